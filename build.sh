@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# ./build.sh        install what is missing, build the release tree, run the demo
+# ./build.sh test   build with AddressSanitizer and UndefinedBehaviorSanitizer, run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+top=$(pwd)
+
+# Every Debian package the build, the tests and the demo need.
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config git
+  qt6-base-dev qt6-5compat-dev libqt6core5compat6-dev
+  libgtest-dev googletest
+  zlib1g-dev libbz2-dev libiberty-dev
+  gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
+  gcc-arm-linux-gnueabihf libc6-dev-armhf-cross
+  qemu-system-arm qemu-user
+  srecord libxml2-utils llvm-14 duktape nodejs
+)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+jobs=$(nproc)
+
+configure_and_build() {
+  local dir=$1; shift
+  cmake -S "$top" -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" -j "$jobs"
+}
+
+mode=${1:-release}
+install_missing
+
+case "$mode" in
+  release)
+    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
+    "$top/tools/demo.sh" "$top/build/release"
+    ;;
+  test)
+    configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVALEN_SANITIZE=ON -DMORVALEN_BENCH=OFF
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export QT_QPA_PLATFORM=offscreen
+    ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600
+    ;;
+  *)
+    echo "usage: ./build.sh [test]" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,39 @@
+# morvalen_library(NAME <target> [DEPS <libs...>] [TEST_DEPS <libs...>])
+#
+# Builds every .cpp file of the calling folder into one static library and,
+# when the folder has a tests/ folder, every .cpp file there into one
+# GoogleTest binary <target>_tests registered with CTest.
+function(morvalen_library)
+  cmake_parse_arguments(ML "" "NAME" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB _headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${ML_NAME} STATIC ${_sources} ${_headers})
+  target_include_directories(${ML_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${ML_NAME} PUBLIC ${ML_DEPS})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    if(_tests)
+      add_executable(${ML_NAME}_tests ${_tests})
+      set_target_properties(${ML_NAME}_tests PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+      target_link_libraries(${ML_NAME}_tests PRIVATE ${ML_NAME} ${ML_TEST_DEPS} GTest::gtest GTest::gtest_main)
+      target_compile_definitions(${ML_NAME}_tests PRIVATE
+        MORVALEN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests"
+        MORVALEN_BUILD_DIR="${CMAKE_BINARY_DIR}"
+        MORVALEN_INSTALL_TREE="${MORVALEN_INSTALL_TREE}")
+      gtest_discover_tests(${ML_NAME}_tests
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
+  endif()
+endfunction()
+
+# morvalen_program(NAME <program> SOURCES <files...> DEPS <libs...>)
+# A program of the system, placed in the build tree's install/bin.
+function(morvalen_program)
+  cmake_parse_arguments(MP "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_executable(${MP_NAME} ${MP_SOURCES})
+  target_link_libraries(${MP_NAME} PRIVATE ${MP_DEPS})
+endfunction()
