@@ -1,0 +1,11 @@
+#include "HTransport.h"
+
+HTransport::HTransport(HIOInterface *inner, bool ownsInner) : inner(inner), ownsInner(ownsInner)
+{
+}
+
+HTransport::~HTransport()
+{
+  if (ownsInner && inner)
+    delete inner;
+}

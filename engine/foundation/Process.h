@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ProcessArray.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <cstdio>
+#include <sys/types.h>
+
+// One child process at a time, started with fork and exec (no shell).  Output
+// redirections at the end of the argument list are applied as a shell would
+// ("> file", "1>", ">>", "1>>", "2>", "2>>", "&>", "&>>"); with capture on,
+// standard output and standard error are split into lines (at "\n", "\r\n"
+// or a lone "\r"; a line longer than 1 MiB arrives in pieces of 1 MiB) and
+// each line goes to its redirection file or to outputLine().  The end of the child is awaited by run() or found by poll().
+class Process
+{
+public:
+  Process();
+  virtual ~Process();
+
+  // One line without its line end: kind 1 standard output, kind 0 standard error.
+  virtual void outputLine(int kind, const char *text) = 0;
+  // Called between the 100 ms polls while run() waits; sleeps 1 ms by default.
+  virtual void idle();
+
+  // Starts the command; the redirection arguments are removed from the list.
+  // Waiting: the exit status, or -1 when the child ended by a signal.  Not
+  // waiting: 0 at once (capture on; poll() reports the end), or without
+  // capture the exit status when the child has already ended, else 0.  An
+  // empty command gives -1; a program that can't be run exits with 255.
+  int run(QList<QByteArray> &arguments, bool wait, const char *workingDirectory, bool captureA, bool captureB);
+  // True while the child runs; false once it has ended, with the status set
+  // (exit status, or -1 for a signal or a failed check).
+  bool poll(int &status);
+  // Sends SIGHUP to a running child.
+  void kill();
+  // Blocks until the child has ended.
+  void wait();
+
+  pid_t childId() const { return child; }
+  int pipeDescriptor(int stream) const { return pipes[stream]; }
+
+private:
+  void append(int stream);
+  void scan(int stream);
+  void deliver(int stream, const char *text);
+  void deliverRest(int stream);
+  void drainAll();
+  void finishChild();
+  void closePipes();
+  void closeFiles();
+  bool openRedirections(QList<QByteArray> &arguments, const char *workingDirectory);
+  int startChild(QList<QByteArray> &arguments, bool wait, const char *workingDirectory, bool capture);
+
+  QByteArray buffers[2];
+  int scanPositions[2] = {0, 0};
+  bool pendingReturn[2] = {false, false};
+  FILE *files[2] = {nullptr, nullptr};
+  pid_t child = 0;
+  int pipes[2] = {-1, -1};
+};
+
+int currentProcessId();
+// Waits until one of the running children of the set has output, or the time
+// runs out; reads nothing itself (call poll() on each process afterwards).
+void pollProcesses(ProcessArray &processes, int timeoutMilliseconds);
+void waitForChildOutput(ProcessArray &processes, int timeoutMilliseconds);

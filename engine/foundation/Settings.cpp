@@ -1,0 +1,410 @@
+#include "Settings.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Shell wildcard match of the whole text: '*' any run, '?' one character,
+// '[...]' a set ('!' or '^' first negates, ranges with '-').  Unlike
+// QRegularExpression::wildcardToRegularExpression, '/' is not special.
+bool matchSet(const QString &pattern, int &i, QChar c)
+{
+  // pattern[i] is '['; on return i is past the closing ']'.
+  int j = i + 1;
+  bool negate = false;
+  if (j < pattern.size() && (pattern[j] == QLatin1Char('!') || pattern[j] == QLatin1Char('^'))) {
+    negate = true;
+    ++j;
+  }
+  bool matched = false;
+  bool first = true;
+  while (j < pattern.size() && (first || pattern[j] != QLatin1Char(']'))) {
+    first = false;
+    QChar low = pattern[j];
+    QChar high = low;
+    if (j + 2 < pattern.size() && pattern[j + 1] == QLatin1Char('-') && pattern[j + 2] != QLatin1Char(']')) {
+      high = pattern[j + 2];
+      j += 2;
+    }
+    if (c >= low && c <= high)
+      matched = true;
+    ++j;
+  }
+  if (j >= pattern.size())
+    return false; // no closing ']': never matches
+  i = j + 1;
+  return matched != negate;
+}
+
+bool isSetStart(const QString &pattern, int i)
+{
+  if (pattern[i] != QLatin1Char('['))
+    return false;
+  // A '[' without a closing ']' is an ordinary character.
+  int j = i + 1;
+  if (j < pattern.size() && (pattern[j] == QLatin1Char('!') || pattern[j] == QLatin1Char('^')))
+    ++j;
+  if (j < pattern.size())
+    ++j; // a ']' right after the opening is a member
+  return pattern.indexOf(QLatin1Char(']'), j) >= 0;
+}
+
+bool wildcardMatch(const QString &pattern, const QString &text)
+{
+  int p = 0, t = 0;
+  int starP = -1, starT = 0;
+  while (t < text.size()) {
+    if (p < pattern.size()) {
+      QChar pc = pattern[p];
+      if (pc == QLatin1Char('*')) {
+        starP = ++p;
+        starT = t;
+        continue;
+      }
+      if (pc == QLatin1Char('?')) {
+        ++p;
+        ++t;
+        continue;
+      }
+      if (isSetStart(pattern, p)) {
+        int q = p;
+        if (matchSet(pattern, q, text[t])) {
+          p = q;
+          ++t;
+          continue;
+        }
+      } else if (pc == text[t]) {
+        ++p;
+        ++t;
+        continue;
+      }
+    }
+    if (starP < 0)
+      return false;
+    p = starP;
+    t = ++starT;
+  }
+  while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
+    ++p;
+  return p == pattern.size();
+}
+
+QString systemError(const char *what, const QString &file)
+{
+  return QStringLiteral("%1 %2: %3(%4)").arg(QLatin1String(what), file, QString::fromLocal8Bit(strerror(errno))).arg(errno);
+}
+
+} // namespace
+
+Settings::Settings() : dirty(false)
+{
+}
+
+Settings::~Settings()
+{
+  if (path.isEmpty())
+    return;
+  // Merge first when another process rewrote the file, so that its changes
+  // are not overwritten by this table.
+  if (!(currentStamp() == stamp))
+    synchronise();
+  else
+    save();
+}
+
+QString Settings::backupPath() const
+{
+  return path.toString() + QStringLiteral(".bak");
+}
+
+bool Settings::load(const Path &newPath)
+{
+  path = newPath;
+  return reload();
+}
+
+bool Settings::reload()
+{
+  QMap<QString, Entry> table;
+  Stamp before = currentStamp();
+  if (!readFile(table))
+    return false;
+  values.swap(table);
+  recordStamp(before);
+  dirty = false;
+  return true;
+}
+
+QString Settings::value(const QString &key, const QString &defaultValue) const
+{
+  auto it = values.constFind(key);
+  if (it == values.constEnd() || it->state == Removed)
+    return defaultValue;
+  return it->value;
+}
+
+bool Settings::setValue(const QString &key, const QString &value)
+{
+  auto it = values.find(key);
+  if (it != values.end() && it->state != Removed && it->value == value)
+    return true;
+  Entry &entry = values[key];
+  entry.value = value;
+  entry.state = Set;
+  dirty = true;
+  return true;
+}
+
+bool Settings::remove(const QString &key)
+{
+  auto it = values.find(key);
+  if (it != values.end()) {
+    it->state = Removed;
+    dirty = true;
+  }
+  return true;
+}
+
+void Settings::removeMatching(const QString &pattern)
+{
+  // Matching entries are marked removed rather than erased, so that a merge
+  // with a file rewritten meanwhile removes them there too.
+  for (auto it = values.begin(); it != values.end(); ++it)
+    if (it->state != Removed && wildcardMatch(pattern, it.key()))
+      it->state = Removed;
+  dirty = true;
+}
+
+bool Settings::save()
+{
+  if (path.isEmpty()) {
+    lastError = QStringLiteral("no settings file");
+    return false;
+  }
+  if (!writeFile())
+    return false;
+  for (auto it = values.begin(); it != values.end();) {
+    if (it->state == Removed) {
+      it = values.erase(it);
+    } else {
+      it->state = Unchanged;
+      ++it;
+    }
+  }
+  dirty = false;
+  return true;
+}
+
+bool Settings::synchronise()
+{
+  Stamp now = currentStamp();
+  if (now == stamp) {
+    if (dirty)
+      save();
+    return false;
+  }
+  if (!dirty) {
+    reload();
+    return true;
+  }
+  QMap<QString, Entry> fresh;
+  if (readFile(fresh)) {
+    // Lay the local changes over the file's new content.  They keep their
+    // states until a write succeeds, so a failed write loses none of them.
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+      if (it->state == Set)
+        fresh[it.key()] = *it;
+      else if (it->state == Removed)
+        fresh[it.key()] = *it;
+    }
+    values.swap(fresh);
+    recordStamp(now);
+  }
+  // When the file could not be read (gone, or not well-formed) the local
+  // table is written as it is rather than being laid over nothing.
+  save();
+  return true;
+}
+
+void Settings::clear()
+{
+  values.clear();
+  const QString file = path.toString();
+  if (!file.isEmpty()) {
+    QFile::remove(backupPath());
+    QFile::rename(file, backupPath());
+    QFile::remove(file);
+  }
+  recordStamp(currentStamp());
+  dirty = false;
+}
+
+QString Settings::escape(const QString &text)
+{
+  QString out;
+  out.reserve(text.size() + 16);
+  for (QChar c : text) {
+    switch (c.unicode()) {
+    case '&': out += QLatin1String("&amp;"); break;
+    case '>': out += QLatin1String("&gt;"); break;
+    case '<': out += QLatin1String("&lt;"); break;
+    case '"': out += QLatin1String("&quot;"); break;
+    case '\'': out += QLatin1String("&apos;"); break;
+    // A numeric reference: the named form is not a predefined XML entity, and
+    // a reader rejects a file that uses it without declaring it.
+    case 0x00B7: out += QLatin1String("&#183;"); break;
+    // Written as a reference so that the reader's line-end handling keeps it.
+    case '\r': out += QLatin1String("&#13;"); break;
+    case '\t':
+    case '\n': out += c; break;
+    // Characters an XML file cannot hold, even as references, are left out:
+    // one of them would make the reader reject the whole file.
+    case 0xFFFE:
+    case 0xFFFF: break;
+    default:
+      if (c.unicode() >= 0x20)
+        out += c;
+    }
+  }
+  return out;
+}
+
+bool Settings::readFile(QMap<QString, Entry> &table)
+{
+  const QString file = path.toString();
+  QFile in(file);
+  if (file.isEmpty() || !in.open(QIODevice::ReadOnly)) {
+    lastError = QStringLiteral("couldn't read %1").arg(file);
+    return false;
+  }
+  QByteArray data = in.readAll();
+  if (in.error() != QFileDevice::NoError) {
+    lastError = QStringLiteral("couldn't read %1").arg(file);
+    return false;
+  }
+  // Files written before the middle dot was stored as a numeric reference
+  // hold the undeclared entity; read it as the character it stands for.
+  data.replace("&middot;", "&#183;");
+
+  QXmlStreamReader reader(data);
+  bool pending = false; // the current token is still to be looked at
+  for (;;) {
+    if (!pending) {
+      if (reader.atEnd())
+        break;
+      reader.readNext();
+    }
+    pending = false;
+    if (reader.tokenType() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("setting"))
+      continue;
+    const QString name = reader.attributes().value(QLatin1String("name")).toString();
+    // The value is the element's leading text.
+    QString value;
+    while (!reader.atEnd()) {
+      reader.readNext();
+      if (reader.tokenType() != QXmlStreamReader::Characters) {
+        pending = true;
+        break;
+      }
+      value += reader.text();
+    }
+    if (!name.isEmpty())
+      table[name] = Entry{value, Unchanged};
+  }
+  if (reader.hasError()) {
+    lastError = QStringLiteral("%1 line %2: %3").arg(file).arg(reader.lineNumber()).arg(reader.errorString());
+    return false;
+  }
+  return true;
+}
+
+bool Settings::writeFile()
+{
+  const QString file = path.toString();
+  const QString temporary = file + QStringLiteral(".new");
+  QDir().mkpath(QFileInfo(file).absolutePath());
+
+  QByteArray text;
+  text.reserve(4096 + values.size() * 64);
+  text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  text += "<!DOCTYPE Morvalen_Settings_File>\n";
+  text += "<settings>\n";
+  for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+    if (it->state == Removed)
+      continue;
+    text += "  <setting name=\"";
+    text += escape(it.key()).toUtf8();
+    text += "\">";
+    text += escape(it->value).toUtf8();
+    text += "</setting>\n";
+  }
+  text += "</settings>\n";
+
+  QFile out(temporary);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    lastError = QStringLiteral("couldn't write %1: %2").arg(temporary, out.errorString());
+    return false;
+  }
+  bool written = out.write(text) == text.size() && out.flush() && fsync(out.handle()) == 0;
+  out.close();
+  if (!written || out.error() != QFileDevice::NoError) {
+    lastError = QStringLiteral("couldn't write %1: %2").arg(temporary, out.errorString());
+    QFile::remove(temporary);
+    return false;
+  }
+
+  // The new file keeps the permissions the user gave the previous one.
+  if (QFileInfo::exists(file))
+    QFile::setPermissions(temporary, QFile::permissions(file));
+
+  const QByteArray fileName = QFile::encodeName(file);
+  const QByteArray backupName = QFile::encodeName(backupPath());
+  const QByteArray temporaryName = QFile::encodeName(temporary);
+  // The previous file becomes the backup; it stays in place under its own
+  // name until the new file replaces it in one step, so that the path never
+  // lacks a complete file.
+  if (QFileInfo::exists(file)) {
+    ::unlink(backupName.constData());
+    if (::link(fileName.constData(), backupName.constData()) != 0 && !QFile::copy(file, backupPath())) {
+      lastError = systemError("couldn't back up", file);
+      QFile::remove(temporary);
+      return false;
+    }
+  }
+  if (::rename(temporaryName.constData(), fileName.constData()) != 0) {
+    lastError = systemError("couldn't rename", temporary);
+    QFile::remove(temporary);
+    return false;
+  }
+  recordStamp(currentStamp());
+  return true;
+}
+
+Settings::Stamp Settings::currentStamp() const
+{
+  Stamp s;
+  struct stat st;
+  if (path.isEmpty() || ::stat(QFile::encodeName(path.toString()).constData(), &st) != 0)
+    return s;
+  s.exists = true;
+  s.seconds = st.st_mtim.tv_sec;
+  s.nanoseconds = st.st_mtim.tv_nsec;
+  s.size = st.st_size;
+  s.inode = st.st_ino;
+  return s;
+}
+
+void Settings::recordStamp(const Stamp &s)
+{
+  stamp = s;
+  fileTime = s.exists ? QDateTime::fromMSecsSinceEpoch(s.seconds * 1000 + s.nanoseconds / 1000000) : QDateTime();
+}

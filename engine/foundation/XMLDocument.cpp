@@ -1,0 +1,855 @@
+#include "XMLDocument.h"
+
+#include "XMLCDATASection.h"
+#include "XMLComment.h"
+#include "XMLData.h"
+#include "XMLElement.h"
+
+#include <QFile>
+#include <QString>
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <sys/stat.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Character classes as the C locale has them, whatever locale the program
+// runs in, so that a document reads the same everywhere.
+inline bool isAlpha(unsigned char c)
+{
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+inline bool isAlnum(unsigned char c)
+{
+  return isAlpha(c) || (c >= '0' && c <= '9');
+}
+
+inline bool isNameChar(unsigned char c)
+{
+  return isAlnum(c) || c == '-' || c == ':' || c == '_';
+}
+
+inline bool isSpace(unsigned char c)
+{
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+inline int digitValue(unsigned char c)
+{
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'z')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z')
+    return c - 'A' + 10;
+  return -1;
+}
+
+// Decodes the references of [s, s + n) into out (at least n bytes); carriage
+// returns are dropped when dropCR is set.  Returns the decoded length.
+size_t decodeReferences(const char *s, size_t n, char *out, bool dropCR)
+{
+  const char *e = s + n;
+  char *o = out;
+  while (s < e) {
+    // Copy the run of plain bytes in one go.
+    const char *run = s;
+    while (s < e && *s != '&' && !(dropCR && *s == '\r'))
+      ++s;
+    if (s != run) {
+      memcpy(o, run, size_t(s - run));
+      o += s - run;
+    }
+    if (s >= e)
+      break;
+    if (*s == '\r') {
+      ++s;
+      continue;
+    }
+    size_t rest = size_t(e - s);
+    if (rest >= 4 && s[1] == 'l' && s[2] == 't' && s[3] == ';') {
+      *o++ = '<';
+      s += 4;
+      continue;
+    }
+    if (rest >= 4 && s[1] == 'g' && s[2] == 't' && s[3] == ';') {
+      *o++ = '>';
+      s += 4;
+      continue;
+    }
+    if (rest >= 5 && memcmp(s + 1, "amp;", 4) == 0) {
+      *o++ = '&';
+      s += 5;
+      continue;
+    }
+    if (rest >= 6 && memcmp(s + 1, "apos;", 5) == 0) {
+      *o++ = '\'';
+      s += 6;
+      continue;
+    }
+    if (rest >= 6 && memcmp(s + 1, "quot;", 5) == 0) {
+      *o++ = '"';
+      s += 6;
+      continue;
+    }
+    if (rest >= 2 && s[1] == '#') {
+      const char *q = s + 2;
+      unsigned base = 10;
+      if (q < e && *q == 'x') {
+        base = 16;
+        ++q;
+      }
+      uint8_t value = 0;
+      bool terminated = false;
+      while (q < e) {
+        if (*q == ';') {
+          terminated = true;
+          break;
+        }
+        int d = digitValue(static_cast<unsigned char>(*q));
+        if (d < 0)
+          break;
+        value = static_cast<uint8_t>(value * base + unsigned(d));
+        ++q;
+      }
+      if (terminated) {
+        *o++ = static_cast<char>(value);
+        s = q + 1;
+        continue;
+      }
+    }
+    // Starts no reference: a literal '&'.
+    *o++ = '&';
+    ++s;
+  }
+  return size_t(o - out);
+}
+
+char *decodedCopy(const char *s, size_t n, bool dropCR)
+{
+  char *copy = new char[n + 1];
+  size_t length = decodeReferences(s, n, copy, dropCR);
+  copy[length] = 0;
+  return copy;
+}
+
+// One parse: a single forward pass with one cursor over a NUL-terminated text.
+class Parser
+{
+public:
+  Parser(XMLDocument *document, const char *text)
+    : doc(document), keep(document->keepCharacterData), begin(text), end(text + strlen(text)),
+      p(text), lineBase(text)
+  {
+  }
+
+  ~Parser()
+  {
+    // Open elements are not attached to anything yet: discard them.
+    for (Open &open : stack)
+      delete open.element;
+  }
+
+  void run();
+
+  XMLNode *takeResult()
+  {
+    XMLNode *r = result;
+    result = nullptr;
+    return r;
+  }
+
+  int error = 0;
+  int errorLine = 0;
+
+private:
+  struct Open
+  {
+    XMLElement *element;
+    XMLNode *lastChild;
+  };
+
+  // Line feeds before position q; positions are asked for in increasing order.
+  int lineAt(const char *q)
+  {
+    while (lineBase < q) {
+      const void *nl = memchr(lineBase, '\n', size_t(q - lineBase));
+      if (!nl) {
+        lineBase = q;
+        break;
+      }
+      ++line;
+      lineBase = static_cast<const char *>(nl) + 1;
+    }
+    return line;
+  }
+
+  void skipSpace()
+  {
+    while (*p && isSpace(static_cast<unsigned char>(*p)))
+      ++p;
+  }
+
+  size_t readName()
+  {
+    const char *s = p;
+    while (isNameChar(static_cast<unsigned char>(*p)))
+      ++p;
+    return size_t(p - s);
+  }
+
+  void fail(int code, const char *at)
+  {
+    error = code;
+    errorLine = lineAt(at);
+  }
+
+  void append(XMLNode *node)
+  {
+    Open &top = stack.back();
+    node->parent = top.element;
+    if (top.lastChild)
+      top.lastChild->nextSibling = node;
+    else
+      top.element->firstChild = node;
+    top.lastChild = node;
+  }
+
+  void close()
+  {
+    XMLElement *element = stack.back().element;
+    stack.pop_back();
+    if (stack.empty()) {
+      delete result;
+      result = element;
+    } else {
+      append(element);
+    }
+  }
+
+  bool readDeclaration();
+  void startTag();
+  void endTag();
+  void text();
+
+  XMLDocument *doc;
+  bool keep;
+  const char *begin;
+  const char *end;
+  const char *p;
+  const char *lineBase;
+  int line = 0;
+  bool stopped = false;
+  std::vector<Open> stack;
+  XMLNode *result = nullptr;
+};
+
+void Parser::run()
+{
+  skipSpace();
+  if (*p != '<')
+    return;
+  while (p < end) {
+    if (*p != '<') {
+      text();
+      continue;
+    }
+    if (p[1] == '?') {
+      p += 2;
+      const char *name = p;
+      size_t length = readName();
+      if (length == 3 && memcmp(name, "xml", 3) == 0 && !readDeclaration()) {
+        delete result;
+        result = nullptr;
+        return;
+      }
+      // Any other processing instruction is read as text.
+    } else if (strncmp(p, "<!--", 4) == 0) {
+      p += 4;
+      const char *close = strstr(p, "-->");
+      const char *stop = close ? close : end;
+      if (keep && !stack.empty()) {
+        XMLComment *comment = new XMLComment(xmlStringCopy(p, size_t(stop - p)));
+        comment->line = lineAt(p - 4);
+        append(comment);
+      }
+      p = close ? close + 3 : end;
+    } else if (strncmp(p, "<![CDATA[", 9) == 0) {
+      p += 9;
+      const char *close = strstr(p, "]]>");
+      const char *stop = close ? close : end;
+      if (!stack.empty()) {
+        XMLCDATASection *cdata = new XMLCDATASection(xmlStringCopy(p, size_t(stop - p)));
+        cdata->line = lineAt(p - 9);
+        append(cdata);
+      }
+      p = close ? close + 3 : end;
+    } else if (p[1] == '!') {
+      if (strncmp(p, "<!DOCTYPE", 9) == 0 && isSpace(static_cast<unsigned char>(p[9]))) {
+        p += 9;
+        skipSpace();
+        const char *name = p;
+        size_t length = readName();
+        const char *afterName = p;
+        skipSpace();
+        if (length && *p == '>') {
+          delete[] doc->doctype;
+          doc->doctype = xmlStringCopy(name, length);
+          ++p;
+        } else {
+          p = afterName;
+        }
+      } else {
+        p += 2;
+      }
+    } else if (p[1] == '/') {
+      endTag();
+    } else {
+      startTag();
+    }
+    if (error || stopped)
+      return;
+    text();
+  }
+}
+
+bool Parser::readDeclaration()
+{
+  for (;;) {
+    skipSpace();
+    if (*p == '?') {
+      ++p;
+      if (*p == '>')
+        ++p;
+      return true;
+    }
+    const char *name = p;
+    size_t length = readName();
+    skipSpace();
+    if (*p != '=')
+      return false;
+    ++p;
+    skipSpace();
+    if (*p != '"')
+      return false;
+    ++p;
+    const char *close = static_cast<const char *>(memchr(p, '"', size_t(end - p)));
+    const char *stop = close ? close : end;
+    char **field = nullptr;
+    if (length == 7 && memcmp(name, "version", 7) == 0)
+      field = &doc->version;
+    else if (length == 8 && memcmp(name, "encoding", 8) == 0)
+      field = &doc->encoding;
+    if (field) {
+      delete[] *field;
+      *field = xmlStringCopy(p, size_t(stop - p));
+    }
+    p = close ? close + 1 : end;
+  }
+}
+
+void Parser::endTag()
+{
+  p += 2;
+  const char *name = p;
+  size_t length = readName();
+  skipSpace();
+  if (*p != '>')
+    return; // not an end tag: the rest is read as text
+  ++p;
+  if (stack.empty())
+    return;
+  if (length) {
+    const char *open = stack.back().element->tagName;
+    if (!open || strncmp(open, name, length) != 0 || open[length] != 0) {
+      fail(2, name);
+      return;
+    }
+  }
+  close();
+}
+
+void Parser::startTag()
+{
+  const char *tagStart = p;
+  ++p;
+  const char *name = p;
+  size_t length = readName();
+  if (stack.size() >= XMLDocument::maxDepth) {
+    fail(3, tagStart);
+    return;
+  }
+  XMLElement *element = doc->createElement(xmlStringCopy(name, length));
+  if (!element)
+    element = new XMLElement(xmlStringCopy(name, length));
+  element->line = lineAt(tagStart);
+  stack.push_back(Open{element, nullptr});
+  for (;;) {
+    skipSpace();
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '>') {
+      ++p;
+      return;
+    }
+    if (c == '/' && p[1] == '>') {
+      p += 2;
+      close();
+      return;
+    }
+    if (isAlpha(c) || c == '_' || c == '-' || c == ':') {
+      const char *attrName = p;
+      size_t attrLength = readName();
+      skipSpace();
+      if (*p != '=')
+        continue; // no '=': the name is dropped
+      ++p;
+      skipSpace();
+      if (*p != '"')
+        continue; // not a quoted value: dropped, the byte is examined again
+      ++p;
+      const char *close = static_cast<const char *>(memchr(p, '"', size_t(end - p)));
+      const char *stop = close ? close : end;
+      element->setAttribute(xmlStringCopy(attrName, attrLength), decodedCopy(p, size_t(stop - p), false));
+      p = close ? close + 1 : end;
+      continue;
+    }
+    if (c == 0) {
+      stopped = true; // unterminated start tag at the end of the text
+      return;
+    }
+    fail(1, p);
+    return;
+  }
+}
+
+void Parser::text()
+{
+  const char *next = static_cast<const char *>(memchr(p, '<', size_t(end - p)));
+  const char *stop = next ? next : end;
+  if (keep && !stack.empty()) {
+    XMLData *data = new XMLData(decodedCopy(p, size_t(stop - p), true));
+    data->line = lineAt(p);
+    append(data);
+  }
+  p = stop;
+}
+
+// Buffered output to a stdio stream.
+class Writer
+{
+public:
+  explicit Writer(FILE *f) : file(f) { buffer.reserve(chunk + 4096); }
+  ~Writer() { flush(); }
+
+  void put(char c)
+  {
+    buffer.push_back(c);
+    if (buffer.size() >= chunk)
+      flush();
+  }
+  void put(const char *s, size_t n)
+  {
+    buffer.append(s, n);
+    if (buffer.size() >= chunk)
+      flush();
+  }
+  void put(const char *s) { put(s, strlen(s)); }
+  void blanks(size_t n)
+  {
+    buffer.append(n, ' ');
+    if (buffer.size() >= chunk)
+      flush();
+  }
+  void escaped(const char *s);
+  void flush()
+  {
+    if (!buffer.empty()) {
+      if (fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size())
+        failed = true;
+      buffer.clear();
+    }
+  }
+
+  bool failed = false;
+
+private:
+  static const size_t chunk = 1 << 16;
+  FILE *file;
+  std::string buffer;
+};
+
+void Writer::escaped(const char *s)
+{
+  if (!s)
+    return;
+  static const char hex[] = "0123456789abcdef";
+  for (;;) {
+    const char *run = s;
+    for (;;) {
+      unsigned char b = static_cast<unsigned char>(*s);
+      if (b < 0x20 || b > 0x7e || b == '"' || b == '&' || b == '<' || b == '>')
+        break;
+      ++s;
+    }
+    if (s != run)
+      buffer.append(run, size_t(s - run));
+    unsigned char c = static_cast<unsigned char>(*s);
+    if (!c)
+      break;
+    switch (c) {
+    case '"': buffer.append("&quot;", 6); break;
+    case '&': buffer.append("&amp;", 5); break;
+    case '<': buffer.append("&lt;", 4); break;
+    case '>': buffer.append("&gt;", 4); break;
+    default: {
+      char ref[6] = {'&', '#', 'x', 0, 0, 0};
+      size_t n = 3;
+      if (c >= 16)
+        ref[n++] = hex[c >> 4];
+      ref[n++] = hex[c & 15];
+      ref[n++] = ';';
+      buffer.append(ref, n);
+    }
+    }
+    ++s;
+    if (buffer.size() >= chunk)
+      flush();
+  }
+  if (buffer.size() >= chunk)
+    flush();
+}
+
+void writeNode(Writer &w, const XMLNode *node, unsigned depth, unsigned indent, unsigned wrapWidth)
+{
+  w.blanks(size_t(indent) * depth);
+  if (const XMLData *data = dynamic_cast<const XMLData *>(node)) {
+    w.escaped(data->text);
+    return;
+  }
+  if (const XMLComment *comment = dynamic_cast<const XMLComment *>(node)) {
+    w.put("<!--", 4);
+    if (comment->text)
+      w.put(comment->text);
+    w.put("-->", 3);
+    return;
+  }
+  if (const XMLCDATASection *cdata = dynamic_cast<const XMLCDATASection *>(node)) {
+    w.put("<![CDATA[", 9);
+    if (cdata->text)
+      w.put(cdata->text);
+    w.put("]]>", 3);
+    return;
+  }
+  const XMLElement *element = dynamic_cast<const XMLElement *>(node);
+  if (!element)
+    return;
+  const char *tag = element->tagName ? element->tagName : "";
+  const XMLAttributeList &attributes = element->attributes();
+  w.put('<');
+  w.put(tag);
+  bool wrap = false;
+  if (wrapWidth && attributes.first && attributes.first->next) {
+    size_t length = size_t(indent) * depth + 1 + strlen(tag);
+    for (const XMLAttribute &a : attributes) {
+      length += strlen(a.name) + (a.value ? strlen(a.value) : 0) + 4;
+      if (length > wrapWidth) {
+        wrap = true;
+        break;
+      }
+    }
+  }
+  for (const XMLAttribute &a : attributes) {
+    if (!a.value) {
+      w.put(' ');
+      w.put(a.name);
+      w.put("=\"\"", 3);
+      continue;
+    }
+    if (wrap) {
+      w.put('\n');
+      w.blanks(size_t(indent) * (depth + 1));
+    } else {
+      w.put(' ');
+    }
+    w.put(a.name);
+    w.put("=\"", 2);
+    w.escaped(a.value);
+    w.put('"');
+  }
+  if (const XMLNode *child = element->firstChild) {
+    w.put('>');
+    if (const XMLData *data = dynamic_cast<const XMLData *>(child)) {
+      // Mixed content is written as it stands, without added layout, so that
+      // reading it back with character data gives the same nodes.
+      w.escaped(data->text);
+      for (child = child->nextSibling; child; child = child->nextSibling)
+        writeNode(w, child, 0, 0, 0);
+    } else {
+      if (indent)
+        w.put('\n');
+      for (; child; child = child->nextSibling)
+        writeNode(w, child, depth + 1, indent, wrapWidth);
+      w.blanks(size_t(indent) * depth);
+    }
+    w.put("</", 2);
+    w.put(tag);
+    w.put('>');
+  } else {
+    if (!attributes.isEmpty())
+      w.put(' ');
+    w.put("/>", 2);
+  }
+  if (indent)
+    w.put('\n');
+}
+
+} // namespace
+
+XMLDocument::XMLDocument(bool keepCharacterData)
+  : indent(0), wrapWidth(0), keepCharacterData(keepCharacterData), doctype(nullptr),
+    version(nullptr), encoding(nullptr), root(nullptr), errorLine(0)
+{
+  errorText[0] = 0;
+}
+
+XMLDocument::~XMLDocument()
+{
+  delete root;
+  delete[] doctype;
+  delete[] version;
+  delete[] encoding;
+}
+
+XMLElement *XMLDocument::createElement(char *tagName)
+{
+  return new XMLElement(tagName);
+}
+
+XMLNode *XMLDocument::copyTree(const XMLNode *node, XMLNode *newParent)
+{
+  if (!node)
+    return nullptr;
+  XMLNode *copy = nullptr;
+  if (const XMLElement *element = dynamic_cast<const XMLElement *>(node)) {
+    XMLElement *e = createElement(xmlStringCopy(element->tagName));
+    if (!e)
+      e = new XMLElement(xmlStringCopy(element->tagName));
+    for (const XMLAttribute &a : element->attributes())
+      e->setAttribute(xmlStringCopy(a.name), xmlStringCopy(a.value));
+    copy = e;
+  } else if (const XMLData *data = dynamic_cast<const XMLData *>(node)) {
+    copy = new XMLData(xmlStringCopy(data->text));
+  } else if (const XMLComment *comment = dynamic_cast<const XMLComment *>(node)) {
+    copy = new XMLComment(xmlStringCopy(comment->text));
+  } else if (const XMLCDATASection *cdata = dynamic_cast<const XMLCDATASection *>(node)) {
+    copy = new XMLCDATASection(xmlStringCopy(cdata->text));
+  } else {
+    copy = new XMLNode();
+  }
+  if (newParent)
+    newParent->appendChild(copy);
+  // Children are linked through a running tail rather than appendChild, which
+  // would walk the list for every child.
+  XMLNode *tail = nullptr;
+  for (const XMLNode *child = node->firstChild; child; child = child->nextSibling) {
+    XMLNode *c = copyTree(child, nullptr);
+    c->parent = copy;
+    if (tail)
+      tail->nextSibling = c;
+    else
+      copy->firstChild = c;
+    tail = c;
+  }
+  return copy;
+}
+
+void XMLDocument::setError(const char *format, const char *argument)
+{
+  snprintf(errorText, sizeof errorText, format, argument);
+}
+
+bool XMLDocument::parse(const char *text)
+{
+  delete root;
+  root = nullptr;
+  if (!text)
+    return true;
+  Parser parser(this, text);
+  parser.run();
+  root = parser.takeResult();
+  if (!parser.error)
+    return true;
+  static const char *const messages[] = {"", "bad tagName", "tagName mismatch", "nesting too deep"};
+  setError("%s", messages[parser.error]);
+  errorLine = parser.errorLine;
+  return false;
+}
+
+bool XMLDocument::readStream(FILE *file, const char *path)
+{
+  std::vector<char> data;
+  long size = -1;
+  struct stat st;
+  // Only a regular file has a size to trust; anything else is read in pieces
+  // (and a directory fails there).
+  if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && fseek(file, 0, SEEK_END) == 0) {
+    size = ftell(file);
+    if (fseek(file, 0, SEEK_SET) != 0)
+      size = -1;
+  }
+  if (size >= 0) {
+    // Read into an uninitialised buffer: zero-filling a large file first
+    // would cost as much as a good part of the parse.
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[size_t(size) + 1]);
+    if (!buffer) {
+      setError("couldn't read %s (out of memory)", path ? path : "stream");
+      errorLine = 0;
+      return false;
+    }
+    size_t got = fread(buffer.get(), 1, size_t(size), file);
+    if (ferror(file)) {
+      setError("couldn't read %s", path ? path : "stream");
+      errorLine = 0;
+      return false;
+    }
+    buffer[got] = 0;
+    const char *text = buffer.get();
+    if (got >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0)
+      text += 3;
+    return parse(text);
+  } else {
+    // Not seekable: read it in pieces.
+    char piece[65536];
+    size_t got;
+    while ((got = fread(piece, 1, sizeof piece, file)) > 0)
+      data.insert(data.end(), piece, piece + got);
+    data.push_back(0);
+  }
+  if (ferror(file)) {
+    setError("couldn't read %s", path ? path : "stream");
+    errorLine = 0;
+    return false;
+  }
+  data.back() = 0;
+  const char *text = data.data();
+  if (data.size() >= 4 && memcmp(text, "\xEF\xBB\xBF", 3) == 0)
+    text += 3;
+  return parse(text);
+}
+
+bool XMLDocument::read(FILE *file)
+{
+  return readStream(file, nullptr);
+}
+
+bool XMLDocument::load(const char *path)
+{
+  FILE *file = path ? fopen(path, "rb") : nullptr;
+  if (!file) {
+    setError("couldn't read %s", path ? path : "");
+    errorLine = 0;
+    return false;
+  }
+  bool ok = readStream(file, path);
+  fclose(file);
+  return ok;
+}
+
+bool XMLDocument::write(FILE *file, unsigned indentWidth, unsigned wrap)
+{
+  indent = indentWidth;
+  wrapWidth = wrap;
+  Writer w(file);
+  if (version || encoding) {
+    w.put("<?xml ", 6);
+    if (version) {
+      w.put(" version=\"", 10);
+      w.put(version);
+      w.put('"');
+    }
+    if (encoding) {
+      w.put(" encoding=\"", 11);
+      w.put(encoding);
+      w.put('"');
+    }
+    w.put(" ?>\n", 4);
+  }
+  if (doctype) {
+    w.put("<!DOCTYPE ", 10);
+    w.put(doctype);
+    w.put(">\n", 2);
+  }
+  if (root)
+    writeNode(w, root, 0, indent, wrapWidth);
+  w.flush();
+  return !w.failed && !ferror(file);
+}
+
+bool XMLDocument::saveFile(const QString &path, unsigned indentWidth, unsigned wrap)
+{
+  QByteArray name = QFile::encodeName(path);
+  FILE *file = fopen(name.constData(), "wb");
+  if (!file) {
+    setError("couldn't write %s", name.constData());
+    return false;
+  }
+  bool ok = write(file, indentWidth, wrap);
+  // A full disk often shows only when the last buffer is written out.
+  if (fclose(file) != 0)
+    ok = false;
+  if (!ok)
+    setError("couldn't write %s", name.constData());
+  return ok;
+}
+
+bool XMLDocument::save(const char *path, unsigned indentWidth)
+{
+  return saveFile(QFile::decodeName(path ? path : ""), indentWidth, 0);
+}
+
+const char *readXmlDoctype(const char *path)
+{
+  static char buffer[1025];
+  FILE *file = path ? fopen(path, "rb") : nullptr;
+  if (!file)
+    return nullptr;
+  size_t n = fread(buffer, 1, 1024, file);
+  fclose(file);
+  buffer[n] = 0;
+  const char *end = buffer + n;
+  const char *p = buffer;
+  for (;;) {
+    p = static_cast<const char *>(memchr(p, '<', size_t(end - p)));
+    if (!p)
+      return nullptr;
+    if (p + 1 < end && p[1] == '?') {
+      ++p;
+      continue;
+    }
+    break;
+  }
+  ++p;
+  if (size_t(end - p) < 9 || memcmp(p, "!DOCTYPE ", 9) != 0)
+    return nullptr;
+  p += 9;
+  while (p < end && isSpace(static_cast<unsigned char>(*p)))
+    ++p;
+  char *name = buffer + (p - buffer);
+  char *q = name;
+  while (q < end && (isAlnum(static_cast<unsigned char>(*q)) || *q == '_'))
+    ++q;
+  if (q >= end)
+    return nullptr;
+  *q = 0;
+  return name;
+}
+
+const char *readXmlDoctype(const QString &path)
+{
+  return readXmlDoctype(QFile::encodeName(path).constData());
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+class QString;
+class XMLNode;
+class XMLElement;
+
+// The system's own XML document: an optional document type, XML declaration
+// attributes and one root element, with the error of the last failed load,
+// parse or save.  Parsing and writing work on bytes; no character set
+// conversion happens.
+class XMLDocument
+{
+public:
+  // keepCharacterData: make text and comment nodes when parsing (CDATA
+  // sections are kept either way).
+  explicit XMLDocument(bool keepCharacterData = false);
+  virtual ~XMLDocument();
+
+  XMLDocument(const XMLDocument &) = delete;
+  XMLDocument &operator=(const XMLDocument &) = delete;
+
+  // The element factory used by the parser and by tree copies; takes
+  // ownership of tagName.
+  virtual XMLElement *createElement(char *tagName);
+
+  // Deep copy of a subtree, appended to newParent when one is given.
+  XMLNode *copyTree(const XMLNode *node, XMLNode *newParent);
+
+  // Parses a NUL-terminated text into this document, replacing the root.
+  // False on a malformed start tag ("bad tagName"), a mismatched end tag
+  // ("tagName mismatch") or nesting deeper than maxDepth ("nesting too
+  // deep"), with errorLine the 0-based line of the failure.
+  bool parse(const char *text);
+  // Reads a whole open stream (skipping a UTF-8 byte-order mark) and parses it.
+  bool read(FILE *file);
+  // Opens the file and reads it; "couldn't read %s" when it can't be read.
+  bool load(const char *path);
+
+  // Writes the prologue and the tree; false when the stream reports an error.
+  bool write(FILE *file, unsigned indent, unsigned wrapWidth);
+  // Writes to a file; "couldn't write %s" when it can't be opened or written.
+  bool saveFile(const QString &path, unsigned indent, unsigned wrapWidth);
+  bool save(const char *path, unsigned indent);
+
+  // The deepest element nesting the parser accepts.
+  static constexpr unsigned maxDepth = 4096;
+
+  uint32_t indent;
+  uint32_t wrapWidth;
+  bool keepCharacterData;
+  char *doctype;
+  char *version;
+  char *encoding;
+  XMLNode *root;
+  char errorText[1024];
+  int32_t errorLine;
+
+private:
+  bool readStream(FILE *file, const char *path);
+  void setError(const char *format, const char *argument);
+};
+
+// The document-type name of an XML file, read from its first 1024 bytes
+// without parsing it, or null.  The result lives in a static buffer that the
+// next call reuses.
+const char *readXmlDoctype(const char *path);
+const char *readXmlDoctype(const QString &path);

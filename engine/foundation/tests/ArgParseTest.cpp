@@ -1,0 +1,262 @@
+#include "ArgParse.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A parser that records what reaches it.
+class RecordingParser : public ArgParse
+{
+public:
+  explicit RecordingParser(ErrorChannel &channel) : ArgParse(channel)
+  {
+    addOption("-x", Flag, 1, &RecordingParser::onOption);
+    addOption("-o", NextWord, 1, &RecordingParser::onOption);
+    addOption("-D", Joined, 1, &RecordingParser::onOption);
+    addOption("-Dfoo", Joined, 1, &RecordingParser::onOption);
+    addOption("-early", Flag, 0, &RecordingParser::onOption);
+    addOption("-name", NextWord, 0, &RecordingParser::onOption);
+    addOption("-v", Flag, 1, nullptr, &verbose);
+    addOption("-out", NextWord, 1, &output, nullptr);
+    addOption("-I", Joined, 1, &include, &includeSeen);
+  }
+
+  void argument(const char *word) override { events.push_back("arg:" + std::string(word)); }
+
+  void onOption(const char *option, const char *value)
+  {
+    events.push_back(std::string(option) + "=" + (value ? value : "(null)"));
+  }
+
+  std::vector<std::string> events;
+  bool verbose = false;
+  const char *output = nullptr;
+  const char *include = nullptr;
+  bool includeSeen = false;
+};
+
+struct Fixture
+{
+  std::ostringstream messages;
+  ErrorChannel channel{"tool", messages};
+  RecordingParser parser{channel};
+
+  void run(std::vector<const char *> words, int pass)
+  {
+    parser.parse(int(words.size()), words.data(), pass);
+  }
+};
+
+std::string join(const std::vector<std::string> &items)
+{
+  std::string text;
+  for (const std::string &s : items)
+    text += (text.empty() ? "" : " ") + s;
+  return text;
+}
+
+QString writeFile(const QString &path, const QByteArray &contents)
+{
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(contents);
+  return path;
+}
+} // namespace
+
+TEST(ArgParse, WordsByPass)
+{
+  struct Case
+  {
+    std::vector<const char *> words;
+    int pass;
+    const char *events;
+    const char *messages;
+  } cases[] = {
+      {{"-x", "file.c", "-o", "out.elf"}, 1, "-x=(null) arg:file.c -o=out.elf", ""},
+      {{"-x", "file.c", "-o", "out.elf"}, 0, "", ""},
+      {{"-name", "n1", "plain", "-early"}, 0, "-name=n1 -early=(null)", ""},
+      {{"-name", "-x", "-x"}, 1, "-x=(null)", ""},
+      {{"-Dfoobar"}, 1, "-D=foobar", ""},
+      {{"-Dfoo"}, 1, "-Dfoo=", ""},
+      {{"-D"}, 1, "-D=", ""},
+      {{"-DINC=<board.h>"}, 1, "-D=INC=<board.h>", ""},
+      {{"-q", "a"}, 1, "arg:a", "tool: error: unrecognised option -q\n"},
+      {{"-x", "-o"}, 1, "-x=(null)", "tool: error: expected argument for option -o\n"},
+      {{"-o", "a", "-o"}, 0, "", "tool: error: expected argument for option -o\n"},
+      {{"-o", "-x", "after"}, 1, "-o=-x arg:after", ""},
+      {{"-zz", "-o"}, 1, "", "tool: error: unrecognised option -zz\ntool: error: expected argument for option -o\n"},
+      {{"-o"}, 1, "", "tool: error: expected argument for option -o\n"},
+  };
+  for (const Case &c : cases)
+  {
+    Fixture f;
+    f.run(c.words, c.pass);
+    EXPECT_EQ(join(f.parser.events), c.events) << c.words[0] << " pass " << c.pass;
+    EXPECT_EQ(f.messages.str(), c.messages) << c.words[0];
+    EXPECT_EQ(f.channel.errorCount, c.messages[0] ? int(std::count(c.messages, c.messages + strlen(c.messages), '\n')) : 0);
+  }
+}
+
+TEST(ArgParse, MissingArgumentStopsThePass)
+{
+  Fixture f;
+  f.run({"a", "-o"}, 1);
+  f.run({"-o"}, 1);
+  EXPECT_EQ(join(f.parser.events), "arg:a");
+  EXPECT_EQ(f.channel.errorCount, 2);
+}
+
+TEST(ArgParse, TargetsWithoutHandler)
+{
+  Fixture f;
+  f.run({"-v", "-out", "x.bin", "-Iinc/dir"}, 1);
+  EXPECT_TRUE(f.parser.verbose);
+  ASSERT_NE(f.parser.output, nullptr);
+  EXPECT_STREQ(f.parser.output, "x.bin");
+  EXPECT_TRUE(f.parser.includeSeen);
+  EXPECT_STREQ(f.parser.include, "inc/dir");
+  Fixture g;
+  g.run({"-v", "-out", "x.bin"}, 0);
+  EXPECT_FALSE(g.parser.verbose);
+  EXPECT_EQ(g.parser.output, nullptr);
+}
+
+TEST(ArgParse, SplitWordsTable)
+{
+  struct Case
+  {
+    const char *line;
+    const char *words; // joined with "|"
+    const char *messages;
+  } cases[] = {
+      {"a \"b c\" d", "a|b c|d", ""},
+      {"a \"b", "", "tool: error: unterminated string in indirect file opts.txt(7)\n"},
+      {"a b   ", "a|b", ""},
+      {"a\tb c", "a\tb|c", ""},
+      {"  lead", "lead", ""},
+      {"\"\"x", "|x", ""},
+      {"\"q\"r s", "q|r|s", ""},
+      {"one\n", "one", ""},
+      {"one two\r\n", "one|two", ""},
+      {"", "", ""},
+      {"a \"b\nc\"", "", "tool: error: unterminated string in indirect file opts.txt(7)\n"},
+  };
+  for (const Case &c : cases)
+  {
+    Fixture f;
+    const char *words[ArgParse::maximumWords];
+    int n = f.parser.splitWords("opts.txt", 7, c.line, words);
+    std::string joined;
+    for (int i = 0; i < n; ++i)
+      joined += (i ? "|" : "") + std::string(words[i]);
+    EXPECT_EQ(joined, c.words) << c.line;
+    EXPECT_EQ(f.messages.str(), c.messages) << c.line;
+  }
+  Fixture f;
+  const char *words[ArgParse::maximumWords];
+  EXPECT_EQ(f.parser.splitWords(nullptr, 0, "x \"open", words), 0);
+  EXPECT_EQ(f.messages.str(), "tool: error: unterminated string in command line\n");
+}
+
+TEST(ArgParse, TooManyWordsIsAnError)
+{
+  std::string line;
+  for (int i = 0; i < 300; ++i)
+    line += "w ";
+  Fixture f;
+  const char *words[ArgParse::maximumWords + 8];
+  words[ArgParse::maximumWords] = "guard";
+  EXPECT_EQ(f.parser.splitWords("many.txt", 3, line.c_str(), words), 0);
+  EXPECT_STREQ(words[ArgParse::maximumWords], "guard") << "nothing written past the buffer";
+  EXPECT_EQ(f.messages.str(), "tool: error: too many words in indirect file many.txt(3)\n");
+
+  std::string exact;
+  for (int i = 0; i < ArgParse::maximumWords; ++i)
+    exact += "w ";
+  Fixture g;
+  EXPECT_EQ(g.parser.splitWords("exact.txt", 1, exact.c_str(), words), ArgParse::maximumWords);
+  EXPECT_EQ(g.channel.errorCount, 0);
+
+  Fixture h;
+  h.parser.parseString(line.c_str(), 1);
+  EXPECT_TRUE(h.parser.events.empty());
+  EXPECT_EQ(h.messages.str(), "tool: error: too many words in command line\n");
+}
+
+TEST(ArgParse, IndirectFiles)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray inner = QFile::encodeName(writeFile(dir.path() + "/inner.txt", "-o inner.elf\n"));
+  const QByteArray outer = QFile::encodeName(
+      writeFile(dir.path() + "/outer.txt", "-x\n# -q note\nsrc.c \"with space.c\"\n@" + inner + "\r\nlast.c"));
+  Fixture f;
+  const QByteArray word = "@" + outer;
+  f.run({"first.c", word.constData(), "-v"}, 1);
+  EXPECT_EQ(join(f.parser.events), "arg:first.c -x=(null) arg:src.c arg:with space.c -o=inner.elf arg:last.c");
+  EXPECT_TRUE(f.parser.verbose);
+  EXPECT_EQ(f.channel.errorCount, 0) << f.messages.str();
+
+  Fixture pass0;
+  pass0.run({word.constData()}, 0);
+  EXPECT_TRUE(pass0.parser.events.empty());
+
+  Fixture missing;
+  missing.run({"@/nonexistent/opts.txt"}, 1);
+  EXPECT_EQ(missing.messages.str(),
+            "tool: error: can't open indirect file /nonexistent/opts.txt: No such file or directory\n");
+
+  const QByteArray bad = QFile::encodeName(writeFile(dir.path() + "/bad.txt", "ok.c\n\"open\nafter.c\n"));
+  Fixture quoted;
+  const QByteArray badWord = "@" + bad;
+  quoted.run({badWord.constData()}, 1);
+  EXPECT_EQ(join(quoted.parser.events), "arg:ok.c arg:after.c");
+  EXPECT_EQ(quoted.messages.str(), "tool: error: unterminated string in indirect file " + bad.toStdString() + "(2)\n");
+}
+
+TEST(ArgParse, SelfIncludingFileStopsAtDepthLimit)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.path() + "/self.txt";
+  const QByteArray name = QFile::encodeName(path);
+  writeFile(path, "@" + name + "\nleaf.c\n");
+  Fixture f;
+  const QByteArray word = "@" + name;
+  f.run({word.constData()}, 1);
+  EXPECT_EQ(f.messages.str(), "tool: error: too many indirect files\n");
+  EXPECT_EQ(f.channel.errorCount, 1);
+  EXPECT_EQ(f.parser.events.size(), size_t(ArgParse::maximumDepth)) << "each open level reads its second line";
+  for (const std::string &e : f.parser.events)
+    EXPECT_EQ(e, "arg:leaf.c");
+}
+
+TEST(ArgParse, LongLinesAreReadInPieces)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  // 1031 characters: the first piece of 1023 ends inside the last word, so
+  // that word arrives in two parts.
+  std::string line;
+  for (int i = 0; i < 102; ++i)
+    line += "abcdefghi ";
+  line += "split-word\n";
+  const QByteArray name = QFile::encodeName(writeFile(dir.path() + "/long.txt", QByteArray::fromStdString(line)));
+  Fixture f;
+  const QByteArray word = "@" + name;
+  f.run({word.constData()}, 1);
+  ASSERT_EQ(f.parser.events.size(), 104u) << f.messages.str();
+  EXPECT_EQ(f.parser.events[101], "arg:abcdefghi");
+  EXPECT_EQ(f.parser.events[102], "arg:spl");
+  EXPECT_EQ(f.parser.events[103], "arg:it-word");
+  EXPECT_EQ(f.channel.errorCount, 0);
+}

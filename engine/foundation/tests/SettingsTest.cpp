@@ -1,0 +1,422 @@
+#include "Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    return QByteArray();
+  return f.readAll();
+}
+
+void put(const QString &path, const QByteArray &data)
+{
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(data);
+}
+
+// Runs body in a child process and returns whether it reported success.
+template <typename Body> bool inChild(Body body)
+{
+  pid_t pid = fork();
+  if (pid == 0) {
+    bool ok = body();
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid)
+    return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class SettingsTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(dir.isValid());
+    file = dir.filePath("user/settings.xml");
+  }
+  QTemporaryDir dir;
+  QString file;
+};
+
+} // namespace
+
+TEST_F(SettingsTest, ValuesRoundTripThroughTheFile)
+{
+  struct Case {
+    const char *name;
+    QString key;
+    QString value;
+  };
+  const Case cases[] = {
+    {"markup characters", "Environment/Markup", "a < b & c \"quoted\" 'single' > d"},
+    {"value that reads like an escape", "Environment/Escape", "&lt;&amp;&middot;&#183;"},
+    {"key with ampersand", "Environment/A&B \"<x>\"", "1"},
+    {"middle dot", QString::fromUtf8("Environment/Dot\xc2\xb7Key"), QString::fromUtf8("a\xc2\xb7" "b")},
+    {"non-ASCII text", "Environment/Unicode", QString::fromUtf8("\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\xa7")},
+    {"line breaks", "Environment/Lines", "one\ntwo\r\nthree\r"},
+    {"only blanks", "Environment/Blanks", "   "},
+    {"leading and trailing blanks", "Environment/Padded", "  x  "},
+    {"empty", "Environment/Empty", ""},
+    {"closing cdata", "Environment/Cdata", "]]> <![CDATA["},
+  };
+  {
+    Settings s;
+    s.load(file); // no file yet: fails, table empty
+    for (const Case &c : cases)
+      s.setValue(c.key, c.value);
+    ASSERT_TRUE(s.save()) << s.errorString().toStdString();
+  }
+  Settings back;
+  ASSERT_TRUE(back.load(file)) << back.errorString().toStdString();
+  for (const Case &c : cases)
+    EXPECT_EQ(back.value(c.key, "default").toStdString(), c.value.toStdString()) << c.name;
+
+  // UTF-8 with its declaration; the middle dot as a numeric reference.
+  const QByteArray text = contents(file);
+  EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Morvalen_Settings_File>\n<settings>\n"));
+  EXPECT_TRUE(text.endsWith("</settings>\n"));
+  EXPECT_TRUE(text.contains("\xc3\xa9t\xc3\xa9"));
+  EXPECT_TRUE(text.contains("a&#183;b"));
+  EXPECT_FALSE(text.contains("\xc2\xb7"));
+  EXPECT_TRUE(text.contains("  <setting name=\"Environment/A&amp;B &quot;&lt;x&gt;&quot;\">1</setting>\n"));
+}
+
+TEST_F(SettingsTest, CharactersXMLCannotHoldDoNotSpoilTheFile)
+{
+  {
+    Settings s;
+    s.load(file);
+    s.setValue("Control", QString("a") + QChar(1) + "b" + QChar(0x1f) + "c" + QChar(0xFFFE) + "\td");
+    s.setValue("Other", "kept");
+    ASSERT_TRUE(s.save());
+  }
+  Settings back;
+  ASSERT_TRUE(back.load(file)) << back.errorString().toStdString();
+  EXPECT_EQ(back.value("Control"), "abc\td");
+  EXPECT_EQ(back.value("Other"), "kept");
+}
+
+TEST_F(SettingsTest, ReadsFilesOfEarlierVersions)
+{
+  QDir().mkpath(QFileInfo(file).path());
+  put(file, "<!DOCTYPE Morvalen_Settings_File>\n<settings>\n"
+            "  <setting name=\"Dot\">a&middot;b</setting>\n"
+            "  <setting name=\"Quoted\">&amp;middot;</setting>\n"
+            "  <setting name=\"Empty\"></setting>\n"
+            "  <setting name=\"\">nameless</setting>\n"
+            "  <setting>no name</setting>\n"
+            "  <group><setting name=\"Nested\">deep</setting></group>\n"
+            "  <setting name=\"Twice\">first</setting>\n"
+            "  <setting name=\"Twice\">second</setting>\n"
+            "</settings>\n");
+  Settings s;
+  ASSERT_TRUE(s.load(file)) << s.errorString().toStdString();
+  EXPECT_EQ(s.value("Dot"), QString::fromUtf8("a\xc2\xb7" "b"));
+  EXPECT_EQ(s.value("Quoted"), "&middot;");
+  EXPECT_EQ(s.value("Empty", "default"), "");
+  EXPECT_EQ(s.value("Nested"), "deep");
+  EXPECT_EQ(s.value("Twice"), "second");
+  EXPECT_EQ(s.value("", "none"), "none");
+  EXPECT_FALSE(s.isDirty());
+}
+
+TEST_F(SettingsTest, UnreadableFilesLeaveTheTable)
+{
+  Settings s;
+  s.load(file);
+  s.setValue("Kept", "1");
+  const QByteArray bad[] = {
+    "<settings><setting name=\"x\">1</settings>",
+    "<settings><setting name=\"x\">&undeclared;</setting></settings>",
+    "",
+    "not xml at all",
+  };
+  QDir().mkpath(QFileInfo(file).path());
+  for (const QByteArray &text : bad) {
+    put(file, text);
+    EXPECT_FALSE(s.reload()) << text.constData();
+    EXPECT_EQ(s.value("Kept"), "1");
+    EXPECT_TRUE(s.isDirty());
+  }
+  QFile::remove(file);
+  EXPECT_FALSE(s.reload());
+  EXPECT_EQ(s.value("Kept"), "1");
+}
+
+TEST_F(SettingsTest, ChangesAndRemovals)
+{
+  Settings s;
+  s.load(file);
+  s.setValue("a", "1");
+  s.setValue("b", "2");
+  ASSERT_TRUE(s.save());
+  EXPECT_FALSE(s.isDirty());
+  // Setting the value it already holds changes nothing.
+  s.setValue("a", "1");
+  EXPECT_FALSE(s.isDirty());
+  // A removed key reads as absent at once and is not written.
+  s.remove("b");
+  EXPECT_TRUE(s.isDirty());
+  EXPECT_EQ(s.value("b", "gone"), "gone");
+  s.remove("never there");
+  ASSERT_TRUE(s.save());
+  EXPECT_FALSE(contents(file).contains("name=\"b\""));
+  // Setting a removed key brings it back.
+  s.remove("a");
+  s.setValue("a", "1");
+  EXPECT_EQ(s.value("a"), "1");
+  ASSERT_TRUE(s.save());
+  Settings back;
+  ASSERT_TRUE(back.load(file));
+  EXPECT_EQ(back.value("a"), "1");
+  EXPECT_EQ(back.value("b", "gone"), "gone");
+}
+
+TEST_F(SettingsTest, SaveKeepsTheBackupAndLeavesNoTemporaryFile)
+{
+  Settings s;
+  s.load(file);
+  s.setValue("v", "first");
+  ASSERT_TRUE(s.save());
+  const QByteArray first = contents(file);
+  s.setValue("v", "second");
+  ASSERT_TRUE(s.save());
+  EXPECT_EQ(contents(file + ".bak"), first);
+  EXPECT_TRUE(contents(file).contains(">second<"));
+  EXPECT_FALSE(QFile::exists(file + ".new"));
+  QStringList names = QDir(QFileInfo(file).path()).entryList(QDir::Files);
+  names.sort();
+  EXPECT_EQ(names, QStringList({"settings.xml", "settings.xml.bak"}));
+}
+
+TEST_F(SettingsTest, FailedWritesAreReportedAndKeepTheChanges)
+{
+  Settings s;
+  s.load(file);
+  s.setValue("v", "old");
+  ASSERT_TRUE(s.save());
+  s.setValue("v", "older");
+  ASSERT_TRUE(s.save());
+  const QByteArray onDisk = contents(file);
+  const QByteArray backup = contents(file + ".bak");
+
+  struct Case {
+    const char *name;
+    std::function<void()> arrange;
+    std::function<void()> undo;
+  };
+  const Case cases[] = {
+    // The temporary file can't be created.
+    {"temporary is a directory", [&] { ASSERT_TRUE(QDir().mkpath(file + ".new/x")); },
+     [&] { QDir(file + ".new").removeRecursively(); }},
+    // Writing fails (a full device behind the temporary name).
+    {"device full", [&] { ASSERT_TRUE(QFile::link("/dev/full", file + ".new")); }, [&] { QFile::remove(file + ".new"); }},
+    // The previous file can't be moved aside.
+    {"backup is a directory", [&] { QFile::remove(file + ".bak"); ASSERT_TRUE(QDir().mkpath(file + ".bak/x")); },
+     [&] { QDir(file + ".bak").removeRecursively(); }},
+  };
+  s.setValue("v", "new");
+  for (const Case &c : cases) {
+    if (strcmp(c.name, "device full") == 0 && !QFile::exists("/dev/full"))
+      continue;
+    c.arrange();
+    EXPECT_FALSE(s.save()) << c.name;
+    EXPECT_FALSE(s.errorString().isEmpty()) << c.name;
+    EXPECT_TRUE(s.isDirty()) << c.name;
+    EXPECT_EQ(s.value("v"), "new") << c.name;
+    EXPECT_EQ(contents(file), onDisk) << c.name;
+    c.undo();
+    if (strcmp(c.name, "backup is a directory") != 0) {
+      EXPECT_EQ(contents(file + ".bak"), backup) << c.name;
+    }
+    // The change is still written by the next save (through synchronise).
+    EXPECT_FALSE(s.synchronise()) << c.name;
+    EXPECT_FALSE(s.isDirty()) << c.name;
+    EXPECT_TRUE(contents(file).contains(">new<")) << c.name;
+    // Back to the state before the case.
+    put(file, onDisk);
+    put(file + ".bak", backup);
+    s.reload();
+    s.setValue("v", "new");
+  }
+}
+
+TEST_F(SettingsTest, RemoveMatchingUsesWholeKeyWildcards)
+{
+  struct Case {
+    const char *pattern;
+    QStringList removed;
+  };
+  const QStringList keys = {"Environment/Build/Jobs", "Environment/Editor/Font", "Environment/Editor/Tabs/Width",
+                            "Environment/Editor", "Debug/Editor/Font", "Environment/Editor Font", "x"};
+  const Case cases[] = {
+    {"Environment/Editor/*", {"Environment/Editor/Font", "Environment/Editor/Tabs/Width"}},
+    {"*/Editor/Font", {"Environment/Editor/Font", "Debug/Editor/Font"}},
+    {"Environment/*/Width", {"Environment/Editor/Tabs/Width"}},
+    {"Environment/Editor", {"Environment/Editor"}},
+    {"Environment/Edito?", {"Environment/Editor"}},
+    {"Environment/Editor?Font", {"Environment/Editor/Font", "Environment/Editor Font"}},
+    {"[DE]*/Editor/Font", {"Environment/Editor/Font", "Debug/Editor/Font"}},
+    {"[!E]*", {"Debug/Editor/Font", "x"}},
+    {"environment/*", {}},
+    {"Build", {}},
+    {"*", keys},
+  };
+  for (const Case &c : cases) {
+    Settings s;
+    for (const QString &k : keys)
+      s.setValue(k, "1");
+    s.removeMatching(c.pattern);
+    QStringList removed;
+    for (const QString &k : keys)
+      if (s.value(k, "gone") == "gone")
+        removed << k;
+    EXPECT_EQ(removed, c.removed) << c.pattern;
+    EXPECT_TRUE(s.isDirty());
+  }
+}
+
+TEST_F(SettingsTest, TwoProcessesWritingInTurnMerge)
+{
+  // This process reads the file, another one changes it, then this one
+  // changes other keys and synchronises.
+  Settings mine;
+  mine.load(file);
+  mine.setValue("Shared/Kept", "original");
+  mine.setValue("Shared/ChangedThere", "original");
+  mine.setValue("Shared/ChangedHere", "original");
+  mine.setValue("Shared/RemovedHere", "original");
+  mine.setValue("Group/One", "original");
+  mine.setValue("Group/Two", "original");
+  ASSERT_TRUE(mine.save());
+  EXPECT_FALSE(mine.synchronise()); // nothing changed on disk
+
+  ASSERT_TRUE(inChild([&] {
+    Settings theirs;
+    if (!theirs.load(file))
+      return false;
+    theirs.setValue("Shared/ChangedThere", "theirs");
+    theirs.setValue("Shared/AddedThere", "theirs");
+    return theirs.save();
+  }));
+  const QByteArray afterChild = contents(file);
+
+  mine.setValue("Shared/ChangedHere", "mine");
+  mine.remove("Shared/RemovedHere");
+  mine.removeMatching("Group/*");
+  EXPECT_TRUE(mine.synchronise());
+  EXPECT_FALSE(mine.isDirty());
+  struct Expected {
+    const char *key;
+    const char *value;
+  };
+  const Expected expected[] = {
+    {"Shared/Kept", "original"},
+    {"Shared/ChangedThere", "theirs"},
+    {"Shared/AddedThere", "theirs"},
+    {"Shared/ChangedHere", "mine"},
+    {"Shared/RemovedHere", "absent"},
+    {"Group/One", "absent"},
+    {"Group/Two", "absent"},
+  };
+  for (const Expected &e : expected)
+    EXPECT_EQ(mine.value(e.key, "absent").toStdString(), e.value) << "merged table: " << e.key;
+  // The file holds the merge, its backup the other process's version.
+  EXPECT_EQ(contents(file + ".bak"), afterChild);
+  Settings reread;
+  ASSERT_TRUE(reread.load(file));
+  for (const Expected &e : expected)
+    EXPECT_EQ(reread.value(e.key, "absent").toStdString(), e.value) << "file: " << e.key;
+
+  // The other process now synchronises without local changes: it reloads.
+  ASSERT_TRUE(inChild([&] {
+    Settings theirs;
+    theirs.load(file);
+    return theirs.value("Shared/ChangedHere") == "mine" && theirs.value("Group/One", "absent") == "absent";
+  }));
+
+  // A process that ends with changes merges them into a file changed meanwhile.
+  mine.setValue("Shared/Late", "mine");
+  ASSERT_TRUE(inChild([&] {
+    Settings theirs;
+    theirs.load(file);
+    theirs.setValue("Shared/LateThere", "theirs");
+    return theirs.save();
+  }));
+  ASSERT_TRUE(inChild([&] {
+    // Destroyed in the child, so that the parent's object is not.
+    Settings *copy = new Settings;
+    copy->load(file);
+    copy->setValue("Shared/FromDestructor", "yes");
+    // The file changes once more before this one ends.
+    {
+      Settings other;
+      other.load(file);
+      other.setValue("Shared/Other", "yes");
+      if (!other.save())
+        return false;
+    }
+    delete copy;
+    Settings check;
+    check.load(file);
+    return check.value("Shared/FromDestructor") == "yes" && check.value("Shared/Other") == "yes" &&
+           check.value("Shared/LateThere") == "theirs";
+  }));
+  EXPECT_TRUE(mine.synchronise());
+  EXPECT_EQ(mine.value("Shared/Late"), "mine");
+  EXPECT_EQ(mine.value("Shared/LateThere"), "theirs");
+  EXPECT_EQ(mine.value("Shared/FromDestructor"), "yes");
+}
+
+TEST_F(SettingsTest, SynchroniseWithoutLocalChangesReloads)
+{
+  Settings a, b;
+  a.load(file);
+  a.setValue("k", "1");
+  ASSERT_TRUE(a.save());
+  ASSERT_TRUE(b.load(file));
+  b.setValue("k", "2");
+  ASSERT_TRUE(b.save());
+  EXPECT_TRUE(a.synchronise());
+  EXPECT_EQ(a.value("k"), "2");
+  EXPECT_FALSE(a.isDirty());
+  EXPECT_FALSE(a.synchronise());
+  // The file vanished while there are local changes: they are written anew.
+  QFile::remove(file);
+  a.setValue("j", "3");
+  EXPECT_TRUE(a.synchronise());
+  Settings c;
+  ASSERT_TRUE(c.load(file));
+  EXPECT_EQ(c.value("k"), "2");
+  EXPECT_EQ(c.value("j"), "3");
+}
+
+TEST_F(SettingsTest, ClearMovesTheFileToTheBackup)
+{
+  Settings s;
+  s.load(file);
+  s.setValue("k", "1");
+  ASSERT_TRUE(s.save());
+  const QByteArray saved = contents(file);
+  s.setValue("j", "2");
+  s.clear();
+  EXPECT_FALSE(s.isDirty());
+  EXPECT_EQ(s.value("k", "none"), "none");
+  EXPECT_FALSE(QFile::exists(file));
+  EXPECT_EQ(contents(file + ".bak"), saved);
+}

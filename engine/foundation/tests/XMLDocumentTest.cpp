@@ -1,0 +1,433 @@
+#include "QXMLDocument.h"
+#include "XMLCDATASection.h"
+#include "XMLComment.h"
+#include "XMLData.h"
+#include "XMLDocument.h"
+#include "XMLElement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string written(XMLDocument &doc, unsigned indent = 2, unsigned wrap = 0)
+{
+  char *buffer = nullptr;
+  size_t size = 0;
+  FILE *f = open_memstream(&buffer, &size);
+  EXPECT_TRUE(doc.write(f, indent, wrap));
+  fclose(f);
+  std::string out(buffer, size);
+  free(buffer);
+  return out;
+}
+
+XMLElement *rootElement(const XMLDocument &doc)
+{
+  return dynamic_cast<XMLElement *>(doc.root);
+}
+
+std::string attributeOrder(const XMLElement *e)
+{
+  std::string out;
+  for (const XMLAttribute &a : e->attributes())
+    out += std::string(a.name) + "=" + a.value + ";";
+  return out;
+}
+
+// A compact picture of a tree: elements as tag[attributes](children), text as
+// 'text', comments as <!text>, CDATA as {text}.
+std::string shape(const XMLNode *node)
+{
+  std::string out;
+  if (auto e = dynamic_cast<const XMLElement *>(node)) {
+    out += e->tagName;
+    if (!e->attributes().isEmpty())
+      out += "[" + attributeOrder(e) + "]";
+    if (e->firstChild) {
+      out += "(";
+      for (const XMLNode *c = e->firstChild; c; c = c->nextSibling)
+        out += shape(c) + (c->nextSibling ? "," : "");
+      out += ")";
+    }
+  } else if (auto d = dynamic_cast<const XMLData *>(node)) {
+    out += "'" + std::string(d->text) + "'";
+  } else if (auto c = dynamic_cast<const XMLComment *>(node)) {
+    out += "<!" + std::string(c->text) + ">";
+  } else if (auto s = dynamic_cast<const XMLCDATASection *>(node)) {
+    out += "{" + std::string(s->text) + "}";
+  }
+  return out;
+}
+
+} // namespace
+
+TEST(XMLDocumentTest, ParsesToTheExpectedTree)
+{
+  struct Case {
+    const char *name;
+    bool keep;
+    const char *text;
+    const char *tree; // shape of the root, "" for none
+  };
+  const Case cases[] = {
+    {"empty element with attributes", false, "<a b=\"1\" c=\"x&amp;y\"/>", "a[b=1;c=x&y;]"},
+    {"name without = is dropped", false, "<a b c=\"2\" d e=\"3\"/>", "a[c=2;e=3;]"},
+    {"unquoted value is dropped", false, "<a b=x c=\"2\"/>", "a[c=2;]"},
+    {"nameless end tag", false, "<abc><d></></abc>", "abc(d)"},
+    {"whitespace kept as text", true, "<a> <b/> </a>", "a(' ',b,' ')"},
+    {"empty text between tags", true, "<a><b/></a>", "a('',b,'')"},
+    {"text dropped without character data", false, "<a> x <b/> y </a>", "a(b)"},
+    {"comments kept", true, "<a><!-- c -- d --></a>", "a('',<! c -- d >,'')"},
+    {"comments dropped", false, "<a><!--c--><b/></a>", "a(b)"},
+    {"cdata always kept", false, "<a><![CDATA[<&>]]></a>", "a({<&>})"},
+    {"references", true, "<a>&#65;&#x41;&#x4a;&#321;&lt;&gt;&amp;&apos;&quot;</a>", "a('AAJA<>&'\"')"},
+    {"uppercase hex digits", true, "<a>&#x4A;</a>", "a('J')"},
+    {"unknown entity stays literal", true, "<a>&bogus; & &#12</a>", "a('&bogus; & &#12')"},
+    {"trailing ampersand", false, "<a b=\"x&\"/>", "a[b=x&;]"},
+    {"carriage returns dropped from text", true, "<a>x\r\ny</a>", "a('x\ny')"},
+    {"carriage returns kept in values", false, "<a b=\"x\r\ny\"/>", "a[b=x\r\ny;]"},
+    {"second top-level element wins", false, "<a/><b/>", "b"},
+    {"unterminated document has no root", false, "<a><b></b>", ""},
+    {"unterminated start tag", false, "<a><b x=\"1\"", ""},
+    {"text first gives no root", false, "hello <a/>", ""},
+    {"empty text", false, "", ""},
+    {"declaration and doctype", false, "<?xml version=\"1.0\"?><!DOCTYPE r><r/>", "r"},
+    {"other processing instruction", false, "<?pi data?><r><?x y?></r>", "r"},
+    {"doctype with external id", false, "<!DOCTYPE r SYSTEM \"r.dtd\"><r/>", "r"},
+    {"end tag with no open element ignored", false, "</x><r/>", "r"},
+    {"end tag with junk read as text", true, "<r></r x></r>", "r('','x>')"},
+    {"names with punctuation", false, "<a-b:c_d e-f:g_h=\"1\"/>", "a-b:c_d[e-f:g_h=1;]"},
+    {"whitespace around the equals sign", false, "<a b = \"1\"\n c\t=\t\"2\" />", "a[b=1;c=2;]"},
+    {"duplicate attribute replaces", false, "<a b=\"1\" c=\"2\" b=\"3\"/>", "a[b=3;c=2;]"},
+  };
+  for (const Case &c : cases) {
+    XMLDocument doc(c.keep);
+    EXPECT_TRUE(doc.parse(c.text)) << c.name << ": " << doc.errorText;
+    EXPECT_EQ(doc.root ? shape(doc.root) : std::string(), c.tree) << c.name;
+  }
+}
+
+TEST(XMLDocumentTest, ReportsErrorsWithTheirLine)
+{
+  struct Case {
+    const char *name;
+    const char *text;
+    const char *error;
+    int line;
+  };
+  const Case cases[] = {
+    {"single quotes", "<a b='1'/>", "bad tagName", 0},
+    {"digit starts attribute", "<a\n 1b=\"x\"/>", "bad tagName", 1},
+    {"stray punctuation", "<a>\n\n<b ?></b></a>", "bad tagName", 2},
+    {"slash not before >", "<a/ >", "bad tagName", 0},
+    {"end tag prefix of name", "<abc>\n</ab>", "tagName mismatch", 1},
+    {"end tag longer than name", "<ab></abc>", "tagName mismatch", 0},
+    {"crossed elements", "<a>\n<b>\n\n</a></b>", "tagName mismatch", 3},
+    {"line feed at the very start counts", "\n<a></b>", "tagName mismatch", 1},
+  };
+  for (const Case &c : cases) {
+    XMLDocument doc;
+    EXPECT_FALSE(doc.parse(c.text)) << c.name;
+    EXPECT_STREQ(doc.errorText, c.error) << c.name;
+    EXPECT_EQ(doc.errorLine, c.line) << c.name;
+    EXPECT_EQ(doc.root, nullptr) << c.name;
+  }
+  // The root is the last top-level element closed before the failure.
+  XMLDocument doc;
+  EXPECT_FALSE(doc.parse("<a/><b></c>"));
+  ASSERT_NE(rootElement(doc), nullptr);
+  EXPECT_STREQ(rootElement(doc)->tagName, "a");
+}
+
+TEST(XMLDocumentTest, LineNumbersOfNodes)
+{
+  XMLDocument doc(true);
+  ASSERT_TRUE(doc.parse("\n<a>\n  <b\n   x=\"1\"/>\r\n\n<c>t</c></a>"));
+  XMLElement *a = rootElement(doc);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->line, 1);
+  XMLNode *text1 = a->firstChild;
+  XMLNode *b = text1->nextSibling;
+  XMLNode *text2 = b->nextSibling;
+  XMLNode *c = text2->nextSibling;
+  EXPECT_EQ(text1->line, 1);
+  EXPECT_EQ(b->line, 2);
+  EXPECT_EQ(text2->line, 3);
+  EXPECT_EQ(c->line, 5);
+  EXPECT_EQ(c->firstChild->line, 5);
+}
+
+TEST(XMLDocumentTest, DeclarationAndDoctype)
+{
+  XMLDocument doc;
+  ASSERT_TRUE(doc.parse("<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?>\n<!DOCTYPE  Morvalen_Solution >\n<s/>"));
+  EXPECT_STREQ(doc.version, "1.0");
+  EXPECT_STREQ(doc.encoding, "UTF-8");
+  EXPECT_STREQ(doc.doctype, "Morvalen_Solution");
+  // A declaration without the quoted value ends the parse with no root.
+  XMLDocument broken;
+  EXPECT_TRUE(broken.parse("<?xml version=1.0?><s/>"));
+  EXPECT_EQ(broken.root, nullptr);
+  XMLDocument internalSubset;
+  EXPECT_TRUE(internalSubset.parse("<!DOCTYPE s [<!ELEMENT s ANY>]><s/>"));
+  EXPECT_EQ(internalSubset.doctype, nullptr);
+  EXPECT_EQ(shape(internalSubset.root), "s");
+}
+
+TEST(XMLDocumentTest, WriterLayout)
+{
+  struct Case {
+    const char *name;
+    const char *text;
+    unsigned indent;
+    unsigned wrap;
+    const char *expected;
+  };
+  const Case cases[] = {
+    {"no prologue", "<a><b c=\"1\"/><d/></a>", 2, 0, "<a>\n  <b c=\"1\" />\n  <d/>\n</a>\n"},
+    {"indent zero", "<a><b c=\"1\"/><d/></a>", 0, 0, "<a><b c=\"1\" /><d/></a>"},
+    {"version only", "<?xml version=\"1.0\"?><a/>", 2, 0, "<?xml  version=\"1.0\" ?>\n<a/>\n"},
+    {"encoding only", "<?xml encoding=\"UTF-8\"?><a/>", 2, 0, "<?xml  encoding=\"UTF-8\" ?>\n<a/>\n"},
+    {"both and doctype", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE t><a/>", 2, 0,
+     "<?xml  version=\"1.0\" encoding=\"UTF-8\" ?>\n<!DOCTYPE t>\n<a/>\n"},
+    {"wraps two attributes", "<a><b name=\"first\" value=\"second\"/></a>", 2, 20,
+     "<a>\n  <b\n    name=\"first\"\n    value=\"second\" />\n</a>\n"},
+    {"one attribute never wraps", "<a><b name=\"a-very-long-value-indeed\"/></a>", 2, 10,
+     "<a>\n  <b name=\"a-very-long-value-indeed\" />\n</a>\n"},
+    // 2 + 1 + 1 + (4+5+4) + (5+6+4) = 32: wraps at 31, not at 32.
+    {"exactly at the wrap width", "<a><b name=\"first\" value=\"second\"/></a>", 2, 32,
+     "<a>\n  <b name=\"first\" value=\"second\" />\n</a>\n"},
+    {"just over the wrap width", "<a><b name=\"first\" value=\"second\"/></a>", 2, 31,
+     "<a>\n  <b\n    name=\"first\"\n    value=\"second\" />\n</a>\n"},
+    {"escapes", "<a v=\"&quot;&amp;&lt;&gt;'&#xe9;&#10;&#9;&#127;\"/>", 2, 0,
+     "<a v=\"&quot;&amp;&lt;&gt;'&#xe9;&#xa;&#x9;&#x7f;\" />\n"},
+    {"utf-8 bytes one reference each", "<a v=\"\xc3\xa9\"/>", 2, 0, "<a v=\"&#xc3;&#xa9;\" />\n"},
+    {"text child", "<b>x &amp; y</b>", 2, 0, "<b>x &amp; y</b>\n"},
+    {"cdata child", "<a><![CDATA[ <x> ]]></a>", 2, 0, "<a>\n  <![CDATA[ <x> ]]></a>\n"},
+  };
+  for (const Case &c : cases) {
+    XMLDocument doc(strstr(c.name, "text") != nullptr);
+    ASSERT_TRUE(doc.parse(c.text)) << c.name;
+    EXPECT_EQ(written(doc, c.indent, c.wrap), c.expected) << c.name;
+    EXPECT_EQ(doc.indent, c.indent);
+    EXPECT_EQ(doc.wrapWidth, c.wrap);
+  }
+}
+
+TEST(XMLDocumentTest, NullValuesAndProgramBuiltTrees)
+{
+  XMLDocument doc;
+  XMLElement *a = new XMLElement(xmlStringCopy("a"));
+  a->setAttribute(xmlStringCopy("n"), nullptr);
+  a->setAttribute(xmlStringCopy("m"), xmlStringCopy("1"));
+  doc.root = a;
+  // A null value is written empty and never wrapped.
+  EXPECT_EQ(written(doc, 2, 5), "<a n=\"\"\n  m=\"1\" />\n");
+  XMLDocument empty;
+  EXPECT_EQ(written(empty), "");
+}
+
+TEST(XMLDocumentTest, WriteThenReadRoundTripsByteForByte)
+{
+  // Every byte value but NUL in an attribute value, a text and a comment.
+  std::string all;
+  for (int b = 1; b < 256; ++b)
+    all += char(b);
+  XMLDocument doc(true);
+  doc.version = xmlStringCopy("1.0");
+  doc.doctype = xmlStringCopy("Round_Trip");
+  XMLElement *root = new XMLElement(xmlStringCopy("root"));
+  doc.root = root;
+  root->setAttribute(xmlStringCopy("all"), xmlStringCopy(all.c_str()));
+  root->setAttribute(xmlStringCopy("second"), xmlStringCopy("two words"));
+  XMLElement *list = new XMLElement(xmlStringCopy("list"));
+  root->appendChild(list);
+  for (int i = 0; i < 5; ++i) {
+    XMLElement *item = new XMLElement(xmlStringCopy("item"));
+    item->setAttribute(xmlStringCopy("index"), xmlStringCopy(std::to_string(i).c_str()));
+    list->appendChild(item);
+  }
+  for (unsigned indent : {0u, 2u, 4u}) {
+    for (unsigned wrap : {0u, 10u, 75u}) {
+      std::string first = written(doc, indent, wrap);
+      XMLDocument back;
+      ASSERT_TRUE(back.parse(first.c_str())) << back.errorText;
+      EXPECT_STREQ(rootElement(back)->attribute("all"), all.c_str());
+      EXPECT_EQ(written(back, indent, wrap), first) << "indent " << indent << " wrap " << wrap;
+    }
+  }
+
+  // Text nodes need the character data kept, and no indentation (which would
+  // become text itself).
+  XMLElement *text = new XMLElement(xmlStringCopy("text"));
+  std::string noCR = all;
+  noCR.erase(noCR.find('\r'), 1); // text drops carriage returns by design
+  text->appendChild(new XMLData(xmlStringCopy(noCR.c_str())));
+  root->appendChild(text);
+  for (unsigned wrap : {0u, 75u}) {
+    std::string first = written(doc, 0, wrap);
+    XMLDocument back(true);
+    ASSERT_TRUE(back.parse(first.c_str())) << back.errorText;
+    EXPECT_EQ(written(back, 0, wrap), first) << "wrap " << wrap;
+  }
+  // With character data the text node comes back unchanged.
+  XMLDocument back(true);
+  ASSERT_TRUE(back.parse(written(doc, 0, 0).c_str()));
+  XMLNode *t = rootElement(back)->firstChild;
+  while (t && !(dynamic_cast<XMLElement *>(t) && strcmp(static_cast<XMLElement *>(t)->tagName, "text") == 0))
+    t = t->nextSibling;
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(dynamic_cast<XMLData *>(t->firstChild), nullptr);
+  EXPECT_EQ(static_cast<XMLData *>(t->firstChild)->text, noCR);
+
+  // Mixed content keeps its nodes through a write and a read.
+  XMLDocument mixed(true);
+  ASSERT_TRUE(mixed.parse("<p>one <b>two</b> three<!--c--><![CDATA[x]]></p>"));
+  std::string out = written(mixed, 2, 0);
+  EXPECT_EQ(out, "<p>one <b>two</b> three<!--c--><![CDATA[x]]></p>\n");
+  XMLDocument mixedBack(true);
+  ASSERT_TRUE(mixedBack.parse(out.c_str()));
+  EXPECT_EQ(shape(mixedBack.root), shape(mixed.root));
+}
+
+TEST(XMLDocumentTest, DeepNestingIsLimited)
+{
+  auto nested = [](unsigned depth) {
+    std::string s;
+    for (unsigned i = 0; i < depth; ++i)
+      s += "<d>";
+    for (unsigned i = 0; i < depth; ++i)
+      s += "</d>";
+    return s;
+  };
+  XMLDocument ok;
+  EXPECT_TRUE(ok.parse(nested(XMLDocument::maxDepth).c_str()));
+  ASSERT_NE(ok.root, nullptr);
+  std::string expected;
+  for (unsigned i = 1; i < XMLDocument::maxDepth; ++i)
+    expected += "<d>";
+  expected += "<d/>";
+  for (unsigned i = 1; i < XMLDocument::maxDepth; ++i)
+    expected += "</d>";
+  EXPECT_EQ(written(ok, 0, 0), expected);
+  XMLDocument tooDeep;
+  std::string text = "\n" + nested(XMLDocument::maxDepth + 1);
+  EXPECT_FALSE(tooDeep.parse(text.c_str()));
+  EXPECT_STREQ(tooDeep.errorText, "nesting too deep");
+  EXPECT_EQ(tooDeep.errorLine, 1);
+  // A far deeper text fails the same way, quickly and without recursion.
+  XMLDocument huge;
+  std::string hugeText;
+  for (int i = 0; i < 1000000; ++i)
+    hugeText += "<x>";
+  EXPECT_FALSE(huge.parse(hugeText.c_str()));
+  EXPECT_STREQ(huge.errorText, "nesting too deep");
+}
+
+TEST(XMLDocumentTest, FilesLoadAndSave)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("doc.xml");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF<a x=\"1\"><b/></a>");
+  }
+  QXMLDocument doc;
+  ASSERT_TRUE(doc.loadFile(path));
+  EXPECT_EQ(shape(doc.root), "a[x=1;](b)");
+
+  // Save and load give the same document back.
+  const QString out = dir.filePath("out.xml");
+  ASSERT_TRUE(doc.saveFile(out, 2, 75));
+  XMLDocument again;
+  ASSERT_TRUE(again.load(QFile::encodeName(out).constData()));
+  EXPECT_EQ(shape(again.root), "a[x=1;](b)");
+  // Saved again after loading, the file is the same byte for byte.
+  const QString out2 = dir.filePath("out2.xml");
+  ASSERT_TRUE(again.saveFile(out2, 2, 75));
+  QFile f1(out), f2(out2);
+  ASSERT_TRUE(f1.open(QIODevice::ReadOnly) && f2.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f1.readAll(), f2.readAll());
+  ASSERT_TRUE(again.save(QFile::encodeName(dir.filePath("plain.xml")).constData(), 2));
+
+  // A file that can't be read leaves the root and reports the path.
+  const QByteArray missing = QFile::encodeName(dir.filePath("missing.xml"));
+  EXPECT_FALSE(again.load(missing.constData()));
+  EXPECT_EQ(std::string(again.errorText), "couldn't read " + missing.toStdString());
+  EXPECT_EQ(again.errorLine, 0);
+  EXPECT_NE(again.root, nullptr);
+
+  // A directory opens but can't be read.
+  const QByteArray directory = QFile::encodeName(dir.path());
+  EXPECT_FALSE(again.load(directory.constData()));
+  EXPECT_EQ(std::string(again.errorText), "couldn't read " + directory.toStdString());
+
+  // A long path is cut to the error buffer.
+  std::string longPath = "/nonexistent/" + std::string(3000, 'p');
+  EXPECT_FALSE(again.load(longPath.c_str()));
+  EXPECT_EQ(strlen(again.errorText), sizeof again.errorText - 1);
+
+  // Opening for writing fails on a directory; a full device fails when written.
+  EXPECT_FALSE(doc.saveFile(dir.path(), 2, 0));
+  EXPECT_EQ(QString::fromUtf8(doc.errorText), "couldn't write " + dir.path());
+  if (QFile::exists("/dev/full")) {
+    EXPECT_FALSE(doc.saveFile("/dev/full", 2, 0));
+    EXPECT_STREQ(doc.errorText, "couldn't write /dev/full");
+  }
+
+  // A pipe (not seekable) is read too.
+  FILE *pipe = popen("printf '<p q=\"r\"/>'", "r");
+  ASSERT_NE(pipe, nullptr);
+  XMLDocument fromPipe;
+  EXPECT_TRUE(fromPipe.read(pipe));
+  pclose(pipe);
+  EXPECT_EQ(shape(fromPipe.root), "p[q=r;]");
+}
+
+TEST(XMLDocumentTest, ReadsDoctypeWithoutParsing)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct Case {
+    const char *name;
+    std::string content;
+    const char *doctype; // null for none
+  };
+  const Case cases[] = {
+    {"plain", "<!DOCTYPE Morvalen_Solution>\n<s/>", "Morvalen_Solution"},
+    {"after declaration", "<?xml version=\"1.0\"?>\n<!DOCTYPE  Memory_Map_1 >", "Memory_Map_1"},
+    {"external identifier", "<!DOCTYPE board SYSTEM \"x.dtd\"><board/>", "board"},
+    {"element first", "<a/><!DOCTYPE b>", nullptr},
+    {"no blank after DOCTYPE", "<!DOCTYPE\tb>", nullptr},
+    {"empty file", "", nullptr},
+    {"name runs to the end", "<!DOCTYPE abc", nullptr},
+    {"beyond 1024 bytes", std::string(1030, ' ') + "<!DOCTYPE late>", nullptr},
+    {"near the end of the bytes read", std::string(1000, ' ') + "<!DOCTYPE x>", "x"},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    const QString path = dir.filePath(QString::number(n++));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.content.data(), qint64(c.content.size()));
+    f.close();
+    const char *got = readXmlDoctype(path);
+    if (c.doctype)
+      EXPECT_STREQ(got, c.doctype) << c.name;
+    else
+      EXPECT_EQ(got, nullptr) << c.name;
+  }
+  EXPECT_EQ(readXmlDoctype(dir.filePath("missing")), nullptr);
+}

@@ -1,0 +1,155 @@
+// The accepted and rejected documents of the parser compared with xmllint.
+
+#include "XMLDocument.h"
+#include "XMLElement.h"
+
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Case {
+  const char *name;
+  std::string text;
+};
+
+std::string nested(int depth)
+{
+  std::string s;
+  for (int i = 0; i < depth; ++i)
+    s += "<d>";
+  for (int i = 0; i < depth; ++i)
+    s += "</d>";
+  return s;
+}
+
+std::vector<Case> cases()
+{
+  return {
+    {"empty element", "<a/>"},
+    {"attributes and references", "<a b=\"1\" c=\"x&amp;y\" d=\"&lt;&gt;&quot;&apos;&#65;&#x4a;\"/>"},
+    {"declaration and doctype", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE a>\n<a/>\n"},
+    {"byte-order mark", "\xEF\xBB\xBF<a/>"},
+    {"nested with text", "<a>\n  <b x=\"1\">text &amp; more</b>\n  <c/>\n</a>\n"},
+    {"comment and cdata", "<a><!-- note - here --><![CDATA[<raw & data>]]></a>"},
+    {"processing instruction", "<?xml version=\"1.0\"?><?style sheet?><a><?pi x?></a>"},
+    {"external doctype", "<!DOCTYPE a SYSTEM \"a.dtd\"><a/>"},
+    {"namespaced names", "<a:b xmlns:a=\"urn:x\" a:c=\"1\"/>"},
+    {"wrapped attributes", "<a\n  first=\"1\"\n  second=\"2\" />"},
+    {"numeric reference in value", "<a b=\"x&#xa;y&#9;\"/>"},
+    {"whitespace around equals", "<a b = \"1\"/>"},
+    {"end tag with blank", "<a></a >"},
+    {"empty document", ""},
+    {"only whitespace", "  \n "},
+    {"text before root", "hello <a/>"},
+    {"unterminated element", "<a><b></b>"},
+    {"unterminated start tag", "<a b=\"1\""},
+    {"mismatched end tag", "<abc>\n</ab>"},
+    {"crossed elements", "<a>\n<b>\n</a>\n</b>"},
+    {"case differs", "<a></A>"},
+    {"unquoted value", "<a b=1/>"},
+    {"question mark in tag", "<a b=\"1\" ?>"},
+    {"slash before blank", "<a/ >"},
+    {"broken declaration", "<?xml version=1.0?><a/>"},
+    {"depth 5000", nested(5000)},
+    {"single quoted value", "<a b='1'/>"},
+    {"second top-level element", "<a/><b/>"},
+    {"nameless end tag", "<a><b></></a>"},
+    {"undefined entity", "<a>&bogus;</a>"},
+    {"bare ampersand", "<a>x & y</a>"},
+    {"less-than in value", "<a b=\"<\"/>"},
+    {"duplicate attribute", "<a b=\"1\" b=\"2\"/>"},
+    {"attributes without blank", "<a b=\"1\"c=\"2\"/>"},
+    {"attribute without value", "<a b/>"},
+    {"content after root", "<a/>junk"},
+    {"tag name starting with digit", "<1a/>"},
+    {"cdata end in text", "<a>]]></a>"},
+    {"depth 300", nested(300)},
+    {"double hyphen in comment", "<a><!-- x -- y --></a>"},
+  };
+}
+
+// Known differences: case name -> reason.
+QMap<QString, QString> knownDifferences()
+{
+  QMap<QString, QString> known;
+  QFile f(QStringLiteral(MORVALEN_TEST_DATA "/xmllint-differences.txt"));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << "missing xmllint-differences.txt";
+  while (!f.atEnd()) {
+    QString line = QString::fromUtf8(f.readLine()).trimmed();
+    if (line.isEmpty() || line.startsWith('#'))
+      continue;
+    int bar = line.indexOf(QLatin1String(" | "));
+    EXPECT_GT(bar, 0) << line.toStdString();
+    known.insert(line.left(bar), line.mid(bar + 3));
+  }
+  return known;
+}
+
+struct LintResult {
+  bool accepted;
+  int line; // 1-based line of the first error, 0 when none was named
+};
+
+LintResult xmllint(const QString &program, const QString &path)
+{
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, {QStringLiteral("--noout"), path});
+  EXPECT_TRUE(p.waitForFinished(30000)) << "xmllint did not finish";
+  const QString output = QString::fromLocal8Bit(p.readAll());
+  LintResult r{p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, 0};
+  QRegularExpressionMatch m = QRegularExpression(QStringLiteral(":(\\d+): parser error")).match(output);
+  if (m.hasMatch())
+    r.line = m.captured(1).toInt();
+  return r;
+}
+
+} // namespace
+
+TEST(XMLReferenceTest, AcceptsAndRejectsAsXmllintDoes)
+{
+  const QString program = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+  ASSERT_FALSE(program.isEmpty()) << "xmllint is not installed (Debian package libxml2-utils)";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QMap<QString, QString> known = knownDifferences();
+  QStringList used;
+  int n = 0;
+  for (const Case &c : cases()) {
+    const QString path = dir.filePath(QString::number(n++) + ".xml");
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.text.data(), qint64(c.text.size()));
+    }
+    XMLDocument doc;
+    const bool parsed = doc.load(QFile::encodeName(path).constData());
+    const bool ours = parsed && doc.root != nullptr;
+    const LintResult reference = xmllint(program, path);
+    const QString name = QString::fromUtf8(c.name);
+    if (known.contains(name)) {
+      used << name;
+      EXPECT_NE(ours, reference.accepted) << c.name << ": listed as a known difference ("
+                                          << known.value(name).toStdString() << ") but both agree";
+    } else {
+      EXPECT_EQ(ours, reference.accepted) << c.name << ": ours " << (ours ? "accepts" : "rejects")
+                                          << ", xmllint " << (reference.accepted ? "accepts" : "rejects");
+      // Where both name the line of an end-tag mismatch, they agree on it.
+      if (!parsed && strcmp(doc.errorText, "tagName mismatch") == 0 && reference.line) {
+        EXPECT_EQ(doc.errorLine + 1, reference.line) << c.name;
+      }
+    }
+  }
+  for (auto it = known.constBegin(); it != known.constEnd(); ++it)
+    EXPECT_TRUE(used.contains(it.key())) << "known difference without a case: " << it.key().toStdString();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class LoadFileInterface;
+
+// One load-file format: its name (the factory's key), the file-dialog
+// patterns and a description.
+struct LoadFileFormat
+{
+  QString name;
+  QString patterns;
+  QString description;
+};
+
+// Creates load files from a path and a format name.  The ELF library derives
+// from this class: it puts its own format in front of formatTable, answers
+// create/release for it and recognises ELF files by content in formatForFile
+// before handing everything else to this base.  So this library never
+// depends on the ELF one.
+class LoadFileFactory
+{
+public:
+  LoadFileFactory();
+  // Virtual so that a derived factory deleted through this type is destroyed
+  // whole.
+  virtual ~LoadFileFactory();
+
+  // A new load file, or null for an unknown format.  The hex formats read the
+  // whole file here; failures propagate as HException and leave nothing
+  // allocated.
+  virtual LoadFileInterface *create(const QString &path, const QString &format);
+  // Deletes the file; null is ignored.
+  virtual void release(LoadFileInterface *file);
+  // The format name for the path's extension, or a null QString.
+  virtual QString formatForFile(const QString &path);
+
+  // The format table (for file dialogs and the load-file type property).
+  const QList<LoadFileFormat> &formats() const { return formatTable; }
+
+protected:
+  // For derived factories: adds a format of their own, in front of the
+  // standard ones (as the ELF format goes) or after them.
+  void addFormat(const LoadFileFormat &format, bool inFront);
+
+  QList<LoadFileFormat> formatTable;
+};
+
+// What the main window registers for each load-file extension so that
+// opening such a file shows it in the load-file disassembly view.
+struct LoadFileTypeRegistration
+{
+  const char *extension;
+  const char *description;
+  const char *format;
+};
+const QList<LoadFileTypeRegistration> &loadFileTypeRegistrations();

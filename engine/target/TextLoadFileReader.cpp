@@ -1,0 +1,120 @@
+#include "TextLoadFileReader.h"
+
+#include "ExpandingLoadFileSection.h"
+#include "HException.h"
+#include "LoadFileSections.h"
+
+#include <cstring>
+
+TextLoadFileReader::TextLoadFileReader(const QString &path, LoadFileSections &sections, int size)
+    : filePath(path), sections(sections), bufferSize(size)
+{
+  file = std::fopen(QFile::encodeName(path).constData(), "rt");
+  if (!file)
+    throw HException("cannot open " + path.toStdString());
+  buffer = new char[bufferSize];
+  buffer[0] = 0;
+}
+
+TextLoadFileReader::~TextLoadFileReader()
+{
+  if (file)
+    std::fclose(file);
+  delete[] buffer;
+}
+
+bool TextLoadFileReader::nextLine()
+{
+  if (!std::fgets(buffer, bufferSize, file))
+  {
+    buffer[0] = 0;
+    lineLength = 0;
+    cursor = 0;
+    return false;
+  }
+  // fgets stops at a NUL byte of the file too; the line then ends there.
+  lineLength = int(std::strlen(buffer));
+  cursor = 0;
+  return true;
+}
+
+void TextLoadFileReader::run(const std::function<bool()> &lineHandler, const std::function<void()> &endHandler)
+{
+  try
+  {
+    for (;;)
+    {
+      if (!nextLine())
+      {
+        if (std::ferror(file))
+          throw HException("cannot read " + filePath.toStdString());
+        if (endHandler)
+          endHandler();
+        break;
+      }
+      bool more = lineHandler();
+      if (!more)
+        break;
+      ++lineNumber;
+    }
+  }
+  catch (const HException &e)
+  {
+    std::fclose(file);
+    file = nullptr;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, " : line %d", lineNumber);
+    throw HException(e.message + suffix);
+  }
+  std::fclose(file);
+  file = nullptr;
+}
+
+int TextLoadFileReader::hexValue(int c)
+{
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  return -1;
+}
+
+unsigned char TextLoadFileReader::readByte(bool addToSum)
+{
+  int high = hexValue(peek());
+  if (high < 0)
+    throw HException("invalid ASCII encoded byte");
+  skip();
+  int low = hexValue(peek());
+  if (low < 0)
+    throw HException("invalid ASCII encoded byte");
+  skip();
+  unsigned char byte = (unsigned char)(high << 4 | low);
+  if (addToSum)
+    sum = (unsigned char)(sum + byte);
+  return byte;
+}
+
+uint32_t TextLoadFileReader::readBytesBE(int n)
+{
+  uint32_t value = 0;
+  for (int i = 0; i < n; ++i)
+    value = value << 8 | readByte();
+  return value;
+}
+
+unsigned char *TextLoadFileReader::appendData(uint32_t address, uint32_t n)
+{
+  if (uint64_t(address) + n > 0x100000000ull)
+    throw HException("data beyond the end of the address space");
+  if (n == 0)
+    return nullptr;
+  if (current && uint64_t(current->address()) + current->size() == address)
+    return current->grow(n);
+  auto *section = new ExpandingLoadFileSection("", address);
+  sections.append(section);
+  current = section;
+  return section->grow(n);
+}
