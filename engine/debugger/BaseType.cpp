@@ -1,0 +1,3 @@
+#include "BaseType.h"
+
+BaseType::~BaseType() = default;

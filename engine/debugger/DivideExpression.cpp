@@ -1,0 +1,22 @@
+#include "DivideExpression.h"
+
+#include "ParserException.h"
+
+DivideExpression::DivideExpression(Expression *left, Expression *right) : BinaryExpression(left, right) {}
+
+ExpressionValue DivideExpression::evaluate()
+{
+  ExpressionValue left = m_left->evaluate();
+  ExpressionValue right = m_right->evaluate();
+  try {
+    return left.divide(right);
+  } catch (ParserException &e) {
+    locate(e);
+    throw;
+  }
+}
+
+QString DivideExpression::text() const
+{
+  return operatorText("DivideExpression");
+}

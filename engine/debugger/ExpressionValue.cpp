@@ -1,0 +1,942 @@
+#include "ExpressionValue.h"
+
+#include "Encodings.h"
+#include "MarkerType.h"
+#include "ParserException.h"
+
+#include <QByteArray>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <locale.h>
+
+namespace {
+
+double bitsToDouble(uint64_t bits)
+{
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+uint64_t doubleToBits(double d)
+{
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return bits;
+}
+
+float bitsToFloat(uint32_t bits)
+{
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+uint32_t floatToBits(float f)
+{
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+// Decimal conversion as the C library does it in the "C" locale, whatever
+// locale the application runs in.
+double cLocaleStrtod(const char *text)
+{
+  static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+  if (!cLocale)
+    return std::strtod(text, nullptr);
+  return strtod_l(text, nullptr, cLocale);
+}
+
+[[noreturn]] void unsupportedBinary()
+{
+  throw ParserException("unsupported binary numeric operation");
+}
+
+[[noreturn]] void divideByZero()
+{
+  throw ParserException("divide by zero");
+}
+
+[[noreturn]] void unsupportedUnary()
+{
+  throw ParserException("unsupported unary num operation");
+}
+
+// Passes a marker operand through its marker's value; other operands are
+// used in place without a copy.
+class Resolved
+{
+public:
+  explicit Resolved(const ExpressionValue &value) : m_value(&value)
+  {
+    if (value.kind() == ExpressionValue::Marker) {
+      m_copy = value;
+      m_copy.resolveMarker();
+      m_value = &m_copy;
+    }
+  }
+  const ExpressionValue &operator*() const { return *m_value; }
+  const ExpressionValue *operator->() const { return m_value; }
+
+private:
+  const ExpressionValue *m_value;
+  ExpressionValue m_copy;
+};
+
+// The right operand of an operation whose left operand is signed.  An
+// unsigned right operand keeps its value (zero-extended from its size): a
+// sign-extended unsigned char 200 would make 2 * c give -112.
+int64_t asSignedOperand(const ExpressionValue &right)
+{
+  return right.kind() == ExpressionValue::Unsigned ? int64_t(right.toRawBits()) : right.toInt64();
+}
+
+ExpressionValue integerResult(int kind, uint64_t payload, int size)
+{
+  return kind == ExpressionValue::Signed ? ExpressionValue::fromSigned(int64_t(payload), size, 0)
+                                         : ExpressionValue::fromUnsigned(payload, size, 0);
+}
+
+}  // namespace
+
+ExpressionValue::ExpressionValue()
+  : m_kind(Undefined), m_payload(0), m_holder(nullptr), m_size(2), m_bitWidth(0)
+{
+}
+
+ExpressionValue::ExpressionValue(const ExpressionValue &other)
+  : m_kind(other.m_kind), m_payload(other.m_payload), m_holder(other.m_holder),
+    m_size(other.m_size), m_bitWidth(other.m_bitWidth), m_text(other.m_text)
+{
+  if (m_holder)
+    ++m_holder->count;
+}
+
+ExpressionValue::ExpressionValue(ExpressionValue &&other) noexcept
+  : m_kind(other.m_kind), m_payload(other.m_payload), m_holder(other.m_holder),
+    m_size(other.m_size), m_bitWidth(other.m_bitWidth), m_text(std::move(other.m_text))
+{
+  other.m_holder = nullptr;
+}
+
+ExpressionValue &ExpressionValue::operator=(const ExpressionValue &other)
+{
+  if (this == &other)
+    return *this;
+  if (other.m_holder)
+    ++other.m_holder->count;
+  release();
+  m_kind = other.m_kind;
+  m_payload = other.m_payload;
+  m_holder = other.m_holder;
+  m_size = other.m_size;
+  m_bitWidth = other.m_bitWidth;
+  m_text = other.m_text;
+  return *this;
+}
+
+ExpressionValue &ExpressionValue::operator=(ExpressionValue &&other) noexcept
+{
+  if (this == &other)
+    return *this;
+  release();
+  m_kind = other.m_kind;
+  m_payload = other.m_payload;
+  m_holder = other.m_holder;
+  other.m_holder = nullptr;
+  m_size = other.m_size;
+  m_bitWidth = other.m_bitWidth;
+  m_text = std::move(other.m_text);
+  return *this;
+}
+
+ExpressionValue::~ExpressionValue()
+{
+  release();
+}
+
+void ExpressionValue::release()
+{
+  if (m_holder && --m_holder->count == 0)
+    delete m_holder;
+  m_holder = nullptr;
+}
+
+ExpressionValue ExpressionValue::undefinedValue()
+{
+  return ExpressionValue();
+}
+
+ExpressionValue ExpressionValue::fromBool(bool b)
+{
+  ExpressionValue v;
+  v.m_kind = Boolean;
+  v.m_size = 0;
+  v.m_payload = b ? 1 : 0;
+  return v;
+}
+
+ExpressionValue ExpressionValue::fromSigned(int64_t value, int size, int bitWidth)
+{
+  ExpressionValue v;
+  v.m_kind = Signed;
+  v.m_payload = uint64_t(value);
+  v.m_size = size;
+  v.m_bitWidth = bitWidth;
+  return v;
+}
+
+ExpressionValue ExpressionValue::fromUnsigned(uint64_t value, int size, int bitWidth)
+{
+  ExpressionValue v;
+  v.m_kind = Unsigned;
+  v.m_payload = value;
+  v.m_size = size;
+  v.m_bitWidth = bitWidth;
+  return v;
+}
+
+ExpressionValue ExpressionValue::fromDouble(int size, double x)
+{
+  ExpressionValue v;
+  v.m_kind = Floating;
+  v.m_payload = doubleToBits(x);
+  v.m_size = size;
+  return v;
+}
+
+ExpressionValue ExpressionValue::fromString(const QString &text, int size)
+{
+  ExpressionValue v;
+  v.m_kind = String;
+  v.m_size = size;
+  v.m_text = text;
+  return v;
+}
+
+ExpressionValue ExpressionValue::fromCharacters(const char *chars, int n, bool escape, bool quote)
+{
+  static const char escapes[] = "abtnvfr";  // codes 7 to 13
+  QString text;
+  if (quote)
+    text += QLatin1Char('"');
+  for (int i = 0; chars && i < n && chars[i] != 0; ++i) {
+    unsigned char c = static_cast<unsigned char>(chars[i]);
+    bool printable = c >= 32 && c < 127;
+    if (!escape || printable) {
+      text += QChar(c);
+    } else if (c >= 7 && c <= 13) {
+      text += QLatin1Char('\\');
+      text += QLatin1Char(escapes[c - 7]);
+    } else {
+      char octal[8];
+      std::snprintf(octal, sizeof octal, "\\%03o", c);
+      text += QLatin1String(octal);
+    }
+  }
+  if (quote)
+    text += QLatin1Char('"');
+  return fromString(text, n);
+}
+
+ExpressionValue ExpressionValue::fromVarInfo(MarkerType *marker)
+{
+  ExpressionValue v;
+  v.m_kind = Marker;
+  v.m_size = 0;
+  v.m_holder = new MarkerHolder{1, marker};
+  return v;
+}
+
+ExpressionValue ExpressionValue::fromText(const ExpressionValue &t, const QString &text)
+{
+  QByteArray latin = text.toLatin1();
+  ExpressionValue v;
+  switch (t.m_kind) {
+  case Boolean:
+    if (text == QLatin1String("true"))
+      v = fromBool(true);
+    else if (text == QLatin1String("false"))
+      v = fromBool(false);
+    else  // a number: non-zero is true
+      v = fromBool(stringToInt64(latin.constData()) != 0);
+    break;
+  case Signed:
+    v = fromSigned(stringToInt64(latin.constData()), t.m_size, t.m_bitWidth);
+    break;
+  case Unsigned:
+    v = fromUnsigned(stringToUInt64(latin.constData()), t.m_size, t.m_bitWidth);
+    break;
+  case String:
+    v = fromString(text, t.m_size);
+    break;
+  case Floating:
+    v = fromDouble(t.m_size, cLocaleStrtod(latin.constData()));
+    break;
+  case Marker:
+    if (MarkerType *marker = t.varInfo()) {
+      v = fromVarInfo(marker);
+      marker->setRegister(text);
+    }
+    return v;
+  default:
+    return v;
+  }
+  return v;
+}
+
+MarkerType *ExpressionValue::varInfo() const
+{
+  return m_kind == Marker && m_holder ? m_holder->marker : nullptr;
+}
+
+void ExpressionValue::setKind(int kind)
+{
+  if (kind == Floating && (m_kind == Boolean || m_kind == Signed || m_kind == Unsigned) && m_size == 4)
+    m_payload = doubleToBits(double(bitsToFloat(uint32_t(m_payload))));
+  if (kind != Marker)
+    release();
+  m_kind = kind;
+}
+
+int64_t ExpressionValue::toInt64() const
+{
+  switch (m_kind) {
+  case Boolean:
+    return int64_t(m_payload & 0xFF);
+  case Signed:
+  case Unsigned:
+    if (m_bitWidth > 0 && m_bitWidth < 64) {
+      uint64_t sign = uint64_t(1) << (m_bitWidth - 1);
+      uint64_t low = m_payload & ((sign << 1) - 1);
+      return int64_t((low ^ sign) - sign);
+    }
+    if (m_bitWidth >= 64)
+      return int64_t(m_payload);
+    switch (m_size) {
+    case 1:
+      return int8_t(m_payload);
+    case 2:
+      return int16_t(m_payload);
+    case 4:
+      return int32_t(m_payload);
+    default:
+      return int64_t(m_payload);
+    }
+  case Floating: {
+    double d = bitsToDouble(m_payload);
+    // Out-of-range conversions are undefined in C++; saturate instead.
+    if (std::isnan(d))
+      return 0;
+    if (d >= 9223372036854775808.0)
+      return std::numeric_limits<int64_t>::max();
+    if (d < -9223372036854775808.0)
+      return std::numeric_limits<int64_t>::min();
+    return int64_t(d);
+  }
+  default:
+    return 0;
+  }
+}
+
+uint64_t ExpressionValue::toRawBits() const
+{
+  switch (m_kind) {
+  case Boolean:
+    return m_payload & 0xFF;
+  case Signed:
+  case Unsigned:
+    switch (m_size) {
+    case 1:
+      return m_payload & 0xFF;
+    case 2:
+      return m_payload & 0xFFFF;
+    case 4:
+      return m_payload & 0xFFFFFFFFu;
+    default:
+      return m_payload;
+    }
+  case Floating:
+    if (m_size == 4)
+      return floatToBits(float(bitsToDouble(m_payload)));
+    if (m_size == 8)
+      return m_payload;
+    return 0;
+  default:
+    return 0;
+  }
+}
+
+double ExpressionValue::toDouble() const
+{
+  switch (m_kind) {
+  case Boolean:
+    return double(m_payload & 0xFF);
+  case Signed:
+    return double(toInt64());
+  case Unsigned:
+    return double(toRawBits());
+  case Floating:
+    return bitsToDouble(m_payload);
+  default:
+    return 0.0;
+  }
+}
+
+// The left operand of an arithmetic operation whose right operand is
+// floating: the payload as it stands, without normalising to the size.
+double ExpressionValue::payloadAsDouble() const
+{
+  switch (m_kind) {
+  case Boolean:
+    return double(m_payload & 0xFF);
+  case Signed:
+    return double(int64_t(m_payload));
+  case Unsigned:
+    return double(m_payload);
+  case Floating:
+    return bitsToDouble(m_payload);
+  default:
+    return 0.0;
+  }
+}
+
+void ExpressionValue::resolveMarker()
+{
+  if (m_kind != Marker)
+    return;
+  MarkerType *marker = varInfo();
+  if (!marker) {
+    *this = ExpressionValue();
+    return;
+  }
+  ExpressionValue v = marker->value();
+  *this = std::move(v);
+}
+
+bool ExpressionValue::equals(const ExpressionValue &other) const
+{
+  if (m_kind != other.m_kind)
+    return false;
+  switch (m_kind) {
+  case Boolean:
+    return (m_payload & 0xFF) == (other.m_payload & 0xFF);
+  case Signed:
+  case Unsigned:
+    return m_size == other.m_size && m_payload == other.m_payload;
+  case String:
+    return m_text == other.m_text;
+  case Marker: {
+    MarkerType *a = varInfo(), *b = other.varInfo();
+    if (!a || !b)
+      return a == b;
+    return a->equals(b);
+  }
+  case Floating:
+    return m_size == other.m_size && bitsToDouble(m_payload) == bitsToDouble(other.m_payload);
+  default:
+    return true;
+  }
+}
+
+QString ExpressionValue::typeName(bool byteForChar) const
+{
+  switch (m_kind) {
+  case Boolean:
+    return QStringLiteral("boolean");
+  case Signed:
+    switch (m_size) {
+    case 1:
+      return byteForChar ? QStringLiteral("byte") : QStringLiteral("char");
+    case 2:
+      return QStringLiteral("short");
+    case 4:
+      return QStringLiteral("int");
+    case 8:
+      return QStringLiteral("long long");
+    }
+    break;
+  case Unsigned:
+    switch (m_size) {
+    case 1:
+      return QStringLiteral("unsigned char");
+    case 2:
+      return QStringLiteral("unsigned short");
+    case 4:
+      return QStringLiteral("unsigned int");
+    case 8:
+      return QStringLiteral("unsigned long long");
+    }
+    break;
+  case String:
+    return QStringLiteral("string");
+  case Marker:
+    return QStringLiteral("marker");
+  case Floating:
+    return m_size == 4 ? QStringLiteral("float") : QStringLiteral("double");
+  }
+  return QStringLiteral("unknown");
+}
+
+QString ExpressionValue::toText(int radix, bool unsignedDecimal, bool asCharacter,
+                                const char *floatFormat) const
+{
+  switch (m_kind) {
+  case Boolean:
+    return boolValue() ? QStringLiteral("true") : QStringLiteral("false");
+  case String:
+    return m_text;
+  case Marker: {
+    MarkerType *marker = varInfo();
+    return marker ? marker->text(0) : QString();
+  }
+  case Signed:
+  case Unsigned:
+  case Floating:
+    break;
+  default:
+    return QString();
+  }
+
+  if (asCharacter) {
+    unsigned c = unsigned(m_payload & 0xFFFF);
+    if (c >= 32 && c <= 126)
+      return QString(QChar(c));
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+    return QString::fromLatin1(buffer);
+  }
+  if (radix < 2 || radix > 36)
+    radix = 10;
+  if (m_kind == Signed && radix == 10 && !unsignedDecimal)
+    return QString::fromLatin1(int64ToString(toInt64(), 10));
+  if (m_kind == Floating && radix == 10) {
+    double d = bitsToDouble(m_payload);
+    if (std::isnan(d))
+      return QStringLiteral("NaN");
+    if (std::isinf(d))
+      return QStringLiteral("Inf");
+    return QString::fromLatin1(doubleToString(floatFormat ? floatFormat : "%g", d));
+  }
+
+  QString digits = QString::fromLatin1(uint64ToString(toRawBits(), radix));
+  auto fit = [&digits](int n) {
+    if (n <= 0)
+      return;
+    if (digits.size() > n)
+      digits = digits.right(n);
+    else
+      digits = digits.rightJustified(n, QLatin1Char('0'));
+  };
+  auto bySize = [this](int one, int two, int four, int eight) {
+    switch (m_size) {
+    case 1:
+      return one;
+    case 2:
+      return two;
+    case 4:
+      return four;
+    case 8:
+      return eight;
+    default:
+      return 0;
+    }
+  };
+  switch (radix) {
+  case 16:
+    fit(m_bitWidth > 0 ? (m_bitWidth + 3) / 4 : 2 * m_size);
+    return QStringLiteral("0x") + digits;
+  case 8:
+    fit(bySize(3, 6, 11, 22));
+    return QLatin1Char('0') + digits;
+  case 2:
+    fit(m_bitWidth > 0 ? m_bitWidth : 8 * m_size);
+    return QStringLiteral("0b") + digits;
+  case 10: {
+    int most = bySize(3, 5, 10, 20);
+    if (most > 0 && digits.size() > most)
+      digits = digits.right(most);
+    return digits;
+  }
+  default:
+    return digits;
+  }
+}
+
+ExpressionValue ExpressionValue::arithmetic(const ExpressionValue &rightOperand, Arithmetic op) const
+{
+  Resolved l(*this), r(rightOperand);
+
+  if (op == Divide) {
+    switch (r->kind()) {
+    case Boolean:
+      if (!r->boolValue())
+        divideByZero();
+      break;
+    case Signed:
+    case Unsigned:
+      if (r->toRawBits() == 0)
+        divideByZero();
+      break;
+    case Floating:
+      if (r->toDouble() == 0.0)
+        divideByZero();
+      break;
+    default:
+      unsupportedBinary();
+    }
+    if (l->kind() == Boolean && (r->payload() & 0xFF) == 0)
+      divideByZero();
+  }
+
+  if (r->kind() == Floating) {
+    double a = l->payloadAsDouble(), b = r->toDouble(), x = 0;
+    switch (op) {
+    case Add: x = a + b; break;
+    case Subtract: x = a - b; break;
+    case Multiply: x = a * b; break;
+    case Divide: x = a / b; break;
+    }
+    return fromDouble(l->size(), x);
+  }
+
+  switch (l->kind()) {
+  case Boolean: {
+    int a = int(l->payload() & 0xFF), b = r->boolValue() ? 1 : 0;
+    switch (op) {
+    case Add: return fromBool(a + b != 0);
+    case Subtract: return fromBool(a - b != 0);
+    case Multiply: return fromBool(a * b != 0);
+    case Divide: return fromBool(a / b != 0);
+    }
+    break;
+  }
+  case Signed: {
+    uint64_t a = l->payload(), b = uint64_t(asSignedOperand(*r));
+    switch (op) {
+    case Add: return integerResult(Signed, a + b, l->size());
+    case Subtract: return integerResult(Signed, a - b, l->size());
+    case Multiply: return integerResult(Signed, a * b, l->size());
+    case Divide: {
+      int64_t sa = int64_t(a), sb = int64_t(b);
+      if (sb == 0)
+        divideByZero();
+      // The one quotient that does not fit wraps, as the other operations do.
+      if (sb == -1)
+        return integerResult(Signed, 0 - a, l->size());
+      return integerResult(Signed, uint64_t(sa / sb), l->size());
+    }
+    }
+    break;
+  }
+  case Unsigned: {
+    uint64_t a = l->payload(), b = r->toRawBits();
+    switch (op) {
+    case Add: return integerResult(Unsigned, a + b, l->size());
+    case Subtract: return integerResult(Unsigned, a - b, l->size());
+    case Multiply: return integerResult(Unsigned, a * b, l->size());
+    case Divide:
+      if (b == 0)
+        divideByZero();
+      return integerResult(Unsigned, a / b, l->size());
+    }
+    break;
+  }
+  case Floating: {
+    double a = l->toDouble(), b = r->toDouble(), x = 0;
+    switch (op) {
+    case Add: x = a + b; break;
+    case Subtract: x = a - b; break;
+    case Multiply: x = a * b; break;
+    case Divide: x = a / b; break;
+    }
+    return fromDouble(l->size(), x);
+  }
+  default:
+    break;
+  }
+  unsupportedBinary();
+}
+
+ExpressionValue ExpressionValue::add(const ExpressionValue &right) const
+{
+  return arithmetic(right, Add);
+}
+
+ExpressionValue ExpressionValue::subtract(const ExpressionValue &right) const
+{
+  return arithmetic(right, Subtract);
+}
+
+ExpressionValue ExpressionValue::multiply(const ExpressionValue &right) const
+{
+  return arithmetic(right, Multiply);
+}
+
+ExpressionValue ExpressionValue::divide(const ExpressionValue &right) const
+{
+  return arithmetic(right, Divide);
+}
+
+ExpressionValue ExpressionValue::modulo(const ExpressionValue &rightOperand) const
+{
+  Resolved l(*this), r(rightOperand);
+  switch (l->kind()) {
+  case Boolean: {
+    int a = int(l->payload() & 0xFF), b = r->boolValue() ? 1 : 0;
+    if (b == 0)
+      divideByZero();
+    return fromBool(a % b != 0);
+  }
+  case Signed: {
+    int64_t a = int64_t(l->payload()), b = asSignedOperand(*r);
+    if (b == 0)
+      divideByZero();
+    if (b == -1)
+      return integerResult(Signed, 0, l->size());
+    return integerResult(Signed, uint64_t(a % b), l->size());
+  }
+  case Unsigned: {
+    uint64_t a = l->payload(), b = r->toRawBits();
+    if (b == 0)
+      divideByZero();
+    return integerResult(Unsigned, a % b, l->size());
+  }
+  default:
+    unsupportedBinary();
+  }
+}
+
+ExpressionValue ExpressionValue::bitwise(const ExpressionValue &rightOperand, Bitwise op) const
+{
+  Resolved l(*this), r(rightOperand);
+  uint64_t a = l->payload(), b;
+  switch (l->kind()) {
+  case Boolean:
+    a &= 0xFF;
+    b = r->boolValue() ? 1 : 0;
+    break;
+  case Signed:
+    b = uint64_t(asSignedOperand(*r));
+    break;
+  case Unsigned:
+    b = r->toRawBits();
+    break;
+  default:
+    unsupportedBinary();
+  }
+  uint64_t x = op == And ? (a & b) : op == Or ? (a | b) : (a ^ b);
+  if (l->kind() == Boolean)
+    return fromBool(x != 0);
+  return integerResult(l->kind(), x, l->size());
+}
+
+ExpressionValue ExpressionValue::bitAnd(const ExpressionValue &right) const
+{
+  return bitwise(right, And);
+}
+
+ExpressionValue ExpressionValue::bitOr(const ExpressionValue &right) const
+{
+  return bitwise(right, Or);
+}
+
+ExpressionValue ExpressionValue::bitXor(const ExpressionValue &right) const
+{
+  return bitwise(right, Xor);
+}
+
+ExpressionValue ExpressionValue::logicalAnd(const ExpressionValue &rightOperand) const
+{
+  Resolved l(*this), r(rightOperand);
+  bool rightTrue;
+  switch (l->kind()) {
+  case Boolean:
+    rightTrue = r->boolValue();
+    break;
+  case Signed:
+    rightTrue = r->toInt64() != 0;
+    break;
+  case Unsigned:
+    rightTrue = r->toRawBits() != 0;
+    break;
+  default:
+    unsupportedBinary();
+  }
+  bool leftTrue = l->kind() == Boolean ? l->boolValue() : l->payload() != 0;
+  bool x = leftTrue && rightTrue;
+  if (l->kind() == Boolean)
+    return fromBool(x);
+  return integerResult(l->kind(), x ? 1 : 0, l->size());
+}
+
+ExpressionValue ExpressionValue::logicalOr(const ExpressionValue &rightOperand) const
+{
+  Resolved l(*this), r(rightOperand);
+  bool rightTrue;
+  switch (l->kind()) {
+  case Boolean:
+    rightTrue = r->boolValue();
+    break;
+  case Signed:
+    rightTrue = r->toInt64() != 0;
+    break;
+  case Unsigned:
+    rightTrue = r->toRawBits() != 0;
+    break;
+  default:
+    unsupportedBinary();
+  }
+  bool leftTrue = l->kind() == Boolean ? l->boolValue() : l->payload() != 0;
+  bool x = leftTrue || rightTrue;
+  if (l->kind() == Boolean)
+    return fromBool(x);
+  return integerResult(l->kind(), x ? 1 : 0, l->size());
+}
+
+ExpressionValue ExpressionValue::shiftLeft(const ExpressionValue &rightOperand) const
+{
+  Resolved l(*this), r(rightOperand);
+  if (r->kind() != Signed)
+    throw ParserException("integer shift value expected");
+  if (!l->isInteger())
+    throw ParserException("can only shift numeric values");
+  uint32_t count = uint32_t(r->payload());
+  uint64_t x = count >= 64 ? 0 : l->payload() << count;
+  return integerResult(l->kind(), x, l->size());
+}
+
+ExpressionValue ExpressionValue::shiftRight(const ExpressionValue &rightOperand) const
+{
+  Resolved l(*this), r(rightOperand);
+  if (r->kind() != Signed)
+    throw ParserException("integer shift value expected");
+  if (!l->isInteger())
+    throw ParserException("can only shift numeric values");
+  uint32_t count = uint32_t(r->payload());
+  uint64_t a = l->payload(), x;
+  if (l->kind() == Signed) {
+    bool negative = (a >> 63) != 0;
+    if (count >= 64)
+      x = negative ? ~uint64_t(0) : 0;
+    else
+      x = negative ? ~(~a >> count) : a >> count;
+  } else {
+    x = count >= 64 ? 0 : a >> count;
+  }
+  return integerResult(l->kind(), x, l->size());
+}
+
+namespace {
+
+template <typename T> bool compareWith(T a, T b, int op)
+{
+  switch (op) {
+  case 0: return a == b;
+  case 1: return a != b;
+  case 2: return a < b;
+  case 3: return a > b;
+  case 4: return a <= b;
+  default: return a >= b;
+  }
+}
+
+}  // namespace
+
+ExpressionValue ExpressionValue::compare(const ExpressionValue &rightOperand, Comparison op) const
+{
+  Resolved l(*this), r(rightOperand);
+  // An integer and a floating value compare as numbers: 1 < 1.5 is true.
+  if ((l->isInteger() && r->kind() == Floating) || (l->kind() == Floating && r->isInteger()))
+    return fromBool(compareWith<double>(l->toDouble(), r->toDouble(), op));
+  switch (l->kind()) {
+  case Boolean:
+    return fromBool(compareWith<int>(int(l->payload() & 0xFF), r->boolValue() ? 1 : 0, op));
+  case Signed:
+    if (r->kind() == Unsigned && int64_t(r->toRawBits()) < 0)  // above every signed value
+      return fromBool(compareWith<int>(0, 1, op));
+    return fromBool(compareWith<int64_t>(int64_t(l->payload()), asSignedOperand(*r), op));
+  case Unsigned:
+    return fromBool(compareWith<uint64_t>(l->payload(), r->toRawBits(), op));
+  case String:
+    return fromBool(compareWith<int>(l->text().compare(r->text()), 0, op));
+  default:
+    throw ParserException("unsupported comparison operation");
+  }
+}
+
+ExpressionValue ExpressionValue::equal(const ExpressionValue &right) const
+{
+  return compare(right, Eq);
+}
+
+ExpressionValue ExpressionValue::notEqual(const ExpressionValue &right) const
+{
+  return compare(right, Ne);
+}
+
+ExpressionValue ExpressionValue::less(const ExpressionValue &right) const
+{
+  return compare(right, Lt);
+}
+
+ExpressionValue ExpressionValue::greater(const ExpressionValue &right) const
+{
+  return compare(right, Gt);
+}
+
+ExpressionValue ExpressionValue::lessEqual(const ExpressionValue &right) const
+{
+  return compare(right, Le);
+}
+
+ExpressionValue ExpressionValue::greaterEqual(const ExpressionValue &right) const
+{
+  return compare(right, Ge);
+}
+
+ExpressionValue ExpressionValue::logicalNot() const
+{
+  Resolved v(*this);
+  switch (v->kind()) {
+  case Boolean:
+    return fromBool(!v->boolValue());
+  case Signed:
+  case Unsigned:
+    return fromBool(v->payload() == 0);
+  case Floating:
+    return fromBool(v->toDouble() == 0.0);
+  default:
+    unsupportedUnary();
+  }
+}
+
+ExpressionValue ExpressionValue::bitNot() const
+{
+  Resolved v(*this);
+  if (!v->isInteger())
+    unsupportedUnary();
+  return integerResult(v->kind(), ~v->payload(), v->size());
+}
+
+ExpressionValue ExpressionValue::negate() const
+{
+  Resolved v(*this);
+  switch (v->kind()) {
+  case Boolean:
+    return fromSigned(-int64_t(v->payload() & 0xFF), 0, 0);
+  case Signed:
+  case Unsigned:
+    return integerResult(v->kind(), 0 - v->payload(), v->size());
+  case Floating:
+    return fromDouble(v->size(), -v->toDouble());
+  default:
+    unsupportedUnary();
+  }
+}

@@ -1,0 +1,3 @@
+#include "FloatConstantExpression.h"
+
+FloatConstantExpression::FloatConstantExpression(const ExpressionValue &value) : ConstantExpression(value) {}

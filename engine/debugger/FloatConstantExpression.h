@@ -1,0 +1,10 @@
+#pragma once
+
+#include "ConstantExpression.h"
+
+// A fractional literal.
+class FloatConstantExpression : public ConstantExpression
+{
+public:
+  explicit FloatConstantExpression(const ExpressionValue &value);
+};

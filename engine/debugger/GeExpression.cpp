@@ -1,0 +1,22 @@
+#include "GeExpression.h"
+
+#include "ParserException.h"
+
+GeExpression::GeExpression(Expression *left, Expression *right) : BinaryExpression(left, right) {}
+
+ExpressionValue GeExpression::evaluate()
+{
+  ExpressionValue left = m_left->evaluate();
+  ExpressionValue right = m_right->evaluate();
+  try {
+    return left.greaterEqual(right);
+  } catch (ParserException &e) {
+    locate(e);
+    throw;
+  }
+}
+
+QString GeExpression::text() const
+{
+  return operatorText("GeExpression");
+}

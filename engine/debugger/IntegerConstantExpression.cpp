@@ -1,0 +1,3 @@
+#include "IntegerConstantExpression.h"
+
+IntegerConstantExpression::IntegerConstantExpression(const ExpressionValue &value) : ConstantExpression(value) {}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "UnaryExpression.h"
+
+// !operand
+class LogicalNotExpression : public UnaryExpression
+{
+public:
+  explicit LogicalNotExpression(Expression *operand);
+  ExpressionValue evaluate() override;
+  QString text() const override;
+};

@@ -1,0 +1,3 @@
+#include "MarkerType.h"
+
+MarkerType::~MarkerType() = default;

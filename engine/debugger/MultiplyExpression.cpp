@@ -1,0 +1,22 @@
+#include "MultiplyExpression.h"
+
+#include "ParserException.h"
+
+MultiplyExpression::MultiplyExpression(Expression *left, Expression *right) : BinaryExpression(left, right) {}
+
+ExpressionValue MultiplyExpression::evaluate()
+{
+  ExpressionValue left = m_left->evaluate();
+  ExpressionValue right = m_right->evaluate();
+  try {
+    return left.multiply(right);
+  } catch (ParserException &e) {
+    locate(e);
+    throw;
+  }
+}
+
+QString MultiplyExpression::text() const
+{
+  return operatorText("MultiplyExpression");
+}

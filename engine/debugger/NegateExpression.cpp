@@ -1,0 +1,21 @@
+#include "NegateExpression.h"
+
+#include "ParserException.h"
+
+NegateExpression::NegateExpression(Expression *operand) : UnaryExpression(operand) {}
+
+ExpressionValue NegateExpression::evaluate()
+{
+  ExpressionValue value = m_operand->evaluate();
+  try {
+    return value.negate();
+  } catch (ParserException &e) {
+    locate(e);
+    throw;
+  }
+}
+
+QString NegateExpression::text() const
+{
+  return operatorText("NegateExpression");
+}

@@ -1,0 +1,3 @@
+#include "StringConstantExpression.h"
+
+StringConstantExpression::StringConstantExpression(const ExpressionValue &value) : ConstantExpression(value) {}

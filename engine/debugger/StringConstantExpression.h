@@ -1,0 +1,10 @@
+#pragma once
+
+#include "ConstantExpression.h"
+
+// A string literal, without its quotes.
+class StringConstantExpression : public ConstantExpression
+{
+public:
+  explicit StringConstantExpression(const ExpressionValue &value);
+};

@@ -1,0 +1,5 @@
+#include "AIDValidator.h"
+
+AIDValidator::AIDValidator(const QString &objectName) : HexValidator(16, objectName)
+{
+}
