@@ -1,0 +1,213 @@
+#pragma once
+
+#include "ESClass.h"
+#include "ESCode.h"
+#include "ESException.h"
+#include "ESObject.h"
+#include "ESValue.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ESNativeObject;
+class ESNativeFunction;
+class ESNativeArray;
+class ESNativeString;
+class ESNativeNumber;
+class ESNativeBoolean;
+class ESNativeMath;
+class ESNativeDate;
+class ESNativeGlobal;
+class ESNativeError;
+class ESNativeEvalError;
+class ESNativeRangeError;
+class ESNativeReferenceError;
+class ESNativeSyntaxError;
+class ESNativeTypeError;
+class ESActivation;
+
+enum ESEvalStatus
+{
+  ESEvalNormal = 0,     // the code completed
+  ESEvalStopped = 2,    // the keep-running check stopped the code
+  ESEvalException = 4   // an uncaught exception ended the code
+};
+
+struct ESEvalResult
+{
+  int status = ESEvalNormal;
+  ESValue value;
+  QString message;
+};
+
+// Engine atoms interned by createGlobals.
+struct ESAtoms
+{
+  ESAtom *length, *prototype, *null_, *true_, *false_, *eval, *arguments, *callee, *constructor, *index;
+  ESAtom *toString, *valueOf, *message, *name, *fileName, *lineNumber, *sourceLine, *help;
+};
+const ESAtoms &esAtoms();
+
+// One independent script world: its objects, global object, built-in classes,
+// the interpreter's registers and value stack.
+class ESContext
+{
+public:
+  ESContext();
+  virtual ~ESContext();
+  // Polled before every instruction; false stops the running code.
+  virtual bool keepRunning();
+
+  static ESContext *createGlobals(ESContext *context = nullptr);
+  ESEvalResult evaluate(const QString &fileName, const QString &source);
+
+  // Objects.
+  ESObject *newObject(ESObject *prototype, ESClass *esClass);
+  ESObject *newObject(ESObject *prototype, ESClass *esClass, const ESValue &value);
+  ESObject *newFunctionObject(ESObject *prototype, ESClosure *call, ESClosure *construct, ESClass *esClass);
+  ESObject *newPlainObject();
+  ESClosure *newClosure(int parameterCount, int localCount, ESCode *code, ESObject *scope);
+  bool isInstance(ESObject *prototype, const ESValue &value) const;
+  void setProperty(ESObject *object, uint32_t flags, ESAtom *name, const ESValue &value);
+  void defineProperty(ESObject *object, uint32_t flags, ESAtom *name, const ESValue &value)
+  {
+    setProperty(object, flags, name, value);
+  }
+  ESValue getProperty(ESObject *object, ESAtom *name) { return object->esClass->get(this, object, name); }
+  void putProperty(ESObject *object, ESAtom *name, const ESValue &value)
+  {
+    object->esClass->put(this, object, name, value);
+  }
+
+  // Host classes.
+  ESObject *addMethod(ESObject *target, const ESMethodInfo &info, ESObject *functionPrototype, ESClass *hostClass);
+  ESObject *defineConstructor(const ESMethodInfo &info, ESObject *prototype, ESClass *hostClass);
+  // The registration of the built-in classes: as addMethod and
+  // defineConstructor, with the built-ins' property flags ("length" and
+  // "prototype" read-only, not enumerated, not deletable; methods and
+  // "constructor" not enumerated).
+  ESObject *addBuiltinMethod(ESObject *target, const ESMethodInfo &info, ESClass *builtinClass);
+  ESObject *defineBuiltinConstructor(const ESMethodInfo &info, ESObject *prototype, ESClass *builtinClass);
+
+  // Arrays between script and host.
+  ESObject *newArray(int count, const ESValue *values);
+  ESValue stringArrayValue(const QStringList &strings);
+  ESValue uintArrayValue(const uint32_t *values, int count);
+  ESValue shortArrayValue(const uint16_t *values, int count);
+  ESValue byteArrayValue(const uint8_t *values, int count);
+  int32_t *toIntArray(const ESValue &value, int &count);
+  uint32_t *toUintArray(const ESValue &value, int &count);
+  uint16_t *toShortArray(const ESValue &value, int &count);
+  uint8_t *toByteArray(const ESValue &value, int &count);
+  ESObject *objectFromValue(int argc, const ESValue *args);
+  void wrapPrimitive(ESValue &value);
+
+  // Value predicates.
+  bool isStringObject(const ESObject *o) const;
+  bool isNumberObject(const ESObject *o) const;
+  bool isBooleanObject(const ESObject *o) const;
+  bool isDateObject(const ESObject *o) const;
+  bool isArrayObject(const ESObject *o) const;
+  bool isErrorObject(const ESObject *o) const;
+
+  // Errors.
+  [[noreturn]] void throwError(ESObject *constructor, const QString &message);
+  // Sets "fileName", "lineNumber" and "sourceLine" of an error object from the
+  // running code, unless it already has a line.
+  void addErrorPosition(ESObject *error);
+  [[noreturn]] void throwTypeError(const QString &message);
+  [[noreturn]] void throwRangeError(const QString &message);
+  [[noreturn]] void throwPlainError(const QString &message);
+  [[noreturn]] void stackOverflow();
+
+  // The interpreter.
+  void run(ESCode *code);
+  void callFunction(ESObject *function, ESObject *thisObject, int argc);
+  ESValue callValue(ESObject *function, ESObject *thisObject, int argc, const ESValue *args);
+  ESObject *construct(ESObject *function, int argc, ESValue *args);
+  ESObject *lookupName(ESAtom *name, ESValue &value);
+  void assignName(ESAtom *name, const ESValue &value);
+  bool deleteName(ESAtom *name);
+  ESObject *makeClosure(ESCode *code);
+  // Codes compiled in this context; released with it.
+  void adoptCode(ESCode *code) { ownedCodes.push_back(code); }
+  void releaseCode(ESCode *code);
+
+  void push(const ESValue &value)
+  {
+    if (stackTop >= stackCapacity)
+      stackOverflow();
+    stack[stackTop++] = value;
+  }
+  ESValue pop() { return std::move(stack[--stackTop]); }
+  void popTo(int top)
+  {
+    while (stackTop > top)
+      stack[--stackTop] = ESValue();
+  }
+
+  // Registers.
+  ESValue accumulator;
+  ESValue secondRegister;
+  ESValue *stack = nullptr;
+  int stackCapacity = 1024;
+  int stackTop = 0;
+  ESObject *scopeChain = nullptr;
+  ESObject *objectPrototype = nullptr, *functionPrototype = nullptr, *stringPrototype = nullptr,
+           *numberPrototype = nullptr, *booleanPrototype = nullptr, *arrayPrototype = nullptr,
+           *datePrototype = nullptr;
+  ESObject *globalObject = nullptr;
+  ESObject *thisObject = nullptr;
+  int frameBase = 0;
+  int frameArgc = 0;
+
+  ESNativeGlobal *globalClass = nullptr;
+  ESNativeArray *arrayClass = nullptr;
+  ESNativeFunction *functionClass = nullptr;
+  ESNativeError *errorClass = nullptr;
+  ESNativeEvalError *evalErrorClass = nullptr;
+  ESNativeNumber *numberClass = nullptr;
+  ESNativeString *stringClass = nullptr;
+  ESNativeBoolean *booleanClass = nullptr;
+  ESNativeReferenceError *referenceErrorClass = nullptr;
+  ESNativeRangeError *rangeErrorClass = nullptr;
+  ESNativeSyntaxError *syntaxErrorClass = nullptr;
+  ESNativeTypeError *typeErrorClass = nullptr;
+  ESNativeDate *dateClass = nullptr;
+  ESNativeObject *objectClass = nullptr;
+  ESNativeMath *mathClass = nullptr;
+  ESActivation *activationClass = nullptr;
+
+  ESObject *allObjects = nullptr;
+  ESObject *freeObjects = nullptr;
+  uint32_t currentLine = 0;
+  QString sourceText;
+  QString fileName;
+
+  // The code being run (for error positions), and how deep calls nest.
+  ESCode *currentCode = nullptr;
+  int callDepth = 0;
+  int maxCallDepth = 400;
+  // Set once the keep-running check said stop; every loop then unwinds.
+  bool stopRequested = false;
+  int evaluationDepth = 0;
+
+private:
+  ESContext(const ESContext &) = delete;
+  ESContext &operator=(const ESContext &) = delete;
+  void allocateBlock();
+  void executeCall(ESObject *function, ESObject *thisObject, int argc, const char *notCallable);
+  ESValue typeOf(const ESValue &value);
+
+  // Wrapper objects reused as `this` for the engine's own String, Number and
+  // Boolean methods called on primitive values; those methods never keep
+  // `this`, so no wrapper needs to be made per call.
+  std::vector<ESObject *> scratchWrappers;
+  friend struct ScratchWrapper;
+  std::vector<ESObject *> blocks;
+  std::vector<ESCode *> ownedCodes;
+  std::vector<ESClosure *> closures;
+};

@@ -1,0 +1,63 @@
+#include "ESObject.h"
+
+namespace {
+// Objects with more entries than this get a hash index over their entries.
+const size_t lookupThreshold = 24;
+}
+
+ESObject::~ESObject()
+{
+  delete lookup;
+}
+
+ESProperty &ESObject::append(ESAtom *name, uint32_t flags, const ESValue &value)
+{
+  // Capacity: 4, 8, 16, 32, then steps of 50 entries (50, 100, ... 500), then
+  // doubling, so that small objects stay small and filling an array stays
+  // linear.
+  if (properties.size() == properties.capacity()) {
+    size_t n = properties.size();
+    size_t next = n < 4 ? 4 : n < 8 ? 8 : n < 16 ? 16 : n < 32 ? 32 : n < 500 ? (n / 50 + 1) * 50 : n * 2;
+    properties.reserve(next);
+  }
+  properties.push_back(ESProperty{name, flags, value});
+  int index = int(properties.size()) - 1;
+  if (lookup) {
+    if (name)
+      lookup->emplace(name, index);
+  } else if (properties.size() > lookupThreshold) {
+    lookup = new std::unordered_map<const ESAtom *, int>();
+    lookup->reserve(properties.size() * 2);
+    for (int i = 0; i <= index; i++)
+      if (properties[size_t(i)].name)
+        lookup->emplace(properties[size_t(i)].name, i);
+  }
+  return properties.back();
+}
+
+void ESObject::defineOwn(ESAtom *name, const ESValue &value, uint32_t flags)
+{
+  int i = findOwn(name);
+  if (i >= 0) {
+    properties[size_t(i)].value = value;
+    properties[size_t(i)].flags = flags;
+    return;
+  }
+  append(name, flags, value);
+}
+
+bool ESObject::deleteProperty(ESAtom *name)
+{
+  int i = findOwn(name);
+  if (i < 0)
+    return true;
+  ESProperty &p = properties[size_t(i)];
+  if (p.flags & ES_DONTDELETE)
+    return false;
+  if (lookup)
+    lookup->erase(name);
+  p.name = nullptr;
+  p.flags = 0;
+  p.value = ESValue();
+  return true;
+}

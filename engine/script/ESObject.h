@@ -1,0 +1,109 @@
+#pragma once
+
+#include "ESValue.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class ESClass;
+class ESCode;
+
+// Property flags.
+enum : uint32_t
+{
+  ES_READONLY = 1,
+  ES_DONTENUM = 2,
+  ES_DONTDELETE = 4,
+  ES_PARAMETER = 8
+};
+
+struct ESProperty
+{
+  ESAtom *name;
+  uint32_t flags;
+  ESValue value;
+};
+
+// The call and construct record of a function object.
+struct ESClosure
+{
+  int parameterCount;
+  int localCount;
+  ESCode *code;     // null for native functions
+  ESObject *scope;  // the scope chain the function was made in
+};
+
+// One script object.  Owned by its context and freed only with it.
+class ESObject
+{
+public:
+  ESObject *prototype = nullptr;
+  ESValue value;
+  ESClosure *callRecord = nullptr;
+  ESClosure *constructRecord = nullptr;
+  ESClass *esClass = nullptr;
+  std::vector<ESProperty> properties;
+  int methodIndex = -1;
+  ESObject *nextFree = nullptr;
+  ESObject *nextAllocated = nullptr;
+
+  ~ESObject();
+
+  // Index of the own entry with that name, or -1.
+  int findOwn(const ESAtom *name) const
+  {
+    if (lookup) {
+      auto it = lookup->find(name);
+      return it == lookup->end() ? -1 : it->second;
+    }
+    const ESProperty *p = properties.data();
+    for (int i = 0, n = int(properties.size()); i < n; i++)
+      if (p[i].name == name)
+        return i;
+    return -1;
+  }
+  ESProperty *ownProperty(const ESAtom *name)
+  {
+    int i = findOwn(name);
+    return i < 0 ? nullptr : &properties[size_t(i)];
+  }
+  // Appends an entry (the name must not be present); capacity grows in steps
+  // of 50 entries.
+  ESProperty &append(ESAtom *name, uint32_t flags, const ESValue &value);
+  // Sets the own entry, creating it with the flags when absent; the flags of
+  // an existing entry are replaced.  Ignores the read-only flag.
+  void defineOwn(ESAtom *name, const ESValue &value, uint32_t flags);
+  // Clears the own entry: true when absent or cleared, false when not
+  // deletable.
+  bool deleteProperty(ESAtom *name);
+  bool hasOwnProperty(const ESAtom *name) const { return findOwn(name) >= 0; }
+  bool hasOwnEnumerableProperty(const ESAtom *name) const
+  {
+    int i = findOwn(name);
+    return i >= 0 && !(properties[size_t(i)].flags & ES_DONTENUM);
+  }
+  bool hasProperty(const ESAtom *name) const
+  {
+    for (const ESObject *o = this; o; o = o->prototype)
+      if (o->findOwn(name) >= 0)
+        return true;
+    return false;
+  }
+  // Prototype-chain lookup of the stored value (no class operations).
+  const ESValue *findValue(const ESAtom *name) const
+  {
+    for (const ESObject *o = this; o; o = o->prototype) {
+      int i = o->findOwn(name);
+      if (i >= 0)
+        return &o->properties[size_t(i)].value;
+    }
+    return nullptr;
+  }
+  bool isCallable() const { return callRecord != nullptr; }
+
+private:
+  friend class ESContext;
+  // A hash index over the entries, made once an object holds many of them.
+  std::unordered_map<const ESAtom *, int> *lookup = nullptr;
+};

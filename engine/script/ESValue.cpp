@@ -1,0 +1,140 @@
+#include "ESValue.h"
+
+#include <QHash>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct QStringHasher
+{
+  size_t operator()(const QString &s) const { return qHash(s); }
+};
+
+// Owns every atom; deleted at program end, never earlier.
+struct AtomTable
+{
+  std::unordered_map<QString, ESAtom *, QStringHasher> map;
+  std::vector<ESAtom *> atoms;
+  std::vector<ESAtom *> indexAtoms;  // decimal index texts, filled on demand
+  ~AtomTable()
+  {
+    for (ESAtom *atom : atoms)
+      delete atom;
+    atoms.clear();
+    map.clear();
+    indexAtoms.clear();
+  }
+};
+
+AtomTable &table()
+{
+  static AtomTable t;
+  return t;
+}
+
+// Index atoms above the table are cached up to this index.
+const uint32_t indexCacheLimit = 1u << 20;
+
+struct IndexAtomInitialiser
+{
+  IndexAtomInitialiser()
+  {
+    AtomTable &t = table();
+    t.indexAtoms.reserve(100);
+    for (uint32_t i = 0; i < 100; i++)
+      t.indexAtoms.push_back(internAtom(QString::number(i)));
+  }
+} indexAtomInitialiser;
+
+} // namespace
+
+namespace {
+int32_t arrayIndexOf(const QString &text)
+{
+  int n = int(text.size());
+  if (n == 0 || n > 10 || (n > 1 && text[0] == QLatin1Char('0')))
+    return -1;
+  int64_t value = 0;
+  for (int i = 0; i < n; i++) {
+    char16_t c = text[i].unicode();
+    if (c < '0' || c > '9')
+      return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value <= 2147483646 ? int32_t(value) : -1;
+}
+} // namespace
+
+const ESValue esUndefined;
+const ESValue esNull = ESValue::nullValue();
+const ESValue esTrue = ESValue::fromBool(true);
+const ESValue esFalse = ESValue::fromBool(false);
+const ESValue esNaN = ESValue::fromNumber(std::numeric_limits<double>::quiet_NaN());
+const ESValue esInfinity = ESValue::fromNumber(std::numeric_limits<double>::infinity());
+
+ESAtom *internAtom(const QString &text)
+{
+  AtomTable &t = table();
+  auto found = t.map.find(text);
+  if (found != t.map.end())
+    return found->second;
+  ESAtom *atom = new ESAtom{int(t.atoms.size()), text, arrayIndexOf(text)};
+  t.atoms.push_back(atom);
+  t.map.emplace(text, atom);
+  return atom;
+}
+
+ESAtom *atomByNumber(int number)
+{
+  return table().atoms[size_t(number)];
+}
+
+int atomCount()
+{
+  return int(table().atoms.size());
+}
+
+ESAtom *indexAtom(uint32_t index)
+{
+  AtomTable &t = table();
+  if (index < t.indexAtoms.size() && t.indexAtoms[index])
+    return t.indexAtoms[index];
+  if (index >= indexCacheLimit)
+    return internAtom(QString::number(index));
+  if (index >= t.indexAtoms.size()) {
+    size_t want = std::min<size_t>(indexCacheLimit, std::max<size_t>(size_t(index) + 1, t.indexAtoms.size() * 2));
+    t.indexAtoms.resize(want, nullptr);
+  }
+  ESAtom *atom = internAtom(QString::number(index));
+  t.indexAtoms[index] = atom;
+  return atom;
+}
+
+ESAtom *signedIndexAtom(int32_t index)
+{
+  if (index >= 0)
+    return indexAtom(uint32_t(index));
+  return internAtom(QString::number(index));
+}
+
+ESValue ESValue::fromText(const QString &text)
+{
+  if (text.size() <= 48)
+    return fromAtom(internAtom(text));
+  ESValue v;
+  v.tag = ES_STRING;
+  v.string = new ESString{1, text};
+  return v;
+}
+
+ESValue ESValue::fromPermanentString(const QString &text)
+{
+  ESValue v;
+  v.tag = ES_STRING;
+  // One reference that is never given back keeps the string for the program.
+  v.string = new ESString{2, text};
+  return v;
+}
