@@ -1,0 +1,169 @@
+// A decoder client whose hooks only count, to time classification alone.
+#ifndef MORVALEN_BENCH_COUNTINGDECODER_H
+#define MORVALEN_BENCH_COUNTINGDECODER_H
+
+#include "ARMInstructionSetDecoder.h"
+
+class CountingDecoder : public ARMInstructionSetDecoder
+{
+public:
+  CountingDecoder(int architecture) : ARMInstructionSetDecoder(architecture, 0) {}
+  ~CountingDecoder() = default;
+  U sum = 0;
+
+  U armLoadStoreImmediate(U p, U u, U b, U w, U l, U rn, U rt, U imm12) override { return sum += p + u + b + w + l + rn + rt + imm12; }
+  U armLoadStoreRegister(U p, U u, U b, U w, U l, U rn, U rt, U shiftAmount, U shiftType, U rm) override { return sum += p + u + b + w + l + rn + rt + shiftAmount + shiftType + rm; }
+  U armBranch(U link, U imm24) override { return sum += link + imm24; }
+  U armLoadStoreMultiple(U p, U u, U s, U w, U l, U rn, U registerList) override { return sum += p + u + s + w + l + rn + registerList; }
+  U armDataProcessingImmediate(U opcode, U s, U rn, U rd, U rotate, U imm8) override { return sum += opcode + s + rn + rd + rotate + imm8; }
+  U armDataProcessingShiftImmediate(U opcode, U s, U rn, U rd, U shiftAmount, U shiftType, U rm) override { return sum += opcode + s + rn + rd + shiftAmount + shiftType + rm; }
+  U armDataProcessingShiftRegister(U opcode, U s, U rn, U rd, U rs, U shiftType, U rm) override { return sum += opcode + s + rn + rd + rs + shiftType + rm; }
+  U armSwap(U byte, U rn, U rt, U rt2) override { return sum += byte + rn + rt + rt2; }
+  U armExclusive(U op, U rn, U bits15_12, U bits3_0) override { return sum += op + rn + bits15_12 + bits3_0; }
+  U armExtraLoadStore(U p, U u, U immediate, U w, U l, U rn, U rt, U bits11_8, U op2, U bits3_0) override { return sum += p + u + immediate + w + l + rn + rt + bits11_8 + op2 + bits3_0; }
+  U armMoveFromStatus(U r, U rd) override { return sum += r + rd; }
+  U armMoveToStatusImmediate(U r, U mask, U rotate, U imm8) override { return sum += r + mask + rotate + imm8; }
+  U armMoveToStatusRegister(U r, U mask, U rm) override { return sum += r + mask + rm; }
+  U armBranchExchange(U kind, U rm) override { return sum += kind + rm; }
+  U armBranchLinkExchangeImmediate(U h, U imm24) override { return sum += h + imm24; }
+  U coprocessorLoadStore(U unconditional, U p, U u, U n, U w, U l, U rn, U crd, U coprocessor, U imm8) override { return sum += unconditional + p + u + n + w + l + rn + crd + coprocessor + imm8; }
+  U coprocessorTransferTwo(U unconditional, U l, U rt2, U rt, U coprocessor, U opc1, U crm) override { return sum += unconditional + l + rt2 + rt + coprocessor + opc1 + crm; }
+  U coprocessorDataOperation(U unconditional, U opc1, U crn, U crd, U coprocessor, U opc2, U crm) override { return sum += unconditional + opc1 + crn + crd + coprocessor + opc2 + crm; }
+  U coprocessorTransfer(U unconditional, U opc1, U l, U crn, U rt, U coprocessor, U opc2, U crm) override { return sum += unconditional + opc1 + l + crn + rt + coprocessor + opc2 + crm; }
+  U countLeadingZeros(U rd, U rm) override { return sum += rd + rm; }
+  U armBreakpoint(U bits19_8, U bits3_0) override { return sum += bits19_8 + bits3_0; }
+  U armSecureMonitorCall(U imm4) override { return sum += imm4; }
+  U multiplyAccumulate(U s, U rd, U ra, U rm, U rn) override { return sum += s + rd + ra + rm + rn; }
+  U multiplySubtract(U rd, U ra, U rm, U rn) override { return sum += rd + ra + rm + rn; }
+  U multiply(U s, U rd, U rm, U rn) override { return sum += s + rd + rm + rn; }
+  U signedMultiplyLong(U s, U rdHi, U rdLo, U rm, U rn) override { return sum += s + rdHi + rdLo + rm + rn; }
+  U signedMultiplyAccumulateLong(U s, U rdHi, U rdLo, U rm, U rn) override { return sum += s + rdHi + rdLo + rm + rn; }
+  U unsignedMultiplyAccumulateAccumulateLong(U rdHi, U rdLo, U rm, U rn) override { return sum += rdHi + rdLo + rm + rn; }
+  U unsignedMultiplyLong(U s, U rdHi, U rdLo, U rm, U rn) override { return sum += s + rdHi + rdLo + rm + rn; }
+  U unsignedMultiplyAccumulateLong(U s, U rdHi, U rdLo, U rm, U rn) override { return sum += s + rdHi + rdLo + rm + rn; }
+  U signedMultiplyAccumulateHalfwords(U rd, U ra, U rm, U mTop, U nTop, U rn) override { return sum += rd + ra + rm + mTop + nTop + rn; }
+  U signedMultiplyAccumulateWordHalfword(U rd, U ra, U rm, U mTop, U rn) override { return sum += rd + ra + rm + mTop + rn; }
+  U signedMultiplyWordHalfword(U rd, U rm, U mTop, U rn) override { return sum += rd + rm + mTop + rn; }
+  U signedMultiplyAccumulateLongHalfwords(U rdHi, U rdLo, U rm, U mTop, U nTop, U rn) override { return sum += rdHi + rdLo + rm + mTop + nTop + rn; }
+  U signedMultiplyHalfwords(U rd, U rm, U mTop, U nTop, U rn) override { return sum += rd + rm + mTop + nTop + rn; }
+  U signedMultiplyAccumulateDual(U rd, U ra, U rm, U exchange, U rn) override { return sum += rd + ra + rm + exchange + rn; }
+  U signedMultiplyAccumulateLongDual(U rdHi, U rdLo, U rm, U exchange, U rn) override { return sum += rdHi + rdLo + rm + exchange + rn; }
+  U signedMultiplyAddDual(U rd, U rm, U exchange, U rn) override { return sum += rd + rm + exchange + rn; }
+  U signedMultiplySubtractAccumulateDual(U rd, U ra, U rm, U exchange, U rn) override { return sum += rd + ra + rm + exchange + rn; }
+  U signedMultiplySubtractAccumulateLongDual(U rdHi, U rdLo, U rm, U exchange, U rn) override { return sum += rdHi + rdLo + rm + exchange + rn; }
+  U signedMultiplySubtractDual(U rd, U rm, U exchange, U rn) override { return sum += rd + rm + exchange + rn; }
+  U signedMostSignificantMultiply(U rd, U rm, U round, U rn) override { return sum += rd + rm + round + rn; }
+  U signedMostSignificantMultiplyAccumulate(U rd, U ra, U rm, U round, U rn) override { return sum += rd + ra + rm + round + rn; }
+  U signedMostSignificantMultiplySubtract(U rd, U ra, U rm, U round, U rn) override { return sum += rd + ra + rm + round + rn; }
+  U unsignedSumAbsoluteDifferences(U rd, U rm, U rn) override { return sum += rd + rm + rn; }
+  U unsignedSumAbsoluteDifferencesAccumulate(U rd, U ra, U rm, U rn) override { return sum += rd + ra + rm + rn; }
+  U armDivide(U isSigned, U rd, U rm, U rn) override { return sum += isSigned + rd + rm + rn; }
+  U armUndefined() override { return sum += 1; }
+  U armSupervisorCall(U imm24) override { return sum += imm24; }
+  U armChangeProcessorState(U imod, U m, U a, U i, U f, U mode) override { return sum += imod + m + a + i + f + mode; }
+  U armSetEndianness(U e) override { return sum += e; }
+  U armPreload(U instruction, U registerForm, U u, U rn, U bits11_0) override { return sum += instruction + registerForm + u + rn + bits11_0; }
+  U armStoreReturnState(U p, U u, U w, U mode) override { return sum += p + u + w + mode; }
+  U armReturnFromException(U p, U u, U w, U rn) override { return sum += p + u + w + rn; }
+  U packHalfword(U rn, U rd, U shiftAmount, U tb, U rm) override { return sum += rn + rd + shiftAmount + tb + rm; }
+  U saturate(U isUnsigned, U saturateTo, U rd, U shiftAmount, U shiftType, U rn) override { return sum += isUnsigned + saturateTo + rd + shiftAmount + shiftType + rn; }
+  U saturate16(U isUnsigned, U saturateTo, U rd, U rn) override { return sum += isUnsigned + saturateTo + rd + rn; }
+  U selectBytes(U rn, U rd, U rm) override { return sum += rn + rd + rm; }
+  U armByteReverse(U bit22, U rd, U bit7, U rm) override { return sum += bit22 + rd + bit7 + rm; }
+  U bitFieldInsert(U msb, U rd, U lsb, U rn) override { return sum += msb + rd + lsb + rn; }
+  U bitFieldExtract(U isUnsigned, U widthMinus1, U rd, U lsb, U rn) override { return sum += isUnsigned + widthMinus1 + rd + lsb + rn; }
+  U armMoveWide(U top, U rd, U imm16) override { return sum += top + rd + imm16; }
+  U reverseBits(U rd, U rm) override { return sum += rd + rm; }
+  U thumbShiftImmediate(U op, U imm5, U rm, U rd) override { return sum += op + imm5 + rm + rd; }
+  U thumbAddSubtractRegister(U add, U rm, U rn, U rd) override { return sum += add + rm + rn + rd; }
+  U thumbAddSubtractImmediate(U add, U imm3, U rn, U rd) override { return sum += add + imm3 + rn + rd; }
+  U thumbImmediateOperation(U op, U rdn, U imm8) override { return sum += op + rdn + imm8; }
+  U thumbDataProcessing(U op, U rm, U rdn) override { return sum += op + rm + rdn; }
+  U thumbHighRegisterOperation(U op, U rm, U rdn) override { return sum += op + rm + rdn; }
+  U thumbBranchExchange(U link, U rm, U bits2_0) override { return sum += link + rm + bits2_0; }
+  U thumbLoadLiteral(U rt, U imm8) override { return sum += rt + imm8; }
+  U thumbLoadStoreRegister(U op, U rm, U rn, U rt) override { return sum += op + rm + rn + rt; }
+  U thumbLoadStoreWordByteImmediate(U byte, U load, U imm5, U rn, U rt) override { return sum += byte + load + imm5 + rn + rt; }
+  U thumbLoadStoreHalfwordImmediate(U load, U imm5, U rn, U rt) override { return sum += load + imm5 + rn + rt; }
+  U thumbLoadStoreStackRelative(U load, U rt, U imm8) override { return sum += load + rt + imm8; }
+  U thumbAddressGenerate(U fromPC, U rd, U imm8) override { return sum += fromPC + rd + imm8; }
+  U thumbAdjustStack(U add, U imm7) override { return sum += add + imm7; }
+  U thumbExtend(U op, U rm, U rd) override { return sum += op + rm + rd; }
+  U byteReverse(U op, U rm, U rd) override { return sum += op + rm + rd; }
+  U thumbPushPop(U pop, U lrOrPc, U registerList) override { return sum += pop + lrOrPc + registerList; }
+  U thumbBreakpoint(U imm8) override { return sum += imm8; }
+  U thumbSetEndianness(U e) override { return sum += e; }
+  U thumbChangeProcessorState(U disable, U a, U i, U f) override { return sum += disable + a + i + f; }
+  U compareBranchZero(U nonZero, U offset, U rn) override { return sum += nonZero + offset + rn; }
+  U ifThen(U firstCondition, U mask) override { return sum += firstCondition + mask; }
+  U thumbNop() override { return sum += 1; }
+  U thumbSendEvent() override { return sum += 1; }
+  U thumbWaitForEvent() override { return sum += 1; }
+  U thumbWaitForInterrupt() override { return sum += 1; }
+  U thumbYield() override { return sum += 1; }
+  U thumbLoadStoreMultiple(U load, U rn, U registerList) override { return sum += load + rn + registerList; }
+  U thumbConditionalBranch(U cond, U imm8) override { return sum += cond + imm8; }
+  U thumbSupervisorCall(U imm8) override { return sum += imm8; }
+  U thumbBranch(U imm11) override { return sum += imm11; }
+  U thumbBranchLinkExchangeSuffix(U imm11) override { return sum += imm11; }
+  U thumbBranchLinkPrefix(U imm11) override { return sum += imm11; }
+  U thumbBranchLinkSuffix(U imm11) override { return sum += imm11; }
+  U thumbUndefined() override { return sum += 1; }
+  U thumb2DataProcessingModifiedImmediate(U op, U s, U rn, U rd, U imm12) override { return sum += op + s + rn + rd + imm12; }
+  U thumb2AddSubtractWide(U subtract, U bits5_4, U rn, U rd, U imm12) override { return sum += subtract + bits5_4 + rn + rd + imm12; }
+  U thumb2MoveWide(U top, U bits5_4, U rd, U imm16) override { return sum += top + bits5_4 + rd + imm16; }
+  U thumb2SaturateBitField(U op, U rn, U rd, U imm5, U bits4_0) override { return sum += op + rn + rd + imm5 + bits4_0; }
+  U thumb2DataProcessingShiftedRegister(U op, U s, U rn, U rd, U imm5, U shiftType, U rm) override { return sum += op + s + rn + rd + imm5 + shiftType + rm; }
+  U thumb2ShiftRegister(U type, U s, U rn, U rd, U bits6_4, U rm) override { return sum += type + s + rn + rd + bits6_4 + rm; }
+  U thumb2Divide(U isUnsigned, U rn, U rd, U rm) override { return sum += isUnsigned + rn + rd + rm; }
+  U thumb2LoadStoreLiteral(U isSigned, U u, U size, U l, U rt, U imm12) override { return sum += isSigned + u + size + l + rt + imm12; }
+  U thumb2LoadStoreImmediate12(U isSigned, U size, U l, U rn, U rt, U imm12) override { return sum += isSigned + size + l + rn + rt + imm12; }
+  U thumb2LoadStoreNegativeImmediate8(U isSigned, U size, U l, U rn, U rt, U imm8) override { return sum += isSigned + size + l + rn + rt + imm8; }
+  U thumb2LoadStoreUnprivileged(U isSigned, U size, U l, U rn, U rt, U imm8) override { return sum += isSigned + size + l + rn + rt + imm8; }
+  U thumb2LoadStorePostIndexed(U isSigned, U size, U l, U rn, U rt, U u, U imm8) override { return sum += isSigned + size + l + rn + rt + u + imm8; }
+  U thumb2LoadStorePreIndexed(U isSigned, U size, U l, U rn, U rt, U u, U imm8) override { return sum += isSigned + size + l + rn + rt + u + imm8; }
+  U thumb2LoadStoreRegister(U isSigned, U size, U l, U rn, U rt, U shift, U rm) override { return sum += isSigned + size + l + rn + rt + shift + rm; }
+  U thumb2PreloadLiteral(U instruction, U u, U imm12) override { return sum += instruction + u + imm12; }
+  U thumb2PreloadImmediate12(U instruction, U rn, U imm12) override { return sum += instruction + rn + imm12; }
+  U thumb2PreloadNegativeImmediate8(U instruction, U rn, U imm8) override { return sum += instruction + rn + imm8; }
+  U thumb2PreloadRegister(U instruction, U rn, U shift, U rm) override { return sum += instruction + rn + shift + rm; }
+  U thumb2LoadStoreDual(U p, U u, U w, U l, U rn, U rt, U rt2, U imm8) override { return sum += p + u + w + l + rn + rt + rt2 + imm8; }
+  U thumb2LoadStoreExclusive(U l, U rn, U rt, U rd, U imm8) override { return sum += l + rn + rt + rd + imm8; }
+  U thumb2LoadStoreExclusiveOther(U l, U rn, U rt, U bits11_8, U op, U bits3_0) override { return sum += l + rn + rt + bits11_8 + op + bits3_0; }
+  U thumb2LoadStoreMultiple(U decrementBefore, U incrementAfter, U w, U l, U rn, U p, U m, U registerList) override { return sum += decrementBefore + incrementAfter + w + l + rn + p + m + registerList; }
+  U thumb2ReturnFromException(U bit8, U w, U rn) override { return sum += bit8 + w + rn; }
+  U thumb2StoreReturnState(U bit8, U w, U rn, U mode) override { return sum += bit8 + w + rn + mode; }
+  U thumb2Branch(U offset) override { return sum += offset; }
+  U thumb2BranchLink(U offset) override { return sum += offset; }
+  U thumb2BranchLinkExchange(U offset) override { return sum += offset; }
+  U thumb2ConditionalBranch(U cond, U offset) override { return sum += cond + offset; }
+  U thumb2SecureMonitorCall(U imm) override { return sum += imm; }
+  U thumb2MoveToStatus(U r, U rn, U mask, U specialRegister) override { return sum += r + rn + mask + specialRegister; }
+  U thumb2ChangeProcessorState(U imod, U m, U a, U i, U f, U mode) override { return sum += imod + m + a + i + f + mode; }
+  U thumb2BranchExchangeJazelle(U rm) override { return sum += rm; }
+  U thumb2ExceptionReturn(U rn, U imm8) override { return sum += rn + imm8; }
+  U thumb2MoveFromStatus(U r, U rd, U specialRegister) override { return sum += r + rd + specialRegister; }
+  U thumb2Undefined() override { return sum += 1; }
+  U secureGateway() override { return sum += 1; }
+  U testTarget(U rn, U rd, U a, U t) override { return sum += rn + rd + a + t; }
+  U loadAcquireStoreRelease(U l, U op, U bits3_0, U rt, U rn) override { return sum += l + op + bits3_0 + rt + rn; }
+  U saturatingArithmetic(U op, U rn, U rd, U rm) override { return sum += op + rn + rd + rm; }
+  U parallelAddSubtract(U prefix, U op, U rd, U rm, U rn) override { return sum += prefix + op + rd + rm + rn; }
+  U extend(U op, U rn, U rd, U rotation, U rm) override { return sum += op + rn + rd + rotation + rm; }
+  U nopWide() override { return sum += 1; }
+  U sendEventWide() override { return sum += 1; }
+  U waitForEventWide() override { return sum += 1; }
+  U waitForInterruptWide() override { return sum += 1; }
+  U yieldWide() override { return sum += 1; }
+  U debugHint(U option) override { return sum += option; }
+  U clearExclusive() override { return sum += 1; }
+  U dataSynchronizationBarrier(U option) override { return sum += option; }
+  U dataMemoryBarrier(U option) override { return sum += option; }
+  U instructionSynchronizationBarrier(U option) override { return sum += option; }
+  U advancedSimdDataProcessing(U u, U bits) override { return sum += u + bits; }
+  U advancedSimdLoadStore(U bits) override { return sum += bits; }
+  U conditionPassed(U) override { return 1; }
+  U currentCondition() override { return 14; }
+};
+
+#endif

@@ -1,0 +1,2 @@
+	setend be
+	setend le
