@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Address ranges of the units: ".debug_aranges", or ranges derived from the
+// units and their line programs.
+class DwarfAddressTable
+{
+public:
+  struct Entry
+  {
+    uint32_t unitOffset;
+    uint32_t start;
+    uint32_t length;
+  };
+
+  explicit DwarfAddressTable(bool bigEndian);
+
+  bool read(const unsigned char *data, uint32_t size, std::string &problem, bool lengthsInWords = false);
+  void add(uint32_t unitOffset, uint32_t start, uint32_t length);
+  void sort();
+  const Entry *find(uint32_t address) const;
+  const std::vector<Entry> &entries() const { return entryList; }
+  bool isEmpty() const { return entryList.empty(); }
+
+  void dump(FILE *stream) const;
+
+  bool bigEndian;
+
+private:
+  std::vector<Entry> entryList;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+class DwarfAbbreviation;
+class DwarfDebuggingInformationEntry;
+class DwarfInformation;
+
+// One compilation unit of ".debug_info": its header, its abbreviation table
+// (read at construction), its line-program file table and, built on first
+// use, its tree of entries with the indexes over it.
+class DwarfCompilationUnit
+{
+public:
+  DwarfCompilationUnit(bool bigEndian, DwarfInformation *information, uint32_t offset);
+  ~DwarfCompilationUnit();
+
+  DwarfCompilationUnit(const DwarfCompilationUnit &) = delete;
+  DwarfCompilationUnit &operator=(const DwarfCompilationUnit &) = delete;
+
+  // False when the header could not be read; such a unit has no entries.
+  bool isValid() const { return valid; }
+  DwarfDebuggingInformationEntry *unitEntry() const { return firstEntry; }
+  const DwarfAbbreviation *abbreviation(uint32_t code) const;
+
+  DwarfDebuggingInformationEntry *root();
+  DwarfDebuggingInformationEntry *entryAtOffset(uint32_t offset);
+  DwarfDebuggingInformationEntry *functionContaining(uint32_t address);
+  DwarfDebuggingInformationEntry *variableAtAddress(uint32_t address);
+  DwarfDebuggingInformationEntry *typeByName(const char *name);
+  const std::vector<DwarfDebuggingInformationEntry *> &allEntries();
+  const std::vector<DwarfDebuggingInformationEntry *> &allSubprograms();
+  const std::vector<DwarfDebuggingInformationEntry *> &allVariables();
+
+  // Line-program tables.  Numbers are those the unit's DW_AT_decl_file and
+  // line program use: from 1 up to DWARF 4, from 0 in DWARF 5.
+  void addDirectory(const QString &text);
+  const QString *directory(uint32_t index) const;
+  void addFile(uint32_t directoryIndex, uint64_t modificationTime, uint64_t length, const QString &name,
+               const QString &compilationDirectory);
+  QString filePath(uint32_t number) const;
+  bool hasFile(const QString &path) const;
+  QStringList sourceFiles() const;
+  uint32_t firstFileNumber() const { return fileBase; }
+  uint32_t fileCount() const { return uint32_t(fileNames.size()); }
+  void setFileNumbering(uint32_t firstFile, uint32_t firstDirectory) { fileBase = firstFile; directoryBase = firstDirectory; }
+
+  void dumpEntries(FILE *stream);
+
+  // Text kept alive as long as the unit; returns its characters.
+  const char *storeName(const std::string &text);
+
+  uint32_t offset;
+  uint16_t version = 0;
+  uint8_t unitType = 1;
+  uint8_t addressSize = 4;
+  const unsigned char *start = nullptr;
+  const unsigned char *end = nullptr;
+  const unsigned char *cursor = nullptr;
+  DwarfInformation *information;
+  bool bigEndian;
+  // DWARF 5 bases of the unit's indexed forms.
+  uint32_t strOffsetsBase = 8;
+  uint32_t addrBase = 8;
+  uint32_t rnglistsBase = 0;
+  uint32_t loclistsBase = 0;
+
+  std::vector<std::pair<QString, QString>> fileNames;  // name, directory (empty: none)
+  std::vector<QString> directories;
+
+private:
+  void readAbbreviations(uint32_t abbrevOffset);
+  void buildTree();
+  DwarfDebuggingInformationEntry *readEntry(const unsigned char *&position, uint32_t code);
+  void readUnitBases();
+
+  bool valid = false;
+  bool built = false;
+  DwarfDebuggingInformationEntry *rootEntry = nullptr;
+  DwarfDebuggingInformationEntry *firstEntry = nullptr;
+  std::vector<DwarfDebuggingInformationEntry *> entries;
+  std::vector<DwarfAbbreviation *> abbreviations;
+  std::vector<DwarfDebuggingInformationEntry *> subprograms;
+  std::vector<DwarfDebuggingInformationEntry *> variables;
+  std::vector<DwarfDebuggingInformationEntry *> namedEntries;
+  std::vector<DwarfDebuggingInformationEntry *> unnamedEntries;
+  std::deque<std::string> nameStore;
+  uint32_t fileBase = 1;
+  uint32_t directoryBase = 1;
+};

@@ -1,0 +1,234 @@
+#include "DwarfDebuggingInformationEntry.h"
+
+#include "DwarfCompilationUnit.h"
+#include "DwarfConstants.h"
+#include "DwarfCursor.h"
+#include "DwarfInformation.h"
+#include "DwarfValueReaders.h"
+#include "ElfFile.h"
+
+using namespace Dwarf;
+
+namespace
+{
+// Steps through DW_AT_specification / DW_AT_abstract_origin references that
+// one lookup may take; a forged file can make these references circular.
+constexpr int referenceBudget = 32;
+
+bool isAddressForm(uint32_t form)
+{
+  return form == DW_FORM_addr || form == DW_FORM_addrx || (form >= DW_FORM_addrx1 && form <= DW_FORM_addrx4) ||
+         form == DW_FORM_GNU_addr_index;
+}
+
+bool lookUp(const DwarfDebuggingInformationEntry *e, uint32_t code, bool searchParents, DwarfAttribute &out,
+            int &budget)
+{
+  for (const DwarfDebuggingInformationEntry *current = e; current; current = current->parent) {
+    if (const DwarfAttribute *own = current->findOwnAttribute(code)) {
+      out = *own;
+      return true;
+    }
+    if (budget-- <= 0)
+      return false;
+    const DwarfDebuggingInformationEntry *s = current->specification();
+    if (!s)
+      s = current->abstractOrigin();
+    if (s && s != current && lookUp(s, code, searchParents, out, budget))
+      return true;
+    if (!searchParents)
+      return false;
+  }
+  return false;
+}
+
+DwarfDebuggingInformationEntry *enclosing(const DwarfDebuggingInformationEntry *e, int &budget)
+{
+  if (!e || budget-- <= 0)
+    return nullptr;
+  if (e->parent && e->parent->tag == DW_TAG_structure_type)
+    return e->parent;
+  if (DwarfDebuggingInformationEntry *s = e->specification())
+    if (DwarfDebuggingInformationEntry *found = enclosing(s, budget))
+      return found;
+  return enclosing(e->abstractOrigin(), budget);
+}
+}
+
+DwarfDebuggingInformationEntry::DwarfDebuggingInformationEntry(uint32_t tag, DwarfCompilationUnit *unit, bool big)
+  : tag(tag), unit(unit), bigEndian(big)
+{
+}
+
+DwarfDebuggingInformationEntry::DwarfDebuggingInformationEntry(const DwarfDebuggingInformationEntry &other) = default;
+
+DwarfDebuggingInformationEntry::~DwarfDebuggingInformationEntry() = default;
+
+const DwarfAttribute *DwarfDebuggingInformationEntry::findOwnAttribute(uint32_t code) const
+{
+  for (const DwarfAttribute &a : attributes)
+    if (uint32_t(a.attribute) == code)
+      return &a;
+  return nullptr;
+}
+
+bool DwarfDebuggingInformationEntry::ownAttribute(uint32_t code, DwarfAttribute &out) const
+{
+  if (const DwarfAttribute *a = findOwnAttribute(code)) {
+    out = *a;
+    return true;
+  }
+  return false;
+}
+
+bool DwarfDebuggingInformationEntry::attribute(uint32_t code, bool searchParents, DwarfAttribute &out) const
+{
+  int budget = referenceBudget;
+  return lookUp(this, code, searchParents, out, budget);
+}
+
+DwarfDebuggingInformationEntry *DwarfDebuggingInformationEntry::referenced(uint32_t code) const
+{
+  const DwarfAttribute *a = findOwnAttribute(code);
+  if (!a || !unit)
+    return nullptr;
+  return a->referencedEntry(*unit->information);
+}
+
+DwarfDebuggingInformationEntry *DwarfDebuggingInformationEntry::specification() const
+{
+  return referenced(DW_AT_specification);
+}
+
+DwarfDebuggingInformationEntry *DwarfDebuggingInformationEntry::abstractOrigin() const
+{
+  return referenced(DW_AT_abstract_origin);
+}
+
+const char *DwarfDebuggingInformationEntry::name()
+{
+  if (cachedName)
+    return cachedName;
+  DwarfAttribute a;
+  if (attribute(DW_AT_name, false, a) && a.text())
+    cachedName = a.text();
+  else
+    cachedName = "";
+  return cachedName;
+}
+
+uint32_t DwarfDebuggingInformationEntry::lowPc() const
+{
+  DwarfAttribute a;
+  return attribute(DW_AT_low_pc, false, a) ? a.unsignedValue() : 0;
+}
+
+uint32_t DwarfDebuggingInformationEntry::highPc() const
+{
+  DwarfAttribute a;
+  if (!attribute(DW_AT_high_pc, false, a))
+    return 0;
+  if (isAddressForm(a.form))
+    return a.unsignedValue();
+  return lowPc() + a.unsignedValue();
+}
+
+bool DwarfDebuggingInformationEntry::containsAddress(uint32_t address) const
+{
+  return lowPc() <= address && address < highPc();
+}
+
+uint32_t DwarfDebuggingInformationEntry::staticAddress() const
+{
+  const DwarfAttribute *a = findOwnAttribute(DW_AT_location);
+  if (!a || a->kind != DwarfAttribute::Block || !a->data)
+    return 0;
+  const unsigned char *b = a->bytes();
+  if (a->value == 5 && b[0] == DW_OP_addr)
+    return bigEndian ? (uint32_t(b[1]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 8 | b[4])
+                     : (uint32_t(b[4]) << 24 | uint32_t(b[3]) << 16 | uint32_t(b[2]) << 8 | b[1]);
+  if (a->value >= 2 && b[0] == 0xa1 && unit) {  // DW_OP_addrx
+    const unsigned char *p = b + 1;
+    const uint32_t index = ElfFile::readULEB128(p, b + a->value);
+    if (p == b + a->value)
+      return indexedAddress(*unit, index);
+  }
+  return 0;
+}
+
+DwarfDebuggingInformationEntry *DwarfDebuggingInformationEntry::enclosingStructure() const
+{
+  int budget = referenceBudget;
+  return enclosing(this, budget);
+}
+
+void DwarfDebuggingInformationEntry::declarationDetails(DwarfDeclarationDetails &details) const
+{
+  DwarfAttribute a;
+  if (attribute(DW_AT_type, false, a) && unit)
+    if (DwarfDebuggingInformationEntry *type = a.referencedEntry(*unit->information)) {
+      DwarfAttribute n;
+      if (type->attribute(DW_AT_name, false, n) && n.text())
+        details.type = n.text();
+    }
+  if (attribute(DW_AT_decl_file, false, a) && unit)
+    details.file = unit->filePath(a.unsignedValue()).toStdString();
+  if (attribute(DW_AT_decl_line, false, a))
+    details.line = a.value;
+}
+
+DwarfDebuggingInformationEntry *DwarfDebuggingInformationEntry::stripQualifier(const DwarfInformation &information)
+{
+  if (tag == DW_TAG_typedef || tag == DW_TAG_const_type || tag == DW_TAG_volatile_type) {
+    DwarfAttribute a;
+    if (ownAttribute(DW_AT_type, a))
+      if (DwarfDebuggingInformationEntry *e = a.referencedEntry(information))
+        return e;
+  }
+  return this;
+}
+
+DwarfDebuggingInformationEntry *DwarfAttribute::referencedEntry(const DwarfInformation &information) const
+{
+  if (kind != Reference)
+    return nullptr;
+  switch (form) {
+  case DW_FORM_ref_addr: {
+    DwarfCompilationUnit *u = information.unitContaining(uint32_t(value));
+    return u ? u->entryAtOffset(uint32_t(value) - u->offset) : nullptr;
+  }
+  case DW_FORM_ref1:
+  case DW_FORM_ref2:
+  case DW_FORM_ref4:
+  case DW_FORM_ref_udata: {
+    auto *u = static_cast<DwarfCompilationUnit *>(const_cast<void *>(data));
+    return u ? u->entryAtOffset(uint32_t(value)) : nullptr;
+  }
+  default:
+    return nullptr;
+  }
+}
+
+void collectEntriesWithTag(DwarfDebuggingInformationEntry *root, uint32_t tag,
+                           std::vector<DwarfDebuggingInformationEntry *> &list)
+{
+  if (!root)
+    return;
+  if (root->tag == tag)
+    list.push_back(root);
+  // Depth first without recursion: the tree of a forged file may be deep.
+  DwarfDebuggingInformationEntry *e = root->firstChild;
+  while (e) {
+    if (e->tag == tag)
+      list.push_back(e);
+    if (e->firstChild) {
+      e = e->firstChild;
+      continue;
+    }
+    while (e && e != root && !e->nextSibling)
+      e = e->parent;
+    if (!e || e == root)
+      break;
+    e = e->nextSibling;
+  }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "DwarfAttribute.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class DwarfCompilationUnit;
+class DwarfInformation;
+
+// Declaration details that the symbol information asks of an entry.
+struct DwarfDeclarationDetails
+{
+  std::string type;
+  std::string file;
+  int line = -1;
+};
+
+// One debugging information entry (DIE) of a unit's tree.
+class DwarfDebuggingInformationEntry
+{
+public:
+  DwarfDebuggingInformationEntry(uint32_t tag, DwarfCompilationUnit *unit, bool bigEndian);
+  DwarfDebuggingInformationEntry(const DwarfDebuggingInformationEntry &other);
+  virtual ~DwarfDebuggingInformationEntry();
+
+  bool ownAttribute(uint32_t code, DwarfAttribute &out) const;
+  const DwarfAttribute *findOwnAttribute(uint32_t code) const;
+  // Own attribute, else through DW_AT_specification or DW_AT_abstract_origin,
+  // else (searchParents) the same on the parents.  Reference chains are cut
+  // after a fixed number of steps, so cycles end.
+  bool attribute(uint32_t code, bool searchParents, DwarfAttribute &out) const;
+  DwarfDebuggingInformationEntry *specification() const;
+  DwarfDebuggingInformationEntry *abstractOrigin() const;
+  const char *name();
+  uint32_t lowPc() const;
+  uint32_t highPc() const;
+  bool containsAddress(uint32_t address) const;
+  uint32_t staticAddress() const;
+  DwarfDebuggingInformationEntry *enclosingStructure() const;
+  void declarationDetails(DwarfDeclarationDetails &details) const;
+  DwarfDebuggingInformationEntry *stripQualifier(const DwarfInformation &information);
+
+  void dump(FILE *stream, int depth) const;
+
+  uint32_t tag;
+  uint32_t offset = 0;
+  DwarfDebuggingInformationEntry *nextSibling = nullptr;
+  DwarfDebuggingInformationEntry *firstChild = nullptr;
+  DwarfDebuggingInformationEntry *parent = nullptr;
+  DwarfCompilationUnit *unit;
+  uint32_t bigEndian;
+  std::vector<DwarfAttribute> attributes;
+  const char *cachedName = nullptr;
+
+private:
+  DwarfDebuggingInformationEntry *referenced(uint32_t code) const;
+};
+
+// Appends every entry of the subtree at root (root first, then depth first)
+// whose tag equals tag.
+void collectEntriesWithTag(DwarfDebuggingInformationEntry *root, uint32_t tag,
+                           std::vector<DwarfDebuggingInformationEntry *> &list);
+// Prints an entry at depth, then its children at depth + 1.
+void dumpEntryTree(FILE *stream, const DwarfDebuggingInformationEntry *entry, int depth);

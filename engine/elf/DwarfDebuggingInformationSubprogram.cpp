@@ -1,0 +1,3 @@
+#include "DwarfDebuggingInformationSubprogram.h"
+
+DwarfDebuggingInformationSubprogram::~DwarfDebuggingInformationSubprogram() = default;

@@ -1,0 +1,3 @@
+#include "DwarfDebuggingInformationVariable.h"
+
+DwarfDebuggingInformationVariable::~DwarfDebuggingInformationVariable() = default;

@@ -1,0 +1,239 @@
+// Text dumps of the DWARF information.
+
+#include "DwarfAbbreviation.h"
+#include "DwarfAttribute.h"
+#include "DwarfCompilationUnit.h"
+#include "DwarfConstants.h"
+#include "DwarfCursor.h"
+#include "DwarfDebuggingInformationEntry.h"
+#include "DwarfHexDump.h"
+#include "DwarfInformation.h"
+#include "DwarfLocationListTable.h"
+#include "DwarfMacroTable.h"
+#include "DwarfNames.h"
+
+using namespace Dwarf;
+
+void DwarfInformation::dump(FILE *s)
+{
+  fprintf(s, "Line\n");
+  fprintf(s, "----\n");
+  sourceMap.dump(s);
+  fprintf(s, "Frame\n");
+  fprintf(s, "-----\n");
+  frames.dump(s);
+  fprintf(s, "Debugging Information\n");
+  fprintf(s, "---------------------\n");
+  for (DwarfCompilationUnit *u : units)
+    u->dumpEntries(s);
+  fprintf(s, "\nPubnames\n");
+  fprintf(s, "--------\n");
+  publicNames.dump(s);
+  fprintf(s, "\nPubtypes\n");
+  fprintf(s, "--------\n");
+  publicTypes.dump(s);
+  fprintf(s, "\nAranges\n");
+  fprintf(s, "-------\n");
+  addressTable.dump(s);
+  fprintf(s, "\nMacros\n");
+  fprintf(s, "-------\n");
+  macros.dump(s);
+}
+
+void DwarfCompilationUnit::dumpEntries(FILE *s)
+{
+  // Walks the tree without recursion: a forged file's tree may be deep.
+  int depth = 1;
+  const DwarfDebuggingInformationEntry *e = root();
+  while (e) {
+    e->dump(s, depth);
+    if (e->firstChild) {
+      e = e->firstChild;
+      ++depth;
+      continue;
+    }
+    while (e && !e->nextSibling) {
+      e = e->parent;
+      --depth;
+    }
+    if (e)
+      e = e->nextSibling;
+  }
+}
+
+void dumpEntryTree(FILE *s, const DwarfDebuggingInformationEntry *entry, int depth)
+{
+  if (!entry)
+    return;
+  entry->dump(s, depth);
+  const int base = depth;
+  const DwarfDebuggingInformationEntry *e = entry->firstChild;
+  ++depth;
+  while (e && depth > base) {
+    e->dump(s, depth);
+    if (e->firstChild) {
+      e = e->firstChild;
+      ++depth;
+      continue;
+    }
+    while (e && e != entry && !e->nextSibling) {
+      e = e->parent;
+      --depth;
+    }
+    if (!e || e == entry)
+      break;
+    e = e->nextSibling;
+  }
+}
+
+void DwarfDebuggingInformationEntry::dump(FILE *s, int depth) const
+{
+  auto indent = [&]() {
+    for (int i = 0; i < depth; ++i)
+      fputs("  ", s);
+  };
+  indent();
+  fprintf(s, "%s (0x%X)\n", dwarfTagName(tag), offset);
+  for (const DwarfAttribute &a : attributes) {
+    indent();
+    a.dump(s);
+    switch (uint32_t(a.attribute)) {
+    case DW_AT_abstract_origin:
+      if (const DwarfDebuggingInformationEntry *o = abstractOrigin())
+        fprintf(s, "%s (0x%X)", dwarfTagName(o->tag), o->offset);
+      else
+        fprintf(s, "getAbstractOrigin() failed");
+      break;
+    case DW_AT_specification:
+      if (const DwarfDebuggingInformationEntry *o = specification())
+        fprintf(s, "%s (0x%X)", dwarfTagName(o->tag), o->offset);
+      else
+        fprintf(s, "getSpecification() failed");
+      break;
+    case DW_AT_decl_file:
+      if (unit)
+        fprintf(s, "%s", unit->filePath(a.unsignedValue()).toLocal8Bit().constData());
+      break;
+    default:
+      break;
+    }
+    fprintf(s, "\n");
+  }
+  fprintf(s, "\n");
+}
+
+void DwarfAttribute::dump(FILE *s) const
+{
+  fprintf(s, "%s ", dwarfAttributeName(uint32_t(attribute)));
+  fprintf(s, "%s ", dwarfFormName(form));
+  switch (kind) {
+  case Constant:
+  case Reference:
+    fprintf(s, "0x%x ", unsignedValue());
+    break;
+  case SignedConstant:
+    fprintf(s, "%d ", value);
+    break;
+  case Block:
+    for (int32_t i = 0; data && i < value; ++i)
+      fprintf(s, "0x%02x ", bytes()[i]);
+    break;
+  case String:
+    if (data)
+      fputs(static_cast<const char *>(data), s);
+    break;
+  }
+}
+
+void DwarfAbbreviation::dump(FILE *s) const
+{
+  fprintf(s, "0x%x %s ", code, dwarfTagName(tag));
+  fprintf(s, "%s\n", dwarfChildrenName(hasChildren ? 1 : 0));
+  for (const DwarfAttributeSpecification &spec : specifications) {
+    fprintf(s, "  %s ", dwarfAttributeName(spec.attribute));
+    fprintf(s, "%s\n", dwarfFormName(spec.form));
+  }
+}
+
+void DwarfMacroTable::dump(FILE *s) const
+{
+  if (!data)
+    return;
+  uint64_t unitStart = 0;
+  try {
+    while (unitStart < size) {
+      DwarfCursor c(data, data + unitStart, data + size, bigEndian, ".debug_macro");
+      const uint16_t version = c.u16();
+      const uint8_t flags = c.u8();
+      fprintf(s, "\noffset 0x%x version 0x%x flags 0x%02x\n", unsigned(unitStart), version, flags);
+      if (flags & 2)
+        fprintf(s, "debug_line offset 0x%x\n", c.u32());
+      while (!c.atEnd()) {
+        const uint8_t op = c.u8();
+        if (op == 0)
+          break;
+        switch (op) {
+        case 1:
+        case 2: {
+          const uint32_t line = c.uleb();
+          const char *text = c.cstring();
+          fprintf(s, op == 1 ? "DW_MACRO_define lineno %d macro %s\n" : "DW_MACRO_undef lineno %d macro %s\n",
+                  int(line), text);
+          break;
+        }
+        case 3: {
+          const uint32_t line = c.uleb();
+          const uint32_t file = c.uleb();
+          fprintf(s, "DW_MACRO_start_file lineno %d filenum %d\n", int(line), int(file));
+          break;
+        }
+        case 4:
+          fprintf(s, "DW_MACRO_end_file\n");
+          break;
+        case 5:
+        case 6: {
+          const uint32_t line = c.uleb();
+          const char *text = information->stringAt(c.u32());
+          fprintf(s, op == 5 ? "DW_MACRO_define_indirect lineno %d macro %s\n"
+                             : "DW_MACRO_undef_indirect lineno %d macro %s\n",
+                  int(line), text ? text : "");
+          break;
+        }
+        case 7:
+          fprintf(s, "DW_MACRO_transparent_include offset 0x%x\n", c.u32());
+          break;
+        default:
+          break;
+        }
+      }
+      unitStart = c.offset();
+    }
+  } catch (const DwarfReadError &e) {
+    fprintf(s, "%s\n", e.message.c_str());
+  }
+}
+
+void DwarfLocationListTable::dump(FILE *) const
+{
+  if (!data)
+    return;
+  printHexLines(int(size), data);
+  try {
+    DwarfCursor c(data, data, data + size, bigEndian, ".debug_loc");
+    while (!c.atEnd()) {
+      printf("offset  : 0x%x\n", c.offset());
+      const uint32_t a1 = c.u32();
+      const uint32_t a2 = c.u32();
+      printf("address1: 0x%08X\n", a1);
+      printf("address2: 0x%08X\n", a2);
+      if (a1 || a2) {
+        const int16_t n = int16_t(c.u16());
+        printf("length  : %d\n", n);
+        const uint32_t count = n < 0 ? 0 : uint32_t(n);
+        printHexLines(int(count), c.skip(count));
+      }
+    }
+  } catch (const DwarfReadError &e) {
+    printf("%s\n", e.message.c_str());
+  }
+}

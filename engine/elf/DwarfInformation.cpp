@@ -1,0 +1,213 @@
+#include "DwarfInformation.h"
+
+#include "DwarfCompilationUnit.h"
+#include "DwarfConstants.h"
+#include "DwarfDebuggingInformationEntry.h"
+#include "DwarfLineProgram.h"
+#include "DwarfValueReaders.h"
+#include "ElfFile.h"
+#include "ElfSection.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace Dwarf;
+
+DwarfInformation::DwarfInformation(bool big)
+  : frames(big, nullptr, 0, -1), locationLists(big), publicNames(big), publicTypes(big), addressTable(big),
+    macros(big, this), bigEndian(big)
+{
+}
+
+DwarfInformation::~DwarfInformation()
+{
+  for (DwarfCompilationUnit *u : units)
+    delete u;
+}
+
+void DwarfInformation::addProblem(const std::string &text)
+{
+  // A corrupted file can produce one message per unit: keep a bounded list.
+  if (problemList.size() < 100)
+    problemList.push_back(text + ": " + path.toStdString());
+}
+
+DwarfInformation *DwarfInformation::load(ElfFile &file, int32_t offset, bool dwarfOption1, bool dwarfOption2)
+{
+  path = file.path();
+  addressOffset = offset;
+  frames.addressOffset = offset;
+  auto section = [&](const char *name, const unsigned char *&data, uint32_t &size) {
+    data = nullptr;
+    size = 0;
+    if (ElfSection *s = file.sectionByName(QString::fromLatin1(name))) {
+      data = s->contents();
+      size = s->contentSize();
+    }
+    return data != nullptr;
+  };
+  section(".debug_abbrev", abbrevData, abbrevSize);
+  section(".debug_info", infoData, infoSize);
+  section(".debug_loc", locationLists.data, locationLists.size);
+  section(".debug_loclists", locationLists.data5, locationLists.size5);
+  section(".debug_str", stringData, stringSize);
+  section(".debug_line_str", lineStringData, lineStringSize);
+  section(".debug_str_offsets", strOffsetsData, strOffsetsSize);
+  section(".debug_addr", addrData, addrSize);
+  const unsigned char *data;
+  uint32_t size;
+  std::string problem;
+  if (section(".debug_pubnames", data, size)) {
+    hasPublicNamesSection = true;
+    if (!publicNames.read(data, size, problem))
+      addProblem(problem);
+  }
+  if (section(".debug_pubtypes", data, size) && !publicTypes.read(data, size, problem))
+    addProblem(problem);
+  if (!dwarfOption1 && section(".debug_aranges", data, size)) {
+    addressTableFromSection = true;
+    if (!addressTable.read(data, size, problem))
+      addProblem(problem);
+  }
+  section(".debug_ranges", rangeData, rangeSize);
+  section(".debug_rnglists", rnglistsData, rnglistsSize);
+  section(".debug_line", lineData, lineSize);
+  if (!dwarfOption2 && section(".debug_frame", data, size))
+    frames.setSection(file.isLinkedByAds(), data, size);
+  section(".debug_macro", macros.data, macros.size);
+
+  if (infoData && infoSize) {
+    uint32_t unitOffset = 0;
+    while (unitOffset < infoSize) {
+      auto *unit = new DwarfCompilationUnit(bigEndian, this, unitOffset);
+      units.push_back(unit);
+      if (DwarfDebuggingInformationEntry *root = unit->unitEntry()) {
+        DwarfAttribute producer;
+        if (root->attribute(DW_AT_producer, false, producer) && producer.text() &&
+            std::strstr(producer.text(), "clang")) {
+          readLineProgram(*this, false, *unit);
+          addressTable.sort();
+        } else {
+          readLineProgram(*this, addressTableFromSection, *unit);
+        }
+      }
+      if (!hasPublicNamesSection)
+        collectExternalNames(*this, *unit);
+      const uint64_t next = uint64_t(unit->end - infoData);
+      if (next <= unitOffset)
+        break;
+      unitOffset = uint32_t(next);
+    }
+  }
+  std::sort(units.begin(), units.end(), [](DwarfCompilationUnit *a, DwarfCompilationUnit *b) { return a->offset < b->offset; });
+  if (!addressTableFromSection)
+    addressTable.sort();
+  if (!hasPublicNamesSection)
+    publicNames.sort();
+  return this;
+}
+
+DwarfCompilationUnit *DwarfInformation::unitAtOffset(uint32_t offset) const
+{
+  auto it = std::lower_bound(units.begin(), units.end(), offset, [](DwarfCompilationUnit *u, uint32_t o) { return u->offset < o; });
+  return it != units.end() && (*it)->offset == offset ? *it : nullptr;
+}
+
+DwarfCompilationUnit *DwarfInformation::unitContaining(uint32_t offset) const
+{
+  auto it = std::upper_bound(units.begin(), units.end(), offset, [](uint32_t o, DwarfCompilationUnit *u) { return o < u->offset; });
+  if (it == units.begin())
+    return nullptr;
+  DwarfCompilationUnit *u = *(it - 1);
+  return infoData + offset < u->end ? u : nullptr;
+}
+
+DwarfDebuggingInformationEntry *DwarfInformation::functionAt(uint32_t address) const
+{
+  const uint32_t a = address - uint32_t(addressOffset);
+  const DwarfAddressTable::Entry *e = addressTable.find(a);
+  if (!e)
+    return nullptr;
+  DwarfCompilationUnit *u = unitAtOffset(e->unitOffset);
+  return u ? u->functionContaining(a) : nullptr;
+}
+
+DwarfDebuggingInformationEntry *DwarfInformation::variableAt(uint32_t address) const
+{
+  const uint32_t a = address - uint32_t(addressOffset);
+  const DwarfAddressTable::Entry *e = addressTable.find(a);
+  if (!e)
+    return nullptr;
+  DwarfCompilationUnit *u = unitAtOffset(e->unitOffset);
+  return u ? u->variableAtAddress(a) : nullptr;
+}
+
+DwarfDebuggingInformationEntry *DwarfInformation::typeByName(const char *wanted) const
+{
+  auto usable = [](DwarfDebuggingInformationEntry *e) {
+    DwarfAttribute d;
+    return e && (!e->ownAttribute(DW_AT_declaration, d) || d.value == 0);
+  };
+  std::string name = wanted;
+  for (;;) {
+    if (const DwarfNamesTable::Entry *p = publicTypes.lowerBound(name.c_str()); p && name == p->name) {
+      if (DwarfCompilationUnit *u = unitAtOffset(p->unitOffset))
+        if (DwarfDebuggingInformationEntry *e = u->entryAtOffset(p->entryOffset)) {
+          e = e->stripQualifier(*this);
+          if (usable(e))
+            return e;
+        }
+    }
+    for (DwarfCompilationUnit *u : units)
+      if (DwarfDebuggingInformationEntry *e = u->typeByName(name.c_str())) {
+        e = e->stripQualifier(*this);
+        if (usable(e))
+          return e;
+      }
+    static const char *const prefixes[] = {"stlpmtx_std::priv::", "stlpmtx_std::", "std::"};
+    bool shortened = false;
+    for (const char *prefix : prefixes) {
+      if (name.compare(0, std::strlen(prefix), prefix) == 0) {
+        name.erase(0, std::strlen(prefix));
+        shortened = true;
+        break;
+      }
+    }
+    if (!shortened)
+      return nullptr;
+  }
+}
+
+namespace
+{
+const char *stringIn(const unsigned char *data, uint32_t size, uint32_t offset)
+{
+  if (!data || offset >= size)
+    return nullptr;
+  const char *text = reinterpret_cast<const char *>(data) + offset;
+  return std::memchr(text, 0, size - offset) ? text : nullptr;
+}
+}
+
+const char *DwarfInformation::stringAt(uint32_t offset) const
+{
+  return stringIn(stringData, stringSize, offset);
+}
+
+const char *DwarfInformation::lineStringAt(uint32_t offset) const
+{
+  return stringIn(lineStringData, lineStringSize, offset);
+}
+
+std::optional<std::string> DwarfInformation::macroValueAt(const char *name, const QString &sourceFile) const
+{
+  for (DwarfCompilationUnit *u : units) {
+    DwarfDebuggingInformationEntry *root = u->unitEntry();
+    if (!root || !u->hasFile(sourceFile))
+      continue;
+    DwarfAttribute a;
+    if (root->attribute(DW_AT_GNU_macros, false, a) || root->attribute(DW_AT_macros, false, a))
+      return findMacroValue(macros, a.unsignedValue(), name);
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "CallFrameInformation.h"
+#include "DwarfAddressTable.h"
+#include "DwarfLocationListTable.h"
+#include "DwarfMacroTable.h"
+#include "DwarfNamesTable.h"
+#include "SourceAddressMap.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+class DwarfCompilationUnit;
+class DwarfDebuggingInformationEntry;
+class ElfFile;
+
+// The DWARF debugging information of one ELF file, read in place from the
+// file's image.  Loading never throws: what cannot be read is left out and
+// noted in problems().
+class DwarfInformation
+{
+public:
+  explicit DwarfInformation(bool bigEndian);
+  ~DwarfInformation();
+
+  DwarfInformation(const DwarfInformation &) = delete;
+  DwarfInformation &operator=(const DwarfInformation &) = delete;
+
+  DwarfInformation *load(ElfFile &file, int32_t addressOffset = 0, bool dwarfOption1 = false, bool dwarfOption2 = false);
+
+  DwarfCompilationUnit *unitAtOffset(uint32_t offset) const;
+  DwarfCompilationUnit *unitContaining(uint32_t offset) const;
+  DwarfDebuggingInformationEntry *functionAt(uint32_t address) const;
+  DwarfDebuggingInformationEntry *variableAt(uint32_t address) const;
+  DwarfDebuggingInformationEntry *typeByName(const char *name) const;
+  const char *stringAt(uint32_t offset) const;
+  const char *lineStringAt(uint32_t offset) const;
+  std::optional<std::string> macroValueAt(const char *name, const QString &sourceFile) const;
+
+  const std::vector<DwarfCompilationUnit *> &compilationUnits() const { return units; }
+  // Messages naming the file and the place of everything that could not be read.
+  const std::vector<std::string> &problems() const { return problemList; }
+  void addProblem(const std::string &text);
+  const QString &filePath() const { return path; }
+
+  void dump(FILE *stream);
+
+  SourceAddressMap sourceMap;
+  int32_t addressOffset = 0;
+  const unsigned char *stringData = nullptr;
+  uint32_t stringSize = 0;
+  const unsigned char *abbrevData = nullptr;
+  uint32_t abbrevSize = 0;
+  const unsigned char *infoData = nullptr;
+  uint32_t infoSize = 0;
+  const unsigned char *lineData = nullptr;
+  uint32_t lineSize = 0;
+  const unsigned char *lineStringData = nullptr;
+  uint32_t lineStringSize = 0;
+  const unsigned char *strOffsetsData = nullptr;
+  uint32_t strOffsetsSize = 0;
+  const unsigned char *addrData = nullptr;
+  uint32_t addrSize = 0;
+  const unsigned char *rangeData = nullptr;
+  uint32_t rangeSize = 0;
+  const unsigned char *rnglistsData = nullptr;
+  uint32_t rnglistsSize = 0;
+  std::vector<DwarfCompilationUnit *> units;
+  CallFrameInformation frames;
+  DwarfLocationListTable locationLists;
+  DwarfNamesTable publicNames;
+  DwarfNamesTable publicTypes;
+  DwarfAddressTable addressTable;
+  DwarfMacroTable macros;
+  bool bigEndian;
+  bool hasPublicNamesSection = false;
+  bool addressTableFromSection = false;
+
+private:
+  std::vector<std::string> problemList;
+  QString path;
+};

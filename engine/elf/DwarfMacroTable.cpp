@@ -1,0 +1,5 @@
+#include "DwarfMacroTable.h"
+
+DwarfMacroTable::DwarfMacroTable(bool big, DwarfInformation *info) : bigEndian(big), information(info)
+{
+}

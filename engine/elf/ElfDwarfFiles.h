@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class ElfDwarfFile;
+
+// The open ELF files of the system, shared by everything that opens the
+// same file with the same options, with use counts.
+class ElfDwarfFiles
+{
+public:
+  ElfDwarfFiles();
+  virtual ~ElfDwarfFiles();
+
+  ElfDwarfFiles(const ElfDwarfFiles &) = delete;
+  ElfDwarfFiles &operator=(const ElfDwarfFiles &) = delete;
+
+  // The shared file; a new one (through create) when none matches.  Errors
+  // of opening pass as HException and leave no entry.
+  ElfDwarfFile *open(const QString &path, bool loadDebugInfo, int32_t addressOffset, bool dwarfOption1,
+                     bool dwarfOption2, bool loadBySections);
+  void close(ElfDwarfFile *file);
+  void addUse(ElfDwarfFile *file);
+  int useCount(const ElfDwarfFile *file) const;
+  int count() const { return int(entries.size()); }
+
+protected:
+  // A new, opened file object for the path and options; null when none.
+  virtual ElfDwarfFile *create(const QString &path, bool loadDebugInfo, int32_t addressOffset, bool dwarfOption1,
+                               bool dwarfOption2, bool loadBySections) = 0;
+
+private:
+  struct Entry
+  {
+    QString path;
+    QDateTime modified;
+    ElfDwarfFile *file;
+    bool debugInfoLoaded;
+    int32_t addressOffset;
+    bool dwarfOption1;
+    bool dwarfOption2;
+    bool loadBySections;
+    int useCount;
+  };
+  std::vector<Entry> entries;
+};

@@ -1,0 +1,32 @@
+#include "ElfDwarfLoadFileFactory.h"
+
+#include "ElfDwarfFile.h"
+#include "ElfDwarfFiles.h"
+#include "ElfFile.h"
+
+ElfDwarfLoadFileFactory::ElfDwarfLoadFileFactory(ElfDwarfFiles *cache, const QString &patterns) : files(cache)
+{
+  addFormat({"elf", patterns, "Elf"}, true);
+}
+
+LoadFileInterface *ElfDwarfLoadFileFactory::create(const QString &path, const QString &format)
+{
+  if (format == QLatin1String("elf"))
+    return files->open(path, true, 0, false, false, true);
+  return LoadFileFactory::create(path, format);
+}
+
+void ElfDwarfLoadFileFactory::release(LoadFileInterface *file)
+{
+  if (auto *elf = dynamic_cast<ElfDwarfFile *>(file))
+    files->close(elf);
+  else
+    LoadFileFactory::release(file);
+}
+
+QString ElfDwarfLoadFileFactory::formatForFile(const QString &path)
+{
+  if (ElfFile::isElfFile(path))
+    return QStringLiteral("elf");
+  return LoadFileFactory::formatForFile(path);
+}

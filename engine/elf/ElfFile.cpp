@@ -1,0 +1,445 @@
+#include "ElfFile.h"
+
+#include "ElfSection.h"
+#include "ElfSegment.h"
+#include "ElfSymbol.h"
+#include "HException.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr bool hostBigEndian()
+{
+  return false;  // every host we build for is little-endian
+}
+
+uint32_t reverse32(uint32_t v)
+{
+  return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
+}
+
+uint16_t reverse16(uint16_t v)
+{
+  return uint16_t((v >> 8) | (v << 8));
+}
+
+QString normalised(const QString &path)
+{
+  return path.isEmpty() ? path : QDir::cleanPath(path);
+}
+}
+
+ElfFile::ElfFile(bool armSymbols, bool demangle)
+  : armSymbols(armSymbols), demangle(demangle)
+{
+}
+
+ElfFile::~ElfFile()
+{
+  clear();
+}
+
+void ElfFile::clear()
+{
+  for (ElfSymbol *s : byName)
+    delete s;
+  for (ElfSymbol *s : others)
+    delete s;
+  for (ElfSection *s : sectionList)
+    delete s;
+  for (ElfSegment *s : segmentList)
+    delete s;
+  byName.clear();
+  byAddress.clear();
+  others.clear();
+  sectionList.clear();
+  segmentList.clear();
+  sectionsByName.clear();
+  stringTable = nullptr;
+  linkedByAds = false;
+  imageData.reset();
+  size = 0;
+  bigEndian = false;
+  elfHeader = Elf32Header{};
+  filePath.clear();
+}
+
+bool ElfFile::isElfFile(const QString &path)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return false;
+  char bytes[52];
+  if (file.read(bytes, 52) != 52)
+    return false;
+  return bytes[0] == 0x7F && bytes[1] == 'E' && bytes[2] == 'L' && bytes[3] == 'F';
+}
+
+void ElfFile::load(const QString &path)
+{
+  clear();
+  const QString name = normalised(path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw HException("cannot open " + name);
+  const qint64 fileSize = file.size();
+  if (fileSize < 0 || fileSize > qint64(0xFFFFFFFFu))
+    throw HException("cannot read " + name);
+  std::unique_ptr<unsigned char[]> bytes(new unsigned char[fileSize ? fileSize : 1]);
+  if (file.read(reinterpret_cast<char *>(bytes.get()), fileSize) != fileSize) {
+    file.close();
+    throw HException("cannot read " + name);
+  }
+  file.close();
+  if (fileSize < 4 || std::memcmp(bytes.get(), "\x7F" "ELF", 4) != 0)
+    throw HException("invalid ELF file: " + name);
+  try {
+    adopt(std::move(bytes), uint32_t(fileSize), name);
+  } catch (...) {
+    clear();
+    throw;
+  }
+}
+
+void ElfFile::truncated() const
+{
+  throw HException("truncated ELF file: " + filePath);
+}
+
+uint32_t ElfFile::swap32(uint32_t value) const
+{
+  return bigEndian != hostBigEndian() ? reverse32(value) : value;
+}
+
+uint16_t ElfFile::swap16(uint16_t value) const
+{
+  return bigEndian != hostBigEndian() ? reverse16(value) : value;
+}
+
+void ElfFile::swap32InPlace(void *location) const
+{
+  uint32_t v;
+  std::memcpy(&v, location, 4);
+  v = swap32(v);
+  std::memcpy(location, &v, 4);
+}
+
+void ElfFile::swap16InPlace(void *location) const
+{
+  uint16_t v;
+  std::memcpy(&v, location, 2);
+  v = swap16(v);
+  std::memcpy(location, &v, 2);
+}
+
+uint32_t ElfFile::read32(const unsigned char *p) const
+{
+  return bigEndian ? (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3])
+                   : (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
+}
+
+uint16_t ElfFile::read16(const unsigned char *p) const
+{
+  return bigEndian ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]);
+}
+
+void ElfFile::write32(unsigned char *p, uint32_t v) const
+{
+  for (int i = 0; i < 4; ++i)
+    p[bigEndian ? 3 - i : i] = uint8_t(v >> (8 * i));
+}
+
+void ElfFile::decodeHeader()
+{
+  const unsigned char *p = imageData.get();
+  std::memcpy(elfHeader.e_ident, p, 16);
+  elfHeader.e_type = read16(p + 16);
+  elfHeader.e_machine = read16(p + 18);
+  elfHeader.e_version = read32(p + 20);
+  elfHeader.e_entry = read32(p + 24);
+  elfHeader.e_phoff = read32(p + 28);
+  elfHeader.e_shoff = read32(p + 32);
+  elfHeader.e_flags = read32(p + 36);
+  elfHeader.e_ehsize = read16(p + 40);
+  elfHeader.e_phentsize = read16(p + 42);
+  elfHeader.e_phnum = read16(p + 44);
+  elfHeader.e_shentsize = read16(p + 46);
+  elfHeader.e_shnum = read16(p + 48);
+  elfHeader.e_shstrndx = read16(p + 50);
+}
+
+void ElfFile::setImage(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes)
+{
+  try {
+    adopt(std::move(image), imageBytes, QString());
+  } catch (...) {
+    clear();
+    throw;
+  }
+}
+
+void ElfFile::adopt(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes, const QString &name)
+{
+  clear();
+  filePath = name;
+  imageData = std::move(image);
+  size = imageBytes;
+  if (!imageData || size < Elf::EhdrSize || std::memcmp(imageData.get(), "\x7F" "ELF", 4) != 0) {
+    clear();
+    throw HException("invalid ELF file: " + name);
+  }
+  const unsigned char elfClass = imageData[Elf::EI_CLASS];
+  if (elfClass != Elf::ELFCLASS32) {
+    clear();
+    throw HException(QString("unsupported ELF file (%1): ")
+                         .arg(elfClass == Elf::ELFCLASS64 ? QString("ELFCLASS64")
+                                                          : QString("class %1").arg(elfClass))
+                     + name);
+  }
+  bigEndian = imageData[Elf::EI_DATA] != Elf::ELFDATA2LSB;
+  decodeHeader();
+  unsigned char *base = imageData.get();
+
+  auto fits = [this](uint64_t offset, uint64_t length) { return offset <= size && length <= size - offset; };
+
+  // Segments.
+  if (elfHeader.e_phnum && (elfHeader.e_phoff >= size || !fits(elfHeader.e_phoff, uint64_t(elfHeader.e_phnum) * Elf::PhdrSize)))
+    truncated();
+  for (unsigned i = 0; i < elfHeader.e_phnum; ++i) {
+    const unsigned char *p = base + elfHeader.e_phoff + i * Elf::PhdrSize;
+    Elf32ProgramHeader h;
+    uint32_t *w = &h.p_type;
+    for (int k = 0; k < 8; ++k)
+      w[k] = read32(p + 4 * k);
+    unsigned char *contents = nullptr;
+    if (h.p_filesz) {
+      if (h.p_offset >= size || !fits(h.p_offset, h.p_filesz))
+        truncated();
+      contents = base + h.p_offset;
+    }
+    segmentList.push_back(new ElfSegment(this, h, contents));
+  }
+
+  // Sections.
+  if (elfHeader.e_shnum && (elfHeader.e_shoff >= size || !fits(elfHeader.e_shoff, uint64_t(elfHeader.e_shnum) * Elf::ShdrSize)))
+    truncated();
+  for (unsigned i = 0; i < elfHeader.e_shnum; ++i) {
+    const unsigned char *p = base + elfHeader.e_shoff + i * Elf::ShdrSize;
+    Elf32SectionHeader h;
+    uint32_t *w = &h.sh_name;
+    for (int k = 0; k < 10; ++k)
+      w[k] = read32(p + 4 * k);
+    unsigned char *contents = nullptr;
+    if (h.sh_type != Elf::SHT_NOBITS && h.sh_type != Elf::SHT_NULL && h.sh_size) {
+      if (h.sh_offset >= size || !fits(h.sh_offset, h.sh_size))
+        truncated();
+      contents = base + h.sh_offset;
+    }
+    sectionList.push_back(new ElfSection(this, int(i), h, contents));
+  }
+
+  // Names.
+  if (elfHeader.e_shstrndx && section(elfHeader.e_shstrndx)) {
+    for (ElfSection *s : sectionList)
+      sectionsByName[s->name()] = s;
+  }
+  stringTable = sectionByName(".strtab");
+
+  if (ElfSection *comment = sectionByName(".comment")) {
+    static const char ads[] = "ARM Linker, ADS1.2";
+    linkedByAds = comment->contentSize() >= sizeof ads - 1 && std::memcmp(comment->contents(), ads, sizeof ads - 1) == 0;
+  }
+
+  // Symbols.
+  if (ElfSection *symtab = sectionByName(".symtab")) {
+    const Elf32SectionHeader &sh = symtab->header();
+    uint32_t count = sh.sh_entsize ? sh.sh_size / sh.sh_entsize : 0;
+    // The entries are 16 bytes apart whatever sh_entsize says: keep the
+    // count inside the section's bytes.
+    count = std::min<uint32_t>(count, symtab->contentSize() / Elf::SymSize);
+    byName.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const unsigned char *p = symtab->contents() + i * Elf::SymSize;
+      Elf32SymbolEntry e;
+      e.st_name = read32(p);
+      e.st_value = read32(p + 4);
+      e.st_size = read32(p + 8);
+      e.st_info = p[12];
+      e.st_other = p[13];
+      e.st_shndx = read16(p + 14);
+      const char *raw = stringTable ? symbolName(e.st_name) : "";
+      QString name = demangle ? demangleSymbolName(raw, linkedByAds) : QString::fromLatin1(raw);
+      ElfSymbol *symbol = newSymbol(name, e, p);
+      if (name.isEmpty() || name.startsWith('$')) {
+        others.push_back(symbol);
+      } else {
+        byName.push_back(symbol);
+        if (section(e.st_shndx))
+          byAddress.push_back(symbol);
+      }
+    }
+  }
+  std::sort(byName.begin(), byName.end(), [](ElfSymbol *a, ElfSymbol *b) { return a->name() < b->name(); });
+  std::sort(byAddress.begin(), byAddress.end(), [](ElfSymbol *a, ElfSymbol *b) { return a->value() < b->value(); });
+}
+
+ElfSymbol *ElfFile::newSymbol(const QString &name, const Elf32SymbolEntry &entry, const unsigned char *location)
+{
+  return new ElfSymbol(name, entry, location);
+}
+
+void ElfFile::save(const QString &path) const
+{
+  const QString name = normalised(path);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    throw HException("cannot open " + name);
+  if (file.write(reinterpret_cast<const char *>(imageData.get()), size) != qint64(size)) {
+    file.cancelWriting();
+    throw HException("write read " + name);
+  }
+  if (!file.commit())
+    throw HException("write read " + name);
+}
+
+ElfSection *ElfFile::section(int index) const
+{
+  if (index < 0 || index >= int(sectionList.size()))
+    return nullptr;
+  return sectionList[size_t(index)];
+}
+
+ElfSection *ElfFile::sectionByName(const QString &name) const
+{
+  auto it = sectionsByName.find(name);
+  return it == sectionsByName.end() ? nullptr : it->second;
+}
+
+const char *ElfFile::symbolName(uint32_t offset) const
+{
+  if (!stringTable)
+    return "";
+  return stringTable->stringAt(offset);
+}
+
+const char *ElfFile::sectionString(const QString &sectionName, uint32_t offset) const
+{
+  ElfSection *s = sectionByName(sectionName);
+  if (!s)
+    throw HException("no section " + sectionName + " in ELF file: " + filePath);
+  return s->stringAt(offset);
+}
+
+ElfSymbol *ElfFile::findSymbol(const QString &name) const
+{
+  auto it = std::lower_bound(byName.begin(), byName.end(), name,
+                             [](ElfSymbol *s, const QString &n) { return s->name() < n; });
+  return it != byName.end() && (*it)->name() == name ? *it : nullptr;
+}
+
+ElfSymbol *ElfFile::symbolAt(uint32_t address) const
+{
+  if (byAddress.empty())
+    return nullptr;
+  auto it = std::lower_bound(byAddress.begin(), byAddress.end(), address,
+                             [](ElfSymbol *s, uint32_t a) { return s->value() < a; });
+  if (it != byAddress.end() && (*it)->value() == address)
+    return *it;
+  if (it == byAddress.begin())
+    return nullptr;
+  return *(it - 1);
+}
+
+ElfSegment *ElfFile::segmentContaining(uint32_t address) const
+{
+  for (ElfSegment *s : segmentList) {
+    const Elf32ProgramHeader &h = s->header();
+    if (h.p_type == Elf::PT_LOAD && h.p_filesz && h.p_vaddr <= address && uint64_t(address) < uint64_t(h.p_vaddr) + h.p_memsz)
+      return s;
+  }
+  return nullptr;
+}
+
+ElfSegment *ElfFile::segmentAtOffset(uint32_t offset) const
+{
+  for (ElfSegment *s : segmentList) {
+    const Elf32ProgramHeader &h = s->header();
+    if (h.p_type == Elf::PT_LOAD && h.p_filesz && h.p_offset <= offset && uint64_t(offset) < uint64_t(h.p_offset) + h.p_filesz)
+      return s;
+  }
+  return nullptr;
+}
+
+unsigned char *ElfFile::readMemory(uint32_t address, uint32_t length, bool virtualNotPhysical,
+                                   unsigned char *destination, unsigned char fill)
+{
+  const uint64_t end = uint64_t(address) + length;
+  if (end > 0xFFFFFFFFull + 1 || (end > 0xFFFFFFFFull && length))
+    return nullptr;
+  if (!destination) {
+    for (ElfSegment *s : segmentList) {
+      const Elf32ProgramHeader &h = s->header();
+      const uint32_t base = virtualNotPhysical ? h.p_vaddr : h.p_paddr;
+      if (s->contents() && base <= address && end <= uint64_t(base) + h.p_filesz)
+        return s->contents() + (address - base);
+    }
+    return nullptr;
+  }
+  std::memset(destination, fill, length);
+  for (ElfSegment *s : segmentList) {
+    const Elf32ProgramHeader &h = s->header();
+    if (!s->contents())
+      continue;
+    const uint64_t base = virtualNotPhysical ? h.p_vaddr : h.p_paddr;
+    const uint64_t from = std::max<uint64_t>(base, address);
+    const uint64_t to = std::min<uint64_t>(base + h.p_filesz, end);
+    if (from < to)
+      std::memcpy(destination + (from - address), s->contents() + (from - base), size_t(to - from));
+  }
+  return destination;
+}
+
+uint32_t ElfFile::adjustAddress(uint32_t address) const
+{
+  return address;
+}
+
+uint32_t ElfFile::readULEB128(const unsigned char *&cursor, const unsigned char *end)
+{
+  uint32_t result = 0;
+  unsigned shift = 0;
+  while (cursor < end) {
+    const unsigned char byte = *cursor++;
+    if (shift < 32)
+      result |= uint32_t(byte & 0x7F) << shift;
+    shift += 7;
+    if (!(byte & 0x80))
+      break;
+  }
+  return result;
+}
+
+int32_t ElfFile::readSLEB128(const unsigned char *&cursor, const unsigned char *end)
+{
+  uint32_t result = 0;
+  unsigned shift = 0;
+  unsigned char byte = 0;
+  while (cursor < end) {
+    byte = *cursor++;
+    if (shift < 32)
+      result |= uint32_t(byte & 0x7F) << shift;
+    shift += 7;
+    if (!(byte & 0x80))
+      break;
+  }
+  if ((byte & 0x40) && shift < 32)
+    result |= ~uint32_t(0) << shift;
+  return int32_t(result);
+}
