@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 DebugExpressionParser::DebugExpressionParser(Lexer *lexer, bool bigEndian)
   : ExpressionParser(lexer), m_bigEndian(bigEndian)
@@ -105,16 +106,11 @@ void DebugExpressionParser::pushMemoryBlock(const DebugMarkerType *marker, bool 
     uint64_t total = uint64_t(n) + offset;
     if (total > uint64_t(MaxRegisterSize))
       throw ParserException("register too large");
-    auto *copy = new MemoryBlock(int(total), m_bigEndian);
-    try {
-      if (total > 0)
-        readRegister(uint32_t(marker->location()), int(total), copy->data());
-    } catch (...) {
-      delete copy;
-      throw;
-    }
+    auto copy = std::make_unique<MemoryBlock>(int(total), m_bigEndian);
+    if (total > 0)
+      readRegister(uint32_t(marker->location()), int(total), copy->data());
     copy->setOffset(int(offset));
-    block = copy;
+    block = copy.release();
   } else if (marker->kind() == DebugMarkerType::Constant) {
     // A constant holds at most its 64-bit value.
     int size = int(std::min<uint32_t>(n, 8));
@@ -127,15 +123,10 @@ void DebugExpressionParser::pushMemoryBlock(const DebugMarkerType *marker, bool 
     if (lazy || n > uint32_t(MaxCopiedSize)) {
       block = new LazyMemoryBlock(this, m_bigEndian, int(marker->kind()), address);
     } else {
-      auto *copy = new MemoryBlock(int(n), m_bigEndian);
-      try {
-        if (n > 0)
-          readSpace(marker->kind(), address, int(n), copy->data());
-      } catch (...) {
-        delete copy;
-        throw;
-      }
-      block = copy;
+      auto copy = std::make_unique<MemoryBlock>(int(n), m_bigEndian);
+      if (n > 0)
+        readSpace(marker->kind(), address, int(n), copy->data());
+      block = copy.release();
     }
   }
   m_blocks.prepend(block);

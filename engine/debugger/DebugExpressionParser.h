@@ -48,10 +48,11 @@ public:
   int memoryBlockCount() const { return int(m_blocks.size()); }
   bool bigEndian() const { return m_bigEndian; }
 
-private:
+  // The space's operation above: 0, 1 or 2, any other space is space 3.
   void readSpace(uint32_t space, uint32_t address, int length, void *destination);
   void writeSpace(uint32_t space, uint32_t address, int length, const void *source);
 
+private:
   QList<MemoryBlockInterface *> m_blocks;  // the front is the current block
   bool m_bigEndian;
 };

@@ -572,6 +572,15 @@ QString ExpressionValue::toText(int radix, bool unsignedDecimal, bool asCharacte
 ExpressionValue ExpressionValue::arithmetic(const ExpressionValue &rightOperand, Arithmetic op) const
 {
   Resolved l(*this), r(rightOperand);
+  auto floating = [op](double a, double b) {
+    switch (op) {
+    case Add: return a + b;
+    case Subtract: return a - b;
+    case Multiply: return a * b;
+    case Divide: return a / b;
+    }
+    return 0.0;
+  };
 
   if (op == Divide) {
     switch (r->kind()) {
@@ -595,16 +604,8 @@ ExpressionValue ExpressionValue::arithmetic(const ExpressionValue &rightOperand,
       divideByZero();
   }
 
-  if (r->kind() == Floating) {
-    double a = l->payloadAsDouble(), b = r->toDouble(), x = 0;
-    switch (op) {
-    case Add: x = a + b; break;
-    case Subtract: x = a - b; break;
-    case Multiply: x = a * b; break;
-    case Divide: x = a / b; break;
-    }
-    return fromDouble(l->size(), x);
-  }
+  if (r->kind() == Floating)
+    return fromDouble(l->size(), floating(l->payloadAsDouble(), r->toDouble()));
 
   switch (l->kind()) {
   case Boolean: {
@@ -648,16 +649,8 @@ ExpressionValue ExpressionValue::arithmetic(const ExpressionValue &rightOperand,
     }
     break;
   }
-  case Floating: {
-    double a = l->toDouble(), b = r->toDouble(), x = 0;
-    switch (op) {
-    case Add: x = a + b; break;
-    case Subtract: x = a - b; break;
-    case Multiply: x = a * b; break;
-    case Divide: x = a / b; break;
-    }
-    return fromDouble(l->size(), x);
-  }
+  case Floating:
+    return fromDouble(l->size(), floating(l->toDouble(), r->toDouble()));
   default:
     break;
   }
@@ -752,52 +745,45 @@ ExpressionValue ExpressionValue::bitXor(const ExpressionValue &right) const
   return bitwise(right, Xor);
 }
 
-ExpressionValue ExpressionValue::logicalAnd(const ExpressionValue &rightOperand) const
+namespace {
+
+// && and || on any operands: the result takes the left operand's kind
+// (boolean, or an integer 0/1 of the left operand's size).
+ExpressionValue logicalResult(const ExpressionValue &leftOperand,
+                              const ExpressionValue &rightOperand, bool isOr)
 {
-  Resolved l(*this), r(rightOperand);
+  Resolved l(leftOperand), r(rightOperand);
   bool rightTrue;
   switch (l->kind()) {
-  case Boolean:
+  case ExpressionValue::Boolean:
     rightTrue = r->boolValue();
     break;
-  case Signed:
+  case ExpressionValue::Signed:
     rightTrue = r->toInt64() != 0;
     break;
-  case Unsigned:
+  case ExpressionValue::Unsigned:
     rightTrue = r->toRawBits() != 0;
     break;
   default:
     unsupportedBinary();
   }
-  bool leftTrue = l->kind() == Boolean ? l->boolValue() : l->payload() != 0;
-  bool x = leftTrue && rightTrue;
-  if (l->kind() == Boolean)
-    return fromBool(x);
+  bool leftTrue = l->kind() == ExpressionValue::Boolean ? l->boolValue() : l->payload() != 0;
+  bool x = isOr ? (leftTrue || rightTrue) : (leftTrue && rightTrue);
+  if (l->kind() == ExpressionValue::Boolean)
+    return ExpressionValue::fromBool(x);
   return integerResult(l->kind(), x ? 1 : 0, l->size());
 }
 
-ExpressionValue ExpressionValue::logicalOr(const ExpressionValue &rightOperand) const
+}  // namespace
+
+ExpressionValue ExpressionValue::logicalAnd(const ExpressionValue &right) const
 {
-  Resolved l(*this), r(rightOperand);
-  bool rightTrue;
-  switch (l->kind()) {
-  case Boolean:
-    rightTrue = r->boolValue();
-    break;
-  case Signed:
-    rightTrue = r->toInt64() != 0;
-    break;
-  case Unsigned:
-    rightTrue = r->toRawBits() != 0;
-    break;
-  default:
-    unsupportedBinary();
-  }
-  bool leftTrue = l->kind() == Boolean ? l->boolValue() : l->payload() != 0;
-  bool x = leftTrue || rightTrue;
-  if (l->kind() == Boolean)
-    return fromBool(x);
-  return integerResult(l->kind(), x ? 1 : 0, l->size());
+  return logicalResult(*this, right, false);
+}
+
+ExpressionValue ExpressionValue::logicalOr(const ExpressionValue &right) const
+{
+  return logicalResult(*this, right, true);
 }
 
 ExpressionValue ExpressionValue::shiftLeft(const ExpressionValue &rightOperand) const

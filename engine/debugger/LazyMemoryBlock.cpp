@@ -13,38 +13,12 @@ LazyMemoryBlock::LazyMemoryBlock(DebugExpressionParser *parser, bool bigEndian, 
 
 void LazyMemoryBlock::readAt(uint32_t address, int n, void *destination)
 {
-  switch (m_space) {
-  case 0:
-    m_parser->readSpace0(address, n, destination);
-    break;
-  case 1:
-    m_parser->readSpace1(address, n, destination);
-    break;
-  case 2:
-    m_parser->readSpace2(address, n, destination);
-    break;
-  default:
-    m_parser->readSpace3(address, n, destination);
-    break;
-  }
+  m_parser->readSpace(uint32_t(m_space), address, n, destination);
 }
 
 void LazyMemoryBlock::writeAt(uint32_t address, int n, const void *source)
 {
-  switch (m_space) {
-  case 0:
-    m_parser->writeSpace0(address, n, source);
-    break;
-  case 1:
-    m_parser->writeSpace1(address, n, source);
-    break;
-  case 2:
-    m_parser->writeSpace2(address, n, source);
-    break;
-  default:
-    m_parser->writeSpace3(address, n, source);
-    break;
-  }
+  m_parser->writeSpace(uint32_t(m_space), address, n, source);
 }
 
 void LazyMemoryBlock::read(int n, void *destination)

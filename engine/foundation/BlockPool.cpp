@@ -1,5 +1,6 @@
 #include "BlockPool.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -24,10 +25,17 @@ BlockPool *defaultPool = nullptr;
 BlockPool::~BlockPool()
 {
   releaseAll();
+  // A default pool that goes away leaves no dangling default behind.
+  if (defaultPool == this)
+    defaultPool = nullptr;
 }
 
 void *BlockPool::allocate(size_t n)
 {
+  // A request the rounding or the block header would wrap around is refused
+  // rather than handed a block smaller than asked for.
+  if (n > SIZE_MAX - sizeof(Block) - 7)
+    throw std::bad_alloc();
   n = (n + 7) & ~static_cast<size_t>(7);
   if (head && used + n <= size)
   {

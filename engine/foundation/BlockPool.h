@@ -8,13 +8,15 @@ class BlockPool
 {
 public:
   BlockPool() = default;
-  // Gives the blocks back to the free list.
+  // Gives the blocks back to the free list; a pool that is the default
+  // stops being it.
   ~BlockPool();
 
   BlockPool(const BlockPool &) = delete;
   BlockPool &operator=(const BlockPool &) = delete;
 
   // n bytes rounded up to a multiple of 8; a new block holds at least 8192.
+  // Throws std::bad_alloc for a size no block can hold.
   void *allocate(size_t n);
   // Gives every block back (filled with 0xFE) and empties the pool.
   void releaseAll();

@@ -14,6 +14,19 @@ bool FileContentCache::current(const Path &p, const QString &k, bool asText) con
   return path == p && key == k && p.lastModified() == modified;
 }
 
+void FileContentCache::remember(const Path &p, const QString &k, bool asText)
+{
+  if (asText)
+    byteContent.clear();
+  else
+    textContent.clear();
+  holdsText = asText;
+  holdsBytes = !asText;
+  path = p;
+  modified = p.lastModified();
+  key = k;
+}
+
 QString FileContentCache::text(const Path &p, const QString &k)
 {
   if (current(p, k, true))
@@ -23,12 +36,7 @@ QString FileContentCache::text(const Path &p, const QString &k)
     throw HException(QStringLiteral("Cannot open ") + p.toString());
   QTextStream stream(&file);
   textContent = stream.readAll();
-  byteContent.clear();
-  holdsText = true;
-  holdsBytes = false;
-  path = p;
-  modified = p.lastModified();
-  key = k;
+  remember(p, k, true);
   return textContent;
 }
 
@@ -40,11 +48,6 @@ QByteArray FileContentCache::data(const Path &p, const QString &k)
   if (!file.open(QIODevice::ReadOnly))
     throw HException(QStringLiteral("Cannot open ") + p.toString());
   byteContent = file.readAll();
-  textContent.clear();
-  holdsText = false;
-  holdsBytes = true;
-  path = p;
-  modified = p.lastModified();
-  key = k;
+  remember(p, k, false);
   return byteContent;
 }

@@ -20,6 +20,8 @@ public:
 
 private:
   bool current(const Path &path, const QString &key, bool asText) const;
+  // Records what was just read (as text or as bytes) and drops the other form.
+  void remember(const Path &path, const QString &key, bool asText);
 
   Path path;
   QDateTime modified;

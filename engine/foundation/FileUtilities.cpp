@@ -293,6 +293,17 @@ void expandFrom(const QString &base, bool absolute, const QStringList &component
 }
 
 const unsigned char compressedSignature[8] = {0x7A, 0xF4, 0x31, 0xB2, 0x01, 0x00, 0x00, 0x00};
+
+// The status of the file that opening name for reading reaches.
+bool statOfOpened(const QByteArray &name, struct stat &st)
+{
+  int fd = open(name.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  bool ok = fstat(fd, &st) == 0;
+  close(fd);
+  return ok;
+}
 } // namespace
 
 int defaultFileMessageHook(QWidget *, const QString &, const QString &, const QString &, int button0,
@@ -537,13 +548,8 @@ bool copyFile(const QString &from, const QString &to, bool createDirectory)
 
 bool copyFileAttributes(const QString &from, const QString &to)
 {
-  int in = open(encoded(from).constData(), O_RDONLY | O_CLOEXEC);
-  if (in < 0)
-    return false;
   struct stat st;
-  bool ok = fstat(in, &st) == 0;
-  close(in);
-  if (!ok)
+  if (!statOfOpened(encoded(from), st))
     return false;
   applyTimesAndMode(st, to);
   return true;
@@ -586,13 +592,8 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes, bool readOnly,
 bool setFileWritable(const QString &path, bool writable)
 {
   const QByteArray name = encoded(path);
-  int fd = open(name.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return false;
   struct stat st;
-  bool ok = fstat(fd, &st) == 0;
-  close(fd);
-  if (!ok)
+  if (!statOfOpened(name, st))
     return false;
   mode_t mode = st.st_mode & 07777;
   mode = writable ? (mode | S_IWUSR) : (mode & ~S_IWUSR);

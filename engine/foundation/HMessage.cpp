@@ -22,6 +22,33 @@ unsigned char *copyOf(const unsigned char *source, uint32_t n)
   return p;
 }
 
+// Decodes a LEB128 number of at most 4 bytes at offset, never reading past
+// the buffer's end; used is the bytes it covers.  False when the number does
+// not end within 4 bytes or within the buffer.
+bool readLeb128(const unsigned char *bytes, uint32_t length, int offset, bool isSigned, uint32_t &value,
+                int &used)
+{
+  value = 0;
+  used = 0;
+  if (!bytes || offset < 0)
+    return false;
+  for (int i = 0; i < 4; ++i)
+  {
+    if (static_cast<uint32_t>(offset) + static_cast<uint32_t>(i) >= length)
+      return false;
+    unsigned char b = bytes[offset + i];
+    value |= static_cast<uint32_t>(b & 0x7F) << (7 * i);
+    used = i + 1;
+    if (!(b & 0x80))
+    {
+      if (isSigned && (b & 0x40))
+        value |= 0xFFFFFFFFu << (7 * (i + 1));
+      return true;
+    }
+  }
+  return false;
+}
+
 } // namespace
 
 HMessage::HMessage(int size)
@@ -343,18 +370,9 @@ int HMessage::getULEB128(uint32_t &out)
 int HMessage::getULEB128At(uint32_t &out, int offset)
 {
   uint32_t value = 0;
-  for (int i = 0; i < 4; ++i)
-  {
-    unsigned char b = bytes[offset + i];
-    value |= static_cast<uint32_t>(b & 0x7F) << (7 * i);
-    if (!(b & 0x80))
-    {
-      out = value;
-      return i + 1;
-    }
-  }
-  out = 0xFFFFFFFFu;
-  return 4;
+  int used = 0;
+  out = readLeb128(bytes, length, offset, false, value, used) ? value : 0xFFFFFFFFu;
+  return used;
 }
 
 int HMessage::putSLEB128(int32_t)
@@ -375,20 +393,9 @@ int HMessage::getSLEB128(int32_t &out)
 int HMessage::getSLEB128At(int32_t &out, int offset)
 {
   uint32_t value = 0;
-  for (int i = 0; i < 4; ++i)
-  {
-    unsigned char b = bytes[offset + i];
-    value |= static_cast<uint32_t>(b & 0x7F) << (7 * i);
-    if (!(b & 0x80))
-    {
-      if (b & 0x40)
-        value |= 0xFFFFFFFFu << (7 * (i + 1));
-      out = static_cast<int32_t>(value);
-      return i + 1;
-    }
-  }
-  out = 0x7FFFFFFF;
-  return 4;
+  int used = 0;
+  out = readLeb128(bytes, length, offset, true, value, used) ? static_cast<int32_t>(value) : 0x7FFFFFFF;
+  return used;
 }
 
 void HMessage::setCursor(int position)

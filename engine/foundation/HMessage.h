@@ -81,13 +81,14 @@ public:
   virtual int putULEB128(uint32_t value);
   virtual int putULEB128At(uint32_t value, int offset);
   // Unsigned LEB128 of at most 4 bytes; 0xFFFFFFFF when the fourth byte
-  // still has bit 7 set.
+  // still has bit 7 set or the buffer ends first (the count is then the
+  // bytes up to the end).  LEB128 gets never read past the buffer.
   virtual int getULEB128(uint32_t &out);
   virtual int getULEB128At(uint32_t &out, int offset);
   virtual int putSLEB128(int32_t value);
   virtual int putSLEB128At(int32_t value, int offset);
   // Signed LEB128 of at most 4 bytes; 0x7FFFFFFF when the fourth byte still
-  // has bit 7 set.
+  // has bit 7 set or the buffer ends first.
   virtual int getSLEB128(int32_t &out);
   virtual int getSLEB128At(int32_t &out, int offset);
 

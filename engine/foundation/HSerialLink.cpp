@@ -110,6 +110,36 @@ int waitFor(int fd, short events, long long ms)
   return poll(&p, 1, timeout);
 }
 
+// Moves count bytes with io(fd, done, left), waiting for the device to be
+// ready (events) while bytes remain, for at most timeout ms in all; returns
+// the bytes moved.  A hard device error ends the transfer early.
+template <typename Io> int transfer(int fd, int count, short events, long long timeout, Io io)
+{
+  if (count < 1)
+    return 0;
+  const long long start = monotonicMilliseconds();
+  int done = 0;
+  for (;;)
+  {
+    ssize_t n = io(fd, done, count - done);
+    if (n < 0)
+    {
+      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        return done;
+      n = 0;
+    }
+    done += static_cast<int>(n);
+    if (done == count)
+      return count;
+    long long left = timeout - (monotonicMilliseconds() - start);
+    if (left <= 0)
+      return done;
+    // Wakes as soon as the device is ready.
+    if (waitFor(fd, events, left) < 0 && errno != EINTR)
+      return done;
+  }
+}
+
 } // namespace
 
 unsigned HSerialLink::speedCode(int baud)
@@ -161,57 +191,16 @@ int HSerialLink::fileDescriptor() const
 
 int HSerialLink::read(void *buffer, int count)
 {
-  if (count < 1)
-    return 0;
   unsigned char *p = static_cast<unsigned char *>(buffer);
-  const long long start = monotonicMilliseconds();
-  int done = 0;
-  for (;;)
-  {
-    ssize_t n = ::read(device->fd, p + done, static_cast<size_t>(count - done));
-    if (n < 0)
-    {
-      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-        return done;
-      n = 0;
-    }
-    done += static_cast<int>(n);
-    if (done == count)
-      return count;
-    long long left = readTimeout - (monotonicMilliseconds() - start);
-    if (left <= 0)
-      return done;
-    // Wakes as soon as bytes arrive.
-    if (waitFor(device->fd, POLLIN, left) < 0 && errno != EINTR)
-      return done;
-  }
+  return transfer(device->fd, count, POLLIN, readTimeout,
+                  [p](int fd, int done, int left) { return ::read(fd, p + done, static_cast<size_t>(left)); });
 }
 
 int HSerialLink::write(const void *buffer, int count)
 {
-  if (count < 1)
-    return 0;
   const unsigned char *p = static_cast<const unsigned char *>(buffer);
-  const long long start = monotonicMilliseconds();
-  int done = 0;
-  for (;;)
-  {
-    ssize_t n = ::write(device->fd, p + done, static_cast<size_t>(count - done));
-    if (n < 0)
-    {
-      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-        return done;
-      n = 0;
-    }
-    done += static_cast<int>(n);
-    if (done == count)
-      return count;
-    long long left = readTimeout - (monotonicMilliseconds() - start);
-    if (left <= 0)
-      return done;
-    if (waitFor(device->fd, POLLOUT, left) < 0 && errno != EINTR)
-      return done;
-  }
+  return transfer(device->fd, count, POLLOUT, readTimeout,
+                  [p](int fd, int done, int left) { return ::write(fd, p + done, static_cast<size_t>(left)); });
 }
 
 void HSerialLink::flush()

@@ -111,7 +111,9 @@ Settings::Settings() : dirty(false)
 
 Settings::~Settings()
 {
-  if (path.isEmpty())
+  // A store with nothing unsaved leaves its file alone, so a program run
+  // with saving off never rewrites it.
+  if (path.isEmpty() || !dirty)
     return;
   // Merge first when another process rewrote the file, so that its changes
   // are not overwritten by this table.

@@ -37,16 +37,22 @@ void PropertyClass::initialise(const QString &name, int type)
   type_ = type;
 }
 
+void PropertyClass::describe(const QString &page, const QString &group,
+                             const QString &shortDescription, const QString &longDescription)
+{
+  page_ = page;
+  setGroup(group);
+  shortDescription_ = shortDescription;
+  longDescription_ = longDescription;
+}
+
 PropertyClass::PropertyClass(const QString &name, int type, const QString &page,
                              const QString &group, const QString &shortDescription,
                              const QString &longDescription, const QString &defaultValue,
                              int order)
 {
   initialise(name, type);
-  page_ = page;
-  setGroup(group);
-  shortDescription_ = shortDescription;
-  longDescription_ = longDescription;
+  describe(page, group, shortDescription, longDescription);
   defaultValue_ = (type == Boolean && defaultValue.isNull()) ? QStringLiteral("No") : defaultValue;
   order_ = order;
 }
@@ -59,10 +65,7 @@ PropertyClass::PropertyClass(const QString &name, int type, int minimum, int max
   initialise(name, type);
   minimum_ = minimum;
   maximum_ = maximum;
-  page_ = page;
-  setGroup(group);
-  shortDescription_ = shortDescription;
-  longDescription_ = longDescription;
+  describe(page, group, shortDescription, longDescription);
   defaultValue_ = type == IntegerHex ? hexText(defaultValue, maximum)
                                      : QString::number(defaultValue);
   order_ = order;
@@ -73,10 +76,7 @@ PropertyClass::PropertyClass(const QString &name, const QString &page, const QSt
                              PropertyColor defaultColor, int order)
 {
   initialise(name, Color);
-  page_ = page;
-  setGroup(group);
-  shortDescription_ = shortDescription;
-  longDescription_ = longDescription;
+  describe(page, group, shortDescription, longDescription);
   defaultValue_ = QLatin1Char('#') + twoHex(defaultColor.red) + twoHex(defaultColor.green) +
                   twoHex(defaultColor.blue);
   order_ = order;
@@ -89,10 +89,7 @@ PropertyClass::PropertyClass(const QString &name, int type, const QStringList &e
 {
   initialise(name, type);
   setEnumerates(enumerates);
-  page_ = page;
-  setGroup(group);
-  shortDescription_ = shortDescription;
-  longDescription_ = longDescription;
+  describe(page, group, shortDescription, longDescription);
   defaultValue_ = defaultValue;
   order_ = order;
 }
@@ -102,10 +99,7 @@ PropertyClass::PropertyClass(const QString &name, const QString &page, const QSt
                              bool defaultValue, int order)
 {
   initialise(name, Boolean);
-  page_ = page;
-  setGroup(group);
-  shortDescription_ = shortDescription;
-  longDescription_ = longDescription;
+  describe(page, group, shortDescription, longDescription);
   defaultValue_ = defaultValue ? QStringLiteral("Yes") : QStringLiteral("No");
   enumerates_ = QStringList{QStringLiteral("No"), QStringLiteral("Yes")};
   order_ = order;

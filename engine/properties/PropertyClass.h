@@ -141,6 +141,9 @@ public:
 
 private:
   void initialise(const QString &name, int type);
+  // Sets where the property is shown and its descriptions.
+  void describe(const QString &page, const QString &group, const QString &shortDescription,
+                const QString &longDescription);
   void readFromProvider(const QString &key, bool readRange);
 
   QString name_;

@@ -405,24 +405,25 @@ void defineTolmMacros(const QString &installDirectory)
                    QStringLiteral("Path to users desktop directory."));
   macros->setMacro(QStringLiteral("DocumentsDir"), Path(documentsDirectory()),
                    QStringLiteral("Path to users documents directory."));
-  macros->setMacro(QStringLiteral("TolmExeName"), QStringLiteral("sarnel"),
-                   QStringLiteral("The filename of the tolm executable."));
-  macros->setMacro(QStringLiteral("TolmBuildToolExeName"), QStringLiteral("zephbuild"),
-                   QStringLiteral("The filename of the build tool executable."));
-  macros->setMacro(QStringLiteral("TolmBuildToolName"), QStringLiteral("ZephBuild"),
-                   QStringLiteral("The name of the build tool executable."));
-  macros->setMacro(QStringLiteral("TolmScriptToolExeName"), QStringLiteral("zephscript"),
-                   QStringLiteral("The filename of the script tool executable."));
-  macros->setMacro(QStringLiteral("TolmScriptToolName"), QStringLiteral("ZephScript"),
-                   QStringLiteral("The name of the script tool executable."));
-  macros->setMacro(QStringLiteral("TolmArchiveFileExt"), QStringLiteral("kqr"),
-                   QStringLiteral("The filename extension of a tolm archive file."));
-  macros->setMacro(QStringLiteral("TolmPackageFileExt"), QStringLiteral("kqq"),
-                   QStringLiteral("The filename extension of a tolm package file."));
-  macros->setMacro(QStringLiteral("TolmProjectFileExt"), QStringLiteral("kqp"),
-                   QStringLiteral("The filename extension of a tolm project file."));
-  macros->setMacro(QStringLiteral("TolmSessionFileExt"), QStringLiteral("kqs"),
-                   QStringLiteral("The filename extension of a tolm session file."));
+  // The product's fixed names and file extensions.
+  static const struct {
+    const char *name;
+    const char *value;
+    const char *description;
+  } fixedMacros[] = {
+      {"TolmExeName", "sarnel", "The filename of the tolm executable."},
+      {"TolmBuildToolExeName", "zephbuild", "The filename of the build tool executable."},
+      {"TolmBuildToolName", "ZephBuild", "The name of the build tool executable."},
+      {"TolmScriptToolExeName", "zephscript", "The filename of the script tool executable."},
+      {"TolmScriptToolName", "ZephScript", "The name of the script tool executable."},
+      {"TolmArchiveFileExt", "kqr", "The filename extension of a tolm archive file."},
+      {"TolmPackageFileExt", "kqq", "The filename extension of a tolm package file."},
+      {"TolmProjectFileExt", "kqp", "The filename extension of a tolm project file."},
+      {"TolmSessionFileExt", "kqs", "The filename extension of a tolm session file."},
+  };
+  for (const auto &fixed : fixedMacros)
+    macros->setMacro(QLatin1String(fixed.name), QLatin1String(fixed.value),
+                     QLatin1String(fixed.description));
   QStringList items;
   if (globalMacroListSource && globalMacroListSource(items)) {
     items.removeAll(QString());

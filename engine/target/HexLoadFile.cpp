@@ -30,17 +30,3 @@ HexLoadFile::HexLoadFile(const QString &path)
 }
 
 HexLoadFile::~HexLoadFile() = default;
-
-bool HexLoadFile::hasAddresses() const
-{
-  return true;
-}
-
-void HexLoadFile::setLoadAddress(uint32_t)
-{
-}
-
-bool HexLoadFile::readSections()
-{
-  return true;
-}

@@ -57,17 +57,3 @@ IntelHexLoadFile::IntelHexLoadFile(const QString &path)
 }
 
 IntelHexLoadFile::~IntelHexLoadFile() = default;
-
-bool IntelHexLoadFile::hasAddresses() const
-{
-  return true;
-}
-
-void IntelHexLoadFile::setLoadAddress(uint32_t)
-{
-}
-
-bool IntelHexLoadFile::readSections()
-{
-  return true;
-}

@@ -62,17 +62,3 @@ SRecordLoadFile::SRecordLoadFile(const QString &path)
 }
 
 SRecordLoadFile::~SRecordLoadFile() = default;
-
-bool SRecordLoadFile::hasAddresses() const
-{
-  return true;
-}
-
-void SRecordLoadFile::setLoadAddress(uint32_t)
-{
-}
-
-bool SRecordLoadFile::readSections()
-{
-  return true;
-}

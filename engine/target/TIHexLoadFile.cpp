@@ -52,17 +52,3 @@ TIHexLoadFile::TIHexLoadFile(const QString &path)
 }
 
 TIHexLoadFile::~TIHexLoadFile() = default;
-
-bool TIHexLoadFile::hasAddresses() const
-{
-  return true;
-}
-
-void TIHexLoadFile::setLoadAddress(uint32_t)
-{
-}
-
-bool TIHexLoadFile::readSections()
-{
-  return true;
-}

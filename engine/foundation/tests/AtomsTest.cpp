@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -153,6 +154,30 @@ TEST(BlockPool, DefaultPool)
   void *q = allocateFromDefaultPool(8); // made on first use when none is set
   EXPECT_NE(q, nullptr);
   EXPECT_EQ(mine.bytesUsed(), 24u);
+}
+
+TEST(BlockPool, DestroyedDefaultPoolIsNoLongerTheDefault)
+{
+  BlockPool *previous = setDefaultPool(nullptr);
+  {
+    BlockPool temporary;
+    setDefaultPool(&temporary);
+    EXPECT_NE(allocateFromDefaultPool(16), nullptr);
+  }
+  EXPECT_EQ(setDefaultPool(previous), nullptr) << "the default must not point at a destroyed pool";
+}
+
+TEST(BlockPool, ImpossibleSizesAreRefused)
+{
+  BlockPool pool;
+  for (size_t n : {SIZE_MAX, SIZE_MAX - 6, SIZE_MAX - sizeof(void *)})
+  {
+    SCOPED_TRACE(n);
+    EXPECT_THROW(pool.allocate(n), std::bad_alloc);
+    EXPECT_EQ(pool.bytesUsed(), 0u);
+  }
+  EXPECT_NE(pool.allocate(16), nullptr);
+  EXPECT_EQ(pool.bytesUsed(), 16u);
 }
 
 TEST(BlockBitmap, MarkRanges)

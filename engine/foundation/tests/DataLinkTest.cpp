@@ -1,3 +1,4 @@
+#include "ExceptionText.h"
 #include "HDataLink.h"
 #include "HException.h"
 #include "HFileInputByteStream.h"
@@ -58,19 +59,6 @@ public:
   int read(void *buffer, int count) override { return inner->read(buffer, count); }
   int write(const void *buffer, int count) override { return inner->write(buffer, count); }
 };
-
-std::string exceptionText(const std::function<void()> &f)
-{
-  try
-  {
-    f();
-  }
-  catch (const HException &e)
-  {
-    return e.text();
-  }
-  return "(no exception)";
-}
 
 } // namespace
 

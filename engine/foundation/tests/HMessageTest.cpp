@@ -177,6 +177,43 @@ TEST(HMessage, Leb128)
   EXPECT_EQ(m.byteAt(0), 0xAA);
 }
 
+TEST(HMessage, Leb128CutByTheBufferEndStopsThere)
+{
+  // A number whose continuation bit points past the last byte is read as
+  // unterminated, covering only the bytes the buffer holds.
+  struct Case
+  {
+    const char *hex;
+    int offset;
+    int used;
+  };
+  const Case cases[] = {
+      {"80", 0, 1},
+      {"FF FF", 0, 2},
+      {"01 FF FF FF", 1, 3},
+      {"05", 1, 0},
+      {"05", 7, 0},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.hex);
+    HMessage m(c.hex);
+    uint32_t u = 0;
+    int32_t s = 0;
+    EXPECT_EQ(m.getULEB128At(u, c.offset), c.used);
+    EXPECT_EQ(u, 0xFFFFFFFFu);
+    EXPECT_EQ(m.getSLEB128At(s, c.offset), c.used);
+    EXPECT_EQ(s, 0x7FFFFFFF);
+  }
+  HMessage m("80 80");
+  m.setCursor(0);
+  uint32_t u = 0;
+  EXPECT_EQ(m.getULEB128(u), 2);
+  EXPECT_EQ(m.getCursor(), 2);
+  EXPECT_EQ(m.getULEB128(u), 0);
+  EXPECT_EQ(m.getCursor(), 2);
+}
+
 TEST(HMessage, StartTrailerAndBounds)
 {
   HMessage m(10);

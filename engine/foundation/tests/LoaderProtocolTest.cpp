@@ -4,6 +4,7 @@
 #include "HSerialLink.h"
 #include "LoaderProtocol.h"
 
+#include "ExceptionText.h"
 #include "FakeLoader.h"
 #include "PtyPair.h"
 
@@ -19,19 +20,6 @@
 namespace {
 
 const char *const timedOut = "hardware error: target JTAG adapter data link read timed out";
-
-std::string exceptionText(const std::function<void()> &f)
-{
-  try
-  {
-    f();
-  }
-  catch (const HException &e)
-  {
-    return e.text();
-  }
-  return "(no exception)";
-}
 
 std::string bytes(std::initializer_list<int> list)
 {

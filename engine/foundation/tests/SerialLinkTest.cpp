@@ -3,6 +3,7 @@
 #include "SerialSettings.h"
 #include "SerialSpeed.h"
 
+#include "ExceptionText.h"
 #include "PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +22,6 @@ namespace {
 long long elapsedMs(std::chrono::steady_clock::time_point since)
 {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
-}
-
-std::string exceptionText(const std::function<void()> &f)
-{
-  try
-  {
-    f();
-  }
-  catch (const HException &e)
-  {
-    return e.text();
-  }
-  return "(no exception)";
 }
 
 struct termios settingsOf(const HSerialLink &link)

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -419,4 +420,35 @@ TEST_F(SettingsTest, ClearMovesTheFileToTheBackup)
   EXPECT_EQ(s.value("k", "none"), "none");
   EXPECT_FALSE(QFile::exists(file));
   EXPECT_EQ(contents(file + ".bak"), saved);
+}
+
+TEST_F(SettingsTest, DestroyingAStoreWritesOnlyUnsavedChanges)
+{
+  {
+    Settings s;
+    s.load(file);
+    s.setValue("v", "first");
+    ASSERT_TRUE(s.save());
+  }
+  const QByteArray saved = contents(file);
+  const QDateTime written = QFileInfo(file).lastModified();
+  QFile::remove(file + ".bak");
+
+  // Clean: the file, its time and the absent backup stay as they are.
+  {
+    Settings s;
+    s.load(file);
+    EXPECT_EQ(s.value("v", ""), "first");
+  }
+  EXPECT_EQ(contents(file), saved);
+  EXPECT_EQ(QFileInfo(file).lastModified(), written);
+  EXPECT_FALSE(QFile::exists(file + ".bak"));
+
+  // Dirty: the change reaches the file.
+  {
+    Settings s;
+    s.load(file);
+    s.setValue("v", "second");
+  }
+  EXPECT_TRUE(contents(file).contains(">second<"));
 }

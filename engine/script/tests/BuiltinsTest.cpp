@@ -159,6 +159,16 @@ TEST_F(Builtins, NumberBooleanMath)
     {"Math.floor(Math.PI * 1e6) + ':' + Math.floor(Math.E * 1e6) + ':' + Math.floor(Math.SQRT2 * 1e6)",
      "3141592:2718281:1414213"},
     {"Math.pow(2, 0.5) == Math.SQRT2", "true"},
+    {"(Math.E == 2.718281828459045) + ':' + (Math.LN10 == 2.302585092994046) + ':' + (Math.LN2 == 0.6931471805599453) + ':' + "
+     "(Math.LOG2E == 1.4426950408889634) + ':' + (Math.LOG10E == 0.4342944819032518) + ':' + "
+     "(Math.PI == 3.141592653589793) + ':' + (Math.SQRT1_2 == 0.7071067811865476) + ':' + (Math.SQRT2 == 1.4142135623730951)",
+     "true:true:true:true:true:true:true:true"},
+    {"(Number.MAX_VALUE == 1.7976931348623157e308) + ':' + (Number.MIN_VALUE == 4.9406564584124654e-324) + ':' + "
+     "(Number.MIN_VALUE / 2) + ':' + isNaN(Number.NaN)",
+     "true:true:0:true"},
+    {"var n = 0; for (var k in Number) n++; for (var k in Math) n++; Math.E = 1; delete Math.LN2; delete Number.NaN; "
+     "n + ':' + (Math.E > 2) + ':' + (Math.LN2 > 0) + ':' + isNaN(Number.NaN)",
+     "0:true:true:true"},
     {"Math.atan2(1, 1) * 4 == Math.PI", "true"},
     {"var ok = true; for (var i = 0; i < 50; i++) { var r = Math.random(); if (r < 0 || r >= 1) ok = false; } ok", "true"},
     {"var r; try { new Math.cos(0); } catch (e) { r = e.name; } r", "TypeError"},

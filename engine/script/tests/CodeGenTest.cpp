@@ -149,3 +149,42 @@ TEST_F(CodeGen, EqualNumbersShareOneConstant)
   listing(QStringLiteral("function f() { return 7.5 + 7.5 + 8; } 0"));
   EXPECT_EQ(program->functions[0]->numbers.size(), 2u);
 }
+
+TEST_F(CodeGen, ListingOfEveryOperandForm)
+{
+  const QString source = QStringLiteral(
+    "function f(a) { var l = [a, 2]; a(1); l.m(2); l[a](3); o.p = 's'; while (l) l--; return new F(a, l); } f");
+  QString function = listing(source, 0);
+  function.replace(QRegularExpression(QStringLiteral("\\[idx=[0-9]+\\]")), QStringLiteral("[idx=N]"));
+  EXPECT_EQ(function, QStringLiteral("0000:  GETA\ta\n"
+                                     "0003:  NUM_2\n"
+                                     "0004:  MKARRAY\t#2\n"
+                                     "0007:  PUTL\tl\n"
+                                     "000a:  NUM_1\n"
+                                     "000b:  CALLA\ta, #1\n"
+                                     "0010:  DROP\n"
+                                     "0011:  NUM_2\n"
+                                     "0012:  GETL\tl\n"
+                                     "0015:  CALLF\tm, #1\n"
+                                     "001a:  DROP\n"
+                                     "001b:  NUM_3\n"
+                                     "001c:  GETL\tl\n"
+                                     "001f:  GETA\ta\n"
+                                     "0022:  CALLX\t#1\n"
+                                     "0025:  DROP\n"
+                                     "0026:  STR\ts\n"
+                                     "0029:  GETG\to [idx=N]\n"
+                                     "002c:  PUTF\tp\n"
+                                     "002f:  GETL\tl\n"
+                                     "0032:  JF\t003b\n"
+                                     "0035:  DECL\tl\n"
+                                     "0038:  J\t002f\n"
+                                     "003b:  GETA\ta\n"
+                                     "003e:  GETL\tl\n"
+                                     "0041:  GETG\tF [idx=N]\n"
+                                     "0044:  NEWA\t#2\n"
+                                     "0047:  RET\n"
+                                     "0048:  RETU\n"));
+  QString program = listing(source);
+  EXPECT_TRUE(program.startsWith(QStringLiteral("0000:  CLOSURE\t#0\n0003:  PUTG\tf [idx="))) << program;
+}

@@ -1,7 +1,16 @@
 // Binding a host class: method descriptors, argument padding, results.
 #include "ScriptTestSupport.h"
 
+#include "ESNativeArray.h"
+#include "ESNativeBoolean.h"
+#include "ESNativeDate.h"
+#include "ESNativeFunction.h"
+#include "ESNativeGlobal.h"
+#include "ESNativeMath.h"
+#include "ESNativeNumber.h"
 #include "ESNativeObject.h"
+#include "ESNativeString.h"
+#include "ESNativeTypeError.h"
 
 namespace {
 
@@ -21,6 +30,7 @@ public:
     c->addMethod(object, ESMethodInfo("silent", "Probe.prototype.silent", 1, 0, 3), c->functionPrototype, this);
     c->addMethod(object, ESMethodInfo("unknown", "Probe.prototype.unknown", 0, 0, 99), c->functionPrototype, this);
     constructor = c->defineConstructor(ESMethodInfo("Widget", "Widget", 1, 1, 10), c->newPlainObject(), this);
+    c->defineConstructor(ESMethodInfo("Broken", "Probe.Broken", 0, 1, 11), c->newPlainObject(), this);
     return object;
   }
 
@@ -47,8 +57,10 @@ public:
     }
   }
 
-  ESObject *construct(ESContext *c, ESObject *, int argc, ESValue *args) override
+  ESObject *construct(ESContext *c, ESObject *function, int argc, ESValue *args) override
   {
+    if (function->methodIndex == 11)
+      return nullptr;
     ESObject *o = c->newPlainObject();
     c->putProperty(o, internAtom(QStringLiteral("made")), argc > 0 ? args[0] : ESValue::fromNumber(-1));
     return o;
@@ -104,6 +116,24 @@ TEST_F(HostClass, MethodFunctionsCarryLengthHelpAndFullName)
   ASSERT_TRUE(f.isObject());
   EXPECT_EQ(toString(context.get(), f.object->value), QStringLiteral("Probe.prototype.count"));
   EXPECT_EQ(f.object->constructRecord, nullptr);
+  // Host bindings are ordinary properties: enumerated, writable, deletable.
+  const ProgramCase cases[] = {
+    {"var n = 0; for (var k in Probe) if (k == 'count' || k == 'join' || k == 'silent' || k == 'unknown') n++; n", "4"},
+    {"var n = 0; for (var k in Probe.count) if (k == 'length' || k == 'help') n++; n", "2"},
+    {"Probe.join.length = 9; Probe.join.length", "9"},
+    {"delete Probe.silent; typeof Probe.silent", "undefined"},
+    {"var n = 0; for (var k in Widget) if (k == 'length' || k == 'prototype') n++; n", "2"},
+  };
+  for (const ProgramCase &c : cases)
+    EXPECT_EQ(run(QString::fromLatin1(c.source)), QString::fromLatin1(c.expected)) << c.source;
+  // setProperty accepts flags but makes ordinary properties.
+  ESObject *o = context->newPlainObject();
+  ESAtom *name = internAtom(QStringLiteral("flagged"));
+  context->setProperty(o, ES_READONLY | ES_DONTENUM | ES_DONTDELETE, name, ESValue::fromNumber(1));
+  context->defineProperty(o, ES_READONLY, name, ESValue::fromNumber(2));
+  ASSERT_NE(o->ownProperty(name), nullptr);
+  EXPECT_EQ(o->ownProperty(name)->flags, 0u);
+  EXPECT_EQ(o->ownProperty(name)->value.number, 2);
 }
 
 TEST_F(HostClass, NewReachesOnlyConstructors)
@@ -113,6 +143,44 @@ TEST_F(HostClass, NewReachesOnlyConstructors)
   EXPECT_EQ(run(QStringLiteral("new Widget(7).made")), QStringLiteral("7"));
   EXPECT_EQ(run(QStringLiteral("new Widget().made")), QStringLiteral("-1"));
   EXPECT_EQ(run(QStringLiteral("Widget.prototype.constructor == Widget")), QStringLiteral("true"));
+  // A construct operation that makes no object is reported with the full name.
+  EXPECT_EQ(run(QStringLiteral("new Broken()")), QStringLiteral("error: Error: Probe.Broken failed to generate an object"));
+  EXPECT_EQ(run(QStringLiteral("var r; try { new Broken(1); } catch (e) { r = e.message; } r")),
+            QStringLiteral("Probe.Broken failed to generate an object"));
+}
+
+TEST_F(HostClass, FallbacksOfTheBuiltInClassOperations)
+{
+  // A method index that a built-in class does not know, called or constructed.
+  ESClass *classes[] = {context->objectClass, context->functionClass, context->arrayClass, context->stringClass,
+                        context->numberClass, context->booleanClass, context->mathClass, context->dateClass,
+                        context->errorClass, context->typeErrorClass, context->globalClass};
+  for (ESClass *cls : classes) {
+    ESObject *f = context->addMethod(context->newPlainObject(), ESMethodInfo("odd", "Test.odd", 0, 0, 77),
+                                     context->functionPrototype, cls);
+    ESValue args[1];
+    try {
+      cls->call(context.get(), f, context->globalObject, 1, args);
+      ADD_FAILURE() << cls->className << " answered an unknown method";
+    } catch (const ESException &e) {
+      EXPECT_EQ(errorText(e.value), QStringLiteral("Error: bad signature in builtin call")) << cls->className;
+    }
+    try {
+      cls->construct(context.get(), f, 0, args);
+      ADD_FAILURE() << cls->className << " constructed through an unknown method";
+    } catch (const ESException &e) {
+      EXPECT_EQ(errorText(e.value), QStringLiteral("Error: bad signature in builtin construct")) << cls->className;
+    }
+  }
+  // Host code calling something that is not a function.
+  ESValue none;
+  try {
+    context->callValue(context->newPlainObject(), context->globalObject, 0, &none);
+    ADD_FAILURE() << "a plain object was called";
+  } catch (const ESException &e) {
+    EXPECT_EQ(errorText(e.value), QStringLiteral("TypeError: can only call function objects"));
+  }
+  EXPECT_EQ(context->stackTop, 0);
 }
 
 TEST_F(HostClass, HostMethodsCalledFromHostCode)

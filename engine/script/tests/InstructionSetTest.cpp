@@ -79,7 +79,12 @@ TEST_F(InstructionSet, NextOnANonObjectIsFatal)
   code.appendByte(OP_NUM_1, 1);
   code.appendByte(OP_NEXT, 1);
   code.append16(0, 1);
-  EXPECT_THROW(context->run(&code), ESFatalError);
+  try {
+    context->run(&code);
+    ADD_FAILURE() << "NEXT ran on a number";
+  } catch (const ESFatalError &e) {
+    EXPECT_EQ(e.message, QStringLiteral("tos isn't a property object"));
+  }
   context->popTo(0);
 }
 

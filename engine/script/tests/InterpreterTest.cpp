@@ -159,6 +159,10 @@ TEST_F(Interpreter, StackExhaustionIsAFatalErrorTheHostCatches)
     "function g(n) { return 1 + (2 + (3 + g(n + 1))); } g(0)",
     "function h() { try { h(); } catch (e) { h(); } } h()",
     "function deep(n) { return deep2(n) } function deep2(n) { return [n, n, n, deep(n + 1)] } deep(0)",
+    // Through native methods that call back into script code.
+    "function s() { return [2, 1].sort(function(a, b) { return s(); }); } s()",
+    "function t() { return 'x'.concat({toString: function() { return t(); }}); } t()",
+    "function v() { return eval('v()'); } v()",
   };
   for (const char *p : programs) {
     try {

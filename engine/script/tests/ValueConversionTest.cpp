@@ -146,3 +146,29 @@ TEST_F(Conversions, LongStringsAreNotInternedButCompareByText)
   EXPECT_EQ(run(QStringLiteral("var o = {}; var k = ''; for (var i = 0; i < 60; i++) k += 'k'; o[k] = 3; o[k]")),
             QStringLiteral("3"));
 }
+
+TEST_F(Conversions, ImpossibleTagsAreEngineFailures)
+{
+  ESValue odd;
+  odd.tag = ES_NOHINT;
+  auto fatal = [&](auto operation) -> QString {
+    try {
+      ESValue v = odd;
+      operation(v);
+    } catch (const ESFatalError &e) {
+      return e.message;
+    }
+    return QStringLiteral("(no failure)");
+  };
+  EXPECT_EQ(fatal([&](ESValue &v) { toBoolean(v); }), QStringLiteral("bad type in toBoolean"));
+  EXPECT_EQ(fatal([&](ESValue &v) { toNumber(context.get(), v); }), QStringLiteral("bad type in toNumber"));
+  EXPECT_EQ(fatal([&](ESValue &v) { toString(context.get(), v); }), QStringLiteral("unknown type in toString"));
+  EXPECT_EQ(fatal([&](ESValue &v) { toObject(context.get(), v); }), QStringLiteral("unknown type in toObject"));
+  // Strict equality of two such values is a script error.
+  try {
+    strictEquals(context.get(), odd, odd);
+    ADD_FAILURE() << "no error";
+  } catch (const ESException &e) {
+    EXPECT_EQ(errorText(e.value), QStringLiteral("TypeError: ??"));
+  }
+}
