@@ -6,6 +6,7 @@
 #include "MacroPropertyClass.h"
 #include "Path.h"
 #include "ProductIdentity.h"
+#include "XmlMacroExpansion.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,14 @@ GlobalMacroListSource globalMacroListSource = nullptr;
 QDateTime realClock()
 {
   return QDateTime::currentDateTime();
+}
+
+// The XML preprocessors expand $(name) through the process's table.
+QString expandForXml(const XmlMacroMap &local, const QString &text, bool useGlobal, bool useSystem)
+{
+  if (!processMacros)
+    return expandLocalMacros(local, text);
+  return processMacros->expandMacros(local, text, useGlobal, useSystem);
 }
 
 // The date and time macros and the Qt format each is computed with.
@@ -74,8 +83,10 @@ struct Piece
 
 SystemMacros::SystemMacros()
 {
-  if (!processMacros)
+  if (!processMacros) {
     processMacros = this;
+    installXmlMacroExpander(expandForXml);
+  }
   setMacro(QStringLiteral("Date"), QString(), QStringLiteral("Day Month Year e.g. 21 June 2011."));
   setMacro(QStringLiteral("DateYear"), QString(), QStringLiteral("Year e.g. 2011."));
   setMacro(QStringLiteral("DateMonth"), QString(), QStringLiteral("Month e.g. June."));
@@ -114,8 +125,10 @@ SystemMacros::~SystemMacros()
   for (PropertyClass *definition : *this)
     delete definition;
   clear();
-  if (processMacros == this)
+  if (processMacros == this) {
     processMacros = nullptr;
+    installXmlMacroExpander(nullptr);
+  }
 }
 
 SystemMacros *SystemMacros::instance()

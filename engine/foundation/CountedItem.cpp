@@ -1,0 +1,3 @@
+#include "CountedItem.h"
+
+CountedItem::~CountedItem() = default;
