@@ -6,6 +6,10 @@
 #include "SRecordLoadFile.h"
 #include "TIHexLoadFile.h"
 
+#include "HException.h"
+
+#include <QFileInfo>
+
 LoadFileFactory::LoadFileFactory()
 {
   formatTable = {
@@ -34,6 +38,34 @@ LoadFileInterface *LoadFileFactory::create(const QString &path, const QString &f
   if (format == QLatin1String("srec"))
     return new SRecordLoadFile(path);
   return nullptr;
+}
+
+LoadFileInterface *LoadFileFactory::openLoadFile(const QString &path, const QString &type,
+                                                 const QString &loadAddress)
+{
+  if (!QFileInfo::exists(path))
+    throw HException(path + QLatin1String(" does not exist."));
+  const QString trimmedType = type.trimmed();
+  const QString format = trimmedType.isEmpty() || trimmedType == QLatin1String("Detect")
+                             ? formatForFile(path)
+                             : trimmedType;
+  LoadFileInterface *file = format.isEmpty() ? nullptr : create(path, format);
+  if (!file)
+    throw HException(QLatin1String("Cannot load unknown load file type ") + path);
+  if (!file->hasAddresses())
+  {
+    const QString text = loadAddress.trimmed();
+    bool ok = true;
+    // Base 0: "0x" hexadecimal, a leading 0 octal, otherwise decimal.
+    const qulonglong address = text.isEmpty() ? 0 : text.toULongLong(&ok, 0);
+    if (!ok || address > 0xFFFFFFFFull)
+    {
+      release(file);
+      throw HException(QLatin1String("invalid load address ") + text + QLatin1String(" for ") + path);
+    }
+    file->setLoadAddress(uint32_t(address));
+  }
+  return file;
 }
 
 void LoadFileFactory::addFormat(const LoadFileFormat &format, bool inFront)

@@ -36,6 +36,16 @@ public:
   // The format name for the path's extension, or a null QString.
   virtual QString formatForFile(const QString &path);
 
+  // Opens a load file the way a project's load-file list or a command-line
+  // load does: the path must exist ("<path> does not exist."); an empty type
+  // or "Detect" picks the format from formatForFile; an unknown format fails
+  // with "Cannot load unknown load file type <path>".  A file without
+  // addresses of its own (a raw binary) is placed at loadAddress, a C integer
+  // of any base (empty: 0); a text that is no such integer or does not fit in
+  // 32 bits fails naming it.  The result belongs to the caller (release it).
+  LoadFileInterface *openLoadFile(const QString &path, const QString &type,
+                                  const QString &loadAddress = QString());
+
   // The format table (for file dialogs and the load-file type property).
   const QList<LoadFileFormat> &formats() const { return formatTable; }
 

@@ -380,6 +380,46 @@ TEST(LoadFileFactory, CreateFailuresPropagate)
   EXPECT_EQ(errorOf([&] { factory.create(missing, "bin"); }), "cannot open " + missing.toStdString());
 }
 
+TEST(LoadFileFactory, OpenLoadFileDetectsChecksAndPlacesBinaries)
+{
+  Scratch dir;
+  LoadFileFactory factory;
+  const QString hex = dir.write("prog.hex", ":021000000102EB\n:00000001FF\n");
+  const QString bin = dir.write("prog.bin", "\x01\x02");
+  const QString odd = dir.write("prog.elf", "\x01\x02");
+  struct Case
+  {
+    QString path;
+    const char *type;
+    const char *loadAddress;
+    uint32_t address;
+  } cases[] = {
+      {hex, "", "", 0x1000},        {hex, "Detect", "0x2000", 0x1000}, {hex, "ihex", nullptr, 0x1000},
+      {bin, "Detect", "0x08000000", 0x08000000}, {bin, "", "010", 8},   {bin, "bin", "4096", 4096},
+      {bin, "", "", 0},             {odd, "bin", "0xFFFFFFFE", 0xFFFFFFFE},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.path.toStdString() + " " + c.type);
+    std::unique_ptr<LoadFileInterface> f(factory.openLoadFile(c.path, c.type, c.loadAddress));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(blocksOf(*f), (std::vector<Block>{{c.address, bytes({1, 2})}})) << describe(blocksOf(*f));
+  }
+  const QString missing = dir.path("gone.hex");
+  EXPECT_EQ(errorOf([&] { factory.openLoadFile(missing, "Detect"); }), missing.toStdString() + " does not exist.");
+  EXPECT_EQ(errorOf([&] { factory.openLoadFile(odd, "Detect"); }),
+            "Cannot load unknown load file type " + odd.toStdString());
+  EXPECT_EQ(errorOf([&] { factory.openLoadFile(hex, "elf"); }),
+            "Cannot load unknown load file type " + hex.toStdString());
+  for (const char *address : {"0x1_0000", "zero", "0x100000000", "-1"})
+    EXPECT_EQ(errorOf([&] { factory.openLoadFile(bin, "bin", address); }),
+              std::string("invalid load address ") + address + " for " + bin.toStdString())
+        << address;
+  // Reader failures pass through unchanged.
+  const QString bad = dir.write("bad.hex", ":021000000102EC\n:00000001FF\n");
+  EXPECT_EQ(errorOf([&] { factory.openLoadFile(bad, ""); }), "invalid checksum : line 1");
+}
+
 // A derived factory in the way the ELF library extends this one: its format
 // goes in front, its content check comes before the extension rules.
 namespace {
