@@ -177,34 +177,44 @@ int main(int argc, char **argv)
   const double textSeconds = seconds(t0, t1) / passes;
   instructions /= passes;
 
-  // Classification alone.
-  const int decodePasses = 50;
+  // Classification alone: the best of several rounds, since a shared
+  // machine disturbs single rounds.  A classification is one decodeThumb()
+  // call per halfword or one decodeARM() call per word.
+  const int decodeRounds = 7, decodePasses = 10;
   CountingDecoder decoder(v7A);
+  double decodeSeconds = 0;
   size_t classified = 0;
-  auto t2 = std::chrono::steady_clock::now();
-  for (int pass = 0; pass < decodePasses; ++pass) {
-    for (const CodeRun &r : runs) {
-      decoder.clearPendingHalf();
-      if (r.thumb) {
-        for (size_t at = 0; at + 2 <= r.size; at += 2)
-          decoder.decodeThumb(r.bytes[at] | (r.bytes[at + 1] << 8));
-        classified += r.size / 2;
-      } else {
-        for (size_t at = 0; at + 4 <= r.size; at += 4)
-          decoder.decodeARM(r.bytes[at] | (r.bytes[at + 1] << 8) | (r.bytes[at + 2] << 16) | ((uint32_t)r.bytes[at + 3] << 24));
-        classified += r.size / 4;
+  for (int round = 0; round < decodeRounds; ++round) {
+    size_t roundClassified = 0;
+    auto t2 = std::chrono::steady_clock::now();
+    for (int pass = 0; pass < decodePasses; ++pass) {
+      for (const CodeRun &r : runs) {
+        decoder.clearPendingHalf();
+        if (r.thumb) {
+          for (size_t at = 0; at + 2 <= r.size; at += 2)
+            decoder.decodeThumb(r.bytes[at] | (r.bytes[at + 1] << 8));
+          roundClassified += r.size / 2;
+        } else {
+          for (size_t at = 0; at + 4 <= r.size; at += 4)
+            decoder.decodeARM(r.bytes[at] | (r.bytes[at + 1] << 8) | (r.bytes[at + 2] << 16) | ((uint32_t)r.bytes[at + 3] << 24));
+          roundClassified += r.size / 4;
+        }
       }
     }
+    auto t3 = std::chrono::steady_clock::now();
+    const double s = seconds(t2, t3);
+    if (round == 0 || s < decodeSeconds) {
+      decodeSeconds = s;
+      classified = roundClassified;
+    }
   }
-  auto t3 = std::chrono::steady_clock::now();
-  const double decodeSeconds = seconds(t2, t3);
 
   std::printf("input: %s\n", path.c_str());
   std::printf("code: %zu bytes in %zu runs, %zu instructions\n", codeBytes, runs.size(), instructions);
   std::printf("morvalen text:      %8.3f ms  %8.1f M instructions/s  (%zu characters)\n", textSeconds * 1e3,
               instructions / textSeconds / 1e6, characters / passes);
-  std::printf("morvalen decode:    %8.3f ms  %8.1f M classifications/s  (checksum %u)\n",
-              decodeSeconds / decodePasses * 1e3, classified / decodeSeconds / 1e6, decoder.sum);
+  std::printf("morvalen decode:    %8.3f ms  %8.1f M classifications/s  (best of %d rounds, checksum %u)\n",
+              decodeSeconds / decodePasses * 1e3, classified / decodeSeconds / 1e6, decodeRounds, decoder.sum);
 
   const std::string objdump = BENCH_OBJDUMP;
   if (objdump.empty()) {

@@ -9,12 +9,12 @@ inline uint32_t bits(uint32_t w, int hi, int lo)
   return (w >> lo) & ((2u << (hi - lo)) - 1u);
 }
 inline uint32_t bit(uint32_t w, int b) { return (w >> b) & 1u; }
-
-// Architecture groups used by the gates.
-inline bool isV4T(int a) { return a == v4T; }
-inline bool isV4TorV5(int a) { return a == v4T || a == v5TE; }
-inline bool isPreThumb2(int a) { return a == v4T || a == v5TE || a == v6; }
-inline bool hasARMBarriers(int a) { return a == unknownArchitecture || a == v7R || a == v7A; }
+// The register fields of 16-bit Thumb, worked out only on the paths whose
+// hook takes them, so that the others stay short.
+inline uint32_t lo3(uint32_t h) { return h & 7u; }
+inline uint32_t mid3(uint32_t h) { return (h >> 3) & 7u; }
+inline uint32_t hi3(uint32_t h) { return (h >> 6) & 7u; }
+inline uint32_t r8(uint32_t h) { return (h >> 8) & 7u; }
 
 const char *const kArchitectureNames[] = {
   "unknownArchitecture", "v4T", "v5TE", "v6", "v6T2", "v6M",
@@ -40,8 +40,18 @@ int architectureFromName(const char *name)
 }
 
 ARMInstructionSetDecoder::ARMInstructionSetDecoder(int architecture_, int coreType_)
-  : pendingHalf(0), firstHalf(0), architecture(architecture_), coreType(coreType_), condition(14)
+  : pendingHalf(0), firstHalf(0), architecture(architecture_), coreType(coreType_), condition(14), gates(0)
 {
+  switch (architecture) {
+  case v4T: gates = gateV4T | gateV4TorV5TE | gatePreThumb2 | gateNoCompareBranch; break;
+  case v5TE: gates = gateV4TorV5TE | gatePreThumb2 | gateNoCompareBranch; break;
+  case v6: gates = gatePreThumb2 | gateNoCompareBranch; break;
+  case v6M: gates = gateNoCompareBranch; break;
+  case unknownArchitecture:
+  case v7R:
+  case v7A: gates = gateARMBarriers; break;
+  default: break;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -74,16 +84,9 @@ ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeHint(U op8)
 // ---------------------------------------------------------------------------
 // ARM
 
-ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeARM(U w)
+// A conditional ARM word whose condition has passed (decodeARM()).
+ARMInstructionSetDecoder::U ARMInstructionSetDecoder::classifyARM(U w)
 {
-  condition = (int)(w >> 28);
-  if (condition == 15 && architecture != v4T) {
-    condition = 14;
-    return decodeARMUnconditional(w);
-  }
-  if (!conditionPassed((U)condition))
-    return 0;
-
   switch (bits(w, 27, 26)) {
   case 2:
     if (bit(w, 25))
@@ -103,7 +106,7 @@ ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeARM(U w)
     if (bits(w, 24, 23) != 0 || bit(w, 21))
       return coprocessorLoadStore(0, bit(w, 24), bit(w, 23), bit(w, 22), bit(w, 21), bit(w, 20),
                                   bits(w, 19, 16), bits(w, 15, 12), bits(w, 11, 8), bits(w, 7, 0));
-    if (isV4T(architecture) || !bit(w, 22))
+    if ((gates & gateV4T) || !bit(w, 22))
       return armUndefined();
     return coprocessorTransferTwo(0, bit(w, 20), bits(w, 19, 16), bits(w, 15, 12), bits(w, 11, 8),
                                   bits(w, 7, 4), bits(w, 3, 0));
@@ -115,17 +118,33 @@ ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeARM(U w)
       return armLoadStoreRegister(bit(w, 24), bit(w, 23), bit(w, 22), bit(w, 21), bit(w, 20),
                                   bits(w, 19, 16), bits(w, 15, 12), bits(w, 11, 7), bits(w, 6, 5),
                                   bits(w, 3, 0));
-    if (isV4TorV5(architecture))
+    if (gates & gateV4TorV5TE)
       return armUndefined();
     return decodeARMMedia(w);
   default:
     break;
   }
 
-  // w[27:26] = 00
+  // w[27:26] = 00.  The tests below are, in this order: the multiplies
+  // (w[25:24] = 00, w[7:4] = 1001); the miscellaneous space (w[24:23] = 10,
+  // w20 clear) unless w25 is clear with w7 and w4 set; the extra loads and
+  // stores (w25 clear, w7 and w4 set); data processing.  They are grouped by
+  // w25 and w4 so that the common data-processing forms take two tests.
   const U rn = bits(w, 19, 16), rd = bits(w, 15, 12), rs = bits(w, 11, 8), rm = bits(w, 3, 0);
-  if (bits(w, 25, 24) == 0 && bits(w, 7, 4) == 9) {
-    const U s = bit(w, 20);
+  const U opcode = bits(w, 24, 21), s = bit(w, 20);
+  const bool miscellaneous = (w & 0x01900000u) == 0x01000000u;
+  if (bit(w, 25)) {
+    if (miscellaneous)
+      return decodeARMMiscellaneous(w);
+    return armDataProcessingImmediate(opcode, s, rn, rd, bits(w, 11, 8), bits(w, 7, 0));
+  }
+  if (!bit(w, 4)) {
+    if (miscellaneous)
+      return decodeARMMiscellaneous(w);
+    return armDataProcessingShiftImmediate(opcode, s, rn, rd, bits(w, 11, 7), bits(w, 6, 5), rm);
+  }
+  // w25 clear, w4 set.
+  if (!bit(w, 24) && bits(w, 7, 4) == 9) {
     switch (bits(w, 23, 21)) {
     case 0: return multiply(s, rn, rs, rm);
     case 1: return multiplyAccumulate(s, rn, rd, rs, rm);
@@ -143,32 +162,28 @@ ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeARM(U w)
     default: return signedMultiplyAccumulateLong(s, rn, rd, rs, rm);
     }
   }
-  if (bits(w, 24, 23) == 2 && !bit(w, 20) && !(!bit(w, 25) && bit(w, 7) && bit(w, 4)))
-    return decodeARMMiscellaneous(w);
-  if (!bit(w, 25) && bit(w, 7) && bit(w, 4)) {
-    const U op2 = bits(w, 6, 5);
-    if (bit(w, 24) && op2 == 0) {
-      if (bit(w, 23))
-        return armExclusive(bits(w, 22, 20), rn, rd, rm);
-      if (bits(w, 21, 20) == 0)
-        return armSwap(bit(w, 22), rn, rd, rm);
-      return armUndefined();
-    }
-    if (op2 == 0) // only reachable with w24 clear: the multiplies above
-      return armUndefined();
-    if (!bit(w, 20) && op2 >= 2) {
-      if (isV4T(architecture) || (rd & 1) || rd == 14)
-        return armUndefined();
-    }
-    return armExtraLoadStore(bit(w, 24), bit(w, 23), bit(w, 22), bit(w, 21), bit(w, 20), rn, rd,
-                             rs, op2, rm);
+  if (!bit(w, 7)) {
+    if (miscellaneous)
+      return decodeARMMiscellaneous(w);
+    return armDataProcessingShiftRegister(opcode, s, rn, rd, rs, bits(w, 6, 5), rm);
   }
-  const U opcode = bits(w, 24, 21), s = bit(w, 20);
-  if (bit(w, 25))
-    return armDataProcessingImmediate(opcode, s, rn, rd, bits(w, 11, 8), bits(w, 7, 0));
-  if (!bit(w, 4))
-    return armDataProcessingShiftImmediate(opcode, s, rn, rd, bits(w, 11, 7), bits(w, 6, 5), rm);
-  return armDataProcessingShiftRegister(opcode, s, rn, rd, rs, bits(w, 6, 5), rm);
+  // w25 clear, w7 and w4 set: swap, exclusives and the extra loads and stores.
+  const U op2 = bits(w, 6, 5);
+  if (bit(w, 24) && op2 == 0) {
+    if (bit(w, 23))
+      return armExclusive(bits(w, 22, 20), rn, rd, rm);
+    if (bits(w, 21, 20) == 0)
+      return armSwap(bit(w, 22), rn, rd, rm);
+    return armUndefined();
+  }
+  if (op2 == 0) // only reachable with w24 clear: the multiplies above
+    return armUndefined();
+  if (!bit(w, 20) && op2 >= 2) {
+    if ((gates & gateV4T) || (rd & 1) || rd == 14)
+      return armUndefined();
+  }
+  return armExtraLoadStore(bit(w, 24), bit(w, 23), bit(w, 22), bit(w, 21), bit(w, 20), rn, rd, rs, op2,
+                           rm);
 }
 
 ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeARMMiscellaneous(U w)
@@ -191,7 +206,7 @@ ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeARMMiscellaneous(U w
     return armMoveToStatusRegister(bit(w, 22), bits(w, 19, 16), rm);
   case 1:
     if (op == 3)
-      return isV4T(architecture) ? armUndefined() : countLeadingZeros(rd, rm);
+      return (gates & gateV4T) ? armUndefined() : countLeadingZeros(rd, rm);
     if (op == 1)
       return armBranchExchange(1, rm);
     return armUndefined();
@@ -200,17 +215,17 @@ ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeARMMiscellaneous(U w
       return armBranchExchange(2, rm);
     return armUndefined();
   case 3:
-    if (op == 1 && !isV4T(architecture))
+    if (op == 1 && !(gates & gateV4T))
       return armBranchExchange(3, rm);
     return armUndefined();
   case 5: {
-    if (isV4T(architecture))
+    if (gates & gateV4T)
       return armUndefined();
     static const uint8_t kSaturatingOp[4] = {0, 2, 1, 3};
     return saturatingArithmetic(kSaturatingOp[op], bits(w, 19, 16), rd, rm);
   }
   case 7:
-    if (op == 1 && !isV4T(architecture))
+    if (op == 1 && !(gates & gateV4T))
       return armBreakpoint(bits(w, 19, 8), bits(w, 3, 0));
     if (op == 3)
       return armSecureMonitorCall(bits(w, 3, 0));
@@ -219,7 +234,7 @@ ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeARMMiscellaneous(U w
     break;
   }
   if (bit(w, 7) && !bit(w, 4)) {
-    if (isV4T(architecture))
+    if (gates & gateV4T)
       return armUndefined();
     const U rdh = bits(w, 19, 16), ra = bits(w, 15, 12), rs = bits(w, 11, 8);
     const U mTop = bit(w, 6), nTop = bit(w, 5);
@@ -324,13 +339,13 @@ ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeARMUnconditional(U w
   switch (bits(w, 27, 24)) {
   case 1:
     if (bits(w, 23, 20) == 0 && !bit(w, 16) && !bit(w, 5)) {
-      if (isV4TorV5(architecture))
+      if (gates & gateV4TorV5TE)
         return armUndefined();
       return armChangeProcessorState(bits(w, 19, 18), bit(w, 17), bit(w, 8), bit(w, 7), bit(w, 6),
                                      bits(w, 4, 0));
     }
     if (bits(w, 23, 16) == 1 && bits(w, 7, 4) == 0) {
-      if (isV4TorV5(architecture))
+      if (gates & gateV4TorV5TE)
         return armUndefined();
       return armSetEndianness(bit(w, 9));
     }
@@ -347,7 +362,7 @@ ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeARMUnconditional(U w
   case 7:
     if (bits(w, 22, 20) == 5)
       return armPreload(bit(w, 24) ? 0 : 1, bit(w, 25), bit(w, 23), bits(w, 19, 16), bits(w, 11, 0));
-    if (bits(w, 22, 20) == 7 && hasARMBarriers(architecture)) {
+    if (bits(w, 22, 20) == 7 && (gates & gateARMBarriers)) {
       switch (bits(w, 7, 4)) {
       case 1: return clearExclusive();
       case 4: return dataSynchronizationBarrier(bits(w, 3, 0));
@@ -360,12 +375,12 @@ ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeARMUnconditional(U w
   case 8:
   case 9:
     if (bit(w, 22) && !bit(w, 20) && bits(w, 19, 16) == 13 && bits(w, 11, 8) == 5) {
-      if (isV4TorV5(architecture))
+      if (gates & gateV4TorV5TE)
         return armUndefined();
       return armStoreReturnState(bit(w, 24), bit(w, 23), bit(w, 21), bits(w, 4, 0));
     }
     if (!bit(w, 22) && bit(w, 20) && bits(w, 11, 8) == 10) {
-      if (isV4TorV5(architecture))
+      if (gates & gateV4TorV5TE)
         return armUndefined();
       return armReturnFromException(bit(w, 24), bit(w, 23), bit(w, 21), bits(w, 19, 16));
     }
@@ -378,7 +393,7 @@ ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeARMUnconditional(U w
     if (bits(w, 24, 23) != 0 || bit(w, 21))
       return coprocessorLoadStore(1, bit(w, 24), bit(w, 23), bit(w, 22), bit(w, 21), bit(w, 20),
                                   bits(w, 19, 16), bits(w, 15, 12), bits(w, 11, 8), bits(w, 7, 0));
-    if (!isV4TorV5(architecture) && bit(w, 22))
+    if (!(gates & gateV4TorV5TE) && bit(w, 22))
       return coprocessorTransferTwo(1, bit(w, 20), bits(w, 19, 16), bits(w, 15, 12), bits(w, 11, 8),
                                     bits(w, 7, 4), bits(w, 3, 0));
     return armUndefined();
@@ -396,96 +411,67 @@ ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeARMUnconditional(U w
 // ---------------------------------------------------------------------------
 // Thumb
 
-ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeThumb(U halfword)
-{
-  halfword &= 0xFFFF;
-  if (isPreThumb2(architecture)) {
-    condition = 14;
-    if (!conditionPassed(14))
-      return 0;
-    return classifyThumb16(halfword);
-  }
-  if (pendingHalf) {
-    pendingHalf = 0;
-    condition = (int)(currentCondition() & 15);
-    if (!conditionPassed((U)condition))
-      return 0;
-    return decodeThumb32(firstHalf, halfword);
-  }
-  const U top5 = halfword >> 11;
-  if (top5 == 0x1D || top5 == 0x1E || top5 == 0x1F) {
-    firstHalf = halfword;
-    pendingHalf = 1;
-    return 1;
-  }
-  condition = (int)(currentCondition() & 15);
-  if (!conditionPassed((U)condition))
-    return 0;
-  return classifyThumb16(halfword);
-}
-
 ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeThumb16(U h)
 {
   return classifyThumb16(h & 0xFFFF);
 }
 
-// The 16-bit classifier proper, inlined into decodeThumb().
-inline __attribute__((always_inline)) ARMInstructionSetDecoder::U ARMInstructionSetDecoder::classifyThumb16(U h)
+// The 16-bit classifier proper, behind decodeThumb() and decodeThumb16().
+ARMInstructionSetDecoder::U ARMInstructionSetDecoder::classifyThumb16(U h)
 {
-  const U lo3 = bits(h, 2, 0), mid3 = bits(h, 5, 3), hi3 = bits(h, 8, 6), r8 = bits(h, 10, 8);
   switch (h >> 13) {
   case 0:
     if (bits(h, 12, 11) == 3) {
       if (bit(h, 10))
-        return thumbAddSubtractImmediate(bit(h, 9) ^ 1, hi3, mid3, lo3);
-      return thumbAddSubtractRegister(bit(h, 9) ^ 1, hi3, mid3, lo3);
+        return thumbAddSubtractImmediate(bit(h, 9) ^ 1, hi3(h), mid3(h), lo3(h));
+      return thumbAddSubtractRegister(bit(h, 9) ^ 1, hi3(h), mid3(h), lo3(h));
     }
-    return thumbShiftImmediate(bits(h, 12, 11), bits(h, 10, 6), mid3, lo3);
+    return thumbShiftImmediate(bits(h, 12, 11), bits(h, 10, 6), mid3(h), lo3(h));
   case 1:
-    return thumbImmediateOperation(bits(h, 12, 11), r8, bits(h, 7, 0));
+    return thumbImmediateOperation(bits(h, 12, 11), r8(h), bits(h, 7, 0));
   case 2:
     if (bits(h, 12, 10) == 0)
-      return thumbDataProcessing(bits(h, 9, 6), mid3, lo3);
+      return thumbDataProcessing(bits(h, 9, 6), mid3(h), lo3(h));
     if (bits(h, 12, 10) == 1) {
       if (bits(h, 9, 8) == 3) {
-        if (bit(h, 7) && isV4T(architecture))
+        if (bit(h, 7) && (gates & gateV4T))
           return thumbUndefined();
-        return thumbBranchExchange(bit(h, 7), bits(h, 6, 3), lo3);
+        return thumbBranchExchange(bit(h, 7), bits(h, 6, 3), lo3(h));
       }
-      return thumbHighRegisterOperation(bits(h, 9, 8), bits(h, 6, 3), (bit(h, 7) << 3) | lo3);
+      return thumbHighRegisterOperation(bits(h, 9, 8), bits(h, 6, 3), (bit(h, 7) << 3) | lo3(h));
     }
     if (bits(h, 12, 11) == 1)
-      return thumbLoadLiteral(r8, bits(h, 7, 0));
-    return thumbLoadStoreRegister(bits(h, 11, 9), hi3, mid3, lo3);
+      return thumbLoadLiteral(r8(h), bits(h, 7, 0));
+    return thumbLoadStoreRegister(bits(h, 11, 9), hi3(h), mid3(h), lo3(h));
   case 3:
-    return thumbLoadStoreWordByteImmediate(bit(h, 12), bit(h, 11), bits(h, 10, 6), mid3, lo3);
+    return thumbLoadStoreWordByteImmediate(bit(h, 12), bit(h, 11), bits(h, 10, 6), mid3(h), lo3(h));
   case 4:
     if (bit(h, 12))
-      return thumbLoadStoreStackRelative(bit(h, 11), r8, bits(h, 7, 0));
-    return thumbLoadStoreHalfwordImmediate(bit(h, 11), bits(h, 10, 6), mid3, lo3);
+      return thumbLoadStoreStackRelative(bit(h, 11), r8(h), bits(h, 7, 0));
+    return thumbLoadStoreHalfwordImmediate(bit(h, 11), bits(h, 10, 6), mid3(h), lo3(h));
   case 5: {
     if (!bit(h, 12))
-      return thumbAddressGenerate(bit(h, 11) ^ 1, r8, bits(h, 7, 0));
+      return thumbAddressGenerate(bit(h, 11) ^ 1, r8(h), bits(h, 7, 0));
     const U op = bits(h, 11, 8);
     if (op == 0)
       return thumbAdjustStack(bit(h, 7) ^ 1, bits(h, 6, 0));
     if (!bit(h, 10) && bit(h, 8)) {
       // CBZ/CBNZ belong to the Thumb-2 architectures and v8-M Baseline.
-      if (isPreThumb2(architecture) || architecture == v6M)
+      if (gates & gateNoCompareBranch)
         return thumbUndefined();
-      return compareBranchZero(bit(h, 11), (bit(h, 9) << 6) | (bits(h, 7, 3) << 1), lo3);
+      return compareBranchZero(bit(h, 11), (bit(h, 9) << 6) | (bits(h, 7, 3) << 1), lo3(h));
     }
     if (op == 2 || op == 10) {
-      if (isV4TorV5(architecture))
+      if (gates & gateV4TorV5TE)
         return thumbUndefined();
       if (op == 2)
-        return thumbExtend(bits(h, 7, 6), mid3, lo3);
-      return byteReverse(bits(h, 7, 6), mid3, lo3);
+        return thumbExtend(bits(h, 7, 6), mid3(h), lo3(h));
+      return byteReverse(bits(h, 7, 6), mid3(h), lo3(h));
     }
     if (bits(h, 10, 9) == 2)
       return thumbPushPop(bit(h, 11), bit(h, 8), bits(h, 7, 0));
     if (op == 6) {
-      if (isV4TorV5(architecture))
+      if (gates & gateV4TorV5TE)
         return thumbUndefined();
       if (bits(h, 7, 4) == 5)
         return thumbSetEndianness(bit(h, 3));
@@ -494,17 +480,17 @@ inline __attribute__((always_inline)) ARMInstructionSetDecoder::U ARMInstruction
       return thumbUndefined();
     }
     if (op == 14) {
-      if (isV4T(architecture))
+      if (gates & gateV4T)
         return thumbUndefined();
       return thumbBreakpoint(bits(h, 7, 0));
     }
     if (op == 15) {
       if (bits(h, 3, 0) != 0) {
-        if (isPreThumb2(architecture) || architecture == v6M)
+        if (gates & gateNoCompareBranch)
           return thumbUndefined();
         return ifThen(bits(h, 7, 4), bits(h, 3, 0));
       }
-      if (isPreThumb2(architecture))
+      if (gates & gatePreThumb2)
         return thumbUndefined();
       switch (bits(h, 7, 4)) {
       case 0: return thumbNop();
@@ -519,7 +505,7 @@ inline __attribute__((always_inline)) ARMInstructionSetDecoder::U ARMInstruction
   }
   case 6:
     if (!bit(h, 12))
-      return thumbLoadStoreMultiple(bit(h, 11), r8, bits(h, 7, 0));
+      return thumbLoadStoreMultiple(bit(h, 11), r8(h), bits(h, 7, 0));
     if (bits(h, 11, 8) == 14)
       return thumbUndefined();
     if (bits(h, 11, 8) == 15)
@@ -531,22 +517,28 @@ inline __attribute__((always_inline)) ARMInstructionSetDecoder::U ARMInstruction
       return thumbBranch(bits(h, 10, 0));
     case 1: {
       pendingHalf = 0;
-      if (isV4T(architecture))
+      if (gates & gateV4T)
         return thumbUndefined();
       return thumbBranchLinkExchangeSuffix(bits(h, 10, 0));
     }
-    case 2: {
-      firstHalf = h;
-      const U result = thumbBranchLinkPrefix(bits(h, 10, 0));
-      pendingHalf = 1;
-      return result;
-    }
+    case 2:
+      return branchLinkPrefix(h);
     default: {
       pendingHalf = 0;
       return thumbBranchLinkSuffix(bits(h, 10, 0));
     }
     }
   }
+}
+
+// Kept out of classifyThumb16() so that every other path there ends in a
+// tail call of its hook and needs no stack frame.
+__attribute__((noinline)) ARMInstructionSetDecoder::U ARMInstructionSetDecoder::branchLinkPrefix(U h)
+{
+  firstHalf = h;
+  const U result = thumbBranchLinkPrefix(bits(h, 10, 0));
+  pendingHalf = 1;
+  return result;
 }
 
 ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeThumb32(U h1, U h2)

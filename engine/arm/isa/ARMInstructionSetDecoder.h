@@ -26,6 +26,11 @@
 // * Decoding allocates nothing, keeps no tables and never throws: any 32-bit
 //   value selects one hook or none.
 //
+// decodeARM() and decodeThumb() are defined in this header: for a client
+// whose type the compiler knows where it calls them, conditionPassed() and
+// currentCondition() become direct calls, and storing the first half of a
+// 32-bit Thumb instruction costs no call at all.
+//
 // State between calls is only the pending first half of a 32-bit Thumb
 // instruction (pendingHalf / firstHalf).  A client that restarts decoding at
 // a new address clears pendingHalf itself (clearPendingHalf()).
@@ -44,9 +49,44 @@ public:
   ARMInstructionSetDecoder(int architecture, int coreType);
 
   // One 32-bit ARM instruction.
-  U decodeARM(U word);
+  U decodeARM(U word)
+  {
+    condition = (int)(word >> 28);
+    if (condition == 15 && !(gates & gateV4T)) {
+      condition = 14;
+      return decodeARMUnconditional(word);
+    }
+    if (!conditionPassed((U)condition))
+      return 0;
+    return classifyARM(word);
+  }
   // One Thumb halfword in program order; see the class comment.
-  U decodeThumb(U halfword);
+  U decodeThumb(U halfword)
+  {
+    halfword &= 0xFFFF;
+    if (gates & gatePreThumb2) {
+      condition = 14;
+      if (!conditionPassed(14))
+        return 0;
+      return classifyThumb16(halfword);
+    }
+    if (pendingHalf) {
+      pendingHalf = 0;
+      condition = (int)(currentCondition() & 15);
+      if (!conditionPassed((U)condition))
+        return 0;
+      return decodeThumb32(firstHalf, halfword);
+    }
+    if (halfword >= 0xE800) { // 11101, 11110, 11111: the first of two halves
+      firstHalf = halfword;
+      pendingHalf = 1;
+      return 1;
+    }
+    condition = (int)(currentCondition() & 15);
+    if (!conditionPassed((U)condition))
+      return 0;
+    return classifyThumb16(halfword);
+  }
   // The two Thumb classifiers behind decodeThumb(); the condition is assumed
   // to have been checked already.
   U decodeThumb16(U halfword);
@@ -248,8 +288,21 @@ protected:
   int condition;
 
 private:
+  // Architecture gates, worked out once from `architecture` at construction.
+  enum
+  {
+    gateV4T = 1,             // v4T
+    gateV4TorV5TE = 2,       // v4T, v5TE
+    gatePreThumb2 = 4,       // v4T, v5TE, v6: no 32-bit Thumb
+    gateNoCompareBranch = 8, // the above and v6M: no CBZ/CBNZ, no IT
+    gateARMBarriers = 16     // 0, v7R, v7A: ARM CLREX, DSB, DMB, ISB
+  };
+  unsigned gates;
+
   U hint(U op8, bool &handled);
+  U classifyARM(U w);
   U classifyThumb16(U halfword);
+  U branchLinkPrefix(U halfword);
   U decodeARMUnconditional(U w);
   U decodeARMMedia(U w);
   U decodeARMMiscellaneous(U w);
