@@ -528,6 +528,7 @@ BaseType *ExpressionParser::parseStruct()
   m_lexer->advance();
   std::unique_ptr<StructType> type(new StructType);
   while (m_lexer->tokenCode() != Token::RightBrace) {
+    countNode();
     TypePtr memberType(parseTypeName());
     if (!memberType)
       fail("struct parse error");
@@ -559,6 +560,7 @@ BaseType *ExpressionParser::parseRegister()
   std::unique_ptr<RegisterType> type(new RegisterType(int(m_lexer->tokenInt64())));
   m_lexer->advance();
   while (m_lexer->tokenCode() != Token::Semicolon) {
+    countNode();
     int code = m_lexer->tokenCode();
     if (code != Token::Identifier && code != Token::StringToken)
       fail("fieldname expected");
@@ -580,7 +582,10 @@ BaseType *ExpressionParser::parseTypeSuffixes(BaseType *base)
 {
   TypePtr type(base);
   for (;;) {
-    if (m_lexer->tokenCode() == Token::Star) {
+    int code = m_lexer->tokenCode();
+    if (code == Token::Star || code == Token::LeftBracket)
+      countNode();
+    if (code == Token::Star) {
       m_lexer->advance();
       type.reset(new PointerType(type.release()));
     } else if (m_lexer->tokenCode() == Token::LeftBracket) {
@@ -604,8 +609,12 @@ BaseType *ExpressionParser::parseLongTypeName()
   QString name = m_lexer->tokenString();
   bool lastWasIdentifier = true;
   m_lexer->advance();
-  for (;;) {
+  for (int tokens = 1;; ++tokens) {
     int code = m_lexer->tokenCode();
+    // No type name is this long: the text is an expression, and offering
+    // ever longer names would take time quadratic in its length.
+    if (tokens > MaxTypeNameTokens)
+      code = Lexer::EndCode;
     switch (code) {
     case Token::Identifier:
       if (lastWasIdentifier)

@@ -24,6 +24,8 @@ public:
   // that no text can exhaust the stack while parsing, evaluating or freeing.
   static const int MaxNesting = 200;
   static const int MaxNodes = 5000;
+  // A type name of more tokens than this is not looked for.
+  static const int MaxTypeNameTokens = 256;
 
   explicit ExpressionParser(Lexer *lexer);
 

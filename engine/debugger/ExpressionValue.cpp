@@ -53,6 +53,15 @@ double cLocaleStrtod(const char *text)
   return strtod_l(text, nullptr, cLocale);
 }
 
+// An unsigned value's bits from its bit width, or else from its size.
+uint64_t zeroExtended(const ExpressionValue &value)
+{
+  int width = value.bitWidth();
+  if (width > 0 && width < 64)
+    return value.payload() & ((uint64_t(1) << width) - 1);
+  return value.toRawBits();
+}
+
 [[noreturn]] void unsupportedBinary()
 {
   throw ParserException("unsupported binary numeric operation");
@@ -69,7 +78,11 @@ double cLocaleStrtod(const char *text)
 }
 
 // Passes a marker operand through its marker's value; other operands are
-// used in place without a copy.
+// used in place without a copy.  A variable's integer value is taken as the
+// number it holds: the bytes read from the target are sign-extended (signed)
+// or zero-extended (unsigned) from its size or bit width, so that an int
+// holding -5 is below 0 and halves to -2.  Results of operations keep their
+// wider payloads, as C's promotions do.
 class Resolved
 {
 public:
@@ -78,6 +91,10 @@ public:
     if (value.kind() == ExpressionValue::Marker) {
       m_copy = value;
       m_copy.resolveMarker();
+      if (m_copy.kind() == ExpressionValue::Signed)
+        m_copy = ExpressionValue::fromSigned(m_copy.toInt64(), m_copy.size(), 0);
+      else if (m_copy.kind() == ExpressionValue::Unsigned)
+        m_copy = ExpressionValue::fromUnsigned(zeroExtended(m_copy), m_copy.size(), 0);
       m_value = &m_copy;
     }
   }
@@ -767,6 +784,10 @@ ExpressionValue logicalResult(const ExpressionValue &leftOperand,
   default:
     unsupportedBinary();
   }
+  // A floating right operand is true when it is not 0.0 (1 && 0.5 is true),
+  // neither truncated nor taken by the low byte of its bits.
+  if (r->kind() == ExpressionValue::Floating)
+    rightTrue = r->toDouble() != 0.0;
   bool leftTrue = l->kind() == ExpressionValue::Boolean ? l->boolValue() : l->payload() != 0;
   bool x = isOr ? (leftTrue || rightTrue) : (leftTrue && rightTrue);
   if (l->kind() == ExpressionValue::Boolean)
@@ -839,7 +860,8 @@ ExpressionValue ExpressionValue::compare(const ExpressionValue &rightOperand, Co
 {
   Resolved l(*this), r(rightOperand);
   // An integer and a floating value compare as numbers: 1 < 1.5 is true.
-  if ((l->isInteger() && r->kind() == Floating) || (l->kind() == Floating && r->isInteger()))
+  if (((l->isInteger() || l->kind() == Boolean) && r->kind() == Floating) ||
+      (l->kind() == Floating && r->isInteger()))
     return fromBool(compareWith<double>(l->toDouble(), r->toDouble(), op));
   switch (l->kind()) {
   case Boolean:

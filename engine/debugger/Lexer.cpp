@@ -52,8 +52,10 @@ void Lexer::setText(const QString &text)
 {
   m_texts.clear();
   m_positions.clear();
+  m_expanding.clear();
   m_texts.push_back(text);
   m_positions.push_back(0);
+  m_expanding.push_back(QString());
   m_expansions = 0;
   m_code = EndCode;
   m_precedence = NoOperatorPrecedence;
@@ -95,13 +97,15 @@ void Lexer::advance()
       }
       m_texts.pop_back();
       m_positions.pop_back();
+      m_expanding.pop_back();
       continue;
     }
     scan();
     if (m_code == WhiteSpaceCode)
       continue;
-    if (m_code == IdentifierCode) {
-      QString replacement = expandIdentifier(tokenString());
+    if (m_code == IdentifierCode && !isBeingExpanded(tokenView())) {
+      QString identifier = tokenString();
+      QString replacement = expandIdentifier(identifier);
       if (!replacement.isNull()) {
         if (int(m_texts.size()) > MaxExpansionDepth)
           throw ParserException(QStringLiteral("identifier expansion too deep: ") + tokenString(),
@@ -110,6 +114,7 @@ void Lexer::advance()
           throw ParserException(QStringLiteral("too many identifier expansions"), m_tokenStart);
         m_texts.push_back(replacement);
         m_positions.push_back(0);
+        m_expanding.push_back(identifier);
         continue;
       }
     }
@@ -156,6 +161,15 @@ void Lexer::scan()
   }
   int start = m_texts.size() == 1 ? position : m_positions.front();
   throw ParserException(QStringLiteral("unrecognised token: ") + text.mid(position), start);
+}
+
+bool Lexer::isBeingExpanded(QStringView identifier) const
+{
+  // Entry 0 is the text given to setText, which is no expansion.
+  for (size_t i = 1; i < m_expanding.size(); ++i)
+    if (m_expanding[i] == identifier)
+      return true;
+  return false;
 }
 
 QStringView Lexer::tokenView() const
@@ -246,14 +260,15 @@ QString Lexer::expandIdentifier(const QString &)
 
 Lexer::State Lexer::saveState() const
 {
-  return State{m_texts,       m_positions,   m_code,       m_precedence, m_tokenTextIndex,
-               m_tokenOffset, m_tokenLength, m_tokenStart, m_expansions};
+  return State{m_texts,       m_positions,   m_expanding,  m_code,       m_precedence,
+               m_tokenTextIndex, m_tokenOffset, m_tokenLength, m_tokenStart, m_expansions};
 }
 
 void Lexer::restoreState(const State &state)
 {
   m_texts = state.texts;
   m_positions = state.positions;
+  m_expanding = state.expanding;
   m_code = state.code;
   m_precedence = state.precedence;
   m_tokenTextIndex = state.tokenTextIndex;

@@ -11,11 +11,14 @@
 // first whose pattern matches at the position wins, even over a longer match
 // of a later rule.  Identifiers (code 8) may be replaced by text through
 // expandIdentifier; the replacement is read before the rest of the text.
+// As with C macros, an identifier met inside its own expansion (directly or
+// through others) is read as an identifier and not expanded again.
 class Lexer
 {
 public:
   // Nested expansions deeper than this, or more expansions than the second
-  // limit in one text, raise a ParserException instead of running away.
+  // limit in one text (expansions that multiply), raise a ParserException
+  // instead of running away.
   static const int MaxExpansionDepth = 64;
   static const int MaxExpansions = 10000;
 
@@ -67,6 +70,7 @@ public:
   struct State {
     std::vector<QString> texts;
     std::vector<int> positions;
+    std::vector<QString> expanding;
     int code;
     int precedence;
     int tokenTextIndex;
@@ -103,6 +107,8 @@ private:
   void buildDispatch();
   // Scans one token at the front position.
   void scan();
+  // True while the identifier's own expansion is still being read.
+  bool isBeingExpanded(QStringView identifier) const;
   QStringView tokenView() const;
   QByteArray tokenBytes() const;
   // The token's characters as a C string, in buffer when they fit.
@@ -127,6 +133,9 @@ private:
   // Stacks of texts and positions, the front entry last.
   std::vector<QString> m_texts;
   std::vector<int> m_positions;
+  // The identifier whose expansion each text is (empty for the text given
+  // to setText), parallel to m_texts.
+  std::vector<QString> m_expanding;
 
   int m_code;
   int m_precedence;

@@ -4,7 +4,29 @@
 #include "Expression.h"
 #include "ParserException.h"
 
+#include <cmath>
 #include <memory>
+
+namespace {
+
+// A numeric field's value as an unsigned number: integers as their bits, a
+// floating value as the whole number it holds (1.5 * 1024 is 1536), never
+// as the bit pattern of the double.
+uint64_t unsignedFieldValue(const ExpressionValue &value)
+{
+  if (value.kind() != ExpressionValue::Floating)
+    return value.toRawBits();
+  double d = value.toDouble();
+  if (std::isnan(d))
+    return 0;
+  if (d >= 18446744073709551616.0)
+    return ~uint64_t(0);
+  if (d >= 0)
+    return uint64_t(d);
+  return uint64_t(value.toInt64());
+}
+
+}  // namespace
 
 SimpleExpressionParser::SimpleExpressionParser() : ExpressionParser(new CStyleLexer) {}
 
@@ -71,7 +93,7 @@ uint64_t SimpleExpressionParser::evaluateInteger(const QString &text, bool *ok)
   bool good = tryEvaluate(text, value) && value.isNumeric();
   if (ok)
     *ok = good;
-  return good ? value.toRawBits() : 0;
+  return good ? unsignedFieldValue(value) : 0;
 }
 
 bool SimpleExpressionParser::evaluateCondition(const QString &text, bool *ok)

@@ -24,7 +24,8 @@ public:
   bool evaluateBoolean(const QString &text, bool *ok = nullptr);
   // A numeric result as a signed number (toInt64).
   int64_t evaluateSigned(const QString &text, bool *ok = nullptr);
-  // A numeric result as its raw bits (toRawBits).
+  // A numeric result as an unsigned number: an integer's raw bits
+  // (toRawBits), a floating value truncated to a whole number.
   uint64_t evaluateInteger(const QString &text, bool *ok = nullptr);
   // The truth value of a boolean or numeric result (non-zero is true).
   bool evaluateCondition(const QString &text, bool *ok = nullptr);

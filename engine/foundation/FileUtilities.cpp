@@ -387,6 +387,13 @@ QDir parentDirectory(const QDir &dir)
 
 bool copyDirectory(const QString &from, const QString &to)
 {
+  // A copy into the directory itself or into one of its own subdirectories
+  // would copy its own output again and again.
+  const QString source = QFileInfo(from).canonicalFilePath();
+  const QString target = QFileInfo(to).canonicalFilePath();
+  if (!source.isEmpty() && !target.isEmpty() &&
+      (target == source || target.startsWith(source.endsWith(QLatin1Char('/')) ? source : source + QLatin1Char('/'))))
+    return false;
   return copyDirectoryAt(from, to, 0);
 }
 

@@ -221,11 +221,16 @@ void HSerialLink::setBaudRate(int baud)
   applySpeed(device->fd, settings, baud, true);
 }
 
-int HSerialLink::discardInput()
+int HSerialLink::discardInput(int limitMs)
 {
+  // A device that sends without pause (a target printing in a loop) would
+  // otherwise keep this loop going for ever.
+  const long long begin = monotonicMilliseconds();
   int count = 0;
   for (;;)
   {
+    if (monotonicMilliseconds() - begin >= limitMs)
+      return count;
     int ready = waitFor(device->fd, POLLIN, 250);
     if (ready < 0)
     {

@@ -28,9 +28,10 @@ public:
   // Changes only the line speed; discards unread input.  Throws as the
   // constructor does.
   void setBaudRate(int baud);
-  // Reads and drops input until the line has been quiet for 250 ms; returns
-  // the number of bytes dropped, or -1 when waiting fails.
-  int discardInput();
+  // Reads and drops input until the line has been quiet for 250 ms, or until
+  // limitMs have passed on a line that never goes quiet; returns the number
+  // of bytes dropped, or -1 when waiting fails.
+  int discardInput(int limitMs = 10000);
   // Raise or drop a modem line; false when the device refuses.
   bool setDTR(bool on);
   bool setRTS(bool on);

@@ -90,8 +90,16 @@ QString executableDirectoryPath()
 
 bool isInInstallDirectory(const QString &path)
 {
+  // The directory must be a whole leading part of the path: a sibling whose
+  // name merely begins with the directory's name is not inside it, and
+  // nothing is inside an installation directory that was never set.
   const QString dir = Path(installDirectory()).toString();
-  return Path(path).toString().startsWith(dir, Qt::CaseSensitive);
+  if (dir.isEmpty())
+    return false;
+  const QString text = Path(path).toString();
+  if (!text.startsWith(dir, Qt::CaseSensitive))
+    return false;
+  return text.size() == dir.size() || dir.endsWith(QLatin1Char('/')) || text.at(dir.size()) == QLatin1Char('/');
 }
 
 QString homeDirectory()

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <cerrno>
@@ -297,7 +298,19 @@ bool Settings::readFile(QMap<QString, Entry> &table)
   // hold the undeclared entity; read it as the character it stands for.
   data.replace("&middot;", "&#183;");
 
-  QXmlStreamReader reader(data);
+  // Files of earlier versions have no declaration and were written in the
+  // locale's 8-bit encoding; one that is not UTF-8 is read as Latin-1 rather
+  // than rejected, so that its settings are not lost.
+  QXmlStreamReader reader;
+  if (!data.startsWith("<?xml")) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString decoded = utf8(data);
+    if (utf8.hasError())
+      decoded = QString::fromLatin1(data);
+    reader.addData(decoded);
+  } else {
+    reader.addData(data);
+  }
   bool pending = false; // the current token is still to be looked at
   for (;;) {
     if (!pending) {

@@ -68,6 +68,15 @@ protected:
     target.poke(2, 0x10, 0x1234, 2);
     target.setRegisterValue(1, 0xCAFE);
     target.addVariable(QStringLiteral("f"), DebugMarkerType::Space0, 0x2000, 4);
+    // struct { int : 20; int d : 12; } neg;  d = -3
+    FakeVariable *neg = target.addVariable(QStringLiteral("neg"), DebugMarkerType::Space0, 0x1300, 4);
+    neg->shape = FakeVariable::Struct;
+    auto *d = new FakeVariable(&target, DebugMarkerType::Space0, 0, 4, true);
+    d->setBitOffset(20);
+    d->setBitSize(12);
+    fields.emplace_back(d);
+    neg->members.insert(QStringLiteral("d"), d);
+    target.poke(0, 0x1300, 0xFFFFFFFDu, 4);
   }
 
   FakeTarget target;
@@ -107,6 +116,22 @@ TEST_F(EvaluationTest, VariablesResolveInOperations)
     {"f(i - 1)", "994"},
     {"f(i -1)", "994"},
     {"f(i, -1)", "1994"},
+    // A negative variable on the left of an operation is the number it
+    // holds, not its bits read as a larger number.
+    {"i < 0", "true"},
+    {"i == -5", "true"},
+    {"i >= -5 && i <= -5", "true"},
+    {"i / 2", "-2"},
+    {"i % 3", "-2"},
+    {"i >> 1", "-3"},
+    {"i < uc", "true"},
+    {"i < 1.5", "true"},
+    {"-i", "5"},
+    {"neg.d", "-3"},
+    {"neg.d + 0", "-3"},
+    {"neg.d < 0", "true"},
+    {"neg.d * 2", "-6"},
+    {"uc + 100 > 255", "true"},  // an unsigned char grows as in C
   };
   for (const Case &c : cases) {
     ExpressionValue v = evaluate(target, c.text);
@@ -210,6 +235,12 @@ TEST(SimpleEvaluationTest, ValuesOfLiteralExpressions)
     {"2 < 1.5", ExpressionValue::Boolean, "false"},
     {"3 == 3 && 2", ExpressionValue::Boolean, "true"},
     {"!0", ExpressionValue::Boolean, "true"},
+    // A floating operand of && and || is true when it is not 0.0.
+    {"(1 < 2) && 0.5", ExpressionValue::Boolean, "true"},
+    {"(1 < 2) && 0.0", ExpressionValue::Boolean, "false"},
+    {"(1 > 2) || 0.25", ExpressionValue::Boolean, "true"},
+    {"(1 < 2) == 1.0", ExpressionValue::Boolean, "true"},
+    {"(1 < 2) < 0.5", ExpressionValue::Boolean, "false"},
     {"\"ab\"", ExpressionValue::String, "ab"},
     {"\"ab\" == \"ab\"", ExpressionValue::Boolean, "true"},
     {"1 ? 2 : 3", -1, ""},
@@ -319,7 +350,11 @@ TEST(SimpleEvaluationTest, OkFlagFamilies)
     {"0", false, false, true, 0, true, 0, true, false},
     {"2 > 1", true, true, false, 0, false, 0, true, true},
     {"2 < 1", true, false, false, 0, false, 0, true, false},
-    {"1.9", false, false, true, 1, true, 0x3FFE666666666666ULL, true, true},
+    // A floating result is a whole number, not the bits of the double.
+    {"1.9", false, false, true, 1, true, 1, true, true},
+    {"1.5 * 1024", false, false, true, 1536, true, 1536, true, true},
+    {"-2.5", false, false, true, -2, true, ~0ULL - 1, true, true},
+    {"0.25", false, false, true, 0, true, 0, true, true},
     {"\"text\"", false, false, false, 0, false, 0, false, false},
     {"", false, false, false, 0, false, 0, false, false},
     {"1 +", false, false, false, 0, false, 0, false, false},

@@ -183,7 +183,13 @@ TEST(ExpressionParserTest, NestingAndLengthAreBounded)
   QString longSum = QStringLiteral("1");
   for (int i = 0; i < 20000; ++i)
     longSum += QStringLiteral("+1");
-  for (const QString &text : {deep, negations, tilde, longSum}) {
+  // Type suffixes, struct members and register fields count as nodes too:
+  // a type nested 100000 deep would overflow the stack when freed.
+  QString pointers = QStringLiteral("(int") + QString(100000, QLatin1Char('*')) + QStringLiteral(")x");
+  QString arrays = QStringLiteral("(int") + QStringLiteral("[1]").repeated(20000) + QStringLiteral(")x");
+  QString members = QStringLiteral("(struct {") + QStringLiteral("int a; ").repeated(20000) + QStringLiteral("})x");
+  QString fields = QStringLiteral("(register 8 ") + QStringLiteral("A 1 1 ").repeated(20000) + QStringLiteral(";)x");
+  for (const QString &text : {deep, negations, tilde, longSum, pointers, arrays, members, fields}) {
     try {
       std::unique_ptr<Expression> tree(parser.parse(text));
       ADD_FAILURE() << "parsed " << text.left(20).toStdString();
@@ -200,6 +206,33 @@ TEST(ExpressionParserTest, NestingAndLengthAreBounded)
   EXPECT_EQ(parser.evaluate(fine).toInt64(), 2002);
   std::unique_ptr<Expression> tree(parser.parse(fine));
   EXPECT_TRUE(tree->text().startsWith(QStringLiteral("((((")));
+}
+
+TEST(ExpressionParserTest, LongTypeNamesAreLookedForUpToABound)
+{
+  FakeTarget parser;
+  // A long template name the symbol source knows is found token by token.
+  QString name = QStringLiteral("T<int");
+  for (int i = 0; i < 60; ++i)
+    name += QStringLiteral(", int");
+  name += QLatin1Char('>');
+  parser.typeNames = {name};
+  std::unique_ptr<Expression> tree(parser.parse(QLatin1Char('(') + name + QStringLiteral(")v")));
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree->text(), QStringLiteral("((") + name + QStringLiteral(")v)"));
+  // A parenthesis holding thousands of identifiers is read as an
+  // expression without offering ever longer names: a ')' is missing.
+  QString words = QLatin1Char('(') + QStringLiteral("a ").repeated(20000) + QLatin1Char(')');
+  parser.typeNameQueries = 0;
+  try {
+    tree.reset(parser.parse(words));
+    ADD_FAILURE() << "parsed";
+  } catch (const ParserException &e) {
+    EXPECT_EQ(e.message(), QStringLiteral("')' expected"));
+    EXPECT_EQ(e.position(), 3);
+  }
+  // The names offered stop at the bound.
+  EXPECT_LE(parser.typeNameQueries, ExpressionParser::MaxTypeNameTokens + 2);
 }
 
 TEST(ExpressionParserTest, TreesDuplicateAndBind)

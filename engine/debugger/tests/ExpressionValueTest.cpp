@@ -146,6 +146,9 @@ TEST(ExpressionValueTest, ArithmeticKeepsTheLeftKindAndSize)
     {"logical or", V::fromUnsigned(0, 2).logicalOr(V::fromSigned(9)), V::Unsigned, 2, 1},
     {"logical or zero", V::fromSigned(0).logicalOr(V::fromSigned(0)), V::Signed, 8, 0},
     {"bool logical", V::fromBool(false).logicalOr(V::fromBool(true)), V::Boolean, 0, 1},
+    {"1 && 0.5", V::fromSigned(1, 4).logicalAnd(V::fromDouble(8, 0.5)), V::Signed, 4, 1},
+    {"0 || 0.5", V::fromUnsigned(0, 2).logicalOr(V::fromDouble(8, 0.5)), V::Unsigned, 2, 1},
+    {"1 && 0.0", V::fromSigned(1, 4).logicalAnd(V::fromDouble(8, 0.0)), V::Signed, 4, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,6 +309,16 @@ TEST(ExpressionValueTest, TextForms)
     {V::fromUnsigned(~0ULL, 8), 10, false, false, "18446744073709551615"},
     {V::fromUnsigned(0xFFFF, 2), 8, false, false, "0177777"},
     {V::fromUnsigned(8, 1), 8, false, false, "0010"},
+    {V::fromSigned(-1, 4), 8, false, false, "037777777777"},
+    {V::fromSigned(-1, 8), 8, false, false, "01777777777777777777777"},
+    {V::fromUnsigned(1, 8), 8, false, false, "00000000000000000000001"},
+    {V::fromSigned(-2, 2), 2, false, false, "0b1111111111111110"},
+    {V::fromSigned(-1, 8, 12), 16, false, false, "0xfff"},
+    {V::fromSigned(-1, 8, 12), 10, false, false, "-1"},
+    {V::fromUnsigned(0x1FF, 1), 10, false, false, "255"},
+    {V::fromSigned(-1, 1), 10, true, false, "255"},
+    {V::fromSigned(-1, 8, 40), 2, false, false, "0b1111111111111111111111111111111111111111"},
+    {V::fromUnsigned(255, 4), 3, false, false, "100110"},
     {V::fromUnsigned(0x1234, 3), 16, false, false, "0x001234"},
     {V::fromUnsigned(0x1234, 0), 16, false, false, "0x1234"},
     {V::fromUnsigned(35, 4), 36, false, false, "z"},

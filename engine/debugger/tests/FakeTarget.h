@@ -122,7 +122,12 @@ public:
     m_owned.emplace_back(variable);
     return variable;
   }
-  bool isTypeName(const char *text) override { return typeNames.contains(QString::fromLatin1(text)); }
+  int typeNameQueries = 0;
+  bool isTypeName(const char *text) override
+  {
+    ++typeNameQueries;
+    return typeNames.contains(QString::fromLatin1(text));
+  }
   ExpressionValue cast(BaseType *type, const ExpressionValue &value) override
   {
     auto *simple = dynamic_cast<SimpleType *>(type);

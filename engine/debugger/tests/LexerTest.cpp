@@ -235,17 +235,46 @@ TEST(LexerTest, IdentifierExpansionIsReadInPlace)
   EXPECT_EQ(texts, (std::vector<QString>{"x", "*", "(", "1", "+", "2", ")", ";"}));
 }
 
-TEST(LexerTest, SelfExpandingIdentifiersAreBounded)
+TEST(LexerTest, AnIdentifierIsNotExpandedInsideItsOwnExpansion)
 {
   MacroLexer lexer;
   lexer.macros[QStringLiteral("A")] = QStringLiteral("A + 1");
   lexer.macros[QStringLiteral("B")] = QStringLiteral("C");
   lexer.macros[QStringLiteral("C")] = QStringLiteral("B");
+  lexer.macros[QStringLiteral("stdin")] = QStringLiteral("stdin");
+  lexer.macros[QStringLiteral("ONE")] = QStringLiteral("1");
+  lexer.macros[QStringLiteral("TWICE")] = QStringLiteral("ONE ONE");
+  struct {
+    const char *text;
+    std::vector<QString> expected;
+  } cases[] = {
+    {"A", {"A", "+", "1"}},
+    {"A * A", {"A", "+", "1", "*", "A", "+", "1"}},
+    {"2 * B", {"2", "*", "B"}},
+    {"C;B", {"C", ";", "B"}},
+    {"stdin", {"stdin"}},
+    // Once an expansion has been read its name expands again.
+    {"TWICE ONE", {"1", "1", "1"}},
+  };
+  for (const auto &c : cases) {
+    std::vector<QString> texts;
+    for (const Token &token : tokens(lexer, QString::fromLatin1(c.text)))
+      texts.push_back(token.text);
+    EXPECT_EQ(texts, c.expected) << c.text;
+  }
+}
+
+TEST(LexerTest, MultiplyingExpansionsAreBounded)
+{
+  MacroLexer lexer;
   // Each doubles: 2^40 tokens unless the number of expansions is bounded.
   lexer.macros[QStringLiteral("D0")] = QStringLiteral("1");
   for (int i = 1; i <= 40; ++i)
     lexer.macros[QStringLiteral("D%1").arg(i)] = QStringLiteral("D%1 D%1").arg(i - 1);
-  for (const char *text : {"A", "2 * B", "D40"}) {
+  // A chain deeper than the nesting bound.
+  for (int i = 0; i < 100; ++i)
+    lexer.macros[QStringLiteral("N%1").arg(i)] = QStringLiteral("(N%1)").arg(i + 1);
+  for (const char *text : {"D40", "N0"}) {
     try {
       tokens(lexer, QString::fromLatin1(text));
       ADD_FAILURE() << text << " was read without end";

@@ -257,6 +257,15 @@ TEST(FileUtilities, DirectoriesCopyRemoveAndSize)
   ASSERT_TRUE(QDir().mkpath(tmp.path() + "/clash"));
   put(tmp.path() + "/clash/sub", "file where a directory goes");
   EXPECT_FALSE(copyDirectory(from, tmp.path() + "/clash"));
+  // Into itself or its own subdirectory: refused before anything is copied.
+  EXPECT_FALSE(copyDirectory(from, from + "/sub"));
+  EXPECT_FALSE(QFileInfo::exists(from + "/sub/one.c"));
+  EXPECT_FALSE(QFileInfo::exists(from + "/sub/sub"));
+  EXPECT_FALSE(copyDirectory(from + "/sub/..", from));
+  EXPECT_EQ(QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"one.c", "sub"}));
+  ASSERT_TRUE(QDir().mkpath(tmp.path() + "/from-other"));
+  EXPECT_TRUE(copyDirectory(from, tmp.path() + "/from-other")) << "a sibling whose name begins alike";
+  EXPECT_EQ(get(tmp.path() + "/from-other/sub/two.c"), QByteArray("22"));
 
   QStringList found;
   findFilesWithExtension(from, "c", found);

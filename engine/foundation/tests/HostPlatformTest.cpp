@@ -123,6 +123,13 @@ TEST(HostPlatform, InitInstallDirectoriesLevels)
   EXPECT_TRUE(isInInstallDirectory(root + "/real/a/b/./bin/../lib"));
   EXPECT_FALSE(isInInstallDirectory(root + "/real/a/other"));
   EXPECT_FALSE(isInInstallDirectory(root + "/REAL/a/b/lib"));
+  EXPECT_TRUE(isInInstallDirectory(root + "/real/a/b"));
+  EXPECT_TRUE(isInInstallDirectory(root + "/real/a/b/"));
+  EXPECT_FALSE(isInInstallDirectory(root + "/real/a/bc/lib/x.a")) << "a sibling sharing the name's start";
+  EXPECT_FALSE(isInInstallDirectory(root + "/real/a/b.old"));
+  initInstallDirectories("/bin/sh", 40);
+  EXPECT_TRUE(isInInstallDirectory("/usr/lib/x.a")) << "everything is inside the root";
+  initInstallDirectories(tool.constData(), 1);
 
   EXPECT_EQ(executablePath(), QFileInfo("/proc/self/exe").symLinkTarget());
   EXPECT_EQ(executableDirectory(), QFileInfo(executablePath()).absolutePath());

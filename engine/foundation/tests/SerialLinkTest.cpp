@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -243,6 +244,24 @@ TEST(SerialLink, FlushAndDiscardInput)
   pty.send("0123456789");
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(link.discardInput(), 10);
+
+  // A line that never goes quiet ends the discarding at the limit.
+  std::atomic<bool> sending(true);
+  std::thread chatter([&] {
+    while (sending) {
+      pty.send("x");
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  start = std::chrono::steady_clock::now();
+  int dropped = link.discardInput(400);
+  long long took = elapsedMs(start);
+  sending = false;
+  chatter.join();
+  EXPECT_GT(dropped, 5);
+  EXPECT_GE(took, 400);
+  EXPECT_LT(took, 1500);
+  link.discardInput();
 
   pty.send("stale");
   std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -136,6 +136,25 @@ TEST_F(SettingsTest, ReadsFilesOfEarlierVersions)
   EXPECT_FALSE(s.isDirty());
 }
 
+TEST_F(SettingsTest, EarlierFilesInAnEightBitEncodingAreRead)
+{
+  QDir().mkpath(QFileInfo(file).path());
+  // Written in a Latin-1 locale: the byte E9 alone is not UTF-8.
+  put(file, "<!DOCTYPE Morvalen_Settings_File>\n<settings>\n"
+            "  <setting name=\"Dir\">/home/jos\xe9/work</setting>\n"
+            "</settings>\n");
+  Settings s;
+  ASSERT_TRUE(s.load(file)) << s.errorString().toStdString();
+  EXPECT_EQ(s.value("Dir"), QString::fromUtf8("/home/jos\xc3\xa9/work"));
+  // Files of this version are UTF-8 with their declaration.
+  s.setValue("Other", "x");
+  ASSERT_TRUE(s.save());
+  Settings back;
+  ASSERT_TRUE(back.load(file)) << back.errorString().toStdString();
+  EXPECT_EQ(back.value("Dir"), QString::fromUtf8("/home/jos\xc3\xa9/work"));
+  EXPECT_TRUE(contents(file).contains("/home/jos\xc3\xa9/work"));
+}
+
 TEST_F(SettingsTest, UnreadableFilesLeaveTheTable)
 {
   Settings s;
