@@ -6,9 +6,9 @@
 // executable with several megabytes of .debug_info, then times:
 //   open     ElfFile::load and DwarfInformation::load (units, abbreviations,
 //            line programs, address table)
-//   index    the entry trees and indexes of every unit (a file without
-//            ".debug_pubnames" has them built while it opens, for its
-//            external names, so this is then near zero)
+//   index    the entry trees and indexes of every unit (built on first
+//            use; opening builds each unit's tree only for a moment to
+//            collect its external names)
 //   lines    for every function: its unit, its entry by address and the
 //            source lines of its first and last instruction
 // and the reference tool reading and printing the same sections.
@@ -130,6 +130,7 @@ int main(int argc, char **argv)
     DwarfInformation dwarf(elf.isBigEndian());
     dwarf.load(elf);
     const double open = seconds(start);
+    const long afterOpen = peakKilobytes();
 
     start = std::chrono::steady_clock::now();
     size_t entries = 0, functions = 0;
@@ -158,8 +159,10 @@ int main(int argc, char **argv)
            elf.imageSize(), infoSize, dwarf.lineSize);
     printf("%zu units, %zu entries, %zu line rows, %zu of %zu functions resolved\n", dwarf.compilationUnits().size(),
            entries, dwarf.sourceMap.entries().size(), resolved, functions);
-    printf("morvalen: open %.3f s, index %.3f s, lines %.3f s, total %.3f s, memory %.1f MB above start\n", open, index,
-           lines, open + index + lines, double(after - before) / 1024.0);
+    printf("morvalen: open %.3f s, index %.3f s, lines %.3f s, total %.3f s\n", open, index, lines,
+           open + index + lines);
+    printf("memory above start: %.1f MB after open, %.1f MB with every unit's tree (file %.1f MB)\n",
+           double(afterOpen - before) / 1024.0, double(after - before) / 1024.0, double(elf.imageSize()) / 1048576.0);
 
     const QString dump = QStandardPaths::findExecutable("llvm-dwarfdump-14");
     if (dump.isEmpty()) {

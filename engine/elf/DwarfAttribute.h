@@ -8,13 +8,20 @@ class DwarfCompilationUnit;
 class DwarfDebuggingInformationEntry;
 
 // One attribute value of an entry as read by readAttributeValue.
+//
+// Every entry of a unit's tree holds one of these per attribute, so the
+// record is kept to 16 bytes on a 64-bit host: the attribute code (DW_AT_
+// codes end at 0x3fff), the form (DW_FORM_ codes the reader knows end at
+// 0x1f21) and the kind share one word.
 struct DwarfAttribute
 {
-  enum Kind : int32_t { Constant = 0, SignedConstant = 1, Block = 2, Reference = 3, String = 4 };
+  enum Kind { Constant = 0, SignedConstant = 1, Block = 2, Reference = 3, String = 4 };
 
-  int32_t attribute = 0;
-  uint32_t form = 0;
-  Kind kind = Constant;
+  DwarfAttribute() : attribute(0), form(0), kind(Constant) {}
+
+  int32_t attribute : 16;
+  uint32_t form : 13;
+  Kind kind : 3;
   int32_t value = 0;
   // A block's or string's bytes; for the unit-relative reference forms the
   // compilation unit of the entry that holds the attribute.
@@ -29,3 +36,5 @@ struct DwarfAttribute
 
   void dump(FILE *stream) const;
 };
+
+static_assert(sizeof(void *) != 8 || sizeof(DwarfAttribute) == 16, "DwarfAttribute grew past 16 bytes");

@@ -6,7 +6,7 @@
 #include "DwarfDebuggingInformationEntry.h"
 #include "DwarfDebuggingInformationSubprogram.h"
 #include "DwarfDebuggingInformationVariable.h"
-#include "DwarfHexDump.h"
+#include "Encodings.h"
 #include "DwarfInformation.h"
 #include "DwarfValueReaders.h"
 #include "ElfFile.h"
@@ -251,12 +251,12 @@ void DwarfCompilationUnit::buildTree()
       }
       DwarfDebuggingInformationEntry *e = readEntry(position, code);
       if (!e) {
-        if (unknownCodes++ < maxAbbreviationMessages) {
+        if (unknownCodes++ < maxAbbreviationMessages && !treeReported) {
           printf("what is happening couldn't find abbrev 0x%x offset 0x%x, %p, %p\n", code, unsigned(p - start),
                  static_cast<const void *>(position), static_cast<const void *>(end));
           const unsigned char *from = std::max(position - 10, information->infoData);
           const unsigned char *sectionEnd = information->infoData + information->infoSize;
-          printHexLines(int(std::min<ptrdiff_t>(16, sectionEnd - from)), from);
+          dumpBytes(int(std::min<ptrdiff_t>(16, sectionEnd - from)), from);
         }
         continue;
       }
@@ -289,9 +289,10 @@ void DwarfCompilationUnit::buildTree()
       }
     }
   } catch (const DwarfReadError &error) {
-    information->addProblem(error.message + " (unit at 0x" + QString::number(offset, 16).toStdString() + ")");
+    if (!treeReported)
+      information->addProblem(error.message + " (unit at 0x" + QString::number(offset, 16).toStdString() + ")");
   }
-  if (unknownCodes)
+  if (unknownCodes && !treeReported)
     information->addProblem(std::to_string(unknownCodes) + " unknown abbreviation codes in unit at 0x" +
                             QString::number(offset, 16).toStdString() + " of .debug_info");
 
@@ -331,6 +332,27 @@ void DwarfCompilationUnit::buildTree()
             [](DwarfDebuggingInformationEntry *a, DwarfDebuggingInformationEntry *b) {
               return std::strcmp(a->name(), b->name()) < 0;
             });
+  treeReported = true;
+  // The tree never changes again: give back what the vectors grew beyond
+  // their contents.
+  entries.shrink_to_fit();
+  subprograms.shrink_to_fit();
+  variables.shrink_to_fit();
+  namedEntries.shrink_to_fit();
+  unnamedEntries.shrink_to_fit();
+}
+
+void DwarfCompilationUnit::releaseTree()
+{
+  for (DwarfDebuggingInformationEntry *e : entries)
+    delete e;
+  entries = {};
+  subprograms = {};
+  variables = {};
+  namedEntries = {};
+  unnamedEntries = {};
+  rootEntry = nullptr;
+  built = false;
 }
 
 const char *DwarfCompilationUnit::storeName(const std::string &text)
@@ -429,19 +451,18 @@ void DwarfCompilationUnit::addFile(uint32_t directoryIndex, uint64_t, uint64_t, 
   fileNames.emplace_back(name, dir);
 }
 
-QString DwarfCompilationUnit::filePath(uint32_t number) const
+Path DwarfCompilationUnit::filePath(uint32_t number) const
 {
   if (number < fileBase || number - fileBase >= fileNames.size())
-    return QString();
+    return Path();
   const auto &f = fileNames[number - fileBase];
-  return QDir::cleanPath(f.second.isEmpty() ? f.first : f.second + "/" + f.first);
+  return Path(f.second.isEmpty() ? f.first : f.second + "/" + f.first);
 }
 
-bool DwarfCompilationUnit::hasFile(const QString &path) const
+bool DwarfCompilationUnit::hasFile(const Path &path) const
 {
-  const QString wanted = QDir::cleanPath(path);
   for (uint32_t i = 0; i < fileNames.size(); ++i)
-    if (filePath(fileBase + i) == wanted)
+    if (filePath(fileBase + i) == path)
       return true;
   return false;
 }
@@ -450,7 +471,7 @@ QStringList DwarfCompilationUnit::sourceFiles() const
 {
   QStringList list;
   for (uint32_t i = 0; i < fileNames.size(); ++i) {
-    const QString p = filePath(fileBase + i);
+    const QString p = filePath(fileBase + i).toString();
     if (!list.contains(p))
       list.append(p);
   }

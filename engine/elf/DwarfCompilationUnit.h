@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Path.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <cstdio>
@@ -45,14 +48,22 @@ public:
   const QString *directory(uint32_t index) const;
   void addFile(uint32_t directoryIndex, uint64_t modificationTime, uint64_t length, const QString &name,
                const QString &compilationDirectory);
-  QString filePath(uint32_t number) const;
-  bool hasFile(const QString &path) const;
+  // directory + "/" + name (or the name alone) as a Path; empty for a
+  // number outside the table.
+  Path filePath(uint32_t number) const;
+  bool hasFile(const Path &path) const;
   QStringList sourceFiles() const;
   uint32_t firstFileNumber() const { return fileBase; }
   uint32_t fileCount() const { return uint32_t(fileNames.size()); }
   void setFileNumbering(uint32_t firstFile, uint32_t firstDirectory) { fileBase = firstFile; directoryBase = firstDirectory; }
 
   void dumpEntries(FILE *stream);
+
+  // For the loader only, before anyone has seen the unit's entries: frees
+  // the tree that the load needed for the external names, so that it is
+  // built again on first use and the trees of units nobody looks at take no
+  // memory.  Stored names stay, because the names table points at them.
+  void releaseTree();
 
   // Text kept alive as long as the unit; returns its characters.
   const char *storeName(const std::string &text);
@@ -83,6 +94,8 @@ private:
 
   bool valid = false;
   bool built = false;
+  // Problems of the tree are reported by its first building only.
+  bool treeReported = false;
   DwarfDebuggingInformationEntry *rootEntry = nullptr;
   DwarfDebuggingInformationEntry *firstEntry = nullptr;
   std::vector<DwarfDebuggingInformationEntry *> entries;

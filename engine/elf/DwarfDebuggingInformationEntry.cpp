@@ -172,7 +172,7 @@ void DwarfDebuggingInformationEntry::declarationDetails(DwarfDeclarationDetails 
         details.type = n.text();
     }
   if (attribute(DW_AT_decl_file, false, a) && unit)
-    details.file = unit->filePath(a.unsignedValue()).toStdString();
+    details.file = unit->filePath(a.unsignedValue()).toString().toStdString();
   if (attribute(DW_AT_decl_line, false, a))
     details.line = a.value;
 }

@@ -6,7 +6,7 @@
 #include "DwarfConstants.h"
 #include "DwarfCursor.h"
 #include "DwarfDebuggingInformationEntry.h"
-#include "DwarfHexDump.h"
+#include "Encodings.h"
 #include "DwarfInformation.h"
 #include "DwarfLocationListTable.h"
 #include "DwarfMacroTable.h"
@@ -112,7 +112,7 @@ void DwarfDebuggingInformationEntry::dump(FILE *s, int depth) const
       break;
     case DW_AT_decl_file:
       if (unit)
-        fprintf(s, "%s", unit->filePath(a.unsignedValue()).toLocal8Bit().constData());
+        fprintf(s, "%s", unit->filePath(a.unsignedValue()).toString().toLocal8Bit().constData());
       break;
     default:
       break;
@@ -217,7 +217,7 @@ void DwarfLocationListTable::dump(FILE *) const
 {
   if (!data)
     return;
-  printHexLines(int(size), data);
+  dumpBytes(int(size), data);
   try {
     DwarfCursor c(data, data, data + size, bigEndian, ".debug_loc");
     while (!c.atEnd()) {
@@ -230,7 +230,7 @@ void DwarfLocationListTable::dump(FILE *) const
         const int16_t n = int16_t(c.u16());
         printf("length  : %d\n", n);
         const uint32_t count = n < 0 ? 0 : uint32_t(n);
-        printHexLines(int(count), c.skip(count));
+        dumpBytes(int(count), c.skip(count));
       }
     }
   } catch (const DwarfReadError &e) {

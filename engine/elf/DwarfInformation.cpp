@@ -29,7 +29,7 @@ void DwarfInformation::addProblem(const std::string &text)
 {
   // A corrupted file can produce one message per unit: keep a bounded list.
   if (problemList.size() < 100)
-    problemList.push_back(text + ": " + path.toStdString());
+    problemList.push_back(text + ": " + path.toString().toStdString());
 }
 
 DwarfInformation *DwarfInformation::load(ElfFile &file, int32_t offset, bool dwarfOption1, bool dwarfOption2)
@@ -91,8 +91,12 @@ DwarfInformation *DwarfInformation::load(ElfFile &file, int32_t offset, bool dwa
           readLineProgram(*this, addressTableFromSection, *unit);
         }
       }
-      if (!hasPublicNamesSection)
+      if (!hasPublicNamesSection) {
+        // The names need the unit's tree; nothing else has seen it yet, so
+        // it is given back and built again when the unit is looked at.
         collectExternalNames(*this, *unit);
+        unit->releaseTree();
+      }
       const uint64_t next = uint64_t(unit->end - infoData);
       if (next <= unitOffset)
         break;
@@ -199,7 +203,7 @@ const char *DwarfInformation::lineStringAt(uint32_t offset) const
   return stringIn(lineStringData, lineStringSize, offset);
 }
 
-std::optional<std::string> DwarfInformation::macroValueAt(const char *name, const QString &sourceFile) const
+std::optional<std::string> DwarfInformation::macroValueAt(const char *name, const Path &sourceFile) const
 {
   for (DwarfCompilationUnit *u : units) {
     DwarfDebuggingInformationEntry *root = u->unitEntry();

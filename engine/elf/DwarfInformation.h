@@ -6,6 +6,7 @@
 #include "DwarfMacroTable.h"
 #include "DwarfNamesTable.h"
 #include "SourceAddressMap.h"
+#include "Path.h"
 
 #include <QString>
 
@@ -40,13 +41,13 @@ public:
   DwarfDebuggingInformationEntry *typeByName(const char *name) const;
   const char *stringAt(uint32_t offset) const;
   const char *lineStringAt(uint32_t offset) const;
-  std::optional<std::string> macroValueAt(const char *name, const QString &sourceFile) const;
+  std::optional<std::string> macroValueAt(const char *name, const Path &sourceFile) const;
 
   const std::vector<DwarfCompilationUnit *> &compilationUnits() const { return units; }
   // Messages naming the file and the place of everything that could not be read.
   const std::vector<std::string> &problems() const { return problemList; }
   void addProblem(const std::string &text);
-  const QString &filePath() const { return path; }
+  const Path &filePath() const { return path; }
 
   void dump(FILE *stream);
 
@@ -83,5 +84,5 @@ public:
 
 private:
   std::vector<std::string> problemList;
-  QString path;
+  Path path;
 };

@@ -57,7 +57,7 @@ void readFormattedEntries(DwarfCompilationUnit &unit, DwarfCursor &c, Handler ha
   }
 }
 
-QString fullPath(const DwarfCompilationUnit &unit, uint32_t number)
+Path fullPath(const DwarfCompilationUnit &unit, uint32_t number)
 {
   return unit.filePath(number);
 }
@@ -139,11 +139,11 @@ void readLineProgram(DwarfInformation &info, bool useAddressTable, DwarfCompilat
       c.p = programStart;
 
       // Full paths of the file numbers, made once.
-      std::vector<QString> paths;
-      auto pathOf = [&](uint32_t file) -> QString {
+      std::vector<Path> paths;
+      auto pathOf = [&](uint32_t file) -> Path {
         const uint32_t index = file - unit.firstFileNumber();
         if (file < unit.firstFileNumber() || index >= unit.fileCount())
-          return QString();
+          return Path();
         while (paths.size() < unit.fileCount())
           paths.push_back(fullPath(unit, unit.firstFileNumber() + uint32_t(paths.size())));
         return paths[index];
@@ -153,7 +153,7 @@ void readLineProgram(DwarfInformation &info, bool useAddressTable, DwarfCompilat
       int32_t line = 1;
       bool isStmt = defaultIsStmt;
       uint32_t lastFile = ~0u;
-      QString lastPath;
+      Path lastPath;
       auto row = [&]() {
         if (useAddressTable) {
           const DwarfAddressTable::Entry *e = info.addressTable.find(address);

@@ -234,9 +234,13 @@ bool macroMatches(const char *text, const char *name, std::optional<std::string>
   return true;
 }
 
-std::optional<std::string> findMacro(const DwarfMacroTable &table, uint32_t offset, const char *name, int depth)
+// depth limits nesting; units counts every unit searched, so a forged
+// section that includes one unit many times over cannot make the search
+// run for ever.
+std::optional<std::string> findMacro(const DwarfMacroTable &table, uint32_t offset, const char *name, int depth,
+                                     int &units)
 {
-  if (!table.data || uint64_t(offset) + 7 > table.size || depth > 16)
+  if (!table.data || uint64_t(offset) + 7 > table.size || depth > 16 || --units < 0)
     return std::nullopt;
   const DwarfInformation &info = *table.information;
   try {
@@ -282,7 +286,7 @@ std::optional<std::string> findMacro(const DwarfMacroTable &table, uint32_t offs
       case 7: {
         const uint64_t at = sectionOffset();
         if (at <= 0xFFFFFFFFu && at != offset) {
-          value = findMacro(table, uint32_t(at), name, depth + 1);
+          value = findMacro(table, uint32_t(at), name, depth + 1, units);
           if (value)
             return value;
         }
@@ -300,7 +304,8 @@ std::optional<std::string> findMacro(const DwarfMacroTable &table, uint32_t offs
 
 std::optional<std::string> findMacroValue(const DwarfMacroTable &table, uint32_t offset, const char *name)
 {
-  return findMacro(table, offset, name, 0);
+  int units = 4096;
+  return findMacro(table, offset, name, 0, units);
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> readRanges(const DwarfCompilationUnit &unit, const DwarfAttribute &ranges,

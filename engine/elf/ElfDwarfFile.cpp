@@ -6,7 +6,7 @@
 #include "ElfSegment.h"
 #include "StandardLoadFileSection.h"
 
-ElfDwarfFile::ElfDwarfFile(const QString &path) : filePath(path)
+ElfDwarfFile::ElfDwarfFile(const Path &path) : filePath(path)
 {
 }
 

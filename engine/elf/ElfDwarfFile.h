@@ -1,8 +1,7 @@
 #pragma once
 
 #include "LoadFileInterface.h"
-
-#include <QString>
+#include "Path.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +15,7 @@ class ElfFile;
 class ElfDwarfFile : public LoadFileInterface
 {
 public:
-  explicit ElfDwarfFile(const QString &path);
+  explicit ElfDwarfFile(const Path &path);
   ~ElfDwarfFile() override;
 
   // Loads the file (HException texts of ElfFile::load pass through) and,
@@ -34,7 +33,7 @@ public:
   int32_t loadOffset() const override;
   bool readSections() override;
 
-  const QString &path() const { return filePath; }
+  const Path &path() const { return filePath; }
   ElfFile *elfFile() const { return elf.get(); }
   DwarfInformation *dwarfInformation() const { return dwarf.get(); }
   bool isLoadBySections() const { return loadBySections; }
@@ -44,7 +43,7 @@ protected:
   virtual DwarfInformation *createDwarfInformation();
 
 private:
-  QString filePath;
+  Path filePath;
   std::unique_ptr<ElfFile> elf;
   std::unique_ptr<DwarfInformation> dwarf;
   bool loadBySections = true;

@@ -2,8 +2,6 @@
 
 #include "ElfDwarfFile.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -15,13 +13,14 @@ ElfDwarfFiles::~ElfDwarfFiles()
     delete e.file;
 }
 
-ElfDwarfFile *ElfDwarfFiles::open(const QString &path, bool loadDebugInfo, int32_t addressOffset, bool dwarfOption1,
+ElfDwarfFile *ElfDwarfFiles::open(const Path &path, bool loadDebugInfo, int32_t addressOffset, bool dwarfOption1,
                                   bool dwarfOption2, bool loadBySections)
 {
-  const QString key = QDir::cleanPath(path);
-  const QDateTime modified = QFileInfo(path).lastModified();
+  // lastModified re-reads the file system, so a file changed since it was
+  // opened gets an entry of its own.
+  const QDateTime modified = path.lastModified();
   for (Entry &e : entries) {
-    if (e.path == key && e.modified == modified && e.addressOffset == addressOffset && e.dwarfOption1 == dwarfOption1 &&
+    if (e.path == path && e.modified == modified && e.addressOffset == addressOffset && e.dwarfOption1 == dwarfOption1 &&
         e.dwarfOption2 == dwarfOption2 && e.loadBySections == loadBySections) {
       if (!e.debugInfoLoaded && loadDebugInfo) {
         e.file->loadDebugInformation(e.addressOffset, e.dwarfOption1, e.dwarfOption2);
@@ -34,7 +33,7 @@ ElfDwarfFile *ElfDwarfFiles::open(const QString &path, bool loadDebugInfo, int32
   ElfDwarfFile *file = create(path, loadDebugInfo, addressOffset, dwarfOption1, dwarfOption2, loadBySections);
   if (!file)
     return nullptr;
-  entries.push_back({key, modified, file, loadDebugInfo, addressOffset, dwarfOption1, dwarfOption2, loadBySections, 1});
+  entries.push_back({path, modified, file, loadDebugInfo, addressOffset, dwarfOption1, dwarfOption2, loadBySections, 1});
   return file;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Path.h"
+
 #include <QDateTime>
-#include <QString>
 
 #include <cstdint>
 #include <vector>
@@ -21,7 +22,7 @@ public:
 
   // The shared file; a new one (through create) when none matches.  Errors
   // of opening pass as HException and leave no entry.
-  ElfDwarfFile *open(const QString &path, bool loadDebugInfo, int32_t addressOffset, bool dwarfOption1,
+  ElfDwarfFile *open(const Path &path, bool loadDebugInfo, int32_t addressOffset, bool dwarfOption1,
                      bool dwarfOption2, bool loadBySections);
   void close(ElfDwarfFile *file);
   void addUse(ElfDwarfFile *file);
@@ -30,13 +31,13 @@ public:
 
 protected:
   // A new, opened file object for the path and options; null when none.
-  virtual ElfDwarfFile *create(const QString &path, bool loadDebugInfo, int32_t addressOffset, bool dwarfOption1,
+  virtual ElfDwarfFile *create(const Path &path, bool loadDebugInfo, int32_t addressOffset, bool dwarfOption1,
                                bool dwarfOption2, bool loadBySections) = 0;
 
 private:
   struct Entry
   {
-    QString path;
+    Path path;
     QDateTime modified;
     ElfDwarfFile *file;
     bool debugInfoLoaded;

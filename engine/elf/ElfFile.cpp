@@ -30,10 +30,6 @@ uint16_t reverse16(uint16_t v)
   return uint16_t((v >> 8) | (v << 8));
 }
 
-QString normalised(const QString &path)
-{
-  return path.isEmpty() ? path : QDir::cleanPath(path);
-}
 }
 
 ElfFile::ElfFile(bool armSymbols, bool demangle)
@@ -68,12 +64,12 @@ void ElfFile::clear()
   size = 0;
   bigEndian = false;
   elfHeader = Elf32Header{};
-  filePath.clear();
+  filePath = Path();
 }
 
-bool ElfFile::isElfFile(const QString &path)
+bool ElfFile::isElfFile(const Path &path)
 {
-  QFile file(path);
+  QFile file(path.toString());
   if (!file.open(QIODevice::ReadOnly))
     return false;
   char bytes[52];
@@ -82,11 +78,11 @@ bool ElfFile::isElfFile(const QString &path)
   return bytes[0] == 0x7F && bytes[1] == 'E' && bytes[2] == 'L' && bytes[3] == 'F';
 }
 
-void ElfFile::load(const QString &path)
+void ElfFile::load(const Path &path)
 {
   clear();
-  const QString name = normalised(path);
-  QFile file(path);
+  const QString name = path.toString();
+  QFile file(name);
   if (!file.open(QIODevice::ReadOnly))
     throw HException("cannot open " + name);
   const qint64 fileSize = file.size();
@@ -101,7 +97,7 @@ void ElfFile::load(const QString &path)
   if (fileSize < 4 || std::memcmp(bytes.get(), "\x7F" "ELF", 4) != 0)
     throw HException("invalid ELF file: " + name);
   try {
-    adopt(std::move(bytes), uint32_t(fileSize), name);
+    adopt(std::move(bytes), uint32_t(fileSize), path);
   } catch (...) {
     clear();
     throw;
@@ -110,7 +106,7 @@ void ElfFile::load(const QString &path)
 
 void ElfFile::truncated() const
 {
-  throw HException("truncated ELF file: " + filePath);
+  throw HException("truncated ELF file: " + filePath.toString());
 }
 
 uint32_t ElfFile::swap32(uint32_t value) const
@@ -178,17 +174,18 @@ void ElfFile::decodeHeader()
 void ElfFile::setImage(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes)
 {
   try {
-    adopt(std::move(image), imageBytes, QString());
+    adopt(std::move(image), imageBytes, Path());
   } catch (...) {
     clear();
     throw;
   }
 }
 
-void ElfFile::adopt(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes, const QString &name)
+void ElfFile::adopt(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes, const Path &from)
 {
   clear();
-  filePath = name;
+  filePath = from;
+  const QString name = from.toString();
   imageData = std::move(image);
   size = imageBytes;
   if (!imageData || size < Elf::EhdrSize || std::memcmp(imageData.get(), "\x7F" "ELF", 4) != 0) {
@@ -209,8 +206,9 @@ void ElfFile::adopt(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes,
 
   auto fits = [this](uint64_t offset, uint64_t length) { return offset <= size && length <= size - offset; };
 
-  // Segments.
-  if (elfHeader.e_phnum && (elfHeader.e_phoff >= size || !fits(elfHeader.e_phoff, uint64_t(elfHeader.e_phnum) * Elf::PhdrSize)))
+  // Segments.  The table offset must lie inside the image even for an empty
+  // table.
+  if (elfHeader.e_phoff >= size || (elfHeader.e_phnum && !fits(elfHeader.e_phoff, uint64_t(elfHeader.e_phnum) * Elf::PhdrSize)))
     truncated();
   for (unsigned i = 0; i < elfHeader.e_phnum; ++i) {
     const unsigned char *p = base + elfHeader.e_phoff + i * Elf::PhdrSize;
@@ -228,7 +226,7 @@ void ElfFile::adopt(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes,
   }
 
   // Sections.
-  if (elfHeader.e_shnum && (elfHeader.e_shoff >= size || !fits(elfHeader.e_shoff, uint64_t(elfHeader.e_shnum) * Elf::ShdrSize)))
+  if (elfHeader.e_shoff >= size || (elfHeader.e_shnum && !fits(elfHeader.e_shoff, uint64_t(elfHeader.e_shnum) * Elf::ShdrSize)))
     truncated();
   for (unsigned i = 0; i < elfHeader.e_shnum; ++i) {
     const unsigned char *p = base + elfHeader.e_shoff + i * Elf::ShdrSize;
@@ -295,13 +293,16 @@ ElfSymbol *ElfFile::newSymbol(const QString &name, const Elf32SymbolEntry &entry
   return new ElfSymbol(name, entry, location);
 }
 
-void ElfFile::save(const QString &path) const
+void ElfFile::save(const Path &path) const
 {
-  const QString name = normalised(path);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
+  const QString name = path.toString();
+  QSaveFile file(name);
+  // Unbuffered: a buffered QFileDevice reports a write that the file system
+  // cut short (a full disk, a file-size limit) as complete, and the commit
+  // would then replace the old file by a truncated one.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     throw HException("cannot open " + name);
-  if (file.write(reinterpret_cast<const char *>(imageData.get()), size) != qint64(size)) {
+  if (file.write(reinterpret_cast<const char *>(imageData.get()), size) != qint64(size) || file.size() != qint64(size)) {
     file.cancelWriting();
     throw HException("write read " + name);
   }
@@ -333,7 +334,7 @@ const char *ElfFile::sectionString(const QString &sectionName, uint32_t offset) 
 {
   ElfSection *s = sectionByName(sectionName);
   if (!s)
-    throw HException("no section " + sectionName + " in ELF file: " + filePath);
+    throw HException("no section " + sectionName + " in ELF file: " + filePath.toString());
   return s->stringAt(offset);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ElfTypes.h"
+#include "Path.h"
 
 #include <QString>
 
@@ -30,20 +31,21 @@ public:
   // Replaces the model by the file's contents.  Throws HException "cannot
   // open ", "cannot read ", "invalid ELF file: " or "truncated ELF file: "
   // followed by the path; a failed load leaves the model empty.
-  void load(const QString &path);
+  void load(const Path &path);
   // Replaces the model by an image already in memory (ownership passes).
   void setImage(std::unique_ptr<unsigned char[]> image, uint32_t size);
   // Writes the image to path through a temporary file that is renamed over
   // the target, so a failed write leaves both the model and the old file.
-  void save(const QString &path) const;
+  void save(const Path &path) const;
   void clear();
 
-  static bool isElfFile(const QString &path);
+  static bool isElfFile(const Path &path);
 
   bool isBigEndian() const { return bigEndian; }
   bool isLinkedByAds() const { return linkedByAds; }
   bool isLoaded() const { return imageData != nullptr; }
-  const QString &path() const { return filePath; }
+  // The file the image was loaded from; empty after setImage.
+  const Path &path() const { return filePath; }
   // The decoded ELF header; zeroes when empty.
   const Elf32Header &header() const { return elfHeader; }
   const unsigned char *image() const { return imageData.get(); }
@@ -106,7 +108,7 @@ protected:
   bool demangle;
 
 private:
-  void adopt(std::unique_ptr<unsigned char[]> image, uint32_t size, const QString &path);
+  void adopt(std::unique_ptr<unsigned char[]> image, uint32_t size, const Path &path);
   [[noreturn]] void truncated() const;
   void decodeHeader();
 
@@ -118,7 +120,7 @@ private:
   std::vector<ElfSymbol *> byAddress;
   std::vector<ElfSymbol *> others;
   bool linkedByAds = false;
-  QString filePath;
+  Path filePath;
   std::unique_ptr<unsigned char[]> imageData;
   uint32_t size = 0;
   bool bigEndian = false;

@@ -30,11 +30,11 @@ const char *ElfSection::stringAt(uint32_t offset) const
     if (offset == 0)
       return "";
     throw HException(QString("string offset 0x%1 outside section %2 of ELF file: ")
-                         .arg(offset, 0, 16).arg(sectionIndex) + elfFile->path());
+                         .arg(offset, 0, 16).arg(sectionIndex) + elfFile->path().toString());
   }
   const char *text = reinterpret_cast<const char *>(data) + offset;
   if (!std::memchr(text, 0, length - offset))
     throw HException(QString("unterminated string at 0x%1 in section %2 of ELF file: ")
-                         .arg(offset, 0, 16).arg(sectionIndex) + elfFile->path());
+                         .arg(offset, 0, 16).arg(sectionIndex) + elfFile->path().toString());
   return text;
 }

@@ -12,13 +12,13 @@ SourceAddressMap::~SourceAddressMap()
     delete e;
 }
 
-SourceAddressMap::File *SourceAddressMap::file(const QString &path) const
+SourceAddressMap::File *SourceAddressMap::file(const Path &path) const
 {
-  auto it = std::lower_bound(fileList.begin(), fileList.end(), path, [](File *f, const QString &p) { return f->path < p; });
+  auto it = std::lower_bound(fileList.begin(), fileList.end(), path, [](File *f, const Path &p) { return f->path < p; });
   return it != fileList.end() && (*it)->path == path ? *it : nullptr;
 }
 
-SourceAddressMap::Entry *SourceAddressMap::add(const QString &path, int32_t line, uint32_t address)
+SourceAddressMap::Entry *SourceAddressMap::add(const Path &path, int32_t line, uint32_t address)
 {
   if (path.isEmpty())
     return nullptr;
@@ -28,7 +28,7 @@ SourceAddressMap::Entry *SourceAddressMap::add(const QString &path, int32_t line
   if (!fileList.empty() && fileList.back()->path == path) {
     record = fileList.back();
   } else {
-    auto fit = std::lower_bound(fileList.begin(), fileList.end(), path, [](File *f, const QString &p) { return f->path < p; });
+    auto fit = std::lower_bound(fileList.begin(), fileList.end(), path, [](File *f, const Path &p) { return f->path < p; });
     if (fit != fileList.end() && (*fit)->path == path) {
       record = *fit;
     } else {
@@ -83,10 +83,10 @@ void SourceAddressMap::dump(FILE *s) const
 {
   fprintf(s, "Addresses:\n");
   for (Entry *e : entryList)
-    fprintf(s, "0x%x %d %s\n", e->address, e->line, e->file->path.toLocal8Bit().constData());
+    fprintf(s, "0x%x %d %s\n", e->address, e->line, e->file->path.toString().toLocal8Bit().constData());
   fprintf(s, "Sources:\n");
   for (File *f : fileList) {
-    fprintf(s, "File: %s\n", f->path.toLocal8Bit().constData());
+    fprintf(s, "File: %s\n", f->path.toString().toLocal8Bit().constData());
     for (Entry *e : f->entries)
       fprintf(s, "Line: %d 0x%x\n", e->line, e->address);
   }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "Path.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +21,7 @@ public:
   };
   struct File
   {
-    QString path;
+    Path path;
     std::vector<Entry *> entries;  // sorted by line
   };
 
@@ -31,14 +31,14 @@ public:
   SourceAddressMap(const SourceAddressMap &) = delete;
   SourceAddressMap &operator=(const SourceAddressMap &) = delete;
 
-  Entry *add(const QString &path, int32_t line, uint32_t address);
+  Entry *add(const Path &path, int32_t line, uint32_t address);
   void extendStart(uint32_t address, uint32_t limit);
 
   // The entry with the greatest address not above address; null when none.
   Entry *entryAtOrBefore(uint32_t address) const;
   // The entry of exactly that address; null when none.
   Entry *entryAt(uint32_t address) const;
-  File *file(const QString &path) const;
+  File *file(const Path &path) const;
 
   const std::vector<File *> &files() const { return fileList; }
   const std::vector<Entry *> &entries() const { return entryList; }

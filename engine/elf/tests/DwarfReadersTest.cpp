@@ -130,6 +130,18 @@ TEST(DwarfValueReaders, FormsReadTheirBytes)
       EXPECT_EQ(a.data, &d.unit());
     }
   }
+  // The attribute code and the form keep their whole ranges in the compact
+  // record.
+  {
+    const Bytes b = {0x2A, 0, 0, 0, 'n', 0};
+    DwarfCursor cursor(b.data(), b.data(), b.data() + b.size(), false, "test");
+    const DwarfAttribute a = readAttributeValue(d.unit(), 0x3fff, Dwarf::DW_FORM_GNU_strp_alt, 0, cursor);
+    EXPECT_EQ(a.attribute, 0x3fff);
+    EXPECT_EQ(a.form, uint32_t(Dwarf::DW_FORM_GNU_strp_alt));
+    const DwarfAttribute s = readAttributeValue(d.unit(), Dwarf::DW_AT_name, Dwarf::DW_FORM_string, 0, cursor);
+    EXPECT_EQ(s.kind, DwarfAttribute::String);
+    EXPECT_EQ(s.attribute, int32_t(Dwarf::DW_AT_name));
+  }
   // A value running past the end is an error naming the place, not a read
   // outside the bytes.
   for (uint32_t form : {uint32_t(Dwarf::DW_FORM_data4), uint32_t(Dwarf::DW_FORM_block1), uint32_t(Dwarf::DW_FORM_string),
@@ -264,6 +276,25 @@ TEST(DwarfMacros, SearchRules)
     }
   }
   EXPECT_FALSE(findMacroValue(info.macros, selfInclude, "NAME").has_value());
+  {
+    // Twenty units, each including the next fifty times: the search for a
+    // name that is nowhere ends instead of walking 50^20 paths.
+    Bytes chain;
+    const int units = 20, includes = 50, unitSize = 4 + 5 * includes;
+    for (int u = 0; u < units; ++u) {
+      put16(chain, 5);
+      chain.push_back(0);
+      for (int i = 0; i < includes; ++i) {
+        chain.push_back(7);
+        put32(chain, uint32_t(u + 1 < units ? (u + 1) * unitSize : 0));
+      }
+      chain.push_back(0);
+    }
+    DwarfInformation chained(false);
+    chained.macros.data = chain.data();
+    chained.macros.size = uint32_t(chain.size());
+    EXPECT_FALSE(findMacroValue(chained.macros, 0, "NOWHERE").has_value());
+  }
   EXPECT_FALSE(findMacroValue(info.macros, uint32_t(m.size()) - 3, "NAME").has_value());
   EXPECT_EQ(capture([&](FILE *s) { info.macros.dump(s); }),
             "\noffset 0x0 version 0x5 flags 0x00\n"
@@ -350,6 +381,10 @@ TEST(CallFrameInformation, RulesOfHandMadeEntries)
     fde(0x1000, 16, {0x07, 4, 0x41, 0x0E, 8, 0x41, 0x8E, 1, 0x0A, 0x41, 0xC4, 0xCE, 0x0E, 16, 0x41, 0x0B, 0});
     fde(0, 0x100, {0x0E, 4});                 // never used
     fde(0x2000, 8, {0x41, 0x14, 1, 2, 0x0E, 99});  // val_offset stops
+    // def_cfa_offset 24, advance 1, restore_state without a remember: a state
+    // left on the stack by an earlier lookup (pc 0x1007 stops after its
+    // remember) must not come back here.
+    fde(0x3000, 8, {0x0E, 24, 0x41, 0x0B, 0});
     CallFrameInformation cfi(big, nullptr, 0, -1);
     EXPECT_FALSE(cfi.rulesForAddress(0x1000));
     cfi.setSection(false, f.data(), uint32_t(f.size()));
@@ -368,6 +403,7 @@ TEST(CallFrameInformation, RulesOfHandMadeEntries)
       {0x1003, true, 8, -1, 0, RegisterRule::Undefined},
       {0x1005, true, 8, RegisterRule::Offset, -4, RegisterRule::Undefined},
       {0x1007, true, 16, RegisterRule::SameValue, 0, RegisterRule::Offset},
+      {0x3002, true, 24, -1, 0, RegisterRule::Offset},
       {0x1009, true, 8, RegisterRule::Offset, -4, RegisterRule::Undefined},
       {0x100F, true, 8, RegisterRule::Offset, -4, RegisterRule::Undefined},
       {0x1010, false, 0, -1, 0, 0},
@@ -605,6 +641,20 @@ TEST(DwarfInformation, QueriesOnFixtures)
   elf.load(fixture("cpp-thumb-o0"));
   DwarfInformation dwarf(false);
   dwarf.load(elf);
+  // The collected external names outlive the trees the load built for them
+  // (and gave back): read before any tree is built again, each leads to an
+  // entry of that name once its unit's tree is rebuilt.
+  std::vector<std::pair<std::string, const DwarfNamesTable::Entry *>> names;
+  for (const DwarfNamesTable::Entry &n : dwarf.publicNames.entries())
+    names.emplace_back(n.name, &n);
+  ASSERT_GT(names.size(), 3u);
+  for (const auto &n : names) {
+    DwarfCompilationUnit *u = dwarf.unitAtOffset(n.second->unitOffset);
+    ASSERT_NE(u, nullptr) << n.first;
+    DwarfDebuggingInformationEntry *e = u->entryAtOffset(n.second->entryOffset);
+    ASSERT_NE(e, nullptr) << n.first;
+    EXPECT_EQ(e->name(), n.first);
+  }
   // A type under "std::" is also found without the prefix, and a typedef
   // leads to what it names.
   DwarfDebuggingInformationEntry *pair = dwarf.typeByName("std::small_pair");

@@ -191,10 +191,10 @@ TEST_P(DwarfFixtureTest, SourceMapMatchesObjdumpLines)
   for (const SourceAddressMap::Entry *e : map.entries()) {
     auto it = expected.find(e->address);
     ASSERT_NE(it, expected.end()) << std::hex << e->address;
-    EXPECT_EQ(QFileInfo(e->file->path).fileName(), it->second.file) << std::hex << e->address;
+    EXPECT_EQ(QFileInfo(e->file->path.toString()).fileName(), it->second.file) << std::hex << e->address;
     EXPECT_EQ(e->line, it->second.line) << std::hex << e->address;
-    EXPECT_TRUE(QFileInfo(e->file->path).isAbsolute()) << e->file->path.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(e->file->path)) << e->file->path.toStdString();
+    EXPECT_TRUE(QFileInfo(e->file->path.toString()).isAbsolute()) << e->file->path.toString().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(e->file->path)) << e->file->path.toString().toStdString();
   }
   // Both orders of the map agree.
   size_t perFile = 0;

@@ -22,7 +22,7 @@ namespace
 class TestElfDwarfFiles : public ElfDwarfFiles
 {
 protected:
-  ElfDwarfFile *create(const QString &path, bool loadDebugInfo, int32_t addressOffset, bool o1, bool o2,
+  ElfDwarfFile *create(const Path &path, bool loadDebugInfo, int32_t addressOffset, bool o1, bool o2,
                        bool bySections) override
   {
     auto *file = new ElfDwarfFile(path);
@@ -132,6 +132,11 @@ TEST(ElfDwarfFiles, SharedWithUseCounts)
   EXPECT_EQ(a, b);
   EXPECT_EQ(files.useCount(a), 2);
   EXPECT_FALSE(a->dwarfInformation()->compilationUnits().empty());
+  // The key is the path, not its spelling.
+  ElfDwarfFile *spelled = files.open(QFileInfo(path).path() + "/./" + QFileInfo(path).fileName(), false, 0, false, false, true);
+  EXPECT_EQ(spelled, a);
+  EXPECT_EQ(files.useCount(a), 3);
+  files.close(spelled);
   // Other options are another entry.
   const struct
   {

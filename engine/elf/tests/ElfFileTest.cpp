@@ -9,6 +9,11 @@
 
 #include <QRegularExpression>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -323,6 +328,11 @@ TEST(ElfFile, RefusesFilesItCannotRead)
     {"shoff.elf", [&] { QByteArray b = bytes; putWord(b, 32, uint32_t(b.size()) + 100, false); return b; }, "truncated ELF file: "},
     {"phoff.elf", [&] { QByteArray b = bytes; putWord(b, 28, uint32_t(b.size()) - 8, false); return b; }, "truncated ELF file: "},
     {"cut.elf", [&] { return bytes.left(bytes.size() - 100); }, "truncated ELF file: "},
+    // The table offsets must lie inside the file even for empty tables.
+    {"phoff-empty.elf", [&] { QByteArray b = bytes; b[44] = 0; b[45] = 0; putWord(b, 28, uint32_t(b.size()) + 8, false); return b; },
+     "truncated ELF file: "},
+    {"shoff-empty.elf", [&] { QByteArray b = bytes; b[48] = 0; b[49] = 0; putWord(b, 32, uint32_t(b.size()), false); return b; },
+     "truncated ELF file: "},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -335,6 +345,11 @@ TEST(ElfFile, RefusesFilesItCannotRead)
   }
   ElfFile file;
   EXPECT_EQ(expectThrows([&] { file.load(dir + "missing.elf"); }), "cannot open " + QDir::cleanPath(dir + "missing.elf").toStdString());
+  // Messages and the remembered path carry the normalised path.
+  EXPECT_EQ(expectThrows([&] { file.load(dir + "./sub/../text.elf"); }), "invalid ELF file: " + QDir::cleanPath(dir + "text.elf").toStdString());
+  file.load(Path(QFileInfo(good).path() + "/./" + QFileInfo(good).fileName()));
+  EXPECT_EQ(file.path(), Path(good));
+  EXPECT_EQ(file.path().toString(), QDir::cleanPath(good));
   EXPECT_TRUE(ElfFile::isElfFile(good));
   EXPECT_FALSE(ElfFile::isElfFile(dir + "missing.elf"));
   EXPECT_FALSE(ElfFile::isElfFile(dir + "short.elf"));
@@ -371,6 +386,33 @@ TEST(ElfFile, FailedReplaceKeepsTheOldFile)
   if (ignored)
     GTEST_SKIP() << "running with permissions that ignore a read-only directory";
   EXPECT_EQ(readFile(target), QByteArray("old contents"));
+}
+
+TEST(ElfFile, FailedWriteKeepsTheOldFile)
+{
+  // A file-size limit cuts the write short whatever the permissions of the
+  // user running the tests; the save must report it and leave the old file.
+  auto file = loadFixture("thumb-o0-dwarf5");
+  ASSERT_GT(file->imageSize(), 1024u);
+  const QString target = tempPath("limited.elf");
+  ASSERT_TRUE(writeFile(target, "old contents"));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const std::string message = expectThrows([&] { file->save(target); });
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(message, "write read " + QDir::cleanPath(target).toStdString());
+  EXPECT_EQ(readFile(target), QByteArray("old contents"));
+  // No temporary file is left beside the target.
+  EXPECT_EQ(QDir(QFileInfo(target).path()).entryList({"limited.elf*"}, QDir::Files), QStringList{"limited.elf"});
+  // The model is unchanged and saves once the limit is gone.
+  EXPECT_NE(file->findSymbol("main"), nullptr);
+  file->save(target);
+  EXPECT_EQ(readFile(target), readFile(fixture("thumb-o0-dwarf5")));
 }
 
 TEST(ElfFile, LookupEdgeCases)
