@@ -103,13 +103,18 @@ void ARMInstructionSetDisassembler::putHex8(uint32_t value)
     *cursor++ = kHexDigits[(value >> shift) & 15];
 }
 
-void ARMInstructionSetDisassembler::putImmediate(uint32_t value)
+void ARMInstructionSetDisassembler::putNumber(uint32_t value)
 {
-  *cursor++ = '#';
   if (value <= 32)
     putDecimal(value);
   else
     putHex(value);
+}
+
+void ARMInstructionSetDisassembler::putImmediate(uint32_t value)
+{
+  *cursor++ = '#';
+  putNumber(value);
 }
 
 void ARMInstructionSetDisassembler::putSignedImmediate(bool negative, uint32_t magnitude)
@@ -117,20 +122,22 @@ void ARMInstructionSetDisassembler::putSignedImmediate(bool negative, uint32_t m
   *cursor++ = '#';
   if (negative)
     *cursor++ = '-';
-  if (magnitude <= 32)
-    putDecimal(magnitude);
-  else
-    putHex(magnitude);
+  putNumber(magnitude);
 }
 
 void ARMInstructionSetDisassembler::putRegister(uint32_t r) { put(kRegisterNames[r & 15]); }
 
-void ARMInstructionSetDisassembler::putOperands(uint32_t a, uint32_t b, uint32_t c)
+void ARMInstructionSetDisassembler::putOperands(uint32_t a, uint32_t b)
 {
   putChar(' ');
   putRegister(a);
   putSeparator();
   putRegister(b);
+}
+
+void ARMInstructionSetDisassembler::putOperands(uint32_t a, uint32_t b, uint32_t c)
+{
+  putOperands(a, b);
   putSeparator();
   putRegister(c);
 }
@@ -166,6 +173,123 @@ void ARMInstructionSetDisassembler::putRegisterList(uint32_t list)
   }
   *cursor++ = '}';
 }
+
+void ARMInstructionSetDisassembler::putTransferStart(uint32_t rt, uint32_t rn)
+{
+  putChar(' ');
+  putRegister(rt);
+  put(", [");
+  putRegister(rn);
+}
+
+void ARMInstructionSetDisassembler::putBareBase(uint32_t rn)
+{
+  put(", [");
+  putRegister(rn);
+  putChar(']');
+}
+
+void ARMInstructionSetDisassembler::putImmediateOffset(uint32_t rn, bool p, bool u, bool w, uint32_t offset,
+                                                       bool showZero)
+{
+  putChar('[');
+  putRegister(rn);
+  if (p) {
+    if (showZero || offset != 0 || !u) {
+      putSeparator();
+      putSignedImmediate(!u, offset);
+    }
+    putChar(']');
+    if (w)
+      putChar('!');
+  } else {
+    put("], ");
+    putSignedImmediate(!u, offset);
+  }
+}
+
+void ARMInstructionSetDisassembler::putRegisterOffset(uint32_t rn, bool p, bool u, bool w, uint32_t rm,
+                                                      uint32_t shiftType, uint32_t shiftAmount)
+{
+  putChar('[');
+  putRegister(rn);
+  if (!p)
+    putChar(']');
+  putSeparator();
+  putChar(u ? '+' : '-');
+  putRegister(rm);
+  putShift(shiftType, shiftAmount);
+  if (p) {
+    putChar(']');
+    if (w)
+      putChar('!');
+  }
+}
+
+void ARMInstructionSetDisassembler::putLeftShift(uint32_t shift)
+{
+  if (shift) {
+    put(", lsl #");
+    putDecimal(shift);
+  }
+}
+
+void ARMInstructionSetDisassembler::putHalfwordShift(bool asr, uint32_t amount)
+{
+  if (asr) {
+    put(", asr ");
+    putImmediate(amount ? amount : 32);
+  } else if (amount) {
+    put(", lsl ");
+    putImmediate(amount);
+  }
+}
+
+void ARMInstructionSetDisassembler::putPreloadStart(bool instruction, uint32_t rn)
+{
+  put(instruction ? "pli [" : "pld [");
+  putRegister(rn);
+}
+
+void ARMInstructionSetDisassembler::putBranch(const char *name, uint32_t target, bool wide)
+{
+  putMnemonic(name, "", wide);
+  putChar(' ');
+  putAddressOperand(target);
+}
+
+void ARMInstructionSetDisassembler::putAdr(uint32_t rd, uint32_t target, bool wide)
+{
+  putMnemonic("adr", "", wide);
+  putChar(' ');
+  putRegister(rd);
+  putSeparator();
+  putAddressOperand(target);
+}
+
+void ARMInstructionSetDisassembler::putStackList(bool pop, uint32_t list, bool wide)
+{
+  putMnemonic(pop ? "pop" : "push", "", wide);
+  putChar(' ');
+  putRegisterList(list);
+}
+
+void ARMInstructionSetDisassembler::putDataProcessingStart(uint32_t opcode, uint32_t s, uint32_t rn, uint32_t rd)
+{
+  const bool test = opcode >= 8 && opcode <= 11;
+  putMnemonic(kDataProcessingNames[opcode & 15], (s && !test) ? "s" : "");
+  putChar(' ');
+  if (!test) {
+    putRegister(rd);
+    putSeparator();
+  }
+  if (opcode != 13 && opcode != 15) {
+    putRegister(rn);
+    putSeparator();
+  }
+}
+
+const char *ARMInstructionSetDisassembler::shiftName(uint32_t type) { return kShiftNames[type & 3]; }
 
 void ARMInstructionSetDisassembler::putConditionName(uint32_t cond) { put(kConditionNames[cond & 15]); }
 
@@ -225,11 +349,7 @@ void ARMInstructionSetDisassembler::putLiteral(uint32_t literalAddress, uint32_t
     return;
   }
   put("[pc, #");
-  const uint32_t signedOffset = negative ? 0u - offset : offset;
-  if (signedOffset <= 32)
-    putDecimal(signedOffset);
-  else
-    putHex(signedOffset);
+  putNumber(negative ? 0u - offset : offset);
   putChar(']');
 }
 
@@ -313,25 +433,11 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::armLoadStoreImme
       return 1;
     }
     put("[pc, #");
-    const uint32_t offset = u ? imm12 : 0u - imm12;
-    if (offset <= 32) putDecimal(offset); else putHex(offset);
+    putNumber(u ? imm12 : 0u - imm12);
     putChar(']');
     return 1;
   }
-  putChar('[');
-  putRegister(rn);
-  if (p) {
-    if (imm12 != 0 || !u) {
-      putSeparator();
-      putSignedImmediate(!u, imm12);
-    }
-    putChar(']');
-    if (w)
-      putChar('!');
-  } else {
-    put("], ");
-    putSignedImmediate(!u, imm12);
-  }
+  putImmediateOffset(rn, p, u, w, imm12, false);
   return 1;
 }
 
@@ -342,27 +448,14 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::armLoadStoreRegi
   putMnemonic(l ? "ldr" : "str", suffix);
   putChar(' ');
   putRegister(rt);
-  put(", [");
-  putRegister(rn);
-  if (!p)
-    putChar(']');
   putSeparator();
-  putChar(u ? '+' : '-');
-  putRegister(rm);
-  putShift(shiftType, shiftAmount);
-  if (p) {
-    putChar(']');
-    if (w)
-      putChar('!');
-  }
+  putRegisterOffset(rn, p, u, w, rm, shiftType, shiftAmount);
   return 1;
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::armBranch(U link, U imm24)
 {
-  putMnemonic(link ? "bl" : "b");
-  putChar(' ');
-  putAddressOperand(pc() + (signExtend(imm24, 24) << 2));
+  putBranch(link ? "bl" : "b", pc() + (signExtend(imm24, 24) << 2));
   return 1;
 }
 
@@ -373,9 +466,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::armLoadStoreMult
   const U mode = (p << 1) | u;
   if (unifiedSyntax) {
     if (rn == 13 && w && !s && ((l && mode == 1) || (!l && mode == 2))) {
-      putMnemonic(l ? "pop" : "push");
-      putChar(' ');
-      putRegisterList(registerList);
+      putStackList(l, registerList, false);
       return 1;
     }
     putMnemonic(l ? "ldm" : "stm", (mode == 1 && !s) ? "" : kModes[mode]);
@@ -407,24 +498,10 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::armDataProcessin
 {
   const uint32_t value = rotateRight(imm8, rotate * 2);
   if ((opcode == 2 || opcode == 4) && rn == 15 && !s) {
-    putMnemonic("adr");
-    putChar(' ');
-    putRegister(rd);
-    putSeparator();
-    putAddressOperand(opcode == 4 ? pc() + value : pc() - value);
+    putAdr(rd, opcode == 4 ? pc() + value : pc() - value, false);
     return 1;
   }
-  const bool test = opcode >= 8 && opcode <= 11;
-  putMnemonic(kDataProcessingNames[opcode], (s && !test) ? "s" : "");
-  putChar(' ');
-  if (!test) {
-    putRegister(rd);
-    putSeparator();
-  }
-  if (opcode != 13 && opcode != 15) {
-    putRegister(rn);
-    putSeparator();
-  }
+  putDataProcessingStart(opcode, s, rn, rd);
   putImmediate(value);
   return 1;
 }
@@ -433,35 +510,17 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::armDataProcessin
                                                                                                  U shiftAmount,
                                                                                                  U shiftType, U rm)
 {
-  const bool test = opcode >= 8 && opcode <= 11;
   if (opcode == 13 && unifiedSyntax && !(shiftType == 0 && shiftAmount == 0)) {
-    if (shiftType == 3 && shiftAmount == 0) {
-      putMnemonic("rrx", s ? "s" : "");
-      putChar(' ');
-      putRegister(rd);
+    const bool rrx = shiftType == 3 && shiftAmount == 0;
+    putMnemonic(rrx ? "rrx" : kShiftNames[shiftType], s ? "s" : "");
+    putOperands(rd, rm);
+    if (!rrx) {
       putSeparator();
-      putRegister(rm);
-      return 1;
+      putImmediate(shiftAmount == 0 ? 32 : shiftAmount);
     }
-    putMnemonic(kShiftNames[shiftType], s ? "s" : "");
-    putChar(' ');
-    putRegister(rd);
-    putSeparator();
-    putRegister(rm);
-    putSeparator();
-    putImmediate(shiftAmount == 0 ? 32 : shiftAmount);
     return 1;
   }
-  putMnemonic(kDataProcessingNames[opcode], (s && !test) ? "s" : "");
-  putChar(' ');
-  if (!test) {
-    putRegister(rd);
-    putSeparator();
-  }
-  if (opcode != 13 && opcode != 15) {
-    putRegister(rn);
-    putSeparator();
-  }
+  putDataProcessingStart(opcode, s, rn, rd);
   putRegister(rm);
   putShift(shiftType, shiftAmount);
   return 1;
@@ -470,27 +529,12 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::armDataProcessin
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::armDataProcessingShiftRegister(U opcode, U s, U rn, U rd,
                                                                                                 U rs, U shiftType, U rm)
 {
-  const bool test = opcode >= 8 && opcode <= 11;
   if (opcode == 13 && unifiedSyntax) {
     putMnemonic(kShiftNames[shiftType], s ? "s" : "");
-    putChar(' ');
-    putRegister(rd);
-    putSeparator();
-    putRegister(rm);
-    putSeparator();
-    putRegister(rs);
+    putOperands(rd, rm, rs);
     return 1;
   }
-  putMnemonic(kDataProcessingNames[opcode], (s && !test) ? "s" : "");
-  putChar(' ');
-  if (!test) {
-    putRegister(rd);
-    putSeparator();
-  }
-  if (opcode != 13 && opcode != 15) {
-    putRegister(rn);
-    putSeparator();
-  }
+  putDataProcessingStart(opcode, s, rn, rd);
   putRegister(rm);
   putSeparator();
   put(kShiftNames[shiftType]);
@@ -502,13 +546,8 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::armDataProcessin
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::armSwap(U byte, U rn, U rt, U rt2)
 {
   putMnemonic("swp", byte ? "b" : "");
-  putChar(' ');
-  putRegister(rt);
-  putSeparator();
-  putRegister(rt2);
-  put(", [");
-  putRegister(rn);
-  putChar(']');
+  putOperands(rt, rt2);
+  putBareBase(rn);
   return 1;
 }
 
@@ -532,9 +571,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::armExclusive(U o
     putSeparator();
     putRegister(bits15_12 + 1);
   }
-  put(", [");
-  putRegister(rn);
-  putChar(']');
+  putBareBase(rn);
   return 1;
 }
 
@@ -569,33 +606,10 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::armExtraLoadStor
     putAddressOperand(u ? pc() + offset : pc() - offset);
     return 1;
   }
-  putChar('[');
-  putRegister(rn);
-  if (immediate) {
-    if (p) {
-      if (offset != 0 || !u) {
-        putSeparator();
-        putSignedImmediate(!u, offset);
-      }
-      putChar(']');
-      if (w)
-        putChar('!');
-    } else {
-      put("], ");
-      putSignedImmediate(!u, offset);
-    }
-  } else {
-    if (!p)
-      putChar(']');
-    putSeparator();
-    putChar(u ? '+' : '-');
-    putRegister(bits3_0);
-    if (p) {
-      putChar(']');
-      if (w)
-        putChar('!');
-    }
-  }
+  if (immediate)
+    putImmediateOffset(rn, p, u, w, offset, false);
+  else
+    putRegisterOffset(rn, p, u, w, bits3_0, 0, 0);
   return 1;
 }
 
@@ -665,18 +679,11 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::coprocessorLoadS
     putAddressOperand(u ? base + offset : base - offset);
     return 1;
   }
-  putChar('[');
-  putRegister(rn);
-  if (p) {
-    putSeparator();
-    putSignedImmediate(!u, offset);
-    putChar(']');
-    if (w)
-      putChar('!');
-  } else if (w) {
-    put("], ");
-    putSignedImmediate(!u, offset);
+  if (p || w) {
+    putImmediateOffset(rn, p, u, w, offset, true);
   } else {
+    putChar('[');
+    putRegister(rn);
     put("], {0x");
     putChar(kHexDigits[(imm8 >> 4) & 15]);
     putChar(kHexDigits[imm8 & 15]);
@@ -796,10 +803,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::coprocessorTrans
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::countLeadingZeros(U rd, U rm)
 {
   putMnemonic("clz");
-  putChar(' ');
-  putRegister(rd);
-  putSeparator();
-  putRegister(rm);
+  putOperands(rd, rm);
   return 1;
 }
 
@@ -862,8 +866,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::armSetEndianness
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::armPreload(U instruction, U registerForm, U u, U rn,
                                                                             U bits11_0)
 {
-  put(instruction ? "pli [" : "pld [");
-  putRegister(rn);
+  putPreloadStart(instruction, rn);
   if (registerForm) {
     putSeparator();
     putChar(u ? '+' : '-');
@@ -1086,9 +1089,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::armDivide(U isSi
 }
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2Divide(U isUnsigned, U rn, U rd, U rm)
 {
-  putMnemonic(isUnsigned ? "udiv" : "sdiv");
-  putOperands(rd, rn, rm);
-  return 1;
+  return armDivide(!isUnsigned, rd, rm, rn);
 }
 
 // ---------------------------------------------------------------------------
@@ -1098,13 +1099,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::packHalfword(U r
 {
   putMnemonic(tb ? "pkhtb" : "pkhbt");
   putOperands(rd, rn, rm);
-  if (tb) {
-    put(", asr ");
-    putImmediate(shiftAmount ? shiftAmount : 32);
-  } else if (shiftAmount) {
-    put(", lsl ");
-    putImmediate(shiftAmount);
-  }
+  putHalfwordShift(tb, shiftAmount);
   return 1;
 }
 
@@ -1118,13 +1113,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::saturate(U isUns
   putImmediate(isUnsigned ? saturateTo : saturateTo + 1);
   putSeparator();
   putRegister(rn);
-  if (shiftType) {
-    put(", asr ");
-    putImmediate(shiftAmount ? shiftAmount : 32);
-  } else if (shiftAmount) {
-    put(", lsl ");
-    putImmediate(shiftAmount);
-  }
+  putHalfwordShift(shiftType, shiftAmount);
   return 1;
 }
 
@@ -1150,10 +1139,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::selectBytes(U rn
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::armByteReverse(U bit22, U rd, U bit7, U rm)
 {
   putMnemonic(bit22 ? (bit7 ? "revsh" : "rbit") : (bit7 ? "rev16" : "rev"));
-  putChar(' ');
-  putRegister(rd);
-  putSeparator();
-  putRegister(rm);
+  putOperands(rd, rm);
   return 1;
 }
 
@@ -1202,10 +1188,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::armMoveWide(U to
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::reverseBits(U rd, U rm)
 {
   putMnemonic("rbit");
-  putChar(' ');
-  putRegister(rd);
-  putSeparator();
-  putRegister(rm);
+  putOperands(rd, rm);
   return 1;
 }
 

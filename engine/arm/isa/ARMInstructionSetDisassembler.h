@@ -218,14 +218,41 @@ protected:
   void putDecimal(uint32_t value);
   void putHex(uint32_t value);          // "0x" + upper-case digits
   void putHex8(uint32_t value);         // "0x" + exactly eight digits
-  void putImmediate(uint32_t value);    // "#" + decimal up to 32, else hex
+  void putNumber(uint32_t value);       // decimal up to 32, else hex
+  void putImmediate(uint32_t value);    // "#" + putNumber
   void putSignedImmediate(bool negative, uint32_t magnitude);
   void putRegister(uint32_t r);
   void putRegisterList(uint32_t list);
   void putSeparator() { *cursor++ = ','; *cursor++ = ' '; }
-  // " a, b, c" and " a, b, c, d" in registers.
+  // " a, b", " a, b, c" and " a, b, c, d" in registers.
+  void putOperands(uint32_t a, uint32_t b);
   void putOperands(uint32_t a, uint32_t b, uint32_t c);
   void putOperands(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+  // " rt, [rn": the start of a load or store with its base register still
+  // open; ", [rn]": a bare base register operand.
+  void putTransferStart(uint32_t rt, uint32_t rn);
+  void putBareBase(uint32_t rn);
+  // A bracketed addressing mode on rn: pre-indexed (p), with "!" for
+  // writeback, or post-indexed; u adds the offset.  A zero, added
+  // pre-indexed immediate is left out unless showZero.
+  void putImmediateOffset(uint32_t rn, bool p, bool u, bool w, uint32_t offset, bool showZero);
+  void putRegisterOffset(uint32_t rn, bool p, bool u, bool w, uint32_t rm, uint32_t shiftType, uint32_t shiftAmount);
+  // ", lsl #shift" when shift is not zero.
+  void putLeftShift(uint32_t shift);
+  // ", asr #amount" (0 meaning 32) when asr, else ", lsl #amount" when not 0.
+  void putHalfwordShift(bool asr, uint32_t amount);
+  // "pli [rn" or "pld [rn".
+  void putPreloadStart(bool instruction, uint32_t rn);
+  // name + condition (+ ".w"), a space and the branch target.
+  void putBranch(const char *name, uint32_t target, bool wide = false);
+  // "adr rd, target".
+  void putAdr(uint32_t rd, uint32_t target, bool wide);
+  // "push {list}" or "pop {list}".
+  void putStackList(bool pop, uint32_t list, bool wide);
+  // An ARM data-processing mnemonic with its destination and first operand,
+  // the ones the opcode has, each followed by a separator.
+  void putDataProcessingStart(uint32_t opcode, uint32_t s, uint32_t rn, uint32_t rd);
+  static const char *shiftName(uint32_t type);
   void putConditionSuffix();
   void putConditionName(uint32_t cond);
   // base + suffix + condition (unified ARM and all Thumb), or base +
@@ -250,7 +277,10 @@ protected:
   void putSingle(uint32_t n) { put("s"); putDecimal(n); }
   void putDouble(uint32_t n) { put("d"); putDecimal(n); }
   void putQuad(uint32_t n) { put("q"); putDecimal(n); }
+  void putVfpRegister(bool dp, uint32_t n) { if (dp) putDouble(n); else putSingle(n); }
   void putSimdRegister(bool quad, uint32_t n);
+  // " a, b" in D or Q registers by quad.
+  void putSimdOperands(bool quad, uint32_t a, uint32_t b);
   void putSimdMnemonic(const char *name, const char *type = "", uint32_t size = 0);
   U simdThreeSame(U u, U w);
   U simdThreeDifferent(U u, U w);

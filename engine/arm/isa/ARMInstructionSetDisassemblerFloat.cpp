@@ -39,12 +39,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::vfpDataOperation
   const U n = dp ? (nBit << 4) | crn : (crn << 1) | nBit;
   const U m = dp ? (mBit << 4) | crm : (crm << 1) | mBit;
   const U opc = opc1 & 0xB;
-  auto reg = [&](U r) {
-    if (dp)
-      putDouble(r);
-    else
-      putSingle(r);
-  };
+  auto reg = [&](U r) { putVfpRegister(dp, r); };
   auto three = [&]() {
     putChar(' ');
     reg(d);
@@ -200,22 +195,15 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::vfpDataOperation
     return 1;
   }
   case 6:
-    put(nBit ? "vrintz" : "vrintr");
-    putConditionSuffix();
-    put(dp ? ".f64.f64" : ".f32.f32");
-    two();
-    return 1;
   case 7:
-    if (!nBit) {
-      put("vrintx");
-      putConditionSuffix();
+    if (crn == 6 || !nBit) {
+      putMnemonic(crn == 7 ? "vrintx" : nBit ? "vrintz" : "vrintr");
       put(dp ? ".f64.f64" : ".f32.f32");
       two();
       return 1;
     }
     if (unifiedSyntax) {
-      put("vcvt");
-      putConditionSuffix();
+      putMnemonic("vcvt");
       put(dp ? ".f32.f64 " : ".f64.f32 ");
     } else {
       put(dp ? "fcvtsd" : "fcvtds");
@@ -234,8 +222,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::vfpDataOperation
     return 1;
   case 8:
     if (unifiedSyntax) {
-      put("vcvt");
-      putConditionSuffix();
+      putMnemonic("vcvt");
       put(dp ? ".f64" : ".f32");
       put(nBit ? ".s32 " : ".u32 ");
     } else {
@@ -277,8 +264,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::vfpDataOperation
     const bool isUnsigned = crn & 1;
     const U size = nBit ? 32 : 16;
     const U imm = (crm << 1) | mBit;
-    put("vcvt");
-    putConditionSuffix();
+    putMnemonic("vcvt");
     const char *fixedType = isUnsigned ? (size == 32 ? ".u32" : ".u16") : (size == 32 ? ".s32" : ".s16");
     if (toFixed) {
       put(fixedType);
@@ -309,19 +295,9 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::vfpLoadStore(U p
   const U first = dp ? (dBit << 4) | vd : (vd << 1) | dBit;
   if (p && !w) {
     // VLDR / VSTR
-    if (unifiedSyntax) {
-      put(l ? "vldr" : "vstr");
-      putConditionSuffix();
-    } else {
-      put(l ? "fld" : "fst");
-      putChar(dp ? 'd' : 's');
-      putConditionSuffix();
-    }
+    putVfpMnemonic(l ? "vldr" : "vstr", l ? "fld" : "fst", dp, "");
     putChar(' ');
-    if (dp)
-      putDouble(first);
-    else
-      putSingle(first);
+    putVfpRegister(dp, first);
     putSeparator();
     const U offset = imm8 * 4;
     if (rn == 15) {
@@ -347,28 +323,23 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::vfpLoadStore(U p
   const U count = dp ? imm8 / 2 : imm8;
   const bool stack = rn == 13 && w;
   if (unifiedSyntax && !xForm && stack && ((decrementBefore && !l) || (!decrementBefore && l))) {
-    put(l ? "vpop" : "vpush");
-    putConditionSuffix();
-  } else if (unifiedSyntax && !xForm) {
-    put(l ? "vldm" : "vstm");
-    put(decrementBefore ? "db" : "ia");
-    putConditionSuffix();
-    putChar(' ');
-    putRegister(rn);
-    if (w)
-      putChar('!');
-    putChar(',');
+    putMnemonic(l ? "vpop" : "vpush");
   } else {
-    put(l ? "fldm" : "fstm");
-    if (stack) {
-      if (l)
-        put(decrementBefore ? "ea" : "fd");
-      else
-        put(decrementBefore ? "fd" : "ea");
-    } else {
+    if (unifiedSyntax && !xForm) {
+      put(l ? "vldm" : "vstm");
       put(decrementBefore ? "db" : "ia");
+    } else {
+      put(l ? "fldm" : "fstm");
+      if (stack) {
+        if (l)
+          put(decrementBefore ? "ea" : "fd");
+        else
+          put(decrementBefore ? "fd" : "ea");
+      } else {
+        put(decrementBefore ? "db" : "ia");
+      }
+      putChar(xForm ? 'x' : (dp ? 'd' : 's'));
     }
-    putChar(xForm ? 'x' : (dp ? 'd' : 's'));
     putConditionSuffix();
     putChar(' ');
     putRegister(rn);
@@ -397,56 +368,33 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::vfpTransfer(U op
 {
   (void)crm;
   const U nBit = bit(opc2, 2);
+  // " rt, other" for a move to the core register (l), else " other, rt".
+  auto operands = [&](auto putOther) {
+    putChar(' ');
+    if (l) {
+      putRegister(rt);
+      putSeparator();
+      putOther();
+    } else {
+      putOther();
+      putSeparator();
+      putRegister(rt);
+    }
+  };
   if (coprocessor == 10) {
     if (opc1 == 0) {
       const U s = (crn << 1) | nBit;
-      if (unifiedSyntax) {
-        put("vmov");
-        putConditionSuffix();
-        putChar(' ');
-        if (l) {
-          putRegister(rt);
-          putSeparator();
-          putSingle(s);
-        } else {
-          putSingle(s);
-          putSeparator();
-          putRegister(rt);
-        }
-      } else {
-        put(l ? "fmrs" : "fmsr");
-        putConditionSuffix();
-        putChar(' ');
-        if (l) {
-          putRegister(rt);
-          putSeparator();
-          putSingle(s);
-        } else {
-          putSingle(s);
-          putSeparator();
-          putRegister(rt);
-        }
-      }
+      putMnemonic(unifiedSyntax ? "vmov" : (l ? "fmrs" : "fmsr"));
+      operands([&] { putSingle(s); });
       return 1;
     }
     if (opc1 == 7) {
       if (l && rt == 15 && crn == 1) {
-        put("fmstat");
-        putConditionSuffix();
+        putMnemonic("fmstat");
         return 1;
       }
-      put(unifiedSyntax ? (l ? "vmrs" : "vmsr") : (l ? "fmrx" : "fmxr"));
-      putConditionSuffix();
-      putChar(' ');
-      if (l) {
-        putRegister(rt);
-        putSeparator();
-        put(kSystemRegisters[crn & 15]);
-      } else {
-        put(kSystemRegisters[crn & 15]);
-        putSeparator();
-        putRegister(rt);
-      }
+      putMnemonic(unifiedSyntax ? (l ? "vmrs" : "vmsr") : (l ? "fmrx" : "fmxr"));
+      operands([&] { put(kSystemRegisters[crn & 15]); });
       return 1;
     }
     putUndefined();
@@ -458,8 +406,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::vfpTransfer(U op
   if (!l && (o1 & 4)) {
     // VDUP from a core register: b = opc1 bit 1, e = opc2 bit 0, Q = opc1 bit 0.
     const U b = bit(o1, 1), e = bit(o2, 0);
-    put("vdup");
-    putConditionSuffix();
+    putMnemonic("vdup");
     put(b ? ".8 " : (e ? ".16 " : ".32 "));
     if (o1 & 1)
       putQuad(dreg >> 1);
@@ -484,22 +431,11 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::vfpTransfer(U op
     return 1;
   }
   if (size == 32 && !unifiedSyntax) {
-    put(l ? (lane ? "fmrdh" : "fmrdl") : (lane ? "fmdhr" : "fmdlr"));
-    putConditionSuffix();
-    putChar(' ');
-    if (l) {
-      putRegister(rt);
-      putSeparator();
-      putDouble(dreg);
-    } else {
-      putDouble(dreg);
-      putSeparator();
-      putRegister(rt);
-    }
+    putMnemonic(l ? (lane ? "fmrdh" : "fmrdl") : (lane ? "fmdhr" : "fmdlr"));
+    operands([&] { putDouble(dreg); });
     return 1;
   }
-  put("vmov");
-  putConditionSuffix();
+  putMnemonic("vmov");
   if (l && size != 32)
     put((o1 & 4) ? ".u" : ".s");
   else
@@ -529,72 +465,43 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::vfpTransferTwo(U
     return 1;
   }
   const U mBit = bit(opc1, 1);
+  // " rt, rt2, other" for a move to the core registers (l), else
+  // " other, rt, rt2".
+  auto operands = [&](auto putOther) {
+    putChar(' ');
+    if (l) {
+      putRegister(rt);
+      putSeparator();
+      putRegister(rt2);
+      putSeparator();
+      putOther();
+    } else {
+      putOther();
+      putSeparator();
+      putRegister(rt);
+      putSeparator();
+      putRegister(rt2);
+    }
+  };
   if (coprocessor == 10) {
     const U s = (crm << 1) | mBit;
-    if (unifiedSyntax) {
-      put("vmov");
-      putConditionSuffix();
-      putChar(' ');
-      if (l) {
-        putRegister(rt);
-        putSeparator();
-        putRegister(rt2);
-        putSeparator();
-        putSingle(s);
-        putSeparator();
-        putSingle(s + 1);
-      } else {
-        putSingle(s);
-        putSeparator();
-        putSingle(s + 1);
-        putSeparator();
-        putRegister(rt);
-        putSeparator();
-        putRegister(rt2);
-      }
-    } else {
-      put(l ? "fmrrs" : "fmsrr");
-      putConditionSuffix();
-      putChar(' ');
-      if (l) {
-        putRegister(rt);
-        putSeparator();
-        putRegister(rt2);
-        put(", {");
-        putSingle(s);
-        putSeparator();
-        putSingle(s + 1);
-        putChar('}');
-      } else {
+    // The older syntax braces the pair of single registers.
+    const bool braces = !unifiedSyntax;
+    putMnemonic(unifiedSyntax ? "vmov" : (l ? "fmrrs" : "fmsrr"));
+    operands([&] {
+      if (braces)
         putChar('{');
-        putSingle(s);
-        putSeparator();
-        putSingle(s + 1);
-        put("}, ");
-        putRegister(rt);
-        putSeparator();
-        putRegister(rt2);
-      }
-    }
+      putSingle(s);
+      putSeparator();
+      putSingle(s + 1);
+      if (braces)
+        putChar('}');
+    });
     return 1;
   }
   const U dreg = (mBit << 4) | crm;
-  put(unifiedSyntax ? "vmov" : (l ? "fmrrd" : "fmdrr"));
-  putConditionSuffix();
-  putChar(' ');
-  if (l) {
-    putRegister(rt);
-    putSeparator();
-    putRegister(rt2);
-    putSeparator();
-    putDouble(dreg);
-  } else {
-    putDouble(dreg);
-    putSeparator();
-    putRegister(rt);
-    putSeparator();
-    putRegister(rt2);
-  }
+  putMnemonic(unifiedSyntax ? "vmov" : (l ? "fmrrd" : "fmdrr"));
+  operands([&] { putDouble(dreg); });
   return 1;
 }
 
@@ -607,6 +514,14 @@ void ARMInstructionSetDisassembler::putSimdRegister(bool quad, uint32_t n)
     putQuad(n >> 1);
   else
     putDouble(n);
+}
+
+void ARMInstructionSetDisassembler::putSimdOperands(bool quad, uint32_t a, uint32_t b)
+{
+  putChar(' ');
+  putSimdRegister(quad, a);
+  putSeparator();
+  putSimdRegister(quad, b);
 }
 
 // name + condition + type + size ("vaddeq.i8"); size 0 prints no number.
@@ -659,10 +574,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::advancedSimdData
     const SimdFields f = simdFields(w);
     if (!u) {
       putSimdMnemonic("vext", "", 8);
-      putChar(' ');
-      putSimdRegister(f.q, f.d);
-      putSeparator();
-      putSimdRegister(f.q, f.n);
+      putSimdOperands(f.q, f.d, f.n);
       putSeparator();
       putSimdRegister(f.q, f.m);
       putSeparator();
@@ -715,12 +627,8 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::simdThreeSame(U 
       type = "";
       size = 0;
       if (!u && f.size == 2 && f.n == f.m) {
-        put("vmov");
-        putConditionSuffix();
-        putChar(' ');
-        putSimdRegister(f.q, f.d);
-        putSeparator();
-        putSimdRegister(f.q, f.n);
+        putMnemonic("vmov");
+        putSimdOperands(f.q, f.d, f.n);
         return 1;
       }
     }
@@ -771,10 +679,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::simdThreeSame(U 
   }
   (void)sz;
   putSimdMnemonic(name, type, size);
-  putChar(' ');
-  putSimdRegister(f.q, f.d);
-  putSeparator();
-  putSimdRegister(f.q, swapShift ? f.m : f.n);
+  putSimdOperands(f.q, f.d, swapShift ? f.m : f.n);
   putSeparator();
   putSimdRegister(f.q, swapShift ? f.n : f.m);
   return 1;
@@ -878,10 +783,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::simdShift(U u, U
   const char *sign = u ? "u" : "s";
   auto sameShape = [&](const char *name, const char *type, U amount) {
     putSimdMnemonic(name, type, esize);
-    putChar(' ');
-    putSimdRegister(f.q, f.d);
-    putSeparator();
-    putSimdRegister(f.q, f.m);
+    putSimdOperands(f.q, f.d, f.m);
     putSeparator();
     putImmediate(amount);
     return 1u;
@@ -937,15 +839,11 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::simdShift(U u, U
   case 14:
   case 15: {
     if (l) break;
-    put("vcvt");
-    putConditionSuffix();
     if (opc == 14)
-      put(u ? ".f32.u32 " : ".f32.s32 ");
+      putSimdMnemonic("vcvt", u ? "f32.u32" : "f32.s32");
     else
-      put(u ? ".u32.f32 " : ".s32.f32 ");
-    putSimdRegister(f.q, f.d);
-    putSeparator();
-    putSimdRegister(f.q, f.m);
+      putSimdMnemonic("vcvt", u ? "u32.f32" : "s32.f32");
+    putSimdOperands(f.q, f.d, f.m);
     putSeparator();
     putImmediate(64 - imm6);
     return 1;
@@ -1031,10 +929,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::simdTwoMisc(U w)
   const U op = field(w, 10, 7), op5 = field(w, 10, 6);
   auto same = [&](const char *name, const char *type, U size) {
     putSimdMnemonic(name, type, size);
-    putChar(' ');
-    putSimdRegister(f.q, f.d);
-    putSeparator();
-    putSimdRegister(f.q, f.m);
+    putSimdOperands(f.q, f.d, f.m);
     return 1u;
   };
   const char *sign = bit(w, 7) ? "u" : "s";
@@ -1064,11 +959,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::simdTwoMisc(U w)
     if (o == 5)
       break;
     const char *type = fp ? "f" : (o == 2 ? "i" : "s");
-    putSimdMnemonic(kNames[o], type, fp ? 32 : esize);
-    putChar(' ');
-    putSimdRegister(f.q, f.d);
-    putSeparator();
-    putSimdRegister(f.q, f.m);
+    same(kNames[o], type, fp ? 32 : esize);
     if (o < 5)
       put(", #0");
     return 1;
@@ -1102,8 +993,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::simdTwoMisc(U w)
       return 1;
     }
     if (op5 == 24) {
-      put("vcvt");
-      putConditionSuffix();
+      putMnemonic("vcvt");
       put(".f16.f32 ");
       putDouble(f.d);
       putSeparator();
@@ -1111,8 +1001,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::simdTwoMisc(U w)
       return 1;
     }
     if (op5 == 28) {
-      put("vcvt");
-      putConditionSuffix();
+      putMnemonic("vcvt");
       put(".f32.f16 ");
       putQuad(f.d >> 1);
       putSeparator();
@@ -1126,17 +1015,9 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::simdTwoMisc(U w)
       return same((op & 1) ? "vrsqrte" : "vrecpe", fp ? "f" : "u", 32);
     }
     if ((op & 8) == 8 || (op & 0xC) == 0xC) {
-      static const char *const kTypes[4] = {".f32.s32", ".f32.u32", ".s32.f32", ".u32.f32"};
-      if ((op & 0xC) == 0xC) {
-        put("vcvt");
-        putConditionSuffix();
-        put(kTypes[field(w, 8, 7)]);
-        putChar(' ');
-        putSimdRegister(f.q, f.d);
-        putSeparator();
-        putSimdRegister(f.q, f.m);
-        return 1;
-      }
+      static const char *const kTypes[4] = {"f32.s32", "f32.u32", "s32.f32", "u32.f32"};
+      if ((op & 0xC) == 0xC)
+        return same("vcvt", kTypes[field(w, 8, 7)], 0);
     }
     break;
   }

@@ -8,7 +8,6 @@ using armbits::rotateRight;
 using armbits::signExtend;
 
 namespace {
-const char *const kShiftNames[4] = {"lsl", "lsr", "asr", "ror"};
 
 // The value of a 32-bit Thumb modified immediate.
 uint32_t thumbExpandImmediate(uint32_t imm12)
@@ -34,17 +33,11 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbShiftImmedi
   const char *flags = (unifiedSyntax && !inITBlock) ? "s" : "";
   if (op == 0 && imm5 == 0) {
     putMnemonic("mov", flags);
-    putChar(' ');
-    putRegister(rd);
-    putSeparator();
-    putRegister(rm);
+    putOperands(rd, rm);
     return 1;
   }
-  putMnemonic(kShiftNames[op & 3], flags);
-  putChar(' ');
-  putRegister(rd);
-  putSeparator();
-  putRegister(rm);
+  putMnemonic(shiftName(op), flags);
+  putOperands(rd, rm);
   putSeparator();
   putImmediate(imm5 == 0 ? 32 : imm5);
   return 1;
@@ -53,22 +46,14 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbShiftImmedi
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbAddSubtractRegister(U add, U rm, U rn, U rd)
 {
   putMnemonic(add ? "add" : "sub", (unifiedSyntax && !inITBlock) ? "s" : "");
-  putChar(' ');
-  putRegister(rd);
-  putSeparator();
-  putRegister(rn);
-  putSeparator();
-  putRegister(rm);
+  putOperands(rd, rn, rm);
   return 1;
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbAddSubtractImmediate(U add, U imm3, U rn, U rd)
 {
   putMnemonic(add ? "add" : "sub", (unifiedSyntax && !inITBlock) ? "s" : "");
-  putChar(' ');
-  putRegister(rd);
-  putSeparator();
-  putRegister(rn);
+  putOperands(rd, rn);
   putSeparator();
   putImmediate(imm3);
   return 1;
@@ -93,18 +78,12 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbDataProcess
   const char *flags = (unifiedSyntax && !inITBlock && !test) ? "s" : "";
   if (op == 9 && unifiedSyntax) {
     putMnemonic("rsb", flags);
-    putChar(' ');
-    putRegister(rdn);
-    putSeparator();
-    putRegister(rm);
+    putOperands(rdn, rm);
     put(", #0");
     return 1;
   }
   putMnemonic(kNames[op & 15], flags);
-  putChar(' ');
-  putRegister(rdn);
-  putSeparator();
-  putRegister(rm);
+  putOperands(rdn, rm);
   if (op == 13 && unifiedSyntax) {
     putSeparator();
     putRegister(rdn);
@@ -116,19 +95,13 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbHighRegiste
 {
   static const char *const kNames[3] = {"add", "cmp", "mov"};
   putMnemonic(kNames[op < 3 ? op : 2]);
-  putChar(' ');
-  putRegister(rdn);
-  putSeparator();
-  putRegister(rm);
+  putOperands(rdn, rm);
   return 1;
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbBranchExchange(U link, U rm, U)
 {
-  putMnemonic(link ? "blx" : "bx");
-  putChar(' ');
-  putRegister(rm);
-  return 1;
+  return armBranchExchange(link ? 3 : 1, rm);
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbLoadLiteral(U rt, U imm8)
@@ -145,10 +118,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbLoadStoreRe
 {
   static const char *const kNames[8] = {"str", "strh", "strb", "ldrsb", "ldr", "ldrh", "ldrb", "ldrsh"};
   putMnemonic(kNames[op & 7]);
-  putChar(' ');
-  putRegister(rt);
-  put(", [");
-  putRegister(rn);
+  putTransferStart(rt, rn);
   putSeparator();
   putRegister(rm);
   putChar(']');
@@ -159,10 +129,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbLoadStoreWo
                                                                                                  U rn, U rt)
 {
   putMnemonic(load ? "ldr" : "str", byte ? "b" : "");
-  putChar(' ');
-  putRegister(rt);
-  put(", [");
-  putRegister(rn);
+  putTransferStart(rt, rn);
   putSeparator();
   putImmediate(byte ? imm5 : imm5 * 4);
   putChar(']');
@@ -172,10 +139,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbLoadStoreWo
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbLoadStoreHalfwordImmediate(U load, U imm5, U rn, U rt)
 {
   putMnemonic(load ? "ldrh" : "strh");
-  putChar(' ');
-  putRegister(rt);
-  put(", [");
-  putRegister(rn);
+  putTransferStart(rt, rn);
   putSeparator();
   putImmediate(imm5 * 2);
   putChar(']');
@@ -196,11 +160,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbLoadStoreSt
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbAddressGenerate(U fromPC, U rd, U imm8)
 {
   if (fromPC) {
-    putMnemonic("adr");
-    putChar(' ');
-    putRegister(rd);
-    putSeparator();
-    putAddressOperand((pc() & ~3u) + imm8 * 4);
+    putAdr(rd, (pc() & ~3u) + imm8 * 4, false);
     return 1;
   }
   putMnemonic("add");
@@ -223,10 +183,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbExtend(U op
 {
   static const char *const kNames[4] = {"sxth", "sxtb", "uxth", "uxtb"};
   putMnemonic(kNames[op & 3]);
-  putChar(' ');
-  putRegister(rd);
-  putSeparator();
-  putRegister(rm);
+  putOperands(rd, rm);
   return 1;
 }
 
@@ -234,18 +191,13 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::byteReverse(U op
 {
   static const char *const kNames[4] = {"rev", "rev16", "???", "revsh"};
   putMnemonic(kNames[op & 3]);
-  putChar(' ');
-  putRegister(rd);
-  putSeparator();
-  putRegister(rm);
+  putOperands(rd, rm);
   return 1;
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbPushPop(U pop, U lrOrPc, U registerList)
 {
-  putMnemonic(pop ? "pop" : "push");
-  putChar(' ');
-  putRegisterList(registerList | (lrOrPc ? (pop ? 0x8000u : 0x4000u) : 0u));
+  putStackList(pop, registerList | (lrOrPc ? (pop ? 0x8000u : 0x4000u) : 0u), false);
   return 1;
 }
 
@@ -258,17 +210,12 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbBreakpoint(
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbSetEndianness(U e)
 {
-  put(e ? "setend be" : "setend le");
-  return 1;
+  return armSetEndianness(e);
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbChangeProcessorState(U disable, U a, U i, U f)
 {
-  put(disable ? "cpsid " : "cpsie ");
-  if (a) putChar('a');
-  if (i) putChar('i');
-  if (f) putChar('f');
-  return 1;
+  return armChangeProcessorState(disable ? 3 : 2, 0, a, i, f, 0);
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::compareBranchZero(U nonZero, U offset, U rn)
@@ -326,17 +273,12 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbConditional
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbSupervisorCall(U imm8)
 {
-  putMnemonic(unifiedSyntax ? "svc" : "swi");
-  putChar(' ');
-  putImmediate(imm8);
-  return 1;
+  return armSupervisorCall(imm8);
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbBranch(U imm11)
 {
-  putMnemonic("b");
-  putChar(' ');
-  putAddressOperand(pc() + (signExtend(imm11, 11) << 1));
+  putBranch("b", pc() + (signExtend(imm11, 11) << 1));
   return 1;
 }
 
@@ -349,18 +291,14 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbBranchLinkP
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbBranchLinkSuffix(U imm11)
 {
-  putMnemonic("bl");
-  putChar(' ');
   // The prefix left PC + high offset in LR; the suffix adds the low offset.
-  putAddressOperand(instructionAddress + 2 + blPrefixOffset + (imm11 << 1));
+  putBranch("bl", instructionAddress + 2 + blPrefixOffset + (imm11 << 1));
   return 1;
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbBranchLinkExchangeSuffix(U imm11)
 {
-  putMnemonic("blx");
-  putChar(' ');
-  putAddressOperand((instructionAddress + 2 + blPrefixOffset + (imm11 << 1)) & ~3u);
+  putBranch("blx", (instructionAddress + 2 + blPrefixOffset + (imm11 << 1)) & ~3u);
   return 1;
 }
 
@@ -410,18 +348,11 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2DataProces
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2AddSubtractWide(U subtract, U, U rn, U rd, U imm12)
 {
   if (rn == 15) {
-    putMnemonic("adr", "", true);
-    putChar(' ');
-    putRegister(rd);
-    putSeparator();
-    putAddressOperand(subtract ? (pc() & ~3u) - imm12 : (pc() & ~3u) + imm12);
+    putAdr(rd, subtract ? (pc() & ~3u) - imm12 : (pc() & ~3u) + imm12, true);
     return 1;
   }
   putMnemonic(subtract ? "subw" : "addw");
-  putChar(' ');
-  putRegister(rd);
-  putSeparator();
-  putRegister(rn);
+  putOperands(rd, rn);
   putSeparator();
   putImmediate(imm12);
   return 1;
@@ -429,12 +360,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2AddSubtrac
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2MoveWide(U top, U, U rd, U imm16)
 {
-  putMnemonic(top ? "movt" : "movw");
-  putChar(' ');
-  putRegister(rd);
-  putSeparator();
-  putImmediate(imm16);
-  return 1;
+  return armMoveWide(top, rd, imm16);
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2SaturateBitField(U op, U rn, U rd, U imm5, U bits4_0)
@@ -472,21 +398,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2DataProces
       putOperands(rd, rn, rm);
       return 1;
     }
-    putMnemonic((shiftType & 2) ? "pkhtb" : "pkhbt");
-    putChar(' ');
-    putRegister(rd);
-    putSeparator();
-    putRegister(rn);
-    putSeparator();
-    putRegister(rm);
-    if (shiftType & 2) {
-      put(", asr ");
-      putImmediate(imm5 ? imm5 : 32);
-    } else if (imm5) {
-      put(", lsl ");
-      putImmediate(imm5);
-    }
-    return 1;
+    return packHalfword(rn, rd, imm5, (shiftType & 2) ? 1 : 0, rm);
   }
   if (rd == 15 && s) {
     if (op == 0) { name = "tst"; test = true; }
@@ -497,11 +409,8 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2DataProces
   if (!test && rn == 15 && (op == 2 || op == 3)) {
     if (op == 2 && !(shiftType == 0 && imm5 == 0)) {
       const bool rrx = shiftType == 3 && imm5 == 0;
-      putMnemonic(rrx ? "rrx" : kShiftNames[shiftType], s ? "s" : "", shiftType != 3);
-      putChar(' ');
-      putRegister(rd);
-      putSeparator();
-      putRegister(rm);
+      putMnemonic(rrx ? "rrx" : shiftName(shiftType), s ? "s" : "", shiftType != 3);
+      putOperands(rd, rm);
       if (!rrx) {
         putSeparator();
         putImmediate(imm5 == 0 ? 32 : imm5);
@@ -509,10 +418,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2DataProces
       return 1;
     }
     putMnemonic(op == 2 ? "mov" : "mvn", s ? "s" : "", true);
-    putChar(' ');
-    putRegister(rd);
-    putSeparator();
-    putRegister(rm);
+    putOperands(rd, rm);
     putShift(shiftType, imm5);
     return 1;
   }
@@ -521,21 +427,17 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2DataProces
   if (op == 5 || op == 7 || op == 9 || op == 12 || op == 15)
     wide = true;
   putMnemonic(name, (s && !test) ? "s" : "", wide);
-  putChar(' ');
-  if (!test) {
-    putRegister(rd);
-    putSeparator();
-  }
-  putRegister(rn);
-  putSeparator();
-  putRegister(rm);
+  if (test)
+    putOperands(rn, rm);
+  else
+    putOperands(rd, rn, rm);
   putShift(shiftType, imm5);
   return 1;
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2ShiftRegister(U type, U s, U rn, U rd, U, U rm)
 {
-  putMnemonic(kShiftNames[type & 3], s ? "s" : "", true);
+  putMnemonic(shiftName(type), s ? "s" : "", true);
   putOperands(rd, rn, rm);
   return 1;
 }
@@ -577,10 +479,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2LoadStoreI
                                                                                             U rt, U imm12)
 {
   putMnemonic(l ? "ldr" : "str", loadStoreSuffix(isSigned, size), true);
-  putChar(' ');
-  putRegister(rt);
-  put(", [");
-  putRegister(rn);
+  putTransferStart(rt, rn);
   putSeparator();
   putImmediate(imm12);
   putChar(']');
@@ -591,10 +490,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2LoadStoreN
                                                                                                    U rn, U rt, U imm8)
 {
   putMnemonic(l ? "ldr" : "str", loadStoreSuffix(isSigned, size));
-  putChar(' ');
-  putRegister(rt);
-  put(", [");
-  putRegister(rn);
+  putTransferStart(rt, rn);
   putSeparator();
   putSignedImmediate(true, imm8);
   putChar(']');
@@ -607,10 +503,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2LoadStoreU
   put(l ? "ldr" : "str");
   put(loadStoreSuffix(isSigned, size));
   putMnemonic("t");
-  putChar(' ');
-  putRegister(rt);
-  put(", [");
-  putRegister(rn);
+  putTransferStart(rt, rn);
   if (imm8) {
     putSeparator();
     putImmediate(imm8);
@@ -623,16 +516,11 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2LoadStoreP
                                                                                             U rt, U u, U imm8)
 {
   if (rn == 13 && l && size == 2 && !isSigned && u && imm8 == 4) {
-    putMnemonic("pop", "", true);
-    putChar(' ');
-    putRegisterList(1u << rt);
+    putStackList(true, 1u << rt, true);
     return 1;
   }
   putMnemonic(l ? "ldr" : "str", loadStoreSuffix(isSigned, size));
-  putChar(' ');
-  putRegister(rt);
-  put(", [");
-  putRegister(rn);
+  putTransferStart(rt, rn);
   put("], ");
   putSignedImmediate(!u, imm8);
   return 1;
@@ -642,18 +530,13 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2LoadStoreP
                                                                                            U rt, U u, U imm8)
 {
   if (rn == 13 && !l && size == 2 && !u && imm8 == 4) {
-    putMnemonic("push", "", true);
-    putChar(' ');
-    putRegisterList(1u << rt);
+    putStackList(false, 1u << rt, true);
     return 1;
   }
   putMnemonic(l ? "ldr" : "str", loadStoreSuffix(isSigned, size));
-  putChar(' ');
-  putRegister(rt);
-  put(", [");
-  putRegister(rn);
+  putTransferStart(rt, rn);
   put(u ? ", #+" : ", #-");
-  if (imm8 <= 32) putDecimal(imm8); else putHex(imm8);
+  putNumber(imm8);
   put("]!");
   return 1;
 }
@@ -662,59 +545,47 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2LoadStoreR
                                                                                          U rt, U shift, U rm)
 {
   putMnemonic(l ? "ldr" : "str", loadStoreSuffix(isSigned, size), true);
-  putChar(' ');
-  putRegister(rt);
-  put(", [");
-  putRegister(rn);
+  putTransferStart(rt, rn);
   putSeparator();
   putRegister(rm);
-  if (shift) {
-    put(", lsl #");
-    putDecimal(shift);
-  }
+  putLeftShift(shift);
   putChar(']');
   return 1;
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2PreloadLiteral(U instruction, U u, U imm12)
 {
-  put(instruction ? "pli [pc, #" : "pld [pc, #");
-  putChar(u ? '+' : '-');
-  if (imm12 <= 32) putDecimal(imm12); else putHex(imm12);
+  putPreloadStart(instruction, 15);
+  put(u ? ", #+" : ", #-");
+  putNumber(imm12);
   putChar(']');
   return 1;
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2PreloadImmediate12(U instruction, U rn, U imm12)
 {
-  put(instruction ? "pli [" : "pld [");
-  putRegister(rn);
+  putPreloadStart(instruction, rn);
   put(", #+");
-  if (imm12 <= 32) putDecimal(imm12); else putHex(imm12);
+  putNumber(imm12);
   putChar(']');
   return 1;
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2PreloadNegativeImmediate8(U instruction, U rn, U imm8)
 {
-  put(instruction ? "pli [" : "pld [");
-  putRegister(rn);
+  putPreloadStart(instruction, rn);
   put(", #-");
-  if (imm8 <= 32) putDecimal(imm8); else putHex(imm8);
+  putNumber(imm8);
   putChar(']');
   return 1;
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2PreloadRegister(U instruction, U rn, U shift, U rm)
 {
-  put(instruction ? "pli [" : "pld [");
-  putRegister(rn);
+  putPreloadStart(instruction, rn);
   putSeparator();
   putRegister(rm);
-  if (shift) {
-    put(", lsl #");
-    putDecimal(shift);
-  }
+  putLeftShift(shift);
   putChar(']');
   return 1;
 }
@@ -723,10 +594,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2LoadStoreD
                                                                                      U imm8)
 {
   putMnemonic(l ? "ldrd" : "strd");
-  putChar(' ');
-  putRegister(rt);
-  putSeparator();
-  putRegister(rt2);
+  putOperands(rt, rt2);
   putSeparator();
   const uint32_t offset = imm8 * 4;
   if (rn == 15 && p) {
@@ -734,18 +602,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2LoadStoreD
     putAddressOperand(u ? base + offset : base - offset);
     return 1;
   }
-  putChar('[');
-  putRegister(rn);
-  if (p) {
-    putSeparator();
-    putSignedImmediate(!u, offset);
-    putChar(']');
-    if (w)
-      putChar('!');
-  } else {
-    put("], ");
-    putSignedImmediate(!u, offset);
-  }
+  putImmediateOffset(rn, p, u, w, offset, true);
   return 1;
 }
 
@@ -797,9 +654,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2LoadStoreE
       putSeparator();
       putRegister(bits11_8);
     }
-    put(", [");
-    putRegister(rn);
-    putChar(']');
+    putBareBase(rn);
     return 1;
   default:
     return 1; // unallocated: an empty line
@@ -812,9 +667,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2LoadStoreM
 {
   const uint32_t list = registerList | (p << 15) | (m << 14);
   if (rn == 13 && w && ((l && !decrementBefore) || (!l && decrementBefore))) {
-    putMnemonic(l ? "pop" : "push", "", true);
-    putChar(' ');
-    putRegisterList(list);
+    putStackList(l, list, true);
     return 1;
   }
   putMnemonic(l ? "ldm" : "stm", decrementBefore ? "db" : "");
@@ -829,11 +682,8 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2LoadStoreM
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2ReturnFromException(U bit8, U w, U rn)
 {
-  put(bit8 ? "rfeia " : "rfedb ");
-  putRegister(rn);
-  if (w)
-    putChar('!');
-  return 1;
+  // bit 8 set: increment after, clear: decrement before.
+  return armReturnFromException(bit8 ? 0 : 1, bit8 ? 1 : 0, w, rn);
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2StoreReturnState(U bit8, U w, U, U mode)
@@ -850,25 +700,19 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2StoreRetur
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2Branch(U offset)
 {
-  putMnemonic("b", "", true);
-  putChar(' ');
-  putAddressOperand(pc() + offset);
+  putBranch("b", pc() + offset, true);
   return 1;
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2BranchLink(U offset)
 {
-  putMnemonic("bl");
-  putChar(' ');
-  putAddressOperand(pc() + offset);
+  putBranch("bl", pc() + offset);
   return 1;
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2BranchLinkExchange(U offset)
 {
-  putMnemonic("blx");
-  putChar(' ');
-  putAddressOperand((pc() & ~3u) + offset);
+  putBranch("blx", (pc() & ~3u) + offset);
   return 1;
 }
 
@@ -883,10 +727,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2Conditiona
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2SecureMonitorCall(U imm)
 {
-  putMnemonic("smc");
-  putChar(' ');
-  putImmediate(imm);
-  return 1;
+  return armSecureMonitorCall(imm);
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2MoveToStatus(U r, U rn, U mask, U specialRegister)
@@ -910,10 +751,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2ChangeProc
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2BranchExchangeJazelle(U rm)
 {
-  putMnemonic("bxj");
-  putChar(' ');
-  putRegister(rm);
-  return 1;
+  return armBranchExchange(2, rm);
 }
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2ExceptionReturn(U rn, U imm8)
@@ -957,10 +795,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::testTarget(U rn,
   if (a) putChar('a');
   if (t) putChar('t');
   putConditionSuffix();
-  putChar(' ');
-  putRegister(rd);
-  putSeparator();
-  putRegister(rn);
+  putOperands(rd, rn);
   return 1;
 }
 
@@ -984,8 +819,6 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::loadAcquireStore
     putSeparator();
   }
   putRegister(rt);
-  put(", [");
-  putRegister(rn);
-  putChar(']');
+  putBareBase(rn);
   return 1;
 }

@@ -1,5 +1,7 @@
 #include "MyARMInstructionSetDisassembler.h"
 
+#include "Encodings.h"
+
 MyARMInstructionSetDisassembler::MyARMInstructionSetDisassembler(int architecture_, int coreType_)
   : ARMInstructionSetDisassembler(architecture_, coreType_), image(nullptr), section(0), symbolicOutput(false),
     imageHasSymbols(false)
@@ -22,10 +24,7 @@ bool MyARMInstructionSetDisassembler::readWord(uint32_t address, uint32_t &value
   const uint8_t *p = image->readMemory(address, 4);
   if (!p)
     return false;
-  if (image->isBigEndian())
-    value = ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];
-  else
-    value = ((uint32_t)p[3] << 24) | ((uint32_t)p[2] << 16) | ((uint32_t)p[1] << 8) | p[0];
+  value = readUint32(p, 0, image->isBigEndian());
   return true;
 }
 

@@ -1,0 +1,140 @@
+// CM3Simulator: the Cortex-M processor.  Thumb-only step, exception entry
+// and return with the architectural stack frame, the fixed-priority
+// exceptions of the system control block, SysTick, the M-profile
+// status-register instructions and the floating-point unit (VFPSimulator)
+// with lazy state preservation.  The system control space is an internal
+// image (`scs`, 0xE0000000-0xE000EFFF); CM3BaseSimulator puts memory
+// behind everything else.
+#ifndef MORVALEN_CM3SIMULATOR_H
+#define MORVALEN_CM3SIMULATOR_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "ARMInstructionSetSimulatorWithRegisters.h"
+#include "VFPSimulator.h"
+
+class CM3Simulator : public ARMInstructionSetSimulatorWithRegisters, public VFPSimulator
+{
+public:
+  // System control space addresses used by the machine.
+  enum : uint32_t {
+    scsBase = 0xE0000000u,
+    scsEnd = 0xE000F000u,
+    SYST_CSR = 0xE000E010u,
+    SYST_RVR = 0xE000E014u,
+    SYST_CVR = 0xE000E018u,
+    CPUID = 0xE000ED00u,
+    ICSR = 0xE000ED04u,
+    VTOR = 0xE000ED08u,
+    CCR = 0xE000ED14u,
+    SHCSR = 0xE000ED24u,
+    CFSR = 0xE000ED28u,
+    CPACR = 0xE000ED88u,
+    FPCCR = 0xE000EF34u,
+    FPCAR = 0xE000EF38u,
+    FPDSCR = 0xE000EF3Cu,
+    ITMTraceEnable = 0xE0000E00u
+  };
+
+  CM3Simulator(ARMSimulatorRegisterFile *registers, int architecture, int coreType, bool bigEndian, bool hasFPU,
+               bool hasSecurityExtension);
+  ~CM3Simulator() override;
+
+  // ---- Machine operations --------------------------------------------------
+  void reset() override;
+  int step() override;
+  uint32_t writableCPSRMask() override { return 0xFF0FFDFFu; }
+  void addCycles(uint32_t count) override;
+  // Takes exception `number` now (entry sequence with stacking).
+  void takeException(uint32_t number);
+  // Stores an interrupt request of the target interface; nothing more.
+  void requestInterrupt(uint32_t number) { requestedInterrupt = number; }
+
+  // ---- Register interface differences ------------------------------------
+  void writeRegister(uint32_t index, uint32_t value, uint32_t banked) override;
+  uint32_t isThumb() override { return 1; }
+  void setThumb(uint32_t) override {}
+  void restoreCPSR() override {}
+  void alignPC() override {}
+
+  // ---- Exceptions --------------------------------------------------------------
+  void breakpoint() override { running = 0; }
+  void undefinedInstruction() override { raiseUsageFault(0); }
+  void supervisorCall() override { setSCS(SHCSR, scsWord(SHCSR) | 0x8000u); }
+  void secureMonitorCall() override {}
+  void divideByZero() override;
+
+  // ---- Profile-dependent hooks ---------------------------------------------
+  U thumbChangeProcessorState(U disable, U a, U i, U f) override;
+  U thumb2MoveToStatus(U r, U rn, U mask, U specialRegister) override;
+  U thumb2MoveFromStatus(U r, U rd, U specialRegister) override;
+  U testTarget(U rn, U rd, U a, U t) override;
+  // Security Extension: SG enters Secure state; BXNS and BLXNS branch to
+  // Non-secure state.
+  U secureGateway() override;
+  U thumbBranchExchange(U link, U rm, U bits2_0) override;
+
+  // ---- Coprocessors: floating point on 10 and 11, NOCP for the rest ---------
+  int dataProcessing(uint32_t opc1, uint32_t crn, uint32_t crd, uint32_t coproc, uint32_t opc2,
+                     uint32_t crm) override;
+  int moveToCoprocessor(uint32_t opc1, uint32_t crn, uint32_t value, uint32_t coproc, uint32_t opc2,
+                        uint32_t crm) override;
+  int moveFromCoprocessor(uint32_t opc1, uint32_t crn, uint32_t &value, uint32_t coproc, uint32_t opc2,
+                          uint32_t crm) override;
+  int moveToCoprocessorDual(uint32_t valueRt2, uint32_t valueRt, uint32_t coproc, uint32_t opc1,
+                            uint32_t crm) override;
+  int moveFromCoprocessorDual(uint32_t &valueRt2, uint32_t &valueRt, uint32_t coproc, uint32_t opc1,
+                              uint32_t crm) override;
+  int beginTransfer(uint32_t p, uint32_t u, uint32_t n, uint32_t w, uint32_t l, uint32_t crd, uint32_t coproc,
+                    uint32_t imm8) override;
+  int transferWord(uint32_t &word) override;
+
+  void raiseUsageFault(uint32_t bit);
+
+  uint32_t scsWord(uint32_t address) const
+  {
+    uint32_t v;
+    std::memcpy(&v, scs + (address - scsBase), 4);
+    return v;
+  }
+  void setSCS(uint32_t address, uint32_t value) { std::memcpy(scs + (address - scsBase), &value, 4); }
+
+  uint32_t requestedInterrupt;
+  uint32_t handlerMode;
+  uint32_t nonSecure;
+  uint8_t hasFPU;
+  uint8_t hasSecurityExtension;
+  uint8_t scs[scsEnd - scsBase];
+
+protected:
+  // Access check before every floating-point operation, with the lazy
+  // state preservation; false refuses the operation (NOCP).
+  bool checkFPAccess();
+  // Floating-point coprocessors 10 and 11 present and enabled.
+  bool floatingPointAllowed(uint32_t coproc);
+  // A floating-point operation the unit did not handle: NOCP.
+  int refused();
+
+  // Word accesses of the exception logic (stacking, vector reads); no data
+  // breakpoints, no faults of their own.
+  virtual bool systemReadWord(uint32_t address, uint32_t &value) = 0;
+  virtual bool systemWriteWord(uint32_t address, uint32_t value) = 0;
+  virtual bool fetchHalfword(uint32_t address, uint32_t &halfword) = 0;
+
+  void exceptionReturn(uint32_t excReturn);
+  void takePendingException();
+  void lockUp();
+  bool privileged() const { return handlerMode || !(registers->value[19] & 0x01000000u); }
+  void setSpecialByte(int byteIndex, uint32_t value);
+  // Register 19, the stacks and r13 of the state entered.
+  void enterSecureState();
+  void enterNonSecureState();
+
+  // EXC_RETURN written to PC during the current instruction, acted on when
+  // the instruction is complete (0 = none).
+  uint32_t pendingReturn;
+  bool bigEndianMemory;
+};
+
+#endif

@@ -1,0 +1,165 @@
+// The arithmetic of the simulator core: flag-producing addition, the
+// barrel shifter, saturation, the parallel (SIMD within a register)
+// operations and the condition test.  Inline: they sit on the hot path of
+// every executed instruction.
+#ifndef MORVALEN_SIMULATORARITHMETIC_H
+#define MORVALEN_SIMULATORARITHMETIC_H
+
+#include <cstdint>
+
+namespace simarith {
+
+inline uint32_t rotateRight32(uint32_t v, uint32_t n)
+{
+  n &= 31;
+  return n ? (v >> n) | (v << (32 - n)) : v;
+}
+
+inline uint32_t signExtend32(uint32_t v, uint32_t bitsWide)
+{
+  const uint32_t m = 1u << (bitsWide - 1);
+  v &= (m << 1) - 1;
+  return (v ^ m) - m;
+}
+
+// a + b + carryIn; carry and overflow out as 0/1.
+inline uint32_t addWithCarry(uint32_t a, uint32_t b, uint32_t carryIn, uint32_t &carry, uint32_t &overflow)
+{
+  const uint64_t wide = (uint64_t)a + b + carryIn;
+  const uint32_t r = (uint32_t)wide;
+  carry = (uint32_t)(wide >> 32);
+  overflow = ((a ^ r) & (b ^ r)) >> 31;
+  return r;
+}
+
+// Shift by an immediate: type 0 LSL, 1 LSR, 2 ASR, 3 ROR (amount 0 = RRX);
+// LSR #0 and ASR #0 shift by 32.  carry holds C on entry.
+inline uint32_t shiftImmediate(uint32_t v, uint32_t type, uint32_t amount, uint32_t &carry)
+{
+  switch (type & 3) {
+  case 0:
+    if (amount == 0)
+      return v;
+    carry = (v >> (32 - amount)) & 1;
+    return v << amount;
+  case 1:
+    if (amount == 0) {
+      carry = v >> 31;
+      return 0;
+    }
+    carry = (v >> (amount - 1)) & 1;
+    return v >> amount;
+  case 2:
+    if (amount == 0) {
+      carry = v >> 31;
+      return (uint32_t)((int32_t)v >> 31);
+    }
+    carry = (v >> (amount - 1)) & 1;
+    return (uint32_t)((int32_t)v >> amount);
+  default:
+    if (amount == 0) {
+      const uint32_t r = (carry << 31) | (v >> 1);
+      carry = v & 1;
+      return r;
+    }
+    carry = (v >> (amount - 1)) & 1;
+    return rotateRight32(v, amount);
+  }
+}
+
+// Shift by the bottom byte of a register.
+inline uint32_t shiftRegister(uint32_t v, uint32_t type, uint32_t amount, uint32_t &carry)
+{
+  amount &= 0xFF;
+  if (amount == 0)
+    return v;
+  switch (type & 3) {
+  case 0:
+    if (amount < 32) {
+      carry = (v >> (32 - amount)) & 1;
+      return v << amount;
+    }
+    carry = amount == 32 ? (v & 1) : 0;
+    return 0;
+  case 1:
+    if (amount < 32) {
+      carry = (v >> (amount - 1)) & 1;
+      return v >> amount;
+    }
+    carry = amount == 32 ? (v >> 31) : 0;
+    return 0;
+  case 2:
+    if (amount < 32) {
+      carry = (v >> (amount - 1)) & 1;
+      return (uint32_t)((int32_t)v >> amount);
+    }
+    carry = v >> 31;
+    return (uint32_t)((int32_t)v >> 31);
+  default:
+    if ((amount & 31) == 0) {
+      carry = v >> 31;
+      return v;
+    }
+    carry = (v >> ((amount & 31) - 1)) & 1;
+    return rotateRight32(v, amount & 31);
+  }
+}
+
+// Saturate to a signed range of bitsWide bits (1-32).
+inline uint32_t signedSaturate(int64_t v, uint32_t bitsWide, bool &clipped)
+{
+  const int64_t hi = (int64_t(1) << (bitsWide - 1)) - 1, lo = -(int64_t(1) << (bitsWide - 1));
+  clipped = false;
+  if (v > hi) {
+    clipped = true;
+    return (uint32_t)hi;
+  }
+  if (v < lo) {
+    clipped = true;
+    return (uint32_t)lo;
+  }
+  return (uint32_t)v;
+}
+
+// Saturate to an unsigned range of bitsWide bits (0-31).
+inline uint32_t unsignedSaturate(int64_t v, uint32_t bitsWide, bool &clipped)
+{
+  const int64_t hi = (int64_t(1) << bitsWide) - 1;
+  clipped = false;
+  if (v > hi) {
+    clipped = true;
+    return (uint32_t)hi;
+  }
+  if (v < 0) {
+    clipped = true;
+    return 0;
+  }
+  return (uint32_t)v;
+}
+
+// Condition codes 0-13 from the four flags N Z C V (bits 3:0 = NZCV).
+inline uint32_t conditionHolds(uint32_t cond, uint32_t nzcv)
+{
+  const uint32_t n = (nzcv >> 3) & 1, z = (nzcv >> 2) & 1, c = (nzcv >> 1) & 1, v = nzcv & 1;
+  uint32_t r;
+  switch (cond >> 1) {
+  case 0: r = z; break;
+  case 1: r = c; break;
+  case 2: r = n; break;
+  case 3: r = v; break;
+  case 4: r = c && !z; break;
+  case 5: r = n == v; break;
+  case 6: r = !z && n == v; break;
+  default: return 1;
+  }
+  return (cond & 1) ? !r : r;
+}
+
+// The parallel add and subtract family.  prefix: 0 S, 1 Q, 2 SH, 3 U,
+// 4 UQ, 5 UH; op: 0 ADD8, 1 ADD16, 2 ASX, 3 SUB8, 4 SUB16, 5 SAX.  ge
+// receives the four GE bits of the S and U forms.
+uint32_t parallelOperation(uint32_t prefix, uint32_t op, uint32_t n, uint32_t m, uint32_t &ge);
+
+} // namespace simarith
+
+#endif

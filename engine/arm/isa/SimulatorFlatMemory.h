@@ -1,0 +1,56 @@
+// SimulatorFlatMemory: plain memory for a simulated machine (the default
+// memory plug-in keeps its regions in one).  It holds a few flat regions, each a block of
+// host memory with a base address, a size and a read-only flag.  An access
+// that is not wholly inside one region fails (the operations answer
+// false); it never reaches host memory outside the regions.  Values are
+// stored little-endian or big-endian as the machine's byte order says.
+#ifndef MORVALEN_SIMULATORFLATMEMORY_H
+#define MORVALEN_SIMULATORFLATMEMORY_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class SimulatorFlatMemory
+{
+public:
+  explicit SimulatorFlatMemory(bool bigEndian = false);
+
+  // Adds a region filled with zero.  Regions must not overlap; a region
+  // wrapping past 0xFFFFFFFF, of size 0, or larger than 1 GB is refused
+  // with an HException.
+  void addRegion(uint32_t base, uint32_t size, bool readOnly = false);
+  // Copies an image into memory, regardless of the read-only flag (a
+  // download); throws an HException naming the range when it does not fit.
+  void load(uint32_t address, const void *data, uint32_t length);
+
+  bool readByte(uint32_t address, uint32_t &value);
+  bool readHalfword(uint32_t address, uint32_t &value);
+  bool readWord(uint32_t address, uint32_t &value);
+  bool writeByte(uint32_t address, uint32_t value);
+  bool writeHalfword(uint32_t address, uint32_t value);
+  bool writeWord(uint32_t address, uint32_t value);
+  bool readBytes(uint32_t address, uint32_t length, uint8_t *buffer);
+  bool writeBytes(uint32_t address, uint32_t length, const uint8_t *buffer);
+
+  bool isBigEndian() const { return bigEndian; }
+
+private:
+  struct Region
+  {
+    uint32_t base;
+    uint32_t size;
+    bool readOnly;
+    std::unique_ptr<uint8_t[]> data;
+  };
+
+  // The bytes of [address, address + length) when one region holds them.
+  uint8_t *find(uint32_t address, uint32_t length, bool forWrite);
+
+  std::vector<Region> regions;
+  // The region of the last hit, tried first.
+  Region *last;
+  bool bigEndian;
+};
+
+#endif

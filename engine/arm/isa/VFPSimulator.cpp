@@ -1,0 +1,912 @@
+#include "VFPSimulator.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+const uint32_t defaultNaN32 = 0x7FC00000u;
+const uint64_t defaultNaN64 = 0x7FF8000000000000ull;
+
+inline float asFloat(uint32_t bits)
+{
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+inline uint32_t floatBits(float f)
+{
+  uint32_t bits;
+  std::memcpy(&bits, &f, 4);
+  return bits;
+}
+
+inline double asDouble(uint64_t bits)
+{
+  double d;
+  std::memcpy(&d, &bits, 8);
+  return d;
+}
+
+inline uint64_t doubleBitsOf(double d)
+{
+  uint64_t bits;
+  std::memcpy(&bits, &d, 8);
+  return bits;
+}
+
+inline bool isDenormal32(uint32_t b) { return (b & 0x7F800000u) == 0 && (b & 0x007FFFFFu) != 0; }
+inline bool isDenormal64(uint64_t b) { return (b & 0x7FF0000000000000ull) == 0 && (b & 0x000FFFFFFFFFFFFFull) != 0; }
+inline bool isNaN32(uint32_t b) { return (b & 0x7F800000u) == 0x7F800000u && (b & 0x007FFFFFu) != 0; }
+inline bool isNaN64(uint64_t b)
+{
+  return (b & 0x7FF0000000000000ull) == 0x7FF0000000000000ull && (b & 0x000FFFFFFFFFFFFFull) != 0;
+}
+inline bool isSignallingNaN32(uint32_t b) { return isNaN32(b) && !(b & 0x00400000u); }
+inline bool isSignallingNaN64(uint64_t b) { return isNaN64(b) && !(b & 0x0008000000000000ull); }
+
+// Double index X:Vx from single index Vx:X and back.
+inline uint32_t singleToDoubleIndex(uint32_t i) { return ((i & 1) << 4) | ((i >> 1) & 0xF); }
+inline uint32_t doubleToSingleIndex(uint32_t i) { return ((i & 0xF) << 1) | ((i >> 4) & 1); }
+
+// The host's floating-point environment for one simulated operation: the
+// rounding mode from FPSCR, the exception flags cleared; everything is
+// restored when the operation ends.
+class HostOperation
+{
+public:
+  explicit HostOperation(uint32_t fpscr)
+  {
+    std::fegetenv(&saved);
+    static const int modes[4] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+    std::fesetround(modes[(fpscr >> VFPSimulator::fpscrRoundingShift) & 3]);
+    std::feclearexcept(FE_ALL_EXCEPT);
+  }
+  ~HostOperation() { std::fesetenv(&saved); }
+  HostOperation(const HostOperation &) = delete;
+  HostOperation &operator=(const HostOperation &) = delete;
+
+  // The raised host flags as FPSCR cumulative bits.
+  static uint32_t raised()
+  {
+    const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+    uint32_t bits = 0;
+    if (flags & FE_INEXACT)
+      bits |= VFPSimulator::fpscrIXC;
+    if (flags & FE_UNDERFLOW)
+      bits |= VFPSimulator::fpscrUFC;
+    if (flags & FE_OVERFLOW)
+      bits |= VFPSimulator::fpscrOFC;
+    if (flags & FE_DIVBYZERO)
+      bits |= VFPSimulator::fpscrDZC;
+    if (flags & FE_INVALID)
+      bits |= VFPSimulator::fpscrIOC;
+    return bits;
+  }
+
+private:
+  std::fenv_t saved;
+};
+
+// The arithmetic runs through volatile values so that the compiler neither
+// folds it nor moves it out of the rounding mode set for it.
+enum Arith { Add, Sub, Mul, Div, Sqrt, Fma };
+
+float hostSingle(Arith op, float a, float b, float c = 0)
+{
+  volatile float va = a, vb = b, vc = c;
+  volatile float r;
+  switch (op) {
+  case Add: r = va + vb; break;
+  case Sub: r = va - vb; break;
+  case Mul: r = va * vb; break;
+  case Div: r = va / vb; break;
+  case Sqrt: r = std::sqrt(float(va)); break;
+  case Fma: r = std::fma(float(va), float(vb), float(vc)); break;
+  }
+  return r;
+}
+
+double hostDouble(Arith op, double a, double b, double c = 0)
+{
+  volatile double va = a, vb = b, vc = c;
+  volatile double r;
+  switch (op) {
+  case Add: r = va + vb; break;
+  case Sub: r = va - vb; break;
+  case Mul: r = va * vb; break;
+  case Div: r = va / vb; break;
+  case Sqrt: r = std::sqrt(double(va)); break;
+  case Fma: r = std::fma(double(va), double(vb), double(vc)); break;
+  }
+  return r;
+}
+
+float narrow(double value)
+{
+  volatile double v = value;
+  volatile float r = float(v);
+  return r;
+}
+
+double widen(float value)
+{
+  volatile float v = value;
+  volatile double r = double(v);
+  return r;
+}
+
+// Rounds the integer magnitude q with the bits shifted out below it
+// (guard = first bit shifted out, sticky = any later one) by rounding mode.
+uint64_t roundMagnitude(uint64_t q, bool guard, bool sticky, bool negative, uint32_t mode)
+{
+  const bool inexact = guard || sticky;
+  switch (mode) {
+  case 0: return q + ((guard && (sticky || (q & 1))) ? 1 : 0);
+  case 1: return q + ((inexact && !negative) ? 1 : 0);
+  case 2: return q + ((inexact && negative) ? 1 : 0);
+  default: return q;
+  }
+}
+
+} // namespace
+
+VFPSimulator::VFPSimulator()
+    : fpsid(resetFPSID), fpscr(0), fpexc(0), transferHalf(0), transferLoad(0), bigEndian(0), transferCoproc(10),
+      transferIndex(0), transferRemaining(0), transferFirstWord(0)
+{
+  std::memset(s, 0, sizeof s);
+}
+
+void VFPSimulator::reset()
+{
+  std::memset(s, 0, sizeof s);
+  fpsid = resetFPSID;
+  fpscr = 0;
+  fpexc = 0;
+  transferHalf = 0;
+  transferIndex = 0;
+  transferRemaining = 0;
+}
+
+float VFPSimulator::singleRegister(uint32_t index) const
+{
+  return asFloat(s[index & 31]);
+}
+
+void VFPSimulator::setSingleRegister(uint32_t index, float value)
+{
+  s[index & 31] = floatBits(value);
+}
+
+uint64_t VFPSimulator::doubleBits(uint32_t index) const
+{
+  index &= 31;
+  return uint64_t(s[2 * index]) | (uint64_t(s[2 * index + 1]) << 32);
+}
+
+void VFPSimulator::setDoubleBits(uint32_t index, uint64_t bits)
+{
+  index &= 31;
+  s[2 * index] = uint32_t(bits);
+  s[2 * index + 1] = uint32_t(bits >> 32);
+}
+
+double VFPSimulator::doubleRegister(uint32_t index) const
+{
+  return asDouble(doubleBits(index));
+}
+
+void VFPSimulator::setDoubleRegister(uint32_t index, double value)
+{
+  setDoubleBits(index, doubleBitsOf(value));
+}
+
+int VFPSimulator::moveToRegister(uint32_t opc1, uint32_t index, uint32_t value, uint32_t coproc)
+{
+  if (coproc == 10) {
+    if (opc1 == 0) {
+      s[index & 31] = value;
+      return 1;
+    }
+    if (opc1 == 7) {
+      switch (index) {
+      case 0: case 1: fpsid = value; return 1;
+      case 2: case 3: fpscr = value; return 1;
+      case 16: case 17: fpexc = value; return 1;
+      default: return 0;
+      }
+    }
+    return 0;
+  }
+  if (coproc == 11 && opc1 <= 1) {
+    s[2 * (index & 31) + opc1] = value;
+    return 1;
+  }
+  return 0;
+}
+
+int VFPSimulator::moveFromRegister(uint32_t opc1, uint32_t index, uint32_t &value, uint32_t coproc)
+{
+  if (coproc == 10) {
+    if (opc1 == 0) {
+      value = s[index & 31];
+      return 1;
+    }
+    if (opc1 == 7) {
+      switch (index) {
+      case 0: case 1: value = fpsid; return 1;
+      case 2: case 3: value = fpscr; return 1;
+      case 16: case 17: value = fpexc; return 1;
+      default: return 0;
+      }
+    }
+    return 0;
+  }
+  if (coproc == 11 && opc1 <= 1) {
+    value = s[2 * (index & 31) + opc1];
+    return 1;
+  }
+  return 0;
+}
+
+int VFPSimulator::moveDualToRegisters(uint32_t index, uint32_t valueRt, uint32_t valueRt2, uint32_t coproc)
+{
+  if (coproc == 10) {
+    if (index >= 31)
+      return 0;
+    s[index] = valueRt;
+    s[index + 1] = valueRt2;
+    return 1;
+  }
+  if (coproc == 11) {
+    index &= 31;
+    s[2 * index] = valueRt;
+    s[2 * index + 1] = valueRt2;
+    return 1;
+  }
+  return 0;
+}
+
+int VFPSimulator::moveDualFromRegisters(uint32_t index, uint32_t &valueRt, uint32_t &valueRt2, uint32_t coproc)
+{
+  if (coproc == 10) {
+    if (index >= 31)
+      return 0;
+    valueRt = s[index];
+    valueRt2 = s[index + 1];
+    return 1;
+  }
+  if (coproc == 11) {
+    index &= 31;
+    valueRt = s[2 * index];
+    valueRt2 = s[2 * index + 1];
+    return 1;
+  }
+  return 0;
+}
+
+int VFPSimulator::beginTransfer(uint32_t p, uint32_t u, uint32_t d, uint32_t w, uint32_t l, uint32_t crd,
+                                uint32_t coproc, uint32_t imm8)
+{
+  if (coproc != 10 && coproc != 11)
+    return 0;
+  const bool multiple = (p == 0 && u == 1) || (p == 1 && u == 0 && w == 1);
+  imm8 &= 0xFF;
+  const uint32_t count = multiple ? (coproc == 10 ? imm8 : imm8 / 2) : 1;
+  const uint32_t start = coproc == 10 ? ((crd & 0xF) << 1) | (d & 1) : ((d & 1) << 4) | (crd & 0xF);
+  // A transfer that moves nothing or runs past the register file is
+  // unpredictable on the hardware; it is refused rather than carried out.
+  if (count == 0 || start + count > 32)
+    return 0;
+  transferCoproc = coproc;
+  transferIndex = start;
+  transferRemaining = count - 1;
+  transferHalf = 0;
+  transferLoad = l ? 1 : 0;
+  return 1;
+}
+
+int VFPSimulator::transferWord(uint32_t &word)
+{
+  if (transferIndex >= 32)
+    return 0;
+  if (transferCoproc == 10) {
+    if (transferLoad)
+      s[transferIndex] = word;
+    else
+      word = s[transferIndex];
+  } else {
+    const uint32_t low = 2 * transferIndex, high = low + 1;
+    const uint32_t first = bigEndian ? high : low, second = bigEndian ? low : high;
+    if (!transferHalf) {
+      if (transferLoad)
+        transferFirstWord = word;
+      else
+        word = s[first];
+      transferHalf = 1;
+      return 1;
+    }
+    if (transferLoad) {
+      s[first] = transferFirstWord;
+      s[second] = word;
+    } else {
+      word = s[second];
+    }
+    transferHalf = 0;
+  }
+  ++transferIndex;
+  if (transferRemaining == 0)
+    return 0;
+  --transferRemaining;
+  return 1;
+}
+
+int VFPSimulator::dataProcessing(uint32_t opcode, uint32_t coproc, uint32_t fd, uint32_t fn, uint32_t fm)
+{
+  if (coproc != 10 && coproc != 11)
+    return 0;
+  const bool dp = coproc == 11;
+  fd &= 31;
+  fn &= 31;
+  fm &= 31;
+  switch (opcode & 15) {
+  case 14: {
+    // VMOV immediate: imm4H in the Fn field, imm4L in the Fm field.
+    const uint32_t high = dp ? (fn & 0xF) : (fn >> 1);
+    const uint32_t low = dp ? (fm & 0xF) : (fm >> 1);
+    const uint32_t imm8 = (high << 4) | low;
+    const uint32_t sign = imm8 >> 7, b6 = (imm8 >> 6) & 1, frac = imm8 & 0x3F;
+    if (dp) {
+      const uint64_t exponent = ((uint64_t(b6 ^ 1)) << 10) | (b6 ? 0x3FCull : 0);
+      setDoubleBits(fd, (uint64_t(sign) << 63) | (exponent << 52) | (uint64_t(frac) << 48));
+    } else {
+      const uint32_t exponent = ((b6 ^ 1) << 7) | (b6 ? 0x7Cu : 0);
+      s[fd] = (sign << 31) | (exponent << 23) | (frac << 19);
+    }
+    return 1;
+  }
+  case 15: {
+    const uint32_t op = dp ? doubleToSingleIndex(fn) : fn;
+    return extension(op, dp, fd, fm);
+  }
+  case 9:
+    return 0;
+  default:
+    return arithmetic(opcode & 15, dp, fd, fn, fm);
+  }
+}
+
+int VFPSimulator::arithmetic(uint32_t opcode, bool dp, uint32_t fd, uint32_t fn, uint32_t fm)
+{
+  const bool fz = (fpscr & fpscrFZ) != 0;
+  uint32_t flags = 0;
+  if (dp) {
+    uint64_t bn = doubleBits(fn), bm = doubleBits(fm), bd = doubleBits(fd);
+    if (fz) {
+      for (uint64_t *b : {&bn, &bm, &bd})
+        if (isDenormal64(*b)) {
+          *b &= 0x8000000000000000ull;
+          flags |= fpscrIDC;
+        }
+    }
+    const double n = asDouble(bn), m = asDouble(bm), d = asDouble(bd);
+    double r = 0;
+    {
+      HostOperation host(fpscr);
+      switch (opcode) {
+      case 0: r = hostDouble(Add, d, hostDouble(Mul, n, m)); break;
+      case 1: r = hostDouble(Sub, d, hostDouble(Mul, n, m)); break;
+      case 2: r = hostDouble(Sub, hostDouble(Mul, n, m), d); break;
+      case 3: r = hostDouble(Sub, -d, hostDouble(Mul, n, m)); break;
+      case 4: r = hostDouble(Mul, n, m); break;
+      case 5: r = -hostDouble(Mul, n, m); break;
+      case 6: r = hostDouble(Add, n, m); break;
+      case 7: r = hostDouble(Sub, n, m); break;
+      case 8: r = hostDouble(Div, n, m); break;
+      case 10: r = hostDouble(Fma, n, m, -d); break;
+      case 11: r = hostDouble(Fma, -n, m, -d); break;
+      case 12: r = hostDouble(Fma, n, m, d); break;
+      case 13: r = hostDouble(Fma, -n, m, d); break;
+      default: return 0;
+      }
+      flags |= HostOperation::raised();
+    }
+    uint64_t br = doubleBitsOf(r);
+    if (fz) {
+      if (isDenormal64(br)) {
+        br &= 0x8000000000000000ull;
+        flags = (flags & ~(fpscrIXC | fpscrUFC)) | fpscrUFC;
+      } else if (isNaN64(br)) {
+        br = defaultNaN64;
+      }
+    }
+    setDoubleBits(fd, br);
+  } else {
+    uint32_t bn = s[fn], bm = s[fm], bd = s[fd];
+    if (fz) {
+      for (uint32_t *b : {&bn, &bm, &bd})
+        if (isDenormal32(*b)) {
+          *b &= 0x80000000u;
+          flags |= fpscrIDC;
+        }
+    }
+    const float n = asFloat(bn), m = asFloat(bm), d = asFloat(bd);
+    float r = 0;
+    {
+      HostOperation host(fpscr);
+      switch (opcode) {
+      case 0: r = hostSingle(Add, d, hostSingle(Mul, n, m)); break;
+      case 1: r = hostSingle(Sub, d, hostSingle(Mul, n, m)); break;
+      case 2: r = hostSingle(Sub, hostSingle(Mul, n, m), d); break;
+      case 3: r = hostSingle(Sub, -d, hostSingle(Mul, n, m)); break;
+      case 4: r = hostSingle(Mul, n, m); break;
+      case 5: r = -hostSingle(Mul, n, m); break;
+      case 6: r = hostSingle(Add, n, m); break;
+      case 7: r = hostSingle(Sub, n, m); break;
+      case 8: r = hostSingle(Div, n, m); break;
+      case 10: r = hostSingle(Fma, n, m, -d); break;
+      case 11: r = hostSingle(Fma, -n, m, -d); break;
+      case 12: r = hostSingle(Fma, n, m, d); break;
+      case 13: r = hostSingle(Fma, -n, m, d); break;
+      default: return 0;
+      }
+      flags |= HostOperation::raised();
+    }
+    uint32_t br = floatBits(r);
+    if (fz) {
+      if (isDenormal32(br)) {
+        br &= 0x80000000u;
+        flags = (flags & ~(fpscrIXC | fpscrUFC)) | fpscrUFC;
+      } else if (isNaN32(br)) {
+        br = defaultNaN32;
+      }
+    }
+    s[fd] = br;
+  }
+  fpscr |= flags;
+  return 1;
+}
+
+void VFPSimulator::compare(bool dp, uint32_t fd, uint32_t fm, bool withZero, bool signalling)
+{
+  const bool fz = (fpscr & fpscrFZ) != 0;
+  uint32_t flags = 0;
+  bool unordered, less, equal;
+  if (dp) {
+    uint64_t a = doubleBits(fd), b = withZero ? 0 : doubleBits(fm);
+    if (fz) {
+      for (uint64_t *v : {&a, &b})
+        if (isDenormal64(*v)) {
+          *v &= 0x8000000000000000ull;
+          flags |= fpscrIDC;
+        }
+    }
+    unordered = isNaN64(a) || isNaN64(b);
+    if (unordered && (signalling || isSignallingNaN64(a) || isSignallingNaN64(b)))
+      flags |= fpscrIOC;
+    const double x = asDouble(a), y = asDouble(b);
+    less = !unordered && x < y;
+    equal = !unordered && x == y;
+  } else {
+    uint32_t a = s[fd], b = withZero ? 0 : s[fm];
+    if (fz) {
+      for (uint32_t *v : {&a, &b})
+        if (isDenormal32(*v)) {
+          *v &= 0x80000000u;
+          flags |= fpscrIDC;
+        }
+    }
+    unordered = isNaN32(a) || isNaN32(b);
+    if (unordered && (signalling || isSignallingNaN32(a) || isSignallingNaN32(b)))
+      flags |= fpscrIOC;
+    const float x = asFloat(a), y = asFloat(b);
+    less = !unordered && x < y;
+    equal = !unordered && x == y;
+  }
+  uint32_t nzcv;
+  if (unordered)
+    nzcv = fpscrC | fpscrV;
+  else if (equal)
+    nzcv = fpscrZ | fpscrC;
+  else if (less)
+    nzcv = fpscrN;
+  else
+    nzcv = fpscrC;
+  fpscr = (fpscr & 0x0FFFFFFFu) | nzcv | flags;
+}
+
+namespace {
+
+// Half precision to single precision: exact, a signalling NaN is quieted.
+uint32_t halfToSingle(uint32_t h, bool &invalid)
+{
+  const uint32_t sign = (h & 0x8000u) << 16;
+  const uint32_t exponent = (h >> 10) & 0x1F;
+  uint32_t mantissa = h & 0x3FF;
+  if (exponent == 0x1F) {
+    if (mantissa == 0)
+      return sign | 0x7F800000u;
+    if (!(mantissa & 0x200))
+      invalid = true;
+    return sign | 0x7FC00000u | (mantissa << 13);
+  }
+  if (exponent == 0) {
+    if (mantissa == 0)
+      return sign;
+    int e = -14;
+    while (!(mantissa & 0x400)) {
+      mantissa <<= 1;
+      --e;
+    }
+    return sign | (uint32_t(e + 127) << 23) | ((mantissa & 0x3FF) << 13);
+  }
+  return sign | ((exponent - 15 + 127) << 23) | (mantissa << 13);
+}
+
+// Single precision to half precision in the given rounding mode; the FPSCR
+// cumulative bits raised are added to flags.
+uint32_t singleToHalf(uint32_t f, uint32_t mode, bool defaultNaN, uint32_t &flags)
+{
+  const uint32_t sign = (f >> 16) & 0x8000u;
+  const int exponent = int((f >> 23) & 0xFF);
+  const uint32_t fraction = f & 0x7FFFFF;
+  if (exponent == 0xFF) {
+    if (fraction == 0)
+      return sign | 0x7C00;
+    if (!(fraction & 0x400000))
+      flags |= VFPSimulator::fpscrIOC;
+    return defaultNaN ? 0x7E00u : (sign | 0x7E00u | (fraction >> 13));
+  }
+  if (exponent == 0 && fraction == 0)
+    return sign;
+  // value = m * 2^(e - 23) with m holding the hidden bit.
+  uint64_t m = exponent ? (fraction | 0x800000u) : fraction;
+  int e = exponent ? exponent - 127 : -126;
+  const int target = e < -14 ? -14 : e;
+  const int shift = target - e + 13;
+  uint64_t q;
+  bool guard, sticky;
+  if (shift >= 40) {
+    q = 0;
+    guard = false;
+    sticky = m != 0;
+  } else {
+    q = m >> shift;
+    guard = (m >> (shift - 1)) & 1;
+    sticky = (m & ((uint64_t(1) << (shift - 1)) - 1)) != 0;
+  }
+  const bool inexact = guard || sticky;
+  q = roundMagnitude(q, guard, sticky, sign != 0, mode);
+  int finalExponent = target;
+  if (q >= 0x800) {
+    q >>= 1;
+    ++finalExponent;
+  }
+  if (finalExponent > 15 || (finalExponent == 15 && q >= 0x800)) {
+    flags |= VFPSimulator::fpscrOFC | VFPSimulator::fpscrIXC;
+    const bool toInfinity = mode == 0 || (mode == 1 && !sign) || (mode == 2 && sign);
+    return sign | (toInfinity ? 0x7C00u : 0x7BFFu);
+  }
+  if (inexact) {
+    flags |= VFPSimulator::fpscrIXC;
+    if (q < 0x400)
+      flags |= VFPSimulator::fpscrUFC;
+  }
+  if (q < 0x400)
+    return sign | uint32_t(q);
+  return sign | (uint32_t(finalExponent + 15) << 10) | uint32_t(q & 0x3FF);
+}
+
+} // namespace
+
+int VFPSimulator::extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
+{
+  const bool fz = (fpscr & fpscrFZ) != 0;
+  switch (op) {
+  case 0: // VMOV register
+    if (dp)
+      setDoubleBits(fd, doubleBits(fm));
+    else
+      s[fd] = s[fm];
+    return 1;
+  case 1: // VABS
+    if (dp)
+      setDoubleBits(fd, doubleBits(fm) & ~0x8000000000000000ull);
+    else
+      s[fd] = s[fm] & 0x7FFFFFFFu;
+    return 1;
+  case 2: // VNEG
+    if (dp)
+      setDoubleBits(fd, doubleBits(fm) ^ 0x8000000000000000ull);
+    else
+      s[fd] = s[fm] ^ 0x80000000u;
+    return 1;
+  case 3: { // VSQRT
+    uint32_t flags = 0;
+    if (dp) {
+      uint64_t b = doubleBits(fm);
+      if (fz && isDenormal64(b)) {
+        b &= 0x8000000000000000ull;
+        flags |= fpscrIDC;
+      }
+      double r;
+      {
+        HostOperation host(fpscr);
+        r = hostDouble(Sqrt, asDouble(b), 0);
+        flags |= HostOperation::raised();
+      }
+      uint64_t br = doubleBitsOf(r);
+      if (fz && isNaN64(br))
+        br = defaultNaN64;
+      setDoubleBits(fd, br);
+    } else {
+      uint32_t b = s[fm];
+      if (fz && isDenormal32(b)) {
+        b &= 0x80000000u;
+        flags |= fpscrIDC;
+      }
+      float r;
+      {
+        HostOperation host(fpscr);
+        r = hostSingle(Sqrt, asFloat(b), 0);
+        flags |= HostOperation::raised();
+      }
+      uint32_t br = floatBits(r);
+      if (fz && isNaN32(br))
+        br = defaultNaN32;
+      s[fd] = br;
+    }
+    fpscr |= flags;
+    return 1;
+  }
+  case 4:
+  case 5: { // VCVTB, VCVTT half to single
+    if (dp)
+      return 0;
+    bool invalid = false;
+    uint32_t r = halfToSingle(op == 4 ? (s[fm] & 0xFFFF) : (s[fm] >> 16), invalid);
+    if (fz && isNaN32(r))
+      r = defaultNaN32;
+    s[fd] = r;
+    if (invalid)
+      fpscr |= fpscrIOC;
+    return 1;
+  }
+  case 6:
+  case 7: { // VCVTB, VCVTT single to half
+    if (dp)
+      return 0;
+    uint32_t flags = 0;
+    uint32_t b = s[fm];
+    if (fz && isDenormal32(b)) {
+      b &= 0x80000000u;
+      flags |= fpscrIDC;
+    }
+    const uint32_t h = singleToHalf(b, (fpscr >> fpscrRoundingShift) & 3, fz, flags);
+    s[fd] = op == 6 ? ((s[fd] & 0xFFFF0000u) | h) : ((s[fd] & 0x0000FFFFu) | (h << 16));
+    fpscr |= flags;
+    return 1;
+  }
+  case 8:
+  case 9:
+    compare(dp, fd, fm, false, op == 9);
+    return 1;
+  case 10:
+  case 11:
+    compare(dp, fd, fm, true, op == 11);
+    return 1;
+  case 15: { // VCVT between single and double precision
+    uint32_t flags = 0;
+    if (dp) {
+      uint64_t b = doubleBits(fm);
+      if (fz && isDenormal64(b)) {
+        b &= 0x8000000000000000ull;
+        flags |= fpscrIDC;
+      }
+      float r;
+      {
+        HostOperation host(fpscr);
+        r = narrow(asDouble(b));
+        flags |= HostOperation::raised();
+      }
+      uint32_t br = floatBits(r);
+      if (fz) {
+        if (isDenormal32(br)) {
+          br &= 0x80000000u;
+          flags = (flags & ~(fpscrIXC | fpscrUFC)) | fpscrUFC;
+        } else if (isNaN32(br)) {
+          br = defaultNaN32;
+        }
+      }
+      s[doubleToSingleIndex(fd)] = br;
+    } else {
+      uint32_t b = s[fm];
+      if (fz && isDenormal32(b)) {
+        b &= 0x80000000u;
+        flags |= fpscrIDC;
+      }
+      double r;
+      {
+        HostOperation host(fpscr);
+        r = widen(asFloat(b));
+        flags |= HostOperation::raised();
+      }
+      uint64_t br = doubleBitsOf(r);
+      if (fz && isNaN64(br))
+        br = defaultNaN64;
+      setDoubleBits(singleToDoubleIndex(fd), br);
+    }
+    fpscr |= flags;
+    return 1;
+  }
+  case 16:
+  case 17: { // VCVT from an unsigned (16) or signed (17) 32-bit integer
+    const uint32_t source = s[dp ? doubleToSingleIndex(fm) : fm];
+    const double exact = op == 17 ? double(int32_t(source)) : double(source);
+    uint32_t flags = 0;
+    if (dp) {
+      setDoubleRegister(fd, exact);
+    } else {
+      float r;
+      {
+        HostOperation host(fpscr);
+        r = narrow(exact);
+        flags |= HostOperation::raised();
+      }
+      s[fd] = floatBits(r);
+    }
+    fpscr |= flags;
+    return 1;
+  }
+  case 20: case 21: case 22: case 23:
+  case 28: case 29: case 30: case 31:
+    return convertFixed(op, dp, fd, fm);
+  case 24: case 25: case 26: case 27:
+    return convertToInteger(op, dp, fd, fm);
+  default:
+    return 0;
+  }
+}
+
+int VFPSimulator::convertToInteger(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
+{
+  const bool isSigned = op >= 26;
+  // Bit 7 of the instruction set: round toward zero (the usual C cast);
+  // clear: the FPSCR rounding mode (VCVTR).
+  const bool towardZero = (op & 1) != 0;
+  const bool fz = (fpscr & fpscrFZ) != 0;
+  uint32_t flags = 0;
+  double value;
+  bool nan;
+  if (dp) {
+    uint64_t b = doubleBits(fm);
+    if (fz && isDenormal64(b)) {
+      b &= 0x8000000000000000ull;
+      flags |= fpscrIDC;
+    }
+    nan = isNaN64(b);
+    value = asDouble(b);
+  } else {
+    uint32_t b = s[fm];
+    if (fz && isDenormal32(b)) {
+      b &= 0x80000000u;
+      flags |= fpscrIDC;
+    }
+    nan = isNaN32(b);
+    value = double(asFloat(b));
+  }
+  uint32_t result;
+  if (nan) {
+    result = 0;
+    flags |= fpscrIOC;
+  } else {
+    double rounded;
+    if (towardZero) {
+      rounded = std::trunc(value);
+    } else {
+      HostOperation host(fpscr);
+      rounded = std::nearbyint(value);
+    }
+    const double low = isSigned ? -2147483648.0 : 0.0;
+    const double high = isSigned ? 2147483647.0 : 4294967295.0;
+    if (rounded < low) {
+      result = isSigned ? 0x80000000u : 0;
+      flags |= fpscrIOC;
+    } else if (rounded > high) {
+      result = isSigned ? 0x7FFFFFFFu : 0xFFFFFFFFu;
+      flags |= fpscrIOC;
+    } else {
+      result = isSigned ? uint32_t(int32_t(rounded)) : uint32_t(rounded);
+      if (rounded != value)
+        flags |= fpscrIXC;
+    }
+  }
+  s[dp ? doubleToSingleIndex(fd) : fd] = result;
+  fpscr |= flags;
+  return 1;
+}
+
+int VFPSimulator::convertFixed(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
+{
+  const bool toFixed = op >= 28;
+  const bool isUnsigned = (op & 2) != 0;
+  const int size = (op & 1) ? 32 : 16;
+  const int immediate = int(dp ? doubleToSingleIndex(fm) : fm);
+  const int fractionBits = size - immediate;
+  if (fractionBits < 0)
+    return 0;
+  const bool fz = (fpscr & fpscrFZ) != 0;
+  uint32_t flags = 0;
+  if (!toFixed) {
+    uint32_t raw = dp ? uint32_t(doubleBits(fd)) : s[fd];
+    double integer;
+    if (size == 16)
+      integer = isUnsigned ? double(raw & 0xFFFF) : double(int16_t(raw & 0xFFFF));
+    else
+      integer = isUnsigned ? double(raw) : double(int32_t(raw));
+    const double exact = std::ldexp(integer, -fractionBits);
+    if (dp) {
+      setDoubleRegister(fd, exact);
+    } else {
+      float r;
+      {
+        HostOperation host(fpscr);
+        r = narrow(exact);
+        flags |= HostOperation::raised();
+      }
+      s[fd] = floatBits(r);
+    }
+    fpscr |= flags;
+    return 1;
+  }
+  double value;
+  bool nan;
+  if (dp) {
+    uint64_t b = doubleBits(fd);
+    if (fz && isDenormal64(b)) {
+      b &= 0x8000000000000000ull;
+      flags |= fpscrIDC;
+    }
+    nan = isNaN64(b);
+    value = asDouble(b);
+  } else {
+    uint32_t b = s[fd];
+    if (fz && isDenormal32(b)) {
+      b &= 0x80000000u;
+      flags |= fpscrIDC;
+    }
+    nan = isNaN32(b);
+    value = double(asFloat(b));
+  }
+  int64_t result;
+  const int64_t low = isUnsigned ? 0 : -(int64_t(1) << (size - 1));
+  const int64_t high = isUnsigned ? (int64_t(1) << size) - 1 : (int64_t(1) << (size - 1)) - 1;
+  if (nan) {
+    result = 0;
+    flags |= fpscrIOC;
+  } else {
+    const double scaled = std::ldexp(value, fractionBits);
+    const double rounded = std::trunc(scaled);
+    if (rounded < double(low)) {
+      result = low;
+      flags |= fpscrIOC;
+    } else if (rounded > double(high)) {
+      result = high;
+      flags |= fpscrIOC;
+    } else {
+      result = int64_t(rounded);
+      if (rounded != scaled)
+        flags |= fpscrIXC;
+    }
+  }
+  if (dp)
+    setDoubleBits(fd, isUnsigned ? uint64_t(result) : uint64_t(result));
+  else
+    s[fd] = uint32_t(result);
+  fpscr |= flags;
+  return 1;
+}

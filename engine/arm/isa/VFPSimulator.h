@@ -1,0 +1,98 @@
+// The floating-point register file and the VFP instructions of the
+// simulated machines.  A non-polymorphic base of both machines: their
+// coprocessor interfaces hand coprocessors 10 (single precision) and 11
+// (double precision) to the operations below, which answer 0 when they do
+// not handle an operation (the machine then raises its Undefined exception
+// or UsageFault).
+//
+// Register indices: single precision Vx:X (the 4-bit field shifted left by
+// one, the extra bit at bit 0); double precision X:Vx (the extra bit at bit
+// 4).  D<n> is the pair S<2n> (low word) and S<2n+1> (high word).
+//
+// Arithmetic runs on the host's IEEE single and double precision with the
+// rounding mode taken from FPSCR for the one operation; the host's
+// floating-point environment is restored afterwards, so the rest of the
+// process never sees the simulated program's rounding mode.
+#ifndef MORVALEN_VFPSIMULATOR_H
+#define MORVALEN_VFPSIMULATOR_H
+
+#include <cstdint>
+
+class VFPSimulator
+{
+public:
+  // FPSCR bits.
+  enum : uint32_t {
+    fpscrN = 1u << 31,
+    fpscrZ = 1u << 30,
+    fpscrC = 1u << 29,
+    fpscrV = 1u << 28,
+    fpscrFZ = 1u << 24,
+    fpscrRoundingShift = 22,
+    fpscrIDC = 1u << 7,
+    fpscrIXC = 1u << 4,
+    fpscrUFC = 1u << 3,
+    fpscrOFC = 1u << 2,
+    fpscrDZC = 1u << 1,
+    fpscrIOC = 1u << 0
+  };
+  enum : uint32_t { resetFPSID = 0x54811000u };
+
+  VFPSimulator();
+
+  // S registers zeroed, FPSID 0x54811000, FPSCR and FPEXC 0.
+  void reset();
+
+  // VMOV core to S register (coprocessor 10, opc1 0), VMSR (coprocessor
+  // 10, opc1 7: index 0/1 FPSID, 2/3 FPSCR, 16/17 FPEXC), VMOV core to
+  // half of a D register (coprocessor 11, opc1 0 low word, 1 high word).
+  int moveToRegister(uint32_t opc1, uint32_t index, uint32_t value, uint32_t coproc);
+  int moveFromRegister(uint32_t opc1, uint32_t index, uint32_t &value, uint32_t coproc);
+  // Coprocessor 10: S[index] := Rt, S[index + 1] := Rt2; 11: D[index] :=
+  // Rt2:Rt.
+  int moveDualToRegisters(uint32_t index, uint32_t valueRt, uint32_t valueRt2, uint32_t coproc);
+  int moveDualFromRegisters(uint32_t index, uint32_t &valueRt, uint32_t &valueRt2, uint32_t coproc);
+
+  // Starts an LDC/STC (VLDR, VSTR, VLDM, VSTM, VPUSH, VPOP) transfer.
+  // Answers 0 for a transfer that would run past the register file or move
+  // no register.
+  int beginTransfer(uint32_t p, uint32_t u, uint32_t d, uint32_t w, uint32_t l, uint32_t crd, uint32_t coproc,
+                    uint32_t imm8);
+  // Moves one word (load: receives it; store: supplies it).  A double takes
+  // two calls, low word first (high word first when bigEndian).  Answers 0
+  // after the last word.
+  int transferWord(uint32_t &word);
+
+  // Data-processing opcode (opc1[3], opc1[1:0], opc2[1]) on Fd, Fn, Fm in
+  // the index form of the coprocessor; 0 for an unallocated opcode.
+  int dataProcessing(uint32_t opcode, uint32_t coproc, uint32_t fd, uint32_t fn, uint32_t fm);
+
+  // Register access for the debugger and the tests.
+  float singleRegister(uint32_t index) const;
+  void setSingleRegister(uint32_t index, float value);
+  double doubleRegister(uint32_t index) const;
+  void setDoubleRegister(uint32_t index, double value);
+  uint64_t doubleBits(uint32_t index) const;
+  void setDoubleBits(uint32_t index, uint64_t bits);
+
+  uint32_t s[64];
+  uint32_t fpsid;
+  uint32_t fpscr;
+  uint32_t fpexc;
+  uint8_t transferHalf;
+  uint8_t transferLoad;
+  uint8_t bigEndian;
+  uint32_t transferCoproc;
+  uint32_t transferIndex;
+  uint32_t transferRemaining;
+  uint32_t transferFirstWord;
+
+private:
+  int arithmetic(uint32_t opcode, bool dp, uint32_t fd, uint32_t fn, uint32_t fm);
+  int extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm);
+  int convertToInteger(uint32_t op, bool dp, uint32_t fd, uint32_t fm);
+  int convertFixed(uint32_t op, bool dp, uint32_t fd, uint32_t fm);
+  void compare(bool dp, uint32_t fd, uint32_t fm, bool withZero, bool signalling);
+};
+
+#endif

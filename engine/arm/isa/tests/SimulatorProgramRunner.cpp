@@ -1,0 +1,104 @@
+#include "SimulatorProgramRunner.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace simtest {
+
+std::string readFile(const std::string &path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> splitLines(const std::string &text)
+{
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line))
+    lines.push_back(line);
+  return lines;
+}
+
+std::string runCommand(const std::string &command, int &status)
+{
+  std::string output;
+  FILE *pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    status = -1;
+    return output;
+  }
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    output.append(buffer, n);
+  status = pclose(pipe);
+  return output;
+}
+
+bool handleSemihosting(CM3BaseSimulator &machine, SimulatorFlatMemory &memory, SimulatedRun &run)
+{
+  uint32_t *r = machine.registerFile.value;
+  uint32_t instruction = 0;
+  if (!memory.readHalfword(r[15], instruction) || instruction != 0xBEAB)
+    return false;
+  const uint32_t op = r[0], arg = r[1];
+  if (op == 0x04) {
+    // Bounded: a runaway string ends the run instead of the test.
+    for (uint32_t i = 0; i < 4096; ++i) {
+      uint32_t c = 0;
+      if (!memory.readByte(arg + i, c) || c == 0)
+        break;
+      run.output += (char)c;
+    }
+  } else if (op == 0x03) {
+    uint32_t c = 0;
+    if (memory.readByte(arg, c))
+      run.output += (char)c;
+  } else if (op == 0x18) {
+    run.exited = true;
+  } else {
+    return false;
+  }
+  r[15] += 2;
+  return true;
+}
+
+SimulatedRun runCortexM(const std::string &image, uint32_t codeBase, uint32_t ramBase, int architecture,
+                        int coreType, bool hasFPU, uint64_t maxSteps)
+{
+  SimulatedRun run;
+  SimulatorTestMemory memory;
+  memory.addRegion(codeBase, 0x400000);
+  if (codeBase != 0)
+    memory.addRegion(0, 0x400);
+  memory.addRegion(ramBase, 0x200000);
+  if (codeBase != 0)
+    memory->load(0, image.data(), (uint32_t)std::min<size_t>(image.size(), 0x400));
+  memory->load(codeBase, image.data(), (uint32_t)image.size());
+  CM3BaseSimulator machine(memory.plugin(), architecture, coreType, hasFPU);
+  machine.reset();
+  machine.running = 1;
+  for (uint64_t i = 0; i < maxSteps && !run.exited; ++i) {
+    machine.step();
+    if (machine.running)
+      continue;
+    if (!handleSemihosting(machine, *memory.operator->(), run)) {
+      char text[40];
+      std::snprintf(text, sizeof text, "stopped at 0x%08x: ", machine.registerFile.value[15]);
+      run.failure = std::string(text) + machine.message;
+      break;
+    }
+    machine.running = 1;
+  }
+  run.instructions = machine.cycleCount;
+  if (!run.exited && run.failure.empty())
+    run.failure = "did not finish within the step limit";
+  return run;
+}
+
+} // namespace simtest

@@ -1,0 +1,41 @@
+// Runs a test program on the simulated Cortex-M machine and under qemu,
+// collecting what each prints through semihosting.
+#ifndef MORVALEN_SIMULATORPROGRAMRUNNER_H
+#define MORVALEN_SIMULATORPROGRAMRUNNER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CM3BaseSimulator.h"
+#include "SimulatorTestMemory.h"
+
+namespace simtest {
+
+std::string readFile(const std::string &path);
+std::vector<std::string> splitLines(const std::string &text);
+
+// Output of a command run through the shell, with its exit status.
+std::string runCommand(const std::string &command, int &status);
+
+// The result of a program run on the simulated machine.
+struct SimulatedRun
+{
+  std::string output;
+  bool exited = false;
+  std::string failure;
+  uint64_t instructions = 0;
+};
+
+// Handles the semihosting call the machine stopped at (BKPT 0xAB); false
+// when the stop is something else.  Sets exited on SYS_EXIT.
+bool handleSemihosting(CM3BaseSimulator &machine, SimulatorFlatMemory &memory, SimulatedRun &run);
+
+// Loads `image` at codeBase (and a copy of its vector table at 0 when
+// codeBase is not 0), resets and runs up to maxSteps steps.
+SimulatedRun runCortexM(const std::string &image, uint32_t codeBase, uint32_t ramBase, int architecture,
+                        int coreType, bool hasFPU, uint64_t maxSteps);
+
+} // namespace simtest
+
+#endif

@@ -1,0 +1,130 @@
+/* Start-up, semihosting output and exception handlers of the Cortex-M
+   test programs.  The same image runs on the simulated machine and under
+   qemu-system-arm; both print through semihosting (BKPT 0xAB). */
+#include <stdint.h>
+
+#include "cortexm_test.h"
+
+extern uint32_t __stack_top;
+extern uint32_t __data_load, __data_start, __data_end, __bss_start, __bss_end;
+
+int main(void);
+
+static int semihost(int op, const void *arg)
+{
+  register int r0 __asm__("r0") = op;
+  register const void *r1 __asm__("r1") = arg;
+  __asm__ volatile("bkpt 0xab" : "+r"(r0) : "r"(r1) : "memory");
+  return r0;
+}
+
+void put_text(const char *text) { semihost(0x04, text); }
+
+void put_hex(const char *name, uint32_t value)
+{
+  char line[80];
+  int n = 0;
+  while (*name && n < 60)
+    line[n++] = *name++;
+  line[n++] = ' ';
+  for (int i = 7; i >= 0; --i)
+    line[n++] = "0123456789abcdef"[(value >> (4 * i)) & 15];
+  line[n++] = '\n';
+  line[n] = 0;
+  put_text(line);
+}
+
+void exit_program(int code)
+{
+  (void)code;
+  semihost(0x18, (const void *)0x20026);
+  for (;;) {
+  }
+}
+
+volatile uint32_t svc_count, pendsv_count, systick_count, fault_count;
+volatile uint32_t svc_stacked_r0;
+
+__attribute__((used)) static void svc_body(uint32_t *frame)
+{
+  ++svc_count;
+  svc_stacked_r0 = frame[0];
+  frame[0] = frame[0] * 3 + 1;
+}
+
+__attribute__((naked)) void SVC_Handler(void)
+{
+  __asm__ volatile("mrs r0, msp\n"
+                   "b svc_body\n");
+}
+
+void PendSV_Handler(void)
+{
+  ++pendsv_count;
+#if CORTEXM_HAS_FPU
+  /* Uses s0 while the interrupted code holds a value there. */
+  __asm__ volatile("vmov.f32 s0, #1.0\n vadd.f32 s0, s0, s0\n" : : : "s0");
+#endif
+}
+
+void SysTick_Handler(void) { ++systick_count; }
+
+#if CORTEXM_HAS_FAULTS
+__attribute__((used)) static void fault_body(uint32_t *frame)
+{
+  ++fault_count;
+  /* Skip the faulting 16-bit instruction. */
+  frame[6] += 2;
+}
+
+__attribute__((naked)) void UsageFault_Handler(void)
+{
+  __asm__ volatile("mrs r0, msp\n"
+                   "b fault_body\n");
+}
+#endif
+
+void Default_Handler(void)
+{
+  put_text("unexpected exception\n");
+  exit_program(1);
+}
+
+void Reset_Handler(void)
+{
+  uint32_t *src = &__data_load, *dst = &__data_start;
+  while (dst < &__data_end)
+    *dst++ = *src++;
+  for (dst = &__bss_start; dst < &__bss_end;)
+    *dst++ = 0;
+#if CORTEXM_HAS_FPU
+  *(volatile uint32_t *)0xE000ED88 |= 0xF << 20;
+  __asm__ volatile("dsb\nisb");
+#endif
+  exit_program(main());
+}
+
+#if CORTEXM_HAS_FAULTS
+#define FAULT_VECTOR(h) h
+#else
+#define FAULT_VECTOR(h) Default_Handler
+#endif
+
+__attribute__((section(".vectors"), used)) void (*const vectors[16])(void) = {
+  (void (*)(void))&__stack_top,
+  Reset_Handler,
+  Default_Handler,
+  Default_Handler,
+  Default_Handler,
+  Default_Handler,
+  FAULT_VECTOR(UsageFault_Handler),
+  0,
+  0,
+  0,
+  0,
+  SVC_Handler,
+  Default_Handler,
+  0,
+  PendSV_Handler,
+  SysTick_Handler,
+};

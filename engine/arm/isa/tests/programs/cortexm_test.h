@@ -1,0 +1,32 @@
+#ifndef CORTEXM_TEST_H
+#define CORTEXM_TEST_H
+
+#include <stdint.h>
+
+#if defined(__ARM_ARCH_7M__) || defined(__ARM_ARCH_7EM__) || defined(__ARM_ARCH_8M_MAIN__)
+#define CORTEXM_HAS_FAULTS 1
+#define CORTEXM_THUMB2 1
+#else
+#define CORTEXM_HAS_FAULTS 0
+#define CORTEXM_THUMB2 0
+#endif
+
+#if defined(__ARM_FEATURE_DSP)
+#define CORTEXM_DSP 1
+#else
+#define CORTEXM_DSP 0
+#endif
+
+#if defined(__ARM_FP)
+#define CORTEXM_HAS_FPU 1
+#else
+#define CORTEXM_HAS_FPU 0
+#endif
+
+void put_text(const char *text);
+void put_hex(const char *name, uint32_t value);
+void exit_program(int code);
+
+extern volatile uint32_t svc_count, pendsv_count, systick_count, fault_count, svc_stacked_r0;
+
+#endif

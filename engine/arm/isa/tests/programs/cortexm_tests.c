@@ -1,0 +1,446 @@
+/* Test program for the simulated Cortex-M machine: integer, DSP,
+   saturating, load/store multiple, exception and SysTick behaviour.  Each
+   result is printed as "name value" so the output can be compared line by
+   line with the same image under qemu-system-arm. */
+#include <stdint.h>
+
+#include "cortexm_test.h"
+
+#define SCS(a) (*(volatile uint32_t *)(a))
+
+static volatile uint32_t inputs[] = {0, 1, 2, 3, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x12345678,
+                                     0x9ABCDEF0, 0x00008000, 0xFFFF7FFF, 31, 32, 33, 255, 0x80008000};
+#define N_INPUTS (sizeof inputs / sizeof inputs[0])
+
+static uint32_t mix(uint32_t h, uint32_t v)
+{
+  h ^= v;
+  h = (h << 5) | (h >> 27);
+  return h * 0x01000193u + 0x9E3779B9u;
+}
+
+__attribute__((unused)) static uint32_t read_apsr(void)
+{
+  uint32_t v;
+  __asm__ volatile("mrs %0, apsr" : "=r"(v));
+  return v;
+}
+
+static void test_alu(void)
+{
+  uint32_t add = 0, logic = 0, shifts = 0, mul = 0, cmp = 0, wide = 0;
+  for (unsigned i = 0; i < N_INPUTS; ++i) {
+    for (unsigned j = 0; j < N_INPUTS; ++j) {
+      const uint32_t a = inputs[i], b = inputs[j];
+      add = mix(add, a + b);
+      add = mix(add, a - b);
+      add = mix(add, b - a);
+      logic = mix(logic, (a & b) ^ (a | ~b));
+      logic = mix(logic, a & ~b);
+      shifts = mix(shifts, a << (b & 31));
+      shifts = mix(shifts, a >> (b & 31));
+      shifts = mix(shifts, (uint32_t)((int32_t)a >> (b & 31)));
+      shifts = mix(shifts, (a >> (b & 31)) | (a << ((32 - (b & 31)) & 31)));
+      mul = mix(mul, a * b);
+      mul = mix(mul, (uint32_t)(((uint64_t)a * b) >> 32));
+      mul = mix(mul, (uint32_t)(((int64_t)(int32_t)a * (int32_t)b) >> 32));
+      cmp = mix(cmp, ((int32_t)a < (int32_t)b) | ((a < b) << 1) | ((a == b) << 2) | (((int32_t)a >= (int32_t)b) << 3));
+      const uint64_t x = ((uint64_t)a << 32) | b, y = ((uint64_t)b << 32) | a;
+      wide = mix(wide, (uint32_t)((x + y) >> 7));
+      wide = mix(wide, (uint32_t)((x - y) >> 3));
+#if CORTEXM_THUMB2
+      if (b != 0) {
+        mul = mix(mul, a / b);
+        mul = mix(mul, a % b);
+        if (!(a == 0x80000000u && b == 0xFFFFFFFFu))
+          mul = mix(mul, (uint32_t)((int32_t)a / (int32_t)b));
+      }
+#endif
+    }
+  }
+  put_hex("alu.add", add);
+  put_hex("alu.logic", logic);
+  put_hex("alu.shifts", shifts);
+  put_hex("alu.mul", mul);
+  put_hex("alu.cmp", cmp);
+  put_hex("alu.wide", wide);
+}
+
+static void test_flags(void)
+{
+  uint32_t h = 0;
+  for (unsigned i = 0; i < N_INPUTS; ++i) {
+    for (unsigned j = 0; j < N_INPUTS; ++j) {
+      uint32_t a = inputs[i], b = inputs[j], r, f1, f2, f3;
+      __asm__ volatile("adds %0, %3, %4\n mrs %1, apsr\n subs %0, %3, %4\n mrs %2, apsr\n"
+                       : "=&l"(r), "=&r"(f1), "=&r"(f2)
+                       : "l"(a), "l"(b)
+                       : "cc");
+      h = mix(h, r ^ f1 ^ (f2 >> 4));
+      __asm__ volatile("cmp %2, %3\n adcs %0, %2\n mrs %1, apsr\n" : "=l"(r), "=&r"(f3) : "l"(a), "l"(b), "0"(b) : "cc");
+      h = mix(h, r ^ f3);
+#if CORTEXM_THUMB2
+      __asm__ volatile("cmp %2, %3\n sbcs %0, %2, %3, ror #3\n mrs %1, apsr\n"
+                       : "=&r"(r), "=&r"(f3)
+                       : "r"(a), "r"(b)
+                       : "cc");
+      h = mix(h, r ^ f3);
+      __asm__ volatile("lsls %0, %2, #1\n rrxs %0, %0\n mrs %1, apsr\n" : "=&r"(r), "=&r"(f3) : "r"(a) : "cc");
+      h = mix(h, r ^ f3);
+#endif
+    }
+  }
+  put_hex("flags", h);
+}
+
+#if CORTEXM_THUMB2
+static void test_thumb2(void)
+{
+  uint32_t h = 0;
+  for (unsigned i = 0; i < N_INPUTS; ++i) {
+    const uint32_t a = inputs[i];
+    uint32_t r;
+    __asm__("clz %0, %1" : "=r"(r) : "r"(a));
+    h = mix(h, r);
+    __asm__("rbit %0, %1" : "=r"(r) : "r"(a));
+    h = mix(h, r);
+    __asm__("rev %0, %1" : "=r"(r) : "r"(a));
+    h = mix(h, r);
+    __asm__("rev16 %0, %1" : "=r"(r) : "r"(a));
+    h = mix(h, r);
+    __asm__("revsh %0, %1" : "=r"(r) : "r"(a));
+    h = mix(h, r);
+    __asm__("ubfx %0, %1, #5, #11" : "=r"(r) : "r"(a));
+    h = mix(h, r);
+    __asm__("sbfx %0, %1, #3, #17" : "=r"(r) : "r"(a));
+    h = mix(h, r);
+    r = 0x5A5A5A5A;
+    __asm__("bfi %0, %1, #8, #12" : "+r"(r) : "r"(a));
+    h = mix(h, r);
+    __asm__("bfc %0, #4, #20" : "+r"(r));
+    h = mix(h, r);
+    __asm__("ssat %0, #9, %1" : "=r"(r) : "r"(a));
+    h = mix(h, r ^ (read_apsr() & 0x08000000u));
+    __asm__("usat %0, #7, %1, asr #3" : "=r"(r) : "r"(a));
+    h = mix(h, r);
+    __asm__("orn %0, %1, #0xFF00" : "=r"(r) : "r"(a));
+    h = mix(h, r);
+    __asm__("movw %0, #0xBEEF\n movt %0, #0xDEAD\n eor %0, %0, %1, lsl #3" : "=&r"(r) : "r"(a));
+    h = mix(h, r);
+    uint32_t lo = a, hi = ~a;
+    __asm__("umlal %0, %1, %2, %3" : "+r"(lo), "+r"(hi) : "r"(a), "r"(0x87654321u));
+    h = mix(h, lo ^ hi);
+    lo = a;
+    hi = 7;
+    __asm__("smlal %0, %1, %2, %3" : "+r"(lo), "+r"(hi) : "r"(a), "r"(0xF0F0F0F0u));
+    h = mix(h, lo ^ hi);
+    __asm__("mls %0, %1, %2, %3" : "=r"(r) : "r"(a), "r"(a + 3), "r"(0x1000u));
+    h = mix(h, r);
+    /* IT blocks */
+    uint32_t x = a, y = 0;
+    __asm__ volatile("cmp %2, #2\n ite hi\n addhi %0, %0, #5\n subls %0, %0, #9\n"
+                     "itte eq\n moveq %1, #1\n addeq %1, %1, #3\n movne %1, #7\n"
+                     : "+r"(x), "+r"(y)
+                     : "r"(a)
+                     : "cc");
+    h = mix(h, x ^ (y << 16));
+  }
+  /* Table branch */
+  static volatile uint32_t sel[] = {0, 1, 2, 3, 2, 1};
+  uint32_t tb = 0;
+  for (unsigned i = 0; i < 6; ++i) {
+    uint32_t v;
+    __asm__ volatile("tbb [pc, %1]\n"
+                     ".Ltbl%=: .byte (.Lc0%=-.Ltbl%=)/2, (.Lc1%=-.Ltbl%=)/2, (.Lc2%=-.Ltbl%=)/2, (.Lc3%=-.Ltbl%=)/2\n"
+                     ".Lc0%=: movs %0, #11\n b .Lend%=\n"
+                     ".Lc1%=: movs %0, #22\n b .Lend%=\n"
+                     ".Lc2%=: movs %0, #33\n b .Lend%=\n"
+                     ".Lc3%=: movs %0, #44\n"
+                     ".Lend%=:\n"
+                     : "=l"(v)
+                     : "r"(sel[i])
+                     : "cc");
+    tb = tb * 3 + v;
+  }
+  h = mix(h, tb);
+  put_hex("thumb2", h);
+  put_hex("thumb2.tbb", tb);
+}
+#endif
+
+#if CORTEXM_DSP
+static void test_dsp(void)
+{
+  uint32_t h = 0, qflags = 0;
+  for (unsigned i = 0; i < N_INPUTS; ++i) {
+    for (unsigned j = 0; j < N_INPUTS; j += 3) {
+      const uint32_t a = inputs[i], b = inputs[j];
+      uint32_t r, ge;
+      __asm__ volatile("msr apsr_nzcvqg, %0" : : "r"(0u) : "cc");
+      __asm__ volatile("smlad %0, %1, %2, %3" : "=r"(r) : "r"(a), "r"(b), "r"(0x7FFF0000u));
+      h = mix(h, r);
+      __asm__ volatile("smuadx %0, %1, %2" : "=r"(r) : "r"(a), "r"(b));
+      h = mix(h, r);
+      __asm__ volatile("smlsd %0, %1, %2, %3" : "=r"(r) : "r"(a), "r"(b), "r"(a));
+      h = mix(h, r);
+      __asm__ volatile("qadd %0, %1, %2" : "=r"(r) : "r"(a), "r"(b));
+      h = mix(h, r);
+      __asm__ volatile("qdsub %0, %1, %2" : "=r"(r) : "r"(a), "r"(b));
+      h = mix(h, r);
+      __asm__ volatile("qadd8 %0, %1, %2" : "=r"(r) : "r"(a), "r"(b));
+      h = mix(h, r);
+      __asm__ volatile("uqsub16 %0, %1, %2" : "=r"(r) : "r"(a), "r"(b));
+      h = mix(h, r);
+      __asm__ volatile("shadd16 %0, %1, %2" : "=r"(r) : "r"(a), "r"(b));
+      h = mix(h, r);
+      __asm__ volatile("uhsub8 %0, %1, %2" : "=r"(r) : "r"(a), "r"(b));
+      h = mix(h, r);
+      __asm__ volatile("ssat16 %0, #10, %1" : "=r"(r) : "r"(a));
+      h = mix(h, r);
+      __asm__ volatile("usat16 %0, #6, %1" : "=r"(r) : "r"(b));
+      h = mix(h, r);
+      qflags = mix(qflags, read_apsr() & 0x08000000u);
+      __asm__ volatile("uadd8 %0, %2, %3\n mrs %1, apsr\n sel %0, %2, %3" : "=&r"(r), "=&r"(ge) : "r"(a), "r"(b));
+      h = mix(h, r ^ (ge & 0x000F0000u));
+      __asm__ volatile("ssax %0, %2, %3\n mrs %1, apsr" : "=&r"(r), "=&r"(ge) : "r"(a), "r"(b));
+      h = mix(h, r ^ (ge & 0x000F0000u));
+      __asm__ volatile("usub16 %0, %2, %3\n mrs %1, apsr" : "=&r"(r), "=&r"(ge) : "r"(a), "r"(b));
+      h = mix(h, r ^ (ge & 0x000F0000u));
+      __asm__ volatile("pkhtb %0, %1, %2, asr #5" : "=r"(r) : "r"(a), "r"(b));
+      h = mix(h, r);
+      __asm__ volatile("pkhbt %0, %1, %2, lsl #9" : "=r"(r) : "r"(a), "r"(b));
+      h = mix(h, r);
+      __asm__ volatile("sxtab16 %0, %1, %2, ror #8" : "=r"(r) : "r"(a), "r"(b));
+      h = mix(h, r);
+      __asm__ volatile("uxtah %0, %1, %2" : "=r"(r) : "r"(a), "r"(b));
+      h = mix(h, r);
+      __asm__ volatile("smmulr %0, %1, %2" : "=r"(r) : "r"(a), "r"(b));
+      h = mix(h, r);
+      __asm__ volatile("smmls %0, %1, %2, %3" : "=r"(r) : "r"(a), "r"(b), "r"(0x40000000u));
+      h = mix(h, r);
+      __asm__ volatile("usada8 %0, %1, %2, %3" : "=r"(r) : "r"(a), "r"(b), "r"(17u));
+      h = mix(h, r);
+      __asm__ volatile("smlabt %0, %1, %2, %3" : "=r"(r) : "r"(a), "r"(b), "r"(0x7FFFFFF0u));
+      h = mix(h, r);
+      __asm__ volatile("smlawb %0, %1, %2, %3" : "=r"(r) : "r"(a), "r"(b), "r"(a));
+      h = mix(h, r);
+      uint32_t lo = a, hi = b;
+      __asm__ volatile("smlaldx %0, %1, %2, %3" : "+r"(lo), "+r"(hi) : "r"(a), "r"(b));
+      h = mix(h, lo ^ hi);
+      __asm__ volatile("umaal %0, %1, %2, %3" : "+r"(lo), "+r"(hi) : "r"(a), "r"(b));
+      h = mix(h, lo ^ hi);
+      qflags = mix(qflags, read_apsr() & 0x08000000u);
+    }
+  }
+  put_hex("dsp", h);
+  put_hex("dsp.q", qflags);
+}
+#endif
+
+static void test_multiple(void)
+{
+  static uint32_t source[8] = {0x11111111, 0x22222222, 0x33333333, 0x44444444,
+                               0x55555555, 0x66666666, 0x77777777, 0x88888888};
+  static uint32_t target[12];
+  uint32_t *s = source, *t = target + 2;
+  __asm__ volatile("ldmia %0!, {r2, r3, r4, r5}\n"
+                   "stmia %1!, {r2, r3, r4, r5}\n"
+                   "ldmia %0!, {r2, r3, r4, r5}\n"
+                   "stmia %1!, {r2, r3, r4, r5}\n"
+                   : "+l"(s), "+l"(t)
+                   :
+                   : "r2", "r3", "r4", "r5", "memory");
+  uint32_t h = (uint32_t)(s - source) * 16 + (uint32_t)(t - target);
+  for (unsigned i = 0; i < 12; ++i)
+    h = mix(h, target[i]);
+#if CORTEXM_THUMB2
+  register uint32_t *p __asm__("r1") = target + 10;
+  __asm__ volatile("stmdb %0!, {r2, r3, r4, r5, r6}\n" : "+r"(p) : : "memory");
+  h = mix(h, (uint32_t)(target + 10 - p));
+  uint32_t d0, d1;
+  __asm__ volatile("ldrd %0, %1, [%2, #8]" : "=r"(d0), "=r"(d1) : "r"(source));
+  h = mix(h, d0 ^ d1);
+  __asm__ volatile("strd %1, %2, [%0, #-8]!" : "+r"(p) : "r"(d1), "r"(d0) : "memory");
+  h = mix(h, p[0] ^ p[1]);
+#endif
+  /* Structure copies through memcpy-style word loops. */
+  struct block {
+    uint32_t w[9];
+    uint8_t b[7];
+  } x, y;
+  for (unsigned i = 0; i < 9; ++i)
+    x.w[i] = inputs[i] * 3;
+  for (unsigned i = 0; i < 7; ++i)
+    x.b[i] = (uint8_t)(i * 37);
+  y = x;
+  volatile struct block z = y;
+  for (unsigned i = 0; i < 9; ++i)
+    h = mix(h, z.w[i]);
+  for (unsigned i = 0; i < 7; ++i)
+    h = mix(h, z.b[i]);
+  /* Halfwords and bytes, signed and unsigned. */
+  static volatile int16_t halves[4] = {-2, 32767, -32768, 5};
+  static volatile int8_t bytes[4] = {-1, 127, -128, 9};
+  for (unsigned i = 0; i < 4; ++i) {
+    h = mix(h, (uint32_t)(int32_t)halves[i]);
+    h = mix(h, (uint32_t)(uint16_t)halves[i]);
+    h = mix(h, (uint32_t)(int32_t)bytes[i]);
+    h = mix(h, (uint32_t)(uint8_t)bytes[i]);
+  }
+  put_hex("ldm.stm", h);
+}
+
+static uint32_t do_svc(uint32_t value)
+{
+  register uint32_t r0 __asm__("r0") = value;
+  __asm__ volatile("svc #5" : "+r"(r0) : : "memory");
+  return r0;
+}
+
+static void test_exceptions(void)
+{
+  uint32_t r = do_svc(41);
+  put_hex("svc.result", r);
+  put_hex("svc.stacked", svc_stacked_r0);
+  r = do_svc(r);
+  put_hex("svc.count", svc_count);
+  put_hex("svc.result2", r);
+  SCS(0xE000ED04) = 1u << 28; /* PENDSVSET */
+  __asm__ volatile("dsb\nisb");
+  put_hex("pendsv.count", pendsv_count);
+  /* PRIMASK does not hold back SVC; read it back. */
+  uint32_t primask;
+  __asm__ volatile("cpsid i\n mrs %0, primask\n cpsie i" : "=r"(primask));
+  put_hex("primask", primask);
+  /* Process stack: switch, push, read, switch back. */
+  static uint32_t process_stack[64];
+  uint32_t psp_top = (uint32_t)(process_stack + 64), sp_seen, control;
+  __asm__ volatile("msr psp, %2\n"
+                   "movs r3, #2\n msr control, r3\n isb\n"
+                   "push {r3}\n mov %0, sp\n pop {r3}\n"
+                   "mrs %1, control\n"
+                   "movs r3, #0\n msr control, r3\n isb\n"
+                   : "=&r"(sp_seen), "=&r"(control)
+                   : "r"(psp_top)
+                   : "r3", "memory");
+  put_hex("psp.offset", psp_top - sp_seen);
+  put_hex("control", control);
+  /* SVC from the process stack. */
+  __asm__ volatile("msr psp, %0\n movs r3, #2\n msr control, r3\n isb\n" : : "r"(psp_top) : "r3", "memory");
+  r = do_svc(100);
+  __asm__ volatile("movs r3, #0\n msr control, r3\n isb\n" : : : "r3", "memory");
+  put_hex("svc.psp", r);
+#if CORTEXM_HAS_FAULTS
+  SCS(0xE000ED24) |= 1u << 18; /* USGFAULTENA */
+  __asm__ volatile("udf #3");
+  put_hex("fault.count", fault_count);
+  put_hex("fault.cfsr", SCS(0xE000ED28));
+  SCS(0xE000ED28) = SCS(0xE000ED28);
+#endif
+}
+
+static void test_systick(void)
+{
+  SCS(0xE000E014) = 1500;
+  SCS(0xE000E018) = 0;
+  SCS(0xE000E010) = 7;
+  volatile uint32_t spins = 0;
+  while (systick_count < 4)
+    ++spins;
+  SCS(0xE000E010) = 0;
+  /* A tick may fall between the test and the disable: four or more. */
+  put_hex("systick.reached", systick_count >= 4);
+  put_hex("systick.rvr", SCS(0xE000E014));
+}
+
+#if CORTEXM_THUMB2
+static void test_unaligned(void)
+{
+  static uint8_t buffer[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  volatile uint8_t *b = buffer;
+  uint32_t w, hw;
+  __asm__ volatile("ldr %0, [%1, #1]" : "=r"(w) : "r"(b));
+  __asm__ volatile("ldrh %0, [%1, #3]" : "=r"(hw) : "r"(b));
+  put_hex("unaligned.word", w);
+  put_hex("unaligned.half", hw);
+  __asm__ volatile("str %0, [%1, #5]" : : "r"(0xA1B2C3D4u), "r"(b) : "memory");
+  put_hex("unaligned.store", ((uint32_t)buffer[4] << 24) | ((uint32_t)buffer[5] << 16) | ((uint32_t)buffer[8] << 8) | buffer[9]);
+}
+#endif
+
+#if CORTEXM_HAS_FPU
+static uint32_t bits_of(float f)
+{
+  uint32_t b;
+  __builtin_memcpy(&b, &f, 4);
+  return b;
+}
+
+static void test_float(void)
+{
+  static volatile float values[] = {0.0f, -0.0f, 1.0f, -2.5f, 3.14159265f, 1e-40f, 1e30f, -7.125f, 65504.0f, 0.1f};
+  uint32_t h = 0, cmp = 0, conv = 0;
+  for (unsigned i = 0; i < sizeof values / sizeof values[0]; ++i) {
+    for (unsigned j = 0; j < sizeof values / sizeof values[0]; ++j) {
+      const float a = values[i], b = values[j];
+      h = mix(h, bits_of(a + b));
+      h = mix(h, bits_of(a - b));
+      h = mix(h, bits_of(a * b));
+      if (b != 0.0f)
+        h = mix(h, bits_of(a / b));
+      h = mix(h, bits_of(__builtin_fmaf(a, b, 1.5f)));
+      h = mix(h, bits_of(-(a * b) - 0.25f));
+      cmp = mix(cmp, (a < b) | ((a == b) << 1) | ((a > b) << 2) | ((a <= b) << 3));
+    }
+    const float a = values[i];
+    h = mix(h, bits_of(__builtin_sqrtf(a < 0 ? -a : a)));
+    h = mix(h, bits_of(__builtin_fabsf(a)));
+    conv = mix(conv, (uint32_t)(int32_t)a);
+    conv = mix(conv, a >= 0 && a < 4e9f ? (uint32_t)a : 0);
+    conv = mix(conv, bits_of((float)(int32_t)(i * 1234567 - 5000000)));
+    conv = mix(conv, bits_of((float)(uint32_t)(i * 0x1F0F0F0Fu)));
+  }
+  uint32_t fpscr;
+  __asm__ volatile("vmrs %0, fpscr" : "=r"(fpscr));
+  put_hex("float.arith", h);
+  put_hex("float.cmp", cmp);
+  put_hex("float.conv", conv);
+  put_hex("float.fpscr.flags", fpscr & 0x9F);
+  /* A value in s0 survives an exception whose handler uses s0 (lazy
+     state preservation). */
+  uint32_t kept;
+  __asm__ volatile("vmov s0, %1\n"
+                   "str %3, [%2]\n dsb\n isb\n"
+                   "vmov %0, s0\n"
+                   : "=r"(kept)
+                   : "r"(0x40490FDBu), "r"(0xE000ED04u), "r"(1u << 28)
+                   : "s0", "memory");
+  put_hex("float.preserved", kept);
+  put_hex("float.pendsv", pendsv_count);
+}
+#endif
+
+static uint32_t fib(uint32_t n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
+
+int main(void)
+{
+  put_text("start\n");
+  test_alu();
+  test_flags();
+#if CORTEXM_THUMB2
+  test_thumb2();
+  test_unaligned();
+#endif
+#if CORTEXM_DSP
+  test_dsp();
+#endif
+#if CORTEXM_HAS_FPU
+  test_float();
+#endif
+  test_multiple();
+  test_exceptions();
+  test_systick();
+  put_hex("fib", fib(15));
+  put_text("done\n");
+  return 0;
+}

@@ -1,0 +1,3 @@
+#include "ARMArch5SoftwareBreakpoint.h"
+
+ARMArch5SoftwareBreakpoint::~ARMArch5SoftwareBreakpoint() = default;

@@ -1,0 +1,3 @@
+#include "ARMDISoftwareBreakpoint.h"
+
+ARMDISoftwareBreakpoint::~ARMDISoftwareBreakpoint() = default;

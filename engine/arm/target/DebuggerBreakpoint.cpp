@@ -1,0 +1,4 @@
+#include "DebuggerBreakpoint.h"
+
+DebuggerBreakpoint::DebuggerBreakpoint() = default;
+DebuggerBreakpoint::~DebuggerBreakpoint() = default;

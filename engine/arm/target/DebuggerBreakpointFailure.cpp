@@ -1,0 +1,5 @@
+#include "DebuggerBreakpointFailure.h"
+
+DebuggerBreakpointFailure::DebuggerBreakpointFailure(const std::string &reason) : message(reason)
+{
+}

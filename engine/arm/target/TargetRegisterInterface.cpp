@@ -1,0 +1,3 @@
+#include "TargetRegisterInterface.h"
+
+TargetRegisterInterface::~TargetRegisterInterface() = default;
