@@ -274,6 +274,16 @@ void ARMInstructionSetDisassembler::putStackList(bool pop, uint32_t list, bool w
   putRegisterList(list);
 }
 
+void ARMInstructionSetDisassembler::putMultipleOperands(uint32_t rn, bool writeback, uint32_t list)
+{
+  putChar(' ');
+  putRegister(rn);
+  if (writeback)
+    putChar('!');
+  putSeparator();
+  putRegisterList(list);
+}
+
 void ARMInstructionSetDisassembler::putDataProcessingStart(uint32_t opcode, uint32_t s, uint32_t rn, uint32_t rd)
 {
   const bool test = opcode >= 8 && opcode <= 11;
@@ -479,12 +489,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::armLoadStoreMult
       putMnemonic(l ? "ldm" : "stm", kModes[mode]);
     }
   }
-  putChar(' ');
-  putRegister(rn);
-  if (w)
-    putChar('!');
-  putSeparator();
-  putRegisterList(registerList);
+  putMultipleOperands(rn, w, registerList);
   if (s)
     putChar('^');
   return 1;
@@ -1164,10 +1169,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::bitFieldExtract(
                                                                                  U rn)
 {
   putMnemonic(isUnsigned ? "ubfx" : "sbfx");
-  putChar(' ');
-  putRegister(rd);
-  putSeparator();
-  putRegister(rn);
+  putOperands(rd, rn);
   putSeparator();
   putImmediate(lsb);
   putSeparator();

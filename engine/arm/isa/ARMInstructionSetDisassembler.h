@@ -249,9 +249,12 @@ protected:
   void putAdr(uint32_t rd, uint32_t target, bool wide);
   // "push {list}" or "pop {list}".
   void putStackList(bool pop, uint32_t list, bool wide);
-  // An ARM data-processing mnemonic with its destination and first operand,
-  // the ones the opcode has, each followed by a separator.
+  // The operands of a load or store multiple: " rn!, {list}".
+  void putMultipleOperands(uint32_t rn, bool writeback, uint32_t list);
+  // An ARM data-processing mnemonic ("s" unless a test), then rd and rn
+  // where the opcode has them, each followed by a separator.
   void putDataProcessingStart(uint32_t opcode, uint32_t s, uint32_t rn, uint32_t rd);
+  // "lsl", "lsr", "asr" or "ror".
   static const char *shiftName(uint32_t type);
   void putConditionSuffix();
   void putConditionName(uint32_t cond);

@@ -54,6 +54,18 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::vfpDataOperation
     putSeparator();
     reg(m);
   };
+  // Conversions with a single-precision result or source beside the
+  // operation's own precision.
+  auto toSingle = [&]() {
+    putSingle((crd << 1) | dBit);
+    putSeparator();
+    reg(m);
+  };
+  auto fromSingle = [&]() {
+    reg(d);
+    putSeparator();
+    putSingle((crm << 1) | mBit);
+  };
 
   if (unconditional) {
     if (!(opc1 & 8)) {
@@ -93,41 +105,27 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::vfpDataOperation
     return 1;
   }
 
-  switch (opc) {
-  case 0:
-    putVfpMnemonic(op ? "vmls" : "vmla", op ? "fnmac" : "fmac", dp);
-    three();
-    return 1;
-  case 1:
-    putVfpMnemonic(op ? "vnmla" : "vnmls", op ? "fnmsc" : "fmsc", dp);
-    three();
-    return 1;
-  case 2:
-    putVfpMnemonic(op ? "vnmul" : "vmul", op ? "fnmul" : "fmul", dp);
-    three();
-    return 1;
-  case 3:
-    putVfpMnemonic(op ? "vsub" : "vadd", op ? "fsub" : "fadd", dp);
-    three();
-    return 1;
-  case 8:
-    if (op) {
+  // Three-register arithmetic: opc 0-3, 8 (divide), 9 and 10 (fused, with
+  // no older name), each by op.
+  struct Arithmetic
+  {
+    const char *unified[2];
+    const char *older[2];
+  };
+  static const Arithmetic kArithmetic[7] = {
+    {{"vmla", "vmls"}, {"fmac", "fnmac"}},  {{"vnmls", "vnmla"}, {"fmsc", "fnmsc"}},
+    {{"vmul", "vnmul"}, {"fmul", "fnmul"}}, {{"vadd", "vsub"}, {"fadd", "fsub"}},
+    {{"vdiv", 0}, {"fdiv", 0}},             {{"vfnms", "vfnma"}, {0, 0}},
+    {{"vfma", "vfms"}, {0, 0}}};
+  if (opc != 11) {
+    const Arithmetic &a = kArithmetic[opc <= 3 ? opc : opc - 4];
+    if (!a.unified[op]) {
       putUndefined();
       return 1;
     }
-    putVfpMnemonic("vdiv", "fdiv", dp);
+    putVfpMnemonic(a.unified[op], a.older[op], dp);
     three();
     return 1;
-  case 9:
-    putVfpMnemonic(op ? "vfnma" : "vfnms", 0, dp);
-    three();
-    return 1;
-  case 10:
-    putVfpMnemonic(op ? "vfms" : "vfma", 0, dp);
-    three();
-    return 1;
-  default:
-    break;
   }
   // Other operations (opc1 1x11).
   if (!op) {
@@ -140,19 +138,15 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::vfpDataOperation
   }
   switch (crn) {
   case 0:
-    if (nBit)
-      putVfpMnemonic("vabs", "fabs", dp);
-    else
-      putVfpMnemonic("vmov", "fcpy", dp);
+  case 1: {
+    // Two-register operations by crn:nBit.
+    static const char *const kUnified[4] = {"vmov", "vabs", "vneg", "vsqrt"};
+    static const char *const kOlder[4] = {"fcpy", "fabs", "fneg", "fsqrt"};
+    const U index = (crn << 1) | nBit;
+    putVfpMnemonic(kUnified[index], kOlder[index], dp);
     two();
     return 1;
-  case 1:
-    if (nBit)
-      putVfpMnemonic("vsqrt", "fsqrt", dp);
-    else
-      putVfpMnemonic("vneg", "fneg", dp);
-    two();
-    return 1;
+  }
   case 2:
   case 3: {
     const bool toHalf = crn & 1;
@@ -160,14 +154,10 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::vfpDataOperation
     putConditionSuffix();
     if (toHalf) {
       put(dp ? ".f16.f64 " : ".f16.f32 ");
-      putSingle((crd << 1) | dBit);
-      putSeparator();
-      reg(m);
+      toSingle();
     } else {
       put(dp ? ".f64.f16 " : ".f32.f16 ");
-      reg(d);
-      putSeparator();
-      putSingle((crm << 1) | mBit);
+      fromSingle();
     }
     return 1;
   }
@@ -211,49 +201,30 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::vfpDataOperation
       putChar(' ');
     }
     if (dp) {
-      putSingle((crd << 1) | dBit);
-      putSeparator();
-      putDouble(m);
+      toSingle();
     } else {
       putDouble((dBit << 4) | crd);
       putSeparator();
       putSingle(m);
     }
     return 1;
-  case 8:
-    if (unifiedSyntax) {
-      putMnemonic("vcvt");
-      put(dp ? ".f64" : ".f32");
-      put(nBit ? ".s32 " : ".u32 ");
-    } else {
-      put(nBit ? "fsito" : "fuito");
-      putChar(dp ? 'd' : 's');
-      putConditionSuffix();
-      putChar(' ');
-    }
-    reg(d);
-    putSeparator();
-    putSingle((crm << 1) | mBit);
+  case 8: {
+    // From a 32-bit integer, indexed by signed:dp.
+    static const char *const kTypes[4] = {".f32.u32", ".f64.u32", ".f32.s32", ".f64.s32"};
+    putVfpMnemonic("vcvt", nBit ? "fsito" : "fuito", dp, kTypes[(nBit << 1) | dp]);
+    putChar(' ');
+    fromSingle();
     return 1;
+  }
   case 12:
   case 13: {
-    const bool isSigned = crn == 13;
-    if (unifiedSyntax) {
-      put(nBit ? "vcvt" : "vcvtr");
-      putConditionSuffix();
-      put(isSigned ? ".s32" : ".u32");
-      put(dp ? ".f64 " : ".f32 ");
-    } else {
-      put(isSigned ? "ftosi" : "ftoui");
-      if (nBit)
-        putChar('z');
-      putChar(dp ? 'd' : 's');
-      putConditionSuffix();
-      putChar(' ');
-    }
-    putSingle((crd << 1) | dBit);
-    putSeparator();
-    reg(m);
+    // To a 32-bit integer, indexed by signed:dp; nBit rounds towards zero.
+    const U index = ((crn & 1) << 1) | dp;
+    static const char *const kTypes[4] = {".u32.f32", ".u32.f64", ".s32.f32", ".s32.f64"};
+    static const char *const kOlder[4] = {"ftoui", "ftosi", "ftouiz", "ftosiz"};
+    putVfpMnemonic(nBit ? "vcvt" : "vcvtr", kOlder[(nBit << 1) | (crn & 1)], dp, kTypes[index]);
+    putChar(' ');
+    toSingle();
     return 1;
   }
   case 10:

@@ -253,12 +253,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbLoadStoreMu
     putMnemonic(load ? "ldm" : "stm");
   else
     putMnemonic(load ? "ldmia" : "stmia");
-  putChar(' ');
-  putRegister(rn);
-  if (!load || !(registerList & (1u << rn)))
-    putChar('!');
-  putSeparator();
-  putRegisterList(registerList);
+  putMultipleOperands(rn, !load || !(registerList & (1u << rn)), registerList);
   return 1;
 }
 
@@ -671,12 +666,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2LoadStoreM
     return 1;
   }
   putMnemonic(l ? "ldm" : "stm", decrementBefore ? "db" : "");
-  putChar(' ');
-  putRegister(rn);
-  if (w)
-    putChar('!');
-  putSeparator();
-  putRegisterList(list);
+  putMultipleOperands(rn, w, list);
   return 1;
 }
 
@@ -732,12 +722,11 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2SecureMoni
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2MoveToStatus(U r, U rn, U mask, U specialRegister)
 {
+  if (!mProfile())
+    return armMoveToStatusRegister(r, mask, rn);
   putMnemonic("msr");
   putChar(' ');
-  if (mProfile())
-    putSpecialRegister(specialRegister, mask, true);
-  else
-    putPsr(r, mask, true);
+  putSpecialRegister(specialRegister, mask, true);
   putSeparator();
   putRegister(rn);
   return 1;
@@ -766,14 +755,13 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2ExceptionR
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumb2MoveFromStatus(U r, U rd, U specialRegister)
 {
+  if (!mProfile())
+    return armMoveFromStatus(r, rd);
   putMnemonic("mrs");
   putChar(' ');
   putRegister(rd);
   putSeparator();
-  if (mProfile())
-    putSpecialRegister(specialRegister, 0, false);
-  else
-    putPsr(r, 0, false);
+  putSpecialRegister(specialRegister, 0, false);
   return 1;
 }
 
