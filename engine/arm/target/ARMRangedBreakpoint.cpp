@@ -1,6 +1,5 @@
 #include "ARMRangedBreakpoint.h"
 
-#include <cinttypes>
 #include <cstdio>
 
 ARMRangedBreakpoint::ARMRangedBreakpoint()
@@ -77,7 +76,7 @@ bool ARMRangedBreakpoint::sameAs(const ARMBreakpoint *other) const
 
 void ARMRangedBreakpoint::debugPrint() const
 {
-  std::printf("[0x%" PRIxPTR "] - %s 0x%x-0x%x\n", uintptr_t(this), description().c_str(), rangeAddress,
+  std::printf("[0x%p] - %s 0x%x-0x%x\n", static_cast<const void *>(this), description().c_str(), rangeAddress,
               uint32_t(rangeAddress + rangeLength - 1));
 }
 

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ARMArch5SoftwareBreakpoint.h"
@@ -210,6 +211,14 @@ TEST(ARMRangedBreakpoint, TextAndRange)
   }
   ARMSimulatorBreakpoint bp(0x1A2B, 2, 0, 0, 0, 0);
   EXPECT_EQ(bp.addressText(), "0x1a2b");
+  // The debug line: object, description, first and last address.
+  testing::internal::CaptureStdout();
+  bp.debugPrint();
+  const std::string line = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(line.substr(0, 3), "[0x") << line;
+  const std::string tail = "] - 0x00001a2b-0x00001a2c 0x1a2b-0x1a2c\n";
+  ASSERT_GE(line.size(), tail.size()) << line;
+  EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
   EmptyForm empty;
   EXPECT_EQ(empty.address(), 0xFFFFFFFFu);
   EXPECT_EQ(empty.length(), 0u);
