@@ -588,9 +588,14 @@ ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeThumb32(U h1, U h2)
     const U w = (h1 << 16) | h2;
     const U unconditional = bit(h1, 12);
     if (!bit(h1, 9)) {
-      if (!bit(h1, 8) && !bit(h1, 7) && !bit(h1, 5))
+      if (!bit(h1, 8) && !bit(h1, 7) && !bit(h1, 5)) {
+        // The two-register transfers have bit 22 set; with it clear this is
+        // the unindexed load/store with U clear, which is undefined.
+        if (!bit(h1, 6))
+          return thumb2Undefined();
         return coprocessorTransferTwo(unconditional, bit(w, 20), bits(w, 19, 16), bits(w, 15, 12),
                                       bits(w, 11, 8), bits(w, 7, 4), bits(w, 3, 0));
+      }
       return coprocessorLoadStore(unconditional, bit(w, 24), bit(w, 23), bit(w, 22), bit(w, 21),
                                   bit(w, 20), bits(w, 19, 16), bits(w, 15, 12), bits(w, 11, 8),
                                   bits(w, 7, 0));
@@ -802,8 +807,9 @@ ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeThumb32LoadStoreSing
 {
   const U isSigned = bit(h1, 8), size = bits(h1, 6, 5), l = bit(h1, 4);
   const U rn = bits(h1, 3, 0), rt = bits(h2, 15, 12);
-  // Doubleword size and signed stores are not single transfers.
-  if (size == 3 || (isSigned && !l))
+  // Doubleword size, signed stores and signed word loads are not single
+  // transfers.
+  if (size == 3 || (isSigned && (!l || size == 2)))
     return thumb2Undefined();
   const bool preload = l && size == 0 && rt == 15;
   if (rn == 15) {
@@ -853,7 +859,9 @@ ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeThumb32LoadStoreMult
     return secureGateway();
   if (!p && !w && !l && rt == 15 && !bit(h1, 7))
     return testTarget(rn, bits(h2, 11, 8), bit(h2, 7), bit(h2, 6));
-  if (!p && bit(h1, 7)) {
+  // The acquire and release group shares P = W = 0 with the exclusives; with
+  // W set the word is a post-indexed LDRD/STRD whatever its offset's bits.
+  if (!p && !w && bit(h1, 7)) {
     const U op = bits(h2, 7, 4);
     if (op == 8 || op == 9 || op == 10 || op == 12 || op == 13 || op == 14)
       return loadAcquireStoreRelease(l, op, bits(h2, 3, 0), rt, rn);
