@@ -38,13 +38,13 @@ uint32_t ARMInstructionSetSimulator::storedPC()
   return currentInstructionAddress() + (isThumb() ? 4 : 12);
 }
 
-void ARMInstructionSetSimulator::setFlags(uint32_t n, uint32_t z, uint32_t c, uint32_t v)
+void ARMInstructionSetSimulator::setFlagsThroughInterface(uint32_t n, uint32_t z, uint32_t c, uint32_t v)
 {
   const uint32_t cpsr = readCPSR() & 0x0FFFFFFFu;
   writeCPSR(cpsr | (n << 31) | (z << 30) | (c << 29) | (v << 28));
 }
 
-void ARMInstructionSetSimulator::setNZC(uint32_t result, uint32_t c)
+void ARMInstructionSetSimulator::setNZCThroughInterface(uint32_t result, uint32_t c)
 {
   const uint32_t cpsr = readCPSR() & 0x1FFFFFFFu;
   writeCPSR(cpsr | (result & 0x80000000u) | ((result == 0) << 30) | (c << 29));
@@ -78,7 +78,7 @@ void ARMInstructionSetSimulator::dataOperation(uint32_t opcode, uint32_t s, uint
                                                uint32_t b, uint32_t shifterCarry, bool armState)
 {
   const uint32_t a = (opcode == 13 || opcode == 15) ? 0 : R(rn);
-  uint32_t result = 0, c = shifterCarry, v = flagV();
+  uint32_t result = 0, c = shifterCarry, v = overflowFlag();
   bool logical = true, write = true;
   switch (opcode) {
   case 0: result = a & b; break;
@@ -86,9 +86,9 @@ void ARMInstructionSetSimulator::dataOperation(uint32_t opcode, uint32_t s, uint
   case 2: result = addWithCarry(a, ~b, 1, c, v); logical = false; break;
   case 3: result = addWithCarry(b, ~a, 1, c, v); logical = false; break;
   case 4: result = addWithCarry(a, b, 0, c, v); logical = false; break;
-  case 5: result = addWithCarry(a, b, flagC(), c, v); logical = false; break;
-  case 6: result = addWithCarry(a, ~b, flagC(), c, v); logical = false; break;
-  case 7: result = addWithCarry(b, ~a, flagC(), c, v); logical = false; break;
+  case 5: result = addWithCarry(a, b, carryFlag(), c, v); logical = false; break;
+  case 6: result = addWithCarry(a, ~b, carryFlag(), c, v); logical = false; break;
+  case 7: result = addWithCarry(b, ~a, carryFlag(), c, v); logical = false; break;
   case 8: result = a & b; write = false; break;
   case 9: result = a ^ b; write = false; break;
   case 10: result = addWithCarry(a, ~b, 1, c, v); logical = false; write = false; break;
@@ -181,7 +181,7 @@ U ARMInstructionSetSimulator::armLoadStoreImmediate(U p, U u, U b, U w, U l, U r
 U ARMInstructionSetSimulator::armLoadStoreRegister(U p, U u, U b, U w, U l, U rn, U rt, U shiftAmount,
                                                    U shiftType, U rm)
 {
-  uint32_t carry = flagC();
+  uint32_t carry = carryFlag();
   const uint32_t offset = shiftImmediate(R(rm), shiftType, shiftAmount, carry);
   const uint32_t base = R(rn);
   const uint32_t offsetAddress = u ? base + offset : base - offset;
@@ -255,7 +255,7 @@ U ARMInstructionSetSimulator::armLoadStoreMultiple(U p, U u, U s, U w, U l, U rn
 U ARMInstructionSetSimulator::armDataProcessingImmediate(U opcode, U s, U rn, U rd, U rotate, U imm8)
 {
   const uint32_t value = rotateRight32(imm8, 2 * rotate);
-  const uint32_t carry = rotate ? value >> 31 : flagC();
+  const uint32_t carry = rotate ? value >> 31 : carryFlag();
   dataOperation(opcode, s, rn, rd, value, carry, true);
   return 1;
 }
@@ -263,7 +263,7 @@ U ARMInstructionSetSimulator::armDataProcessingImmediate(U opcode, U s, U rn, U 
 U ARMInstructionSetSimulator::armDataProcessingShiftImmediate(U opcode, U s, U rn, U rd, U shiftAmount,
                                                               U shiftType, U rm)
 {
-  uint32_t carry = flagC();
+  uint32_t carry = carryFlag();
   const uint32_t value = shiftImmediate(R(rm), shiftType, shiftAmount, carry);
   dataOperation(opcode, s, rn, rd, value, carry, true);
   return 1;
@@ -271,7 +271,7 @@ U ARMInstructionSetSimulator::armDataProcessingShiftImmediate(U opcode, U s, U r
 
 U ARMInstructionSetSimulator::armDataProcessingShiftRegister(U opcode, U s, U rn, U rd, U rs, U shiftType, U rm)
 {
-  uint32_t carry = flagC();
+  uint32_t carry = carryFlag();
   const uint32_t value = shiftRegister(R(rm), shiftType, R(rs) & 0xFF, carry);
   dataOperation(opcode, s, rn, rd, value, carry, true);
   return 1;
@@ -493,7 +493,7 @@ U ARMInstructionSetSimulator::multiplyAccumulate(U s, U rd, U ra, U rm, U rn)
   const uint32_t r = R(rm) * R(rn) + R(ra);
   W(rd, r);
   if (s)
-    setFlags(r >> 31, r == 0, flagC(), flagV());
+    setFlags(r >> 31, r == 0, carryFlag(), overflowFlag());
   return 1;
 }
 
@@ -508,7 +508,7 @@ U ARMInstructionSetSimulator::multiply(U s, U rd, U rm, U rn)
   const uint32_t r = R(rm) * R(rn);
   W(rd, r);
   if (s)
-    setFlags(r >> 31, r == 0, flagC(), flagV());
+    setFlags(r >> 31, r == 0, carryFlag(), overflowFlag());
   return 1;
 }
 
@@ -1021,7 +1021,7 @@ U ARMInstructionSetSimulator::conditionPassed(U cond)
   if (cond >= 14) {
     passed = cond == 14 || architecture == v5TE;
   } else {
-    const uint32_t flags = readCPSR() >> 28;
+    const uint32_t flags = statusFlags() >> 28;
     passed = conditionHolds(cond, flags);
   }
   lastConditionPassed = (uint8_t)passed;
@@ -1030,7 +1030,7 @@ U ARMInstructionSetSimulator::conditionPassed(U cond)
 
 U ARMInstructionSetSimulator::currentCondition()
 {
-  const uint32_t cpsr = readCPSR();
+  const uint32_t cpsr = statusFlags();
   const uint32_t it = ((cpsr >> 8) & 0xFC) | ((cpsr >> 25) & 3);
   if (it == 0) {
     inITBlock = 0;
@@ -1042,6 +1042,10 @@ U ARMInstructionSetSimulator::currentCondition()
     next = 0;
   else
     next = (it & 0xE0) | ((it << 1) & 0x1F);
-  writeCPSR((cpsr & ~0x0600FC00u) | ((next & 0xFC) << 8) | ((next & 3) << 25));
+  const uint32_t advanced = (cpsr & ~0x0600FC00u) | ((next & 0xFC) << 8) | ((next & 3) << 25);
+  if (plainRegisters)
+    plainRegisters[16] = advanced;
+  else
+    writeCPSR(advanced);
   return it >> 4;
 }

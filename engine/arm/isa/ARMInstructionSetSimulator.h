@@ -18,11 +18,13 @@
 #include "InstructionSetSimulatorMemoryInterface.h"
 #include "InstructionSetSimulatorRegisterInterface.h"
 
-class ARMInstructionSetSimulator : public InstructionSetSimulatorRegisterInterface,
+// The decoder is the first base: the hooks it calls then need no
+// adjustment of `this` on the way in.
+class ARMInstructionSetSimulator : public ARMInstructionSetDecoder,
+                                   public InstructionSetSimulatorRegisterInterface,
                                    public InstructionSetSimulatorMemoryInterface,
                                    public InstructionSetSimulatorExceptionInterface,
-                                   public InstructionSetSimulatorCoprocessorInterface,
-                                   public ARMInstructionSetDecoder
+                                   public InstructionSetSimulatorCoprocessorInterface
 {
 public:
   ARMInstructionSetSimulator(int architecture, int coreType);
@@ -177,8 +179,8 @@ public:
   U instructionSynchronizationBarrier(U option) override;
   U advancedSimdDataProcessing(U u, U bits) override;
   U advancedSimdLoadStore(U bits) override;
-  U conditionPassed(U cond) override;
-  U currentCondition() override;
+  U conditionPassed(U cond) final;
+  U currentCondition() final;
 
   // Called by ISB.
   virtual void instructionBarrier() {}
@@ -195,12 +197,44 @@ public:
   uint8_t lastConditionPassed;
 
 protected:
-  uint32_t R(uint32_t index) { return readRegister(index, 1); }
-  void W(uint32_t index, uint32_t value) { writeRegister(index, value, 1); }
+  // The raw register values, set by a machine whose register interface is
+  // the plain one: r0-r7 are read and written in place, and the condition
+  // flags and IT bits are bits of word 16 that the status write mask lets
+  // through.  Null: every access goes through the register interface.
+  uint32_t *plainRegisters = nullptr;
+  // With plainRegisters set: the registers below these numbers are read
+  // and written in place (at most 8 unless the machine's interface reads
+  // and writes more of them plainly, as the M profile's does).
+  uint32_t plainReadLimit = 0;
+  uint32_t plainWriteLimit = 0;
+
+  uint32_t R(uint32_t index) { return index < plainReadLimit ? plainRegisters[index] : readRegister(index, 1); }
+  void W(uint32_t index, uint32_t value)
+  {
+    if (index < plainWriteLimit)
+      plainRegisters[index] = value;
+    else
+      writeRegister(index, value, 1);
+  }
+  uint32_t statusFlags() { return plainRegisters ? plainRegisters[16] : readCPSR(); }
+  uint32_t carryFlag() { return plainRegisters ? (plainRegisters[16] >> 29) & 1 : flagC(); }
+  uint32_t overflowFlag() { return plainRegisters ? (plainRegisters[16] >> 28) & 1 : flagV(); }
   // The stored PC of STR and STM.
   uint32_t storedPC();
-  void setFlags(uint32_t n, uint32_t z, uint32_t c, uint32_t v);
-  void setNZC(uint32_t result, uint32_t c);
+  void setFlags(uint32_t n, uint32_t z, uint32_t c, uint32_t v)
+  {
+    if (!plainRegisters)
+      return setFlagsThroughInterface(n, z, c, v);
+    plainRegisters[16] = (plainRegisters[16] & 0x0FFFFFFFu) | (n << 31) | (z << 30) | (c << 29) | (v << 28);
+  }
+  void setNZC(uint32_t result, uint32_t c)
+  {
+    if (!plainRegisters)
+      return setNZCThroughInterface(result, c);
+    plainRegisters[16] = (plainRegisters[16] & 0x1FFFFFFFu) | (result & 0x80000000u) | ((result == 0) << 30) | (c << 29);
+  }
+  void setFlagsThroughInterface(uint32_t n, uint32_t z, uint32_t c, uint32_t v);
+  void setNZCThroughInterface(uint32_t result, uint32_t c);
   // Interworking write of PC (BX, LDR/LDM/POP of PC where allowed).
   void branchExchange(uint32_t value);
   void loadPC(uint32_t value);

@@ -15,7 +15,7 @@ typedef ARMInstructionSetSimulator::U U;
 
 U ARMInstructionSetSimulator::thumbShiftImmediate(U op, U imm5, U rm, U rd)
 {
-  uint32_t carry = flagC();
+  uint32_t carry = carryFlag();
   const uint32_t r = shiftImmediate(R(rm), op, imm5, carry);
   W(rd, r);
   if (THUMB_FLAGS)
@@ -50,7 +50,7 @@ U ARMInstructionSetSimulator::thumbImmediateOperation(U op, U rdn, U imm8)
   case 0:
     W(rdn, imm8);
     if (THUMB_FLAGS)
-      setNZC(imm8, flagC());
+      setNZC(imm8, carryFlag());
     return 1;
   case 1:
     r = addWithCarry(R(rdn), ~imm8, 1, c, v);
@@ -68,7 +68,7 @@ U ARMInstructionSetSimulator::thumbImmediateOperation(U op, U rdn, U imm8)
 U ARMInstructionSetSimulator::thumbDataProcessing(U op, U rm, U rdn)
 {
   const uint32_t a = R(rdn), b = R(rm);
-  uint32_t c = flagC(), v = flagV(), r = 0;
+  uint32_t c = carryFlag(), v = overflowFlag(), r = 0;
   bool arithmetic = false, write = true, always = false;
   switch (op) {
   case 0: r = a & b; break;
@@ -76,8 +76,8 @@ U ARMInstructionSetSimulator::thumbDataProcessing(U op, U rm, U rdn)
   case 2: r = shiftRegister(a, 0, b, c); break;
   case 3: r = shiftRegister(a, 1, b, c); break;
   case 4: r = shiftRegister(a, 2, b, c); break;
-  case 5: r = addWithCarry(a, b, flagC(), c, v); arithmetic = true; break;
-  case 6: r = addWithCarry(a, ~b, flagC(), c, v); arithmetic = true; break;
+  case 5: r = addWithCarry(a, b, carryFlag(), c, v); arithmetic = true; break;
+  case 6: r = addWithCarry(a, ~b, carryFlag(), c, v); arithmetic = true; break;
   case 7: r = shiftRegister(a, 3, b, c); break;
   case 8: r = a & b; write = false; always = true; break;
   case 9: r = addWithCarry(0, ~b, 1, c, v); arithmetic = true; break;
@@ -314,7 +314,7 @@ U ARMInstructionSetSimulator::thumb2DataProcessingModifiedImmediate(U op, U s, U
 {
   int carry;
   const uint32_t value = thumbExpandImmediate(imm12, carry);
-  thumb2Operation(op, s, rn, rd, value, carry < 0 ? flagC() : (uint32_t)carry);
+  thumb2Operation(op, s, rn, rd, value, carry < 0 ? carryFlag() : (uint32_t)carry);
   return 1;
 }
 
@@ -358,7 +358,7 @@ U ARMInstructionSetSimulator::thumb2DataProcessingShiftedRegister(U op, U s, U r
 {
   if (op == 6 && !s)
     return packHalfword(rn, rd, imm5, (shiftType >> 1) & 1, rm);
-  uint32_t carry = flagC();
+  uint32_t carry = carryFlag();
   const uint32_t value = shiftImmediate(R(rm), shiftType, imm5, carry);
   thumb2Operation(op, s, rn, rd, value, carry);
   return 1;
@@ -399,7 +399,7 @@ void ARMInstructionSetSimulator::thumb2Operation(uint32_t op, uint32_t s, uint32
 
 U ARMInstructionSetSimulator::thumb2ShiftRegister(U type, U s, U rn, U rd, U, U rm)
 {
-  uint32_t carry = flagC();
+  uint32_t carry = carryFlag();
   const uint32_t r = shiftRegister(R(rn), type, R(rm) & 0xFF, carry);
   W(rd, r);
   if (s)

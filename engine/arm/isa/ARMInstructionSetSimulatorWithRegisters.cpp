@@ -166,19 +166,6 @@ void ARMInstructionSetSimulatorWithRegisters::executeARM(uint32_t word)
     traceInstruction(currentAddress);
 }
 
-void ARMInstructionSetSimulatorWithRegisters::executeThumb(uint32_t halfword)
-{
-  wideInstruction = pendingHalf;
-  if (pendingHalf)
-    currentAddress -= 2;
-  decodeThumb(halfword);
-  if (pendingHalf)
-    return;
-  addCycles(1);
-  if (traceEnabled)
-    traceInstruction(currentAddress + 1);
-}
-
 void ARMInstructionSetSimulatorWithRegisters::traceInstruction(uint32_t address)
 {
   if (!traceBuffer || traceCapacity == 0)

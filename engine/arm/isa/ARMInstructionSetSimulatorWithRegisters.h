@@ -77,7 +77,19 @@ public:
 
   // ---- Helpers of the machines' steps ---------------------------------------
   void executeARM(uint32_t word);
-  void executeThumb(uint32_t halfword);
+  // Inline, so that it is compiled into the machine's own step.
+  void executeThumb(uint32_t halfword)
+  {
+    wideInstruction = pendingHalf;
+    if (pendingHalf)
+      currentAddress -= 2;
+    decodeThumb(halfword);
+    if (pendingHalf)
+      return;
+    addCycles(1);
+    if (traceEnabled)
+      traceInstruction(currentAddress + 1);
+  }
   void traceInstruction(uint32_t address);
   void traceEvent(uint32_t kind, uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4, uint32_t w5, uint32_t w6);
   void notifyDataAccess(uint32_t address, uint32_t value, uint32_t size, bool isRead);

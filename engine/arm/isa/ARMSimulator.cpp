@@ -9,6 +9,12 @@ ARMSimulator::ARMSimulator(ARMSimulatorRegisterFile *registers_, int architectur
     patternThumb(0xDFFF), patternARM(0xDFFFDFFF), patternMask(0xFFFFFFFF), cpuIndex(cpuIndex_)
 {
   VFPSimulator::bigEndian = bigEndian_;
+  // The register interface is the plain one, and the status write mask
+  // (writableCPSRMask) lets the flags and IT bits through.
+  if (registers_) {
+    plainRegisters = registers_->value;
+    plainReadLimit = plainWriteLimit = 8;
+  }
 }
 
 ARMSimulator::~ARMSimulator() = default;

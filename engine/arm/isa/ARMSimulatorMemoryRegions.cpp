@@ -34,6 +34,7 @@ int ARMSimulatorMemoryRegions::initialise(int littleEndian, int count, const cha
 {
   memory.reset();
   layout.clear();
+  ++memoryGeneration;
   if (count <= 0 || count > 256 || count % 3 != 0 || !argv)
     return 0;
   std::vector<Region> parsed;

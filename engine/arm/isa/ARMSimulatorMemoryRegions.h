@@ -46,6 +46,10 @@ public:
   // The memory itself, for a machine that works on plain memory; null
   // until a parameter was accepted.
   SimulatorFlatMemory *flatMemory() const { return memory.get(); }
+  // Changes whenever the memory is replaced (every initialise()), so that a
+  // machine holding pointers into it knows to look them up again.
+  uint32_t generation() const { return memoryGeneration; }
+  const uint32_t *generationCounter() const { return &memoryGeneration; }
 
 private:
   // Fills [start, start + length) with 0xFF; the range lies in one region.
@@ -53,6 +57,7 @@ private:
 
   std::unique_ptr<SimulatorFlatMemory> memory;
   std::vector<Region> layout;
+  uint32_t memoryGeneration = 0;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "CM3BaseSimulator.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "HException.h"
 
@@ -98,10 +99,72 @@ bool CM3BaseSimulator::bitBandTarget(uint32_t address, uint32_t &word, uint32_t 
 }
 
 // ---------------------------------------------------------------------------
+// Direct windows on the default plug-in's memory
+
+bool CM3BaseSimulator::openWindow(DirectWindow &window, uint32_t address, uint32_t length)
+{
+  if (memory != directMemory || (directRegions && directRegions->generation() != directGeneration)) {
+    directMemory = memory;
+    directRegions = memory ? dynamic_cast<ARMSimulatorMemoryRegions *>(memory) : nullptr;
+    directGeneration = directRegions ? directRegions->generation() : 0;
+    fetchWindow = loadWindow = storeWindow = DirectWindow();
+  }
+  window = DirectWindow();
+  SimulatorFlatMemory *flat = directRegions ? directRegions->flatMemory() : nullptr;
+  if (!flat)
+    return false;
+  directBigEndian = flat->isBigEndian();
+  window.data = flat->regionAt(address, window.base, window.size, window.readOnly);
+  // No window on a region that shares addresses with the system control
+  // space or a bit-band alias, so that a window hit needs no other test.
+  const uint64_t end = uint64_t(window.base) + window.size;
+  const auto overlaps = [&](uint64_t first, uint64_t last) { return window.base < last && first < end; };
+  if (window.data && (overlaps(scsBase, scsEnd) || overlaps(0x22000000u, 0x24000000u) ||
+                      overlaps(0x42000000u, 0x44000000u)))
+    window.data = nullptr;
+  if (!window.data) {
+    window = DirectWindow();
+    return false;
+  }
+  return inWindow(window, address, length);
+}
+
+uint32_t CM3BaseSimulator::windowRead(const DirectWindow &window, uint32_t address, uint32_t size) const
+{
+  const uint8_t *p = window.data + (address - window.base);
+  if (size == 1)
+    return p[0];
+  if (size == 2)
+    return directBigEndian ? uint32_t((p[0] << 8) | p[1]) : uint32_t(p[0] | (p[1] << 8));
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return directBigEndian ? __builtin_bswap32(v) : v;
+}
+
+void CM3BaseSimulator::windowWrite(const DirectWindow &window, uint32_t address, uint32_t value, uint32_t size) const
+{
+  uint8_t *p = window.data + (address - window.base);
+  if (size == 1) {
+    p[0] = uint8_t(value);
+  } else if (size == 2) {
+    p[directBigEndian ? 1 : 0] = uint8_t(value);
+    p[directBigEndian ? 0 : 1] = uint8_t(value >> 8);
+  } else {
+    const uint32_t v = directBigEndian ? __builtin_bswap32(value) : value;
+    std::memcpy(p, &v, 4);
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Core accesses
 
 uint32_t CM3BaseSimulator::load(uint32_t address, uint32_t size)
 {
+  // Aligned and without data breakpoints, an access to the default
+  // plug-in's memory is its plug-in call done in place (a window never
+  // holds system control space or bit-band addresses).
+  if (!dataBreakpointCount && !(address & (size - 1)) && inWindow(loadWindow, address, size))
+    return windowRead(loadWindow, address, size);
   if (address >= scsBase && address < scsEnd)
     return scsRead(address, size);
   uint32_t value = 0;
@@ -118,6 +181,8 @@ uint32_t CM3BaseSimulator::load(uint32_t address, uint32_t size)
     notifyDataAccess(address, value, size, true);
     return value;
   }
+  if (!dataBreakpointCount && !(address & (size - 1)) && openWindow(loadWindow, address, size))
+    return windowRead(loadWindow, address, size);
   const bool ok = size == 1 ? coreReadByte(address, value)
                             : size == 2 ? coreReadHalfword(address, value) : coreReadWord(address, value);
   if (!ok) {
@@ -130,6 +195,11 @@ uint32_t CM3BaseSimulator::load(uint32_t address, uint32_t size)
 
 void CM3BaseSimulator::store(uint32_t address, uint32_t value, uint32_t size)
 {
+  if (!dataBreakpointCount && !(address & (size - 1)) && inWindow(storeWindow, address, size) &&
+      !storeWindow.readOnly) {
+    windowWrite(storeWindow, address, value, size);
+    return;
+  }
   if (address >= scsBase && address < scsEnd) {
     scsWrite(address, value, size);
     return;
@@ -146,6 +216,11 @@ void CM3BaseSimulator::store(uint32_t address, uint32_t value, uint32_t size)
       return;
     }
     notifyDataAccess(address, value, size, false);
+    return;
+  }
+  if (!dataBreakpointCount && !(address & (size - 1)) && openWindow(storeWindow, address, size) &&
+      !storeWindow.readOnly) {
+    windowWrite(storeWindow, address, value, size);
     return;
   }
   const bool ok = size == 1 ? coreWriteByte(address, value)
@@ -181,6 +256,24 @@ bool CM3BaseSimulator::fetchHalfword(uint32_t address, uint32_t &halfword)
 {
   if (!(address < 0x40000000u || (address >= 0x60000000u && address < 0xA0000000u)))
     return false;
+  const uint32_t aligned = address & ~1u;
+  if (inWindow(fetchWindow, aligned, 2) || openWindow(fetchWindow, aligned, 2)) {
+    halfword = windowRead(fetchWindow, aligned, 2);
+    // The step's own fast path takes the region when all of it lies where
+    // instructions may be fetched from.
+    const uint64_t end = uint64_t(fetchWindow.base) + fetchWindow.size;
+    if (end <= 0x40000000u || (fetchWindow.base >= 0x60000000u && end <= 0xA0000000u)) {
+      directFetch.data = fetchWindow.data;
+      directFetch.base = fetchWindow.base;
+      directFetch.size = fetchWindow.size;
+      directFetch.bigEndian = directBigEndian;
+      directFetch.owner = &memory;
+      directFetch.ownerValue = directMemory;
+      directFetch.generation = directRegions->generationCounter();
+      directFetch.generationValue = directGeneration;
+    }
+    return true;
+  }
   return coreFetchHalfword(address, halfword);
 }
 

@@ -9,10 +9,11 @@
 #ifndef MORVALEN_CM3BASESIMULATOR_H
 #define MORVALEN_CM3BASESIMULATOR_H
 
+#include "ARMSimulatorMemoryRegions.h"
 #include "BaseSimulator.h"
 #include "CM3Simulator.h"
 
-class CM3BaseSimulator : public BaseSimulator, public CM3Simulator
+class CM3BaseSimulator final : public BaseSimulator, public CM3Simulator
 {
 public:
   // memory (the plug-in) is not owned and must outlive the machine.
@@ -21,6 +22,9 @@ public:
 
   // The register file of the bridge, which the processor executes on.
   ARMSimulatorRegisterFile &registerFile;
+
+  // The processor's step, compiled for this final type (see CM3Simulator::step).
+  int step() override { return CM3Simulator::step(); }
 
   // ---- Memory interface of the core ----------------------------------------
   void writeByte(uint32_t address, uint32_t value) override;
@@ -54,6 +58,35 @@ private:
   uint32_t scsRead(uint32_t address, uint32_t size);
   void scsWrite(uint32_t address, uint32_t value, uint32_t size);
 
+  // Fast paths over the default memory plug-in: a region of its memory that
+  // fetches, loads and stores reach in place, with exactly the result of
+  // the plug-in call they stand for.  Any other plug-in has no windows.
+  struct DirectWindow
+  {
+    uint8_t *data = nullptr;
+    uint32_t base = 0;
+    uint32_t size = 0;
+    bool readOnly = true;
+  };
+  // True when [address, address + length) lies in the window and the
+  // window still shows the plug-in's current memory.
+  bool inWindow(const DirectWindow &window, uint32_t address, uint32_t length) const
+  {
+    return uint64_t(address - window.base) + length <= window.size && memory == directMemory &&
+           directRegions->generation() == directGeneration;
+  }
+  // Points the window at the region holding address; false when there is
+  // none (the window is then empty).
+  bool openWindow(DirectWindow &window, uint32_t address, uint32_t length);
+  uint32_t windowRead(const DirectWindow &window, uint32_t address, uint32_t size) const;
+  void windowWrite(const DirectWindow &window, uint32_t address, uint32_t value, uint32_t size) const;
+
+  DirectWindow fetchWindow, loadWindow, storeWindow;
+  // The plug-in the windows were opened on, as the default plug-in.
+  ARMSimulatorMemoryInterface *directMemory = nullptr;
+  ARMSimulatorMemoryRegions *directRegions = nullptr;
+  uint32_t directGeneration = 0;
+  bool directBigEndian = false;
 };
 
 #endif

@@ -6,6 +6,14 @@ CM3Simulator::CM3Simulator(ARMSimulatorRegisterFile *registers_, int architectur
     handlerMode(0), nonSecure(0), hasFPU(hasFPU_), hasSecurityExtension(hasSecurityExtension_), scs(),
     pendingReturn(0), bigEndianMemory(bigEndian)
 {
+  // The status write mask (writableCPSRMask) lets the flags and IT bits
+  // through.  With the M-profile numbering r0-r14 read plainly and r0-r12
+  // write plainly (r13 keeps the stack pointers in step, PC is special).
+  if (registers_) {
+    plainRegisters = registers_->value;
+    plainReadLimit = registers_->hasARMState() ? 8 : 15;
+    plainWriteLimit = registers_->hasARMState() ? 8 : 13;
+  }
 }
 
 CM3Simulator::~CM3Simulator() = default;
@@ -66,49 +74,6 @@ void CM3Simulator::reset()
     setSCS(CCR, 0x208);
 }
 
-int CM3Simulator::step()
-{
-  message[0] = 0;
-  uint32_t *r = registers->value;
-  currentAddress = r[15] & ~1u;
-  int result = 1;
-  try {
-    uint32_t h;
-    if (!fetchHalfword(currentAddress, h))
-      throw MemoryError{1, currentAddress, 2};
-    currentInstruction = h;
-    r[15] = currentAddress + 2;
-    executeThumb(h);
-    if (pendingHalf) {
-      currentAddress += 2;
-      if (!fetchHalfword(currentAddress, h)) {
-        pendingHalf = 0;
-        throw MemoryError{1, currentAddress, 2};
-      }
-      currentInstruction = h;
-      r[15] = currentAddress + 2;
-      executeThumb(h);
-    }
-    if (pendingReturn) {
-      const uint32_t value = pendingReturn;
-      pendingReturn = 0;
-      exceptionReturn(value);
-    }
-  } catch (const MemoryError &error) {
-    pendingHalf = 0;
-    pendingReturn = 0;
-    reportMemoryError(error);
-    running = 0;
-    result = 0;
-  } catch (const ExceptionRaised &) {
-    pendingReturn = 0;
-    result = 0;
-  }
-  if (!handlerMode)
-    takePendingException();
-  return result;
-}
-
 void CM3Simulator::takePendingException()
 {
   const uint32_t shcsr = scsWord(SHCSR);
@@ -132,12 +97,9 @@ void CM3Simulator::takePendingException()
     return takeException(15);
 }
 
-void CM3Simulator::addCycles(uint32_t count)
+void CM3Simulator::countSysTick(uint32_t count)
 {
-  cycleCount += count;
   uint32_t csr = scsWord(SYST_CSR);
-  if (!(csr & 1))
-    return;
   const uint32_t cvr = scsWord(SYST_CVR);
   if (count < cvr) {
     setSCS(SYST_CVR, cvr - count);

@@ -14,6 +14,8 @@
 #include "ARMInstructionSetSimulatorWithRegisters.h"
 #include "VFPSimulator.h"
 
+class ARMSimulatorMemoryInterface;
+
 class CM3Simulator : public ARMInstructionSetSimulatorWithRegisters, public VFPSimulator
 {
 public:
@@ -43,9 +45,59 @@ public:
 
   // ---- Machine operations --------------------------------------------------
   void reset() override;
-  int step() override;
+  // Defined here so that the machine's own step compiles it with the
+  // fetch fast path, the decode and the cycle count in one piece.
+  int step() override
+  {
+    message[0] = 0;
+    uint32_t *r = registers->value;
+    currentAddress = r[15] & ~1u;
+    int result = 1;
+    try {
+      uint32_t h;
+      if (!fetchInstruction(currentAddress, h))
+        throw MemoryError{1, currentAddress, 2};
+      currentInstruction = h;
+      r[15] = currentAddress + 2;
+      executeThumb(h);
+      if (pendingHalf) {
+        currentAddress += 2;
+        if (!fetchInstruction(currentAddress, h)) {
+          pendingHalf = 0;
+          throw MemoryError{1, currentAddress, 2};
+        }
+        currentInstruction = h;
+        r[15] = currentAddress + 2;
+        executeThumb(h);
+      }
+      if (pendingReturn) {
+        const uint32_t value = pendingReturn;
+        pendingReturn = 0;
+        exceptionReturn(value);
+      }
+    } catch (const MemoryError &error) {
+      pendingHalf = 0;
+      pendingReturn = 0;
+      reportMemoryError(error);
+      running = 0;
+      result = 0;
+    } catch (const ExceptionRaised &) {
+      pendingReturn = 0;
+      result = 0;
+    }
+    // takePendingException() with its test for nothing pending done here.
+    if (!handlerMode && ((scsWord(SHCSR) & 0xF000u) || (scsWord(ICSR) & 0x94000000u)))
+      takePendingException();
+    return result;
+  }
   uint32_t writableCPSRMask() override { return 0xFF0FFDFFu; }
-  void addCycles(uint32_t count) override;
+  // Counts and, with SysTick enabled, counts it down.
+  void addCycles(uint32_t count) final
+  {
+    cycleCount += count;
+    if (scsWord(SYST_CSR) & 1)
+      countSysTick(count);
+  }
   // Takes exception `number` now (entry sequence with stacking).
   void takeException(uint32_t number);
   // Stores an interrupt request of the target interface; nothing more.
@@ -122,7 +174,37 @@ protected:
   virtual bool systemWriteWord(uint32_t address, uint32_t value) = 0;
   virtual bool fetchHalfword(uint32_t address, uint32_t &halfword) = 0;
 
+  // A block of host memory that instruction fetches read in place, set up
+  // by the machine; it reads exactly what fetchHalfword would.  It holds
+  // while *owner is still ownerValue and *generation still generationValue.
+  // A fetch outside it is a fetchHalfword call.
+  struct DirectFetch
+  {
+    const uint8_t *data = nullptr;
+    uint32_t base = 0;
+    uint32_t size = 0; // 0: no block
+    bool bigEndian = false;
+    ARMSimulatorMemoryInterface *const *owner = nullptr;
+    const ARMSimulatorMemoryInterface *ownerValue = nullptr;
+    const uint32_t *generation = nullptr;
+    uint32_t generationValue = 0;
+  };
+  DirectFetch directFetch;
+  bool fetchInstruction(uint32_t address, uint32_t &halfword)
+  {
+    const uint32_t aligned = address & ~1u;
+    const DirectFetch &f = directFetch;
+    if (uint64_t(aligned - f.base) + 2 <= f.size && *f.owner == f.ownerValue && *f.generation == f.generationValue) {
+      const uint8_t *p = f.data + (aligned - f.base);
+      halfword = f.bigEndian ? uint32_t((p[0] << 8) | p[1]) : uint32_t(p[0] | (p[1] << 8));
+      return true;
+    }
+    return fetchHalfword(address, halfword);
+  }
+
   void exceptionReturn(uint32_t excReturn);
+  // SysTick's part of addCycles, with SysTick enabled.
+  void countSysTick(uint32_t count);
   void takePendingException();
   void lockUp();
   bool privileged() const { return handlerMode || !(registers->value[19] & 0x01000000u); }

@@ -46,6 +46,18 @@ uint8_t *SimulatorFlatMemory::find(uint32_t address, uint32_t length, bool forWr
   return nullptr;
 }
 
+uint8_t *SimulatorFlatMemory::regionAt(uint32_t address, uint32_t &base, uint32_t &size, bool &readOnly)
+{
+  for (Region &r : regions)
+    if (address - r.base < r.size) {
+      base = r.base;
+      size = r.size;
+      readOnly = r.readOnly;
+      return r.data.get();
+    }
+  return nullptr;
+}
+
 void SimulatorFlatMemory::load(uint32_t address, const void *data, uint32_t length)
 {
   if (length == 0)

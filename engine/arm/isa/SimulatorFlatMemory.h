@@ -35,6 +35,11 @@ public:
 
   bool isBigEndian() const { return bigEndian; }
 
+  // The host bytes of the region holding `address`, with its base, size and
+  // read-only flag; null outside every region.  For the fast paths of a
+  // machine: the bytes stay where they are as long as this memory lives.
+  uint8_t *regionAt(uint32_t address, uint32_t &base, uint32_t &size, bool &readOnly);
+
 private:
   struct Region
   {
