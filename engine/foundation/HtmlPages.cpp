@@ -3,6 +3,7 @@
 #include "HException.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 void loadTypedDocument(QDomDocument &document, const QString &path, const QString &documentType)
 {
@@ -58,24 +59,34 @@ QByteArray htmlText(const QDomDocument &document, int indent)
                          "\"http://www.w3.org/TR/html4/strict.dtd\">\n");
   const QString text = document.toString(indent);
   out.reserve(out.size() + text.size());
-  for (QChar c : text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
     const char16_t u = c.unicode();
-    if (u == 0x00A0)
+    if (u == 0x00A0) {
       out += QLatin1String("&nbsp;");
-    else if (u > 127)
-      out += QStringLiteral("&#%1;").arg(unsigned(u));
-    else
+    } else if (u > 127) {
+      // A character outside the basic plane is one reference to its code,
+      // not one to each half of its surrogate pair.
+      unsigned code = u;
+      if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        code = QChar::surrogateToUcs4(c, text.at(++i));
+      out += QStringLiteral("&#%1;").arg(code);
+    } else {
       out += c;
+    }
   }
   return out.toLatin1();
 }
 
 void writeHtml(const QString &path, const QDomDocument &document, int indent)
 {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  // The page is written beside the old one and replaces it only when it
+  // is complete, so a failed write leaves the old page as it was.
+  QSaveFile file(path);
+  file.setDirectWriteFallback(true);
+  if (!file.open(QIODevice::WriteOnly))
     throw HException(QStringLiteral("cannot open ") + path);
   const QByteArray bytes = htmlText(document, indent);
-  if (file.write(bytes) != bytes.size())
+  if (file.write(bytes) != bytes.size() || !file.commit())
     throw HException(QStringLiteral("cannot write ") + path);
 }

@@ -177,6 +177,14 @@ XMLNode *XMLPP2::processElement(XMLElement *e, const QString &path, MacroMap *ma
     directive = directive || isTag(e, tag);
   if (!directive)
     return ordinary(e, path, *macros, expand);
+  return processDirective(e, prev, path, macros, expand);
+}
+
+// Kept out of the walk's own frame: the walk recurses once per level of
+// nesting, and the directives need many temporaries.
+Q_NEVER_INLINE XMLNode *XMLPP2::processDirective(XMLElement *e, XMLNode *prev, const QString &path, MacroMap *macros,
+                                                 bool expand)
+{
   if (!e->parent) {
     // A directive in the document's root has nowhere to put its result.
     warning(prefix + QStringLiteral("<%1> cannot be the document's root element").arg(text(e->tagName)));

@@ -52,6 +52,7 @@ public:
 private:
   bool preprocessLoaded(const QString &path, const QString &macros, bool expand);
   XMLNode *processElement(XMLElement *e, const QString &path, MacroMap *macros, bool expand);
+  XMLNode *processDirective(XMLElement *e, XMLNode *prev, const QString &path, MacroMap *macros, bool expand);
   XMLNode *ordinary(XMLElement *e, const QString &path, const MacroMap &macros, bool expand);
   XMLNode *select(XMLElement *directive, XMLNode *prev, XMLNode *selected, const QString &path, const MacroMap &macros,
                   bool expand);

@@ -95,3 +95,24 @@ XmlMacroMap readMacrosText(const QString &text, const XmlMacroMap &base)
   finish();
   return map;
 }
+
+XmlMacroMap macroMapFromList(const QStringList &definitions)
+{
+  XmlMacroMap map;
+  for (const QString &definition : definitions) {
+    const qsizetype eq = definition.indexOf(QLatin1Char('='));
+    if (eq < 0)
+      map[definition] = QString();
+    else
+      map[definition.left(eq)] = definition.mid(eq + 1);
+  }
+  return map;
+}
+
+XmlMacroMap mergeMacroMaps(const XmlMacroMap &base, const XmlMacroMap &additions)
+{
+  XmlMacroMap merged = base;
+  for (auto it = additions.constBegin(); it != additions.constEnd(); ++it)
+    merged[it.key()] = it.value();
+  return merged;
+}

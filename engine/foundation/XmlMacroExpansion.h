@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // $(name) expansion for the XML preprocessors and the attribute helpers.
 // The property system installs the system-wide expander (with its global
@@ -32,3 +33,11 @@ QString expandLocalMacros(const XmlMacroMap &local, const QString &text);
 // whole piece as a name with an empty value); empty pieces are ignored and a
 // later piece of the same name wins.  The pieces are laid over base.
 XmlMacroMap readMacrosText(const QString &text, const XmlMacroMap &base = XmlMacroMap());
+
+// A macro map from "name=value" texts: the name is the text before the
+// first '=', the value the text after it (empty when there is no '=');
+// a later entry of the same name wins.
+XmlMacroMap macroMapFromList(const QStringList &definitions);
+
+// A copy of base with every definition of additions set (additions win).
+XmlMacroMap mergeMacroMaps(const XmlMacroMap &base, const XmlMacroMap &additions);

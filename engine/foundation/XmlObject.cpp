@@ -4,6 +4,7 @@
 
 #include <QDomImplementation>
 #include <QFile>
+#include <QSaveFile>
 #include <QMetaProperty>
 
 #include <cstring>
@@ -91,11 +92,14 @@ bool buildDocument(QDomDocument &document, const QList<QObject *> &list, Factory
 
 void writeFile(const QString &path, const QDomDocument &document)
 {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  // Written beside the old file and put in its place only when complete:
+  // a failed write keeps the objects stored before.
+  QSaveFile file(path);
+  file.setDirectWriteFallback(true);
+  if (!file.open(QIODevice::WriteOnly))
     throw HException(QStringLiteral("Cannot open ") + path + QStringLiteral(" for writing"));
   QByteArray bytes = document.toString().toLocal8Bit();
-  if (file.write(bytes) != bytes.size())
+  if (file.write(bytes) != bytes.size() || !file.commit())
     throw HException(QStringLiteral("Cannot write ") + path);
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -55,6 +56,69 @@ QStringList commaList(const QString &text)
   return text.split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
+// Qt's DOM parser drops character data made only of white space, which
+// would join "<b>Ctrl</b> <b>F5</b>" into "CtrlF5" on a page.  Each such
+// run inside the root element is marked by a character that the parser
+// keeps and that is taken out again once the tree is built.
+const QChar spaceMark(0xFDD0);
+
+QString markSpaceOnlyText(const QString &text)
+{
+  QXmlStreamReader reader(text);
+  QList<qsizetype> marks;
+  int depth = 0;
+  while (!reader.atEnd()) {
+    switch (reader.readNext()) {
+    case QXmlStreamReader::StartElement:
+      ++depth;
+      break;
+    case QXmlStreamReader::EndElement:
+      --depth;
+      break;
+    case QXmlStreamReader::Characters:
+      if (depth > 0 && reader.isWhitespace() && !reader.isCDATA()) {
+        // The reader has taken the '<' that ends the run; the mark goes
+        // before it.  A position that doesn't look so is left unmarked.
+        const qsizetype at = qsizetype(reader.characterOffset()) - 1;
+        const qsizetype length = reader.text().size();
+        if (at >= length && at < text.size() && text.at(at) == QLatin1Char('<')
+            && QStringView(text).mid(at - length, length) == reader.text())
+          marks << at;
+      }
+      break;
+    default:
+      break;
+    }
+  }
+  // A text that isn't well-formed is parsed as it stands, so that the
+  // error and its position are those of the text as written.
+  if (reader.hasError() || marks.isEmpty())
+    return text;
+  QString marked;
+  marked.reserve(text.size() + marks.size());
+  qsizetype from = 0;
+  for (qsizetype at : marks) {
+    marked += QStringView(text).mid(from, at - from);
+    marked += spaceMark;
+    from = at;
+  }
+  marked += QStringView(text).mid(from);
+  return marked;
+}
+
+void removeSpaceMarks(QDomNode node)
+{
+  for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (child.isText() && !child.isCDATASection()) {
+      QDomText t = child.toText();
+      if (t.data().contains(spaceMark))
+        t.setData(t.data().remove(spaceMark));
+    } else if (child.hasChildNodes()) {
+      removeSpaceMarks(child);
+    }
+  }
+}
+
 } // namespace
 
 XmlPP::XmlPP() : variables(builtIns())
@@ -88,7 +152,8 @@ bool XmlPP::setContent(const QString &text, bool expand, QString *errorMessage, 
 {
   QString message;
   int line = 0, column = 0;
-  if (!doc.setContent(text, false, &message, &line, &column)) {
+  const bool marked = keepSpaceOnlyText;
+  if (!doc.setContent(marked ? markSpaceOnlyText(text) : text, false, &message, &line, &column)) {
     if (errorMessage)
       *errorMessage = message;
     if (errorLine)
@@ -97,6 +162,8 @@ bool XmlPP::setContent(const QString &text, bool expand, QString *errorMessage, 
       *errorColumn = column;
     return false;
   }
+  if (marked)
+    removeSpaceMarks(doc);
   includeChain.clear();
   if (!path.isEmpty())
     includeChain << QFileInfo(path).absoluteFilePath();
@@ -108,6 +175,7 @@ bool XmlPP::setContent(const QString &text, bool expand, QString *errorMessage, 
 QDomDocument XmlPP::loadDocument(const QString &path, int outputMode)
 {
   XmlPP pp;
+  pp.keepSpaceOnlyText = true;
   if (outputMode == 1)
     pp.setVariable(QStringLiteral("output"), QStringLiteral("print"));
   else if (outputMode == 2)
@@ -171,18 +239,43 @@ QDomNode XmlPP::select(QDomElement directive, QDomNode selected, const QString &
   return next;
 }
 
-QDomNode XmlPP::processElement(QDomElement e, const QString &path, MacroMap *macros, bool expand)
+namespace {
+
+// Kept out of the walk's own frame: the walk recurses once per level of
+// nesting, and these need many temporaries.
+Q_NEVER_INLINE void expandElement(QDomElement e, const XmlMacroMap &macros, bool expand)
 {
   if (expand) {
-    expandAll(e, *macros);
+    expandAll(e, macros);
   } else if (e.hasAttribute(QStringLiteral("expand_attributes"))) {
     const QStringList names = commaList(e.attribute(QStringLiteral("expand_attributes")));
     e.removeAttribute(QStringLiteral("expand_attributes"));
     for (const QString &name : names)
       if (e.hasAttribute(name))
-        e.setAttribute(name, expandXmlMacros(*macros, e.attribute(name), false, false));
+        e.setAttribute(name, expandXmlMacros(macros, e.attribute(name), false, false));
   }
+}
 
+Q_NEVER_INLINE bool isDirective(const QDomElement &e)
+{
+  static const QStringList tags{"if",     "ifnot",        "ifdef",  "ifndef",           "switch",
+                                "include", "define", "define_macro", "expand_definition"};
+  return tags.contains(e.tagName());
+}
+
+} // namespace
+
+QDomNode XmlPP::processElement(QDomElement e, const QString &path, MacroMap *macros, bool expand)
+{
+  expandElement(e, *macros, expand);
+  if (isDirective(e))
+    return processDirective(e, path, macros, expand);
+  processConditionals(e.firstChild(), path, macros, expand);
+  return e.nextSibling();
+}
+
+Q_NEVER_INLINE QDomNode XmlPP::processDirective(QDomElement e, const QString &path, MacroMap *macros, bool expand)
+{
   const QString tag = e.tagName();
   auto ordinary = [&]() {
     processConditionals(e.firstChild(), path, macros, expand);

@@ -44,10 +44,13 @@ public:
   virtual void warning(const QString &message);
 
   static constexpr int maxIncludeDepth = 32;
-  static constexpr int maxNesting = 1024;
+  // Elements nested deeper than this are left unprocessed: the walk
+  // recurses per level, and each level of a Qt DOM walk takes a large frame.
+  static constexpr int maxNesting = 256;
 
 private:
   QDomNode processElement(QDomElement e, const QString &path, MacroMap *macros, bool expand);
+  QDomNode processDirective(QDomElement e, const QString &path, MacroMap *macros, bool expand);
   QDomNode select(QDomElement directive, QDomNode selected, const QString &path, MacroMap *macros, bool expand);
   QDomNode discard(QDomNode node);
   QDomNode processInclude(QDomElement e, const QString &path, MacroMap *macros, bool expand);
@@ -56,4 +59,7 @@ private:
   MacroMap variables;
   QStringList includeChain;
   int nesting = 0;
+  // Character data made only of white space is kept (pages read by
+  // loadDocument); otherwise it is dropped, as Qt's parser does.
+  bool keepSpaceOnlyText = false;
 };

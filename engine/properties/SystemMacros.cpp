@@ -204,23 +204,12 @@ bool SystemMacros::setGlobalMacro(const QString &name, const QString &value, Mac
 
 SystemMacros::MacroMap SystemMacros::mergeMacros(const MacroMap &a, const MacroMap &b)
 {
-  MacroMap merged = a;
-  for (auto it = b.constBegin(); it != b.constEnd(); ++it)
-    merged.insert(it.key(), it.value());
-  return merged;
+  return mergeMacroMaps(a, b);
 }
 
 SystemMacros::MacroMap SystemMacros::macrosFromList(const QStringList &items)
 {
-  MacroMap macros;
-  for (const QString &item : items) {
-    int at = item.indexOf(QLatin1Char('='));
-    if (at < 0)
-      macros.insert(item, QString());
-    else
-      macros.insert(item.left(at), item.mid(at + 1));
-  }
-  return macros;
+  return macroMapFromList(items);
 }
 
 bool SystemMacros::lookUp(const MacroMap &local, const QString &name, bool useGlobal,

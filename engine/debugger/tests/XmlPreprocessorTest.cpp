@@ -104,6 +104,8 @@ TEST_F(XmlPreprocessorTest, RegisterMapGolden)
 
 TEST_F(XmlPreprocessorTest, PageGolden)
 {
+  // The page's blank runs are kept, so a directive that leaves nothing
+  // leaves the blanks around it (the empty lines of the expected text).
   QDomDocument page = XmlPP::loadDocument(fixtures + "page.xml", 2);
   EXPECT_EQ(page.toString(2).toStdString(), fileText(fixtures + "page.expected.xml"));
 }

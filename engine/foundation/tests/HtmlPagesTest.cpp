@@ -85,14 +85,15 @@ TEST(HtmlPagesTest, WriteHtmlIsAsciiAndValid)
   QTemporaryDir dir;
   QDomDocument doc;
   ASSERT_TRUE(doc.setContent(QString::fromUtf8("<html><head><title>T</title></head><body>"
-                                               "<p>caf\xc3\xa9\xc2\xa0x \xe2\x82\xac</p></body></html>")));
+                                               "<p>caf\xc3\xa9\xc2\xa0x \xe2\x82\xac \xf0\x9f\x98\x80</p></body></html>")));
   const QString path = dir.filePath("page.html");
   writeHtml(path, doc, 1);
   const QByteArray bytes = readAll(path);
   for (char ch : bytes)
     ASSERT_LT(static_cast<unsigned char>(ch), 128u);
   EXPECT_TRUE(bytes.startsWith("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\""));
-  EXPECT_TRUE(bytes.contains("caf&#233;&nbsp;x &#8364;"));
+  // A character beyond the basic plane is one reference to its code.
+  EXPECT_TRUE(bytes.contains("caf&#233;&nbsp;x &#8364; &#128512;")) << bytes.constData();
 
   const QString xmllint = QStandardPaths::findExecutable("xmllint");
   ASSERT_FALSE(xmllint.isEmpty()) << "xmllint is needed for this test";

@@ -169,6 +169,38 @@ TEST(XMLPP2Test, MacrosTextPieces)
   EXPECT_EQ(map.value("D"), "a=b");
 }
 
+TEST(XMLPP2Test, MacroMapsFromListsAndMerged)
+{
+  const XmlMacroMap list = macroMapFromList({"A=1", "B=x=y", "C", "A=2", "=v"});
+  const XmlMacroMap expected{{"A", "2"}, {"B", "x=y"}, {"C", ""}, {"", "v"}};
+  EXPECT_EQ(list, expected);
+
+  const XmlMacroMap merged = mergeMacroMaps({{"A", "1"}, {"K", "kept"}}, {{"A", "new"}, {"N", "added"}});
+  const XmlMacroMap mergedExpected{{"A", "new"}, {"K", "kept"}, {"N", "added"}};
+  EXPECT_EQ(merged, mergedExpected);
+  EXPECT_EQ(mergeMacroMaps({}, {}), XmlMacroMap());
+}
+
+TEST(XMLPP2Test, DeepNestingIsLeftUnprocessed)
+{
+  // Directives nested deeper than the walk goes are left as they stand;
+  // those above are still carried out.
+  QString xml = QStringLiteral("<r><if A=\"x\"><top/></if>");
+  const int depth = XMLPP2::maxNesting + 100;
+  for (int i = 0; i < depth; ++i)
+    xml += QStringLiteral("<n>");
+  xml += QStringLiteral("<if A=\"x\"><deep/></if>");
+  for (int i = 0; i < depth; ++i)
+    xml += QStringLiteral("</n>");
+  xml += QStringLiteral("</r>");
+  RecordingPP pp;
+  ASSERT_TRUE(pp.loadText(xml, "A=x", false));
+  EXPECT_NE(joined(pp.warnings).find("nested deeper than 1024 levels"), std::string::npos) << joined(pp.warnings);
+  const std::string out = written(pp);
+  EXPECT_NE(out.find("<top/>"), std::string::npos);
+  EXPECT_NE(out.find("<if A=\"x\">"), std::string::npos);
+}
+
 TEST(XMLPP2Test, FragmentThatPlacesItselfEnds)
 {
   RecordingPP pp;

@@ -133,6 +133,27 @@ TEST(XmlPPTest, ParseFailureReportsPosition)
   EXPECT_EQ(line, 2);
 }
 
+TEST(XmlPPTest, DeepNestingIsLeftUnprocessed)
+{
+  QString xml = QStringLiteral("<r><if A=\"x\"><top/></if>");
+  const int depth = XmlPP::maxNesting + 100;
+  for (int i = 0; i < depth; ++i)
+    xml += QStringLiteral("<n>");
+  xml += QStringLiteral("<if A=\"x\"><deep/></if>");
+  for (int i = 0; i < depth; ++i)
+    xml += QStringLiteral("</n>");
+  xml += QStringLiteral("</r>");
+  RecordingXmlPP pp;
+  pp.setVariable("A", "x");
+  QString message;
+  int line = 0, column = 0;
+  ASSERT_TRUE(pp.setContent(xml, false, &message, &line, &column)) << message.toStdString();
+  EXPECT_TRUE(pp.warnings.join('|').contains(QStringLiteral("nested deeper than %1 levels").arg(XmlPP::maxNesting))) << pp.warnings.join('|').toStdString();
+  const std::string out = compact(pp.document());
+  EXPECT_NE(out.find("<top/>"), std::string::npos);
+  EXPECT_NE(out.find("<if A=\"x\"><deep/></if>"), std::string::npos);
+}
+
 class XmlPPFileTest : public ::testing::Test
 {
 protected:
@@ -193,6 +214,23 @@ TEST_F(XmlPPFileTest, Includes)
   }
 }
 
+TEST_F(XmlPPFileTest, DeepIncludeChainIsCut)
+{
+  for (int i = 0; i < 50; ++i)
+    file(QStringLiteral("d%1.xml").arg(i),
+         QStringLiteral("<d%1><include filename=\"d%2.xml\"/></d%1>").arg(i).arg(i + 1).toUtf8().constData());
+  RecordingXmlPP pp;
+  QString message;
+  int line = 0, column = 0;
+  ASSERT_TRUE(pp.setContent("<r><include filename=\"d0.xml\"/></r>", false, &message, &line, &column,
+                            dir.filePath("main.xml")));
+  EXPECT_TRUE(pp.warnings.join('|').contains("nested deeper than 32 includes")) << pp.warnings.join('|').toStdString();
+  const std::string out = compact(pp.document());
+  // Thirty-two files are taken in; the next include stays as it stands.
+  EXPECT_NE(out.find("<d31><include filename=\"d32.xml\"/></d31>"), std::string::npos) << out;
+  EXPECT_EQ(out.find("<d32>"), std::string::npos) << out;
+}
+
 TEST_F(XmlPPFileTest, LoadDocumentOutputModes)
 {
   QString path = file("page.xml", "<page><if output=\"html\"><h/></if><if output=\"print\"><p/></if>"
@@ -200,6 +238,28 @@ TEST_F(XmlPPFileTest, LoadDocumentOutputModes)
   EXPECT_EQ(compact(XmlPP::loadDocument(path, 0)), "<page><n/></page>");
   EXPECT_EQ(compact(XmlPP::loadDocument(path, 1)), "<page><p/></page>");
   EXPECT_EQ(compact(XmlPP::loadDocument(path, 2)), "<page><h/></page>");
+}
+
+TEST_F(XmlPPFileTest, LoadDocumentKeepsSpaceOnlyText)
+{
+  // The blank between two inline elements is part of the page's text; a
+  // parse from a text drops such runs as Qt's parser does.
+  const char *page = "<p>Press <b>Ctrl</b> <b>F5</b>\n<!-- c --> <i>now</i><![CDATA[ ]]></p>";
+  QString path = file("space.xml", page);
+  EXPECT_EQ(compact(XmlPP::loadDocument(path, 0)), "<p>Press <b>Ctrl</b> <b>F5</b>\n <i>now</i> </p>");
+  QDomDocument loaded = XmlPP::loadDocument(path, 0);
+  EXPECT_TRUE(loaded.documentElement().lastChild().isCDATASection());
+  EXPECT_FALSE(loaded.toString(-1).contains(QChar(0xFDD0)));
+
+  XmlPP pp;
+  QString message;
+  int line = 0, column = 0;
+  ASSERT_TRUE(pp.setContent(page, false, &message, &line, &column));
+  EXPECT_EQ(compact(pp.document()), "<p>Press <b>Ctrl</b><b>F5</b><i>now</i> </p>");
+
+  // Directives inside keep the runs around them.
+  path = file("space2.xml", "<p><if output=\"html\"><b>a</b> <b>b</b></if> <b>c</b></p>");
+  EXPECT_EQ(compact(XmlPP::loadDocument(path, 2)), "<p><b>a</b> <b>b</b> <b>c</b></p>");
 }
 
 TEST_F(XmlPPFileTest, LoadDocumentFailures)
