@@ -223,24 +223,14 @@ bool CallFrameInformation::execute(DwarfCursor &c, FILE *s)
     return true;
   }
   case 0x0F:
-    if (s)
-      fprintf(s, "DW_CFA_def_cfa_expression - eek\n");
-    return false;
   case 0x10:
-    if (s)
-      fprintf(s, "DW_CFA_def_expression - eek\n");
-    return false;
   case 0x14:
-    if (s)
-      fprintf(s, "DW_CFA_val_offset - eek\n");
-    return false;
   case 0x15:
-    if (s)
-      fprintf(s, "DW_CFA_val_offset_sf - eek\n");
-    return false;
   case 0x16:
+    // Rules computed by expressions are not followed; the dump of
+    // DW_CFA_expression keeps the name it has always shown.
     if (s)
-      fprintf(s, "DW_CFA_val_expression - eek\n");
+      fprintf(s, "%s - eek\n", op == 0x10 ? "DW_CFA_def_expression" : cfaNames[op]);
     return false;
   default:
     if (s)
@@ -279,10 +269,7 @@ void CallFrameInformation::readCieFields(DwarfCursor &c, FILE *s)
 bool CallFrameInformation::readCie(uint32_t cieOffset, DwarfCursor &instructions)
 {
   DwarfCursor c(data, data + cieOffset, data + size, bigEndian, ".debug_frame");
-  const uint32_t length = c.u32();
-  if (length > c.remaining())
-    c.fail("CIE runs past the end");
-  c.end = c.p + length;
+  c.enterLength("CIE runs past the end");
   if (c.u32() != 0xFFFFFFFFu)
     return false;
   readCieFields(c, nullptr);

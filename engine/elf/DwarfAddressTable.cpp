@@ -15,11 +15,8 @@ bool DwarfAddressTable::read(const unsigned char *data, uint32_t size, std::stri
   try {
     while (setStart + 4 <= size) {
       DwarfCursor c(data, data + setStart, data + size, bigEndian, ".debug_aranges");
-      const uint32_t length = c.u32();
-      if (length > c.remaining())
-        c.fail("set runs past the end");
+      const uint32_t length = c.enterLength("set runs past the end");
       const uint64_t setEnd = setStart + 4 + uint64_t(length);
-      c.end = data + setEnd;
       c.u16();
       const uint32_t unitOffset = c.u32();
       c.p = data + std::min<uint64_t>(setStart + 16, setEnd);

@@ -96,22 +96,9 @@ int64_t DwarfCursor::sleb64()
 
 int32_t DwarfCursor::sleb()
 {
-  // The low 32 bits, sign-extended from the last byte as a 32-bit reader
-  // would: bits above 32 are dropped.
-  uint32_t result = 0;
-  unsigned shift = 0;
-  unsigned char byte;
-  do {
-    if (p >= end)
-      fail("truncated LEB128 number");
-    byte = *p++;
-    if (shift < 32)
-      result |= uint32_t(byte & 0x7F) << shift;
-    shift += 7;
-  } while (byte & 0x80);
-  if ((byte & 0x40) && shift < 32)
-    result |= ~uint32_t(0) << shift;
-  return int32_t(result);
+  // The low 32 bits, as a 32-bit reader would keep them: the sign extension
+  // of a number of up to 4 bytes reaches them, bits above 32 are dropped.
+  return int32_t(uint32_t(sleb64()));
 }
 
 const char *DwarfCursor::cstring()
@@ -133,4 +120,13 @@ const unsigned char *DwarfCursor::skip(uint64_t n)
   const unsigned char *at = p;
   p += n;
   return at;
+}
+
+uint32_t DwarfCursor::enterLength(const char *what)
+{
+  const uint32_t length = u32();
+  if (length > remaining())
+    fail(what);
+  end = p + length;
+  return length;
 }

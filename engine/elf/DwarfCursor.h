@@ -26,6 +26,9 @@ public:
   const char *cstring();
   // Skips n bytes and returns where they began.
   const unsigned char *skip(uint64_t n);
+  // Reads the 32-bit length that opens a set or an entry and ends the cursor
+  // where that length ends; fails with what when it runs past the end.
+  uint32_t enterLength(const char *what);
 
   bool atEnd() const { return p >= end; }
   uint64_t remaining() const { return p < end ? uint64_t(end - p) : 0; }

@@ -126,23 +126,23 @@ DwarfCompilationUnit *DwarfInformation::unitContaining(uint32_t offset) const
   return infoData + offset < u->end ? u : nullptr;
 }
 
+DwarfCompilationUnit *DwarfInformation::unitForAddress(uint32_t a) const
+{
+  const DwarfAddressTable::Entry *e = addressTable.find(a);
+  return e ? unitAtOffset(e->unitOffset) : nullptr;
+}
+
 DwarfDebuggingInformationEntry *DwarfInformation::functionAt(uint32_t address) const
 {
   const uint32_t a = address - uint32_t(addressOffset);
-  const DwarfAddressTable::Entry *e = addressTable.find(a);
-  if (!e)
-    return nullptr;
-  DwarfCompilationUnit *u = unitAtOffset(e->unitOffset);
+  DwarfCompilationUnit *u = unitForAddress(a);
   return u ? u->functionContaining(a) : nullptr;
 }
 
 DwarfDebuggingInformationEntry *DwarfInformation::variableAt(uint32_t address) const
 {
   const uint32_t a = address - uint32_t(addressOffset);
-  const DwarfAddressTable::Entry *e = addressTable.find(a);
-  if (!e)
-    return nullptr;
-  DwarfCompilationUnit *u = unitAtOffset(e->unitOffset);
+  DwarfCompilationUnit *u = unitForAddress(a);
   return u ? u->variableAtAddress(a) : nullptr;
 }
 

@@ -83,6 +83,8 @@ public:
   bool addressTableFromSection = false;
 
 private:
+  // The unit whose address ranges hold the unit-relative address a.
+  DwarfCompilationUnit *unitForAddress(uint32_t a) const;
   std::vector<std::string> problemList;
   Path path;
 };

@@ -18,10 +18,7 @@ bool DwarfNamesTable::read(const unsigned char *data, uint32_t size, std::string
   try {
     while (setStart + 4 <= size) {
       DwarfCursor c(data, data + setStart, data + size, bigEndian, "names table");
-      const uint32_t length = c.u32();
-      if (length > c.remaining())
-        c.fail("set runs past the end");
-      c.end = c.p + length;
+      const uint32_t length = c.enterLength("set runs past the end");
       c.u16();
       const uint32_t unitOffset = c.u32();
       const uint32_t unitSize = c.u32();

@@ -204,42 +204,38 @@ void ElfFile::adopt(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes,
   decodeHeader();
   unsigned char *base = imageData.get();
 
-  auto fits = [this](uint64_t offset, uint64_t length) { return offset <= size && length <= size - offset; };
+  // The bytes from offset on for length bytes; an offset at or past the end
+  // of the image is truncation even for no bytes.
+  auto bytesAt = [&](uint64_t offset, uint64_t length) {
+    if (offset >= size || length > size - offset)
+      truncated();
+    return base + offset;
+  };
+  auto readWords = [this](const unsigned char *p, uint32_t *w, int count) {
+    for (int k = 0; k < count; ++k)
+      w[k] = read32(p + 4 * k);
+  };
 
   // Segments.  The table offset must lie inside the image even for an empty
   // table.
-  if (elfHeader.e_phoff >= size || (elfHeader.e_phnum && !fits(elfHeader.e_phoff, uint64_t(elfHeader.e_phnum) * Elf::PhdrSize)))
-    truncated();
+  const unsigned char *table = bytesAt(elfHeader.e_phoff, uint64_t(elfHeader.e_phnum) * Elf::PhdrSize);
   for (unsigned i = 0; i < elfHeader.e_phnum; ++i) {
-    const unsigned char *p = base + elfHeader.e_phoff + i * Elf::PhdrSize;
     Elf32ProgramHeader h;
-    uint32_t *w = &h.p_type;
-    for (int k = 0; k < 8; ++k)
-      w[k] = read32(p + 4 * k);
+    readWords(table + i * Elf::PhdrSize, &h.p_type, 8);
     unsigned char *contents = nullptr;
-    if (h.p_filesz) {
-      if (h.p_offset >= size || !fits(h.p_offset, h.p_filesz))
-        truncated();
-      contents = base + h.p_offset;
-    }
+    if (h.p_filesz)
+      contents = bytesAt(h.p_offset, h.p_filesz);
     segmentList.push_back(new ElfSegment(this, h, contents));
   }
 
   // Sections.
-  if (elfHeader.e_shoff >= size || (elfHeader.e_shnum && !fits(elfHeader.e_shoff, uint64_t(elfHeader.e_shnum) * Elf::ShdrSize)))
-    truncated();
+  table = bytesAt(elfHeader.e_shoff, uint64_t(elfHeader.e_shnum) * Elf::ShdrSize);
   for (unsigned i = 0; i < elfHeader.e_shnum; ++i) {
-    const unsigned char *p = base + elfHeader.e_shoff + i * Elf::ShdrSize;
     Elf32SectionHeader h;
-    uint32_t *w = &h.sh_name;
-    for (int k = 0; k < 10; ++k)
-      w[k] = read32(p + 4 * k);
+    readWords(table + i * Elf::ShdrSize, &h.sh_name, 10);
     unsigned char *contents = nullptr;
-    if (h.sh_type != Elf::SHT_NOBITS && h.sh_type != Elf::SHT_NULL && h.sh_size) {
-      if (h.sh_offset >= size || !fits(h.sh_offset, h.sh_size))
-        truncated();
-      contents = base + h.sh_offset;
-    }
+    if (h.sh_type != Elf::SHT_NOBITS && h.sh_type != Elf::SHT_NULL && h.sh_size)
+      contents = bytesAt(h.sh_offset, h.sh_size);
     sectionList.push_back(new ElfSection(this, int(i), h, contents));
   }
 

@@ -271,20 +271,7 @@ bool strictEquals(ESContext *context, const ESValue &a, const ESValue &b)
   int tb = b.tag == ES_ATOM ? ES_STRING : b.tag;
   if (ta != tb)
     return false;
-  switch (ta) {
-  case ES_UNDEFINED:
-  case ES_NULL:
-    return true;
-  case ES_BOOLEAN:
-  case ES_NUMBER:
-    return a.number == b.number;
-  case ES_STRING:
-    if (a.tag == ES_ATOM && b.tag == ES_ATOM)
-      return a.atom == b.atom;
-    return a.text() == b.text();
-  case ES_OBJECT:
-    return a.object == b.object;
-  default:
+  if (ta < ES_UNDEFINED || ta > ES_OBJECT)
     context->throwTypeError(QStringLiteral("??"));
-  }
+  return sameTypeEquals(a, b);
 }

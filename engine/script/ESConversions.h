@@ -28,5 +28,26 @@ void toPrimitive(ESContext *context, ESValue &value, int hint);
 void toObject(ESContext *context, ESValue &value);
 ESAtom *toAtom(ESContext *context, const ESValue &value);
 bool strictEquals(ESContext *context, const ESValue &a, const ESValue &b);
+// a == b for two values of one type (an atom counting as a string), the
+// tag of a choosing the comparison; false for a tag that is no value's.
+inline bool sameTypeEquals(const ESValue &a, const ESValue &b)
+{
+  switch (a.tag == ES_ATOM ? ES_STRING : a.tag) {
+  case ES_UNDEFINED:
+  case ES_NULL:
+    return true;
+  case ES_BOOLEAN:
+  case ES_NUMBER:
+    return a.number == b.number;
+  case ES_STRING:
+    if (a.tag == ES_ATOM && b.tag == ES_ATOM)
+      return a.atom == b.atom;
+    return a.text() == b.text();
+  case ES_OBJECT:
+    return a.object == b.object;
+  default:
+    return false;
+  }
+}
 // The number a text converts to (the string rule of toNumber).
 double stringToNumber(const QString &text);

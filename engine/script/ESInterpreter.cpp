@@ -86,22 +86,7 @@ bool looseEquals(ESContext *c, ESValue a, ESValue b)
     else
       return false;
   }
-  switch (a.tag == ES_ATOM ? ES_STRING : a.tag) {
-  case ES_UNDEFINED:
-  case ES_NULL:
-    return true;
-  case ES_NUMBER:
-  case ES_BOOLEAN:
-    return a.number == b.number;
-  case ES_STRING:
-    if (a.tag == ES_ATOM && b.tag == ES_ATOM)
-      return a.atom == b.atom;
-    return a.text() == b.text();
-  case ES_OBJECT:
-    return a.object == b.object;
-  default:
-    return false;
-  }
+  return sameTypeEquals(a, b);
 }
 
 double arithmetic(ESContext *c, int op, const ESValue &left, const ESValue &right)

@@ -94,6 +94,7 @@ private:
   SyntaxNode *parsePostfix();
   SyntaxNode *parseLeftHandSide();
   SyntaxNode *parseNew();
+  SyntaxNode *parseMemberChain(SyntaxNode *e, bool constructor);
   SyntaxNode *parseArguments(SyntaxNode *callee);
   SyntaxNode *parsePrimary();
   SyntaxNode *parseTry();

@@ -535,23 +535,7 @@ SyntaxNode *ScriptCompiler::parseNew()
   NestingGuard guard{nesting};
   nextToken();
   SyntaxNode *e = peekToken() == T_NEW ? parseNew() : parsePrimary();
-  for (;;) {
-    int t = peekToken();
-    if (t == '.') {
-      nextToken();
-      expect(T_IDENT);
-      SyntaxNode *m = newNode('.', e);
-      m->name = tokenAtom;
-      e = m;
-    } else if (t == '[') {
-      nextToken();
-      SyntaxNode *key = parseExpression();
-      expect(']');
-      e = newNode('[', e, key);
-    } else {
-      break;
-    }
-  }
+  e = parseMemberChain(e, true);
   if (peekToken() == '(')
     e = parseArguments(e);
   return newNode(T_NEW, e);
@@ -560,6 +544,15 @@ SyntaxNode *ScriptCompiler::parseNew()
 SyntaxNode *ScriptCompiler::parseLeftHandSide()
 {
   SyntaxNode *e = peekToken() == T_NEW ? parseNew() : parsePrimary();
+  return parseMemberChain(e, false);
+}
+
+// The member accesses ('.name', '[key]') after e and, unless e is the
+// constructor of a new (whose argument list ends the chain), the calls among
+// them. Outside a constructor a constant string or number key becomes a
+// named member access.
+SyntaxNode *ScriptCompiler::parseMemberChain(SyntaxNode *e, bool constructor)
+{
   for (;;) {
     int t = peekToken();
     if (t == '.') {
@@ -572,18 +565,18 @@ SyntaxNode *ScriptCompiler::parseLeftHandSide()
       nextToken();
       SyntaxNode *key = parseExpression();
       expect(']');
-      if (key->kind == T_STRING) {
+      if (!constructor && key->kind == T_STRING) {
         SyntaxNode *m = newNode('.', e);
         m->name = key->name;
         e = m;
-      } else if (key->kind == T_NUMBER) {
+      } else if (!constructor && key->kind == T_NUMBER) {
         SyntaxNode *m = newNode('.', e);
         m->name = toAtom(context, ESValue::fromNumber(key->number));
         e = m;
       } else {
         e = newNode('[', e, key);
       }
-    } else if (t == '(') {
+    } else if (t == '(' && !constructor) {
       e = parseArguments(e);
     } else {
       return e;
