@@ -177,6 +177,8 @@ void CM3Simulator::takeException(uint32_t number)
   if (align8 && (sp & 4))
     xpsr |= 0x200u;
   r[usePSP ? 18 : 17] = newSP;
+  if (hasSecurityExtension)
+    r[nonSecure ? (usePSP ? 21 : 20) : (usePSP ? 23 : 22)] = newSP;
   r[13] = newSP;
   const uint32_t frame[8] = {r[0], r[1], r[2], r[3], r[12], r[14], returnAddress, xpsr};
   bool stacked = true;
@@ -201,12 +203,34 @@ void CM3Simulator::takeException(uint32_t number)
     number = 3;
   }
   r[0] = r[1] = r[2] = r[3] = r[12] = 0xFEFEFEFEu;
-  if (extended)
-    r[14] = fromThread ? (usePSP ? 0xFFFFFFEDu : 0xFFFFFFE9u) : 0xFFFFFFE1u;
-  else
-    r[14] = fromThread ? (usePSP ? 0xFFFFFFFDu : 0xFFFFFFF9u) : 0xFFFFFFF1u;
-  r[19] &= ~0x02000000u;
-  r[13] = r[17];
+  if (hasSecurityExtension) {
+    // The handler runs in Secure state on MSP_S; the value written to LR
+    // records the state left (bit 6 clear: Non-secure) and takes SPSEL and
+    // FPCA from the Secure CONTROL.
+    const uint32_t secureControl = r[28] >> 24;
+    const bool fromNonSecure = nonSecure != 0;
+    const bool returnExtended = hasFPU && (secureControl & 4);
+    const bool returnPSP = (secureControl & 2) && fromThread;
+    uint32_t excReturn =
+      returnExtended ? (fromThread ? (returnPSP ? 0xFFFFFFEDu : 0xFFFFFFE9u) : 0xFFFFFFE1u)
+                     : (fromThread ? (returnPSP ? 0xFFFFFFFDu : 0xFFFFFFF9u) : 0xFFFFFFF1u);
+    if (fromNonSecure)
+      excReturn &= ~0x40u;
+    r[14] = excReturn;
+    nonSecure = 0;
+    r[17] = r[22];
+    r[18] = r[23];
+    r[19] = (r[19] & 0x00FFFFFFu) | (r[28] & 0xFD000000u);
+    r[28] = r[19];
+    r[13] = r[22];
+  } else {
+    if (extended)
+      r[14] = fromThread ? (usePSP ? 0xFFFFFFEDu : 0xFFFFFFE9u) : 0xFFFFFFE1u;
+    else
+      r[14] = fromThread ? (usePSP ? 0xFFFFFFFDu : 0xFFFFFFF9u) : 0xFFFFFFF1u;
+    r[19] &= ~0x02000000u;
+    r[13] = r[17];
+  }
   uint32_t vector;
   if (!systemReadWord((scsWord(VTOR) & 0xFFFFFF80u) + 4 * number, vector)) {
     lockUp();
@@ -242,7 +266,16 @@ void CM3Simulator::exceptionReturn(uint32_t excReturn)
   handlerMode = (excReturn & 8) ? 0 : 1;
   if (excReturn & 4)
     r[19] |= 0x02000000u;
-  const int frameRegister = (excReturn & 4) ? 18 : 17;
+  int frameRegister = (excReturn & 4) ? 18 : 17;
+  if (hasSecurityExtension) {
+    // Bit 6 names the bank the frame is on; that bank's SPSEL picks the
+    // process stack in Thread mode.
+    r[nonSecure ? 29 : 28] = r[19];
+    const bool secureBank = (excReturn & 0x40u) != 0;
+    const uint32_t bankControl = r[secureBank ? 28 : 29];
+    const bool psp = (bankControl & 0x02000000u) && !handlerMode;
+    frameRegister = secureBank ? (psp ? 23 : 22) : (psp ? 21 : 20);
+  }
   const uint32_t frameAddress = r[frameRegister];
   if (n != 2)
     r[19] &= ~0x00FF0000u;
@@ -283,7 +316,15 @@ void CM3Simulator::exceptionReturn(uint32_t excReturn)
   if (align8 && (frame[7] & 0x200u))
     sp |= 4;
   r[frameRegister] = sp;
-  r[13] = handlerMode ? r[17] : r[(r[19] & 0x02000000u) ? 18 : 17];
+  if (hasSecurityExtension) {
+    r[nonSecure ? 29 : 28] = r[19];
+    // The return always enters Non-secure state (EXC_RETURN bit 0 is forced).
+    enterNonSecureState();
+    if (handlerMode)
+      r[13] = r[17];
+  } else {
+    r[13] = handlerMode ? r[17] : r[(r[19] & 0x02000000u) ? 18 : 17];
+  }
   r[16] = frame[7] & ~0x200u;
   setSCS(ICSR, (scsWord(ICSR) & ~0x1FFu) | (r[16] & 0x1FF));
   traceEvent(6, 0xFFFFFFFFu, 0, n, 0, 0, 0);
