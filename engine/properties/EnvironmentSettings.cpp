@@ -21,18 +21,17 @@ EnvironmentSettings::OptionHook sourceControlOptionHook = nullptr;
 
 const QString internalPage = QStringLiteral("(Internal)");
 
-// A settings file of the environment.  Unlike a plain store it writes
-// nothing when destroyed unless it holds unsaved changes and saving is
-// enabled, so a process run with saving off never touches the files.
+// A settings file of the environment.  A plain store writes its unsaved
+// changes when destroyed; this one doesn't while saving is disabled, so a
+// process run with saving off never touches the files.
 class EnvironmentStore : public Settings
 {
 public:
   explicit EnvironmentStore(const bool *saveEnabled) : saveEnabled_(saveEnabled) {}
   ~EnvironmentStore() override
   {
-    // The base destructor writes (or merges and writes) a store with a
-    // path; taking the path away keeps the file as it is.
-    if (!dirty || !*saveEnabled_)
+    // Taking the path away keeps the file as it is.
+    if (!*saveEnabled_)
       path = Path();
   }
 

@@ -5,6 +5,8 @@
    under qemu-arm's user mode. */
 #include <stdint.h>
 
+#include "program_common.h"
+
 #if __ARM_ARCH >= 6
 #define ARM_MEDIA 1
 #else
@@ -39,16 +41,6 @@ static void put_hex(const char *name, uint32_t value)
   sys_call(4, 1, line, n);
 }
 
-static volatile uint32_t inputs[] = {0, 1, 2, 3, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x12345678,
-                                     0x9ABCDEF0, 0x00008000, 0xFFFF7FFF, 31, 32, 33, 255, 0x80008000};
-#define N_INPUTS (sizeof inputs / sizeof inputs[0])
-
-static uint32_t mix(uint32_t h, uint32_t v)
-{
-  h ^= v;
-  h = (h << 5) | (h >> 27);
-  return h * 0x01000193u + 0x9E3779B9u;
-}
 
 static void test_alu(void)
 {
@@ -198,15 +190,8 @@ __attribute__((target("thumb"), noinline)) static uint32_t thumb_part(uint32_t a
   return (a * 3 + (b >> 2)) ^ (a << (b & 7));
 }
 
-static uint32_t fib(uint32_t n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
 
 #if defined(__ARM_FP)
-static uint32_t bits_of(float f)
-{
-  uint32_t b;
-  __builtin_memcpy(&b, &f, 4);
-  return b;
-}
 
 static void test_float(void)
 {

@@ -4,20 +4,12 @@
    line with the same image under qemu-system-arm. */
 #include <stdint.h>
 
+#include "program_common.h"
+
 #include "cortexm_test.h"
 
 #define SCS(a) (*(volatile uint32_t *)(a))
 
-static volatile uint32_t inputs[] = {0, 1, 2, 3, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x12345678,
-                                     0x9ABCDEF0, 0x00008000, 0xFFFF7FFF, 31, 32, 33, 255, 0x80008000};
-#define N_INPUTS (sizeof inputs / sizeof inputs[0])
-
-static uint32_t mix(uint32_t h, uint32_t v)
-{
-  h ^= v;
-  h = (h << 5) | (h >> 27);
-  return h * 0x01000193u + 0x9E3779B9u;
-}
 
 __attribute__((unused)) static uint32_t read_apsr(void)
 {
@@ -369,12 +361,6 @@ static void test_unaligned(void)
 #endif
 
 #if CORTEXM_HAS_FPU
-static uint32_t bits_of(float f)
-{
-  uint32_t b;
-  __builtin_memcpy(&b, &f, 4);
-  return b;
-}
 
 static void test_float(void)
 {
@@ -420,7 +406,6 @@ static void test_float(void)
 }
 #endif
 
-static uint32_t fib(uint32_t n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
 
 int main(void)
 {
