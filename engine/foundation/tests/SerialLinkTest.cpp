@@ -259,7 +259,8 @@ TEST(SerialLink, FlushAndDiscardInput)
   sending = false;
   chatter.join();
   EXPECT_GT(dropped, 5);
-  EXPECT_GE(took, 400);
+  // The link and this test read the clock in whole milliseconds apart.
+  EXPECT_GE(took, 399);
   EXPECT_LT(took, 1500);
   link.discardInput();
 
