@@ -51,8 +51,10 @@ int main()
   bool exited = false;
   const auto start = std::chrono::steady_clock::now();
   while (!exited) {
+    // The run loop of the simulator target interface, in its blocks of
+    // steps between event processing.
     while (machine.running)
-      machine.step();
+      machine.run(300);
     uint32_t *r = machine.registerFile.value, instruction = 0;
     if (!memory.readHalfword(r[15], instruction) || instruction != 0xBEAB) {
       std::fprintf(stderr, "error: stopped at 0x%08x: %s\n", r[15], machine.message);

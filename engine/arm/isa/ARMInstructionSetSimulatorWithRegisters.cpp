@@ -233,6 +233,19 @@ void ARMInstructionSetSimulatorWithRegisters::addDataBreakpoint(SimulatorDataBre
   dataBreakpoints[dataBreakpointCount++] = breakpoint;
 }
 
+uint32_t ARMInstructionSetSimulatorWithRegisters::run(uint32_t maxSteps)
+{
+  uint32_t count = 0;
+  while (count < maxSteps && running) {
+    step();
+    ++count;
+    if (!running || !hitBreakpoints.empty() ||
+        (executeBreakpointCount && isExecuteBreakpoint(registers->value[15] & ~1u)))
+      break;
+  }
+  return count;
+}
+
 bool ARMInstructionSetSimulatorWithRegisters::isExecuteBreakpoint(uint32_t address) const
 {
   for (uint32_t i = 0; i < executeBreakpointCount; ++i)

@@ -67,6 +67,12 @@ public:
   virtual void reset() = 0;
   // One instruction; the machines implement it.
   virtual int step() = 0;
+  // The stepping loop of a run: steps while `running`, at most maxSteps
+  // times, and returns after the first step that cleared `running`, hit a
+  // data breakpoint (hitBreakpoints not empty) or left the PC at an address
+  // of executeBreakpoints; the caller decides what a hit means.  Returns
+  // the number of steps taken.
+  virtual uint32_t run(uint32_t maxSteps);
   virtual void setAuxiliaryValue(uint32_t value) { (void)value; }
   virtual uint32_t auxiliaryValue() { return 1; }
   virtual void setBreakpointPattern(uint32_t thumbPattern, uint32_t armPattern, uint32_t ignoredBits);

@@ -4,13 +4,471 @@
 #include <cstring>
 
 #include "HException.h"
+#include "SimulatorArithmetic.h"
+
+using namespace simarith;
 
 CM3BaseSimulator::CM3BaseSimulator(ARMSimulatorMemoryInterface *memory_, int architecture_, int coreType_,
                                    bool hasFPU_, bool hasSecurityExtension_, bool bigEndian_)
   : BaseSimulator(false, memory_, bigEndian_),
     CM3Simulator(&(BaseSimulator::registers), architecture_, coreType_, bigEndian_, hasFPU_, hasSecurityExtension_),
-    registerFile(BaseSimulator::registers)
+    registerFile(BaseSimulator::registers), decodedInstructions(new CM3DecodedInstruction[decodedCacheSize]()),
+    classifier(architecture_, coreType_)
 {
+  // Empty entries: an encoding no 16-bit instruction has, operation fill.
+  for (uint32_t i = 0; i < decodedCacheSize; ++i)
+    decodedInstructions[i].encoding = 0xFFFFFFFFu;
+}
+
+// ---------------------------------------------------------------------------
+// Step
+
+namespace {
+
+typedef CM3DecodedInstruction D;
+
+// Operation x of a 32-bit Thumb data-processing instruction (the ARM
+// opcodes' Thumb numbering), as the classifier lets it through.
+inline __attribute__((always_inline)) uint32_t thumbDataResult(uint32_t op, uint32_t a, uint32_t b, uint32_t carryIn, uint32_t &c, uint32_t &v,
+                                bool &arithmetic)
+{
+  arithmetic = true;
+  switch (op) {
+  case 8: return addWithCarry(a, b, 0, c, v);
+  case 10: return addWithCarry(a, b, carryIn, c, v);
+  case 11: return addWithCarry(a, ~b, carryIn, c, v);
+  case 13: return addWithCarry(a, ~b, 1, c, v);
+  case 14: return addWithCarry(b, ~a, 1, c, v);
+  default: break;
+  }
+  arithmetic = false;
+  switch (op) {
+  case 0: return a & b;
+  case 1: return a & ~b;
+  case 2: return a | b;
+  case 3: return a | ~b;
+  default: return a ^ b;
+  }
+}
+
+// The condition flags in the xPSR word.
+inline __attribute__((always_inline)) void putNZCV(uint32_t *r, uint32_t result, uint32_t c, uint32_t v)
+{
+  r[16] = (r[16] & 0x0FFFFFFFu) | (result & 0x80000000u) | (uint32_t(result == 0) << 30) | (c << 29) | (v << 28);
+}
+inline __attribute__((always_inline)) void putNZC(uint32_t *r, uint32_t result, uint32_t c)
+{
+  r[16] = (r[16] & 0x1FFFFFFFu) | (result & 0x80000000u) | (uint32_t(result == 0) << 30) | (c << 29);
+}
+
+} // namespace
+
+// The cache serves Thumb state outside an IT block with the whole
+// instruction in the direct fetch block, while that block still shows the
+// plug-in's memory, with tracing off; anything else is the processor's own
+// step.
+inline bool CM3BaseSimulator::cacheServes() const
+{
+  const DirectFetch &f = directFetch;
+  return f.size && *f.owner == f.ownerValue && *f.generation == f.generationValue && decodedCacheEnabled &&
+         !traceEnabled;
+}
+
+int CM3BaseSimulator::step()
+{
+  const uint32_t address = plainRegisters[15] & ~1u;
+  const DirectFetch &f = directFetch;
+  if (!cacheServes() || uint64_t(address - f.base) + 4 > f.size ||
+      (plainRegisters[16] & 0x0700FC00u) != 0x01000000u || pendingHalf)
+    return stepWithoutCache();
+  return executeCached(address, f.data + (address - f.base), f.bigEndian, false);
+}
+
+uint32_t CM3BaseSimulator::run(uint32_t maxSteps)
+{
+  uint32_t count = 0;
+  const uint32_t *r = plainRegisters;
+  while (count < maxSteps && running) {
+    // Neither the fetch block nor what it depends on, nor the breakpoint
+    // tables, change while cached instructions run; a step of the
+    // processor's own may set the block up anew.
+    const uint8_t *const data = directFetch.data;
+    const uint32_t base = directFetch.base;
+    // Offsets from base up to span hold a whole instruction of 4 bytes.
+    const bool serves = cacheServes() && !pendingHalf && directFetch.size >= 4;
+    const uint32_t span = serves ? directFetch.size - 4 : 0;
+    const bool bigEndian = directFetch.bigEndian;
+    const bool watch = dataBreakpointCount || executeBreakpointCount;
+    bool quiet = isQuiet();
+    for (;;) {
+      const uint32_t address = r[15] & ~1u;
+      if (!serves || address - base > span || (r[16] & 0x0700FC00u) != 0x01000000u)
+        break;
+      slowPathTaken = 0;
+      executeCached(address, data + (address - base), bigEndian, quiet);
+      if (slowPathTaken)
+        quiet = isQuiet();
+      ++count;
+      if (!running || count >= maxSteps || (watch && stopsRun()))
+        return count;
+    }
+    stepWithoutCache();
+    ++count;
+    if (stopsRun())
+      break;
+  }
+  return count;
+}
+
+// Nothing for the end of a step to do: SysTick is off, no exception return
+// is due, and no exception waits to be taken (none pending in Thread mode).
+// An instruction that takes no slow path (slowPathTaken clear) keeps it so.
+inline bool CM3BaseSimulator::isQuiet() const
+{
+  return !(scsWord(SYST_CSR) & 1) && !pendingReturn &&
+         (handlerMode || !((scsWord(SHCSR) & 0xF000u) || (scsWord(ICSR) & 0x94000000u)));
+}
+
+inline bool CM3BaseSimulator::stopsRun() const
+{
+  return !running || !hitBreakpoints.empty() ||
+         (executeBreakpointCount && isExecuteBreakpoint(plainRegisters[15] & ~1u));
+}
+
+inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, bool bigEndian, bool quiet)
+{
+  uint32_t *r = plainRegisters;
+  uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+  if (bigEndian)
+    word = ((word & 0x00FF00FFu) << 8) | ((word >> 8) & 0x00FF00FFu);
+  const uint32_t first = word & 0xFFFF, second = word >> 16;
+  // A halfword from 0xE800 up starts a 32-bit instruction.
+  const uint32_t key = first >= 0xE800 ? word : first;
+  CM3DecodedInstruction &d = decodedInstructions[(address >> 1) & (decodedCacheSize - 1)];
+  if (key != d.encoding)
+    classifier.classify(first, second, d);
+
+  // What the processor's step and the decoder record of the instruction.
+  message[0] = 0;
+  currentAddress = address;
+  const uint32_t pc = address + 4; // PC as the instruction reads it
+  const bool wide = d.size == 4;
+  currentInstruction = wide ? second : first;
+  firstHalf = first; // read only for a 32-bit instruction
+  wideInstruction = wide;
+  r[15] = address + d.size;
+  lastConditionPassed = 1;
+
+  int result = 1;
+  try {
+    uint32_t c, v, value, base;
+    bool arithmetic;
+    switch (d.operation) {
+    case D::fill:
+      // An empty entry's own encoding (0xFFFF 0xFFFF) was fetched.
+      slowPathTaken = 1;
+      classifier.classify(first, second, d);
+      inITBlock = 0;
+      condition = 14;
+      decodeThumb32(first, second);
+      break;
+    case D::decode16:
+      // What the decoder keeps for the hooks, outside an IT block.
+      slowPathTaken = 1;
+      inITBlock = 0;
+      condition = 14;
+      decodeThumb16(first);
+      break;
+    case D::decode32:
+      slowPathTaken = 1;
+      inITBlock = 0;
+      condition = 14;
+      decodeThumb32(first, second);
+      break;
+
+    // ---- 16-bit data processing -----------------------------------------
+    case D::shiftImmediate:
+      c = ((r[16] >> 29) & 1);
+      value = simarith::shiftImmediate(r[d.rm], d.x, d.imm, c);
+      r[d.rd] = value;
+      putNZC(r, value, c);
+      break;
+    case D::addRegister:
+      value = addWithCarry(r[d.rn], r[d.rm], 0, c, v);
+      r[d.rd] = value;
+      putNZCV(r, value, c, v);
+      break;
+    case D::subtractRegister:
+      value = addWithCarry(r[d.rn], ~r[d.rm], 1, c, v);
+      r[d.rd] = value;
+      putNZCV(r, value, c, v);
+      break;
+    case D::addImmediate:
+      value = addWithCarry(r[d.rn], d.imm, 0, c, v);
+      r[d.rd] = value;
+      putNZCV(r, value, c, v);
+      break;
+    case D::subtractImmediate:
+      value = addWithCarry(r[d.rn], ~d.imm, 1, c, v);
+      r[d.rd] = value;
+      putNZCV(r, value, c, v);
+      break;
+    case D::moveImmediate:
+      r[d.rd] = d.imm;
+      putNZC(r, d.imm, (r[16] >> 29) & 1);
+      break;
+    case D::compareImmediate:
+      value = addWithCarry(r[d.rn], ~d.imm, 1, c, v);
+      putNZCV(r, value, c, v);
+      break;
+    case D::dataProcessing16: {
+      const uint32_t a = r[d.rd], b = r[d.rm];
+      bool write = true;
+      c = ((r[16] >> 29) & 1);
+      v = ((r[16] >> 28) & 1);
+      arithmetic = false;
+      switch (d.x) {
+      case 0: value = a & b; break;
+      case 1: value = a ^ b; break;
+      case 2: value = shiftRegister(a, 0, b, c); break;
+      case 3: value = shiftRegister(a, 1, b, c); break;
+      case 4: value = shiftRegister(a, 2, b, c); break;
+      case 5: value = addWithCarry(a, b, c, c, v); arithmetic = true; break;
+      case 6: value = addWithCarry(a, ~b, c, c, v); arithmetic = true; break;
+      case 7: value = shiftRegister(a, 3, b, c); break;
+      case 8: value = a & b; write = false; break;
+      case 9: value = addWithCarry(0, ~b, 1, c, v); arithmetic = true; break;
+      case 10: value = addWithCarry(a, ~b, 1, c, v); arithmetic = true; write = false; break;
+      case 11: value = addWithCarry(a, b, 0, c, v); arithmetic = true; write = false; break;
+      case 12: value = a | b; break;
+      case 13: value = a * b; break;
+      case 14: value = a & ~b; break;
+      default: value = ~b; break;
+      }
+      if (write)
+        r[d.rd] = value;
+      if (arithmetic)
+        putNZCV(r, value, c, v);
+      else
+        putNZC(r, value, c);
+      break;
+    }
+    case D::extend16:
+      value = r[d.rm];
+      r[d.rd] = d.x == 0 ? signExtend32(value, 16)
+                : d.x == 1 ? signExtend32(value, 8) : d.x == 2 ? value & 0xFFFF : value & 0xFF;
+      break;
+    case D::addHigh:
+      put(d.rd, get(d.rd) + get(d.rm));
+      break;
+    case D::compareHigh:
+      value = addWithCarry(get(d.rn), ~get(d.rm), 1, c, v);
+      putNZCV(r, value, c, v);
+      break;
+    case D::moveHigh:
+      put(d.rd, get(d.rm));
+      break;
+
+    // ---- Addresses and moves -----------------------------------------------
+    case D::addToPC:
+      put(d.rd, (pc & ~3u) + d.imm);
+      break;
+    case D::addToRegister:
+      put(d.rd, r[d.rn] + d.imm);
+      break;
+    case D::adjustStack:
+      put(13, r[13] + d.imm);
+      break;
+    case D::moveWide:
+      put(d.rd, d.x ? (d.imm << 16) | (r[d.rd] & 0xFFFF) : d.imm);
+      break;
+
+    // ---- 32-bit data processing -----------------------------------------------
+    case D::dataImmediate:
+    case D::dataShifted: {
+      uint32_t operand;
+      c = ((r[16] >> 29) & 1);
+      if (d.operation == D::dataImmediate) {
+        operand = d.imm;
+        if (d.rm != 2)
+          c = d.rm;
+      } else {
+        operand = simarith::shiftImmediate(r[d.rm], d.imm >> 8, d.imm & 0xFF, c);
+      }
+      v = ((r[16] >> 28) & 1);
+      const uint32_t a = d.rn == 15 ? 0 : r[d.rn]; // MOV, MVN
+      value = thumbDataResult(d.x, a, operand, ((r[16] >> 29) & 1), c, v, arithmetic);
+      if (d.rd != 15)
+        put(d.rd, value);
+      if (d.y) {
+        if (arithmetic)
+          putNZCV(r, value, c, v);
+        else
+          putNZC(r, value, c);
+      }
+      break;
+    }
+
+    // ---- Branches ---------------------------------------------------------------
+    case D::branch:
+      branchTo(pc + d.imm);
+      break;
+    case D::branchConditional:
+      lastConditionPassed = (uint8_t)conditionHolds(d.x, r[16] >> 28);
+      if (lastConditionPassed)
+        branchTo(pc + d.imm);
+      break;
+    case D::compareBranchZero:
+      if ((r[d.rn] == 0) != (d.x != 0))
+        branchTo(pc + d.imm);
+      break;
+    case D::branchLink:
+      r[14] = r[15] | 1;
+      branchTo(pc + d.imm);
+      break;
+    case D::branchExchange:
+      if ((d.y & 4) && hasSecurityExtension) {
+        // BXNS / BLXNS
+        thumbBranchExchange(d.x, d.rm, d.y);
+      } else {
+        value = get(d.rm);
+        if (d.x)
+          r[14] = r[15] | 1;
+        branchTo(value & ~1u);
+      }
+      break;
+    case D::noOperation:
+      break;
+
+    // ---- Loads and stores -----------------------------------------------------
+    case D::loadLiteral:
+      put(d.rd, loadWord((pc & ~3u) + d.imm));
+      break;
+    case D::loadWord:
+      put(d.rd, loadWord(r[d.rn] + d.imm));
+      break;
+    case D::loadByte:
+      put(d.rd, loadByte(r[d.rn] + d.imm));
+      break;
+    case D::loadSignedByte:
+      put(d.rd, signExtend32(loadByte(r[d.rn] + d.imm), 8));
+      break;
+    case D::loadHalfword:
+      put(d.rd, loadHalfword(r[d.rn] + d.imm));
+      break;
+    case D::loadSignedHalfword:
+      put(d.rd, signExtend32(loadHalfword(r[d.rn] + d.imm), 16));
+      break;
+    case D::storeWord:
+      storeWord(r[d.rn] + d.imm, r[d.rd]);
+      break;
+    case D::storeByte:
+      storeByte(r[d.rn] + d.imm, r[d.rd]);
+      break;
+    case D::storeHalfword:
+      storeHalfword(r[d.rn] + d.imm, r[d.rd]);
+      break;
+    case D::loadWordRegister:
+      put(d.rd, loadWord(r[d.rn] + (r[d.rm] << d.imm)));
+      break;
+    case D::loadByteRegister:
+      put(d.rd, loadByte(r[d.rn] + (r[d.rm] << d.imm)));
+      break;
+    case D::loadSignedByteRegister:
+      put(d.rd, signExtend32(loadByte(r[d.rn] + (r[d.rm] << d.imm)), 8));
+      break;
+    case D::loadHalfwordRegister:
+      put(d.rd, loadHalfword(r[d.rn] + (r[d.rm] << d.imm)));
+      break;
+    case D::loadSignedHalfwordRegister:
+      put(d.rd, signExtend32(loadHalfword(r[d.rn] + (r[d.rm] << d.imm)), 16));
+      break;
+    case D::storeWordRegister:
+      storeWord(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
+      break;
+    case D::storeByteRegister:
+      storeByte(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
+      break;
+    case D::storeHalfwordRegister:
+      storeHalfword(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
+      break;
+    case D::transferIndexed: {
+      base = r[d.rn];
+      const uint32_t offsetAddress = base + d.imm;
+      const uint32_t at = d.y ? offsetAddress : base;
+      switch (d.x) {
+      case 0: storeByte(at, r[d.rd]); break;
+      case 1: storeHalfword(at, r[d.rd]); break;
+      case 2: storeWord(at, r[d.rd]); break;
+      case 4: put(d.rd, loadByte(at)); break;
+      case 5: put(d.rd, loadHalfword(at)); break;
+      case 6: put(d.rd, loadWord(at)); break;
+      case 12: put(d.rd, signExtend32(loadByte(at), 8)); break;
+      default: put(d.rd, signExtend32(loadHalfword(at), 16)); break;
+      }
+      put(d.rn, offsetAddress);
+      break;
+    }
+    case D::loadMultiple: {
+      uint32_t list = d.imm;
+      uint32_t at = r[d.rn];
+      if ((d.x & 1) && !((list >> d.rn) & 1))
+        put(d.rn, at + 4 * d.y);
+      while (list) {
+        const uint32_t i = (uint32_t)__builtin_ctz(list);
+        list &= list - 1;
+        value = loadWord(at);
+        at += 4;
+        if (i == 15)
+          branchTo(value & ~1u);
+        else
+          put(i, value);
+      }
+      break;
+    }
+    case D::storeMultiple: {
+      uint32_t list = d.imm;
+      base = r[d.rn];
+      const uint32_t newBase = (d.x & 2) ? base - 4 * d.y : base + 4 * d.y;
+      uint32_t at = (d.x & 2) ? newBase : base;
+      const bool baseInList = (list >> d.rn) & 1;
+      if ((d.x & 1) && !baseInList)
+        put(d.rn, newBase);
+      while (list) {
+        const uint32_t i = (uint32_t)__builtin_ctz(list);
+        list &= list - 1;
+        storeWord(at, r[i]);
+        at += 4;
+      }
+      // The stored values were read before the write-back.
+      if ((d.x & 1) && baseInList)
+        put(d.rn, newBase);
+      break;
+    }
+    case D::operationCount:
+      // Never in an entry: the classifier sets one of the operations above.
+      __builtin_unreachable();
+    }
+    if (quiet && !slowPathTaken) {
+      // SysTick is off and nothing can have become due.
+      ++cycleCount;
+      return 1;
+    }
+    addCycles(1);
+    completeInstruction();
+  } catch (const MemoryError &error) {
+    result = stepFailed(error);
+  } catch (const ExceptionRaised &) {
+    pendingReturn = 0;
+    result = 0;
+  }
+  completeStep();
+  return result;
+}
+
+int CM3BaseSimulator::stepWithoutCache()
+{
+  return CM3Simulator::step();
 }
 
 void CM3BaseSimulator::notifyDataAccess(uint32_t address, uint32_t value, uint32_t size, bool isRead)
@@ -127,32 +585,6 @@ bool CM3BaseSimulator::openWindow(DirectWindow &window, uint32_t address, uint32
     return false;
   }
   return inWindow(window, address, length);
-}
-
-uint32_t CM3BaseSimulator::windowRead(const DirectWindow &window, uint32_t address, uint32_t size) const
-{
-  const uint8_t *p = window.data + (address - window.base);
-  if (size == 1)
-    return p[0];
-  if (size == 2)
-    return directBigEndian ? uint32_t((p[0] << 8) | p[1]) : uint32_t(p[0] | (p[1] << 8));
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return directBigEndian ? __builtin_bswap32(v) : v;
-}
-
-void CM3BaseSimulator::windowWrite(const DirectWindow &window, uint32_t address, uint32_t value, uint32_t size) const
-{
-  uint8_t *p = window.data + (address - window.base);
-  if (size == 1) {
-    p[0] = uint8_t(value);
-  } else if (size == 2) {
-    p[directBigEndian ? 1 : 0] = uint8_t(value);
-    p[directBigEndian ? 0 : 1] = uint8_t(value >> 8);
-  } else {
-    const uint32_t v = directBigEndian ? __builtin_bswap32(value) : value;
-    std::memcpy(p, &v, 4);
-  }
 }
 
 // ---------------------------------------------------------------------------

@@ -9,8 +9,13 @@
 #ifndef MORVALEN_CM3BASESIMULATOR_H
 #define MORVALEN_CM3BASESIMULATOR_H
 
+#include <cstring>
+#include <memory>
+
 #include "ARMSimulatorMemoryRegions.h"
 #include "BaseSimulator.h"
+#include "CM3DecodedInstruction.h"
+#include "CM3InstructionClassifier.h"
 #include "CM3Simulator.h"
 
 class CM3BaseSimulator final : public BaseSimulator, public CM3Simulator
@@ -23,8 +28,19 @@ public:
   // The register file of the bridge, which the processor executes on.
   ARMSimulatorRegisterFile &registerFile;
 
-  // The processor's step, compiled for this final type (see CM3Simulator::step).
-  int step() override { return CM3Simulator::step(); }
+  // One instruction.  Outside an IT block, with tracing off and the code in
+  // a region of the default memory plug-in, the instruction comes from the
+  // decoded-instruction cache and runs without being classified again;
+  // otherwise (and with the cache turned off) it is the processor's own
+  // step (CM3Simulator::step).  Both give the same result.
+  int step() override;
+  // Steps while running, at most maxSteps times, and returns how many steps
+  // it took; see ARMInstructionSetSimulatorWithRegisters::run.
+  uint32_t run(uint32_t maxSteps) override;
+
+  // Turns the decoded-instruction cache on (the default) or off.
+  void setDecodedInstructionCache(bool on) { decodedCacheEnabled = on; }
+  bool decodedInstructionCache() const { return decodedCacheEnabled; }
 
   // ---- Memory interface of the core ----------------------------------------
   void writeByte(uint32_t address, uint32_t value) override;
@@ -78,8 +94,101 @@ private:
   // Points the window at the region holding address; false when there is
   // none (the window is then empty).
   bool openWindow(DirectWindow &window, uint32_t address, uint32_t length);
-  uint32_t windowRead(const DirectWindow &window, uint32_t address, uint32_t size) const;
-  void windowWrite(const DirectWindow &window, uint32_t address, uint32_t value, uint32_t size) const;
+  uint32_t windowRead(const DirectWindow &window, uint32_t address, uint32_t size) const
+  {
+    const uint8_t *p = window.data + (address - window.base);
+    if (size == 1)
+      return p[0];
+    if (size == 2)
+      return directBigEndian ? uint32_t((p[0] << 8) | p[1]) : uint32_t(p[0] | (p[1] << 8));
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return directBigEndian ? __builtin_bswap32(v) : v;
+  }
+  void windowWrite(const DirectWindow &window, uint32_t address, uint32_t value, uint32_t size) const
+  {
+    uint8_t *p = window.data + (address - window.base);
+    if (size == 1) {
+      p[0] = uint8_t(value);
+    } else if (size == 2) {
+      p[directBigEndian ? 1 : 0] = uint8_t(value);
+      p[directBigEndian ? 0 : 1] = uint8_t(value >> 8);
+    } else {
+      const uint32_t v = directBigEndian ? __builtin_bswap32(value) : value;
+      std::memcpy(p, &v, 4);
+    }
+  }
+
+  // ---- Decoded-instruction cache ---------------------------------------------
+  // Direct-mapped by instruction address; an entry holds while the encoding
+  // it was made from is still what the step fetches.
+  enum { decodedCacheSize = 1 << 15 };
+  // A step from the decoded-instruction cache: the instruction at address,
+  // whose halfwords are at p in the fetch block.
+  // With quiet (isQuiet() held before it) an instruction that took no slow
+  // path ends without the end-of-step work.
+  inline __attribute__((always_inline)) int executeCached(uint32_t address, const uint8_t *p, bool bigEndian,
+                                                          bool quiet);
+  inline bool isQuiet() const;
+  inline bool cacheServes() const;
+  // After a step of a run: the run stops (see run()).
+  inline bool stopsRun() const;
+  // The processor's own step, out of line.
+  int __attribute__((noinline)) stepWithoutCache();
+  // The core's loads and stores with the window test in line.
+  uint32_t loadWord(uint32_t address) { return fastLoad(address, 4); }
+  uint32_t loadHalfword(uint32_t address) { return fastLoad(address, 2); }
+  uint32_t loadByte(uint32_t address) { return fastLoad(address, 1); }
+  void storeWord(uint32_t address, uint32_t value) { fastStore(address, value, 4); }
+  void storeHalfword(uint32_t address, uint32_t value) { fastStore(address, value & 0xFFFF, 2); }
+  void storeByte(uint32_t address, uint32_t value) { fastStore(address, value & 0xFF, 1); }
+  __attribute__((always_inline)) uint32_t fastLoad(uint32_t address, uint32_t size)
+  {
+    if (!dataBreakpointCount && !(address & (size - 1)) && inWindow(loadWindow, address, size))
+      return windowRead(loadWindow, address, size);
+    slowPathTaken = 1;
+    return load(address, size);
+  }
+  __attribute__((always_inline)) void fastStore(uint32_t address, uint32_t value, uint32_t size)
+  {
+    if (!dataBreakpointCount && !(address & (size - 1)) && inWindow(storeWindow, address, size) &&
+        !storeWindow.readOnly)
+      return windowWrite(storeWindow, address, value, size);
+    slowPathTaken = 1;
+    store(address, value, size);
+  }
+  // r0-r14 as read by an instruction at currentAddress; 15 reads as PC.
+  uint32_t get(uint32_t index) const
+  {
+    return index < 15 ? plainRegisters[index] : currentAddress + 4;
+  }
+  // Set by every part of a cached step that leaves the inline operations:
+  // the decoder's hooks, a load or store outside the windows, a PC write
+  // that may be a return.
+  uint8_t slowPathTaken = 0;
+  // Writes r0-r14; SP through the register interface (stack banking).
+  void put(uint32_t index, uint32_t value)
+  {
+    if (index == 13)
+      writeRegister(13, value, 1);
+    else
+      plainRegisters[index] = value;
+  }
+  // A branch: PC := target, with the exception and function returns that a
+  // write of PC stands for.
+  void branchTo(uint32_t target)
+  {
+    if (target >= 0xFE000000u) {
+      slowPathTaken = 1;
+      writeRegister(15, target, 1);
+    }
+    else
+      plainRegisters[15] = target;
+  }
+
+  std::unique_ptr<CM3DecodedInstruction[]> decodedInstructions;
+  CM3InstructionClassifier classifier;
+  bool decodedCacheEnabled = true;
 
   DirectWindow fetchWindow, loadWindow, storeWindow;
   // The plug-in the windows were opened on, as the default plug-in.

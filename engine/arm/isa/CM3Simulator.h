@@ -70,24 +70,14 @@ public:
         r[15] = currentAddress + 2;
         executeThumb(h);
       }
-      if (pendingReturn) {
-        const uint32_t value = pendingReturn;
-        pendingReturn = 0;
-        exceptionReturn(value);
-      }
+      completeInstruction();
     } catch (const MemoryError &error) {
-      pendingHalf = 0;
-      pendingReturn = 0;
-      reportMemoryError(error);
-      running = 0;
-      result = 0;
+      result = stepFailed(error);
     } catch (const ExceptionRaised &) {
       pendingReturn = 0;
       result = 0;
     }
-    // takePendingException() with its test for nothing pending done here.
-    if (!handlerMode && ((scsWord(SHCSR) & 0xF000u) || (scsWord(ICSR) & 0x94000000u)))
-      takePendingException();
+    completeStep();
     return result;
   }
   uint32_t writableCPSRMask() override { return 0xFF0FFDFFu; }
@@ -203,6 +193,32 @@ protected:
   }
 
   void exceptionReturn(uint32_t excReturn);
+  // The parts of a step around the instruction, shared by every way of
+  // executing one: the exception return written to PC during it ...
+  void completeInstruction()
+  {
+    if (pendingReturn) {
+      const uint32_t value = pendingReturn;
+      pendingReturn = 0;
+      exceptionReturn(value);
+    }
+  }
+  // ... a failed access that ended it (the step's result) ...
+  int stepFailed(const MemoryError &error)
+  {
+    pendingHalf = 0;
+    pendingReturn = 0;
+    reportMemoryError(error);
+    running = 0;
+    return 0;
+  }
+  // ... and the exceptions that became pending (takePendingException() with
+  // its test for nothing pending done here).
+  void completeStep()
+  {
+    if (!handlerMode && ((scsWord(SHCSR) & 0xF000u) || (scsWord(ICSR) & 0x94000000u)))
+      takePendingException();
+  }
   // SysTick's part of addCycles, with SysTick enabled.
   void countSysTick(uint32_t count);
   void takePendingException();

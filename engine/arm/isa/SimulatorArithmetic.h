@@ -137,22 +137,14 @@ inline uint32_t unsignedSaturate(int64_t v, uint32_t bitsWide, bool &clipped)
   return (uint32_t)v;
 }
 
-// Condition codes 0-13 from the four flags N Z C V (bits 3:0 = NZCV).
+// Condition codes from the four flags N Z C V (bits 3:0 = NZCV); 14 and 15
+// always hold.  Bit nzcv of entry cond tells whether cond holds.
+inline constexpr uint16_t conditionTable[16] = {
+  0xF0F0, 0x0F0F, 0xCCCC, 0x3333, 0xFF00, 0x00FF, 0xAAAA, 0x5555, 0x0C0C, 0xF3F3, 0xAA55, 0x55AA, 0x0A05, 0xF5FA, 0xFFFF, 0xFFFF};
+
 inline uint32_t conditionHolds(uint32_t cond, uint32_t nzcv)
 {
-  const uint32_t n = (nzcv >> 3) & 1, z = (nzcv >> 2) & 1, c = (nzcv >> 1) & 1, v = nzcv & 1;
-  uint32_t r;
-  switch (cond >> 1) {
-  case 0: r = z; break;
-  case 1: r = c; break;
-  case 2: r = n; break;
-  case 3: r = v; break;
-  case 4: r = c && !z; break;
-  case 5: r = n == v; break;
-  case 6: r = !z && n == v; break;
-  default: return 1;
-  }
-  return (cond & 1) ? !r : r;
+  return (conditionTable[cond & 15] >> (nzcv & 15)) & 1;
 }
 
 // The parallel add and subtract family.  prefix: 0 S, 1 Q, 2 SH, 3 U,

@@ -1,0 +1,80 @@
+// CM3DecodedInstruction: one Thumb instruction of the Cortex-M machine as
+// the decoder classified it, kept in the machine's decoded-instruction
+// cache so that executing it again needs no classification.
+//
+// An entry depends only on the instruction's encoding (and the machine's
+// architecture, fixed for a machine): offsets are kept relative to the
+// instruction's address, so an entry is valid wherever the encoding sits.
+// The step compares the encoding with the halfwords it fetched every time,
+// which makes any write to code (by the program, the debugger or the memory
+// plug-in itself) safe without telling the cache.
+#ifndef MORVALEN_CM3DECODEDINSTRUCTION_H
+#define MORVALEN_CM3DECODEDINSTRUCTION_H
+
+#include <cstdint>
+
+struct CM3DecodedInstruction
+{
+  // The operations the step carries out itself.  decode16 and decode32 run
+  // the decoder's classifier on the encoding (and so the ordinary hook);
+  // fill classifies the instruction and stores the entry first.
+  enum Operation : uint8_t {
+    fill = 0,
+    decode16,
+    decode32,
+    // 16-bit data processing (flags set: outside an IT block)
+    shiftImmediate,    // rd := rm shifted by type x, amount imm; NZC
+    addRegister,       // rd := rn + rm; NZCV
+    subtractRegister,  // rd := rn - rm; NZCV
+    addImmediate,      // rd := rn + imm; NZCV
+    subtractImmediate, // rd := rn - imm; NZCV
+    moveImmediate,     // rd := imm; NZ, C kept
+    compareImmediate,  // flags of rn - imm
+    dataProcessing16,  // register operation x on rd and rm
+    extend16,          // SXTH, SXTB, UXTH, UXTB (x) of rm
+    addHigh,           // rd := rd + rm, no flags (rd not PC)
+    compareHigh,       // flags of rn - rm
+    moveHigh,          // rd := rm (rd not PC)
+    // Addresses and moves without flags
+    addToPC,           // rd := Align(PC, 4) + imm
+    addToRegister,     // rd := rn + imm (ADD rd, SP, #imm; ADDW; SUBW)
+    adjustStack,       // SP := SP + imm
+    moveWide,          // MOVW (x = 0) or MOVT (x = 1) of imm
+    // 32-bit data processing: operation x (S: y) of rn and the operand
+    dataImmediate,     // operand imm; shifter carry rm (0, 1, or 2: C kept)
+    dataShifted,       // operand rm shifted by type imm >> 8, amount imm & 0xFF
+    // Branches
+    branch,            // PC := PC + imm
+    branchConditional, // when condition x holds
+    compareBranchZero, // x: branch when rn is non-zero, else when zero
+    branchLink,        // LR := next | 1, PC := PC + imm
+    branchExchange,    // BX/BLX rm (x: link, y: bits 2:0)
+    noOperation,
+    // Loads and stores of one register rd (not PC): the address is rn + imm,
+    // or for the register forms rn + (rm << imm)
+    loadLiteral,       // rd := word at Align(PC, 4) + imm
+    loadWord, loadByte, loadSignedByte, loadHalfword, loadSignedHalfword,
+    storeWord, storeByte, storeHalfword,
+    loadWordRegister, loadByteRegister, loadSignedByteRegister, loadHalfwordRegister,
+    loadSignedHalfwordRegister, storeWordRegister, storeByteRegister, storeHalfwordRegister,
+    // With base write-back: x the transfer (bit 3 signed, bit 2 load, bits
+    // 1:0 size), y 1 pre-indexed (address rn + imm) or 0 post-indexed
+    transferIndexed,
+    // Several registers (imm: the list, y: how many); x bit 0 write-back,
+    // for stores bit 1 decrement before (else increment after)
+    loadMultiple,
+    storeMultiple,
+    operationCount
+  };
+
+  uint32_t encoding; // the halfword, or first | second << 16
+  uint32_t imm;      // immediate, offset or register list
+  uint8_t operation;
+  uint8_t size;      // 2 or 4 (0 in an empty entry)
+  uint8_t rd, rn, rm, x, y;
+  uint8_t reserved;
+};
+
+static_assert(sizeof(CM3DecodedInstruction) == 16, "cache entries are 16 bytes");
+
+#endif

@@ -1,0 +1,379 @@
+#include "CM3InstructionClassifier.h"
+
+#include "ARMInstructionSetDecoder.h"
+#include "ARMInstructionSetSimulator.h"
+#include "SimulatorArithmetic.h"
+
+typedef ARMInstructionSetDecoder::U U;
+typedef CM3DecodedInstruction D;
+
+// The decoder client behind the classifier: every hook the step has an
+// operation for fills the entry; all others leave it to the decoder.
+class CM3InstructionClassifier::Client final : public ARMInstructionSetDecoder
+{
+public:
+  Client(int architecture, int coreType) : ARMInstructionSetDecoder(architecture, coreType) {}
+
+  D *entry = nullptr;
+
+  // The condition is the step's business: classify as if it passed.
+  U conditionPassed(U) override { return 1; }
+  U currentCondition() override { return 14; }
+
+  // ---- Operations of the step ----------------------------------------------
+  U thumbShiftImmediate(U op, U imm5, U rm, U rd) override
+  {
+    return set(D::shiftImmediate, rd, 0, rm, op, 0, imm5);
+  }
+  U thumbAddSubtractRegister(U add, U rm, U rn, U rd) override
+  {
+    return set(add ? D::addRegister : D::subtractRegister, rd, rn, rm, 0, 0, 0);
+  }
+  U thumbAddSubtractImmediate(U add, U imm3, U rn, U rd) override
+  {
+    return set(add ? D::addImmediate : D::subtractImmediate, rd, rn, 0, 0, 0, imm3);
+  }
+  U thumbImmediateOperation(U op, U rdn, U imm8) override
+  {
+    static const uint8_t kOperation[4] = {D::moveImmediate, D::compareImmediate, D::addImmediate,
+                                          D::subtractImmediate};
+    return set(kOperation[op & 3], rdn, rdn, 0, 0, 0, imm8);
+  }
+  U thumbDataProcessing(U op, U rm, U rdn) override { return set(D::dataProcessing16, rdn, rdn, rm, op, 0, 0); }
+  U thumbHighRegisterOperation(U op, U rm, U rdn) override
+  {
+    if (op == 1)
+      return set(D::compareHigh, 0, rdn, rm, 0, 0, 0);
+    if (rdn == 15)
+      return general();
+    return set(op == 0 ? D::addHigh : D::moveHigh, rdn, rdn, rm, 0, 0, 0);
+  }
+  U thumbBranchExchange(U link, U rm, U bits2_0) override
+  {
+    return set(D::branchExchange, 0, 0, rm, link, bits2_0, 0);
+  }
+  U thumbLoadLiteral(U rt, U imm8) override { return set(D::loadLiteral, rt, 0, 0, 0, 0, imm8 * 4); }
+  U thumbLoadStoreRegister(U op, U rm, U rn, U rt) override
+  {
+    static const uint8_t kOperation[8] = {D::storeWordRegister,         D::storeHalfwordRegister,
+                                          D::storeByteRegister,         D::loadSignedByteRegister,
+                                          D::loadWordRegister,          D::loadHalfwordRegister,
+                                          D::loadByteRegister,          D::loadSignedHalfwordRegister};
+    return set(kOperation[op & 7], rt, rn, rm, 0, 0, 0);
+  }
+  U thumbLoadStoreWordByteImmediate(U byte, U load, U imm5, U rn, U rt) override
+  {
+    const uint8_t operation = byte ? (load ? D::loadByte : D::storeByte) : (load ? D::loadWord : D::storeWord);
+    return set(operation, rt, rn, 0, 0, 0, byte ? imm5 : imm5 * 4);
+  }
+  U thumbLoadStoreHalfwordImmediate(U load, U imm5, U rn, U rt) override
+  {
+    return set(load ? D::loadHalfword : D::storeHalfword, rt, rn, 0, 0, 0, imm5 * 2);
+  }
+  U thumbLoadStoreStackRelative(U load, U rt, U imm8) override
+  {
+    return set(load ? D::loadWord : D::storeWord, rt, 13, 0, 0, 0, imm8 * 4);
+  }
+  U thumbAddressGenerate(U fromPC, U rd, U imm8) override
+  {
+    return set(fromPC ? D::addToPC : D::addToRegister, rd, 13, 0, 0, 0, imm8 * 4);
+  }
+  U thumbAdjustStack(U add, U imm7) override
+  {
+    return set(D::adjustStack, 13, 13, 0, 0, 0, add ? imm7 * 4 : 0u - imm7 * 4);
+  }
+  U thumbExtend(U op, U rm, U rd) override { return set(D::extend16, rd, 0, rm, op, 0, 0); }
+  U thumbPushPop(U pop, U lrOrPc, U registerList) override
+  {
+    if (pop)
+      return multiple(1, 13, registerList | (lrOrPc << 15), 1);
+    return multiple(0, 13, registerList | (lrOrPc << 14), 3);
+  }
+  U thumbLoadStoreMultiple(U load, U rn, U registerList) override
+  {
+    // A load with the base in the list leaves the base as loaded.
+    return multiple(load, rn, registerList, (load && ((registerList >> rn) & 1)) ? 0 : 1);
+  }
+  U thumb2LoadStoreMultiple(U decrementBefore, U, U w, U l, U rn, U p, U m, U registerList) override
+  {
+    if (l && decrementBefore)
+      return general();
+    return multiple(l, rn, (registerList & 0x1FFF) | (p << 15) | (m << 14), w | (decrementBefore << 1));
+  }
+  U thumb2LoadStorePostIndexed(U isSigned, U size, U l, U rn, U rt, U u, U imm8) override
+  {
+    return indexed(isSigned, size, l, rn, rt, u ? imm8 : 0u - imm8, 0);
+  }
+  U thumb2LoadStorePreIndexed(U isSigned, U size, U l, U rn, U rt, U u, U imm8) override
+  {
+    return indexed(isSigned, size, l, rn, rt, u ? imm8 : 0u - imm8, 1);
+  }
+  U thumbConditionalBranch(U cond, U imm8) override
+  {
+    return set(D::branchConditional, 0, 0, 0, cond, 0, simarith::signExtend32(imm8, 8) << 1);
+  }
+  U thumbBranch(U imm11) override { return set(D::branch, 0, 0, 0, 0, 0, simarith::signExtend32(imm11, 11) << 1); }
+  U compareBranchZero(U nonZero, U offset, U rn) override
+  {
+    return set(D::compareBranchZero, 0, rn, 0, nonZero, 0, offset);
+  }
+  U thumbNop() override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
+  U nopWide() override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
+  U thumb2BranchLink(U offset) override { return set(D::branchLink, 0, 0, 0, 0, 0, offset); }
+  U thumb2Branch(U offset) override { return set(D::branch, 0, 0, 0, 0, 0, offset); }
+  U thumb2ConditionalBranch(U cond, U offset) override
+  {
+    return set(D::branchConditional, 0, 0, 0, cond, 0, offset);
+  }
+  U thumb2LoadStoreImmediate12(U isSigned, U size, U l, U rn, U rt, U imm12) override
+  {
+    return transfer(isSigned, size, l, rn, rt, imm12);
+  }
+  U thumb2LoadStoreNegativeImmediate8(U isSigned, U size, U l, U rn, U rt, U imm8) override
+  {
+    return transfer(isSigned, size, l, rn, rt, 0u - imm8);
+  }
+  U thumb2LoadStoreRegister(U isSigned, U size, U l, U rn, U rt, U shift, U rm) override
+  {
+    static const uint8_t kOperation[16] = {
+      // plain: store byte, halfword, word, -; load byte, halfword, word, -
+      D::storeByteRegister, D::storeHalfwordRegister, D::storeWordRegister, D::decode32,
+      D::loadByteRegister, D::loadHalfwordRegister, D::loadWordRegister, D::decode32,
+      // signed: -, -, -, -; load signed byte, signed halfword, -, -
+      D::decode32, D::decode32, D::decode32, D::decode32,
+      D::loadSignedByteRegister, D::loadSignedHalfwordRegister, D::decode32, D::decode32};
+    const uint8_t operation = kOperation[((isSigned & 1) << 3) | ((l & 1) << 2) | (size & 3)];
+    if (operation == D::decode32 || rt == 15 || rn == 15 || rm >= 13)
+      return general();
+    return set(operation, rt, rn, rm, 0, 0, shift);
+  }
+  U thumb2DataProcessingModifiedImmediate(U op, U s, U rn, U rd, U imm12) override
+  {
+    if (!dataOperationHandled(op, s, rn, rd))
+      return general();
+    int carry;
+    const uint32_t value = ARMInstructionSetSimulator::thumbExpandImmediate(imm12, carry);
+    return set(D::dataImmediate, rd, rn, carry < 0 ? 2 : (U)carry, op, s, value);
+  }
+  U thumb2DataProcessingShiftedRegister(U op, U s, U rn, U rd, U imm5, U shiftType, U rm) override
+  {
+    if (!dataOperationHandled(op, s, rn, rd) || rm == 15)
+      return general();
+    return set(D::dataShifted, rd, rn, rm, op, s, (shiftType << 8) | imm5);
+  }
+  U thumb2AddSubtractWide(U subtract, U bits5_4, U rn, U rd, U imm12) override
+  {
+    if (rd == 15)
+      return general();
+    const uint32_t offset = (subtract && bits5_4 == 2) ? 0u - imm12 : imm12;
+    return set(rn == 15 ? D::addToPC : D::addToRegister, rd, rn, 0, 0, 0, offset);
+  }
+  U thumb2MoveWide(U top, U, U rd, U imm16) override
+  {
+    if (rd == 15)
+      return general();
+    return set(D::moveWide, rd, rd, 0, top, 0, imm16);
+  }
+
+  // ---- Everything else runs through the decoder ------------------------------
+  U armLoadStoreImmediate(U, U, U, U, U, U, U, U) override { return general(); }
+  U armLoadStoreRegister(U, U, U, U, U, U, U, U, U, U) override { return general(); }
+  U armBranch(U, U) override { return general(); }
+  U armLoadStoreMultiple(U, U, U, U, U, U, U) override { return general(); }
+  U armDataProcessingImmediate(U, U, U, U, U, U) override { return general(); }
+  U armDataProcessingShiftImmediate(U, U, U, U, U, U, U) override { return general(); }
+  U armDataProcessingShiftRegister(U, U, U, U, U, U, U) override { return general(); }
+  U armSwap(U, U, U, U) override { return general(); }
+  U armExclusive(U, U, U, U) override { return general(); }
+  U armExtraLoadStore(U, U, U, U, U, U, U, U, U, U) override { return general(); }
+  U armMoveFromStatus(U, U) override { return general(); }
+  U armMoveToStatusImmediate(U, U, U, U) override { return general(); }
+  U armMoveToStatusRegister(U, U, U) override { return general(); }
+  U armBranchExchange(U, U) override { return general(); }
+  U armBranchLinkExchangeImmediate(U, U) override { return general(); }
+  U coprocessorLoadStore(U, U, U, U, U, U, U, U, U, U) override { return general(); }
+  U coprocessorTransferTwo(U, U, U, U, U, U, U) override { return general(); }
+  U coprocessorDataOperation(U, U, U, U, U, U, U) override { return general(); }
+  U coprocessorTransfer(U, U, U, U, U, U, U, U) override { return general(); }
+  U countLeadingZeros(U, U) override { return general(); }
+  U armBreakpoint(U, U) override { return general(); }
+  U armSecureMonitorCall(U) override { return general(); }
+  U multiplyAccumulate(U, U, U, U, U) override { return general(); }
+  U multiplySubtract(U, U, U, U) override { return general(); }
+  U multiply(U, U, U, U) override { return general(); }
+  U signedMultiplyLong(U, U, U, U, U) override { return general(); }
+  U signedMultiplyAccumulateLong(U, U, U, U, U) override { return general(); }
+  U unsignedMultiplyAccumulateAccumulateLong(U, U, U, U) override { return general(); }
+  U unsignedMultiplyLong(U, U, U, U, U) override { return general(); }
+  U unsignedMultiplyAccumulateLong(U, U, U, U, U) override { return general(); }
+  U signedMultiplyAccumulateHalfwords(U, U, U, U, U, U) override { return general(); }
+  U signedMultiplyAccumulateWordHalfword(U, U, U, U, U) override { return general(); }
+  U signedMultiplyWordHalfword(U, U, U, U) override { return general(); }
+  U signedMultiplyAccumulateLongHalfwords(U, U, U, U, U, U) override { return general(); }
+  U signedMultiplyHalfwords(U, U, U, U, U) override { return general(); }
+  U signedMultiplyAccumulateDual(U, U, U, U, U) override { return general(); }
+  U signedMultiplyAccumulateLongDual(U, U, U, U, U) override { return general(); }
+  U signedMultiplyAddDual(U, U, U, U) override { return general(); }
+  U signedMultiplySubtractAccumulateDual(U, U, U, U, U) override { return general(); }
+  U signedMultiplySubtractAccumulateLongDual(U, U, U, U, U) override { return general(); }
+  U signedMultiplySubtractDual(U, U, U, U) override { return general(); }
+  U signedMostSignificantMultiply(U, U, U, U) override { return general(); }
+  U signedMostSignificantMultiplyAccumulate(U, U, U, U, U) override { return general(); }
+  U signedMostSignificantMultiplySubtract(U, U, U, U, U) override { return general(); }
+  U unsignedSumAbsoluteDifferences(U, U, U) override { return general(); }
+  U unsignedSumAbsoluteDifferencesAccumulate(U, U, U, U) override { return general(); }
+  U armDivide(U, U, U, U) override { return general(); }
+  U armUndefined() override { return general(); }
+  U armSupervisorCall(U) override { return general(); }
+  U armChangeProcessorState(U, U, U, U, U, U) override { return general(); }
+  U armSetEndianness(U) override { return general(); }
+  U armPreload(U, U, U, U, U) override { return general(); }
+  U armStoreReturnState(U, U, U, U) override { return general(); }
+  U armReturnFromException(U, U, U, U) override { return general(); }
+  U packHalfword(U, U, U, U, U) override { return general(); }
+  U saturate(U, U, U, U, U, U) override { return general(); }
+  U saturate16(U, U, U, U) override { return general(); }
+  U selectBytes(U, U, U) override { return general(); }
+  U armByteReverse(U, U, U, U) override { return general(); }
+  U bitFieldInsert(U, U, U, U) override { return general(); }
+  U bitFieldExtract(U, U, U, U, U) override { return general(); }
+  U armMoveWide(U, U, U) override { return general(); }
+  U reverseBits(U, U) override { return general(); }
+  U byteReverse(U, U, U) override { return general(); }
+  U thumbBreakpoint(U) override { return general(); }
+  U thumbSetEndianness(U) override { return general(); }
+  U thumbChangeProcessorState(U, U, U, U) override { return general(); }
+  U ifThen(U, U) override { return general(); }
+  U thumbSendEvent() override { return general(); }
+  U thumbWaitForEvent() override { return general(); }
+  U thumbWaitForInterrupt() override { return general(); }
+  U thumbYield() override { return general(); }
+  U thumbSupervisorCall(U) override { return general(); }
+  U thumbBranchLinkExchangeSuffix(U) override { return general(); }
+  U thumbBranchLinkPrefix(U) override { return general(); }
+  U thumbBranchLinkSuffix(U) override { return general(); }
+  U thumbUndefined() override { return general(); }
+  U thumb2SaturateBitField(U, U, U, U, U) override { return general(); }
+  U thumb2ShiftRegister(U, U, U, U, U, U) override { return general(); }
+  U thumb2Divide(U, U, U, U) override { return general(); }
+  U thumb2LoadStoreLiteral(U, U, U, U, U, U) override { return general(); }
+  U thumb2LoadStoreUnprivileged(U, U, U, U, U, U) override { return general(); }
+  U thumb2PreloadLiteral(U, U, U) override { return general(); }
+  U thumb2PreloadImmediate12(U, U, U) override { return general(); }
+  U thumb2PreloadNegativeImmediate8(U, U, U) override { return general(); }
+  U thumb2PreloadRegister(U, U, U, U) override { return general(); }
+  U thumb2LoadStoreDual(U, U, U, U, U, U, U, U) override { return general(); }
+  U thumb2LoadStoreExclusive(U, U, U, U, U) override { return general(); }
+  U thumb2LoadStoreExclusiveOther(U, U, U, U, U, U) override { return general(); }
+  U thumb2ReturnFromException(U, U, U) override { return general(); }
+  U thumb2StoreReturnState(U, U, U, U) override { return general(); }
+  U thumb2BranchLinkExchange(U) override { return general(); }
+  U thumb2SecureMonitorCall(U) override { return general(); }
+  U thumb2MoveToStatus(U, U, U, U) override { return general(); }
+  U thumb2ChangeProcessorState(U, U, U, U, U, U) override { return general(); }
+  U thumb2BranchExchangeJazelle(U) override { return general(); }
+  U thumb2ExceptionReturn(U, U) override { return general(); }
+  U thumb2MoveFromStatus(U, U, U) override { return general(); }
+  U thumb2Undefined() override { return general(); }
+  U secureGateway() override { return general(); }
+  U testTarget(U, U, U, U) override { return general(); }
+  U loadAcquireStoreRelease(U, U, U, U, U) override { return general(); }
+  U saturatingArithmetic(U, U, U, U) override { return general(); }
+  U parallelAddSubtract(U, U, U, U, U) override { return general(); }
+  U extend(U, U, U, U, U) override { return general(); }
+  U sendEventWide() override { return general(); }
+  U waitForEventWide() override { return general(); }
+  U waitForInterruptWide() override { return general(); }
+  U yieldWide() override { return general(); }
+  U debugHint(U) override { return general(); }
+  U clearExclusive() override { return general(); }
+  U dataSynchronizationBarrier(U) override { return general(); }
+  U dataMemoryBarrier(U) override { return general(); }
+  U instructionSynchronizationBarrier(U) override { return general(); }
+  U advancedSimdDataProcessing(U, U) override { return general(); }
+  U advancedSimdLoadStore(U) override { return general(); }
+
+private:
+  U set(uint8_t operation, U rd, U rn, U rm, U x, U y, uint32_t imm)
+  {
+    entry->operation = operation;
+    entry->rd = (uint8_t)rd;
+    entry->rn = (uint8_t)rn;
+    entry->rm = (uint8_t)rm;
+    entry->x = (uint8_t)x;
+    entry->y = (uint8_t)y;
+    entry->imm = imm;
+    return 1;
+  }
+  U general()
+  {
+    entry->operation = entry->size == 4 ? D::decode32 : D::decode16;
+    return 1;
+  }
+  // The 32-bit data-processing operations the step carries out: all but
+  // the unallocated ones, PKH, and writes of PC (only the comparisons may
+  // name PC as destination).
+  static bool dataOperationHandled(U op, U s, U rn, U rd)
+  {
+    static const uint16_t kHandled = 0x6D1F; // 0-4, 8, 10, 11, 13, 14
+    if (!((kHandled >> op) & 1))
+      return false;
+    if (rd == 15)
+      return s && (op == 0 || op == 4 || op == 8 || op == 13);
+    return rn != 15 || op == 2 || op == 3;
+  }
+  // LDM/STM/PUSH/POP: how = bit 0 write-back, bit 1 decrement before.
+  U multiple(U load, U rn, U list, U how)
+  {
+    list &= 0xFFFF;
+    if (rn == 15 || list == 0 || (!load && (list >> 15)))
+      return general();
+    return set(load ? D::loadMultiple : D::storeMultiple, 0, rn, 0, how, (U)__builtin_popcount(list), list);
+  }
+  // Loads and stores with base write-back.
+  U indexed(U isSigned, U size, U l, U rn, U rt, uint32_t offset, U pre)
+  {
+    const U kind = ((isSigned & 1) << 3) | ((l & 1) << 2) | (size & 3);
+    if ((size & 3) == 3 || ((isSigned & 1) && !(l & 1)) || rn == 15 || rt == 15 || rt == rn)
+      return general();
+    return set(D::transferIndexed, rt, rn, 0, kind, pre, offset);
+  }
+  // A load or store of one register with an immediate offset.
+  U transfer(U isSigned, U size, U l, U rn, U rt, uint32_t offset)
+  {
+    static const uint8_t kOperation[16] = {
+      D::storeByte, D::storeHalfword, D::storeWord, D::decode32,
+      D::loadByte, D::loadHalfword, D::loadWord, D::decode32,
+      D::decode32, D::decode32, D::decode32, D::decode32,
+      D::loadSignedByte, D::loadSignedHalfword, D::decode32, D::decode32};
+    const uint8_t operation = kOperation[((isSigned & 1) << 3) | ((l & 1) << 2) | (size & 3)];
+    if (operation == D::decode32 || rt == 15 || rn == 15)
+      return general();
+    return set(operation, rt, rn, 0, 0, 0, offset);
+  }
+};
+
+CM3InstructionClassifier::CM3InstructionClassifier(int architecture, int coreType)
+  : client(new Client(architecture, coreType))
+{
+}
+
+CM3InstructionClassifier::~CM3InstructionClassifier() = default;
+
+void CM3InstructionClassifier::classify(uint32_t first, uint32_t second, CM3DecodedInstruction &entry)
+{
+  first &= 0xFFFF;
+  second &= 0xFFFF;
+  const bool wide = first >= 0xE800;
+  entry = CM3DecodedInstruction();
+  entry.size = wide ? 4 : 2;
+  entry.encoding = wide ? first | (second << 16) : first;
+  entry.operation = wide ? D::decode32 : D::decode16;
+  client->entry = &entry;
+  client->clearPendingHalf();
+  if (wide)
+    client->decodeThumb32(first, second);
+  else
+    client->decodeThumb16(first);
+  client->entry = nullptr;
+}
