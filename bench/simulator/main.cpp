@@ -53,7 +53,7 @@ int main()
   while (!exited) {
     while (machine.running)
       machine.step();
-    uint32_t *r = machine.registerFile.value, instruction = 0;
+    uint32_t *r = machine.registerFile.values, instruction = 0;
     if (!memory.readHalfword(r[15], instruction) || instruction != 0xBEAB) {
       std::fprintf(stderr, "error: stopped at 0x%08x: %s\n", r[15], machine.message);
       return 1;

@@ -20,8 +20,9 @@ public:
   CM3BaseSimulator(ARMSimulatorMemoryInterface *memory, int architecture, int coreType, bool hasFPU = false,
                    bool hasSecurityExtension = false, bool bigEndian = false);
 
-  // The register file of the bridge, which the processor executes on.
-  ARMSimulatorRegisterFile &registerFile;
+  // The register set of the bridge (M-profile numbering), which the
+  // processor executes on.
+  ARMRegisters &registerFile;
 
   // The processor's step, compiled for this final type (see CM3Simulator::step).
   int step() override { return CM3Simulator::step(); }
