@@ -17,8 +17,9 @@ public:
   ARMBaseSimulator(ARMSimulatorMemoryInterface *memory, int architecture, int coreType, bool bigEndian = false,
                    uint32_t cpuIndex = 0);
 
-  // The register file of the bridge, which the processor executes on.
-  ARMSimulatorRegisterFile &registerFile;
+  // The register set of the bridge (ARM-state numbering), which the
+  // processor executes on.
+  ARMRegisters &registerFile;
 
   void writeByte(uint32_t address, uint32_t value) override;
   void writeHalfword(uint32_t address, uint32_t value) override;

@@ -1,5 +1,6 @@
 #include "ARMInstructionSetSimulator.h"
 
+#include "ARMRegisters.h"
 #include "SimulatorArithmetic.h"
 
 using namespace simarith;
@@ -770,20 +771,6 @@ U ARMInstructionSetSimulator::armSetEndianness(U e)
 
 U ARMInstructionSetSimulator::armPreload(U, U, U, U, U) { return 1; }
 
-// Register number of the stack pointer of a mode, read directly.
-static uint32_t stackRegisterOfMode(uint32_t mode)
-{
-  switch (mode & 0x1F) {
-  case 0x11: return 22;
-  case 0x12: return 31;
-  case 0x13: return 25;
-  case 0x16: return 37;
-  case 0x17: return 28;
-  case 0x1B: return 34;
-  default: return 13;
-  }
-}
-
 static uint32_t modeAddress(uint32_t p, uint32_t u, uint32_t base)
 {
   if (u)
@@ -793,7 +780,8 @@ static uint32_t modeAddress(uint32_t p, uint32_t u, uint32_t base)
 
 U ARMInstructionSetSimulator::armStoreReturnState(U p, U u, U w, U mode)
 {
-  const uint32_t spIndex = stackRegisterOfMode(mode);
+  // The stack pointer of the named mode, read and written directly.
+  const uint32_t spIndex = (uint32_t)ARMRegisters::bankedNumberInMode(13, (int)mode);
   const uint32_t sp = readRegister(spIndex, 0);
   const uint32_t address = modeAddress(p, u, sp);
   writeWord(address, R(14));

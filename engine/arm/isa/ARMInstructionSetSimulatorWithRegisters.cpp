@@ -7,7 +7,7 @@
 #include "HException.h"
 
 ARMInstructionSetSimulatorWithRegisters::ARMInstructionSetSimulatorWithRegisters(
-    ARMSimulatorRegisterFile *registers_, int architecture_, int coreType_)
+    ARMRegisters *registers_, int architecture_, int coreType_)
   : ARMInstructionSetSimulator(architecture_, coreType_), registers(registers_), currentAddress(0),
     currentInstruction(0), running(0), vectorCatch(0), stopReason(0), stopOnMemoryError(6), message(),
     executeBreakpoints(), executeBreakpointCount(0), dataBreakpoints(), dataBreakpointCount(0), cycleCount(0),
@@ -27,82 +27,70 @@ ARMInstructionSetSimulatorWithRegisters::~ARMInstructionSetSimulatorWithRegister
 uint32_t ARMInstructionSetSimulatorWithRegisters::readRegister(uint32_t index, uint32_t banked)
 {
   if (index < 8)
-    return registers->value[index];
+    return registers->values[index];
   if (index == 15)
-    return currentAddress + ((registers->value[16] & thumbBit) ? 4 : 8);
+    return currentAddress + ((registers->values[16] & thumbBit) ? 4 : 8);
   if (!banked || !registers->hasARMState())
-    return registers->value[index];
+    return registers->values[index];
   return registers->registerValue(index);
 }
 
 void ARMInstructionSetSimulatorWithRegisters::writeRegister(uint32_t index, uint32_t value, uint32_t banked)
 {
   if (index < 8) {
-    registers->value[index] = value;
+    registers->values[index] = value;
     return;
   }
   if (index == 15) {
-    registers->value[15] = value;
+    registers->values[15] = value;
     pcWritten();
     return;
   }
   if (banked)
     registers->setRegisterValue(index, value);
   else
-    registers->value[index] = value;
+    registers->values[index] = value;
 }
 
-uint32_t ARMInstructionSetSimulatorWithRegisters::readCPSR() { return registers->value[16]; }
+uint32_t ARMInstructionSetSimulatorWithRegisters::readCPSR() { return registers->values[16]; }
 
 void ARMInstructionSetSimulatorWithRegisters::writeCPSR(uint32_t value)
 {
   const uint32_t mask = writableCPSRMask();
-  registers->value[16] = (registers->value[16] & ~mask) | (value & mask);
+  registers->values[16] = (registers->values[16] & ~mask) | (value & mask);
 }
 
 void ARMInstructionSetSimulatorWithRegisters::restoreCPSR() { writeCPSR(readSPSR(currentMode())); }
 
 void ARMInstructionSetSimulatorWithRegisters::alignPC()
 {
-  registers->value[15] &= isThumb() ? ~1u : ~3u;
+  registers->values[15] &= isThumb() ? ~1u : ~3u;
 }
 
 int ARMInstructionSetSimulatorWithRegisters::currentMode() { return registers->currentMode(); }
 
-static int spsrIndex(int mode)
-{
-  switch (mode) {
-  case 17: return 24;
-  case 18: return 33;
-  case 19: return 27;
-  case 22: return 39;
-  case 23: return 30;
-  case 27: return 36;
-  default: return -1;
-  }
-}
-
+// Logical register 17 of a mode is its SPSR; User and System have none.
 uint32_t ARMInstructionSetSimulatorWithRegisters::readSPSR(int mode)
 {
-  const int i = spsrIndex(mode);
-  return i < 0 || !registers->hasARMState() ? 0 : registers->value[i];
+  const int i = ARMRegisters::bankedNumberInMode(17, mode);
+  return i < 0 || !registers->hasARMState() ? 0 : registers->values[i];
 }
 
 void ARMInstructionSetSimulatorWithRegisters::writeSPSR(int mode, uint32_t value)
 {
-  const int i = spsrIndex(mode);
+  const int i = ARMRegisters::bankedNumberInMode(17, mode);
   if (i >= 0 && registers->hasARMState())
-    registers->value[i] = value;
+    registers->values[i] = value;
 }
 
-uint32_t ARMInstructionSetSimulatorWithRegisters::flagN() { return registers->value[16] >> 31; }
-uint32_t ARMInstructionSetSimulatorWithRegisters::flagZ() { return (registers->value[16] >> 30) & 1; }
-uint32_t ARMInstructionSetSimulatorWithRegisters::flagC() { return (registers->value[16] >> 29) & 1; }
-uint32_t ARMInstructionSetSimulatorWithRegisters::flagV() { return (registers->value[16] >> 28) & 1; }
-uint32_t ARMInstructionSetSimulatorWithRegisters::isThumb() { return (registers->value[16] & thumbBit) != 0; }
-uint32_t ARMInstructionSetSimulatorWithRegisters::flagQ() { return (registers->value[16] >> 27) & 1; }
-uint32_t ARMInstructionSetSimulatorWithRegisters::flagsGE() { return (registers->value[16] >> 16) & 15; }
-uint32_t ARMInstructionSetSimulatorWithRegisters::isBigEndianData() { return (registers->value[16] >> 9) & 1; }
+uint32_t ARMInstructionSetSimulatorWithRegisters::flagN() { return registers->values[16] >> 31; }
+uint32_t ARMInstructionSetSimulatorWithRegisters::flagZ() { return (registers->values[16] >> 30) & 1; }
+uint32_t ARMInstructionSetSimulatorWithRegisters::flagC() { return (registers->values[16] >> 29) & 1; }
+uint32_t ARMInstructionSetSimulatorWithRegisters::flagV() { return (registers->values[16] >> 28) & 1; }
+uint32_t ARMInstructionSetSimulatorWithRegisters::isThumb() { return (registers->values[16] & thumbBit) != 0; }
+uint32_t ARMInstructionSetSimulatorWithRegisters::flagQ() { return (registers->values[16] >> 27) & 1; }
+uint32_t ARMInstructionSetSimulatorWithRegisters::flagsGE() { return (registers->values[16] >> 16) & 15; }
+uint32_t ARMInstructionSetSimulatorWithRegisters::isBigEndianData() { return (registers->values[16] >> 9) & 1; }
 
 static uint32_t withBit(uint32_t v, uint32_t mask, uint32_t on) { return on ? v | mask : v & ~mask; }
 
@@ -124,7 +112,7 @@ void ARMInstructionSetSimulatorWithRegisters::setBigEndianData(uint32_t on)
 {
   writeCPSR(withBit(readCPSR(), 1u << 9, on));
 }
-uint32_t ARMInstructionSetSimulatorWithRegisters::nextInstructionAddress() { return registers->value[15]; }
+uint32_t ARMInstructionSetSimulatorWithRegisters::nextInstructionAddress() { return registers->values[15]; }
 uint32_t ARMInstructionSetSimulatorWithRegisters::currentInstructionAddress() { return currentAddress; }
 
 // ---------------------------------------------------------------------------
@@ -240,7 +228,7 @@ uint32_t ARMInstructionSetSimulatorWithRegisters::run(uint32_t maxSteps)
     step();
     ++count;
     if (!running || !hitBreakpoints.empty() ||
-        (executeBreakpointCount && isExecuteBreakpoint(registers->value[15] & ~1u)))
+        (executeBreakpointCount && isExecuteBreakpoint(registers->values[15] & ~1u)))
       break;
   }
   return count;

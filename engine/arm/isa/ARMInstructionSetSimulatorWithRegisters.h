@@ -1,9 +1,10 @@
-// ARMInstructionSetSimulatorWithRegisters: the simulator core bound to a
-// register file.  It keeps the current instruction, the run flag, the stop
-// reason and the last error text, executes one ARM word or Thumb halfword,
-// counts instructions, and records an execution trace, per-address
-// execution counts and the data breakpoints hit.  Memory, exceptions and
-// coprocessors stay with the machines.
+// ARMInstructionSetSimulatorWithRegisters: the simulator core bound to an
+// ARM register set (ARMRegisters, which the machine owns).  It keeps the
+// current instruction, the run flag, the stop reason and the last error
+// text, executes one ARM word or Thumb halfword, counts instructions, and
+// records an execution trace, per-address execution counts and the data
+// breakpoints hit.  Memory, exceptions and coprocessors stay with the
+// machines.
 #ifndef MORVALEN_ARMINSTRUCTIONSETSIMULATORWITHREGISTERS_H
 #define MORVALEN_ARMINSTRUCTIONSETSIMULATORWITHREGISTERS_H
 
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "ARMInstructionSetSimulator.h"
-#include "ARMSimulatorRegisterFile.h"
+#include "ARMRegisters.h"
 #include "SimulatorDataBreakpoint.h"
 #include "SimulatorExceptions.h"
 
@@ -28,7 +29,7 @@ class ARMInstructionSetSimulatorWithRegisters : public ARMInstructionSetSimulato
 public:
   enum { breakpointTableSize = 1024, messageSize = 1024 };
 
-  ARMInstructionSetSimulatorWithRegisters(ARMSimulatorRegisterFile *registers, int architecture, int coreType);
+  ARMInstructionSetSimulatorWithRegisters(ARMRegisters *registers, int architecture, int coreType);
   ~ARMInstructionSetSimulatorWithRegisters() override;
 
   // ---- Register interface --------------------------------------------------
@@ -112,7 +113,7 @@ public:
   // Ring of `capacity` trace records; 0 turns tracing off.
   void setTraceCapacity(uint32_t capacity);
 
-  ARMSimulatorRegisterFile *registers;
+  ARMRegisters *registers;
   uint32_t currentAddress;
   uint32_t currentInstruction;
   uint8_t running;
@@ -138,7 +139,7 @@ protected:
   // True while the instruction being executed is a 32-bit Thumb one.
   uint8_t wideInstruction;
   // Bit of the T flag in the status register (5 classic, 24 M profile).
-  // From the architecture: the register file may not be built yet.
+  // From the architecture: the register set may not be built yet.
   uint32_t thumbBit;
 };
 

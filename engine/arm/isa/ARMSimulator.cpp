@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-ARMSimulator::ARMSimulator(ARMSimulatorRegisterFile *registers_, int architecture_, int coreType_, bool bigEndian_,
+ARMSimulator::ARMSimulator(ARMRegisters *registers_, int architecture_, int coreType_, bool bigEndian_,
                            uint32_t cpuIndex_)
   : ARMInstructionSetSimulatorWithRegisters(registers_, architecture_, coreType_), dccToHost(0), dccToHostFull(0),
     dccFromHost(0), dccFromHostFull(0), auxiliary(0), irqPending(0), fiqPending(0), cp15(),
@@ -12,7 +12,7 @@ ARMSimulator::ARMSimulator(ARMSimulatorRegisterFile *registers_, int architectur
   // The register interface is the plain one, and the status write mask
   // (writableCPSRMask) lets the flags and IT bits through.
   if (registers_) {
-    plainRegisters = registers_->value;
+    plainRegisters = registers_->values;
     plainReadLimit = plainWriteLimit = 8;
   }
 }
@@ -58,13 +58,13 @@ void ARMSimulator::reset()
 
 void ARMSimulator::takeException(uint32_t offset, bool abandon)
 {
-  uint32_t *r = registers->value;
+  uint32_t *r = registers->values;
   const uint32_t cpsr = r[16];
-  const uint32_t next = registers->value[15];
+  const uint32_t next = registers->values[15];
   uint32_t catchBit = 0;
   switch (offset) {
   case resetVector:
-    for (int i = 0; i < ARMSimulatorRegisterFile::count; ++i)
+    for (int i = 0; i < ARMRegisters::valueCount; ++i)
       r[i] = 0xCDCDCDCDu;
     r[16] = 0xD3;
     break;
@@ -108,7 +108,7 @@ void ARMSimulator::takeException(uint32_t offset, bool abandon)
 
 void ARMSimulator::secureMonitorCall()
 {
-  uint32_t *r = registers->value;
+  uint32_t *r = registers->values;
   r[38] = nextInstructionAddress();
   r[39] = r[16];
   r[15] = vectorBase() + 8;
@@ -120,9 +120,9 @@ int ARMSimulator::step()
 {
   const int poll = pollInterrupt(cycleCount);
   if (poll == 1)
-    irqPending = !(registers->value[16] & 0x80);
+    irqPending = !(registers->values[16] & 0x80);
   else if (poll == 2)
-    fiqPending = !(registers->value[16] & 0x40);
+    fiqPending = !(registers->values[16] & 0x40);
   stopReason = 0;
   try {
     if (fiqPending) {
@@ -133,7 +133,7 @@ int ARMSimulator::step()
       takeException(irqVector, false);
     }
     message[0] = 0;
-    uint32_t *r = registers->value;
+    uint32_t *r = registers->values;
     currentAddress = r[15] & ~1u;
     if (r[16] & 0x20) {
       r[15] = currentAddress + 2;
@@ -206,7 +206,7 @@ int ARMSimulator::matchBreakpointPattern(uint32_t thumb, uint32_t instruction)
   const uint32_t mask = thumb ? patternMask & 0xFFFF : patternMask;
   if ((instruction & mask) != (thumb ? patternThumb : patternARM))
     return 0;
-  registers->value[15] = currentInstructionAddress();
+  registers->values[15] = currentInstructionAddress();
   running = 0;
   return 1;
 }

@@ -18,7 +18,7 @@ public:
   // Exception vector offsets.
   enum { resetVector = 0, undefinedVector = 4, svcVector = 8, irqVector = 24, fiqVector = 28 };
 
-  ARMSimulator(ARMSimulatorRegisterFile *registers, int architecture, int coreType, bool bigEndian,
+  ARMSimulator(ARMRegisters *registers, int architecture, int coreType, bool bigEndian,
                uint32_t cpuIndex);
   ~ARMSimulator() override;
 

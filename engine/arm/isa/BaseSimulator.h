@@ -1,4 +1,4 @@
-// The common base of the two simulated machines: the register file the
+// The common base of the two simulated machines: the register set the
 // machine's simulator executes on, and the memory bridge to the memory
 // plug-in.
 //
@@ -17,12 +17,14 @@
 #include <cstdint>
 
 #include "ARMSimulatorMemoryInterface.h"
-#include "ARMSimulatorRegisterFile.h"
+#include "ARMRegisters.h"
 
 class BaseSimulator
 {
 public:
-  // memory is not owned (the target interface owns the plug-in).
+  // armState: the numbering of the register set, ARM state (the ARM
+  // machine) or M profile (the Cortex-M machine), whatever the process-wide
+  // flag says.  memory is not owned (the target interface owns the plug-in).
   BaseSimulator(bool armState, ARMSimulatorMemoryInterface *memory, bool bigEndian);
   virtual ~BaseSimulator();
 
@@ -62,7 +64,7 @@ public:
   // The plug-in's interrupt request: 0 none, 1 IRQ, 2 FIQ.
   int pollMemoryInterrupt(uint32_t cycleCount);
 
-  ARMSimulatorRegisterFile registers;
+  ARMRegisters registers;
   ARMSimulatorMemoryInterface *memory; // not owned
   uint8_t bigEndian;
 };

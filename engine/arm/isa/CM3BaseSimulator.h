@@ -25,8 +25,9 @@ public:
   CM3BaseSimulator(ARMSimulatorMemoryInterface *memory, int architecture, int coreType, bool hasFPU = false,
                    bool hasSecurityExtension = false, bool bigEndian = false);
 
-  // The register file of the bridge, which the processor executes on.
-  ARMSimulatorRegisterFile &registerFile;
+  // The register set of the bridge (M-profile numbering), which the
+  // processor executes on.
+  ARMRegisters &registerFile;
 
   // One instruction.  Outside an IT block, with tracing off and the code in
   // a region of the default memory plug-in, the instruction comes from the

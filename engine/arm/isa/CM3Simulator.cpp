@@ -1,6 +1,6 @@
 #include "CM3Simulator.h"
 
-CM3Simulator::CM3Simulator(ARMSimulatorRegisterFile *registers_, int architecture_, int coreType_, bool bigEndian,
+CM3Simulator::CM3Simulator(ARMRegisters *registers_, int architecture_, int coreType_, bool bigEndian,
                            bool hasFPU_, bool hasSecurityExtension_)
   : ARMInstructionSetSimulatorWithRegisters(registers_, architecture_, coreType_), requestedInterrupt(0),
     handlerMode(0), nonSecure(0), hasFPU(hasFPU_), hasSecurityExtension(hasSecurityExtension_), scs(),
@@ -10,7 +10,7 @@ CM3Simulator::CM3Simulator(ARMSimulatorRegisterFile *registers_, int architectur
   // through.  With the M-profile numbering r0-r14 read plainly and r0-r12
   // write plainly (r13 keeps the stack pointers in step, PC is special).
   if (registers_) {
-    plainRegisters = registers_->value;
+    plainRegisters = registers_->values;
     plainReadLimit = registers_->hasARMState() ? 8 : 15;
     plainWriteLimit = registers_->hasARMState() ? 8 : 13;
   }
@@ -31,7 +31,7 @@ void CM3Simulator::reset()
   clearRunState();
   running = 0;
   stopReason = 0;
-  uint32_t *r = registers->value;
+  uint32_t *r = registers->values;
   for (int i = 0; i <= 12; ++i)
     r[i] = 0xFEFEFEFEu;
   uint32_t sp = 0, pc = 0;
@@ -122,7 +122,7 @@ void CM3Simulator::countSysTick(uint32_t count)
 
 void CM3Simulator::lockUp()
 {
-  registers->value[15] = 0xFFFFFFFEu;
+  registers->values[15] = 0xFFFFFFFEu;
   setMessage("Unrecoverable exception");
   running = 0;
   stopReason = 0x200;
@@ -135,7 +135,7 @@ void CM3Simulator::takeException(uint32_t number)
     reset();
     return;
   }
-  uint32_t *r = registers->value;
+  uint32_t *r = registers->values;
   uint32_t shcsr = scsWord(SHCSR), icsr = scsWord(ICSR);
   uint32_t returnAddress = r[15];
   switch (number) {
@@ -250,7 +250,7 @@ void CM3Simulator::takeException(uint32_t number)
 void CM3Simulator::exceptionReturn(uint32_t excReturn)
 {
   excReturn |= 1;
-  uint32_t *r = registers->value;
+  uint32_t *r = registers->values;
   const uint32_t n = r[16] & 0x1FF;
   uint32_t shcsr = scsWord(SHCSR);
   switch (n) {
@@ -332,7 +332,7 @@ void CM3Simulator::exceptionReturn(uint32_t excReturn)
 
 void CM3Simulator::writeRegister(uint32_t index, uint32_t value, uint32_t banked)
 {
-  uint32_t *r = registers->value;
+  uint32_t *r = registers->values;
   if (index == 15) {
     if (handlerMode && (value >> 24) == 0xFF) {
       pendingReturn = value;
@@ -363,7 +363,7 @@ void CM3Simulator::writeRegister(uint32_t index, uint32_t value, uint32_t banked
 
 void CM3Simulator::enterSecureState()
 {
-  uint32_t *r = registers->value;
+  uint32_t *r = registers->values;
   r[19] = r[28];
   r[18] = r[23];
   r[17] = r[22];
@@ -373,7 +373,7 @@ void CM3Simulator::enterSecureState()
 
 void CM3Simulator::enterNonSecureState()
 {
-  uint32_t *r = registers->value;
+  uint32_t *r = registers->values;
   r[19] = r[29];
   r[18] = r[21];
   r[17] = r[20];
@@ -386,7 +386,7 @@ CM3Simulator::U CM3Simulator::secureGateway()
   if (!hasSecurityExtension)
     return 1;
   enterSecureState();
-  registers->value[14] &= ~1u;
+  registers->values[14] &= ~1u;
   return 1;
 }
 
@@ -394,7 +394,7 @@ CM3Simulator::U CM3Simulator::thumbBranchExchange(U link, U rm, U bits2_0)
 {
   if (!(bits2_0 & 4) || !hasSecurityExtension || nonSecure)
     return ARMInstructionSetSimulator::thumbBranchExchange(link, rm, bits2_0);
-  uint32_t *r = registers->value;
+  uint32_t *r = registers->values;
   const uint32_t target = R(rm);
   if (link) {
     const uint32_t sp = r[13] - 8;
@@ -425,11 +425,11 @@ void CM3Simulator::divideByZero()
 
 void CM3Simulator::setSpecialByte(int byteIndex, uint32_t value)
 {
-  uint32_t &special = registers->value[19];
+  uint32_t &special = registers->values[19];
   const uint32_t shift = 8 * (uint32_t)byteIndex;
   special = (special & ~(0xFFu << shift)) | ((value & 0xFF) << shift);
   if (hasSecurityExtension)
-    registers->value[nonSecure ? 29 : 28] = special;
+    registers->values[nonSecure ? 29 : 28] = special;
 }
 
 CM3Simulator::U CM3Simulator::thumbChangeProcessorState(U disable, U, U i, U f)
@@ -445,7 +445,7 @@ CM3Simulator::U CM3Simulator::thumbChangeProcessorState(U disable, U, U i, U f)
 
 CM3Simulator::U CM3Simulator::thumb2MoveToStatus(U, U rn, U mask, U sysm)
 {
-  uint32_t *r = registers->value;
+  uint32_t *r = registers->values;
   const uint32_t value = R(rn);
   const bool priv = privileged();
   if (sysm <= 7) {
@@ -516,7 +516,7 @@ CM3Simulator::U CM3Simulator::thumb2MoveToStatus(U, U rn, U mask, U sysm)
 
 CM3Simulator::U CM3Simulator::thumb2MoveFromStatus(U, U rd, U sysm)
 {
-  const uint32_t *r = registers->value;
+  const uint32_t *r = registers->values;
   const bool priv = privileged();
   uint32_t value = 0;
   if (sysm <= 7) {
@@ -561,11 +561,11 @@ bool CM3Simulator::checkFPAccess()
     fpccr &= ~1u;
     setSCS(FPCCR, fpccr);
   }
-  if ((fpccr & 0x80000000u) && !(registers->value[19] & 0x04000000u)) {
+  if ((fpccr & 0x80000000u) && !(registers->values[19] & 0x04000000u)) {
     fpscr = scsWord(FPDSCR);
-    registers->value[19] |= 0x04000000u;
+    registers->values[19] |= 0x04000000u;
     if (hasSecurityExtension)
-      registers->value[nonSecure ? 29 : 28] = registers->value[19];
+      registers->values[nonSecure ? 29 : 28] = registers->values[19];
   }
   return true;
 }

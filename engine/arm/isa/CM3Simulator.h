@@ -39,7 +39,7 @@ public:
     ITMTraceEnable = 0xE0000E00u
   };
 
-  CM3Simulator(ARMSimulatorRegisterFile *registers, int architecture, int coreType, bool bigEndian, bool hasFPU,
+  CM3Simulator(ARMRegisters *registers, int architecture, int coreType, bool bigEndian, bool hasFPU,
                bool hasSecurityExtension);
   ~CM3Simulator() override;
 
@@ -50,7 +50,7 @@ public:
   int step() override
   {
     message[0] = 0;
-    uint32_t *r = registers->value;
+    uint32_t *r = registers->values;
     currentAddress = r[15] & ~1u;
     int result = 1;
     try {
@@ -223,7 +223,7 @@ protected:
   void countSysTick(uint32_t count);
   void takePendingException();
   void lockUp();
-  bool privileged() const { return handlerMode || !(registers->value[19] & 0x01000000u); }
+  bool privileged() const { return handlerMode || !(registers->values[19] & 0x01000000u); }
   void setSpecialByte(int byteIndex, uint32_t value);
   // Register 19, the stacks and r13 of the state entered.
   void enterSecureState();

@@ -39,7 +39,7 @@ SimulatedRun runARM(const std::string &image, int architecture, int coreType, ui
   memory->load(kLoadAddress, image.data(), (uint32_t)image.size());
   ARMBaseSimulator machine(memory.plugin(), architecture, coreType);
   machine.reset();
-  uint32_t *r = machine.registerFile.value;
+  uint32_t *r = machine.registerFile.values;
   r[15] = kLoadAddress;
   r[16] = 0x10;
   r[13] = kStackTop - 16;

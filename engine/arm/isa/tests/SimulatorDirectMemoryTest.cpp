@@ -78,11 +78,11 @@ TEST(SimulatorDirectMemory, MemorySetUpAgainIsFetchedAndLoadedAnew)
   CM3BaseSimulator machine(&plugin, v7M, 16);
   machine.reset();
   machine.running = 1;
-  machine.registerFile.value[1] = 0x20000010u;
+  machine.registerFile.values[1] = 0x20000010u;
   machine.step();
   machine.step();
-  EXPECT_EQ(machine.registerFile.value[0], 1u);
-  EXPECT_EQ(machine.registerFile.value[2], 0x11111111u);
+  EXPECT_EQ(machine.registerFile.values[0], 1u);
+  EXPECT_EQ(machine.registerFile.values[2], 0x11111111u);
 
   // The old memory is released; the machine must read the new one.
   initialise(plugin, "ROM");
@@ -90,11 +90,11 @@ TEST(SimulatorDirectMemory, MemorySetUpAgainIsFetchedAndLoadedAnew)
   plugin.flatMemory()->writeWord(0x20000010u, 0x22222222u);
   machine.reset();
   machine.running = 1;
-  machine.registerFile.value[1] = 0x20000010u;
+  machine.registerFile.values[1] = 0x20000010u;
   machine.step();
   machine.step();
-  EXPECT_EQ(machine.registerFile.value[0], 2u);
-  EXPECT_EQ(machine.registerFile.value[2], 0x22222222u);
+  EXPECT_EQ(machine.registerFile.values[0], 2u);
+  EXPECT_EQ(machine.registerFile.values[2], 0x22222222u);
 }
 
 TEST(SimulatorDirectMemory, CoreStoresToROMFailWhileLoadsAndRAMStoresWork)
@@ -108,7 +108,7 @@ TEST(SimulatorDirectMemory, CoreStoresToROMFailWhileLoadsAndRAMStoresWork)
   CM3BaseSimulator machine(&plugin, v7M, 16);
   machine.reset();
   machine.running = 1;
-  uint32_t *r = machine.registerFile.value;
+  uint32_t *r = machine.registerFile.values;
   r[0] = 0x12345678u;
   r[1] = 0x200;
   r[3] = 0x20000020u;
@@ -139,7 +139,7 @@ TEST(SimulatorDirectMemory, AnotherPlugInGetsEveryFetchAndLoad)
   CM3BaseSimulator machine(&counting, v7M, 16);
   machine.reset();
   machine.running = 1;
-  machine.registerFile.value[1] = 0x20000000u;
+  machine.registerFile.values[1] = 0x20000000u;
   counting.halfwordReads = counting.wordReads = 0;
   for (int i = 0; i < 3; ++i)
     machine.step();
@@ -159,7 +159,7 @@ TEST(SimulatorDirectMemory, MemoryBehindABitBandAliasStaysTheAlias)
   CM3BaseSimulator machine(&plugin, v7M, 16);
   machine.reset();
   machine.running = 1;
-  uint32_t *r = machine.registerFile.value;
+  uint32_t *r = machine.registerFile.values;
   r[0] = 1;
   r[1] = 0x22000008u; // bit 2 of 0x20000000
   machine.step();

@@ -136,7 +136,7 @@ TEST_P(SimulatorThumbInstructionTest, Executes)
   memory->load(kCode, code.data(), (uint32_t)code.size());
   CM3BaseSimulator machine(memory.plugin(), v7EM, 17);
   machine.reset();
-  uint32_t *r = machine.registerFile.value;
+  uint32_t *r = machine.registerFile.values;
   r[15] = kCode;
   for (const auto &s : c.setup)
     r[s.first] = s.second;
@@ -237,7 +237,7 @@ TEST_P(SimulatorARMInstructionTest, Executes)
   machine.reset();
   if (a.unalignedBit)
     machine.cp15[1024] |= 1u << 22;
-  uint32_t *r = machine.registerFile.value;
+  uint32_t *r = machine.registerFile.values;
   r[15] = kCode;
   r[16] = 0x1F;
   for (const auto &s : a.c.setup)

@@ -46,7 +46,7 @@ struct CortexM
     for (int i = 0; i < n; ++i)
       machine.step();
   }
-  uint32_t *r() { return machine.registerFile.value; }
+  uint32_t *r() { return machine.registerFile.values; }
   SimulatorTestMemory memory;
   CM3BaseSimulator machine;
 };
@@ -292,11 +292,11 @@ struct ARMMachine
     if (!code.empty())
       memory->load(0x1000, code.data(), (uint32_t)code.size());
     machine.reset();
-    machine.registerFile.value[15] = 0x1000;
-    machine.registerFile.value[16] = 0x1F;
+    machine.registerFile.values[15] = 0x1000;
+    machine.registerFile.values[16] = 0x1F;
     machine.running = 1;
   }
-  uint32_t *r() { return machine.registerFile.value; }
+  uint32_t *r() { return machine.registerFile.values; }
   SimulatorTestMemory memory;
   ARMBaseSimulator machine;
 };
@@ -408,7 +408,7 @@ TEST(SimulatorARMMachineTest, IRQIsLatchedOnlyWhenEnabled)
   memory.addRegion(0, 0x8000);
   InterruptingMachine m(memory.plugin());
   m.reset();
-  uint32_t *r = m.registerFile.value;
+  uint32_t *r = m.registerFile.values;
   r[15] = 0x1000;
   r[16] = 0x9F; // System mode, I set
   m.step();
@@ -443,7 +443,7 @@ TEST(SimulatorCortexMTest, BLXNSCallsNonSecureCodeAndItsReturnComesBack)
   memory->load(0x300, gateway.data(), (uint32_t)gateway.size());
   CM3BaseSimulator machine(memory.plugin(), v8M_Mainline, 27, false, true);
   machine.reset();
-  uint32_t *r = machine.registerFile.value;
+  uint32_t *r = machine.registerFile.values;
   r[20] = 0x20000F00u; // MSP_NS
   r[1] = 0x200;
   machine.running = 1;
@@ -469,6 +469,42 @@ TEST(SimulatorCortexMTest, BLXNSCallsNonSecureCodeAndItsReturnComesBack)
   EXPECT_EQ(machine.nonSecure, 0u);
   EXPECT_EQ(r[14], 0x200u);
   EXPECT_EQ(r[15], 0x304u);
+}
+
+// ---------------------------------------------------------------------------
+// Register numbering
+
+// Each machine's register set keeps the numbering of its machine, whatever
+// the process-wide flag (which the target interfaces set) says when the
+// machine is made, so machines of both kinds run side by side.
+TEST(SimulatorMachineRegistersTest, EachMachineKeepsItsOwnNumbering)
+{
+  const bool saved = ARMRegisters::armStateFlag();
+  ARMRegisters::setARMStateFlag(false);
+  ARMMachine arm("mov sp, #0x400\n msr cpsr_c, #0xd3\n mov sp, #0x800\n msr cpsr_c, #0xdf\n mov r0, sp");
+  ARMRegisters::setARMStateFlag(true);
+  CortexM cortexM("movs r1, #0x80\n mov sp, r1\n nop");
+  ARMRegisters::setARMStateFlag(saved);
+
+  EXPECT_TRUE(arm.machine.registerFile.hasARMState());
+  EXPECT_EQ(arm.machine.registerFile.registerCount(), 40);
+  EXPECT_FALSE(cortexM.machine.registerFile.hasARMState());
+  EXPECT_EQ(cortexM.machine.registerFile.registerCount(), 30);
+  for (int i = 0; i < 5; ++i)
+    arm.machine.step();
+  for (int i = 0; i < 2; ++i)
+    cortexM.machine.step();
+  EXPECT_EQ(arm.machine.message[0], 0) << arm.machine.message;
+  EXPECT_EQ(cortexM.machine.message[0], 0) << cortexM.machine.message;
+  // System mode's r13 and Supervisor's own copy (r13_svc, number 25).
+  EXPECT_EQ(arm.r()[13], 0x400u);
+  EXPECT_EQ(arm.r()[25], 0x800u);
+  EXPECT_EQ(arm.r()[0], 0x400u);
+  EXPECT_EQ(arm.r()[16] & 0x1F, 0x1Fu);
+  // The M-profile r13 write keeps the main stack pointer in step.
+  EXPECT_EQ(cortexM.r()[13], 0x80u);
+  EXPECT_EQ(cortexM.r()[17], 0x80u);
+  EXPECT_EQ(cortexM.machine.registerFile.stackPointer(), 0x80u);
 }
 
 } // namespace

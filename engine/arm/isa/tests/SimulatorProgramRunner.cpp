@@ -42,7 +42,7 @@ std::string runCommand(const std::string &command, int &status)
 
 bool handleSemihosting(CM3BaseSimulator &machine, SimulatorFlatMemory &memory, SimulatedRun &run)
 {
-  uint32_t *r = machine.registerFile.value;
+  uint32_t *r = machine.registerFile.values;
   uint32_t instruction = 0;
   if (!memory.readHalfword(r[15], instruction) || instruction != 0xBEAB)
     return false;
@@ -89,7 +89,7 @@ SimulatedRun runCortexM(const std::string &image, uint32_t codeBase, uint32_t ra
       continue;
     if (!handleSemihosting(machine, *memory.operator->(), run)) {
       char text[40];
-      std::snprintf(text, sizeof text, "stopped at 0x%08x: ", machine.registerFile.value[15]);
+      std::snprintf(text, sizeof text, "stopped at 0x%08x: ", machine.registerFile.values[15]);
       run.failure = std::string(text) + machine.message;
       break;
     }

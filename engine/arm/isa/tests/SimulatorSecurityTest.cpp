@@ -46,7 +46,7 @@ struct SecureMachine
   // of the special-purpose word and known values in the stacked registers.
   void enterThread(bool nonSecure, uint32_t controlS, uint32_t controlNS)
   {
-    uint32_t *r = machine.registerFile.value;
+    uint32_t *r = machine.registerFile.values;
     r[22] = kMSP_S;
     r[23] = kPSP_S;
     r[20] = kMSP_NS;
@@ -109,7 +109,7 @@ TEST(SimulatorSecurityTest, ExceptionEntryAndReturnFollowTheSecurityState)
   for (const EntryCase &c : kCases) {
     SCOPED_TRACE(c.name);
     SecureMachine m;
-    uint32_t *r = m.machine.registerFile.value;
+    uint32_t *r = m.machine.registerFile.values;
     m.enterThread(c.nonSecure, c.controlS, c.controlNS);
     const uint32_t saved[4] = {r[20], r[21], r[22], r[23]};
     m.machine.step(); // svc #0
@@ -177,7 +177,7 @@ TEST(SimulatorSecurityTest, EntryFromHandlerModeStacksOnTheMainStackOfTheState)
   for (const HandlerEntryCase &c : kHandlerCases) {
     SCOPED_TRACE(c.name);
     SecureMachine m;
-    uint32_t *r = m.machine.registerFile.value;
+    uint32_t *r = m.machine.registerFile.values;
     // Process stack selected: Handler mode still stacks on MSP.
     m.enterThread(c.nonSecure, kSPSEL, kSPSEL);
     m.machine.handlerMode = 1;
@@ -214,7 +214,7 @@ TEST(SimulatorSecurityTest, WithoutTheSecurityExtensionTheBanksAreUntouched)
   CM3BaseSimulator machine(memory.plugin(), v8M_Mainline, 27, false, false);
   machine.reset();
   machine.running = 1;
-  uint32_t *r = machine.registerFile.value;
+  uint32_t *r = machine.registerFile.values;
   r[20] = kMSP_NS;
   machine.nonSecure = 1; // ignored without the extension
   machine.step();

@@ -132,8 +132,8 @@ TEST_F(SimulatorTraceTest, RecordsEveryInstructionInProgramOrder)
   }
   // The 32-bit cmp.w is one record at the address of its first half.
   EXPECT_EQ(t.machine.cycleCount, expected.size());
-  EXPECT_EQ(t.machine.registerFile.value[15], addressOf(code, "bkpt"));
-  EXPECT_EQ(t.machine.registerFile.value[3], 7u);
+  EXPECT_EQ(t.machine.registerFile.values[15], addressOf(code, "bkpt"));
+  EXPECT_EQ(t.machine.registerFile.values[3], 7u);
 }
 
 TEST_F(SimulatorTraceTest, CountsExecutionsPerAddress)

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
-bool ARMRegisters::armState = true;
+bool ARMRegisters::processARMState = true;
 
 namespace {
 
@@ -18,64 +18,30 @@ const char *const mProfileNames[20] = {"r0",  "r1",  "r2",   "r3",      "r4",   
                                        "r7",  "r8",  "r9",   "r10",     "r11",        "r12", "r13",
                                        "r14", "r15", "xpsr", "sp_main", "sp_process", "cfbp"};
 
-// r13, r14 and SPSR numbers of each banked mode.
-int bankedR13(int mode)
-{
-  switch (mode) {
-  case 0x11: return 22;
-  case 0x12: return 31;
-  case 0x13: return 25;
-  case 0x16: return 37;
-  case 0x17: return 28;
-  case 0x1B: return 34;
-  default: return 13;
-  }
-}
-
-int bankedR14(int mode)
-{
-  switch (mode) {
-  case 0x11: return 23;
-  case 0x12: return 32;
-  case 0x13: return 26;
-  case 0x16: return 38;
-  case 0x17: return 29;
-  case 0x1B: return 35;
-  default: return 14;
-  }
-}
-
-int bankedSPSR(int mode)
-{
-  switch (mode) {
-  case 0x11: return 24;
-  case 0x12: return 33;
-  case 0x13: return 27;
-  case 0x16: return 39;
-  case 0x17: return 30;
-  case 0x1B: return 36;
-  default: return -1;
-  }
-}
-
 } // namespace
 
-ARMRegisters::ARMRegisters()
+ARMRegisters::ARMRegisters() : ARMRegisters(processARMState)
+{
+}
+
+ARMRegisters::ARMRegisters(bool armState_) : armState(armState_)
 {
   // Every value starts defined: a register window opened before the first
   // read of the target shows zeros rather than leftover memory.
   std::memset(values, 0, sizeof values);
 }
 
-ARMRegisters::ARMRegisters(const ARMRegisters &other) : TargetRegisterInterface(other)
+ARMRegisters::ARMRegisters(const ARMRegisters &other) : TargetRegisterInterface(other), armState(other.armState)
 {
   std::memcpy(values, other.values, sizeof values);
 }
 
 ARMRegisters &ARMRegisters::operator=(const ARMRegisters &other)
 {
-  if (this != &other)
+  if (this != &other) {
     std::memcpy(values, other.values, sizeof values);
+    armState = other.armState;
+  }
   return *this;
 }
 
@@ -176,22 +142,39 @@ void ARMRegisters::writeRegister(int number, uint32_t value)
   values[number] = value;
 }
 
-int ARMRegisters::bankedNumber(int r) const
+int ARMRegisters::bankedNumberInMode(int r, int mode)
 {
   if (r < 0 || r > 17)
     return -1;
   if (r <= 7 || r == 15 || r == 16)
     return r;
-  if (!armState)
-    return r == 17 ? -1 : r;
-  const int mode = currentMode();
+  // r13, r14 and the SPSR of a banked mode are three consecutive words
+  // (FIQ's follow its r8-r12).
+  int base;
+  switch (mode & 0x1F) {
+  case 0x11:
+    if (r <= 12)
+      return r + 9;
+    base = 22;
+    break;
+  case 0x12: base = 31; break;
+  case 0x13: base = 25; break;
+  case 0x16: base = 37; break;
+  case 0x17: base = 28; break;
+  case 0x1B: base = 34; break;
+  default: return r == 17 ? -1 : r; // User, System and the unused values
+  }
   if (r <= 12)
-    return mode == 0x11 ? r + 9 : r;
-  if (r == 13)
-    return bankedR13(mode);
-  if (r == 14)
-    return bankedR14(mode);
-  return bankedSPSR(mode);
+    return r;
+  return r == 17 ? base + 2 : base + (r - 13);
+}
+
+int ARMRegisters::bankedNumber(int r) const
+{
+  if (armState)
+    return bankedNumberInMode(r, currentMode());
+  // M profile: no banked copies of r8-r14 and no SPSR.
+  return r >= 0 && r <= 16 ? r : -1;
 }
 
 uint32_t ARMRegisters::registerValue(int r) const

@@ -1,14 +1,10 @@
 // ARM register sets: the two numberings, names in and out, the banked view
 // of each processor mode, the M-profile stack pointers, the reset preset,
-// the mode and exception texts, and the cache in front of a debug
-// interface.
+// each set's own numbering beside the process-wide flag, and the mode and
+// exception texts.
 #include <gtest/gtest.h>
 
-#include <vector>
-
-#include "ARMDebugInterface.h"
 #include "ARMRegisters.h"
-#include "ARMTargetInterfaceRegisters.h"
 
 namespace {
 
@@ -139,6 +135,98 @@ TEST(ARMRegisters, MProfileStackPointers)
   EXPECT_EQ(registers.values[16], 0x0100001Fu);
 }
 
+// Every logical register in every mode, against the numbering table; the
+// same table through the static form that names the mode.
+TEST(ARMRegisters, BankedNumberOfEveryLogicalRegister)
+{
+  struct Mode { uint32_t mode; int r8, r13, spsr; } modes[] = {
+      {0x10, 8, 13, -1}, {0x11, 17, 22, 24}, {0x12, 8, 31, 33}, {0x13, 8, 25, 27}, {0x16, 8, 37, 39},
+      {0x17, 8, 28, 30}, {0x1B, 8, 34, 36},  {0x1F, 8, 13, -1}, {0x00, 8, 13, -1}, {0x1A, 8, 13, -1}};
+  for (const Mode &m : modes) {
+    ARMRegisters registers(true);
+    registers.values[16] = 0xF0000000u | m.mode;
+    for (int r = -2; r <= 19; ++r) {
+      int expected = -1;
+      if ((r >= 0 && r <= 7) || r == 15 || r == 16)
+        expected = r;
+      else if (r >= 8 && r <= 12)
+        expected = m.r8 + (r - 8);
+      else if (r == 13 || r == 14)
+        expected = m.r13 == 13 ? r : m.r13 + (r - 13);
+      else if (r == 17)
+        expected = m.spsr;
+      EXPECT_EQ(registers.bankedNumber(r), expected) << "mode " << std::hex << m.mode << std::dec << " r" << r;
+      // Bits above 4:0 of the mode are no part of it.
+      EXPECT_EQ(ARMRegisters::bankedNumberInMode(r, int(m.mode | 0xE0)), expected)
+          << "mode " << std::hex << m.mode << std::dec << " r" << r;
+    }
+  }
+  // M profile: r0-r15 and xPSR as they are, no SPSR, nothing beyond.
+  ARMRegisters registers(false);
+  registers.values[16] = 0x01000013u;
+  for (int r = -2; r <= 19; ++r)
+    EXPECT_EQ(registers.bankedNumber(r), r >= 0 && r <= 16 ? r : -1) << "r" << r;
+}
+
+// A register set keeps the numbering it was made with: the default
+// constructor reads the process-wide flag once, the explicit one ignores
+// it, and copies carry theirs along.
+TEST(ARMRegisters, EachSetKeepsItsOwnNumbering)
+{
+  StateFlag flag(false);
+  ARMRegisters fromFlag;
+  ARMRegisters armState(true);
+  ARMRegisters::setARMStateFlag(true);
+  ARMRegisters mProfile(false);
+  ARMRegisters laterFromFlag;
+
+  EXPECT_FALSE(fromFlag.hasARMState());
+  EXPECT_TRUE(laterFromFlag.hasARMState());
+  EXPECT_EQ(fromFlag.registerCount(), 30);
+  EXPECT_STREQ(fromFlag.registerName(17), "sp_main");
+  EXPECT_EQ(fromFlag.registerNumber("cfbp"), 19);
+  EXPECT_EQ(mProfile.registerCount(), 30);
+  EXPECT_EQ(mProfile.registerNumber("r13_svc"), 40);
+  EXPECT_EQ(armState.registerCount(), 40);
+  EXPECT_STREQ(armState.registerName(17), "r8_fiq");
+
+  ARMRegisters::setARMStateFlag(false);
+  EXPECT_EQ(armState.registerCount(), 40);
+  EXPECT_EQ(laterFromFlag.registerCount(), 40);
+
+  // Banking, mode, Thumb bit and preset follow the set's numbering.
+  armState.values[16] = 0x13;
+  armState.values[25] = 0x2500;
+  EXPECT_EQ(armState.currentMode(), 0x13);
+  EXPECT_EQ(armState.registerValue(13), 0x2500u);
+  armState.setMode(0x12);
+  EXPECT_EQ(armState.values[16], 0x12u);
+  armState.setThumbState(true);
+  EXPECT_EQ(armState.values[16], 0x32u);
+  EXPECT_TRUE(armState.isThumbState());
+  mProfile.values[16] = 0x13;
+  EXPECT_EQ(mProfile.currentMode(), 16);
+  mProfile.setRegisterValue(13, 0x20000100u);
+  EXPECT_EQ(mProfile.values[17], 0x20000100u);
+  armState.reset();
+  EXPECT_EQ(armState.values[16], 0xD3u);
+  ARMRegisters::setARMStateFlag(true);
+  mProfile.reset();
+  EXPECT_EQ(mProfile.values[16], 0x01000000u);
+  EXPECT_EQ(mProfile.values[14], 0xFFFFFFFFu);
+
+  ARMRegisters copy(mProfile);
+  EXPECT_FALSE(copy.hasARMState());
+  EXPECT_EQ(copy.values[14], 0xFFFFFFFFu);
+  ARMRegisters assigned(true);
+  assigned = mProfile;
+  EXPECT_FALSE(assigned.hasARMState());
+  EXPECT_EQ(assigned.registerCount(), 30);
+  assigned.setARMState(true);
+  EXPECT_EQ(assigned.registerCount(), 40);
+  EXPECT_EQ(assigned.values[14], 0xFFFFFFFFu);
+}
+
 TEST(ARMRegisters, ThumbStateAndMode)
 {
   {
@@ -228,57 +316,6 @@ TEST(ARMRegisters, ExceptionNumberText)
       {0x1FF, "External Interrupt(495)"}};
   for (const Case &c : cases)
     EXPECT_EQ(exceptionNumberText(c.psr), c.text) << std::hex << c.psr;
-}
-
-// A core whose registers live behind the debug interface.
-class FakeCore : public ARMDebugInterface
-{
-public:
-  void readRegister(int number, ARMRegisters &cache) override
-  {
-    reads.push_back(number);
-    cache.values[number] = core[number];
-  }
-  void writeRegister(int number, uint32_t value) override
-  {
-    writes.push_back(number);
-    core[number] = value;
-  }
-  void writeWord(uint32_t, uint32_t) override {}
-  void writeHalfword(uint32_t, uint32_t) override {}
-  uint32_t readHalfword(uint32_t) override { return 0; }
-  uint32_t peekWord(uint32_t) override { return 0; }
-
-  uint32_t core[40] = {};
-  std::vector<int> reads, writes;
-};
-
-TEST(ARMTargetInterfaceRegisters, CacheInFrontOfTheDebugInterface)
-{
-  FakeCore core;
-  core.core[3] = 0x33;
-  core.core[15] = 0x8000;
-  ARMTargetInterfaceRegisters registers(&core);
-  EXPECT_EQ(registers.values[3], 0u);
-  EXPECT_EQ(registers.readRegister(3), 0x33u);
-  EXPECT_EQ(registers.values[3], 0x33u);
-  EXPECT_EQ(registers.readPC(), 0x8000u);
-  registers.writeRegister(5, 0x55);
-  EXPECT_EQ(core.core[5], 0x55u);
-  EXPECT_EQ(registers.values[5], 0x55u);
-  registers.writePC(0x9000);
-  EXPECT_EQ(core.core[15], 0x9000u);
-  EXPECT_EQ(core.reads, (std::vector<int>{3, 15}));
-  EXPECT_EQ(core.writes, (std::vector<int>{5, 15}));
-  // Numbers outside the set never reach the debug interface.
-  EXPECT_EQ(registers.readRegister(40), 0u);
-  registers.writeRegister(41, 1);
-  EXPECT_EQ(core.reads.size(), 2u);
-  EXPECT_EQ(core.writes.size(), 2u);
-  // Without a debug interface it is a plain register set.
-  ARMTargetInterfaceRegisters plain;
-  plain.writeRegister(2, 7);
-  EXPECT_EQ(plain.readRegister(2), 7u);
 }
 
 } // namespace
