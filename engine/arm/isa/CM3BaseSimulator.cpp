@@ -15,9 +15,11 @@ CM3BaseSimulator::CM3BaseSimulator(ARMSimulatorMemoryInterface *memory_, int arc
     registerFile(BaseSimulator::registers), decodedInstructions(new CM3DecodedInstruction[decodedCacheSize]()),
     classifier(architecture_, coreType_)
 {
-  // Empty entries: an encoding no 16-bit instruction has, operation fill.
-  for (uint32_t i = 0; i < decodedCacheSize; ++i)
+  // Empty entries: the 32-bit encoding 0xFFFF 0xFFFF, operation fill.
+  for (uint32_t i = 0; i < decodedCacheSize; ++i) {
     decodedInstructions[i].encoding = 0xFFFFFFFFu;
+    decodedInstructions[i].size = 4;
+  }
 }
 
 // ---------------------------------------------------------------------------

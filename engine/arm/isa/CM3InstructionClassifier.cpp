@@ -312,15 +312,17 @@ private:
   }
   // The 32-bit data-processing operations the step carries out: all but
   // the unallocated ones, PKH, and writes of PC (only the comparisons may
-  // name PC as destination).
+  // name PC as destination).  PC as first operand only stands for "none"
+  // in MOV and MVN; elsewhere the instruction reads it and runs through
+  // the decoder.
   static bool dataOperationHandled(U op, U s, U rn, U rd)
   {
     static const uint16_t kHandled = 0x6D1F; // 0-4, 8, 10, 11, 13, 14
     if (!((kHandled >> op) & 1))
       return false;
-    if (rd == 15)
-      return s && (op == 0 || op == 4 || op == 8 || op == 13);
-    return rn != 15 || op == 2 || op == 3;
+    if (rd == 15 && !(s && (op == 0 || op == 4 || op == 8 || op == 13)))
+      return false;
+    return rn != 15 || ((op == 2 || op == 3) && rd != 15);
   }
   // LDM/STM/PUSH/POP: how = bit 0 write-back, bit 1 decrement before.
   U multiple(U load, U rn, U list, U how)

@@ -13,25 +13,6 @@ using namespace simtest;
 
 namespace {
 
-struct ProgramCase
-{
-  const char *name;
-  int architecture;
-  int coreType;
-  bool hasFPU;
-  uint32_t codeBase;
-  uint32_t ramBase;
-  const char *qemuMachine;
-};
-
-const ProgramCase kPrograms[] = {
-  // Cortex-M0 code runs on the Cortex-M3 board of qemu.
-  {"cortexm0", v6M, 13, false, 0x00000000, 0x20000000, "mps2-an385"},
-  {"cortexm3", v7M, 16, false, 0x00000000, 0x20000000, "mps2-an385"},
-  {"cortexm4f", v7EM, 17, true, 0x00000000, 0x20000000, "mps2-an386"},
-  {"cortexm33", v8M_Mainline, 27, false, 0x10000000, 0x38000000, "mps2-an505"},
-};
-
 // "program key reason" lines; key "*" matches every line.
 std::map<std::string, std::set<std::string>> knownDifferences()
 {
@@ -58,13 +39,13 @@ std::map<std::string, std::string> keyed(const std::string &output)
   return values;
 }
 
-class SimulatorCortexMProgramTest : public ::testing::TestWithParam<ProgramCase>
+class SimulatorCortexMProgramTest : public ::testing::TestWithParam<CortexMProgram>
 {
 };
 
 TEST_P(SimulatorCortexMProgramTest, PrintsWhatQemuPrints)
 {
-  const ProgramCase &p = GetParam();
+  const CortexMProgram &p = GetParam();
   const std::string base = std::string(ARMISA_PROGRAMS_DIR) + "/" + p.name;
   const std::string image = readFile(base + ".bin");
   ASSERT_FALSE(image.empty()) << "test program " << base << ".bin was not built";
@@ -95,7 +76,7 @@ TEST_P(SimulatorCortexMProgramTest, PrintsWhatQemuPrints)
   EXPECT_EQ(actual.size(), expected.size()) << "ours:\n" << ours.output << "\nqemu:\n" << qemu;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, SimulatorCortexMProgramTest, ::testing::ValuesIn(kPrograms),
-                         [](const ::testing::TestParamInfo<ProgramCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, SimulatorCortexMProgramTest, ::testing::ValuesIn(cortexMPrograms),
+                         [](const ::testing::TestParamInfo<CortexMProgram> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -4,6 +4,7 @@
 #define MORVALEN_SIMULATORPROGRAMRUNNER_H
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,21 @@ struct SimulatedRun
 // Handles the semihosting call the machine stopped at (BKPT 0xAB); false
 // when the stop is something else.  Sets exited on SYS_EXIT.
 bool handleSemihosting(CM3BaseSimulator &machine, SimulatorFlatMemory &memory, SimulatedRun &run);
+
+// The Cortex-M test programs built from tests/programs, with the machine
+// each runs on and the qemu board that runs it for comparison.
+struct CortexMProgram
+{
+  const char *name;
+  int architecture;
+  int coreType;
+  bool hasFPU;
+  uint32_t codeBase;
+  uint32_t ramBase;
+  const char *qemuMachine;
+};
+extern const CortexMProgram cortexMPrograms[4];
+inline void PrintTo(const CortexMProgram &program, std::ostream *out) { *out << program.name; }
 
 // Loads `image` at codeBase (and a copy of its vector table at 0 when
 // codeBase is not 0), resets and runs up to maxSteps steps.

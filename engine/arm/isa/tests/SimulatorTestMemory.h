@@ -9,6 +9,7 @@
 
 #include "ARMSimulatorMemoryRegions.h"
 #include "HException.h"
+#include "SimulatorDataBreakpoint.h"
 
 namespace simtest {
 
@@ -34,6 +35,18 @@ public:
 private:
   std::vector<std::string> parameter;
   ARMSimulatorMemoryRegions regions;
+};
+
+// A data breakpoint on stores to one word.
+class StoreWatch : public SimulatorDataBreakpoint
+{
+public:
+  explicit StoreWatch(uint32_t address_) : address(address_) {}
+  bool matchesAccess(uint32_t a, uint32_t, uint32_t size, bool isRead) const override
+  {
+    return !isRead && a <= address && address < a + size;
+  }
+  uint32_t address;
 };
 
 } // namespace simtest

@@ -53,17 +53,6 @@ uint32_t addressOf(const std::vector<Instruction> &code, const std::string &mnem
   return 0xFFFFFFFF;
 }
 
-// Breakpoint on stores to one word.
-class StoreWatch : public SimulatorDataBreakpoint
-{
-public:
-  explicit StoreWatch(uint32_t address_) : address(address_) {}
-  bool matchesAccess(uint32_t a, uint32_t, uint32_t size, bool isRead) const override
-  {
-    return !isRead && a <= address && address < a + size;
-  }
-  uint32_t address;
-};
 
 struct TraceMachine
 {

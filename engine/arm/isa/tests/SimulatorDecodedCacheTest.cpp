@@ -1,0 +1,976 @@
+// The Cortex-M machine's decoded-instruction cache must give exactly what
+// the processor's own step gives.  Each test drives two machines on two
+// memory plug-ins with the same contents, one with the cache and one
+// without, and compares everything a step can change.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ARMArchitecture.h"
+#include "ARMSimulatorMemoryRegions.h"
+#include "CM3BaseSimulator.h"
+#include "SimulatorAssembler.h"
+#include "SimulatorDataBreakpoint.h"
+#include "SimulatorProgramRunner.h"
+
+namespace {
+
+// Under the sanitizers a step costs many times more; the random samples
+// shrink there, the exhaustive sweeps do not.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr uint32_t kSeed = 0x5EED0C0Du;
+constexpr uint32_t kDataBase = 0x20000000u;
+constexpr uint32_t kDataSize = 0x2000u;
+constexpr uint32_t kHandler = 0x200u; // every vector: "b ." here
+constexpr uint32_t kStackTop = kDataBase + 0x1800u;
+
+struct MachineKind
+{
+  const char *name;
+  int architecture;
+  int coreType;
+  bool fpu;
+  bool security;
+  bool bigEndian;
+};
+
+// Every M-profile machine: the core types are those of the target
+// interface (13 Cortex-M0, 14 Cortex-M0+, 16 Cortex-M3, 17 Cortex-M4,
+// 18 Cortex-M7, 26 v8M_Baseline, 27 v8M_Mainline).
+const MachineKind kMachines[] = {
+  {"v6M_M0", v6M, 13, false, false, false},
+  {"v6M_M0plus", v6M, 14, false, false, false},
+  {"v7M_M3", v7M, 16, false, false, false},
+  {"v7M_M3_bigEndian", v7M, 16, false, false, true},
+  {"v7EM_M4", v7EM, 17, false, false, false},
+  {"v7EM_M4F", v7EM, 17, true, false, false},
+  {"v7EM_M7F", v7EM, 18, true, false, false},
+  {"v8M_Baseline", v8M_Baseline, 26, false, false, false},
+  {"v8M_Baseline_security", v8M_Baseline, 26, false, true, false},
+  {"v8M_Mainline", v8M_Mainline, 27, false, false, false},
+  {"v8M_Mainline_security", v8M_Mainline, 27, false, true, false},
+  {"v8M_Mainline_FPU_security", v8M_Mainline, 27, true, true, false},
+};
+
+void PrintTo(const MachineKind &kind, std::ostream *out) { *out << kind.name; }
+
+std::string hex(uint32_t value)
+{
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08x", value);
+  return text;
+}
+
+// A region list as the plug-in takes it: kind, start, size triples.
+typedef std::vector<std::string> Layout;
+
+Layout standardLayout(uint32_t codeSize = 0x1000)
+{
+  return {"RAM", "0x0", std::to_string(codeSize), "RAM", std::to_string(kDataBase), std::to_string(kDataSize)};
+}
+
+// Two machines of one kind: [0] with the decoded-instruction cache, [1]
+// without, each on its own plug-in.
+class MachinePair
+{
+public:
+  MachinePair(const MachineKind &kind_, const Layout &layout) : kind(kind_)
+  {
+    for (int i = 0; i < 2; ++i) {
+      setUp(i, layout);
+      machine[i].reset(new CM3BaseSimulator(&memory[i], kind.architecture, kind.coreType, kind.fpu, kind.security,
+                                            kind.bigEndian));
+    }
+    machine[1]->setDecodedInstructionCache(false);
+    resetBoth();
+  }
+
+  // Sets plug-in i up with the layout (both get the same).
+  void setUp(int i, const Layout &layout)
+  {
+    std::vector<const char *> argv;
+    for (const std::string &p : layout)
+      argv.push_back(p.c_str());
+    if (!memory[i].initialise(kind.bigEndian ? 0 : 1, (int)argv.size(), argv.data()))
+      throw HException("memory layout refused");
+  }
+
+  // The same write on both memories, in the machine's byte order (ROM
+  // too: these are loads of the image, not stores of the program).
+  void writeHalfword(uint32_t address, uint32_t value)
+  {
+    const uint8_t bytes[2] = {uint8_t(kind.bigEndian ? value >> 8 : value), uint8_t(kind.bigEndian ? value : value >> 8)};
+    for (auto &m : memory)
+      m.flatMemory()->load(address, bytes, 2);
+  }
+  void writeWord(uint32_t address, uint32_t value)
+  {
+    writeHalfword(address + (kind.bigEndian ? 2 : 0), value & 0xFFFF);
+    writeHalfword(address + (kind.bigEndian ? 0 : 2), value >> 16);
+  }
+  void load(uint32_t address, const std::string &bytes)
+  {
+    for (auto &m : memory)
+      m.flatMemory()->load(address, bytes.data(), (uint32_t)bytes.size());
+  }
+  // Thumb halfwords at address.
+  void code(uint32_t address, std::initializer_list<uint16_t> halfwords)
+  {
+    for (uint16_t h : halfwords) {
+      writeHalfword(address, h);
+      address += 2;
+    }
+  }
+
+  // Vectors: SP, and every exception to the handler "b .".
+  void writeVectors()
+  {
+    writeWord(0, kStackTop);
+    for (uint32_t i = 1; i < 64; ++i)
+      writeWord(4 * i, kHandler | 1);
+    writeHalfword(kHandler, 0xE7FE);
+  }
+
+  // Both machines reset, running, floating point enabled.
+  void resetBoth()
+  {
+    for (auto &m : machine) {
+      m->reset();
+      if (kind.fpu)
+        m->setSCS(CM3Simulator::CPACR, 0x00F00000u);
+      m->running = 1;
+    }
+  }
+
+  // Steps both; the text of every difference, empty when they agree.
+  std::string step()
+  {
+    const int a = machine[0]->step();
+    const int b = machine[1]->step();
+    std::string d = differences();
+    if (a != b)
+      d += "step result " + std::to_string(a) + " / " + std::to_string(b) + "\n";
+    return d;
+  }
+
+  std::string differences()
+  {
+    std::ostringstream out;
+    CM3BaseSimulator &a = *machine[0], &b = *machine[1];
+    for (int i = 0; i < ARMRegisters::valueCount; ++i)
+      if (a.registerFile.values[i] != b.registerFile.values[i])
+        out << "register " << i << ": " << hex(a.registerFile.values[i]) << " / " << hex(b.registerFile.values[i])
+            << "\n";
+    if (kind.fpu) {
+      for (int i = 0; i < 64; ++i)
+        if (a.s[i] != b.s[i])
+          out << "s" << i << ": " << hex(a.s[i]) << " / " << hex(b.s[i]) << "\n";
+      if (a.fpscr != b.fpscr)
+        out << "FPSCR: " << hex(a.fpscr) << " / " << hex(b.fpscr) << "\n";
+    }
+    const auto &ra = memory[0].regions(), &rb = memory[1].regions();
+    if (ra.size() != rb.size())
+      out << "memory layouts differ\n";
+    for (size_t i = 0; i < std::min(ra.size(), rb.size()); ++i) {
+      uint32_t baseA, sizeA, baseB, sizeB;
+      bool roA, roB;
+      const uint8_t *pa = memory[0].flatMemory()->regionAt(ra[i].start, baseA, sizeA, roA);
+      const uint8_t *pb = memory[1].flatMemory()->regionAt(rb[i].start, baseB, sizeB, roB);
+      if (!pa || !pb || sizeA != sizeB) {
+        out << "region " << i << " missing\n";
+        continue;
+      }
+      if (std::memcmp(pa, pb, sizeA) != 0) {
+        uint32_t at = 0;
+        while (pa[at] == pb[at])
+          ++at;
+        out << "memory at " << hex(baseA + at) << ": " << int(pa[at]) << " / " << int(pb[at]) << "\n";
+      }
+    }
+    if (a.cycleCount != b.cycleCount)
+      out << "cycleCount " << a.cycleCount << " / " << b.cycleCount << "\n";
+    if (a.running != b.running)
+      out << "running " << int(a.running) << " / " << int(b.running) << "\n";
+    if (a.stopReason != b.stopReason)
+      out << "stopReason " << a.stopReason << " / " << b.stopReason << "\n";
+    if (std::strcmp(a.message, b.message) != 0)
+      out << "message \"" << a.message << "\" / \"" << b.message << "\"\n";
+    if (a.currentAddress != b.currentAddress)
+      out << "currentAddress " << hex(a.currentAddress) << " / " << hex(b.currentAddress) << "\n";
+    if (a.currentInstruction != b.currentInstruction)
+      out << "currentInstruction " << hex(a.currentInstruction) << " / " << hex(b.currentInstruction) << "\n";
+    if (a.lastConditionPassed != b.lastConditionPassed)
+      out << "lastConditionPassed " << int(a.lastConditionPassed) << " / " << int(b.lastConditionPassed) << "\n";
+    if (a.handlerMode != b.handlerMode)
+      out << "handlerMode " << a.handlerMode << " / " << b.handlerMode << "\n";
+    if (a.nonSecure != b.nonSecure)
+      out << "nonSecure " << a.nonSecure << " / " << b.nonSecure << "\n";
+    if (a.hasPendingHalf() != b.hasPendingHalf())
+      out << "half of an instruction pending " << a.hasPendingHalf() << " / " << b.hasPendingHalf() << "\n";
+    if (a.hitBreakpoints.size() != b.hitBreakpoints.size())
+      out << "breakpoints hit " << a.hitBreakpoints.size() << " / " << b.hitBreakpoints.size() << "\n";
+    if (std::memcmp(a.scs, b.scs, sizeof a.scs) != 0) {
+      uint32_t at = 0;
+      while (a.scs[at] == b.scs[at])
+        ++at;
+      const uint32_t word = at & ~3u;
+      uint32_t wa, wb;
+      std::memcpy(&wa, a.scs + word, 4);
+      std::memcpy(&wb, b.scs + word, 4);
+      out << "system control space word " << hex(CM3Simulator::scsBase + word) << ": " << hex(wa) << " / "
+          << hex(wb) << "\n";
+    }
+    return out.str();
+  }
+
+  // After a difference: machine [1] and its memory take [0]'s state, so
+  // that the next case starts equal.
+  void resynchronise()
+  {
+    for (const auto &region : memory[0].regions()) {
+      uint32_t base, size;
+      bool ro;
+      const uint8_t *from = memory[0].flatMemory()->regionAt(region.start, base, size, ro);
+      uint8_t *to = memory[1].flatMemory()->regionAt(region.start, base, size, ro);
+      if (from && to)
+        std::memcpy(to, from, size);
+    }
+    resetBoth();
+  }
+
+  const MachineKind &kind;
+  ARMSimulatorMemoryRegions memory[2];
+  std::unique_ptr<CM3BaseSimulator> machine[2];
+};
+
+// A random register state that most loads and stores find in the data RAM:
+// flags random, Thumb, no IT block, thread mode, random stack choice.
+struct RandomState
+{
+  uint32_t r[ARMRegisters::valueCount];
+  uint32_t s[64];
+  uint32_t fpscr;
+  uint32_t stopOnMemoryError;
+
+  void draw(std::mt19937 &rng, const MachineKind &kind, const uint32_t *resetRegisters)
+  {
+    std::memcpy(r, resetRegisters, sizeof r);
+    const auto pointer = [&]() {
+      const uint32_t k = rng() % 8;
+      if (k == 0)
+        return uint32_t(rng());                                         // anywhere
+      if (k == 1)
+        return uint32_t(rng() % 64);                                    // small numbers
+      if (k == 2)
+        return uint32_t(kDataBase + rng() % kDataSize);                 // unaligned too
+      return uint32_t(kDataBase + ((rng() % (kDataSize - 0x200)) & ~3u)); // words
+    };
+    for (int i = 0; i <= 12; ++i)
+      r[i] = pointer();
+    r[14] = rng() % 4 == 0 ? 0xFFFFFFF9u : pointer();
+    r[16] = (uint32_t(rng()) & 0xF8000000u) | 0x01000000u;
+    if (kind.architecture == v7EM || kind.architecture == v8M_Mainline)
+      r[16] |= uint32_t(rng()) & 0x000F0000u; // GE
+    uint32_t control = rng() & 3;             // nPRIV, SPSEL
+    if (kind.fpu && rng() % 2)
+      control |= 4;                           // FPCA
+    uint32_t special = control << 24;
+    if (rng() % 8 == 0)
+      special |= 1; // PRIMASK
+    r[19] = special;
+    r[17] = kDataBase + 0x1000 + (rng() % 0x100) * 8;        // MSP
+    r[18] = kDataBase + 0x0E00 + (rng() % 0x40) * 8;         // PSP
+    r[13] = (control & 2) ? r[18] : r[17];
+    if (kind.security) {
+      r[22] = r[17];
+      r[23] = r[18];
+      r[28] = r[19];
+      r[20] = kDataBase + 0x1C00 + (rng() % 0x40) * 8;
+      r[21] = kDataBase + 0x1A00 + (rng() % 0x40) * 8;
+    }
+    for (uint32_t &v : s)
+      v = rng();
+    fpscr = rng() & 0xF7C0009Fu;
+    static const uint32_t kStops[3] = {0, 6, 7};
+    stopOnMemoryError = kStops[rng() % 3];
+  }
+
+  void apply(CM3BaseSimulator &m) const
+  {
+    std::memcpy(m.registerFile.values, r, sizeof r);
+    std::memcpy(m.s, s, sizeof s);
+    m.fpscr = fpscr;
+    m.stopOnMemoryError = stopOnMemoryError;
+    m.running = 1;
+    m.stopReason = 0;
+    m.message[0] = 0;
+  }
+};
+
+// A 32-bit encoding: half of them from the first-halfword ranges of the
+// instructions the cache executes itself.
+void drawWide(std::mt19937 &rng, uint32_t &first, uint32_t &second)
+{
+  second = rng() & 0xFFFF;
+  switch (rng() % 10) {
+  case 0: // branches, BL
+    first = 0xF000 + rng() % 0x800;
+    second |= 0x8000;
+    break;
+  case 1: // loads and stores
+    first = 0xF800 + rng() % 0x100;
+    break;
+  case 2: // LDM, STM, LDRD, STRD
+    first = 0xE800 + rng() % 0x200;
+    break;
+  case 3: // shifted register
+    first = 0xEA00 + rng() % 0x200;
+    break;
+  case 4: // modified and plain immediates
+    first = 0xF000 + rng() % 0x400;
+    second &= 0x7FFF;
+    break;
+  default:
+    first = 0xE800 + rng() % 0x1800;
+    break;
+  }
+}
+
+class SimulatorDecodedCache : public ::testing::TestWithParam<MachineKind>
+{
+};
+
+std::string kindName(const ::testing::TestParamInfo<MachineKind> &info) { return info.param.name; }
+
+// One case of the single-step comparison: the instruction at each of the
+// addresses in turn, from the same register state.
+struct SingleStepper
+{
+  explicit SingleStepper(const MachineKind &kind) : pair(kind, standardLayout())
+  {
+    pair.writeVectors();
+    pair.resetBoth();
+    std::memcpy(resetRegisters, pair.machine[0]->registerFile.values, sizeof resetRegisters);
+    std::memcpy(baselineSCB, pair.machine[0]->scs + (0xE000E000u - CM3Simulator::scsBase), sizeof baselineSCB);
+    // One step of the processor's own in the code region, so that the
+    // very first case already finds the region's fetch block.
+    pair.writeHalfword(0x300, 0xBF00); // nop
+    for (auto &m : pair.machine)
+      m->registerFile.values[15] = 0x300;
+    pair.step();
+    pair.resetBoth();
+  }
+
+  // Places the instruction (second ignored below 0xE800) at address and
+  // steps both machines once; false (with a failure added) on a difference.
+  bool check(uint32_t address, uint32_t first, uint32_t second, const RandomState &state, const char *what,
+             uint64_t index)
+  {
+    pair.writeHalfword(address, first);
+    pair.writeHalfword(address + 2, second);
+    for (auto &m : pair.machine) {
+      state.apply(*m);
+      m->registerFile.values[15] = address;
+    }
+    const std::string d = pair.step();
+    bool ok = true;
+    if (!d.empty()) {
+      ok = false;
+      if (++failures <= 12) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%s, seed 0x%08x, %s case %llu: %04x %04x at 0x%08x\n", pair.kind.name,
+                      kSeed, what, (unsigned long long)index, first, second, address);
+        ADD_FAILURE() << text << "cached / uncached:\n" << d;
+      }
+      pair.resynchronise();
+    }
+    // A case that took an exception or touched the system control block
+    // leaves the next one a machine fresh from reset.
+    CM3BaseSimulator &m = *pair.machine[0];
+    if (m.handlerMode || m.nonSecure || m.hasPendingHalf() ||
+        std::memcmp(m.scs + (0xE000E000u - CM3Simulator::scsBase), baselineSCB, sizeof baselineSCB) != 0) {
+      pair.resetBoth();
+    }
+    return ok;
+  }
+
+  MachinePair pair;
+  uint32_t resetRegisters[ARMRegisters::valueCount];
+  uint8_t baselineSCB[0x1000];
+  uint64_t failures = 0;
+};
+
+} // namespace
+
+// Every 16-bit encoding and a large sample of 32-bit ones, each at two
+// addresses whose cache slots hold the previous case's instruction.
+TEST_P(SimulatorDecodedCache, SingleStepsMatchTheProcessorsOwnStep)
+{
+  const MachineKind &kind = GetParam();
+  SingleStepper t(kind);
+  std::mt19937 rng(kSeed);
+  RandomState state;
+
+  // Empty cache slots: the encodings closest to an empty entry's first.
+  const uint32_t kEdges[][2] = {{0xFFFF, 0xFFFF}, {0xFFFF, 0xFFFE}, {0xFFFE, 0xFFFF}, {0xE800, 0x0000}};
+  uint32_t slot = 0x400;
+  for (const auto &e : kEdges) {
+    state.draw(rng, kind, t.resetRegisters);
+    t.check(slot, e[0], e[1], state, "fresh-slot", slot);
+    slot += 0x40;
+  }
+
+  // 32-bit data processing with PC as the first operand, every operation,
+  // immediate and shifted register, with and without a destination.
+  for (uint32_t op = 0; op < 16; ++op) {
+    for (uint32_t rd : {1u, 15u}) {
+      const uint32_t immediate = 0xF01F | (op << 5), shifted = 0xEA1F | (op << 5);
+      state.draw(rng, kind, t.resetRegisters);
+      t.check(0x800, immediate, (rd << 8) | 0x2A, state, "PC operand, immediate", op);
+      state.draw(rng, kind, t.resetRegisters);
+      t.check(0x800, shifted, (rd << 8) | 0x41, state, "PC operand, shifted register", op);
+    }
+  }
+
+  for (uint32_t h = 0; h < 0xE800; ++h) {
+    state.draw(rng, kind, t.resetRegisters);
+    const uint32_t after = rng() & 0xFFFF;
+    t.check(0x800, h, after, state, "16-bit", h);
+    t.check(0xA02, h, after, state, "16-bit again", h);
+  }
+
+  const uint32_t wideCases = kSanitized ? 40000 : 200000;
+  for (uint32_t i = 0; i < wideCases; ++i) {
+    uint32_t first, second;
+    drawWide(rng, first, second);
+    state.draw(rng, kind, t.resetRegisters);
+    t.check(0x800, first, second, state, "32-bit", i);
+    t.check(0xA02, first, second, state, "32-bit again", i);
+  }
+  EXPECT_EQ(t.failures, 0u) << "cases that differ";
+}
+
+// Addresses 64 KiB apart share a slot: the entry of one must never serve
+// the other unless the encoding is the same, and then with the other's PC.
+TEST_P(SimulatorDecodedCache, SlotsSharedByDistantAddressesAreReplaced)
+{
+  const MachineKind &kind = GetParam();
+  MachinePair pair(kind, standardLayout(0x11000));
+  pair.writeVectors();
+  pair.resetBoth();
+  uint32_t resetRegisters[ARMRegisters::valueCount];
+  std::memcpy(resetRegisters, pair.machine[0]->registerFile.values, sizeof resetRegisters);
+  std::mt19937 rng(kSeed + 1);
+  RandomState state;
+  int failures = 0;
+  const uint32_t cases = kSanitized ? 3000 : 20000;
+  for (uint32_t i = 0; i < cases && failures < 12; ++i) {
+    uint32_t first, second;
+    if (rng() % 2) {
+      first = rng() % 0xE800;
+      second = rng() & 0xFFFF;
+    } else {
+      drawWide(rng, first, second);
+    }
+    state.draw(rng, kind, resetRegisters);
+    // The same encoding at both addresses, then a different one at the
+    // second address.
+    const uint32_t other = rng() % 0xE800;
+    const uint32_t places[3][3] = {{0x1000, first, second}, {0x11000 - 0x1000, first, second}, {0x1000, other, 0}};
+    for (const auto &p : places) {
+      pair.writeHalfword(p[0], p[1]);
+      pair.writeHalfword(p[0] + 2, p[2]);
+      for (auto &m : pair.machine) {
+        state.apply(*m);
+        m->registerFile.values[15] = p[0];
+      }
+      const std::string d = pair.step();
+      if (!d.empty()) {
+        ADD_FAILURE() << kind.name << ", seed " << hex(kSeed + 1) << ", case " << i << ": " << std::hex << p[1]
+                      << " " << p[2] << " at " << hex(p[0]) << "\ncached / uncached:\n"
+                      << d;
+        ++failures;
+        pair.resynchronise();
+      }
+      if (pair.machine[0]->handlerMode || pair.machine[0]->nonSecure)
+        pair.resetBoth();
+    }
+  }
+}
+
+// A 32-bit instruction whose first half is the last halfword of a region:
+// after it either nothing or another region.
+TEST_P(SimulatorDecodedCache, InstructionsAtTheEndOfARegionMatch)
+{
+  const MachineKind &kind = GetParam();
+  const Layout gap = standardLayout();
+  Layout adjacent = standardLayout();
+  adjacent.insert(adjacent.end(), {"RAM", "0x1000", "0x100"});
+  const Layout *const layouts[] = {&gap, &adjacent};
+  for (const Layout *layout : layouts) {
+    MachinePair pair(kind, *layout);
+    pair.writeVectors();
+    pair.resetBoth();
+    uint32_t resetRegisters[ARMRegisters::valueCount];
+    std::memcpy(resetRegisters, pair.machine[0]->registerFile.values, sizeof resetRegisters);
+    std::mt19937 rng(kSeed + 2);
+    RandomState state;
+    int failures = 0;
+    for (uint32_t first = 0xE000; first <= 0xFFFF && failures < 12; ++first) {
+      state.draw(rng, kind, resetRegisters);
+      pair.writeHalfword(0xFFE, first);
+      if (layout == &adjacent)
+        pair.writeHalfword(0x1000, rng() & 0xFFFF);
+      // Run up to it from the halfword before, so that the cache holds
+      // the region when the instruction comes.
+      pair.writeHalfword(0xFFC, 0xBF00); // nop
+      std::string d;
+      for (auto &m : pair.machine) {
+        state.apply(*m);
+        m->registerFile.values[15] = 0xFFC;
+      }
+      d = pair.step();
+      if (d.empty())
+        d = pair.step();
+      if (!d.empty()) {
+        ADD_FAILURE() << kind.name << (layout == &gap ? ", nothing after 0x1000" : ", a region at 0x1000")
+                      << ": " << std::hex << first << " at 0xffe\ncached / uncached:\n"
+                      << d;
+        ++failures;
+        pair.resynchronise();
+      }
+      if (pair.machine[0]->handlerMode || pair.machine[0]->nonSecure || pair.machine[0]->hasPendingHalf())
+        pair.resetBoth();
+    }
+  }
+}
+
+// An IT instruction and the four after it, stepped one at a time: inside
+// the block the cache steps aside, after it the cache takes over again.
+TEST_P(SimulatorDecodedCache, ITBlocksMatch)
+{
+  const MachineKind &kind = GetParam();
+  MachinePair pair(kind, standardLayout());
+  pair.writeVectors();
+  pair.resetBoth();
+  uint32_t resetRegisters[ARMRegisters::valueCount];
+  std::memcpy(resetRegisters, pair.machine[0]->registerFile.values, sizeof resetRegisters);
+  std::mt19937 rng(kSeed + 3);
+  RandomState state;
+  int failures = 0;
+  const uint32_t cases = kSanitized ? 4000 : 30000;
+  for (uint32_t i = 0; i < cases && failures < 12; ++i) {
+    const uint32_t mask = 1 + rng() % 15, condition = rng() % 15;
+    const uint32_t it = 0xBF00 | (condition << 4) | mask;
+    uint32_t address = 0x800;
+    pair.writeHalfword(address, it);
+    address += 2;
+    std::ostringstream listing;
+    listing << std::hex << it;
+    for (int k = 0; k < 5; ++k) {
+      uint32_t first, second;
+      if (rng() % 3) {
+        // 16-bit, mostly data processing, loads, stores and branches
+        first = rng() % 0xE000;
+        pair.writeHalfword(address, first);
+        listing << " " << first;
+        address += 2;
+      } else {
+        drawWide(rng, first, second);
+        pair.writeHalfword(address, first);
+        pair.writeHalfword(address + 2, second);
+        listing << " " << first << ":" << second;
+        address += 4;
+      }
+    }
+    state.draw(rng, kind, resetRegisters);
+    for (auto &m : pair.machine) {
+      state.apply(*m);
+      m->registerFile.values[15] = 0x800;
+    }
+    for (int k = 0; k < 6; ++k) {
+      const std::string d = pair.step();
+      if (!d.empty()) {
+        ADD_FAILURE() << kind.name << ", seed " << hex(kSeed + 3) << ", case " << i << ", step " << k
+                      << " of: " << listing.str() << "\ncached / uncached:\n"
+                      << d;
+        ++failures;
+        pair.resynchronise();
+        break;
+      }
+    }
+    if (pair.machine[0]->handlerMode || pair.machine[0]->nonSecure || pair.machine[0]->hasPendingHalf())
+      pair.resetBoth();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, SimulatorDecodedCache, ::testing::ValuesIn(kMachines), kindName);
+
+// ---------------------------------------------------------------------------
+// Whole programs
+
+namespace {
+
+
+struct ProgramRun
+{
+  simtest::SimulatedRun run;
+  uint64_t steps = 0;
+  uint32_t registers[ARMRegisters::valueCount] = {};
+  uint32_t cycleCount = 0;
+};
+
+// Runs a test program with the cache on or off, by step() (block 0) or by
+// run(block), handling its semihosting calls.
+ProgramRun runProgram(const simtest::CortexMProgram &p, const std::string &image, bool cache, uint32_t block)
+{
+  ProgramRun result;
+  simtest::SimulatorTestMemory memory;
+  memory.addRegion(p.codeBase, 0x400000);
+  if (p.codeBase != 0)
+    memory.addRegion(0, 0x400);
+  memory.addRegion(p.ramBase, 0x200000);
+  if (p.codeBase != 0)
+    memory->load(0, image.data(), (uint32_t)std::min<size_t>(image.size(), 0x400));
+  memory->load(p.codeBase, image.data(), (uint32_t)image.size());
+  CM3BaseSimulator machine(memory.plugin(), p.architecture, p.coreType, p.hasFPU);
+  machine.setDecodedInstructionCache(cache);
+  machine.reset();
+  machine.running = 1;
+  const uint64_t limit = 50000000;
+  simtest::SimulatedRun &run = result.run;
+  while (result.steps < limit && !run.exited) {
+    if (block == 0) {
+      machine.step();
+      ++result.steps;
+    } else {
+      const uint32_t n = machine.run((uint32_t)std::min<uint64_t>(block, limit - result.steps));
+      if (n == 0) {
+        run.failure = "run() took no step while running";
+        break;
+      }
+      result.steps += n;
+    }
+    if (machine.running)
+      continue;
+    if (!simtest::handleSemihosting(machine, *memory.operator->(), run)) {
+      run.failure = "stopped at " + hex(machine.registerFile.values[15]) + ": " + machine.message;
+      break;
+    }
+    machine.running = 1;
+  }
+  std::memcpy(result.registers, machine.registerFile.values, sizeof result.registers);
+  result.cycleCount = machine.cycleCount;
+  return result;
+}
+
+class SimulatorDecodedCacheProgram : public ::testing::TestWithParam<simtest::CortexMProgram>
+{
+};
+
+} // namespace
+
+TEST_P(SimulatorDecodedCacheProgram, RunsAsWithoutTheCache)
+{
+  const simtest::CortexMProgram &p = GetParam();
+  const std::string path = std::string(ARMISA_PROGRAMS_DIR) + "/" + p.name + ".bin";
+  const std::string image = simtest::readFile(path);
+  ASSERT_FALSE(image.empty()) << "test program " << path << " was not built";
+
+  const ProgramRun reference = runProgram(p, image, false, 0);
+  ASSERT_TRUE(reference.run.exited) << reference.run.failure;
+  struct Variant
+  {
+    const char *name;
+    bool cache;
+    uint32_t block;
+  };
+  const Variant variants[] = {{"cache, step()", true, 0}, {"cache, run(100000)", true, 100000},
+                              {"cache, run(7)", true, 7}, {"no cache, run(1000)", false, 1000}};
+  for (const Variant &v : variants) {
+    SCOPED_TRACE(v.name);
+    const ProgramRun r = runProgram(p, image, v.cache, v.block);
+    ASSERT_TRUE(r.run.exited) << r.run.failure;
+    EXPECT_EQ(r.run.output, reference.run.output);
+    EXPECT_EQ(r.steps, reference.steps);
+    EXPECT_EQ(r.cycleCount, reference.cycleCount);
+    for (int i = 0; i < ARMRegisters::valueCount; ++i)
+      EXPECT_EQ(r.registers[i], reference.registers[i]) << "register " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SimulatorDecodedCacheProgram, ::testing::ValuesIn(simtest::cortexMPrograms),
+                         [](const ::testing::TestParamInfo<simtest::CortexMProgram> &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Code that changes under the cache
+
+namespace {
+
+const MachineKind kV7M = {"v7M", v7M, 16, false, false, false};
+
+// Steps both machines n times, failing on the first difference.
+void stepBoth(MachinePair &pair, int n, const char *what)
+{
+  for (int i = 0; i < n; ++i) {
+    const std::string d = pair.step();
+    ASSERT_TRUE(d.empty()) << what << ", step " << i << ", cached / uncached:\n" << d;
+  }
+}
+
+} // namespace
+
+TEST(SimulatorDecodedCacheCode, AProgramThatRewritesItsOwnLoopRunsTheNewInstruction)
+{
+  std::string error;
+  // The loop body "adds r0, #1" becomes "adds r0, #16" after one pass.
+  const std::string program = simtest::assemble("  movs r0, #0\n"
+                                                "  movs r3, #0\n"
+                                                "again:\n"
+                                                "target:\n"
+                                                "  adds r0, #1\n"
+                                                "  adds r3, #1\n"
+                                                "  cmp r3, #3\n"
+                                                "  beq done\n"
+                                                "  adr.w r1, target\n"
+                                                "  movw r2, #0x3010\n"
+                                                "  strh r2, [r1]\n"
+                                                "  b again\n"
+                                                "done:\n"
+                                                "  bkpt #0\n",
+                                                "-march=armv7-m -mthumb", error);
+  ASSERT_FALSE(program.empty()) << error;
+  MachinePair pair(kV7M, standardLayout());
+  pair.writeVectors();
+  pair.load(0x100, program);
+  pair.resetBoth();
+  for (auto &m : pair.machine)
+    m->registerFile.values[15] = 0x100;
+  for (int i = 0; i < 100 && pair.machine[0]->running; ++i)
+    stepBoth(pair, 1, "self-modifying loop");
+  for (auto &m : pair.machine) {
+    EXPECT_EQ(m->running, 0) << "did not reach the BKPT";
+    EXPECT_EQ(m->registerFile.values[3], 3u);
+    EXPECT_EQ(m->registerFile.values[0], 1u + 16u + 16u);
+  }
+}
+
+TEST(SimulatorDecodedCacheCode, CodeWrittenBetweenStepsIsExecuted)
+{
+  // 0x100: adds r0, #1; 0x102: add.w r0, r0, #1; 0x106: b 0x100
+  MachinePair pair(kV7M, standardLayout());
+  pair.writeVectors();
+  const auto start = [&]() {
+    pair.code(0x100, {0x3001, 0xF100, 0x0001, 0xE7FB});
+    pair.resetBoth();
+    for (auto &m : pair.machine) {
+      m->registerFile.values[15] = 0x100;
+      m->registerFile.values[0] = 0;
+    }
+    stepBoth(pair, 6, "first passes"); // two passes: r0 = 4
+    for (auto &m : pair.machine)
+      ASSERT_EQ(m->registerFile.values[0], 4u);
+  };
+  const auto expectR0 = [&](uint32_t value, const char *what) {
+    for (auto &m : pair.machine)
+      EXPECT_EQ(m->registerFile.values[0], value) << what << (m->decodedInstructionCache() ? ", cached" : "");
+  };
+
+  // (a) the debugger writes "adds r0, #16" over the first instruction and
+  // only the second half of the 32-bit one ("add.w r0, r0, #32").
+  start();
+  const uint8_t adds16[2] = {0x10, 0x30}, imm32[2] = {0x20, 0x00};
+  for (auto &m : pair.machine) {
+    ASSERT_TRUE(m->debugWriteMemory(0x100, 2, adds16));
+    ASSERT_TRUE(m->debugWriteMemory(0x104, 2, imm32));
+  }
+  stepBoth(pair, 3, "after the debugger's write");
+  expectR0(4 + 16 + 32, "debugger write");
+
+  // (b) the plug-in's memory written directly.
+  start();
+  const uint8_t adds64[2] = {0x40, 0x30};
+  for (auto &m : pair.memory)
+    ASSERT_TRUE(m.writeBytes(0x100, 2, adds64));
+  stepBoth(pair, 3, "after the plug-in's write");
+  expectR0(4 + 64 + 1, "plug-in write");
+
+  // (c) the plug-in set up again with other regions: ROM code, the data
+  // elsewhere; the old memory is gone.
+  start();
+  const Layout other = {"ROM", "0x0", "0x800", "RAM", "0x20000000", "0x1000"};
+  for (int i = 0; i < 2; ++i)
+    pair.setUp(i, other);
+  pair.writeVectors();
+  pair.code(0x100, {0x3008, 0xF100, 0x0002, 0xE7FB}); // adds r0, #8; add.w r0, r0, #2
+  for (auto &m : pair.machine)
+    m->registerFile.values[15] = 0x100;
+  stepBoth(pair, 3, "after the plug-in was set up again");
+  expectR0(4 + 8 + 2, "plug-in set up again");
+  stepBoth(pair, 3, "second pass");
+  expectR0(4 + 8 + 2 + 8 + 2, "plug-in set up again, second pass");
+}
+
+// ---------------------------------------------------------------------------
+// run()
+
+namespace {
+
+
+// 0x100: adds r0, #1; 0x102: adds r1, #1; 0x104: str r0, [r2];
+// 0x106: add.w r3, r3, #1; 0x10a: b 0x100
+void loopProgram(MachinePair &pair)
+{
+  pair.writeVectors();
+  pair.code(0x100, {0x3001, 0x3101, 0x6010, 0xF103, 0x0301, 0xE7F9});
+  pair.resetBoth();
+  for (auto &m : pair.machine) {
+    m->registerFile.values[15] = 0x100;
+    m->registerFile.values[0] = m->registerFile.values[1] = m->registerFile.values[3] = 0;
+    m->registerFile.values[2] = kDataBase + 0x40;
+  }
+}
+
+// run(n) on both machines of the pair and the plain stepping loop of the
+// simulator core on a third; all three agree.
+struct RunTriple
+{
+  RunTriple() : pair(kV7M, standardLayout()), reference(kV7M, standardLayout())
+  {
+    loopProgram(pair);
+    loopProgram(reference);
+  }
+  // run(n) with the cache, without it, and the core's own loop.
+  void run(uint32_t n, uint32_t expected, const char *what)
+  {
+    const uint32_t a = pair.machine[0]->run(n);
+    const uint32_t b = pair.machine[1]->run(n);
+    CM3BaseSimulator &core = *reference.machine[1];
+    const uint32_t c = core.ARMInstructionSetSimulatorWithRegisters::run(n);
+    EXPECT_EQ(a, expected) << what;
+    EXPECT_EQ(b, expected) << what;
+    EXPECT_EQ(c, expected) << what;
+    const std::string d = pair.differences();
+    EXPECT_TRUE(d.empty()) << what << ", cached / uncached:\n" << d;
+    EXPECT_EQ(std::memcmp(core.registerFile.values, pair.machine[0]->registerFile.values,
+                          sizeof core.registerFile.values),
+              0)
+        << what << ": registers differ from the core's own loop";
+    EXPECT_EQ(core.cycleCount, pair.machine[0]->cycleCount) << what;
+  }
+  template <typename F> void each(F f)
+  {
+    f(*pair.machine[0]);
+    f(*pair.machine[1]);
+    f(*reference.machine[1]);
+  }
+  MachinePair pair, reference;
+};
+
+} // namespace
+
+TEST(SimulatorDecodedCacheRun, StopsWhereTheSteppingLoopStops)
+{
+  {
+    RunTriple t;
+    t.run(10, 10, "ten steps");
+    t.run(0, 0, "no steps");
+    t.each([](CM3BaseSimulator &m) { EXPECT_EQ(m.registerFile.values[0], 2u); });
+    t.each([](CM3BaseSimulator &m) { m.running = 0; });
+    t.run(100, 0, "not running");
+    t.each([](CM3BaseSimulator &m) { EXPECT_EQ(m.registerFile.values[15], 0x100u); });
+  }
+  {
+    // Execute breakpoint at the store: the run stops with PC there, and
+    // the next run executes it and goes round to it again.
+    RunTriple t;
+    t.each([](CM3BaseSimulator &m) { m.addExecuteBreakpoint(0x104); });
+    t.run(100, 2, "to the execute breakpoint");
+    t.each([](CM3BaseSimulator &m) { EXPECT_EQ(m.registerFile.values[15], 0x104u); });
+    t.run(100, 5, "round the loop to it again");
+    t.run(3, 3, "fewer steps than to the breakpoint");
+  }
+  {
+    // Data breakpoint on the store's word: stops after the store.
+    RunTriple t;
+    simtest::StoreWatch watch(kDataBase + 0x40);
+    t.each([&](CM3BaseSimulator &m) { m.addDataBreakpoint(&watch); });
+    t.run(100, 3, "to the data breakpoint");
+    t.each([](CM3BaseSimulator &m) {
+      EXPECT_EQ(m.hitBreakpoints.size(), 1u);
+      EXPECT_EQ(m.registerFile.values[15], 0x106u);
+    });
+  }
+  {
+    // BKPT in place of the 32-bit add clears running.
+    RunTriple t;
+    t.pair.code(0x106, {0xBE00});
+    t.reference.code(0x106, {0xBE00});
+    t.run(100, 4, "to the BKPT");
+    t.each([](CM3BaseSimulator &m) {
+      EXPECT_EQ(m.running, 0);
+      EXPECT_EQ(m.registerFile.values[15], 0x106u);
+    });
+  }
+}
+
+// SysTick interrupts taken while a cached loop runs, with handlers that
+// return by BX LR and by POP {pc}.
+TEST(SimulatorDecodedCacheRun, SysTickInterruptsDuringACachedLoop)
+{
+  const MachineKind kinds[] = {kMachines[0], kMachines[2], kMachines[5], kMachines[9]};
+  for (const MachineKind &kind : kinds) {
+    for (int handler = 0; handler < 2; ++handler) {
+      SCOPED_TRACE(std::string(kind.name) + (handler ? ", POP {pc}" : ", BX LR"));
+      MachinePair pair(kind, standardLayout());
+      MachinePair blocks(kind, standardLayout());
+      MachinePair *const pairs[] = {&pair, &blocks};
+      for (MachinePair *p : pairs) {
+        p->writeVectors();
+        // 0x100: adds r0, #1; lsls r6, r0, #3; b 0x100.  The handlers count
+        // in r4 and r5, which exception return does not restore.
+        p->code(0x100, {0x3001, 0x00C6, 0xE7FC});
+        p->code(0x300, {0x3401, 0x4770});         // adds r4, #1; bx lr
+        p->code(0x340, {0xB500, 0x3501, 0xBD00}); // push {lr}; adds r5, #1; pop {pc}
+        p->writeWord(15 * 4, (handler ? 0x340u : 0x300u) | 1);
+        p->resetBoth();
+        for (auto &m : p->machine) {
+          m->registerFile.values[15] = 0x100;
+          m->registerFile.values[0] = m->registerFile.values[4] = m->registerFile.values[5] = 0;
+          m->setSCS(CM3Simulator::SYST_RVR, 37);
+          m->setSCS(CM3Simulator::SYST_CVR, 5);
+          m->setSCS(CM3Simulator::SYST_CSR, 7);
+        }
+      }
+      const int steps = 3000;
+      stepBoth(pair, steps, "SysTick loop");
+      uint32_t done = 0;
+      while (done < (uint32_t)steps)
+        done += blocks.machine[0]->run(std::min<uint32_t>(250, steps - done));
+      ASSERT_EQ(done, (uint32_t)steps);
+      blocks.machine[1]->ARMInstructionSetSimulatorWithRegisters::run(steps);
+      CM3BaseSimulator &a = *pair.machine[0];
+      const uint32_t taken = handler ? a.registerFile.values[5] : a.registerFile.values[4];
+      EXPECT_GT(taken, 40u) << "SysTick was not taken";
+      EXPECT_GT(a.registerFile.values[0], 500u);
+      for (auto &m : blocks.machine) {
+        EXPECT_EQ(std::memcmp(m->registerFile.values, a.registerFile.values, sizeof a.registerFile.values), 0)
+            << "run() blocks end elsewhere than step()";
+        EXPECT_EQ(m->cycleCount, a.cycleCount);
+        EXPECT_EQ(std::memcmp(m->scs, a.scs, sizeof a.scs), 0);
+      }
+    }
+  }
+}
