@@ -318,8 +318,12 @@ void CM3Simulator::exceptionReturn(uint32_t excReturn)
   r[frameRegister] = sp;
   if (hasSecurityExtension) {
     r[nonSecure ? 29 : 28] = r[19];
-    // The return always enters Non-secure state (EXC_RETURN bit 0 is forced).
-    enterNonSecureState();
+    // Bit 6 tells the state the exception was taken from (and whose stack
+    // holds the frame): the return goes back to it.
+    if (excReturn & 0x40u)
+      enterSecureState();
+    else
+      enterNonSecureState();
     if (handlerMode)
       r[13] = r[17];
   } else {

@@ -930,7 +930,7 @@ TEST(SimulatorDecodedCacheRun, StopsWhereTheSteppingLoopStops)
 // return by BX LR and by POP {pc}.
 TEST(SimulatorDecodedCacheRun, SysTickInterruptsDuringACachedLoop)
 {
-  const MachineKind kinds[] = {kMachines[0], kMachines[2], kMachines[5], kMachines[9]};
+  const MachineKind kinds[] = {kMachines[0], kMachines[2], kMachines[5], kMachines[9], kMachines[10]};
   for (const MachineKind &kind : kinds) {
     for (int handler = 0; handler < 2; ++handler) {
       SCOPED_TRACE(std::string(kind.name) + (handler ? ", POP {pc}" : ", BX LR"));

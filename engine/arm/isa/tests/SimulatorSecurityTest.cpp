@@ -92,8 +92,10 @@ struct EntryCase
 };
 
 const EntryCase kCases[] = {
-  {"SecureMainStack", false, 0, kSPSEL, 22, kMSP_S, 0xFFFFFFF9u, 0, 21, kSPSEL},
-  {"SecureProcessStack", false, kSPSEL, 0, 23, kPSP_S, 0xFFFFFFFDu, 0, 20, 0},
+  // An exception taken from Secure state returns to it, whatever the
+  // Non-secure copy holds.
+  {"SecureMainStack", false, 0, kSPSEL, 22, kMSP_S, 0xFFFFFFF9u, 0, 22, 0},
+  {"SecureProcessStack", false, kSPSEL, 0, 23, kPSP_S, 0xFFFFFFFDu, 0, 23, kSPSEL},
   {"NonSecureMainStack", true, 0, 0, 20, kMSP_NS, 0xFFFFFFB9u, 0, 20, 0},
   // SPSEL of the Secure CONTROL chooses the value even from Non-secure state.
   {"NonSecureMainStackSecurePSP", true, kSPSEL, 0, 20, kMSP_NS, 0xFFFFFFBDu, 0, 20, 0},
@@ -140,9 +142,10 @@ TEST(SimulatorSecurityTest, ExceptionEntryAndReturnFollowTheSecurityState)
     m.machine.step(); // bx lr
     ASSERT_EQ(m.machine.message[0], 0) << m.machine.message;
 
-    // Return: Thread mode in Non-secure state, frame unstacked from its bank.
+    // Return: Thread mode in the state the exception came from (EXC_RETURN
+    // bit 6), frame unstacked from its bank.
     EXPECT_EQ(m.machine.handlerMode, 0u);
-    EXPECT_EQ(m.machine.nonSecure, 1u);
+    EXPECT_EQ(m.machine.nonSecure, c.nonSecure ? 1u : 0u);
     EXPECT_EQ(r[15], 0x102u);
     EXPECT_EQ(r[16], 0x01000000u);
     EXPECT_EQ(r[0], 0x10u);
@@ -154,8 +157,9 @@ TEST(SimulatorSecurityTest, ExceptionEntryAndReturnFollowTheSecurityState)
     for (int bank = 20; bank <= 23; ++bank)
       EXPECT_EQ(r[bank], saved[bank - 20]) << "register " << bank;
     EXPECT_EQ(r[19], c.returnSpecial);
-    EXPECT_EQ(r[17], kMSP_NS);
-    EXPECT_EQ(r[18], kPSP_NS);
+    EXPECT_EQ(r[c.nonSecure ? 29 : 28], c.returnSpecial);
+    EXPECT_EQ(r[17], c.nonSecure ? kMSP_NS : kMSP_S);
+    EXPECT_EQ(r[18], c.nonSecure ? kPSP_NS : kPSP_S);
     EXPECT_EQ(r[13], r[c.returnStack]);
   }
 }
