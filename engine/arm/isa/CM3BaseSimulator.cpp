@@ -122,13 +122,13 @@ uint32_t CM3BaseSimulator::run(uint32_t maxSteps)
   return count;
 }
 
-// Nothing for the end of a step to do: SysTick is off, no exception return
-// is due, and no exception waits to be taken (none pending in Thread mode).
-// An instruction that takes no slow path (slowPathTaken clear) keeps it so.
+// Nothing for the end of a step to do but count: no exception return is
+// due and no exception waits to be taken (none pending in Thread mode).  An
+// instruction that takes no slow path (slowPathTaken clear) keeps it so,
+// unless the SysTick count runs out.
 inline bool CM3BaseSimulator::isQuiet() const
 {
-  return !(scsWord(SYST_CSR) & 1) && !pendingReturn &&
-         (handlerMode || !((scsWord(SHCSR) & 0xF000u) || (scsWord(ICSR) & 0x94000000u)));
+  return !pendingReturn && (handlerMode || !((scsWord(SHCSR) & 0xF000u) || (scsWord(ICSR) & 0x94000000u)));
 }
 
 inline bool CM3BaseSimulator::stopsRun() const
@@ -452,12 +452,22 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
       __builtin_unreachable();
     }
     if (quiet && !slowPathTaken) {
-      // SysTick is off and nothing can have become due.
+      // Nothing can have become due but the SysTick count: addCycles(1)
+      // with the plain countdown in line.
       ++cycleCount;
-      return 1;
+      if (!(scsWord(SYST_CSR) & 1))
+        return 1;
+      const uint32_t current = scsWord(SYST_CVR);
+      if (current > 1) {
+        setSCS(SYST_CVR, current - 1);
+        return 1;
+      }
+      countSysTick(1);
+      slowPathTaken = 1;
+    } else {
+      addCycles(1);
+      completeInstruction();
     }
-    addCycles(1);
-    completeInstruction();
   } catch (const MemoryError &error) {
     result = stepFailed(error);
   } catch (const ExceptionRaised &) {
