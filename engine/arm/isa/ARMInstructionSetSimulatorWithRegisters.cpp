@@ -227,8 +227,7 @@ uint32_t ARMInstructionSetSimulatorWithRegisters::run(uint32_t maxSteps)
   while (count < maxSteps && running) {
     step();
     ++count;
-    if (!running || !hitBreakpoints.empty() ||
-        (executeBreakpointCount && isExecuteBreakpoint(registers->values[15] & ~1u)))
+    if (stepEndsRun())
       break;
   }
   return count;

@@ -74,6 +74,12 @@ public:
   // of executeBreakpoints; the caller decides what a hit means.  Returns
   // the number of steps taken.
   virtual uint32_t run(uint32_t maxSteps);
+  // After a step of a run: the run stops there (see run()).
+  bool stepEndsRun() const
+  {
+    return !running || !hitBreakpoints.empty() ||
+           (executeBreakpointCount && isExecuteBreakpoint(registers->values[15] & ~1u));
+  }
   virtual void setAuxiliaryValue(uint32_t value) { (void)value; }
   virtual uint32_t auxiliaryValue() { return 1; }
   virtual void setBreakpointPattern(uint32_t thumbPattern, uint32_t armPattern, uint32_t ignoredBits);

@@ -111,12 +111,12 @@ uint32_t CM3BaseSimulator::run(uint32_t maxSteps)
       if (slowPathTaken)
         quiet = isQuiet();
       ++count;
-      if (!running || count >= maxSteps || (watch && stopsRun()))
+      if (!running || count >= maxSteps || (watch && stepEndsRun()))
         return count;
     }
     stepWithoutCache();
     ++count;
-    if (stopsRun())
+    if (stepEndsRun())
       break;
   }
   return count;
@@ -131,11 +131,6 @@ inline bool CM3BaseSimulator::isQuiet() const
   return !pendingReturn && (handlerMode || !((scsWord(SHCSR) & 0xF000u) || (scsWord(ICSR) & 0x94000000u)));
 }
 
-inline bool CM3BaseSimulator::stopsRun() const
-{
-  return !running || !hitBreakpoints.empty() ||
-         (executeBreakpointCount && isExecuteBreakpoint(plainRegisters[15] & ~1u));
-}
 
 inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, bool bigEndian, bool quiet)
 {

@@ -132,8 +132,6 @@ private:
                                                           bool quiet);
   inline bool isQuiet() const;
   inline bool cacheServes() const;
-  // After a step of a run: the run stops (see run()).
-  inline bool stopsRun() const;
   // The processor's own step, out of line.
   int __attribute__((noinline)) stepWithoutCache();
   // The core's loads and stores with the window test in line.
