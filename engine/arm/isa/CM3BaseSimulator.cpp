@@ -131,7 +131,6 @@ inline bool CM3BaseSimulator::isQuiet() const
   return !pendingReturn && (handlerMode || !((scsWord(SHCSR) & 0xF000u) || (scsWord(ICSR) & 0x94000000u)));
 }
 
-
 inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, bool bigEndian, bool quiet)
 {
   uint32_t *r = plainRegisters;
