@@ -255,28 +255,28 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
                 : d.x == 1 ? signExtend32(value, 8) : d.x == 2 ? value & 0xFFFF : value & 0xFF;
       break;
     case D::addHigh:
-      put(d.rd, get(d.rd) + get(d.rm));
+      W(d.rd, R(d.rd) + R(d.rm));
       break;
     case D::compareHigh:
-      value = addWithCarry(get(d.rn), ~get(d.rm), 1, c, v);
+      value = addWithCarry(R(d.rn), ~R(d.rm), 1, c, v);
       putNZCV(r, value, c, v);
       break;
     case D::moveHigh:
-      put(d.rd, get(d.rm));
+      W(d.rd, R(d.rm));
       break;
 
     // ---- Addresses and moves -----------------------------------------------
     case D::addToPC:
-      put(d.rd, (pc & ~3u) + d.imm);
+      W(d.rd, (pc & ~3u) + d.imm);
       break;
     case D::addToRegister:
-      put(d.rd, r[d.rn] + d.imm);
+      W(d.rd, r[d.rn] + d.imm);
       break;
     case D::adjustStack:
-      put(13, r[13] + d.imm);
+      W(13, r[13] + d.imm);
       break;
     case D::moveWide:
-      put(d.rd, d.x ? (d.imm << 16) | (r[d.rd] & 0xFFFF) : d.imm);
+      W(d.rd, d.x ? (d.imm << 16) | (r[d.rd] & 0xFFFF) : d.imm);
       break;
 
     // ---- 32-bit data processing -----------------------------------------------
@@ -295,7 +295,7 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
       const uint32_t a = d.rn == 15 ? 0 : r[d.rn]; // MOV, MVN
       value = thumbDataResult(d.x, a, operand, ((r[16] >> 29) & 1), c, v, arithmetic);
       if (d.rd != 15)
-        put(d.rd, value);
+        W(d.rd, value);
       if (d.y) {
         if (arithmetic)
           putNZCV(r, value, c, v);
@@ -327,7 +327,7 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
         // BXNS / BLXNS
         thumbBranchExchange(d.x, d.rm, d.y);
       } else {
-        value = get(d.rm);
+        value = R(d.rm);
         if (d.x)
           r[14] = r[15] | 1;
         branchTo(value & ~1u);
@@ -338,22 +338,22 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
 
     // ---- Loads and stores -----------------------------------------------------
     case D::loadLiteral:
-      put(d.rd, loadWord((pc & ~3u) + d.imm));
+      W(d.rd, loadWord((pc & ~3u) + d.imm));
       break;
     case D::loadWord:
-      put(d.rd, loadWord(r[d.rn] + d.imm));
+      W(d.rd, loadWord(r[d.rn] + d.imm));
       break;
     case D::loadByte:
-      put(d.rd, loadByte(r[d.rn] + d.imm));
+      W(d.rd, loadByte(r[d.rn] + d.imm));
       break;
     case D::loadSignedByte:
-      put(d.rd, signExtend32(loadByte(r[d.rn] + d.imm), 8));
+      W(d.rd, signExtend32(loadByte(r[d.rn] + d.imm), 8));
       break;
     case D::loadHalfword:
-      put(d.rd, loadHalfword(r[d.rn] + d.imm));
+      W(d.rd, loadHalfword(r[d.rn] + d.imm));
       break;
     case D::loadSignedHalfword:
-      put(d.rd, signExtend32(loadHalfword(r[d.rn] + d.imm), 16));
+      W(d.rd, signExtend32(loadHalfword(r[d.rn] + d.imm), 16));
       break;
     case D::storeWord:
       storeWord(r[d.rn] + d.imm, r[d.rd]);
@@ -365,19 +365,19 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
       storeHalfword(r[d.rn] + d.imm, r[d.rd]);
       break;
     case D::loadWordRegister:
-      put(d.rd, loadWord(r[d.rn] + (r[d.rm] << d.imm)));
+      W(d.rd, loadWord(r[d.rn] + (r[d.rm] << d.imm)));
       break;
     case D::loadByteRegister:
-      put(d.rd, loadByte(r[d.rn] + (r[d.rm] << d.imm)));
+      W(d.rd, loadByte(r[d.rn] + (r[d.rm] << d.imm)));
       break;
     case D::loadSignedByteRegister:
-      put(d.rd, signExtend32(loadByte(r[d.rn] + (r[d.rm] << d.imm)), 8));
+      W(d.rd, signExtend32(loadByte(r[d.rn] + (r[d.rm] << d.imm)), 8));
       break;
     case D::loadHalfwordRegister:
-      put(d.rd, loadHalfword(r[d.rn] + (r[d.rm] << d.imm)));
+      W(d.rd, loadHalfword(r[d.rn] + (r[d.rm] << d.imm)));
       break;
     case D::loadSignedHalfwordRegister:
-      put(d.rd, signExtend32(loadHalfword(r[d.rn] + (r[d.rm] << d.imm)), 16));
+      W(d.rd, signExtend32(loadHalfword(r[d.rn] + (r[d.rm] << d.imm)), 16));
       break;
     case D::storeWordRegister:
       storeWord(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
@@ -396,20 +396,20 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
       case 0: storeByte(at, r[d.rd]); break;
       case 1: storeHalfword(at, r[d.rd]); break;
       case 2: storeWord(at, r[d.rd]); break;
-      case 4: put(d.rd, loadByte(at)); break;
-      case 5: put(d.rd, loadHalfword(at)); break;
-      case 6: put(d.rd, loadWord(at)); break;
-      case 12: put(d.rd, signExtend32(loadByte(at), 8)); break;
-      default: put(d.rd, signExtend32(loadHalfword(at), 16)); break;
+      case 4: W(d.rd, loadByte(at)); break;
+      case 5: W(d.rd, loadHalfword(at)); break;
+      case 6: W(d.rd, loadWord(at)); break;
+      case 12: W(d.rd, signExtend32(loadByte(at), 8)); break;
+      default: W(d.rd, signExtend32(loadHalfword(at), 16)); break;
       }
-      put(d.rn, offsetAddress);
+      W(d.rn, offsetAddress);
       break;
     }
     case D::loadMultiple: {
       uint32_t list = d.imm;
       uint32_t at = r[d.rn];
       if ((d.x & 1) && !((list >> d.rn) & 1))
-        put(d.rn, at + 4 * d.y);
+        W(d.rn, at + 4 * d.y);
       while (list) {
         const uint32_t i = (uint32_t)__builtin_ctz(list);
         list &= list - 1;
@@ -418,7 +418,7 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
         if (i == 15)
           branchTo(value & ~1u);
         else
-          put(i, value);
+          W(i, value);
       }
       break;
     }
@@ -429,7 +429,7 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
       uint32_t at = (d.x & 2) ? newBase : base;
       const bool baseInList = (list >> d.rn) & 1;
       if ((d.x & 1) && !baseInList)
-        put(d.rn, newBase);
+        W(d.rn, newBase);
       while (list) {
         const uint32_t i = (uint32_t)__builtin_ctz(list);
         list &= list - 1;
@@ -438,7 +438,7 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
       }
       // The stored values were read before the write-back.
       if ((d.x & 1) && baseInList)
-        put(d.rn, newBase);
+        W(d.rn, newBase);
       break;
     }
     case D::operationCount:
@@ -596,13 +596,9 @@ bool CM3BaseSimulator::openWindow(DirectWindow &window, uint32_t address, uint32
 // ---------------------------------------------------------------------------
 // Core accesses
 
+// Behind fastLoad(), which has tried the open window.
 uint32_t CM3BaseSimulator::load(uint32_t address, uint32_t size)
 {
-  // Aligned and without data breakpoints, an access to the default
-  // plug-in's memory is its plug-in call done in place (a window never
-  // holds system control space or bit-band addresses).
-  if (!dataBreakpointCount && !(address & (size - 1)) && inWindow(loadWindow, address, size))
-    return windowRead(loadWindow, address, size);
   if (address >= scsBase && address < scsEnd)
     return scsRead(address, size);
   uint32_t value = 0;
@@ -631,13 +627,9 @@ uint32_t CM3BaseSimulator::load(uint32_t address, uint32_t size)
   return value;
 }
 
+// Behind fastStore(), which has tried the open window.
 void CM3BaseSimulator::store(uint32_t address, uint32_t value, uint32_t size)
 {
-  if (!dataBreakpointCount && !(address & (size - 1)) && inWindow(storeWindow, address, size) &&
-      !storeWindow.readOnly) {
-    windowWrite(storeWindow, address, value, size);
-    return;
-  }
   if (address >= scsBase && address < scsEnd) {
     scsWrite(address, value, size);
     return;
@@ -667,12 +659,12 @@ void CM3BaseSimulator::store(uint32_t address, uint32_t value, uint32_t size)
     throw MemoryError{2, address, size};
 }
 
-void CM3BaseSimulator::writeByte(uint32_t address, uint32_t value) { store(address, value & 0xFF, 1); }
-void CM3BaseSimulator::writeHalfword(uint32_t address, uint32_t value) { store(address, value & 0xFFFF, 2); }
-void CM3BaseSimulator::writeWord(uint32_t address, uint32_t value) { store(address, value, 4); }
-uint32_t CM3BaseSimulator::readByte(uint32_t address) { return load(address, 1); }
-uint32_t CM3BaseSimulator::readHalfword(uint32_t address) { return load(address, 2); }
-uint32_t CM3BaseSimulator::readWord(uint32_t address) { return load(address, 4); }
+void CM3BaseSimulator::writeByte(uint32_t address, uint32_t value) { storeByte(address, value); }
+void CM3BaseSimulator::writeHalfword(uint32_t address, uint32_t value) { storeHalfword(address, value); }
+void CM3BaseSimulator::writeWord(uint32_t address, uint32_t value) { storeWord(address, value); }
+uint32_t CM3BaseSimulator::readByte(uint32_t address) { return loadByte(address); }
+uint32_t CM3BaseSimulator::readHalfword(uint32_t address) { return loadHalfword(address); }
+uint32_t CM3BaseSimulator::readWord(uint32_t address) { return loadWord(address); }
 
 bool CM3BaseSimulator::systemReadWord(uint32_t address, uint32_t &value)
 {

@@ -125,16 +125,19 @@ private:
   // it was made from is still what the step fetches.
   enum { decodedCacheSize = 1 << 15 };
   // A step from the decoded-instruction cache: the instruction at address,
-  // whose halfwords are at p in the fetch block.
-  // With quiet (isQuiet() held before it) an instruction that took no slow
-  // path ends without the end-of-step work.
+  // whose halfwords are at p in the fetch block.  With quiet (isQuiet() held
+  // before it) an instruction that took no slow path ends without the
+  // end-of-step work.
   inline __attribute__((always_inline)) int executeCached(uint32_t address, const uint8_t *p, bool bigEndian,
                                                           bool quiet);
   inline bool isQuiet() const;
   inline bool cacheServes() const;
   // The processor's own step, out of line.
   int __attribute__((noinline)) stepWithoutCache();
-  // The core's loads and stores with the window test in line.
+  // The core's loads and stores.  Aligned and without data breakpoints, an
+  // access to the default plug-in's memory is its plug-in call done in place
+  // (a window never holds system control space or bit-band addresses);
+  // anything else is load() or store().
   uint32_t loadWord(uint32_t address) { return fastLoad(address, 4); }
   uint32_t loadHalfword(uint32_t address) { return fastLoad(address, 2); }
   uint32_t loadByte(uint32_t address) { return fastLoad(address, 1); }
@@ -156,23 +159,10 @@ private:
     slowPathTaken = 1;
     store(address, value, size);
   }
-  // r0-r14 as read by an instruction at currentAddress; 15 reads as PC.
-  uint32_t get(uint32_t index) const
-  {
-    return index < 15 ? plainRegisters[index] : currentAddress + 4;
-  }
   // Set by every part of a cached step that leaves the inline operations:
   // the decoder's hooks, a load or store outside the windows, a PC write
   // that may be a return.
   uint8_t slowPathTaken = 0;
-  // Writes r0-r14; SP through the register interface (stack banking).
-  void put(uint32_t index, uint32_t value)
-  {
-    if (index == 13)
-      writeRegister(13, value, 1);
-    else
-      plainRegisters[index] = value;
-  }
   // A branch: PC := target, with the exception and function returns that a
   // write of PC stands for.
   void branchTo(uint32_t target)
@@ -180,9 +170,9 @@ private:
     if (target >= 0xFE000000u) {
       slowPathTaken = 1;
       writeRegister(15, target, 1);
-    }
-    else
+    } else {
       plainRegisters[15] = target;
+    }
   }
 
   std::unique_ptr<CM3DecodedInstruction[]> decodedInstructions;

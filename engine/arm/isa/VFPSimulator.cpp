@@ -95,34 +95,46 @@ private:
 // folds it nor moves it out of the rounding mode set for it.
 enum Arith { Add, Sub, Mul, Div, Sqrt, Fma };
 
-float hostSingle(Arith op, float a, float b, float c = 0)
+template <typename F> F hostValue(Arith op, F a, F b, F c)
 {
-  volatile float va = a, vb = b, vc = c;
-  volatile float r;
+  volatile F va = a, vb = b, vc = c;
+  volatile F r;
   switch (op) {
   case Add: r = va + vb; break;
   case Sub: r = va - vb; break;
   case Mul: r = va * vb; break;
   case Div: r = va / vb; break;
-  case Sqrt: r = std::sqrt(float(va)); break;
-  case Fma: r = std::fma(float(va), float(vb), float(vc)); break;
+  case Sqrt: r = std::sqrt(F(va)); break;
+  case Fma: r = std::fma(F(va), F(vb), F(vc)); break;
   }
   return r;
 }
 
-double hostDouble(Arith op, double a, double b, double c = 0)
+float hostSingle(Arith op, float a, float b, float c = 0) { return hostValue<float>(op, a, b, c); }
+double hostDouble(Arith op, double a, double b, double c = 0) { return hostValue<double>(op, a, b, c); }
+
+// The arithmetic operations by opcode (multiply-accumulate forms, multiply,
+// add, subtract, divide, fused forms); false for any other opcode.
+template <typename F> bool arithmeticValue(uint32_t opcode, F n, F m, F d, F &r)
 {
-  volatile double va = a, vb = b, vc = c;
-  volatile double r;
-  switch (op) {
-  case Add: r = va + vb; break;
-  case Sub: r = va - vb; break;
-  case Mul: r = va * vb; break;
-  case Div: r = va / vb; break;
-  case Sqrt: r = std::sqrt(double(va)); break;
-  case Fma: r = std::fma(double(va), double(vb), double(vc)); break;
+  const auto h = [](Arith op, F a, F b, F c = 0) { return hostValue<F>(op, a, b, c); };
+  switch (opcode) {
+  case 0: r = h(Add, d, h(Mul, n, m)); break;
+  case 1: r = h(Sub, d, h(Mul, n, m)); break;
+  case 2: r = h(Sub, h(Mul, n, m), d); break;
+  case 3: r = h(Sub, -d, h(Mul, n, m)); break;
+  case 4: r = h(Mul, n, m); break;
+  case 5: r = -h(Mul, n, m); break;
+  case 6: r = h(Add, n, m); break;
+  case 7: r = h(Sub, n, m); break;
+  case 8: r = h(Div, n, m); break;
+  case 10: r = h(Fma, n, m, -d); break;
+  case 11: r = h(Fma, -n, m, -d); break;
+  case 12: r = h(Fma, n, m, d); break;
+  case 13: r = h(Fma, -n, m, d); break;
+  default: return false;
   }
-  return r;
+  return true;
 }
 
 float narrow(double value)
@@ -397,22 +409,8 @@ int VFPSimulator::arithmetic(uint32_t opcode, bool dp, uint32_t fd, uint32_t fn,
     double r = 0;
     {
       HostOperation host(fpscr);
-      switch (opcode) {
-      case 0: r = hostDouble(Add, d, hostDouble(Mul, n, m)); break;
-      case 1: r = hostDouble(Sub, d, hostDouble(Mul, n, m)); break;
-      case 2: r = hostDouble(Sub, hostDouble(Mul, n, m), d); break;
-      case 3: r = hostDouble(Sub, -d, hostDouble(Mul, n, m)); break;
-      case 4: r = hostDouble(Mul, n, m); break;
-      case 5: r = -hostDouble(Mul, n, m); break;
-      case 6: r = hostDouble(Add, n, m); break;
-      case 7: r = hostDouble(Sub, n, m); break;
-      case 8: r = hostDouble(Div, n, m); break;
-      case 10: r = hostDouble(Fma, n, m, -d); break;
-      case 11: r = hostDouble(Fma, -n, m, -d); break;
-      case 12: r = hostDouble(Fma, n, m, d); break;
-      case 13: r = hostDouble(Fma, -n, m, d); break;
-      default: return 0;
-      }
+      if (!arithmeticValue(opcode, n, m, d, r))
+        return 0;
       flags |= HostOperation::raised();
     }
     uint64_t br = doubleBitsOf(r);
@@ -438,22 +436,8 @@ int VFPSimulator::arithmetic(uint32_t opcode, bool dp, uint32_t fd, uint32_t fn,
     float r = 0;
     {
       HostOperation host(fpscr);
-      switch (opcode) {
-      case 0: r = hostSingle(Add, d, hostSingle(Mul, n, m)); break;
-      case 1: r = hostSingle(Sub, d, hostSingle(Mul, n, m)); break;
-      case 2: r = hostSingle(Sub, hostSingle(Mul, n, m), d); break;
-      case 3: r = hostSingle(Sub, -d, hostSingle(Mul, n, m)); break;
-      case 4: r = hostSingle(Mul, n, m); break;
-      case 5: r = -hostSingle(Mul, n, m); break;
-      case 6: r = hostSingle(Add, n, m); break;
-      case 7: r = hostSingle(Sub, n, m); break;
-      case 8: r = hostSingle(Div, n, m); break;
-      case 10: r = hostSingle(Fma, n, m, -d); break;
-      case 11: r = hostSingle(Fma, -n, m, -d); break;
-      case 12: r = hostSingle(Fma, n, m, d); break;
-      case 13: r = hostSingle(Fma, -n, m, d); break;
-      default: return 0;
-      }
+      if (!arithmeticValue(opcode, n, m, d, r))
+        return 0;
       flags |= HostOperation::raised();
     }
     uint32_t br = floatBits(r);
