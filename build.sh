@@ -30,7 +30,7 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}   # JOBS=N limits the parallel compiles
 
 configure_and_build() {
   local dir=$1; shift
