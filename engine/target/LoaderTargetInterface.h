@@ -1,0 +1,74 @@
+#pragma once
+
+#include "LoaderProtocol.h"
+#include "TargetInterface.h"
+#include "TargetMemoryInterface.h"
+
+class HDataLink;
+
+// A target that runs a small resident loader reached over a byte link: no
+// debug access, only download, read-back, erase and verification through the
+// loader protocol.  It is its own memory interface, so the generic
+// programming procedures work over it unchanged.
+class LoaderTargetInterface : public TargetInterface, public TargetMemoryInterface
+{
+public:
+  LoaderTargetInterface(const char *name, TargetInterfaceHelperFunctions *helper);
+  ~LoaderTargetInterface() override;
+
+  virtual void loaderWriteMemory(unsigned address, unsigned length, const unsigned char *data);
+  virtual bool loaderReadMemory(unsigned address, unsigned length, unsigned char *data);
+  virtual bool loaderVerifyMemory(unsigned address, unsigned length, const unsigned char *data);
+  virtual void loaderEraseMemory(unsigned address, unsigned length, unsigned *erasedAddress, unsigned *erasedLength);
+  virtual unsigned loaderWriteLimit();
+  virtual unsigned loaderFurtherLimit();
+  virtual unsigned loaderReadLimit();
+  virtual unsigned loaderFillLimit();
+  virtual unsigned loaderEraseLimit();
+  virtual unsigned loaderVerifyLimit();
+  // Opens the byte link to the loader.
+  virtual HDataLink *createLink() = 0;
+  // The time-out of both directions of the link, in milliseconds.
+  virtual int linkTimeout();
+
+  // Memory interface.
+  void writeBytes(unsigned address, unsigned length, const unsigned char *data) override;
+  bool readBytes(unsigned address, unsigned length, unsigned char *data) override;
+  bool verifyBytes(unsigned address, unsigned length, const unsigned char *data) override;
+  void erase(unsigned address, unsigned length, unsigned *erasedAddress, unsigned *erasedLength) override;
+  // Both the memory's and the interface's: the loader's erase-all request,
+  // without log group or progress.
+  void eraseAll() override;
+  unsigned writeBlockLimit() override;
+  unsigned readBlockLimit() override;
+  unsigned furtherBlockLimitC() override;
+  unsigned fillBlockLimit() override;
+  unsigned eraseBlockLimit() override;
+  unsigned verifyBlockLimit() override;
+
+  // Target interface.
+  using TargetInterface::connect;
+  void connect(const QString &connection, bool identify) override;
+  // When the loader does not answer, the link stays and the interface stays
+  // connected.
+  void disconnect() override;
+  bool isConnected() override;
+  bool isStopped() override;
+  TargetMemoryInterface *flashMemory() override;
+  TargetMemoryInterface *memory() override;
+  void reset(bool stayHalted, bool forDownload) override;
+  void go() override;
+  void resumeWith(int, int) override;
+  void step(int, int) override;
+  void stop() override;
+  void prepareToVerify(bool) override;
+  bool eraseAllBeforeDownload() override;
+
+  void loaderInfo(LoaderInfo &info);
+
+protected:
+  HDataLink &connectedLink();
+
+  HDataLink *link = nullptr;
+  int timeout = 5000;
+};
