@@ -79,8 +79,13 @@ ESEvalResult RecordingHelper::evaluate(const QString &script, const QString &fil
   if (target)
     target->initialise(context.get());
   ESEvalResult r = context->evaluate(fileName, script);
-  if (r.status == ESEvalException)
-    throw HException(toString(context.get(), r.value));
+  if (r.status == ESEvalException) {
+    ESContext *c = context.get();
+    if (r.value.isObject() && c->isErrorObject(r.value.object))
+      throw HException(toString(c, c->getProperty(r.value.object, esAtoms().name)) + QStringLiteral(": ") +
+                       toString(c, c->getProperty(r.value.object, esAtoms().message)));
+    throw HException(toString(c, r.value));
+  }
   return r;
 }
 
@@ -137,8 +142,13 @@ QString RecordingHelper::targetGroupPropertyValue(PropertyClass *property, bool,
 QString RecordingHelper::expandMacros(const QString &text)
 {
   QString out = text;
-  for (auto it = properties.constBegin(); it != properties.constEnd(); ++it)
-    out.replace(QStringLiteral("$(") + it.key() + QLatin1Char(')'), it.value());
+  for (int pass = 0; pass < 8; pass++) {
+    const QString before = out;
+    for (auto it = properties.constBegin(); it != properties.constEnd(); ++it)
+      out.replace(QStringLiteral("$(") + it.key() + QLatin1Char(')'), it.value());
+    if (out == before)
+      break;
+  }
   return out;
 }
 
