@@ -262,8 +262,9 @@ TEST_F(Script, FailuresEndTheScriptWithAnError)
   for (const Case &c : cases) {
     SCOPED_TRACE(c.script.toStdString());
     EXPECT_EQ(errorOf([&] { run(c.script); }), c.error);
-    if (c.error == "board not ready")
+    if (c.error == "board not ready") {
       EXPECT_TRUE(helper.calls.contains("message error: board not ready"));
+    }
   }
   EXPECT_FALSE(QFile::exists(dir.filePath("never.bin"))) << "a failed read left a file behind";
   // A failed erase still ends the erase series.
