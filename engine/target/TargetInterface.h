@@ -239,7 +239,15 @@ protected:
   void (*idleCallback)(TargetInterface *) = nullptr;
   FileContentCache scriptFileCache;
 
+public:
+  struct LockKind;
+
 private:
+  void lockOrUnlockAll(const LockKind &kind);
+  void lockOrUnlockAll(TargetMemoryInterface *memory, const QString &memoryName, const LockKind &kind);
+  void lockOrUnlockRange(TargetMemoryInterface *memory, unsigned start, unsigned length, const LockKind &kind);
+  void lockOrUnlockSections(TargetMemoryInterface *memory, const QList<LoadFileSectionInterface *> &sections,
+                            unsigned total, const LockKind &kind);
   template <typename Work> void session(const QString &title, const char *success, const char *cancelled,
                                         const char *failed, Work work);
   QList<PropertyClass *> projectClasses() const;

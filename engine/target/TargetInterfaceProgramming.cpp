@@ -225,44 +225,56 @@ void TargetInterface::eraseAll(TargetMemoryInterface *memory, const QString &mem
   });
 }
 
-void TargetInterface::lockAll()
+// What distinguishes locking from unlocking.
+struct TargetInterface::LockKind
 {
-  session(QStringLiteral("Locking All Memory"), "Lock successful", "Lock cancelled", "Lock failed", [this] {
-    wholeMemory(helper, flashMemory(), QStringLiteral("Locking entire FLASH memory"),
-                [](TargetMemoryInterface *m) { m->lockAll(); });
-    wholeMemory(helper, eepromMemory(), QStringLiteral("Locking entire EEPROM memory"),
-                [](TargetMemoryInterface *m) { m->lockAll(); });
+  const char *allTitle, *allSuccess, *memoryTitle, *memorySuccess, *rangeTitle, *cancelled, *failed;
+  const char *verb;    // "Locking": progress titles and section lines
+  const char *entire;  // "Locking entire "
+  void (TargetMemoryInterface::*all)();
+  void (TargetMemoryInterface::*range)(unsigned, unsigned);
+  unsigned (TargetMemoryInterface::*limit)();
+};
+
+namespace {
+
+const TargetInterface::LockKind locking = {
+    "Locking All Memory", "Lock successful", "Locking all memory", "Lock succesful", "Locking memory range",
+    "Lock cancelled", "Lock failed", "Locking", "Locking entire ",
+    &TargetMemoryInterface::lockAll, &TargetMemoryInterface::lock, &TargetMemoryInterface::lockBlockLimit};
+const TargetInterface::LockKind unlocking = {
+    "Unlocking all memory", "Unlock successful", "Unlocking all memory", "Unlock successful",
+    "Unlocking memory range", "Unlock cancelled", "Unlock failed", "Unlocking", "Unlocking entire ",
+    &TargetMemoryInterface::unlockAll, &TargetMemoryInterface::unlock, &TargetMemoryInterface::unlockBlockLimit};
+
+} // namespace
+
+void TargetInterface::lockOrUnlockAll(const LockKind &kind)
+{
+  session(QString::fromLatin1(kind.allTitle), kind.allSuccess, kind.cancelled, kind.failed, [&] {
+    const QString entire = QString::fromLatin1(kind.entire);
+    auto op = [&](TargetMemoryInterface *m) { (m->*kind.all)(); };
+    wholeMemory(helper, flashMemory(), entire + QStringLiteral("FLASH memory"), op);
+    wholeMemory(helper, eepromMemory(), entire + QStringLiteral("EEPROM memory"), op);
     return true;
   });
 }
 
-void TargetInterface::lockAll(TargetMemoryInterface *memory, const QString &memoryName)
+void TargetInterface::lockOrUnlockAll(TargetMemoryInterface *memory, const QString &memoryName, const LockKind &kind)
 {
-  session(QStringLiteral("Locking all memory"), "Lock succesful", "Lock cancelled", "Lock failed", [&] {
-    wholeMemory(helper, memory, QStringLiteral("Locking entire ") + memoryName + QStringLiteral(" memory"),
-                [](TargetMemoryInterface *m) { m->lockAll(); });
+  session(QString::fromLatin1(kind.memoryTitle), kind.memorySuccess, kind.cancelled, kind.failed, [&] {
+    wholeMemory(helper, memory, QString::fromLatin1(kind.entire) + memoryName + QStringLiteral(" memory"),
+                [&](TargetMemoryInterface *m) { (m->*kind.all)(); });
     return true;
   });
 }
 
-void TargetInterface::unlockAll()
+void TargetInterface::lockAll() { lockOrUnlockAll(locking); }
+void TargetInterface::lockAll(TargetMemoryInterface *memory, const QString &name) { lockOrUnlockAll(memory, name, locking); }
+void TargetInterface::unlockAll() { lockOrUnlockAll(unlocking); }
+void TargetInterface::unlockAll(TargetMemoryInterface *memory, const QString &name)
 {
-  session(QStringLiteral("Unlocking all memory"), "Unlock successful", "Unlock cancelled", "Unlock failed", [this] {
-    wholeMemory(helper, flashMemory(), QStringLiteral("Unlocking entire FLASH memory"),
-                [](TargetMemoryInterface *m) { m->unlockAll(); });
-    wholeMemory(helper, eepromMemory(), QStringLiteral("Unlocking entire EEPROM memory"),
-                [](TargetMemoryInterface *m) { m->unlockAll(); });
-    return true;
-  });
-}
-
-void TargetInterface::unlockAll(TargetMemoryInterface *memory, const QString &memoryName)
-{
-  session(QStringLiteral("Unlocking all memory"), "Unlock successful", "Unlock cancelled", "Unlock failed", [&] {
-    wholeMemory(helper, memory, QStringLiteral("Unlocking entire ") + memoryName + QStringLiteral(" memory"),
-                [](TargetMemoryInterface *m) { m->unlockAll(); });
-    return true;
-  });
+  lockOrUnlockAll(memory, name, unlocking);
 }
 
 // Ranges.
@@ -330,32 +342,29 @@ void walkBlocks(TargetInterfaceHelperFunctions *helper, unsigned start, unsigned
 
 } // namespace
 
-void TargetInterface::lockRange(TargetMemoryInterface *memory, unsigned start, unsigned length)
+void TargetInterface::lockOrUnlockRange(TargetMemoryInterface *memory, unsigned start, unsigned length,
+                                        const LockKind &kind)
 {
-  session(QStringLiteral("Locking memory range"), "Lock successful", "Lock cancelled", "Lock failed", [&] {
+  session(QString::fromLatin1(kind.rangeTitle), kind.allSuccess, kind.cancelled, kind.failed, [&] {
     if (!memory)
       return true;
-    helper->message(sectionLine("Locking", false, QString(), length, start,
+    helper->message(sectionLine(kind.verb, false, QString(), length, start,
                                 length ? unsigned(uint64_t(start) + length - 1) : start));
-    helper->progress(0, int(length), "Locking", "bytes", false);
-    walkBlocks(helper, start, length, memory->lockBlockLimit(), true,
-               [memory](unsigned a, unsigned n) { memory->lock(a, n); });
+    helper->progress(0, int(length), kind.verb, "bytes", false);
+    walkBlocks(helper, start, length, (memory->*kind.limit)(), true,
+               [&](unsigned a, unsigned n) { (memory->*kind.range)(a, n); });
     return true;
   });
 }
 
+void TargetInterface::lockRange(TargetMemoryInterface *memory, unsigned start, unsigned length)
+{
+  lockOrUnlockRange(memory, start, length, locking);
+}
+
 void TargetInterface::unlockRange(TargetMemoryInterface *memory, unsigned start, unsigned length)
 {
-  session(QStringLiteral("Unlocking memory range"), "Unlock successful", "Unlock cancelled", "Unlock failed", [&] {
-    if (!memory)
-      return true;
-    helper->message(sectionLine("Unlocking", false, QString(), length, start,
-                                length ? unsigned(uint64_t(start) + length - 1) : start));
-    helper->progress(0, int(length), "Unlocking", "bytes", false);
-    walkBlocks(helper, start, length, memory->unlockBlockLimit(), true,
-               [memory](unsigned a, unsigned n) { memory->unlock(a, n); });
-    return true;
-  });
+  lockOrUnlockRange(memory, start, length, unlocking);
 }
 
 // Load files.
@@ -656,30 +665,28 @@ void TargetInterface::uploadSections(TargetMemoryInterface *memory, const Sectio
   }
 }
 
-void TargetInterface::lockSections(TargetMemoryInterface *memory, const SectionList &sections, unsigned total)
+void TargetInterface::lockOrUnlockSections(TargetMemoryInterface *memory, const SectionList &sections,
+                                           unsigned total, const LockKind &kind)
 {
   if (!memory)
     return;
-  helper->progress(0, int(total), "Locking", "bytes", false);
+  helper->progress(0, int(total), kind.verb, "bytes", false);
   for (LoadFileSectionInterface *section : sections) {
     const SectionFacts f(section);
-    helper->message(sectionLine("Locking", !f.name.isEmpty(), f.name, f.size, f.address, f.last));
-    walkBlocks(helper, f.address, f.size, memory->lockBlockLimit(), false,
-               [memory](unsigned a, unsigned n) { memory->lock(a, n); });
+    helper->message(sectionLine(kind.verb, !f.name.isEmpty(), f.name, f.size, f.address, f.last));
+    walkBlocks(helper, f.address, f.size, (memory->*kind.limit)(), false,
+               [&](unsigned a, unsigned n) { (memory->*kind.range)(a, n); });
   }
+}
+
+void TargetInterface::lockSections(TargetMemoryInterface *memory, const SectionList &sections, unsigned total)
+{
+  lockOrUnlockSections(memory, sections, total, locking);
 }
 
 void TargetInterface::unlockSections(TargetMemoryInterface *memory, const SectionList &sections, unsigned total)
 {
-  if (!memory)
-    return;
-  helper->progress(0, int(total), "Unlocking", "bytes", false);
-  for (LoadFileSectionInterface *section : sections) {
-    const SectionFacts f(section);
-    helper->message(sectionLine("Unlocking", !f.name.isEmpty(), f.name, f.size, f.address, f.last));
-    walkBlocks(helper, f.address, f.size, memory->unlockBlockLimit(), false,
-               [memory](unsigned a, unsigned n) { memory->unlock(a, n); });
-  }
+  lockOrUnlockSections(memory, sections, total, unlocking);
 }
 
 void TargetInterface::checkSectionsFit(TargetMemoryInterface *memory, const SectionList &sections)

@@ -1,5 +1,6 @@
 // Memory programming through the target interface base: titles, lines,
 // progress, outcomes, cancellation, sessions and differential programming.
+#include "LoadFileTestSupport.h"
 #include "TargetTestSupport.h"
 
 #include "HException.h"
@@ -10,6 +11,7 @@
 #include <functional>
 
 using namespace ttest;
+using lftest::errorOf;
 
 namespace {
 
@@ -30,16 +32,6 @@ struct Programming : ::testing::Test
     std::fill(flash.bytes.begin(), flash.bytes.end(), 0xFF);
   }
   void TearDown() override { PunctuationProvider::global().setTypographic(false); }
-
-  std::string errorOf(const std::function<void()> &f)
-  {
-    try {
-      f();
-    } catch (const HException &e) {
-      return e.message;
-    }
-    return std::string();
-  }
 };
 
 } // namespace
@@ -165,8 +157,9 @@ TEST_F(Programming, TitlesAndOutcomesOfEveryProcedure)
     EXPECT_EQ(errorOf(c.run), "");
     ASSERT_FALSE(helper.calls.isEmpty());
     EXPECT_EQ(helper.calls.first(), QStringLiteral("begin 111 ") + c.title);
-    if (QByteArray(c.success) == "Upload successful")
+    if (QByteArray(c.success) == "Upload successful") {
       EXPECT_EQ(helper.calls.at(helper.calls.size() - 2), "report plain flag Upload complete");
+    }
     EXPECT_EQ(helper.calls.last(), QStringLiteral("end ") + c.success);
     EXPECT_EQ(target.programmingSessionDepth(), 0);
     // Cancelled at the first check.

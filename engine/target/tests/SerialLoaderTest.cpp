@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace ttest;
+using lftest::errorOf;
 
 namespace {
 
@@ -53,16 +54,6 @@ struct SerialLoader : ::testing::Test
     setLoaderBusyDelay(savedDelay);
     target.reset();
     loader.reset();
-  }
-
-  std::string errorOf(const std::function<void()> &f)
-  {
-    try {
-      f();
-    } catch (const HException &e) {
-      return e.message;
-    }
-    return std::string();
   }
 
   QByteArray flashBytes(uint32_t address, uint32_t length)

@@ -1,5 +1,6 @@
 // The target interface base: properties, connection choice, target scripts
 // and their hooks, the extras menu, no-load sections, factory and values.
+#include "LoadFileTestSupport.h"
 #include "TargetTestSupport.h"
 
 #include "ConnectionPropertyClass.h"
@@ -20,15 +21,7 @@ using namespace ttest;
 
 namespace {
 
-std::string errorOf(const std::function<void()> &f)
-{
-  try {
-    f();
-  } catch (const HException &e) {
-    return e.message;
-  }
-  return std::string();
-}
+using lftest::errorOf;
 
 struct Base : ::testing::Test
 {

@@ -1,5 +1,6 @@
 // The memory mix-in: typed accesses in both byte orders, chunking, fills,
 // strings, comparisons and the accessible ranges.
+#include "LoadFileTestSupport.h"
 #include "TargetTestSupport.h"
 
 #include "HException.h"
@@ -10,15 +11,7 @@ using namespace ttest;
 
 namespace {
 
-std::string errorOf(const std::function<void()> &f)
-{
-  try {
-    f();
-  } catch (const HException &e) {
-    return e.message;
-  }
-  return std::string();
-}
+using lftest::errorOf;
 
 QByteArray bytes(std::initializer_list<int> values)
 {

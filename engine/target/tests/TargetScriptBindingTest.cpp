@@ -1,5 +1,6 @@
 // The script methods of target connections, run as target scripts through
 // the hooks against a RAM memory and a software JTAG chain.
+#include "LoadFileTestSupport.h"
 #include "TapChainModel.h"
 
 #include "Checksums.h"
@@ -20,15 +21,7 @@ using namespace ttest;
 
 namespace {
 
-std::string errorOf(const std::function<void()> &f)
-{
-  try {
-    f();
-  } catch (const HException &e) {
-    return e.message;
-  }
-  return std::string();
-}
+using lftest::errorOf;
 
 QByteArray readFile(const QString &path)
 {
