@@ -204,6 +204,9 @@ protected:
   // True when differential programming applies to the memory now.
   bool differentialFor(TargetMemoryInterface *memory, bool differential);
   // The erase, program, verify, lock and unlock lines.
+  // A section named in the no-load list is skipped with its line and still
+  // counted (true); any other gets its erase, program or verify line.
+  bool skipOrAnnounce(const LoadFileSectionInterface *section, const char *skipText, const char *verb, uint64_t &sum);
   QString sectionLine(const char *verb, bool named, const QString &sectionName, unsigned size, unsigned first,
                       unsigned last);
 

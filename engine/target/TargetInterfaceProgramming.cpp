@@ -177,6 +177,20 @@ void cancelCheck(TargetInterfaceHelperFunctions *helper)
 
 } // namespace
 
+bool TargetInterface::skipOrAnnounce(const LoadFileSectionInterface *section, const char *skipText, const char *verb,
+                                     uint64_t &sum)
+{
+  const SectionFacts f(section);
+  if (isNoLoadSection(f.name)) {
+    helper->message(QString::fromLatin1(skipText).arg(f.name));
+    sum += f.size;
+    helper->progress(int(sum), -1, nullptr, nullptr, false);
+    return true;
+  }
+  helper->message(sectionLine(verb, !f.name.isEmpty(), f.name, f.size, f.address, f.last));
+  return false;
+}
+
 // Whole memories.
 
 void TargetInterface::eraseAll()
@@ -454,13 +468,8 @@ void TargetInterface::eraseSections(TargetMemoryInterface *memory, AddressRangeL
     uint64_t sum = 0;
     for (LoadFileSectionInterface *section : sections) {
       const SectionFacts f(section);
-      if (isNoLoadSection(f.name)) {
-        helper->message(QStringLiteral("Not erasing section %1").arg(f.name));
-        sum += f.size;
-        helper->progress(int(sum), -1, nullptr, nullptr, false);
+      if (skipOrAnnounce(section, "Not erasing section %1", "Erasing", sum))
         continue;
-      }
-      helper->message(sectionLine("Erasing", !f.name.isEmpty(), f.name, f.size, f.address, f.last));
       const unsigned char *data = section->data(useModifiedData);
       uint64_t offset = 0;
       while (offset < f.size) {
@@ -531,13 +540,8 @@ void TargetInterface::programSections(TargetMemoryInterface *memory, AddressRang
   uint64_t sum = 0;
   for (LoadFileSectionInterface *section : sections) {
     const SectionFacts f(section);
-    if (isNoLoadSection(f.name)) {
-      helper->message(QStringLiteral("Not loading section %1").arg(f.name));
-      sum += f.size;
-      helper->progress(int(sum), -1, nullptr, nullptr, false);
+    if (skipOrAnnounce(section, "Not loading section %1", "Programming", sum))
       continue;
-    }
-    helper->message(sectionLine("Programming", !f.name.isEmpty(), f.name, f.size, f.address, f.last));
     if (f.size == 0)
       continue;
     const unsigned char *data = section->data(useModifiedData);
@@ -602,13 +606,8 @@ bool TargetInterface::verifySections(TargetMemoryInterface *memory, AddressRange
   };
   for (LoadFileSectionInterface *section : sections) {
     const SectionFacts f(section);
-    if (isNoLoadSection(f.name)) {
-      helper->message(QStringLiteral("Not verifying section %1").arg(f.name));
-      sum += f.size;
-      helper->progress(int(sum), -1, nullptr, nullptr, false);
+    if (skipOrAnnounce(section, "Not verifying section %1", "Verifying", sum))
       continue;
-    }
-    helper->message(sectionLine("Verifying", !f.name.isEmpty(), f.name, f.size, f.address, f.last));
     if (f.size == 0)
       continue;
     SectionBytes bytes(section, useModifiedData);
