@@ -10,6 +10,7 @@ LoadFileSections::LoadFileSections() = default;
 LoadFileSections::~LoadFileSections()
 {
   clear();
+  qDeleteAll(ownedSecondary);
 }
 
 void LoadFileSections::append(LoadFileSectionInterface *section)
@@ -20,6 +21,12 @@ void LoadFileSections::append(LoadFileSectionInterface *section)
 void LoadFileSections::appendSecondary(LoadFileSectionInterface *section)
 {
   secondaryList.append(section);
+}
+
+void LoadFileSections::adoptSecondary(LoadFileSectionInterface *section)
+{
+  secondaryList.append(section);
+  ownedSecondary.append(section);
 }
 
 void LoadFileSections::clear()

@@ -20,6 +20,9 @@ public:
 
   void append(LoadFileSectionInterface *section);
   void appendSecondary(LoadFileSectionInterface *section);
+  // A secondary section that these sections own (one read back from the
+  // target, for instance).
+  void adoptSecondary(LoadFileSectionInterface *section);
   // Deletes and removes every section of the first list.
   void clear();
 
@@ -49,4 +52,5 @@ public:
 private:
   QList<LoadFileSectionInterface *> sectionList;
   QList<LoadFileSectionInterface *> secondaryList;
+  QList<LoadFileSectionInterface *> ownedSecondary;
 };

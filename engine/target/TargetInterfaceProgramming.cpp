@@ -658,7 +658,7 @@ void TargetInterface::uploadSections(TargetMemoryInterface *memory, const Sectio
     if (!destination)
       delete copy;
     else if (secondary)
-      destination->appendSecondary(copy);
+      destination->adoptSecondary(copy);
     else
       destination->append(copy);
   }

@@ -383,6 +383,13 @@ TEST_F(Programming, EraseAllMarksEverythingAndEepromIsSeparate)
   EXPECT_EQ(eeprom.lastFlags, std::vector<bool>{true});
   both.endMemoryProgramming();
   EXPECT_EQ(eeprom.at(0x00F00000, 8), pattern(8, 12));
+  // Read back, the EEPROM sections go to the destination's second list,
+  // which owns them.
+  LoadFileSections back;
+  both.upload(&file, "e", &back);
+  ASSERT_EQ(back.secondary().size(), 1);
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(back.secondary().at(0)->data()), 8), pattern(8, 12));
+  EXPECT_EQ(back.count(), 1);
   // A memory that may not be erased is left alone by eraseAll.
   FakeMemory rom(0x0, 0x100, false, 4, false);
   FakeTarget romTarget(&helper, &rom);
