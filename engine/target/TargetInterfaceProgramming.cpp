@@ -81,19 +81,21 @@ void TargetInterface::session(const QString &title, const char *success, const c
   beginMemoryProgramming();
   helper->beginGroup(title, true, true, true);
   bool ok;
+  auto fail = [&](const char *text) {
+    endMemoryProgramming();
+    helper->report(QString::fromLatin1(text), true, true);
+    helper->endGroup(QString::fromLatin1(text));
+  };
   try {
     ok = work();
   } catch (TolmCancelException &) {
+    // A procedure without a cancel text of its own ends as failed.
+    fail(cancelled ? cancelled : failed);
     if (!cancelled)
       throw;
-    endMemoryProgramming();
-    helper->report(QString::fromLatin1(cancelled), true, true);
-    helper->endGroup(QString::fromLatin1(cancelled));
     throw HException(cancelled);
   } catch (...) {
-    endMemoryProgramming();
-    helper->report(QString::fromLatin1(failed), true, true);
-    helper->endGroup(QString::fromLatin1(failed));
+    fail(failed);
     throw;
   }
   if (!ok) {

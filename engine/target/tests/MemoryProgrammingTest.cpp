@@ -436,3 +436,19 @@ TEST_F(Programming, BlankCheckIsRefused)
   EXPECT_EQ(errorOf([&] { target.blankCheck(&flash, 0, 4); }), "Blank check not possible on this target interface");
   EXPECT_EQ(errorOf([&] { flash.blankCheck(0, 4); }), "Blank check not possible on this target interface");
 }
+
+TEST_F(Programming, ACancelInsideAnUploadEndsTheSessionAsFailed)
+{
+  struct CancellingMemory : FakeMemory
+  {
+    using FakeMemory::FakeMemory;
+    bool readBytes(unsigned, unsigned, unsigned char *) override { throw TolmCancelException(); }
+  } memory(0x08000000, 0x100);
+  FakeTarget t(&helper, &memory);
+  BlockLoadFile file({named(".text", 0x08000000, QByteArray(16, 0))});
+  LoadFileSections destination;
+  EXPECT_THROW(t.upload(&file, "u", &destination), TolmCancelException);
+  EXPECT_EQ(t.programmingSessionDepth(), 0);
+  EXPECT_EQ(t.stopLoaderCalls, 1);
+  EXPECT_EQ(helper.calls.last(), QStringLiteral("end Upload failed"));
+}
