@@ -301,3 +301,27 @@ TEST_F(SerialLoader, LoaderInformation)
   EXPECT_EQ(info.minorVersion, 5);
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(info.block)), "sector flash emulator");
 }
+
+TEST_F(SerialLoader, GarbledRepliesNeverHangOrOverrun)
+{
+  target->timeoutValue()->setValue(QStringLiteral("100"));
+  target->connect(QString());
+  const QByteArray noise = pattern(400, 77);
+  unsigned char buffer[20];
+  for (int i = 0; i < 12; i++) {
+    SCOPED_TRACE(i);
+    // Up to 9 bytes: never the 18 bytes a good reply to this read needs.
+    const int length = uint8_t(noise[i]) % 10;
+    loader->scriptReply(LoaderReadMemory, noise.mid(20 * i, length).toStdString());
+    std::memset(buffer, 0xEE, sizeof buffer);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_NE(errorOf([&] { target->readBytes(flashBase, 16, buffer); }), "");
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_EQ(buffer[16], 0xEE) << "the reply was written past the request";
+    usleep(150 * 1000);
+    target->connect(QString());
+  }
+  // The loader still answers well afterwards.
+  EXPECT_TRUE(target->readBytes(flashBase, 16, buffer));
+}
