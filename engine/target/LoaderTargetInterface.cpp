@@ -124,3 +124,15 @@ void LoaderTargetInterface::loaderInfo(LoaderInfo &info)
 {
   loaderGetInfo(connectedLink(), info);
 }
+
+void LoaderTargetInterface::readAll(HIOInterface &link, void *buffer, int count)
+{
+  if (count > 0 && link.read(buffer, count) < count)
+    throw HException("read timed out");
+}
+
+void LoaderTargetInterface::writeAll(HIOInterface &link, const void *buffer, int count)
+{
+  if (count > 0 && link.write(buffer, count) < count)
+    throw HException("write timed out");
+}

@@ -5,6 +5,7 @@
 #include "TargetMemoryInterface.h"
 
 class HDataLink;
+class HIOInterface;
 
 // A target that runs a small resident loader reached over a byte link: no
 // debug access, only download, read-back, erase and verification through the
@@ -65,6 +66,11 @@ public:
   bool eraseAllBeforeDownload() override;
 
   void loaderInfo(LoaderInfo &info);
+
+  // Exact transfers for the data-link code over a loader's link: fewer bytes
+  // than asked throw "read timed out" or "write timed out".
+  static void readAll(HIOInterface &link, void *buffer, int count);
+  static void writeAll(HIOInterface &link, const void *buffer, int count);
 
 protected:
   HDataLink &connectedLink();

@@ -8,6 +8,7 @@
 
 #include "Checksums.h"
 #include "HException.h"
+#include "HIOInterface.h"
 #include "IntelHexBuffer.h"
 #include "IntelHexLoadFile.h"
 #include "LoadFileSections.h"
@@ -324,4 +325,28 @@ TEST_F(SerialLoader, GarbledRepliesNeverHangOrOverrun)
   }
   // The loader still answers well afterwards.
   EXPECT_TRUE(target->readBytes(flashBase, 16, buffer));
+}
+
+TEST(LoaderLink, ExactTransfers)
+{
+  struct ShortLink : HIOInterface
+  {
+    int available = 0;
+    int read(void *buffer, int count) override
+    {
+      const int n = std::min(count, available);
+      std::memset(buffer, 0x42, size_t(n));
+      return n;
+    }
+    int write(const void *, int count) override { return std::min(count, available); }
+  } link;
+  unsigned char buffer[8];
+  link.available = 8;
+  LoaderTargetInterface::readAll(link, buffer, 8);
+  LoaderTargetInterface::writeAll(link, buffer, 8);
+  EXPECT_EQ(buffer[7], 0x42);
+  link.available = 5;
+  EXPECT_EQ(errorOf([&] { LoaderTargetInterface::readAll(link, buffer, 8); }), "read timed out");
+  EXPECT_EQ(errorOf([&] { LoaderTargetInterface::writeAll(link, buffer, 8); }), "write timed out");
+  LoaderTargetInterface::readAll(link, buffer, 0);
 }
