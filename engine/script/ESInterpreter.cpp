@@ -384,6 +384,22 @@ struct ScratchWrapper
   }
 };
 
+namespace {
+// The target of a jump (with the high half a WIDE before it gave), and the
+// offset after a jump not taken; both end the WIDE's effect.
+inline int takeTarget(int &high, int low)
+{
+  int target = high | low;
+  high = 0;
+  return target;
+}
+inline int skipJump(int &high, int pc)
+{
+  high = 0;
+  return pc + 3;
+}
+} // namespace
+
 void ESContext::run(ESCode *code)
 {
   ESCode *const savedCode = currentCode;
@@ -399,6 +415,7 @@ void ESContext::run(ESCode *code)
   const int length = code->length();
   const int32_t *lineTable = code->lines.data();
   int pc = 0;
+  int jumpHigh = 0;  // set by WIDE for the jump after it
   std::vector<Handler> handlers;
   ESValue &acc = accumulator;
 
@@ -519,10 +536,10 @@ void ESContext::run(ESCode *code)
           if (index < count) {
             e->esClass->put(this, e, atoms.index, ESValue::fromNumber(index + 1));
             acc = e->esClass->get(this, e, indexAtom(uint32_t(index)));
-            pc = OPERAND(0);
+            pc = takeTarget(jumpHigh, OPERAND(0));
           } else {
             acc = pop();
-            pc += 3;
+            pc = skipJump(jumpHigh, pc);
           }
           break;
         }
@@ -892,39 +909,39 @@ void ESContext::run(ESCode *code)
         case OP_LOGAND:
           if (toBoolean(acc)) {
             acc = pop();
-            pc += 3;
+            pc = skipJump(jumpHigh, pc);
           } else {
-            pc = OPERAND(0);
+            pc = takeTarget(jumpHigh, OPERAND(0));
           }
           break;
         case OP_LOGOR:
           if (toBoolean(acc)) {
-            pc = OPERAND(0);
+            pc = takeTarget(jumpHigh, OPERAND(0));
           } else {
             acc = pop();
-            pc += 3;
+            pc = skipJump(jumpHigh, pc);
           }
           break;
         case OP_J:
-          pc = OPERAND(0);
+          pc = takeTarget(jumpHigh, OPERAND(0));
           break;
         case OP_JT: case OP_JF: {
           bool b = toBoolean(acc);
           acc = pop();
           if (b == (op == OP_JT))
-            pc = OPERAND(0);
+            pc = takeTarget(jumpHigh, OPERAND(0));
           else
-            pc += 3;
+            pc = skipJump(jumpHigh, pc);
           break;
         }
         case OP_JT_DROP:
           if (toBoolean(acc)) {
             pop();
             acc = pop();
-            pc = OPERAND(0);
+            pc = takeTarget(jumpHigh, OPERAND(0));
           } else {
             acc = pop();
-            pc += 3;
+            pc = skipJump(jumpHigh, pc);
           }
           break;
         case OP_JLT: {
@@ -936,11 +953,16 @@ void ESContext::run(ESCode *code)
             b = lessThan(this, std::move(left), acc, false);
           acc = pop();
           if (b)
-            pc = OPERAND(0);
+            pc = takeTarget(jumpHigh, OPERAND(0));
           else
-            pc += 3;
+            pc = skipJump(jumpHigh, pc);
           break;
         }
+        case OP_WIDE:
+          // The high half of the target of the jump that follows.
+          jumpHigh = OPERAND(0) << 16;
+          pc += 3;
+          break;
         case OP_RET:
           return;
         case OP_RETU:
@@ -948,7 +970,7 @@ void ESContext::run(ESCode *code)
           acc = ESValue();
           return;
         case OP_TRY:
-          handlers.push_back(Handler{OPERAND(0), stackTop, scopeChain, acc});
+          handlers.push_back(Handler{takeTarget(jumpHigh, OPERAND(0)), stackTop, scopeChain, acc});
           pc += 3;
           break;
         case OP_ENDTRY:
