@@ -35,6 +35,44 @@ const ESAtoms &esAtoms()
   return atoms;
 }
 
+namespace {
+thread_local ESContext *runningContext = nullptr;
+} // namespace
+
+ESContext *ESContext::current()
+{
+  return runningContext;
+}
+
+size_t ESContext::memoryInUse() const
+{
+  return ownBytes + esSharedMemory();
+}
+
+void ESContext::checkMemory(size_t bytes) const
+{
+  size_t used = memoryInUse();
+  if (used > memoryLimitBytes || bytes > memoryLimitBytes - used)
+    outOfMemory();
+}
+
+void ESContext::reserveMemory(size_t bytes)
+{
+  checkMemory(bytes);
+  ownBytes += bytes;
+}
+
+void ESContext::outOfMemory()
+{
+  throw ESFatalError(QStringLiteral("out of memory"));
+}
+
+void esReserveStringMemory(size_t bytes)
+{
+  if (ESContext *c = ESContext::current())
+    c->checkMemory(bytes);
+}
+
 ESContext::ESContext()
 {
   stack = new ESValue[size_t(stackCapacity)];
@@ -75,6 +113,7 @@ bool ESContext::keepRunning()
 
 void ESContext::allocateBlock()
 {
+  reserveMemory(64 * sizeof(ESObject));
   ESObject *block = new ESObject[64];
   blocks.push_back(block);
   for (int i = 0; i < 64; i++) {
@@ -253,7 +292,10 @@ ESEvalResult ESContext::evaluate(const QString &name, const QString &source)
   ESCode *const savedCode = currentCode;
   const int savedDepth = callDepth;
   const ESValue savedAccumulator = accumulator;
+  ESContext *const savedRunning = runningContext;
+  runningContext = this;
   auto restore = [&]() {
+    runningContext = savedRunning;
     popTo(savedTop);
     scopeChain = savedScope;
     thisObject = savedThis;
@@ -284,6 +326,13 @@ ESEvalResult ESContext::evaluate(const QString &name, const QString &source)
   } catch (ESException &e) {
     result.status = ESEvalException;
     result.value = e.value;
+  } catch (const std::bad_alloc &) {
+    // Allocation failed: the evaluation ends as past the memory budget.
+    restore();
+    delete program;
+    if (--evaluationDepth == 0)
+      stopRequested = false;
+    outOfMemory();
   } catch (...) {
     restore();
     delete program;

@@ -149,6 +149,22 @@ public:
       stack[--stackTop] = ESValue();
   }
 
+  // The memory budget of the context: objects, properties, elements and the
+  // strings and atoms of its thread count against it; growth past it ends
+  // the evaluation with the fatal error "out of memory" (as does an
+  // allocation failure), which the host reports and survives.
+  static constexpr size_t defaultMemoryLimit = size_t(1) << 30;
+  void setMemoryLimit(size_t bytes) { memoryLimitBytes = bytes; }
+  size_t memoryLimit() const { return memoryLimitBytes; }
+  size_t memoryInUse() const;
+  // Counts the bytes against the budget; raises "out of memory" past it.
+  void reserveMemory(size_t bytes);
+  // Raises "out of memory" when that many more bytes would pass the budget.
+  void checkMemory(size_t bytes) const;
+  [[noreturn]] static void outOfMemory();
+  // The context whose evaluation runs in this thread, or null.
+  static ESContext *current();
+
   // Registers.
   ESValue accumulator;
   ESValue secondRegister;
@@ -196,6 +212,8 @@ public:
   int evaluationDepth = 0;
 
 private:
+  size_t memoryLimitBytes = defaultMemoryLimit;
+  size_t ownBytes = 0;
   ESContext(const ESContext &) = delete;
   ESContext &operator=(const ESContext &) = delete;
   void allocateBlock();

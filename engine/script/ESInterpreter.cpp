@@ -39,9 +39,15 @@ ESValue addValues(ESContext *c, ESValue left, ESValue right)
   toPrimitive(c, right, ES_NOHINT);
   toPrimitive(c, left, ES_NOHINT);
   if (left.isString() || right.isString()) {
-    if (left.isString() && right.isString())
+    if (left.isString() && right.isString()) {
+      // Checked before the text is built, so that doubling a long text
+      // fails before it allocates.
+      c->checkMemory(size_t(left.text().size() + right.text().size()) * sizeof(QChar));
       return ESValue::fromText(left.text() + right.text());
-    return ESValue::fromText(toString(c, left) + toString(c, right));
+    }
+    QString l = toString(c, left), r = toString(c, right);
+    c->checkMemory(size_t(l.size() + r.size()) * sizeof(QChar));
+    return ESValue::fromText(l + r);
   }
   return ESValue::fromNumber(numberValue(c, left) + numberValue(c, right));
 }

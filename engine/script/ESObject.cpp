@@ -1,5 +1,7 @@
 #include "ESObject.h"
 
+#include "ESContext.h"
+
 namespace {
 // Objects with more entries than this get a hash index over their entries.
 const size_t lookupThreshold = 24;
@@ -18,6 +20,8 @@ ESProperty &ESObject::append(ESAtom *name, uint32_t flags, const ESValue &value)
   if (properties.size() == properties.capacity()) {
     size_t n = properties.size();
     size_t next = n < 4 ? 4 : n < 8 ? 8 : n < 16 ? 16 : n < 32 ? 32 : n < 500 ? (n / 50 + 1) * 50 : n * 2;
+    if (ESContext *c = ESContext::current())
+      c->reserveMemory((next - properties.capacity()) * sizeof(ESProperty) + (lookup ? n * 32 : 0));
     properties.reserve(next);
   }
   properties.push_back(ESProperty{name, flags, value});

@@ -139,9 +139,17 @@ private:
   void release()
   {
     if (--string->references == 0)
-      delete string;
+      destroyString(string);
   }
+  static void destroyString(ESString *string);
 };
+
+// Bytes held in this thread by strings that are alive and by atoms (which
+// live as long as the program); part of every context's memory use.
+size_t esSharedMemory();
+// Called for every string made: raises the running context's "out of
+// memory" error when the string would pass its budget.
+void esReserveStringMemory(size_t bytes);
 
 // The process-wide atom table.
 ESAtom *internAtom(const QString &text);
