@@ -351,9 +351,34 @@ ESObject *ESContext::newArray(int count, const ESValue *values)
 {
   ESObject *array = newObject(arrayPrototype, arrayClass);
   arrayClass->put(this, array, esAtoms().length, ESValue::fromNumber(count));
-  for (int i = 0; i < count; i++)
-    arrayClass->put(this, array, indexAtom(uint32_t(i)), values[i]);
+  if (count > 0) {
+    reserveMemory(size_t(count) * sizeof(ESValue));
+    array->elements.assign(values, values + count);
+  }
   return array;
+}
+
+ESValue ESContext::getIndex(ESObject *o, uint32_t i)
+{
+  if (o->esClass == static_cast<ESClass *>(arrayClass) || o->esClass == static_cast<ESClass *>(objectClass)) {
+    // The default get: the stored value along the prototype chain.
+    const ESValue *v = o->findIndexedValue(i);
+    return v ? *v : ESValue();
+  }
+  return o->esClass->get(this, o, indexAtom(i));
+}
+
+void ESContext::putIndex(ESObject *o, uint32_t i, const ESValue &value)
+{
+  if (o->esClass == static_cast<ESClass *>(arrayClass))
+    ESNativeArray::putIndex(this, o, i, value);
+  else
+    o->esClass->put(this, o, indexAtom(i), value);
+}
+
+bool ESContext::hasIndex(ESObject *o, uint32_t i)
+{
+  return o->findIndexedValue(i) != nullptr;
 }
 
 ESValue ESContext::stringArrayValue(const QStringList &strings)
@@ -361,7 +386,7 @@ ESValue ESContext::stringArrayValue(const QStringList &strings)
   std::vector<ESValue> values;
   values.reserve(size_t(strings.size()));
   for (const QString &s : strings)
-    values.push_back(ESValue::fromAtom(internAtom(s)));
+    values.push_back(ESValue::fromText(s));
   return ESValue::fromObject(newArray(int(values.size()), values.data()));
 }
 
@@ -405,7 +430,7 @@ T *convertArray(ESContext *c, const ESValue &value, int &count, Convert convert)
   T *out = new T[n];
   try {
     for (uint32_t i = 0; i < n; i++)
-      out[i] = convert(c, c->getProperty(array, indexAtom(i)));
+      out[i] = convert(c, c->getIndex(array, i));
   } catch (...) {
     delete[] out;
     throw;

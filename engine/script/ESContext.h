@@ -82,6 +82,12 @@ public:
     object->esClass->put(this, object, name, value);
   }
 
+  // Element access by index: the dense storage of arrays without an atom
+  // per index; other objects through their class with the index's atom.
+  ESValue getIndex(ESObject *object, uint32_t index);
+  void putIndex(ESObject *object, uint32_t index, const ESValue &value);
+  bool hasIndex(ESObject *object, uint32_t index);
+
   // Host classes.
   ESObject *addMethod(ESObject *target, const ESMethodInfo &info, ESObject *functionPrototype, ESClass *hostClass);
   ESObject *defineConstructor(const ESMethodInfo &info, ESObject *prototype, ESClass *hostClass);

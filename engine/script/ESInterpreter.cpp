@@ -4,6 +4,7 @@
 #include "ESContext.h"
 #include "ESConversions.h"
 #include "ESDisassembler.h"
+#include "ESNativeArray.h"
 #include "ESNativeError.h"
 #include "ESNativeFunction.h"
 #include "ESNativeBoolean.h"
@@ -391,6 +392,45 @@ struct ScratchWrapper
 };
 
 namespace {
+// An index key: a number that is an array index, or such a name.
+inline bool indexKey(const ESValue &key, uint32_t &index)
+{
+  if (key.tag == ES_NUMBER) {
+    double d = key.number;
+    if (d >= 0 && d <= 2147483646.0) {
+      index = uint32_t(d);
+      return double(index) == d;
+    }
+    return false;
+  }
+  if (key.tag == ES_ATOM && key.atom->arrayIndex >= 0) {
+    index = uint32_t(key.atom->arrayIndex);
+    return true;
+  }
+  return false;
+}
+
+// The key of a computed property access: an index without its atom, or a
+// name.
+struct ElementKey
+{
+  uint32_t index = 0;
+  ESAtom *atom = nullptr;
+  ElementKey(ESContext *c, const ESValue &key)
+  {
+    if (!indexKey(key, index))
+      atom = toAtom(c, key);
+  }
+  ESValue get(ESContext *c, ESObject *o) const { return atom ? o->esClass->get(c, o, atom) : c->getIndex(o, index); }
+  void put(ESContext *c, ESObject *o, const ESValue &v) const
+  {
+    if (atom)
+      o->esClass->put(c, o, atom, v);
+    else
+      c->putIndex(o, index, v);
+  }
+};
+
 // The target of a jump (with the high half a WIDE before it gave), and the
 // offset after a jump not taken; both end the WIDE's effect.
 inline int takeTarget(int &high, int low)
@@ -516,18 +556,36 @@ void ESContext::run(ESCode *code)
           break;
         case OP_ENUM: {
           ESObject *o = OBJECT_OF(acc);
-          std::map<int, ESAtom *> names;
-          for (ESObject *p = o; p; p = p->prototype)
+          // The order of the names: index keys by their number, then the
+          // other names by their atoms' creation.
+          std::vector<std::pair<int64_t, ESAtom *>> names;
+          for (ESObject *p = o; p; p = p->prototype) {
+            for (size_t i = 0; i < p->elements.size(); i++)
+              if (p->elements[i].tag != ES_HOLE)
+                names.emplace_back(int64_t(i), nullptr);
             for (const ESProperty &prop : p->properties)
               if (prop.name && !(prop.flags & ES_DONTENUM))
-                names.emplace(prop.name->number, prop.name);
+                names.emplace_back(prop.name->arrayIndex >= 0 ? int64_t(prop.name->arrayIndex)
+                                                              : (int64_t(1) << 31) + prop.name->number,
+                                   prop.name);
+          }
+          std::stable_sort(names.begin(), names.end(),
+                           [](const std::pair<int64_t, ESAtom *> &a, const std::pair<int64_t, ESAtom *> &b) {
+                             return a.first < b.first;
+                           });
+          names.erase(std::unique(names.begin(), names.end(),
+                                  [](const std::pair<int64_t, ESAtom *> &a, const std::pair<int64_t, ESAtom *> &b) {
+                                    return a.first == b.first;
+                                  }),
+                      names.end());
           ESObject *e = newPlainObject();
-          int i = 0;
+          reserveMemory(names.size() * sizeof(ESValue));
+          e->elements.reserve(names.size());
           for (auto &entry : names)
-            e->append(indexAtom(uint32_t(i++)), 0, ESValue::fromAtom(entry.second));
+            e->elements.push_back(ESValue::fromAtom(entry.second ? entry.second : indexAtom(uint32_t(entry.first))));
           const ESAtoms &atoms = esAtoms();
           e->append(atoms.index, 0, ESValue::fromNumber(0));
-          e->append(atoms.length, 0, ESValue::fromNumber(i));
+          e->append(atoms.length, 0, ESValue::fromNumber(double(names.size())));
           acc = ESValue::fromObject(e);
           pc++;
           break;
@@ -541,7 +599,7 @@ void ESContext::run(ESCode *code)
           double count = numberValue(this, e->esClass->get(this, e, atoms.length));
           if (index < count) {
             e->esClass->put(this, e, atoms.index, ESValue::fromNumber(index + 1));
-            acc = e->esClass->get(this, e, indexAtom(uint32_t(index)));
+            acc = getIndex(e, uint32_t(index));
             pc = takeTarget(jumpHigh, OPERAND(0));
           } else {
             acc = pop();
@@ -718,6 +776,15 @@ void ESContext::run(ESCode *code)
           pc += 3;
           break;
         case OP_GETX: {
+          uint32_t index;
+          if (indexKey(acc, index) && stack[stackTop - 1].tag == ES_OBJECT) {
+            ESObject *o = stack[stackTop - 1].object;
+            const ESValue *v = o->ownElement(index);
+            acc = v ? *v : getIndex(o, index);
+            popTo(stackTop - 1);
+            pc++;
+            break;
+          }
           ESAtom *key = toAtom(this, acc);
           ESValue target = pop();
           if (target.isString() && key == esAtoms().length) {
@@ -768,6 +835,19 @@ void ESContext::run(ESCode *code)
           pc += 3;
           break;
         case OP_PUTX: {
+          uint32_t index;
+          if (indexKey(acc, index) && stack[stackTop - 1].tag == ES_OBJECT) {
+            ESObject *o = stack[stackTop - 1].object;
+            if (index < o->elements.size() && o->elements[index].tag != ES_HOLE && o->esClass == static_cast<ESClass *>(arrayClass))
+              o->elements[index] = stack[stackTop - 2];
+            else
+              putIndex(o, index, stack[stackTop - 2]);
+            stack[--stackTop] = ESValue();
+            stack[--stackTop] = ESValue();
+            acc = pop();
+            pc++;
+            break;
+          }
           ESAtom *key = toAtom(this, acc);
           ESValue target = pop();
           ESObject *o = OBJECT_OF(target);
@@ -800,17 +880,17 @@ void ESContext::run(ESCode *code)
         }
         case OP_ADDX: case OP_SUBX: case OP_MULX: case OP_DIVX: case OP_MODX: case OP_BITANDX: case OP_BITORX:
         case OP_BITXORX: case OP_SHLX: case OP_SHRX: case OP_USHRX: {
-          ESAtom *key = toAtom(this, acc);
+          ElementKey key(this, acc);
           ESValue target = pop();
           ESObject *o = OBJECT_OF(target);
-          ESValue old = o->esClass->get(this, o, key);
+          ESValue old = key.get(this, o);
           ESValue value = pop();
           int plain = plainOperator(op);
           if (plain == OP_ADD)
             acc = addValues(this, old, value);
           else
             acc = ESValue::fromNumber(arithmetic(this, plain, old, value));
-          o->esClass->put(this, o, key, acc);
+          key.put(this, o, acc);
           pc++;
           break;
         }
@@ -852,12 +932,12 @@ void ESContext::run(ESCode *code)
           break;
         }
         case OP_INCX: case OP_DECX: case OP_POSTINCXP: case OP_POSTDECXP: {
-          ESAtom *key = toAtom(this, acc);
+          ElementKey key(this, acc);
           ESValue target = pop();
           ESObject *o = OBJECT_OF(target);
-          double old = numberValue(this, o->esClass->get(this, o, key));
+          double old = numberValue(this, key.get(this, o));
           double now = old + ((op == OP_INCX || op == OP_POSTINCXP) ? 1 : -1);
-          o->esClass->put(this, o, key, ESValue::fromNumber(now));
+          key.put(this, o, ESValue::fromNumber(now));
           acc = ESValue::fromNumber((op == OP_INCX || op == OP_DECX) ? now : old);
           pc++;
           break;
@@ -868,10 +948,12 @@ void ESContext::run(ESCode *code)
           pc += 3;
           break;
         case OP_DELETEX: {
-          ESAtom *key = toAtom(this, acc);
+          uint32_t index;
+          bool byIndex = indexKey(acc, index);
+          ESAtom *key = byIndex ? nullptr : toAtom(this, acc);
           ESValue target = pop();
           ESObject *o = OBJECT_OF(target);
-          acc = ESValue::fromBool(o->deleteProperty(key));
+          acc = ESValue::fromBool(byIndex ? o->deleteIndex(index) : o->deleteProperty(key));
           pc++;
           break;
         }

@@ -122,6 +122,15 @@ ESAtom *indexAtom(uint32_t index)
   return atom;
 }
 
+ESAtom *existingIndexAtom(uint32_t index)
+{
+  AtomTable &t = table();
+  if (index < t.indexAtoms.size() && t.indexAtoms[index])
+    return t.indexAtoms[index];
+  auto found = t.map.find(QString::number(index));
+  return found == t.map.end() ? nullptr : found->second;
+}
+
 ESAtom *signedIndexAtom(int32_t index)
 {
   if (index >= 0)
