@@ -338,6 +338,10 @@ ESValue ESContext::callValue(ESObject *f, ESObject *thisObj, int argc, const ESV
     push(args[i]);
   try {
     callFunction(f, thisObj, argc);
+  } catch (const std::bad_alloc &) {
+    accumulator = stack[savedTop];
+    popTo(savedTop);
+    outOfMemory();
   } catch (...) {
     // The caller's accumulator and stack survive a failed call too.
     accumulator = stack[savedTop];

@@ -122,6 +122,15 @@ ESAtom *indexAtom(uint32_t index)
   return atom;
 }
 
+ESAtom *characterAtom(char16_t character)
+{
+  static std::vector<ESAtom *> atoms(65536, nullptr);
+  ESAtom *&atom = atoms[character];
+  if (!atom)
+    atom = internAtom(QString(QChar(character)));
+  return atom;
+}
+
 ESAtom *existingIndexAtom(uint32_t index)
 {
   AtomTable &t = table();

@@ -165,6 +165,8 @@ int atomCount();
 // The atom of an index's decimal text; 0-99 come from a table made at start-up.
 ESAtom *indexAtom(uint32_t index);
 ESAtom *signedIndexAtom(int32_t index);
+// The atom of a text of one character (cached per character).
+ESAtom *characterAtom(char16_t character);
 // The atom of an index's decimal text when one exists, else null (then no
 // object has a property of that name).
 ESAtom *existingIndexAtom(uint32_t index);

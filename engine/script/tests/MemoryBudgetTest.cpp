@@ -79,6 +79,18 @@ TEST_F(MemoryBudget, AllocationFailureIsTheFatalError)
   EXPECT_EQ(fatal(QStringLiteral("eval('Failing.allocate()'); 1")), QStringLiteral("out of memory"));
   EXPECT_EQ(run(QStringLiteral("2 + 2")), QStringLiteral("4"));
   EXPECT_EQ(context->stackTop, 0);
+  // A host's own call of a script function that fails so.
+  ESValue f = run(QStringLiteral("function viaScript() { return Failing.allocate(); } 0")) == QStringLiteral("0")
+                ? property(ESValue::fromObject(context->globalObject), "viaScript")
+                : ESValue();
+  ASSERT_TRUE(f.isObject());
+  try {
+    context->callValue(f.object, context->globalObject, 0, nullptr);
+    ADD_FAILURE() << "the call returned";
+  } catch (const ESFatalError &e) {
+    EXPECT_EQ(e.message, QStringLiteral("out of memory"));
+  }
+  EXPECT_EQ(context->stackTop, 0);
 }
 
 TEST_F(MemoryBudget, LoadReadsRegularFilesOfBoundedSize)
