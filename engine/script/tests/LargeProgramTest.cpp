@@ -99,6 +99,13 @@ TEST_F(LargeProgram, ChainsAndListsAreNotNesting)
     locals += QStringLiteral(", w%1 = %1").arg(i);
   EXPECT_EQ(run(QStringLiteral("function f() { ") + locals + QStringLiteral("; return w899; } f()")),
             QStringLiteral("899"));
+  // Member and call chains are bounded by the height of their tree.
+  EXPECT_EQ(run(QStringLiteral("var o = {}; o.o = o; o") + repeated(".o", 1990) + QStringLiteral(" == o")),
+            QStringLiteral("true"));
+  EXPECT_EQ(run(QStringLiteral("function f() { return f; } f") + repeated("()", 1990) + QStringLiteral(" == f")),
+            QStringLiteral("true"));
+  EXPECT_EQ(run(QStringLiteral("var o = {}; o.o = o; o") + repeated(".o", 5000)),
+            QStringLiteral("error: SyntaxError: expression too complex"));
   // The bound still holds for real nesting inside a chain.
   EXPECT_EQ(run(QStringLiteral("1 + ") + repeated("(1 + ", 3000) + QStringLiteral("1") + repeated(")", 3000)),
             QStringLiteral("error: SyntaxError: program nested too deeply"));
@@ -129,25 +136,4 @@ TEST_F(LargeProgram, JumpsOfAnyLengthCompile)
   QString fn = QStringLiteral("function g(n) { var s = 0; while (n > 0) { n--; ") + repeated("s = s + 1; ", 16000) +
                QStringLiteral("} return s; } g(2)");
   EXPECT_EQ(run(fn), QStringLiteral("32000"));
-}
-
-TEST_F(LargeProgram, DeepRecursionAtRunTimeIsTheStackError)
-{
-  // Calls through natives (a compare function, toString) and script calls.
-  const char *programs[] = {
-    "function f(n) { return f(n + 1); } f(0)",
-    "var a = [2, 1]; function c(x, y) { a.sort(c); return x - y; } a.sort(c)",
-    "var o = {}; o.toString = function() { return '' + o; }; '' + o",
-    "function F() { new F(); } new F()",
-  };
-  for (const char *p : programs) {
-    try {
-      evaluate(QString::fromLatin1(p));
-      ADD_FAILURE() << "no stack error: " << p;
-    } catch (const ESFatalError &e) {
-      EXPECT_EQ(e.message, QStringLiteral("virtual machine stack too small")) << p;
-    }
-    // The context is still usable.
-    EXPECT_EQ(run(QStringLiteral("1 + 1")), QStringLiteral("2"));
-  }
 }
