@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ESValue.h"
+
+#include <QByteArray>
+#include <QString>
+
+class ESClass;
+class ESContext;
+class ESObject;
+
+// One row of a host object's method table.
+struct ESHostMethod
+{
+  const char *name;
+  const char *fullName;
+  int length;
+  int index;
+  const char *help;  // null when the method has none
+};
+
+// What the host objects share: their plain object in the global object (not
+// enumerated), their method tables, and the argument conversions of paths.
+class ESHostObject
+{
+public:
+  // A plain object (Object prototype) stored in the global object under the
+  // name, flagged not to be enumerated.
+  static ESObject *bindGlobal(ESContext *context, const char *name);
+  // Adds every method of the table to the object, each calling hostClass.
+  static void addMethods(ESContext *context, ESObject *object, const ESHostMethod *methods, int count,
+                         ESClass *hostClass);
+  template <int N>
+  static void addMethods(ESContext *context, ESObject *object, const ESHostMethod (&methods)[N], ESClass *hostClass)
+  {
+    addMethods(context, object, methods, N, hostClass);
+  }
+  // A path argument in the file system's encoding.
+  static QByteArray pathArgument(ESContext *context, const ESValue &value);
+};
