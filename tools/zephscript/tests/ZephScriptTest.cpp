@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -161,6 +162,34 @@ TEST_F(ZephScript, ErrorsEndWithStatusOne)
     } else if (*c.first) {
       EXPECT_EQ(lines.size(), 1) << r;
     }
+  }
+}
+
+// On a terminal popup asks with "[y/n]" until it has an answer; script(1)
+// gives the program a terminal.
+TEST_F(ZephScript, PopupAsksOnATerminal)
+{
+  const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+  if (script.isEmpty())
+    GTEST_SKIP() << "script(1) is not installed";
+  const struct
+  {
+    const char *input;
+    const char *answer;
+    int prompts;
+  } cases[] = {{"y\n", "true", 1}, {"n\n", "false", 1}, {"maybe\nyes\n", "true", 2}, {"", "false", 1}};
+  for (const auto &c : cases) {
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(script, {QStringLiteral("-qec"),
+                           QStringLiteral(MORVALEN_INSTALL_TREE "/bin/zephscript 'WScript.Echo(\"=\" + MVSys.popup(\"Go on?\"))'"),
+                           QStringLiteral("/dev/null")});
+    process.write(c.input);
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(out.count(QStringLiteral("Go on? [y/n] ")), c.prompts) << out.toStdString();
+    EXPECT_TRUE(out.endsWith(QLatin1Char('=') + QString::fromLatin1(c.answer))) << out.toStdString();
   }
 }
 
