@@ -30,12 +30,6 @@ const ESHostMethod elfFileMethods[] = {
     {"getSection", "ElfFile.prototype.getSection", 1, 11, "<b>ElfFile.getSection(name)</b> returns an object with <i>start</i> and the <i>data</i> of the Elf section corresponding to the <i>name</i>."},
 };
 
-// The address-kind flag: true when missing, else the argument's truth.
-bool virtualAddress(const ESValue &value)
-{
-  return value.isUndefined() || toBoolean(value);
-}
-
 void setProperty(ESContext *c, ESObject *object, const char *name, const ESValue &value)
 {
   c->putProperty(object, internAtom(QString::fromLatin1(name)), value);
@@ -80,14 +74,14 @@ void ElfFileESClass::call(ESContext *c, ESObject *function, ESObject *thisObject
     return;
   }
   case PeekUint32: {
-    const unsigned char *p = elfFile.readMemory(toUint32(c, args[0]), 4, virtualAddress(args[1]));
+    const unsigned char *p = elfFile.readMemory(toUint32(c, args[0]), 4, ESHostObject::flagArgument(args[1]));
     args[0] = p ? ESValue::fromNumber(elfFile.read32(p)) : ESValue();
     return;
   }
   case PokeUint32: {
     const uint32_t address = toUint32(c, args[0]);
     const uint32_t value = toUint32(c, args[1]);
-    unsigned char *p = elfFile.readMemory(address, 4, virtualAddress(args[2]));
+    unsigned char *p = elfFile.readMemory(address, 4, ESHostObject::flagArgument(args[2]));
     if (p)
       elfFile.write32(p, value);
     args[0] = ESValue();
@@ -103,7 +97,7 @@ void ElfFileESClass::call(ESContext *c, ESObject *function, ESObject *thisObject
     const uint32_t address = toUint32(c, args[0]);
     int count = 0;
     std::unique_ptr<uint8_t[]> bytes(c->toByteArray(args[1], count));
-    const bool isVirtual = virtualAddress(args[2]);
+    const bool isVirtual = ESHostObject::flagArgument(args[2]);
     unsigned char *p = count > 0 ? elfFile.readMemory(address, uint32_t(count), isVirtual) : nullptr;
     if (p)
       std::copy(bytes.get(), bytes.get() + count, p);
@@ -167,7 +161,7 @@ ESValue ElfFileESClass::readBytes(ESContext *c, ESValue *args, bool checksum)
 {
   const uint32_t address = toUint32(c, args[0]);
   const int32_t length = toInt32(c, args[1]);
-  const bool isVirtual = virtualAddress(args[2]);
+  const bool isVirtual = ESHostObject::flagArgument(args[2]);
   const uint8_t padding = args[3].isUndefined() ? 0 : uint8_t(toUint32(c, args[3]));
   if (length < 1)
     return ESValue();

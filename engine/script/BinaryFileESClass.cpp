@@ -28,12 +28,6 @@ const ESHostMethod binaryFileMethods[] = {
     {"resize", "BinaryFile.prototype.resize", 2, 9, "<b>BinaryFile.resize(length, fill)</b> resizes the binary image to <i>length</i> bytes. If the operation extends the size, the binary image will be padded with bytes of value <i>fill</i>."},
 };
 
-// True for little-endian: an undefined argument or one that converts to true.
-bool littleEndian(const ESValue &value)
-{
-  return value.isUndefined() || toBoolean(value);
-}
-
 } // namespace
 
 ESObject *BinaryFileESClass::initialise(ESContext *context)
@@ -77,7 +71,7 @@ void BinaryFileESClass::call(ESContext *c, ESObject *function, ESObject *thisObj
       return;
     }
     const uint8_t *p = bytes.data() + offset;
-    const uint32_t word = littleEndian(args[1]) ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+    const uint32_t word = ESHostObject::flagArgument(args[1]) ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
                                                 : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
     args[0] = ESValue::fromNumber(word);
     return;
@@ -85,7 +79,7 @@ void BinaryFileESClass::call(ESContext *c, ESObject *function, ESObject *thisObj
   case PokeUint32: {
     const uint64_t offset = toUint32(c, args[0]);
     const uint32_t value = toUint32(c, args[1]);
-    const bool little = littleEndian(args[2]);
+    const bool little = ESHostObject::flagArgument(args[2]);
     if (offset + 4 > size) {
       args[0] = ESValue::fromBool(false);
       return;

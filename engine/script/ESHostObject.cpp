@@ -29,3 +29,8 @@ QByteArray ESHostObject::pathArgument(ESContext *context, const ESValue &value)
 {
   return QFile::encodeName(toString(context, value));
 }
+
+bool ESHostObject::flagArgument(const ESValue &value)
+{
+  return value.isUndefined() || toBoolean(value);
+}

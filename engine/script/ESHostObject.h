@@ -35,6 +35,9 @@ public:
   {
     addMethods(context, object, methods, N, hostClass);
   }
+  // A flag whose default is true: true when undefined, else the value's
+  // truth.
+  static bool flagArgument(const ESValue &value);
   // A path argument in the file system's encoding.
   static QByteArray pathArgument(ESContext *context, const ESValue &value);
 };

@@ -106,3 +106,10 @@ inline QString quoted(const QString &text)
   }
   return out + QLatin1Char('\'');
 }
+
+// A program made from paths and the text its completion must print as.
+struct TextCase
+{
+  QString source;
+  const char *expected;
+};

@@ -62,11 +62,7 @@ protected:
 TEST_F(MVSys, FilesAndDirectories)
 {
   writeBytes(path(QStringLiteral("a.txt")), "hello");
-  const struct
-  {
-    QString source;
-    const char *expected;
-  } cases[] = {
+  const TextCase cases[] = {
     {QStringLiteral("MVSys.fileExists(%1)").arg(quoted(dir.path())), "true"},
     {QStringLiteral("MVSys.fileExists(%1)").arg(q("a.txt")), "true"},
     {QStringLiteral("MVSys.fileExists(%1)").arg(q("none")), "false"},
@@ -234,11 +230,7 @@ TEST_F(MVSys, RefusedOperationsTouchNothing)
   writeBytes(path(QStringLiteral("keep.txt")), "keep");
   QDir(dir.path()).mkdir(QStringLiteral("empty"));
   const QString marker = path(QStringLiteral("ran"));
-  const struct
-  {
-    QString source;
-    const char *expected;
-  } cases[] = {
+  const TextCase cases[] = {
     {QStringLiteral("MVSys.run('touch %1', true)").arg(marker), "-1"},
     {QStringLiteral("MVSys.removeFile(%1)").arg(q("keep.txt")), "false"},
     {QStringLiteral("MVSys.removeDirectory(%1)").arg(q("empty")), "false"},

@@ -11,6 +11,9 @@
 #include "ThreadListInterface.h"
 #include "ThreadsWindowScriptObjectClass.h"
 #include "WScriptESClass.h"
+#include "HostPlatform.h"
+
+#include <QDir>
 
 #include <cstdio>
 #include <memory>
@@ -114,6 +117,20 @@ TEST_F(ScriptObjects, ThreadsFillTheListUpToItsLimit)
   EXPECT_EQ(run(QStringLiteral("Threads.clear(); Threads.add(9); Threads.add('t', 'u')")), QStringLiteral("undefined"));
   EXPECT_EQ(list.rows, QStringList({QStringLiteral("0::9"), QStringLiteral("0:t:0")}));
   EXPECT_EQ(run(QStringLiteral("var n = 0; for (var k in this) if (k == 'Threads') n++; n")), QStringLiteral("0"));
+}
+
+TEST_F(ScriptObjects, ThreadScriptsLoadFromTheInstallation)
+{
+  QTemporaryDir install;
+  ASSERT_TRUE(install.isValid());
+  QDir(install.path()).mkdir(QStringLiteral("bin"));
+  writeBytes(install.path() + QStringLiteral("/threads-lib.js"), "var fromInstall = 'installed';\n");
+  const QString savedExecutable = executableDirectory();
+  initInstallDirectories(QFile::encodeName(install.path() + QStringLiteral("/bin/program")).constData(), 1);
+  FakeThreadList list;
+  std::unique_ptr<ThreadsWindowScriptObjectClass> threads(defineThreadsObject(&list, context.get()));
+  EXPECT_EQ(run(QStringLiteral("load('threads-lib.js'); fromInstall")), QStringLiteral("installed"));
+  initInstallDirectories(QFile::encodeName(savedExecutable + QStringLiteral("/program")).constData(), 1);
 }
 
 // A build host with a "Target" group and scripted build results.
