@@ -48,9 +48,7 @@ ElfFileESClass::ElfFileESClass() : ESClass("ElfFile"), elfFile(true, true) {}
 
 ESObject *ElfFileESClass::initialise(ESContext *context)
 {
-  ESObject *object = ESHostObject::bindGlobal(context, className);
-  ESHostObject::addMethods(context, object, elfFileMethods, this);
-  return object;
+  return ESHostObject::define(context, className, elfFileMethods, this);
 }
 
 void ElfFileESClass::call(ESContext *c, ESObject *function, ESObject *thisObject, int argc, ESValue *args)

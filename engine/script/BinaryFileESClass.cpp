@@ -32,9 +32,7 @@ const ESHostMethod binaryFileMethods[] = {
 
 ESObject *BinaryFileESClass::initialise(ESContext *context)
 {
-  ESObject *object = ESHostObject::bindGlobal(context, className);
-  ESHostObject::addMethods(context, object, binaryFileMethods, this);
-  return object;
+  return ESHostObject::define(context, className, binaryFileMethods, this);
 }
 
 uint32_t BinaryFileESClass::available(uint32_t offset, uint32_t wanted) const

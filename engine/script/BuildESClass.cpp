@@ -43,9 +43,7 @@ int BuildESClass::buildKind(int methodIndex)
 
 ESObject *BuildESClass::initialise(ESContext *context)
 {
-  ESObject *object = ESHostObject::bindGlobal(context, className);
-  ESHostObject::addMethods(context, object, buildMethods, this);
-  return object;
+  return ESHostObject::define(context, className, buildMethods, this);
 }
 
 void BuildESClass::call(ESContext *c, ESObject *function, ESObject *thisObject, int argc, ESValue *args)

@@ -13,9 +13,8 @@ const ESHostMethod scriptMethods[] = {
 
 ESObject *BuiltinScript::defineScriptObject(ESContext *context, const QStringList &strings)
 {
-  ESObject *object = ESHostObject::bindGlobal(context, "Script");
+  ESObject *object = ESHostObject::define(context, "Script", scriptMethods, this);
   context->globalObject->defineOwn(internAtom(QStringLiteral("WScript")), ESValue::fromObject(object), ES_DONTENUM);
-  ESHostObject::addMethods(context, object, scriptMethods, this);
   ESValue array = context->stringArrayValue(strings);
   arguments = array.object;
   context->putProperty(object, internAtom(QStringLiteral("Arguments")), array);

@@ -48,9 +48,7 @@ const ESHostMethod debugMethods[] = {
 
 ESObject *ESContext::defineDebugObject(ESClass *hostClass)
 {
-  ESObject *object = ESHostObject::bindGlobal(this, "Debug");
-  ESHostObject::addMethods(this, object, debugMethods, hostClass);
-  return object;
+  return ESHostObject::define(this, "Debug", debugMethods, hostClass);
 }
 
 void ESContext::throwIfUncaught(const ESEvalResult &completion)

@@ -35,6 +35,14 @@ public:
   {
     addMethods(context, object, methods, N, hostClass);
   }
+  // bindGlobal, then addMethods on the new object.
+  template <int N>
+  static ESObject *define(ESContext *context, const char *name, const ESHostMethod (&methods)[N], ESClass *hostClass)
+  {
+    ESObject *object = bindGlobal(context, name);
+    addMethods(context, object, methods, N, hostClass);
+    return object;
+  }
   // A flag whose default is true: true when undefined, else the value's
   // truth.
   static bool flagArgument(const ESValue &value);

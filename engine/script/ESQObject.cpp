@@ -33,9 +33,7 @@ ESQObject::ESQObject() : QObject(nullptr), ESClass(QObject::staticMetaObject.cla
 
 ESObject *ESQObject::scriptInitialise(ESContext *context)
 {
-  ESObject *object = ESHostObject::bindGlobal(context, className);
-  ESHostObject::addMethods(context, object, qobjectMethods, this);
-  return object;
+  return ESHostObject::define(context, className, qobjectMethods, this);
 }
 
 void ESQObject::scriptCall(ESContext *c, ESObject *function, ESObject *thisObject, int argc, ESValue *args)

@@ -66,9 +66,7 @@ MVSysESClass::~MVSysESClass() = default;
 
 ESObject *MVSysESClass::initialise(ESContext *context)
 {
-  ESObject *object = ESHostObject::bindGlobal(context, className);
-  ESHostObject::addMethods(context, object, mvsysMethods, this);
-  return object;
+  return ESHostObject::define(context, className, mvsysMethods, this);
 }
 
 bool MVSysESClass::approved(const char *operation, const QStringList &arguments)
@@ -121,8 +119,9 @@ void MVSysESClass::call(ESContext *c, ESObject *function, ESObject *thisObject, 
     args[0] = ESValue::fromBool(writeText(c, args, function->methodIndex == AppendStringToFile));
     return;
   case ReadStringFromFile: {
+    // Read as the bytes stand: line ends are the file's own, "\r" included.
     QFile file(text(0));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::ReadOnly)) {
       args[0] = ESValue();
       return;
     }

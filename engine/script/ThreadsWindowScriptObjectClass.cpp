@@ -23,8 +23,7 @@ const ESHostMethod threadsMethods[] = {
 ThreadsWindowScriptObjectClass *defineThreadsObject(ThreadListInterface *window, ESContext *context)
 {
   auto *threads = new ThreadsWindowScriptObjectClass();
-  ESObject *object = ESHostObject::bindGlobal(context, "Threads");
-  ESHostObject::addMethods(context, object, threadsMethods, threads);
+  ESHostObject::define(context, "Threads", threadsMethods, threads);
   const QString directory = installDirectory();
   if (!directory.isEmpty())
     context->globalClass->addLoadPath(directory);

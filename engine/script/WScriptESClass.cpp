@@ -10,9 +10,7 @@ const ESHostMethod wscriptMethods[] = {{"Echo", "WScript.prototype.Echo", 1, 0, 
 
 ESObject *WScriptESClass::initialise(ESContext *context)
 {
-  ESObject *object = ESHostObject::bindGlobal(context, className);
-  ESHostObject::addMethods(context, object, wscriptMethods, this);
-  return object;
+  return ESHostObject::define(context, className, wscriptMethods, this);
 }
 
 void WScriptESClass::call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args)

@@ -119,6 +119,9 @@ TEST_F(MVSys, NonAsciiTextAndNamesRoundTrip)
   EXPECT_EQ(fileBytes(file), (text + more).toUtf8());
   EXPECT_EQ(run(QStringLiteral("MVSys.readStringFromFile(%1)").arg(quoted(file))), text + more);
   EXPECT_EQ(run(QStringLiteral("MVSys.fileSize(%1)").arg(quoted(file))), QString::number((text + more).toUtf8().size()));
+  // Line ends are read as they stand.
+  writeBytes(path(QStringLiteral("crlf.txt")), "a\r\nb\n");
+  EXPECT_EQ(run(QStringLiteral("MVSys.readStringFromFile(%1).length").arg(q(QStringLiteral("crlf.txt")))), QStringLiteral("5"));
   // Appending creates a missing file.
   const QString fresh = path(QStringLiteral("nеw.txt"));
   EXPECT_EQ(run(QStringLiteral("MVSys.appendStringToFile(%1, 'x')").arg(quoted(fresh))), QStringLiteral("true"));
