@@ -14,10 +14,3 @@ public:
   // the command line it would use.  False refuses the operation.
   virtual bool approve(const QString &operation, const QStringList &arguments) = 0;
 };
-
-// Allows every operation.
-class ScriptApproveAll : public ScriptApprovalHook
-{
-public:
-  bool approve(const QString &, const QStringList &) override { return true; }
-};

@@ -8,7 +8,7 @@
 #include "HException.h"
 #include "HostPlatform.h"
 #include "ProductIdentity.h"
-#include "ScriptApprovalHook.h"
+#include "ScriptApproveAll.h"
 #include "TerminalQuestionHook.h"
 #include "WScriptESClass.h"
 #include "ZephScriptArgParse.h"
