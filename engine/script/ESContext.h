@@ -91,6 +91,12 @@ public:
   // Host classes.
   ESObject *addMethod(ESObject *target, const ESMethodInfo &info, ESObject *functionPrototype, ESClass *hostClass);
   ESObject *defineConstructor(const ESMethodInfo &info, ESObject *prototype, ESClass *hostClass);
+  // The "Debug" object (not enumerated) whose methods call the host class.
+  ESObject *defineDebugObject(ESClass *hostClass);
+  // Raises HException for a completion that ended by a throw: the message of
+  // an Error, else "uncaught exception - " and the value, with the error's
+  // file and line on a second line when it has them.
+  void throwIfUncaught(const ESEvalResult &completion);
   // The registration of the built-in classes: as addMethod and
   // defineConstructor, with the built-ins' property flags ("length" and
   // "prototype" read-only, not enumerated, not deletable; methods and
