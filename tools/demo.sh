@@ -3,7 +3,8 @@
 # the system can do so far.  A Cortex-M3 program, built with the ARM
 # toolchain during the build, runs on the simulated Cortex-M machine (loaded
 # through the default memory plug-in) and, for comparison, under qemu; then
-# the script engine runs a small script.
+# the script engine runs a small script, and zephscript a small job with its
+# host objects.
 set -euo pipefail
 build=${1:?usage: demo.sh BUILD_DIR}
 bin="$build/install/bin"
@@ -18,3 +19,15 @@ fi
 echo "== The script engine"
 "$bin/jsrun" -e 'function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
 var s = ""; for (var i = 0; i < 10; i++) s += fib(i) + " "; s + "(" + new Date().getFullYear() + ")"'
+echo
+echo "== zephscript: a byte image patched, checked and saved"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$work" && "$bin/zephscript" -define greeting=Grüße \
+  'var bytes = []; var text = "123456789"; for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);' \
+  'WScript.Echo(greeting + " from zephscript\n");' \
+  'WScript.Echo("CRC-32 of 123456789: 0x" + MVSys.crc32(bytes).toString(16) + "\n");' \
+  'BinaryFile.resize(16); BinaryFile.pokeUint32(0, 0xE7FEE7FE); BinaryFile.pokeUint32(12, 0x12345678, false);' \
+  'BinaryFile.save("image.bin");' \
+  'WScript.Echo("image.bin: " + MVSys.fileSize("image.bin") + " bytes, CRC-32 0x" + BinaryFile.crc32(0, 16).toString(16) + "\n");' \
+  'if (MVSys.run("od -An -tx1 image.bin", true) == 0) WScript.Echo("od says:" + MVSys.getRunStdout() + "\n");')

@@ -36,6 +36,17 @@ double dukMilliseconds(const QString &duk, const QString &fileName, bool &ok)
   return timer.nsecsElapsed() / 1e6;
 }
 
+// The memory a million stores a[i] = i add to a context, per element.
+double bytesPerElement()
+{
+  std::unique_ptr<ESContext> context(ESContext::createGlobals());
+  context->evaluate(QString(), QStringLiteral("var a = []; a[0] = 0;"));
+  const size_t before = context->memoryInUse();
+  const int n = 1000000;
+  context->evaluate(QString(), QStringLiteral("for (var i = 0; i < %1; i++) a[i] = i;").arg(n));
+  return double(context->memoryInUse() - before) / n;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -52,9 +63,12 @@ int main(int argc, char **argv)
     QString ignored;
     best = std::min(best, engineMilliseconds(QString(), QString(), ignored));
   }
-  std::printf("context start and empty script: %.3f ms (goal: under 5 ms)\n\n", best);
+  std::printf("context start and empty script: %.3f ms (goal: under 1 ms)\n", best);
+  std::printf("memory per dense array element: %.1f bytes (goal: at most 16 plus the 16-byte value)\n\n",
+              bytesPerElement());
 
   std::printf("%-16s %12s %12s %8s  %s\n", "program", "engine ms", "duk ms", "ratio", "engine result");
+  std::printf("(best of %d runs each; duk's time includes its process start)\n", repeats);
   for (const QString &name : dir.entryList({QStringLiteral("*.js")}, QDir::Files, QDir::Name)) {
     QString path = dir.filePath(name);
     QFile f(path);

@@ -23,6 +23,10 @@ ESValue ESClass::get(ESContext *, ESObject *object, ESAtom *name)
 
 void ESClass::put(ESContext *, ESObject *object, ESAtom *name, const ESValue &value)
 {
+  if (name->arrayIndex >= 0 && object->ownElement(uint32_t(name->arrayIndex))) {
+    object->elements[size_t(name->arrayIndex)] = value;
+    return;
+  }
   int i = object->findOwn(name);
   if (i >= 0) {
     ESProperty &p = object->properties[size_t(i)];

@@ -62,7 +62,7 @@ const ESOpcodeInfo opcodeTable[] = {
   {"RETU", FORM_NONE, 0},
   {"TRY", FORM_JUMP, 1}, {"ENDTRY", FORM_NONE, 0}, {"THROW", FORM_NONE, 0}, {"CATCHSCOPE", FORM_ATOM, 1},
   {"CALLV", FORM_COUNT, 1}, {"INCX", FORM_NONE, 0}, {"DECX", FORM_NONE, 0}, {"POSTINCXP", FORM_NONE, 0},
-  {"POSTDECXP", FORM_NONE, 0},
+  {"POSTDECXP", FORM_NONE, 0}, {"WIDE", FORM_COUNT, 1},
 };
 
 const ESOpcodeInfo unknownOpcode = {nullptr, FORM_UNLISTED, 0};

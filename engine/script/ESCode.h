@@ -39,7 +39,8 @@ enum ESOpcode : uint8_t
   OP_DECX,         // as OP_INCX, decreasing
   OP_POSTINCXP,    // as OP_INCX; acc = old value as a number
   OP_POSTDECXP,    // as OP_DECX; acc = old value as a number
-  OP_LAST = OP_POSTDECXP
+  OP_WIDE,         // high: the high 16 bits of the target of the jump that follows
+  OP_LAST = OP_WIDE
 };
 
 // Operand forms for the disassembler.

@@ -35,6 +35,44 @@ const ESAtoms &esAtoms()
   return atoms;
 }
 
+namespace {
+thread_local ESContext *runningContext = nullptr;
+} // namespace
+
+ESContext *ESContext::current()
+{
+  return runningContext;
+}
+
+size_t ESContext::memoryInUse() const
+{
+  return ownBytes + esSharedMemory();
+}
+
+void ESContext::checkMemory(size_t bytes) const
+{
+  size_t used = memoryInUse();
+  if (used > memoryLimitBytes || bytes > memoryLimitBytes - used)
+    outOfMemory();
+}
+
+void ESContext::reserveMemory(size_t bytes)
+{
+  checkMemory(bytes);
+  ownBytes += bytes;
+}
+
+void ESContext::outOfMemory()
+{
+  throw ESFatalError(QStringLiteral("out of memory"));
+}
+
+void esReserveStringMemory(size_t bytes)
+{
+  if (ESContext *c = ESContext::current())
+    c->checkMemory(bytes);
+}
+
 ESContext::ESContext()
 {
   stack = new ESValue[size_t(stackCapacity)];
@@ -75,6 +113,7 @@ bool ESContext::keepRunning()
 
 void ESContext::allocateBlock()
 {
+  reserveMemory(64 * sizeof(ESObject));
   ESObject *block = new ESObject[64];
   blocks.push_back(block);
   for (int i = 0; i < 64; i++) {
@@ -253,7 +292,10 @@ ESEvalResult ESContext::evaluate(const QString &name, const QString &source)
   ESCode *const savedCode = currentCode;
   const int savedDepth = callDepth;
   const ESValue savedAccumulator = accumulator;
+  ESContext *const savedRunning = runningContext;
+  runningContext = this;
   auto restore = [&]() {
+    runningContext = savedRunning;
     popTo(savedTop);
     scopeChain = savedScope;
     thisObject = savedThis;
@@ -284,6 +326,13 @@ ESEvalResult ESContext::evaluate(const QString &name, const QString &source)
   } catch (ESException &e) {
     result.status = ESEvalException;
     result.value = e.value;
+  } catch (const std::bad_alloc &) {
+    // Allocation failed: the evaluation ends as past the memory budget.
+    restore();
+    delete program;
+    if (--evaluationDepth == 0)
+      stopRequested = false;
+    outOfMemory();
   } catch (...) {
     restore();
     delete program;
@@ -302,9 +351,34 @@ ESObject *ESContext::newArray(int count, const ESValue *values)
 {
   ESObject *array = newObject(arrayPrototype, arrayClass);
   arrayClass->put(this, array, esAtoms().length, ESValue::fromNumber(count));
-  for (int i = 0; i < count; i++)
-    arrayClass->put(this, array, indexAtom(uint32_t(i)), values[i]);
+  if (count > 0) {
+    reserveMemory(size_t(count) * sizeof(ESValue));
+    array->elements.assign(values, values + count);
+  }
   return array;
+}
+
+ESValue ESContext::getIndex(ESObject *o, uint32_t i)
+{
+  if (o->esClass == static_cast<ESClass *>(arrayClass) || o->esClass == static_cast<ESClass *>(objectClass)) {
+    // The default get: the stored value along the prototype chain.
+    const ESValue *v = o->findIndexedValue(i);
+    return v ? *v : ESValue();
+  }
+  return o->esClass->get(this, o, indexAtom(i));
+}
+
+void ESContext::putIndex(ESObject *o, uint32_t i, const ESValue &value)
+{
+  if (o->esClass == static_cast<ESClass *>(arrayClass))
+    ESNativeArray::putIndex(this, o, i, value);
+  else
+    o->esClass->put(this, o, indexAtom(i), value);
+}
+
+bool ESContext::hasIndex(ESObject *o, uint32_t i)
+{
+  return o->findIndexedValue(i) != nullptr;
 }
 
 ESValue ESContext::stringArrayValue(const QStringList &strings)
@@ -312,7 +386,7 @@ ESValue ESContext::stringArrayValue(const QStringList &strings)
   std::vector<ESValue> values;
   values.reserve(size_t(strings.size()));
   for (const QString &s : strings)
-    values.push_back(ESValue::fromAtom(internAtom(s)));
+    values.push_back(ESValue::fromText(s));
   return ESValue::fromObject(newArray(int(values.size()), values.data()));
 }
 
@@ -356,7 +430,7 @@ T *convertArray(ESContext *c, const ESValue &value, int &count, Convert convert)
   T *out = new T[n];
   try {
     for (uint32_t i = 0; i < n; i++)
-      out[i] = convert(c, c->getProperty(array, indexAtom(i)));
+      out[i] = convert(c, c->getIndex(array, i));
   } catch (...) {
     delete[] out;
     throw;

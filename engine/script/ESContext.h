@@ -82,9 +82,21 @@ public:
     object->esClass->put(this, object, name, value);
   }
 
+  // Element access by index: the dense storage of arrays without an atom
+  // per index; other objects through their class with the index's atom.
+  ESValue getIndex(ESObject *object, uint32_t index);
+  void putIndex(ESObject *object, uint32_t index, const ESValue &value);
+  bool hasIndex(ESObject *object, uint32_t index);
+
   // Host classes.
   ESObject *addMethod(ESObject *target, const ESMethodInfo &info, ESObject *functionPrototype, ESClass *hostClass);
   ESObject *defineConstructor(const ESMethodInfo &info, ESObject *prototype, ESClass *hostClass);
+  // The "Debug" object (not enumerated) whose methods call the host class.
+  ESObject *defineDebugObject(ESClass *hostClass);
+  // Raises HException for a completion that ended by a throw: the message of
+  // an Error, else "uncaught exception - " and the value, with the error's
+  // file and line on a second line when it has them.
+  void throwIfUncaught(const ESEvalResult &completion);
   // The registration of the built-in classes: as addMethod and
   // defineConstructor, with the built-ins' property flags ("length" and
   // "prototype" read-only, not enumerated, not deletable; methods and
@@ -149,6 +161,22 @@ public:
       stack[--stackTop] = ESValue();
   }
 
+  // The memory budget of the context: objects, properties, elements and the
+  // strings and atoms of its thread count against it; growth past it ends
+  // the evaluation with the fatal error "out of memory" (as does an
+  // allocation failure), which the host reports and survives.
+  static constexpr size_t defaultMemoryLimit = size_t(1) << 30;
+  void setMemoryLimit(size_t bytes) { memoryLimitBytes = bytes; }
+  size_t memoryLimit() const { return memoryLimitBytes; }
+  size_t memoryInUse() const;
+  // Counts the bytes against the budget; raises "out of memory" past it.
+  void reserveMemory(size_t bytes);
+  // Raises "out of memory" when that many more bytes would pass the budget.
+  void checkMemory(size_t bytes) const;
+  [[noreturn]] static void outOfMemory();
+  // The context whose evaluation runs in this thread, or null.
+  static ESContext *current();
+
   // Registers.
   ESValue accumulator;
   ESValue secondRegister;
@@ -196,6 +224,8 @@ public:
   int evaluationDepth = 0;
 
 private:
+  size_t memoryLimitBytes = defaultMemoryLimit;
+  size_t ownBytes = 0;
   ESContext(const ESContext &) = delete;
   ESContext &operator=(const ESContext &) = delete;
   void allocateBlock();

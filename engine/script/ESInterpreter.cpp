@@ -4,6 +4,7 @@
 #include "ESContext.h"
 #include "ESConversions.h"
 #include "ESDisassembler.h"
+#include "ESNativeArray.h"
 #include "ESNativeError.h"
 #include "ESNativeFunction.h"
 #include "ESNativeBoolean.h"
@@ -39,9 +40,15 @@ ESValue addValues(ESContext *c, ESValue left, ESValue right)
   toPrimitive(c, right, ES_NOHINT);
   toPrimitive(c, left, ES_NOHINT);
   if (left.isString() || right.isString()) {
-    if (left.isString() && right.isString())
+    if (left.isString() && right.isString()) {
+      // Checked before the text is built, so that doubling a long text
+      // fails before it allocates.
+      c->checkMemory(size_t(left.text().size() + right.text().size()) * sizeof(QChar));
       return ESValue::fromText(left.text() + right.text());
-    return ESValue::fromText(toString(c, left) + toString(c, right));
+    }
+    QString l = toString(c, left), r = toString(c, right);
+    c->checkMemory(size_t(l.size() + r.size()) * sizeof(QChar));
+    return ESValue::fromText(l + r);
   }
   return ESValue::fromNumber(numberValue(c, left) + numberValue(c, right));
 }
@@ -331,6 +338,10 @@ ESValue ESContext::callValue(ESObject *f, ESObject *thisObj, int argc, const ESV
     push(args[i]);
   try {
     callFunction(f, thisObj, argc);
+  } catch (const std::bad_alloc &) {
+    accumulator = stack[savedTop];
+    popTo(savedTop);
+    outOfMemory();
   } catch (...) {
     // The caller's accumulator and stack survive a failed call too.
     accumulator = stack[savedTop];
@@ -384,6 +395,61 @@ struct ScratchWrapper
   }
 };
 
+namespace {
+// An index key: a number that is an array index, or such a name.
+inline bool indexKey(const ESValue &key, uint32_t &index)
+{
+  if (key.tag == ES_NUMBER) {
+    double d = key.number;
+    if (d >= 0 && d <= 2147483646.0) {
+      index = uint32_t(d);
+      return double(index) == d;
+    }
+    return false;
+  }
+  if (key.tag == ES_ATOM && key.atom->arrayIndex >= 0) {
+    index = uint32_t(key.atom->arrayIndex);
+    return true;
+  }
+  return false;
+}
+
+// The key of a computed property access: an index without its atom, or a
+// name.
+struct ElementKey
+{
+  uint32_t index = 0;
+  ESAtom *atom = nullptr;
+  ElementKey(ESContext *c, const ESValue &key)
+  {
+    if (!indexKey(key, index))
+      atom = toAtom(c, key);
+  }
+  ESValue get(ESContext *c, ESObject *o) const { return atom ? o->esClass->get(c, o, atom) : c->getIndex(o, index); }
+  void put(ESContext *c, ESObject *o, const ESValue &v) const
+  {
+    if (atom)
+      o->esClass->put(c, o, atom, v);
+    else
+      c->putIndex(o, index, v);
+  }
+};
+
+// The target of a jump (with the high half a WIDE before it gave), and the
+// offset after a jump not taken; both end the WIDE's effect.
+inline int takeTarget(int &high, int low)
+{
+  int target = high | low;
+  high = 0;
+  return target;
+}
+inline int skipJump(int &high, int pc)
+{
+  high = 0;
+  return pc + 3;
+}
+} // namespace
+
 void ESContext::run(ESCode *code)
 {
   ESCode *const savedCode = currentCode;
@@ -399,6 +465,7 @@ void ESContext::run(ESCode *code)
   const int length = code->length();
   const int32_t *lineTable = code->lines.data();
   int pc = 0;
+  int jumpHigh = 0;  // set by WIDE for the jump after it
   std::vector<Handler> handlers;
   ESValue &acc = accumulator;
 
@@ -493,18 +560,36 @@ void ESContext::run(ESCode *code)
           break;
         case OP_ENUM: {
           ESObject *o = OBJECT_OF(acc);
-          std::map<int, ESAtom *> names;
-          for (ESObject *p = o; p; p = p->prototype)
+          // The order of the names: index keys by their number, then the
+          // other names by their atoms' creation.
+          std::vector<std::pair<int64_t, ESAtom *>> names;
+          for (ESObject *p = o; p; p = p->prototype) {
+            for (size_t i = 0; i < p->elements.size(); i++)
+              if (p->elements[i].tag != ES_HOLE)
+                names.emplace_back(int64_t(i), nullptr);
             for (const ESProperty &prop : p->properties)
               if (prop.name && !(prop.flags & ES_DONTENUM))
-                names.emplace(prop.name->number, prop.name);
+                names.emplace_back(prop.name->arrayIndex >= 0 ? int64_t(prop.name->arrayIndex)
+                                                              : (int64_t(1) << 31) + prop.name->number,
+                                   prop.name);
+          }
+          std::stable_sort(names.begin(), names.end(),
+                           [](const std::pair<int64_t, ESAtom *> &a, const std::pair<int64_t, ESAtom *> &b) {
+                             return a.first < b.first;
+                           });
+          names.erase(std::unique(names.begin(), names.end(),
+                                  [](const std::pair<int64_t, ESAtom *> &a, const std::pair<int64_t, ESAtom *> &b) {
+                                    return a.first == b.first;
+                                  }),
+                      names.end());
           ESObject *e = newPlainObject();
-          int i = 0;
+          reserveMemory(names.size() * sizeof(ESValue));
+          e->elements.reserve(names.size());
           for (auto &entry : names)
-            e->append(indexAtom(uint32_t(i++)), 0, ESValue::fromAtom(entry.second));
+            e->elements.push_back(ESValue::fromAtom(entry.second ? entry.second : indexAtom(uint32_t(entry.first))));
           const ESAtoms &atoms = esAtoms();
           e->append(atoms.index, 0, ESValue::fromNumber(0));
-          e->append(atoms.length, 0, ESValue::fromNumber(i));
+          e->append(atoms.length, 0, ESValue::fromNumber(double(names.size())));
           acc = ESValue::fromObject(e);
           pc++;
           break;
@@ -518,11 +603,11 @@ void ESContext::run(ESCode *code)
           double count = numberValue(this, e->esClass->get(this, e, atoms.length));
           if (index < count) {
             e->esClass->put(this, e, atoms.index, ESValue::fromNumber(index + 1));
-            acc = e->esClass->get(this, e, indexAtom(uint32_t(index)));
-            pc = OPERAND(0);
+            acc = getIndex(e, uint32_t(index));
+            pc = takeTarget(jumpHigh, OPERAND(0));
           } else {
             acc = pop();
-            pc += 3;
+            pc = skipJump(jumpHigh, pc);
           }
           break;
         }
@@ -695,6 +780,15 @@ void ESContext::run(ESCode *code)
           pc += 3;
           break;
         case OP_GETX: {
+          uint32_t index;
+          if (indexKey(acc, index) && stack[stackTop - 1].tag == ES_OBJECT) {
+            ESObject *o = stack[stackTop - 1].object;
+            const ESValue *v = o->ownElement(index);
+            acc = v ? *v : getIndex(o, index);
+            popTo(stackTop - 1);
+            pc++;
+            break;
+          }
           ESAtom *key = toAtom(this, acc);
           ESValue target = pop();
           if (target.isString() && key == esAtoms().length) {
@@ -745,6 +839,19 @@ void ESContext::run(ESCode *code)
           pc += 3;
           break;
         case OP_PUTX: {
+          uint32_t index;
+          if (indexKey(acc, index) && stack[stackTop - 1].tag == ES_OBJECT) {
+            ESObject *o = stack[stackTop - 1].object;
+            if (index < o->elements.size() && o->elements[index].tag != ES_HOLE && o->esClass == static_cast<ESClass *>(arrayClass))
+              o->elements[index] = stack[stackTop - 2];
+            else
+              putIndex(o, index, stack[stackTop - 2]);
+            stack[--stackTop] = ESValue();
+            stack[--stackTop] = ESValue();
+            acc = pop();
+            pc++;
+            break;
+          }
           ESAtom *key = toAtom(this, acc);
           ESValue target = pop();
           ESObject *o = OBJECT_OF(target);
@@ -777,17 +884,17 @@ void ESContext::run(ESCode *code)
         }
         case OP_ADDX: case OP_SUBX: case OP_MULX: case OP_DIVX: case OP_MODX: case OP_BITANDX: case OP_BITORX:
         case OP_BITXORX: case OP_SHLX: case OP_SHRX: case OP_USHRX: {
-          ESAtom *key = toAtom(this, acc);
+          ElementKey key(this, acc);
           ESValue target = pop();
           ESObject *o = OBJECT_OF(target);
-          ESValue old = o->esClass->get(this, o, key);
+          ESValue old = key.get(this, o);
           ESValue value = pop();
           int plain = plainOperator(op);
           if (plain == OP_ADD)
             acc = addValues(this, old, value);
           else
             acc = ESValue::fromNumber(arithmetic(this, plain, old, value));
-          o->esClass->put(this, o, key, acc);
+          key.put(this, o, acc);
           pc++;
           break;
         }
@@ -829,12 +936,12 @@ void ESContext::run(ESCode *code)
           break;
         }
         case OP_INCX: case OP_DECX: case OP_POSTINCXP: case OP_POSTDECXP: {
-          ESAtom *key = toAtom(this, acc);
+          ElementKey key(this, acc);
           ESValue target = pop();
           ESObject *o = OBJECT_OF(target);
-          double old = numberValue(this, o->esClass->get(this, o, key));
+          double old = numberValue(this, key.get(this, o));
           double now = old + ((op == OP_INCX || op == OP_POSTINCXP) ? 1 : -1);
-          o->esClass->put(this, o, key, ESValue::fromNumber(now));
+          key.put(this, o, ESValue::fromNumber(now));
           acc = ESValue::fromNumber((op == OP_INCX || op == OP_DECX) ? now : old);
           pc++;
           break;
@@ -845,10 +952,12 @@ void ESContext::run(ESCode *code)
           pc += 3;
           break;
         case OP_DELETEX: {
-          ESAtom *key = toAtom(this, acc);
+          uint32_t index;
+          bool byIndex = indexKey(acc, index);
+          ESAtom *key = byIndex ? nullptr : toAtom(this, acc);
           ESValue target = pop();
           ESObject *o = OBJECT_OF(target);
-          acc = ESValue::fromBool(o->deleteProperty(key));
+          acc = ESValue::fromBool(byIndex ? o->deleteIndex(index) : o->deleteProperty(key));
           pc++;
           break;
         }
@@ -892,39 +1001,39 @@ void ESContext::run(ESCode *code)
         case OP_LOGAND:
           if (toBoolean(acc)) {
             acc = pop();
-            pc += 3;
+            pc = skipJump(jumpHigh, pc);
           } else {
-            pc = OPERAND(0);
+            pc = takeTarget(jumpHigh, OPERAND(0));
           }
           break;
         case OP_LOGOR:
           if (toBoolean(acc)) {
-            pc = OPERAND(0);
+            pc = takeTarget(jumpHigh, OPERAND(0));
           } else {
             acc = pop();
-            pc += 3;
+            pc = skipJump(jumpHigh, pc);
           }
           break;
         case OP_J:
-          pc = OPERAND(0);
+          pc = takeTarget(jumpHigh, OPERAND(0));
           break;
         case OP_JT: case OP_JF: {
           bool b = toBoolean(acc);
           acc = pop();
           if (b == (op == OP_JT))
-            pc = OPERAND(0);
+            pc = takeTarget(jumpHigh, OPERAND(0));
           else
-            pc += 3;
+            pc = skipJump(jumpHigh, pc);
           break;
         }
         case OP_JT_DROP:
           if (toBoolean(acc)) {
             pop();
             acc = pop();
-            pc = OPERAND(0);
+            pc = takeTarget(jumpHigh, OPERAND(0));
           } else {
             acc = pop();
-            pc += 3;
+            pc = skipJump(jumpHigh, pc);
           }
           break;
         case OP_JLT: {
@@ -936,11 +1045,16 @@ void ESContext::run(ESCode *code)
             b = lessThan(this, std::move(left), acc, false);
           acc = pop();
           if (b)
-            pc = OPERAND(0);
+            pc = takeTarget(jumpHigh, OPERAND(0));
           else
-            pc += 3;
+            pc = skipJump(jumpHigh, pc);
           break;
         }
+        case OP_WIDE:
+          // The high half of the target of the jump that follows.
+          jumpHigh = OPERAND(0) << 16;
+          pc += 3;
+          break;
         case OP_RET:
           return;
         case OP_RETU:
@@ -948,7 +1062,7 @@ void ESContext::run(ESCode *code)
           acc = ESValue();
           return;
         case OP_TRY:
-          handlers.push_back(Handler{OPERAND(0), stackTop, scopeChain, acc});
+          handlers.push_back(Handler{takeTarget(jumpHigh, OPERAND(0)), stackTop, scopeChain, acc});
           pc += 3;
           break;
         case OP_ENDTRY:

@@ -3,6 +3,7 @@
 #include "ESContext.h"
 #include "ESConversions.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -28,16 +29,37 @@ uint32_t visitableLength(ESContext *c, ESObject *o)
 
 ESValue element(ESContext *c, ESObject *o, uint32_t i)
 {
-  return c->getProperty(o, indexAtom(i));
+  if (const ESValue *v = o->ownElement(i))
+    return *v;
+  return c->getIndex(o, i);
 }
 
 // Stores an element; a value that reads as undefined deletes it instead.
 void storeOrDelete(ESContext *c, ESObject *o, uint32_t i, const ESValue &v)
 {
   if (v.isUndefined())
-    o->deleteProperty(indexAtom(i));
+    o->deleteIndex(i);
   else
-    c->putProperty(o, indexAtom(i), v);
+    c->putIndex(o, i, v);
+}
+
+// An array whose elements 0 .. n-1 are all in its dense storage, none a
+// hole: the methods then work on the storage directly.
+bool denseWithoutHoles(ESContext *c, ESObject *o, uint32_t n)
+{
+  if (!c->isArrayObject(o) || o->elements.size() != n || o->namedIndices)
+    return false;
+  for (const ESValue &v : o->elements)
+    if (v.tag == ES_HOLE)
+      return false;
+  return true;
+}
+
+// Appends to a text being built, within the memory budget.
+void appendText(ESContext *c, QString &text, const QString &piece)
+{
+  c->checkMemory(size_t(text.size() + piece.size()) * sizeof(QChar));
+  text += piece;
 }
 
 void setLength(ESContext *c, ESObject *o, double n)
@@ -83,6 +105,76 @@ bool ESNativeArray::isArrayIndex(const ESAtom *name, uint32_t &index)
   return true;
 }
 
+namespace {
+// The number stored as "length" (0 when absent).
+double storedLength(ESContext *c, ESObject *o, int &at)
+{
+  const ESAtom *lengthAtom = esAtoms().length;
+  at = !o->properties.empty() && o->properties[0].name == lengthAtom ? 0 : o->findOwn(lengthAtom);
+  if (at < 0)
+    return 0;
+  const ESValue &l = o->properties[size_t(at)].value;
+  return l.isNumber() ? l.number : double(toUint32(c, l));
+}
+
+// "length" becomes index + 1 when the index is not below it.
+void lengthAfterStore(ESContext *c, ESObject *o, uint32_t index)
+{
+  int at;
+  double current = storedLength(c, o, at);
+  if (double(index) < current)
+    return;
+  ESAtom *lengthAtom = esAtoms().length;
+  if (at < 0)
+    o->append(lengthAtom, ES_DONTENUM | ES_DONTDELETE, ESValue::fromNumber(double(index) + 1));
+  else
+    o->esClass->ESClass::put(c, o, lengthAtom, ESValue::fromNumber(double(index) + 1));
+}
+
+// Stores into a named entry of the index when the array has one.
+bool storeNamed(ESContext *c, ESObject *o, uint32_t index, const ESValue &value)
+{
+  if (!o->namedIndices)
+    return false;
+  ESAtom *name = existingIndexAtom(index);
+  if (!name || o->findOwn(name) < 0)
+    return false;
+  o->esClass->ESClass::put(c, o, name, value);
+  return true;
+}
+} // namespace
+
+void ESNativeArray::putIndex(ESContext *c, ESObject *o, uint32_t index, const ESValue &value)
+{
+  std::vector<ESValue> &e = o->elements;
+  const size_t n = e.size();
+  if (index < n) {
+    // Below the end of the storage, which never passes "length".
+    if (e[index].tag != ES_HOLE || !storeNamed(c, o, index, value))
+      e[index] = value;
+    return;
+  }
+  if (!storeNamed(c, o, index, value)) {
+    int at;
+    // Holes are kept in the storage up to a gap as large as the storage, or
+    // below a "length" set to a moderate size; beyond that the element is a
+    // named entry.
+    const size_t gap = index - n;
+    if (gap <= std::max<size_t>(64, n) || (double(index) < storedLength(c, o, at) && index < (1u << 16))) {
+      if (size_t(index) + 1 > e.capacity()) {
+        size_t next = std::max<size_t>(size_t(index) + 1, std::max<size_t>(8, e.capacity() + e.capacity() / 2));
+        c->reserveMemory((next - e.capacity()) * sizeof(ESValue));
+        e.reserve(next);
+      }
+      e.resize(index, ESValue::hole());
+      e.push_back(value);
+    } else {
+      o->esClass->ESClass::put(c, o, indexAtom(index), value);
+    }
+  }
+  lengthAfterStore(c, o, index);
+}
+
 void ESNativeArray::put(ESContext *c, ESObject *o, ESAtom *name, const ESValue &value)
 {
   const ESAtom *lengthAtom = esAtoms().length;
@@ -95,37 +187,30 @@ void ESNativeArray::put(ESContext *c, ESObject *o, ESAtom *name, const ESValue &
     ESClass::put(c, o, name, value);
     uint32_t now = toUint32(c, value);
     if (now < old) {
-      if (old - now > o->properties.size()) {
+      // Elements from the new length on are deleted (not-deletable named
+      // ones stay).
+      if (o->elements.size() > now) {
+        o->elements.resize(now);
+        while (!o->elements.empty() && o->elements.back().tag == ES_HOLE)
+          o->elements.pop_back();
+      }
+      if (o->namedIndices)
         for (size_t i = 0; i < o->properties.size(); i++) {
           ESAtom *n = o->properties[i].name;
           uint32_t index;
           if (n && isArrayIndex(n, index) && index >= now)
             o->deleteProperty(n);
         }
-      } else {
-        for (uint32_t i = now; i < old; i++)
-          o->deleteProperty(indexAtom(i));
-      }
     }
     ESClass::put(c, o, name, ESValue::fromNumber(now));
     return;
   }
-  ESClass::put(c, o, name, value);
   uint32_t index;
   if (isArrayIndex(name, index)) {
-    int at = o->findOwn(lengthAtom);
-    double current = 0;
-    if (at >= 0) {
-      const ESValue &l = o->properties[size_t(at)].value;
-      current = l.isNumber() ? l.number : double(toUint32(c, l));
-    }
-    if (double(index) >= current) {
-      if (at < 0)
-        o->append(const_cast<ESAtom *>(lengthAtom), ES_DONTENUM | ES_DONTDELETE, ESValue::fromNumber(double(index) + 1));
-      else
-        ESClass::put(c, o, const_cast<ESAtom *>(lengthAtom), ESValue::fromNumber(double(index) + 1));
-    }
+    putIndex(c, o, index, value);
+    return;
   }
+  ESClass::put(c, o, name, value);
 }
 
 ESObject *ESNativeArray::initialise(ESContext *c)
@@ -189,7 +274,7 @@ void ESNativeArray::call(ESContext *c, ESObject *function, ESObject *self, int a
         text += QLatin1Char(',');
       ESValue v = element(c, self, i);
       if (!v.isNull())
-        text += toString(c, v);
+        appendText(c, text, toString(c, v));
     }
     args[0] = ESValue::fromText(text);
     return;
@@ -209,7 +294,7 @@ void ESNativeArray::call(ESContext *c, ESObject *function, ESObject *self, int a
         continue;
       if (i != 0)
         text += separator;
-      text += toString(c, v);
+      appendText(c, text, toString(c, v));
     }
     args[0] = ESValue::fromText(text);
     return;
@@ -219,6 +304,7 @@ void ESNativeArray::call(ESContext *c, ESObject *function, ESObject *self, int a
     auto addOperand = [&](const ESValue &operand) {
       if (operand.isObject() && c->isArrayObject(operand.object)) {
         uint32_t n = visitableLength(c, operand.object);
+        c->checkMemory((out.size() + std::min<size_t>(n, operand.object->elements.size())) * sizeof(ESValue));
         for (uint32_t i = 0; i < n; i++) {
           ESValue v = element(c, operand.object, i);
           if (!v.isUndefined())
@@ -242,7 +328,7 @@ void ESNativeArray::call(ESContext *c, ESObject *function, ESObject *self, int a
       return;
     }
     ESValue v = element(c, self, n - 1);
-    self->deleteProperty(indexAtom(n - 1));
+    self->deleteIndex(n - 1);
     setLength(c, self, n - 1);
     args[0] = v;
     return;
@@ -250,12 +336,25 @@ void ESNativeArray::call(ESContext *c, ESObject *function, ESObject *self, int a
   case Push: {
     uint32_t n = lengthOf(c, self);
     for (int k = 0; k < argc; k++)
-      c->putProperty(self, indexAtom(n + uint32_t(k)), args[k]);
+      c->putIndex(self, n + uint32_t(k), args[k]);
     args[0] = ESValue::fromNumber(double(n) + argc);
     return;
   }
   case Reverse: {
     uint32_t n = visitableLength(c, self);
+    if (denseWithoutHoles(c, self, n)) {
+      // Exchanged in the storage; an exchanged value that is undefined is
+      // deleted, as a store of it would.
+      std::vector<ESValue> &e = self->elements;
+      std::reverse(e.begin(), e.end());
+      for (uint32_t i = 0; i < n; i++)
+        if (e[i].isUndefined() && !(n % 2 == 1 && i == n / 2))
+          e[i] = ESValue::hole();
+      while (!e.empty() && e.back().tag == ES_HOLE)
+        e.pop_back();
+      args[0] = ESValue::fromObject(self);
+      return;
+    }
     for (uint32_t i = 0; i < n / 2; i++) {
       uint32_t j = n - 1 - i;
       ESValue a = element(c, self, i);
@@ -274,9 +373,13 @@ void ESNativeArray::call(ESContext *c, ESObject *function, ESObject *self, int a
       return;
     }
     ESValue first = element(c, self, 0);
-    for (uint32_t k = 1; k < n; k++)
-      c->putProperty(self, indexAtom(k - 1), element(c, self, k));
-    self->deleteProperty(indexAtom(n - 1));
+    if (denseWithoutHoles(c, self, n)) {
+      self->elements.erase(self->elements.begin());
+    } else {
+      for (uint32_t k = 1; k < n; k++)
+        c->putIndex(self, k - 1, element(c, self, k));
+      self->deleteIndex(n - 1);
+    }
     setLength(c, self, n - 1);
     args[0] = first;
     return;
@@ -290,10 +393,16 @@ void ESNativeArray::call(ESContext *c, ESObject *function, ESObject *self, int a
       c->throwRangeError(QStringLiteral("array too large"));
     ESObject *result = c->newObject(c->arrayPrototype, this);
     put(c, result, esAtoms().length, ESValue::fromNumber(0));
+    if (start < end && denseWithoutHoles(c, self, n)) {
+      c->reserveMemory(size_t(end - start) * sizeof(ESValue));
+      result->elements.assign(self->elements.begin() + start, self->elements.begin() + end);
+      put(c, result, esAtoms().length, ESValue::fromNumber(end - start));
+      args[0] = ESValue::fromObject(result);
+      return;
+    }
     for (int32_t k = start; k < end; k++) {
-      ESAtom *name = indexAtom(uint32_t(k));
-      if (self->hasProperty(name))
-        put(c, result, indexAtom(uint32_t(k - start)), c->getProperty(self, name));
+      if (c->hasIndex(self, uint32_t(k)))
+        putIndex(c, result, uint32_t(k - start), c->getIndex(self, uint32_t(k)));
     }
     args[0] = ESValue::fromObject(result);
     return;

@@ -4,6 +4,7 @@
 #include "ESConversions.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cmath>
 #include <limits>
 
@@ -124,16 +125,24 @@ ESObject *ESNativeGlobal::construct(ESContext *c, ESObject *, int, ESValue *)
   c->throwPlainError(QStringLiteral("bad signature in builtin construct"));
 }
 
+namespace {
+// Opens a regular file (devices, pipes and directories are not scripts).
+bool openScript(QFile &file, const QString &path)
+{
+  file.setFileName(path);
+  return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+}
+} // namespace
+
 bool ESNativeGlobal::load(ESContext *c, const QString &name)
 {
-  QFile file(name);
+  QFile file;
   QString opened;
-  if (file.open(QIODevice::ReadOnly)) {
+  if (openScript(file, name)) {
     opened = name;
   } else {
     for (const QString &directory : loadPath) {
-      file.setFileName(directory + QLatin1Char('/') + name);
-      if (file.open(QIODevice::ReadOnly)) {
+      if (openScript(file, directory + QLatin1Char('/') + name)) {
         opened = file.fileName();
         break;
       }
@@ -141,8 +150,17 @@ bool ESNativeGlobal::load(ESContext *c, const QString &name)
   }
   if (opened.isEmpty())
     return false;
-  QString text = QString::fromUtf8(file.readAll());
+  // The size is read again while reading: the file may grow after the check.
+  const qint64 limit = maximumLoadSize;
+  if (file.size() > limit)
+    c->throwPlainError(QStringLiteral("script file too large to load: ") + opened);
+  QByteArray bytes = file.read(limit + 1);
   file.close();
+  if (bytes.size() > limit)
+    c->throwPlainError(QStringLiteral("script file too large to load: ") + opened);
+  c->checkMemory(size_t(bytes.size()) * 2 * sizeof(QChar));
+  QString text = QString::fromUtf8(bytes);
+  bytes.clear();
   ESEvalResult result = c->evaluate(opened, text);
   if (result.status == ESEvalException)
     throw ESException(result.value);

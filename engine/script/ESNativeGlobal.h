@@ -16,8 +16,11 @@ public:
   ESObject *initialise(ESContext *context) override;
 
   void addLoadPath(const QString &directory) { loadPath.append(directory); }
-  // Runs a script file found directly or along the load path.
+  // Runs a script file found directly or along the load path.  Only regular
+  // files are scripts; one above maximumLoadSize bytes raises an Error.
   bool load(ESContext *context, const QString &name);
+
+  qint64 maximumLoadSize = qint64(64) << 20;
 
   QStringList loadPath;
 };

@@ -118,7 +118,7 @@ void ESNativeString::call(ESContext *c, ESObject *function, ESObject *self, int 
   case CharAt: {
     double pos = toInteger(c, argument(0, argc, args));
     args[0] = pos < 0 || pos >= length ? ESValue::fromAtom(internAtom(QString()))
-                                       : ESValue::fromAtom(internAtom(QString(s[int(pos)])));
+                                       : ESValue::fromAtom(characterAtom(s[int(pos)].unicode()));
     return;
   }
   case CharCodeAt: {
@@ -186,14 +186,18 @@ void ESNativeString::call(ESContext *c, ESObject *function, ESObject *self, int 
   }
   case Split: {
     QString separator = toString(c, argument(0, argc, args));
-    QStringList pieces;
     if (separator.isEmpty()) {
+      // One element per character, each the character's atom.
+      ESObject *array = c->newArray(0, nullptr);
+      c->reserveMemory(size_t(s.size()) * sizeof(ESValue));
+      array->elements.reserve(size_t(s.size()));
       for (QChar ch : s)
-        pieces.append(QString(ch));
-    } else {
-      pieces = s.split(separator, Qt::SkipEmptyParts);
+        array->elements.push_back(ESValue::fromAtom(characterAtom(ch.unicode())));
+      c->putProperty(array, esAtoms().length, ESValue::fromNumber(double(s.size())));
+      args[0] = ESValue::fromObject(array);
+      return;
     }
-    args[0] = c->stringArrayValue(pieces);
+    args[0] = c->stringArrayValue(s.split(separator, Qt::SkipEmptyParts));
     return;
   }
   case ToLowerCase:

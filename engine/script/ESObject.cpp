@@ -1,5 +1,7 @@
 #include "ESObject.h"
 
+#include "ESContext.h"
+
 namespace {
 // Objects with more entries than this get a hash index over their entries.
 const size_t lookupThreshold = 24;
@@ -18,8 +20,12 @@ ESProperty &ESObject::append(ESAtom *name, uint32_t flags, const ESValue &value)
   if (properties.size() == properties.capacity()) {
     size_t n = properties.size();
     size_t next = n < 4 ? 4 : n < 8 ? 8 : n < 16 ? 16 : n < 32 ? 32 : n < 500 ? (n / 50 + 1) * 50 : n * 2;
+    if (ESContext *c = ESContext::current())
+      c->reserveMemory((next - properties.capacity()) * sizeof(ESProperty) + (lookup ? n * 32 : 0));
     properties.reserve(next);
   }
+  if (name && name->arrayIndex >= 0)
+    namedIndices = true;
   properties.push_back(ESProperty{name, flags, value});
   int index = int(properties.size()) - 1;
   if (lookup) {
@@ -35,8 +41,28 @@ ESProperty &ESObject::append(ESAtom *name, uint32_t flags, const ESValue &value)
   return properties.back();
 }
 
+const ESValue *ESObject::ownIndexedValue(uint32_t index) const
+{
+  if (const ESValue *v = ownElement(index))
+    return v;
+  if (!namedIndices)
+    return nullptr;
+  ESAtom *name = existingIndexAtom(index);
+  int i = name ? findOwn(name) : -1;
+  return i < 0 ? nullptr : &properties[size_t(i)].value;
+}
+
 void ESObject::defineOwn(ESAtom *name, const ESValue &value, uint32_t flags)
 {
+  if (name->arrayIndex >= 0 && ownElement(uint32_t(name->arrayIndex))) {
+    ESValue &e = elements[size_t(name->arrayIndex)];
+    if (flags == 0) {
+      e = value;
+      return;
+    }
+    // An element with flags becomes a named entry.
+    e = ESValue::hole();
+  }
   int i = findOwn(name);
   if (i >= 0) {
     properties[size_t(i)].value = value;
@@ -46,8 +72,25 @@ void ESObject::defineOwn(ESAtom *name, const ESValue &value, uint32_t flags)
   append(name, flags, value);
 }
 
+bool ESObject::deleteIndex(uint32_t index)
+{
+  if (ownElement(index)) {
+    elements[index] = ESValue::hole();
+    // Trailing holes are dropped.
+    while (!elements.empty() && elements.back().tag == ES_HOLE)
+      elements.pop_back();
+    return true;
+  }
+  if (!namedIndices)
+    return true;
+  ESAtom *name = existingIndexAtom(index);
+  return name ? deleteProperty(name) : true;
+}
+
 bool ESObject::deleteProperty(ESAtom *name)
 {
+  if (name->arrayIndex >= 0 && ownElement(uint32_t(name->arrayIndex)))
+    return deleteIndex(uint32_t(name->arrayIndex));
   int i = findOwn(name);
   if (i < 0)
     return true;

@@ -48,9 +48,16 @@ public:
   ESObject *nextFree = nullptr;
   ESObject *nextAllocated = nullptr;
 
+  // The elements of an array: the values of the index keys below its size,
+  // an entry of tag ES_HOLE being absent.  Every other index key is a named
+  // entry; no key is held in both.  Elements carry no flags.
+  std::vector<ESValue> elements;
+  // Set once a named entry has an index key.
+  bool namedIndices = false;
+
   ~ESObject();
 
-  // Index of the own entry with that name, or -1.
+  // Index of the own named entry with that name, or -1.
   int findOwn(const ESAtom *name) const
   {
     if (lookup) {
@@ -68,6 +75,23 @@ public:
     int i = findOwn(name);
     return i < 0 ? nullptr : &properties[size_t(i)];
   }
+  // The own element at the index, or null when it is absent from the dense
+  // storage.
+  const ESValue *ownElement(uint32_t index) const
+  {
+    return index < elements.size() && elements[index].tag != ES_HOLE ? &elements[index] : nullptr;
+  }
+  // The own value of a key, element or named entry.
+  const ESValue *ownValue(const ESAtom *name) const
+  {
+    if (name->arrayIndex >= 0 && !elements.empty())
+      if (const ESValue *v = ownElement(uint32_t(name->arrayIndex)))
+        return v;
+    int i = findOwn(name);
+    return i < 0 ? nullptr : &properties[size_t(i)].value;
+  }
+  // The own value of an index key, without making its atom.
+  const ESValue *ownIndexedValue(uint32_t index) const;
   // Appends an entry (the name must not be present); capacity grows in steps
   // of 50 entries.
   ESProperty &append(ESAtom *name, uint32_t flags, const ESValue &value);
@@ -77,27 +101,30 @@ public:
   // Clears the own entry: true when absent or cleared, false when not
   // deletable.
   bool deleteProperty(ESAtom *name);
-  bool hasOwnProperty(const ESAtom *name) const { return findOwn(name) >= 0; }
+  bool deleteIndex(uint32_t index);
+  bool hasOwnProperty(const ESAtom *name) const { return ownValue(name) != nullptr; }
   bool hasOwnEnumerableProperty(const ESAtom *name) const
   {
+    if (name->arrayIndex >= 0 && ownElement(uint32_t(name->arrayIndex)))
+      return true;
     int i = findOwn(name);
     return i >= 0 && !(properties[size_t(i)].flags & ES_DONTENUM);
   }
-  bool hasProperty(const ESAtom *name) const
-  {
-    for (const ESObject *o = this; o; o = o->prototype)
-      if (o->findOwn(name) >= 0)
-        return true;
-    return false;
-  }
+  bool hasProperty(const ESAtom *name) const { return findValue(name) != nullptr; }
   // Prototype-chain lookup of the stored value (no class operations).
   const ESValue *findValue(const ESAtom *name) const
   {
-    for (const ESObject *o = this; o; o = o->prototype) {
-      int i = o->findOwn(name);
-      if (i >= 0)
-        return &o->properties[size_t(i)].value;
-    }
+    for (const ESObject *o = this; o; o = o->prototype)
+      if (const ESValue *v = o->ownValue(name))
+        return v;
+    return nullptr;
+  }
+  // The same for an index key, without making its atom.
+  const ESValue *findIndexedValue(uint32_t index) const
+  {
+    for (const ESObject *o = this; o; o = o->prototype)
+      if (const ESValue *v = o->ownIndexedValue(index))
+        return v;
     return nullptr;
   }
   bool isCallable() const { return callRecord != nullptr; }

@@ -1,6 +1,7 @@
 #include "ESValue.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -33,6 +34,13 @@ AtomTable &table()
 {
   static AtomTable t;
   return t;
+}
+
+thread_local size_t sharedBytes = 0;
+
+size_t stringBytes(const QString &text)
+{
+  return sizeof(ESString) + 16 + size_t(text.size()) * sizeof(QChar);
 }
 
 // Index atoms above the table are cached up to this index.
@@ -82,6 +90,7 @@ ESAtom *internAtom(const QString &text)
   if (found != t.map.end())
     return found->second;
   ESAtom *atom = new ESAtom{int(t.atoms.size()), text, arrayIndexOf(text)};
+  sharedBytes += sizeof(ESAtom) + 64 + size_t(text.size()) * sizeof(QChar);
   t.atoms.push_back(atom);
   t.map.emplace(text, atom);
   return atom;
@@ -113,6 +122,24 @@ ESAtom *indexAtom(uint32_t index)
   return atom;
 }
 
+ESAtom *characterAtom(char16_t character)
+{
+  static std::vector<ESAtom *> atoms(65536, nullptr);
+  ESAtom *&atom = atoms[character];
+  if (!atom)
+    atom = internAtom(QString(QChar(character)));
+  return atom;
+}
+
+ESAtom *existingIndexAtom(uint32_t index)
+{
+  AtomTable &t = table();
+  if (index < t.indexAtoms.size() && t.indexAtoms[index])
+    return t.indexAtoms[index];
+  auto found = t.map.find(QString::number(index));
+  return found == t.map.end() ? nullptr : found->second;
+}
+
 ESAtom *signedIndexAtom(int32_t index)
 {
   if (index >= 0)
@@ -120,13 +147,21 @@ ESAtom *signedIndexAtom(int32_t index)
   return internAtom(QString::number(index));
 }
 
+size_t esSharedMemory()
+{
+  return sharedBytes;
+}
+
 ESValue ESValue::fromText(const QString &text)
 {
   if (text.size() <= 48)
     return fromAtom(internAtom(text));
+  size_t bytes = stringBytes(text);
+  esReserveStringMemory(bytes);
   ESValue v;
   v.tag = ES_STRING;
   v.string = new ESString{1, text};
+  sharedBytes += bytes;
   return v;
 }
 
@@ -136,5 +171,13 @@ ESValue ESValue::fromPermanentString(const QString &text)
   v.tag = ES_STRING;
   // One reference that is never given back keeps the string for the program.
   v.string = new ESString{2, text};
+  sharedBytes += stringBytes(text);
   return v;
+}
+
+void ESValue::destroyString(ESString *string)
+{
+  size_t bytes = stringBytes(string->text);
+  sharedBytes -= std::min(bytes, sharedBytes);
+  delete string;
 }

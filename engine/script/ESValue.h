@@ -34,7 +34,8 @@ enum ESTag : int32_t
   ES_STRING = 4,
   ES_OBJECT = 5,
   ES_NOHINT = 6,  // never a value's tag: "no preferred type" for toPrimitive
-  ES_ATOM = 7
+  ES_ATOM = 7,
+  ES_HOLE = 8  // never a value's tag: an absent element in an array's dense storage
 };
 
 // The script value: a tag and a payload.  Copying a value of tag 4 counts a
@@ -112,6 +113,12 @@ public:
     v.object = o;
     return v;
   }
+  static ESValue hole()
+  {
+    ESValue v;
+    v.tag = ES_HOLE;
+    return v;
+  }
   static ESValue fromAtom(ESAtom *a)
   {
     ESValue v;
@@ -139,9 +146,17 @@ private:
   void release()
   {
     if (--string->references == 0)
-      delete string;
+      destroyString(string);
   }
+  static void destroyString(ESString *string);
 };
+
+// Bytes held in this thread by strings that are alive and by atoms (which
+// live as long as the program); part of every context's memory use.
+size_t esSharedMemory();
+// Called for every string made: raises the running context's "out of
+// memory" error when the string would pass its budget.
+void esReserveStringMemory(size_t bytes);
 
 // The process-wide atom table.
 ESAtom *internAtom(const QString &text);
@@ -150,6 +165,11 @@ int atomCount();
 // The atom of an index's decimal text; 0-99 come from a table made at start-up.
 ESAtom *indexAtom(uint32_t index);
 ESAtom *signedIndexAtom(int32_t index);
+// The atom of a text of one character (cached per character).
+ESAtom *characterAtom(char16_t character);
+// The atom of an index's decimal text when one exists, else null (then no
+// object has a property of that name).
+ESAtom *existingIndexAtom(uint32_t index);
 
 // The shared constants.
 extern const ESValue esUndefined;

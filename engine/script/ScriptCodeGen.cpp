@@ -167,12 +167,32 @@ void ScriptCompiler::emitOp2(int op, int operand1, int operand2)
   emitOperand(operand2);
 }
 
+// A forward jump is emitted as the jump with a 16-bit target while the code
+// is small.  A code that outgrows 16-bit targets is generated again with every
+// forward jump in the wide form: WIDE with the high half of the target, then
+// the jump with the low half.  The chain of pending jumps runs through their
+// target fields.
+namespace {
+struct LongJumpsNeeded
+{
+};
+} // namespace
+
 int ScriptCompiler::emitJump(int op, int &chain)
 {
+  if (wideJumps) {
+    uint32_t link = uint32_t(chain);
+    emitOp(OP_WIDE, int(link >> 16));
+    emitCode(op);
+    int at = here();
+    currentCode->append16(int(link & 0xFFFF), nodeLine);
+    chain = at;
+    return at;
+  }
   emitCode(op);
   int at = here();
-  if (at > 0xFFFE)
-    throw ESFatalError(QStringLiteral("compiler error: ") + QStringLiteral("patch constant too large"));
+  if (at >= 0xFFFF)
+    throw LongJumpsNeeded();
   currentCode->append16(chain & 0xFFFF, nodeLine);
   chain = at;
   return at;
@@ -181,21 +201,54 @@ int ScriptCompiler::emitJump(int op, int &chain)
 void ScriptCompiler::emitBackJump(int op, int target)
 {
   if (target > 0xFFFF)
-    throw ESFatalError(QStringLiteral("compiler error: ") + QStringLiteral("patch constant too large"));
+    emitOp(OP_WIDE, target >> 16);
   emitCode(op);
-  currentCode->append16(target, nodeLine);
+  currentCode->append16(target & 0xFFFF, nodeLine);
 }
 
 void ScriptCompiler::patchChain(int &chain, int target)
 {
-  if (chain != 0xFFFF && (chain > 0xFFFF || target > 0xFFFF))
-    throw ESFatalError(QStringLiteral("compiler error: ") + QStringLiteral("patch constant too large"));
-  while (chain != 0xFFFF) {
-    int link = currentCode->read16(chain);
-    currentCode->write16(chain, target);
+  while (chain != noChain) {
+    int link;
+    if (wideJumps) {
+      uint32_t wide = (uint32_t(currentCode->read16(chain - 3)) << 16) | uint32_t(currentCode->read16(chain));
+      link = wide == 0xFFFFFFFFu ? noChain : int(wide);
+      currentCode->write16(chain - 3, target >> 16);
+      currentCode->write16(chain, target & 0xFFFF);
+    } else {
+      if (target > 0xFFFF)
+        throw LongJumpsNeeded();
+      link = currentCode->read16(chain);
+      if (link == 0xFFFF)
+        link = noChain;
+      currentCode->write16(chain, target);
+    }
     chain = link;
   }
-  chain = 0xFFFF;
+}
+
+void ScriptCompiler::generateCode(SyntaxNode *list, bool valueWanted, int endOp)
+{
+  wideJumps = false;
+  for (;;) {
+    const size_t savedStatements = statements.size();
+    const int savedWith = withDepth;
+    try {
+      resetChains(list);
+      currentCode->truncate(0);
+      generateStatementList(list, valueWanted);
+      nodeLine = line;
+      emitCode(endOp);
+      wideJumps = false;
+      return;
+    } catch (LongJumpsNeeded &) {
+      if (wideJumps)
+        throw ESFatalError(QStringLiteral("compiler error: ") + QStringLiteral("patch constant too large"));
+      wideJumps = true;
+      statements.resize(savedStatements);
+      withDepth = savedWith;
+    }
+  }
 }
 
 int ScriptCompiler::atomOperand(ESAtom *atom)
@@ -208,8 +261,11 @@ int ScriptCompiler::atomOperand(ESAtom *atom)
 
 bool ScriptCompiler::hasSideEffects(const SyntaxNode *node, bool followLink) const
 {
-  for (; node; node = followLink ? node->link : nullptr) {
-    switch (node->kind) {
+  // Walks the tree with an explicit work list: long operator chains make
+  // deep trees.  Children are searched with their links.
+  std::vector<const SyntaxNode *> work;
+  auto visit = [&](const SyntaxNode *n) -> bool {
+    switch (n->kind) {
     case '=': case T_ANDASSIGN: case T_ORASSIGN: case T_XORASSIGN: case T_SHLASSIGN: case T_SHRASSIGN:
     case T_USHRASSIGN: case T_ADDASSIGN: case T_SUBASSIGN: case T_MULASSIGN: case T_DIVASSIGN: case T_MODASSIGN:
     case T_INC: case T_DEC: case N_POSTINC: case N_POSTDEC: case T_DELETE: case N_CALL: case T_THROW:
@@ -217,26 +273,40 @@ bool ScriptCompiler::hasSideEffects(const SyntaxNode *node, bool followLink) con
     default:
       break;
     }
-    if (hasSideEffects(node->first, true) || hasSideEffects(node->second, true) ||
-        hasSideEffects(node->third, true) || hasSideEffects(node->next, true))
+    for (const SyntaxNode *child : {n->first, n->second, n->third, n->next})
+      if (child)
+        work.push_back(child);
+    return false;
+  };
+  for (; node; node = followLink ? node->link : nullptr)
+    if (visit(node))
       return true;
-    if (!followLink)
-      break;
+  while (!work.empty()) {
+    const SyntaxNode *n = work.back();
+    work.pop_back();
+    for (; n; n = n->link)
+      if (visit(n))
+        return true;
   }
   return false;
 }
 
 void ScriptCompiler::resetChains(SyntaxNode *node)
 {
-  for (; node; node = node->link) {
-    node->breakChain = 0xFFFF;
-    node->continueChain = 0xFFFF;
-    if (node->kind == T_FUNCTION)
-      continue;
-    resetChains(node->first);
-    resetChains(node->second);
-    resetChains(node->third);
-    resetChains(node->next);
+  // An explicit work list: long operator chains make deep trees.
+  std::vector<SyntaxNode *> work{node};
+  while (!work.empty()) {
+    SyntaxNode *n = work.back();
+    work.pop_back();
+    for (; n; n = n->link) {
+      n->breakChain = noChain;
+      n->continueChain = noChain;
+      if (n->kind == T_FUNCTION)
+        continue;
+      for (SyntaxNode *child : {n->first, n->second, n->third, n->next})
+        if (child)
+          work.push_back(child);
+    }
   }
 }
 
@@ -284,7 +354,7 @@ void ScriptCompiler::generateStatement(SyntaxNode *node, bool valueWanted)
   case T_FOR: {
     if (node->first)
       generateExpression(node->first, false);
-    int testChain = 0xFFFF;
+    int testChain = noChain;
     emitJump(OP_J, testChain);
     int body = here();
     if (node->next)
@@ -319,7 +389,7 @@ void ScriptCompiler::generateStatement(SyntaxNode *node, bool valueWanted)
     generateExpression(node->second, true);
     emitCode(OP_ENUM);
     generateStore(&hiddenNode);
-    int testChain = 0xFFFF;
+    int testChain = noChain;
     emitJump(OP_J, testChain);
     int body = here();
     generateStore(node->first);
@@ -356,21 +426,31 @@ void ScriptCompiler::generateStatement(SyntaxNode *node, bool valueWanted)
     generateReturn(node);
     break;
   case T_IF: {
-    generateExpression(node->first, true);
-    int elseChain = 0xFFFF;
-    emitJump(OP_JF, elseChain);
-    if (node->second)
-      generateStatement(node->second, false);
-    if (node->third) {
-      int endChain = 0xFFFF;
-      nodeLine = node->line;
+    // An else-if chain is generated by this loop, its ends joined in one
+    // chain.
+    int endChain = noChain;
+    for (SyntaxNode *n = node;;) {
+      nodeLine = n->line;
+      generateExpression(n->first, true);
+      int elseChain = noChain;
+      emitJump(OP_JF, elseChain);
+      if (n->second)
+        generateStatement(n->second, false);
+      if (!n->third) {
+        patchChain(elseChain, here());
+        break;
+      }
+      nodeLine = n->line;
       emitJump(OP_J, endChain);
       patchChain(elseChain, here());
-      generateStatement(node->third, false);
-      patchChain(endChain, here());
-    } else {
-      patchChain(elseChain, here());
+      if (n->third->kind != T_IF) {
+        generateStatement(n->third, false);
+        break;
+      }
+      n = n->third;
     }
+    patchChain(endChain, here());
+    nodeLine = node->line;
     break;
   }
   case T_SWITCH: {
@@ -389,7 +469,7 @@ void ScriptCompiler::generateStatement(SyntaxNode *node, bool valueWanted)
     }
     nodeLine = node->line;
     emitCode(OP_DROP);
-    int endChain = 0xFFFF;
+    int endChain = noChain;
     emitJump(OP_J, defaultClause ? defaultClause->continueChain : endChain);
     for (SyntaxNode *c = node->second; c; c = c->link) {
       patchChain(c->continueChain, here());
@@ -523,7 +603,7 @@ void ScriptCompiler::generateTry(SyntaxNode *node, bool valueWanted)
 {
   SyntaxNode *finallyBlock = node->third;
   SyntaxNode *catchBlock = node->second;
-  int catchChain = 0xFFFF;
+  int catchChain = noChain;
   emitJump(OP_TRY, catchChain);
   SyntaxNode marker;
   marker.kind = N_TRYBLOCK;
@@ -535,12 +615,12 @@ void ScriptCompiler::generateTry(SyntaxNode *node, bool valueWanted)
   emitCode(OP_ENDTRY);
   if (finallyBlock)
     generateFinally(finallyBlock, statements.size());
-  int endChain = 0xFFFF;
+  int endChain = noChain;
   nodeLine = node->line;
   emitJump(OP_J, endChain);
   patchChain(catchChain, here());
   if (catchBlock) {
-    int finallyChain = 0xFFFF;
+    int finallyChain = noChain;
     if (finallyBlock) {
       emitJump(OP_TRY, finallyChain);
       statements.push_back(&marker);
@@ -743,6 +823,32 @@ void ScriptCompiler::generateCompound(SyntaxNode *node, bool valueWanted)
     emitCode(OP_DROP);
 }
 
+void ScriptCompiler::generateOperatorChain(SyntaxNode *node)
+{
+  // The left operands of a chain such as a + b - c || d form a spine: the
+  // innermost is generated first, then each right operand with its operator.
+  std::vector<SyntaxNode *> spine;
+  SyntaxNode *n = node;
+  for (; chainFamily(n->kind) == 2; n = n->first)
+    spine.push_back(n);
+  generateExpression(n, true);
+  for (size_t i = spine.size(); i-- > 0;) {
+    SyntaxNode *s = spine[i];
+    if (s->kind == T_ANDAND || s->kind == T_OROR) {
+      int chain = noChain;
+      nodeLine = s->line;
+      emitJump(s->kind == T_ANDAND ? OP_LOGAND : OP_LOGOR, chain);
+      generateExpression(s->second, true);
+      patchChain(chain, here());
+    } else {
+      generateExpression(s->second, true);
+      nodeLine = s->line;
+      emitCode(binaryOpcode(s->kind));
+    }
+  }
+  nodeLine = node->line;
+}
+
 void ScriptCompiler::generateExpression(SyntaxNode *node, bool valueWanted)
 {
   if (!valueWanted && !hasSideEffects(node))
@@ -833,10 +939,16 @@ void ScriptCompiler::generateExpression(SyntaxNode *node, bool valueWanted)
       emitOp(OP_INITF, atomOperand(p->name));
     }
     break;
-  case ',':
-    generateExpression(node->first, false);
-    generateExpression(node->second, valueWanted);
+  case ',': {
+    std::vector<SyntaxNode *> spine;
+    SyntaxNode *n = node;
+    for (; n->kind == ','; n = n->first)
+      spine.push_back(n);
+    generateExpression(n, false);
+    for (size_t i = spine.size(); i-- > 0;)
+      generateExpression(spine[i]->second, i == 0 ? valueWanted : false);
     return;
+  }
   case '=': {
     int k = node->first->kind;
     if (k != T_IDENT && k != '.' && k != '[')
@@ -854,7 +966,7 @@ void ScriptCompiler::generateExpression(SyntaxNode *node, bool valueWanted)
     return;
   case '?': {
     generateExpression(node->first, true);
-    int elseChain = 0xFFFF, endChain = 0xFFFF;
+    int elseChain = noChain, endChain = noChain;
     emitJump(OP_JF, elseChain);
     generateExpression(node->second, true);
     emitJump(OP_J, endChain);
@@ -864,15 +976,9 @@ void ScriptCompiler::generateExpression(SyntaxNode *node, bool valueWanted)
     break;
   }
   case T_ANDAND:
-  case T_OROR: {
-    generateExpression(node->first, true);
-    int chain = 0xFFFF;
-    nodeLine = node->line;
-    emitJump(node->kind == T_ANDAND ? OP_LOGAND : OP_LOGOR, chain);
-    generateExpression(node->second, true);
-    patchChain(chain, here());
+  case T_OROR:
+    generateOperatorChain(node);
     break;
-  }
   case '>':
   case T_GE:
     generateExpression(node->second, true);
@@ -932,13 +1038,9 @@ void ScriptCompiler::generateExpression(SyntaxNode *node, bool valueWanted)
     generateIncrement(node, valueWanted);
     return;
   default: {
-    int op = binaryOpcode(node->kind);
-    if (op < 0)
+    if (binaryOpcode(node->kind) < 0)
       compileError(QStringLiteral("expected an expression, found ") + tokenName(node->kind));
-    generateExpression(node->first, true);
-    generateExpression(node->second, true);
-    nodeLine = node->line;
-    emitCode(op);
+    generateOperatorChain(node);
     break;
   }
   }
@@ -962,11 +1064,7 @@ void ScriptCompiler::generateFunction(SyntaxNode *f)
     pass = p;
     withDepth = insideWith ? 1 : 0;
     statements.clear();
-    resetChains(f->first);
-    f->code->truncate(0);
-    generateStatementList(f->first, false);
-    nodeLine = line;
-    emitCode(OP_RETU);
+    generateCode(f->first, false, OP_RETU);
   }
   if (debugFlags & 2) {
     esTrace("\n\n");
@@ -990,9 +1088,7 @@ ESCode *ScriptCompiler::compileProgram()
     pass = 1;
     withDepth = 0;
     statements.clear();
-    generateStatementList(list, true);
-    nodeLine = line;
-    emitCode(OP_RET);
+    generateCode(list, true, OP_RET);
   } catch (...) {
     delete programCode;
     programCode = nullptr;

@@ -2,15 +2,11 @@
 // and compares the texts of their completion values.  Where the engine
 // deliberately differs, the expected text is kept in deviations.txt beside
 // this test, with the reason.
+#include "NodeReference.h"
 #include "ScriptTestSupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
@@ -212,41 +208,6 @@ QString engineText(const QString &source)
   } catch (const ESException &) {
     return QStringLiteral("error: in conversion");
   }
-}
-
-// The reference texts from node, one fresh global context per program.
-QStringList nodeTexts(const QStringList &programs, QString &failure)
-{
-  QString node = QStringLiteral(MORVALEN_NODE);
-  if (node.isEmpty() || !QFile::exists(node))
-    node = QStandardPaths::findExecutable(QStringLiteral("node"));
-  if (node.isEmpty()) {
-    failure = QStringLiteral("node is not installed: the reference answers cannot be computed");
-    return {};
-  }
-  QTemporaryDir dir;
-  QString input = dir.filePath(QStringLiteral("programs.json"));
-  QFile f(input);
-  f.open(QIODevice::WriteOnly);
-  f.write(QJsonDocument(QJsonArray::fromStringList(programs)).toJson());
-  f.close();
-  const char *script =
-    "const vm = require('vm'); const fs = require('fs');"
-    "const programs = JSON.parse(fs.readFileSync(process.argv[1], 'utf8'));"
-    "const out = programs.map(p => { try { return String(vm.runInNewContext(p)); }"
-    " catch (e) { return 'error: ' + (e && e.name ? e.name : String(e)); } });"
-    "process.stdout.write(JSON.stringify(out));";
-  QProcess process;
-  process.start(node, {QStringLiteral("-e"), QString::fromLatin1(script), input});
-  if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-    failure = QStringLiteral("node failed: ") + QString::fromUtf8(process.readAllStandardError());
-    return {};
-  }
-  QJsonArray results = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
-  QStringList texts;
-  for (const auto &v : results)
-    texts.append(v.toString());
-  return texts;
 }
 
 } // namespace

@@ -90,24 +90,20 @@ TEST_F(InstructionSet, NextOnANonObjectIsFatal)
 
 TEST_F(InstructionSet, SizeLimits)
 {
-  // A loop body beyond 64 KB of code cannot be jumped over.
-  QString body = QStringLiteral("while (c) { ");
+  // A loop body beyond 64 KB of code is jumped over with the wide form.
+  QString body = QStringLiteral("var c = 1, x = 0, y = 1; while (c) { c = 0; ");
   for (int i = 0; i < 9000; i++)
     body += QStringLiteral("x = y + %1; ").arg(i);
-  body += QStringLiteral("}");
-  try {
-    evaluate(body);
-    ADD_FAILURE() << "a code above 64 KB compiled";
-  } catch (const ESFatalError &e) {
-    EXPECT_EQ(e.message, QStringLiteral("compiler error: patch constant too large"));
-  }
-  // Chains of operators are bounded rather than exhausting the host stack.
+  body += QStringLiteral("} x");
+  EXPECT_EQ(run(body), QStringLiteral("9000"));
+  // Chains of operators are loops in the generator, so only real nesting
+  // is bounded.
   QString chain = QStringLiteral("1");
   for (int i = 0; i < 3000; i++)
     chain += QStringLiteral(" + 1");
-  EXPECT_EQ(run(chain), QStringLiteral("error: SyntaxError: expression too complex"));
-  QString shorter = QStringLiteral("1");
-  for (int i = 0; i < 1000; i++)
-    shorter += QStringLiteral(" + 1");
-  EXPECT_EQ(run(shorter), QStringLiteral("1001"));
+  EXPECT_EQ(run(chain), QStringLiteral("3001"));
+  QString nested = QStringLiteral("1");
+  for (int i = 0; i < 3000; i++)
+    nested = QStringLiteral("(1 + ") + nested + QStringLiteral(")");
+  EXPECT_EQ(run(nested), QStringLiteral("error: SyntaxError: program nested too deeply"));
 }

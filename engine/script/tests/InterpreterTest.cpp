@@ -163,6 +163,8 @@ TEST_F(Interpreter, StackExhaustionIsAFatalErrorTheHostCatches)
     "function s() { return [2, 1].sort(function(a, b) { return s(); }); } s()",
     "function t() { return 'x'.concat({toString: function() { return t(); }}); } t()",
     "function v() { return eval('v()'); } v()",
+    "var o = {}; o.toString = function() { return '' + o; }; '' + o",
+    "function F() { new F(); } new F()",
   };
   for (const char *p : programs) {
     try {

@@ -83,6 +83,18 @@ TEST_F(OpcodeCoverage, EveryOpcodeIsGeneratedAndExecuted)
     }
     EXPECT_EQ(run(source), QString::fromLatin1(c.expected)) << c.source;
   }
+  // A code beyond 64 KB uses the wide jump form.
+  {
+    QString source = QStringLiteral("var i = 0, x = 0; while (i < 2) { i++; ");
+    for (int k = 0; k < 9000; k++)
+      source += QStringLiteral("x = x + 1; ");
+    source += QStringLiteral("} x");
+    ScriptCompiler compiler(context.get());
+    compiler.setSource(source);
+    std::unique_ptr<ESCode> program(compiler.compileProgram());
+    collectOpcodes(program.get(), generated);
+    EXPECT_EQ(run(source), QStringLiteral("18000"));
+  }
   // No source text produces these: INC and DEC have no semantics, the
   // strict not-equal operator has no syntax, and a literal is never negative.
   const std::set<int> notGenerated = {OP_INC, OP_DEC, OP_NIDENTITY, OP_NUM_M1};

@@ -1,0 +1,267 @@
+// The system object: files, byte arrays, CRC-32, packing, running programs,
+// the question and the approval hook.
+#include "HostObjectTestSupport.h"
+
+#include "MVSysESClass.h"
+#include "ScriptApprovalHook.h"
+#include "ScriptQuestionHook.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <random>
+#include <sys/stat.h>
+
+namespace {
+
+// Records what was asked and answers with one fixed decision.
+class RecordingApproval : public ScriptApprovalHook
+{
+public:
+  bool approve(const QString &operation, const QStringList &arguments) override
+  {
+    asked.append(operation + QLatin1Char(' ') + arguments.join(QLatin1Char(',')));
+    return allow;
+  }
+  bool allow = true;
+  QStringList asked;
+};
+
+class FixedAnswer : public ScriptQuestionHook
+{
+public:
+  bool ask(const QString &caption, const QString &text) override
+  {
+    questions.append(caption + QLatin1Char('|') + text);
+    return answer;
+  }
+  bool answer = true;
+  QStringList questions;
+};
+
+class MVSys : public ScriptFixture
+{
+protected:
+  void SetUp() override
+  {
+    ScriptFixture::SetUp();
+    ASSERT_TRUE(dir.isValid());
+    mvsys.setApprovalHook(&approval);
+    mvsys.initialise(context.get());
+  }
+
+  QString path(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
+  QString q(const QString &name) const { return quoted(path(name)); }
+  QString runText(const QString &source) { return run(source); }
+
+  QTemporaryDir dir;
+  RecordingApproval approval;
+  MVSysESClass mvsys;
+};
+
+TEST_F(MVSys, FilesAndDirectories)
+{
+  writeBytes(path(QStringLiteral("a.txt")), "hello");
+  const TextCase cases[] = {
+    {QStringLiteral("MVSys.fileExists(%1)").arg(quoted(dir.path())), "true"},
+    {QStringLiteral("MVSys.fileExists(%1)").arg(q("a.txt")), "true"},
+    {QStringLiteral("MVSys.fileExists(%1)").arg(q("none")), "false"},
+    {QStringLiteral("MVSys.fileSize(%1)").arg(q("a.txt")), "5"},
+    {QStringLiteral("MVSys.fileSize(%1)").arg(q("none")), "0"},
+    {QStringLiteral("typeof MVSys.readStringFromFile(%1)").arg(q("none")), "undefined"},
+    {QStringLiteral("typeof MVSys.readByteArrayFromFile(%1)").arg(q("none")), "undefined"},
+    {QStringLiteral("MVSys.copyFile(%1, %2)").arg(q("a.txt"), q("b.txt")), "true"},
+    {QStringLiteral("MVSys.readStringFromFile(%1)").arg(q("b.txt")), "hello"},
+    {QStringLiteral("MVSys.copyFile(%1, %2)").arg(q("a.txt"), q("no/dir/c.txt")), "false"},
+    {QStringLiteral("MVSys.renameFile(%1, %2)").arg(q("b.txt"), q("c.txt")), "true"},
+    {QStringLiteral("MVSys.fileExists(%1) + ' ' + MVSys.fileExists(%2)").arg(q("b.txt"), q("c.txt")), "false true"},
+    {QStringLiteral("MVSys.renameFile(%1, %2)").arg(q("none"), q("d.txt")), "false"},
+    {QStringLiteral("MVSys.removeFile(%1)").arg(q("c.txt")), "true"},
+    {QStringLiteral("MVSys.removeFile(%1)").arg(q("c.txt")), "false"},
+    {QStringLiteral("MVSys.makeDirectory(%1)").arg(q("x/y/z")), "true"},
+    {QStringLiteral("MVSys.makeDirectory(%1)").arg(q("x/y/z")), "true"},
+    {QStringLiteral("MVSys.makeDirectory(%1)").arg(q("a.txt/sub")), "false"},
+    {QStringLiteral("MVSys.removeDirectory(%1)").arg(q("x/y")), "false"},
+    {QStringLiteral("MVSys.removeDirectory(%1)").arg(q("x/y/z")), "true"},
+    {QStringLiteral("MVSys.fileExists(%1)").arg(q("x/y/z")), "false"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(run(c.source), QString::fromLatin1(c.expected)) << c.source;
+}
+
+TEST_F(MVSys, FileSizeAndBytesMatchStatAndOd)
+{
+  std::mt19937 random(7);
+  QByteArray bytes;
+  for (int i = 0; i < 3000; i++)
+    bytes.append(char(random() & 0xFF));
+  bytes.append(QStringLiteral("Grüße, 日本").toUtf8());
+  const QString file = path(QStringLiteral("bytes.bin"));
+  writeBytes(file, bytes);
+
+  const QString size = QString::fromLatin1(toolOutput(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%s"), file})).trimmed();
+  EXPECT_EQ(run(QStringLiteral("MVSys.fileSize(%1)").arg(quoted(file))), size);
+
+  const QStringList od = QString::fromLatin1(toolOutput(QStringLiteral("od"), {QStringLiteral("-An"), QStringLiteral("-tu1"), QStringLiteral("-v"), file}))
+                             .simplified()
+                             .split(QLatin1Char(' '));
+  ASSERT_EQ(od.size(), bytes.size());
+  EXPECT_EQ(run(QStringLiteral("MVSys.readByteArrayFromFile(%1).join(' ')").arg(quoted(file))), od.join(QLatin1Char(' ')));
+}
+
+TEST_F(MVSys, NonAsciiTextAndNamesRoundTrip)
+{
+  const QString text = QStringLiteral("Grüße aus Zürich — 日本語\nzweite Zeile");
+  const QString more = QStringLiteral(" · ünd mehr ✓");
+  const QString file = path(QStringLiteral("dïr ñame.txt"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.writeStringToFile(%1, %2)").arg(quoted(file), quoted(text))), QStringLiteral("true"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.appendStringToFile(%1, %2)").arg(quoted(file), quoted(more))), QStringLiteral("true"));
+  EXPECT_EQ(fileBytes(file), (text + more).toUtf8());
+  EXPECT_EQ(run(QStringLiteral("MVSys.readStringFromFile(%1)").arg(quoted(file))), text + more);
+  EXPECT_EQ(run(QStringLiteral("MVSys.fileSize(%1)").arg(quoted(file))), QString::number((text + more).toUtf8().size()));
+  // Line ends are read as they stand.
+  writeBytes(path(QStringLiteral("crlf.txt")), "a\r\nb\n");
+  EXPECT_EQ(run(QStringLiteral("MVSys.readStringFromFile(%1).length").arg(q(QStringLiteral("crlf.txt")))), QStringLiteral("5"));
+  // Appending creates a missing file.
+  const QString fresh = path(QStringLiteral("nеw.txt"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.appendStringToFile(%1, 'x')").arg(quoted(fresh))), QStringLiteral("true"));
+  EXPECT_EQ(fileBytes(fresh), QByteArray("x"));
+}
+
+TEST_F(MVSys, ByteArraysAreConvertedBeforeTheFileIsOpened)
+{
+  const QString file = path(QStringLiteral("b.bin"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.writeByteArrayToFile(%1, [1, 2], [3])").arg(quoted(file))), QStringLiteral("true"));
+  EXPECT_EQ(fileBytes(file), QByteArray("\x01\x02\x03"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.readByteArrayFromFile(%1).join(',')").arg(quoted(file))), QStringLiteral("1,2,3"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.writeByteArrayToFile(%1, [256 + 65, -1])").arg(quoted(file))), QStringLiteral("true"));
+  EXPECT_EQ(fileBytes(file), QByteArray("A\xff"));
+
+  // A path alone, or a non-array among the arrays, leaves the file intact.
+  EXPECT_EQ(run(QStringLiteral("MVSys.writeByteArrayToFile(%1)").arg(quoted(file))), QStringLiteral("error: Error: array argument expected"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.writeByteArrayToFile(%1, [9], 'x')").arg(quoted(file))),
+            QStringLiteral("error: Error: array argument expected"));
+  EXPECT_EQ(fileBytes(file), QByteArray("A\xff"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.crc32('123')")), QStringLiteral("error: Error: array argument expected"));
+}
+
+TEST_F(MVSys, WritesThatFailGiveFalse)
+{
+  if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+    GTEST_SKIP() << "no /dev/full";
+  const QString full = quoted(QStringLiteral("/dev/full"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.writeStringToFile(%1, 'text')").arg(full)), QStringLiteral("false"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.appendStringToFile(%1, 'text')").arg(full)), QStringLiteral("false"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.writeByteArrayToFile(%1, [1, 2, 3])").arg(full)), QStringLiteral("false"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.writeStringToFile(%1, 'text')").arg(q("missing/dir/f"))), QStringLiteral("false"));
+}
+
+TEST_F(MVSys, Crc32MatchesTheCheckValueAndBzip2)
+{
+  EXPECT_EQ(run(QStringLiteral("var a = []; var s = '123456789'; for (var i = 0; i < s.length; i++) a[i] = s.charCodeAt(i); MVSys.crc32(a)")),
+            QStringLiteral("4236843288"));
+  EXPECT_EQ(run(QStringLiteral("typeof MVSys.crc32([])")), QStringLiteral("undefined"));
+
+  // bzip2 stores the CRC of the block's data after the block magic.
+  std::mt19937 random(2026);
+  QByteArray bytes;
+  for (int i = 0; i < 100 * 1024; i++)
+    bytes.append(char(random() & 0xFF));
+  const QString file = path(QStringLiteral("random.bin"));
+  writeBytes(file, bytes);
+  const QByteArray packed = toolOutput(QStringLiteral("bzip2"), {QStringLiteral("-c"), file});
+  ASSERT_GE(packed.size(), 14);
+  ASSERT_EQ(packed.mid(4, 6), QByteArray("\x31\x41\x59\x26\x53\x59"));
+  const uint32_t stored = uint32_t(uint8_t(packed[10])) << 24 | uint32_t(uint8_t(packed[11])) << 16 |
+                          uint32_t(uint8_t(packed[12])) << 8 | uint32_t(uint8_t(packed[13]));
+  EXPECT_EQ(run(QStringLiteral("MVSys.crc32(MVSys.readByteArrayFromFile(%1))").arg(quoted(file))), QString::number(stored));
+}
+
+TEST_F(MVSys, PackAndUnpack)
+{
+  const ProgramCase cases[] = {
+    {"var a = []; MVSys.packU32(a, 0, 0x11223344); a.join(',')", "17,34,51,68"},
+    {"var a = []; MVSys.packU32(a, 0, 0x11223344, true); a.join(',')", "68,51,34,17"},
+    {"var a = [9]; MVSys.packU32(a, 2, 0xFFFFFFFF, false); a.length + ':' + a[0] + ' ' + typeof a[1] + ' ' + a[2] + ' ' + a[5]", "6:9 undefined 255 255"},
+    {"var a = []; MVSys.packU32(a, 0, 0x11223344); MVSys.unpackU32(a, 0)", "287454020"},
+    {"var a = []; MVSys.packU32(a, 0, 0x11223344, true); MVSys.unpackU32(a, 0, true)", "287454020"},
+    {"MVSys.unpackU32([0x80, 0, 0, 1], 0, false)", "2147483649"},
+    {"MVSys.unpackU32([1, 2], 0, true)", "513"},
+    {"MVSys.unpackU32([1, 2, 3, 4], 2, false)", "50593792"},
+    {"MVSys.packU32(7, 0, 1)", "7"},
+    {"typeof MVSys.packU32([], 0, 1)", "undefined"},
+    {"MVSys.unpackU32('s', 0)", "s"},
+    {"MVSys.packU32(-1, 1, 2, 3) ", "-1"},
+  };
+  for (const ProgramCase &c : cases)
+    EXPECT_EQ(run(QString::fromLatin1(c.source)), QString::fromLatin1(c.expected)) << c.source;
+}
+
+TEST_F(MVSys, RunCapturesBothStreamsAndTheStatus)
+{
+  EXPECT_EQ(run(QStringLiteral("MVSys.run('/bin/sh -c \"echo out1; echo err1 >&2; echo out2; echo err2 >&2; exit 3\"', true)")),
+            QStringLiteral("3"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.getRunStdout()")), QStringLiteral("out1\nout2"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.getRunStderr()")), QStringLiteral("err1\nerr2"));
+  // Without capture the lines stay from the last captured run.
+  EXPECT_EQ(run(QStringLiteral("MVSys.run('/bin/sh -c \"exit 0\"', false)")), QStringLiteral("0"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.getRunStdout()")), QStringLiteral("out1\nout2"));
+  // A quoted argument arrives as one word, unchanged: no shell sees it.
+  EXPECT_EQ(run(QStringLiteral("MVSys.run('printf [%s] \"a b $(id); `id` *\"', true)")), QStringLiteral("0"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.getRunStdout()")), QStringLiteral("[a b $(id); `id` *]"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.run('printf %s \\\\\"q\\\\\"', true) + MVSys.getRunStdout()")), QStringLiteral("0\"q\""));
+  // A program that isn't there can't be started.
+  EXPECT_EQ(run(QStringLiteral("MVSys.run('no-such-program-here x', true)")), QStringLiteral("-1"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.run('/no/such/program', true)")), QStringLiteral("-1"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.run('', true)")), QStringLiteral("-1"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.getRunStdout()")), QStringLiteral("\"q\""));
+}
+
+TEST_F(MVSys, PopupAsksTheQuestionHook)
+{
+  EXPECT_EQ(run(QStringLiteral("MVSys.popup('Go on?')")), QStringLiteral("false"));
+  FixedAnswer answer;
+  mvsys.setQuestionHook(&answer);
+  EXPECT_EQ(run(QStringLiteral("MVSys.popup('Go on?')")), QStringLiteral("true"));
+  answer.answer = false;
+  EXPECT_EQ(run(QStringLiteral("MVSys.popup('Again?')")), QStringLiteral("false"));
+  EXPECT_EQ(answer.questions, QStringList({QStringLiteral("MVSys.popup|Go on?"), QStringLiteral("MVSys.popup|Again?")}));
+}
+
+TEST_F(MVSys, RefusedOperationsTouchNothing)
+{
+  writeBytes(path(QStringLiteral("keep.txt")), "keep");
+  QDir(dir.path()).mkdir(QStringLiteral("empty"));
+  const QString marker = path(QStringLiteral("ran"));
+  const TextCase cases[] = {
+    {QStringLiteral("MVSys.run('touch %1', true)").arg(marker), "-1"},
+    {QStringLiteral("MVSys.removeFile(%1)").arg(q("keep.txt")), "false"},
+    {QStringLiteral("MVSys.removeDirectory(%1)").arg(q("empty")), "false"},
+    {QStringLiteral("MVSys.renameFile(%1, %2)").arg(q("keep.txt"), q("moved.txt")), "false"},
+    {QStringLiteral("MVSys.copyFile(%1, %2)").arg(q("keep.txt"), q("copy.txt")), "false"},
+    {QStringLiteral("MVSys.writeStringToFile(%1, 'x')").arg(q("keep.txt")), "false"},
+    {QStringLiteral("MVSys.appendStringToFile(%1, 'x')").arg(q("keep.txt")), "false"},
+    {QStringLiteral("MVSys.writeByteArrayToFile(%1, [1])").arg(q("keep.txt")), "false"},
+  };
+  for (bool withHook : {true, false}) {
+    approval.allow = false;
+    approval.asked.clear();
+    mvsys.setApprovalHook(withHook ? &approval : nullptr);
+    for (const auto &c : cases)
+      EXPECT_EQ(run(c.source), QString::fromLatin1(c.expected)) << c.source;
+    EXPECT_EQ(approval.asked.size(), withHook ? 8 : 0);
+    if (withHook)
+      EXPECT_EQ(approval.asked.value(0), QStringLiteral("MVSys.run touch ") + marker);
+    EXPECT_EQ(fileBytes(path(QStringLiteral("keep.txt"))), QByteArray("keep"));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("empty"))).isDir());
+    for (const char *name : {"moved.txt", "copy.txt", "ran"})
+      EXPECT_FALSE(QFileInfo::exists(path(QString::fromLatin1(name)))) << name;
+  }
+  mvsys.setApprovalHook(&approval);
+  // Reading is never asked about.
+  approval.asked.clear();
+  EXPECT_EQ(run(QStringLiteral("MVSys.readStringFromFile(%1)").arg(q("keep.txt"))), QStringLiteral("keep"));
+  EXPECT_TRUE(approval.asked.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+// The reference texts of programs from node, for differential tests.
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// The reference texts from node, one fresh global context per program.
+inline QStringList nodeTexts(const QStringList &programs, QString &failure)
+{
+  QString node = QStringLiteral(MORVALEN_NODE);
+  if (node.isEmpty() || !QFile::exists(node))
+    node = QStandardPaths::findExecutable(QStringLiteral("node"));
+  if (node.isEmpty()) {
+    failure = QStringLiteral("node is not installed: the reference answers cannot be computed");
+    return {};
+  }
+  QTemporaryDir dir;
+  QString input = dir.filePath(QStringLiteral("programs.json"));
+  QFile f(input);
+  f.open(QIODevice::WriteOnly);
+  f.write(QJsonDocument(QJsonArray::fromStringList(programs)).toJson());
+  f.close();
+  const char *script =
+    "const vm = require('vm'); const fs = require('fs');"
+    "const programs = JSON.parse(fs.readFileSync(process.argv[1], 'utf8'));"
+    "const out = programs.map(p => { try { return String(vm.runInNewContext(p)); }"
+    " catch (e) { return 'error: ' + (e && e.name ? e.name : String(e)); } });"
+    "process.stdout.write(JSON.stringify(out));";
+  QProcess process;
+  process.start(node, {QStringLiteral("-e"), QString::fromLatin1(script), input});
+  if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+    failure = QStringLiteral("node failed: ") + QString::fromUtf8(process.readAllStandardError());
+    return {};
+  }
+  QJsonArray results = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+  QStringList texts;
+  for (const auto &v : results)
+    texts.append(v.toString());
+  return texts;
+}
+

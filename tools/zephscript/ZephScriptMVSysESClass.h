@@ -1,0 +1,17 @@
+#pragma once
+
+#include "MVSysESClass.h"
+
+// zephscript's "MVSys": the system object's methods and exit, which ends the
+// program at once with a status.
+class ZephScriptMVSysESClass : public MVSysESClass
+{
+public:
+  enum
+  {
+    Exit = MethodCount
+  };
+
+  ESObject *initialise(ESContext *context) override;
+  void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override;
+};
