@@ -86,50 +86,37 @@ struct Script : ::testing::Test
 
 } // namespace
 
+// The method table as users see it, checked against the table kept beside
+// the tests: name, full name, declared length, method index and help text.
 TEST_F(Script, MethodTable)
 {
   helper.properties["target_reset_script"] = "1";
   ESObject *proto = prototype();
   ASSERT_NE(proto, nullptr);
-  struct Entry
-  {
-    int index;
-    const char *name;
-    int length;
-  } entries[] = {
-      {0, "selectDevice", 4},     {1, "packScanChain", 3},     {2, "unpackScanChain", 2},  {3, "fillScanChain", 3},
-      {4, "scanIR", 2},           {5, "scanDR", 2},            {9, "cycleTCK", 1},         {6, "setTMS", 1},
-      {7, "setTDI", 1},           {8, "getTDO", 0},            {10, "reset", 0},           {11, "isStopped", 0},
-      {13, "stop", 0},            {12, "go", 0},               {14, "peekByte", 1},        {15, "pokeByte", 2},
-      {16, "peekWord", 1},        {17, "pokeWord", 2},         {18, "peekUint16", 1},      {19, "pokeUint16", 2},
-      {21, "peekUint32", 1},      {20, "pokeUint32", 2},       {22, "peekBytes", 2},       {23, "pokeBytes", 3},
-      {24, "peekMultUint16", 2},  {25, "pokeMultUint16", 2},   {26, "peekMultUint32", 2},  {27, "pokeMultUint32", 2},
-      {28, "eraseBytes", 2},      {29, "delay", 1},            {30, "message", 1},         {31, "error", 1},
-      {32, "readBinary", 1},      {33, "writeBinary", 2},      {34, "setDeviceTypeProperty", 1},
-      {35, "getProjectProperty", 1}, {36, "peekBinary", 3},    {37, "pokeBinary", 2},      {38, "getTargetProperty", 1},
-      {39, "setTargetProperty", 2}, {40, "crc32", 2},          {41, "expandMacro", 1},
-  };
+  QFile table(QStringLiteral(MORVALEN_TEST_DATA "/script-methods.txt"));
+  ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
   ESContext *c = helper.context.get();
-  for (const Entry &e : entries) {
-    SCOPED_TRACE(e.name);
-    ESValue f = c->getProperty(proto, internAtom(QString::fromLatin1(e.name)));
-    ASSERT_TRUE(f.isObject());
-    EXPECT_EQ(f.object->methodIndex, e.index);
-    EXPECT_EQ(toUint32(c, c->getProperty(f.object, esAtoms().length)), uint32_t(e.length));
-    const QString help = toString(c, c->getProperty(f.object, esAtoms().help));
-    EXPECT_TRUE(help.startsWith(QStringLiteral("<b>TargetInterface.") + e.name + "(")) << help.toStdString();
-    const QString full = toString(c, f.object->value);
-    EXPECT_EQ(full, QString::fromLatin1(e.index < 10 ? "TargetJTAGInterface.prototype." : "TargetInterface.prototype.") +
-                        e.name);
+  int rows = 0;
+  while (!table.atEnd()) {
+    const QString line = QString::fromUtf8(table.readLine()).chopped(1);
+    if (line.startsWith(QLatin1Char('#')) || line.isEmpty())
+      continue;
+    const QStringList f = line.split(QLatin1Char('\t'));
+    ASSERT_EQ(f.size(), 5) << line.toStdString();
+    SCOPED_TRACE(f[0].toStdString());
+    rows++;
+    ESValue method = c->getProperty(proto, internAtom(f[0]));
+    ASSERT_TRUE(method.isObject());
+    EXPECT_EQ(toString(c, method.object->value), f[1]);
+    EXPECT_EQ(toUint32(c, c->getProperty(method.object, esAtoms().length)), f[2].toUInt());
+    EXPECT_EQ(method.object->methodIndex, f[3].toInt());
+    EXPECT_EQ(toString(c, c->getProperty(method.object, esAtoms().help)), f[4]);
   }
-  // Help texts as the users read them.
-  EXPECT_EQ(toString(c, c->getProperty(c->getProperty(proto, internAtom("delay")).object, esAtoms().help)),
-            QStringLiteral("<b>TargetInterface.delay(ms)</b> waits for ms milliseconds"));
-  EXPECT_EQ(toString(c, c->getProperty(c->getProperty(proto, internAtom("reset")).object, esAtoms().help)),
-            QStringLiteral("<b>TargetInterface.reset()</b> resets the target, optionally executes the reset script "
-                           "and lets the target run. "));
-  EXPECT_EQ(toString(c, c->getProperty(c->getProperty(proto, internAtom("writeBinary")).object, esAtoms().help)),
-            QStringLiteral("<b>TargetInterface.writeBinary(array, filename)</b> write the bytes in array to filename."));
+  EXPECT_EQ(rows, 42);
+  // One prototype holds both method sets: nothing else was added to it.
+  ESEvalResult r = c->evaluate(QStringLiteral("count.js"),
+                               QStringLiteral("var n = 0; for (var k in TargetInterface) n++; n"));
+  EXPECT_EQ(toInt32(c, r.value), 42);
 }
 
 TEST_F(Script, EveryMemoryAndPropertyMethod)
