@@ -392,3 +392,14 @@ TEST(TargetHelper, PropertyConditions)
   e.setAttribute("value", "Release");
   EXPECT_FALSE(helper.propertyConditionHolds(e));
 }
+
+TEST_F(Base, ScriptEvaluationToTexts)
+{
+  EXPECT_EQ(target.evaluateScriptList(QString(), "['a', 1 + 1]"), (QStringList{"a", "2"}));
+  EXPECT_TRUE(helper.calls.filter("Executing script").isEmpty()) << "a script without a description was announced";
+  helper.calls.clear();
+  EXPECT_EQ(target.evaluateScript("Executing get part name script", "'LPC2148'"), QStringLiteral("LPC2148"));
+  EXPECT_EQ(helper.calls.first(), QStringLiteral("begin 000 Executing get part name script"));
+  EXPECT_TRUE(helper.calls.contains("message Executing script 'LPC2148'"));
+  EXPECT_EQ(target.executeScript("Running", "TargetInterface.peekByte(0x20000000) + 5"), 5);
+}
