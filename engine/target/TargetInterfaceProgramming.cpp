@@ -34,6 +34,12 @@ QString fileTitle(const char *fileName)
   return QFileInfo(QString::fromUtf8(fileName ? fileName : "")).fileName();
 }
 
+// A range never runs past the last address of the 32-bit address space.
+unsigned clampedLength(unsigned start, unsigned length)
+{
+  return unsigned(std::min<uint64_t>(length, (uint64_t(1) << 32) - start));
+}
+
 unsigned total32(uint64_t total)
 {
   return unsigned(std::min<uint64_t>(total, 0xFFFFFFFFu));
@@ -301,6 +307,7 @@ void TargetInterface::eraseRange(TargetMemoryInterface *memory, AddressRangeList
   session(QStringLiteral("Erasing memory range"), "Erase successful", "Erase cancelled", "Erase failed", [&] {
     if (!memory)
       return true;
+    length = clampedLength(start, length);
     const unsigned last = length ? unsigned(uint64_t(start) + length - 1) : start;
     helper->message(sectionLine("Erasing", false, QString(), length, start, last));
     helper->progress(0, int(length), "Erasing", "bytes", false);
@@ -364,6 +371,7 @@ void TargetInterface::lockOrUnlockRange(TargetMemoryInterface *memory, unsigned 
   session(QString::fromLatin1(kind.rangeTitle), kind.allSuccess, kind.cancelled, kind.failed, [&] {
     if (!memory)
       return true;
+    length = clampedLength(start, length);
     helper->message(sectionLine(kind.verb, false, QString(), length, start,
                                 length ? unsigned(uint64_t(start) + length - 1) : start));
     helper->progress(0, int(length), kind.verb, "bytes", false);

@@ -235,6 +235,15 @@ TEST_F(Programming, EraseRangeEdgeCases)
   target.eraseRange(&flash, done, 0x08001000, 0x900);
   EXPECT_EQ(flash.log, (QStringList{"e 8001000 1024", "e 8001400 1024", "e 8001800 256"}));
   EXPECT_EQ(flash.beginEraseCalls, flash.endEraseCalls);
+  // A range past the top of the address space stops at its last address.
+  FakeMemory top(0xFFFFF000, 0x1000);
+  flash.log.clear();
+  AddressRangeList topDone;
+  target.eraseRange(&top, topDone, 0xFFFFFF00, 0x200);
+  EXPECT_EQ(top.log, QStringList{"e ffffff00 256"});
+  EXPECT_TRUE(helper.calls.contains("message Erasing 256 bytes of addresses ffffff00 -- ffffffff"));
+  target.lockRange(&top, 0xFFFFFFF0, 0x100);
+  EXPECT_EQ(top.log.last(), QStringLiteral("l fffffff0 16"));
   // A failing erase still ends the erase series.
   flash.throwOnErase = true;
   const int ends = flash.endEraseCalls;
