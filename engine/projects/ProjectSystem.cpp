@@ -91,6 +91,9 @@ ProjectSystem::ProjectSystem(const QStringList &fileTypes, const QStringList &pr
 
 ProjectSystem::~ProjectSystem()
 {
+  // The project system owns the loaded tree; nothing of it outlives it.
+  delete root_;
+  root_ = nullptr;
   if (theProjectSystem == this)
     theProjectSystem = nullptr;
 }

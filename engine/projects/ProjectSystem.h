@@ -54,6 +54,7 @@ public:
   // process's project system.
   ProjectSystem(const QStringList &fileTypes, const QStringList &projectTypes,
                 const QString &templatesPath);
+  // Destroys the property definitions and a solution still loaded.
   ~ProjectSystem() override;
 
   static ProjectSystem *instance();
