@@ -5,6 +5,8 @@
 #include "ProjectDirectoryProjectPropertyValue.h"
 #include "ProjectMacrosProjectPropertyValue.h"
 #include "ProjectPropertyValue.h"
+#include "PropertyValueGroupClass.h"
+#include "PropertyValueGroupValue.h"
 #include "PropertyValueList.h"
 
 #include <gtest/gtest.h>
@@ -439,4 +441,70 @@ TEST_F(Queries, FilesIntoAnArchive)
                          QStringLiteral("known.c"), QStringLiteral("main.c")}));
   EXPECT_EQ(archive.members.value(QStringLiteral("known.c")), QStringLiteral("already"));
   EXPECT_EQ(archive.members.value(QStringLiteral("main.c")), ps.filePath(f, Common));
+}
+
+namespace {
+QStringList openedFiles;
+void recordOpen(const QString &path)
+{
+  openedFiles << path;
+}
+QList<int> itemUpdates;
+void recordItemUpdate(ProjectItem *, int flags)
+{
+  itemUpdates << flags;
+}
+} // namespace
+
+TEST_F(Queries, PropertyGroupsAndOpeningFiles)
+{
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  QFile groups(temp.path() + QStringLiteral("/groups.xml"));
+  ASSERT_TRUE(groups.open(QIODevice::WriteOnly));
+  groups.write("<!DOCTYPE Property_Groups_File>\n<propertyGroups>\n"
+               "  <group name=\"Board\" default=\"Rev1\"><groupEntry name=\"Rev1\"/>"
+               "<groupEntry name=\"Rev2\"/></group>\n"
+               "  <group name=\"Chip\"><groupEntry name=\"A\"/></group>\n"
+               "</propertyGroups>\n");
+  groups.close();
+  tb.set(p, Common, QStringLiteral("project_directory"), temp.path());
+  tb.set(p, Common, QStringLiteral("property_groups_file_path"),
+         QStringLiteral("$(ProjectDir)/groups.xml"));
+  std::unique_ptr<PropertyValueList> values(ps.propertyClasses(p, Debug));
+  ASSERT_EQ(values->size(), 6);
+  auto *board = dynamic_cast<PropertyValueGroupValue *>(values->at(4));
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->propertyClass()->name(), QStringLiteral("Board"));
+  EXPECT_EQ(values->at(5)->propertyClass()->name(), QStringLiteral("Chip"));
+  PropertyValueGroupClass *group = ps.propertyGroup(p, Debug, QStringLiteral("Board"));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(ps.propertyGroupValue(p, Debug, group), QStringLiteral("Rev1"));
+  tb.set(p, Debug, QStringLiteral("Board"), QStringLiteral("Rev2"));
+  EXPECT_EQ(ps.propertyGroupValue(p, Debug, group), QStringLiteral("Rev2"));
+  EXPECT_EQ(ps.propertyGroup(p, Debug, QStringLiteral("None")), nullptr);
+  tb.set(p, Common, QStringLiteral("property_groups_file_path"), QString());
+  EXPECT_EQ(ps.propertyGroupsFile(p, Debug), nullptr);
+
+  StandardProjectSystem::setFileOpener(recordOpen);
+  tb.set(p, Debug, QStringLiteral("linker_memory_map_file"), QStringLiteral("maps/$(Configuration).xml"));
+  const PropertyClass *map = ps.propertyClass(QStringLiteral("linker_memory_map_file"));
+  EXPECT_EQ(ps.openPropertyFile(p, map, Debug), temp.path() + QStringLiteral("/maps/Debug.xml"));
+  EXPECT_EQ(openedFiles, QStringList{temp.path() + QStringLiteral("/maps/Debug.xml")});
+  EXPECT_TRUE(ps.openPropertyFile(p, map, QStringLiteral("Release")).isEmpty());
+  EXPECT_EQ(openedFiles.size(), 1);
+  StandardProjectSystem::setFileOpener(nullptr);
+
+  // Setting a project's property from any node below asks for its item to
+  // show the properties again.
+  ProjectSystem::setItemUpdateHook(recordItemUpdate);
+  ProjectElement *f = tb.file(p, QStringLiteral("a.c"));
+  ps.setProjectPropertyValue(f, ps.project_type, Debug, QStringLiteral("Library"));
+  EXPECT_TRUE(itemUpdates.isEmpty()) << "no item shows the project";
+  ProjectSystem::setNodeItem(p, reinterpret_cast<ProjectItem *>(&itemUpdates));
+  ps.setProjectPropertyValue(f, ps.project_type, Debug, QStringLiteral("Staging"));
+  EXPECT_EQ(itemUpdates, QList<int>{2});
+  EXPECT_EQ(ProjectSystem::localPropertyValue(p, ps.project_type, Debug), QStringLiteral("Staging"));
+  ProjectSystem::setNodeItem(p, nullptr);
+  ProjectSystem::setItemUpdateHook(nullptr);
 }

@@ -257,3 +257,22 @@ TEST_F(Lookup, IndexedSourceFiles)
   tb.set(lib, Common, QStringLiteral("project_inhibit_indexing"), QStringLiteral("Yes"));
   EXPECT_EQ(ps.indexedSourceFiles(p, Debug), (ProjectSystem::NodeList{f, cpp}));
 }
+
+TEST_F(Lookup, ResultsShareTheStoredText)
+{
+  // The lookup copies no text: a value found is the stored one, shared
+  // (texts made at run time, as the solution reader makes them), and so is
+  // a list's single piece and a default.
+  tb.configuration(s, Debug, QStringLiteral("A;B"));
+  tb.set(s, Common, text->name(), QString::fromUtf8("solution value"));
+  tb.set(s, Common, list->name(), QString::fromUtf8("only piece"));
+  const QString stored = s->configurationNode(Common)->attributeMap.value(text->name());
+  const QString found = ps.propertyValue(f, text, Debug);
+  EXPECT_EQ(found, stored);
+  EXPECT_TRUE(found.isSharedWith(stored));
+  const QString piece = ps.propertyValue(f, list, Debug);
+  EXPECT_TRUE(piece.isSharedWith(s->configurationNode(Common)->attributeMap.value(list->name())));
+  PropertyClass unset(QStringLiteral("unset"), PropertyClass::String, QString(), QString(),
+                      QString(), QString(), QString::fromUtf8("fallback"));
+  EXPECT_TRUE(ps.propertyValue(f, &unset, Debug).isSharedWith(unset.defaultValue()));
+}
