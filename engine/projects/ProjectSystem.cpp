@@ -1320,61 +1320,55 @@ ProjectSystem::NodeList ProjectSystem::projectDependencies(const ProjectElement 
   return result;
 }
 
+ProjectSystem::NodeList ProjectSystem::walkDependencies(const NodeList &starts,
+                                                         const QString &configuration,
+                                                         QStringList *cycle,
+                                                         bool dependenciesFirst) const
+{
+  NodeList result;
+  NodeList walk;
+  if (cycle)
+    cycle->clear();
+  std::function<void(ProjectElement *)> visit = [&](ProjectElement *at) {
+    if (walk.contains(at)) {
+      // A project on the walk counts as visited: the walk ends.
+      if (cycle && cycle->isEmpty())
+        *cycle = cycleNames(walk, at);
+      return;
+    }
+    if (result.contains(at))
+      return;
+    if (!dependenciesFirst)
+      result << at;
+    walk << at;
+    for (ProjectElement *dependency : projectDependencies(at, configuration))
+      visit(dependency);
+    walk.removeLast();
+    if (dependenciesFirst)
+      result << at;
+  };
+  for (ProjectElement *start : starts)
+    visit(start);
+  return result;
+}
+
 ProjectSystem::NodeList ProjectSystem::dependencyClosure(ProjectElement *node,
                                                          const QString &configuration,
                                                          QStringList *cycle) const
 {
-  NodeList result;
-  NodeList stack;
-  if (cycle)
-    cycle->clear();
-  std::function<void(ProjectElement *)> visit = [&](ProjectElement *at) {
-    if (result.contains(at)) {
-      if (cycle && cycle->isEmpty() && stack.contains(at))
-        *cycle = cycleNames(stack, at);
-      return;
-    }
-    result << at;
-    stack << at;
-    for (ProjectElement *dependency : projectDependencies(at, configuration))
-      visit(dependency);
-    stack.removeLast();
-  };
-  if (node)
-    visit(node);
-  return result;
+  return walkDependencies(node ? NodeList{node} : NodeList(), configuration, cycle, false);
 }
 
 ProjectSystem::NodeList ProjectSystem::projectsInBuildOrder(ProjectElement *node,
                                                             const QString &configuration,
                                                             QStringList *cycle) const
 {
-  NodeList result;
-  NodeList visiting;
-  if (cycle)
-    cycle->clear();
-  std::function<void(ProjectElement *)> visit = [&](ProjectElement *at) {
-    if (result.contains(at))
-      return;
-    if (visiting.contains(at)) {
-      // A project being visited counts as visited: the walk ends.
-      if (cycle && cycle->isEmpty())
-        *cycle = cycleNames(visiting, at);
-      return;
-    }
-    visiting << at;
-    for (ProjectElement *dependency : projectDependencies(at, configuration))
-      visit(dependency);
-    visiting.removeLast();
-    result << at;
-  };
-  if (isSolution(node)) {
-    for (ProjectElement *project : node->projects)
-      visit(project);
-  } else if (isProject(node)) {
-    visit(node);
-  }
-  return result;
+  NodeList starts;
+  if (isSolution(node))
+    starts = node->projects.values();
+  else if (isProject(node))
+    starts << node;
+  return walkDependencies(starts, configuration, cycle, true);
 }
 
 ProjectSystem::NodeList ProjectSystem::indexedSourceFiles(ProjectElement *node,

@@ -407,6 +407,10 @@ private:
             QStringList &walk);
   bool findFileOfTypeBelow(ProjectElement *node, const QString &configuration,
                            const QString &type, QString &result);
+  // Projects depth-first through their dependencies, each once; with
+  // dependenciesFirst a project follows the projects it depends on.
+  NodeList walkDependencies(const NodeList &starts, const QString &configuration,
+                            QStringList *cycle, bool dependenciesFirst) const;
   bool namedFile(ProjectElement *node, const QString &configuration, const QString &type,
                  const QString &propertyName, QString &path);
 

@@ -1,5 +1,6 @@
 #include "TestProjectSystem.h"
 
+#include "ProjectLoadProgressInterface.h"
 #include "PropertyValueList.h"
 #include "XMLDocument.h"
 
@@ -280,4 +281,37 @@ TEST_F(ProjectTree, NullNodesAnswerNothing)
   EXPECT_TRUE(ProjectSystem::localPropertyValue(p, ps.project_type, c).isNull());
   EXPECT_TRUE(ps.projectDependencies(p, c).isEmpty());
   EXPECT_TRUE(ps.batchBuildConfigurations(p, c).isEmpty());
+}
+
+namespace {
+class RecordingProgress : public ProjectLoadProgressInterface
+{
+public:
+  void beginGroup(const QString &text, int kind) override
+  {
+    lines << QStringLiteral("begin %1 %2").arg(kind).arg(text);
+  }
+  void endGroup() override { lines << QStringLiteral("end"); }
+  void addLine(const QString &text) override { lines << text; }
+  int depth() const override { return 1; }
+  void setProgress(int step, int total) override
+  {
+    lines << QStringLiteral("progress %1/%2").arg(step).arg(total);
+  }
+  QStringList lines;
+};
+} // namespace
+
+TEST_F(ProjectTree, ReindexReportsEachProject)
+{
+  ProjectElement *s = tb.solution(QStringLiteral("/w/a.kqp"));
+  tb.project(s, QStringLiteral("A"));
+  tb.project(tb.subSolution(s, QStringLiteral("Sub")), QStringLiteral("B"));
+  RecordingProgress progress;
+  ps.reindex(&progress);
+  EXPECT_EQ(progress.lines,
+            (QStringList{QStringLiteral("progress 1/2"), QStringLiteral("begin 0 Mapping project A"),
+                         QStringLiteral("end"), QStringLiteral("progress 2/2"),
+                         QStringLiteral("begin 0 Mapping project B"), QStringLiteral("end")}));
+  EXPECT_EQ(ps.solutionMap().value(QStringLiteral("Sub")), ps.findNode(s, QStringLiteral("Sub")));
 }
