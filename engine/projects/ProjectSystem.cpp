@@ -664,6 +664,9 @@ void ProjectSystem::appendChild(ProjectElement *parent, ProjectElement *child)
 {
   if (!parent || !child || parent == child)
     return;
+  // A node still in another list leaves it first, so no list is cut.
+  if (auto *former = dynamic_cast<ProjectElement *>(child->parent))
+    removeChild(former, child);
   child->nextSibling = nullptr;
   parent->appendChild(static_cast<XMLNode *>(child));
   if (isConfiguration(child))

@@ -3,6 +3,7 @@
 #include "Path.h"
 #include "PropertyChange.h"
 #include "PropertyClass.h"
+#include "PropertyTraceEntry.h"
 
 #include <QDateTime>
 #include <QList>

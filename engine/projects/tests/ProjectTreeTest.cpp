@@ -202,6 +202,13 @@ TEST_F(ProjectTree, DestroyingAFolderFreesItsSubtree)
   EXPECT_EQ(ProjectSystem::nodeName(ProjectSystem::firstChild(copy)), QStringLiteral("k.c"));
   ProjectSystem::deleteNode(copy);
   EXPECT_EQ(ProjectSystem::fileCount(keep), 1);
+  // Appending a node that sits elsewhere moves it.
+  ProjectElement *moved = ProjectSystem::firstChild(keep);
+  ProjectElement *target = tb.folder(p, QStringLiteral("T"));
+  ProjectSystem::appendChild(target, moved);
+  EXPECT_EQ(ProjectSystem::fileCount(keep), 0);
+  EXPECT_EQ(ProjectSystem::parent(moved), target);
+  EXPECT_EQ(ProjectSystem::nextSibling(keep), target);
   ps.closeSolution();
   EXPECT_EQ(ps.solution(), nullptr);
 }
