@@ -1599,6 +1599,10 @@ QString ProjectSystem::refreshDynamicFolder(ProjectElement *folder)
     return QString();
   const QString written = folder->attribute(QStringLiteral("path"));
   QString directory = expandGlobalMacros(written);
+  // A directory written with the folder's build macros ("$(ProjectDir)/src")
+  // is found through them; the file names keep the macros as written.
+  if (directory.contains(QStringLiteral("$(")))
+    directory = expandMacros(folder, written, common());
   if (QDir::isRelativePath(directory)) {
     ProjectElement *project = projectOf(folder);
     const QString base = project ? projectDirectory(project) : this->directory(solutionOf(folder));

@@ -304,6 +304,16 @@ TEST_F(Configurations, DynamicFolderTakesWhatFindLists)
   EXPECT_EQ(ps.filePath(c, Debug), root + QStringLiteral("/a/b/c.c"));
   EXPECT_EQ(ps.childFolder(folder, QStringLiteral("skip")), nullptr);
   EXPECT_EQ(ps.childFolder(a, QStringLiteral("skip")), nullptr);
+  // A directory written with a build macro is listed through it, and the
+  // names keep the macro, so they follow the directory when it moves.
+  ProjectElement *macro = tb.folder(p, QStringLiteral("Macro"));
+  ps.setDynamicFolder(macro, QStringLiteral("$(ProjectDir)/src/e"), QStringLiteral("*.c"), true,
+                      QString());
+  ASSERT_EQ(ProjectSystem::fileNodes(macro).size(), 1);
+  ProjectElement *h = ProjectSystem::fileNodes(macro).first();
+  EXPECT_EQ(ProjectSystem::fileNameText(h), QStringLiteral("$(ProjectDir)/src/e/f g/h.c"));
+  EXPECT_EQ(ps.filePath(h, Debug), root + QStringLiteral("/e/f g/h.c"));
+
   // Configuration children survive a new setting; a missing directory
   // leaves the folder empty.
   tb.set(folder, Common, QStringLiteral("x"), QStringLiteral("1"));
