@@ -1,5 +1,6 @@
 #include "TestProjectSystem.h"
 
+#include "Builder.h"
 #include "MacroPropertyClass.h"
 
 #include <gtest/gtest.h>
@@ -268,4 +269,62 @@ TEST(ProjectSystemFileTypes, NewSolution)
   EXPECT_EQ(s->configurationCount(), 0);
   ProjectElement *again = ps.newSolution(QStringLiteral("Next"), temp.path());
   EXPECT_EQ(ps.solution(), again);
+}
+
+TEST(ProjectSystemFileTypes, ForgedXmlFilesHaveNoType)
+{
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  QByteArray huge(8 << 20, '\0');
+  for (int i = 0; i < huge.size(); ++i)
+    huge[i] = char((i * 2654435761u) >> 24);
+  huge.replace(0, 2, "<?");
+  const std::pair<const char *, QByteArray> files[] = {
+      {"huge.xml", huge},
+      {"nul.xml", QByteArray("<!DOCTYPE \0Linker_Placement_File>", 33)},
+      {"short.xml", QByteArray("<!DOCTYP")},
+      {"empty.xml", QByteArray()},
+      {"late.xml", QByteArray(2000, ' ') + "<!DOCTYPE Linker_Placement_File>"},
+  };
+  TestProjectSystem ps;
+  TreeBuilder tb(ps);
+  ProjectElement *p = tb.project(tb.solution(temp.path() + QStringLiteral("/s.kqp")),
+                                 QStringLiteral("P"));
+  for (const auto &file : files) {
+    QFile out(temp.path() + QLatin1Char('/') + QString::fromLatin1(file.first));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(file.second);
+    out.close();
+    EXPECT_TRUE(ps.fileType(tb.file(p, QString::fromLatin1(file.first)), Debug).isEmpty())
+        << file.first;
+  }
+  EXPECT_EQ(ps.buildKind(tb.file(p, QStringLiteral("huge.xml")), Debug), 0);
+}
+
+TEST(ProjectSystemFileTypes, BuilderDefaultsDoNothing)
+{
+  Builder builder;
+  EXPECT_EQ(builder.beginGroup(nullptr, QStringLiteral("t"), Debug, 0), nullptr);
+  builder.endGroup(nullptr, Debug);
+  builder.beginNode(nullptr, Debug);
+  builder.runCommand(QStringLiteral("/"), {QStringLiteral("false")}, QString());
+  builder.startCommand(QStringLiteral("/"), {QStringLiteral("false")}, QString());
+  EXPECT_FALSE(builder.poll());
+  builder.nextStep();
+  builder.error(QStringLiteral("e"));
+  builder.warning(QStringLiteral("w"));
+  builder.note(QStringLiteral("n"));
+  builder.message(QStringLiteral("m"));
+  builder.status(QStringLiteral("s"));
+  builder.terminate();
+  builder.pushGroup(nullptr);
+  EXPECT_EQ(builder.diagnosticParser(), nullptr);
+  builder.setStepCount(nullptr, Debug, 7);
+  EXPECT_EQ(builder.stepCount, 7);
+  EXPECT_EQ(builder.buildFlags, 0);
+  // Each builder gives its own punctuation.
+  EXPECT_EQ(builder.quoted(QStringLiteral("P")), QStringLiteral("'P'"));
+  builder.setTypographic(true);
+  EXPECT_NE(builder.quoted(QStringLiteral("P")), QStringLiteral("'P'"));
+  EXPECT_FALSE(PunctuationProvider::global().typographic());
 }
