@@ -1,11 +1,33 @@
 #include "MyArgParse.h"
 
-#include "ProductIdentity.h"
-
-#include <cstdio>
 #include <cstdlib>
 
-MyArgParse::MyArgParse(ErrorChannel &channel) : ArgParse(channel)
+namespace {
+
+const char usageText[] = "\n"
+  "Usage: defgen <inputfile> <outputfile> [<targetname>] [<macros>] [option]\n"
+  "\n"
+  "  <inputfile>              memory map file name\n"
+  "  <outputfile>             header file name\n"
+  "  <targetname>             name of target\n"
+  "  <macros>                 macro definitions\n"
+  "  -bitband                 peripheral base\n"
+  "  -defprefixstring         definition prefix\n"
+  "  -excludebitfield         exclude bitfield matching regular expression\n"
+  "  -excludebitfield2        exclude bitfield register\n"
+  "  -fixdefs                 fix any register or bitfield definitions that are not valid C\n"
+  "  -nobitfields             no bitfields\n"
+  "  -noprependreg            do not prepend register name to bitfields\n"
+  "  -singlebitfieldnames     single bitfield names are bit numbers not masks\n"
+  "  -prependreggroup         prepend register group name to registers\n"
+  "  -regbaseoffs             include register offsets\n"
+  "  -regbasestring           register base suffix\n"
+  "  -regoffsetstring         register offset suffix\n"
+  "  -regstring               register suffix\n";
+
+} // namespace
+
+MyArgParse::MyArgParse(ErrorChannel &channel) : GeneratorArgParse(channel, "defgen", usageText)
 {
   addOption("-bitband", NextWord, 1, &MyArgParse::bitBand);
   addOption("-defprefixstring", NextWord, 1, &definitionPrefix);
@@ -22,11 +44,6 @@ MyArgParse::MyArgParse(ErrorChannel &channel) : ArgParse(channel)
   addOption("-regstring", NextWord, 1, &registerSuffix);
 }
 
-void MyArgParse::argument(const char *word)
-{
-  positional << QString::fromLocal8Bit(word);
-}
-
 void MyArgParse::excludeRegister(const char *, const char *value)
 {
   excludeBitFieldRegisters << QString::fromUtf8(value);
@@ -36,41 +53,4 @@ void MyArgParse::bitBand(const char *, const char *value)
 {
   bitBandBase = uint32_t(strtoul(value, nullptr, 0));
   bitBandSize = 0x2000000;
-}
-
-int MyArgParse::run(int argc, char **argv)
-{
-  if (argc <= 1) {
-    printReleaseBanner("defgen");
-    fputs("\n"
-          "Usage: defgen <inputfile> <outputfile> [<targetname>] [<macros>] [option]\n"
-          "\n"
-          "  <inputfile>              memory map file name\n"
-          "  <outputfile>             header file name\n"
-          "  <targetname>             name of target\n"
-          "  <macros>                 macro definitions\n"
-          "  -bitband                 peripheral base\n"
-          "  -defprefixstring         definition prefix\n"
-          "  -excludebitfield         exclude bitfield matching regular expression\n"
-          "  -excludebitfield2        exclude bitfield register\n"
-          "  -fixdefs                 fix any register or bitfield definitions that are not valid C\n"
-          "  -nobitfields             no bitfields\n"
-          "  -noprependreg            do not prepend register name to bitfields\n"
-          "  -singlebitfieldnames     single bitfield names are bit numbers not masks\n"
-          "  -prependreggroup         prepend register group name to registers\n"
-          "  -regbaseoffs             include register offsets\n"
-          "  -regbasestring           register base suffix\n"
-          "  -regoffsetstring         register offset suffix\n"
-          "  -regstring               register suffix\n",
-          stderr);
-    return 0;
-  }
-  parse(argc - 1, argv + 1, 1);
-  if (channel().errorCount)
-    return 1;
-  if (positional.size() < 2) {
-    errorStream() << "input and output files required." << std::endl;
-    return 1;
-  }
-  return -1;
 }

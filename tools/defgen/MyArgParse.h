@@ -1,22 +1,14 @@
 #pragma once
 
-#include "ArgParse.h"
-
-#include <QStringList>
+#include "GeneratorArgParse.h"
 
 // The options of defgen: the settings of the header writer, and the
 // positional arguments (memory-map file, header, target name, macros).
-class MyArgParse : public ArgParse
+class MyArgParse : public GeneratorArgParse
 {
 public:
   explicit MyArgParse(ErrorChannel &channel);
 
-  void argument(const char *word) override;
-  // Writes the usage text when there are no arguments (status 0 then) and
-  // parses; the exit status when the program should end, else -1.
-  int run(int argc, char **argv);
-
-  QStringList positional;
 
   const char *registerSuffix = "";
   const char *definitionPrefix = "";

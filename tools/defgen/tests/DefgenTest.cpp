@@ -1,4 +1,5 @@
 #include "MemoryMap.h"
+#include "ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,44 +9,14 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+using namespace programtest;
+
 namespace {
 
 const QString defgen = QStringLiteral(MORVALEN_INSTALL_TREE "/bin/defgen");
 const QString regconv = QStringLiteral(MORVALEN_INSTALL_TREE "/bin/regconv");
 const QString maps = QStringLiteral(MORVALEN_TEST_DATA "/maps");
 const QString svdFixture = QStringLiteral(MORVALEN_SVD_FIXTURE "/device.svd");
-
-struct ToolRun
-{
-  int status = -1;
-  QByteArray out, err;
-};
-
-ToolRun run(const QString &program, const QStringList &arguments)
-{
-  QProcess p;
-  p.start(program, arguments);
-  ToolRun r;
-  if (!p.waitForFinished(120000))
-    return r;
-  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
-}
-
-QByteArray readFile(const QString &path)
-{
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &text)
-{
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(text);
-}
 
 // Compiles a C source that includes the header from the directory.
 ToolRun compile(const QString &source, const QString &includeDirectory)

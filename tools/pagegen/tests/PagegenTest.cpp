@@ -1,4 +1,5 @@
 #include "ARMArchitecture.h"
+#include "ProgramTestSupport.h"
 #include "ARMBaseSimulator.h"
 #include "ARMSimulatorMemoryRegions.h"
 #include "SimulatorFlatMemory.h"
@@ -14,46 +15,12 @@
 #include <string>
 #include <vector>
 
+using namespace programtest;
+
 namespace {
 
 const QString pagegen = QStringLiteral(MORVALEN_INSTALL_TREE "/bin/pagegen");
 const QString mmuSources = QStringLiteral(MORVALEN_TEST_DATA "/mmu");
-
-struct ToolRun
-{
-  int status = -1;
-  QByteArray out, err;
-};
-
-ToolRun run(const QString &program, const QStringList &arguments, int timeout = 60000)
-{
-  QProcess p;
-  p.start(program, arguments);
-  ToolRun r;
-  if (!p.waitForFinished(timeout)) {
-    p.kill();
-    p.waitForFinished();
-    r.err = "timed out";
-    return r;
-  }
-  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
-}
-
-QByteArray readFile(const QString &path)
-{
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &text)
-{
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(text);
-}
 
 // The table assembled and made a flat binary, as words.
 std::vector<uint32_t> assembleTable(const QString &source, QString &failure)

@@ -1,10 +1,13 @@
 #include "MemoryMap.h"
+#include "ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+using namespace programtest;
 
 namespace {
 
@@ -14,38 +17,9 @@ const QString goldens = QStringLiteral(MORVALEN_TEST_DATA "/golden");
 const QString svdFixture = QStringLiteral(MORVALEN_SVD_FIXTURE "/device.svd");
 const QString svdGolden = QStringLiteral(MORVALEN_SVD_FIXTURE "/device.xml");
 
-struct ToolRun
-{
-  int status = -1;
-  QByteArray out, err;
-};
-
 ToolRun regconv(const QStringList &arguments, const QString &directory = QString())
 {
-  QProcess p;
-  if (!directory.isEmpty())
-    p.setWorkingDirectory(directory);
-  p.start(program, arguments);
-  ToolRun r;
-  if (!p.waitForFinished(60000))
-    return r;
-  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
-}
-
-QByteArray readFile(const QString &path)
-{
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing " + path.toUtf8() + ">");
-}
-
-void writeFile(const QString &path, const QByteArray &text)
-{
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(text);
+  return run(program, arguments, directory);
 }
 
 int xmllint(const QString &path)
