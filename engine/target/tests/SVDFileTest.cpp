@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -299,4 +300,94 @@ TEST(SVDFileTest, BuildersSetOnlyGivenAttributesInOrder)
   svd.computeAddresses(svd.rootElement(), 0);
   EXPECT_EQ(reg->start(), 0xE000E010u);
   EXPECT_EQ(field->start(), 16u);
+}
+
+TEST(SVDFileTest, GeneratedDeviceConvertsEveryRegister)
+{
+  // A device of many peripherals, every other one derived from the one
+  // before it; each register array and field placed by a rule the checks
+  // below compute on their own.
+  const int peripherals = 200, registers = 12;
+  QByteArray svd = "<?xml version=\"1.0\"?>\n<device><name>GEN</name><size>32</size><peripherals>\n";
+  for (int p = 0; p < peripherals; ++p) {
+    const QByteArray name = "P" + QByteArray::number(p);
+    const QByteArray base = "0x" + QByteArray::number(0x40000000u + uint32_t(p) * 0x1000u, 16);
+    if (p % 2) {
+      svd += "<peripheral derivedFrom=\"P" + QByteArray::number(p - 1) + "\"><name>" + name +
+             "</name><baseAddress>" + base + "</baseAddress></peripheral>\n";
+      continue;
+    }
+    svd += "<peripheral><name>" + name + "</name><baseAddress>" + base + "</baseAddress>"
+           "<interrupt><name>" + name + "_IRQ</name><value>" + QByteArray::number(p / 2) + "</value></interrupt>"
+           "<registers>\n";
+    for (int r = 0; r < registers; ++r) {
+      svd += "<register><name>R" + QByteArray::number(r) + (r % 3 == 0 ? "[%s]" : "") + "</name>";
+      if (r % 3 == 0)
+        svd += "<dim>4</dim><dimIncrement>0x4</dimIncrement>";
+      svd += "<addressOffset>0x" + QByteArray::number(r * 0x40, 16) + "</addressOffset><fields>";
+      for (int f = 0; f < 4; ++f)
+        svd += "<field><name>F" + QByteArray::number(f) + "</name><bitOffset>" + QByteArray::number(f * 8) +
+               "</bitOffset><bitWidth>" + QByteArray::number(f + 1) + "</bitWidth></field>";
+      svd += "</fields></register>\n";
+    }
+    svd += "</registers></peripheral>\n";
+  }
+  svd += "</peripherals></device>\n";
+  QTemporaryDir dir;
+  const QString path = dir.filePath("generated.svd");
+  writeFile(path, svd);
+  SVDFile file;
+  file.setInterruptTableSize(256);
+  ASSERT_TRUE(file.load(path, 0, nullptr)) << file.errorText;
+  file.computeAddresses(file.rootElement(), 0);
+
+  int groups = 0, registersSeen = 0, fields = 0;
+  for (MemoryMapElement *g = file.rootElement()->firstElementChild(); g; g = g->nextElementSibling(), ++groups) {
+    const uint32_t base = 0x40000000u + uint32_t(groups) * 0x1000u;
+    ASSERT_EQ(g->name(), "P" + QString::number(groups));
+    ASSERT_EQ(g->start(), base);
+    int index = 0;
+    for (MemoryMapElement *r = g->firstElementChild(); r; r = r->nextElementSibling(), ++index) {
+      // Registers 0, 3, 6, 9 are arrays of four.
+      int number = 0, element = 0;
+      for (int k = 0, left = index; k < registers; ++k) {
+        const int n = k % 3 == 0 ? 4 : 1;
+        if (left < n) {
+          number = k;
+          element = left;
+          break;
+        }
+        left -= n;
+      }
+      const QString expectedName =
+        "R" + QString::number(number) + (number % 3 == 0 ? "[" + QString::number(element) + "]" : QString());
+      ASSERT_EQ(r->name(), expectedName) << g->name().toStdString();
+      EXPECT_EQ(r->start(), base + uint32_t(number) * 0x40u + uint32_t(element) * 4u) << expectedName.toStdString();
+      EXPECT_EQ(r->size(), 4u);
+      int f = 0;
+      for (MemoryMapElement *field = r->firstElementChild(); field; field = field->nextElementSibling(), ++f) {
+        EXPECT_EQ(field->start(), uint32_t(f * 8));
+        EXPECT_EQ(field->size(), uint32_t(f + 1));
+        ++fields;
+      }
+      EXPECT_EQ(f, 4);
+      ++registersSeen;
+    }
+  }
+  EXPECT_EQ(groups, peripherals);
+  EXPECT_EQ(registersSeen, peripherals * (registers + 3 * 4));
+  EXPECT_EQ(fields, registersSeen * 4);
+  EXPECT_EQ(file.highestInterrupt, peripherals / 2 - 1);
+  EXPECT_EQ(file.interruptNames[42], "P84");
+
+  // Saved, the map is well-formed XML that loads back to the same numbers.
+  const QString saved = dir.filePath("generated.xml");
+  ASSERT_TRUE(file.save(saved)) << file.errorText;
+  EXPECT_EQ(QProcess::execute("xmllint", {"--noout", saved}), 0);
+  MemoryMap again;
+  ASSERT_TRUE(again.load(saved, QString(), false));
+  const QList<MemoryMapElement *> a = file.allElements(), b = again.allElements();
+  ASSERT_EQ(a.size(), b.size());
+  for (int i = 0; i < a.size(); ++i)
+    ASSERT_EQ(a[i]->start(), b[i]->start()) << i;
 }
