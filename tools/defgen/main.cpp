@@ -134,8 +134,8 @@ void HeaderWriter::writeRegister(const MemoryMapElement *reg)
       if (!b.isEmpty())
         line("#define " + p + b + " " + p + s);
       const uint32_t r = reg->start(), base = o.bitBandBase;
-      if (base != 0xFFFFFFFFu && r >= base && uint64_t(r) < uint64_t(base) + 0x2000000u) {
-        const uint32_t a = base + 0x2000000u + (r - base) * 32u + shift * 4u;
+      if (base != 0xFFFFFFFFu && r >= base && uint64_t(r) < uint64_t(base) + o.bitBandSize) {
+        const uint32_t a = base + o.bitBandSize + (r - base) * 32u + shift * 4u;
         line("#define " + p + s + "_BITBAND_ADDRESS " + hex(a));
         line("#define " + p + s + "_BITBAND (*(volatile unsigned *)" + hex(a) + ")");
       }

@@ -148,7 +148,7 @@ int main(int argc, char **argv)
         break;
       }
     const int first = irqStart < unsigned(document.interruptCount()) ? int(irqStart) : document.interruptCount();
-    CortexMCoreRegisters::addNvicRegisters(document, int(nvicBits > 32 ? 32 : nvicBits), first, !ignoreDescription);
+    CortexMCoreRegisters::addNvicRegisters(document, int(nvicBits), first, !ignoreDescription);
   }
   if (include && top) {
     MemoryMapElement *e = static_cast<MemoryMapElement *>(document.createElement(xmlStringCopy("include")));
