@@ -19,6 +19,10 @@ public:
   // Stores the property as the node's own setting for the configuration.
   virtual void setPropertyValue(const PropertyClass *propertyClass, const QString &configuration,
                                 const QString &text) = 0;
+  // The node's own setting of the property for exactly that configuration,
+  // without inheritance or collecting; the null text when it has none.
+  virtual QString localPropertyValue(const PropertyClass *propertyClass,
+                                     const QString &configuration) const = 0;
   // True when the node holds its own setting of the property for the
   // configuration.
   virtual bool hasPropertyValue(const PropertyClass *propertyClass,

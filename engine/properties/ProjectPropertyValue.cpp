@@ -33,5 +33,11 @@ void ProjectPropertyValue::setPropertyValue(const QString &text)
 
 QString ProjectPropertyValue::propertyValue() const
 {
-  return node_ ? node_->propertyValue(propertyClass(), configuration_) : QString();
+  if (!node_ || !propertyClass())
+    return QString();
+  // A string list collects its pieces from every level when looked up; the
+  // grid shows and edits only the piece this node holds.
+  if (propertyClass()->type() == PropertyClass::StringList)
+    return node_->localPropertyValue(propertyClass(), configuration_);
+  return node_->propertyValue(propertyClass(), configuration_);
 }

@@ -5,7 +5,8 @@
 class ProjectNodeInterface;
 
 // A value stored on a project node for one configuration.  A class that is
-// not per-configuration always uses "Common".
+// not per-configuration always uses "Common".  Reading gives the looked-up
+// value, except for a string list, which reads the node's own piece only.
 class ProjectPropertyValue : public PropertyValue
 {
 public:

@@ -412,3 +412,42 @@ TEST(ProjectValues, ConfigurationsAndInheritance)
   DynamicFolderPropertyValue noNode(&filter, nullptr);
   EXPECT_TRUE(noNode.valueText().isEmpty());
 }
+
+// A node whose lookup collects string lists from an outer level, as the
+// project tree does.
+class CollectingNode : public TestProjectNode
+{
+public:
+  QString propertyValue(const PropertyClass *propertyClass,
+                        const QString &configuration) const override
+  {
+    QString own = TestProjectNode::propertyValue(propertyClass, configuration);
+    if (propertyClass->type() != PropertyClass::StringList)
+      return own;
+    return own.isEmpty() ? outer : outer + QLatin1Char(';') + own;
+  }
+  QString outer = QStringLiteral("S");
+};
+
+TEST(ProjectValues, StringListShowsTheNodesOwnPiece)
+{
+  PropertyClass list(QStringLiteral("c_preprocessor_definitions"), PropertyClass::StringList,
+                     QString(), QString(), QString(), QString());
+  PropertyClass text(QStringLiteral("t"), PropertyClass::String, QString(), QString(), QString(),
+                     QString());
+  CollectingNode node;
+  ProjectPropertyValue listValue(&list, QStringLiteral("Debug"), &node);
+  ProjectPropertyValue textValue(&text, QStringLiteral("Debug"), &node);
+  EXPECT_TRUE(listValue.valueText().isNull()) << "nothing of its own yet";
+  listValue.setValue("P");
+  EXPECT_EQ(listValue.valueText(), QStringLiteral("P"));
+  EXPECT_EQ(node.propertyValue(&list, QStringLiteral("Debug")), QStringLiteral("S;P"));
+  textValue.setValue("x");
+  EXPECT_EQ(textValue.valueText(), QStringLiteral("x"));
+  // A piece under "Common" is not the node's own piece for "Debug".
+  node.settings.clear();
+  node.settings.insert(qMakePair(QStringLiteral("Common"), list.name()), QStringLiteral("C"));
+  EXPECT_TRUE(listValue.valueText().isEmpty());
+  std::unique_ptr<PropertyValue> copy(listValue.clone());
+  EXPECT_TRUE(copy->valueText().isEmpty());
+}

@@ -24,6 +24,11 @@ public:
   {
     settings.insert(qMakePair(configuration, propertyClass->name()), text);
   }
+  QString localPropertyValue(const PropertyClass *propertyClass,
+                             const QString &configuration) const override
+  {
+    return settings.value(qMakePair(configuration, propertyClass->name()));
+  }
   bool hasPropertyValue(const PropertyClass *propertyClass,
                         const QString &configuration) const override
   {

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "PunctuationProvider.h"
+
+#include <QString>
+#include <QStringList>
+
+class BuildLogEvent;
+class DiagnosticParser;
+class ProjectElement;
+
+// What a build reports to and runs through.  The project system hands one
+// to every per-node build and to the checks that report why a node is out
+// of date; the command runner, the recording proxy of parallel builds and
+// the quiet builders derive from it.  Every operation of the base does
+// nothing (poll answers false, diagnosticParser null), so a builder only
+// supplies what it shows or runs.
+class Builder : public PunctuationProvider
+{
+public:
+  Builder();
+  ~Builder() override;
+
+  // Opens a report group (a node's build, a command) and returns its record.
+  virtual BuildLogEvent *beginGroup(ProjectElement *node, const QString &title,
+                                    const QString &configuration, int flags);
+  virtual void endGroup(ProjectElement *node, const QString &configuration);
+  virtual void beginNode(ProjectElement *node, const QString &configuration);
+  // Stores the number of steps a node's build will take.
+  virtual void setStepCount(ProjectElement *node, const QString &configuration, int count);
+  // Runs a command in a working directory and waits for it.
+  virtual void runCommand(const QString &workingDirectory, const QStringList &arguments,
+                          const QString &outputFile);
+  // Starts a command; poll answers true once it has ended.
+  virtual void startCommand(const QString &workingDirectory, const QStringList &arguments,
+                            const QString &outputFile);
+  virtual bool poll();
+  virtual void nextStep();
+  virtual void error(const QString &text);
+  virtual void warning(const QString &text);
+  virtual void note(const QString &text);
+  virtual void message(const QString &text);
+  virtual void status(const QString &text);
+  virtual void terminate();
+  virtual DiagnosticParser *diagnosticParser();
+  // Puts a group record opened elsewhere on the builder's group stack.
+  virtual void pushGroup(BuildLogEvent *group);
+
+  // The step count the last setStepCount gave, and the build flags word of
+  // the running build.
+  int stepCount = 0;
+  int buildFlags = 0;
+};

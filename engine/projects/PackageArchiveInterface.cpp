@@ -1,0 +1,3 @@
+#include "PackageArchiveInterface.h"
+
+PackageArchiveInterface::~PackageArchiveInterface() = default;

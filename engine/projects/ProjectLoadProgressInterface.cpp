@@ -1,0 +1,3 @@
+#include "ProjectLoadProgressInterface.h"
+
+ProjectLoadProgressInterface::~ProjectLoadProgressInterface() = default;

@@ -1,0 +1,434 @@
+#pragma once
+
+#include "Path.h"
+#include "PropertyChange.h"
+#include "PropertyClass.h"
+#include "PropertyTraceEntry.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class MacroPropertyClass;
+class PackageArchiveInterface;
+class ProjectElement;
+class ProjectItem;
+class ProjectLoadProgressInterface;
+class PropertyGroupFileCache;
+class PropertyValueGroupClass;
+class PropertyValueList;
+class SystemMacros;
+
+// The project model: owns the loaded solution tree, the registry of project
+// property definitions, the build-macro descriptions, the change log of
+// property edits, the cache of property-group files and the two flags of a
+// running build.  One instance exists per program (instance()); the
+// toolchain's subclass is made at start-up.
+//
+// Conventions.  Tree operations take the node first and accept a null node,
+// answering false, null or an empty text.  Configurations are given by
+// name.  A property is looked up on the node and then on every enclosing
+// node, at each level under the configuration, the configurations it
+// inherits and "Common"; string lists collect the pieces of every level.
+//
+// The solution-file reader and writer, the build and the explorer extend
+// this class in their own source files; the operations here are the tree,
+// the lookup, configurations, structural edits, the build macros and the
+// change log.
+class ProjectSystem : public QObject
+{
+  Q_OBJECT
+
+public:
+  typedef QMap<QString, QString> MacroMap;
+  typedef QList<ProjectElement *> NodeList;
+
+  // fileTypes and projectTypes are the enumerations of "file_type" and
+  // "project_type"; templatesPath is the ";"-separated search list of
+  // project-template files (macros allowed).  The new instance becomes the
+  // process's project system.
+  ProjectSystem(const QStringList &fileTypes, const QStringList &projectTypes,
+                const QString &templatesPath);
+  // Destroys the property definitions and a solution still loaded.
+  ~ProjectSystem() override;
+
+  static ProjectSystem *instance();
+
+  // ---- The tree ----------------------------------------------------------
+
+  ProjectElement *newConfiguration(ProjectElement *parent, const QString &name);
+  // A detached deep copy (copy-constructed nodes sharing attribute maps).
+  ProjectElement *copySubtree(const ProjectElement *node);
+
+  static bool isSolution(const ProjectElement *node);
+  static bool isConfiguration(const ProjectElement *node);
+  static bool isProject(const ProjectElement *node);
+  static bool isFolder(const ProjectElement *node);
+  static bool isFile(const ProjectElement *node);
+  // "Solution", "Configuration", "Project", "Folder", "File"; null text for
+  // no node or another kind.
+  static QString kindName(const ProjectElement *node);
+  static QString kindElementName(const ProjectElement *node);
+  static ProjectElement *parent(const ProjectElement *node);
+  static ProjectElement *firstChild(const ProjectElement *node);
+  static ProjectElement *nextSibling(const ProjectElement *node);
+  static ProjectElement *parentFolder(const ProjectElement *node);
+  // The nearest project (solution) at or above the node.
+  static ProjectElement *projectOf(const ProjectElement *node);
+  static ProjectElement *solutionOf(const ProjectElement *node);
+
+  ProjectElement *solution() const { return root_; }
+  bool hasSolution() const { return root_ != nullptr; }
+  // Makes root (detached, owned from now on) the loaded solution and
+  // rebuilds the indexes.  A solution loaded before is destroyed first.
+  void setSolution(ProjectElement *root);
+  // A new empty solution "directory/name.kqp" (version "2", no
+  // configurations) made the loaded solution; its directory is created.
+  virtual ProjectElement *newSolution(const QString &name, const QString &directory);
+
+  static ProjectItem *nodeItem(const ProjectElement *node);
+  static void setNodeItem(ProjectElement *node, ProjectItem *item);
+  static bool isImported(const ProjectElement *node);
+
+  static bool hasAttribute(const ProjectElement *node, const QString &name);
+  static QString attribute(const ProjectElement *node, const QString &name);
+  static void setAttribute(ProjectElement *node, const QString &name, const QString &value);
+  static void setName(ProjectElement *node, const QString &name);
+  static void setFileName(ProjectElement *node, const QString &fileName);
+  static QString fileNameText(const ProjectElement *node);
+
+  // Appends child; a configuration child enters the parent's configuration
+  // map under its display name.  Marks the parent modified.
+  static void appendChild(ProjectElement *parent, ProjectElement *child);
+  // Unlinks child (not destroyed) and drops it from the configuration map.
+  static void removeChild(ProjectElement *parent, ProjectElement *child);
+  // Unlinks the node, destroys it when asked, and rebuilds the indexes when
+  // it was a project or a solution.
+  void removeNode(ProjectElement *node, bool destroy);
+  static void deleteNode(ProjectElement *node);
+  static ProjectElement *configurationNode(const ProjectElement *node, const QString &name);
+  static const QMap<QString, ProjectElement *> &configurationMap(const ProjectElement *node);
+  static ProjectElement *findFileChild(const ProjectElement *parent, const QString &fileName);
+  // The first child folder whose display name is name.
+  ProjectElement *childFolder(const ProjectElement *node, const QString &name);
+  // Depth-first from the node itself: the first node of that display name.
+  ProjectElement *findNode(ProjectElement *node, const QString &name);
+  static QStringList inheritedConfigurations(const ProjectElement *node, const QString &name);
+  static bool isConfigurationName(const ProjectElement *node, const QString &name);
+
+  // Project nodes among the node, its following siblings and all below.
+  static int projectCount(const ProjectElement *node);
+  // Files of the node and, recursively, of its folders.
+  static int fileCount(const ProjectElement *node);
+  static int childProjectCount(const ProjectElement *node);
+
+  // With recursive cleared, nested solutions are not entered.
+  static bool isModified(const ProjectElement *node, bool recursive);
+  bool isSolutionModified() const;
+  static void clearModified(ProjectElement *node, bool recursive);
+
+  // Path queries resolve the node for the configuration first.
+  Path path(ProjectElement *node, const QString &configuration);
+  QString filePath(ProjectElement *node, const QString &configuration);
+  QString absoluteFilePath(ProjectElement *node, const QString &configuration);
+  QString fileName(ProjectElement *node, const QString &configuration);
+  QString fileExtension(ProjectElement *node, const QString &configuration, bool lastDot);
+  QString baseName(ProjectElement *node, const QString &configuration, bool lastDot);
+  QString dirPath(ProjectElement *node, const QString &configuration, bool absolute);
+  QString expandedFileName(ProjectElement *node, const QString &configuration);
+  bool isInBaseDirectory(ProjectElement *node, const QString &configuration);
+  // Forgets the resolved paths of the project and everything in it; emits
+  // projectChanged.
+  void invalidatePaths(ProjectElement *project);
+  static QString directoryOrDot(const QString &text);
+
+  // "Name", else the last component of the file name, else "<NULL>".
+  static QString nodeName(ProjectElement *node);
+
+  ProjectElement *findNodeByPath(ProjectElement *start, const QString &configuration,
+                                 const Path &path);
+  bool containsPath(ProjectElement *node, const QString &configuration, const Path &path);
+  ProjectElement *findFileByExpandedName(ProjectElement *start, const QString &configuration,
+                                         const QString &name);
+
+  // The key of a project in the root's project map; empty when absent.
+  QString projectKey(const ProjectElement *node) const;
+  // By key in the node's solution, then each enclosing solution.
+  static ProjectElement *findProject(const ProjectElement *node, const QString &name);
+  void reindex(ProjectLoadProgressInterface *progress = nullptr);
+  void rename(ProjectElement *node, const QString &name);
+  void closeSolution();
+
+  const QMap<QString, ProjectElement *> &solutionMap() const { return solutions_; }
+  const QStringList &projectNames() const { return projectNames_; }
+  const QStringList &solutionNames() const { return solutionNames_; }
+
+  // ---- Property lookup ---------------------------------------------------
+
+  // The value with inheritance (see the class comment); the class default
+  // when no level sets it.  The trace, when given, receives every value
+  // found in lookup order, and the default when it was used.
+  QString propertyValue(const ProjectElement *node, const PropertyClass *property,
+                        const QString &configuration, PropertyTrace *trace = nullptr) const;
+  // The value of the registered property of that name (an unregistered name
+  // is looked up as a plain string with an empty default).
+  QString propertyValue(const ProjectElement *node, const QString &name,
+                        const QString &configuration) const;
+  // The node's own value for exactly that configuration; null when none.
+  static QString localPropertyValue(const ProjectElement *node, const PropertyClass *property,
+                                    const QString &configuration);
+  // One step of the lookup; accumulator takes the piece in front.
+  static bool lookUpOn(const ProjectElement *node, const QString &configuration,
+                       const QString &name, QString &accumulator, PropertyTrace *trace);
+  // Stores a value without logging it.
+  void setLocalValue(ProjectElement *node, const QString &name, const QString &configuration,
+                     const QString &value);
+  // Stores a value, logs the change and emits propertyChanged.
+  void setPropertyValue(ProjectElement *node, const PropertyClass *property,
+                        const QString &configuration, const QString &value);
+  // setPropertyValue on the node's project, and asks for its explorer item
+  // to show the properties again.
+  void setProjectPropertyValue(ProjectElement *node, const PropertyClass *property,
+                               const QString &configuration, const QString &value);
+  void appendPropertyValue(ProjectElement *node, const QString &configuration,
+                           const PropertyClass *property, const QString &text);
+
+  QString expandMacros(ProjectElement *node, const QString &text, const QString &configuration);
+  QStringList expandMacrosInList(ProjectElement *node, const QStringList &list,
+                                 const QString &configuration);
+  QString expandedPropertyValue(ProjectElement *node, const PropertyClass *property,
+                                const QString &configuration);
+  QString expandedPropertyValue(ProjectElement *node, const QString &name,
+                                const QString &configuration);
+  QString expandedPropertyValueWith(ProjectElement *node, const PropertyClass *property,
+                                    const QString &configuration, const MacroMap &extraMacros);
+  // One option per list item: prefix + item, or prefix + "\"" + item + "\"".
+  QStringList optionList(const QString &prefix, ProjectElement *node,
+                         const PropertyClass *property, const QString &configuration,
+                         bool expand, bool escaped, bool quote);
+
+  QStringList projectDependencyNames(const ProjectElement *node, const QString &configuration,
+                                     bool localOnly) const;
+  NodeList projectDependencies(const ProjectElement *node, const QString &configuration) const;
+  // The node, then its dependencies depth-first in first-visit order.  A
+  // dependency cycle ends the walk; when cycle is given it receives the
+  // names of the first cycle met, its first project repeated at the end
+  // ("A", "B", "A"), and stays empty without one.
+  NodeList dependencyClosure(ProjectElement *node, const QString &configuration,
+                             QStringList *cycle = nullptr) const;
+  // Each project after the projects it depends on, each once; a cycle is
+  // broken at the project being visited and named as above.
+  NodeList projectsInBuildOrder(ProjectElement *node, const QString &configuration,
+                                QStringList *cycle = nullptr) const;
+  NodeList indexedSourceFiles(ProjectElement *node, const QString &configuration);
+
+  // ---- Property values ---------------------------------------------------
+
+  // What the property grid shows for a property group on a node.
+  QString propertyGroupValue(ProjectElement *node, const QString &configuration,
+                             const PropertyValueGroupClass *group) const;
+
+  // ---- Configurations ----------------------------------------------------
+
+  enum ConfigurationNameFlags
+  {
+    WithCommon = 1,
+    WithHidden = 2,
+    WithVisible = 4
+  };
+  // Sorted names of the node's solution (the loaded one for no node) and
+  // the solutions around it; "Common" alone when none qualifies.
+  QStringList configurationNames(const ProjectElement *node, int flags) const;
+  static bool isShownConfiguration(const ProjectElement *node);
+  static bool isHiddenConfiguration(const ProjectElement *node);
+  void setInheritedConfigurations(ProjectElement *node, const QString &configuration,
+                                  const QStringList &list);
+  void removeConfigurationEverywhere(ProjectElement *node, const QString &name);
+  QStringList batchBuildConfigurations(const ProjectElement *node,
+                                       const QString &configuration) const;
+  // Rebuilds a solution's inherited-configurations map.
+  static void rebuildInheritedConfigurations(ProjectElement *solution);
+
+  // ---- Structural edits --------------------------------------------------
+
+  // A new file under the parent, or under its first folder whose filter
+  // takes the file's extension.
+  ProjectElement *addFile(ProjectElement *parent, const QString &path);
+  ProjectElement *findOrCreateFolder(ProjectElement *parent, const QString &name,
+                                     const QString &filter);
+  // A project with its "Common" configuration ("project_directory" relative
+  // to the parent's directory when possible, "project_type").
+  virtual ProjectElement *newProject(ProjectElement *parent, const QString &name,
+                                     const QString &directory, const QString &projectType);
+  void setDynamicFolder(ProjectElement *folder, const QString &path, const QString &filter,
+                        bool recurse, const QString &exclude);
+  // Fills a dynamic folder from its directory; returns the directory used.
+  QString refreshDynamicFolder(ProjectElement *folder);
+
+  // ---- Project system ----------------------------------------------------
+
+  // The registry of project property definitions; a later class of a name
+  // replaces the earlier one.
+  void registerPropertyClass(PropertyClass *propertyClass);
+  void unregisterPropertyClass(PropertyClass *propertyClass);
+  PropertyClass *propertyClass(const QString &name) const;
+  const QMap<QString, PropertyClass *> &registry() const { return registry_; }
+  // The build-macro descriptions, in their order.
+  const PropertyClassList &macroDescriptions() const { return macroDescriptions_; }
+
+  // A new list (owned by the caller) of the values that apply to the node.
+  virtual PropertyValueList *propertyClasses(ProjectElement *node,
+                                             const QString &configuration) = 0;
+  // A solution's file directory, a project's directory, the project
+  // directory of a folder or file; empty for a configuration.
+  virtual QString directory(ProjectElement *node);
+  virtual QString fileType(ProjectElement *node, const QString &configuration) = 0;
+  virtual QString objectFileExtension() const;
+  virtual QString libraryFileExtension() const;
+  virtual QString executableFileExtension() const;
+  virtual QString projectTemplatesPath() const;
+  // The build macros of a node for a configuration.
+  virtual MacroMap macros(ProjectElement *node, const QString &configuration);
+  virtual void upgradeNode(ProjectElement *node);
+  virtual QString upgradeValue(const QString &text);
+  virtual QString platform() const;
+  virtual QString outputFileName(ProjectElement *node, const QString &configuration,
+                                 bool final) = 0;
+  virtual void outputFileNames(ProjectElement *node, const QString &configuration,
+                               QStringList &names);
+  virtual bool isExecutableProject(ProjectElement *node, const QString &configuration) = 0;
+  virtual bool isCompilable(ProjectElement *node, const QString &configuration) = 0;
+  virtual bool isCompiled(ProjectElement *node, const QString &configuration) = 0;
+  virtual bool isExcludedFromBuild(ProjectElement *node, const QString &configuration) = 0;
+  virtual int buildStepCount(ProjectElement *node, const QString &configuration, int flags) = 0;
+  virtual bool isUnityBuildFolder(ProjectElement *node, const QString &configuration,
+                                  int flags) = 0;
+  virtual bool canPreprocess(ProjectElement *node, const QString &configuration);
+  virtual bool canAnalyze(ProjectElement *node, const QString &configuration);
+
+  QString projectDirectory(ProjectElement *node);
+  QString solutionDirectory();
+  // A file of the type below the node, else the file the toolchain property
+  // names (as written when it exists, else in the project directory).
+  bool memoryMapFile(ProjectElement *node, const QString &configuration, QString &path);
+  bool sectionPlacementFile(ProjectElement *node, const QString &configuration, QString &path);
+  // The output file a node of a build kind makes (see the build kinds of the
+  // standard project system).
+  QString outputFileOfKind(int kind, ProjectElement *node, const QString &configuration,
+                           bool absolute);
+
+  // Packages named in "package_dependencies" of every project, in tree
+  // order, each once.
+  void collectPackageDependencies(ProjectElement *solution, QStringList &names);
+  // Adds the files of a tree to an archive under names relative to the
+  // base directory.
+  void addFilesToArchive(const QString &baseDirectory, ProjectElement *first,
+                         PackageArchiveInterface *archive);
+
+  // ---- Change log --------------------------------------------------------
+
+  void clearProperty(ProjectElement *node, const QString &propertyName,
+                     const QString &configuration);
+  void resetProperty(ProjectElement *node, const PropertyClass *property,
+                     const QString &configuration);
+  void revertChangesSince(const QDateTime &time);
+  // Renames a configuration of the solution, with the items of every
+  // inheritance list and the configuration children of the nodes below.
+  bool renameConfiguration(ProjectElement *solution, const QString &oldName,
+                           const QString &newName);
+  static void replaceInAttributes(ProjectElement *node, const QString &from, const QString &to);
+  static NodeList fileNodes(const ProjectElement *node);
+  static bool hasLocalSettings(const ProjectElement *node);
+  // Newest first.
+  const QList<PropertyChange> &changeLog() const { return changeLog_; }
+  void clearChangeLog() { changeLog_.clear(); }
+  // The clock of the change log (tests set their own; null: the real one).
+  void setClock(QDateTime (*clock)()) { clock_ = clock; }
+
+  // ---- Build state -------------------------------------------------------
+
+  bool buildFailed = false;
+  bool terminateRequested = false;
+
+  // How the window layer learns that a node's explorer item needs updates
+  // (flags 1 children, 2 label and properties, 4 source-control status).
+  typedef void (*ItemUpdateHook)(ProjectItem *item, int flags);
+  static void setItemUpdateHook(ItemUpdateHook hook);
+
+  PropertyGroupFileCache *propertyGroupFileCache() const { return groupFiles_.get(); }
+
+  // The shared enumerations of "file_flag" and friends, and of
+  // "file_codec" (value~~group, "Default" first).
+  static QStringList paletteColorNames();
+  static QStringList fileCodecNames();
+
+  // The property definitions, by member.
+  PropertyClass *date_created, *date_modified, *Platform, *full_path, *relative_path, *Name,
+      *file_name, *file_codec, *file_open_with, *file_type, *file_flag, *project_flag,
+      *solution_flag, *filter, *path_, *dynamic_filter, *recurse, *exclude, *project_type,
+      *name, *project_directory, *full_project_directory, *project_dependencies,
+      *project_can_build_in_parallel, *macros_, *package_dependencies,
+      *batch_build_configurations, *inherited_configurations, *public_configurations,
+      *private_configurations, *project_inhibit_indexing, *build_toolchain_directory,
+      *build_treat_warnings_as_errors, *build_suppress_warnings, *build_intermediate_directory,
+      *build_output_directory, *build_root_output_directory, *build_object_file_name,
+      *build_executable_file_name, *build_library_file_name, *build_quietly,
+      *build_debug_information, *build_exclude_from_build, *build_always_rebuild,
+      *stage_output_filepath, *stage_command, *stage_command_wd, *stage_set_readonly,
+      *stage_post_build_command, *stage_post_build_command_wd, *combine_output_filepath,
+      *combine_command, *combine_command_wd, *combine_set_readonly, *property_groups_file_path;
+
+signals:
+  void solutionLoaded();
+  void solutionPackageDependencies(const QStringList &names);
+  void fileSaved(const Path &path);
+  void configurationsChanged(ProjectElement *solution);
+  void projectChanged(ProjectElement *project);
+  void propertyChanged(const PropertyClass *property);
+
+protected:
+  // Expands with the global and system macro tables only.
+  QString expandGlobalMacros(const QString &text) const;
+  SystemMacros *systemMacros() const;
+  QDateTime now() const;
+  // Removes the configuration child when only its "Name" is left.
+  void dropEmptyConfiguration(ProjectElement *node, ProjectElement *configurationChild);
+
+private:
+  PropertyClass *make(PropertyClass *propertyClass, bool registered = true);
+  void createPropertyClasses(const QStringList &fileTypes, const QStringList &projectTypes);
+  void fill(ProjectElement *folder, const QString &directory, const QString &writtenDirectory,
+            const QString &filter, bool recursion, const QStringList &excludes,
+            QStringList &walk);
+  bool findFileOfTypeBelow(ProjectElement *node, const QString &configuration,
+                           const QString &type, QString &result);
+  // Projects depth-first through their dependencies, each once; with
+  // dependenciesFirst a project follows the projects it depends on.
+  NodeList walkDependencies(const NodeList &starts, const QString &configuration,
+                            QStringList *cycle, bool dependenciesFirst) const;
+  bool namedFile(ProjectElement *node, const QString &configuration, const QString &type,
+                 const QString &propertyName, QString &path);
+
+  ProjectElement *root_ = nullptr;
+  QMap<QString, PropertyClass *> registry_;
+  std::vector<std::unique_ptr<PropertyClass>> owned_;
+  PropertyClassList macroDescriptions_;
+  QMap<QString, ProjectElement *> solutions_;
+  QStringList projectNames_;
+  QStringList solutionNames_;
+  QString templatesPath_;
+  QList<PropertyChange> changeLog_;
+  std::unique_ptr<PropertyGroupFileCache> groupFiles_;
+  std::unique_ptr<SystemMacros> ownMacros_;
+  QDateTime (*clock_)() = nullptr;
+  QString openedSolutionFileName_;
+  // The modified flag of the configuration child the last setLocalValue or
+  // clearProperty touched, before it did.
+  bool lastConfigurationModified_ = false;
+};

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "BuildStep.h"
+#include "ProjectSystem.h"
+
+#include <vector>
+
+class Builder;
+class PropertyValueGroupFile;
+
+// The toolchain-independent project system: how a node takes part in a
+// build (its build kind), which properties a node shows, the unity-build
+// folders and build-step counts, the outputs of the link step and their
+// existence checks, and the file-type rule.  The toolchain project systems
+// derive from it and supply the property lists and output names through
+// the virtual operations below.
+//
+// Build kinds (buildKind): 0 none, 1 excluded, 2 C, 3 C++, 4 assembly,
+// 5 link input, 7 executable project, 8 library project, 9 staged file or
+// staging project, 10 combining project.  Build flags used here: 0x10 the
+// children have build steps of their own, 0x400 unity builds off.
+class StandardProjectSystem : public ProjectSystem
+{
+  Q_OBJECT
+
+public:
+  enum BuildKind
+  {
+    NoBuild = 0,
+    ExcludedBuild = 1,
+    CBuild = 2,
+    CppBuild = 3,
+    AssemblyBuild = 4,
+    LinkInputBuild = 5,
+    ExecutableBuild = 7,
+    LibraryBuild = 8,
+    StagedBuild = 9,
+    CombiningBuild = 10
+  };
+  enum
+  {
+    ChildrenHaveStepsFlag = 0x10,
+    UnityBuildsOffFlag = 0x400
+  };
+
+  StandardProjectSystem(const QStringList &fileTypes, const QStringList &projectTypes,
+                        const QString &templatesPath);
+  ~StandardProjectSystem() override;
+
+  // ---- ProjectSystem ----
+  PropertyValueList *propertyClasses(ProjectElement *node, const QString &configuration) override;
+  // "file_type" when set, else the cached type, else by extension (and the
+  // document type of XML files).
+  QString fileType(ProjectElement *node, const QString &configuration) override;
+  bool isExecutableProject(ProjectElement *node, const QString &configuration) override;
+  bool isCompilable(ProjectElement *node, const QString &configuration) override;
+  bool isCompiled(ProjectElement *node, const QString &configuration) override;
+  bool isExcludedFromBuild(ProjectElement *node, const QString &configuration) override;
+  int buildStepCount(ProjectElement *node, const QString &configuration, int flags) override;
+  bool isUnityBuildFolder(ProjectElement *node, const QString &configuration,
+                          int flags) override;
+
+  // ---- The lists the toolchain gives (each appends to list) ----
+  virtual PropertyClassList &compilerPropertyClasses(ProjectElement *node,
+                                                     const QString &configuration,
+                                                     PropertyClassList &list);
+  virtual PropertyClassList &cppPropertyClasses(ProjectElement *node, const QString &configuration,
+                                                PropertyClassList &list);
+  virtual PropertyClassList &assemblerPropertyClasses(ProjectElement *node,
+                                                      const QString &configuration,
+                                                      PropertyClassList &list);
+  virtual PropertyClassList &linkerPropertyClasses(ProjectElement *node,
+                                                   const QString &configuration,
+                                                   PropertyClassList &list);
+  virtual void archiverPropertyClasses(ProjectElement *node, const QString &configuration,
+                                       PropertyClassList &list);
+  // The classes a project of the type shows.
+  virtual void projectTypePropertyClasses(ProjectElement *node, const QString &configuration,
+                                          PropertyClassList &list, const QString &projectType);
+  // projectTypePropertyClasses for every project type, in a fixed order.
+  virtual void allProjectTypePropertyClasses(ProjectElement *node, const QString &configuration,
+                                             PropertyClassList &list);
+  virtual void debugPropertyClasses(ProjectElement *node, const QString &configuration,
+                                    PropertyClassList &list);
+  virtual void processorPropertyClasses(ProjectElement *node, const QString &configuration,
+                                        PropertyClassList &list);
+  // Further files a build of the kind makes beside the output.
+  virtual void additionalOutputFiles(ProjectElement *node, const QString &configuration, int kind,
+                                     const QString &absoluteOutput, QStringList &files);
+
+  // ---- Project queries ----
+  QString projectType(ProjectElement *node, const QString &configuration);
+  bool canBuildInParallel(ProjectElement *project, const QString &configuration);
+  QString nodePlatform(ProjectElement *node);
+  QString fileCodec(ProjectElement *node);
+  int buildKind(ProjectElement *node, const QString &configuration);
+
+  // Depth-first from start: the first file of the type not excluded.
+  ProjectElement *findFileOfType(ProjectElement *start, const QString &configuration,
+                                 const QString &type);
+  PropertyValueGroupFile *propertyGroupsFile(ProjectElement *node, const QString &configuration);
+  PropertyValueGroupClass *propertyGroup(ProjectElement *node, const QString &configuration,
+                                         const QString &groupName);
+  // The file a file-valued property names, in the project directory when
+  // relative, handed to the installed opener (the main window); returns
+  // the path.
+  typedef void (*FileOpener)(const QString &path);
+  static void setFileOpener(FileOpener opener);
+  QString openPropertyFile(ProjectElement *node, const PropertyClass *property,
+                           const QString &configuration);
+
+  // ---- Unity builds and build steps ----
+  // Files at and after first (and below the other nodes) split by whether
+  // an exclude pattern matches some part of their expanded file name.
+  void partitionUnityFiles(ProjectElement *first, const QString &configuration,
+                           const QStringList &patterns, NodeList &included, NodeList &excluded);
+  void collectOutputFiles(ProjectElement *first, const QString &configuration,
+                          QStringList &outputs, bool final, int flags);
+  void collectInputFileNames(ProjectElement *first, const QString &configuration,
+                             QStringList &names);
+  void addFileSteps(ProjectElement *node, const QString &configuration, int flags,
+                    std::vector<BuildStep> &steps);
+
+  // ---- Outputs of the link step ----
+  bool outputExists(const QString &directory, const QString &fileName, QString &absolutePath,
+                    QDateTime &time, Builder *builder, bool quiet);
+  bool mapFile(ProjectElement *node, const QString &configuration, const QString &outputPath,
+               QString &result);
+  bool mapFileExists(ProjectElement *node, const QString &configuration,
+                     const QString &outputPath, Builder *builder, bool quiet);
+  bool postLinkOutputFile(ProjectElement *node, const QString &configuration,
+                          const QString &outputPath, QString &result);
+  bool postLinkOutputExists(ProjectElement *node, const QString &configuration,
+                            const QString &outputPath, Builder *builder, bool quiet);
+  void cleanLinkOutputs(ProjectElement *node, const QString &configuration,
+                        const QString &outputPath, bool quiet, Builder *builder);
+  // Removes a build output that exists, reporting it unless quiet.
+  bool removeBuildFile(const QString &path, Builder *builder, bool quiet);
+  bool linkerScriptFile(ProjectElement *node, const QString &configuration, QString &result);
+
+protected:
+  // Appends the registered classes of those names (unknown names skipped).
+  void appendClasses(PropertyClassList &list, const char *const *names, int count) const;
+
+private:
+  bool excludedByProperty(ProjectElement *node, const QString &configuration);
+  QStringList unityExcludePatterns(ProjectElement *folder, const QString &configuration);
+};

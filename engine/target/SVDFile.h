@@ -1,0 +1,74 @@
+#pragma once
+
+#include "MemoryMap.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class XMLDocument;
+class XMLElement;
+
+// A memory map read from a device's CMSIS-SVD file: a Processor document
+// element holding one RegisterGroup per peripheral (or per alternate
+// register view) with its registers, bit fields and enumerated values.  The
+// device's interrupt names are collected into a table that the caller sizes
+// before loading.
+class SVDFile : public MemoryMap
+{
+public:
+  enum Flags
+  {
+    SizesInBytes = 1,      // register sizes are bytes, not bits
+    IgnoreDescriptions = 2 // no description attributes
+  };
+
+  // The most elements one array (dim) may have; a larger one refuses the file.
+  static constexpr unsigned maximumDim = 65536;
+  // The most registers, fields and values one file may produce.
+  static constexpr unsigned maximumElements = 1u << 21;
+
+  SVDFile();
+  ~SVDFile() override;
+
+  // Reads the file and converts its device under a new Processor element.
+  // False (errorText set) when it can't be read or parsed, has no device
+  // element, or declares an array above maximumDim.
+  bool load(const QString &svdPath, int flags, const char *ignoreFieldName);
+  bool convert(const XMLDocument &svd, int flags, const char *ignoreFieldName);
+
+  // n empty interrupt-name slots; highestInterrupt back to 0.
+  void setInterruptTableSize(int n);
+  int interruptCount() const { return int(interruptNames.size()); }
+
+  // Element builders: each appends a new element to parent (the document
+  // element when parent is null) with its non-empty attributes in the order
+  // name, start, size, access, description, and returns it.
+  MemoryMapElement *addElement(MemoryMapElement *parent, const char *tag, const QString &name, const QString &start,
+                               const QString &size, const QString &access, const QString &description);
+  MemoryMapElement *addRegisterGroup(MemoryMapElement *parent, const QString &start, const QString &size,
+                                     const QString &name, const QString &description);
+  MemoryMapElement *addRegister(MemoryMapElement *parent, const QString &start, const QString &size,
+                                const QString &access, const QString &name, const QString &description);
+  MemoryMapElement *addBitField(MemoryMapElement *parent, const QString &start, const QString &size,
+                                const QString &name, const QString &description);
+
+  // A number in the notation of SVD files: decimal, 0x hexadecimal or
+  // #binary, with blanks around it; ok false when it isn't one.
+  static uint64_t svdNumber(const QString &text, bool *ok = nullptr);
+
+  // Interrupt names by number; null where none.
+  std::vector<QString> interruptNames;
+  int highestInterrupt = 0;
+
+private:
+  struct Conversion;
+  void convertPeripheral(Conversion &c, const XMLElement *peripheral, const XMLElement *peripherals);
+  void convertRegisters(Conversion &c, const XMLElement *parent, MemoryMapElement *group, const QString &prefix,
+                        const QString &suffix, const QString &peripheralSize, const QString &offset);
+  void convertFields(Conversion &c, const XMLElement *fields, MemoryMapElement *reg);
+  MemoryMapElement *newElement(const char *tag);
+  MemoryMapElement *newGroup(const QString &name, const QString &start, const QString &description);
+};

@@ -1,0 +1,219 @@
+#include "MemoryMap.h"
+#include "ProgramTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+using namespace programtest;
+
+namespace {
+
+const QString defgen = QStringLiteral(MORVALEN_INSTALL_TREE "/bin/defgen");
+const QString regconv = QStringLiteral(MORVALEN_INSTALL_TREE "/bin/regconv");
+const QString maps = QStringLiteral(MORVALEN_TEST_DATA "/maps");
+const QString svdFixture = QStringLiteral(MORVALEN_SVD_FIXTURE "/device.svd");
+
+// Compiles a C source that includes the header from the directory.
+ToolRun compile(const QString &source, const QString &includeDirectory)
+{
+  if (!*DEFGEN_ARM_GCC)
+    return ToolRun{-1, "", "arm-none-eabi-gcc is not installed"};
+  return run(DEFGEN_ARM_GCC, {"-std=c11", "-Wall", "-Werror", "-c", "-I", includeDirectory, source, "-o",
+                              QDir(includeDirectory).filePath("out.o")});
+}
+
+const QStringList boardOptions = {"-fixdefs", "-regbaseoffs", "-bitband", "0x40000000", "-excludebitfield", "RES"};
+
+} // namespace
+
+TEST(DefgenTest, UsageWithoutArguments)
+{
+  ToolRun r = run(defgen, {});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.isEmpty());
+  EXPECT_TRUE(r.err.startsWith("Morvalen for ARM defgen - Release ")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("\n\nUsage: defgen <inputfile> <outputfile> [<targetname>] [<macros>] [option]\n\n"
+                             "  <inputfile>              memory map file name\n"));
+  EXPECT_TRUE(r.err.contains("  -fixdefs                 fix any register or bitfield definitions that are not valid C\n"));
+  EXPECT_TRUE(r.err.endsWith("  -regstring               register suffix\n"));
+}
+
+TEST(DefgenTest, ArgumentErrors)
+{
+  QTemporaryDir dir;
+  const struct
+  {
+    QStringList arguments;
+    const char *message;
+  } cases[] = {
+    {{"only.xml"}, ": error: input and output files required.\n"},
+    {{"a.xml", "b.h", "-unknown"}, ": error: unrecognised option -unknown\n"},
+    {{"a.xml", "b.h", "-bitband"}, ": error: expected argument for option -bitband\n"},
+    {{"a.xml", "b.h", "@" + dir.filePath("none.txt")}, ""},
+  };
+  for (const auto &c : cases) {
+    ToolRun r = run(defgen, c.arguments);
+    EXPECT_EQ(r.status, 1) << c.arguments.join(' ').toStdString();
+    EXPECT_TRUE(r.err.endsWith(c.message)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith(defgen.toUtf8() + ": error: ")) << r.err.toStdString();
+  }
+}
+
+TEST(DefgenTest, LoadAndCreateErrors)
+{
+  QTemporaryDir dir;
+  const QString bad = dir.filePath("bad.xml");
+  writeFile(bad, "<!DOCTYPE Register_Definition_File>\n<Root>\n  <Register>\n</Root>\n");
+  const QString out = dir.filePath("out.h");
+  writeFile(out, "old header");
+  ToolRun r = run(defgen, {bad, out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "load error tagName mismatch at 4\n");
+  r = run(defgen, {dir.filePath("missing.xml"), out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(QString::fromUtf8(r.err), "load error couldn't read " + dir.filePath("missing.xml") + " at 0\n");
+  writeFile(bad, "<Root><Register name=\"R\"");
+  r = run(defgen, {bad, out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.startsWith("load error no complete document element in ")) << r.err.toStdString();
+  EXPECT_EQ(readFile(out), "old header") << "nothing is written before the map has loaded";
+
+  const QString unwritable = dir.filePath("no/such/dir/out.h");
+  r = run(defgen, {maps + "/board.xml", unwritable});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(QString::fromUtf8(r.err).endsWith("\ndefgen can't create " + unwritable + "\n")) << r.err.toStdString();
+}
+
+TEST(DefgenTest, HandWrittenMapGivesAHeaderThatCompiles)
+{
+  QTemporaryDir dir;
+  const QString header = dir.filePath("dev.regs.h");
+  writeFile(header, "stale");
+  ToolRun r = run(defgen, QStringList{maps + "/board.xml", header, "Board", "SRAMCTL_BASE=0x60000000"} + boardOptions);
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(r.err, "warning: ignoring multiply defined symbol RCC_CR\n"
+                   "warning: ignoring multiply defined symbol ODR\n");
+  const QByteArray text = readFile(header);
+  EXPECT_TRUE(text.startsWith("// Board register and bit definitions.\n//\n// ")) << text.left(200).toStdString();
+  EXPECT_TRUE(text.contains("\n#ifndef dev_h\n#define dev_h\n\n"));
+  EXPECT_TRUE(text.endsWith("\n\n#endif\n"));
+  EXPECT_TRUE(text.contains("\n#define RCC_CR (*(volatile unsigned long *)0x40021000)\n"
+                            "#define RCC_CONTROL RCC_CR\n"
+                            "#define RCC_CR_OFFSET 0x0\n"
+                            "#define RCC_CONTROL_OFFSET RCC_CR_OFFSET\n"
+                            "#define RCC_CR_HSION_MASK 0x8\n"
+                            "#define RCC_CONTROL_HSION_MASK RCC_CR_HSION_MASK\n"
+                            "#define RCC_CR_HSION 0x8\n"
+                            "#define RCC_CONTROL_HSION RCC_CR_HSION\n"
+                            "#define RCC_CR_HSION_BITBAND_ADDRESS 0x4242000C\n"
+                            "#define RCC_CR_HSION_BITBAND (*(volatile unsigned *)0x4242000C)\n"
+                            "#define RCC_CR_HSION_BIT 3\n"))
+    << text.toStdString();
+  EXPECT_TRUE(text.contains("\n#ifndef RCC_BASE\n#define RCC_BASE 0x40021000\n#endif\n"));
+  EXPECT_TRUE(text.contains("#define RCC_CFGR (*(volatile unsigned *)0x40021004)\n"));
+  EXPECT_TRUE(text.contains("\n#define USART1_IRQn 37\n"));
+  writeFile(dir.filePath("checks.c"), readFile(maps + "/board_checks.c"));
+  ToolRun c = compile(dir.filePath("checks.c"), dir.path());
+  EXPECT_EQ(c.status, 0) << c.err.toStdString();
+}
+
+TEST(DefgenTest, OptionsShapeTheNames)
+{
+  QTemporaryDir dir;
+  const QString header = dir.filePath("h.h");
+  const QString map = maps + "/board.xml";
+  const struct
+  {
+    QStringList options;
+    const char *present;
+    const char *absent;
+  } cases[] = {
+    {{"-nobitfields"}, "#define RCC_CR (", "_MASK"},
+    {{"-noprependreg"}, "#define HSION_MASK 0x8\n#define RCC_CONTROL_HSION_MASK HSION_MASK\n", "RCC_CR_HSION"},
+    {{"-singlebitfieldnames"}, "#define RCC_CR_HSION 0x3\n", "#define RCC_CR_HSION 0x8"},
+    {{"-defprefixstring", "P_"}, "#define P_RCC_CR (*(volatile unsigned long *)0x40021000)\n#define P_RCC_CONTROL P_RCC_CR\n",
+     "#define RCC_CR ("},
+    {{"-regstring", "_REG"}, "#define RCC_CR_REG (*(volatile", "#define RCC_CR ("},
+    {{"-regbaseoffs", "-regbasestring", "_B", "-regoffsetstring", "_O"}, "#define RCC_B 0x40021000\n",
+     "RCC_BASE"},
+    {{"-regbaseoffs", "-regoffsetstring", "_O"}, "#define ODR_O 0xC\n", "ODR_OFFSET"},
+    {{"-excludebitfield2", "CR", "-excludebitfield2", "CFGR"}, "#define ODR_ODR5_MASK", "RCC_CR_HSION"},
+    {{"-excludebitfield2", "CFGR"}, "#define RCC_CR_HSION_MASK", "RCC_CFGR_ALL"},
+    {{"-prependreggroup"}, "#define GPIOA_ODR (", "#define ODR ("},
+    {{"-excludebitfield", "RES"}, "#define RCC_CR_CRES_MASK 0xC00\n", "RCC_CR_RESERVED"},
+    {{}, "#define RCC_CR_RESERVED_MASK 0x300\n", "_BITBAND"},
+    {{"-bitband", "0x40020000"}, "#define RCC_CR_HSION_BITBAND_ADDRESS 0x4204000C\n", "ODR_ODR5_BITBAND"},
+    {{}, "#define RCC_CR_3V3-EN[0]_MASK", "RCC_CR__3V3"},
+  };
+  for (const auto &c : cases) {
+    ToolRun r = run(defgen, QStringList{map, header} + c.options);
+    ASSERT_EQ(r.status, 0) << c.options.join(' ').toStdString() << r.err.toStdString();
+    const QByteArray text = readFile(header);
+    EXPECT_TRUE(text.contains(c.present)) << c.options.join(' ').toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(c.absent)) << c.options.join(' ').toStdString() << " has " << c.absent;
+    EXPECT_FALSE(text.startsWith("// h")) << "no target name, no title";
+  }
+  // Options from a file.
+  writeFile(dir.filePath("options.txt"), "-defprefixstring Q_ -nobitfields\n");
+  ASSERT_EQ(run(defgen, {map, header, "@" + dir.filePath("options.txt")}).status, 0);
+  EXPECT_TRUE(readFile(header).contains("#define Q_RCC_CR ("));
+  EXPECT_FALSE(readFile(header).contains("_MASK"));
+  // Three positional arguments: the macros are not used.
+  ASSERT_EQ(run(defgen, {map, header, "Board"}).status, 0);
+  EXPECT_TRUE(readFile(header).contains("#define STAT (*(volatile unsigned long *)0x4)\n"));
+}
+
+TEST(DefgenTest, HeaderFromTheSvdFixtureCompilesAndPlacesEveryRegister)
+{
+  QTemporaryDir dir;
+  const QString map = dir.filePath("device.xml");
+  ToolRun r = run(regconv, {"-ignore-name", "reserved", "-nvic", "4", "-irq-start", "0", svdFixture, map});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QString header = dir.filePath("device.h");
+  r = run(defgen, {map, header, "MVT100", "-fixdefs", "-prependreggroup"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  // The two views of TIM2 cut at "(" and the unnumbered array collide.
+  EXPECT_EQ(r.err, "warning: ignoring multiply defined symbol TIMER0_T0_SAME_s_R\n"
+                   "warning: ignoring multiply defined symbol TIMER0_T0_SAME_s_R\n"
+                   "warning: ignoring multiply defined symbol TIMER0_T0_SAME_s_R\n"
+                   "warning: ignoring multiply defined symbol TIMER1_T0_SAME_s_R\n"
+                   "warning: ignoring multiply defined symbol TIMER1_T0_SAME_s_R\n"
+                   "warning: ignoring multiply defined symbol TIMER1_T0_SAME_s_R\n"
+                   "warning: ignoring multiply defined symbol TIM2_\n");
+
+  // Every register's address as the memory-map model computes it.
+  MemoryMap model;
+  ASSERT_TRUE(model.load(map));
+  QByteArray checks = "#include <stddef.h>\n#include \"device.h\"\n#define ADDRESS(r) ((unsigned long)&(r))\n";
+  QSet<QString> seen;
+  int count = 0;
+  for (MemoryMapElement *e : model.allElements()) {
+    if (e->kind() != MemoryMapElement::Register)
+      continue;
+    QString name = static_cast<MemoryMapElement *>(e->parent)->name() + "_" + e->name();
+    name = name.left(name.indexOf('(') < 0 ? name.size() : name.indexOf('('));
+    for (QChar &ch : name)
+      if (!(ch.isLetterOrNumber() && ch.unicode() < 128))
+        ch = '_';
+    if (seen.contains(name))
+      continue;
+    seen.insert(name);
+    ++count;
+    checks += QString::asprintf("_Static_assert(ADDRESS(%s) == 0x%08XUL, \"%s\");\n", qPrintable(name), e->start(),
+                                qPrintable(name))
+                .toUtf8();
+    checks += QString::asprintf("_Static_assert(sizeof(%s) == %u, \"%s size\");\n", qPrintable(name),
+                                e->size() == 1 || e->size() == 2 ? e->size() : 4, qPrintable(name))
+                .toUtf8();
+  }
+  EXPECT_EQ(count, 54);
+  checks += readFile(maps + "/mvt100_checks.c");
+  writeFile(dir.filePath("checks.c"), checks);
+  ToolRun c = compile(dir.filePath("checks.c"), dir.path());
+  EXPECT_EQ(c.status, 0) << c.err.toStdString();
+}
