@@ -177,6 +177,15 @@ struct SectionFacts
   }
 };
 
+// Erases a block and records the area the memory reports as erased.
+void eraseAndRecord(TargetMemoryInterface *memory, AddressRangeList &done, uint64_t address, uint64_t n)
+{
+  unsigned erasedAddress = unsigned(address), erasedLength = unsigned(n);
+  memory->erase(unsigned(address), unsigned(n), &erasedAddress, &erasedLength);
+  if (erasedLength > 0)
+    done.addRange(erasedAddress, unsigned(uint64_t(erasedAddress) + erasedLength - 1), true);
+}
+
 void cancelCheck(TargetInterfaceHelperFunctions *helper)
 {
   if (helper->isCancelled())
@@ -320,11 +329,8 @@ void TargetInterface::eraseRange(TargetMemoryInterface *memory, AddressRangeList
         if (const AddressRange *range = done.find(unsigned(address))) {
           n = std::min<uint64_t>(rest, uint64_t(range->last()) - address + 1);
         } else {
-          n = std::min<uint64_t>(rest, memory->eraseBlockLimit());
-          unsigned erasedAddress = unsigned(address), erasedLength = unsigned(n);
-          memory->erase(unsigned(address), unsigned(n), &erasedAddress, &erasedLength);
-          if (erasedLength > 0)
-            done.addRange(erasedAddress, unsigned(uint64_t(erasedAddress) + erasedLength - 1), true);
+          n = std::min<uint64_t>(rest, std::max(memory->eraseBlockLimit(), 1u));
+          eraseAndRecord(memory, done, address, n);
         }
         sum += n;
         helper->progress(int(sum), -1, nullptr, nullptr, false);
@@ -500,10 +506,7 @@ void TargetInterface::eraseSections(TargetMemoryInterface *memory, AddressRangeL
             if (onlyWhereNeeded && !memory->needsEraseBeforeProgramming()) {
               done.addRange(unsigned(address), unsigned(address + n - 1), true);
             } else {
-              unsigned erasedAddress = unsigned(address), erasedLength = unsigned(n);
-              memory->erase(unsigned(address), unsigned(n), &erasedAddress, &erasedLength);
-              if (erasedLength > 0)
-                done.addRange(erasedAddress, unsigned(uint64_t(erasedAddress) + erasedLength - 1), true);
+              eraseAndRecord(memory, done, address, n);
             }
           }
         }

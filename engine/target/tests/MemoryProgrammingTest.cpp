@@ -235,6 +235,13 @@ TEST_F(Programming, EraseRangeEdgeCases)
   target.eraseRange(&flash, done, 0x08001000, 0x900);
   EXPECT_EQ(flash.log, (QStringList{"e 8001000 1024", "e 8001400 1024", "e 8001800 256"}));
   EXPECT_EQ(flash.beginEraseCalls, flash.endEraseCalls);
+  // A memory that answers a block limit of 0 is still worked through.
+  flash.eraseLimit = 0;
+  flash.log.clear();
+  done.clear();
+  target.eraseRange(&flash, done, 0x08002000, 3);
+  EXPECT_EQ(flash.log.size(), 3);
+  flash.eraseLimit = 0x400;
   // A range past the top of the address space stops at its last address.
   FakeMemory top(0xFFFFF000, 0x1000);
   flash.log.clear();
