@@ -133,9 +133,22 @@ uint32_t DwarfDebuggingInformationEntry::highPc() const
   return lowPc() + a.unsignedValue();
 }
 
+bool DwarfDebuggingInformationEntry::pcRange(uint32_t &low, uint32_t &high) const
+{
+  DwarfAttribute a;
+  if (!attribute(DW_AT_low_pc, false, a))
+    return false;
+  low = a.unsignedValue();
+  high = low;
+  if (attribute(DW_AT_high_pc, false, a))
+    high = isAddressForm(a.form) ? a.unsignedValue() : low + a.unsignedValue();
+  return true;
+}
+
 bool DwarfDebuggingInformationEntry::containsAddress(uint32_t address) const
 {
-  return lowPc() <= address && address < highPc();
+  uint32_t low, high;
+  return pcRange(low, high) && low <= address && address < high;
 }
 
 uint32_t DwarfDebuggingInformationEntry::staticAddress() const
