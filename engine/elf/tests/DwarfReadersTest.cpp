@@ -517,6 +517,59 @@ TEST(SourceAddressMap, OneLinePerAddress)
             "File: /a.c\nLine: 1 0x102\nLine: 12 0x104\nLine: 12 0x90\nFile: /b.c\nLine: 3 0x50\n");
 }
 
+TEST(SourceAddressMap, CollectedRowsFollowTheSameRules)
+{
+  // Rows in descending, shuffled and repeated orders, with equal lines and
+  // several files: collected and sorted once, they give the map that adding
+  // them one by one gives.
+  const char *const paths[] = {"/a.c", "/b.h", "/c.c"};
+  uint32_t x = 2463534242u;
+  auto next = [&]() {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+  };
+  for (int order = 0; order < 3; ++order) {
+    SCOPED_TRACE(order);
+    struct Row
+    {
+      const char *path;
+      int32_t line;
+      uint32_t address;
+    };
+    std::vector<Row> rows;
+    for (uint32_t i = 0; i < 3000; ++i) {
+      const uint32_t address = order == 0 ? 0x10000 - 2 * i : 0x8000 + 2 * (next() % 1000);
+      rows.push_back({paths[next() % 3], int32_t(order == 2 ? 7 : next() % 50), address});
+    }
+    SourceAddressMap one, collected;
+    for (const Row &r : rows)
+      one.add(r.path, r.line, r.address);
+    for (const Row &r : rows)
+      collected.addRow(collected.fileRecord(r.path), r.line, r.address);
+    ASSERT_EQ(collected.entries().size(), one.entries().size());
+    for (size_t i = 0; i < one.entries().size(); ++i) {
+      EXPECT_EQ(collected.entries()[i]->address, one.entries()[i]->address);
+      EXPECT_EQ(collected.entries()[i]->line, one.entries()[i]->line);
+      EXPECT_EQ(collected.entries()[i]->file->path, one.entries()[i]->file->path);
+    }
+    ASSERT_EQ(collected.files().size(), one.files().size());
+    for (size_t f = 0; f < one.files().size(); ++f) {
+      const auto &a = one.files()[f]->entries, &b = collected.files()[f]->entries;
+      ASSERT_EQ(a.size(), b.size());
+      EXPECT_TRUE(std::is_sorted(b.begin(), b.end(), [](auto *p, auto *q) { return p->line < q->line; }));
+      for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_EQ(a[i]->line, b[i]->line);
+    }
+    // Rows noted after the first question join the entries already there.
+    collected.addRow(collected.fileRecord("/a.c"), 1, 0x7000);
+    one.add("/a.c", 1, 0x7000);
+    EXPECT_EQ(collected.entries().size(), one.entries().size());
+    EXPECT_EQ(collected.entryAtOrBefore(0x7001)->address, 0x7000u);
+  }
+}
+
 TEST(DwarfAddressTable, FindRules)
 {
   DwarfAddressTable t(false);
