@@ -73,6 +73,19 @@ struct SyntheticDwarf
   }
   DwarfCompilationUnit &unit() { return *dwarf.units.front(); }
 };
+
+// A line program of version 3: its header from the minimum instruction
+// length on, then the program; the lengths are filled in here.
+Bytes lineProgramVersion3(const Bytes &header, const Bytes &program)
+{
+  Bytes line;
+  put32(line, uint32_t(2 + 4 + header.size() + program.size()));
+  put16(line, 3);
+  put32(line, uint32_t(header.size()));
+  line.insert(line.end(), header.begin(), header.end());
+  line.insert(line.end(), program.begin(), program.end());
+  return line;
+}
 }
 
 TEST(DwarfValueReaders, FormsReadTheirBytes)
@@ -830,12 +843,7 @@ TEST(DwarfLineProgram, HandMadeVersion3Program)
   program.insert(program.end(), {9, 0x10, 0});  // address + 16
   program.push_back(1);                       // c.c:6 at 0x103A
   endSequence();
-  Bytes line;
-  put32(line, uint32_t(2 + 4 + header.size() + program.size()));
-  put16(line, 3);
-  put32(line, uint32_t(header.size()));
-  line.insert(line.end(), header.begin(), header.end());
-  line.insert(line.end(), program.begin(), program.end());
+  Bytes line = lineProgramVersion3(header, program);
   d.dwarf.lineData = line.data();
   d.dwarf.lineSize = uint32_t(line.size());
   d.finish(unit);
@@ -1108,12 +1116,7 @@ TEST(DwarfAddressZero, IsAnAddressWhereTheFilePlacesCode)
     putString(header, "/a.c");
     header.insert(header.end(), {0, 0, 0, 0});
     const Bytes program = {0, 5, 2, 0, 0, 0, 0, 1, 0x21, 0, 1, 1};
-    Bytes line;
-    put32(line, uint32_t(2 + 4 + header.size() + program.size()));
-    put16(line, 3);
-    put32(line, uint32_t(header.size()));
-    line.insert(line.end(), header.begin(), header.end());
-    line.insert(line.end(), program.begin(), program.end());
+    Bytes line = lineProgramVersion3(header, program);
     d.dwarf.lineData = line.data();
     d.dwarf.lineSize = uint32_t(line.size());
     d.dwarf.zeroAddressInUse = zero;
