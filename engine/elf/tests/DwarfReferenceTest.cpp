@@ -202,6 +202,18 @@ TEST_P(DwarfFixtureTest, SourceMapMatchesObjdumpLines)
     EXPECT_TRUE(QFileInfo(e->file->path.toString()).isAbsolute()) << e->file->path.toString().toStdString();
     EXPECT_TRUE(QFileInfo::exists(e->file->path)) << e->file->path.toString().toStdString();
   }
+  // llvm-dwarfdump-14 marks the same addresses as statements.
+  std::set<uint32_t> statements, mapped;
+  QRegularExpression llvmRow("^0x([0-9a-f]{16})\\s+\\d+\\s.*\\sis_stmt\\b(.*)$");
+  for (const QString &line : runTool("llvm-dwarfdump-14", {"--debug-line", fixture(GetParam())}).split('\n')) {
+    const auto m = llvmRow.match(line);
+    if (m.hasMatch() && !m.captured(2).contains("end_sequence"))
+      statements.insert(uint32_t(m.captured(1).toULongLong(nullptr, 16)));
+  }
+  for (const SourceAddressMap::Entry *e : map.entries())
+    mapped.insert(e->address);
+  EXPECT_EQ(mapped, statements);
+
   // Both orders of the map agree.
   size_t perFile = 0;
   for (const SourceAddressMap::File *f : map.files()) {
