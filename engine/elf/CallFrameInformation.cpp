@@ -385,6 +385,10 @@ void CallFrameInformation::dump(FILE *s)
       c.end = data + entryEnd;
       entryStart = entryEnd;
       const uint32_t id = c.u32();
+      // The bounds hold per entry: the saved states of one entry are not
+      // those of the next.
+      savedRules.clear();
+      ruleCopies = 0;
       fprintf(s, "\nlength: %d ", int(length));
       fprintf(s, "cie_id: 0x%X ", id);
       if (id == 0xFFFFFFFFu) {
