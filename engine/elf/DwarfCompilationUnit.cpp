@@ -301,6 +301,11 @@ void DwarfCompilationUnit::buildTree()
   std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
   for (size_t i = 0; i < keyed.size(); ++i)
     variables[i] = keyed[i].second;
+  for (DwarfDebuggingInformationEntry *e : variables) {
+    uint32_t address;
+    if (e->staticAddress(address))
+      variableAddresses.emplace_back(address, e);
+  }
 
   for (DwarfDebuggingInformationEntry *e : unnamedEntries) {
     DwarfAttribute a;
@@ -325,6 +330,7 @@ void DwarfCompilationUnit::buildTree()
   entries.shrink_to_fit();
   subprograms.shrink_to_fit();
   functionRanges.shrink_to_fit();
+  variableAddresses.shrink_to_fit();
   variables.shrink_to_fit();
   namedEntries.shrink_to_fit();
   unnamedEntries.shrink_to_fit();
@@ -337,6 +343,7 @@ void DwarfCompilationUnit::releaseTree()
   entries = {};
   subprograms = {};
   functionRanges = {};
+  variableAddresses = {};
   variables = {};
   namedEntries = {};
   unnamedEntries = {};
@@ -400,9 +407,9 @@ DwarfDebuggingInformationEntry *DwarfCompilationUnit::functionContaining(uint32_
 DwarfDebuggingInformationEntry *DwarfCompilationUnit::variableAtAddress(uint32_t address)
 {
   buildTree();
-  auto it = std::lower_bound(variables.begin(), variables.end(), address,
-                             [](const DwarfDebuggingInformationEntry *e, uint32_t a) { return e->staticAddress() < a; });
-  return it != variables.end() && (*it)->staticAddress() == address ? *it : nullptr;
+  auto it = std::lower_bound(variableAddresses.begin(), variableAddresses.end(), address,
+                             [](const auto &v, uint32_t a) { return v.first < a; });
+  return it != variableAddresses.end() && it->first == address ? it->second : nullptr;
 }
 
 DwarfDebuggingInformationEntry *DwarfCompilationUnit::typeByName(const char *name)

@@ -111,6 +111,8 @@ private:
   };
   // The subprograms with code, by low pc.
   std::vector<CodeRange> functionRanges;
+  // The variables with a static address, by address.
+  std::vector<std::pair<uint32_t, DwarfDebuggingInformationEntry *>> variableAddresses;
   std::vector<DwarfDebuggingInformationEntry *> variables;
   std::vector<DwarfDebuggingInformationEntry *> namedEntries;
   std::vector<DwarfDebuggingInformationEntry *> unnamedEntries;

@@ -1079,6 +1079,26 @@ TEST(DwarfForgedFiles, UnitsShareTheirAbbreviationTable)
   EXPECT_TRUE(dwarf.problems().empty());
 }
 
+TEST(DwarfAddressZero, VariableAtZero)
+{
+  // Two variables: "lost" without a location, then "first" at address 0.
+  SyntheticDwarf d;
+  d.abbrev = {1, Dwarf::DW_TAG_compile_unit, 1, 0, 0,
+              2, Dwarf::DW_TAG_variable, 0, Dwarf::DW_AT_name, Dwarf::DW_FORM_string, 0, 0,
+              3, Dwarf::DW_TAG_variable, 0, Dwarf::DW_AT_name, Dwarf::DW_FORM_string, Dwarf::DW_AT_location,
+              Dwarf::DW_FORM_exprloc, 0, 0, 0};
+  Bytes entries = {1, 2};
+  putString(entries, "lost");
+  entries.push_back(3);
+  putString(entries, "first");
+  entries.insert(entries.end(), {5, Dwarf::DW_OP_addr, 0, 0, 0, 0, 0});
+  d.finish(entries);
+  DwarfDebuggingInformationEntry *v = d.unit().variableAtAddress(0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_STREQ(v->name(), "first");
+  EXPECT_EQ(d.unit().variableAtAddress(4), nullptr);
+}
+
 TEST(DwarfAddressZero, IsAnAddressWhereTheFilePlacesCode)
 {
   // ".debug_aranges" with a tuple at 0: entered when something is at 0.
