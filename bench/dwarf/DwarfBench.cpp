@@ -1,9 +1,12 @@
 // Opening, indexing and line lookups of a large debug build, timed beside
-// llvm-dwarfdump-14 --debug-info --debug-line on the same file.
+// llvm-dwarfdump-14 --debug-info --debug-line and
+// arm-none-eabi-readelf --debug-dump=info,decodedline on the same files.
 //
-// The program writes a few dozen generated C files (hundreds of functions
-// and structure types), builds them with arm-none-eabi-gcc into one
-// executable with several megabytes of .debug_info, then times:
+// The program writes a few hundred generated C files (30,000 functions and
+// shared structure types), builds them with arm-none-eabi-gcc and
+// -ffunction-sections, and links the objects twice: in input order, and
+// with SORT_BY_NAME(.text.*), which puts the functions of every unit far out
+// of the order of its line rows.  For each executable it times:
 //   open     ElfFile::load and DwarfInformation::load (units, abbreviations,
 //            line programs, address table)
 //   index    the entry trees and indexes of every unit (built on first
@@ -11,7 +14,8 @@
 //            collect its external names)
 //   lines    for every function: its unit, its entry by address and the
 //            source lines of its first and last instruction
-// and the reference tool reading and printing the same sections.
+// and each reference tool reading and printing the same sections (the
+// entries and the decoded line rows), with its output thrown away.
 
 #include "DwarfCompilationUnit.h"
 #include "DwarfDebuggingInformationEntry.h"
@@ -24,7 +28,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <sys/resource.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -33,7 +38,7 @@
 
 namespace
 {
-constexpr int files = 72;
+constexpr int files = 500;
 constexpr int sharedTypes = 160;
 constexpr int functionsPerFile = 60;
 
@@ -42,10 +47,16 @@ double seconds(std::chrono::steady_clock::time_point from)
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
+// Writes text unless the file holds it already, so that a second run keeps
+// its objects and only links.
 bool write(const QString &path, const QString &text)
 {
+  const QByteArray bytes = text.toUtf8();
+  QFile existing(path);
+  if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+    return true;
   QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0;
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) >= 0;
 }
 
 QString generateHeader()
@@ -86,7 +97,9 @@ QString generateSource(int file)
   return c;
 }
 
-bool build(const QString &dir, QString &elf)
+// Compiles the generated files (three compilers at a time: the machine is
+// shared) and links them in both orders.
+bool build(const QString &dir, QString &unsorted, QString &sorted)
 {
   const QString gcc = QStandardPaths::findExecutable("arm-none-eabi-gcc");
   if (gcc.isEmpty()) {
@@ -100,50 +113,67 @@ bool build(const QString &dir, QString &elf)
     write(dir + QString("/unit%1.c").arg(i), generateSource(i));
     objects += QString(" unit%1.o").arg(i);
   }
-  elf = dir + "/large.elf";
-  const QString script = QString("cd '%1' && for f in unit*.c; do '%2' -mcpu=cortex-m3 -mthumb -O1 -g -c $f -o ${f%.c}.o & done; wait; "
-                                 "'%2' -nostdlib -Wl,-e,reset_handler -Wl,-Ttext=0x08000000 %3 -o large.elf")
-                             .arg(dir, gcc, objects);
-  return std::system(script.toLocal8Bit().constData()) == 0 && QFileInfo::exists(elf);
+  write(dir + "/sorted.ld",
+        "SECTIONS\n{\n  .text 0x08000000 : { *(.text.reset_handler) *(SORT_BY_NAME(.text.*)) *(.text) }\n"
+        "  .rodata : { *(.rodata .rodata.*) }\n  .data : { *(.data .data.*) }\n  .bss : { *(.bss .bss.* COMMON) }\n}\n");
+  unsorted = dir + "/unsorted.elf";
+  sorted = dir + "/sorted.elf";
+  const QString flags = "-mcpu=cortex-m3 -mthumb -O1 -g -ffunction-sections";
+  const QString script =
+      QString("cd '%1' && ls unit*.c | sed 's/\\.c$//' | "
+              "xargs -P3 -I{} sh -c 'test {}.o -nt {}.c -a {}.o -nt shared.h || \"%2\" %4 -c {}.c -o {}.o' && "
+              "'%2' -nostdlib -Wl,-e,reset_handler -Wl,-Ttext=0x08000000 %3 -o unsorted.elf && "
+              "'%2' -nostdlib -Wl,-e,reset_handler -T sorted.ld %3 -o sorted.elf")
+          .arg(dir, gcc, objects, flags);
+  return std::system(script.toLocal8Bit().constData()) == 0 && QFileInfo::exists(unsorted) && QFileInfo::exists(sorted);
 }
 
-long peakKilobytes()
+// Resident memory now, in kilobytes (the peak would carry over from the
+// first file to the second).
+long residentKilobytes()
 {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+  long pages = 0, resident = 0;
+  if (FILE *f = fopen("/proc/self/statm", "r")) {
+    if (fscanf(f, "%ld %ld", &pages, &resident) != 2)
+      resident = 0;
+    fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-int main(int argc, char **argv)
+struct Figures
 {
-  const QString dir = argc > 1 ? QString(argv[1]) : QDir::tempPath() + "/morvalen-dwarf-bench";
-  QString elfPath;
-  printf("building the test program in %s ...\n", dir.toLocal8Bit().constData());
-  if (!build(dir, elfPath))
-    return 1;
+  double open = 0, index = 0, lines = 0;
+  double total() const { return open + index + lines; }
+};
+
+// Our reading of one file; false after an error.
+bool measure(const QString &elfPath, Figures &figures)
+{
   try {
-    const long before = peakKilobytes();
+    // What the previous file left in the allocator goes back first.
+    malloc_trim(0);
+    const long before = residentKilobytes();
     auto start = std::chrono::steady_clock::now();
     ElfFile elf;
     elf.load(elfPath);
     DwarfInformation dwarf(elf.isBigEndian());
     dwarf.load(elf);
-    const double open = seconds(start);
-    const long afterOpen = peakKilobytes();
+    figures.open = seconds(start);
+    const long afterOpen = residentKilobytes();
 
     start = std::chrono::steady_clock::now();
     size_t entries = 0, functions = 0;
     for (DwarfCompilationUnit *u : dwarf.compilationUnits())
       entries += u->allEntries().size();
-    const double index = seconds(start);
+    figures.index = seconds(start);
 
     start = std::chrono::steady_clock::now();
     size_t resolved = 0;
     for (DwarfCompilationUnit *u : dwarf.compilationUnits())
       for (DwarfDebuggingInformationEntry *f : u->allSubprograms()) {
-        const uint32_t low = f->lowPc(), high = f->highPc();
-        if (!low || high <= low)
+        uint32_t low, high;
+        if (!f->pcRange(low, high) || high <= low)
           continue;
         ++functions;
         const SourceAddressMap::Entry *first = dwarf.sourceMap.entryAtOrBefore(low);
@@ -151,32 +181,71 @@ int main(int argc, char **argv)
         if (dwarf.functionAt(low) == f && first && last && first->line <= last->line + 1000)
           ++resolved;
       }
-    const double lines = seconds(start);
-    const long after = peakKilobytes();
+    figures.lines = seconds(start);
+    const long after = residentKilobytes();
 
-    const uint32_t infoSize = dwarf.infoSize;
-    printf("file %s: %u bytes, .debug_info %u bytes, .debug_line %u bytes\n", elfPath.toLocal8Bit().constData(),
-           elf.imageSize(), infoSize, dwarf.lineSize);
-    printf("%zu units, %zu entries, %zu line rows, %zu of %zu functions resolved\n", dwarf.compilationUnits().size(),
-           entries, dwarf.sourceMap.entries().size(), resolved, functions);
-    printf("morvalen: open %.3f s, index %.3f s, lines %.3f s, total %.3f s\n", open, index, lines,
-           open + index + lines);
-    printf("memory above start: %.1f MB after open, %.1f MB with every unit's tree (file %.1f MB)\n",
-           double(afterOpen - before) / 1024.0, double(after - before) / 1024.0, double(elf.imageSize()) / 1048576.0);
-
-    const QString dump = QStandardPaths::findExecutable("llvm-dwarfdump-14");
-    if (dump.isEmpty()) {
-      printf("llvm-dwarfdump-14: not installed\n");
-      return 0;
-    }
-    start = std::chrono::steady_clock::now();
-    const QString command = QString("'%1' --debug-info --debug-line '%2' > /dev/null").arg(dump, elfPath);
-    if (std::system(command.toLocal8Bit().constData()) != 0)
-      printf("llvm-dwarfdump-14 failed\n");
-    printf("llvm-dwarfdump-14 --debug-info --debug-line: %.3f s\n", seconds(start));
+    printf("\n%s: %u bytes, .debug_info %u bytes, .debug_line %u bytes\n", elfPath.toLocal8Bit().constData(),
+           elf.imageSize(), dwarf.infoSize, dwarf.lineSize);
+    printf("  %zu units, %zu entries, %zu line rows, %zu of %zu functions resolved, %zu problems\n",
+           dwarf.compilationUnits().size(), entries, dwarf.sourceMap.entries().size(), resolved, functions,
+           dwarf.problems().size());
+    printf("  resident memory above start: %.1f MB after open, %.1f MB with every unit's tree\n",
+           double(afterOpen - before) / 1024.0, double(after - before) / 1024.0);
   } catch (const HException &e) {
     fprintf(stderr, "error: %s\n", e.text());
+    return false;
+  }
+  return true;
+}
+
+// Seconds a reference tool takes to print the file; negative when it is
+// missing or fails.
+double peer(const char *tool, const QString &arguments, const QString &elfPath)
+{
+  const QString program = QStandardPaths::findExecutable(tool);
+  if (program.isEmpty())
+    return -1;
+  const auto start = std::chrono::steady_clock::now();
+  const QString command = QString("'%1' %2 '%3' > /dev/null").arg(program, arguments, elfPath);
+  if (std::system(command.toLocal8Bit().constData()) != 0)
+    return -1;
+  return seconds(start);
+}
+
+void printPeer(const char *name, double peerSeconds, const Figures &ours)
+{
+  if (peerSeconds < 0)
+    printf("  %-52s not installed or failed\n", name);
+  else
+    printf("  %-52s %7.3f s  (ours %.1f times faster)\n", name, peerSeconds, peerSeconds / ours.total());
+}
+}
+
+int main(int argc, char **argv)
+{
+  const QString dir = argc > 1 ? QString(argv[1]) : QDir::tempPath() + "/morvalen-dwarf-bench";
+  QString unsorted, sorted;
+  printf("building the test program (%d functions) in %s ...\n", files * functionsPerFile, dir.toLocal8Bit().constData());
+  fflush(stdout);
+  if (!build(dir, unsorted, sorted))
     return 1;
+  const struct
+  {
+    const char *order;
+    QString path;
+  } builds[] = {{"input order", unsorted}, {"-ffunction-sections, SORT_BY_NAME(.text.*)", sorted}};
+  for (const auto &b : builds) {
+    Figures ours;
+    if (!measure(b.path, ours))
+      return 1;
+    printf("  link order: %s\n", b.order);
+    printf("  %-52s %7.3f s  (open %.3f, index %.3f, lines %.3f)\n", "morvalen", ours.total(), ours.open, ours.index,
+           ours.lines);
+    printPeer("llvm-dwarfdump-14 --debug-info --debug-line", peer("llvm-dwarfdump-14", "--debug-info --debug-line", b.path),
+              ours);
+    printPeer("arm-none-eabi-readelf --debug-dump=info,decodedline",
+              peer("arm-none-eabi-readelf", "--debug-dump=info,decodedline", b.path), ours);
+    fflush(stdout);
   }
   return 0;
 }

@@ -3,6 +3,8 @@
 #include "DwarfCursor.h"
 #include "DwarfNames.h"
 
+#include <new>
+
 namespace
 {
 // Factored offsets wrap like the target's 32-bit arithmetic instead of
@@ -83,6 +85,10 @@ bool CallFrameInformation::advanceTo(uint32_t newLocation)
 
 bool CallFrameInformation::execute(DwarfCursor &c, FILE *s)
 {
+  // Each instruction adds at most one rule: the table stays within one of
+  // the bound.
+  if (rules.size() > maxRules)
+    c.fail("more registers with call frame rules than a frame holds");
   const uint8_t op = c.u8();
   const uint8_t low = op & 0x3F;
   auto advance = [&](uint32_t to) {
@@ -179,12 +185,20 @@ bool CallFrameInformation::execute(DwarfCursor &c, FILE *s)
     return true;
   }
   case 0x0A:
+    if (savedRules.size() >= maxSavedStates)
+      c.fail("too many remembered call frame states");
+    ruleCopies += rules.size();
+    if (ruleCopies > maxRuleCopies)
+      c.fail("call frame instructions copy more rules than a frame needs");
     savedRules.push_back(rules);
     if (s)
       fprintf(s, "DW_CFA_remember_state\n");
     return true;
   case 0x0B:
     if (!savedRules.empty()) {
+      ruleCopies += savedRules.back().size();
+      if (ruleCopies > maxRuleCopies)
+        c.fail("call frame instructions copy more rules than a frame needs");
       rules = savedRules.back();
       savedRules.pop_back();
     }
@@ -285,6 +299,7 @@ bool CallFrameInformation::rulesForAddress(uint32_t pc)
   rules.clear();
   // The saved-state stack belongs to one interpretation only.
   savedRules.clear();
+  ruleCopies = 0;
   try {
     uint64_t entryStart = 0;
     while (entryStart + 8 <= size) {
@@ -300,7 +315,7 @@ bool CallFrameInformation::rulesForAddress(uint32_t pc)
         continue;
       const uint32_t initial = c.u32();
       const uint32_t range = c.u32();
-      if (pc < initial || initial == 0 || uint64_t(pc) >= uint64_t(initial) + range || id >= size)
+      if (pc < initial || (initial == 0 && !zeroAddressInUse) || uint64_t(pc) >= uint64_t(initial) + range || id >= size)
         continue;
 
       location = initial;
@@ -325,6 +340,10 @@ bool CallFrameInformation::rulesForAddress(uint32_t pc)
   } catch (const DwarfReadError &) {
     // A truncated entry: the rules reached so far are all there is.
     return !rules.empty();
+  } catch (const std::bad_alloc &) {
+    rules.clear();
+    savedRules.clear();
+    return false;
   }
   return false;
 }
@@ -354,6 +373,7 @@ void CallFrameInformation::dump(FILE *s)
   rules.clear();
   initialRules.clear();
   savedRules.clear();
+  ruleCopies = 0;
   try {
     uint64_t entryStart = 0;
     while (entryStart + 8 <= size) {
@@ -365,6 +385,10 @@ void CallFrameInformation::dump(FILE *s)
       c.end = data + entryEnd;
       entryStart = entryEnd;
       const uint32_t id = c.u32();
+      // The bounds hold per entry: the saved states of one entry are not
+      // those of the next.
+      savedRules.clear();
+      ruleCopies = 0;
       fprintf(s, "\nlength: %d ", int(length));
       fprintf(s, "cie_id: 0x%X ", id);
       if (id == 0xFFFFFFFFu) {
@@ -387,5 +411,8 @@ void CallFrameInformation::dump(FILE *s)
     }
   } catch (const DwarfReadError &e) {
     fprintf(s, "%s\n", e.message.c_str());
+  } catch (const std::bad_alloc &) {
+    fprintf(s, "out of memory reading .debug_frame\n");
   }
+  savedRules.clear();
 }

@@ -42,6 +42,16 @@ public:
   void dumpInitialRules(FILE *stream) const;
 
   int32_t addressOffset = 0;
+  // Entries at initial location 0 describe code only when the file places
+  // something at 0; otherwise they are left over from discarded code.
+  bool zeroAddressInUse = false;
+
+  // Bounds of one interpretation, far above what a compiler writes: saved
+  // states on the stack, registers with a rule, and rule copies made by
+  // DW_CFA_remember_state and DW_CFA_restore_state.
+  static constexpr size_t maxSavedStates = 64;
+  static constexpr size_t maxRules = 1024;
+  static constexpr size_t maxRuleCopies = size_t(1) << 20;
 
 private:
   bool readCie(uint32_t cieOffset, DwarfCursor &instructions);
@@ -61,6 +71,7 @@ private:
   int32_t cfaKey;
   bool bigEndian;
   bool printing = false;
+  size_t ruleCopies = 0;
 };
 
 const char *cfaOpcodeName(unsigned opcode);

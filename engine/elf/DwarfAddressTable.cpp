@@ -3,6 +3,7 @@
 #include "DwarfCursor.h"
 
 #include <algorithm>
+#include <new>
 
 DwarfAddressTable::DwarfAddressTable(bool big) : bigEndian(big)
 {
@@ -25,13 +26,16 @@ bool DwarfAddressTable::read(const unsigned char *data, uint32_t size, std::stri
         uint32_t n = c.u32();
         if (lengthsInWords)
           n *= 4;
-        if (address && n)
+        if (n && (address || zeroAddressInUse))
           entryList.push_back({unitOffset, address, n});
       }
       setStart = setEnd;
     }
   } catch (const DwarfReadError &e) {
     problem = e.message;
+    ok = false;
+  } catch (const std::bad_alloc &) {
+    problem = "out of memory reading .debug_aranges";
     ok = false;
   }
   sort();
@@ -50,14 +54,18 @@ void DwarfAddressTable::sort()
 
 const DwarfAddressTable::Entry *DwarfAddressTable::find(uint32_t address) const
 {
-  auto it = std::lower_bound(entryList.begin(), entryList.end(), address,
-                             [](const Entry &e, uint32_t a) { return e.start < a; });
-  if (it != entryList.end() && it->start == address)
-    return it->length > 0 ? &*it : nullptr;
-  if (it == entryList.begin())
-    return nullptr;
-  --it;
-  return address - it->start < it->length ? &*it : nullptr;
+  // The entry with the greatest start not above the address that covers it.
+  // An empty range covers nothing, and ranges may nest or overlap (a unit's
+  // whole range beside its pieces), so a few entries before are looked at
+  // too.
+  auto it = std::upper_bound(entryList.begin(), entryList.end(), address,
+                             [](uint32_t a, const Entry &e) { return a < e.start; });
+  for (int looked = 0; it != entryList.begin() && looked < lookBack; ++looked) {
+    --it;
+    if (address - it->start < it->length)
+      return &*it;
+  }
+  return nullptr;
 }
 
 void DwarfAddressTable::dump(FILE *s) const

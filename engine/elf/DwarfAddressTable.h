@@ -29,7 +29,11 @@ public:
   void dump(FILE *stream) const;
 
   bool bigEndian;
+  // Tuples at address 0 are entered only when something is placed at 0;
+  // otherwise they describe code the linker dropped.
+  bool zeroAddressInUse = false;
 
 private:
+  static constexpr int lookBack = 16;
   std::vector<Entry> entryList;
 };

@@ -1,6 +1,7 @@
 #include "DwarfCompilationUnit.h"
 
 #include "DwarfAbbreviation.h"
+#include "DwarfAbbreviationTable.h"
 #include "DwarfConstants.h"
 #include "DwarfCursor.h"
 #include "DwarfDebuggingInformationEntry.h"
@@ -15,6 +16,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <new>
 #include <cstring>
 
 using namespace Dwarf;
@@ -115,8 +117,6 @@ DwarfCompilationUnit::~DwarfCompilationUnit()
 {
   for (DwarfDebuggingInformationEntry *e : entries)
     delete e;
-  for (DwarfAbbreviation *a : abbreviations)
-    delete a;
   delete firstEntry;
 }
 
@@ -127,45 +127,12 @@ void DwarfCompilationUnit::readAbbreviations(uint32_t abbrevOffset)
     info.addProblem("abbreviation offset outside .debug_abbrev for unit at 0x" + QString::number(offset, 16).toStdString());
     return;
   }
-  DwarfCursor c(info.abbrevData, info.abbrevData + abbrevOffset, info.abbrevData + info.abbrevSize, bigEndian,
-                ".debug_abbrev");
-  try {
-    while (!c.atEnd()) {
-      const uint32_t code = c.uleb();
-      if (code == 0)
-        break;
-      auto *a = new DwarfAbbreviation;
-      abbreviations.push_back(a);
-      a->code = code;
-      a->tag = c.uleb();
-      a->hasChildren = c.u8() != 0;
-      for (;;) {
-        const uint32_t attribute = c.uleb();
-        const uint32_t form = c.uleb();
-        if (attribute == 0 && form == 0)
-          break;
-        int32_t implicitConst = 0;
-        if (form == DW_FORM_implicit_const)
-          implicitConst = c.sleb();
-        if (attribute != 0 && form != 0)
-          a->specifications.push_back({attribute, form, implicitConst});
-      }
-    }
-  } catch (const DwarfReadError &e) {
-    info.addProblem(e.message);
-  }
-  std::sort(abbreviations.begin(), abbreviations.end(),
-            [](const DwarfAbbreviation *a, const DwarfAbbreviation *b) { return a->code < b->code; });
+  abbreviations = info.abbreviationTable(abbrevOffset);
 }
 
 const DwarfAbbreviation *DwarfCompilationUnit::abbreviation(uint32_t code) const
 {
-  // Codes are usually 1..n in order: try the direct slot first.
-  if (code >= 1 && code <= abbreviations.size() && abbreviations[code - 1]->code == code)
-    return abbreviations[code - 1];
-  auto it = std::lower_bound(abbreviations.begin(), abbreviations.end(), code,
-                             [](const DwarfAbbreviation *a, uint32_t c) { return a->code < c; });
-  return it != abbreviations.end() && (*it)->code == code ? *it : nullptr;
+  return abbreviations ? abbreviations->find(code) : nullptr;
 }
 
 DwarfDebuggingInformationEntry *DwarfCompilationUnit::readEntry(const unsigned char *&position, uint32_t code)
@@ -236,6 +203,8 @@ void DwarfCompilationUnit::buildTree()
   DwarfDebuggingInformationEntry *parent = nullptr;
   DwarfDebuggingInformationEntry *previous = nullptr;
   const unsigned char *position = cursor;
+  const uint64_t attributeBudget = 4 * uint64_t(end - start) + 1024;
+  uint64_t storedAttributes = 0;
   try {
     while (position < end) {
       const unsigned char *p = position;
@@ -248,6 +217,15 @@ void DwarfCompilationUnit::buildTree()
         previous = parent;
         parent = parent->parent;
         continue;
+      }
+      // Attributes of no bytes (DW_FORM_flag_present, DW_FORM_implicit_const)
+      // still take a record each: the tree may hold a few per byte of the
+      // unit, which no compiler comes near, and a forged abbreviation with
+      // thousands of them cannot make a small unit take gigabytes.
+      if (const DwarfAbbreviation *a = abbreviation(code)) {
+        storedAttributes += a->specifications.size();
+        if (storedAttributes > attributeBudget)
+          c.fail("entries hold more attributes than the unit has bytes");
       }
       DwarfDebuggingInformationEntry *e = readEntry(position, code);
       if (!e) {
@@ -291,6 +269,10 @@ void DwarfCompilationUnit::buildTree()
   } catch (const DwarfReadError &error) {
     if (!treeReported)
       information->addProblem(error.message + " (unit at 0x" + QString::number(offset, 16).toStdString() + ")");
+  } catch (const std::bad_alloc &) {
+    if (!treeReported)
+      information->addProblem("out of memory reading the entries of unit at 0x" + QString::number(offset, 16).toStdString() +
+                              " of .debug_info");
   }
   if (unknownCodes && !treeReported)
     information->addProblem(std::to_string(unknownCodes) + " unknown abbreviation codes in unit at 0x" +
@@ -308,12 +290,22 @@ void DwarfCompilationUnit::buildTree()
   std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
   for (size_t i = 0; i < keyed.size(); ++i)
     subprograms[i] = keyed[i].second;
+  for (DwarfDebuggingInformationEntry *e : subprograms) {
+    uint32_t low, high;
+    if (e->pcRange(low, high) && low < high)
+      functionRanges.push_back({low, high, e});
+  }
   keyed.clear();
   for (DwarfDebuggingInformationEntry *e : variables)
     keyed.emplace_back(e->staticAddress(), e);
   std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
   for (size_t i = 0; i < keyed.size(); ++i)
     variables[i] = keyed[i].second;
+  for (DwarfDebuggingInformationEntry *e : variables) {
+    uint32_t address;
+    if (e->staticAddress(address))
+      variableAddresses.emplace_back(address, e);
+  }
 
   for (DwarfDebuggingInformationEntry *e : unnamedEntries) {
     DwarfAttribute a;
@@ -337,6 +329,8 @@ void DwarfCompilationUnit::buildTree()
   // their contents.
   entries.shrink_to_fit();
   subprograms.shrink_to_fit();
+  functionRanges.shrink_to_fit();
+  variableAddresses.shrink_to_fit();
   variables.shrink_to_fit();
   namedEntries.shrink_to_fit();
   unnamedEntries.shrink_to_fit();
@@ -348,6 +342,8 @@ void DwarfCompilationUnit::releaseTree()
     delete e;
   entries = {};
   subprograms = {};
+  functionRanges = {};
+  variableAddresses = {};
   variables = {};
   namedEntries = {};
   unnamedEntries = {};
@@ -396,22 +392,24 @@ DwarfDebuggingInformationEntry *DwarfCompilationUnit::entryAtOffset(uint32_t ent
 DwarfDebuggingInformationEntry *DwarfCompilationUnit::functionContaining(uint32_t address)
 {
   buildTree();
-  auto it = std::lower_bound(subprograms.begin(), subprograms.end(), address,
-                             [](const DwarfDebuggingInformationEntry *e, uint32_t a) { return e->lowPc() < a; });
-  DwarfDebuggingInformationEntry *candidate = nullptr;
-  if (it != subprograms.end() && (*it)->lowPc() == address)
-    candidate = *it;
-  else if (it != subprograms.begin())
-    candidate = *(it - 1);
-  return candidate && candidate->containsAddress(address) ? candidate : nullptr;
+  // The function with the greatest low pc not above the address that holds
+  // it; a few before are looked at for functions that nest or overlap.
+  auto it = std::upper_bound(functionRanges.begin(), functionRanges.end(), address,
+                             [](uint32_t a, const CodeRange &r) { return a < r.low; });
+  for (int looked = 0; it != functionRanges.begin() && looked < 16; ++looked) {
+    --it;
+    if (address < it->high)
+      return it->entry;
+  }
+  return nullptr;
 }
 
 DwarfDebuggingInformationEntry *DwarfCompilationUnit::variableAtAddress(uint32_t address)
 {
   buildTree();
-  auto it = std::lower_bound(variables.begin(), variables.end(), address,
-                             [](const DwarfDebuggingInformationEntry *e, uint32_t a) { return e->staticAddress() < a; });
-  return it != variables.end() && (*it)->staticAddress() == address ? *it : nullptr;
+  auto it = std::lower_bound(variableAddresses.begin(), variableAddresses.end(), address,
+                             [](const auto &v, uint32_t a) { return v.first < a; });
+  return it != variableAddresses.end() && it->first == address ? it->second : nullptr;
 }
 
 DwarfDebuggingInformationEntry *DwarfCompilationUnit::typeByName(const char *name)

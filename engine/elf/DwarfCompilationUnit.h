@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class DwarfAbbreviation;
+class DwarfAbbreviationTable;
 class DwarfDebuggingInformationEntry;
 class DwarfInformation;
 
@@ -99,8 +101,18 @@ private:
   DwarfDebuggingInformationEntry *rootEntry = nullptr;
   DwarfDebuggingInformationEntry *firstEntry = nullptr;
   std::vector<DwarfDebuggingInformationEntry *> entries;
-  std::vector<DwarfAbbreviation *> abbreviations;
+  std::shared_ptr<const DwarfAbbreviationTable> abbreviations;
   std::vector<DwarfDebuggingInformationEntry *> subprograms;
+  struct CodeRange
+  {
+    uint32_t low;
+    uint32_t high;
+    DwarfDebuggingInformationEntry *entry;
+  };
+  // The subprograms with code, by low pc.
+  std::vector<CodeRange> functionRanges;
+  // The variables with a static address, by address.
+  std::vector<std::pair<uint32_t, DwarfDebuggingInformationEntry *>> variableAddresses;
   std::vector<DwarfDebuggingInformationEntry *> variables;
   std::vector<DwarfDebuggingInformationEntry *> namedEntries;
   std::vector<DwarfDebuggingInformationEntry *> unnamedEntries;

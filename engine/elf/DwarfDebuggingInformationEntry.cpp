@@ -133,27 +133,50 @@ uint32_t DwarfDebuggingInformationEntry::highPc() const
   return lowPc() + a.unsignedValue();
 }
 
+bool DwarfDebuggingInformationEntry::pcRange(uint32_t &low, uint32_t &high) const
+{
+  DwarfAttribute a;
+  if (!attribute(DW_AT_low_pc, false, a))
+    return false;
+  low = a.unsignedValue();
+  high = low;
+  if (attribute(DW_AT_high_pc, false, a))
+    high = isAddressForm(a.form) ? a.unsignedValue() : low + a.unsignedValue();
+  return true;
+}
+
 bool DwarfDebuggingInformationEntry::containsAddress(uint32_t address) const
 {
-  return lowPc() <= address && address < highPc();
+  uint32_t low, high;
+  return pcRange(low, high) && low <= address && address < high;
 }
 
 uint32_t DwarfDebuggingInformationEntry::staticAddress() const
 {
+  uint32_t address = 0;
+  return staticAddress(address) ? address : 0;
+}
+
+bool DwarfDebuggingInformationEntry::staticAddress(uint32_t &address) const
+{
   const DwarfAttribute *a = findOwnAttribute(DW_AT_location);
   if (!a || a->kind != DwarfAttribute::Block || !a->data)
-    return 0;
+    return false;
   const unsigned char *b = a->bytes();
-  if (a->value == 5 && b[0] == DW_OP_addr)
-    return bigEndian ? (uint32_t(b[1]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 8 | b[4])
-                     : (uint32_t(b[4]) << 24 | uint32_t(b[3]) << 16 | uint32_t(b[2]) << 8 | b[1]);
+  if (a->value == 5 && b[0] == DW_OP_addr) {
+    address = bigEndian ? (uint32_t(b[1]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 8 | b[4])
+                        : (uint32_t(b[4]) << 24 | uint32_t(b[3]) << 16 | uint32_t(b[2]) << 8 | b[1]);
+    return true;
+  }
   if (a->value >= 2 && b[0] == 0xa1 && unit) {  // DW_OP_addrx
     const unsigned char *p = b + 1;
     const uint32_t index = ElfFile::readULEB128(p, b + a->value);
-    if (p == b + a->value)
-      return indexedAddress(*unit, index);
+    if (p == b + a->value) {
+      address = indexedAddress(*unit, index);
+      return true;
+    }
   }
-  return 0;
+  return false;
 }
 
 DwarfDebuggingInformationEntry *DwarfDebuggingInformationEntry::enclosingStructure() const

@@ -37,8 +37,16 @@ public:
   const char *name();
   uint32_t lowPc() const;
   uint32_t highPc() const;
+  // The entry's [low, high) when it has DW_AT_low_pc (0 is an address like
+  // any other); false without one.
+  bool pcRange(uint32_t &low, uint32_t &high) const;
+  // low <= address < high: an entry without a low pc or with an empty
+  // range contains no address.
   bool containsAddress(uint32_t address) const;
+  // The address of a DW_OP_addr or DW_OP_addrx location; 0 without one.
   uint32_t staticAddress() const;
+  // The same, false for an entry without such a location (0 is an address).
+  bool staticAddress(uint32_t &address) const;
   DwarfDebuggingInformationEntry *enclosingStructure() const;
   void declarationDetails(DwarfDeclarationDetails &details) const;
   DwarfDebuggingInformationEntry *stripQualifier(const DwarfInformation &information);

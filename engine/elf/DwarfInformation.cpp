@@ -1,5 +1,6 @@
 #include "DwarfInformation.h"
 
+#include "DwarfAbbreviationTable.h"
 #include "DwarfCompilationUnit.h"
 #include "DwarfConstants.h"
 #include "DwarfDebuggingInformationEntry.h"
@@ -9,6 +10,7 @@
 #include "ElfSection.h"
 
 #include <algorithm>
+#include <new>
 #include <cstring>
 
 using namespace Dwarf;
@@ -32,11 +34,49 @@ void DwarfInformation::addProblem(const std::string &text)
     problemList.push_back(text + ": " + path.toString().toStdString());
 }
 
+std::shared_ptr<const DwarfAbbreviationTable> DwarfInformation::abbreviationTable(uint32_t offset)
+{
+  auto &slot = abbreviationTables[offset];
+  if (!slot) {
+    auto table = std::make_shared<DwarfAbbreviationTable>(abbrevData, abbrevSize, offset, bigEndian);
+    if (!table->problem.empty())
+      addProblem(table->problem);
+    slot = table;
+  }
+  return slot;
+}
+
 DwarfInformation *DwarfInformation::load(ElfFile &file, int32_t offset, bool dwarfOption1, bool dwarfOption2)
 {
   path = file.path();
   addressOffset = offset;
   frames.addressOffset = offset;
+  // An object file (type 1) is not placed yet: everything in it is at 0.
+  zeroAddressInUse = file.header().e_type == 1;
+  for (int i = 0; i < file.sectionCount() && !zeroAddressInUse; ++i)
+    if (ElfSection *s = file.section(i)) {
+      const Elf32SectionHeader &h = s->header();
+      zeroAddressInUse = (h.sh_flags & Elf::SHF_ALLOC) && h.sh_addr == 0 && h.sh_size != 0;
+    }
+  frames.zeroAddressInUse = zeroAddressInUse;
+  try {
+    loadSections(file, dwarfOption1, dwarfOption2);
+    loadUnits();
+  } catch (const std::bad_alloc &) {
+    // What was read stays usable; the rest is left out.
+    addProblem("out of memory reading the debugging information");
+  }
+  std::sort(units.begin(), units.end(), [](DwarfCompilationUnit *a, DwarfCompilationUnit *b) { return a->offset < b->offset; });
+  if (!addressTableFromSection)
+    addressTable.sort();
+  if (!hasPublicNamesSection)
+    publicNames.sort();
+  sourceMap.commitRows();
+  return this;
+}
+
+void DwarfInformation::loadSections(ElfFile &file, bool dwarfOption1, bool dwarfOption2)
+{
   auto section = [&](const char *name, const unsigned char *&data, uint32_t &size) {
     data = nullptr;
     size = 0;
@@ -66,6 +106,7 @@ DwarfInformation *DwarfInformation::load(ElfFile &file, int32_t offset, bool dwa
     addProblem(problem);
   if (!dwarfOption1 && section(".debug_aranges", data, size)) {
     addressTableFromSection = true;
+    addressTable.zeroAddressInUse = zeroAddressInUse;
     if (!addressTable.read(data, size, problem))
       addProblem(problem);
   }
@@ -75,7 +116,10 @@ DwarfInformation *DwarfInformation::load(ElfFile &file, int32_t offset, bool dwa
   if (!dwarfOption2 && section(".debug_frame", data, size))
     frames.setSection(file.isLinkedByAds(), data, size);
   section(".debug_macro", macros.data, macros.size);
+}
 
+void DwarfInformation::loadUnits()
+{
   if (infoData && infoSize) {
     uint32_t unitOffset = 0;
     while (unitOffset < infoSize) {
@@ -103,12 +147,6 @@ DwarfInformation *DwarfInformation::load(ElfFile &file, int32_t offset, bool dwa
       unitOffset = uint32_t(next);
     }
   }
-  std::sort(units.begin(), units.end(), [](DwarfCompilationUnit *a, DwarfCompilationUnit *b) { return a->offset < b->offset; });
-  if (!addressTableFromSection)
-    addressTable.sort();
-  if (!hasPublicNamesSection)
-    publicNames.sort();
-  return this;
 }
 
 DwarfCompilationUnit *DwarfInformation::unitAtOffset(uint32_t offset) const

@@ -12,10 +12,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class DwarfAbbreviationTable;
 class DwarfCompilationUnit;
 class DwarfDebuggingInformationEntry;
 class ElfFile;
@@ -47,6 +50,9 @@ public:
   // Messages naming the file and the place of everything that could not be read.
   const std::vector<std::string> &problems() const { return problemList; }
   void addProblem(const std::string &text);
+  // The abbreviation table at an offset of ".debug_abbrev", read on first
+  // use and shared by the units that name it.
+  std::shared_ptr<const DwarfAbbreviationTable> abbreviationTable(uint32_t offset);
   const Path &filePath() const { return path; }
 
   void dump(FILE *stream);
@@ -81,10 +87,17 @@ public:
   bool bigEndian;
   bool hasPublicNamesSection = false;
   bool addressTableFromSection = false;
+  // Something of the file is placed at address 0 (or the file is not linked
+  // yet): line sequences, address ranges and frame entries at 0 describe it.
+  // Otherwise they are what the linker left of discarded code.
+  bool zeroAddressInUse = false;
 
 private:
+  void loadSections(ElfFile &file, bool dwarfOption1, bool dwarfOption2);
+  void loadUnits();
   // The unit whose address ranges hold the unit-relative address a.
   DwarfCompilationUnit *unitForAddress(uint32_t a) const;
   std::vector<std::string> problemList;
+  std::map<uint32_t, std::shared_ptr<const DwarfAbbreviationTable>> abbreviationTables;
   Path path;
 };

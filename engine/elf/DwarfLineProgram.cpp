@@ -10,6 +10,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <new>
 
 using namespace Dwarf;
 
@@ -29,6 +30,11 @@ void readFormattedEntries(DwarfCompilationUnit &unit, DwarfCursor &c, Handler ha
     format.emplace_back(type, form);
   }
   const uint32_t count = c.uleb();
+  // Every field of an entry takes at least one byte: a count the rest of
+  // the header cannot hold is forged, and would otherwise run (and grow the
+  // tables) without reading anything.
+  if (count && (format.empty() || count / format.size() > c.remaining()))
+    c.fail("entry count larger than the line program header holds");
   for (uint32_t i = 0; i < count; ++i) {
     QString path;
     uint32_t directoryIndex = 0;
@@ -149,32 +155,37 @@ void readLineProgram(DwarfInformation &info, bool useAddressTable, DwarfCompilat
         return paths[index];
       };
 
-      uint32_t address = 0, addressSet = 0, file = 1;
+      // A sequence is placed by DW_LNE_set_address; one placed at 0 in a file
+      // that has nothing at 0 belongs to code the linker dropped.
+      uint32_t address = 0, file = 1;
+      bool addressSet = false;
       int32_t line = 1;
       bool isStmt = defaultIsStmt;
       uint32_t lastFile = ~0u;
-      Path lastPath;
+      SourceAddressMap::File *lastRecord = nullptr;
       auto row = [&]() {
+        // Only statement rows are places to stop at, whichever way the
+        // unit's range is known.
+        if (!isStmt || !addressSet)
+          return;
         if (useAddressTable) {
           const DwarfAddressTable::Entry *e = info.addressTable.find(address);
           if (!e || e->unitOffset != unit.offset)
             return;
         } else {
-          if (!isStmt || addressSet == 0)
-            return;
           rows = true;
           lowest = std::min(lowest, address);
           highest = std::max(highest, address);
         }
         if (file != lastFile) {
           lastFile = file;
-          lastPath = pathOf(file);
+          lastRecord = info.sourceMap.fileRecord(pathOf(file));
         }
-        info.sourceMap.add(lastPath, line, address + uint32_t(info.addressOffset));
+        info.sourceMap.addRow(lastRecord, line, address + uint32_t(info.addressOffset));
       };
       auto reset = [&]() {
         address = 0;
-        addressSet = 0;
+        addressSet = false;
         file = 1;
         line = 1;
         isStmt = defaultIsStmt;
@@ -202,7 +213,8 @@ void readLineProgram(DwarfInformation &info, bool useAddressTable, DwarfCompilat
             break;
           case 2: {
             const uint32_t operand = length - 1 >= 8 ? uint32_t(c.u64()) : length - 1 >= 4 ? c.u32() : c.uN(int(length - 1));
-            address = addressSet = operand;
+            address = operand;
+            addressSet = operand != 0 || info.zeroAddressInUse;
             (void)addressSize;
             break;
           }
@@ -254,6 +266,9 @@ void readLineProgram(DwarfInformation &info, bool useAddressTable, DwarfCompilat
       }
     } catch (const DwarfReadError &e) {
       info.addProblem(e.message + " (line program of unit at 0x" + QString::number(unit.offset, 16).toStdString() + ")");
+    } catch (const std::bad_alloc &) {
+      info.addProblem("out of memory reading the line program of unit at 0x" + QString::number(unit.offset, 16).toStdString() +
+                      " of .debug_line");
     }
   }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -88,7 +89,9 @@ void ElfFile::load(const Path &path)
   const qint64 fileSize = file.size();
   if (fileSize < 0 || fileSize > qint64(0xFFFFFFFFu))
     throw HException("cannot read " + name);
-  std::unique_ptr<unsigned char[]> bytes(new unsigned char[fileSize ? fileSize : 1]);
+  std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[fileSize ? fileSize : 1]);
+  if (!bytes)
+    throw HException("out of memory reading " + name);
   if (file.read(reinterpret_cast<char *>(bytes.get()), fileSize) != fileSize) {
     file.close();
     throw HException("cannot read " + name);
@@ -98,6 +101,9 @@ void ElfFile::load(const Path &path)
     throw HException("invalid ELF file: " + name);
   try {
     adopt(std::move(bytes), uint32_t(fileSize), path);
+  } catch (const std::bad_alloc &) {
+    clear();
+    throw HException("out of memory reading " + name);
   } catch (...) {
     clear();
     throw;
@@ -175,6 +181,9 @@ void ElfFile::setImage(std::unique_ptr<unsigned char[]> image, uint32_t imageByt
 {
   try {
     adopt(std::move(image), imageBytes, Path());
+  } catch (const std::bad_alloc &) {
+    clear();
+    throw HException("out of memory reading an ELF image");
   } catch (...) {
     clear();
     throw;

@@ -8,8 +8,6 @@ SourceAddressMap::~SourceAddressMap()
 {
   for (File *f : fileList)
     delete f;
-  for (Entry *e : entryList)
-    delete e;
 }
 
 SourceAddressMap::File *SourceAddressMap::file(const Path &path) const
@@ -18,24 +16,31 @@ SourceAddressMap::File *SourceAddressMap::file(const Path &path) const
   return it != fileList.end() && (*it)->path == path ? *it : nullptr;
 }
 
-SourceAddressMap::Entry *SourceAddressMap::add(const Path &path, int32_t line, uint32_t address)
+SourceAddressMap::File *SourceAddressMap::fileRecord(const Path &path)
 {
   if (path.isEmpty())
     return nullptr;
-  // Rows mostly arrive in ascending order of address and of file: the
-  // checks against the last element keep filling linear for them.
-  File *record;
-  if (!fileList.empty() && fileList.back()->path == path) {
-    record = fileList.back();
-  } else {
-    auto fit = std::lower_bound(fileList.begin(), fileList.end(), path, [](File *f, const Path &p) { return f->path < p; });
-    if (fit != fileList.end() && (*fit)->path == path) {
-      record = *fit;
-    } else {
-      record = new File{path, {}};
-      fileList.insert(fit, record);
-    }
-  }
+  if (lastFile && lastFile->path == path)
+    return lastFile;
+  auto fit = std::lower_bound(fileList.begin(), fileList.end(), path, [](File *f, const Path &p) { return f->path < p; });
+  if (fit == fileList.end() || !((*fit)->path == path))
+    fit = fileList.insert(fit, new File{path, {}});
+  lastFile = *fit;
+  return lastFile;
+}
+
+SourceAddressMap::Entry *SourceAddressMap::newEntry(uint32_t address, int32_t line, File *file) const
+{
+  storage.push_back(Entry{address, line, file});
+  return &storage.back();
+}
+
+SourceAddressMap::Entry *SourceAddressMap::add(const Path &path, int32_t line, uint32_t address)
+{
+  File *record = fileRecord(path);
+  if (!record)
+    return nullptr;
+  commitRows();
   std::vector<Entry *>::iterator at;
   if (entryList.empty() || entryList.back()->address < address)
     at = entryList.end();
@@ -47,11 +52,10 @@ SourceAddressMap::Entry *SourceAddressMap::add(const Path &path, int32_t line, u
       return old;
     auto &list = old->file->entries;
     list.erase(std::find(list.begin(), list.end(), old));
-    delete old;
     at = entryList.erase(at);
   }
-  Entry *entry = new Entry{address, line, record};
-  at = entryList.insert(at, entry);
+  Entry *entry = newEntry(address, line, record);
+  entryList.insert(at, entry);
   auto &list = record->entries;
   if (list.empty() || list.back()->line < line)
     list.push_back(entry);
@@ -60,8 +64,66 @@ SourceAddressMap::Entry *SourceAddressMap::add(const Path &path, int32_t line, u
   return entry;
 }
 
+void SourceAddressMap::addRow(File *record, int32_t line, uint32_t address)
+{
+  if (record)
+    pending.push_back(Row{address, line, uint32_t(pending.size()), record, nullptr});
+}
+
+void SourceAddressMap::commitRows() const
+{
+  if (!pending.empty())
+    const_cast<SourceAddressMap *>(this)->mergeRows();
+}
+
+void SourceAddressMap::mergeRows()
+{
+  std::vector<Row> rows;
+  rows.swap(pending);
+  // What the map already holds came first: it joins as the earliest rows.
+  if (!entryList.empty()) {
+    const uint32_t shift = uint32_t(entryList.size());
+    for (Row &r : rows)
+      r.order += shift;
+    rows.reserve(rows.size() + entryList.size());
+    for (uint32_t i = 0; i < shift; ++i) {
+      Entry *e = entryList[i];
+      rows.push_back(Row{e->address, e->line, i, e->file, e});
+    }
+  }
+  std::sort(rows.begin(), rows.end(),
+            [](const Row &a, const Row &b) { return a.address != b.address ? a.address < b.address : a.order < b.order; });
+
+  std::vector<Entry *> merged;
+  merged.reserve(rows.size());
+  for (size_t i = 0; i < rows.size();) {
+    const Row &first = rows[i];
+    int32_t line = first.line;
+    size_t j = i + 1;
+    for (; j < rows.size() && rows[j].address == first.address; ++j)
+      if (rows[j].file == first.file)
+        line = std::max(line, rows[j].line);
+    Entry *e = first.entry;
+    if (e)
+      e->line = line;
+    else
+      e = newEntry(first.address, line, first.file);
+    merged.push_back(e);
+    i = j;
+  }
+  entryList.swap(merged);
+
+  for (File *f : fileList)
+    f->entries.clear();
+  for (Entry *e : entryList)
+    e->file->entries.push_back(e);
+  for (File *f : fileList)
+    std::stable_sort(f->entries.begin(), f->entries.end(), [](Entry *a, Entry *b) { return a->line < b->line; });
+}
+
 void SourceAddressMap::extendStart(uint32_t address, uint32_t limit)
 {
+  commitRows();
   auto it = std::lower_bound(entryList.begin(), entryList.end(), address, [](Entry *e, uint32_t a) { return e->address < a; });
   if (it != entryList.end() && address < (*it)->address && (*it)->address <= limit)
     (*it)->address = address;
@@ -69,6 +131,7 @@ void SourceAddressMap::extendStart(uint32_t address, uint32_t limit)
 
 SourceAddressMap::Entry *SourceAddressMap::entryAtOrBefore(uint32_t address) const
 {
+  commitRows();
   auto it = std::upper_bound(entryList.begin(), entryList.end(), address, [](uint32_t a, Entry *e) { return a < e->address; });
   return it == entryList.begin() ? nullptr : *(it - 1);
 }
@@ -81,6 +144,7 @@ SourceAddressMap::Entry *SourceAddressMap::entryAt(uint32_t address) const
 
 void SourceAddressMap::dump(FILE *s) const
 {
+  commitRows();
   fprintf(s, "Addresses:\n");
   for (Entry *e : entryList)
     fprintf(s, "0x%x %d %s\n", e->address, e->line, e->file->path.toString().toLocal8Bit().constData());

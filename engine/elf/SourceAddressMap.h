@@ -4,11 +4,17 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <vector>
 
 // Code addresses to source lines and back, for the whole file.  One address
 // holds one line: the first file that records it wins, and within that file
 // the greatest line.
+//
+// Readers collect their rows with addRow, which only appends; the rows are
+// sorted and merged into the map once, on the first question after them
+// (or commitRows).  add places one row at once, for callers that want its
+// entry back.
 class SourceAddressMap
 {
 public:
@@ -32,6 +38,13 @@ public:
   SourceAddressMap &operator=(const SourceAddressMap &) = delete;
 
   Entry *add(const Path &path, int32_t line, uint32_t address);
+  // The record of a path, made when missing; null for an empty path.
+  File *fileRecord(const Path &path);
+  // Notes a row of file (from fileRecord); it joins the map by the same
+  // rules as add, in the order the rows were noted.
+  void addRow(File *file, int32_t line, uint32_t address);
+  // Merges the noted rows into the map.
+  void commitRows() const;
   void extendStart(uint32_t address, uint32_t limit);
 
   // The entry with the greatest address not above address; null when none.
@@ -40,12 +53,35 @@ public:
   Entry *entryAt(uint32_t address) const;
   File *file(const Path &path) const;
 
-  const std::vector<File *> &files() const { return fileList; }
-  const std::vector<Entry *> &entries() const { return entryList; }
+  const std::vector<File *> &files() const
+  {
+    commitRows();
+    return fileList;
+  }
+  const std::vector<Entry *> &entries() const
+  {
+    commitRows();
+    return entryList;
+  }
 
   void dump(FILE *stream) const;
 
 private:
+  struct Row
+  {
+    uint32_t address;
+    int32_t line;
+    uint32_t order;
+    File *file;
+    Entry *entry;  // the entry already in the map for this address
+  };
+  Entry *newEntry(uint32_t address, int32_t line, File *file) const;
+  void mergeRows();
+
   std::vector<File *> fileList;
-  std::vector<Entry *> entryList;
+  // Entries live here; the lists hold pointers to them.
+  mutable std::deque<Entry> storage;
+  mutable std::vector<Entry *> entryList;
+  mutable std::vector<Row> pending;
+  File *lastFile = nullptr;
 };

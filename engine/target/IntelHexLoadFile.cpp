@@ -3,11 +3,16 @@
 #include "HException.h"
 #include "TextLoadFileReader.h"
 
+#include <algorithm>
+
 IntelHexLoadFile::IntelHexLoadFile(const QString &path)
 {
   TextLoadFileReader reader(path, loadFileSections, 530);
   uint32_t segmentBase = 0;
   uint32_t upperLinearBase = 0;
+  // Set by an 02 record, cleared by an 04 record: segment addresses wrap
+  // within their 64 KiB segment, linear ones run on.
+  bool segmented = false;
   bool ended = false;
   reader.run(
       [&]() {
@@ -22,10 +27,17 @@ IntelHexLoadFile::IntelHexLoadFile(const QString &path)
         {
         case 0x00:
         {
-          uint32_t address = offset + upperLinearBase * 65536u + segmentBase * 16u;
-          unsigned char *out = reader.appendData(address, count);
-          for (unsigned i = 0; i < count; ++i)
+          const uint32_t base = upperLinearBase * 65536u + segmentBase * 16u;
+          const unsigned first = segmented ? std::min(count, 0x10000u - offset) : count;
+          unsigned char *out = reader.appendData(base + offset, first);
+          for (unsigned i = 0; i < first; ++i)
             out[i] = reader.readByte();
+          if (first < count)
+          {
+            out = reader.appendData(base, count - first);
+            for (unsigned i = 0; i < count - first; ++i)
+              out[i] = reader.readByte();
+          }
           break;
         }
         case 0x01:
@@ -33,6 +45,7 @@ IntelHexLoadFile::IntelHexLoadFile(const QString &path)
           break;
         case 0x02:
           segmentBase = reader.readBytesBE(2);
+          segmented = true;
           break;
         case 0x03:
         case 0x05:
@@ -40,6 +53,7 @@ IntelHexLoadFile::IntelHexLoadFile(const QString &path)
           break;
         case 0x04:
           upperLinearBase = reader.readBytesBE(2);
+          segmented = false;
           break;
         default:
           break;

@@ -3,7 +3,26 @@
 #include "ExpandingLoadFileSection.h"
 #include "HException.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <new>
+
+namespace
+{
+uint64_t contiguousSpanLimit = LoadFileInterface::defaultMaximumContiguousSpan;
+}
+
+uint64_t LoadFileInterface::maximumContiguousSpan()
+{
+  return contiguousSpanLimit;
+}
+
+void LoadFileInterface::setMaximumContiguousSpan(uint64_t bytes)
+{
+  contiguousSpanLimit = bytes;
+}
 
 LoadFileInterface::LoadFileInterface() = default;
 
@@ -32,24 +51,47 @@ void LoadFileInterface::makeContiguous(unsigned char fill)
   // space has its end at 2^32, not at 0.
   uint64_t lowest = 0xFFFFFFFFull;
   uint64_t highestEnd = 0;
+  const LoadFileSectionInterface *lowSection = nullptr;
+  const LoadFileSectionInterface *highSection = nullptr;
   for (const LoadFileSectionInterface *s : list.list())
   {
-    if (s->address() < lowest)
+    if (!lowSection || s->address() < lowest)
+    {
       lowest = s->address();
+      lowSection = s;
+    }
     uint64_t end = uint64_t(s->address()) + s->size();
-    if (end > highestEnd)
+    if (!highSection || end > highestEnd)
+    {
       highestEnd = end;
+      highSection = s;
+    }
   }
   if (list.count() == 0 || highestEnd == 0)
     return;
   uint64_t total = highestEnd - lowest;
-  if (total > 0xFFFFFFFFull)
-    throw HException("load file spans the whole address space and cannot be made contiguous");
+  if (total > maximumContiguousSpan() || total > 0xFFFFFFFFull)
+  {
+    // Sections far apart (flash and RAM, or a forged record at the top of
+    // the address space) would take gigabytes of fill.
+    auto range = [](const LoadFileSectionInterface *s) {
+      char text[48];
+      const uint64_t end = uint64_t(s->address()) + s->size();
+      std::snprintf(text, sizeof text, "0x%08" PRIX32 "-0x%08" PRIX64, s->address(), end ? end - 1 : 0);
+      return std::string(text);
+    };
+    char span[96];
+    std::snprintf(span, sizeof span, " span %" PRIu64 " bytes, more than the %" PRIu64 " bytes", total,
+                  maximumContiguousSpan());
+    throw HException("cannot make the load file contiguous: sections " + range(lowSection) + " and " +
+                     range(highSection) + span + " of one contiguous block");
+  }
 
   // The block is owned by the new section, which frees it with the file.
-  auto *whole = new ExpandingLoadFileSection("Contiguous section", uint32_t(lowest));
+  ExpandingLoadFileSection *whole = nullptr;
   try
   {
+    whole = new ExpandingLoadFileSection("Contiguous section", uint32_t(lowest));
     unsigned char *block = whole->grow(uint32_t(total));
     std::memset(block, fill, size_t(total));
     for (const LoadFileSectionInterface *s : list.list())
@@ -58,6 +100,11 @@ void LoadFileInterface::makeContiguous(unsigned char fill)
       if (bytes && s->size())
         std::memcpy(block + (s->address() - lowest), bytes, s->size());
     }
+  }
+  catch (const std::bad_alloc &)
+  {
+    delete whole;
+    throw HException("out of memory making the load file contiguous");
   }
   catch (...)
   {

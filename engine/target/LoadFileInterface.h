@@ -24,7 +24,9 @@ public:
   virtual bool hasAddresses() const = 0;
   virtual void setLoadAddress(uint32_t address) = 0;
   // Replaces the sections by one "Contiguous section" from the lowest section
-  // address to the highest section end, gaps filled with fill.
+  // address to the highest section end, gaps filled with fill.  Throws
+  // HException naming the two outer sections and the span when the span is
+  // above maximumContiguousSpan, or when the block cannot be allocated.
   virtual void makeContiguous(unsigned char fill);
   // Reads the sections, then sorts both lists by ascending address.
   virtual void sortSections();
@@ -41,6 +43,14 @@ public:
   // tries again on the next call).
   LoadFileSections &sections();
   void discardAllModifiedData();
+
+  // The largest block makeContiguous makes: the setting under
+  // maximumContiguousSpanKey, 512 MiB unless set (an ordinary flash image
+  // with its option bytes far above it still fits).
+  static constexpr const char *maximumContiguousSpanKey = "Target/Maximum Contiguous Load File Span";
+  static constexpr uint64_t defaultMaximumContiguousSpan = uint64_t(512) << 20;
+  static uint64_t maximumContiguousSpan();
+  static void setMaximumContiguousSpan(uint64_t bytes);
 
   bool isLoadable() const { return loadable; }
   void setLoadable(bool on) { loadable = on; }

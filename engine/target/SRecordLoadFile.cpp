@@ -6,7 +6,9 @@
 SRecordLoadFile::SRecordLoadFile(const QString &path)
 {
   TextLoadFileReader reader(path, loadFileSections, 530);
-  uint16_t dataRecords = 0;
+  // Data records so far; the count records hold its low 16 (S5) or 24
+  // (S6) bits.
+  uint32_t dataRecords = 0;
   reader.run(
       [&]() {
         if (reader.peek() != 'S')
@@ -37,9 +39,14 @@ SRecordLoadFile::SRecordLoadFile(const QString &path)
           break;
         }
         case '5':
-          if (reader.readBytesBE(2) != dataRecords)
+        case '6':
+        {
+          const int bytes = type == '5' ? 2 : 3;
+          const uint32_t mask = type == '5' ? 0xFFFFu : 0xFFFFFFu;
+          if (reader.readBytesBE(bytes) != (dataRecords & mask))
             throw HException("incorrect data record count");
           break;
+        }
         case '7':
           setEntryPoint(reader.readBytesBE(4));
           break;

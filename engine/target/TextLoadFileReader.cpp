@@ -4,7 +4,11 @@
 #include "HException.h"
 #include "LoadFileSections.h"
 
+#include <cctype>
+#include <new>
+#include <string>
 #include <cstring>
+#include <vector>
 
 TextLoadFileReader::TextLoadFileReader(const QString &path, LoadFileSections &sections, int size)
     : filePath(path), sections(sections), bufferSize(size)
@@ -52,6 +56,14 @@ void TextLoadFileReader::run(const std::function<bool()> &lineHandler, const std
           endHandler();
         break;
       }
+      if (isBlank() && onlyBlankLinesFollow())
+      {
+        // Editors and tools leave empty lines at the end of a file: they
+        // end it like the end of the file itself.
+        if (endHandler)
+          endHandler();
+        break;
+      }
       bool more = lineHandler();
       if (!more)
         break;
@@ -66,8 +78,60 @@ void TextLoadFileReader::run(const std::function<bool()> &lineHandler, const std
     std::snprintf(suffix, sizeof suffix, " : line %d", lineNumber);
     throw HException(e.message + suffix);
   }
+  catch (const std::bad_alloc &)
+  {
+    std::fclose(file);
+    file = nullptr;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, " : line %d", lineNumber);
+    throw HException("out of memory reading load file" + std::string(suffix));
+  }
   std::fclose(file);
   file = nullptr;
+}
+
+bool TextLoadFileReader::isBlank() const
+{
+  for (int i = 0; i < lineLength; ++i)
+    if (!std::isspace((unsigned char)buffer[i]))
+      return false;
+  return true;
+}
+
+bool TextLoadFileReader::onlyBlankLinesFollow()
+{
+  // Reads ahead over blank lines; when something else follows, the reading
+  // goes back to the current line, which is then handled (and refused) as
+  // it stands.
+  const long here = std::ftell(file);
+  if (here < 0 || here < nonBlankUpTo)
+    return false;
+  std::vector<char> saved(buffer, buffer + lineLength + 1);
+  const int savedLength = lineLength;
+  int blankLines = 0;
+  bool onlyBlank = true;
+  while (nextLine())
+  {
+    ++blankLines;
+    if (!isBlank())
+    {
+      onlyBlank = false;
+      // Blank lines before this one need no second look ahead.
+      nonBlankUpTo = std::ftell(file);
+      break;
+    }
+  }
+  if (onlyBlank && !std::ferror(file))
+  {
+    lineNumber += blankLines + 1;
+    return true;
+  }
+  std::clearerr(file);
+  std::fseek(file, here, SEEK_SET);
+  std::memcpy(buffer, saved.data(), saved.size());
+  lineLength = savedLength;
+  cursor = 0;
+  return false;
 }
 
 int TextLoadFileReader::hexValue(int c)

@@ -27,6 +27,7 @@ public:
 
   // Calls lineHandler for each line until it returns false or the file ends;
   // then endHandler (when given) runs with the line number one past the last.
+  // Blank lines at the end of the file end it: they reach neither handler.
   // Any HException from either becomes message + " : line N".
   void run(const std::function<bool()> &lineHandler, const std::function<void()> &endHandler);
 
@@ -58,6 +59,11 @@ public:
 
 private:
   bool nextLine();
+  // The current line holds nothing but white space.
+  bool isBlank() const;
+  // True when the rest of the file is blank lines (the line number then
+  // counts them); otherwise the file is back after the current line.
+  bool onlyBlankLinesFollow();
 
   QString filePath;
   LoadFileSections &sections;
@@ -67,6 +73,7 @@ private:
   int lineLength = 0;
   int cursor = 0;
   int lineNumber = 1;
+  long nonBlankUpTo = -1;
   unsigned char sum = 0;
   ExpandingLoadFileSection *current = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "ElfTestSupport.h"
 
 #include "CallFrameInformation.h"
+#include "DwarfAbbreviation.h"
 #include "DwarfCompilationUnit.h"
 #include "DwarfConstants.h"
 #include "DwarfCursor.h"
@@ -72,6 +73,19 @@ struct SyntheticDwarf
   }
   DwarfCompilationUnit &unit() { return *dwarf.units.front(); }
 };
+
+// A line program of version 3: its header from the minimum instruction
+// length on, then the program; the lengths are filled in here.
+Bytes lineProgramVersion3(const Bytes &header, const Bytes &program)
+{
+  Bytes line;
+  put32(line, uint32_t(2 + 4 + header.size() + program.size()));
+  put16(line, 3);
+  put32(line, uint32_t(header.size()));
+  line.insert(line.end(), header.begin(), header.end());
+  line.insert(line.end(), program.begin(), program.end());
+  return line;
+}
 }
 
 TEST(DwarfValueReaders, FormsReadTheirBytes)
@@ -516,6 +530,59 @@ TEST(SourceAddressMap, OneLinePerAddress)
             "File: /a.c\nLine: 1 0x102\nLine: 12 0x104\nLine: 12 0x90\nFile: /b.c\nLine: 3 0x50\n");
 }
 
+TEST(SourceAddressMap, CollectedRowsFollowTheSameRules)
+{
+  // Rows in descending, shuffled and repeated orders, with equal lines and
+  // several files: collected and sorted once, they give the map that adding
+  // them one by one gives.
+  const char *const paths[] = {"/a.c", "/b.h", "/c.c"};
+  uint32_t x = 2463534242u;
+  auto next = [&]() {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+  };
+  for (int order = 0; order < 3; ++order) {
+    SCOPED_TRACE(order);
+    struct Row
+    {
+      const char *path;
+      int32_t line;
+      uint32_t address;
+    };
+    std::vector<Row> rows;
+    for (uint32_t i = 0; i < 3000; ++i) {
+      const uint32_t address = order == 0 ? 0x10000 - 2 * i : 0x8000 + 2 * (next() % 1000);
+      rows.push_back({paths[next() % 3], int32_t(order == 2 ? 7 : next() % 50), address});
+    }
+    SourceAddressMap one, collected;
+    for (const Row &r : rows)
+      one.add(r.path, r.line, r.address);
+    for (const Row &r : rows)
+      collected.addRow(collected.fileRecord(r.path), r.line, r.address);
+    ASSERT_EQ(collected.entries().size(), one.entries().size());
+    for (size_t i = 0; i < one.entries().size(); ++i) {
+      EXPECT_EQ(collected.entries()[i]->address, one.entries()[i]->address);
+      EXPECT_EQ(collected.entries()[i]->line, one.entries()[i]->line);
+      EXPECT_EQ(collected.entries()[i]->file->path, one.entries()[i]->file->path);
+    }
+    ASSERT_EQ(collected.files().size(), one.files().size());
+    for (size_t f = 0; f < one.files().size(); ++f) {
+      const auto &a = one.files()[f]->entries, &b = collected.files()[f]->entries;
+      ASSERT_EQ(a.size(), b.size());
+      EXPECT_TRUE(std::is_sorted(b.begin(), b.end(), [](auto *p, auto *q) { return p->line < q->line; }));
+      for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_EQ(a[i]->line, b[i]->line);
+    }
+    // Rows noted after the first question join the entries already there.
+    collected.addRow(collected.fileRecord("/a.c"), 1, 0x7000);
+    one.add("/a.c", 1, 0x7000);
+    EXPECT_EQ(collected.entries().size(), one.entries().size());
+    EXPECT_EQ(collected.entryAtOrBefore(0x7001)->address, 0x7000u);
+  }
+}
+
 TEST(DwarfAddressTable, FindRules)
 {
   DwarfAddressTable t(false);
@@ -776,12 +843,7 @@ TEST(DwarfLineProgram, HandMadeVersion3Program)
   program.insert(program.end(), {9, 0x10, 0});  // address + 16
   program.push_back(1);                       // c.c:6 at 0x103A
   endSequence();
-  Bytes line;
-  put32(line, uint32_t(2 + 4 + header.size() + program.size()));
-  put16(line, 3);
-  put32(line, uint32_t(header.size()));
-  line.insert(line.end(), header.begin(), header.end());
-  line.insert(line.end(), program.begin(), program.end());
+  Bytes line = lineProgramVersion3(header, program);
   d.dwarf.lineData = line.data();
   d.dwarf.lineSize = uint32_t(line.size());
   d.finish(unit);
@@ -842,4 +904,254 @@ TEST(DwarfDump, WholeDumpHeadings)
   // No ".debug_macro": nothing under the heading.
   EXPECT_EQ(text.substr(text.size() - 16), "\nMacros\n-------\n");
   EXPECT_NE(text.find("main cuoffset 0x0 cusize 0 offset "), std::string::npos);
+}
+
+namespace
+{
+// A line program of version 5 whose header is given from its minimum
+// instruction length on; lengths are filled in here.
+Bytes lineProgramVersion5(const Bytes &headerRest)
+{
+  Bytes line;
+  put32(line, uint32_t(2 + 2 + 4 + headerRest.size()));
+  put16(line, 5);
+  line.insert(line.end(), {4, 0});
+  put32(line, uint32_t(headerRest.size()));
+  line.insert(line.end(), headerRest.begin(), headerRest.end());
+  return line;
+}
+
+// A CIE (code alignment 2, data alignment -4, DW_CFA_def_cfa(13, 0)) and one
+// FDE at 0x1000 of 16 bytes holding ops.
+Bytes frameSection(const Bytes &ops, uint32_t start = 0x1000)
+{
+  Bytes f;
+  const Bytes cieBody = {3, 0, 2, 0x7C, 14, 0x0C, 13, 0};
+  put32(f, uint32_t(4 + cieBody.size()));
+  put32(f, 0xFFFFFFFFu);
+  f.insert(f.end(), cieBody.begin(), cieBody.end());
+  put32(f, uint32_t(12 + ops.size()));
+  put32(f, 0);
+  put32(f, start);
+  put32(f, 16);
+  f.insert(f.end(), ops.begin(), ops.end());
+  return f;
+}
+}
+
+TEST(DwarfForgedFiles, LineHeaderCountsTheBytesCannotHold)
+{
+  // Minimum instruction length 2, one operation, is_stmt, line base -5,
+  // line range 14, opcode base 13 and the standard operand counts.
+  const Bytes common = {2, 1, 1, uint8_t(-5), 14, 13, 0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1};
+  const struct
+  {
+    const char *what;
+    Bytes tables;
+  } cases[] = {
+    // No entry format, 0xFFFFFFFF directories: entries of no bytes.
+    {"no format", {0, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0, 0}},
+    // One format (a path string), a million directories in a few bytes.
+    {"one format", {1, 1, 0x08, 0xC0, 0x84, 0x3D, 'a', 0, 'b', 0, 0, 0}},
+    // Directories fine, files of no format counted in the billions.
+    {"files", {1, 1, 0x08, 1, '/', 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SyntheticDwarf d;
+    d.abbrev = {1, Dwarf::DW_TAG_compile_unit, 0, Dwarf::DW_AT_stmt_list, Dwarf::DW_FORM_data4, 0, 0, 0};
+    Bytes header = common;
+    header.insert(header.end(), c.tables.begin(), c.tables.end());
+    Bytes line = lineProgramVersion5(header);
+    d.dwarf.lineData = line.data();
+    d.dwarf.lineSize = uint32_t(line.size());
+    Bytes unit = {1};
+    put32(unit, 0);
+    d.finish(unit);
+    readLineProgram(d.dwarf, false, d.unit());
+    ASSERT_EQ(d.dwarf.problems().size(), 1u);
+    const std::string &p = d.dwarf.problems().front();
+    EXPECT_NE(p.find("entry count larger than the line program header holds at offset 0x"), std::string::npos) << p;
+    EXPECT_NE(p.find(".debug_line"), std::string::npos) << p;
+    EXPECT_LE(d.unit().directories.size(), 1u);
+    EXPECT_TRUE(d.unit().fileNames.empty());
+  }
+}
+
+TEST(DwarfForgedFiles, CallFrameStatesAndRulesAreBounded)
+{
+  const struct
+  {
+    const char *what;
+    Bytes ops;
+    const char *message;
+  } cases[] = {
+    {"remembered states", Bytes(2000, 0x0A), "too many remembered call frame states"},
+    {"registers", {}, "more registers with call frame rules than a frame holds"},
+    {"rule copies", {}, "call frame instructions copy more rules than a frame needs"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes ops = c.ops;
+    if (ops.empty()) {
+      // DW_CFA_offset_extended for many registers, then (for the copies)
+      // pairs of remember and restore, as in a 95 KB file.
+      const unsigned registers = std::string(c.what) == "registers" ? 1100 : 1000;
+      for (unsigned r = 0; r < registers; ++r)
+        ops.insert(ops.end(), {0x05, uint8_t(0x80 | (r & 0x7F)), uint8_t(r >> 7), 1});
+      if (std::string(c.what) == "rule copies")
+        for (int i = 0; i < 45000; ++i)
+          ops.insert(ops.end(), {0x0A, 0x0B});
+    }
+    ops.push_back(0x41);
+    Bytes f = frameSection(ops);
+    CallFrameInformation cfi(false, f.data(), uint32_t(f.size()), -1);
+    // The lookup stops at the bound with the rules reached so far.
+    EXPECT_TRUE(cfi.rulesForAddress(0x1004));
+    EXPECT_LE(cfi.currentRules().size(), CallFrameInformation::maxRules + 1);
+    EXPECT_EQ(cfi.cfaRule().reg, 13);
+    const std::string dump = capture([&](FILE *s) { cfi.dump(s); });
+    EXPECT_NE(dump.find(c.message), std::string::npos);
+    EXPECT_NE(dump.find(".debug_frame"), std::string::npos);
+  }
+}
+
+TEST(DwarfForgedFiles, EntriesOfAttributesWithoutBytes)
+{
+  // Abbreviation 2: a variable with 1,000 DW_AT_external of
+  // DW_FORM_flag_present, so that each one-byte entry would hold 1,000
+  // attribute records.
+  SyntheticDwarf d;
+  d.abbrev = {1, Dwarf::DW_TAG_compile_unit, 1, 0, 0, 2, Dwarf::DW_TAG_variable, 0};
+  for (int i = 0; i < 1000; ++i)
+    d.abbrev.insert(d.abbrev.end(), {Dwarf::DW_AT_external, Dwarf::DW_FORM_flag_present});
+  d.abbrev.insert(d.abbrev.end(), {0, 0, 0});
+  Bytes entries = {1};
+  entries.insert(entries.end(), 4000, 2);
+  entries.push_back(0);
+  d.finish(entries);
+  const auto &all = d.unit().allEntries();
+  size_t attributes = 0;
+  for (const DwarfDebuggingInformationEntry *e : all)
+    attributes += e->attributes.size();
+  EXPECT_LE(attributes, 4 * d.info.size() + 1024);
+  EXPECT_LT(all.size(), 100u);
+  ASSERT_FALSE(d.dwarf.problems().empty());
+  EXPECT_NE(d.dwarf.problems().front().find("entries hold more attributes than the unit has bytes"), std::string::npos);
+}
+
+TEST(DwarfForgedFiles, UnitsShareTheirAbbreviationTable)
+{
+  // 300 units, each a unit entry and 2 children, on one table of 120
+  // abbreviations (one-byte codes) with 50 attributes each.
+  Bytes abbrev;
+  for (uint8_t code = 1; code <= 120; ++code) {
+    abbrev.insert(abbrev.end(), {code, uint8_t(code == 1 ? Dwarf::DW_TAG_compile_unit : Dwarf::DW_TAG_variable),
+                                 uint8_t(code == 1)});
+    for (int i = 0; i < 50; ++i)
+      abbrev.insert(abbrev.end(), {Dwarf::DW_AT_external, Dwarf::DW_FORM_flag_present});
+    abbrev.insert(abbrev.end(), {0, 0});
+  }
+  abbrev.push_back(0);
+  Bytes info;
+  for (int u = 0; u < 300; ++u) {
+    put32(info, 7 + 4);
+    put16(info, 4);
+    put32(info, 0);
+    info.push_back(4);
+    info.insert(info.end(), {1, 2, 3, 0});
+  }
+  DwarfInformation dwarf(false);
+  dwarf.abbrevData = abbrev.data();
+  dwarf.abbrevSize = uint32_t(abbrev.size());
+  dwarf.infoData = info.data();
+  dwarf.infoSize = uint32_t(info.size());
+  for (uint32_t offset = 0; offset < info.size(); offset += 15)
+    dwarf.units.push_back(new DwarfCompilationUnit(false, &dwarf, offset));
+  ASSERT_EQ(dwarf.units.size(), 300u);
+  for (DwarfCompilationUnit *u : dwarf.units) {
+    EXPECT_TRUE(u->isValid());
+    EXPECT_EQ(u->abbreviation(100), dwarf.units.front()->abbreviation(100));
+    EXPECT_EQ(u->allEntries().size(), 3u);
+  }
+  ASSERT_NE(dwarf.units.front()->abbreviation(120), nullptr);
+  EXPECT_EQ(dwarf.units.front()->abbreviation(120)->specifications.size(), 50u);
+  EXPECT_TRUE(dwarf.problems().empty());
+}
+
+TEST(DwarfAddressZero, VariableAtZero)
+{
+  // Two variables: "lost" without a location, then "first" at address 0.
+  SyntheticDwarf d;
+  d.abbrev = {1, Dwarf::DW_TAG_compile_unit, 1, 0, 0,
+              2, Dwarf::DW_TAG_variable, 0, Dwarf::DW_AT_name, Dwarf::DW_FORM_string, 0, 0,
+              3, Dwarf::DW_TAG_variable, 0, Dwarf::DW_AT_name, Dwarf::DW_FORM_string, Dwarf::DW_AT_location,
+              Dwarf::DW_FORM_exprloc, 0, 0, 0};
+  Bytes entries = {1, 2};
+  putString(entries, "lost");
+  entries.push_back(3);
+  putString(entries, "first");
+  entries.insert(entries.end(), {5, Dwarf::DW_OP_addr, 0, 0, 0, 0, 0});
+  d.finish(entries);
+  DwarfDebuggingInformationEntry *v = d.unit().variableAtAddress(0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_STREQ(v->name(), "first");
+  EXPECT_EQ(d.unit().variableAtAddress(4), nullptr);
+}
+
+TEST(DwarfAddressZero, IsAnAddressWhereTheFilePlacesCode)
+{
+  // ".debug_aranges" with a tuple at 0: entered when something is at 0.
+  Bytes a;
+  put32(a, 36);
+  put16(a, 2);
+  put32(a, 0x40);
+  a.insert(a.end(), {4, 0, 0, 0, 0, 0});
+  for (uint32_t v : {0x1000u, 0x10u, 0u, 0x8u, 0u, 0u})
+    put32(a, v);
+  for (bool zero : {false, true}) {
+    SCOPED_TRACE(zero ? "code at 0" : "nothing at 0");
+    DwarfAddressTable t(false);
+    t.zeroAddressInUse = zero;
+    std::string problem;
+    EXPECT_TRUE(t.read(a.data(), uint32_t(a.size()), problem));
+    ASSERT_EQ(t.entries().size(), zero ? 2u : 1u);
+    EXPECT_EQ(t.find(0) != nullptr, zero);
+    EXPECT_EQ(t.find(7) != nullptr, zero);
+    EXPECT_EQ(t.find(8), nullptr);
+
+    // A frame entry at 0.
+    Bytes f = frameSection({0x41, 0x0E, 8}, 0);
+    CallFrameInformation cfi(false, f.data(), uint32_t(f.size()), -1);
+    cfi.zeroAddressInUse = zero;
+    EXPECT_EQ(cfi.rulesForAddress(0), zero);
+    EXPECT_EQ(cfi.rulesForAddress(6), zero);
+    if (zero)
+      EXPECT_EQ(cfi.cfaRule().offset, 8);
+
+    // A line sequence at 0: a row at 0 and one at 2.
+    SyntheticDwarf d;
+    d.abbrev = {1, Dwarf::DW_TAG_compile_unit, 0, Dwarf::DW_AT_stmt_list, Dwarf::DW_FORM_data4, 0, 0, 0};
+    Bytes header = {2, 1, uint8_t(-5), 14, 13, 0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1, 0};
+    putString(header, "/a.c");
+    header.insert(header.end(), {0, 0, 0, 0});
+    const Bytes program = {0, 5, 2, 0, 0, 0, 0, 1, 0x21, 0, 1, 1};
+    Bytes line = lineProgramVersion3(header, program);
+    d.dwarf.lineData = line.data();
+    d.dwarf.lineSize = uint32_t(line.size());
+    d.dwarf.zeroAddressInUse = zero;
+    Bytes unit = {1};
+    put32(unit, 0);
+    d.finish(unit);
+    readLineProgram(d.dwarf, false, d.unit());
+    EXPECT_TRUE(d.dwarf.problems().empty());
+    ASSERT_EQ(d.dwarf.sourceMap.entries().size(), zero ? 2u : 0u);
+    if (zero) {
+      EXPECT_EQ(d.dwarf.sourceMap.entryAt(0)->line, 1);
+      ASSERT_NE(d.dwarf.sourceMap.entryAt(2), nullptr);
+      EXPECT_EQ(d.dwarf.sourceMap.entryAt(2)->line, 2);
+      ASSERT_EQ(d.dwarf.addressTable.entries().size(), 1u);
+      EXPECT_EQ(d.dwarf.addressTable.entries()[0].start, 0u);
+    }
+  }
 }

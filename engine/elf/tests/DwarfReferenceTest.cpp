@@ -38,7 +38,8 @@ std::unique_ptr<Loaded> loadDwarf(const char *name, bool ignoreAranges = false)
 }
 
 const char *const dwarfFixtures[] = {"thumb-o0-dwarf5", "thumb-o2-dwarf4", "arm-o0-dwarf2", "arm-o2-dwarf5",
-                                     "thumb-o0-macros5", "arm-o2-macros4", "big-endian-dwarf4", "cpp-thumb-o0"};
+                                     "thumb-o0-macros5", "arm-o2-macros4", "big-endian-dwarf4", "cpp-thumb-o0",
+                                     "thumb-o2-at-zero", "clang-thumb-o2", "cpp-clang-o2"};
 
 std::string paramName(const testing::TestParamInfo<const char *> &info)
 {
@@ -161,9 +162,12 @@ TEST_P(DwarfFixtureTest, SourceMapMatchesObjdumpLines)
 {
   auto l = loadDwarf(GetParam());
   const QString text = runTool("arm-none-eabi-objdump", {"--dwarf=decodedline", fixture(GetParam())});
-  QRegularExpression row("^(\\S+)\\s+(\\d+)\\s+0x([0-9a-f]+)(?:\\s+(\\d+))?\\s*(x?)\\s*$");
-  // What the map must hold by its rule: of the rows for one address, the
-  // first row's file, with the greatest line of that file's rows.
+  // objdump writes address 0 as "0", every other one with "0x".
+  QRegularExpression row("^(\\S+)\\s+(\\d+)\\s+(?:0x)?([0-9a-f]+)(?:\\s+(\\d+))?\\s*(x?)\\s*$");
+  // What the map must hold by its rule: of the statement rows (Stmt "x")
+  // for one address, the first row's file, with the greatest line of that
+  // file's rows.  Rows that are not statements are left out in every unit,
+  // with or without ".debug_aranges".
   struct Expected
   {
     QString file;
@@ -176,6 +180,8 @@ TEST_P(DwarfFixtureTest, SourceMapMatchesObjdumpLines)
     if (!m.hasMatch())
       continue;
     ++rows;
+    if (m.captured(5) != "x")
+      continue;
     const uint32_t address = m.captured(3).toUInt(nullptr, 16);
     const QString file = QFileInfo(m.captured(1)).fileName();
     const int number = m.captured(2).toInt();
@@ -196,6 +202,18 @@ TEST_P(DwarfFixtureTest, SourceMapMatchesObjdumpLines)
     EXPECT_TRUE(QFileInfo(e->file->path.toString()).isAbsolute()) << e->file->path.toString().toStdString();
     EXPECT_TRUE(QFileInfo::exists(e->file->path)) << e->file->path.toString().toStdString();
   }
+  // llvm-dwarfdump-14 marks the same addresses as statements.
+  std::set<uint32_t> statements, mapped;
+  QRegularExpression llvmRow("^0x([0-9a-f]{16})\\s+\\d+\\s.*\\sis_stmt\\b(.*)$");
+  for (const QString &line : runTool("llvm-dwarfdump-14", {"--debug-line", fixture(GetParam())}).split('\n')) {
+    const auto m = llvmRow.match(line);
+    if (m.hasMatch() && !m.captured(2).contains("end_sequence"))
+      statements.insert(uint32_t(m.captured(1).toULongLong(nullptr, 16)));
+  }
+  for (const SourceAddressMap::Entry *e : map.entries())
+    mapped.insert(e->address);
+  EXPECT_EQ(mapped, statements);
+
   // Both orders of the map agree.
   size_t perFile = 0;
   for (const SourceAddressMap::File *f : map.files()) {
@@ -224,8 +242,15 @@ TEST_P(DwarfFixtureTest, FrameRulesMatchReadelf)
       inFde = false;
       continue;
     }
-    if (fde.match(line).hasMatch()) {
+    if (const auto f = fde.match(line); f.hasMatch()) {
       inFde = true;
+      // Every FDE with code answers at its first address, also one without
+      // rows of its own (a leaf function under the CIE's rules).
+      const uint32_t from = f.captured(1).toUInt(nullptr, 16), to = f.captured(2).toUInt(nullptr, 16);
+      if (from < to) {
+        EXPECT_TRUE(frames.rulesForAddress(from)) << line.toStdString();
+        ++checked;
+      }
       continue;
     }
     const auto h = header.match(line);
@@ -262,7 +287,7 @@ TEST_P(DwarfFixtureTest, FrameRulesMatchReadelf)
     ++checked;
   }
   EXPECT_GT(checked, 3);
-  EXPECT_FALSE(frames.rulesForAddress(0x10));
+  EXPECT_FALSE(frames.rulesForAddress(0x10000000));  // between flash and RAM
 }
 
 TEST_P(DwarfFixtureTest, FunctionsAndVariablesByAddress)
@@ -286,5 +311,5 @@ TEST_P(DwarfFixtureTest, FunctionsAndVariablesByAddress)
     }
   }
   EXPECT_GE(functions, 4);
-  EXPECT_EQ(l->dwarf->functionAt(0x10), nullptr);
+  EXPECT_EQ(l->dwarf->functionAt(0x10000000), nullptr);
 }

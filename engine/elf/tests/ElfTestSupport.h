@@ -27,7 +27,8 @@ inline QString fixture(const char *name)
 inline QStringList fixtureNames()
 {
   return {"thumb-o0-dwarf5", "thumb-o2-dwarf4", "arm-o0-dwarf2", "arm-o2-dwarf5",
-          "thumb-o0-macros5", "arm-o2-macros4", "big-endian-dwarf4", "cpp-thumb-o0"};
+          "thumb-o0-macros5", "arm-o2-macros4", "big-endian-dwarf4", "cpp-thumb-o0",
+          "thumb-o2-at-zero", "clang-thumb-o2", "cpp-clang-o2"};
 }
 
 // Runs a reference tool and gives its standard output; a missing tool or a

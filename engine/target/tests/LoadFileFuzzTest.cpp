@@ -60,6 +60,14 @@ std::string readAs(const QString &path, const char *format, const QByteArray &co
     EXPECT_LE(file->sections().totalSize(), uint64_t(contents.size()));
     for (const LoadFileSectionInterface *s : file->sections().list())
       EXPECT_LE(uint64_t(s->address()) + s->size(), 0x100000000ull);
+    // One block of the sections stays within the bound or is refused.
+    LoadFileInterface::setMaximumContiguousSpan(1 << 20);
+    const std::string contiguous = errorOf([&] { file->makeContiguous(0xFF); });
+    LoadFileInterface::setMaximumContiguousSpan(LoadFileInterface::defaultMaximumContiguousSpan);
+    if (contiguous.empty())
+      EXPECT_LE(file->sections().totalSize(), uint64_t(1 << 20));
+    else
+      EXPECT_EQ(contiguous.rfind("cannot make the load file contiguous: sections 0x", 0), 0u) << contiguous;
   }
   return error;
 }

@@ -225,6 +225,28 @@ TEST(LoadFileInterface, MakeContiguous)
   }
 }
 
+TEST(LoadFileInterface, MakeContiguousSpanIsBounded)
+{
+  EXPECT_EQ(LoadFileInterface::maximumContiguousSpan(), uint64_t(512) << 20);
+  // Two one-byte records at 0 and near the top would take 4 GiB of fill.
+  FakeLoadFile far({{0, bytes({1})}, {0xFFFFFF00u, bytes({2})}});
+  EXPECT_EQ(errorOf([&] { far.makeContiguous(0xFF); }),
+            "cannot make the load file contiguous: sections 0x00000000-0x00000000 and 0xFFFFFF00-0xFFFFFF00 span "
+            "4294967041 bytes, more than the 536870912 bytes of one contiguous block");
+  EXPECT_EQ(blocksOf(far), (std::vector<Block>{{0, bytes({1})}, {0xFFFFFF00u, bytes({2})}}));
+
+  // The bound is a setting: at 16 bytes a span of 16 passes, 17 does not.
+  LoadFileInterface::setMaximumContiguousSpan(16);
+  FakeLoadFile fits({{0x100, bytes({1})}, {0x10F, bytes({2})}});
+  EXPECT_EQ(errorOf([&] { fits.makeContiguous(0); }), "");
+  EXPECT_EQ(fits.sections().at(0)->size(), 16u);
+  FakeLoadFile over({{0x100, bytes({1})}, {0x110, bytes({2})}});
+  const std::string error = errorOf([&] { over.makeContiguous(0); });
+  LoadFileInterface::setMaximumContiguousSpan(LoadFileInterface::defaultMaximumContiguousSpan);
+  EXPECT_EQ(error, "cannot make the load file contiguous: sections 0x00000100-0x00000100 and 0x00000110-0x00000110 span "
+                   "17 bytes, more than the 16 bytes of one contiguous block");
+}
+
 TEST(LoadFileInterface, MakeContiguousUsesOriginalNotModifiedBytes)
 {
   FakeLoadFile f({{0x10, bytes({1, 2})}});

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace lftest;
@@ -73,6 +74,65 @@ TEST(SrecCatImages, ReadBackExactly)
     EXPECT_EQ(blocksOf(*file), (std::vector<Block>{{c.address, data}})) << c.what << ": " << describe(blocksOf(*file));
     ++n;
   }
+}
+
+// Past 65,535 data records srec_cat ends with an S6 count; its files read
+// the same with blank lines added at the end, and a wrong count is refused.
+TEST(SrecCatImages, CountRecordsAndTrailingBlankLines)
+{
+  QString sc = srecCat();
+  ASSERT_FALSE(sc.isEmpty());
+  Scratch dir;
+  struct Case
+  {
+    int size;
+    const char *countRecord;
+  } cases[] = {{1200000, "S6"}, {4000, "S5"}};
+  int n = 0;
+  for (const Case &c : cases)
+  {
+    QByteArray data = randomBytes(c.size, 7 + n);
+    QString bin = dir.write(QString("count%1.bin").arg(n), data);
+    QString out = dir.path(QString("count%1.srec").arg(n++));
+    ASSERT_EQ(run(sc, {bin, "-binary", "-offset", "0x08000000", "-o", out, "-motorola", "-address-length=4",
+                       "-output-block-size=16"}),
+              0);
+    QByteArray text = readAll(out);
+    ASSERT_TRUE(text.contains("\n" + QByteArray(c.countRecord))) << c.countRecord;
+    for (const QByteArray &tail : {QByteArray(), QByteArray("\n"), QByteArray("\r\n  \n\n")})
+    {
+      QString path = dir.write("tail.srec", text + tail);
+      std::unique_ptr<LoadFileInterface> file;
+      ASSERT_EQ(errorOf([&] { file = load(path, "srec"); }), "") << c.countRecord;
+      EXPECT_EQ(blocksOf(*file), (std::vector<Block>{{0x08000000, data}})) << c.countRecord;
+    }
+    // One record fewer than the count says.
+    const int record = text.indexOf("\nS3") + 1;
+    QByteArray shorter = text;
+    shorter.remove(record, text.indexOf('\n', record) + 1 - record);
+    QString path = dir.write("short.srec", shorter);
+    EXPECT_EQ(errorOf([&] { load(path, "srec"); }).rfind("incorrect data record count : line ", 0), 0u) << c.countRecord;
+  }
+}
+
+// Intel hex segment addresses wrap within their 64 KiB segment, as srec_cat
+// reads them: 16 bytes at segment 0x1000, offset 0xFFF8.
+TEST(SrecCatImages, SegmentAddressesWrapLikeSrecCat)
+{
+  QString sc = srecCat();
+  ASSERT_FALSE(sc.isEmpty());
+  Scratch dir;
+  QString hex = dir.write("segment.hex", ":020000021000EC\n:10FFF800000102030405060708090A0B0C0D0E0F81\n:00000001FF\n");
+  QString srec = dir.path("segment.srec");
+  ASSERT_EQ(run(sc, {hex, "-intel", "-o", srec, "-motorola", "-address-length=4"}), 0);
+  auto ours = load(hex, "ihex");
+  auto theirs = load(srec, "srec");
+  auto sorted = [](std::vector<Block> b) {
+    std::sort(b.begin(), b.end(), [](const Block &x, const Block &y) { return x.address < y.address; });
+    return b;
+  };
+  EXPECT_EQ(sorted(blocksOf(*ours)), sorted(blocksOf(*theirs))) << describe(blocksOf(*theirs));
+  EXPECT_EQ(ours->sections().at(1)->address(), 0x10000u);
 }
 
 // srec_cat with several blocks and an execution start address.
