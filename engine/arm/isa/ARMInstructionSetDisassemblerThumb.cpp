@@ -99,8 +99,15 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbHighRegiste
   return 1;
 }
 
-ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbBranchExchange(U link, U rm, U)
+ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbBranchExchange(U link, U rm, U bits2_0)
 {
+  // Bit 2 makes the non-secure forms of v8-M.
+  if ((bits2_0 & 4) && (architecture == v8M_Baseline || architecture == v8M_Mainline)) {
+    putMnemonic(link ? "blxns" : "bxns");
+    putChar(' ');
+    putRegister(rm);
+    return 1;
+  }
   return armBranchExchange(link ? 3 : 1, rm);
 }
 
