@@ -196,7 +196,17 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbExtend(U op
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::byteReverse(U op, U rm, U rd)
 {
-  static const char *const kNames[4] = {"rev", "rev16", "???", "revsh"};
+  if ((op & 3) == 2) {
+    // HLT (v8-A) where every architecture is decoded; undefined before it.
+    if (architecture != unknownArchitecture || isARM) {
+      putUndefined();
+      return 1;
+    }
+    put("hlt #");
+    putDecimal((rm << 3) | rd);
+    return 1;
+  }
+  static const char *const kNames[4] = {"rev", "rev16", "", "revsh"};
   putMnemonic(kNames[op & 3]);
   putOperands(rd, rm);
   return 1;

@@ -46,6 +46,9 @@ const Case kCases[] = {
   {v4T, true, 0xFA000000, 0, "undefined opcode"},
   {v5TE, true, 0xFA000000, 0, "blx 0x00001008"},
   {v5TE, true, 0xFCB08101, 0, "ldc2 p1, c8, [r0], #4"},
+  // HLT belongs to v8-A: undefined before it, never an unnamed operation.
+  {v7A, false, 0xBABC, 0, "undefined opcode"},
+  {unknownArchitecture, false, 0xBABC, 0, "hlt #60"},
   // A zero offset from the PC prints as a zero offset from any other base.
   {v7A, true, 0xE59F0000, 0, "ldr r0, [pc]"},
   {v7A, true, 0xE5910000, 0, "ldr r0, [r1]"},
