@@ -13,6 +13,7 @@
 #include "CastExpression.h"
 #include "DivideExpression.h"
 #include "DotExpression.h"
+#include "Encodings.h"
 #include "EqExpression.h"
 #include "FloatConstantExpression.h"
 #include "GeExpression.h"
@@ -184,18 +185,10 @@ bool integerLiteralValue(const QString &token, uint64_t &value)
     return n > 0;
   value = 0;
   for (; i < n; ++i) {
-    const ushort c = token.at(i).unicode();
-    unsigned digit;
-    if (c >= '0' && c <= '9')
-      digit = c - '0';
-    else if (c >= 'a' && c <= 'f')
-      digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-      digit = c - 'A' + 10;
-    else
+    int digitValue = 0;
+    if (!hexDigitValue(token.at(i).unicode(), digitValue) || unsigned(digitValue) >= base)
       return false;
-    if (digit >= base)
-      return false;
+    const unsigned digit = unsigned(digitValue);
     if (value > (~uint64_t(0) - digit) / base)
       return false;
     value = value * base + digit;

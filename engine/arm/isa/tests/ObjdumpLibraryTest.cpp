@@ -100,31 +100,7 @@ TEST_P(ObjdumpLibrary, AgreesWithObjdump)
 
   // The lines in the order objdump printed them, ARM and Thumb alike; a new
   // object file starts where the address goes back.
-  struct Row
-  {
-    objdumpref::Line line;
-    bool arm;
-  };
-  std::vector<Row> rows;
-  {
-    std::istringstream in(output);
-    std::string row;
-    while (std::getline(in, row)) {
-      const size_t colon = row.find(":\t");
-      if (colon == std::string::npos)
-        continue;
-      const size_t tab = row.find('\t', colon + 2);
-      if (tab == std::string::npos)
-        continue;
-      std::string bytes = row.substr(colon + 2, tab - colon - 2);
-      while (!bytes.empty() && bytes.back() == ' ')
-        bytes.pop_back();
-      // An ARM word prints as eight digits, Thumb as one or two halfwords.
-      const bool arm = bytes.size() == 8;
-      for (const objdumpref::Line &line : objdumpref::parse(row, arm))
-        rows.push_back({line, arm});
-    }
-  }
+  const std::vector<objdumpref::Line> rows = objdumpref::parseMixed(output);
   ASSERT_GT(rows.size(), 10u) << path;
 
   TestDisassembler d(architecture);
@@ -133,13 +109,12 @@ TEST_P(ObjdumpLibrary, AgreesWithObjdump)
   std::map<std::string, int> unlistedTexts;
   long agreed = 0, listed = 0, unlisted = 0;
   uint32_t lastAddress = 0;
-  for (const Row &row : rows) {
-    const objdumpref::Line &line = row.line;
+  for (const objdumpref::Line &line : rows) {
     if (line.address < lastAddress || line.address == 0)
       d.resetState();
     lastAddress = line.address;
     std::string ours;
-    if (row.arm) {
+    if (line.arm) {
       ours = d.arm(line.halves[0], line.address);
     } else {
       ours = d.thumb(line.halves[0], line.address);
@@ -175,7 +150,7 @@ TEST_P(ObjdumpLibrary, AgreesWithObjdump)
       if (!v.agreed)
         for (const std::string &alt : objdumpref::alternatives(line))
           v.agreed = v.agreed || alt == a;
-      if (!v.agreed && row.arm)
+      if (!v.agreed && line.arm)
         v.agreed = objdumpref::singleRegisterPairForm(a) == b;
       // A call or branch through a relocation: objdump names the symbol's
       // address (0 when it is undefined) from the relocation, where the

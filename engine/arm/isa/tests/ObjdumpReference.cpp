@@ -38,6 +38,16 @@ bool isHex(const std::string &s)
 
 std::vector<Line> parse(const std::string &output, bool arm)
 {
+  return parseLines(output, arm ? 1 : 0);
+}
+
+std::vector<Line> parseMixed(const std::string &output)
+{
+  return parseLines(output, 2);
+}
+
+std::vector<Line> parseLines(const std::string &output, int kind)
+{
   std::vector<Line> lines;
   std::istringstream in(output);
   std::string row;
@@ -67,9 +77,13 @@ std::vector<Line> parse(const std::string &output, bool arm)
     }
     if (line.count == 0)
       continue;
-    if (arm && (line.count != 1 || bytes.size() != 8))
+    // An ARM word prints as eight digits, Thumb as one or two halfwords.
+    line.arm = bytes.size() == 8 && line.count == 1;
+    if (kind == 1 && !line.arm)
       continue;
-    if (!arm && bytes.size() != 4 && bytes.size() != 9)
+    if (kind != 1 && !line.arm && bytes.size() != 4 && bytes.size() != 9)
+      continue;
+    if (kind == 0 && line.arm)
       continue;
     std::string rest = row.substr(tab + 1);
     const size_t at = rest.find("\t@ ");
