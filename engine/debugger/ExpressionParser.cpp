@@ -13,6 +13,7 @@
 #include "CastExpression.h"
 #include "DivideExpression.h"
 #include "DotExpression.h"
+#include "Encodings.h"
 #include "EqExpression.h"
 #include "FloatConstantExpression.h"
 #include "GeExpression.h"
@@ -157,6 +158,46 @@ ExpressionValue ExpressionParser::call(MarkerType *, const QList<ExpressionValue
   throw ParserException("function calling not implemented");
 }
 
+namespace {
+
+// The value of an integer literal as C reads it: 0x hexadecimal, 0b binary,
+// a leading 0 octal, else decimal, with an optional U/L suffix.  False when
+// a digit does not belong to the base, no digit follows the prefix, or the
+// value needs more than 64 bits.
+bool integerLiteralValue(const QString &token, uint64_t &value)
+{
+  int n = int(token.size());
+  while (n > 0 && (token.at(n - 1) == QLatin1Char('U') || token.at(n - 1) == QLatin1Char('L') ||
+                   token.at(n - 1) == QLatin1Char('u') || token.at(n - 1) == QLatin1Char('l')))
+    --n;
+  int i = 0;
+  unsigned base = 10;
+  if (n >= 2 && token.at(0) == QLatin1Char('0') && (token.at(1) == QLatin1Char('x') || token.at(1) == QLatin1Char('b'))) {
+    base = token.at(1) == QLatin1Char('x') ? 16 : 2;
+    i = 2;
+    if (i == n)
+      return false;
+  } else if (n >= 2 && token.at(0) == QLatin1Char('0')) {
+    base = 8;
+    i = 1;
+  }
+  if (i >= n)
+    return n > 0;
+  value = 0;
+  for (; i < n; ++i) {
+    int digitValue = 0;
+    if (!hexDigitValue(token.at(i).unicode(), digitValue) || unsigned(digitValue) >= base)
+      return false;
+    const unsigned digit = unsigned(digitValue);
+    if (value > (~uint64_t(0) - digit) / base)
+      return false;
+    value = value * base + digit;
+  }
+  return true;
+}
+
+}  // namespace
+
 void ExpressionParser::fail(const char *message) const
 {
   throw ParserException(message, m_lexer->tokenStart());
@@ -267,15 +308,15 @@ Expression *ExpressionParser::parseUnary()
   ExpressionPtr node;
   switch (m_lexer->tokenCode()) {
   case Token::DecimalInteger:
-    node.reset(new IntegerConstantExpression(ExpressionValue::fromSigned(m_lexer->tokenInt64(), 8)));
-    m_lexer->advance();
-    break;
   case Token::HexadecimalInteger:
-  case Token::BinaryInteger:
-    node.reset(
-      new IntegerConstantExpression(ExpressionValue::fromSigned(int64_t(m_lexer->tokenUInt64()), 8)));
+  case Token::BinaryInteger: {
+    uint64_t value = 0;
+    if (!integerLiteralValue(m_lexer->tokenString(), value))
+      fail("bad integer constant");
+    node.reset(new IntegerConstantExpression(ExpressionValue::fromSigned(int64_t(value), 8)));
     m_lexer->advance();
     break;
+  }
   case Token::DecimalFraction:
     node.reset(new FloatConstantExpression(ExpressionValue::fromDouble(8, m_lexer->tokenDouble())));
     m_lexer->advance();
@@ -429,10 +470,12 @@ Expression *ExpressionParser::parsePostfix(Expression *operand)
         qDeleteAll(arguments);
         throw;
       }
-      m_lexer->advance();
+      // The call owns its arguments before the lexer reads on, which fails
+      // on a token it does not know.
       Expression *callee = node.release();
       node.reset(new CallExpression(callee, arguments, this));
       node->setPosition(at);
+      m_lexer->advance();
       break;
     }
     case Token::Period:

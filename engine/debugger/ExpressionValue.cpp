@@ -83,10 +83,14 @@ uint64_t zeroExtended(const ExpressionValue &value)
 // or zero-extended (unsigned) from its size or bit width, so that an int
 // holding -5 is below 0 and halves to -2.  Results of operations keep their
 // wider payloads, as C's promotions do.
+// With promote set, a boolean operand becomes the integer 0 or 1, as C
+// promotes it in arithmetic, shifts and comparisons: an int, or as wide as
+// the integer on the other side of the operator.
 class Resolved
 {
 public:
-  explicit Resolved(const ExpressionValue &value) : m_value(&value)
+  explicit Resolved(const ExpressionValue &value, bool promote = false, const ExpressionValue *other = nullptr)
+    : m_value(&value)
   {
     if (value.kind() == ExpressionValue::Marker) {
       m_copy = value;
@@ -95,6 +99,14 @@ public:
         m_copy = ExpressionValue::fromSigned(m_copy.toInt64(), m_copy.size(), 0);
       else if (m_copy.kind() == ExpressionValue::Unsigned)
         m_copy = ExpressionValue::fromUnsigned(zeroExtended(m_copy), m_copy.size(), 0);
+      m_value = &m_copy;
+    }
+    if (promote && m_value->kind() == ExpressionValue::Boolean) {
+      int size = 4;
+      if (other && (other->kind() == ExpressionValue::Signed || other->kind() == ExpressionValue::Unsigned ||
+                    other->kind() == ExpressionValue::Marker) && other->size() > size)
+        size = other->size();
+      m_copy = ExpressionValue::fromSigned(m_value->boolValue() ? 1 : 0, size, 0);
       m_value = &m_copy;
     }
   }
@@ -588,7 +600,7 @@ QString ExpressionValue::toText(int radix, bool unsignedDecimal, bool asCharacte
 
 ExpressionValue ExpressionValue::arithmetic(const ExpressionValue &rightOperand, Arithmetic op) const
 {
-  Resolved l(*this), r(rightOperand);
+  Resolved l(*this, true, &rightOperand), r(rightOperand, true, this);
   auto floating = [op](double a, double b) {
     switch (op) {
     case Add: return a + b;
@@ -617,24 +629,12 @@ ExpressionValue ExpressionValue::arithmetic(const ExpressionValue &rightOperand,
     default:
       unsupportedBinary();
     }
-    if (l->kind() == Boolean && (r->payload() & 0xFF) == 0)
-      divideByZero();
   }
 
   if (r->kind() == Floating)
     return fromDouble(l->size(), floating(l->payloadAsDouble(), r->toDouble()));
 
   switch (l->kind()) {
-  case Boolean: {
-    int a = int(l->payload() & 0xFF), b = r->boolValue() ? 1 : 0;
-    switch (op) {
-    case Add: return fromBool(a + b != 0);
-    case Subtract: return fromBool(a - b != 0);
-    case Multiply: return fromBool(a * b != 0);
-    case Divide: return fromBool(a / b != 0);
-    }
-    break;
-  }
   case Signed: {
     uint64_t a = l->payload(), b = uint64_t(asSignedOperand(*r));
     switch (op) {
@@ -696,14 +696,8 @@ ExpressionValue ExpressionValue::divide(const ExpressionValue &right) const
 
 ExpressionValue ExpressionValue::modulo(const ExpressionValue &rightOperand) const
 {
-  Resolved l(*this), r(rightOperand);
+  Resolved l(*this, true, &rightOperand), r(rightOperand, true, this);
   switch (l->kind()) {
-  case Boolean: {
-    int a = int(l->payload() & 0xFF), b = r->boolValue() ? 1 : 0;
-    if (b == 0)
-      divideByZero();
-    return fromBool(a % b != 0);
-  }
   case Signed: {
     int64_t a = int64_t(l->payload()), b = asSignedOperand(*r);
     if (b == 0)
@@ -725,11 +719,14 @@ ExpressionValue ExpressionValue::modulo(const ExpressionValue &rightOperand) con
 
 ExpressionValue ExpressionValue::bitwise(const ExpressionValue &rightOperand, Bitwise op) const
 {
-  Resolved l(*this), r(rightOperand);
+  // Two booleans give a boolean (of the value C gives); a boolean beside an
+  // integer is the int 0 or 1.
+  const bool both = kind() == Boolean && rightOperand.kind() == Boolean;
+  Resolved l(*this, !both, &rightOperand), r(rightOperand, !both, this);
   uint64_t a = l->payload(), b;
   switch (l->kind()) {
   case Boolean:
-    a &= 0xFF;
+    a = l->boolValue() ? 1 : 0;
     b = r->boolValue() ? 1 : 0;
     break;
   case Signed:
@@ -764,31 +761,32 @@ ExpressionValue ExpressionValue::bitXor(const ExpressionValue &right) const
 
 namespace {
 
+// The truth of an operand of && and ||: its whole value against zero.
+bool truthOf(const ExpressionValue &v)
+{
+  switch (v.kind()) {
+  case ExpressionValue::Boolean:
+    return v.boolValue();
+  case ExpressionValue::Signed:
+  case ExpressionValue::Unsigned:
+    return v.toRawBits() != 0;
+  case ExpressionValue::Floating:
+    return v.toDouble() != 0.0;
+  default:
+    unsupportedBinary();
+  }
+}
+
 // && and || on any operands: the result takes the left operand's kind
 // (boolean, or an integer 0/1 of the left operand's size).
 ExpressionValue logicalResult(const ExpressionValue &leftOperand,
                               const ExpressionValue &rightOperand, bool isOr)
 {
   Resolved l(leftOperand), r(rightOperand);
-  bool rightTrue;
-  switch (l->kind()) {
-  case ExpressionValue::Boolean:
-    rightTrue = r->boolValue();
-    break;
-  case ExpressionValue::Signed:
-    rightTrue = r->toInt64() != 0;
-    break;
-  case ExpressionValue::Unsigned:
-    rightTrue = r->toRawBits() != 0;
-    break;
-  default:
+  if (!l->isInteger() && l->kind() != ExpressionValue::Boolean)
     unsupportedBinary();
-  }
-  // A floating right operand is true when it is not 0.0 (1 && 0.5 is true),
-  // neither truncated nor taken by the low byte of its bits.
-  if (r->kind() == ExpressionValue::Floating)
-    rightTrue = r->toDouble() != 0.0;
-  bool leftTrue = l->kind() == ExpressionValue::Boolean ? l->boolValue() : l->payload() != 0;
+  const bool rightTrue = truthOf(*r);
+  const bool leftTrue = truthOf(*l);
   bool x = isOr ? (leftTrue || rightTrue) : (leftTrue && rightTrue);
   if (l->kind() == ExpressionValue::Boolean)
     return ExpressionValue::fromBool(x);
@@ -796,6 +794,12 @@ ExpressionValue logicalResult(const ExpressionValue &leftOperand,
 }
 
 }  // namespace
+
+bool ExpressionValue::isTrue() const
+{
+  Resolved v(*this);
+  return truthOf(*v);
+}
 
 ExpressionValue ExpressionValue::logicalAnd(const ExpressionValue &right) const
 {
@@ -809,7 +813,7 @@ ExpressionValue ExpressionValue::logicalOr(const ExpressionValue &right) const
 
 ExpressionValue ExpressionValue::shiftLeft(const ExpressionValue &rightOperand) const
 {
-  Resolved l(*this), r(rightOperand);
+  Resolved l(*this, true, &rightOperand), r(rightOperand, true, this);
   if (r->kind() != Signed)
     throw ParserException("integer shift value expected");
   if (!l->isInteger())
@@ -821,7 +825,7 @@ ExpressionValue ExpressionValue::shiftLeft(const ExpressionValue &rightOperand) 
 
 ExpressionValue ExpressionValue::shiftRight(const ExpressionValue &rightOperand) const
 {
-  Resolved l(*this), r(rightOperand);
+  Resolved l(*this, true, &rightOperand), r(rightOperand, true, this);
   if (r->kind() != Signed)
     throw ParserException("integer shift value expected");
   if (!l->isInteger())
@@ -858,14 +862,12 @@ template <typename T> bool compareWith(T a, T b, int op)
 
 ExpressionValue ExpressionValue::compare(const ExpressionValue &rightOperand, Comparison op) const
 {
-  Resolved l(*this), r(rightOperand);
+  Resolved l(*this, true, &rightOperand), r(rightOperand, true, this);
   // An integer and a floating value compare as numbers: 1 < 1.5 is true.
   if (((l->isInteger() || l->kind() == Boolean) && r->kind() == Floating) ||
       (l->kind() == Floating && r->isInteger()))
     return fromBool(compareWith<double>(l->toDouble(), r->toDouble(), op));
   switch (l->kind()) {
-  case Boolean:
-    return fromBool(compareWith<int>(int(l->payload() & 0xFF), r->boolValue() ? 1 : 0, op));
   case Signed:
     if (r->kind() == Unsigned && int64_t(r->toRawBits()) < 0)  // above every signed value
       return fromBool(compareWith<int>(0, 1, op));
@@ -927,7 +929,7 @@ ExpressionValue ExpressionValue::logicalNot() const
 
 ExpressionValue ExpressionValue::bitNot() const
 {
-  Resolved v(*this);
+  Resolved v(*this, true);
   if (!v->isInteger())
     unsupportedUnary();
   return integerResult(v->kind(), ~v->payload(), v->size());

@@ -57,6 +57,9 @@ public:
   int64_t toInt64() const;
   uint64_t toRawBits() const;
   double toDouble() const;
+  // Whether the value is true as a condition of && and || (its whole value
+  // against zero); raises an error for a value that is no number.
+  bool isTrue() const;
   bool isNumeric() const { return m_kind == Signed || m_kind == Unsigned || m_kind == Floating; }
   bool isInteger() const { return m_kind == Signed || m_kind == Unsigned; }
   void resolveMarker();

@@ -7,6 +7,14 @@ LogicalAndExpression::LogicalAndExpression(Expression *left, Expression *right) 
 ExpressionValue LogicalAndExpression::evaluate()
 {
   ExpressionValue left = m_left->evaluate();
+  try {
+    // The right operand is evaluated only when it decides the result.
+    if (!left.isTrue())
+      return left.logicalAnd(ExpressionValue::fromBool(false));
+  } catch (ParserException &e) {
+    locate(e);
+    throw;
+  }
   ExpressionValue right = m_right->evaluate();
   try {
     return left.logicalAnd(right);

@@ -7,6 +7,14 @@ LogicalOrExpression::LogicalOrExpression(Expression *left, Expression *right) : 
 ExpressionValue LogicalOrExpression::evaluate()
 {
   ExpressionValue left = m_left->evaluate();
+  try {
+    // The right operand is evaluated only when it decides the result.
+    if (left.isTrue())
+      return left.logicalOr(ExpressionValue::fromBool(true));
+  } catch (ParserException &e) {
+    locate(e);
+    throw;
+  }
   ExpressionValue right = m_right->evaluate();
   try {
     return left.logicalOr(right);

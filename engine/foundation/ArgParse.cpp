@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -136,6 +138,20 @@ void ArgParse::readIndirectFile(const char *fileName, int pass)
     errorStream() << "too many indirect files" << std::endl;
     return;
   }
+  if (depth == 0)
+  {
+    // The bounds hold for each indirect file named outside any file.
+    wordsFromFiles = 0;
+    filesRead = 0;
+    boundReported = false;
+  }
+  if (wordsFromFiles >= maximumFileWords || filesRead >= maximumFiles)
+  {
+    if (!boundReported)
+      errorStream() << "too many words in indirect files (at " << fileName << ")" << std::endl;
+    boundReported = true;
+    return;
+  }
   FILE *file = fopen(fileName, "r");
   if (!file)
   {
@@ -143,20 +159,53 @@ void ArgParse::readIndirectFile(const char *fileName, int pass)
     errorStream() << "can't open indirect file " << fileName << ": " << strerror(code) << std::endl;
     return;
   }
+  // A file that names itself, directly or through others, is read once.
+  struct stat status;
+  std::pair<unsigned long long, unsigned long long> identity(0, 0);
+  if (fstat(fileno(file), &status) == 0)
+  {
+    identity = {static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino)};
+    for (const auto &open : openFiles)
+    {
+      if (open == identity)
+      {
+        errorStream() << "indirect file " << fileName << " is already being read" << std::endl;
+        fclose(file);
+        return;
+      }
+    }
+  }
+  openFiles.push_back(identity);
+  ++filesRead;
   ++depth;
-  std::vector<char> piece(1024);
   std::vector<const char *> words(maximumWords);
   int lineNumber = 0;
-  while (fgets(piece.data(), int(piece.size()), file))
+  char *line = nullptr;
+  size_t capacity = 0;
+  // Lines are read whole, whatever their length.
+  while (getline(&line, &capacity, file) >= 0)
   {
     ++lineNumber;
-    if (piece[0] == '#')
+    if (line[0] == '#')
       continue;
-    const int n = splitWords(fileName, lineNumber, piece.data(), words.data(), maximumWords);
-    if (n > 0)
-      parse(n, words.data(), pass);
+    const int n = splitWords(fileName, lineNumber, line, words.data(), maximumWords);
+    if (n <= 0)
+      continue;
+    wordsFromFiles += n;
+    if (wordsFromFiles > maximumFileWords)
+    {
+      if (!boundReported)
+        errorStream() << "too many words in indirect files (at " << fileName << "(" << lineNumber << "))" << std::endl;
+      boundReported = true;
+      break;
+    }
+    parse(n, words.data(), pass);
+    if (boundReported)
+      break;
   }
+  free(line);
   fclose(file);
+  openFiles.pop_back();
   --depth;
 }
 

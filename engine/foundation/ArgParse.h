@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <map>
+#include <utility>
+#include <vector>
 #include <ostream>
 #include <string>
 
@@ -37,6 +39,10 @@ public:
   // The most words one line of an option file (or one text) may hold.
   static constexpr int maximumWords = 256;
   static constexpr int maximumDepth = 100;
+  // The most words, and files, that one indirect file named outside any file
+  // may bring in, with all the files it names.
+  static constexpr long maximumFileWords = 1000000;
+  static constexpr long maximumFiles = 10000;
 
   explicit ArgParse(ErrorChannel &channel);
   virtual ~ArgParse();
@@ -88,5 +94,10 @@ private:
 
   std::map<const char *, Option, NameOrder> options;
   int depth = 0;
+  // The files being read, innermost last, by device and inode.
+  std::vector<std::pair<unsigned long long, unsigned long long>> openFiles;
+  long wordsFromFiles = 0;
+  long filesRead = 0;
+  bool boundReported = false;
   ErrorChannel *errors;
 };

@@ -139,12 +139,45 @@ bool Settings::reload()
 {
   QMap<QString, Entry> table;
   Stamp before = currentStamp();
-  if (!readFile(table))
+  bool corrupt = false;
+  if (!readFile(table, &corrupt)) {
+    if (!corrupt)
+      return false;
+    // A file that exists but does not read is never replaced unseen: a copy
+    // is kept aside under a name no save uses, and what could be read before
+    // the fault is taken over the table, to be written at the next save.
+    const QString kept = keepCorruptFile();
+    if (!kept.isEmpty())
+      lastError += QStringLiteral("; the file was kept as %1").arg(kept);
+    qWarning("Settings: %s", qUtf8Printable(lastError));
+    for (auto it = table.begin(); it != table.end(); ++it) {
+      Entry &entry = values[it.key()];
+      if (entry.state == Unchanged)
+        entry = Entry{it->value, Set};
+    }
+    recordStamp(before);
+    dirty = true;
     return false;
+  }
   values.swap(table);
   recordStamp(before);
   dirty = false;
   return true;
+}
+
+QString Settings::keepCorruptFile()
+{
+  const QString file = path.toString();
+  const QString base = file + QStringLiteral(".corrupt-") +
+                       QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString kept = base;
+  for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
+    kept = base + QStringLiteral("-%1").arg(n);
+  if (!QFile::copy(file, kept)) {
+    lastError += QStringLiteral("; couldn't keep a copy as %1").arg(kept);
+    return QString();
+  }
+  return kept;
 }
 
 QString Settings::value(const QString &key, const QString &defaultValue) const
@@ -220,7 +253,8 @@ bool Settings::synchronise()
     return true;
   }
   QMap<QString, Entry> fresh;
-  if (readFile(fresh)) {
+  bool corrupt = false;
+  if (readFile(fresh, &corrupt)) {
     // Lay the local changes over the file's new content.  They keep their
     // states until a write succeeds, so a failed write loses none of them.
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
@@ -233,7 +267,14 @@ bool Settings::synchronise()
     recordStamp(now);
   }
   // When the file could not be read (gone, or not well-formed) the local
-  // table is written as it is rather than being laid over nothing.
+  // table is written as it is rather than being laid over nothing; a file
+  // that does not read is kept aside first.
+  if (corrupt) {
+    const QString kept = keepCorruptFile();
+    if (!kept.isEmpty())
+      lastError += QStringLiteral("; the file was kept as %1").arg(kept);
+    qWarning("Settings: %s", qUtf8Printable(lastError));
+  }
   save();
   return true;
 }
@@ -281,8 +322,10 @@ QString Settings::escape(const QString &text)
   return out;
 }
 
-bool Settings::readFile(QMap<QString, Entry> &table)
+bool Settings::readFile(QMap<QString, Entry> &table, bool *corrupt)
 {
+  if (corrupt)
+    *corrupt = false;
   const QString file = path.toString();
   QFile in(file);
   if (file.isEmpty() || !in.open(QIODevice::ReadOnly)) {
@@ -312,6 +355,7 @@ bool Settings::readFile(QMap<QString, Entry> &table)
     reader.addData(data);
   }
   bool pending = false; // the current token is still to be looked at
+  bool sawRoot = false;
   for (;;) {
     if (!pending) {
       if (reader.atEnd())
@@ -319,6 +363,8 @@ bool Settings::readFile(QMap<QString, Entry> &table)
       reader.readNext();
     }
     pending = false;
+    if (reader.tokenType() == QXmlStreamReader::StartElement)
+      sawRoot = true;
     if (reader.tokenType() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("setting"))
       continue;
     const QString name = reader.attributes().value(QLatin1String("name")).toString();
@@ -332,11 +378,17 @@ bool Settings::readFile(QMap<QString, Entry> &table)
       }
       value += reader.text();
     }
-    if (!name.isEmpty())
+    // A setting cut off by the fault is not taken: its value may be short.
+    if (!name.isEmpty() && !(pending && reader.hasError()))
       table[name] = Entry{value, Unchanged};
   }
-  if (reader.hasError()) {
-    lastError = QStringLiteral("%1 line %2: %3").arg(file).arg(reader.lineNumber()).arg(reader.errorString());
+  if (reader.hasError() || !sawRoot) {
+    if (reader.hasError())
+      lastError = QStringLiteral("%1 line %2: %3").arg(file).arg(reader.lineNumber()).arg(reader.errorString());
+    else
+      lastError = QStringLiteral("%1 line %2: %3").arg(file).arg(reader.lineNumber()).arg(QStringLiteral("no settings in the file"));
+    if (corrupt)
+      *corrupt = true;
     return false;
   }
   return true;

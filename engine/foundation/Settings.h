@@ -32,7 +32,9 @@ public:
 
   // Sets the path, then reloads.
   bool load(const Path &path);
-  // Reads the file; on failure the table stays as it was and false results.
+  // Reads the file; false when it can't be.  A missing file leaves the table
+  // as it was; a file that exists but does not read is copied aside (see
+  // errorString) and the settings read before the fault are taken over.
   bool reload();
 
   QString value(const QString &key, const QString &defaultValue = QString()) const;
@@ -66,7 +68,12 @@ protected:
   bool dirty;
 
 private:
-  bool readFile(QMap<QString, Entry> &table);
+  // Reads the file into table; false when it can't be read, with *corrupt
+  // set when it exists but is not a whole settings file (table then holds
+  // the settings read before the fault).
+  bool readFile(QMap<QString, Entry> &table, bool *corrupt = nullptr);
+  // Copies the file to a name no save overwrites; the name, or empty.
+  QString keepCorruptFile();
   bool writeFile();
   // What identifies one version of the file on disk: a save replaces the
   // file by a new one, so the inode changes with every write.

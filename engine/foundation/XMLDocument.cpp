@@ -50,9 +50,96 @@ inline int digitValue(unsigned char c)
   return -1;
 }
 
+// Appends the UTF-8 form of code point c (at most 4 bytes).
+char *putUtf8(char *o, uint32_t c)
+{
+  if (c < 0x80) {
+    *o++ = char(c);
+  } else if (c < 0x800) {
+    *o++ = char(0xC0 | (c >> 6));
+    *o++ = char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *o++ = char(0xE0 | (c >> 12));
+    *o++ = char(0x80 | ((c >> 6) & 0x3F));
+    *o++ = char(0x80 | (c & 0x3F));
+  } else {
+    *o++ = char(0xF0 | (c >> 18));
+    *o++ = char(0x80 | ((c >> 12) & 0x3F));
+    *o++ = char(0x80 | ((c >> 6) & 0x3F));
+    *o++ = char(0x80 | (c & 0x3F));
+  }
+  return o;
+}
+
+// The length of the well-formed UTF-8 sequence at s (at most n bytes), or 0.
+size_t utf8SequenceLength(const unsigned char *s, size_t n)
+{
+  unsigned char b = s[0];
+  size_t length;
+  uint32_t min;
+  uint32_t c;
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2, min = 0x80, c = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3, min = 0x800, c = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4, min = 0x10000, c = b & 0x07;
+  } else {
+    return 0;
+  }
+  if (n < length)
+    return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((s[i] & 0xC0) != 0x80)
+      return 0;
+    c = (c << 6) | (s[i] & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+    return 0;
+  return length;
+}
+
+// A numeric reference at s ("&#" already seen at s[0], s[1]): its code point
+// and its length, or false when it is malformed or names no character.
+bool numericReference(const char *s, const char *e, uint32_t &value, size_t &length, bool &hex)
+{
+  const char *q = s + 2;
+  unsigned base = 10;
+  hex = false;
+  if (q < e && *q == 'x') {
+    base = 16;
+    hex = true;
+    ++q;
+  }
+  const char *digits = q;
+  value = 0;
+  while (q < e && *q != ';') {
+    int d = digitValue(static_cast<unsigned char>(*q));
+    if (d < 0 || unsigned(d) >= base)
+      return false;
+    value = value * base + unsigned(d);
+    if (value > 0x10FFFF)
+      return false;
+    ++q;
+  }
+  if (q >= e || q == digits)
+    return false;
+  if (value == 0 || (value >= 0xD800 && value <= 0xDFFF))
+    return false;
+  length = size_t(q + 1 - s);
+  return true;
+}
+
 // Decodes the references of [s, s + n) into out (at least n bytes); carriage
-// returns are dropped when dropCR is set.  Returns the decoded length.
-size_t decodeReferences(const char *s, size_t n, char *out, bool dropCR)
+// returns are dropped when dropCR is set.  Returns the decoded length, or
+// SIZE_MAX with *bad at the reference when a numeric reference is malformed
+// or names no character.
+//
+// Earlier versions of the writer wrote each byte of a UTF-8 sequence as its
+// own hexadecimal reference ("&#xc3;&#xa9;" for U+00E9); a run of such
+// references that together form one well-formed sequence is read as those
+// bytes, so that files written then still read as they were meant.
+size_t decodeReferences(const char *s, size_t n, char *out, bool dropCR, const char **bad)
 {
   const char *e = s + n;
   char *o = out;
@@ -98,30 +185,42 @@ size_t decodeReferences(const char *s, size_t n, char *out, bool dropCR)
       continue;
     }
     if (rest >= 2 && s[1] == '#') {
-      const char *q = s + 2;
-      unsigned base = 10;
-      if (q < e && *q == 'x') {
-        base = 16;
-        ++q;
+      uint32_t value;
+      size_t length;
+      bool hex;
+      if (!numericReference(s, e, value, length, hex)) {
+        *bad = s;
+        return SIZE_MAX;
       }
-      uint8_t value = 0;
-      bool terminated = false;
-      while (q < e) {
-        if (*q == ';') {
-          terminated = true;
-          break;
+      if (hex && value >= 0xC2 && value <= 0xF4) {
+        // Perhaps the first byte of a sequence written byte by byte.
+        unsigned char bytes[4] = {static_cast<unsigned char>(value), 0, 0, 0};
+        const char *q = s + length;
+        size_t count = 1;
+        size_t lengths[4] = {length, 0, 0, 0};
+        while (count < 4 && q + 1 < e && q[0] == '&' && q[1] == '#') {
+          uint32_t next;
+          size_t nextLength;
+          bool nextHex;
+          if (!numericReference(q, e, next, nextLength, nextHex) || !nextHex || next < 0x80 || next > 0xBF)
+            break;
+          bytes[count] = static_cast<unsigned char>(next);
+          lengths[count++] = nextLength;
+          q += nextLength;
         }
-        int d = digitValue(static_cast<unsigned char>(*q));
-        if (d < 0)
-          break;
-        value = static_cast<uint8_t>(value * base + unsigned(d));
-        ++q;
+        size_t sequence = utf8SequenceLength(bytes, count);
+        if (sequence) {
+          for (size_t i = 0; i < sequence; ++i) {
+            *o++ = char(bytes[i]);
+            s += lengths[i];
+          }
+          continue;
+        }
       }
-      if (terminated) {
-        *o++ = static_cast<char>(value);
-        s = q + 1;
-        continue;
-      }
+      // A reference is never shorter than the UTF-8 form it stands for.
+      o = putUtf8(o, value);
+      s += length;
+      continue;
     }
     // Starts no reference: a literal '&'.
     *o++ = '&';
@@ -130,12 +229,24 @@ size_t decodeReferences(const char *s, size_t n, char *out, bool dropCR)
   return size_t(o - out);
 }
 
-char *decodedCopy(const char *s, size_t n, bool dropCR)
+// A decoded copy of [s, s + n), or null with *bad set when a reference is bad.
+char *decodedCopy(const char *s, size_t n, bool dropCR, const char **bad)
 {
   char *copy = new char[n + 1];
-  size_t length = decodeReferences(s, n, copy, dropCR);
+  size_t length = decodeReferences(s, n, copy, dropCR, bad);
+  if (length == SIZE_MAX) {
+    delete[] copy;
+    return nullptr;
+  }
   copy[length] = 0;
   return copy;
+}
+
+bool isWhitespaceOnly(const char *s, const char *e)
+{
+  while (s < e && isSpace(static_cast<unsigned char>(*s)))
+    ++s;
+  return s == e;
 }
 
 // One parse: a single forward pass with one cursor over a NUL-terminated text.
@@ -143,7 +254,8 @@ class Parser
 {
 public:
   Parser(XMLDocument *document, const char *text)
-    : doc(document), keep(document->keepCharacterData), begin(text), end(text + strlen(text)),
+    : doc(document), keep(document->keepCharacterData), keepWhitespace(document->keepWhitespaceText), begin(text),
+      end(text + strlen(text)),
       p(text), lineBase(text)
   {
   }
@@ -166,6 +278,7 @@ public:
 
   int error = 0;
   int errorLine = 0;
+  int errorColumn = 0;
 
 private:
   struct Open
@@ -185,6 +298,7 @@ private:
       }
       ++line;
       lineBase = static_cast<const char *>(nl) + 1;
+      lineStart = lineBase;
     }
     return line;
   }
@@ -207,6 +321,7 @@ private:
   {
     error = code;
     errorLine = lineAt(at);
+    errorColumn = int(at - lineStart);
   }
 
   void append(XMLNode *node)
@@ -233,16 +348,20 @@ private:
   }
 
   bool readDeclaration();
+  void skipDoctype();
+  void skipProcessingInstruction();
   void startTag();
   void endTag();
   void text();
 
   XMLDocument *doc;
   bool keep;
+  bool keepWhitespace;
   const char *begin;
   const char *end;
   const char *p;
   const char *lineBase;
+  const char *lineStart = begin;
   int line = 0;
   bool stopped = false;
   std::vector<Open> stack;
@@ -254,7 +373,7 @@ void Parser::run()
   skipSpace();
   if (*p != '<')
     return;
-  while (p < end) {
+  while (p < end && !error) {
     if (*p != '<') {
       text();
       continue;
@@ -263,12 +382,15 @@ void Parser::run()
       p += 2;
       const char *name = p;
       size_t length = readName();
-      if (length == 3 && memcmp(name, "xml", 3) == 0 && !readDeclaration()) {
-        delete result;
-        result = nullptr;
-        return;
+      if (length == 3 && memcmp(name, "xml", 3) == 0) {
+        if (!readDeclaration()) {
+          fail(5, name - 2);
+          return;
+        }
+      } else {
+        // Other processing instructions mean nothing here: skipped whole.
+        skipProcessingInstruction();
       }
-      // Any other processing instruction is read as text.
     } else if (strncmp(p, "<!--", 4) == 0) {
       p += 4;
       const char *close = strstr(p, "-->");
@@ -302,7 +424,10 @@ void Parser::run()
           doc->doctype = xmlStringCopy(name, length);
           ++p;
         } else {
+          // An external identifier or an internal subset: nothing of it is
+          // used, but its markup must not be taken for the document's.
           p = afterName;
+          skipDoctype();
         }
       } else {
         p += 2;
@@ -353,6 +478,36 @@ bool Parser::readDeclaration()
   }
 }
 
+void Parser::skipProcessingInstruction()
+{
+  const char *close = strstr(p, "?>");
+  p = close ? close + 2 : end;
+}
+
+void Parser::skipDoctype()
+{
+  char quote = 0;
+  int subset = 0;
+  while (p < end && !error) {
+    char c = *p++;
+    if (quote) {
+      if (c == quote)
+        quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '[') {
+      ++subset;
+    } else if (c == ']' && subset) {
+      --subset;
+    } else if (c == '>' && !subset) {
+      return;
+    } else if (c == '<' && subset && strncmp(p, "!--", 3) == 0) {
+      const char *close = strstr(p + 3, "-->");
+      p = close ? close + 3 : end;
+    }
+  }
+}
+
 void Parser::endTag()
 {
   p += 2;
@@ -380,6 +535,10 @@ void Parser::startTag()
   ++p;
   const char *name = p;
   size_t length = readName();
+  if (!length) {
+    fail(1, name);
+    return;
+  }
   if (stack.size() >= XMLDocument::maxDepth) {
     fail(3, tagStart);
     return;
@@ -414,7 +573,13 @@ void Parser::startTag()
       ++p;
       const char *close = static_cast<const char *>(memchr(p, '"', size_t(end - p)));
       const char *stop = close ? close : end;
-      element->setAttribute(xmlStringCopy(attrName, attrLength), decodedCopy(p, size_t(stop - p), false));
+      const char *bad = nullptr;
+      char *value = decodedCopy(p, size_t(stop - p), false, &bad);
+      if (!value) {
+        fail(4, bad);
+        return;
+      }
+      element->setAttribute(xmlStringCopy(attrName, attrLength), value);
       p = close ? close + 1 : end;
       continue;
     }
@@ -431,10 +596,28 @@ void Parser::text()
 {
   const char *next = static_cast<const char *>(memchr(p, '<', size_t(end - p)));
   const char *stop = next ? next : end;
-  if (keep && !stack.empty()) {
-    XMLData *data = new XMLData(decodedCopy(p, size_t(stop - p), true));
+  if (keep && !stack.empty() && (keepWhitespace || !isWhitespaceOnly(p, stop))) {
+    const char *bad = nullptr;
+    char *text = decodedCopy(p, size_t(stop - p), true, &bad);
+    if (!text) {
+      fail(4, bad);
+      return;
+    }
+    XMLData *data = new XMLData(text);
     data->line = lineAt(p);
     append(data);
+  } else {
+    // Text that is not kept is still checked for references that name no
+    // character, so that a document reads or fails the same either way.
+    for (const char *q = p; (q = static_cast<const char *>(memchr(q, '&', size_t(stop - q)))) != nullptr; ++q) {
+      uint32_t value;
+      size_t length;
+      bool hex;
+      if (q + 1 < stop && q[1] == '#' && !numericReference(q, stop, value, length, hex)) {
+        fail(4, q);
+        return;
+      }
+    }
   }
   p = stop;
 }
@@ -507,13 +690,32 @@ void Writer::escaped(const char *s)
     case '<': buffer.append("&lt;", 4); break;
     case '>': buffer.append("&gt;", 4); break;
     default: {
-      char ref[6] = {'&', '#', 'x', 0, 0, 0};
-      size_t n = 3;
-      if (c >= 16)
-        ref[n++] = hex[c >> 4];
-      ref[n++] = hex[c & 15];
-      ref[n++] = ';';
-      buffer.append(ref, n);
+      if (c < 0x80) {
+        // Control characters keep their short hexadecimal form.
+        char ref[6] = {'&', '#', 'x', 0, 0, 0};
+        size_t n = 3;
+        if (c >= 16)
+          ref[n++] = hex[c >> 4];
+        ref[n++] = hex[c & 15];
+        ref[n++] = ';';
+        buffer.append(ref, n);
+        break;
+      }
+      // A UTF-8 sequence is written as the decimal reference of its code
+      // point; a byte that starts none stands for the Latin-1 character of
+      // its value.
+      const unsigned char *u = reinterpret_cast<const unsigned char *>(s);
+      size_t length = utf8SequenceLength(u, strnlen(s, 4));
+      uint32_t code = c;
+      if (length) {
+        code = u[0] & (0x7F >> length);
+        for (size_t i = 1; i < length; ++i)
+          code = (code << 6) | (u[i] & 0x3F);
+        s += length - 1;
+      }
+      char ref[16];
+      int n = snprintf(ref, sizeof ref, "&#%u;", unsigned(code));
+      buffer.append(ref, size_t(n));
     }
     }
     ++s;
@@ -682,11 +884,19 @@ bool XMLDocument::parse(const char *text)
   Parser parser(this, text);
   parser.run();
   root = parser.takeResult();
+  errorColumn = 0;
   if (!parser.error)
     return true;
-  static const char *const messages[] = {"", "bad tagName", "tagName mismatch", "nesting too deep"};
+  static const char *const messages[] = {"", "bad tagName", "tagName mismatch", "nesting too deep",
+                                         "bad character reference", "bad XML declaration"};
   setError("%s", messages[parser.error]);
   errorLine = parser.errorLine;
+  errorColumn = parser.errorColumn;
+  if (parser.error >= 4) {
+    // Name the place in the message itself, as the reader of a long line needs it.
+    size_t n = strlen(errorText);
+    snprintf(errorText + n, sizeof errorText - n, " at line %d, column %d", errorLine + 1, errorColumn + 1);
+  }
   return false;
 }
 

@@ -9,8 +9,9 @@ class XMLElement;
 
 // The system's own XML document: an optional document type, XML declaration
 // attributes and one root element, with the error of the last failed load,
-// parse or save.  Parsing and writing work on bytes; no character set
-// conversion happens.
+// parse or save.  Text is UTF-8: numeric references are decoded to the UTF-8
+// form of their code point, and the writer writes every character that is
+// not printable ASCII as the reference of its code point.
 class XMLDocument
 {
 public:
@@ -32,7 +33,9 @@ public:
   // Parses a NUL-terminated text into this document, replacing the root.
   // False on a malformed start tag ("bad tagName"), a mismatched end tag
   // ("tagName mismatch") or nesting deeper than maxDepth ("nesting too
-  // deep"), with errorLine the 0-based line of the failure.
+  // deep"), a numeric reference that names no character ("bad character
+  // reference") or a malformed declaration ("bad XML declaration"), with
+  // errorLine the 0-based line of the failure.
   bool parse(const char *text);
   // Reads a whole open stream (skipping a UTF-8 byte-order mark) and parses it.
   bool read(FILE *file);
@@ -51,12 +54,17 @@ public:
   uint32_t indent;
   uint32_t wrapWidth;
   bool keepCharacterData;
+  // With keepCharacterData: also make nodes of text that is only whitespace
+  // (the layout between elements).  Clear it to keep only real text.
+  bool keepWhitespaceText = true;
   char *doctype;
   char *version;
   char *encoding;
   XMLNode *root;
   char errorText[1024];
   int32_t errorLine;
+  // 0-based byte column of the failure within its line.
+  int32_t errorColumn = 0;
 
 private:
   bool readStream(FILE *file, const char *path);

@@ -104,6 +104,8 @@ bool XMLPP2::preprocessLoaded(const QString &path, const QString &macros, bool e
   if (!path.isEmpty())
     includeChain << QFileInfo(path).absoluteFilePath();
   copiedElements = 0;
+  loadedFiles = 0;
+  includeBudgetSpent = false;
   processConditionals(root, path, &map, expand);
   includeChain.clear();
   return true;
@@ -322,6 +324,23 @@ XMLNode *XMLPP2::processInclude(XMLElement *e, XMLNode *prev, const QString &pat
                          .arg(maxIncludeDepth));
     return ordinary(e, path, *macros, expand);
   }
+  // One run loads a bounded number of files and elements, however the
+  // includes fan out or are repeated by loops.
+  const QString where = QStringLiteral("<include filename=\"%1\"> in %2 line %3: ")
+                            .arg(name, path.isEmpty() ? QStringLiteral("the text") : path)
+                            .arg(e->line + 1);
+  if (loadedFiles >= maxLoadedFiles) {
+    warning(prefix + where + QStringLiteral("error: more than %1 files included in one run; it is left as it stands")
+                                 .arg(maxLoadedFiles));
+    return ordinary(e, path, *macros, expand);
+  }
+  if (includeBudgetSpent) {
+    warning(prefix + where + QStringLiteral("error: the includes would make more than %1 elements in all; it is left "
+                                            "as it stands")
+                                 .arg(maxCopiedElements));
+    return ordinary(e, path, *macros, expand);
+  }
+  ++loadedFiles;
 
   // Load into this document (same factory and character-data setting),
   // keeping this document's root and prologue.
@@ -355,6 +374,16 @@ XMLNode *XMLPP2::processInclude(XMLElement *e, XMLNode *prev, const QString &pat
     warning(prefix + QStringLiteral("error: include file '%1' is empty").arg(file));
     return ordinary(e, path, *macros, expand);
   }
+  const uint64_t size = 1 + countElements(includedRoot);
+  if (size > maxCopiedElements - copiedElements) {
+    includeBudgetSpent = true;
+    delete included;
+    warning(prefix + where + QStringLiteral("error: the includes would make more than %1 elements in all; it is left "
+                                            "as it stands")
+                                 .arg(maxCopiedElements));
+    return ordinary(e, path, *macros, expand);
+  }
+  copiedElements += size;
 
   const bool becameRoot = !e->parent;
   if (becameRoot)
@@ -452,6 +481,14 @@ XMLNode *XMLPP2::processFor(XMLElement *e, XMLNode *prev, const QString &, Macro
   };
   const uint32_t start = unsignedValue("start");
   const uint32_t end = unsignedValue("end");
+  bool incrOk = false;
+  const int64_t signedIncr = evaluator->evaluateSignedInteger(attributeText(e, "incr"), &incrOk);
+  if (incrOk && signedIncr < 0) {
+    warning(prefix + QStringLiteral("<for index=\"%1\"> with a negative increment (%2) is left out")
+                         .arg(attributeText(e, "index"))
+                         .arg(signedIncr));
+    return discard(e, prev);
+  }
   const uint32_t incr = unsignedValue("incr");
   if (incr == 0) {
     warning(prefix + QStringLiteral("<for index=\"%1\"> with an increment of 0 never ends; it is left out")
@@ -567,6 +604,7 @@ XMLElement *XMLPP2::copyExpanded(const XMLElement *source, const MacroMap &map)
   XMLElement *copy = createElement(xmlStringCopy(source->tagName));
   if (!copy)
     copy = new XMLElement(xmlStringCopy(source->tagName));
+  copy->line = source->line;
   for (const XMLAttribute &a : source->attributes()) {
     char *value = nullptr;
     if (a.value && std::strchr(a.value, '$'))

@@ -48,6 +48,8 @@ public:
   static constexpr int maxNesting = 1024;
   // The most passes a "for" or combinations a "foreach" may make.
   static constexpr unsigned maxLoopPasses = 1u << 16;
+  // The most files one run may include, counting every inclusion.
+  static constexpr int maxLoadedFiles = 4096;
 
 private:
   bool preprocessLoaded(const QString &path, const QString &macros, bool expand);
@@ -73,4 +75,6 @@ private:
   int putDepth = 0;
   XMLNode *walkPrev = nullptr;
   uint64_t copiedElements = 0;
+  int loadedFiles = 0;
+  bool includeBudgetSpent = false;
 };

@@ -2,6 +2,10 @@
 
 #include "TextHelpers.h"
 
+#include <QStringView>
+
+#include <vector>
+
 namespace {
 XmlMacroExpander installedExpander = nullptr;
 } // namespace
@@ -22,48 +26,154 @@ QString expandXmlMacros(const XmlMacroMap &local, const QString &text, bool useG
   return expandLocalMacros(local, text);
 }
 
-QString expandLocalMacros(const XmlMacroMap &local, const QString &text)
+namespace {
+
+class MacroExpansion
 {
-  QString out;
+public:
+  MacroExpansion(const std::function<bool(const QString &, QString &)> &lookUp, QChar m, MacroExpansionLimits limits)
+    : lookUp(lookUp), M(m), limits(limits)
+  {
+  }
+
+  // Appends the expansion of text to out; false when expansion must stop.
+  bool expand(const QString &text, QString &out, int depth);
+
+  QString failure;
+
+private:
+  bool tooLong(const QString &out)
+  {
+    if (out.size() <= limits.maximumLength)
+      return false;
+    failure = QStringLiteral("is longer than %1 characters").arg(limits.maximumLength);
+    return true;
+  }
+
+  const std::function<bool(const QString &, QString &)> &lookUp;
+  const QChar M;
+  const MacroExpansionLimits limits;
+  long references = 0;
+};
+
+bool MacroExpansion::expand(const QString &text, QString &out, int depth)
+{
+  const QChar open = QLatin1Char('(');
+  const QChar close = QLatin1Char(')');
   const int n = int(text.size());
+  // The matching ")" of every "(", found once so that a text full of
+  // unterminated references still takes one linear pass.
+  std::vector<int> match(size_t(n), -1);
+  {
+    std::vector<int> openings;
+    for (int k = 0; k < n; ++k) {
+      const QChar ch = text.at(k);
+      if (ch == open) {
+        openings.push_back(k);
+      } else if (ch == close && !openings.empty()) {
+        match[size_t(openings.back())] = k;
+        openings.pop_back();
+      }
+    }
+  }
   int i = 0;
   while (i < n) {
-    QChar c = text.at(i);
-    if (c != QLatin1Char('$') || i + 1 >= n || text.at(i + 1) != QLatin1Char('(')) {
-      out += c;
+    // Copy the run of plain text in one go.
+    int run = i;
+    while (i < n && text.at(i) != M)
+      ++i;
+    if (i != run) {
+      out += QStringView(text).mid(run, i - run);
+      if (tooLong(out))
+        return false;
+    }
+    if (i >= n)
+      break;
+    if (i + 1 == n) {
+      out += M;
+      break;
+    }
+    const QChar next = text.at(i + 1);
+    if (next != open) {
+      out += M;
+      i += next == M ? 2 : 1;
+      continue;
+    }
+    const int end = match[size_t(i + 1)];
+    if (end < 0) {
+      // Unterminated: the M is dropped and the rest is read from the "(".
       ++i;
       continue;
     }
-    // Find the matching ')', counting nested parentheses.
-    int depth = 0;
-    int j = i + 1;
-    for (; j < n; ++j) {
-      if (text.at(j) == QLatin1Char('('))
-        ++depth;
-      else if (text.at(j) == QLatin1Char(')') && --depth == 0)
-        break;
+    if (++references > long(limits.maximumLength)) {
+      failure = QStringLiteral("does not end");
+      return false;
     }
-    if (j >= n) {
-      // Unclosed: the rest stays as written.
-      out += text.mid(i);
-      break;
+    const QString collected = text.mid(i + 2, end - i - 2);
+    const int colon = int(collected.indexOf(QLatin1Char(':')));
+    QString name = collected;
+    QString fallback;
+    bool again = collected.contains(M);
+    if (colon < 0) {
+      fallback = text.mid(i, end - i + 1);
+    } else if (colon + 1 < collected.size() && collected.at(colon + 1) == QLatin1Char(':')) {
+      name = collected.left(colon);
+      fallback = collected.mid(colon + 2);
+      again = false;
+    } else {
+      name = collected.left(colon);
+      fallback = collected.mid(colon + 1);
     }
-    QString inner = text.mid(i + 2, j - i - 2);
-    int colon = int(inner.indexOf(QLatin1Char(':')));
-    QString name = colon < 0 ? inner : inner.left(colon);
     QString value;
-    auto found = local.constFind(name);
-    if (found != local.constEnd())
-      out += found.value();
-    else if (dateTimeMacroValue(name, value))
-      out += value;
-    else if (colon >= 0)
-      out += inner.mid(colon + 1);
-    else
-      out += text.mid(i, j - i + 1);
-    i = j + 1;
+    const QString &piece = lookUp(name, value) ? value : fallback;
+    if (!again) {
+      out += piece;
+    } else {
+      if (piece == QStringView(text).mid(i, end - i + 1)) {
+        failure = QStringLiteral("does not resolve");
+        return false;
+      }
+      if (depth >= limits.maximumNesting) {
+        failure = QStringLiteral("does not end");
+        return false;
+      }
+      if (!expand(piece, out, depth + 1))
+        return false;
+    }
+    if (tooLong(out))
+      return false;
+    i = end + 1;
   }
-  return out;
+  return true;
+}
+
+} // namespace
+
+QString expandMacroReferences(const QString &text, const std::function<bool(const QString &, QString &)> &lookUp,
+                              QChar macroCharacter, MacroExpansionLimits limits)
+{
+  if (!text.contains(macroCharacter))
+    return text;
+  MacroExpansion expansion(lookUp, macroCharacter, limits);
+  QString out;
+  if (expansion.expand(text, out, 0))
+    return out;
+  qWarning("%s", qPrintable(QStringLiteral("macro expansion of '%1' %2; left as written")
+                                .arg(text.size() > 200 ? text.left(200) + QStringLiteral("...") : text,
+                                     expansion.failure)));
+  return text;
+}
+
+QString expandLocalMacros(const XmlMacroMap &local, const QString &text)
+{
+  return expandMacroReferences(text, [&local](const QString &name, QString &value) {
+    auto found = local.constFind(name);
+    if (found != local.constEnd()) {
+      value = found.value();
+      return true;
+    }
+    return dateTimeMacroValue(name, value);
+  });
 }
 
 XmlMacroMap readMacrosText(const QString &text, const XmlMacroMap &base)

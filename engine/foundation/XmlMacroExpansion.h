@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // $(name) expansion for the XML preprocessors and the attribute helpers.
 // The property system installs the system-wide expander (with its global
 // and system macro tables); until then the local expander below is used.
@@ -22,10 +24,29 @@ XmlMacroExpander installXmlMacroExpander(XmlMacroExpander expander);
 // Expands with the installed expander.
 QString expandXmlMacros(const XmlMacroMap &local, const QString &text, bool useGlobal, bool useSystem);
 
-// The local expander: one pass over the text; $(name) gives the local value,
+// The expansion of $(name) references shared by every expander, with M the
+// macro character: "MM" gives one M; M(name) gives the value lookUp finds
+// for name, else the reference as written; M(name:default) gives the default
+// when the name is found nowhere; M(name::default) gives the default as
+// written.  Parentheses nest inside a reference, and an unterminated one
+// loses its M.  When a reference holds an M itself (and no "::"), what it
+// gives is expanded again, on its own: one part of a text expands the same
+// way whatever the rest of the text holds.  A value is otherwise never
+// scanned again.  Expansion that does not resolve or end (a reference that
+// gives itself, nesting deeper than maximumNesting, a result longer than
+// maximumLength characters) gives the text as written, with a warning.
+struct MacroExpansionLimits
+{
+  int maximumNesting = 32;
+  int maximumLength = 1 << 20;
+};
+QString expandMacroReferences(const QString &text, const std::function<bool(const QString &name, QString &value)> &lookUp,
+                              QChar macroCharacter = QLatin1Char('$'), MacroExpansionLimits limits = {});
+
+// The local expander: $(name) gives the local value,
 // else the current value of a date or time name (dateTimeMacroValue), else
 // the default written after the first ':' ($(name:default)); a reference to
-// nothing stays as written.  Parentheses nest inside a reference.
+// nothing stays as written.  The rules are those of expandMacroReferences.
 QString expandLocalMacros(const XmlMacroMap &local, const QString &text);
 
 // The macros text of the preprocessors: pieces separated by ';' (a backslash

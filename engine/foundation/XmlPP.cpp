@@ -167,6 +167,8 @@ bool XmlPP::setContent(const QString &text, bool expand, QString *errorMessage, 
   includeChain.clear();
   if (!path.isEmpty())
     includeChain << QFileInfo(path).absoluteFilePath();
+  loadedFiles = 0;
+  loadedElements = 0;
   processConditionals(doc, path, &variables, expand);
   includeChain.clear();
   return true;
@@ -368,6 +370,18 @@ QDomNode XmlPP::processInclude(QDomElement e, const QString &path, MacroMap *mac
     return ordinary();
   }
 
+  // One run loads a bounded number of files and elements, however the
+  // includes fan out.
+  // Elements taken in from other files have no line of their own.
+  const QString where = QStringLiteral("<include filename=\"%1\"> in %2%3: ")
+                            .arg(name, path.isEmpty() ? QStringLiteral("the text") : path,
+                                 e.lineNumber() > 0 ? QStringLiteral(" line %1").arg(e.lineNumber()) : QString());
+  if (loadedFiles >= maxLoadedFiles) {
+    warning(prefix + where + QStringLiteral("more than %1 files included in one run; it is left as it stands")
+                                 .arg(maxLoadedFiles));
+    return ordinary();
+  }
+  ++loadedFiles;
   QFile input(file);
   if (!input.open(QIODevice::ReadOnly)) {
     warning(prefix + QStringLiteral("couldn't open include file ") + name);
@@ -382,6 +396,14 @@ QDomNode XmlPP::processInclude(QDomElement e, const QString &path, MacroMap *mac
     warning(prefix + QStringLiteral("error \"%1\" in include file %2 line:%3 column:%4").arg(message, name).arg(line).arg(column));
     return ordinary();
   }
+  const int size = included.elementsByTagName(QStringLiteral("*")).size();
+  if (size > maxLoadedElements - loadedElements) {
+    warning(prefix + where + QStringLiteral("the includes would make more than %1 elements in all; it is left as it "
+                                            "stands")
+                                 .arg(maxLoadedElements));
+    return ordinary();
+  }
+  loadedElements += size;
   QDomElement includedRoot = e.ownerDocument().importNode(included.documentElement(), true).toElement();
   QDomNode parent = e.parentNode();
   if (includedRoot.isNull()) {

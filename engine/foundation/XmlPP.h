@@ -47,6 +47,9 @@ public:
   // Elements nested deeper than this are left unprocessed: the walk
   // recurses per level, and each level of a Qt DOM walk takes a large frame.
   static constexpr int maxNesting = 256;
+  // The most files, and elements of them, one run may include.
+  static constexpr int maxLoadedFiles = 4096;
+  static constexpr int maxLoadedElements = 1 << 18;
 
 private:
   QDomNode processElement(QDomElement e, const QString &path, MacroMap *macros, bool expand);
@@ -59,6 +62,8 @@ private:
   MacroMap variables;
   QStringList includeChain;
   int nesting = 0;
+  int loadedFiles = 0;
+  int loadedElements = 0;
   // Character data made only of white space is kept (pages read by
   // loadDocument); otherwise it is dropped, as Qt's parser does.
   bool keepSpaceOnlyText = false;

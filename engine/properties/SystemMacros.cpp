@@ -71,13 +71,6 @@ QString fallbackUserDirectory()
          QString::number(majorVersion());
 }
 
-// A piece of a pass's result: substituted text, or the default of a
-// $(name::default) reference, which must not be expanded again.
-struct Piece
-{
-  QString text;
-  bool literal;
-};
 
 } // namespace
 
@@ -237,133 +230,24 @@ bool SystemMacros::lookUp(const MacroMap &local, const QString &name, bool useGl
   return false;
 }
 
-bool SystemMacros::expandPass(const MacroMap &local, const QString &input, QString &result,
-                              bool useGlobal, bool useSystem, const QDateTime &now) const
-{
-  const QChar M = macroCharacter;
-  const QChar open = QLatin1Char('(');
-  const QChar close = QLatin1Char(')');
-  std::vector<Piece> pieces;
-  QString plain;
-  auto flushPlain = [&]() {
-    if (!plain.isEmpty()) {
-      pieces.push_back(Piece{plain, false});
-      plain.clear();
-    }
-  };
-  bool repeat = false;
-  const int n = input.size();
-  // The matching ")" of every "(", found once so that a text full of
-  // unterminated references still takes one linear pass.
-  std::vector<int> match(size_t(n), -1);
-  {
-    std::vector<int> openings;
-    for (int k = 0; k < n; ++k) {
-      QChar ch = input.at(k);
-      if (ch == open) {
-        openings.push_back(k);
-      } else if (ch == close && !openings.empty()) {
-        match[size_t(openings.back())] = k;
-        openings.pop_back();
-      }
-    }
-  }
-  int i = 0;
-  while (i < n) {
-    QChar c = input.at(i);
-    if (c != M) {
-      plain += c;
-      ++i;
-      continue;
-    }
-    if (i + 1 == n) {
-      plain += c;
-      ++i;
-      continue;
-    }
-    QChar next = input.at(i + 1);
-    if (next != open) {
-      plain += M;
-      i += next == M ? 2 : 1;
-      continue;
-    }
-    // A reference: everything up to the matching ")", inner parentheses
-    // kept.
-    const int end = match[size_t(i + 1)];
-    if (end < 0) {
-      // Unterminated: drop the "$" and go on at the "(".
-      ++i;
-      continue;
-    }
-    const QString collected = input.mid(i + 2, end - i - 2);
-    const bool holdsMacroCharacter = collected.contains(M);
-    const int j = end;
-    QString name;
-    QString fallback;
-    bool literalFallback = false;
-    int colon = collected.indexOf(QLatin1Char(':'));
-    if (colon < 0) {
-      name = collected;
-      fallback = QStringLiteral("$(") + collected + close;
-    } else if (colon + 1 < collected.size() && collected.at(colon + 1) == QLatin1Char(':')) {
-      name = collected.left(colon);
-      fallback = collected.mid(colon + 2);
-      literalFallback = true;
-    } else {
-      name = collected.left(colon);
-      fallback = collected.mid(colon + 1);
-    }
-    QString value;
-    if (lookUp(local, name, useGlobal, useSystem, value)) {
-      if (const DateTimeMacro *macro = dateTimeMacro(name))
-        value = macro->date ? now.date().toString(QLatin1String(macro->format))
-                            : now.time().toString(QLatin1String(macro->format));
-      plain += value;
-    } else if (literalFallback) {
-      flushPlain();
-      pieces.push_back(Piece{fallback, true});
-    } else {
-      plain += fallback;
-    }
-    if (holdsMacroCharacter && !literalFallback)
-      repeat = true;
-    i = j + 1;
-  }
-  flushPlain();
-  result.clear();
-  for (const Piece &piece : pieces) {
-    if (repeat && piece.literal) {
-      // Doubled so that the next pass gives it back as written.
-      QString escaped = piece.text;
-      escaped.replace(M, QString(2, M));
-      result += escaped;
-    } else {
-      result += piece.text;
-    }
-  }
-  return repeat;
-}
-
 QString SystemMacros::expandMacros(const MacroMap &local, const QString &text, bool useGlobal,
                                    bool useSystem) const
 {
   const QDateTime now = clock_ ? clock_() : realClock();
-  QString input = text;
-  QString result;
-  for (int pass = 0; pass < maximumPasses; ++pass) {
-    bool repeat = expandPass(local, input, result, useGlobal, useSystem, now);
-    if (!repeat)
-      return result;
-    if (result == input) {
-      qWarning("%s", qPrintable(QStringLiteral("macro expansion of '%1' does not resolve; left as written").arg(text)));
-      return result;
-    }
-    if (result.size() > maximumExpandedLength)
-      break;
-    input = result;
-  }
-  qWarning("%s", qPrintable(QStringLiteral("macro expansion of '%1' does not end; left as written").arg(text)));
-  return text;
+  MacroExpansionLimits limits;
+  limits.maximumNesting = maximumPasses;
+  limits.maximumLength = maximumExpandedLength;
+  return expandMacroReferences(
+      text,
+      [&](const QString &name, QString &value) {
+        if (!lookUp(local, name, useGlobal, useSystem, value))
+          return false;
+        if (const DateTimeMacro *macro = dateTimeMacro(name))
+          value = macro->date ? now.date().toString(QLatin1String(macro->format))
+                              : now.time().toString(QLatin1String(macro->format));
+        return true;
+      },
+      macroCharacter, limits);
 }
 
 void setTolmMacroSources(UserDirectorySource userDirectory, GlobalMacroListSource globalMacros)

@@ -81,8 +81,6 @@ public:
   const QChar macroCharacter = QLatin1Char('$');
 
 private:
-  bool expandPass(const MacroMap &local, const QString &input, QString &result, bool useGlobal,
-                  bool useSystem, const QDateTime &now) const;
   bool lookUp(const MacroMap &local, const QString &name, bool useGlobal, bool useSystem,
               QString &value) const;
 

@@ -573,11 +573,17 @@ ARMInstructionSetDecoder::U ARMInstructionSetDecoder::decodeThumb32(U h1, U h2)
 
   switch (bits(h1, 10, 9)) {
   case 1:
-    if (!bit(h1, 12))
+    if (!bit(h1, 12)) {
+      // Bit 15 of the second halfword must be zero: with it set the word is
+      // no data-processing instruction (v8.1-M puts the conditional selects
+      // there).
+      if (bit(h2, 15))
+        return thumb2Undefined();
       return thumb2DataProcessingShiftedRegister(bits(h1, 8, 5), bit(h1, 4), bits(h1, 3, 0),
                                                  bits(h2, 11, 8),
                                                  (bits(h2, 14, 12) << 2) | bits(h2, 7, 6),
                                                  bits(h2, 5, 4), bits(h2, 3, 0));
+    }
     if (!bit(h1, 8))
       return decodeThumb32Register(h1, h2);
     if (!bit(h1, 7))

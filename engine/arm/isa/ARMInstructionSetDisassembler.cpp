@@ -38,7 +38,14 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::disassemble(bool
   U result;
   if (arm) {
     pcValue = address + 8;
-    result = decodeARM(word);
+    if ((word >> 28) == 15 && architecture == v4T) {
+      // v4T has no unconditional space and its NV condition is never to be
+      // used (a core skips such a word): no instruction to show.
+      putUndefined();
+      result = 1;
+    } else {
+      result = decodeARM(word);
+    }
     pendingOut = 0;
   } else {
     // The second half of a 32-bit instruction sits 2 bytes after its first
@@ -348,7 +355,7 @@ void ARMInstructionSetDisassembler::printAddress() { putHex8(targetAddress); }
 
 // The operand of a PC-relative load: "=" and the word at the literal address,
 // or the bracketed PC form when the word cannot be read.
-void ARMInstructionSetDisassembler::putLiteral(uint32_t literalAddress, uint32_t offset, bool negative)
+void ARMInstructionSetDisassembler::putLiteral(uint32_t literalAddress, uint32_t offset, bool negative, bool showZero)
 {
   literalAddresses.insert(literalAddress);
   uint32_t value = 0;
@@ -356,6 +363,11 @@ void ARMInstructionSetDisassembler::putLiteral(uint32_t literalAddress, uint32_t
     targetAddress = value;
     putChar('=');
     printAddress();
+    return;
+  }
+  // A zero offset prints as it does from any other base register.
+  if (!showZero && offset == 0) {
+    put(negative ? "[pc, #-0]" : "[pc]");
     return;
   }
   put("[pc, #");
@@ -439,7 +451,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::armLoadStoreImme
   if (rn == 15 && p && !w) {
     const uint32_t address = u ? pc() + imm12 : pc() - imm12;
     if (l) {
-      putLiteral(address, imm12, !u);
+      putLiteral(address, imm12, !u, false);
       return 1;
     }
     put("[pc, #");

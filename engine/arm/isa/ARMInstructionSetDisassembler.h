@@ -263,7 +263,10 @@ protected:
   void putMnemonic(const char *base, const char *suffix = "", bool wide = false);
   void putShift(uint32_t type, uint32_t amount);
   void putAddressOperand(uint32_t address);
-  void putLiteral(uint32_t literalAddress, uint32_t offset, bool negative);
+  // The literal at literalAddress, or "[pc, #offset]" when it can't be read;
+  // without showZero a zero offset prints as "[pc]" (ARM's rule for every
+  // base register).
+  void putLiteral(uint32_t literalAddress, uint32_t offset, bool negative, bool showZero = true);
   void putUndefined();
   void putPsr(uint32_t r, uint32_t mask, bool withMask);
   void putSpecialRegister(uint32_t sysm, uint32_t mask, bool withMask);

@@ -81,12 +81,14 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::vfpDataOperation
       three();
       return 1;
     }
-    if (opc == 0xB && (opc2 & 3) == 2) {
+    // Directed rounding and conversion: bit 6 set (opc2 bit 1); bit 5
+    // (opc2 bit 0) is the M bit of the source register.
+    if (opc == 0xB && (opc2 & 2) == 2) {
       static const char *const kRound[4] = {"a", "n", "p", "m"};
-      if ((crn & 0xC) == 8) {
+      if ((crn & 0xC) == 8 && !nBit) {
         put("vrint");
         put(kRound[crn & 3]);
-        put(dp ? ".f64.f64" : ".f32.f32");
+        put(dp ? ".f64" : ".f32");
         two();
         return 1;
       }
@@ -188,7 +190,7 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::vfpDataOperation
   case 7:
     if (crn == 6 || !nBit) {
       putMnemonic(crn == 7 ? "vrintx" : nBit ? "vrintz" : "vrintr");
-      put(dp ? ".f64.f64" : ".f32.f32");
+      put(dp ? ".f64" : ".f32");
       two();
       return 1;
     }
@@ -283,6 +285,15 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::vfpLoadStore(U p
       putSignedImmediate(!u, offset);
     }
     putChar(']');
+    return 1;
+  }
+  // The lazy state load and store of v8-M Mainline take the encoding of a
+  // decrementing transfer after the base, with no registers.
+  if (!p && !u && w && !dBit && vd == 0 && imm8 == 0 && coprocessor == 10 && !isARM &&
+      architecture == v8M_Mainline) {
+    putMnemonic(l ? "vlldm" : "vlstm");
+    putChar(' ');
+    putRegister(rn);
     return 1;
   }
   if ((p && u) || (!p && !u)) {

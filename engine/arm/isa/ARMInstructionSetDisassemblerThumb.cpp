@@ -99,8 +99,15 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbHighRegiste
   return 1;
 }
 
-ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbBranchExchange(U link, U rm, U)
+ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbBranchExchange(U link, U rm, U bits2_0)
 {
+  // Bit 2 makes the non-secure forms of v8-M.
+  if ((bits2_0 & 4) && (architecture == v8M_Baseline || architecture == v8M_Mainline)) {
+    putMnemonic(link ? "blxns" : "bxns");
+    putChar(' ');
+    putRegister(rm);
+    return 1;
+  }
   return armBranchExchange(link ? 3 : 1, rm);
 }
 
@@ -189,7 +196,17 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::thumbExtend(U op
 
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::byteReverse(U op, U rm, U rd)
 {
-  static const char *const kNames[4] = {"rev", "rev16", "???", "revsh"};
+  if ((op & 3) == 2) {
+    // HLT (v8-A) where every architecture is decoded; undefined before it.
+    if (architecture != unknownArchitecture || isARM) {
+      putUndefined();
+      return 1;
+    }
+    put("hlt #");
+    putDecimal((rm << 3) | rd);
+    return 1;
+  }
+  static const char *const kNames[4] = {"rev", "rev16", "", "revsh"};
   putMnemonic(kNames[op & 3]);
   putOperands(rd, rm);
   return 1;

@@ -258,6 +258,43 @@ TEST(SimpleEvaluationTest, ValuesOfLiteralExpressions)
   EXPECT_EQ(parser.evaluate(QString()).kind(), ExpressionValue::Undefined);
 }
 
+// A boolean is the int 0 or 1 wherever C takes one, and && and || test the
+// whole value of each side and evaluate the right side only when needed.
+TEST(SimpleEvaluationTest, BooleansAreZeroOrOneAsInC)
+{
+  SimpleExpressionParser parser;
+  struct Case {
+    const char *text;
+    long long value;
+  } cases[] = {
+    {"(1<2) && 256", 1},        {"(2<1) || 256", 1},      {"256 && (1<2)", 1},     {"(1<2) == 2", 0},
+    {"(1<2) < 2", 1},           {"(1<2) / 256", 0},       {"(1<2) % 256", 1},      {"(1<2) + (1<2)", 2},
+    {"(1<2) - 2", -1},          {"(1<2) * 300", 300},     {"1 << (2>1)", 2},       {"(2>1) << 3", 8},
+    {"256 >> (2>1)", 128},      {"~(1<2)", -2},           {"(1<2) ^ 3", 2},        {"(1<2) & 0x100", 0},
+    {"(1<2) | 0x100", 0x101},   {"(1<2) & (2<3)", 1},     {"(1<2) != 0x100", 1},   {"0x100 == (1<2)", 0},
+    {"0 && (1/0)", 0},          {"1 || (1%0)", 1},        {"(2<1) && (1/0)", 0},   {"(1<2) || (1%0)", 1},
+    {"0x100000000 && 1", 1},    {"1 && 0x100000000", 1},  {"0 || 0x100000000", 1}, {"(1 && 0) || (1/1)", 1},
+  };
+  for (const Case &c : cases) {
+    long long value = 0;
+    try {
+      ExpressionValue v = parser.evaluate(QString::fromLatin1(c.text));
+      value = v.kind() == ExpressionValue::Boolean ? (v.boolValue() ? 1 : 0) : v.toInt64();
+    } catch (const ParserException &e) {
+      ADD_FAILURE() << c.text << ": " << e.detailedText().toStdString();
+      continue;
+    }
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+  // The right side still counts when it decides the result.
+  EXPECT_THROW(parser.evaluate(QStringLiteral("1 && (1/0)")), ParserException);
+  EXPECT_THROW(parser.evaluate(QStringLiteral("0 || (1%0)")), ParserException);
+  EXPECT_THROW(parser.evaluate(QStringLiteral("(1<2) / (2<1)")), ParserException);
+  bool ok = false;
+  EXPECT_TRUE(parser.evaluateCondition(QStringLiteral("(1<2) && 256"), &ok));
+  EXPECT_TRUE(ok);
+}
+
 TEST(SimpleEvaluationTest, EvaluationErrorsCarryTheText)
 {
   SimpleExpressionParser parser;

@@ -129,6 +129,16 @@ TEST(ExpressionParserTest, SyntaxErrorsNameTheMessageTextAndPosition)
     {"f(x)++", "cannot duplicate expression", 4},
     {"++(a*b)", "cannot duplicate expression", 7},
     {"1 + 'c'", "unrecognised token: 'c'", 4},
+    {"f(1)'", "unrecognised token: '", 4},
+    {"f(1, 2)'", "unrecognised token: '", 7},
+    {"1 + 99999999999999999999", "bad integer constant", 4},
+    {"18446744073709551616", "bad integer constant", 0},
+    {"0x10000000000000000", "bad integer constant", 0},
+    {"2 * 019", "bad integer constant", 4},
+    {"08", "bad integer constant", 0},
+    {"1 + 0x", "bad integer constant", 4},
+    {"0b", "bad integer constant", 0},
+    {"0xU", "bad integer constant", 0},
   };
   for (const Case &c : cases) {
     try {

@@ -223,7 +223,7 @@ TEST(ArgParse, IndirectFiles)
   EXPECT_EQ(quoted.messages.str(), "tool: error: unterminated string in indirect file " + bad.toStdString() + "(2)\n");
 }
 
-TEST(ArgParse, SelfIncludingFileStopsAtDepthLimit)
+TEST(ArgParse, AFileBeingReadIsReportedOnceAndNotReadAgain)
 {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -233,30 +233,81 @@ TEST(ArgParse, SelfIncludingFileStopsAtDepthLimit)
   Fixture f;
   const QByteArray word = "@" + name;
   f.run({word.constData()}, 1);
-  EXPECT_EQ(f.messages.str(), "tool: error: too many indirect files\n");
-  EXPECT_EQ(f.channel.errorCount, 1);
-  EXPECT_EQ(f.parser.events.size(), size_t(ArgParse::maximumDepth)) << "each open level reads its second line";
-  for (const std::string &e : f.parser.events)
-    EXPECT_EQ(e, "arg:leaf.c");
+  EXPECT_EQ(f.messages.str(), "tool: error: indirect file " + name.toStdString() + " is already being read\n");
+  EXPECT_EQ(join(f.parser.events), "arg:leaf.c");
+
+  // Two files naming each other twice: each inner name is refused once.
+  const QByteArray two = QFile::encodeName(dir.path() + "/two.txt");
+  const QByteArray other = QFile::encodeName(dir.path() + "/other.txt");
+  writeFile(QFile::decodeName(two), "@" + two + " @" + two + " @" + other + "\ntwo.c\n");
+  writeFile(QFile::decodeName(other), "@" + two + "\nother.c\n");
+  Fixture g;
+  const QByteArray twoWord = "@" + two;
+  g.run({twoWord.constData(), twoWord.constData()}, 1);
+  EXPECT_EQ(join(g.parser.events), "arg:other.c arg:two.c arg:other.c arg:two.c");
+  EXPECT_EQ(g.channel.errorCount, 6) << g.messages.str();
 }
 
-TEST(ArgParse, LongLinesAreReadInPieces)
+TEST(ArgParse, NestingOfDistinctFilesStopsAtTheDepthLimit)
 {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  // 1031 characters: the first piece of 1023 ends inside the last word, so
-  // that word arrives in two parts.
+  const int files = ArgParse::maximumDepth + 5;
+  for (int i = 0; i < files; ++i) {
+    const QByteArray next = QFile::encodeName(dir.path() + "/f" + QString::number(i + 1) + ".txt");
+    writeFile(dir.path() + "/f" + QString::number(i) + ".txt", "@" + next + "\nleaf.c\n");
+  }
+  Fixture f;
+  const QByteArray word = "@" + QFile::encodeName(dir.path() + "/f0.txt");
+  f.run({word.constData()}, 1);
+  EXPECT_EQ(f.messages.str(), "tool: error: too many indirect files\n");
+  EXPECT_EQ(f.parser.events.size(), size_t(ArgParse::maximumDepth)) << "each open level reads its second line";
+}
+
+TEST(ArgParse, FilesThatFanOutAreBounded)
+{
+  // Each file names the next twice: 2^30 reads without a bound.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (int i = 0; i < 30; ++i) {
+    const QByteArray next = QFile::encodeName(dir.path() + "/g" + QString::number(i + 1) + ".txt");
+    writeFile(dir.path() + "/g" + QString::number(i) + ".txt", "@" + next + " @" + next + "\nw\n");
+  }
+  writeFile(dir.path() + "/g30.txt", "leaf.c\n");
+  Fixture f;
+  const QByteArray word = "@" + QFile::encodeName(dir.path() + "/g0.txt");
+  f.run({word.constData()}, 1);
+  EXPECT_EQ(f.channel.errorCount, 1) << f.messages.str().substr(0, 400);
+  EXPECT_NE(f.messages.str().find("too many words in indirect files"), std::string::npos);
+  EXPECT_LT(f.parser.events.size(), size_t(ArgParse::maximumFileWords));
+}
+
+TEST(ArgParse, LongLinesAreReadWhole)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  // Words that cross the old 1,023-byte pieces, a long definition and a '#'
+  // at byte 1,023 of a line.
   std::string line;
   for (int i = 0; i < 102; ++i)
     line += "abcdefghi ";
   line += "split-word\n";
-  const QByteArray name = QFile::encodeName(writeFile(dir.path() + "/long.txt", QByteArray::fromStdString(line)));
+  const std::string longWord(5000, 'w');
+  const std::string definition = "-DNAME=" + std::string(3000, 'v');
+  std::string hashLine(1022, 'h');
+  hashLine += "#still-a-word end\n";
+  const QByteArray text = QByteArray::fromStdString(line + longWord + "\n" + definition + " tail.c\n" + hashLine);
+  const QByteArray name = QFile::encodeName(writeFile(dir.path() + "/long.txt", text));
   Fixture f;
   const QByteArray word = "@" + name;
   f.run({word.constData()}, 1);
-  ASSERT_EQ(f.parser.events.size(), 104u) << f.messages.str();
+  ASSERT_EQ(f.parser.events.size(), 108u) << f.messages.str();
   EXPECT_EQ(f.parser.events[101], "arg:abcdefghi");
-  EXPECT_EQ(f.parser.events[102], "arg:spl");
-  EXPECT_EQ(f.parser.events[103], "arg:it-word");
+  EXPECT_EQ(f.parser.events[102], "arg:split-word");
+  EXPECT_EQ(f.parser.events[103], "arg:" + longWord);
+  EXPECT_EQ(f.parser.events[104], "-D=" + definition.substr(2));
+  EXPECT_EQ(f.parser.events[105], "arg:tail.c");
+  EXPECT_EQ(f.parser.events[106], "arg:" + hashLine.substr(0, hashLine.find(' ')));
+  EXPECT_EQ(f.parser.events[107], "arg:end");
   EXPECT_EQ(f.channel.errorCount, 0);
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -176,6 +178,68 @@ TEST_F(SettingsTest, UnreadableFilesLeaveTheTable)
   QFile::remove(file);
   EXPECT_FALSE(s.reload());
   EXPECT_EQ(s.value("Kept"), "1");
+}
+
+// A file that does not read is kept aside, never replaced, and what can be
+// read of it survives the following sessions.
+TEST_F(SettingsTest, ACorruptFileIsKeptAsideAndWhatReadsIsRecovered)
+{
+  {
+    Settings first;
+    first.load(file);
+    first.setValue("A", "one");
+    first.setValue("B", "two");
+    first.setValue("C", "three");
+    ASSERT_TRUE(first.save());
+  }
+  const QByteArray good = contents(file);
+  ASSERT_TRUE(good.contains("three"));
+  struct Case {
+    const char *name;
+    QByteArray text;
+    const char *recovered; // keys read back from the corrupt file
+  };
+  const Case cases[] = {
+    {"truncated", good.left(good.indexOf("three") + 2), "AB"},
+    {"stray control byte", QByteArray(good).replace("two", "t\x01wo"), "A"},
+    {"junk appended", good + "junk", "ABC"},
+    {"empty", QByteArray(), ""},
+  };
+  for (const Case &c : cases) {
+    QDir(QFileInfo(file).path()).removeRecursively();
+    QDir().mkpath(QFileInfo(file).path());
+    put(file, c.text);
+    {
+      Settings s;
+      EXPECT_FALSE(s.load(file)) << c.name;
+      EXPECT_TRUE(s.errorString().contains(file)) << c.name << ": " << s.errorString().toStdString();
+      EXPECT_TRUE(s.errorString().contains(QStringLiteral(" line "))) << c.name;
+      EXPECT_TRUE(s.errorString().contains(QStringLiteral(".corrupt-"))) << c.name;
+      QString keys;
+      for (const char *k : {"A", "B", "C"})
+        if (!s.value(k).isEmpty())
+          keys += k;
+      EXPECT_EQ(keys, c.recovered) << c.name;
+      s.setValue("New", "1");
+    } // an ordinary run ends by saving
+    for (int run = 0; run < 2; ++run) {
+      Settings s;
+      EXPECT_TRUE(s.load(file)) << c.name << ": " << s.errorString().toStdString();
+      EXPECT_EQ(s.value("New"), "1") << c.name;
+      for (const char *k : {"A", "B", "C"})
+        EXPECT_EQ(!s.value(k).isEmpty(), strchr(c.recovered, k[0]) != nullptr) << c.name << " " << k;
+      s.setValue("Run", QString::number(run));
+    }
+    // The corrupt file is still there, byte for byte, after both sessions.
+    const QStringList kept = QDir(QFileInfo(file).path()).entryList({"settings.xml.corrupt-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << c.name;
+    EXPECT_EQ(contents(QFileInfo(file).path() + "/" + kept.first()), c.text) << c.name;
+  }
+  // A missing file is no corruption: nothing is kept aside.
+  QDir(QFileInfo(file).path()).removeRecursively();
+  Settings missing;
+  EXPECT_FALSE(missing.load(file));
+  EXPECT_FALSE(missing.errorString().contains(QStringLiteral(".corrupt-")));
 }
 
 TEST_F(SettingsTest, ChangesAndRemovals)

@@ -90,9 +90,16 @@ TEST(XMLDocumentTest, ParsesToTheExpectedTree)
     {"comments kept", true, "<a><!-- c -- d --></a>", "a('',<! c -- d >,'')"},
     {"comments dropped", false, "<a><!--c--><b/></a>", "a(b)"},
     {"cdata always kept", false, "<a><![CDATA[<&>]]></a>", "a({<&>})"},
-    {"references", true, "<a>&#65;&#x41;&#x4a;&#321;&lt;&gt;&amp;&apos;&quot;</a>", "a('AAJA<>&'\"')"},
+    {"references", true, "<a>&#65;&#x41;&#x4a;&#321;&lt;&gt;&amp;&apos;&quot;</a>", "a('AAJ\xC5\x81<>&'\"')"},
+    {"references with a low byte of zero", true, "<a v=\"x&#256;y\">p&#x4E00;q&#x3000;</a>",
+     "a[v=x\xC4\x80y;]('p\xE4\xB8\x80q\xE3\x80\x80')"},
+    {"last code point", true, "<a>&#x10FFFF;&#1114111;</a>", "a('\xF4\x8F\xBF\xBF\xF4\x8F\xBF\xBF')"},
+    {"older byte-wise references of UTF-8", false, "<a v=\"&#xc3;&#xa9;&#xe2;&#x82;&#xac;\"/>", "a[v=\xC3\xA9\xE2\x82\xAC;]"},
+    {"a lone Latin-1 reference", false, "<a v=\"&#xe9;&#xc3;x\"/>", "a[v=\xC3\xA9\xC3\x83x;]"},
+    {"processing instruction in an element", true, "<a><?pi x?></a>", "a('','')"},
+    {"doctype with an internal subset", false, "<!DOCTYPE r [<!ENTITY e \"<x>\"><!-- ] > -->]><r><y/></r>", "r(y)"},
     {"uppercase hex digits", true, "<a>&#x4A;</a>", "a('J')"},
-    {"unknown entity stays literal", true, "<a>&bogus; & &#12</a>", "a('&bogus; & &#12')"},
+    {"unknown entity stays literal", true, "<a>&bogus; & x</a>", "a('&bogus; & x')"},
     {"trailing ampersand", false, "<a b=\"x&\"/>", "a[b=x&;]"},
     {"carriage returns dropped from text", true, "<a>x\r\ny</a>", "a('x\ny')"},
     {"carriage returns kept in values", false, "<a b=\"x\r\ny\"/>", "a[b=x\r\ny;]"},
@@ -134,9 +141,22 @@ TEST(XMLDocumentTest, ReportsErrorsWithTheirLine)
     {"end tag longer than name", "<ab></abc>", "tagName mismatch", 0},
     {"crossed elements", "<a>\n<b>\n\n</a></b>", "tagName mismatch", 3},
     {"line feed at the very start counts", "\n<a></b>", "tagName mismatch", 1},
+    {"empty element name", "<a><></></a>", "bad tagName", 0},
+    {"blank before the name", "<a>< b/></a>", "bad tagName", 0},
+    {"declaration without a value", "<a><?xml bogus?><b/></a>", "bad XML declaration at line 1, column 4", 0},
+    {"reference past the last code point", "<a>\n x&#x110000;</a>", "bad character reference at line 2, column 3", 1},
+    {"decimal reference past the last code point", "<a v=\"&#1114112;\"/>",
+     "bad character reference at line 1, column 7", 0},
+    {"huge reference", "<a>&#99999999999999999999;</a>", "bad character reference at line 1, column 4", 0},
+    {"reference without digits", "<a>&#;</a>", "bad character reference at line 1, column 4", 0},
+    {"hexadecimal reference without digits", "<a>&#x;</a>", "bad character reference at line 1, column 4", 0},
+    {"unterminated reference", "<a>&#12</a>", "bad character reference at line 1, column 4", 0},
+    {"letter in a decimal reference", "<a>&#1a;</a>", "bad character reference at line 1, column 4", 0},
+    {"reference to NUL", "<a>&#0;</a>", "bad character reference at line 1, column 4", 0},
+    {"reference to a surrogate", "<a>&#xD800;</a>", "bad character reference at line 1, column 4", 0},
   };
   for (const Case &c : cases) {
-    XMLDocument doc;
+    XMLDocument doc(true);
     EXPECT_FALSE(doc.parse(c.text)) << c.name;
     EXPECT_STREQ(doc.errorText, c.error) << c.name;
     EXPECT_EQ(doc.errorLine, c.line) << c.name;
@@ -167,6 +187,33 @@ TEST(XMLDocumentTest, LineNumbersOfNodes)
   EXPECT_EQ(c->firstChild->line, 5);
 }
 
+TEST(XMLDocumentTest, WhitespaceBetweenElementsCanBeLeftOut)
+{
+  const char *text = "<a>\n  <b/>\n  <c> x </c><d>\t</d><![CDATA[ ]]><!-- n -->\n</a>";
+  XMLDocument all(true);
+  ASSERT_TRUE(all.parse(text));
+  EXPECT_EQ(shape(all.root), "a('\n  ',b,'\n  ',c(' x '),'',d('\t'),'',{ },'',<! n >,'\n')");
+  XMLDocument real(true);
+  real.keepWhitespaceText = false;
+  ASSERT_TRUE(real.parse(text));
+  EXPECT_EQ(shape(real.root), "a(b,c(' x '),d,{ },<! n >)");
+
+  // A million empty children make a million elements and no text node.
+  std::string many = "<r>";
+  for (int i = 0; i < 1000000; ++i)
+    many += "\n <e/>";
+  many += "\n</r>";
+  XMLDocument big(true);
+  big.keepWhitespaceText = false;
+  ASSERT_TRUE(big.parse(many.c_str()));
+  size_t elements = 0;
+  size_t others = 0;
+  for (const XMLNode *c = big.root->firstChild; c; c = c->nextSibling)
+    ++(dynamic_cast<const XMLElement *>(c) ? elements : others);
+  EXPECT_EQ(elements, 1000000u);
+  EXPECT_EQ(others, 0u);
+}
+
 TEST(XMLDocumentTest, DeclarationAndDoctype)
 {
   XMLDocument doc;
@@ -174,9 +221,10 @@ TEST(XMLDocumentTest, DeclarationAndDoctype)
   EXPECT_STREQ(doc.version, "1.0");
   EXPECT_STREQ(doc.encoding, "UTF-8");
   EXPECT_STREQ(doc.doctype, "Morvalen_Solution");
-  // A declaration without the quoted value ends the parse with no root.
+  // A declaration without the quoted value fails rather than giving nothing.
   XMLDocument broken;
-  EXPECT_TRUE(broken.parse("<?xml version=1.0?><s/>"));
+  EXPECT_FALSE(broken.parse("<?xml version=1.0?><s/>"));
+  EXPECT_STREQ(broken.errorText, "bad XML declaration at line 1, column 1");
   EXPECT_EQ(broken.root, nullptr);
   XMLDocument internalSubset;
   EXPECT_TRUE(internalSubset.parse("<!DOCTYPE s [<!ELEMENT s ANY>]><s/>"));
@@ -210,8 +258,11 @@ TEST(XMLDocumentTest, WriterLayout)
     {"just over the wrap width", "<a><b name=\"first\" value=\"second\"/></a>", 2, 31,
      "<a>\n  <b\n    name=\"first\"\n    value=\"second\" />\n</a>\n"},
     {"escapes", "<a v=\"&quot;&amp;&lt;&gt;'&#xe9;&#10;&#9;&#127;\"/>", 2, 0,
-     "<a v=\"&quot;&amp;&lt;&gt;'&#xe9;&#xa;&#x9;&#x7f;\" />\n"},
-    {"utf-8 bytes one reference each", "<a v=\"\xc3\xa9\"/>", 2, 0, "<a v=\"&#xc3;&#xa9;\" />\n"},
+     "<a v=\"&quot;&amp;&lt;&gt;'&#233;&#xa;&#x9;&#x7f;\" />\n"},
+    {"utf-8 as the reference of its code point", "<a v=\"\xc3\xa9\xc2\xb7\"/>", 2, 0, "<a v=\"&#233;&#183;\" />\n"},
+    {"references above 0xff kept whole", "<a v=\"&#x20ac;\xe4\xb8\x80\xf0\x9d\x84\x9e&#256;\"/>", 2, 0,
+     "<a v=\"&#8364;&#19968;&#119070;&#256;\" />\n"},
+    {"a byte that starts no sequence is Latin-1", "<a v=\"\xe9x\xc3\"/>", 2, 0, "<a v=\"&#233;x&#195;\" />\n"},
     {"text child", "<b>x &amp; y</b>", 2, 0, "<b>x &amp; y</b>\n"},
     {"cdata child", "<a><![CDATA[ <x> ]]></a>", 2, 0, "<a>\n  <![CDATA[ <x> ]]></a>\n"},
   };
@@ -239,10 +290,12 @@ TEST(XMLDocumentTest, NullValuesAndProgramBuiltTrees)
 
 TEST(XMLDocumentTest, WriteThenReadRoundTripsByteForByte)
 {
-  // Every byte value but NUL in an attribute value, a text and a comment.
+  // Every ASCII byte but NUL and text from Latin-1 to the astral planes in an
+  // attribute value, a text and a comment.
   std::string all;
-  for (int b = 1; b < 256; ++b)
+  for (int b = 1; b < 128; ++b)
     all += char(b);
+  all += "\xC3\xA9\xC2\xB7\xE2\x82\xAC\xE4\xB8\x80\xE3\x80\x80\xF0\x9D\x84\x9E\xF4\x8F\xBF\xBF";
   XMLDocument doc(true);
   doc.version = xmlStringCopy("1.0");
   doc.doctype = xmlStringCopy("Round_Trip");

@@ -232,6 +232,17 @@ TEST(XMLPP2Test, NestedLoopsAreBoundedInAll)
   EXPECT_EQ(as, 3 * 65536);
 }
 
+TEST(XMLPP2Test, ANegativeIncrementIsAnError)
+{
+  for (const char *incr : {"-1", "-3", "-0x10"}) {
+    RecordingPP pp;
+    ASSERT_TRUE(pp.loadText(QStringLiteral("<r><for index=\"i\" start=\"0\" end=\"4\" incr=\"%1\"><a/></for></r>").arg(incr),
+                            "", false));
+    EXPECT_NE(joined(pp.warnings).find("negative increment"), std::string::npos) << incr << ": " << joined(pp.warnings);
+    EXPECT_EQ(pp.root->firstChild, nullptr) << incr;
+  }
+}
+
 TEST(XMLPP2Test, CopiesComeFromTheFactory)
 {
   FactoryPP pp;
@@ -326,6 +337,48 @@ TEST_F(XMLPP2IncludeTest, DeepIncludeChainIsCut)
   // include stays as it stands.
   EXPECT_NE(out.find("<d32><include filename=\"d33.xml\"/></d32>"), std::string::npos) << out;
   EXPECT_EQ(out.find("<d33>"), std::string::npos);
+}
+
+TEST_F(XMLPP2IncludeTest, IncludesThatFanOutAreBounded)
+{
+  // Each file includes the next twice: 2^20 loads without a bound.
+  for (int i = 0; i < 20; ++i)
+    file(QStringLiteral("f%1.xml").arg(i), QStringLiteral("<f%1><include filename=\"f%2.xml\"/><include filename=\"f%2.xml\"/></f%1>")
+                                               .arg(i)
+                                               .arg(i + 1)
+                                               .toUtf8()
+                                               .constData());
+  file("f20.xml", "<leaf/>");
+  RecordingPP pp;
+  ASSERT_TRUE(pp.load(dir.filePath("f0.xml"), QString(), false));
+  const std::string warnings = joined(pp.warnings);
+  EXPECT_NE(warnings.find("more than 4096 files included in one run"), std::string::npos) << warnings.substr(0, 300);
+  // The message names the directive, its file and its line.
+  EXPECT_NE(warnings.find("<include filename=\"f"), std::string::npos);
+  EXPECT_NE(warnings.find(".xml\"> in " + dir.filePath("f").toStdString()), std::string::npos);
+  EXPECT_NE(warnings.find(".xml line 1: error: more than 4096"), std::string::npos)
+      << warnings.substr(0, 300);
+}
+
+TEST_F(XMLPP2IncludeTest, AnIncludeInALoopStaysWithinTheElementBudget)
+{
+  std::string big = "<big>";
+  for (int i = 0; i < 5000; ++i)
+    big += "<e/>";
+  big += "</big>";
+  file("big.xml", big.c_str());
+  RecordingPP pp;
+  ASSERT_TRUE(pp.loadText("<r>\n<for index=\"i\" start=\"0\" end=\"4096\" incr=\"1\"><include filename=\"" +
+                              dir.filePath("big.xml") + "\"/></for></r>",
+                          QString(), false));
+  EXPECT_NE(joined(pp.warnings).find("would make more than 262144 elements in all"), std::string::npos);
+  EXPECT_NE(joined(pp.warnings).find("in the text line 2"), std::string::npos) << joined(pp.warnings).substr(0, 300);
+  uint64_t elements = 0;
+  for (XMLNode *n = pp.root->firstChild; n; n = n->nextSibling)
+    for (XMLNode *c = n->firstChild; c; c = c->nextSibling)
+      ++elements;
+  EXPECT_LE(elements, uint64_t(1) << 18);
+  EXPECT_GT(elements, 200000u);
 }
 
 TEST_F(XMLPP2IncludeTest, LoadFailures)

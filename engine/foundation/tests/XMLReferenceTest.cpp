@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ReferenceTool.h"
+#include "XMLData.h"
+
 #include <cstring>
 #include <string>
 
@@ -75,6 +78,14 @@ std::vector<Case> cases()
     {"cdata end in text", "<a>]]></a>"},
     {"depth 300", nested(300)},
     {"double hyphen in comment", "<a><!-- x -- y --></a>"},
+    {"references beyond Latin-1", "<a v=\"x&#256;y\">p&#x4E00;q&#x3000;&#x1D11E;</a>"},
+    {"reference past the last code point", "<a>&#x110000;</a>"},
+    {"reference without digits", "<a>&#x;</a>"},
+    {"reference to NUL", "<a>&#0;</a>"},
+    {"empty element name", "<a><></></a>"},
+    {"doctype with an internal subset", "<!DOCTYPE r [<!ENTITY e \"<x>\">]><r><y/></r>"},
+    {"declaration inside an element", "<a><?xml bogus?><b/></a>"},
+    {"processing instruction inside an element", "<a>x<?pi y?>z</a>"},
   };
 }
 
@@ -152,4 +163,47 @@ TEST(XMLReferenceTest, AcceptsAndRejectsAsXmllintDoes)
   }
   for (auto it = known.constBegin(); it != known.constEnd(); ++it)
     EXPECT_TRUE(used.contains(it.key())) << "known difference without a case: " << it.key().toStdString();
+}
+
+// Text from Latin-1 to the astral planes, in values and in text, survives a
+// parse and a write: the canonical form of what is written equals that of
+// the input, and a DOM reader sees the same characters.
+TEST(XMLReferenceTest, NonAsciiTextSurvivesARoundTrip)
+{
+  const std::string xmllint = ReferenceTool::requireTool("xmllint");
+  const std::string python = ReferenceTool::requireTool("python3");
+  ASSERT_FALSE(xmllint.empty() || python.empty());
+  const std::string input = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<doc latin=\"caf\xC3\xA9 \xC2\xB7 &#233;\" cjk=\"\xE4\xB8\xAD\xE6\x96\x87&#x4E00;&#x3000;\">"
+                            "<p astral=\"\xF0\x9F\x98\x80&#x1F600;\">\xE2\x82\xAC &#8364; &#256; "
+                            "\xF0\x9D\x84\x9E\xF4\x8F\xBF\xBF</p><q>&lt;&amp;&gt;</q></doc>";
+  XMLDocument doc(true);
+  ASSERT_TRUE(doc.parse(input.c_str())) << doc.errorText;
+  char *buffer = nullptr;
+  size_t size = 0;
+  FILE *f = open_memstream(&buffer, &size);
+  ASSERT_TRUE(doc.write(f, 0, 0));
+  fclose(f);
+  const std::string output(buffer, size);
+  free(buffer);
+  // The written text is plain ASCII whatever the encoding declared.
+  for (unsigned char c : output)
+    EXPECT_LT(c, 0x80) << output;
+  const std::string canonicalInput = ReferenceTool::runTool({xmllint, "--c14n", "-"}, input);
+  const std::string canonicalOutput = ReferenceTool::runTool({xmllint, "--c14n", "-"}, output);
+  EXPECT_FALSE(canonicalInput.empty());
+  EXPECT_EQ(canonicalOutput, canonicalInput);
+  const char *script = "import sys, xml.dom.minidom as m\n"
+                       "d = m.parseString(sys.stdin.buffer.read())\n"
+                       "def walk(n):\n"
+                       "    if n.nodeType == n.TEXT_NODE: yield n.data\n"
+                       "    if n.attributes:\n"
+                       "        for k in sorted(n.attributes.keys()): yield k + '=' + n.attributes[k].value\n"
+                       "    for c in n.childNodes: yield from walk(c)\n"
+                       "sys.stdout.buffer.write('|'.join(walk(d.documentElement)).encode('utf-8'))\n";
+  EXPECT_EQ(ReferenceTool::runTool({python, "-c", script}, output), ReferenceTool::runTool({python, "-c", script}, input));
+  EXPECT_EQ(ReferenceTool::runTool({python, "-c", script}, output),
+            "cjk=\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\x80\xE3\x80\x80|latin=caf\xC3\xA9 \xC2\xB7 \xC3\xA9|"
+            "astral=\xF0\x9F\x98\x80\xF0\x9F\x98\x80|\xE2\x82\xAC \xE2\x82\xAC \xC4\x80 \xF0\x9D\x84\x9E\xF4\x8F\xBF\xBF|"
+            "<&>");
 }

@@ -214,6 +214,34 @@ TEST_F(XmlPPFileTest, Includes)
   }
 }
 
+TEST_F(XmlPPFileTest, IncludesThatFanOutAreBounded)
+{
+  // Each file includes the next twice: 2^20 loads without a bound.
+  for (int i = 0; i < 20; ++i)
+    file(QStringLiteral("f%1.xml").arg(i),
+         QStringLiteral("<f%1>\n<include filename=\"f%2.xml\"/><include filename=\"f%2.xml\"/></f%1>")
+             .arg(i)
+             .arg(i + 1)
+             .toUtf8()
+             .constData());
+  file("f20.xml", "<leaf/>");
+  RecordingXmlPP pp;
+  QString message;
+  int line = 0, column = 0;
+  ASSERT_TRUE(pp.setContent("<r><include filename=\"f0.xml\"/></r>", false, &message, &line, &column,
+                            dir.filePath("main.xml")));
+  const QString warnings = pp.warnings.join('|');
+  EXPECT_TRUE(warnings.contains("more than 4096 files included in one run")) << warnings.left(300).toStdString();
+  EXPECT_TRUE(warnings.contains(".xml\"> in " + dir.filePath("f"))) << warnings.left(300).toStdString();
+
+  // A directive of the text itself is named with its line.
+  RecordingXmlPP again;
+  ASSERT_TRUE(again.setContent(QStringLiteral("<r>\n") + QStringLiteral("<include filename=\"f0.xml\"/>").repeated(2) + "</r>",
+                               false, &message, &line, &column, dir.filePath("main.xml")));
+  EXPECT_TRUE(again.warnings.join('|').contains("<include filename=\"f0.xml\"> in " + dir.filePath("main.xml") + " line 2"))
+      << again.warnings.join('|').left(300).toStdString();
+}
+
 TEST_F(XmlPPFileTest, DeepIncludeChainIsCut)
 {
   for (int i = 0; i < 50; ++i)

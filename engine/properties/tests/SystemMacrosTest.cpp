@@ -2,6 +2,7 @@
 #include "MacroPropertyClass.h"
 #include "SystemMacros.h"
 #include "WarningCapture.h"
+#include "XmlMacroExpansion.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,60 @@ TEST(SystemMacros, ExpansionAlwaysTerminates)
   WarningCapture quiet;
   EXPECT_EQ(macros.expandMacros(local, QStringLiteral("$(a:$(b:$(x)))")), QStringLiteral("y"));
   EXPECT_TRUE(quiet.messages.isEmpty());
+}
+
+// Whether "$$" escapes and whether a value is expanded again is decided by
+// each reference alone, never by other references of the same text; the
+// local expander used without a table agrees.
+TEST(SystemMacros, OnePartOfATextExpandsTheSameWhateverElseItHolds)
+{
+  SystemMacros macros;
+  const SystemMacros::MacroMap local{{QStringLiteral("a"), QStringLiteral("A")},
+                                     {QStringLiteral("b"), QStringLiteral("$(a)")},
+                                     {QStringLiteral("y"), QStringLiteral("Y")},
+                                     {QStringLiteral("c"), QStringLiteral("$(y:$(a))")}};
+  struct Part
+  {
+    const char *text;
+    const char *expected;
+  } parts[] = {
+    {"$$(a)", "$(a)"},         {"$(b)", "$(a)"},           {"$(x:$(y))", "Y"},       {"$(x::$(y))", "$(y)"},
+    {"$(x:$$(a))", "$(a)"},    {"$(b:$(y))", "A"},         {"$(x:$(x:$(b)))", "$(a)"}, {"$$", "$"},
+    {"$(c)", "$(y:$(a))"},     {"$(x:$(c))", "$(y:$(a))"},         {"$(x)", "$(x)"},         {"$(u:$(v))", "$(v)"},
+    {"$(x:$(x::$(a)))", "$(a)"}, {"5$", "5$"},
+  };
+  QList<std::pair<QString, QString>> cases;
+  for (const Part &p : parts)
+    cases.append({QString::fromLatin1(p.text), QString::fromLatin1(p.expected)});
+  // Every pair of parts side by side.
+  for (const Part &p : parts)
+    for (const Part &q : parts)
+      cases.append({QString::fromLatin1(p.text) + " " + q.text, QString::fromLatin1(p.expected) + " " + q.expected});
+  for (const auto &c : cases) {
+    EXPECT_EQ(macros.expandMacros(local, c.first, false, false), c.second) << c.first.toStdString();
+    EXPECT_EQ(expandLocalMacros(local, c.first), c.second) << c.first.toStdString();
+  }
+}
+
+TEST(SystemMacros, TheResultLimitHoldsWithinAPass)
+{
+  SystemMacros macros;
+  const SystemMacros::MacroMap local{{QStringLiteral("big"), QString(100000, QLatin1Char('x'))}};
+  const QString text = QStringLiteral("$(big)").repeated(12000);
+  {
+    WarningCapture warnings;
+    EXPECT_EQ(macros.expandMacros(local, text), text);
+    ASSERT_EQ(warnings.messages.size(), 1);
+    EXPECT_TRUE(warnings.messages.first().contains(QStringLiteral("longer than 1048576 characters")));
+    EXPECT_LT(warnings.messages.first().size(), 400);
+  }
+  {
+    WarningCapture warnings;
+    EXPECT_EQ(expandLocalMacros(local, text), text);
+    EXPECT_EQ(warnings.messages.size(), 1);
+  }
+  // Just within the limit is expanded.
+  EXPECT_EQ(macros.expandMacros(local, QStringLiteral("$(big)").repeated(10)).size(), 1000000);
 }
 
 TEST(SystemMacros, GlobalMacrosMergeAndLists)

@@ -223,7 +223,7 @@ const ThumbLine kThumbLines[] = {
   {v7M, 0xB510, 0, "push {r4, lr}", nullptr},
   {v7M, 0xBD10, 0, "pop {r4, pc}", nullptr},
   {v7M, 0xBAC8, 0, "revsh r0, r1", nullptr},
-  {v7M, 0xBA80, 0, "??? r0, r0", nullptr},
+  {v7M, 0xBA80, 0, "undefined opcode", nullptr},
   {v7M, 0xB672, 0, "cpsid i", nullptr},
   {v7M, 0xB662, 0, "cpsie i", nullptr},
   {v7M, 0xBEAB, 0, "bkpt #0xAB", nullptr},

@@ -38,6 +38,16 @@ bool isHex(const std::string &s)
 
 std::vector<Line> parse(const std::string &output, bool arm)
 {
+  return parseLines(output, arm ? 1 : 0);
+}
+
+std::vector<Line> parseMixed(const std::string &output)
+{
+  return parseLines(output, 2);
+}
+
+std::vector<Line> parseLines(const std::string &output, int kind)
+{
   std::vector<Line> lines;
   std::istringstream in(output);
   std::string row;
@@ -67,9 +77,13 @@ std::vector<Line> parse(const std::string &output, bool arm)
     }
     if (line.count == 0)
       continue;
-    if (arm && (line.count != 1 || bytes.size() != 8))
+    // An ARM word prints as eight digits, Thumb as one or two halfwords.
+    line.arm = bytes.size() == 8 && line.count == 1;
+    if (kind == 1 && !line.arm)
       continue;
-    if (!arm && bytes.size() != 4 && bytes.size() != 9)
+    if (kind != 1 && !line.arm && bytes.size() != 4 && bytes.size() != 9)
+      continue;
+    if (kind == 0 && line.arm)
       continue;
     std::string rest = row.substr(tab + 1);
     const size_t at = rest.find("\t@ ");
@@ -216,6 +230,16 @@ bool isRegisterStart(const std::string &s, size_t i, char &kind, unsigned &numbe
 {
   if (i >= s.size())
     return false;
+  // The core registers with names of their own.
+  static const char *const kNamed[3] = {"sp", "lr", "pc"};
+  for (unsigned k = 0; k < 3; ++k) {
+    if (s.compare(i, 2, kNamed[k]) == 0 && (i + 2 == s.size() || !std::isalnum((unsigned char)s[i + 2]))) {
+      kind = 'r';
+      number = 13 + k;
+      end = i + 2;
+      return true;
+    }
+  }
   const char k = s[i];
   if (k != 'r' && k != 'd' && k != 's' && k != 'q')
     return false;
@@ -280,7 +304,10 @@ std::string expandLists(const std::string &text)
           if (!firstItem)
             items += ',';
           firstItem = false;
-          items += k1 + std::to_string(r) + lanes;
+          if (k1 == 'r' && r >= 13 && r <= 15)
+            items += r == 13 ? "sp" : r == 14 ? "lr" : "pc";
+          else
+            items += k1 + std::to_string(r) + lanes;
         }
         continue;
       }
@@ -400,9 +427,10 @@ std::string normalise(const std::string &text, bool fromObjdump)
     if (m.size() > 2 && m.compare(m.size() - 2, 2, ".n") == 0)
       s.erase(m.size() - 2, 2);
   }
-  // "[r1, +r2]": the sign of an added register is left out.
-  for (size_t p; (p = s.find(", +r")) != std::string::npos;)
-    s.erase(p + 2, 1);
+  // "[r1, +r2]", "[r0, +lr]": the sign of an added register is left out.
+  for (const char *plus : {", +r", ", +sp", ", +lr", ", +pc"})
+    for (size_t p; (p = s.find(plus)) != std::string::npos;)
+      s.erase(p + 2, 1);
   s = expandLists(s);
   // "[r3 :64]" and "[r3,:64]" alike.
   for (size_t p; (p = s.find(" :")) != std::string::npos;)

@@ -17,6 +17,7 @@ struct Line
   int count = 0;                // 1 or 2 (Thumb halfwords), 1 for ARM
   std::string text;             // mnemonic and operands as objdump printed them
   std::string comment;          // the text after "@" or ";", if any
+  bool arm = false;             // an ARM word (else Thumb)
 };
 
 // Runs a command and returns its standard output; empty on failure.
@@ -24,6 +25,10 @@ std::string run(const std::string &command);
 
 // The disassembly lines of objdump output (data lines are skipped).
 std::vector<Line> parse(const std::string &output, bool arm);
+// The ARM and the Thumb lines alike, in objdump's order.
+std::vector<Line> parseMixed(const std::string &output);
+// kind 0: Thumb lines, 1: ARM lines, 2: both.
+std::vector<Line> parseLines(const std::string &output, int kind);
 
 // Our text and objdump's in one form: lower case, single blanks, numbers in
 // decimal without "#", register ranges expanded, symbols dropped.  For
