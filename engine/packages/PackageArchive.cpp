@@ -434,7 +434,8 @@ PackageArchiveFile *PackageArchive::addFile(const QString &diskPath, const QStri
 {
   Descriptor fd(openFile(diskPath, O_RDONLY | O_CLOEXEC));
   struct stat info;
-  if (fd.fd < 0 || fstat(fd.fd, &info) != 0)
+  // Only regular files become members (a directory opens but cannot be read).
+  if (fd.fd < 0 || fstat(fd.fd, &info) != 0 || !S_ISREG(info.st_mode))
     throw HException(QLatin1String("cannot read ") + diskPath);
   // The table holds 32-bit sizes: a larger file would be cut short.
   if (info.st_size > off_t(UINT32_MAX))
@@ -569,6 +570,11 @@ QByteArray PackageArchive::fileData(const PackageArchiveFile *member)
 void PackageArchive::saveTo(FILE *&file, int level)
 {
   const int count = d->members.size();
+  // Names are stored one byte a character: a name that would lose
+  // characters is refused rather than stored altered.
+  for (const PackageArchiveFile *member : d->members)
+    if (QString::fromLatin1(member->name().toLatin1()) != member->name())
+      throw HException(QLatin1String("file name cannot be stored: ") + member->name());
   writeUserHeader(file);
   std::unique_ptr<PackageArchiveIOFileInterface> out;
   auto writeAll = [&out](const void *bytes, long length, const char *failure) {

@@ -70,6 +70,10 @@ public:
   void extractFile(const PackageArchiveFile *member, const QString &directory, bool overwrite);
   void extractAll(const QString &directory, bool overwrite);
 
+  // Hands the member's contents to the sink in blocks of at most 16 KiB;
+  // returns the number of bytes delivered.
+  uint64_t readContents(const PackageArchiveFile *member, const std::function<void(const char *, long)> &sink);
+
   int version() const;
   void setVersion(int version);
   int algorithm() const;
@@ -88,8 +92,6 @@ protected:
   virtual void readUserHeader(FILE *file);
 
 private:
-  // Hands the member's contents to the sink in blocks; the count delivered.
-  uint64_t readContents(const PackageArchiveFile *member, const std::function<void(const char *, long)> &sink);
   void writeMember(const PackageArchiveFile *member, int directory, const QByteArray &leaf, const QString &path,
                    bool overwrite);
   void saveTo(FILE *&file, int level);
