@@ -30,6 +30,15 @@ void PackageArchiveCompressedGzInputFile::endDecompression()
   inflateEnd(&stream_);
 }
 
+void PackageArchiveCompressedGzInputFile::fillInput()
+{
+  const size_t count = fread(input_.data(), 1, input_.size(), file_);
+  if (count == 0)
+    throw HException("error reading stream");
+  stream_.next_in = input_.data();
+  stream_.avail_in = uInt(count);
+}
+
 long PackageArchiveCompressedGzInputFile::readDecompressed(void *buffer, long length)
 {
   if (length <= 0)
@@ -41,13 +50,7 @@ long PackageArchiveCompressedGzInputFile::readDecompressed(void *buffer, long le
   while (stream_.avail_out > 0)
   {
     if (stream_.avail_in == 0)
-    {
-      const size_t count = fread(input_.data(), 1, input_.size(), file_);
-      if (count == 0)
-        throw HException("error reading stream");
-      stream_.next_in = input_.data();
-      stream_.avail_in = uInt(count);
-    }
+      fillInput();
     const int result = inflate(&stream_, Z_NO_FLUSH);
     if (result == Z_STREAM_END)
     {
@@ -67,13 +70,7 @@ void PackageArchiveCompressedGzInputFile::finishReading()
   while (!ended_)
   {
     if (stream_.avail_in == 0)
-    {
-      const size_t count = fread(input_.data(), 1, input_.size(), file_);
-      if (count == 0)
-        throw HException("error reading stream");
-      stream_.next_in = input_.data();
-      stream_.avail_in = uInt(count);
-    }
+      fillInput();
     stream_.next_out = scratch.data();
     stream_.avail_out = uInt(scratch.size());
     const int result = inflate(&stream_, Z_NO_FLUSH);

@@ -21,6 +21,9 @@ protected:
   long readDecompressed(void *buffer, long length) override;
 
 private:
+  // The next block of compressed bytes from the file.
+  void fillInput();
+
   z_stream stream_;
   std::vector<unsigned char> input_;
   bool ended_ = false;

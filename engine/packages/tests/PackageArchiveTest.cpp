@@ -50,19 +50,6 @@ QList<Member> sampleMembers()
   };
 }
 
-QString error(const std::function<void()> &operation)
-{
-  try
-  {
-    operation();
-  }
-  catch (const HException &e)
-  {
-    return QString::fromUtf8(e.text());
-  }
-  return QString();
-}
-
 QString hex(const QByteArray &bytes)
 {
   return QString::fromLatin1(bytes.toHex());
@@ -217,7 +204,7 @@ TEST_F(PackageArchiveTest, ArchivesOfTheIndependentWriterReadBack)
   HeaderArchive reader;
   reader.open(path("user.kqq"));
   expectMembers(reader, members, false);
-  EXPECT_EQ(error([&] { PackageArchive().open(path("user.kqq")); }), "unsupported package file format");
+  EXPECT_EQ(errorOf([&] { PackageArchive().open(path("user.kqq")); }), "unsupported package file format");
   QJsonObject spec = specOf(members);
   spec["prefix"] = hex("USERHDR!");
   forgeArchive("1", path("user1.kqq"), spec);
@@ -281,7 +268,7 @@ TEST_F(PackageArchiveTest, NameLengthLimits)
     archive.addData(QByteArray("data"), QDateTime::fromSecsSinceEpoch(9), 0644, name);
     const QString file = path("long.kqq");
     QFile::remove(file);
-    const QString failure = error([&] { archive.save(file); });
+    const QString failure = errorOf([&] { archive.save(file); });
     if (!c.saves)
     {
       EXPECT_EQ(failure, "filename too long");
@@ -319,7 +306,7 @@ TEST_F(PackageArchiveTest, CompressionLevels)
     archive.addData(pseudoRandom(200000, 7), QDateTime::fromSecsSinceEpoch(9), 0644, QStringLiteral("m"));
     const QString file = path("level.kqq");
     QFile::remove(file);
-    const QString failure = error([&] { archive.save(file, c.level); });
+    const QString failure = errorOf([&] { archive.save(file, c.level); });
     if (c.failure)
     {
       EXPECT_EQ(failure, c.failure);
@@ -416,19 +403,19 @@ TEST_F(PackageArchiveTest, HeaderErrors)
   {
     PackageArchive archive;
     archive.addData("x", QDateTime::fromSecsSinceEpoch(1), 0644, "kept?");
-    EXPECT_EQ(error([&] { archive.open(c.file); }), c.message);
+    EXPECT_EQ(errorOf([&] { archive.open(c.file); }), c.message);
     EXPECT_TRUE(archive.files().isEmpty());
   }
-  EXPECT_EQ(error([&] { PackageArchive::isPackageArchive(path("alg2.kqq")); }), "unsupported compression algorithm");
+  EXPECT_EQ(errorOf([&] { PackageArchive::isPackageArchive(path("alg2.kqq")); }), "unsupported compression algorithm");
   EXPECT_FALSE(PackageArchive::isPackageArchive(path("junk")));
   EXPECT_FALSE(PackageArchive::isPackageArchive(path("missing.kqq")));
   PackageArchive archive;
   archive.setVersion(3);
-  EXPECT_EQ(error([&] { archive.save(path("v.kqq")); }), "unsupported package file version");
+  EXPECT_EQ(errorOf([&] { archive.save(path("v.kqq")); }), "unsupported package file version");
   EXPECT_FALSE(QFileInfo::exists(path("v.kqq")));
   archive.setVersion(2);
   archive.setAlgorithm(2);
-  EXPECT_EQ(error([&] { archive.save(path("v.kqq")); }), "unsupported compression algorithm");
+  EXPECT_EQ(errorOf([&] { archive.save(path("v.kqq")); }), "unsupported compression algorithm");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter("v.kqq").size(), 0);
 }
 
@@ -461,7 +448,7 @@ TEST_F(PackageArchiveTest, ByteStreamEdges)
   in.seek(1);
   EXPECT_EQ(in.read(buffer, 2), 2);
   EXPECT_EQ(QByteArray(buffer, 2), QByteArray("el"));
-  EXPECT_EQ(error([&] { in.read(buffer, 5); }), "error reading stream");
+  EXPECT_EQ(errorOf([&] { in.read(buffer, 5); }), "error reading stream");
 
   // Nothing written still makes a complete stream, for both compressions.
   for (int algorithm : {0, 1})
@@ -576,7 +563,7 @@ TEST_F(PackageArchiveTest, FailedSaveLeavesTheOldArchiveAndNoTemporaryFile)
   writeAll(disk, "soon gone");
   archive.addFile(disk, "vanishing");
   QFile::remove(disk);
-  EXPECT_EQ(error([&] { archive.save(file); }), "cannot read file vanishing");
+  EXPECT_EQ(errorOf([&] { archive.save(file); }), "cannot read file vanishing");
   EXPECT_EQ(readAll(file), before);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.kqq"});
   EXPECT_EQ(archive.fileData("old"), QByteArray("old contents"));
@@ -586,7 +573,7 @@ TEST_F(PackageArchiveTest, FailedSaveLeavesTheOldArchiveAndNoTemporaryFile)
   archive.remove("vanishing");
   PackageArchiveFile *member = archive.addFile(disk, "vanishing");
   member->setSize(3);
-  EXPECT_EQ(error([&] { archive.save(file); }), "cannot write file");
+  EXPECT_EQ(errorOf([&] { archive.save(file); }), "cannot write file");
   EXPECT_EQ(readAll(file), before);
   // Saving over the file being read succeeds and the members still read.
   archive.remove("vanishing");
@@ -598,7 +585,7 @@ TEST_F(PackageArchiveTest, FailedSaveLeavesTheOldArchiveAndNoTemporaryFile)
   EXPECT_EQ(reread.fileData("new"), QByteArray("new"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"keep.kqq", "vanishing"}));
   // An unwritable directory: "cannot open output file".
-  EXPECT_EQ(error([&] { archive.save(path("no/such/dir/x.kqq")); }), "cannot open output file");
+  EXPECT_EQ(errorOf([&] { archive.save(path("no/such/dir/x.kqq")); }), "cannot open output file");
 }
 
 TEST_F(PackageArchiveTest, ExtractionModesTimesAndOverwrite)
@@ -629,7 +616,7 @@ TEST_F(PackageArchiveTest, ExtractionModesTimesAndOverwrite)
     EXPECT_EQ(info.st_mtime, e.time);
     EXPECT_EQ(info.st_atime, e.time);
   }
-  EXPECT_EQ(error([&] { opened.extractAll(out, false); }), "cannot overwrite file " + out + "/bin/tool");
+  EXPECT_EQ(errorOf([&] { opened.extractAll(out, false); }), "cannot overwrite file " + out + "/bin/tool");
   writeAll(out + "/private", "changed");
   opened.extractFile(opened.findFile("private"), out, true);
   EXPECT_EQ(readAll(out + "/private"), QByteArray("private"));
@@ -678,7 +665,7 @@ TEST_F(PackageArchiveTest, ExtractionRefusesUnsafeNamesAndLinks)
         continue;
       forgeArchive(QLatin1String(form), path("evil.kqq"), specOf({{c.name, "owned", 0100777, 1}}));
       PackageArchive archive(path("evil.kqq"));
-      EXPECT_EQ(error([&] { archive.extractAll(out, false); }), c.message);
+      EXPECT_EQ(errorOf([&] { archive.extractAll(out, false); }), c.message);
       EXPECT_EQ(readAll(outside + "/victim"), QByteArray("precious"));
       EXPECT_EQ(QDir(outside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
                 QStringList{"victim"});

@@ -37,18 +37,6 @@ const char *const sample = R"(<?xml version="1.0" encoding="UTF-8"?>
 </packages>
 )";
 
-QString error(const std::function<void()> &operation)
-{
-  try
-  {
-    operation();
-  }
-  catch (const HException &e)
-  {
-    return QString::fromUtf8(e.text());
-  }
-  return QString();
-}
 } // namespace
 
 TEST(PackageDescriptionFileTest, LoadsFromAPathAndAnArchiveMember)
@@ -99,24 +87,24 @@ TEST(PackageDescriptionFileTest, ErrorTexts)
   const QString bad = dir.path() + "/bad_package.xml";
   writeAll(bad, "<package name=\"x\">\n<unclosed>\n</package>\n");
   PackageDescriptionFile file;
-  const QString loadError = error([&] { file.loadFile(bad); });
+  const QString loadError = errorOf([&] { file.loadFile(bad); });
   EXPECT_TRUE(loadError.startsWith("cannot load package description file: " + bad + " - ")) << loadError.toStdString();
   EXPECT_TRUE(loadError.contains(QRegularExpression(" - [^0-9]*[^0-9 ]\\d+:3$"))) << loadError.toStdString();
-  EXPECT_EQ(error([&] { file.loadFile(dir.path() + "/none.xml"); }),
+  EXPECT_EQ(errorOf([&] { file.loadFile(dir.path() + "/none.xml"); }),
             "cannot open package description file: " + dir.path() + "/none.xml");
   PackageArchive archive;
   archive.addData("<package>", QDateTime::currentDateTime(), 0644, "m_package.xml");
-  EXPECT_TRUE(error([&] { file.load(archive); }).startsWith("cannot load package description file: m_package.xml - "));
+  EXPECT_TRUE(errorOf([&] { file.load(archive); }).startsWith("cannot load package description file: m_package.xml - "));
 
   // Saving refuses to overwrite and leaves the file untouched.
   writeAll(dir.path() + "/good.xml", sample);
   file.loadFile(dir.path() + "/good.xml");
   const QString target = dir.path() + "/out.xml";
   writeAll(target, "keep me");
-  EXPECT_EQ(error([&] { file.save(target, false); }), "cannot overwrite package description file" + target);
+  EXPECT_EQ(errorOf([&] { file.save(target, false); }), "cannot overwrite package description file" + target);
   EXPECT_EQ(readAll(target), QByteArray("keep me"));
   file.save(target, true);
-  EXPECT_EQ(error([&] { file.save(dir.path() + "/no/dir/x.xml", false); }),
+  EXPECT_EQ(errorOf([&] { file.save(dir.path() + "/no/dir/x.xml", false); }),
             "cannot write package description file " + dir.path() + "/no/dir/x.xml");
   // The output is well-formed XML by an outside checker and loads back.
   QProcess xmllint;

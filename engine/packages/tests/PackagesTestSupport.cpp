@@ -1,5 +1,7 @@
 #include "PackagesTestSupport.h"
 
+#include "HException.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -53,5 +55,18 @@ void writeAll(const QString &path, const QByteArray &bytes)
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(bytes);
+}
+
+QString errorOf(const std::function<void()> &operation)
+{
+  try
+  {
+    operation();
+  }
+  catch (const HException &e)
+  {
+    return QString::fromUtf8(e.text());
+  }
+  return QString();
 }
 }

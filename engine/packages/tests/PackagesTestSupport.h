@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Helpers of the package tests: the independent archive script, files.
 namespace PackagesTest
 {
@@ -17,5 +19,7 @@ QJsonObject listArchive(const QString &path, int offset = 0);
 // Writes a JSON spec and lets the script build the archive.
 void forgeArchive(const QString &form, const QString &path, const QJsonObject &spec);
 QByteArray readAll(const QString &path);
+// The message of the HException the operation throws; empty when none.
+QString errorOf(const std::function<void()> &operation);
 void writeAll(const QString &path, const QByteArray &bytes);
 }
