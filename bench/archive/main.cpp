@@ -208,7 +208,7 @@ int main(int argc, char **argv)
   const Row rows[] = {
     {"boxtool (zlib 6)", {boxtool, "-c", "-compress", "6", "a.kqq", tree}, "a.kqq", {boxtool, "-x", "a.kqq", "outA"},
      "outA"},
-    {"tar -czf/-xzf (gzip 6)", {"sh", "-c", "GZIP=-6 tar -czf t.tgz " + tree}, "t.tgz",
+    {"tar -czf/-xzf (gzip 6)", {"tar", "-I", "gzip -6", "-cf", "t.tgz", tree}, "t.tgz",
      {"sh", "-c", "mkdir -p outT && tar -xzf t.tgz -C outT"}, "outT"},
     {"boxtool -bzip2 -compress 9", {boxtool, "-c", "-bzip2", "-compress", "9", "b.kqq", tree}, "b.kqq",
      {boxtool, "-x", "b.kqq", "outB"}, "outB"},

@@ -376,6 +376,11 @@ void PackageArchive::open(const QString &fileName, uint32_t offset, int flags)
         append(member);
       }
     }
+    // With no member to read, the stream's end is checked here, so that a
+    // cut empty archive is an error too.
+    if (d->members.isEmpty())
+      if (auto *compressed = dynamic_cast<PackageArchiveCompressedInputFile *>(d->input.get()))
+        compressed->finishReading();
   }
   catch (const HException &)
   {

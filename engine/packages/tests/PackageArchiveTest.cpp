@@ -543,6 +543,22 @@ TEST_F(PackageArchiveTest, EveryTruncationAndRandomMutationEndsInAnError)
       tryArchive(cut);
     }
   }
+  // Empty archives too: every cut of one fails.
+  for (Form form : {Form{1, 0}, Form{2, 0}, Form{2, 1}})
+  {
+    PackageArchive archive;
+    archive.setVersion(form.version);
+    archive.setAlgorithm(form.algorithm);
+    archive.save(path("nothing.kqq"));
+    const QByteArray whole = readAll(path("nothing.kqq"));
+    for (int length = 0; length < whole.size(); ++length)
+    {
+      writeAll(path("cut.kqq"), whole.left(length));
+      const int before = failures;
+      tryArchive(path("cut.kqq"));
+      EXPECT_EQ(failures, before + 1) << "empty, length " << length;
+    }
+  }
   EXPECT_GT(failures, 3000);
   EXPECT_GT(successes, 10);
 }

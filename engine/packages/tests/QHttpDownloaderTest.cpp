@@ -113,9 +113,9 @@ protected:
     return 0;
   }
 
-  int rangeServer()
+  int rangeServer(const QStringList &tls = QStringList())
   {
-    return startServer({testData("range_server.py"), dir.path(), log(), "120"},
+    return startServer(QStringList{testData("range_server.py"), dir.path(), log(), "120"} + tls,
                        QRegularExpression("^(\\d+)\\s*$", QRegularExpression::MultilineOption));
   }
 
@@ -283,4 +283,28 @@ TEST_F(DownloaderTest, ProxySeesTheAbsoluteUrlAndTheTargetHost)
   ASSERT_EQ(seen.size(), 1);
   EXPECT_EQ(seen[0]["line"].toString(), "GET http://packages.example.invalid:8123/range/payload.bin HTTP/1.1");
   EXPECT_EQ(header(seen[0], "Host"), "packages.example.invalid:8123");
+}
+
+TEST_F(DownloaderTest, UntrustedCertificateFailsTheTransfer)
+{
+  const QString key = dir.path() + "/key.pem", certificate = dir.path() + "/cert.pem";
+  ASSERT_EQ(QProcess::execute("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
+                                          certificate, "-days", "1", "-subj", "/CN=127.0.0.1"}),
+            0);
+  const int port = rangeServer({certificate, key});
+  ASSERT_GT(port, 0);
+  QHttpDownloader downloader(nullptr);
+  downloader.setOptions(direct());
+  Transfer secure = fetch(downloader, QUrl(QStringLiteral("https://127.0.0.1:%1/range/payload.bin").arg(port)), 0);
+  EXPECT_TRUE(secure.completed);
+  EXPECT_TRUE(secure.error);
+  EXPECT_TRUE(secure.data.isEmpty());
+  EXPECT_TRUE(requests().isEmpty());
+}
+
+// OpenSSL, loaded by the network library's TLS plugin, keeps its global
+// tables until the process ends; they are not leaks of this code.
+extern "C" const char *__lsan_default_suppressions()
+{
+  return "leak:libcrypto.so\nleak:libssl.so\nleak:libqopensslbackend.so\n";
 }

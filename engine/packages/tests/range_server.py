@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """A small HTTP server for the downloader tests, on 127.0.0.1 only.
 
-  range_server.py DIRECTORY LOG [LIFETIME]
+  range_server.py DIRECTORY LOG [LIFETIME [CERTIFICATE KEY]]
 
 Prints its port on the first line of standard output, serves the files of
 DIRECTORY and appends each request's head (request line and header lines)
 as one JSON object to LOG.  It ends after LIFETIME seconds (default 120).
-The first path component chooses a behaviour:
+With a certificate and key it speaks HTTPS.  The first path component
+chooses a behaviour:
   /range/NAME     honours "Range: bytes=N-" with 206 and Content-Range
   /close/NAME     announces the whole length, sends half, closes
   /stall/NAME     sends half and then nothing for 30 seconds
@@ -18,6 +19,7 @@ its path.
 import json
 import os
 import socketserver
+import ssl
 import sys
 import threading
 import time
@@ -90,6 +92,10 @@ class Server(socketserver.ThreadingMixIn, HTTPServer):
 
 def main():
     server = Server(('127.0.0.1', 0), Handler)
+    if len(sys.argv) > 5:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[4], sys.argv[5])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     print(server.server_address[1], flush=True)
     threading.Timer(LIFETIME, lambda: os._exit(0)).start()
     server.serve_forever()
