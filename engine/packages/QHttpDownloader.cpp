@@ -40,12 +40,14 @@ QHttpDownloader::Options QHttpDownloader::environmentOptions()
   EnvironmentSettings *settings = EnvironmentSettings::instance();
   if (!settings)
     return options;
-  if (EnvironmentPropertyValue *host = settings->option(QStringLiteral("Environment/Internet/HTTP Proxy Server")))
-    options.proxyHost = host->valueText().trimmed();
-  if (EnvironmentPropertyValue *port = settings->option(QStringLiteral("Environment/Internet/HTTP Proxy Port")))
-    options.proxyPort = std::clamp(port->intValue(), 0, 65535);
-  if (EnvironmentPropertyValue *debugging = settings->option(QStringLiteral("Environment/Internet/Enable Debugging")))
-    options.logging = debugging->toBool();
+  auto text = [settings](const char *key) {
+    return settings->value(settings->option(QLatin1String(key))).trimmed();
+  };
+  options.proxyHost = text("Environment/Internet/HTTP Proxy Server");
+  options.proxyPort = std::clamp(text("Environment/Internet/HTTP Proxy Port").toInt(), 0, 65535);
+  const QString debugging = text("Environment/Internet/Enable Debugging").toLower();
+  options.logging = debugging == QLatin1String("yes") || debugging == QLatin1String("true") ||
+                    debugging == QLatin1String("1");
   return options;
 }
 

@@ -1,3 +1,5 @@
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "PackagesTestSupport.h"
 #include "ProductIdentity.h"
 #include "QHttpDownloader.h"
@@ -307,4 +309,36 @@ TEST_F(DownloaderTest, UntrustedCertificateFailsTheTransfer)
 extern "C" const char *__lsan_default_suppressions()
 {
   return "leak:libcrypto.so\nleak:libssl.so\nleak:libqopensslbackend.so\n";
+}
+
+namespace
+{
+class NoSave : public EnvironmentSettings::SaveScheduler
+{
+public:
+  void start(int, std::function<void()>) override {}
+};
+} // namespace
+
+TEST(DownloaderOptionsTest, TakenFromTheEnvironmentSettings)
+{
+  EXPECT_TRUE(QHttpDownloader::environmentOptions().proxyHost.isEmpty());
+  QTemporaryDir root;
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings settings(new NoSave);
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    QHttpDownloader::Options defaults = QHttpDownloader::environmentOptions();
+    EXPECT_EQ(defaults.proxyHost, QString());
+    EXPECT_FALSE(defaults.logging);
+    settings.setValue(settings.option("Environment/Internet/HTTP Proxy Server"), "proxy.example.invalid");
+    settings.setValue(settings.option("Environment/Internet/HTTP Proxy Port"), "3128");
+    settings.setValue(settings.option("Environment/Internet/Enable Debugging"), "Yes");
+    QHttpDownloader downloader(nullptr);
+    EXPECT_EQ(downloader.options().proxyHost, "proxy.example.invalid");
+    EXPECT_EQ(downloader.options().proxyPort, 3128);
+    EXPECT_TRUE(downloader.options().logging);
+  }
+  EnvironmentSettings::setRootUserDirectory(QString());
 }
