@@ -14,7 +14,7 @@ PACKAGES=(
   gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
   gcc-arm-linux-gnueabihf libc6-dev-armhf-cross
   qemu-system-arm qemu-user
-  srecord libxml2-utils llvm-14 clang-14 duktape nodejs bzip2 openssl
+  srecord libxml2-utils llvm-14 clang-14 duktape nodejs bzip2 openssl python3
 )
 
 install_missing() {

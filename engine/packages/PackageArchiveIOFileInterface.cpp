@@ -1,0 +1,3 @@
+#include "PackageArchiveIOFileInterface.h"
+
+PackageArchiveIOFileInterface::~PackageArchiveIOFileInterface() = default;

@@ -1,0 +1,397 @@
+// boxtool: creates, lists, edits and extracts package archives.
+#include "FileUtilities.h"
+#include "HException.h"
+#include "HostPlatform.h"
+#include "PackageArchive.h"
+#include "PackageDescriptionFile.h"
+#include "ProductIdentity.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStringList>
+
+#include <cstdio>
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+namespace
+{
+const char toolName[] = "Package Maintainer";
+
+enum Mode
+{
+  NoMode,
+  Create,
+  Replace,
+  Remove,
+  List,
+  Files,
+  Extract,
+  PackagedSolution,
+  Info
+};
+
+struct Settings
+{
+  Mode mode = NoMode;
+  bool verbose = false;
+  bool banner = false;
+  bool readOnly = false;
+  bool bzip2 = false;
+  int level = -1;
+  int format = -1;
+  QStringList excluded;
+  QStringList positional;
+};
+
+QByteArray local(const QString &text)
+{
+  return QFile::encodeName(text);
+}
+
+void usage()
+{
+  printReleaseBanner(toolName);
+  fputs("\n"
+        "Usage:\n"
+        "  boxtool [options] package file...\n"
+        "  boxtool -x package output_directory\n"
+        "  boxtool -f package file_wildcard\n"
+        "  boxtool -t package [file_wildcard]\n"
+        "  boxtool -kqr project.kqp [output.kqr]\n"
+        "\n"
+        "Options:\n"
+        "  -c               create new package from files\n"
+        "  -compress level  change compression level (0 for none, 9 for maximum)\n"
+        "  -d               remove files from package\n"
+        "  -exclude path    exclude path from package\n"
+        "  -f               output files to stdout\n"
+        "  -kqr             create kqr file\n"
+        "  -r               replace file in package\n"
+        "  -readonly        force all files to have read only attribute\n"
+        "  -t               list contents of package\n"
+        "  -v               verbose\n"
+        "  -V               show version\n"
+        "  -x               extract files from package\n",
+        stderr);
+}
+
+class ArgumentReader
+{
+public:
+  ArgumentReader(int argc, char **argv) : argc_(argc), argv_(argv) {}
+  bool atEnd() const { return next_ >= argc_; }
+  QString nextArgument()
+  {
+    if (atEnd())
+      throw HException("argument expected");
+    return QString::fromLocal8Bit(argv_[next_++]);
+  }
+
+private:
+  int argc_;
+  char **argv_;
+  int next_ = 1;
+};
+
+Settings readArguments(int argc, char **argv)
+{
+  Settings settings;
+  ArgumentReader reader(argc, argv);
+  while (!reader.atEnd())
+  {
+    const QString word = reader.nextArgument();
+    if (!word.startsWith(QLatin1Char('-')))
+    {
+      settings.positional.append(word);
+      continue;
+    }
+    const QString name = word.mid(1);
+    static const struct
+    {
+      const char *name;
+      Mode mode;
+    } modes[] = {{"c", Create}, {"r", Replace}, {"d", Remove},           {"t", List},
+                 {"f", Files},  {"x", Extract}, {"kqr", PackagedSolution}, {"info", Info}};
+    bool known = false;
+    for (const auto &m : modes)
+      if (name == QLatin1String(m.name))
+      {
+        settings.mode = m.mode;
+        known = true;
+      }
+    if (known)
+      continue;
+    if (name == QLatin1String("v"))
+      settings.verbose = true;
+    else if (name == QLatin1String("V"))
+      settings.banner = true;
+    else if (name == QLatin1String("readonly"))
+      settings.readOnly = true;
+    else if (name == QLatin1String("bzip2"))
+      settings.bzip2 = true;
+    else if (name == QLatin1String("compress"))
+      settings.level = reader.nextArgument().toInt();
+    else if (name == QLatin1String("format"))
+      settings.format = reader.nextArgument().toInt();
+    else if (name == QLatin1String("exclude"))
+      settings.excluded.append(reader.nextArgument());
+    else
+      throw HException(QLatin1String("unknown option ") + name);
+  }
+  return settings;
+}
+
+QStringList sortedEntries(const QDir &dir, QDir::Filters filters)
+{
+  return dir.entryList(filters | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+bool isRealDirectory(const QString &path)
+{
+  struct stat info;
+  return lstat(local(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Walks a directory depth first in name order (hidden names left out);
+// an excluded path is skipped with everything below it.  Links to
+// directories are added as files, never walked, so a link cycle ends.
+void collectFiles(const QString &directory, QStringList &files, const QStringList &excluded)
+{
+  const QDir dir(directory);
+  for (const QString &name : sortedEntries(dir, QDir::Files | QDir::Dirs | QDir::System))
+  {
+    const QString path = directory + QLatin1Char('/') + name;
+    if (excluded.contains(path))
+      continue;
+    if (isRealDirectory(path))
+      collectFiles(path, files, excluded);
+    else
+      files.append(path);
+  }
+}
+
+void collectArgument(const QString &argument, QStringList &files, const QStringList &excluded)
+{
+  const QFileInfo info(argument);
+  if (info.isFile())
+  {
+    files.append(argument);
+    return;
+  }
+  if (info.isDir())
+  {
+    collectFiles(QDir::cleanPath(argument), files, excluded);
+    return;
+  }
+  const int slash = argument.lastIndexOf(QLatin1Char('/'));
+  const QString directory = slash < 0 ? QStringLiteral(".") : (slash == 0 ? QStringLiteral("/") : argument.left(slash));
+  const QString pattern = argument.mid(slash + 1);
+  if (!QFileInfo(directory).isDir())
+    throw HException(QLatin1String("can't open ") + argument);
+  const QByteArray wildcard = local(pattern);
+  for (const QString &name : sortedEntries(QDir(directory), QDir::Files))
+    if (fnmatch(wildcard.constData(), local(name).constData(), FNM_PERIOD) == 0)
+      files.append((directory == QLatin1String("/") ? QString() : directory) + QLatin1Char('/') + name);
+}
+
+void save(PackageArchive &archive, const Settings &settings, const QString &package)
+{
+  const QString temporary = package + QLatin1String(".part");
+  try
+  {
+    int version = -1;
+    if (settings.bzip2)
+    {
+      version = std::max(settings.format >= 0 ? settings.format : archive.version(), 2);
+      archive.setAlgorithm(1);
+    }
+    else if (settings.format >= 0)
+      version = settings.format;
+    if (version >= 0)
+    {
+      if (settings.verbose)
+        printf("Setting file format to version %d\n", version);
+      archive.setVersion(version);
+    }
+    if (settings.verbose)
+    {
+      printf("Saving %s\n", local(package).constData());
+      fflush(stdout);
+    }
+    archive.save(temporary, settings.level);
+    archive.close();
+    if (!moveFile(temporary, package, true))
+      throw HException(QLatin1String("cannot move ") + temporary + QLatin1String(" to ") + package);
+  }
+  catch (...)
+  {
+    struct stat info;
+    if (lstat(local(temporary).constData(), &info) == 0)
+      removeFile(temporary);
+    throw;
+  }
+}
+
+void addFiles(PackageArchive &archive, const Settings &settings, const QStringList &arguments, const QString &package)
+{
+  QStringList files;
+  for (const QString &argument : arguments)
+    collectArgument(argument, files, settings.excluded);
+  for (const QString &path : files)
+  {
+    if (settings.verbose)
+      printf("Adding %s\n", local(path).constData());
+    PackageArchiveFile *member = archive.addFile(path);
+    if (settings.readOnly)
+      member->setMode(member->mode() & ~0222u);
+  }
+  save(archive, settings, package);
+}
+
+QString modeText(uint32_t mode)
+{
+  QString text = QStringLiteral("-");
+  const char letters[] = "rwx";
+  for (int bit = 8; bit >= 0; --bit)
+    text += (mode & (1u << bit)) ? QLatin1Char(letters[(8 - bit) % 3]) : QLatin1Char('-');
+  return text;
+}
+
+QString dateText(const QDateTime &time)
+{
+  const QDate date = time.date();
+  const QString month = QLocale::system().monthName(date.month(), QLocale::ShortFormat);
+  if (date.year() == QDate::currentDate().year())
+    return QString::asprintf("%s %2d %02d:%02d", month.toLocal8Bit().constData(), date.day(), time.time().hour(),
+                             time.time().minute());
+  return QString::asprintf("%s %2d %5d", month.toLocal8Bit().constData(), date.day(), date.year());
+}
+
+void list(PackageArchive &archive, const QStringList &arguments)
+{
+  const QString pattern = arguments.value(0).isEmpty() ? QStringLiteral("*") : arguments.value(0);
+  int count = 0;
+  unsigned long long total = 0;
+  for (const PackageArchiveFile *member : archive.findFilesMatching(pattern))
+  {
+    printf("%s  %8lu  %s  %s\n", local(modeText(member->mode())).constData(), (unsigned long)member->size(),
+           local(dateText(member->lastModified())).constData(), local(member->name()).constData());
+    ++count;
+    total += member->size();
+  }
+  printf("%d Files, %llu Bytes\n", count, total);
+}
+
+void writeFiles(PackageArchive &archive, const QStringList &arguments)
+{
+  const QString pattern = arguments.value(0);
+  if (pattern.isEmpty())
+    throw HException("wildcard expected");
+  for (const PackageArchiveFile *member : archive.findFilesMatching(pattern))
+    archive.readContents(member, [](const char *bytes, long length) {
+      if (fwrite(bytes, 1, size_t(length), stdout) != size_t(length))
+        throw HException("cannot write to standard output");
+    });
+  if (fflush(stdout) != 0)
+    throw HException("cannot write to standard output");
+}
+
+void extract(PackageArchive &archive, const Settings &settings, const QStringList &arguments)
+{
+  if (arguments.isEmpty())
+    throw HException("output directory not specified");
+  for (const PackageArchiveFile *member : archive.files())
+  {
+    if (settings.verbose)
+      printf("Extracting %s\n", local(member->name()).constData());
+    archive.extractFile(member, arguments.first(), false);
+  }
+}
+
+void info(PackageArchive &archive)
+{
+  PackageDescriptionFile description;
+  description.load(archive);
+  printf("%d,%s,%s,%s,%s\n", archive.version(), description.name().toUtf8().constData(),
+         description.version().toUtf8().constData(), description.supportedVersions().toUtf8().constData(),
+         description.buildVersion().toUtf8().constData());
+}
+
+int run(int argc, char **argv)
+{
+  initInstallDirectories(local(executablePath()).constData(), 1);
+  Settings settings = readArguments(argc, argv);
+  if (settings.mode == NoMode || settings.positional.isEmpty())
+  {
+    usage();
+    return 1;
+  }
+  if (settings.banner)
+    printReleaseBannerStdout(toolName);
+  if (settings.mode == PackagedSolution)
+    throw HException("packaged solutions (-kqr) are not available in this build");
+
+  const QString package = settings.positional.takeFirst();
+  PackageArchive archive;
+  if (settings.mode == Create)
+  {
+    addFiles(archive, settings, settings.positional, package);
+    return 0;
+  }
+  archive.open(package, 0, 0);
+  switch (settings.mode)
+  {
+  case Replace:
+    addFiles(archive, settings, settings.positional, package);
+    break;
+  case Remove:
+    for (const QString &name : settings.positional)
+    {
+      if (settings.verbose)
+        printf("Removing %s\n", local(name).constData());
+      if (!archive.remove(name))
+        fprintf(stderr, "warning: cannot remove %s\n", local(name).constData());
+    }
+    save(archive, settings, package);
+    break;
+  case List:
+    list(archive, settings.positional);
+    break;
+  case Files:
+    writeFiles(archive, settings.positional);
+    break;
+  case Extract:
+    extract(archive, settings, settings.positional);
+    break;
+  case Info:
+    info(archive);
+    break;
+  default:
+    break;
+  }
+  return 0;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+  try
+  {
+    return run(argc, argv);
+  }
+  catch (const HException &e)
+  {
+    fflush(stdout);
+    fprintf(stderr, "error: %s\n", e.text());
+  }
+  catch (...)
+  {
+    fflush(stdout);
+    fprintf(stderr, "error: caught an unknown exception\n");
+  }
+  return 1;
+}

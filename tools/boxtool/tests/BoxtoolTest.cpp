@@ -1,0 +1,314 @@
+#include "PackageArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace
+{
+struct Result
+{
+  int status;
+  QByteArray out;
+  QByteArray err;
+};
+
+class BoxtoolTest : public ::testing::Test
+{
+protected:
+  // Runs a shell command in the work directory with boxtool on the path
+  // as "boxtool", the umask 022, the C locale and UTC.
+  Result sh(const QString &command)
+  {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C");
+    env.insert("TZ", "UTC");
+    env.insert("BOXTOOL", BOXTOOL);
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir.path());
+    process.start("sh", {"-c", "umask 022; boxtool() { \"$BOXTOOL\" \"$@\"; }; " + command});
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+  }
+  Result box(const QString &arguments) { return sh("boxtool " + arguments); }
+  QString path(const QString &name) const { return dir.path() + "/" + name; }
+  void write(const QString &name, const QByteArray &bytes, mode_t mode = 0644, time_t time = 1000000000)
+  {
+    QDir().mkpath(QFileInfo(path(name)).path());
+    QFile file(path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    const QByteArray local = QFile::encodeName(path(name));
+    ASSERT_EQ(chmod(local.constData(), mode), 0);
+    struct utimbuf times = {time, time};
+    ASSERT_EQ(utime(local.constData(), &times), 0);
+  }
+  QByteArray read(const QString &name)
+  {
+    QFile file(path(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  }
+  QJsonObject listing(const QString &name)
+  {
+    QProcess process;
+    process.start("python3", {ARCHIVE_TOOL, "list", path(name)});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+  }
+  QStringList memberNames(const QString &name)
+  {
+    QStringList names;
+    for (const QJsonValue &v : listing(name)["members"].toArray())
+      names << v.toObject()["name"].toString();
+    return names;
+  }
+  void makeTree()
+  {
+    write("tree/readme.txt", "read me\n", 0644, 1000000000);
+    write("tree/bin/run.sh", "#!/bin/sh\necho hi\n", 0755, 1100000000);
+    write("tree/bin/Secret", "private", 0600, 1200000000);
+    write("tree/docs/ro.html", "<p>read only</p>", 0444, 1300000000);
+    write("tree/docs/empty", "", 0640, 1400000000);
+    write(QString::fromUtf8("tree/docs/Größe.txt"), "Latin-1 name", 0644, 1500000000);
+    QByteArray binary;
+    for (int i = 0; i < 300000; ++i)
+      binary += char((unsigned(i) * 7919u) % 251u);
+    write("tree/data/blob.bin", binary, 0644, 1600000000);
+    write("tree/.hidden", "hidden", 0644);
+    write("tree/.git/config", "hidden dir", 0644);
+  }
+  QTemporaryDir dir;
+};
+} // namespace
+
+TEST_F(BoxtoolTest, CreateAndExtractRoundTrip)
+{
+  makeTree();
+  for (const QString &options : {QString(), QStringLiteral("-bzip2")})
+  {
+    SCOPED_TRACE(options.toStdString());
+    sh("rm -rf out p.kqq");
+    Result created = box("-c " + options + " p.kqq tree");
+    ASSERT_EQ(created.status, 0) << created.err.constData();
+    const QJsonObject archive = listing("p.kqq");
+    EXPECT_EQ(archive["algorithm"].toInt(), options.isEmpty() ? 0 : 1);
+    EXPECT_EQ(archive["version"].toInt(), options.isEmpty() ? 1 : 2);
+    EXPECT_EQ(memberNames("p.kqq"),
+              QStringList({"tree/bin/run.sh", "tree/bin/Secret", "tree/data/blob.bin", "tree/docs/empty",
+                           QString::fromUtf8("tree/docs/Größe.txt"), "tree/docs/ro.html", "tree/readme.txt"}));
+    Result extracted = box("-x p.kqq out");
+    ASSERT_EQ(extracted.status, 0) << extracted.err.constData();
+    Result diff = sh("diff -r -x '.*' tree out/tree");
+    EXPECT_EQ(diff.status, 0) << diff.out.constData();
+    // Modes survive in format 2; format 1 keeps only the read-only flag.
+    const Result source = sh("cd tree && find . -type f ! -path '*/.*' -exec stat -c '%a %Y %s %n' {} + | sort");
+    const Result copy = sh("cd out/tree && find . -type f -exec stat -c '%a %Y %s %n' {} + | sort");
+    if (!options.isEmpty())
+      EXPECT_EQ(copy.out, source.out);
+    else
+      EXPECT_EQ(sh("cd out/tree && find . -type f -exec stat -c '%Y %s %n' {} + | sort").out,
+                sh("cd tree && find . -type f ! -path '*/.*' -exec stat -c '%Y %s %n' {} + | sort").out);
+    EXPECT_EQ(sh("stat -c %a out/tree/docs/ro.html").out, "444\n");
+    // Extracting again stops at the first existing file.
+    Result again = box("-x p.kqq out");
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "error: cannot overwrite file out/tree/bin/run.sh\n");
+  }
+}
+
+TEST_F(BoxtoolTest, ListingAndSummary)
+{
+  write("a.txt", "hello", 0644, 978307200 + 86400); // 2 Jan 2001
+  write("b/c.dat", QByteArray(1234, 'x'), 0751, 978307200);
+  ASSERT_EQ(box("-c -format 2 p.kqq a.txt b").status, 0);
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  write("now.txt", "new", 0600, time_t(now.toSecsSinceEpoch()));
+  ASSERT_EQ(box("-r p.kqq now.txt").status, 0);
+  Result listed = box("-t p.kqq");
+  ASSERT_EQ(listed.status, 0) << listed.err.constData();
+  const QString today = QString::asprintf("%s %2d %02d:%02d", QLocale::c().monthName(now.date().month(), QLocale::ShortFormat)
+                                                                .toLatin1()
+                                                                .constData(),
+                                          now.date().day(), now.time().hour(), now.time().minute());
+  EXPECT_EQ(QString::fromLatin1(listed.out), "-rw-r--r--         5  Jan  2  2001  a.txt\n"
+                                             "-rwxr-x--x      1234  Jan  1  2001  b/c.dat\n"
+                                             "-rw-------         3  " +
+                                               today +
+                                               "  now.txt\n"
+                                               "3 Files, 1242 Bytes\n");
+  EXPECT_EQ(box("-t p.kqq 'b/*'").out, "-rwxr-x--x      1234  Jan  1  2001  b/c.dat\n1 Files, 1234 Bytes\n");
+  EXPECT_EQ(box("-t p.kqq ''").out.count('\n'), 4);
+  ASSERT_EQ(box("-c empty.kqq does-not-exist").status, 0);
+  EXPECT_EQ(box("-t empty.kqq").out, "0 Files, 0 Bytes\n");
+}
+
+TEST_F(BoxtoolTest, ReplaceRemoveFilesAndInfo)
+{
+  write("one", "first");
+  write("two", "second");
+  write("pkg_package.xml", "<package name=\"demo\" version=\"1.2.3\" sarnel_versions=\"8:3.0-\" build_version=\"42\"/>");
+  ASSERT_EQ(box("-c p.kqq one two pkg_package.xml").status, 0);
+  write("two", "second, changed");
+  write("three", "third");
+  Result replaced = box("-v -r p.kqq two three");
+  ASSERT_EQ(replaced.status, 0);
+  EXPECT_EQ(replaced.out, "Adding two\nAdding three\nSaving p.kqq\n");
+  EXPECT_EQ(memberNames("p.kqq"), QStringList({"one", "two", "pkg_package.xml", "three"}));
+  EXPECT_EQ(box("-f p.kqq two").out, "second, changed");
+  EXPECT_EQ(box("-f p.kqq 't*'").out, "second, changedthird");
+  EXPECT_EQ(box("-f p.kqq").status, 1); // a package without a pattern
+  Result noPattern = box("-f p.kqq ''");
+  EXPECT_EQ(noPattern.err, "error: wildcard expected\n");
+  Result removed = box("-v -d p.kqq one missing");
+  EXPECT_EQ(removed.status, 0);
+  EXPECT_EQ(removed.out, "Removing one\nRemoving missing\nSaving p.kqq\n");
+  EXPECT_EQ(removed.err, "warning: cannot remove missing\n");
+  EXPECT_EQ(memberNames("p.kqq"), QStringList({"two", "pkg_package.xml", "three"}));
+  EXPECT_EQ(box("-info p.kqq").out, "1,demo,1.2.3,8:3.0-,42\n");
+  ASSERT_EQ(box("-c bare.kqq one").status, 0);
+  EXPECT_EQ(box("-info bare.kqq").out, "1,,,,\n");
+  EXPECT_FALSE(QFileInfo::exists(path("p.kqq.part")));
+}
+
+TEST_F(BoxtoolTest, OptionsOfTheArchive)
+{
+  write("src/a.c", "int a;\n", 0644);
+  write("src/gen/b.c", "int b;\n", 0644);
+  write("src/gen/skip/c.c", "int c;\n", 0644);
+  write("src/x.xml", "<x/>");
+  write("y.xml", "<y/>");
+  write("z.XML", "<z/>");
+  QByteArray text;
+  for (int i = 0; i < 20000; ++i)
+    text += "line " + QByteArray::number(i % 97) + "\n";
+  write("big.txt", text);
+
+  ASSERT_EQ(box("-c -format 2 -readonly ro.kqq src/a.c").status, 0);
+  ASSERT_EQ(box("-r ro.kqq y.xml").status, 0);
+  EXPECT_EQ(listing("ro.kqq")["members"].toArray()[0].toObject()["mode"].toInt(), 0100444);
+  EXPECT_EQ(listing("ro.kqq")["members"].toArray()[1].toObject()["mode"].toInt(), 0100644);
+
+  ASSERT_EQ(box("-c ex.kqq -exclude src/gen/skip src/").status, 0);
+  EXPECT_EQ(memberNames("ex.kqq"), QStringList({"src/a.c", "src/gen/b.c", "src/x.xml"}));
+  ASSERT_EQ(box("-c ex.kqq -exclude src/gen ./src").status, 0);
+  EXPECT_EQ(memberNames("ex.kqq"), QStringList({"src/a.c", "src/x.xml"}));
+
+  ASSERT_EQ(box("-c pat.kqq '*.xml' 'src/*.c' nothing-here").status, 0);
+  EXPECT_EQ(memberNames("pat.kqq"), QStringList({"./y.xml", "src/a.c"}));
+  EXPECT_EQ(box("-c bad.kqq 'nodir/*.c'").err, "error: can't open nodir/*.c\n");
+
+  Result bz = box("-v -c -bzip2 -format 1 bz.kqq y.xml");
+  EXPECT_EQ(bz.out, "Adding y.xml\nSetting file format to version 2\nSaving bz.kqq\n");
+  EXPECT_EQ(listing("bz.kqq")["version"].toInt(), 2);
+  EXPECT_EQ(listing("bz.kqq")["algorithm"].toInt(), 1);
+  ASSERT_EQ(box("-c -format 2 v2.kqq y.xml").status, 0);
+  EXPECT_EQ(listing("v2.kqq")["algorithm"].toInt(), 0);
+  EXPECT_EQ(listing("v2.kqq")["version"].toInt(), 2);
+
+  ASSERT_EQ(box("-c -compress 9 c9.kqq big.txt").status, 0);
+  ASSERT_EQ(box("-c -compress none c0.kqq big.txt").status, 0);
+  EXPECT_GT(QFileInfo(path("c0.kqq")).size(), text.size());
+  EXPECT_LT(QFileInfo(path("c9.kqq")).size(), text.size() / 5);
+  EXPECT_EQ(box("-f c0.kqq big.txt").out, text);
+}
+
+TEST_F(BoxtoolTest, UsageAndErrors)
+{
+  for (const char *arguments : {"", "-c", "p.kqq", "-v -t"})
+  {
+    Result r = box(arguments);
+    EXPECT_EQ(r.status, 1) << arguments;
+    EXPECT_TRUE(r.err.contains("Package Maintainer")) << arguments;
+    EXPECT_TRUE(r.err.contains("\nUsage:\n  boxtool [options] package file...\n")) << arguments;
+    EXPECT_TRUE(r.err.endsWith("  -x               extract files from package\n")) << arguments;
+    EXPECT_TRUE(r.out.isEmpty());
+  }
+  write("f", "x");
+  struct Case
+  {
+    const char *arguments;
+    const char *error;
+  };
+  const Case cases[] = {
+    {"-q p.kqq f", "error: unknown option q\n"},
+    {"-c p.kqq f -compress", "error: argument expected\n"},
+    {"-c p.kqq -exclude", "error: argument expected\n"},
+    {"-t missing.kqq", "error: missing.kqq does not exist\n"},
+    {"-t f", "error: unsupported package file format\n"},
+    {"-x f.kqq", "error: output directory not specified\n"},
+    {"-kqr solution.kqp", "error: packaged solutions (-kqr) are not available in this build\n"},
+  };
+  ASSERT_EQ(box("-c f.kqq f").status, 0);
+  for (const Case &c : cases)
+  {
+    Result r = box(c.arguments);
+    EXPECT_EQ(r.status, 1) << c.arguments;
+    EXPECT_EQ(r.err, c.error) << c.arguments;
+  }
+  Result version = box("-V -t f.kqq");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.out.contains("Package Maintainer"));
+  EXPECT_TRUE(version.out.endsWith("1 Files, 1 Bytes\n"));
+}
+
+TEST_F(BoxtoolTest, FailedSaveAndFailedMove)
+{
+  write("f", "contents");
+  ASSERT_EQ(box("-c p.kqq f").status, 0);
+  const QByteArray before = read("p.kqq");
+  // bzip2 refuses level 0: the old package stays, no ".part" is left.
+  Result failed = box("-r -bzip2 -compress 0 p.kqq f");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "error: cannot initialise deflate\n");
+  EXPECT_EQ(read("p.kqq"), before);
+  EXPECT_FALSE(QFileInfo::exists(path("p.kqq.part")));
+  // The final move onto a directory of that name fails: reported, status 1.
+  write("taken/inside", "x");
+  Result moved = box("-c taken f");
+  EXPECT_EQ(moved.status, 1);
+  EXPECT_EQ(moved.err, "error: cannot move taken.part to taken\n");
+  EXPECT_FALSE(QFileInfo::exists(path("taken.part")));
+  EXPECT_EQ(read("taken/inside"), QByteArray("x"));
+  // Names with characters beyond one byte are refused, not stored altered.
+  write(QString::fromUtf8("euro€.txt"), "x");
+  Result euro = box(QString::fromUtf8("-c e.kqq euro€.txt"));
+  EXPECT_EQ(euro.status, 1);
+  EXPECT_EQ(QString::fromUtf8(euro.err), QString::fromUtf8("error: file name cannot be stored: euro€.txt\n"));
+  EXPECT_FALSE(QFileInfo::exists(path("e.kqq")));
+}
+
+TEST_F(BoxtoolTest, UnsafeArchivesExtractNothingOutside)
+{
+  QDir().mkpath(path("outside"));
+  QDir().mkpath(path("out"));
+  ASSERT_EQ(symlink("../outside", QFile::encodeName(path("out/link")).constData()), 0);
+  for (const char *name : {"../escape", "/abs/path", "link/through", "a/../../b"})
+  {
+    PackageArchive archive;
+    archive.setVersion(2);
+    archive.addData("ok", QDateTime::fromSecsSinceEpoch(1), 0644, "fine");
+    archive.addData("evil", QDateTime::fromSecsSinceEpoch(1), 0644, QLatin1String(name));
+    archive.save(path("evil.kqq"));
+    sh("rm -f out/fine");
+    Result r = box("-x evil.kqq out");
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_TRUE(r.err.contains(name)) << r.err.constData();
+    EXPECT_EQ(read("out/fine"), QByteArray("ok"));
+    EXPECT_TRUE(QDir(path("outside")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path("escape")));
+    EXPECT_FALSE(QFileInfo::exists(path("b")));
+  }
+}
