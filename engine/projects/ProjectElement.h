@@ -124,6 +124,11 @@ public:
   QString fileTypeCache;
   // A solution brought in from another solution file.
   bool imported = false;
+  // Imported solutions: the "macros" text of the import, written back.
+  QString importMacros;
+  // Solutions: the file was read through preprocessor directives, so the
+  // first save keeps the original beside it.
+  bool usedDirectives = false;
   // Solutions: the projects below by project key.
   QMap<QString, ProjectElement *> projects;
   // Solutions: for each configuration child with "inherited_configurations",

@@ -1079,6 +1079,7 @@ void ProjectSystem::closeSolution()
   delete root_;
   root_ = nullptr;
   changeLog_.clear();
+  loadingStack_.clear();
   groupFiles_.reset(new PropertyGroupFileCache);
   openedSolutionFileName_ = QString(QLatin1String(""));
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ProjectLoadProgressInterface.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+// Writes a text file, making its directory.
+inline void writeFixture(const QString &path, const QByteArray &text)
+{
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly))
+    file.write(text);
+}
+
+inline QByteArray readFixture(const QString &path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Records what a solution read reports, one entry per call, groups
+// indented by their depth.
+class RecordingProgress : public ProjectLoadProgressInterface
+{
+public:
+  void beginGroup(const QString &text, int) override
+  {
+    events << QString(depth_ * 2, QLatin1Char(' ')) + text;
+    ++depth_;
+  }
+  void endGroup() override { --depth_; }
+  void addLine(const QString &text) override
+  {
+    events << QString(depth_ * 2, QLatin1Char(' ')) + QStringLiteral("| ") + text;
+  }
+  int depth() const override { return depth_; }
+  void setProgress(int step, int total) override
+  {
+    steps << QString::number(step) + QLatin1Char('/') + QString::number(total);
+  }
+
+  QStringList events;
+  QStringList steps;
+  int depth_ = 0;
+};
