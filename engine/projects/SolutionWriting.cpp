@@ -11,10 +11,14 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,21 +92,47 @@ QByteArray documentText(XMLDocument &document)
 
 // Replaces the file as a whole: the text goes to a temporary file beside it
 // that is renamed over the old one (whose mode it takes), so a failed write
-// leaves the old file as it was.  A file the user made read-only is not
-// replaced.
+// (a full disk, a short write) leaves the old file as it was.  Every write
+// is checked: a short write counts as a failure.  A file the user made
+// read-only is not replaced.
 bool replaceFile(const QString &path, const QByteArray &text)
 {
   QFileInfo info(path);
   if (info.exists() && !info.isWritable())
     return false;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
+  const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+  const QByteArray pattern =
+      QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                        QStringLiteral(".XXXXXX"));
+  std::vector<char> name(pattern.constData(), pattern.constData() + pattern.size() + 1);
+  const int fd = mkstemp(name.data());
+  if (fd < 0)
     return false;
-  if (file.write(text) != text.size()) {
-    file.cancelWriting();
-    return false;
+  bool ok = true;
+  struct stat old;
+  if (::stat(target.constData(), &old) == 0) {
+    ok = fchmod(fd, old.st_mode & 07777) == 0;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    ok = fchmod(fd, 0666 & ~mask) == 0;
   }
-  return file.commit();
+  for (qsizetype done = 0; ok && done < text.size();) {
+    const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      ok = false;
+    else
+      done += n;
+  }
+  ok = fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (ok)
+    ok = std::rename(name.data(), target.constData()) == 0;
+  if (!ok)
+    ::unlink(name.data());
+  return ok;
 }
 
 } // namespace
@@ -112,13 +142,15 @@ static QByteArray solutionText(ProjectElement *solution, bool copy)
 {
   XMLDocument document;
   document.doctype = xmlStringCopy(solutionDoctype);
+  const QString target = QStringLiteral("target");
+  const bool addTarget = !solution->hasAttribute(target);
+  if (addTarget)
+    solution->attributeMap.insert(target, QString::number(ProjectSystem::targetFamily));
   XMLElement *root = elementFor(solution, solution);
-  if (!root->hasAttribute("target")) {
-    const QString family = QString::number(ProjectSystem::targetFamily);
-    setText(root, "target", family);
-    if (!copy)
-      ProjectSystem::setAttribute(solution, QStringLiteral("target"), family);
-  }
+  if (addTarget && copy)
+    solution->attributeMap.remove(target);
+  else if (addTarget)
+    solution->modified = true;
   if (solution->imported)
     root->removeAttribute("file_name");
   document.root = root;
