@@ -100,6 +100,9 @@ public:
                              const QString &configuration) const override;
   bool hasPropertyValue(const PropertyClass *propertyClass,
                         const QString &configuration) const override;
+  // Through the project system: the entry's properties and files too.
+  void applyPropertyGroupEntry(const PropertyValueGroupClass *groupClass,
+                               const QString &configuration, const QString &text) override;
 
   // Configuration children by their "Name".
   QMap<QString, ProjectElement *> configurations;

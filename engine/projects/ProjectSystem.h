@@ -27,6 +27,7 @@ class TemplateNotFoundErrorHandler;
 class XMLElement;
 class PropertyGroupFileCache;
 class PropertyValueGroupClass;
+class PropertyValueGroupFile;
 class PropertyValueList;
 class SystemMacros;
 
@@ -417,6 +418,13 @@ public:
   void setPropertyGroupValue(ProjectElement *node, const QString &configuration,
                              const PropertyValueGroupClass *group, const QString &value);
   PropertyValueGroupClass *findPropertyGroup(const QString &path, const QString &groupName);
+  // What choosing a value of a group means for a node: the entry's
+  // properties and files, then the value itself (a value without an entry
+  // is replaced by the group's default).
+  void applyPropertyGroupEntry(ProjectElement *node, const PropertyValueGroupClass *group,
+                               const QString &configuration, const QString &value);
+  // The node's property-groups file for the configuration, or null.
+  PropertyValueGroupFile *groupsFileOf(ProjectElement *node, const QString &configuration);
 
   // ---- Build state -------------------------------------------------------
 
