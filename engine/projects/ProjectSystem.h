@@ -386,6 +386,9 @@ public:
   void openSolution(const QString &filePath, ProjectFileNotFoundErrorHandler *loadErrorHandler,
                     TemplateNotFoundErrorHandler *templateHandler,
                     ProjectLoadProgressInterface *progress);
+  // Replaces the project-templates search list (the "-templatesfile"
+  // option of the programs).
+  void setTemplatesSearchList(const QString &list) { templatesPath_ = list; }
   const QStringList &loadingStack() const { return loadingStack_; }
   const NodeList &templatedProjects() const { return templatedProjects_; }
   const NodeList &dynamicFolders() const { return dynamicFolders_; }
