@@ -243,18 +243,10 @@ void NewDomProjectTemplate::finishProject(ProjectElement *solution, ProjectEleme
     XMLElement *e = configurationEntries_[i];
     const QString name = text(e, "name");
     if (TemplateWizardChoices::checked(wizardChoices_.configurations, i)) {
-      if (!templates_ || !templates_->applyConfiguration(solution, project, name)) {
-        if (e->hasAttribute("inherited_configurations")) {
-          ProjectElement *made = ProjectTemplates::configurationOf(system, solution, name);
-          const QString inherited = text(e, "inherited_configurations");
-          ProjectSystem::setAttribute(made, QStringLiteral("inherited_configurations"),
-                                      inherited);
-          ProjectSystem::rebuildInheritedConfigurations(solution);
-          if (templates_)
-            for (const QString &each : inherited.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-              templates_->applyConfiguration(solution, project, each);
-        }
-      }
+      if (templates_ && !templates_->applyConfiguration(solution, project, name) &&
+          e->hasAttribute("inherited_configurations"))
+        templates_->applyInheritingConfiguration(solution, project, name,
+                                                 text(e, "inherited_configurations"));
     } else {
       system.removeConfigurationEverywhere(project, name);
     }

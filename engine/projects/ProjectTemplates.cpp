@@ -162,6 +162,17 @@ bool ProjectTemplates::apply(ProjectElement *solution, ProjectElement *project,
   return true;
 }
 
+void ProjectTemplates::applyInheritingConfiguration(ProjectElement *solution,
+                                                    ProjectElement *project, const QString &name,
+                                                    const QString &inherited)
+{
+  ProjectElement *made = configurationOf(*ProjectSystem::instance(), solution, name);
+  ProjectSystem::setAttribute(made, QStringLiteral("inherited_configurations"), inherited);
+  ProjectSystem::rebuildInheritedConfigurations(solution);
+  for (const QString &each : inherited.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    applyConfiguration(solution, project, each);
+}
+
 void ProjectTemplates::expandProject(ProjectElement *solution, ProjectElement *project,
                                      XMLElement *templateElement,
                                      const QStringList &configurationNames)
@@ -263,15 +274,10 @@ void ProjectTemplates::expandRun(XMLElement *first, ProjectElement *node,
         const QString name = forRepetition(text(e, "name"), i, last);
         if (!applyConfiguration(solution_, project_, name)) {
           if (e->hasAttribute("inherited_configurations")) {
-            ProjectElement *made = configurationOf(system, solution_, name);
             bool ignored = false;
-            const QString inherited =
-                forRepetition(text(e, "inherited_configurations"), i, ignored);
-            ProjectSystem::setAttribute(made, QStringLiteral("inherited_configurations"),
-                                        inherited);
-            ProjectSystem::rebuildInheritedConfigurations(solution_);
-            for (const QString &each : inherited.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-              applyConfiguration(solution_, project_, each);
+            applyInheritingConfiguration(
+                solution_, project_, name,
+                forRepetition(text(e, "inherited_configurations"), i, ignored));
           } else if (k > 0) {
             configurationOf(system, solution_, name);
           }

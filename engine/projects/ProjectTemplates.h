@@ -52,6 +52,10 @@ public:
   // each once however the inheritance loops.  False when there is no
   // definition of that name.
   bool applyConfiguration(ProjectElement *solution, ProjectElement *project, const QString &name);
+  // A configuration that has no definition: made (when missing) with that
+  // inheritance, then the definitions of the inherited names applied.
+  void applyInheritingConfiguration(ProjectElement *solution, ProjectElement *project,
+                                    const QString &name, const QString &inherited);
   // Expands one templated project; "$(Configuration)" in the elements
   // directly under the template stands for each of the configuration names.
   void expandProject(ProjectElement *solution, ProjectElement *project, XMLElement *templateElement,

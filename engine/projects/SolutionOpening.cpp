@@ -3,7 +3,7 @@
 // dynamic folders.
 
 #include "ProjectElement.h"
-#include "ProjectLoadProgressInterface.h"
+#include "ProjectLoadProgressGroup.h"
 #include "ProjectSystem.h"
 #include "ProjectTemplates.h"
 #include "PropertyGroupFileCache.h"
@@ -23,17 +23,8 @@ void ProjectSystem::openSolution(const QString &filePath,
   setSolution(loadSolution(QString(), filePath, loadErrorHandler, progress, QString()));
 
   if (!templatedProjects_.isEmpty()) {
-    if (progress)
-      progress->beginGroup(QStringLiteral("Expanding templated projects"), 0);
-    struct GroupCloser
-    {
-      ProjectLoadProgressInterface *progress;
-      ~GroupCloser()
-      {
-        if (progress)
-          progress->endGroup();
-      }
-    } closer{progress};
+    const ProjectLoadProgressGroup group(progress, QStringLiteral("Expanding templated projects"),
+                                         0);
     std::unique_ptr<ProjectTemplates> templates(new ProjectTemplates(projectTemplatesPath()));
     const NodeList listed = templatedProjects_;
     int count = 0;
@@ -43,9 +34,8 @@ void ProjectSystem::openSolution(const QString &filePath,
       const QString name = attribute(node, QStringLiteral("Name"));
       QString templateName = attribute(node, QStringLiteral("template_name"));
       const QString configurations = attribute(node, QStringLiteral("template_configurations"));
-      if (progress)
-        progress->beginGroup(QStringLiteral("Expanding project '") + name + QLatin1Char('\''), 0);
-      GroupCloser projectGroup{progress};
+      const ProjectLoadProgressGroup projectGroup(
+          progress, QStringLiteral("Expanding project '") + name + QLatin1Char('\''), 0);
       node->attributeMap.remove(QStringLiteral("template_name"));
       node->attributeMap.remove(QStringLiteral("template_configurations"));
       if (templateName.isEmpty() &&

@@ -4,7 +4,7 @@
 
 #include "ProjectElement.h"
 #include "ProjectFileNotFoundErrorHandler.h"
-#include "ProjectLoadProgressInterface.h"
+#include "ProjectLoadProgressGroup.h"
 #include "ProjectSystem.h"
 #include "ProjectSystemXMLPP2.h"
 #include "SolutionLoadError.h"
@@ -92,18 +92,8 @@ ProjectElement *ProjectSystem::loadSolution(const QString &baseDirectory, const 
     if (!probe.open(QIODevice::ReadOnly))
       throw SolutionLoadError(fileName, QStringLiteral(" cannot access"));
   }
-  if (progress)
-    progress->beginGroup(QStringLiteral("Loading solution ") + afterLastSlash(fileName), 2);
-  // Every way out below closes the group again.
-  struct GroupCloser
-  {
-    ProjectLoadProgressInterface *progress;
-    ~GroupCloser()
-    {
-      if (progress)
-        progress->endGroup();
-    }
-  } closer{progress};
+  const ProjectLoadProgressGroup group(
+      progress, QStringLiteral("Loading solution ") + afterLastSlash(fileName), 2);
 
   const QString absolute = QFileInfo(fileName).absoluteFilePath();
   if (loadingStack_.contains(absolute))

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ProjectElement.h"
 #include "ProjectLoadProgressInterface.h"
+#include "ProjectSystem.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -49,3 +51,19 @@ public:
   QStringList steps;
   int depth_ = 0;
 };
+
+// The tree as text: one line per node, its element name, its attributes
+// and the imported mark, indented by depth.
+inline QString dumpTree(ProjectElement *node, int depth = 0)
+{
+  QString text = QString(depth * 2, QLatin1Char(' ')) + QString::fromLatin1(node->tagName);
+  for (auto at = node->attributeMap.constBegin(); at != node->attributeMap.constEnd(); ++at)
+    text += QLatin1Char(' ') + at.key() + QStringLiteral("=") + at.value();
+  if (node->imported)
+    text += QStringLiteral(" [imported]");
+  text += QLatin1Char('\n');
+  for (ProjectElement *child = ProjectSystem::firstChild(node); child;
+       child = ProjectSystem::nextSibling(child))
+    text += dumpTree(child, depth + 1);
+  return text;
+}

@@ -24,19 +24,6 @@ QByteArray solutionFile(const QByteArray &body, const QByteArray &rootAttributes
 }
 
 // The tree as text: one line per node, kind element and the attributes.
-QString dump(ProjectElement *node, int depth = 0)
-{
-  QString text = QString(depth * 2, QLatin1Char(' ')) + QString::fromLatin1(node->tagName);
-  for (auto at = node->attributeMap.constBegin(); at != node->attributeMap.constEnd(); ++at)
-    text += QLatin1Char(' ') + at.key() + QStringLiteral("=") + at.value();
-  if (node->imported)
-    text += QStringLiteral(" [imported]");
-  text += QLatin1Char('\n');
-  for (ProjectElement *child = ProjectSystem::firstChild(node); child;
-       child = ProjectSystem::nextSibling(child))
-    text += dump(child, depth + 1);
-  return text;
-}
 
 class SolutionReadingTest : public ::testing::Test
 {
@@ -102,7 +89,7 @@ TEST_F(SolutionReadingTest, ImportsTwoDeepConditionalsIncludesAndTheReaderLists)
   SystemMacros::instance()->setGlobalMacro(QStringLiteral("SubDir"), QString(),
                                            SystemMacros::UserMacro);
 
-  EXPECT_EQ(dump(tree.get()),
+  EXPECT_EQ(dumpTree(tree.get()),
             "solution Name=S version=2\n"
             "  solution Name=Middle file_name=$(SubDir)/middle.kqp version=2 [imported]\n"
             "    solution Name=Deep file_name=deep.kqp version=2 [imported]\n"

@@ -20,19 +20,6 @@
 
 namespace {
 
-QString dump(ProjectElement *node, int depth = 0)
-{
-  QString text = QString(depth * 2, QLatin1Char(' ')) + QString::fromLatin1(node->tagName);
-  for (auto at = node->attributeMap.constBegin(); at != node->attributeMap.constEnd(); ++at)
-    text += QLatin1Char(' ') + at.key() + QStringLiteral("=") + at.value();
-  if (node->imported)
-    text += QStringLiteral(" [imported]");
-  text += QLatin1Char('\n');
-  for (ProjectElement *child = ProjectSystem::firstChild(node); child;
-       child = ProjectSystem::nextSibling(child))
-    text += dump(child, depth + 1);
-  return text;
-}
 
 const QByteArray mainSolution =
     "<!DOCTYPE Sarnel_Project_File>\n"
@@ -101,7 +88,7 @@ TEST_F(SolutionWritingTest, LoadSaveLoadGivesTheSameTreeAndTheGoldenFile)
   ProjectElement *gen = system.childFolder(app, "Gen");
   ASSERT_NE(gen, nullptr);
   ASSERT_EQ(ProjectSystem::fileNodes(gen).size(), 2);
-  const QString before = dump(solution);
+  const QString before = dumpTree(solution);
 
   int saved = 0;
   QObject::connect(&system, &ProjectSystem::fileSaved, [&](const Path &) { ++saved; });
@@ -124,7 +111,7 @@ TEST_F(SolutionWritingTest, LoadSaveLoadGivesTheSameTreeAndTheGoldenFile)
   expected.replace("solution Name=Golden version=2\n", "solution Name=Golden target=8 version=2\n");
   expected.replace(" Name= file_name=util.c", " file_name=util.c");
   expected.replace(" file_name=dropped", "");
-  EXPECT_EQ(dump(again.solution()), expected);
+  EXPECT_EQ(dumpTree(again.solution()), expected);
   ProjectElement *library = ProjectSystem::firstChild(again.solution());
   EXPECT_EQ(library->importMacros, "Board=one");
   EXPECT_EQ(ProjectSystem::nodeName(ProjectSystem::firstChild(library)), "L_one");
