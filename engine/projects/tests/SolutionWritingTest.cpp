@@ -1,6 +1,7 @@
 #include "ProjectElement.h"
 #include "ProjectWindowProjectFileSaveErrorHandler.h"
 #include "SolutionFixtures.h"
+#include "SolutionLoadError.h"
 #include "SolutionSaveError.h"
 #include "TestProjectSystem.h"
 
@@ -299,6 +300,81 @@ TEST(SolutionWritingText, NonAsciiNamesAndValuesComeBackAsTheyWere)
   ASSERT_NE(project, nullptr);
   EXPECT_EQ(project->configurationNode("Common")->attribute("c_preprocessor_definitions"),
             QString::fromUtf8("GREETING=\"grüß\""));
+}
+
+} // namespace
+
+namespace {
+
+// Generated trees with awkward texts: every written file is well-formed for
+// xmllint and reads back as the same tree.
+TEST(SolutionWritingGenerated, RandomTreesRoundTripAndPassXmllint)
+{
+  QTemporaryDir dir;
+  TestProjectSystem system;
+  unsigned seed = 12345;
+  auto next = [&](unsigned bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  };
+  const QStringList texts = {"plain", "a&b", "<tag>", "\"quoted\"", "it's", "tab\there",
+                             QString::fromUtf8("grüße"), QString::fromUtf8("名前"),
+                             "semi;colon", "$(ProjectDir)/x", "  spaced  ", ""};
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    const QString file = dir.path() + QStringLiteral("/gen%1.kqp").arg(round);
+    ProjectElement *solution = system.newSolution(QStringLiteral("gen%1").arg(round), dir.path());
+    std::function<void(ProjectElement *, int)> grow = [&](ProjectElement *node, int depth) {
+      const int children = depth > 3 ? 0 : int(next(5));
+      for (int i = 0; i < children; ++i) {
+        const char *kinds[] = {"project", "folder", "file", "configuration"};
+        auto *child = new ProjectElement(kinds[next(4)]);
+        ProjectSystem::appendChild(node, child);
+        ProjectSystem::setName(child, QStringLiteral("n%1_").arg(i) + texts[next(texts.size() - 1)]);
+        for (int a = int(next(4)); a > 0; --a)
+          ProjectSystem::setAttribute(child, QStringLiteral("attr_%1").arg(next(20)),
+                                      texts[next(texts.size())]);
+        grow(child, depth + 1);
+      }
+    };
+    grow(solution, 0);
+    const QString before = dumpTree(solution);
+    ASSERT_TRUE(system.writeSolution(solution));
+    QStringList output, errors;
+    EXPECT_EQ(runProcess({"xmllint", "--noout", file}, true, QString(), &output, &errors), 0)
+        << errors.join('\n').toStdString();
+    TestProjectSystem again;
+    std::unique_ptr<ProjectElement> read(
+        again.loadSolution(QString(), file, nullptr, nullptr, QString()));
+    QString expected = before;
+    expected.replace(QStringLiteral("solution Name=gen%1 version=2").arg(round),
+                     QStringLiteral("solution Name=gen%1 target=8 version=2").arg(round));
+    EXPECT_EQ(dumpTree(read.get()), expected);
+    system.closeSolution();
+  }
+}
+
+// Every cut of a real solution file reads or fails with a message.
+TEST(SolutionWritingGenerated, TruncatedFilesFailCleanly)
+{
+  QTemporaryDir dir;
+  const QByteArray whole = readFixture(MORVALEN_TEST_DATA "/data/golden.kqp");
+  ASSERT_FALSE(whole.isEmpty());
+  TestProjectSystem system;
+  int failures = 0;
+  for (int length = 0; length < whole.size(); length += 7) {
+    const QString file = dir.path() + "/cut.kqp";
+    writeFixture(file, whole.left(length));
+    try {
+      std::unique_ptr<ProjectElement> read(
+          system.loadSolution(QString(), file, nullptr, nullptr, QString()));
+    } catch (const SolutionLoadError &error) {
+      ++failures;
+      EXPECT_FALSE(error.message.isEmpty());
+    }
+    EXPECT_TRUE(system.loadingStack().isEmpty());
+  }
+  EXPECT_GT(failures, 0);
 }
 
 } // namespace
