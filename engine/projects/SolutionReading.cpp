@@ -80,10 +80,10 @@ ProjectElement *ProjectSystem::loadSolution(const QString &baseDirectory, const 
                                             const QString &macros)
 {
   QString fileName = name;
-  // A relative name is first taken as it stands, then from the directory
-  // of the file that names it.
-  const bool relative = QDir::isRelativePath(fileName);
-  if (!QFileInfo::exists(fileName) && !baseDirectory.isEmpty() && relative)
+  // A relative name given with a base directory (an import) is taken from
+  // the directory of the file that names it, whatever the working
+  // directory holds.
+  if (!baseDirectory.isEmpty() && QDir::isRelativePath(fileName))
     fileName = baseDirectory + QLatin1Char('/') + fileName;
   if (!QFileInfo::exists(fileName) && !(handler && handler->fileNotFound(fileName)))
     throw SolutionLoadError(fileName, QStringLiteral(" does not exist"));

@@ -81,6 +81,10 @@ TEST_F(SolutionReadingTest, ImportsTwoDeepConditionalsIncludesAndTheReaderLists)
   // The reader never looks in the working directory for the imports.
   const QString saved = QDir::currentPath();
   QTemporaryDir elsewhere;
+  writeFixture(elsewhere.path() + "/sub/middle.kqp",
+               "<!DOCTYPE Sarnel_Project_File>\n<solution Name=\"Decoy\" version=\"2\"/>\n");
+  writeFixture(elsewhere.path() + "/deep.kqp",
+               "<!DOCTYPE Sarnel_Project_File>\n<solution Name=\"Decoy\" version=\"2\"/>\n");
   QDir::setCurrent(elsewhere.path());
   RecordingProgress progress;
   std::unique_ptr<ProjectElement> tree(
