@@ -220,3 +220,12 @@ bool ProjectElement::hasPropertyValue(const PropertyClass *propertyClass,
   const ProjectElement *child = configurationNode(configuration);
   return child && child->attributeMap.contains(propertyClass->name());
 }
+
+void ProjectElement::applyPropertyGroupEntry(const PropertyValueGroupClass *groupClass,
+                                             const QString &configuration, const QString &text)
+{
+  if (ProjectSystem *system = ProjectSystem::instance())
+    system->applyPropertyGroupEntry(this, groupClass, configuration, text);
+  else
+    ProjectNodeInterface::applyPropertyGroupEntry(groupClass, configuration, text);
+}

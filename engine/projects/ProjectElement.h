@@ -100,6 +100,9 @@ public:
                              const QString &configuration) const override;
   bool hasPropertyValue(const PropertyClass *propertyClass,
                         const QString &configuration) const override;
+  // Through the project system: the entry's properties and files too.
+  void applyPropertyGroupEntry(const PropertyValueGroupClass *groupClass,
+                               const QString &configuration, const QString &text) override;
 
   // Configuration children by their "Name".
   QMap<QString, ProjectElement *> configurations;
@@ -124,6 +127,11 @@ public:
   QString fileTypeCache;
   // A solution brought in from another solution file.
   bool imported = false;
+  // Imported solutions: the "macros" text of the import, written back.
+  QString importMacros;
+  // Solutions: the file was read through preprocessor directives, so the
+  // first save keeps the original beside it.
+  bool usedDirectives = false;
   // Solutions: the projects below by project key.
   QMap<QString, ProjectElement *> projects;
   // Solutions: for each configuration child with "inherited_configurations",

@@ -8,6 +8,7 @@
 #include "ProjectElement.h"
 #include "ProjectLoadProgressInterface.h"
 #include "PropertyGroupFileCache.h"
+#include "PropertyGroupFileOperations.h"
 #include "PropertyValueGroupClass.h"
 #include "PropertyValueGroupValue.h"
 #include "PropertyValueList.h"
@@ -1079,6 +1080,7 @@ void ProjectSystem::closeSolution()
   delete root_;
   root_ = nullptr;
   changeLog_.clear();
+  loadingStack_.clear();
   groupFiles_.reset(new PropertyGroupFileCache);
   openedSolutionFileName_ = QString(QLatin1String(""));
 }
@@ -1868,6 +1870,8 @@ ProjectSystem::MacroMap ProjectSystem::macros(ProjectElement *node, const QStrin
   map.insert(QStringLiteral("EXE"), executableFileExtension());
   map.insert(QStringLiteral("LIB"), libraryFileExtension());
   map.insert(QStringLiteral("PackageExt"), QStringLiteral("kqq"));
+  if (PropertyValueGroupFile *groups = groupsFileOf(node, configuration))
+    PropertyGroupFileOperations(*this, groups).addMacros(node, configuration, map);
   auto expanded = [&](const PropertyClass *property) {
     return table->expandMacros(map, propertyValue(node, property, configuration), true, true);
   };

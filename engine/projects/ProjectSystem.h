@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,9 +20,14 @@ class MacroPropertyClass;
 class PackageArchiveInterface;
 class ProjectElement;
 class ProjectItem;
+class ProjectFileNotFoundErrorHandler;
 class ProjectLoadProgressInterface;
+class ProjectWindowProjectFileSaveErrorHandler;
+class TemplateNotFoundErrorHandler;
+class XMLElement;
 class PropertyGroupFileCache;
 class PropertyValueGroupClass;
+class PropertyValueGroupFile;
 class PropertyValueList;
 class SystemMacros;
 
@@ -351,6 +357,78 @@ public:
   // The clock of the change log (tests set their own; null: the real one).
   void setClock(QDateTime (*clock)()) { clock_ = clock; }
 
+  // ---- Solution files --------------------------------------------------
+  // (reading in SolutionReading.cpp, writing in SolutionWriting.cpp,
+  // opening with templated projects in SolutionOpening.cpp)
+
+  // Reads a solution file with its imports and load command; throws
+  // SolutionLoadError.  A relative name that is not found as it stands is
+  // taken from baseDirectory.  macros is the preprocessor's "name=value;"
+  // text.
+  ProjectElement *loadSolution(const QString &baseDirectory, const QString &fileName,
+                               ProjectFileNotFoundErrorHandler *handler,
+                               ProjectLoadProgressInterface *progress, const QString &macros);
+  ProjectElement *readNode(const QString &baseDirectory, ProjectElement *element,
+                           ProjectFileNotFoundErrorHandler *handler,
+                           ProjectLoadProgressInterface *progress);
+  // Decides whether a solution file's load command may run: asked with the
+  // file's absolute path and the expanded command.  Without one, no load
+  // command runs and such a file fails to read.
+  typedef std::function<bool(const QString &file, const QString &command)> LoadCommandApprover;
+  void setLoadCommandApprover(LoadCommandApprover approver) { loadCommandApprover_ = approver; }
+  // Reads fileName and appends it to the node's solution as an imported
+  // solution (a child already linked to that name is returned as it is).
+  ProjectElement *linkSolution(ProjectElement *parent, const QString &fileName,
+                               ProjectLoadProgressInterface *progress,
+                               ProjectFileNotFoundErrorHandler *handler);
+  // Closes the loaded solution, reads the file, expands templated projects,
+  // maps the projects, fills dynamic folders and emits solutionLoaded.
+  void openSolution(const QString &filePath, ProjectFileNotFoundErrorHandler *loadErrorHandler,
+                    TemplateNotFoundErrorHandler *templateHandler,
+                    ProjectLoadProgressInterface *progress);
+  // Replaces the project-templates search list (the "-templatesfile"
+  // option of the programs).
+  void setTemplatesSearchList(const QString &list) { templatesPath_ = list; }
+  const QStringList &loadingStack() const { return loadingStack_; }
+  const NodeList &templatedProjects() const { return templatedProjects_; }
+  const NodeList &dynamicFolders() const { return dynamicFolders_; }
+  // Called with the solution after it was opened or a template applied.
+  virtual void postLoad(ProjectElement *solution);
+
+  // Writes one solution's file (imported solutions below it are written as
+  // references).  False when the file can't be written; the old file then
+  // stays as it was.
+  bool writeSolution(ProjectElement *solution);
+  // Writes every modified solution; throws SolutionSaveError.
+  bool saveModifiedSolutions(ProjectWindowProjectFileSaveErrorHandler *handler);
+  // Writes the solution to another file; its own path stays.
+  bool saveSolutionCopy(ProjectElement *solution, const QString &newPath);
+  bool anySolutionChangedOnDisk();
+  void refreshSolutionTimes();
+  // The product family code written into new solution files.
+  static constexpr int targetFamily = 8;
+
+  // ---- Property groups of a node ----------------------------------------
+
+  // The node's groups turned into plain properties; the node no longer
+  // names a property-groups file afterwards.
+  void importPropertyGroups(ProjectElement *node);
+  void addIncludeOptions(ProjectElement *node, const QString &configuration,
+                         QStringList &options);
+  // "-D__TARGET_PROCESSOR=" + the "Target" group's value first when asked.
+  void addDefineOptions(ProjectElement *node, const QString &configuration, QStringList &options,
+                        bool withTargetProcessor);
+  void setPropertyGroupValue(ProjectElement *node, const QString &configuration,
+                             const PropertyValueGroupClass *group, const QString &value);
+  PropertyValueGroupClass *findPropertyGroup(const QString &path, const QString &groupName);
+  // What choosing a value of a group means for a node: the entry's
+  // properties and files, then the value itself (a value without an entry
+  // is replaced by the group's default).
+  void applyPropertyGroupEntry(ProjectElement *node, const PropertyValueGroupClass *group,
+                               const QString &configuration, const QString &value);
+  // The node's property-groups file for the configuration, or null.
+  PropertyValueGroupFile *groupsFileOf(ProjectElement *node, const QString &configuration);
+
   // ---- Build state -------------------------------------------------------
 
   bool buildFailed = false;
@@ -391,6 +469,8 @@ signals:
   void configurationsChanged(ProjectElement *solution);
   void projectChanged(ProjectElement *project);
   void propertyChanged(const PropertyClass *property);
+  // A remark of a save the user should see (a backup kept, for example).
+  void saveNote(const QString &text);
 
 protected:
   // Expands with the global and system macro tables only.
@@ -428,6 +508,11 @@ private:
   std::unique_ptr<SystemMacros> ownMacros_;
   QDateTime (*clock_)() = nullptr;
   QString openedSolutionFileName_;
+  LoadCommandApprover loadCommandApprover_;
+  QStringList loadingStack_;
+  NodeList templatedProjects_;
+  NodeList dynamicFolders_;
+  NodeList replacedImports_;
   // The modified flag of the configuration child the last setLocalValue or
   // clearProperty touched, before it did.
   bool lastConfigurationModified_ = false;

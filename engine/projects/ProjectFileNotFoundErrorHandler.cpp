@@ -1,0 +1,3 @@
+#include "ProjectFileNotFoundErrorHandler.h"
+
+ProjectFileNotFoundErrorHandler::~ProjectFileNotFoundErrorHandler() = default;

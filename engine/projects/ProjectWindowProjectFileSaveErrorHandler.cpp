@@ -1,0 +1,3 @@
+#include "ProjectWindowProjectFileSaveErrorHandler.h"
+
+ProjectWindowProjectFileSaveErrorHandler::~ProjectWindowProjectFileSaveErrorHandler() = default;

@@ -1,0 +1,3 @@
+#include "SourceCodeControlSystem.h"
+
+SourceCodeControlSystem::~SourceCodeControlSystem() = default;

@@ -1,0 +1,3 @@
+#include "TemplateNotFoundErrorHandler.h"
+
+TemplateNotFoundErrorHandler::~TemplateNotFoundErrorHandler() = default;
