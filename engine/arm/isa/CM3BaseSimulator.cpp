@@ -541,8 +541,14 @@ void CM3BaseSimulator::scsWrite(uint32_t address, uint32_t value, uint32_t size)
   }
   if (offset + size > sizeof scs)
     return;
-  for (uint32_t i = 0; i < size; ++i)
-    scs[offset + i] = (uint8_t)(value >> (8 * i));
+  for (uint32_t i = 0; i < size; ++i) {
+    const uint8_t byte = (uint8_t)(value >> (8 * i));
+    // The fault status registers clear the bits written as one.
+    if (address + i >= CFSR && address + i < HFSR + 4)
+      scs[offset + i] &= (uint8_t)~byte;
+    else
+      scs[offset + i] = byte;
+  }
 }
 
 bool CM3BaseSimulator::bitBandTarget(uint32_t address, uint32_t &word, uint32_t &bit)

@@ -629,7 +629,7 @@ struct ProgramRun
   simtest::SimulatedRun run;
   uint64_t steps = 0;
   uint32_t registers[ARMRegisters::valueCount] = {};
-  uint32_t cycleCount = 0;
+  uint64_t cycleCount = 0;
 };
 
 // Runs a test program with the cache on or off, by step() (block 0) or by

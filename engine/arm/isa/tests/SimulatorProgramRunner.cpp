@@ -6,12 +6,14 @@
 
 namespace simtest {
 
-const CortexMProgram cortexMPrograms[4] = {
+const CortexMProgram cortexMPrograms[5] = {
   // Cortex-M0 code runs on the Cortex-M3 board of qemu.
   {"cortexm0", v6M, 13, false, 0x00000000, 0x20000000, "mps2-an385"},
   {"cortexm3", v7M, 16, false, 0x00000000, 0x20000000, "mps2-an385"},
   {"cortexm4f", v7EM, 17, true, 0x00000000, 0x20000000, "mps2-an386"},
   {"cortexm33", v8M_Mainline, 27, false, 0x10000000, 0x38000000, "mps2-an505"},
+  // FPv5 with the hard-float calling convention.
+  {"cortexm33f", v8M_Mainline, 27, true, 0x10000000, 0x38000000, "mps2-an505"},
 };
 
 std::string readFile(const std::string &path)

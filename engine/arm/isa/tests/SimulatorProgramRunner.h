@@ -44,7 +44,7 @@ struct CortexMProgram
   uint32_t ramBase;
   const char *qemuMachine;
 };
-extern const CortexMProgram cortexMPrograms[4];
+extern const CortexMProgram cortexMPrograms[5];
 inline void PrintTo(const CortexMProgram &program, std::ostream *out) { *out << program.name; }
 
 // Loads `image` at codeBase (and a copy of its vector table at 0 when
