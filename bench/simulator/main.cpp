@@ -115,7 +115,7 @@ double qemuOnce(const std::string &workload, const char *options, std::string &o
 
 // Runs one workload `runs` times on ours (and once without the cache when
 // asked) and under qemu in both modes, printing the figures.
-int measure(const char *title, const std::string &workload, int runs, bool withoutCache)
+int measure(const char *title, const std::string &workload, int runs, bool withoutCache, bool withQemu)
 {
   const std::string image = readFile(workload + ".bin");
   if (image.empty()) {
@@ -144,6 +144,8 @@ int measure(const char *title, const std::string &workload, int runs, bool witho
     std::printf("  ours without the decoded-instruction cache: %.3f s: %.1f M instructions/s; result %s",
                 plain.seconds, double(plain.instructions) / plain.seconds / 1e6, plain.output.c_str());
   }
+  if (!withQemu)
+    return 0;
   if (std::string(SIMBENCH_QEMU).empty()) {
     std::printf("  qemu-system-arm: not found\n");
     return 0;
@@ -170,12 +172,14 @@ int measure(const char *title, const std::string &workload, int runs, bool witho
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+  // --ours: our figures only.
+  const bool withQemu = !(argc > 1 && std::string(argv[1]) == "--ours");
   // Several runs each: on a shared machine the best is the figure to
   // compare, the median shows the spread.  The qemu times include its
   // start-up, which dominates the short program.
-  if (measure("short program (workload.c)", SIMBENCH_WORKLOAD, 7, true))
+  if (measure("short program (workload.c)", SIMBENCH_WORKLOAD, 7, true, withQemu))
     return 1;
-  return measure("long program (long_workload.c)", SIMBENCH_LONG_WORKLOAD, 5, false);
+  return measure("long program (long_workload.c)", SIMBENCH_LONG_WORKLOAD, 5, false, withQemu);
 }

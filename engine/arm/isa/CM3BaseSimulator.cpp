@@ -1,5 +1,6 @@
 #include "CM3BaseSimulator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -106,6 +107,24 @@ uint32_t CM3BaseSimulator::run(uint32_t maxSteps)
       const uint32_t address = r[15] & ~1u;
       if (!serves || address - base > span || (r[16] & 0x0700FC00u) != 0x01000000u)
         break;
+      if (quiet && !watch) {
+        // Steps the block may take: up to maxSteps, and short of the one
+        // where SysTick's count reaches zero.
+        uint32_t budget = maxSteps - count;
+        if (scsWord(SYST_CSR) & 1) {
+          const uint32_t current = scsWord(SYST_CVR);
+          budget = current > 1 ? std::min(budget, current - 1) : 0;
+        }
+        if (budget) {
+          if (const Block *block = findBlock(address, data, base, span, bigEndian)) {
+            count += runBlocks(block, budget, data, base, span, bigEndian);
+            quiet = isQuiet();
+            if (!running || count >= maxSteps)
+              return count;
+            continue;
+          }
+        }
+      }
       slowPathTaken = 0;
       executeCached(address, data + (address - base), bigEndian, quiet);
       if (slowPathTaken)
@@ -129,6 +148,281 @@ uint32_t CM3BaseSimulator::run(uint32_t maxSteps)
 inline bool CM3BaseSimulator::isQuiet() const
 {
   return !pendingReturn && (handlerMode || !((scsWord(SHCSR) & 0xF000u) || (scsWord(ICSR) & 0x94000000u)));
+}
+
+// One instruction of the operations the step carries out itself (every
+// operation but fill, decode16 and decode32); pc is PC as the instruction
+// reads it (its address + 4).
+inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(const CM3DecodedInstruction &d,
+                                                                              uint32_t pc)
+{
+  uint32_t *r = plainRegisters;
+  uint32_t c, v, value, base;
+  bool arithmetic;
+  switch (d.operation) {
+  // ---- 16-bit data processing -----------------------------------------
+  case D::shiftImmediate:
+    c = ((r[16] >> 29) & 1);
+    value = simarith::shiftImmediate(r[d.rm], d.x, d.imm, c);
+    r[d.rd] = value;
+    putNZC(r, value, c);
+    break;
+  case D::addRegister:
+    value = addWithCarry(r[d.rn], r[d.rm], 0, c, v);
+    r[d.rd] = value;
+    putNZCV(r, value, c, v);
+    break;
+  case D::subtractRegister:
+    value = addWithCarry(r[d.rn], ~r[d.rm], 1, c, v);
+    r[d.rd] = value;
+    putNZCV(r, value, c, v);
+    break;
+  case D::addImmediate:
+    value = addWithCarry(r[d.rn], d.imm, 0, c, v);
+    r[d.rd] = value;
+    putNZCV(r, value, c, v);
+    break;
+  case D::subtractImmediate:
+    value = addWithCarry(r[d.rn], ~d.imm, 1, c, v);
+    r[d.rd] = value;
+    putNZCV(r, value, c, v);
+    break;
+  case D::moveImmediate:
+    r[d.rd] = d.imm;
+    putNZC(r, d.imm, (r[16] >> 29) & 1);
+    break;
+  case D::compareImmediate:
+    value = addWithCarry(r[d.rn], ~d.imm, 1, c, v);
+    putNZCV(r, value, c, v);
+    break;
+  case D::dataProcessing16: {
+    const uint32_t a = r[d.rd], b = r[d.rm];
+    bool write = true;
+    c = ((r[16] >> 29) & 1);
+    v = ((r[16] >> 28) & 1);
+    arithmetic = false;
+    switch (d.x) {
+    case 0: value = a & b; break;
+    case 1: value = a ^ b; break;
+    case 2: value = shiftRegister(a, 0, b, c); break;
+    case 3: value = shiftRegister(a, 1, b, c); break;
+    case 4: value = shiftRegister(a, 2, b, c); break;
+    case 5: value = addWithCarry(a, b, c, c, v); arithmetic = true; break;
+    case 6: value = addWithCarry(a, ~b, c, c, v); arithmetic = true; break;
+    case 7: value = shiftRegister(a, 3, b, c); break;
+    case 8: value = a & b; write = false; break;
+    case 9: value = addWithCarry(0, ~b, 1, c, v); arithmetic = true; break;
+    case 10: value = addWithCarry(a, ~b, 1, c, v); arithmetic = true; write = false; break;
+    case 11: value = addWithCarry(a, b, 0, c, v); arithmetic = true; write = false; break;
+    case 12: value = a | b; break;
+    case 13: value = a * b; break;
+    case 14: value = a & ~b; break;
+    default: value = ~b; break;
+    }
+    if (write)
+      r[d.rd] = value;
+    if (arithmetic)
+      putNZCV(r, value, c, v);
+    else
+      putNZC(r, value, c);
+    break;
+  }
+  case D::extend16:
+    value = r[d.rm];
+    r[d.rd] = d.x == 0 ? signExtend32(value, 16)
+              : d.x == 1 ? signExtend32(value, 8) : d.x == 2 ? value & 0xFFFF : value & 0xFF;
+    break;
+  case D::addHigh:
+    W(d.rd, R(d.rd) + R(d.rm));
+    break;
+  case D::compareHigh:
+    value = addWithCarry(R(d.rn), ~R(d.rm), 1, c, v);
+    putNZCV(r, value, c, v);
+    break;
+  case D::moveHigh:
+    W(d.rd, R(d.rm));
+    break;
+
+  // ---- Addresses and moves -----------------------------------------------
+  case D::addToPC:
+    W(d.rd, (pc & ~3u) + d.imm);
+    break;
+  case D::addToRegister:
+    W(d.rd, r[d.rn] + d.imm);
+    break;
+  case D::adjustStack:
+    W(13, r[13] + d.imm);
+    break;
+  case D::moveWide:
+    W(d.rd, d.x ? (d.imm << 16) | (r[d.rd] & 0xFFFF) : d.imm);
+    break;
+
+  // ---- 32-bit data processing -----------------------------------------------
+  case D::dataImmediate:
+  case D::dataShifted: {
+    uint32_t operand;
+    c = ((r[16] >> 29) & 1);
+    if (d.operation == D::dataImmediate) {
+      operand = d.imm;
+      if (d.rm != 2)
+        c = d.rm;
+    } else {
+      operand = simarith::shiftImmediate(r[d.rm], d.imm >> 8, d.imm & 0xFF, c);
+    }
+    v = ((r[16] >> 28) & 1);
+    const uint32_t a = d.rn == 15 ? 0 : r[d.rn]; // MOV, MVN
+    value = thumbDataResult(d.x, a, operand, ((r[16] >> 29) & 1), c, v, arithmetic);
+    if (d.rd != 15)
+      W(d.rd, value);
+    if (d.y) {
+      if (arithmetic)
+        putNZCV(r, value, c, v);
+      else
+        putNZC(r, value, c);
+    }
+    break;
+  }
+
+  // ---- Branches ---------------------------------------------------------------
+  case D::branch:
+    branchTo(pc + d.imm);
+    break;
+  case D::branchConditional:
+    lastConditionPassed = (uint8_t)conditionHolds(d.x, r[16] >> 28);
+    if (lastConditionPassed)
+      branchTo(pc + d.imm);
+    break;
+  case D::compareBranchZero:
+    if ((r[d.rn] == 0) != (d.x != 0))
+      branchTo(pc + d.imm);
+    break;
+  case D::branchLink:
+    r[14] = r[15] | 1;
+    branchTo(pc + d.imm);
+    break;
+  case D::branchExchange:
+    if ((d.y & 4) && hasSecurityExtension) {
+      // BXNS / BLXNS
+      thumbBranchExchange(d.x, d.rm, d.y);
+    } else {
+      value = R(d.rm);
+      if (d.x)
+        r[14] = r[15] | 1;
+      branchTo(value & ~1u);
+    }
+    break;
+  case D::noOperation:
+    break;
+
+  // ---- Loads and stores -----------------------------------------------------
+  case D::loadLiteral:
+    W(d.rd, loadWord((pc & ~3u) + d.imm));
+    break;
+  case D::loadWord:
+    W(d.rd, loadWord(r[d.rn] + d.imm));
+    break;
+  case D::loadByte:
+    W(d.rd, loadByte(r[d.rn] + d.imm));
+    break;
+  case D::loadSignedByte:
+    W(d.rd, signExtend32(loadByte(r[d.rn] + d.imm), 8));
+    break;
+  case D::loadHalfword:
+    W(d.rd, loadHalfword(r[d.rn] + d.imm));
+    break;
+  case D::loadSignedHalfword:
+    W(d.rd, signExtend32(loadHalfword(r[d.rn] + d.imm), 16));
+    break;
+  case D::storeWord:
+    storeWord(r[d.rn] + d.imm, r[d.rd]);
+    break;
+  case D::storeByte:
+    storeByte(r[d.rn] + d.imm, r[d.rd]);
+    break;
+  case D::storeHalfword:
+    storeHalfword(r[d.rn] + d.imm, r[d.rd]);
+    break;
+  case D::loadWordRegister:
+    W(d.rd, loadWord(r[d.rn] + (r[d.rm] << d.imm)));
+    break;
+  case D::loadByteRegister:
+    W(d.rd, loadByte(r[d.rn] + (r[d.rm] << d.imm)));
+    break;
+  case D::loadSignedByteRegister:
+    W(d.rd, signExtend32(loadByte(r[d.rn] + (r[d.rm] << d.imm)), 8));
+    break;
+  case D::loadHalfwordRegister:
+    W(d.rd, loadHalfword(r[d.rn] + (r[d.rm] << d.imm)));
+    break;
+  case D::loadSignedHalfwordRegister:
+    W(d.rd, signExtend32(loadHalfword(r[d.rn] + (r[d.rm] << d.imm)), 16));
+    break;
+  case D::storeWordRegister:
+    storeWord(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
+    break;
+  case D::storeByteRegister:
+    storeByte(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
+    break;
+  case D::storeHalfwordRegister:
+    storeHalfword(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
+    break;
+  case D::transferIndexed: {
+    base = r[d.rn];
+    const uint32_t offsetAddress = base + d.imm;
+    const uint32_t at = d.y ? offsetAddress : base;
+    switch (d.x) {
+    case 0: storeByte(at, r[d.rd]); break;
+    case 1: storeHalfword(at, r[d.rd]); break;
+    case 2: storeWord(at, r[d.rd]); break;
+    case 4: W(d.rd, loadByte(at)); break;
+    case 5: W(d.rd, loadHalfword(at)); break;
+    case 6: W(d.rd, loadWord(at)); break;
+    case 12: W(d.rd, signExtend32(loadByte(at), 8)); break;
+    default: W(d.rd, signExtend32(loadHalfword(at), 16)); break;
+    }
+    W(d.rn, offsetAddress);
+    break;
+  }
+  case D::loadMultiple: {
+    uint32_t list = d.imm;
+    uint32_t at = r[d.rn];
+    if ((d.x & 1) && !((list >> d.rn) & 1))
+      W(d.rn, at + 4 * d.y);
+    while (list) {
+      const uint32_t i = (uint32_t)__builtin_ctz(list);
+      list &= list - 1;
+      value = loadWord(at);
+      at += 4;
+      if (i == 15)
+        branchTo(value & ~1u);
+      else
+        W(i, value);
+    }
+    break;
+  }
+  case D::storeMultiple: {
+    uint32_t list = d.imm;
+    base = r[d.rn];
+    const uint32_t newBase = (d.x & 2) ? base - 4 * d.y : base + 4 * d.y;
+    uint32_t at = (d.x & 2) ? newBase : base;
+    const bool baseInList = (list >> d.rn) & 1;
+    if ((d.x & 1) && !baseInList)
+      W(d.rn, newBase);
+    while (list) {
+      const uint32_t i = (uint32_t)__builtin_ctz(list);
+      list &= list - 1;
+      storeWord(at, r[i]);
+      at += 4;
+    }
+    // The stored values were read before the write-back.
+    if ((d.x & 1) && baseInList)
+      W(d.rn, newBase);
+    break;
+  }
+  default:
+    // fill, decode16 and decode32 never come here.
+    __builtin_unreachable();
+  }
 }
 
 inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, bool bigEndian, bool quiet)
@@ -157,8 +451,6 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
 
   int result = 1;
   try {
-    uint32_t c, v, value, base;
-    bool arithmetic;
     switch (d.operation) {
     case D::fill:
       // An empty entry's own encoding (0xFFFF 0xFFFF) was fetched.
@@ -182,268 +474,9 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
       decodeThumb32(first, second);
       break;
 
-    // ---- 16-bit data processing -----------------------------------------
-    case D::shiftImmediate:
-      c = ((r[16] >> 29) & 1);
-      value = simarith::shiftImmediate(r[d.rm], d.x, d.imm, c);
-      r[d.rd] = value;
-      putNZC(r, value, c);
+    default:
+      performOperation(d, pc);
       break;
-    case D::addRegister:
-      value = addWithCarry(r[d.rn], r[d.rm], 0, c, v);
-      r[d.rd] = value;
-      putNZCV(r, value, c, v);
-      break;
-    case D::subtractRegister:
-      value = addWithCarry(r[d.rn], ~r[d.rm], 1, c, v);
-      r[d.rd] = value;
-      putNZCV(r, value, c, v);
-      break;
-    case D::addImmediate:
-      value = addWithCarry(r[d.rn], d.imm, 0, c, v);
-      r[d.rd] = value;
-      putNZCV(r, value, c, v);
-      break;
-    case D::subtractImmediate:
-      value = addWithCarry(r[d.rn], ~d.imm, 1, c, v);
-      r[d.rd] = value;
-      putNZCV(r, value, c, v);
-      break;
-    case D::moveImmediate:
-      r[d.rd] = d.imm;
-      putNZC(r, d.imm, (r[16] >> 29) & 1);
-      break;
-    case D::compareImmediate:
-      value = addWithCarry(r[d.rn], ~d.imm, 1, c, v);
-      putNZCV(r, value, c, v);
-      break;
-    case D::dataProcessing16: {
-      const uint32_t a = r[d.rd], b = r[d.rm];
-      bool write = true;
-      c = ((r[16] >> 29) & 1);
-      v = ((r[16] >> 28) & 1);
-      arithmetic = false;
-      switch (d.x) {
-      case 0: value = a & b; break;
-      case 1: value = a ^ b; break;
-      case 2: value = shiftRegister(a, 0, b, c); break;
-      case 3: value = shiftRegister(a, 1, b, c); break;
-      case 4: value = shiftRegister(a, 2, b, c); break;
-      case 5: value = addWithCarry(a, b, c, c, v); arithmetic = true; break;
-      case 6: value = addWithCarry(a, ~b, c, c, v); arithmetic = true; break;
-      case 7: value = shiftRegister(a, 3, b, c); break;
-      case 8: value = a & b; write = false; break;
-      case 9: value = addWithCarry(0, ~b, 1, c, v); arithmetic = true; break;
-      case 10: value = addWithCarry(a, ~b, 1, c, v); arithmetic = true; write = false; break;
-      case 11: value = addWithCarry(a, b, 0, c, v); arithmetic = true; write = false; break;
-      case 12: value = a | b; break;
-      case 13: value = a * b; break;
-      case 14: value = a & ~b; break;
-      default: value = ~b; break;
-      }
-      if (write)
-        r[d.rd] = value;
-      if (arithmetic)
-        putNZCV(r, value, c, v);
-      else
-        putNZC(r, value, c);
-      break;
-    }
-    case D::extend16:
-      value = r[d.rm];
-      r[d.rd] = d.x == 0 ? signExtend32(value, 16)
-                : d.x == 1 ? signExtend32(value, 8) : d.x == 2 ? value & 0xFFFF : value & 0xFF;
-      break;
-    case D::addHigh:
-      W(d.rd, R(d.rd) + R(d.rm));
-      break;
-    case D::compareHigh:
-      value = addWithCarry(R(d.rn), ~R(d.rm), 1, c, v);
-      putNZCV(r, value, c, v);
-      break;
-    case D::moveHigh:
-      W(d.rd, R(d.rm));
-      break;
-
-    // ---- Addresses and moves -----------------------------------------------
-    case D::addToPC:
-      W(d.rd, (pc & ~3u) + d.imm);
-      break;
-    case D::addToRegister:
-      W(d.rd, r[d.rn] + d.imm);
-      break;
-    case D::adjustStack:
-      W(13, r[13] + d.imm);
-      break;
-    case D::moveWide:
-      W(d.rd, d.x ? (d.imm << 16) | (r[d.rd] & 0xFFFF) : d.imm);
-      break;
-
-    // ---- 32-bit data processing -----------------------------------------------
-    case D::dataImmediate:
-    case D::dataShifted: {
-      uint32_t operand;
-      c = ((r[16] >> 29) & 1);
-      if (d.operation == D::dataImmediate) {
-        operand = d.imm;
-        if (d.rm != 2)
-          c = d.rm;
-      } else {
-        operand = simarith::shiftImmediate(r[d.rm], d.imm >> 8, d.imm & 0xFF, c);
-      }
-      v = ((r[16] >> 28) & 1);
-      const uint32_t a = d.rn == 15 ? 0 : r[d.rn]; // MOV, MVN
-      value = thumbDataResult(d.x, a, operand, ((r[16] >> 29) & 1), c, v, arithmetic);
-      if (d.rd != 15)
-        W(d.rd, value);
-      if (d.y) {
-        if (arithmetic)
-          putNZCV(r, value, c, v);
-        else
-          putNZC(r, value, c);
-      }
-      break;
-    }
-
-    // ---- Branches ---------------------------------------------------------------
-    case D::branch:
-      branchTo(pc + d.imm);
-      break;
-    case D::branchConditional:
-      lastConditionPassed = (uint8_t)conditionHolds(d.x, r[16] >> 28);
-      if (lastConditionPassed)
-        branchTo(pc + d.imm);
-      break;
-    case D::compareBranchZero:
-      if ((r[d.rn] == 0) != (d.x != 0))
-        branchTo(pc + d.imm);
-      break;
-    case D::branchLink:
-      r[14] = r[15] | 1;
-      branchTo(pc + d.imm);
-      break;
-    case D::branchExchange:
-      if ((d.y & 4) && hasSecurityExtension) {
-        // BXNS / BLXNS
-        thumbBranchExchange(d.x, d.rm, d.y);
-      } else {
-        value = R(d.rm);
-        if (d.x)
-          r[14] = r[15] | 1;
-        branchTo(value & ~1u);
-      }
-      break;
-    case D::noOperation:
-      break;
-
-    // ---- Loads and stores -----------------------------------------------------
-    case D::loadLiteral:
-      W(d.rd, loadWord((pc & ~3u) + d.imm));
-      break;
-    case D::loadWord:
-      W(d.rd, loadWord(r[d.rn] + d.imm));
-      break;
-    case D::loadByte:
-      W(d.rd, loadByte(r[d.rn] + d.imm));
-      break;
-    case D::loadSignedByte:
-      W(d.rd, signExtend32(loadByte(r[d.rn] + d.imm), 8));
-      break;
-    case D::loadHalfword:
-      W(d.rd, loadHalfword(r[d.rn] + d.imm));
-      break;
-    case D::loadSignedHalfword:
-      W(d.rd, signExtend32(loadHalfword(r[d.rn] + d.imm), 16));
-      break;
-    case D::storeWord:
-      storeWord(r[d.rn] + d.imm, r[d.rd]);
-      break;
-    case D::storeByte:
-      storeByte(r[d.rn] + d.imm, r[d.rd]);
-      break;
-    case D::storeHalfword:
-      storeHalfword(r[d.rn] + d.imm, r[d.rd]);
-      break;
-    case D::loadWordRegister:
-      W(d.rd, loadWord(r[d.rn] + (r[d.rm] << d.imm)));
-      break;
-    case D::loadByteRegister:
-      W(d.rd, loadByte(r[d.rn] + (r[d.rm] << d.imm)));
-      break;
-    case D::loadSignedByteRegister:
-      W(d.rd, signExtend32(loadByte(r[d.rn] + (r[d.rm] << d.imm)), 8));
-      break;
-    case D::loadHalfwordRegister:
-      W(d.rd, loadHalfword(r[d.rn] + (r[d.rm] << d.imm)));
-      break;
-    case D::loadSignedHalfwordRegister:
-      W(d.rd, signExtend32(loadHalfword(r[d.rn] + (r[d.rm] << d.imm)), 16));
-      break;
-    case D::storeWordRegister:
-      storeWord(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
-      break;
-    case D::storeByteRegister:
-      storeByte(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
-      break;
-    case D::storeHalfwordRegister:
-      storeHalfword(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
-      break;
-    case D::transferIndexed: {
-      base = r[d.rn];
-      const uint32_t offsetAddress = base + d.imm;
-      const uint32_t at = d.y ? offsetAddress : base;
-      switch (d.x) {
-      case 0: storeByte(at, r[d.rd]); break;
-      case 1: storeHalfword(at, r[d.rd]); break;
-      case 2: storeWord(at, r[d.rd]); break;
-      case 4: W(d.rd, loadByte(at)); break;
-      case 5: W(d.rd, loadHalfword(at)); break;
-      case 6: W(d.rd, loadWord(at)); break;
-      case 12: W(d.rd, signExtend32(loadByte(at), 8)); break;
-      default: W(d.rd, signExtend32(loadHalfword(at), 16)); break;
-      }
-      W(d.rn, offsetAddress);
-      break;
-    }
-    case D::loadMultiple: {
-      uint32_t list = d.imm;
-      uint32_t at = r[d.rn];
-      if ((d.x & 1) && !((list >> d.rn) & 1))
-        W(d.rn, at + 4 * d.y);
-      while (list) {
-        const uint32_t i = (uint32_t)__builtin_ctz(list);
-        list &= list - 1;
-        value = loadWord(at);
-        at += 4;
-        if (i == 15)
-          branchTo(value & ~1u);
-        else
-          W(i, value);
-      }
-      break;
-    }
-    case D::storeMultiple: {
-      uint32_t list = d.imm;
-      base = r[d.rn];
-      const uint32_t newBase = (d.x & 2) ? base - 4 * d.y : base + 4 * d.y;
-      uint32_t at = (d.x & 2) ? newBase : base;
-      const bool baseInList = (list >> d.rn) & 1;
-      if ((d.x & 1) && !baseInList)
-        W(d.rn, newBase);
-      while (list) {
-        const uint32_t i = (uint32_t)__builtin_ctz(list);
-        list &= list - 1;
-        storeWord(at, r[i]);
-        at += 4;
-      }
-      // The stored values were read before the write-back.
-      if ((d.x & 1) && baseInList)
-        W(d.rn, newBase);
-      break;
-    }
-    case D::operationCount:
-      // Never in an entry: the classifier sets one of the operations above.
-      __builtin_unreachable();
     }
     if (quiet && !slowPathTaken) {
       // Nothing can have become due but the SysTick count: addCycles(1)
@@ -470,6 +503,148 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
   }
   completeStep();
   return result;
+}
+
+// ---------------------------------------------------------------------------
+// Predecoded blocks
+
+CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uint8_t *data, uint32_t base,
+                                                     uint32_t span, bool bigEndian)
+{
+  if (!blockTable) {
+    // Zeroed pages: every block empty.
+    blockTable.reset(static_cast<Block *>(std::calloc(blockTableSize, sizeof(Block))));
+    if (!blockTable)
+      return nullptr;
+  }
+  Block &b = blockTable.get()[(address >> 1) & (blockTableSize - 1)];
+  const uint64_t stamp = blockStamp();
+  if (b.start == address && b.bytes) {
+    if (b.stamp == stamp)
+      return b.count ? &b : nullptr;
+    if (std::memcmp(data + (address - base), b.code, b.bytes) == 0) {
+      b.stamp = stamp;
+      return b.count ? &b : nullptr;
+    }
+  }
+  b.stamp = stamp;
+  b.start = address;
+  b.count = 0;
+  b.bytes = 0;
+  for (uint32_t at = address; b.count < blockLength && at - base <= span;) {
+    const uint8_t *p = data + (at - base);
+    uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    if (bigEndian)
+      word = ((word & 0x00FF00FFu) << 8) | ((word >> 8) & 0x00FF00FFu);
+    BlockEntry &e = b.entries[b.count];
+    classifier.classify(word & 0xFFFF, word >> 16, e.d);
+    const uint8_t op = e.d.operation;
+    if (op == D::fill || op == D::decode16 || op == D::decode32) {
+      if (b.count == 0) {
+        // No block here: remembered by the instruction's bytes.
+        b.bytes = e.d.size;
+        std::memcpy(b.code, p, e.d.size);
+      }
+      break;
+    }
+    e.address = at;
+    e.next = at + e.d.size;
+    e.index = b.count;
+    std::memcpy(b.code + b.bytes, p, e.d.size);
+    b.bytes = uint8_t(b.bytes + e.d.size);
+    ++b.count;
+    at += e.d.size;
+    // Everything that may write PC ends the block.
+    if ((op >= D::branch && op <= D::branchExchange) || (op == D::loadMultiple && (e.d.imm & 0x8000u)))
+      break;
+  }
+  return b.count ? &b : nullptr;
+}
+
+void CM3BaseSimulator::countQuietSteps(uint32_t count)
+{
+  cycleCount += count;
+  if (scsWord(SYST_CSR) & 1)
+    setSCS(SYST_CVR, scsWord(SYST_CVR) - count);
+}
+
+void CM3BaseSimulator::settleBlock()
+{
+  const uint32_t done = blockChainDone + activeEntry->index;
+  countQuietSteps(done - blockSettled);
+  blockSettled = done;
+  setCurrentInstruction(*activeEntry);
+}
+
+uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const uint8_t *data, uint32_t base,
+                                     uint32_t span, bool bigEndian)
+{
+  uint32_t *r = plainRegisters;
+  message[0] = 0;
+  lastConditionPassed = 1;
+  blockSettled = 0;
+  blockChainDone = 0;
+  slowPathTaken = 0;
+  const BlockEntry *e = nullptr;
+  bool failed = false;
+  try {
+    // Block after block while each ends with nothing to do but count: the
+    // next one starts where PC points, outside an IT block (no block holds
+    // an IT instruction).
+    for (;;) {
+      blockCodeStart = block->start;
+      blockCodeBytes = block->bytes;
+      const uint32_t limit = std::min<uint32_t>(block->count, budget - blockChainDone);
+      e = block->entries;
+      const BlockEntry *const end = e + limit;
+      for (;;) {
+        activeEntry = e;
+        // PC as the step leaves it during the instruction, and the address
+        // reads of PC start from.
+        r[15] = e->next;
+        currentAddress = e->address;
+        performOperation(e->d, e->address + 4);
+        if (slowPathTaken || ++e == end)
+          break;
+      }
+      if (slowPathTaken)
+        break;
+      blockChainDone += limit;
+      const uint32_t address = r[15] & ~1u;
+      if (blockChainDone >= budget || address - base > span)
+        break;
+      block = findBlock(address, data, base, span, bigEndian);
+      if (!block)
+        break;
+      lastConditionPassed = 1;
+    }
+  } catch (const MemoryError &error) {
+    settleBlock();
+    stepFailed(error);
+    failed = true;
+  } catch (const ExceptionRaised &) {
+    settleBlock();
+    pendingReturn = 0;
+    failed = true;
+  }
+  blockCodeBytes = 0;
+  if (!failed && !slowPathTaken) {
+    countQuietSteps(blockChainDone);
+    setCurrentInstruction(e[-1]);
+    activeEntry = nullptr;
+    return blockChainDone;
+  }
+  // The running instruction ends as the processor's step ends it.
+  if (!failed)
+    settleBlock();
+  const uint32_t steps = blockChainDone + activeEntry->index + 1;
+  activeEntry = nullptr;
+  if (!failed) {
+    addCycles(1);
+    completeInstruction();
+  }
+  completeStep();
+  return steps;
 }
 
 int CM3BaseSimulator::stepWithoutCache()
@@ -578,13 +753,17 @@ bool CM3BaseSimulator::openWindow(DirectWindow &window, uint32_t address, uint32
     directRegions = memory ? dynamic_cast<ARMSimulatorMemoryRegions *>(memory) : nullptr;
     directGeneration = directRegions ? directRegions->generation() : 0;
     fetchWindow = loadWindow = storeWindow = DirectWindow();
+    // Blocks made from other memory never match a stamp again.
+    ++blockMemoryEpoch;
+    codeWrites = &noCodeWrites;
   }
   window = DirectWindow();
   SimulatorFlatMemory *flat = directRegions ? directRegions->flatMemory() : nullptr;
   if (!flat)
     return false;
+  codeWrites = flat->writeCounter();
   directBigEndian = flat->isBigEndian();
-  window.data = flat->regionAt(address, window.base, window.size, window.readOnly);
+  window.data = flat->windowAt(address, window.base, window.size, window.readOnly);
   // No window on a region that shares addresses with the system control
   // space or a bit-band alias, so that a window hit needs no other test.
   const uint64_t end = uint64_t(window.base) + window.size;
