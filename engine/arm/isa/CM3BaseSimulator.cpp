@@ -30,6 +30,33 @@ namespace {
 
 typedef CM3DecodedInstruction D;
 
+// The operations of a predecoded block in their order in
+// CM3DecodedInstruction (after fill, decode16 and decode32), by what ends
+// them: PURE never leaves the inline paths, MEMORY may, BRANCH writes PC.
+#define CM3_BLOCK_OPERATIONS(PURE, MEMORY, BRANCH)                                                                  \
+  PURE(shiftImmediate) PURE(addRegister) PURE(subtractRegister) PURE(addImmediate) PURE(subtractImmediate)           \
+  PURE(moveImmediate) PURE(compareImmediate) PURE(dataProcessing16) PURE(extend16) PURE(addHigh) PURE(compareHigh)  \
+  PURE(moveHigh) PURE(addToPC) PURE(addToRegister) PURE(adjustStack) PURE(moveWide) PURE(dataImmediate)             \
+  PURE(dataShifted) BRANCH(branch) BRANCH(branchConditional) BRANCH(compareBranchZero) BRANCH(branchLink)           \
+  BRANCH(branchExchange) PURE(noOperation) MEMORY(loadLiteral) MEMORY(loadWord) MEMORY(loadByte)                    \
+  MEMORY(loadSignedByte) MEMORY(loadHalfword) MEMORY(loadSignedHalfword) MEMORY(storeWord) MEMORY(storeByte)        \
+  MEMORY(storeHalfword) MEMORY(loadWordRegister) MEMORY(loadByteRegister) MEMORY(loadSignedByteRegister)            \
+  MEMORY(loadHalfwordRegister) MEMORY(loadSignedHalfwordRegister) MEMORY(storeWordRegister)                         \
+  MEMORY(storeByteRegister) MEMORY(storeHalfwordRegister) MEMORY(transferIndexed) MEMORY(loadMultiple)              \
+  MEMORY(storeMultiple) PURE(multiply32) MEMORY(divide) PURE(countLeadingZeros) PURE(extend32)
+
+#define CM3_VALUE(name) D::name,
+constexpr uint8_t kBlockOperationOrder[] = {CM3_BLOCK_OPERATIONS(CM3_VALUE, CM3_VALUE, CM3_VALUE)};
+#undef CM3_VALUE
+constexpr bool inEnumOrder()
+{
+  for (uint32_t i = 0; i < sizeof kBlockOperationOrder; ++i)
+    if (kBlockOperationOrder[i] != i + D::shiftImmediate)
+      return false;
+  return sizeof kBlockOperationOrder + D::shiftImmediate == D::operationCount;
+}
+static_assert(inEnumOrder(), "the block operations in the order of CM3DecodedInstruction");
+
 // Operation x of a 32-bit Thumb data-processing instruction (the ARM
 // opcodes' Thumb numbering), as the classifier lets it through.
 inline __attribute__((always_inline)) uint32_t thumbDataResult(uint32_t op, uint32_t a, uint32_t b, uint32_t carryIn, uint32_t &c, uint32_t &v,
@@ -152,14 +179,16 @@ inline bool CM3BaseSimulator::isQuiet() const
 
 // One instruction of the operations the step carries out itself (every
 // operation but fill, decode16 and decode32); pc is PC as the instruction
-// reads it (its address + 4).
-inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(const CM3DecodedInstruction &d,
+// reads it (its address + 4).  operation is d.operation, or that operation
+// as a constant where the caller knows it.
+inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(uint32_t operation,
+                                                                              const CM3DecodedInstruction &d,
                                                                               uint32_t pc)
 {
   uint32_t *r = plainRegisters;
   uint32_t c, v, value, base;
   bool arithmetic;
-  switch (d.operation) {
+  switch (operation) {
   // ---- 16-bit data processing -----------------------------------------
   case D::shiftImmediate:
     c = ((r[16] >> 29) & 1);
@@ -419,6 +448,44 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(co
       W(d.rn, newBase);
     break;
   }
+  case D::multiply32: {
+    const uint32_t product = r[d.rn] * r[d.rm];
+    r[d.rd] = d.x == 0 ? product : d.x == 1 ? r[d.y] + product : r[d.y] - product;
+    break;
+  }
+  case D::divide: {
+    const uint32_t dividend = r[d.rn], divisor = r[d.rm];
+    if (divisor == 0) {
+      // Zero: 0, or the trap of CCR.DIV_0_TRP.
+      slowPathTaken = 1;
+      if (activeEntry)
+        settleBlock();
+      armDivide(d.x ? 0 : 1, d.rd, d.rm, d.rn);
+    } else if (d.x) {
+      r[d.rd] = dividend / divisor;
+    } else {
+      r[d.rd] = dividend == 0x80000000u && divisor == 0xFFFFFFFFu ? dividend
+                                                                   : uint32_t(int32_t(dividend) / int32_t(divisor));
+    }
+    break;
+  }
+  case D::countLeadingZeros:
+    value = r[d.rm];
+    r[d.rd] = value ? uint32_t(__builtin_clz(value)) : 32;
+    break;
+  case D::extend32: {
+    value = r[d.rm];
+    value = d.imm ? (value >> d.imm) | (value << (32 - d.imm)) : value;
+    const uint32_t add = d.rn == 15 ? 0 : r[d.rn];
+    switch (d.x) {
+    case 0: value = signExtend32(value & 0xFFFF, 16); break;
+    case 1: value &= 0xFFFF; break;
+    case 4: value = signExtend32(value & 0xFF, 8); break;
+    default: value &= 0xFF; break;
+    }
+    r[d.rd] = add + value;
+    break;
+  }
   default:
     // fill, decode16 and decode32 never come here.
     __builtin_unreachable();
@@ -475,7 +542,7 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
       break;
 
     default:
-      performOperation(d, pc);
+      performOperation(d.operation, d, pc);
       break;
     }
     if (quiet && !slowPathTaken) {
@@ -591,33 +658,73 @@ uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const 
     // Block after block while each ends with nothing to do but count: the
     // next one starts where PC points, outside an IT block (no block holds
     // an IT instruction).
-    for (;;) {
-      blockCodeStart = block->start;
-      blockCodeBytes = block->bytes;
-      const uint32_t limit = std::min<uint32_t>(block->count, budget - blockChainDone);
-      e = block->entries;
-      const BlockEntry *const end = e + limit;
-      for (;;) {
-        activeEntry = e;
-        // PC as the step leaves it during the instruction, and the address
-        // reads of PC start from.
-        r[15] = e->next;
-        currentAddress = e->address;
-        performOperation(e->d, e->address + 4);
-        if (slowPathTaken || ++e == end)
-          break;
-      }
-      if (slowPathTaken)
-        break;
-      blockChainDone += limit;
-      const uint32_t address = r[15] & ~1u;
-      if (blockChainDone >= budget || address - base > span)
-        break;
-      block = findBlock(address, data, base, span, bigEndian);
-      if (!block)
-        break;
-      lastConditionPassed = 1;
-    }
+    // Handler to handler: each operation's code ends by going straight to
+    // the next entry's, in operation order of CM3DecodedInstruction.
+#define CM3_LABEL(name) &&op_##name,
+    static const void *const handlers[] = {&&op_invalid, &&op_invalid, &&op_invalid,
+                                           CM3_BLOCK_OPERATIONS(CM3_LABEL, CM3_LABEL, CM3_LABEL)};
+#undef CM3_LABEL
+    static_assert(sizeof handlers / sizeof handlers[0] == D::operationCount, "a handler for every operation");
+    const BlockEntry *end;
+    uint32_t limit;
+  startBlock:
+    blockCodeStart = block->start;
+    blockCodeBytes = block->bytes;
+    limit = std::min<uint32_t>(block->count, budget - blockChainDone);
+    e = block->entries;
+    end = e + limit;
+    goto *handlers[e->d.operation];
+
+    // PC as the step leaves it during the instruction, and the address
+    // reads of PC start from.
+#define CM3_BEGIN(name)                                                                                             \
+  op_##name:                                                                                                         \
+    activeEntry = e;                                                                                                 \
+    r[15] = e->next;                                                                                                 \
+    currentAddress = e->address;                                                                                     \
+    performOperation(D::name, e->d, e->address + 4);
+    // Operations that never leave the inline paths ...
+#define CM3_PURE(name)                                                                                              \
+  CM3_BEGIN(name)                                                                                                    \
+    if (++e == end)                                                                                                  \
+      goto endOfBlock;                                                                                               \
+    goto *handlers[e->d.operation];
+    // ... those that may (loads and stores) ...
+#define CM3_MEMORY(name)                                                                                            \
+  CM3_BEGIN(name)                                                                                                    \
+    if (slowPathTaken)                                                                                               \
+      goto endOfChain;                                                                                               \
+    if (++e == end)                                                                                                  \
+      goto endOfBlock;                                                                                               \
+    goto *handlers[e->d.operation];
+    // ... and the branches, last in their blocks.
+#define CM3_BRANCH(name)                                                                                            \
+  CM3_BEGIN(name)                                                                                                    \
+    if (slowPathTaken)                                                                                               \
+      goto endOfChain;                                                                                               \
+    ++e;                                                                                                             \
+    goto endOfBlock;
+    CM3_BLOCK_OPERATIONS(CM3_PURE, CM3_MEMORY, CM3_BRANCH)
+#undef CM3_BRANCH
+#undef CM3_MEMORY
+#undef CM3_PURE
+#undef CM3_BEGIN
+  op_invalid:
+    // Never in a block.
+    __builtin_unreachable();
+
+  endOfBlock: {
+    blockChainDone += limit;
+    const uint32_t address = r[15] & ~1u;
+    if (blockChainDone >= budget || address - base > span)
+      goto endOfChain;
+    block = findBlock(address, data, base, span, bigEndian);
+    if (!block)
+      goto endOfChain;
+    lastConditionPassed = 1;
+    goto startBlock;
+  }
+  endOfChain:;
   } catch (const MemoryError &error) {
     settleBlock();
     stepFailed(error);

@@ -135,7 +135,8 @@ private:
   inline bool cacheServes() const;
   // The operation of a decoded instruction other than fill, decode16 and
   // decode32, with pc = its address + 4.
-  inline __attribute__((always_inline)) void performOperation(const CM3DecodedInstruction &d, uint32_t pc);
+  inline __attribute__((always_inline)) void performOperation(uint32_t operation, const CM3DecodedInstruction &d,
+                                                              uint32_t pc);
 
   // ---- Predecoded blocks -------------------------------------------------------
   // A straight run of instructions the step carries out itself, from one

@@ -342,6 +342,11 @@ void drawWide(std::mt19937 &rng, uint32_t &first, uint32_t &second)
     first = 0xF000 + rng() % 0x400;
     second &= 0x7FFF;
     break;
+  case 5: // extends, CLZ, multiplies, divides
+    first = 0xFA00 + rng() % 0x200;
+    if (rng() % 2)
+      second |= 0xF000;
+    break;
   default:
     first = 0xE800 + rng() % 0x1800;
     break;
