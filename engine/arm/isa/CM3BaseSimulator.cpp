@@ -43,7 +43,7 @@ typedef CM3DecodedInstruction D;
   MEMORY(storeHalfword) MEMORY(loadWordRegister) MEMORY(loadByteRegister) MEMORY(loadSignedByteRegister)            \
   MEMORY(loadHalfwordRegister) MEMORY(loadSignedHalfwordRegister) MEMORY(storeWordRegister)                         \
   MEMORY(storeByteRegister) MEMORY(storeHalfwordRegister) MEMORY(transferIndexed) MEMORY(loadMultiple)              \
-  MEMORY(storeMultiple) PURE(multiply32) MEMORY(divide) PURE(countLeadingZeros) PURE(extend32)
+  MEMORY(storeMultiple) PURE(multiply32) MEMORY(divide) PURE(countLeadingZeros) PURE(extend32) PURE(ifThen)
 
 #define CM3_VALUE(name) D::name,
 constexpr uint8_t kBlockOperationOrder[] = {CM3_BLOCK_OPERATIONS(CM3_VALUE, CM3_VALUE, CM3_VALUE)};
@@ -486,6 +486,12 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     r[d.rd] = add + value;
     break;
   }
+  case D::ifThen:
+    // The processor's step: outside an IT block, then ITSTATE set.
+    inITBlock = 0;
+    condition = 14;
+    r[16] |= (uint32_t(d.x) << 12) | ((d.imm & 0xC) << 8) | ((d.imm & 3) << 25);
+    break;
   default:
     // fill, decode16 and decode32 never come here.
     __builtin_unreachable();
@@ -598,6 +604,8 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   b.start = address;
   b.count = 0;
   b.bytes = 0;
+  // Instructions still to come of an IT block in this block.
+  uint32_t inIT = 0;
   for (uint32_t at = address; b.count < blockLength && at - base <= span;) {
     const uint8_t *p = data + (at - base);
     uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -614,15 +622,29 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
       }
       break;
     }
+    // In an IT block: no nested IT, no conditional branch (both
+    // unpredictable there); the processor's step takes them.
+    if (inIT && (op == D::ifThen || op == D::branchConditional || op == D::compareBranchZero))
+      break;
     e.address = at;
     e.next = at + e.d.size;
     e.index = b.count;
+    e.dispatch = inIT ? uint8_t(conditional) : op;
+    const bool flagSetting = op == D::shiftImmediate || op == D::addRegister || op == D::subtractRegister ||
+                             op == D::addImmediate || op == D::subtractImmediate || op == D::moveImmediate ||
+                             (op == D::dataProcessing16 && e.d.x != 8 && e.d.x != 10 && e.d.x != 11);
+    e.flags = flagSetting ? inITKeepsFlags : 0;
     std::memcpy(b.code + b.bytes, p, e.d.size);
     b.bytes = uint8_t(b.bytes + e.d.size);
     ++b.count;
     at += e.d.size;
-    // Everything that may write PC ends the block.
+    // Everything that may write PC ends the block, and so does the last
+    // instruction of an IT block (the next block starts outside one).
     if ((op >= D::branch && op <= D::branchExchange) || (op == D::loadMultiple && (e.d.imm & 0x8000u)))
+      break;
+    if (op == D::ifThen)
+      inIT = 4 - uint32_t(__builtin_ctz(e.d.imm & 0xF));
+    else if (inIT && --inIT == 0)
       break;
   }
   return b.count ? &b : nullptr;
@@ -662,9 +684,9 @@ uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const 
     // the next entry's, in operation order of CM3DecodedInstruction.
 #define CM3_LABEL(name) &&op_##name,
     static const void *const handlers[] = {&&op_invalid, &&op_invalid, &&op_invalid,
-                                           CM3_BLOCK_OPERATIONS(CM3_LABEL, CM3_LABEL, CM3_LABEL)};
+                                           CM3_BLOCK_OPERATIONS(CM3_LABEL, CM3_LABEL, CM3_LABEL) &&op_conditional};
 #undef CM3_LABEL
-    static_assert(sizeof handlers / sizeof handlers[0] == D::operationCount, "a handler for every operation");
+    static_assert(sizeof handlers / sizeof handlers[0] == conditional + 1, "a handler for every operation");
     const BlockEntry *end;
     uint32_t limit;
   startBlock:
@@ -673,7 +695,7 @@ uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const 
     limit = std::min<uint32_t>(block->count, budget - blockChainDone);
     e = block->entries;
     end = e + limit;
-    goto *handlers[e->d.operation];
+    goto *handlers[e->dispatch];
 
     // PC as the step leaves it during the instruction, and the address
     // reads of PC start from.
@@ -688,7 +710,7 @@ uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const 
   CM3_BEGIN(name)                                                                                                    \
     if (++e == end)                                                                                                  \
       goto endOfBlock;                                                                                               \
-    goto *handlers[e->d.operation];
+    goto *handlers[e->dispatch];
     // ... those that may (loads and stores) ...
 #define CM3_MEMORY(name)                                                                                            \
   CM3_BEGIN(name)                                                                                                    \
@@ -696,7 +718,7 @@ uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const 
       goto endOfChain;                                                                                               \
     if (++e == end)                                                                                                  \
       goto endOfBlock;                                                                                               \
-    goto *handlers[e->d.operation];
+    goto *handlers[e->dispatch];
     // ... and the branches, last in their blocks.
 #define CM3_BRANCH(name)                                                                                            \
   CM3_BEGIN(name)                                                                                                    \
@@ -709,6 +731,34 @@ uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const 
 #undef CM3_MEMORY
 #undef CM3_PURE
 #undef CM3_BEGIN
+  op_conditional: {
+    // An instruction of an IT block, as the processor's step runs it: the
+    // IT state advances first, then the condition decides.
+    activeEntry = e;
+    r[15] = e->next;
+    currentAddress = e->address;
+    const uint32_t psr = r[16];
+    const uint32_t it = ((psr >> 8) & 0xFC) | ((psr >> 25) & 3);
+    const uint32_t next = (it & 0xF) == 8 ? 0 : (it & 0xE0) | ((it << 1) & 0x1F);
+    r[16] = (psr & ~0x0600FC00u) | ((next & 0xFC) << 8) | ((next & 3) << 25);
+    inITBlock = 1;
+    condition = int(it >> 4);
+    lastConditionPassed = uint8_t(conditionHolds(it >> 4, psr >> 28));
+    if (lastConditionPassed) {
+      if (e->flags & inITKeepsFlags) {
+        const uint32_t flags = r[16] & 0xF0000000u;
+        performOperation(e->d.operation, e->d, e->address + 4);
+        r[16] = (r[16] & 0x0FFFFFFFu) | flags;
+      } else {
+        performOperation(e->d.operation, e->d, e->address + 4);
+      }
+    }
+    if (slowPathTaken)
+      goto endOfChain;
+    if (++e == end)
+      goto endOfBlock;
+    goto *handlers[e->dispatch];
+  }
   op_invalid:
     // Never in a block.
     __builtin_unreachable();
@@ -716,7 +766,8 @@ uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const 
   endOfBlock: {
     blockChainDone += limit;
     const uint32_t address = r[15] & ~1u;
-    if (blockChainDone >= budget || address - base > span)
+    // A block cut short in an IT block leaves the rest to the processor.
+    if (blockChainDone >= budget || address - base > span || (r[16] & 0x0600FC00u))
       goto endOfChain;
     block = findBlock(address, data, base, span, bigEndian);
     if (!block)

@@ -158,8 +158,14 @@ private:
     uint32_t address;
     uint32_t next;  // address + size
     uint32_t index; // in its block
-    uint32_t reserved;
+    // The handler: the operation, or conditional for an instruction of an
+    // IT block (its condition and the IT state taken from the status
+    // register as the processor's step takes them).
+    uint8_t dispatch;
+    uint8_t flags; // inITKeepsFlags: an operation that sets the flags outside an IT block only
+    uint8_t reserved[2];
   };
+  enum : uint8_t { conditional = CM3DecodedInstruction::operationCount, inITKeepsFlags = 1 };
   struct Block
   {
     uint64_t stamp; // blockStamp() when the block last matched memory

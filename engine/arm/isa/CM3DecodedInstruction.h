@@ -69,6 +69,7 @@ struct CM3DecodedInstruction
     divide,            // rd := rn / rm (x: unsigned); a zero divisor is the decoder's
     countLeadingZeros, // rd := CLZ rm
     extend32,          // rd := extension x of rm rotated right by imm (+ rn unless rn is 15)
+    ifThen,            // IT: first condition x, mask imm (not 0)
     operationCount
   };
 

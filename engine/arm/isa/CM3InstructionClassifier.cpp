@@ -250,7 +250,7 @@ public:
   U thumbBreakpoint(U) override { return general(); }
   U thumbSetEndianness(U) override { return general(); }
   U thumbChangeProcessorState(U, U, U, U) override { return general(); }
-  U ifThen(U, U) override { return general(); }
+  U ifThen(U firstCondition, U mask) override { return set(D::ifThen, 0, 0, 0, firstCondition, 0, mask); }
   U thumbSendEvent() override { return general(); }
   U thumbWaitForEvent() override { return general(); }
   U thumbWaitForInterrupt() override { return general(); }

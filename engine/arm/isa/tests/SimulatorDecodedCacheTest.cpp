@@ -621,10 +621,10 @@ TEST_P(SimulatorDecodedCache, ITBlocksMatch)
   }
 }
 
-// Random code run by run() in predecoded blocks on one machine and by the
-// processor's own steps on the other, compared after every run() of a
-// random length: the blocks stop where the steps stop, with SysTick counting
-// down (and interrupting) on the same instruction.
+// Random code (with IT blocks) run by run() in predecoded blocks on one
+// machine and by the processor's own steps on the other, compared after
+// every run() of a random length: the blocks stop where the steps stop, with
+// SysTick counting down (and interrupting) on the same instruction.
 TEST_P(SimulatorDecodedCache, RandomCodeInBlocksMatchesSteps)
 {
   const MachineKind &kind = GetParam();
@@ -639,8 +639,12 @@ TEST_P(SimulatorDecodedCache, RandomCodeInBlocksMatchesSteps)
     // instructions of any kind, ending in a branch back to the start.
     uint32_t at = 0x400;
     while (at < 0x470) {
-      const uint32_t kind16 = rng() % 10;
-      if (kind16 < 3) {
+      const uint32_t kind16 = rng() % 12;
+      if (kind16 >= 10) {
+        // IT: conditions EQ to LE, any mask.
+        pair.writeHalfword(at, 0xBF00 | ((rng() % 14) << 4) | (1 + rng() % 15));
+        at += 2;
+      } else if (kind16 < 3) {
         uint32_t first, second;
         drawWide(rng, first, second);
         pair.writeHalfword(at, first);
