@@ -31,22 +31,25 @@ namespace {
 typedef CM3DecodedInstruction D;
 
 // The operations of a predecoded block in their order in
-// CM3DecodedInstruction (after fill, decode16 and decode32), by what ends
-// them: PURE never leaves the inline paths, MEMORY may, BRANCH writes PC.
-#define CM3_BLOCK_OPERATIONS(PURE, MEMORY, BRANCH)                                                                  \
+// CM3DecodedInstruction (after fill, decode16 and decode32), by what they
+// need and how they end: PURE reads neither PC nor the current address and
+// never leaves the inline paths, READSPC reads them (R(15)), MEMORY may leave
+// the inline paths, FULL may also write PC (branches, LDM).
+#define CM3_BLOCK_OPERATIONS(PURE, READSPC, MEMORY, FULL)                                                         \
   PURE(shiftImmediate) PURE(addRegister) PURE(subtractRegister) PURE(addImmediate) PURE(subtractImmediate)           \
-  PURE(moveImmediate) PURE(compareImmediate) PURE(dataProcessing16) PURE(extend16) PURE(addHigh) PURE(compareHigh)  \
-  PURE(moveHigh) PURE(addToPC) PURE(addToRegister) PURE(adjustStack) PURE(moveWide) PURE(dataImmediate)             \
-  PURE(dataShifted) BRANCH(branch) BRANCH(branchConditional) BRANCH(compareBranchZero) BRANCH(branchLink)           \
-  BRANCH(branchExchange) PURE(noOperation) MEMORY(loadLiteral) MEMORY(loadWord) MEMORY(loadByte)                    \
-  MEMORY(loadSignedByte) MEMORY(loadHalfword) MEMORY(loadSignedHalfword) MEMORY(storeWord) MEMORY(storeByte)        \
-  MEMORY(storeHalfword) MEMORY(loadWordRegister) MEMORY(loadByteRegister) MEMORY(loadSignedByteRegister)            \
-  MEMORY(loadHalfwordRegister) MEMORY(loadSignedHalfwordRegister) MEMORY(storeWordRegister)                         \
-  MEMORY(storeByteRegister) MEMORY(storeHalfwordRegister) MEMORY(transferIndexed) MEMORY(loadMultiple)              \
-  MEMORY(storeMultiple) PURE(multiply32) MEMORY(divide) PURE(countLeadingZeros) PURE(extend32) PURE(ifThen)
+  PURE(moveImmediate) PURE(compareImmediate) PURE(dataProcessing16) PURE(extend16) READSPC(addHigh)                 \
+  READSPC(compareHigh) READSPC(moveHigh) PURE(addToPC) PURE(addToRegister) PURE(adjustStack) PURE(moveWide)         \
+  PURE(dataImmediate) PURE(dataShifted) FULL(branch) FULL(branchConditional) FULL(compareBranchZero)                \
+  FULL(branchLink) FULL(branchExchange) PURE(noOperation) MEMORY(loadLiteral) MEMORY(loadWord)                  \
+  MEMORY(loadByte) MEMORY(loadSignedByte) MEMORY(loadHalfword) MEMORY(loadSignedHalfword) MEMORY(storeWord)         \
+  MEMORY(storeByte) MEMORY(storeHalfword) MEMORY(loadWordRegister) MEMORY(loadByteRegister)                         \
+  MEMORY(loadSignedByteRegister) MEMORY(loadHalfwordRegister) MEMORY(loadSignedHalfwordRegister)                    \
+  MEMORY(storeWordRegister) MEMORY(storeByteRegister) MEMORY(storeHalfwordRegister) MEMORY(transferIndexed)         \
+  FULL(loadMultiple) MEMORY(storeMultiple) PURE(multiply32) MEMORY(divide) PURE(countLeadingZeros)                \
+  PURE(extend32) PURE(ifThen)
 
 #define CM3_VALUE(name) D::name,
-constexpr uint8_t kBlockOperationOrder[] = {CM3_BLOCK_OPERATIONS(CM3_VALUE, CM3_VALUE, CM3_VALUE)};
+constexpr uint8_t kBlockOperationOrder[] = {CM3_BLOCK_OPERATIONS(CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE)};
 #undef CM3_VALUE
 constexpr bool inEnumOrder()
 {
@@ -633,14 +636,16 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     const bool flagSetting = op == D::shiftImmediate || op == D::addRegister || op == D::subtractRegister ||
                              op == D::addImmediate || op == D::subtractImmediate || op == D::moveImmediate ||
                              (op == D::dataProcessing16 && e.d.x != 8 && e.d.x != 10 && e.d.x != 11);
-    e.flags = flagSetting ? inITKeepsFlags : 0;
+    const bool writesPC =
+      (op >= D::branch && op <= D::branchExchange) || (op == D::loadMultiple && (e.d.imm & 0x8000u));
+    e.flags = uint8_t((flagSetting ? inITKeepsFlags : 0) | (writesPC || inIT ? leavesPC : 0));
     std::memcpy(b.code + b.bytes, p, e.d.size);
     b.bytes = uint8_t(b.bytes + e.d.size);
     ++b.count;
     at += e.d.size;
     // Everything that may write PC ends the block, and so does the last
     // instruction of an IT block (the next block starts outside one).
-    if ((op >= D::branch && op <= D::branchExchange) || (op == D::loadMultiple && (e.d.imm & 0x8000u)))
+    if (writesPC)
       break;
     if (op == D::ifThen)
       inIT = 4 - uint32_t(__builtin_ctz(e.d.imm & 0xF));
@@ -663,6 +668,9 @@ void CM3BaseSimulator::settleBlock()
   countQuietSteps(done - blockSettled);
   blockSettled = done;
   setCurrentInstruction(*activeEntry);
+  // Entries that leave PC themselves set it before they run.
+  if (!(activeEntry->flags & leavesPC))
+    plainRegisters[15] = activeEntry->next;
 }
 
 uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const uint8_t *data, uint32_t base,
@@ -684,7 +692,7 @@ uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const 
     // the next entry's, in operation order of CM3DecodedInstruction.
 #define CM3_LABEL(name) &&op_##name,
     static const void *const handlers[] = {&&op_invalid, &&op_invalid, &&op_invalid,
-                                           CM3_BLOCK_OPERATIONS(CM3_LABEL, CM3_LABEL, CM3_LABEL) &&op_conditional};
+                                           CM3_BLOCK_OPERATIONS(CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL) &&op_conditional};
 #undef CM3_LABEL
     static_assert(sizeof handlers / sizeof handlers[0] == conditional + 1, "a handler for every operation");
     const BlockEntry *end;
@@ -697,40 +705,47 @@ uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const 
     end = e + limit;
     goto *handlers[e->dispatch];
 
-    // PC as the step leaves it during the instruction, and the address
-    // reads of PC start from.
-#define CM3_BEGIN(name)                                                                                             \
+    // What the step leaves during the instruction: PC and the address reads
+    // of PC start from (settleBlock() sets both before a slow path), and the
+    // running entry for settleBlock().
+#define CM3_RUN(name) performOperation(D::name, e->d, e->address + 4);
+#define CM3_NEXT                                                                                                     \
+  if (++e == end)                                                                                                    \
+    goto endOfBlock;                                                                                                 \
+  goto *handlers[e->dispatch];
+#define CM3_PURE(name)                                                                                              \
+  op_##name:                                                                                                         \
+    CM3_RUN(name)                                                                                                    \
+    CM3_NEXT
+#define CM3_READSPC(name)                                                                                           \
+  op_##name:                                                                                                         \
+    r[15] = e->next;                                                                                                 \
+    currentAddress = e->address;                                                                                     \
+    CM3_RUN(name)                                                                                                    \
+    CM3_NEXT
+#define CM3_MEMORY(name)                                                                                            \
+  op_##name:                                                                                                         \
+    activeEntry = e;                                                                                                 \
+    CM3_RUN(name)                                                                                                    \
+    if (slowPathTaken)                                                                                               \
+      goto endOfChain;                                                                                               \
+    CM3_NEXT
+#define CM3_FULL(name)                                                                                              \
   op_##name:                                                                                                         \
     activeEntry = e;                                                                                                 \
     r[15] = e->next;                                                                                                 \
     currentAddress = e->address;                                                                                     \
-    performOperation(D::name, e->d, e->address + 4);
-    // Operations that never leave the inline paths ...
-#define CM3_PURE(name)                                                                                              \
-  CM3_BEGIN(name)                                                                                                    \
-    if (++e == end)                                                                                                  \
-      goto endOfBlock;                                                                                               \
-    goto *handlers[e->dispatch];
-    // ... those that may (loads and stores) ...
-#define CM3_MEMORY(name)                                                                                            \
-  CM3_BEGIN(name)                                                                                                    \
+    CM3_RUN(name)                                                                                                    \
     if (slowPathTaken)                                                                                               \
       goto endOfChain;                                                                                               \
-    if (++e == end)                                                                                                  \
-      goto endOfBlock;                                                                                               \
-    goto *handlers[e->dispatch];
-    // ... and the branches, last in their blocks.
-#define CM3_BRANCH(name)                                                                                            \
-  CM3_BEGIN(name)                                                                                                    \
-    if (slowPathTaken)                                                                                               \
-      goto endOfChain;                                                                                               \
-    ++e;                                                                                                             \
-    goto endOfBlock;
-    CM3_BLOCK_OPERATIONS(CM3_PURE, CM3_MEMORY, CM3_BRANCH)
-#undef CM3_BRANCH
+    CM3_NEXT
+    CM3_BLOCK_OPERATIONS(CM3_PURE, CM3_READSPC, CM3_MEMORY, CM3_FULL)
+#undef CM3_FULL
 #undef CM3_MEMORY
+#undef CM3_READSPC
 #undef CM3_PURE
-#undef CM3_BEGIN
+#undef CM3_NEXT
+#undef CM3_RUN
   op_conditional: {
     // An instruction of an IT block, as the processor's step runs it: the
     // IT state advances first, then the condition decides.
@@ -765,6 +780,8 @@ uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const 
 
   endOfBlock: {
     blockChainDone += limit;
+    if (!(e[-1].flags & leavesPC))
+      r[15] = e[-1].next;
     const uint32_t address = r[15] & ~1u;
     // A block cut short in an IT block leaves the rest to the processor.
     if (blockChainDone >= budget || address - base > span || (r[16] & 0x0600FC00u))

@@ -162,18 +162,21 @@ private:
     // IT block (its condition and the IT state taken from the status
     // register as the processor's step takes them).
     uint8_t dispatch;
-    uint8_t flags; // inITKeepsFlags: an operation that sets the flags outside an IT block only
+    // inITKeepsFlags: an operation that sets the flags outside an IT block
+    // only; leavesPC: PC is as the step leaves it once the instruction ran
+    // (a branch, or an instruction of an IT block).
+    uint8_t flags;
     uint8_t reserved[2];
   };
-  enum : uint8_t { conditional = CM3DecodedInstruction::operationCount, inITKeepsFlags = 1 };
+  enum : uint8_t { conditional = CM3DecodedInstruction::operationCount, inITKeepsFlags = 1, leavesPC = 2 };
   struct Block
   {
     uint64_t stamp; // blockStamp() when the block last matched memory
     uint32_t start;
     uint8_t count; // instructions in the block; 0: none here
     uint8_t bytes; // code bytes the block was made from; 0: empty entry
-    uint8_t code[4 * blockLength];
     BlockEntry entries[blockLength];
+    uint8_t code[4 * blockLength];
   };
   struct BlockTableFree
   {
