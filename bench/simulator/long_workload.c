@@ -4,15 +4,7 @@
    checksum through semihosting and exits. */
 #include <stdint.h>
 
-extern uint32_t __stack_top;
-
-static int semihost(int op, const void *arg)
-{
-  register int r0 __asm__("r0") = op;
-  register const void *r1 __asm__("r1") = arg;
-  __asm__ volatile("bkpt 0xab" : "+r"(r0) : "r"(r1) : "memory");
-  return r0;
-}
+#include "workload_common.h"
 
 #define WORDS 2048
 static uint32_t bufferA[WORDS], bufferB[WORDS];
@@ -121,18 +113,5 @@ int main(void)
     for (uint32_t k = 0; k < sizeof operations / sizeof operations[0]; ++k)
       sum = (sum << 1 | sum >> 31) ^ operations[(k + round) % (sizeof operations / sizeof operations[0])](sum + round);
   sum = checksum(bufferA, WORDS, sum);
-  char text[12];
-  for (int i = 0; i < 8; ++i)
-    text[i] = "0123456789abcdef"[(sum >> (28 - 4 * i)) & 15];
-  text[8] = '\n';
-  text[9] = 0;
-  semihost(0x04, text);
-  semihost(0x18, (const void *)0x20026);
-  for (;;) {
-  }
+  finish(sum);
 }
-
-void Reset_Handler(void) { main(); }
-
-__attribute__((section(".vectors"), used)) void (*const vectors[2])(void) = {
-  (void (*)(void))&__stack_top, Reset_Handler};

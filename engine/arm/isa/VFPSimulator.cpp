@@ -914,47 +914,63 @@ int VFPSimulator::convertFixed(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
 // ---------------------------------------------------------------------------
 // Rounding extensions
 
+namespace {
+
+// The two formats of the rounding extensions, by their bit patterns.
+struct SingleFormat
+{
+  typedef float F;
+  typedef uint32_t B;
+  static constexpr B sign = 0x80000000u, quiet = 0x00400000u, defaultNaN = defaultNaN32;
+  static bool denormal(B b) { return isDenormal32(b); }
+  static bool nan(B b) { return isNaN32(b); }
+  static F value(B b) { return asFloat(b); }
+  static B bits(F f) { return floatBits(f); }
+};
+struct DoubleFormat
+{
+  typedef double F;
+  typedef uint64_t B;
+  static constexpr B sign = 0x8000000000000000ull, quiet = 0x0008000000000000ull, defaultNaN = defaultNaN64;
+  static bool denormal(B b) { return isDenormal64(b); }
+  static bool nan(B b) { return isNaN64(b); }
+  static F value(B b) { return asDouble(b); }
+  static B bits(F f) { return doubleBitsOf(f); }
+};
+
+// VRINT on the bits of one value: NaNs quieted (or the default NaN), a
+// denormal flushed with FZ, inexact raised only by VRINTX (exact).
+template <typename Format>
+typename Format::B roundedBits(typename Format::B b, int rounding, bool exact, bool fz, bool dn, uint32_t &flags)
+{
+  typedef typename Format::F F;
+  if (fz && Format::denormal(b)) {
+    b &= Format::sign;
+    flags |= VFPSimulator::fpscrIDC;
+  }
+  if (Format::nan(b)) {
+    if (!(b & Format::quiet))
+      flags |= VFPSimulator::fpscrIOC;
+    return dn ? Format::defaultNaN : b | Format::quiet;
+  }
+  const F v = Format::value(b);
+  const F r = F(roundedValue(double(v), rounding));
+  if (exact && r != v)
+    flags |= VFPSimulator::fpscrIXC;
+  // An integral result keeps the operand's sign (-0.4 rounds to -0).
+  return Format::bits(std::copysign(r, v));
+}
+
+} // namespace
+
 int VFPSimulator::roundToIntegral(int rounding, bool exact, bool dp, uint32_t fd, uint32_t fm)
 {
   const bool fz = (fpscr & fpscrFZ) != 0, dn = (fpscr & (1u << 25)) != 0;
   uint32_t flags = 0;
-  if (dp) {
-    uint64_t b = doubleBits(fm);
-    if (fz && isDenormal64(b)) {
-      b &= 0x8000000000000000ull;
-      flags |= fpscrIDC;
-    }
-    if (isNaN64(b)) {
-      if (isSignallingNaN64(b))
-        flags |= fpscrIOC;
-      b = dn ? defaultNaN64 : b | 0x0008000000000000ull;
-    } else {
-      const double v = asDouble(b), r = roundedValue(v, rounding);
-      if (exact && r != v)
-        flags |= fpscrIXC;
-      // An integral result keeps the operand's sign (-0.4 rounds to -0).
-      b = doubleBitsOf(std::copysign(r, v));
-    }
-    setDoubleBits(fd, b);
-  } else {
-    uint32_t b = s[fm];
-    if (fz && isDenormal32(b)) {
-      b &= 0x80000000u;
-      flags |= fpscrIDC;
-    }
-    if (isNaN32(b)) {
-      if (isSignallingNaN32(b))
-        flags |= fpscrIOC;
-      b = dn ? defaultNaN32 : b | 0x00400000u;
-    } else {
-      const float v = asFloat(b);
-      const float r = float(roundedValue(double(v), rounding));
-      if (exact && r != v)
-        flags |= fpscrIXC;
-      b = floatBits(std::copysign(r, v));
-    }
-    s[fd] = b;
-  }
+  if (dp)
+    setDoubleBits(fd, roundedBits<DoubleFormat>(doubleBits(fm), rounding, exact, fz, dn, flags));
+  else
+    s[fd] = roundedBits<SingleFormat>(s[fm], rounding, exact, fz, dn, flags);
   fpscr |= flags;
   return 1;
 }

@@ -143,6 +143,16 @@ public:
     writeHalfword(kHandler, 0xE7FE);
   }
 
+  // Vectors, the program at address, both machines reset with PC there.
+  void start(uint32_t address, const std::string &program)
+  {
+    writeVectors();
+    load(address, program);
+    resetBoth();
+    for (auto &m : machine)
+      m->registerFile.values[15] = address;
+  }
+
   // Both machines reset, running, floating point enabled.
   void resetBoth()
   {
@@ -828,11 +838,7 @@ TEST(SimulatorDecodedCacheCode, AProgramThatRewritesItsOwnLoopRunsTheNewInstruct
                                                 "-march=armv7-m -mthumb", error);
   ASSERT_FALSE(program.empty()) << error;
   MachinePair pair(kV7M, standardLayout());
-  pair.writeVectors();
-  pair.load(0x100, program);
-  pair.resetBoth();
-  for (auto &m : pair.machine)
-    m->registerFile.values[15] = 0x100;
+  pair.start(0x100, program);
   for (int i = 0; i < 100 && pair.machine[0]->running; ++i)
     stepBoth(pair, 1, "self-modifying loop");
   for (auto &m : pair.machine) {
@@ -860,19 +866,12 @@ TEST(SimulatorDecodedCacheCode, AStoreIntoTheRunningBlockIsExecutedAsWritten)
   ASSERT_FALSE(program.empty()) << error;
   for (int pass = 0; pass < 2; ++pass) {
     MachinePair pair(kV7M, standardLayout());
-    pair.writeVectors();
-    pair.load(0x100, program);
-    pair.resetBoth();
-    for (auto &m : pair.machine)
-      m->registerFile.values[15] = 0x100;
+    pair.start(0x100, program);
     if (pass == 1) {
       // The block made once already, with the old instruction in it.
       pair.machine[0]->run(1000);
       EXPECT_EQ(pair.machine[0]->registerFile.values[0], 22u);
-      pair.load(0x100, program);
-      pair.resetBoth();
-      for (auto &m : pair.machine)
-        m->registerFile.values[15] = 0x100;
+      pair.start(0x100, program);
     }
     EXPECT_EQ(pair.machine[0]->run(1000), 8u);
     EXPECT_EQ(pair.machine[1]->run(1000), 8u);

@@ -248,21 +248,6 @@ static void test_unaligned(void)
 }
 #endif
 
-#if defined(__ARM_ARCH_EXT_IDIV__) || defined(__ARM_FEATURE_IDIV)
-/* SDIV and UDIV: a zero divisor gives 0. */
-static void test_divide(void)
-{
-  uint32_t h = 0;
-  for (unsigned i = 0; i < N_INPUTS; ++i)
-    for (unsigned j = 0; j < N_INPUTS; ++j) {
-      uint32_t q = 0x5555AAAAu, u = 0xAAAA5555u;
-      __asm__ volatile("sdiv %0, %1, %2" : "+r"(q) : "r"(inputs[i]), "r"(inputs[j] & 3));
-      __asm__ volatile("udiv %0, %1, %2" : "+r"(u) : "r"(inputs[i]), "r"(inputs[j] & 3));
-      h = mix(mix(h, q), u);
-    }
-  put_hex("divide", h);
-}
-#endif
 
 #if defined(__ARM_FP)
 
@@ -315,8 +300,8 @@ int main(void)
 #if __ARM_ARCH >= 7
   test_unaligned();
 #endif
-#if defined(__ARM_ARCH_EXT_IDIV__) || defined(__ARM_FEATURE_IDIV)
-  test_divide();
+#if PROGRAM_HAS_DIVIDE
+  put_hex("divide", divide_hash());
 #endif
 #if defined(__ARM_FP)
   test_float();

@@ -422,15 +422,7 @@ static void test_masks(void)
 /* SDIV and UDIV by zero write 0 (CCR.DIV_0_TRP clear). */
 static void test_divide(void)
 {
-  uint32_t h = 0;
-  for (unsigned i = 0; i < N_INPUTS; ++i)
-    for (unsigned j = 0; j < N_INPUTS; ++j) {
-      uint32_t q = 0x5555AAAAu, u = 0xAAAA5555u;
-      __asm__ volatile("sdiv %0, %1, %2" : "+r"(q) : "r"(inputs[i]), "r"(inputs[j] & 3));
-      __asm__ volatile("udiv %0, %1, %2" : "+r"(u) : "r"(inputs[i]), "r"(inputs[j] & 3));
-      h = mix(mix(h, q), u);
-    }
-  put_hex("divide", h);
+  put_hex("divide", divide_hash());
   uint32_t zero = 0x12345678u;
   __asm__ volatile("sdiv %0, %1, %2" : "+r"(zero) : "r"(inputs[7]), "r"(inputs[0]));
   put_hex("divide.zero", zero);
