@@ -37,10 +37,13 @@ public:
   // step (CM3Simulator::step).  Both give the same result.
   int step() override;
   // Steps while running, at most maxSteps times, and returns how many steps
-  // it took; see ARMInstructionSetSimulatorWithRegisters::run.
+  // it took; see ARMInstructionSetSimulatorWithRegisters::run.  Where the
+  // cache serves and no breakpoint is set, it runs predecoded blocks (see
+  // below) with the same result as the steps.
   uint32_t run(uint32_t maxSteps) override;
 
-  // Turns the decoded-instruction cache on (the default) or off.
+  // Turns the decoded-instruction cache, and with it the predecoded blocks,
+  // on (the default) or off.
   void setDecodedInstructionCache(bool on) { decodedCacheEnabled = on; }
   bool decodedInstructionCache() const { return decodedCacheEnabled; }
 
