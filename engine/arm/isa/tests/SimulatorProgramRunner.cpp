@@ -79,7 +79,7 @@ bool handleSemihosting(CM3BaseSimulator &machine, SimulatorFlatMemory &memory, S
 }
 
 SimulatedRun runCortexM(const std::string &image, uint32_t codeBase, uint32_t ramBase, int architecture,
-                        int coreType, bool hasFPU, uint64_t maxSteps)
+                        int coreType, bool hasFPU, uint64_t maxSteps, RunMode mode)
 {
   SimulatedRun run;
   SimulatorTestMemory memory;
@@ -91,10 +91,17 @@ SimulatedRun runCortexM(const std::string &image, uint32_t codeBase, uint32_t ra
     memory->load(0, image.data(), (uint32_t)std::min<size_t>(image.size(), 0x400));
   memory->load(codeBase, image.data(), (uint32_t)image.size());
   CM3BaseSimulator machine(memory.plugin(), architecture, coreType, hasFPU);
+  machine.setDecodedInstructionCache(mode != RunMode::plainSteps);
   machine.reset();
   machine.running = 1;
-  for (uint64_t i = 0; i < maxSteps && !run.exited; ++i) {
-    machine.step();
+  for (uint64_t i = 0; i < maxSteps && !run.exited;) {
+    if (mode == RunMode::blocks) {
+      const uint32_t n = machine.run(uint32_t(std::min<uint64_t>(1000, maxSteps - i)));
+      i += n ? n : 1;
+    } else {
+      machine.step();
+      ++i;
+    }
     if (machine.running)
       continue;
     if (!handleSemihosting(machine, *memory.operator->(), run)) {
