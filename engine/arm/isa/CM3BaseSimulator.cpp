@@ -801,6 +801,13 @@ uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const 
     settleBlock();
     pendingReturn = 0;
     failed = true;
+  } catch (...) {
+    // Anything else leaves the machine as the step would, outside a block.
+    if (activeEntry)
+      settleBlock();
+    activeEntry = nullptr;
+    blockCodeBytes = 0;
+    throw;
   }
   blockCodeBytes = 0;
   if (!failed && !slowPathTaken) {
