@@ -34,12 +34,13 @@ typedef CM3DecodedInstruction D;
 // CM3DecodedInstruction (after fill, decode16 and decode32), by what they
 // need and how they end: PURE reads neither PC nor the current address and
 // never leaves the inline paths, READSPC reads them (R(15)), MEMORY may leave
-// the inline paths, FULL may also write PC (branches, LDM).
-#define CM3_BLOCK_OPERATIONS(PURE, READSPC, MEMORY, FULL)                                                         \
+// the inline paths, FULL may also write PC (branches, LDM), COND branches
+// or goes on in the block.
+#define CM3_BLOCK_OPERATIONS(PURE, READSPC, MEMORY, FULL, COND)                                                         \
   PURE(shiftImmediate) PURE(addRegister) PURE(subtractRegister) PURE(addImmediate) PURE(subtractImmediate)           \
   PURE(moveImmediate) PURE(compareImmediate) PURE(dataProcessing16) PURE(extend16) READSPC(addHigh)                 \
   READSPC(compareHigh) READSPC(moveHigh) PURE(addToPC) PURE(addToRegister) PURE(adjustStack) PURE(moveWide)         \
-  PURE(dataImmediate) PURE(dataShifted) FULL(branch) FULL(branchConditional) FULL(compareBranchZero)                \
+  PURE(dataImmediate) PURE(dataShifted) FULL(branch) COND(branchConditional) COND(compareBranchZero)                \
   FULL(branchLink) FULL(branchExchange) PURE(noOperation) MEMORY(loadLiteral) MEMORY(loadWord)                  \
   MEMORY(loadByte) MEMORY(loadSignedByte) MEMORY(loadHalfword) MEMORY(loadSignedHalfword) MEMORY(storeWord)         \
   MEMORY(storeByte) MEMORY(storeHalfword) MEMORY(loadWordRegister) MEMORY(loadByteRegister)                         \
@@ -49,7 +50,7 @@ typedef CM3DecodedInstruction D;
   PURE(extend32) PURE(ifThen)
 
 #define CM3_VALUE(name) D::name,
-constexpr uint8_t kBlockOperationOrder[] = {CM3_BLOCK_OPERATIONS(CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE)};
+constexpr uint8_t kBlockOperationOrder[] = {CM3_BLOCK_OPERATIONS(CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE)};
 #undef CM3_VALUE
 constexpr bool inEnumOrder()
 {
@@ -643,9 +644,10 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     b.bytes = uint8_t(b.bytes + e.d.size);
     ++b.count;
     at += e.d.size;
-    // Everything that may write PC ends the block, and so does the last
-    // instruction of an IT block (the next block starts outside one).
-    if (writesPC)
+    // Everything that may write PC ends the block but a conditional branch,
+    // which leaves it only when taken; so does the last instruction of an
+    // IT block (the next block starts outside one).
+    if (writesPC && op != D::branchConditional && op != D::compareBranchZero)
       break;
     if (op == D::ifThen)
       inIT = 4 - uint32_t(__builtin_ctz(e.d.imm & 0xF));
@@ -692,7 +694,7 @@ uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const 
     // the next entry's, in operation order of CM3DecodedInstruction.
 #define CM3_LABEL(name) &&op_##name,
     static const void *const handlers[] = {&&op_invalid, &&op_invalid, &&op_invalid,
-                                           CM3_BLOCK_OPERATIONS(CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL) &&op_conditional};
+                                           CM3_BLOCK_OPERATIONS(CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL) &&op_conditional};
 #undef CM3_LABEL
     static_assert(sizeof handlers / sizeof handlers[0] == conditional + 1, "a handler for every operation");
     const BlockEntry *end;
@@ -739,8 +741,27 @@ uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const 
     if (slowPathTaken)                                                                                               \
       goto endOfChain;                                                                                               \
     CM3_NEXT
-    CM3_BLOCK_OPERATIONS(CM3_PURE, CM3_READSPC, CM3_MEMORY, CM3_FULL)
+    // A conditional branch not taken goes on with the next entry, whose step
+    // starts with its condition passed.
+#define CM3_COND(name)                                                                                              \
+  op_##name:                                                                                                         \
+    activeEntry = e;                                                                                                 \
+    r[15] = e->next;                                                                                                 \
+    currentAddress = e->address;                                                                                     \
+    CM3_RUN(name)                                                                                                    \
+    if (slowPathTaken)                                                                                               \
+      goto endOfChain;                                                                                               \
+    if (lastConditionPassed && r[15] != e->next) {                                                                   \
+      ++e;                                                                                                           \
+      goto endOfBlock;                                                                                               \
+    }                                                                                                                \
+    if (++e == end)                                                                                                  \
+      goto endOfBlock;                                                                                               \
+    lastConditionPassed = 1;                                                                                         \
+    goto *handlers[e->dispatch];
+    CM3_BLOCK_OPERATIONS(CM3_PURE, CM3_READSPC, CM3_MEMORY, CM3_FULL, CM3_COND)
 #undef CM3_FULL
+#undef CM3_COND
 #undef CM3_MEMORY
 #undef CM3_READSPC
 #undef CM3_PURE
@@ -779,7 +800,8 @@ uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const 
     __builtin_unreachable();
 
   endOfBlock: {
-    blockChainDone += limit;
+    // A taken conditional branch leaves the block before its end.
+    blockChainDone += uint32_t(e - block->entries);
     if (!(e[-1].flags & leavesPC))
       r[15] = e[-1].next;
     const uint32_t address = r[15] & ~1u;

@@ -144,7 +144,8 @@ private:
   // ---- Predecoded blocks -------------------------------------------------------
   // A straight run of instructions the step carries out itself, from one
   // address up to and including a branch (or before an instruction the
-  // decoder's hooks execute, or blockLength instructions).  run() executes
+  // decoder's hooks execute, or blockLength instructions); a conditional
+  // branch in it leaves the block when taken.  run() executes
   // a block's instructions one after the other without the per-step work:
   // while nothing is pending and no breakpoint is set, the end of every
   // step but the last is only the instruction count and SysTick's plain
