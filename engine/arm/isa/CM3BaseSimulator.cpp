@@ -675,7 +675,9 @@ void CM3BaseSimulator::settleBlock()
     plainRegisters[15] = activeEntry->next;
 }
 
-uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const uint8_t *data, uint32_t base,
+// Compiled without the merging of common code, which would give all the
+// handlers one shared indirect jump again.
+__attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const uint8_t *data, uint32_t base,
                                      uint32_t span, bool bigEndian)
 {
   uint32_t *r = plainRegisters;
