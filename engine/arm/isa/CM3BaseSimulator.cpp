@@ -266,28 +266,28 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
               : d.x == 1 ? signExtend32(value, 8) : d.x == 2 ? value & 0xFFFF : value & 0xFF;
     break;
   case D::addHigh:
-    W(d.rd, R(d.rd) + R(d.rm));
+    setRegister(d.rd, R(d.rd) + R(d.rm));
     break;
   case D::compareHigh:
     value = addWithCarry(R(d.rn), ~R(d.rm), 1, c, v);
     putNZCV(r, value, c, v);
     break;
   case D::moveHigh:
-    W(d.rd, R(d.rm));
+    setRegister(d.rd, R(d.rm));
     break;
 
   // ---- Addresses and moves -----------------------------------------------
   case D::addToPC:
-    W(d.rd, (pc & ~3u) + d.imm);
+    setRegister(d.rd, (pc & ~3u) + d.imm);
     break;
   case D::addToRegister:
-    W(d.rd, r[d.rn] + d.imm);
+    setRegister(d.rd, r[d.rn] + d.imm);
     break;
   case D::adjustStack:
-    W(13, r[13] + d.imm);
+    setRegister(13, r[13] + d.imm);
     break;
   case D::moveWide:
-    W(d.rd, d.x ? (d.imm << 16) | (r[d.rd] & 0xFFFF) : d.imm);
+    setRegister(d.rd, d.x ? (d.imm << 16) | (r[d.rd] & 0xFFFF) : d.imm);
     break;
 
   // ---- 32-bit data processing -----------------------------------------------
@@ -306,7 +306,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     const uint32_t a = d.rn == 15 ? 0 : r[d.rn]; // MOV, MVN
     value = thumbDataResult(d.x, a, operand, ((r[16] >> 29) & 1), c, v, arithmetic);
     if (d.rd != 15)
-      W(d.rd, value);
+      setRegister(d.rd, value);
     if (d.y) {
       if (arithmetic)
         putNZCV(r, value, c, v);
@@ -349,22 +349,22 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
 
   // ---- Loads and stores -----------------------------------------------------
   case D::loadLiteral:
-    W(d.rd, loadWord((pc & ~3u) + d.imm));
+    setRegister(d.rd, loadWord((pc & ~3u) + d.imm));
     break;
   case D::loadWord:
-    W(d.rd, loadWord(r[d.rn] + d.imm));
+    setRegister(d.rd, loadWord(r[d.rn] + d.imm));
     break;
   case D::loadByte:
-    W(d.rd, loadByte(r[d.rn] + d.imm));
+    setRegister(d.rd, loadByte(r[d.rn] + d.imm));
     break;
   case D::loadSignedByte:
-    W(d.rd, signExtend32(loadByte(r[d.rn] + d.imm), 8));
+    setRegister(d.rd, signExtend32(loadByte(r[d.rn] + d.imm), 8));
     break;
   case D::loadHalfword:
-    W(d.rd, loadHalfword(r[d.rn] + d.imm));
+    setRegister(d.rd, loadHalfword(r[d.rn] + d.imm));
     break;
   case D::loadSignedHalfword:
-    W(d.rd, signExtend32(loadHalfword(r[d.rn] + d.imm), 16));
+    setRegister(d.rd, signExtend32(loadHalfword(r[d.rn] + d.imm), 16));
     break;
   case D::storeWord:
     storeWord(r[d.rn] + d.imm, r[d.rd]);
@@ -376,19 +376,19 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     storeHalfword(r[d.rn] + d.imm, r[d.rd]);
     break;
   case D::loadWordRegister:
-    W(d.rd, loadWord(r[d.rn] + (r[d.rm] << d.imm)));
+    setRegister(d.rd, loadWord(r[d.rn] + (r[d.rm] << d.imm)));
     break;
   case D::loadByteRegister:
-    W(d.rd, loadByte(r[d.rn] + (r[d.rm] << d.imm)));
+    setRegister(d.rd, loadByte(r[d.rn] + (r[d.rm] << d.imm)));
     break;
   case D::loadSignedByteRegister:
-    W(d.rd, signExtend32(loadByte(r[d.rn] + (r[d.rm] << d.imm)), 8));
+    setRegister(d.rd, signExtend32(loadByte(r[d.rn] + (r[d.rm] << d.imm)), 8));
     break;
   case D::loadHalfwordRegister:
-    W(d.rd, loadHalfword(r[d.rn] + (r[d.rm] << d.imm)));
+    setRegister(d.rd, loadHalfword(r[d.rn] + (r[d.rm] << d.imm)));
     break;
   case D::loadSignedHalfwordRegister:
-    W(d.rd, signExtend32(loadHalfword(r[d.rn] + (r[d.rm] << d.imm)), 16));
+    setRegister(d.rd, signExtend32(loadHalfword(r[d.rn] + (r[d.rm] << d.imm)), 16));
     break;
   case D::storeWordRegister:
     storeWord(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
@@ -407,20 +407,20 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     case 0: storeByte(at, r[d.rd]); break;
     case 1: storeHalfword(at, r[d.rd]); break;
     case 2: storeWord(at, r[d.rd]); break;
-    case 4: W(d.rd, loadByte(at)); break;
-    case 5: W(d.rd, loadHalfword(at)); break;
-    case 6: W(d.rd, loadWord(at)); break;
-    case 12: W(d.rd, signExtend32(loadByte(at), 8)); break;
-    default: W(d.rd, signExtend32(loadHalfword(at), 16)); break;
+    case 4: setRegister(d.rd, loadByte(at)); break;
+    case 5: setRegister(d.rd, loadHalfword(at)); break;
+    case 6: setRegister(d.rd, loadWord(at)); break;
+    case 12: setRegister(d.rd, signExtend32(loadByte(at), 8)); break;
+    default: setRegister(d.rd, signExtend32(loadHalfword(at), 16)); break;
     }
-    W(d.rn, offsetAddress);
+    setRegister(d.rn, offsetAddress);
     break;
   }
   case D::loadMultiple: {
     uint32_t list = d.imm;
     uint32_t at = r[d.rn];
     if ((d.x & 1) && !((list >> d.rn) & 1))
-      W(d.rn, at + 4 * d.y);
+      setRegister(d.rn, at + 4 * d.y);
     while (list) {
       const uint32_t i = (uint32_t)__builtin_ctz(list);
       list &= list - 1;
@@ -429,7 +429,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
       if (i == 15)
         branchTo(value & ~1u);
       else
-        W(i, value);
+        setRegister(i, value);
     }
     break;
   }
@@ -440,7 +440,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     uint32_t at = (d.x & 2) ? newBase : base;
     const bool baseInList = (list >> d.rn) & 1;
     if ((d.x & 1) && !baseInList)
-      W(d.rn, newBase);
+      setRegister(d.rn, newBase);
     while (list) {
       const uint32_t i = (uint32_t)__builtin_ctz(list);
       list &= list - 1;
@@ -449,7 +449,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     }
     // The stored values were read before the write-back.
     if ((d.x & 1) && baseInList)
-      W(d.rn, newBase);
+      setRegister(d.rn, newBase);
     break;
   }
   case D::multiply32: {

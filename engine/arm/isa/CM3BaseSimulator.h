@@ -272,6 +272,24 @@ private:
       settleBlock();
     store(address, value, size);
   }
+  // W(index, value) of the inline operations, with the stack pointer of the
+  // M-profile numbering written in place: r13 and the stack it stands for
+  // (CONTROL.SPSEL), with the Security Extension that of the current state.
+  void setRegister(uint32_t index, uint32_t value)
+  {
+    uint32_t *r = plainRegisters;
+    if (index < plainWriteLimit) {
+      r[index] = value;
+    } else if (index == 13 && plainWriteLimit == 13) {
+      const bool psp = (r[19] & 0x02000000u) != 0;
+      r[13] = value;
+      r[psp ? 18 : 17] = value;
+      if (hasSecurityExtension)
+        r[nonSecure ? (psp ? 21 : 20) : (psp ? 23 : 22)] = value;
+    } else {
+      writeRegister(index, value, 1);
+    }
+  }
   // Set by every part of a cached step that leaves the inline operations:
   // the decoder's hooks, a load or store outside the windows, a PC write
   // that may be a return.
