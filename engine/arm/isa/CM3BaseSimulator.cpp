@@ -713,54 +713,33 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
     // of PC start from (settleBlock() sets both before a slow path), and the
     // running entry for settleBlock().
 #define CM3_RUN(name) performOperation(D::name, e->d, e->address + 4);
+#define CM3_PC                                                                                                       \
+  r[15] = e->next;                                                                                                   \
+  currentAddress = e->address;
+#define CM3_SLOW                                                                                                     \
+  if (slowPathTaken)                                                                                                 \
+    goto endOfChain;
 #define CM3_NEXT                                                                                                     \
   if (++e == end)                                                                                                    \
     goto endOfBlock;                                                                                                 \
   goto *handlers[e->dispatch];
-#define CM3_PURE(name)                                                                                              \
-  op_##name:                                                                                                         \
-    CM3_RUN(name)                                                                                                    \
-    CM3_NEXT
-#define CM3_READSPC(name)                                                                                           \
-  op_##name:                                                                                                         \
-    r[15] = e->next;                                                                                                 \
-    currentAddress = e->address;                                                                                     \
-    CM3_RUN(name)                                                                                                    \
-    CM3_NEXT
-#define CM3_MEMORY(name)                                                                                            \
-  op_##name:                                                                                                         \
-    activeEntry = e;                                                                                                 \
-    CM3_RUN(name)                                                                                                    \
-    if (slowPathTaken)                                                                                               \
-      goto endOfChain;                                                                                               \
-    CM3_NEXT
-#define CM3_FULL(name)                                                                                              \
-  op_##name:                                                                                                         \
-    activeEntry = e;                                                                                                 \
-    r[15] = e->next;                                                                                                 \
-    currentAddress = e->address;                                                                                     \
-    CM3_RUN(name)                                                                                                    \
-    if (slowPathTaken)                                                                                               \
-      goto endOfChain;                                                                                               \
-    CM3_NEXT
+#define CM3_PURE(name) op_##name : CM3_RUN(name) CM3_NEXT
+#define CM3_READSPC(name) op_##name : CM3_PC CM3_RUN(name) CM3_NEXT
+#define CM3_MEMORY(name) op_##name : activeEntry = e; CM3_RUN(name) CM3_SLOW CM3_NEXT
+#define CM3_FULL(name) op_##name : activeEntry = e; CM3_PC CM3_RUN(name) CM3_SLOW CM3_NEXT
     // A conditional branch not taken goes on with the next entry, whose step
     // starts with its condition passed.
 #define CM3_COND(name)                                                                                              \
-  op_##name:                                                                                                         \
-    activeEntry = e;                                                                                                 \
-    r[15] = e->next;                                                                                                 \
-    currentAddress = e->address;                                                                                     \
-    CM3_RUN(name)                                                                                                    \
-    if (slowPathTaken)                                                                                               \
-      goto endOfChain;                                                                                               \
-    if (lastConditionPassed && r[15] != e->next) {                                                                   \
-      ++e;                                                                                                           \
-      goto endOfBlock;                                                                                               \
-    }                                                                                                                \
-    if (++e == end)                                                                                                  \
-      goto endOfBlock;                                                                                               \
-    lastConditionPassed = 1;                                                                                         \
-    goto *handlers[e->dispatch];
+  op_##name : activeEntry = e;                                                                                       \
+  CM3_PC CM3_RUN(name) CM3_SLOW                                                                                      \
+  if (lastConditionPassed && r[15] != e->next) {                                                                     \
+    ++e;                                                                                                             \
+    goto endOfBlock;                                                                                                 \
+  }                                                                                                                  \
+  if (++e == end)                                                                                                    \
+    goto endOfBlock;                                                                                                 \
+  lastConditionPassed = 1;                                                                                           \
+  goto *handlers[e->dispatch];
     CM3_BLOCK_OPERATIONS(CM3_PURE, CM3_READSPC, CM3_MEMORY, CM3_FULL, CM3_COND)
 #undef CM3_FULL
 #undef CM3_COND
@@ -768,6 +747,8 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
 #undef CM3_READSPC
 #undef CM3_PURE
 #undef CM3_NEXT
+#undef CM3_SLOW
+#undef CM3_PC
 #undef CM3_RUN
   op_conditional: {
     // An instruction of an IT block, as the processor's step runs it: the
