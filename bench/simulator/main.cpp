@@ -1,6 +1,6 @@
-// Runs the Cortex-M3 workload on the simulated Cortex-M machine and under
-// qemu-system-arm, and prints simulated instructions per second and both
-// wall times.
+// Runs the Cortex-M3 workloads on the simulated Cortex-M machine and under
+// qemu-system-arm (as it is and with -icount shift=0, one instruction per
+// tick), and prints simulated instructions per second and the wall times.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,7 +31,7 @@ double seconds(std::chrono::steady_clock::time_point start)
 struct Run
 {
   double seconds = 0;
-  uint32_t instructions = 0;
+  uint64_t instructions = 0;
   std::string output;
   std::string error;
 };
@@ -81,11 +81,25 @@ Run runOnce(const std::string &image, bool decodedCache)
   return result;
 }
 
-double qemuOnce(std::string &output)
+struct Figures
 {
-  const std::string command = std::string("timeout 120 ") + SIMBENCH_QEMU +
-                              " -M mps2-an385 -nographic -monitor none -serial none"
-                              " -semihosting-config enable=on,target=native -kernel " SIMBENCH_WORKLOAD ".elf 2>&1";
+  double best = 0, median = 0;
+};
+
+Figures bestAndMedian(std::vector<double> times)
+{
+  std::sort(times.begin(), times.end());
+  return {times.front(), times[times.size() / 2]};
+}
+
+// One qemu run of the workload's ELF with the given options; wall time
+// including start-up.
+double qemuOnce(const std::string &workload, const char *options, std::string &output)
+{
+  const std::string command = std::string("timeout 300 ") + SIMBENCH_QEMU + " -M mps2-an385 " + options +
+                              " -nographic -monitor none -serial none"
+                              " -semihosting-config enable=on,target=native -kernel " +
+                              workload + ".elf 2>&1";
   const auto start = std::chrono::steady_clock::now();
   output.clear();
   FILE *pipe = popen(command.c_str(), "r");
@@ -99,18 +113,16 @@ double qemuOnce(std::string &output)
   return seconds(start);
 }
 
-} // namespace
-
-int main()
+// Runs one workload `runs` times on ours (and once without the cache when
+// asked) and under qemu in both modes, printing the figures.
+int measure(const char *title, const std::string &workload, int runs, bool withoutCache, bool withQemu)
 {
-  const std::string image = readFile(SIMBENCH_WORKLOAD ".bin");
+  const std::string image = readFile(workload + ".bin");
   if (image.empty()) {
-    std::fprintf(stderr, "error: cannot read %s.bin\n", SIMBENCH_WORKLOAD);
+    std::fprintf(stderr, "error: cannot read %s.bin\n", workload.c_str());
     return 1;
   }
-  // Several runs: on a shared machine the best of them is the figure to
-  // compare, the median shows the spread.
-  const int runs = 7;
+  std::printf("%s\n", title);
   std::vector<double> times;
   Run last;
   for (int i = 0; i < runs; ++i) {
@@ -121,26 +133,53 @@ int main()
     }
     times.push_back(last.seconds);
   }
-  std::sort(times.begin(), times.end());
-  const double count = last.instructions;
-  std::printf("simulated Cortex-M machine: %.0f instructions, best of %d runs %.3f s: %.1f M instructions/s "
-              "(median %.3f s: %.1f M/s); result %s",
-              count, runs, times.front(), count / times.front() / 1e6, times[runs / 2],
-              count / times[runs / 2] / 1e6, last.output.c_str());
-  const Run plain = runOnce(image, false);
-  std::printf("  without the decoded-instruction cache: %.3f s: %.1f M instructions/s; result %s", plain.seconds,
-              plain.instructions / plain.seconds / 1e6, plain.output.c_str());
-
+  const Figures ours = bestAndMedian(times);
+  const double count = double(last.instructions);
+  std::printf("  ours, simulated Cortex-M machine: %.0f instructions; best of %d runs %.3f s: %.1f M instructions/s; "
+              "median %.3f s: %.1f M/s; result %s",
+              count, runs, ours.best, count / ours.best / 1e6, ours.median, count / ours.median / 1e6,
+              last.output.c_str());
+  if (withoutCache) {
+    const Run plain = runOnce(image, false);
+    std::printf("  ours without the decoded-instruction cache: %.3f s: %.1f M instructions/s; result %s",
+                plain.seconds, double(plain.instructions) / plain.seconds / 1e6, plain.output.c_str());
+  }
+  if (!withQemu)
+    return 0;
   if (std::string(SIMBENCH_QEMU).empty()) {
-    std::printf("qemu-system-arm: not found\n");
+    std::printf("  qemu-system-arm: not found\n");
     return 0;
   }
-  std::string qemuOutput;
-  double qemu = 1e9;
-  for (int i = 0; i < 3; ++i)
-    qemu = std::min(qemu, qemuOnce(qemuOutput));
-  std::printf("qemu-system-arm -M mps2-an385: best of 3 runs %.3f s (including start-up); result %s", qemu,
-              qemuOutput.c_str());
-  std::printf("wall time: ours %.3f s, qemu %.3f s\n", times.front(), qemu);
+  struct Mode
+  {
+    const char *options, *name;
+  };
+  const Mode modes[] = {{"", "qemu-system-arm -M mps2-an385"},
+                        {"-icount shift=0", "qemu-system-arm -M mps2-an385 -icount shift=0"}};
+  for (const Mode &mode : modes) {
+    std::string output;
+    std::vector<double> qemuTimes;
+    for (int i = 0; i < runs; ++i)
+      qemuTimes.push_back(qemuOnce(workload, mode.options, output));
+    const Figures qemu = bestAndMedian(qemuTimes);
+    std::printf("  %s: best of %d runs %.3f s (%.1f M instructions/s); median %.3f s; ours/qemu wall time %.2f "
+                "(best), %.2f (median); result %s",
+                mode.name, runs, qemu.best, count / qemu.best / 1e6, qemu.median, ours.best / qemu.best,
+                ours.median / qemu.median, output.c_str());
+  }
   return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  // --ours: our figures only.
+  const bool withQemu = !(argc > 1 && std::string(argv[1]) == "--ours");
+  // Several runs each: on a shared machine the best is the figure to
+  // compare, the median shows the spread.  The qemu times include its
+  // start-up, which dominates the short program.
+  if (measure("short program (workload.c)", SIMBENCH_WORKLOAD, 7, true, withQemu))
+    return 1;
+  return measure("long program (long_workload.c)", SIMBENCH_LONG_WORKLOAD, 5, false, withQemu);
 }

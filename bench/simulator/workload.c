@@ -3,15 +3,7 @@
    semihosting and exits. */
 #include <stdint.h>
 
-extern uint32_t __stack_top;
-
-static int semihost(int op, const void *arg)
-{
-  register int r0 __asm__("r0") = op;
-  register const void *r1 __asm__("r1") = arg;
-  __asm__ volatile("bkpt 0xab" : "+r"(r0) : "r"(r1) : "memory");
-  return r0;
-}
+#include "workload_common.h"
 
 static uint8_t sieve[8192];
 static uint32_t table[256];
@@ -53,18 +45,5 @@ int main(void)
     sum = crc(sieve, sizeof sieve, sum);
     sum += fib(18);
   }
-  char text[12];
-  for (int i = 0; i < 8; ++i)
-    text[i] = "0123456789abcdef"[(sum >> (28 - 4 * i)) & 15];
-  text[8] = '\n';
-  text[9] = 0;
-  semihost(0x04, text);
-  semihost(0x18, (const void *)0x20026);
-  for (;;) {
-  }
+  finish(sum);
 }
-
-void Reset_Handler(void) { main(); }
-
-__attribute__((section(".vectors"), used)) void (*const vectors[2])(void) = {
-  (void (*)(void))&__stack_top, Reset_Handler};

@@ -118,7 +118,7 @@ void ARMInstructionSetSimulator::dataOperation(uint32_t opcode, uint32_t s, uint
 }
 
 void ARMInstructionSetSimulator::singleTransfer(uint32_t load, uint32_t size, uint32_t isSigned, uint32_t address,
-                                                uint32_t rt, bool thumbPCLoad)
+                                                uint32_t rt)
 {
   if (!load) {
     const uint32_t value = rt == 15 ? storedPC() : R(rt);
@@ -143,10 +143,7 @@ void ARMInstructionSetSimulator::singleTransfer(uint32_t load, uint32_t size, ui
     value = readWord(address);
   }
   if (rt == 15) {
-    if (thumbPCLoad)
-      W(15, value & ~1u);
-    else
-      loadPC(value);
+    loadPC(value);
   } else {
     W(rt, value);
   }
@@ -175,7 +172,7 @@ U ARMInstructionSetSimulator::armLoadStoreImmediate(U p, U u, U b, U w, U l, U r
       W(rt, value);
     return 1;
   }
-  singleTransfer(l, b ? 0 : 2, 0, address, rt, false);
+  singleTransfer(l, b ? 0 : 2, 0, address, rt);
   return 1;
 }
 
@@ -197,7 +194,7 @@ U ARMInstructionSetSimulator::armLoadStoreRegister(U p, U u, U b, U w, U l, U rn
       W(rt, value);
     return 1;
   }
-  singleTransfer(l, b ? 0 : 2, 0, address, rt, false);
+  singleTransfer(l, b ? 0 : 2, 0, address, rt);
   return 1;
 }
 
@@ -323,10 +320,10 @@ U ARMInstructionSetSimulator::armExtraLoadStore(U p, U u, U immediate, U w, U l,
   if (!p || w)
     W(rn, offsetAddress);
   switch (op2) {
-  case 1: singleTransfer(l, 1, 0, address, rt, false); break;
+  case 1: singleTransfer(l, 1, 0, address, rt); break;
   case 2:
     if (l) {
-      singleTransfer(1, 0, 1, address, rt, false);
+      singleTransfer(1, 0, 1, address, rt);
     } else {
       W(rt, readWord(address));
       W((rt + 1) & 15, readWord(address + 4));
@@ -334,7 +331,7 @@ U ARMInstructionSetSimulator::armExtraLoadStore(U p, U u, U immediate, U w, U l,
     break;
   default:
     if (l) {
-      singleTransfer(1, 1, 1, address, rt, false);
+      singleTransfer(1, 1, 1, address, rt);
     } else {
       writeWord(address, R(rt));
       writeWord(address + 4, R((rt + 1) & 15));
@@ -444,10 +441,23 @@ U ARMInstructionSetSimulator::coprocessorTransferTwo(U, U l, U rt2, U rt, U copr
   return 1;
 }
 
-U ARMInstructionSetSimulator::coprocessorDataOperation(U, U opc1, U crn, U crd, U coprocessor, U opc2, U crm)
+U ARMInstructionSetSimulator::coprocessorDataOperation(U unconditional, U opc1, U crn, U crd, U coprocessor, U opc2,
+                                                       U crm)
 {
-  dataProcessing(opc1, crn, crd, coprocessor, opc2, crm);
+  if (unconditional)
+    unconditionalDataProcessing(opc1, crn, crd, coprocessor, opc2, crm);
+  else
+    dataProcessing(opc1, crn, crd, coprocessor, opc2, crm);
   return 1;
+}
+
+void ARMInstructionSetSimulator::unconditionalDataProcessing(uint32_t opc1, uint32_t crn, uint32_t crd,
+                                                             uint32_t coprocessor, uint32_t opc2, uint32_t crm)
+{
+  if (coprocessor == 10 || coprocessor == 11)
+    undefinedInstruction();
+  else
+    dataProcessing(opc1, crn, crd, coprocessor, opc2, crm);
 }
 
 U ARMInstructionSetSimulator::coprocessorTransfer(U, U opc1, U l, U crn, U rt, U coprocessor, U opc2, U crm)
@@ -721,7 +731,8 @@ U ARMInstructionSetSimulator::armDivide(U isSigned, U rd, U rm, U rn)
 {
   const uint32_t divisor = R(rm), dividend = R(rn);
   if (divisor == 0) {
-    divideByZero();
+    if (!divideByZero())
+      W(rd, 0);
     return 1;
   }
   if (isSigned) {

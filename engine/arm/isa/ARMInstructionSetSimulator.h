@@ -182,12 +182,19 @@ public:
   U conditionPassed(U cond) final;
   U currentCondition() final;
 
+  // CDP2: the floating-point coprocessors' unconditional space (undefined
+  // here; a unit with the rounding extensions executes it), any other
+  // coprocessor's dataProcessing.
+  virtual void unconditionalDataProcessing(uint32_t opc1, uint32_t crn, uint32_t crd, uint32_t coprocessor,
+                                           uint32_t opc2, uint32_t crm);
+
   // Called by ISB.
   virtual void instructionBarrier() {}
   // An instruction the simulator does not execute (Advanced SIMD).
   virtual void notImplemented(const char *name, uint32_t instruction) = 0;
-  // SDIV/UDIV with a zero divisor (Rd is left unchanged).
-  virtual void divideByZero() {}
+  // SDIV/UDIV with a zero divisor: true when the division traps (Rd is then
+  // left unchanged); otherwise the result is 0.
+  virtual bool divideByZero() { return false; }
 
   // The Thumb immediate expansion of i:imm3:imm8; carry is 0/1 when the
   // expansion produces a carry out, -1 when C is kept.
@@ -242,8 +249,9 @@ protected:
   // Data processing shared by the ARM forms and the 32-bit Thumb forms.
   void dataOperation(uint32_t opcode, uint32_t s, uint32_t rn, uint32_t rd, uint32_t operand, uint32_t carry,
                      bool armState);
-  void singleTransfer(uint32_t load, uint32_t size, uint32_t isSigned, uint32_t address, uint32_t rt,
-                      bool thumbPCLoad);
+  // A single load or store; a load of PC is an interworking branch
+  // (loadPC).
+  void singleTransfer(uint32_t load, uint32_t size, uint32_t isSigned, uint32_t address, uint32_t rt);
   void exclusiveStore(uint32_t rd);
   uint32_t pcAligned() { return R(15) & ~3u; }
   void thumb2Operation(uint32_t op, uint32_t s, uint32_t rn, uint32_t rd, uint32_t operand, uint32_t carry);

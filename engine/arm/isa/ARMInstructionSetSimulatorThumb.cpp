@@ -135,26 +135,26 @@ U ARMInstructionSetSimulator::thumbLoadStoreRegister(U op, U rm, U rn, U rt)
   static const uint8_t kLoad[8] = {0, 0, 0, 1, 1, 1, 1, 1};
   static const uint8_t kSize[8] = {2, 1, 0, 0, 2, 1, 0, 1};
   static const uint8_t kSigned[8] = {0, 0, 0, 1, 0, 0, 0, 1};
-  singleTransfer(kLoad[op], kSize[op], kSigned[op], address, rt, false);
+  singleTransfer(kLoad[op], kSize[op], kSigned[op], address, rt);
   return 1;
 }
 
 U ARMInstructionSetSimulator::thumbLoadStoreWordByteImmediate(U byte, U load, U imm5, U rn, U rt)
 {
   const uint32_t address = R(rn) + (byte ? imm5 : imm5 * 4);
-  singleTransfer(load, byte ? 0 : 2, 0, address, rt, false);
+  singleTransfer(load, byte ? 0 : 2, 0, address, rt);
   return 1;
 }
 
 U ARMInstructionSetSimulator::thumbLoadStoreHalfwordImmediate(U load, U imm5, U rn, U rt)
 {
-  singleTransfer(load, 1, 0, R(rn) + imm5 * 2, rt, false);
+  singleTransfer(load, 1, 0, R(rn) + imm5 * 2, rt);
   return 1;
 }
 
 U ARMInstructionSetSimulator::thumbLoadStoreStackRelative(U load, U rt, U imm8)
 {
-  singleTransfer(load, 2, 0, R(13) + imm8 * 4, rt, false);
+  singleTransfer(load, 2, 0, R(13) + imm8 * 4, rt);
   return 1;
 }
 
@@ -415,32 +415,32 @@ U ARMInstructionSetSimulator::thumb2Divide(U isUnsigned, U rn, U rd, U rm)
 U ARMInstructionSetSimulator::thumb2LoadStoreLiteral(U isSigned, U u, U size, U l, U rt, U imm12)
 {
   const uint32_t base = pcAligned();
-  singleTransfer(l, size, isSigned, u ? base + imm12 : base - imm12, rt, true);
+  singleTransfer(l, size, isSigned, u ? base + imm12 : base - imm12, rt);
   return 1;
 }
 
 U ARMInstructionSetSimulator::thumb2LoadStoreImmediate12(U isSigned, U size, U l, U rn, U rt, U imm12)
 {
-  singleTransfer(l, size, isSigned, R(rn) + imm12, rt, true);
+  singleTransfer(l, size, isSigned, R(rn) + imm12, rt);
   return 1;
 }
 
 U ARMInstructionSetSimulator::thumb2LoadStoreNegativeImmediate8(U isSigned, U size, U l, U rn, U rt, U imm8)
 {
-  singleTransfer(l, size, isSigned, R(rn) - imm8, rt, true);
+  singleTransfer(l, size, isSigned, R(rn) - imm8, rt);
   return 1;
 }
 
 U ARMInstructionSetSimulator::thumb2LoadStoreUnprivileged(U isSigned, U size, U l, U rn, U rt, U imm8)
 {
-  singleTransfer(l, size, isSigned, R(rn) + imm8, rt, true);
+  singleTransfer(l, size, isSigned, R(rn) + imm8, rt);
   return 1;
 }
 
 U ARMInstructionSetSimulator::thumb2LoadStorePostIndexed(U isSigned, U size, U l, U rn, U rt, U u, U imm8)
 {
   const uint32_t base = R(rn);
-  singleTransfer(l, size, isSigned, base, rt, true);
+  singleTransfer(l, size, isSigned, base, rt);
   W(rn, u ? base + imm8 : base - imm8);
   return 1;
 }
@@ -448,14 +448,14 @@ U ARMInstructionSetSimulator::thumb2LoadStorePostIndexed(U isSigned, U size, U l
 U ARMInstructionSetSimulator::thumb2LoadStorePreIndexed(U isSigned, U size, U l, U rn, U rt, U u, U imm8)
 {
   const uint32_t address = u ? R(rn) + imm8 : R(rn) - imm8;
-  singleTransfer(l, size, isSigned, address, rt, true);
+  singleTransfer(l, size, isSigned, address, rt);
   W(rn, address);
   return 1;
 }
 
 U ARMInstructionSetSimulator::thumb2LoadStoreRegister(U isSigned, U size, U l, U rn, U rt, U shift, U rm)
 {
-  singleTransfer(l, size, isSigned, R(rn) + (R(rm) << shift), rt, true);
+  singleTransfer(l, size, isSigned, R(rn) + (R(rm) << shift), rt);
   return 1;
 }
 
@@ -631,6 +631,6 @@ U ARMInstructionSetSimulator::loadAcquireStoreRelease(U l, U op, U bits3_0, U rt
   const uint32_t size = (op & 3) == 0 ? 0 : ((op & 3) == 1 ? 1 : 2);
   if (op >= 12 && !l)
     exclusiveStore(bits3_0);
-  singleTransfer(l, size, 0, address, rt, true);
+  singleTransfer(l, size, 0, address, rt);
   return 1;
 }

@@ -132,7 +132,11 @@ public:
   uint32_t executeBreakpointCount;
   SimulatorDataBreakpoint *dataBreakpoints[breakpointTableSize];
   uint32_t dataBreakpointCount;
-  uint32_t cycleCount;
+  // Instructions executed; 64 bits so that a long run never wraps.  The
+  // plug-in's interrupt poll and the target's cycle counter see the low 32
+  // bits (cycleCount32()).
+  uint64_t cycleCount;
+  uint32_t cycleCount32() const { return uint32_t(cycleCount); }
   uint8_t traceEnabled;
   uint32_t traceCapacity;
   uint32_t traceWriteIndex;

@@ -42,6 +42,7 @@ void ARMSimulator::reset()
 {
   std::memset(cp15, 0, sizeof cp15);
   cp15[0] = mainIdentifier(coreType);
+  cp15[1024] = fixedControlBits();
   if (coreType == 25)
     cp15[5] = cpuIndex;
   clearRunState();
@@ -118,7 +119,7 @@ void ARMSimulator::secureMonitorCall()
 
 int ARMSimulator::step()
 {
-  const int poll = pollInterrupt(cycleCount);
+  const int poll = pollInterrupt(cycleCount32());
   if (poll == 1)
     irqPending = !(registers->values[16] & 0x80);
   else if (poll == 2)
@@ -241,7 +242,8 @@ int ARMSimulator::moveToCoprocessor(uint32_t opc1, uint32_t crn, uint32_t value,
                                     uint32_t crm)
 {
   if (coproc == 15) {
-    cp15[(crn & 15) * 1024 + (opc1 & 7) * 128 + (crm & 15) * 8 + (opc2 & 7)] = value;
+    const uint32_t index = (crn & 15) * 1024 + (opc1 & 7) * 128 + (crm & 15) * 8 + (opc2 & 7);
+    cp15[index] = index == 1024 ? value | fixedControlBits() : value;
     return 1;
   }
   if (coproc == 14) {

@@ -60,6 +60,9 @@ public:
   // current instruction is abandoned (ExceptionRaised).
   void takeException(uint32_t offset, bool abandon);
   uint32_t vectorBase() const { return (cp15[1024] & 0x2000u) ? 0xFFFF0000u : cp15[12288]; }
+  // Bits of the system control register that read as one whatever is
+  // written: U (unaligned access model) from v7 on.
+  uint32_t fixedControlBits() const { return architecture == v7A || architecture == v7R ? 1u << 22 : 0; }
 
   uint32_t dccToHost;
   uint8_t dccToHostFull;

@@ -1,5 +1,6 @@
 #include "CM3BaseSimulator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +29,37 @@ CM3BaseSimulator::CM3BaseSimulator(ARMSimulatorMemoryInterface *memory_, int arc
 namespace {
 
 typedef CM3DecodedInstruction D;
+
+// The operations of a predecoded block in their order in
+// CM3DecodedInstruction (after fill, decode16 and decode32), by what they
+// need and how they end: PURE reads neither PC nor the current address and
+// never leaves the inline paths, READSPC reads them (R(15)), MEMORY may leave
+// the inline paths, FULL may also write PC (branches, LDM), COND branches
+// or goes on in the block.
+#define CM3_BLOCK_OPERATIONS(PURE, READSPC, MEMORY, FULL, COND)                                                         \
+  PURE(shiftImmediate) PURE(addRegister) PURE(subtractRegister) PURE(addImmediate) PURE(subtractImmediate)           \
+  PURE(moveImmediate) PURE(compareImmediate) PURE(dataProcessing16) PURE(extend16) READSPC(addHigh)                 \
+  READSPC(compareHigh) READSPC(moveHigh) PURE(addToPC) PURE(addToRegister) PURE(adjustStack) PURE(moveWide)         \
+  PURE(dataImmediate) PURE(dataShifted) FULL(branch) COND(branchConditional) COND(compareBranchZero)                \
+  FULL(branchLink) FULL(branchExchange) PURE(noOperation) MEMORY(loadLiteral) MEMORY(loadWord)                  \
+  MEMORY(loadByte) MEMORY(loadSignedByte) MEMORY(loadHalfword) MEMORY(loadSignedHalfword) MEMORY(storeWord)         \
+  MEMORY(storeByte) MEMORY(storeHalfword) MEMORY(loadWordRegister) MEMORY(loadByteRegister)                         \
+  MEMORY(loadSignedByteRegister) MEMORY(loadHalfwordRegister) MEMORY(loadSignedHalfwordRegister)                    \
+  MEMORY(storeWordRegister) MEMORY(storeByteRegister) MEMORY(storeHalfwordRegister) MEMORY(transferIndexed)         \
+  FULL(loadMultiple) MEMORY(storeMultiple) PURE(multiply32) MEMORY(divide) PURE(countLeadingZeros)                \
+  PURE(extend32) PURE(ifThen)
+
+#define CM3_VALUE(name) D::name,
+constexpr uint8_t kBlockOperationOrder[] = {CM3_BLOCK_OPERATIONS(CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE)};
+#undef CM3_VALUE
+constexpr bool inEnumOrder()
+{
+  for (uint32_t i = 0; i < sizeof kBlockOperationOrder; ++i)
+    if (kBlockOperationOrder[i] != i + D::shiftImmediate)
+      return false;
+  return sizeof kBlockOperationOrder + D::shiftImmediate == D::operationCount;
+}
+static_assert(inEnumOrder(), "the block operations in the order of CM3DecodedInstruction");
 
 // Operation x of a 32-bit Thumb data-processing instruction (the ARM
 // opcodes' Thumb numbering), as the classifier lets it through.
@@ -106,6 +138,24 @@ uint32_t CM3BaseSimulator::run(uint32_t maxSteps)
       const uint32_t address = r[15] & ~1u;
       if (!serves || address - base > span || (r[16] & 0x0700FC00u) != 0x01000000u)
         break;
+      if (quiet && !watch) {
+        // Steps the block may take: up to maxSteps, and short of the one
+        // where SysTick's count reaches zero.
+        uint32_t budget = maxSteps - count;
+        if (scsWord(SYST_CSR) & 1) {
+          const uint32_t current = scsWord(SYST_CVR);
+          budget = current > 1 ? std::min(budget, current - 1) : 0;
+        }
+        if (budget) {
+          if (const Block *block = findBlock(address, data, base, span, bigEndian)) {
+            count += runBlocks(block, budget, data, base, span, bigEndian);
+            quiet = isQuiet();
+            if (!running || count >= maxSteps)
+              return count;
+            continue;
+          }
+        }
+      }
       slowPathTaken = 0;
       executeCached(address, data + (address - base), bigEndian, quiet);
       if (slowPathTaken)
@@ -129,6 +179,327 @@ uint32_t CM3BaseSimulator::run(uint32_t maxSteps)
 inline bool CM3BaseSimulator::isQuiet() const
 {
   return !pendingReturn && (handlerMode || !((scsWord(SHCSR) & 0xF000u) || (scsWord(ICSR) & 0x94000000u)));
+}
+
+// One instruction of the operations the step carries out itself (every
+// operation but fill, decode16 and decode32); pc is PC as the instruction
+// reads it (its address + 4).  operation is d.operation, or that operation
+// as a constant where the caller knows it.
+inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(uint32_t operation,
+                                                                              const CM3DecodedInstruction &d,
+                                                                              uint32_t pc)
+{
+  uint32_t *r = plainRegisters;
+  uint32_t c, v, value, base;
+  bool arithmetic;
+  switch (operation) {
+  // ---- 16-bit data processing -----------------------------------------
+  case D::shiftImmediate:
+    c = ((r[16] >> 29) & 1);
+    value = simarith::shiftImmediate(r[d.rm], d.x, d.imm, c);
+    r[d.rd] = value;
+    putNZC(r, value, c);
+    break;
+  case D::addRegister:
+    value = addWithCarry(r[d.rn], r[d.rm], 0, c, v);
+    r[d.rd] = value;
+    putNZCV(r, value, c, v);
+    break;
+  case D::subtractRegister:
+    value = addWithCarry(r[d.rn], ~r[d.rm], 1, c, v);
+    r[d.rd] = value;
+    putNZCV(r, value, c, v);
+    break;
+  case D::addImmediate:
+    value = addWithCarry(r[d.rn], d.imm, 0, c, v);
+    r[d.rd] = value;
+    putNZCV(r, value, c, v);
+    break;
+  case D::subtractImmediate:
+    value = addWithCarry(r[d.rn], ~d.imm, 1, c, v);
+    r[d.rd] = value;
+    putNZCV(r, value, c, v);
+    break;
+  case D::moveImmediate:
+    r[d.rd] = d.imm;
+    putNZC(r, d.imm, (r[16] >> 29) & 1);
+    break;
+  case D::compareImmediate:
+    value = addWithCarry(r[d.rn], ~d.imm, 1, c, v);
+    putNZCV(r, value, c, v);
+    break;
+  case D::dataProcessing16: {
+    const uint32_t a = r[d.rd], b = r[d.rm];
+    bool write = true;
+    c = ((r[16] >> 29) & 1);
+    v = ((r[16] >> 28) & 1);
+    arithmetic = false;
+    switch (d.x) {
+    case 0: value = a & b; break;
+    case 1: value = a ^ b; break;
+    case 2: value = shiftRegister(a, 0, b, c); break;
+    case 3: value = shiftRegister(a, 1, b, c); break;
+    case 4: value = shiftRegister(a, 2, b, c); break;
+    case 5: value = addWithCarry(a, b, c, c, v); arithmetic = true; break;
+    case 6: value = addWithCarry(a, ~b, c, c, v); arithmetic = true; break;
+    case 7: value = shiftRegister(a, 3, b, c); break;
+    case 8: value = a & b; write = false; break;
+    case 9: value = addWithCarry(0, ~b, 1, c, v); arithmetic = true; break;
+    case 10: value = addWithCarry(a, ~b, 1, c, v); arithmetic = true; write = false; break;
+    case 11: value = addWithCarry(a, b, 0, c, v); arithmetic = true; write = false; break;
+    case 12: value = a | b; break;
+    case 13: value = a * b; break;
+    case 14: value = a & ~b; break;
+    default: value = ~b; break;
+    }
+    if (write)
+      r[d.rd] = value;
+    if (arithmetic)
+      putNZCV(r, value, c, v);
+    else
+      putNZC(r, value, c);
+    break;
+  }
+  case D::extend16:
+    value = r[d.rm];
+    r[d.rd] = d.x == 0 ? signExtend32(value, 16)
+              : d.x == 1 ? signExtend32(value, 8) : d.x == 2 ? value & 0xFFFF : value & 0xFF;
+    break;
+  case D::addHigh:
+    setRegister(d.rd, R(d.rd) + R(d.rm));
+    break;
+  case D::compareHigh:
+    value = addWithCarry(R(d.rn), ~R(d.rm), 1, c, v);
+    putNZCV(r, value, c, v);
+    break;
+  case D::moveHigh:
+    setRegister(d.rd, R(d.rm));
+    break;
+
+  // ---- Addresses and moves -----------------------------------------------
+  case D::addToPC:
+    setRegister(d.rd, (pc & ~3u) + d.imm);
+    break;
+  case D::addToRegister:
+    setRegister(d.rd, r[d.rn] + d.imm);
+    break;
+  case D::adjustStack:
+    setRegister(13, r[13] + d.imm);
+    break;
+  case D::moveWide:
+    setRegister(d.rd, d.x ? (d.imm << 16) | (r[d.rd] & 0xFFFF) : d.imm);
+    break;
+
+  // ---- 32-bit data processing -----------------------------------------------
+  case D::dataImmediate:
+  case D::dataShifted: {
+    uint32_t operand;
+    c = ((r[16] >> 29) & 1);
+    if (d.operation == D::dataImmediate) {
+      operand = d.imm;
+      if (d.rm != 2)
+        c = d.rm;
+    } else {
+      operand = simarith::shiftImmediate(r[d.rm], d.imm >> 8, d.imm & 0xFF, c);
+    }
+    v = ((r[16] >> 28) & 1);
+    const uint32_t a = d.rn == 15 ? 0 : r[d.rn]; // MOV, MVN
+    value = thumbDataResult(d.x, a, operand, ((r[16] >> 29) & 1), c, v, arithmetic);
+    if (d.rd != 15)
+      setRegister(d.rd, value);
+    if (d.y) {
+      if (arithmetic)
+        putNZCV(r, value, c, v);
+      else
+        putNZC(r, value, c);
+    }
+    break;
+  }
+
+  // ---- Branches ---------------------------------------------------------------
+  case D::branch:
+    branchTo(pc + d.imm);
+    break;
+  case D::branchConditional:
+    lastConditionPassed = (uint8_t)conditionHolds(d.x, r[16] >> 28);
+    if (lastConditionPassed)
+      branchTo(pc + d.imm);
+    break;
+  case D::compareBranchZero:
+    if ((r[d.rn] == 0) != (d.x != 0))
+      branchTo(pc + d.imm);
+    break;
+  case D::branchLink:
+    r[14] = r[15] | 1;
+    branchTo(pc + d.imm);
+    break;
+  case D::branchExchange:
+    if ((d.y & 4) && hasSecurityExtension) {
+      // BXNS / BLXNS
+      thumbBranchExchange(d.x, d.rm, d.y);
+    } else {
+      value = R(d.rm);
+      if (d.x)
+        r[14] = r[15] | 1;
+      branchTo(value & ~1u);
+    }
+    break;
+  case D::noOperation:
+    break;
+
+  // ---- Loads and stores -----------------------------------------------------
+  case D::loadLiteral:
+    setRegister(d.rd, loadWord((pc & ~3u) + d.imm));
+    break;
+  case D::loadWord:
+    setRegister(d.rd, loadWord(r[d.rn] + d.imm));
+    break;
+  case D::loadByte:
+    setRegister(d.rd, loadByte(r[d.rn] + d.imm));
+    break;
+  case D::loadSignedByte:
+    setRegister(d.rd, signExtend32(loadByte(r[d.rn] + d.imm), 8));
+    break;
+  case D::loadHalfword:
+    setRegister(d.rd, loadHalfword(r[d.rn] + d.imm));
+    break;
+  case D::loadSignedHalfword:
+    setRegister(d.rd, signExtend32(loadHalfword(r[d.rn] + d.imm), 16));
+    break;
+  case D::storeWord:
+    storeWord(r[d.rn] + d.imm, r[d.rd]);
+    break;
+  case D::storeByte:
+    storeByte(r[d.rn] + d.imm, r[d.rd]);
+    break;
+  case D::storeHalfword:
+    storeHalfword(r[d.rn] + d.imm, r[d.rd]);
+    break;
+  case D::loadWordRegister:
+    setRegister(d.rd, loadWord(r[d.rn] + (r[d.rm] << d.imm)));
+    break;
+  case D::loadByteRegister:
+    setRegister(d.rd, loadByte(r[d.rn] + (r[d.rm] << d.imm)));
+    break;
+  case D::loadSignedByteRegister:
+    setRegister(d.rd, signExtend32(loadByte(r[d.rn] + (r[d.rm] << d.imm)), 8));
+    break;
+  case D::loadHalfwordRegister:
+    setRegister(d.rd, loadHalfword(r[d.rn] + (r[d.rm] << d.imm)));
+    break;
+  case D::loadSignedHalfwordRegister:
+    setRegister(d.rd, signExtend32(loadHalfword(r[d.rn] + (r[d.rm] << d.imm)), 16));
+    break;
+  case D::storeWordRegister:
+    storeWord(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
+    break;
+  case D::storeByteRegister:
+    storeByte(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
+    break;
+  case D::storeHalfwordRegister:
+    storeHalfword(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
+    break;
+  case D::transferIndexed: {
+    base = r[d.rn];
+    const uint32_t offsetAddress = base + d.imm;
+    const uint32_t at = d.y ? offsetAddress : base;
+    switch (d.x) {
+    case 0: storeByte(at, r[d.rd]); break;
+    case 1: storeHalfword(at, r[d.rd]); break;
+    case 2: storeWord(at, r[d.rd]); break;
+    case 4: setRegister(d.rd, loadByte(at)); break;
+    case 5: setRegister(d.rd, loadHalfword(at)); break;
+    case 6: setRegister(d.rd, loadWord(at)); break;
+    case 12: setRegister(d.rd, signExtend32(loadByte(at), 8)); break;
+    default: setRegister(d.rd, signExtend32(loadHalfword(at), 16)); break;
+    }
+    setRegister(d.rn, offsetAddress);
+    break;
+  }
+  case D::loadMultiple: {
+    uint32_t list = d.imm;
+    uint32_t at = r[d.rn];
+    if ((d.x & 1) && !((list >> d.rn) & 1))
+      setRegister(d.rn, at + 4 * d.y);
+    while (list) {
+      const uint32_t i = (uint32_t)__builtin_ctz(list);
+      list &= list - 1;
+      value = loadWord(at);
+      at += 4;
+      if (i == 15)
+        branchTo(value & ~1u);
+      else
+        setRegister(i, value);
+    }
+    break;
+  }
+  case D::storeMultiple: {
+    uint32_t list = d.imm;
+    base = r[d.rn];
+    const uint32_t newBase = (d.x & 2) ? base - 4 * d.y : base + 4 * d.y;
+    uint32_t at = (d.x & 2) ? newBase : base;
+    const bool baseInList = (list >> d.rn) & 1;
+    if ((d.x & 1) && !baseInList)
+      setRegister(d.rn, newBase);
+    while (list) {
+      const uint32_t i = (uint32_t)__builtin_ctz(list);
+      list &= list - 1;
+      storeWord(at, r[i]);
+      at += 4;
+    }
+    // The stored values were read before the write-back.
+    if ((d.x & 1) && baseInList)
+      setRegister(d.rn, newBase);
+    break;
+  }
+  case D::multiply32: {
+    const uint32_t product = r[d.rn] * r[d.rm];
+    r[d.rd] = d.x == 0 ? product : d.x == 1 ? r[d.y] + product : r[d.y] - product;
+    break;
+  }
+  case D::divide: {
+    const uint32_t dividend = r[d.rn], divisor = r[d.rm];
+    if (divisor == 0) {
+      // Zero: 0, or the trap of CCR.DIV_0_TRP.
+      slowPathTaken = 1;
+      if (activeEntry)
+        settleBlock();
+      armDivide(d.x ? 0 : 1, d.rd, d.rm, d.rn);
+    } else if (d.x) {
+      r[d.rd] = dividend / divisor;
+    } else {
+      r[d.rd] = dividend == 0x80000000u && divisor == 0xFFFFFFFFu ? dividend
+                                                                   : uint32_t(int32_t(dividend) / int32_t(divisor));
+    }
+    break;
+  }
+  case D::countLeadingZeros:
+    value = r[d.rm];
+    r[d.rd] = value ? uint32_t(__builtin_clz(value)) : 32;
+    break;
+  case D::extend32: {
+    value = r[d.rm];
+    value = d.imm ? (value >> d.imm) | (value << (32 - d.imm)) : value;
+    const uint32_t add = d.rn == 15 ? 0 : r[d.rn];
+    switch (d.x) {
+    case 0: value = signExtend32(value & 0xFFFF, 16); break;
+    case 1: value &= 0xFFFF; break;
+    case 4: value = signExtend32(value & 0xFF, 8); break;
+    default: value &= 0xFF; break;
+    }
+    r[d.rd] = add + value;
+    break;
+  }
+  case D::ifThen:
+    // The processor's step: outside an IT block, then ITSTATE set.
+    inITBlock = 0;
+    condition = 14;
+    r[16] |= (uint32_t(d.x) << 12) | ((d.imm & 0xC) << 8) | ((d.imm & 3) << 25);
+    break;
+  default:
+    // fill, decode16 and decode32 never come here.
+    __builtin_unreachable();
+  }
 }
 
 inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, bool bigEndian, bool quiet)
@@ -157,8 +528,6 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
 
   int result = 1;
   try {
-    uint32_t c, v, value, base;
-    bool arithmetic;
     switch (d.operation) {
     case D::fill:
       // An empty entry's own encoding (0xFFFF 0xFFFF) was fetched.
@@ -182,268 +551,9 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
       decodeThumb32(first, second);
       break;
 
-    // ---- 16-bit data processing -----------------------------------------
-    case D::shiftImmediate:
-      c = ((r[16] >> 29) & 1);
-      value = simarith::shiftImmediate(r[d.rm], d.x, d.imm, c);
-      r[d.rd] = value;
-      putNZC(r, value, c);
+    default:
+      performOperation(d.operation, d, pc);
       break;
-    case D::addRegister:
-      value = addWithCarry(r[d.rn], r[d.rm], 0, c, v);
-      r[d.rd] = value;
-      putNZCV(r, value, c, v);
-      break;
-    case D::subtractRegister:
-      value = addWithCarry(r[d.rn], ~r[d.rm], 1, c, v);
-      r[d.rd] = value;
-      putNZCV(r, value, c, v);
-      break;
-    case D::addImmediate:
-      value = addWithCarry(r[d.rn], d.imm, 0, c, v);
-      r[d.rd] = value;
-      putNZCV(r, value, c, v);
-      break;
-    case D::subtractImmediate:
-      value = addWithCarry(r[d.rn], ~d.imm, 1, c, v);
-      r[d.rd] = value;
-      putNZCV(r, value, c, v);
-      break;
-    case D::moveImmediate:
-      r[d.rd] = d.imm;
-      putNZC(r, d.imm, (r[16] >> 29) & 1);
-      break;
-    case D::compareImmediate:
-      value = addWithCarry(r[d.rn], ~d.imm, 1, c, v);
-      putNZCV(r, value, c, v);
-      break;
-    case D::dataProcessing16: {
-      const uint32_t a = r[d.rd], b = r[d.rm];
-      bool write = true;
-      c = ((r[16] >> 29) & 1);
-      v = ((r[16] >> 28) & 1);
-      arithmetic = false;
-      switch (d.x) {
-      case 0: value = a & b; break;
-      case 1: value = a ^ b; break;
-      case 2: value = shiftRegister(a, 0, b, c); break;
-      case 3: value = shiftRegister(a, 1, b, c); break;
-      case 4: value = shiftRegister(a, 2, b, c); break;
-      case 5: value = addWithCarry(a, b, c, c, v); arithmetic = true; break;
-      case 6: value = addWithCarry(a, ~b, c, c, v); arithmetic = true; break;
-      case 7: value = shiftRegister(a, 3, b, c); break;
-      case 8: value = a & b; write = false; break;
-      case 9: value = addWithCarry(0, ~b, 1, c, v); arithmetic = true; break;
-      case 10: value = addWithCarry(a, ~b, 1, c, v); arithmetic = true; write = false; break;
-      case 11: value = addWithCarry(a, b, 0, c, v); arithmetic = true; write = false; break;
-      case 12: value = a | b; break;
-      case 13: value = a * b; break;
-      case 14: value = a & ~b; break;
-      default: value = ~b; break;
-      }
-      if (write)
-        r[d.rd] = value;
-      if (arithmetic)
-        putNZCV(r, value, c, v);
-      else
-        putNZC(r, value, c);
-      break;
-    }
-    case D::extend16:
-      value = r[d.rm];
-      r[d.rd] = d.x == 0 ? signExtend32(value, 16)
-                : d.x == 1 ? signExtend32(value, 8) : d.x == 2 ? value & 0xFFFF : value & 0xFF;
-      break;
-    case D::addHigh:
-      W(d.rd, R(d.rd) + R(d.rm));
-      break;
-    case D::compareHigh:
-      value = addWithCarry(R(d.rn), ~R(d.rm), 1, c, v);
-      putNZCV(r, value, c, v);
-      break;
-    case D::moveHigh:
-      W(d.rd, R(d.rm));
-      break;
-
-    // ---- Addresses and moves -----------------------------------------------
-    case D::addToPC:
-      W(d.rd, (pc & ~3u) + d.imm);
-      break;
-    case D::addToRegister:
-      W(d.rd, r[d.rn] + d.imm);
-      break;
-    case D::adjustStack:
-      W(13, r[13] + d.imm);
-      break;
-    case D::moveWide:
-      W(d.rd, d.x ? (d.imm << 16) | (r[d.rd] & 0xFFFF) : d.imm);
-      break;
-
-    // ---- 32-bit data processing -----------------------------------------------
-    case D::dataImmediate:
-    case D::dataShifted: {
-      uint32_t operand;
-      c = ((r[16] >> 29) & 1);
-      if (d.operation == D::dataImmediate) {
-        operand = d.imm;
-        if (d.rm != 2)
-          c = d.rm;
-      } else {
-        operand = simarith::shiftImmediate(r[d.rm], d.imm >> 8, d.imm & 0xFF, c);
-      }
-      v = ((r[16] >> 28) & 1);
-      const uint32_t a = d.rn == 15 ? 0 : r[d.rn]; // MOV, MVN
-      value = thumbDataResult(d.x, a, operand, ((r[16] >> 29) & 1), c, v, arithmetic);
-      if (d.rd != 15)
-        W(d.rd, value);
-      if (d.y) {
-        if (arithmetic)
-          putNZCV(r, value, c, v);
-        else
-          putNZC(r, value, c);
-      }
-      break;
-    }
-
-    // ---- Branches ---------------------------------------------------------------
-    case D::branch:
-      branchTo(pc + d.imm);
-      break;
-    case D::branchConditional:
-      lastConditionPassed = (uint8_t)conditionHolds(d.x, r[16] >> 28);
-      if (lastConditionPassed)
-        branchTo(pc + d.imm);
-      break;
-    case D::compareBranchZero:
-      if ((r[d.rn] == 0) != (d.x != 0))
-        branchTo(pc + d.imm);
-      break;
-    case D::branchLink:
-      r[14] = r[15] | 1;
-      branchTo(pc + d.imm);
-      break;
-    case D::branchExchange:
-      if ((d.y & 4) && hasSecurityExtension) {
-        // BXNS / BLXNS
-        thumbBranchExchange(d.x, d.rm, d.y);
-      } else {
-        value = R(d.rm);
-        if (d.x)
-          r[14] = r[15] | 1;
-        branchTo(value & ~1u);
-      }
-      break;
-    case D::noOperation:
-      break;
-
-    // ---- Loads and stores -----------------------------------------------------
-    case D::loadLiteral:
-      W(d.rd, loadWord((pc & ~3u) + d.imm));
-      break;
-    case D::loadWord:
-      W(d.rd, loadWord(r[d.rn] + d.imm));
-      break;
-    case D::loadByte:
-      W(d.rd, loadByte(r[d.rn] + d.imm));
-      break;
-    case D::loadSignedByte:
-      W(d.rd, signExtend32(loadByte(r[d.rn] + d.imm), 8));
-      break;
-    case D::loadHalfword:
-      W(d.rd, loadHalfword(r[d.rn] + d.imm));
-      break;
-    case D::loadSignedHalfword:
-      W(d.rd, signExtend32(loadHalfword(r[d.rn] + d.imm), 16));
-      break;
-    case D::storeWord:
-      storeWord(r[d.rn] + d.imm, r[d.rd]);
-      break;
-    case D::storeByte:
-      storeByte(r[d.rn] + d.imm, r[d.rd]);
-      break;
-    case D::storeHalfword:
-      storeHalfword(r[d.rn] + d.imm, r[d.rd]);
-      break;
-    case D::loadWordRegister:
-      W(d.rd, loadWord(r[d.rn] + (r[d.rm] << d.imm)));
-      break;
-    case D::loadByteRegister:
-      W(d.rd, loadByte(r[d.rn] + (r[d.rm] << d.imm)));
-      break;
-    case D::loadSignedByteRegister:
-      W(d.rd, signExtend32(loadByte(r[d.rn] + (r[d.rm] << d.imm)), 8));
-      break;
-    case D::loadHalfwordRegister:
-      W(d.rd, loadHalfword(r[d.rn] + (r[d.rm] << d.imm)));
-      break;
-    case D::loadSignedHalfwordRegister:
-      W(d.rd, signExtend32(loadHalfword(r[d.rn] + (r[d.rm] << d.imm)), 16));
-      break;
-    case D::storeWordRegister:
-      storeWord(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
-      break;
-    case D::storeByteRegister:
-      storeByte(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
-      break;
-    case D::storeHalfwordRegister:
-      storeHalfword(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
-      break;
-    case D::transferIndexed: {
-      base = r[d.rn];
-      const uint32_t offsetAddress = base + d.imm;
-      const uint32_t at = d.y ? offsetAddress : base;
-      switch (d.x) {
-      case 0: storeByte(at, r[d.rd]); break;
-      case 1: storeHalfword(at, r[d.rd]); break;
-      case 2: storeWord(at, r[d.rd]); break;
-      case 4: W(d.rd, loadByte(at)); break;
-      case 5: W(d.rd, loadHalfword(at)); break;
-      case 6: W(d.rd, loadWord(at)); break;
-      case 12: W(d.rd, signExtend32(loadByte(at), 8)); break;
-      default: W(d.rd, signExtend32(loadHalfword(at), 16)); break;
-      }
-      W(d.rn, offsetAddress);
-      break;
-    }
-    case D::loadMultiple: {
-      uint32_t list = d.imm;
-      uint32_t at = r[d.rn];
-      if ((d.x & 1) && !((list >> d.rn) & 1))
-        W(d.rn, at + 4 * d.y);
-      while (list) {
-        const uint32_t i = (uint32_t)__builtin_ctz(list);
-        list &= list - 1;
-        value = loadWord(at);
-        at += 4;
-        if (i == 15)
-          branchTo(value & ~1u);
-        else
-          W(i, value);
-      }
-      break;
-    }
-    case D::storeMultiple: {
-      uint32_t list = d.imm;
-      base = r[d.rn];
-      const uint32_t newBase = (d.x & 2) ? base - 4 * d.y : base + 4 * d.y;
-      uint32_t at = (d.x & 2) ? newBase : base;
-      const bool baseInList = (list >> d.rn) & 1;
-      if ((d.x & 1) && !baseInList)
-        W(d.rn, newBase);
-      while (list) {
-        const uint32_t i = (uint32_t)__builtin_ctz(list);
-        list &= list - 1;
-        storeWord(at, r[i]);
-        at += 4;
-      }
-      // The stored values were read before the write-back.
-      if ((d.x & 1) && baseInList)
-        W(d.rn, newBase);
-      break;
-    }
-    case D::operationCount:
-      // Never in an entry: the classifier sets one of the operations above.
-      __builtin_unreachable();
     }
     if (quiet && !slowPathTaken) {
       // Nothing can have become due but the SysTick count: addCycles(1)
@@ -470,6 +580,258 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
   }
   completeStep();
   return result;
+}
+
+// ---------------------------------------------------------------------------
+// Predecoded blocks
+
+CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uint8_t *data, uint32_t base,
+                                                     uint32_t span, bool bigEndian)
+{
+  if (!blockTable) {
+    // Zeroed pages: every block empty.
+    blockTable.reset(static_cast<Block *>(std::calloc(blockTableSize, sizeof(Block))));
+    if (!blockTable)
+      return nullptr;
+  }
+  Block &b = blockTable.get()[(address >> 1) & (blockTableSize - 1)];
+  const uint64_t stamp = blockStamp();
+  if (b.start == address && b.bytes) {
+    if (b.stamp == stamp)
+      return b.count ? &b : nullptr;
+    if (std::memcmp(data + (address - base), b.code, b.bytes) == 0) {
+      b.stamp = stamp;
+      return b.count ? &b : nullptr;
+    }
+  }
+  b.stamp = stamp;
+  b.start = address;
+  b.count = 0;
+  b.bytes = 0;
+  // Instructions still to come of an IT block in this block.
+  uint32_t inIT = 0;
+  for (uint32_t at = address; b.count < blockLength && at - base <= span;) {
+    const uint8_t *p = data + (at - base);
+    uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    if (bigEndian)
+      word = ((word & 0x00FF00FFu) << 8) | ((word >> 8) & 0x00FF00FFu);
+    BlockEntry &e = b.entries[b.count];
+    classifier.classify(word & 0xFFFF, word >> 16, e.d);
+    const uint8_t op = e.d.operation;
+    if (op == D::fill || op == D::decode16 || op == D::decode32) {
+      if (b.count == 0) {
+        // No block here: remembered by the instruction's bytes.
+        b.bytes = e.d.size;
+        std::memcpy(b.code, p, e.d.size);
+      }
+      break;
+    }
+    // In an IT block: no nested IT, no conditional branch (both
+    // unpredictable there); the processor's step takes them.
+    if (inIT && (op == D::ifThen || op == D::branchConditional || op == D::compareBranchZero))
+      break;
+    e.address = at;
+    e.next = at + e.d.size;
+    e.index = b.count;
+    e.dispatch = inIT ? uint8_t(conditional) : op;
+    const bool flagSetting = op == D::shiftImmediate || op == D::addRegister || op == D::subtractRegister ||
+                             op == D::addImmediate || op == D::subtractImmediate || op == D::moveImmediate ||
+                             (op == D::dataProcessing16 && e.d.x != 8 && e.d.x != 10 && e.d.x != 11);
+    const bool writesPC =
+      (op >= D::branch && op <= D::branchExchange) || (op == D::loadMultiple && (e.d.imm & 0x8000u));
+    e.flags = uint8_t((flagSetting ? inITKeepsFlags : 0) | (writesPC || inIT ? leavesPC : 0));
+    std::memcpy(b.code + b.bytes, p, e.d.size);
+    b.bytes = uint8_t(b.bytes + e.d.size);
+    ++b.count;
+    at += e.d.size;
+    // Everything that may write PC ends the block but a conditional branch,
+    // which leaves it only when taken; so does the last instruction of an
+    // IT block (the next block starts outside one).
+    if (writesPC && op != D::branchConditional && op != D::compareBranchZero)
+      break;
+    if (op == D::ifThen)
+      inIT = 4 - uint32_t(__builtin_ctz(e.d.imm & 0xF));
+    else if (inIT && --inIT == 0)
+      break;
+  }
+  return b.count ? &b : nullptr;
+}
+
+void CM3BaseSimulator::countQuietSteps(uint32_t count)
+{
+  cycleCount += count;
+  if (scsWord(SYST_CSR) & 1)
+    setSCS(SYST_CVR, scsWord(SYST_CVR) - count);
+}
+
+void CM3BaseSimulator::settleBlock()
+{
+  const uint32_t done = blockChainDone + activeEntry->index;
+  countQuietSteps(done - blockSettled);
+  blockSettled = done;
+  setCurrentInstruction(*activeEntry);
+  // Entries that leave PC themselves set it before they run.
+  if (!(activeEntry->flags & leavesPC))
+    plainRegisters[15] = activeEntry->next;
+}
+
+// Compiled without the merging of common code, which would give all the
+// handlers one shared indirect jump again.
+__attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const uint8_t *data, uint32_t base,
+                                     uint32_t span, bool bigEndian)
+{
+  uint32_t *r = plainRegisters;
+  message[0] = 0;
+  lastConditionPassed = 1;
+  blockSettled = 0;
+  blockChainDone = 0;
+  slowPathTaken = 0;
+  const BlockEntry *e = nullptr;
+  bool failed = false;
+  try {
+    // Block after block while each ends with nothing to do but count: the
+    // next one starts where PC points, outside an IT block (no block holds
+    // an IT instruction).
+    // Handler to handler: each operation's code ends by going straight to
+    // the next entry's, in operation order of CM3DecodedInstruction.
+#define CM3_LABEL(name) &&op_##name,
+    static const void *const handlers[] = {&&op_invalid, &&op_invalid, &&op_invalid,
+                                           CM3_BLOCK_OPERATIONS(CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL) &&op_conditional};
+#undef CM3_LABEL
+    static_assert(sizeof handlers / sizeof handlers[0] == conditional + 1, "a handler for every operation");
+    const BlockEntry *end;
+    uint32_t limit;
+  startBlock:
+    blockCodeStart = block->start;
+    blockCodeBytes = block->bytes;
+    limit = std::min<uint32_t>(block->count, budget - blockChainDone);
+    e = block->entries;
+    end = e + limit;
+    goto *handlers[e->dispatch];
+
+    // What the step leaves during the instruction: PC and the address reads
+    // of PC start from (settleBlock() sets both before a slow path), and the
+    // running entry for settleBlock().
+#define CM3_RUN(name) performOperation(D::name, e->d, e->address + 4);
+#define CM3_PC                                                                                                       \
+  r[15] = e->next;                                                                                                   \
+  currentAddress = e->address;
+#define CM3_SLOW                                                                                                     \
+  if (slowPathTaken)                                                                                                 \
+    goto endOfChain;
+#define CM3_NEXT                                                                                                     \
+  if (++e == end)                                                                                                    \
+    goto endOfBlock;                                                                                                 \
+  goto *handlers[e->dispatch];
+#define CM3_PURE(name) op_##name : CM3_RUN(name) CM3_NEXT
+#define CM3_READSPC(name) op_##name : CM3_PC CM3_RUN(name) CM3_NEXT
+#define CM3_MEMORY(name) op_##name : activeEntry = e; CM3_RUN(name) CM3_SLOW CM3_NEXT
+#define CM3_FULL(name) op_##name : activeEntry = e; CM3_PC CM3_RUN(name) CM3_SLOW CM3_NEXT
+    // A conditional branch not taken goes on with the next entry, whose step
+    // starts with its condition passed.
+#define CM3_COND(name)                                                                                              \
+  op_##name : activeEntry = e;                                                                                       \
+  CM3_PC CM3_RUN(name) CM3_SLOW                                                                                      \
+  if (lastConditionPassed && r[15] != e->next) {                                                                     \
+    ++e;                                                                                                             \
+    goto endOfBlock;                                                                                                 \
+  }                                                                                                                  \
+  if (++e == end)                                                                                                    \
+    goto endOfBlock;                                                                                                 \
+  lastConditionPassed = 1;                                                                                           \
+  goto *handlers[e->dispatch];
+    CM3_BLOCK_OPERATIONS(CM3_PURE, CM3_READSPC, CM3_MEMORY, CM3_FULL, CM3_COND)
+#undef CM3_FULL
+#undef CM3_COND
+#undef CM3_MEMORY
+#undef CM3_READSPC
+#undef CM3_PURE
+#undef CM3_NEXT
+#undef CM3_SLOW
+#undef CM3_PC
+#undef CM3_RUN
+  op_conditional: {
+    // An instruction of an IT block, as the processor's step runs it: the
+    // IT state advances first, then the condition decides.
+    activeEntry = e;
+    r[15] = e->next;
+    currentAddress = e->address;
+    const uint32_t psr = r[16];
+    const uint32_t it = ((psr >> 8) & 0xFC) | ((psr >> 25) & 3);
+    const uint32_t next = (it & 0xF) == 8 ? 0 : (it & 0xE0) | ((it << 1) & 0x1F);
+    r[16] = (psr & ~0x0600FC00u) | ((next & 0xFC) << 8) | ((next & 3) << 25);
+    inITBlock = 1;
+    condition = int(it >> 4);
+    lastConditionPassed = uint8_t(conditionHolds(it >> 4, psr >> 28));
+    if (lastConditionPassed) {
+      if (e->flags & inITKeepsFlags) {
+        const uint32_t flags = r[16] & 0xF0000000u;
+        performOperation(e->d.operation, e->d, e->address + 4);
+        r[16] = (r[16] & 0x0FFFFFFFu) | flags;
+      } else {
+        performOperation(e->d.operation, e->d, e->address + 4);
+      }
+    }
+    if (slowPathTaken)
+      goto endOfChain;
+    if (++e == end)
+      goto endOfBlock;
+    goto *handlers[e->dispatch];
+  }
+  op_invalid:
+    // Never in a block.
+    __builtin_unreachable();
+
+  endOfBlock: {
+    // A taken conditional branch leaves the block before its end.
+    blockChainDone += uint32_t(e - block->entries);
+    if (!(e[-1].flags & leavesPC))
+      r[15] = e[-1].next;
+    const uint32_t address = r[15] & ~1u;
+    // A block cut short in an IT block leaves the rest to the processor.
+    if (blockChainDone >= budget || address - base > span || (r[16] & 0x0600FC00u))
+      goto endOfChain;
+    block = findBlock(address, data, base, span, bigEndian);
+    if (!block)
+      goto endOfChain;
+    lastConditionPassed = 1;
+    goto startBlock;
+  }
+  endOfChain:;
+  } catch (const MemoryError &error) {
+    settleBlock();
+    stepFailed(error);
+    failed = true;
+  } catch (const ExceptionRaised &) {
+    settleBlock();
+    pendingReturn = 0;
+    failed = true;
+  } catch (...) {
+    // Anything else leaves the machine as the step would, outside a block.
+    if (activeEntry)
+      settleBlock();
+    activeEntry = nullptr;
+    blockCodeBytes = 0;
+    throw;
+  }
+  blockCodeBytes = 0;
+  if (!failed && !slowPathTaken) {
+    countQuietSteps(blockChainDone);
+    setCurrentInstruction(e[-1]);
+    activeEntry = nullptr;
+    return blockChainDone;
+  }
+  // The running instruction ends as the processor's step ends it.
+  if (!failed)
+    settleBlock();
+  const uint32_t steps = blockChainDone + activeEntry->index + 1;
+  activeEntry = nullptr;
+  if (!failed) {
+    addCycles(1);
+    completeInstruction();
+  }
+  completeStep();
+  return steps;
 }
 
 int CM3BaseSimulator::stepWithoutCache()
@@ -541,8 +903,14 @@ void CM3BaseSimulator::scsWrite(uint32_t address, uint32_t value, uint32_t size)
   }
   if (offset + size > sizeof scs)
     return;
-  for (uint32_t i = 0; i < size; ++i)
-    scs[offset + i] = (uint8_t)(value >> (8 * i));
+  for (uint32_t i = 0; i < size; ++i) {
+    const uint8_t byte = (uint8_t)(value >> (8 * i));
+    // The fault status registers clear the bits written as one.
+    if (address + i >= CFSR && address + i < HFSR + 4)
+      scs[offset + i] &= (uint8_t)~byte;
+    else
+      scs[offset + i] = byte;
+  }
 }
 
 bool CM3BaseSimulator::bitBandTarget(uint32_t address, uint32_t &word, uint32_t &bit)
@@ -572,13 +940,17 @@ bool CM3BaseSimulator::openWindow(DirectWindow &window, uint32_t address, uint32
     directRegions = memory ? dynamic_cast<ARMSimulatorMemoryRegions *>(memory) : nullptr;
     directGeneration = directRegions ? directRegions->generation() : 0;
     fetchWindow = loadWindow = storeWindow = DirectWindow();
+    // Blocks made from other memory never match a stamp again.
+    ++blockMemoryEpoch;
+    codeWrites = &noCodeWrites;
   }
   window = DirectWindow();
   SimulatorFlatMemory *flat = directRegions ? directRegions->flatMemory() : nullptr;
   if (!flat)
     return false;
+  codeWrites = flat->writeCounter();
   directBigEndian = flat->isBigEndian();
-  window.data = flat->regionAt(address, window.base, window.size, window.readOnly);
+  window.data = flat->windowAt(address, window.base, window.size, window.readOnly);
   // No window on a region that shares addresses with the system control
   // space or a bit-band alias, so that a window hit needs no other test.
   const uint64_t end = uint64_t(window.base) + window.size;

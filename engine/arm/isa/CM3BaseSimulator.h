@@ -9,6 +9,7 @@
 #ifndef MORVALEN_CM3BASESIMULATOR_H
 #define MORVALEN_CM3BASESIMULATOR_H
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -36,10 +37,13 @@ public:
   // step (CM3Simulator::step).  Both give the same result.
   int step() override;
   // Steps while running, at most maxSteps times, and returns how many steps
-  // it took; see ARMInstructionSetSimulatorWithRegisters::run.
+  // it took; see ARMInstructionSetSimulatorWithRegisters::run.  Where the
+  // cache serves and no breakpoint is set, it runs predecoded blocks (see
+  // below) with the same result as the steps.
   uint32_t run(uint32_t maxSteps) override;
 
-  // Turns the decoded-instruction cache on (the default) or off.
+  // Turns the decoded-instruction cache, and with it the predecoded blocks,
+  // on (the default) or off.
   void setDecodedInstructionCache(bool on) { decodedCacheEnabled = on; }
   bool decodedInstructionCache() const { return decodedCacheEnabled; }
 
@@ -132,6 +136,107 @@ private:
                                                           bool quiet);
   inline bool isQuiet() const;
   inline bool cacheServes() const;
+  // The operation of a decoded instruction other than fill, decode16 and
+  // decode32, with pc = its address + 4.
+  inline __attribute__((always_inline)) void performOperation(uint32_t operation, const CM3DecodedInstruction &d,
+                                                              uint32_t pc);
+
+  // ---- Predecoded blocks -------------------------------------------------------
+  // A straight run of instructions the step carries out itself, from one
+  // address up to and including a branch (or before an instruction the
+  // decoder's hooks execute, or blockLength instructions); a conditional
+  // branch in it leaves the block when taken.  run() executes
+  // a block's instructions one after the other without the per-step work:
+  // while nothing is pending and no breakpoint is set, the end of every
+  // step but the last is only the instruction count and SysTick's plain
+  // countdown, which the block does for all of them at once (a block never
+  // runs into the step where SysTick reaches zero, nor past maxSteps).  An
+  // instruction that leaves the inline paths ends the block with the
+  // processor's end of step.  A block holds while its code bytes are what
+  // memory holds when it is entered; a store into a block that runs ends it
+  // after the storing instruction.
+  enum { blockTableSize = 2048, blockLength = 32 };
+  struct BlockEntry
+  {
+    CM3DecodedInstruction d;
+    uint32_t address;
+    uint32_t next;  // address + size
+    uint32_t index; // in its block
+    // The handler: the operation, or conditional for an instruction of an
+    // IT block (its condition and the IT state taken from the status
+    // register as the processor's step takes them).
+    uint8_t dispatch;
+    // inITKeepsFlags: an operation that sets the flags outside an IT block
+    // only; leavesPC: PC is as the step leaves it once the instruction ran
+    // (a branch, or an instruction of an IT block).
+    uint8_t flags;
+    uint8_t reserved[2];
+  };
+  enum : uint8_t { conditional = CM3DecodedInstruction::operationCount, inITKeepsFlags = 1, leavesPC = 2 };
+  struct Block
+  {
+    uint64_t stamp; // blockStamp() when the block last matched memory
+    uint32_t start;
+    uint8_t count; // instructions in the block; 0: none here
+    uint8_t bytes; // code bytes the block was made from; 0: empty entry
+    BlockEntry entries[blockLength];
+    uint8_t code[4 * blockLength];
+  };
+  struct BlockTableFree
+  {
+    void operator()(Block *table) const { std::free(table); }
+  };
+  // The block at address (made when missing or out of date), nullptr when the
+  // instruction there is not one of the block's; data and base describe the
+  // fetch block, span its last offset holding a whole 4-byte instruction.
+  inline Block *findBlock(uint32_t address, const uint8_t *data, uint32_t base, uint32_t span, bool bigEndian)
+  {
+    Block *b = blockTable ? blockTable.get() + ((address >> 1) & (blockTableSize - 1)) : nullptr;
+    if (b && b->start == address && b->bytes && b->stamp == blockStamp())
+      return b->count ? b : nullptr;
+    return makeBlock(address, data, base, span, bigEndian);
+  }
+  Block *makeBlock(uint32_t address, const uint8_t *data, uint32_t base, uint32_t span, bool bigEndian);
+  // Runs at most `budget` instructions from the block on, through the
+  // blocks that follow it (stopping early as described above, and where no
+  // block follows); returns how many steps it took.
+  uint32_t runBlocks(const Block *block, uint32_t budget, const uint8_t *data, uint32_t base, uint32_t span,
+                     bool bigEndian);
+  // Counts the block's instructions before the running one as finished quiet
+  // steps and makes the running one the current instruction; done before any
+  // slow path sees the machine.
+  void settleBlock();
+  // A store of the program into the fetch block: counted as a write to the
+  // memory (blocks made before it are checked again), and the end of the
+  // running block when it holds the bytes written.
+  void codeStored(uint32_t address, uint32_t size)
+  {
+    ++*codeWrites;
+    if (uint32_t(address + size - 1 - blockCodeStart) < blockCodeBytes + size - 1)
+      slowPathTaken = 1;
+  }
+  void countQuietSteps(uint32_t count);
+  void setCurrentInstruction(const BlockEntry &entry)
+  {
+    const bool wide = entry.d.size == 4;
+    currentAddress = entry.address;
+    currentInstruction = wide ? entry.d.encoding >> 16 : entry.d.encoding & 0xFFFF;
+    firstHalf = entry.d.encoding & 0xFFFF;
+    wideInstruction = wide;
+  }
+  std::unique_ptr<Block, BlockTableFree> blockTable;
+  // The memory's write count with the identity of the memory behind the
+  // windows: while it stays the same, a block that matched memory still does.
+  uint64_t blockStamp() const { return (uint64_t(blockMemoryEpoch) << 32) | *codeWrites; }
+  uint32_t *codeWrites = &noCodeWrites;
+  uint32_t noCodeWrites = 0;
+  uint32_t blockMemoryEpoch = 1;
+  const BlockEntry *activeEntry = nullptr;
+  uint32_t blockSettled = 0;
+  // Steps done in the blocks of the chain before the running one.
+  uint32_t blockChainDone = 0;
+  // The code bytes of the running block (none outside one).
+  uint32_t blockCodeStart = 0, blockCodeBytes = 0;
   // The processor's own step, out of line.
   int __attribute__((noinline)) stepWithoutCache();
   // The core's loads and stores.  Aligned and without data breakpoints, an
@@ -149,15 +254,41 @@ private:
     if (!dataBreakpointCount && !(address & (size - 1)) && inWindow(loadWindow, address, size))
       return windowRead(loadWindow, address, size);
     slowPathTaken = 1;
+    if (activeEntry)
+      settleBlock();
     return load(address, size);
   }
   __attribute__((always_inline)) void fastStore(uint32_t address, uint32_t value, uint32_t size)
   {
     if (!dataBreakpointCount && !(address & (size - 1)) && inWindow(storeWindow, address, size) &&
-        !storeWindow.readOnly)
-      return windowWrite(storeWindow, address, value, size);
+        !storeWindow.readOnly) {
+      windowWrite(storeWindow, address, value, size);
+      if (uint32_t(address - directFetch.base) < directFetch.size)
+        codeStored(address, size);
+      return;
+    }
     slowPathTaken = 1;
+    if (activeEntry)
+      settleBlock();
     store(address, value, size);
+  }
+  // W(index, value) of the inline operations, with the stack pointer of the
+  // M-profile numbering written in place: r13 and the stack it stands for
+  // (CONTROL.SPSEL), with the Security Extension that of the current state.
+  void setRegister(uint32_t index, uint32_t value)
+  {
+    uint32_t *r = plainRegisters;
+    if (index < plainWriteLimit) {
+      r[index] = value;
+    } else if (index == 13 && plainWriteLimit == 13) {
+      const bool psp = (r[19] & 0x02000000u) != 0;
+      r[13] = value;
+      r[psp ? 18 : 17] = value;
+      if (hasSecurityExtension)
+        r[nonSecure ? (psp ? 21 : 20) : (psp ? 23 : 22)] = value;
+    } else {
+      writeRegister(index, value, 1);
+    }
   }
   // Set by every part of a cached step that leaves the inline operations:
   // the decoder's hooks, a load or store outside the windows, a PC write

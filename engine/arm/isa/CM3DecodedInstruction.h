@@ -64,6 +64,12 @@ struct CM3DecodedInstruction
     // for stores bit 1 decrement before (else increment after)
     loadMultiple,
     storeMultiple,
+    // 32-bit multiply, divide and bit operations on r0-r12
+    multiply32,        // rd := rn * rm (x 0), ra (y) + that (x 1), ra - that (x 2)
+    divide,            // rd := rn / rm (x: unsigned); a zero divisor is the decoder's
+    countLeadingZeros, // rd := CLZ rm
+    extend32,          // rd := extension x of rm rotated right by imm (+ rn unless rn is 15)
+    ifThen,            // IT: first condition x, mask imm (not 0)
     operationCount
   };
 

@@ -195,12 +195,19 @@ public:
   U coprocessorTransferTwo(U, U, U, U, U, U, U) override { return general(); }
   U coprocessorDataOperation(U, U, U, U, U, U, U) override { return general(); }
   U coprocessorTransfer(U, U, U, U, U, U, U, U) override { return general(); }
-  U countLeadingZeros(U, U) override { return general(); }
+  U countLeadingZeros(U rd, U rm) override
+  {
+    return rd >= 13 || rm >= 13 ? general() : set(D::countLeadingZeros, rd, 0, rm, 0, 0, 0);
+  }
   U armBreakpoint(U, U) override { return general(); }
   U armSecureMonitorCall(U) override { return general(); }
-  U multiplyAccumulate(U, U, U, U, U) override { return general(); }
-  U multiplySubtract(U, U, U, U) override { return general(); }
-  U multiply(U, U, U, U) override { return general(); }
+  U multiplyAccumulate(U s, U rd, U ra, U rm, U rn) override { return s ? general() : product(1, rd, ra, rm, rn); }
+  U multiplySubtract(U rd, U ra, U rm, U rn) override { return product(2, rd, ra, rm, rn); }
+  U multiply(U s, U rd, U rm, U rn) override { return s ? general() : product(0, rd, 0, rm, rn); }
+  U product(U x, U rd, U ra, U rm, U rn)
+  {
+    return rd >= 13 || ra >= 13 || rm >= 13 || rn >= 13 ? general() : set(D::multiply32, rd, rn, rm, x, ra, 0);
+  }
   U signedMultiplyLong(U, U, U, U, U) override { return general(); }
   U signedMultiplyAccumulateLong(U, U, U, U, U) override { return general(); }
   U unsignedMultiplyAccumulateAccumulateLong(U, U, U, U) override { return general(); }
@@ -243,7 +250,7 @@ public:
   U thumbBreakpoint(U) override { return general(); }
   U thumbSetEndianness(U) override { return general(); }
   U thumbChangeProcessorState(U, U, U, U) override { return general(); }
-  U ifThen(U, U) override { return general(); }
+  U ifThen(U firstCondition, U mask) override { return set(D::ifThen, 0, 0, 0, firstCondition, 0, mask); }
   U thumbSendEvent() override { return general(); }
   U thumbWaitForEvent() override { return general(); }
   U thumbWaitForInterrupt() override { return general(); }
@@ -255,7 +262,10 @@ public:
   U thumbUndefined() override { return general(); }
   U thumb2SaturateBitField(U, U, U, U, U) override { return general(); }
   U thumb2ShiftRegister(U, U, U, U, U, U) override { return general(); }
-  U thumb2Divide(U, U, U, U) override { return general(); }
+  U thumb2Divide(U isUnsigned, U rn, U rd, U rm) override
+  {
+    return rd >= 13 || rn >= 13 || rm >= 13 ? general() : set(D::divide, rd, rn, rm, isUnsigned, 0, 0);
+  }
   U thumb2LoadStoreLiteral(U, U, U, U, U, U) override { return general(); }
   U thumb2LoadStoreUnprivileged(U, U, U, U, U, U) override { return general(); }
   U thumb2PreloadLiteral(U, U, U) override { return general(); }
@@ -280,7 +290,13 @@ public:
   U loadAcquireStoreRelease(U, U, U, U, U) override { return general(); }
   U saturatingArithmetic(U, U, U, U) override { return general(); }
   U parallelAddSubtract(U, U, U, U, U) override { return general(); }
-  U extend(U, U, U, U, U) override { return general(); }
+  U extend(U op, U rn, U rd, U rotation, U rm) override
+  {
+    // The byte and halfword forms; not the dual-halfword ones (2, 3).
+    if (op == 2 || op == 3 || rd >= 13 || rm >= 13 || (rn >= 13 && rn != 15))
+      return general();
+    return set(D::extend32, rd, rn, rm, op, 0, 8 * rotation);
+  }
   U sendEventWide() override { return general(); }
   U waitForEventWide() override { return general(); }
   U waitForInterruptWide() override { return general(); }

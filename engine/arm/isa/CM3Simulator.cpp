@@ -53,6 +53,7 @@ void CM3Simulator::reset()
   r[19] = 0;
   VFPSimulator::reset();
   VFPSimulator::bigEndian = bigEndianMemory;
+  roundingExtensions = hasFPU && architecture == v8M_Mainline;
   if (hasFPU) {
     setSCS(FPCCR, 0xC0000000u);
     for (uint32_t i = 0; i < 32; ++i)
@@ -74,26 +75,64 @@ void CM3Simulator::reset()
     setSCS(CCR, 0x208);
 }
 
+int CM3Simulator::groupPriority(uint32_t priority) const
+{
+  const uint32_t group = architecture == v6M ? 0 : (scsWord(AIRCR) >> 8) & 7;
+  return int(priority & (0xFFu << (group + 1)) & 0xFFu);
+}
+
+int CM3Simulator::exceptionPriority(uint32_t number) const
+{
+  if (number == 2)
+    return -2;
+  if (number == 3)
+    return -1;
+  return groupPriority(scs[SHPR1 - 4 + number - scsBase]);
+}
+
+int CM3Simulator::maskedPriority() const
+{
+  const uint32_t special = registers->values[19];
+  if (architecture != v6M && (special & 0x00010000u))
+    return -1;
+  if (special & 1)
+    return 0;
+  const uint32_t basepri = (special >> 8) & 0xFF;
+  if (architecture != v6M && basepri != 0)
+    return groupPriority(basepri);
+  return 256;
+}
+
 void CM3Simulator::takePendingException()
 {
   const uint32_t shcsr = scsWord(SHCSR);
-  if (!(shcsr & 0xF000u) && !(scsWord(ICSR) & 0x94000000u))
-    return;
-  if (shcsr & 0xF000u) {
-    if (shcsr & 0x8000u)
-      return takeException(11);
-    if (shcsr & 0x4000u)
-      return takeException(5);
-    if (shcsr & 0x2000u)
-      return takeException(4);
-    return takeException(6);
-  }
   const uint32_t icsr = scsWord(ICSR);
+  if (!(shcsr & 0xF000u) && !(icsr & 0x94000000u))
+    return;
+  // NMI is never masked.
   if (icsr & 0x80000000u)
     return takeException(2);
-  if (icsr & 0x10000000u)
+  const int masked = maskedPriority();
+  if (shcsr & 0xF000u) {
+    // SVC and the faults are synchronous: one that the masks hold back
+    // escalates to HardFault, and a HardFault that FAULTMASK holds back
+    // locks the processor up.
+    const uint32_t number = (shcsr & 0x8000u) ? 11 : (shcsr & 0x4000u) ? 5 : (shcsr & 0x2000u) ? 4 : 6;
+    if (exceptionPriority(number) < masked)
+      return takeException(number);
+    static const uint32_t kPending[16] = {0, 0, 0, 0, 0x2000u, 0x4000u, 0x1000u, 0, 0, 0, 0, 0x8000u};
+    setSCS(SHCSR, shcsr & ~kPending[number]);
+    if (masked <= -1) {
+      lockUp();
+      return;
+    }
+    setSCS(HFSR, scsWord(HFSR) | 0x40000000u);
+    return takeException(3);
+  }
+  // PendSV and SysTick stay pending while masked.
+  if ((icsr & 0x10000000u) && exceptionPriority(14) < masked)
     return takeException(14);
-  if (icsr & 0x04000000u)
+  if ((icsr & 0x04000000u) && exceptionPriority(15) < masked)
     return takeException(15);
 }
 
@@ -151,10 +190,12 @@ void CM3Simulator::takeException(uint32_t number)
     static const uint32_t kEnable[3] = {0x10000u, 0x20000u, 0x40000u};
     const int i = (int)number - 4;
     shcsr &= ~kPending[i];
-    if (shcsr & kEnable[i])
+    if (shcsr & kEnable[i]) {
       shcsr |= kActive[i];
-    else
+    } else {
       number = 3;
+      setSCS(HFSR, scsWord(HFSR) | 0x40000000u);
+    }
     break;
   }
   case 11: shcsr = (shcsr & ~0x8000u) | 0x80u; break;
@@ -418,10 +459,12 @@ void CM3Simulator::raiseUsageFault(uint32_t bit)
   setSCS(SHCSR, scsWord(SHCSR) | 0x1000u);
 }
 
-void CM3Simulator::divideByZero()
+bool CM3Simulator::divideByZero()
 {
-  if (scsWord(CCR) & 0x10u)
-    raiseUsageFault(9);
+  if (!(scsWord(CCR) & 0x10u))
+    return false;
+  raiseUsageFault(9);
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -605,6 +648,22 @@ int CM3Simulator::dataProcessing(uint32_t opc1, uint32_t crn, uint32_t crd, uint
   const uint32_t fd = fpIndex(coproc, crd, opc1 >> 2), fn = fpIndex(coproc, crn, opc2 >> 2),
                  fm = fpIndex(coproc, crm, opc2);
   return VFPSimulator::dataProcessing(opcode, coproc, fd, fn, fm) ? 1 : refused();
+}
+
+void CM3Simulator::unconditionalDataProcessing(uint32_t opc1, uint32_t crn, uint32_t crd, uint32_t coproc,
+                                               uint32_t opc2, uint32_t crm)
+{
+  if (!roundingExtensions) {
+    raiseUsageFault(0);
+    return;
+  }
+  if (!floatingPointAllowed(coproc))
+    return;
+  const uint32_t opcode = (((opc1 >> 3) & 1) << 3) | ((opc1 & 3) << 1) | ((opc2 >> 1) & 1);
+  const uint32_t fd = fpIndex(coproc, crd, opc1 >> 2), fn = fpIndex(coproc, crn, opc2 >> 2),
+                 fm = fpIndex(coproc, crm, opc2);
+  if (!unconditionalProcessing(opcode, coproc, fd, fn, fm, registers->values[16]))
+    raiseUsageFault(0);
 }
 
 int CM3Simulator::moveToCoprocessor(uint32_t opc1, uint32_t crn, uint32_t value, uint32_t coproc, uint32_t opc2,

@@ -29,9 +29,12 @@ public:
     CPUID = 0xE000ED00u,
     ICSR = 0xE000ED04u,
     VTOR = 0xE000ED08u,
+    AIRCR = 0xE000ED0Cu,
     CCR = 0xE000ED14u,
+    SHPR1 = 0xE000ED18u,
     SHCSR = 0xE000ED24u,
     CFSR = 0xE000ED28u,
+    HFSR = 0xE000ED2Cu,
     CPACR = 0xE000ED88u,
     FPCCR = 0xE000EF34u,
     FPCAR = 0xE000EF38u,
@@ -105,7 +108,7 @@ public:
   void undefinedInstruction() override { raiseUsageFault(0); }
   void supervisorCall() override { setSCS(SHCSR, scsWord(SHCSR) | 0x8000u); }
   void secureMonitorCall() override {}
-  void divideByZero() override;
+  bool divideByZero() override;
 
   // ---- Profile-dependent hooks ---------------------------------------------
   U thumbChangeProcessorState(U disable, U a, U i, U f) override;
@@ -122,6 +125,8 @@ public:
                      uint32_t crm) override;
   int moveToCoprocessor(uint32_t opc1, uint32_t crn, uint32_t value, uint32_t coproc, uint32_t opc2,
                         uint32_t crm) override;
+  void unconditionalDataProcessing(uint32_t opc1, uint32_t crn, uint32_t crd, uint32_t coproc, uint32_t opc2,
+                                   uint32_t crm) override;
   int moveFromCoprocessor(uint32_t opc1, uint32_t crn, uint32_t &value, uint32_t coproc, uint32_t opc2,
                           uint32_t crm) override;
   int moveToCoprocessorDual(uint32_t valueRt2, uint32_t valueRt, uint32_t coproc, uint32_t opc1,
@@ -221,7 +226,16 @@ protected:
   }
   // SysTick's part of addCycles, with SysTick enabled.
   void countSysTick(uint32_t count);
+  // Takes the pending exception the masks let through: NMI always; SVC and
+  // the faults, escalated to HardFault while masked; PendSV and SysTick only
+  // while not masked.  No priorities between the exceptions themselves.
   void takePendingException();
+  // The group priority of a priority value (AIRCR.PRIGROUP), of exception
+  // `number` (NMI -2, HardFault -1) and the priority from which PRIMASK,
+  // FAULTMASK and BASEPRI mask exceptions (256: nothing masked).
+  int groupPriority(uint32_t priority) const;
+  int exceptionPriority(uint32_t number) const;
+  int maskedPriority() const;
   void lockUp();
   bool privileged() const { return handlerMode || !(registers->values[19] & 0x01000000u); }
   void setSpecialByte(int byteIndex, uint32_t value);

@@ -30,6 +30,8 @@ void SimulatorFlatMemory::addRegion(uint32_t base, uint32_t size, bool readOnly)
 
 uint8_t *SimulatorFlatMemory::find(uint32_t address, uint32_t length, bool forWrite)
 {
+  if (forWrite)
+    ++writes;
   if (last && address - last->base < last->size && length <= last->size - (address - last->base)) {
     if (forWrite && last->readOnly)
       return nullptr;
@@ -48,6 +50,12 @@ uint8_t *SimulatorFlatMemory::find(uint32_t address, uint32_t length, bool forWr
 
 uint8_t *SimulatorFlatMemory::regionAt(uint32_t address, uint32_t &base, uint32_t &size, bool &readOnly)
 {
+  ++writes;
+  return windowAt(address, base, size, readOnly);
+}
+
+uint8_t *SimulatorFlatMemory::windowAt(uint32_t address, uint32_t &base, uint32_t &size, bool &readOnly)
+{
   for (Region &r : regions)
     if (address - r.base < r.size) {
       base = r.base;
@@ -60,6 +68,7 @@ uint8_t *SimulatorFlatMemory::regionAt(uint32_t address, uint32_t &base, uint32_
 
 void SimulatorFlatMemory::load(uint32_t address, const void *data, uint32_t length)
 {
+  ++writes;
   if (length == 0)
     return;
   uint8_t *p = find(address, length, false);

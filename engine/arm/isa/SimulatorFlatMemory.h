@@ -39,6 +39,15 @@ public:
   // read-only flag; null outside every region.  For the fast paths of a
   // machine: the bytes stay where they are as long as this memory lives.
   uint8_t *regionAt(uint32_t address, uint32_t &base, uint32_t &size, bool &readOnly);
+  // The same for a machine's fast paths, which count their own writes
+  // through writeCounter(); not counted as a write.
+  uint8_t *windowAt(uint32_t address, uint32_t &base, uint32_t &size, bool &readOnly);
+
+  // Counts the writes to this memory: every write operation, load and
+  // regionAt call (which hands out writable bytes), and what the holders of
+  // windowAt bytes add.  Unchanged, nothing was written.
+  uint32_t writeCount() const { return writes; }
+  uint32_t *writeCounter() { return &writes; }
 
 private:
   struct Region
@@ -56,6 +65,7 @@ private:
   // The region of the last hit, tried first.
   Region *last;
   bool bigEndian;
+  uint32_t writes = 0;
 };
 
 #endif

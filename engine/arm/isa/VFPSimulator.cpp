@@ -137,6 +137,25 @@ template <typename F> bool arithmeticValue(uint32_t opcode, F n, F m, F d, F &r)
   return true;
 }
 
+// value rounded to an integral value: rounding 0-3 as the FPSCR modes, 4
+// nearest with ties away from zero.  No flags.
+double roundedValue(double value, int rounding)
+{
+  switch (rounding) {
+  case 1: return std::ceil(value);
+  case 2: return std::floor(value);
+  case 3: return std::trunc(value);
+  case 4: return std::round(value);
+  default: {
+    // Nearest, ties to even, whatever the host's mode.
+    const double r = std::round(value);
+    if (std::fabs(r - value) == 0.5)
+      return 2.0 * std::round(value / 2.0);
+    return r;
+  }
+  }
+}
+
 float narrow(double value)
 {
   volatile double v = value;
@@ -749,19 +768,22 @@ int VFPSimulator::extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
   case 20: case 21: case 22: case 23:
   case 28: case 29: case 30: case 31:
     return convertFixed(op, dp, fd, fm);
+  case 12:
+  case 13: // VRINTR, VRINTZ
+    return roundingExtensions ? roundToIntegral(op == 13 ? 3 : int((fpscr >> fpscrRoundingShift) & 3), false, dp, fd, fm) : 0;
+  case 14: // VRINTX
+    return roundingExtensions ? roundToIntegral(int((fpscr >> fpscrRoundingShift) & 3), true, dp, fd, fm) : 0;
   case 24: case 25: case 26: case 27:
-    return convertToInteger(op, dp, fd, fm);
+    // Bit 7 of the instruction set: round toward zero (the usual C cast);
+    // clear: the FPSCR rounding mode (VCVTR).
+    return convertToInteger(op >= 26, (op & 1) ? 3 : int((fpscr >> fpscrRoundingShift) & 3), dp, fd, fm);
   default:
     return 0;
   }
 }
 
-int VFPSimulator::convertToInteger(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
+int VFPSimulator::convertToInteger(bool isSigned, int rounding, bool dp, uint32_t fd, uint32_t fm)
 {
-  const bool isSigned = op >= 26;
-  // Bit 7 of the instruction set: round toward zero (the usual C cast);
-  // clear: the FPSCR rounding mode (VCVTR).
-  const bool towardZero = (op & 1) != 0;
   const bool fz = (fpscr & fpscrFZ) != 0;
   uint32_t flags = 0;
   double value;
@@ -788,13 +810,7 @@ int VFPSimulator::convertToInteger(uint32_t op, bool dp, uint32_t fd, uint32_t f
     result = 0;
     flags |= fpscrIOC;
   } else {
-    double rounded;
-    if (towardZero) {
-      rounded = std::trunc(value);
-    } else {
-      HostOperation host(fpscr);
-      rounded = std::nearbyint(value);
-    }
+    const double rounded = roundedValue(value, rounding);
     const double low = isSigned ? -2147483648.0 : 0.0;
     const double high = isSigned ? 2147483647.0 : 4294967295.0;
     if (rounded < low) {
@@ -893,4 +909,159 @@ int VFPSimulator::convertFixed(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
     s[fd] = uint32_t(result);
   fpscr |= flags;
   return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Rounding extensions
+
+namespace {
+
+// The two formats of the rounding extensions, by their bit patterns.
+struct SingleFormat
+{
+  typedef float F;
+  typedef uint32_t B;
+  static constexpr B sign = 0x80000000u, quiet = 0x00400000u, defaultNaN = defaultNaN32;
+  static bool denormal(B b) { return isDenormal32(b); }
+  static bool nan(B b) { return isNaN32(b); }
+  static F value(B b) { return asFloat(b); }
+  static B bits(F f) { return floatBits(f); }
+};
+struct DoubleFormat
+{
+  typedef double F;
+  typedef uint64_t B;
+  static constexpr B sign = 0x8000000000000000ull, quiet = 0x0008000000000000ull, defaultNaN = defaultNaN64;
+  static bool denormal(B b) { return isDenormal64(b); }
+  static bool nan(B b) { return isNaN64(b); }
+  static F value(B b) { return asDouble(b); }
+  static B bits(F f) { return doubleBitsOf(f); }
+};
+
+// VRINT on the bits of one value: NaNs quieted (or the default NaN), a
+// denormal flushed with FZ, inexact raised only by VRINTX (exact).
+template <typename Format>
+typename Format::B roundedBits(typename Format::B b, int rounding, bool exact, bool fz, bool dn, uint32_t &flags)
+{
+  typedef typename Format::F F;
+  if (fz && Format::denormal(b)) {
+    b &= Format::sign;
+    flags |= VFPSimulator::fpscrIDC;
+  }
+  if (Format::nan(b)) {
+    if (!(b & Format::quiet))
+      flags |= VFPSimulator::fpscrIOC;
+    return dn ? Format::defaultNaN : b | Format::quiet;
+  }
+  const F v = Format::value(b);
+  const F r = F(roundedValue(double(v), rounding));
+  if (exact && r != v)
+    flags |= VFPSimulator::fpscrIXC;
+  // An integral result keeps the operand's sign (-0.4 rounds to -0).
+  return Format::bits(std::copysign(r, v));
+}
+
+} // namespace
+
+int VFPSimulator::roundToIntegral(int rounding, bool exact, bool dp, uint32_t fd, uint32_t fm)
+{
+  const bool fz = (fpscr & fpscrFZ) != 0, dn = (fpscr & (1u << 25)) != 0;
+  uint32_t flags = 0;
+  if (dp)
+    setDoubleBits(fd, roundedBits<DoubleFormat>(doubleBits(fm), rounding, exact, fz, dn, flags));
+  else
+    s[fd] = roundedBits<SingleFormat>(s[fm], rounding, exact, fz, dn, flags);
+  fpscr |= flags;
+  return 1;
+}
+
+int VFPSimulator::maximumMinimumNumber(bool minimum, bool dp, uint32_t fd, uint32_t fn, uint32_t fm)
+{
+  const bool fz = (fpscr & fpscrFZ) != 0, dn = (fpscr & (1u << 25)) != 0;
+  uint32_t flags = 0;
+  // Both precisions as bit patterns widened to 64 bits with their class.
+  uint64_t a = dp ? doubleBits(fn) : s[fn], b = dp ? doubleBits(fm) : s[fm];
+  const uint64_t signBit = dp ? 0x8000000000000000ull : 0x80000000u;
+  const uint64_t quietBit = dp ? 0x0008000000000000ull : 0x00400000u;
+  const auto denormal = [dp](uint64_t v) { return dp ? isDenormal64(v) : isDenormal32(uint32_t(v)); };
+  const auto nan = [dp](uint64_t v) { return dp ? isNaN64(v) : isNaN32(uint32_t(v)); };
+  const auto value = [dp](uint64_t v) { return dp ? asDouble(v) : double(asFloat(uint32_t(v))); };
+  if (fz) {
+    for (uint64_t *v : {&a, &b})
+      if (denormal(*v)) {
+        *v &= signBit;
+        flags |= fpscrIDC;
+      }
+  }
+  const bool aQuiet = nan(a) && (a & quietBit), bQuiet = nan(b) && (b & quietBit);
+  // A quiet NaN beside a number gives the number.
+  uint64_t result;
+  if (aQuiet && !nan(b)) {
+    result = b;
+  } else if (bQuiet && !nan(a)) {
+    result = a;
+  } else if (nan(a) || nan(b)) {
+    // Signalling NaNs first, then the first operand.
+    const bool aSignalling = nan(a) && !(a & quietBit), bSignalling = nan(b) && !(b & quietBit);
+    if (aSignalling || bSignalling)
+      flags |= fpscrIOC;
+    result = (aSignalling || (!bSignalling && nan(a)) ? a : b) | quietBit;
+    if (dn)
+      result = dp ? defaultNaN64 : defaultNaN32;
+  } else {
+    const double x = value(a), y = value(b);
+    if (x == y)
+      // Equal values: only the zeros differ, by sign.
+      result = minimum ? (a | b) : (a & b);
+    else
+      result = (minimum ? x < y : x > y) ? a : b;
+  }
+  if (dp)
+    setDoubleBits(fd, result);
+  else
+    s[fd] = uint32_t(result);
+  fpscr |= flags;
+  return 1;
+}
+
+int VFPSimulator::unconditionalProcessing(uint32_t opcode, uint32_t coproc, uint32_t fd, uint32_t fn, uint32_t fm,
+                                          uint32_t nzcv)
+{
+  if (!roundingExtensions || (coproc != 10 && coproc != 11))
+    return 0;
+  const bool dp = coproc == 11;
+  fd &= 31;
+  fn &= 31;
+  fm &= 31;
+  opcode &= 15;
+  if (opcode < 8 && !(opcode & 1)) {
+    // VSEL: EQ, VS, GE, GT by opcode bits 2:1.
+    const bool n = nzcv >> 31, z = (nzcv >> 30) & 1, v = (nzcv >> 28) & 1;
+    bool take;
+    switch (opcode >> 1) {
+    case 0: take = z; break;
+    case 1: take = v; break;
+    case 2: take = n == v; break;
+    default: take = !z && n == v; break;
+    }
+    const uint32_t from = take ? fn : fm;
+    if (dp)
+      setDoubleBits(fd, doubleBits(from));
+    else
+      s[fd] = s[from];
+    return 1;
+  }
+  if (opcode == 8 || opcode == 9)
+    return maximumMinimumNumber(opcode == 9, dp, fd, fn, fm);
+  if (opcode != 15)
+    return 0;
+  // VRINTA/N/P/M (Fn field 16-22 even) and VCVTA/N/P/M (24-31): the
+  // rounding from bits 17:16, A = ties away.
+  static const int kRounding[4] = {4, 0, 1, 2};
+  const uint32_t op = dp ? doubleToSingleIndex(fn) : fn;
+  if (op >= 16 && op <= 22 && !(op & 1))
+    return roundToIntegral(kRounding[(op >> 1) & 3], false, dp, fd, fm);
+  if (op >= 24)
+    return convertToInteger((op & 1) != 0, kRounding[(op >> 1) & 3], dp, fd, fm);
+  return 0;
 }

@@ -67,6 +67,14 @@ public:
   // the index form of the coprocessor; 0 for an unallocated opcode.
   int dataProcessing(uint32_t opcode, uint32_t coproc, uint32_t fd, uint32_t fn, uint32_t fm);
 
+  // The operations of the unconditional floating-point space (VSEL,
+  // VMAXNM, VMINNM, VRINTA/N/P/M, VCVTA/N/P/M), opcode and indices as for
+  // dataProcessing; nzcv is the core's condition flags in bits 31:28 (for
+  // VSEL).  0 when the unit has no rounding extensions or the opcode is
+  // unallocated.
+  int unconditionalProcessing(uint32_t opcode, uint32_t coproc, uint32_t fd, uint32_t fn, uint32_t fm,
+                              uint32_t nzcv);
+
   // Register access for the debugger and the tests.
   float singleRegister(uint32_t index) const;
   void setSingleRegister(uint32_t index, float value);
@@ -82,6 +90,9 @@ public:
   uint8_t transferHalf;
   uint8_t transferLoad;
   uint8_t bigEndian;
+  // The unit has the rounding extensions (VRINT, VSEL, VMAXNM, VMINNM and
+  // VCVT with a directed rounding), as FPv5 has.
+  uint8_t roundingExtensions = 0;
   uint32_t transferCoproc;
   uint32_t transferIndex;
   uint32_t transferRemaining;
@@ -90,7 +101,11 @@ public:
 private:
   int arithmetic(uint32_t opcode, bool dp, uint32_t fd, uint32_t fn, uint32_t fm);
   int extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm);
-  int convertToInteger(uint32_t op, bool dp, uint32_t fd, uint32_t fm);
+  // rounding: an FPSCR rounding mode (0 nearest, 1 plus infinity, 2 minus
+  // infinity, 3 zero) or 4, nearest with ties away from zero.
+  int convertToInteger(bool isSigned, int rounding, bool dp, uint32_t fd, uint32_t fm);
+  int roundToIntegral(int rounding, bool exact, bool dp, uint32_t fd, uint32_t fm);
+  int maximumMinimumNumber(bool minimum, bool dp, uint32_t fd, uint32_t fn, uint32_t fm);
   int convertFixed(uint32_t op, bool dp, uint32_t fd, uint32_t fm);
   void compare(bool dp, uint32_t fd, uint32_t fm, bool withZero, bool signalling);
 };

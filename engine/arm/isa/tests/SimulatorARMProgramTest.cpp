@@ -25,6 +25,8 @@ const ARMProgramCase kPrograms[] = {
   {"arm7tdmi", v4T, 1, "arm926"},
   {"arm926", v5TE, 8, "arm926"},
   {"cortexa9", v7A, 25, "cortex-a9"},
+  // The v7-A machine with the integer divide instructions.
+  {"cortexa15", v7A, 25, "cortex-a15"},
 };
 
 const uint32_t kLoadAddress = 0x10000, kStackTop = 0x00200000;

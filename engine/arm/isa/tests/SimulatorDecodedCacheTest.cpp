@@ -143,6 +143,16 @@ public:
     writeHalfword(kHandler, 0xE7FE);
   }
 
+  // Vectors, the program at address, both machines reset with PC there.
+  void start(uint32_t address, const std::string &program)
+  {
+    writeVectors();
+    load(address, program);
+    resetBoth();
+    for (auto &m : machine)
+      m->registerFile.values[15] = address;
+  }
+
   // Both machines reset, running, floating point enabled.
   void resetBoth()
   {
@@ -341,6 +351,11 @@ void drawWide(std::mt19937 &rng, uint32_t &first, uint32_t &second)
   case 4: // modified and plain immediates
     first = 0xF000 + rng() % 0x400;
     second &= 0x7FFF;
+    break;
+  case 5: // extends, CLZ, multiplies, divides
+    first = 0xFA00 + rng() % 0x200;
+    if (rng() % 2)
+      second |= 0xF000;
     break;
   default:
     first = 0xE800 + rng() % 0x1800;
@@ -616,6 +631,76 @@ TEST_P(SimulatorDecodedCache, ITBlocksMatch)
   }
 }
 
+// Random code (with IT blocks) run by run() in predecoded blocks on one
+// machine and by the processor's own steps on the other, compared after
+// every run() of a random length: the blocks stop where the steps stop, with
+// SysTick counting down (and interrupting) on the same instruction.
+TEST_P(SimulatorDecodedCache, RandomCodeInBlocksMatchesSteps)
+{
+  const MachineKind &kind = GetParam();
+  SingleStepper t(kind);
+  MachinePair &pair = t.pair;
+  std::mt19937 rng(kSeed ^ 0xB10C);
+  RandomState state;
+  const int programs = kSanitized ? 60 : 300;
+  uint64_t failures = 0, steps = 0;
+  for (int program = 0; program < programs && failures < 8; ++program) {
+    // 0x400: mostly straight-line code of the cached classes, a few
+    // instructions of any kind, ending in a branch back to the start.
+    uint32_t at = 0x400;
+    while (at < 0x470) {
+      const uint32_t kind16 = rng() % 12;
+      if (kind16 >= 10) {
+        // IT: conditions EQ to LE, any mask.
+        pair.writeHalfword(at, 0xBF00 | ((rng() % 14) << 4) | (1 + rng() % 15));
+        at += 2;
+      } else if (kind16 < 3) {
+        uint32_t first, second;
+        drawWide(rng, first, second);
+        pair.writeHalfword(at, first);
+        pair.writeHalfword(at + 2, second);
+        at += 4;
+      } else {
+        static const uint32_t kRanges[][2] = {{0x0000, 0x3FFF}, {0x4000, 0x47FF}, {0x5000, 0x9FFF},
+                                              {0xA000, 0xB0FF}, {0xD000, 0xDDFF}, {0x0000, 0xE7FF}};
+        const auto &range = kRanges[kind16 < 9 ? rng() % 5 : 5];
+        pair.writeHalfword(at, range[0] + rng() % (range[1] - range[0] + 1));
+        at += 2;
+      }
+    }
+    pair.writeHalfword(at, 0xE000 | ((0x400 - (at + 4)) / 2 & 0x7FF)); // b 0x400
+    state.draw(rng, kind, t.resetRegisters);
+    const uint32_t reload = 2 + rng() % 60, csr = rng() % 3 ? 7 : (rng() % 2 ? 5 : 0);
+    for (auto &m : pair.machine) {
+      state.apply(*m);
+      m->registerFile.values[15] = 0x400;
+      m->setSCS(CM3Simulator::SYST_RVR, reload);
+      m->setSCS(CM3Simulator::SYST_CVR, 1 + reload / 2);
+      m->setSCS(CM3Simulator::SYST_CSR, csr);
+    }
+    for (int runs = 0; runs < 40 && pair.machine[0]->running && pair.machine[1]->running; ++runs) {
+      const uint32_t n = rng() % 4 == 0 ? 1 + rng() % 4 : 1 + rng() % 120;
+      const uint32_t a = pair.machine[0]->run(n);
+      const uint32_t b = pair.machine[1]->ARMInstructionSetSimulatorWithRegisters::run(n);
+      steps += a;
+      std::string d = pair.differences();
+      if (a != b)
+        d += "steps " + std::to_string(a) + " / " + std::to_string(b) + "\n";
+      if (!d.empty()) {
+        if (++failures <= 8)
+          ADD_FAILURE() << kind.name << ", program " << program << ", run " << runs << " of " << n
+                        << " steps, blocks / steps:\n"
+                        << d;
+        pair.resynchronise();
+        break;
+      }
+    }
+    pair.resetBoth();
+  }
+  EXPECT_EQ(failures, 0u);
+  EXPECT_GT(steps, uint64_t(programs) * 100) << "the programs hardly ran";
+}
+
 INSTANTIATE_TEST_SUITE_P(Machines, SimulatorDecodedCache, ::testing::ValuesIn(kMachines), kindName);
 
 // ---------------------------------------------------------------------------
@@ -629,7 +714,7 @@ struct ProgramRun
   simtest::SimulatedRun run;
   uint64_t steps = 0;
   uint32_t registers[ARMRegisters::valueCount] = {};
-  uint32_t cycleCount = 0;
+  uint64_t cycleCount = 0;
 };
 
 // Runs a test program with the cache on or off, by step() (block 0) or by
@@ -753,17 +838,46 @@ TEST(SimulatorDecodedCacheCode, AProgramThatRewritesItsOwnLoopRunsTheNewInstruct
                                                 "-march=armv7-m -mthumb", error);
   ASSERT_FALSE(program.empty()) << error;
   MachinePair pair(kV7M, standardLayout());
-  pair.writeVectors();
-  pair.load(0x100, program);
-  pair.resetBoth();
-  for (auto &m : pair.machine)
-    m->registerFile.values[15] = 0x100;
+  pair.start(0x100, program);
   for (int i = 0; i < 100 && pair.machine[0]->running; ++i)
     stepBoth(pair, 1, "self-modifying loop");
   for (auto &m : pair.machine) {
     EXPECT_EQ(m->running, 0) << "did not reach the BKPT";
     EXPECT_EQ(m->registerFile.values[3], 3u);
     EXPECT_EQ(m->registerFile.values[0], 1u + 16u + 16u);
+  }
+}
+
+// A store into the block that is running ends it: the instruction it wrote
+// runs as written, in a run() of many steps.
+TEST(SimulatorDecodedCacheCode, AStoreIntoTheRunningBlockIsExecutedAsWritten)
+{
+  std::string error;
+  const std::string program = simtest::assemble("  movs r0, #0\n"
+                                                "  adr.w r1, target\n"
+                                                "  movw r2, #0x3010\n"
+                                                "  strh r2, [r1]\n"
+                                                "  adds r0, #2\n"
+                                                "target:\n"
+                                                "  adds r0, #1\n"
+                                                "  adds r0, #4\n"
+                                                "  bkpt #0\n",
+                                                "-march=armv7-m -mthumb", error);
+  ASSERT_FALSE(program.empty()) << error;
+  for (int pass = 0; pass < 2; ++pass) {
+    MachinePair pair(kV7M, standardLayout());
+    pair.start(0x100, program);
+    if (pass == 1) {
+      // The block made once already, with the old instruction in it.
+      pair.machine[0]->run(1000);
+      EXPECT_EQ(pair.machine[0]->registerFile.values[0], 22u);
+      pair.start(0x100, program);
+    }
+    EXPECT_EQ(pair.machine[0]->run(1000), 8u);
+    EXPECT_EQ(pair.machine[1]->run(1000), 8u);
+    const std::string d = pair.differences();
+    EXPECT_TRUE(d.empty()) << "blocks / steps:\n" << d;
+    EXPECT_EQ(pair.machine[0]->registerFile.values[0], 2u + 16u + 4u);
   }
 }
 

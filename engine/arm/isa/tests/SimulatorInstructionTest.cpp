@@ -85,7 +85,8 @@ const InstructionCase kThumbCases[] = {
    {{0, 0x00020000}}, 0, 0},
   {"STREX writes 0 to its status without LDREX", "strex r0, r1, [r2]\n ldr r3, [r2]",
    {{0, 5}, {1, 0xABCD}, {2, kRAM + 0x40}}, 2, {{0, 0}, {3, 0xABCD}}, 0, 0},
-  {"SDIV by zero leaves Rd", "sdiv r0, r1, r2", {{0, 0x77}, {1, 10}, {2, 0}}, 1, {{0, 0x77}}, 0, 0},
+  {"SDIV by zero writes 0", "sdiv r0, r1, r2", {{0, 0x77}, {1, 10}, {2, 0}}, 1, {{0, 0}}, 0, 0},
+  {"UDIV by zero writes 0", "udiv r0, r1, r2", {{0, 0x77}, {1, 10}, {2, 0}}, 1, {{0, 0}}, 0, 0},
   {"SDIV of 0x80000000 by -1", "sdiv r0, r1, r2", {{1, 0x80000000}, {2, 0xFFFFFFFF}}, 1, {{0, 0x80000000}}, 0, 0},
   {"UDIV rounds toward zero", "udiv r0, r1, r2", {{1, 0xFFFFFFFF}, {2, 7}}, 1, {{0, 0x24924924}}, 0, 0},
   {"SSAT clips and sets Q", "ssat r0, #8, r1", {{1, 1000}}, 1, {{0, 127}}, 0x08000000, 0x08000000},
@@ -164,8 +165,12 @@ struct ARMInstructionCase
 const ARMInstructionCase kARMCases[] = {
   {{"LDR at address 2 rotates the aligned word (v5TE)", "ldr r0, [r1]", {{1, kRAM + 2}}, 1, {{0, 0x01000302}}, 0, 0},
    v5TE, "armv5te", false},
-  {{"LDR at address 2 reads the rounded-down word (v7-A, U clear)", "ldr r0, [r1]", {{1, kRAM + 2}}, 1,
+  {{"LDR at address 2 reads the rounded-down word (v6, U clear)", "ldr r0, [r1]", {{1, kRAM + 2}}, 1,
     {{0, 0x03020100}}, 0, 0},
+   v6, "armv6", false},
+  // U is fixed at one on v7-A: clearing it changes nothing.
+  {{"LDR at address 2 reads four bytes there (v7-A, U written 0)",
+    "mov r2, #0\n mcr p15, 0, r2, c1, c0, 0\n ldr r0, [r1]", {{1, kRAM + 2}}, 3, {{0, 0x05040302}}, 0, 0},
    v7A, "armv7-a", false},
   {{"LDR at address 2 reads four bytes there (v7-A, U set)", "ldr r0, [r1]", {{1, kRAM + 2}}, 1, {{0, 0x05040302}},
     0, 0},

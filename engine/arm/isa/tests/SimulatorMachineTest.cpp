@@ -138,6 +138,73 @@ TEST(SimulatorCortexMTest, SysTickWithReloadThreePendsEveryThirdInstruction)
   EXPECT_NE(m.machine.scsWord(CM3Simulator::SYST_CSR) & 0x10000, 0u);
 }
 
+TEST(SimulatorCortexMTest, CycleCountPassesTwoToThe32)
+{
+  CortexM m("1: nop\n b 1b");
+  m.machine.cycleCount = 0xFFFFFFF0u;
+  EXPECT_EQ(m.machine.run(40), 40u);
+  EXPECT_EQ(m.machine.cycleCount, 0x100000018ull);
+  EXPECT_EQ(m.machine.cycleCount32(), 0x18u);
+  m.machine.setDecodedInstructionCache(false);
+  m.steps(8);
+  EXPECT_EQ(m.machine.cycleCount, 0x100000020ull);
+}
+
+// Exception number taken after `source` runs with PendSV pended in the
+// given masking state (0 when none was taken).
+TEST(SimulatorCortexMTest, MasksHoldBackPendSVUntilCleared)
+{
+  struct Case
+  {
+    const char *name;
+    const char *mask;
+    uint32_t pendSVPriority;
+    bool held;
+  };
+  const Case cases[] = {
+    {"PRIMASK", "cpsid i", 0, true},
+    {"FAULTMASK", "cpsid f", 0, true},
+    {"BASEPRI at or above the priority", "movs r3, #0x80\n msr basepri, r3", 0x80, true},
+    {"BASEPRI below the priority", "movs r3, #0x80\n msr basepri, r3", 0x40, false},
+    {"no mask", "nop\n nop", 0xFF, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    CortexM m((std::string(c.mask) + "\n ldr r0, =0xE000ED04\n ldr r1, =0x10000000\n str r1, [r0]\n nop\n"
+               " cpsie i\n cpsie f\n movs r3, #0\n msr basepri, r3\n nop\n .ltorg")
+                .c_str());
+    m.memory->writeWord(4 * 14, 0x81);
+    m.machine.setSCS(CM3Simulator::SHPR1 + 8, c.pendSVPriority << 16);
+    m.steps(c.mask[0] == 'm' ? 6 : 5);
+    if (c.held) {
+      EXPECT_EQ(m.machine.handlerMode, 0u);
+      EXPECT_NE(m.machine.scsWord(CM3Simulator::ICSR) & 0x10000000u, 0u) << "PendSV stays pending";
+      for (int i = 0; i < 6 && !m.machine.handlerMode; ++i)
+        m.steps(1);
+    }
+    EXPECT_EQ(m.machine.handlerMode, 1u);
+    EXPECT_EQ(m.r()[16] & 0x1FF, 14u);
+    EXPECT_EQ(m.machine.scsWord(CM3Simulator::ICSR) & 0x10000000u, 0u);
+  }
+}
+
+TEST(SimulatorCortexMTest, MaskedFaultEscalatesAndFaultmaskLocksUp)
+{
+  CortexM m("cpsid i\n svc #0");
+  m.steps(2);
+  EXPECT_EQ(m.r()[16] & 0x1FF, 3u) << "SVC under PRIMASK escalates";
+  EXPECT_EQ(m.machine.scsWord(CM3Simulator::HFSR), 0x40000000u);
+  EXPECT_EQ(m.machine.scsWord(CM3Simulator::SHCSR) & 0x8000u, 0u);
+  CortexM f("cpsid f\n udf #0");
+  f.steps(2);
+  EXPECT_EQ(f.machine.running, 0u);
+  EXPECT_STREQ(f.machine.message, "Unrecoverable exception");
+  // NMI is taken under FAULTMASK.
+  CortexM n("cpsid f\n ldr r0, =0xE000ED04\n ldr r1, =0x80000000\n str r1, [r0]\n nop\n .ltorg");
+  n.steps(4);
+  EXPECT_EQ(n.r()[16] & 0x1FF, 2u);
+}
+
 TEST(SimulatorCortexMTest, ITMStimulusStoreWritesATraceRecord)
 {
   CortexM m("str r1, [r0]\n ldr r2, [r0]");

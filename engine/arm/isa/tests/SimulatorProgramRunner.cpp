@@ -6,12 +6,14 @@
 
 namespace simtest {
 
-const CortexMProgram cortexMPrograms[4] = {
+const CortexMProgram cortexMPrograms[5] = {
   // Cortex-M0 code runs on the Cortex-M3 board of qemu.
   {"cortexm0", v6M, 13, false, 0x00000000, 0x20000000, "mps2-an385"},
   {"cortexm3", v7M, 16, false, 0x00000000, 0x20000000, "mps2-an385"},
   {"cortexm4f", v7EM, 17, true, 0x00000000, 0x20000000, "mps2-an386"},
   {"cortexm33", v8M_Mainline, 27, false, 0x10000000, 0x38000000, "mps2-an505"},
+  // FPv5 with the hard-float calling convention.
+  {"cortexm33f", v8M_Mainline, 27, true, 0x10000000, 0x38000000, "mps2-an505"},
 };
 
 std::string readFile(const std::string &path)
@@ -77,7 +79,7 @@ bool handleSemihosting(CM3BaseSimulator &machine, SimulatorFlatMemory &memory, S
 }
 
 SimulatedRun runCortexM(const std::string &image, uint32_t codeBase, uint32_t ramBase, int architecture,
-                        int coreType, bool hasFPU, uint64_t maxSteps)
+                        int coreType, bool hasFPU, uint64_t maxSteps, RunMode mode)
 {
   SimulatedRun run;
   SimulatorTestMemory memory;
@@ -89,10 +91,17 @@ SimulatedRun runCortexM(const std::string &image, uint32_t codeBase, uint32_t ra
     memory->load(0, image.data(), (uint32_t)std::min<size_t>(image.size(), 0x400));
   memory->load(codeBase, image.data(), (uint32_t)image.size());
   CM3BaseSimulator machine(memory.plugin(), architecture, coreType, hasFPU);
+  machine.setDecodedInstructionCache(mode != RunMode::plainSteps);
   machine.reset();
   machine.running = 1;
-  for (uint64_t i = 0; i < maxSteps && !run.exited; ++i) {
-    machine.step();
+  for (uint64_t i = 0; i < maxSteps && !run.exited;) {
+    if (mode == RunMode::blocks) {
+      const uint32_t n = machine.run(uint32_t(std::min<uint64_t>(1000, maxSteps - i)));
+      i += n ? n : 1;
+    } else {
+      machine.step();
+      ++i;
+    }
     if (machine.running)
       continue;
     if (!handleSemihosting(machine, *memory.operator->(), run)) {

@@ -44,13 +44,18 @@ struct CortexMProgram
   uint32_t ramBase;
   const char *qemuMachine;
 };
-extern const CortexMProgram cortexMPrograms[4];
+extern const CortexMProgram cortexMPrograms[5];
 inline void PrintTo(const CortexMProgram &program, std::ostream *out) { *out << program.name; }
+
+// How a program runs: step() after step() with the decoded-instruction
+// cache, run() in blocks of steps (the predecoded blocks), or step() with
+// the cache off (the processor's own steps).
+enum class RunMode { cachedSteps, blocks, plainSteps };
 
 // Loads `image` at codeBase (and a copy of its vector table at 0 when
 // codeBase is not 0), resets and runs up to maxSteps steps.
 SimulatedRun runCortexM(const std::string &image, uint32_t codeBase, uint32_t ramBase, int architecture,
-                        int coreType, bool hasFPU, uint64_t maxSteps);
+                        int coreType, bool hasFPU, uint64_t maxSteps, RunMode mode = RunMode::cachedSteps);
 
 } // namespace simtest
 

@@ -101,9 +101,10 @@ const EntryCase kCases[] = {
   {"NonSecureMainStackSecurePSP", true, kSPSEL, 0, 20, kMSP_NS, 0xFFFFFFBDu, 0, 20, 0},
   // The frame's bank SPSEL (Non-secure) finds the frame on PSP_NS.
   {"NonSecureProcessStack", true, 0, kSPSEL, 21, kPSP_NS, 0xFFFFFFB9u, 0, 21, kSPSEL},
-  // PRIMASK of the interrupted state stays in register 19 at entry and
-  // travels with the Non-secure copy at the return.
-  {"NonSecurePrimask", true, 0, 0x00000001u, 20, kMSP_NS, 0xFFFFFFB9u, 0x00000001u, 20, 0x00000001u},
+  // BASEPRI of the interrupted state (which does not mask the SVC, of
+  // priority 0) stays in register 19 at entry and travels with the
+  // Non-secure copy at the return.
+  {"NonSecureBasepri", true, 0, 0x00008000u, 20, kMSP_NS, 0xFFFFFFB9u, 0x00008000u, 20, 0x00008000u},
 };
 
 TEST(SimulatorSecurityTest, ExceptionEntryAndReturnFollowTheSecurityState)

@@ -190,6 +190,64 @@ __attribute__((target("thumb"), noinline)) static uint32_t thumb_part(uint32_t a
   return (a * 3 + (b >> 2)) ^ (a << (b & 7));
 }
 
+#if ARM_V5
+/* Thumb functions that return to their ARM caller by loading PC: the load
+   interworks on every architecture with BLX. */
+__attribute__((target("thumb"), noinline, naked)) static uint32_t thumb_pop_return(uint32_t a)
+{
+  __asm__ volatile("push {r4, lr}\n mov r4, #7\n add r0, r0, r4\n pop {r4, pc}\n");
+}
+#endif
+#if __ARM_ARCH >= 7
+__attribute__((target("thumb"), noinline, naked)) static uint32_t thumb_load_return(uint32_t a)
+{
+  __asm__ volatile("str lr, [sp, #-4]!\n lsls r0, r0, #2\n ldr.w pc, [sp], #4\n");
+}
+#endif
+
+static void test_interworking(void)
+{
+  uint32_t h = 0;
+#if ARM_V5
+  for (unsigned i = 0; i < N_INPUTS; ++i)
+    h = mix(h, thumb_pop_return(inputs[i]));
+#endif
+#if __ARM_ARCH >= 7
+  for (unsigned i = 0; i < N_INPUTS; ++i)
+    h = mix(h, thumb_load_return(inputs[i]));
+#endif
+  put_hex("interwork.load", h);
+}
+
+#if __ARM_ARCH >= 7
+/* v7 handles unaligned halfword and word accesses as such (SCTLR.U is
+   fixed at one), as memcpy to an odd address relies on. */
+static void test_unaligned(void)
+{
+  static uint8_t buffer[16];
+  volatile uint8_t *b = buffer;
+  for (unsigned i = 0; i < 16; ++i)
+    buffer[i] = (uint8_t)(i * 17);
+  __asm__ volatile("strh %0, [%1, #1]" : : "r"(0xBBAAu), "r"(b) : "memory");
+  __asm__ volatile("str %0, [%1, #7]" : : "r"(0x44332211u), "r"(b) : "memory");
+  uint32_t w, hw;
+  __asm__ volatile("ldr %0, [%1, #3]" : "=r"(w) : "r"(b));
+  __asm__ volatile("ldrh %0, [%1, #5]" : "=r"(hw) : "r"(b));
+  uint32_t h = mix(w, hw);
+  for (unsigned i = 0; i < 16; ++i)
+    h = mix(h, buffer[i]);
+  put_hex("unaligned.bytes0", buffer[0] | (buffer[1] << 8) | (buffer[2] << 16) | ((uint32_t)buffer[3] << 24));
+  put_hex("unaligned", h);
+  /* memcpy of two bytes to an odd address. */
+  static uint8_t dst[8], src[2] = {0xC1, 0xC2};
+  __builtin_memset(dst, 0, sizeof dst);
+  volatile uint8_t *d = dst + 1;
+  uint32_t pair = src[0] | (src[1] << 8);
+  __asm__ volatile("strh %0, [%1]" : : "r"(pair), "r"(d) : "memory");
+  put_hex("unaligned.memcpy", dst[0] | (dst[1] << 8) | (dst[2] << 16) | ((uint32_t)dst[3] << 24));
+}
+#endif
+
 
 #if defined(__ARM_FP)
 
@@ -238,6 +296,13 @@ int main(void)
   for (unsigned i = 0; i < N_INPUTS; ++i)
     t = mix(t, thumb_part(inputs[i], inputs[N_INPUTS - 1 - i]));
   put_hex("thumb", t);
+  test_interworking();
+#if __ARM_ARCH >= 7
+  test_unaligned();
+#endif
+#if PROGRAM_HAS_DIVIDE
+  put_hex("divide", divide_hash());
+#endif
 #if defined(__ARM_FP)
   test_float();
 #endif

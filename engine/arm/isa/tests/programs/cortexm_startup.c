@@ -42,7 +42,7 @@ void exit_program(int code)
   }
 }
 
-volatile uint32_t svc_count, pendsv_count, systick_count, fault_count;
+volatile uint32_t svc_count, pendsv_count, systick_count, fault_count, nmi_count, hardfault_count;
 volatile uint32_t svc_stacked_r0;
 
 __attribute__((used)) static void svc_body(uint32_t *frame)
@@ -84,6 +84,23 @@ __attribute__((naked)) void UsageFault_Handler(void)
 }
 #endif
 
+void NMI_Handler(void) { ++nmi_count; }
+
+#if CORTEXM_HAS_FAULTS
+__attribute__((used)) static void hardfault_body(uint32_t *frame)
+{
+  ++hardfault_count;
+  /* Skip the faulting 16-bit instruction. */
+  frame[6] += 2;
+}
+
+__attribute__((naked)) void HardFault_Handler(void)
+{
+  __asm__ volatile("mrs r0, msp\n"
+                   "b hardfault_body\n");
+}
+#endif
+
 void Default_Handler(void)
 {
   put_text("unexpected exception\n");
@@ -113,8 +130,8 @@ void Reset_Handler(void)
 __attribute__((section(".vectors"), used)) void (*const vectors[16])(void) = {
   (void (*)(void))&__stack_top,
   Reset_Handler,
-  Default_Handler,
-  Default_Handler,
+  NMI_Handler,
+  FAULT_VECTOR(HardFault_Handler),
   Default_Handler,
   Default_Handler,
   FAULT_VECTOR(UsageFault_Handler),

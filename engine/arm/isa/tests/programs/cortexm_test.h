@@ -23,10 +23,18 @@
 #define CORTEXM_HAS_FPU 0
 #endif
 
+/* FPv5 on v8-M Mainline: the rounding extensions. */
+#if defined(__ARM_FP) && defined(__ARM_ARCH_8M_MAIN__)
+#define CORTEXM_FPV5 1
+#else
+#define CORTEXM_FPV5 0
+#endif
+
 void put_text(const char *text);
 void put_hex(const char *name, uint32_t value);
 void exit_program(int code);
 
-extern volatile uint32_t svc_count, pendsv_count, systick_count, fault_count, svc_stacked_r0;
+extern volatile uint32_t svc_count, pendsv_count, systick_count, fault_count, svc_stacked_r0, nmi_count,
+  hardfault_count;
 
 #endif

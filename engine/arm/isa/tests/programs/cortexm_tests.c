@@ -345,7 +345,89 @@ static void test_systick(void)
   put_hex("systick.rvr", SCS(0xE000E014));
 }
 
+/* PRIMASK, FAULTMASK and BASEPRI hold back the exceptions they mask: they
+   stay pending (ICSR shows them) and are taken once the mask clears.  NMI
+   is never masked; a fault that a mask holds back escalates to HardFault. */
+#define ICSR_PENDSVSET (1u << 28)
+#define ICSR_PENDSTSET (1u << 26)
+#define SHPR3_PENDSV (*(volatile uint8_t *)0xE000ED22)
+#define SHPR3_SYSTICK (*(volatile uint8_t *)0xE000ED23)
+
+/* Pends PendSV with the mask `set` in force, then runs `clear`: the
+   result holds the count while masked, the pending bit, the count after. */
+#define MASKED_PENDSV(set, clear)                                                                                     \
+  ({                                                                                                                  \
+    const uint32_t before = pendsv_count;                                                                             \
+    __asm__ volatile(set ::: "r3", "memory");                                                                         \
+    SCS(0xE000ED04) = ICSR_PENDSVSET;                                                                                 \
+    __asm__ volatile("dsb\n isb" ::: "memory");                                                                       \
+    const uint32_t held = pendsv_count - before, pending = (SCS(0xE000ED04) & ICSR_PENDSVSET) != 0;                   \
+    __asm__ volatile(clear "\n isb" ::: "r3", "memory");                                                              \
+    held | (pending << 4) | ((pendsv_count - before) << 8) | (((SCS(0xE000ED04) & ICSR_PENDSVSET) != 0) << 12);       \
+  })
+
+static void test_masks(void)
+{
+  put_hex("mask.primask", MASKED_PENDSV("cpsid i", "cpsie i"));
+#if CORTEXM_HAS_FAULTS
+  put_hex("mask.faultmask", MASKED_PENDSV("cpsid f", "cpsie f"));
+  SHPR3_PENDSV = 0xE0;
+  put_hex("mask.basepri.low", MASKED_PENDSV("movs r3, #0x80\n msr basepri, r3", "movs r3, #0\n msr basepri, r3"));
+  SHPR3_PENDSV = 0x40;
+  put_hex("mask.basepri.high", MASKED_PENDSV("movs r3, #0x80\n msr basepri, r3", "movs r3, #0\n msr basepri, r3"));
+  SHPR3_PENDSV = 0xE0;
+  put_hex("mask.basepri.max", MASKED_PENDSV("movs r3, #0xA0\n msr basepri_max, r3", "movs r3, #0\n msr basepri, r3"));
+  SHPR3_PENDSV = 0;
+#endif
+  /* SysTick counts to zero while masked; it stays pending, and is taken
+     once (the counter is stopped first) when PRIMASK clears. */
+  const uint32_t ticks = systick_count;
+  __asm__ volatile("cpsid i" ::: "memory");
+  SCS(0xE000E014) = 200;
+  SCS(0xE000E018) = 0;
+  SCS(0xE000E010) = 7;
+  volatile uint32_t spins = 0;
+  while (!(SCS(0xE000ED04) & ICSR_PENDSTSET) && spins < 2000000)
+    ++spins;
+  SCS(0xE000E010) = 0;
+  const uint32_t held = systick_count - ticks, pending = (SCS(0xE000ED04) & ICSR_PENDSTSET) != 0;
+  __asm__ volatile("cpsie i\n isb" ::: "memory");
+  put_hex("mask.systick", held | (pending << 4) | ((systick_count - ticks) << 8));
+  /* NMI is taken whatever the masks. */
+  __asm__ volatile("cpsid i" ::: "memory");
+  SCS(0xE000ED04) = 1u << 31;
+  __asm__ volatile("dsb\n isb" ::: "memory");
+  const uint32_t nmi = nmi_count;
+  __asm__ volatile("cpsie i" ::: "memory");
+  put_hex("mask.nmi", nmi);
+#if CORTEXM_HAS_FAULTS
+  __asm__ volatile("cpsid f" ::: "memory");
+  SCS(0xE000ED04) = 1u << 31;
+  __asm__ volatile("dsb\n isb" ::: "memory");
+  __asm__ volatile("cpsie f" ::: "memory");
+  put_hex("mask.nmi.faultmask", nmi_count);
+  /* An enabled UsageFault under PRIMASK escalates to HardFault. */
+  SCS(0xE000ED24) |= 1u << 18;
+  __asm__ volatile("cpsid i\n udf #4\n cpsie i" ::: "memory");
+  put_hex("mask.hardfault", hardfault_count);
+  put_hex("mask.hfsr", SCS(0xE000ED2C));
+  put_hex("mask.cfsr", SCS(0xE000ED28));
+  SCS(0xE000ED2C) = SCS(0xE000ED2C);
+  SCS(0xE000ED28) = SCS(0xE000ED28);
+  put_hex("mask.hfsr.cleared", SCS(0xE000ED2C) | SCS(0xE000ED28));
+#endif
+}
+
 #if CORTEXM_THUMB2
+/* SDIV and UDIV by zero write 0 (CCR.DIV_0_TRP clear). */
+static void test_divide(void)
+{
+  put_hex("divide", divide_hash());
+  uint32_t zero = 0x12345678u;
+  __asm__ volatile("sdiv %0, %1, %2" : "+r"(zero) : "r"(inputs[7]), "r"(inputs[0]));
+  put_hex("divide.zero", zero);
+}
+
 static void test_unaligned(void)
 {
   static uint8_t buffer[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
@@ -406,6 +488,139 @@ static void test_float(void)
 }
 #endif
 
+#if CORTEXM_FPV5
+#include <math.h>
+
+/* The rounding extensions of FPv5: VRINT, VCVT with a directed rounding,
+   VMAXNM, VMINNM and VSEL, inline and through newlib's libm. */
+static uint32_t rint_bits(uint32_t op, float a)
+{
+  float r;
+  switch (op) {
+  case 0: __asm__ volatile("vrinta.f32 %0, %1" : "=t"(r) : "t"(a)); break;
+  case 1: __asm__ volatile("vrintn.f32 %0, %1" : "=t"(r) : "t"(a)); break;
+  case 2: __asm__ volatile("vrintp.f32 %0, %1" : "=t"(r) : "t"(a)); break;
+  case 3: __asm__ volatile("vrintm.f32 %0, %1" : "=t"(r) : "t"(a)); break;
+  case 4: __asm__ volatile("vrintz.f32 %0, %1" : "=t"(r) : "t"(a)); break;
+  case 5: __asm__ volatile("vrintr.f32 %0, %1" : "=t"(r) : "t"(a)); break;
+  default: __asm__ volatile("vrintx.f32 %0, %1" : "=t"(r) : "t"(a)); break;
+  }
+  return bits_of(r);
+}
+
+static uint32_t cvt_bits(uint32_t op, float a)
+{
+  float r;
+  switch (op) {
+  case 0: __asm__ volatile("vcvta.s32.f32 %0, %1" : "=t"(r) : "t"(a)); break;
+  case 1: __asm__ volatile("vcvtn.s32.f32 %0, %1" : "=t"(r) : "t"(a)); break;
+  case 2: __asm__ volatile("vcvtp.s32.f32 %0, %1" : "=t"(r) : "t"(a)); break;
+  case 3: __asm__ volatile("vcvtm.s32.f32 %0, %1" : "=t"(r) : "t"(a)); break;
+  case 4: __asm__ volatile("vcvta.u32.f32 %0, %1" : "=t"(r) : "t"(a)); break;
+  case 5: __asm__ volatile("vcvtn.u32.f32 %0, %1" : "=t"(r) : "t"(a)); break;
+  case 6: __asm__ volatile("vcvtp.u32.f32 %0, %1" : "=t"(r) : "t"(a)); break;
+  default: __asm__ volatile("vcvtm.u32.f32 %0, %1" : "=t"(r) : "t"(a)); break;
+  }
+  return bits_of(r);
+}
+
+static float from_bits(uint32_t b)
+{
+  float f;
+  __builtin_memcpy(&f, &b, 4);
+  return f;
+}
+
+static uint32_t fpscr_flags(void)
+{
+  uint32_t fpscr;
+  __asm__ volatile("vmrs %0, fpscr" : "=r"(fpscr));
+  __asm__ volatile("vmsr fpscr, %0" : : "r"(fpscr & ~0x9Fu));
+  return fpscr & 0x9F;
+}
+
+/* Called through pointers so that the library's code runs. */
+static float (*volatile lib_floorf)(float) = floorf;
+static float (*volatile lib_ceilf)(float) = ceilf;
+static float (*volatile lib_roundf)(float) = roundf;
+static float (*volatile lib_truncf)(float) = truncf;
+static float (*volatile lib_rintf)(float) = rintf;
+static float (*volatile lib_fmaxf)(float, float) = fmaxf;
+static float (*volatile lib_fminf)(float, float) = fminf;
+
+static void test_rounding(void)
+{
+  static volatile uint32_t values[] = {0xC0066666u /* -2.1 */, 0xC0200000u /* -2.5 */, 0xBFC00000u /* -1.5 */,
+                                       0xBF000000u, 0xBECCCCCDu, 0x3F000000u, 0x3FC00000u, 0x40200000u,
+                                       0x402CCCCDu, 0x501502F9u /* 1e10 */, 0x80000000u, 0x7F800000u,
+                                       0xFF800000u, 0x7FC00000u, 0x7F800001u /* signalling */,
+                                       0x4B000001u, 0x00000001u /* denormal */, 0x4F800000u /* 2^32 */};
+  const unsigned n = sizeof values / sizeof values[0];
+  fpscr_flags();
+  for (uint32_t op = 0; op < 7; ++op) {
+    uint32_t h = 0, flags = 0;
+    for (unsigned i = 0; i < n; ++i) {
+      h = mix(h, rint_bits(op, from_bits(values[i])));
+      flags = mix(flags, fpscr_flags());
+    }
+    static const char *names[7] = {"vrinta", "vrintn", "vrintp", "vrintm", "vrintz", "vrintr", "vrintx"};
+    put_hex(names[op], h);
+    char name[16] = "vrinta.flags";
+    name[5] = names[op][5];
+    put_hex(name, flags);
+  }
+  uint32_t h = 0, flags = 0;
+  for (uint32_t op = 0; op < 8; ++op)
+    for (unsigned i = 0; i < n; ++i) {
+      h = mix(h, cvt_bits(op, from_bits(values[i])));
+      flags = mix(flags, fpscr_flags());
+    }
+  put_hex("vcvt.directed", h);
+  put_hex("vcvt.directed.flags", flags);
+  uint32_t mx = 0, mn = 0, sel = 0;
+  flags = 0;
+  for (unsigned i = 0; i < n; ++i)
+    for (unsigned j = 0; j < n; ++j) {
+      const float a = from_bits(values[i]), b = from_bits(values[j]);
+      float r;
+      __asm__ volatile("vmaxnm.f32 %0, %1, %2" : "=t"(r) : "t"(a), "t"(b));
+      mx = mix(mx, bits_of(r));
+      __asm__ volatile("vminnm.f32 %0, %1, %2" : "=t"(r) : "t"(a), "t"(b));
+      mn = mix(mn, bits_of(r));
+      flags = mix(flags, fpscr_flags());
+      const uint32_t x = inputs[i % N_INPUTS], y = inputs[j % N_INPUTS];
+      __asm__ volatile("cmp %1, %2\n vseleq.f32 %0, %3, %4" : "=t"(r) : "r"(x), "r"(y), "t"(a), "t"(b) : "cc");
+      sel = mix(sel, bits_of(r));
+      __asm__ volatile("cmp %1, %2\n vselge.f32 %0, %3, %4" : "=t"(r) : "r"(x), "r"(y), "t"(a), "t"(b) : "cc");
+      sel = mix(sel, bits_of(r));
+      __asm__ volatile("cmp %1, %2\n vselgt.f32 %0, %3, %4" : "=t"(r) : "r"(x), "r"(y), "t"(a), "t"(b) : "cc");
+      sel = mix(sel, bits_of(r));
+      __asm__ volatile("cmp %1, %2\n vselvs.f32 %0, %3, %4" : "=t"(r) : "r"(x), "r"(y), "t"(a), "t"(b) : "cc");
+      sel = mix(sel, bits_of(r));
+    }
+  put_hex("vmaxnm", mx);
+  put_hex("vminnm", mn);
+  put_hex("vmaxnm.flags", flags);
+  put_hex("vsel", sel);
+  /* newlib's libm, which uses these instructions on FPv5. */
+  put_hex("libm.floorf", bits_of(lib_floorf(-2.1f)));
+  uint32_t lib = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    const float a = from_bits(values[i]);
+    if (values[i] == 0x7F800001u)
+      continue;
+    lib = mix(lib, bits_of(lib_floorf(a)));
+    lib = mix(lib, bits_of(lib_ceilf(a)));
+    lib = mix(lib, bits_of(lib_roundf(a)));
+    lib = mix(lib, bits_of(lib_truncf(a)));
+    lib = mix(lib, bits_of(lib_rintf(a)));
+    lib = mix(lib, bits_of(lib_fmaxf(a, 1.5f)));
+    lib = mix(lib, bits_of(lib_fminf(a, -0.0f)));
+  }
+  put_hex("libm", lib);
+}
+#endif
+
 
 int main(void)
 {
@@ -414,6 +629,7 @@ int main(void)
   test_flags();
 #if CORTEXM_THUMB2
   test_thumb2();
+  test_divide();
   test_unaligned();
 #endif
 #if CORTEXM_DSP
@@ -425,6 +641,10 @@ int main(void)
   test_multiple();
   test_exceptions();
   test_systick();
+  test_masks();
+#if CORTEXM_FPV5
+  test_rounding();
+#endif
   put_hex("fib", fib(15));
   put_text("done\n");
   return 0;

@@ -26,4 +26,24 @@ __attribute__((unused)) static uint32_t bits_of(float f)
   return b;
 }
 
+#if defined(__ARM_ARCH_EXT_IDIV__) || defined(__ARM_FEATURE_IDIV)
+#define PROGRAM_HAS_DIVIDE 1
+/* SDIV and UDIV over the operand table with divisors 0 to 3: a zero
+   divisor gives 0. */
+__attribute__((unused)) static uint32_t divide_hash(void)
+{
+  uint32_t h = 0;
+  for (unsigned i = 0; i < N_INPUTS; ++i)
+    for (unsigned j = 0; j < N_INPUTS; ++j) {
+      uint32_t q = 0x5555AAAAu, u = 0xAAAA5555u;
+      __asm__ volatile("sdiv %0, %1, %2" : "+r"(q) : "r"(inputs[i]), "r"(inputs[j] & 3));
+      __asm__ volatile("udiv %0, %1, %2" : "+r"(u) : "r"(inputs[i]), "r"(inputs[j] & 3));
+      h = mix(mix(h, q), u);
+    }
+  return h;
+}
+#else
+#define PROGRAM_HAS_DIVIDE 0
+#endif
+
 #endif
