@@ -1,6 +1,7 @@
 #include "ARMNodeProperties.h"
 
 #include "ARMCoreModel.h"
+#include "TextHelpers.h"
 
 int ARMNodeProperties::coreType() const
 {
@@ -13,4 +14,20 @@ int ARMNodeProperties::architecture() const
   if (core != 0)
     return ARMCoreModel::coreArchitecture(core);
   return ARMCoreModel::architectureFromName(value(QStringLiteral("arm_architecture")));
+}
+
+QStringList ARMNodeProperties::listValue(const QString &name) const
+{
+  QStringList items;
+  for (const QString &item : value(name).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    items << expand(item);
+  return items;
+}
+
+QStringList ARMNodeProperties::escapedListValue(const QString &name) const
+{
+  QStringList items;
+  for (const QString &item : splitEscapedList(value(name), false))
+    items << expand(item);
+  return items;
 }
