@@ -166,11 +166,7 @@ bool StandardProjectSystem::isExecutableProject(ProjectElement *node, const QStr
 bool StandardProjectSystem::canBuildInParallel(ProjectElement *project,
                                                const QString &configuration)
 {
-  const QString value = propertyValue(project, project_can_build_in_parallel, configuration);
-  if (value != QLatin1String("Default"))
-    return value == yes();
-  const QString type = projectType(project, configuration);
-  return type != QLatin1String("Staging") && type != QLatin1String("Combining");
+  return projectCanBuildInParallel(project, configuration);
 }
 
 QString StandardProjectSystem::nodePlatform(ProjectElement *node)
