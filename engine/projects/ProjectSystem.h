@@ -358,6 +358,8 @@ public:
 
   bool buildFailed = false;
   bool terminateRequested = false;
+  // Set when keep going forgave a failed step: the build still fails.
+  bool failedAndKeptGoing = false;
 
   // ---- Builds ------------------------------------------------------------
 
@@ -398,6 +400,10 @@ public:
   // Builds one node of a plan; 1 when it built something.
   virtual int buildNode(ProjectElement *node, const QString &configuration, Builder *builder,
                         Idler *idler, int flags);
+  // The options of an options file: one per line (any length, the last line
+  // also without a line feed), comment lines ("//", "#" and "/* ... */"
+  // blocks) left out; false when the file can't be read.
+  static bool loadOptionsFile(const QString &path, QStringList &options);
   // "project_can_build_in_parallel", or by project type when "Default".
   bool projectCanBuildInParallel(ProjectElement *project, const QString &configuration);
 

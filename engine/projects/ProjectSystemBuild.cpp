@@ -236,6 +236,7 @@ int ProjectSystem::build(ProjectElement *node, const QString &configuration, int
 {
   buildFailed = false;
   terminateRequested = false;
+  failedAndKeptGoing = false;
   if (!node || !builders || jobCount < 1)
     return 0;
   int result;
@@ -257,6 +258,10 @@ int ProjectSystem::build(ProjectElement *node, const QString &configuration, int
     builders[0]->endGroup(node, QString());
     return terminateRequested ? 3 : 2;
   }
+  // Keep going finishes the other steps; a step that failed still fails
+  // the build.
+  if (failedAndKeptGoing)
+    return 2;
   return result;
 }
 
@@ -283,6 +288,7 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
           "Build failed - continuing because 'keep going on error' has been enabled"));
       builders[k]->endGroup(nullptr, QString());
       buildFailed = false;
+      failedAndKeptGoing = true;
     }
     slot.reset();
   };
@@ -299,6 +305,13 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
         result |= buildNode(step.node, step.configuration, builders[0], idler, int(step.flags));
         if (step.flags & CompletionFlag)
           idler->endProject(step.node, step.configuration);
+        if (buildFailed && (step.flags & KeepGoingFlag)) {
+          // Keep going means the same on one slot as on several.
+          builders[0]->note(QStringLiteral(
+              "Build failed - continuing because 'keep going on error' has been enabled"));
+          buildFailed = false;
+          failedAndKeptGoing = true;
+        }
         if (buildFailed)
           stopped = true;
       }

@@ -68,6 +68,7 @@ StandardProjectSystem::StandardProjectSystem(const QStringList &fileTypes,
                                              const QString &templatesPath)
   : ProjectSystem(fileTypes, projectTypes, templatesPath)
 {
+  createBuildPropertyClasses();
 }
 
 StandardProjectSystem::~StandardProjectSystem() = default;
