@@ -406,3 +406,38 @@ TEST(GCCBuild, FailuresReportAndStopCleanly)
   EXPECT_TRUE(f.errors.contains("Error starting process /no/such/cp: No such file or directory"))
       << f.errors.join('\n').toStdString();
 }
+
+// gcc's own dependency files for headers whose names hold blanks and "$"
+// give exactly the headers included.
+TEST(GCCBuild, DependencyFilesOfOddHeaderNames)
+{
+  QTemporaryDir tmp;
+  const QString d = tmp.path();
+  writeFile(d + "/my hdr.h", "#define A 1\n");
+  writeFile(d + "/cost$.h", "#define B 2\n");
+  writeFile(d + "/sub dir/deep name.h", "#define C 3\n");
+  writeFile(d + "/src.x.c", "#include \"my hdr.h\"\n#include \"cost$.h\"\n#include \"sub dir/deep name.h\"\n"
+                            "int v = A + B + C;\n");
+  writeFile(d + "/src.c", "int w;\n");
+  QProcess gcc;
+  gcc.setWorkingDirectory(d);
+  gcc.start("gcc", {"-c", "src.x.c", "-o", "obj/src.x.o", "-MD", "-MF",
+                    StandardProjectSystem::dependencyFilePath("obj/src.x.o"), "-MQ", "obj/src.x.o"});
+  QDir(d).mkpath("obj");
+  ASSERT_TRUE(gcc.waitForFinished(60000));
+  ASSERT_EQ(gcc.exitCode(), 0) << gcc.readAllStandardError().toStdString();
+  QProcess plain;
+  plain.setWorkingDirectory(d);
+  plain.start("gcc", {"-c", "src.c", "-o", "obj/src.o", "-MD", "-MF",
+                      StandardProjectSystem::dependencyFilePath("obj/src.o"), "-MQ", "obj/src.o"});
+  ASSERT_TRUE(plain.waitForFinished(60000));
+  Fixture f(d + "/fixture");
+  // The compiler's own predefinitions header is named too.
+  auto ours = [&](const QStringList &all) {
+    return all.filter(QRegularExpression("^(?!/usr/)"));
+  };
+  EXPECT_EQ(ours(f.ps.readDependencyFile(d, "src.x.c", d + "/obj/src.x.o")),
+            QStringList({d + "/src.x.c", d + "/my hdr.h", d + "/cost$.h", d + "/sub dir/deep name.h"}));
+  // a.c and a.x.c keep dependency files of their own.
+  EXPECT_EQ(ours(f.ps.readDependencyFile(d, "src.c", d + "/obj/src.o")), QStringList({d + "/src.c"}));
+}
