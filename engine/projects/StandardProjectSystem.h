@@ -10,8 +10,10 @@
 #include <set>
 #include <vector>
 
+class AddressRangeList;
 class Builder;
 class Idler;
+class MemoryMap;
 class PropertyValueGroupFile;
 
 // The toolchain-independent project system: how a node takes part in a
@@ -204,6 +206,17 @@ public:
   QString printfLibraryVariant(ProjectElement *node, const QString &configuration);
   QString scanfLibraryVariant(ProjectElement *node, const QString &configuration);
 
+  // ---- Memory maps (parsed once, kept until the file or its macros change) --
+
+  // The cached map of the file (owned by the cache), or null when it can't
+  // be loaded.
+  MemoryMap *loadMemoryMap(const QString &path, const QString &macros, bool preprocess);
+  MemoryMap *memoryMap(ProjectElement *node, const QString &configuration);
+  virtual MemoryMap *registerDefinitions(ProjectElement *node, const QString &configuration);
+  // The project's memory segments as address ranges (kind 1 read-only, 2
+  // write-only, 3 no access, else 0), touching ranges of a kind joined.
+  bool memoryRanges(ProjectElement *node, const QString &configuration, AddressRangeList &list);
+
   // Modification time in nanoseconds since the epoch; -1 when missing.
   static qint64 fileTime(const QString &path);
   const QMap<QString, QStringList> &dependencyCache() const { return dependencyCache_; }
@@ -239,6 +252,12 @@ private:
   std::vector<std::unique_ptr<PropertyClass>> buildClasses_;
   std::set<const PropertyClass *> buildKindProperties_[11];
   QMap<QString, QStringList> dependencyCache_;
+  struct CachedMemoryMap
+  {
+    std::shared_ptr<MemoryMap> map;
+    QString macros;
+  };
+  QMap<QString, CachedMemoryMap> memoryMaps_;
 
   bool excludedByProperty(ProjectElement *node, const QString &configuration);
   QStringList unityExcludePatterns(ProjectElement *folder, const QString &configuration);

@@ -212,36 +212,29 @@ TEST(GCCDiagnosticParser, RealGccAndLdOutput)
   EXPECT_GE(warnings, 1);
   EXPECT_EQ(chains, 2);
 
-  bool sawNope = false;
-  for (const QString &line : linkLines) {
-    GCCDiagnosticParser p;
-    p.directory = w;
-    p.program = "gcc";
-    if (p.isNoise(line))
-      continue;
-    const Row r = parseWith(p, line);
-    if (line.contains("-lnope")) {
-      sawNope = true;
-      EXPECT_EQ(r.kind, 4);
-      EXPECT_EQ(r.location, "");
-      EXPECT_TRUE(r.message.startsWith("cannot find -lnope"));
+  // The rows of the lines of ld's output that hold the word, noise left out.
+  auto rowsWith = [&](const QStringList &lines, const char *word) {
+    std::vector<std::pair<QString, Row>> rows;
+    for (const QString &line : lines) {
+      GCCDiagnosticParser p;
+      p.directory = w;
+      p.program = "gcc";
+      if (!p.isNoise(line) && line.contains(word))
+        rows.push_back({line, parseWith(p, line)});
     }
+    return rows;
+  };
+  const auto nope = rowsWith(linkLines, "-lnope");
+  ASSERT_FALSE(nope.empty());
+  for (const auto &[line, r] : nope) {
+    EXPECT_EQ(r.kind, 4);
+    EXPECT_EQ(r.location, "");
+    EXPECT_TRUE(r.message.startsWith("cannot find -lnope"));
   }
-  EXPECT_TRUE(sawNope);
-
-  bool sawUndefined = false;
-  for (const QString &line : undefinedLines) {
-    GCCDiagnosticParser p;
-    p.directory = w;
-    p.program = "gcc";
-    if (p.isNoise(line))
-      continue;
-    const Row r = parseWith(p, line);
-    if (line.contains("undefined reference to")) {
-      sawUndefined = true;
-      EXPECT_EQ(r.kind, 4);
-      EXPECT_EQ(r.message, line);
-    }
+  const auto undefined = rowsWith(undefinedLines, "undefined reference to");
+  ASSERT_FALSE(undefined.empty());
+  for (const auto &[line, r] : undefined) {
+    EXPECT_EQ(r.kind, 4);
+    EXPECT_EQ(r.message, line);
   }
-  EXPECT_TRUE(sawUndefined);
 }
