@@ -61,6 +61,37 @@ public:
   // Writes the file; false after "Cannot open file: " to the builder.
   static bool writeIndirectFile(const QString &file, const QStringList &names, Builder *builder);
 
+  // The link step of an executable project.
+  struct LinkStep
+  {
+    const ARMNodeProperties *node = nullptr;
+    ProjectElement *element = nullptr;
+    QString configuration;
+    Builder *builder = nullptr;
+    int buildFlags = 0;
+    QString outputFile;
+    QString outputPath;
+    QStringList inputs;
+    QString projectDirectory;
+    QString intermediateDirectory;
+    QString installationDirectory;
+    QString toolchainDirectory;
+    QString ownLinkerScript;      // the project's own script, or empty
+    QString memoryMapFile;        // the project's memory map, or empty
+    QString sectionPlacementFile; // empty: none
+    QString printfVariant, scanfVariant;
+    std::function<bool()> stopped;
+    // Writes the temporary memory map from the placement segments.
+    std::function<bool(const QString &path)> writeSegmentMemoryMap;
+    // Whether none of the properties changed since the file was written.
+    std::function<bool(const QStringList &properties, const QString &file)> propertiesUnchanged;
+    std::function<QString(const QString &)> expandMacros;
+    std::function<bool(const QString &file, QStringList &options)> loadOptionsFile;
+  };
+  static void link(const LinkStep &step);
+  // The library-name part after the standard library directory.
+  static QStringList standardLibraries(const ARMNodeProperties &node, const QString &debugIOVariant);
+
   // The archive step of a library project.
   struct ArchiveStep
   {

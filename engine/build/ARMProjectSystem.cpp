@@ -15,6 +15,7 @@
 #include "PropertyClass.h"
 #include "SVDFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -117,8 +118,7 @@ void ARMProjectSystem::buildWithToolchain(ProjectElement *node, const QString &c
                                           const QStringList &inputs, Builder *builder, int flags, bool quiet,
                                           bool clean, bool notInverted)
 {
-  // The link step of ARM executables is still the GCC project system's.
-  if (useExternalGcc_ || (kind != 2 && kind != 3 && kind != 4 && kind != 8)) {
+  if (useExternalGcc_ || (kind != 2 && kind != 3 && kind != 4 && kind != 7 && kind != 8)) {
     GCCProjectSystem::buildWithToolchain(node, configuration, kind, outputFile, absoluteOutput, inputs, builder,
                                          flags, quiet, clean, notInverted);
     return;
@@ -130,6 +130,47 @@ void ARMProjectSystem::buildWithToolchain(ProjectElement *node, const QString &c
   QDir().mkpath(intermediate);
   const QString toolchain = expandedPropertyValue(node, lit("build_toolchain_directory"), configuration);
   auto stopped = [this] { return buildFailed || terminateRequested; };
+
+  if (kind == 7) {
+    ARMLinkSteps::LinkStep step;
+    step.node = &properties;
+    step.element = node;
+    step.configuration = configuration;
+    step.builder = builder;
+    step.buildFlags = flags;
+    step.outputFile = outputFile;
+    step.outputPath = absoluteOutput;
+    step.inputs = inputs;
+    step.projectDirectory = projectDir;
+    step.intermediateDirectory = intermediate;
+    step.installationDirectory = expandMacros(node, lit("$(TolmDir)"), configuration);
+    step.toolchainDirectory = toolchain;
+    QString path;
+    if (linkerScriptFile(node, configuration, path))
+      step.ownLinkerScript = ARMCoreModel::makeAbsolutePath(path, projectDir);
+    if (memoryMapFile(node, configuration, path))
+      step.memoryMapFile = ARMCoreModel::makeAbsolutePath(path, projectDir);
+    if (sectionPlacementFile(node, configuration, path))
+      step.sectionPlacementFile = ARMCoreModel::makeAbsolutePath(path, projectDir);
+    step.stopped = stopped;
+    step.propertiesUnchanged = [this, node, configuration](const QStringList &names, const QString &file) {
+      const QDateTime since = QFileInfo(file).lastModified();
+      for (const QString &name : names) {
+        const PropertyClass *p = propertyClass(name);
+        if (p && !propertyUnchangedSince(node, p, configuration, since))
+          return false;
+      }
+      return true;
+    };
+    step.expandMacros = [this, node, configuration](const QString &text) {
+      return expandMacros(node, text, configuration);
+    };
+    step.loadOptionsFile = [](const QString &file, QStringList &options) {
+      return ProjectSystem::loadOptionsFile(file, options);
+    };
+    ARMLinkSteps::link(step);
+    return;
+  }
 
   if (kind == 8) {
     ARMLinkSteps::ArchiveStep step;
