@@ -288,33 +288,37 @@ QString ARMToolchainOptions::clangProgram(const Context &context)
   return context.expandGlobal ? context.expandGlobal(text) : text;
 }
 
-void ARMToolchainOptions::startCCompilerCommand(bool gcc, const Context &context, const QString &toolchainDirectory,
-                                                QStringList &args)
+namespace {
+
+// The program and the fixed options of a C or C++ compile.
+void compilerHead(bool gcc, bool cxx, const ARMToolchainOptions::Context &context, const QString &toolchainDirectory,
+                  QStringList &args)
 {
   if (gcc) {
-    const QString text = lit("$(CC1:") + toolchainDirectory + lit("/cc1)");
+    const QString text = cxx ? lit("$(CC1PLUS:") + toolchainDirectory + lit("/cc1plus)")
+                             : lit("$(CC1:") + toolchainDirectory + lit("/cc1)");
     args << (context.expandGlobal ? context.expandGlobal(text) : text);
     args << lit("-fmessage-length=0") << lit("-fno-diagnostics-show-caret");
     return;
   }
-  args << clangProgram(context) << lit("-cc1") << lit("-S") << lit("-disable-free") << lit("-disable-llvm-verifier")
-       << lit("-mrelocation-model") << lit("static") << lit("-fmath-errno") << lit("-mconstructor-aliases")
-       << lit("-x") << lit("c") << lit("-fno-caret-diagnostics") << lit("-fno-diagnostics-fixit-info");
+  args << ARMToolchainOptions::clangProgram(context) << lit("-cc1") << lit("-S") << lit("-disable-free")
+       << lit("-disable-llvm-verifier") << lit("-mrelocation-model") << lit("static") << lit("-fmath-errno")
+       << lit("-mconstructor-aliases") << lit("-x") << (cxx ? lit("c++") : lit("c")) << lit("-fno-caret-diagnostics")
+       << lit("-fno-diagnostics-fixit-info");
+}
+
+} // namespace
+
+void ARMToolchainOptions::startCCompilerCommand(bool gcc, const Context &context, const QString &toolchainDirectory,
+                                                QStringList &args)
+{
+  compilerHead(gcc, false, context, toolchainDirectory, args);
 }
 
 void ARMToolchainOptions::startCxxCompilerCommand(bool gcc, bool exceptions, bool rtti, const Context &context,
                                                   const QString &toolchainDirectory, QStringList &args)
 {
-  if (gcc) {
-    const QString text = lit("$(CC1PLUS:") + toolchainDirectory + lit("/cc1plus)");
-    args << (context.expandGlobal ? context.expandGlobal(text) : text);
-    args << lit("-fmessage-length=0") << lit("-fno-diagnostics-show-caret");
-  } else {
-    args << clangProgram(context) << lit("-cc1") << lit("-S") << lit("-disable-free")
-         << lit("-disable-llvm-verifier") << lit("-mrelocation-model") << lit("static") << lit("-fmath-errno")
-         << lit("-mconstructor-aliases") << lit("-x") << lit("c++") << lit("-fno-caret-diagnostics")
-         << lit("-fno-diagnostics-fixit-info");
-  }
+  compilerHead(gcc, true, context, toolchainDirectory, args);
   if (exceptions) {
     if (!gcc)
       args << lit("-fcxx-exceptions") << lit("-fexceptions");
