@@ -6,6 +6,7 @@
 #include "ARMLinkSteps.h"
 #include "ARMNodeProperties.h"
 #include "ARMProperties.h"
+#include "ARMPropertyLists.h"
 #include "ARMRegisterDefinitions.h"
 #include "Builder.h"
 #include "EnvironmentPropertyValue.h"
@@ -33,7 +34,9 @@ ARMProjectSystem::ARMProjectSystem(const QString &templatesPath, const QStringLi
   : GCCProjectSystem(templatesPath, useExternalGcc ? lit(".axf") : lit(".elf"), loadFileTypes,
                      lit("$(ARMGCCPREFIX)"), lit("$(TolmDir)/gcc/$(GCCTarget)/bin"), true, true),
     useExternalGcc_(useExternalGcc), properties_(std::make_unique<ARMProperties>()),
-    registerDefinitionCache_(std::make_unique<ARMRegisterDefinitions>())
+    registerDefinitionCache_(std::make_unique<ARMRegisterDefinitions>()),
+    lists_(std::make_unique<ARMPropertyLists>(*properties_, useExternalGcc,
+                                              [this](const QString &name) { return propertyClass(name); }))
 {
   const std::vector<PropertyClass *> &classes = properties_->classes();
   for (size_t i = 0; i < classes.size(); ++i) {
@@ -95,6 +98,53 @@ ProjectSystem::MacroMap ARMProjectSystem::macros(ProjectElement *node, const QSt
     [this, node, configuration](const QString &name) { return propertyValue(node, name, configuration); });
   ARMBuildMacros::add(map, &properties, projectType(node, configuration));
   return map;
+}
+
+PropertyClassList &ARMProjectSystem::compilerPropertyClasses(ProjectElement *node, const QString &configuration,
+                                                            PropertyClassList &list)
+{
+  GCCProjectSystem::compilerPropertyClasses(node, configuration, list);
+  assemblerPropertyClasses(node, configuration, list);
+  // The assembler classes are in already; this adds the compiler's own.
+  lists_->appendCompilerClasses(nodeProperties(node, configuration), list);
+  return list;
+}
+
+PropertyClassList &ARMProjectSystem::assemblerPropertyClasses(ProjectElement *node, const QString &configuration,
+                                                             PropertyClassList &list)
+{
+  GCCProjectSystem::assemblerPropertyClasses(node, configuration, list);
+  lists_->appendAssemblerClasses(nodeProperties(node, configuration), list);
+  return list;
+}
+
+PropertyClassList &ARMProjectSystem::linkerPropertyClasses(ProjectElement *node, const QString &configuration,
+                                                          PropertyClassList &list)
+{
+  GCCProjectSystem::linkerPropertyClasses(node, configuration, list);
+  lists_->adjustLinkerClasses(nodeProperties(node, configuration), list);
+  return list;
+}
+
+void ARMProjectSystem::archiverPropertyClasses(ProjectElement *node, const QString &configuration,
+                                               PropertyClassList &list)
+{
+  GCCProjectSystem::archiverPropertyClasses(node, configuration, list);
+  lists_->appendArchiverClasses(list);
+}
+
+void ARMProjectSystem::debugPropertyClasses(ProjectElement *node, const QString &configuration,
+                                            PropertyClassList &list)
+{
+  GCCProjectSystem::debugPropertyClasses(node, configuration, list);
+  lists_->appendDebugClasses(nodeProperties(node, configuration), list);
+}
+
+void ARMProjectSystem::processorPropertyClasses(ProjectElement *node, const QString &configuration,
+                                                PropertyClassList &list)
+{
+  GCCProjectSystem::processorPropertyClasses(node, configuration, list);
+  lists_->appendProcessorClasses(list);
 }
 
 QString ARMProjectSystem::platform() const

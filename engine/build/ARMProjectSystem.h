@@ -31,6 +31,16 @@ public:
   ARMNodeProperties nodeProperties(ProjectElement *node, const QString &configuration);
 
   MacroMap macros(ProjectElement *node, const QString &configuration) override;
+  PropertyClassList &compilerPropertyClasses(ProjectElement *node, const QString &configuration,
+                                             PropertyClassList &list) override;
+  PropertyClassList &assemblerPropertyClasses(ProjectElement *node, const QString &configuration,
+                                              PropertyClassList &list) override;
+  PropertyClassList &linkerPropertyClasses(ProjectElement *node, const QString &configuration,
+                                           PropertyClassList &list) override;
+  void archiverPropertyClasses(ProjectElement *node, const QString &configuration, PropertyClassList &list) override;
+  void debugPropertyClasses(ProjectElement *node, const QString &configuration, PropertyClassList &list) override;
+  void processorPropertyClasses(ProjectElement *node, const QString &configuration,
+                                PropertyClassList &list) override;
   QString platform() const override;
   MemoryMap *registerDefinitions(ProjectElement *node, const QString &configuration) override;
   void buildWithToolchain(ProjectElement *node, const QString &configuration, int kind, const QString &outputFile,
@@ -41,4 +51,5 @@ private:
   bool useExternalGcc_;
   std::unique_ptr<ARMProperties> properties_;
   std::unique_ptr<ARMRegisterDefinitions> registerDefinitionCache_;
+  std::unique_ptr<ARMPropertyLists> lists_;
 };
