@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BuildStep.h"
 #include "Path.h"
 #include "PropertyChange.h"
 #include "PropertyClass.h"
@@ -16,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class Builder;
+class Idler;
 class MacroPropertyClass;
 class PackageArchiveInterface;
 class ProjectElement;
@@ -433,6 +436,54 @@ public:
 
   bool buildFailed = false;
   bool terminateRequested = false;
+  // Set when keep going forgave a failed step: the build still fails.
+  bool failedAndKeptGoing = false;
+
+  // ---- Builds ------------------------------------------------------------
+
+  enum BuildFlags
+  {
+    RebuildFlag = 0x1,
+    CleanFlag = 0x4,
+    OwnChildStepsFlag = 0x10,
+    CheckOnlyFlag = 0x40,
+    KeepGoingFlag = 0x80,
+    NoProgressTextFlag = 0x100,
+    WholeProjectsFlag = 0x1000,
+    AnnouncementFlag = 0x2000,
+    CompletionFlag = 0x4000
+  };
+  // Builds the node (a solution, project, folder or file) on the job slots
+  // (one builder each; slot 0 receives the dependency reports): 0 up to
+  // date, 1 built, 2 failed, 3 terminated.
+  int build(ProjectElement *node, const QString &configuration, int jobCount,
+            Builder **builders, Idler *idler, int flags, bool withDependencies, bool batch);
+  int buildSolution(ProjectElement *solution, const QString &configuration, int jobCount,
+                    Builder **builders, Idler *idler, int flags, bool batch);
+  int buildProject(ProjectElement *project, const QString &configuration, int jobCount,
+                   Builder **builders, Idler *idler, int flags, bool batch,
+                   bool withDependencies);
+  void addSolutionBuildSteps(ProjectElement *node, const QString &configuration, int flags,
+                             bool batch, Builder *builder, Idler *idler, bool wholeProject,
+                             std::vector<BuildStep> &plan);
+  void addProjectBuildSteps(ProjectElement *project, const QString &configuration, int flags,
+                            bool batch, Builder *builder, Idler *idler, bool wholeProject,
+                            bool withDependencies, std::vector<BuildStep> &plan);
+  void addChildBuildSteps(ProjectElement *node, const QString &configuration, int flags,
+                          std::vector<BuildStep> &plan);
+  QString buildStepText(ProjectElement *node, const QString &configuration, int flags);
+  // Carries out a plan on jobCount slots: 1 when some step built something.
+  int runBuildSteps(const std::vector<BuildStep> &steps, int jobCount, Builder **builders,
+                    Idler *callback);
+  // Builds one node of a plan; 1 when it built something.
+  virtual int buildNode(ProjectElement *node, const QString &configuration, Builder *builder,
+                        Idler *idler, int flags);
+  // The options of an options file: one per line (any length, the last line
+  // also without a line feed), comment lines ("//", "#" and "/* ... */"
+  // blocks) left out; false when the file can't be read.
+  static bool loadOptionsFile(const QString &path, QStringList &options);
+  // "project_can_build_in_parallel", or by project type when "Default".
+  bool projectCanBuildInParallel(ProjectElement *project, const QString &configuration);
 
   // How the window layer learns that a node's explorer item needs updates
   // (flags 1 children, 2 label and properties, 4 source-control status).
@@ -494,6 +545,9 @@ private:
                             QStringList *cycle, bool dependenciesFirst) const;
   bool namedFile(ProjectElement *node, const QString &configuration, const QString &type,
                  const QString &propertyName, QString &path);
+  // The projects whose steps are being collected, innermost last (a
+  // dependency back to one of them is a cycle).
+  QList<ProjectElement *> planWalk_;
 
   ProjectElement *root_ = nullptr;
   QMap<QString, PropertyClass *> registry_;

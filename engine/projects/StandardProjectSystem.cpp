@@ -68,6 +68,7 @@ StandardProjectSystem::StandardProjectSystem(const QStringList &fileTypes,
                                              const QString &templatesPath)
   : ProjectSystem(fileTypes, projectTypes, templatesPath)
 {
+  createBuildPropertyClasses();
 }
 
 StandardProjectSystem::~StandardProjectSystem() = default;
@@ -166,11 +167,7 @@ bool StandardProjectSystem::isExecutableProject(ProjectElement *node, const QStr
 bool StandardProjectSystem::canBuildInParallel(ProjectElement *project,
                                                const QString &configuration)
 {
-  const QString value = propertyValue(project, project_can_build_in_parallel, configuration);
-  if (value != QLatin1String("Default"))
-    return value == yes();
-  const QString type = projectType(project, configuration);
-  return type != QLatin1String("Staging") && type != QLatin1String("Combining");
+  return projectCanBuildInParallel(project, configuration);
 }
 
 QString StandardProjectSystem::nodePlatform(ProjectElement *node)

@@ -3,9 +3,17 @@
 #include "BuildStep.h"
 #include "ProjectSystem.h"
 
+#include <QDateTime>
+#include <QMap>
+
+#include <memory>
+#include <set>
 #include <vector>
 
+class AddressRangeList;
 class Builder;
+class Idler;
+class MemoryMap;
 class PropertyValueGroupFile;
 
 // The toolchain-independent project system: how a node takes part in a
@@ -138,11 +146,119 @@ public:
   bool removeBuildFile(const QString &path, Builder *builder, bool quiet);
   bool linkerScriptFile(ProjectElement *node, const QString &configuration, QString &result);
 
+  // ---- Builds --------------------------------------------------------------
+
+  enum NodeBuildFlags
+  {
+    CleanNodeFlag = 0x1,
+    ForceFlag = 0x2,
+    NoBuildFlag = 0x4,
+    QuietFlag = 0x8,
+    InvertedToToolchainFlag = 0x200
+  };
+  // Builds a project, folder or file in the configuration (see the build
+  // flags of ProjectSystem): 1 when it or a child was built, or would be.
+  int buildNode(ProjectElement *node, const QString &configuration, Builder *builder,
+                Idler *idler, int flags) override;
+  // The toolchain's command lines of a compile (kinds 2 to 4), link (7) or
+  // archive (8); the base runs nothing.
+  virtual void buildWithToolchain(ProjectElement *node, const QString &configuration, int kind,
+                                  const QString &outputFile, const QString &absoluteOutput,
+                                  const QStringList &inputs, Builder *builder, int flags,
+                                  bool quiet, bool clean, bool notInverted);
+  // The libraries every link of the node takes (none here).
+  virtual QStringList libraryFiles(ProjectElement *node, const QString &configuration);
+
+  void addBuildKindProperty(PropertyClass *property, int kind);
+  bool isBuildKindProperty(ProjectElement *node, const QString &configuration,
+                           const PropertyClass *property, int kind) const;
+  virtual bool propertiesUnchangedSince(ProjectElement *node, const QString &configuration,
+                                        const QDateTime &since, int kind, Builder *builder,
+                                        bool quiet);
+  bool fileUnchangedSince(ProjectElement *node, const QString &configuration,
+                          const QDateTime &since, const QString &propertyName, Builder *builder,
+                          bool quiet);
+  bool propertyUnchangedSince(ProjectElement *node, const PropertyClass *property,
+                              const QString &configuration, const QDateTime &since) const;
+
+  // The make-style dependency file beside an object file: the object's
+  // name less its last extension, then ".d" (obj/a.b.o gives obj/a.b.d).
+  static QString dependencyFilePath(const QString &objectFile);
+  virtual QStringList readDependencyFile(const QString &projectDirectory,
+                                         const QString &inputFile, const QString &absoluteOutput);
+  // The rule's prerequisites of a dependency file's text ("\ " a blank,
+  // "$$" a dollar), relative ones in the project directory.
+  static QStringList parseDependencyText(const QString &projectDirectory, const QByteArray &text);
+  static void readDependencyEntry(const QString &projectDirectory, QStringList &list,
+                                  const QString &entry);
+  // True when every dependency exists and none is newer than the output
+  // (modification times at the file system's full precision).
+  bool dependenciesAreOlder(const QString &projectDirectory, const QString &outputFile,
+                            qint64 outputTime, const QStringList &dependencies, Builder *builder,
+                            bool quiet);
+  // Runs "linker_patch_build_command" (with $(TargetPath)) over a freshly
+  // linked output; nothing after a failure or a stop.
+  void runPatchCommand(ProjectElement *node, const QString &configuration,
+                       const QString &outputPath, Builder *builder);
+  bool propertyUpToDate(ProjectElement *node, const PropertyClass *property,
+                        const QString &configuration, const QDateTime &since, Builder *builder,
+                        bool quiet, bool checkFile);
+  QString printfLibraryVariant(ProjectElement *node, const QString &configuration);
+  QString scanfLibraryVariant(ProjectElement *node, const QString &configuration);
+
+  // ---- Memory maps (parsed once, kept until the file or its macros change) --
+
+  // The cached map of the file (owned by the cache), or null when it can't
+  // be loaded.
+  MemoryMap *loadMemoryMap(const QString &path, const QString &macros, bool preprocess);
+  MemoryMap *memoryMap(ProjectElement *node, const QString &configuration);
+  virtual MemoryMap *registerDefinitions(ProjectElement *node, const QString &configuration);
+  // The project's memory segments as address ranges (kind 1 read-only, 2
+  // write-only, 3 no access, else 0), touching ranges of a kind joined.
+  bool memoryRanges(ProjectElement *node, const QString &configuration, AddressRangeList &list);
+
+  // Modification time in nanoseconds since the epoch; -1 when missing.
+  static qint64 fileTime(const QString &path);
+  const QMap<QString, QStringList> &dependencyCache() const { return dependencyCache_; }
+
 protected:
   // Appends the registered classes of those names (unknown names skipped).
   void appendClasses(PropertyClassList &list, const char *const *names, int count) const;
 
 private:
+  void createBuildPropertyClasses();
+  // The output check of a node kind with its dependencies; absoluteOutput
+  // receives the resolved output.
+  bool outputUpToDate(ProjectElement *node, const QString &configuration, int kind,
+                      const QString &outputFile, const QStringList &dependencies, int result,
+                      Builder *builder, bool quiet, QString &absoluteOutput);
+  bool compiledFileUpToDate(ProjectElement *node, const QString &configuration, int kind,
+                            const QString &outputFile, const QString &inputFile, int result,
+                            Builder *builder, bool quiet, QString &absoluteOutput);
+  int buildUnityFolder(ProjectElement *folder, const QString &configuration, Builder *builder,
+                       Idler *idler, int flags, int result);
+  int compileNode(ProjectElement *node, const QString &configuration, int kind, Builder *builder,
+                  Idler *idler, int flags, int result);
+  int linkOrArchive(ProjectElement *node, const QString &configuration, int kind,
+                    Builder *builder, Idler *idler, int flags, int result);
+  int stageFile(ProjectElement *node, const QString &configuration, Builder *builder,
+                Idler *idler, int flags, int result);
+  int buildExternalProject(ProjectElement *node, const QString &configuration, Builder *builder,
+                           int flags);
+  bool runUserCommand(ProjectElement *node, const QString &configuration, const QString &title,
+                      const QString &commandProperty, const QString &directoryProperty,
+                      const MacroMap &macros, Builder *builder);
+
+  std::vector<std::unique_ptr<PropertyClass>> buildClasses_;
+  std::set<const PropertyClass *> buildKindProperties_[11];
+  QMap<QString, QStringList> dependencyCache_;
+  struct CachedMemoryMap
+  {
+    std::shared_ptr<MemoryMap> map;
+    QString macros;
+  };
+  QMap<QString, CachedMemoryMap> memoryMaps_;
+
   bool excludedByProperty(ProjectElement *node, const QString &configuration);
   QStringList unityExcludePatterns(ProjectElement *folder, const QString &configuration);
 };

@@ -1,0 +1,272 @@
+#include "ARMProjectSystem.h"
+
+#include "ARMBuildMacros.h"
+#include "ARMCompileSteps.h"
+#include "ARMCoreModel.h"
+#include "ARMLinkSteps.h"
+#include "ARMNodeProperties.h"
+#include "ARMProperties.h"
+#include "ARMPropertyLists.h"
+#include "ARMRegisterDefinitions.h"
+#include "Builder.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "MacroPropertyClass.h"
+#include "ProjectElement.h"
+#include "PropertyClass.h"
+#include "SVDFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString lit(const char *s)
+{
+  return QString::fromLatin1(s);
+}
+
+} // namespace
+
+ARMProjectSystem::ARMProjectSystem(const QString &templatesPath, const QStringList &loadFileTypes,
+                                   bool useExternalGcc)
+  : GCCProjectSystem(templatesPath, useExternalGcc ? lit(".axf") : lit(".elf"), loadFileTypes,
+                     lit("$(ARMGCCPREFIX)"), lit("$(TolmDir)/gcc/$(GCCTarget)/bin"), true, true),
+    useExternalGcc_(useExternalGcc), properties_(std::make_unique<ARMProperties>()),
+    registerDefinitionCache_(std::make_unique<ARMRegisterDefinitions>()),
+    lists_(std::make_unique<ARMPropertyLists>(*properties_, useExternalGcc,
+                                              [this](const QString &name) { return propertyClass(name); }))
+{
+  const std::vector<PropertyClass *> &classes = properties_->classes();
+  for (size_t i = 0; i < classes.size(); ++i) {
+    registerPropertyClass(classes[i]);
+    for (int kind : properties_->rebuildKinds(int(i)))
+      addBuildKindProperty(classes[i], kind);
+  }
+  const char *const defaults[][2] = {{"property_groups_file_path", "None"},
+                                     {"linker_keep_symbols", "_vectors"},
+                                     {"gcc_entry_point", "reset_handler"},
+                                     {"double_is_float", "No"}};
+  for (const auto &row : defaults)
+    if (PropertyClass *p = propertyClass(lit(row[0])))
+      p->setDefaultValue(lit(row[1]));
+  if (useExternalGcc_) {
+    if (PropertyClass *p = propertyClass(lit("build_toolchain_directory")))
+      p->setDefaultValue(lit("$(ARMGCCDIR)"));
+  }
+}
+
+ARMProjectSystem::~ARMProjectSystem()
+{
+  for (PropertyClass *p : properties_->classes())
+    unregisterPropertyClass(p);
+}
+
+ARMNodeProperties ARMProjectSystem::nodeProperties(ProjectElement *node, const QString &configuration)
+{
+  return ARMNodeProperties([this, node, configuration](const QString &name) {
+                             return propertyValue(node, name, configuration);
+                           },
+                           [this, node, configuration](const QString &text) {
+                             return expandMacros(node, text, configuration);
+                           });
+}
+
+int ARMProjectSystem::coreType(ProjectElement *node, const QString &configuration) const
+{
+  return ARMCoreModel::coreFromName(propertyValue(node, lit("arm_core_type"), configuration));
+}
+
+int ARMProjectSystem::architecture(ProjectElement *node, const QString &configuration) const
+{
+  const int core = coreType(node, configuration);
+  if (core != 0)
+    return ARMCoreModel::coreArchitecture(core);
+  return ARMCoreModel::architectureFromName(propertyValue(node, lit("arm_architecture"), configuration));
+}
+
+ProjectSystem::MacroMap ARMProjectSystem::macros(ProjectElement *node, const QString &configuration)
+{
+  MacroMap map = ProjectSystem::macros(node, configuration);
+  if (!node) {
+    ARMBuildMacros::add(map, nullptr, QString());
+    return map;
+  }
+  // The macros are read unexpanded, so no expansion runs back into here.
+  ARMNodeProperties properties(
+    [this, node, configuration](const QString &name) { return propertyValue(node, name, configuration); });
+  ARMBuildMacros::add(map, &properties, projectType(node, configuration));
+  return map;
+}
+
+PropertyClassList &ARMProjectSystem::compilerPropertyClasses(ProjectElement *node, const QString &configuration,
+                                                            PropertyClassList &list)
+{
+  GCCProjectSystem::compilerPropertyClasses(node, configuration, list);
+  assemblerPropertyClasses(node, configuration, list);
+  // The assembler classes are in already; this adds the compiler's own.
+  lists_->appendCompilerClasses(nodeProperties(node, configuration), list);
+  return list;
+}
+
+PropertyClassList &ARMProjectSystem::assemblerPropertyClasses(ProjectElement *node, const QString &configuration,
+                                                             PropertyClassList &list)
+{
+  GCCProjectSystem::assemblerPropertyClasses(node, configuration, list);
+  lists_->appendAssemblerClasses(nodeProperties(node, configuration), list);
+  return list;
+}
+
+PropertyClassList &ARMProjectSystem::linkerPropertyClasses(ProjectElement *node, const QString &configuration,
+                                                          PropertyClassList &list)
+{
+  GCCProjectSystem::linkerPropertyClasses(node, configuration, list);
+  lists_->adjustLinkerClasses(nodeProperties(node, configuration), list);
+  return list;
+}
+
+void ARMProjectSystem::archiverPropertyClasses(ProjectElement *node, const QString &configuration,
+                                               PropertyClassList &list)
+{
+  GCCProjectSystem::archiverPropertyClasses(node, configuration, list);
+  lists_->appendArchiverClasses(list);
+}
+
+void ARMProjectSystem::debugPropertyClasses(ProjectElement *node, const QString &configuration,
+                                            PropertyClassList &list)
+{
+  GCCProjectSystem::debugPropertyClasses(node, configuration, list);
+  lists_->appendDebugClasses(nodeProperties(node, configuration), list);
+}
+
+void ARMProjectSystem::processorPropertyClasses(ProjectElement *node, const QString &configuration,
+                                                PropertyClassList &list)
+{
+  GCCProjectSystem::processorPropertyClasses(node, configuration, list);
+  lists_->appendProcessorClasses(list);
+}
+
+QString ARMProjectSystem::platform() const
+{
+  return ProjectSystem::platform();
+}
+
+MemoryMap *ARMProjectSystem::registerDefinitions(ProjectElement *node, const QString &configuration)
+{
+  const QString type = expandedPropertyValue(node, lit("debug_register_definition_file_type"), configuration);
+  const QString file = expandedPropertyValue(node, lit("debug_register_definition_file"), configuration);
+  if (!ARMRegisterDefinitions::isSvdFile(type, file))
+    return GCCProjectSystem::registerDefinitions(node, configuration);
+  const int kind = ARMCoreModel::cortexMCoreKind(coreType(node, configuration));
+  const bool fpu = expandedPropertyValue(node, lit("arm_fpu_type"), configuration) != QLatin1String("None");
+  return registerDefinitionCache_->load(file, kind, fpu);
+}
+
+void ARMProjectSystem::buildWithToolchain(ProjectElement *node, const QString &configuration, int kind,
+                                          const QString &outputFile, const QString &absoluteOutput,
+                                          const QStringList &inputs, Builder *builder, int flags, bool quiet,
+                                          bool clean, bool notInverted)
+{
+  if (useExternalGcc_ || (kind != 2 && kind != 3 && kind != 4 && kind != 7 && kind != 8)) {
+    GCCProjectSystem::buildWithToolchain(node, configuration, kind, outputFile, absoluteOutput, inputs, builder,
+                                         flags, quiet, clean, notInverted);
+    return;
+  }
+  const ARMNodeProperties properties = nodeProperties(node, configuration);
+  const QString projectDir = projectDirectory(node);
+  QString intermediate = expandedPropertyValue(node, lit("build_intermediate_directory"), configuration);
+  intermediate = QDir::cleanPath(ARMCoreModel::makeAbsolutePath(intermediate, projectDir));
+  QDir().mkpath(intermediate);
+  const QString toolchain = expandedPropertyValue(node, lit("build_toolchain_directory"), configuration);
+  auto stopped = [this] { return buildFailed || terminateRequested; };
+
+  if (kind == 7) {
+    ARMLinkSteps::LinkStep step;
+    step.node = &properties;
+    step.element = node;
+    step.configuration = configuration;
+    step.builder = builder;
+    step.buildFlags = flags;
+    step.outputFile = outputFile;
+    step.outputPath = absoluteOutput;
+    step.inputs = inputs;
+    step.projectDirectory = projectDir;
+    step.intermediateDirectory = intermediate;
+    step.installationDirectory = expandMacros(node, lit("$(TolmDir)"), configuration);
+    step.toolchainDirectory = toolchain;
+    QString path;
+    if (linkerScriptFile(node, configuration, path))
+      step.ownLinkerScript = ARMCoreModel::makeAbsolutePath(path, projectDir);
+    if (memoryMapFile(node, configuration, path))
+      step.memoryMapFile = ARMCoreModel::makeAbsolutePath(path, projectDir);
+    if (sectionPlacementFile(node, configuration, path))
+      step.sectionPlacementFile = ARMCoreModel::makeAbsolutePath(path, projectDir);
+    step.stopped = stopped;
+    step.propertiesUnchanged = [this, node, configuration](const QStringList &names, const QString &file) {
+      const QDateTime since = QFileInfo(file).lastModified();
+      for (const QString &name : names) {
+        const PropertyClass *p = propertyClass(name);
+        if (p && !propertyUnchangedSince(node, p, configuration, since))
+          return false;
+      }
+      return true;
+    };
+    step.expandMacros = [this, node, configuration](const QString &text) {
+      return expandMacros(node, text, configuration);
+    };
+    step.loadOptionsFile = [](const QString &file, QStringList &options) {
+      return ProjectSystem::loadOptionsFile(file, options);
+    };
+    ARMLinkSteps::link(step);
+    return;
+  }
+
+  if (kind == 8) {
+    ARMLinkSteps::ArchiveStep step;
+    step.node = &properties;
+    step.element = node;
+    step.configuration = configuration;
+    step.builder = builder;
+    step.outputFile = outputFile;
+    step.outputPath = absoluteOutput;
+    step.inputs = inputs;
+    step.projectDirectory = projectDir;
+    step.intermediateDirectory = intermediate;
+    step.toolchainDirectory = toolchain;
+    step.stopped = stopped;
+    ARMLinkSteps::archive(step);
+    return;
+  }
+
+  ARMCompileSteps::Step step;
+  step.node = &properties;
+  step.element = node;
+  step.configuration = configuration;
+  step.context.expandGlobal = [this, node, configuration](const QString &text) {
+    return expandMacros(node, text, configuration);
+  };
+  step.context.loadOptionsFile = [](const QString &file, QStringList &options) {
+    return ProjectSystem::loadOptionsFile(file, options);
+  };
+  step.builder = builder;
+  step.kind = kind;
+  step.nodeName = ProjectSystem::nodeName(node);
+  step.outputFile = outputFile;
+  step.outputPath = absoluteOutput;
+  step.inputs = inputs;
+  step.makeDependencies = !(flags & 0x200);
+  step.projectDirectory = projectDir;
+  step.intermediateDirectory = intermediate;
+  step.installationDirectory = expandMacros(node, lit("$(TolmDir)"), configuration);
+  step.toolchainDirectory = toolchain;
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    if (EnvironmentPropertyValue *rename = settings->option(lit("ARM/Build/Compiler Can Rename Sections")))
+      step.compilerCanRenameSections = settings->value(rename) == QLatin1String("Yes");
+  step.fileEncoding = fileCodec(node);
+  step.stopped = stopped;
+  if (kind == 4)
+    ARMCompileSteps::assemble(step);
+  else
+    ARMCompileSteps::compile(step);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "GCCProjectSystem.h"
+
+#include <memory>
+
+class ARMNodeProperties;
+class ARMProperties;
+class ARMPropertyLists;
+class ARMRegisterDefinitions;
+
+// The project system of ARM projects: the ARM properties and the lists a
+// node shows, the core model, the ARM build macros, the GCC and Clang
+// command lines of the compile, assemble and archive steps, and register
+// descriptions from SVD files.  With useExternalGcc the project is built by
+// an outside GCC tool chain and the GCC project system's steps are used.
+class ARMProjectSystem : public GCCProjectSystem
+{
+  Q_OBJECT
+
+public:
+  ARMProjectSystem(const QString &templatesPath, const QStringList &loadFileTypes, bool useExternalGcc);
+  ~ARMProjectSystem() override;
+
+  bool useExternalGcc() const { return useExternalGcc_; }
+  const ARMProperties &armProperties() const { return *properties_; }
+
+  int coreType(ProjectElement *node, const QString &configuration) const;
+  int architecture(ProjectElement *node, const QString &configuration) const;
+  // The node's properties as the ARM decisions read them.
+  ARMNodeProperties nodeProperties(ProjectElement *node, const QString &configuration);
+
+  MacroMap macros(ProjectElement *node, const QString &configuration) override;
+  PropertyClassList &compilerPropertyClasses(ProjectElement *node, const QString &configuration,
+                                             PropertyClassList &list) override;
+  PropertyClassList &assemblerPropertyClasses(ProjectElement *node, const QString &configuration,
+                                              PropertyClassList &list) override;
+  PropertyClassList &linkerPropertyClasses(ProjectElement *node, const QString &configuration,
+                                           PropertyClassList &list) override;
+  void archiverPropertyClasses(ProjectElement *node, const QString &configuration, PropertyClassList &list) override;
+  void debugPropertyClasses(ProjectElement *node, const QString &configuration, PropertyClassList &list) override;
+  void processorPropertyClasses(ProjectElement *node, const QString &configuration,
+                                PropertyClassList &list) override;
+  QString platform() const override;
+  MemoryMap *registerDefinitions(ProjectElement *node, const QString &configuration) override;
+  void buildWithToolchain(ProjectElement *node, const QString &configuration, int kind, const QString &outputFile,
+                          const QString &absoluteOutput, const QStringList &inputs, Builder *builder, int flags,
+                          bool quiet, bool clean, bool notInverted) override;
+
+private:
+  bool useExternalGcc_;
+  std::unique_ptr<ARMProperties> properties_;
+  std::unique_ptr<ARMRegisterDefinitions> registerDefinitionCache_;
+  std::unique_ptr<ARMPropertyLists> lists_;
+};

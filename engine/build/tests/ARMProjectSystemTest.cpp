@@ -1,0 +1,93 @@
+#include "ARMProjectSystem.h"
+
+#include "ARMCoreModel.h"
+#include "ARMProperties.h"
+#include "MacroPropertyClass.h"
+#include "ProjectElement.h"
+#include "PropertyClass.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ARMProjectSystem, ConstructionRegistersTheARMProperties)
+{
+  ARMProjectSystem system(QString(), {QString("hex")}, false);
+  EXPECT_EQ(system.executableFileExtension(), ".elf");
+  EXPECT_EQ(system.platform(), "ARM");
+  // Every ARM class is registered; the shared stack name is the main stack.
+  for (PropertyClass *p : system.armProperties().classes())
+    if (p != system.armProperties().userStackSize())
+      EXPECT_EQ(system.propertyClass(p->name()), p) << p->name().toStdString();
+  EXPECT_EQ(system.propertyClass("arm_linker_stack_size"), system.armProperties().mainStackSize());
+  // The inherited defaults the ARM system changes.
+  EXPECT_EQ(system.propertyClass("gcc_entry_point")->defaultValue(), "reset_handler");
+  if (PropertyClass *keep = system.propertyClass("linker_keep_symbols"))
+    EXPECT_EQ(keep->defaultValue(), "_vectors");
+  QStringList macros;
+  for (PropertyClass *m : system.armProperties().macroClasses())
+    macros << m->name();
+  EXPECT_EQ(macros,
+            QStringList({"$(GCCTarget)", "$(LibExt)", "$(CoreType)", "$(Arch)", "$(Endian)", "$(FPU)", "$(FPU2)",
+                         "$(FPU3)"}));
+  ProjectSystem::MacroMap noNode = system.macros(nullptr, "Debug");
+  EXPECT_EQ(noNode.value("GCCTarget"), "arm-none-eabi");
+  EXPECT_FALSE(noNode.contains("LibExt"));
+}
+
+TEST(ARMProjectSystem, ExternalGcc)
+{
+  ARMProjectSystem system(QString(), {QString()}, true);
+  EXPECT_TRUE(system.useExternalGcc());
+  EXPECT_EQ(system.executableFileExtension(), ".axf");
+  EXPECT_EQ(system.propertyClass("build_toolchain_directory")->defaultValue(), "$(ARMGCCDIR)");
+}
+
+QStringList names(const PropertyClassList &list)
+{
+  QStringList out;
+  for (PropertyClass *p : list)
+    out << p->name();
+  return out;
+}
+
+TEST(ARMProjectSystem, NodesShowTheClassesOfTheirCore)
+{
+  ARMProjectSystem ps(QString(), {QString()}, false);
+  auto *root = new ProjectElement("solution");
+  ProjectSystem::setName(root, "S");
+  ps.setSolution(root);
+  ps.newConfiguration(root, "Debug");
+  auto *app = new ProjectElement("project");
+  ProjectSystem::setName(app, "app");
+  ProjectSystem::appendChild(root, app);
+  ps.setLocalValue(app, "project_type", "Common", "Executable");
+  ps.setLocalValue(app, "arm_core_type", "Common", "Cortex-M0+");
+  ps.setLocalValue(app, "arm_architecture", "Common", "v7A");
+  auto *file = new ProjectElement("file");
+  ProjectSystem::appendChild(app, file);
+  file->setFileName("main.c");
+  ps.reindex();
+  EXPECT_EQ(ps.coreType(file, "Debug"), ARMCoreModel::CortexM0plus);
+  EXPECT_EQ(ps.architecture(file, "Debug"), 5);
+  PropertyClassList compiler;
+  ps.compilerPropertyClasses(file, "Debug", compiler);
+  QStringList c = names(compiler);
+  EXPECT_TRUE(c.contains("arm_cm0_has_small_multiplier"));
+  EXPECT_FALSE(c.contains("arm_fpu_type"));
+  EXPECT_FALSE(c.contains("arm_instruction_set"));
+  EXPECT_EQ(c.count("arm_core_type"), 1);
+  PropertyClassList linker;
+  ps.linkerPropertyClasses(app, "Debug", linker);
+  EXPECT_TRUE(linker.contains(ps.armProperties().mainStackSize()));
+  EXPECT_FALSE(names(linker).contains("arm_linker_irq_stack_size"));
+  ps.setLocalValue(app, "arm_core_type", "Common", "None");
+  PropertyClassList classic;
+  ps.linkerPropertyClasses(app, "Debug", classic);
+  EXPECT_TRUE(classic.contains(ps.armProperties().userStackSize()));
+  ProjectSystem::MacroMap macros = ps.macros(file, "Debug");
+  EXPECT_EQ(macros.value("LibExt"), "_v7a_a_le_eabi");
+  EXPECT_EQ(macros.value("Arch"), "v7a");
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+#include "Bookmark.h"
+#include "GCCDiagnosticParser.h"
+#include "StandardDiagnosticParser.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+void touchFile(const QString &path, const QByteArray &text = "x\n")
+{
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+}
+
+struct Row
+{
+  int found;
+  QString location;
+  int line;
+  int column;
+  QString message;
+  int kind;
+};
+
+Row parseWith(DiagnosticParser &parser, const QString &text, bool fromStandardError = true)
+{
+  Bookmark b;
+  const int found = parser.parse(text, b, fromStandardError);
+  return {found, b.location(), b.line(), b.column(), b.title(), b.kind()};
+}
+
+} // namespace
+
+TEST(StandardDiagnosticParser, PositionsAndKeywords)
+{
+  QTemporaryDir dir;
+  touchFile(dir.filePath("main.c"));
+  touchFile(dir.filePath("abs/f.c"));
+  StandardDiagnosticParser p;
+  p.directory = dir.path();
+
+  Row r = parseWith(p, "main.c:12: error: x y");
+  EXPECT_EQ(r.found, 1);
+  EXPECT_EQ(r.location, dir.filePath("main.c"));
+  EXPECT_EQ(r.line, 12);
+  EXPECT_EQ(r.column, -1);
+  EXPECT_EQ(r.message, "x y");
+  EXPECT_EQ(r.kind, 4);
+
+  r = parseWith(p, dir.filePath("abs/f.c") + ":3:7: warning: shadowed");
+  EXPECT_EQ(r.location, dir.filePath("abs/f.c"));
+  EXPECT_EQ(r.line, 3);
+  EXPECT_EQ(r.column, 7);
+  EXPECT_EQ(r.kind, 3);
+  EXPECT_EQ(r.message, "shadowed");
+
+  r = parseWith(p, "Error: cannot do it");
+  EXPECT_EQ(r.found, 1);
+  EXPECT_EQ(r.location, "");
+  EXPECT_EQ(r.kind, 4);
+  EXPECT_EQ(r.message, "cannot do it");
+
+  EXPECT_EQ(parseWith(p, "plain words and nothing else").found, 0);
+  // A position in a file that does not exist keeps its kind, not its place.
+  r = parseWith(p, "gone.c:5: something broke");
+  EXPECT_EQ(r.found, 1);
+  EXPECT_EQ(r.location, "");
+  EXPECT_EQ(r.kind, 4);
+  EXPECT_FALSE(p.isNoise("x.c: In function 'f':"));
+}
+
+TEST(GCCDiagnosticParser, TableOfLineForms)
+{
+  QTemporaryDir dir;
+  const QString w = dir.path();
+  touchFile(w + "/inc/a.h");
+  touchFile(w + "/main.c");
+  touchFile(w + "/obj.o");
+  touchFile(w + "/defs.c");
+
+  struct Case
+  {
+    const char *program;
+    QString line;
+    bool fromStandardError;
+    Row expected;
+  } cases[] = {
+      {"gcc", "In file included from " + w + "/inc/a.h:4,", true, {1, w + "/inc/a.h", 4, -1, "a.h", 1}},
+      {"gcc", "in file included from " + w + "/inc/a.h:4,", true, {1, w + "/inc/a.h", 4, -1, "a.h", 1}},
+      {"gcc", "                 from " + w + "/inc/a.h:9:", true, {1, w + "/inc/a.h", 9, -1, "a.h", 1}},
+      {"gcc", "In file included from main.c:2:", true, {1, w + "/main.c", 2, -1, "main.c", 1}},
+      {"gcc", w + "/obj.o: undefined reference to 'f'", true,
+       {1, "", -1, -1, w + "/obj.o: undefined reference to 'f'", 4}},
+      {"ld", "ld: cannot find -lm", true, {1, "", -1, -1, "cannot find -lm", 4}},
+      {"gcc", "/usr/bin/ld: cannot find -lnope: No such file or directory", true,
+       {1, "", -1, -1, "cannot find -lnope: No such file or directory", 4}},
+      {"iccarm", "\"C:\\src\\a.c\",12  Error[Pe020]: identifier", true,
+       {1, "C:\\src\\a.c", 12, 0, "Error[Pe020]: identifier", 4}},
+      {"iasmarm", "\"b.s\",7  Warning[As01]: odd", true, {1, "b.s", 7, 0, "Warning[As01]: odd", 3}},
+      {"iccarm", "no diagnostic here", true, {0, "", -1, -1, "", 0}},
+      {"ilinkarm", "Error[Li005]: no definition for \"main\"", true,
+       {1, "", 0, 0, "Error[Li005]: no definition for \"main\"", 4}},
+      {"gcc", w + "/nothere.c:3:1: error: missing", true, {1, "", 3, 1, "missing", 4}},
+      {"ld", "defs.o(.text+0x0):" + w + "/defs.c:7: first defined here", false,
+       {1, w + "/defs.c", 7, -1, w + "/defs.c:7: first defined here", 1}},
+      // A position at the start of the line is an error at that place.
+      {"ld", w + "/defs.c:7: first defined here", false, {1, w + "/defs.c", 7, -1, "first defined here", 4}},
+      {"gcc", "main.c:5:3: warning: unused variable 'q' [-Wunused-variable]", true,
+       {1, w + "/main.c", 5, 3, "unused variable 'q' [-Wunused-variable]", 3}},
+      {"gcc", "main.c:6:1: note: declared here", true, {1, w + "/main.c", 6, 1, "declared here", 2}},
+      {"gcc", "collect2: error: ld returned 1 exit status", true,
+       {1, "", -1, -1, "ld returned 1 exit status", 4}},
+      {"gcc", "compilation terminated.", true, {0, "", -1, -1, "", 0}},
+      {"gcc", "x.c:99999999999999999:1: error: huge", true, {1, "", 100000000, 1, "huge", 4}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line.toStdString());
+    GCCDiagnosticParser p;
+    p.directory = w;
+    p.program = QString::fromLatin1(c.program);
+    const Row r = parseWith(p, c.line, c.fromStandardError);
+    EXPECT_EQ(r.found, c.expected.found);
+    if (!c.expected.found)
+      continue;
+    EXPECT_EQ(r.location, c.expected.location);
+    EXPECT_EQ(r.line, c.expected.line);
+    EXPECT_EQ(r.column, c.expected.column);
+    EXPECT_EQ(r.message, c.expected.message);
+    EXPECT_EQ(r.kind, c.expected.kind);
+  }
+}
+
+TEST(GCCDiagnosticParser, NoiseLines)
+{
+  GCCDiagnosticParser p;
+  p.program = "gcc";
+  EXPECT_TRUE(p.isNoise("x.c: In function 'main':"));
+  EXPECT_TRUE(p.isNoise("x.cpp: In member function 'void A::f()':"));
+  EXPECT_TRUE(p.isNoise("x.c: At top level:"));
+  EXPECT_TRUE(p.isNoise("/usr/bin/ld: main.o: in function `main':"));
+  EXPECT_FALSE(p.isNoise("x.c:1:1: error: y"));
+  p.program = "iccarm";
+  EXPECT_TRUE(p.isNoise("   IAR ANSI C/C++ Compiler V9.10"));
+  EXPECT_FALSE(p.isNoise("x.c: In function 'main':"));
+}
+
+// Real compiler and linker output: every diagnostic row of gcc's own
+// "file:line:col: kind:" lines matches those numbers, and no row comes from
+// the context lines.
+TEST(GCCDiagnosticParser, RealGccAndLdOutput)
+{
+  QTemporaryDir dir;
+  const QString w = dir.path();
+  touchFile(w + "/inc/deep.h", "#define X 1\nint broken(void) { return undeclared_name; }\n");
+  touchFile(w + "/inc/top.h", "#include \"deep.h\"\n");
+  touchFile(w + "/main.c",
+            "#include \"inc/top.h\"\n"
+            "int f(int a) {\n  int unused = 2;\n  return a\n}\n"
+            "extern void nowhere(void);\nint main(void) { nowhere(); return 0; }\n");
+  touchFile(w + "/link.c", "extern void nowhere(void);\nint main(void) { nowhere(); return 0; }\n");
+
+  auto run = [&](const QStringList &args) {
+    QProcess gcc;
+    gcc.setWorkingDirectory(w);
+    gcc.start("gcc", args);
+    EXPECT_TRUE(gcc.waitForFinished(60000));
+    return QString::fromUtf8(gcc.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+  };
+  const QStringList compileLines = run({"-Wall", "-c", "main.c", "-o", "main.o"});
+  const QStringList linkLines = run({"link.c", "-o", "link", "-lnope"});
+  const QStringList undefinedLines = run({"link.c", "-o", "link"});
+  ASSERT_FALSE(compileLines.isEmpty());
+
+  int errors = 0, warnings = 0, chains = 0;
+  QRegularExpression gccForm("^([^ :]+):(\\d+):(\\d+): (error|warning|note): (.*)$");
+  for (const QString &line : compileLines) {
+    SCOPED_TRACE(line.toStdString());
+    GCCDiagnosticParser p;
+    p.directory = w;
+    p.program = "gcc";
+    if (p.isNoise(line)) {
+      EXPECT_TRUE(line.contains(": In function"));
+      continue;
+    }
+    const Row r = parseWith(p, line);
+    const auto m = gccForm.match(line);
+    if (m.hasMatch()) {
+      EXPECT_EQ(r.found, 1);
+      EXPECT_EQ(r.location, w + "/" + m.captured(1));
+      EXPECT_EQ(r.line, m.captured(2).toInt());
+      EXPECT_EQ(r.column, m.captured(3).toInt());
+      const QString k = m.captured(4);
+      EXPECT_EQ(r.kind, k == "error" ? 4 : k == "warning" ? 3 : 2);
+      EXPECT_EQ(r.message, m.captured(5));
+      errors += r.kind == 4;
+      warnings += r.kind == 3;
+    } else if (line.startsWith("In file included from") || line.startsWith("                 from")) {
+      EXPECT_EQ(r.kind, 1);
+      EXPECT_TRUE(r.location == w + "/inc/top.h" || r.location == w + "/main.c");
+      ++chains;
+    }
+  }
+  EXPECT_GE(errors, 2);
+  EXPECT_GE(warnings, 1);
+  EXPECT_EQ(chains, 2);
+
+  // The rows of the lines of ld's output that hold the word, noise left out.
+  auto rowsWith = [&](const QStringList &lines, const char *word) {
+    std::vector<std::pair<QString, Row>> rows;
+    for (const QString &line : lines) {
+      GCCDiagnosticParser p;
+      p.directory = w;
+      p.program = "gcc";
+      if (!p.isNoise(line) && line.contains(word))
+        rows.push_back({line, parseWith(p, line)});
+    }
+    return rows;
+  };
+  const auto nope = rowsWith(linkLines, "-lnope");
+  ASSERT_FALSE(nope.empty());
+  for (const auto &[line, r] : nope) {
+    EXPECT_EQ(r.kind, 4);
+    EXPECT_EQ(r.location, "");
+    EXPECT_TRUE(r.message.startsWith("cannot find -lnope"));
+  }
+  const auto undefined = rowsWith(undefinedLines, "undefined reference to");
+  ASSERT_FALSE(undefined.empty());
+  for (const auto &[line, r] : undefined) {
+    EXPECT_EQ(r.kind, 4);
+    EXPECT_EQ(r.message, line);
+  }
+}

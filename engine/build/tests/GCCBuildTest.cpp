@@ -1,0 +1,443 @@
+#include "BuildLogEvent.h"
+#include "BuildLogEventQueue.h"
+#include "GCCDiagnosticParser.h"
+#include "GCCProjectSystem.h"
+#include "ProjectElement.h"
+#include "TolmBuilder.h"
+#include "TolmIdler.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+}
+
+QByteArray readFile(const QString &path)
+{
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString run(const QString &program, const QStringList &args = {}, const QString &wd = QString())
+{
+  QProcess p;
+  p.setWorkingDirectory(wd);
+  p.start(program, args);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void setTime(const QString &path, const char *when)
+{
+  QProcess::execute("touch", {"-d", when, path});
+}
+
+// The fixture solution, made in code: a library, a C program with a unity
+// folder that uses it, a C++ program, a staging project and a project
+// built by make.
+class Fixture
+{
+public:
+  explicit Fixture(const QString &dir)
+    : dir(dir),
+      ps(QString(), QString(), {QString()}, QString(), QStringLiteral("$(GCCDIR)"), true, false)
+  {
+    writeFile(dir + "/util/util.h", "#ifndef UTIL_H\n#define UTIL_H\n"
+                                    "#ifdef __cplusplus\nextern \"C\"\n#endif\nint twice(int);\n#endif\n");
+    writeFile(dir + "/util/util.c", "#include \"util.h\"\nint twice(int x) { return 2 * x; }\n");
+    writeFile(dir + "/capp/main.c",
+              "#include HDR\n#include \"util.h\"\n#include \"inc/config.h\"\n"
+              "extern const char *u1(void), *u2(void), *u_test(void);\n"
+              "int main(void) { printf(\"%d %s %s %s %s %s\\n\", twice(21), GREETING, SEP, u1(), u2(), u_test()); return 0; }\n");
+    writeFile(dir + "/capp/inc/config.h", "#define CONFIGURED 1\n");
+    writeFile(dir + "/capp/unity/u1.c", "const char *u1(void) { return \"u1\"; }\n");
+    writeFile(dir + "/capp/unity/u2.c", "#include \"../inc/config.h\"\nconst char *u2(void) { return \"u2\"; }\n");
+    writeFile(dir + "/capp/unity/u_test.c", "const char *u_test(void) { return \"ut\"; }\n");
+    writeFile(dir + "/cppapp/main.cpp",
+              "#include <cstdio>\n#include \"util.h\"\nstruct A { int v = twice(4); };\n"
+              "int main() { A a; std::printf(\"cpp %d\\n\", a.v); return 0; }\n");
+    writeFile(dir + "/stage/data.txt", "staged data\n");
+    writeFile(dir + "/ext/hello.c", "#include <stdio.h>\nint main(void){puts(\"ext\");return 0;}\n");
+    writeFile(dir + "/ext/Makefile", "hello: hello.c\n\tgcc -o hello hello.c\n");
+
+    root = new ProjectElement("solution");
+    ProjectSystem::setName(root, "Fixture");
+    root->setPath(Path(dir + "/fixture.kqp"));
+    ps.setSolution(root);
+    ps.newConfiguration(root, "Debug");
+
+    util = project("util", "Library");
+    file(util, "util.c");
+    file(util, "util.h");
+    capp = project("capp", "Executable");
+    set(capp, "c_user_include_directories", ".;../util");
+    set(capp, "c_preprocessor_definitions", "HDR=<stdio.h>;GREETING=\"hi\";SEP=\"a\\;b\"");
+    set(capp, "project_dependencies", "util");
+    file(capp, "main.c");
+    unity = new ProjectElement("folder");
+    ProjectSystem::setName(unity, "unity");
+    ProjectSystem::appendChild(capp, unity);
+    set(unity, "unity_build_file_name", "unity/unity_all.c");
+    set(unity, "unity_build_exclude_filter", "_test");
+    file(unity, "unity/u1.c");
+    file(unity, "unity/u2.c");
+    file(unity, "unity/u_test.c");
+    cppapp = project("cppapp", "Executable");
+    set(cppapp, "c_user_include_directories", "../util");
+    set(cppapp, "project_dependencies", "util");
+    file(cppapp, "main.cpp");
+    stage = project("stage", "Staging");
+    set(stage, "stage_output_filepath", "out/$(InputFileName)");
+    set(stage, "stage_command", "/bin/cp \"$(RelInputPath)\" \"$(StageOutputFilePath)\"");
+    file(stage, "data.txt");
+    ext = project("ext", "Externally Built Executable");
+    set(ext, "external_build_command", "make");
+    set(ext, "external_build_file_name", "hello");
+    ps.reindex();
+
+    for (int i = 0; i < 16; ++i) {
+      builders.emplace_back(new TolmBuilder(i + 1, new GCCDiagnosticParser));
+      jobSlots[i] = builders.back().get();
+    }
+  }
+
+  ProjectElement *project(const char *name, const char *type)
+  {
+    auto *p = new ProjectElement("project");
+    ProjectSystem::setName(p, name);
+    ProjectSystem::appendChild(root, p);
+    set(p, "project_directory", name);
+    set(p, "project_type", type);
+    ps.reindex();
+    return p;
+  }
+  ProjectElement *file(ProjectElement *parent, const char *name)
+  {
+    auto *f = new ProjectElement("file");
+    ProjectSystem::appendChild(parent, f);
+    f->setFileName(name);
+    return f;
+  }
+  void set(ProjectElement *node, const char *name, const QString &value)
+  {
+    ps.setLocalValue(node, name, "Common", value);
+  }
+
+  // One build with n jobSlots: the result, with every command line echoed.
+  int build(int n, int flags = 0)
+  {
+    for (auto &b : builders) {
+      b->reset();
+      b->buildFlags = flags | 0x800;
+    }
+    TolmIdler idler;
+    BuildLogEventQueue::global().discard();
+    const int result = ps.build(root, "Debug", n, jobSlots, &idler, flags | 0x800, true, false);
+    commands.clear();
+    errors.clear();
+    groups.clear();
+    while (BuildLogEvent *e = BuildLogEventQueue::global().take()) {
+      if (e->type == 1 && (e->text.startsWith("Compiling ") || e->text.startsWith("Linking ") ||
+                           e->text.startsWith("Archiving ")))
+        groups << e->text;
+      if (e->type == 9 && e->value == 0x100400)
+        commands << e->text;
+      if (e->type == 9 && e->value == 4)
+        errors << e->text;
+    }
+    BuildLogEventQueue::global().discard();
+    return result;
+  }
+  QStringList compiled() const
+  {
+    QStringList names = groups;
+    names.sort();
+    return names;
+  }
+  QString output(ProjectElement *p) { return ps.outputFileName(p, "Debug", true); }
+  QStringList outputs()
+  {
+    QStringList files;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString f = it.next();
+      if (f.endsWith(".o") || f.endsWith(".a") || f.endsWith("/capp") || f.endsWith("/cppapp") ||
+          f.endsWith("/out/data.txt"))
+        files << f;
+    }
+    files.sort();
+    return files;
+  }
+
+  QString dir;
+  GCCProjectSystem ps;
+  ProjectElement *root, *util, *capp, *unity, *cppapp, *stage, *ext;
+  std::vector<std::unique_ptr<TolmBuilder>> builders;
+  Builder *jobSlots[16];
+  QStringList commands;
+  QStringList errors;
+  QStringList groups;
+};
+
+} // namespace
+
+TEST(GCCBuild, FixtureSolutionBuildsRunsAndIsUpToDate)
+{
+  QTemporaryDir tmp;
+  Fixture f(tmp.path());
+  ASSERT_EQ(f.build(4), 1) << f.errors.join("\n").toStdString();
+  EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join("\n").toStdString();
+  EXPECT_EQ(run(f.output(f.capp)), "42 hi a;b u1 u2 ut\n");
+  EXPECT_EQ(run(f.output(f.cppapp)), "cpp 8\n");
+  EXPECT_EQ(readFile(f.dir + "/stage/out/data.txt"), "staged data\n");
+  EXPECT_EQ(run(f.dir + "/ext/hello"), "ext\n");
+  // The unity file includes the folder's files but the excluded one.
+  const QByteArray unityText = readFile(f.dir + "/capp/unity/unity_all.c");
+  EXPECT_EQ(unityText, "#include \"" + f.dir.toUtf8() + "/capp/unity/u1.c\"\n#include \"" +
+                           f.dir.toUtf8() + "/capp/unity/u2.c\"\n");
+
+  // A second build runs nothing (make decides for itself) and answers 0...
+  // except that the external project's build command always runs.
+  f.build(4);
+  QStringList ran = f.compiled();
+  EXPECT_TRUE(ran.isEmpty()) << ran.join(' ').toStdString();
+  EXPECT_EQ(f.commands, QStringList({"make"}));
+
+  // A header named by some dependency files: only those objects and the
+  // link rerun.
+  const QString header = f.dir + "/capp/inc/config.h";
+  // Touched in the same second as the objects were made: full-precision
+  // times still see it.
+  setTime(header, "now");
+  EXPECT_EQ(f.build(1, 0x44), 1); // status check: out of date, nothing run
+  EXPECT_TRUE(f.commands.isEmpty());
+  f.build(4);
+  EXPECT_EQ(f.compiled(), QStringList({"Compiling 'main.c'", "Compiling 'unity'", "Linking 'capp'"}));
+
+  // A changed definition rebuilds the compiles of that project with the note.
+  f.ps.setPropertyValue(f.cppapp, f.ps.propertyClass("c_preprocessor_definitions"), "Common",
+                        "EXTRA=1");
+  f.build(2);
+  EXPECT_EQ(f.compiled(), QStringList({"Compiling 'main.cpp'", "Linking 'cppapp'"}))
+      << f.compiled().join(", ").toStdString();
+
+  // Clean removes every output.
+  f.build(1, 7);
+  EXPECT_EQ(f.outputs(), QStringList());
+}
+
+TEST(GCCBuild, OneSlotAndEightGiveTheSameOutputs)
+{
+  QTemporaryDir tmp;
+  Fixture f(tmp.path());
+  ASSERT_EQ(f.build(1), 1);
+  const QStringList files = f.outputs();
+  ASSERT_GE(files.size(), 8);
+  QMap<QString, QByteArray> first;
+  for (const QString &file : files)
+    first[file] = readFile(file);
+  QStringList firstCommands = f.commands;
+  f.build(1, 7);
+  ASSERT_TRUE(f.outputs().isEmpty());
+  ASSERT_EQ(f.build(8), 1);
+  EXPECT_EQ(f.outputs(), files);
+  for (const QString &file : files)
+    EXPECT_TRUE(readFile(file) == first[file]) << file.toStdString();
+  // The in-process chmod of a parallel build is not echoed.
+  firstCommands = firstCommands.filter(QRegularExpression("^(?!chmod )"));
+  firstCommands.sort();
+  f.commands.sort();
+  EXPECT_EQ(firstCommands.join("\n").toStdString(), f.commands.join("\n").toStdString());
+}
+
+TEST(GCCBuild, CommandLinesForATableOfSettings)
+{
+  QTemporaryDir tmp;
+  Fixture f(tmp.path());
+  const QString gcc = f.ps.toolPath(f.capp, "Debug", "gcc");
+  EXPECT_TRUE(QFileInfo(gcc).isExecutable()) << gcc.toStdString();
+  ProjectElement *main = ProjectSystem::firstChild(f.capp);
+  while (main && !ProjectSystem::isFile(main))
+    main = ProjectSystem::nextSibling(main);
+  struct Case
+  {
+    const char *property;
+    const char *value;
+    QStringList expectedTail; // what follows the -I/-D/-MD options
+  } cases[] = {
+      {nullptr, nullptr, {"-g", "-std=gnu99", "main.c", "-o", "obj/main.o"}},
+      {"gcc_optimization_level", "Debug", {"-g", "-std=gnu99", "-Os", "main.c", "-o", "obj/main.o"}},
+      {"gcc_optimization_level", "Level 2", {"-g", "-std=gnu99", "-O2", "main.c", "-o", "obj/main.o"}},
+      {"build_quietly", "No", {"-v", "-g", "-std=gnu99", "main.c", "-o", "obj/main.o"}},
+      {"build_treat_warnings_as_errors", "Yes", {"-Werror", "-g", "-std=gnu99", "main.c", "-o", "obj/main.o"}},
+      {"build_suppress_warnings", "Yes", {"-w", "-g", "-std=gnu99", "main.c", "-o", "obj/main.o"}},
+      {"gcc_enable_all_warnings", "Yes", {"-Wall", "-g", "-std=gnu99", "main.c", "-o", "obj/main.o"}},
+      {"build_debug_information", "No", {"-std=gnu99", "main.c", "-o", "obj/main.o"}},
+      {"c_enforce_ansi_checking", "Yes", {"-g", "-std=gnu99", "-pedantic", "main.c", "-o", "obj/main.o"}},
+      {"gcc_omit_frame_pointer", "Yes", {"-g", "-std=gnu99", "-fomit-frame-pointer", "main.c", "-o", "obj/main.o"}},
+      {"gcc_c_language_standard", "c11", {"-g", "-std=c11", "main.c", "-o", "obj/main.o"}},
+      {"c_additional_options", "-fno-builtin;-DX=1", {"-fno-builtin", "-DX=1", "-g", "-std=gnu99", "main.c", "-o", "obj/main.o"}},
+      {"c_only_additional_options", "-fshort-enums", {"-fshort-enums", "-g", "-std=gnu99", "main.c", "-o", "obj/main.o"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.property ? c.property : "defaults");
+    Fixture g(tmp.path() + "/" + (c.property ? c.property : "defaults"));
+    ProjectElement *m = ProjectSystem::firstChild(g.capp);
+    while (m && !ProjectSystem::isFile(m))
+      m = ProjectSystem::nextSibling(m);
+    if (c.property)
+      g.set(g.capp, c.property, c.value);
+    QStringList args;
+    QString problem;
+    ASSERT_TRUE(g.ps.compileArguments(m, "Debug", 2, "main.c", "obj/main.o", args, problem));
+    const QStringList head = {gcc, "-c", "-fmessage-length=0", "-I.", "-I../util", "-DHDR=<stdio.h>",
+                              "-DGREETING=\"hi\"", "-DSEP=\"a;b\"", "-MD", "-MF", "obj/main.d",
+                              "-MQ", "obj/main.o"};
+    EXPECT_EQ(args.mid(0, head.size()), head);
+    EXPECT_EQ(args.mid(head.size()), c.expectedTail);
+  }
+  // C++ and assembly.
+  QStringList args;
+  QString problem;
+  ASSERT_TRUE(f.ps.compileArguments(main, "Debug", 3, "m.cpp", "m.o", args, problem));
+  EXPECT_EQ(args.mid(0, 4), QStringList({f.ps.toolPath(main, "Debug", "g++"), "-c", "-fno-exceptions", "-fno-rtti"}));
+  EXPECT_TRUE(args.contains("-std=gnu++98"));
+  args.clear();
+  ASSERT_TRUE(f.ps.compileArguments(main, "Debug", 4, "s.s", "s.o", args, problem));
+  EXPECT_EQ(args.mid(args.size() - 4), QStringList({"-xassembler-with-cpp", "s.s", "-o", "s.o"}));
+  EXPECT_TRUE(args.contains("-std=gnu++98"));
+  // The link groups its inputs.
+  EXPECT_EQ(f.ps.linkArguments(f.capp, "Debug", {"a.o", "b.a"}, "out/capp"),
+            QStringList({f.ps.toolPath(f.capp, "Debug", "g++"), "-g", "-Wl,--start-group", "a.o",
+                         "b.a", "-Wl,--end-group", "-o", "out/capp"}));
+}
+
+TEST(GCCBuild, EchoedCompileIsTheCommandThatRuns)
+{
+  QTemporaryDir tmp;
+  Fixture f(tmp.path());
+  ASSERT_EQ(f.build(1), 1);
+  // The echoed compile is the command line that ran, and running that
+  // argument vector by hand makes the same object.
+  ProjectElement *m = ProjectSystem::firstChild(f.capp);
+  while (m && !ProjectSystem::isFile(m))
+    m = ProjectSystem::nextSibling(m);
+  const QString object = f.ps.outputFileOfKind(2, m, "Debug", false);
+  QStringList args;
+  QString problem;
+  ASSERT_TRUE(f.ps.compileArguments(m, "Debug", 2, "main.c", object, args, problem));
+  EXPECT_TRUE(f.commands.contains(TolmBuilder::commandLineText(args)))
+      << TolmBuilder::commandLineText(args).toStdString();
+  args[args.indexOf("-o") + 1] = "byhand.o";
+  args[args.indexOf("-MF") + 1] = "byhand.d";
+  const QString program = args.takeFirst();
+  QProcess p;
+  p.setWorkingDirectory(f.dir + "/capp");
+  p.start(program, args);
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  EXPECT_TRUE(readFile(f.dir + "/capp/byhand.o") == readFile(f.dir + "/capp/" + object));
+  EXPECT_FALSE(readFile(f.dir + "/capp/byhand.o").isEmpty());
+}
+
+TEST(GCCBuild, OptionsFilesAndTheirFaults)
+{
+  QTemporaryDir tmp;
+  Fixture f(tmp.path());
+  // Lines of any length, comments left out, a last line without a line end.
+  const QByteArray longOption = "-DLONG=" + QByteArray(5000, 'x');
+  writeFile(f.dir + "/opts.txt", "-O2\n// comment\n# comment\n/* block\nstill */\n" + longOption +
+                                     "\n-DLAST=1");
+  QStringList options;
+  ASSERT_TRUE(ProjectSystem::loadOptionsFile(f.dir + "/opts.txt", options));
+  EXPECT_EQ(options, QStringList({"-O2", QString::fromLatin1(longOption), "-DLAST=1"}));
+  EXPECT_FALSE(ProjectSystem::loadOptionsFile(f.dir + "/missing.txt", options));
+
+  // An options file that can't be read fails the compile.
+  f.set(f.capp, "c_additional_options_from_file", f.dir + "/missing.txt");
+  EXPECT_EQ(f.build(1), 2);
+  EXPECT_TRUE(f.errors.contains("Cannot load options file: " + f.dir + "/missing.txt"));
+
+  // A changed options file rebuilds the compiles that read it.
+  f.set(f.capp, "c_additional_options_from_file", f.dir + "/opts.txt");
+  ASSERT_EQ(f.build(1), 1) << f.errors.join('\n').toStdString();
+  f.build(1);
+  EXPECT_TRUE(f.compiled().isEmpty());
+  setTime(f.dir + "/opts.txt", "now");
+  f.build(1);
+  EXPECT_EQ(f.compiled(), QStringList({"Compiling 'main.c'", "Compiling 'u_test.c'",
+                                       "Compiling 'unity'", "Linking 'capp'"}));
+}
+
+TEST(GCCBuild, FailuresReportAndStopCleanly)
+{
+  QTemporaryDir tmp;
+  Fixture f(tmp.path());
+  writeFile(f.dir + "/capp/unity/u1.c", "this is not C\n");
+  EXPECT_EQ(f.build(4), 2);
+  // The failed object is gone, so the next build tries again.
+  EXPECT_FALSE(QFileInfo::exists(f.dir + "/capp/capp Debug/unity_all.o"));
+  // Keep going builds everything else.
+  EXPECT_EQ(f.build(4, 0x80), 2);
+  EXPECT_EQ(run(f.output(f.cppapp)), "cpp 8\n");
+
+  // A staging command that can't run closes its group and fails.
+  f.set(f.stage, "stage_command", "/no/such/cp x y");
+  setTime(f.dir + "/stage/data.txt", "now");
+  writeFile(f.dir + "/capp/unity/u1.c", "const char *u1(void) { return \"u1\"; }\n");
+  EXPECT_EQ(f.build(2), 2);
+  EXPECT_TRUE(f.errors.contains("Error starting process /no/such/cp: No such file or directory"))
+      << f.errors.join('\n').toStdString();
+}
+
+// gcc's own dependency files for headers whose names hold blanks and "$"
+// give exactly the headers included.
+TEST(GCCBuild, DependencyFilesOfOddHeaderNames)
+{
+  QTemporaryDir tmp;
+  const QString d = tmp.path();
+  writeFile(d + "/my hdr.h", "#define A 1\n");
+  writeFile(d + "/cost$.h", "#define B 2\n");
+  writeFile(d + "/sub dir/deep name.h", "#define C 3\n");
+  writeFile(d + "/src.x.c", "#include \"my hdr.h\"\n#include \"cost$.h\"\n#include \"sub dir/deep name.h\"\n"
+                            "int v = A + B + C;\n");
+  writeFile(d + "/src.c", "int w;\n");
+  QProcess gcc;
+  gcc.setWorkingDirectory(d);
+  gcc.start("gcc", {"-c", "src.x.c", "-o", "obj/src.x.o", "-MD", "-MF",
+                    StandardProjectSystem::dependencyFilePath("obj/src.x.o"), "-MQ", "obj/src.x.o"});
+  QDir(d).mkpath("obj");
+  ASSERT_TRUE(gcc.waitForFinished(60000));
+  ASSERT_EQ(gcc.exitCode(), 0) << gcc.readAllStandardError().toStdString();
+  QProcess plain;
+  plain.setWorkingDirectory(d);
+  plain.start("gcc", {"-c", "src.c", "-o", "obj/src.o", "-MD", "-MF",
+                      StandardProjectSystem::dependencyFilePath("obj/src.o"), "-MQ", "obj/src.o"});
+  ASSERT_TRUE(plain.waitForFinished(60000));
+  Fixture f(d + "/fixture");
+  // The compiler's own predefinitions header is named too.
+  auto ours = [&](const QStringList &all) {
+    return all.filter(QRegularExpression("^(?!/usr/)"));
+  };
+  EXPECT_EQ(ours(f.ps.readDependencyFile(d, "src.x.c", d + "/obj/src.x.o")),
+            QStringList({d + "/src.x.c", d + "/my hdr.h", d + "/cost$.h", d + "/sub dir/deep name.h"}));
+  // a.c and a.x.c keep dependency files of their own.
+  EXPECT_EQ(ours(f.ps.readDependencyFile(d, "src.c", d + "/obj/src.o")), QStringList({d + "/src.c"}));
+}

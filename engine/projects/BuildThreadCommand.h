@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class ProjectElement;
+
+// One call of a per-node build recorded by a BuildThread, replayed later
+// on the slot's builder or the scheduler's idler.
+struct BuildThreadCommand
+{
+  enum Type
+  {
+    BeginGroup = 0,
+    EndGroup = 1,
+    Command = 2,
+    Wait = 3,
+    BeginProject = 4,
+    ProjectStepDone = 5,
+    EndProject = 6,
+    BeginNode = 8
+  };
+
+  int type = BeginGroup;
+  ProjectElement *node = nullptr;
+  QString configuration;
+  QString title;
+  // The group flags (BeginGroup) or the step count (BeginProject).
+  int number = 0;
+  QString workingDirectory;
+  QStringList arguments;
+  QString outputFile;
+};

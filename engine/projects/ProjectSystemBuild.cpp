@@ -1,0 +1,400 @@
+// The build side of the project system: the plan of build steps in
+// dependency order and the scheduler that runs it on the job jobSlots.
+
+#include "BuildThread.h"
+#include "Builder.h"
+#include "Idler.h"
+#include "ProjectElement.h"
+#include "ProjectSystem.h"
+#include "PunctuationProvider.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString quoted(const QString &text)
+{
+  return PunctuationProvider::global().singleQuoted(text);
+}
+
+bool inPlan(const std::vector<BuildStep> &plan, ProjectElement *node, const QString &configuration)
+{
+  for (const BuildStep &step : plan)
+    if (step.node == node && step.configuration == configuration)
+      return true;
+  return false;
+}
+
+void addBarrier(std::vector<BuildStep> &plan)
+{
+  plan.push_back(BuildStep());
+}
+
+} // namespace
+
+int ProjectSystem::buildNode(ProjectElement *, const QString &, Builder *, Idler *, int)
+{
+  return 0;
+}
+
+bool ProjectSystem::projectCanBuildInParallel(ProjectElement *project,
+                                              const QString &configuration)
+{
+  const QString value = propertyValue(project, project_can_build_in_parallel, configuration);
+  if (value != QLatin1String("Default"))
+    return value == QLatin1String("Yes");
+  const QString type = propertyValue(project, project_type, configuration);
+  return type != QLatin1String("Staging") && type != QLatin1String("Combining");
+}
+
+QString ProjectSystem::buildStepText(ProjectElement *node, const QString &configuration, int flags)
+{
+  if (flags & NoProgressTextFlag)
+    return QString();
+  QString text;
+  if (flags & CheckOnlyFlag)
+    text = QStringLiteral("Checking");
+  else if (!(flags & RebuildFlag))
+    text = QStringLiteral("Building");
+  else if (flags & CleanFlag)
+    text = QStringLiteral("Cleaning");
+  else
+    text = QStringLiteral("Rebuilding");
+  text += QLatin1Char(' ');
+  if (isFile(node) || isFolder(node))
+    text += quoted(nodeName(node)) + QStringLiteral(" from project ");
+  ProjectElement *project = projectOf(node);
+  text += quoted(nodeName(project)) + QStringLiteral(" from solution ") +
+          quoted(nodeName(solutionOf(project ? project : node))) +
+          QStringLiteral(" in configuration ") + quoted(configuration);
+  return text;
+}
+
+void ProjectSystem::addChildBuildSteps(ProjectElement *node, const QString &configuration,
+                                       int flags, std::vector<BuildStep> &plan)
+{
+  for (XMLNode *at = node ? node->firstChild : nullptr; at; at = at->nextSibling) {
+    auto *child = dynamic_cast<ProjectElement *>(at);
+    if (!child)
+      continue;
+    if (isFolder(child)) {
+      if (isUnityBuildFolder(child, configuration, flags))
+        plan.push_back({child, configuration, uint32_t(flags), QString()});
+      else
+        addChildBuildSteps(child, configuration, flags, plan);
+    } else if (isFile(child)) {
+      plan.push_back({child, configuration, uint32_t(flags), QString()});
+    }
+  }
+}
+
+void ProjectSystem::addProjectBuildSteps(ProjectElement *project, const QString &configuration,
+                                         int flags, bool batch, Builder *builder, Idler *idler,
+                                         bool wholeProject, bool withDependencies,
+                                         std::vector<BuildStep> &plan)
+{
+  if (!project)
+    return;
+  const QStringList configurations =
+      batch ? batchBuildConfigurations(project, configuration) : QStringList{configuration};
+  planWalk_.append(project);
+  for (const QString &c : configurations) {
+    if (propertyValue(project, build_exclude_from_build, c) != QLatin1String("No"))
+      continue;
+    bool problemGroup = false;
+    bool dependencyAdded = false;
+    auto problem = [&](const QString &text) {
+      if (!builder)
+        return;
+      if (!problemGroup)
+        builder->beginGroup(nullptr,
+                            QStringLiteral("Dependency error detected in ") +
+                                quoted(nodeName(project)),
+                            configuration, 0);
+      problemGroup = true;
+      builder->warning(text);
+    };
+    if (withDependencies) {
+      const QStringList names = propertyValue(project, project_dependencies, configuration)
+                                    .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+      for (const QString &name : names) {
+        if (idler)
+          idler->idle();
+        if (terminateRequested) {
+          if (problemGroup && builder)
+            builder->endGroup(nullptr, configuration);
+          planWalk_.removeLast();
+          return;
+        }
+        ProjectElement *dependency = findProject(project, name);
+        if (!dependency) {
+          problem(QStringLiteral("Can't find project ") + quoted(name));
+          continue;
+        }
+        if (!isConfigurationName(dependency, c) && c != QLatin1String("Common")) {
+          problem(QStringLiteral("Configuration ") + quoted(c) +
+                  QStringLiteral(" doesn't apply to dependent project ") +
+                  quoted(nodeName(dependency)));
+          continue;
+        }
+        // A project that depends on itself, directly or through others,
+        // would be walked without end: the back edge is reported and left.
+        const int cycleStart = planWalk_.indexOf(dependency);
+        if (cycleStart >= 0) {
+          QStringList cycle;
+          for (int i = cycleStart; i < planWalk_.size(); ++i)
+            cycle << quoted(nodeName(planWalk_[i]));
+          cycle << quoted(nodeName(dependency));
+          problem(QStringLiteral("Dependency cycle ") + cycle.join(QStringLiteral(" -> ")));
+          continue;
+        }
+        if (inPlan(plan, dependency, c))
+          continue;
+        const bool parallel = projectCanBuildInParallel(dependency, c);
+        if (!parallel)
+          addBarrier(plan);
+        addProjectBuildSteps(dependency, c, flags, batch, builder, idler, wholeProject,
+                             withDependencies, plan);
+        if (!parallel)
+          addBarrier(plan);
+        dependencyAdded = true;
+        if (terminateRequested)
+          break;
+      }
+    }
+    if (problemGroup && builder)
+      builder->endGroup(nullptr, configuration);
+    if (terminateRequested)
+      break;
+    if (dependencyAdded)
+      addBarrier(plan);
+    if (inPlan(plan, project, c))
+      continue;
+    const uint32_t announcement =
+        (uint32_t(buildStepCount(project, c, flags)) << 16) | AnnouncementFlag;
+    plan.push_back({project, c, announcement, buildStepText(project, c, flags)});
+    if (wholeProject) {
+      plan.push_back({project, c, uint32_t(flags) | CompletionFlag, QString()});
+    } else {
+      addChildBuildSteps(project, c, flags, plan);
+      addBarrier(plan);
+      plan.push_back(
+          {project, c, uint32_t(flags) | CompletionFlag | OwnChildStepsFlag, QString()});
+    }
+  }
+  planWalk_.removeLast();
+}
+
+void ProjectSystem::addSolutionBuildSteps(ProjectElement *node, const QString &configuration,
+                                          int flags, bool batch, Builder *builder, Idler *idler,
+                                          bool wholeProject, std::vector<BuildStep> &plan)
+{
+  for (XMLNode *at = node ? node->firstChild : nullptr; at && !terminateRequested;
+       at = at->nextSibling) {
+    auto *child = dynamic_cast<ProjectElement *>(at);
+    if (!child)
+      continue;
+    if (isProject(child))
+      addProjectBuildSteps(child, configuration, flags, batch, builder, idler, wholeProject,
+                           true, plan);
+    else if (isSolution(child) || isFolder(child))
+      addSolutionBuildSteps(child, configuration, flags, batch, builder, idler, wholeProject,
+                            plan);
+  }
+}
+
+int ProjectSystem::buildSolution(ProjectElement *solution, const QString &configuration,
+                                 int jobCount, Builder **builders, Idler *idler, int flags,
+                                 bool batch)
+{
+  const bool wholeProject = jobCount == 1 || batch || (flags & WholeProjectsFlag);
+  std::vector<BuildStep> plan;
+  planWalk_.clear();
+  addSolutionBuildSteps(solution, configuration, flags, batch, builders[0], idler, wholeProject,
+                        plan);
+  return runBuildSteps(plan, jobCount, builders, idler);
+}
+
+int ProjectSystem::buildProject(ProjectElement *project, const QString &configuration,
+                                int jobCount, Builder **builders, Idler *idler, int flags,
+                                bool batch, bool withDependencies)
+{
+  bool wholeProject = jobCount == 1 || batch || (flags & (OwnChildStepsFlag | WholeProjectsFlag));
+  if (!wholeProject && isFolder(project))
+    wholeProject = isUnityBuildFolder(project, configuration, flags);
+  std::vector<BuildStep> plan;
+  planWalk_.clear();
+  addProjectBuildSteps(project, configuration, flags, batch, builders[0], idler, wholeProject,
+                       withDependencies, plan);
+  return runBuildSteps(plan, jobCount, builders, idler);
+}
+
+int ProjectSystem::build(ProjectElement *node, const QString &configuration, int jobCount,
+                         Builder **builders, Idler *idler, int flags, bool withDependencies,
+                         bool batch)
+{
+  buildFailed = false;
+  terminateRequested = false;
+  failedAndKeptGoing = false;
+  if (!node || !builders || jobCount < 1)
+    return 0;
+  int result;
+  if (isSolution(node)) {
+    result = buildSolution(node, configuration, jobCount, builders, idler, flags, batch);
+  } else if (isProject(node) || isFolder(node)) {
+    result = buildProject(node, configuration, jobCount, builders, idler, flags, batch,
+                          withDependencies);
+  } else {
+    std::vector<BuildStep> plan;
+    plan.push_back({node, configuration,
+                    (uint32_t(buildStepCount(node, configuration, flags)) << 16) |
+                        AnnouncementFlag,
+                    buildStepText(node, configuration, flags)});
+    plan.push_back({node, configuration, uint32_t(flags) | CompletionFlag, QString()});
+    result = runBuildSteps(plan, 1, builders, idler);
+  }
+  if (buildFailed || terminateRequested) {
+    builders[0]->endGroup(node, QString());
+    return terminateRequested ? 3 : 2;
+  }
+  // Keep going finishes the other steps; a step that failed still fails
+  // the build.
+  if (failedAndKeptGoing)
+    return 2;
+  return result;
+}
+
+int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCount,
+                                 Builder **builders, Idler *callback)
+{
+  const int n = qMax(1, jobCount);
+  std::vector<std::unique_ptr<BuildThread>> jobSlots(static_cast<size_t>(n));
+  std::vector<Builder *> busy(static_cast<size_t>(n));
+  Idler fallback;
+  Idler *idler = callback ? callback : &fallback;
+  int result = 0;
+  bool stopped = buildFailed || terminateRequested;
+  // A slot's step has ended: its result, its completion, and with keep
+  // going its failure noted once and forgotten.
+  auto finished = [&](int k) {
+    std::unique_ptr<BuildThread> &slot = jobSlots[size_t(k)];
+    if (slot->result())
+      result = 1;
+    if (slot->stepFlags() & CompletionFlag)
+      idler->endProject(slot->node(), slot->configuration());
+    if (buildFailed && (slot->stepFlags() & KeepGoingFlag)) {
+      builders[k]->note(QStringLiteral(
+          "Build failed - continuing because 'keep going on error' has been enabled"));
+      builders[k]->endGroup(nullptr, QString());
+      buildFailed = false;
+      failedAndKeptGoing = true;
+    }
+    slot.reset();
+  };
+
+  for (size_t s = 0; s < steps.size() && !stopped; ++s) {
+    const BuildStep &step = steps[s];
+    if ((step.flags & 0xFFFF) == AnnouncementFlag) {
+      idler->beginProject(step.node, step.text, step.configuration, int(step.flags >> 16));
+      if (buildFailed)
+        stopped = true;
+    } else if (n == 1) {
+      if (step.node) {
+        builders[0]->pushGroup(idler->findGroup(step.node, step.configuration));
+        result |= buildNode(step.node, step.configuration, builders[0], idler, int(step.flags));
+        if (step.flags & CompletionFlag)
+          idler->endProject(step.node, step.configuration);
+        if (buildFailed && (step.flags & KeepGoingFlag)) {
+          // Keep going means the same on one slot as on several.
+          builders[0]->note(QStringLiteral(
+              "Build failed - continuing because 'keep going on error' has been enabled"));
+          buildFailed = false;
+          failedAndKeptGoing = true;
+        }
+        if (buildFailed)
+          stopped = true;
+      }
+    } else {
+      bool barrier = step.node == nullptr;
+      bool placed = false;
+      for (;;) {
+        int count = 0;
+        int occupied = 0;
+        for (int k = 0; k < n; ++k)
+          if (jobSlots[size_t(k)])
+            busy[size_t(count++)] = builders[k];
+        occupied = count;
+        // Wait on every busy child at once, but only when no slot is free
+        // for the step; otherwise just let the log catch up.
+        if (occupied == n || barrier || placed)
+          idler->idleWhileBusy(count, busy.data());
+        else
+          idler->idle();
+        for (int k = 0; k < n; ++k) {
+          std::unique_ptr<BuildThread> &slot = jobSlots[size_t(k)];
+          if (slot && slot->poll())
+            finished(k);
+          if (!slot && !barrier && !placed && !buildFailed && !terminateRequested) {
+            builders[k]->pushGroup(idler->findGroup(step.node, step.configuration));
+            slot.reset(new BuildThread(step.node, step.configuration, builders[k], idler,
+                                       int(step.flags)));
+            slot->run();
+            placed = true;
+            // The step's first command starts now, not a pass later; a step
+            // with nothing to run is done at once.
+            if (slot->poll())
+              finished(k);
+            break; // later slots wait for the next pass
+          }
+        }
+        occupied = 0;
+        for (const auto &slot : jobSlots)
+          occupied += slot ? 1 : 0;
+        if (occupied == 0 || buildFailed || terminateRequested)
+          break;
+        if (barrier || !placed)
+          continue;
+        if (s + 1 == steps.size()) {
+          barrier = true; // the last step waits for every slot
+          continue;
+        }
+        break;
+      }
+      if (buildFailed)
+        stopped = true;
+    }
+    if (terminateRequested)
+      stopped = true;
+  }
+
+  if (stopped) {
+    idler->idle();
+    for (;;) {
+      bool running = false;
+      for (auto &slot : jobSlots)
+        if (slot) {
+          if (slot->poll()) {
+            if (slot->result())
+              result = 1;
+            slot.reset();
+          } else {
+            running = true;
+          }
+        }
+      if (!running)
+        break;
+      int count = 0;
+      for (int k = 0; k < n; ++k)
+        if (jobSlots[size_t(k)])
+          busy[size_t(count++)] = builders[k];
+      idler->idleWhileBusy(count, busy.data());
+    }
+    if (buildFailed)
+      for (int k = 0; k < n; ++k)
+        builders[k]->terminate();
+  }
+  jobSlots.clear();
+  idler->clear();
+  return result;
+}

@@ -1,0 +1,1117 @@
+// The per-node build of the standard project system: the build properties
+// and their build-kind sets, the up-to-date checks with the compilers'
+// dependency files, and the compile, link, archive, staging and external
+// build rules.
+
+#include "Builder.h"
+#include "FileUtilities.h"
+#include "Idler.h"
+#include "ProjectElement.h"
+#include "PropertyValueGroupClass.h"
+#include "PunctuationProvider.h"
+#include "QTxProcess.h"
+#include "StandardProjectSystem.h"
+#include "Wildcards.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+
+const QString common()
+{
+  return QStringLiteral("Common");
+}
+
+QString quoted(const QString &text)
+{
+  return PunctuationProvider::global().quoted(text);
+}
+
+QString inDirectory(const QString &directory, const QString &file)
+{
+  if (file.isEmpty() || !QDir::isRelativePath(file) || directory.isEmpty())
+    return file;
+  return directory + QLatin1Char('/') + file;
+}
+
+QString messageTime(qint64 nanoseconds)
+{
+  return QDateTime::fromMSecsSinceEpoch(nanoseconds / 1000000)
+      .toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+// Dependency files are the compiler's; anything beyond this is not one.
+const qint64 maximumDependencyFileSize = 64 * 1024 * 1024;
+
+} // namespace
+
+// ---- Properties -----------------------------------------------------------------
+
+void StandardProjectSystem::createBuildPropertyClasses()
+{
+  // ProjectSystem's own properties that shape compiles, links and staging.
+  for (int kind : {2, 3, 4, 7}) {
+    addBuildKindProperty(build_toolchain_directory, kind);
+    addBuildKindProperty(build_treat_warnings_as_errors, kind);
+    addBuildKindProperty(build_suppress_warnings, kind);
+    addBuildKindProperty(build_debug_information, kind);
+    addBuildKindProperty(build_quietly, kind);
+  }
+  for (PropertyClass *c : {stage_output_filepath, stage_command, stage_command_wd,
+                           stage_set_readonly, stage_post_build_command,
+                           stage_post_build_command_wd})
+    addBuildKindProperty(c, 9);
+  for (PropertyClass *c :
+       {combine_output_filepath, combine_command, combine_command_wd, combine_set_readonly})
+    addBuildKindProperty(c, 10);
+
+  struct Row
+  {
+    const char *name;
+    int type;
+    const char *defaultValue;
+    const char *page;
+    const char *group;
+    const char *display;
+    std::initializer_list<int> kinds;
+    bool registered;
+  };
+  const char *cc = "C/C++";
+  const char *ld = "Linker";
+  const char *gen = "General";
+  const Row rows[] = {
+      {"c_additional_options", PropertyClass::StringList, "", cc, "Compiler Options",
+       "Additional C/C++ Compiler Options", {2, 3}, true},
+      {"c_additional_options_from_file", PropertyClass::ProjFileName, "", cc, "Compiler Options",
+       "Additional C/C++ Compiler Options From File", {2, 3}, true},
+      {"c_only_additional_options", PropertyClass::StringList, "", cc, "Compiler Options",
+       "Additional C Compiler Only Options", {2}, true},
+      {"c_only_additional_options_from_file", PropertyClass::ProjFileName, "", cc,
+       "Compiler Options", "Additional C Compiler Only Options From File", {2}, true},
+      {"cpp_only_additional_options", PropertyClass::StringList, "", cc, "Compiler Options",
+       "Additional C++ Compiler Only Options", {3}, true},
+      {"cpp_only_additional_options_from_file", PropertyClass::ProjFileName, "", cc,
+       "Compiler Options", "Additional C++ Compiler Only Options From File", {3}, true},
+      {"c_enforce_ansi_checking", PropertyClass::Boolean, "No", cc, "Compiler Options",
+       "Enforce ANSI Checking", {2, 3}, true},
+      {"c_undefine_all_preprocessor_definitions", PropertyClass::Boolean, "No", cc,
+       "Preprocessor Options", "Undefine All Preprocessor Definitions", {2, 3, 4}, true},
+      {"c_preprocessor_definitions", PropertyClass::StringList, "", cc, "Preprocessor Options",
+       "Preprocessor Definitions", {2, 3, 4}, true},
+      {"c_preprocessor_undefinitions", PropertyClass::StringList, "", cc, "Preprocessor Options",
+       "Preprocessor Undefinitions", {2, 3, 4}, true},
+      {"c_ignore_includes", PropertyClass::Boolean, "No", cc, "Preprocessor Options",
+       "Ignore Includes", {2, 3, 4}, true},
+      {"c_system_include_directories", PropertyClass::StringList,
+       "$(TolmDir)/include;$(PackagesDir)/include", cc, "Preprocessor Options",
+       "System Include Directories", {2, 3, 4}, true},
+      {"c_user_include_directories", PropertyClass::StringList, ".", cc, "Preprocessor Options",
+       "User Include Directories", {2, 3, 4}, true},
+      {"cpp_enable_exceptions", PropertyClass::Boolean, "No", cc, "Code Generation Options",
+       "Enable Exception Support", {3}, true},
+      {"cpp_enable_rtti", PropertyClass::Boolean, "No", cc, "Code Generation Options",
+       "Enable RTTI Support", {3}, true},
+      {"double_is_float", PropertyClass::Boolean, "Yes", cc, "Code Generation Options",
+       "Treat 'double' as 'float'", {2, 3}, true},
+      {"asm_additional_options", PropertyClass::StringList, "", cc, "Assembler Options",
+       "Additional Assembler Options", {4}, true},
+      {"asm_additional_options_from_file", PropertyClass::ProjFileName, "", cc,
+       "Assembler Options", "Additional Assembler Options From File", {4}, true},
+      {"default_code_section", PropertyClass::String, ".text", cc, "Section Options",
+       "Code Section Name", {2, 3, 4}, true},
+      {"default_data_section", PropertyClass::String, ".data", cc, "Section Options",
+       "Data Section Name", {2, 3, 4}, true},
+      {"default_zeroed_section", PropertyClass::String, ".bss", cc, "Section Options",
+       "Zeroed Section Name", {2, 3, 4}, true},
+      {"default_const_section", PropertyClass::String, ".rodata", cc, "Section Options",
+       "Constant Section Name", {2, 3, 4}, true},
+      {"default_vector_section", PropertyClass::String, ".vectors", cc, "Section Options",
+       "Vector Section Name", {2, 3, 4}, true},
+      {"default_isr_section", PropertyClass::String, ".text", cc, "Section Options",
+       "ISR Section Name", {2, 3, 4}, true},
+      {"compile_pre_build_command", PropertyClass::BuildCommand, "", cc,
+       "User Build Step Options", "Pre-Compile Command", {2, 3, 4}, true},
+      {"compile_pre_build_command_output_file_name", PropertyClass::String, "", cc,
+       "User Build Step Options", "Pre-Compile Command Output File Path", {2, 3, 4}, true},
+      {"compile_pre_build_command_wd", PropertyClass::DirPath, "$(ProjectDir)", cc,
+       "User Build Step Options", "Pre-Compile Working Directory", {2, 3, 4}, true},
+      {"compile_post_build_command", PropertyClass::BuildCommand, "", cc,
+       "User Build Step Options", "Post-Compile Command", {2, 3, 4}, true},
+      {"compile_post_build_command_wd", PropertyClass::DirPath, "$(ProjectDir)", cc,
+       "User Build Step Options", "Post-Compile Working Directory", {2, 3, 4}, true},
+      {"link_symbol_definitions", PropertyClass::StringList, "", ld, "Linker Options",
+       "Linker Symbol Definitions", {7}, true},
+      {"linker_keep_symbols", PropertyClass::StringList, "", ld, "Linker Options",
+       "Keep Symbols", {7}, true},
+      {"linker_additional_files", PropertyClass::StringList, "", ld, "Linker Options",
+       "Additional Input Files", {7}, true},
+      {"linker_additional_options", PropertyClass::StringList, "", ld, "Linker Options",
+       "Additional Linker Options", {7}, true},
+      {"linker_additional_options_from_file", PropertyClass::ProjFileName, "", ld,
+       "Linker Options", "Additional Linker Options From File", {7}, true},
+      {"linker_section_placement_file", PropertyClass::ProjFileName,
+       "$(TolmDir)/targets/section_placement.xml", ld, "Linker Options",
+       "Section Placement File", {7}, true},
+      {"linker_section_placement_macros", PropertyClass::StringList, "", ld, "Linker Options",
+       "Section Placement Macros", {7}, true},
+      {"linker_section_placements_segments", PropertyClass::StringList, "", ld,
+       "Linker Options", "Section Placement Segments", {7}, true},
+      {"linker_map_file", PropertyClass::Boolean, "Yes", ld, "Linker Options",
+       "Generate Map File", {7}, true},
+      {"link_include_standard_libraries", PropertyClass::Boolean, "Yes", ld, "Library Options",
+       "Include Standard Libraries", {7}, true},
+      {"link_standard_libraries_directory", PropertyClass::String, "$(TolmDir)/lib", ld,
+       "Library Options", "Standard Libraries Directory", {7}, true},
+      {"link_use_multi_threaded_libraries", PropertyClass::Boolean, "No", ld, "Library Options",
+       "Exclude Default Library Helper Functions", {7}, true},
+      {"linker_printf_width_precision_supported", PropertyClass::Boolean, "Yes", ld,
+       "Printf/Scanf Options", "Printf Width/Precision Supported", {7}, true},
+      {"linker_printf_fp_enabled", PropertyClass::Boolean, "Yes", ld, "Printf/Scanf Options",
+       "Printf Floating Point Supported", {7}, true},
+      {"linker_printf_wchar_enabled", PropertyClass::Boolean, "No", ld, "Printf/Scanf Options",
+       "Wide Characters Supported", {7}, true},
+      {"linker_scanf_fp_enabled", PropertyClass::Boolean, "Yes", ld, "Printf/Scanf Options",
+       "Scanf Floating Point Supported", {7}, true},
+      {"linker_scanf_character_group_matching_enabled", PropertyClass::Boolean, "Yes", ld,
+       "Printf/Scanf Options", "Scanf Classes Supported", {7}, true},
+      {"linker_pre_build_command", PropertyClass::BuildCommand, "", ld,
+       "User Build Step Options", "Pre-Link Command", {7}, true},
+      {"linker_pre_build_command_wd", PropertyClass::DirPath, "$(ProjectDir)", ld,
+       "User Build Step Options", "Pre-Link Working Directory", {7}, true},
+      {"linker_patch_build_command", PropertyClass::BuildCommand, "", ld,
+       "User Build Step Options", "Link Patch Command", {7}, true},
+      {"linker_patch_build_command_wd", PropertyClass::DirPath, "$(ProjectDir)", ld,
+       "User Build Step Options", "Link Patch Working Directory", {7}, true},
+      {"linker_post_build_command", PropertyClass::BuildCommand, "", ld,
+       "User Build Step Options", "Post-Link Command", {7}, true},
+      {"linker_post_build_command_wd", PropertyClass::DirPath, "$(ProjectDir)", ld,
+       "User Build Step Options", "Post-Link Working Directory", {7}, true},
+      {"linker_post_build_command_output_file", PropertyClass::String, "", ld,
+       "User Build Step Options", "Post-Link Output File", {7}, true},
+      {"linker_memory_map_file", PropertyClass::ProjFileName, "", gen, "Build Options",
+       "Memory Map File", {7}, true},
+      {"linker_memory_map_macros", PropertyClass::StringList, "", gen, "Build Options",
+       "Memory Map Macros", {7}, true},
+      {"build_remove_unused_symbols", PropertyClass::Boolean, "Yes", gen, "Build Options",
+       "Enable Unused Symbol Removal", {2, 3, 7}, true},
+      {"unity_build_file_name", PropertyClass::FileName, "", gen, "Folder Options",
+       "Unity Build File Name", {2, 3}, true},
+      {"unity_build_exclude_filter", PropertyClass::String, "", gen, "Folder Options",
+       "Unity Build Exclude Filter", {2, 3}, true},
+      {"external_build_command", PropertyClass::BuildCommand, "", gen, "External Build Options",
+       "Build Command", {}, true},
+      {"external_clean_command", PropertyClass::BuildCommand, "", gen, "External Build Options",
+       "Clean Command", {}, true},
+      {"external_c_compile_command", PropertyClass::BuildCommand, "", gen,
+       "External Build Options", "C Compile Command", {2}, false},
+      {"external_cpp_compile_command", PropertyClass::BuildCommand, "", gen,
+       "External Build Options", "C++ Compile Command", {3}, false},
+      {"external_assemble_command", PropertyClass::BuildCommand, "", gen,
+       "External Build Options", "Assemble Command", {4}, false},
+      {"external_link_command", PropertyClass::BuildCommand, "", gen, "External Build Options",
+       "Link Command", {7}, false},
+      {"external_archive_command", PropertyClass::BuildCommand, "", gen,
+       "External Build Options", "Archive Command", {8}, false},
+      {"external_objects_file_name", PropertyClass::BuildCommand, "", gen,
+       "External Build Options", "Objects File", {7, 8}, false},
+      {"external_build_file_name", PropertyClass::ProjFileName, "", "Debugging",
+       "Loader Options", "Load File", {}, true},
+  };
+  for (const Row &row : rows) {
+    auto *c = new PropertyClass(QString::fromLatin1(row.name), row.type,
+                                QString::fromLatin1(row.page), QString::fromLatin1(row.group),
+                                QString::fromUtf8(row.display), QString(),
+                                QString::fromLatin1(row.defaultValue));
+    buildClasses_.emplace_back(c);
+    // The external compile, link and archive commands are not offered in
+    // the registry; the build reads them by name.
+    if (row.registered)
+      registerPropertyClass(c);
+    for (int kind : row.kinds)
+      addBuildKindProperty(c, kind);
+  }
+  auto enumeration = [&](const char *name, const QStringList &values, const char *defaultValue,
+                         const char *display) {
+    auto *c = new PropertyClass(QString::fromLatin1(name), PropertyClass::Enumeration, values,
+                                QString::fromLatin1(ld),
+                                QStringLiteral("Printf/Scanf Options"),
+                                QString::fromLatin1(display), QString(),
+                                QString::fromLatin1(defaultValue));
+    buildClasses_.emplace_back(c);
+    registerPropertyClass(c);
+    addBuildKindProperty(c, 7);
+  };
+  const QStringList levels = {QStringLiteral("int"), QStringLiteral("long"),
+                              QStringLiteral("long long")};
+  enumeration("linker_printf_fmt_level", levels, "long long", "Printf Integer Support");
+  enumeration("linker_scanf_fmt_level", levels, "long long", "Scanf Integer Support");
+  auto *format = new PropertyClass(QStringLiteral("linker_output_format"),
+                                   PropertyClass::Enumeration, QStringList(), QString::fromLatin1(ld),
+                                   QStringLiteral("Linker Options"),
+                                   QStringLiteral("Additional Output Format"), QString(), QString());
+  buildClasses_.emplace_back(format);
+  registerPropertyClass(format);
+  addBuildKindProperty(format, 7);
+}
+
+void StandardProjectSystem::addBuildKindProperty(PropertyClass *property, int kind)
+{
+  if (property && kind >= 0 && kind <= 10)
+    buildKindProperties_[kind].insert(property);
+}
+
+bool StandardProjectSystem::isBuildKindProperty(ProjectElement *, const QString &,
+                                                const PropertyClass *property, int kind) const
+{
+  if (kind < 0 || kind > 10 || !property)
+    return false;
+  const auto &set = buildKindProperties_[kind];
+  if (set.count(property))
+    return true;
+  // A toolchain may register a class of the same name later.
+  for (const PropertyClass *c : set)
+    if (c->name() == property->name())
+      return true;
+  return false;
+}
+
+QStringList StandardProjectSystem::libraryFiles(ProjectElement *, const QString &)
+{
+  return QStringList();
+}
+
+void StandardProjectSystem::buildWithToolchain(ProjectElement *, const QString &, int,
+                                               const QString &, const QString &,
+                                               const QStringList &, Builder *, int, bool, bool,
+                                               bool)
+{
+}
+
+// ---- Changed properties ---------------------------------------------------------
+
+namespace {
+
+bool changeApplies(const PropertyChange &change, const ProjectElement *node,
+                   const QString &configuration)
+{
+  bool above = false;
+  for (const ProjectElement *at = node; at && !above; at = ProjectSystem::parent(at))
+    above = change.node == at;
+  if (!above)
+    return false;
+  if (change.configuration == configuration || change.configuration == common())
+    return true;
+  return ProjectSystem::inheritedConfigurations(node, configuration)
+      .contains(change.configuration);
+}
+
+} // namespace
+
+bool StandardProjectSystem::propertyUnchangedSince(ProjectElement *node,
+                                                   const PropertyClass *property,
+                                                   const QString &configuration,
+                                                   const QDateTime &since) const
+{
+  if (!node || !property)
+    return true;
+  for (const PropertyChange &change : changeLog()) {
+    if (change.time <= since)
+      break; // newest first
+    if (change.property && change.property->name() == property->name() &&
+        changeApplies(change, node, configuration))
+      return false;
+  }
+  return true;
+}
+
+bool StandardProjectSystem::fileUnchangedSince(ProjectElement *node, const QString &configuration,
+                                               const QDateTime &since,
+                                               const QString &propertyName, Builder *builder,
+                                               bool quiet)
+{
+  const QString file = expandedPropertyValue(node, propertyName, configuration);
+  if (file.isEmpty())
+    return true;
+  const qint64 time = fileTime(file);
+  if (time >= 0 && time / 1000000 > since.toMSecsSinceEpoch()) {
+    if (!quiet && builder)
+      builder->status(file + QStringLiteral(" has been modified."));
+    return false;
+  }
+  return true;
+}
+
+bool StandardProjectSystem::propertiesUnchangedSince(ProjectElement *node,
+                                                     const QString &configuration,
+                                                     const QDateTime &since, int kind,
+                                                     Builder *builder, bool quiet)
+{
+  for (const PropertyChange &change : changeLog()) {
+    if (change.time <= since)
+      break;
+    const PropertyClass *p = change.property;
+    if (!p)
+      continue;
+    const bool counts = dynamic_cast<const PropertyValueGroupClass *>(p) ||
+                        isBuildKindProperty(node, configuration, p, kind);
+    if (counts && changeApplies(change, node, configuration)) {
+      if (!quiet && builder)
+        builder->note(p->shortDescription() + QStringLiteral(" property has changed."));
+      return false;
+    }
+  }
+  if (kind >= 2 && kind <= 4) {
+    for (const char *name : {"c_additional_options_from_file", "c_only_additional_options_from_file",
+                             "cpp_only_additional_options_from_file",
+                             "asm_additional_options_from_file"})
+      if (!fileUnchangedSince(node, configuration, since, QString::fromLatin1(name), builder,
+                              quiet))
+        return false;
+  } else if (kind == 7) {
+    return fileUnchangedSince(node, configuration, since,
+                              QStringLiteral("linker_additional_options_from_file"), builder,
+                              quiet);
+  }
+  return true;
+}
+
+// ---- Dependency files -----------------------------------------------------------
+
+qint64 StandardProjectSystem::fileTime(const QString &path)
+{
+  struct stat st;
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    return -1;
+  return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+QString StandardProjectSystem::dependencyFilePath(const QString &objectFile)
+{
+  const int slash = objectFile.lastIndexOf(QLatin1Char('/'));
+  const int dot = objectFile.lastIndexOf(QLatin1Char('.'));
+  const QString stem = dot > slash + 1 ? objectFile.left(dot) : objectFile;
+  return stem + QStringLiteral(".d");
+}
+
+void StandardProjectSystem::readDependencyEntry(const QString &projectDirectory, QStringList &list,
+                                                const QString &entry)
+{
+  QString name = entry;
+  name.replace(QStringLiteral("$$"), QStringLiteral("$"));
+  name.replace(QStringLiteral("\\ "), QStringLiteral(" "));
+  if (name.isEmpty())
+    return;
+  list << inDirectory(projectDirectory, name);
+}
+
+QStringList StandardProjectSystem::parseDependencyText(const QString &projectDirectory,
+                                                       const QByteArray &text)
+{
+  QStringList list;
+  const QString all = QString::fromUtf8(text);
+  const QStringList lines = all.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  for (QString line : lines) {
+    if (line.endsWith(QLatin1Char('\r')))
+      line.chop(1);
+    QString rest;
+    if (line.startsWith(QLatin1Char(' ')) || line.startsWith(QLatin1Char('\t'))) {
+      rest = line;
+    } else {
+      const int colon = line.indexOf(QStringLiteral(": "));
+      if (colon < 0)
+        continue; // an empty rule ("header.h:") or no rule at all
+      rest = line.mid(colon + 2);
+    }
+    if (rest.endsWith(QLatin1Char('\\')))
+      rest.chop(1);
+    rest = rest.trimmed();
+    // Entries end at blanks that no backslash escapes.
+    int start = 0;
+    for (int i = 0; i < rest.size(); ++i) {
+      if (rest[i] != QLatin1Char(' ') && rest[i] != QLatin1Char('\t'))
+        continue;
+      if (i > 0 && rest[i - 1] == QLatin1Char('\\'))
+        continue;
+      if (i > start)
+        readDependencyEntry(projectDirectory, list, rest.mid(start, i - start));
+      start = i + 1;
+    }
+    if (start < rest.size())
+      readDependencyEntry(projectDirectory, list, rest.mid(start));
+  }
+  return list;
+}
+
+QStringList StandardProjectSystem::readDependencyFile(const QString &projectDirectory,
+                                                      const QString &,
+                                                      const QString &absoluteOutput)
+{
+  QFile file(dependencyFilePath(absoluteOutput));
+  if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    return QStringList();
+  const QByteArray text = file.read(maximumDependencyFileSize);
+  // A file with a NUL byte in it is no make rule.
+  if (text.isEmpty() || text.contains('\0'))
+    return QStringList();
+  return parseDependencyText(projectDirectory, text);
+}
+
+bool StandardProjectSystem::dependenciesAreOlder(const QString &projectDirectory,
+                                                 const QString &outputFile, qint64 outputTime,
+                                                 const QStringList &dependencies,
+                                                 Builder *builder, bool quiet)
+{
+  const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
+  for (const QString &dependency : dependencies) {
+    const qint64 t = fileTime(inDirectory(projectDirectory, dependency));
+    if (t < 0) {
+      if (!quiet && builder)
+        builder->status(dependency + QStringLiteral(" does not exist."));
+      return false;
+    }
+    if (t > now + 1000000000 && !quiet && builder)
+      builder->status(QStringLiteral("clock skew detected on ") + dependency +
+                      QLatin1Char('.'));
+    if (t > outputTime) {
+      if (!quiet && builder)
+        builder->status(dependency + QStringLiteral(" (") + messageTime(t) +
+                        QStringLiteral(") is newer than ") + outputFile + QStringLiteral(" (") +
+                        messageTime(outputTime) + QStringLiteral(")."));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ProjectSystem::loadOptionsFile(const QString &path, QStringList &options)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray all = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    return false;
+  bool inComment = false;
+  for (QString line : QString::fromUtf8(all).split(QLatin1Char('\n'))) {
+    if (line.endsWith(QLatin1Char('\r')))
+      line.chop(1);
+    const QString text = line.trimmed();
+    if (inComment) {
+      if (text.contains(QStringLiteral("*/")))
+        inComment = false;
+      continue;
+    }
+    if (text.isEmpty() || text.startsWith(QStringLiteral("//")) ||
+        text.startsWith(QLatin1Char('#')))
+      continue;
+    if (text.startsWith(QStringLiteral("/*"))) {
+      inComment = !text.mid(2).contains(QStringLiteral("*/"));
+      continue;
+    }
+    options << text;
+  }
+  return true;
+}
+
+// ---- Up-to-date checks ----------------------------------------------------------
+
+bool StandardProjectSystem::outputUpToDate(ProjectElement *node, const QString &configuration,
+                                           int kind, const QString &outputFile,
+                                           const QStringList &dependencies, int result,
+                                           Builder *builder, bool quiet, QString &absoluteOutput)
+{
+  const QString directory = projectDirectory(projectOf(node));
+  QDateTime time;
+  const bool exists = outputExists(directory, outputFile, absoluteOutput, time, builder, quiet);
+  if (!exists || result == 1)
+    return false;
+  const qint64 outputTime = fileTime(absoluteOutput);
+  if (!dependenciesAreOlder(directory, outputFile, outputTime, dependencies, builder, quiet))
+    return false;
+  return propertiesUnchangedSince(node, configuration,
+                                  QDateTime::fromMSecsSinceEpoch(outputTime / 1000000), kind,
+                                  builder, quiet);
+}
+
+bool StandardProjectSystem::compiledFileUpToDate(ProjectElement *node,
+                                                 const QString &configuration, int kind,
+                                                 const QString &outputFile,
+                                                 const QString &inputFile, int result,
+                                                 Builder *builder, bool quiet,
+                                                 QString &absoluteOutput)
+{
+  const QString directory = projectDirectory(projectOf(node));
+  QDateTime time;
+  const bool exists = outputExists(directory, outputFile, absoluteOutput, time, builder, quiet);
+  if (!exists || result == 1) {
+    dependencyCache_.remove(absoluteOutput);
+    return false;
+  }
+  const qint64 outputTime = fileTime(absoluteOutput);
+  if (!dependenciesAreOlder(directory, outputFile, outputTime, {inputFile}, builder, quiet)) {
+    dependencyCache_.remove(absoluteOutput);
+    return false;
+  }
+  QStringList list = dependencyCache_.value(absoluteOutput);
+  if (list.isEmpty())
+    list = readDependencyFile(directory, inputFile, absoluteOutput);
+  if (list.isEmpty())
+    list << absoluteFilePath(node, configuration);
+  if (dependenciesAreOlder(directory, outputFile, outputTime, list, builder, quiet) &&
+      propertiesUnchangedSince(node, configuration,
+                               QDateTime::fromMSecsSinceEpoch(outputTime / 1000000), kind,
+                               builder, quiet)) {
+    dependencyCache_.insert(absoluteOutput, list);
+    return true;
+  }
+  dependencyCache_.remove(absoluteOutput);
+  return false;
+}
+
+// ---- The per-node build ---------------------------------------------------------
+
+bool StandardProjectSystem::runUserCommand(ProjectElement *node, const QString &configuration,
+                                           const QString &title, const QString &commandProperty,
+                                           const QString &directoryProperty,
+                                           const MacroMap &macros, Builder *builder)
+{
+  PropertyClass *command = propertyClass(commandProperty);
+  const QString text = command ? expandedPropertyValueWith(node, command, configuration, macros)
+                               : QString();
+  const QStringList arguments = splitCommandLine(text);
+  if (arguments.isEmpty())
+    return false;
+  builder->beginGroup(node, title, configuration, 0);
+  builder->runCommand(expandedPropertyValue(node, directoryProperty, configuration), arguments,
+                      QString());
+  builder->endGroup(node, configuration);
+  return true;
+}
+
+int StandardProjectSystem::buildNode(ProjectElement *node, const QString &configuration,
+                                     Builder *builder, Idler *idler, int flags)
+{
+  if (!node || isConfiguration(node) || !builder)
+    return 0;
+  if (idler)
+    idler->idle();
+  int result = (flags & ForceFlag) ||
+                       propertyValue(node, build_always_rebuild, configuration) == QLatin1String("Yes")
+                   ? 1
+                   : 0;
+  builder->beginNode(node, configuration);
+  bool unity = false;
+  if (isFolder(node) && !(flags & UnityBuildsOffFlag) &&
+      !propertyValue(node, QStringLiteral("unity_build_file_name"), configuration).isEmpty()) {
+    result = buildUnityFolder(node, configuration, builder, idler, flags, result);
+    unity = true;
+  }
+  const int kind = buildKind(node, configuration);
+  if (kind != LinkInputBuild && !unity && !(flags & ChildrenHaveStepsFlag)) {
+    for (XMLNode *at = node->firstChild; at; at = at->nextSibling) {
+      auto *child = dynamic_cast<ProjectElement *>(at);
+      if (!child)
+        continue;
+      if (buildFailed || terminateRequested)
+        break;
+      if (buildNode(child, configuration, builder, idler, flags) == 1)
+        result = 1;
+    }
+  }
+  if (buildFailed || terminateRequested)
+    return 0;
+  switch (kind) {
+  case NoBuild:
+    return isFolder(node) ? result : 0;
+  case ExcludedBuild:
+    return 0;
+  case CBuild:
+  case CppBuild:
+  case AssemblyBuild:
+    return compileNode(node, configuration, kind, builder, idler, flags, result);
+  case LinkInputBuild:
+    return isProject(node) ? buildExternalProject(node, configuration, builder, flags) : 0;
+  case ExecutableBuild:
+  case LibraryBuild:
+    return linkOrArchive(node, configuration, kind, builder, idler, flags, result);
+  case StagedBuild:
+    if (isProject(node)) {
+      if (result == 1 && !(flags & NoBuildFlag))
+        runUserCommand(node, configuration, QStringLiteral("Post-stage command"),
+                       QStringLiteral("stage_post_build_command"),
+                       QStringLiteral("stage_post_build_command_wd"), MacroMap(), builder);
+      return result;
+    }
+    return stageFile(node, configuration, builder, idler, flags, result);
+  default:
+    return 1;
+  }
+}
+
+int StandardProjectSystem::buildUnityFolder(ProjectElement *folder, const QString &configuration,
+                                            Builder *builder, Idler *idler, int flags, int result)
+{
+  NodeList included, excluded;
+  partitionUnityFiles(firstChild(folder), configuration,
+                      unityExcludePatterns(folder, configuration), included, excluded);
+  const QString unityPath =
+      projectDirectory(projectOf(folder)) + QLatin1Char('/') +
+      expandedPropertyValue(folder, QStringLiteral("unity_build_file_name"), configuration);
+  const bool quiet = flags & QuietFlag;
+  if (flags & CleanNodeFlag)
+    removeBuildFile(unityPath, builder, quiet);
+  if (!(flags & NoBuildFlag)) {
+    QByteArray text;
+    for (ProjectElement *file : std::as_const(included))
+      text += "#include \"" + absoluteFilePath(file, configuration).toUtf8() + "\"\n";
+    // Rewritten whenever its text would change, so that a file added to or
+    // removed from the folder reaches the unity build.
+    QFile existing(unityPath);
+    const bool same = existing.open(QIODevice::ReadOnly) && existing.readAll() == text;
+    existing.close();
+    if (!same || result == 1) {
+      createParentDirectories(unityPath);
+      QFile out(unityPath);
+      if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size() ||
+          !out.flush()) {
+        builder->error(QStringLiteral("Cannot write unity build file ") + unityPath);
+        buildFailed = true;
+        return 0;
+      }
+    }
+  }
+  setFileName(folder, unityPath);
+  for (ProjectElement *file : std::as_const(excluded))
+    if (buildNode(file, configuration, builder, idler, flags) == 1)
+      result = 1;
+  return result;
+}
+
+int StandardProjectSystem::compileNode(ProjectElement *node, const QString &configuration,
+                                       int kind, Builder *builder, Idler *idler, int flags,
+                                       int result)
+{
+  if (idler)
+    idler->projectStepDone(node, configuration);
+  const bool quiet = flags & QuietFlag;
+  const bool clean = flags & CleanNodeFlag;
+  const QString outputFile = outputFileOfKind(kind, node, configuration, false);
+  QString inputFile = expandedFileName(node, configuration);
+  QString absoluteOutput;
+  if (compiledFileUpToDate(node, configuration, kind, outputFile, inputFile, result, builder,
+                           quiet, absoluteOutput)) {
+    if (!quiet)
+      builder->message(QLatin1Char('\'') + outputFile + QStringLiteral("' is up to date"));
+    return result;
+  }
+  if (clean) {
+    removeBuildFile(absoluteOutput, builder, quiet);
+    QStringList more;
+    additionalOutputFiles(node, configuration, kind, absoluteOutput, more);
+    for (const QString &f : std::as_const(more))
+      removeBuildFile(f, builder, quiet);
+  }
+  if (flags & NoBuildFlag)
+    return 1;
+  const QString projectDir = projectDirectory(projectOf(node));
+  // Pre-compile.
+  {
+    const QStringList arguments =
+        splitCommandLine(expandedPropertyValue(node, QStringLiteral("compile_pre_build_command"),
+                                               configuration));
+    if (!arguments.isEmpty()) {
+      const QString wd =
+          expandedPropertyValue(node, QStringLiteral("compile_pre_build_command_wd"), configuration);
+      QString out = expandedPropertyValue(
+          node, QStringLiteral("compile_pre_build_command_output_file_name"), configuration);
+      out = inDirectory(wd, out);
+      builder->beginGroup(node, QStringLiteral("Pre-compile command "), configuration, 0);
+      builder->runCommand(wd, arguments, out);
+      builder->endGroup(node, configuration);
+      if (!out.isEmpty())
+        inputFile = out;
+    }
+  }
+  if (!buildFailed && !terminateRequested) {
+    static const char *const externals[] = {"external_c_compile_command",
+                                            "external_cpp_compile_command",
+                                            "external_assemble_command"};
+    const QString externalName = QString::fromLatin1(externals[kind - 2]);
+    if (!propertyValue(node, externalName, configuration).isEmpty()) {
+      MacroMap macros;
+      macros.insert(QStringLiteral("TargetPath"), absoluteOutput);
+      macros.insert(QStringLiteral("RelTargetPath"), outputFile);
+      macros.insert(QStringLiteral("DependencyPath"), dependencyFilePath(absoluteOutput));
+      auto options = [&](const char *name, const QString &prefix, bool quote) {
+        PropertyClass *c = propertyClass(QString::fromLatin1(name));
+        return c ? optionList(prefix, node, c, configuration, true, true, quote)
+                       .join(QLatin1Char(' '))
+                 : QString();
+      };
+      macros.insert(QStringLiteral("Defines"),
+                    options("c_preprocessor_definitions", QStringLiteral("-D"), false));
+      macros.insert(QStringLiteral("Includes"),
+                    options("c_user_include_directories", QStringLiteral("-I"), true));
+      if (kind != AssemblyBuild)
+        macros.insert(QStringLiteral("COptions"), options("c_additional_options", QString(), false));
+      if (kind == CBuild)
+        macros.insert(QStringLiteral("COnlyOptions"),
+                      options("c_only_additional_options", QString(), false));
+      if (kind == CppBuild)
+        macros.insert(QStringLiteral("CppOnlyOptions"),
+                      options("cpp_only_additional_options", QString(), false));
+      if (kind == AssemblyBuild)
+        macros.insert(QStringLiteral("AsmOptions"),
+                      options("asm_additional_options", QString(), false));
+      PropertyClass *command = propertyClass(externalName);
+      const QString text =
+          command ? expandedPropertyValueWith(node, command, configuration, macros)
+                  : expandMacros(node, propertyValue(node, externalName, configuration),
+                                 configuration);
+      const QStringList arguments = splitCommandLine(text);
+      if (!arguments.isEmpty()) {
+        builder->beginGroup(node,
+                            (kind == AssemblyBuild ? QStringLiteral("Assembling ")
+                                                   : QStringLiteral("Compiling ")) +
+                                quoted(nodeName(node)),
+                            configuration, 0);
+        builder->runCommand(projectDir, arguments, absoluteOutput);
+        builder->endGroup(node, configuration);
+      }
+    } else {
+      buildWithToolchain(node, configuration, kind, outputFile, absoluteOutput, {inputFile},
+                         builder, flags, quiet, clean, !(flags & InvertedToToolchainFlag));
+    }
+  }
+  if (!buildFailed && !terminateRequested) {
+    MacroMap macros;
+    macros.insert(QStringLiteral("TargetPath"), absoluteOutput);
+    macros.insert(QStringLiteral("RelTargetPath"), outputFile);
+    runUserCommand(node, configuration, QStringLiteral("Post-compile command "),
+                   QStringLiteral("compile_post_build_command"),
+                   QStringLiteral("compile_post_build_command_wd"), macros, builder);
+  }
+  return 1;
+}
+
+int StandardProjectSystem::linkOrArchive(ProjectElement *node, const QString &configuration,
+                                         int kind, Builder *builder, Idler *idler, int flags,
+                                         int result)
+{
+  if (idler)
+    idler->projectStepDone(node, configuration);
+  const bool quiet = flags & QuietFlag;
+  const bool clean = flags & CleanNodeFlag;
+  const QString projectDir = projectDirectory(node);
+  const QString outputFile = outputFileOfKind(kind, node, configuration, false);
+  QStringList inputs;
+  collectOutputFiles(firstChild(node), configuration, inputs, false, flags);
+  QStringList dependencies = inputs;
+  if (kind == ExecutableBuild) {
+    QStringList sorted = inputs;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 1; i < sorted.size(); ++i)
+      if (sorted[i] == sorted[i - 1]) {
+        builder->error(QStringLiteral("The object file ") + sorted[i] +
+                       QStringLiteral(" has been supplied more than once"));
+        buildFailed = true;
+        return 0;
+      }
+    for (ProjectElement *p : dependencyClosure(node, configuration)) {
+      if (propertyValue(p, build_exclude_from_build, configuration) != QLatin1String("No"))
+        continue;
+      const QString type = projectType(p, configuration);
+      if (type == QLatin1String("Library") || type == QLatin1String("Externally Built Library")) {
+        inputs << outputFileOfKind(LibraryBuild, p, configuration, true);
+      } else if (type == QLatin1String("Object file")) {
+        collectOutputFiles(firstChild(p), configuration, inputs, true, flags);
+      }
+    }
+    for (const QString &library : libraryFiles(node, configuration)) {
+      if (QFileInfo::exists(inDirectory(projectDir, library)))
+        inputs << library;
+      else
+        builder->status(library + QStringLiteral(" does not exist."));
+    }
+    dependencies = inputs;
+    QString file;
+    if (linkerScriptFile(node, configuration, file)) {
+      dependencies << file;
+    } else {
+      if (memoryMapFile(node, configuration, file) && QFileInfo::exists(file))
+        dependencies << file;
+      if (sectionPlacementFile(node, configuration, file) && QFileInfo::exists(file))
+        dependencies << file;
+    }
+  }
+  QString absoluteOutput;
+  bool upToDate = outputUpToDate(node, configuration, kind, outputFile, dependencies, result,
+                                 builder, quiet, absoluteOutput);
+  if (upToDate && kind == ExecutableBuild)
+    upToDate = (quiet || postLinkOutputExists(node, configuration, absoluteOutput, builder, quiet)) &&
+               (quiet || mapFileExists(node, configuration, absoluteOutput, builder, quiet));
+  if (upToDate) {
+    if (!quiet)
+      builder->message(QLatin1Char('\'') + outputFile + QStringLiteral("' is up to date"));
+    return kind == ExecutableBuild ? 0 : result;
+  }
+  if (clean) {
+    if (kind == ExecutableBuild) {
+      cleanLinkOutputs(node, configuration, absoluteOutput, quiet, builder);
+    } else {
+      removeBuildFile(absoluteOutput, builder, quiet);
+      QStringList more;
+      additionalOutputFiles(node, configuration, kind, absoluteOutput, more);
+      for (const QString &f : std::as_const(more))
+        removeBuildFile(f, builder, quiet);
+    }
+  }
+  if (flags & NoBuildFlag)
+    return 1;
+  if (kind == ExecutableBuild)
+    runUserCommand(node, configuration, QStringLiteral("Pre-link command "),
+                   QStringLiteral("linker_pre_build_command"),
+                   QStringLiteral("linker_pre_build_command_wd"), MacroMap(), builder);
+  if (buildFailed || terminateRequested)
+    return 1;
+  const QString external = kind == ExecutableBuild ? QStringLiteral("external_link_command")
+                                                   : QStringLiteral("external_archive_command");
+  if (!propertyValue(node, external, configuration).isEmpty()) {
+    MacroMap macros;
+    const QString objectsFile =
+        expandedPropertyValue(node, QStringLiteral("external_objects_file_name"), configuration);
+    if (!objectsFile.isEmpty()) {
+      const QString path = inDirectory(projectDir, objectsFile);
+      QByteArray text;
+      for (const QString &input : std::as_const(inputs))
+        text += '"' + input.toUtf8() + "\"\n";
+      QFile out(path);
+      if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size() ||
+          !out.flush()) {
+        builder->error(QStringLiteral("Cannot write objects file ") + path);
+        buildFailed = true;
+        return 0;
+      }
+      macros.insert(QStringLiteral("ObjectsFilePath"), path);
+    } else {
+      QStringList quotedInputs;
+      for (const QString &input : std::as_const(inputs))
+        quotedInputs << QLatin1Char('"') + input + QLatin1Char('"');
+      macros.insert(QStringLiteral("Objects"), quotedInputs.join(QLatin1Char(' ')));
+    }
+    macros.insert(QStringLiteral("TargetPath"), absoluteOutput);
+    macros.insert(QStringLiteral("RelTargetPath"), outputFile);
+    QString map;
+    if (kind == ExecutableBuild) {
+      if (mapFile(node, configuration, absoluteOutput, map))
+        macros.insert(QStringLiteral("MapPath"), map);
+      if (PropertyClass *c = propertyClass(QStringLiteral("linker_additional_options")))
+        macros.insert(QStringLiteral("LinkOptions"),
+                      optionList(QString(), node, c, configuration, true, true, false)
+                          .join(QLatin1Char(' ')));
+      QString script;
+      if (linkerScriptFile(node, configuration, script))
+        macros.insert(QStringLiteral("LinkerScriptPath"), script);
+    }
+    PropertyClass *command = propertyClass(external);
+    const QString text = command ? expandedPropertyValueWith(node, command, configuration, macros)
+                                 : expandMacros(node, propertyValue(node, external, configuration),
+                                                configuration);
+    QString expanded = text;
+    if (!command)
+      for (auto it = macros.cbegin(); it != macros.cend(); ++it)
+        expanded.replace(QStringLiteral("$(") + it.key() + QLatin1Char(')'), it.value());
+    const QStringList arguments = splitCommandLine(expanded);
+    if (!arguments.isEmpty()) {
+      builder->beginGroup(node,
+                          (kind == ExecutableBuild ? QStringLiteral("Linking ")
+                                                   : QStringLiteral("Archiving ")) +
+                              quoted(QFileInfo(absoluteOutput).fileName()),
+                          configuration, 0);
+      builder->runCommand(projectDir, arguments, absoluteOutput);
+      builder->endGroup(node, configuration);
+    }
+  } else {
+    buildWithToolchain(node, configuration, kind, outputFile, absoluteOutput, inputs, builder,
+                       flags, quiet, clean, !(flags & InvertedToToolchainFlag));
+  }
+  if (kind == ExecutableBuild && !buildFailed && !terminateRequested) {
+    MacroMap macros;
+    macros.insert(QStringLiteral("TargetPath"), absoluteOutput);
+    macros.insert(QStringLiteral("RelTargetPath"), outputFile);
+    macros.insert(QStringLiteral("PostLinkOutputFilePath"),
+                  expandedPropertyValue(node, QStringLiteral("linker_post_build_command_output_file"),
+                                        configuration));
+    runUserCommand(node, configuration, QStringLiteral("Post-link command "),
+                   QStringLiteral("linker_post_build_command"),
+                   QStringLiteral("linker_post_build_command_wd"), macros, builder);
+  }
+  return 1;
+}
+
+int StandardProjectSystem::stageFile(ProjectElement *node, const QString &configuration,
+                                     Builder *builder, Idler *idler, int flags, int result)
+{
+  if (idler)
+    idler->projectStepDone(node, configuration);
+  const bool quiet = flags & QuietFlag;
+  const QString projectDir = projectDirectory(projectOf(node));
+  const QString outputFile = expandedPropertyValue(node, stage_output_filepath, configuration);
+  const QString inputPath = inDirectory(projectDir, expandedFileName(node, configuration));
+  QString absoluteOutput;
+  if (!outputFile.isEmpty() &&
+      outputUpToDate(node, configuration, StagedBuild, outputFile, {inputPath}, result, builder,
+                     quiet, absoluteOutput)) {
+    if (!quiet)
+      builder->message(QLatin1Char('\'') + outputFile + QStringLiteral("' is up to date."));
+    return 0;
+  }
+  if ((flags & CleanNodeFlag) && !absoluteOutput.isEmpty())
+    removeBuildFile(absoluteOutput, builder, quiet);
+  if (flags & NoBuildFlag)
+    return 1;
+  MacroMap macros;
+  macros.insert(QStringLiteral("StageOutputFilePath"), absoluteOutput);
+  const QStringList arguments =
+      splitCommandLine(expandedPropertyValueWith(node, stage_command, configuration, macros));
+  const QString wd = expandedPropertyValue(node, stage_command_wd, configuration);
+  builder->beginGroup(node, QStringLiteral("Copying ") + quoted(nodeName(node)), configuration, 0);
+  builder->runCommand(wd, arguments, absoluteOutput);
+  // A failed copy still closes its group.
+  if (!buildFailed && !terminateRequested && !absoluteOutput.isEmpty()) {
+    const QString readOnly = propertyValue(node, stage_set_readonly, configuration);
+    if (readOnly != QLatin1String("Don't"))
+      builder->runCommand(wd,
+                          {QStringLiteral("chmod"),
+                           readOnly == QLatin1String("Yes") ? QStringLiteral("-w")
+                                                            : QStringLiteral("+w"),
+                           absoluteOutput},
+                          absoluteOutput);
+  }
+  builder->endGroup(node, configuration);
+  return buildFailed || terminateRequested ? 0 : 1;
+}
+
+int StandardProjectSystem::buildExternalProject(ProjectElement *node, const QString &configuration,
+                                                Builder *builder, int flags)
+{
+  const QString projectDir = projectDirectory(node);
+  const QString cleanCommand =
+      expandedPropertyValue(node, QStringLiteral("external_clean_command"), configuration);
+  if ((flags & CleanNodeFlag) && !cleanCommand.isEmpty()) {
+    builder->beginGroup(node, QStringLiteral("Running Clean command ") + nodeName(node),
+                        configuration, 0);
+    builder->runCommand(projectDir, splitCommandLine(cleanCommand), QString());
+    builder->endGroup(node, configuration);
+  }
+  const QString buildCommand =
+      expandedPropertyValue(node, QStringLiteral("external_build_command"), configuration);
+  if (buildFailed || terminateRequested || (flags & NoBuildFlag) || buildCommand.isEmpty())
+    return 0;
+  builder->beginGroup(node, QStringLiteral("Running Build command ") + nodeName(node),
+                      configuration, 0);
+  builder->runCommand(projectDir, splitCommandLine(buildCommand),
+                      outputFileOfKind(LinkInputBuild, node, configuration, true));
+  builder->endGroup(node, configuration);
+  return 1;
+}
+
+// ---- Link-step operations -------------------------------------------------------
+
+void StandardProjectSystem::runPatchCommand(ProjectElement *node, const QString &configuration,
+                                            const QString &outputPath, Builder *builder)
+{
+  if (buildFailed || terminateRequested || !builder)
+    return;
+  MacroMap macros;
+  macros.insert(QStringLiteral("TargetPath"), outputPath);
+  PropertyClass *command = propertyClass(QStringLiteral("linker_patch_build_command"));
+  if (!command)
+    return;
+  const QStringList arguments =
+      splitCommandLine(expandedPropertyValueWith(node, command, configuration, macros));
+  if (!arguments.isEmpty())
+    builder->runCommand(
+        expandedPropertyValue(node, QStringLiteral("linker_patch_build_command_wd"), configuration),
+        arguments, QString());
+}
+
+bool StandardProjectSystem::propertyUpToDate(ProjectElement *node, const PropertyClass *property,
+                                             const QString &configuration,
+                                             const QDateTime &since, Builder *builder, bool quiet,
+                                             bool checkFile)
+{
+  if (!propertyUnchangedSince(node, property, configuration, since)) {
+    if (!quiet && builder)
+      builder->note(property->shortDescription() + QStringLiteral(" property has changed."));
+    return false;
+  }
+  if (checkFile && property) {
+    const QString file = expandedPropertyValue(node, property, configuration);
+    const qint64 time = file.isEmpty() ? -1 : fileTime(file);
+    if (time >= 0 && time / 1000000 > since.toMSecsSinceEpoch()) {
+      if (!quiet && builder)
+        builder->status(file + QStringLiteral(" has been modified."));
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+QString integerVariant(const QString &level)
+{
+  if (level == QLatin1String("int"))
+    return QStringLiteral("int");
+  if (level == QLatin1String("long"))
+    return QStringLiteral("long");
+  if (level == QLatin1String("long long"))
+    return QStringLiteral("long_long");
+  return QString();
+}
+
+} // namespace
+
+QString StandardProjectSystem::printfLibraryVariant(ProjectElement *node,
+                                                    const QString &configuration)
+{
+  const QString level = propertyValue(node, QStringLiteral("linker_printf_fmt_level"), configuration);
+  QString variant;
+  if (propertyValue(node, QStringLiteral("linker_printf_fp_enabled"), configuration) ==
+      QLatin1String("Yes")) {
+    variant = level == QLatin1String("long long") ? QStringLiteral("float_long_long")
+                                                  : QStringLiteral("float_long");
+  } else {
+    variant = integerVariant(level);
+    if (propertyValue(node, QStringLiteral("linker_printf_width_precision_supported"),
+                      configuration) == QLatin1String("No"))
+      variant += QStringLiteral("_nwp");
+  }
+  if (propertyValue(node, QStringLiteral("linker_printf_wchar_enabled"), configuration) ==
+      QLatin1String("Yes"))
+    variant += QStringLiteral("_wchar");
+  return variant;
+}
+
+QString StandardProjectSystem::scanfLibraryVariant(ProjectElement *node,
+                                                   const QString &configuration)
+{
+  const QString level = propertyValue(node, QStringLiteral("linker_scanf_fmt_level"), configuration);
+  QString variant;
+  if (propertyValue(node, QStringLiteral("linker_scanf_fp_enabled"), configuration) ==
+      QLatin1String("Yes"))
+    variant = level == QLatin1String("long long") ? QStringLiteral("float_long_long")
+                                                  : QStringLiteral("float_long");
+  else
+    variant = integerVariant(level);
+  if (propertyValue(node, QStringLiteral("linker_scanf_character_group_matching_enabled"),
+                    configuration) == QLatin1String("Yes"))
+    variant += QStringLiteral("_cc");
+  return variant;
+}

@@ -1,0 +1,158 @@
+#include "TestProjectSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+}
+
+} // namespace
+
+TEST(DependencyFiles, RuleLinesEscapesAndEmptyRules)
+{
+  const QStringList list = StandardProjectSystem::parseDependencyText(
+      "/p", "main.o: main.c inc/a.h \\\n  inc/b\\ c.h lib$$x.h\n\ninc/a.h:\n/abs/z.h:\n");
+  EXPECT_EQ(list, QStringList({"/p/main.c", "/p/inc/a.h", "/p/inc/b c.h", "/p/lib$x.h"}));
+  // Tabs continue a rule too; CR LF line ends are taken.
+  EXPECT_EQ(StandardProjectSystem::parseDependencyText("/p", "x.o: /a.h \\\r\n\t/b.h\r\n"),
+            QStringList({"/a.h", "/b.h"}));
+}
+
+TEST(DependencyFiles, OnlyTheLastExtensionIsDropped)
+{
+  EXPECT_EQ(StandardProjectSystem::dependencyFilePath("obj/main.o"), "obj/main.d");
+  EXPECT_EQ(StandardProjectSystem::dependencyFilePath("obj/a.b.o"), "obj/a.b.d");
+  EXPECT_EQ(StandardProjectSystem::dependencyFilePath("/x.y/obj"), "/x.y/obj.d");
+  EXPECT_EQ(StandardProjectSystem::dependencyFilePath("/w/.o"), "/w/.o.d");
+  EXPECT_NE(StandardProjectSystem::dependencyFilePath("a.o"),
+            StandardProjectSystem::dependencyFilePath("a.b.o"));
+}
+
+TEST(DependencyFiles, BadInputGivesAPartialOrEmptyList)
+{
+  QTemporaryDir dir;
+  TestProjectSystem ps;
+  const QString object = dir.filePath("a.o");
+  // Missing and empty files.
+  EXPECT_TRUE(ps.readDependencyFile(dir.path(), "a.c", object).isEmpty());
+  writeFile(dir.filePath("a.d"), "");
+  EXPECT_TRUE(ps.readDependencyFile(dir.path(), "a.c", object).isEmpty());
+  // Truncated in the middle of a continued rule.
+  writeFile(dir.filePath("a.d"), "a.o: a.c b.h \\\n  c");
+  EXPECT_EQ(ps.readDependencyFile(dir.path(), "a.c", object),
+            QStringList({dir.filePath("a.c"), dir.filePath("b.h"), dir.filePath("c")}));
+  // Binary: nothing.
+  QByteArray binary(4096, '\0');
+  for (int i = 0; i < binary.size(); ++i)
+    binary[i] = char(QRandomGenerator::global()->bounded(256));
+  binary[10] = '\0';
+  writeFile(dir.filePath("a.d"), binary);
+  EXPECT_TRUE(ps.readDependencyFile(dir.path(), "a.c", object).isEmpty());
+  // Lone backslashes, colons and blanks.
+  writeFile(dir.filePath("a.d"), "\\\n:\n: \n \\ \\\n\\\\ : x\n");
+  const QStringList odd = ps.readDependencyFile(dir.path(), "a.c", object);
+  EXPECT_LE(odd.size(), 4);
+  // Huge: read up to the limit without trouble.
+  QByteArray huge = "a.o: ";
+  huge.reserve(20 * 1024 * 1024);
+  while (huge.size() < 20 * 1024 * 1024)
+    huge += "some/header/file_with_a_long_name.h \\\n ";
+  writeFile(dir.filePath("a.d"), huge);
+  const QStringList many = ps.readDependencyFile(dir.path(), "a.c", object);
+  EXPECT_GT(many.size(), 100000);
+}
+
+TEST(DependencyFiles, TimesAtFullPrecision)
+{
+  QTemporaryDir dir;
+  TestProjectSystem ps;
+  writeFile(dir.filePath("out.o"), "o");
+  writeFile(dir.filePath("dep.h"), "h");
+  // The header is newer by less than a second.
+  QProcess::execute("touch", {"-d", "2026-01-01 10:00:00.200", dir.filePath("out.o")});
+  QProcess::execute("touch", {"-d", "2026-01-01 10:00:00.700", dir.filePath("dep.h")});
+  const qint64 out = StandardProjectSystem::fileTime(dir.filePath("out.o"));
+  EXPECT_FALSE(ps.dependenciesAreOlder(dir.path(), "out.o", out, {"dep.h"}, nullptr, true));
+  QProcess::execute("touch", {"-d", "2026-01-01 10:00:00.100", dir.filePath("dep.h")});
+  EXPECT_TRUE(ps.dependenciesAreOlder(dir.path(), "out.o", out, {"dep.h"}, nullptr, true));
+  EXPECT_FALSE(ps.dependenciesAreOlder(dir.path(), "out.o", out, {"gone.h"}, nullptr, true));
+  EXPECT_EQ(StandardProjectSystem::fileTime(dir.filePath("gone.h")), -1);
+}
+
+TEST(BuildProperties, KindSetsAndVariants)
+{
+  TestProjectSystem ps;
+  PropertyClass *defines = ps.propertyClass("c_preprocessor_definitions");
+  ASSERT_TRUE(defines);
+  for (int kind : {2, 3, 4})
+    EXPECT_TRUE(ps.isBuildKindProperty(nullptr, "Debug", defines, kind)) << kind;
+  EXPECT_FALSE(ps.isBuildKindProperty(nullptr, "Debug", defines, 7));
+  EXPECT_TRUE(ps.isBuildKindProperty(nullptr, "Debug", ps.propertyClass("linker_additional_options"), 7));
+  EXPECT_TRUE(ps.isBuildKindProperty(nullptr, "Debug", ps.stage_command, 9));
+  EXPECT_TRUE(ps.isBuildKindProperty(nullptr, "Debug", ps.combine_command, 10));
+  EXPECT_TRUE(ps.isBuildKindProperty(nullptr, "Debug", ps.build_debug_information, 7));
+  EXPECT_FALSE(ps.isBuildKindProperty(nullptr, "Debug", ps.build_debug_information, 8));
+  // The external compile commands are read by name but not registered.
+  EXPECT_EQ(ps.propertyClass("external_c_compile_command"), nullptr);
+
+  TreeBuilder t(ps);
+  ProjectElement *root = t.solution("/w/s.kqp");
+  ProjectElement *p = t.project(root, "P");
+  struct Case
+  {
+    const char *level, *fp, *wp, *wc;
+    const char *expected;
+  } printfCases[] = {{"int", "No", "No", "Yes", "int_nwp_wchar"},
+                     {"int", "Yes", "No", "Yes", "float_long_wchar"},
+                     {"long", "No", "No", "No", "long_nwp"},
+                     {"long long", "Yes", "Yes", "No", "float_long_long"},
+                     {"long long", "No", "Yes", "No", "long_long"}};
+  for (const Case &c : printfCases) {
+    t.set(p, "Common", "linker_printf_fmt_level", c.level);
+    t.set(p, "Common", "linker_printf_fp_enabled", c.fp);
+    t.set(p, "Common", "linker_printf_width_precision_supported", c.wp);
+    t.set(p, "Common", "linker_printf_wchar_enabled", c.wc);
+    EXPECT_EQ(ps.printfLibraryVariant(p, "Debug"), c.expected);
+  }
+  t.set(p, "Common", "linker_scanf_fmt_level", "int");
+  t.set(p, "Common", "linker_scanf_fp_enabled", "No");
+  EXPECT_EQ(ps.scanfLibraryVariant(p, "Debug"), "int_cc");
+  t.set(p, "Common", "linker_scanf_character_group_matching_enabled", "No");
+  t.set(p, "Common", "linker_scanf_fp_enabled", "Yes");
+  EXPECT_EQ(ps.scanfLibraryVariant(p, "Debug"), "float_long");
+}
+
+TEST(BuildProperties, ChangesApplyByNodeAndConfiguration)
+{
+  TestProjectSystem ps;
+  TreeBuilder t(ps);
+  ProjectElement *root = t.solution("/w/s.kqp");
+  t.configuration(root, "Debug");
+  t.configuration(root, "Release");
+  ProjectElement *a = t.project(root, "A");
+  ProjectElement *b = t.project(root, "B");
+  ProjectElement *file = t.file(a, "main.c");
+  const QDateTime before = QDateTime::currentDateTime().addSecs(-10);
+  PropertyClass *defines = ps.propertyClass("c_preprocessor_definitions");
+  ps.setPropertyValue(a, defines, "Release", "X=1");
+  EXPECT_TRUE(ps.propertiesUnchangedSince(file, "Debug", before, 2, nullptr, true));
+  ps.setPropertyValue(b, defines, "Common", "Y=1");
+  EXPECT_TRUE(ps.propertiesUnchangedSince(file, "Debug", before, 2, nullptr, true));
+  EXPECT_TRUE(ps.propertiesUnchangedSince(file, "Debug", before, 7, nullptr, true));
+  ps.setPropertyValue(a, defines, "Common", "Z=1");
+  EXPECT_FALSE(ps.propertiesUnchangedSince(file, "Debug", before, 2, nullptr, true));
+  EXPECT_TRUE(ps.propertiesUnchangedSince(file, "Debug", QDateTime::currentDateTime().addSecs(10),
+                                          2, nullptr, true));
+  EXPECT_FALSE(ps.propertyUnchangedSince(file, defines, "Debug", before));
+  EXPECT_TRUE(ps.propertyUnchangedSince(nullptr, defines, "Debug", before));
+}
