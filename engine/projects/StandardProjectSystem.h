@@ -4,6 +4,7 @@
 #include "ProjectSystem.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
 
 #include <memory>
@@ -217,6 +218,10 @@ public:
   // write-only, 3 no access, else 0), touching ranges of a kind joined.
   bool memoryRanges(ProjectElement *node, const QString &configuration, AddressRangeList &list);
 
+  // The output check at full precision: the output's time (-1 when it
+  // does not exist, reported unless quiet) and its absolute path.
+  qint64 outputTimeOf(const QString &directory, const QString &fileName, QString &absolutePath,
+                      Builder *builder, bool quiet);
   // Modification time in nanoseconds since the epoch; -1 when missing.
   static qint64 fileTime(const QString &path);
   const QMap<QString, QStringList> &dependencyCache() const { return dependencyCache_; }
@@ -258,6 +263,10 @@ private:
     QString macros;
   };
   QMap<QString, CachedMemoryMap> memoryMaps_;
+  // Times of dependencies outside the project (system and library headers,
+  // which a build does not write), for one build.
+  QHash<QString, qint64> outsideFileTimes_;
+  int outsideFileTimesGeneration_ = -1;
 
   bool excludedByProperty(ProjectElement *node, const QString &configuration);
   QStringList unityExcludePatterns(ProjectElement *folder, const QString &configuration);

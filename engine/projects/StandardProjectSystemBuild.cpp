@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -454,7 +455,10 @@ QStringList StandardProjectSystem::readDependencyFile(const QString &projectDire
   QFile file(dependencyFilePath(absoluteOutput));
   if (!file.exists() || !file.open(QIODevice::ReadOnly))
     return QStringList();
-  const QByteArray text = file.read(maximumDependencyFileSize);
+  // Read as much as there is (a huge file only up to the limit).
+  const QByteArray text = file.size() > maximumDependencyFileSize
+                              ? file.read(maximumDependencyFileSize)
+                              : file.readAll();
   // A file with a NUL byte in it is no make rule.
   if (text.isEmpty() || text.contains('\0'))
     return QStringList();
@@ -467,8 +471,31 @@ bool StandardProjectSystem::dependenciesAreOlder(const QString &projectDirectory
                                                  Builder *builder, bool quiet)
 {
   const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
+  if (outsideFileTimesGeneration_ != buildGeneration) {
+    outsideFileTimes_.clear();
+    outsideFileTimesGeneration_ = buildGeneration;
+  }
+  const QString inside = projectDirectory.isEmpty() ? QString() : projectDirectory + QLatin1Char('/');
+  const QString solutionDir = solutionDirectory();
+  const QString inSolution = solutionDir.isEmpty() ? inside : solutionDir + QLatin1Char('/');
   for (const QString &dependency : dependencies) {
-    const qint64 t = fileTime(inDirectory(projectDirectory, dependency));
+    const QString path = inDirectory(projectDirectory, dependency);
+    // Files of the solution may be written by the build itself; the others
+    // are looked at once per build.
+    const bool outside = !inside.isEmpty() && !path.startsWith(inside) &&
+                         !path.startsWith(inSolution) && QDir::isAbsolutePath(path);
+    qint64 t;
+    if (outside) {
+      auto at = outsideFileTimes_.constFind(path);
+      if (at != outsideFileTimes_.constEnd()) {
+        t = *at;
+      } else {
+        t = fileTime(path);
+        outsideFileTimes_.insert(path, t);
+      }
+    } else {
+      t = fileTime(path);
+    }
     if (t < 0) {
       if (!quiet && builder)
         builder->status(dependency + QStringLiteral(" does not exist."));
@@ -520,21 +547,31 @@ bool ProjectSystem::loadOptionsFile(const QString &path, QStringList &options)
 
 // ---- Up-to-date checks ----------------------------------------------------------
 
+qint64 StandardProjectSystem::outputTimeOf(const QString &directory, const QString &fileName,
+                                           QString &absolutePath, Builder *builder, bool quiet)
+{
+  const QString full = QDir::isRelativePath(fileName) ? directory + QLatin1Char('/') + fileName
+                                                      : fileName;
+  absolutePath = QDir::cleanPath(full);
+  const qint64 time = fileTime(absolutePath);
+  if (time < 0 && !quiet && builder)
+    builder->status(fileName + QStringLiteral(" does not exist."));
+  return time;
+}
+
 bool StandardProjectSystem::outputUpToDate(ProjectElement *node, const QString &configuration,
                                            int kind, const QString &outputFile,
                                            const QStringList &dependencies, int result,
                                            Builder *builder, bool quiet, QString &absoluteOutput)
 {
   const QString directory = projectDirectory(projectOf(node));
-  QDateTime time;
-  const bool exists = outputExists(directory, outputFile, absoluteOutput, time, builder, quiet);
-  if (!exists || result == 1)
+  const qint64 outputTime = outputTimeOf(directory, outputFile, absoluteOutput, builder, quiet);
+  if (outputTime < 0 || result == 1)
     return false;
-  const qint64 outputTime = fileTime(absoluteOutput);
   if (!dependenciesAreOlder(directory, outputFile, outputTime, dependencies, builder, quiet))
     return false;
   return propertiesUnchangedSince(node, configuration,
-                                  QDateTime::fromMSecsSinceEpoch(outputTime / 1000000), kind,
+                                  QDateTime::fromMSecsSinceEpoch(outputTime / 1000000, Qt::UTC), kind,
                                   builder, quiet);
 }
 
@@ -546,13 +583,11 @@ bool StandardProjectSystem::compiledFileUpToDate(ProjectElement *node,
                                                  QString &absoluteOutput)
 {
   const QString directory = projectDirectory(projectOf(node));
-  QDateTime time;
-  const bool exists = outputExists(directory, outputFile, absoluteOutput, time, builder, quiet);
-  if (!exists || result == 1) {
+  const qint64 outputTime = outputTimeOf(directory, outputFile, absoluteOutput, builder, quiet);
+  if (outputTime < 0 || result == 1) {
     dependencyCache_.remove(absoluteOutput);
     return false;
   }
-  const qint64 outputTime = fileTime(absoluteOutput);
   if (!dependenciesAreOlder(directory, outputFile, outputTime, {inputFile}, builder, quiet)) {
     dependencyCache_.remove(absoluteOutput);
     return false;
@@ -564,7 +599,7 @@ bool StandardProjectSystem::compiledFileUpToDate(ProjectElement *node,
     list << absoluteFilePath(node, configuration);
   if (dependenciesAreOlder(directory, outputFile, outputTime, list, builder, quiet) &&
       propertiesUnchangedSince(node, configuration,
-                               QDateTime::fromMSecsSinceEpoch(outputTime / 1000000), kind,
+                               QDateTime::fromMSecsSinceEpoch(outputTime / 1000000, Qt::UTC), kind,
                                builder, quiet)) {
     dependencyCache_.insert(absoluteOutput, list);
     return true;
