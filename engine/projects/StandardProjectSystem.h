@@ -167,6 +167,15 @@ public:
                                   const QString &outputFile, const QString &absoluteOutput,
                                   const QStringList &inputs, Builder *builder, int flags,
                                   bool quiet, bool clean, bool notInverted);
+  // The first existing file D/name for the directories D of the list (empty
+  // ones skipped), each tried under firstBase, as written and under
+  // secondBase; empty when none.
+  static QString findFileInDirectories(const QString &firstBase, const QString &secondBase,
+                                       const QString &name, const QStringList &directories);
+  // An included file: as named, in the directory, then in the node's user
+  // include directories and its system include directories.
+  virtual QString findIncludeFile(const QString &directory, const QString &fileName,
+                                  ProjectElement *node, const QString &configuration);
   // The libraries every link of the node takes (none here).
   virtual QStringList libraryFiles(ProjectElement *node, const QString &configuration);
 
@@ -248,6 +257,12 @@ private:
                     Builder *builder, Idler *idler, int flags, int result);
   int stageFile(ProjectElement *node, const QString &configuration, Builder *builder,
                 Idler *idler, int flags, int result);
+  int combine(ProjectElement *node, const QString &configuration, Builder *builder, Idler *idler,
+              int flags, int result);
+  // The read-only command of a staged or combined output, then the end of
+  // its group; 0 when the copy failed.
+  int finishCopy(ProjectElement *node, const QString &configuration, const QString &directory,
+                 const QString &absoluteOutput, const QString &readOnly, Builder *builder);
   int buildExternalProject(ProjectElement *node, const QString &configuration, Builder *builder,
                            int flags);
   bool runUserCommand(ProjectElement *node, const QString &configuration, const QString &title,

@@ -674,6 +674,8 @@ int StandardProjectSystem::buildNode(ProjectElement *node, const QString &config
   case ExecutableBuild:
   case LibraryBuild:
     return linkOrArchive(node, configuration, kind, builder, idler, flags, result);
+  case CombiningBuild:
+    return combine(node, configuration, builder, idler, flags, result);
   case StagedBuild:
     if (isProject(node)) {
       if (result == 1 && !(flags & NoBuildFlag))
@@ -1017,19 +1019,100 @@ int StandardProjectSystem::stageFile(ProjectElement *node, const QString &config
   const QString wd = expandedPropertyValue(node, stage_command_wd, configuration);
   builder->beginGroup(node, QStringLiteral("Copying ") + quoted(nodeName(node)), configuration, 0);
   builder->runCommand(wd, arguments, absoluteOutput);
+  return finishCopy(node, configuration, wd, absoluteOutput,
+                    propertyValue(node, stage_set_readonly, configuration), builder);
+}
+
+int StandardProjectSystem::finishCopy(ProjectElement *node, const QString &configuration,
+                                      const QString &directory, const QString &absoluteOutput,
+                                      const QString &readOnly, Builder *builder)
+{
   // A failed copy still closes its group.
-  if (!buildFailed && !terminateRequested && !absoluteOutput.isEmpty()) {
-    const QString readOnly = propertyValue(node, stage_set_readonly, configuration);
-    if (readOnly != QLatin1String("Don't"))
-      builder->runCommand(wd,
-                          {QStringLiteral("chmod"),
-                           readOnly == QLatin1String("Yes") ? QStringLiteral("-w")
-                                                            : QStringLiteral("+w"),
-                           absoluteOutput},
-                          absoluteOutput);
-  }
+  if (!buildFailed && !terminateRequested && !absoluteOutput.isEmpty() &&
+      readOnly != QLatin1String("Don't"))
+    builder->runCommand(directory,
+                        {QStringLiteral("chmod"),
+                         readOnly == QLatin1String("Yes") ? QStringLiteral("-w")
+                                                          : QStringLiteral("+w"),
+                         absoluteOutput},
+                        absoluteOutput);
   builder->endGroup(node, configuration);
   return buildFailed || terminateRequested ? 0 : 1;
+}
+
+int StandardProjectSystem::combine(ProjectElement *node, const QString &configuration,
+                                   Builder *builder, Idler *idler, int flags, int result)
+{
+  if (idler)
+    idler->projectStepDone(node, configuration);
+  const bool quiet = flags & QuietFlag;
+  const QString outputFile = expandedPropertyValue(node, combine_output_filepath, configuration);
+  QStringList inputs;
+  collectInputFileNames(firstChild(node), configuration, inputs);
+  QString absoluteOutput;
+  if (outputUpToDate(node, configuration, CombiningBuild, outputFile, inputs, result, builder,
+                     quiet, absoluteOutput)) {
+    if (!quiet)
+      builder->message(QLatin1Char('\'') + outputFile + QStringLiteral("' is up to date"));
+    return 0;
+  }
+  if (flags & CleanNodeFlag)
+    removeBuildFile(absoluteOutput, builder, quiet);
+  if (flags & NoBuildFlag)
+    return 1;
+  QStringList quotedInputs;
+  for (const QString &input : std::as_const(inputs))
+    quotedInputs << QLatin1Char('"') + input + QLatin1Char('"');
+  MacroMap macros;
+  macros.insert(QStringLiteral("CombiningOutputFilePath"), absoluteOutput);
+  macros.insert(QStringLiteral("CombiningRelInputPaths"), quotedInputs.join(QLatin1Char(' ')));
+  const QStringList arguments =
+      splitCommandLine(expandedPropertyValueWith(node, combine_command, configuration, macros));
+  const QString wd = expandedPropertyValue(node, combine_command_wd, configuration);
+  builder->beginGroup(node, QStringLiteral("Combining ") + quoted(nodeName(node)), configuration,
+                      0);
+  builder->runCommand(wd, arguments, absoluteOutput);
+  return finishCopy(node, configuration, wd, absoluteOutput,
+                    propertyValue(node, combine_set_readonly, configuration), builder);
+}
+
+QString StandardProjectSystem::findFileInDirectories(const QString &firstBase,
+                                                     const QString &secondBase,
+                                                     const QString &name,
+                                                     const QStringList &directories)
+{
+  for (const QString &d : directories) {
+    if (d.isEmpty())
+      continue;
+    for (const QString &candidate :
+         {firstBase + QLatin1Char('/') + d + QLatin1Char('/') + name, d + QLatin1Char('/') + name,
+          secondBase + QLatin1Char('/') + d + QLatin1Char('/') + name})
+      if (QFileInfo(candidate).isFile())
+        return candidate;
+  }
+  return QString();
+}
+
+QString StandardProjectSystem::findIncludeFile(const QString &directory, const QString &fileName,
+                                               ProjectElement *node, const QString &configuration)
+{
+  if (QFileInfo(fileName).isFile())
+    return fileName;
+  if (!directory.isEmpty() && QFileInfo(directory + QLatin1Char('/') + fileName).isFile())
+    return directory + QLatin1Char('/') + fileName;
+  if (!node)
+    return QString();
+  const QString nodeDirectory = dirPath(node, configuration, true);
+  const QString projectDir = projectDirectory(projectOf(node));
+  for (const char *list : {"c_user_include_directories", "c_system_include_directories"}) {
+    const QStringList directories =
+        expandedPropertyValue(node, QString::fromLatin1(list), configuration)
+            .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QString found = findFileInDirectories(nodeDirectory, projectDir, fileName, directories);
+    if (!found.isEmpty())
+      return found;
+  }
+  return QString();
 }
 
 int StandardProjectSystem::buildExternalProject(ProjectElement *node, const QString &configuration,
