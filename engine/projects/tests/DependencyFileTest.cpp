@@ -13,10 +13,7 @@ namespace {
 
 void writeFile(const QString &path, const QByteArray &text)
 {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(text);
+  ASSERT_TRUE(writeTestFile(path, text));
 }
 
 } // namespace
