@@ -26,6 +26,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -223,6 +224,11 @@ QString ninjaCompiled(const QString &output)
 
 int main(int argc, char **argv)
 {
+  // With TZ unset the C library reads /etc/localtime again on every local
+  // time conversion (one stat per macro expansion); naming it once keeps
+  // the zone loaded.
+  if (!getenv("TZ"))
+    setenv("TZ", ":/etc/localtime", 1);
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() == 4 && args[1] == "--engine")

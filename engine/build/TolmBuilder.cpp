@@ -308,12 +308,18 @@ bool TolmBuilder::poll()
   for (int s = 0; s < 2; ++s)
     if (pipeDescriptor(s) >= 0)
       fds[watched++] = {pipeDescriptor(s), POLLIN, 0};
-  const bool ready = watched > 0 && ::poll(fds, nfds_t(watched), 0) > 0;
+  bool dataReady = false;
+  if (watched > 0 && ::poll(fds, nfds_t(watched), 0) > 0)
+    for (int s = 0; s < watched; ++s)
+      dataReady = dataReady || (fds[s].revents & POLLIN);
   siginfo_t info;
   info.si_pid = 0;
   const bool ended = ::waitid(P_PID, id_t(childId()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
                      info.si_pid == childId();
-  if (!ready && !ended)
+  // Pipes that only hung up belong to a child that is still ending: wait
+  // until it has, so that Process::poll finds it ended at once instead of
+  // sleeping on closed pipes.
+  if (!dataReady && !ended)
     return false;
   int status = 0;
   if (Process::poll(status))

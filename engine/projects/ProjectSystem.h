@@ -438,6 +438,8 @@ public:
   bool terminateRequested = false;
   // Set when keep going forgave a failed step: the build still fails.
   bool failedAndKeptGoing = false;
+  // Counts builds, so that what a build may remember ends with it.
+  int buildGeneration = 0;
 
   // ---- Builds ------------------------------------------------------------
 

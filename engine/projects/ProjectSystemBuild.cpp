@@ -237,6 +237,7 @@ int ProjectSystem::build(ProjectElement *node, const QString &configuration, int
   buildFailed = false;
   terminateRequested = false;
   failedAndKeptGoing = false;
+  ++buildGeneration;
   if (!node || !builders || jobCount < 1)
     return 0;
   int result;

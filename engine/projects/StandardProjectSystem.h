@@ -4,6 +4,7 @@
 #include "ProjectSystem.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
 
 #include <memory>
@@ -166,6 +167,15 @@ public:
                                   const QString &outputFile, const QString &absoluteOutput,
                                   const QStringList &inputs, Builder *builder, int flags,
                                   bool quiet, bool clean, bool notInverted);
+  // The first existing file D/name for the directories D of the list (empty
+  // ones skipped), each tried under firstBase, as written and under
+  // secondBase; empty when none.
+  static QString findFileInDirectories(const QString &firstBase, const QString &secondBase,
+                                       const QString &name, const QStringList &directories);
+  // An included file: as named, in the directory, then in the node's user
+  // include directories and its system include directories.
+  virtual QString findIncludeFile(const QString &directory, const QString &fileName,
+                                  ProjectElement *node, const QString &configuration);
   // The libraries every link of the node takes (none here).
   virtual QStringList libraryFiles(ProjectElement *node, const QString &configuration);
 
@@ -217,6 +227,10 @@ public:
   // write-only, 3 no access, else 0), touching ranges of a kind joined.
   bool memoryRanges(ProjectElement *node, const QString &configuration, AddressRangeList &list);
 
+  // The output check at full precision: the output's time (-1 when it
+  // does not exist, reported unless quiet) and its absolute path.
+  qint64 outputTimeOf(const QString &directory, const QString &fileName, QString &absolutePath,
+                      Builder *builder, bool quiet);
   // Modification time in nanoseconds since the epoch; -1 when missing.
   static qint64 fileTime(const QString &path);
   const QMap<QString, QStringList> &dependencyCache() const { return dependencyCache_; }
@@ -243,6 +257,12 @@ private:
                     Builder *builder, Idler *idler, int flags, int result);
   int stageFile(ProjectElement *node, const QString &configuration, Builder *builder,
                 Idler *idler, int flags, int result);
+  int combine(ProjectElement *node, const QString &configuration, Builder *builder, Idler *idler,
+              int flags, int result);
+  // The read-only command of a staged or combined output, then the end of
+  // its group; 0 when the copy failed.
+  int finishCopy(ProjectElement *node, const QString &configuration, const QString &directory,
+                 const QString &absoluteOutput, const QString &readOnly, Builder *builder);
   int buildExternalProject(ProjectElement *node, const QString &configuration, Builder *builder,
                            int flags);
   bool runUserCommand(ProjectElement *node, const QString &configuration, const QString &title,
@@ -258,6 +278,10 @@ private:
     QString macros;
   };
   QMap<QString, CachedMemoryMap> memoryMaps_;
+  // Times of dependencies outside the project (system and library headers,
+  // which a build does not write), for one build.
+  QHash<QString, qint64> outsideFileTimes_;
+  int outsideFileTimesGeneration_ = -1;
 
   bool excludedByProperty(ProjectElement *node, const QString &configuration);
   QStringList unityExcludePatterns(ProjectElement *folder, const QString &configuration);

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -454,7 +455,10 @@ QStringList StandardProjectSystem::readDependencyFile(const QString &projectDire
   QFile file(dependencyFilePath(absoluteOutput));
   if (!file.exists() || !file.open(QIODevice::ReadOnly))
     return QStringList();
-  const QByteArray text = file.read(maximumDependencyFileSize);
+  // Read as much as there is (a huge file only up to the limit).
+  const QByteArray text = file.size() > maximumDependencyFileSize
+                              ? file.read(maximumDependencyFileSize)
+                              : file.readAll();
   // A file with a NUL byte in it is no make rule.
   if (text.isEmpty() || text.contains('\0'))
     return QStringList();
@@ -467,8 +471,31 @@ bool StandardProjectSystem::dependenciesAreOlder(const QString &projectDirectory
                                                  Builder *builder, bool quiet)
 {
   const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
+  if (outsideFileTimesGeneration_ != buildGeneration) {
+    outsideFileTimes_.clear();
+    outsideFileTimesGeneration_ = buildGeneration;
+  }
+  const QString inside = projectDirectory.isEmpty() ? QString() : projectDirectory + QLatin1Char('/');
+  const QString solutionDir = solutionDirectory();
+  const QString inSolution = solutionDir.isEmpty() ? inside : solutionDir + QLatin1Char('/');
   for (const QString &dependency : dependencies) {
-    const qint64 t = fileTime(inDirectory(projectDirectory, dependency));
+    const QString path = inDirectory(projectDirectory, dependency);
+    // Files of the solution may be written by the build itself; the others
+    // are looked at once per build.
+    const bool outside = !inside.isEmpty() && !path.startsWith(inside) &&
+                         !path.startsWith(inSolution) && QDir::isAbsolutePath(path);
+    qint64 t;
+    if (outside) {
+      auto at = outsideFileTimes_.constFind(path);
+      if (at != outsideFileTimes_.constEnd()) {
+        t = *at;
+      } else {
+        t = fileTime(path);
+        outsideFileTimes_.insert(path, t);
+      }
+    } else {
+      t = fileTime(path);
+    }
     if (t < 0) {
       if (!quiet && builder)
         builder->status(dependency + QStringLiteral(" does not exist."));
@@ -520,21 +547,31 @@ bool ProjectSystem::loadOptionsFile(const QString &path, QStringList &options)
 
 // ---- Up-to-date checks ----------------------------------------------------------
 
+qint64 StandardProjectSystem::outputTimeOf(const QString &directory, const QString &fileName,
+                                           QString &absolutePath, Builder *builder, bool quiet)
+{
+  const QString full = QDir::isRelativePath(fileName) ? directory + QLatin1Char('/') + fileName
+                                                      : fileName;
+  absolutePath = QDir::cleanPath(full);
+  const qint64 time = fileTime(absolutePath);
+  if (time < 0 && !quiet && builder)
+    builder->status(fileName + QStringLiteral(" does not exist."));
+  return time;
+}
+
 bool StandardProjectSystem::outputUpToDate(ProjectElement *node, const QString &configuration,
                                            int kind, const QString &outputFile,
                                            const QStringList &dependencies, int result,
                                            Builder *builder, bool quiet, QString &absoluteOutput)
 {
   const QString directory = projectDirectory(projectOf(node));
-  QDateTime time;
-  const bool exists = outputExists(directory, outputFile, absoluteOutput, time, builder, quiet);
-  if (!exists || result == 1)
+  const qint64 outputTime = outputTimeOf(directory, outputFile, absoluteOutput, builder, quiet);
+  if (outputTime < 0 || result == 1)
     return false;
-  const qint64 outputTime = fileTime(absoluteOutput);
   if (!dependenciesAreOlder(directory, outputFile, outputTime, dependencies, builder, quiet))
     return false;
   return propertiesUnchangedSince(node, configuration,
-                                  QDateTime::fromMSecsSinceEpoch(outputTime / 1000000), kind,
+                                  QDateTime::fromMSecsSinceEpoch(outputTime / 1000000, Qt::UTC), kind,
                                   builder, quiet);
 }
 
@@ -546,13 +583,11 @@ bool StandardProjectSystem::compiledFileUpToDate(ProjectElement *node,
                                                  QString &absoluteOutput)
 {
   const QString directory = projectDirectory(projectOf(node));
-  QDateTime time;
-  const bool exists = outputExists(directory, outputFile, absoluteOutput, time, builder, quiet);
-  if (!exists || result == 1) {
+  const qint64 outputTime = outputTimeOf(directory, outputFile, absoluteOutput, builder, quiet);
+  if (outputTime < 0 || result == 1) {
     dependencyCache_.remove(absoluteOutput);
     return false;
   }
-  const qint64 outputTime = fileTime(absoluteOutput);
   if (!dependenciesAreOlder(directory, outputFile, outputTime, {inputFile}, builder, quiet)) {
     dependencyCache_.remove(absoluteOutput);
     return false;
@@ -564,7 +599,7 @@ bool StandardProjectSystem::compiledFileUpToDate(ProjectElement *node,
     list << absoluteFilePath(node, configuration);
   if (dependenciesAreOlder(directory, outputFile, outputTime, list, builder, quiet) &&
       propertiesUnchangedSince(node, configuration,
-                               QDateTime::fromMSecsSinceEpoch(outputTime / 1000000), kind,
+                               QDateTime::fromMSecsSinceEpoch(outputTime / 1000000, Qt::UTC), kind,
                                builder, quiet)) {
     dependencyCache_.insert(absoluteOutput, list);
     return true;
@@ -639,6 +674,8 @@ int StandardProjectSystem::buildNode(ProjectElement *node, const QString &config
   case ExecutableBuild:
   case LibraryBuild:
     return linkOrArchive(node, configuration, kind, builder, idler, flags, result);
+  case CombiningBuild:
+    return combine(node, configuration, builder, idler, flags, result);
   case StagedBuild:
     if (isProject(node)) {
       if (result == 1 && !(flags & NoBuildFlag))
@@ -982,19 +1019,100 @@ int StandardProjectSystem::stageFile(ProjectElement *node, const QString &config
   const QString wd = expandedPropertyValue(node, stage_command_wd, configuration);
   builder->beginGroup(node, QStringLiteral("Copying ") + quoted(nodeName(node)), configuration, 0);
   builder->runCommand(wd, arguments, absoluteOutput);
+  return finishCopy(node, configuration, wd, absoluteOutput,
+                    propertyValue(node, stage_set_readonly, configuration), builder);
+}
+
+int StandardProjectSystem::finishCopy(ProjectElement *node, const QString &configuration,
+                                      const QString &directory, const QString &absoluteOutput,
+                                      const QString &readOnly, Builder *builder)
+{
   // A failed copy still closes its group.
-  if (!buildFailed && !terminateRequested && !absoluteOutput.isEmpty()) {
-    const QString readOnly = propertyValue(node, stage_set_readonly, configuration);
-    if (readOnly != QLatin1String("Don't"))
-      builder->runCommand(wd,
-                          {QStringLiteral("chmod"),
-                           readOnly == QLatin1String("Yes") ? QStringLiteral("-w")
-                                                            : QStringLiteral("+w"),
-                           absoluteOutput},
-                          absoluteOutput);
-  }
+  if (!buildFailed && !terminateRequested && !absoluteOutput.isEmpty() &&
+      readOnly != QLatin1String("Don't"))
+    builder->runCommand(directory,
+                        {QStringLiteral("chmod"),
+                         readOnly == QLatin1String("Yes") ? QStringLiteral("-w")
+                                                          : QStringLiteral("+w"),
+                         absoluteOutput},
+                        absoluteOutput);
   builder->endGroup(node, configuration);
   return buildFailed || terminateRequested ? 0 : 1;
+}
+
+int StandardProjectSystem::combine(ProjectElement *node, const QString &configuration,
+                                   Builder *builder, Idler *idler, int flags, int result)
+{
+  if (idler)
+    idler->projectStepDone(node, configuration);
+  const bool quiet = flags & QuietFlag;
+  const QString outputFile = expandedPropertyValue(node, combine_output_filepath, configuration);
+  QStringList inputs;
+  collectInputFileNames(firstChild(node), configuration, inputs);
+  QString absoluteOutput;
+  if (outputUpToDate(node, configuration, CombiningBuild, outputFile, inputs, result, builder,
+                     quiet, absoluteOutput)) {
+    if (!quiet)
+      builder->message(QLatin1Char('\'') + outputFile + QStringLiteral("' is up to date"));
+    return 0;
+  }
+  if (flags & CleanNodeFlag)
+    removeBuildFile(absoluteOutput, builder, quiet);
+  if (flags & NoBuildFlag)
+    return 1;
+  QStringList quotedInputs;
+  for (const QString &input : std::as_const(inputs))
+    quotedInputs << QLatin1Char('"') + input + QLatin1Char('"');
+  MacroMap macros;
+  macros.insert(QStringLiteral("CombiningOutputFilePath"), absoluteOutput);
+  macros.insert(QStringLiteral("CombiningRelInputPaths"), quotedInputs.join(QLatin1Char(' ')));
+  const QStringList arguments =
+      splitCommandLine(expandedPropertyValueWith(node, combine_command, configuration, macros));
+  const QString wd = expandedPropertyValue(node, combine_command_wd, configuration);
+  builder->beginGroup(node, QStringLiteral("Combining ") + quoted(nodeName(node)), configuration,
+                      0);
+  builder->runCommand(wd, arguments, absoluteOutput);
+  return finishCopy(node, configuration, wd, absoluteOutput,
+                    propertyValue(node, combine_set_readonly, configuration), builder);
+}
+
+QString StandardProjectSystem::findFileInDirectories(const QString &firstBase,
+                                                     const QString &secondBase,
+                                                     const QString &name,
+                                                     const QStringList &directories)
+{
+  for (const QString &d : directories) {
+    if (d.isEmpty())
+      continue;
+    for (const QString &candidate :
+         {firstBase + QLatin1Char('/') + d + QLatin1Char('/') + name, d + QLatin1Char('/') + name,
+          secondBase + QLatin1Char('/') + d + QLatin1Char('/') + name})
+      if (QFileInfo(candidate).isFile())
+        return candidate;
+  }
+  return QString();
+}
+
+QString StandardProjectSystem::findIncludeFile(const QString &directory, const QString &fileName,
+                                               ProjectElement *node, const QString &configuration)
+{
+  if (QFileInfo(fileName).isFile())
+    return fileName;
+  if (!directory.isEmpty() && QFileInfo(directory + QLatin1Char('/') + fileName).isFile())
+    return directory + QLatin1Char('/') + fileName;
+  if (!node)
+    return QString();
+  const QString nodeDirectory = dirPath(node, configuration, true);
+  const QString projectDir = projectDirectory(projectOf(node));
+  for (const char *list : {"c_user_include_directories", "c_system_include_directories"}) {
+    const QStringList directories =
+        expandedPropertyValue(node, QString::fromLatin1(list), configuration)
+            .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QString found = findFileInDirectories(nodeDirectory, projectDir, fileName, directories);
+    if (!found.isEmpty())
+      return found;
+  }
+  return QString();
 }
 
 int StandardProjectSystem::buildExternalProject(ProjectElement *node, const QString &configuration,

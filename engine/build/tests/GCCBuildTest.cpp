@@ -441,3 +441,29 @@ TEST(GCCBuild, DependencyFilesOfOddHeaderNames)
   // a.c and a.x.c keep dependency files of their own.
   EXPECT_EQ(ours(f.ps.readDependencyFile(d, "src.c", d + "/obj/src.o")), QStringList({d + "/src.c"}));
 }
+
+TEST(GCCBuild, CombiningProject)
+{
+  QTemporaryDir tmp;
+  Fixture f(tmp.path());
+  writeFile(f.dir + "/comb/a.txt", "alpha\n");
+  writeFile(f.dir + "/comb/b.txt", "beta\n");
+  ProjectElement *comb = f.project("comb", "Combining");
+  f.set(comb, "combine_output_filepath", "out/all.txt");
+  f.set(comb, "combine_command", "/bin/cat $(CombiningRelInputPaths) > \"$(CombiningOutputFilePath)\"");
+  f.set(comb, "combine_set_readonly", "Yes");
+  f.file(comb, "a.txt");
+  f.file(comb, "b.txt");
+  f.ps.reindex();
+  QDir().mkpath(f.dir + "/comb/out");
+  ASSERT_EQ(f.build(2), 1) << f.errors.join('\n').toStdString();
+  const QString out = f.dir + "/comb/out/all.txt";
+  EXPECT_EQ(readFile(out), "alpha\nbeta\n");
+  EXPECT_FALSE(QFileInfo(out).permission(QFile::WriteOwner));
+  EXPECT_EQ(f.build(2), 1); // only make runs
+  EXPECT_FALSE(f.groups.contains("Combining 'comb'"));
+  setTime(f.dir + "/comb/b.txt", "now");
+  QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner);
+  f.build(1);
+  EXPECT_TRUE(f.commands.contains("/bin/cat a.txt b.txt > " + out));
+}

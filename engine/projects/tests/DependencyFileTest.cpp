@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -11,9 +13,7 @@ namespace {
 
 void writeFile(const QString &path, const QByteArray &text)
 {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(text);
+  ASSERT_TRUE(writeTestFile(path, text));
 }
 
 } // namespace
@@ -155,4 +155,26 @@ TEST(BuildProperties, ChangesApplyByNodeAndConfiguration)
                                           2, nullptr, true));
   EXPECT_FALSE(ps.propertyUnchangedSince(file, defines, "Debug", before));
   EXPECT_TRUE(ps.propertyUnchangedSince(nullptr, defines, "Debug", before));
+}
+
+TEST(BuildProperties, IncludeFilesAreFoundInTheIncludeDirectories)
+{
+  QTemporaryDir dir;
+  TestProjectSystem ps;
+  EXPECT_EQ(StandardProjectSystem::findFileInDirectories("/a", "/b", "x.h", {}), QString());
+  TreeBuilder t(ps);
+  ProjectElement *root = t.solution(dir.filePath("s.kqp"));
+  ProjectElement *p = t.project(root, "P");
+  t.set(p, "Common", "project_directory", "p");
+  ProjectElement *file = t.file(p, "src/main.c");
+  writeFile(dir.filePath("p/inc/a.h"), "");
+  writeFile(dir.filePath("sys/s.h"), "");
+  writeFile(dir.filePath("p/here.h"), "");
+  t.set(p, "Common", "c_user_include_directories", "inc");
+  t.set(p, "Common", "c_system_include_directories", dir.filePath("sys"));
+  EXPECT_EQ(ps.findIncludeFile(QString(), "a.h", file, "Debug"), dir.filePath("p/inc/a.h"));
+  EXPECT_EQ(ps.findIncludeFile(QString(), "s.h", file, "Debug"), dir.filePath("sys") + "/s.h");
+  EXPECT_EQ(ps.findIncludeFile(dir.filePath("p"), "here.h", file, "Debug"), dir.filePath("p/here.h"));
+  EXPECT_EQ(ps.findIncludeFile(QString(), "none.h", file, "Debug"), QString());
+  EXPECT_EQ(ps.findIncludeFile(QString(), "a.h", nullptr, "Debug"), QString());
 }

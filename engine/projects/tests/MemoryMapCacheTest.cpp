@@ -14,10 +14,7 @@ namespace {
 
 void writeFile(const QString &path, const QByteArray &text)
 {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(text);
+  ASSERT_TRUE(writeTestFile(path, text));
 }
 
 const char board[] = R"(<!DOCTYPE Board_Memory_Definition_File>

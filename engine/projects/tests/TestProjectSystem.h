@@ -6,6 +6,9 @@
 #include "StandardProjectSystem.h"
 #include "SystemMacros.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -130,6 +133,14 @@ public:
   std::vector<std::unique_ptr<PropertyClass>> classes;
   std::vector<std::unique_ptr<PropertyClass>> typeClasses;
 };
+
+// Writes a file for a test, making its directory.
+inline bool writeTestFile(const QString &path, const QByteArray &text)
+{
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
 
 // Tree building for tests.
 struct TreeBuilder
