@@ -1,0 +1,3 @@
+#include "DebuggerBreakpoint.h"
+
+DebuggerBreakpoint::~DebuggerBreakpoint() = default;
