@@ -1,6 +1,18 @@
 #include "SymbolicDebuggerInterface.h"
 
+#include "DebugMarkerType.h"
 #include "DebuggerBreakpoint.h"
+#include "DebuggerBreakpointFailure.h"
+#include "BitAndExpression.h"
+#include "EqExpression.h"
+#include "GeExpression.h"
+#include "GtExpression.h"
+#include "LeExpression.h"
+#include "LogicalAndExpression.h"
+#include "LogicalNotExpression.h"
+#include "LogicalOrExpression.h"
+#include "LtExpression.h"
+#include "NeExpression.h"
 #include "SimpleExpressionParser.h"
 #include "XMLDocument.h"
 #include "XMLElement.h"
@@ -543,3 +555,112 @@ void SymbolicDebuggerInterface::readImageBytes(uint32_t, uint32_t, unsigned char
 void SymbolicDebuggerInterface::readImageHalfwords(uint32_t, uint32_t, uint16_t *) {}
 void SymbolicDebuggerInterface::readImageWords(uint32_t, uint32_t, uint32_t *) {}
 uint32_t SymbolicDebuggerInterface::readImageWord(uint32_t) { return 0; }
+
+// Data-breakpoint analysis ---------------------------------------------------------
+
+namespace
+{
+int comparisonOf(Expression *e)
+{
+  if (dynamic_cast<EqExpression *>(e))
+    return AccessCondition::Equal;
+  if (dynamic_cast<NeExpression *>(e))
+    return AccessCondition::NotEqual;
+  if (dynamic_cast<GeExpression *>(e))
+    return AccessCondition::GreaterOrEqual;
+  if (dynamic_cast<LeExpression *>(e))
+    return AccessCondition::LessOrEqual;
+  if (dynamic_cast<GtExpression *>(e))
+    return AccessCondition::Greater;
+  if (dynamic_cast<LtExpression *>(e))
+    return AccessCondition::Less;
+  return AccessCondition::Access;
+}
+
+bool constantOf(Expression *e, uint32_t &value)
+{
+  const ExpressionValue v = e->evaluate();
+  if (!v.isInteger() && v.kind() != ExpressionValue::Boolean)
+    return false;
+  value = uint32_t(v.toRawBits());
+  return true;
+}
+
+// The place of an evaluated left side.
+void locate(const ExpressionValue &v, AccessCondition &c)
+{
+  if (v.kind() == ExpressionValue::Marker) {
+    if (auto *marker = dynamic_cast<DebugMarkerType *>(v.varInfo())) {
+      if (marker->kind() == DebugMarkerType::Register) {
+        c.isRegister = true;
+        c.location = uint32_t(marker->location());
+      } else if (marker->isMemory()) {
+        c.location = uint32_t(marker->location() + uint64_t(int64_t(marker->offset())));
+      } else {
+        throw DebuggerBreakpointFailure("Expression has no address");
+      }
+      c.size = marker->size();
+      return;
+    }
+  }
+  if (v.isInteger()) {
+    c.location = uint32_t(v.toRawBits());
+    c.size = 1;
+    return;
+  }
+  throw DebuggerBreakpointFailure("Expression has no address");
+}
+} // namespace
+
+void SymbolicDebuggerInterface::collectAccessConditions(Expression *tree, std::vector<AccessCondition> &list)
+{
+  if (!tree)
+    return;
+  if (auto *a = dynamic_cast<LogicalAndExpression *>(tree)) {
+    collectAccessConditions(a->left(), list);
+    collectAccessConditions(a->right(), list);
+    return;
+  }
+  if (auto *o = dynamic_cast<LogicalOrExpression *>(tree)) {
+    collectAccessConditions(o->left(), list);
+    collectAccessConditions(o->right(), list);
+    return;
+  }
+  if (auto *n = dynamic_cast<LogicalNotExpression *>(tree)) {
+    Expression *operand = n->operand();
+    if (comparisonOf(operand) != AccessCondition::Access || dynamic_cast<LogicalAndExpression *>(operand) ||
+        dynamic_cast<LogicalOrExpression *>(operand) || dynamic_cast<LogicalNotExpression *>(operand))
+      throw DebuggerBreakpointFailure("! only applicable to range expressions");
+    std::unique_ptr<AccessCondition> c(accessCondition(operand));
+    c->comparison = AccessCondition::NotAccess;
+    list.push_back(*c);
+    return;
+  }
+  std::unique_ptr<AccessCondition> c(accessCondition(tree));
+  list.push_back(*c);
+}
+
+AccessCondition *SymbolicDebuggerInterface::accessCondition(Expression *expression)
+{
+  auto c = std::make_unique<AccessCondition>();
+  const int comparison = comparisonOf(expression);
+  if (comparison == AccessCondition::Access) {
+    locate(expression->evaluate(), *c);
+    return c.release();
+  }
+  auto *binary = static_cast<BinaryExpression *>(expression);
+  c->comparison = comparison;
+  if (!constantOf(binary->right(), c->value))
+    throw DebuggerBreakpointFailure("Constant required for rhs");
+  Expression *left = binary->left();
+  if (auto *masked = dynamic_cast<BitAndExpression *>(left)) {
+    if (!constantOf(masked->right(), c->mask))
+      throw DebuggerBreakpointFailure("Constant required for rhs of mask");
+    left = masked->left();
+  }
+  const ExpressionValue v = left->evaluate();
+  if (v.kind() != ExpressionValue::Marker)
+    throw DebuggerBreakpointFailure("Symbol required for lhs");
+  locate(v, *c);
+  return c.release();
+}

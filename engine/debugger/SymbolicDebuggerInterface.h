@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccessCondition.h"
 #include "DisassemblyBlock.h"
 #include "RegisterGroupRecord.h"
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 class DebuggerBreakpoint;
+class Expression;
 class ExpressionValue;
 class Frame;
 class MemoryDump;
@@ -212,6 +214,12 @@ public:
   void removeStartupBreakpoints(const std::set<DebuggerBreakpoint *> &stoppedAt);
   DebuggerBreakpoint *startupCompletionBreakpoint() const { return startupCompletion; }
   DebuggerBreakpoint *initialBreakpoint() const { return initial; }
+
+  // Data-breakpoint analysis: the terms of an expression joined by "&&" and
+  // "||" (and "!" over a plain term), in order.  Throws
+  // DebuggerBreakpointFailure for what watchpoints cannot express.
+  void collectAccessConditions(Expression *tree, std::vector<AccessCondition> &list);
+  AccessCondition *accessCondition(Expression *expression);
 
   // The memory cache of the disassembler.
   bool cacheCovers(uint32_t address, uint32_t length) const;
