@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RegisterDescription.h"
+#include "RegisterViewDescription.h"
 
 #include <QString>
 
@@ -16,7 +16,7 @@ struct RegisterGroupRecord
 {
   QString name;
   std::vector<XMLElement *> elements;
-  std::unique_ptr<std::vector<RegisterDescription>> registers;
+  std::unique_ptr<std::vector<RegisterViewDescription>> registers;
   bool defaultVisible = false;
   bool defaultOpen = false;
 };

@@ -1,8 +1,7 @@
 #include "SymbolicDebuggerInterface.h"
 
 #include "DebugMarkerType.h"
-#include "DebuggerBreakpoint.h"
-#include "DebuggerBreakpointFailure.h"
+#include "BreakpointRequestFailure.h"
 #include "BitAndExpression.h"
 #include "EqExpression.h"
 #include "GeExpression.h"
@@ -311,14 +310,14 @@ void SymbolicDebuggerInterface::setStartupCompletionBreakpoint(DebuggerBreakpoin
 {
   startupCompletion = breakpoint;
   if (breakpoint)
-    breakpoint->flags = 0;
+    markBreakpointInternal(breakpoint);
 }
 
 void SymbolicDebuggerInterface::setInitialBreakpoint(DebuggerBreakpoint *breakpoint)
 {
   initial = breakpoint;
   if (breakpoint)
-    breakpoint->flags = 0;
+    markBreakpointInternal(breakpoint);
 }
 
 void SymbolicDebuggerInterface::removeStartupBreakpoints(const std::set<DebuggerBreakpoint *> &stoppedAt)
@@ -387,15 +386,15 @@ bool SymbolicDebuggerInterface::registerGroupFlags(const QString &name, bool &de
   return true;
 }
 
-std::vector<RegisterDescription> *SymbolicDebuggerInterface::buildRegisters(const std::vector<XMLElement *> &elements,
+std::vector<RegisterViewDescription> *SymbolicDebuggerInterface::buildRegisters(const std::vector<XMLElement *> &elements,
                                                                             bool fromDescription)
 {
-  auto *list = new std::vector<RegisterDescription>;
+  auto *list = new std::vector<RegisterViewDescription>;
   for (XMLElement *group : elements)
     for (XMLElement *r = firstElement(group->firstChild); r; r = nextElement(r)) {
       if (!isTag(r, "Register") || !hostPropertyFilter(r))
         continue;
-      RegisterDescription d;
+      RegisterViewDescription d;
       d.name = text(r, "name");
       const QString start = text(r, "start").trimmed();
       if (start.startsWith('@')) {
@@ -410,10 +409,10 @@ std::vector<RegisterDescription> *SymbolicDebuggerInterface::buildRegisters(cons
       }
       d.size = cNumber(r, "size");
       const QString access = text(r, "access");
-      d.access = access == "ReadOnly"    ? RegisterDescription::ReadOnly
-                 : access == "WriteOnly" ? RegisterDescription::WriteOnly
-                 : access == "None"      ? RegisterDescription::NoAccess
-                                         : RegisterDescription::ReadWrite;
+      d.access = access == "ReadOnly"    ? RegisterViewDescription::ReadOnly
+                 : access == "WriteOnly" ? RegisterViewDescription::WriteOnly
+                 : access == "None"      ? RegisterViewDescription::NoAccess
+                                         : RegisterViewDescription::ReadWrite;
       d.description = text(r, "description");
       d.isRegisterNumber = fromDescription;
       d.isFloatingPoint = text(r, "format") == "fp";
@@ -436,7 +435,7 @@ std::vector<RegisterDescription> *SymbolicDebuggerInterface::buildRegisters(cons
   return list;
 }
 
-const std::vector<RegisterDescription> *SymbolicDebuggerInterface::registersOfGroup(const QString &name)
+const std::vector<RegisterViewDescription> *SymbolicDebuggerInterface::registersOfGroup(const QString &name)
 {
   loadRegisterGroups();
   RegisterGroupRecord *g = findGroup(groups, name);
@@ -497,7 +496,7 @@ bool SymbolicDebuggerInterface::peripheralGroupFlags(const QString &name, bool &
   return true;
 }
 
-const std::vector<RegisterDescription> *SymbolicDebuggerInterface::registersOfPeripheralGroup(const QString &name)
+const std::vector<RegisterViewDescription> *SymbolicDebuggerInterface::registersOfPeripheralGroup(const QString &name)
 {
   loadPeripheralGroups();
   PeripheralGroupRecord *g = findGroup(peripherals, name);
@@ -540,6 +539,7 @@ void SymbolicDebuggerInterface::attach() {}
 int SymbolicDebuggerInterface::isRunnable() { return 1; }
 bool SymbolicDebuggerInterface::readImage(uint32_t, bool, uint32_t &) { return false; }
 void SymbolicDebuggerInterface::breakpointsChanged() {}
+void SymbolicDebuggerInterface::markBreakpointInternal(DebuggerBreakpoint *) {}
 int SymbolicDebuggerInterface::hostDefault() { return 0; }
 int SymbolicDebuggerInterface::hostDisplayLimit() { return 256; }
 int SymbolicDebuggerInterface::hostStringLimit() { return 256; }
@@ -597,7 +597,7 @@ void locate(const ExpressionValue &v, AccessCondition &c)
       } else if (marker->isMemory()) {
         c.location = uint32_t(marker->location() + uint64_t(int64_t(marker->offset())));
       } else {
-        throw DebuggerBreakpointFailure("Expression has no address");
+        throw BreakpointRequestFailure("Expression has no address");
       }
       c.size = marker->size();
       return;
@@ -608,7 +608,7 @@ void locate(const ExpressionValue &v, AccessCondition &c)
     c.size = 1;
     return;
   }
-  throw DebuggerBreakpointFailure("Expression has no address");
+  throw BreakpointRequestFailure("Expression has no address");
 }
 } // namespace
 
@@ -630,7 +630,7 @@ void SymbolicDebuggerInterface::collectAccessConditions(Expression *tree, std::v
     Expression *operand = n->operand();
     if (comparisonOf(operand) != AccessCondition::Access || dynamic_cast<LogicalAndExpression *>(operand) ||
         dynamic_cast<LogicalOrExpression *>(operand) || dynamic_cast<LogicalNotExpression *>(operand))
-      throw DebuggerBreakpointFailure("! only applicable to range expressions");
+      throw BreakpointRequestFailure("! only applicable to range expressions");
     std::unique_ptr<AccessCondition> c(accessCondition(operand));
     c->comparison = AccessCondition::NotAccess;
     list.push_back(*c);
@@ -651,16 +651,16 @@ AccessCondition *SymbolicDebuggerInterface::accessCondition(Expression *expressi
   auto *binary = static_cast<BinaryExpression *>(expression);
   c->comparison = comparison;
   if (!constantOf(binary->right(), c->value))
-    throw DebuggerBreakpointFailure("Constant required for rhs");
+    throw BreakpointRequestFailure("Constant required for rhs");
   Expression *left = binary->left();
   if (auto *masked = dynamic_cast<BitAndExpression *>(left)) {
     if (!constantOf(masked->right(), c->mask))
-      throw DebuggerBreakpointFailure("Constant required for rhs of mask");
+      throw BreakpointRequestFailure("Constant required for rhs of mask");
     left = masked->left();
   }
   const ExpressionValue v = left->evaluate();
   if (v.kind() != ExpressionValue::Marker)
-    throw DebuggerBreakpointFailure("Symbol required for lhs");
+    throw BreakpointRequestFailure("Symbol required for lhs");
   locate(v, *c);
   return c.release();
 }

@@ -30,7 +30,7 @@ struct EvaluationContext;
 // disassembler, the disassembly listings, and the register and peripheral
 // groups read from documents the host supplies.  Addresses are 32 bits;
 // 0xFFFFFFFF (-1) means no answer.  Lookups never throw; breakpoint requests
-// throw DebuggerBreakpointFailure and evaluations ParserException.
+// throw BreakpointRequestFailure and evaluations ParserException.
 class SymbolicDebuggerInterface
 {
 public:
@@ -169,10 +169,10 @@ public:
   // Register and peripheral groups.
   virtual QStringList registerGroups();
   virtual bool registerGroupFlags(const QString &name, bool &defaultVisible, bool &defaultOpen);
-  virtual const std::vector<RegisterDescription> *registersOfGroup(const QString &name);
+  virtual const std::vector<RegisterViewDescription> *registersOfGroup(const QString &name);
   virtual QStringList peripheralGroups();
   virtual bool peripheralGroupFlags(const QString &name, bool &defaultVisible, bool &defaultOpen);
-  virtual const std::vector<RegisterDescription> *registersOfPeripheralGroup(const QString &name);
+  virtual const std::vector<RegisterViewDescription> *registersOfPeripheralGroup(const QString &name);
 
   // What the listing needs of the concrete debugger.
   virtual QString disassembleOne(uint32_t address, int &size, bool &hasTarget, uint32_t &target) = 0;
@@ -182,6 +182,7 @@ public:
   virtual bool lineStartingAt(uint32_t address, QString &sourceFile, int &line) = 0;
   virtual QString symbolAt(uint32_t address) = 0;
   virtual void breakpointsChanged();
+  virtual void markBreakpointInternal(DebuggerBreakpoint *breakpoint);
 
   // Host callbacks.
   virtual int hostDefault();
@@ -208,7 +209,9 @@ public:
   virtual void readImageWords(uint32_t address, uint32_t count, uint32_t *buffer);
   virtual uint32_t readImageWord(uint32_t address);
 
-  // Start-up breakpoints: remembered and marked internal until hit.
+  // Start-up breakpoints: remembered and marked internal until hit.  The
+  // breakpoint kinds belong to the target layer, which clears their flags
+  // word in markBreakpointInternal.
   void setStartupCompletionBreakpoint(DebuggerBreakpoint *breakpoint);
   void setInitialBreakpoint(DebuggerBreakpoint *breakpoint);
   void removeStartupBreakpoints(const std::set<DebuggerBreakpoint *> &stoppedAt);
@@ -217,7 +220,7 @@ public:
 
   // Data-breakpoint analysis: the terms of an expression joined by "&&" and
   // "||" (and "!" over a plain term), in order.  Throws
-  // DebuggerBreakpointFailure for what watchpoints cannot express.
+  // BreakpointRequestFailure for what watchpoints cannot express.
   void collectAccessConditions(Expression *tree, std::vector<AccessCondition> &list);
   AccessCondition *accessCondition(Expression *expression);
 
@@ -237,7 +240,7 @@ private:
   void loadRegisterGroups();
   void loadPeripheralGroups();
   void addPeripheralGroups(XMLElement *element);
-  std::vector<RegisterDescription> *buildRegisters(const std::vector<XMLElement *> &groups, bool fromDescription);
+  std::vector<RegisterViewDescription> *buildRegisters(const std::vector<XMLElement *> &groups, bool fromDescription);
 
   std::unique_ptr<unsigned char[]> cacheBuffer;
   uint32_t cacheSize = 0;

@@ -2,7 +2,7 @@
 
 #include "BitAndExpression.h"
 #include "DebugMarkerType.h"
-#include "DebuggerBreakpointFailure.h"
+#include "BreakpointRequestFailure.h"
 #include "EqExpression.h"
 #include "FakeSymbolicDebugger.h"
 #include "GtExpression.h"
@@ -93,7 +93,7 @@ QString refusal(Expression *tree)
 {
   try {
     analyse(tree);
-  } catch (const DebuggerBreakpointFailure &f) {
+  } catch (const BreakpointRequestFailure &f) {
     return f.message();
   }
   return QString();

@@ -1,6 +1,5 @@
 #include "SymbolicDebuggerInterface.h"
 
-#include "DebuggerBreakpoint.h"
 #include "FakeSymbolicDebugger.h"
 #include "XMLDocument.h"
 #include "XMLElement.h"
@@ -12,8 +11,18 @@
 #include <map>
 #include <memory>
 
+// The target layer's breakpoints are opaque to the front end; the test's
+// own kind has just the flags word.
+class DebuggerBreakpoint
+{
+public:
+  int flags = 1;
+};
+
 namespace
 {
+using TestBreakpoint = DebuggerBreakpoint;
+
 // Instructions of 2 bytes, "op <address>", a branch every 0x10 bytes to the
 // address 0x40 above; source lines and labels from tables.
 class ListingDebugger : public SymbolicDebuggerInterface
@@ -70,6 +79,7 @@ public:
   }
   void deleteBreakpoint(DebuggerBreakpoint *b) override { deleted.push_back(b); }
   void breakpointsChanged() override { ++changes; }
+  void markBreakpointInternal(DebuggerBreakpoint *b) override { b->flags = 0; }
 
   XMLDocument *hostRegisterDescription() override
   {
@@ -103,16 +113,6 @@ public:
   QString activeProperty = "M3";
 };
 
-class TestBreakpoint : public DebuggerBreakpoint
-{
-public:
-  int currentCount() const override { return 0; }
-  QString description() const override { return QString(); }
-  QString addressText() const override { return QString(); }
-  uint32_t size() const override { return 2; }
-  bool isPermanent() const override { return false; }
-  void refresh() override {}
-};
 
 } // namespace
 
@@ -353,17 +353,17 @@ TEST(SymbolicDebuggerInterface, RegisterGroupsFromTheDescription)
   EXPECT_EQ(d.registersOfGroup("FPU"), nullptr);
   EXPECT_EQ(d.registersOfGroup("nothing"), nullptr);
 
-  const std::vector<RegisterDescription> *cpu = d.registersOfGroup("CPU");
+  const std::vector<RegisterViewDescription> *cpu = d.registersOfGroup("CPU");
   ASSERT_NE(cpu, nullptr);
   ASSERT_EQ(cpu->size(), 3u);
   EXPECT_EQ((*cpu)[0].name, "r7");
   EXPECT_EQ((*cpu)[0].location, 7u);
   EXPECT_TRUE((*cpu)[0].isRegisterNumber);
   EXPECT_EQ((*cpu)[0].description, "frame pointer");
-  const RegisterDescription &psr = (*cpu)[1];
+  const RegisterViewDescription &psr = (*cpu)[1];
   EXPECT_EQ(psr.location, 16u);
   EXPECT_EQ(psr.size, 4u);
-  EXPECT_EQ(psr.access, RegisterDescription::ReadOnly);
+  EXPECT_EQ(psr.access, RegisterViewDescription::ReadOnly);
   ASSERT_EQ(psr.bitFields.size(), 2u);  // GE is filtered out
   EXPECT_EQ(psr.bitFields[1].name, "ISR");
   EXPECT_EQ(psr.bitFields[1].start2, 16u);
@@ -374,7 +374,7 @@ TEST(SymbolicDebuggerInterface, RegisterGroupsFromTheDescription)
   EXPECT_EQ(psr.bitFields[1].enumerators[1].second, 3u);
   EXPECT_EQ((*cpu)[2].name, "fpscr");
   EXPECT_EQ((*cpu)[2].location, 0x24u);
-  EXPECT_EQ((*cpu)[2].access, RegisterDescription::NoAccess);
+  EXPECT_EQ((*cpu)[2].access, RegisterViewDescription::NoAccess);
   EXPECT_EQ((*cpu)[2].size, 0u);
   EXPECT_EQ(d.registersOfGroup("CPU"), cpu);
   EXPECT_EQ(d.documentRequests, 1);
@@ -386,10 +386,10 @@ TEST(SymbolicDebuggerInterface, RegisterGroupsFromTheDescription)
   d.activeProperty = "M4";
   EXPECT_EQ(d.registerGroups(), QStringList({"CPU", "FPU", "Système"}));
   EXPECT_EQ(d.documentRequests, 2);
-  const std::vector<RegisterDescription> *m4 = d.registersOfGroup("CPU");
+  const std::vector<RegisterViewDescription> *m4 = d.registersOfGroup("CPU");
   ASSERT_EQ(m4->size(), 4u);
   EXPECT_EQ((*m4)[2].name, "s0");
-  EXPECT_EQ((*m4)[2].access, RegisterDescription::WriteOnly);
+  EXPECT_EQ((*m4)[2].access, RegisterViewDescription::WriteOnly);
   EXPECT_TRUE((*m4)[2].isFloatingPoint);
   EXPECT_EQ((*m4)[2].location, uint32_t(-1));  // no such register
   EXPECT_EQ((*m4)[1].bitFields.size(), 3u);
@@ -414,7 +414,7 @@ TEST(SymbolicDebuggerInterface, PeripheralGroupsFromTheMemoryMap)
   ASSERT_TRUE(d.peripheralGroupFlags("GPIO", visible, open));
   EXPECT_TRUE(visible);
   EXPECT_FALSE(open);  // from the first element of the name
-  const std::vector<RegisterDescription> *gpio = d.registersOfPeripheralGroup("GPIO");
+  const std::vector<RegisterViewDescription> *gpio = d.registersOfPeripheralGroup("GPIO");
   ASSERT_NE(gpio, nullptr);
   ASSERT_EQ(gpio->size(), 2u);
   EXPECT_EQ((*gpio)[0].name, "DIR");

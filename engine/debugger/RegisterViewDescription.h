@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-// One register of the registers window: where it lives, its size, access and
+// One register of the registers window (processor or peripheral): where it lives, its size, access and
 // bit fields.
-struct RegisterDescription
+struct RegisterViewDescription
 {
   enum Access { ReadWrite = 0, ReadOnly = 1, WriteOnly = 2, NoAccess = 3 };
 

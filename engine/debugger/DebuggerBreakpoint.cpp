@@ -1,3 +1,0 @@
-#include "DebuggerBreakpoint.h"
-
-DebuggerBreakpoint::~DebuggerBreakpoint() = default;
