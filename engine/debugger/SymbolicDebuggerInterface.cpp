@@ -373,17 +373,22 @@ template <typename List> RegisterGroupRecord *findGroup(List &list, const QStrin
       return g.get();
   return nullptr;
 }
-} // namespace
 
-bool SymbolicDebuggerInterface::registerGroupFlags(const QString &name, bool &defaultVisible, bool &defaultOpen)
+template <typename List> bool groupFlags(List &list, const QString &name, bool &defaultVisible, bool &defaultOpen)
 {
-  loadRegisterGroups();
-  RegisterGroupRecord *g = findGroup(groups, name);
+  RegisterGroupRecord *g = findGroup(list, name);
   if (!g)
     return false;
   defaultVisible = g->defaultVisible;
   defaultOpen = g->defaultOpen;
   return true;
+}
+} // namespace
+
+bool SymbolicDebuggerInterface::registerGroupFlags(const QString &name, bool &defaultVisible, bool &defaultOpen)
+{
+  loadRegisterGroups();
+  return groupFlags(groups, name, defaultVisible, defaultOpen);
 }
 
 std::vector<RegisterViewDescription> *SymbolicDebuggerInterface::buildRegisters(const std::vector<XMLElement *> &elements,
@@ -488,12 +493,7 @@ QStringList SymbolicDebuggerInterface::peripheralGroups()
 bool SymbolicDebuggerInterface::peripheralGroupFlags(const QString &name, bool &defaultVisible, bool &defaultOpen)
 {
   loadPeripheralGroups();
-  PeripheralGroupRecord *g = findGroup(peripherals, name);
-  if (!g)
-    return false;
-  defaultVisible = g->defaultVisible;
-  defaultOpen = g->defaultOpen;
-  return true;
+  return groupFlags(peripherals, name, defaultVisible, defaultOpen);
 }
 
 const std::vector<RegisterViewDescription> *SymbolicDebuggerInterface::registersOfPeripheralGroup(const QString &name)

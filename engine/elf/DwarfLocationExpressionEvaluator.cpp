@@ -6,6 +6,7 @@
 #include "DwarfDebuggingInformationEntry.h"
 #include "DwarfInformation.h"
 #include "DwarfValueReaders.h"
+#include "ElfFile.h"
 
 #include <cstring>
 
@@ -149,35 +150,12 @@ uint64_t DwarfLocationExpressionEvaluator::uN(int bytes)
 
 uint32_t DwarfLocationExpressionEvaluator::uleb()
 {
-  uint32_t v = 0;
-  int shift = 0;
-  while (cursor < end) {
-    const uint8_t b = *cursor++;
-    if (shift < 32)
-      v |= uint32_t(b & 0x7F) << shift;
-    shift += 7;
-    if (!(b & 0x80))
-      return v;
-  }
-  return v;
+  return ElfFile::readULEB128(cursor, end);
 }
 
 int32_t DwarfLocationExpressionEvaluator::sleb()
 {
-  uint32_t v = 0;
-  int shift = 0;
-  uint8_t b = 0;
-  while (cursor < end) {
-    b = *cursor++;
-    if (shift < 32)
-      v |= uint32_t(b & 0x7F) << shift;
-    shift += 7;
-    if (!(b & 0x80))
-      break;
-  }
-  if (shift < 32 && (b & 0x40))
-    v |= ~uint32_t(0) << shift;
-  return int32_t(v);
+  return ElfFile::readSLEB128(cursor, end);
 }
 
 // A base type named by its offset in the current entry's unit; null outside

@@ -57,22 +57,7 @@ class AnalysisDebugger : public SymbolicDebuggerInterface
 public:
   FAKE_DEBUGGER_NEUTRAL_OPERATIONS
   FAKE_DEBUGGER_NEUTRAL_MEMORY
-  int frameCount() override { return 0; }
-  QString disassembleOne(uint32_t, int &size, bool &, uint32_t &) override
-  {
-    size = 2;
-    return QString();
-  }
-  void readTargetMemory(uint32_t, uint32_t, unsigned char *) override {}
-  bool lineStartingAt(uint32_t, QString &, int &) override { return false; }
-  QString symbolAt(uint32_t) override { return QString(); }
-  bool hostShowLabels() override { return false; }
-  bool hostShowSource() override { return false; }
-  QString hostSourceLine(const QString &, int) override { return QString(); }
-  int registerNumber(const QString &) override { return -1; }
-  int lineOfAddress(uint32_t, QString &, QString &) override { return -1; }
-  uint32_t addressOfLine(const QString &, const QString &, int) override { return noAddress; }
-  void deleteBreakpoint(DebuggerBreakpoint *) override {}
+  FAKE_DEBUGGER_NEUTRAL_LISTING
 };
 
 Expression *constant(uint32_t v)
