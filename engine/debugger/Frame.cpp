@@ -1,0 +1,3 @@
+#include "Frame.h"
+
+Frame::~Frame() = default;
