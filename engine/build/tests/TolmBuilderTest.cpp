@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -238,7 +239,11 @@ TEST_F(TolmBuilderTest, StartAndPollRunsWithoutWaiting)
   TolmIdler idler;
   Builder *busy[] = {&a, &c};
   bool aDone = false, cDone = false;
-  for (int guard = 0; guard < 1000 && !(aDone && cDone); ++guard) {
+  // Bounded by time, not by passes: on a loaded machine a pass can return
+  // early many times before the slower command ends.
+  QElapsedTimer clock;
+  clock.start();
+  while (!(aDone && cDone) && clock.elapsed() < 60000) {
     idler.idleWhileBusy(2, busy);
     aDone = aDone || a.poll();
     cDone = cDone || c.poll();
