@@ -255,6 +255,14 @@ bool TargetIOServer::badHandle(int handle)
   return true;
 }
 
+bool TargetIOServer::rejectHandle(int handle)
+{
+  if (!badHandle(handle))
+    return false;
+  reply(-1);
+  return true;
+}
+
 std::optional<QString> TargetIOServer::terminalLine()
 {
   if (terminal->lineAvailable() <= 0) {
@@ -437,10 +445,8 @@ void TargetIOServer::serve(int code)
   case 40:
   case 41: {
     int handle = int(wordInt());
-    if (badHandle(handle)) {
-      reply(-1);
+    if (rejectHandle(handle))
       return;
-    }
     FILE *f = files[handle];
     errno = 0;
     int64_t result = 0;
@@ -485,10 +491,8 @@ void TargetIOServer::serve(int code)
       reply(c > 255 ? 0 : c);
       return;
     }
-    if (badHandle(handle)) {
-      reply(-1);
+    if (rejectHandle(handle))
       return;
-    }
     int c = std::fgetc(files[handle]);
     reply(c == EOF ? -1 : c);
     return;
@@ -511,10 +515,8 @@ void TargetIOServer::serve(int code)
       reply(0);
       return;
     }
-    if (badHandle(handle)) {
-      reply(-1);
+    if (rejectHandle(handle))
       return;
-    }
     std::vector<char> host(size_t(size), '\0');
     if (!std::fgets(host.data(), int(size), files[handle])) {
       errorNumber = errno;
@@ -535,10 +537,8 @@ void TargetIOServer::serve(int code)
       reply(-1);
       return;
     }
-    if (badHandle(handle)) {
-      reply(-1);
+    if (rejectHandle(handle))
       return;
-    }
     reply(std::fputc(c, files[handle]));
     return;
   }
@@ -635,10 +635,8 @@ void TargetIOServer::serve(int code)
         reply(n / unsigned(size));
         return;
       }
-      if (badHandle(handle)) {
-        reply(-1);
+      if (rejectHandle(handle))
         return;
-      }
       std::vector<unsigned char> host(total);
       size_t got = total ? std::fread(host.data(), size_t(size), size_t(count), files[handle]) : 0;
       if (got)
@@ -657,10 +655,8 @@ void TargetIOServer::serve(int code)
       reply(count);
       return;
     }
-    if (badHandle(handle)) {
-      reply(-1);
+    if (rejectHandle(handle))
       return;
-    }
     reply(int64_t(total ? std::fwrite(host.data(), size_t(size), size_t(count), files[handle]) : 0));
     return;
   }
@@ -668,10 +664,8 @@ void TargetIOServer::serve(int code)
     int handle = int(argInt());
     int32_t offset = argLong();
     int origin = int(argInt());
-    if (badHandle(handle)) {
-      reply(-1);
+    if (rejectHandle(handle))
       return;
-    }
     errno = 0;
     int result = std::fseek(files[handle], offset, origin);
     errorNumber = errno;
@@ -682,10 +676,8 @@ void TargetIOServer::serve(int code)
   case 74: {
     int handle = int(argInt());
     uint64_t destination = argPointer();
-    if (badHandle(handle)) {
-      reply(-1);
+    if (rejectHandle(handle))
       return;
-    }
     long position = std::ftell(files[handle]);
     if (position < 0) {
       errorNumber = errno;
@@ -739,20 +731,16 @@ void TargetIOServer::serve(int code)
   case 73: {
     int c = int(argInt());
     int handle = int(argInt());
-    if (badHandle(handle)) {
-      reply(-1);
+    if (rejectHandle(handle))
       return;
-    }
     reply(std::ungetc(c, files[handle]));
     return;
   }
   case 75: {
     int handle = int(argInt());
     uint64_t pointer = argPointer();
-    if (badHandle(handle)) {
-      reply(-1);
+    if (rejectHandle(handle))
       return;
-    }
     long position = long(memory->peekValue(unsigned(pointer), 4));
     errno = 0;
     int result = std::fseek(files[handle], position, SEEK_SET);

@@ -64,6 +64,8 @@ private:
   void writeTerminal(const QString &text);
   int openSlot(FILE *f);
   bool badHandle(int handle);
+  // A bad handle replies -1; true then.
+  bool rejectHandle(int handle);
   void storeLine(unsigned address, const QString &line, int limit, bool terminate);
   std::optional<QString> terminalLine();
 
