@@ -267,6 +267,7 @@ std::optional<QString> TargetIOServer::terminalLine()
 {
   if (terminal->lineAvailable() <= 0) {
     helpers->inputWanted();
+    reply(-2);
     return std::nullopt;
   }
   return terminal->readLine();
@@ -312,10 +313,8 @@ void TargetIOServer::formattedInput(int handle, const std::optional<std::string>
   const char *f = format ? format->c_str() : nullFormat;
   if (handle == 0) {
     std::optional<QString> line = terminalLine();
-    if (!line) {
-      reply(-2);
-      return;
-    }
+    if (!line)
+      return;  // replied -2
     QByteArray text = line->toLatin1();
     ScanInput in;
     in.kind = ScanInput::Text;
@@ -507,10 +506,8 @@ void TargetIOServer::serve(int code)
     }
     if (handle == 0) {
       std::optional<QString> line = terminalLine();
-      if (!line) {
-        reply(-2);
-        return;
-      }
+      if (!line)
+        return;  // replied -2
       storeLine(unsigned(buffer), *line, int(size - 1), true);
       reply(0);
       return;
@@ -559,10 +556,8 @@ void TargetIOServer::serve(int code)
   }
   case 22: {
     std::optional<QString> line = terminalLine();
-    if (!line) {
-      reply(-2);
-      return;
-    }
+    if (!line)
+      return;  // replied -2
     storeLine(unsigned(wordValue), *line, TextLimit - 1, true);
     reply(0);
     return;
@@ -589,10 +584,8 @@ void TargetIOServer::serve(int code)
   case 31:
   case 32: {
     std::optional<QString> line = terminalLine();
-    if (!line) {
-      reply(-2);
-      return;
-    }
+    if (!line)
+      return;  // replied -2
     QByteArray text = line->toLatin1();
     unsigned destination = unsigned(wordValue);
     if (code == 29 || code == 30) {
@@ -624,10 +617,8 @@ void TargetIOServer::serve(int code)
     if (code == 33) {
       if (handle == 0) {
         std::optional<QString> line = terminalLine();
-        if (!line) {
-          reply(-2);
-          return;
-        }
+        if (!line)
+          return;  // replied -2
         QByteArray text = line->toLatin1();
         unsigned n = std::min(total, unsigned(text.size()));
         if (n)

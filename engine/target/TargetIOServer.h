@@ -67,6 +67,7 @@ private:
   // A bad handle replies -1; true then.
   bool rejectHandle(int handle);
   void storeLine(unsigned address, const QString &line, int limit, bool terminate);
+  // The oldest complete terminal line; without one the reply is -2.
   std::optional<QString> terminalLine();
 
   void formattedOutput(int handle, const std::optional<std::string> &format);

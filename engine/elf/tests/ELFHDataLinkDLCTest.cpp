@@ -97,7 +97,24 @@ public:
 
 private:
   bool take(void *buffer, int count) { return target->read(buffer, count) == count; }
-  void give(const void *buffer, int count) { target->write(buffer, count); }
+  // The request is recorded before its reply goes out, so the host never
+  // sees a reply ahead of the record.
+  void give(const void *buffer, int count)
+  {
+    record();
+    replied = true;
+    target->write(buffer, count);
+  }
+  bool replied = false;
+  void record()
+  {
+    if (pending.empty())
+      return;
+    std::lock_guard<std::mutex> lock(mutex);
+    requests.push_back(pending);
+    pending.clear();
+  }
+  std::string pending;
   unsigned char *at(uint32_t address, uint32_t length)
   {
     if (address < start || uint64_t(address) + length > uint64_t(start) + size)
@@ -113,6 +130,7 @@ private:
         return;
       std::ostringstream line;
       line << std::hex;
+      auto ready = [&] { pending = line.str(); };
       if (code == 11) {
         unsigned char reply[8];
         for (int i = 0; i < 4; ++i) {
@@ -120,6 +138,7 @@ private:
           reply[4 + i] = (unsigned char)(size >> (8 * i));
         }
         line << "query";
+        ready();
         give(reply, 8);
       } else if (code == 12 || code == 13) {
         unsigned char header[8];
@@ -135,12 +154,14 @@ private:
           if (m && pokeStatus)
             std::memcpy(m, data.data(), length);
           unsigned char status = (m && pokeStatus) ? 1 : 0;
+          ready();
           give(&status, 1);
         } else {
           std::vector<unsigned char> reply(length + 1, 0);
           reply[0] = m ? 1 : 0;
           if (m)
             std::memcpy(reply.data() + 1, m, length);
+          ready();
           give(reply.data(), int(reply.size()));
         }
       } else if (code == 14) {
@@ -156,6 +177,7 @@ private:
         unsigned char reply[4];
         for (int i = 0; i < 4; ++i)
           reply[i] = (unsigned char)(sum >> (8 * i));
+        ready();
         give(reply, 4);
       } else if (code == 15) {
         unsigned char body[37];
@@ -180,13 +202,17 @@ private:
             reply[1 + i] = (unsigned char)(result >> (8 * i));
           if (unsigned char *m = v[8] ? at(v[7], v[8]) : nullptr)
             std::memcpy(reply.data() + 6, m, v[8]);
+          ready();
           give(reply.data(), int(reply.size()));
         }
       } else {
         return;
       }
-      std::lock_guard<std::mutex> lock(mutex);
-      requests.push_back(line.str());
+      if (!replied) {
+        ready();
+        record();
+      }
+      replied = false;
     }
   }
   std::mutex mutex;
