@@ -1,0 +1,8 @@
+#include "TargetIOServerHelperFunctions.h"
+
+TargetIOServerHelperFunctions::~TargetIOServerHelperFunctions() = default;
+
+bool TargetIOServerHelperFunctions::allowsHostCommands()
+{
+  return false;
+}

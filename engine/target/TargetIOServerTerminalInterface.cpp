@@ -1,0 +1,3 @@
+#include "TargetIOServerTerminalInterface.h"
+
+TargetIOServerTerminalInterface::~TargetIOServerTerminalInterface() = default;

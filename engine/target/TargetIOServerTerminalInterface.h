@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The console of a program running on the target, as the debug I/O server
+// sees it: output is shown, typed input is kept as lines.
+class TargetIOServerTerminalInterface
+{
+public:
+  virtual ~TargetIOServerTerminalInterface();
+  virtual void writeText(const QString &text) = 0;
+  // The oldest complete input line without its newline; a null text when no
+  // line is complete (an empty complete line is the empty, non-null text).
+  virtual QString readLine() = 0;
+  virtual int lineAvailable() = 0;
+  // The next input character; a newline ends each complete line; 0 when
+  // nothing can be read.
+  virtual unsigned short readChar() = 0;
+  // True when a complete line exists or the line being typed is not empty.
+  virtual bool charAvailable() = 0;
+};
