@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "HException.h"
 #include "SimulatorFlatMemory.h"
 #include "TargetInterface.h"
 #include "TargetMemoryInterface.h"
