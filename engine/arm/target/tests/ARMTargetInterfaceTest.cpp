@@ -1,0 +1,349 @@
+// The shared run control, channel and console operations of the ARM target
+// interface, over a fake connection that counts debug access and records
+// the breakpoints it is asked for.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ARMSimulatorBreakpoint.h"
+#include "ARMTargetInterface.h"
+#include "ARMTargetInterfaceRegisters.h"
+#include "AddressRange.h"
+#include "DebuggerBreakpointFailure.h"
+#include "HException.h"
+#include "TargetTestSupport.h"
+
+namespace {
+
+class ConsoleHelper : public ttest::RecordingHelper
+{
+public:
+  char *readTerminalLine(char *buffer, unsigned size) override
+  {
+    output += buffer;
+    return RecordingHelper::readTerminalLine(buffer, size);
+  }
+  std::string output;
+};
+
+class FakeARMTarget : public ARMTargetInterface
+{
+public:
+  explicit FakeARMTarget(TargetInterfaceHelperFunctions *helper = nullptr)
+      : ARMTargetInterface(0, "Fake ARM", helper, nullptr), bytes(0x10000, 0)
+  {
+    regs.setARMState(true);
+    regs.values[16] = 0x13;
+  }
+  ~FakeARMTarget() override
+  {
+    for (ARMBreakpoint *b : live)
+      delete b;
+  }
+
+  // Memory mix-in: 64 KB at 0.
+  void writeBytes(unsigned address, unsigned length, const unsigned char *data) override
+  {
+    if (address + (uint64_t)length > bytes.size())
+      throw HException("write outside memory");
+    std::memcpy(&bytes[address], data, length);
+    ++writes;
+  }
+  bool readBytes(unsigned address, unsigned length, unsigned char *data) override
+  {
+    if (address + (uint64_t)length > bytes.size())
+      return false;
+    std::memcpy(data, &bytes[address], length);
+    return true;
+  }
+
+  ARMBreakpoint *setBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask, int count,
+                               int flags, bool) override
+  {
+    if (refuseBreakpoints)
+      throw DebuggerBreakpointFailure("Not enough hardware breakpoints");
+    ARMBreakpoint *b = new ARMSimulatorBreakpoint(address, length, data, dataMask, count, flags);
+    live.insert(b);
+    lastBreakpointFlags = flags;
+    lastBreakpointAddress = address;
+    return b;
+  }
+  void deleteBreakpoint(ARMBreakpoint *b) override
+  {
+    live.erase(b);
+    delete b;
+  }
+  void commWrite(unsigned count, const uint32_t *words, int, bool) override
+  {
+    written.assign(words, words + count);
+  }
+  bool commRead(unsigned count, uint32_t *words, int) override
+  {
+    wordsRead = count;
+    for (unsigned i = 0; i < count; ++i)
+      words[i] = i < toRead.size() ? toRead[i] : 0;
+    return true;
+  }
+  bool commReadReady() override { return true; }
+  ARMTargetInterfaceRegisters *registers() override { return &regs; }
+  bool runAndWait(int timeoutMs) override
+  {
+    if (run)
+      return run(timeoutMs);
+    regs.values[15] = lastBreakpointAddress;
+    return true;
+  }
+  int beginDebugAccess() override { return ++depth; }
+  void endDebugAccess(int) override { --depth; }
+  bool executeFunctionCore(uint32_t address, uint32_t r0, uint32_t r1, uint32_t, uint32_t, uint32_t sp, int,
+                           uint32_t *result, uint32_t *secondResult) override
+  {
+    calledWithSP = sp;
+    // The function runs on the registers and clobbers them.
+    for (int n : {0, 1, 2, 3, 12, 13, 14})
+      regs.values[n] = 0xDEAD0000u + n;
+    regs.values[15] = address;
+    regs.values[16] = 0x1F;
+    if (coreThrows)
+      throw HException("target lost");
+    *result = r0 + r1;
+    if (secondResult)
+      *secondResult = r0 - r1;
+    return !coreTimesOut;
+  }
+
+  using TargetInterface::connect;
+  void connect(const QString &, bool) override {}
+  void disconnect() override {}
+  bool isStopped() override { return true; }
+  TargetMemoryInterface *flashMemory() override { return this; }
+  void reset(bool, bool) override {}
+  void go() override {}
+  void resumeWith(int, int) override {}
+  void step(int, int) override {}
+  void stop() override { ++stops; }
+  void prepareToVerify(bool) override {}
+  bool eraseAllBeforeDownload() override { return false; }
+
+  std::vector<unsigned char> bytes;
+  ARMTargetInterfaceRegisters regs;
+  std::set<ARMBreakpoint *> live;
+  int depth = 0, stops = 0, writes = 0;
+  bool refuseBreakpoints = false, coreThrows = false, coreTimesOut = false;
+  int lastBreakpointFlags = 0;
+  uint32_t lastBreakpointAddress = 0, calledWithSP = 0;
+  std::function<bool(int)> run;
+  std::vector<uint32_t> written, toRead;
+  unsigned wordsRead = 0;
+};
+
+TEST(ARMTargetInterfaceTest, ExecuteFunctionRestoresTheRegistersOnEveryPath)
+{
+  FakeARMTarget t;
+  for (int n = 0; n <= 16; ++n)
+    t.regs.values[n] = 0x100 + n;
+  const ARMTargetInterfaceRegisters before(t.regs);
+  auto unchanged = [&]() {
+    for (int n = 0; n <= 16; ++n)
+      EXPECT_EQ(t.regs.values[n], before.values[n]) << "register " << n;
+    EXPECT_EQ(t.depth, 0);
+  };
+  uint32_t second = 0;
+  EXPECT_EQ(t.executeFunction(0x2000, 7, 5, 0, 0, 0xFFFFFFFFu, 100, &second), 12u);
+  EXPECT_EQ(second, 2u);
+  EXPECT_EQ(t.calledWithSP, 0x10Du); // the target's own r13
+  unchanged();
+  EXPECT_EQ(t.executeFunction(0x2000, 1, 1, 0, 0, 0x8000, 100, nullptr), 2u);
+  EXPECT_EQ(t.calledWithSP, 0x8000u);
+
+  t.coreTimesOut = true;
+  try {
+    t.executeFunction(0x2000, 1, 2, 0, 0, 0xFFFFFFFFu, 100, nullptr);
+    FAIL() << "no time-out reported";
+  } catch (const HException &e) {
+    EXPECT_STREQ(e.text(), "execute function timed out");
+  }
+  unchanged();
+  t.coreTimesOut = false;
+  t.coreThrows = true;
+  EXPECT_THROW(t.executeFunction(0x2000, 1, 2, 0, 0, 0xFFFFFFFFu, 100, nullptr), HException);
+  unchanged();
+}
+
+TEST(ARMTargetInterfaceTest, RunToAddressBalancesAndDeletesItsBreakpoint)
+{
+  FakeARMTarget t;
+  EXPECT_TRUE(t.runToAddress(0x1234, 100));
+  EXPECT_EQ(t.lastBreakpointAddress, 0x1234u);
+  EXPECT_EQ(t.lastBreakpointFlags, ARMBreakpoint::execution);
+  EXPECT_TRUE(t.live.empty());
+  EXPECT_EQ(t.depth, 0);
+
+  // A time-out, a failing run and a refused breakpoint.
+  t.run = [](int) { return false; };
+  EXPECT_FALSE(t.runToAddress(0x1234, 100));
+  EXPECT_EQ(t.stops, 0);
+  t.run = [](int) -> bool { throw HException("adapter gone"); };
+  EXPECT_THROW(t.runToAddress(0x1234, 100), HException);
+  EXPECT_TRUE(t.live.empty());
+  EXPECT_EQ(t.depth, 0);
+  t.refuseBreakpoints = true;
+  try {
+    t.runToAddress(0x1234, 100);
+    FAIL() << "no error";
+  } catch (const HException &e) {
+    EXPECT_STREQ(e.text(), "cannot run to address: Not enough hardware breakpoints");
+  }
+  EXPECT_EQ(t.depth, 0);
+}
+
+TEST(ARMTargetInterfaceTest, RunFromAddressSetsTheStateFromBitZero)
+{
+  FakeARMTarget t;
+  t.run = [](int) { return false; };
+  EXPECT_FALSE(t.runFromAddress(0x3001, 100));
+  EXPECT_EQ(t.regs.values[15], 0x3000u);
+  EXPECT_TRUE(t.regs.values[16] & 0x20);
+  EXPECT_EQ(t.stops, 1); // stopped after the time-out
+  EXPECT_EQ(t.depth, 0);
+  t.run = nullptr;
+  EXPECT_TRUE(t.runFromToAddress(0x4000, 0x4010, 100));
+  EXPECT_FALSE(t.regs.values[16] & 0x20);
+  EXPECT_EQ(t.regs.values[15], 0x4010u);
+  EXPECT_TRUE(t.live.empty());
+  EXPECT_EQ(t.depth, 0);
+  t.refuseBreakpoints = true;
+  EXPECT_THROW(t.runFromToAddress(0x4000, 0x4010, 100), HException);
+  EXPECT_EQ(t.depth, 0);
+}
+
+TEST(ARMTargetInterfaceTest, ChannelBytesArePackedLowByteFirst)
+{
+  FakeARMTarget t;
+  const unsigned char out[5] = {1, 2, 3, 4, 5};
+  t.commWriteBytes(5, out, 100, false);
+  ASSERT_EQ(t.written.size(), 2u);
+  EXPECT_EQ(t.written[0], 0x04030201u);
+  EXPECT_EQ(t.written[1], 0x05u);
+  t.toRead = {0x44332211u, 0x88776655u};
+  unsigned char in[6] = {0, 0, 0, 0, 0, 0xEE};
+  ASSERT_TRUE(t.commReadBytes(5, in, 100));
+  EXPECT_EQ(t.wordsRead, 2u);
+  const unsigned char expected[6] = {0x11, 0x22, 0x33, 0x44, 0x55, 0xEE};
+  EXPECT_EQ(std::memcmp(in, expected, 6), 0);
+}
+
+TEST(ARMTargetInterfaceTest, SoftwareBreakpointPolicy)
+{
+  struct PolicyTarget : FakeARMTarget
+  {
+    int readOnlySoftwareBreakpointMode() override { return readOnlyMode; }
+    int readWriteSoftwareBreakpointMode() override { return readWriteMode; }
+    int readOnlyMode = 0, readWriteMode = 2;
+  } t;
+  t.accessibleRanges().addRange(0x0, 0xFFFF, AddressRange::ReadOnly, false);
+  t.accessibleRanges().addRange(0x20000000, 0x2000FFFF, AddressRange::ReadWrite, false);
+  bool permanent = true;
+  EXPECT_TRUE(t.needsHardwareBreakpoint(0x20000000, false, permanent));
+  EXPECT_FALSE(permanent);
+  EXPECT_TRUE(t.needsHardwareBreakpoint(0x100, true, permanent));         // flash: disabled
+  EXPECT_FALSE(t.needsHardwareBreakpoint(0x20000100, true, permanent));   // RAM: dynamic
+  EXPECT_TRUE(t.needsHardwareBreakpoint(0x40000000, true, permanent));    // unknown: as read-only
+  t.readOnlyMode = 1;
+  EXPECT_FALSE(t.needsHardwareBreakpoint(0x100, true, permanent)); // permanent outside a session
+  EXPECT_TRUE(permanent);
+}
+
+TEST(ARMTargetInterfaceTest, CapabilitiesFollowTheFlags)
+{
+  FakeARMTarget t;
+  EXPECT_FALSE(t.canEraseAll());
+  EXPECT_FALSE(t.canErase());
+  EXPECT_TRUE(t.canVerifyWithoutDownload());
+  EXPECT_TRUE(t.canVerify());
+  t.setFlags(ARMTargetInterface::canEraseAllFlag | ARMTargetInterface::canOnlyVerifyWithDownloadFlag |
+                 ARMTargetInterface::canEraseRangeFlag,
+             true);
+  EXPECT_TRUE(t.canEraseAll());
+  EXPECT_TRUE(t.canErase());
+  EXPECT_FALSE(t.canVerify());
+  TargetMemoryInterface *m = t.memory();
+  EXPECT_TRUE(m->canEraseAll());
+  EXPECT_FALSE(m->canLockAll());
+}
+
+// The control block: up descriptor at +24, down descriptor at +72.
+void descriptor(FakeARMTarget &t, uint32_t at, uint32_t buffer, uint32_t size, uint32_t write, uint32_t read)
+{
+  const uint32_t words[6] = {0, buffer, size, write, read, 0};
+  t.writeUint32s(at, 6, words);
+}
+
+TEST(ARMTargetInterfaceTest, ConsoleMovesOutputUpAndInputDown)
+{
+  ConsoleHelper host;
+  host.terminalInput = QStringLiteral("abcdef");
+  FakeARMTarget t(&host);
+  const uint32_t block = 0x1000;
+  t.setKWNControlBlock(true, block);
+  // Up: 16 bytes at 0x2000 holding "lo wor" wrapping at the end.
+  const char upText[] = "ld\n_____________";
+  std::memcpy(&t.bytes[0x2000], upText, 16);
+  std::memcpy(&t.bytes[0x2000 + 11], "hello", 5);
+  descriptor(t, block + 24, 0x2000, 16, 3, 11);
+  // Down: 8 bytes at 0x3000, write offset 5.
+  descriptor(t, block + 72, 0x3000, 8, 5, 5);
+  t.pollKWN();
+  EXPECT_EQ(host.output, "hellold\n");
+  EXPECT_EQ(t.peekUint32(block + 24 + 16), 3u); // read offset caught up
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(&t.bytes[0x3000]), 8), std::string("def\0\0abc", 8));
+  EXPECT_EQ(t.peekUint32(block + 72 + 12), 3u);
+  // Nothing new: nothing read or written.
+  host.output.clear();
+  const int writes = t.writes;
+  t.pollKWN();
+  EXPECT_EQ(host.output, "");
+  EXPECT_EQ(t.writes, writes);
+}
+
+TEST(ARMTargetInterfaceTest, ConsoleLeavesBrokenDescriptorsAlone)
+{
+  ConsoleHelper host;
+  host.terminalInput = QStringLiteral("x");
+  FakeARMTarget t(&host);
+  const uint32_t block = 0x1000;
+  t.setKWNControlBlock(true, block);
+  struct Case
+  {
+    uint32_t buffer, size, write, read;
+  } cases[] = {
+    {0x2000, 0, 1, 0},          // no size
+    {0x2000, 16, 20, 0},        // write offset past the end
+    {0x2000, 16, 1, 17},        // read offset past the end
+    {0x2000, 0x100000, 1, 0},   // larger than the staging buffer
+    {0xFFFFFFF0, 0x100, 1, 0},  // wraps the address space
+    {0, 16, 1, 0},              // no buffer
+  };
+  for (const Case &c : cases) {
+    descriptor(t, block + 24, c.buffer, c.size, c.write, c.read);
+    const int writes = t.writes;
+    t.pollKWN();
+    EXPECT_EQ(t.writes, writes) << "size " << c.size;
+    EXPECT_EQ(host.output, "");
+  }
+  // A sound up buffer with a broken down buffer: output only.
+  std::memcpy(&t.bytes[0x2000], "ok", 2);
+  descriptor(t, block + 24, 0x2000, 16, 2, 0);
+  descriptor(t, block + 72, 0x3000, 8, 9, 0);
+  t.pollKWN();
+  EXPECT_EQ(host.output, "ok");
+  EXPECT_EQ(t.bytes[0x3000], 0);
+  t.setKWNControlBlock(false, block);
+  EXPECT_EQ(t.kwnControlBlockAddress(), 0u);
+}
+
+} // namespace
