@@ -9,6 +9,8 @@
 #ifndef MORVALEN_ARMTARGETINTERFACE_H
 #define MORVALEN_ARMTARGETINTERFACE_H
 
+#include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +20,7 @@
 class ARMBreakpoint;
 class ARMTargetInterfaceHelperFunctions;
 class ARMTargetInterfaceRegisters;
+class PropertyClass;
 
 class ARMTargetInterface : public TargetInterface, public TargetMemoryInterface
 {
@@ -46,6 +49,30 @@ public:
   void setConnected(bool on) override { connected = on; }
   TargetMemoryInterface *memory() override { return this; }
   ARMTargetInterfaceHelperFunctions *armHelperFunctions() const { return helpers; }
+
+  // ---- Connection preparation and the flash loader -------------------------
+  // Reads the ARM target and loader settings of the active project for the
+  // selected (or default) loader.
+  void prepareConnection() override;
+  void releaseTarget() override;
+  // The applicable loaders whose loader file path is set.
+  QStringList loaderNames() override;
+  void selectLoader(const QString &name) override;
+  // Without a loader (or without its memory interface): debug access only.
+  void startLoader() override;
+  void stopLoader() override;
+  // The loader memory interface while the loader runs, else this memory.
+  virtual TargetMemoryInterface *activeMemoryInterface();
+  void flushMemory() override;
+  bool hasLoader() const { return !loaderFilePath.isEmpty(); }
+  const QString &loaderPath() const { return loaderFilePath; }
+  const QString &loaderLastSection() const { return lastLoaderSection; }
+  bool loaderErasesAll() const { return loaderEraseAll; }
+  // Runs the loader reset script (forLoader) or the reset script.
+  virtual int runResetScript(bool forLoader);
+  // True when the part-name match script is empty or answers "true".
+  virtual bool matchPartName(const QString &target);
+  bool memoryAccessesRestricted() const { return restrictMemoryAccesses; }
 
   // ---- Breakpoints ----------------------------------------------------------
   virtual ARMBreakpoint *setBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask,
@@ -117,9 +144,37 @@ protected:
   // Sets the PC and the Thumb bit from bit 0 of the address.
   void setStartAddress(uint32_t address);
 
+  // The value of an ARM target property for the loader being prepared.
+  QString loaderProperty(PropertyClass *property, bool expand);
+
   bool connected = false;
   ARMTargetInterfaceHelperFunctions *helpers;
+  bool loaderParameterGiven = false;
+  uint32_t loaderParameter = 0;
+  QString loaderFilePath;
+  QString firstLoaderSection, lastLoaderSection;
+  bool resetAfterLoaderDownload = false;
+  // The remote-call memory interface of the loader; none until a loader
+  // image is loaded for it.
+  TargetMemoryInterface *loaderMemory = nullptr;
+  bool loaderRunning = false;
+  uint32_t loaderLoadOffset = 0;
+  bool loaderMemoryInterfaceValid = false;
+  bool loaderEraseAll = false;
+  int eraseAllTimeout = 60000, loaderTimeout = 10000;
+  QString selectedLoader;
+  QString resetScript, loaderResetScript;
+  bool restrictMemoryAccesses = false;
   uint32_t kwnControlBlock = 0;
+
+  PropertyClass *restrictMemoryAccessesClass, *loaderResetScriptClass, *loaderFilePathClass, *loaderLoadOffsetClass,
+      *loaderParameterClass, *firstLoaderSectionClass, *lastLoaderSectionClass, *resetAfterDownloadClass,
+      *canEraseRangeClass, *canEraseAllClass, *canLockRangeClass, *canLockAllClass, *canUnlockRangeClass,
+      *canUnlockAllClass, *canOnlyVerifyWithDownloadClass, *canOnlyDownloadAfterEraseClass, *canPeekClass,
+      *applicableLoadersClass, *defaultLoaderClass, *getPartNameScriptClass, *matchPartNameScriptClass,
+      *eraseAllTimeoutClass, *loaderTimeoutClass, *deviceNameClass;
+  std::vector<PropertyClass *> ownClasses;
+  QString preparedLoader;
 
 private:
   // Reads a six-word buffer descriptor: name, buffer, size, write offset,

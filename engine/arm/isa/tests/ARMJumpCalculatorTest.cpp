@@ -14,6 +14,7 @@
 #include "HException.h"
 #include "JumpTestTarget.h"
 #include "SimulatorProgramRunner.h"
+#include "SteppedCortexMProgram.h"
 #include "SimulatorTestMemory.h"
 
 using namespace simtest;
@@ -305,16 +306,10 @@ class JumpCalculatorCortexMTest : public ::testing::TestWithParam<CortexMProgram
 TEST_P(JumpCalculatorCortexMTest, PredictsEveryStep)
 {
   const CortexMProgram &p = GetParam();
-  const std::string image = readFile(std::string(ARMISA_PROGRAMS_DIR) + "/" + p.name + ".bin");
+  const std::string image = cortexMImage(p);
   ASSERT_FALSE(image.empty());
   SimulatorTestMemory memory;
-  memory.addRegion(p.codeBase, 0x400000);
-  if (p.codeBase != 0)
-    memory.addRegion(0, 0x400);
-  memory.addRegion(p.ramBase, 0x200000);
-  if (p.codeBase != 0)
-    memory->load(0, image.data(), (uint32_t)std::min<size_t>(image.size(), 0x400));
-  memory->load(p.codeBase, image.data(), (uint32_t)image.size());
+  loadCortexMProgram(memory, p, image);
   CM3BaseSimulator machine(memory.plugin(), p.architecture, p.coreType, p.hasFPU);
   machine.reset();
   machine.running = 1;

@@ -3,6 +3,7 @@
 // the breakpoints it is asked for.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -15,6 +16,7 @@
 #include "AddressRange.h"
 #include "DebuggerBreakpointFailure.h"
 #include "HException.h"
+#include "PropertyClass.h"
 #include "TargetTestSupport.h"
 
 namespace {
@@ -344,6 +346,103 @@ TEST(ARMTargetInterfaceTest, ConsoleLeavesBrokenDescriptorsAlone)
   EXPECT_EQ(t.bytes[0x3000], 0);
   t.setKWNControlBlock(false, block);
   EXPECT_EQ(t.kwnControlBlockAddress(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+class PreparedTarget : public ::testing::Test
+{
+protected:
+  PreparedTarget() : target(&host) {}
+  ConsoleHelper host;
+  FakeARMTarget target;
+};
+
+TEST_F(PreparedTarget, PropertiesAreRegistered)
+{
+  QStringList names;
+  for (PropertyClass *p : host.registered)
+    names << p->name();
+  for (const char *name :
+       {"arm_target_restrict_memory_accesses", "target_loader_reset_script", "arm_target_flash_loader_file_path",
+        "arm_target_flash_loader_load_offset", "arm_target_loader_parameter", "arm_target_loader_first_program_section",
+        "arm_target_loader_last_program_section", "arm_target_loader_reset_after_download",
+        "arm_target_loader_can_erase_range", "arm_target_loader_can_erase_all", "arm_target_loader_can_lock_range",
+        "arm_target_loader_can_lock_all", "arm_target_loader_can_unlock_range", "arm_target_loader_can_unlock_all",
+        "arm_target_loader_can_only_verify_with_download", "arm_target_loader_can_only_download_after_erase",
+        "arm_target_loader_can_peek", "arm_target_loader_applicable_loaders", "arm_target_loader_default_loader",
+        "target_get_partname_script", "target_match_partname_script", "arm_target_loader_erase_all_timeout",
+        "arm_target_loader_operation_timeout", "arm_target_device_name"})
+    EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+}
+
+TEST_F(PreparedTarget, WithoutALoaderOnlyPeekingRemains)
+{
+  target.setFlags(0xFFFFFFFFu, true);
+  target.prepareConnection();
+  EXPECT_FALSE(target.hasLoader());
+  EXPECT_TRUE(target.flags() & ARMTargetInterface::canPeekFlag);
+  EXPECT_FALSE(target.canEraseAll());
+  EXPECT_FALSE(target.canEraseRange());
+  EXPECT_FALSE(target.canOnlyDownloadAfterErase());
+  EXPECT_FALSE(target.canLockAll());
+  EXPECT_FALSE(target.canLockRange());
+  EXPECT_FALSE(target.canUnlockAll());
+  EXPECT_FALSE(target.canUnlockRange());
+  EXPECT_TRUE(target.canVerifyWithoutDownload());
+  TargetMemoryInterface *m = target.memory();
+  EXPECT_FALSE(m->canEraseAll());
+  EXPECT_TRUE(m->canVerify());
+  target.startLoader();
+  EXPECT_EQ(target.depth, 1);
+  target.stopLoader();
+  EXPECT_EQ(target.depth, 0);
+}
+
+TEST_F(PreparedTarget, LoaderSettings)
+{
+  host.properties[QStringLiteral("arm_target_flash_loader_file_path")] = QStringLiteral("/nonexistent/Loader.exe");
+  host.properties[QStringLiteral("arm_target_loader_can_erase_all")] = QStringLiteral("Yes");
+  host.properties[QStringLiteral("arm_target_loader_can_lock_all")] = QStringLiteral("No");
+  host.properties[QStringLiteral("arm_target_loader_can_peek")] = QStringLiteral("Yes");
+  host.properties[QStringLiteral("arm_target_restrict_memory_accesses")] = QStringLiteral("Yes");
+  host.properties[QStringLiteral("arm_target_loader_first_program_section")] = QStringLiteral("loader_ram");
+  target.prepareConnection();
+  EXPECT_TRUE(target.hasLoader());
+  EXPECT_EQ(target.loaderPath(), QStringLiteral("/nonexistent/Loader.elf"));
+  EXPECT_EQ(target.loaderLastSection(), QStringLiteral("loader_ram"));
+  EXPECT_TRUE(target.canEraseAll());
+  EXPECT_FALSE(target.canLockAll());
+  EXPECT_TRUE(target.memoryAccessesRestricted());
+  // No loader image yet: start and stop fall back to debug access.
+  target.startLoader();
+  EXPECT_EQ(target.depth, 1);
+  EXPECT_EQ(target.activeMemoryInterface(), static_cast<TargetMemoryInterface *>(&target));
+  target.stopLoader();
+  EXPECT_EQ(target.depth, 0);
+}
+
+TEST_F(PreparedTarget, ExistingExeLoaderIsKept)
+{
+  const QString path = QString::fromLatin1(::testing::TempDir().c_str()) + QStringLiteral("/arm_loader_kept.exe");
+  FILE *f = std::fopen(path.toLocal8Bit().constData(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  host.properties[QStringLiteral("arm_target_flash_loader_file_path")] = path;
+  target.prepareConnection();
+  EXPECT_EQ(target.loaderPath(), path);
+  std::remove(path.toLocal8Bit().constData());
+}
+
+TEST_F(PreparedTarget, MatchPartName)
+{
+  EXPECT_TRUE(target.matchPartName(QStringLiteral("STM32F407")));
+  host.properties[QStringLiteral("target_match_partname_script")] = QStringLiteral("[\"false\"]");
+  EXPECT_FALSE(target.matchPartName(QStringLiteral("STM32F407")));
+  host.properties[QStringLiteral("target_match_partname_script")] = QStringLiteral("[\"true\"]");
+  EXPECT_TRUE(target.matchPartName(QStringLiteral("STM32F407")));
 }
 
 } // namespace
