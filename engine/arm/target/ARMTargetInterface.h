@@ -20,6 +20,9 @@
 class ARMBreakpoint;
 class ARMTargetInterfaceHelperFunctions;
 class ARMTargetInterfaceRegisters;
+class ESContext;
+class ESObject;
+class ESValue;
 class PropertyClass;
 
 class ARMTargetInterface : public TargetInterface, public TargetMemoryInterface
@@ -43,6 +46,17 @@ public:
   ARMTargetInterface(unsigned flags, const char *typeName, TargetInterfaceHelperFunctions *helper,
                      ARMTargetInterfaceHelperFunctions *armHelper);
   ~ARMTargetInterface() override;
+
+  // ---- Script methods ---------------------------------------------------------
+  // The ARM methods, then the target interface's.
+  void addMethods(ESContext &context, TargetInterface *self, ESObject *prototype) override;
+  void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override;
+  // Adds the shared descriptor of a hardware or core-specific method
+  // (indices 52 to 72; 60 has two names); other indices add nothing.
+  static void registerScriptMethod(ESContext &context, ESObject *object, ESClass *host, int index);
+  // What the script methods "implementation" and "type" answer.
+  virtual QString implementation() = 0;
+  virtual QString type() = 0;
 
   // ---- Base operations ------------------------------------------------------
   bool isConnected() override { return connected; }

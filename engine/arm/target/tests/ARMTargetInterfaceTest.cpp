@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "ARMTargetInterfaceRegisters.h"
 #include "AddressRange.h"
 #include "DebuggerBreakpointFailure.h"
+#include "ESContext.h"
+#include "ESConversions.h"
+#include "ESNativeObject.h"
 #include "HException.h"
 #include "PropertyClass.h"
 #include "TargetTestSupport.h"
@@ -130,6 +134,8 @@ public:
   void stop() override { ++stops; }
   void prepareToVerify(bool) override {}
   bool eraseAllBeforeDownload() override { return false; }
+  QString implementation() override { return QStringLiteral("fake_implementation"); }
+  QString type() override { return QStringLiteral("fake"); }
 
   std::vector<unsigned char> bytes;
   ARMTargetInterfaceRegisters regs;
@@ -443,6 +449,85 @@ TEST_F(PreparedTarget, MatchPartName)
   EXPECT_FALSE(target.matchPartName(QStringLiteral("STM32F407")));
   host.properties[QStringLiteral("target_match_partname_script")] = QStringLiteral("[\"true\"]");
   EXPECT_TRUE(target.matchPartName(QStringLiteral("STM32F407")));
+}
+
+} // namespace
+
+namespace {
+
+class ScriptMethods : public ::testing::Test
+{
+protected:
+  ScriptMethods() : target(&host) { host.target = &target; }
+  QStringList run(const char *script)
+  {
+    try {
+      return host.evaluateScriptList(QString::fromUtf8(script), QStringLiteral("t.js"));
+    } catch (const HException &e) {
+      ADD_FAILURE() << script << ": " << e.text();
+      throw;
+    }
+  }
+  ConsoleHelper host;
+  FakeARMTarget target;
+};
+
+TEST_F(ScriptMethods, RegistersByName)
+{
+  target.regs.values[13] = 0x20001000;
+  EXPECT_EQ(run("[TargetInterface.getRegister(\"SP\")]"), QStringList{QStringLiteral("536875008")});
+  EXPECT_EQ(run("[typeof TargetInterface.getRegister(\"nosuch\")]"), QStringList{QStringLiteral("undefined")});
+  run("TargetInterface.setRegister(\"r14_irq\", 0x1234)");
+  EXPECT_EQ(target.regs.values[32], 0x1234u);
+  run("TargetInterface.setRegister(\"nosuch\", 1)");
+}
+
+TEST_F(ScriptMethods, RunControlAndFunctions)
+{
+  EXPECT_EQ(run("[TargetInterface.executeFunction(0x2000, 40, 100)]"), QStringList{QStringLiteral("40")});
+  EXPECT_EQ(target.depth, 0);
+  run("TargetInterface.runToAddress(0x1234, 100)");
+  EXPECT_EQ(target.lastBreakpointAddress, 0x1234u);
+  target.run = [](int) { return false; };
+  for (const char *name : {"runToAddress(0x1234, 100)", "runFromAddress(0x1001, 100)", "runFromToAddress(0x1000, 0x1010, 100)"}) {
+    try {
+      host.evaluateScriptList(QString::fromStdString(std::string("TargetInterface.") + name), QStringLiteral("t.js"));
+      FAIL() << name;
+    } catch (const HException &e) {
+      const std::string method(name, std::strchr(name, '(') - name);
+      EXPECT_NE(std::string(e.text()).find("TargetInterface." + method + "() timed out"), std::string::npos) << e.text();
+    }
+  }
+  EXPECT_EQ(target.depth, 0);
+  EXPECT_TRUE(target.live.empty());
+}
+
+TEST_F(ScriptMethods, ChannelAndIdentity)
+{
+  target.toRead = {0xCAFE};
+  EXPECT_EQ(run("[TargetInterface.commReadWord()]"), QStringList{QStringLiteral("51966")});
+  run("TargetInterface.commWriteWord(0x55)");
+  ASSERT_EQ(target.written.size(), 1u);
+  EXPECT_EQ(target.written[0], 0x55u);
+  EXPECT_EQ(run("[TargetInterface.implementation(), TargetInterface.type()]"),
+            (QStringList{QStringLiteral("fake_implementation"), QStringLiteral("fake")}));
+  // The target interface's own methods stay.
+  target.bytes[0x100] = 0x7A;
+  EXPECT_EQ(run("[TargetInterface.peekByte(0x100)]"), QStringList{QStringLiteral("122")});
+}
+
+TEST_F(ScriptMethods, SharedTableAddsItsDescriptors)
+{
+  std::unique_ptr<ESContext> context(ESContext::createGlobals());
+  ESObject *object = context->newObject(context->objectPrototype, context->objectClass);
+  for (int index = 50; index <= 74; ++index)
+    ARMTargetInterface::registerScriptMethod(*context, object, &target, index);
+  context->setProperty(context->globalObject, 0, internAtom(QStringLiteral("Shared")), ESValue::fromObject(object));
+  const ESEvalResult r = context->evaluate(QStringLiteral("t.js"), QStringLiteral(
+      "[typeof Shared.setICEBreakerBreakpoint, typeof Shared.trst, typeof Shared.resetDebugInterface, "
+      "typeof Shared.setDebugRegister, typeof Shared.executeMRC, typeof Shared.implementation, "
+      "Shared.setICEBreakerBreakpoint.length].join()"));
+  EXPECT_EQ(toString(context.get(), r.value), QStringLiteral("function,function,function,function,function,undefined,7"));
 }
 
 } // namespace
