@@ -463,8 +463,15 @@ bool ARMTargetInterface::readKWNDescriptor(uint32_t address, uint32_t descriptor
   // A descriptor the target has not set up (or has overwritten) is left
   // alone: no access outside its buffer, no buffer beyond the staging size.
   const uint32_t size = descriptor[2];
-  return descriptor[1] != 0 && size != 0 && size < kwnStagingSize && descriptor[3] < size && descriptor[4] < size &&
-         (uint64_t)descriptor[1] + size <= 0x100000000ull;
+  if (descriptor[1] != 0 && size != 0 && size < kwnStagingSize && descriptor[3] < size && descriptor[4] < size &&
+      (uint64_t)descriptor[1] + size <= 0x100000000ull)
+    return true;
+  if (!kwnBadReported && helper) {
+    kwnBadReported = true;
+    helper->errorMessage(QStringLiteral("The real-time transfer buffer descriptor at 0x%1 is not valid")
+                             .arg(address, 8, 16, QLatin1Char('0')));
+  }
+  return false;
 }
 
 void ARMTargetInterface::pollKWN()

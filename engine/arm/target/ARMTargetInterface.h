@@ -145,7 +145,11 @@ public:
   bool canVerify() override { return canVerifyWithoutDownload(); }
 
   // ---- Real-time transfer console ------------------------------------------
-  void setKWNControlBlock(bool enable, uint32_t address) { kwnControlBlock = enable ? address : 0; }
+  void setKWNControlBlock(bool enable, uint32_t address)
+  {
+    kwnControlBlock = enable ? address : 0;
+    kwnBadReported = false;
+  }
   uint32_t kwnControlBlockAddress() const { return kwnControlBlock; }
   // Moves new output of the target's up buffer to the host terminal and the
   // host's input into the down buffer.
@@ -196,6 +200,8 @@ private:
   bool readKWNDescriptor(uint32_t address, uint32_t descriptor[6]);
 
   std::vector<char> kwnStaging;
+  // A broken descriptor has been reported for this control block.
+  bool kwnBadReported = false;
 };
 
 #endif

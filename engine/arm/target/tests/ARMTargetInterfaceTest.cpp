@@ -343,6 +343,9 @@ TEST(ARMTargetInterfaceTest, ConsoleLeavesBrokenDescriptorsAlone)
     EXPECT_EQ(t.writes, writes) << "size " << c.size;
     EXPECT_EQ(host.output, "");
   }
+  // Reported once for the control block.
+  EXPECT_EQ(host.calls.filter(QStringLiteral("errorMessage")).size(), 1);
+  EXPECT_TRUE(host.calls.filter(QStringLiteral("errorMessage")).first().contains(QStringLiteral("0x00001018")));
   // A sound up buffer with a broken down buffer: output only.
   std::memcpy(&t.bytes[0x2000], "ok", 2);
   descriptor(t, block + 24, 0x2000, 16, 2, 0);
