@@ -8,7 +8,7 @@ top=$(pwd)
 # Every Debian package the build, the tests and the demo need.
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-5compat-dev libqt6core5compat6-dev
+  qt6-base-dev qt6-5compat-dev
   libgtest-dev googletest
   zlib1g-dev libbz2-dev libiberty-dev
   gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
