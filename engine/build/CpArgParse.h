@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ArgParse.h"
+
+#include <QStringList>
+
+// The option parser of the file helpers of project builds (cp, rm, chmod):
+// every option applies in pass 1; the words that are no option are kept in
+// command-line order, or only the last one when the program takes a single
+// name.
+class CpArgParse : public ArgParse
+{
+public:
+  CpArgParse(ErrorChannel &channel, void (*usage)(), bool lastWordOnly = false);
+
+  void argument(const char *word) override;
+
+  // An option without a value that sets the flag.
+  void addFlag(const char *name, bool *flag);
+  // "-help": the usage text, then the program ends with status 0.
+  void addHelp();
+  // "-D macro=value" and "-M macro=file" of cp, both into definitions.
+  void addDefinitionOptions();
+
+  QStringList positional;
+  QStringList definitions;
+
+private:
+  void help(const char *option, const char *value);
+  void defineMacro(const char *option, const char *value);
+  void defineMacroFromFile(const char *option, const char *value);
+
+  void (*usage)();
+  bool lastWordOnly;
+};
