@@ -41,7 +41,8 @@ void CpArgParse::help(const char *, const char *)
 
 void CpArgParse::defineMacro(const char *, const char *value)
 {
-  definitions.append(QString::fromLocal8Bit(value));
+  // One character per byte, as the copied text is read.
+  definitions.append(QString::fromLatin1(value));
 }
 
 void CpArgParse::defineMacroFromFile(const char *option, const char *value)
@@ -56,7 +57,7 @@ void CpArgParse::defineMacroFromFile(const char *option, const char *value)
     fprintf(stderr, "cp failed: can't open \"%s\"\n", pieces[1].toLocal8Bit().constData());
     exit(1);
   }
-  // The contents in the locale's encoding, as the copied text is read, so
-  // that they reach the target with the bytes of the file.
-  definitions.append(pieces[0] + QLatin1Char('=') + QString::fromLocal8Bit(file.readAll()));
+  // One character per byte, as the copied text is read, so that the
+  // contents reach the target with the bytes of the file.
+  definitions.append(pieces[0] + QLatin1Char('=') + QString::fromLatin1(file.readAll()));
 }

@@ -81,7 +81,9 @@ QByteArray TextCopy::expandLine(const QByteArray &line) const
   if (!line.contains('$'))
     return line;
   const Failure endless{"cp failed: macro expansion does not end in \"" + std::string(line.constData()) + "\"\n"};
-  QString text = QString::fromLocal8Bit(line);
+  // Taken one character per byte: the $(name) syntax is ASCII, so the text
+  // keeps the bytes of whatever encoding the locale uses.
+  QString text = QString::fromLatin1(line);
   for (int round = 0;; ++round) {
     const QString next = macros.expandMacros(map, text, false, false);
     if (next == text)
@@ -96,7 +98,7 @@ QByteArray TextCopy::expandLine(const QByteArray &line) const
     if (text.contains(QLatin1String("$(") + it.key() + QLatin1Char(')')) ||
         text.contains(QLatin1String("$(") + it.key() + QLatin1Char(':')))
       throw endless;
-  return local(text);
+  return text.toLatin1();
 }
 
 bool TextCopy::include(const QByteArray &line, QFile &output, int depth)
@@ -114,7 +116,7 @@ bool TextCopy::include(const QByteArray &line, QFile &output, int depth)
     throw Failure{"cp failed: #include recursion depth exceeded\n"};
 
   const QByteArray name = line.mid(open + 1, close - open - 1);
-  const QString path = QString::fromLocal8Bit(name);
+  const QString path = QFile::decodeName(name);
   const QString cwd = QDir::currentPath();
   const int slash = path.lastIndexOf(QLatin1Char('/'));
   const QString last = slash < 0 ? path : path.mid(slash + 1);

@@ -282,3 +282,19 @@ TEST_F(CpTest, TextCopyKeepsTheEncoding)
   r = copy({source, path("plain.out")});
   EXPECT_EQ(readFile(path("plain.out")), utf8);
 }
+
+// A text in a single-byte encoding keeps its bytes on lines with macros
+// too, whatever the locale, and so do the bytes of a -M file.
+TEST_F(CpTest, TextCopyKeepsSingleByteText)
+{
+  const QByteArray latin1 = "caf\xe9 $(UNIT) \xff\xb5\r\n$(RAW)\n";
+  const QString source = file("latin1.txt", latin1);
+  const QString raw = file("raw.bin", "\xe4\xf6\xfc\x80\xfe");
+  for (const char *locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    qputenv("LC_ALL", locale);
+    ToolRun r = copy({"-expandmacros", "-D", "UNIT=mm", "-M", "RAW=" + raw, source, path("latin1.out")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(readFile(path("latin1.out")).toStdString(), "caf\xe9 mm \xff\xb5\n\xe4\xf6\xfc\x80\xfe\n");
+  }
+}
