@@ -17,6 +17,22 @@ void CpArgParse::argument(const char *word)
   positional.append(QString::fromLocal8Bit(word));
 }
 
+int CpArgParse::parseCommandLine(int argc, char **argv, int leastPositional)
+{
+  if (argc < 2) {
+    usage();
+    return 0;
+  }
+  parse(argc - 1, argv + 1, 1);
+  if (channel().errorCount)
+    return 1;
+  if (positional.size() < leastPositional) {
+    usage();
+    return 0;
+  }
+  return -1;
+}
+
 void CpArgParse::addFlag(const char *name, bool *flag)
 {
   addOption(name, Flag, 1, nullptr, flag);

@@ -15,6 +15,11 @@ public:
 
   void argument(const char *word) override;
 
+  // Parses the words after the program name.  The exit status when the
+  // program ends here (usage text without any argument or with fewer than
+  // the least number of names: 0; an option error: 1), else -1.
+  int parseCommandLine(int argc, char **argv, int leastPositional);
+
   // An option without a value that sets the flag.
   void addFlag(const char *name, bool *flag);
   // "-help": the usage text, then the program ends with status 0.

@@ -29,23 +29,15 @@ int main(int argc, char **argv)
 {
   QCoreApplication application(argc, argv);
   SystemMacros macros;
-  if (argc < 2) {
-    usage();
-    return 0;
-  }
   ErrorChannel errors(argv[0], std::cerr);
   CpArgParse options(errors, usage, true);
   bool writable = false, readOnly = false;
   options.addFlag("+w", &writable);
   options.addFlag("-w", &readOnly);
   options.addHelp();
-  options.parse(argc - 1, argv + 1, 1);
-  if (errors.errorCount)
-    return 1;
-  if (options.positional.isEmpty()) {
-    usage();
-    return 0;
-  }
+  const int status = options.parseCommandLine(argc, argv, 1);
+  if (status >= 0)
+    return status;
   const QString file = options.positional.last();
   if (!setFileWritable(file, writable)) {
     fprintf(stderr, "chmod failed: can't make %s %s", file.toLocal8Bit().constData(),

@@ -163,10 +163,6 @@ bool sameFile(const QString &a, const QString &b)
 
 int run(int argc, char **argv, const SystemMacros &macros)
 {
-  if (argc < 2) {
-    usage();
-    return 0;
-  }
   ErrorChannel errors(argv[0], std::cerr);
   CpArgParse options(errors, usage);
   bool expandMacros = false, includes = false, makeDirectory = false, verbose = false;
@@ -176,13 +172,9 @@ int run(int argc, char **argv, const SystemMacros &macros)
   options.addFlag("-includes", &includes);
   options.addFlag("-makedir", &makeDirectory);
   options.addFlag("-verbose", &verbose);
-  options.parse(argc - 1, argv + 1, 1);
-  if (errors.errorCount)
-    return 1;
-  if (options.positional.size() < 2) {
-    usage();
-    return 0;
-  }
+  const int status = options.parseCommandLine(argc, argv, 2);
+  if (status >= 0)
+    return status;
 
   QStringList sources;
   for (int i = 0; i + 1 < options.positional.size(); ++i) {

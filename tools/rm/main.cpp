@@ -37,22 +37,14 @@ int main(int argc, char **argv)
 {
   QCoreApplication application(argc, argv);
   SystemMacros macros;
-  if (argc < 2) {
-    usage();
-    return 0;
-  }
   ErrorChannel errors(argv[0], std::cerr);
   CpArgParse options(errors, usage);
   bool recursive = false;
   options.addFlag("-r", &recursive);
   options.addHelp();
-  options.parse(argc - 1, argv + 1, 1);
-  if (errors.errorCount)
-    return 1;
-  if (options.positional.isEmpty()) {
-    usage();
-    return 0;
-  }
+  const int status = options.parseCommandLine(argc, argv, 1);
+  if (status >= 0)
+    return status;
   for (const QString &path : options.positional) {
     const bool removed = recursive && !isRegularFile(path) ? removeDirectoryTree(path) : removeFile(path);
     if (!removed) {
