@@ -862,8 +862,8 @@ bool CM3BaseSimulator::refuseUnalignedAccess(uint32_t)
   }
   if (allowed)
     return false;
-  if (scsWord(CFSR) == 0)
-    raiseUsageFault(8);
+  raiseUsageFault(8);
+  unalignedTrap = true;
   return true;
 }
 
@@ -992,6 +992,7 @@ uint32_t CM3BaseSimulator::load(uint32_t address, uint32_t size)
   const bool ok = size == 1 ? coreReadByte(address, value)
                             : size == 2 ? coreReadHalfword(address, value) : coreReadWord(address, value);
   if (!ok) {
+    abandonOnUnalignedTrap();
     if (stopOnMemoryError & 4)
       throw MemoryError{4, address, size};
     return 0;
@@ -1027,8 +1028,21 @@ void CM3BaseSimulator::store(uint32_t address, uint32_t value, uint32_t size)
   }
   const bool ok = size == 1 ? coreWriteByte(address, value)
                             : size == 2 ? coreWriteHalfword(address, value) : coreWriteWord(address, value);
-  if (!ok && (stopOnMemoryError & 2))
+  if (ok)
+    return;
+  abandonOnUnalignedTrap();
+  if (stopOnMemoryError & 2)
     throw MemoryError{2, address, size};
+}
+
+void CM3BaseSimulator::abandonOnUnalignedTrap()
+{
+  // The access raised the UsageFault: nothing of the instruction is done
+  // and the fault is taken at the end of the step.
+  if (unalignedTrap) {
+    unalignedTrap = false;
+    throw ExceptionRaised();
+  }
 }
 
 void CM3BaseSimulator::writeByte(uint32_t address, uint32_t value) { storeByte(address, value); }

@@ -26,6 +26,9 @@ struct SimulatedRun
   bool exited = false;
   std::string failure;
   uint64_t instructions = 0;
+  // The reason given with SYS_EXIT (0x20026: the application exited).
+  uint32_t exitReason = 0;
+  uint32_t openHandles = 0;
 };
 
 // Handles the semihosting call the machine stopped at (BKPT 0xAB); false
