@@ -47,7 +47,7 @@ typedef CM3DecodedInstruction D;
   MEMORY(loadSignedByteRegister) MEMORY(loadHalfwordRegister) MEMORY(loadSignedHalfwordRegister)                    \
   MEMORY(storeWordRegister) MEMORY(storeByteRegister) MEMORY(storeHalfwordRegister) MEMORY(transferIndexed)         \
   FULL(loadMultiple) MEMORY(storeMultiple) PURE(multiply32) MEMORY(divide) PURE(countLeadingZeros)                \
-  PURE(extend32) PURE(ifThen)
+  PURE(extend32) PURE(bitField) PURE(ifThen)
 
 #define CM3_VALUE(name) D::name,
 constexpr uint8_t kBlockOperationOrder[] = {CM3_BLOCK_OPERATIONS(CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE)};
@@ -490,6 +490,17 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     r[d.rd] = add + value;
     break;
   }
+  case D::bitField: {
+    const uint32_t mask = d.y == 32 ? 0xFFFFFFFFu : (1u << d.y) - 1;
+    if (d.x == 2) {
+      const uint32_t source = d.rn == 15 ? 0 : r[d.rn];
+      r[d.rd] = (r[d.rd] & ~(mask << d.imm)) | ((source & mask) << d.imm);
+    } else {
+      value = (r[d.rn] >> d.imm) & mask;
+      r[d.rd] = d.x || d.y == 32 ? value : signExtend32(value, d.y);
+    }
+    break;
+  }
   case D::ifThen:
     // The processor's step: outside an IT block, then ITSTATE set.
     inITBlock = 0;
@@ -894,6 +905,17 @@ void CM3BaseSimulator::scsWrite(uint32_t address, uint32_t value, uint32_t size)
     const uint32_t port = (address >> 2) & 0xFF;
     if ((scs[ITMTraceEnable - scsBase + (port >> 3)] >> (port & 7)) & 1)
       traceEvent(4, port, size, value, 0, 0, 1);
+    return;
+  }
+  if (address == ICSR && size == 4) {
+    // The set and clear bits of the pending NMI, PendSV and SysTick; a zero
+    // changes nothing, and the rest of the register is read-only.
+    uint32_t icsr = scsWord(ICSR) | (value & 0x94000000u);
+    if (value & 0x08000000u)
+      icsr &= ~0x10000000u;
+    if (value & 0x02000000u)
+      icsr &= ~0x04000000u;
+    setSCS(ICSR, icsr);
     return;
   }
   if (address == SYST_CVR && size == 4) {
