@@ -65,11 +65,7 @@ TEST_P(SimulatorCortexMProgramTest, PrintsWhatQemuPrints)
 
   ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
   int status = 0;
-  const std::string qemu = runCommand(std::string("timeout 60 ") + ARMISA_QEMU_SYSTEM + " -M " + p.qemuMachine +
-                                          " -nographic -monitor none -serial none"
-                                          " -semihosting-config enable=on,target=native -kernel " +
-                                          base + ".elf 2>&1",
-                                      status);
+  const std::string qemu = runQemuSystem(p.qemuMachine, base + ".elf", status);
   ASSERT_EQ(status, 0) << "qemu failed:\n" << qemu;
 
   const auto differences = knownDifferences();

@@ -14,19 +14,12 @@ using namespace simtest;
 
 namespace {
 
-struct NewlibConfiguration
-{
-  const char *name;
-  int architecture;
-  int coreType;
-  bool hasFPU;
-  uint32_t codeBase;
-  uint32_t ramBase;
-  const char *qemuMachine;
-};
+// The processors the programs are built for (the name ends the
+// program's file name), with the board qemu runs each on.
+using NewlibConfiguration = CortexMProgram;
 
-// qemu has no Cortex-M0 board of this memory layout: the M0 build runs on
-// its Cortex-M3 board, which executes every v6-M instruction alike.  The
+// qemu has no Cortex-M0 board of this memory layout (its M3 board refuses
+// another processor): the M0 build runs on the Cortex-M3 board.  The
 // soft-float M4 build runs on the FPU-equipped M4 as it would on silicon.
 const NewlibConfiguration configurations[] = {
   {"m0", v6M, 13, false, 0x00000000, 0x20000000, "mps2-an385"},
@@ -36,8 +29,6 @@ const NewlibConfiguration configurations[] = {
   {"m33", v8M_Mainline, 27, false, 0x10000000, 0x38000000, "mps2-an505"},
   {"m33f", v8M_Mainline, 27, true, 0x10000000, 0x38000000, "mps2-an505"},
 };
-
-inline void PrintTo(const NewlibConfiguration &c, std::ostream *out) { *out << c.name; }
 
 // qemu runs the Cortex-M0 build on its Cortex-M3, which carries out the
 // unaligned accesses that fault on v6-M: there the line qemu prints gives
@@ -82,11 +73,7 @@ TEST_P(SimulatorNewlibProgramTest, PrintsExactlyWhatQemuPrints)
 
   ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
   int status = 0;
-  const std::string qemu = runCommand(std::string("timeout 60 ") + ARMISA_QEMU_SYSTEM + " -M " + c.qemuMachine +
-                                        " -nographic -monitor none -serial none"
-                                        " -semihosting-config enable=on,target=native -kernel " +
-                                        base + ".elf 2>&1",
-                                      status);
+  const std::string qemu = runQemuSystem(c.qemuMachine, base + ".elf", status);
   ASSERT_EQ(status, 0) << "qemu failed:\n" << qemu;
   std::string expected = qemu;
   for (const ArchitectureLine &a : architectureLines) {

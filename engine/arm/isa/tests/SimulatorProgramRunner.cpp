@@ -50,6 +50,15 @@ std::string runCommand(const std::string &command, int &status)
   return output;
 }
 
+std::string runQemuSystem(const std::string &machine, const std::string &elf, int &status)
+{
+  return runCommand(std::string("timeout 60 ") + ARMISA_QEMU_SYSTEM + " -M " + machine +
+                      " -nographic -monitor none -serial none"
+                      " -semihosting-config enable=on,target=native -kernel " +
+                      elf + " 2>&1",
+                    status);
+}
+
 // The calls newlib's semihosting layer makes besides output and exit:
 // the console is the only file; reads see its end.
 static bool handleLibraryCall(SimulatorFlatMemory &memory, uint32_t op, uint32_t arg, SimulatedRun &run,

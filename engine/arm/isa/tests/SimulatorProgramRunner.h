@@ -19,6 +19,10 @@ std::vector<std::string> splitLines(const std::string &text);
 // Output of a command run through the shell, with its exit status.
 std::string runCommand(const std::string &command, int &status);
 
+// What a program prints under qemu-system-arm on board `machine`, with
+// semihosting to the console; status as runCommand gives it.
+std::string runQemuSystem(const std::string &machine, const std::string &elf, int &status);
+
 // The result of a program run on the simulated machine.
 struct SimulatedRun
 {
