@@ -59,17 +59,11 @@ TEST_P(SimulatorNewlibProgramTest, PrintsExactlyWhatQemuPrints)
   const std::string image = readFile(base + ".bin");
   ASSERT_FALSE(image.empty()) << "test program " << base << ".bin was not built";
 
-  const SimulatedRun ours =
-    runCortexM(image, c.codeBase, c.ramBase, c.architecture, c.coreType, c.hasFPU, 50000000);
+  // Ours by cached steps; by predecoded blocks and by the processor's own
+  // steps it must print the same.
+  const SimulatedRun ours = runOnEveryPath(image, c, 50000000);
   ASSERT_TRUE(ours.exited) << ours.failure << "\noutput so far:\n" << ours.output;
   EXPECT_EQ(ours.exitReason, 0x20026u) << "the program did not exit normally:\n" << ours.output;
-  for (RunMode mode : {RunMode::blocks, RunMode::plainSteps}) {
-    const SimulatedRun other =
-      runCortexM(image, c.codeBase, c.ramBase, c.architecture, c.coreType, c.hasFPU, 50000000, mode);
-    ASSERT_TRUE(other.exited) << other.failure;
-    EXPECT_EQ(other.output, ours.output) << (mode == RunMode::blocks ? "blocks" : "processor's own steps");
-    EXPECT_EQ(other.instructions, ours.instructions);
-  }
 
   ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
   int status = 0;

@@ -1,5 +1,7 @@
 #include "SimulatorProgramRunner.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -179,6 +181,22 @@ SimulatedRun runCortexM(const std::string &image, uint32_t codeBase, uint32_t ra
   if (!run.exited && run.failure.empty())
     run.failure = "did not finish within the step limit";
   return run;
+}
+
+SimulatedRun runOnEveryPath(const std::string &image, const CortexMProgram &p, uint64_t maxSteps)
+{
+  const SimulatedRun ours = runCortexM(image, p.codeBase, p.ramBase, p.architecture, p.coreType, p.hasFPU, maxSteps);
+  if (!ours.exited)
+    return ours;
+  for (RunMode mode : {RunMode::blocks, RunMode::plainSteps}) {
+    const SimulatedRun other =
+      runCortexM(image, p.codeBase, p.ramBase, p.architecture, p.coreType, p.hasFPU, maxSteps, mode);
+    const char *path = mode == RunMode::blocks ? "blocks" : "processor's own steps";
+    EXPECT_TRUE(other.exited) << path << ": " << other.failure;
+    EXPECT_EQ(other.output, ours.output) << path;
+    EXPECT_EQ(other.instructions, ours.instructions) << path;
+  }
+  return ours;
 }
 
 } // namespace simtest

@@ -64,6 +64,11 @@ enum class RunMode { cachedSteps, blocks, plainSteps };
 SimulatedRun runCortexM(const std::string &image, uint32_t codeBase, uint32_t ramBase, int architecture,
                         int coreType, bool hasFPU, uint64_t maxSteps, RunMode mode = RunMode::cachedSteps);
 
+// Runs program `p` by cached steps, then by predecoded blocks and by the
+// processor's own steps, expecting (as test failures) the same output and
+// instruction count on every path; returns the cached-step run.
+SimulatedRun runOnEveryPath(const std::string &image, const CortexMProgram &p, uint64_t maxSteps);
+
 } // namespace simtest
 
 #endif
