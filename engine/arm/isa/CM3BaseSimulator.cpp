@@ -47,7 +47,7 @@ typedef CM3DecodedInstruction D;
   MEMORY(loadSignedByteRegister) MEMORY(loadHalfwordRegister) MEMORY(loadSignedHalfwordRegister)                    \
   MEMORY(storeWordRegister) MEMORY(storeByteRegister) MEMORY(storeHalfwordRegister) MEMORY(transferIndexed)         \
   FULL(loadMultiple) MEMORY(storeMultiple) PURE(multiply32) MEMORY(divide) PURE(countLeadingZeros)                \
-  PURE(extend32) PURE(ifThen)
+  PURE(extend32) PURE(bitField) PURE(ifThen)
 
 #define CM3_VALUE(name) D::name,
 constexpr uint8_t kBlockOperationOrder[] = {CM3_BLOCK_OPERATIONS(CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE)};
@@ -490,6 +490,17 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     r[d.rd] = add + value;
     break;
   }
+  case D::bitField: {
+    const uint32_t mask = d.y == 32 ? 0xFFFFFFFFu : (1u << d.y) - 1;
+    if (d.x == 2) {
+      const uint32_t source = d.rn == 15 ? 0 : r[d.rn];
+      r[d.rd] = (r[d.rd] & ~(mask << d.imm)) | ((source & mask) << d.imm);
+    } else {
+      value = (r[d.rn] >> d.imm) & mask;
+      r[d.rd] = d.x || d.y == 32 ? value : signExtend32(value, d.y);
+    }
+    break;
+  }
   case D::ifThen:
     // The processor's step: outside an IT block, then ITSTATE set.
     inITBlock = 0;
@@ -862,8 +873,8 @@ bool CM3BaseSimulator::refuseUnalignedAccess(uint32_t)
   }
   if (allowed)
     return false;
-  if (scsWord(CFSR) == 0)
-    raiseUsageFault(8);
+  raiseUsageFault(8);
+  unalignedTrap = true;
   return true;
 }
 
@@ -894,6 +905,17 @@ void CM3BaseSimulator::scsWrite(uint32_t address, uint32_t value, uint32_t size)
     const uint32_t port = (address >> 2) & 0xFF;
     if ((scs[ITMTraceEnable - scsBase + (port >> 3)] >> (port & 7)) & 1)
       traceEvent(4, port, size, value, 0, 0, 1);
+    return;
+  }
+  if (address == ICSR && size == 4) {
+    // The set and clear bits of the pending NMI, PendSV and SysTick; a zero
+    // changes nothing, and the rest of the register is read-only.
+    uint32_t icsr = scsWord(ICSR) | (value & 0x94000000u);
+    if (value & 0x08000000u)
+      icsr &= ~0x10000000u;
+    if (value & 0x02000000u)
+      icsr &= ~0x04000000u;
+    setSCS(ICSR, icsr);
     return;
   }
   if (address == SYST_CVR && size == 4) {
@@ -992,6 +1014,7 @@ uint32_t CM3BaseSimulator::load(uint32_t address, uint32_t size)
   const bool ok = size == 1 ? coreReadByte(address, value)
                             : size == 2 ? coreReadHalfword(address, value) : coreReadWord(address, value);
   if (!ok) {
+    abandonOnUnalignedTrap();
     if (stopOnMemoryError & 4)
       throw MemoryError{4, address, size};
     return 0;
@@ -1027,8 +1050,21 @@ void CM3BaseSimulator::store(uint32_t address, uint32_t value, uint32_t size)
   }
   const bool ok = size == 1 ? coreWriteByte(address, value)
                             : size == 2 ? coreWriteHalfword(address, value) : coreWriteWord(address, value);
-  if (!ok && (stopOnMemoryError & 2))
+  if (ok)
+    return;
+  abandonOnUnalignedTrap();
+  if (stopOnMemoryError & 2)
     throw MemoryError{2, address, size};
+}
+
+void CM3BaseSimulator::abandonOnUnalignedTrap()
+{
+  // The access raised the UsageFault: nothing of the instruction is done
+  // and the fault is taken at the end of the step.
+  if (unalignedTrap) {
+    unalignedTrap = false;
+    throw ExceptionRaised();
+  }
 }
 
 void CM3BaseSimulator::writeByte(uint32_t address, uint32_t value) { storeByte(address, value); }

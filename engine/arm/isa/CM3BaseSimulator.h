@@ -66,6 +66,10 @@ public:
   bool supportsUnalignedAccess() override;
 
 protected:
+  // Set when the access just refused raised the unaligned-access
+  // UsageFault: the instruction is abandoned instead of failing.
+  bool unalignedTrap = false;
+  void abandonOnUnalignedTrap();
   bool systemReadWord(uint32_t address, uint32_t &value) override;
   bool systemWriteWord(uint32_t address, uint32_t value) override;
   bool fetchHalfword(uint32_t address, uint32_t &halfword) override;

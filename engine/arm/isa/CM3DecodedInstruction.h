@@ -69,6 +69,8 @@ struct CM3DecodedInstruction
     divide,            // rd := rn / rm (x: unsigned); a zero divisor is the decoder's
     countLeadingZeros, // rd := CLZ rm
     extend32,          // rd := extension x of rm rotated right by imm (+ rn unless rn is 15)
+    bitField,          // x 0/1: rd := signed/unsigned field of rn at bit imm, y bits wide;
+                       // x 2: the y bits of rd at bit imm := the low bits of rn (0 when rn is 15)
     ifThen,            // IT: first condition x, mask imm (not 0)
     operationCount
   };

@@ -242,8 +242,18 @@ public:
   U saturate16(U, U, U, U) override { return general(); }
   U selectBytes(U, U, U) override { return general(); }
   U armByteReverse(U, U, U, U) override { return general(); }
-  U bitFieldInsert(U, U, U, U) override { return general(); }
-  U bitFieldExtract(U, U, U, U, U) override { return general(); }
+  U bitFieldInsert(U msb, U rd, U lsb, U rn) override
+  {
+    if (msb < lsb || rd >= 13 || (rn >= 13 && rn != 15))
+      return general();
+    return set(D::bitField, rd, rn, 0, 2, msb - lsb + 1, lsb);
+  }
+  U bitFieldExtract(U isUnsigned, U widthMinus1, U rd, U lsb, U rn) override
+  {
+    if (lsb + widthMinus1 > 31 || rd >= 13 || rn >= 13)
+      return general();
+    return set(D::bitField, rd, rn, 0, isUnsigned ? 1 : 0, widthMinus1 + 1, lsb);
+  }
   U armMoveWide(U, U, U) override { return general(); }
   U reverseBits(U, U) override { return general(); }
   U byteReverse(U, U, U) override { return general(); }

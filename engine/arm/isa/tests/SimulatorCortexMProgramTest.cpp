@@ -52,24 +52,12 @@ TEST_P(SimulatorCortexMProgramTest, PrintsWhatQemuPrints)
 
   // Ours by cached steps; by predecoded blocks and by the processor's own
   // steps it must print the same.
-  const SimulatedRun ours = runCortexM(image, p.codeBase, p.ramBase, p.architecture, p.coreType, p.hasFPU,
-                                       50000000);
+  const SimulatedRun ours = runOnEveryPath(image, p, 50000000);
   ASSERT_TRUE(ours.exited) << ours.failure << "\noutput so far:\n" << ours.output;
-  for (RunMode mode : {RunMode::blocks, RunMode::plainSteps}) {
-    const SimulatedRun other = runCortexM(image, p.codeBase, p.ramBase, p.architecture, p.coreType, p.hasFPU,
-                                          50000000, mode);
-    ASSERT_TRUE(other.exited) << other.failure;
-    EXPECT_EQ(other.output, ours.output) << (mode == RunMode::blocks ? "blocks" : "processor's own steps");
-    EXPECT_EQ(other.instructions, ours.instructions);
-  }
 
   ASSERT_STRNE(ARMISA_QEMU_SYSTEM, "") << "qemu-system-arm is needed for this test and was not found";
   int status = 0;
-  const std::string qemu = runCommand(std::string("timeout 60 ") + ARMISA_QEMU_SYSTEM + " -M " + p.qemuMachine +
-                                          " -nographic -monitor none -serial none"
-                                          " -semihosting-config enable=on,target=native -kernel " +
-                                          base + ".elf 2>&1",
-                                      status);
+  const std::string qemu = runQemuSystem(p.qemuMachine, base + ".elf", status);
   ASSERT_EQ(status, 0) << "qemu failed:\n" << qemu;
 
   const auto differences = knownDifferences();

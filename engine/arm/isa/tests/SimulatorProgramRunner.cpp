@@ -1,5 +1,7 @@
 #include "SimulatorProgramRunner.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -50,6 +52,63 @@ std::string runCommand(const std::string &command, int &status)
   return output;
 }
 
+std::string runQemuSystem(const std::string &machine, const std::string &elf, int &status)
+{
+  return runCommand(std::string("timeout 60 ") + ARMISA_QEMU_SYSTEM + " -M " + machine +
+                      " -nographic -monitor none -serial none"
+                      " -semihosting-config enable=on,target=native -kernel " +
+                      elf + " 2>&1",
+                    status);
+}
+
+// The calls newlib's semihosting layer makes besides output and exit:
+// the console is the only file; reads see its end.
+static bool handleLibraryCall(SimulatorFlatMemory &memory, uint32_t op, uint32_t arg, SimulatedRun &run,
+                              uint32_t &result)
+{
+  uint32_t block[3] = {0, 0, 0};
+  for (uint32_t i = 0; i < 3; ++i)
+    memory.readWord(arg + 4 * i, block[i]);
+  switch (op) {
+  case 0x01: { // SYS_OPEN: only ":tt"
+    std::string name;
+    for (uint32_t i = 0; i < block[2] && i < 256; ++i) {
+      uint32_t c = 0;
+      memory.readByte(block[0] + i, c);
+      name += (char)c;
+    }
+    result = name == ":tt" ? ++run.openHandles : 0xFFFFFFFFu;
+    return true;
+  }
+  case 0x02: // SYS_CLOSE
+    result = 0;
+    return true;
+  case 0x05: // SYS_WRITE: returns the count not written
+    for (uint32_t i = 0; i < block[2] && run.output.size() < (1u << 20); ++i) {
+      uint32_t c = 0;
+      memory.readByte(block[1] + i, c);
+      run.output += (char)c;
+    }
+    result = 0;
+    return true;
+  case 0x06: // SYS_READ: nothing to read
+    result = block[2];
+    return true;
+  case 0x09: // SYS_ISTTY
+    result = 1;
+    return true;
+  case 0x0A: // SYS_SEEK
+  case 0x13: // SYS_ERRNO
+    result = 0;
+    return true;
+  case 0x0C: // SYS_FLEN
+    result = 0xFFFFFFFFu;
+    return true;
+  default:
+    return false;
+  }
+}
+
 bool handleSemihosting(CM3BaseSimulator &machine, SimulatorFlatMemory &memory, SimulatedRun &run)
 {
   uint32_t *r = machine.registerFile.values;
@@ -69,9 +128,15 @@ bool handleSemihosting(CM3BaseSimulator &machine, SimulatorFlatMemory &memory, S
     uint32_t c = 0;
     if (memory.readByte(arg, c))
       run.output += (char)c;
-  } else if (op == 0x18) {
+  } else if (op == 0x18 || op == 0x20) {
+    // SYS_EXIT with its reason (in r1, or in the block r1 points at for
+    // SYS_EXIT_EXTENDED); anything but "application exit" is a failure.
+    uint32_t reason = arg;
+    if (op == 0x20)
+      memory.readWord(arg, reason);
     run.exited = true;
-  } else {
+    run.exitReason = reason;
+  } else if (!handleLibraryCall(memory, op, arg, run, r[0])) {
     return false;
   }
   r[15] += 2;
@@ -116,6 +181,22 @@ SimulatedRun runCortexM(const std::string &image, uint32_t codeBase, uint32_t ra
   if (!run.exited && run.failure.empty())
     run.failure = "did not finish within the step limit";
   return run;
+}
+
+SimulatedRun runOnEveryPath(const std::string &image, const CortexMProgram &p, uint64_t maxSteps)
+{
+  const SimulatedRun ours = runCortexM(image, p.codeBase, p.ramBase, p.architecture, p.coreType, p.hasFPU, maxSteps);
+  if (!ours.exited)
+    return ours;
+  for (RunMode mode : {RunMode::blocks, RunMode::plainSteps}) {
+    const SimulatedRun other =
+      runCortexM(image, p.codeBase, p.ramBase, p.architecture, p.coreType, p.hasFPU, maxSteps, mode);
+    const char *path = mode == RunMode::blocks ? "blocks" : "processor's own steps";
+    EXPECT_TRUE(other.exited) << path << ": " << other.failure;
+    EXPECT_EQ(other.output, ours.output) << path;
+    EXPECT_EQ(other.instructions, ours.instructions) << path;
+  }
+  return ours;
 }
 
 } // namespace simtest

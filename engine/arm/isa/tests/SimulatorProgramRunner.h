@@ -19,6 +19,10 @@ std::vector<std::string> splitLines(const std::string &text);
 // Output of a command run through the shell, with its exit status.
 std::string runCommand(const std::string &command, int &status);
 
+// What a program prints under qemu-system-arm on board `machine`, with
+// semihosting to the console; status as runCommand gives it.
+std::string runQemuSystem(const std::string &machine, const std::string &elf, int &status);
+
 // The result of a program run on the simulated machine.
 struct SimulatedRun
 {
@@ -26,6 +30,9 @@ struct SimulatedRun
   bool exited = false;
   std::string failure;
   uint64_t instructions = 0;
+  // The reason given with SYS_EXIT (0x20026: the application exited).
+  uint32_t exitReason = 0;
+  uint32_t openHandles = 0;
 };
 
 // Handles the semihosting call the machine stopped at (BKPT 0xAB); false
@@ -56,6 +63,11 @@ enum class RunMode { cachedSteps, blocks, plainSteps };
 // codeBase is not 0), resets and runs up to maxSteps steps.
 SimulatedRun runCortexM(const std::string &image, uint32_t codeBase, uint32_t ramBase, int architecture,
                         int coreType, bool hasFPU, uint64_t maxSteps, RunMode mode = RunMode::cachedSteps);
+
+// Runs program `p` by cached steps, then by predecoded blocks and by the
+// processor's own steps, expecting (as test failures) the same output and
+// instruction count on every path; returns the cached-step run.
+SimulatedRun runOnEveryPath(const std::string &image, const CortexMProgram &p, uint64_t maxSteps);
 
 } // namespace simtest
 
