@@ -8,6 +8,7 @@
 #include "ARMProperties.h"
 #include "ARMPropertyLists.h"
 #include "ARMRegisterDefinitions.h"
+#include "ARMSourceCommands.h"
 #include "Builder.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
@@ -243,12 +244,7 @@ void ARMProjectSystem::buildWithToolchain(ProjectElement *node, const QString &c
   step.node = &properties;
   step.element = node;
   step.configuration = configuration;
-  step.context.expandGlobal = [this, node, configuration](const QString &text) {
-    return expandMacros(node, text, configuration);
-  };
-  step.context.loadOptionsFile = [](const QString &file, QStringList &options) {
-    return ProjectSystem::loadOptionsFile(file, options);
-  };
+  step.context = toolchainContext(node, configuration);
   step.builder = builder;
   step.kind = kind;
   step.nodeName = ProjectSystem::nodeName(node);
@@ -265,8 +261,70 @@ void ARMProjectSystem::buildWithToolchain(ProjectElement *node, const QString &c
       step.compilerCanRenameSections = settings->value(rename) == QLatin1String("Yes");
   step.fileEncoding = fileCodec(node);
   step.stopped = stopped;
+  step.preprocess = [this, node, configuration, builder](const QString &) {
+    return preprocess(node, configuration, builder);
+  };
   if (kind == 4)
     ARMCompileSteps::assemble(step);
   else
     ARMCompileSteps::compile(step);
+}
+
+ARMToolchainOptions::Context ARMProjectSystem::toolchainContext(ProjectElement *node, const QString &configuration)
+{
+  ARMToolchainOptions::Context context;
+  context.expandGlobal = [this, node, configuration](const QString &text) {
+    return expandMacros(node, text, configuration);
+  };
+  context.loadOptionsFile = [](const QString &file, QStringList &options) {
+    return ProjectSystem::loadOptionsFile(file, options);
+  };
+  return context;
+}
+
+ARMSourceCommands::Source ARMProjectSystem::source(ProjectElement *node, const QString &configuration,
+                                                   const ARMNodeProperties &properties)
+{
+  ARMSourceCommands::Source source;
+  source.node = &properties;
+  source.element = node;
+  source.configuration = configuration;
+  source.context = toolchainContext(node, configuration);
+  source.nodeName = ProjectSystem::nodeName(node);
+  source.projectDirectory = projectDirectory(node);
+  source.sourceFile =
+    QDir::cleanPath(ARMCoreModel::makeAbsolutePath(expandedFileName(node, configuration), source.projectDirectory));
+  source.fileType = fileType(node, configuration);
+  const QString intermediate = expandedPropertyValue(node, lit("build_intermediate_directory"), configuration);
+  source.intermediateDirectory = QDir::cleanPath(ARMCoreModel::makeAbsolutePath(intermediate, source.projectDirectory));
+  source.toolchainDirectory = expandedPropertyValue(node, lit("build_toolchain_directory"), configuration);
+  return source;
+}
+
+QString ARMProjectSystem::preprocess(ProjectElement *node, const QString &configuration, Builder *builder)
+{
+  const ARMNodeProperties properties = nodeProperties(node, configuration);
+  const ARMSourceCommands::Source file = source(node, configuration, properties);
+  QDir().mkpath(file.intermediateDirectory);
+  return ARMSourceCommands::preprocess(file, builder);
+}
+
+void ARMProjectSystem::checkSyntax(ProjectElement *node, const QString &configuration, Builder *builder)
+{
+  if (useExternalGcc_)
+    return;
+  const ARMNodeProperties properties = nodeProperties(node, configuration);
+  ARMSourceCommands::checkSyntax(source(node, configuration, properties), builder);
+}
+
+void ARMProjectSystem::analyze(ProjectElement *node, const QString &configuration, Builder *builder)
+{
+  const ARMNodeProperties properties = nodeProperties(node, configuration);
+  ARMSourceCommands::analyze(source(node, configuration, properties), builder);
+}
+
+QStringList ARMProjectSystem::indexerOptions(ProjectElement *node, const QString &configuration)
+{
+  const ARMNodeProperties properties = nodeProperties(node, configuration);
+  return ARMSourceCommands::indexerOptions(source(node, configuration, properties));
 }

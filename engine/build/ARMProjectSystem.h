@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ARMSourceCommands.h"
 #include "GCCProjectSystem.h"
 
 #include <memory>
@@ -47,7 +48,21 @@ public:
                           const QString &absoluteOutput, const QStringList &inputs, Builder *builder, int flags,
                           bool quiet, bool clean, bool notInverted) override;
 
+  // The single-file commands on a C or C++ source and the options the
+  // source index parses it with.  preprocess answers the file it writes.
+  // With useExternalGcc checkSyntax runs nothing: the outside tool chain
+  // has no ARM syntax check.
+  QString preprocess(ProjectElement *node, const QString &configuration, Builder *builder);
+  void checkSyntax(ProjectElement *node, const QString &configuration, Builder *builder);
+  void analyze(ProjectElement *node, const QString &configuration, Builder *builder);
+  QStringList indexerOptions(ProjectElement *node, const QString &configuration);
+
 private:
+  ARMToolchainOptions::Context toolchainContext(ProjectElement *node, const QString &configuration);
+  // The source facts of a node; properties must outlive the answer.
+  ARMSourceCommands::Source source(ProjectElement *node, const QString &configuration,
+                                   const ARMNodeProperties &properties);
+
   bool useExternalGcc_;
   std::unique_ptr<ARMProperties> properties_;
   std::unique_ptr<ARMRegisterDefinitions> registerDefinitionCache_;
