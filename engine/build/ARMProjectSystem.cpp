@@ -164,6 +164,28 @@ MemoryMap *ARMProjectSystem::registerDefinitions(ProjectElement *node, const QSt
   return registerDefinitionCache_->load(file, kind, fpu);
 }
 
+QStringList ARMProjectSystem::libraryFiles(ProjectElement *node, const QString &configuration)
+{
+  return ARMLinkSteps::smallLibraryFiles(GCCProjectSystem::libraryFiles(node, configuration),
+                                         expandMacros(node, lit("$(TolmDir)"), configuration));
+}
+
+bool ARMProjectSystem::addTargetOptions(ProjectElement *node, const QString &configuration, int kind,
+                                        QStringList &arguments, Builder *)
+{
+  const ARMNodeProperties properties = nodeProperties(node, configuration);
+  ARMToolchainOptions::addGccArchitectureOptions(properties, arguments);
+  if (ARMCoreModel::isMProfileArchitecture(properties.architecture()) ||
+      properties.value(lit("arm_instruction_set")) != QLatin1String("ARM"))
+    arguments << lit("-mthumb");
+  else
+    arguments << lit("-marm");
+  QString script;
+  if (kind == 7 && linkerScriptFile(node, configuration, script))
+    arguments << lit("-T") + ARMCoreModel::makeAbsolutePath(script, projectDirectory(node));
+  return true;
+}
+
 void ARMProjectSystem::buildWithToolchain(ProjectElement *node, const QString &configuration, int kind,
                                           const QString &outputFile, const QString &absoluteOutput,
                                           const QStringList &inputs, Builder *builder, int flags, bool quiet,
@@ -204,6 +226,15 @@ void ARMProjectSystem::buildWithToolchain(ProjectElement *node, const QString &c
     if (sectionPlacementFile(node, configuration, path))
       step.sectionPlacementFile = ARMCoreModel::makeAbsolutePath(path, projectDir);
     step.stopped = stopped;
+    step.printfVariant = printfLibraryVariant(node, configuration);
+    step.scanfVariant = scanfLibraryVariant(node, configuration);
+    step.writeSegmentMemoryMap = [this, node, configuration](const QString &file) {
+      return ARMLinkSteps::writeSegmentMemoryMap(
+        expandedPropertyValue(node, lit("linker_section_placements_segments"), configuration), file);
+    };
+    step.runPatchCommand = [this, node, configuration, absoluteOutput, builder] {
+      runPatchCommand(node, configuration, absoluteOutput, builder);
+    };
     step.propertiesUnchanged = [this, node, configuration](const QStringList &names, const QString &file) {
       const QDateTime since = QFileInfo(file).lastModified();
       for (const QString &name : names) {

@@ -44,6 +44,10 @@ public:
                                 PropertyClassList &list) override;
   QString platform() const override;
   MemoryMap *registerDefinitions(ProjectElement *node, const QString &configuration) override;
+  QStringList libraryFiles(ProjectElement *node, const QString &configuration) override;
+  // The target options the outside GCC tool chain's commands take.
+  bool addTargetOptions(ProjectElement *node, const QString &configuration, int kind, QStringList &arguments,
+                        Builder *builder) override;
   void buildWithToolchain(ProjectElement *node, const QString &configuration, int kind, const QString &outputFile,
                           const QString &absoluteOutput, const QStringList &inputs, Builder *builder, int flags,
                           bool quiet, bool clean, bool notInverted) override;

@@ -5,6 +5,9 @@
 #include "MacroPropertyClass.h"
 #include "ProjectElement.h"
 #include "PropertyClass.h"
+#include "RecordingBuilder.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +91,72 @@ TEST(ARMProjectSystem, NodesShowTheClassesOfTheirCore)
   ProjectSystem::MacroMap macros = ps.macros(file, "Debug");
   EXPECT_EQ(macros.value("LibExt"), "_v7a_a_le_eabi");
   EXPECT_EQ(macros.value("Arch"), "v7a");
+}
+
+// The single-file commands and the outside tool chain's target options
+// of a real node: its file name, project directory and properties.
+TEST(ARMProjectSystem, SourceCommandsAndTargetOptionsOfANode)
+{
+  ARMProjectSystem ps(QString(), {QString()}, false);
+  auto *root = new ProjectElement("solution");
+  ProjectSystem::setName(root, "S");
+  ps.setSolution(root);
+  ps.newConfiguration(root, "Debug");
+  auto *app = new ProjectElement("project");
+  ProjectSystem::setName(app, "app");
+  ProjectSystem::appendChild(root, app);
+  ps.setLocalValue(app, "project_type", "Common", "Executable");
+  ps.setLocalValue(app, "project_directory", "Common", "/work dir/app");
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  const QString intermediate = scratch.path() + "/obj \"x\"";
+  ps.setLocalValue(app, "build_intermediate_directory", "Common", intermediate);
+  ps.setLocalValue(app, "build_toolchain_directory", "Common", "/tc");
+  ps.setLocalValue(app, "arm_core_type", "Common", "Cortex-M3");
+  ps.setLocalValue(app, "arm_compiler_variant", "Common", "gcc");
+  auto *file = new ProjectElement("file");
+  ProjectSystem::appendChild(app, file);
+  file->setFileName("src/a.b.c");
+  ps.reindex();
+  const QString dir = ps.projectDirectory(file);
+  RecordingBuilder builder;
+  const QString pp = ps.preprocess(file, "Debug", &builder);
+  EXPECT_EQ(pp, intermediate + "/a.b_PP.b.c");
+  ps.checkSyntax(file, "Debug", &builder);
+  ps.analyze(file, "Debug", &builder);
+  ASSERT_EQ(builder.commands.size(), 3u);
+  for (const RecordingBuilder::Command &c : builder.commands) {
+    EXPECT_EQ(c.workingDirectory, dir);
+    EXPECT_EQ(c.arguments.mid(c.arguments.indexOf(dir + "/src/a.b.c")).first(), dir + "/src/a.b.c");
+  }
+  EXPECT_EQ(builder.commands[0].arguments.first(), "/tc/cc1");
+  EXPECT_EQ(builder.commands[0].outputFile, pp);
+  EXPECT_TRUE(builder.commands[1].arguments.contains("-fsyntax-only"));
+  EXPECT_TRUE(builder.commands[2].arguments.contains("--analyze"));
+  const QStringList index = ps.indexerOptions(file, "Debug");
+  EXPECT_EQ(index.mid(0, 2), QStringList({"-target", "arm-none-eabi"}));
+  EXPECT_TRUE(index.contains("-mcpu=cortex-m3"));
+  EXPECT_FALSE(index.contains("-mlittle-endian"));
+
+  QStringList options;
+  EXPECT_TRUE(ps.addTargetOptions(app, "Debug", 7, options, &builder));
+  EXPECT_TRUE(options.contains("-mcpu=cortex-m3"));
+  EXPECT_EQ(options.last(), "-mthumb");
+  ps.setLocalValue(app, "arm_core_type", "Common", "ARM926EJ-S");
+  ps.setLocalValue(app, "arm_instruction_set", "Common", "ARM");
+  auto *script = new ProjectElement("file");
+  ProjectSystem::appendChild(app, script);
+  script->setFileName("flash.ld");
+  ps.setLocalValue(script, "file_type", "Common", "Linker Script");
+  ps.reindex();
+  options.clear();
+  ps.addTargetOptions(app, "Debug", 7, options, &builder);
+  EXPECT_TRUE(options.contains("-marm"));
+  ASSERT_FALSE(options.isEmpty());
+  EXPECT_EQ(options.last(), "-T" + dir + "/flash.ld");
+  options.clear();
+  ps.addTargetOptions(app, "Debug", 2, options, &builder);
+  EXPECT_EQ(options.last(), "-marm");
 }
 
 } // namespace
