@@ -164,6 +164,39 @@ MemoryMap *ARMProjectSystem::registerDefinitions(ProjectElement *node, const QSt
   return registerDefinitionCache_->load(file, kind, fpu);
 }
 
+void ARMProjectSystem::extraOutputFiles(ProjectElement *node, const QString &configuration, int kind,
+                                        const QString &outputFile, QStringList &list)
+{
+  if (kind < 2 || (kind > 4 && kind != 7 && kind != 8))
+    return;
+  const ARMNodeProperties properties = nodeProperties(node, configuration);
+  const QString projectDir = projectDirectory(node);
+  const QString intermediate = QDir::cleanPath(ARMCoreModel::makeAbsolutePath(
+    expandedPropertyValue(node, lit("build_intermediate_directory"), configuration), projectDir));
+  const QString slash = QStringLiteral("/");
+  if (kind == 2 || kind == 3 || kind == 4) {
+    if (kind != 4 && properties.isYes(lit("arm_keep_assembly")))
+      list << intermediate + slash + ARMCompileSteps::listingName(outputFile);
+    if (properties.isYes(lit("arm_keep_preprocessor_output"))) {
+      const QString input = ARMCoreModel::makeAbsolutePath(expandedFileName(node, configuration), projectDir);
+      list << intermediate + slash + ARMCompileSteps::preprocessedName(input);
+    }
+    return;
+  }
+  const QString output = ARMCoreModel::makeAbsolutePath(outputFile, projectDir);
+  const QString indirect = ARMLinkSteps::indirectFileName(output, intermediate);
+  if (kind == 7) {
+    QString own;
+    const QString script = intermediate + slash + QFileInfo(indirect).completeBaseName() + lit(".ld");
+    if (!linkerScriptFile(node, configuration, own) && QFileInfo::exists(script))
+      list << script;
+    if (properties.isYes(lit("arm_linker_indirect_file")) && QFileInfo::exists(indirect))
+      list << indirect;
+  } else if (properties.isYes(lit("arm_archiver_indirect_file")) && QFileInfo::exists(indirect)) {
+    list << indirect;
+  }
+}
+
 QStringList ARMProjectSystem::libraryFiles(ProjectElement *node, const QString &configuration)
 {
   return ARMLinkSteps::smallLibraryFiles(GCCProjectSystem::libraryFiles(node, configuration),

@@ -45,6 +45,10 @@ public:
   QString platform() const override;
   MemoryMap *registerDefinitions(ProjectElement *node, const QString &configuration) override;
   QStringList libraryFiles(ProjectElement *node, const QString &configuration) override;
+  // Appends the intermediate files the node's step of the kind leaves besides
+  // its output, which a cleaning build removes with it.
+  void extraOutputFiles(ProjectElement *node, const QString &configuration, int kind, const QString &outputFile,
+                        QStringList &list);
   // The target options the outside GCC tool chain's commands take.
   bool addTargetOptions(ProjectElement *node, const QString &configuration, int kind, QStringList &arguments,
                         Builder *builder) override;

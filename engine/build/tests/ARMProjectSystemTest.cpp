@@ -7,6 +7,8 @@
 #include "PropertyClass.h"
 #include "RecordingBuilder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -157,6 +159,62 @@ TEST(ARMProjectSystem, SourceCommandsAndTargetOptionsOfANode)
   options.clear();
   ps.addTargetOptions(app, "Debug", 2, options, &builder);
   EXPECT_EQ(options.last(), "-marm");
+}
+
+// The intermediate files a cleaning build removes with each step's output.
+TEST(ARMProjectSystem, ExtraOutputFiles)
+{
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  const QString obj = scratch.path() + "/THUMB Debug";
+  ASSERT_TRUE(QDir().mkpath(obj));
+  ARMProjectSystem ps(QString(), {QString()}, false);
+  auto *root = new ProjectElement("solution");
+  ProjectSystem::setName(root, "S");
+  ps.setSolution(root);
+  ps.newConfiguration(root, "Debug");
+  auto *app = new ProjectElement("project");
+  ProjectSystem::setName(app, "app");
+  ProjectSystem::appendChild(root, app);
+  ps.setLocalValue(app, "project_type", "Common", "Executable");
+  ps.setLocalValue(app, "project_directory", "Common", scratch.path());
+  ps.setLocalValue(app, "build_intermediate_directory", "Common", "THUMB Debug");
+  auto *file = new ProjectElement("file");
+  ProjectSystem::appendChild(app, file);
+  file->setFileName("src/main.tar.c");
+  ps.reindex();
+  auto extra = [&](ProjectElement *node, int kind, const QString &output) {
+    QStringList list = {"kept"};
+    ps.extraOutputFiles(node, "Debug", kind, output, list);
+    return list.mid(1);
+  };
+  EXPECT_EQ(extra(file, 2, "THUMB Debug/main.tar.o"), QStringList());
+  ps.setLocalValue(app, "arm_keep_assembly", "Common", "Yes");
+  ps.setLocalValue(app, "arm_keep_preprocessor_output", "Common", "Yes");
+  EXPECT_EQ(extra(file, 2, "THUMB Debug/main.tar.o"),
+            QStringList({obj + "/main.tar.asm", obj + "/main.tar_PP.tar.c"}));
+  EXPECT_EQ(extra(file, 4, "THUMB Debug/main.tar.o"), QStringList({obj + "/main.tar_PP.tar.c"}));
+  EXPECT_EQ(extra(file, 5, "THUMB Debug/main.tar.o"), QStringList());
+
+  // Link and archive files count only when they exist.
+  ps.setLocalValue(app, "arm_linker_indirect_file", "Common", "Yes");
+  ps.setLocalValue(app, "arm_archiver_indirect_file", "Common", "Yes");
+  EXPECT_EQ(extra(app, 7, "THUMB Debug/app.elf"), QStringList());
+  for (const char *name : {"/app.ld", "/app.ind"}) {
+    QFile f(obj + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  EXPECT_EQ(extra(app, 7, "THUMB Debug/app.elf"), QStringList({obj + "/app.ld", obj + "/app.ind"}));
+  EXPECT_EQ(extra(app, 8, "THUMB Debug/app.a"), QStringList({obj + "/app.ind"}));
+  ps.setLocalValue(app, "arm_archiver_indirect_file", "Common", "No");
+  EXPECT_EQ(extra(app, 8, "THUMB Debug/app.a"), QStringList());
+  // A project with its own script has no generated one to remove.
+  auto *script = new ProjectElement("file");
+  ProjectSystem::appendChild(app, script);
+  script->setFileName("flash.ld");
+  ps.setLocalValue(script, "file_type", "Common", "Linker Script");
+  ps.reindex();
+  EXPECT_EQ(extra(app, 7, "THUMB Debug/app.elf"), QStringList({obj + "/app.ind"}));
 }
 
 } // namespace
