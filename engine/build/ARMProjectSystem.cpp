@@ -56,6 +56,27 @@ ARMProjectSystem::ARMProjectSystem(const QString &templatesPath, const QStringLi
     if (PropertyClass *p = propertyClass(lit("build_toolchain_directory")))
       p->setDefaultValue(lit("$(ARMGCCDIR)"));
   }
+  for (MacroPropertyClass *description : properties_->macroClasses())
+    appendMacroDescription(description);
+}
+
+QString ARMProjectSystem::updateLegacyPath(const char *text)
+{
+  return ARMPropertyLists::updateLegacyPath(QString::fromUtf8(text));
+}
+
+void ARMProjectSystem::updateLegacyPaths(ProjectElement *node)
+{
+  if (!node)
+    return;
+  const QMap<QString, QString> attributes = node->attributeMap;
+  for (auto it = attributes.begin(); it != attributes.end(); ++it) {
+    const QString updated = ARMPropertyLists::updateLegacyPath(it.value());
+    if (updated != it.value())
+      setAttribute(node, it.key(), updated);
+  }
+  for (ProjectElement *child = firstChild(node); child; child = nextSibling(child))
+    updateLegacyPaths(child);
 }
 
 ARMProjectSystem::~ARMProjectSystem()

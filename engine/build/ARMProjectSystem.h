@@ -43,6 +43,8 @@ public:
   void processorPropertyClasses(ProjectElement *node, const QString &configuration,
                                 PropertyClassList &list) override;
   QString platform() const override;
+  QString updateLegacyPath(const char *text) override;
+  void updateLegacyPaths(ProjectElement *node) override;
   MemoryMap *registerDefinitions(ProjectElement *node, const QString &configuration) override;
   QStringList libraryFiles(ProjectElement *node, const QString &configuration) override;
   // Appends the intermediate files the node's step of the kind leaves besides

@@ -217,4 +217,50 @@ TEST(ARMProjectSystem, ExtraOutputFiles)
   EXPECT_EQ(extra(app, 7, "THUMB Debug/app.elf"), QStringList({obj + "/app.ind"}));
 }
 
+TEST(ARMProjectSystem, MacroDescriptionsAndLegacyPaths)
+{
+  ARMProjectSystem ps(QString(), {QString()}, false);
+  ProjectSystem &base = ps;
+  const PropertyClassList &descriptions = base.macroDescriptions();
+  ASSERT_GE(descriptions.size(), 8);
+  QStringList tail;
+  for (int i = descriptions.size() - 8; i < descriptions.size(); ++i)
+    tail << descriptions.at(i)->name();
+  EXPECT_EQ(tail, QStringList({"$(GCCTarget)", "$(LibExt)", "$(CoreType)", "$(Arch)", "$(Endian)", "$(FPU)",
+                               "$(FPU2)", "$(FPU3)"}));
+  EXPECT_EQ(descriptions.count(ps.armProperties().macroClasses().front()), 1);
+
+  const struct
+  {
+    const char *in, *want;
+  } rows[] = {{"$(TolmDir)/vmk/include", "$(PackagesDir)/libraries/libvmk/include"},
+              {"$(PackagesDir)/vmk/lib;$(TolmDir)/vmk", "$(PackagesDir)/libraries/libvmk/lib;$(PackagesDir)/libraries/libvmk"},
+              {"$(tolmdir)/vmk", "$(tolmdir)/vmk"},
+              {"$(PackagesDir)/libraries/libvmk", "$(PackagesDir)/libraries/libvmk"},
+              {"pfad/über/vmk", "pfad/über/vmk"}};
+  for (const auto &row : rows)
+    EXPECT_EQ(base.updateLegacyPath(row.in), QString::fromUtf8(row.want)) << row.in;
+
+  auto *root = new ProjectElement("solution");
+  ProjectSystem::setName(root, "S");
+  ps.setSolution(root);
+  auto *app = new ProjectElement("project");
+  ProjectSystem::setName(app, "app");
+  ProjectSystem::appendChild(root, app);
+  ProjectSystem::setAttribute(app, "c_user_include_directories", "$(TolmDir)/vmk/include;inc");
+  auto *folder = new ProjectElement("folder");
+  ProjectSystem::appendChild(app, folder);
+  auto *file = new ProjectElement("file");
+  ProjectSystem::appendChild(folder, file);
+  file->setFileName("$(PackagesDir)/vmk/src/vmk.c");
+  ProjectSystem::setAttribute(file, "vmk_note", "keep $(TolmDir)/VMK");
+  base.updateLegacyPaths(root);
+  EXPECT_EQ(ProjectSystem::attribute(app, "c_user_include_directories"),
+            "$(PackagesDir)/libraries/libvmk/include;inc");
+  EXPECT_EQ(ProjectSystem::attribute(file, "file_name"), "$(PackagesDir)/libraries/libvmk/src/vmk.c");
+  EXPECT_EQ(ProjectSystem::attribute(file, "vmk_note"), "keep $(TolmDir)/VMK");
+  EXPECT_EQ(ProjectSystem::attribute(app, "Name"), "app");
+  base.updateLegacyPaths(nullptr);
+}
+
 } // namespace
