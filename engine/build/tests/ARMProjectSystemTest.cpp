@@ -56,9 +56,10 @@ QStringList names(const PropertyClassList &list)
   return out;
 }
 
-TEST(ARMProjectSystem, NodesShowTheClassesOfTheirCore)
+// A solution with one executable project "app" and its "Debug"
+// configuration; answers the project.
+ProjectElement *executableProject(ARMProjectSystem &ps)
 {
-  ARMProjectSystem ps(QString(), {QString()}, false);
   auto *root = new ProjectElement("solution");
   ProjectSystem::setName(root, "S");
   ps.setSolution(root);
@@ -67,6 +68,13 @@ TEST(ARMProjectSystem, NodesShowTheClassesOfTheirCore)
   ProjectSystem::setName(app, "app");
   ProjectSystem::appendChild(root, app);
   ps.setLocalValue(app, "project_type", "Common", "Executable");
+  return app;
+}
+
+TEST(ARMProjectSystem, NodesShowTheClassesOfTheirCore)
+{
+  ARMProjectSystem ps(QString(), {QString()}, false);
+  ProjectElement *app = executableProject(ps);
   ps.setLocalValue(app, "arm_core_type", "Common", "Cortex-M0+");
   ps.setLocalValue(app, "arm_architecture", "Common", "v7A");
   auto *file = new ProjectElement("file");
@@ -100,14 +108,7 @@ TEST(ARMProjectSystem, NodesShowTheClassesOfTheirCore)
 TEST(ARMProjectSystem, SourceCommandsAndTargetOptionsOfANode)
 {
   ARMProjectSystem ps(QString(), {QString()}, false);
-  auto *root = new ProjectElement("solution");
-  ProjectSystem::setName(root, "S");
-  ps.setSolution(root);
-  ps.newConfiguration(root, "Debug");
-  auto *app = new ProjectElement("project");
-  ProjectSystem::setName(app, "app");
-  ProjectSystem::appendChild(root, app);
-  ps.setLocalValue(app, "project_type", "Common", "Executable");
+  ProjectElement *app = executableProject(ps);
   ps.setLocalValue(app, "project_directory", "Common", "/work dir/app");
   QTemporaryDir scratch;
   ASSERT_TRUE(scratch.isValid());
@@ -169,14 +170,7 @@ TEST(ARMProjectSystem, ExtraOutputFiles)
   const QString obj = scratch.path() + "/THUMB Debug";
   ASSERT_TRUE(QDir().mkpath(obj));
   ARMProjectSystem ps(QString(), {QString()}, false);
-  auto *root = new ProjectElement("solution");
-  ProjectSystem::setName(root, "S");
-  ps.setSolution(root);
-  ps.newConfiguration(root, "Debug");
-  auto *app = new ProjectElement("project");
-  ProjectSystem::setName(app, "app");
-  ProjectSystem::appendChild(root, app);
-  ps.setLocalValue(app, "project_type", "Common", "Executable");
+  ProjectElement *app = executableProject(ps);
   ps.setLocalValue(app, "project_directory", "Common", scratch.path());
   ps.setLocalValue(app, "build_intermediate_directory", "Common", "THUMB Debug");
   auto *file = new ProjectElement("file");

@@ -1,6 +1,7 @@
 #include "ARMSourceCommands.h"
 #include "ARMTestNode.h"
 #include "ProductIdentity.h"
+#include "ARMRunRecorded.h"
 #include "RecordingBuilder.h"
 
 #include <QDir>
@@ -233,20 +234,8 @@ TEST(ARMSourceCommandsReal, ToolsAcceptEveryCommand)
         ARMSourceCommands::analyze(s, &builder);
         ASSERT_EQ(builder.commands.size(), 3u);
         QFile::remove(preprocessed);
-        for (const RecordingBuilder::Command &command : builder.commands) {
-          QProcess p;
-          p.setWorkingDirectory(command.workingDirectory);
-          p.setProcessChannelMode(QProcess::MergedChannels);
-          QStringList args = command.arguments;
-          p.start(args.takeFirst(), args);
-          ASSERT_TRUE(p.waitForFinished(120000));
-          const QString output = QString::fromLocal8Bit(p.readAll());
-          const std::string shown = command.arguments.join(' ').toStdString() + "\n" + output.toStdString();
-          EXPECT_EQ(p.exitCode(), 0) << shown;
-          EXPECT_FALSE(output.contains("unrecognized") || output.contains("unknown argument") ||
-                       output.contains("not a recognized feature") || output.contains("error"))
-            << shown;
-        }
+        for (const RecordingBuilder::Command &command : builder.commands)
+          expectAccepted(command, true);
         QFile out(preprocessed);
         ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << preprocessed.toStdString();
         const QByteArray text = out.readAll();
