@@ -7,6 +7,7 @@
 #include "TextHelpers.h"
 
 #include <QDateTime>
+#include <QDir>
 
 #include <QFile>
 #include <QFileInfo>
@@ -351,6 +352,8 @@ void ARMLinkSteps::link(const LinkStep &step)
     builder->runCommand(step.projectDirectory,
                         {step.toolchainDirectory + lit("/objcopy"), step.outputFile, lit("--gap-fill"), fill},
                         QString());
+  if (step.runPatchCommand)
+    step.runPatchCommand();
   if (node.isYes(lit("gcc_strip_symbols")))
     builder->runCommand(step.projectDirectory, {step.toolchainDirectory + lit("/strip"), step.outputFile}, QString());
   if (node.isYes(lit("linker_strip_debug_information")))
@@ -375,4 +378,54 @@ void ARMLinkSteps::link(const LinkStep &step)
     builder->runCommand(step.projectDirectory, objcopy, extra);
   }
   builder->endGroup(step.element, step.configuration);
+}
+
+QString ARMLinkSteps::segmentMemoryMap(const QString &segments)
+{
+  const QStringList items = splitEscapedList(segments, false);
+  if (items.isEmpty())
+    return QString();
+  QString document = lit("<!DOCTYPE Board_Memory_Definition_File><Root name=\"none\">");
+  for (const QString &item : items) {
+    const QStringList pieces = item.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (pieces.size() != 4)
+      continue;
+    document += lit("<MemorySegment name=\"") + pieces[0] + lit("\" start=\"") + pieces[2] + lit("\" size=\"") +
+                pieces[3] + QLatin1Char('"');
+    const QString &access = pieces[1];
+    if (access == QLatin1String("RW") || access == QLatin1String("RWX"))
+      document += lit(" access=\"ReadWrite\"");
+    else if (access == QLatin1String("R") || access == QLatin1String("RX"))
+      document += lit(" access=\"ReadOnly\"");
+    document += lit("/>");
+  }
+  return document + lit("</Root>");
+}
+
+bool ARMLinkSteps::writeSegmentMemoryMap(const QString &segments, const QString &path)
+{
+  const QString document = segmentMemoryMap(segments);
+  if (document.isEmpty())
+    return false;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return false;
+  const QByteArray bytes = document.toUtf8();
+  return file.write(bytes) == bytes.size() && file.flush();
+}
+
+QStringList ARMLinkSteps::smallLibraryFiles(const QStringList &files, const QString &installationDirectory)
+{
+  const QString installation = QDir::cleanPath(installationDirectory);
+  QStringList out;
+  for (const QString &file : files) {
+    const QString clean = QDir::cleanPath(file);
+    const bool inside = !installation.isEmpty() &&
+                        (clean == installation || clean.startsWith(installation + QLatin1Char('/')));
+    if (file.contains(QLatin1String("vandro_light")) && !file.endsWith(QLatin1String("_small.a")) && inside)
+      out << file.left(file.size() - 2) + lit("_small.a");
+    else
+      out << file;
+  }
+  return out;
 }

@@ -83,12 +83,23 @@ public:
     std::function<bool()> stopped;
     // Writes the temporary memory map from the placement segments.
     std::function<bool(const QString &path)> writeSegmentMemoryMap;
+    // The link patch command, run after the gap fill.
+    std::function<void()> runPatchCommand;
     // Whether none of the properties changed since the file was written.
     std::function<bool(const QStringList &properties, const QString &file)> propertiesUnchanged;
     std::function<QString(const QString &)> expandMacros;
     std::function<bool(const QString &file, QStringList &options)> loadOptionsFile;
   };
   static void link(const LinkStep &step);
+  // The memory-map document of "NAME ACCESS START SIZE;..." segments; the
+  // null text when there is no segment.
+  static QString segmentMemoryMap(const QString &segments);
+  // Writes segmentMemoryMap; false without a segment or when the file cannot
+  // be written.
+  static bool writeSegmentMemoryMap(const QString &segments, const QString &path);
+  // The library list of a link: libraries of the light runtime in the
+  // installation become their "_small.a" variants.
+  static QStringList smallLibraryFiles(const QStringList &files, const QString &installationDirectory);
   // The library-name part after the standard library directory.
   static QStringList standardLibraries(const ARMNodeProperties &node, const QString &debugIOVariant);
 

@@ -8,6 +8,7 @@
 #include "ARMProperties.h"
 #include "ARMPropertyLists.h"
 #include "ARMRegisterDefinitions.h"
+#include "ARMSourceCommands.h"
 #include "Builder.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
@@ -55,6 +56,27 @@ ARMProjectSystem::ARMProjectSystem(const QString &templatesPath, const QStringLi
     if (PropertyClass *p = propertyClass(lit("build_toolchain_directory")))
       p->setDefaultValue(lit("$(ARMGCCDIR)"));
   }
+  for (MacroPropertyClass *description : properties_->macroClasses())
+    appendMacroDescription(description);
+}
+
+QString ARMProjectSystem::updateLegacyPath(const char *text)
+{
+  return ARMPropertyLists::updateLegacyPath(QString::fromUtf8(text));
+}
+
+void ARMProjectSystem::updateLegacyPaths(ProjectElement *node)
+{
+  if (!node)
+    return;
+  const QMap<QString, QString> attributes = node->attributeMap;
+  for (auto it = attributes.begin(); it != attributes.end(); ++it) {
+    const QString updated = ARMPropertyLists::updateLegacyPath(it.value());
+    if (updated != it.value())
+      setAttribute(node, it.key(), updated);
+  }
+  for (ProjectElement *child = firstChild(node); child; child = nextSibling(child))
+    updateLegacyPaths(child);
 }
 
 ARMProjectSystem::~ARMProjectSystem()
@@ -163,6 +185,61 @@ MemoryMap *ARMProjectSystem::registerDefinitions(ProjectElement *node, const QSt
   return registerDefinitionCache_->load(file, kind, fpu);
 }
 
+void ARMProjectSystem::extraOutputFiles(ProjectElement *node, const QString &configuration, int kind,
+                                        const QString &outputFile, QStringList &list)
+{
+  if (kind < 2 || (kind > 4 && kind != 7 && kind != 8))
+    return;
+  const ARMNodeProperties properties = nodeProperties(node, configuration);
+  const QString projectDir = projectDirectory(node);
+  const QString intermediate = QDir::cleanPath(ARMCoreModel::makeAbsolutePath(
+    expandedPropertyValue(node, lit("build_intermediate_directory"), configuration), projectDir));
+  const QString slash = QStringLiteral("/");
+  if (kind == 2 || kind == 3 || kind == 4) {
+    if (kind != 4 && properties.isYes(lit("arm_keep_assembly")))
+      list << intermediate + slash + ARMCompileSteps::listingName(outputFile);
+    if (properties.isYes(lit("arm_keep_preprocessor_output"))) {
+      const QString input = ARMCoreModel::makeAbsolutePath(expandedFileName(node, configuration), projectDir);
+      list << intermediate + slash + ARMCompileSteps::preprocessedName(input);
+    }
+    return;
+  }
+  const QString output = ARMCoreModel::makeAbsolutePath(outputFile, projectDir);
+  const QString indirect = ARMLinkSteps::indirectFileName(output, intermediate);
+  if (kind == 7) {
+    QString own;
+    const QString script = intermediate + slash + QFileInfo(indirect).completeBaseName() + lit(".ld");
+    if (!linkerScriptFile(node, configuration, own) && QFileInfo::exists(script))
+      list << script;
+    if (properties.isYes(lit("arm_linker_indirect_file")) && QFileInfo::exists(indirect))
+      list << indirect;
+  } else if (properties.isYes(lit("arm_archiver_indirect_file")) && QFileInfo::exists(indirect)) {
+    list << indirect;
+  }
+}
+
+QStringList ARMProjectSystem::libraryFiles(ProjectElement *node, const QString &configuration)
+{
+  return ARMLinkSteps::smallLibraryFiles(GCCProjectSystem::libraryFiles(node, configuration),
+                                         expandMacros(node, lit("$(TolmDir)"), configuration));
+}
+
+bool ARMProjectSystem::addTargetOptions(ProjectElement *node, const QString &configuration, int kind,
+                                        QStringList &arguments, Builder *)
+{
+  const ARMNodeProperties properties = nodeProperties(node, configuration);
+  ARMToolchainOptions::addGccArchitectureOptions(properties, arguments);
+  if (ARMCoreModel::isMProfileArchitecture(properties.architecture()) ||
+      properties.value(lit("arm_instruction_set")) != QLatin1String("ARM"))
+    arguments << lit("-mthumb");
+  else
+    arguments << lit("-marm");
+  QString script;
+  if (kind == 7 && linkerScriptFile(node, configuration, script))
+    arguments << lit("-T") + ARMCoreModel::makeAbsolutePath(script, projectDirectory(node));
+  return true;
+}
+
 void ARMProjectSystem::buildWithToolchain(ProjectElement *node, const QString &configuration, int kind,
                                           const QString &outputFile, const QString &absoluteOutput,
                                           const QStringList &inputs, Builder *builder, int flags, bool quiet,
@@ -203,6 +280,15 @@ void ARMProjectSystem::buildWithToolchain(ProjectElement *node, const QString &c
     if (sectionPlacementFile(node, configuration, path))
       step.sectionPlacementFile = ARMCoreModel::makeAbsolutePath(path, projectDir);
     step.stopped = stopped;
+    step.printfVariant = printfLibraryVariant(node, configuration);
+    step.scanfVariant = scanfLibraryVariant(node, configuration);
+    step.writeSegmentMemoryMap = [this, node, configuration](const QString &file) {
+      return ARMLinkSteps::writeSegmentMemoryMap(
+        expandedPropertyValue(node, lit("linker_section_placements_segments"), configuration), file);
+    };
+    step.runPatchCommand = [this, node, configuration, absoluteOutput, builder] {
+      runPatchCommand(node, configuration, absoluteOutput, builder);
+    };
     step.propertiesUnchanged = [this, node, configuration](const QStringList &names, const QString &file) {
       const QDateTime since = QFileInfo(file).lastModified();
       for (const QString &name : names) {
@@ -243,12 +329,7 @@ void ARMProjectSystem::buildWithToolchain(ProjectElement *node, const QString &c
   step.node = &properties;
   step.element = node;
   step.configuration = configuration;
-  step.context.expandGlobal = [this, node, configuration](const QString &text) {
-    return expandMacros(node, text, configuration);
-  };
-  step.context.loadOptionsFile = [](const QString &file, QStringList &options) {
-    return ProjectSystem::loadOptionsFile(file, options);
-  };
+  step.context = toolchainContext(node, configuration);
   step.builder = builder;
   step.kind = kind;
   step.nodeName = ProjectSystem::nodeName(node);
@@ -265,8 +346,70 @@ void ARMProjectSystem::buildWithToolchain(ProjectElement *node, const QString &c
       step.compilerCanRenameSections = settings->value(rename) == QLatin1String("Yes");
   step.fileEncoding = fileCodec(node);
   step.stopped = stopped;
+  step.preprocess = [this, node, configuration, builder](const QString &) {
+    return preprocess(node, configuration, builder);
+  };
   if (kind == 4)
     ARMCompileSteps::assemble(step);
   else
     ARMCompileSteps::compile(step);
+}
+
+ARMToolchainOptions::Context ARMProjectSystem::toolchainContext(ProjectElement *node, const QString &configuration)
+{
+  ARMToolchainOptions::Context context;
+  context.expandGlobal = [this, node, configuration](const QString &text) {
+    return expandMacros(node, text, configuration);
+  };
+  context.loadOptionsFile = [](const QString &file, QStringList &options) {
+    return ProjectSystem::loadOptionsFile(file, options);
+  };
+  return context;
+}
+
+ARMSourceCommands::Source ARMProjectSystem::source(ProjectElement *node, const QString &configuration,
+                                                   const ARMNodeProperties &properties)
+{
+  ARMSourceCommands::Source source;
+  source.node = &properties;
+  source.element = node;
+  source.configuration = configuration;
+  source.context = toolchainContext(node, configuration);
+  source.nodeName = ProjectSystem::nodeName(node);
+  source.projectDirectory = projectDirectory(node);
+  source.sourceFile =
+    QDir::cleanPath(ARMCoreModel::makeAbsolutePath(expandedFileName(node, configuration), source.projectDirectory));
+  source.fileType = fileType(node, configuration);
+  const QString intermediate = expandedPropertyValue(node, lit("build_intermediate_directory"), configuration);
+  source.intermediateDirectory = QDir::cleanPath(ARMCoreModel::makeAbsolutePath(intermediate, source.projectDirectory));
+  source.toolchainDirectory = expandedPropertyValue(node, lit("build_toolchain_directory"), configuration);
+  return source;
+}
+
+QString ARMProjectSystem::preprocess(ProjectElement *node, const QString &configuration, Builder *builder)
+{
+  const ARMNodeProperties properties = nodeProperties(node, configuration);
+  const ARMSourceCommands::Source file = source(node, configuration, properties);
+  QDir().mkpath(file.intermediateDirectory);
+  return ARMSourceCommands::preprocess(file, builder);
+}
+
+void ARMProjectSystem::checkSyntax(ProjectElement *node, const QString &configuration, Builder *builder)
+{
+  if (useExternalGcc_)
+    return;
+  const ARMNodeProperties properties = nodeProperties(node, configuration);
+  ARMSourceCommands::checkSyntax(source(node, configuration, properties), builder);
+}
+
+void ARMProjectSystem::analyze(ProjectElement *node, const QString &configuration, Builder *builder)
+{
+  const ARMNodeProperties properties = nodeProperties(node, configuration);
+  ARMSourceCommands::analyze(source(node, configuration, properties), builder);
+}
+
+QStringList ARMProjectSystem::indexerOptions(ProjectElement *node, const QString &configuration)
+{
+  const ARMNodeProperties properties = nodeProperties(node, configuration);
+  return ARMSourceCommands::indexerOptions(source(node, configuration, properties));
 }

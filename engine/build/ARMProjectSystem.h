@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ARMSourceCommands.h"
 #include "GCCProjectSystem.h"
 
 #include <memory>
@@ -42,12 +43,36 @@ public:
   void processorPropertyClasses(ProjectElement *node, const QString &configuration,
                                 PropertyClassList &list) override;
   QString platform() const override;
+  QString updateLegacyPath(const char *text) override;
+  void updateLegacyPaths(ProjectElement *node) override;
   MemoryMap *registerDefinitions(ProjectElement *node, const QString &configuration) override;
+  QStringList libraryFiles(ProjectElement *node, const QString &configuration) override;
+  // Appends the intermediate files the node's step of the kind leaves besides
+  // its output, which a cleaning build removes with it.
+  void extraOutputFiles(ProjectElement *node, const QString &configuration, int kind, const QString &outputFile,
+                        QStringList &list);
+  // The target options the outside GCC tool chain's commands take.
+  bool addTargetOptions(ProjectElement *node, const QString &configuration, int kind, QStringList &arguments,
+                        Builder *builder) override;
   void buildWithToolchain(ProjectElement *node, const QString &configuration, int kind, const QString &outputFile,
                           const QString &absoluteOutput, const QStringList &inputs, Builder *builder, int flags,
                           bool quiet, bool clean, bool notInverted) override;
 
+  // The single-file commands on a C or C++ source and the options the
+  // source index parses it with.  preprocess answers the file it writes.
+  // With useExternalGcc checkSyntax runs nothing: the outside tool chain
+  // has no ARM syntax check.
+  QString preprocess(ProjectElement *node, const QString &configuration, Builder *builder);
+  void checkSyntax(ProjectElement *node, const QString &configuration, Builder *builder);
+  void analyze(ProjectElement *node, const QString &configuration, Builder *builder);
+  QStringList indexerOptions(ProjectElement *node, const QString &configuration);
+
 private:
+  ARMToolchainOptions::Context toolchainContext(ProjectElement *node, const QString &configuration);
+  // The source facts of a node; properties must outlive the answer.
+  ARMSourceCommands::Source source(ProjectElement *node, const QString &configuration,
+                                   const ARMNodeProperties &properties);
+
   bool useExternalGcc_;
   std::unique_ptr<ARMProperties> properties_;
   std::unique_ptr<ARMRegisterDefinitions> registerDefinitionCache_;

@@ -290,6 +290,12 @@ public:
   const QMap<QString, PropertyClass *> &registry() const { return registry_; }
   // The build-macro descriptions, in their order.
   const PropertyClassList &macroDescriptions() const { return macroDescriptions_; }
+  // Rewrites a library path of an older installation layout; the text as
+  // it is here.
+  virtual QString updateLegacyPath(const char *text) { return QString::fromUtf8(text); }
+  // Rewrites the old library paths in the attributes of the node and its
+  // descendants after a solution is loaded; nothing here.
+  virtual void updateLegacyPaths(ProjectElement *node) { (void)node; }
 
   // A new list (owned by the caller) of the values that apply to the node.
   virtual PropertyValueList *propertyClasses(ProjectElement *node,
@@ -526,6 +532,9 @@ signals:
   void saveNote(const QString &text);
 
 protected:
+  // Appends a description to the build-macro descriptions; the caller keeps
+  // ownership.
+  void appendMacroDescription(PropertyClass *description) { macroDescriptions_.append(description); }
   // Expands with the global and system macro tables only.
   QString expandGlobalMacros(const QString &text) const;
   SystemMacros *systemMacros() const;

@@ -1,6 +1,7 @@
 #include "ARMCompileSteps.h"
 #include "ARMTestNode.h"
 #include "ProductIdentity.h"
+#include "ARMRunRecorded.h"
 #include "RecordingBuilder.h"
 
 #include <QDir>
@@ -299,19 +300,8 @@ TEST(ARMCompileStepsReal, StepsBuildObjectsWithTheInstalledTools)
         ARMCompileSteps::assemble(step);
       ASSERT_TRUE(builder.errors.isEmpty()) << builder.errors.join('\n').toStdString();
       ASSERT_GE(builder.commands.size(), 3u);
-      for (const RecordingBuilder::Command &command : builder.commands) {
-        QProcess p;
-        p.setWorkingDirectory(command.workingDirectory);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList args = command.arguments;
-        p.start(args.takeFirst(), args);
-        ASSERT_TRUE(p.waitForFinished(120000));
-        const QString output = QString::fromLocal8Bit(p.readAll());
-        EXPECT_EQ(p.exitCode(), 0) << command.arguments.join(' ').toStdString() << "\n" << output.toStdString();
-        EXPECT_FALSE(output.contains("unrecognized") || output.contains("unknown argument") ||
-                     output.contains("not a recognized feature"))
-          << output.toStdString();
-      }
+      for (const RecordingBuilder::Command &command : builder.commands)
+        expectAccepted(command);
       ASSERT_TRUE(QFile::exists(step.outputPath)) << compiler << kind;
       EXPECT_FALSE(QFile::exists(project + "/obj dir/" + compiler + "_main.asm"));
       EXPECT_FALSE(QFile::exists(project + "/obj dir/start_PP.s"));

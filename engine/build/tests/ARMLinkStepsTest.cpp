@@ -116,6 +116,64 @@ TEST(ARMLinkSteps, DebugIOVariants)
   }
 }
 
+TEST(ARMLinkSteps, SegmentMemoryMap)
+{
+  const struct
+  {
+    const char *segments, *want;
+  } rows[] = {
+    {"FLASH RX 0x08000000 0x00010000;RAM RW 0x20000000 0x00005000",
+     "<!DOCTYPE Board_Memory_Definition_File><Root name=\"none\">"
+     "<MemorySegment name=\"FLASH\" start=\"0x08000000\" size=\"0x00010000\" access=\"ReadOnly\"/>"
+     "<MemorySegment name=\"RAM\" start=\"0x20000000\" size=\"0x00005000\" access=\"ReadWrite\"/></Root>"},
+    {"FLASH X 0x0 0x100", "<!DOCTYPE Board_Memory_Definition_File><Root name=\"none\">"
+                          "<MemorySegment name=\"FLASH\" start=\"0x0\" size=\"0x100\"/></Root>"},
+    {"BAD RX 0x0;;SRAM  RWX   0x1  0x2;", "<!DOCTYPE Board_Memory_Definition_File><Root name=\"none\">"
+                                         "<MemorySegment name=\"SRAM\" start=\"0x1\" size=\"0x2\" "
+                                         "access=\"ReadWrite\"/></Root>"},
+    {"ONLY THREE PIECES", "<!DOCTYPE Board_Memory_Definition_File><Root name=\"none\"></Root>"},
+  };
+  for (const auto &row : rows)
+    EXPECT_EQ(ARMLinkSteps::segmentMemoryMap(row.segments).toStdString(), row.want) << row.segments;
+  EXPECT_TRUE(ARMLinkSteps::segmentMemoryMap("").isNull());
+  EXPECT_TRUE(ARMLinkSteps::segmentMemoryMap(";;").isNull());
+
+  QTemporaryDir dir;
+  const QString file = dir.filePath("app_MemoryMap.xml");
+  EXPECT_FALSE(ARMLinkSteps::writeSegmentMemoryMap("", file));
+  EXPECT_FALSE(QFile::exists(file));
+  EXPECT_FALSE(ARMLinkSteps::writeSegmentMemoryMap("RAM RW 0x0 0x10", dir.filePath("missing/x.xml")));
+  ASSERT_TRUE(ARMLinkSteps::writeSegmentMemoryMap("RAM RW 0x20000000 0x1000", file));
+  QFile in(file);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EXPECT_EQ(in.readAll(), ARMLinkSteps::segmentMemoryMap("RAM RW 0x20000000 0x1000").toUtf8());
+  // The file is a memory map the tools read.
+  QProcess xmllint;
+  xmllint.start("xmllint", {"--noout", file});
+  ASSERT_TRUE(xmllint.waitForFinished(30000));
+  EXPECT_EQ(xmllint.exitCode(), 0);
+}
+
+TEST(ARMLinkSteps, SmallLibraryVariants)
+{
+  const QStringList in = {"/inst/lib/libvandro_light_v7m_t_le_eabi.a",
+                          "/inst/lib/libvandro_light_v7m_t_le_eabi_small.a",
+                          "/inst/../inst/lib/./vandro_light.a",
+                          "/inst2/lib/libvandro_light.a",
+                          "/other/libvandro_light.a",
+                          "/inst/lib/libVANDRO_LIGHT.a",
+                          "/inst/lib/libc.a"};
+  const QStringList want = {"/inst/lib/libvandro_light_v7m_t_le_eabi_small.a",
+                            "/inst/lib/libvandro_light_v7m_t_le_eabi_small.a",
+                            "/inst/../inst/lib/./vandro_light_small.a",
+                            "/inst2/lib/libvandro_light.a",
+                            "/other/libvandro_light.a",
+                            "/inst/lib/libVANDRO_LIGHT.a",
+                            "/inst/lib/libc.a"};
+  EXPECT_EQ(ARMLinkSteps::smallLibraryFiles(in, "/inst/").join('\n').toStdString(), want.join('\n').toStdString());
+  EXPECT_EQ(ARMLinkSteps::smallLibraryFiles(in, QString()), in);
+}
+
 TEST(ARMLinkSteps, GapFill)
 {
   EXPECT_EQ(ARMLinkSteps::gapFill("0xff"), "0xff");
@@ -360,11 +418,12 @@ TEST_F(LinkFixture, OwnScriptLibrariesAndTheCommandsAfterTheLink)
                                    {"linker_keep_symbols", "_vectors;;keep_me"}});
   s.ownLinkerScript = dir.filePath("own.ld");
   s.printfVariant = "int_nwp";
+  s.runPatchCommand = [this] { builder.runCommand("/p", {"patch-it"}, QString()); };
   s.scanfVariant = "int";
   s.expandMacros = [](QString text) { return text.replace("$(X)", "/x").replace("$(LibExt)", "_v7m_t_le_eabi"); };
   ARMLinkSteps::link(s);
   ASSERT_TRUE(builder.errors.isEmpty()) << builder.errors.join(';').toStdString();
-  ASSERT_EQ(programs(), QStringList({"/tc/ld", "/tc/objcopy", "/tc/strip", "/tc/objcopy"}));
+  ASSERT_EQ(programs(), QStringList({"/tc/ld", "/tc/objcopy", "patch-it", "/tc/strip", "/tc/objcopy"}));
   QStringList ld = builder.commands[0].arguments;
   EXPECT_TRUE(ld.contains("-T" + dir.filePath("own.ld")));
   EXPECT_TRUE(ld.contains("-defsym=__vfprintf=__vfprintf_int_nwp"));
@@ -379,9 +438,9 @@ TEST_F(LinkFixture, OwnScriptLibrariesAndTheCommandsAfterTheLink)
                                       "\"/x/lib/libdebugio_v7m_t_le_eabi.a\"\n\"/x/lib/libvfprintf_v7m_t_le_eabi.o\"\n"
                                       "\"/x/lib/libvfscanf_v7m_t_le_eabi.o\"\n\"--end-group\"\n"));
   EXPECT_EQ(builder.commands[1].arguments, QStringList({"/tc/objcopy", "Debug/app.elf", "--gap-fill", "0xff"}));
-  EXPECT_EQ(builder.commands[3].arguments,
+  EXPECT_EQ(builder.commands[4].arguments,
             QStringList({"/tc/objcopy", "Debug/app.elf", dir.path() + "/Debug/app.hex", "-Oihex"}));
-  EXPECT_EQ(builder.commands[3].outputFile, dir.path() + "/Debug/app.hex");
+  EXPECT_EQ(builder.commands[4].outputFile, dir.path() + "/Debug/app.hex");
 }
 
 } // namespace

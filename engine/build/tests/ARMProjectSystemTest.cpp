@@ -5,6 +5,11 @@
 #include "MacroPropertyClass.h"
 #include "ProjectElement.h"
 #include "PropertyClass.h"
+#include "RecordingBuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -51,9 +56,10 @@ QStringList names(const PropertyClassList &list)
   return out;
 }
 
-TEST(ARMProjectSystem, NodesShowTheClassesOfTheirCore)
+// A solution with one executable project "app" and its "Debug"
+// configuration; answers the project.
+ProjectElement *executableProject(ARMProjectSystem &ps)
 {
-  ARMProjectSystem ps(QString(), {QString()}, false);
   auto *root = new ProjectElement("solution");
   ProjectSystem::setName(root, "S");
   ps.setSolution(root);
@@ -62,6 +68,13 @@ TEST(ARMProjectSystem, NodesShowTheClassesOfTheirCore)
   ProjectSystem::setName(app, "app");
   ProjectSystem::appendChild(root, app);
   ps.setLocalValue(app, "project_type", "Common", "Executable");
+  return app;
+}
+
+TEST(ARMProjectSystem, NodesShowTheClassesOfTheirCore)
+{
+  ARMProjectSystem ps(QString(), {QString()}, false);
+  ProjectElement *app = executableProject(ps);
   ps.setLocalValue(app, "arm_core_type", "Common", "Cortex-M0+");
   ps.setLocalValue(app, "arm_architecture", "Common", "v7A");
   auto *file = new ProjectElement("file");
@@ -88,6 +101,160 @@ TEST(ARMProjectSystem, NodesShowTheClassesOfTheirCore)
   ProjectSystem::MacroMap macros = ps.macros(file, "Debug");
   EXPECT_EQ(macros.value("LibExt"), "_v7a_a_le_eabi");
   EXPECT_EQ(macros.value("Arch"), "v7a");
+}
+
+// The single-file commands and the outside tool chain's target options
+// of a real node: its file name, project directory and properties.
+TEST(ARMProjectSystem, SourceCommandsAndTargetOptionsOfANode)
+{
+  ARMProjectSystem ps(QString(), {QString()}, false);
+  ProjectElement *app = executableProject(ps);
+  ps.setLocalValue(app, "project_directory", "Common", "/work dir/app");
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  const QString intermediate = scratch.path() + "/obj \"x\"";
+  ps.setLocalValue(app, "build_intermediate_directory", "Common", intermediate);
+  ps.setLocalValue(app, "build_toolchain_directory", "Common", "/tc");
+  ps.setLocalValue(app, "arm_core_type", "Common", "Cortex-M3");
+  ps.setLocalValue(app, "arm_compiler_variant", "Common", "gcc");
+  auto *file = new ProjectElement("file");
+  ProjectSystem::appendChild(app, file);
+  file->setFileName("src/a.b.c");
+  ps.reindex();
+  const QString dir = ps.projectDirectory(file);
+  RecordingBuilder builder;
+  const QString pp = ps.preprocess(file, "Debug", &builder);
+  EXPECT_EQ(pp, intermediate + "/a.b_PP.b.c");
+  ps.checkSyntax(file, "Debug", &builder);
+  ps.analyze(file, "Debug", &builder);
+  ASSERT_EQ(builder.commands.size(), 3u);
+  for (const RecordingBuilder::Command &c : builder.commands) {
+    EXPECT_EQ(c.workingDirectory, dir);
+    EXPECT_EQ(c.arguments.mid(c.arguments.indexOf(dir + "/src/a.b.c")).first(), dir + "/src/a.b.c");
+  }
+  EXPECT_EQ(builder.commands[0].arguments.first(), "/tc/cc1");
+  EXPECT_EQ(builder.commands[0].outputFile, pp);
+  EXPECT_TRUE(builder.commands[1].arguments.contains("-fsyntax-only"));
+  EXPECT_TRUE(builder.commands[2].arguments.contains("--analyze"));
+  const QStringList index = ps.indexerOptions(file, "Debug");
+  EXPECT_EQ(index.mid(0, 2), QStringList({"-target", "arm-none-eabi"}));
+  EXPECT_TRUE(index.contains("-mcpu=cortex-m3"));
+  EXPECT_FALSE(index.contains("-mlittle-endian"));
+
+  QStringList options;
+  EXPECT_TRUE(ps.addTargetOptions(app, "Debug", 7, options, &builder));
+  EXPECT_TRUE(options.contains("-mcpu=cortex-m3"));
+  EXPECT_EQ(options.last(), "-mthumb");
+  ps.setLocalValue(app, "arm_core_type", "Common", "ARM926EJ-S");
+  ps.setLocalValue(app, "arm_instruction_set", "Common", "ARM");
+  auto *script = new ProjectElement("file");
+  ProjectSystem::appendChild(app, script);
+  script->setFileName("flash.ld");
+  ps.setLocalValue(script, "file_type", "Common", "Linker Script");
+  ps.reindex();
+  options.clear();
+  ps.addTargetOptions(app, "Debug", 7, options, &builder);
+  EXPECT_TRUE(options.contains("-marm"));
+  ASSERT_FALSE(options.isEmpty());
+  EXPECT_EQ(options.last(), "-T" + dir + "/flash.ld");
+  options.clear();
+  ps.addTargetOptions(app, "Debug", 2, options, &builder);
+  EXPECT_EQ(options.last(), "-marm");
+}
+
+// The intermediate files a cleaning build removes with each step's output.
+TEST(ARMProjectSystem, ExtraOutputFiles)
+{
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  const QString obj = scratch.path() + "/THUMB Debug";
+  ASSERT_TRUE(QDir().mkpath(obj));
+  ARMProjectSystem ps(QString(), {QString()}, false);
+  ProjectElement *app = executableProject(ps);
+  ps.setLocalValue(app, "project_directory", "Common", scratch.path());
+  ps.setLocalValue(app, "build_intermediate_directory", "Common", "THUMB Debug");
+  auto *file = new ProjectElement("file");
+  ProjectSystem::appendChild(app, file);
+  file->setFileName("src/main.tar.c");
+  ps.reindex();
+  auto extra = [&](ProjectElement *node, int kind, const QString &output) {
+    QStringList list = {"kept"};
+    ps.extraOutputFiles(node, "Debug", kind, output, list);
+    return list.mid(1);
+  };
+  EXPECT_EQ(extra(file, 2, "THUMB Debug/main.tar.o"), QStringList());
+  ps.setLocalValue(app, "arm_keep_assembly", "Common", "Yes");
+  ps.setLocalValue(app, "arm_keep_preprocessor_output", "Common", "Yes");
+  EXPECT_EQ(extra(file, 2, "THUMB Debug/main.tar.o"),
+            QStringList({obj + "/main.tar.asm", obj + "/main.tar_PP.tar.c"}));
+  EXPECT_EQ(extra(file, 4, "THUMB Debug/main.tar.o"), QStringList({obj + "/main.tar_PP.tar.c"}));
+  EXPECT_EQ(extra(file, 5, "THUMB Debug/main.tar.o"), QStringList());
+
+  // Link and archive files count only when they exist.
+  ps.setLocalValue(app, "arm_linker_indirect_file", "Common", "Yes");
+  ps.setLocalValue(app, "arm_archiver_indirect_file", "Common", "Yes");
+  EXPECT_EQ(extra(app, 7, "THUMB Debug/app.elf"), QStringList());
+  for (const char *name : {"/app.ld", "/app.ind"}) {
+    QFile f(obj + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  EXPECT_EQ(extra(app, 7, "THUMB Debug/app.elf"), QStringList({obj + "/app.ld", obj + "/app.ind"}));
+  EXPECT_EQ(extra(app, 8, "THUMB Debug/app.a"), QStringList({obj + "/app.ind"}));
+  ps.setLocalValue(app, "arm_archiver_indirect_file", "Common", "No");
+  EXPECT_EQ(extra(app, 8, "THUMB Debug/app.a"), QStringList());
+  // A project with its own script has no generated one to remove.
+  auto *script = new ProjectElement("file");
+  ProjectSystem::appendChild(app, script);
+  script->setFileName("flash.ld");
+  ps.setLocalValue(script, "file_type", "Common", "Linker Script");
+  ps.reindex();
+  EXPECT_EQ(extra(app, 7, "THUMB Debug/app.elf"), QStringList({obj + "/app.ind"}));
+}
+
+TEST(ARMProjectSystem, MacroDescriptionsAndLegacyPaths)
+{
+  ARMProjectSystem ps(QString(), {QString()}, false);
+  ProjectSystem &base = ps;
+  const PropertyClassList &descriptions = base.macroDescriptions();
+  ASSERT_GE(descriptions.size(), 8);
+  QStringList tail;
+  for (int i = descriptions.size() - 8; i < descriptions.size(); ++i)
+    tail << descriptions.at(i)->name();
+  EXPECT_EQ(tail, QStringList({"$(GCCTarget)", "$(LibExt)", "$(CoreType)", "$(Arch)", "$(Endian)", "$(FPU)",
+                               "$(FPU2)", "$(FPU3)"}));
+  EXPECT_EQ(descriptions.count(ps.armProperties().macroClasses().front()), 1);
+
+  const struct
+  {
+    const char *in, *want;
+  } rows[] = {{"$(TolmDir)/vmk/include", "$(PackagesDir)/libraries/libvmk/include"},
+              {"$(PackagesDir)/vmk/lib;$(TolmDir)/vmk", "$(PackagesDir)/libraries/libvmk/lib;$(PackagesDir)/libraries/libvmk"},
+              {"$(tolmdir)/vmk", "$(tolmdir)/vmk"},
+              {"$(PackagesDir)/libraries/libvmk", "$(PackagesDir)/libraries/libvmk"},
+              {"pfad/über/vmk", "pfad/über/vmk"}};
+  for (const auto &row : rows)
+    EXPECT_EQ(base.updateLegacyPath(row.in), QString::fromUtf8(row.want)) << row.in;
+
+  auto *root = new ProjectElement("solution");
+  ProjectSystem::setName(root, "S");
+  ps.setSolution(root);
+  auto *app = new ProjectElement("project");
+  ProjectSystem::setName(app, "app");
+  ProjectSystem::appendChild(root, app);
+  ProjectSystem::setAttribute(app, "c_user_include_directories", "$(TolmDir)/vmk/include;inc");
+  auto *folder = new ProjectElement("folder");
+  ProjectSystem::appendChild(app, folder);
+  auto *file = new ProjectElement("file");
+  ProjectSystem::appendChild(folder, file);
+  file->setFileName("$(PackagesDir)/vmk/src/vmk.c");
+  ProjectSystem::setAttribute(file, "vmk_note", "keep $(TolmDir)/VMK");
+  base.updateLegacyPaths(root);
+  EXPECT_EQ(ProjectSystem::attribute(app, "c_user_include_directories"),
+            "$(PackagesDir)/libraries/libvmk/include;inc");
+  EXPECT_EQ(ProjectSystem::attribute(file, "file_name"), "$(PackagesDir)/libraries/libvmk/src/vmk.c");
+  EXPECT_EQ(ProjectSystem::attribute(file, "vmk_note"), "keep $(TolmDir)/VMK");
+  EXPECT_EQ(ProjectSystem::attribute(app, "Name"), "app");
+  base.updateLegacyPaths(nullptr);
 }
 
 } // namespace
