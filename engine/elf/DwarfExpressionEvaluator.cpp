@@ -3,9 +3,12 @@
 #include "DwarfAttribute.h"
 #include "DwarfDebuggingInformationEntry.h"
 #include "DwarfInformation.h"
+#include "ElfFile.h"
 #include "ExpressionValue.h"
 #include "MemoryBlockInterface.h"
 #include "VarInfo.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -16,7 +19,8 @@ enum : uint32_t {
   TagBase = 0x24, TagConst = 0x26, TagSubprogram = 0x2e, TagVolatile = 0x35, TagRestrict = 0x37,
   TagRvalueReference = 0x42, TagAtomic = 0x47, TagClass = 0x02,
   AttributeByteSize = 0x0b, AttributeUpperBound = 0x2f, AttributeCount = 0x37, AttributeEncoding = 0x3e,
-  AttributeType = 0x49, AttributeLowPc = 0x11,
+  AttributeType = 0x49, AttributeLowPc = 0x11, AttributeBitOffset = 0x0c, AttributeBitSize = 0x0d,
+  AttributeDataMemberLocation = 0x38, AttributeDataBitOffset = 0x6b,
   EncodingBoolean = 0x02, EncodingFloat = 0x04, EncodingSigned = 0x05, EncodingSignedChar = 0x06
 };
 
@@ -207,6 +211,140 @@ bool DwarfExpressionEvaluator::writeTypedValue(DwarfDebuggingInformationEntry *t
                      bytes);
   }
   return true;
+}
+
+QString DwarfExpressionEvaluator::typeName(DwarfDebuggingInformationEntry *type)
+{
+  if (!m_typeNameOverride.isEmpty()) {
+    QString name;
+    name.swap(m_typeNameOverride);
+    return name;
+  }
+  return typeName(type, 0);
+}
+
+QString DwarfExpressionEvaluator::typeName(DwarfDebuggingInformationEntry *type, int depth)
+{
+  if (!type || depth >= typeDepthLimit)
+    return QString();
+  const char *own = type->name();
+  auto target = [&](const char *none) {
+    DwarfDebuggingInformationEntry *t = typeOf(type);
+    return t ? typeName(t, depth + 1) : QString(none);
+  };
+  switch (type->tag) {
+  case TagArray:
+    return target("") + "[]";
+  case TagClass:
+    return own ? QString(own) : QString("class");
+  case TagEnumeration:
+    return own ? QString(own) : QString("enum");
+  case TagStructure:
+    return own ? QString(own) : QString("struct");
+  case TagUnion:
+    return own ? QString(own) : QString("union");
+  case TagBase:
+    return own ? QString(own) : QString("void");
+  case TagPointer:
+  case TagReference:
+  case TagRvalueReference:
+    return typeOf(type) ? typeName(typeOf(type), depth + 1) + "*" : QString("void *");
+  case TagSubroutineType:
+  case TagSubprogram:
+    return typeOf(type) ? typeName(typeOf(type), depth + 1) + "(*)()" : QString("void (*)()");
+  case TagTypedef:
+    return own ? QString(own) : QString();
+  case TagConst:
+    return "const " + target("void");
+  case TagVolatile:
+    return "volatile " + target("void");
+  default:
+    return QString();
+  }
+}
+
+QString DwarfExpressionEvaluator::arrayTypeText(DwarfDebuggingInformationEntry *array, uint32_t &count)
+{
+  QString text = typeName(typeOf(array));
+  uint64_t total = 1;
+  for (DwarfDebuggingInformationEntry *c = array ? array->firstChild : nullptr; c; c = c->nextSibling) {
+    if (c->tag != TagSubrange)
+      continue;
+    int64_t n = 0;
+    if (ownConstant(c, AttributeUpperBound, n))
+      ++n;
+    else if (!ownConstant(c, AttributeCount, n))
+      break;
+    if (n < 0)
+      n = 0;
+    text += QString("[%1]").arg(n);
+    total = std::min<uint64_t>(total * uint64_t(n), 0xFFFFFFFFull);
+  }
+  count = uint32_t(total);
+  return text;
+}
+
+bool DwarfExpressionEvaluator::memberPlace(DwarfDebuggingInformationEntry *member, int32_t &byteOffset,
+                                           uint32_t &storageSize, int32_t &bitOffset, int32_t &bitSize)
+{
+  byteOffset = 0;
+  bitOffset = 0;
+  bitSize = 0;
+  storageSize = 0;
+  if (!member)
+    return false;
+  int64_t n = 0;
+  if (const DwarfAttribute *location = member->findOwnAttribute(AttributeDataMemberLocation)) {
+    if (location->kind == DwarfAttribute::Block) {
+      // DW_OP_plus_uconst n, the form older producers give.
+      const unsigned char *p = location->bytes();
+      const unsigned char *end = p ? p + location->unsignedValue() : p;
+      if (!p || p == end || *p != 0x23)
+        return false;
+      ++p;
+      byteOffset = int32_t(ElfFile::readULEB128(p, end));
+    } else if (ownConstant(member, AttributeDataMemberLocation, n)) {
+      byteOffset = int32_t(n);
+    } else {
+      return false;
+    }
+  }
+  int64_t size = 0;
+  if (!ownConstant(member, AttributeBitSize, size))
+    return true;
+  if (size <= 0 || size > 64)
+    return false;
+  bitSize = int32_t(size);
+  int64_t unit = 0;
+  if (!ownConstant(member, AttributeByteSize, unit) || unit <= 0)
+    unit = typeSize(typeOf(member));
+  if (unit <= 0 || unit > 8)
+    unit = m_intSize;
+  storageSize = uint32_t(unit);
+  int64_t offset = 0;
+  if (ownConstant(member, AttributeDataBitOffset, offset)) {
+    // Counted from the start of the structure: the storage unit holding
+    // the field's first bit, then the field's place in that unit.
+    if (offset < 0)
+      return false;
+    const int64_t unitBits = 8 * unit;
+    int64_t first = (offset / unitBits) * unit;
+    int64_t inUnit = offset - 8 * first;
+    if (inUnit + size > unitBits) {
+      // A field that crosses an aligned unit is read from its first byte.
+      first = offset / 8;
+      inUnit = offset - 8 * first;
+      if (inUnit + size > unitBits)
+        return false;
+    }
+    byteOffset += int32_t(first);
+    bitOffset = targetBigEndian() ? int32_t(inUnit) : int32_t(unitBits - inUnit - size);
+    return true;
+  }
+  if (!ownConstant(member, AttributeBitOffset, offset))
+    return false;
+  bitOffset = int32_t(offset);
+  return bitOffset >= 0 && bitOffset + bitSize <= 8 * int32_t(unit);
 }
 
 ExpressionValue DwarfExpressionEvaluator::valueOf(MarkerType *marker)

@@ -56,6 +56,21 @@ public:
   // type cannot hold a plain value.
   bool writeTypedValue(DwarfDebuggingInformationEntry *type, uint32_t size, const ExpressionValue &value);
 
+  // The C text of a type; a pending override (the first typedef met on the
+  // way to the type) is used once instead.
+  QString typeName(DwarfDebuggingInformationEntry *type);
+  void setTypeNameOverride(const QString &name) { m_typeNameOverride = name; }
+  // An array's text: element type and one "[n]" per dimension; count is the
+  // number of elements (the dimensions up to the first unbounded one).
+  QString arrayTypeText(DwarfDebuggingInformationEntry *array, uint32_t &count);
+  // Where a data member lives in its structure: the byte offset of its
+  // storage unit, and for a bit field the unit's size and the field's
+  // offset from the unit's most significant bit (bitSize 0 for a plain
+  // member).  Both the older DW_AT_bit_offset form and DW_AT_data_bit_offset
+  // are read; false when the member has no usable place.
+  bool memberPlace(DwarfDebuggingInformationEntry *member, int32_t &byteOffset, uint32_t &storageSize,
+                   int32_t &bitOffset, int32_t &bitSize);
+
   ExpressionValue valueOf(MarkerType *marker) override;
   ExpressionValue assign(MarkerType *target, const ExpressionValue &value) override;
 
@@ -71,7 +86,10 @@ private:
   uint32_t typeSize(DwarfDebuggingInformationEntry *type, bool *openEnded, int depth) const;
   uint32_t arraySize(DwarfDebuggingInformationEntry *array, bool *openEnded, int depth) const;
 
+  QString typeName(DwarfDebuggingInformationEntry *type, int depth);
+
   int m_intSize;
+  QString m_typeNameOverride;
   ElfFile *m_elf = nullptr;
   DwarfInformation *m_dwarf = nullptr;
   std::vector<VarInfo *> m_variables;

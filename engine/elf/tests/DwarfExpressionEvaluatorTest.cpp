@@ -320,3 +320,101 @@ TEST(DwarfExpressionEvaluator, RegisterAndConstantVariables)
   releaseVariables(&t);
   EXPECT_TRUE(t.variables().empty());
 }
+
+// Bit fields read the values stored, whether the producer placed them with
+// DW_AT_data_bit_offset (DWARF 5) or DW_AT_bit_offset (DWARF 4).
+TEST(DwarfExpressionEvaluator, BitFieldsOfBothForms)
+{
+  struct Field
+  {
+    const char *name;
+    uint64_t raw;
+    int32_t bitSize;
+  };
+  const Field fields[] = {{"low", 5, 3}, {"mid", 99, 7}, {"high", 25, 5}, {"tail", 0xAB, 0}};
+  for (const char *name : variableFixtures) {
+    SCOPED_TRACE(name);
+    ImageTarget t(name);
+    VarInfo *flags = t.variable("v_flags");
+    ASSERT_NE(flags, nullptr);
+    DwarfDebuggingInformationEntry *structure = t.stripTypedefs(flags->typeEntry());
+    ASSERT_NE(structure, nullptr);
+    bool newForm = false;
+    t.pushMemoryBlock(flags, false);
+    size_t seen = 0;
+    for (DwarfDebuggingInformationEntry *m = structure->firstChild; m; m = m->nextSibling) {
+      for (const Field &f : fields) {
+        if (!m->name() || std::strcmp(m->name(), f.name) != 0)
+          continue;
+        SCOPED_TRACE(f.name);
+        ++seen;
+        newForm = newForm || m->findOwnAttribute(0x6b);
+        int32_t byteOffset, bitOffset, bitSize;
+        uint32_t storage;
+        ASSERT_TRUE(t.memberPlace(m, byteOffset, storage, bitOffset, bitSize));
+        EXPECT_EQ(bitSize, f.bitSize);
+        if (bitSize == 0) {
+          EXPECT_EQ(byteOffset, 2);
+          t.currentBlock()->setOffset(byteOffset);
+          EXPECT_EQ(t.currentBlock()->readUint(1), f.raw);
+        } else {
+          t.currentBlock()->rewind();
+          EXPECT_EQ(t.currentBlock()->readBitField(byteOffset, int(storage), bitOffset, bitSize), f.raw);
+        }
+      }
+    }
+    t.popMemoryBlock();
+    EXPECT_EQ(seen, 4u);
+    EXPECT_EQ(newForm, QString(name).contains("dwarf5"));
+  }
+}
+
+// Type texts equal gdb's "whatis" of the same globals, spaces aside.
+// Intended differences: gdb puts "struct " before C structure tags, and it
+// shortens the compiler's base-type names ("long long int" is "long long");
+// the type text keeps the name the compiler gave.
+TEST(DwarfExpressionEvaluator, TypeNamesMatchGdb)
+{
+  const char *const names[] = {"v_double", "v_float", "v_real", "v_long_long", "v_ulong_long", "v_char",
+                               "v_uchar", "v_short", "v_ushort", "v_int", "v_uint", "v_bool", "v_colour",
+                               "v_text", "v_ring", "v_flags", "v_matrix", "v_volatile"};
+  for (const char *name : variableFixtures) {
+    SCOPED_TRACE(name);
+    ImageTarget t(name);
+    QStringList arguments{"-batch", "-nx"};
+    for (const char *v : names)
+      arguments << "-ex" << QString("whatis %1").arg(v);
+    arguments << fixture(name);
+    const QStringList lines = runTool("gdb-multiarch", arguments).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), int(std::size(names)));
+    for (size_t i = 0; i < std::size(names); ++i) {
+      SCOPED_TRACE(names[i]);
+      QString expected = lines[int(i)];
+      ASSERT_TRUE(expected.startsWith("type = ")) << expected.toStdString();
+      expected = expected.mid(7);
+      if (expected.startsWith("struct "))
+        expected = expected.mid(7);
+      static const std::pair<const char *, const char *> shortened[] = {
+          {"long long", "long long int"}, {"unsigned long long", "long long unsigned int"},
+          {"short", "short int"}, {"unsigned short", "short unsigned int"}};
+      for (const auto &s : shortened)
+        if (expected == s.first)
+          expected = s.second;
+      DwarfDebuggingInformationEntry *type = t.typeOf(t.global(names[i]));
+      QString ours;
+      if (type && type->tag == 0x01) {
+        uint32_t count = 0;
+        ours = t.arrayTypeText(type, count);
+        EXPECT_EQ(count, 6u);
+      } else {
+        ours = t.typeName(type);
+      }
+      EXPECT_EQ(ours.remove(' ').toStdString(), expected.remove(' ').toStdString());
+    }
+    // The first typedef met names the type once.
+    t.setTypeNameOverride("real_t");
+    EXPECT_EQ(t.typeName(t.typeOf(t.global("v_int"))), "real_t");
+    EXPECT_EQ(t.typeName(t.typeOf(t.global("v_int"))), "int");
+    EXPECT_EQ(t.typeName(nullptr), "");
+  }
+}
