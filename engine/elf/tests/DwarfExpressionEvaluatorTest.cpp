@@ -418,3 +418,47 @@ TEST(DwarfExpressionEvaluator, TypeNamesMatchGdb)
     EXPECT_EQ(t.typeName(nullptr), "");
   }
 }
+
+// Forged type chains end: a typedef or pointer that names itself stops at
+// the depth limit, and a reference outside its unit gives no type at all.
+TEST(DwarfExpressionEvaluator, ForgedTypeChainsEnd)
+{
+  for (const char *name : variableFixtures) {
+    SCOPED_TRACE(name);
+    ImageTarget t(name);
+    DwarfDebuggingInformationEntry *typedefEntry = t.typeOf(t.global("v_real"));
+    DwarfDebuggingInformationEntry *pointerEntry = t.typeOf(t.global("v_text"));
+    ASSERT_NE(typedefEntry, nullptr);
+    ASSERT_NE(pointerEntry, nullptr);
+    ASSERT_EQ(typedefEntry->tag, 0x16u);
+    ASSERT_EQ(pointerEntry->tag, 0x0fu);
+    auto retarget = [](DwarfDebuggingInformationEntry *entry, uint32_t unitOffset) {
+      for (DwarfAttribute &a : entry->attributes)
+        if (a.attribute == 0x49) {
+          a.form = 0x13;  // DW_FORM_ref4
+          a.data = entry->unit;
+          a.value = int32_t(unitOffset);
+          return true;
+        }
+      return false;
+    };
+    ASSERT_TRUE(retarget(typedefEntry, typedefEntry->offset - typedefEntry->unit->offset));
+    ASSERT_TRUE(retarget(pointerEntry, pointerEntry->offset - pointerEntry->unit->offset));
+    EXPECT_EQ(t.typeOf(typedefEntry), typedefEntry);
+    EXPECT_EQ(t.stripTypedefs(typedefEntry), nullptr);
+    EXPECT_EQ(t.typeSize(typedefEntry), 4u);
+    EXPECT_EQ(t.typeName(typedefEntry), "real_t");
+    const QString pointerText = t.typeName(pointerEntry);
+    EXPECT_EQ(pointerText, QString(DwarfExpressionEvaluator::typeDepthLimit, '*'));
+    VarInfo *real = t.variable("v_real");
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(real->value().kind(), ExpressionValue().kind());
+    // Out of the unit.
+    ASSERT_TRUE(retarget(typedefEntry, 0x7FFFFFF0u));
+    EXPECT_EQ(t.typeOf(typedefEntry), nullptr);
+    EXPECT_EQ(t.typeSize(typedefEntry), 4u);
+    VarInfo *moved = t.variable("v_real");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(t.stripTypedefs(moved->typeEntry()), nullptr);
+  }
+}
