@@ -357,10 +357,12 @@ ExpressionValue DwarfExpressionEvaluator::assign(MarkerType *target, const Expre
   auto *variable = dynamic_cast<VarInfo *>(target);
   if (!variable)
     return ExpressionValue();
-  pushMemoryBlock(variable, false);
-  MemoryBlockInterface *block = currentBlock();
   bool written = false;
-  if (block) {
+  {
+    MemoryBlockScope scope(*this, variable);
+    MemoryBlockInterface *block = currentBlock();
+    if (!block)
+      return ExpressionValue();
     if (variable->bitOffset() != 0 || variable->bitSize() != 0) {
       block->writeBitField(value.toRawBits(), 0, int(variable->size()), variable->bitOffset(),
                            variable->bitSize());
@@ -368,16 +370,9 @@ ExpressionValue DwarfExpressionEvaluator::assign(MarkerType *target, const Expre
     } else {
       written = writeTypedValue(variable->typeEntry(), variable->size(), value);
     }
-    if (written) {
-      try {
-        flushMemoryBlock(variable);
-      } catch (...) {
-        popMemoryBlock();
-        throw;
-      }
-    }
+    if (written)
+      flushMemoryBlock(variable);
   }
-  popMemoryBlock();
   return written ? variable->value() : ExpressionValue();
 }
 

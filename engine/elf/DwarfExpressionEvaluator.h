@@ -78,6 +78,22 @@ public:
   virtual int registerNumber(const QString &name) = 0;
   virtual QString registerNameOf(uint32_t number, uint32_t size, int32_t offset) = 0;
 
+  // A variable's memory block on the stack for the lifetime of the scope.
+  class MemoryBlockScope
+  {
+  public:
+    MemoryBlockScope(DebugExpressionParser &parser, const DebugMarkerType *marker) : m_parser(parser)
+    {
+      m_parser.pushMemoryBlock(marker, false);
+    }
+    ~MemoryBlockScope() { m_parser.popMemoryBlock(); }
+    MemoryBlockScope(const MemoryBlockScope &) = delete;
+    MemoryBlockScope &operator=(const MemoryBlockScope &) = delete;
+
+  private:
+    DebugExpressionParser &m_parser;
+  };
+
   void adoptVariable(VarInfo *variable);
   void releaseVariables();
   const std::vector<VarInfo *> &variables() const { return m_variables; }

@@ -34,18 +34,13 @@ VarInfo::~VarInfo() = default;
 
 ExpressionValue VarInfo::value()
 {
-  ExpressionValue result;
-  m_evaluator->pushMemoryBlock(this, false);
+  DwarfExpressionEvaluator::MemoryBlockScope scope(*m_evaluator, this);
   MemoryBlockInterface *block = m_evaluator->currentBlock();
-  if (block) {
-    if (bitOffset() != 0 || bitSize() != 0)
-      result = ExpressionValue::fromUnsigned(block->readBitField(0, int(size()), bitOffset(), bitSize()),
-                                             int(size()));
-    else
-      result = m_evaluator->readTypedValue(m_typeEntry, size());
-  }
-  m_evaluator->popMemoryBlock();
-  return result;
+  if (!block)
+    return ExpressionValue();
+  if (bitOffset() != 0 || bitSize() != 0)
+    return ExpressionValue::fromUnsigned(block->readBitField(0, int(size()), bitOffset(), bitSize()), int(size()));
+  return m_evaluator->readTypedValue(m_typeEntry, size());
 }
 
 void VarInfo::setRegister(const QString &registerName)
