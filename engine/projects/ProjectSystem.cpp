@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -1952,6 +1953,31 @@ void ProjectSystem::revertChangesSince(const QDateTime &time)
       child->modified = change.configurationModified;
     emit propertyChanged(change.property);
   }
+}
+
+bool ProjectSystem::hasChangesSince(const QDateTime &time) const
+{
+  return !changeLog_.isEmpty() && changeLog_.first().time >= time;
+}
+
+void ProjectSystem::buildDependencies(ProjectElement *, const QString &, int, QStringList &) {}
+
+QStringList ProjectSystem::solutionFilePaths(ProjectElement *node, const QString &configuration,
+                                             bool withDependencies)
+{
+  QStringList paths;
+  if (!node)
+    return paths;
+  for (ProjectElement *file : fileNodes(node)) {
+    paths << absoluteFilePath(file, configuration);
+    if (withDependencies)
+      buildDependencies(file, configuration, 0x400, paths);
+  }
+  for (QString &path : paths)
+    path = QFileInfo(path).absoluteFilePath();
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  return paths;
 }
 
 bool ProjectSystem::renameConfiguration(ProjectElement *solutionNode, const QString &oldName,

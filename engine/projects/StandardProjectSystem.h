@@ -173,11 +173,17 @@ public:
   static QString findFileInDirectories(const QString &firstBase, const QString &secondBase,
                                        const QString &name, const QStringList &directories);
   // An included file: as named, in the directory, then in the node's user
-  // include directories and its system include directories.
+  // include directories, its property-group entries' include directories
+  // and its system include directories.
   virtual QString findIncludeFile(const QString &directory, const QString &fileName,
                                   ProjectElement *node, const QString &configuration);
-  // The libraries every link of the node takes (none here).
+  // The libraries every link of the node takes: those of the chosen
+  // property-group entries, then the node's "linker_additional_files".
   virtual QStringList libraryFiles(ProjectElement *node, const QString &configuration);
+  // A compiled file's dependency list (cached, else read from its
+  // dependency file), an executable's or a library's link inputs.
+  void buildDependencies(ProjectElement *node, const QString &configuration, int flags,
+                         QStringList &list) override;
 
   void addBuildKindProperty(PropertyClass *property, int kind);
   bool isBuildKindProperty(ProjectElement *node, const QString &configuration,

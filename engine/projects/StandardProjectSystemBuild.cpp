@@ -1136,6 +1136,61 @@ QString StandardProjectSystem::findIncludeFile(const QString &directory, const Q
   return found;
 }
 
+void StandardProjectSystem::buildDependencies(ProjectElement *node, const QString &configuration,
+                                              int flags, QStringList &list)
+{
+  if (!node)
+    return;
+  const int kind = buildKind(node, configuration);
+  if (kind == CBuild || kind == CppBuild || kind == AssemblyBuild) {
+    const QString directory = projectDirectory(projectOf(node));
+    const QString object = outputFileOfKind(kind, node, configuration, true);
+    if (object.isEmpty())
+      return;
+    const QString absoluteObject = inDirectory(directory, object);
+    QStringList found = dependencyCache_.value(absoluteObject);
+    if (found.isEmpty()) {
+      found = readDependencyFile(directory, absoluteFilePath(node, configuration), absoluteObject);
+      if (!found.isEmpty())
+        dependencyCache_.insert(absoluteObject, found);
+    }
+    list += found;
+    return;
+  }
+  // The link inputs of a project's children, each in the project's directory.
+  const auto addLinkInputs = [&](ProjectElement *project) {
+    QStringList inputs;
+    collectOutputFiles(firstChild(project), configuration, inputs, true, flags);
+    const QString directory = projectDirectory(project);
+    for (const QString &input : std::as_const(inputs))
+      list << inDirectory(directory, input);
+  };
+  if (kind == ExecutableBuild) {
+    addLinkInputs(node);
+    for (ProjectElement *p : projectsInBuildOrder(node, configuration)) {
+      if (p == node)
+        continue;
+      const QString type = projectType(p, configuration);
+      if (type == QLatin1String("Library"))
+        list << outputFileOfKind(LibraryBuild, p, configuration, true);
+      else if (type == QLatin1String("Object file"))
+        addLinkInputs(p);
+    }
+    QString file;
+    if (linkerScriptFile(node, configuration, file)) {
+      list << file;
+    } else {
+      if (sectionPlacementFile(node, configuration, file) && QFileInfo::exists(file))
+        list << file;
+      if (memoryMapFile(node, configuration, file) && QFileInfo::exists(file))
+        list << file;
+    }
+    list += libraryFiles(node, configuration);
+  } else if (kind == LibraryBuild) {
+    addLinkInputs(node);
+  }
+}
+
 int StandardProjectSystem::buildExternalProject(ProjectElement *node, const QString &configuration,
                                                 Builder *builder, int flags)
 {
