@@ -232,6 +232,14 @@ public:
   // The project's memory segments as address ranges (kind 1 read-only, 2
   // write-only, 3 no access, else 0), touching ranges of a kind joined.
   bool memoryRanges(ProjectElement *node, const QString &configuration, AddressRangeList &list);
+  // The memory map document of the board's segments in
+  // "linker_section_placements_segments" ("NAME ACCESS START SIZE" each,
+  // ";" between them): null when the property holds no segment.
+  QString boardMemoryDefinition(ProjectElement *node, const QString &configuration);
+  // Writes that document to the file; false when there is none or the file
+  // can't be written.
+  bool writeBoardMemoryDefinition(ProjectElement *node, const QString &configuration,
+                                  const QString &path);
 
   // The output check at full precision: the output's time (-1 when it
   // does not exist, reported unless quiet) and its absolute path.
