@@ -539,3 +539,37 @@ TEST(GCCBuild, CombiningProject)
   f.build(1);
   EXPECT_TRUE(f.commands.contains("/bin/cat a.txt b.txt > " + out));
 }
+
+TEST(GCCBuild, DefinitionsAreMacroExpandedAndReachTheCompilerAsOneWordEach)
+{
+  QTemporaryDir tmp;
+  Fixture f(tmp.path());
+  // A known build macro is expanded; an unknown one stays as written, and
+  // neither a blank nor a shell character splits or changes a definition.
+  f.set(f.capp, "c_preprocessor_definitions",
+        "HDR=<stdio.h>;GREETING=\"hi\";SEP=\"a\\;b\";ID=$(id);PN=$(ProjectName);"
+        "SH=`echo x` $HOME;Q='q'");
+  ProjectElement *m = ProjectSystem::firstChild(f.capp);
+  while (m && !ProjectSystem::isFile(m))
+    m = ProjectSystem::nextSibling(m);
+  QStringList args;
+  QString problem;
+  ASSERT_TRUE(f.ps.compileArguments(m, "Debug", 2, "main.c",
+                                    f.ps.outputFileOfKind(2, m, "Debug", false), args, problem));
+  for (const char *word : {"-DID=$(id)", "-DPN=capp", "-DSH=`echo x` $HOME", "-DQ='q'",
+                           "-DSEP=\"a;b\""})
+    EXPECT_EQ(args.count(word), 1) << word << ": " << args.join('|').toStdString();
+  QStringList defines;
+  for (const QString &a : std::as_const(args))
+    if (a.startsWith("-D"))
+      defines << a;
+  const QString empty = f.dir + "/empty.c";
+  writeFile(empty, "");
+  const QString macros = run("gcc", QStringList{"-E", "-dM"} + defines + QStringList{empty});
+  for (const char *line : {"#define ID $(id)\n", "#define PN capp\n", "#define SH `echo x` $HOME\n",
+                           "#define Q 'q'\n"})
+    EXPECT_TRUE(macros.contains(line)) << line;
+  // The whole build with those definitions runs.
+  ASSERT_EQ(f.build(2), 1) << f.errors.join("\n").toStdString();
+  EXPECT_EQ(run(f.output(f.capp)), "42 hi a;b u1 u2 ut\n");
+}
