@@ -540,6 +540,9 @@ protected:
   QString expandGlobalMacros(const QString &text) const;
   SystemMacros *systemMacros() const;
   QDateTime now() const;
+  // Appends a read-only description of the build macro $(name) (owned,
+  // not registered as a property).
+  void addMacroDescription(const QString &name, const QString &description);
   // Removes the configuration child when only its "Name" is left.
   void dropEmptyConfiguration(ProjectElement *node, ProjectElement *configurationChild);
 
