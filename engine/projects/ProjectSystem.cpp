@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -362,14 +363,8 @@ void ProjectSystem::createPropertyClasses(const QStringList &fileTypes,
       {"SolutionPath", "The absolute path of the solution file."},
       {"ToolChainDir",
        "The macro-expanded value of the <b>Tool Chain Directory</b> project property."}};
-  for (const auto &row : macroTable) {
-    auto *description = new MacroPropertyClass(QString::fromLatin1(row[0]), false,
-                                               QString::fromLatin1(row[1]));
-    description->setReadOnly(true);
-    description->setDefaultValue(QLatin1String(""));
-    make(description, false);
-    macroDescriptions_.append(description);
-  }
+  for (const auto &row : macroTable)
+    addMacroDescription(QString::fromLatin1(row[0]), QString::fromLatin1(row[1]));
 
   const QString projectNameConfiguration = QStringLiteral("$(ProjectName) $(Configuration)");
   build_toolchain_directory = make(text("build_toolchain_directory", PropertyClass::DirPath,
@@ -1952,6 +1947,41 @@ void ProjectSystem::revertChangesSince(const QDateTime &time)
       child->modified = change.configurationModified;
     emit propertyChanged(change.property);
   }
+}
+
+void ProjectSystem::addMacroDescription(const QString &name, const QString &description)
+{
+  auto *macro = new MacroPropertyClass(name, false, description);
+  macro->setReadOnly(true);
+  macro->setDefaultValue(QLatin1String(""));
+  make(macro, false);
+  if (!macroDescriptions_.contains(macro))
+    macroDescriptions_.append(macro);
+}
+
+bool ProjectSystem::hasChangesSince(const QDateTime &time) const
+{
+  return !changeLog_.isEmpty() && changeLog_.first().time >= time;
+}
+
+void ProjectSystem::buildDependencies(ProjectElement *, const QString &, int, QStringList &) {}
+
+QStringList ProjectSystem::solutionFilePaths(ProjectElement *node, const QString &configuration,
+                                             bool withDependencies)
+{
+  QStringList paths;
+  if (!node)
+    return paths;
+  for (ProjectElement *file : fileNodes(node)) {
+    paths << absoluteFilePath(file, configuration);
+    if (withDependencies)
+      buildDependencies(file, configuration, 0x400, paths);
+  }
+  for (QString &path : paths)
+    path = QFileInfo(path).absoluteFilePath();
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  return paths;
 }
 
 bool ProjectSystem::renameConfiguration(ProjectElement *solutionNode, const QString &oldName,

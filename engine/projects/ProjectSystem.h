@@ -146,6 +146,14 @@ public:
   Path path(ProjectElement *node, const QString &configuration);
   QString filePath(ProjectElement *node, const QString &configuration);
   QString absoluteFilePath(ProjectElement *node, const QString &configuration);
+  // The input files the node's output depends on in the configuration
+  // (none here; a project system that builds knows them).
+  virtual void buildDependencies(ProjectElement *node, const QString &configuration, int flags,
+                                 QStringList &list);
+  // The absolute paths of the file nodes below the node, with each file's
+  // build dependencies when asked; sorted, each once.
+  QStringList solutionFilePaths(ProjectElement *node, const QString &configuration,
+                                bool withDependencies);
   QString fileName(ProjectElement *node, const QString &configuration);
   QString fileExtension(ProjectElement *node, const QString &configuration, bool lastDot);
   QString baseName(ProjectElement *node, const QString &configuration, bool lastDot);
@@ -353,6 +361,8 @@ public:
   void resetProperty(ProjectElement *node, const PropertyClass *property,
                      const QString &configuration);
   void revertChangesSince(const QDateTime &time);
+  // Whether the newest logged change was made at or after the time.
+  bool hasChangesSince(const QDateTime &time) const;
   // Renames a configuration of the solution, with the items of every
   // inheritance list and the configuration children of the nodes below.
   bool renameConfiguration(ProjectElement *solution, const QString &oldName,
@@ -539,6 +549,9 @@ protected:
   QString expandGlobalMacros(const QString &text) const;
   SystemMacros *systemMacros() const;
   QDateTime now() const;
+  // Appends a read-only description of the build macro $(name) (owned,
+  // not registered as a property).
+  void addMacroDescription(const QString &name, const QString &description);
   // Removes the configuration child when only its "Name" is left.
   void dropEmptyConfiguration(ProjectElement *node, ProjectElement *configurationChild);
 

@@ -69,6 +69,35 @@ StandardProjectSystem::StandardProjectSystem(const QStringList &fileTypes,
   : ProjectSystem(fileTypes, projectTypes, templatesPath)
 {
   createBuildPropertyClasses();
+  // The macros the build sets for its commands.
+  static const char *const buildMacros[][2] = {
+      {"CombiningOutputFilePath", "The full path of the output file of the combining command."},
+      {"CombiningRelInputPaths", "The relative inputs to the combining command."},
+      {"StageOutputFilePath", "The full path of the output file of the stage command."},
+      {"TargetPath", "The full path of the output file of the link or compile command."},
+      {"RelTargetPath", "The project directory relative path of the output file of the link or "
+                        "compile command."},
+      {"PostLinkOutputFilePath", "The full path of the output file of the post link command."},
+      {"MapPath", "The full path of the map file of the external link command."},
+      {"DependencyPath", "The path of the dependency file for the external compile command."},
+      {"Defines", "The preprocessor defines property value for the external compile command."},
+      {"Includes", "The user includes property value for the external compile command."},
+      {"Objects", "A space seperated list of files for the external archive or link command."},
+      {"ObjectsFilePath",
+       "The filename containing the files for the external archive or link command."},
+      {"LinkerScriptPath", "The full path of the linker script file for the link command."},
+      {"AsmOptions",
+       "A space seperated list of assembler options for the external assemble command."},
+      {"COptions", "A space seperated list of compiler options for the external c and c++ "
+                   "compile commands."},
+      {"COnlyOptions",
+       "A space seperated list of compiler options for the external c compile command."},
+      {"CppOnlyOptions",
+       "A space seperated list of compiler options for the external c++ compile command."},
+      {"LinkOptions",
+       "A space seperated list of compiler options for the external link command."}};
+  for (const auto &row : buildMacros)
+    addMacroDescription(QString::fromLatin1(row[0]), QString::fromLatin1(row[1]));
 }
 
 StandardProjectSystem::~StandardProjectSystem() = default;

@@ -173,11 +173,17 @@ public:
   static QString findFileInDirectories(const QString &firstBase, const QString &secondBase,
                                        const QString &name, const QStringList &directories);
   // An included file: as named, in the directory, then in the node's user
-  // include directories and its system include directories.
+  // include directories, its property-group entries' include directories
+  // and its system include directories.
   virtual QString findIncludeFile(const QString &directory, const QString &fileName,
                                   ProjectElement *node, const QString &configuration);
-  // The libraries every link of the node takes (none here).
+  // The libraries every link of the node takes: those of the chosen
+  // property-group entries, then the node's "linker_additional_files".
   virtual QStringList libraryFiles(ProjectElement *node, const QString &configuration);
+  // A compiled file's dependency list (cached, else read from its
+  // dependency file), an executable's or a library's link inputs.
+  void buildDependencies(ProjectElement *node, const QString &configuration, int flags,
+                         QStringList &list) override;
 
   void addBuildKindProperty(PropertyClass *property, int kind);
   bool isBuildKindProperty(ProjectElement *node, const QString &configuration,
@@ -226,6 +232,14 @@ public:
   // The project's memory segments as address ranges (kind 1 read-only, 2
   // write-only, 3 no access, else 0), touching ranges of a kind joined.
   bool memoryRanges(ProjectElement *node, const QString &configuration, AddressRangeList &list);
+  // The memory map document of the board's segments in
+  // "linker_section_placements_segments" ("NAME ACCESS START SIZE" each,
+  // ";" between them): null when the property holds no segment.
+  QString boardMemoryDefinition(ProjectElement *node, const QString &configuration);
+  // Writes that document to the file; false when there is none or the file
+  // can't be written.
+  bool writeBoardMemoryDefinition(ProjectElement *node, const QString &configuration,
+                                  const QString &path);
 
   // The output check at full precision: the output's time (-1 when it
   // does not exist, reported unless quiet) and its absolute path.

@@ -7,6 +7,7 @@
 #include "FileUtilities.h"
 #include "Idler.h"
 #include "ProjectElement.h"
+#include "PropertyGroupFileOperations.h"
 #include "PropertyValueGroupClass.h"
 #include "PunctuationProvider.h"
 #include "QTxProcess.h"
@@ -281,9 +282,16 @@ bool StandardProjectSystem::isBuildKindProperty(ProjectElement *, const QString 
   return false;
 }
 
-QStringList StandardProjectSystem::libraryFiles(ProjectElement *, const QString &)
+QStringList StandardProjectSystem::libraryFiles(ProjectElement *node, const QString &configuration)
 {
-  return QStringList();
+  QStringList files;
+  if (!node)
+    return files;
+  if (PropertyValueGroupFile *groups = propertyGroupsFile(node, configuration))
+    files = PropertyGroupFileOperations(*this, groups).libraryFiles(node, configuration);
+  files += expandedPropertyValue(node, QStringLiteral("linker_additional_files"), configuration)
+               .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  return files;
 }
 
 void StandardProjectSystem::buildWithToolchain(ProjectElement *, const QString &, int,
@@ -1084,10 +1092,15 @@ QString StandardProjectSystem::findFileInDirectories(const QString &firstBase,
   for (const QString &d : directories) {
     if (d.isEmpty())
       continue;
-    for (const QString &candidate :
-         {firstBase + QLatin1Char('/') + d + QLatin1Char('/') + name, d + QLatin1Char('/') + name,
-          secondBase + QLatin1Char('/') + d + QLatin1Char('/') + name})
-      if (QFileInfo(candidate).isFile())
+    // An absolute directory stands alone; a base that is not known is not
+    // tried (it would turn "inc" into "/inc").
+    const bool absolute = QDir::isAbsolutePath(d);
+    const QString plain = d + QLatin1Char('/') + name;
+    const QString candidates[] = {
+        absolute || firstBase.isEmpty() ? QString() : firstBase + QLatin1Char('/') + plain, plain,
+        absolute || secondBase.isEmpty() ? QString() : secondBase + QLatin1Char('/') + plain};
+    for (const QString &candidate : candidates)
+      if (!candidate.isEmpty() && QFileInfo(candidate).isFile())
         return candidate;
   }
   return QString();
@@ -1104,15 +1117,78 @@ QString StandardProjectSystem::findIncludeFile(const QString &directory, const Q
     return QString();
   const QString nodeDirectory = dirPath(node, configuration, true);
   const QString projectDir = projectDirectory(projectOf(node));
-  for (const char *list : {"c_user_include_directories", "c_system_include_directories"}) {
-    const QStringList directories =
-        expandedPropertyValue(node, QString::fromLatin1(list), configuration)
-            .split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    const QString found = findFileInDirectories(nodeDirectory, projectDir, fileName, directories);
-    if (!found.isEmpty())
-      return found;
+  const auto directoriesOf = [&](const char *list) {
+    return expandedPropertyValue(node, QString::fromLatin1(list), configuration)
+        .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  };
+  QString found = findFileInDirectories(nodeDirectory, projectDir, fileName,
+                                        directoriesOf("c_user_include_directories"));
+  // The include directories of the chosen group entries come between the
+  // user's and the system's.
+  if (found.isEmpty())
+    if (PropertyValueGroupFile *groups = propertyGroupsFile(node, configuration))
+      found = findFileInDirectories(
+          nodeDirectory, projectDir, fileName,
+          PropertyGroupFileOperations(*this, groups).includeDirectories(node, configuration));
+  if (found.isEmpty())
+    found = findFileInDirectories(nodeDirectory, projectDir, fileName,
+                                  directoriesOf("c_system_include_directories"));
+  return found;
+}
+
+void StandardProjectSystem::buildDependencies(ProjectElement *node, const QString &configuration,
+                                              int flags, QStringList &list)
+{
+  if (!node)
+    return;
+  const int kind = buildKind(node, configuration);
+  if (kind == CBuild || kind == CppBuild || kind == AssemblyBuild) {
+    const QString directory = projectDirectory(projectOf(node));
+    const QString object = outputFileOfKind(kind, node, configuration, true);
+    if (object.isEmpty())
+      return;
+    const QString absoluteObject = inDirectory(directory, object);
+    QStringList found = dependencyCache_.value(absoluteObject);
+    if (found.isEmpty()) {
+      found = readDependencyFile(directory, absoluteFilePath(node, configuration), absoluteObject);
+      if (!found.isEmpty())
+        dependencyCache_.insert(absoluteObject, found);
+    }
+    list += found;
+    return;
   }
-  return QString();
+  // The link inputs of a project's children, each in the project's directory.
+  const auto addLinkInputs = [&](ProjectElement *project) {
+    QStringList inputs;
+    collectOutputFiles(firstChild(project), configuration, inputs, true, flags);
+    const QString directory = projectDirectory(project);
+    for (const QString &input : std::as_const(inputs))
+      list << inDirectory(directory, input);
+  };
+  if (kind == ExecutableBuild) {
+    addLinkInputs(node);
+    for (ProjectElement *p : projectsInBuildOrder(node, configuration)) {
+      if (p == node)
+        continue;
+      const QString type = projectType(p, configuration);
+      if (type == QLatin1String("Library"))
+        list << outputFileOfKind(LibraryBuild, p, configuration, true);
+      else if (type == QLatin1String("Object file"))
+        addLinkInputs(p);
+    }
+    QString file;
+    if (linkerScriptFile(node, configuration, file)) {
+      list << file;
+    } else {
+      if (sectionPlacementFile(node, configuration, file) && QFileInfo::exists(file))
+        list << file;
+      if (memoryMapFile(node, configuration, file) && QFileInfo::exists(file))
+        list << file;
+    }
+    list += libraryFiles(node, configuration);
+  } else if (kind == LibraryBuild) {
+    addLinkInputs(node);
+  }
 }
 
 int StandardProjectSystem::buildExternalProject(ProjectElement *node, const QString &configuration,

@@ -5,6 +5,12 @@
 #include "MemoryMapElement.h"
 #include "Path.h"
 #include "StandardProjectSystem.h"
+#include "TextHelpers.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include <memory>
 
 MemoryMap *StandardProjectSystem::loadMemoryMap(const QString &path, const QString &macros,
                                                 bool preprocess)
@@ -45,8 +51,17 @@ bool StandardProjectSystem::memoryRanges(ProjectElement *node, const QString &co
                                          AddressRangeList &list)
 {
   MemoryMap *map = memoryMap(node, configuration);
-  if (!map)
-    return false;
+  // Without a memory map file the board's segments make one for this call.
+  std::unique_ptr<MemoryMap> board;
+  if (!map) {
+    const QString text = boardMemoryDefinition(node, configuration);
+    if (text.isEmpty())
+      return false;
+    board.reset(new MemoryMap);
+    if (!board->parse(text))
+      return false;
+    map = board.get();
+  }
   for (MemoryMapElement *segment : map->memorySegments(false)) {
     if (segment->size() == 0)
       continue;
@@ -58,4 +73,52 @@ bool StandardProjectSystem::memoryRanges(ProjectElement *node, const QString &co
     list.addRange(segment->start(), segment->start() + segment->size() - 1, kind, true);
   }
   return true;
+}
+
+QString StandardProjectSystem::boardMemoryDefinition(ProjectElement *node,
+                                                     const QString &configuration)
+{
+  const QStringList segments = splitEscapedList(
+      expandedPropertyValue(node, QStringLiteral("linker_section_placements_segments"),
+                            configuration),
+      false);
+  if (segments.isEmpty())
+    return QString();
+  // The names and numbers are the user's text: escaped, so that a quote or
+  // a "<" stays inside its attribute.
+  const auto attribute = [](const char *name, const QString &value) {
+    return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") +
+           value.toHtmlEscaped() + QLatin1Char('"');
+  };
+  QString text = QStringLiteral("<!DOCTYPE Board_Memory_Definition_File><Root name=\"none\">");
+  for (const QString &segment : segments) {
+    const QStringList pieces = segment.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (pieces.size() != 4)
+      continue;
+    text += QStringLiteral("<MemorySegment") + attribute("name", pieces[0]) +
+            attribute("start", pieces[2]) + attribute("size", pieces[3]);
+    const QString &access = pieces[1];
+    if (access == QLatin1String("RW") || access == QLatin1String("RWX"))
+      text += attribute("access", QStringLiteral("ReadWrite"));
+    else if (access == QLatin1String("R") || access == QLatin1String("RX"))
+      text += attribute("access", QStringLiteral("ReadOnly"));
+    text += QStringLiteral("/>");
+  }
+  return text + QStringLiteral("</Root>");
+}
+
+bool StandardProjectSystem::writeBoardMemoryDefinition(ProjectElement *node,
+                                                       const QString &configuration,
+                                                       const QString &path)
+{
+  const QString text = boardMemoryDefinition(node, configuration);
+  if (text.isEmpty())
+    return false;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return false;
+  QTextStream stream(&file);
+  stream << text;
+  stream.flush();
+  return stream.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
 }

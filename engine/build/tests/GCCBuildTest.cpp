@@ -49,13 +49,56 @@ void setTime(const QString &path, const char *when)
   QProcess::execute("touch", {"-d", when, path});
 }
 
-// The fixture solution, made in code: a library, a C program with a unity
-// folder that uses it, a C++ program, a staging project and a project
-// built by make.
+// The fixture solution as a solution file: the same projects and settings
+// as the tree made in code below.
+const QByteArray fixtureSolutionFile =
+    "<!DOCTYPE Sarnel_Project_File>\n"
+    "<solution Name=\"Fixture\" version=\"2\">\n"
+    "  <project Name=\"util\">\n"
+    "    <configuration Name=\"Common\" project_directory=\"util\" project_type=\"Library\"/>\n"
+    "    <file file_name=\"util.c\"/>\n"
+    "    <file file_name=\"util.h\"/>\n"
+    "  </project>\n"
+    "  <project Name=\"capp\">\n"
+    "    <configuration Name=\"Common\" project_directory=\"capp\" project_type=\"Executable\"\n"
+    "      c_user_include_directories=\".;../util\"\n"
+    "      c_preprocessor_definitions=\"HDR=&lt;stdio.h&gt;;GREETING=&quot;hi&quot;;SEP=&quot;a\\;b&quot;\"\n"
+    "      project_dependencies=\"util\"/>\n"
+    "    <file file_name=\"main.c\"/>\n"
+    "    <folder Name=\"unity\">\n"
+    "      <configuration Name=\"Common\" unity_build_file_name=\"unity/unity_all.c\"\n"
+    "        unity_build_exclude_filter=\"_test\"/>\n"
+    "      <file file_name=\"unity/u1.c\"/>\n"
+    "      <file file_name=\"unity/u2.c\"/>\n"
+    "      <file file_name=\"unity/u_test.c\"/>\n"
+    "    </folder>\n"
+    "  </project>\n"
+    "  <project Name=\"cppapp\">\n"
+    "    <configuration Name=\"Common\" project_directory=\"cppapp\" project_type=\"Executable\"\n"
+    "      c_user_include_directories=\"../util\" project_dependencies=\"util\"/>\n"
+    "    <file file_name=\"main.cpp\"/>\n"
+    "  </project>\n"
+    "  <project Name=\"stage\">\n"
+    "    <configuration Name=\"Common\" project_directory=\"stage\" project_type=\"Staging\"\n"
+    "      stage_output_filepath=\"out/$(InputFileName)\"\n"
+    "      stage_command=\"/bin/cp &quot;$(RelInputPath)&quot; &quot;$(StageOutputFilePath)&quot;\"/>\n"
+    "    <file file_name=\"data.txt\"/>\n"
+    "  </project>\n"
+    "  <project Name=\"ext\">\n"
+    "    <configuration Name=\"Common\" project_directory=\"ext\"\n"
+    "      project_type=\"Externally Built Executable\" external_build_command=\"make\"\n"
+    "      external_build_file_name=\"hello\"/>\n"
+    "  </project>\n"
+    "  <configuration Name=\"Debug\"/>\n"
+    "</solution>\n";
+
+// The fixture solution, made in code (or read from its solution file): a
+// library, a C program with a unity folder that uses it, a C++ program, a
+// staging project and a project built by make.
 class Fixture
 {
 public:
-  explicit Fixture(const QString &dir)
+  explicit Fixture(const QString &dir, bool fromFile = false)
     : dir(dir),
       ps(QString(), QString(), {QString()}, QString(), QStringLiteral("$(GCCDIR)"), true, false)
   {
@@ -77,6 +120,20 @@ public:
     writeFile(dir + "/ext/hello.c", "#include <stdio.h>\nint main(void){puts(\"ext\");return 0;}\n");
     writeFile(dir + "/ext/Makefile", "hello: hello.c\n\tgcc -o hello hello.c\n");
 
+    if (fromFile) {
+      writeFile(dir + "/fixture.kqp", fixtureSolutionFile);
+      root = ps.loadSolution(QString(), dir + "/fixture.kqp", nullptr, nullptr, QString());
+      ps.setSolution(root);
+      ps.reindex();
+      util = ps.findProject(root, "util");
+      capp = ps.findProject(root, "capp");
+      unity = ps.childFolder(capp, "unity");
+      cppapp = ps.findProject(root, "cppapp");
+      stage = ps.findProject(root, "stage");
+      ext = ps.findProject(root, "ext");
+      makeBuilders();
+      return;
+    }
     root = new ProjectElement("solution");
     ProjectSystem::setName(root, "Fixture");
     root->setPath(Path(dir + "/fixture.kqp"));
@@ -111,7 +168,11 @@ public:
     set(ext, "external_build_command", "make");
     set(ext, "external_build_file_name", "hello");
     ps.reindex();
+    makeBuilders();
+  }
 
+  void makeBuilders()
+  {
     for (int i = 0; i < 16; ++i) {
       builders.emplace_back(new TolmBuilder(i + 1, new GCCDiagnosticParser));
       jobSlots[i] = builders.back().get();
@@ -198,10 +259,21 @@ public:
 
 } // namespace
 
-TEST(GCCBuild, FixtureSolutionBuildsRunsAndIsUpToDate)
+// The whole cycle over the tree made in code and over the one read from
+// the solution file.
+class GCCFixtureBuild : public ::testing::TestWithParam<bool>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(MadeInCodeAndRead, GCCFixtureBuild, ::testing::Bool());
+
+TEST_P(GCCFixtureBuild, FixtureSolutionBuildsRunsAndIsUpToDate)
 {
   QTemporaryDir tmp;
-  Fixture f(tmp.path());
+  Fixture f(tmp.path(), GetParam());
+  ASSERT_NE(f.capp, nullptr);
+  ASSERT_NE(f.unity, nullptr);
+  ASSERT_NE(f.ext, nullptr);
   ASSERT_EQ(f.build(4), 1) << f.errors.join("\n").toStdString();
   EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join("\n").toStdString();
   EXPECT_EQ(run(f.output(f.capp)), "42 hi a;b u1 u2 ut\n");
@@ -466,4 +538,38 @@ TEST(GCCBuild, CombiningProject)
   QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner);
   f.build(1);
   EXPECT_TRUE(f.commands.contains("/bin/cat a.txt b.txt > " + out));
+}
+
+TEST(GCCBuild, DefinitionsAreMacroExpandedAndReachTheCompilerAsOneWordEach)
+{
+  QTemporaryDir tmp;
+  Fixture f(tmp.path());
+  // A known build macro is expanded; an unknown one stays as written, and
+  // neither a blank nor a shell character splits or changes a definition.
+  f.set(f.capp, "c_preprocessor_definitions",
+        "HDR=<stdio.h>;GREETING=\"hi\";SEP=\"a\\;b\";ID=$(id);PN=$(ProjectName);"
+        "SH=`echo x` $HOME;Q='q'");
+  ProjectElement *m = ProjectSystem::firstChild(f.capp);
+  while (m && !ProjectSystem::isFile(m))
+    m = ProjectSystem::nextSibling(m);
+  QStringList args;
+  QString problem;
+  ASSERT_TRUE(f.ps.compileArguments(m, "Debug", 2, "main.c",
+                                    f.ps.outputFileOfKind(2, m, "Debug", false), args, problem));
+  for (const char *word : {"-DID=$(id)", "-DPN=capp", "-DSH=`echo x` $HOME", "-DQ='q'",
+                           "-DSEP=\"a;b\""})
+    EXPECT_EQ(args.count(word), 1) << word << ": " << args.join('|').toStdString();
+  QStringList defines;
+  for (const QString &a : std::as_const(args))
+    if (a.startsWith("-D"))
+      defines << a;
+  const QString empty = f.dir + "/empty.c";
+  writeFile(empty, "");
+  const QString macros = run("gcc", QStringList{"-E", "-dM"} + defines + QStringList{empty});
+  for (const char *line : {"#define ID $(id)\n", "#define PN capp\n", "#define SH `echo x` $HOME\n",
+                           "#define Q 'q'\n"})
+    EXPECT_TRUE(macros.contains(line)) << line;
+  // The whole build with those definitions runs.
+  ASSERT_EQ(f.build(2), 1) << f.errors.join("\n").toStdString();
+  EXPECT_EQ(run(f.output(f.capp)), "42 hi a;b u1 u2 ut\n");
 }

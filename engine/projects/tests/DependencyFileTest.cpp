@@ -178,3 +178,94 @@ TEST(BuildProperties, IncludeFilesAreFoundInTheIncludeDirectories)
   EXPECT_EQ(ps.findIncludeFile(QString(), "none.h", file, "Debug"), QString());
   EXPECT_EQ(ps.findIncludeFile(QString(), "a.h", nullptr, "Debug"), QString());
 }
+
+TEST(BuildDependencies, CompiledFilesLinksAndTheSolutionsFiles)
+{
+  QTemporaryDir dir;
+  TestProjectSystem ps;
+  TreeBuilder t(ps);
+  ProjectElement *root = t.solution(dir.filePath("s.kqp"));
+  t.configuration(root, "Debug");
+  ProjectElement *lib = t.project(root, "Lib");
+  t.set(lib, "Common", "project_type", "Library");
+  t.set(lib, "Common", "project_directory", "lib");
+  ProjectElement *libFile = t.file(lib, "util.c");
+  ProjectElement *app = t.project(root, "App");
+  t.set(app, "Common", "project_directory", "app");
+  t.set(app, "Common", "project_dependencies", "Lib");
+  t.set(app, "Common", "linker_additional_files", "$(ProjectDir)/extra.o");
+  ProjectElement *main = t.file(app, "main.c");
+  writeFile(dir.filePath("app/main.c"), "#include \"inc/a.h\"\n#include \"b c.h\"\nint main(){}\n");
+  writeFile(dir.filePath("app/inc/a.h"), "");
+  writeFile(dir.filePath("app/b c.h"), "");
+  writeFile(dir.filePath("lib/util.c"), "int util(void){return 1;}\n");
+
+  // The compiler's own dependency file, read once and then taken from the cache.
+  const QString object = ps.outputFileOfKind(StandardProjectSystem::CBuild, main, "Debug", true);
+  ASSERT_FALSE(object.isEmpty());
+  QDir().mkpath(QFileInfo(object).path());
+  QProcess gcc;
+  gcc.setWorkingDirectory(dir.filePath("app"));
+  gcc.start("gcc", {"-MMD", "-c", "main.c", "-o", object});
+  ASSERT_TRUE(gcc.waitForFinished(30000));
+  ASSERT_EQ(gcc.exitCode(), 0) << gcc.readAllStandardError().toStdString();
+  QStringList list;
+  ps.buildDependencies(main, "Debug", 0, list);
+  const QStringList expected{dir.filePath("app/main.c"), dir.filePath("app/inc/a.h"),
+                             dir.filePath("app/b c.h")};
+  EXPECT_EQ(list, expected);
+  EXPECT_EQ(ps.dependencyCache().value(object), expected);
+  QFile::remove(StandardProjectSystem::dependencyFilePath(object));
+  list.clear();
+  ps.buildDependencies(main, "Debug", 0, list);
+  EXPECT_EQ(list, expected);
+  // Without a dependency file nor a cache entry: nothing, and nothing cached.
+  list.clear();
+  ps.buildDependencies(libFile, "Debug", 0, list);
+  EXPECT_TRUE(list.isEmpty());
+  EXPECT_FALSE(ps.dependencyCache().contains(
+      ps.outputFileOfKind(StandardProjectSystem::CBuild, libFile, "Debug", true)));
+
+  // An executable: its objects, the library it depends on, then its libraries.
+  list.clear();
+  ps.buildDependencies(app, "Debug", 0, list);
+  EXPECT_EQ(list, (QStringList{object,
+                               ps.outputFileOfKind(StandardProjectSystem::LibraryBuild, lib,
+                                                   "Debug", true),
+                               dir.filePath("app/extra.o")}));
+  // A library: its objects.
+  list.clear();
+  ps.buildDependencies(lib, "Debug", 0, list);
+  EXPECT_EQ(list, QStringList{ps.outputFileOfKind(StandardProjectSystem::CBuild, libFile, "Debug",
+                                                  true)});
+  list.clear();
+  ps.buildDependencies(root, "Debug", 0, list);
+  ps.buildDependencies(nullptr, "Debug", 0, list);
+  EXPECT_TRUE(list.isEmpty());
+
+  // The files of the solution, with their dependencies when asked, each once.
+  EXPECT_EQ(ps.solutionFilePaths(root, "Debug", false),
+            (QStringList{dir.filePath("app/main.c"), dir.filePath("lib/util.c")}));
+  EXPECT_EQ(ps.solutionFilePaths(root, "Debug", true),
+            (QStringList{dir.filePath("app/b c.h"), dir.filePath("app/inc/a.h"),
+                         dir.filePath("app/main.c"), dir.filePath("lib/util.c")}));
+  EXPECT_EQ(ps.solutionFilePaths(main, "Debug", true), QStringList());
+  EXPECT_EQ(ps.solutionFilePaths(nullptr, "Debug", true), QStringList());
+}
+
+TEST(BuildProperties, ChangesSinceATime)
+{
+  TestProjectSystem ps;
+  TreeBuilder t(ps);
+  QTemporaryDir dir;
+  ProjectElement *root = t.solution(dir.filePath("s.kqp"));
+  ProjectElement *p = t.project(root, "P");
+  const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+  EXPECT_FALSE(ps.hasChangesSince(before));
+  ps.setPropertyValue(p, ps.propertyClass("c_preprocessor_definitions"), "Common", "X=1");
+  ASSERT_FALSE(ps.changeLog().isEmpty());
+  const QDateTime newest = ps.changeLog().first().time;
+  EXPECT_TRUE(ps.hasChangesSince(before));
+  EXPECT_TRUE(ps.hasChangesSince(newest));
+  EXPECT_FALSE(ps.hasChangesSince(newest.addMSecs(1)));
+}

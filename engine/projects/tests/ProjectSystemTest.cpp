@@ -152,9 +152,15 @@ TEST(ProjectSystemProperties, MacroDescriptions)
       "InputFileName", "InputName",   "InputPath",       "IntDir",         "LIB",
       "OBJ",           "OutDir",      "PackageExt",      "ProjectDir",     "ProjectName",
       "ProjectNodeName", "RootOutDir", "RootRelativeOutDir", "RelInputPath", "SolutionDir",
-      "SolutionExt",   "SolutionFileName", "SolutionName", "SolutionPath",  "ToolChainDir"};
-  ASSERT_EQ(ps.macroDescriptions().size(), 25);
-  for (int i = 0; i < 25; ++i) {
+      "SolutionExt",   "SolutionFileName", "SolutionName", "SolutionPath",  "ToolChainDir",
+      // Those the build sets for its commands.
+      "CombiningOutputFilePath", "CombiningRelInputPaths", "StageOutputFilePath", "TargetPath",
+      "RelTargetPath", "PostLinkOutputFilePath", "MapPath", "DependencyPath", "Defines",
+      "Includes", "Objects", "ObjectsFilePath", "LinkerScriptPath", "AsmOptions", "COptions",
+      "COnlyOptions", "CppOnlyOptions", "LinkOptions"};
+  const int count = int(sizeof names / sizeof names[0]);
+  ASSERT_EQ(ps.macroDescriptions().size(), count);
+  for (int i = 0; i < count; ++i) {
     const PropertyClass *c = ps.macroDescriptions().at(i);
     const QString reference = QStringLiteral("$(") + QString::fromLatin1(names[i]) + QLatin1Char(')');
     EXPECT_EQ(c->name(), reference);
@@ -180,6 +186,11 @@ TEST(ProjectSystemProperties, MacroDescriptions)
             QStringLiteral("The absolute value of the <b>Project Directory</b> project property of "
                            "the current project. If this isn't set then the directory containing "
                            "the solution file."));
+  EXPECT_EQ(ps.macroDescriptions().at(25 + 3)->longDescription(),
+            QStringLiteral("The full path of the output file of the link or compile command."));
+  EXPECT_EQ(ps.macroDescriptions().last()->longDescription(),
+            QStringLiteral("A space seperated list of compiler options for the external link "
+                           "command."));
 }
 
 TEST(ProjectSystemProperties, RegistryAndDefaults)

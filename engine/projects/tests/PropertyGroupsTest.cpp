@@ -207,4 +207,45 @@ TEST_F(PropertyGroupsTest, ImportingGroupsTurnsThemIntoPlainProperties)
   EXPECT_TRUE(defines("Release").isEmpty());
 }
 
+TEST_F(PropertyGroupsTest, TheLinkerAndTheIncludeSearchSeeTheChosenEntries)
+{
+  // The entry's libraries come first, then the project's own additional files.
+  EXPECT_EQ(system.libraryFiles(project, "Release"),
+            QStringList{packages + "/stm32/lib/libf1_Release.a"});
+  system.setLocalValue(project, "linker_additional_files", "Debug",
+                       "$(ProjectDir)/extra.o;;libm.a");
+  EXPECT_EQ(system.libraryFiles(project, "Debug"),
+            (QStringList{packages + "/stm32/lib/libf1_Debug.a", dir.path() + "/app/extra.o",
+                         "libm.a"}));
+  EXPECT_EQ(system.libraryFiles(nullptr, "Debug"), QStringList());
+
+  // Headers of the chosen entries, the library package's among them.
+  EXPECT_EQ(system.findIncludeFile(QString(), "heap.h", project, "Release"),
+            packages + "/libraries/heap/include/heap.h");
+  EXPECT_EQ(system.findIncludeFile(QString(), "device.h", project, "Release"),
+            packages + "/stm32/include/device.h");
+  EXPECT_EQ(system.findIncludeFile(QString(), "board.h", project, "Release"),
+            dir.path() + "/app/board/board.h");
+
+  // The user's directories are searched before the groups', the system's after them.
+  const QString user = dir.path() + "/user", sys = dir.path() + "/sys";
+  writeFixture(user + "/board.h", "");
+  writeFixture(sys + "/board.h", "");
+  writeFixture(sys + "/only_system.h", "");
+  system.setLocalValue(project, "c_system_include_directories", common, sys);
+  EXPECT_EQ(system.findIncludeFile(QString(), "board.h", project, "Release"),
+            dir.path() + "/app/board/board.h");
+  EXPECT_EQ(system.findIncludeFile(QString(), "only_system.h", project, "Release"),
+            sys + "/only_system.h");
+  system.setLocalValue(project, "c_user_include_directories", common, user);
+  EXPECT_EQ(system.findIncludeFile(QString(), "board.h", project, "Release"), user + "/board.h");
+
+  // Without the groups file neither its libraries nor its directories are used.
+  system.setLocalValue(project, "property_groups_file_path", common, "None");
+  EXPECT_EQ(system.libraryFiles(project, "Release"), QStringList());
+  EXPECT_EQ(system.findIncludeFile(QString(), "heap.h", project, "Release"), QString());
+  system.setLocalValue(project, "c_user_include_directories", common, "");
+  EXPECT_EQ(system.findIncludeFile(QString(), "board.h", project, "Release"), sys + "/board.h");
+}
+
 } // namespace
