@@ -353,34 +353,20 @@ TEST_P(JumpCalculatorCortexMTest, PredictsEveryStep)
 INSTANTIATE_TEST_SUITE_P(Programs, JumpCalculatorCortexMTest, ::testing::ValuesIn(cortexMPrograms),
                          [](const ::testing::TestParamInfo<CortexMProgram> &info) { return std::string(info.param.name); });
 
-struct ARMProgram
-{
-  const char *name;
-  int architecture;
-  int coreType;
-};
-
-class JumpCalculatorARMTest : public ::testing::TestWithParam<ARMProgram>
+class JumpCalculatorARMTest : public ::testing::TestWithParam<SteppedARMProgram>
 {
 };
 
 TEST_P(JumpCalculatorARMTest, PredictsEveryStep)
 {
-  const ARMProgram &p = GetParam();
-  const std::string image = readFile(std::string(ARMISA_PROGRAMS_DIR) + "/" + p.name + ".bin");
+  const SteppedARMProgram &p = GetParam();
+  const std::string image = armProgramImage(p);
   ASSERT_FALSE(image.empty());
-  const uint32_t loadAddress = 0x10000, stackTop = 0x00200000;
   SimulatorTestMemory memory;
-  memory.addRegion(0, stackTop);
-  memory->load(loadAddress, image.data(), (uint32_t)image.size());
+  loadARMProgram(memory, image);
   ARMBaseSimulator machine(memory.plugin(), p.architecture, p.coreType);
-  machine.reset();
+  startARMProgram(machine);
   uint32_t *r = machine.registerFile.values;
-  r[15] = loadAddress;
-  r[16] = 0x10;
-  r[13] = stackTop - 16;
-  machine.vectorCatch = 1u << 2;
-  machine.running = 1;
   FlatTarget target(memory.operator->());
   ARMJumpCalculator calculator(&target);
   Comparison c;
@@ -412,13 +398,7 @@ TEST_P(JumpCalculatorARMTest, PredictsEveryStep)
   EXPECT_GT(c.taken, 1000u);
 }
 
-const ARMProgram kARMPrograms[] = {
-  {"arm7tdmi", v4T, 1},
-  {"arm926", v5TE, 8},
-  {"cortexa9", v7A, 25},
-};
-
-INSTANTIATE_TEST_SUITE_P(Programs, JumpCalculatorARMTest, ::testing::ValuesIn(kARMPrograms),
-                         [](const ::testing::TestParamInfo<ARMProgram> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, JumpCalculatorARMTest, ::testing::ValuesIn(steppedARMPrograms),
+                         [](const ::testing::TestParamInfo<SteppedARMProgram> &info) { return std::string(info.param.name); });
 
 } // namespace
