@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-void LoadFileList::append(LoadFileInterface *file, const QString &path, bool isMainFile)
+void LoadFileList::append(LoadFileInterface *file, const QString &path, bool isMainFile, bool owned)
 {
-  entries.append(Entry{file, path, isMainFile});
+  entries.append(Entry{file, path, isMainFile, owned});
 }
 
 bool LoadFileList::hasOverlaps()

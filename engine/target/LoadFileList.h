@@ -15,9 +15,11 @@ public:
     LoadFileInterface *file;
     QString path;       // passed on to download and to symbol loading
     bool isMainFile;    // the project's executable or its debug file
+    bool owned = true;  // released through the factory with the list
   };
 
-  void append(LoadFileInterface *file, const QString &path, bool isMainFile);
+  void append(LoadFileInterface *file, const QString &path, bool isMainFile, bool owned = true);
+  void clear() { entries.clear(); }
   // True when sections of two different files share an address.
   bool hasOverlaps();
   // Sorts every file's sections, then the entries by their first address

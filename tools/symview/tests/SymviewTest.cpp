@@ -1,0 +1,580 @@
+#include "ProgramTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+using namespace programtest;
+
+namespace {
+
+const QString symview = QStringLiteral(MORVALEN_INSTALL_TREE "/bin/symview");
+const QString fixtures = QStringLiteral(MORVALEN_TEST_DATA "/fixtures");
+
+bool haveToolchain()
+{
+  return *SYMVIEW_ARM_GCC && *SYMVIEW_ARM_AS && *SYMVIEW_ARM_AR && *SYMVIEW_ARM_LD && *SYMVIEW_ARM_READELF &&
+         *SYMVIEW_ARM_NM && *SYMVIEW_ARM_OBJCOPY;
+}
+
+#define NEED_TOOLCHAIN()                                                                                             \
+  if (!haveToolchain())                                                                                              \
+  GTEST_SKIP() << "the ARM cross toolchain is not installed"
+
+// Builds one program or object with the cross compiler; the message on failure.
+QString compile(const QStringList &arguments)
+{
+  const ToolRun r = run(SYMVIEW_ARM_GCC, arguments);
+  return r.status == 0 ? QString() : QString::fromLocal8Bit(r.err);
+}
+
+QString bareProgram(const QTemporaryDir &dir, const QString &name, const QStringList &flags)
+{
+  const QString elf = dir.filePath(name);
+  QStringList args = flags;
+  args << "-O1" << "-g" << "-nostdlib" << "-Wl,-Ttext=0x8000" << "-Wl,-Tdata=0x20000000" << fixtures + "/registers.c"
+       << "-o" << elf;
+  const QString error = compile(args);
+  return error.isEmpty() ? elf : QString();
+}
+
+// readelf's hexadecimal digits as the dumps print them: no leading zeros,
+// upper case.
+QString upperHex(const QString &digits)
+{
+  return QString::number(digits.toUInt(nullptr, 16), 16).toUpper();
+}
+
+QString lines(const QByteArray &text)
+{
+  return QString::fromLatin1(text);
+}
+
+TEST(SymviewCommandLine, UsageAndFailures)
+{
+  QTemporaryDir dir;
+  QFile garbage(dir.filePath("garbage.elf"));
+  ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+  garbage.write("this is not an ELF file at all, only text\n");
+  garbage.close();
+
+  const ToolRun none = run(symview, {});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_TRUE(none.err.startsWith("usage: symview [options] elffile [outputfile]\n")) << none.err.constData();
+  EXPECT_TRUE(none.err.contains("  -ignoreDebugAranges do not .debug_aranges section\n"));
+  EXPECT_TRUE(none.out.isEmpty());
+
+  struct Row
+  {
+    QStringList arguments;
+    int status;
+    QByteArray error; // a line of standard error
+  };
+  const QList<Row> rows = {
+    {{"-bogus", garbage.fileName()}, 1, "usage: symview"},
+    {{"-header"}, 1, "usage: symview"},
+    {{"-cmp"}, 1, "usage: symview"},
+    {{dir.filePath("missing.elf")}, 1, "cannot open " + dir.filePath("missing.elf").toLocal8Bit() + "\n"},
+    {{"-header", garbage.fileName()}, 1, "open error "},
+    {{"-header", garbage.fileName(), dir.filePath("no/such/dir/out.txt")}, 1,
+     "cannot create " + dir.filePath("no/such/dir/out.txt").toLocal8Bit() + "\n"},
+  };
+  for (const Row &row : rows) {
+    const ToolRun r = run(symview, row.arguments);
+    EXPECT_EQ(r.status, row.status) << row.arguments.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains(row.error)) << row.arguments.join(' ').toStdString() << ": " << r.err.constData();
+  }
+}
+
+TEST(SymviewCommandLine, OutputFileTheLastArgumentWins)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  const QString elf = bareProgram(dir, "r.elf", {"-mcpu=cortex-m3", "-mthumb"});
+  ASSERT_FALSE(elf.isEmpty());
+  const QString first = dir.filePath("first.txt"), second = dir.filePath("second.txt");
+  const ToolRun r = run(symview, {"-header", elf, first, second});
+  ASSERT_EQ(r.status, 0) << r.err.constData();
+  EXPECT_TRUE(r.out.isEmpty());
+  EXPECT_FALSE(QFile::exists(first));
+  EXPECT_TRUE(readFile(second).contains("e_entry"));
+  // -arch takes the next word; the joined form of the usage is taken too.
+  for (const QStringList &arch : {QStringList{"-arch", "v7EM"}, QStringList{"-arch=v7m"}, QStringList{"-arch", "nonsense"}}) {
+    const ToolRun d = run(symview, QStringList(arch) << "-disassemble" << elf);
+    EXPECT_EQ(d.status, 0) << arch.join(' ').toStdString() << d.err.constData();
+    EXPECT_TRUE(d.out.contains("main:")) << arch.join(' ').toStdString();
+  }
+}
+
+// Header, section and symbol facts equal those of readelf and nm.
+TEST(SymviewDumps, HeaderSectionsAndSymbolsAgreeWithReadelf)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  for (const QStringList &flags : {QStringList{"-mcpu=cortex-m3", "-mthumb"}, QStringList{"-mcpu=arm926ej-s", "-marm"},
+                                   QStringList{"-mcpu=arm926ej-s", "-mbig-endian", "-marm"}}) {
+    const QString elf = bareProgram(dir, "p.elf", flags);
+    ASSERT_FALSE(elf.isEmpty()) << flags.join(' ').toStdString();
+    const ToolRun header = run(symview, {"-header", "-sections", "-symbols", elf});
+    ASSERT_EQ(header.status, 0) << header.err.constData();
+    const QString text = lines(header.out);
+
+    const ToolRun h = run(SYMVIEW_ARM_READELF, {"-hW", elf});
+    const QRegularExpression entry(R"(Entry point address:\s+0x([0-9a-f]+))");
+    const QRegularExpression flagsRow(R"(Flags:\s+0x([0-9a-f]+))");
+    const auto e = entry.match(QString::fromLatin1(h.out));
+    const auto f = flagsRow.match(QString::fromLatin1(h.out));
+    ASSERT_TRUE(e.hasMatch() && f.hasMatch());
+    EXPECT_TRUE(text.contains("e_entry     : 0x" + upperHex(e.captured(1)) + "\n")) << text.left(800).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("e_flags     : 0x%1\n").arg(f.captured(1).toUInt(nullptr, 16), 0, 16)));
+
+    // Every section of readelf with its address and size.
+    const ToolRun s = run(SYMVIEW_ARM_READELF, {"-SW", elf});
+    const QRegularExpression sectionRow(R"(\]\s+(\S+)\s+\S+\s+([0-9a-f]{8})\s+[0-9a-f]+\s+([0-9a-f]+))");
+    int sections = 0;
+    for (const QString &row : QString::fromLatin1(s.out).split('\n')) {
+      const auto m = sectionRow.match(row);
+      if (!m.hasMatch())
+        continue;
+      ++sections;
+      const int at = text.indexOf(QRegularExpression("sh_name     : 0x[0-9A-F]+ " + QRegularExpression::escape(m.captured(1)) + "\n"));
+      ASSERT_GE(at, 0) << m.captured(1).toStdString();
+      const QString rest = text.mid(at, 400);
+      EXPECT_TRUE(rest.contains("sh_addr     : 0x" + upperHex(m.captured(2)) + "\n"))
+        << m.captured(1).toStdString() << "\n" << rest.toStdString();
+      EXPECT_TRUE(rest.contains("sh_size     : 0x" + upperHex(m.captured(3)) + "\n")) << m.captured(1).toStdString();
+    }
+    EXPECT_GT(sections, 5);
+
+    // Symbols: readelf's value (Thumb bit cleared for Thumb functions),
+    // section index and the Thumb mark.
+    const ToolRun sym = run(SYMVIEW_ARM_READELF, {"-sW", elf});
+    const QRegularExpression symbolRow(R"(^\s*\d+:\s+([0-9a-f]{8})\s+\d+\s+(\w+)\s+(\w+)\s+\w+\s+(\w+)\s+(\S+)$)");
+    int checked = 0;
+    for (const QString &row : QString::fromLatin1(sym.out).split('\n')) {
+      const auto m = symbolRow.match(row);
+      // readelf names section symbols after their sections; the table has
+      // no name for them.
+      if (!m.hasMatch() || m.captured(5).startsWith('$') || m.captured(2) == "SECTION")
+        continue;
+      uint32_t value = m.captured(1).toUInt(nullptr, 16);
+      const bool thumb = m.captured(2) == "FUNC" && (value & 1);
+      if (thumb)
+        value &= ~1u;
+      const QString index = m.captured(4);
+      const uint32_t shndx = index == "ABS" ? 0xfff1 : index == "UND" ? 0 : index.toUInt();
+      const QRegularExpression ours(QStringLiteral("^0x%1 \\S* %2 \\(0x[0-9a-f]+,0x[0-9a-f]+,0x%3\\) %4$")
+                                      .arg(value, 8, 16, QChar('0'))
+                                      .arg(QRegularExpression::escape(m.captured(5)))
+                                      .arg(shndx, 0, 16)
+                                      .arg(thumb ? "Thumb" : "Not Thumb"),
+                                    QRegularExpression::MultilineOption);
+      EXPECT_TRUE(ours.match(text).hasMatch()) << row.toStdString();
+      ++checked;
+    }
+    EXPECT_GT(checked, 5);
+  }
+}
+
+// An archive with and without its symbol table, with long member names.
+TEST(SymviewDumps, ArchiveMembersAndSymbolTable)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  const QString first = dir.filePath("first_member_with_a_long_name.o"), second = dir.filePath("second.o");
+  ASSERT_EQ(compile({"-mcpu=cortex-m3", "-mthumb", "-O1", "-c", fixtures + "/first_member_with_a_long_name.c", "-o", first}),
+            QString());
+  ASSERT_EQ(compile({"-mcpu=cortex-m3", "-mthumb", "-O1", "-c", fixtures + "/second.c", "-o", second}), QString());
+  for (const char *mode : {"rcs", "rcS"}) {
+    const QString archive = dir.filePath(QStringLiteral("lib%1.a").arg(mode));
+    QFile::remove(archive);
+    ASSERT_EQ(run(SYMVIEW_ARM_AR, {mode, archive, first, second}).status, 0);
+    const ToolRun r = run(symview, {"-symbols", archive});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    const QString text = lines(r.out);
+    EXPECT_TRUE(text.contains(QStringLiteral("File: %1(first_member_with_a_long_name.o)\n").arg(archive)))
+      << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("File: %1(second.o)\n").arg(archive)));
+    EXPECT_TRUE(text.contains(QRegularExpression(" first_function \\(0x12,")));
+    EXPECT_TRUE(text.contains(QRegularExpression(" second_function \\(0x12,")));
+    const bool indexed = QString(mode) == "rcs";
+    EXPECT_EQ(text.contains("Archive Symbols:\n"), indexed) << mode;
+    if (indexed) {
+      // nm -s: "first_function in first_member_with_a_long_name.o".
+      const ToolRun nm = run(SYMVIEW_ARM_NM, {"-s", archive});
+      for (const char *name : {"first_function", "first_value", "second_function"}) {
+        EXPECT_TRUE(nm.out.contains(QByteArray(name) + " in ")) << name;
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("^%1 0x[0-9a-f]{8}$").arg(name),
+                                                     QRegularExpression::MultilineOption)))
+          << name;
+      }
+    }
+  }
+}
+
+TEST(SymviewDumps, DamagedArchivesAreReportedWithTheirOffsets)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  const QString first = dir.filePath("first_member_with_a_long_name.o");
+  ASSERT_EQ(compile({"-mcpu=cortex-m3", "-mthumb", "-O1", "-c", fixtures + "/first_member_with_a_long_name.c", "-o", first}),
+            QString());
+  const QString archive = dir.filePath("lib.a");
+  ASSERT_EQ(run(SYMVIEW_ARM_AR, {"rcs", archive, first}).status, 0);
+  const QByteArray good = readFile(archive);
+  ASSERT_GT(good.size(), 200);
+
+  struct Case
+  {
+    const char *what;
+    QByteArray bytes;
+    QByteArray message;
+  };
+  QByteArray hugeSize = good;
+  hugeSize.replace(8 + 48, 10, "9999999999");
+  QByteArray badLongName = good;
+  const int member = good.indexOf("/0              ");
+  ASSERT_GT(member, 0);
+  badLongName.replace(member, 16, "/99999          ");
+  QList<Case> cases = {
+    {"truncated header", good.left(40), "truncated archive member header at offset 8"},
+    {"member size past the end", hugeSize, "invalid archive member size at offset 56"},
+    {"long name outside its table", badLongName, "invalid long names table offset 99999"},
+  };
+  // Every truncation ends with a message or a dump, never a crash.
+  for (int cut = 8; cut < good.size(); cut += 37)
+    cases.append({"cut", good.left(cut), QByteArray()});
+  for (const Case &c : cases) {
+    const QString path = dir.filePath("damaged.a");
+    ASSERT_TRUE(writeFile(path, c.bytes));
+    const ToolRun r = run(symview, {"-symbols", "-sections", path});
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << c.what << " status " << r.status;
+    if (!c.message.isEmpty()) {
+      EXPECT_EQ(r.status, 1) << c.what;
+      EXPECT_TRUE(r.err.contains(c.message)) << c.what << ": " << r.err.constData();
+    }
+  }
+}
+
+TEST(SymviewDumps, RelocationsAgreeWithReadelf)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  const QString object = dir.filePath("second.o");
+  ASSERT_EQ(compile({"-mcpu=cortex-m3", "-mthumb", "-O1", "-c", fixtures + "/second.c", "-o", object}), QString());
+  const QString program = dir.filePath("moved.elf");
+  ASSERT_EQ(compile({"-march=armv7-a", "-marm", "-mfloat-abi=soft", "-O2", "-nostdlib", "-Wl,-q", "-Wl,-Ttext=0x8000",
+                     fixtures + "/registers.c", "-o", program}),
+            QString());
+  for (const QString &elf : {object, program}) {
+    const ToolRun r = run(symview, {"-relocations", elf});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    const ToolRun reference = run(SYMVIEW_ARM_READELF, {"-rW", elf});
+    // "00000004  0000090a R_ARM_THM_CALL  00000000   first_function"
+    const QRegularExpression row(R"(^([0-9a-f]{8})\s+([0-9a-f]{8})\s+(R_ARM_\w+)\s+[0-9a-f]{8}\s+(\S+))");
+    QString section;
+    int checked = 0;
+    for (const QString &line : QString::fromLatin1(reference.out).split('\n')) {
+      if (line.startsWith("Relocation section '.rel")) {
+        section = line.section('\'', 1, 1).mid(4);
+        continue;
+      }
+      const auto m = row.match(line);
+      if (!m.hasMatch() || section.startsWith(".debug") || section == ".ARM.exidx")
+        continue;
+      const uint32_t info = m.captured(2).toUInt(nullptr, 16);
+      const QString name = m.captured(4);
+      const QRegularExpression ours(
+        QStringLiteral("^address 0x%1 type %2 %3 value \\S* %4$")
+          .arg(m.captured(1))
+          .arg(info & 0xFF)
+          .arg(QRegularExpression::escape(m.captured(3)))
+          .arg(name.startsWith('.') ? QString("(%1)?").arg(QRegularExpression::escape(name)) : QRegularExpression::escape(name)),
+        QRegularExpression::MultilineOption);
+      EXPECT_TRUE(ours.match(QString::fromLatin1(r.out)).hasMatch()) << line.toStdString() << "\n" << r.out.constData();
+      ++checked;
+    }
+    EXPECT_GT(checked, 0) << elf.toStdString();
+    EXPECT_TRUE(r.out.contains("relocations for .text\n"));
+  }
+}
+
+TEST(SymviewDumps, ARMAttributesAgreeWithReadelf)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  struct Row
+  {
+    QStringList flags;
+    QStringList expected;
+  };
+  const QList<Row> rows = {
+    {{"-mcpu=cortex-m3", "-mthumb"}, {"Tag_CPU_name 7-M\n", "Tag_CPU_arch ARM v7\n", "Tag_CPU_arch_profile M\n",
+                                      "Tag_THUMB_ISA_use 2\n", "Tag_ABI_PCS_wchar_t 4\n"}},
+    {{"-mcpu=cortex-m0", "-mthumb"}, {"Tag_CPU_name 6S-M\n", "Tag_CPU_arch ARM v6S-M\n", "Tag_CPU_arch_profile M\n"}},
+    {{"-mcpu=cortex-m4", "-mthumb", "-mfloat-abi=hard", "-mfpu=fpv4-sp-d16"},
+     {"Tag_CPU_arch ARM v7E-M\n", "Tag_ABI_VFP_args 1\n", "Tag_ABI_HardFP_use 1\n"}},
+    {{"-mcpu=arm926ej-s", "-marm"}, {"Tag_CPU_name 5TEJ\n", "Tag_CPU_arch ARM v5TEJ\n", "Tag_ARM_ISA_use 1\n"}},
+  };
+  for (const Row &row : rows) {
+    const QString elf = bareProgram(dir, "a.elf", row.flags);
+    ASSERT_FALSE(elf.isEmpty()) << row.flags.join(' ').toStdString();
+    const ToolRun r = run(symview, {"-ARMAttributes", elf});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    for (const QString &line : row.expected)
+      EXPECT_TRUE(r.out.contains(line.toLatin1())) << line.toStdString() << " in\n" << r.out.constData();
+    // readelf's view of the same attributes, by value.
+    const ToolRun reference = run(SYMVIEW_ARM_READELF, {"-A", elf});
+    const QRegularExpression tag(R"(Tag_(\w+): (.*))");
+    int seen = 0;
+    for (const QString &line : QString::fromLatin1(reference.out).split('\n')) {
+      const auto m = tag.match(line.trimmed());
+      if (!m.hasMatch())
+        continue;
+      // readelf spells one tag otherwise.
+      const QString name = m.captured(1) == "ABI_align_preserved" ? "ABI_align8_preserved" : m.captured(1);
+      EXPECT_TRUE(r.out.contains(("Tag_" + name + " ").toLatin1())) << line.toStdString();
+      ++seen;
+    }
+    EXPECT_GT(seen, 3);
+  }
+
+  // A length past the section is an error, not a read past it.
+  const QString elf = bareProgram(dir, "b.elf", {"-mcpu=cortex-m3", "-mthumb"});
+  QByteArray bytes = readFile(elf);
+  const int at = bytes.indexOf(QByteArray("aeabi"));
+  ASSERT_GT(at, 5);
+  bytes[at - 4] = char(0xFF);
+  bytes[at - 3] = char(0xFF);
+  ASSERT_TRUE(writeFile(dir.filePath("forged.elf"), bytes));
+  const ToolRun forged = run(symview, {"-ARMAttributes", dir.filePath("forged.elf")});
+  EXPECT_EQ(forged.status, 1);
+  EXPECT_TRUE(forged.err.contains("invalid .ARM.attributes length")) << forged.err.constData();
+}
+
+// The disassembly is assembler source: assembled and linked at the same
+// addresses it gives every executable section's bytes back.
+TEST(SymviewDisassembly, ReassemblesToTheSameBytes)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  struct Row
+  {
+    const char *name;
+    QStringList flags;
+    QStringList assembler;
+  };
+  const QList<Row> rows = {
+    {"m3", {"-mcpu=cortex-m3", "-mthumb"}, {"-mcpu=cortex-m3"}},
+    {"m0", {"-mcpu=cortex-m0", "-mthumb"}, {"-mcpu=cortex-m0"}},
+    {"m4f", {"-mcpu=cortex-m4", "-mthumb", "-mfloat-abi=hard", "-mfpu=fpv4-sp-d16"}, {"-mcpu=cortex-m4", "-mfpu=fpv4-sp-d16"}},
+    {"arm9", {"-mcpu=arm926ej-s", "-marm"}, {"-mcpu=arm926ej-s"}},
+    {"arm9-thumb", {"-mcpu=arm926ej-s", "-mthumb"}, {"-mcpu=arm926ej-s"}},
+    {"a9", {"-mcpu=cortex-a9", "-marm", "-mfloat-abi=softfp", "-mfpu=vfpv3-d16"}, {"-mcpu=cortex-a9", "-mfpu=vfpv3-d16"}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString elf = dir.filePath(QStringLiteral("%1.elf").arg(row.name));
+    ASSERT_EQ(compile(QStringList(row.flags) << "-O2" << "--specs=rdimon.specs" << fixtures + "/program.c" << "-o" << elf),
+              QString());
+    const ToolRun d = run(symview, {"-disassemble", "-ual", elf});
+    ASSERT_EQ(d.status, 0) << d.err.constData();
+    ASSERT_TRUE(d.out.startsWith("\t.syntax unified\n"));
+    const QString source = dir.filePath(QStringLiteral("%1.s").arg(row.name));
+    ASSERT_TRUE(writeFile(source, d.out));
+    const QString object = dir.filePath(QStringLiteral("%1.o").arg(row.name));
+    const ToolRun as = run(SYMVIEW_ARM_AS, QStringList(row.assembler) << source << "-o" << object);
+    ASSERT_EQ(as.status, 0) << as.err.left(2000).constData();
+
+    // Link each section at its address.
+    const ToolRun s = run(SYMVIEW_ARM_READELF, {"-SW", elf});
+    const QRegularExpression sectionRow(R"(\]\s+(\S+)\s+PROGBITS\s+([0-9a-f]{8})\s+[0-9a-f]+\s+[0-9a-f]+\s+\S+\s+(\w+))");
+    QStringList ldArguments, sections;
+    for (const QString &line : QString::fromLatin1(s.out).split('\n')) {
+      const auto m = sectionRow.match(line);
+      if (m.hasMatch() && m.captured(3).contains('X')) {
+        sections << m.captured(1);
+        ldArguments << QStringLiteral("--section-start=%1=0x%2").arg(m.captured(1), m.captured(2));
+      }
+    }
+    ASSERT_FALSE(sections.isEmpty());
+    const QString relinked = dir.filePath(QStringLiteral("%1.re.elf").arg(row.name));
+    const ToolRun ld = run(SYMVIEW_ARM_LD, QStringList(ldArguments) << "--no-warn-rwx-segments" << "-e" << "0" << object
+                                                                      << "-o" << relinked);
+    ASSERT_EQ(ld.status, 0) << ld.err.constData();
+    for (const QString &section : sections) {
+      const QString a = dir.filePath("a.bin"), b = dir.filePath("b.bin");
+      ASSERT_EQ(run(SYMVIEW_ARM_OBJCOPY, {"-O", "binary", "-j", section, elf, a}).status, 0);
+      ASSERT_EQ(run(SYMVIEW_ARM_OBJCOPY, {"-O", "binary", "-j", section, relinked, b}).status, 0);
+      const QByteArray original = readFile(a), again = readFile(b);
+      EXPECT_EQ(original.size(), again.size()) << section.toStdString();
+      EXPECT_TRUE(original == again) << section.toStdString();
+    }
+  }
+}
+
+TEST(SymviewCompare, SectionsOfTwoFiles)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  const QString elf = bareProgram(dir, "a.elf", {"-mcpu=cortex-m3", "-mthumb"});
+  ASSERT_FALSE(elf.isEmpty());
+  const QString copy = dir.filePath("copy.elf");
+  ASSERT_TRUE(QFile::copy(elf, copy));
+  // Identical: nothing printed and the other options go on.
+  const ToolRun same = run(symview, {"-cmp", copy, "-ARMAttributes", elf});
+  EXPECT_EQ(same.status, 0);
+  EXPECT_TRUE(same.err.isEmpty()) << same.err.constData();
+  EXPECT_TRUE(same.out.contains("Tag_CPU_name"));
+
+  // One changed halfword of .text.
+  QByteArray bytes = readFile(elf);
+  const ToolRun s = run(SYMVIEW_ARM_READELF, {"-SW", elf});
+  const QRegularExpression text(R"(\.text\s+PROGBITS\s+[0-9a-f]{8}\s+([0-9a-f]+))");
+  const auto m = text.match(QString::fromLatin1(s.out));
+  ASSERT_TRUE(m.hasMatch());
+  const int at = int(m.captured(1).toUInt(nullptr, 16)) + 6;
+  bytes[at] = char(bytes[at] ^ 0x55);
+  const QString changed = dir.filePath("changed.elf");
+  ASSERT_TRUE(writeFile(changed, bytes));
+  const ToolRun different = run(symview, {"-cmp", changed, elf});
+  EXPECT_EQ(different.status, 1);
+  EXPECT_EQ(different.out, QByteArray("section .text different contents at address 0x6\n"));
+
+  // Another program: other lengths.
+  const QString other = dir.filePath("other.elf");
+  ASSERT_EQ(compile({"-mcpu=cortex-m3", "-mthumb", "-O0", "-nostdlib", "-Wl,-Ttext=0x8000", "-Wl,-Tdata=0x20000000",
+                     fixtures + "/registers.c", "-o", other}),
+            QString());
+  const ToolRun lengths = run(symview, {"-cmp", other, elf});
+  EXPECT_EQ(lengths.status, 1);
+  EXPECT_TRUE(lengths.err.startsWith("section .text different lengths ")) << lengths.err.constData();
+  const ToolRun missing = run(symview, {"-cmp", dir.filePath("none.elf"), elf});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(missing.err.startsWith("open error ")) << missing.err.constData();
+}
+
+TEST(SymviewRegisterMap, GroupsFromGlobalPointers)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  for (const char *dwarf : {"-gdwarf-4", "-gdwarf-5"}) {
+    SCOPED_TRACE(dwarf);
+    const QString elf = dir.filePath("r.elf");
+    ASSERT_EQ(compile({"-mcpu=cortex-m3", "-mthumb", "-O1", dwarf, "-nostdlib", "-Wl,-Ttext=0x8000",
+                       "-Wl,-Tdata=0x20000000", fixtures + "/registers.c", "-o", elf}),
+              QString());
+    const QString map = dir.filePath("map.xml");
+    const ToolRun r = run(symview, {"-mm", elf, map});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    const QByteArray xml = readFile(map);
+    const ToolRun lint = run("xmllint", {"--noout", map});
+    EXPECT_EQ(lint.status, 0) << lint.err.constData() << xml.constData();
+    const QString text = QString::fromLatin1(xml);
+    EXPECT_TRUE(text.startsWith("<Root>\n"));
+    EXPECT_TRUE(text.endsWith("</Root>\n"));
+    // Three 32-bit members at 0, 4 and 8; the const one read-only.
+    EXPECT_TRUE(text.contains("<RegisterGroup name=\"UART0\" start=\"0x40001000\">\n"
+                              "  <Register name=\"CR\" start=\"+0x0000\" size=\"4\" access=\"Read/Write\"/>\n"
+                              "  <Register name=\"SR\" start=\"+0x0004\" size=\"4\" access=\"Read/Write\"/>\n"
+                              "  <Register name=\"DR\" start=\"+0x0008\" size=\"4\" access=\"ReadOnly\"/>\n"
+                              "</RegisterGroup>\n"))
+      << text.toStdString();
+    // Bit fields: one register each, the field's place from the low bit.
+    EXPECT_TRUE(text.contains("  <Register name=\"mode\" start=\"+0x0000\" access=\"Read/Write\">\n"
+                              "    <BitField name=\"mode\" start=\"1\" size=\"3\"/>\n"
+                              "  </Register>\n"))
+      << text.toStdString();
+    EXPECT_TRUE(text.contains("    <BitField name=\"count\" start=\"8\" size=\"8\"/>\n"));
+    // Reserved members are left out; arrays and nested structures unrolled
+    // at the DWARF member offsets.
+    EXPECT_FALSE(text.contains("RESERVED0"));
+    EXPECT_TRUE(text.contains("  <Register name=\"VALUE\" start=\"+0x0008\" size=\"2\" access=\"Read/Write\"/>\n"));
+    EXPECT_TRUE(text.contains("  <Register name=\"FLAGS1\" start=\"+0x000b\" size=\"1\" access=\"Read/Write\"/>\n"));
+    EXPECT_TRUE(text.contains("  <Register name=\"CH1B\" start=\"+0x0018\" size=\"4\" access=\"Read/Write\"/>\n"))
+      << text.toStdString();
+    // The DWARF dump of the same file: its line table and units.
+    const ToolRun dump = run(symview, {"-dwarf", elf});
+    ASSERT_EQ(dump.status, 0) << dump.err.constData();
+    EXPECT_TRUE(dump.out.contains("Addresses:\n"));
+    EXPECT_TRUE(dump.out.contains("registers.c"));
+    EXPECT_TRUE(dump.out.contains("TIMER1"));
+    // The self-referencing node ends.
+    EXPECT_TRUE(text.contains("<RegisterGroup name=\"HEAD\" start=\"0x20000100\">\n"));
+    EXPECT_TRUE(text.contains("  <Register name=\"value\" start=\"+0x0004\" size=\"4\" access=\"Read/Write\"/>\n"));
+  }
+}
+
+TEST(SymviewPatches, HeaderSectionTypeAndThumbBits)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  const QString elf = bareProgram(dir, "a.elf", {"-mcpu=arm926ej-s", "-marm"});
+  ASSERT_FALSE(elf.isEmpty());
+  const qint64 size = QFileInfo(elf).size();
+
+  ASSERT_EQ(run(symview, {"-setVFPflags", elf}).status, 0);
+  EXPECT_TRUE(run(SYMVIEW_ARM_READELF, {"-h", elf}).out.contains("Flags:                             0x600"));
+  EXPECT_EQ(QFileInfo(elf).size(), size);
+
+  // ARM functions in .text get bit 0.
+  ASSERT_EQ(run(symview, {"-ThumbSymbols", elf}).status, 0);
+  const ToolRun symbols = run(SYMVIEW_ARM_READELF, {"-sW", elf});
+  const QRegularExpression mainRow(R"(:\s+([0-9a-f]{8})\s+\d+\s+FUNC\s+GLOBAL\s+\w+\s+\d+\s+main$)",
+                                   QRegularExpression::MultilineOption);
+  const auto m = mainRow.match(QString::fromLatin1(symbols.out));
+  ASSERT_TRUE(m.hasMatch()) << symbols.out.constData();
+  EXPECT_EQ(m.captured(1).toUInt(nullptr, 16) & 1, 1u);
+
+  // A foreign attributes section type becomes the ARM one.
+  QByteArray bytes = readFile(elf);
+  const ToolRun s = run(SYMVIEW_ARM_READELF, {"-SW", elf});
+  const QRegularExpression attributes(R"(\[\s*(\d+)\]\s+\.ARM\.attributes)");
+  const auto a = attributes.match(QString::fromLatin1(s.out));
+  ASSERT_TRUE(a.hasMatch());
+  const quint32 shoff = *reinterpret_cast<const quint32 *>(bytes.constData() + 32);
+  const int typeAt = int(shoff) + a.captured(1).toInt() * 40 + 4;
+  const quint32 foreign = 0x7F000006;
+  std::memcpy(bytes.data() + typeAt, &foreign, 4);
+  ASSERT_TRUE(writeFile(elf, bytes));
+  EXPECT_FALSE(run(SYMVIEW_ARM_READELF, {"-SW", elf}).out.contains("ARM_ATTRIBUTES"));
+  ASSERT_EQ(run(symview, {"-deTISection", elf}).status, 0);
+  EXPECT_TRUE(run(SYMVIEW_ARM_READELF, {"-SW", elf}).out.contains("ARM_ATTRIBUTES"));
+}
+
+TEST(SymviewPatches, ArchiveMembersArePatchedInPlace)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  const QString first = dir.filePath("first_member_with_a_long_name.o"), second = dir.filePath("second.o");
+  ASSERT_EQ(compile({"-mcpu=cortex-m3", "-mthumb", "-c", fixtures + "/first_member_with_a_long_name.c", "-o", first}),
+            QString());
+  ASSERT_EQ(compile({"-mcpu=cortex-m3", "-mthumb", "-c", fixtures + "/second.c", "-o", second}), QString());
+  const QString archive = dir.filePath("lib.a");
+  ASSERT_EQ(run(SYMVIEW_ARM_AR, {"rcs", archive, first, second}).status, 0);
+  const qint64 size = QFileInfo(archive).size();
+  const ToolRun r = run(symview, {"-setVFPflags", archive});
+  ASSERT_EQ(r.status, 0) << r.err.constData();
+  EXPECT_EQ(QFileInfo(archive).size(), size);
+  // Still an archive of both members, each with the new flags.
+  const ToolRun list = run(SYMVIEW_ARM_AR, {"t", archive});
+  EXPECT_EQ(list.out, QByteArray("first_member_with_a_long_name.o\nsecond.o\n"));
+  const QDir out(dir.filePath("x"));
+  QDir().mkpath(out.path());
+  ASSERT_EQ(run(SYMVIEW_ARM_AR, {"x", archive}, out.path()).status, 0);
+  for (const char *member : {"first_member_with_a_long_name.o", "second.o"}) {
+    const ToolRun h = run(SYMVIEW_ARM_READELF, {"-h", out.filePath(member)});
+    EXPECT_TRUE(h.out.contains("0x600")) << member << h.out.constData();
+    EXPECT_TRUE(run(SYMVIEW_ARM_NM, {out.filePath(member)}).out.contains("_function")) << member;
+  }
+}
+
+} // namespace
