@@ -41,6 +41,10 @@ public:
 
   pid_t childId() const { return child; }
   int pipeDescriptor(int stream) const { return pipes[stream]; }
+  // Of the last child started: the errno of its failed exec (0 when the
+  // program was started), and the signal that ended it (0 when none).
+  int execError() const { return execErrno; }
+  int endingSignal() const { return signalNumber; }
 
 private:
   void append(int stream);
@@ -58,8 +62,12 @@ private:
   int scanPositions[2] = {0, 0};
   bool pendingReturn[2] = {false, false};
   FILE *files[2] = {nullptr, nullptr};
+  int decode(int rawStatus);
+
   pid_t child = 0;
   int pipes[2] = {-1, -1};
+  int execErrno = 0;
+  int signalNumber = 0;
 };
 
 int currentProcessId();
