@@ -3,6 +3,7 @@
 // memory, the files its file nodes; the project is then built by the ARM
 // project system, exactly as the IDE would build it.
 #include "ARMProjectSystem.h"
+#include "CcBuilder.h"
 #include "ARMSarnelEnvironmentSettings.h"
 #include "EnvironmentPropertyValue.h"
 #include "FileUtilities.h"
@@ -13,7 +14,6 @@
 #include "ProjectElement.h"
 #include "SystemMacros.h"
 #include "ZephBuildArgParse.h"
-#include "ZephBuildBuilder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -170,7 +170,7 @@ int run(int argc, char **argv)
 
   if (options.dryRun)
     options.verbose = true;
-  ZephBuildBuilder builder(-1, options.verbose, options.dryRun, options.noStderr, nullptr, true);
+  CcBuilder builder(options.verbose, options.dryRun, options.noStderr, options.preprocessOnly);
   if (options.preprocessOnly) {
     if (options.lastFile())
       writePreprocessedFile(projectSystem.preprocess(options.lastFile(), common, &builder));
@@ -180,9 +180,9 @@ int run(int argc, char **argv)
     projectSystem.build(project, common, 1, builders, &idler, options.buildFlags(), true, false);
   }
   std::fflush(stdout);
-  if (builder.errorCount() == 0)
+  if (builder.buildErrors() == 0)
     return 0;
-  std::fprintf(stderr, "There were %d build errors\n", builder.errorCount());
+  std::fprintf(stderr, "There were %d build errors\n", builder.buildErrors());
   return 1;
 }
 
