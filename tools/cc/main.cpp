@@ -167,6 +167,9 @@ int run(int argc, char **argv)
   std::cerr.flush();
   if (channel.errorCount != 0)
     return 1;
+  // The project is made afresh by every run: its values are no changes
+  // since the outputs were built, so -make judges them by their files alone.
+  projectSystem.clearChangeLog();
 
   if (options.dryRun)
     options.verbose = true;

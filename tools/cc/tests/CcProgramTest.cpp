@@ -3,6 +3,7 @@
 // what the cross GCC driver makes of the same sources with the same flags.
 #include "ProgramTestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -177,6 +178,37 @@ TEST_F(CcProgramTest, MakeBuildsTheTextTheGccDriverBuilds)
     EXPECT_GT(ours.size(), 16) << t.what;
     EXPECT_TRUE(ours == theirs) << t.what << ": " << ours.size() << " bytes against " << theirs.size();
   }
+}
+
+TEST_F(CcProgramTest, MakeStyleAvoidanceRebuildsOnlyWhatIsOutOfDate)
+{
+  write("add.c", "#include \"add.h\"\nint add(int a, int b) { return a + b + BIAS; }\n");
+  write("add.h", "#define BIAS 1\n");
+  const QStringList compile{"-make", "-cpu=Cortex-M3", "-c", "add.c"};
+  ToolRun first = runCc(compile);
+  ASSERT_EQ(first.status, 0) << first.out.toStdString() << first.err.toStdString();
+  EXPECT_TRUE(first.out.contains("Compiling 'add.c'")) << first.out.toStdString();
+  ASSERT_TRUE(QFile::exists(work + "/add.o"));
+  // The dependency file names the header.
+  EXPECT_TRUE(readFile(work + "/add.d").contains("add.h")) << readFile(work + "/add.d").toStdString();
+
+  const ToolRun again = runCc(compile);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_FALSE(again.out.contains("Compiling")) << again.out.toStdString();
+
+  // A newer header makes the object out of date.
+  QFile header(work + "/add.h");
+  ASSERT_TRUE(header.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(header.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+  header.close();
+  const ToolRun touched = runCc(compile);
+  EXPECT_EQ(touched.status, 0);
+  EXPECT_TRUE(touched.out.contains("Compiling 'add.c'")) << touched.out.toStdString();
+
+  // Without -make every run compiles.
+  const ToolRun always = runCc({"-cpu=Cortex-M3", "-c", "add.c"});
+  EXPECT_EQ(always.status, 0);
+  EXPECT_TRUE(always.out.contains("Compiling 'add.c'")) << always.out.toStdString();
 }
 
 TEST_F(CcProgramTest, CompileErrorsPassThroughAndLeaveNoObject)
