@@ -59,6 +59,16 @@ protected:
   QString work;
 };
 
+void copyTree(const QString &from, const QString &to)
+{
+  QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString file = it.next();
+    const QString target = to + "/" + QDir(from).relativeFilePath(file);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    ASSERT_TRUE(QFile::copy(file, target)) << target.toStdString();
+  }
+}
 const QByteArray goodSource = "int add(int a, int b) { return a + b; }\n";
 const QByteArray badSource = "int f(void) { return undefined_name; }\n"
                              "int g(void) { int x = 1 return x; }\n";
@@ -118,16 +128,6 @@ const Target targets[] = {
    "3"},
 };
 
-void copyTree(const QString &from, const QString &to)
-{
-  QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString file = it.next();
-    const QString target = to + "/" + QDir(from).relativeFilePath(file);
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    ASSERT_TRUE(QFile::copy(file, target)) << target.toStdString();
-  }
-}
 
 ToolRun runIn(const QString &directory, QString program, const QStringList &arguments)
 {
@@ -209,6 +209,46 @@ TEST_F(CcProgramTest, MakeStyleAvoidanceRebuildsOnlyWhatIsOutOfDate)
   const ToolRun always = runCc({"-cpu=Cortex-M3", "-c", "add.c"});
   EXPECT_EQ(always.status, 0);
   EXPECT_TRUE(always.out.contains("Compiling 'add.c'")) << always.out.toStdString();
+}
+
+TEST_F(CcProgramTest, DebugInformationFollowsG)
+{
+  write("add.c", goodSource);
+  const struct
+  {
+    QStringList options;
+    bool debug;
+  } rows[] = {{{}, false}, {{"-g"}, true}, {{"-g1"}, true}};
+  for (const auto &row : rows) {
+    const ToolRun r = runCc(row.options + QStringList{"-cpu=Cortex-M3", "-c", "add.c"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const ToolRun sections = programtest::run("arm-none-eabi-readelf", {"-S", "add.o"}, work);
+    EXPECT_EQ(sections.out.contains(".debug_info"), row.debug) << row.options.join(' ').toStdString();
+  }
+}
+
+TEST_F(CcProgramTest, LinkOptionsReachTheLinker)
+{
+  copyTree(fixture, work);
+  for (const char *name : {"src/main.c", "src/util.c", "src/table.c", "src/start.s"}) {
+    const ToolRun c = runCc({"-cpu=Cortex-M3", "-Thumb", "-O1", "-Iinclude", "-c", name});
+    ASSERT_EQ(c.status, 0) << name << c.err.toStdString();
+  }
+  const ToolRun link = runCc({"-cpu=Cortex-M3", "-Thumb", "-M", "-Fhex", "-dSTACK_SIZE=0x400", "-Kstep", "-e", "step",
+                              "-o", "app.elf", "main.o", "util.o", "table.o", "start.o", "-xld", "script.ld", "-l-"});
+  ASSERT_EQ(link.status, 0) << link.out.toStdString() << link.err.toStdString();
+  const QString symbols = QString::fromLatin1(programtest::run("arm-none-eabi-readelf", {"-h", "-s", "-W", "app.elf"}, work).out);
+  const QRegularExpressionMatch step = QRegularExpression(" ([0-9a-f]{8}) +\\d+ FUNC +GLOBAL +DEFAULT +\\d+ step\n").match(symbols);
+  ASSERT_TRUE(step.hasMatch()) << symbols.toStdString();
+  EXPECT_TRUE(symbols.contains("Entry point address:               0x" + QString::number(step.captured(1).toUInt(nullptr, 16), 16)))
+      << symbols.toStdString();
+  EXPECT_TRUE(symbols.contains(QRegularExpression("00000400 +0 NOTYPE +GLOBAL +DEFAULT +ABS STACK_SIZE")))
+      << symbols.toStdString();
+  EXPECT_TRUE(QFile::exists(work + "/app.map"));
+  // The additional output is what objcopy makes of the program.
+  ASSERT_EQ(programtest::run(CC_ARM_OBJCOPY, {"-O", "ihex", "app.elf", "reference.hex"}, work).status, 0);
+  EXPECT_FALSE(readFile(work + "/app.hex").isEmpty());
+  EXPECT_EQ(readFile(work + "/app.hex"), readFile(work + "/reference.hex"));
 }
 
 TEST_F(CcProgramTest, CompileErrorsPassThroughAndLeaveNoObject)
