@@ -30,6 +30,8 @@ ZephBuildBuilder::ZephBuildBuilder(int jobNumber, bool echoCommands, bool dryRun
   : jobNumber_(jobNumber), parser_(parser), echoCommands_(echoCommands), dryRun_(dryRun),
     errorStream_(noStderr ? stdout : stderr), waitForOutput_(waitForOutput)
 {
+  // What is echoed or only shown must be every command the build runs.
+  runsEveryCommand = echoCommands || dryRun;
 }
 
 ZephBuildBuilder::~ZephBuildBuilder() = default;
@@ -57,10 +59,19 @@ BuildLogEvent *ZephBuildBuilder::beginGroup(ProjectElement *node, const QString 
 {
   indentation_ += 2;
   ProjectSystem *system = ProjectSystem::instance();
+  // A group of no node of its own (the linker script of a link, say)
+  // belongs to the node being built.
+  if (!node)
+    node = currentNode_;
   const QString key = system ? system->projectKey(ProjectSystem::projectOf(node)) : QString();
   printLine(title + QStringLiteral(" from project ") + singleQuoted(key) +
             QStringLiteral(" in configuration ") + singleQuoted(configuration));
   return nullptr;
+}
+
+void ZephBuildBuilder::beginNode(ProjectElement *node, const QString &)
+{
+  currentNode_ = node;
 }
 
 void ZephBuildBuilder::endGroup(ProjectElement *, const QString &)

@@ -29,6 +29,7 @@ public:
   BuildLogEvent *beginGroup(ProjectElement *node, const QString &title,
                             const QString &configuration, int flags) override;
   void endGroup(ProjectElement *node, const QString &configuration) override;
+  void beginNode(ProjectElement *node, const QString &configuration) override;
   void runCommand(const QString &workingDirectory, const QStringList &arguments,
                   const QString &outputFile) override;
   void startCommand(const QString &workingDirectory, const QStringList &arguments,
@@ -77,5 +78,6 @@ private:
   QString outputFile_;
   QString workingDirectory_;
   QString program_;
+  ProjectElement *currentNode_ = nullptr;
   bool waitForOutput_;
 };
