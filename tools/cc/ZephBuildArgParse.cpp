@@ -9,6 +9,7 @@
 #include "SystemMacros.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -81,14 +82,7 @@ const char *const fileTypes[][2] = {
   {"o", "Object file"},
 };
 
-// The -printf= and -scanf= words: a level chosen for the level property,
-// or a feature property set "Yes".
-struct FormatWord
-{
-  const char *word;
-  const char *level;
-  const char *feature;
-};
+typedef ZephBuildArgParse::FormatWord FormatWord;
 
 const FormatWord printfWords[] = {
   {"i", "int", nullptr},
@@ -270,32 +264,29 @@ void ZephBuildArgParse::onOptimization(const char *, const char *value)
   chooseValue("gcc_optimization_level", level);
 }
 
-void ZephBuildArgParse::onPrintf(const char *, const char *value)
+void ZephBuildArgParse::applyFormatWord(const FormatWord *words, size_t count, const char *levelProperty,
+                                        const char *value, const char *what)
 {
-  for (const FormatWord &row : printfWords) {
-    if (strcmp(row.word, value) != 0)
+  for (size_t i = 0; i < count; ++i) {
+    if (strcmp(words[i].word, value) != 0)
       continue;
-    if (row.level)
-      chooseValue("linker_printf_fmt_level", QString::fromLatin1(row.level));
+    if (words[i].level)
+      chooseValue(levelProperty, QString::fromLatin1(words[i].level));
     else
-      set(row.feature, QStringLiteral("Yes"));
+      set(words[i].feature, QStringLiteral("Yes"));
     return;
   }
-  error() << value << " unsupported printf option\n";
+  error() << value << " unsupported " << what << " option\n";
+}
+
+void ZephBuildArgParse::onPrintf(const char *, const char *value)
+{
+  applyFormatWord(printfWords, std::size(printfWords), "linker_printf_fmt_level", value, "printf");
 }
 
 void ZephBuildArgParse::onScanf(const char *, const char *value)
 {
-  for (const FormatWord &row : scanfWords) {
-    if (strcmp(row.word, value) != 0)
-      continue;
-    if (row.level)
-      chooseValue("linker_scanf_fmt_level", QString::fromLatin1(row.level));
-    else
-      set(row.feature, QStringLiteral("Yes"));
-    return;
-  }
-  error() << value << " unsupported scanf option\n";
+  applyFormatWord(scanfWords, std::size(scanfWords), "linker_scanf_fmt_level", value, "scanf");
 }
 
 void ZephBuildArgParse::onFileType(const char *, const char *value)

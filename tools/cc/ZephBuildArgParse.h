@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 
 class ARMProjectSystem;
@@ -58,6 +59,15 @@ public:
   bool preprocessOnly = false; // -E
   bool help = false;
 
+  // A -printf= or -scanf= word: a level chosen for the level property, or
+  // a feature property set "Yes".
+  struct FormatWord
+  {
+    const char *word;
+    const char *level;
+    const char *feature;
+  };
+
 private:
   PropertyClass *property(const char *name) const;
   void set(const char *name, const QString &value);
@@ -73,6 +83,8 @@ private:
   void onDebugLevel1(const char *option, const char *value);
   void onThumb(const char *option, const char *value);
   void onOptimization(const char *option, const char *value);
+  void applyFormatWord(const FormatWord *words, size_t count, const char *levelProperty, const char *value,
+                       const char *what);
   void onPrintf(const char *option, const char *value);
   void onScanf(const char *option, const char *value);
   void onFileType(const char *option, const char *value);
