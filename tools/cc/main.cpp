@@ -175,8 +175,12 @@ int run(int argc, char **argv)
     options.verbose = true;
   CcBuilder builder(options.verbose, options.dryRun, options.noStderr, options.preprocessOnly);
   if (options.preprocessOnly) {
-    if (options.lastFile())
-      writePreprocessedFile(projectSystem.preprocess(options.lastFile(), common, &builder));
+    if (options.lastFile()) {
+      const QString output = projectSystem.preprocess(options.lastFile(), common, &builder);
+      // A dry run wrote nothing: a file of that name is someone else's.
+      if (!options.dryRun)
+        writePreprocessedFile(output);
+    }
   } else {
     Builder *builders[1] = {&builder};
     Idler idler;

@@ -361,13 +361,18 @@ TEST_F(CcProgramTest, PreprocessingWritesTheLastFileOnly)
     EXPECT_TRUE(line.isEmpty() || line.startsWith('#') || line.startsWith("int second")) << line.toStdString();
   EXPECT_EQ(files(), (QStringList{"first.c", "inc/second.h", "second.c"}));
 
-  // With -n the command is shown and nothing is preprocessed.
+  // With -n the command is shown and nothing is preprocessed; a file that
+  // has the name of the preprocessor's output stays as it is.
+  write("second_PP.c", "kept\n");
   const ToolRun shown = runCc({"-n", "-E", "-DVALUE=21", "first.c", "second.c"});
   EXPECT_EQ(shown.status, 0);
   EXPECT_TRUE(shown.out.contains(" -E ")) << shown.out.toStdString();
   EXPECT_TRUE(shown.out.contains("second.c -o ")) << shown.out.toStdString();
   EXPECT_FALSE(shown.out.contains("first.c"));
   EXPECT_FALSE(shown.out.contains("int second"));
+  EXPECT_FALSE(shown.out.contains("kept"));
+  EXPECT_EQ(readFile(work + "/second_PP.c"), "kept\n");
+  ASSERT_TRUE(QFile::remove(work + "/second_PP.c"));
   EXPECT_EQ(files(), (QStringList{"first.c", "inc/second.h", "second.c"}));
 
   // A file that does not preprocess fails the run.
