@@ -87,10 +87,10 @@ TEST_F(CcProgramTest, UsageWithoutArgumentsAndWithHelp)
   EXPECT_TRUE(text.startsWith("Morvalen for ARM cc - Release ")) << bare.err.toStdString();
   EXPECT_TRUE(text.contains("\n\nUsage: cc [option] file file ...\n\n  -ansi       enforce ANSI checking\n"))
       << bare.err.toStdString();
-  for (const char *line : {"  -Ri,name    change the name of the default isr section to 'name'\n",
-                           "  -Rv,name    change the name of the default vector section to 'name'\n",
-                           "  -w          suppress warnings\n", "  -we         treat warnings as errors\n",
-                           "  -scanf=wp   %[...] and %[^...] character class\n"})
+  for (const char *line :
+       {"  -Ri,name    change the name of the default isr section to 'name'\n",
+        "  -Rv,name    change the name of the default vector section to 'name'\n", "  -w          suppress warnings\n",
+        "  -we         treat warnings as errors\n", "  -scanf=wp   %[...] and %[^...] character class\n"})
     EXPECT_TRUE(text.contains(line)) << line;
   EXPECT_TRUE(text.endsWith("  -zp=v       set project property save name 'p' to 'v'\n"));
 }
@@ -104,8 +104,8 @@ TEST_F(CcProgramTest, CompileOnlyPutsTheObjectInTheCurrentDirectory)
   EXPECT_EQ(files(), (QStringList{"add.o", "src/add.c"}));
   const ToolRun header = programtest::run("arm-none-eabi-readelf", {"-h", "-A", "-s", "add.o"}, work);
   EXPECT_EQ(header.status, 0) << header.err.toStdString();
-  for (const char *fact : {"REL (Relocatable file)", "Machine:                           ARM",
-                           "Tag_CPU_arch: v7\n", "Tag_CPU_arch_profile: Microcontroller", " FUNC    GLOBAL DEFAULT"})
+  for (const char *fact : {"REL (Relocatable file)", "Machine:                           ARM", "Tag_CPU_arch: v7\n",
+                           "Tag_CPU_arch_profile: Microcontroller", " FUNC    GLOBAL DEFAULT"})
     EXPECT_TRUE(header.out.contains(fact)) << fact << "\n" << header.out.toStdString();
 }
 
@@ -119,15 +119,14 @@ struct Target
 };
 
 const Target targets[] = {
-  {"Cortex-M3", "-cpu=Cortex-M3 -Thumb", "-mcpu=cortex-m3 -mthumb -mfloat-abi=soft", "2"},
-  {"Cortex-M4 hard float", "-cpu=Cortex-M4 -Thumb -fpu=FPv4-SP-D16 -fpabi=Hard",
-   "-mcpu=cortex-m4 -mthumb -mfloat-abi=hard -mfpu=fpv4-sp-d16", "1"},
-  {"Cortex-M0", "-cpu=Cortex-M0 -Thumb", "-mcpu=cortex-m0 -mthumb -mfloat-abi=soft", "s"},
-  {"ARM7TDMI", "-cpu=ARM7TDMI", "-mcpu=arm7tdmi -marm -mthumb-interwork -mfloat-abi=soft", "s"},
-  {"ARM926EJ-S big-endian", "-cpu=ARM926EJ-S -be", "-mcpu=arm926ej-s -mbig-endian -mthumb-interwork -mfloat-abi=soft",
-   "3"},
+    {"Cortex-M3", "-cpu=Cortex-M3 -Thumb", "-mcpu=cortex-m3 -mthumb -mfloat-abi=soft", "2"},
+    {"Cortex-M4 hard float", "-cpu=Cortex-M4 -Thumb -fpu=FPv4-SP-D16 -fpabi=Hard",
+     "-mcpu=cortex-m4 -mthumb -mfloat-abi=hard -mfpu=fpv4-sp-d16", "1"},
+    {"Cortex-M0", "-cpu=Cortex-M0 -Thumb", "-mcpu=cortex-m0 -mthumb -mfloat-abi=soft", "s"},
+    {"ARM7TDMI", "-cpu=ARM7TDMI", "-mcpu=arm7tdmi -marm -mthumb-interwork -mfloat-abi=soft", "s"},
+    {"ARM926EJ-S big-endian", "-cpu=ARM926EJ-S -be", "-mcpu=arm926ej-s -mbig-endian -mthumb-interwork -mfloat-abi=soft",
+     "3"},
 };
-
 
 ToolRun runIn(const QString &directory, QString program, const QStringList &arguments)
 {
@@ -144,7 +143,8 @@ TEST_F(CcProgramTest, MakeBuildsTheTextTheGccDriverBuilds)
     copyTree(fixture, build);
     ASSERT_TRUE(QDir().mkpath(reference));
 
-    const ToolRun make = runIn(build, CC_MAKE, {"CC=" + cc, QString("TARGET=") + t.cc, QString("OPT=") + t.optimization});
+    const ToolRun make =
+        runIn(build, CC_MAKE, {"CC=" + cc, QString("TARGET=") + t.cc, QString("OPT=") + t.optimization});
     ASSERT_EQ(make.status, 0) << t.what << "\n" << make.out.toStdString() << make.err.toStdString();
     for (const char *made : {"main.o", "util.o", "table.o", "start.o", "libutil.a", "app.elf"})
       EXPECT_TRUE(QFile::exists(build + "/" + made)) << t.what << " " << made;
@@ -155,20 +155,27 @@ TEST_F(CcProgramTest, MakeBuildsTheTextTheGccDriverBuilds)
     // The same sources through the GCC driver, with the code-generation
     // options every compile of the project system gives.
     const QStringList target = QString(t.gcc).split(' ');
-    const QStringList flags = QStringList{QString("-O") + t.optimization, "-I../include", "-DSCALE=3",
-                                          "-ffunction-sections", "-fdata-sections", "-fno-builtin", "-fshort-enums",
-                                          "-fno-common", "-std=gnu99"};
+    const QStringList flags = QStringList{QString("-O") + t.optimization,
+                                          "-I../include",
+                                          "-DSCALE=3",
+                                          "-ffunction-sections",
+                                          "-fdata-sections",
+                                          "-fno-builtin",
+                                          "-fshort-enums",
+                                          "-fno-common",
+                                          "-std=gnu99"};
     for (const char *name : {"main", "util", "table"}) {
-      const ToolRun c = runIn(reference, CC_ARM_GCC,
-                              target + flags + QStringList{"-c", QString("../src/") + name + ".c", "-o", QString(name) + ".o"});
+      const ToolRun c =
+          runIn(reference, CC_ARM_GCC,
+                target + flags + QStringList{"-c", QString("../src/") + name + ".c", "-o", QString(name) + ".o"});
       ASSERT_EQ(c.status, 0) << c.err.toStdString();
     }
     ASSERT_EQ(runIn(reference, CC_ARM_GCC, target + QStringList{"-c", "../src/start.s", "-o", "start.o"}).status, 0);
     ASSERT_EQ(runIn(reference, "arm-none-eabi-ar", {"rcs", "libutil.a", "util.o", "table.o"}).status, 0);
-    const ToolRun link = runIn(reference, CC_ARM_GCC,
-                               target + QStringList{"-nostdlib", "-T", "../script.ld", "-Wl,-e,reset_handler",
-                                                    "-Wl,--gc-sections", "-Wl,-u,_vectors", "-o", "app.elf", "main.o",
-                                                    "start.o", "libutil.a"});
+    const ToolRun link =
+        runIn(reference, CC_ARM_GCC,
+              target + QStringList{"-nostdlib", "-T", "../script.ld", "-Wl,-e,reset_handler", "-Wl,--gc-sections",
+                                   "-Wl,-u,_vectors", "-o", "app.elf", "main.o", "start.o", "libutil.a"});
     ASSERT_EQ(link.status, 0) << link.err.toStdString();
 
     for (const QString &dir : {build, reference})
@@ -237,10 +244,13 @@ TEST_F(CcProgramTest, LinkOptionsReachTheLinker)
   const ToolRun link = runCc({"-cpu=Cortex-M3", "-Thumb", "-M", "-Fhex", "-dSTACK_SIZE=0x400", "-Kstep", "-e", "step",
                               "-o", "app.elf", "main.o", "util.o", "table.o", "start.o", "-xld", "script.ld", "-l-"});
   ASSERT_EQ(link.status, 0) << link.out.toStdString() << link.err.toStdString();
-  const QString symbols = QString::fromLatin1(programtest::run("arm-none-eabi-readelf", {"-h", "-s", "-W", "app.elf"}, work).out);
-  const QRegularExpressionMatch step = QRegularExpression(" ([0-9a-f]{8}) +\\d+ FUNC +GLOBAL +DEFAULT +\\d+ step\n").match(symbols);
+  const QString symbols =
+      QString::fromLatin1(programtest::run("arm-none-eabi-readelf", {"-h", "-s", "-W", "app.elf"}, work).out);
+  const QRegularExpressionMatch step =
+      QRegularExpression(" ([0-9a-f]{8}) +\\d+ FUNC +GLOBAL +DEFAULT +\\d+ step\n").match(symbols);
   ASSERT_TRUE(step.hasMatch()) << symbols.toStdString();
-  EXPECT_TRUE(symbols.contains("Entry point address:               0x" + QString::number(step.captured(1).toUInt(nullptr, 16), 16)))
+  EXPECT_TRUE(symbols.contains("Entry point address:               0x" +
+                               QString::number(step.captured(1).toUInt(nullptr, 16), 16)))
       << symbols.toStdString();
   EXPECT_TRUE(symbols.contains(QRegularExpression("00000400 +0 NOTYPE +GLOBAL +DEFAULT +ABS STACK_SIZE")))
       << symbols.toStdString();
@@ -345,7 +355,8 @@ TEST_F(CcProgramTest, PreprocessingWritesTheLastFileOnly)
   EXPECT_FALSE(r.out.contains("first")) << r.out.toStdString();
 
   // The code lines are those the GCC driver's preprocessor gives.
-  const ToolRun reference = programtest::run(CC_ARM_GCC, {"-E", "-mcpu=cortex-m3", "-mthumb", "-Iinc", "-DVALUE=21", "second.c"}, work);
+  const ToolRun reference =
+      programtest::run(CC_ARM_GCC, {"-E", "-mcpu=cortex-m3", "-mthumb", "-Iinc", "-DVALUE=21", "second.c"}, work);
   ASSERT_EQ(reference.status, 0);
   auto code = [](const QByteArray &text) {
     QStringList lines;
@@ -404,6 +415,16 @@ TEST_F(CcProgramTest, FileTypeOptionsOverrideTheExtension)
   const ToolRun symbols = programtest::run("arm-none-eabi-nm", {"code.o", "start.o"}, work);
   EXPECT_TRUE(symbols.out.contains(" T add\n")) << symbols.out.toStdString();
   EXPECT_TRUE(symbols.out.contains(" _vectors\n")) << symbols.out.toStdString();
+
+  // Objects and linker scripts of any name link when their type is given.
+  ASSERT_TRUE(QFile::rename(work + "/start.o", work + "/vectors.obj"));
+  write("link.txt", readFile(fixture + "/script.ld"));
+  const ToolRun link = runCc({"-cpu=Cortex-M3", "-e", "add", "-dreset_handler=add", "-o", "app.elf", "-xo",
+                              "vectors.obj", "code.o", "-xld", "link.txt", "-l-"});
+  EXPECT_EQ(link.status, 0) << link.out.toStdString() << link.err.toStdString();
+  const ToolRun linked = programtest::run("arm-none-eabi-nm", {"app.elf"}, work);
+  EXPECT_TRUE(linked.out.contains("00000000 T _vectors\n")) << linked.out.toStdString();
+  EXPECT_TRUE(linked.out.contains(" T add\n")) << linked.out.toStdString();
 }
 
 } // namespace
