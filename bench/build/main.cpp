@@ -7,6 +7,7 @@
 // (best of several fresh processes), at the same job count.
 //
 //   bench_build [files] [jobs]
+//   bench_build --generate DIR [files]   only writes the solution into DIR
 
 #include <QCoreApplication>
 #include <QDir>
@@ -219,11 +220,15 @@ int main(int argc, char **argv)
 {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
+  const QString bin = QCoreApplication::applicationDirPath();
+  const QString sample = QDir::cleanPath(bin + "/../samples/hello");
+  if (args.size() >= 3 && args[1] == "--generate") {
+    generate(args[2], args.size() > 3 ? args[3].toInt() : 200, sample);
+    return 0;
+  }
   const int files = args.size() > 1 ? args[1].toInt() : 200;
   const int jobs = args.size() > 2 ? args[2].toInt() : std::min(8, QThread::idealThreadCount());
-  const QString bin = QCoreApplication::applicationDirPath();
   const QString zephbuild = bin + "/zephbuild";
-  const QString sample = QDir::cleanPath(bin + "/../samples/hello");
   if (!QFileInfo(zephbuild).isExecutable() || !QFileInfo(sample + "/startup.s").exists()) {
     std::fprintf(stderr, "bench_build: zephbuild and the example solution must be beside it in install/\n");
     return 1;

@@ -493,6 +493,24 @@ bool Process::poll(int &status)
   return false;
 }
 
+bool Process::outputOrEnd() const
+{
+  if (child == 0)
+    return true;
+  struct pollfd fds[2];
+  int watched = 0;
+  for (int s = 0; s < 2; ++s)
+    if (pipes[s] >= 0)
+      fds[watched++] = {pipes[s], POLLIN, 0};
+  if (watched > 0 && ::poll(fds, nfds_t(watched), 0) > 0)
+    for (int s = 0; s < watched; ++s)
+      if (fds[s].revents & POLLIN)
+        return true;
+  siginfo_t info;
+  info.si_pid = 0;
+  return ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+}
+
 void Process::kill()
 {
   if (child > 0)

@@ -34,6 +34,10 @@ public:
   // True while the child runs; false once it has ended, with the status set
   // (exit status, or -1 for a signal or a failed check).
   bool poll(int &status);
+  // Without blocking: true when the child has output to read or has ended,
+  // so that poll() has something to do at once.  Pipes that only hung up
+  // belong to a child that is still ending: they do not count until it has.
+  bool outputOrEnd() const;
   // Sends SIGHUP to a running child.
   void kill();
   // Blocks until the child has ended.

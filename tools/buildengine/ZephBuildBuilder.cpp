@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <vector>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -206,20 +207,7 @@ bool ZephBuildBuilder::poll()
   // Process::poll waits up to 100 ms for output; a child that is still
   // running without anything to say is answered at once instead, so that
   // a pass over the job slots costs no time per slot.
-  struct pollfd fds[2];
-  int watched = 0;
-  for (int s = 0; s < 2; ++s)
-    if (pipeDescriptor(s) >= 0)
-      fds[watched++] = {pipeDescriptor(s), POLLIN, 0};
-  bool ready = false;
-  if (watched > 0 && ::poll(fds, nfds_t(watched), 0) > 0)
-    for (int s = 0; s < watched; ++s)
-      ready = ready || (fds[s].revents & (POLLIN | POLLHUP));
-  siginfo_t info;
-  info.si_pid = 0;
-  const bool ended = ::waitid(P_PID, id_t(childId()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                     info.si_pid == childId();
-  if (!ready && !ended)
+  if (!outputOrEnd())
     return false;
   int status = 0;
   if (Process::poll(status))
@@ -243,15 +231,43 @@ void ZephBuildBuilder::outputLine(int kind, const char *text)
   std::fputc('\n', stream);
 }
 
+namespace {
+
+// True while the program has children and none of them has ended: only
+// then is there something to wait for.
+bool childrenStillRunning()
+{
+  siginfo_t info;
+  info.si_pid = 0;
+  return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+} // namespace
+
 void ZephBuildBuilder::idle()
 {
-  sleepMilliseconds(1);
+  // The scheduler idles between the steps of a build that runs nothing
+  // (an up-to-date check of every file): no sleep then.
+  if (childrenStillRunning())
+    sleepMilliseconds(1);
 }
 
 void ZephBuildBuilder::idleWhileBusy(int count, Builder *const *builders)
 {
-  if (!waitForOutput_ || count <= 0) {
-    idle();
+  if (count <= 0)
+    return;
+  if (!waitForOutput_) {
+    // A millisecond at most, less when a busy child writes or ends.
+    std::vector<struct pollfd> fds;
+    for (int i = 0; i < count; ++i)
+      if (auto *builder = dynamic_cast<ZephBuildBuilder *>(builders[i]))
+        for (int s = 0; s < 2; ++s)
+          if (builder->pipeDescriptor(s) >= 0)
+            fds.push_back({builder->pipeDescriptor(s), POLLIN, 0});
+    if (fds.empty())
+      idle();
+    else
+      ::poll(fds.data(), nfds_t(fds.size()), 1);
     return;
   }
   ProcessArray processes(count);

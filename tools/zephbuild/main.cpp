@@ -24,6 +24,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <unistd.h>
@@ -234,6 +235,11 @@ int ZephBuild::applyProperties()
 
 int main(int argc, char **argv)
 {
+  // With TZ unset the C library reads /etc/localtime again on every local
+  // time conversion (each file time the up-to-date checks compare); naming
+  // the zone once keeps it loaded.
+  if (!getenv("TZ"))
+    setenv("TZ", ":/etc/localtime", 1);
   std::unique_ptr<SystemMacros> macros(new SystemMacros);
   initInstallDirectories(QFile::encodeName(executablePath()).constData(), 1);
   PunctuationProvider::setPlainPunctuation();

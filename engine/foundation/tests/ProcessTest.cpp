@@ -109,6 +109,28 @@ TEST(Process, StartFailures)
   EXPECT_TRUE(onlyRedirect.isEmpty());
 }
 
+// The check without blocking: nothing while the child is quiet, then its
+// output, then its end.
+TEST(Process, OutputOrEndWithoutBlocking)
+{
+  RecordingProcess p;
+  EXPECT_TRUE(p.outputOrEnd()); // no child: nothing to wait for
+  QList<QByteArray> args = shell("sleep 0.3; echo line; sleep 0.3");
+  ASSERT_EQ(p.run(args, false, nullptr, true, true), 0);
+  EXPECT_FALSE(p.outputOrEnd());
+  int status = 0;
+  while (!p.outputOrEnd())
+    usleep(10000);
+  EXPECT_TRUE(p.poll(status));
+  EXPECT_EQ(joined(p.lines), "1:line");
+  while (!p.outputOrEnd())
+    usleep(10000);
+  while (p.poll(status))
+  {
+  }
+  EXPECT_EQ(status, 0);
+}
+
 // A failed exec is known apart from a program that exits with 255, and a
 // signal apart from an exit; both waiting and not.
 TEST(Process, ExecErrorAndEndingSignal)
