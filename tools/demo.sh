@@ -3,8 +3,8 @@
 # the system can do so far.  A Cortex-M3 program, built with the ARM
 # toolchain during the build, runs on the simulated Cortex-M machine (loaded
 # through the default memory plug-in) and, for comparison, under qemu; then
-# the script engine runs a small script, and zephscript a small job with its
-# host objects.
+# the script engine runs a small script, zephscript a small job with its
+# host objects, and zephbuild builds the example solution.
 set -euo pipefail
 build=${1:?usage: demo.sh BUILD_DIR}
 bin="$build/install/bin"
@@ -31,3 +31,16 @@ trap 'rm -rf "$work"' EXIT
   'BinaryFile.save("image.bin");' \
   'WScript.Echo("image.bin: " + MVSys.fileSize("image.bin") + " bytes, CRC-32 0x" + BinaryFile.crc32(0, 16).toString(16) + "\n");' \
   'if (MVSys.run("od -An -tx1 image.bin", true) == 0) WScript.Echo("od says:" + MVSys.getRunStdout() + "\n");')
+echo
+echo "== zephbuild: the example solution built with linkgen and ld"
+cp -r "$build/install/samples/hello" "$work/hello"
+zephbuild="$(cd "$bin" && pwd)/zephbuild"
+(cd "$work/hello" && "$zephbuild" -rootuserdir "$work/user" -config Debug hello.kqp)
+elf="$work/hello/hello Debug/hello.elf"
+arm-none-eabi-size -A -x "$elf"
+if command -v qemu-system-arm >/dev/null; then
+  echo "under qemu:"
+  status=0
+  qemu-system-arm -M mps2-an385 -semihosting -nographic -monitor none -serial none -kernel "$elf" 2>&1 || status=$?
+  echo "qemu exit status: $status"
+fi

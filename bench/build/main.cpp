@@ -1,38 +1,29 @@
-// Builds a generated 200-file C project with the engine (a small driver
-// over the project system, the scheduler and the command runner) and with
-// ninja (a build.ninja holding the same gcc command lines and -MD files),
-// in separate directories, and prints both figures: a no-op rebuild and a
-// rebuild after touching one source (each a fresh process, best of
-// several, with the recompiled files), and full builds with 1 and nproc
-// job jobSlots beside ninja -j1 and -jN.
+// zephbuild beside ninja on the same build: a generated Cortex-M3 solution
+// of 200 C files (ten shared headers, the start-up code, a memory map and
+// a section placement), and a build.ninja that runs exactly the commands
+// `zephbuild -show` lists for it, with the compiler's dependency files.
+// Each side builds in its own copy of the sources; the figures are the
+// full build, the no-op build and the build after touching one header
+// (best of several fresh processes), at the same job count.
 //
-//   bench_build [files]             the comparison
-//   bench_build --engine DIR JOBS   one engine build of DIR (used by the above)
-
-#include "BuildLogEvent.h"
-#include "BuildLogEventQueue.h"
-#include "GCCDiagnosticParser.h"
-#include "GCCProjectSystem.h"
-#include "ProjectElement.h"
-#include "TolmBuilder.h"
-#include "TolmIdler.h"
+//   bench_build [files] [jobs]
+//   bench_build --generate DIR [files]   only writes the solution into DIR
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <vector>
 
 namespace {
 
-const int groups = 10;
+const int headerCount = 10;
 
 void writeFile(const QString &path, const QByteArray &text)
 {
@@ -42,248 +33,251 @@ void writeFile(const QString &path, const QByteArray &text)
     f.write(text);
 }
 
-QString sourceName(int i)
+QByteArray number(int n)
 {
-  return QString::asprintf("src/f%03d.c", i);
+  return QByteArray::number(n);
 }
 
-void generate(const QString &dir, int files)
+QByteArray headerName(int g)
 {
-  writeFile(dir + "/include/common.h", "#ifndef COMMON_H\n#define COMMON_H\n#include <string.h>\n"
-                                       "#include <stdio.h>\nstruct item { int a; double b; char name[32]; };\n#endif\n");
-  for (int g = 0; g < groups; ++g)
-    writeFile(dir + QString::asprintf("/include/h%02d.h", g),
-              QByteArray("#include \"common.h\"\nstatic inline int grp") + QByteArray::number(g) +
-                  "(int x) { return x * " + QByteArray::number(g + 3) + "; }\n");
-  QByteArray mainText = "#include <stdio.h>\n";
+  return "h" + number(g).rightJustified(2, '0') + ".h";
+}
+
+QByteArray sourceName(int i)
+{
+  return "f" + number(i).rightJustified(3, '0') + ".c";
+}
+
+void generate(const QString &dir, int files, const QString &sample)
+{
+  QDir().mkpath(dir);
+  for (const char *name : {"startup.s", "memory_map.xml", "placement.xml"})
+    QFile::copy(sample + "/" + name, dir + "/" + name);
+  writeFile(dir + "/include/common.h",
+            "#ifndef COMMON_H\n#define COMMON_H\nstruct item { int a; int b; char name[16]; };\n"
+            "void write_text(const char *text);\n#endif\n");
+  for (int g = 0; g < headerCount; ++g)
+    writeFile(dir + "/include/" + headerName(g),
+              "#include \"common.h\"\nstatic inline int grp" + number(g) + "(int x) { return x * " + number(g + 3) +
+                  "; }\n");
+  QByteArray main = "#include \"common.h\"\n";
+  QByteArray fileNodes;
   for (int i = 0; i < files; ++i) {
-    QByteArray text = "#include \"h" + QByteArray::number(i % groups).rightJustified(2, '0') + ".h\"\n";
-    text += "int work" + QByteArray::number(i) + "(int n) {\n  struct item it; int s = 0;\n"
-            "  for (int k = 0; k < n; ++k) { it.a = grp" + QByteArray::number(i % groups) +
-            "(k); it.b = it.a * 0.5; snprintf(it.name, sizeof it.name, \"%d\", k); s += it.a + (int)strlen(it.name); }\n"
-            "  return s;\n}\n";
-    writeFile(dir + "/" + sourceName(i), text);
-    mainText += "int work" + QByteArray::number(i) + "(int);\n";
+    const int g = i % headerCount;
+    writeFile(dir + "/src/" + sourceName(i),
+              "#include \"" + headerName(g) + "\"\nint work" + number(i) +
+                  "(int n)\n{\n  struct item it = {0, 0, {0}};\n  int s = 0;\n"
+                  "  for (int k = 0; k < n; ++k) {\n    it.a = grp" + number(g) + "(k);\n    it.b = it.a / 2;\n"
+                  "    it.name[k % 16] = (char)it.b;\n    s += it.a + it.name[k % 16];\n  }\n  return s;\n}\n");
+    main += "int work" + number(i) + "(int);\n";
+    fileNodes += "      <file file_name=\"src/" + sourceName(i) + "\" />\n";
   }
-  mainText += "int main(void) { long t = 0;\n";
+  main += "int main(void)\n{\n  long t = 0;\n";
   for (int i = 0; i < files; ++i)
-    mainText += "  t += work" + QByteArray::number(i) + "(10);\n";
-  mainText += "  printf(\"%ld\\n\", t); return 0; }\n";
-  writeFile(dir + "/src/main.c", mainText);
-}
-
-// The solution of the generated project, made in code.
-struct Project
-{
-  explicit Project(const QString &dir, int files)
-    : ps(QString(), QString(), {QString()}, QString(), QStringLiteral("$(GCCDIR)"), true, false)
-  {
-    root = new ProjectElement("solution");
-    ProjectSystem::setName(root, "bench");
-    root->setPath(Path(dir + "/bench.kqp"));
-    ps.setSolution(root);
-    ps.newConfiguration(root, "Release");
-    project = new ProjectElement("project");
-    ProjectSystem::setName(project, "app");
-    ProjectSystem::appendChild(root, project);
-    auto set = [&](const char *name, const char *value) {
-      ps.setLocalValue(project, name, "Common", value);
-    };
-    set("project_directory", ".");
-    set("project_type", "Executable");
-    set("build_intermediate_directory", "obj");
-    set("build_output_directory", "out");
-    set("c_user_include_directories", "include");
-    set("c_preprocessor_definitions", "NDEBUG;BENCH=1");
-    set("gcc_optimization_level", "Level 1");
-    set("build_debug_information", "No");
-    for (int i = 0; i <= files; ++i) {
-      auto *f = new ProjectElement("file");
-      ProjectSystem::appendChild(project, f);
-      f->setFileName(i < files ? sourceName(i) : QStringLiteral("src/main.c"));
-    }
-    ps.reindex();
-  }
-  GCCProjectSystem ps;
-  ProjectElement *root;
-  ProjectElement *project;
-};
-
-int engineBuild(const QString &dir, int jobs)
-{
-  const int files = int(QDir(dir + "/src").entryList({"f*.c"}, QDir::Files).size());
-  Project p(dir, files);
-  std::vector<std::unique_ptr<TolmBuilder>> builders;
-  std::vector<Builder *> jobSlots;
-  for (int i = 0; i < jobs; ++i) {
-    builders.emplace_back(new TolmBuilder(i + 1, new GCCDiagnosticParser));
-    builders.back()->buildFlags = 0;
-    jobSlots.push_back(builders.back().get());
-  }
-  TolmIdler idler;
-  const int result = p.ps.build(p.root, "Release", jobs, jobSlots.data(), &idler, 0, true, false);
-  QStringList compiled;
-  while (BuildLogEvent *e = BuildLogEventQueue::global().take())
-    if (e->type == 1 && e->text.startsWith("Compiling "))
-      compiled << e->text.section('\'', 1, 1);
-    else if (e->type == 1 && e->text.startsWith("Linking "))
-      compiled << "(link)";
-    else if (e->type == 9 && e->value == 4)
-      std::fprintf(stderr, "%s\n", qPrintable(e->text));
-  compiled.sort();
-  std::printf("%s\n", qPrintable(compiled.join(' ')));
-  return result >= 2 ? 1 : 0;
-}
-
-QString shellQuoted(const QString &word)
-{
-  static const QRegularExpression plain("^[A-Za-z0-9_./=+:,-]+$");
-  if (plain.match(word).hasMatch())
-    return word;
-  QString w = word;
-  w.replace("'", "'\\''");
-  return "'" + w + "'";
-}
-
-QString ninjaEscaped(const QString &text)
-{
-  QString t = text;
-  t.replace("$", "$$");
-  return t;
-}
-
-void writeNinja(const QString &dir, int files)
-{
-  Project p(dir, files);
-  QByteArray out = "rule cc\n  command = $cmd\n  depfile = $dep\n  deps = gcc\n"
-                   "rule link\n  command = $cmd\n";
-  QStringList objects;
-  for (XMLNode *at = p.project->firstChild; at; at = at->nextSibling) {
-    auto *file = dynamic_cast<ProjectElement *>(at);
-    if (!file || !ProjectSystem::isFile(file))
-      continue;
-    const QString object = p.ps.outputFileOfKind(2, file, "Release", false);
-    const QString source = p.ps.expandedFileName(file, "Release");
-    QStringList args;
-    QString problem;
-    p.ps.compileArguments(file, "Release", 2, source, object, args, problem);
-    QStringList quoted;
-    for (const QString &a : args)
-      quoted << shellQuoted(a);
-    out += "build " + object.toUtf8() + ": cc " + source.toUtf8() + "\n  cmd = mkdir -p obj && " +
-           ninjaEscaped(quoted.join(' ')).toUtf8() + "\n  dep = " +
-           StandardProjectSystem::dependencyFilePath(object).toUtf8() + "\n";
-    objects << object;
-  }
-  const QString exe = p.ps.outputFileOfKind(7, p.project, "Release", false);
-  QStringList quoted;
-  for (const QString &a : p.ps.linkArguments(p.project, "Release", objects, exe))
-    quoted << shellQuoted(a);
-  out += "build " + exe.toUtf8() + ": link " + objects.join(' ').toUtf8() + "\n  cmd = mkdir -p out && " +
-         ninjaEscaped(quoted.join(' ')).toUtf8() + "\n";
-  writeFile(dir + "/build.ninja", out);
+    main += "  t += work" + number(i) + "(10);\n";
+  main += "  write_text(\"done\\n\");\n  return (int)(t & 0x7f);\n}\n";
+  writeFile(dir + "/src/main.c", main);
+  writeFile(dir + "/bench.kqp",
+            "<!DOCTYPE Sarnel_Project_File>\n<solution Name=\"bench\" target=\"8\" version=\"2\">\n"
+            "  <project Name=\"bench\">\n    <configuration Name=\"Common\" arm_core_type=\"Cortex-M3\" "
+            "arm_instruction_set=\"Thumb\" link_include_standard_libraries=\"No\" project_type=\"Executable\" "
+            "build_intermediate_directory=\"obj\" build_output_directory=\"out\" "
+            "c_user_include_directories=\"include\" gcc_optimization_level=\"Level 1\" />\n"
+            "    <folder Name=\"Source Files\">\n" +
+                fileNodes +
+                "      <file file_name=\"src/main.c\" />\n      <file file_name=\"startup.s\" />\n"
+                "      <file file_name=\"memory_map.xml\" />\n      <file file_name=\"placement.xml\" />\n"
+                "    </folder>\n  </project>\n  <configuration Name=\"Release\" />\n</solution>\n");
 }
 
 struct Run
 {
-  qint64 ms;
-  QString output;
+  qint64 ms = 0;
+  int status = -1;
+  QByteArray out;
 };
 
-Run timed(const QString &program, const QStringList &args, const QString &wd = QString())
+Run timed(const QString &program, const QStringList &args, const QString &wd)
 {
   QProcess p;
   p.setWorkingDirectory(wd);
+  p.setProcessChannelMode(QProcess::MergedChannels);
   QElapsedTimer t;
   t.start();
   p.start(program, args);
   p.waitForFinished(-1);
-  const qint64 ms = t.elapsed();
-  if (p.exitCode() != 0)
-    std::fprintf(stderr, "%s failed:\n%s\n", qPrintable(program),
-                 p.readAllStandardError().constData());
-  return {ms, QString::fromUtf8(p.readAllStandardOutput())};
+  Run r;
+  r.ms = t.elapsed();
+  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = p.readAll();
+  if (r.status != 0)
+    std::fprintf(stderr, "%s failed:\n%s\n", qPrintable(program), r.out.constData());
+  return r;
 }
 
-QString ninjaCompiled(const QString &output)
+QByteArray ninjaEscaped(const QString &text)
 {
-  QStringList files;
-  static const QRegularExpression compile(" (src/[^ ]+\\.c) -o ");
-  for (const QString &line : output.split('\n')) {
-    const auto m = compile.match(line);
-    if (m.hasMatch())
-      files << QFileInfo(m.captured(1)).fileName();
-    else if (line.contains("-Wl,--start-group"))
-      files << "(link)";
+  QString t = text;
+  t.replace('$', "$$");
+  return t.toUtf8();
+}
+
+QString shellQuoted(const QString &word)
+{
+  static const QRegularExpression plain("^[A-Za-z0-9_./=+:,%@-]+$");
+  if (plain.match(word).hasMatch())
+    return word;
+  QString w = word;
+  w.replace('\'', "'\\''");
+  return '\'' + w + '\'';
+}
+
+// The commands of the -show listing, group by group, turned into ninja
+// edges: one per object (its commands joined by "&&", the compiler's
+// dependency file), the linker script and the link.
+bool writeNinja(const QString &dir, const QByteArray &listing)
+{
+  struct Group
+  {
+    QString title;
+    QList<QStringList> commands;
+  };
+  QList<Group> groups;
+  for (const QByteArray &raw : listing.split('\n')) {
+    const QString line = QString::fromUtf8(raw).trimmed();
+    if (line.isEmpty() || line.startsWith("Loading solution") || line.startsWith("Mapping project"))
+      continue;
+    if (line.contains(" from project '")) {
+      groups.append({line.section(" from project '", 0, 0), {}});
+      continue;
+    }
+    if (groups.isEmpty())
+      return false;
+    groups.last().commands.append(line.split(' ', Qt::SkipEmptyParts));
   }
-  files.sort();
-  return files.join(' ');
+  QByteArray out = "rule run\n  command = $cmd\n  description = $desc\n"
+                   "rule compile\n  command = $cmd\n  description = $desc\n  depfile = $dep\n  deps = gcc\n\n";
+  QStringList objects;
+  QString script, executable;
+  for (const Group &g : groups) {
+    QStringList chain;
+    QString output, input, depfile;
+    for (const QStringList &c : g.commands) {
+      QStringList quoted;
+      for (const QString &a : c)
+        quoted << shellQuoted(a);
+      chain << quoted.join(' ');
+      const int o = c.indexOf("-o");
+      if (o >= 0 && o + 1 < c.size())
+        output = c[o + 1];
+      const int md = c.indexOf("-MD");
+      if (md >= 0 && md + 1 < c.size())
+        depfile = c[md + 1];
+    }
+    if (g.title.startsWith("Compiling") || g.title.startsWith("Assembling")) {
+      input = g.commands.value(0).value(g.commands.value(0).indexOf("-o") - 1);
+      out += "build " + ninjaEscaped(output) + ": compile " + ninjaEscaped(input) + "\n  cmd = mkdir -p obj && " +
+             ninjaEscaped(chain.join(" && ")) + "\n  dep = " + ninjaEscaped(depfile) + "\n  desc = " +
+             ninjaEscaped(g.title) + "\n";
+      objects << output;
+    } else if (g.title.startsWith("Generating linker script")) {
+      const QStringList &c = g.commands.value(0);
+      script = c.value(c.size() - 1);
+      out += "build " + ninjaEscaped(script) + ": run " + ninjaEscaped(c.value(c.indexOf("-memory-map-file") + 1)) +
+             " " + ninjaEscaped(c.value(c.indexOf("-section-placement-file") + 1)) + "\n  cmd = " +
+             ninjaEscaped(chain.join(" && ")) + "\n  desc = " + ninjaEscaped(g.title) + "\n";
+    } else if (g.title.startsWith("Linking")) {
+      executable = output;
+      out += "build " + ninjaEscaped(executable) + ": run " + ninjaEscaped(objects.join(' ')) + " | " +
+             ninjaEscaped(script) + "\n  cmd = mkdir -p out && " + ninjaEscaped(chain.join(" && ")) +
+             "\n  desc = " + ninjaEscaped(g.title) + "\n";
+    }
+  }
+  if (objects.isEmpty() || executable.isEmpty())
+    return false;
+  writeFile(dir + "/build.ninja", out);
+  return true;
+}
+
+// What a build ran: the compiled or assembled file names, and "(link)".
+QString built(const QByteArray &out)
+{
+  QStringList names;
+  static const QRegularExpression group("(?:Compiling|Assembling) '([^']+)'|(Linking) ");
+  auto it = group.globalMatch(QString::fromUtf8(out));
+  while (it.hasNext()) {
+    const auto m = it.next();
+    names << (m.captured(2).isEmpty() ? m.captured(1) : QStringLiteral("(link)"));
+  }
+  names.sort();
+  names.removeDuplicates();
+  return names.size() > 6 ? QString::number(names.size()) + " steps" : names.join(' ');
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-  // With TZ unset the C library reads /etc/localtime again on every local
-  // time conversion (one stat per macro expansion); naming it once keeps
-  // the zone loaded.
-  if (!getenv("TZ"))
-    setenv("TZ", ":/etc/localtime", 1);
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
-  if (args.size() == 4 && args[1] == "--engine")
-    return engineBuild(args[2], args[3].toInt());
+  const QString bin = QCoreApplication::applicationDirPath();
+  const QString sample = QDir::cleanPath(bin + "/../samples/hello");
+  if (args.size() >= 3 && args[1] == "--generate") {
+    generate(args[2], args.size() > 3 ? args[3].toInt() : 200, sample);
+    return 0;
+  }
   const int files = args.size() > 1 ? args[1].toInt() : 200;
-  const int n = QThread::idealThreadCount();
+  const int jobs = args.size() > 2 ? args[2].toInt() : std::min(8, QThread::idealThreadCount());
+  const QString zephbuild = bin + "/zephbuild";
+  if (!QFileInfo(zephbuild).isExecutable() || !QFileInfo(sample + "/startup.s").exists()) {
+    std::fprintf(stderr, "bench_build: zephbuild and the example solution must be beside it in install/\n");
+    return 1;
+  }
   const QString base = QDir::tempPath() + QString("/bench_build_%1").arg(QCoreApplication::applicationPid());
-  const QString eng = base + "/engine", nin = base + "/ninja";
-  generate(eng, files);
-  generate(nin, files);
-  writeNinja(nin, files);
-  const QString self = QCoreApplication::applicationFilePath();
-  auto engine = [&](int jobs) { return timed(self, {"--engine", eng, QString::number(jobs)}); };
-  auto ninja = [&](int jobs) { return timed("ninja", {"-C", nin, "-v", "-j", QString::number(jobs)}); };
-  auto clean = [&] {
-    for (const QString &d : {eng, nin})
-      for (const char *sub : {"/obj", "/out"})
-        QDir(d + sub).removeRecursively();
-    QFile::remove(nin + "/.ninja_log");
-    QFile::remove(nin + "/.ninja_deps");
-  };
+  const QString zdir = base + "/zephbuild", ndir = base + "/ninja", user = base + "/user";
+  generate(zdir, files, sample);
+  generate(ndir, files, sample);
+  const QStringList common = {"-rootuserdir", user, "-packagesdir", base + "/packages", "-config", "Release"};
+  const Run show = timed(zephbuild, common + QStringList{"-show", "-threadnum", "1", "bench.kqp"}, ndir);
+  if (show.status != 0 || !writeNinja(ndir, show.out)) {
+    std::fprintf(stderr, "bench_build: no build.ninja from the -show listing:\n%s\n", show.out.constData());
+    return 1;
+  }
+  const QStringList zargs = common + QStringList{"-threadnum", QString::number(jobs), "bench.kqp"};
+  auto zb = [&] { return timed(zephbuild, zargs, zdir); };
+  auto nj = [&] { return timed("ninja", {"-j", QString::number(jobs)}, ndir); };
 
-  std::printf("%d-file C project, %d processors\n\n", files, n);
-  std::printf("%-28s %12s %12s\n", "", "engine", "ninja");
-  for (int jobs : {1, n}) {
-    clean();
-    const Run e = engine(jobs), k = ninja(jobs);
-    std::printf("%-28s %10lld ms %10lld ms\n", qPrintable(QString("full build, %1 job(s)").arg(jobs)),
-                e.ms, k.ms);
+  std::printf("%d-file Cortex-M3 solution, %d jobs, %d processors\n\n", files, jobs, QThread::idealThreadCount());
+  std::printf("%-30s %12s %12s %8s\n", "", "zephbuild", "ninja", "ratio");
+  auto row = [](const char *what, qint64 z, qint64 n) {
+    std::printf("%-30s %9lld ms %9lld ms %8.2f\n", what, z, n, n > 0 ? double(z) / double(n) : 0.0);
+  };
+  const Run zfull = zb(), nfull = nj();
+  row("full build", zfull.ms, nfull.ms);
+  std::printf("  built: zephbuild [%s], ninja [%s]\n", qPrintable(built(zfull.out)), qPrintable(built(nfull.out)));
+  qint64 zn = -1, nn = -1;
+  Run zlast, nlast;
+  for (int i = 0; i < 9; ++i) {
+    zlast = zb();
+    nlast = nj();
+    zn = zn < 0 ? zlast.ms : std::min(zn, zlast.ms);
+    nn = nn < 0 ? nlast.ms : std::min(nn, nlast.ms);
   }
-  const int best = 7;
-  qint64 en = -1, nn = -1;
-  QString eOut, nOut;
-  for (int i = 0; i < best; ++i) {
-    const Run e = engine(n), k = ninja(n);
-    en = en < 0 ? e.ms : qMin(en, e.ms);
-    nn = nn < 0 ? k.ms : qMin(nn, k.ms);
-    eOut = e.output.trimmed();
-    nOut = ninjaCompiled(k.output);
-  }
-  std::printf("%-28s %10lld ms %10lld ms   (best of %d; ratio %.2f)\n", "no-op rebuild", en, nn,
-              best, nn > 0 ? double(en) / double(nn) : 0.0);
-  std::printf("  recompiled: engine [%s], ninja [%s]\n", qPrintable(eOut), qPrintable(nOut));
-  qint64 et = -1, nt = -1;
+  row("no-op build (best of 9)", zn, nn);
+  std::printf("  built: zephbuild [%s], ninja [%s]\n", qPrintable(built(zlast.out)),
+              nlast.out.contains("no work to do") ? "" : "?");
+  qint64 zt = -1, nt = -1;
   for (int i = 0; i < 3; ++i) {
-    QProcess::execute("touch", {eng + "/" + sourceName(7)});
-    QProcess::execute("touch", {nin + "/" + sourceName(7)});
-    const Run e = engine(n), k = ninja(n);
-    et = et < 0 ? e.ms : qMin(et, e.ms);
-    nt = nt < 0 ? k.ms : qMin(nt, k.ms);
-    eOut = e.output.trimmed();
-    nOut = ninjaCompiled(k.output);
+    QThread::msleep(20);
+    for (const QString &d : {zdir, ndir})
+      QProcess::execute("touch", {d + "/include/h07.h"});
+    zlast = zb();
+    nlast = nj();
+    zt = zt < 0 ? zlast.ms : std::min(zt, zlast.ms);
+    nt = nt < 0 ? nlast.ms : std::min(nt, nlast.ms);
   }
-  std::printf("%-28s %10lld ms %10lld ms   (best of 3)\n", "after touching f007.c", et, nt);
-  std::printf("  recompiled: engine [%s], ninja [%s]\n", qPrintable(eOut), qPrintable(nOut));
+  row("after touching h07.h (best of 3)", zt, nt);
+  std::printf("  built: zephbuild [%s], ninja [%s]\n", qPrintable(built(zlast.out)), qPrintable(built(nlast.out)));
   QDir(base).removeRecursively();
   return 0;
 }

@@ -15,8 +15,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -300,26 +298,10 @@ bool TolmBuilder::poll()
 {
   if (childId() == 0)
     return true; // nothing was started (the start was refused and reported)
-  // Without output waiting and with the child still running there is
-  // nothing to do: answer at once rather than wait in Process::poll, so
-  // that a pass over the slots costs no time per slot.
-  struct pollfd fds[2];
-  int watched = 0;
-  for (int s = 0; s < 2; ++s)
-    if (pipeDescriptor(s) >= 0)
-      fds[watched++] = {pipeDescriptor(s), POLLIN, 0};
-  bool dataReady = false;
-  if (watched > 0 && ::poll(fds, nfds_t(watched), 0) > 0)
-    for (int s = 0; s < watched; ++s)
-      dataReady = dataReady || (fds[s].revents & POLLIN);
-  siginfo_t info;
-  info.si_pid = 0;
-  const bool ended = ::waitid(P_PID, id_t(childId()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                     info.si_pid == childId();
-  // Pipes that only hung up belong to a child that is still ending: wait
-  // until it has, so that Process::poll finds it ended at once instead of
-  // sleeping on closed pipes.
-  if (!dataReady && !ended)
+  // A child still running with nothing to say is answered at once rather
+  // than waited for in Process::poll, so that a pass over the slots costs
+  // no time per slot.
+  if (!outputOrEnd())
     return false;
   int status = 0;
   if (Process::poll(status))

@@ -44,14 +44,6 @@ const RedirectOperator *findOperator(const QByteArray &word)
   return nullptr;
 }
 
-int decodeStatus(int status)
-{
-  if (WIFSIGNALED(status))
-    return -1;
-  if (WIFEXITED(status))
-    return WEXITSTATUS(status);
-  return -1;
-}
 
 pid_t waitBlocking(pid_t pid, int &status)
 {
@@ -72,6 +64,18 @@ void writeText(int fd, const char *text)
 } // namespace
 
 Process::Process() = default;
+
+int Process::decode(int status)
+{
+  if (WIFSIGNALED(status))
+  {
+    signalNumber = WTERMSIG(status);
+    return -1;
+  }
+  if (WIFEXITED(status))
+    return WEXITSTATUS(status);
+  return -1;
+}
 
 Process::~Process()
 {
@@ -279,6 +283,8 @@ int Process::run(QList<QByteArray> &arguments, bool wait, const char *workingDir
 
 int Process::startChild(QList<QByteArray> &arguments, bool wait, const char *workingDirectory, bool capture)
 {
+  execErrno = 0;
+  signalNumber = 0;
   if (arguments.isEmpty())
     return -1;
   closePipes();
@@ -306,6 +312,11 @@ int Process::startChild(QList<QByteArray> &arguments, bool wait, const char *wor
       return -1;
     }
   }
+  // The child reports a failed exec through this pipe; a started program
+  // closes it unwritten (close-on-exec).
+  int execPipe[2] = {-1, -1};
+  if (pipe2(execPipe, O_CLOEXEC) != 0)
+    execPipe[0] = execPipe[1] = -1;
   const int outFile = files[0] ? fileno(files[0]) : -1;
   const int errFile = files[1] ? fileno(files[1]) : -1;
   fflush(stdout);
@@ -314,7 +325,7 @@ int Process::startChild(QList<QByteArray> &arguments, bool wait, const char *wor
   pid_t pid = fork();
   if (pid < 0)
   {
-    for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
+    for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1], execPipe[0], execPipe[1]})
       if (fd >= 0)
         close(fd);
     return -1;
@@ -346,10 +357,28 @@ int Process::startChild(QList<QByteArray> &arguments, bool wait, const char *wor
       _exit(255);
     }
     execvp(argv[0], argv.data());
+    const int reason = errno;
+    if (execPipe[1] >= 0)
+    {
+      ssize_t w = write(execPipe[1], &reason, sizeof reason);
+      (void)w;
+    }
     _exit(255);
   }
 
   child = pid;
+  if (execPipe[1] >= 0)
+  {
+    close(execPipe[1]);
+    int reason = 0;
+    ssize_t n;
+    do
+      n = read(execPipe[0], &reason, sizeof reason);
+    while (n < 0 && errno == EINTR);
+    if (n == ssize_t(sizeof reason))
+      execErrno = reason != 0 ? reason : ENOEXEC;
+    close(execPipe[0]);
+  }
   if (capture)
   {
     close(outPipe[1]);
@@ -394,13 +423,13 @@ int Process::startChild(QList<QByteArray> &arguments, bool wait, const char *wor
     }
     waitBlocking(pid, status);
     finishChild();
-    return decodeStatus(status);
+    return decode(status);
   }
   if (wait)
   {
     waitBlocking(pid, status);
     child = 0;
-    return decodeStatus(status);
+    return decode(status);
   }
   if (capture)
     return 0;
@@ -453,7 +482,7 @@ bool Process::poll(int &status)
   if (w == 0)
     return true;
   if (w == child)
-    status = decodeStatus(raw);
+    status = decode(raw);
   else
   {
     printf("waitpid error: %d\n", errno);
@@ -462,6 +491,24 @@ bool Process::poll(int &status)
   }
   finishChild();
   return false;
+}
+
+bool Process::outputOrEnd() const
+{
+  if (child == 0)
+    return true;
+  struct pollfd fds[2];
+  int watched = 0;
+  for (int s = 0; s < 2; ++s)
+    if (pipes[s] >= 0)
+      fds[watched++] = {pipes[s], POLLIN, 0};
+  if (watched > 0 && ::poll(fds, nfds_t(watched), 0) > 0)
+    for (int s = 0; s < watched; ++s)
+      if (fds[s].revents & POLLIN)
+        return true;
+  siginfo_t info;
+  info.si_pid = 0;
+  return ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
 }
 
 void Process::kill()

@@ -34,6 +34,10 @@ public:
   // True while the child runs; false once it has ended, with the status set
   // (exit status, or -1 for a signal or a failed check).
   bool poll(int &status);
+  // Without blocking: true when the child has output to read or has ended,
+  // so that poll() has something to do at once.  Pipes that only hung up
+  // belong to a child that is still ending: they do not count until it has.
+  bool outputOrEnd() const;
   // Sends SIGHUP to a running child.
   void kill();
   // Blocks until the child has ended.
@@ -41,6 +45,10 @@ public:
 
   pid_t childId() const { return child; }
   int pipeDescriptor(int stream) const { return pipes[stream]; }
+  // Of the last child started: the errno of its failed exec (0 when the
+  // program was started), and the signal that ended it (0 when none).
+  int execError() const { return execErrno; }
+  int endingSignal() const { return signalNumber; }
 
 private:
   void append(int stream);
@@ -58,8 +66,12 @@ private:
   int scanPositions[2] = {0, 0};
   bool pendingReturn[2] = {false, false};
   FILE *files[2] = {nullptr, nullptr};
+  int decode(int rawStatus);
+
   pid_t child = 0;
   int pipes[2] = {-1, -1};
+  int execErrno = 0;
+  int signalNumber = 0;
 };
 
 int currentProcessId();

@@ -165,7 +165,7 @@ bool BuildThread::poll()
       break;
     case BuildThreadCommand::Command: {
       bool ok = true;
-      if (runTrivially(c, ok)) {
+      if (!(builder_ && builder_->runsEveryCommand) && runTrivially(c, ok)) {
         if (!ok) {
           if (system)
             system->buildFailed = true;

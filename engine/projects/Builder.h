@@ -50,4 +50,8 @@ public:
   // the running build.
   int stepCount = 0;
   int buildFlags = 0;
+  // Set by a builder that shows its commands or only pretends to run them:
+  // the scheduler then hands it every command, also the removals it would
+  // otherwise do itself.
+  bool runsEveryCommand = false;
 };

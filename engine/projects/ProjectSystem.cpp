@@ -1187,6 +1187,7 @@ void ProjectSystem::setLocalValue(ProjectElement *node, const QString &propertyN
     child = newConfiguration(node, configuration);
   lastConfigurationModified_ = child->modified;
   setAttribute(child, propertyName, value);
+  macroCache_.clear();
 }
 
 void ProjectSystem::setPropertyValue(ProjectElement *node, const PropertyClass *property,
@@ -1233,7 +1234,21 @@ QString ProjectSystem::expandMacros(ProjectElement *node, const QString &text,
 {
   if (!text.contains(QLatin1Char('$')))
     return text;
-  return systemMacros()->expandMacros(macros(node, configuration), text, true, true);
+  return systemMacros()->expandMacros(buildMacros(node, configuration), text, true, true);
+}
+
+ProjectSystem::MacroMap ProjectSystem::buildMacros(ProjectElement *node,
+                                                   const QString &configuration)
+{
+  if (!cachingMacros_)
+    return macros(node, configuration);
+  const QPair<const ProjectElement *, QString> key(node, configuration);
+  const auto it = macroCache_.constFind(key);
+  if (it != macroCache_.constEnd())
+    return it.value();
+  const MacroMap map = macros(node, configuration);
+  macroCache_.insert(key, map);
+  return map;
 }
 
 QStringList ProjectSystem::expandMacrosInList(ProjectElement *node, const QStringList &list,
@@ -1247,7 +1262,7 @@ QStringList ProjectSystem::expandMacrosInList(ProjectElement *node, const QStrin
     }
   if (!any)
     return list;
-  const MacroMap map = macros(node, configuration);
+  const MacroMap map = buildMacros(node, configuration);
   QStringList expanded;
   expanded.reserve(list.size());
   for (const QString &item : list)
@@ -1272,7 +1287,7 @@ QString ProjectSystem::expandedPropertyValueWith(ProjectElement *node,
                                                  const QString &configuration,
                                                  const MacroMap &extraMacros)
 {
-  MacroMap map = macros(node, configuration);
+  MacroMap map = buildMacros(node, configuration);
   for (auto at = extraMacros.constBegin(); at != extraMacros.constEnd(); ++at)
     map.insert(at.key(), at.value());
   return systemMacros()->expandMacros(map, propertyValue(node, property, configuration), true,
@@ -1902,6 +1917,7 @@ void ProjectSystem::clearProperty(ProjectElement *node, const QString &propertyN
                                   const QString &configuration)
 {
   lastConfigurationModified_ = false;
+  macroCache_.clear();
   ProjectElement *child = configurationNode(node, configuration);
   if (!child)
     return;

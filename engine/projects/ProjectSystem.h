@@ -7,6 +7,7 @@
 #include "PropertyTraceEntry.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -594,4 +595,10 @@ private:
   // The modified flag of the configuration child the last setLocalValue or
   // clearProperty touched, before it did.
   bool lastConfigurationModified_ = false;
+  // While a build runs, the build macros of a node in a configuration are
+  // made once (a no-op build of a large project expands them for every
+  // file many times); any property written empties the cache.
+  MacroMap buildMacros(ProjectElement *node, const QString &configuration);
+  bool cachingMacros_ = false;
+  QHash<QPair<const ProjectElement *, QString>, MacroMap> macroCache_;
 };

@@ -240,6 +240,21 @@ int ProjectSystem::build(ProjectElement *node, const QString &configuration, int
   ++buildGeneration;
   if (!node || !builders || jobCount < 1)
     return 0;
+  // The build macros stay what they are for the build.
+  struct MacroCaching
+  {
+    explicit MacroCaching(ProjectSystem &system) : system(system)
+    {
+      system.macroCache_.clear();
+      system.cachingMacros_ = true;
+    }
+    ~MacroCaching()
+    {
+      system.cachingMacros_ = false;
+      system.macroCache_.clear();
+    }
+    ProjectSystem &system;
+  } caching(*this);
   int result;
   if (isSolution(node)) {
     result = buildSolution(node, configuration, jobCount, builders, idler, flags, batch);

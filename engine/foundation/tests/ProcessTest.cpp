@@ -13,6 +13,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include <cerrno>
+#include <csignal>
 
 namespace
 {
@@ -105,6 +107,66 @@ TEST(Process, StartFailures)
   QTemporaryDir dir;
   EXPECT_EQ(p.run(onlyRedirect, true, QFile::encodeName(dir.path()).constData(), true, true), -1);
   EXPECT_TRUE(onlyRedirect.isEmpty());
+}
+
+// The check without blocking: nothing while the child is quiet, then its
+// output, then its end.
+TEST(Process, OutputOrEndWithoutBlocking)
+{
+  RecordingProcess p;
+  EXPECT_TRUE(p.outputOrEnd()); // no child: nothing to wait for
+  QList<QByteArray> args = shell("sleep 0.3; echo line; sleep 0.3");
+  ASSERT_EQ(p.run(args, false, nullptr, true, true), 0);
+  EXPECT_FALSE(p.outputOrEnd());
+  int status = 0;
+  while (!p.outputOrEnd())
+    usleep(10000);
+  EXPECT_TRUE(p.poll(status));
+  EXPECT_EQ(joined(p.lines), "1:line");
+  while (!p.outputOrEnd())
+    usleep(10000);
+  while (p.poll(status))
+  {
+  }
+  EXPECT_EQ(status, 0);
+}
+
+// A failed exec is known apart from a program that exits with 255, and a
+// signal apart from an exit; both waiting and not.
+TEST(Process, ExecErrorAndEndingSignal)
+{
+  QTemporaryDir dir;
+  const QString plain = dir.path() + "/not-a-program.txt";
+  QFile file(plain);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("text\n");
+  file.close();
+  struct Case
+  {
+    QList<QByteArray> command;
+    int execError;
+    int signal;
+  } cases[] = {
+      {words({"/nonexistent/program"}), ENOENT, 0},
+      {words({"no-such-program-on-path"}), ENOENT, 0},
+      {QList<QByteArray>{QFile::encodeName(plain)}, EACCES, 0},
+      {shell("exit 255"), 0, 0},
+      {shell("kill -TERM $$"), 0, SIGTERM},
+      {shell("true"), 0, 0},
+  };
+  for (const Case &c : cases)
+    for (bool wait : {true, false})
+    {
+      RecordingProcess p;
+      QList<QByteArray> args = c.command;
+      p.run(args, wait, nullptr, true, true);
+      EXPECT_EQ(p.execError(), c.execError) << c.command.join(' ').constData();
+      int status = 0;
+      while (p.poll(status))
+      {
+      }
+      EXPECT_EQ(p.endingSignal(), c.signal) << c.command.join(' ').constData();
+    }
 }
 
 TEST(Process, ArgumentsReachTheProgramUnchanged)

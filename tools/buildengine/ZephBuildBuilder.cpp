@@ -1,0 +1,279 @@
+#include "ZephBuildBuilder.h"
+
+#include "DiagnosticParser.h"
+#include "FileUtilities.h"
+#include "HostPlatform.h"
+#include "ProcessArray.h"
+#include "ProjectSystem.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+#include <vector>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QString inDirectory(const QString &directory, const QString &file)
+{
+  if (file.isEmpty() || QFileInfo(file).isAbsolute() || directory.isEmpty())
+    return file;
+  return directory + QLatin1Char('/') + file;
+}
+
+} // namespace
+
+ZephBuildBuilder::ZephBuildBuilder(int jobNumber, bool echoCommands, bool dryRun, bool noStderr,
+                                   DiagnosticParser *parser, bool waitForOutput)
+  : jobNumber_(jobNumber), parser_(parser), echoCommands_(echoCommands), dryRun_(dryRun),
+    errorStream_(noStderr ? stdout : stderr), waitForOutput_(waitForOutput)
+{
+  // What is echoed or only shown must be every command the build runs.
+  runsEveryCommand = echoCommands || dryRun;
+}
+
+ZephBuildBuilder::~ZephBuildBuilder() = default;
+
+void ZephBuildBuilder::printLine(const QString &text)
+{
+  if (jobNumber_ > 0) {
+    std::printf("%d>%s\n", jobNumber_, text.toLatin1().constData());
+    return;
+  }
+  QByteArray line(indentation_ > 0 ? indentation_ : 0, ' ');
+  line.reserve(line.size() + text.size() + 1);
+  for (const QChar c : text) {
+    const ushort code = c.unicode();
+    // Printable in the C locale: the ASCII graphic characters and blank.
+    if (code >= 0x20 && code < 0x7F)
+      line += char(code);
+  }
+  line += '\n';
+  std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+}
+
+BuildLogEvent *ZephBuildBuilder::beginGroup(ProjectElement *node, const QString &title,
+                                            const QString &configuration, int)
+{
+  indentation_ += 2;
+  ProjectSystem *system = ProjectSystem::instance();
+  // A group of no node of its own (the linker script of a link, say)
+  // belongs to the node being built.
+  if (!node)
+    node = currentNode_;
+  const QString key = system ? system->projectKey(ProjectSystem::projectOf(node)) : QString();
+  printLine(title + QStringLiteral(" from project ") + singleQuoted(key) +
+            QStringLiteral(" in configuration ") + singleQuoted(configuration));
+  return nullptr;
+}
+
+void ZephBuildBuilder::beginNode(ProjectElement *node, const QString &)
+{
+  currentNode_ = node;
+}
+
+void ZephBuildBuilder::endGroup(ProjectElement *, const QString &)
+{
+  indentation_ -= 2;
+}
+
+void ZephBuildBuilder::error(const QString &text)
+{
+  printLine(text);
+}
+
+void ZephBuildBuilder::note(const QString &text)
+{
+  printLine(text);
+}
+
+void ZephBuildBuilder::message(const QString &text)
+{
+  printLine(text);
+}
+
+void ZephBuildBuilder::status(const QString &text)
+{
+  printLine(text);
+}
+
+DiagnosticParser *ZephBuildBuilder::diagnosticParser()
+{
+  return parser_;
+}
+
+QStringList ZephBuildBuilder::rewriteToolNames(const QStringList &arguments)
+{
+  static const char *const tools[] = {"cp", "prepcopy", "defgen", "chmod", "rm"};
+  QStringList result = arguments;
+  for (QString &argument : result)
+    for (const char *tool : tools)
+      if (argument == QLatin1String(tool)) {
+        argument = installDirectory() + QStringLiteral("/bin/") + argument;
+        break;
+      }
+  return result;
+}
+
+void ZephBuildBuilder::commandFailed()
+{
+  if (!outputFile_.isEmpty())
+    removeFile(inDirectory(workingDirectory_, outputFile_));
+  if (ProjectSystem *system = ProjectSystem::instance())
+    system->buildFailed = true;
+  ++errorCount_;
+}
+
+bool ZephBuildBuilder::reportAbnormalEnd(int status)
+{
+  if (execError() != 0) {
+    printLine(QStringLiteral("can't execute command \"") + program_ + QStringLiteral("\": ") +
+              QString::fromLocal8Bit(std::strerror(execError())));
+    return true;
+  }
+  if (endingSignal() != 0) {
+    printLine(QStringLiteral("command \"") + program_ + QStringLiteral("\" terminated by signal ") +
+              QString::number(endingSignal()) + QStringLiteral(" (") +
+              QString::fromLocal8Bit(strsignal(endingSignal())) + QLatin1Char(')'));
+    return true;
+  }
+  if (status == -1) {
+    printLine(QStringLiteral("can't execute command \"") + program_ + QLatin1Char('"'));
+    return true;
+  }
+  return false;
+}
+
+void ZephBuildBuilder::runCommandLine(const QString &workingDirectory,
+                                      const QStringList &arguments, const QString &outputFile,
+                                      bool wait)
+{
+  outputFile_ = outputFile;
+  workingDirectory_ = workingDirectory;
+  program_ = arguments.isEmpty() ? QString() : arguments.first();
+  if (!outputFile.isEmpty())
+    createParentDirectories(inDirectory(workingDirectory, outputFile));
+  if (echoCommands_)
+    printLine(arguments.join(QLatin1Char(' ')));
+  if (dryRun_)
+    return;
+  if (parser_) {
+    parser_->directory = workingDirectory;
+    parser_->program = program_.mid(program_.lastIndexOf(QLatin1Char('/')) + 1);
+  }
+  const QStringList rewritten = rewriteToolNames(arguments);
+  QList<QByteArray> argv;
+  argv.reserve(rewritten.size());
+  for (const QString &argument : rewritten)
+    argv << QFile::encodeName(argument);
+  const QByteArray directory = QFile::encodeName(workingDirectory);
+  const int status =
+      run(argv, wait, workingDirectory.isEmpty() ? nullptr : directory.constData(), true, true);
+  if (!wait) {
+    // A program that could not start has already exited: it fails here,
+    // and poll finds nothing left to watch.
+    if (childId() != 0 && execError() == 0)
+      return;
+    Process::wait();
+    reportAbnormalEnd(-1);
+    commandFailed();
+    return;
+  }
+  if (status == 0 && execError() == 0)
+    return;
+  reportAbnormalEnd(status);
+  commandFailed();
+}
+
+void ZephBuildBuilder::runCommand(const QString &workingDirectory, const QStringList &arguments,
+                                  const QString &outputFile)
+{
+  runCommandLine(workingDirectory, arguments, outputFile, true);
+}
+
+void ZephBuildBuilder::startCommand(const QString &workingDirectory,
+                                    const QStringList &arguments, const QString &outputFile)
+{
+  runCommandLine(workingDirectory, arguments, outputFile, false);
+}
+
+bool ZephBuildBuilder::poll()
+{
+  if (childId() == 0)
+    return true; // nothing runs: a dry run, or a start that failed and was counted
+  // Process::poll waits up to 100 ms for output; a child that is still
+  // running without anything to say is answered at once instead, so that
+  // a pass over the job slots costs no time per slot.
+  if (!outputOrEnd())
+    return false;
+  int status = 0;
+  if (Process::poll(status))
+    return false;
+  if (status == 0)
+    return true;
+  if (endingSignal() != 0)
+    reportAbnormalEnd(status);
+  commandFailed();
+  return true;
+}
+
+void ZephBuildBuilder::outputLine(int kind, const char *text)
+{
+  if (parser_ && parser_->isNoise(QString::fromUtf8(text)))
+    return;
+  std::FILE *stream = kind == 1 ? stdout : errorStream_;
+  if (jobNumber_ > 0)
+    std::fprintf(stream, "%d>", jobNumber_);
+  std::fputs(text, stream);
+  std::fputc('\n', stream);
+}
+
+namespace {
+
+// True while the program has children and none of them has ended: only
+// then is there something to wait for.
+bool childrenStillRunning()
+{
+  siginfo_t info;
+  info.si_pid = 0;
+  return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+} // namespace
+
+void ZephBuildBuilder::idle()
+{
+  // The scheduler idles between the steps of a build that runs nothing
+  // (an up-to-date check of every file): no sleep then.
+  if (childrenStillRunning())
+    sleepMilliseconds(1);
+}
+
+void ZephBuildBuilder::idleWhileBusy(int count, Builder *const *builders)
+{
+  if (count <= 0)
+    return;
+  if (!waitForOutput_) {
+    // A millisecond at most, less when a busy child writes or ends.
+    std::vector<struct pollfd> fds;
+    for (int i = 0; i < count; ++i)
+      if (auto *builder = dynamic_cast<ZephBuildBuilder *>(builders[i]))
+        for (int s = 0; s < 2; ++s)
+          if (builder->pipeDescriptor(s) >= 0)
+            fds.push_back({builder->pipeDescriptor(s), POLLIN, 0});
+    if (fds.empty())
+      idle();
+    else
+      ::poll(fds.data(), nfds_t(fds.size()), 1);
+    return;
+  }
+  ProcessArray processes(count);
+  for (int i = 0; i < count; ++i) {
+    auto *builder = dynamic_cast<ZephBuildBuilder *>(builders[i]);
+    processes.add(builder ? static_cast<Process *>(builder) : nullptr);
+  }
+  waitForChildOutput(processes, 1000);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Builder.h"
+#include "Idler.h"
+#include "Process.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+class DiagnosticParser;
+
+// The builder of the command-line programs: messages go to the console,
+// every command runs as a child process (an argument vector, never a
+// shell) in its working directory, the child's output is passed through,
+// and failed commands are counted.  There is no event loop: the children
+// are polled.  A job number above 0 prefixes every printed line with
+// "N>"; 0 and -1 print without prefix, indented by group depth.
+class ZephBuildBuilder : public Builder, public Process, public Idler
+{
+public:
+  // The parser, which may be null, stays the caller's.  With noStderr the
+  // tools' standard error is printed on standard output.
+  ZephBuildBuilder(int jobNumber, bool echoCommands, bool dryRun, bool noStderr,
+                   DiagnosticParser *parser, bool waitForOutput);
+  ~ZephBuildBuilder() override;
+
+  BuildLogEvent *beginGroup(ProjectElement *node, const QString &title,
+                            const QString &configuration, int flags) override;
+  void endGroup(ProjectElement *node, const QString &configuration) override;
+  void beginNode(ProjectElement *node, const QString &configuration) override;
+  void runCommand(const QString &workingDirectory, const QStringList &arguments,
+                  const QString &outputFile) override;
+  void startCommand(const QString &workingDirectory, const QStringList &arguments,
+                    const QString &outputFile) override;
+  bool poll() override;
+  void error(const QString &text) override;
+  void note(const QString &text) override;
+  void message(const QString &text) override;
+  void status(const QString &text) override;
+  DiagnosticParser *diagnosticParser() override;
+
+  void outputLine(int kind, const char *text) override;
+  // Process and Idler both idle by sleeping 1 ms.
+  void idle() override;
+  // With waitForOutput, waits up to a second until a child of the busy
+  // builders writes output.
+  void idleWhileBusy(int count, Builder *const *builders) override;
+
+  int errorCount() const { return errorCount_; }
+  int jobNumber() const { return jobNumber_; }
+
+  // One line on standard output: "N>" and the Latin-1 text with a job
+  // number, else the indentation and the printable characters.
+  void printLine(const QString &text);
+  // The arguments with the names of the installation's own tools ("cp",
+  // "prepcopy", "defgen", "chmod", "rm"), wherever they stand, replaced by
+  // their programs in the installation's bin directory.
+  static QStringList rewriteToolNames(const QStringList &arguments);
+
+private:
+  void runCommandLine(const QString &workingDirectory, const QStringList &arguments,
+                      const QString &outputFile, bool wait);
+  // A failed command: its output removed, the build marked failed, counted.
+  void commandFailed();
+  // The message of a command that could not start or was ended by a signal;
+  // false when the command simply exited.
+  bool reportAbnormalEnd(int status);
+
+  int jobNumber_;
+  DiagnosticParser *parser_;
+  bool echoCommands_;
+  bool dryRun_;
+  int indentation_ = 0;
+  std::FILE *errorStream_;
+  int errorCount_ = 0;
+  QString outputFile_;
+  QString workingDirectory_;
+  QString program_;
+  ProjectElement *currentNode_ = nullptr;
+  bool waitForOutput_;
+};

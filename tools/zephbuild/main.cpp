@@ -1,0 +1,272 @@
+// zephbuild: builds a solution, one of its projects, or a project made on
+// the spot from a project template or a project type, without the IDE.
+#include "ARMProjectSystem.h"
+#include "EnvironmentSettings.h"
+#include "GCCDiagnosticParser.h"
+#include "GCCProjectSystem.h"
+#include "HException.h"
+#include "HostPlatform.h"
+#include "ProjectElement.h"
+#include "ProjectTemplates.h"
+#include "PropertyValue.h"
+#include "PropertyValueGroupFile.h"
+#include "PropertyValueList.h"
+#include "PunctuationProvider.h"
+#include "SolutionLoadError.h"
+#include "SystemMacros.h"
+#include "ZephBuildArgParse.h"
+#include "ZephBuildBuilder.h"
+#include "ZephbuildProjectLoadProgress.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QByteArray local(const QString &text)
+{
+  return text.toLocal8Bit();
+}
+
+// A lookup that found nothing: the heading and every known name on
+// standard output.
+int listFailure(const char *format, const QString &name, const QStringList &names)
+{
+  std::printf(format, local(name).constData());
+  for (const QString &n : names)
+    std::printf("%s\n", local(n).constData());
+  return 1;
+}
+
+class ZephBuild
+{
+public:
+  ZephBuild(ZephBuildArgParse &options, ErrorChannel &channel)
+    : options(options), channel(channel)
+  {
+  }
+
+  int run();
+
+private:
+  int fail(const QString &text)
+  {
+    *channel.stream << channel.programName << ": error: " << local(text).constData() << "\n";
+    channel.stream->flush();
+    return 1;
+  }
+  int chooseNode();
+  int newProjectNode();
+  int applyProperties();
+
+  ZephBuildArgParse &options;
+  ErrorChannel &channel;
+  std::unique_ptr<ProjectSystem> system;
+  ProjectElement *node = nullptr;
+};
+
+int ZephBuild::run()
+{
+  const QString problem = options.consistencyError();
+  if (!problem.isEmpty())
+    return fail(problem);
+  SystemMacros &macros = *SystemMacros::instance();
+  QString templatesPath = options.templatesFiles;
+  if (!options.templatesFilesGiven) {
+    macros.setMacro(QStringLiteral("PROJECT_TEMPLATE_FILE"),
+                    QString::fromLatin1(options.host  ? "host_project_templates"
+                                        : options.gcc ? "gcc_project_templates"
+                                                      : "project_templates"),
+                    QStringLiteral("system project templates filename"));
+    templatesPath = QStringLiteral(
+        "$(TolmDir)/targets/$(PROJECT_TEMPLATE_FILE:project_templates).xml;"
+        "$(TargetsDir)/*/project_templates*.xml;$(TargetsDir)/*/*/project_templates*.xml");
+  }
+  if (options.gcc && options.host)
+    system.reset(new GCCProjectSystem(templatesPath, QString(), {QString()}, QString(),
+                                      QStringLiteral("$(GCCDIR)"), true, false));
+  else
+    system.reset(new ARMProjectSystem(templatesPath, {QString()}, options.gcc));
+  const int flags = options.buildFlags();
+
+  defineTolmMacros(options.installDirectory);
+  setPackagesDirectory(macros.expandMacros(SystemMacros::MacroMap(), options.packagesDirectory));
+  for (const auto &entry : options.globalMacros)
+    macros.setGlobalMacro(entry.first, entry.second);
+
+  if (const int status = chooseNode())
+    return status;
+  if (const int status = applyProperties())
+    return status;
+  const QStringList configurations = system->configurationNames(node, ProjectSystem::WithVisible);
+  if (!configurations.contains(options.configuration))
+    return listFailure("can't find configuration '%s' supported configurations:\n",
+                       options.configuration, configurations);
+
+  QElapsedTimer timer;
+  timer.start();
+  long processors = sysconf(_SC_NPROCESSORS_ONLN);
+  const int count = options.threadCount > 0 ? options.threadCount : int(processors > 0 ? processors : 1);
+  std::vector<std::unique_ptr<GCCDiagnosticParser>> parsers;
+  std::vector<std::unique_ptr<ZephBuildBuilder>> builders;
+  std::vector<Builder *> jobSlots;
+  for (int i = 1; i <= count; ++i) {
+    parsers.emplace_back(new GCCDiagnosticParser);
+    builders.emplace_back(new ZephBuildBuilder(count == 1 ? 0 : i, options.echo || options.show,
+                                               options.show, options.noStderr,
+                                               parsers.back().get(), options.wait));
+    jobSlots.push_back(builders.back().get());
+  }
+  const int result = system->build(node, options.configuration, count, jobSlots.data(),
+                                   builders.front().get(), flags, true, options.batch);
+  if (options.time)
+    std::printf("build time %d seconds\n", int(timer.elapsed() / 1000));
+  std::fflush(stdout);
+
+  // Every builder's failed commands count; a build that failed without a
+  // failed command (an error of the project system itself) counts as one.
+  int errors = 0;
+  for (const auto &builder : builders)
+    errors += builder->errorCount();
+  if (errors == 0 && result >= 2)
+    errors = 1;
+  builders.clear();
+  system.reset();
+  options.settings.reset();
+  if (errors > 0) {
+    std::fprintf(stderr, "There were %d build errors\n", errors);
+    return 1;
+  }
+  return 0;
+}
+
+int ZephBuild::chooseNode()
+{
+  if (options.solutionFile.isEmpty())
+    return newProjectNode();
+  ZephbuildProjectLoadProgress progress;
+  system->openSolution(QFileInfo(options.solutionFile).absoluteFilePath(), nullptr, nullptr,
+                       &progress);
+  node = system->solution();
+  if (!options.projectName.isEmpty()) {
+    ProjectElement *project = ProjectSystem::findProject(node, options.projectName);
+    if (!project) {
+      QStringList names = system->projectNames();
+      names.sort();
+      return listFailure("can't find project '%s' supported projects:\n", options.projectName,
+                         names);
+    }
+    node = project;
+  } else if (!options.solutionName.isEmpty()) {
+    ProjectElement *solution = system->solutionMap().value(options.solutionName);
+    if (!solution)
+      return listFailure("can't find solution '%s' supported solutions:\n",
+                         options.solutionName, system->solutionMap().keys());
+    node = solution;
+  }
+  return 0;
+}
+
+int ZephBuild::newProjectNode()
+{
+  // The made solution lives in the working directory, so that relative
+  // file names and the build's outputs are taken from there.
+  ProjectElement *solution = system->newSolution(options.projectName, QDir::currentPath());
+  QString type = options.projectType;
+  if (!type.isEmpty()) {
+    const QStringList types = system->project_type->enumerates();
+    if (!types.contains(type))
+      return listFailure("can't find project type '%s' project types:\n", type, types);
+  }
+  node = system->newProject(solution, options.projectName, QString(), type);
+  if (options.projectType.isEmpty()) {
+    ProjectTemplates templates(system->projectTemplatesPath());
+    XMLElement *element = templates.findTemplate(options.templateName);
+    if (!element)
+      return listFailure("can't find template '%s' installed templates:\n", options.templateName,
+                         templates.templateNames());
+    templates.expandProject(solution, node, element, QStringList());
+  }
+  for (const QString &file : options.files) {
+    ProjectElement *child = new ProjectElement("file");
+    ProjectSystem::appendChild(node, child);
+    ProjectSystem::setFileName(child, file);
+  }
+  system->reindex();
+  return 0;
+}
+
+int ZephBuild::applyProperties()
+{
+  for (const QString &assignment : options.properties) {
+    const int equals = assignment.indexOf(QLatin1Char('='));
+    const QString name = equals < 0 ? assignment : assignment.left(equals);
+    const QString value = equals < 0 ? QString() : assignment.mid(equals + 1);
+    if (PropertyClass *property = system->propertyClass(name)) {
+      system->setPropertyValue(node, property, options.configuration, value);
+      continue;
+    }
+    PropertyValueGroupFile *groups = system->groupsFileOf(node, options.configuration);
+    if (PropertyValueGroupClass *group = groups ? groups->group(name) : nullptr) {
+      system->setPropertyGroupValue(node, options.configuration, group, value);
+      continue;
+    }
+    std::printf("can't find property '%s' supported properties:\n", local(name).constData());
+    std::unique_ptr<PropertyValueList> list(system->propertyClasses(node, options.configuration));
+    for (PropertyValue *v : *list)
+      if (const PropertyClass *property = v->propertyClass())
+        std::printf("%s=%s\n", local(property->name()).constData(),
+                    local(system->propertyValue(node, property, options.configuration)).constData());
+    return 1;
+  }
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  // With TZ unset the C library reads /etc/localtime again on every local
+  // time conversion (each file time the up-to-date checks compare); naming
+  // the zone once keeps it loaded.
+  if (!getenv("TZ"))
+    setenv("TZ", ":/etc/localtime", 1);
+  std::unique_ptr<SystemMacros> macros(new SystemMacros);
+  initInstallDirectories(QFile::encodeName(executablePath()).constData(), 1);
+  PunctuationProvider::setPlainPunctuation();
+  ErrorChannel channel(argv[0], std::cerr);
+  ZephBuildArgParse options(channel);
+  const int checked = options.checkOptions(argc, argv);
+  if (checked >= 0)
+    return checked;
+  if (options.help) {
+    printZephBuildUsage();
+    return 0;
+  }
+  int status = 1;
+  try {
+    status = ZephBuild(options, channel).run();
+  } catch (const SolutionLoadError &e) {
+    std::fflush(stdout);
+    if (e.located)
+      std::fprintf(stderr, "load error: bad XML file - %s\n", local(e.text()).constData());
+    else
+      std::fprintf(stderr, "load error: %s\n", local(e.text()).constData());
+  } catch (const HException &e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "error: %s\n", e.text());
+  } catch (...) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "Internal error detected\n");
+  }
+  return status;
+}

@@ -1,0 +1,406 @@
+#include "ProgramTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+// zephbuild run from the installation as a user would: its options and
+// messages, its lookups, and real builds of the example solution with the
+// installation's tool chain, checked with readelf and run under qemu.
+
+using namespace programtest;
+
+namespace {
+
+const QString install = QStringLiteral(MORVALEN_INSTALL_TREE);
+const QString zephbuild = install + "/bin/zephbuild";
+const QString sample = install + "/samples/hello";
+
+// A copy of the example solution in a directory of its own, and a root
+// user directory of its own, so that no test touches the user's settings.
+class ZephBuildTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(tmp.isValid());
+    dir = tmp.path() + "/hello";
+    user = tmp.path() + "/user";
+    QDir().mkpath(dir);
+    for (const QString &name : QDir(sample).entryList(QDir::Files))
+      ASSERT_TRUE(QFile::copy(sample + "/" + name, dir + "/" + name)) << name.toStdString();
+    elf = dir + "/hello Debug/hello.elf";
+  }
+
+  ToolRun zb(QStringList arguments, const QString &directory = QString())
+  {
+    arguments.prepend(user);
+    arguments.prepend("-rootuserdir");
+    return run(zephbuild, arguments, directory.isEmpty() ? dir : directory, 300000);
+  }
+
+  // Output with the machine's paths replaced by names.
+  QString normalised(const QByteArray &text) const
+  {
+    QString t = QString::fromUtf8(text);
+    t.replace(dir, "$(SampleDir)");
+    t.replace(install, "$(TolmDir)");
+    t.replace(user, "$(RootUserDir)");
+    return t;
+  }
+
+  QTemporaryDir tmp;
+  QString dir, user, elf;
+};
+
+std::string text(const ToolRun &r)
+{
+  return (r.out + "\n--- stderr ---\n" + r.err).toStdString();
+}
+
+// The names of the build groups the output shows (without job prefixes).
+QStringList groups(const QByteArray &out)
+{
+  QStringList result;
+  static const QRegularExpression group("^(?:\\d+>)?\\s*((?:Compiling|Assembling|Linking|Generating linker script) [^ ]+)");
+  for (const QString &line : QString::fromUtf8(out).split('\n')) {
+    const auto m = group.match(line);
+    if (m.hasMatch())
+      result << m.captured(1);
+  }
+  result.sort();
+  return result;
+}
+
+TEST(ZephBuildUsage, UsageOnStandardErrorWithStatusZero)
+{
+  for (const QStringList &arguments : {QStringList{}, QStringList{"-help", "-config", "Debug"}}) {
+    const ToolRun r = run(zephbuild, arguments);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.contains("ZephBuild - Release ")) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("\nUsage: ZephBuild [option] <project>.kqp\n\n  -batch                 batch build\n"));
+    EXPECT_TRUE(r.err.contains("  -gcc                   use gcc toolchain\n\nUsage: ZephBuild [option] -template 'name' -project 'name'\n"
+                               "       ZephBuild [option] -type 'type' -project 'name'\n"));
+    EXPECT_TRUE(r.err.endsWith("  -property name=value set project property 'name' to 'value'\n"));
+  }
+}
+
+TEST_F(ZephBuildTest, OptionAndConsistencyErrors)
+{
+  struct Case
+  {
+    QStringList arguments;
+    const char *message;
+  } cases[] = {
+      {{"-config", "Debug", "-bogus", "hello.kqp"}, "unrecognised option -bogus"},
+      {{"-config"}, "expected argument for option -config"},
+      {{"-config", "Debug", "-threadnum", "many", "hello.kqp"}, "bad value 'many' for option -threadnum"},
+      {{"-config", "Debug", "-solution", "s", "-project", "p", "hello.kqp"}, "-solution and -project are exclusive."},
+      {{"-config", "Debug"}, ".kqp file or -template or -type must be specified."},
+      {{"hello.kqp"}, "-config must be specified."},
+      {{"-config", "Debug", "-template", "T"}, "-project must be specified with -template."},
+      {{"-config", "Debug", "-type", "Executable"}, "-project must be specified with -type."},
+  };
+  for (const Case &c : cases) {
+    const ToolRun r = zb(c.arguments);
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_EQ(QString::fromUtf8(r.err), zephbuild + ": error: " + c.message + "\n") << text(r);
+    EXPECT_FALSE(QFileInfo::exists(dir + "/hello Debug")) << c.message;
+  }
+}
+
+TEST_F(ZephBuildTest, LookupFailuresListWhatThereIs)
+{
+  struct Case
+  {
+    QStringList arguments;
+    const char *listing;
+  } cases[] = {
+      {{"-config", "Debug", "-project", "nope", "hello.kqp"}, "can't find project 'nope' supported projects:\nhello\n"},
+      {{"-config", "Debug", "-solution", "nope", "hello.kqp"}, "can't find solution 'nope' supported solutions:\nhello\n"},
+      {{"-config", "Nope", "hello.kqp"}, "can't find configuration 'Nope' supported configurations:\nDebug\nRelease\n"},
+      {{"-config", "Debug", "-type", "Nope", "-project", "x"},
+       "can't find project type 'Nope' project types:\nExecutable\nLibrary\nObject file\nStaging\nCombining\n"
+       "Externally Built Executable\n"},
+      {{"-config", "Debug", "-template", "Nope", "-project", "x", "-templatesfile", "$(TolmDir)/none/*.xml"},
+       "can't find template 'Nope' installed templates:\n"},
+  };
+  for (const Case &c : cases) {
+    const ToolRun r = zb(c.arguments);
+    EXPECT_EQ(r.status, 1) << text(r);
+    EXPECT_TRUE(r.out.endsWith(c.listing)) << text(r);
+    EXPECT_EQ(r.err, "") << text(r);
+    EXPECT_FALSE(QFileInfo::exists(dir + "/hello Debug")) << c.listing;
+  }
+  // An unknown property lists every property of the node with its value.
+  const ToolRun r = zb({"-config", "Debug", "-project", "hello", "-property", "no_such_property=1", "hello.kqp"});
+  EXPECT_EQ(r.status, 1);
+  const QString out = QString::fromUtf8(r.out);
+  ASSERT_TRUE(out.contains("can't find property 'no_such_property' supported properties:\n")) << text(r);
+  const QStringList listed = out.section("supported properties:\n", 1).split('\n', Qt::SkipEmptyParts);
+  EXPECT_FALSE(listed.isEmpty()) << text(r);
+  EXPECT_TRUE(listed.contains("build_exclude_from_build=No")) << text(r);
+  for (const QString &line : listed)
+    EXPECT_TRUE(QRegularExpression("^\\w+=").match(line).hasMatch()) << line.toStdString();
+}
+
+TEST_F(ZephBuildTest, BadSolutionFiles)
+{
+  ToolRun r = zb({"-config", "Debug", "missing.kqp"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(QString::fromUtf8(r.err), "load error: " + dir + "/missing.kqp does not exist\n");
+  writeFile(dir + "/bad.kqp", "<!DOCTYPE Sarnel_Project_File>\n<solution Name=\"x\">\n  <project Name=\"a\">\n</solution>\n");
+  r = zb({"-config", "Debug", "bad.kqp"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(QString::fromUtf8(r.err).startsWith("load error: bad XML file - " + dir + "/bad.kqp")) << text(r);
+  writeFile(dir + "/empty.kqp", "");
+  r = zb({"-config", "Debug", "empty.kqp"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.startsWith("load error: ")) << text(r);
+}
+
+// -show lists every command of the build, in order, and runs none: the
+// golden listing holds the example's whole tool chain command lines.
+TEST_F(ZephBuildTest, ShowListsTheCommandsAndRunsNothing)
+{
+  const ToolRun r = zb({"-config", "Debug", "-show", "-threadnum", "1", "hello.kqp"});
+  EXPECT_EQ(r.status, 0) << text(r);
+  EXPECT_EQ(r.err, "");
+  const QByteArray golden = readFile(QStringLiteral(MORVALEN_TEST_DATA "/show_debug.txt"));
+  EXPECT_EQ(normalised(r.out).toStdString(), golden.toStdString());
+  EXPECT_FALSE(QFileInfo::exists(dir + "/hello Debug/main.o"));
+  EXPECT_FALSE(QFileInfo::exists(elf));
+  // Nothing runs, so a tool chain that is not there fails nothing.
+  const ToolRun none = zb({"-config", "Debug", "-show", "-tolmdir", tmp.path() + "/nowhere", "hello.kqp"});
+  EXPECT_EQ(none.status, 0) << text(none);
+  EXPECT_TRUE(none.out.contains("/nowhere/gcc/arm-none-eabi/bin/cc1 ")) << text(none);
+}
+
+TEST_F(ZephBuildTest, JobPrefixesWithSeveralThreads)
+{
+  const ToolRun one = zb({"-config", "Debug", "-echo", "-threadnum", "1", "hello.kqp"});
+  ASSERT_EQ(one.status, 0) << text(one);
+  EXPECT_FALSE(QRegularExpression("(^|\\n)\\d+>").match(QString::fromUtf8(one.out)).hasMatch()) << text(one);
+  const ToolRun two = zb({"-config", "Debug", "-echo", "-rebuild", "-threadnum", "2", "hello.kqp"});
+  ASSERT_EQ(two.status, 0) << text(two);
+  QStringList lines = QString::fromUtf8(two.out).split('\n', Qt::SkipEmptyParts);
+  // The solution's loading is no builder's.
+  while (!lines.isEmpty() && lines.first().startsWith("  "))
+    lines.removeFirst();
+  ASSERT_GT(lines.size(), 8) << text(two);
+  QSet<QString> prefixes;
+  for (const QString &line : lines) {
+    const auto m = QRegularExpression("^([12])>\\S").match(line);
+    ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+    prefixes << m.captured(1);
+  }
+  EXPECT_EQ(prefixes.size(), 2) << text(two);
+  EXPECT_EQ(groups(one.out), groups(two.out));
+}
+
+// The build flags of the options, seen in what the build does: -clean
+// removes the outputs quietly (15) or naming each (7), -order -verbose
+// (4) builds nothing and names what is up to date, no option (8) builds
+// quietly.
+TEST_F(ZephBuildTest, BuildFlagsOfTheOptions)
+{
+  ToolRun r = zb({"-config", "Debug", "hello.kqp"});
+  ASSERT_EQ(r.status, 0) << text(r);
+  EXPECT_FALSE(r.out.contains("does not exist.")) << text(r);
+  EXPECT_TRUE(r.out.contains("Compiling 'main.c' from project 'hello' in configuration 'Debug'")) << text(r);
+  ASSERT_TRUE(QFile::exists(elf));
+
+  r = zb({"-config", "Debug", "-order", "-verbose", "-threadnum", "1", "hello.kqp"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.contains("'hello Debug/main.o' is up to date\n")) << text(r);
+  EXPECT_TRUE(r.out.contains("'hello Debug/hello.elf' is up to date\n")) << text(r);
+
+  r = zb({"-config", "Debug", "-clean", "hello.kqp"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(r.out.contains("Remove ")) << text(r);
+  EXPECT_FALSE(QFile::exists(elf));
+  EXPECT_FALSE(QFile::exists(dir + "/hello Debug/main.o"));
+
+  r = zb({"-config", "Debug", "-order", "hello.kqp"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(QFile::exists(dir + "/hello Debug/main.o")) << text(r);
+
+  ASSERT_EQ(zb({"-config", "Debug", "hello.kqp"}).status, 0);
+  r = zb({"-config", "Debug", "-clean", "-verbose", "-threadnum", "1", "hello.kqp"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.contains("Remove " + (dir + "/hello Debug/hello.elf").toUtf8() + "\n")) << text(r);
+  EXPECT_TRUE(r.out.contains("Remove " + (dir + "/hello Debug/main.o").toUtf8() + "\n")) << text(r);
+  EXPECT_FALSE(QFile::exists(elf));
+
+  r = zb({"-config", "Debug", "-time", "hello.kqp"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(QRegularExpression("\\nbuild time \\d+ seconds\\n$").match(QString::fromUtf8(r.out)).hasMatch())
+      << text(r);
+}
+
+TEST_F(ZephBuildTest, GlobalMacrosAndPropertiesReachTheCommands)
+{
+  const ToolRun r = zb({"-config", "Debug", "-show", "-threadnum", "1", "-D", "LEVEL=3", "-D", "EMPTY",
+                        "-project", "hello", "-property", "c_preprocessor_definitions=LEVEL_$(LEVEL);E$(EMPTY:none)",
+                        "-property", "arm_linker_stack_size", "hello.kqp"});
+  ASSERT_EQ(r.status, 0) << text(r);
+  EXPECT_TRUE(r.out.contains(" -DLEVEL_3 -DEnone ")) << text(r);
+  // A property without "=" is set to the empty value.
+  EXPECT_TRUE(r.out.contains(" -symbols __STACKSIZE__=0;")) << text(r);
+}
+
+// The example built for real: linkgen's script puts every section at the
+// map's addresses, the program runs under qemu to the status it computes,
+// a second build runs nothing, the header's users are rebuilt after it
+// changes, and one or four builders make the same ELF.
+TEST_F(ZephBuildTest, ExampleBuildsRunsAndRebuildsWhatChanged)
+{
+  ToolRun r = zb({"-config", "Debug", "hello.kqp"});
+  ASSERT_EQ(r.status, 0) << text(r);
+  ASSERT_TRUE(QFile::exists(elf)) << text(r);
+  EXPECT_EQ(groups(r.out), QStringList({"Assembling 'startup.s'", "Compiling 'main.c'", "Compiling 'stats.c'",
+                                        "Generating linker script 'hello.ld'", "Linking hello.elf"}))
+      << text(r);
+
+  const ToolRun sections = run("arm-none-eabi-readelf", {"-S", "-s", "-l", "-W", elf});
+  const QString s = QString::fromUtf8(sections.out);
+  auto section = [&](const char *name) {
+    const auto m = QRegularExpression(QString("\\] %1\\s+\\S+\\s+([0-9a-f]{8}) ").arg(QRegularExpression::escape(name))).match(s);
+    return m.hasMatch() ? m.captured(1).toUInt(nullptr, 16) : 0xFFFFFFFFu;
+  };
+  auto symbol = [&](const char *name) {
+    const auto m = QRegularExpression(QString(":\\s+([0-9a-f]{8})\\s+\\d+\\s+\\w+\\s+\\w+\\s+\\w+\\s+\\S+\\s+%1\\n").arg(QRegularExpression::escape(name))).match(s);
+    return m.hasMatch() ? m.captured(1).toUInt(nullptr, 16) : 0xFFFFFFFFu;
+  };
+  EXPECT_EQ(section(".vectors"), 0u) << s.toStdString();
+  EXPECT_LT(section(".text"), 0x40000u);
+  EXPECT_EQ(section(".data"), 0x20000000u);
+  EXPECT_EQ(symbol("__FLASH_segment_start__"), 0u);
+  EXPECT_EQ(symbol("__FLASH_segment_end__"), 0x40000u);
+  EXPECT_EQ(symbol("__RAM_segment_start__"), 0x20000000u);
+  EXPECT_EQ(symbol("__RAM_segment_end__"), 0x20010000u);
+  EXPECT_EQ(symbol("__data_start__"), 0x20000000u);
+  const unsigned dataLoad = symbol("__data_load_start__");
+  EXPECT_GE(dataLoad, section(".rodata"));
+  EXPECT_LT(dataLoad, 0x40000u);
+  EXPECT_EQ(symbol("__stack_end__") - symbol("__stack_start__"), 1024u);
+  EXPECT_GE(symbol("__stack_start__"), 0x20000000u);
+  // .data is loaded in FLASH and runs in RAM.
+  EXPECT_TRUE(QRegularExpression(QString("LOAD\\s+0x[0-9a-f]+ 0x20000000 0x%1 ").arg(dataLoad, 8, 16, QChar('0')))
+                  .match(s).hasMatch())
+      << s.toStdString();
+
+  const ToolRun qemu = run("qemu-system-arm", {"-M", "mps2-an385", "-semihosting", "-nographic", "-monitor", "none",
+                                               "-serial", "none", "-kernel", elf}, QString(), 60000);
+  EXPECT_EQ(qemu.status, 42) << text(qemu);
+  // qemu writes the program's semihosting output on its standard error.
+  EXPECT_TRUE((qemu.out + qemu.err).contains("Hello from the Cortex-M3 example\nprimes below 100: 25\n"
+                                              "sum of weights: 19\nexit status: 42\n"))
+      << text(qemu);
+
+  r = zb({"-config", "Debug", "-echo", "hello.kqp"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(groups(r.out), QStringList()) << text(r);
+  EXPECT_FALSE(r.out.contains("/bin/")) << text(r);
+
+  const QByteArray first = readFile(elf);
+  const QDateTime startupTime = QFileInfo(dir + "/hello Debug/startup.o").lastModified();
+  QThread::msleep(20);
+  QFile header(dir + "/stats.h");
+  ASSERT_TRUE(header.open(QIODevice::Append));
+  header.write("\n");
+  header.close();
+  r = zb({"-config", "Debug", "hello.kqp"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(groups(r.out), QStringList({"Compiling 'main.c'", "Compiling 'stats.c'", "Linking hello.elf"})) << text(r);
+  EXPECT_EQ(QFileInfo(dir + "/hello Debug/startup.o").lastModified(), startupTime);
+
+  ASSERT_EQ(zb({"-config", "Debug", "-rebuild", "-threadnum", "1", "hello.kqp"}).status, 0);
+  const QByteArray serial = readFile(elf);
+  ASSERT_EQ(zb({"-config", "Debug", "-rebuild", "-threadnum", "4", "hello.kqp"}).status, 0);
+  const QString copy = tmp.path() + "/serial.elf";
+  writeFile(copy, serial);
+  EXPECT_EQ(run("cmp", {copy, elf}).status, 0);
+  EXPECT_FALSE(first.isEmpty());
+}
+
+// A C file with an error: gcc's own lines pass through, the count of
+// failed commands ends the run, and no object is left.
+TEST_F(ZephBuildTest, CompileErrorIsCountedAndLeavesNoObject)
+{
+  writeFile(dir + "/stats.c", "#include \"stats.h\"\nint count_primes(int limit)\n{\n  return limit +;\n}\n");
+  ToolRun r = zb({"-config", "Debug", "-threadnum", "1", "hello.kqp"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains((dir + "/stats.c:4:17: error: ").toUtf8())) << text(r);
+  EXPECT_TRUE(r.err.endsWith("There were 1 build errors\n")) << text(r);
+  EXPECT_FALSE(QFile::exists(dir + "/hello Debug/stats.o"));
+  EXPECT_FALSE(QFile::exists(dir + "/hello Debug/stats.asm"));
+  EXPECT_FALSE(QFile::exists(elf));
+
+  // With -nostderr the tool's messages come on standard output.
+  r = zb({"-config", "Debug", "-threadnum", "1", "-nostderr", "hello.kqp"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.contains((dir + "/stats.c:4:17: error: ").toUtf8())) << text(r);
+  EXPECT_EQ(r.err, "There were 1 build errors\n");
+
+  // Two failing files on two builders, kept going to the link, which
+  // fails for want of their objects: every builder's failures count.
+  writeFile(dir + "/main.c", "int main(void) { return x; }\n");
+  r = zb({"-config", "Debug", "-threadnum", "2", "-keepgoing", "hello.kqp"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.endsWith("There were 3 build errors\n")) << text(r);
+  EXPECT_EQ(r.out.count("Build failed - continuing because 'keep going on error' has been enabled"), 3) << text(r);
+  EXPECT_TRUE(r.out.contains("1>") && r.out.contains("2>")) << text(r);
+}
+
+// A tool chain that is not installed: the program that can't be started
+// is named, and the build fails.
+TEST_F(ZephBuildTest, ToolThatCannotStartIsNamed)
+{
+  const QString nowhere = tmp.path() + "/nowhere";
+  QDir().mkpath(nowhere + "/bin");
+  const ToolRun r = zb({"-config", "Debug", "-threadnum", "1", "-tolmdir", nowhere, "hello.kqp"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.contains(("can't execute command \"" + nowhere + "/gcc/arm-none-eabi/bin/cc1\": No such file or directory\n").toUtf8()))
+      << text(r);
+  EXPECT_TRUE(r.err.endsWith("There were 1 build errors\n")) << text(r);
+}
+
+// Projects made on the command line from a project type and from a
+// template, with files and properties.
+TEST_F(ZephBuildTest, ProjectsFromATypeOrATemplate)
+{
+  const QStringList properties = {"-property", "arm_core_type=Cortex-M3", "-property", "arm_instruction_set=Thumb",
+                                  "-property", "link_include_standard_libraries=No", "-property", "project_type=Executable"};
+  const QStringList files = {"-file", "main.c", "-file", "stats.c", "-file", "startup.s", "-file", "memory_map.xml",
+                             "-file", "placement.xml"};
+  ToolRun r = zb(QStringList{"-config", "Common", "-type", "Executable", "-project", "typed", "-threadnum", "2"} +
+                 properties + files);
+  ASSERT_EQ(r.status, 0) << text(r);
+  const QString typed = dir + "/typed Common/typed.elf";
+  ASSERT_TRUE(QFile::exists(typed)) << text(r);
+  EXPECT_EQ(run("qemu-system-arm", {"-M", "mps2-an385", "-semihosting", "-nographic", "-monitor", "none", "-serial",
+                                    "none", "-kernel", typed}, QString(), 60000).status, 42);
+
+  writeFile(tmp.path() + "/templates.xml",
+            "<projects>\n  <project template_name=\"CM3\" type=\"Executable\" description=\"Cortex-M3 program\">\n"
+            "    <property name=\"arm_core_type\" value=\"Cortex-M3\"/>\n"
+            "    <property name=\"arm_instruction_set\" value=\"Thumb\"/>\n"
+            "    <property name=\"link_include_standard_libraries\" value=\"No\"/>\n"
+            "  </project>\n  <project template_name=\"Other\" type=\"Library\"/>\n</projects>\n");
+  r = zb(QStringList{"-config", "Common", "-template", "Nope", "-project", "t", "-templatesfile", tmp.path() + "/templates.xml"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.endsWith("can't find template 'Nope' installed templates:\nCM3\nOther\n")) << text(r);
+  r = zb(QStringList{"-config", "Common", "-template", "CM3", "-project", "templated", "-templatesfile",
+                     tmp.path() + "/templates.xml", "-show"} + files);
+  EXPECT_EQ(r.status, 0) << text(r);
+  EXPECT_TRUE(r.out.contains("-mcpu=cortex-m3")) << text(r);
+  EXPECT_TRUE(r.out.contains("Linking templated.elf from project 'templated'")) << text(r);
+}
+
+} // namespace
