@@ -83,6 +83,12 @@ void ZephBuildBuilder::endGroup(ProjectElement *, const QString &)
 void ZephBuildBuilder::error(const QString &text)
 {
   printLine(text);
+  // An error of the project system itself (no memory map for a link, an
+  // options file that can't be read) fails the build like a failed
+  // command: it is not left to look like success.
+  if (ProjectSystem *system = ProjectSystem::instance())
+    system->buildFailed = true;
+  ++errorCount_;
 }
 
 void ZephBuildBuilder::note(const QString &text)

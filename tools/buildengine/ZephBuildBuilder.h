@@ -48,6 +48,7 @@ public:
   // a second with waitForOutput, else up to a millisecond.
   void idleWhileBusy(int count, Builder *const *builders) override;
 
+  // Failed commands and the errors the project system reported.
   int errorCount() const { return errorCount_; }
   int jobNumber() const { return jobNumber_; }
 

@@ -70,6 +70,8 @@ TEST(ZephBuildBuilder, PrintsLinesWithJobPrefixOrIndentation)
                        "  status\n  error\nmessage\n")
           << job;
     EXPECT_EQ(c.err, "");
+    // The error counts; notes, status lines and messages do not.
+    EXPECT_EQ(b.errorCount(), 1);
   }
 }
 
