@@ -83,6 +83,12 @@ void ZephBuildBuilder::endGroup(ProjectElement *, const QString &)
 void ZephBuildBuilder::error(const QString &text)
 {
   printLine(text);
+  // An error of the project system itself (no memory map for a link, an
+  // options file that can't be read) fails the build like a failed
+  // command: it is not left to look like success.
+  if (ProjectSystem *system = ProjectSystem::instance())
+    system->buildFailed = true;
+  ++errorCount_;
 }
 
 void ZephBuildBuilder::note(const QString &text)
@@ -231,25 +237,12 @@ void ZephBuildBuilder::outputLine(int kind, const char *text)
   std::fputc('\n', stream);
 }
 
-namespace {
-
-// True while the program has children and none of them has ended: only
-// then is there something to wait for.
-bool childrenStillRunning()
-{
-  siginfo_t info;
-  info.si_pid = 0;
-  return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
-}
-
-} // namespace
-
 void ZephBuildBuilder::idle()
 {
-  // The scheduler idles between the steps of a build that runs nothing
-  // (an up-to-date check of every file): no sleep then.
-  if (childrenStillRunning())
-    sleepMilliseconds(1);
+  // A console build has nothing to catch up between the scheduler's
+  // passes: the waiting for children is done where they are known (the
+  // busy builders in idleWhileBusy, the awaited child in Process::run), so
+  // a pass that places a step, or checks an up-to-date file, never sleeps.
 }
 
 void ZephBuildBuilder::idleWhileBusy(int count, Builder *const *builders)
@@ -265,7 +258,7 @@ void ZephBuildBuilder::idleWhileBusy(int count, Builder *const *builders)
           if (builder->pipeDescriptor(s) >= 0)
             fds.push_back({builder->pipeDescriptor(s), POLLIN, 0});
     if (fds.empty())
-      idle();
+      sleepMilliseconds(1);
     else
       ::poll(fds.data(), nfds_t(fds.size()), 1);
     return;

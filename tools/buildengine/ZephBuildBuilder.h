@@ -42,12 +42,13 @@ public:
   DiagnosticParser *diagnosticParser() override;
 
   void outputLine(int kind, const char *text) override;
-  // Process and Idler both idle by sleeping 1 ms.
+  // Process and Idler both idle here: without a pause.
   void idle() override;
-  // With waitForOutput, waits up to a second until a child of the busy
-  // builders writes output.
+  // Waits until a child of the busy builders writes output or ends: up to
+  // a second with waitForOutput, else up to a millisecond.
   void idleWhileBusy(int count, Builder *const *builders) override;
 
+  // Failed commands and the errors the project system reported.
   int errorCount() const { return errorCount_; }
   int jobNumber() const { return jobNumber_; }
 

@@ -70,6 +70,8 @@ TEST(ZephBuildBuilder, PrintsLinesWithJobPrefixOrIndentation)
                        "  status\n  error\nmessage\n")
           << job;
     EXPECT_EQ(c.err, "");
+    // The error counts; notes, status lines and messages do not.
+    EXPECT_EQ(b.errorCount(), 1);
   }
 }
 
@@ -111,8 +113,9 @@ TEST(ZephBuildBuilder, ToolOutputGoesToItsStreamWithPrefix)
           b.runCommand(dir.path(), command, QString());
         } else {
           b.startCommand(dir.path(), command, QString());
+          Builder *busy[] = {&b};
           while (!b.poll())
-            b.idle();
+            b.idleWhileBusy(1, busy);
         }
       });
       EXPECT_EQ(c.out, k.out) << k.job << k.noStderr << wait;
@@ -154,8 +157,9 @@ TEST(ZephBuildBuilder, FailedCommandsAreCountedAndReported)
           b.runCommand(dir.path(), k.command, output);
         } else {
           b.startCommand(dir.path(), k.command, output);
+          Builder *busy[] = {&b};
           while (!b.poll())
-            b.idle();
+            b.idleWhileBusy(1, busy);
         }
       });
       std::string expected = k.message;

@@ -181,6 +181,43 @@ TEST_F(ZephBuildTest, ShowListsTheCommandsAndRunsNothing)
   EXPECT_TRUE(none.out.contains("/nowhere/gcc/arm-none-eabi/bin/cc1 ")) << text(none);
 }
 
+// On several builders the scheduler hands the steps out one by one: the
+// listing holds the same commands, the removals of the intermediate files
+// among them, and still nothing runs.
+TEST_F(ZephBuildTest, ShowOnSeveralBuildersListsTheSameCommands)
+{
+  const ToolRun one = zb({"-config", "Debug", "-show", "-threadnum", "1", "hello.kqp"});
+  const ToolRun four = zb({"-config", "Debug", "-show", "-threadnum", "4", "hello.kqp"});
+  ASSERT_EQ(one.status, 0) << text(one);
+  ASSERT_EQ(four.status, 0) << text(four);
+  auto commands = [](const QByteArray &out) {
+    QStringList lines;
+    for (QString line : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts)) {
+      line = line.remove(QRegularExpression("^\\d+>")).trimmed();
+      if (line.startsWith('/') || line.startsWith("rm "))
+        lines << line;
+    }
+    lines.sort();
+    return lines;
+  };
+  EXPECT_EQ(commands(four.out), commands(one.out)) << text(four);
+  EXPECT_EQ(commands(four.out).filter(QRegularExpression("^rm ")).size(), 3) << text(four);
+  EXPECT_FALSE(QFileInfo::exists(dir + "/hello Debug/main.o"));
+}
+
+// A build that fails without a failed command (the project system's own
+// error: here no memory map) still ends with status 1.
+TEST_F(ZephBuildTest, ProjectSystemErrorFailsTheBuild)
+{
+  QFile::remove(dir + "/memory_map.xml");
+  const ToolRun r = zb({"-config", "Debug", "-threadnum", "1", "hello.kqp"});
+  EXPECT_EQ(r.status, 1) << text(r);
+  EXPECT_TRUE(r.out.contains("no linker script or memory map file specified") ||
+              r.out.contains("memory map file does not exist")) << text(r);
+  EXPECT_TRUE(r.err.endsWith("There were 1 build errors\n")) << text(r);
+  EXPECT_FALSE(QFile::exists(elf));
+}
+
 TEST_F(ZephBuildTest, JobPrefixesWithSeveralThreads)
 {
   const ToolRun one = zb({"-config", "Debug", "-echo", "-threadnum", "1", "hello.kqp"});
