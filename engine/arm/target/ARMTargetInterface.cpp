@@ -126,6 +126,7 @@ ARMTargetInterface::ARMTargetInterface(unsigned flags, const char *typeName, Tar
 
 ARMTargetInterface::~ARMTargetInterface()
 {
+  releaseLoaderImage();
   for (PropertyClass *p : ownClasses) {
     if (helper)
       helper->unregisterProperty(p);
@@ -204,8 +205,7 @@ void ARMTargetInterface::prepareConnection()
 void ARMTargetInterface::releaseTarget()
 {
   accessibleRanges().clear();
-  delete loaderMemory;
-  loaderMemory = nullptr;
+  releaseLoaderImage();
   firstLoaderSection.clear();
   loaderRunning = false;
   loaderMemoryInterfaceValid = false;
@@ -225,24 +225,6 @@ void ARMTargetInterface::selectLoader(const QString &name)
 {
   selectedLoader = name;
   prepareConnection();
-}
-
-void ARMTargetInterface::startLoader()
-{
-  if (!hasLoader() || !loaderMemory) {
-    beginDebugAccess();
-    return;
-  }
-  loaderRunning = true;
-}
-
-void ARMTargetInterface::stopLoader()
-{
-  if (!hasLoader() || !loaderMemory) {
-    endDebugAccess(0);
-    return;
-  }
-  loaderRunning = false;
 }
 
 TargetMemoryInterface *ARMTargetInterface::activeMemoryInterface()

@@ -18,6 +18,8 @@
 #include "TargetMemoryInterface.h"
 
 class ARMBreakpoint;
+class ARMChannelMemoryInterface;
+class LoadFileInterface;
 class ARMTargetInterfaceHelperFunctions;
 class ARMTargetInterfaceRegisters;
 class ESContext;
@@ -73,8 +75,14 @@ public:
   QStringList loaderNames() override;
   void selectLoader(const QString &name) override;
   // Without a loader (or without its memory interface): debug access only.
+  // With one: saves the loader's RAM, downloads and verifies the loader and
+  // starts it; the stop writes the RAM back when it was overwritten.
   void startLoader() override;
   void stopLoader() override;
+  // The remote-call memory interface of the configured loader, made (and
+  // the loader image loaded) on first use; null without a loader or when
+  // its file is not an ELF image.
+  ARMChannelMemoryInterface *flashLoaderMemory();
   // The loader memory interface while the loader runs, else this memory.
   virtual TargetMemoryInterface *activeMemoryInterface();
   void flushMemory() override;
@@ -176,6 +184,8 @@ protected:
   // image is loaded for it.
   TargetMemoryInterface *loaderMemory = nullptr;
   bool loaderRunning = false;
+  // The loader image, opened through the helper functions.
+  LoadFileInterface *loaderFile = nullptr;
   uint32_t loaderLoadOffset = 0;
   bool loaderMemoryInterfaceValid = false;
   bool loaderEraseAll = false;
@@ -195,6 +205,8 @@ protected:
   QString preparedLoader;
 
 private:
+  // Frees the loader memory interface and releases the loader image.
+  void releaseLoaderImage();
   // Reads a six-word buffer descriptor: name, buffer, size, write offset,
   // read offset, flags.  False when it does not describe a usable buffer.
   bool readKWNDescriptor(uint32_t address, uint32_t descriptor[6]);
