@@ -250,6 +250,9 @@ protected:
   bool loaderRunning = false;
   // The loader image, opened through the helper functions.
   LoadFileInterface *loaderFile = nullptr;
+  // The loader start began debug access in place of a loader; its stop
+  // ends it.
+  bool loaderDebugAccess = false;
   uint32_t loaderLoadOffset = 0;
   bool loaderMemoryInterfaceValid = false;
   bool loaderEraseAll = false;

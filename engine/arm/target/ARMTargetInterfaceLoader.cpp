@@ -75,6 +75,7 @@ void ARMTargetInterface::startLoader()
   ARMChannelMemoryInterface *loader = flashLoaderMemory();
   if (!loader) {
     beginDebugAccess();
+    loaderDebugAccess = true;
     return;
   }
   const ElfFile &elf = *static_cast<ElfDwarfFile *>(loaderFile)->elfFile();
@@ -94,11 +95,14 @@ void ARMTargetInterface::startLoader()
 
 void ARMTargetInterface::stopLoader()
 {
-  ARMChannelMemoryInterface *loader = hasLoader() ? static_cast<ARMChannelMemoryInterface *>(loaderMemory) : nullptr;
-  if (!loader) {
+  if (loaderDebugAccess) {
+    loaderDebugAccess = false;
     endDebugAccess(0);
     return;
   }
+  ARMChannelMemoryInterface *loader = hasLoader() ? static_cast<ARMChannelMemoryInterface *>(loaderMemory) : nullptr;
+  if (!loader)
+    return;
   loaderRunning = false;
   // The target is reset or stopped and the loader's RAM written back even
   // when the loader fails to stop.
