@@ -28,9 +28,10 @@ public:
   };
   using Function = std::function<uint32_t(FakeLoaderTarget &, const Call &)>;
 
+  // Memory of memorySize bytes from base.
   explicit FakeLoaderTarget(uint32_t memorySize = 0x40000, bool armState = false,
-                            TargetInterfaceHelperFunctions *helper = nullptr)
-      : ARMTargetInterface(0, "Fake loader target", helper, nullptr), bytes(memorySize, 0)
+                            TargetInterfaceHelperFunctions *helper = nullptr, uint32_t base = 0)
+      : ARMTargetInterface(0, "Fake loader target", helper, nullptr), bytes(memorySize, 0), base(base)
   {
     regs.setARMState(armState);
   }
@@ -40,30 +41,39 @@ public:
       delete b;
   }
 
-  // ---- Memory: flat at 0 -------------------------------------------------------
+  // ---- Memory: flat from base ---------------------------------------------------
+  bool holds(uint32_t address, uint64_t length) const
+  {
+    return address >= base && address - base + length <= bytes.size();
+  }
   void writeBytes(unsigned address, unsigned length, const unsigned char *data) override
   {
-    if (address + (uint64_t)length > bytes.size())
+    if (!holds(address, length))
       throw HException("write outside memory");
     if (length)
-      std::memcpy(&bytes[address], data, length);
+      std::memcpy(&bytes[address - base], data, length);
     directWrites.push_back({address, length});
   }
   bool readBytes(unsigned address, unsigned length, unsigned char *data) override
   {
-    if (address + (uint64_t)length > bytes.size())
+    if (!holds(address, length))
       return false;
     if (length)
-      std::memcpy(data, &bytes[address], length);
+      std::memcpy(data, &bytes[address - base], length);
     return true;
   }
   uint32_t word(uint32_t address) const
   {
-    uint32_t w;
-    std::memcpy(&w, &bytes[address], 4);
+    uint32_t w = 0;
+    if (holds(address, 4))
+      std::memcpy(&w, &bytes[address - base], 4);
     return w;
   }
-  void setWord(uint32_t address, uint32_t value) { std::memcpy(&bytes[address], &value, 4); }
+  void setWord(uint32_t address, uint32_t value)
+  {
+    if (holds(address, 4))
+      std::memcpy(&bytes[address - base], &value, 4);
+  }
 
   // ---- Debug channel -----------------------------------------------------------
   void commWrite(unsigned count, const uint32_t *words, int timeoutMs, bool flag) override
@@ -165,6 +175,7 @@ public:
   QString type() override { return QStringLiteral("fake"); }
 
   std::vector<unsigned char> bytes;
+  uint32_t base;
   struct Range
   {
     uint32_t address, length;

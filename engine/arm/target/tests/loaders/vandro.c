@@ -52,6 +52,7 @@ __attribute__((naked)) uint32_t vandro_rpc_breakpoint(uint32_t r0, uint32_t r1, 
                  "bx lr\n");
 }
 
+#ifndef VANDRO_OMIT_CRC
 /* CRC-32 register, polynomial 0x04C11DB7 most significant bit first, not
  * complemented: the host complements it. */
 uint32_t vandro_crc32(uint32_t address, uint32_t size, uint32_t crc)
@@ -61,6 +62,7 @@ uint32_t vandro_crc32(uint32_t address, uint32_t size, uint32_t crc)
     crc = (crc << 8) ^ crc_table[((crc >> 24) ^ *p++) & 0xFF];
   return crc;
 }
+#endif
 
 int loader_run(uint32_t r0, uint32_t r1)
 {
