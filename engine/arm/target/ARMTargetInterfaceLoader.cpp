@@ -31,8 +31,16 @@ ARMChannelMemoryInterface *ARMTargetInterface::flashLoaderMemory()
     return nullptr;
   if (!loaderMemoryInterfaceValid) {
     releaseLoaderImage();
-    if (helper)
-      loaderFile = helper->openElfFile(loaderFilePath, (int)loaderLoadOffset);
+    // A file that is no ELF image leaves no loader: programming falls back
+    // to plain debug access.
+    if (helper) {
+      try {
+        loaderFile = helper->openElfFile(loaderFilePath, (int)loaderLoadOffset);
+      } catch (const HException &e) {
+        helper->errorMessage(QString::fromUtf8(e.text()));
+        loaderFile = nullptr;
+      }
+    }
     const ElfDwarfFile *image = dynamic_cast<ElfDwarfFile *>(loaderFile);
     if (image && image->elfFile() && image->elfFile()->isLoaded())
       loaderMemory = ARM_VANDRO_RPC_MemoryInterface::create(this, *image->elfFile(), loaderTimeout, eraseAllTimeout);

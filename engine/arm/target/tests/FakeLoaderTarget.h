@@ -14,9 +14,37 @@
 #include "ARMSimulatorBreakpoint.h"
 #include "ARMTargetInterface.h"
 #include "ARMTargetInterfaceRegisters.h"
+#include "ElfDwarfFile.h"
 #include "HException.h"
+#include "Path.h"
+#include "TargetTestSupport.h"
 
 namespace loadertest {
+
+// Recording helper functions that open ELF images for the target (the
+// loader) and count how often.
+class ElfOpeningHelper : public ttest::RecordingHelper
+{
+public:
+  LoadFileInterface *openElfFile(const QString &path, int offset) override
+  {
+    auto *file = new ElfDwarfFile(Path(path));
+    try {
+      file->open(false, offset, false, false, true);
+    } catch (...) {
+      delete file;
+      throw;
+    }
+    ++opened;
+    return file;
+  }
+  void releaseElfFile(LoadFileInterface *file) override
+  {
+    ++released;
+    delete file;
+  }
+  int opened = 0, released = 0;
+};
 
 class FakeLoaderTarget : public ARMTargetInterface
 {
@@ -60,6 +88,8 @@ public:
       return false;
     if (length)
       std::memcpy(data, &bytes[address - base], length);
+    if (onRead)
+      onRead(address, length, data);
     return true;
   }
   uint32_t word(uint32_t address) const
@@ -184,6 +214,8 @@ public:
   ARMTargetInterfaceRegisters regs;
   std::set<ARMBreakpoint *> live;
   std::function<void(const std::vector<uint32_t> &)> onCommWrite;
+  // Sees (and may change) what each read returns.
+  std::function<void(uint32_t, uint32_t, unsigned char *)> onRead;
   std::deque<uint32_t> replies;
   std::vector<int> commWriteTimeouts, commReadTimeouts, runTimeouts, callTimeouts;
   std::vector<bool> fastFlags;

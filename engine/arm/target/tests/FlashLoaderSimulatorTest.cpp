@@ -23,6 +23,7 @@
 #include "ElfSymbol.h"
 #include "HException.h"
 #include "Path.h"
+#include "FakeLoaderTarget.h"
 #include "TargetTestSupport.h"
 #include "loaders/vandro.h"
 
@@ -44,27 +45,10 @@ public:
   QString coreTypeName(int) override { return QStringLiteral("Cortex-M3"); }
 };
 
-// Opens ELF images for the target (the loader) and gives the memory map.
-class LoaderHelper : public ttest::RecordingHelper
+// The ELF-opening helper with the memory map of the simulated board.
+class LoaderHelper : public loadertest::ElfOpeningHelper
 {
 public:
-  LoadFileInterface *openElfFile(const QString &path, int offset) override
-  {
-    auto *file = new ElfDwarfFile(Path(path));
-    try {
-      file->open(false, offset, false, false, true);
-    } catch (...) {
-      delete file;
-      throw;
-    }
-    ++opened;
-    return file;
-  }
-  void releaseElfFile(LoadFileInterface *file) override
-  {
-    ++released;
-    delete file;
-  }
   void memoryMapRanges(AddressRangeList &ranges) override
   {
     ranges.clear();
@@ -73,7 +57,6 @@ public:
     ranges.addRange(0x20000000u, 0x2000FFFFu, AddressRange::ReadWrite, false);
   }
   bool bankBReadWrite = false;
-  int opened = 0, released = 0;
 };
 
 QString built(const char *name)

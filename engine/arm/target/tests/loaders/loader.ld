@@ -1,6 +1,7 @@
 /* A flash loader in the first 16 KB of target RAM: code, data, the
  * communication buffer and the stack.  __loader_start__ and
- * __loader_end__ bound the RAM the loader occupies (the host saves it). */
+ * __loader_end__ bound the RAM the loader occupies (the host saves it);
+ * the stack's end also has the other form of the name. */
 MEMORY
 {
   RAM (rwx) : ORIGIN = 0x20000000, LENGTH = 16K
@@ -27,6 +28,7 @@ SECTIONS
     . += 2048;
     __stack_top__ = .;
     __loader_end__ = . - 1;
+    __stack_section_end__ = . - 1;
   } > RAM
   /DISCARD/ : { *(.ARM.exidx*) *(.comment) }
 }
