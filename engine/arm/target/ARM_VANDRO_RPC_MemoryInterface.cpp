@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "ARMTargetInterface.h"
 #include "ARMTargetInterfaceRegisters.h"
@@ -110,42 +111,60 @@ void ARM_VANDRO_RPC_MemoryInterface::setPC(uint32_t address)
   registers->writeRegister(pc, address & ~1u);
 }
 
+bool ARM_VANDRO_RPC_MemoryInterface::runToBreakpoint(int timeoutMs, BreakpointRegisters &stop,
+                                                     const std::function<void(ARMTargetInterfaceRegisters &)> &prepare)
+{
+  struct Access
+  {
+    ARMTargetInterface *target;
+    ~Access() noexcept(false)
+    {
+      if (!std::uncaught_exceptions()) {
+        target->endDebugAccess(0);
+        return;
+      }
+      try {
+        target->endDebugAccess(0);
+      } catch (...) {
+      }
+    }
+  };
+  target->beginDebugAccess();
+  const Access access{target};
+  ARMTargetInterfaceRegisters &registers = *target->registers();
+  prepare(registers);
+  if (!target->runAndWait(timeoutMs))
+    return false;
+  stop.r0 = registers.readRegister(r0);
+  stop.r1 = registers.readRegister(r1);
+  stop.r2 = registers.readRegister(r2);
+  stop.r3 = registers.readRegister(r3);
+  stop.sp = registers.readRegister(sp);
+  stop.lr = registers.readRegister(lr);
+  return true;
+}
+
 void ARM_VANDRO_RPC_MemoryInterface::startLoader(uint32_t entry, bool hasParameter, uint32_t parameter, bool thumb)
 {
   ARMChannelMemoryInterface::startLoader(entry, hasParameter, parameter, thumb);
   serverRunning = false;
-  target->beginDebugAccess();
-  uint32_t start = 0, end = 0, flags = 0, id = 0, stack = 0, link = 0;
-  bool stopped;
-  try {
-    ARMTargetInterfaceRegisters *registers = target->registers();
-    registers->writeRegister(r0, (hasParameter ? VANDRO_RPC_HAS_PARAMETER : 0u) | (thumb ? VANDRO_RPC_THUMB_ENTRY : 0u));
-    registers->writeRegister(r1, hasParameter ? parameter : 0u);
-    if (registers->hasARMState()) {
+  BreakpointRegisters stop;
+  const bool stopped = runToBreakpoint(startTimeout, stop, [&](ARMTargetInterfaceRegisters &registers) {
+    registers.writeRegister(r0, (hasParameter ? VANDRO_RPC_HAS_PARAMETER : 0u) | (thumb ? VANDRO_RPC_THUMB_ENTRY : 0u));
+    registers.writeRegister(r1, hasParameter ? parameter : 0u);
+    if (registers.hasARMState()) {
       // Supervisor mode with IRQ and FIQ masked, in the entry's state.
-      registers->writeRegister(psr, (entry & 1) ? 0xF3u : 0xD3u);
+      registers.writeRegister(psr, (entry & 1) ? 0xF3u : 0xD3u);
     } else {
-      registers->writeRegister(priorityMask, 1);
-      registers->writeRegister(psr, 0x01000000u);
+      registers.writeRegister(priorityMask, 1);
+      registers.writeRegister(psr, 0x01000000u);
     }
-    registers->writeRegister(pc, entry & ~1u);
-    stopped = target->runAndWait(startTimeout);
-    if (stopped) {
-      start = registers->readRegister(r0);
-      end = registers->readRegister(r1);
-      flags = registers->readRegister(r2);
-      id = registers->readRegister(r3);
-      stack = registers->readRegister(sp);
-      link = registers->readRegister(lr);
-    }
-  } catch (...) {
-    target->endDebugAccess(0);
-    throw;
-  }
-  target->endDebugAccess(0);
+    registers.writeRegister(pc, entry & ~1u);
+  });
+  const uint32_t start = stop.r0, end = stop.r1, flags = stop.r2;
   if (!stopped)
     throw HException("VANDRO RPC loader has not initialized correctly.");
-  if (id != VANDRO_RPC_LOADER_ID)
+  if (stop.r3 != VANDRO_RPC_LOADER_ID)
     throw HException("Loader is not a VANDRO RPC loader");
   switch (flags & VANDRO_RPC_TAG_MASK) {
   case VANDRO_RPC_TAG_SERVER:
@@ -160,8 +179,8 @@ void ARM_VANDRO_RPC_MemoryInterface::startLoader(uint32_t entry, bool hasParamet
     throw HException("Loader communication buffer too small");
   bufferStart = start;
   bufferSize = end - start + 1;
-  loaderStack = stack;
-  loaderReturn = link;
+  loaderStack = stop.sp;
+  loaderReturn = stop.lr;
   cache.clear();
   cacheValid = false;
   cachePage = 0xFFFFFFFFu;
@@ -228,30 +247,16 @@ void ARM_VANDRO_RPC_MemoryInterface::stopLoader()
     target->go();
     return;
   }
-  target->beginDebugAccess();
-  bool stopped;
-  uint32_t status = 0, message = 0, tag = 0, id = 0;
-  try {
-    ARMTargetInterfaceRegisters *registers = target->registers();
+  BreakpointRegisters stop;
+  const bool stopped = runToBreakpoint(operationTimeout, stop, [&](ARMTargetInterfaceRegisters &registers) {
     setPC(loaderReturn);
-    registers->writeRegister(r0, (uint32_t)lastStatus);
-    stopped = target->runAndWait(operationTimeout);
-    if (stopped) {
-      status = registers->readRegister(r0);
-      message = registers->readRegister(r1);
-      tag = registers->readRegister(r2);
-      id = registers->readRegister(r3);
-    }
-  } catch (...) {
-    target->endDebugAccess(0);
-    throw;
-  }
-  target->endDebugAccess(0);
+    registers.writeRegister(r0, (uint32_t)lastStatus);
+  });
   if (!stopped)
     throw HException("VANDRO RPC loader exit timed out");
-  if (id != VANDRO_RPC_LOADER_ID || (tag & VANDRO_RPC_TAG_MASK) != VANDRO_RPC_TAG_EXIT)
+  if (stop.r3 != VANDRO_RPC_LOADER_ID || (stop.r2 & VANDRO_RPC_TAG_MASK) != VANDRO_RPC_TAG_EXIT)
     throw HException("VANDRO RPC loader exit failed");
-  reportExit(status, message);
+  reportExit(stop.r0, stop.r1);
 }
 
 // ---------------------------------------------------------------------------

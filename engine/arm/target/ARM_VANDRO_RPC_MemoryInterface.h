@@ -10,10 +10,12 @@
 #define MORVALEN_ARM_VANDRO_RPC_MEMORYINTERFACE_H
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ARMChannelMemoryInterface.h"
 
+class ARMTargetInterfaceRegisters;
 class ElfFile;
 
 class ARM_VANDRO_RPC_MemoryInterface : public ARMChannelMemoryInterface
@@ -124,6 +126,15 @@ protected:
   bool geometryKnown = false;
 
 private:
+  struct BreakpointRegisters
+  {
+    uint32_t r0 = 0, r1 = 0, r2 = 0, r3 = 0, sp = 0, lr = 0;
+  };
+  // Runs the loader to its next breakpoint after `prepare` has set its
+  // registers, inside debug access (ended on every path); false when it
+  // did not stop in time.
+  bool runToBreakpoint(int timeoutMs, BreakpointRegisters &stop,
+                       const std::function<void(ARMTargetInterfaceRegisters &)> &prepare);
   // Reports a loader's exit: success is silent, a message or an error code
   // other than the host's last status throws.
   void reportExit(uint32_t status, uint32_t messageAddress);

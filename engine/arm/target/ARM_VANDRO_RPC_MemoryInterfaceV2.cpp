@@ -169,11 +169,24 @@ int ARM_VANDRO_RPC_MemoryInterfaceV2::rpcLock(uint32_t address, uint32_t size)
   return found == statusOK ? (int)call(f, d->handleAddress, address, size) : found;
 }
 
-int ARM_VANDRO_RPC_MemoryInterfaceV2::rpcLockAll()
+int ARM_VANDRO_RPC_MemoryInterfaceV2::overWholeRanges(int slot)
 {
-  return eachDriver(VANDRO_FUNCTION_LOCK, [&](const Driver &d, uint32_t f) {
+  return eachDriver(slot, [&](const Driver &d, uint32_t f) {
     return (int)call(f, d.handleAddress, d.start(), d.size(), 0, longTimeout);
   });
+}
+
+bool ARM_VANDRO_RPC_MemoryInterfaceV2::anyDriverHas(int slot) const
+{
+  for (const Driver &d : driverList)
+    if (d.functions[slot])
+      return true;
+  return false;
+}
+
+int ARM_VANDRO_RPC_MemoryInterfaceV2::rpcLockAll()
+{
+  return overWholeRanges(VANDRO_FUNCTION_LOCK);
 }
 
 bool ARM_VANDRO_RPC_MemoryInterfaceV2::rpcCanUnlock(uint32_t address)
@@ -193,25 +206,17 @@ int ARM_VANDRO_RPC_MemoryInterfaceV2::rpcUnlock(uint32_t address, uint32_t size)
 
 bool ARM_VANDRO_RPC_MemoryInterfaceV2::rpcCanUnlockAll()
 {
-  for (const Driver &d : driverList)
-    if (d.functions[VANDRO_FUNCTION_UNLOCK])
-      return true;
-  return false;
+  return anyDriverHas(VANDRO_FUNCTION_UNLOCK);
 }
 
 int ARM_VANDRO_RPC_MemoryInterfaceV2::rpcUnlockAll()
 {
-  return eachDriver(VANDRO_FUNCTION_UNLOCK, [&](const Driver &d, uint32_t f) {
-    return (int)call(f, d.handleAddress, d.start(), d.size(), 0, longTimeout);
-  });
+  return overWholeRanges(VANDRO_FUNCTION_UNLOCK);
 }
 
 bool ARM_VANDRO_RPC_MemoryInterfaceV2::rpcCanFlush()
 {
-  for (const Driver &d : driverList)
-    if (d.functions[VANDRO_FUNCTION_FLUSH])
-      return true;
-  return false;
+  return anyDriverHas(VANDRO_FUNCTION_FLUSH);
 }
 
 int ARM_VANDRO_RPC_MemoryInterfaceV2::rpcFlush()

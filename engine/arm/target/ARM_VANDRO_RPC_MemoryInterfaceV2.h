@@ -66,6 +66,9 @@ private:
   // Calls the function on each driver that has it, over its whole range;
   // stops at the first status other than 1.
   template <typename Call> int eachDriver(int slot, Call call);
+  // The slot's function on each driver's whole range (lock, unlock).
+  int overWholeRanges(int slot);
+  bool anyDriverHas(int slot) const;
   // An erase with its two-word output area just above the call's stack.
   int eraseCall(uint32_t function, const Driver &driver, uint32_t address, uint32_t size, int timeoutMs,
                 uint32_t &erasedStart, uint32_t &erasedSize);

@@ -13,6 +13,7 @@
 #include "HException.h"
 
 using loadertest::FakeLoaderTarget;
+using loadertest::failureText;
 
 namespace {
 
@@ -158,15 +159,6 @@ struct CommsFixture : ::testing::Test
   CommsLoader loader;
   ARMCommsChannelMemoryInterface memory;
 
-  std::string failure(const std::function<void()> &operation)
-  {
-    try {
-      operation();
-    } catch (const HException &e) {
-      return e.text();
-    }
-    return "(no failure)";
-  }
 };
 
 } // namespace
@@ -281,7 +273,7 @@ TEST_F(CommsFixture, EraseRepliesAreFollowedToTheRequestedEnd)
     target.commWriteTimeouts.clear();
     unsigned start = 0xDEAD, erased = 0xDEAD;
     if (c.error) {
-      EXPECT_EQ(failure([&] { memory.erase(c.address, c.length, &start, &erased); }), c.error);
+      EXPECT_EQ(failureText([&] { memory.erase(c.address, c.length, &start, &erased); }), c.error);
       continue;
     }
     memory.erase(c.address, c.length, &start, &erased);
@@ -319,25 +311,25 @@ TEST_F(CommsFixture, ErrorCodesAreAppendedToTheOperationsText)
   for (const auto &c : codes) {
     SCOPED_TRACE(c.code);
     loader.status = c.code;
-    EXPECT_EQ(failure([&] { memory.writeBytes(0x100, 1, &byte); }),
+    EXPECT_EQ(failureText([&] { memory.writeBytes(0x100, 1, &byte); }),
               std::string("Memory write operation failed") + c.appended);
     EXPECT_EQ(memory.status(), c.code);
-    EXPECT_EQ(failure([&] { memory.fillBytes(0x100, 4, 0); }), std::string("Memory set operation failed") + c.appended);
-    EXPECT_EQ(failure([&] { memory.eraseAll(); }), std::string("Memory erase all operation failed") + c.appended);
+    EXPECT_EQ(failureText([&] { memory.fillBytes(0x100, 4, 0); }), std::string("Memory set operation failed") + c.appended);
+    EXPECT_EQ(failureText([&] { memory.eraseAll(); }), std::string("Memory erase all operation failed") + c.appended);
     // These three never carry the code.
     unsigned char buffer[4];
-    EXPECT_EQ(failure([&] { memory.readBytes(0x100, 4, buffer); }), "Memory read operation failed");
-    EXPECT_EQ(failure([&] { memory.stopLoader(); }), "Server terminate operation failed");
-    EXPECT_EQ(failure([&] { memory.setParameter(0, 1); }), "Set parameter operation failed");
+    EXPECT_EQ(failureText([&] { memory.readBytes(0x100, 4, buffer); }), "Memory read operation failed");
+    EXPECT_EQ(failureText([&] { memory.stopLoader(); }), "Server terminate operation failed");
+    EXPECT_EQ(failureText([&] { memory.setParameter(0, 1); }), "Set parameter operation failed");
     EXPECT_EQ(memory.status(), c.code);
   }
   loader.status = 1;
-  EXPECT_EQ(failure([&] { memory.executeFunction(0x100, 0, 0, 0, 0, &loader.functionResult); }),
+  EXPECT_EQ(failureText([&] { memory.executeFunction(0x100, 0, 0, 0, 0, &loader.functionResult); }),
             "executeFunction r1 result not implemented");
-  EXPECT_EQ(failure([&] { memory.lock(0, 4); }), "lock not supported with current loader type");
-  EXPECT_EQ(failure([&] { memory.lockAll(); }), "lock not supported with current loader type");
-  EXPECT_EQ(failure([&] { memory.unlock(0, 4); }), "unlock not supported with current loader type");
-  EXPECT_EQ(failure([&] { memory.unlockAll(); }), "unlock not supported with current loader type");
+  EXPECT_EQ(failureText([&] { memory.lock(0, 4); }), "lock not supported with current loader type");
+  EXPECT_EQ(failureText([&] { memory.lockAll(); }), "lock not supported with current loader type");
+  EXPECT_EQ(failureText([&] { memory.unlock(0, 4); }), "unlock not supported with current loader type");
+  EXPECT_EQ(failureText([&] { memory.unlockAll(); }), "unlock not supported with current loader type");
 }
 
 TEST_F(CommsFixture, LongRangesAreSplitIntoRequestsOfAtMost0xFFFFFFBytes)

@@ -22,15 +22,7 @@ namespace {
 
 const uint32_t kRAM = 0x20000000u;
 
-std::string failure(const std::function<void()> &work)
-{
-  try {
-    work();
-  } catch (const HException &e) {
-    return e.text();
-  }
-  return "(no failure)";
-}
+using loadertest::failureText;
 
 QString loaderPath(const char *name)
 {
@@ -143,7 +135,7 @@ TEST_F(LoaderTarget, AFailingStopStillStopsTheTargetAndRestoresTheRAM)
   const unsigned char bytes[] = {0xB1};
   target.flashMemory()->writeBytes(kRAM + 0x20, 1, bytes);
   exitStatus = (uint32_t)-10;
-  EXPECT_EQ(failure([&] { target.endMemoryProgramming(); }), "Loader error: invalid or unsupported device");
+  EXPECT_EQ(failureText([&] { target.endMemoryProgramming(); }), "Loader error: invalid or unsupported device");
   EXPECT_EQ(target.programmingSessionDepth(), 0);
   EXPECT_EQ(target.stops, 1);
   EXPECT_EQ(target.bytes[0x20], 0xB1);
@@ -159,7 +151,7 @@ TEST_F(LoaderTarget, ALoaderThatDoesNotVerifyIsNotStarted)
     if (address <= kRAM + 4 && address + length > kRAM + 4)
       data[kRAM + 4 - address] ^= 0x40;
   };
-  EXPECT_EQ(failure([&] { target.beginMemoryProgramming(); }), "Loader verify failed");
+  EXPECT_EQ(failureText([&] { target.beginMemoryProgramming(); }), "Loader verify failed");
   EXPECT_EQ(runs, 0);
   target.endMemoryProgramming();
   EXPECT_EQ(target.depth, 0);
@@ -188,7 +180,7 @@ TEST_F(LoaderTarget, WithoutALoaderOnlyDebugAccessIsBracketed)
   // start; the stop after it leaves debug access alone.
   helper.properties[QStringLiteral("arm_target_flash_loader_file_path")] = loaderPath("program.elf");
   target.prepareConnection();
-  EXPECT_EQ(failure([&] { target.beginMemoryProgramming(); }),
+  EXPECT_EQ(failureText([&] { target.beginMemoryProgramming(); }),
             "Loader does not have a vandro_rpc_loader_start or vandro_dcc_rpc_loader_start function");
   target.endMemoryProgramming();
   EXPECT_EQ(target.depth, 0);

@@ -30,15 +30,7 @@ const uint32_t kBuffer = 0x20002000u;
 const uint32_t kStack = 0x20003800u;
 const uint32_t kReturn = 0x20000123u;
 
-std::string failure(const std::function<void()> &work)
-{
-  try {
-    work();
-  } catch (const HException &e) {
-    return e.text();
-  }
-  return "(no failure)";
-}
+using loadertest::failureText;
 
 // A loader image, the fake target with 64 KB of RAM at 0x20000000 and the
 // interface made for them.
@@ -123,8 +115,9 @@ TEST(VandroRPCTest, StartSetsTheRegistersAndReadsTheServer)
     EXPECT_EQ(seen[1], c.r1);
     EXPECT_EQ(seen[15], c.entry & ~1u);
     EXPECT_EQ(seen[16], c.psr);
-    if (!c.armState)
+    if (!c.armState) {
       EXPECT_EQ(seen[19], 1u) << "PRIMASK set";
+    }
     EXPECT_EQ(rpc.target.runTimeouts, std::vector<int>{5000});
     EXPECT_EQ(rpc.target.depth, 0);
     EXPECT_TRUE(rpc.memory->serverIsRunning());
@@ -162,7 +155,7 @@ TEST(VandroRPCTest, StartFailuresLeaveTheServerStoppedAndDebugAccessBalanced)
     const char text[] = "no flash – Gerät fehlt";
     std::memcpy(&rpc.target.bytes[0x100], text, sizeof text);
     rpc.stopsWith(c.r0, c.r1, c.r2, c.r3);
-    EXPECT_EQ(failure([&] { rpc.memory->startLoader(0x20000001, false, 0, true); }), c.message);
+    EXPECT_EQ(failureText([&] { rpc.memory->startLoader(0x20000001, false, 0, true); }), c.message);
     EXPECT_FALSE(rpc.memory->serverIsRunning());
     EXPECT_EQ(rpc.target.depth, 0);
     // A failed start leaves nothing for the stop to do.
@@ -180,11 +173,11 @@ TEST(VandroRPCTest, StartFailuresLeaveTheServerStoppedAndDebugAccessBalanced)
 
   // Not stopped in time, and a target that fails under the run.
   rpc.target.run = [](FakeLoaderTarget &) { return false; };
-  EXPECT_EQ(failure([&] { rpc.memory->startLoader(0x20000001, false, 0, true); }),
+  EXPECT_EQ(failureText([&] { rpc.memory->startLoader(0x20000001, false, 0, true); }),
             "VANDRO RPC loader has not initialized correctly.");
   EXPECT_FALSE(rpc.memory->serverIsRunning());
   rpc.target.run = [](FakeLoaderTarget &) -> bool { throw HException("target lost"); };
-  EXPECT_EQ(failure([&] { rpc.memory->startLoader(0x20000001, false, 0, true); }), "target lost");
+  EXPECT_EQ(failureText([&] { rpc.memory->startLoader(0x20000001, false, 0, true); }), "target lost");
   EXPECT_EQ(rpc.target.depth, 0);
 }
 
@@ -216,7 +209,7 @@ TEST(VandroRPCTest, StopRunsTheExitAndReportsItsStatus)
       // A failed write leaves its code as the last status.
       rpc.answers("vandro_write", [&](FakeLoaderTarget &, const FakeLoaderTarget::Call &) { return c.lastStatus; });
       const unsigned char byte = 0;
-      EXPECT_NE(failure([&] { rpc.memory->writeBytes(0x100, 1, &byte); }), "(no failure)");
+      EXPECT_NE(failureText([&] { rpc.memory->writeBytes(0x100, 1, &byte); }), "(no failure)");
     }
     uint32_t pc = 0, r0 = 0;
     rpc.target.run = [&](FakeLoaderTarget &t) {
@@ -232,7 +225,7 @@ TEST(VandroRPCTest, StopRunsTheExitAndReportsItsStatus)
     };
     rpc.answers("vandro_flush", [](FakeLoaderTarget &, const FakeLoaderTarget::Call &) { return 1u; });
     if (c.error)
-      EXPECT_EQ(failure([&] { rpc.memory->stopLoader(); }), c.error);
+      EXPECT_EQ(failureText([&] { rpc.memory->stopLoader(); }), c.error);
     else
       rpc.memory->stopLoader();
     // The exit resumes the loader where it stopped, with the last status;
@@ -241,6 +234,17 @@ TEST(VandroRPCTest, StopRunsTheExitAndReportsItsStatus)
     EXPECT_EQ((int)r0, c.lastStatus);
     EXPECT_EQ(rpc.target.callsTo(rpc.symbol("vandro_flush")).size(), 1u);
     EXPECT_EQ(rpc.target.runTimeouts.back(), 1000);
+    EXPECT_EQ(rpc.target.depth, 0);
+    EXPECT_FALSE(rpc.memory->serverIsRunning());
+  }
+
+  // A target that fails under the exit's run: debug access still ends.
+  {
+    RPC rpc("loader_v1.elf");
+    rpc.start();
+    rpc.answers("vandro_flush", [](FakeLoaderTarget &, const FakeLoaderTarget::Call &) { return 1u; });
+    rpc.target.run = [](FakeLoaderTarget &) -> bool { throw HException("target lost"); };
+    EXPECT_EQ(failureText([&] { rpc.memory->stopLoader(); }), "target lost");
     EXPECT_EQ(rpc.target.depth, 0);
     EXPECT_FALSE(rpc.memory->serverIsRunning());
   }
@@ -290,7 +294,7 @@ TEST(VandroRPCTest, LockedEraseIsUnlockedAndTriedOnceMore)
   // Locked twice: one retry only.
   erases = 0;
   failing = 2;
-  EXPECT_EQ(failure([&] { rpc.memory->erase(0x1100, 0x10, nullptr, nullptr); }),
+  EXPECT_EQ(failureText([&] { rpc.memory->erase(0x1100, 0x10, nullptr, nullptr); }),
             "Memory erase operation failed: memory is locked");
   EXPECT_EQ(erases, 2);
 
@@ -300,9 +304,9 @@ TEST(VandroRPCTest, LockedEraseIsUnlockedAndTriedOnceMore)
   rpc.memory->erase(kRAM + 0x8000, 0x100, &start, &size);
   EXPECT_EQ(start, kRAM + 0x8000);
   EXPECT_EQ(size, 0u);
-  EXPECT_EQ(failure([&] { rpc.memory->erase(0x1000, 0x100, nullptr, nullptr); }),
+  EXPECT_EQ(failureText([&] { rpc.memory->erase(0x1000, 0x100, nullptr, nullptr); }),
             "Memory erase operation failed: no driver installed for memory range");
-  EXPECT_EQ(failure([&] { rpc.memory->erase(kRAM + 0xFF00, 0x200, nullptr, nullptr); }),
+  EXPECT_EQ(failureText([&] { rpc.memory->erase(kRAM + 0xFF00, 0x200, nullptr, nullptr); }),
             "Memory erase operation failed: no driver installed for memory range")
       << "the range's end lies outside read-write memory";
 
@@ -342,7 +346,7 @@ TEST(VandroRPCTest, WritesGoThroughTheBufferOrThePageCache)
   rpc.answers("vandro_write", [](FakeLoaderTarget &, const FakeLoaderTarget::Call &) { return (uint32_t)-5; });
   rpc.memory->writeBytes(kRAM + 0x9000, 0x1800, data.data());
   EXPECT_EQ(0, std::memcmp(&rpc.target.bytes[0x9000], data.data(), 0x1800));
-  EXPECT_EQ(failure([&] { rpc.memory->writeBytes(0x100, 4, data.data()); }),
+  EXPECT_EQ(failureText([&] { rpc.memory->writeBytes(0x100, 4, data.data()); }),
             "Memory write operation failed: no driver installed for memory range");
 
   // With the cache: whole pages, written when another page is touched and
@@ -429,7 +433,7 @@ TEST(VandroRPCTest, MissingFunctionsAreNamed)
     {"vandro_crc32", [&] { m.rpcCRC(0, 4, 0xFFFFFFFFu); }},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(failure(c.call),
+    EXPECT_EQ(failureText(c.call),
               std::string("The function \"") + c.name + "\" has not been linked into the loader executable");
   EXPECT_FALSE(m.rpcCanRead(0));
   EXPECT_FALSE(m.rpcCanUnlock(0));
@@ -450,7 +454,7 @@ TEST(VandroRPCTest, MissingFunctionsAreNamed)
   // An image without a start function is no remote-call loader.
   ElfFile program;
   program.load(Path(QStringLiteral(ARMTARGET_LOADERS_DIR "/program.elf")));
-  EXPECT_EQ(failure([&] { ARM_VANDRO_RPC_MemoryInterface::create(&rpc.target, program, 1, 1); }),
+  EXPECT_EQ(failureText([&] { ARM_VANDRO_RPC_MemoryInterface::create(&rpc.target, program, 1, 1); }),
             "Loader does not have a vandro_rpc_loader_start or vandro_dcc_rpc_loader_start function");
 }
 
@@ -495,12 +499,12 @@ TEST(VandroRPCTest, DriverTableLimits)
   rpc.start();
   EXPECT_EQ(v2->drivers().size(), 16u);
   chain(17);
-  EXPECT_EQ(failure([&] { rpc.start(); }), "invalid vandro driver data");
+  EXPECT_EQ(failureText([&] { rpc.start(); }), "invalid vandro driver data");
   EXPECT_FALSE(rpc.memory->serverIsRunning());
   // A handle that points to itself is caught by the same limit.
   chain(1);
   handleAt(rpc.target, handles, handles, functions, 0, 0, 0x1000, geometry);
-  EXPECT_EQ(failure([&] { rpc.start(); }), "invalid vandro driver data");
+  EXPECT_EQ(failureText([&] { rpc.start(); }), "invalid vandro driver data");
 
   // Geometry: fifteen pairs and the end are fine, a sixteenth pair is not.
   chain(1);
@@ -512,7 +516,7 @@ TEST(VandroRPCTest, DriverTableLimits)
   ASSERT_EQ(v2->drivers().size(), 1u);
   EXPECT_EQ(v2->drivers()[0].geometry.size(), 15u);
   rpc.target.setWord(geometry + 8 * 15 + 4, 0x100);
-  EXPECT_EQ(failure([&] { rpc.start(); }), "invalid vandro driver geometry data");
+  EXPECT_EQ(failureText([&] { rpc.start(); }), "invalid vandro driver geometry data");
 
   // Two drivers, sector sizes from the geometry, -5 and -3, and the erase's
   // output area above its stack.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <deque>
+#include <string>
 #include <functional>
 #include <map>
 #include <set>
@@ -20,6 +21,17 @@
 #include "TargetTestSupport.h"
 
 namespace loadertest {
+
+// The text of the HException the work throws, "(no failure)" without one.
+inline std::string failureText(const std::function<void()> &work)
+{
+  try {
+    work();
+  } catch (const HException &e) {
+    return e.text();
+  }
+  return "(no failure)";
+}
 
 // Recording helper functions that open ELF images for the target (the
 // loader) and count how often.

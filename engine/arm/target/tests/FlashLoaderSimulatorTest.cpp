@@ -71,15 +71,7 @@ QByteArray fileBytes(const char *name)
   return f.readAll();
 }
 
-std::string failure(const std::function<void()> &work)
-{
-  try {
-    work();
-  } catch (const HException &e) {
-    return e.text();
-  }
-  return "(no failure)";
-}
+using loadertest::failureText;
 
 // A Cortex-M3 simulator whose flash banks and controller are RAM of the
 // default plug-in, with a loader configured.
@@ -272,7 +264,7 @@ TEST(FlashLoaderSimulator, FlashModelCRCLocksAndSectors)
   EXPECT_EQ(sim.read(0x3100, 0x20), QByteArray(0x20, 0x5A));
   flash->lock(0x3000, 0x1000);
   EXPECT_EQ(sim.word(kController), 1u << 3);
-  EXPECT_EQ(failure([&] { flash->writeBytes(0x3000, 9, check); }), "Memory write operation failed: memory is locked");
+  EXPECT_EQ(failureText([&] { flash->writeBytes(0x3000, 9, check); }), "Memory write operation failed: memory is locked");
   EXPECT_EQ(rpc->status(), -2);
   // Erase unlocks and tries once more.
   flash->erase(0x3000, 0x1000, nullptr, nullptr);
@@ -300,7 +292,7 @@ TEST(FlashLoaderSimulator, FlashModelCRCLocksAndSectors)
 
   // Outside the flash the loader has no driver: refused unless the memory
   // map calls the range read-write.
-  EXPECT_EQ(failure([&] { flash->writeBytes(kBankB, 9, check); }),
+  EXPECT_EQ(failureText([&] { flash->writeBytes(kBankB, 9, check); }),
             "Memory write operation failed: no driver installed for memory range");
   sim.target->endMemoryProgramming();
   sim.helper.bankBReadWrite = true;
@@ -381,7 +373,7 @@ TEST(FlashLoaderSimulator, StartAndStopMessages)
   for (const auto &s : starts) {
     SCOPED_TRACE(s.message);
     LoaderSimulator sim("loader_v1.elf", QString::number(s.parameter));
-    EXPECT_EQ(failure([&] { sim.target->beginMemoryProgramming(); }), s.message);
+    EXPECT_EQ(failureText([&] { sim.target->beginMemoryProgramming(); }), s.message);
     ASSERT_NE(sim.rpc(), nullptr);
     EXPECT_FALSE(sim.rpc()->serverIsRunning());
     // The failed start leaves nothing running; the stop does nothing more.
@@ -411,7 +403,7 @@ TEST(FlashLoaderSimulator, StartAndStopMessages)
     sim.target->beginMemoryProgramming();
     const unsigned char bytes[] = {9, 8, 7};
     sim.target->flashMemory()->writeBytes(kLoaderRAM + 0x200, 3, bytes);
-    EXPECT_EQ(failure([&] { sim.target->endMemoryProgramming(); }), "Loader error: flash left in an unknown state");
+    EXPECT_EQ(failureText([&] { sim.target->endMemoryProgramming(); }), "Loader error: flash left in an unknown state");
     EXPECT_EQ(sim.read(kLoaderRAM + 0x200, 3), QByteArray("\x09\x08\x07"));
   }
 
@@ -419,13 +411,13 @@ TEST(FlashLoaderSimulator, StartAndStopMessages)
   {
     LoaderSimulator sim("loader_v1_nofill.elf");
     sim.target->beginMemoryProgramming();
-    EXPECT_EQ(failure([&] { sim.target->flashMemory()->fillBytes(0x100, 4, 0); }),
+    EXPECT_EQ(failureText([&] { sim.target->flashMemory()->fillBytes(0x100, 4, 0); }),
               "The function \"vandro_fill\" has not been linked into the loader executable");
     sim.target->endMemoryProgramming();
   }
   {
     LoaderSimulator sim("program.elf");
-    EXPECT_EQ(failure([&] { sim.target->beginMemoryProgramming(); }),
+    EXPECT_EQ(failureText([&] { sim.target->beginMemoryProgramming(); }),
               "Loader does not have a vandro_rpc_loader_start or vandro_dcc_rpc_loader_start function");
     sim.target->endMemoryProgramming();
   }
@@ -433,7 +425,7 @@ TEST(FlashLoaderSimulator, StartAndStopMessages)
     LoaderSimulator sim("loader_v2.elf");
     sim.helper.properties[QStringLiteral("arm_target_loader_first_program_section")] = QStringLiteral("nosuch");
     sim.target->prepareConnection();
-    EXPECT_EQ(failure([&] { sim.target->beginMemoryProgramming(); }), "Cannot find __nosuch_start__ symbol in loader.");
+    EXPECT_EQ(failureText([&] { sim.target->beginMemoryProgramming(); }), "Cannot find __nosuch_start__ symbol in loader.");
     sim.target->endMemoryProgramming();
   }
 }

@@ -91,31 +91,30 @@ int flash_erase(const struct flash_bank *bank, uint32_t address, uint32_t size, 
   return VANDRO_OK;
 }
 
-int flash_write(const struct flash_bank *bank, uint32_t address, const uint8_t *data, uint32_t count)
+/* Programs from data, or with the value where data is null: programming
+ * can only clear bits. */
+static int program(const struct flash_bank *bank, uint32_t address, const uint8_t *data, uint8_t value,
+                   uint32_t count)
 {
   const int status = check(bank, address, count);
   if (status != VANDRO_OK)
     return status;
   if (count && each_sector(bank, address, count, is_locked))
     return VANDRO_ERROR_LOCKED;
-  /* Programming can only clear bits. */
   volatile uint8_t *p = (volatile uint8_t *)address;
   for (uint32_t i = 0; i < count; ++i)
-    p[i] &= data[i];
+    p[i] &= data ? data[i] : value;
   return VANDRO_OK;
+}
+
+int flash_write(const struct flash_bank *bank, uint32_t address, const uint8_t *data, uint32_t count)
+{
+  return program(bank, address, data, 0xFF, count);
 }
 
 int flash_fill(const struct flash_bank *bank, uint32_t address, uint8_t value, uint32_t count)
 {
-  const int status = check(bank, address, count);
-  if (status != VANDRO_OK)
-    return status;
-  if (count && each_sector(bank, address, count, is_locked))
-    return VANDRO_ERROR_LOCKED;
-  volatile uint8_t *p = (volatile uint8_t *)address;
-  for (uint32_t i = 0; i < count; ++i)
-    p[i] &= value;
-  return VANDRO_OK;
+  return program(bank, address, 0, value, count);
 }
 
 int flash_read(const struct flash_bank *bank, uint8_t *buffer, uint32_t address, uint32_t count)
