@@ -99,8 +99,6 @@ public:
   // True when the part-name match script is empty or answers "true".
   virtual bool matchPartName(const QString &target);
   bool memoryAccessesRestricted() const { return restrictMemoryAccesses; }
-  // The loader's "target_loader_erase_all" setting.
-  virtual bool loaderEraseAllSetting() { return loaderEraseAll; }
   // Whether the loader can keep flash breakpoints; no loader keeps them by
   // default.
   virtual bool loaderSupportsFlashBreakpoints() { return false; }

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <sys/utsname.h>
+#include <tuple>
 #include <vector>
 
 #include "ARMArchitecture.h"
@@ -29,6 +30,10 @@
 #include "ElfFile.h"
 #include "ElfSymbol.h"
 #include "HException.h"
+#include "HostPlatform.h"
+#include "AddressRange.h"
+#include "AddressRangeList.h"
+#include "ARMSimulator.h"
 #include "Path.h"
 #include "TargetTestSupport.h"
 
@@ -80,6 +85,14 @@ public:
   QStringList logged;
   int eventCalls = 0;
   std::function<void()> onEvents;
+  // The project's memory segments: first, last, access kind.
+  std::vector<std::tuple<uint32_t, uint32_t, int>> segments;
+  void memoryMapRanges(AddressRangeList &ranges) override
+  {
+    ranges.clear();
+    for (const auto &s : segments)
+      ranges.addRange(std::get<0>(s), std::get<1>(s), std::get<2>(s), false);
+  }
   QString projectName() override { return project; }
   void log(const QString &text) override { logged << text; }
   void processEvents() override
@@ -549,6 +562,213 @@ TEST(ARMSimulatorTarget, ScriptMethodsOfHardwareTargetsDoNothing)
                                  QStringLiteral("function"), QStringLiteral("undefined"),
                                  QStringLiteral("morvalen_simulator"), QStringLiteral("simulator"),
                                  QStringLiteral("true")}));
+}
+
+// The counting plug-in's own functions, through a second reference to the
+// library the target loaded.
+struct CountingPlugIn
+{
+  CountingPlugIn()
+  {
+    struct utsname host;
+    uname(&host);
+    path = std::string(COUNTING_PLUGIN_DIR "/ARMSimulatorCountingMemory.so_") + host.machine;
+    library = loadLibrary(path.c_str());
+    if (library) {
+      resets = reinterpret_cast<int (*)()>(resolveSymbol(library, "CountingMemoryResets"));
+      releases = reinterpret_cast<int (*)()>(resolveSymbol(library, "CountingMemoryReleases"));
+      item = reinterpret_cast<int (*)(int, const char **)>(resolveSymbol(library, "CountingMemoryItem"));
+    }
+  }
+  ~CountingPlugIn()
+  {
+    if (library)
+      unloadLibrary(library);
+  }
+  QStringList items() const
+  {
+    QStringList out;
+    const char *text = nullptr;
+    const int n = item(-1, &text);
+    for (int i = 0; i < n; ++i) {
+      item(i, &text);
+      out << QString::fromLatin1(text);
+    }
+    return out;
+  }
+  std::string path;
+  void *library = nullptr;
+  int (*resets)() = nullptr;
+  int (*releases)() = nullptr;
+  int (*item)(int, const char **) = nullptr;
+};
+
+TEST(ARMSimulatorTarget, ASharedPlugInIsResetAndReleasedOnlyByItsOwner)
+{
+  CountingPlugIn plugin;
+  ASSERT_NE(plugin.library, nullptr) << libraryError();
+  ASSERT_TRUE(plugin.resets && plugin.releases && plugin.item);
+  Simulator sim(kCortexM3);
+  sim.helper.properties[QStringLiteral("arm_simulator_memory_simulation_filename")] =
+      QStringLiteral(COUNTING_PLUGIN_DIR "/ARMSimulatorCountingMemory.dll");
+  sim.target->prepareConnection();
+  EXPECT_EQ(plugin.items(), QStringList({QStringLiteral("ROM"), QStringLiteral("0x0"), QStringLiteral("0x100000"),
+                                         QStringLiteral("RAM"), QStringLiteral("0x20000000"),
+                                         QStringLiteral("0x100000")}));
+  const int resets = plugin.resets(), releases = plugin.releases();
+  sim.target->reset(true, false);
+  EXPECT_EQ(plugin.resets(), resets + 1);
+
+  sim.helper.project = QStringLiteral("second");
+  sim.target->prepareConnection();
+  ASSERT_EQ(sim.target->instances().size(), 2u);
+  EXPECT_EQ(sim.target->instances()[1]->library, nullptr);
+  sim.target->reset(true, false);
+  EXPECT_EQ(plugin.resets(), resets + 1);
+
+  // Released once, by the entry that loaded it.
+  sim.target->disconnect();
+  EXPECT_EQ(plugin.releases(), releases + 1);
+
+  // A parameter of more than 256 items reaches the plug-in cut to 256.
+  QStringList many;
+  for (int i = 0; i < 100; ++i)
+    many << QStringLiteral("RAM") << QStringLiteral("0x%1").arg(0x30000000 + i * 0x1000, 0, 16)
+         << QStringLiteral("0x100");
+  sim.helper.properties[QStringLiteral("arm_simulator_memory_simulation_parameter")] = many.join(QLatin1Char(';'));
+  sim.target->connect(QString(), false);
+  try {
+    sim.target->prepareConnection();
+  } catch (const HException &) {
+    // The default regions take triples; 256 items end in half of one.
+  }
+  const QStringList passed = plugin.items();
+  ASSERT_EQ(passed.size(), 256);
+  EXPECT_EQ(passed.mid(0, 3), many.mid(0, 3));
+  EXPECT_EQ(passed.last(), many[255]);
+}
+
+TEST(ARMSimulatorTarget, DebugCommunicationsChannelOfTheARMMachine)
+{
+  Simulator sim(kARM7TDMI);
+  sim.target->prepareConnection();
+  sim.target->reset(true, false);
+  // Reads a word from the host, adds one and sends it back, for ever.
+  const uint32_t echo[] = {0xee101e10u, 0xe3110001u, 0x0afffffcu, 0xee110e10u, 0xe2800001u,
+                           0xee101e10u, 0xe3110002u, 0x1afffffcu, 0xee010e10u, 0xeafffff5u};
+  sim.target->writeUint32s(0x20000000, 10, echo);
+  sim.target->registers()->writeRegister(15, 0x20000000);
+  const uint32_t words[] = {41, 0x7FFFFFFF};
+  sim.target->commWrite(2, words, 1000, false);
+  uint32_t back[2] = {};
+  ASSERT_TRUE(sim.target->commRead(2, back, 1000));
+  EXPECT_EQ(back[0], 42u);
+  EXPECT_EQ(back[1], 0x80000000u);
+  EXPECT_FALSE(sim.target->commReadReady());
+  // Nothing more comes: the wait ends after the steps allowed.
+  EXPECT_EQ(failureText([&] { sim.target->commRead(1, back, 50); }),
+            "Read from simulator debug comm port timed out");
+  // Bytes go as words, least significant byte first.
+  const unsigned char bytes[] = {1, 2, 3, 4, 9};
+  sim.target->commWriteBytes(5, bytes, 1000, false);
+  unsigned char out[5] = {};
+  ASSERT_TRUE(sim.target->commReadBytes(5, out, 1000));
+  EXPECT_EQ(std::vector<unsigned char>(out, out + 5), (std::vector<unsigned char>{2, 2, 3, 4, 10}));
+  // The channel's stop state: running or not.
+  int stopped = 0, ready = 0;
+  sim.target->isStopped(&stopped, &ready);
+  EXPECT_EQ(stopped, 1);
+
+  Simulator cortex(kCortexM3);
+  cortex.target->prepareConnection();
+  EXPECT_FALSE(cortex.target->commReadReady());
+  EXPECT_EQ(failureText([&] { cortex.target->commWrite(1, words, 10, false); }),
+            "Write to simulator debug comm port failed");
+}
+
+TEST(ARMSimulatorTarget, MemoryErrorsEndGoWithTheMachinesMessage)
+{
+  const struct
+  {
+    const char *setting;
+    uint32_t value;
+  } settings[] = {{"Stop On Read Error", 4}, {"Stop On Write Error", 2}, {"Stop On Read or Write Error", 6},
+                  {"Do Not Stop", 0}};
+  for (const auto &setting : settings) {
+    Simulator sim(kCortexM3);
+    sim.helper.properties[QStringLiteral("arm_simulator_stop_on_read_write")] = QString::fromLatin1(setting.setting);
+    sim.target->prepareConnection();
+    EXPECT_EQ(sim.target->currentSimulator()->stopOnMemoryError, setting.value) << setting.setting;
+  }
+  Simulator sim(kCortexM3);
+  sim.target->prepareConnection();
+  sim.target->reset(true, false);
+  // Nothing is mapped at 0x30000000: the fetch fails and the run ends.
+  sim.target->goFrom(true, 0x30000001);
+  EXPECT_TRUE(sim.target->isStopped());
+  ASSERT_EQ(sim.helper.logged.size(), 1);
+  EXPECT_TRUE(sim.helper.logged[0].contains(QStringLiteral("0x30000000"))) << sim.helper.logged[0].toStdString();
+}
+
+TEST(ARMSimulatorTarget, CoprocessorsVectorCatchInterruptsAndLoaderSteps)
+{
+  Simulator sim(kARM7TDMI);
+  sim.target->prepareConnection();
+  sim.target->reset(true, false);
+  // CP15 registers of the ARM machine; nothing on other coprocessors.
+  EXPECT_EQ(sim.target->writeCoprocessor(15, 0, 0, 13, 0, 0x1234), 1);
+  uint32_t value = 0;
+  EXPECT_EQ(sim.target->readCoprocessor(15, 0, 0, 13, 0, value), 1);
+  EXPECT_EQ(value, 0x1234u);
+  EXPECT_EQ(sim.target->currentInstance()->armMachine->cp15[13 * 1024], 0x1234u);
+  EXPECT_EQ(sim.target->readCoprocessor(15, 0, 0, 16, 0, value), 0);
+  EXPECT_EQ(sim.target->readCoprocessor(14, 0, 0, 0, 0, value), 0);
+  uint32_t pair[2];
+  EXPECT_EQ(sim.target->readCoprocessor64(15, 0, 0, pair), 0);
+
+  sim.target->setVectorCatch(0x12);
+  EXPECT_EQ(sim.target->vectorCatchMask(), 0x12u);
+  EXPECT_EQ(sim.target->vectorCatchCause(), 0u);
+  EXPECT_EQ(sim.target->checkVectorCatch(), 1);
+  EXPECT_EQ(sim.target->interruptState(), 1);
+  sim.target->raiseInterrupt(1);
+  EXPECT_EQ(sim.target->currentInstance()->armMachine->fiqPending, 1);
+  sim.target->setInterruptsEnabledWhileStepping(1);
+  EXPECT_EQ(sim.target->interruptsEnabledWhileStepping(), 1u);
+  QString name;
+  int id = 0;
+  EXPECT_EQ(sim.target->traceSourceName(0, id), QStringLiteral("Simulator"));
+  EXPECT_EQ(id, 1);
+
+  // Without the target loader, programming only resets afterwards, when
+  // the reset-after-download setting asks for it.
+  sim.target->registers()->writeRegister(15, 0x100);
+  sim.target->beginMemoryProgramming();
+  sim.target->endMemoryProgramming();
+  EXPECT_EQ(sim.reg(15), 0x100u);
+  sim.helper.properties[QStringLiteral("arm_target_loader_reset_after_download")] = QStringLiteral("Yes");
+  sim.target->beginMemoryProgramming();
+  sim.target->endMemoryProgramming();
+  EXPECT_EQ(sim.reg(15), 0u);
+
+  // Restricted reads: outside the project's readable segments 0xFE.
+  Simulator cortex(kCortexM3);
+  cortex.helper.properties[QStringLiteral("arm_target_restrict_memory_accesses")] = QStringLiteral("Yes");
+  cortex.helper.segments = {{0x20000000, 0x20000003, AddressRange::ReadWrite},
+                            {0x20000008, 0x2000000B, AddressRange::WriteOnly}};
+  cortex.target->prepareConnection();
+  const uint32_t words[] = {0x11111111, 0x22222222, 0x33333333};
+  cortex.target->writeUint32s(0x20000000, 3, words);
+  unsigned char buffer[16];
+  EXPECT_TRUE(cortex.target->readMemory(0x1FFFFFFC, 16, buffer));
+  const unsigned char expected[16] = {0xFE, 0xFE, 0xFE, 0xFE, 0x11, 0x11, 0x11, 0x11,
+                                      0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE};
+  EXPECT_EQ(std::vector<unsigned char>(buffer, buffer + 16), std::vector<unsigned char>(expected, expected + 16));
+  // Released: breakpoints and run state go.
+  cortex.target->setBreakpoint(0x100, 1, 0, 0, 0, ARMBreakpoint::execution, false);
+  cortex.target->releaseTarget();
+  EXPECT_TRUE(cortex.target->breakpointList().empty());
+  EXPECT_EQ(cortex.target->currentSimulator()->executeBreakpointCount, 0u);
 }
 
 } // namespace
