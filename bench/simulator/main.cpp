@@ -1,6 +1,9 @@
 // Runs the Cortex-M3 workloads on the simulated Cortex-M machine and under
 // qemu-system-arm (as it is and with -icount shift=0, one instruction per
 // tick), and prints simulated instructions per second and the wall times.
+// The machine runs twice: in its own run loop, and through the simulator
+// target interface's go (breakpoint test and event processing included)
+// over the default memory plug-in library, as the debugger runs it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,8 +13,13 @@
 #include <vector>
 
 #include "ARMArchitecture.h"
-#include "CM3BaseSimulator.h"
 #include "ARMSimulatorMemoryRegions.h"
+#include "ARMSimulatorTargetInterface.h"
+#include "ARMTargetInterfaceHelperFunctions.h"
+#include "ARMTargetInterfaceRegisters.h"
+#include "CM3BaseSimulator.h"
+#include "HException.h"
+#include "TargetTestSupport.h"
 
 namespace {
 
@@ -81,6 +89,70 @@ Run runOnce(const std::string &image, bool decodedCache)
   return result;
 }
 
+// The active project: a Cortex-M3.
+class CortexM3Project : public ARMTargetInterfaceHelperFunctions
+{
+public:
+  bool isBigEndian() override { return false; }
+  int architecture() override { return v7M; }
+  int coreType() override { return 16; }
+  bool hasFPU() override { return false; }
+  bool hasSecurityExtension() override { return false; }
+  int instructionSetAt(uint32_t) override { return 2; }
+};
+
+// The same run through the simulator target interface: go() until the
+// machine stops, semihosting calls served between the runs through the
+// interface's registers and memory.
+Run runThroughTarget(const std::string &image)
+{
+  Run result;
+  ttest::RecordingHelper helper;
+  helper.properties[QStringLiteral("arm_simulator_memory_simulation_filename")] =
+      QStringLiteral(SIMBENCH_PLUGIN);
+  helper.properties[QStringLiteral("arm_simulator_memory_simulation_parameter")] =
+      QStringLiteral("ROM;0x0;0x40000;RAM;0x20000000;0x10000");
+  CortexM3Project project;
+  ARMSimulatorTargetInterface target(&helper, &project);
+  try {
+    target.connect(QString(), false);
+    target.prepareConnection();
+    target.writeBytes(0, unsigned(image.size()), reinterpret_cast<const unsigned char *>(image.data()));
+    target.reset(true, false);
+    ARMTargetInterfaceRegisters *r = target.registers();
+    bool exited = false;
+    const auto start = std::chrono::steady_clock::now();
+    while (!exited) {
+      target.go();
+      const uint32_t pc = r->readRegister(15);
+      if (target.peekUint16(pc) != 0xBEAB) {
+        char text[1200];
+        std::snprintf(text, sizeof text, "stopped at 0x%08x: %s", pc, target.currentSimulator()->message);
+        result.error = text;
+        return result;
+      }
+      const uint32_t operation = r->readRegister(0), argument = r->readRegister(1);
+      if (operation == 0x04) {
+        for (uint32_t i = 0; i < 64; ++i) {
+          const unsigned c = target.peekUint8(argument + i);
+          if (!c)
+            break;
+          result.output += (char)c;
+        }
+      } else if (operation == 0x18) {
+        exited = true;
+      }
+      r->writeRegister(15, pc + 2);
+    }
+    result.seconds = seconds(start);
+    result.instructions = target.currentSimulator()->cycleCount;
+    target.disconnect();
+  } catch (const HException &e) {
+    result.error = e.text();
+  }
+  return result;
+}
+
 struct Figures
 {
   double best = 0, median = 0;
@@ -139,6 +211,23 @@ int measure(const char *title, const std::string &workload, int runs, bool witho
               "median %.3f s: %.1f M/s; result %s",
               count, runs, ours.best, count / ours.best / 1e6, ours.median, count / ours.median / 1e6,
               last.output.c_str());
+  std::vector<double> targetTimes;
+  Run throughTarget;
+  for (int i = 0; i < runs; ++i) {
+    throughTarget = runThroughTarget(image);
+    if (!throughTarget.error.empty()) {
+      std::fprintf(stderr, "error: %s\n", throughTarget.error.c_str());
+      return 1;
+    }
+    targetTimes.push_back(throughTarget.seconds);
+  }
+  const Figures target = bestAndMedian(targetTimes);
+  const double targetCount = double(throughTarget.instructions);
+  std::printf("  ours through ARMSimulatorTargetInterface::go: best %.3f s: %.1f M instructions/s; median %.3f s: "
+              "%.1f M/s; cost beside the run loop %+.1f %% (best), %+.1f %% (median); result %s",
+              target.best, targetCount / target.best / 1e6, target.median, targetCount / target.median / 1e6,
+              100.0 * (target.best / ours.best - 1), 100.0 * (target.median / ours.median - 1),
+              throughTarget.output.c_str());
   if (withoutCache) {
     const Run plain = runOnce(image, false);
     std::printf("  ours without the decoded-instruction cache: %.3f s: %.1f M instructions/s; result %s",
