@@ -198,19 +198,29 @@ bool measure(const QString &elfPath, Figures &figures)
   return true;
 }
 
-// Seconds a reference tool takes to print the file; negative when it is
-// missing or fails.
-double peer(const char *tool, const QString &arguments, const QString &elfPath)
+// Seconds a program takes to print the file, its output thrown away;
+// negative when it fails.
+double timed(const QString &program, const QString &arguments, const QString &elfPath)
 {
-  const QString program = QStandardPaths::findExecutable(tool);
-  if (program.isEmpty())
-    return -1;
   const auto start = std::chrono::steady_clock::now();
   const QString command = QString("'%1' %2 '%3' > /dev/null").arg(program, arguments, elfPath);
   if (std::system(command.toLocal8Bit().constData()) != 0)
     return -1;
   return seconds(start);
 }
+
+// The same for a reference tool found on the path; negative when it is
+// missing or fails.
+double peer(const char *tool, const QString &arguments, const QString &elfPath)
+{
+  const QString program = QStandardPaths::findExecutable(tool);
+  if (program.isEmpty())
+    return -1;
+  return timed(program, arguments, elfPath);
+}
+
+// symview, installed beside this program.
+QString symview;
 
 void printPeer(const char *name, double peerSeconds, const Figures &ours)
 {
@@ -223,6 +233,7 @@ void printPeer(const char *name, double peerSeconds, const Figures &ours)
 
 int main(int argc, char **argv)
 {
+  symview = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).absolutePath() + "/symview";
   const QString dir = argc > 1 ? QString(argv[1]) : QDir::tempPath() + "/morvalen-dwarf-bench";
   QString unsorted, sorted;
   printf("building the test program (%d functions) in %s ...\n", files * functionsPerFile, dir.toLocal8Bit().constData());
@@ -245,6 +256,17 @@ int main(int argc, char **argv)
               ours);
     printPeer("arm-none-eabi-readelf --debug-dump=info,decodedline",
               peer("arm-none-eabi-readelf", "--debug-dump=info,decodedline", b.path), ours);
+    // The dump program, start-up to exit, beside readelf printing every
+    // DWARF section.
+    const double dump = timed(symview, "-dwarf", b.path);
+    const double readelfDump = peer("arm-none-eabi-readelf", "--debug-dump", b.path);
+    if (dump < 0)
+      printf("  %-52s failed\n", "symview -dwarf");
+    else if (readelfDump < 0)
+      printf("  %-52s %7.3f s  (readelf not installed or failed)\n", "symview -dwarf", dump);
+    else
+      printf("  %-52s %7.3f s  beside arm-none-eabi-readelf --debug-dump %.3f s (ours %.1f times faster)\n",
+             "symview -dwarf", dump, readelfDump, readelfDump / dump);
     fflush(stdout);
   }
   return 0;

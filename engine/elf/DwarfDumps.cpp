@@ -14,7 +14,7 @@
 
 using namespace Dwarf;
 
-void DwarfInformation::dump(FILE *s)
+void DwarfInformation::dump(FILE *s, bool releaseTrees)
 {
   fprintf(s, "Line\n");
   fprintf(s, "----\n");
@@ -24,8 +24,11 @@ void DwarfInformation::dump(FILE *s)
   frames.dump(s);
   fprintf(s, "Debugging Information\n");
   fprintf(s, "---------------------\n");
-  for (DwarfCompilationUnit *u : units)
+  for (DwarfCompilationUnit *u : units) {
     u->dumpEntries(s);
+    if (releaseTrees)
+      u->releaseTree();
+  }
   fprintf(s, "\nPubnames\n");
   fprintf(s, "--------\n");
   publicNames.dump(s);
@@ -86,6 +89,51 @@ void dumpEntryTree(FILE *s, const DwarfDebuggingInformationEntry *entry, int dep
   }
 }
 
+namespace {
+
+// The dump's numbers, written without printf (a large program's dump is
+// millions of them).
+void putHex(FILE *s, uint32_t value, bool upper, int minimumDigits = 1)
+{
+  const char *digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  char text[8];
+  int n = 0;
+  do {
+    text[n++] = digits[value & 0xF];
+    value >>= 4;
+  } while (value || n < minimumDigits);
+  fputc('0', s);
+  fputc('x', s);
+  while (n)
+    fputc(text[--n], s);
+}
+
+void putDecimal(FILE *s, int32_t value)
+{
+  char text[12];
+  int n = 0;
+  uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+  do {
+    text[n++] = char('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (value < 0)
+    fputc('-', s);
+  while (n)
+    fputc(text[--n], s);
+}
+
+// "name (0xOFFSET)"
+void putTagAndOffset(FILE *s, uint32_t tag, uint32_t offset)
+{
+  fputs(dwarfTagName(tag), s);
+  fputs(" (", s);
+  putHex(s, offset, true);
+  fputc(')', s);
+}
+
+} // namespace
+
 void DwarfDebuggingInformationEntry::dump(FILE *s, int depth) const
 {
   auto indent = [&]() {
@@ -93,50 +141,67 @@ void DwarfDebuggingInformationEntry::dump(FILE *s, int depth) const
       fputs("  ", s);
   };
   indent();
-  fprintf(s, "%s (0x%X)\n", dwarfTagName(tag), offset);
+  putTagAndOffset(s, tag, offset);
+  fputc('\n', s);
   for (const DwarfAttribute &a : attributes) {
     indent();
     a.dump(s);
     switch (uint32_t(a.attribute)) {
     case DW_AT_abstract_origin:
       if (const DwarfDebuggingInformationEntry *o = abstractOrigin())
-        fprintf(s, "%s (0x%X)", dwarfTagName(o->tag), o->offset);
+        putTagAndOffset(s, o->tag, o->offset);
       else
         fprintf(s, "getAbstractOrigin() failed");
       break;
     case DW_AT_specification:
       if (const DwarfDebuggingInformationEntry *o = specification())
-        fprintf(s, "%s (0x%X)", dwarfTagName(o->tag), o->offset);
+        putTagAndOffset(s, o->tag, o->offset);
       else
         fprintf(s, "getSpecification() failed");
       break;
     case DW_AT_decl_file:
-      if (unit)
-        fprintf(s, "%s", unit->filePath(a.unsignedValue()).toString().toLocal8Bit().constData());
+      if (unit) {
+        // Entries of one unit name few files: the last one's text is kept.
+        static thread_local const DwarfCompilationUnit *lastUnit = nullptr;
+        static thread_local uint32_t lastNumber = 0;
+        static thread_local QByteArray lastText;
+        if (unit != lastUnit || a.unsignedValue() != lastNumber || lastText.isNull()) {
+          lastText = unit->filePath(a.unsignedValue()).toString().toLocal8Bit();
+          lastUnit = unit;
+          lastNumber = a.unsignedValue();
+        }
+        fputs(lastText.constData(), s);
+      }
       break;
     default:
       break;
     }
-    fprintf(s, "\n");
+    fputc('\n', s);
   }
-  fprintf(s, "\n");
+  fputc('\n', s);
 }
 
 void DwarfAttribute::dump(FILE *s) const
 {
-  fprintf(s, "%s ", dwarfAttributeName(uint32_t(attribute)));
-  fprintf(s, "%s ", dwarfFormName(form));
+  fputs(dwarfAttributeName(uint32_t(attribute)), s);
+  fputc(' ', s);
+  fputs(dwarfFormName(form), s);
+  fputc(' ', s);
   switch (kind) {
   case Constant:
   case Reference:
-    fprintf(s, "0x%x ", unsignedValue());
+    putHex(s, unsignedValue(), false);
+    fputc(' ', s);
     break;
   case SignedConstant:
-    fprintf(s, "%d ", value);
+    putDecimal(s, value);
+    fputc(' ', s);
     break;
   case Block:
-    for (int32_t i = 0; data && i < value; ++i)
-      fprintf(s, "0x%02x ", bytes()[i]);
+    for (int32_t i = 0; data && i < value; ++i) {
+      putHex(s, bytes()[i], false, 2);
+      fputc(' ', s);
+    }
     break;
   case String:
     if (data)

@@ -55,7 +55,10 @@ public:
   std::shared_ptr<const DwarfAbbreviationTable> abbreviationTable(uint32_t offset);
   const Path &filePath() const { return path; }
 
-  void dump(FILE *stream);
+  // With releaseTrees, each unit's entry tree is freed once printed (a
+  // dump of a large program then holds one unit's tree at a time); entries
+  // of the units must not be held across such a dump.
+  void dump(FILE *stream, bool releaseTrees = false);
 
   SourceAddressMap sourceMap;
   int32_t addressOffset = 0;

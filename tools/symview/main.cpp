@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdio_ext.h>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -976,7 +977,7 @@ bool Symview::dumpElfImage(const unsigned char *data, size_t size, std::vector<u
     dwarf->load(elf, 0, options.ignoreDebugAranges, false);
   }
   if (options.dwarf)
-    dwarf->dump(out);
+    dwarf->dump(out, true);
   if (options.disassemble)
     disassemble(elf);
   if (options.compareFile)
@@ -1047,6 +1048,10 @@ int run(int argc, char **argv)
     if (!out)
       fail("cannot create %s\n", options.outputFile);
   }
+  // Dumps are many small writes: a large buffer, and no stream locking
+  // (the program has one thread).
+  setvbuf(out, nullptr, _IOFBF, 1 << 20);
+  __fsetlocking(out, FSETLOCKING_BYCALLER);
   struct Closer
   {
     FILE *file;

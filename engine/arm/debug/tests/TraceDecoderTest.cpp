@@ -626,6 +626,7 @@ TEST(ETMv3Decoder, SimulatedProgramDecodesToTheExecutedAddresses)
     write("image.bin", image);
     write("trace.bin", QByteArray(reinterpret_cast<const char *>(stream.data()), int(stream.size())));
     QProcess lister;
+    lister.setWorkingDirectory(snapshot.path()); // it leaves a log file where it runs
     lister.start(TRC_PKT_LISTER, {"-ss_dir", snapshot.path(), "-decode_only", "-logstdout"});
     ASSERT_TRUE(lister.waitForFinished(120000));
     const QString output = QString::fromLatin1(lister.readAllStandardOutput());
