@@ -252,12 +252,10 @@ QStringList GCCProjectSystem::preprocessorArguments(ProjectElement *node,
   return arguments;
 }
 
-bool GCCProjectSystem::compileArguments(ProjectElement *node, const QString &configuration,
-                                        int kind, const QString &source,
-                                        const QString &outputFile, QStringList &a,
-                                        QString &problem)
+void GCCProjectSystem::startCompilerCommand(ProjectElement *node, const QString &configuration,
+                                            bool cxx, QStringList &a)
 {
-  if (kind == CppBuild) {
+  if (cxx) {
     a << toolPath(node, configuration, QStringLiteral("g++")) << QStringLiteral("-c");
     if (!yes(node, QStringLiteral("cpp_enable_exceptions"), configuration))
       a << QStringLiteral("-fno-exceptions");
@@ -266,6 +264,68 @@ bool GCCProjectSystem::compileArguments(ProjectElement *node, const QString &con
   } else {
     a << toolPath(node, configuration, QStringLiteral("gcc")) << QStringLiteral("-c");
   }
+}
+
+bool GCCProjectSystem::canPreprocess(ProjectElement *node, const QString &configuration)
+{
+  const int kind = buildKind(node, configuration);
+  return kind == CBuild || kind == CppBuild;
+}
+
+QString GCCProjectSystem::preprocessedFileName(const QString &source)
+{
+  const QString name = QFileInfo(source).fileName();
+  const int last = name.lastIndexOf(QLatin1Char('.'));
+  const int first = name.indexOf(QLatin1Char('.'));
+  return (last < 0 ? name : name.left(last)) + QStringLiteral("_PP.") +
+         (first < 0 ? QString() : name.mid(first + 1));
+}
+
+QString GCCProjectSystem::preprocessCommand(ProjectElement *node, const QString &configuration,
+                                            Builder *builder)
+{
+  if (!node || !builder)
+    return QString();
+  const QString source = expandedFileName(node, configuration);
+  QStringList arguments;
+  startCompilerCommand(node, configuration,
+                       fileType(node, configuration) == QLatin1String("C++"), arguments);
+  arguments << QStringLiteral("-E");
+  addTargetOptions(node, configuration, CBuild, arguments, builder);
+  appendPreprocessorArguments(node, configuration, QString(), arguments);
+  arguments << source;
+  const QString output =
+      intermediateFilePath(node, configuration, preprocessedFileName(source));
+  arguments << QStringLiteral("-o") << output;
+  builder->beginGroup(node, QStringLiteral("Preprocessing ") + nodeName(node), configuration, 0);
+  builder->runCommand(projectDirectory(projectOf(node)), arguments, output);
+  builder->endGroup(node, configuration);
+  return output;
+}
+
+void GCCProjectSystem::syntaxCheckCommand(ProjectElement *node, const QString &configuration,
+                                          Builder *builder)
+{
+  if (!node || !builder)
+    return;
+  QStringList arguments;
+  startCompilerCommand(node, configuration,
+                       fileType(node, configuration) == QLatin1String("C++"), arguments);
+  addTargetOptions(node, configuration, CBuild, arguments, builder);
+  appendPreprocessorArguments(node, configuration, QString(), arguments);
+  arguments << QStringLiteral("-fsyntax-only") << expandedFileName(node, configuration);
+  builder->beginGroup(node, QStringLiteral("Checking Syntax ") + nodeName(node), configuration,
+                      0);
+  builder->runCommand(projectDirectory(projectOf(node)), arguments, QString());
+  builder->endGroup(node, configuration);
+}
+
+bool GCCProjectSystem::compileArguments(ProjectElement *node, const QString &configuration,
+                                        int kind, const QString &source,
+                                        const QString &outputFile, QStringList &a,
+                                        QString &problem)
+{
+  startCompilerCommand(node, configuration, kind == CppBuild, a);
   a << QStringLiteral("-fmessage-length=0");
   appendPreprocessorArguments(node, configuration, outputFile, a);
   if (propertyValue(node, build_treat_warnings_as_errors, configuration) == QLatin1String("Yes"))

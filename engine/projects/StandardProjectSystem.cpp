@@ -178,6 +178,22 @@ void StandardProjectSystem::additionalOutputFiles(ProjectElement *, const QStrin
 {
 }
 
+void StandardProjectSystem::outputFileNames(ProjectElement *node, const QString &configuration,
+                                            QStringList &names)
+{
+  const QString output = outputFileName(node, configuration, true);
+  names << output;
+  const int kind = buildKind(node, configuration);
+  QString file;
+  if (kind == ExecutableBuild) {
+    if (postLinkOutputFile(node, configuration, output, file))
+      names << file;
+    if (mapFile(node, configuration, output, file))
+      names << file;
+  }
+  additionalOutputFiles(node, configuration, kind, output, names);
+}
+
 // ---- Project queries --------------------------------------------------------------
 
 QString StandardProjectSystem::projectType(ProjectElement *node, const QString &configuration)

@@ -61,6 +61,11 @@ public:
   // "file_type" when set, else the cached type, else by extension (and the
   // document type of XML files).
   QString fileType(ProjectElement *node, const QString &configuration) override;
+  // The absolute output file (also when empty); for an executable then its
+  // post-link output and its map file when it makes them; then the
+  // toolchain's additional output files.  Appended to names.
+  void outputFileNames(ProjectElement *node, const QString &configuration,
+                       QStringList &names) override;
   bool isExecutableProject(ProjectElement *node, const QString &configuration) override;
   bool isCompilable(ProjectElement *node, const QString &configuration) override;
   bool isCompiled(ProjectElement *node, const QString &configuration) override;
