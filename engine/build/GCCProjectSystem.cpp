@@ -39,10 +39,11 @@ QString quoted(const QString &text)
 
 GCCProjectSystem::GCCProjectSystem(const QString &templatesPath,
                                    const QString &executableExtension,
-                                   const QStringList &, const QString &toolPrefix,
+                                   const QStringList &loadFileTypes, const QString &toolPrefix,
                                    const QString &toolchainDirectory, bool groupLinkInputs,
                                    bool removeUnusedSections)
-  : StandardProjectSystem(standardFileTypes(), standardProjectTypes(), templatesPath),
+  : StandardProjectSystem(standardFileTypes(), standardProjectTypes(), templatesPath,
+                          loadFileTypes),
     executableExtension_(executableExtension), toolPrefix_(toolPrefix),
     groupLinkInputs_(groupLinkInputs), removeUnusedSections_(removeUnusedSections)
 {
@@ -181,6 +182,43 @@ QString GCCProjectSystem::outputFileName(ProjectElement *node, const QString &co
                                          bool absolute)
 {
   return outputFileOfKind(buildKind(node, configuration), node, configuration, absolute);
+}
+
+namespace {
+
+void appendUnique(PropertyClassList &list, PropertyClass *c)
+{
+  if (c && !list.contains(c))
+    list << c;
+}
+
+} // namespace
+
+PropertyClassList &GCCProjectSystem::compilerPropertyClasses(ProjectElement *node,
+                                                             const QString &configuration,
+                                                             PropertyClassList &list)
+{
+  StandardProjectSystem::compilerPropertyClasses(node, configuration, list);
+  StandardProjectSystem::assemblerPropertyClasses(node, configuration, list);
+  for (PropertyClass *c :
+       {gcc_optimization_level, gcc_enable_all_warnings, gcc_omit_frame_pointer,
+        gcc_emit_assembler_cfi, gcc_no_common, gcc_debugging_level, gcc_dwarf_version,
+        gcc_c_language_standard, gcc_cplusplus_language_standard, gcc_wchar_size, gcc_short_enum,
+        propertyClass(QStringLiteral("build_remove_unused_symbols"))})
+    appendUnique(list, c);
+  return list;
+}
+
+PropertyClassList &GCCProjectSystem::linkerPropertyClasses(ProjectElement *node,
+                                                           const QString &configuration,
+                                                           PropertyClassList &list)
+{
+  StandardProjectSystem::linkerPropertyClasses(node, configuration, list);
+  for (PropertyClass *c : {gcc_entry_point, gcc_strip_symbols,
+                           propertyClass(QStringLiteral("build_remove_unused_symbols")),
+                           linker_strip_debug_information})
+    appendUnique(list, c);
+  return list;
 }
 
 bool GCCProjectSystem::yes(ProjectElement *node, const QString &name,

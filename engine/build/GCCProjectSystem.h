@@ -29,6 +29,15 @@ public:
   QString platform() const override;
   QString outputFileName(ProjectElement *node, const QString &configuration,
                          bool absolute) override;
+  // The standard compiler classes, the standard assembler classes, the
+  // GCC code-generation and language classes and
+  // build_remove_unused_symbols.
+  PropertyClassList &compilerPropertyClasses(ProjectElement *node, const QString &configuration,
+                                             PropertyClassList &list) override;
+  // The standard linker classes, then the entry point, the strips and
+  // build_remove_unused_symbols.
+  PropertyClassList &linkerPropertyClasses(ProjectElement *node, const QString &configuration,
+                                           PropertyClassList &list) override;
 
   void buildWithToolchain(ProjectElement *node, const QString &configuration, int kind,
                           const QString &outputFile, const QString &absoluteOutput,
