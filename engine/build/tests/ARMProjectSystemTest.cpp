@@ -56,6 +56,15 @@ QStringList names(const PropertyClassList &list)
   return out;
 }
 
+// A file node of that name under the parent.
+ProjectElement *addFile(ProjectElement *parent, const QString &name)
+{
+  auto *file = new ProjectElement("file");
+  ProjectSystem::appendChild(parent, file);
+  file->setFileName(name);
+  return file;
+}
+
 // A solution with one executable project "app" and its "Debug"
 // configuration; answers the project.
 ProjectElement *executableProject(ARMProjectSystem &ps)
@@ -77,9 +86,7 @@ TEST(ARMProjectSystem, NodesShowTheClassesOfTheirCore)
   ProjectElement *app = executableProject(ps);
   ps.setLocalValue(app, "arm_core_type", "Common", "Cortex-M0+");
   ps.setLocalValue(app, "arm_architecture", "Common", "v7A");
-  auto *file = new ProjectElement("file");
-  ProjectSystem::appendChild(app, file);
-  file->setFileName("main.c");
+  auto *file = addFile(app, "main.c");
   ps.reindex();
   EXPECT_EQ(ps.coreType(file, "Debug"), ARMCoreModel::CortexM0plus);
   EXPECT_EQ(ps.architecture(file, "Debug"), 5);
@@ -117,9 +124,7 @@ TEST(ARMProjectSystem, SourceCommandsAndTargetOptionsOfANode)
   ps.setLocalValue(app, "build_toolchain_directory", "Common", "/tc");
   ps.setLocalValue(app, "arm_core_type", "Common", "Cortex-M3");
   ps.setLocalValue(app, "arm_compiler_variant", "Common", "gcc");
-  auto *file = new ProjectElement("file");
-  ProjectSystem::appendChild(app, file);
-  file->setFileName("src/a.b.c");
+  auto *file = addFile(app, "src/a.b.c");
   ps.reindex();
   const QString dir = ps.projectDirectory(file);
   RecordingBuilder builder;
@@ -152,9 +157,7 @@ TEST(ARMProjectSystem, SourceCommandsAndTargetOptionsOfANode)
   EXPECT_EQ(options.last(), "-mthumb");
   ps.setLocalValue(app, "arm_core_type", "Common", "ARM926EJ-S");
   ps.setLocalValue(app, "arm_instruction_set", "Common", "ARM");
-  auto *script = new ProjectElement("file");
-  ProjectSystem::appendChild(app, script);
-  script->setFileName("flash.ld");
+  auto *script = addFile(app, "flash.ld");
   ps.setLocalValue(script, "file_type", "Common", "Linker Script");
   ps.reindex();
   options.clear();
@@ -178,9 +181,7 @@ TEST(ARMProjectSystem, AdditionalOutputFiles)
   ProjectElement *app = executableProject(ps);
   ps.setLocalValue(app, "project_directory", "Common", scratch.path());
   ps.setLocalValue(app, "build_intermediate_directory", "Common", "THUMB Debug");
-  auto *file = new ProjectElement("file");
-  ProjectSystem::appendChild(app, file);
-  file->setFileName("src/main.tar.c");
+  auto *file = addFile(app, "src/main.tar.c");
   ps.reindex();
   auto extra = [&](ProjectElement *node, int kind, const QString &output) {
     QStringList list = {"kept"};
@@ -208,9 +209,7 @@ TEST(ARMProjectSystem, AdditionalOutputFiles)
   ps.setLocalValue(app, "arm_archiver_indirect_file", "Common", "No");
   EXPECT_EQ(extra(app, 8, "THUMB Debug/app.a"), QStringList());
   // A project with its own script has no generated one to remove.
-  auto *script = new ProjectElement("file");
-  ProjectSystem::appendChild(app, script);
-  script->setFileName("flash.ld");
+  auto *script = addFile(app, "flash.ld");
   ps.setLocalValue(script, "file_type", "Common", "Linker Script");
   ps.reindex();
   EXPECT_EQ(extra(app, 7, "THUMB Debug/app.elf"), QStringList({obj + "/app.ind"}));
@@ -249,9 +248,7 @@ TEST(ARMProjectSystem, MacroDescriptionsAndLegacyPaths)
   ProjectSystem::setAttribute(app, "c_user_include_directories", "$(TolmDir)/vmk/include;inc");
   auto *folder = new ProjectElement("folder");
   ProjectSystem::appendChild(app, folder);
-  auto *file = new ProjectElement("file");
-  ProjectSystem::appendChild(folder, file);
-  file->setFileName("$(PackagesDir)/vmk/src/vmk.c");
+  auto *file = addFile(folder, "$(PackagesDir)/vmk/src/vmk.c");
   ProjectSystem::setAttribute(file, "vmk_note", "keep $(TolmDir)/VMK");
   ps.reindex();
   EXPECT_TRUE(ps.absoluteFilePath(file, "Common").contains("/vmk/src/vmk.c"));
@@ -285,17 +282,13 @@ TEST(ARMProjectSystem, SingleFileOperationsApplyToCAndCppFiles)
     bool applies;
   } rows[] = {{"main.c", true}, {"util.cpp", true}, {"x.h", false}, {"start.s", false}, {"lib.a", false}};
   for (const auto &row : rows) {
-    auto *file = new ProjectElement("file");
-    ProjectSystem::appendChild(app, file);
-    file->setFileName(row.file);
+    auto *file = addFile(app, row.file);
     ProjectSystem &base = arm;
     EXPECT_EQ(base.canPreprocess(file, "Debug"), row.applies) << row.file;
     EXPECT_EQ(base.canAnalyze(file, "Debug"), row.applies) << row.file;
   }
   // A file excluded from the build is not a C file of the build.
-  auto *excluded = new ProjectElement("file");
-  ProjectSystem::appendChild(app, excluded);
-  excluded->setFileName("old.c");
+  auto *excluded = addFile(app, "old.c");
   arm.setLocalValue(excluded, "build_exclude_from_build", "Common", "Yes");
   EXPECT_FALSE(arm.canPreprocess(excluded, "Debug"));
   EXPECT_FALSE(arm.canPreprocess(nullptr, "Debug"));
@@ -315,9 +308,7 @@ TEST(ARMProjectSystem, ExternalGccChecksSyntaxWithGcc)
     ps.setLocalValue(app, "arm_core_type", "Common", "Cortex-M3");
     ps.setLocalValue(app, "arm_compiler_variant", "Common", "gcc");
     ps.setLocalValue(app, "c_preprocessor_definitions", "Common", "A=1");
-    auto *file = new ProjectElement("file");
-    ProjectSystem::appendChild(app, file);
-    file->setFileName("src/main.cpp");
+    auto *file = addFile(app, "src/main.cpp");
     ps.reindex();
     RecordingBuilder builder;
     ProjectSystem &base = ps;

@@ -1,4 +1,5 @@
 #include "GCCProjectSystem.h"
+#include "GoldenFile.h"
 
 #include "ProjectElement.h"
 #include "PropertyClass.h"
@@ -19,16 +20,6 @@ struct HostSystem : GCCProjectSystem
   }
 };
 
-QStringList readGolden(const char *name)
-{
-  QFile file(QStringLiteral(MORVALEN_TEST_DATA "/") + QLatin1String(name));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-  QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-  if (!lines.isEmpty() && lines.last().isEmpty())
-    lines.removeLast();
-  return lines;
-}
-
 QString names(const PropertyClassList &list)
 {
   QStringList out;
@@ -42,7 +33,7 @@ QString names(const PropertyClassList &list)
 TEST(GCCProjectSystem, PropertiesAndListsEqualTheGoldenTable)
 {
   HostSystem ps;
-  const QStringList want = readGolden("gcc_properties.golden");
+  const QStringList want = readGoldenLines("gcc_properties.golden");
   ASSERT_EQ(want.size(), 16);
   const PropertyClass *const classes[] = {
       ps.gcc_optimization_level, ps.gcc_enable_all_warnings,   ps.gcc_omit_frame_pointer,
