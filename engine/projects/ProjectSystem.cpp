@@ -501,6 +501,8 @@ void ProjectSystem::analyzeCommand(ProjectElement *, const QString &, Builder *)
 
 QString ProjectSystem::intermediateDirectory(ProjectElement *node, const QString &configuration)
 {
+  if (!node)
+    return QString();
   QString directory = expandedPropertyValue(node, build_intermediate_directory, configuration);
   const QString project = projectDirectory(projectOf(node));
   if (QDir::isRelativePath(directory) && !project.isEmpty())
