@@ -69,6 +69,11 @@ public:
                             Builder *builder) override;
   void syntaxCheckCommand(ProjectElement *node, const QString &configuration,
                           Builder *builder) override;
+  // preprocessCommand, by the name the command-line compiler driver uses.
+  QString preprocess(ProjectElement *node, const QString &configuration, Builder *builder)
+  {
+    return preprocessCommand(node, configuration, builder);
+  }
   // What can be syntax-checked can be analysed.
   bool canAnalyze(ProjectElement *node, const QString &configuration) override;
   void analyzeCommand(ProjectElement *node, const QString &configuration, Builder *builder) override;
