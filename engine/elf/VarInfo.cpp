@@ -34,12 +34,16 @@ VarInfo::~VarInfo() = default;
 
 ExpressionValue VarInfo::value()
 {
+  // A function or label is its address.
+  if (kind() == Constant && m_typeEntry && m_typeEntry->tag == 0x2e)
+    return ExpressionValue::fromUnsigned(uint32_t(location()), addressWidth());
   DwarfExpressionEvaluator::MemoryBlockScope scope(*m_evaluator, this);
   MemoryBlockInterface *block = m_evaluator->currentBlock();
   if (!block)
     return ExpressionValue();
   if (bitOffset() != 0 || bitSize() != 0)
-    return ExpressionValue::fromUnsigned(block->readBitField(0, int(size()), bitOffset(), bitSize()), int(size()));
+    return m_evaluator->bitFieldValue(block->readBitField(0, int(size()), bitOffset(), bitSize()), m_typeEntry,
+                                      int(size()), bitSize());
   return m_evaluator->readTypedValue(m_typeEntry, size());
 }
 
@@ -59,7 +63,8 @@ VarInfo *variableFromLocation(DwarfExpressionEvaluator *evaluator, DwarfDebuggin
 {
   const unsigned char *expression = nullptr;
   uint32_t length = 0;
-  if (!evaluator->locateExpression(entry, location, expression, length))
+  // An empty expression says the variable is optimised away here.
+  if (!evaluator->locateExpression(entry, location, expression, length) || length == 0)
     return nullptr;
   evaluator->setCurrentEntry(entry);
   evaluator->evaluate(expression, length);
