@@ -674,6 +674,10 @@ VarInfo *DwarfExpressionEvaluator::variableFromEntry(Entry *entry)
     }
     return newVariable(DebugMarkerType::Constant, value, type, 0, typeSize(type));
   }
+  // A variable or parameter with neither a place nor a value is optimised
+  // away; any other entry (a data member met by name) is carried as itself.
+  if (entry->tag == TagVariable || entry->tag == TagFormalParameter)
+    return nullptr;
   return newVariable(DebugMarkerType::Constant, 0, entry, 0, uint32_t(m_intSize));
 }
 
