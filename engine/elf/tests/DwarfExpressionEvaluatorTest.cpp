@@ -122,15 +122,11 @@ public:
   }
   void writeRegister(uint32_t, int, const void *) override {}
 
-  // The symbol operations are not asked of this target.
-  MarkerType *lookupScoped(const QStringList &) override { throw ParserException("unused"); }
-  MarkerType *lookupIdentifier(const char *) override { throw ParserException("unused"); }
-  MarkerType *lookupRegister(const char *) override { throw ParserException("unused"); }
-  bool isTypeName(const char *) override { return false; }
-  ExpressionValue cast(BaseType *, const ExpressionValue &) override { throw ParserException("unused"); }
-  ExpressionValue index(MarkerType *, int32_t) override { throw ParserException("unused"); }
-  ExpressionValue member(MarkerType *, const char *) override { throw ParserException("unused"); }
-  ExpressionValue scopedMember(MarkerType *, const QStringList &) override { throw ParserException("unused"); }
+  // No scope: names are looked up among the globals.
+  bool hasScope() override { return false; }
+  uint32_t scopeAddress() override { return 0; }
+  QString scopeFile() override { return QString(); }
+  int scopeLine() override { return 0; }
 
   int registerNumber(const QString &name) override
   {
