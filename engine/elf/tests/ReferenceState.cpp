@@ -4,6 +4,7 @@
 #include "DwarfInformation.h"
 #include "ElfDwarfFile.h"
 #include "ElfFile.h"
+#include "ReferenceDebugger.h"
 
 #include <cstring>
 
@@ -41,7 +42,7 @@ bool ReferenceMemory::readBytes(unsigned address, unsigned length, unsigned char
 }
 
 ReferenceState::ReferenceState(const QString &elfPath, const Stop &stop, uint32_t ramStart)
-  : loadFile(std::make_unique<ElfDwarfFile>(Path(elfPath))), stopState(stop)
+  : loadFile(std::make_unique<ThumbElfDwarfFile>(Path(elfPath))), stopState(stop)
 {
   loadFile->open(true, 0, false, false, true);
   targetMemory = std::make_unique<ReferenceMemory>(loadFile->elfFile(), stop.ram, ramStart);
