@@ -1553,7 +1553,8 @@ void DwarfExpressionEvaluator::listByType(const QString &name, const QString &ex
     QStringList names;
     if (m_elf)
       for (ElfSymbol *s : m_elf->symbolsByAddress())
-        if (s->value() == address && s->type() == 2 && !s->name().isEmpty() && !names.contains(s->name()))
+        if ((s->value() == address || s->value() == (address & ~1u)) && s->type() == 2 && !s->name().isEmpty() &&
+            !names.contains(s->name()))
           names << s->name();
     const QString text = names.join(";");
     m_typeNameOverride.clear();
