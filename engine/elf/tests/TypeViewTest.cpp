@@ -25,14 +25,14 @@ QString libraryPath()
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-QString stopLine()
+QString stopLine(const QString &name = "views")
 {
   QFile f(viewDirectory() + "/views.cpp");
   if (!f.open(QIODevice::ReadOnly))
     return QString();
   const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
   for (int i = 0; i < lines.size(); ++i)
-    if (lines[i].contains("/* stop: views */"))
+    if (lines[i].contains("/* stop: " + name + " */"))
       return QString("views.cpp:%1").arg(i + 1);
   return QString();
 }
@@ -63,10 +63,46 @@ TEST_P(TypeViews, ContainersListTheStoredValues)
                                         QString(GetParam()).split(' '));
   ASSERT_FALSE(elf.isEmpty());
   rig::Options options;
-  options.breakpoints = {stopLine()};
+  options.breakpoints = {stopLine(), stopLine("member")};
+  const QStringList memberExpressions = {"count", "by", "offset_by", "instances", "this->count",
+                                         "counter::instances", "count + offset_by * 2"};
+  for (const QString &e : memberExpressions)
+    options.perStop[stopLine("member")] << "print " + e;
+  options.perStop[stopLine("member")] << "print *this";
   const rig::Run run = rig::runReference(elf, options);
-  ASSERT_EQ(run.stops.size(), 1u) << run.setup.join('\n').toStdString();
-  rig::ReferenceState state(elf, run.stops.front(), run.ramStart);
+  ASSERT_EQ(run.stops.size(), 2u) << run.setup.join('\n').toStdString();
+  {
+    // Inside a member function, bare member names (the class's and its
+    // base's) resolve through "this", a static member through the class.
+    const rig::Stop *member = run.stopAt(stopLine("member"));
+    ASSERT_NE(member, nullptr);
+    rig::ReferenceState memberState(elf, *member, run.ramStart);
+    StateEvaluator memberEvaluator(memberState);
+    for (const QString &e : memberExpressions) {
+      QString why;
+      try {
+        EXPECT_TRUE(sameValue(memberEvaluator.evaluateText(e), false, member->answer("print " + e), why))
+            << e.toStdString() << ": " << why.toStdString();
+      } catch (ParserException &x) {
+        ADD_FAILURE() << e.toStdString() << ": " << x.message().toStdString();
+      }
+    }
+    Recorder self;
+    VarInfo *v = memberEvaluator.variableOf("this");
+    ASSERT_NE(v, nullptr);
+    self.pointerAnswer = VariableListBuilder::ShowPointee;
+    memberEvaluator.listVariable("this", "this", v, &self);
+    QStringList expressions;
+    for (const Item &leaf : self.leaves())
+      expressions << leaf.expression + "=" + leaf.value.toText(10);
+    EXPECT_TRUE(expressions.contains("this->count=42")) << expressions.join(' ').toStdString();
+    EXPECT_TRUE(expressions.contains("this->offset_by=1")) << expressions.join(' ').toStdString();
+    EXPECT_TRUE(expressions.contains("counter::instances=2")) << expressions.join(' ').toStdString();
+    EXPECT_TRUE(member->answer("print *this").contains("count = 42")) << member->answer("print *this").toStdString();
+  }
+  const rig::Stop *views = run.stopAt(stopLine());
+  ASSERT_NE(views, nullptr);
+  rig::ReferenceState state(elf, *views, run.ramStart);
   StateEvaluator evaluator(state);
   XMLDocument document;
   ASSERT_TRUE(document.load((viewDirectory() + "/views.xml").toUtf8().constData()));

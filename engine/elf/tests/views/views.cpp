@@ -58,6 +58,26 @@ struct plain
 
 typedef std::vector<int> int_vector;
 
+struct base_counter
+{
+  int offset_by;
+};
+
+// A member function reaches its members through "this".
+struct counter : base_counter
+{
+  int count;
+  static int instances;
+  __attribute__((noinline)) int bump(int by)
+  {
+    count += by + offset_by;
+    rig_sink = count; /* stop: member */
+    return count + instances;
+  }
+};
+
+int counter::instances = 2;
+
 __attribute__((noinline)) int show(std::string &name, std::vector<int> &numbers, std::list<int> &items,
                                    std::map<int, int> &squares)
 {
@@ -91,8 +111,11 @@ extern "C" int rig_main(void)
   raw_pair raw = {{1, 0, 0, 0, 2, 0, 0, 0}};
   plain kept = {9};
   int_pair pair = {5, 6};
+  counter tally;
+  tally.offset_by = 1;
+  tally.count = 40;
   int total = show(name, numbers, items, squares) + use(more, empty, none, warm, raw, kept, pair);
-  total += use(more, empty, none, warm, raw, kept, pair);
+  total += use(more, empty, none, warm, raw, kept, pair) + tally.bump(1);
   rig_sink = total; /* stop: views */
   return total;
 }
