@@ -2,6 +2,10 @@
 #include "ReferenceDebugger.h"
 
 #include "DwarfDebuggingInformationEntry.h"
+#include "DebugObjectEvaluator.h"
+#include "DebugScriptObjectClass.h"
+#include "ESContext.h"
+#include "ESConversions.h"
 #include "EvaluationContext.h"
 
 #include <QFile>
@@ -244,6 +248,40 @@ TEST_P(ElfDwarfDebuggerVariablesTest, EvaluateIntoAndAssign)
   debugger.assignExpression(context, "g_double", ExpressionValue::fromDouble(8, 0.1));
   ASSERT_TRUE(debugger.evaluate(context, "g_double", value));
   EXPECT_EQ(value.toDouble(), 0.1);
+}
+
+// Scripts reach the stopped program through the Debug object.
+TEST_P(ElfDwarfDebuggerVariablesTest, ScriptsEvaluateThroughTheDebugObject)
+{
+  const QString elf = rig::buildRigProgram(GetParam());
+  ASSERT_FALSE(elf.isEmpty());
+  rig::Options options;
+  options.breakpoints << rig::stopLocation("rig_program.c", "leaf");
+  options.commands << "print g_double" << "print local" << "print s->size.width";
+  const rig::Run run = rig::runReference(elf, options);
+  ASSERT_EQ(run.stops.size(), 1u);
+  rig::ReferenceState state(elf, run.stops.front(), run.ramStart);
+  rig::ReferenceDebugger debugger(&state);
+  debugger.loadSymbols(elf, true);
+  DebugObjectEvaluator evaluator([&debugger] { return &debugger; });
+  DebugScriptObjectClass debug(&evaluator);
+  std::unique_ptr<ESContext> context(ESContext::createGlobals());
+  context->defineDebugObject(&debug);
+  auto script = [&](const char *source) {
+    return toString(context.get(), context->evaluate("test", source).value);
+  };
+  const rig::Stop &stop = run.stops.front();
+  // gdb's value exactly (the script engine's number texts are short).
+  EXPECT_EQ(script(QString("Debug.evaluate('g_double') == %1").arg(evaltest::gdbValue(stop.answer("print g_double"))).toUtf8().constData()), "true");
+  EXPECT_EQ(script("Debug.evaluate('g_double') == -2.718281828459045"), "true");
+  EXPECT_EQ(script("var o = Debug.evaluate('g_origin'); o.x + '/' + o.y"), "-1/2");
+  // Arrays of several dimensions come as one array of all elements.
+  EXPECT_EQ(script("var m = Debug.evaluate('g_matrix'); m.length + '/' + m[5]"), "6/6");
+  EXPECT_EQ(script("Debug.evaluate('g_matrix[1]')[2]"), "6");
+  EXPECT_EQ(script("Debug.evaluate('local')"), evaltest::gdbValue(stop.answer("print local")));
+  EXPECT_EQ(script("Debug.evaluate('s->size.width')"), evaltest::gdbValue(stop.answer("print s->size.width")));
+  EXPECT_EQ(script("typeof Debug.evaluate('no_such_symbol')"), "undefined");
+  EXPECT_EQ(script("typeof Debug.evaluate('g_int +')"), "undefined");
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, ElfDwarfDebuggerVariablesTest, testing::ValuesIn(rig::variants()),
