@@ -25,6 +25,7 @@ namespace
 {
 constexpr uint32_t tagFormalParameter = 0x05;
 constexpr uint32_t tagLexicalBlock = 0x0b;
+constexpr uint32_t attributeConstValue = 0x1c;
 
 // Nested blocks deeper than this are not followed (a forged tree may nest
 // without end).
@@ -399,22 +400,17 @@ void ElfDwarfDebugger::listVariables(VariableKind kind, Frame *frame, VariableLi
   ElfDwarfFile *file = f && f->file() ? f->file() : findLoadFile(QString());
   const uint32_t pc = f ? evaluator->scopeAddress() : noAddress;
   for (DwarfDebuggingInformationEntry *e : variableEntries(kind, file, pc)) {
+    // A variable the compiler reduced to a constant is listed with its
+    // value, as one in memory or a register.
     DwarfAttribute location;
-    if (!e->attribute(DW_AT_location, false, location))
+    if (!e->attribute(DW_AT_location, false, location) && !e->attribute(attributeConstValue, false, location))
       continue;
-    VarInfo *variable = variableFromLocation(evaluator, e, location);
+    VarInfo *variable = evaluator->variableFromEntry(e);
     if (!variable)
       continue;
     const QString name = QString::fromUtf8(entryName(e));
-    listLocated(name, name, variable, builder);
+    evaluator->listVariable(name, name, variable, builder);
   }
-}
-
-void ElfDwarfDebugger::listLocated(const QString &name, const QString &expression, VarInfo *variable,
-                                   VariableListBuilder *builder)
-{
-  builder->addValue(name, expression, evaluator->valueOf(variable), evaluator->typeName(variable->typeEntry()),
-                    variable->text(0));
 }
 
 void ElfDwarfDebugger::globals(Frame *frame, VariableListBuilder *builder)
@@ -444,7 +440,7 @@ bool ElfDwarfDebugger::evaluateInto(const EvaluationContext &context, const QStr
   const ExpressionValue value = tree->evaluate();
   builder->begin(context, value);
   if (VarInfo *variable = dynamic_cast<VarInfo *>(value.varInfo()))
-    listLocated(name, expression, variable, builder);
+    evaluator->listVariable(name, expression, variable, builder);
   else
     builder->addValue(name, expression, value, value.typeName(), QString());
   return true;

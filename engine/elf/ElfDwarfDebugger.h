@@ -103,7 +103,6 @@ public:
 
 private:
   void listVariables(VariableKind kind, Frame *frame, VariableListBuilder *builder);
-  void listLocated(const QString &name, const QString &expression, VarInfo *variable, VariableListBuilder *builder);
 
   std::vector<ElfDwarfFile *> files;
   struct SymbolInformationRecord

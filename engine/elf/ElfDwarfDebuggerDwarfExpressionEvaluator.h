@@ -47,11 +47,11 @@ public:
 
   ElfDwarfDebugger *debugger() const { return owner; }
   ElfDwarfFrame *currentFrame() const { return frame; }
-  bool hasScope() const { return scopeAtAddress || frame; }
+  bool hasScope() override { return scopeAtAddress || frame; }
   // The set scope address, else the frame's program counter.
-  uint32_t scopeAddress();
-  const Path &scopeFile() const { return scopeSource; }
-  int scopeLine() const { return line; }
+  uint32_t scopeAddress() override;
+  QString scopeFile() override { return scopeSource.toString(); }
+  int scopeLine() override { return line; }
 
   uint32_t readMemoryWord(uint32_t address) override;
   uint32_t stackPointer() override;

@@ -37,14 +37,18 @@ ElfDwarfFile *ReferenceFiles::create(const Path &path, bool loadDebugInfo, int32
 }
 
 ReferenceDebugger::ReferenceDebugger(ReferenceState *state, bool functionsFromGlobals)
-  : ElfDwarfDebugger(nullptr, nullptr, functionsFromGlobals), state(state)
+  : ElfDwarfDebugger(nullptr, nullptr, functionsFromGlobals), state(state),
+    evaluatorObject(std::make_unique<ElfDwarfDebuggerDwarfExpressionEvaluator>(this, false, 4))
 {
+  setEvaluator(evaluatorObject.get());
   if (state)
     registers = state->registers();
 }
 
 ReferenceDebugger::~ReferenceDebugger()
 {
+  evaluatorObject->setFrame(nullptr);
+  evaluatorObject->setLoadFile(nullptr);
   unloadSymbols(QString());
 }
 

@@ -52,6 +52,7 @@ public:
   ReferenceFiles &fileCache() { return cache; }
   // The stop's frame, bound to the first loaded file.
   ElfDwarfFrame *stopFrame();
+  ElfDwarfDebuggerDwarfExpressionEvaluator &dwarf() { return *evaluatorObject; }
 
   void evaluationStarting() override {}
   void evaluationFinished() override {}
@@ -132,5 +133,6 @@ private:
   ReferenceFiles cache;
   std::vector<uint32_t> registers;
   std::unique_ptr<ElfDwarfFrame> frameObject;
+  std::unique_ptr<ElfDwarfDebuggerDwarfExpressionEvaluator> evaluatorObject;
 };
 }
