@@ -116,6 +116,32 @@ TEST_F(Listing, MembersArraysAndStrings)
 
   const Recorder pair = list("g_pair");
   EXPECT_EQ(pair.items.front().type, "pair_t");
+  // Unnamed types are named by their kind.
+  VarInfo *holderVariable = evaluator->variableOf("g_holder");
+  ASSERT_NE(holderVariable, nullptr);
+  DwarfDebuggingInformationEntry *anonymous = nullptr;
+  for (DwarfDebuggingInformationEntry *m = evaluator->stripTypedefs(holderVariable->typeEntry())->firstChild; m;
+       m = m->nextSibling)
+    if (m->tag == 0x0d && !*m->name())
+      anonymous = evaluator->typeOf(m);
+  ASSERT_NE(anonymous, nullptr);
+  EXPECT_EQ(evaluator->typeName(anonymous), "union");
+
+  // A register layout cast over a variable: the structure shows the
+  // register's value and one field per bit range.
+  {
+    Recorder r;
+    VarInfo *v = evaluator->variableOf("(register 4 LOW 0 4 HIGH 4 4 TOP 28 4;)g_grid[1][2]");
+    ASSERT_NE(v, nullptr);
+    evaluator->listVariable("reg", "reg", v, &r);
+    ASSERT_EQ(r.items.front().kind, Item::Struct);
+    EXPECT_EQ(r.items.front().value.toRawBits(), 6u);
+    QStringList fields;
+    for (const Item &leaf : r.leaves())
+      fields << leaf.name + "=" + leaf.value.toText(10);
+    EXPECT_EQ(fields, QStringList({"LOW=6", "HIGH=0", "TOP=0"}));
+    EXPECT_EQ(evaluator->evaluateText("((register 4 LOW 0 4 HIGH 1 3;)g_grid[1][2]).HIGH").toRawBits(), 3u);
+  }
 
   const Recorder grid = list("g_grid");
   ASSERT_EQ(grid.items.front().kind, Item::Array);
