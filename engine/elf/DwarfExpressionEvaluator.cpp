@@ -115,9 +115,22 @@ QStringList typeComponents(const QString &name)
   return parts;
 }
 
-QString quotedString(const char *chars, int n)
+// The element counts of an array's dimensions, up to the first one with
+// neither a bound nor a count.
+std::vector<uint32_t> arrayDimensions(const DwarfDebuggingInformationEntry *array)
 {
-  return ExpressionValue::fromCharacters(chars, n, true, true).text();
+  std::vector<uint32_t> dimensions;
+  for (DwarfDebuggingInformationEntry *c = array ? array->firstChild : nullptr; c; c = c->nextSibling) {
+    if (c->tag != TagSubrange)
+      continue;
+    int64_t n = 0;
+    if (ownConstant(c, AttributeUpperBound, n))
+      ++n;
+    else if (!ownConstant(c, AttributeCount, n))
+      break;
+    dimensions.push_back(uint32_t(std::clamp<int64_t>(n, 0, 0xFFFFFFFFll)));
+  }
+  return dimensions;
 }
 } // namespace
 
@@ -373,16 +386,7 @@ QString DwarfExpressionEvaluator::arrayTypeText(DwarfDebuggingInformationEntry *
 {
   QString text = typeName(typeOf(array));
   uint64_t total = 1;
-  for (DwarfDebuggingInformationEntry *c = array ? array->firstChild : nullptr; c; c = c->nextSibling) {
-    if (c->tag != TagSubrange)
-      continue;
-    int64_t n = 0;
-    if (ownConstant(c, AttributeUpperBound, n))
-      ++n;
-    else if (!ownConstant(c, AttributeCount, n))
-      break;
-    if (n < 0)
-      n = 0;
+  for (uint32_t n : arrayDimensions(array)) {
     text += QString("[%1]").arg(n);
     total = std::min<uint64_t>(total * uint64_t(n), 0xFFFFFFFFull);
   }
@@ -1838,17 +1842,7 @@ void DwarfExpressionEvaluator::listArray(const QString &name, const QString &exp
   QString text = arrayTypeText(type, count);
   if (!pendingName.isEmpty())
     text = pendingName;
-  std::vector<uint32_t> dimensions;
-  for (Entry *c = type->firstChild; c; c = c->nextSibling) {
-    if (c->tag != TagSubrange)
-      continue;
-    int64_t n = 0;
-    if (ownConstant(c, AttributeUpperBound, n))
-      ++n;
-    else if (!ownConstant(c, AttributeCount, n))
-      break;
-    dimensions.push_back(uint32_t(std::max<int64_t>(n, 0)));
-  }
+  const std::vector<uint32_t> dimensions = arrayDimensions(type);
   const uint32_t elementSize = typeSize(element);
   const int base = block->offset();
   const QString location = locationText(variable);
