@@ -862,14 +862,18 @@ MarkerType *DwarfExpressionEvaluator::lookupIdentifier(const char *name)
       const uint32_t address = scopeAddress() - loadOffset();
       found = findInBlocks(function, address, name);
       if (!found)
-        if (Entry *structure = memberFunctionClass(function))
-          if (Entry *m = findChild(structure, name, false)) {
+        if (Entry *structure = memberFunctionClass(function)) {
+          // A member of the class or of one of its bases.
+          int32_t offset = 0;
+          if (Entry *m = findMember(structure, name, offset, 0)) {
             if (m->tag == TagMember && !hasFlag(m, AttributeExternal))
               return throughThis(m);
-            Entry *global = findGlobal({qualifiedName(structure), QString::fromUtf8(name)});
+            Entry *owner = m->parent && isStructure(m->parent->tag) ? m->parent : structure;
+            Entry *global = findGlobal({qualifiedName(owner), QString::fromUtf8(name)});
             if (global)
               return located(global);
           }
+        }
       // The function, then each enclosing scope up to the unit.
       for (Entry *scope = function; !found && scope; scope = scope->parent) {
         for (Entry *c = scope->firstChild; c; c = c->nextSibling)
@@ -1360,6 +1364,149 @@ bool DwarfExpressionEvaluator::canonicalFrameAddress(uint32_t pc, uint32_t &cfa)
   return true;
 }
 
+namespace
+{
+uint64_t readUleb(const unsigned char *&p, const unsigned char *end)
+{
+  return ElfFile::readULEB128(p, end);
+}
+
+int64_t readSleb(const unsigned char *&p, const unsigned char *end)
+{
+  return ElfFile::readSLEB128(p, end);
+}
+
+// The call-site entry of a function body whose return address is pc.
+DwarfDebuggingInformationEntry *callSiteAt(DwarfDebuggingInformationEntry *scope, uint32_t pc, int depth)
+{
+  if (!scope || depth > 64)
+    return nullptr;
+  for (DwarfDebuggingInformationEntry *c = scope->firstChild; c; c = c->nextSibling) {
+    if (c->tag == 0x48 || c->tag == 0x4109) {  // DW_TAG_call_site, DW_TAG_GNU_call_site
+      DwarfAttribute a;
+      if ((c->ownAttribute(0x7d, a) || c->ownAttribute(AttributeLowPc, a)) && a.unsignedValue() == pc)
+        return c;
+    }
+    if (DwarfDebuggingInformationEntry *inner = callSiteAt(c, pc, depth + 1))
+      return inner;
+  }
+  return nullptr;
+}
+} // namespace
+
+bool DwarfExpressionEvaluator::entryValueOfRegister(uint32_t reg, uint64_t &value)
+{
+  if (!m_dwarf)
+    return false;
+  auto *machine = static_cast<DwarfLocationExpressionEvaluator *>(this);
+  const uint32_t pc = programCounter();
+  uint32_t cfa = 0;
+  if (!canonicalFrameAddress(pc, cfa))
+    return false;
+  // The caller's registers as the rules at pc restore them.
+  CallFrameInformation &frames = m_dwarf->frames;
+  if (!frames.rulesForAddress(pc))
+    return false;
+  uint32_t caller[16];
+  for (int r = 0; r < 16; ++r) {
+    const RegisterRule rule = frames.rule(r);
+    switch (rule.kind) {
+    case RegisterRule::Offset:
+      caller[r] = readMemoryWord(cfa + uint32_t(rule.offset));
+      break;
+    case RegisterRule::Register:
+      caller[r] = machine->readRegister(uint32_t(rule.reg));
+      break;
+    default:
+      caller[r] = machine->readRegister(uint32_t(r));
+      break;
+    }
+  }
+  caller[13] = cfa;
+  const uint32_t returnAddress = caller[14] & ~1u;
+  const uint32_t callerPc = returnAddress - loadOffset();
+  Entry *callerFunction = m_dwarf->functionAt(returnAddress - 1);
+  Entry *site = callSiteAt(callerFunction, callerPc, 0);
+  if (!site)
+    return false;
+  for (Entry *param = site->firstChild; param; param = param->nextSibling) {
+    if (param->tag != 0x49 && param->tag != 0x410a)  // DW_TAG_call_site_parameter and its GNU form
+      continue;
+    DwarfAttribute location, callValue;
+    if (!param->ownAttribute(AttributeLocation, location) || location.kind != DwarfAttribute::Block)
+      continue;
+    const unsigned char *l = location.bytes();
+    const unsigned char *lend = l + location.unsignedValue();
+    uint32_t named = 0xFFFFFFFFu;
+    if (l < lend && *l >= 0x50 && *l <= 0x6f && lend - l == 1)
+      named = uint32_t(*l - 0x50);
+    else if (l < lend && *l == 0x90) {
+      ++l;
+      named = uint32_t(readUleb(l, lend));
+    }
+    if (named != reg)
+      continue;
+    if ((!param->ownAttribute(0x7e, callValue) && !param->ownAttribute(0x2111, callValue)) ||
+        callValue.kind != DwarfAttribute::Block)
+      return false;
+    // The caller's value expression: constants, the caller's registers and
+    // addresses relative to them, its frame base when that is the CFA.
+    const unsigned char *p = callValue.bytes();
+    const unsigned char *end = p + callValue.unsignedValue();
+    std::vector<uint64_t> stack;
+    while (p && p < end) {
+      const unsigned char op = *p++;
+      if (op >= 0x30 && op <= 0x4f) {
+        stack.push_back(op - 0x30);
+      } else if (op >= 0x50 && op <= 0x5f) {
+        stack.push_back(caller[op - 0x50]);
+      } else if (op >= 0x70 && op <= 0x7f) {
+        stack.push_back(uint64_t(caller[op - 0x70]) + uint64_t(readSleb(p, end)));
+      } else if (op == 0x03 && end - p >= 4) {
+        uint32_t a = 0;
+        for (int i = 0; i < 4; ++i)
+          a |= uint32_t(p[i]) << (targetBigEndian() ? 8 * (3 - i) : 8 * i);
+        p += 4;
+        stack.push_back(a + loadOffset());
+      } else if (op == 0x08 && p < end) {
+        stack.push_back(*p++);
+      } else if (op == 0x0a && end - p >= 2) {
+        stack.push_back(targetBigEndian() ? uint32_t(p[0]) << 8 | p[1] : uint32_t(p[1]) << 8 | p[0]);
+        p += 2;
+      } else if (op == 0x10) {
+        stack.push_back(readUleb(p, end));
+      } else if (op == 0x11) {
+        stack.push_back(uint64_t(readSleb(p, end)));
+      } else if (op == 0x23 && !stack.empty()) {
+        stack.back() += readUleb(p, end);
+      } else if (op == 0x91) {
+        // DW_OP_fbreg of a caller whose frame base is its CFA.
+        DwarfAttribute base;
+        uint32_t callerCfa = 0;
+        if (!callerFunction || !callerFunction->attribute(0x40, false, base) || base.kind != DwarfAttribute::Block ||
+            base.unsignedValue() != 1 || base.bytes()[0] != 0x9c || !frames.rulesForAddress(returnAddress - 1))
+          return false;
+        const RegisterRule rule = frames.cfaRule();
+        if (rule.kind != RegisterRule::RegisterOffset || rule.reg < 0 || rule.reg > 15)
+          return false;
+        callerCfa = caller[rule.reg] + uint32_t(rule.offset);
+        stack.push_back(uint64_t(callerCfa) + uint64_t(readSleb(p, end)));
+      } else if (op == 0x06 && !stack.empty()) {
+        stack.back() = readMemoryWord(uint32_t(stack.back()));
+      } else if (op == 0x9f) {
+        break;
+      } else {
+        return false;
+      }
+    }
+    if (stack.size() != 1)
+      return false;
+    value = stack.back() & 0xFFFFFFFFu;
+    return true;
+  }
+  return false;
+}
+
 bool DwarfExpressionEvaluator::isValidNode(uint32_t)
 {
   return false;
@@ -1553,7 +1700,8 @@ void DwarfExpressionEvaluator::listByType(const QString &name, const QString &ex
     QStringList names;
     if (m_elf)
       for (ElfSymbol *s : m_elf->symbolsByAddress())
-        if (s->value() == address && s->type() == 2 && !s->name().isEmpty() && !names.contains(s->name()))
+        if ((s->value() == address || s->value() == (address & ~1u)) && s->type() == 2 && !s->name().isEmpty() &&
+            !names.contains(s->name()))
           names << s->name();
     const QString text = names.join(";");
     m_typeNameOverride.clear();

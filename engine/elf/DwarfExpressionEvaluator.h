@@ -139,6 +139,13 @@ public:
   // the frame's registers; false when no rule covers pc.
   bool canonicalFrameAddress(uint32_t pc, uint32_t &cfa);
 
+  // The value register had when the frame's function was entered, from
+  // the caller's call-site parameter for it (DW_TAG_call_site_parameter
+  // and its GNU form), evaluated in the caller's frame as the call-frame
+  // rules restore it; false when the caller does not record it or its
+  // value expression reads what the caller's frame cannot give.
+  bool entryValueOfRegister(uint32_t reg, uint64_t &value);
+
   // Register numbers and names of the target.
   virtual int registerNumber(const QString &name) = 0;
   virtual QString registerNameOf(uint32_t number, uint32_t size, int32_t offset) = 0;
