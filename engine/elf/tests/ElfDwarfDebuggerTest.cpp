@@ -266,3 +266,68 @@ TEST(ElfDwarfDebugger, StatementsInsideFunctionBounds)
   EXPECT_EQ(map.lowestAddressOfLine(Path("/other/a.c"), 20), 0xFFFFFFFFu);
   EXPECT_EQ(map.lowestAddressOfLine(Path("/src/a.c"), 11), 0xFFFFFFFFu);
 }
+
+// Symbol extents and the symbols sharing an address, beside nm's list.
+TEST(ElfDwarfDebugger, SymbolExtentsMatchNm)
+{
+  const QString elf = rig::buildRigProgram(o0());
+  ASSERT_FALSE(elf.isEmpty());
+  rig::ThumbElfFile image;
+  image.load(Path(elf));
+  // nm -n: value, type letter, name, in address order; the function flag
+  // is the symbol's type.
+  struct Symbol
+  {
+    uint32_t value;
+    bool function;
+    QString name;
+  };
+  std::vector<Symbol> symbols;
+  for (const QString &line : elftest::runTool("arm-none-eabi-nm", {"-n", elf}).split('\n')) {
+    const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+    if (f.size() != 3 || f[2].startsWith('$') || !image.findSymbol(f[2]))
+      continue;
+    const bool function = image.findSymbol(f[2])->type() == Elf::STT_FUNC;
+    symbols.push_back({f[0].toUInt(nullptr, 16) & (function ? ~1u : ~0u), function, f[2]});
+  }
+  ASSERT_GT(symbols.size(), 20u);
+  int checked = 0;
+  for (size_t i = 0; i + 1 < symbols.size(); ++i) {
+    SCOPED_TRACE(symbols[i].name.toStdString());
+    const ElfSymbol *own = image.findSymbol(symbols[i].name);
+    ASSERT_NE(own, nullptr);
+    // Only symbols nm calls functions or objects have a type here too.
+    if (own->type() != Elf::STT_FUNC && own->type() != Elf::STT_OBJECT)
+      continue;
+    std::vector<ElfSymbol *> together;
+    ASSERT_TRUE(image.symbolsAtAddress(symbols[i].value, together));
+    bool listed = false;
+    for (const ElfSymbol *s : together) {
+      EXPECT_EQ(s->value(), symbols[i].value);
+      listed = listed || s == own;
+    }
+    EXPECT_TRUE(listed);
+    size_t next = i + 1;
+    while (next < symbols.size() &&
+           (symbols[next].value == symbols[i].value ||
+            (image.findSymbol(symbols[next].name)->type() != Elf::STT_FUNC &&
+             image.findSymbol(symbols[next].name)->type() != Elf::STT_OBJECT)))
+      ++next;
+    if (next == symbols.size() || together.front() != own)
+      continue;
+    bool isFunction = !symbols[i].function;
+    uint32_t length = 0;
+    ASSERT_TRUE(image.symbolExtent(symbols[i].value, isFunction, length));
+    EXPECT_EQ(isFunction, symbols[i].function);
+    EXPECT_EQ(length, symbols[next].value - symbols[i].value);
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
+  bool isFunction = false;
+  uint32_t length = 77;
+  rig::ThumbElfFile empty;
+  EXPECT_FALSE(empty.symbolExtent(0x100, isFunction, length));
+  std::vector<ElfSymbol *> none;
+  EXPECT_FALSE(empty.symbolsAtAddress(0x100, none));
+  EXPECT_EQ(length, 77u);
+}
