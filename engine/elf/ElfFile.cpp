@@ -369,6 +369,13 @@ bool isObjectSymbol(const ElfSymbol *s)
 {
   return s->type() == Elf::STT_OBJECT;
 }
+
+// The first of the address-sorted symbols valued value or more.
+std::vector<ElfSymbol *>::const_iterator firstValued(const std::vector<ElfSymbol *> &byAddress, uint32_t value)
+{
+  return std::lower_bound(byAddress.begin(), byAddress.end(), value,
+                          [](ElfSymbol *s, uint32_t a) { return s->value() < a; });
+}
 }
 
 // The first symbol meeting test among those valued address, else (with
@@ -377,8 +384,7 @@ template <typename Test>
 static ElfSymbol *symbolMeeting(const std::vector<ElfSymbol *> &byAddress, uint32_t address, bool searchBackwards,
                                 Test test)
 {
-  auto it = std::lower_bound(byAddress.begin(), byAddress.end(), address,
-                             [](ElfSymbol *s, uint32_t a) { return s->value() < a; });
+  auto it = firstValued(byAddress, address);
   for (auto at = it; at != byAddress.end() && (*at)->value() == address; ++at)
     if (test(*at))
       return *at;
@@ -415,8 +421,7 @@ bool ElfFile::symbolExtent(uint32_t address, bool &isFunction, uint32_t &length)
   if (!at)
     return false;
   const uint32_t value = at->value();
-  auto it = std::lower_bound(byAddress.begin(), byAddress.end(), value,
-                             [](ElfSymbol *s, uint32_t a) { return s->value() < a; });
+  auto it = firstValued(byAddress, value);
   for (; it != byAddress.end() && (*it)->value() == value; ++it) {
     if ((*it)->type() == Elf::STT_FUNC || isObjectSymbol(*it)) {
       isFunction = (*it)->type() == Elf::STT_FUNC;
@@ -438,9 +443,7 @@ bool ElfFile::symbolsAtAddress(uint32_t address, std::vector<ElfSymbol *> &list)
   if (!at)
     return false;
   const uint32_t value = at->value();
-  auto it = std::lower_bound(byAddress.begin(), byAddress.end(), value,
-                             [](ElfSymbol *s, uint32_t a) { return s->value() < a; });
-  for (; it != byAddress.end() && (*it)->value() == value; ++it)
+  for (auto it = firstValued(byAddress, value); it != byAddress.end() && (*it)->value() == value; ++it)
     list.push_back(*it);
   return true;
 }
