@@ -97,6 +97,16 @@ TEST_F(Listing, SelfReferenceStopsAtTheDepthLimit)
   evaluator->listVariable("g_holder", "g_holder", holder, &again);
   EXPECT_LE(deepest(again), DwarfExpressionEvaluator::listDepthLimit);
   EXPECT_NE(again.find("g_holder.pair.pair.kind"), nullptr);
+
+  // A forged bound of two thousand million elements lists a bounded number.
+  VarInfo *numbers = evaluator->variableOf("g_numbers");
+  ASSERT_NE(numbers, nullptr);
+  VarInfo huge(*numbers);
+  huge.setTypeEntry(evaluator->arrayTypeOf(evaluator->builtInType("int"), 0x7FFFFFFFu));
+  Recorder bounded;
+  evaluator->listVariable("huge", "huge", &huge, &bounded);
+  EXPECT_EQ(bounded.leaves().size(), size_t(DwarfExpressionEvaluator::maxListedElements));
+  EXPECT_EQ(bounded.leaves()[2].value.toInt64(), 30);
 }
 
 // The listing's shapes: anonymous unions in place, a typedef's name,
