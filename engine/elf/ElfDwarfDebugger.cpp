@@ -70,6 +70,21 @@ bool blockHolds(const DwarfDebuggingInformationEntry *block, uint32_t address)
   return false;
 }
 
+// The class, structure or union a member function belongs to: the parent
+// of the function or of the declaration it specifies (or, for an inlined
+// or out-of-line copy, of its origin).
+DwarfDebuggingInformationEntry *owningClass(const DwarfDebuggingInformationEntry *function)
+{
+  for (int step = 0; function && step < 8; ++step) {
+    if (const DwarfDebuggingInformationEntry *p = function->parent)
+      if (p->tag == 0x02 || p->tag == DW_TAG_structure_type || p->tag == DW_TAG_union_type)
+        return const_cast<DwarfDebuggingInformationEntry *>(p);
+    const DwarfDebuggingInformationEntry *next = function->specification();
+    function = next ? next : function->abstractOrigin();
+  }
+  return nullptr;
+}
+
 const char *entryName(DwarfDebuggingInformationEntry *e)
 {
   const char *n = e->name();
@@ -121,11 +136,14 @@ bool ElfDwarfDebugger::positionOf(uint32_t address, Position &position) const
     return false;
   uint32_t lower = address, upper = address;
   if (DwarfDebuggingInformationEntry *function = dwarf->functionAt(address)) {
-    const char *name = function->name();
-    position.function = name && *name ? QString::fromUtf8(name) : QStringLiteral("unknown");
-    if (DwarfDebuggingInformationEntry *owner = function->enclosingStructure())
-      if (const char *ownerName = owner->name(); ownerName && *ownerName)
-        position.function = QString::fromUtf8(ownerName) + "::" + position.function;
+    // The source name (DW_AT_name), not the linkage name.
+    DwarfAttribute name;
+    const char *text = function->attribute(DW_AT_name, false, name) ? name.text() : nullptr;
+    position.function = text && *text ? QString::fromUtf8(text) : QStringLiteral("unknown");
+    DwarfAttribute ownerName;
+    if (DwarfDebuggingInformationEntry *owner = owningClass(function))
+      if (owner->attribute(DW_AT_name, false, ownerName) && ownerName.text() && *ownerName.text())
+        position.function = QString::fromUtf8(ownerName.text()) + "::" + position.function;
     position.returnType = QStringLiteral("void");
     DwarfAttribute type;
     if (function->attribute(DW_AT_type, false, type))

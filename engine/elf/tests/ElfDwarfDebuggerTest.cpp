@@ -331,3 +331,28 @@ TEST(ElfDwarfDebugger, SymbolExtentsMatchNm)
   EXPECT_FALSE(empty.symbolsAtAddress(0x100, none));
   EXPECT_EQ(length, 77u);
 }
+
+// A member function is named with its class.
+TEST(ElfDwarfDebugger, MemberFunctionsCarryTheirClass)
+{
+  rig::ReferenceDebugger debugger;
+  const QString elf = elftest::fixture("cpp-thumb-o0");
+  debugger.loadSymbols(elf, true);
+  ElfFile *image = debugger.findLoadFile(elf)->elfFile();
+  struct Case
+  {
+    const char *symbol, *function, *returnType;
+  };
+  const Case cases[] = {{"geometry::Square::area() const", "Square::area", "int"},
+                        {"geometry::Shape::sideCount() const", "Shape::sideCount", "int"},
+                        {"geometry::combine(int, int)", "combine", "int"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.symbol);
+    const ElfSymbol *s = image->findSymbol(c.symbol);
+    ASSERT_NE(s, nullptr);
+    ElfDwarfDebugger::Position p;
+    ASSERT_TRUE(debugger.positionOf(s->value() + 2, p));
+    EXPECT_EQ(p.function, c.function);
+    EXPECT_EQ(p.returnType, c.returnType);
+  }
+}
