@@ -90,6 +90,19 @@ const char *entryName(DwarfDebuggingInformationEntry *e)
   const char *n = e->name();
   return n ? n : "";
 }
+
+// Tells the debugger an evaluation runs, for as long as the scope lasts.
+class EvaluationScope
+{
+public:
+  explicit EvaluationScope(ElfDwarfDebugger &debugger) : debugger(debugger) { debugger.evaluationStarting(); }
+  ~EvaluationScope() { debugger.evaluationFinished(); }
+  EvaluationScope(const EvaluationScope &) = delete;
+  EvaluationScope &operator=(const EvaluationScope &) = delete;
+
+private:
+  ElfDwarfDebugger &debugger;
+};
 }
 
 ElfDwarfDebugger::ElfDwarfDebugger(TargetInterface *target, void *context, bool functionsFromGlobals)
@@ -413,6 +426,7 @@ void ElfDwarfDebugger::listVariables(VariableKind kind, Frame *frame, VariableLi
 {
   if (!evaluator || !builder)
     return;
+  EvaluationScope running(*this);
   evaluator->setFrame(frame);
   ElfDwarfFrame *f = dynamic_cast<ElfDwarfFrame *>(frame);
   ElfDwarfFile *file = f && f->file() ? f->file() : findLoadFile(QString());
@@ -451,6 +465,7 @@ bool ElfDwarfDebugger::evaluateInto(const EvaluationContext &context, const QStr
 {
   if (!evaluator || !builder)
     return false;
+  EvaluationScope running(*this);
   evaluator->setContext(context);
   std::unique_ptr<Expression> tree(evaluator->parse(expression));
   if (!tree)
@@ -468,6 +483,7 @@ bool ElfDwarfDebugger::evaluate(const EvaluationContext &context, const QString 
 {
   if (!evaluator)
     return false;
+  EvaluationScope running(*this);
   evaluator->setContext(context);
   std::unique_ptr<Expression> tree(evaluator->parse(expression));
   if (!tree)
@@ -483,6 +499,7 @@ void ElfDwarfDebugger::assignExpression(const EvaluationContext &context, const 
 {
   if (!evaluator)
     return;
+  EvaluationScope running(*this);
   evaluator->setContext(context);
   std::unique_ptr<Expression> tree(evaluator->parse(expression));
   if (!tree)

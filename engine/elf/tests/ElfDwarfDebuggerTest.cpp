@@ -356,3 +356,25 @@ TEST(ElfDwarfDebugger, MemberFunctionsCarryTheirClass)
     EXPECT_EQ(p.returnType, c.returnType);
   }
 }
+
+// A global symbol of no type in the code counts as a function only when
+// the debugger is made to count such symbols.
+TEST(ElfDwarfDebugger, GlobalsInCodeAsFunctions)
+{
+  const QString elf = rig::buildProgram("global-label", {"global_label.c"}, {"-O0", "-g"});
+  ASSERT_FALSE(elf.isEmpty());
+  for (bool fromGlobals : {false, true}) {
+    SCOPED_TRACE(fromGlobals);
+    rig::ReferenceDebugger debugger(nullptr, fromGlobals);
+    debugger.loadSymbols(elf, true);
+    ElfFile *image = debugger.findLoadFile(elf)->elfFile();
+    const ElfSymbol *label = image->findSymbol("rig_label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->type(), unsigned(Elf::STT_NOTYPE));
+    QString name;
+    uint32_t start = 0;
+    ASSERT_TRUE(debugger.functionAt(label->value() + 2, name, start));
+    EXPECT_EQ(name, fromGlobals ? "rig_label" : "rig_main");
+    EXPECT_EQ(debugger.symbolAt(label->value()), fromGlobals ? "rig_label" : "");
+  }
+}
