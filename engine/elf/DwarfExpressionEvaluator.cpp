@@ -115,9 +115,22 @@ QStringList typeComponents(const QString &name)
   return parts;
 }
 
-QString quotedString(const char *chars, int n)
+// The element counts of an array's dimensions, up to the first one with
+// neither a bound nor a count.
+std::vector<uint32_t> arrayDimensions(const DwarfDebuggingInformationEntry *array)
 {
-  return ExpressionValue::fromCharacters(chars, n, true, true).text();
+  std::vector<uint32_t> dimensions;
+  for (DwarfDebuggingInformationEntry *c = array ? array->firstChild : nullptr; c; c = c->nextSibling) {
+    if (c->tag != TagSubrange)
+      continue;
+    int64_t n = 0;
+    if (ownConstant(c, AttributeUpperBound, n))
+      ++n;
+    else if (!ownConstant(c, AttributeCount, n))
+      break;
+    dimensions.push_back(uint32_t(std::clamp<int64_t>(n, 0, 0xFFFFFFFFll)));
+  }
+  return dimensions;
 }
 } // namespace
 
@@ -149,6 +162,8 @@ DwarfExpressionEvaluator::~DwarfExpressionEvaluator()
 
 void DwarfExpressionEvaluator::setDebugInformation(ElfFile *elf, DwarfInformation *dwarf)
 {
+  if (dwarf != m_dwarf)
+    m_typeCache.clear();
   m_elf = elf;
   m_dwarf = dwarf;
 }
@@ -373,16 +388,7 @@ QString DwarfExpressionEvaluator::arrayTypeText(DwarfDebuggingInformationEntry *
 {
   QString text = typeName(typeOf(array));
   uint64_t total = 1;
-  for (DwarfDebuggingInformationEntry *c = array ? array->firstChild : nullptr; c; c = c->nextSibling) {
-    if (c->tag != TagSubrange)
-      continue;
-    int64_t n = 0;
-    if (ownConstant(c, AttributeUpperBound, n))
-      ++n;
-    else if (!ownConstant(c, AttributeCount, n))
-      break;
-    if (n < 0)
-      n = 0;
+  for (uint32_t n : arrayDimensions(array)) {
     text += QString("[%1]").arg(n);
     total = std::min<uint64_t>(total * uint64_t(n), 0xFFFFFFFFull);
   }
@@ -652,8 +658,13 @@ VarInfo *DwarfExpressionEvaluator::variableFromEntry(Entry *entry)
       type = builtInType("unsigned int");
     uint32_t size = uint32_t(m_intSize);
     DwarfAttribute h;
-    if (entry->attribute(AttributeHighPc, false, h) && h.form != 0x01 && high > low)
-      size = high - low;
+    if (entry->attribute(AttributeHighPc, false, h) && high > low) {
+      // DW_AT_high_pc is an address in the address forms, else a length.
+      const bool address = h.form == 0x01 || h.form == 0x1b || (h.form >= 0x29 && h.form <= 0x2c) ||
+                           h.form == 0x1f01;
+      if (!address)
+        size = high - low;
+    }
     return newVariable(DebugMarkerType::Constant, uint64_t(low + loadOffset()), type, 0, size);
   }
   if (entry->attribute(AttributeConstValue, false, a)) {
@@ -839,7 +850,6 @@ MarkerType *DwarfExpressionEvaluator::lookupIdentifier(const char *name)
       throw ParserException("no location for symbol");
     return v;
   };
-  bool discarded = false;
   if (m_dwarf) {
     // A variable at its own declaration, as an editor's tool tip asks.
     const QString file = scopeFile();
@@ -886,10 +896,9 @@ MarkerType *DwarfExpressionEvaluator::lookupIdentifier(const char *name)
           break;
       }
     }
-    if (found && isDiscardedCopy(found)) {
-      discarded = true;
+    // A discarded copy sends the search on to the globals.
+    if (found && isDiscardedCopy(found))
       found = nullptr;
-    }
     if (!found) {
       found = findGlobal({QString::fromUtf8(name)});
       if (found && isDiscardedCopy(found))
@@ -898,7 +907,6 @@ MarkerType *DwarfExpressionEvaluator::lookupIdentifier(const char *name)
     if (found)
       return located(found);
   }
-  (void)discarded;
   if (VarInfo *symbol = fromElfSymbol(name))
     return symbol;
   throw ParserException(QString::fromUtf8(name) + " symbol not found");
@@ -966,8 +974,6 @@ bool DwarfExpressionEvaluator::isTypeName(const char *text)
     return true;
   if (!m_dwarf)
     return false;
-  BaseType *none = nullptr;
-  (void)none;
   UserType t{QString::fromUtf8(text)};
   return dwarfTypeOf(&t) != nullptr;
 }
@@ -995,10 +1001,19 @@ DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::dwarfTypeOf(BaseType *
       return b;
     if (!m_dwarf)
       return nullptr;
+    const QString key = QString::number(wanted) + ":" + name;
+    if (auto it = m_typeCache.find(key); it != m_typeCache.end())
+      return it.value();
+    Entry *&cached = m_typeCache[key];
     const QByteArray latin = name.toUtf8();
     if (!wanted)
-      if (Entry *e = m_dwarf->typeByName(latin.constData()))
-        return e;
+      if ((cached = m_dwarf->typeByName(latin.constData())))
+        return cached;
+    // The parser offers every identifier it meets as a possible type name:
+    // a plain name that the name index does not know is no type, and only
+    // tagged or qualified names are looked for entry by entry.
+    if (!wanted && !name.contains("::"))
+      return nullptr;
     // Enumerations, tagged types and qualified names: every unit's entries.
     const QStringList parts = name.split("::");
     const QByteArray last = parts.back().toUtf8();
@@ -1011,7 +1026,7 @@ DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::dwarfTypeOf(BaseType *
         if (!typeTag || (wanted && e->tag != wanted && !(wanted == TagStructure && e->tag == TagClass)))
           continue;
         if (parts.size() == 1 || qualifiedName(e) == name)
-          return e;
+          return cached = e;
       }
     return nullptr;
   }
@@ -1316,33 +1331,16 @@ ExpressionValue DwarfExpressionEvaluator::addressOfLine(const QString &fileName,
 {
   if (!m_dwarf)
     throw ParserException("filename not found");
-  for (DwarfCompilationUnit *u : m_dwarf->compilationUnits()) {
-    Entry *root = u->unitEntry();
-    const char *unitName = nameOf(root);
-    if (!unitName || !QString::fromUtf8(unitName).endsWith(fileName))
-      continue;
-    // The unit's own source file in the address map.
-    const QString name = QString::fromUtf8(unitName);
-    const SourceAddressMap::File *file = nullptr;
-    for (const SourceAddressMap::File *f : m_dwarf->sourceMap.files()) {
-      const QString path = f->path.toString();
-      if (path == name || path.endsWith("/" + name)) {
-        file = f;
-        break;
-      }
+  // The first source file of the units whose name ends with the one given.
+  for (DwarfCompilationUnit *u : m_dwarf->compilationUnits())
+    for (const QString &source : u->sourceFiles()) {
+      if (!source.endsWith(fileName))
+        continue;
+      const uint32_t lowest = m_dwarf->sourceMap.lowestAddressOfLine(Path(source), line);
+      if (lowest == 0xFFFFFFFFu)
+        throw ParserException("linenumber not found");
+      return ExpressionValue::fromUnsigned(lowest + loadOffset(), 4);
     }
-    uint32_t lowest = 0xFFFFFFFFu;
-    bool any = false;
-    if (file)
-      for (const SourceAddressMap::Entry *e : file->entries)
-        if (e->line == line && (!any || e->address < lowest)) {
-          lowest = e->address;
-          any = true;
-        }
-    if (!any)
-      throw ParserException("linenumber not found");
-    return ExpressionValue::fromUnsigned(lowest + loadOffset(), 4);
-  }
   throw ParserException("filename not found");
 }
 
@@ -1838,23 +1836,14 @@ void DwarfExpressionEvaluator::listArray(const QString &name, const QString &exp
   QString text = arrayTypeText(type, count);
   if (!pendingName.isEmpty())
     text = pendingName;
-  std::vector<uint32_t> dimensions;
-  for (Entry *c = type->firstChild; c; c = c->nextSibling) {
-    if (c->tag != TagSubrange)
-      continue;
-    int64_t n = 0;
-    if (ownConstant(c, AttributeUpperBound, n))
-      ++n;
-    else if (!ownConstant(c, AttributeCount, n))
-      break;
-    dimensions.push_back(uint32_t(std::max<int64_t>(n, 0)));
-  }
+  const std::vector<uint32_t> dimensions = arrayDimensions(type);
   const uint32_t elementSize = typeSize(element);
   const int base = block->offset();
   const QString location = locationText(variable);
   uint32_t shown = count;
   const int answer = m_builder->arrayDisplay(expression, text, shown);
-  shown = std::min(shown, count);
+  // A forged bound cannot make a listing endless.
+  shown = std::min({shown, count, uint32_t(maxListedElements)});
   auto collapsed = [&]() {
     if (elementSize != 1)
       return ExpressionValue::fromString("<array>");

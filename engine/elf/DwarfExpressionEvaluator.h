@@ -3,6 +3,7 @@
 #include "DebugExpressionParser.h"
 #include "DwarfLocationExpressionEvaluator.h"
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,8 @@ public:
   static constexpr int listDepthLimit = 10;
   // The most elements or nodes a type view lists.
   static constexpr int viewLimit = 256;
+  // The most elements of one array a listing shows.
+  static constexpr int maxListedElements = 1 << 16;
 
   DwarfExpressionEvaluator(bool bigEndian, int intSize, Lexer *lexer);
   ~DwarfExpressionEvaluator() override;
@@ -272,4 +275,6 @@ private:
   std::unordered_map<const Entry *, int> m_registerStructures;
   QStringList m_viewArguments;
   int m_listNesting = 0;
+  // Type names already looked up in the bound DWARF data.
+  QHash<QString, Entry *> m_typeCache;
 };

@@ -32,51 +32,32 @@ struct OwnedLexer
   CStyleLexer ownLexer;
 };
 
-class StateEvaluator : private OwnedLexer, public DwarfExpressionEvaluator
+// An evaluator over target bytes that a subclass reads and writes, in the
+// target's byte order, with every address space the same memory.
+class BytesEvaluator : private OwnedLexer, public DwarfExpressionEvaluator
 {
 public:
-  explicit StateEvaluator(rig::ReferenceState &state)
-      : DwarfExpressionEvaluator(state.elf().isBigEndian(), 4, &ownLexer), state(state)
-  {
-    setDebugInformation(&state.elf(), &state.dwarf());
-  }
+  explicit BytesEvaluator(bool bigEndian) : DwarfExpressionEvaluator(bigEndian, 4, &ownLexer) {}
 
-  void readBytes(uint32_t address, int length, void *destination)
-  {
-    if (length <= 0)
-      return;
-    if (!state.memory().readBytes(address, uint32_t(length), static_cast<unsigned char *>(destination)))
-      std::memset(destination, 0, size_t(length));
-  }
-  void writeBytes(uint32_t address, int length, const void *source)
-  {
-    state.memory().writeBytes(address, uint32_t(length), static_cast<const unsigned char *>(source));
-  }
+  virtual void readBytes(uint32_t address, int length, void *destination) = 0;
+  virtual void writeBytes(uint32_t address, int length, const void *source) = 0;
 
   uint32_t readMemoryWord(uint32_t address) override
   {
     unsigned char b[4];
     readBytes(address, 4, b);
-    return uint32_t(b[3]) << 24 | b[2] << 16 | b[1] << 8 | b[0];
-  }
-  uint32_t stackPointer() override { return state.reg(13); }
-  uint32_t programCounter() override { return state.reg(15); }
-  uint32_t readRegister(uint32_t number) override { return number < 17 ? state.reg(int(number)) : 0; }
-  uint64_t readTypedRegister(uint32_t number, DwarfDebuggingInformationEntry *) override
-  {
-    return readRegister(number);
+    return targetBigEndian() ? uint32_t(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3]
+                             : uint32_t(b[3]) << 24 | b[2] << 16 | b[1] << 8 | b[0];
   }
   uint32_t readSized(uint32_t address, uint32_t size) override
   {
-    return readMemoryWord(address) & (size >= 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1);
+    unsigned char b[4] = {};
+    readBytes(address, int(std::min<uint32_t>(size, 4)), b);
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < size && i < 4; ++i)
+      v |= uint32_t(b[i]) << (targetBigEndian() ? 8 * (size - 1 - i) : 8 * i);
+    return v;
   }
-  uint32_t threadLocalBase() override { return 0; }
-  uint32_t frameAddress() override
-  {
-    uint32_t cfa = 0;
-    return canonicalFrameAddress(programCounter(), cfa) ? cfa : 0;
-  }
-
   void readSpace3(uint32_t a, int n, void *d) override { readBytes(a, n, d); }
   void writeSpace3(uint32_t a, int n, const void *s) override { writeBytes(a, n, s); }
   void readSpace2(uint32_t a, int n, void *d) override { readBytes(a, n, d); }
@@ -85,6 +66,42 @@ public:
   void writeSpace1(uint32_t a, int n, const void *s) override { writeBytes(a, n, s); }
   void readSpace0(uint32_t a, int n, void *d) override { readBytes(a, n, d); }
   void writeSpace0(uint32_t a, int n, const void *s) override { writeBytes(a, n, s); }
+};
+
+class StateEvaluator : public BytesEvaluator
+{
+public:
+  explicit StateEvaluator(rig::ReferenceState &state) : BytesEvaluator(state.elf().isBigEndian()), state(state)
+  {
+    setDebugInformation(&state.elf(), &state.dwarf());
+  }
+
+  void readBytes(uint32_t address, int length, void *destination) override
+  {
+    if (length <= 0)
+      return;
+    if (!state.memory().readBytes(address, uint32_t(length), static_cast<unsigned char *>(destination)))
+      std::memset(destination, 0, size_t(length));
+  }
+  void writeBytes(uint32_t address, int length, const void *source) override
+  {
+    state.memory().writeBytes(address, uint32_t(length), static_cast<const unsigned char *>(source));
+  }
+
+  uint32_t stackPointer() override { return state.reg(13); }
+  uint32_t programCounter() override { return state.reg(15); }
+  uint32_t readRegister(uint32_t number) override { return number < 17 ? state.reg(int(number)) : 0; }
+  uint64_t readTypedRegister(uint32_t number, DwarfDebuggingInformationEntry *) override
+  {
+    return readRegister(number);
+  }
+  uint32_t threadLocalBase() override { return 0; }
+  uint32_t frameAddress() override
+  {
+    uint32_t cfa = 0;
+    return canonicalFrameAddress(programCounter(), cfa) ? cfa : 0;
+  }
+
   void readRegister(uint32_t number, int length, void *destination) override
   {
     std::memset(destination, 0, size_t(length));

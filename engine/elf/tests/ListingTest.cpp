@@ -97,6 +97,16 @@ TEST_F(Listing, SelfReferenceStopsAtTheDepthLimit)
   evaluator->listVariable("g_holder", "g_holder", holder, &again);
   EXPECT_LE(deepest(again), DwarfExpressionEvaluator::listDepthLimit);
   EXPECT_NE(again.find("g_holder.pair.pair.kind"), nullptr);
+
+  // A forged bound of two thousand million elements lists a bounded number.
+  VarInfo *numbers = evaluator->variableOf("g_numbers");
+  ASSERT_NE(numbers, nullptr);
+  VarInfo huge(*numbers);
+  huge.setTypeEntry(evaluator->arrayTypeOf(evaluator->builtInType("int"), 0x7FFFFFFFu));
+  Recorder bounded;
+  evaluator->listVariable("huge", "huge", &huge, &bounded);
+  EXPECT_EQ(bounded.leaves().size(), size_t(DwarfExpressionEvaluator::maxListedElements));
+  EXPECT_EQ(bounded.leaves()[2].value.toInt64(), 30);
 }
 
 // The listing's shapes: anonymous unions in place, a typedef's name,
@@ -116,6 +126,32 @@ TEST_F(Listing, MembersArraysAndStrings)
 
   const Recorder pair = list("g_pair");
   EXPECT_EQ(pair.items.front().type, "pair_t");
+  // Unnamed types are named by their kind.
+  VarInfo *holderVariable = evaluator->variableOf("g_holder");
+  ASSERT_NE(holderVariable, nullptr);
+  DwarfDebuggingInformationEntry *anonymous = nullptr;
+  for (DwarfDebuggingInformationEntry *m = evaluator->stripTypedefs(holderVariable->typeEntry())->firstChild; m;
+       m = m->nextSibling)
+    if (m->tag == 0x0d && !*m->name())
+      anonymous = evaluator->typeOf(m);
+  ASSERT_NE(anonymous, nullptr);
+  EXPECT_EQ(evaluator->typeName(anonymous), "union");
+
+  // A register layout cast over a variable: the structure shows the
+  // register's value and one field per bit range.
+  {
+    Recorder r;
+    VarInfo *v = evaluator->variableOf("(register 4 LOW 0 4 HIGH 4 4 TOP 28 4;)g_grid[1][2]");
+    ASSERT_NE(v, nullptr);
+    evaluator->listVariable("reg", "reg", v, &r);
+    ASSERT_EQ(r.items.front().kind, Item::Struct);
+    EXPECT_EQ(r.items.front().value.toRawBits(), 6u);
+    QStringList fields;
+    for (const Item &leaf : r.leaves())
+      fields << leaf.name + "=" + leaf.value.toText(10);
+    EXPECT_EQ(fields, QStringList({"LOW=6", "HIGH=0", "TOP=0"}));
+    EXPECT_EQ(evaluator->evaluateText("((register 4 LOW 0 4 HIGH 1 3;)g_grid[1][2]).HIGH").toRawBits(), 3u);
+  }
 
   const Recorder grid = list("g_grid");
   ASSERT_EQ(grid.items.front().kind, Item::Array);
