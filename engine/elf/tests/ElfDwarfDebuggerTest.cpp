@@ -6,6 +6,7 @@
 #include "ElfSymbol.h"
 #include "ElfTestSupport.h"
 #include "HException.h"
+#include "ObjectFileInterface.h"
 #include "SourceAddressMap.h"
 
 #include <QDateTime>
@@ -79,9 +80,14 @@ TEST(ElfDwarfDebugger, LoadingKeepsOneEntryAndOneUsePerFile)
     EXPECT_EQ(debugger.symbolInformation(QString()), nullptr);
     EXPECT_EQ(debugger.liveSymbolInformation, 1);
 
+    // Unloading one file keeps its summary, which keeps the file open.
+    ObjectFileInterface *otherInformation = debugger.symbolInformation(other);
+    ASSERT_NE(otherInformation, nullptr);
     debugger.unloadSymbols(other);
     EXPECT_EQ(debugger.loadedFiles(), QStringList{copy});
-    EXPECT_EQ(debugger.liveSymbolInformation, 1);
+    EXPECT_EQ(debugger.liveSymbolInformation, 2);
+    EXPECT_EQ(otherInformation->path(), other);
+    EXPECT_GT(otherInformation->codeSize(), 0u);
     debugger.unloadSymbols("/no/such.elf");
     EXPECT_EQ(debugger.loadedFiles(), QStringList{copy});
     debugger.unloadSymbols(QString());

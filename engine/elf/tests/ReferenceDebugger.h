@@ -7,6 +7,7 @@
 #include "ElfDwarfFrame.h"
 #include "ElfFile.h"
 
+#include <map>
 #include <memory>
 
 class TargetMemoryInterface;
@@ -133,6 +134,7 @@ public:
 private:
   ReferenceState *state;
   ReferenceFiles cache;
+  std::map<ObjectFileInterface *, ElfDwarfFile *> summaryFiles;
   std::vector<uint32_t> registers;
   std::unique_ptr<ElfDwarfFrame> frameObject;
   std::unique_ptr<ElfDwarfDebuggerDwarfExpressionEvaluator> evaluatorObject;
