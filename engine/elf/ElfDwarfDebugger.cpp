@@ -460,17 +460,28 @@ void ElfDwarfDebugger::autos(Frame *frame, VariableListBuilder *builder)
   listVariables(Autos, frame, builder);
 }
 
+// The expression's value in the context, a variable left unread; false
+// when the text does not parse.
+bool ElfDwarfDebugger::evaluateText(const EvaluationContext &context, const QString &expression,
+                                    ExpressionValue &value)
+{
+  evaluator->setContext(context);
+  std::unique_ptr<Expression> tree(evaluator->parse(expression));
+  if (!tree)
+    return false;
+  value = tree->evaluate();
+  return true;
+}
+
 bool ElfDwarfDebugger::evaluateInto(const EvaluationContext &context, const QString &name, const QString &expression,
                                     VariableListBuilder *builder)
 {
   if (!evaluator || !builder)
     return false;
   EvaluationScope running(*this);
-  evaluator->setContext(context);
-  std::unique_ptr<Expression> tree(evaluator->parse(expression));
-  if (!tree)
+  ExpressionValue value;
+  if (!evaluateText(context, expression, value))
     return false;
-  const ExpressionValue value = tree->evaluate();
   builder->begin(context, value);
   if (VarInfo *variable = dynamic_cast<VarInfo *>(value.varInfo()))
     evaluator->listVariable(name, expression, variable, builder);
@@ -484,11 +495,8 @@ bool ElfDwarfDebugger::evaluate(const EvaluationContext &context, const QString 
   if (!evaluator)
     return false;
   EvaluationScope running(*this);
-  evaluator->setContext(context);
-  std::unique_ptr<Expression> tree(evaluator->parse(expression));
-  if (!tree)
+  if (!evaluateText(context, expression, value))
     return false;
-  value = tree->evaluate();
   if (MarkerType *marker = value.varInfo())
     value = evaluator->valueOf(marker);
   return true;
@@ -500,11 +508,8 @@ void ElfDwarfDebugger::assignExpression(const EvaluationContext &context, const 
   if (!evaluator)
     return;
   EvaluationScope running(*this);
-  evaluator->setContext(context);
-  std::unique_ptr<Expression> tree(evaluator->parse(expression));
-  if (!tree)
-    return;
-  const ExpressionValue target = tree->evaluate();
-  if (MarkerType *marker = target.varInfo())
-    evaluator->assign(marker, value);
+  ExpressionValue target;
+  if (evaluateText(context, expression, target))
+    if (MarkerType *marker = target.varInfo())
+      evaluator->assign(marker, value);
 }

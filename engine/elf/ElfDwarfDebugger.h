@@ -106,6 +106,7 @@ public:
 
 private:
   void listVariables(VariableKind kind, Frame *frame, VariableListBuilder *builder);
+  bool evaluateText(const EvaluationContext &context, const QString &expression, ExpressionValue &value);
 
   std::vector<ElfDwarfFile *> files;
   struct SymbolInformationRecord
