@@ -90,6 +90,19 @@ const char *entryName(DwarfDebuggingInformationEntry *e)
   const char *n = e->name();
   return n ? n : "";
 }
+
+// Tells the debugger an evaluation runs, for as long as the scope lasts.
+class EvaluationScope
+{
+public:
+  explicit EvaluationScope(ElfDwarfDebugger &debugger) : debugger(debugger) { debugger.evaluationStarting(); }
+  ~EvaluationScope() { debugger.evaluationFinished(); }
+  EvaluationScope(const EvaluationScope &) = delete;
+  EvaluationScope &operator=(const EvaluationScope &) = delete;
+
+private:
+  ElfDwarfDebugger &debugger;
+};
 }
 
 ElfDwarfDebugger::ElfDwarfDebugger(TargetInterface *target, void *context, bool functionsFromGlobals)
@@ -413,6 +426,7 @@ void ElfDwarfDebugger::listVariables(VariableKind kind, Frame *frame, VariableLi
 {
   if (!evaluator || !builder)
     return;
+  EvaluationScope running(*this);
   evaluator->setFrame(frame);
   ElfDwarfFrame *f = dynamic_cast<ElfDwarfFrame *>(frame);
   ElfDwarfFile *file = f && f->file() ? f->file() : findLoadFile(QString());
@@ -446,16 +460,28 @@ void ElfDwarfDebugger::autos(Frame *frame, VariableListBuilder *builder)
   listVariables(Autos, frame, builder);
 }
 
+// The expression's value in the context, a variable left unread; false
+// when the text does not parse.
+bool ElfDwarfDebugger::evaluateText(const EvaluationContext &context, const QString &expression,
+                                    ExpressionValue &value)
+{
+  evaluator->setContext(context);
+  std::unique_ptr<Expression> tree(evaluator->parse(expression));
+  if (!tree)
+    return false;
+  value = tree->evaluate();
+  return true;
+}
+
 bool ElfDwarfDebugger::evaluateInto(const EvaluationContext &context, const QString &name, const QString &expression,
                                     VariableListBuilder *builder)
 {
   if (!evaluator || !builder)
     return false;
-  evaluator->setContext(context);
-  std::unique_ptr<Expression> tree(evaluator->parse(expression));
-  if (!tree)
+  EvaluationScope running(*this);
+  ExpressionValue value;
+  if (!evaluateText(context, expression, value))
     return false;
-  const ExpressionValue value = tree->evaluate();
   builder->begin(context, value);
   if (VarInfo *variable = dynamic_cast<VarInfo *>(value.varInfo()))
     evaluator->listVariable(name, expression, variable, builder);
@@ -468,11 +494,9 @@ bool ElfDwarfDebugger::evaluate(const EvaluationContext &context, const QString 
 {
   if (!evaluator)
     return false;
-  evaluator->setContext(context);
-  std::unique_ptr<Expression> tree(evaluator->parse(expression));
-  if (!tree)
+  EvaluationScope running(*this);
+  if (!evaluateText(context, expression, value))
     return false;
-  value = tree->evaluate();
   if (MarkerType *marker = value.varInfo())
     value = evaluator->valueOf(marker);
   return true;
@@ -483,11 +507,9 @@ void ElfDwarfDebugger::assignExpression(const EvaluationContext &context, const 
 {
   if (!evaluator)
     return;
-  evaluator->setContext(context);
-  std::unique_ptr<Expression> tree(evaluator->parse(expression));
-  if (!tree)
-    return;
-  const ExpressionValue target = tree->evaluate();
-  if (MarkerType *marker = target.varInfo())
-    evaluator->assign(marker, value);
+  EvaluationScope running(*this);
+  ExpressionValue target;
+  if (evaluateText(context, expression, target))
+    if (MarkerType *marker = target.varInfo())
+      evaluator->assign(marker, value);
 }

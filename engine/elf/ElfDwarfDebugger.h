@@ -35,9 +35,12 @@ public:
   // Frees the lists, not the files: the derived debugger unloads them first.
   ~ElfDwarfDebugger() override;
 
-  // What the evaluator's binding asks of the frame it is bound to.
+  // Around every variable list, evaluation and assignment (also one that
+  // fails), so the processor's debugger can prepare and release what the
+  // evaluator reads.
   virtual void evaluationStarting() = 0;
   virtual void evaluationFinished() = 0;
+  // What the evaluator's binding asks of the frame it is bound to.
   virtual uint32_t frameRegister(ElfDwarfFrame *frame, uint32_t number) = 0;
   virtual uint32_t frameProgramCounter(ElfDwarfFrame *frame) = 0;
   virtual uint32_t frameStackPointer(ElfDwarfFrame *frame) = 0;
@@ -103,6 +106,7 @@ public:
 
 private:
   void listVariables(VariableKind kind, Frame *frame, VariableListBuilder *builder);
+  bool evaluateText(const EvaluationContext &context, const QString &expression, ExpressionValue &value);
 
   std::vector<ElfDwarfFile *> files;
   struct SymbolInformationRecord

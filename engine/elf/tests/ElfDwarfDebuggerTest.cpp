@@ -6,6 +6,7 @@
 #include "ElfSymbol.h"
 #include "ElfTestSupport.h"
 #include "HException.h"
+#include "ObjectFileInterface.h"
 #include "SourceAddressMap.h"
 
 #include <QDateTime>
@@ -79,9 +80,14 @@ TEST(ElfDwarfDebugger, LoadingKeepsOneEntryAndOneUsePerFile)
     EXPECT_EQ(debugger.symbolInformation(QString()), nullptr);
     EXPECT_EQ(debugger.liveSymbolInformation, 1);
 
+    // Unloading one file keeps its summary, which keeps the file open.
+    ObjectFileInterface *otherInformation = debugger.symbolInformation(other);
+    ASSERT_NE(otherInformation, nullptr);
     debugger.unloadSymbols(other);
     EXPECT_EQ(debugger.loadedFiles(), QStringList{copy});
-    EXPECT_EQ(debugger.liveSymbolInformation, 1);
+    EXPECT_EQ(debugger.liveSymbolInformation, 2);
+    EXPECT_EQ(otherInformation->path(), other);
+    EXPECT_GT(otherInformation->codeSize(), 0u);
     debugger.unloadSymbols("/no/such.elf");
     EXPECT_EQ(debugger.loadedFiles(), QStringList{copy});
     debugger.unloadSymbols(QString());
@@ -354,5 +360,27 @@ TEST(ElfDwarfDebugger, MemberFunctionsCarryTheirClass)
     ASSERT_TRUE(debugger.positionOf(s->value() + 2, p));
     EXPECT_EQ(p.function, c.function);
     EXPECT_EQ(p.returnType, c.returnType);
+  }
+}
+
+// A global symbol of no type in the code counts as a function only when
+// the debugger is made to count such symbols.
+TEST(ElfDwarfDebugger, GlobalsInCodeAsFunctions)
+{
+  const QString elf = rig::buildProgram("global-label", {"global_label.c"}, {"-O0", "-g"});
+  ASSERT_FALSE(elf.isEmpty());
+  for (bool fromGlobals : {false, true}) {
+    SCOPED_TRACE(fromGlobals);
+    rig::ReferenceDebugger debugger(nullptr, fromGlobals);
+    debugger.loadSymbols(elf, true);
+    ElfFile *image = debugger.findLoadFile(elf)->elfFile();
+    const ElfSymbol *label = image->findSymbol("rig_label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->type(), unsigned(Elf::STT_NOTYPE));
+    QString name;
+    uint32_t start = 0;
+    ASSERT_TRUE(debugger.functionAt(label->value() + 2, name, start));
+    EXPECT_EQ(name, fromGlobals ? "rig_label" : "rig_main");
+    EXPECT_EQ(debugger.symbolAt(label->value()), fromGlobals ? "rig_label" : "");
   }
 }

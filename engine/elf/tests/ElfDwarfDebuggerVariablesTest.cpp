@@ -234,6 +234,9 @@ TEST_P(ElfDwarfDebuggerVariablesTest, EvaluateIntoAndAssign)
   EXPECT_FALSE(debugger.evaluateInto(context, "x", "", &none));
   EXPECT_TRUE(none.items.empty());
   EXPECT_THROW(debugger.evaluate(context, "no_such_symbol + 1", value), ParserException);
+  // Every evaluation was announced and its end told, the failed one too.
+  EXPECT_EQ(debugger.evaluationsStarted, 5);
+  EXPECT_EQ(debugger.evaluationsRunning, 0);
 
   debugger.assignExpression(context, "g_int", ExpressionValue::fromSigned(1234, 4));
   ASSERT_TRUE(debugger.evaluate(context, "g_int", value));

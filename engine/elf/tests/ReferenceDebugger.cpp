@@ -96,16 +96,25 @@ void ReferenceDebugger::closeLoadFile(ElfDwarfFile *file)
   cache.close(file);
 }
 
+// A summary holds a use of its file, so it outlives the file's unloading.
 ObjectFileInterface *ReferenceDebugger::newSymbolInformation(ElfDwarfFile *file)
 {
   ++liveSymbolInformation;
-  return new ElfDwarfObjectFileInterface(file);
+  cache.addUse(file);
+  auto *information = new ElfDwarfObjectFileInterface(file);
+  summaryFiles[information] = file;
+  return information;
 }
 
 void ReferenceDebugger::releaseSymbolInformation(ObjectFileInterface *information)
 {
   --liveSymbolInformation;
+  auto it = summaryFiles.find(information);
   delete information;
+  if (it != summaryFiles.end()) {
+    cache.close(it->second);
+    summaryFiles.erase(it);
+  }
 }
 
 TargetMemoryInterface *ReferenceDebugger::memoryInterface(const QString &space)

@@ -7,6 +7,7 @@
 #include "ElfDwarfFrame.h"
 #include "ElfFile.h"
 
+#include <map>
 #include <memory>
 
 class TargetMemoryInterface;
@@ -54,8 +55,8 @@ public:
   ElfDwarfFrame *stopFrame();
   ElfDwarfDebuggerDwarfExpressionEvaluator &dwarf() { return *evaluatorObject; }
 
-  void evaluationStarting() override {}
-  void evaluationFinished() override {}
+  void evaluationStarting() override { ++evaluationsRunning; ++evaluationsStarted; }
+  void evaluationFinished() override { --evaluationsRunning; }
   uint32_t frameRegister(ElfDwarfFrame *frame, uint32_t number) override;
   uint32_t frameProgramCounter(ElfDwarfFrame *frame) override;
   uint32_t frameStackPointer(ElfDwarfFrame *frame) override;
@@ -127,10 +128,13 @@ public:
   // objects still alive.
   int openFiles = 0;
   int liveSymbolInformation = 0;
+  int evaluationsRunning = 0;
+  int evaluationsStarted = 0;
 
 private:
   ReferenceState *state;
   ReferenceFiles cache;
+  std::map<ObjectFileInterface *, ElfDwarfFile *> summaryFiles;
   std::vector<uint32_t> registers;
   std::unique_ptr<ElfDwarfFrame> frameObject;
   std::unique_ptr<ElfDwarfDebuggerDwarfExpressionEvaluator> evaluatorObject;
