@@ -494,7 +494,8 @@ bool ARMSimulatorTargetInterface::runSteps(uint64_t limit, bool processEvents)
       // The user's Stop arrives here and clears `running`.
       if (helper)
         helper->processEvents();
-      if (!simulator || !simulator->running)
+      // (A disconnect there ends the run too: the machine is gone.)
+      if (simulator != &s || !s.running)
         return true;
     }
   }

@@ -630,6 +630,14 @@ TEST(ARMSimulatorTarget, ASharedPlugInIsResetAndReleasedOnlyByItsOwner)
   sim.target->disconnect();
   EXPECT_EQ(plugin.releases(), releases + 1);
 
+  // A machine that cannot be made gives the plug-in it loaded back.
+  sim.target->connect(QString(), false);
+  sim.arm.core.architecture = unknownArchitecture;
+  EXPECT_EQ(failureText([&] { sim.target->prepareConnection(); }), "Unsupported ARM architecture");
+  EXPECT_EQ(plugin.releases(), releases + 2);
+  sim.arm.core.architecture = v7M;
+  sim.target->disconnect();
+
   // A parameter of more than 256 items reaches the plug-in cut to 256.
   QStringList many;
   for (int i = 0; i < 100; ++i)
