@@ -195,33 +195,31 @@ int measure(const char *title, const std::string &workload, int runs, bool witho
     return 1;
   }
   std::printf("%s\n", title);
-  std::vector<double> times;
-  Run last;
-  for (int i = 0; i < runs; ++i) {
-    last = runOnce(image, true);
-    if (!last.error.empty()) {
-      std::fprintf(stderr, "error: %s\n", last.error.c_str());
-      return 1;
+  // `runs` runs of one kind; false (with the message printed) when one
+  // fails.
+  auto timed = [&](Run (*once)(const std::string &), Figures &figures, Run &last) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+      last = once(image);
+      if (!last.error.empty()) {
+        std::fprintf(stderr, "error: %s\n", last.error.c_str());
+        return false;
+      }
+      times.push_back(last.seconds);
     }
-    times.push_back(last.seconds);
-  }
-  const Figures ours = bestAndMedian(times);
+    figures = bestAndMedian(times);
+    return true;
+  };
+  Figures ours, target;
+  Run last, throughTarget;
+  if (!timed([](const std::string &image) { return runOnce(image, true); }, ours, last) ||
+      !timed(runThroughTarget, target, throughTarget))
+    return 1;
   const double count = double(last.instructions);
   std::printf("  ours, simulated Cortex-M machine: %.0f instructions; best of %d runs %.3f s: %.1f M instructions/s; "
               "median %.3f s: %.1f M/s; result %s",
               count, runs, ours.best, count / ours.best / 1e6, ours.median, count / ours.median / 1e6,
               last.output.c_str());
-  std::vector<double> targetTimes;
-  Run throughTarget;
-  for (int i = 0; i < runs; ++i) {
-    throughTarget = runThroughTarget(image);
-    if (!throughTarget.error.empty()) {
-      std::fprintf(stderr, "error: %s\n", throughTarget.error.c_str());
-      return 1;
-    }
-    targetTimes.push_back(throughTarget.seconds);
-  }
-  const Figures target = bestAndMedian(targetTimes);
   const double targetCount = double(throughTarget.instructions);
   std::printf("  ours through ARMSimulatorTargetInterface::go: best %.3f s: %.1f M instructions/s; median %.3f s: "
               "%.1f M/s; cost beside the run loop %+.1f %% (best), %+.1f %% (median); result %s",

@@ -733,22 +733,23 @@ void ARMSimulatorTargetInterface::deleteBreakpoint(ARMBreakpoint *breakpoint)
   delete breakpoint;
 }
 
-void ARMSimulatorTargetInterface::clearBreakpoints()
+void ARMSimulatorTargetInterface::liftBreakpoints(bool temporaryOnly)
 {
   if (!current)
     return;
   current->hits.clear();
-  current->breakpoints.liftAll(false);
+  current->breakpoints.liftAll(temporaryOnly);
   rebuildBreakpointTables();
+}
+
+void ARMSimulatorTargetInterface::clearBreakpoints()
+{
+  liftBreakpoints(false);
 }
 
 void ARMSimulatorTargetInterface::liftTemporaryBreakpoints()
 {
-  if (!current)
-    return;
-  current->hits.clear();
-  current->breakpoints.liftAll(true);
-  rebuildBreakpointTables();
+  liftBreakpoints(true);
 }
 
 void ARMSimulatorTargetInterface::forgetBreakpoints()

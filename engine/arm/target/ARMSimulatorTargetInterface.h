@@ -179,6 +179,8 @@ private:
   // Requires a machine ("Simulator not connected" otherwise).
   ARMInstructionSetSimulatorWithRegisters &machineSimulator();
   BaseSimulator &machine();
+  // Lifts and drops the breakpoints (only the temporary ones when asked).
+  void liftBreakpoints(bool temporaryOnly);
   // The breakpoint tables of the machine from the breakpoint set; the hit
   // lists emptied.
   void rebuildBreakpointTables();
