@@ -390,7 +390,7 @@ ARMTargetInterfaceRegisters *ARMSimulatorTargetInterface::registers()
 
 uint64_t ARMSimulatorTargetInterface::counterValue()
 {
-  return simulator ? simulator->cycleCount32() : 0;
+  return simulator ? simulator->cycleCount : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -399,16 +399,6 @@ uint64_t ARMSimulatorTargetInterface::counterValue()
 bool ARMSimulatorTargetInterface::isStopped()
 {
   return !simulator || !simulator->running;
-}
-
-void ARMSimulatorTargetInterface::isStopped(int *stopped, int *dataReady)
-{
-  if (isStopped()) {
-    if (stopped)
-      *stopped = 1;
-  } else if (dataReady) {
-    *dataReady = commReadReady() ? 1 : 0;
-  }
 }
 
 void ARMSimulatorTargetInterface::reset(bool, bool forLoader)
@@ -569,6 +559,13 @@ bool ARMSimulatorTargetInterface::executeFunctionCore(uint32_t address, uint32_t
                                                       uint32_t *secondResult)
 {
   ARMInstructionSetSimulatorWithRegisters &s = machineSimulator();
+  // The return to address 0 stops the run.
+  ARMBreakpoint *breakpoint;
+  try {
+    breakpoint = setBreakpoint(0, 1, 0, 0, 0, ARMBreakpoint::execution, true);
+  } catch (const DebuggerBreakpointFailure &failure) {
+    throw HException(std::string("cannot execute function: ") + failure.text());
+  }
   ARMRegisters &r = *s.registers;
   // Every register the call touches, the banked ones of the current mode
   // included, comes back afterwards.
@@ -583,8 +580,6 @@ bool ARMSimulatorTargetInterface::executeFunctionCore(uint32_t address, uint32_t
   r.values[15] = address & ~1u;
   s.clearPendingHalf();
   s.pcWritten();
-  // The return to address 0 stops the run.
-  ARMBreakpoint *breakpoint = setBreakpoint(0, 1, 0, 0, 0, ARMBreakpoint::execution, true);
   bool ok;
   try {
     ok = runAndWait(timeoutMs);

@@ -89,7 +89,6 @@ public:
   // ---- Run control --------------------------------------------------------
   using ARMTargetInterface::isStopped;
   bool isStopped() override;
-  void isStopped(int *stopped, int *dataReady) override;
   void reset(bool stayHalted, bool forLoader) override;
   void go() override;
   void resumeWith(int useAddress, int address) override;

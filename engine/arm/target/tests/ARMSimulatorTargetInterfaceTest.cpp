@@ -537,6 +537,8 @@ TEST(ARMSimulatorTarget, MoreBreakpointsThanTheTablesHoldAreRefused)
   // full tables run and stop there.
   EXPECT_EQ(failureText([&] { sim.target->runToAddress(sim.symbol("main"), 100); }),
             "cannot run to address: Not enough simulator breakpoints");
+  EXPECT_EQ(failureText([&] { sim.target->executeFunction(sim.symbol("fib"), 3, 0, 0, 0, 0xFFFFFFFFu, 100, nullptr); }),
+            "cannot execute function: Not enough simulator breakpoints");
   EXPECT_EQ(sim.target->breakpointList().size(), size_t(2 * size));
   sim.target->deleteBreakpoint(sim.target->breakpointList().front());
   EXPECT_TRUE(sim.target->runToAddress(sim.symbol("main"), 100));
