@@ -443,6 +443,35 @@ TEST(ARMSimulatorTarget, ProjectsShareOnePlugInAndKeepTheirMachines)
   EXPECT_FALSE(sim.target->isConnected());
 }
 
+TEST(ARMSimulatorTarget, EveryArchitectureGetsItsMachine)
+{
+  const struct
+  {
+    int architecture;
+    const char *name;
+    uint32_t vectorCatch;
+    int profile, interruptSources;
+  } rows[] = {
+    {v4T, "v4T", 0x1B, 0, 2},          {v5TE, "v5TE", 0x1B, 0, 2},      {v6, "v6", 0x1B, 0, 2},
+    {v6T2, "v6T2", 0x1B, 0, 2},        {v6M, "v6M", 0x400, 1, 19},      {v7M, "v7M", 0x7F0, 2, 19},
+    {v7EM, "v7EM", 0x7F0, 2, 19},      {v7R, "v7R", 0x1B, 0, 2},        {v7A, "v7A", 0x1B, 0, 2},
+    {v8M_Baseline, "v8M_Baseline", 0x400, 1, 19}, {v8M_Mainline, "v8M_Mainline", 0x7F0, 2, 19},
+  };
+  for (const auto &row : rows) {
+    // No core type: the entry is named after the architecture.
+    Simulator sim(Core{"none", row.architecture, 0, "", 0, 0});
+    sim.target->prepareConnection();
+    EXPECT_EQ(sim.target->deviceType(), QString::fromLatin1(row.name));
+    EXPECT_EQ(sim.target->vectorCatchMask(), row.vectorCatch) << row.name;
+    EXPECT_EQ(sim.target->profile(), row.profile) << row.name;
+    EXPECT_EQ(sim.target->interruptSourceCount(), row.interruptSources) << row.name;
+    EXPECT_EQ(sim.target->registers()->hasARMState(), row.interruptSources == 2) << row.name;
+    EXPECT_EQ(ARMRegisters::armStateFlag(), row.interruptSources == 2) << row.name;
+  }
+  EXPECT_EQ(ARMSimulatorTargetInterface::architectureName(12), QStringLiteral("error"));
+  EXPECT_EQ(ARMSimulatorTargetInterface::architectureName(0), QStringLiteral("unknownArchitecture"));
+}
+
 TEST(ARMSimulatorTarget, InterruptSourceNames)
 {
   struct Expected
