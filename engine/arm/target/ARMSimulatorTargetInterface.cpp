@@ -415,13 +415,19 @@ void ARMSimulatorTargetInterface::reset(bool, bool forLoader)
 
 void ARMSimulatorTargetInterface::rebuildBreakpointTables()
 {
-  ARMInstructionSetSimulatorWithRegisters &s = machineSimulator();
+  machineSimulator();
+  rebuildBreakpointTables(*current);
+}
+
+void ARMSimulatorTargetInterface::rebuildBreakpointTables(SimulatorInstance &instance)
+{
+  ARMInstructionSetSimulatorWithRegisters &s = *instance.simulator;
   s.executeBreakpointCount = 0;
   s.dataBreakpointCount = 0;
   s.hitBreakpoints.clear();
-  current->breakpoints.clearHits();
-  current->hits.clear();
-  for (ARMBreakpoint *b : current->breakpoints.breakpoints()) {
+  instance.breakpoints.clearHits();
+  instance.hits.clear();
+  for (ARMBreakpoint *b : instance.breakpoints.breakpoints()) {
     auto *breakpoint = dynamic_cast<ARMSimulatorBreakpoint *>(b);
     if (!breakpoint)
       continue;
@@ -714,17 +720,11 @@ void ARMSimulatorTargetInterface::deleteBreakpoint(ARMBreakpoint *breakpoint)
 {
   if (!breakpoint)
     return;
-  if (current) {
-    current->hits.erase(std::remove(current->hits.begin(), current->hits.end(), breakpoint), current->hits.end());
-    if (simulator) {
-      auto &h = simulator->hitBreakpoints;
-      auto *asData = dynamic_cast<SimulatorDataBreakpoint *>(breakpoint);
-      h.erase(std::remove(h.begin(), h.end(), asData), h.end());
-    }
-    current->breakpoints.remove(breakpoint);
-    if (simulator)
-      rebuildBreakpointTables();
-  }
+  // The breakpoint may belong to another project's machine than the
+  // current one: it leaves whichever set and tables hold it.
+  for (auto &instance : simulators)
+    if (instance->breakpoints.remove(breakpoint) && instance->simulator)
+      rebuildBreakpointTables(*instance);
   delete breakpoint;
 }
 

@@ -183,6 +183,7 @@ private:
   // The breakpoint tables of the machine from the breakpoint set; the hit
   // lists emptied.
   void rebuildBreakpointTables();
+  void rebuildBreakpointTables(SimulatorInstance &instance);
   // After a run stopped stepping with `running` still set: whether a
   // breakpoint ends the run (and the hit list is filled).
   bool breakpointStopsRun();

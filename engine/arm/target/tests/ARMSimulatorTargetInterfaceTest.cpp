@@ -437,7 +437,11 @@ TEST(ARMSimulatorTarget, ProjectsShareOnePlugInAndKeepTheirMachines)
   EXPECT_EQ(sim.target->currentSimulator(), first);
   EXPECT_TRUE(sim.target->breakpointList().empty());
   EXPECT_EQ(sim.target->deviceType(), QStringLiteral("Cortex-M3"));
-  (void)b2;
+  // Deleted while the first project is current, the second project's
+  // breakpoint leaves the second machine's set and table.
+  sim.target->deleteBreakpoint(b2);
+  EXPECT_TRUE(sim.target->instances()[1]->breakpoints.isEmpty());
+  EXPECT_EQ(sim.target->instances()[1]->simulator->executeBreakpointCount, 0u);
   sim.target->disconnect();
   EXPECT_TRUE(sim.target->instances().empty());
   EXPECT_FALSE(sim.target->isConnected());
