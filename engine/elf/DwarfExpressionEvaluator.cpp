@@ -1843,7 +1843,8 @@ void DwarfExpressionEvaluator::listArray(const QString &name, const QString &exp
   const int base = block->offset();
   const QString location = locationText(variable);
   uint32_t shown = count;
-  const int answer = m_builder->arrayDisplay(expression, text, shown);
+  // The builder decides by the element's type ("char" lists as a string).
+  const int answer = m_builder->arrayDisplay(expression, element ? typeName(element) : QString(), shown);
   // A forged bound cannot make a listing endless.
   shown = std::min({shown, count, uint32_t(maxListedElements)});
   auto collapsed = [&]() {

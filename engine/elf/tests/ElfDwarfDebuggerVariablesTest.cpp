@@ -283,6 +283,8 @@ TEST_P(ElfDwarfDebuggerVariablesTest, ScriptsEvaluateThroughTheDebugObject)
   EXPECT_EQ(script("Debug.evaluate('g_matrix[1]')[2]"), "6");
   EXPECT_EQ(script("Debug.evaluate('local')"), evaltest::gdbValue(stop.answer("print local")));
   EXPECT_EQ(script("Debug.evaluate('s->size.width')"), evaltest::gdbValue(stop.answer("print s->size.width")));
+  // A char array is a string, as gdb prints it.
+  EXPECT_EQ(script("Debug.evaluate('g_name')"), "rig");
   EXPECT_EQ(script("typeof Debug.evaluate('no_such_symbol')"), "undefined");
   EXPECT_EQ(script("typeof Debug.evaluate('g_int +')"), "undefined");
 }
