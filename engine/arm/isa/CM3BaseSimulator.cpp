@@ -298,7 +298,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
   case D::dataShifted: {
     uint32_t operand;
     c = ((r[16] >> 29) & 1);
-    if (d.operation == D::dataImmediate) {
+    if (operation == D::dataImmediate) {
       operand = d.imm;
       if (d.rm != 2)
         c = d.rm;
@@ -673,6 +673,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   for (uint32_t i = 0; i < b.count; ++i)
     b.entries[i].handler = blockHandlers[b.entries[i].dispatch];
   b.entries[b.count].handler = blockHandlers[endMarker];
+  b.entries[b.count].index = b.count;
   return b.count ? &b : nullptr;
 }
 
@@ -834,7 +835,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
 
   endOfBlock: {
     // A taken conditional branch leaves the block before its end.
-    blockChainDone += uint32_t(e - block->entries);
+    blockChainDone += e->index;
     if (!(e[-1].flags & leavesPC))
       r[15] = e[-1].next;
     const uint32_t address = r[15] & ~1u;
