@@ -784,19 +784,28 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
   op_branchLink:
     r[14] = e->next | 1;
     CM3_TAKEN(branchLink)
+    // A loop back to the start of the running block: its code is what it
+    // was when the block was entered (a store into it would have ended the
+    // block), so it runs again at once while the budget holds all of it.
+#define CM3_LOOP                                                                                                       if (e->address + 4 + e->d.imm == block->start) {                                                                       const uint32_t done = blockChainDone + e->index + 1;                                                                 if (budget - done >= block->count) {                                                                                   blockChainDone = done;                                                                                               r[15] = block->start;                                                                                                e = block->entries;                                                                                                  goto *e->handler;                                                                                                  }                                                                                                                  }
   op_branchConditional:
-    if (conditionHolds(e->d.x, r[16] >> 28))
+    if (conditionHolds(e->d.x, r[16] >> 28)) {
+      CM3_LOOP
       CM3_TAKEN(branchConditional)
+    }
     // Not taken: on with the next entry, whose step starts with its
     // condition passed (the end of the chain sets lastConditionPassed for a
     // last one not taken).
     r[15] = e->next;
     CM3_NEXT
   op_compareBranchZero:
-    if ((r[e->d.rn] == 0) != (e->d.x != 0))
+    if ((r[e->d.rn] == 0) != (e->d.x != 0)) {
+      CM3_LOOP
       CM3_TAKEN(compareBranchZero)
+    }
     r[15] = e->next;
     CM3_NEXT
+#undef CM3_LOOP
 #undef CM3_TAKEN
 #undef CM3_NEXT
 #undef CM3_SLOW
