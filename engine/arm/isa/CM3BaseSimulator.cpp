@@ -9,8 +9,6 @@
 
 using namespace simarith;
 
-const void *const *CM3BaseSimulator::blockHandlers = nullptr;
-
 CM3BaseSimulator::CM3BaseSimulator(ARMSimulatorMemoryInterface *memory_, int architecture_, int coreType_,
                                    bool hasFPU_, bool hasSecurityExtension_, bool bigEndian_)
   : BaseSimulator(false, memory_, bigEndian_),

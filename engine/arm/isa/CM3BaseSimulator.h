@@ -241,7 +241,7 @@ private:
   }
   std::unique_ptr<Block, BlockTableFree> blockTable;
   // runBlocks()'s handlers by dispatch (set by a call with no block).
-  static const void *const *blockHandlers;
+  const void *const *blockHandlers = nullptr;
   // The entry of the last block of a chain that the budget cut short, and
   // its own handler, which it gets back when the chain ends.
   BlockEntry *cutEntry = nullptr;
