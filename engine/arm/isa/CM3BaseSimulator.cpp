@@ -34,14 +34,14 @@ typedef CM3DecodedInstruction D;
 // CM3DecodedInstruction (after fill, decode16 and decode32), by what they
 // need and how they end: PURE reads neither PC nor the current address and
 // never leaves the inline paths, READSPC reads them (R(15)), MEMORY may leave
-// the inline paths, FULL may also write PC (branches, LDM), COND branches
-// or goes on in the block.
-#define CM3_BLOCK_OPERATIONS(PURE, READSPC, MEMORY, FULL, COND)                                                         \
+// the inline paths, FULL may also write PC (BX, LDM), BRANCH are the
+// branches to an offset, which have handlers of their own.
+#define CM3_BLOCK_OPERATIONS(PURE, READSPC, MEMORY, FULL, BRANCH)                                                         \
   PURE(shiftImmediate) PURE(addRegister) PURE(subtractRegister) PURE(addImmediate) PURE(subtractImmediate)           \
   PURE(moveImmediate) PURE(compareImmediate) PURE(dataProcessing16) PURE(extend16) READSPC(addHigh)                 \
   READSPC(compareHigh) READSPC(moveHigh) PURE(addToPC) PURE(addToRegister) PURE(adjustStack) PURE(moveWide)         \
-  PURE(dataImmediate) PURE(dataShifted) FULL(branch) COND(branchConditional) COND(compareBranchZero)                \
-  FULL(branchLink) FULL(branchExchange) PURE(noOperation) MEMORY(loadLiteral) MEMORY(loadWord)                  \
+  PURE(dataImmediate) PURE(dataShifted) BRANCH(branch) BRANCH(branchConditional) BRANCH(compareBranchZero)          \
+  BRANCH(branchLink) FULL(branchExchange) PURE(noOperation) MEMORY(loadLiteral) MEMORY(loadWord)                  \
   MEMORY(loadByte) MEMORY(loadSignedByte) MEMORY(loadHalfword) MEMORY(loadSignedHalfword) MEMORY(storeWord)         \
   MEMORY(storeByte) MEMORY(storeHalfword) MEMORY(loadWordRegister) MEMORY(loadByteRegister)                         \
   MEMORY(loadSignedByteRegister) MEMORY(loadHalfwordRegister) MEMORY(loadSignedHalfwordRegister)                    \
@@ -147,7 +147,7 @@ uint32_t CM3BaseSimulator::run(uint32_t maxSteps)
           budget = current > 1 ? std::min(budget, current - 1) : 0;
         }
         if (budget) {
-          if (const Block *block = findBlock(address, data, base, span, bigEndian)) {
+          if (Block *block = findBlock(address, data, base, span, bigEndian)) {
             count += runBlocks(block, budget, data, base, span, bigEndian);
             quiet = isQuiet();
             if (!running || count >= maxSteps)
@@ -185,6 +185,7 @@ inline bool CM3BaseSimulator::isQuiet() const
 // operation but fill, decode16 and decode32); pc is PC as the instruction
 // reads it (its address + 4).  operation is d.operation, or that operation
 // as a constant where the caller knows it.
+template <bool inBlock>
 inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(uint32_t operation,
                                                                               const CM3DecodedInstruction &d,
                                                                               uint32_t pc)
@@ -295,7 +296,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
   case D::dataShifted: {
     uint32_t operand;
     c = ((r[16] >> 29) & 1);
-    if (d.operation == D::dataImmediate) {
+    if (operation == D::dataImmediate) {
       operand = d.imm;
       if (d.rm != 2)
         c = d.rm;
@@ -349,69 +350,69 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
 
   // ---- Loads and stores -----------------------------------------------------
   case D::loadLiteral:
-    setRegister(d.rd, loadWord((pc & ~3u) + d.imm));
+    setRegister(d.rd, coreLoad<inBlock>(4, (pc & ~3u) + d.imm));
     break;
   case D::loadWord:
-    setRegister(d.rd, loadWord(r[d.rn] + d.imm));
+    setRegister(d.rd, coreLoad<inBlock>(4, r[d.rn] + d.imm));
     break;
   case D::loadByte:
-    setRegister(d.rd, loadByte(r[d.rn] + d.imm));
+    setRegister(d.rd, coreLoad<inBlock>(1, r[d.rn] + d.imm));
     break;
   case D::loadSignedByte:
-    setRegister(d.rd, signExtend32(loadByte(r[d.rn] + d.imm), 8));
+    setRegister(d.rd, signExtend32(coreLoad<inBlock>(1, r[d.rn] + d.imm), 8));
     break;
   case D::loadHalfword:
-    setRegister(d.rd, loadHalfword(r[d.rn] + d.imm));
+    setRegister(d.rd, coreLoad<inBlock>(2, r[d.rn] + d.imm));
     break;
   case D::loadSignedHalfword:
-    setRegister(d.rd, signExtend32(loadHalfword(r[d.rn] + d.imm), 16));
+    setRegister(d.rd, signExtend32(coreLoad<inBlock>(2, r[d.rn] + d.imm), 16));
     break;
   case D::storeWord:
-    storeWord(r[d.rn] + d.imm, r[d.rd]);
+    coreStore<inBlock>(4, r[d.rn] + d.imm, r[d.rd]);
     break;
   case D::storeByte:
-    storeByte(r[d.rn] + d.imm, r[d.rd]);
+    coreStore<inBlock>(1, r[d.rn] + d.imm, r[d.rd]);
     break;
   case D::storeHalfword:
-    storeHalfword(r[d.rn] + d.imm, r[d.rd]);
+    coreStore<inBlock>(2, r[d.rn] + d.imm, r[d.rd]);
     break;
   case D::loadWordRegister:
-    setRegister(d.rd, loadWord(r[d.rn] + (r[d.rm] << d.imm)));
+    setRegister(d.rd, coreLoad<inBlock>(4, r[d.rn] + (r[d.rm] << d.imm)));
     break;
   case D::loadByteRegister:
-    setRegister(d.rd, loadByte(r[d.rn] + (r[d.rm] << d.imm)));
+    setRegister(d.rd, coreLoad<inBlock>(1, r[d.rn] + (r[d.rm] << d.imm)));
     break;
   case D::loadSignedByteRegister:
-    setRegister(d.rd, signExtend32(loadByte(r[d.rn] + (r[d.rm] << d.imm)), 8));
+    setRegister(d.rd, signExtend32(coreLoad<inBlock>(1, r[d.rn] + (r[d.rm] << d.imm)), 8));
     break;
   case D::loadHalfwordRegister:
-    setRegister(d.rd, loadHalfword(r[d.rn] + (r[d.rm] << d.imm)));
+    setRegister(d.rd, coreLoad<inBlock>(2, r[d.rn] + (r[d.rm] << d.imm)));
     break;
   case D::loadSignedHalfwordRegister:
-    setRegister(d.rd, signExtend32(loadHalfword(r[d.rn] + (r[d.rm] << d.imm)), 16));
+    setRegister(d.rd, signExtend32(coreLoad<inBlock>(2, r[d.rn] + (r[d.rm] << d.imm)), 16));
     break;
   case D::storeWordRegister:
-    storeWord(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
+    coreStore<inBlock>(4, r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
     break;
   case D::storeByteRegister:
-    storeByte(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
+    coreStore<inBlock>(1, r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
     break;
   case D::storeHalfwordRegister:
-    storeHalfword(r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
+    coreStore<inBlock>(2, r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
     break;
   case D::transferIndexed: {
     base = r[d.rn];
     const uint32_t offsetAddress = base + d.imm;
     const uint32_t at = d.y ? offsetAddress : base;
     switch (d.x) {
-    case 0: storeByte(at, r[d.rd]); break;
-    case 1: storeHalfword(at, r[d.rd]); break;
-    case 2: storeWord(at, r[d.rd]); break;
-    case 4: setRegister(d.rd, loadByte(at)); break;
-    case 5: setRegister(d.rd, loadHalfword(at)); break;
-    case 6: setRegister(d.rd, loadWord(at)); break;
-    case 12: setRegister(d.rd, signExtend32(loadByte(at), 8)); break;
-    default: setRegister(d.rd, signExtend32(loadHalfword(at), 16)); break;
+    case 0: coreStore<inBlock>(1, at, r[d.rd]); break;
+    case 1: coreStore<inBlock>(2, at, r[d.rd]); break;
+    case 2: coreStore<inBlock>(4, at, r[d.rd]); break;
+    case 4: setRegister(d.rd, coreLoad<inBlock>(1, at)); break;
+    case 5: setRegister(d.rd, coreLoad<inBlock>(2, at)); break;
+    case 6: setRegister(d.rd, coreLoad<inBlock>(4, at)); break;
+    case 12: setRegister(d.rd, signExtend32(coreLoad<inBlock>(1, at), 8)); break;
+    default: setRegister(d.rd, signExtend32(coreLoad<inBlock>(2, at), 16)); break;
     }
     setRegister(d.rn, offsetAddress);
     break;
@@ -424,7 +425,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     while (list) {
       const uint32_t i = (uint32_t)__builtin_ctz(list);
       list &= list - 1;
-      value = loadWord(at);
+      value = coreLoad<inBlock>(4, at);
       at += 4;
       if (i == 15)
         branchTo(value & ~1u);
@@ -444,7 +445,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     while (list) {
       const uint32_t i = (uint32_t)__builtin_ctz(list);
       list &= list - 1;
-      storeWord(at, r[i]);
+      coreStore<inBlock>(4, at, r[i]);
       at += 4;
     }
     // The stored values were read before the write-back.
@@ -563,7 +564,7 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
       break;
 
     default:
-      performOperation(d.operation, d, pc);
+      performOperation<false>(d.operation, d, pc);
       break;
     }
     if (quiet && !slowPathTaken) {
@@ -605,6 +606,8 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     if (!blockTable)
       return nullptr;
   }
+  if (!blockHandlers)
+    runBlocks(nullptr, 0, nullptr, 0, 0, false);
   Block &b = blockTable.get()[(address >> 1) & (blockTableSize - 1)];
   const uint64_t stamp = blockStamp();
   if (b.start == address && b.bytes) {
@@ -665,6 +668,10 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     else if (inIT && --inIT == 0)
       break;
   }
+  for (uint32_t i = 0; i < b.count; ++i)
+    b.entries[i].handler = blockHandlers[b.entries[i].dispatch];
+  b.entries[b.count].handler = blockHandlers[endMarker];
+  b.entries[b.count].index = b.count;
   return b.count ? &b : nullptr;
 }
 
@@ -688,42 +695,52 @@ void CM3BaseSimulator::settleBlock()
 
 // Compiled without the merging of common code, which would give all the
 // handlers one shared indirect jump again.
-__attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulator::runBlocks(const Block *block, uint32_t budget, const uint8_t *data, uint32_t base,
+__attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulator::runBlocks(Block *block, uint32_t budget, const uint8_t *data, uint32_t base,
                                      uint32_t span, bool bigEndian)
 {
+  // Handler to handler: each operation's code ends by going straight to
+  // the next entry's (an entry holds its handler's address); the entry after
+  // a block's last leads to the end of the block.
+#define CM3_LABEL(name) &&op_##name,
+  static const void *const handlers[] = {&&op_invalid, &&op_invalid, &&op_invalid,
+                                         CM3_BLOCK_OPERATIONS(CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL)
+                                         &&op_conditional, &&endOfBlock};
+#undef CM3_LABEL
+  static_assert(sizeof handlers / sizeof handlers[0] == endMarker + 1, "a handler for every operation");
+  if (!block) {
+    blockHandlers = handlers;
+    return 0;
+  }
   uint32_t *r = plainRegisters;
   message[0] = 0;
   lastConditionPassed = 1;
   blockSettled = 0;
   blockChainDone = 0;
   slowPathTaken = 0;
+  dropStaleWindows();
   const BlockEntry *e = nullptr;
   bool failed = false;
   try {
     // Block after block while each ends with nothing to do but count: the
     // next one starts where PC points, outside an IT block (no block holds
-    // an IT instruction).
-    // Handler to handler: each operation's code ends by going straight to
-    // the next entry's, in operation order of CM3DecodedInstruction.
-#define CM3_LABEL(name) &&op_##name,
-    static const void *const handlers[] = {&&op_invalid, &&op_invalid, &&op_invalid,
-                                           CM3_BLOCK_OPERATIONS(CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL) &&op_conditional};
-#undef CM3_LABEL
-    static_assert(sizeof handlers / sizeof handlers[0] == conditional + 1, "a handler for every operation");
-    const BlockEntry *end;
-    uint32_t limit;
+    // an IT instruction).  A block the rest of the budget cannot hold is cut
+    // short, its entry after the last to run leading to the end of the block
+    // until the chain ends.
   startBlock:
     blockCodeStart = block->start;
     blockCodeBytes = block->bytes;
-    limit = std::min<uint32_t>(block->count, budget - blockChainDone);
+    if (block->count > budget - blockChainDone) {
+      cutEntry = block->entries + (budget - blockChainDone);
+      cutHandler = cutEntry->handler;
+      cutEntry->handler = handlers[endMarker];
+    }
     e = block->entries;
-    end = e + limit;
-    goto *handlers[e->dispatch];
+    goto *e->handler;
 
     // What the step leaves during the instruction: PC and the address reads
     // of PC start from (settleBlock() sets both before a slow path), and the
     // running entry for settleBlock().
-#define CM3_RUN(name) performOperation(D::name, e->d, e->address + 4);
+#define CM3_RUN(name) performOperation<true>(D::name, e->d, e->address + 4);
 #define CM3_PC                                                                                                       \
   r[15] = e->next;                                                                                                   \
   currentAddress = e->address;
@@ -731,32 +748,63 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
   if (slowPathTaken)                                                                                                 \
     goto endOfChain;
 #define CM3_NEXT                                                                                                     \
-  if (++e == end)                                                                                                    \
-    goto endOfBlock;                                                                                                 \
-  goto *handlers[e->dispatch];
+  ++e;                                                                                                               \
+  goto *e->handler;
 #define CM3_PURE(name) op_##name : CM3_RUN(name) CM3_NEXT
 #define CM3_READSPC(name) op_##name : CM3_PC CM3_RUN(name) CM3_NEXT
 #define CM3_MEMORY(name) op_##name : activeEntry = e; CM3_RUN(name) CM3_SLOW CM3_NEXT
 #define CM3_FULL(name) op_##name : activeEntry = e; CM3_PC CM3_RUN(name) CM3_SLOW CM3_NEXT
-    // A conditional branch not taken goes on with the next entry, whose step
-    // starts with its condition passed.
-#define CM3_COND(name)                                                                                              \
-  op_##name : activeEntry = e;                                                                                       \
-  CM3_PC CM3_RUN(name) CM3_SLOW                                                                                      \
-  if (lastConditionPassed && r[15] != e->next) {                                                                     \
-    ++e;                                                                                                             \
-    goto endOfBlock;                                                                                                 \
-  }                                                                                                                  \
-  if (++e == end)                                                                                                    \
-    goto endOfBlock;                                                                                                 \
-  lastConditionPassed = 1;                                                                                           \
-  goto *handlers[e->dispatch];
-    CM3_BLOCK_OPERATIONS(CM3_PURE, CM3_READSPC, CM3_MEMORY, CM3_FULL, CM3_COND)
+#define CM3_BRANCH(name)
+    CM3_BLOCK_OPERATIONS(CM3_PURE, CM3_READSPC, CM3_MEMORY, CM3_FULL, CM3_BRANCH)
+#undef CM3_BRANCH
 #undef CM3_FULL
-#undef CM3_COND
 #undef CM3_MEMORY
 #undef CM3_READSPC
 #undef CM3_PURE
+    // The branches to an offset: PC := target, leaving the block (which
+    // they end, but for a conditional branch not taken).  A target from
+    // 0xFE000000 up is the return that a write of PC stands for: the
+    // operation's slow path.
+#define CM3_TAKEN(name)                                                                                              \
+  {                                                                                                                  \
+    const uint32_t target = e->address + 4 + e->d.imm;                                                               \
+    if (__builtin_expect(target >= 0xFE000000u, 0)) {                                                                \
+      activeEntry = e;                                                                                               \
+      CM3_PC CM3_RUN(name) CM3_SLOW                                                                                  \
+    } else {                                                                                                         \
+      r[15] = target;                                                                                                \
+    }                                                                                                                \
+    ++e;                                                                                                             \
+    goto endOfBlock;                                                                                                 \
+  }
+  op_branch:
+    CM3_TAKEN(branch)
+  op_branchLink:
+    r[14] = e->next | 1;
+    CM3_TAKEN(branchLink)
+    // A loop back to the start of the running block: its code is what it
+    // was when the block was entered (a store into it would have ended the
+    // block), so it runs again at once while the budget holds all of it.
+#define CM3_LOOP                                                                                                       if (e->address + 4 + e->d.imm == block->start) {                                                                       const uint32_t done = blockChainDone + e->index + 1;                                                                 if (budget - done >= block->count) {                                                                                   blockChainDone = done;                                                                                               r[15] = block->start;                                                                                                e = block->entries;                                                                                                  goto *e->handler;                                                                                                  }                                                                                                                  }
+  op_branchConditional:
+    if (conditionHolds(e->d.x, r[16] >> 28)) {
+      CM3_LOOP
+      CM3_TAKEN(branchConditional)
+    }
+    // Not taken: on with the next entry, whose step starts with its
+    // condition passed (the end of the chain sets lastConditionPassed for a
+    // last one not taken).
+    r[15] = e->next;
+    CM3_NEXT
+  op_compareBranchZero:
+    if ((r[e->d.rn] == 0) != (e->d.x != 0)) {
+      CM3_LOOP
+      CM3_TAKEN(compareBranchZero)
+    }
+    r[15] = e->next;
+    CM3_NEXT
+#undef CM3_LOOP
+#undef CM3_TAKEN
 #undef CM3_NEXT
 #undef CM3_SLOW
 #undef CM3_PC
@@ -777,17 +825,16 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
     if (lastConditionPassed) {
       if (e->flags & inITKeepsFlags) {
         const uint32_t flags = r[16] & 0xF0000000u;
-        performOperation(e->d.operation, e->d, e->address + 4);
+        performOperation<true>(e->d.operation, e->d, e->address + 4);
         r[16] = (r[16] & 0x0FFFFFFFu) | flags;
       } else {
-        performOperation(e->d.operation, e->d, e->address + 4);
+        performOperation<true>(e->d.operation, e->d, e->address + 4);
       }
     }
     if (slowPathTaken)
       goto endOfChain;
-    if (++e == end)
-      goto endOfBlock;
-    goto *handlers[e->dispatch];
+    ++e;
+    goto *e->handler;
   }
   op_invalid:
     // Never in a block.
@@ -795,7 +842,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
 
   endOfBlock: {
     // A taken conditional branch leaves the block before its end.
-    blockChainDone += uint32_t(e - block->entries);
+    blockChainDone += e->index;
     if (!(e[-1].flags & leavesPC))
       r[15] = e[-1].next;
     const uint32_t address = r[15] & ~1u;
@@ -823,12 +870,16 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
       settleBlock();
     activeEntry = nullptr;
     blockCodeBytes = 0;
+    restoreCutEntry();
     throw;
   }
   blockCodeBytes = 0;
+  restoreCutEntry();
   if (!failed && !slowPathTaken) {
     countQuietSteps(blockChainDone);
     setCurrentInstruction(e[-1]);
+    if (e[-1].dispatch == D::branchConditional)
+      lastConditionPassed = uint8_t(conditionHolds(e[-1].d.x, r[16] >> 28));
     activeEntry = nullptr;
     return blockChainDone;
   }

@@ -142,6 +142,8 @@ private:
   inline bool cacheServes() const;
   // The operation of a decoded instruction other than fill, decode16 and
   // decode32, with pc = its address + 4.
+  // inBlock: in a predecoded block (see coreLoad()).
+  template <bool inBlock>
   inline __attribute__((always_inline)) void performOperation(uint32_t operation, const CM3DecodedInstruction &d,
                                                               uint32_t pc);
 
@@ -175,15 +177,23 @@ private:
     // (a branch, or an instruction of an IT block).
     uint8_t flags;
     uint8_t reserved[2];
+    // The address of the handler's code in runBlocks().
+    const void *handler;
   };
-  enum : uint8_t { conditional = CM3DecodedInstruction::operationCount, inITKeepsFlags = 1, leavesPC = 2 };
+  // endMarker: the handler of the entry after a block's last.
+  enum : uint8_t {
+    conditional = CM3DecodedInstruction::operationCount,
+    endMarker,
+    inITKeepsFlags = 1,
+    leavesPC = 2
+  };
   struct Block
   {
     uint64_t stamp; // blockStamp() when the block last matched memory
     uint32_t start;
     uint8_t count; // instructions in the block; 0: none here
     uint8_t bytes; // code bytes the block was made from; 0: empty entry
-    BlockEntry entries[blockLength];
+    BlockEntry entries[blockLength + 1];
     uint8_t code[4 * blockLength];
   };
   struct BlockTableFree
@@ -203,8 +213,9 @@ private:
   Block *makeBlock(uint32_t address, const uint8_t *data, uint32_t base, uint32_t span, bool bigEndian);
   // Runs at most `budget` instructions from the block on, through the
   // blocks that follow it (stopping early as described above, and where no
-  // block follows); returns how many steps it took.
-  uint32_t runBlocks(const Block *block, uint32_t budget, const uint8_t *data, uint32_t base, uint32_t span,
+  // block follows); returns how many steps it took.  With no block, only
+  // sets blockHandlers.
+  uint32_t runBlocks(Block *block, uint32_t budget, const uint8_t *data, uint32_t base, uint32_t span,
                      bool bigEndian);
   // Counts the block's instructions before the running one as finished quiet
   // steps and makes the running one the current instruction; done before any
@@ -229,6 +240,19 @@ private:
     wideInstruction = wide;
   }
   std::unique_ptr<Block, BlockTableFree> blockTable;
+  // runBlocks()'s handlers by dispatch (set by a call with no block).
+  const void *const *blockHandlers = nullptr;
+  // The entry of the last block of a chain that the budget cut short, and
+  // its own handler, which it gets back when the chain ends.
+  BlockEntry *cutEntry = nullptr;
+  const void *cutHandler = nullptr;
+  void restoreCutEntry()
+  {
+    if (cutEntry) {
+      cutEntry->handler = cutHandler;
+      cutEntry = nullptr;
+    }
+  }
   // The memory's write count with the identity of the memory behind the
   // windows: while it stays the same, a block that matched memory still does.
   uint64_t blockStamp() const { return (uint64_t(blockMemoryEpoch) << 32) | *codeWrites; }
@@ -253,6 +277,39 @@ private:
   void storeWord(uint32_t address, uint32_t value) { fastStore(address, value, 4); }
   void storeHalfword(uint32_t address, uint32_t value) { fastStore(address, value & 0xFFFF, 2); }
   void storeByte(uint32_t address, uint32_t value) { fastStore(address, value & 0xFF, 1); }
+  // The loads and stores of the inline operations.  In a predecoded block
+  // the windows are known to show the plug-in's memory and no data
+  // breakpoint is set (runBlocks() sees to both before the first block), so
+  // a hit needs only the alignment and bounds test; after a slow path in the
+  // same instruction (which may have changed the memory) it is fastLoad()'s
+  // whole test again.
+  template <bool inBlock> __attribute__((always_inline)) uint32_t coreLoad(uint32_t size, uint32_t address)
+  {
+    if (inBlock && !(address & (size - 1)) && uint64_t(address - loadWindow.base) + size <= loadWindow.size &&
+        !slowPathTaken)
+      return windowRead(loadWindow, address, size);
+    return fastLoad(address, size);
+  }
+  template <bool inBlock> __attribute__((always_inline)) void coreStore(uint32_t size, uint32_t address, uint32_t value)
+  {
+    if (size < 4)
+      value &= (1u << (8 * size)) - 1;
+    if (inBlock && !(address & (size - 1)) && uint64_t(address - storeWindow.base) + size <= storeWindow.size &&
+        !storeWindow.readOnly && !slowPathTaken) {
+      windowWrite(storeWindow, address, value, size);
+      if (uint32_t(address - directFetch.base) < directFetch.size)
+        codeStored(address, size);
+      return;
+    }
+    fastStore(address, value, size);
+  }
+  // Empties the load and store windows when they no longer show the
+  // plug-in's memory (the slow paths open them again).
+  void dropStaleWindows()
+  {
+    if (memory != directMemory || !directRegions || directRegions->generation() != directGeneration)
+      loadWindow.size = storeWindow.size = 0;
+  }
   __attribute__((always_inline)) uint32_t fastLoad(uint32_t address, uint32_t size)
   {
     if (!dataBreakpointCount && !(address & (size - 1)) && inWindow(loadWindow, address, size))

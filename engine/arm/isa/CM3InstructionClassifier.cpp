@@ -270,7 +270,16 @@ public:
   U thumbBranchLinkPrefix(U) override { return general(); }
   U thumbBranchLinkSuffix(U) override { return general(); }
   U thumbUndefined() override { return general(); }
-  U thumb2SaturateBitField(U, U, U, U, U) override { return general(); }
+  U thumb2SaturateBitField(U op, U rn, U rd, U imm5, U bits4_0) override
+  {
+    // SBFX, BFI/BFC and UBFX (the saturations run through the decoder).
+    switch (op) {
+    case 2: return bitFieldExtract(0, bits4_0, rd, imm5, rn);
+    case 3: return bitFieldInsert(bits4_0, rd, imm5, rn);
+    case 6: return bitFieldExtract(1, bits4_0, rd, imm5, rn);
+    default: return general();
+    }
+  }
   U thumb2ShiftRegister(U, U, U, U, U, U) override { return general(); }
   U thumb2Divide(U isUnsigned, U rn, U rd, U rm) override
   {

@@ -668,6 +668,12 @@ TEST_P(SimulatorDecodedCache, RandomCodeInBlocksMatchesSteps)
         at += 2;
       }
     }
+    if (rng() % 2) {
+      // A conditional branch back to the start (the block runs again at
+      // once when it is taken), then the plain one.
+      pair.writeHalfword(at, 0xD000 | ((rng() % 14) << 8) | ((0x400 - (at + 4)) / 2 & 0xFF));
+      at += 2;
+    }
     pair.writeHalfword(at, 0xE000 | ((0x400 - (at + 4)) / 2 & 0x7FF)); // b 0x400
     state.draw(rng, kind, t.resetRegisters);
     const uint32_t reload = 2 + rng() % 60, csr = rng() % 3 ? 7 : (rng() % 2 ? 5 : 0);
@@ -1046,16 +1052,21 @@ TEST(SimulatorDecodedCacheRun, SysTickInterruptsDuringACachedLoop)
 {
   const MachineKind kinds[] = {kMachines[0], kMachines[2], kMachines[5], kMachines[9], kMachines[10]};
   for (const MachineKind &kind : kinds) {
-    for (int handler = 0; handler < 2; ++handler) {
-      SCOPED_TRACE(std::string(kind.name) + (handler ? ", POP {pc}" : ", BX LR"));
+    for (int variant = 0; variant < 4; ++variant) {
+      // The handler returns by BX LR or POP {pc}; the loop ends in B or in
+      // BNE, which runs the block again at once while the budget holds it.
+      const int handler = variant & 1, conditional = variant >> 1;
+      SCOPED_TRACE(std::string(kind.name) + (handler ? ", POP {pc}" : ", BX LR") +
+                   (conditional ? ", BNE" : ", B"));
       MachinePair pair(kind, standardLayout());
       MachinePair blocks(kind, standardLayout());
       MachinePair *const pairs[] = {&pair, &blocks};
       for (MachinePair *p : pairs) {
         p->writeVectors();
-        // 0x100: adds r0, #1; lsls r6, r0, #3; b 0x100.  The handlers count
-        // in r4 and r5, which exception return does not restore.
-        p->code(0x100, {0x3001, 0x00C6, 0xE7FC});
+        // 0x100: adds r0, #1; lsls r6, r0, #3; b (or bne) 0x100.  The
+        // handlers count in r4 and r5, which exception return does not
+        // restore.
+        p->code(0x100, {0x3001, 0x00C6, uint16_t(conditional ? 0xD1FC : 0xE7FC)});
         p->code(0x300, {0x3401, 0x4770});         // adds r4, #1; bx lr
         p->code(0x340, {0xB500, 0x3501, 0xBD00}); // push {lr}; adds r5, #1; pop {pc}
         p->writeWord(15 * 4, (handler ? 0x340u : 0x300u) | 1);
