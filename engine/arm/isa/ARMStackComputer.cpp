@@ -19,7 +19,10 @@ void ARMStackComputer::multipleTransfer(bool p, bool u, bool w, bool l, uint32_t
     if (registerList & (1u << 14))
       linkRegisterOffset = stackDelta - 4;
     stackDelta -= 4 * registerCount(registerList);
-  } else if (!p && u && l) {
+  } else if (!p && u && l && !(registerList & (1u << 15))) {
+    // A pop that loads the PC is a return: the instructions after it run
+    // only when it did not (a conditional return, or code reached by a
+    // branch with the frame still in place), so the frame stays.
     stackDelta += 4 * registerCount(registerList);
   }
 }
@@ -40,17 +43,46 @@ U ARMStackComputer::thumb2LoadStoreMultiple(U decrementBefore, U incrementAfter,
 
 U ARMStackComputer::armDataProcessingImmediate(U opcode, U, U rn, U rd, U rotate, U imm8)
 {
-  if (rd != 13 || rn != 13)
+  // SUB 2, ADD 4.
+  if (opcode != 2 && opcode != 4)
     return 1;
   const uint32_t amount = 2 * rotate;
-  const int32_t value = (int32_t)(amount ? (imm8 >> amount) | (imm8 << (32 - amount)) : imm8);
+  int32_t value = (int32_t)(amount ? (imm8 >> amount) | (imm8 << (32 - amount)) : imm8);
   if (opcode == 2)
-    stackDelta -= value;
-  else if (opcode == 4)
+    value = -value;
+  if (rd == 13 && rn == 13) {
     stackDelta += value;
+  } else if (rd == 11 && rn == 13) {
+    // ADD FP, SP, #n: the frame pointer of an unoptimised prologue.
+    framePointerOffset = stackDelta + value;
+    framePointerKnown = 1;
+  } else if (rd == 13 && rn == 11 && framePointerKnown) {
+    // ADD/SUB SP, FP, #n: the epilogue that goes with it.
+    stackDelta = framePointerOffset + value;
+  }
   return 1;
 }
 
+U ARMStackComputer::armLoadStoreImmediate(U p, U u, U b, U w, U l, U rn, U rt, U imm12)
+{
+  // A one-register push, STR Rt, [SP, #-n]! (gcc's form of PUSH {lr}),
+  // and pop, LDR Rt, [SP], #n.
+  if (rn == 13 && !b) {
+    if (!l && p && w && !u) {
+      stackDelta -= (int32_t)imm12;
+      if (rt == 14)
+        linkRegisterOffset = stackDelta;
+      return 1;
+    }
+    if (l && !p && !w && u) {
+      // LDR PC, [SP], #4 returns; see multipleTransfer.
+      if (rt != 15)
+        stackDelta += (int32_t)imm12;
+      return 1;
+    }
+  }
+  return ARMJumpCalculator::armLoadStoreImmediate(p, u, b, w, l, rn, rt, imm12);
+}
 U ARMStackComputer::thumbAdjustStack(U add, U imm7)
 {
   stackDelta += add ? (int32_t)(imm7 * 4) : -(int32_t)(imm7 * 4);
@@ -61,7 +93,9 @@ U ARMStackComputer::thumbPushPop(U pop, U lrOrPc, U registerList)
 {
   const int32_t low = registerCount(registerList & 0xFF);
   if (pop) {
-    stackDelta += 4 * (low + (lrOrPc ? 1 : 0));
+    // POP {..., pc} returns; see multipleTransfer.
+    if (!lrOrPc)
+      stackDelta += 4 * low;
     return 1;
   }
   if (lrOrPc) {
@@ -72,11 +106,14 @@ U ARMStackComputer::thumbPushPop(U pop, U lrOrPc, U registerList)
   return 1;
 }
 
-U ARMStackComputer::thumb2LoadStorePreIndexed(U isSigned, U size, U l, U rn, U, U u, U imm8)
+U ARMStackComputer::thumb2LoadStorePreIndexed(U isSigned, U size, U l, U rn, U rt, U u, U imm8)
 {
-  // STR Rt, [SP, #-4]!
-  if (!isSigned && size == 2 && !l && rn == 13 && !u && imm8 == 4)
+  // STR Rt, [SP, #-4]!; a saved LR is tracked as on the ARM path.
+  if (!isSigned && size == 2 && !l && rn == 13 && !u && imm8 == 4) {
     stackDelta -= 4;
+    if (rt == 14)
+      linkRegisterOffset = stackDelta;
+  }
   return 1;
 }
 

@@ -8,6 +8,12 @@
 // other branching classes of the jump calculator still do.  The caller's
 // SP is then the current SP - stackDelta, and when linkRegisterOffset is
 // not 0 the return address is the word at that SP + linkRegisterOffset.
+//
+// Besides the multiple transfers and SP arithmetic, the one-register
+// push and pop of ARM state (STR Rt, [SP, #-n]! and LDR Rt, [SP], #n) and
+// an ARM frame pointer (ADD FP, SP, #n ... SUB SP, FP, #n) are followed.  A
+// pop that loads the PC is a return and leaves the frame as it was: the
+// instructions after it run only when it did not.
 #ifndef MORVALEN_ARMSTACKCOMPUTER_H
 #define MORVALEN_ARMSTACKCOMPUTER_H
 
@@ -28,6 +34,7 @@ public:
   U thumbAdjustStack(U add, U imm7) override;
   U thumbPushPop(U pop, U lrOrPc, U registerList) override;
   U thumb2LoadStorePreIndexed(U isSigned, U size, U l, U rn, U rt, U u, U imm8) override;
+  U armLoadStoreImmediate(U p, U u, U b, U w, U l, U rn, U rt, U imm12) override;
   U armMoveToStatusImmediate(U r, U mask, U rotate, U imm8) override;
   U armMoveToStatusRegister(U r, U mask, U rm) override;
 
@@ -37,6 +44,10 @@ public:
   int32_t stackDelta = 0;
   // A write to the CPSR control field was met: the bookkeeping is void.
   uint8_t modeChanged = 0;
+  // The frame pointer (r11) relative to the SP at function entry, once an
+  // ADD or SUB from SP set it: an epilogue's SP := FP +/- n is then followed.
+  int32_t framePointerOffset = 0;
+  uint8_t framePointerKnown = 0;
 
 private:
   // A multiple transfer with write-back: STMDB SP! and LDMIA SP! move the

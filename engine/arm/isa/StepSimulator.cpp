@@ -47,7 +47,10 @@ bool StepSimulator::stepOver()
   }
   if (stepOK)
     return true;
-  raw[15] = a;
+  // Refused: nothing of the instruction stays (a coprocessor transfer's
+  // base write-back, say).
+  *registers = before;
+  clearPendingHalf();
   return false;
 }
 

@@ -21,9 +21,8 @@ public:
 
   // Performs the instruction at the PC of the register set.  True: the set
   // holds the state the instruction produced (the caller writes it back).
-  // False: something was refused (the set's PC is as before; other
-  // registers the instruction wrote may stay written) or a target access
-  // failed (the whole set is as before).
+  // False: something was refused or a target access failed; the whole set
+  // is as before.
   bool stepOver();
 
   // 1 after construction, cleared by every refusal.
@@ -54,11 +53,17 @@ public:
   }
   int moveToCoprocessorDual(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override { return refuse(); }
   int moveFromCoprocessorDual(uint32_t &, uint32_t &, uint32_t, uint32_t, uint32_t) override { return refuse(); }
+  // A refused transfer moves no word: nothing reaches the target's memory.
   int beginTransfer(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override
   {
-    return refuse();
+    refuse();
+    return 0;
   }
-  int transferWord(uint32_t &) override { return refuse(); }
+  int transferWord(uint32_t &) override
+  {
+    refuse();
+    return 0;
+  }
 
   // ---- Machine operations ----------------------------------------------------
   void reset() override {}

@@ -209,6 +209,7 @@ void ARMTargetInterface::releaseTarget()
   firstLoaderSection.clear();
   loaderRunning = false;
   loaderMemoryInterfaceValid = false;
+  forgetBreakpoints();
 }
 
 QStringList ARMTargetInterface::loaderNames()
@@ -309,6 +310,36 @@ bool ARMTargetInterface::needsHardwareBreakpoint(uint32_t address, bool isSoftwa
   }
 }
 
+void ARMTargetInterface::isStopped(int *stopped, int *dataReady)
+{
+  if (isStopped()) {
+    if (stopped)
+      *stopped = 1;
+  } else if (dataReady) {
+    *dataReady = commReadReady() ? 1 : 0;
+  }
+}
+
+int ARMTargetInterface::readCoprocessor(int, int, int, int, int, uint32_t &)
+{
+  return 0;
+}
+
+int ARMTargetInterface::writeCoprocessor(int, int, int, int, int, uint32_t)
+{
+  return 0;
+}
+
+int ARMTargetInterface::readCoprocessor64(int, int, int, uint32_t[2])
+{
+  return 0;
+}
+
+int ARMTargetInterface::writeCoprocessor64(int, int, int, uint32_t, uint32_t)
+{
+  return 0;
+}
+
 // ---------------------------------------------------------------------------
 // Debug communications channel
 
@@ -345,21 +376,32 @@ uint32_t ARMTargetInterface::executeFunction(uint32_t address, uint32_t r0, uint
                                              uint32_t sp, int timeoutMs, uint32_t *secondResult)
 {
   beginDebugAccess();
-  uint32_t saved[kSavedCount];
+  // The nine registers, then (in a mode with banked copies) the stack
+  // pointer and link register of the current mode, which the call uses.
+  std::vector<std::pair<int, uint32_t>> saved;
   ARMTargetInterfaceRegisters *r = nullptr;
-  int read = 0;
   // Debug access and the caller's registers are restored on every path.
   auto restore = [&]() {
-    for (int i = 0; i < read; ++i)
-      r->writeRegister(kSavedRegisters[i], saved[i]);
+    for (const auto &entry : saved)
+      r->writeRegister(entry.first, entry.second);
   };
   uint32_t result = 0;
   bool finished = false;
   try {
     r = registers();
-    for (; read < kSavedCount; ++read)
-      saved[read] = r->readRegister(kSavedRegisters[read]);
-    finished = executeFunctionCore(address, r0, r1, r2, r3, sp == 0xFFFFFFFFu ? saved[5] : sp, timeoutMs, &result,
+    for (int number : kSavedRegisters)
+      saved.emplace_back(number, r->readRegister(number));
+    // The current stack is the current mode's.
+    uint32_t currentSP = saved[5].second;
+    for (int logical : {13, 14}) {
+      const int banked = r->bankedNumber(logical);
+      if (banked >= 0 && banked != logical) {
+        saved.emplace_back(banked, r->readRegister(banked));
+        if (logical == 13)
+          currentSP = saved.back().second;
+      }
+    }
+    finished = executeFunctionCore(address, r0, r1, r2, r3, sp == 0xFFFFFFFFu ? currentSP : sp, timeoutMs, &result,
                                    secondResult);
   } catch (...) {
     try {

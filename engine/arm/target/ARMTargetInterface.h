@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "TargetInterface.h"
@@ -24,6 +25,7 @@ class ESContext;
 class ESObject;
 class ESValue;
 class PropertyClass;
+struct SimulatorTraceRecord;
 
 class ARMTargetInterface : public TargetInterface, public TargetMemoryInterface
 {
@@ -62,6 +64,8 @@ public:
   bool isConnected() override { return connected; }
   void setConnected(bool on) override { connected = on; }
   TargetMemoryInterface *memory() override { return this; }
+  // Downloads go to the loader while it runs, else to this memory.
+  TargetMemoryInterface *flashMemory() override { return activeMemoryInterface(); }
   ARMTargetInterfaceHelperFunctions *armHelperFunctions() const { return helpers; }
 
   // ---- Connection preparation and the flash loader -------------------------
@@ -87,6 +91,9 @@ public:
   // True when the part-name match script is empty or answers "true".
   virtual bool matchPartName(const QString &target);
   bool memoryAccessesRestricted() const { return restrictMemoryAccesses; }
+  // Whether the loader can keep flash breakpoints; no loader keeps them by
+  // default.
+  virtual bool loaderSupportsFlashBreakpoints() { return false; }
 
   // ---- Breakpoints ----------------------------------------------------------
   virtual ARMBreakpoint *setBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask,
@@ -100,6 +107,20 @@ public:
   // 0 software breakpoints disabled, 1 permanent, 2 dynamic.
   virtual int readOnlySoftwareBreakpointMode() { return 0; }
   virtual int readWriteSoftwareBreakpointMode() { return 2; }
+  virtual bool canSetBreakpointAt(uint32_t, uint32_t) { return false; }
+  virtual void refreshSoftwareBreakpoints() {}
+  // The breakpoint set of the connection.  A connection without one of its
+  // own answers with an empty set.
+  virtual void applyBreakpoints() {}
+  virtual void clearBreakpoints() {}
+  virtual void liftTemporaryBreakpoints() {}
+  // Empties the set without deleting (the breakpoints are taken over).
+  virtual void forgetBreakpoints() {}
+  virtual ARMBreakpoint *findBreakpoint(uint32_t, uint32_t) { return nullptr; }
+  virtual const std::vector<ARMBreakpoint *> &breakpointHits() { return noBreakpoints; }
+  virtual const std::vector<ARMBreakpoint *> &breakpointList() { return noBreakpoints; }
+  // Stops at any software breakpoint instruction while on.
+  virtual void setStepCatchAll(bool) {}
 
   // ---- Debug communications channel ----------------------------------------
   virtual void commWrite(unsigned count, const uint32_t *words, int timeoutMs, bool flag) = 0;
@@ -119,6 +140,11 @@ public:
   virtual bool runFromAddress(uint32_t address, int timeoutMs);
   virtual bool runFromToAddress(uint32_t from, uint32_t to, int timeoutMs);
   virtual ARMTargetInterfaceRegisters *registers() = 0;
+  // The polled stop state: *stopped set when the target is stopped, else
+  // *dataReady from the channel.
+  using TargetInterface::isStopped;
+  virtual void isStopped(int *stopped, int *dataReady);
+  virtual void pollStop(int *stopped) { isStopped(stopped, nullptr); }
   // Starts the target and waits for it to stop; false on a time-out.
   virtual bool runAndWait(int timeoutMs) = 0;
   // Nested debug access: the first begin halts a running core, the last
@@ -127,6 +153,42 @@ public:
   virtual void endDebugAccess(int flags) = 0;
   virtual bool executeFunctionCore(uint32_t address, uint32_t r0, uint32_t r1, uint32_t r2, uint32_t r3,
                                    uint32_t sp, int timeoutMs, uint32_t *result, uint32_t *secondResult) = 0;
+
+  // ---- Core facts, vector catch and coprocessors ----------------------------
+  virtual void reservedHook() {}
+  virtual bool isARM7or9() { return false; }
+  virtual int interruptState() { return 0; }
+  virtual uint32_t interruptsEnabledWhileStepping() { return 0; }
+  virtual void setInterruptsEnabledWhileStepping(uint32_t) {}
+  // 0 classic, 1 v6-M/v8-M Baseline, 2 v7-M/v8-M Mainline.
+  virtual int profile() { return 0; }
+  virtual int checkVectorCatch() { return 0; }
+  virtual uint32_t vectorCatchMask() { return 0; }
+  virtual void setVectorCatch(uint32_t) {}
+  // The vector-catch bit that caused the last stop, 0 when none.
+  virtual uint32_t vectorCatchCause() { return 0; }
+  // 1 when done, 0 when the coprocessor register is not reachable.
+  virtual int readCoprocessor(int cp, int op1, int op2, int crn, int crm, uint32_t &value);
+  virtual int writeCoprocessor(int cp, int op1, int op2, int crn, int crm, uint32_t value);
+  virtual int readCoprocessor64(int cp, int opc, int crm, uint32_t value[2]);
+  virtual int writeCoprocessor64(int cp, int opc, int crm, uint32_t low, uint32_t high);
+
+  // ---- Trace ------------------------------------------------------------------
+  virtual int traceSourceCount() { return 0; }
+  // The name of trace source `index` and its id; empty when there is none.
+  virtual QString traceSourceName(int, int &) { return QString(); }
+  virtual void traceHook() {}
+  virtual void setStepMode(int, int) {}
+  virtual int stepMode() { return 0; }
+  virtual unsigned supportedTraceActions() { return 0; }
+  // Positions the reader at the oldest record; nextPCSample then gives one
+  // record after another, null at the end.
+  virtual void decodeTrace() {}
+  virtual const SimulatorTraceRecord *nextPCSample() { return nullptr; }
+  // Adds the execution counts gathered since the last call to `counts`.
+  virtual void collectExecutionCounts(std::map<uint32_t, uint32_t> &) {}
+  virtual void spareHookA() {}
+  virtual void spareHookB() {}
 
   // ---- Capabilities from the loader's flags -------------------------------
   bool canEraseAll() override { return flags() & canEraseAllFlag; }
@@ -193,6 +255,7 @@ protected:
       *eraseAllTimeoutClass, *loaderTimeoutClass, *deviceNameClass;
   std::vector<PropertyClass *> ownClasses;
   QString preparedLoader;
+  std::vector<ARMBreakpoint *> noBreakpoints;
 
 private:
   // Reads a six-word buffer descriptor: name, buffer, size, write offset,

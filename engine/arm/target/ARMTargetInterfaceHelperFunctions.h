@@ -3,6 +3,7 @@
 #ifndef MORVALEN_ARMTARGETINTERFACEHELPERFUNCTIONS_H
 #define MORVALEN_ARMTARGETINTERFACEHELPERFUNCTIONS_H
 
+#include <QString>
 #include <cstdint>
 
 class ARMTargetInterfaceHelperFunctions
@@ -21,6 +22,13 @@ public:
   virtual bool hasSecurityExtension() = 0;
   // 2 for Thumb code at the address, from the debugger's symbols.
   virtual int instructionSetAt(uint32_t address) = 0;
+  // The name of a core type number ("Cortex-M3"); empty when the host
+  // knows none.
+  virtual QString coreTypeName(int coreType)
+  {
+    (void)coreType;
+    return QString();
+  }
 };
 
 #endif

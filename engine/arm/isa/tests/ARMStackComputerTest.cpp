@@ -92,7 +92,13 @@ const PrologueCase kPrologues[] = {
   {"thumb_push_sub", true, "push {r4-r7, lr}\nsub sp, #8\n", -28, -4, 4},
   {"thumb_push_wide", true, "push.w {r4-r11, lr}\n", -36, -4, 4},
   {"thumb_str_then_push", true, "str.w r4, [sp, #-4]!\npush {lr}\n", -8, -8, 6},
-  {"thumb_pop_pc_goes_on", true, "push {r4, lr}\npop {r4, pc}\nadd sp, #4\n", 4, -4, 6},
+  // A return goes on with the frame in place: what follows it runs only
+  // when the return did not.
+  {"thumb_pop_pc_goes_on", true, "push {r4, lr}\npop {r4, pc}\nadd sp, #4\n", -4, -4, 6},
+  {"arm_conditional_return_keeps_frame", false, "push {r4, lr}\npopls {r4, pc}\nsub sp, sp, #8\n", -16, -4, 12},
+  {"arm_single_register_push", false, "str lr, [sp, #-4]!\nsub sp, sp, #12\nldr r4, [sp], #4\n", -12, -4, 12},
+  {"arm_frame_pointer_epilogue", false, "push {fp, lr}\nadd fp, sp, #4\nsub sp, sp, #16\nsub sp, fp, #4\n", -8, -4,
+   16},
   {"thumb_wide_sub_not_followed", true, "push {lr}\nsub.w sp, sp, #64\n", -4, -4, 6},
   {"arm_call_stops", false, "push {r4, lr}\nbl .+64\nsub sp, sp, #8\n", -8, -4, 4},
   {"thumb_call_stops", true, "push {r4, lr}\nbl .+64\nsub sp, #8\n", -8, -4, 2},
