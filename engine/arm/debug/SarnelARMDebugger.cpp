@@ -7,6 +7,7 @@
 #include "Path.h"
 #include "TargetInterfaceHelperFunctions.h"
 #include "XMLDocument.h"
+#include "XMLElement.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +36,21 @@ QString SarnelARMDebugger::projectProperty(const QString &name, const QString &d
     return defaultValue;
   const QString value = h->projectPropertyByName(name, true, QString());
   return value.isEmpty() ? defaultValue : value;
+}
+
+bool SarnelARMDebugger::hostPropertyFilter(const XMLElement *element)
+{
+  const char *property = element ? element->attribute("property") : nullptr;
+  if (!property)
+    return true;
+  const char *values = element->attribute("value");
+  const QString value = projectProperty(QString::fromUtf8(property), QString());
+  if (!values || value.isEmpty())
+    return false;
+  for (const QString &v : QString::fromUtf8(values).split(QLatin1Char(',')))
+    if (v.trimmed() == value)
+      return true;
+  return false;
 }
 
 ElfDwarfFile *SarnelARMDebugger::openLoadFile(const QString &path, bool loadDebugInformation)

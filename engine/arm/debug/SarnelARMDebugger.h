@@ -7,6 +7,7 @@
 
 class ElfDwarfFiles;
 class XMLDocument;
+class XMLElement;
 
 // The ARM debugger of the IDE's projects: program files come from the
 // shared file cache and the debugger's choices from the active project's
@@ -34,6 +35,10 @@ public:
   QString dabortHandlerName() override;
   QString irqHandlerName() override;
   QString fiqHandlerName() override;
+
+  // An element without "property" is kept; otherwise the project property
+  // it names must have one of the comma-separated values of "value".
+  bool hostPropertyFilter(const XMLElement *element) override;
 
   // The project property's macro-expanded value, or the default when the
   // project leaves it empty (or there is no project).

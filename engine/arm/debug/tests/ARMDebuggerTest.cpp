@@ -30,6 +30,8 @@
 #include "DebuggerBreakpointFailure.h"
 #include "EvaluationContext.h"
 #include "MemoryDump.h"
+#include "RegisterViewDescription.h"
+#include "BitFieldDescription.h"
 #include "MyARMInstructionSetDisassembler.h"
 #include "SarnelARMDebugger.h"
 #include "TargetTestSupport.h"
@@ -634,6 +636,78 @@ TEST_F(ARMDebuggerTarget, MemoryReadsInChunksAndWritesThatFailAreReported)
   ASSERT_TRUE(s.debugger->readRegisterValue(nullptr, 0x20000101u, 1, false, word));
   EXPECT_EQ(word, 2u);
   EXPECT_FALSE(s.debugger->readRegisterValue(nullptr, 0x20000100u, 3, false, word));
+}
+
+// The register description as the main window hands it to the debugger.
+class DescribedDebugger : public SarnelARMDebugger
+{
+public:
+  using SarnelARMDebugger::SarnelARMDebugger;
+  // The groups and their document are released by reset.
+  ~DescribedDebugger() override { reset(); }
+  XMLDocument *hostRegisterDescription() override
+  {
+    auto *document = new XMLDocument;
+    EXPECT_TRUE(document->load(CPU_REGISTERS_XML));
+    return document;
+  }
+  void hostReleaseRegisterDescription(XMLDocument *document) override { delete document; }
+};
+
+TEST_F(ARMDebuggerTarget, RegisterDescriptionNamesEveryRegisterOfTheCore)
+{
+  struct Case
+  {
+    Variant variant;
+    const char *architecture;
+    const char *fpu;
+    QStringList groups;
+  };
+  const Case cases[] = {
+      {kM3O2, "v7M", "None", {"CPU"}},
+      {kM3O2, "v7EM", "FPv4-SP-D16", {"CPU", "FPU"}},
+      {kARM9O2, "v5TE", "None",
+       {"CPU - Current Mode", "CPU - FIQ Mode", "CPU - Supervisor Mode", "CPU - Abort Mode", "CPU - IRQ Mode",
+        "CPU - Undefined Mode"}},
+  };
+  for (const Case &c : cases) {
+    Session s(c.variant);
+    ASSERT_TRUE(s.debugger);
+    s.helper.properties[QStringLiteral("arm_architecture")] = QLatin1String(c.architecture);
+    s.helper.properties[QStringLiteral("arm_fpu_type")] = QLatin1String(c.fpu);
+    ARMElfDwarfFiles files;
+    DescribedDebugger debugger(&files, s.target.get(), nullptr, c.variant.architecture, c.variant.coreType, false);
+    EXPECT_EQ(debugger.registerGroups(), c.groups) << c.architecture;
+    int registers = 0;
+    for (const QString &group : c.groups) {
+      const auto *list = debugger.registersOfGroup(group);
+      ASSERT_NE(list, nullptr);
+      for (const RegisterViewDescription &r : *list) {
+        ++registers;
+        EXPECT_TRUE(r.isRegisterNumber);
+        if (group == QLatin1String("FPU")) {
+          EXPECT_EQ(r.location, 0xEEE10A00u);
+          continue;
+        }
+        EXPECT_LT(r.location, 40u) << r.name.toStdString();
+        EXPECT_EQ(debugger.registerNumber(r.name), int(r.location)) << r.name.toStdString();
+        uint64_t value = 0;
+        EXPECT_TRUE(debugger.readRegisterValue(nullptr, r.location, 4, true, value)) << r.name.toStdString();
+      }
+    }
+    EXPECT_GE(registers, 17);
+    // The status register's fields for the core.
+    const auto *core = debugger.registersOfGroup(c.groups.front());
+    const RegisterViewDescription &psr = core->at(16);
+    EXPECT_EQ(psr.location, 16u);
+    QStringList fields;
+    for (const BitFieldDescription &f : psr.bitFields)
+      fields << f.name;
+    EXPECT_TRUE(fields.contains(QStringLiteral("T")));
+    EXPECT_EQ(fields.contains(QStringLiteral("M")), c.variant.architecture == v5TE);
+    EXPECT_EQ(fields.contains(QStringLiteral("Exception")), c.variant.architecture != v5TE);
+    EXPECT_EQ(fields.contains(QStringLiteral("GE")), QLatin1String(c.architecture) == QLatin1String("v7EM"));
+  }
 }
 
 TEST(SarnelARMDebugger, ProjectPropertiesChooseTheDebugIOAndHandlerNames)
