@@ -511,6 +511,37 @@ TEST_F(ARMDebuggerTarget, StartAddressTextAndHold)
   EXPECT_EQ(a.reg(15), 0u);
 }
 
+TEST_F(ARMDebuggerTarget, UnreadableOrLoopingStacksEndTheCallStack)
+{
+  for (const Variant &v : {kM3O0, kARM9O0}) {
+    Session s(v);
+    ASSERT_TRUE(s.debugger);
+    // Inside level3 after its prologue, with the frame pointer and stack
+    // pointing at memory that does not exist.
+    const uint32_t inside = s.debugger->addressOfLine(QString(), sourcePath("debugged.c"), markerLine("call: level3"));
+    uint32_t registers[17] = {};
+    registers[15] = inside;
+    registers[16] = v.architecture == v5TE ? 0x3F : 0x01000000;
+    for (uint32_t bad : {0x30000000u, 0xFFFFFFF0u}) {
+      for (int r = 0; r < 15; ++r)
+        registers[r] = bad;
+      s.debugger->buildCallStackFromRegisters(registers);
+      ASSERT_GE(s.debugger->frameCount(), 1);
+      EXPECT_LE(s.debugger->frameCount(), 2) << v.name;
+      EXPECT_EQ(s.function(0), QStringLiteral("level3"));
+    }
+    // A stack whose saved return addresses lead back into the same frame
+    // again and again stops at the backtrace limit.
+    const uint32_t sp = 0x20008000u;
+    std::vector<uint32_t> loop(64, (inside + 4) | (v.architecture == v5TE ? 1u : 1u));
+    s.target->writeUint32s(sp - 64 * 4, 64, loop.data());
+    for (int r = 0; r < 15; ++r)
+      registers[r] = sp - 64 * 4;
+    s.debugger->buildCallStackFromRegisters(registers);
+    EXPECT_LE(s.debugger->frameCount(), s.debugger->hostMaximumBacktraceCalls());
+  }
+}
+
 TEST_F(ARMDebuggerTarget, ExceptionFrameOfAnSVCHandler)
 {
   Session s(kM3O2);
