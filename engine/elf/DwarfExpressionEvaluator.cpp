@@ -854,15 +854,17 @@ MarkerType *DwarfExpressionEvaluator::lookupIdentifier(const char *name)
     // A variable at its own declaration, as an editor's tool tip asks.
     const QString file = scopeFile();
     if (!file.isEmpty()) {
-      const Path path(file);
+      // The same source: equal paths, or one names the other's tail.
+      const QString wanted = Path(file).toString();
+      auto sameSource = [&](const QString &path) {
+        return path == wanted || path.endsWith("/" + wanted) || wanted.endsWith("/" + path);
+      };
       for (DwarfCompilationUnit *u : m_dwarf->compilationUnits()) {
-        if (!u->hasFile(path))
-          continue;
         Entry *root = u->root();
         for (Entry *c = root ? root->firstChild : nullptr; c; c = c->nextSibling) {
           int64_t line = 0, fileNumber = 0;
           if (named(c, name) && ownConstant(c, AttributeDeclLine, line) && line == scopeLine() &&
-              ownConstant(c, AttributeDeclFile, fileNumber) && u->filePath(uint32_t(fileNumber)) == path)
+              ownConstant(c, AttributeDeclFile, fileNumber) && sameSource(u->filePath(uint32_t(fileNumber)).toString()))
             return located(c);
         }
       }

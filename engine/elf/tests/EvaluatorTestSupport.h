@@ -124,8 +124,8 @@ public:
 
   bool hasScope() override { return true; }
   uint32_t scopeAddress() override { return programCounter(); }
-  QString scopeFile() override { return QString(); }
-  int scopeLine() override { return 0; }
+  QString scopeFile() override { return sourceFile; }
+  int scopeLine() override { return sourceLine; }
 
   bool isValidNode(uint32_t address) override
   {
@@ -155,6 +155,9 @@ public:
 
   rig::ReferenceState &state;
   XMLElement *views = nullptr;
+  // A source position scoping the lookups (an editor's tool tip).
+  QString sourceFile;
+  int sourceLine = 0;
 };
 
 struct Item

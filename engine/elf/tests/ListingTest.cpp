@@ -282,14 +282,35 @@ TEST_F(Listing, SymbolsAndRefusals)
   for (const auto &r : refusals)
     EXPECT_EQ(failure(r.first).toStdString(), r.second) << r.first;
 
-  // The lowest address of a line's code equals gdb's "info line".
   QFile f(QString(MORVALEN_TEST_DATA) + "/listing/listing.c");
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
-  int line = 0;
-  for (int n = 0; n < lines.size() && !line; ++n)
-    if (lines[n].contains("/* code: sum */"))
-      line = n + 1;
+  auto lineOf = [&](const char *mark) {
+    for (int n = 0; n < lines.size(); ++n)
+      if (lines[n].contains(mark))
+        return n + 1;
+    return 0;
+  };
+
+  // A file-static variable: at its own declaration (a source position as
+  // scope) it is the DWARF variable; without a scope only the symbol table
+  // knows it, as a word.
+  const ExpressionValue word = evaluator->evaluateText("s_hidden");
+  EXPECT_EQ(word.size(), 4);
+  evaluator->sourceFile = "listing.c";
+  evaluator->sourceLine = lineOf("/* declared: s_hidden */");
+  const ExpressionValue hidden = evaluator->evaluateText("s_hidden");
+  EXPECT_EQ(hidden.kind(), int(ExpressionValue::Signed));
+  EXPECT_EQ(hidden.toInt64(), -11);
+  EXPECT_EQ(hidden.size(), 2);
+  evaluator->sourceFile = QString(MORVALEN_TEST_DATA) + "/listing/listing.c";
+  EXPECT_EQ(evaluator->evaluateText("s_hidden").toInt64(), -11);
+  evaluator->sourceLine += 1;
+  EXPECT_EQ(evaluator->evaluateText("s_hidden").size(), 4);
+  evaluator->sourceFile.clear();
+
+  // The lowest address of a line's code equals gdb's "info line".
+  const int line = lineOf("/* code: sum */");
   ASSERT_GT(line, 0);
   const QString command = QString("info line listing.c:%1").arg(line);
   const QString gdb = rig::staticAnswers(elf, {command})[command];

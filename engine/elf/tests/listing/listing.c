@@ -42,6 +42,7 @@ int g_grid[2][3] = {{1, 2, 3}, {4, 5, 6}};
 char g_chars[300] = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
 pair_t g_pair = {1, 'y'};
 pair_t *g_pair_ptr = &g_pair;
+static short s_hidden = -11; /* declared: s_hidden */
 
 /* Eight bytes that only the symbol table describes. */
 __asm__(".data\n.global raw_words\n.type raw_words, %object\n.size raw_words, 8\n.align 2\n"
@@ -52,6 +53,6 @@ volatile int rig_sink;
 int rig_main(void)
 {
   rig_sink = g_fn(g_holder.kind) + g_chain.self->v + (g_null != 0) + g_numbers_ptr[1] + g_grid[1][1];
-  rig_sink += g_chars[0] + g_pair_ptr->a; /* code: sum */
+  rig_sink += g_chars[0] + g_pair_ptr->a + s_hidden; /* code: sum */
   return rig_sink;
 }
