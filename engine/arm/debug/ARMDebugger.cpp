@@ -1,0 +1,1562 @@
+#include "ARMDebugger.h"
+
+#include "ARMArchitecture.h"
+#include "ARMBreakpoint.h"
+#include "ARMElfSymbol.h"
+#include "ARMJumpCalculator.h"
+#include "ARMTargetInterface.h"
+#include "ARMTargetInterfaceRegisters.h"
+#include "DebuggerBreakpointFailure.h"
+#include "BreakpointRequestFailure.h"
+#include "DwarfInformation.h"
+#include "ElfDwarfDebuggerDwarfExpressionEvaluator.h"
+#include "ElfDwarfFile.h"
+#include "ElfFile.h"
+#include "ElfSymbol.h"
+#include "EvaluationContext.h"
+#include "Expression.h"
+#include "HException.h"
+#include "MemoryDump.h"
+#include "MyARMInstructionSetDisassembler.h"
+#include "ParserException.h"
+#include "TargetInterfaceHelperFunctions.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+const char *const classicNames[] = {"r0",      "r1",       "r2",       "r3",       "r4",       "r5",
+                                    "r6",      "r7",       "r8",       "r9",       "r10",      "r11",
+                                    "r12",     "r13",      "r14",      "r15",      "cpsr",     "r8_fiq",
+                                    "r9_fiq",  "r10_fiq",  "r11_fiq",  "r12_fiq",  "r13_fiq",  "r14_fiq",
+                                    "spsr_fiq", "r13_svc", "r14_svc",  "spsr_svc", "r13_abt",  "r14_abt",
+                                    "spsr_abt", "r13_irq", "r14_irq",  "spsr_irq", "r13_und",  "r14_und",
+                                    "spsr_und", "r13_mon", "r14_mon",  "spsr_mon"};
+const char *const mProfileExtra[] = {"xpsr", "sp_main", "sp_process", "cfbp"};
+
+// The chunk of a memory read ends at the next 1 KiB boundary.
+constexpr uint32_t chunkSize = 1024;
+
+QString hex(uint32_t value)
+{
+  return QStringLiteral("0x%1").arg(value, 8, 16, QLatin1Char('0'));
+}
+}
+
+ARMDebugger::ARMDebugger(ARMTargetInterface *target, void *helper, int architecture, int coreType, bool bigEndian)
+  : ElfDwarfDebugger(target, helper, false), architectureCode(architecture), core(coreType), bigEndian(bigEndian),
+    evaluatorObject(std::make_unique<ElfDwarfDebuggerDwarfExpressionEvaluator>(this, bigEndian, 4)),
+    disassemblerObject(std::make_unique<MyARMInstructionSetDisassembler>(architecture, coreType))
+{
+  setEvaluator(evaluatorObject.get());
+}
+
+ARMDebugger::~ARMDebugger()
+{
+  evaluatorObject->setFrame(nullptr);
+  evaluatorObject->setLoadFile(nullptr);
+}
+
+ARMTargetInterface *ARMDebugger::armTarget() const
+{
+  return dynamic_cast<ARMTargetInterface *>(targetInterface());
+}
+
+bool ARMDebugger::isMProfile() const
+{
+  return isMProfileArchitecture(architectureCode);
+}
+
+uint32_t ARMDebugger::liveRegister(int number)
+{
+  ARMTargetInterface *t = armTarget();
+  if (!t)
+    return 0;
+  ARMTargetInterfaceRegisters *r = t->registers();
+  // r0-r15 and the status register as the current processor mode sees them.
+  if (number >= 0 && number <= PSR) {
+    r->readRegister(16);
+    if (number >= 8 && number <= 14)
+      r->readRegister(r->bankedNumber(number) >= 0 ? r->bankedNumber(number) : number);
+    return r->registerValue(number);
+  }
+  return r->readRegister(number);
+}
+
+void ARMDebugger::writeLiveRegister(int number, uint32_t value)
+{
+  ARMTargetInterfaceRegisters *r = armTarget()->registers();
+  const int banked = number >= 0 && number <= 14 ? r->bankedNumber(number) : -1;
+  r->writeRegister(banked >= 0 ? banked : number, value);
+}
+
+bool ARMDebugger::readWord(uint32_t address, uint32_t &value)
+{
+  ARMTargetInterface *t = armTarget();
+  if (!t)
+    return false;
+  try {
+    return t->readUint32s(address, 1, &value);
+  } catch (const HException &) {
+    return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Run control
+
+bool ARMDebugger::start(const QString &startAddress, bool hold)
+{
+  ARMTargetInterface *t = armTarget();
+  callStack.clear();
+  evaluatorObject->setFrame(nullptr);
+  if (!t)
+    return false;
+  uint32_t address = noAddress;
+  if (startAddress.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+    bool ok = false;
+    address = startAddress.mid(2).toUInt(&ok, 16);
+    if (!ok)
+      address = noAddress;
+  } else if (ARMElfSymbol *s = findSymbol(startAddress)) {
+    address = s->value() | (s->isThumb() ? 1u : 0u);
+  }
+  if (address == noAddress) {
+    if (isMProfile()) {
+      uint32_t table = 0, stack = 0, reset = 0;
+      // The low seven bits of the offset register read as zero; a target
+      // that does not model the register answers something else.
+      if (!readWord(0xE000ED08u, table) || (table & 0x7F))
+        table = 0;
+      readWord(table, stack);
+      readWord(table + 4, reset);
+      writeLiveRegister(SP, stack);
+      address = reset;
+    } else {
+      address = 0;
+    }
+  }
+  cancelStepping();
+  ARMTargetInterfaceRegisters *r = t->registers();
+  const uint32_t thumbBit = r->hasARMState() ? 0x20u : 0x01000000u;
+  const uint32_t psr = r->readRegister(PSR);
+  r->writeRegister(PSR, (address & 1) ? psr | thumbBit : psr & ~thumbBit);
+  r->writeRegister(PC, address & ~1u);
+  t->setKWNControlBlock(false, 0);
+  if (!hold && !t->findBreakpoint(address & ~1u, 1)) {
+    go();
+    return true;
+  }
+  return buildCallStack();
+}
+
+void ARMDebugger::start(int mode)
+{
+  start(QString(), mode != 0);
+}
+
+void ARMDebugger::attach()
+{
+  evaluatorObject->setFrame(nullptr);
+  if (ARMTargetInterface *t = armTarget())
+    t->attach();
+  startupCompleted();
+}
+
+bool ARMDebugger::startupCompleted()
+{
+  if (ARMTargetInterface *t = armTarget())
+    t->refreshSoftwareBreakpoints();
+  return true;
+}
+
+void ARMDebugger::stop()
+{
+  stopWasRequested = true;
+  cancelStepping();
+  if (ARMTargetInterface *t = armTarget())
+    t->stop();
+  // The disassembler keeps its architecture and core: later listings of
+  // this session still decode the core's instructions.
+}
+
+void ARMDebugger::go()
+{
+  stopWasRequested = false;
+  resume(true);
+}
+
+void ARMDebugger::resume(bool steppingAllowed)
+{
+  ARMTargetInterface *t = armTarget();
+  if (!t)
+    return;
+  if (steppingAllowed && stepping != notStepping) {
+    const uint32_t pc = liveRegister(PC);
+    std::vector<unsigned char> code;
+    const uint32_t length = rangeLast >= pc ? rangeLast - pc + 4 : 4;
+    code.resize(length);
+    if (!readMemoryBlock(pc, length, code.data()))
+      readImageBytes(pc, length, code.data());
+    try {
+      ARMFrame *frame0 = armFrame(0);
+      if (!frame0 || frame0->pc() != pc) {
+        buildCallStack();
+        frame0 = armFrame(0);
+      }
+      placeStepBreakpoints(frame0, pc, rangeLast, code, stepping == steppingInto);
+    } catch (const DebuggerBreakpointFailure &) {
+      deleteTemporaryBreakpoints();
+      cancelStepping();
+      throw;
+    }
+  }
+  // A breakpoint at the PC would stop the run at once: step past it first;
+  // when that step lands on a breakpoint the target stays stopped there.
+  if (t->findBreakpoint(liveRegister(PC), 1)) {
+    t->step(0, 0);
+    if (t->findBreakpoint(liveRegister(PC), 1))
+      return;
+  }
+  t->go();
+}
+
+int ARMDebugger::poll()
+{
+  ARMTargetInterface *t = armTarget();
+  if (!t)
+    return 0;
+  int stopped = 0, dataPending = 0;
+  t->isStopped(&stopped, &dataPending);
+  int result = 0;
+  if (stopped) {
+    deleteTemporaryBreakpoints();
+    const uint32_t pc = liveRegister(PC);
+    bool hitUserBreakpoint = false;
+    for (ARMBreakpoint *b : t->breakpointHits())
+      if (!b->isTemporary())
+        hitUserBreakpoint = true;
+    if (stepping != notStepping && !instructionStepping && !hitUserBreakpoint && !(pc >= rangeFirst && pc <= rangeLast)) {
+      // A line whose code the line table splits into several rows: going
+      // forward into another row of the same line continues the step.
+      Position p;
+      if (positionOf(pc, p) && p.line == stepLine && p.sourceFile == stepFile && pc > rangeLast &&
+          p.first != noAddress && p.last != noAddress && p.first <= pc && pc <= p.last) {
+        rangeFirst = p.first;
+        rangeLast = p.last;
+      }
+    }
+    if (stepping == steppingInto && !instructionStepping && !hitUserBreakpoint &&
+        !(pc >= rangeFirst && pc <= rangeLast) && stubSteps < maximumStubSteps) {
+      // A step into that reaches code without line information (an
+      // interworking or long-branch veneer) goes on through it.
+      Position p;
+      if (!positionOf(pc, p)) {
+        ++stubSteps;
+        rangeFirst = rangeLast = pc;
+      }
+    }
+    if (stepping != notStepping && !instructionStepping && pc >= rangeFirst && pc <= rangeLast &&
+        !hitUserBreakpoint) {
+      try {
+        resume(true);
+        return 0;
+      } catch (const DebuggerBreakpointFailure &failure) {
+        hostReportError(QString::fromStdString(failure.message));
+      }
+    }
+    cancelStepping();
+    buildCallStack();
+    result = 1;
+  }
+  if (t->kwnControlBlockAddress() && !startupCompletionBreakpoint())
+    t->pollKWN();
+  return result;
+}
+
+void ARMDebugger::endSession(int detachArgument)
+{
+  clearDisassemblyCache();
+  defaultInstructionSet = ARMState;
+  cancelStepping();
+  evaluatorObject->setFrame(nullptr);
+  ARMTargetInterface *t = armTarget();
+  if (t && t->isConnected()) {
+    try {
+      (void)detachArgument;
+      t->liftTemporaryBreakpoints();
+    } catch (...) {
+      t->clearBreakpoints();
+      throw;
+    }
+  }
+  callStack.clear();
+  chains.clear();
+  breakpointSet.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Stepping
+
+void ARMDebugger::cancelStepping()
+{
+  stepping = notStepping;
+  rangeFirst = rangeLast = 0;
+}
+
+ARMBreakpoint *ARMDebugger::setTemporaryBreakpoint(uint32_t address, bool armState)
+{
+  ARMTargetInterface *t = armTarget();
+  bool flash = false;
+  const bool hardware = t->needsHardwareBreakpoint(address, true, flash);
+  const int flags = ARMBreakpoint::execution | ARMBreakpoint::temporary | (armState ? ARMBreakpoint::armState : 0);
+  return t->setBreakpoint(address & ~1u, 1, 0, 0xFFFFFFFFu, 0, flags, hardware);
+}
+
+void ARMDebugger::deleteTemporaryBreakpoints()
+{
+  if (ARMTargetInterface *t = armTarget())
+    t->liftTemporaryBreakpoints();
+}
+
+void ARMDebugger::placeStepBreakpoints(ARMFrame *frame0, uint32_t pc, uint32_t rangeEnd,
+                                       const std::vector<unsigned char> &code, bool followCalls)
+{
+  ARMTargetInterface *t = armTarget();
+  if (!t || !frame0)
+    return;
+  const bool thumb = frame0->isThumb();
+  ARMRegisters registers(!isMProfile());
+  for (int i = 0; i < ARMFrame::registerCount; ++i)
+    registers.writeRegister(i, frame0->reg(i));
+  for (int i = ARMFrame::registerCount; i < ARMRegisters::valueCount; ++i)
+    registers.writeRegister(i, t->registers()->readRegister(i));
+  // The frame's view of r8-r14 belongs in the bank of the current mode.
+  registers.writeRegister(PSR, frame0->reg(PSR));
+  for (int i = 8; i <= 14; ++i)
+    registers.setRegisterValue(i, frame0->reg(i));
+  ARMJumpCalculator calculator(t);
+  auto unit = [&](uint32_t address, int bytes) -> uint32_t {
+    const uint32_t offset = address - pc;
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) {
+      const uint32_t byte = offset + uint32_t(i) < code.size() ? code[offset + uint32_t(i)] : 0;
+      value |= bigEndian ? byte << (8 * (bytes - 1 - i)) : byte << (8 * i);
+    }
+    return value;
+  };
+  uint32_t previous = 0;
+  bool havePrevious = false;
+  uint32_t address = pc;
+  while (address <= rangeEnd && address - pc < code.size()) {
+    const int width = thumb ? 2 : 4;
+    uint32_t instruction = unit(address, width);
+    bool pcWritten = false, pendingHalf = false;
+    uint32_t destination = 0;
+    int state = thumb ? ThumbState : ARMState;
+    const bool first = address == pc;
+    bool transfers = calculator.calculateJump(&registers, address, instruction, first, followCalls, pcWritten,
+                                              destination, state, pendingHalf);
+    int size = width;
+    if (pendingHalf) {
+      const uint32_t second = unit(address + 2, 2);
+      transfers = calculator.calculateJump(&registers, address, second, first, followCalls, pcWritten, destination,
+                                           state, pendingHalf);
+      instruction = (instruction << 16) | second;
+      size = 4;
+    }
+    const bool oldStyleCall = havePrevious && !followCalls &&
+                              (thumb ? previous == 0x46FEu : previous == 0xE1A0E00Fu);
+    havePrevious = true;
+    previous = instruction;
+    // An examined instruction that does not write the PC goes on to the
+    // next one (a call stepped over returns there).
+    if (!transfers || oldStyleCall || (first && !pcWritten)) {
+      address += uint32_t(size);
+      continue;
+    }
+    if (pcWritten) {
+      if (isMProfile() && (destination & 0xFF000000u) == 0xFF000000u) {
+        // An exception return: the stacked return address.
+        const uint32_t stack = (destination & 0xF) == 0xC ? t->registers()->readRegister(spProcess)
+                                                           : calculator.stackPointerValue();
+        uint32_t stacked = 0;
+        readWord(stack + 24, stacked);
+        destination = stacked;
+        state = ThumbState;
+      }
+      setTemporaryBreakpoint(destination & ~1u, state != ThumbState);
+    } else {
+      setTemporaryBreakpoint(address, !thumb);
+    }
+    return;
+  }
+  setTemporaryBreakpoint(address, !thumb);
+}
+
+void ARMDebugger::beginStep(bool instructionLevel, bool stepIntoCalls)
+{
+  buildCallStack();
+  const uint32_t pc = liveRegister(PC);
+  rangeFirst = rangeLast = pc;
+  instructionStepping = instructionLevel;
+  stubSteps = 0;
+  stepLine = -1;
+  if (!instructionLevel) {
+    Position p;
+    if (positionOf(pc, p) && p.first != noAddress && p.last != noAddress && p.first <= pc && pc <= p.last) {
+      rangeFirst = p.first;
+      rangeLast = p.last;
+      stepLine = p.line;
+      stepFile = p.sourceFile;
+    }
+  }
+  stepping = stepIntoCalls ? steppingInto : steppingOver;
+  go();
+}
+
+void ARMDebugger::stepInto(bool instructionLevel)
+{
+  ARMTargetInterface *t = armTarget();
+  if (!t)
+    return;
+  if (instructionLevel && hostStepUsingHardwareStep()) {
+    t->step(0, 0);
+    return;
+  }
+  beginStep(instructionLevel, true);
+}
+
+void ARMDebugger::stepOver(bool instructionLevel)
+{
+  if (!armTarget())
+    return;
+  beginStep(instructionLevel, false);
+}
+
+void ARMDebugger::stepOut(Frame *frame)
+{
+  ARMTargetInterface *t = armTarget();
+  auto *f = dynamic_cast<ARMFrame *>(frame);
+  if (!t || !f)
+    return;
+  // The frame's PC is its call instruction.
+  const uint32_t pc = f->pc();
+  uint32_t back = 0;
+  const bool arm = instructionSetAt(pc) == ARMState;
+  if (arm) {
+    back = pc + 4;
+  } else {
+    uint16_t next = 0;
+    readImageHalfwords(pc + 2, 1, &next);
+    back = (next & 0xE800u) == 0xE800u ? pc + 4 : pc + 2;
+  }
+  try {
+    setTemporaryBreakpoint(back, arm);
+  } catch (const DebuggerBreakpointFailure &failure) {
+    deleteTemporaryBreakpoints();
+    throw DebuggerBreakpointFailure("Cannot stepout: " + failure.message);
+  }
+  stopWasRequested = false;
+  resume(false);
+}
+
+// ---------------------------------------------------------------------------
+// Call stack
+
+Frame *ARMDebugger::frame(int index)
+{
+  return armFrame(index);
+}
+
+ARMFrame *ARMDebugger::armFrame(int index) const
+{
+  return index >= 0 && index < int(callStack.size()) ? callStack[size_t(index)].get() : nullptr;
+}
+
+bool ARMDebugger::buildCallStack()
+{
+  ARMTargetInterface *t = armTarget();
+  if (!t)
+    return false;
+  uint32_t registers[ARMFrame::registerCount];
+  for (int i = 0; i < ARMFrame::registerCount; ++i)
+    registers[i] = liveRegister(i);
+  buildCallStackFromRegisters(registers);
+  return true;
+}
+
+void ARMDebugger::buildCallStackFromRegisters(const uint32_t *registers)
+{
+  callStack.clear();
+  evaluatorObject->setFrame(nullptr);
+  const bool thumb = isMProfile() || (registers[PSR] & 0x20) != 0;
+  auto frame0 = std::make_unique<ARMFrame>(loadFileAt(registers[PC]), registers, thumb);
+  defaultInstructionSet = thumb ? ThumbState : ARMState;
+  callStack.push_back(std::move(frame0));
+  const int limit = std::max(1, hostMaximumBacktraceCalls());
+  while (int(callStack.size()) < limit) {
+    std::unique_ptr<ARMFrame> caller = unwind(callStack.back().get());
+    if (!caller)
+      break;
+    callStack.push_back(std::move(caller));
+  }
+}
+
+std::unique_ptr<ARMFrame> ARMDebugger::unwind(ARMFrame *frame)
+{
+  ElfDwarfFile *file = loadFileAt(frame->pc());
+  const uint32_t pc = frame->pc();
+  // An M-profile exception return value in LR of a handler's frame: the
+  // caller's registers are the ones the core stacked.
+  uint32_t values[ARMFrame::registerCount];
+  for (int i = 0; i < ARMFrame::registerCount; ++i)
+    values[i] = frame->reg(i);
+  uint32_t cfa = noAddress;
+  bool haveRules = false;
+  if (file && file->dwarfInformation()) {
+    CallFrameInformation &cfi = file->dwarfInformation()->frames;
+    if (cfi.rulesForAddress(pc)) {
+      haveRules = true;
+      const RegisterRule cfaRule = cfi.cfaRule();
+      if (cfaRule.kind == RegisterRule::RegisterOffset || cfaRule.kind == RegisterRule::Offset)
+        cfa = frame->reg(cfaRule.reg) + uint32_t(cfaRule.offset);
+      else
+        return nullptr;
+      for (int r = 0; r <= PC; ++r) {
+        const RegisterRule rule = cfi.rule(r);
+        switch (rule.kind) {
+        case RegisterRule::Offset: {
+          uint32_t v = 0;
+          if (!readWord(cfa + uint32_t(rule.offset), v))
+            return nullptr;
+          values[r] = v;
+          break;
+        }
+        case RegisterRule::Register:
+          values[r] = frame->reg(rule.reg);
+          break;
+        case RegisterRule::Undefined:
+          if (r == LR)
+            return nullptr;
+          break;
+        default:
+          break;
+        }
+      }
+      values[SP] = cfa;
+    }
+  }
+  if (!haveRules)
+    return nullptr;
+  frame->setCfa(cfa);
+  uint32_t ret = values[LR];
+  if (isMProfile() && (ret & 0xFF000000u) == 0xFF000000u) {
+    // The exception frame: r0-r3, r12, lr, pc, xpsr on the selected stack.
+    const uint32_t stack = (ret & 0xF) == 0xD ? liveRegister(spProcess) : cfa;
+    uint32_t stacked[8];
+    for (int i = 0; i < 8; ++i)
+      if (!readWord(stack + 4 * uint32_t(i), stacked[i]))
+        return nullptr;
+    const int order[5] = {0, 1, 2, 3, 12};
+    for (int i = 0; i < 5; ++i)
+      values[order[i]] = stacked[i];
+    values[LR] = stacked[5];
+    values[PC] = stacked[6] & ~1u;
+    values[PSR] = stacked[7];
+    values[SP] = stack + 32 + ((stacked[7] & 0x200) ? 4 : 0);
+    auto caller = std::make_unique<ARMFrame>(loadFileAt(values[PC]), values, true);
+    caller->setExceptionFrame(true);
+    return caller;
+  }
+  if ((ret & ~1u) == 0 || ret == noAddress)
+    return nullptr;
+  const bool thumb = isMProfile() || (ret & 1) != 0;
+  // The caller's frame is placed at its call instruction.
+  uint32_t call = ret & ~1u;
+  if (thumb) {
+    uint16_t first = 0;
+    readImageHalfwords(call - 4, 1, &first);
+    call -= (first & 0xF800u) == 0xF000u ? 4 : 2;
+  } else {
+    call -= 4;
+  }
+  values[PC] = call;
+  if (values[SP] <= frame->reg(SP) && values[PC] == frame->pc())
+    return nullptr;  // no progress: a forged or looping table
+  values[PSR] = (frame->reg(PSR) & ~0x20u) | (thumb && !isMProfile() ? 0x20u : 0u);
+  auto caller = std::make_unique<ARMFrame>(loadFileAt(call), values, thumb);
+  return caller;
+}
+
+bool ARMDebugger::setPC(uint32_t address, int frameIndex)
+{
+  ARMTargetInterface *t = armTarget();
+  if (!t || frameIndex != 0)
+    return false;
+  t->registers()->writeRegister(PC, address & ~1u);
+  buildCallStack();
+  return true;
+}
+
+bool ARMDebugger::describeFrame(Frame *frame, QString &function, QString &returnType, QString &sourceFile, int &line,
+                                uint32_t &pc, uint32_t &sp)
+{
+  auto *f = dynamic_cast<ARMFrame *>(frame);
+  if (!f)
+    return false;
+  Position p;
+  positionOf(f->pc(), p);
+  function = p.function;
+  returnType = p.returnType;
+  sourceFile = p.sourceFile.toString();
+  line = p.line;
+  pc = f->pc();
+  sp = f->reg(SP);
+  return true;
+}
+
+bool ARMDebugger::setPCToLine(const QString &sourceFile, int line, int frameIndex)
+{
+  const uint32_t address = addressOfLine(QString(), sourceFile, line);
+  return address != noAddress && setPC(address, frameIndex);
+}
+
+void ARMDebugger::setFrameRegisters(const std::vector<uint32_t> &registers)
+{
+  uint32_t values[ARMFrame::registerCount] = {};
+  for (size_t i = 0; i < registers.size() && i < size_t(ARMFrame::registerCount); ++i)
+    values[i] = registers[i];
+  buildCallStackFromRegisters(values);
+}
+
+void ARMDebugger::setFramePC(uint32_t address)
+{
+  if (ARMFrame *f = armFrame(0))
+    f->setReg(PC, address);
+}
+
+// ---------------------------------------------------------------------------
+// Registers
+
+int ARMDebugger::registerNumber(const QString &name)
+{
+  const QString n = name.toLower();
+  if (n == QLatin1String("sp"))
+    return SP;
+  if (n == QLatin1String("lr"))
+    return LR;
+  if (n == QLatin1String("pc"))
+    return PC;
+  for (int i = 0; i < 16; ++i)
+    if (n == QLatin1String(classicNames[i]))
+      return i;
+  if (isMProfile()) {
+    for (int i = 0; i < 4; ++i)
+      if (n == QLatin1String(mProfileExtra[i]))
+        return PSR + i;
+    return unknownRegister;
+  }
+  for (int i = 16; i < 40; ++i)
+    if (n == QLatin1String(classicNames[i]))
+      return i;
+  return unknownRegister;
+}
+
+QString ARMDebugger::registerName(int number)
+{
+  if (number < 0 || number >= 40)
+    return QStringLiteral("unknown");
+  if (number < 16)
+    return QLatin1String(classicNames[number]);
+  if (isMProfile())
+    return number < 20 ? QLatin1String(mProfileExtra[number - 16]) : QStringLiteral("unknown");
+  return QLatin1String(classicNames[number]);
+}
+
+QStringList ARMDebugger::registerNames()
+{
+  QStringList names;
+  for (int i = 0; i <= PSR; ++i)
+    names << registerName(i);
+  return names;
+}
+
+bool ARMDebugger::readRegisterValue(Frame *frame, uint32_t location, int size, bool isRegisterNumber, uint64_t &value)
+{
+  ARMTargetInterface *t = armTarget();
+  if (!isRegisterNumber) {
+    if (!t)
+      return false;
+    try {
+      switch (size) {
+      case 0:
+      case 4: {
+        uint32_t v = 0;
+        if (!t->readUint32s(location, 1, &v))
+          return false;
+        value = v;
+        return true;
+      }
+      case 2: {
+        uint16_t v = 0;
+        if (!t->readUint16s(location, 1, &v))
+          return false;
+        value = v;
+        return true;
+      }
+      case 1: {
+        unsigned char v = 0;
+        if (!t->readBytes(location, 1, &v))
+          return false;
+        value = v;
+        return true;
+      }
+      default:
+        return false;
+      }
+    } catch (const HException &) {
+      return false;
+    }
+  }
+  if ((location & 0xEE000000u) == 0xEE000000u) {
+    uint32_t v = 0;
+    if (!t || !t->readCoprocessor(int((location >> 8) & 0xF), int((location >> 21) & 7), int((location >> 5) & 7),
+                                  int((location >> 16) & 0xF), int(location & 0xF), v))
+      return false;
+    value = v;
+    return true;
+  }
+  if ((location & 0xEC000000u) == 0xEC000000u) {
+    uint32_t v[2] = {0, 0};
+    if (!t || !t->readCoprocessor64(int((location >> 8) & 0xF), int((location >> 4) & 0xF), int(location & 0xF), v))
+      return false;
+    value = uint64_t(v[0]) | (uint64_t(v[1]) << 32);
+    return true;
+  }
+  if (location >= 100) {
+    auto *f = dynamic_cast<ARMFrame *>(frame);
+    if (!f)
+      return false;
+    value = f->reg(int(location - 100));
+    return true;
+  }
+  if (!t)
+    return false;
+  value = liveRegister(int(location));
+  return true;
+}
+
+bool ARMDebugger::writeRegisterValue(Frame *frame, uint32_t location, int size, uint64_t value, bool isRegisterNumber)
+{
+  ARMTargetInterface *t = armTarget();
+  if (!isRegisterNumber) {
+    if (!t)
+      return false;
+    switch (size) {
+    case 0:
+    case 4:
+      t->pokeUint32(location, uint32_t(value));
+      return true;
+    case 2:
+      t->pokeUint16(location, unsigned(value & 0xFFFF));
+      return true;
+    case 1:
+      t->pokeUint8(location, unsigned(value & 0xFF));
+      return true;
+    default:
+      return false;
+    }
+  }
+  if ((location & 0xEE000000u) == 0xEE000000u)
+    return t && t->writeCoprocessor(int((location >> 8) & 0xF), int((location >> 21) & 7), int((location >> 5) & 7),
+                                    int((location >> 16) & 0xF), int(location & 0xF), uint32_t(value));
+  if ((location & 0xEC000000u) == 0xEC000000u)
+    return t && t->writeCoprocessor64(int((location >> 8) & 0xF), int((location >> 4) & 0xF), int(location & 0xF),
+                                      uint32_t(value), uint32_t(value >> 32));
+  if (location >= 100) {
+    auto *f = dynamic_cast<ARMFrame *>(frame);
+    if (!f)
+      return false;
+    f->setReg(int(location - 100), uint32_t(value));
+    return true;
+  }
+  if (!t)
+    return false;
+  writeLiveRegister(int(location), uint32_t(value));
+  return true;
+}
+
+uint64_t ARMDebugger::readRegister(Frame *frame, uint32_t location, int size, bool isRegisterNumber)
+{
+  uint64_t value = 0;
+  if (!readRegisterValue(frame, location, size, isRegisterNumber, value))
+    return 0xFEFEFEFEu;
+  return value;
+}
+
+void ARMDebugger::writeRegister(Frame *frame, uint32_t location, int size, uint64_t value, bool isRegisterNumber)
+{
+  writeRegisterValue(frame, location, size, value, isRegisterNumber);
+}
+
+// ---------------------------------------------------------------------------
+// Memory
+
+TargetMemoryInterface *ARMDebugger::memoryInterface(const QString &)
+{
+  return targetMemoryInterface();
+}
+
+TargetMemoryInterface *ARMDebugger::targetMemoryInterface()
+{
+  ARMTargetInterface *t = armTarget();
+  return t ? static_cast<TargetMemoryInterface *>(t) : nullptr;
+}
+
+void ARMDebugger::readMemory(const QString &, uint32_t address, uint32_t length, int width, bool sized,
+                             MemoryDump *receiver)
+{
+  ARMTargetInterface *t = armTarget();
+  if (!t || !receiver || (width != 1 && width != 2 && width != 4))
+    return;
+  const uint32_t e = uint32_t(width);
+  uint32_t start = address;
+  if (sized)
+    start &= ~(e - 1);
+  const uint32_t count = uint32_t((uint64_t(length) + e - 1) / e);
+  uint32_t dumpCount = count;
+  receiver->beginDump(start, t->hexDigitCount(), width, dumpCount);
+  const uint64_t end = uint64_t(start) + uint64_t(count) * e;
+  const bool big = t->isBigEndian();
+  std::vector<unsigned char> bytes;
+  for (uint64_t at = start; at < end;) {
+    uint64_t chunk = std::min<uint64_t>(chunkSize - (at % chunkSize), end - at);
+    // Whole elements only.
+    if (chunk % e && chunk > e)
+      chunk -= chunk % e;
+    else if (chunk < e)
+      chunk = e;
+    const uint32_t a = uint32_t(at);
+    const uint32_t n = uint32_t(chunk / e);
+    try {
+      if (sized && e == 2) {
+        std::vector<uint16_t> v(n);
+        if (t->readUint16s(a, n, v.data()))
+          for (uint32_t i = 0; i < n; ++i)
+            receiver->dumpValue(a + 2 * i, v[i]);
+      } else if (sized && e == 4) {
+        std::vector<uint32_t> v(n);
+        if (t->readUint32s(a, n, v.data()))
+          for (uint32_t i = 0; i < n; ++i)
+            receiver->dumpValue(a + 4 * i, v[i]);
+      } else {
+        bytes.assign(size_t(chunk), 0);
+        if (t->readBytes(a, uint32_t(chunk), bytes.data()))
+          for (uint32_t i = 0; i < n; ++i) {
+            uint64_t value = 0;
+            for (uint32_t b = 0; b < e; ++b)
+              value |= uint64_t(bytes[i * e + b]) << (8 * (big ? e - 1 - b : b));
+            receiver->dumpValue(a + i * e, value);
+          }
+      }
+    } catch (const HException &) {
+      // The chunk stays unset; the rest is read.
+    }
+    at += chunk;
+  }
+}
+
+bool ARMDebugger::readMemoryBlock(uint32_t address, uint32_t length, unsigned char *buffer)
+{
+  ARMTargetInterface *t = armTarget();
+  if (!t)
+    return false;
+  try {
+    return t->readBytes(address, length, buffer);
+  } catch (const HException &) {
+    return false;
+  }
+}
+
+bool ARMDebugger::writeMemoryBlock(uint32_t address, uint32_t length, const unsigned char *bytes)
+{
+  ARMTargetInterface *t = armTarget();
+  if (!t)
+    return false;
+  try {
+    t->writeBytes(address, length, bytes);
+  } catch (const HException &e) {
+    hostReportError(QString::fromStdString(e.text()));
+    return false;
+  }
+  // The write is only claimed when the memory holds it afterwards.
+  std::vector<unsigned char> check(length);
+  if (length && (!readMemoryBlock(address, length, check.data()) || std::memcmp(check.data(), bytes, length) != 0)) {
+    hostReportError(QStringLiteral("Cannot write memory at ") + hex(address));
+    return false;
+  }
+  return true;
+}
+
+uint32_t ARMDebugger::writeBytes(const QString &, uint32_t address, uint32_t length, const unsigned char *bytes)
+{
+  return writeMemoryBlock(address, length, bytes) ? length : 0;
+}
+
+void ARMDebugger::readMemoryFilled(uint32_t address, uint32_t length, unsigned char *buffer)
+{
+  if (!readMemoryBlock(address, length, buffer))
+    std::memset(buffer, 0xFE, length);
+}
+
+void ARMDebugger::readTargetMemory(uint32_t address, uint32_t length, unsigned char *buffer)
+{
+  readMemoryFilled(address, length, buffer);
+}
+
+// ---------------------------------------------------------------------------
+// Instruction sets, exceptions and vector catch
+
+QStringList ARMDebugger::instructionSetModes()
+{
+  if (isMProfile())
+    return {};
+  return {QStringLiteral("ARM"), QStringLiteral("Thumb")};
+}
+
+void ARMDebugger::setInstructionSetMode(const QString &name)
+{
+  defaultInstructionSet = name == QLatin1String("ARM") ? ARMState : ThumbState;
+}
+
+QString ARMDebugger::instructionSetMode()
+{
+  return defaultInstructionSet == ARMState ? QStringLiteral("ARM") : QStringLiteral("Thumb");
+}
+
+int ARMDebugger::instructionSetAt(uint32_t address)
+{
+  if (isMProfile() || (address & 3))
+    return ThumbState;
+  if (ElfDwarfFile *file = loadFileAt(address)) {
+    ElfFile *elf = file->elfFile();
+    if (ElfSymbol *nearest = elf ? elf->functionSymbolAt(address, true, false) : nullptr) {
+      std::vector<ElfSymbol *> list;
+      if (elf->symbolsAtAddress(nearest->value(), list)) {
+        for (ElfSymbol *s : list)
+          if (auto *a = dynamic_cast<ARMElfSymbol *>(s))
+            if (a->isThumb())
+              return ThumbState;
+        return ARMState;
+      }
+    }
+  }
+  return defaultInstructionSet;
+}
+
+const std::vector<ARMDebugger::ExceptionEntry> *ARMDebugger::exceptionList()
+{
+  static const std::vector<ExceptionEntry> arm = {{"Reset", 0}, {"Undef", 1}, {"SWI", 2}, {"P_Abort", 3},
+                                                  {"D_Abort", 4}, {"IRQ", 6}, {"FIQ", 7}};
+  static const std::vector<ExceptionEntry> v6m = {{"Reset", 0}, {"HardFault", 10}};
+  static const std::vector<ExceptionEntry> v7m = {{"Reset", 0},
+                                                  {"MemManage", 4},
+                                                  {"UsageFault_Coprocessor", 5},
+                                                  {"UsageFault_CheckingError", 6},
+                                                  {"UsageFault_StateError", 7},
+                                                  {"BusFault", 8},
+                                                  {"ExceptionEntryReturnFault", 9},
+                                                  {"HardFault", 10}};
+  ARMTargetInterface *t = armTarget();
+  if (!t)
+    return nullptr;
+  switch (t->profile()) {
+  case 0:
+    return &arm;
+  case 1:
+    return &v6m;
+  case 2:
+    return &v7m;
+  default:
+    return nullptr;
+  }
+}
+
+QStringList ARMDebugger::exceptionGroups()
+{
+  ARMTargetInterface *t = armTarget();
+  if (!t || !exceptionList())
+    return {};
+  static const char *const groups[] = {"ARM Exceptions", "V6M Exceptions", "V7M Exceptions"};
+  return {QLatin1String(groups[t->profile()])};
+}
+
+QStringList ARMDebugger::exceptionNames(const QString &)
+{
+  QStringList names;
+  if (const auto *list = exceptionList())
+    for (const ExceptionEntry &e : *list)
+      names << QLatin1String(e.name);
+  return names;
+}
+
+bool ARMDebugger::isExceptionEnabled(const QString &name)
+{
+  if (const auto *list = exceptionList())
+    for (const ExceptionEntry &e : *list)
+      if (name == QLatin1String(e.name))
+        return (armTarget()->vectorCatchMask() >> e.bit) & 1;
+  return false;
+}
+
+void ARMDebugger::enableException(const QString &name, bool enabled)
+{
+  const auto *list = exceptionList();
+  if (!list)
+    return;
+  for (const ExceptionEntry &e : *list)
+    if (name == QLatin1String(e.name)) {
+      uint32_t mask = armTarget()->vectorCatchMask();
+      mask = enabled ? mask | (1u << e.bit) : mask & ~(1u << e.bit);
+      armTarget()->setVectorCatch(mask);
+      return;
+    }
+}
+
+QString ARMDebugger::stopException()
+{
+  const auto *list = exceptionList();
+  if (!list)
+    return QString();
+  const uint32_t status = armTarget()->vectorCatchCause();
+  for (const ExceptionEntry &e : *list)
+    if ((status >> e.bit) & 1)
+      return QLatin1String(e.name);
+  return QString();
+}
+
+QString ARMDebugger::exceptionName(int number)
+{
+  const bool mCore = (core >= 13 && core <= 18) || core == 26 || core == 27;
+  if (!mCore) {
+    static const char *const classic[] = {"None", "HaltingDebug", "SMC", "HypMode", "AsyncDataAbort", "Jazelle",
+                                          "Unknown", "Unknown", "Reset", "Undef", "SVC", "PrefetchAbort",
+                                          "SyncDataAbort", "GenericException", "IRQ", "FIQ"};
+    return number >= 0 && number < 16 ? QLatin1String(classic[number]) : QStringLiteral("Unknown");
+  }
+  static const char *const fixed[] = {"Execution", "Reset", "NMI", "HardFault", "MemManage", "BusFault",
+                                      "UsageFault", nullptr, nullptr, nullptr, nullptr, "SVCall",
+                                      "DebugMonitor", nullptr, "PendSV", "SysTick"};
+  if (number == -1)
+    return QStringLiteral("Exception");
+  if (number >= 0 && number < 16 && fixed[number])
+    return QLatin1String(fixed[number]);
+  auto it = exceptionNamesByNumber.find(number);
+  if (it != exceptionNamesByNumber.end())
+    return it->second;
+  if (exceptionNamesByNumber.empty() && (!readWord(0xE000ED08u, vectorTable) || (vectorTable & 0x7F)))
+    vectorTable = 0;
+  QString name;
+  uint32_t handler = 0;
+  if (number >= 0 && readWord(vectorTable + 4 * uint32_t(number), handler)) {
+    handler &= ~1u;
+    if (ElfDwarfFile *file = loadFileAt(handler))
+      if (ElfSymbol *s = file->elfFile()->functionSymbolAt(handler, false, false))
+        name = s->name();
+  }
+  if (name.isEmpty())
+    name = QStringLiteral("ExtIRQ ") + QString::number(number);
+  exceptionNamesByNumber[number] = name;
+  return name;
+}
+
+// ---------------------------------------------------------------------------
+// Breakpoints
+
+QStringList ARMDebugger::breakpointAccessTypes()
+{
+  return {QStringLiteral("Execute"), QStringLiteral("Read"), QStringLiteral("Write"), QStringLiteral("Read/Write")};
+}
+
+QStringList ARMDebugger::breakpointActions()
+{
+  QStringList actions{QStringLiteral("Stop")};
+  ARMTargetInterface *t = armTarget();
+  const unsigned supported = t ? t->supportedTraceActions() : 0;
+  static const char *const trace[] = {"Trace Include", "Trace Exclude", "Trace Start", "Trace Stop", "Trace Data"};
+  for (int i = 0; i < 5; ++i)
+    if (supported & (0x10000u << i))
+      actions << QLatin1String(trace[i]);
+  return actions;
+}
+
+QStringList ARMDebugger::breakpointCounterTypes()
+{
+  return {QStringLiteral("Any")};
+}
+
+ARMBreakpoint *ARMDebugger::makeBreakpoint(bool symbolSized, int accessType, uint32_t address, uint32_t length,
+                                           uint32_t value, uint32_t mask, bool temporary, int count, bool hardware,
+                                           const QString &action)
+{
+  ARMTargetInterface *t = armTarget();
+  if (!t)
+    throw DebuggerBreakpointFailure("No target connected");
+  ElfDwarfFile *file = loadFileAt(address);
+  if (symbolSized && file && file->elfFile()) {
+    bool isFunction = false;
+    uint32_t extent = length;
+    ElfFile *elf = file->elfFile();
+    if (ElfSymbol *object = elf->objectSymbolAt(address, false)) {
+      (void)object;
+      accessType = 1;
+    } else if (ElfSymbol *function = elf->functionSymbolAt(address, false, false)) {
+      accessType = 0;
+      length = (action == QLatin1String("Trace Include") || action == QLatin1String("Trace Exclude"))
+                   ? function->entry().st_size
+                   : 1;
+    } else if (elf->symbolExtent(address, isFunction, extent)) {
+      accessType = isFunction ? 0 : 1;
+    }
+  }
+  if ((!symbolSized || !file) && accessType == 0 && length == 0)
+    length = 1;
+  int flags = 0;
+  switch (accessType) {
+  case 0: {
+    flags = ARMBreakpoint::execution | (temporary ? ARMBreakpoint::temporary : 0) |
+            (instructionSetAt(address) == ARMState ? ARMBreakpoint::armState : 0);
+    if (!hardware && length <= 1) {
+      bool flash = false;
+      hardware = t->needsHardwareBreakpoint(address, true, flash);
+      if (flash)
+        flags |= 0x40;
+    } else {
+      hardware = true;
+    }
+    break;
+  }
+  case 1:
+    flags = 0x10;
+    hardware = true;
+    break;
+  case 2:
+    flags = 0x8;
+    hardware = true;
+    break;
+  case 3:
+    flags = 0x18;
+    hardware = true;
+    break;
+  default:
+    throw DebuggerBreakpointFailure("Unsupported breakpoint type");
+  }
+  if (accessType != 0 && temporary)
+    flags |= ARMBreakpoint::temporary;
+  static const std::pair<const char *, int> actionBits[] = {
+      {"Set Chain", 0x80},       {"Stop (When Chain Set)", 0x100}, {"Trace Include", 0x10000},
+      {"Trace Exclude", 0x20000}, {"Trace Start", 0x40000},         {"Trace Stop", 0x80000},
+      {"Trace Data", 0x100000}};
+  for (const auto &a : actionBits)
+    if (action == QLatin1String(a.first)) {
+      flags |= a.second;
+      break;
+    }
+  return t->setBreakpoint(address, length, value, mask, count, flags, hardware);
+}
+
+std::vector<uint32_t> ARMDebugger::lineAddresses(const QString &programFile, const QString &sourceFile,
+                                                 int line) const
+{
+  const Path wanted(programFile);
+  const Path source(sourceFile);
+  std::vector<uint32_t> addresses;
+  for (ElfDwarfFile *f : loadedFileList()) {
+    if (!programFile.isEmpty() && !(f->path() == wanted))
+      continue;
+    std::vector<SourceAddressMap::Entry *> entries;
+    if (f->dwarfInformation() && f->dwarfInformation()->sourceMap.lineEntries(source, line, entries)) {
+      for (SourceAddressMap::Entry *e : entries)
+        if (std::find(addresses.begin(), addresses.end(), e->address) == addresses.end())
+          addresses.push_back(e->address);
+      break;
+    }
+  }
+  return addresses;
+}
+
+DebuggerBreakpoint *ARMDebugger::setLineBreakpoint(const QString &programFile, const QString &sourceFile, int line,
+                                                   int ignoreCount, bool useHardware, int temporary,
+                                                   const QString &action, const QString &)
+{
+  const std::vector<uint32_t> addresses = lineAddresses(programFile, sourceFile, line);
+  if (addresses.empty())
+    throw DebuggerBreakpointFailure("No code for breakpoint");
+  std::vector<ARMBreakpoint *> chain;
+  for (uint32_t address : addresses) {
+    try {
+      chain.push_back(makeBreakpoint(false, 0, address, 1, 0, 0xFFFFFFFFu, temporary != 0, ignoreCount, useHardware,
+                                     action));
+    } catch (const DebuggerBreakpointFailure &failure) {
+      for (ARMBreakpoint *b : chain)
+        armTarget()->deleteBreakpoint(b);
+      throw DebuggerBreakpointFailure(failure.message);
+    }
+  }
+  chains[chain.back()] = chain;
+  return chain.back();
+}
+
+DebuggerBreakpoint *ARMDebugger::setExpressionBreakpoint(const EvaluationContext &context, const QString &expression,
+                                                         const QString &accessType, int ignoreCount,
+                                                         bool useHardware, int temporary, const QString &action,
+                                                         const QString &)
+{
+  std::vector<AccessCondition> locations;
+  bool fromSymbol = false;
+  if ((!context.frame || context.sourceFile.isEmpty()) && !loadedFileList().empty()) {
+    if (ElfFile *elf = loadedFileList().front()->elfFile())
+      if (ElfSymbol *s = elf->findSymbol(expression.trimmed())) {
+        AccessCondition c;
+        c.location = s->value();
+        c.size = s->entry().st_size;
+        locations.push_back(c);
+        fromSymbol = true;
+      }
+  }
+  if (!fromSymbol) {
+    evaluationStarting();
+    try {
+      evaluatorObject->setContext(context);
+      std::unique_ptr<Expression> tree(evaluatorObject->parse(expression));
+      if (!tree) {
+        evaluationFinished();
+        throw DebuggerBreakpointFailure("Invalid expression");
+      }
+      collectAccessConditions(tree.get(), locations);
+    } catch (const ParserException &e) {
+      evaluationFinished();
+      throw DebuggerBreakpointFailure(e.message().toStdString());
+    } catch (const BreakpointRequestFailure &e) {
+      evaluationFinished();
+      throw DebuggerBreakpointFailure(e.message().toStdString());
+    } catch (const HException &e) {
+      evaluationFinished();
+      throw DebuggerBreakpointFailure(e.text());
+    }
+    evaluationFinished();
+  }
+  bool symbolSized = false;
+  int type = 0;
+  if (accessType.isEmpty())
+    symbolSized = true;
+  else if (accessType == QLatin1String("Read"))
+    type = 2;
+  else if (accessType == QLatin1String("Write"))
+    type = 1;
+  else if (accessType == QLatin1String("Read/Write"))
+    type = 3;
+  // One breakpoint serves one place: an expression naming no place or
+  // several places is refused rather than set on a guess.
+  if (locations.empty())
+    throw DebuggerBreakpointFailure("Expression has no location for a breakpoint");
+  if (locations.size() > 1)
+    throw DebuggerBreakpointFailure("Expression has more than one location for a breakpoint");
+  const AccessCondition &c = locations.front();
+  uint32_t mask = 0;
+  if (c.comparison == AccessCondition::Access || c.comparison == AccessCondition::Equal)
+    mask = c.mask;
+  else if (c.comparison == AccessCondition::NotAccess || c.comparison == AccessCondition::NotEqual)
+    mask = ~c.mask;
+  else
+    throw DebuggerBreakpointFailure("Unsupported breakpoint operation");
+  if (c.isRegister)
+    throw DebuggerBreakpointFailure("Unsupported breakpoint operation");
+  ARMBreakpoint *b = makeBreakpoint(symbolSized, type, c.location, c.size, c.value, mask, temporary != 0,
+                                    ignoreCount, useHardware, action);
+  chains[b] = {b};
+  return b;
+}
+
+std::vector<ARMBreakpoint *> ARMDebugger::chainOf(DebuggerBreakpoint *handle) const
+{
+  auto it = chains.find(handle);
+  if (it != chains.end())
+    return it->second;
+  if (auto *b = dynamic_cast<ARMBreakpoint *>(handle))
+    return {b};
+  return {};
+}
+
+void ARMDebugger::deleteBreakpoint(DebuggerBreakpoint *breakpoint)
+{
+  ARMTargetInterface *t = armTarget();
+  if (!t)
+    return;
+  if (!breakpoint) {
+    t->clearBreakpoints();
+    chains.clear();
+    breakpointSet.clear();
+    return;
+  }
+  std::vector<ARMBreakpoint *> chain = chainOf(breakpoint);
+  chains.erase(breakpoint);
+  breakpointSet.erase(breakpoint);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    t->deleteBreakpoint(*it);
+}
+
+bool ARMDebugger::breakpointAtLine(const QString &programFile, const QString &sourceFile, int line,
+                                   DebuggerBreakpoint *&found)
+{
+  const std::vector<uint32_t> addresses = lineAddresses(programFile, sourceFile, line);
+  if (addresses.empty() || !armTarget())
+    return false;
+  found = armTarget()->findBreakpoint(addresses.front(), 1);
+  return true;
+}
+
+std::set<DebuggerBreakpoint *> ARMDebugger::setBreakpoints()
+{
+  breakpointSet.clear();
+  ARMTargetInterface *t = armTarget();
+  if (!t)
+    return {};
+  for (ARMBreakpoint *b : t->breakpointList()) {
+    DebuggerBreakpoint *handle = b;
+    for (const auto &entry : chains)
+      if (std::find(entry.second.begin(), entry.second.end(), b) != entry.second.end())
+        handle = entry.first;
+    if (!b->isTemporary())
+      breakpointSet.insert(handle);
+  }
+  return breakpointSet;
+}
+
+bool ARMDebugger::lineAddressOnTarget(const QString &programFile, const QString &sourceFile, int line,
+                                      uint32_t &value)
+{
+  value = addressOfLine(programFile, sourceFile, line);
+  return value != noAddress;
+}
+
+std::set<DebuggerBreakpoint *> ARMDebugger::refreshTargetState()
+{
+  std::set<DebuggerBreakpoint *> hit;
+  ARMTargetInterface *t = armTarget();
+  if (!t)
+    return hit;
+  for (ARMBreakpoint *b : t->breakpointHits()) {
+    if (b->isTemporary())
+      continue;
+    DebuggerBreakpoint *handle = b;
+    for (const auto &entry : chains)
+      if (std::find(entry.second.begin(), entry.second.end(), b) != entry.second.end())
+        handle = entry.first;
+    hit.insert(handle);
+  }
+  return hit;
+}
+
+QString ARMDebugger::stopReasonText()
+{
+  const QString exception = stopException();
+  if (!exception.isEmpty())
+    return exception;
+  return refreshTargetState().empty() ? QStringLiteral("stopped") : QStringLiteral("breakpoint");
+}
+
+int ARMDebugger::targetState()
+{
+  ARMTargetInterface *t = armTarget();
+  if (!t || !t->isConnected())
+    return 0;
+  return t->isStopped() ? 2 : 1;
+}
+
+// ---------------------------------------------------------------------------
+// Disassembly and the program image
+
+QString ARMDebugger::codeAddressText(uint32_t address)
+{
+  return hex(address);
+}
+
+QString ARMDebugger::dataAddressText(uint32_t address)
+{
+  return hex(address);
+}
+
+QString ARMDebugger::disassembleOne(uint32_t address, int &size, bool &hasTarget, uint32_t &target)
+{
+  hasTarget = false;
+  target = 0;
+  char text[ARMInstructionSetDisassembler::maximumLineLength];
+  text[0] = 0;
+  int pending = 0;
+  disassemblerObject->resetState();
+  if (instructionSetAt(address) == ARMState) {
+    uint32_t word = 0;
+    readImageWords(address, 1, &word);
+    disassemblerObject->disassemble(true, address, word, text, pending);
+    size = 4;
+  } else {
+    uint16_t halves[2] = {0, 0};
+    readImageHalfwords(address, 2, halves);
+    disassemblerObject->disassemble(false, address, halves[0], text, pending);
+    size = 2;
+    if (pending) {
+      disassemblerObject->disassemble(false, address + 2, halves[1], text, pending);
+      size = 4;
+    }
+  }
+  return QString::fromLatin1(text).trimmed();
+}
+
+void ARMDebugger::readImageBytes(uint32_t address, uint32_t length, unsigned char *buffer)
+{
+  // The program file's bytes where it has them, target memory elsewhere.
+  std::memset(buffer, 0xFE, length);
+  if (!readMemoryBlock(address, length, buffer))
+    std::memset(buffer, 0xFE, length);
+  if (ElfDwarfFile *file = loadFileAt(address)) {
+    if (ElfFile *elf = file->elfFile()) {
+      std::vector<unsigned char> image(length, 0);
+      std::vector<unsigned char> marker(length, 1);
+      elf->readMemory(address, length, true, image.data(), 0);
+      elf->readMemory(address, length, true, marker.data(), 1);
+      for (uint32_t i = 0; i < length; ++i)
+        if (image[i] == marker[i])  // a byte the image holds
+          buffer[i] = image[i];
+    }
+  }
+}
+
+void ARMDebugger::readImageHalfwords(uint32_t address, uint32_t count, uint16_t *buffer)
+{
+  std::vector<unsigned char> bytes(size_t(count) * 2);
+  readImageBytes(address, count * 2, bytes.data());
+  for (uint32_t i = 0; i < count; ++i)
+    buffer[i] = bigEndian ? uint16_t(bytes[2 * i] << 8 | bytes[2 * i + 1])
+                          : uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+}
+
+void ARMDebugger::readImageWords(uint32_t address, uint32_t count, uint32_t *buffer)
+{
+  std::vector<unsigned char> bytes(size_t(count) * 4);
+  readImageBytes(address, count * 4, bytes.data());
+  for (uint32_t i = 0; i < count; ++i) {
+    const unsigned char *p = &bytes[4 * i];
+    buffer[i] = bigEndian ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+                          : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+  }
+}
+
+uint32_t ARMDebugger::readImageWord(uint32_t address)
+{
+  uint32_t word = 0;
+  readImageWords(address, 1, &word);
+  return word;
+}
+
+// ---------------------------------------------------------------------------
+// Program files and evaluation
+
+bool ARMDebugger::loadSymbols(const QString &path, bool loadDebugInformation)
+{
+  const bool loaded = ElfDwarfDebugger::loadSymbols(path, loadDebugInformation);
+  if (!loadedFileList().empty())
+    evaluatorObject->setLoadFile(loadedFileList().front());
+  debugIOMode = defaultDebugIOImplementation();
+  return loaded;
+}
+
+void ARMDebugger::unloadSymbols(const QString &path)
+{
+  evaluatorObject->setFrame(nullptr);
+  evaluatorObject->setLoadFile(nullptr);
+  ElfDwarfDebugger::unloadSymbols(path);
+  if (!loadedFileList().empty())
+    evaluatorObject->setLoadFile(loadedFileList().front());
+}
+
+void ARMDebugger::evaluationStarting()
+{
+  ++evaluationDepth;
+}
+
+void ARMDebugger::evaluationFinished()
+{
+  if (evaluationDepth > 0)
+    --evaluationDepth;
+}
+
+uint32_t ARMDebugger::frameRegister(ElfDwarfFrame *frame, uint32_t number)
+{
+  if (auto *f = dynamic_cast<ARMFrame *>(frame))
+    return f->reg(int(number));
+  return liveRegister(int(number));
+}
+
+uint32_t ARMDebugger::frameProgramCounter(ElfDwarfFrame *frame)
+{
+  return frame ? frame->pc() : liveRegister(PC);
+}
+
+uint32_t ARMDebugger::frameStackPointer(ElfDwarfFrame *frame)
+{
+  return frameRegister(frame, SP);
+}
+
+uint32_t ARMDebugger::frameAddress(ElfDwarfFrame *frame)
+{
+  auto *f = dynamic_cast<ARMFrame *>(frame);
+  if (!f)
+    return 0;
+  if (f->cfa() == noAddress) {
+    // The frame rules give the CFA; without them the stack pointer does.
+    ElfDwarfFile *file = loadFileAt(f->pc());
+    if (file && file->dwarfInformation() && file->dwarfInformation()->frames.rulesForAddress(f->pc())) {
+      const RegisterRule rule = file->dwarfInformation()->frames.cfaRule();
+      if (rule.kind == RegisterRule::RegisterOffset || rule.kind == RegisterRule::Offset)
+        f->setCfa(f->reg(rule.reg) + uint32_t(rule.offset));
+    }
+    if (f->cfa() == noAddress)
+      return f->reg(SP);
+  }
+  return f->cfa();
+}
+
+ARMElfSymbol *ARMDebugger::findSymbol(const QString &name) const
+{
+  if (name.isEmpty() || loadedFileList().empty())
+    return nullptr;
+  ElfFile *elf = loadedFileList().front()->elfFile();
+  return elf ? dynamic_cast<ARMElfSymbol *>(elf->findSymbol(name)) : nullptr;
+}
+
+void ARMDebugger::hostReportError(const QString &text)
+{
+  if (ARMTargetInterface *t = armTarget())
+    if (TargetInterfaceHelperFunctions *h = t->helperFunctions())
+      h->errorMessage(text);
+}
+
+QString ARMDebugger::hostSourceLine(const QString &path, int line)
+{
+  QFile file(hostLocateSourceFile(path));
+  if (line < 1 || !file.open(QIODevice::ReadOnly))
+    return QString();
+  QTextStream in(&file);
+  for (int n = 1; !in.atEnd(); ++n) {
+    const QString text = in.readLine();
+    if (n == line)
+      return text;
+  }
+  return QString();
+}
