@@ -3,6 +3,7 @@
 #include "ARMCoreModel.h"
 #include "ARMNodeProperties.h"
 #include "Builder.h"
+#include "GCCProjectSystem.h"
 #include "TextHelpers.h"
 
 #include <QFileInfo>
@@ -49,9 +50,7 @@ QString ARMCompileSteps::listingName(const QString &outputFile)
 
 QString ARMCompileSteps::preprocessedName(const QString &input)
 {
-  const QString name = QFileInfo(input).fileName();
-  const int dot = name.indexOf(QLatin1Char('.'));
-  return withoutLastExtension(name) + lit("_PP.") + (dot < 0 ? QString() : name.mid(dot + 1));
+  return GCCProjectSystem::preprocessedFileName(input);
 }
 
 QString ARMCompileSteps::absoluteInput(const Step &step)

@@ -60,23 +60,29 @@ ARMProjectSystem::ARMProjectSystem(const QString &templatesPath, const QStringLi
     appendMacroDescription(description);
 }
 
-QString ARMProjectSystem::updateLegacyPath(const char *text)
+QString ARMProjectSystem::upgradeValue(const QString &text)
 {
-  return ARMPropertyLists::updateLegacyPath(QString::fromUtf8(text));
+  return ARMPropertyLists::updateLegacyPath(text);
 }
 
-void ARMProjectSystem::updateLegacyPaths(ProjectElement *node)
+void ARMProjectSystem::upgradeNode(ProjectElement *node)
 {
   if (!node)
     return;
-  const QMap<QString, QString> attributes = node->attributeMap;
-  for (auto it = attributes.begin(); it != attributes.end(); ++it) {
+  bool changed = false;
+  for (auto it = node->attributeMap.begin(); it != node->attributeMap.end(); ++it) {
     const QString updated = ARMPropertyLists::updateLegacyPath(it.value());
-    if (updated != it.value())
-      setAttribute(node, it.key(), updated);
+    if (updated != it.value()) {
+      it.value() = updated;
+      changed = true;
+    }
+  }
+  if (changed) {
+    node->modified = true;
+    node->pathsResolved = false;
   }
   for (ProjectElement *child = firstChild(node); child; child = nextSibling(child))
-    updateLegacyPaths(child);
+    upgradeNode(child);
 }
 
 ARMProjectSystem::~ARMProjectSystem()
@@ -214,8 +220,8 @@ MemoryMap *ARMProjectSystem::registerDefinitions(ProjectElement *node, const QSt
   return registerDefinitionCache_->load(file, kind, fpu);
 }
 
-void ARMProjectSystem::extraOutputFiles(ProjectElement *node, const QString &configuration, int kind,
-                                        const QString &outputFile, QStringList &list)
+void ARMProjectSystem::additionalOutputFiles(ProjectElement *node, const QString &configuration, int kind,
+                                             const QString &outputFile, QStringList &list)
 {
   if (kind < 2 || (kind > 4 && kind != 7 && kind != 8))
     return;
@@ -376,7 +382,7 @@ void ARMProjectSystem::buildWithToolchain(ProjectElement *node, const QString &c
   step.fileEncoding = fileCodec(node);
   step.stopped = stopped;
   step.preprocess = [this, node, configuration, builder](const QString &) {
-    return preprocess(node, configuration, builder);
+    return preprocessCommand(node, configuration, builder);
   };
   if (kind == 4)
     ARMCompileSteps::assemble(step);
@@ -415,30 +421,55 @@ ARMSourceCommands::Source ARMProjectSystem::source(ProjectElement *node, const Q
   return source;
 }
 
-QString ARMProjectSystem::preprocess(ProjectElement *node, const QString &configuration, Builder *builder)
+QString ARMProjectSystem::preprocessCommand(ProjectElement *node, const QString &configuration, Builder *builder)
 {
+  if (!node || !builder)
+    return QString();
   const ARMNodeProperties properties = nodeProperties(node, configuration);
   const ARMSourceCommands::Source file = source(node, configuration, properties);
   QDir().mkpath(file.intermediateDirectory);
   return ARMSourceCommands::preprocess(file, builder);
 }
 
-void ARMProjectSystem::checkSyntax(ProjectElement *node, const QString &configuration, Builder *builder)
+void ARMProjectSystem::syntaxCheckCommand(ProjectElement *node, const QString &configuration, Builder *builder)
 {
-  if (useExternalGcc_)
+  if (useExternalGcc_) {
+    GCCProjectSystem::syntaxCheckCommand(node, configuration, builder);
+    return;
+  }
+  if (!node || !builder)
     return;
   const ARMNodeProperties properties = nodeProperties(node, configuration);
   ARMSourceCommands::checkSyntax(source(node, configuration, properties), builder);
 }
 
-void ARMProjectSystem::analyze(ProjectElement *node, const QString &configuration, Builder *builder)
+bool ARMProjectSystem::canAnalyze(ProjectElement *node, const QString &configuration)
 {
+  return canPreprocess(node, configuration);
+}
+
+void ARMProjectSystem::analyzeCommand(ProjectElement *node, const QString &configuration, Builder *builder)
+{
+  if (!node || !builder)
+    return;
   const ARMNodeProperties properties = nodeProperties(node, configuration);
   ARMSourceCommands::analyze(source(node, configuration, properties), builder);
 }
 
-QStringList ARMProjectSystem::indexerOptions(ProjectElement *node, const QString &configuration)
+QStringList ARMProjectSystem::indexerArguments(ProjectElement *node, const QString &configuration)
 {
   const ARMNodeProperties properties = nodeProperties(node, configuration);
   return ARMSourceCommands::indexerOptions(source(node, configuration, properties));
+}
+
+void ARMProjectSystem::appendPreprocessorArguments(ProjectElement *node, const QString &configuration,
+                                                   const QString &objectFile, QStringList &arguments)
+{
+  if (useExternalGcc_) {
+    GCCProjectSystem::appendPreprocessorArguments(node, configuration, objectFile, arguments);
+    return;
+  }
+  const ARMNodeProperties properties = nodeProperties(node, configuration);
+  ARMToolchainOptions::addPreprocessorArguments(true, properties, toolchainContext(node, configuration), objectFile,
+                                                arguments, false);
 }

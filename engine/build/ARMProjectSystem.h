@@ -45,14 +45,17 @@ public:
   void processorPropertyClasses(ProjectElement *node, const QString &configuration,
                                 PropertyClassList &list) override;
   QString platform() const override;
-  QString updateLegacyPath(const char *text) override;
-  void updateLegacyPaths(ProjectElement *node) override;
+  // The old vmk library locations, "$(TolmDir)/vmk" and
+  // "$(PackagesDir)/vmk", become "$(PackagesDir)/libraries/libvmk": in
+  // every attribute of the node and its descendants, and in one value.
+  void upgradeNode(ProjectElement *node) override;
+  QString upgradeValue(const QString &text) override;
   MemoryMap *registerDefinitions(ProjectElement *node, const QString &configuration) override;
   QStringList libraryFiles(ProjectElement *node, const QString &configuration) override;
   // Appends the intermediate files the node's step of the kind leaves besides
   // its output, which a cleaning build removes with it.
-  void extraOutputFiles(ProjectElement *node, const QString &configuration, int kind, const QString &outputFile,
-                        QStringList &list);
+  void additionalOutputFiles(ProjectElement *node, const QString &configuration, int kind,
+                             const QString &outputFile, QStringList &list) override;
   // The target options the outside GCC tool chain's commands take.
   bool addTargetOptions(ProjectElement *node, const QString &configuration, int kind, QStringList &arguments,
                         Builder *builder) override;
@@ -61,13 +64,26 @@ public:
                           bool quiet, bool clean, bool notInverted) override;
 
   // The single-file commands on a C or C++ source and the options the
-  // source index parses it with.  preprocess answers the file it writes.
-  // With useExternalGcc checkSyntax runs nothing: the outside tool chain
-  // has no ARM syntax check.
-  QString preprocess(ProjectElement *node, const QString &configuration, Builder *builder);
-  void checkSyntax(ProjectElement *node, const QString &configuration, Builder *builder);
-  void analyze(ProjectElement *node, const QString &configuration, Builder *builder);
-  QStringList indexerOptions(ProjectElement *node, const QString &configuration);
+  // source index parses it with.  preprocessCommand answers the file it
+  // writes.  With useExternalGcc the syntax check and the preprocessor
+  // options are the outside GCC tool chain's.
+  QString preprocessCommand(ProjectElement *node, const QString &configuration,
+                            Builder *builder) override;
+  void syntaxCheckCommand(ProjectElement *node, const QString &configuration,
+                          Builder *builder) override;
+  // preprocessCommand, by the name the command-line compiler driver uses.
+  QString preprocess(ProjectElement *node, const QString &configuration, Builder *builder)
+  {
+    return preprocessCommand(node, configuration, builder);
+  }
+  // What can be syntax-checked can be analysed.
+  bool canAnalyze(ProjectElement *node, const QString &configuration) override;
+  void analyzeCommand(ProjectElement *node, const QString &configuration, Builder *builder) override;
+  QStringList indexerArguments(ProjectElement *node, const QString &configuration) override;
+  // The GCC form of the ARM preprocessor options, never with dependency
+  // options.
+  void appendPreprocessorArguments(ProjectElement *node, const QString &configuration,
+                                   const QString &objectFile, QStringList &arguments) override;
 
 private:
   ARMToolchainOptions::Context toolchainContext(ProjectElement *node, const QString &configuration);

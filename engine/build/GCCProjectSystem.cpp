@@ -39,10 +39,11 @@ QString quoted(const QString &text)
 
 GCCProjectSystem::GCCProjectSystem(const QString &templatesPath,
                                    const QString &executableExtension,
-                                   const QStringList &, const QString &toolPrefix,
+                                   const QStringList &loadFileTypes, const QString &toolPrefix,
                                    const QString &toolchainDirectory, bool groupLinkInputs,
                                    bool removeUnusedSections)
-  : StandardProjectSystem(standardFileTypes(), standardProjectTypes(), templatesPath),
+  : StandardProjectSystem(standardFileTypes(), standardProjectTypes(), templatesPath,
+                          loadFileTypes),
     executableExtension_(executableExtension), toolPrefix_(toolPrefix),
     groupLinkInputs_(groupLinkInputs), removeUnusedSections_(removeUnusedSections)
 {
@@ -183,6 +184,43 @@ QString GCCProjectSystem::outputFileName(ProjectElement *node, const QString &co
   return outputFileOfKind(buildKind(node, configuration), node, configuration, absolute);
 }
 
+namespace {
+
+void appendUnique(PropertyClassList &list, PropertyClass *c)
+{
+  if (c && !list.contains(c))
+    list << c;
+}
+
+} // namespace
+
+PropertyClassList &GCCProjectSystem::compilerPropertyClasses(ProjectElement *node,
+                                                             const QString &configuration,
+                                                             PropertyClassList &list)
+{
+  StandardProjectSystem::compilerPropertyClasses(node, configuration, list);
+  StandardProjectSystem::assemblerPropertyClasses(node, configuration, list);
+  for (PropertyClass *c :
+       {gcc_optimization_level, gcc_enable_all_warnings, gcc_omit_frame_pointer,
+        gcc_emit_assembler_cfi, gcc_no_common, gcc_debugging_level, gcc_dwarf_version,
+        gcc_c_language_standard, gcc_cplusplus_language_standard, gcc_wchar_size, gcc_short_enum,
+        propertyClass(QStringLiteral("build_remove_unused_symbols"))})
+    appendUnique(list, c);
+  return list;
+}
+
+PropertyClassList &GCCProjectSystem::linkerPropertyClasses(ProjectElement *node,
+                                                           const QString &configuration,
+                                                           PropertyClassList &list)
+{
+  StandardProjectSystem::linkerPropertyClasses(node, configuration, list);
+  for (PropertyClass *c : {gcc_entry_point, gcc_strip_symbols,
+                           propertyClass(QStringLiteral("build_remove_unused_symbols")),
+                           linker_strip_debug_information})
+    appendUnique(list, c);
+  return list;
+}
+
 bool GCCProjectSystem::yes(ProjectElement *node, const QString &name,
                            const QString &configuration)
 {
@@ -252,12 +290,10 @@ QStringList GCCProjectSystem::preprocessorArguments(ProjectElement *node,
   return arguments;
 }
 
-bool GCCProjectSystem::compileArguments(ProjectElement *node, const QString &configuration,
-                                        int kind, const QString &source,
-                                        const QString &outputFile, QStringList &a,
-                                        QString &problem)
+void GCCProjectSystem::startCompilerCommand(ProjectElement *node, const QString &configuration,
+                                            bool cxx, QStringList &a)
 {
-  if (kind == CppBuild) {
+  if (cxx) {
     a << toolPath(node, configuration, QStringLiteral("g++")) << QStringLiteral("-c");
     if (!yes(node, QStringLiteral("cpp_enable_exceptions"), configuration))
       a << QStringLiteral("-fno-exceptions");
@@ -266,6 +302,68 @@ bool GCCProjectSystem::compileArguments(ProjectElement *node, const QString &con
   } else {
     a << toolPath(node, configuration, QStringLiteral("gcc")) << QStringLiteral("-c");
   }
+}
+
+bool GCCProjectSystem::canPreprocess(ProjectElement *node, const QString &configuration)
+{
+  const int kind = buildKind(node, configuration);
+  return kind == CBuild || kind == CppBuild;
+}
+
+QString GCCProjectSystem::preprocessedFileName(const QString &source)
+{
+  const QString name = QFileInfo(source).fileName();
+  const int last = name.lastIndexOf(QLatin1Char('.'));
+  const int first = name.indexOf(QLatin1Char('.'));
+  return (last < 0 ? name : name.left(last)) + QStringLiteral("_PP.") +
+         (first < 0 ? QString() : name.mid(first + 1));
+}
+
+QString GCCProjectSystem::preprocessCommand(ProjectElement *node, const QString &configuration,
+                                            Builder *builder)
+{
+  if (!node || !builder)
+    return QString();
+  const QString source = expandedFileName(node, configuration);
+  QStringList arguments;
+  startCompilerCommand(node, configuration,
+                       fileType(node, configuration) == QLatin1String("C++"), arguments);
+  arguments << QStringLiteral("-E");
+  addTargetOptions(node, configuration, CBuild, arguments, builder);
+  appendPreprocessorArguments(node, configuration, QString(), arguments);
+  arguments << source;
+  const QString output =
+      intermediateFilePath(node, configuration, preprocessedFileName(source));
+  arguments << QStringLiteral("-o") << output;
+  builder->beginGroup(node, QStringLiteral("Preprocessing ") + nodeName(node), configuration, 0);
+  builder->runCommand(projectDirectory(projectOf(node)), arguments, output);
+  builder->endGroup(node, configuration);
+  return output;
+}
+
+void GCCProjectSystem::syntaxCheckCommand(ProjectElement *node, const QString &configuration,
+                                          Builder *builder)
+{
+  if (!node || !builder)
+    return;
+  QStringList arguments;
+  startCompilerCommand(node, configuration,
+                       fileType(node, configuration) == QLatin1String("C++"), arguments);
+  addTargetOptions(node, configuration, CBuild, arguments, builder);
+  appendPreprocessorArguments(node, configuration, QString(), arguments);
+  arguments << QStringLiteral("-fsyntax-only") << expandedFileName(node, configuration);
+  builder->beginGroup(node, QStringLiteral("Checking Syntax ") + nodeName(node), configuration,
+                      0);
+  builder->runCommand(projectDirectory(projectOf(node)), arguments, QString());
+  builder->endGroup(node, configuration);
+}
+
+bool GCCProjectSystem::compileArguments(ProjectElement *node, const QString &configuration,
+                                        int kind, const QString &source,
+                                        const QString &outputFile, QStringList &a,
+                                        QString &problem)
+{
+  startCompilerCommand(node, configuration, kind == CppBuild, a);
   a << QStringLiteral("-fmessage-length=0");
   appendPreprocessorArguments(node, configuration, outputFile, a);
   if (propertyValue(node, build_treat_warnings_as_errors, configuration) == QLatin1String("Yes"))

@@ -29,6 +29,15 @@ public:
   QString platform() const override;
   QString outputFileName(ProjectElement *node, const QString &configuration,
                          bool absolute) override;
+  // The standard compiler classes, the standard assembler classes, the
+  // GCC code-generation and language classes and
+  // build_remove_unused_symbols.
+  PropertyClassList &compilerPropertyClasses(ProjectElement *node, const QString &configuration,
+                                             PropertyClassList &list) override;
+  // The standard linker classes, then the entry point, the strips and
+  // build_remove_unused_symbols.
+  PropertyClassList &linkerPropertyClasses(ProjectElement *node, const QString &configuration,
+                                           PropertyClassList &list) override;
 
   void buildWithToolchain(ProjectElement *node, const QString &configuration, int kind,
                           const QString &outputFile, const QString &absoluteOutput,
@@ -38,9 +47,24 @@ public:
   // the host has none.
   virtual bool addTargetOptions(ProjectElement *node, const QString &configuration, int kind,
                                 QStringList &arguments, Builder *builder);
+  // -I (unless includes are ignored), -undef, -D and -U, then the
+  // dependency file options of objectFile when it is not empty.
   void appendPreprocessorArguments(ProjectElement *node, const QString &configuration,
-                                   const QString &objectFile, QStringList &arguments);
-  QStringList preprocessorArguments(ProjectElement *node, const QString &configuration);
+                                   const QString &objectFile, QStringList &arguments) override;
+  QStringList preprocessorArguments(ProjectElement *node, const QString &configuration) override;
+  // C and C++ files.
+  bool canPreprocess(ProjectElement *node, const QString &configuration) override;
+  // gcc (g++ for a C++ file) -E into "<name>_PP.<extensions>" in the
+  // intermediate directory; answers that file, also when the command fails.
+  QString preprocessCommand(ProjectElement *node, const QString &configuration,
+                            Builder *builder) override;
+  // gcc (g++) -fsyntax-only on the file; writes nothing.
+  void syntaxCheckCommand(ProjectElement *node, const QString &configuration,
+                          Builder *builder) override;
+  // The preprocessor output's name for a source: the file name less its
+  // last extension, "_PP." and the file name after its first dot (a.b.c
+  // gives a.b_PP.b.c).
+  static QString preprocessedFileName(const QString &source);
 
   // The command lines as they are run, without running them (false when
   // an options file can't be read; its name is in problem).
@@ -58,6 +82,10 @@ public:
       *linker_strip_debug_information;
 
 private:
+  // The compiler of a C (gcc) or C++ (g++) command, "-c" and the C++
+  // language options.
+  void startCompilerCommand(ProjectElement *node, const QString &configuration, bool cxx,
+                            QStringList &arguments);
   void compile(ProjectElement *node, const QString &configuration, int kind,
                const QString &source, const QString &outputFile, const QString &absoluteOutput,
                Builder *builder);

@@ -484,8 +484,39 @@ void ProjectSystem::outputFileNames(ProjectElement *node, const QString &configu
   names = QStringList{outputFileName(node, configuration, false)};
 }
 
+QStringList ProjectSystem::indexerArguments(ProjectElement *node, const QString &configuration)
+{
+  return preprocessorArguments(node, configuration);
+}
+
+void ProjectSystem::appendPreprocessorArguments(ProjectElement *, const QString &,
+                                                const QString &, QStringList &)
+{
+}
+
 bool ProjectSystem::canPreprocess(ProjectElement *, const QString &) { return false; }
+void ProjectSystem::syntaxCheckCommand(ProjectElement *, const QString &, Builder *) {}
 bool ProjectSystem::canAnalyze(ProjectElement *, const QString &) { return false; }
+void ProjectSystem::analyzeCommand(ProjectElement *, const QString &, Builder *) {}
+
+QString ProjectSystem::intermediateDirectory(ProjectElement *node, const QString &configuration)
+{
+  if (!node)
+    return QString();
+  QString directory = expandedPropertyValue(node, build_intermediate_directory, configuration);
+  const QString project = projectDirectory(projectOf(node));
+  if (QDir::isRelativePath(directory) && !project.isEmpty())
+    directory = project + QLatin1Char('/') + directory;
+  directory = QDir::cleanPath(directory);
+  QDir().mkpath(directory);
+  return directory;
+}
+
+QString ProjectSystem::intermediateFilePath(ProjectElement *node, const QString &configuration,
+                                            const QString &fileName)
+{
+  return intermediateDirectory(node, configuration) + QLatin1Char('/') + fileName;
+}
 
 // ---- The tree -----------------------------------------------------------------
 

@@ -299,13 +299,6 @@ public:
   const QMap<QString, PropertyClass *> &registry() const { return registry_; }
   // The build-macro descriptions, in their order.
   const PropertyClassList &macroDescriptions() const { return macroDescriptions_; }
-  // Rewrites a library path of an older installation layout; the text as
-  // it is here.
-  virtual QString updateLegacyPath(const char *text) { return QString::fromUtf8(text); }
-  // Rewrites the old library paths in the attributes of the node and its
-  // descendants after a solution is loaded; nothing here.
-  virtual void updateLegacyPaths(ProjectElement *node) { (void)node; }
-
   // A new list (owned by the caller) of the values that apply to the node.
   virtual PropertyValueList *propertyClasses(ProjectElement *node,
                                              const QString &configuration) = 0;
@@ -319,7 +312,12 @@ public:
   virtual QString projectTemplatesPath() const;
   // The build macros of a node for a configuration.
   virtual MacroMap macros(ProjectElement *node, const QString &configuration);
+  // Rewrites values of older releases in the node and its descendants;
+  // opening a solution calls it on the root as soon as the file is read.
+  // Nothing here.
   virtual void upgradeNode(ProjectElement *node);
+  // Rewrites one value of an older release (a template file's source path,
+  // for one); the text unchanged here.
   virtual QString upgradeValue(const QString &text);
   virtual QString platform() const;
   virtual QString outputFileName(ProjectElement *node, const QString &configuration,
@@ -330,11 +328,40 @@ public:
   virtual bool isCompilable(ProjectElement *node, const QString &configuration) = 0;
   virtual bool isCompiled(ProjectElement *node, const QString &configuration) = 0;
   virtual bool isExcludedFromBuild(ProjectElement *node, const QString &configuration) = 0;
+  // Runs the preprocessor over a source file on the builder (one log
+  // group) and answers the file it writes.
+  virtual QString preprocessCommand(ProjectElement *node, const QString &configuration,
+                                    Builder *builder) = 0;
+  // The include, define and undefine options of a source file.
+  virtual QStringList preprocessorArguments(ProjectElement *node,
+                                            const QString &configuration) = 0;
+  // The options the source index parses the file with; the preprocessor
+  // arguments here.
+  virtual QStringList indexerArguments(ProjectElement *node, const QString &configuration);
+  // Appends the preprocessor options of a compile writing objectFile (its
+  // dependency file options too, unless objectFile is empty); nothing here.
+  virtual void appendPreprocessorArguments(ProjectElement *node, const QString &configuration,
+                                           const QString &objectFile, QStringList &arguments);
   virtual int buildStepCount(ProjectElement *node, const QString &configuration, int flags) = 0;
   virtual bool isUnityBuildFolder(ProjectElement *node, const QString &configuration,
                                   int flags) = 0;
+  // Whether the file can be preprocessed and syntax-checked; false here.
   virtual bool canPreprocess(ProjectElement *node, const QString &configuration);
+  // Checks the syntax of a source file on the builder; nothing here.
+  virtual void syntaxCheckCommand(ProjectElement *node, const QString &configuration,
+                                  Builder *builder);
   virtual bool canAnalyze(ProjectElement *node, const QString &configuration);
+  // Runs a static analysis of a source file on the builder; nothing here.
+  virtual void analyzeCommand(ProjectElement *node, const QString &configuration,
+                              Builder *builder);
+
+  // The expanded "build_intermediate_directory" of the node, in the
+  // project directory when relative; made with its parents when missing.
+  QString intermediateDirectory(ProjectElement *node, const QString &configuration);
+  // A file of that name in the intermediate directory: where toolchains
+  // put the preprocessor output and other by-products.
+  QString intermediateFilePath(ProjectElement *node, const QString &configuration,
+                               const QString &fileName);
 
   QString projectDirectory(ProjectElement *node);
   QString solutionDirectory();

@@ -20,7 +20,11 @@ void ProjectSystem::openSolution(const QString &filePath,
   closeSolution();
   templatedProjects_.clear();
   dynamicFolders_.clear();
-  setSolution(loadSolution(QString(), filePath, loadErrorHandler, progress, QString()));
+  ProjectElement *root = loadSolution(QString(), filePath, loadErrorHandler, progress, QString());
+  // Values of older releases are brought up to date before anything reads
+  // them (dynamic folders are filled from the rewritten paths).
+  upgradeNode(root);
+  setSolution(root);
 
   if (!templatedProjects_.isEmpty()) {
     const ProjectLoadProgressGroup group(progress, QStringLiteral("Expanding templated projects"),

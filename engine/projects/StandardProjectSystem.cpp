@@ -30,11 +30,6 @@ const QString yes()
   return QStringLiteral("Yes");
 }
 
-template <int N> int countOf(const char *const (&)[N])
-{
-  return N;
-}
-
 // The node and its following siblings that are tree nodes.
 template <typename Visit> void forEachFrom(ProjectElement *first, Visit visit)
 {
@@ -65,10 +60,11 @@ QString sibling(const QString &outputPath, const QString &extension)
 
 StandardProjectSystem::StandardProjectSystem(const QStringList &fileTypes,
                                              const QStringList &projectTypes,
-                                             const QString &templatesPath)
+                                             const QString &templatesPath,
+                                             const QStringList &loadFileTypes,
+                                             const QString &compilerPropertyXml)
   : ProjectSystem(fileTypes, projectTypes, templatesPath)
 {
-  createBuildPropertyClasses();
   // The macros the build sets for its commands.
   static const char *const buildMacros[][2] = {
       {"CombiningOutputFilePath", "The full path of the output file of the combining command."},
@@ -98,6 +94,8 @@ StandardProjectSystem::StandardProjectSystem(const QStringList &fileTypes,
        "A space seperated list of compiler options for the external link command."}};
   for (const auto &row : buildMacros)
     addMacroDescription(QString::fromLatin1(row[0]), QString::fromLatin1(row[1]));
+  // The external commands' descriptions name the macros above.
+  createBuildPropertyClasses(loadFileTypes, compilerPropertyXml);
 }
 
 StandardProjectSystem::~StandardProjectSystem() = default;
@@ -107,39 +105,91 @@ void StandardProjectSystem::setFileOpener(FileOpener opener)
   fileOpener = opener;
 }
 
-void StandardProjectSystem::appendClasses(PropertyClassList &list, const char *const *names,
-                                          int count) const
+// ---- Lists a node shows -----------------------------------------------------------
+
+namespace {
+
+void appendUnique(PropertyClassList &list, PropertyClass *c)
 {
-  for (int i = 0; i < count; ++i)
-    if (PropertyClass *c = propertyClass(QString::fromLatin1(names[i])))
-      list << c;
+  if (c && !list.contains(c))
+    list << c;
 }
 
-// ---- Lists the toolchain gives -------------------------------------------------
+} // namespace
 
-PropertyClassList &StandardProjectSystem::compilerPropertyClasses(ProjectElement *,
-                                                                  const QString &,
+void StandardProjectSystem::appendNamed(PropertyClassList &list,
+                                        std::initializer_list<const char *> names) const
+{
+  for (const char *name : names)
+    appendUnique(list, propertyClass(QString::fromLatin1(name)));
+}
+
+PropertyClassList &StandardProjectSystem::commonCompilerPropertyClasses(ProjectElement *,
+                                                                        const QString &,
+                                                                        PropertyClassList &list)
+{
+  appendNamed(list, {"c_preprocessor_definitions", "c_preprocessor_undefinitions",
+                     "c_user_include_directories", "c_system_include_directories",
+                     "c_undefine_all_preprocessor_definitions", "c_ignore_includes"});
+  for (PropertyClass *c : {build_treat_warnings_as_errors, build_suppress_warnings,
+                           build_debug_information, build_quietly})
+    appendUnique(list, c);
+  appendNamed(list, {"default_code_section", "default_data_section", "default_zeroed_section",
+                     "default_const_section", "default_vector_section", "default_isr_section",
+                     "compile_pre_build_command", "compile_pre_build_command_output_file_name",
+                     "compile_pre_build_command_wd", "compile_post_build_command",
+                     "compile_post_build_command_wd"});
+  for (PropertyClass *c : std::as_const(xmlCompilerClasses_))
+    appendUnique(list, c);
+  return list;
+}
+
+PropertyClassList &StandardProjectSystem::compilerPropertyClasses(ProjectElement *node,
+                                                                  const QString &configuration,
                                                                   PropertyClassList &list)
 {
-  return list;
+  appendNamed(list, {"c_additional_options", "c_additional_options_from_file",
+                     "c_only_additional_options", "c_only_additional_options_from_file",
+                     "c_enforce_ansi_checking"});
+  return commonCompilerPropertyClasses(node, configuration, list);
 }
 
 PropertyClassList &StandardProjectSystem::cppPropertyClasses(ProjectElement *, const QString &,
                                                              PropertyClassList &list)
 {
+  appendNamed(list, {"cpp_only_additional_options", "cpp_only_additional_options_from_file",
+                     "cpp_enable_exceptions", "cpp_enable_rtti"});
   return list;
 }
 
-PropertyClassList &StandardProjectSystem::assemblerPropertyClasses(ProjectElement *,
-                                                                   const QString &,
+PropertyClassList &StandardProjectSystem::assemblerPropertyClasses(ProjectElement *node,
+                                                                   const QString &configuration,
                                                                    PropertyClassList &list)
 {
-  return list;
+  appendNamed(list, {"asm_additional_options", "asm_additional_options_from_file"});
+  return commonCompilerPropertyClasses(node, configuration, list);
 }
 
 PropertyClassList &StandardProjectSystem::linkerPropertyClasses(ProjectElement *, const QString &,
                                                                 PropertyClassList &list)
 {
+  appendNamed(list,
+              {"double_is_float", "linker_memory_map_file", "linker_memory_map_macros",
+               "linker_map_file", "linker_section_placement_file",
+               "linker_section_placement_macros", "linker_section_placements_segments",
+               "link_include_standard_libraries", "link_standard_libraries_directory",
+               "link_use_multi_threaded_libraries", "linker_additional_files",
+               "linker_additional_options", "linker_additional_options_from_file",
+               "linker_output_format", "linker_printf_fmt_level", "linker_printf_fp_enabled",
+               "linker_printf_wchar_enabled", "linker_printf_width_precision_supported",
+               "linker_scanf_fmt_level", "linker_scanf_fp_enabled",
+               "linker_scanf_character_group_matching_enabled", "linker_pre_build_command",
+               "linker_pre_build_command_wd", "linker_patch_build_command",
+               "linker_patch_build_command_wd", "linker_post_build_command",
+               "linker_post_build_command_wd", "linker_post_build_command_output_file",
+               "link_symbol_definitions", "linker_keep_symbols"});
+  for (PropertyClass *c : std::as_const(xmlLinkerClasses_))
+    appendUnique(list, c);
   return list;
 }
 
@@ -148,9 +198,55 @@ void StandardProjectSystem::archiverPropertyClasses(ProjectElement *, const QStr
 {
 }
 
-void StandardProjectSystem::projectTypePropertyClasses(ProjectElement *, const QString &,
-                                                       PropertyClassList &, const QString &)
+void StandardProjectSystem::projectTypePropertyClasses(ProjectElement *node,
+                                                       const QString &configuration,
+                                                       PropertyClassList &list,
+                                                       const QString &projectType)
 {
+  auto add = [&list](std::initializer_list<PropertyClass *> classes) {
+    for (PropertyClass *c : classes)
+      appendUnique(list, c);
+  };
+  auto code = [&] {
+    compilerPropertyClasses(node, configuration, list);
+    cppPropertyClasses(node, configuration, list);
+    assemblerPropertyClasses(node, configuration, list);
+  };
+  auto loadFile = [&] {
+    appendNamed(list, {"external_build_file_name", "external_load_address",
+                       "external_load_file_type", "external_debug_symbols_file_name",
+                       "external_debug_symbols_load_address"});
+  };
+  if (projectType == QLatin1String("Executable")) {
+    add({build_toolchain_directory, build_output_directory, build_intermediate_directory,
+         build_object_file_name});
+    code();
+    linkerPropertyClasses(node, configuration, list);
+    debugPropertyClasses(node, configuration, list);
+    add({build_executable_file_name, property_groups_file_path});
+    loadFile();
+  } else if (projectType == QLatin1String("Library")) {
+    add({build_toolchain_directory, build_output_directory, build_intermediate_directory,
+         build_object_file_name});
+    code();
+    archiverPropertyClasses(node, configuration, list);
+    add({build_library_file_name});
+  } else if (projectType == QLatin1String("Object file")) {
+    add({build_output_directory, build_object_file_name});
+    code();
+  } else if (projectType == QLatin1String("Staging")) {
+    add({build_output_directory, stage_post_build_command, stage_post_build_command_wd,
+         stage_command, stage_command_wd, stage_output_filepath, stage_set_readonly});
+  } else if (projectType == QLatin1String("Combining")) {
+    add({build_output_directory, combine_command, combine_command_wd, combine_output_filepath,
+         combine_set_readonly});
+  } else if (projectType == QLatin1String("Externally Built Executable")) {
+    appendNamed(list, {"external_build_command", "external_clean_command"});
+    loadFile();
+    debugPropertyClasses(node, configuration, list);
+    add({property_groups_file_path});
+    appendNamed(list, {"linker_memory_map_file", "linker_memory_map_macros"});
+  }
 }
 
 void StandardProjectSystem::allProjectTypePropertyClasses(ProjectElement *node,
@@ -164,8 +260,22 @@ void StandardProjectSystem::allProjectTypePropertyClasses(ProjectElement *node,
 }
 
 void StandardProjectSystem::debugPropertyClasses(ProjectElement *, const QString &,
-                                                 PropertyClassList &)
+                                                 PropertyClassList &list)
 {
+  for (PropertyClass *c : std::as_const(targetPropertyClasses_))
+    appendUnique(list, c);
+  appendNamed(list, {"debug_command_arguments", "debug_working_directory",
+                     "debug_leave_target_running", "debug_threads_script", "debug_threads_max"});
+  for (int i = 0; i < 4; ++i) {
+    const QString suffix = i ? QString::number(i) : QString();
+    for (const char *name : {"debug_additional_load_file", "debug_additional_load_file_address",
+                             "debug_additional_load_file_type"})
+      appendUnique(list, propertyClass(QLatin1String(name) + suffix));
+  }
+  appendNamed(list, {"debug_start_from_entry_point_symbol", "debug_entry_point_symbol",
+                     "debug_startup_completion_point", "debug_dependent_projects",
+                     "debug_initial_breakpoint", "debug_initial_breakpoint_set_option",
+                     "debug_register_definition_file"});
 }
 
 void StandardProjectSystem::processorPropertyClasses(ProjectElement *, const QString &,
@@ -176,6 +286,22 @@ void StandardProjectSystem::processorPropertyClasses(ProjectElement *, const QSt
 void StandardProjectSystem::additionalOutputFiles(ProjectElement *, const QString &, int,
                                                   const QString &, QStringList &)
 {
+}
+
+void StandardProjectSystem::outputFileNames(ProjectElement *node, const QString &configuration,
+                                            QStringList &names)
+{
+  const QString output = outputFileName(node, configuration, true);
+  names << output;
+  const int kind = buildKind(node, configuration);
+  QString file;
+  if (kind == ExecutableBuild) {
+    if (postLinkOutputFile(node, configuration, output, file))
+      names << file;
+    if (mapFile(node, configuration, output, file))
+      names << file;
+  }
+  additionalOutputFiles(node, configuration, kind, output, names);
 }
 
 // ---- Project queries --------------------------------------------------------------

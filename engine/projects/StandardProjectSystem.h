@@ -52,8 +52,14 @@ public:
     UnityBuildsOffFlag = 0x400
   };
 
+  // loadFileTypes are offered after "Detect" by the load-file types;
+  // compilerPropertyXml holds further property definitions, each element
+  // with a "tool" attribute ("compiler" and "linker" ones are listed with
+  // the compiler or linker classes; one without is dropped).
   StandardProjectSystem(const QStringList &fileTypes, const QStringList &projectTypes,
-                        const QString &templatesPath);
+                        const QString &templatesPath,
+                        const QStringList &loadFileTypes = QStringList(),
+                        const QString &compilerPropertyXml = QString());
   ~StandardProjectSystem() override;
 
   // ---- ProjectSystem ----
@@ -61,6 +67,11 @@ public:
   // "file_type" when set, else the cached type, else by extension (and the
   // document type of XML files).
   QString fileType(ProjectElement *node, const QString &configuration) override;
+  // The absolute output file (also when empty); for an executable then its
+  // post-link output and its map file when it makes them; then the
+  // toolchain's additional output files.  Appended to names.
+  void outputFileNames(ProjectElement *node, const QString &configuration,
+                       QStringList &names) override;
   bool isExecutableProject(ProjectElement *node, const QString &configuration) override;
   bool isCompilable(ProjectElement *node, const QString &configuration) override;
   bool isCompiled(ProjectElement *node, const QString &configuration) override;
@@ -69,7 +80,11 @@ public:
   bool isUnityBuildFolder(ProjectElement *node, const QString &configuration,
                           int flags) override;
 
-  // ---- The lists the toolchain gives (each appends to list) ----
+  // ---- The lists a node shows (each appends a class not listed yet) ----
+  // What C, C++ and assembly files share.
+  PropertyClassList &commonCompilerPropertyClasses(ProjectElement *node,
+                                                   const QString &configuration,
+                                                   PropertyClassList &list);
   virtual PropertyClassList &compilerPropertyClasses(ProjectElement *node,
                                                      const QString &configuration,
                                                      PropertyClassList &list);
@@ -96,6 +111,15 @@ public:
   // Further files a build of the kind makes beside the output.
   virtual void additionalOutputFiles(ProjectElement *node, const QString &configuration, int kind,
                                      const QString &absoluteOutput, QStringList &files);
+
+  // The project properties of the selected target connection, which the
+  // debugger lists show first; a name is listed once.
+  void addTargetPropertyClass(PropertyClass *property);
+  void removeTargetPropertyClass(PropertyClass *property);
+  PropertyClass *findTargetPropertyClass(const QString &name) const;
+  // The classes this system made, in the order it made them (those it does
+  // not register too).
+  PropertyClassList ownPropertyClasses() const;
 
   // ---- Project queries ----
   QString projectType(ProjectElement *node, const QString &configuration);
@@ -249,12 +273,11 @@ public:
   static qint64 fileTime(const QString &path);
   const QMap<QString, QStringList> &dependencyCache() const { return dependencyCache_; }
 
-protected:
-  // Appends the registered classes of those names (unknown names skipped).
-  void appendClasses(PropertyClassList &list, const char *const *names, int count) const;
-
 private:
-  void createBuildPropertyClasses();
+  void createBuildPropertyClasses(const QStringList &loadFileTypes,
+                                  const QString &compilerPropertyXml);
+  // Appends the registered classes of those names not listed yet.
+  void appendNamed(PropertyClassList &list, std::initializer_list<const char *> names) const;
   // The output check of a node kind with its dependencies; absoluteOutput
   // receives the resolved output.
   bool outputUpToDate(ProjectElement *node, const QString &configuration, int kind,
@@ -284,6 +307,9 @@ private:
                       const MacroMap &macros, Builder *builder);
 
   std::vector<std::unique_ptr<PropertyClass>> buildClasses_;
+  PropertyClassList xmlCompilerClasses_;
+  PropertyClassList xmlLinkerClasses_;
+  PropertyClassList targetPropertyClasses_;
   std::set<const PropertyClass *> buildKindProperties_[11];
   QMap<QString, QStringList> dependencyCache_;
   struct CachedMemoryMap

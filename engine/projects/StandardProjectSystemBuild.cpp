@@ -13,6 +13,8 @@
 #include "QTxProcess.h"
 #include "StandardProjectSystem.h"
 #include "Wildcards.h"
+#include "XMLDocument.h"
+#include "XMLElement.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +67,8 @@ const qint64 maximumDependencyFileSize = 64 * 1024 * 1024;
 
 // ---- Properties -----------------------------------------------------------------
 
-void StandardProjectSystem::createBuildPropertyClasses()
+void StandardProjectSystem::createBuildPropertyClasses(const QStringList &loadFileTypes,
+                                                       const QString &compilerPropertyXml)
 {
   // ProjectSystem's own properties that shape compiles, links and staging.
   for (int kind : {2, 3, 4, 7}) {
@@ -93,183 +96,394 @@ void StandardProjectSystem::createBuildPropertyClasses()
     const char *display;
     std::initializer_list<int> kinds;
     bool registered;
+    const char *description;
+    // "|"-separated values of an enumeration; "minimum|maximum" of a range.
+    const char *values;
   };
   const char *cc = "C/C++";
   const char *ld = "Linker";
   const char *gen = "General";
+  const char *dbg = "Debugging";
+  const char *levels = "int|long|long long";
   const Row rows[] = {
-      {"c_additional_options", PropertyClass::StringList, "", cc, "Compiler Options",
-       "Additional C/C++ Compiler Options", {2, 3}, true},
-      {"c_additional_options_from_file", PropertyClass::ProjFileName, "", cc, "Compiler Options",
-       "Additional C/C++ Compiler Options From File", {2, 3}, true},
-      {"c_only_additional_options", PropertyClass::StringList, "", cc, "Compiler Options",
-       "Additional C Compiler Only Options", {2}, true},
-      {"c_only_additional_options_from_file", PropertyClass::ProjFileName, "", cc,
-       "Compiler Options", "Additional C Compiler Only Options From File", {2}, true},
-      {"cpp_only_additional_options", PropertyClass::StringList, "", cc, "Compiler Options",
-       "Additional C++ Compiler Only Options", {3}, true},
-      {"cpp_only_additional_options_from_file", PropertyClass::ProjFileName, "", cc,
-       "Compiler Options", "Additional C++ Compiler Only Options From File", {3}, true},
       {"c_enforce_ansi_checking", PropertyClass::Boolean, "No", cc, "Compiler Options",
-       "Enforce ANSI Checking", {2, 3}, true},
+       "Enforce ANSI Checking", {2, 3}, true, nullptr, nullptr},
+      {"c_additional_options", PropertyClass::StringList, "", cc, "Compiler Options",
+       "Additional C/C++ Compiler Options", {2, 3}, true, nullptr, nullptr},
+      {"c_additional_options_from_file", PropertyClass::ProjFileName, "", cc, "Compiler Options",
+       "Additional C/C++ Compiler Options From File", {2, 3}, true, nullptr, nullptr},
+      {"c_only_additional_options", PropertyClass::StringList, "", cc, "Compiler Options",
+       "Additional C Compiler Only Options", {2}, true, nullptr, nullptr},
+      {"c_only_additional_options_from_file", PropertyClass::ProjFileName, "", cc,
+       "Compiler Options", "Additional C Compiler Only Options From File", {2}, true, nullptr,
+       nullptr},
+      {"cpp_only_additional_options", PropertyClass::StringList, "", cc, "Compiler Options",
+       "Additional C++ Compiler Only Options", {3}, true, nullptr, nullptr},
+      {"cpp_only_additional_options_from_file", PropertyClass::ProjFileName, "", cc,
+       "Compiler Options", "Additional C++ Compiler Only Options From File", {3}, true, nullptr,
+       nullptr},
       {"c_undefine_all_preprocessor_definitions", PropertyClass::Boolean, "No", cc,
-       "Preprocessor Options", "Undefine All Preprocessor Definitions", {2, 3, 4}, true},
+       "Preprocessor Options", "Undefine All Preprocessor Definitions", {2, 3, 4}, true, nullptr,
+       nullptr},
       {"c_preprocessor_definitions", PropertyClass::StringList, "", cc, "Preprocessor Options",
-       "Preprocessor Definitions", {2, 3, 4}, true},
+       "Preprocessor Definitions", {2, 3, 4}, true, nullptr, nullptr},
       {"c_preprocessor_undefinitions", PropertyClass::StringList, "", cc, "Preprocessor Options",
-       "Preprocessor Undefinitions", {2, 3, 4}, true},
+       "Preprocessor Undefinitions", {2, 3, 4}, true, nullptr, nullptr},
       {"c_ignore_includes", PropertyClass::Boolean, "No", cc, "Preprocessor Options",
-       "Ignore Includes", {2, 3, 4}, true},
+       "Ignore Includes", {2, 3, 4}, true, nullptr, nullptr},
       {"c_system_include_directories", PropertyClass::StringList,
        "$(TolmDir)/include;$(PackagesDir)/include", cc, "Preprocessor Options",
-       "System Include Directories", {2, 3, 4}, true},
+       "System Include Directories", {2, 3, 4}, true, nullptr, nullptr},
       {"c_user_include_directories", PropertyClass::StringList, ".", cc, "Preprocessor Options",
-       "User Include Directories", {2, 3, 4}, true},
+       "User Include Directories", {2, 3, 4}, true, nullptr, nullptr},
       {"cpp_enable_exceptions", PropertyClass::Boolean, "No", cc, "Code Generation Options",
-       "Enable Exception Support", {3}, true},
+       "Enable Exception Support", {3}, true, nullptr, nullptr},
       {"cpp_enable_rtti", PropertyClass::Boolean, "No", cc, "Code Generation Options",
-       "Enable RTTI Support", {3}, true},
+       "Enable RTTI Support", {3}, true, nullptr, nullptr},
       {"double_is_float", PropertyClass::Boolean, "Yes", cc, "Code Generation Options",
-       "Treat 'double' as 'float'", {2, 3}, true},
+       "Treat 'double' as 'float'", {2, 3}, true, nullptr, nullptr},
       {"asm_additional_options", PropertyClass::StringList, "", cc, "Assembler Options",
-       "Additional Assembler Options", {4}, true},
+       "Additional Assembler Options", {4}, true, nullptr, nullptr},
       {"asm_additional_options_from_file", PropertyClass::ProjFileName, "", cc,
-       "Assembler Options", "Additional Assembler Options From File", {4}, true},
+       "Assembler Options", "Additional Assembler Options From File", {4}, true, nullptr,
+       nullptr},
       {"default_code_section", PropertyClass::String, ".text", cc, "Section Options",
-       "Code Section Name", {2, 3, 4}, true},
+       "Code Section Name", {2, 3, 4}, true, nullptr, nullptr},
       {"default_data_section", PropertyClass::String, ".data", cc, "Section Options",
-       "Data Section Name", {2, 3, 4}, true},
+       "Data Section Name", {2, 3, 4}, true, nullptr, nullptr},
       {"default_zeroed_section", PropertyClass::String, ".bss", cc, "Section Options",
-       "Zeroed Section Name", {2, 3, 4}, true},
+       "Zeroed Section Name", {2, 3, 4}, true, nullptr, nullptr},
       {"default_const_section", PropertyClass::String, ".rodata", cc, "Section Options",
-       "Constant Section Name", {2, 3, 4}, true},
+       "Constant Section Name", {2, 3, 4}, true, nullptr, nullptr},
       {"default_vector_section", PropertyClass::String, ".vectors", cc, "Section Options",
-       "Vector Section Name", {2, 3, 4}, true},
+       "Vector Section Name", {2, 3, 4}, true, nullptr, nullptr},
       {"default_isr_section", PropertyClass::String, ".text", cc, "Section Options",
-       "ISR Section Name", {2, 3, 4}, true},
+       "ISR Section Name", {2, 3, 4}, true, nullptr, nullptr},
       {"compile_pre_build_command", PropertyClass::BuildCommand, "", cc,
-       "User Build Step Options", "Pre-Compile Command", {2, 3, 4}, true},
+       "User Build Step Options", "Pre-Compile Command", {2, 3, 4}, true, nullptr, nullptr},
       {"compile_pre_build_command_output_file_name", PropertyClass::String, "", cc,
-       "User Build Step Options", "Pre-Compile Command Output File Path", {2, 3, 4}, true},
+       "User Build Step Options", "Pre-Compile Command Output File Path", {2, 3, 4}, true,
+       nullptr, nullptr},
       {"compile_pre_build_command_wd", PropertyClass::DirPath, "$(ProjectDir)", cc,
-       "User Build Step Options", "Pre-Compile Working Directory", {2, 3, 4}, true},
+       "User Build Step Options", "Pre-Compile Working Directory", {2, 3, 4}, true, nullptr,
+       nullptr},
       {"compile_post_build_command", PropertyClass::BuildCommand, "", cc,
-       "User Build Step Options", "Post-Compile Command", {2, 3, 4}, true},
+       "User Build Step Options", "Post-Compile Command", {2, 3, 4}, true,
+       "A command to run after the compile command has completed. This property will have macro "
+       "expansion applied to it with the additional <b>$(TargetPath)</b> macro set to the output "
+       "filepath of the compiler command.",
+       nullptr},
       {"compile_post_build_command_wd", PropertyClass::DirPath, "$(ProjectDir)", cc,
-       "User Build Step Options", "Post-Compile Working Directory", {2, 3, 4}, true},
+       "User Build Step Options", "Post-Compile Working Directory", {2, 3, 4}, true, nullptr,
+       nullptr},
       {"link_symbol_definitions", PropertyClass::StringList, "", ld, "Linker Options",
-       "Linker Symbol Definitions", {7}, true},
+       "Linker Symbol Definitions", {7}, true, nullptr, nullptr},
       {"linker_keep_symbols", PropertyClass::StringList, "", ld, "Linker Options",
-       "Keep Symbols", {7}, true},
+       "Keep Symbols", {7}, true, nullptr, nullptr},
       {"linker_additional_files", PropertyClass::StringList, "", ld, "Linker Options",
-       "Additional Input Files", {7}, true},
+       "Additional Input Files", {7}, true, nullptr, nullptr},
       {"linker_additional_options", PropertyClass::StringList, "", ld, "Linker Options",
-       "Additional Linker Options", {7}, true},
+       "Additional Linker Options", {7}, true, nullptr, nullptr},
       {"linker_additional_options_from_file", PropertyClass::ProjFileName, "", ld,
-       "Linker Options", "Additional Linker Options From File", {7}, true},
+       "Linker Options", "Additional Linker Options From File", {7}, true, nullptr, nullptr},
       {"linker_section_placement_file", PropertyClass::ProjFileName,
        "$(TolmDir)/targets/section_placement.xml", ld, "Linker Options",
-       "Section Placement File", {7}, true},
+       "Section Placement File", {7}, true, nullptr, nullptr},
       {"linker_section_placement_macros", PropertyClass::StringList, "", ld, "Linker Options",
-       "Section Placement Macros", {7}, true},
+       "Section Placement Macros", {7}, true, nullptr, nullptr},
       {"linker_section_placements_segments", PropertyClass::StringList, "", ld,
-       "Linker Options", "Section Placement Segments", {7}, true},
+       "Linker Options", "Section Placement Segments", {7}, true,
+       "The start and size of named segments in the section placement file, these are used when "
+       "no memory map file is available.Each segment is specified by NAME RWX HEXSTART HEXSIZE "
+       "for example FLASH RX 0x08000000 0x00010000",
+       nullptr},
+      // The toolchain gives the formats and the default.
+      {"linker_output_format", PropertyClass::Enumeration, "", ld, "Linker Options",
+       "Additional Output Format", {7}, true, nullptr, ""},
       {"linker_map_file", PropertyClass::Boolean, "Yes", ld, "Linker Options",
-       "Generate Map File", {7}, true},
+       "Generate Map File", {7}, true, nullptr, nullptr},
       {"link_include_standard_libraries", PropertyClass::Boolean, "Yes", ld, "Library Options",
-       "Include Standard Libraries", {7}, true},
+       "Include Standard Libraries", {7}, true, nullptr, nullptr},
       {"link_standard_libraries_directory", PropertyClass::String, "$(TolmDir)/lib", ld,
-       "Library Options", "Standard Libraries Directory", {7}, true},
+       "Library Options", "Standard Libraries Directory", {7}, true, nullptr, nullptr},
       {"link_use_multi_threaded_libraries", PropertyClass::Boolean, "No", ld, "Library Options",
-       "Exclude Default Library Helper Functions", {7}, true},
+       "Exclude Default Library Helper Functions", {7}, true, nullptr, nullptr},
+      {"linker_printf_fmt_level", PropertyClass::Enumeration, "long long", ld,
+       "Printf/Scanf Options", "Printf Integer Support", {7}, true,
+       "The largest integer type supported by the printf function group.", levels},
       {"linker_printf_width_precision_supported", PropertyClass::Boolean, "Yes", ld,
-       "Printf/Scanf Options", "Printf Width/Precision Supported", {7}, true},
+       "Printf/Scanf Options", "Printf Width/Precision Supported", {7}, true, nullptr, nullptr},
       {"linker_printf_fp_enabled", PropertyClass::Boolean, "Yes", ld, "Printf/Scanf Options",
-       "Printf Floating Point Supported", {7}, true},
+       "Printf Floating Point Supported", {7}, true, nullptr, nullptr},
       {"linker_printf_wchar_enabled", PropertyClass::Boolean, "No", ld, "Printf/Scanf Options",
-       "Wide Characters Supported", {7}, true},
+       "Wide Characters Supported", {7}, true, nullptr, nullptr},
+      {"linker_scanf_fmt_level", PropertyClass::Enumeration, "long long", ld,
+       "Printf/Scanf Options", "Scanf Integer Support", {7}, true,
+       "The largest integer type supported by the scanf function group.", levels},
       {"linker_scanf_fp_enabled", PropertyClass::Boolean, "Yes", ld, "Printf/Scanf Options",
-       "Scanf Floating Point Supported", {7}, true},
+       "Scanf Floating Point Supported", {7}, true, nullptr, nullptr},
       {"linker_scanf_character_group_matching_enabled", PropertyClass::Boolean, "Yes", ld,
-       "Printf/Scanf Options", "Scanf Classes Supported", {7}, true},
+       "Printf/Scanf Options", "Scanf Classes Supported", {7}, true, nullptr, nullptr},
       {"linker_pre_build_command", PropertyClass::BuildCommand, "", ld,
-       "User Build Step Options", "Pre-Link Command", {7}, true},
+       "User Build Step Options", "Pre-Link Command", {7}, true, nullptr, nullptr},
       {"linker_pre_build_command_wd", PropertyClass::DirPath, "$(ProjectDir)", ld,
-       "User Build Step Options", "Pre-Link Working Directory", {7}, true},
+       "User Build Step Options", "Pre-Link Working Directory", {7}, true, nullptr, nullptr},
       {"linker_patch_build_command", PropertyClass::BuildCommand, "", ld,
-       "User Build Step Options", "Link Patch Command", {7}, true},
+       "User Build Step Options", "Link Patch Command", {7}, true, nullptr, nullptr},
       {"linker_patch_build_command_wd", PropertyClass::DirPath, "$(ProjectDir)", ld,
-       "User Build Step Options", "Link Patch Working Directory", {7}, true},
+       "User Build Step Options", "Link Patch Working Directory", {7}, true, nullptr, nullptr},
       {"linker_post_build_command", PropertyClass::BuildCommand, "", ld,
-       "User Build Step Options", "Post-Link Command", {7}, true},
+       "User Build Step Options", "Post-Link Command", {7}, true, nullptr, nullptr},
       {"linker_post_build_command_wd", PropertyClass::DirPath, "$(ProjectDir)", ld,
-       "User Build Step Options", "Post-Link Working Directory", {7}, true},
+       "User Build Step Options", "Post-Link Working Directory", {7}, true, nullptr, nullptr},
       {"linker_post_build_command_output_file", PropertyClass::String, "", ld,
-       "User Build Step Options", "Post-Link Output File", {7}, true},
+       "User Build Step Options", "Post-Link Output File", {7}, true, nullptr, nullptr},
       {"linker_memory_map_file", PropertyClass::ProjFileName, "", gen, "Build Options",
-       "Memory Map File", {7}, true},
+       "Memory Map File", {7}, true, nullptr, nullptr},
       {"linker_memory_map_macros", PropertyClass::StringList, "", gen, "Build Options",
-       "Memory Map Macros", {7}, true},
+       "Memory Map Macros", {7}, true,
+       "Macro values to substitue in memory map nodes. Each macro is defined as "
+       "<b>name=value</b> and are seperated by <b>;</b>.",
+       nullptr},
       {"build_remove_unused_symbols", PropertyClass::Boolean, "Yes", gen, "Build Options",
-       "Enable Unused Symbol Removal", {2, 3, 7}, true},
+       "Enable Unused Symbol Removal", {2, 3, 7}, true, nullptr, nullptr},
       {"unity_build_file_name", PropertyClass::FileName, "", gen, "Folder Options",
-       "Unity Build File Name", {2, 3}, true},
+       "Unity Build File Name", {2, 3}, true,
+       "The file name created that #includes all files in the folder for the unity build.",
+       nullptr},
       {"unity_build_exclude_filter", PropertyClass::String, "", gen, "Folder Options",
-       "Unity Build Exclude Filter", {2, 3}, true},
+       "Unity Build Exclude Filter", {2, 3}, true,
+       "The filter specification to exclude from the unity build - ; seperated wildcards.",
+       nullptr},
       {"external_build_command", PropertyClass::BuildCommand, "", gen, "External Build Options",
-       "Build Command", {}, true},
+       "Build Command", {}, true, nullptr, nullptr},
       {"external_clean_command", PropertyClass::BuildCommand, "", gen, "External Build Options",
-       "Clean Command", {}, true},
+       "Clean Command", {}, true, nullptr, nullptr},
+      // The external compile, link and archive commands and the objects
+      // file are not offered in the registry; the build reads them by name.
       {"external_c_compile_command", PropertyClass::BuildCommand, "", gen,
-       "External Build Options", "C Compile Command", {2}, false},
+       "External Build Options", "C Compile Command", {2}, false,
+       "The command line to compile a C source file.", nullptr},
       {"external_cpp_compile_command", PropertyClass::BuildCommand, "", gen,
-       "External Build Options", "C++ Compile Command", {3}, false},
+       "External Build Options", "C++ Compile Command", {3}, false,
+       "The command line to compile a C++ source file.", nullptr},
       {"external_assemble_command", PropertyClass::BuildCommand, "", gen,
-       "External Build Options", "Assemble Command", {4}, false},
+       "External Build Options", "Assemble Command", {4}, false,
+       "The command line to assemble an assembly source file.", nullptr},
       {"external_link_command", PropertyClass::BuildCommand, "", gen, "External Build Options",
-       "Link Command", {7}, false},
+       "Link Command", {7}, false, "The command line to link an executable.", nullptr},
       {"external_archive_command", PropertyClass::BuildCommand, "", gen,
-       "External Build Options", "Archive Command", {8}, false},
+       "External Build Options", "Archive Command", {8}, false,
+       "The command line to archive object files.", nullptr},
       {"external_objects_file_name", PropertyClass::BuildCommand, "", gen,
-       "External Build Options", "Objects File", {7, 8}, false},
-      {"external_build_file_name", PropertyClass::ProjFileName, "", "Debugging",
-       "Loader Options", "Load File", {}, true},
+       "External Build Options", "Objects File", {7, 8}, false,
+       "The name of the file containing the list of files to archive or link, generated from "
+       "the source files of the project.This property will have macro expansion applied to it. "
+       "The macro $(ObjectsFilePath) is set to this value.",
+       nullptr},
+      {"debug_register_definition_file", PropertyClass::ProjFileName, "", dbg,
+       "Debugger Options", "Register Definition File", {}, true, nullptr, nullptr},
+      {"external_start_address", PropertyClass::String, "", dbg, "Debugger Options",
+       "Start Address", {}, true, nullptr, nullptr},
+      {"external_debug_symbols_file_name", PropertyClass::ProjFileName, "", dbg,
+       "Debugger Options", "Debug Symbols File", {}, true, nullptr, nullptr},
+      {"external_debug_symbols_load_address", PropertyClass::String, "", dbg,
+       "Debugger Options", "Debug Symbols Load Address", {}, true, nullptr, nullptr},
+      {"debug_working_directory", PropertyClass::DirPath, "$(ProjectDir)", dbg,
+       "Debugger Options", "Working Directory", {}, true, nullptr, nullptr},
+      {"debug_command_arguments", PropertyClass::String, "$(ProjectName)$(EXE)", dbg,
+       "Debugger Options", "Command Arguments", {}, true, nullptr, nullptr},
+      {"debug_start_from_entry_point_symbol", PropertyClass::Boolean, "Yes", dbg,
+       "Debugger Options", "Start From Entry Point Symbol", {}, true,
+       "If yes the debugger will start execution from the entry point symbol.If no the debugger "
+       "will start execution from the core specific location.",
+       nullptr},
+      {"debug_entry_point_symbol", PropertyClass::String, "", dbg, "Debugger Options",
+       "Entry Point Symbol", {}, true, nullptr, nullptr},
+      {"debug_startup_completion_point", PropertyClass::String, "", dbg, "Debugger Options",
+       "Startup Completion Point", {}, true,
+       "Specifies the point in the program where startup is complete. Software breakpoints and "
+       "debugIO will be enabled after this point has been reached.",
+       nullptr},
+      {"debug_dependent_projects", PropertyClass::Boolean, "No", dbg, "Debugger Options",
+       "Debug Dependent Projects", {}, true, nullptr, nullptr},
+      {"debug_initial_breakpoint", PropertyClass::String, "main", dbg, "Debugger Options",
+       "Set Initial Breakpoint At", {}, true, nullptr, nullptr},
+      {"debug_initial_breakpoint_set_option", PropertyClass::Enumeration, "Always", dbg,
+       "Debugger Options", "Initial Breakpoint Is Set", {}, true, nullptr,
+       "Always|Only With No Breakpoints Set|Never"},
+      {"debug_leave_target_running", PropertyClass::Boolean, "Yes", dbg, "Debugger Options",
+       "Leave Target Running", {}, true, nullptr, nullptr},
+      {"debug_threads_script", PropertyClass::ProjFileName, "", dbg, "Debugger Options",
+       "Threads Script File", {}, true, nullptr, nullptr},
+      {"debug_threads_max", PropertyClass::IntegerRange, "25", dbg, "Debugger Options",
+       "Thread Maximum", {}, true, "The maximum number of threads to show.", "1|1000"},
+      {"external_build_file_name", PropertyClass::ProjFileName, "", dbg, "Loader Options",
+       "Load File", {}, true,
+       "The name of the main load file. This property will have macro expansion applied to it. "
+       "If it is not defined then the output filepath of the linker command is used.",
+       nullptr},
+      {"external_load_address", PropertyClass::String, "", dbg, "Loader Options",
+       "Load File Address", {}, true, nullptr, nullptr},
+  };
+  // The macros the external commands are expanded with, as an HTML list.
+  auto macroList = [this](std::initializer_list<const char *> names) {
+    QString list = QStringLiteral(" The following macros are set:<ul>");
+    for (const char *name : names) {
+      const QString macro = QStringLiteral("$(") + QLatin1String(name) + QLatin1Char(')');
+      QString description;
+      for (const PropertyClass *d : macroDescriptions())
+        if (d->name() == macro)
+          description = d->longDescription();
+      list += QStringLiteral("<li><b>") + macro + QStringLiteral("</b> ") + description +
+              QStringLiteral("</li>");
+    }
+    return list + QStringLiteral("</ul>");
+  };
+  const QMap<QString, QString> commandMacros = {
+      {QStringLiteral("external_c_compile_command"),
+       macroList({"TargetPath", "RelTargetPath", "DependencyPath", "Defines", "Includes",
+                  "COptions", "COnlyOptions"})},
+      {QStringLiteral("external_cpp_compile_command"),
+       macroList({"TargetPath", "RelTargetPath", "DependencyPath", "Defines", "Includes",
+                  "COptions", "CppOnlyOptions"})},
+      {QStringLiteral("external_assemble_command"),
+       macroList({"TargetPath", "RelTargetPath", "DependencyPath", "Defines", "Includes",
+                  "AsmOptions"})},
+      {QStringLiteral("external_link_command"),
+       macroList({"TargetPath", "RelTargetPath", "MapPath", "LinkOptions", "LinkerScriptPath",
+                  "Objects", "ObjectsFilePath"})},
+      {QStringLiteral("external_archive_command"),
+       macroList({"TargetPath", "RelTargetPath", "Objects", "ObjectsFilePath"})}};
+  const QStringList loadTypes = QStringList(QStringLiteral("Detect")) + loadFileTypes;
+  auto keep = [this](PropertyClass *c, std::initializer_list<int> kinds, bool registered) {
+    buildClasses_.emplace_back(c);
+    if (registered)
+      registerPropertyClass(c);
+    for (int kind : kinds)
+      addBuildKindProperty(c, kind);
+    return c;
   };
   for (const Row &row : rows) {
-    auto *c = new PropertyClass(QString::fromLatin1(row.name), row.type,
-                                QString::fromLatin1(row.page), QString::fromLatin1(row.group),
-                                QString::fromUtf8(row.display), QString(),
-                                QString::fromLatin1(row.defaultValue));
-    buildClasses_.emplace_back(c);
-    // The external compile, link and archive commands are not offered in
-    // the registry; the build reads them by name.
-    if (row.registered)
-      registerPropertyClass(c);
-    for (int kind : row.kinds)
-      addBuildKindProperty(c, kind);
+    const QString name = QString::fromLatin1(row.name);
+    QString description = row.description ? QString::fromUtf8(row.description) : QString();
+    description += commandMacros.value(name);
+    PropertyClass *c;
+    if (row.type == PropertyClass::IntegerRange) {
+      const QStringList range = QString::fromLatin1(row.values).split(QLatin1Char('|'));
+      c = new PropertyClass(name, row.type, range.value(0).toInt(), range.value(1).toInt(),
+                            QString::fromLatin1(row.page), QString::fromLatin1(row.group),
+                            QString::fromUtf8(row.display), description,
+                            QString::fromLatin1(row.defaultValue).toInt());
+    } else if (row.type == PropertyClass::Enumeration)
+      c = new PropertyClass(name, row.type,
+                            QString::fromLatin1(row.values).split(QLatin1Char('|'),
+                                                                  Qt::SkipEmptyParts),
+                            QString::fromLatin1(row.page), QString::fromLatin1(row.group),
+                            QString::fromUtf8(row.display), description,
+                            QString::fromLatin1(row.defaultValue));
+    else
+      c = new PropertyClass(name, row.type, QString::fromLatin1(row.page),
+                            QString::fromLatin1(row.group), QString::fromUtf8(row.display),
+                            description, QString::fromLatin1(row.defaultValue));
+    keep(c, row.kinds, row.registered);
   }
-  auto enumeration = [&](const char *name, const QStringList &values, const char *defaultValue,
-                         const char *display) {
-    auto *c = new PropertyClass(QString::fromLatin1(name), PropertyClass::Enumeration, values,
-                                QString::fromLatin1(ld),
-                                QStringLiteral("Printf/Scanf Options"),
-                                QString::fromLatin1(display), QString(),
-                                QString::fromLatin1(defaultValue));
-    buildClasses_.emplace_back(c);
-    registerPropertyClass(c);
-    addBuildKindProperty(c, 7);
-  };
-  const QStringList levels = {QStringLiteral("int"), QStringLiteral("long"),
-                              QStringLiteral("long long")};
-  enumeration("linker_printf_fmt_level", levels, "long long", "Printf Integer Support");
-  enumeration("linker_scanf_fmt_level", levels, "long long", "Scanf Integer Support");
-  auto *format = new PropertyClass(QStringLiteral("linker_output_format"),
-                                   PropertyClass::Enumeration, QStringList(), QString::fromLatin1(ld),
-                                   QStringLiteral("Linker Options"),
-                                   QStringLiteral("Additional Output Format"), QString(), QString());
-  buildClasses_.emplace_back(format);
-  registerPropertyClass(format);
-  addBuildKindProperty(format, 7);
+  const QString loadTypeList = loadTypes.join(QStringLiteral(", "));
+  keep(
+      new PropertyClass(QStringLiteral("external_load_file_type"), PropertyClass::Enumeration,
+                        loadTypes, QString::fromLatin1(dbg), QStringLiteral("Loader Options"),
+                        QStringLiteral("Load File Type"),
+                        QStringLiteral("The file type of the main load file. The options are <b>") +
+                            loadTypeList + QStringLiteral("</b>."),
+                        QStringLiteral("Detect")),
+      {}, true);
+  for (int i = 0; i < 4; ++i) {
+    const QString suffix = i ? QString::number(i) : QString();
+    const QString index = QLatin1Char('[') + QString::number(i) + QLatin1Char(']');
+    keep(new PropertyClass(QStringLiteral("debug_additional_load_file") + suffix,
+                           PropertyClass::ProjFileName, QString::fromLatin1(dbg),
+                           QStringLiteral("Loader Options"),
+                           QStringLiteral("Additional Load File") + index,
+                           QStringLiteral("An additional file to load."), QString()),
+         {}, true);
+    keep(new PropertyClass(QStringLiteral("debug_additional_load_file_address") + suffix,
+                           PropertyClass::String, QString::fromLatin1(dbg),
+                           QStringLiteral("Loader Options"),
+                           QStringLiteral("Additional Load File Address") + index,
+                           QStringLiteral("The address to load the additional file at."),
+                           QString()),
+         {}, true);
+    keep(new PropertyClass(
+             QStringLiteral("debug_additional_load_file_type") + suffix, PropertyClass::Enumeration,
+             loadTypes, QString::fromLatin1(dbg), QStringLiteral("Loader Options"),
+             QStringLiteral("Additional Load File Type") + index,
+             QStringLiteral("The file type of the additional load file. The options are <b>") +
+                 loadTypeList + QStringLiteral("</b>."),
+             QStringLiteral("Detect")),
+         {}, true);
+  }
+  for (const char *name :
+       {"linker_memory_map_file", "linker_section_placement_file", "debug_register_definition_file"})
+    if (PropertyClass *c = propertyClass(QString::fromLatin1(name)))
+      c->setSpecialValue(QStringLiteral("XML (*.xml)"));
+
+  // Further compiler and linker definitions given as XML.
+  XMLDocument document;
+  const QByteArray xml = compilerPropertyXml.toUtf8();
+  if (!xml.isEmpty() && document.parse(xml.constData()) && document.root) {
+    for (XMLNode *child = document.root->firstChild; child; child = child->nextSibling) {
+      auto *element = dynamic_cast<XMLElement *>(child);
+      if (!element)
+        continue;
+      const char *tool = element->attribute("tool");
+      if (!tool)
+        continue;
+      auto *c = new PropertyClass(element);
+      const QString kind = QString::fromUtf8(tool);
+      if (kind == QLatin1String("compiler")) {
+        keep(c, {2, 3}, true);
+        xmlCompilerClasses_ << c;
+      } else if (kind == QLatin1String("linker")) {
+        keep(c, {7}, true);
+        xmlLinkerClasses_ << c;
+      } else {
+        keep(c, {}, true);
+      }
+    }
+  }
+}
+
+PropertyClassList StandardProjectSystem::ownPropertyClasses() const
+{
+  PropertyClassList list;
+  for (const auto &c : buildClasses_)
+    list << c.get();
+  return list;
+}
+
+void StandardProjectSystem::addTargetPropertyClass(PropertyClass *property)
+{
+  if (property && !findTargetPropertyClass(property->name()))
+    targetPropertyClasses_ << property;
+}
+
+void StandardProjectSystem::removeTargetPropertyClass(PropertyClass *property)
+{
+  if (!property)
+    return;
+  for (int i = 0; i < targetPropertyClasses_.size(); ++i)
+    if (targetPropertyClasses_[i]->name() == property->name()) {
+      targetPropertyClasses_.removeAt(i);
+      return;
+    }
+}
+
+PropertyClass *StandardProjectSystem::findTargetPropertyClass(const QString &name) const
+{
+  for (PropertyClass *c : targetPropertyClasses_)
+    if (c->name() == name)
+      return c;
+  return nullptr;
 }
 
 void StandardProjectSystem::addBuildKindProperty(PropertyClass *property, int kind)

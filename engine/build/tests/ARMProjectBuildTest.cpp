@@ -99,6 +99,32 @@ TEST(ARMProjectBuild, CortexM4ProjectBuildsThroughTheNodeBuild)
   EXPECT_TRUE(header.contains(" twice")) << header.toStdString();
   const QString hex = QFileInfo(elf).path() + "/" + QFileInfo(elf).completeBaseName() + ".hex";
   EXPECT_TRUE(QFile::exists(hex)) << text;
+
+  // Kept listings and preprocessor output are outputs of their file: listed
+  // with it and removed by a clean.
+  set(app, "arm_keep_assembly", "Yes");
+  set(app, "arm_keep_preprocessor_output", "Yes");
+  ProjectElement *mainC = ps.findNode(app, "main.c");
+  ASSERT_NE(mainC, nullptr);
+  ps.build(root, "Debug", 1, jobSlots, &idler, 0x802, true, false);
+  BuildLogEventQueue::global().discard();
+  EXPECT_FALSE(ps.buildFailed);
+  QStringList outputs;
+  ps.outputFileNames(mainC, "Debug", outputs);
+  ASSERT_EQ(outputs.size(), 3) << outputs.join('\n').toStdString();
+  EXPECT_TRUE(outputs[0].endsWith("/main.o"));
+  EXPECT_TRUE(outputs[1].endsWith("/main.asm"));
+  EXPECT_TRUE(outputs[2].endsWith("/main_PP.c"));
+  for (const QString &file : outputs)
+    EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+  QStringList linked;
+  ps.outputFileNames(app, "Debug", linked);
+  EXPECT_EQ(linked.value(0), elf);
+  EXPECT_TRUE(linked.contains(hex)) << linked.join('\n').toStdString();
+  ps.build(root, "Debug", 1, jobSlots, &idler, 0x7, true, false);
+  BuildLogEventQueue::global().discard();
+  for (const QString &file : outputs + linked)
+    EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
 }
 
 } // namespace

@@ -57,6 +57,15 @@ QStringList names(const PropertyClassList &list)
   return out;
 }
 
+// A file node of that name under the parent.
+ProjectElement *addFile(ProjectElement *parent, const QString &name)
+{
+  auto *file = new ProjectElement("file");
+  ProjectSystem::appendChild(parent, file);
+  file->setFileName(name);
+  return file;
+}
+
 // A solution with one executable project "app" and its "Debug"
 // configuration; answers the project.
 ProjectElement *executableProject(ARMProjectSystem &ps)
@@ -78,9 +87,7 @@ TEST(ARMProjectSystem, NodesShowTheClassesOfTheirCore)
   ProjectElement *app = executableProject(ps);
   ps.setLocalValue(app, "arm_core_type", "Common", "Cortex-M0+");
   ps.setLocalValue(app, "arm_architecture", "Common", "v7A");
-  auto *file = new ProjectElement("file");
-  ProjectSystem::appendChild(app, file);
-  file->setFileName("main.c");
+  auto *file = addFile(app, "main.c");
   ps.reindex();
   EXPECT_EQ(ps.coreType(file, "Debug"), ARMCoreModel::CortexM0plus);
   EXPECT_EQ(ps.architecture(file, "Debug"), 5);
@@ -176,17 +183,20 @@ TEST(ARMProjectSystem, SourceCommandsAndTargetOptionsOfANode)
   ps.setLocalValue(app, "build_toolchain_directory", "Common", "/tc");
   ps.setLocalValue(app, "arm_core_type", "Common", "Cortex-M3");
   ps.setLocalValue(app, "arm_compiler_variant", "Common", "gcc");
-  auto *file = new ProjectElement("file");
-  ProjectSystem::appendChild(app, file);
-  file->setFileName("src/a.b.c");
+  auto *file = addFile(app, "src/a.b.c");
   ps.reindex();
   const QString dir = ps.projectDirectory(file);
   RecordingBuilder builder;
-  const QString pp = ps.preprocess(file, "Debug", &builder);
+  // Reached through the project system's own operations, as the tools and
+  // the source index reach them.
+  ProjectSystem &base = ps;
+  const QString pp = base.preprocessCommand(file, "Debug", &builder);
   EXPECT_EQ(pp, intermediate + "/a.b_PP.b.c");
-  ps.checkSyntax(file, "Debug", &builder);
-  ps.analyze(file, "Debug", &builder);
+  base.syntaxCheckCommand(file, "Debug", &builder);
+  base.analyzeCommand(file, "Debug", &builder);
   ASSERT_EQ(builder.commands.size(), 3u);
+  EXPECT_EQ(builder.groups, QStringList({"begin Preprocessing a.b.c", "end", "begin Checking Syntax a.b.c", "end",
+                                         "begin Analyzing a.b.c", "end"}));
   for (const RecordingBuilder::Command &c : builder.commands) {
     EXPECT_EQ(c.workingDirectory, dir);
     EXPECT_EQ(c.arguments.mid(c.arguments.indexOf(dir + "/src/a.b.c")).first(), dir + "/src/a.b.c");
@@ -195,7 +205,7 @@ TEST(ARMProjectSystem, SourceCommandsAndTargetOptionsOfANode)
   EXPECT_EQ(builder.commands[0].outputFile, pp);
   EXPECT_TRUE(builder.commands[1].arguments.contains("-fsyntax-only"));
   EXPECT_TRUE(builder.commands[2].arguments.contains("--analyze"));
-  const QStringList index = ps.indexerOptions(file, "Debug");
+  const QStringList index = base.indexerArguments(file, "Debug");
   EXPECT_EQ(index.mid(0, 2), QStringList({"-target", "arm-none-eabi"}));
   EXPECT_TRUE(index.contains("-mcpu=cortex-m3"));
   EXPECT_FALSE(index.contains("-mlittle-endian"));
@@ -206,9 +216,7 @@ TEST(ARMProjectSystem, SourceCommandsAndTargetOptionsOfANode)
   EXPECT_EQ(options.last(), "-mthumb");
   ps.setLocalValue(app, "arm_core_type", "Common", "ARM926EJ-S");
   ps.setLocalValue(app, "arm_instruction_set", "Common", "ARM");
-  auto *script = new ProjectElement("file");
-  ProjectSystem::appendChild(app, script);
-  script->setFileName("flash.ld");
+  auto *script = addFile(app, "flash.ld");
   ps.setLocalValue(script, "file_type", "Common", "Linker Script");
   ps.reindex();
   options.clear();
@@ -222,7 +230,7 @@ TEST(ARMProjectSystem, SourceCommandsAndTargetOptionsOfANode)
 }
 
 // The intermediate files a cleaning build removes with each step's output.
-TEST(ARMProjectSystem, ExtraOutputFiles)
+TEST(ARMProjectSystem, AdditionalOutputFiles)
 {
   QTemporaryDir scratch;
   ASSERT_TRUE(scratch.isValid());
@@ -232,13 +240,11 @@ TEST(ARMProjectSystem, ExtraOutputFiles)
   ProjectElement *app = executableProject(ps);
   ps.setLocalValue(app, "project_directory", "Common", scratch.path());
   ps.setLocalValue(app, "build_intermediate_directory", "Common", "THUMB Debug");
-  auto *file = new ProjectElement("file");
-  ProjectSystem::appendChild(app, file);
-  file->setFileName("src/main.tar.c");
+  auto *file = addFile(app, "src/main.tar.c");
   ps.reindex();
   auto extra = [&](ProjectElement *node, int kind, const QString &output) {
     QStringList list = {"kept"};
-    ps.extraOutputFiles(node, "Debug", kind, output, list);
+    static_cast<StandardProjectSystem &>(ps).additionalOutputFiles(node, "Debug", kind, output, list);
     return list.mid(1);
   };
   EXPECT_EQ(extra(file, 2, "THUMB Debug/main.tar.o"), QStringList());
@@ -262,9 +268,7 @@ TEST(ARMProjectSystem, ExtraOutputFiles)
   ps.setLocalValue(app, "arm_archiver_indirect_file", "Common", "No");
   EXPECT_EQ(extra(app, 8, "THUMB Debug/app.a"), QStringList());
   // A project with its own script has no generated one to remove.
-  auto *script = new ProjectElement("file");
-  ProjectSystem::appendChild(app, script);
-  script->setFileName("flash.ld");
+  auto *script = addFile(app, "flash.ld");
   ps.setLocalValue(script, "file_type", "Common", "Linker Script");
   ps.reindex();
   EXPECT_EQ(extra(app, 7, "THUMB Debug/app.elf"), QStringList({obj + "/app.ind"}));
@@ -292,7 +296,7 @@ TEST(ARMProjectSystem, MacroDescriptionsAndLegacyPaths)
               {"$(PackagesDir)/libraries/libvmk", "$(PackagesDir)/libraries/libvmk"},
               {"pfad/über/vmk", "pfad/über/vmk"}};
   for (const auto &row : rows)
-    EXPECT_EQ(base.updateLegacyPath(row.in), QString::fromUtf8(row.want)) << row.in;
+    EXPECT_EQ(base.upgradeValue(QString::fromUtf8(row.in)), QString::fromUtf8(row.want)) << row.in;
 
   auto *root = new ProjectElement("solution");
   ProjectSystem::setName(root, "S");
@@ -303,17 +307,142 @@ TEST(ARMProjectSystem, MacroDescriptionsAndLegacyPaths)
   ProjectSystem::setAttribute(app, "c_user_include_directories", "$(TolmDir)/vmk/include;inc");
   auto *folder = new ProjectElement("folder");
   ProjectSystem::appendChild(app, folder);
-  auto *file = new ProjectElement("file");
-  ProjectSystem::appendChild(folder, file);
-  file->setFileName("$(PackagesDir)/vmk/src/vmk.c");
+  auto *file = addFile(folder, "$(PackagesDir)/vmk/src/vmk.c");
   ProjectSystem::setAttribute(file, "vmk_note", "keep $(TolmDir)/VMK");
-  base.updateLegacyPaths(root);
+  ps.reindex();
+  EXPECT_TRUE(ps.absoluteFilePath(file, "Common").contains("/vmk/src/vmk.c"));
+  root->modified = app->modified = folder->modified = file->modified = false;
+  base.upgradeNode(root);
+  // The file's resolved path follows its new name.
+  EXPECT_TRUE(ps.absoluteFilePath(file, "Common").contains("/libraries/libvmk/src/vmk.c"))
+      << ps.absoluteFilePath(file, "Common").toStdString();
   EXPECT_EQ(ProjectSystem::attribute(app, "c_user_include_directories"),
             "$(PackagesDir)/libraries/libvmk/include;inc");
   EXPECT_EQ(ProjectSystem::attribute(file, "file_name"), "$(PackagesDir)/libraries/libvmk/src/vmk.c");
   EXPECT_EQ(ProjectSystem::attribute(file, "vmk_note"), "keep $(TolmDir)/VMK");
   EXPECT_EQ(ProjectSystem::attribute(app, "Name"), "app");
-  base.updateLegacyPaths(nullptr);
+  // Only the nodes that changed are marked.
+  EXPECT_TRUE(app->modified);
+  EXPECT_TRUE(file->modified);
+  EXPECT_FALSE(folder->modified);
+  EXPECT_FALSE(root->modified);
+  base.upgradeNode(nullptr);
+}
+
+// Which files the single-file operations apply to, asked through the
+// project system as the tools ask.
+TEST(ARMProjectSystem, SingleFileOperationsApplyToCAndCppFiles)
+{
+  ARMProjectSystem arm(QString(), {QString()}, false);
+  ProjectElement *app = executableProject(arm);
+  const struct
+  {
+    const char *file;
+    bool applies;
+  } rows[] = {{"main.c", true}, {"util.cpp", true}, {"x.h", false}, {"start.s", false}, {"lib.a", false}};
+  for (const auto &row : rows) {
+    auto *file = addFile(app, row.file);
+    ProjectSystem &base = arm;
+    EXPECT_EQ(base.canPreprocess(file, "Debug"), row.applies) << row.file;
+    EXPECT_EQ(base.canAnalyze(file, "Debug"), row.applies) << row.file;
+  }
+  // A file excluded from the build is not a C file of the build.
+  auto *excluded = addFile(app, "old.c");
+  arm.setLocalValue(excluded, "build_exclude_from_build", "Common", "Yes");
+  EXPECT_FALSE(arm.canPreprocess(excluded, "Debug"));
+  EXPECT_FALSE(arm.canPreprocess(nullptr, "Debug"));
+}
+
+// With the outside GCC tool chain the syntax check is the GCC project
+// system's command, with the target options of the core; the preprocessor
+// options are GCC's, dependency options included.  The ARM forms never
+// carry dependency options.
+TEST(ARMProjectSystem, ExternalGccChecksSyntaxWithGcc)
+{
+  for (bool external : {true, false}) {
+    ARMProjectSystem ps(QString(), {QString()}, external);
+    ProjectElement *app = executableProject(ps);
+    ps.setLocalValue(app, "project_directory", "Common", "/work/app");
+    ps.setLocalValue(app, "build_toolchain_directory", "Common", "/tc");
+    ps.setLocalValue(app, "arm_core_type", "Common", "Cortex-M3");
+    ps.setLocalValue(app, "arm_compiler_variant", "Common", "gcc");
+    ps.setLocalValue(app, "c_preprocessor_definitions", "Common", "A=1");
+    auto *file = addFile(app, "src/main.cpp");
+    ps.reindex();
+    RecordingBuilder builder;
+    ProjectSystem &base = ps;
+    base.syntaxCheckCommand(file, "Debug", &builder);
+    ASSERT_EQ(builder.commands.size(), 1u) << external;
+    const QStringList args = builder.commands[0].arguments;
+    EXPECT_EQ(builder.commands[0].workingDirectory, "/work/app");
+    EXPECT_EQ(builder.commands[0].outputFile, QString());
+    EXPECT_EQ(builder.groups, QStringList({"begin Checking Syntax main.cpp", "end"}));
+    EXPECT_TRUE(args.contains("-fsyntax-only"));
+    EXPECT_TRUE(args.contains("-DA=1"));
+    EXPECT_TRUE(args.contains("-mcpu=cortex-m3"));
+    if (external) {
+      EXPECT_TRUE(args.first().startsWith("/tc/")) << args.first().toStdString();
+      EXPECT_TRUE(args.first().endsWith("g++")) << args.first().toStdString();
+      EXPECT_EQ(args.mid(1, 3), QStringList({"-c", "-fno-exceptions", "-fno-rtti"}));
+      EXPECT_EQ(args.last(), "src/main.cpp");
+      EXPECT_EQ(args.at(args.size() - 2), "-fsyntax-only");
+      EXPECT_FALSE(args.contains("-nostdinc"));
+    } else {
+      EXPECT_EQ(args.first(), "/tc/cc1plus");
+      EXPECT_TRUE(args.contains("-nostdinc"));
+      EXPECT_EQ(args.last(), "/work/app/src/main.cpp");
+    }
+
+    QStringList options;
+    base.appendPreprocessorArguments(file, "Debug", "obj/main.o", options);
+    EXPECT_TRUE(options.contains("-DA=1"));
+    EXPECT_EQ(options.contains("-MD"), external) << options.join(' ').toStdString();
+    EXPECT_EQ(options.contains("-nostdinc"), !external);
+    EXPECT_EQ(base.preprocessorArguments(file, "Debug").contains("-nostdinc"), !external);
+  }
+}
+
+// A solution file of an older release names the old vmk locations; opened,
+// its nodes hold the package location (and only the ARM system moves them).
+TEST(ARMProjectSystem, OpeningASolutionMovesLegacyLibraryPaths)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile f(dir.filePath("old.kqp"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<!DOCTYPE Sarnel_Project_File>\n<solution Name=\"Old\" version=\"2\">\n"
+          "  <project Name=\"app\">\n"
+          "    <configuration Name=\"Common\" project_type=\"Executable\"\n"
+          "      c_user_include_directories=\"$(TolmDir)/vmk/include;inc\"/>\n"
+          "    <file file_name=\"$(PackagesDir)/vmk/src/vmk.c\"/>\n"
+          "  </project>\n"
+          "  <configuration Name=\"Debug\"/>\n"
+          "</solution>\n");
+  f.close();
+  for (bool arm : {true, false}) {
+    std::unique_ptr<GCCProjectSystem> ps;
+    if (arm)
+      ps = std::make_unique<ARMProjectSystem>(QString(), QStringList{QString()}, false);
+    else
+      ps = std::make_unique<GCCProjectSystem>(QString(), QString(), QStringList{QString()}, QString(),
+                                              "$(GCCDIR)", true, false);
+    ps->openSolution(dir.filePath("old.kqp"), nullptr, nullptr, nullptr);
+    ProjectElement *app = ps->findNode(ps->solution(), "app");
+    ASSERT_NE(app, nullptr);
+    const QString includes = ps->propertyValue(app, "c_user_include_directories", "Debug");
+    ProjectElement *file = ProjectSystem::firstChild(app);
+    while (file && !ProjectSystem::isFile(file))
+      file = ProjectSystem::nextSibling(file);
+    ASSERT_NE(file, nullptr);
+    if (arm) {
+      EXPECT_TRUE(includes.startsWith("$(PackagesDir)/libraries/libvmk/include;inc")) << includes.toStdString();
+      EXPECT_EQ(ProjectSystem::fileNameText(file), "$(PackagesDir)/libraries/libvmk/src/vmk.c");
+    } else {
+      EXPECT_TRUE(includes.startsWith("$(TolmDir)/vmk/include;inc")) << includes.toStdString();
+      EXPECT_EQ(ProjectSystem::fileNameText(file), "$(PackagesDir)/vmk/src/vmk.c");
+    }
+    ps->closeSolution();
+  }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ARMProperties.h"
+#include "GoldenFile.h"
 
 #include "MacroPropertyClass.h"
 #include "PropertyClass.h"
@@ -8,13 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString readGolden(const char *name)
-{
-  QFile file(QStringLiteral(MORVALEN_TEST_DATA "/") + QLatin1String(name));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-  return QString::fromUtf8(file.readAll());
-}
 
 // The golden file is transcribed from the property tables, independently of
 // the definitions in code; a line differs where one of them is wrong.  It

@@ -22,17 +22,7 @@ QStringList versions()
           "-D__MORVALEN_REVISION=" + QString::number(releaseRevision())};
 }
 
-// A builder that records the log groups beside the commands.
-struct GroupRecorder : RecordingBuilder
-{
-  QStringList groups;
-  BuildLogEvent *beginGroup(ProjectElement *, const QString &title, const QString &, int) override
-  {
-    groups << "begin " + title;
-    return nullptr;
-  }
-  void endGroup(ProjectElement *, const QString &) override { groups << "end"; }
-};
+using GroupRecorder = RecordingBuilder;
 
 struct ARMSourceCommandsTest : ::testing::Test
 {

@@ -1,5 +1,6 @@
 #include "Bookmark.h"
 #include "GCCDiagnosticParser.h"
+#include "RegexpDiagnosticParser.h"
 #include "StandardDiagnosticParser.h"
 
 #include <gtest/gtest.h>
@@ -237,4 +238,79 @@ TEST(GCCDiagnosticParser, RealGccAndLdOutput)
     EXPECT_EQ(r.kind, 4);
     EXPECT_EQ(r.message, line);
   }
+}
+
+// Six expressions tried in order (empty and malformed ones skipped); the
+// first match gives a note of capture 1 (the file as written), 2 (the
+// line) and 3 (the message).
+TEST(RegexpDiagnosticParser, ExpressionsInOrder)
+{
+  RegexpDiagnosticParser p({"", "([", "^(\\S+)\\((\\d+)\\): (.*)$", "^(\\S+):(\\d+): (.*)$",
+                            "^(\\S+):(\\w+): (.*)$", "^no captures here$", "ignored seventh (a)(1)(b)"});
+  EXPECT_EQ(p.expression(0), "");
+  EXPECT_EQ(p.expression(5), "^no captures here$");
+  EXPECT_EQ(p.expression(6), "");
+  const struct
+  {
+    const char *line;
+    Row want;
+  } rows[] = {
+      // The first expression that matches wins, not the best one.
+      {"a.c(12): unknown pragma", {1, "a.c", 12, -1, "unknown pragma", 2}},
+      {"rel/b.s:7: bad operand", {1, "rel/b.s", 7, -1, "bad operand", 2}},
+      // A file that does not exist is kept as written.
+      {"/no/such/file.c:3: gone", {1, "/no/such/file.c", 3, -1, "gone", 2}},
+      // A line that is not a number reads as 0.
+      {"c.c:abc: odd", {1, "c.c", 0, -1, "odd", 2}},
+      {"d.c:99999999999: huge", {1, "d.c", 0, -1, "huge", 2}},
+      // Missing captures are empty; the title falls back to the file name.
+      {"no captures here", {1, "", 0, -1, "", 2}},
+      {"größe/ü.c(4): Überlauf", {1, "größe/ü.c", 4, -1, "Überlauf", 2}},
+      {"nothing to see", {0, "", -1, -1, "", 0}},
+      {"ignored seventh a1b", {0, "", -1, -1, "", 0}},
+  };
+  for (const auto &row : rows) {
+    Bookmark b;
+    const int found = p.parse(QString::fromUtf8(row.line), b, false);
+    EXPECT_EQ(found, row.want.found) << row.line;
+    if (!found)
+      continue;
+    EXPECT_EQ(b.location(), row.want.location) << row.line;
+    EXPECT_EQ(b.line(), row.want.line) << row.line;
+    EXPECT_EQ(b.column(), -1) << row.line;
+    EXPECT_EQ(b.kind(), 2) << row.line;
+    if (!row.want.message.isEmpty())
+      EXPECT_EQ(b.title(), row.want.message) << row.line;
+  }
+  EXPECT_FALSE(p.isNoise("a.c(12): unknown pragma"));
+  // Replacing an expression; an index out of range changes nothing.
+  p.setExpression(2, QString());
+  p.setExpression(-1, "(.*)");
+  p.setExpression(6, "(.*)");
+  Bookmark b;
+  EXPECT_EQ(p.parse("a.c(12): unknown pragma", b, true), 0);
+  RegexpDiagnosticParser none;
+  EXPECT_EQ(none.parse("a.c:1: x", b, true), 0);
+}
+
+// The traceback of a real interpreter, a tool whose lines no other parser
+// knows.
+TEST(RegexpDiagnosticParser, RealInterpreterTraceback)
+{
+  QTemporaryDir dir;
+  const QString script = dir.filePath("fail ü.py");
+  touchFile(script, "def f():\n    return 1 / 0\n\nf()\n");
+  QProcess python;
+  python.start("python3", {script});
+  ASSERT_TRUE(python.waitForFinished(30000));
+  const QStringList lines =
+      QString::fromUtf8(python.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+  RegexpDiagnosticParser p({"^\\s*File \"([^\"]+)\", line (\\d+), in (.*)$"});
+  QStringList places;
+  for (const QString &line : lines) {
+    Bookmark b;
+    if (p.parse(line, b, true))
+      places << b.location() + ":" + QString::number(b.line()) + " " + b.title();
+  }
+  EXPECT_EQ(places, QStringList({script + ":4 <module>", script + ":2 f"})) << lines.join('\n').toStdString();
 }

@@ -3,6 +3,7 @@
 #include "GCCDiagnosticParser.h"
 #include "GCCProjectSystem.h"
 #include "ProjectElement.h"
+#include "RecordingBuilder.h"
 #include "TolmBuilder.h"
 #include "TolmIdler.h"
 
@@ -572,4 +573,91 @@ TEST(GCCBuild, DefinitionsAreMacroExpandedAndReachTheCompilerAsOneWordEach)
   // The whole build with those definitions runs.
   ASSERT_EQ(f.build(2), 1) << f.errors.join("\n").toStdString();
   EXPECT_EQ(run(f.output(f.capp)), "42 hi a;b u1 u2 ut\n");
+}
+
+// The single-file commands: their command lines on a recording builder,
+// then run by the host compiler.
+TEST(GCCBuild, PreprocessAndSyntaxCheck)
+{
+  QTemporaryDir tmp;
+  Fixture f(tmp.path());
+  ProjectElement *main = f.ps.findNode(f.capp, "main.c");
+  ProjectElement *cpp = f.ps.findNode(f.cppapp, "main.cpp");
+  ProjectElement *header = f.file(f.util, "other.h");
+  ASSERT_TRUE(main && cpp);
+  ProjectSystem &base = f.ps;
+  EXPECT_TRUE(base.canPreprocess(main, "Debug"));
+  EXPECT_TRUE(base.canPreprocess(cpp, "Debug"));
+  EXPECT_FALSE(base.canPreprocess(header, "Debug"));
+  EXPECT_FALSE(base.canPreprocess(f.capp, "Debug"));
+  EXPECT_FALSE(base.canAnalyze(main, "Debug"));
+
+  const QString capp = tmp.path() + "/capp";
+  const QString gcc = f.ps.toolPath(main, "Debug", "gcc");
+  const QString gxx = f.ps.toolPath(cpp, "Debug", "g++");
+  const QStringList definitions = {"-I.", "-I../util", "-DHDR=<stdio.h>", "-DGREETING=\"hi\"",
+                                   "-DSEP=\"a;b\""};
+  EXPECT_EQ(base.preprocessorArguments(main, "Debug"), definitions);
+  EXPECT_EQ(base.indexerArguments(main, "Debug"), definitions);
+  {
+    RecordingBuilder recorder;
+    const QString output = base.preprocessCommand(main, "Debug", &recorder);
+    EXPECT_EQ(output, capp + "/capp Debug/main_PP.c");
+    EXPECT_TRUE(QFileInfo(capp + "/capp Debug").isDir()) << "the intermediate directory is made";
+    base.syntaxCheckCommand(cpp, "Debug", &recorder);
+    ASSERT_EQ(recorder.commands.size(), 2u);
+    EXPECT_EQ(recorder.commands[0].arguments,
+              QStringList({gcc, "-c", "-E"}) + definitions + QStringList({"main.c", "-o", output}));
+    EXPECT_EQ(recorder.commands[0].workingDirectory, capp);
+    EXPECT_EQ(recorder.commands[0].outputFile, output);
+    EXPECT_EQ(recorder.commands[1].arguments,
+              QStringList({gxx, "-c", "-fno-exceptions", "-fno-rtti", "-I../util", "-fsyntax-only",
+                           "main.cpp"}));
+    EXPECT_EQ(recorder.commands[1].workingDirectory, tmp.path() + "/cppapp");
+    EXPECT_EQ(recorder.commands[1].outputFile, QString());
+    EXPECT_EQ(recorder.groups, QStringList({"begin Preprocessing main.c", "end",
+                                            "begin Checking Syntax main.cpp", "end"}));
+    // Exceptions and RTTI on leave their options out; the name keeps its
+    // extensions after the first dot.
+    f.set(f.cppapp, "cpp_enable_exceptions", "Yes");
+    f.set(f.cppapp, "cpp_enable_rtti", "Yes");
+    cpp->setFileName("main.tpl.cpp");
+    recorder.commands.clear();
+    EXPECT_EQ(base.preprocessCommand(cpp, "Debug", &recorder).toStdString(),
+              (tmp.path() + "/cppapp/cppapp Debug/main.tpl_PP.tpl.cpp").toStdString());
+    EXPECT_EQ(recorder.commands[0].arguments.mid(0, 3), QStringList({gxx, "-c", "-E"}));
+    cpp->setFileName("main.cpp");
+    f.set(f.cppapp, "cpp_enable_exceptions", "No");
+    f.set(f.cppapp, "cpp_enable_rtti", "No");
+  }
+
+  // Run for real: the preprocessed text holds the definitions' values; a
+  // good file checks clean and writes nothing, a broken one fails with
+  // gcc's error at its line.
+  TolmBuilder &builder = *f.builders[0];
+  builder.reset();
+  BuildLogEventQueue::global().discard();
+  f.ps.buildFailed = false;
+  const QString output = base.preprocessCommand(main, "Debug", &builder);
+  EXPECT_FALSE(f.ps.buildFailed);
+  const QByteArray text = readFile(output);
+  EXPECT_TRUE(text.contains("\"hi\", \"a;b\"")) << text.right(400).toStdString();
+  EXPECT_TRUE(text.contains("printf")) << "stdio.h was included";
+  base.syntaxCheckCommand(cpp, "Debug", &builder);
+  EXPECT_FALSE(f.ps.buildFailed);
+  writeFile(tmp.path() + "/capp/broken.c", "int ok;\nint f( { return 0; }\n");
+  ProjectElement *broken = f.file(f.capp, "broken.c");
+  BuildLogEventQueue::global().discard();
+  base.syntaxCheckCommand(broken, "Debug", &builder);
+  EXPECT_TRUE(f.ps.buildFailed);
+  bool sawError = false;
+  while (BuildLogEvent *e = BuildLogEventQueue::global().take())
+    if (e->type == BuildLogEvent::Result && e->result && e->result->kind() == 4 &&
+        e->result->location() == tmp.path() + "/capp/broken.c" && e->result->line() == 2)
+      sawError = true;
+  BuildLogEventQueue::global().discard();
+  EXPECT_TRUE(sawError);
+  QDir objects(tmp.path() + "/capp/capp Debug");
+  EXPECT_EQ(objects.entryList(QDir::Files), QStringList({"main_PP.c"}));
+  f.ps.buildFailed = false;
 }

@@ -26,6 +26,12 @@ public:
   {
     commands.push_back({workingDirectory, arguments, outputFile});
   }
+  BuildLogEvent *beginGroup(ProjectElement *, const QString &title, const QString &, int) override
+  {
+    groups << QStringLiteral("begin ") + title;
+    return nullptr;
+  }
+  void endGroup(ProjectElement *, const QString &) override { groups << QStringLiteral("end"); }
   bool poll() override { return true; }
   void error(const QString &text) override { errors << text; }
   void warning(const QString &text) override { warnings << text; }
@@ -33,4 +39,6 @@ public:
   std::vector<Command> commands;
   QStringList errors;
   QStringList warnings;
+  // "begin " + each group's title in order, "end" where a group closes.
+  QStringList groups;
 };

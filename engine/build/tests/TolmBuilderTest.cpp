@@ -22,6 +22,11 @@ class FlagsOnlySystem : public StandardProjectSystem
 public:
   FlagsOnlySystem() : StandardProjectSystem({"C"}, {"Executable"}, QString()) {}
   QString outputFileName(ProjectElement *, const QString &, bool) override { return QString(); }
+  QString preprocessCommand(ProjectElement *, const QString &, Builder *) override
+  {
+    return QString();
+  }
+  QStringList preprocessorArguments(ProjectElement *, const QString &) override { return {}; }
 };
 
 struct Recorded

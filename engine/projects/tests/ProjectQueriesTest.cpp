@@ -424,6 +424,26 @@ TEST_F(Queries, NamedFilesFallBackToTheProjectDirectory)
   EXPECT_EQ(file, temp.path() + QStringLiteral("/place.xml"));
 }
 
+// Where toolchains put by-products: the expanded intermediate directory, in
+// the project directory when relative, made when missing.
+TEST_F(Queries, IntermediateFilesGoInTheMadeIntermediateDirectory)
+{
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  tb.set(p, Common, QStringLiteral("project_directory"), temp.path());
+  ProjectElement *f = tb.file(p, QStringLiteral("src/main.c"));
+  const QString made = temp.path() + QStringLiteral("/P Debug");
+  EXPECT_EQ(ps.intermediateDirectory(f, Debug), made);
+  EXPECT_TRUE(QFileInfo(made).isDir());
+  EXPECT_EQ(ps.intermediateFilePath(f, Debug, QStringLiteral("main_PP.c")),
+            made + QStringLiteral("/main_PP.c"));
+  const QString elsewhere = temp.path() + QStringLiteral("/other/obj");
+  tb.set(p, Debug, QStringLiteral("build_intermediate_directory"), elsewhere + QStringLiteral("/"));
+  EXPECT_EQ(ps.intermediateDirectory(f, Debug), elsewhere);
+  EXPECT_TRUE(QFileInfo(elsewhere).isDir());
+  EXPECT_EQ(ps.intermediateDirectory(nullptr, Debug), QString());
+}
+
 TEST_F(Queries, FilesIntoAnArchive)
 {
   ProjectElement *f = tb.file(p, QStringLiteral("src/main.c"));

@@ -119,6 +119,15 @@ public:
     if (at >= 0)
       list << typeClasses[size_t(at)].get();
   }
+  // No toolchain: nothing to preprocess with.
+  QString preprocessCommand(ProjectElement *, const QString &, Builder *) override
+  {
+    return QString();
+  }
+  QStringList preprocessorArguments(ProjectElement *, const QString &) override
+  {
+    return QStringList();
+  }
   void additionalOutputFiles(ProjectElement *, const QString &, int kind,
                              const QString &absoluteOutput, QStringList &files) override
   {
