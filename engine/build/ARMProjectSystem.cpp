@@ -137,6 +137,7 @@ ProjectSystem::MacroMap ARMProjectSystem::macros(ProjectElement *node, const QSt
     same = propertyValue(node, last.reads[i].first, configuration) == last.reads[i].second;
   if (same) {
     last.node = node;
+    last.buildGeneration = buildGeneration; // the reads hold for the rest of this build
   } else {
     last.valid = false;
     last.node = node;
