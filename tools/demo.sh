@@ -4,7 +4,8 @@
 # toolchain during the build, runs on the simulated Cortex-M machine (loaded
 # through the default memory plug-in) and, for comparison, under qemu; then
 # the script engine runs a small script, zephscript a small job with its
-# host objects, and zephbuild builds the example solution.
+# host objects, zephbuild builds the example solution and symview shows what
+# was built.
 set -euo pipefail
 build=${1:?usage: demo.sh BUILD_DIR}
 bin="$build/install/bin"
@@ -44,3 +45,7 @@ if command -v qemu-system-arm >/dev/null; then
   qemu-system-arm -M mps2-an385 -semihosting -nographic -monitor none -serial none -kernel "$elf" 2>&1 || status=$?
   echo "qemu exit status: $status"
 fi
+echo
+echo "== symview: the example program's build attributes and the start of its code as assembler source"
+"$bin/symview" -ARMAttributes "$elf" | head -6
+"$bin/symview" -disassemble -ual "$elf" | head -16

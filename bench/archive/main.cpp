@@ -1,7 +1,8 @@
 // Generates a tree of about 100 MB (source-like text, already-compressed
 // files, a few large files) and prints the create and extract times, the
 // archive sizes and the peak memory of boxtool beside tar with gzip at the
-// same zlib level and with bzip2 at level 9.
+// same zlib level and with bzip2 at level 9.  boxtool compresses bzip2
+// blocks on up to four threads; tar's bzip2 runs on one beside tar.
 //
 //   bench_archive [work directory]     (default: a new directory in /tmp)
 #include <chrono>
@@ -216,15 +217,28 @@ int main(int argc, char **argv)
      {"sh", "-c", "mkdir -p outJ && tar -xjf t.tbz -C outJ"}, "outJ"},
   };
   printf("%-28s %10s %10s %12s %10s %10s\n", "", "create s", "peak MB", "size MB", "extract s", "peak MB");
+  Measure creates[4], extracts[4];
+  int index = 0;
   for (const Row &row : rows)
   {
-    const Measure create = run(row.create, work);
-    const Measure extract = run(row.extract, work);
+    const Measure create = creates[index] = run(row.create, work);
+    const Measure extract = extracts[index++] = run(row.extract, work);
     printf("%-28s %10.2f %10.1f %12.2f %10.2f %10.1f\n", row.what, create.seconds, create.peakKiB / 1024.0,
            fileSize(work + "/" + row.archive) / 1e6, extract.seconds, extract.peakKiB / 1024.0);
     fflush(stdout);
     // Every extraction must give back the tree (run stops on a difference).
     run({"diff", "-r", "-q", tree, row.out + "/" + tree}, work);
+  }
+  // Ours beside tar's, as a ratio of the times (below 1: boxtool is faster).
+  printf("\n");
+  const char *const pairs[] = {"gzip 6 ", "bzip2 9"};
+  for (int pair = 0; pair < 2; ++pair)
+  {
+    const int ours = 2 * pair, theirs = 2 * pair + 1;
+    printf("%s  create: boxtool %6.2f s, tar %6.2f s (%.2fx)   extract: boxtool %6.2f s, tar %6.2f s (%.2fx)\n",
+           pairs[pair], creates[ours].seconds, creates[theirs].seconds,
+           creates[ours].seconds / creates[theirs].seconds, extracts[ours].seconds, extracts[theirs].seconds,
+           extracts[ours].seconds / extracts[theirs].seconds);
   }
   // Only a directory the benchmark made itself is removed.
   if (ownDirectory)

@@ -6,6 +6,7 @@
 // over the default memory plug-in library, as the debugger runs it.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -31,6 +32,13 @@ std::string readFile(const std::string &path)
   return s.str();
 }
 
+double threadCPUTime()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 double seconds(std::chrono::steady_clock::time_point start)
 {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -39,6 +47,7 @@ double seconds(std::chrono::steady_clock::time_point start)
 struct Run
 {
   double seconds = 0;
+  double cpuSeconds = 0; // the thread's processor time, which other load disturbs less
   uint64_t instructions = 0;
   std::string output;
   std::string error;
@@ -65,6 +74,7 @@ Run runOnce(const std::string &image, bool decodedCache)
   machine.running = 1;
   bool exited = false;
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = threadCPUTime();
   while (!exited) {
     while (machine.running)
       machine.run(300);
@@ -85,6 +95,7 @@ Run runOnce(const std::string &image, bool decodedCache)
     machine.running = 1;
   }
   result.seconds = seconds(start);
+  result.cpuSeconds = threadCPUTime() - cpuStart;
   result.instructions = machine.cycleCount;
   return result;
 }
@@ -122,6 +133,7 @@ Run runThroughTarget(const std::string &image)
     ARMTargetInterfaceRegisters *r = target.registers();
     bool exited = false;
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCPUTime();
     while (!exited) {
       target.go();
       const uint32_t pc = r->readRegister(15);
@@ -145,6 +157,7 @@ Run runThroughTarget(const std::string &image)
       r->writeRegister(15, pc + 2);
     }
     result.seconds = seconds(start);
+    result.cpuSeconds = threadCPUTime() - cpuStart;
     result.instructions = target.currentSimulator()->cycleCount;
     target.disconnect();
   } catch (const HException &e) {
@@ -195,39 +208,45 @@ int measure(const char *title, const std::string &workload, int runs, bool witho
     return 1;
   }
   std::printf("%s\n", title);
-  std::vector<double> times;
-  Run last;
-  for (int i = 0; i < runs; ++i) {
-    last = runOnce(image, true);
-    if (!last.error.empty()) {
-      std::fprintf(stderr, "error: %s\n", last.error.c_str());
-      return 1;
+  // `runs` runs of each kind, the two kinds alternating so that both see
+  // the same load of a shared machine; false (with the message printed)
+  // when one fails.
+  Figures ours, target, oursCPU, targetCPU;
+  Run last, throughTarget;
+  {
+    std::vector<double> bare, through, bareCPU, throughCPU;
+    for (int i = 0; i < runs; ++i) {
+      last = runOnce(image, true);
+      throughTarget = runThroughTarget(image);
+      for (const Run *run : {&last, &throughTarget})
+        if (!run->error.empty()) {
+          std::fprintf(stderr, "error: %s\n", run->error.c_str());
+          return 1;
+        }
+      bare.push_back(last.seconds);
+      through.push_back(throughTarget.seconds);
+      bareCPU.push_back(last.cpuSeconds);
+      throughCPU.push_back(throughTarget.cpuSeconds);
     }
-    times.push_back(last.seconds);
+    ours = bestAndMedian(bare);
+    target = bestAndMedian(through);
+    oursCPU = bestAndMedian(bareCPU);
+    targetCPU = bestAndMedian(throughCPU);
   }
-  const Figures ours = bestAndMedian(times);
   const double count = double(last.instructions);
   std::printf("  ours, simulated Cortex-M machine: %.0f instructions; best of %d runs %.3f s: %.1f M instructions/s; "
               "median %.3f s: %.1f M/s; result %s",
               count, runs, ours.best, count / ours.best / 1e6, ours.median, count / ours.median / 1e6,
               last.output.c_str());
-  std::vector<double> targetTimes;
-  Run throughTarget;
-  for (int i = 0; i < runs; ++i) {
-    throughTarget = runThroughTarget(image);
-    if (!throughTarget.error.empty()) {
-      std::fprintf(stderr, "error: %s\n", throughTarget.error.c_str());
-      return 1;
-    }
-    targetTimes.push_back(throughTarget.seconds);
-  }
-  const Figures target = bestAndMedian(targetTimes);
   const double targetCount = double(throughTarget.instructions);
   std::printf("  ours through ARMSimulatorTargetInterface::go: best %.3f s: %.1f M instructions/s; median %.3f s: "
-              "%.1f M/s; cost beside the run loop %+.1f %% (best), %+.1f %% (median); result %s",
+              "%.1f M/s; result %s"
+              "    cost beside the run loop: wall time %+.1f %% (best), %+.1f %% (median); processor time %+.1f %% "
+              "(best), %+.1f %% (median)\n",
               target.best, targetCount / target.best / 1e6, target.median, targetCount / target.median / 1e6,
-              100.0 * (target.best / ours.best - 1), 100.0 * (target.median / ours.median - 1),
-              throughTarget.output.c_str());
+              throughTarget.output.c_str(), 100.0 * (target.best / ours.best - 1),
+              100.0 * (target.median / ours.median - 1), 100.0 * (targetCPU.best / oursCPU.best - 1),
+              100.0 * (targetCPU.median / oursCPU.median - 1));
   if (withoutCache) {
     const Run plain = runOnce(image, false);
     std::printf("  ours without the decoded-instruction cache: %.3f s: %.1f M instructions/s; result %s",

@@ -112,11 +112,13 @@ void DebugExpressionParser::pushMemoryBlock(const DebugMarkerType *marker, bool 
     copy->setOffset(int(offset));
     block = copy.release();
   } else if (marker->kind() == DebugMarkerType::Constant) {
-    // A constant holds at most its 64-bit value.
-    int size = int(std::min<uint32_t>(n, 8));
+    // A constant holds at most its 64-bit value; a part of it (a member of
+    // a structure held as a value) starts at the marker's offset.
+    const int size = int(std::min<uint64_t>(uint64_t(n) + offset, 8));
     auto *copy = new MemoryBlock(size, m_bigEndian);
     if (size > 0)
       writeUintN(copy->data(), 0, marker->location(), size, m_bigEndian);
+    copy->setOffset(int(std::min<uint32_t>(offset, uint32_t(size))));
     block = copy;
   } else {
     uint32_t address = uint32_t(marker->location()) + offset;

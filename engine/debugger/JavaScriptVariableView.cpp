@@ -22,8 +22,24 @@ ESValue JavaScriptVariableView::scriptValue(const ExpressionValue &value)
   case ExpressionValue::Unsigned:
   case ExpressionValue::Floating:
     return ESValue::fromNumber(value.toDouble());
-  case ExpressionValue::String:
-    return ESValue::fromText(value.toText());
+  case ExpressionValue::String: {
+    // A C string arrives as the listing shows it, quoted and escaped;
+    // scripts get its characters.
+    QString text = value.toText();
+    if (text.size() >= 2 && text.startsWith('"') && text.endsWith('"')) {
+      const QString quoted = text.mid(1, text.size() - 2);
+      text.clear();
+      for (int i = 0; i < quoted.size(); ++i) {
+        QChar c = quoted.at(i);
+        if (c == '\\' && i + 1 < quoted.size()) {
+          const QChar e = quoted.at(++i);
+          c = e == 'n' ? QChar('\n') : e == 't' ? QChar('\t') : e == 'r' ? QChar('\r') : e == '0' ? QChar(0) : e;
+        }
+        text += c;
+      }
+    }
+    return ESValue::fromText(text);
+  }
   default:
     return ESValue::undefinedValue();
   }

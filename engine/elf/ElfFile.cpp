@@ -363,6 +363,91 @@ ElfSymbol *ElfFile::symbolAt(uint32_t address) const
   return *(it - 1);
 }
 
+namespace
+{
+bool isObjectSymbol(const ElfSymbol *s)
+{
+  return s->type() == Elf::STT_OBJECT;
+}
+
+// The first of the address-sorted symbols valued value or more.
+std::vector<ElfSymbol *>::const_iterator firstValued(const std::vector<ElfSymbol *> &byAddress, uint32_t value)
+{
+  return std::lower_bound(byAddress.begin(), byAddress.end(), value,
+                          [](ElfSymbol *s, uint32_t a) { return s->value() < a; });
+}
+}
+
+// The first symbol meeting test among those valued address, else (with
+// searchBackwards) the nearest earlier symbol meeting it.
+template <typename Test>
+static ElfSymbol *symbolMeeting(const std::vector<ElfSymbol *> &byAddress, uint32_t address, bool searchBackwards,
+                                Test test)
+{
+  auto it = firstValued(byAddress, address);
+  for (auto at = it; at != byAddress.end() && (*at)->value() == address; ++at)
+    if (test(*at))
+      return *at;
+  if (!searchBackwards)
+    return nullptr;
+  while (it != byAddress.begin()) {
+    --it;
+    if (test(*it))
+      return *it;
+  }
+  return nullptr;
+}
+
+ElfSymbol *ElfFile::objectSymbolAt(uint32_t address, bool searchBackwards) const
+{
+  return symbolMeeting(byAddress, address, searchBackwards, isObjectSymbol);
+}
+
+ElfSymbol *ElfFile::functionSymbolAt(uint32_t address, bool searchBackwards, bool functionsFromGlobals) const
+{
+  return symbolMeeting(byAddress, address, searchBackwards, [&](const ElfSymbol *s) {
+    if (s->type() == Elf::STT_FUNC || s->type() == 13)
+      return true;
+    if (!functionsFromGlobals || s->binding() != Elf::STB_GLOBAL)
+      return false;
+    const ElfSection *in = section(s->entry().st_shndx);
+    return in && (in->header().sh_flags & Elf::SHF_EXECINSTR);
+  });
+}
+
+bool ElfFile::symbolExtent(uint32_t address, bool &isFunction, uint32_t &length) const
+{
+  const ElfSymbol *at = symbolAt(address);
+  if (!at)
+    return false;
+  const uint32_t value = at->value();
+  auto it = firstValued(byAddress, value);
+  for (; it != byAddress.end() && (*it)->value() == value; ++it) {
+    if ((*it)->type() == Elf::STT_FUNC || isObjectSymbol(*it)) {
+      isFunction = (*it)->type() == Elf::STT_FUNC;
+      break;
+    }
+  }
+  for (; it != byAddress.end(); ++it) {
+    if ((*it)->value() > value && ((*it)->type() == Elf::STT_FUNC || isObjectSymbol(*it))) {
+      length = (*it)->value() - address;
+      break;
+    }
+  }
+  return true;
+}
+
+bool ElfFile::symbolsAtAddress(uint32_t address, std::vector<ElfSymbol *> &list) const
+{
+  const ElfSymbol *at = symbolAt(address);
+  if (!at)
+    return false;
+  const uint32_t value = at->value();
+  for (auto it = firstValued(byAddress, value); it != byAddress.end() && (*it)->value() == value; ++it)
+    list.push_back(*it);
+  return true;
+}
+
 ElfSegment *ElfFile::segmentContaining(uint32_t address) const
 {
   for (ElfSegment *s : segmentList) {

@@ -65,6 +65,20 @@ public:
   const char *sectionString(const QString &sectionName, uint32_t offset) const;
   ElfSymbol *findSymbol(const QString &name) const;
   ElfSymbol *symbolAt(uint32_t address) const;
+  // Among the symbols valued address, the first data object; else, with
+  // searchBackwards, the nearest earlier one; else null.
+  ElfSymbol *objectSymbolAt(uint32_t address, bool searchBackwards) const;
+  // The same for functions (STT_FUNC, or 13 for Thumb code); with
+  // functionsFromGlobals a global symbol in an executable section counts
+  // as a function too.
+  ElfSymbol *functionSymbolAt(uint32_t address, bool searchBackwards, bool functionsFromGlobals) const;
+  // Whether the symbol at or below address is a function or a data object,
+  // and the distance from address to the next later function or object
+  // (length left alone when there is none); false without a symbol.
+  bool symbolExtent(uint32_t address, bool &isFunction, uint32_t &length) const;
+  // Every symbol valued as symbolAt(address), in address order; false when
+  // none.
+  bool symbolsAtAddress(uint32_t address, std::vector<ElfSymbol *> &list) const;
 
   ElfSegment *segmentContaining(uint32_t virtualAddress) const;
   ElfSegment *segmentAtOffset(uint32_t fileOffset) const;

@@ -69,6 +69,7 @@ enum : uint32_t {
   SHF_WRITE = 1, SHF_ALLOC = 2, SHF_EXECINSTR = 4,
   SHN_UNDEF = 0, SHN_ABS = 0xFFF1, SHN_COMMON = 0xFFF2,
   STT_NOTYPE = 0, STT_OBJECT = 1, STT_FUNC = 2, STT_SECTION = 3, STT_FILE = 4,
+  STB_LOCAL = 0, STB_GLOBAL = 1, STB_WEAK = 2,
   EhdrSize = 52, PhdrSize = 32, ShdrSize = 40, SymSize = 16
 };
 }

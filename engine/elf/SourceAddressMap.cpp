@@ -155,3 +155,65 @@ void SourceAddressMap::dump(FILE *s) const
       fprintf(s, "Line: %d 0x%x\n", e->line, e->address);
   }
 }
+
+bool SourceAddressMap::statementAt(uint32_t address, uint32_t lower, uint32_t upper, Path &sourceFile,
+                                   int32_t &line, uint32_t &first, uint32_t &last) const
+{
+  const std::vector<Entry *> &list = entries();
+  auto it = std::upper_bound(list.begin(), list.end(), address, [](uint32_t a, Entry *e) { return a < e->address; });
+  if (it == list.begin())
+    return false;
+  const Entry *entry = *(it - 1);
+  const Entry *next = it != list.end() ? *it : nullptr;
+  if (entry->address < lower || entry->address > upper) {
+    if (!next || next->address < lower || next->address > upper)
+      return false;
+    sourceFile = next->file->path;
+    line = next->line;
+    first = lower;
+    last = next->address - 1;
+    return true;
+  }
+  sourceFile = entry->file->path;
+  line = entry->line;
+  first = entry->address;
+  last = upper;
+  if (next && next->address - 1 < last)
+    last = next->address - 1;
+  return true;
+}
+
+SourceAddressMap::File *SourceAddressMap::findFile(const Path &path) const
+{
+  commitRows();
+  if (File *f = file(path))
+    return f;
+  for (File *f : fileList)
+    if (f->path.isRelative() && path.endsWith(f->path))
+      return f;
+  return nullptr;
+}
+
+bool SourceAddressMap::lineEntries(const Path &sourceFile, int32_t line, std::vector<Entry *> &list) const
+{
+  const File *f = findFile(sourceFile);
+  if (!f)
+    return false;
+  auto it = std::lower_bound(f->entries.begin(), f->entries.end(), line, [](Entry *e, int32_t l) { return e->line < l; });
+  bool found = false;
+  for (; it != f->entries.end() && (*it)->line == line; ++it) {
+    list.push_back(*it);
+    found = true;
+  }
+  return found;
+}
+
+uint32_t SourceAddressMap::lowestAddressOfLine(const Path &sourceFile, int32_t line) const
+{
+  std::vector<Entry *> list;
+  uint32_t lowest = 0xFFFFFFFFu;
+  if (lineEntries(sourceFile, line, list))
+    for (const Entry *e : list)
+      lowest = std::min(lowest, e->address);
+  return lowest;
+}

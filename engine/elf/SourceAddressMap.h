@@ -53,6 +53,21 @@ public:
   Entry *entryAt(uint32_t address) const;
   File *file(const Path &path) const;
 
+  // The statement holding address, kept inside [lower, upper] (a function's
+  // bounds): the entry at or before the address gives the source file and
+  // line, the statement running to the byte before the next entry.  When
+  // that entry lies outside the bounds, the next entry inside them is used,
+  // its statement starting at lower.  False when neither answers.
+  bool statementAt(uint32_t address, uint32_t lower, uint32_t upper, Path &sourceFile, int32_t &line,
+                   uint32_t &first, uint32_t &last) const;
+  // The file's table by exact path, else the first (in path order) whose
+  // path is relative and with which the given path ends; null when none.
+  File *findFile(const Path &path) const;
+  // Appends the entries of the line in that file's table; false when none.
+  bool lineEntries(const Path &sourceFile, int32_t line, std::vector<Entry *> &list) const;
+  // The smallest address of the line's entries; 0xFFFFFFFF when none.
+  uint32_t lowestAddressOfLine(const Path &sourceFile, int32_t line) const;
+
   const std::vector<File *> &files() const
   {
     commitRows();

@@ -128,6 +128,14 @@ void Process::scan(int stream)
   int i = position;
   while (i < buffer.size())
   {
+    // The limit holds however much arrived in one read: a long line is cut
+    // into pieces of the limit before its end is looked at.
+    if (i - position >= maximumLineLength)
+    {
+      const QByteArray piece = buffer.mid(position, maximumLineLength);
+      deliver(stream, piece.constData());
+      position += maximumLineLength;
+    }
     const char c = buffer.at(i);
     if (pendingReturn[stream])
     {

@@ -1,11 +1,17 @@
 // boxtool: creates, lists, edits and extracts package archives.
 #include "FileUtilities.h"
 #include "HException.h"
+#include "ARMProjectSystem.h"
+#include "ARMSarnelEnvironmentSettings.h"
 #include "HostPlatform.h"
 #include "PackageArchive.h"
 #include "PackageDescriptionFile.h"
+#include "PackagedSolution.h"
 #include "ProductIdentity.h"
+#include "SolutionLoadError.h"
+#include "SystemMacros.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -30,7 +36,7 @@ enum Mode
   List,
   Files,
   Extract,
-  PackagedSolution,
+  SolutionPackage,
   Info
 };
 
@@ -115,7 +121,7 @@ Settings readArguments(int argc, char **argv)
       const char *name;
       Mode mode;
     } modes[] = {{"c", Create}, {"r", Replace}, {"d", Remove},           {"t", List},
-                 {"f", Files},  {"x", Extract}, {"kqr", PackagedSolution}, {"info", Info}};
+                 {"f", Files},  {"x", Extract}, {"kqr", SolutionPackage}, {"info", Info}};
     bool known = false;
     for (const auto &m : modes)
       if (name == QLatin1String(m.name))
@@ -321,6 +327,43 @@ void info(PackageArchive &archive)
          description.buildVersion().toUtf8().constData());
 }
 
+// The settings are read, never written back, and saved by no timer.
+class NoSaving : public EnvironmentSettings::SaveScheduler
+{
+public:
+  void start(int, std::function<void()>) override {}
+};
+
+QString upToFirstDot(const QString &fileName)
+{
+  const int dot = int(fileName.indexOf(QLatin1Char('.')));
+  return dot < 0 ? fileName : fileName.left(dot);
+}
+
+// Opens the solution with the ARM project system and writes the package of
+// it and its files, with its description file when there is one.
+void packagedSolution(const QStringList &arguments)
+{
+  const QFileInfo solutionFile(arguments.first());
+  const QString output =
+      arguments.size() > 1 ? arguments.at(1) : upToFirstDot(solutionFile.fileName()) + QLatin1String(".kqr");
+  SystemMacros macros;
+  defineTolmMacros(installDirectory());
+  setPackagesDirectory(QStringLiteral("$(TolmUserDir)/packages"));
+  ARMSarnelEnvironmentSettings settings(new NoSaving);
+  settings.setSaveEnabled(false);
+  settings.defineSettings();
+  ARMProjectSystem system(QStringLiteral("$(TolmDir)/targets/$(PROJECT_TEMPLATE_FILE:project_templates).xml;"
+                                         "$(TargetsDir)/*/project_templates*.xml;"
+                                         "$(TargetsDir)/*/*/project_templates*.xml"),
+                          QStringList(), false);
+  system.openSolution(solutionFile.absoluteFilePath(), nullptr, nullptr, nullptr);
+  const QString description =
+      solutionFile.absolutePath() + QLatin1Char('/') + upToFirstDot(solutionFile.fileName()) + QLatin1String("_package.xml");
+  PackagedSolution::packageSolution(system, system.solution(), output,
+                                    QFileInfo(description).isFile() ? description : QString());
+}
+
 int run(int argc, char **argv)
 {
   initInstallDirectories(local(executablePath()).constData(), 1);
@@ -332,8 +375,11 @@ int run(int argc, char **argv)
   }
   if (settings.banner)
     printReleaseBannerStdout(toolName);
-  if (settings.mode == PackagedSolution)
-    throw HException("packaged solutions (-kqr) are not available in this build");
+  if (settings.mode == SolutionPackage)
+  {
+    packagedSolution(settings.positional);
+    return 0;
+  }
 
   const QString package = settings.positional.takeFirst();
   PackageArchive archive;
@@ -379,6 +425,7 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+  QCoreApplication application(argc, argv);
   try
   {
     return run(argc, argv);
@@ -387,6 +434,13 @@ int main(int argc, char **argv)
   {
     fflush(stdout);
     fprintf(stderr, "error: %s\n", e.text());
+  }
+  catch (const SolutionLoadError &e)
+  {
+    // The message alone is a fragment (" does not exist"): the file and
+    // line go before it.
+    fflush(stdout);
+    fprintf(stderr, "error: %s\n", e.text().toLocal8Bit().constData());
   }
   catch (...)
   {

@@ -17,8 +17,3 @@ void CcBuilder::endGroup(ProjectElement *node, const QString &configuration)
     ZephBuildBuilder::endGroup(node, configuration);
 }
 
-void CcBuilder::error(const QString &text)
-{
-  ZephBuildBuilder::error(text);
-  ++reportedErrors_;
-}

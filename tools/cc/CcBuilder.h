@@ -2,10 +2,9 @@
 
 #include "ZephBuildBuilder.h"
 
-// The console builder as cc runs it.  An error the project system reports
-// itself (a link without a linker script, an options file it can't read)
-// stops that step without running a command, so it counts as a build error
-// as a failed command does.  While preprocessing to standard output no
+// The console builder as cc runs it.  (An error the project system reports
+// itself, such as a link without a linker script, counts as a build error
+// in the console builder.)  While preprocessing to standard output no
 // group titles are printed there, so that the output is only the
 // preprocessed text.
 class CcBuilder : public ZephBuildBuilder
@@ -16,12 +15,9 @@ public:
   BuildLogEvent *beginGroup(ProjectElement *node, const QString &title, const QString &configuration,
                             int flags) override;
   void endGroup(ProjectElement *node, const QString &configuration) override;
-  void error(const QString &text) override;
-
   // Failed commands and reported errors.
-  int buildErrors() const { return errorCount() + reportedErrors_; }
+  int buildErrors() const { return errorCount(); }
 
 private:
   bool quietGroups_;
-  int reportedErrors_ = 0;
 };

@@ -1,16 +1,5 @@
 #include "ARMETMDecoder.h"
 
-namespace {
-
-int32_t signExtend(uint32_t value, int bits)
-{
-  const uint32_t m = 1u << (bits - 1);
-  value &= (m << 1) - 1;
-  return int32_t((value ^ m) - m);
-}
-
-} // namespace
-
 ARMETMDecoder::~ARMETMDecoder() = default;
 
 bool ARMETMDecoder::nextInstructionAddress(uint32_t address, bool executed, uint32_t &next)

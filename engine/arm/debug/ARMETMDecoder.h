@@ -25,4 +25,13 @@ public:
   // Whether the instruction at address loads or stores, and how many
   // bytes; false (outputs unchanged) for other instructions.
   bool memoryAccess(uint32_t address, bool &load, int &size);
+
+protected:
+  // The low `bits` of value as a signed number.
+  static int32_t signExtend(uint32_t value, int bits)
+  {
+    const uint32_t m = 1u << (bits - 1);
+    value &= (m << 1) - 1;
+    return int32_t((value ^ m) - m);
+  }
 };

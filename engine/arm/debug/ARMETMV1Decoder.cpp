@@ -1,16 +1,5 @@
 #include "ARMETMV1Decoder.h"
 
-namespace {
-
-int32_t signExtend(uint32_t value, int bits)
-{
-  const uint32_t m = 1u << (bits - 1);
-  value &= (m << 1) - 1;
-  return int32_t((value ^ m) - m);
-}
-
-} // namespace
-
 bool ARMETMV1Decoder::packetByte(int portMode, const CycleItem *items, size_t count, size_t start, int n,
                                  uint8_t &byte) const
 {

@@ -26,13 +26,7 @@ uint32_t ITMDecoder::comparatorAddress(int comparator)
 
 void ITMDecoder::packetRecord(uint32_t address, int size, uint32_t value, int kind)
 {
-  TraceRecord r;
-  r.kind = kind;
-  r.address = address;
-  r.size = size;
-  r.value = value;
-  r.source = traceID;
-  host.traceList().push_back(r);
+  host.traceList().push_back(packetTraceRecord(kind, address, size, value, traceID));
 }
 
 void ITMDecoder::timestamp(uint64_t value)
@@ -70,12 +64,7 @@ void SWOITMDecoder::packetRecord(uint32_t address, int size, uint32_t value, int
     host.consoleOutput(QString(QChar(char16_t(value))));
     return;
   }
-  TraceRecord r;
-  r.kind = kind;
-  r.address = address;
-  r.size = size;
-  r.value = value;
-  host.traceList().push_back(r);
+  host.traceList().push_back(packetTraceRecord(kind, address, size, value));
   if (kind == TraceRecord::InstructionExecuted)
     host.countExecution(address);
 }

@@ -39,6 +39,27 @@ struct TraceRecord
 
 typedef std::vector<TraceRecord> TraceRecordList;
 
+// The record of an instruction, executed or not.
+inline TraceRecord instructionTraceRecord(uint32_t address, bool executed)
+{
+  TraceRecord r;
+  r.kind = executed ? TraceRecord::InstructionExecuted : TraceRecord::InstructionNotExecuted;
+  r.address = address;
+  return r;
+}
+
+// The record of a data access, or of any packet: kind, address, size, value.
+inline TraceRecord packetTraceRecord(int kind, uint32_t address, int size, uint32_t value, int source = 0)
+{
+  TraceRecord r;
+  r.kind = kind;
+  r.address = address;
+  r.size = size;
+  r.value = value;
+  r.source = source;
+  return r;
+}
+
 // A timestamp report: it belongs to the most recent record when that one
 // has none yet.
 inline void applyTimestamp(TraceRecordList &list, uint64_t timestamp)

@@ -14,20 +14,13 @@ void V1ETMDecoder::message(const QString &text)
 
 void V1ETMDecoder::instructionRecord(uint32_t address, bool executed)
 {
-  TraceRecord r;
-  r.kind = executed ? TraceRecord::InstructionExecuted : TraceRecord::InstructionNotExecuted;
-  r.address = address;
-  host.traceList().push_back(r);
+  host.traceList().push_back(instructionTraceRecord(address, executed));
 }
 
 void V1ETMDecoder::dataRecord(bool load, uint32_t address, int size, uint32_t value)
 {
-  TraceRecord r;
-  r.kind = load ? TraceRecord::DataRead : TraceRecord::DataWrite;
-  r.address = address;
-  r.size = size;
-  r.value = value;
-  host.traceList().push_back(r);
+  host.traceList().push_back(
+    packetTraceRecord(load ? TraceRecord::DataRead : TraceRecord::DataWrite, address, size, value));
 }
 
 void V1ETMDecoder::progress(size_t index)

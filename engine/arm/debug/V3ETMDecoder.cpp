@@ -25,29 +25,18 @@ void V3ETMDecoder::append(TraceRecord record)
 
 void V3ETMDecoder::instructionRecord(uint32_t address, bool executed)
 {
-  TraceRecord r;
-  r.kind = executed ? TraceRecord::InstructionExecuted : TraceRecord::InstructionNotExecuted;
-  r.address = address;
-  append(r);
+  append(instructionTraceRecord(address, executed));
 }
 
 void V3ETMDecoder::dataRecord(bool load, uint32_t address, int size, uint32_t value)
 {
-  TraceRecord r;
-  r.kind = load ? TraceRecord::DataRead : TraceRecord::DataWrite;
-  r.address = address;
-  r.size = size;
-  r.value = value;
-  append(r);
+  append(packetTraceRecord(load ? TraceRecord::DataRead : TraceRecord::DataWrite, address, size, value));
 }
 
 void V3ETMDecoder::exceptionRecord(uint32_t number, bool entered)
 {
-  TraceRecord r;
-  r.kind = entered ? TraceRecord::ExceptionEntered : TraceRecord::ExceptionExited;
-  r.address = 0xFFFFFFFFu;
-  r.value = number;
-  append(r);
+  append(packetTraceRecord(entered ? TraceRecord::ExceptionEntered : TraceRecord::ExceptionExited, 0xFFFFFFFFu, 0,
+                           number));
 }
 
 void V3ETMDecoder::timestamp(uint64_t value)

@@ -68,13 +68,7 @@ uint32_t V3ETMITMDecoder::comparatorAddress(int comparator)
 
 void V3ETMITMDecoder::packetRecord(uint32_t address, int size, uint32_t value, int kind)
 {
-  TraceRecord r;
-  r.kind = kind;
-  r.address = address;
-  r.size = size;
-  r.value = value;
-  r.source = itmID;
-  itmRecords.push_back({r, lastBytePosition});
+  itmRecords.push_back({packetTraceRecord(kind, address, size, value, itmID), lastBytePosition});
   if (kind == TraceRecord::InstructionExecuted) {
     lastPCPosition = lastBytePosition;
     havePC = true;

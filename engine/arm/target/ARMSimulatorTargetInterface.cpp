@@ -390,7 +390,7 @@ ARMTargetInterfaceRegisters *ARMSimulatorTargetInterface::registers()
 
 uint64_t ARMSimulatorTargetInterface::counterValue()
 {
-  return simulator ? simulator->cycleCount32() : 0;
+  return simulator ? simulator->cycleCount : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -399,16 +399,6 @@ uint64_t ARMSimulatorTargetInterface::counterValue()
 bool ARMSimulatorTargetInterface::isStopped()
 {
   return !simulator || !simulator->running;
-}
-
-void ARMSimulatorTargetInterface::isStopped(int *stopped, int *dataReady)
-{
-  if (isStopped()) {
-    if (stopped)
-      *stopped = 1;
-  } else if (dataReady) {
-    *dataReady = commReadReady() ? 1 : 0;
-  }
 }
 
 void ARMSimulatorTargetInterface::reset(bool, bool forLoader)
@@ -425,13 +415,19 @@ void ARMSimulatorTargetInterface::reset(bool, bool forLoader)
 
 void ARMSimulatorTargetInterface::rebuildBreakpointTables()
 {
-  ARMInstructionSetSimulatorWithRegisters &s = machineSimulator();
+  machineSimulator();
+  rebuildBreakpointTables(*current);
+}
+
+void ARMSimulatorTargetInterface::rebuildBreakpointTables(SimulatorInstance &instance)
+{
+  ARMInstructionSetSimulatorWithRegisters &s = *instance.simulator;
   s.executeBreakpointCount = 0;
   s.dataBreakpointCount = 0;
   s.hitBreakpoints.clear();
-  current->breakpoints.clearHits();
-  current->hits.clear();
-  for (ARMBreakpoint *b : current->breakpoints.breakpoints()) {
+  instance.breakpoints.clearHits();
+  instance.hits.clear();
+  for (ARMBreakpoint *b : instance.breakpoints.breakpoints()) {
     auto *breakpoint = dynamic_cast<ARMSimulatorBreakpoint *>(b);
     if (!breakpoint)
       continue;
@@ -494,7 +490,8 @@ bool ARMSimulatorTargetInterface::runSteps(uint64_t limit, bool processEvents)
       // The user's Stop arrives here and clears `running`.
       if (helper)
         helper->processEvents();
-      if (!simulator || !simulator->running)
+      // (A disconnect there ends the run too: the machine is gone.)
+      if (simulator != &s || !s.running)
         return true;
     }
   }
@@ -568,6 +565,13 @@ bool ARMSimulatorTargetInterface::executeFunctionCore(uint32_t address, uint32_t
                                                       uint32_t *secondResult)
 {
   ARMInstructionSetSimulatorWithRegisters &s = machineSimulator();
+  // The return to address 0 stops the run.
+  ARMBreakpoint *breakpoint;
+  try {
+    breakpoint = setBreakpoint(0, 1, 0, 0, 0, ARMBreakpoint::execution, true);
+  } catch (const DebuggerBreakpointFailure &failure) {
+    throw HException(std::string("cannot execute function: ") + failure.text());
+  }
   ARMRegisters &r = *s.registers;
   // Every register the call touches, the banked ones of the current mode
   // included, comes back afterwards.
@@ -582,8 +586,6 @@ bool ARMSimulatorTargetInterface::executeFunctionCore(uint32_t address, uint32_t
   r.values[15] = address & ~1u;
   s.clearPendingHalf();
   s.pcWritten();
-  // The return to address 0 stops the run.
-  ARMBreakpoint *breakpoint = setBreakpoint(0, 1, 0, 0, 0, ARMBreakpoint::execution, true);
   bool ok;
   try {
     ok = runAndWait(timeoutMs);
@@ -718,36 +720,31 @@ void ARMSimulatorTargetInterface::deleteBreakpoint(ARMBreakpoint *breakpoint)
 {
   if (!breakpoint)
     return;
-  if (current) {
-    current->hits.erase(std::remove(current->hits.begin(), current->hits.end(), breakpoint), current->hits.end());
-    if (simulator) {
-      auto &h = simulator->hitBreakpoints;
-      auto *asData = dynamic_cast<SimulatorDataBreakpoint *>(breakpoint);
-      h.erase(std::remove(h.begin(), h.end(), asData), h.end());
-    }
-    current->breakpoints.remove(breakpoint);
-    if (simulator)
-      rebuildBreakpointTables();
-  }
+  // The breakpoint may belong to another project's machine than the
+  // current one: it leaves whichever set and tables hold it.
+  for (auto &instance : simulators)
+    if (instance->breakpoints.remove(breakpoint) && instance->simulator)
+      rebuildBreakpointTables(*instance);
   delete breakpoint;
+}
+
+void ARMSimulatorTargetInterface::liftBreakpoints(bool temporaryOnly)
+{
+  if (!current)
+    return;
+  current->hits.clear();
+  current->breakpoints.liftAll(temporaryOnly);
+  rebuildBreakpointTables();
 }
 
 void ARMSimulatorTargetInterface::clearBreakpoints()
 {
-  if (!current)
-    return;
-  current->hits.clear();
-  current->breakpoints.liftAll(false);
-  rebuildBreakpointTables();
+  liftBreakpoints(false);
 }
 
 void ARMSimulatorTargetInterface::liftTemporaryBreakpoints()
 {
-  if (!current)
-    return;
-  current->hits.clear();
-  current->breakpoints.liftAll(true);
-  rebuildBreakpointTables();
+  liftBreakpoints(true);
 }
 
 void ARMSimulatorTargetInterface::forgetBreakpoints()

@@ -89,7 +89,6 @@ public:
   // ---- Run control --------------------------------------------------------
   using ARMTargetInterface::isStopped;
   bool isStopped() override;
-  void isStopped(int *stopped, int *dataReady) override;
   void reset(bool stayHalted, bool forLoader) override;
   void go() override;
   void resumeWith(int useAddress, int address) override;
@@ -179,9 +178,12 @@ private:
   // Requires a machine ("Simulator not connected" otherwise).
   ARMInstructionSetSimulatorWithRegisters &machineSimulator();
   BaseSimulator &machine();
+  // Lifts and drops the breakpoints (only the temporary ones when asked).
+  void liftBreakpoints(bool temporaryOnly);
   // The breakpoint tables of the machine from the breakpoint set; the hit
   // lists emptied.
   void rebuildBreakpointTables();
+  void rebuildBreakpointTables(SimulatorInstance &instance);
   // After a run stopped stepping with `running` still set: whether a
   // breakpoint ends the run (and the hit list is filled).
   bool breakpointStopsRun();

@@ -1,4 +1,5 @@
 #include "DwarfExpressionEvaluator.h"
+#include "EvaluatorTestSupport.h"
 
 #include "CStyleLexer.h"
 #include "DwarfAttribute.h"
@@ -31,18 +32,12 @@ bool bigEndianFile(const char *name)
   return header.size() == 6 && header[5] == 2;
 }
 
-struct OwnedLexer
-{
-  CStyleLexer ownLexer;
-};
-
 // A stopped target made from a program's initial image: flash and RAM
 // hold what the ELF file loads there, register n holds 0x1000 + n.
-class ImageTarget : private OwnedLexer, public DwarfExpressionEvaluator
+class ImageTarget : public evaltest::BytesEvaluator
 {
 public:
-  explicit ImageTarget(const char *name)
-      : DwarfExpressionEvaluator(bigEndianFile(name), 4, &ownLexer), ram(ramSize)
+  explicit ImageTarget(const char *name) : BytesEvaluator(bigEndianFile(name)), ram(ramSize)
   {
     elf.load(Path(fixture(name)));
     setDebugInformation(&elf, nullptr);
@@ -71,7 +66,7 @@ public:
     return variableFromLocation(this, e, location);
   }
 
-  void readBytes(uint32_t address, int length, void *destination)
+  void readBytes(uint32_t address, int length, void *destination) override
   {
     auto *d = static_cast<unsigned char *>(destination);
     if (address >= ramBase && address - ramBase + uint64_t(length) <= ramSize)
@@ -79,40 +74,20 @@ public:
     else
       elf.readMemory(address, uint32_t(length), true, d);
   }
-  void writeBytes(uint32_t address, int length, const void *source)
+  void writeBytes(uint32_t address, int length, const void *source) override
   {
     ASSERT_TRUE(address >= ramBase && address - ramBase + uint64_t(length) <= ramSize) << "write outside RAM";
     std::memcpy(ram.data() + (address - ramBase), source, size_t(length));
   }
 
   // Location machine.
-  uint32_t readMemoryWord(uint32_t address) override
-  {
-    unsigned char b[4];
-    readBytes(address, 4, b);
-    return big() ? uint32_t(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3]
-                 : uint32_t(b[3]) << 24 | b[2] << 16 | b[1] << 8 | b[0];
-  }
   uint32_t stackPointer() override { return ramBase + 0x8000; }
   uint32_t programCounter() override { return 0x08000000; }
   uint32_t readRegister(uint32_t number) override { return 0x1000 + number; }
   uint64_t readTypedRegister(uint32_t number, DwarfDebuggingInformationEntry *) override { return 0x1000 + number; }
-  uint32_t readSized(uint32_t address, uint32_t size) override
-  {
-    return readMemoryWord(address) & (size >= 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1);
-  }
   uint32_t threadLocalBase() override { return 0; }
   uint32_t frameAddress() override { return ramBase + 0x8000; }
 
-  // Parser memory.
-  void readSpace3(uint32_t a, int n, void *d) override { readBytes(a, n, d); }
-  void writeSpace3(uint32_t a, int n, const void *s) override { writeBytes(a, n, s); }
-  void readSpace2(uint32_t a, int n, void *d) override { readBytes(a, n, d); }
-  void writeSpace2(uint32_t a, int n, const void *s) override { writeBytes(a, n, s); }
-  void readSpace1(uint32_t a, int n, void *d) override { readBytes(a, n, d); }
-  void writeSpace1(uint32_t a, int n, const void *s) override { writeBytes(a, n, s); }
-  void readSpace0(uint32_t a, int n, void *d) override { readBytes(a, n, d); }
-  void writeSpace0(uint32_t a, int n, const void *s) override { writeBytes(a, n, s); }
   void readRegister(uint32_t number, int length, void *destination) override
   {
     std::memset(destination, 0, size_t(length));
@@ -122,15 +97,11 @@ public:
   }
   void writeRegister(uint32_t, int, const void *) override {}
 
-  // The symbol operations are not asked of this target.
-  MarkerType *lookupScoped(const QStringList &) override { throw ParserException("unused"); }
-  MarkerType *lookupIdentifier(const char *) override { throw ParserException("unused"); }
-  MarkerType *lookupRegister(const char *) override { throw ParserException("unused"); }
-  bool isTypeName(const char *) override { return false; }
-  ExpressionValue cast(BaseType *, const ExpressionValue &) override { throw ParserException("unused"); }
-  ExpressionValue index(MarkerType *, int32_t) override { throw ParserException("unused"); }
-  ExpressionValue member(MarkerType *, const char *) override { throw ParserException("unused"); }
-  ExpressionValue scopedMember(MarkerType *, const QStringList &) override { throw ParserException("unused"); }
+  // No scope: names are looked up among the globals.
+  bool hasScope() override { return false; }
+  uint32_t scopeAddress() override { return 0; }
+  QString scopeFile() override { return QString(); }
+  int scopeLine() override { return 0; }
 
   int registerNumber(const QString &name) override
   {

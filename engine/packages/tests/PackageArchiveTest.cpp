@@ -149,7 +149,9 @@ TEST_F(PackageArchiveTest, OurArchivesReadByTheIndependentReader)
     EXPECT_EQ(last["data"].toString(), hex(readAll(disk)));
     EXPECT_EQ(last["time"].toInteger(), qint64(info.st_mtime));
     if (form.version == 2)
+    {
       EXPECT_EQ(last["mode"].toInt(), 0100640);
+    }
     EXPECT_EQ(listing["streamSize"].toInt(), offset + 40000);
     if (form.version == 1)
     {

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -302,6 +303,46 @@ TEST_F(DownloaderTest, UntrustedCertificateFailsTheTransfer)
   EXPECT_TRUE(secure.error);
   EXPECT_TRUE(secure.data.isEmpty());
   EXPECT_TRUE(requests().isEmpty());
+}
+
+TEST_F(DownloaderTest, RedirectsAreFollowedButNeverToALessSafeScheme)
+{
+  const QString key = dir.path() + "/key.pem", certificate = dir.path() + "/cert.pem";
+  ASSERT_EQ(QProcess::execute("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
+                                          certificate, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+                                          "subjectAltName=IP:127.0.0.1"}),
+            0);
+  const int plain = rangeServer();
+  const int secure = rangeServer({certificate, key});
+  ASSERT_GT(plain, 0);
+  ASSERT_GT(secure, 0);
+  // This process trusts the test server's certificate for the test.
+  const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+  QSslConfiguration trusting = before;
+  trusting.addCaCertificates(certificate);
+  QSslConfiguration::setDefaultConfiguration(trusting);
+  const QString target = QStringLiteral("http://127.0.0.1:%1/range/payload.bin").arg(plain);
+  const QString redirect = QStringLiteral("/redirect/x?to=") + QString::fromLatin1(QUrl::toPercentEncoding(target));
+  QHttpDownloader downloader(nullptr);
+  downloader.setOptions(direct());
+
+  Transfer followed = fetch(downloader, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(plain) + redirect), 0);
+  EXPECT_FALSE(followed.error) << downloader.errorString().toStdString();
+  EXPECT_TRUE(followed.data == payload);
+  Transfer trusted = fetch(downloader, QUrl(QStringLiteral("https://127.0.0.1:%1/range/payload.bin").arg(secure)), 0);
+  EXPECT_FALSE(trusted.error) << downloader.errorString().toStdString();
+  EXPECT_TRUE(trusted.data == payload);
+  // From HTTPS down to HTTP: refused before anything is fetched there.
+  const int fetchedBefore = int(requests().size());
+  Transfer downgraded = fetch(downloader, QUrl(QStringLiteral("https://127.0.0.1:%1").arg(secure) + redirect), 0);
+  EXPECT_TRUE(downgraded.completed);
+  EXPECT_TRUE(downgraded.error);
+  EXPECT_TRUE(downgraded.data.isEmpty());
+  EXPECT_EQ(downloader.errorString(), "Insecure redirect");
+  const QList<QJsonObject> seen = requests();
+  ASSERT_EQ(seen.size(), fetchedBefore + 1);
+  EXPECT_TRUE(seen.last()["line"].toString().startsWith("GET /redirect/x?to="));
+  QSslConfiguration::setDefaultConfiguration(before);
 }
 
 // OpenSSL, loaded by the network library's TLS plugin, keeps its global

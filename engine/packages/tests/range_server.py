@@ -12,6 +12,7 @@ chooses a behaviour:
   /close/NAME     announces the whole length, sends half, closes
   /stall/NAME     sends half and then nothing for 30 seconds
   /wrong/NAME     answers a Range with 206 from the wrong offset
+  /redirect/X?to=URL   answers 302 with the URL as Location
   anything else   404
 An absolute URL in the request line (a request for a proxy) is served by
 its path.
@@ -44,6 +45,13 @@ class Handler(BaseHTTPRequestHandler):
                                   'headers': [[k, v] for k, v in self.headers.items()]}) + '\n')
         path = urllib.parse.urlsplit(self.path).path
         parts = path.lstrip('/').split('/', 1)
+        if parts[0] == 'redirect':
+            target = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query).get('to', [''])[0]
+            self.send_response(302)
+            self.send_header('Location', target)
+            self.send_header('Content-Length', '0')
+            self.end_headers()
+            return
         if len(parts) != 2 or parts[0] not in ('range', 'close', 'stall', 'wrong'):
             return self.answer(404, b'not here')
         name = os.path.join(ROOT, os.path.basename(parts[1]))

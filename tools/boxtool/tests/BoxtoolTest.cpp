@@ -35,6 +35,9 @@ protected:
     env.insert("LC_ALL", "C");
     env.insert("TZ", "UTC");
     env.insert("BOXTOOL", BOXTOOL);
+    env.insert("SOLUTION", MORVALEN_TEST_DATA "/solution");
+    // The packages directory of "-kqr" goes below the work directory.
+    env.insert("MORVALEN_ROOT_USER_DIR", dir.path() + "/user");
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir.path());
     process.start("sh", {"-c", "umask 022; boxtool() { \"$BOXTOOL\" \"$@\"; }; " + command});
@@ -249,7 +252,6 @@ TEST_F(BoxtoolTest, UsageAndErrors)
     {"-t missing.kqq", "error: missing.kqq does not exist\n"},
     {"-t f", "error: unsupported package file format\n"},
     {"-x f.kqq", "error: output directory not specified\n"},
-    {"-kqr solution.kqp", "error: packaged solutions (-kqr) are not available in this build\n"},
   };
   ASSERT_EQ(box("-c f.kqq f").status, 0);
   for (const Case &c : cases)
@@ -310,5 +312,101 @@ TEST_F(BoxtoolTest, UnsafeArchivesExtractNothingOutside)
     EXPECT_TRUE(QDir(path("outside")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path("escape")));
     EXPECT_FALSE(QFileInfo::exists(path("b")));
+  }
+}
+
+namespace
+{
+// The members of the package of the fixture solution, in the order of its
+// tree: the solution file, the imported solution and its file, the project's
+// files (each once; the macro name and the file of another tree left out),
+// then the description file.
+const char *const solutionMembers[] = {"blinky.kqp",        "lib/drivers.kqp", "lib/gpio.c",
+                                       "main.c",            "src/led.c",       "src/Größe.c",
+                                       "include/board.h",   "blinky_package.xml"};
+} // namespace
+
+TEST_F(BoxtoolTest, PackagedSolutionHoldsTheSolutionAndItsFiles)
+{
+  sh("cp -R \"$SOLUTION\" sol && touch -d @1500000000 sol/main.c");
+  Result made = box("-kqr sol/blinky.kqp");
+  ASSERT_EQ(made.status, 0) << made.err.constData();
+  EXPECT_TRUE(made.out.isEmpty());
+  // The independent reader: names, contents and times of the sources.
+  const QJsonObject archive = listing("blinky.kqr");
+  EXPECT_EQ(archive["version"].toInt(), 1);
+  EXPECT_EQ(archive["algorithm"].toInt(), 0);
+  const QJsonArray members = archive["members"].toArray();
+  ASSERT_EQ(members.size(), int(std::size(solutionMembers)));
+  for (int i = 0; i < members.size(); ++i)
+  {
+    const QString name = QString::fromUtf8(solutionMembers[i]);
+    const QJsonObject member = members[i].toObject();
+    EXPECT_EQ(member["name"].toString(), name);
+    EXPECT_EQ(QByteArray::fromHex(member["data"].toString().toLatin1()), read("sol/" + name)) << name.toStdString();
+    EXPECT_EQ(member["time"].toInteger(), QFileInfo(path("sol/" + name)).lastModified().toSecsSinceEpoch())
+        << name.toStdString();
+  }
+  // Our reader sees the same, and extraction gives back the solution.
+  EXPECT_TRUE(box("-t blinky.kqr").out.endsWith("8 Files, " +
+                                                QByteArray::number(sh("cd sol && cat blinky.kqp lib/drivers.kqp "
+                                                                      "lib/gpio.c main.c src/*.c include/board.h "
+                                                                      "blinky_package.xml | wc -c")
+                                                                       .out.trimmed()
+                                                                       .toInt()) +
+                                                " Bytes\n"));
+  EXPECT_EQ(box("-info blinky.kqr").out, "1,Blinky,1.0,,\n");
+  ASSERT_EQ(box("-x blinky.kqr out").status, 0);
+  Result diff = sh("diff -r -x notes.txt sol out");
+  EXPECT_EQ(diff.status, 0) << diff.out.constData();
+  EXPECT_EQ(sh("stat -c %Y out/main.c").out, "1500000000\n");
+
+  // The named output; the extracted copy packages the same way, and a
+  // package written again replaces the old one.
+  ASSERT_EQ(box("-kqr out/blinky.kqp again.kqr").status, 0);
+  EXPECT_EQ(memberNames("again.kqr"), memberNames("blinky.kqr"));
+  sh("echo 'int extra;' >> sol/src/led.c");
+  ASSERT_EQ(box("-kqr sol/blinky.kqp again.kqr").status, 0);
+  EXPECT_EQ(sh("boxtool -f again.kqr src/led.c").out, read("sol/src/led.c"));
+  // Without a description file there is no such member.
+  sh("rm sol/blinky_package.xml");
+  ASSERT_EQ(box("-kqr sol/blinky.kqp bare.kqr").status, 0);
+  EXPECT_EQ(memberNames("bare.kqr").size(), members.size() - 1);
+  EXPECT_FALSE(memberNames("bare.kqr").contains("blinky_package.xml"));
+}
+
+TEST_F(BoxtoolTest, PackagedSolutionErrorsLeaveNoArchive)
+{
+  sh("cp -R \"$SOLUTION\" sol");
+  // A package of that name from before must survive every failure.
+  write("old.kqr", "old package");
+  sh("sed 's/<\\/project>/<\\/projekt>/' sol/blinky.kqp > sol/badxml.kqp");
+  sh("sed 's/src\\/led.c/src\\/gone.c/' sol/blinky.kqp > sol/missing_file.kqp");
+  sh("sed 's/src\\/led.c/src/' sol/blinky.kqp > sol/directory.kqp");
+  sh("printf 'not a solution' > sol/text.kqp");
+  const QString root = QFileInfo(dir.path()).canonicalFilePath();
+  struct Case
+  {
+    const char *arguments;
+    QString error;
+  };
+  const Case cases[] = {
+    {"-kqr sol/nothing.kqp old.kqr", "error: " + root + "/sol/nothing.kqp does not exist\n"},
+    {"-kqr sol/badxml.kqp old.kqr", "error: " + root + "/sol/badxml.kqp:21: "},
+    {"-kqr sol/text.kqp old.kqr", "error: " + root + "/sol/text.kqp"},
+    {"-kqr sol/missing_file.kqp old.kqr", "error: cannot read " + root + "/sol/src/gone.c\n"},
+    {"-kqr sol/directory.kqp old.kqr", "error: cannot read " + root + "/sol/src\n"},
+    {"-kqr sol/blinky.kqp no/such/dir/p.kqr", "error: cannot open output file\n"},
+    {"-kqr", ""},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.arguments);
+    Result r = box(c.arguments);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(QString::fromUtf8(r.err).startsWith(c.error)) << r.err.constData();
+    EXPECT_EQ(read("old.kqr"), QByteArray("old package"));
+    // Nothing else appeared: no default-named package, no temporary file.
+    EXPECT_EQ(sh("ls -A | grep -v '^sol$\\|^user$\\|^old.kqr$'").out, QByteArray());
   }
 }

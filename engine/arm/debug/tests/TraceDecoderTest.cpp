@@ -80,13 +80,7 @@ public:
 
 TraceRecord record(int kind, uint32_t address, int size = 0, uint32_t value = 0, int source = 0)
 {
-  TraceRecord r;
-  r.kind = kind;
-  r.address = address;
-  r.size = size;
-  r.value = value;
-  r.source = source;
-  return r;
+  return packetTraceRecord(kind, address, size, value, source);
 }
 
 // ---- Formatter ---------------------------------------------------------

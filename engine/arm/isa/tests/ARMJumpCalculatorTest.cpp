@@ -380,13 +380,8 @@ TEST_P(JumpCalculatorARMTest, PredictsEveryStep)
     if (!machine.running) {
       // The system calls of the test programs: write and exit.
       ASSERT_EQ(machine.stopReason, 1u << 2) << machine.message;
-      if (r[7] == 1 || r[7] == 248)
+      if (serveARMSystemCall(machine))
         exited = true;
-      r[0] = r[2];
-      r[16] = r[27];
-      r[15] = r[26];
-      machine.emptyPrefetch();
-      machine.running = 1;
       continue;
     }
     if ((r[16] & 0x1F) != mode)

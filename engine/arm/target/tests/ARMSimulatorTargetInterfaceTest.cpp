@@ -437,10 +437,43 @@ TEST(ARMSimulatorTarget, ProjectsShareOnePlugInAndKeepTheirMachines)
   EXPECT_EQ(sim.target->currentSimulator(), first);
   EXPECT_TRUE(sim.target->breakpointList().empty());
   EXPECT_EQ(sim.target->deviceType(), QStringLiteral("Cortex-M3"));
-  (void)b2;
+  // Deleted while the first project is current, the second project's
+  // breakpoint leaves the second machine's set and table.
+  sim.target->deleteBreakpoint(b2);
+  EXPECT_TRUE(sim.target->instances()[1]->breakpoints.isEmpty());
+  EXPECT_EQ(sim.target->instances()[1]->simulator->executeBreakpointCount, 0u);
   sim.target->disconnect();
   EXPECT_TRUE(sim.target->instances().empty());
   EXPECT_FALSE(sim.target->isConnected());
+}
+
+TEST(ARMSimulatorTarget, EveryArchitectureGetsItsMachine)
+{
+  const struct
+  {
+    int architecture;
+    const char *name;
+    uint32_t vectorCatch;
+    int profile, interruptSources;
+  } rows[] = {
+    {v4T, "v4T", 0x1B, 0, 2},          {v5TE, "v5TE", 0x1B, 0, 2},      {v6, "v6", 0x1B, 0, 2},
+    {v6T2, "v6T2", 0x1B, 0, 2},        {v6M, "v6M", 0x400, 1, 19},      {v7M, "v7M", 0x7F0, 2, 19},
+    {v7EM, "v7EM", 0x7F0, 2, 19},      {v7R, "v7R", 0x1B, 0, 2},        {v7A, "v7A", 0x1B, 0, 2},
+    {v8M_Baseline, "v8M_Baseline", 0x400, 1, 19}, {v8M_Mainline, "v8M_Mainline", 0x7F0, 2, 19},
+  };
+  for (const auto &row : rows) {
+    // No core type: the entry is named after the architecture.
+    Simulator sim(Core{"none", row.architecture, 0, "", 0, 0});
+    sim.target->prepareConnection();
+    EXPECT_EQ(sim.target->deviceType(), QString::fromLatin1(row.name));
+    EXPECT_EQ(sim.target->vectorCatchMask(), row.vectorCatch) << row.name;
+    EXPECT_EQ(sim.target->profile(), row.profile) << row.name;
+    EXPECT_EQ(sim.target->interruptSourceCount(), row.interruptSources) << row.name;
+    EXPECT_EQ(sim.target->registers()->hasARMState(), row.interruptSources == 2) << row.name;
+    EXPECT_EQ(ARMRegisters::armStateFlag(), row.interruptSources == 2) << row.name;
+  }
+  EXPECT_EQ(ARMSimulatorTargetInterface::architectureName(12), QStringLiteral("error"));
+  EXPECT_EQ(ARMSimulatorTargetInterface::architectureName(0), QStringLiteral("unknownArchitecture"));
 }
 
 TEST(ARMSimulatorTarget, InterruptSourceNames)
@@ -537,6 +570,8 @@ TEST(ARMSimulatorTarget, MoreBreakpointsThanTheTablesHoldAreRefused)
   // full tables run and stop there.
   EXPECT_EQ(failureText([&] { sim.target->runToAddress(sim.symbol("main"), 100); }),
             "cannot run to address: Not enough simulator breakpoints");
+  EXPECT_EQ(failureText([&] { sim.target->executeFunction(sim.symbol("fib"), 3, 0, 0, 0, 0xFFFFFFFFu, 100, nullptr); }),
+            "cannot execute function: Not enough simulator breakpoints");
   EXPECT_EQ(sim.target->breakpointList().size(), size_t(2 * size));
   sim.target->deleteBreakpoint(sim.target->breakpointList().front());
   EXPECT_TRUE(sim.target->runToAddress(sim.symbol("main"), 100));
@@ -629,6 +664,14 @@ TEST(ARMSimulatorTarget, ASharedPlugInIsResetAndReleasedOnlyByItsOwner)
   // Released once, by the entry that loaded it.
   sim.target->disconnect();
   EXPECT_EQ(plugin.releases(), releases + 1);
+
+  // A machine that cannot be made gives the plug-in it loaded back.
+  sim.target->connect(QString(), false);
+  sim.arm.core.architecture = unknownArchitecture;
+  EXPECT_EQ(failureText([&] { sim.target->prepareConnection(); }), "Unsupported ARM architecture");
+  EXPECT_EQ(plugin.releases(), releases + 2);
+  sim.arm.core.architecture = v7M;
+  sim.target->disconnect();
 
   // A parameter of more than 256 items reaches the plug-in cut to 256.
   QStringList many;

@@ -112,6 +112,9 @@ public:
     // The function runs on the registers and clobbers them.
     for (int n : {0, 1, 2, 3, 12, 13, 14})
       regs.values[n] = 0xDEAD0000u + n;
+    if (clobberBanked)
+      for (int n = 17; n < ARMRegisters::valueCount; ++n)
+        regs.values[n] = 0xBAD00000u + n;
     regs.values[15] = address;
     regs.values[16] = 0x1F;
     if (coreThrows)
@@ -126,7 +129,6 @@ public:
   void connect(const QString &, bool) override {}
   void disconnect() override {}
   bool isStopped() override { return true; }
-  TargetMemoryInterface *flashMemory() override { return this; }
   void reset(bool, bool) override {}
   void go() override {}
   void resumeWith(int, int) override {}
@@ -141,7 +143,7 @@ public:
   ARMTargetInterfaceRegisters regs;
   std::set<ARMBreakpoint *> live;
   int depth = 0, stops = 0, writes = 0;
-  bool refuseBreakpoints = false, coreThrows = false, coreTimesOut = false;
+  bool refuseBreakpoints = false, coreThrows = false, coreTimesOut = false, clobberBanked = false;
   int lastBreakpointFlags = 0;
   uint32_t lastBreakpointAddress = 0, calledWithSP = 0;
   std::function<bool(int)> run;
@@ -180,6 +182,32 @@ TEST(ARMTargetInterfaceTest, ExecuteFunctionRestoresTheRegistersOnEveryPath)
   t.coreThrows = true;
   EXPECT_THROW(t.executeFunction(0x2000, 1, 2, 0, 0, 0xFFFFFFFFu, 100, nullptr), HException);
   unchanged();
+}
+
+TEST(ARMTargetInterfaceTest, ExecuteFunctionRunsOnTheCurrentModesStack)
+{
+  // In a mode with its own stack pointer and link register the call runs on
+  // that stack, and both come back afterwards.
+  FakeARMTarget t;
+  t.regs.values[16] = 0xD3; // SVC
+  const int sp = t.regs.bankedNumber(13), lr = t.regs.bankedNumber(14);
+  ASSERT_NE(sp, 13);
+  t.regs.values[13] = 0x111;
+  t.regs.values[sp] = 0x2000F000;
+  t.regs.values[lr] = 0x4321;
+  t.clobberBanked = true;
+  EXPECT_EQ(t.executeFunction(0x2000, 2, 3, 0, 0, 0xFFFFFFFFu, 100, nullptr), 5u);
+  EXPECT_EQ(t.calledWithSP, 0x2000F000u);
+  EXPECT_EQ(t.regs.values[sp], 0x2000F000u);
+  EXPECT_EQ(t.regs.values[lr], 0x4321u);
+  EXPECT_EQ(t.regs.values[13], 0x111u);
+  EXPECT_EQ(t.regs.values[16], 0xD3u);
+  // The base's own queries: the memory to download to and the stop state.
+  EXPECT_EQ(t.flashMemory(), static_cast<TargetMemoryInterface *>(&t));
+  int stopped = 0, ready = 0;
+  static_cast<ARMTargetInterface &>(t).isStopped(&stopped, &ready);
+  EXPECT_EQ(stopped, 1);
+  EXPECT_EQ(ready, 0);
 }
 
 TEST(ARMTargetInterfaceTest, RunToAddressBalancesAndDeletesItsBreakpoint)

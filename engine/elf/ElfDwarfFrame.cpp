@@ -1,0 +1,3 @@
+#include "ElfDwarfFrame.h"
+
+ElfDwarfFrame::~ElfDwarfFrame() = default;

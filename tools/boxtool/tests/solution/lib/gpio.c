@@ -1,0 +1,3 @@
+void gpio_init(void)
+{
+}

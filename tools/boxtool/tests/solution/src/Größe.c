@@ -1,0 +1,2 @@
+/* Ausgabe der Größe */
+int groesse = 3;

@@ -1,0 +1,298 @@
+#include "TextTargetIOServerTerminal.h"
+
+#include "TargetIOServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// The mode standard input had before the console changed it.  Kept
+// process-wide so that exit, signals and a failed program restore it.
+struct termios savedMode;
+volatile sig_atomic_t modeSaved = 0;
+
+void restoreOnSignal(int signal)
+{
+  TextTargetIOServerTerminal::restoreTerminalMode();
+  // Then the signal's own effect.
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void restoreAtExit()
+{
+  TextTargetIOServerTerminal::restoreTerminalMode();
+}
+
+std::terminate_handler previousTerminate = nullptr;
+
+void restoreOnTerminate()
+{
+  TextTargetIOServerTerminal::restoreTerminalMode();
+  if (previousTerminate)
+    previousTerminate();
+  std::abort();
+}
+
+void installRestorers()
+{
+  static bool installed = false;
+  if (installed)
+    return;
+  installed = true;
+  std::atexit(restoreAtExit);
+  previousTerminate = std::set_terminate(restoreOnTerminate);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction action = {};
+    struct sigaction old = {};
+    sigaction(signal, nullptr, &old);
+    // A signal the program ignores stays ignored.
+    if (old.sa_handler == SIG_IGN)
+      continue;
+    action.sa_handler = restoreOnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+} // namespace
+
+void TextTargetIOServerTerminal::restoreTerminalMode()
+{
+  if (modeSaved)
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
+}
+
+TextTargetIOServerTerminal::TextTargetIOServerTerminal(const QStringList &programArguments)
+{
+  initTargetIOServer(this, this);
+  resetTargetIOServer(programArguments);
+  interactive = isatty(STDIN_FILENO) == 1;
+  if (interactive) {
+    struct termios mode;
+    if (tcgetattr(STDIN_FILENO, &mode) == 0) {
+      if (!modeSaved) {
+        savedMode = mode;
+        modeSaved = 1;
+        installRestorers();
+      }
+      mode.c_lflag &= tcflag_t(~(ECHO | ICANON));
+      mode.c_cc[VMIN] = 0;
+      mode.c_cc[VTIME] = 0;
+      tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+    } else {
+      interactive = false;
+    }
+  }
+}
+
+TextTargetIOServerTerminal::~TextTargetIOServerTerminal()
+{
+  if (interactive)
+    restoreTerminalMode();
+}
+
+void TextTargetIOServerTerminal::put(const QByteArray &bytes)
+{
+  fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void TextTargetIOServerTerminal::write(const QString &text)
+{
+  put(text.toLocal8Bit());
+  fflush(stdout);
+}
+
+void TextTargetIOServerTerminal::setExitCode(int code)
+{
+  exitStatus = code;
+  ended = true;
+}
+
+void TextTargetIOServerTerminal::setPrompt(const QString &text)
+{
+  if (!interactive)
+    return;
+  prompt = text;
+  write(prompt);
+}
+
+void TextTargetIOServerTerminal::printLines(const QStringList &lines)
+{
+  QByteArray out;
+  for (int i = 0; i < prompt.size(); ++i)
+    out += "\b \b";
+  for (const QString &line : lines)
+    if (!line.isEmpty())
+      out += line.toLocal8Bit() + '\n';
+  put(out);
+  fflush(stdout);
+  if (!prompt.isEmpty())
+    write(prompt);
+}
+
+void TextTargetIOServerTerminal::replaceLine(const QString &text)
+{
+  QByteArray out;
+  for (int i = 0; i < editedLine().size(); ++i)
+    out += "\b \b";
+  editedLine() = text;
+  cursor = int(text.size());
+  out += text.toLocal8Bit();
+  put(out);
+  fflush(stdout);
+}
+
+void TextTargetIOServerTerminal::handleKey(unsigned char byte)
+{
+  int code = -1;
+  if (keyState == escape) {
+    keyState = plain;
+    if (byte == '[') {
+      keyState = sequence;
+      return;
+    }
+    code = byte;
+  } else if (keyState == sequence) {
+    // Parameters and intermediates, then one final byte.
+    if (byte >= 0x40 && byte <= 0x7E) {
+      keyState = plain;
+      switch (byte) {
+      case 'A': code = 72; break;
+      case 'B': code = 80; break;
+      case 'C': code = 77; break;
+      case 'D': code = 75; break;
+      default: return;
+      }
+    } else {
+      return;
+    }
+  }
+  QString &line = editedLine();
+  if (code >= 0) {
+    switch (code) {
+    case 72:
+      if (historyIndex > 0) {
+        --historyIndex;
+        replaceLine(history.at(historyIndex));
+      }
+      break;
+    case 80:
+      if (historyIndex < int(history.size()) - 1) {
+        ++historyIndex;
+        replaceLine(history.at(historyIndex));
+      } else if (historyIndex == int(history.size()) - 1) {
+        replaceLine(QString());
+        historyIndex = int(history.size());
+      }
+      break;
+    case 75:
+      if (cursor > 0) {
+        --cursor;
+        put("\b");
+        fflush(stdout);
+      }
+      break;
+    case 77:
+      if (cursor < line.size()) {
+        put(QString(line.at(cursor)).toLocal8Bit());
+        fflush(stdout);
+        ++cursor;
+      }
+      break;
+    default:
+      break;
+    }
+    return;
+  }
+  if (byte == 0 || byte == 27 || byte == 224) {
+    keyState = escape;
+    return;
+  }
+  if (byte == 8 || byte == 127) {
+    if (cursor <= 0)
+      return;
+    const int oldLength = int(line.size());
+    line.remove(cursor - 1, 1);
+    --cursor;
+    QByteArray out = "\b";
+    // Blank the old rest, back to the cursor, then the new rest.
+    for (int i = cursor; i < oldLength; ++i)
+      out += ' ';
+    for (int i = cursor; i < oldLength; ++i)
+      out += '\b';
+    const QByteArray rest = line.mid(cursor).toLocal8Bit();
+    out += rest;
+    for (int i = 0; i < rest.size(); ++i)
+      out += '\b';
+    put(out);
+    fflush(stdout);
+    return;
+  }
+  if (byte == 10 || byte == 13) {
+    inputLines.append(QString());
+    cursor = 0;
+    if (interactive) {
+      put("\n");
+      write(prompt);
+    }
+    return;
+  }
+  if (byte >= 32 && byte <= 126) {
+    line.insert(cursor, QChar(byte));
+    if (interactive) {
+      const QByteArray rest = line.mid(cursor).toLocal8Bit();
+      QByteArray out = rest;
+      for (int i = 1; i < rest.size(); ++i)
+        out += '\b';
+      put(out);
+      fflush(stdout);
+    }
+    ++cursor;
+  }
+}
+
+void TextTargetIOServerTerminal::pumpInput()
+{
+  if (!interactive)
+    return;
+  unsigned char byte = 0;
+  while (::read(STDIN_FILENO, &byte, 1) == 1)
+    handleKey(byte);
+}
+
+QString TextTargetIOServerTerminal::readLine()
+{
+  pumpInput();
+  if (completeLineCount() <= 0)
+    return QString();
+  const QString line = inputLines.takeFirst();
+  if (!line.isEmpty() && (history.isEmpty() || history.last() != line))
+    history.append(line);
+  historyIndex = int(history.size());
+  // A complete line read is not null, even when empty.
+  return line.isNull() ? QString("") : line;
+}
+
+unsigned short TextTargetIOServerTerminal::readChar()
+{
+  pumpInput();
+  QString &first = inputLines.first();
+  if (!first.isEmpty()) {
+    const unsigned short c = first.at(0).unicode();
+    first.remove(0, 1);
+    if (inputLines.size() == 1 && cursor > 0)
+      --cursor;
+    return c;
+  }
+  if (inputLines.size() > 1) {
+    inputLines.removeFirst();
+    return '\n';
+  }
+  return 0;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "TargetIOServerHelperFunctions.h"
+#include "TargetIOServerTerminalInterface.h"
+
+#include <QString>
+#include <QStringList>
+
+// The console of a program that zephload serves or debugs: the program's
+// output goes to standard output, its input comes from standard input,
+// which also carries the prompt and the commands typed.  On a terminal,
+// input is read without echo or line editing by the terminal itself; the
+// console edits the line (cursor keys, backspace, history) and restores
+// the terminal's mode on every way out of the program.
+class TextTargetIOServerTerminal : public TargetIOServerTerminalInterface, public TargetIOServerHelperFunctions
+{
+public:
+  explicit TextTargetIOServerTerminal(const QStringList &programArguments);
+  ~TextTargetIOServerTerminal() override;
+
+  TextTargetIOServerTerminal(const TextTargetIOServerTerminal &) = delete;
+  TextTargetIOServerTerminal &operator=(const TextTargetIOServerTerminal &) = delete;
+
+  // Terminal side.
+  void writeText(const QString &text) override { write(text); }
+  QString readLine() override;
+  int lineAvailable() override { return completeLineCount(); }
+  unsigned short readChar() override;
+  bool charAvailable() override { return hasInput(); }
+
+  // Host side: the program's exit status ends the console phase.
+  void reportError(const QString &, bool) override {}
+  void programExited() override { stoppedWithoutExit = true; }
+  void inputWanted() override {}
+  void outputWritten() override {}
+  void breakRequested(int value) override { setExitCode(value); }
+  void loadSymbols(const QString &, unsigned, const QString &) override {}
+  void unloadSymbols(const QString &) override {}
+
+  void write(const QString &text);
+  int completeLineCount() const { return int(inputLines.size()) - 1; }
+  bool hasInput() const { return inputLines.size() > 1 || !inputLines.first().isEmpty(); }
+  void setExitCode(int code);
+  int exitCode() const { return exitStatus; }
+  bool hasEnded() const { return ended; }
+  void end() { ended = true; }
+  // The program stopped through the debug I/O server without reporting an
+  // exit status.
+  bool programStoppedWithoutExit() const { return stoppedWithoutExit; }
+
+  void setPrompt(const QString &text);
+  void printLines(const QStringList &lines);
+  void replaceLine(const QString &text);
+  void handleKey(unsigned char byte);
+  // Reads what is typed, without waiting.
+  void pumpInput();
+
+  bool isInteractive() const { return interactive; }
+  const QStringList &historyLines() const { return history; }
+
+  // The terminal mode as the program found it, set again (also from
+  // signal handlers and at exit).
+  static void restoreTerminalMode();
+
+private:
+  void put(const QByteArray &bytes);
+  QString &editedLine() { return inputLines.last(); }
+
+  int exitStatus = 0;
+  bool ended = false;
+  bool stoppedWithoutExit = false;
+  QStringList inputLines{QString()};
+  bool interactive = false;
+  int historyIndex = -1;
+  int cursor = 0;
+  QStringList history;
+  QString prompt;
+  // Escape handling: after 0, 27 or 224 the next byte is a key code; after
+  // ESC '[' (a Linux terminal's cursor keys) the final byte names the key.
+  enum { plain, escape, sequence } keyState = plain;
+};
