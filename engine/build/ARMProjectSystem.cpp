@@ -122,9 +122,39 @@ ProjectSystem::MacroMap ARMProjectSystem::macros(ProjectElement *node, const QSt
     return map;
   }
   // The macros are read unexpanded, so no expansion runs back into here.
-  ARMNodeProperties properties(
-    [this, node, configuration](const QString &name) { return propertyValue(node, name, configuration); });
-  ARMBuildMacros::add(map, &properties, projectType(node, configuration));
+  // They follow from the values read alone: a node that reads as the last
+  // one did gets what that one got, without working them out again.
+  // During a build, values do not change, and a node without values of its
+  // own reads what its parent reads: a sibling of the last node (both
+  // without values) needs no reads compared.
+  ARMMacros &last = lastARMMacros_;
+  const bool sibling = last.valid && cachingBuildMacros() && last.buildGeneration == buildGeneration &&
+                       last.node && last.node->configurations.isEmpty() && node->configurations.isEmpty() &&
+                       parent(last.node) && parent(last.node) == parent(node);
+  const QString type = sibling ? last.projectType : projectType(node, configuration);
+  bool same = sibling || (last.valid && last.projectType == type);
+  for (size_t i = 0; same && !sibling && i < last.reads.size(); ++i)
+    same = propertyValue(node, last.reads[i].first, configuration) == last.reads[i].second;
+  if (same) {
+    last.node = node;
+    last.buildGeneration = buildGeneration; // the reads hold for the rest of this build
+  } else {
+    last.valid = false;
+    last.node = node;
+    last.buildGeneration = buildGeneration;
+    last.projectType = type;
+    last.reads.clear();
+    last.added.clear();
+    ARMNodeProperties properties([this, node, configuration, &last](const QString &name) {
+      QString value = propertyValue(node, name, configuration);
+      last.reads.emplace_back(name, value);
+      return value;
+    });
+    ARMBuildMacros::add(last.added, &properties, type);
+    last.valid = true;
+  }
+  for (auto it = last.added.cbegin(); it != last.added.cend(); ++it)
+    map.insert(it.key(), it.value());
   return map;
 }
 

@@ -4,6 +4,8 @@
 #include "GCCProjectSystem.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class ARMNodeProperties;
 class ARMProperties;
@@ -93,4 +95,15 @@ private:
   std::unique_ptr<ARMProperties> properties_;
   std::unique_ptr<ARMRegisterDefinitions> registerDefinitionCache_;
   std::unique_ptr<ARMPropertyLists> lists_;
+  // The ARM build macros of the last node that needed them: the project
+  // type and the property values they were made from, and what they added.
+  struct ARMMacros
+  {
+    bool valid = false;
+    const ProjectElement *node = nullptr;
+    int buildGeneration = -1;
+    QString projectType;
+    std::vector<std::pair<QString, QString>> reads;
+    MacroMap added;
+  } lastARMMacros_;
 };

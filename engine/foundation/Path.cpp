@@ -227,6 +227,25 @@ size_t qHash(const Path &path, size_t seed)
 
 QString normalisePath(const QString &text)
 {
+  // Most texts are in normal form already: no empty, "." or ".." part
+  // (an absolute path's leading slash aside).  They are answered without
+  // splitting.
+  const qsizetype n = text.size();
+  bool normal = n > 0;
+  for (qsizetype i = 0, start = 0; normal && i <= n; ++i)
+  {
+    if (i < n && text.at(i) != QLatin1Char('/'))
+      continue;
+    const qsizetype length = i - start;
+    if (length == 0)
+      normal = start == 0 && i < n;
+    else if (length <= 2 && text.at(start) == QLatin1Char('.') &&
+             (length == 1 || text.at(start + 1) == QLatin1Char('.')))
+      normal = false;
+    start = i + 1;
+  }
+  if (normal)
+    return text;
   const QStringList parts = text.split(QLatin1Char('/'));
   const bool absolute = text.startsWith(QLatin1Char('/'));
   QStringList result;

@@ -1914,7 +1914,8 @@ ProjectSystem::MacroMap ProjectSystem::macros(ProjectElement *node, const QStrin
   if (PropertyValueGroupFile *groups = groupsFileOf(node, configuration))
     PropertyGroupFileOperations(*this, groups).addMacros(node, configuration, map);
   auto expanded = [&](const PropertyClass *property) {
-    return table->expandMacros(map, propertyValue(node, property, configuration), true, true);
+    const QString value = propertyValue(node, property, configuration);
+    return value.contains(QLatin1Char('$')) ? table->expandMacros(map, value, true, true) : value;
   };
   map.insert(QStringLiteral("IntDir"), directoryOrDot(expanded(build_intermediate_directory)));
   const QString rootOut = expanded(build_root_output_directory);

@@ -582,6 +582,8 @@ protected:
   void addMacroDescription(const QString &name, const QString &description);
   // Removes the configuration child when only its "Name" is left.
   void dropEmptyConfiguration(ProjectElement *node, ProjectElement *configurationChild);
+  // True during a build, when property values stay what they are.
+  bool cachingBuildMacros() const { return cachingMacros_; }
 
 private:
   PropertyClass *make(PropertyClass *propertyClass, bool registered = true);

@@ -240,7 +240,9 @@ int ProjectSystem::build(ProjectElement *node, const QString &configuration, int
   ++buildGeneration;
   if (!node || !builders || jobCount < 1)
     return 0;
-  // The build macros stay what they are for the build.
+  // The build macros stay what they are for the build.  The cache is only
+  // consulted during a build, so it is emptied when the next one starts
+  // (or a value changes), not as this one ends.
   struct MacroCaching
   {
     explicit MacroCaching(ProjectSystem &system) : system(system)
@@ -251,7 +253,6 @@ int ProjectSystem::build(ProjectElement *node, const QString &configuration, int
     ~MacroCaching()
     {
       system.cachingMacros_ = false;
-      system.macroCache_.clear();
     }
     ProjectSystem &system;
   } caching(*this);

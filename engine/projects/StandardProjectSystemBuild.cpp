@@ -22,7 +22,10 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,9 +39,17 @@ QString quoted(const QString &text)
   return PunctuationProvider::global().quoted(text);
 }
 
+// QDir::isRelativePath without making a file information object (this
+// runs for every prerequisite of every object): a name is absolute when it
+// starts with a slash, or with a colon as a resource does.
+bool isRelativeName(const QString &file)
+{
+  return !file.isEmpty() && file.front() != QLatin1Char('/') && file.front() != QLatin1Char(':');
+}
+
 QString inDirectory(const QString &directory, const QString &file)
 {
-  if (file.isEmpty() || !QDir::isRelativePath(file) || directory.isEmpty())
+  if (!isRelativeName(file) || directory.isEmpty())
     return file;
   return directory + QLatin1Char('/') + file;
 }
@@ -674,13 +685,26 @@ QStringList StandardProjectSystem::readDependencyFile(const QString &projectDire
                                                       const QString &,
                                                       const QString &absoluteOutput)
 {
-  QFile file(dependencyFilePath(absoluteOutput));
-  if (!file.exists() || !file.open(QIODevice::ReadOnly))
+  // One open and plain reads: this runs for every object of every build.
+  const int fd = ::open(QFile::encodeName(dependencyFilePath(absoluteOutput)).constData(),
+                        O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
     return QStringList();
   // Read as much as there is (a huge file only up to the limit).
-  const QByteArray text = file.size() > maximumDependencyFileSize
-                              ? file.read(maximumDependencyFileSize)
-                              : file.readAll();
+  QByteArray text;
+  char buffer[16384];
+  for (;;) {
+    const qint64 room = maximumDependencyFileSize - text.size();
+    if (room <= 0)
+      break;
+    const ssize_t got = ::read(fd, buffer, size_t(std::min<qint64>(room, sizeof buffer)));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    text.append(buffer, qsizetype(got));
+  }
+  ::close(fd);
   // A file with a NUL byte in it is no make rule.
   if (text.isEmpty() || text.contains('\0'))
     return QStringList();
@@ -772,8 +796,9 @@ bool ProjectSystem::loadOptionsFile(const QString &path, QStringList &options)
 qint64 StandardProjectSystem::outputTimeOf(const QString &directory, const QString &fileName,
                                            QString &absolutePath, Builder *builder, bool quiet)
 {
-  const QString full = QDir::isRelativePath(fileName) ? directory + QLatin1Char('/') + fileName
-                                                      : fileName;
+  const QString full = fileName.isEmpty() || isRelativeName(fileName)
+                           ? directory + QLatin1Char('/') + fileName
+                           : fileName;
   absolutePath = QDir::cleanPath(full);
   const qint64 time = fileTime(absolutePath);
   if (time < 0 && !quiet && builder)
@@ -819,7 +844,11 @@ bool StandardProjectSystem::compiledFileUpToDate(ProjectElement *node,
     list = readDependencyFile(directory, inputFile, absoluteOutput);
   if (list.isEmpty())
     list << absoluteFilePath(node, configuration);
-  if (dependenciesAreOlder(directory, outputFile, outputTime, list, builder, quiet) &&
+  // The input itself, the first prerequisite of the rule, is known to be
+  // older already.
+  QStringList others = list;
+  others.removeAll(inDirectory(directory, inputFile));
+  if (dependenciesAreOlder(directory, outputFile, outputTime, others, builder, quiet) &&
       propertiesUnchangedSince(node, configuration,
                                QDateTime::fromMSecsSinceEpoch(outputTime / 1000000, Qt::UTC), kind,
                                builder, quiet)) {

@@ -140,8 +140,16 @@ int ZephBuild::run()
   if (errors == 0 && result >= 2)
     errors = 1;
   builders.clear();
+#if defined(__SANITIZE_ADDRESS__)
   system.reset();
   options.settings.reset();
+#else
+  // What is left is memory alone: the ending process gives it back at once,
+  // faster than freeing the solution and the settings piece by piece.  The
+  // checked builds free it, so that their leak checks look at it.
+  (void)system.release();
+  (void)options.settings.release();
+#endif
   if (errors > 0) {
     std::fprintf(stderr, "There were %d build errors\n", errors);
     return 1;

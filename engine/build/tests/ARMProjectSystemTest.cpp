@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,64 @@ TEST(ARMProjectSystem, NodesShowTheClassesOfTheirCore)
   ProjectSystem::MacroMap macros = ps.macros(file, "Debug");
   EXPECT_EQ(macros.value("LibExt"), "_v7a_a_le_eabi");
   EXPECT_EQ(macros.value("Arch"), "v7a");
+}
+
+// The ARM build macros of each node come from that node's own values, in
+// and out of a build, whatever node asked before it.
+TEST(ARMProjectSystem, BuildMacrosFollowEachNodesOwnValues)
+{
+  QTemporaryDir tmp;
+  ARMProjectSystem ps(QString(), {QString()}, false);
+  ProjectElement *app = executableProject(ps);
+  ps.solution()->setPath(Path(tmp.filePath("s.kqp")));
+  ps.setLocalValue(app, "arm_core_type", "Common", "Cortex-M4");
+  ps.setLocalValue(app, "arm_fpu_type", "Common", "FPv4-SP-D16");
+  ps.setLocalValue(app, "arm_fp_abi", "Common", "Hard");
+  ps.setLocalValue(app, "build_object_file_name", "Common", "$(IntDir)/$(InputName)_$(FPU)$(LibExt)$(OBJ)");
+  auto *folder = new ProjectElement("folder");
+  ProjectSystem::setName(folder, "src");
+  ProjectSystem::appendChild(app, folder);
+  QList<ProjectElement *> files;
+  for (const char *name : {"a.c", "b.c", "c.c", "d.c"}) {
+    auto *f = new ProjectElement("file");
+    ProjectSystem::appendChild(folder, f);
+    f->setFileName(name);
+    files << f;
+    QFile source(tmp.filePath(name));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("int x;\n");
+  }
+  ps.setLocalValue(files[1], "arm_fpu_type", "Common", "FPv5-D16");
+  ps.setLocalValue(files[3], "arm_fp_abi", "Common", "Soft");
+  ps.reindex();
+  const QStringList expected = {"a_fpv4-sp-d16_v7em_fpv4_sp_d16_hard_t_le_eabi",
+                                "b_fpv5-d16_v7em_fpv5_d16_hard_t_le_eabi",
+                                "c_fpv4-sp-d16_v7em_fpv4_sp_d16_hard_t_le_eabi", "d_fpv4-sp-d16_v7em_t_le_eabi"};
+  for (int i : {0, 1, 2, 3, 2, 0, 3, 1})
+    EXPECT_EQ(QFileInfo(ps.outputFileName(files[i], "Debug", false)).completeBaseName(), expected[i]) << i;
+  // A value changed between two asks is seen by the next.
+  ps.setLocalValue(app, "arm_fpu_type", "Common", "FPv5-SP-D16");
+  EXPECT_EQ(ps.macros(files[2], "Debug").value("FPU"), "fpv5-sp-d16");
+  ps.setLocalValue(app, "arm_fpu_type", "Common", "FPv4-SP-D16");
+
+  // A build on two slots names every object by its own macros.
+  RecordingBuilder first, second;
+  first.runsEveryCommand = second.runsEveryCommand = true; // nothing really runs
+  Builder *jobSlots[2] = {&first, &second};
+  const int result = ps.build(ps.solution(), "Debug", 2, jobSlots, nullptr, 0, true, false);
+  EXPECT_FALSE(ps.buildFailed) << result;
+  QStringList objects;
+  for (const RecordingBuilder *b : {&first, &second})
+    for (const RecordingBuilder::Command &c : b->commands)
+      if (c.outputFile.endsWith(".o"))
+        objects << QFileInfo(c.outputFile).completeBaseName();
+  objects.sort();
+  objects.removeDuplicates();
+  QStringList shown = first.errors + second.errors;
+  for (const RecordingBuilder *b : {&first, &second})
+    for (const RecordingBuilder::Command &c : b->commands)
+      shown << c.arguments.join(' ') + " -> " + c.outputFile;
+  EXPECT_EQ(objects, expected) << shown.join('\n').toStdString();
 }
 
 // The single-file commands and the outside tool chain's target options

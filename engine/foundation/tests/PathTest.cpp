@@ -35,6 +35,14 @@ const NormaliseCase normaliseCases[] = {
     {"a\\b/./c", "a\\b/c"},
     {"A/./B", "A/B"},
     {"x/y/../../../z", "../z"},
+    // Dots inside names are no "." or ".." parts.
+    {"a/.b/..c/.../d.", "a/.b/..c/.../d."},
+    {"/.hidden/x..", "/.hidden/x.."},
+    {"./a", "a"},
+    {"a/.", "a"},
+    {"//a", "/a"},
+    {"a/b/..", "a"},
+    {"a//", "a"},
 };
 
 struct RelativeCase
