@@ -336,6 +336,14 @@ void DwarfCompilationUnit::buildTree()
   unnamedEntries.shrink_to_fit();
 }
 
+const QByteArray &DwarfCompilationUnit::filePathText(uint32_t number) const
+{
+  auto it = filePathTexts.find(number);
+  if (it == filePathTexts.end())
+    it = filePathTexts.emplace(number, filePath(number).toString().toLocal8Bit()).first;
+  return it->second;
+}
+
 void DwarfCompilationUnit::releaseTree()
 {
   for (DwarfDebuggingInformationEntry *e : entries)

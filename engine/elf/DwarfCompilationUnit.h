@@ -2,12 +2,14 @@
 
 #include "Path.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,6 +55,8 @@ public:
   // directory + "/" + name (or the name alone) as a Path; empty for a
   // number outside the table.
   Path filePath(uint32_t number) const;
+  // filePath as the dumps print it, made once per number.
+  const QByteArray &filePathText(uint32_t number) const;
   bool hasFile(const Path &path) const;
   QStringList sourceFiles() const;
   uint32_t firstFileNumber() const { return fileBase; }
@@ -94,6 +98,8 @@ private:
   DwarfDebuggingInformationEntry *readEntry(const unsigned char *&position, uint32_t code);
   void readUnitBases();
 
+  // The dumps' texts of filePath, by number.
+  mutable std::map<uint32_t, QByteArray> filePathTexts;
   bool valid = false;
   bool built = false;
   // Problems of the tree are reported by its first building only.

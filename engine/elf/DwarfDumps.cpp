@@ -160,18 +160,8 @@ void DwarfDebuggingInformationEntry::dump(FILE *s, int depth) const
         fprintf(s, "getSpecification() failed");
       break;
     case DW_AT_decl_file:
-      if (unit) {
-        // Entries of one unit name few files: the last one's text is kept.
-        static thread_local const DwarfCompilationUnit *lastUnit = nullptr;
-        static thread_local uint32_t lastNumber = 0;
-        static thread_local QByteArray lastText;
-        if (unit != lastUnit || a.unsignedValue() != lastNumber || lastText.isNull()) {
-          lastText = unit->filePath(a.unsignedValue()).toString().toLocal8Bit();
-          lastUnit = unit;
-          lastNumber = a.unsignedValue();
-        }
-        fputs(lastText.constData(), s);
-      }
+      if (unit)
+        fputs(unit->filePathText(a.unsignedValue()).constData(), s);
       break;
     default:
       break;
