@@ -299,6 +299,17 @@ struct Session
     debugger->startupCompleted();
     debugger->go();
   }
+  // The main window's timer polls while the program runs (the simulator
+  // runs inside go and processes the host's events now and then); once the
+  // program has asked to end, the run is stopped as the user would.
+  void pollWhileRunning()
+  {
+    helper.onEvents = [this] {
+      debugger->poll();
+      if (!host.breaks.empty())
+        target->stop();
+    };
+  }
   // Runs to the program's exit status request and the stop after it.
   bool runToExit()
   {
@@ -360,6 +371,23 @@ int lineOf(const QString &path, const char *marker)
   return -1;
 }
 
+// The printf program's output equals the host build's, but for the lines
+// where our formatter deliberately differs.
+void expectPrintfOutputOfTheHost(const QString &output)
+{
+  const std::vector<std::string> known =
+      lines(readFile(QStringLiteral(DEBUGIO_SOURCES_DIR "/printf_program_differences.txt")));
+  const std::vector<std::string> ours = lines(output.toStdString());
+  const std::vector<std::string> theirs = lines(hostRun(QStringLiteral("printf_program"), QString()));
+  ASSERT_EQ(ours.size(), theirs.size());
+  ASSERT_GT(ours.size(), 30u);
+  for (size_t i = 0; i < ours.size(); ++i) {
+    if (ours[i] != theirs[i]) {
+      EXPECT_NE(std::find(known.begin(), known.end(), ours[i]), known.end()) << ours[i];
+    }
+  }
+}
+
 QString requestsSource()
 {
   return QStringLiteral(DEBUG_PROGRAMS_SOURCE_DIR "/debugops/requests_program.c");
@@ -399,18 +427,7 @@ TEST_F(ARMDebugOperationsProgram, PrintfProgramByBreakpointTraps)
   EXPECT_GE(s.debugger->frameCount(), 1);
   EXPECT_TRUE(s.helper.errors.isEmpty()) << s.helper.errors.join(QLatin1Char('\n')).toStdString();
 
-  // The output equals the host build's, but for the lines where our
-  // formatter deliberately differs.
-  const std::vector<std::string> known =
-      lines(readFile(QStringLiteral(DEBUGIO_SOURCES_DIR "/printf_program_differences.txt")));
-  const std::vector<std::string> ours = lines(s.terminal.written.toStdString());
-  const std::vector<std::string> theirs = lines(hostRun(QStringLiteral("printf_program"), QString()));
-  ASSERT_EQ(ours.size(), theirs.size());
-  ASSERT_GT(ours.size(), 30u);
-  for (size_t i = 0; i < ours.size(); ++i)
-    if (ours[i] != theirs[i]) {
-      EXPECT_NE(std::find(known.begin(), known.end(), ours[i]), known.end()) << ours[i];
-    }
+  expectPrintfOutputOfTheHost(s.terminal.written);
 }
 
 TEST_F(ARMDebugOperationsProgram, TerminalInputByBreakpointTraps)
@@ -599,11 +616,7 @@ TEST_F(ARMDebugOperationsProgram, TerminalInputByMemoryPoll)
   const uint32_t flag = s.symbol("__dbgEnabled");
   EXPECT_EQ(s.debugger->debugEnableFlagAddress(), flag);
   // The main window's timer polls while the program runs.
-  s.helper.onEvents = [&s] {
-    s.debugger->poll();
-    if (!s.host.breaks.empty())
-      s.target->stop();
-  };
+  s.pollWhileRunning();
   // The channel opens at the start-up completion breakpoint, once the
   // start-up code has cleared the program's variables.
   const QString source = QStringLiteral(DEBUGIO_SOURCES_DIR "/input_program.c");
@@ -635,26 +648,12 @@ TEST_F(ARMDebugOperationsProgram, PrintfProgramOverTheDebugChannel)
   Session s(QStringLiteral("dcc_printf_program.elf"), arm926);
   ASSERT_TRUE(s.debugger->findLoadFile(QString()));
   ASSERT_EQ(s.debugger->debugOperationMode(), ARMDebugger::dccDebugIO);
-  s.helper.onEvents = [&s] {
-    s.debugger->poll();
-    if (!s.host.breaks.empty())
-      s.target->stop();
-  };
+  s.pollWhileRunning();
   s.run();
   ASSERT_TRUE(s.waitForStop());
   EXPECT_EQ(s.host.breaks, std::vector<int>{0});
   EXPECT_TRUE(s.helper.errors.isEmpty()) << s.helper.errors.join(QLatin1Char('\n')).toStdString();
-  const std::vector<std::string> known =
-      lines(readFile(QStringLiteral(DEBUGIO_SOURCES_DIR "/printf_program_differences.txt")));
-  const std::vector<std::string> ours = lines(s.terminal.written.toStdString());
-  const std::vector<std::string> theirs = lines(hostRun(QStringLiteral("printf_program"), QString()));
-  ASSERT_EQ(ours.size(), theirs.size());
-  ASSERT_GT(ours.size(), 30u);
-  for (size_t i = 0; i < ours.size(); ++i) {
-    if (ours[i] != theirs[i]) {
-      EXPECT_NE(std::find(known.begin(), known.end(), ours[i]), known.end()) << ours[i];
-    }
-  }
+  expectPrintfOutputOfTheHost(s.terminal.written);
 }
 
 TEST_F(ARMDebugOperationsProgram, TextBothWaysThroughTheTransferBlock)
@@ -663,7 +662,7 @@ TEST_F(ARMDebugOperationsProgram, TextBothWaysThroughTheTransferBlock)
   const uint32_t block = s.symbol("_DRUVAN_KWN");
   EXPECT_EQ(s.debugger->realTimeTransferBlockAddress(), block);
   s.helper.typedLines << QStringLiteral("ping 42\n");
-  s.helper.onEvents = [&s] { s.debugger->poll(); };
+  s.pollWhileRunning();
   s.debugger->start(QString(), true);
   EXPECT_EQ(s.target->kwnControlBlockAddress(), 0u);
   s.debugger->startupCompleted();
@@ -684,11 +683,7 @@ TEST_F(ARMDebugOperationsProgram, ExitRequestOverTheDebugChannelCancelsTheStep)
   Session s(QStringLiteral("dcc_requests_program.elf"), arm926);
   ASSERT_TRUE(s.debugger->findLoadFile(QString()));
   ASSERT_EQ(s.debugger->debugOperationMode(), ARMDebugger::dccDebugIO);
-  s.helper.onEvents = [&s] {
-    s.debugger->poll();
-    if (!s.host.breaks.empty())
-      s.target->stop();
-  };
+  s.pollWhileRunning();
   const int line = lineOf(requestsSource(), "step: exit request");
   DebuggerBreakpoint *at = s.debugger->setLineBreakpoint(QString(), requestsSource(), line, 0, false, 0,
                                                          QStringLiteral("Stop"), QString());
