@@ -157,7 +157,11 @@ ARMDebugger::DebugTrapResult ARMDebugger::serveDebugTrap()
     // The target stays halted after the trap; the next poll reports it.
     return trapRunsOn;
   default:
-    // A step under way keeps its breakpoints: the program just goes on.
+    // An instruction step that reached the trap has now stepped it: the
+    // stop after it is reported rather than the program running on.
+    if (stepping != notStepping && instructionStepping)
+      return trapEndsRun;
+    // A statement step keeps its breakpoints: the program just goes on.
     resume(false);
     return trapRunsOn;
   }

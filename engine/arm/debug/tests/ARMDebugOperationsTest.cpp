@@ -729,4 +729,36 @@ TEST_F(ARMDebugOperationsProgram, ADebugChannelTimeOutIsReported)
   EXPECT_EQ(s.pc(), loop);
 }
 
+// Instruction steps into the request: the step that reaches the trap
+// serves the request and stops after the trap, instead of letting the
+// program run on.
+TEST_F(ARMDebugOperationsProgram, AnInstructionStepOverATrapStopsAfterIt)
+{
+  Session s(QStringLiteral("trap_requests_program.elf"), cortexM3);
+  const int line = lineOf(requestsSource(), "step: unreadable request");
+  DebuggerBreakpoint *at = s.debugger->setLineBreakpoint(QString(), requestsSource(), line, 0, false, 0,
+                                                         QStringLiteral("Stop"), QString());
+  ASSERT_TRUE(at);
+  s.run();
+  ASSERT_TRUE(s.waitForStop());
+  s.debugger->deleteBreakpoint(at);
+  EXPECT_EQ(s.terminal.written, QStringLiteral("start 1\n"));
+  const uint32_t trap = s.symbol("__do_debug_operation");
+  // The call, two instructions and the branch to the trap.
+  for (int i = 0; i < 8 && s.helper.errors.isEmpty(); ++i) {
+    EXPECT_NE(s.pc(), trap);
+    s.debugger->stepInto(true);
+    ASSERT_TRUE(s.waitForStop());
+  }
+  ASSERT_EQ(s.helper.errors.size(), 1);
+  EXPECT_EQ(s.pc(), trap + 2);
+  EXPECT_EQ(s.debugger->steppingMode(), 0);
+  EXPECT_EQ(s.terminal.written, QStringLiteral("start 1\n"));
+  // Going on serves the requests that follow.
+  s.debugger->go();
+  ASSERT_TRUE(s.waitForStop());
+  EXPECT_EQ(s.host.exits, 1);
+  EXPECT_EQ(s.terminal.written, QStringLiteral("start 1\nafter the failed request\n"));
+}
+
 } // namespace

@@ -29,7 +29,7 @@ __attribute__((noinline)) void exit_request(void)
 int main(void)
 {
   printf("start %d\n", 1);
-  unreadable_request();
+  unreadable_request(); /* step: unreadable request */
   printf("after the failed request\n");
   exit_request(); /* step: exit request */
   printf("after the exit request\n");
