@@ -676,41 +676,64 @@ TEST_F(ARMDebugOperationsProgram, TextBothWaysThroughTheTransferBlock)
   EXPECT_EQ(s.target->kwnControlBlockAddress(), 0u);
 }
 
-// Over the channel the program-exit request cancels the step (the program
-// is not halted): the step's breakpoint after the call reports the stop.
-TEST_F(ARMDebugOperationsProgram, ExitRequestOverTheDebugChannelCancelsTheStep)
+// By memory poll and over the channel the program-exit request cancels
+// the step (the program is not halted): the step's breakpoint after the
+// call reports the stop.  The channel opens at the start-up completion
+// breakpoint.
+TEST_F(ARMDebugOperationsProgram, ExitRequestWhileRunningCancelsTheStep)
 {
-  Session s(QStringLiteral("dcc_requests_program.elf"), arm926);
-  ASSERT_TRUE(s.debugger->findLoadFile(QString()));
-  ASSERT_EQ(s.debugger->debugOperationMode(), ARMDebugger::dccDebugIO);
-  s.pollWhileRunning();
-  const int line = lineOf(requestsSource(), "step: exit request");
-  DebuggerBreakpoint *at = s.debugger->setLineBreakpoint(QString(), requestsSource(), line, 0, false, 0,
-                                                         QStringLiteral("Stop"), QString());
-  ASSERT_TRUE(at);
-  s.run();
-  ASSERT_TRUE(s.waitForStop());
-  EXPECT_EQ(s.pc(), s.debugger->addressOfLine(QString(), requestsSource(), line));
-  s.debugger->deleteBreakpoint(at);
-  EXPECT_EQ(s.terminal.written, QStringLiteral("start 1\nafter the failed request\n"));
+  struct Case
+  {
+    const char *program;
+    Core core;
+    int mode;
+  };
+  for (const Case &c : {Case{"mempoll_requests_program.elf", cortexM3, ARMDebugger::memoryPollDebugIO},
+                        Case{"dcc_requests_program.elf", arm926, ARMDebugger::dccDebugIO}}) {
+    SCOPED_TRACE(c.program);
+    Session s(QString::fromLatin1(c.program), c.core);
+    ASSERT_TRUE(s.debugger->findLoadFile(QString()));
+    ASSERT_EQ(s.debugger->debugOperationMode(), c.mode);
+    s.pollWhileRunning();
+    auto breakAt = [&s](const char *marker) {
+      return s.debugger->setLineBreakpoint(QString(), requestsSource(), lineOf(requestsSource(), marker), 0, false,
+                                           0, QStringLiteral("Stop"), QString());
+    };
+    DebuggerBreakpoint *startup = breakAt("step: start");
+    ASSERT_TRUE(startup);
+    s.debugger->setStartupCompletionBreakpoint(startup);
+    s.debugger->start(QString(), false);
+    ASSERT_TRUE(s.waitForStop());
+    s.debugger->removeStartupBreakpoints({startup});
+    EXPECT_TRUE(s.debugger->startupCompleted());
 
-  s.debugger->stepOver(false);
-  ASSERT_TRUE(s.waitForStop());
-  EXPECT_EQ(s.host.exits, 1);
-  EXPECT_EQ(s.debugger->steppingMode(), 0);
-  EXPECT_GT(s.pc(), s.debugger->addressOfLine(QString(), requestsSource(), line));
-  QString function, returnType, file;
-  int stopLine = 0;
-  uint32_t pc = 0, sp = 0;
-  ASSERT_TRUE(s.debugger->describeFrame(s.debugger->frame(0), function, returnType, file, stopLine, pc, sp));
-  EXPECT_EQ(function, QStringLiteral("main"));
-  EXPECT_GT(stopLine, line);
-  EXPECT_TRUE(s.helper.errors.isEmpty()) << s.helper.errors.join(QLatin1Char('\n')).toStdString();
+    const int line = lineOf(requestsSource(), "step: exit request");
+    DebuggerBreakpoint *at = breakAt("step: exit request");
+    ASSERT_TRUE(at);
+    s.debugger->go();
+    ASSERT_TRUE(s.waitForStop());
+    EXPECT_EQ(s.pc(), s.debugger->addressOfLine(QString(), requestsSource(), line));
+    s.debugger->deleteBreakpoint(at);
+    EXPECT_EQ(s.terminal.written, QStringLiteral("start 1\nafter the failed request\n"));
 
-  s.debugger->go();
-  ASSERT_TRUE(s.waitForStop());
-  EXPECT_EQ(s.host.breaks, std::vector<int>{7});
-  EXPECT_EQ(s.terminal.written, QStringLiteral("start 1\nafter the failed request\nafter the exit request\n"));
+    s.debugger->stepOver(false);
+    ASSERT_TRUE(s.waitForStop());
+    EXPECT_EQ(s.host.exits, 1);
+    EXPECT_EQ(s.debugger->steppingMode(), 0);
+    EXPECT_GT(s.pc(), s.debugger->addressOfLine(QString(), requestsSource(), line));
+    QString function, returnType, file;
+    int stopLine = 0;
+    uint32_t pc = 0, sp = 0;
+    ASSERT_TRUE(s.debugger->describeFrame(s.debugger->frame(0), function, returnType, file, stopLine, pc, sp));
+    EXPECT_EQ(function, QStringLiteral("main"));
+    EXPECT_GT(stopLine, line);
+    EXPECT_TRUE(s.helper.errors.isEmpty()) << s.helper.errors.join(QLatin1Char('\n')).toStdString();
+
+    s.debugger->go();
+    ASSERT_TRUE(s.waitForStop());
+    EXPECT_EQ(s.host.breaks, std::vector<int>{7});
+    EXPECT_EQ(s.terminal.written, QStringLiteral("start 1\nafter the failed request\nafter the exit request\n"));
+  }
 }
 
 // A program that never sends its request: the channel read times out and

@@ -1,14 +1,15 @@
 /* The debugger's own debug-operation cases: plain output, a request whose
    parameter block the host cannot read, a program-exit request made inside
    a called function, and an exit status.  Where the program itself reads
-   the block (requests over the debug channel) the unreadable request is
-   left out. */
+   the block (requests by memory poll or over the debug channel) the
+   unreadable request is left out. */
 #include <stdio.h>
 
 #include "debugio.h"
 
-/* Set by the debugger while it serves the requests. */
-volatile int __dbgEnabled;
+/* Set by the debugger while it serves the requests (the memory-poll
+   request code brings its own). */
+__attribute__((weak)) volatile int __dbgEnabled;
 
 /* Text from an address that holds no memory: the host reports the failure
    and the program goes on. */
@@ -28,7 +29,7 @@ __attribute__((noinline)) void exit_request(void)
 
 int main(void)
 {
-  printf("start %d\n", 1);
+  printf("start %d\n", 1); /* step: start */
   unreadable_request(); /* step: unreadable request */
   printf("after the failed request\n");
   exit_request(); /* step: exit request */
