@@ -1,8 +1,8 @@
 /* The debugger's own debug-operation cases: plain output, a request whose
    parameter block the host cannot read, a program-exit request made inside
-   a called function, and an exit status.  Where the program itself reads
-   the block (requests by memory poll or over the debug channel) the
-   unreadable request is left out. */
+   a called function, and an exit status.  Where the program itself serves
+   the host's reads (requests over the debug channel) the unreadable
+   request is left out. */
 #include <stdio.h>
 
 #include "debugio.h"
@@ -16,7 +16,8 @@ __attribute__((weak)) volatile int __dbgEnabled;
 __attribute__((noinline)) void unreadable_request(void)
 {
 #ifndef NO_UNREADABLE_REQUEST
-  __do_debug_operation(24, (void *)0x30000000);
+  volatile int block = 0x30000000;
+  __do_debug_operation(24, (void *)&block);
 #endif
 }
 
