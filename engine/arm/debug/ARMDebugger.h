@@ -200,59 +200,12 @@ public:
   virtual QString irqHandlerName() = 0;
   virtual QString fiqHandlerName() = 0;
 
-protected:
-  ElfDwarfDebuggerDwarfExpressionEvaluator *armEvaluator() const { return evaluatorObject.get(); }
-
-private:
-  struct ExceptionEntry
-  {
-    const char *name;
-    int bit;
-  };
-  const std::vector<ExceptionEntry> *exceptionList();
-  void beginStep(bool instructionLevel, bool stepIntoCalls);
-  ARMBreakpoint *setTemporaryBreakpoint(uint32_t address, bool armState);
-  void deleteTemporaryBreakpoints();
-  ARMBreakpoint *makeBreakpoint(bool symbolSized, int accessType, uint32_t address, uint32_t length, uint32_t value,
-                                uint32_t mask, bool temporary, int count, bool hardware, const QString &action);
-  std::vector<uint32_t> lineAddresses(const QString &programFile, const QString &sourceFile, int line) const;
-  // The caller of `frame`, null when the rules or the stack end the chain.
-  std::unique_ptr<ARMFrame> unwind(ARMFrame *frame);
-  bool readWord(uint32_t address, uint32_t &value);
-  uint32_t liveRegister(int number);
-  void writeLiveRegister(int number, uint32_t value);
-
-  int architectureCode;
-  int core;
-  bool bigEndian;
-  Frames callStack;
-  int defaultInstructionSet = ARMState;
-  std::unique_ptr<ElfDwarfDebuggerDwarfExpressionEvaluator> evaluatorObject;
-  int stepping = notStepping;
-  uint32_t rangeFirst = 0, rangeLast = 0;
-  // An instruction step reports its first stop; a statement step goes on
-  // while it stays in its line.
-  bool instructionStepping = false;
-  int stepLine = -1;
-  // Instructions of code without lines stepped through so far.
-  enum { maximumStubSteps = 64 };
-  int stubSteps = 0;
-  Path stepFile;
-  int debugIOMode = breakpointDebugIO;
-  std::unique_ptr<MyARMInstructionSetDisassembler> disassemblerObject;
-  bool stopWasRequested = false;
-  std::map<DebuggerBreakpoint *, std::vector<ARMBreakpoint *>> chains;
-  std::set<DebuggerBreakpoint *> breakpointSet;
-  std::map<int, QString> exceptionNamesByNumber;
-  uint32_t vectorTable = 0;
-  int evaluationDepth = 0;
-
   // ==== Target debug operations and real-time transfer ====================
   // (ARMDebuggerDebugOperations.cpp)  The program asks for console, file and
   // clock services by a breakpoint trap, a polled control word or the debug
   // communications channel; the request mechanism is found from its symbols
   // when they are loaded, enabled by startupCompleted, served from poll.
-public:
+
   // What the program's symbols say about its request mechanism.
   struct DebugOperationChannel
   {
@@ -306,4 +259,51 @@ private:
   uint32_t enableFlagAddress = 0;
   uint32_t transferBlockAddress = 0;
   // ==== End of target debug operations =====================================
+
+protected:
+  ElfDwarfDebuggerDwarfExpressionEvaluator *armEvaluator() const { return evaluatorObject.get(); }
+
+private:
+  struct ExceptionEntry
+  {
+    const char *name;
+    int bit;
+  };
+  const std::vector<ExceptionEntry> *exceptionList();
+  void beginStep(bool instructionLevel, bool stepIntoCalls);
+  ARMBreakpoint *setTemporaryBreakpoint(uint32_t address, bool armState);
+  void deleteTemporaryBreakpoints();
+  ARMBreakpoint *makeBreakpoint(bool symbolSized, int accessType, uint32_t address, uint32_t length, uint32_t value,
+                                uint32_t mask, bool temporary, int count, bool hardware, const QString &action);
+  std::vector<uint32_t> lineAddresses(const QString &programFile, const QString &sourceFile, int line) const;
+  // The caller of `frame`, null when the rules or the stack end the chain.
+  std::unique_ptr<ARMFrame> unwind(ARMFrame *frame);
+  bool readWord(uint32_t address, uint32_t &value);
+  uint32_t liveRegister(int number);
+  void writeLiveRegister(int number, uint32_t value);
+
+  int architectureCode;
+  int core;
+  bool bigEndian;
+  Frames callStack;
+  int defaultInstructionSet = ARMState;
+  std::unique_ptr<ElfDwarfDebuggerDwarfExpressionEvaluator> evaluatorObject;
+  int stepping = notStepping;
+  uint32_t rangeFirst = 0, rangeLast = 0;
+  // An instruction step reports its first stop; a statement step goes on
+  // while it stays in its line.
+  bool instructionStepping = false;
+  int stepLine = -1;
+  // Instructions of code without lines stepped through so far.
+  enum { maximumStubSteps = 64 };
+  int stubSteps = 0;
+  Path stepFile;
+  int debugIOMode = breakpointDebugIO;
+  std::unique_ptr<MyARMInstructionSetDisassembler> disassemblerObject;
+  bool stopWasRequested = false;
+  std::map<DebuggerBreakpoint *, std::vector<ARMBreakpoint *>> chains;
+  std::set<DebuggerBreakpoint *> breakpointSet;
+  std::map<int, QString> exceptionNamesByNumber;
+  uint32_t vectorTable = 0;
+  int evaluationDepth = 0;
 };
