@@ -264,6 +264,75 @@ TEST(ARMDwarfEvaluatorMemory, KindsAndAccessibleAddresses)
   EXPECT_FALSE(evaluator->isValidNode(0xFFFFFFFEu));
 }
 
+// The value gdb printed for "p ..." ("$1 = 55" or "$2 = 4 '\\004'"): the
+// text after "= " up to the first blank.
+QString gdbValue(const QString &answer)
+{
+  const int at = answer.indexOf(QLatin1String(" = "));
+  if (at < 0)
+    return QString();
+  return answer.mid(at + 3).trimmed().section(QLatin1Char(' '), 0, 0);
+}
+
+// Our values beside gdb's on qemu: variables in VFP registers, the VFP
+// registers themselves, and function calls.
+TEST(ARMDwarfEvaluatorReference, ValuesEqualGdbOnQemu)
+{
+  if (!toolchainPresent())
+    GTEST_SKIP() << "arm-none-eabi-gcc not found";
+  if (!gdbReferencePresent())
+    GTEST_SKIP() << "gdb-multiarch or qemu-system-arm not found";
+  struct Board
+  {
+    Variant variant;
+    const char *machine;
+  };
+  for (const Board &board : {Board{m4fO2, "mps2-an386"}, Board{m4fO0, "mps2-an386"}, Board{m3O2, "mps2-an385"}}) {
+    SCOPED_TRACE(board.variant.name);
+    Session s(board.variant, "evaluated.c");
+    ASSERT_TRUE(s.debugger);
+    const QString file = QStringLiteral("evaluated.c:");
+    const QStringList stopsAt = {file + QString::number(markerLine("evaluated.c", "stop: vfp")),
+                                 file + QString::number(markerLine("evaluated.c", "stop: done"))};
+    const QStringList vfpCommands = {QStringLiteral("p x"), QStringLiteral("p y"), QStringLiteral("p/x $s0"),
+                                     QStringLiteral("p/x $s2"), QStringLiteral("p/x $s3")};
+    const QStringList calls = {QStringLiteral("p five(1, 2, 3, 4, 5)"), QStringLiteral("p mixed(0x100000001, 2)"),
+                               QStringLiteral("p split(1, 2, 3, 0x200000004)"), QStringLiteral("p narrow(250, 10)"),
+                               QStringLiteral("p deref(&counter)"), QStringLiteral("p/x counter_pointer")};
+    const auto stops = gdbStops(s.path, QLatin1String(board.machine), stopsAt, vfpCommands + calls);
+    ASSERT_EQ(stops.size(), 2u);
+
+    ASSERT_TRUE(s.runTo("stop: vfp"));
+    auto *evaluator = dynamic_cast<ARMDwarfExpressionEvaluator *>(s.debugger->dwarfEvaluator());
+    ASSERT_TRUE(evaluator);
+    EXPECT_EQ(QString::number(evaluate(s, QStringLiteral("x")).toDouble()), gdbValue(stops[0].at(vfpCommands[0])));
+    EXPECT_EQ(QString::number(evaluate(s, QStringLiteral("y")).toDouble()), gdbValue(stops[0].at(vfpCommands[1])));
+    if (board.variant.fpu) {
+      evaluator->setFrame(s.debugger->frame(0));
+      for (int n : {0, 2, 3}) {
+        uint32_t v = 0;
+        ASSERT_TRUE(evaluator->readSingle(n, v));
+        EXPECT_EQ(QStringLiteral("0x%1").arg(v, 0, 16), gdbValue(stops[0].at(vfpCommands[n == 0 ? 2 : n + 1])))
+            << "s" << n;
+      }
+    }
+
+    s.debugger->deleteBreakpoint(nullptr);
+    s.debugger->setLineBreakpoint(QString(), sourcePath("evaluated.c"), markerLine("evaluated.c", "stop: done"), 0,
+                                  false, 0, QStringLiteral("Stop"), QString());
+    s.debugger->go();
+    ASSERT_TRUE(s.waitForStop());
+    for (const QString &command : calls) {
+      const QString expression = command.section(QLatin1Char(' '), 1);
+      const ExpressionValue value = evaluate(s, expression);
+      const QString ours = command.startsWith(QLatin1String("p/x"))
+                               ? QStringLiteral("0x%1").arg(uint64_t(value.toInt64()), 0, 16)
+                               : QString::number(value.toInt64());
+      EXPECT_EQ(ours, gdbValue(stops[1].at(command))) << command.toStdString();
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, EvaluatorProgram, ::testing::Values(m3O0, m3O2, m4fO2, arm9O0, arm9O2),
                          [](const ::testing::TestParamInfo<Variant> &info) {
                            return QString::fromLatin1(info.param.name).remove(QLatin1Char('-')).toStdString();

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -138,6 +139,53 @@ inline QString runTool(const QString &program, const QStringList &args, int time
     return QString();
   }
   return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// gdb-multiarch's answers to commands at breakpoints of a program run under
+// qemu-system-arm (which gdb starts over a pipe): for each stop in the order
+// reached, the output of each command.  Empty when the tools are missing.
+inline bool gdbReferencePresent()
+{
+  return !QStandardPaths::findExecutable(QStringLiteral("gdb-multiarch")).isEmpty() &&
+         !QStandardPaths::findExecutable(QStringLiteral("qemu-system-arm")).isEmpty();
+}
+
+inline std::vector<std::map<QString, QString>> gdbStops(const QString &elf, const QString &machine,
+                                                        const QStringList &breakpoints, const QStringList &commands)
+{
+  QStringList args = {QStringLiteral("-batch"), QStringLiteral("-nx"), QStringLiteral("-ex"),
+                      QStringLiteral("set pagination off"), QStringLiteral("-ex"), QStringLiteral("file ") + elf,
+                      QStringLiteral("-ex"),
+                      QStringLiteral("target remote | qemu-system-arm -M %1 -nographic -monitor none -serial none "
+                                     "-S -gdb stdio -kernel %2")
+                          .arg(machine, elf)};
+  for (const QString &b : breakpoints)
+    args << QStringLiteral("-ex") << QStringLiteral("break ") + b;
+  for (int i = 0; i < breakpoints.size(); ++i) {
+    args << QStringLiteral("-ex") << QStringLiteral("continue");
+    for (const QString &c : commands)
+      args << QStringLiteral("-ex") << QStringLiteral("echo @@@") + c + QStringLiteral("\\n") << QStringLiteral("-ex")
+           << c;
+    args << QStringLiteral("-ex") << QStringLiteral("echo @@@end\\n");
+  }
+  args << QStringLiteral("-ex") << QStringLiteral("kill");
+  const QString out = runTool(QStringLiteral("gdb-multiarch"), args);
+  std::vector<std::map<QString, QString>> stops;
+  std::map<QString, QString> stop;
+  QString current;
+  for (const QString &line : out.split(QLatin1Char('\n'))) {
+    if (line.startsWith(QLatin1String("@@@"))) {
+      current = line.mid(3);
+      if (current == QLatin1String("end")) {
+        stops.push_back(stop);
+        stop.clear();
+        current.clear();
+      }
+    } else if (!current.isEmpty()) {
+      stop[current] += line + QLatin1Char('\n');
+    }
+  }
+  return stops;
 }
 
 class CoreHelpers : public ARMTargetInterfaceHelperFunctions
