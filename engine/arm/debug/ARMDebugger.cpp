@@ -282,6 +282,7 @@ int ARMDebugger::poll()
 void ARMDebugger::endSession(int detachArgument)
 {
   clearDisassemblyCache();
+  clearExecutionCounts();
   defaultInstructionSet = ARMState;
   cancelStepping();
   evaluatorObject->setFrame(nullptr);

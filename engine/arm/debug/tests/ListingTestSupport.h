@@ -129,16 +129,19 @@ inline int markerLine(const char *source, const char *marker)
   return -1;
 }
 
-// The output of a program run to its end; empty when it cannot be run.
-inline QString runTool(const QString &program, const QStringList &args, int timeoutMs = 120000)
+// Runs a program to its end; false (with a failure) when it fails.  Its
+// output goes to `out` when given.
+inline bool runTool(const QString &program, const QStringList &args, QString *out = nullptr, int timeoutMs = 120000)
 {
   QProcess p;
   p.start(program, args);
-  if (!p.waitForFinished(timeoutMs) || p.exitCode() != 0) {
+  if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
     ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-    return QString();
+    return false;
   }
-  return QString::fromUtf8(p.readAllStandardOutput());
+  if (out)
+    *out = QString::fromUtf8(p.readAllStandardOutput());
+  return true;
 }
 
 // gdb-multiarch's answers to commands at breakpoints of a program run under
@@ -169,7 +172,8 @@ inline std::vector<std::map<QString, QString>> gdbStops(const QString &elf, cons
     args << QStringLiteral("-ex") << QStringLiteral("echo @@@end\\n");
   }
   args << QStringLiteral("-ex") << QStringLiteral("kill");
-  const QString out = runTool(QStringLiteral("gdb-multiarch"), args);
+  QString out;
+  runTool(QStringLiteral("gdb-multiarch"), args, &out);
   std::vector<std::map<QString, QString>> stops;
   std::map<QString, QString> stop;
   QString current;
