@@ -319,6 +319,8 @@ private:
   QString instructionLine(uint32_t address, const unsigned char *bytes, uint32_t available, bool thumb,
                           int &unit);
   QString imageInstructionText(uint32_t address, bool thumb);
+  // The function whose symbol's extent holds the address; empty when none.
+  QString functionContaining(uint32_t address) const;
   bool readTraceEntry(bool skipDisassembly, TraceEntry &entry);
   bool traceEntryPasses(const TraceEntry &entry, uint32_t kindMask) const;
   uint32_t listStart = 0, listEnd = 0, listLocated = 0;

@@ -51,6 +51,19 @@ bool isPortZeroCharacter(const SimulatorTraceRecord &r)
 }
 }
 
+QString ARMDebugger::functionContaining(uint32_t address) const
+{
+  ElfDwarfFile *file = loadFileAt(address);
+  ElfFile *elf = file ? file->elfFile() : nullptr;
+  ElfSymbol *s = elf ? elf->functionSymbolAt(address, true, false) : nullptr;
+  if (!s || address < s->value())
+    return QString();
+  const uint32_t size = s->entry().st_size;
+  if (address - s->value() >= std::max<uint32_t>(size, 1))
+    return QString();
+  return s->name();
+}
+
 QString ARMDebugger::imageInstructionText(uint32_t address, bool thumb)
 {
   ElfDwarfFile *file = loadFileAt(address);
@@ -164,9 +177,8 @@ bool ARMDebugger::readTraceEntry(bool skipDisassembly, TraceEntry &entry)
       entry.address = value & ~1u;
       entry.text = QString::number(port);
     } else if (size == 4 && (port == 29 || port == 30)) {
-      QString name;
-      uint32_t start = 0;
-      if (functionAt(value & ~1u, name, start) && !name.isEmpty()) {
+      const QString name = functionContaining(value & ~1u);
+      if (!name.isEmpty()) {
         entry.text = name + (port == 29 ? QStringLiteral(" Returned") : QStringLiteral(" Called"));
         entry.kindBit = port == 29 ? traceFunctionReturned : traceFunctionCalled;
       }

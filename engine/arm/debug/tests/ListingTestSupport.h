@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <vector>
 #include <memory>
@@ -224,15 +225,22 @@ public:
 };
 
 // The simulator with the program downloaded and a debugger that knows it.
+// A test may make its own kind of simulator target.
 struct Session
 {
-  Session(const Variant &v, const char *source, const QStringList &extra = QStringList()) : arm(v), source(source)
+  using TargetMaker = std::function<std::unique_ptr<ARMSimulatorTargetInterface>(SessionHelper &, CoreHelpers &)>;
+
+  Session(const Variant &v, const char *source, const QStringList &extra = QStringList(),
+          const TargetMaker &make = TargetMaker(), const std::map<QString, QString> &properties = {})
+    : arm(v), source(source)
   {
     helper.properties[QStringLiteral("arm_simulator_memory_simulation_filename")] =
         QStringLiteral(MORVALEN_INSTALL_TREE "/bin/ARMSimulatorMemory.dll");
     helper.properties[QStringLiteral("arm_simulator_memory_simulation_parameter")] =
         QStringLiteral("ROM;0x0;0x100000;RAM;0x20000000;0x10000");
-    target = std::make_unique<ARMSimulatorTargetInterface>(&helper, &arm);
+    for (const auto &p : properties)
+      helper.properties[p.first] = p.second;
+    target = make ? make(helper, arm) : std::make_unique<ARMSimulatorTargetInterface>(&helper, &arm);
     helper.simulator = target.get();
     target->connect(QString(), false);
     target->prepareConnection();
