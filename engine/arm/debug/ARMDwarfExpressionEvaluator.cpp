@@ -8,6 +8,7 @@
 #include "DwarfDebuggingInformationEntry.h"
 #include "DwarfInformation.h"
 #include "ElfFile.h"
+#include "ElfSection.h"
 #include "ElfSymbol.h"
 #include "ExpressionValue.h"
 #include "HException.h"
@@ -507,6 +508,67 @@ std::optional<QString> ARMDwarfExpressionEvaluator::macroDefinition(const QStrin
 // ---------------------------------------------------------------------------
 // Calling a function of the program
 
+bool ARMDwarfExpressionEvaluator::usesVFPCalls() const
+{
+  // Tag_ABI_VFP_args (28) of the "aeabi" attributes: 1 for VFP registers.
+  ElfFile *elf = elfFile();
+  ElfSection *section = elf ? elf->sectionByName(QStringLiteral(".ARM.attributes")) : nullptr;
+  if (!section || !section->contents() || section->contentSize() < 1 || section->contents()[0] != 'A')
+    return false;
+  const unsigned char *p = section->contents() + 1;
+  const unsigned char *end = section->contents() + section->contentSize();
+  while (end - p >= 4) {
+    const uint32_t length = elf->read32(p);
+    if (length < 4 || length > uint32_t(end - p))
+      return false;
+    const unsigned char *subEnd = p + length;
+    const unsigned char *q = p + 4;
+    const unsigned char *vendor = q;
+    while (q < subEnd && *q)
+      ++q;
+    if (q >= subEnd)
+      return false;
+    const bool aeabi = std::strcmp(reinterpret_cast<const char *>(vendor), "aeabi") == 0;
+    ++q;
+    while (aeabi && subEnd - q >= 5) {
+      const unsigned char *sub = q;
+      const uint32_t tag = ElfFile::readULEB128(q, subEnd);
+      if (q + 4 > subEnd)
+        return false;
+      const uint32_t size = elf->read32(q);
+      if (size < 5 || size > uint32_t(subEnd - sub))
+        return false;
+      const unsigned char *attributesEnd = sub + size;
+      q += 4;
+      if (tag == 1) {  // the whole file
+        while (q < attributesEnd) {
+          const uint32_t attribute = ElfFile::readULEB128(q, attributesEnd);
+          const bool text = attribute == 4 || attribute == 5 || attribute == 67 || (attribute > 32 && (attribute & 1));
+          if (text) {
+            while (q < attributesEnd && *q)
+              ++q;
+            ++q;
+            continue;
+          }
+          if (attribute == 32) {  // Tag_compatibility: a number and a text
+            ElfFile::readULEB128(q, attributesEnd);
+            while (q < attributesEnd && *q)
+              ++q;
+            ++q;
+            continue;
+          }
+          const uint32_t value = ElfFile::readULEB128(q, attributesEnd);
+          if (attribute == 28)
+            return value == 1;
+        }
+      }
+      q = attributesEnd;
+    }
+    p = subEnd;
+  }
+  return false;
+}
+
 ExpressionValue ARMDwarfExpressionEvaluator::call(MarkerType *function, const QList<ExpressionValue> &arguments)
 {
   auto *marker = dynamic_cast<VarInfo *>(function);
@@ -515,8 +577,15 @@ ExpressionValue ARMDwarfExpressionEvaluator::call(MarkerType *function, const QL
     throw ParserException("not a function");
   const uint32_t address = uint32_t(marker->location());
 
-  // The arguments, parameter by parameter: raw bits and size in bytes.
-  std::vector<std::pair<uint64_t, int>> values;
+  // The arguments, parameter by parameter: raw bits, size in bytes and
+  // whether they are floating point.
+  struct Argument
+  {
+    uint64_t bits;
+    int size;
+    bool floating;
+  };
+  std::vector<Argument> values;
   int used = 0;
   int parameters = 0;
   for (DwarfDebuggingInformationEntry *child = entry->firstChild; child; child = child->nextSibling) {
@@ -563,7 +632,7 @@ ExpressionValue ARMDwarfExpressionEvaluator::call(MarkerType *function, const QL
       }
       value.setSize(size);
     }
-    values.emplace_back(value.toRawBits(), value.size() > 4 ? 8 : 4);
+    values.push_back({value.toRawBits(), value.size() > 4 ? 8 : 4, value.kind() == ExpressionValue::Floating});
   }
   if (used < arguments.size())
     throw ParserException("too many arguments");
@@ -590,13 +659,41 @@ ExpressionValue ARMDwarfExpressionEvaluator::call(MarkerType *function, const QL
 
   // The procedure call standard: words in r0-r3, then on the stack; an
   // 8-byte value starts in an even register or at an 8-byte aligned stack
-  // offset, and is never split between registers and stack.
+  // offset, and is never split between registers and stack.  A program
+  // built for VFP calls takes floating-point values in s0-s15 (doubles in
+  // d0-d7, singles filling the gaps) until they run out.
+  const bool vfpCalls = usesVFPCalls();
   uint32_t r[4] = {0, 0, 0, 0};
   std::vector<uint32_t> stackWords;
+  std::vector<std::pair<int, uint32_t>> vfpArguments;  // single register, word
+  uint32_t singlesUsed = 0;
+  bool vfpFull = false;
   int next = 0;
   for (const auto &v : values) {
-    const uint32_t low = uint32_t(v.first), high = uint32_t(v.first >> 32);
-    if (v.second == 8) {
+    const uint32_t low = uint32_t(v.bits), high = uint32_t(v.bits >> 32);
+    if (vfpCalls && v.floating && !vfpFull) {
+      int at = -1;
+      for (int n = 0; n < 16 && at < 0; n += v.size == 8 ? 2 : 1) {
+        const uint32_t need = v.size == 8 ? 3u << n : 1u << n;
+        if (!(singlesUsed & need))
+          at = n;
+      }
+      if (at >= 0) {
+        singlesUsed |= v.size == 8 ? 3u << at : 1u << at;
+        vfpArguments.emplace_back(at, low);
+        if (v.size == 8)
+          vfpArguments.emplace_back(at + 1, high);
+        continue;
+      }
+      vfpFull = true;
+      if (v.size == 8 && (stackWords.size() & 1))
+        stackWords.push_back(0);
+      stackWords.push_back(low);
+      if (v.size == 8)
+        stackWords.push_back(high);
+      continue;
+    }
+    if (v.size == 8) {
       next = (next + 1) & ~1;
       if (next + 2 <= 4) {
         r[next++] = low;
@@ -644,19 +741,44 @@ ExpressionValue ARMDwarfExpressionEvaluator::call(MarkerType *function, const QL
     sp = 0xFFFFFFFFu;
   }
 
+  // The VFP argument registers are the caller's again afterwards.
+  DwarfDebuggingInformationEntry *returnType = typeOf(entry);
+  const uint32_t size = returnType ? typeSize(returnType) : 0;
+  DwarfDebuggingInformationEntry *plainReturn = returnType ? stripTypedefs(returnType) : nullptr;
+  DwarfAttribute returnEncoding;
+  const bool floatReturn = vfpCalls && plainReturn && plainReturn->tag == DW_TAG_base_type &&
+                           plainReturn->ownAttribute(DW_AT_encoding, returnEncoding) &&
+                           returnEncoding.unsignedValue() == 4 && (size == 4 || size == 8);
+  uint32_t callerSingles[16] = {};
+  if (vfpCalls)
+    for (int n = 0; n < 16; ++n)
+      readSingle(n, callerSingles[n]);
+  auto restoreSingles = [&]() {
+    if (vfpCalls)
+      for (int n = 0; n < 16; ++n)
+        writeSingle(n, callerSingles[n]);
+  };
+
   uint32_t r0 = 0, r1 = 0;
   try {
+    for (const auto &a : vfpArguments)
+      writeSingle(a.first, a.second);
     r0 = t->executeFunction(entryAddress, r[0], r[1], r[2], r[3], sp, callTimeoutMs, &r1);
+    if (floatReturn) {
+      readSingle(0, r0);
+      if (size == 8)
+        readSingle(1, r1);
+    }
   } catch (...) {
     restoreStack();
+    restoreSingles();
     throw;
   }
   restoreStack();
+  restoreSingles();
 
-  DwarfDebuggingInformationEntry *returnType = typeOf(entry);
   if (!returnType)
     return ExpressionValue::undefinedValue();
-  const uint32_t size = typeSize(returnType);
   auto *result = new VarInfo(this, DebugMarkerType::Constant, uint64_t(r0) | uint64_t(r1) << 32, returnType, 0,
                              size, 0, 0, false, 4);
   adoptVariable(result);

@@ -68,6 +68,9 @@ public:
   QString registerNameOf(uint32_t number, uint32_t size, int32_t offset) override;
   static QString registerLocationText(uint32_t number, uint32_t size, int32_t offset);
 
+  // Whether the bound program passes floating-point arguments in VFP
+  // registers (its build attributes say so).
+  bool usesVFPCalls() const;
   // Runs the function with the argument values (see the class comment).
   ExpressionValue call(MarkerType *function, const QList<ExpressionValue> &arguments) override;
 

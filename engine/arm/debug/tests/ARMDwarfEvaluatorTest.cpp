@@ -128,6 +128,13 @@ TEST_P(EvaluatorProgram, CallsFunctionsOfTheProgram)
   const int64_t sinkBefore = evaluate(s, QStringLiteral("sink")).toInt64();
   EXPECT_EQ(evaluate(s, QStringLiteral("nothing()")).kind(), int(ExpressionValue::Undefined));
   EXPECT_EQ(evaluate(s, QStringLiteral("sink")).toInt64(), sinkBefore + 1);
+  // Floating-point arguments and results: in core registers, or in VFP
+  // registers for a hard-float build.
+  auto *evaluator = dynamic_cast<ARMDwarfExpressionEvaluator *>(s.debugger->dwarfEvaluator());
+  ASSERT_TRUE(evaluator);
+  EXPECT_EQ(evaluator->usesVFPCalls(), GetParam().fpu);
+  EXPECT_DOUBLE_EQ(evaluate(s, QStringLiteral("scale(1.5, 2.25)")).toDouble(), 3.375);
+  EXPECT_DOUBLE_EQ(evaluate(s, QStringLiteral("scale(2, 4)")).toDouble(), 8.0);
   if (!isMProfileVariant(GetParam())) {
     // A Thumb function among ARM code is entered in Thumb state.
     ARMElfSymbol *thumb = s.debugger->findSymbol(QStringLiteral("thumb_add"));
@@ -295,10 +302,13 @@ TEST(ARMDwarfEvaluatorReference, ValuesEqualGdbOnQemu)
     const QStringList stopsAt = {file + QString::number(markerLine("evaluated.c", "stop: vfp")),
                                  file + QString::number(markerLine("evaluated.c", "stop: done"))};
     const QStringList vfpCommands = {QStringLiteral("p x"), QStringLiteral("p y"), QStringLiteral("p/x $s0"),
-                                     QStringLiteral("p/x $s2"), QStringLiteral("p/x $s3")};
+                                     QStringLiteral("p/x $s2"), QStringLiteral("p/x $s3"),
+                                     // Calls of scale() must not stop in it.
+                                     QStringLiteral("delete 1")};
     const QStringList calls = {QStringLiteral("p five(1, 2, 3, 4, 5)"), QStringLiteral("p mixed(0x100000001, 2)"),
                                QStringLiteral("p split(1, 2, 3, 0x200000004)"), QStringLiteral("p narrow(250, 10)"),
-                               QStringLiteral("p deref(&counter)"), QStringLiteral("p/x counter_pointer")};
+                               QStringLiteral("p deref(&counter)"), QStringLiteral("p/x counter_pointer"),
+                               QStringLiteral("p scale(1.5, 2.25)")};
     const auto stops = gdbStops(s.path, QLatin1String(board.machine), stopsAt, vfpCommands + calls);
     ASSERT_EQ(stops.size(), 2u);
 
@@ -327,13 +337,14 @@ TEST(ARMDwarfEvaluatorReference, ValuesEqualGdbOnQemu)
       const ExpressionValue value = evaluate(s, expression);
       const QString ours = command.startsWith(QLatin1String("p/x"))
                                ? QStringLiteral("0x%1").arg(uint64_t(value.toInt64()), 0, 16)
-                               : QString::number(value.toInt64());
+                           : value.kind() == ExpressionValue::Floating ? QString::number(value.toDouble())
+                                                                       : QString::number(value.toInt64());
       EXPECT_EQ(ours, gdbValue(stops[1].at(command))) << command.toStdString();
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, EvaluatorProgram, ::testing::Values(m3O0, m3O2, m4fO2, arm9O0, arm9O2),
+INSTANTIATE_TEST_SUITE_P(Variants, EvaluatorProgram, ::testing::Values(m3O0, m3O2, m4fO0, m4fO2, arm9O0, arm9O2),
                          [](const ::testing::TestParamInfo<Variant> &info) {
                            return QString::fromLatin1(info.param.name).remove(QLatin1Char('-')).toStdString();
                          });
