@@ -539,4 +539,40 @@ TEST(ListingRange, LineTextsAndWrappingRanges)
   EXPECT_EQ(lines[1].left(16), QStringLiteral("    4770        "));
   EXPECT_TRUE(lines[1].contains(QStringLiteral("bx"))) << lines[1].toStdString();
 }
+
+// Bytes that are no program: every unit is listed once, in order, in both
+// instruction sets, and the listing ends at the end of the range.
+TEST(ListingRange, ArbitraryBytesListEveryUnit)
+{
+  if (!toolchainPresent())
+    GTEST_SKIP() << "arm-none-eabi-gcc not found";
+  Session s(arm9O0, "listed.c");
+  ASSERT_TRUE(s.debugger);
+  std::vector<unsigned char> bytes(4096 + 4);
+  uint32_t seed = 0x12345678u;
+  for (unsigned char &b : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    b = uint8_t(seed >> 16);
+  }
+  for (const char *mode : {"ARM", "Thumb"}) {
+    SCOPED_TRACE(mode);
+    s.debugger->setInstructionSetMode(QLatin1String(mode));
+    QStringList lines;
+    LineAddressTable table;
+    const uint32_t after =
+        s.debugger->listDisassembly(nullptr, 0, 0x8000, 0x8FFF, bytes.data(), lines, table, true, true, true);
+    EXPECT_GE(after, 0x9000u);
+    EXPECT_LE(after, 0x9002u);
+    table.sort();
+    uint32_t expected = 0x8000;
+    for (int l = 1; l <= lines.size(); ++l) {
+      uint32_t address = 0, length = 0;
+      ASSERT_TRUE(table.addressForLine(uint32_t(l), &address, &length)) << l;
+      EXPECT_EQ(address, expected);
+      EXPECT_TRUE(length == 2 || length == 4);
+      expected += length;
+    }
+    EXPECT_EQ(expected, after);
+  }
+}
 }

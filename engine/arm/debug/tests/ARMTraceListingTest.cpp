@@ -438,4 +438,43 @@ TEST_F(TraceListing, DecodedPacketsOfEveryKind)
                                          QStringLiteral("SVCall Exited"), QStringLiteral("Sleeping"),
                                          QStringLiteral("Trace Overflow"), QStringLiteral("#1 0x00001234")}));
 }
+
+// Records with any words at all: every record is listed or merged, in
+// order, and nothing is read twice.
+TEST_F(TraceListing, ForgedRecordsEndCleanly)
+{
+  Session s(m3O0, "traced.c", {}, scripted());
+  ASSERT_TRUE(s.debugger);
+  std::vector<SimulatorTraceRecord> records(5000);
+  uint32_t seed = 99;
+  auto next = [&]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+  };
+  for (SimulatorTraceRecord &r : records) {
+    for (uint32_t &w : r.word)
+      w = next();
+    r.word[0] %= 12;  // mostly the known kinds, some unknown ones
+    if (next() & 1)
+      r.word[1] %= 32;
+    if (next() & 1)
+      r.word[2] %= 6;
+  }
+  scriptedTarget(s).records = records;
+  uint32_t lastIndex = 0;
+  int count = 0;
+  s.debugger->rewindTrace(0);
+  uint32_t address = 0, index = 0;
+  uint64_t timestamp = 0;
+  QString text;
+  int kind = 0;
+  while (s.debugger->nextTraceEntry(0xFFFFFFFFu, address, timestamp, text, kind, index)) {
+    if (count++)
+      EXPECT_GT(index, lastIndex);
+    lastIndex = index;
+    EXPECT_LT(index, records.size());
+  }
+  EXPECT_GT(count, 1000);
+  EXPECT_EQ(s.debugger->countTraceEntries(0xFFFFFFFFu), count);
+}
 }
