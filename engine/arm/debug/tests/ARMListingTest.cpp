@@ -261,6 +261,28 @@ TEST_P(ListingProgram, EqualsObjdump)
   }
 }
 
+// A single instruction's length is that of the instruction: 2 for a 16-bit
+// Thumb one, 4 for 32-bit Thumb and ARM ones.
+TEST_P(ListingProgram, DisassembleOneGivesTheInstructionLength)
+{
+  Session s(GetParam(), "listed.c");
+  ASSERT_TRUE(s.debugger);
+  const Listing reference = objdumpListing({QStringLiteral("-d"), s.path});
+  std::set<int> sizes;
+  for (const auto &[address, unit] : reference.units) {
+    if (unit.text.startsWith(QLatin1Char('.')) || unit.text.contains(QLatin1String("out of bounds")))
+      continue;
+    int size = 0;
+    bool hasTarget = false;
+    uint32_t target = 0;
+    const QString text = s.debugger->disassembleOne(address, size, hasTarget, target);
+    EXPECT_EQ(size, unit.size) << std::hex << address << " " << unit.text.toStdString();
+    EXPECT_TRUE(sameMnemonic(text, unit.text)) << text.toStdString() << " | " << unit.text.toStdString();
+    sizes.insert(size);
+  }
+  EXPECT_TRUE(sizes.count(2) && sizes.count(4));
+}
+
 // A program linked at 0 with its relocations and moved by a load offset
 // lists as objdump lists the same program linked at the offset.
 TEST(ListingLoadOffset, MovedProgramListsAtItsLoadAddress)
@@ -574,5 +596,30 @@ TEST(ListingRange, ArbitraryBytesListEveryUnit)
     }
     EXPECT_EQ(expected, after);
   }
+}
+
+// A debugger without an ARM target lists 200 empty lines.
+TEST(ListingRange, WithoutTargetTheListingIsEmptyLines)
+{
+  ARMElfDwarfFiles files;
+  SarnelARMDebugger d(&files, nullptr, nullptr, v7M, 16, false);
+  d.locateDisassembly(0x1000);
+  const QStringList lines = d.disassembly();
+  ASSERT_EQ(lines.size(), 200);
+  for (const QString &line : lines)
+    EXPECT_TRUE(line.isEmpty());
+  EXPECT_EQ(d.disassemblyCacheSize(), 0);
+  EXPECT_EQ(d.disassemblyLineOf(0x1000), -1);
+  // Nor has it trace records or execution counts.
+  uint32_t address = 0, index = 0, count = 0, flags = 0;
+  uint64_t timestamp = 0;
+  QString text;
+  int kind = 0;
+  d.rewindTrace(5);
+  EXPECT_FALSE(d.nextTraceEntry(0xFFFFFFFFu, address, timestamp, text, kind, index));
+  EXPECT_EQ(d.countTraceEntries(0xFFFFFFFFu), 0);
+  EXPECT_TRUE(d.traceSources().isEmpty());
+  d.loadExecutionCounts();
+  EXPECT_FALSE(d.nextExecutionCount(address, count, flags, text));
 }
 }
