@@ -2,6 +2,7 @@
 
 #include "ARMArchitecture.h"
 #include "ARMBreakpoint.h"
+#include "ARMDwarfExpressionEvaluator.h"
 #include "ARMElfSymbol.h"
 #include "ARMJumpCalculator.h"
 #include "ARMTargetInterface.h"
@@ -49,7 +50,7 @@ QString hex(uint32_t value)
 
 ARMDebugger::ARMDebugger(ARMTargetInterface *target, void *helper, int architecture, int coreType, bool bigEndian)
   : ElfDwarfDebugger(target, helper, false), architectureCode(architecture), core(coreType), bigEndian(bigEndian),
-    evaluatorObject(std::make_unique<ElfDwarfDebuggerDwarfExpressionEvaluator>(this, bigEndian, 4)),
+    evaluatorObject(std::make_unique<ARMDwarfExpressionEvaluator>(this, bigEndian)),
     disassemblerObject(std::make_unique<MyARMInstructionSetDisassembler>(architecture, coreType))
 {
   setEvaluator(evaluatorObject.get());
@@ -286,6 +287,7 @@ int ARMDebugger::poll()
 void ARMDebugger::endSession(int detachArgument)
 {
   clearDisassemblyCache();
+  clearExecutionCounts();
   defaultInstructionSet = ARMState;
   cancelStepping();
   evaluatorObject->setFrame(nullptr);

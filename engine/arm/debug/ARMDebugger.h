@@ -15,7 +15,10 @@
 #include <vector>
 
 class ARMBreakpoint;
+class ARMDwarfExpressionEvaluator;
 class ARMElfSymbol;
+class LineAddressTable;
+struct SimulatorTraceRecord;
 class ARMTargetInterface;
 class ElfDwarfDebuggerDwarfExpressionEvaluator;
 class MyARMInstructionSetDisassembler;
@@ -180,6 +183,67 @@ public:
   ARMElfSymbol *findSymbol(const QString &name) const;
   int debugOperationMode() const { return debugIOMode; }
 
+  // ==== Disassembly listing and trace listing (ARMDebuggerListing.cpp,
+  // ==== ARMDebuggerTrace.cpp) ===============================================
+  // The evaluator of every expression, local, global and location.
+  ARMDwarfExpressionEvaluator *dwarfExpressionEvaluator() const;
+
+  // The listed range: `before` bytes before the located address and
+  // `after` bytes after it, inside the accessible range that holds it.
+  void locateDisassembly(uint32_t address);
+  void setDisassemblyRange(uint32_t address) override { locateDisassembly(address); }
+  void extendDisassemblyRange(bool backwards) override;
+  uint32_t disassemblyStart() const { return listStart; }
+  uint32_t disassemblyEnd() const { return listEnd; }
+  uint32_t locatedAddress() const { return listLocated; }
+  void setDisassemblyWindow(uint32_t before, uint32_t after);
+  void setDisassemblyShowAddresses(bool on) { listShowAddresses = on; }
+  // The listing of the range, from the cache when it was listed before
+  // (the caller shares the cached lines).
+  QStringList disassembly() override;
+  // Listing line (from 1) of an address, -1 when none; address of a line.
+  int disassemblyLineOf(uint32_t address) override;
+  uint32_t disassemblyAddressOf(int line) override;
+  void clearDisassemblyCache() override;
+  int disassemblyCacheSize() const { return int(listingCache.size()); }
+  // Lists [start, end] of bytes read from start (a range past 0xFFFFFFFF
+  // lists the top first, then from 0); returns the address after the last
+  // unit.  `section` limits labels to one section index (0: any).
+  uint32_t listDisassembly(ElfDwarfFile *file, int section, uint32_t start, uint32_t end,
+                           const unsigned char *bytes, QStringList &out, LineAddressTable &table, bool showLabels,
+                           bool showAddresses, bool showSource);
+  // "0x" and the address without its Thumb bit, 8 upper-case digits.
+  QString formatAddress(uint32_t address) const;
+
+  // Trace records of the target as listed entries, filtered by kind bits,
+  // function and trace source.
+  enum TraceKindBit {
+    traceInstruction = 1, traceInvalid = 2, traceExceptionEntered = 8, traceExceptionExited = 16,
+    traceFunctionCalled = 32, traceFunctionReturned = 64, traceSleeping = 128, traceExceptionResumed = 256,
+    traceInstrumentation = 512, traceThreadScheduled = 1024, traceDataRead = 2048, traceDataWrite = 4096
+  };
+  void rewindTrace(int skip);
+  bool nextTraceEntry(uint32_t kindMask, uint32_t &address, uint64_t &timestamp, QString &text, int &kindBit,
+                      uint32_t &recordIndex) override;
+  int countTraceEntries(uint32_t kindMask);
+  void setTraceFunctionFilter(bool include, const QStringList &functions);
+  QStringList traceSources();
+  void selectTraceSource(const QString &name);
+  QString selectedTraceSource() const { return traceSourceSelected; }
+  void clearExecutionCounts() override;
+  void loadExecutionCounts();
+  bool nextExecutionCount(uint32_t &address, uint32_t &count, uint32_t &flags, QString &text) override;
+  // The interface's names of the same operations.
+  QStringList traceSourceNames() override { return traceSources(); }
+  void setTraceSource(const QString &name) override { selectTraceSource(name); }
+  QString traceSource() override { return selectedTraceSource(); }
+  void setTraceFilter(int mode, const QStringList &symbols) override { setTraceFunctionFilter(mode != 0, symbols); }
+  void resetTrace() override { rewindTrace(0); }
+  void seekTrace(uint32_t, int index) override { rewindTrace(index); }
+  int traceEntryCount(uint32_t kindMask) override { return countTraceEntries(kindMask); }
+  void beginExecutionCounts() override { loadExecutionCounts(); }
+  // ==== End of the listing and trace block =================================
+
   // ---- Host callbacks (settings of the IDE; the base answers its defaults) --
   bool hostShowLabels() override { return true; }
   bool hostShowSource() override { return true; }
@@ -306,4 +370,34 @@ private:
   std::map<int, QString> exceptionNamesByNumber;
   uint32_t vectorTable = 0;
   int evaluationDepth = 0;
+
+  // ==== Listing and trace state (ARMDebuggerListing.cpp, ARMDebuggerTrace.cpp)
+  struct ListingCacheEntry;
+  struct TraceEntry;
+  ListingCacheEntry *cachedListing(uint32_t start, uint32_t end) const;
+  ListingCacheEntry *cachedListingHolding(uint32_t address) const;
+  // The instruction at address from bytes: opcode column and text; unit
+  // out 2 or 4 (in: 2 when only a 16-bit unit may be taken).  `available`
+  // bytes may be read.
+  QString instructionLine(uint32_t address, const unsigned char *bytes, uint32_t available, bool thumb,
+                          int &unit);
+  QString imageInstructionText(uint32_t address, bool thumb);
+  // The function whose symbol's extent holds the address; empty when none.
+  QString functionContaining(uint32_t address) const;
+  bool readTraceEntry(bool skipDisassembly, TraceEntry &entry);
+  bool traceEntryPasses(const TraceEntry &entry, uint32_t kindMask) const;
+  uint32_t listStart = 0, listEnd = 0, listLocated = 0;
+  uint32_t listBefore = 256, listAfter = 256;
+  bool listShowAddresses = false;
+  std::vector<std::shared_ptr<ListingCacheEntry>> listingCache;
+  std::shared_ptr<SimulatorTraceRecord> pendingRecord;
+  uint32_t traceRecordsRead = 0;
+  QString traceSourceSelected;
+  int traceSourceNumber = 0;
+  bool traceFilterInclude = false;
+  std::vector<std::pair<uint32_t, uint32_t>> traceFilterRanges;
+  std::map<uint32_t, uint32_t> executionCounts;
+  std::map<uint32_t, uint32_t>::const_iterator executionCursor;
+  bool executionCursorValid = false;
+  // ==== End of the listing and trace state ==================================
 };
