@@ -219,13 +219,29 @@ TEST_P(ARMReferenceTest, FramesRegistersLocalsAndExpressionsEqualGdbs)
           continue;
         }
         int64_t expected = 0;
-        ASSERT_TRUE(found != collected.entries.end()) << local.toStdString();
+        ASSERT_TRUE(found != collected.entries.end()) << local.toStdString() << " (gdb: "
+                                                      << value["text"].toString().toStdString() << ")";
         if (gdbInteger(value, expected))
           EXPECT_EQ(uint32_t(found->second.value), uint32_t(expected)) << local.toStdString();
       }
       for (const auto &[name, entry] : collected.entries)
         if (!differences.covers(variant, stop, item + " local " + name))
           EXPECT_TRUE(locals.contains(name)) << "our local " << name.toStdString() << " is not gdb's";
+    }
+
+    // Where gdb's frames are known to be wrong, ours are checked against
+    // the program: the handler, the code that took the SVC, and main at
+    // its call.
+    if (stop == "exception") {
+      ASSERT_GE(s.debugger->frameCount(), 3);
+      EXPECT_EQ(s.place(0).line, markerLine("stop: exception"));
+      EXPECT_EQ(s.place(1).function.toStdString(), "raise_exception");
+      // (An M-profile core stacks the address after the SVC.)
+      if (!v.isMProfile())
+        EXPECT_EQ(s.place(1).line, markerLine("call: exception"));
+      EXPECT_EQ(s.place(2).function.toStdString(), "main");
+      if (!differences.covers(variant, stop, "frame 2 line"))
+        EXPECT_EQ(s.place(2).line, markerLine("call: raise"));
     }
 
     // The table of expressions in frame 0.
@@ -247,16 +263,7 @@ TEST_P(ARMReferenceTest, FramesRegistersLocalsAndExpressionsEqualGdbs)
   }
 }
 
-std::vector<Variant> withFrameInformation()
-{
-  std::vector<Variant> list;
-  for (const Variant &v : variants())
-    if (v.frameInformation)
-      list.push_back(v);
-  return list;
-}
-
-INSTANTIATE_TEST_SUITE_P(Programs, ARMReferenceTest, testing::ValuesIn(withFrameInformation()),
+INSTANTIATE_TEST_SUITE_P(Programs, ARMReferenceTest, testing::ValuesIn(variants()),
                          [](const testing::TestParamInfo<Variant> &info) {
                            return info.param.name().replace('-', '_').toStdString();
                          });

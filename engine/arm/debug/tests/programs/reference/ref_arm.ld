@@ -1,5 +1,6 @@
-/* ARM926 board: everything in the RAM at 0, the System-mode stack at
-   0x80000 and the Supervisor-mode stack 16K below it. */
+/* ARM926 board: everything in the RAM at 0, the vectors and start-up
+   code at 0, the program from 0x10000 (see ref_m.ld), the System-mode
+   stack at 0x80000 and the Supervisor-mode stack 16K below it. */
 MEMORY
 {
   RAM (rwx) : ORIGIN = 0x00000000, LENGTH = 1M
@@ -7,7 +8,8 @@ MEMORY
 ENTRY(reset_handler)
 SECTIONS
 {
-  .text : { KEEP(*(.vectors)) *(.text .text.*) } > RAM
+  .vectors : { KEEP(*(.vectors)) } > RAM
+  .text 0x10000 : { *(.text .text.*) } > RAM
   .rodata : { *(.rodata .rodata.*) } > RAM
   .data : { *(.data .data.*) } > RAM
   .bss (NOLOAD) : { _bss_start = .; *(.bss .bss.* COMMON) _bss_end = .; } > RAM

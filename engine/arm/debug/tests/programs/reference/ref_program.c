@@ -74,7 +74,7 @@ int main(void)
   int r = level1(1); /* call: main */
   counter = counter + r; /* step: after */
   r += add5(1, 2, 3, 4, 5);
-  raise_exception();
+  raise_exception(); /* call: raise */
   counter = counter + r; /* stop: main */
   for (;;)
     sink = counter;
