@@ -8,6 +8,8 @@
 #include "ARMTargetInterfaceRegisters.h"
 #include "DebuggerBreakpointFailure.h"
 #include "BreakpointRequestFailure.h"
+#include "DwarfConstants.h"
+#include "DwarfDebuggingInformationEntry.h"
 #include "DwarfInformation.h"
 #include "ElfDwarfDebuggerDwarfExpressionEvaluator.h"
 #include "ElfDwarfFile.h"
@@ -240,28 +242,7 @@ int ARMDebugger::poll()
     for (ARMBreakpoint *b : t->breakpointHits())
       if (!b->isTemporary())
         hitUserBreakpoint = true;
-    if (stepping != notStepping && !instructionStepping && !hitUserBreakpoint && !(pc >= rangeFirst && pc <= rangeLast)) {
-      // A line whose code the line table splits into several rows: going
-      // forward into another row of the same line continues the step.
-      Position p;
-      if (positionOf(pc, p) && p.line == stepLine && p.sourceFile == stepFile && pc > rangeLast &&
-          p.first != noAddress && p.last != noAddress && p.first <= pc && pc <= p.last) {
-        rangeFirst = p.first;
-        rangeLast = p.last;
-      }
-    }
-    if (stepping == steppingInto && !instructionStepping && !hitUserBreakpoint &&
-        !(pc >= rangeFirst && pc <= rangeLast) && stubSteps < maximumStubSteps) {
-      // A step into that reaches code without line information (an
-      // interworking or long-branch veneer) goes on through it.
-      Position p;
-      if (!positionOf(pc, p)) {
-        ++stubSteps;
-        rangeFirst = rangeLast = pc;
-      }
-    }
-    if (stepping != notStepping && !instructionStepping && pc >= rangeFirst && pc <= rangeLast &&
-        !hitUserBreakpoint) {
+    if (!hitUserBreakpoint && stepGoesOn(pc)) {
       try {
         resume(true);
         return 0;
@@ -306,6 +287,71 @@ void ARMDebugger::cancelStepping()
 {
   stepping = notStepping;
   rangeFirst = rangeLast = 0;
+}
+
+bool ARMDebugger::stepGoesOn(uint32_t pc)
+{
+  if (stepping == notStepping || instructionStepping)
+    return false;
+  auto inRange = [&] { return pc >= rangeFirst && pc <= rangeLast; };
+  if (!inRange()) {
+    // A line whose code the line table splits into several rows: going
+    // forward into another row of the same line continues the step.
+    Position p;
+    if (positionOf(pc, p) && p.line == stepLine && p.sourceFile == stepFile && pc > rangeLast &&
+        p.first != noAddress && p.last != noAddress && p.first <= pc && pc <= p.last) {
+      rangeFirst = p.first;
+      rangeLast = p.last;
+    }
+  }
+  if (stepping == steppingInto && !inRange()) {
+    Position p;
+    if (!positionOf(pc, p)) {
+      // A step into that reaches code without line information (an
+      // interworking or long-branch veneer) goes on through it.
+      if (stubSteps < maximumStubSteps) {
+        ++stubSteps;
+        rangeFirst = rangeLast = pc;
+      }
+    } else if (isPrologueStatement(pc, p)) {
+      // Into a function: its first statement is the body's, past the
+      // prologue that the line of its opening brace covers.
+      rangeFirst = p.first;
+      rangeLast = p.last;
+      stepLine = p.line;
+      stepFile = p.sourceFile;
+    }
+  }
+  if (!inRange()) {
+    // A statement step ends at the start of a statement: one that comes
+    // back into the middle of its caller's statement (a return) finishes
+    // that statement first.
+    Position p;
+    if (positionOf(pc, p) && p.first != noAddress && p.last != noAddress && p.first < pc && pc <= p.last) {
+      rangeFirst = p.first;
+      rangeLast = p.last;
+      stepLine = p.line;
+      stepFile = p.sourceFile;
+    }
+  }
+  return inRange();
+}
+
+bool ARMDebugger::isPrologueStatement(uint32_t pc, const Position &position)
+{
+  if (!position.file || !position.file->dwarfInformation() || position.first != pc || position.last == noAddress)
+    return false;
+  DwarfDebuggingInformationEntry *function = position.file->dwarfInformation()->functionAt(pc);
+  DwarfAttribute declared;
+  if (!function || function->lowPc() != pc || !function->ownAttribute(Dwarf::DW_AT_decl_line, declared))
+    return false;
+  // The entry's statement is the prologue when it carries the line of the
+  // declaration or of the brace after it; optimised code gives the entry
+  // address the first body line instead.
+  const int line = int(declared.unsignedValue());
+  Position next;
+  return position.line <= line + 1 && positionOf(position.last + 1, next) && next.line != position.line &&
+         next.function == position.function;
 }
 
 ARMBreakpoint *ARMDebugger::setTemporaryBreakpoint(uint32_t address, bool armState)

@@ -208,7 +208,14 @@ private:
     int bit;
   };
   const std::vector<ExceptionEntry> *exceptionList();
+  // ---- Stepping ---------------------------------------------------------------
   void beginStep(bool instructionLevel, bool stepIntoCalls);
+  // At a stop while stepping: whether the step goes on from pc (a stop in
+  // its statement, in another row of its line, in a veneer, or in the
+  // prologue of the function a step into entered).
+  bool stepGoesOn(uint32_t pc);
+  bool isPrologueStatement(uint32_t pc, const Position &position);
+  // ---- End of stepping -------------------------------------------------------
   ARMBreakpoint *setTemporaryBreakpoint(uint32_t address, bool armState);
   void deleteTemporaryBreakpoints();
   ARMBreakpoint *makeBreakpoint(bool symbolSized, int accessType, uint32_t address, uint32_t length, uint32_t value,
