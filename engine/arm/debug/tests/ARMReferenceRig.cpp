@@ -126,19 +126,20 @@ QString sourcePath(const QString &name)
   return QStringLiteral(DEBUG_PROGRAMS_SOURCE_DIR "/reference/") + name;
 }
 
-int markerLine(const QString &marker)
+int markerLine(const QString &marker, const QString &source)
 {
   static std::map<QString, int> lines;
-  if (auto it = lines.find(marker); it != lines.end())
+  const QString key = source + ":" + marker;
+  if (auto it = lines.find(key); it != lines.end())
     return it->second;
-  QFile file(sourcePath("ref_program.c"));
+  QFile file(sourcePath(source));
   if (file.open(QIODevice::ReadOnly)) {
     const QStringList text = QString::fromUtf8(file.readAll()).split('\n');
     for (int i = 0; i < text.size(); ++i)
       if (text[i].contains("/* " + marker + " */"))
-        return lines[marker] = i + 1;
+        return lines[key] = i + 1;
   }
-  ADD_FAILURE() << "no marker " << marker.toStdString();
+  ADD_FAILURE() << "no marker " << marker.toStdString() << " in " << source.toStdString();
   return -1;
 }
 
@@ -159,7 +160,8 @@ QString build(const Variant &v)
             << sourcePath(v.machine->linkerScript);
   if (!v.frameInformation)
     arguments << "-fno-asynchronous-unwind-tables" << "-fno-unwind-tables";
-  arguments << "-o" << out << sourcePath(v.machine->startup) << sourcePath("ref_program.c") << "-lgcc";
+  arguments << "-o" << out << sourcePath(v.machine->startup) << sourcePath("ref_program.c")
+            << sourcePath("ref_other.c") << "-lgcc";
   QString output;
   bool ok = runTool(tool("arm-none-eabi-gcc"), arguments, output);
   EXPECT_TRUE(ok) << "building " << name.toStdString() << ":\n" << output.toStdString();

@@ -55,8 +55,9 @@ const std::vector<Variant> &variants();
 
 bool toolsPresent();
 QString sourcePath(const QString &name);
-// The line of ref_program.c carrying the comment "marker".
-int markerLine(const QString &marker);
+// The line of the source (in programs/reference) carrying the comment
+// "/* marker */".
+int markerLine(const QString &marker, const QString &source = QStringLiteral("ref_program.c"));
 // "ref_program.c:LINE" for gdb.
 QString gdbLocation(const QString &marker);
 // The program, built once per variant in a test process; empty on failure.

@@ -2,7 +2,10 @@
    a four-deep call chain with locals at every level, global data for a
    table of expressions, and an exception taken at a fixed point (SVC).
    On the ARM926 build the middle of the chain is Thumb code called from
-   ARM code and back. */
+   ARM code and back.  ref_shared.h, included here and by ref_other.c,
+   gives a line with code at two places. */
+#include "ref_shared.h"
+
 struct pair
 {
   int a;
