@@ -35,14 +35,8 @@ std::vector<uint32_t> sharedLineAddresses(Session &s, int line)
   return addresses;
 }
 
-class ARMBreakpointChainTest : public testing::TestWithParam<Variant>
+class ARMBreakpointChainTest : public ReferenceTest
 {
-protected:
-  void SetUp() override
-  {
-    if (!toolsPresent())
-      GTEST_SKIP() << "arm-none-eabi-gcc not found";
-  }
 };
 }
 
@@ -100,16 +94,7 @@ TEST_P(ARMBreakpointChainTest, ALineIsSetCompletelyOrNotAtAll)
   EXPECT_TRUE(s.target->breakpointList().empty());
 }
 
-std::vector<Variant> optimised()
-{
-  std::vector<Variant> list;
-  for (const Variant &v : variants())
-    if (QString::fromLatin1(v.optimisation) == "-O2" && v.frameInformation)
-      list.push_back(v);
-  return list;
-}
-
-INSTANTIATE_TEST_SUITE_P(Programs, ARMBreakpointChainTest, testing::ValuesIn(optimised()),
-                         [](const testing::TestParamInfo<Variant> &info) {
-                           return info.param.name().replace('-', '_').toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, ARMBreakpointChainTest, testing::ValuesIn(variantsWhere([](const Variant &v) {
+                           return QString::fromLatin1(v.optimisation) == "-O2" && v.frameInformation;
+                         })),
+                         testName);

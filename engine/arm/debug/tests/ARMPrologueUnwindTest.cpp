@@ -14,24 +14,9 @@ using namespace armref;
 
 namespace
 {
-class ARMPrologueUnwindTest : public testing::TestWithParam<Variant>
+class ARMPrologueUnwindTest : public ReferenceTest
 {
-protected:
-  void SetUp() override
-  {
-    if (!toolsPresent())
-      GTEST_SKIP() << "arm-none-eabi-gcc not found";
-  }
 };
-
-std::vector<Variant> withoutFrameInformation()
-{
-  std::vector<Variant> list;
-  for (const Variant &v : variants())
-    if (!v.frameInformation)
-      list.push_back(v);
-  return list;
-}
 }
 
 TEST_P(ARMPrologueUnwindTest, SavedLinkValuesAreBelievedOnlyAfterACall)
@@ -79,7 +64,5 @@ TEST_P(ARMPrologueUnwindTest, SavedLinkValuesAreBelievedOnlyAfterACall)
   EXPECT_EQ(s.place(0).function.toStdString(), "level3");
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ARMPrologueUnwindTest, testing::ValuesIn(withoutFrameInformation()),
-                         [](const testing::TestParamInfo<Variant> &info) {
-                           return info.param.name().replace('-', '_').toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, ARMPrologueUnwindTest, testing::ValuesIn(variantsWhere([](const Variant &v) { return !v.frameInformation; })),
+                         testName);

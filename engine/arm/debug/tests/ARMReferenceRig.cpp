@@ -121,6 +121,26 @@ bool toolsPresent()
          !tool("qemu-system-arm").isEmpty() && !tool("gdb-multiarch").isEmpty();
 }
 
+std::vector<Variant> variantsWhere(bool (*keep)(const Variant &))
+{
+  std::vector<Variant> list;
+  for (const Variant &v : variants())
+    if (keep(v))
+      list.push_back(v);
+  return list;
+}
+
+std::string testName(const testing::TestParamInfo<Variant> &info)
+{
+  return info.param.name().replace('-', '_').toStdString();
+}
+
+void ReferenceTest::SetUp()
+{
+  if (!toolsPresent())
+    GTEST_SKIP() << "arm-none-eabi-gcc, arm-none-eabi-objcopy, qemu-system-arm or gdb-multiarch not found";
+}
+
 QString sourcePath(const QString &name)
 {
   return QStringLiteral(DEBUG_PROGRAMS_SOURCE_DIR "/reference/") + name;

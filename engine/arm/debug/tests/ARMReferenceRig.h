@@ -17,6 +17,8 @@
 #include "TargetTestSupport.h"
 
 #include <QJsonObject>
+
+#include <gtest/gtest.h>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +56,17 @@ void PrintTo(const Variant &v, std::ostream *out);
 const std::vector<Variant> &variants();
 
 bool toolsPresent();
+// The variants that `keep` accepts.
+std::vector<Variant> variantsWhere(bool (*keep)(const Variant &));
+// A test's name for its variant ("m3_O0_cfi").
+std::string testName(const testing::TestParamInfo<Variant> &info);
+
+// A test over the reference programs; skipped without the tools.
+class ReferenceTest : public testing::TestWithParam<Variant>
+{
+protected:
+  void SetUp() override;
+};
 QString sourcePath(const QString &name);
 // The line of the source (in programs/reference) carrying the comment
 // "/* marker */".

@@ -95,14 +95,8 @@ bool gdbInteger(const QJsonObject &value, int64_t &out)
   return true;
 }
 
-class ARMReferenceTest : public testing::TestWithParam<Variant>
+class ARMReferenceTest : public ReferenceTest
 {
-protected:
-  void SetUp() override
-  {
-    if (!toolsPresent())
-      GTEST_SKIP() << "arm-none-eabi-gcc, qemu-system-arm or gdb-multiarch not found";
-  }
 };
 }
 
@@ -263,7 +257,4 @@ TEST_P(ARMReferenceTest, FramesRegistersLocalsAndExpressionsEqualGdbs)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ARMReferenceTest, testing::ValuesIn(variants()),
-                         [](const testing::TestParamInfo<Variant> &info) {
-                           return info.param.name().replace('-', '_').toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, ARMReferenceTest, testing::ValuesIn(variants()), testName);

@@ -30,14 +30,8 @@ bool atInstruction(const QString &command)
   return command == "stepi" || command == "nexti" || command == "finish";
 }
 
-class ARMSteppingReferenceTest : public testing::TestWithParam<Variant>
+class ARMSteppingReferenceTest : public ReferenceTest
 {
-protected:
-  void SetUp() override
-  {
-    if (!toolsPresent())
-      GTEST_SKIP() << "arm-none-eabi-gcc, qemu-system-arm or gdb-multiarch not found";
-  }
 };
 }
 
@@ -98,7 +92,4 @@ TEST_P(ARMSteppingReferenceTest, StepsVisitTheLinesAndAddressesGdbVisits)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ARMSteppingReferenceTest, testing::ValuesIn(variants()),
-                         [](const testing::TestParamInfo<Variant> &info) {
-                           return info.param.name().replace('-', '_').toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, ARMSteppingReferenceTest, testing::ValuesIn(variants()), testName);
