@@ -377,6 +377,12 @@ std::unique_ptr<ARMFrame> ARMDebugger::callerByPrologue(ARMFrame *frame)
   if (adjustment != 0)
     values[SP] = entryStack;
   frame->setCfa(entryStack);
+  // A classic core's handler saved the link register of its mode, which is
+  // no return address of a call: the banked registers tell where it came
+  // from.
+  if (!isMProfile())
+    if (std::unique_ptr<ARMFrame> interrupted = handlerCaller(frame, function->name(), values))
+      return interrupted;
   if (linkOffset != 0) {
     uint32_t saved = 0;
     if (!readWord(frame->reg(SP) + uint32_t(linkOffset - adjustment), saved))
@@ -390,9 +396,6 @@ std::unique_ptr<ARMFrame> ARMDebugger::callerByPrologue(ARMFrame *frame)
       return nullptr;
     values[LR] = saved;
   }
-  if (!isMProfile())
-    if (std::unique_ptr<ARMFrame> interrupted = handlerCaller(frame, function->name(), values))
-      return interrupted;
   return callerAtReturn(frame, values);
 }
 

@@ -58,13 +58,20 @@ OUTER int add5(int a, int b, int c, int d, int e)
   return a + b * 2 + c * 3 + d * 4 + e * 5;
 }
 
+OUTER int bump(int v)
+{
+  return v + 1;
+}
+
+/* The handler calls: it saves its link register (on the Cortex-M3 the
+   exception return value) on the stack. */
 #ifdef __ARM_ARCH_7M__
 void svc_handler(void)
 #else
 __attribute__((interrupt("SWI"))) void swi_handler(void)
 #endif
 {
-  handled = handled + 1; /* stop: exception */
+  handled = bump(handled); /* stop: exception */
 }
 
 OUTER void raise_exception(void)
