@@ -9,6 +9,8 @@
 #include "ARMTargetInterfaceRegisters.h"
 #include "DebuggerBreakpointFailure.h"
 #include "BreakpointRequestFailure.h"
+#include "DwarfConstants.h"
+#include "DwarfDebuggingInformationEntry.h"
 #include "DwarfInformation.h"
 #include "ElfDwarfDebuggerDwarfExpressionEvaluator.h"
 #include "ElfDwarfFile.h"
@@ -243,28 +245,7 @@ int ARMDebugger::poll()
     for (ARMBreakpoint *b : t->breakpointHits())
       if (!b->isTemporary())
         hitUserBreakpoint = true;
-    if (stepping != notStepping && !instructionStepping && !hitUserBreakpoint && !(pc >= rangeFirst && pc <= rangeLast)) {
-      // A line whose code the line table splits into several rows: going
-      // forward into another row of the same line continues the step.
-      Position p;
-      if (positionOf(pc, p) && p.line == stepLine && p.sourceFile == stepFile && pc > rangeLast &&
-          p.first != noAddress && p.last != noAddress && p.first <= pc && pc <= p.last) {
-        rangeFirst = p.first;
-        rangeLast = p.last;
-      }
-    }
-    if (stepping == steppingInto && !instructionStepping && !hitUserBreakpoint &&
-        !(pc >= rangeFirst && pc <= rangeLast) && stubSteps < maximumStubSteps) {
-      // A step into that reaches code without line information (an
-      // interworking or long-branch veneer) goes on through it.
-      Position p;
-      if (!positionOf(pc, p)) {
-        ++stubSteps;
-        rangeFirst = rangeLast = pc;
-      }
-    }
-    if (stepping != notStepping && !instructionStepping && pc >= rangeFirst && pc <= rangeLast &&
-        !hitUserBreakpoint) {
+    if (!hitUserBreakpoint && stepGoesOn(pc)) {
       try {
         resume(true);
         return 0;
@@ -317,6 +298,71 @@ void ARMDebugger::cancelStepping()
   rangeFirst = rangeLast = 0;
 }
 
+bool ARMDebugger::stepGoesOn(uint32_t pc)
+{
+  if (stepping == notStepping || instructionStepping)
+    return false;
+  auto inRange = [&] { return pc >= rangeFirst && pc <= rangeLast; };
+  if (!inRange()) {
+    // A line whose code the line table splits into several rows: going
+    // forward into another row of the same line continues the step.
+    Position p;
+    if (positionOf(pc, p) && p.line == stepLine && p.sourceFile == stepFile && pc > rangeLast &&
+        p.first != noAddress && p.last != noAddress && p.first <= pc && pc <= p.last) {
+      rangeFirst = p.first;
+      rangeLast = p.last;
+    }
+  }
+  if (stepping == steppingInto && !inRange()) {
+    Position p;
+    if (!positionOf(pc, p)) {
+      // A step into that reaches code without line information (an
+      // interworking or long-branch veneer) goes on through it.
+      if (stubSteps < maximumStubSteps) {
+        ++stubSteps;
+        rangeFirst = rangeLast = pc;
+      }
+    } else if (isPrologueStatement(pc, p)) {
+      // Into a function: its first statement is the body's, past the
+      // prologue that the line of its opening brace covers.
+      rangeFirst = p.first;
+      rangeLast = p.last;
+      stepLine = p.line;
+      stepFile = p.sourceFile;
+    }
+  }
+  if (!inRange()) {
+    // A statement step ends at the start of a statement: one that comes
+    // back into the middle of its caller's statement (a return) finishes
+    // that statement first.
+    Position p;
+    if (positionOf(pc, p) && p.first != noAddress && p.last != noAddress && p.first < pc && pc <= p.last) {
+      rangeFirst = p.first;
+      rangeLast = p.last;
+      stepLine = p.line;
+      stepFile = p.sourceFile;
+    }
+  }
+  return inRange();
+}
+
+bool ARMDebugger::isPrologueStatement(uint32_t pc, const Position &position)
+{
+  if (!position.file || !position.file->dwarfInformation() || position.first != pc || position.last == noAddress)
+    return false;
+  DwarfDebuggingInformationEntry *function = position.file->dwarfInformation()->functionAt(pc);
+  DwarfAttribute declared;
+  if (!function || function->lowPc() != pc || !function->ownAttribute(Dwarf::DW_AT_decl_line, declared))
+    return false;
+  // The entry's statement is the prologue when it carries the line of the
+  // declaration or of the brace after it; optimised code gives the entry
+  // address the first body line instead.
+  const int line = int(declared.unsignedValue());
+  Position next;
+  return position.line <= line + 1 && positionOf(position.last + 1, next) && next.line != position.line &&
+         next.function == position.function;
+}
+
 ARMBreakpoint *ARMDebugger::setTemporaryBreakpoint(uint32_t address, bool armState)
 {
   ARMTargetInterface *t = armTarget();
@@ -340,14 +386,7 @@ void ARMDebugger::placeStepBreakpoints(ARMFrame *frame0, uint32_t pc, uint32_t r
     return;
   const bool thumb = frame0->isThumb();
   ARMRegisters registers(!isMProfile());
-  for (int i = 0; i < ARMFrame::registerCount; ++i)
-    registers.writeRegister(i, frame0->reg(i));
-  for (int i = ARMFrame::registerCount; i < ARMRegisters::valueCount; ++i)
-    registers.writeRegister(i, t->registers()->readRegister(i));
-  // The frame's view of r8-r14 belongs in the bank of the current mode.
-  registers.writeRegister(PSR, frame0->reg(PSR));
-  for (int i = 8; i <= 14; ++i)
-    registers.setRegisterValue(i, frame0->reg(i));
+  loadFrameRegisters(frame0, registers);
   ARMJumpCalculator calculator(t);
   auto unit = [&](uint32_t address, int bytes) -> uint32_t {
     const uint32_t offset = address - pc;
@@ -472,181 +511,6 @@ void ARMDebugger::stepOut(Frame *frame)
   }
   stopWasRequested = false;
   resume(false);
-}
-
-// ---------------------------------------------------------------------------
-// Call stack
-
-Frame *ARMDebugger::frame(int index)
-{
-  return armFrame(index);
-}
-
-ARMFrame *ARMDebugger::armFrame(int index) const
-{
-  return index >= 0 && index < int(callStack.size()) ? callStack[size_t(index)].get() : nullptr;
-}
-
-bool ARMDebugger::buildCallStack()
-{
-  ARMTargetInterface *t = armTarget();
-  if (!t)
-    return false;
-  uint32_t registers[ARMFrame::registerCount];
-  for (int i = 0; i < ARMFrame::registerCount; ++i)
-    registers[i] = liveRegister(i);
-  buildCallStackFromRegisters(registers);
-  return true;
-}
-
-void ARMDebugger::buildCallStackFromRegisters(const uint32_t *registers)
-{
-  callStack.clear();
-  evaluatorObject->setFrame(nullptr);
-  const bool thumb = isMProfile() || (registers[PSR] & 0x20) != 0;
-  auto frame0 = std::make_unique<ARMFrame>(loadFileAt(registers[PC]), registers, thumb);
-  defaultInstructionSet = thumb ? ThumbState : ARMState;
-  callStack.push_back(std::move(frame0));
-  const int limit = std::max(1, hostMaximumBacktraceCalls());
-  while (int(callStack.size()) < limit) {
-    std::unique_ptr<ARMFrame> caller = unwind(callStack.back().get());
-    if (!caller)
-      break;
-    callStack.push_back(std::move(caller));
-  }
-}
-
-std::unique_ptr<ARMFrame> ARMDebugger::unwind(ARMFrame *frame)
-{
-  ElfDwarfFile *file = loadFileAt(frame->pc());
-  const uint32_t pc = frame->pc();
-  // An M-profile exception return value in LR of a handler's frame: the
-  // caller's registers are the ones the core stacked.
-  uint32_t values[ARMFrame::registerCount];
-  for (int i = 0; i < ARMFrame::registerCount; ++i)
-    values[i] = frame->reg(i);
-  uint32_t cfa = noAddress;
-  bool haveRules = false;
-  if (file && file->dwarfInformation()) {
-    CallFrameInformation &cfi = file->dwarfInformation()->frames;
-    if (cfi.rulesForAddress(pc)) {
-      haveRules = true;
-      const RegisterRule cfaRule = cfi.cfaRule();
-      if (cfaRule.kind == RegisterRule::RegisterOffset || cfaRule.kind == RegisterRule::Offset)
-        cfa = frame->reg(cfaRule.reg) + uint32_t(cfaRule.offset);
-      else
-        return nullptr;
-      for (int r = 0; r <= PC; ++r) {
-        const RegisterRule rule = cfi.rule(r);
-        switch (rule.kind) {
-        case RegisterRule::Offset: {
-          uint32_t v = 0;
-          if (!readWord(cfa + uint32_t(rule.offset), v))
-            return nullptr;
-          values[r] = v;
-          break;
-        }
-        case RegisterRule::Register:
-          values[r] = frame->reg(rule.reg);
-          break;
-        case RegisterRule::Undefined:
-          if (r == LR)
-            return nullptr;
-          break;
-        default:
-          break;
-        }
-      }
-      values[SP] = cfa;
-    }
-  }
-  if (!haveRules)
-    return nullptr;
-  frame->setCfa(cfa);
-  uint32_t ret = values[LR];
-  if (isMProfile() && (ret & 0xFF000000u) == 0xFF000000u) {
-    // The exception frame: r0-r3, r12, lr, pc, xpsr on the selected stack.
-    const uint32_t stack = (ret & 0xF) == 0xD ? liveRegister(spProcess) : cfa;
-    uint32_t stacked[8];
-    for (int i = 0; i < 8; ++i)
-      if (!readWord(stack + 4 * uint32_t(i), stacked[i]))
-        return nullptr;
-    const int order[5] = {0, 1, 2, 3, 12};
-    for (int i = 0; i < 5; ++i)
-      values[order[i]] = stacked[i];
-    values[LR] = stacked[5];
-    values[PC] = stacked[6] & ~1u;
-    values[PSR] = stacked[7];
-    values[SP] = stack + 32 + ((stacked[7] & 0x200) ? 4 : 0);
-    auto caller = std::make_unique<ARMFrame>(loadFileAt(values[PC]), values, true);
-    caller->setExceptionFrame(true);
-    return caller;
-  }
-  if ((ret & ~1u) == 0 || ret == noAddress)
-    return nullptr;
-  const bool thumb = isMProfile() || (ret & 1) != 0;
-  // The caller's frame is placed at its call instruction.
-  uint32_t call = ret & ~1u;
-  if (thumb) {
-    uint16_t first = 0;
-    readImageHalfwords(call - 4, 1, &first);
-    call -= (first & 0xF800u) == 0xF000u ? 4 : 2;
-  } else {
-    call -= 4;
-  }
-  values[PC] = call;
-  if (values[SP] <= frame->reg(SP) && values[PC] == frame->pc())
-    return nullptr;  // no progress: a forged or looping table
-  values[PSR] = (frame->reg(PSR) & ~0x20u) | (thumb && !isMProfile() ? 0x20u : 0u);
-  auto caller = std::make_unique<ARMFrame>(loadFileAt(call), values, thumb);
-  return caller;
-}
-
-bool ARMDebugger::setPC(uint32_t address, int frameIndex)
-{
-  ARMTargetInterface *t = armTarget();
-  if (!t || frameIndex != 0)
-    return false;
-  t->registers()->writeRegister(PC, address & ~1u);
-  buildCallStack();
-  return true;
-}
-
-bool ARMDebugger::describeFrame(Frame *frame, QString &function, QString &returnType, QString &sourceFile, int &line,
-                                uint32_t &pc, uint32_t &sp)
-{
-  auto *f = dynamic_cast<ARMFrame *>(frame);
-  if (!f)
-    return false;
-  Position p;
-  positionOf(f->pc(), p);
-  function = p.function;
-  returnType = p.returnType;
-  sourceFile = p.sourceFile.toString();
-  line = p.line;
-  pc = f->pc();
-  sp = f->reg(SP);
-  return true;
-}
-
-bool ARMDebugger::setPCToLine(const QString &sourceFile, int line, int frameIndex)
-{
-  const uint32_t address = addressOfLine(QString(), sourceFile, line);
-  return address != noAddress && setPC(address, frameIndex);
-}
-
-void ARMDebugger::setFrameRegisters(const std::vector<uint32_t> &registers)
-{
-  uint32_t values[ARMFrame::registerCount] = {};
-  for (size_t i = 0; i < registers.size() && i < size_t(ARMFrame::registerCount); ++i)
-    values[i] = registers[i];
-  buildCallStackFromRegisters(values);
-}
-
-void ARMDebugger::setFramePC(uint32_t address)
-{
-  if (ARMFrame *f = armFrame(0))
-    f->setReg(PC, address);
 }
 
 // ---------------------------------------------------------------------------

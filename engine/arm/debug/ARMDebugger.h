@@ -17,6 +17,7 @@
 class ARMBreakpoint;
 class ARMDwarfExpressionEvaluator;
 class ARMElfSymbol;
+class ARMRegisters;
 class LineAddressTable;
 struct SimulatorTraceRecord;
 class ARMTargetInterface;
@@ -334,14 +335,43 @@ private:
     int bit;
   };
   const std::vector<ExceptionEntry> *exceptionList();
+  // ---- Stepping ---------------------------------------------------------------
   void beginStep(bool instructionLevel, bool stepIntoCalls);
+  // At a stop while stepping: whether the step goes on from pc (a stop in
+  // its statement, in another row of its line, in a veneer, or in the
+  // prologue of the function a step into entered).
+  bool stepGoesOn(uint32_t pc);
+  bool isPrologueStatement(uint32_t pc, const Position &position);
+  // ---- End of stepping -------------------------------------------------------
   ARMBreakpoint *setTemporaryBreakpoint(uint32_t address, bool armState);
   void deleteTemporaryBreakpoints();
   ARMBreakpoint *makeBreakpoint(bool symbolSized, int accessType, uint32_t address, uint32_t length, uint32_t value,
                                 uint32_t mask, bool temporary, int count, bool hardware, const QString &action);
   std::vector<uint32_t> lineAddresses(const QString &programFile, const QString &sourceFile, int line) const;
+  // ---- Unwinding (ARMDebuggerCallStack.cpp) ---------------------------------
   // The caller of `frame`, null when the rules or the stack end the chain.
   std::unique_ptr<ARMFrame> unwind(ARMFrame *frame);
+  // By the frame rules at the frame's PC; `haveRules` tells whether there
+  // were any.
+  std::unique_ptr<ARMFrame> callerByFrameTable(ARMFrame *frame, bool &haveRules);
+  // By simulating the function's instructions from its start to the PC.
+  std::unique_ptr<ARMFrame> callerByPrologue(ARMFrame *frame);
+  // M profile: the frame the core stacked when `values` has an exception
+  // return value in LR; `entryStack` is the handler's SP at its entry.
+  std::unique_ptr<ARMFrame> exceptionFrame(const uint32_t *values, uint32_t entryStack);
+  // The caller whose registers `values` hold, placed at its call
+  // instruction (from the return address in LR); null when the chain ends.
+  std::unique_ptr<ARMFrame> callerAtReturn(ARMFrame *frame, uint32_t *values);
+  // A classic core's exception handler `function` in the frame's mode:
+  // the interrupted code from the banked registers; null otherwise.
+  std::unique_ptr<ARMFrame> handlerCaller(ARMFrame *frame, const QString &function, uint32_t *values);
+  // The frame's registers as a register set for the instruction simulators.
+  void loadFrameRegisters(const ARMFrame *frame, ARMRegisters &registers);
+  bool readHalfword(uint32_t address, uint16_t &value);
+  // Whether the instruction before the address is a call (a saved link
+  // value is believed only then).
+  bool isCallReturnAddress(uint32_t value);
+  // ---- End of unwinding ------------------------------------------------------
   bool readWord(uint32_t address, uint32_t &value);
   uint32_t liveRegister(int number);
   void writeLiveRegister(int number, uint32_t value);
