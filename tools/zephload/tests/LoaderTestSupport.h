@@ -10,6 +10,8 @@
 #include "ARMTargetInterfaceHelperFunctions.h"
 
 #include <QFile>
+
+#include <functional>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -106,6 +108,15 @@ public:
         QStringLiteral(MORVALEN_INSTALL_TREE "/bin/ARMSimulatorMemory.dll");
     properties[QStringLiteral("arm_simulator_memory_simulation_parameter")] =
         QStringLiteral("ROM;0x0;0x100000;RAM;0x20000000;0x10000");
+    properties[QStringLiteral("arm_architecture")] = QStringLiteral("v7M");
+  }
+  // What the target asks while it runs; a test may act there as a user at
+  // the console does.
+  std::function<void()> idle;
+  void processEvents() override
+  {
+    if (idle)
+      idle();
   }
   bool isBigEndian() override { return false; }
   int architecture() override { return v7M; }
