@@ -159,7 +159,9 @@ System::System(ErrorChannel &channel) : ArgParse(channel)
   scriptClasses.push_back(&wscript);
   installDirectory = ::installDirectory();
   scriptDirectories << installDirectory + QStringLiteral("/bin");
-  helper = new ZephLoadProjectTargetInterfaceHelperFunctions(new TextProgressBar(80));
+  // Progress goes to standard error: standard output carries only what a
+  // served program writes.
+  helper = new ZephLoadProjectTargetInterfaceHelperFunctions(new TextProgressBar(80, stderr));
   loader.setPollFunction([this] { pollTerminal(); });
 }
 
@@ -613,6 +615,14 @@ void System::serve(const QString &startAddress)
     }
   }
 
+  // The download left the core where the reset before it put it: reset
+  // again so that the core's own reset state (on M-profile cores the stack
+  // pointer from the vector table just written) is the program's.
+  armTarget->reset(true, false);
+  // Without a start-up completion point the program's requests are served
+  // from its first instruction.
+  if (!completionBreakpoint)
+    armDebugger->startupCompleted();
   try {
     if (debugging) {
       bool stopAtEntry = false;
@@ -651,8 +661,11 @@ void System::pollTerminal()
 {
   if (!console)
     return;
-  const QString line = console->readLine();
-  if (!line.isEmpty()) {
+  // While debugging, a typed line is a command; a served program's input
+  // belongs to the program, which reads it through its requests.
+  if (!debugging) {
+    console->pumpInput();
+  } else if (const QString line = console->readLine(); !line.isEmpty()) {
     try {
       QStringList discarded;
       evaluateScript(line, discarded);
