@@ -57,5 +57,6 @@ status=0
 echo "zephload exit status: $status"
 echo
 echo "== symview: the example program's build attributes and the start of its code as assembler source"
-"$bin/symview" -ARMAttributes "$elf" | head -6
-"$bin/symview" -disassemble -ual "$elf" | head -16
+# (head ends the listing early; the program's broken pipe is no failure.)
+("$bin/symview" -ARMAttributes "$elf" || true) | head -6
+("$bin/symview" -disassemble -ual "$elf" || true) | head -16

@@ -260,7 +260,6 @@ void System::onListFileTypes(const char *, const char *)
 
 void System::argument(const char *word)
 {
-  hadArguments = true;
   (serving ? programArguments : fileNames) << QString::fromLocal8Bit(word);
 }
 
@@ -724,6 +723,13 @@ void System::checkTerminal()
     return;
   if (console->hasEnded())
     throw TerminalExited();
+  // A running target asks every few hundred instructions; the console is
+  // served between slices of run time, not on the instruction path.
+  if (++idleCalls % 16 != 0 && consoleClock.isValid())
+    return;
+  if (consoleClock.isValid() && consoleClock.elapsed() < consolePollMilliseconds)
+    return;
+  consoleClock.start();
   pollTerminal();
 }
 

@@ -6,6 +6,7 @@
 #include "ProjectLoadFileList.h"
 #include "WScriptESClass.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -125,5 +126,8 @@ private:
   ElfDwarfLoadFileFactory *loadFileFactory = nullptr;
   ARMTargetInterfaceFactory *targetFactory = nullptr;
   ZephLoadARMDebugger *armDebugger = nullptr;
-  bool hadArguments = false;
+  // How often a waiting target's calls serve the console.
+  static constexpr qint64 consolePollMilliseconds = 10;
+  QElapsedTimer consoleClock;
+  unsigned idleCalls = 0;
 };
