@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -136,6 +138,7 @@ struct Core
   const char *name;
 };
 const Core cortexM3 = {v7M, 16, "Cortex-M3"};
+const Core arm926 = {v5TE, 8, "ARM926EJ-S"};
 
 class CoreHelpers : public ARMTargetInterfaceHelperFunctions
 {
@@ -173,6 +176,19 @@ public:
   }
   void errorMessage(const QString &text) override { errors << text; }
   QString projectName() override { return QStringLiteral("debugops"); }
+  // The real-time transfer console: what the program sent up, and the
+  // lines typed in answer, one per call.
+  QString consoleOutput;
+  QStringList typedLines;
+  char *readTerminalLine(char *buffer, unsigned size) override
+  {
+    consoleOutput += QString::fromLatin1(buffer);
+    const QByteArray typed = typedLines.isEmpty() ? QByteArray() : typedLines.takeFirst().toLatin1();
+    const unsigned n = std::min<unsigned>(unsigned(typed.size()), size - 1);
+    std::memcpy(buffer, typed.constData(), n);
+    buffer[n] = 0;
+    return buffer + n;
+  }
 };
 
 // The debug I/O server's host: what the program's requests report.
@@ -283,6 +299,17 @@ struct Session
     debugger->startupCompleted();
     debugger->go();
   }
+  // The main window's timer polls while the program runs (the simulator
+  // runs inside go and processes the host's events now and then); once the
+  // program has asked to end, the run is stopped as the user would.
+  void pollWhileRunning()
+  {
+    helper.onEvents = [this] {
+      debugger->poll();
+      if (!host.breaks.empty())
+        target->stop();
+    };
+  }
   // Runs to the program's exit status request and the stop after it.
   bool runToExit()
   {
@@ -344,6 +371,23 @@ int lineOf(const QString &path, const char *marker)
   return -1;
 }
 
+// The printf program's output equals the host build's, but for the lines
+// where our formatter deliberately differs.
+void expectPrintfOutputOfTheHost(const QString &output)
+{
+  const std::vector<std::string> known =
+      lines(readFile(QStringLiteral(DEBUGIO_SOURCES_DIR "/printf_program_differences.txt")));
+  const std::vector<std::string> ours = lines(output.toStdString());
+  const std::vector<std::string> theirs = lines(hostRun(QStringLiteral("printf_program"), QString()));
+  ASSERT_EQ(ours.size(), theirs.size());
+  ASSERT_GT(ours.size(), 30u);
+  for (size_t i = 0; i < ours.size(); ++i) {
+    if (ours[i] != theirs[i]) {
+      EXPECT_NE(std::find(known.begin(), known.end(), ours[i]), known.end()) << ours[i];
+    }
+  }
+}
+
 QString requestsSource()
 {
   return QStringLiteral(DEBUG_PROGRAMS_SOURCE_DIR "/debugops/requests_program.c");
@@ -383,18 +427,7 @@ TEST_F(ARMDebugOperationsProgram, PrintfProgramByBreakpointTraps)
   EXPECT_GE(s.debugger->frameCount(), 1);
   EXPECT_TRUE(s.helper.errors.isEmpty()) << s.helper.errors.join(QLatin1Char('\n')).toStdString();
 
-  // The output equals the host build's, but for the lines where our
-  // formatter deliberately differs.
-  const std::vector<std::string> known =
-      lines(readFile(QStringLiteral(DEBUGIO_SOURCES_DIR "/printf_program_differences.txt")));
-  const std::vector<std::string> ours = lines(s.terminal.written.toStdString());
-  const std::vector<std::string> theirs = lines(hostRun(QStringLiteral("printf_program"), QString()));
-  ASSERT_EQ(ours.size(), theirs.size());
-  ASSERT_GT(ours.size(), 30u);
-  for (size_t i = 0; i < ours.size(); ++i)
-    if (ours[i] != theirs[i]) {
-      EXPECT_NE(std::find(known.begin(), known.end(), ours[i]), known.end()) << ours[i];
-    }
+  expectPrintfOutputOfTheHost(s.terminal.written);
 }
 
 TEST_F(ARMDebugOperationsProgram, TerminalInputByBreakpointTraps)
@@ -516,6 +549,184 @@ TEST_F(ARMDebugOperationsProgram, EnablingWritesTheFlagAndARefusedBreakpointChan
     EXPECT_EQ(s.helper.errors, QStringList{QStringLiteral("Failed to set debugIO hardware breakpoint")});
     EXPECT_EQ(s.target->peekUint32(flag), 0x55u);
   }
+}
+
+// ---------------------------------------------------------------------------
+// ARM state, the second trap forms
+
+TEST_F(ARMDebugOperationsProgram, ARMStateTrapsOnTheARM9)
+{
+  Session s(QStringLiteral("arm9_trap_requests_program.elf"), arm926);
+  ASSERT_TRUE(s.debugger->findLoadFile(QString()));
+  EXPECT_EQ(s.debugger->debugOperationMode(), ARMDebugger::breakpointDebugIO);
+  const uint32_t trap = s.symbol("__do_debug_operation");
+  EXPECT_EQ(s.target->peekUint32(trap), 0xE1200079u);
+  s.run();
+  ASSERT_TRUE(s.waitForStop());
+  EXPECT_EQ(s.host.exits, 1);
+  EXPECT_EQ(s.pc(), trap + 4);
+  EXPECT_EQ(s.terminal.written, QStringLiteral("start 1\nafter the failed request\n"));
+  EXPECT_EQ(s.helper.errors.size(), 1);
+  s.debugger->go();
+  ASSERT_TRUE(s.waitForStop());
+  EXPECT_EQ(s.host.breaks, std::vector<int>{7});
+  EXPECT_EQ(s.pc(), trap + 4);
+}
+
+// Cores without BKPT execute the second form, on which the target's
+// debug-I/O breakpoint halts them: here a breakpoint on the trap.
+TEST_F(ARMDebugOperationsProgram, SecondTrapFormsAreServedToo)
+{
+  struct Case
+  {
+    const char *program;
+    Core core;
+    uint32_t word;
+    int size;
+  };
+  for (const Case &c : {Case{"trap_requests_program.elf", cortexM3, 0xDFFE, 2},
+                        Case{"arm9_trap_requests_program.elf", arm926, 0xDFFEDFFE, 4}}) {
+    SCOPED_TRACE(c.program);
+    Session s(QString::fromLatin1(c.program), c.core);
+    const uint32_t trap = s.symbol("__do_debug_operation");
+    const unsigned char word[4] = {uint8_t(c.word), uint8_t(c.word >> 8), uint8_t(c.word >> 16),
+                                   uint8_t(c.word >> 24)};
+    s.target->writeBytes(trap, unsigned(c.size), word);
+    ASSERT_EQ(c.size == 2 ? s.target->peekUint16(trap) : s.target->peekUint32(trap), c.word);
+    ASSERT_TRUE(s.target->setBreakpointAt(trap, c.size == 4, false));
+    s.run();
+    ASSERT_TRUE(s.waitForStop());
+    EXPECT_EQ(s.host.exits, 1);
+    EXPECT_EQ(s.pc(), trap + uint32_t(c.size));
+    EXPECT_EQ(s.terminal.written, QStringLiteral("start 1\nafter the failed request\n"));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Memory poll, the debug channel, the real-time transfer block
+
+TEST_F(ARMDebugOperationsProgram, TerminalInputByMemoryPoll)
+{
+  const QString input = QStringLiteral("3 4\nhello world\nxy\n2.5 ff word\n");
+  Session s(QStringLiteral("mempoll_input_program.elf"), cortexM3, input);
+  ASSERT_TRUE(s.debugger->findLoadFile(QString()));
+  ASSERT_EQ(s.debugger->debugOperationMode(), ARMDebugger::memoryPollDebugIO);
+  EXPECT_EQ(s.debugger->debugControlWordAddress(), s.symbol("dbgCntrlWord_mempoll"));
+  EXPECT_EQ(s.debugger->debugCommWordAddress(), s.symbol("dbgCommWord"));
+  const uint32_t flag = s.symbol("__dbgEnabled");
+  EXPECT_EQ(s.debugger->debugEnableFlagAddress(), flag);
+  // The main window's timer polls while the program runs.
+  s.pollWhileRunning();
+  // The channel opens at the start-up completion breakpoint, once the
+  // start-up code has cleared the program's variables.
+  const QString source = QStringLiteral(DEBUGIO_SOURCES_DIR "/input_program.c");
+  DebuggerBreakpoint *startup = s.debugger->setLineBreakpoint(QString(), source, 8, 0, false, 0,
+                                                              QStringLiteral("Stop"), QString());
+  ASSERT_TRUE(startup);
+  s.debugger->setStartupCompletionBreakpoint(startup);
+  s.debugger->start(QString(), false);
+  ASSERT_TRUE(s.waitForStop());
+  EXPECT_EQ(s.target->peekUint32(flag), 0u);
+  s.debugger->removeStartupBreakpoints({startup});
+  EXPECT_TRUE(s.debugger->startupCompleted());
+  EXPECT_EQ(s.target->peekUint32(flag), 1u);
+  s.debugger->go();
+  ASSERT_TRUE(s.waitForStop());
+  EXPECT_EQ(s.host.breaks, std::vector<int>{0});
+  // The exit request is left in the control word: the program holds there.
+  EXPECT_EQ(s.target->peekUint32(s.symbol("dbgCntrlWord_mempoll")), 46u);
+  const std::string expected = hostRun(QStringLiteral("input_program"), input);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(s.terminal.written.toStdString(), expected);
+  EXPECT_TRUE(s.helper.errors.isEmpty()) << s.helper.errors.join(QLatin1Char('\n')).toStdString();
+  s.debugger->endSession(0);
+  EXPECT_EQ(s.target->peekUint32(flag), 0u);
+}
+
+TEST_F(ARMDebugOperationsProgram, PrintfProgramOverTheDebugChannel)
+{
+  Session s(QStringLiteral("dcc_printf_program.elf"), arm926);
+  ASSERT_TRUE(s.debugger->findLoadFile(QString()));
+  ASSERT_EQ(s.debugger->debugOperationMode(), ARMDebugger::dccDebugIO);
+  s.pollWhileRunning();
+  s.run();
+  ASSERT_TRUE(s.waitForStop());
+  EXPECT_EQ(s.host.breaks, std::vector<int>{0});
+  EXPECT_TRUE(s.helper.errors.isEmpty()) << s.helper.errors.join(QLatin1Char('\n')).toStdString();
+  expectPrintfOutputOfTheHost(s.terminal.written);
+}
+
+TEST_F(ARMDebugOperationsProgram, TextBothWaysThroughTheTransferBlock)
+{
+  Session s(QStringLiteral("trap_kwn_program.elf"), cortexM3);
+  const uint32_t block = s.symbol("_DRUVAN_KWN");
+  EXPECT_EQ(s.debugger->realTimeTransferBlockAddress(), block);
+  s.helper.typedLines << QStringLiteral("ping 42\n");
+  s.pollWhileRunning();
+  s.debugger->start(QString(), true);
+  EXPECT_EQ(s.target->kwnControlBlockAddress(), 0u);
+  s.debugger->startupCompleted();
+  EXPECT_EQ(s.target->kwnControlBlockAddress(), block);
+  s.debugger->go();
+  ASSERT_TRUE(s.waitForStop());
+  EXPECT_EQ(s.host.breaks, std::vector<int>{7});
+  EXPECT_EQ(s.helper.consoleOutput, QStringLiteral("ready\ngot [ping 42]\n"));
+  EXPECT_TRUE(s.helper.errors.isEmpty()) << s.helper.errors.join(QLatin1Char('\n')).toStdString();
+  s.debugger->endSession(0);
+  EXPECT_EQ(s.target->kwnControlBlockAddress(), 0u);
+}
+
+// Over the channel the program-exit request cancels the step (the program
+// is not halted): the step's breakpoint after the call reports the stop.
+TEST_F(ARMDebugOperationsProgram, ExitRequestOverTheDebugChannelCancelsTheStep)
+{
+  Session s(QStringLiteral("dcc_requests_program.elf"), arm926);
+  ASSERT_TRUE(s.debugger->findLoadFile(QString()));
+  ASSERT_EQ(s.debugger->debugOperationMode(), ARMDebugger::dccDebugIO);
+  s.pollWhileRunning();
+  const int line = lineOf(requestsSource(), "step: exit request");
+  DebuggerBreakpoint *at = s.debugger->setLineBreakpoint(QString(), requestsSource(), line, 0, false, 0,
+                                                         QStringLiteral("Stop"), QString());
+  ASSERT_TRUE(at);
+  s.run();
+  ASSERT_TRUE(s.waitForStop());
+  EXPECT_EQ(s.pc(), s.debugger->addressOfLine(QString(), requestsSource(), line));
+  s.debugger->deleteBreakpoint(at);
+  EXPECT_EQ(s.terminal.written, QStringLiteral("start 1\nafter the failed request\n"));
+
+  s.debugger->stepOver(false);
+  ASSERT_TRUE(s.waitForStop());
+  EXPECT_EQ(s.host.exits, 1);
+  EXPECT_EQ(s.debugger->steppingMode(), 0);
+  EXPECT_GT(s.pc(), s.debugger->addressOfLine(QString(), requestsSource(), line));
+  QString function, returnType, file;
+  int stopLine = 0;
+  uint32_t pc = 0, sp = 0;
+  ASSERT_TRUE(s.debugger->describeFrame(s.debugger->frame(0), function, returnType, file, stopLine, pc, sp));
+  EXPECT_EQ(function, QStringLiteral("main"));
+  EXPECT_GT(stopLine, line);
+  EXPECT_TRUE(s.helper.errors.isEmpty()) << s.helper.errors.join(QLatin1Char('\n')).toStdString();
+
+  s.debugger->go();
+  ASSERT_TRUE(s.waitForStop());
+  EXPECT_EQ(s.host.breaks, std::vector<int>{7});
+  EXPECT_EQ(s.terminal.written, QStringLiteral("start 1\nafter the failed request\nafter the exit request\n"));
+}
+
+// A program that never sends its request: the channel read times out and
+// the failure goes to the message output; the debugger goes on.
+TEST_F(ARMDebugOperationsProgram, ADebugChannelTimeOutIsReported)
+{
+  Session s(QStringLiteral("dcc_printf_program.elf"), arm926);
+  ASSERT_EQ(s.debugger->debugOperationMode(), ARMDebugger::dccDebugIO);
+  const uint32_t loop = 0x20030000;
+  s.target->pokeUint32(loop, 0xEAFFFFFEu); // b .
+  s.target->registers()->writeRegister(15, loop);
+  s.debugger->serveDCCDebugOperation();
+  ASSERT_EQ(s.helper.errors.size(), 1);
+  EXPECT_TRUE(s.helper.errors[0].contains(QStringLiteral("timed out"))) << s.helper.errors[0].toStdString();
+  EXPECT_TRUE(s.terminal.written.isEmpty());
+  EXPECT_EQ(s.pc(), loop);
 }
 
 } // namespace

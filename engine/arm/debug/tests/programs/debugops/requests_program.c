@@ -1,6 +1,8 @@
 /* The debugger's own debug-operation cases: plain output, a request whose
    parameter block the host cannot read, a program-exit request made inside
-   a called function, and an exit status. */
+   a called function, and an exit status.  Where the program itself reads
+   the block (requests over the debug channel) the unreadable request is
+   left out. */
 #include <stdio.h>
 
 #include "debugio.h"
@@ -12,7 +14,9 @@ volatile int __dbgEnabled;
    and the program goes on. */
 __attribute__((noinline)) void unreadable_request(void)
 {
+#ifndef NO_UNREADABLE_REQUEST
   __do_debug_operation(24, (void *)0x30000000);
+#endif
 }
 
 /* The program tells the host it has ended; the debugger stops after it. */
