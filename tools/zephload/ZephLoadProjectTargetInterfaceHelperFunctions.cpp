@@ -169,9 +169,14 @@ unsigned ZephLoadProjectTargetInterfaceHelperFunctions::readImageWord(unsigned a
 
 char *ZephLoadProjectTargetInterfaceHelperFunctions::readTerminalLine(char *buffer, unsigned size)
 {
+  return readConsoleLine(System::instance()->terminal(), buffer, size);
+}
+
+char *ZephLoadProjectTargetInterfaceHelperFunctions::readConsoleLine(TextTargetIOServerTerminal *terminal, char *buffer,
+                                                                     unsigned size)
+{
   if (!buffer || size == 0)
     return buffer;
-  TextTargetIOServerTerminal *terminal = System::instance()->terminal();
   unsigned at = 0;
   if (terminal) {
     terminal->write(QString::fromLocal8Bit(buffer, int(strnlen(buffer, size))));

@@ -6,6 +6,7 @@
 #include <memory>
 
 class TextProgressBar;
+class TextTargetIOServerTerminal;
 
 // What zephload answers a target interface: progress and messages on the
 // console, the project's facts from the node and configuration of the run,
@@ -58,6 +59,11 @@ public:
   bool hasFPU() override;
   bool hasSecurityExtension() override;
   int instructionSetAt(uint32_t address) override;
+
+  // Writes the prompt that the buffer holds, then copies the console's
+  // waiting input into it, never more than size - 1 characters, and ends
+  // it with 0; answers the position of the terminator.
+  static char *readConsoleLine(TextTargetIOServerTerminal *terminal, char *buffer, unsigned size);
 
   // The project's "Target" property.
   QString targetProperty();

@@ -211,6 +211,49 @@ TEST_F(ZephLoadSerial, OverlappingFilesFailBeforeAnyErase)
   EXPECT_EQ(emulator->memory(), before);
 }
 
+TEST_F(ZephLoadSerial, DisconnectsUnlessToldNotTo)
+{
+  const QString hex = movedProgram("program.hex", "ihex");
+  ASSERT_FALSE(hex.isEmpty());
+  ASSERT_EQ(zephload({hex}).status, 0);
+  EXPECT_EQ(emulator->lengthsOf(LoaderDisconnect).size(), 1u);
+  emulator->clearRequests();
+  const ProgramRun kept = zephload({QStringLiteral("-nodisconnect"), hex});
+  ASSERT_EQ(kept.status, 0) << kept.err.toStdString();
+  EXPECT_FALSE(emulator->lengthsOf(LoaderConnect).empty());
+  EXPECT_TRUE(emulator->lengthsOf(LoaderDisconnect).empty());
+  // -nodownload -noverify connects and programs nothing.
+  emulator->clearRequests();
+  emulator->dirty();
+  const std::vector<unsigned char> before = emulator->memory();
+  ASSERT_EQ(zephload({QStringLiteral("-nodownload"), QStringLiteral("-noverify"), hex}).status, 0);
+  EXPECT_FALSE(emulator->lengthsOf(LoaderConnect).empty());
+  EXPECT_TRUE(emulator->lengthsOf(LoaderWriteMemory).empty());
+  EXPECT_TRUE(emulator->lengthsOf(LoaderCrc32).empty());
+  EXPECT_EQ(emulator->memory(), before);
+}
+
+TEST_F(ZephLoadSerial, FilesNamedBesideASolutionAreLoadedInsteadOfTheProjects)
+{
+  // The project's own load file does not exist; the named file is loaded.
+  ASSERT_TRUE(writeFile(directory.path() + QStringLiteral("/one.kqp"),
+                        "<!DOCTYPE Sarnel_Project_File>\n<solution Name=\"one\" target=\"8\" version=\"2\">\n"
+                        "  <project Name=\"only\"><configuration Name=\"Common\" arm_architecture=\"v7M\" "
+                        "arm_core_type=\"Cortex-M3\" project_type=\"Externally Built Executable\" "
+                        "external_build_file_name=\"missing.elf\" /></project>\n"
+                        "  <configuration Name=\"Debug\" />\n</solution>\n"));
+  const QString srec = movedProgram("program.srec", "srec");
+  ASSERT_FALSE(srec.isEmpty());
+  const ProgramRun run = zephload({QStringLiteral("-solution"), QStringLiteral("one.kqp"), QStringLiteral("-project"),
+                                   QStringLiteral("only"), srec});
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  expectSegmentsInFlash(movedProgram(nullptr, nullptr));
+  const ProgramRun project = zephload({QStringLiteral("-solution"), QStringLiteral("one.kqp"), QStringLiteral("-project"),
+                                       QStringLiteral("only")});
+  EXPECT_EQ(project.status, 1);
+  EXPECT_EQ(project.err, QStringLiteral("error: missing.elf does not exist.\n\n"));
+}
+
 // The load-file rules of a command line as zephload answers them: the
 // type from the file, the file's own addresses and entry point, and for a
 // raw image the -loadaddress value for both.

@@ -172,6 +172,48 @@ TEST_F(ZephLoadServe, PipedInputIsLeftForWhatComesAfter)
   EXPECT_TRUE(run.out.endsWith(QStringLiteral("done\nstatus 3\nleft alone\n"))) << run.out.toStdString();
 }
 
+TEST_F(ZephLoadServe, QuietPrintsOnlyTheProgramsOutput)
+{
+  const ProgramRun run = runProgram(installedProgram("zephload"), QStringList{QStringLiteral("-quiet")} +
+                                                                      serveArguments({"a", "b"}),
+                                    builtSolution().directory.path(), user);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, QString());
+  EXPECT_EQ(run.out, host({"a", "b"}).out);
+}
+
+TEST_F(ZephLoadServe, ABreakSymbolThatCannotBeSetStopsAtTheEntryPoint)
+{
+  const QString dir = builtSolution().directory.path();
+  ASSERT_TRUE(writeFile(dir + QStringLiteral("/entry.js"),
+                        "Debug.wait(10000);\nDebug.echo(\"line \" + Debug.getlinenumber());\nDebug.quit();\n"));
+  QStringList arguments = serveArguments({});
+  arguments.removeLast(); // no -serve: -debug
+  const ProgramRun run = runProgram(installedProgram("zephload"),
+                                    QStringList{QStringLiteral("-quiet")} + arguments +
+                                        QStringList{QStringLiteral("-debug"), QStringLiteral("-break"),
+                                                    QStringLiteral("no_such_symbol"), QStringLiteral("-script"),
+                                                    QStringLiteral("entry.js")},
+                                    dir, user);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  // The failure, then the stop at the start-up code's first line; the
+  // program itself never ran.
+  EXPECT_TRUE(run.out.startsWith(QStringLiteral("no_such_symbol symbol not found- stopping at entry point\n")))
+      << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("\nline 15\n"))) << run.out.toStdString();
+  EXPECT_FALSE(run.out.contains(QStringLiteral("argc"))) << run.out.toStdString();
+
+  // A script file that cannot be read ends the run.
+  const ProgramRun missing = runProgram(installedProgram("zephload"),
+                                        QStringList{QStringLiteral("-quiet")} + arguments +
+                                            QStringList{QStringLiteral("-debug"), QStringLiteral("-script"),
+                                                        QStringLiteral("absent.js")},
+                                        dir, user);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(missing.err.startsWith(QStringLiteral("error: cannot open script file \"absent.js\""))) << missing.err.toStdString();
+}
+
 // zephload on the slave side of a pseudo-terminal, as a user runs it.
 class OnTerminal
 {
