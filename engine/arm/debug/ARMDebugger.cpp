@@ -171,7 +171,7 @@ bool ARMDebugger::startupCompleted()
 {
   if (ARMTargetInterface *t = armTarget())
     t->refreshSoftwareBreakpoints();
-  return true;
+  return enableDebugOperations(true);
 }
 
 void ARMDebugger::stop()
@@ -234,6 +234,8 @@ int ARMDebugger::poll()
   t->isStopped(&stopped, &dataPending);
   int result = 0;
   if (stopped) {
+    if (debugIOMode == breakpointDebugIO && serveDebugTrap() == trapRunsOn)
+      return 0;
     deleteTemporaryBreakpoints();
     const uint32_t pc = liveRegister(PC);
     bool hitUserBreakpoint = false;
@@ -272,9 +274,12 @@ int ARMDebugger::poll()
     cancelStepping();
     buildCallStack();
     result = 1;
+  } else if (debugIOMode == dccDebugIO && dataPending) {
+    serveDCCDebugOperation();
+  } else if (debugIOMode == memoryPollDebugIO && !startupCompletionBreakpoint()) {
+    serveMemoryPollDebugOperation();
   }
-  if (t->kwnControlBlockAddress() && !startupCompletionBreakpoint())
-    t->pollKWN();
+  pollRealTimeTransfer();
   return result;
 }
 
@@ -288,12 +293,14 @@ void ARMDebugger::endSession(int detachArgument)
   if (t && t->isConnected()) {
     try {
       (void)detachArgument;
+      enableDebugOperations(false);
       t->liftTemporaryBreakpoints();
     } catch (...) {
       t->clearBreakpoints();
       throw;
     }
   }
+  enableFlagAddress = 0;
   callStack.clear();
   chains.clear();
   breakpointSet.clear();
@@ -1472,7 +1479,7 @@ bool ARMDebugger::loadSymbols(const QString &path, bool loadDebugInformation)
   const bool loaded = ElfDwarfDebugger::loadSymbols(path, loadDebugInformation);
   if (!loadedFileList().empty())
     evaluatorObject->setLoadFile(loadedFileList().front());
-  debugIOMode = defaultDebugIOImplementation();
+  detectDebugOperations();
   return loaded;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,6 +19,8 @@ class ARMElfSymbol;
 class ARMTargetInterface;
 class ElfDwarfDebuggerDwarfExpressionEvaluator;
 class MyARMInstructionSetDisassembler;
+class TargetIOServerHelperFunctions;
+class TargetMemoryInterface;
 class XMLDocument;
 
 // The symbolic debugger of programs running on ARM cores.  It drives the
@@ -243,4 +246,64 @@ private:
   std::map<int, QString> exceptionNamesByNumber;
   uint32_t vectorTable = 0;
   int evaluationDepth = 0;
+
+  // ==== Target debug operations and real-time transfer ====================
+  // (ARMDebuggerDebugOperations.cpp)  The program asks for console, file and
+  // clock services by a breakpoint trap, a polled control word or the debug
+  // communications channel; the request mechanism is found from its symbols
+  // when they are loaded, enabled by startupCompleted, served from poll.
+public:
+  // What the program's symbols say about its request mechanism.
+  struct DebugOperationChannel
+  {
+    int mode = noDebugIO;
+    uint32_t controlWord = 0, commWord = 0; // memory-poll mode
+    bool hasEnableFlag = false;              // `__dbgEnabled`
+    uint32_t enableFlag = 0;
+    bool hasTransferBlock = false;           // `_DRUVAN_KWN`
+    uint32_t transferBlock = 0;
+  };
+  // Looks a symbol of the program up: true and its value when it has one.
+  using SymbolLookup = std::function<bool(const char *name, uint32_t &value)>;
+  // The detection rules over any symbol set; defaultMode is the project's
+  // choice for programs without `__do_debug_operation`.
+  static DebugOperationChannel detectDebugOperationChannel(int defaultMode, const SymbolLookup &lookup);
+
+  // How poll continues after the trap check of a stopped target.
+  enum DebugTrapResult {
+    trapNotServed,   // no trap at the PC (or stop requested): a plain stop
+    trapEndsRun,     // served; the stop is reported (the program ended)
+    trapRunsOn       // served; resumed, or held for the next poll
+  };
+
+  // The object that serves the program's requests: the debugger's context.
+  TargetIOServerHelperFunctions *debugIOHelper() const;
+  uint32_t debugControlWordAddress() const { return controlWordAddress; }
+  uint32_t debugCommWordAddress() const { return commWordAddress; }
+  uint32_t debugEnableFlagAddress() const { return enableFlagAddress; }
+  uint32_t realTimeTransferBlockAddress() const { return transferBlockAddress; }
+
+  // Runs the detection on the first load file's symbols.
+  void detectDebugOperations();
+  // Switches the request channel on or off; false when the target's
+  // debug-I/O breakpoint cannot be set (reported, nothing else changed).
+  bool enableDebugOperations(bool on);
+  // The trap service of a stopped target in breakpoint-trap mode.
+  DebugTrapResult serveDebugTrap();
+  // The services of a running target: a request pushed through the debug
+  // channel, a request in the control word.
+  void serveDCCDebugOperation();
+  void serveMemoryPollDebugOperation();
+  // Lets the target move the real-time transfer block's text.
+  void pollRealTimeTransfer();
+
+private:
+  // One request to the server; its failure goes to the message output.
+  void serveDebugRequest(TargetMemoryInterface *memory, uint32_t operation, uint32_t block);
+
+  uint32_t controlWordAddress = 0;
+  uint32_t commWordAddress = 0;
+  uint32_t enableFlagAddress = 0;
+  uint32_t transferBlockAddress = 0;
+  // ==== End of target debug operations =====================================
 };

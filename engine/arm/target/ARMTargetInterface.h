@@ -129,6 +129,11 @@ public:
   virtual const std::vector<ARMBreakpoint *> &breakpointList() { return noBreakpoints; }
   // Stops at any software breakpoint instruction while on.
   virtual void setStepCatchAll(bool) {}
+  // The debug-I/O breakpoint: on debug logic without a BKPT instruction a
+  // use-counted hardware breakpoint that halts on the program's second trap
+  // form (0xDFFE, 0xDFFEDFFE).  No effect on other targets; a target that
+  // cannot set it throws DebuggerBreakpointFailure.
+  virtual void setDebugIOBreakpoint(bool) {}
 
   // ---- Debug communications channel ----------------------------------------
   virtual void commWrite(unsigned count, const uint32_t *words, int timeoutMs, bool flag) = 0;
