@@ -83,6 +83,24 @@ inline QString converted(const QString &name, const QStringList &options)
   return runTool(QStringLiteral("arm-none-eabi-objcopy"), QStringList(options) << elf << out) ? out : QString();
 }
 
+// A symbol's value in the program, as arm-none-eabi-nm reads it; 0 when
+// it has none.
+inline uint32_t symbolValue(const char *name)
+{
+  const QString elf = programElf();
+  const QString nm = QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-nm"));
+  if (elf.isEmpty() || nm.isEmpty())
+    return 0;
+  QProcess p;
+  p.start(nm, {elf});
+  p.waitForFinished(60000);
+  for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+    if (line.section(QLatin1Char(' '), 2) == QLatin1String(name))
+      return line.section(QLatin1Char(' '), 0, 0).toUInt(nullptr, 16);
+  ADD_FAILURE() << "no symbol " << name;
+  return 0;
+}
+
 // The source line carrying the marker comment.
 inline int markerLine(const char *marker)
 {
