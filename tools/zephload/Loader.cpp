@@ -284,7 +284,7 @@ QStringList Loader::definitionFileLabels() const
       const TargetInterfaceFactory::Type *type = factory ? factory->findType(e.tagName()) : nullptr;
       label = type ? type->menuText : QString();
     }
-    if (!initialised.contains(key))
+    if (!label.isEmpty() && !initialised.contains(key))
       labels << label;
   }
   return labels;
@@ -468,6 +468,19 @@ QString Loader::sourceLine(const QString &path, int number)
   return cachedLines.at(number - 1);
 }
 
+Frame *Loader::locatedFrame() const
+{
+  // The debugger rebuilds its frames at stops and when it is located
+  // anew; a frame it no longer has is not used.
+  if (!frame || !debuggerInterface)
+    return nullptr;
+  const int count = debuggerInterface->frameCount();
+  for (int i = 0; i < count; ++i)
+    if (debuggerInterface->frame(i) == frame)
+      return frame;
+  return nullptr;
+}
+
 void Loader::showStop()
 {
   stopped = true;
@@ -643,7 +656,7 @@ ESValue Loader::callMethod(ESContext *context, int index, int argc, ESValue *arg
     const QString expression = textArgument(context, 0, argc, args);
     JavaScriptVariableView view(context);
     EvaluationContext where;
-    where.frame = frame;
+    where.frame = locatedFrame();
     where.sourceFile = file;
     where.line = line;
     if (!d->evaluateInto(where, expression, expression, &view))
@@ -662,9 +675,9 @@ ESValue Loader::callMethod(ESContext *context, int index, int argc, ESValue *arg
     SymbolicDebuggerInterface *d = requireDebugger();
     auto view = textView(printRadix, arrayLimit, printStrings, floatFormat, true);
     if (index == PrintLocals)
-      d->locals(frame, view.get());
+      d->locals(locatedFrame(), view.get());
     else
-      d->globals(frame, view.get());
+      d->globals(locatedFrame(), view.get());
     printLines(nonEmptyLines(view->text()));
     return ESValue();
   }
@@ -765,7 +778,7 @@ QString Loader::printedValue(const QString &expression, const QString &format)
   }
   auto view = textView(radix, arrayLimit, strings, floating, false);
   EvaluationContext where;
-  where.frame = frame;
+  where.frame = locatedFrame();
   where.sourceFile = file;
   where.line = line;
   if (!d->evaluateInto(where, expression, expression, view.get()))
@@ -788,8 +801,9 @@ void Loader::printRegisters(ESContext *context, int argc, ESValue *args)
   if (!registers)
     return;
   auto view = textView(16, arrayLimit, printStrings, floatFormat, true);
+  Frame *located = locatedFrame();
   for (const RegisterViewDescription &r : *registers) {
-    const uint64_t value = d->readRegister(frame, r.location, int(r.size), r.isRegisterNumber);
+    const uint64_t value = d->readRegister(located, r.location, int(r.size), r.isRegisterNumber);
     view->addValue(r.name, r.name, ExpressionValue::fromUnsigned(value, r.size ? int(r.size) : 4), QString(),
                    QString());
   }

@@ -121,6 +121,8 @@ protected:
 private:
   ESValue callMethod(ESContext *context, int index, int argc, ESValue *args);
   SymbolicDebuggerInterface *requireDebugger() const;
+  // The located frame while the debugger still has it, else null.
+  Frame *locatedFrame() const;
   bool createTarget(const QString &className);
   bool createTargetFromElement(const QDomElement &element);
   void deleteTarget();

@@ -156,8 +156,10 @@ TEST_F(LoaderTarget, UnknownTargetListsWhatThereIs)
   setSetting(QStringLiteral("Target/Targets"),
              QStringLiteral("<objects><SerialLoaderTargetInterface name=\"Bench board\" port=\"/dev/null\"/>"
                             "<NoSuchKind name=\"Ghost\"/><ARMSimulatorTargetInterface/></objects>"));
+  // An unnamed entry of a kind this factory lacks has no label to list.
   writeDefinitions(QStringLiteral("<SerialLoaderTargetInterface name=\"Lab loader\" baudrate=\"9600\"/>\n"
                                   "<ARMSimulatorTargetInterface/>\n"
+                                  "<NoSuchKind/>\n"
                                   "<SerialLoaderTargetInterface name=\"Old loader\"/>\n"));
   setSetting(QStringLiteral("Target/Initialised Targets"), joinStringList({QStringLiteral("Old loader")}));
   const QString listing = QStringLiteral("Sarnel Target Interfaces\n"
