@@ -223,24 +223,10 @@ void Loader::selectTarget(const QString &name)
         return;
   }
   // The target definition file.
-  const QString definitions = installDirectory + QStringLiteral("/targets/targets.xml");
-  if (QFileInfo::exists(definitions)) {
-    QDomDocument document;
-    loadTypedDocument(document, definitions, QLatin1String(targetDefinitionType));
-    const QStringList initialised =
-        splitPropertyStringList(settingText(QStringLiteral("Target/Initialised Targets")), false);
-    for (const QDomElement &e : childElements(objectsElement(document))) {
-      QString label = e.attribute(QStringLiteral("name"));
-      QString key = label;
-      if (label.isEmpty()) {
-        key = e.tagName();
-        const TargetInterfaceFactory::Type *type = factory ? factory->findType(e.tagName()) : nullptr;
-        label = type ? type->menuText : QString();
-      }
-      if (label == name && (initialised.isEmpty() || !initialised.contains(key)) && createTargetFromElement(e))
-        return;
-    }
-  }
+  const DefinitionEntries entries = definitionEntries();
+  for (const auto &entry : entries.list)
+    if (entry.second == name && createTargetFromElement(entry.first))
+      return;
   // A kind by class name or id.
   if (createTarget(name))
     return;
@@ -266,17 +252,17 @@ QStringList Loader::configuredTargetNames() const
   return names;
 }
 
-QStringList Loader::definitionFileLabels() const
+Loader::DefinitionEntries Loader::definitionEntries() const
 {
-  QStringList labels;
+  DefinitionEntries entries;
   const QString definitions = installDirectory + QStringLiteral("/targets/targets.xml");
   if (!QFileInfo::exists(definitions))
-    return labels;
-  QDomDocument document;
-  loadTypedDocument(document, definitions, QLatin1String(targetDefinitionType));
+    return entries;
+  loadTypedDocument(entries.document, definitions, QLatin1String(targetDefinitionType));
   const QStringList initialised =
       splitPropertyStringList(settingText(QStringLiteral("Target/Initialised Targets")), false);
-  for (const QDomElement &e : childElements(objectsElement(document))) {
+  for (const QDomElement &e : childElements(objectsElement(entries.document))) {
+    // Unnamed entries go by their kind's display name and by their tag.
     QString label = e.attribute(QStringLiteral("name"));
     QString key = label;
     if (label.isEmpty()) {
@@ -285,9 +271,9 @@ QStringList Loader::definitionFileLabels() const
       label = type ? type->menuText : QString();
     }
     if (!label.isEmpty() && !initialised.contains(key))
-      labels << label;
+      entries.list.append({e, label});
   }
-  return labels;
+  return entries;
 }
 
 QString Loader::targetListing() const
@@ -296,7 +282,8 @@ QString Loader::targetListing() const
   QStringList lines;
   lines << heading << QString(heading.size(), QLatin1Char('-'));
   lines << configuredTargetNames();
-  lines << definitionFileLabels();
+  for (const auto &entry : definitionEntries().list)
+    lines << entry.second;
   lines << QString() << QStringLiteral("Default Target Interfaces") << QString(25, QLatin1Char('-'));
   if (factory)
     for (const TargetInterfaceFactory::Type &type : factory->types())

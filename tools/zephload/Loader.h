@@ -4,6 +4,10 @@
 #include "LoadFileList.h"
 #include "TargetInterfaceFactory.h"
 
+#include <QDomDocument>
+#include <QDomElement>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +18,6 @@ class DebuggerBreakpoint;
 class ESContext;
 class ESObject;
 class Frame;
-class QDomElement;
 class SymbolicDebuggerInterface;
 class TargetInterface;
 class TextTargetIOServerTerminal;
@@ -129,7 +132,14 @@ private:
   void downloadThroughLoader(bool download, bool verify);
   void downloadDirectly(bool eraseAll, bool download, bool verify);
   QStringList configuredTargetNames() const;
-  QStringList definitionFileLabels() const;
+  // The entries of the target definition file that are not initialised,
+  // each with its label.
+  struct DefinitionEntries
+  {
+    QDomDocument document;
+    QList<QPair<QDomElement, QString>> list;
+  };
+  DefinitionEntries definitionEntries() const;
   QString printedValue(const QString &expression, const QString &format);
   QStringList frameLines();
   void printRegisters(ESContext *context, int argc, ESValue *args);

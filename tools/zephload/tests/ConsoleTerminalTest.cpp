@@ -1,3 +1,4 @@
+#include "TerminalTestSupport.h"
 #include "TextTargetIOServerTerminal.h"
 
 #include <gtest/gtest.h>
@@ -17,72 +18,16 @@
 namespace {
 
 // The console probe on the slave side of a pseudo-terminal, as a user's
-// zephload runs on a terminal.
-class ProbeOnTerminal
+// zephload runs on a terminal, with the terminal's mode before it started.
+class ProbeOnTerminal : public ProgramOnTerminal
 {
 public:
   explicit ProbeOnTerminal(const char *mode = "lines")
+    : ProgramOnTerminal({QStringLiteral(CONSOLE_PROBE), QString::fromLatin1(mode)})
   {
-    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    tcgetattr(slave, &before);
-    child = fork();
-    if (child == 0) {
-      setsid();
-      ioctl(slave, TIOCSCTTY, 0);
-      dup2(slave, 0);
-      dup2(slave, 1);
-      dup2(slave, 2);
-      close(master);
-      execl(CONSOLE_PROBE, CONSOLE_PROBE, mode, static_cast<char *>(nullptr));
-      _exit(127);
-    }
     waitFor("interactive=1");
   }
-  ~ProbeOnTerminal()
-  {
-    if (child > 0) {
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-    }
-    close(master);
-    close(slave);
-  }
 
-  void type(const std::string &keys)
-  {
-    for (char c : keys) {
-      ASSERT_EQ(::write(master, &c, 1), 1);
-      usleep(2000);
-    }
-  }
-  // Reads until the text has appeared (true) or five seconds passed.
-  // (The terminal writes each line feed as carriage return and line feed.)
-  bool waitFor(const std::string &text)
-  {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (output.find(text, consumed) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() <= 0)
-        return false;
-      pollfd p{master, POLLIN, 0};
-      if (::poll(&p, 1, int(left.count())) <= 0)
-        return false;
-      char buffer[512];
-      const ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n <= 0)
-        return false;
-      output.append(buffer, size_t(n));
-    }
-    consumed = output.find(text, consumed) + text.size();
-    return true;
-  }
-  int finish()
-  {
-    int status = 0;
-    waitpid(child, &status, 0);
-    child = -1;
-    return status;
-  }
   bool modeRestored()
   {
     struct termios after;
@@ -96,12 +41,6 @@ public:
     tcgetattr(slave, &now);
     return !(now.c_lflag & ECHO) && !(now.c_lflag & ICANON);
   }
-
-  int master = -1, slave = -1;
-  pid_t child = -1;
-  struct termios before;
-  std::string output;
-  size_t consumed = 0;
 };
 
 TEST(ConsoleTerminal, LineEditingAndHistory)

@@ -6,6 +6,7 @@
 // mode as stty shows it, the same after a normal end, a failing run and
 // SIGINT.
 #include "LoaderTestSupport.h"
+#include "TerminalTestSupport.h"
 #include "ZephLoadProgramSupport.h"
 
 #include <QDir>
@@ -296,51 +297,19 @@ TEST(LoaderScript, AFailingScriptEndsTheRunWithItsMessage)
   EXPECT_TRUE(run.err.contains(QStringLiteral("error: already stopped"))) << run.err.toStdString();
 }
 
-// zephload on the slave side of a pseudo-terminal, as a user runs it.
-class ZephLoadOnTerminal
+// zephload on the slave side of a pseudo-terminal, as a user runs it, with
+// the terminal's mode as stty prints it before the start.
+class ZephLoadOnTerminal : public ProgramOnTerminal
 {
 public:
   ZephLoadOnTerminal(const QString &directory, const QStringList &arguments)
+    : ProgramOnTerminal(QStringList{installedProgram("zephload")} + arguments, directory, "MORVALEN_ROOT_USER_DIR",
+                        (directory + QStringLiteral("/user")).toLocal8Bit()),
+      slaveName(QString::fromLocal8Bit(ttyname(slave)))
   {
-    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    slaveName = ttyname(slave);
     modeBefore = stty();
-    const QByteArray program = installedProgram("zephload").toLocal8Bit();
-    std::vector<QByteArray> words{program};
-    for (const QString &a : arguments)
-      words.push_back(a.toLocal8Bit());
-    const QByteArray dir = directory.toLocal8Bit();
-    const QByteArray user = (directory + QStringLiteral("/user")).toLocal8Bit();
-    child = fork();
-    if (child == 0) {
-      setsid();
-      ioctl(slave, TIOCSCTTY, 0);
-      dup2(slave, 0);
-      dup2(slave, 1);
-      dup2(slave, 2);
-      close(master);
-      if (chdir(dir.constData()) != 0)
-        _exit(126);
-      setenv("MORVALEN_ROOT_USER_DIR", user.constData(), 1);
-      std::vector<char *> argv;
-      for (QByteArray &w : words)
-        argv.push_back(w.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-  ~ZephLoadOnTerminal()
-  {
-    if (child > 0) {
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-    }
-    close(master);
-    close(slave);
   }
 
-  // The terminal's mode as stty prints it.
   QString stty()
   {
     QProcess p;
@@ -348,54 +317,9 @@ public:
     p.waitForFinished(10000);
     return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
   }
-  void type(const std::string &keys)
-  {
-    for (char c : keys) {
-      ASSERT_EQ(::write(master, &c, 1), 1);
-      usleep(3000);
-    }
-  }
-  bool waitFor(const std::string &text, int seconds = 30)
-  {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (output.find(text, consumed) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() <= 0)
-        return false;
-      pollfd p{master, POLLIN, 0};
-      if (::poll(&p, 1, int(left.count())) <= 0)
-        return false;
-      char buffer[512];
-      const ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n <= 0)
-        return false;
-      output.append(buffer, size_t(n));
-    }
-    consumed = output.find(text, consumed) + text.size();
-    return true;
-  }
-  int finish()
-  {
-    int status = 0;
-    for (int i = 0; i < 3000; ++i) {
-      char buffer[512];
-      pollfd p{master, POLLIN, 0};
-      if (::poll(&p, 1, 10) > 0 && ::read(master, buffer, sizeof buffer) > 0)
-        continue;
-      if (waitpid(child, &status, WNOHANG) == child) {
-        child = -1;
-        return status;
-      }
-    }
-    return -1;
-  }
 
-  int master = -1, slave = -1;
-  pid_t child = -1;
   QString slaveName;
   QString modeBefore;
-  std::string output;
-  size_t consumed = 0;
 };
 
 TEST(LoaderScript, ConsoleKeysAndTerminalModeOnEveryWayOut)
