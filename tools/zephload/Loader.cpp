@@ -551,15 +551,7 @@ ESValue Loader::callMethod(ESContext *context, int index, int argc, ESValue *arg
     const EvaluationContext where;
     DebuggerBreakpoint *b = requireDebugger()->setExpressionBreakpoint(where, expression, QString(), count, hardware,
                                                                        temporary ? 1 : 0, QString(), QString());
-    if (temporary)
-      return ESValue::fromNumber(0);
-    BreakpointRecord r;
-    r.number = nextBreakpointNumber++;
-    r.breakpoint = b;
-    r.isExpression = true;
-    r.text = expression;
-    breakpoints.push_back(r);
-    return ESValue::fromNumber(r.number);
+    return ESValue::fromNumber(temporary ? 0 : recordBreakpoint(b, true, expression, 0));
   }
   case BreakLine: {
     // Relative to the directory the user works in, as the line tables name
@@ -572,15 +564,7 @@ ESValue Loader::callMethod(ESContext *context, int index, int argc, ESValue *arg
     const bool hardware = booleanArgument(4, argc, args, true);
     DebuggerBreakpoint *b = requireDebugger()->setLineBreakpoint(QString(), path, lineNumber, count, hardware,
                                                                  temporary ? 1 : 0, QString(), QString());
-    if (temporary)
-      return ESValue::fromNumber(0);
-    BreakpointRecord r;
-    r.number = nextBreakpointNumber++;
-    r.breakpoint = b;
-    r.text = path;
-    r.line = lineNumber;
-    breakpoints.push_back(r);
-    return ESValue::fromNumber(r.number);
+    return ESValue::fromNumber(temporary ? 0 : recordBreakpoint(b, false, path, lineNumber));
   }
   case BreakNow:
     requireDebugger()->stop();
@@ -821,6 +805,18 @@ QStringList Loader::frameLines()
     out << text;
   }
   return out;
+}
+
+int Loader::recordBreakpoint(DebuggerBreakpoint *breakpoint, bool isExpression, const QString &text, int lineNumber)
+{
+  BreakpointRecord r;
+  r.number = nextBreakpointNumber++;
+  r.breakpoint = breakpoint;
+  r.isExpression = isExpression;
+  r.text = text;
+  r.line = lineNumber;
+  breakpoints.push_back(r);
+  return r.number;
 }
 
 void Loader::deleteBreakpoints(int number)

@@ -143,6 +143,8 @@ private:
   QString printedValue(const QString &expression, const QString &format);
   QStringList frameLines();
   void printRegisters(ESContext *context, int argc, ESValue *args);
+  // Keeps a breakpoint that is not temporary under the next number.
+  int recordBreakpoint(DebuggerBreakpoint *breakpoint, bool isExpression, const QString &text, int lineNumber);
   void deleteBreakpoints(int number);
   QStringList breakpointLines(int number) const;
   int waitForStop(int milliseconds);
