@@ -546,10 +546,9 @@ ESValue Loader::callMethod(ESContext *context, int index, int argc, ESValue *arg
     const bool temporary = booleanArgument(1, argc, args, false);
     const int count = integerArgument(context, 2, argc, args, 0);
     const bool hardware = booleanArgument(3, argc, args, true);
-    EvaluationContext where;
-    where.frame = stopped ? frame : nullptr;
-    where.sourceFile = stopped ? file : QString();
-    where.line = stopped ? line : 0;
+    // Breakpoint expressions name code and data of the program, not of a
+    // frame.
+    const EvaluationContext where;
     DebuggerBreakpoint *b = requireDebugger()->setExpressionBreakpoint(where, expression, QString(), count, hardware,
                                                                        temporary ? 1 : 0, QString(), QString());
     if (temporary)
@@ -563,7 +562,10 @@ ESValue Loader::callMethod(ESContext *context, int index, int argc, ESValue *arg
     return ESValue::fromNumber(r.number);
   }
   case BreakLine: {
-    const QString path = QDir::cleanPath(textArgument(context, 0, argc, args));
+    // Relative to the directory the user works in, as the line tables name
+    // files by their full paths.
+    const QString given = textArgument(context, 0, argc, args);
+    const QString path = given.isEmpty() ? given : QDir::cleanPath(QFileInfo(given).absoluteFilePath());
     const int lineNumber = integerArgument(context, 1, argc, args, 0);
     const bool temporary = booleanArgument(2, argc, args, false);
     const int count = integerArgument(context, 3, argc, args, 0);
@@ -874,5 +876,20 @@ int Loader::waitForStop(int milliseconds)
   for (const BreakpointRecord &r : breakpoints)
     if (hit.count(r.breakpoint))
       return r.number;
+  if (!hit.empty())
+    return 0;
+  // A target that forgets its hits once the stop was handled: the record
+  // whose code breakpoint is set where the program stopped.
+  auto *arm = dynamic_cast<ARMDebugger *>(debuggerInterface);
+  if (!arm || arm->frameCount() == 0)
+    return 0;
+  QString function, returnType, sourceFile;
+  int lineNumber = 0;
+  uint32_t pc = 0, sp = 0;
+  arm->describeFrame(arm->frame(0), function, returnType, sourceFile, lineNumber, pc, sp);
+  for (const BreakpointRecord &r : breakpoints)
+    for (ARMBreakpoint *b : arm->chainOf(r.breakpoint))
+      if ((b->flags() & ARMBreakpoint::execution) && b->contains(pc & ~1u))
+        return r.number;
   return 0;
 }

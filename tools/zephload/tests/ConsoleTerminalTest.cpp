@@ -129,6 +129,11 @@ TEST(ConsoleTerminal, LineEditingAndHistory)
   // Up twice then down: the newer entry.
   probe.type("\x1b[A\x1b[A\x1b[B\r");
   EXPECT_TRUE(probe.waitFor("LINE:xy\r\n")) << probe.output;
+  // The same keys in a terminal's application mode (ESC O).
+  probe.type("\x1bOA\r");
+  EXPECT_TRUE(probe.waitFor("LINE:xy\r\n"));
+  probe.type("ab\x1bOD\x1bODx\x1bOCy\r");
+  EXPECT_TRUE(probe.waitFor("LINE:xayb\r\n")) << probe.output;
   probe.type("quit\r");
   EXPECT_TRUE(probe.waitFor("END"));
   EXPECT_EQ(probe.finish(), 0);
@@ -158,7 +163,27 @@ TEST(ConsoleTerminal, ModeRestoredOnEveryWayOut)
     EXPECT_TRUE(WIFSIGNALED(status)); // abort after the uncaught exception
     EXPECT_TRUE(probe.modeRestored());
   }
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  {
+    // A fault of the program.
+    ProbeOnTerminal probe;
+    probe.type("crash\r");
+    const int status = probe.finish();
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) << status;
+    EXPECT_TRUE(probe.modeRestored());
+  }
+  {
+    // The program's own handler still runs, after the mode is restored.
+    ProbeOnTerminal probe("own");
+    probe.type("hang\r");
+    EXPECT_TRUE(probe.waitFor("HISTORY:"));
+    usleep(20000);
+    kill(probe.child, SIGTERM);
+    EXPECT_TRUE(probe.waitFor("OWN HANDLER")) << probe.output;
+    const int status = probe.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    EXPECT_TRUE(probe.modeRestored());
+  }
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     ProbeOnTerminal probe;
     probe.type("hang\r");
     EXPECT_TRUE(probe.waitFor("HISTORY:"));

@@ -318,8 +318,8 @@ TEST_F(LoaderSerial, DownloadsEveryFileAndVerifies)
   ASSERT_FALSE(text.isEmpty());
   ASSERT_FALSE(initialised.isEmpty());
   EXPECT_EQ(flash(serialFlashBase, uint32_t(text.size())), text);
-  // The data's load address follows the read-only data, word aligned.
-  const uint32_t dataLoad = serialFlashBase + 0x13C;
+  // The data's load address follows the read-only data.
+  const uint32_t dataLoad = serialFlashBase + symbolValue("_data_load");
   EXPECT_EQ(flash(dataLoad, uint32_t(initialised.size())), initialised);
   loader.disconnect();
 }
@@ -438,14 +438,14 @@ TEST_F(LoaderTarget, FlashLoaderProgramsEveryFile)
   ASSERT_FALSE(text.isEmpty());
   ASSERT_FALSE(initialised.isEmpty());
   EXPECT_EQ(viaLoader.at(0, uint32_t(text.size())), text);
-  EXPECT_EQ(viaLoader.at(0x13C, uint32_t(initialised.size())), initialised);
+  EXPECT_EQ(viaLoader.at(symbolValue("_data_load"), uint32_t(initialised.size())), initialised);
   EXPECT_TRUE(direct.log.filter(QStringLiteral("w ")).isEmpty()) << direct.log.join(' ').toStdString();
   EXPECT_EQ(target->selections, QStringList({QStringLiteral("Internal Flash"), QString()}));
   EXPECT_EQ(target->endDownloads, 1);
   EXPECT_EQ(target->programmingSessionDepth(), 0);
 
   // A mismatch names the file that failed.
-  viaLoader.bytes[0x13C] ^= 0xFF;
+  viaLoader.bytes[symbolValue("_data_load")] ^= 0xFF;
   EXPECT_EQ(errorOf([&] { loader.download(false, false, true); }),
             QStringLiteral("Verification of ") + data + QStringLiteral(" has failed"));
   EXPECT_EQ(target->selections.size(), 4);

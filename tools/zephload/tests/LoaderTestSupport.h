@@ -10,6 +10,8 @@
 #include "ARMTargetInterfaceHelperFunctions.h"
 
 #include <QFile>
+
+#include <functional>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -81,6 +83,24 @@ inline QString converted(const QString &name, const QStringList &options)
   return runTool(QStringLiteral("arm-none-eabi-objcopy"), QStringList(options) << elf << out) ? out : QString();
 }
 
+// A symbol's value in the program, as arm-none-eabi-nm reads it; 0 when
+// it has none.
+inline uint32_t symbolValue(const char *name)
+{
+  const QString elf = programElf();
+  const QString nm = QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-nm"));
+  if (elf.isEmpty() || nm.isEmpty())
+    return 0;
+  QProcess p;
+  p.start(nm, {elf});
+  p.waitForFinished(60000);
+  for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+    if (line.section(QLatin1Char(' '), 2) == QLatin1String(name))
+      return line.section(QLatin1Char(' '), 0, 0).toUInt(nullptr, 16);
+  ADD_FAILURE() << "no symbol " << name;
+  return 0;
+}
+
 // The source line carrying the marker comment.
 inline int markerLine(const char *marker)
 {
@@ -106,6 +126,15 @@ public:
         QStringLiteral(MORVALEN_INSTALL_TREE "/bin/ARMSimulatorMemory.dll");
     properties[QStringLiteral("arm_simulator_memory_simulation_parameter")] =
         QStringLiteral("ROM;0x0;0x100000;RAM;0x20000000;0x10000");
+    properties[QStringLiteral("arm_architecture")] = QStringLiteral("v7M");
+  }
+  // What the target asks while it runs; a test may act there as a user at
+  // the console does.
+  std::function<void()> idle;
+  void processEvents() override
+  {
+    if (idle)
+      idle();
   }
   bool isBigEndian() override { return false; }
   int architecture() override { return v7M; }

@@ -13,6 +13,7 @@ int table[4] = {10, 20, 30, 40};
 const char *greeting = "hello";
 float ratio = 1.5f;
 char letter = 'A';
+int sink;
 
 __attribute__((noinline)) int scale(int value, int factor)
 {
@@ -32,6 +33,12 @@ int main(void)
 {
   int result = accumulate(4); /* main-call */
   counter = result;           /* main-store */
+  /* Every global is used, so that no link drops one. */
+  sink = origin.y + (int)mask + letter + greeting[0];
+  {
+    volatile float copy = ratio;
+    (void)copy;
+  }
   for (;;)
     ;
 }

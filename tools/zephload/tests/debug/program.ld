@@ -10,8 +10,8 @@ SECTIONS
 {
   .text : { KEEP(*(.vectors)) *(.text .text.*) } > FLASH
   .rodata : { *(.rodata .rodata.*) . = ALIGN(4); } > FLASH
-  .data : { _data_start = .; *(.data .data.*) _data_end = .; } > RAM AT > FLASH
+  .data : { _data_start = .; *(.data .data.*) . = ALIGN(4); _data_end = .; } > RAM AT > FLASH
   _data_load = LOADADDR(.data);
-  .bss (NOLOAD) : { _bss_start = .; *(.bss .bss.* COMMON) _bss_end = .; } > RAM
+  .bss : { _bss_start = .; *(.bss .bss.* COMMON) . = ALIGN(4); _bss_end = .; } > RAM AT > FLASH
   _stack_top = ORIGIN(RAM) + LENGTH(RAM);
 }
