@@ -193,6 +193,14 @@ TEST_F(ZephLoadSerial, BinaryGoesToTheLoadAddress)
   EXPECT_EQ(two.status, 1);
   EXPECT_EQ(two.err, QStringLiteral("error: only one load file without address information can be specified\n\n"));
   EXPECT_TRUE(emulator->requests().empty());
+  // A file that places itself does not block one without an address.
+  const QString hex = movedProgram("program.hex", "ihex");
+  ASSERT_FALSE(hex.isEmpty());
+  emulator->dirty();
+  const ProgramRun both = zephload({QStringLiteral("-loadaddress"), QStringLiteral("0x08002000"), hex, bin});
+  ASSERT_EQ(both.status, 0) << both.err.toStdString();
+  EXPECT_EQ(flash(0x08002000, uint32_t(bytes.size())), bytes);
+  expectSegmentsInFlash(movedProgram(nullptr, nullptr));
 }
 
 TEST_F(ZephLoadSerial, OverlappingFilesFailBeforeAnyErase)

@@ -214,6 +214,37 @@ TEST_F(ZephLoadServe, ABreakSymbolThatCannotBeSetStopsAtTheEntryPoint)
   EXPECT_TRUE(missing.err.startsWith(QStringLiteral("error: cannot open script file \"absent.js\""))) << missing.err.toStdString();
 }
 
+TEST_F(ZephLoadServe, RegistersAreDescribedByTheInstallationsFile)
+{
+  const QString dir = builtSolution().directory.path();
+  ASSERT_TRUE(writeFile(dir + QStringLiteral("/registers.js"),
+                        "Debug.wait(10000);\nDebug.printregisters();\nDebug.printregisters(\"CPU\");\nDebug.quit();\n"));
+  QStringList arguments = serveArguments({});
+  arguments.removeLast();
+  arguments = QStringList{QStringLiteral("-quiet")} + arguments +
+              QStringList{QStringLiteral("-debug"), QStringLiteral("-break"), QStringLiteral("main"),
+                          QStringLiteral("-script"), QStringLiteral("registers.js")};
+  const ProgramRun run = runProgram(installedProgram("zephload"), arguments, dir, user);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  // The groups of targets/cpu_registers.xml that apply to a Cortex-M3,
+  // then the registers of one.
+  EXPECT_TRUE(run.out.contains(QStringLiteral("\nCPU\n"))) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("\nsp=0x"))) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("\nxpsr=0x"))) << run.out.toStdString();
+
+  // An installation without the file: no groups, and no error.
+  QTemporaryDir bare;
+  ASSERT_TRUE(QFile::link(QStringLiteral(MORVALEN_INSTALL_TREE "/bin"), bare.path() + QStringLiteral("/bin")));
+  const ProgramRun without = runProgram(installedProgram("zephload"),
+                                        QStringList{QStringLiteral("-tolmdir"), bare.path()} + arguments, dir, user);
+  ASSERT_TRUE(without.finished);
+  EXPECT_EQ(without.status, 0) << without.err.toStdString();
+  EXPECT_FALSE(without.out.contains(QStringLiteral("CPU"))) << without.out.toStdString();
+  EXPECT_FALSE(without.out.contains(QStringLiteral("sp=0x"))) << without.out.toStdString();
+  EXPECT_TRUE(without.err.isEmpty()) << without.err.toStdString();
+}
+
 // zephload on the slave side of a pseudo-terminal, as a user runs it.
 class OnTerminal
 {
