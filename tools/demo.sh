@@ -4,8 +4,8 @@
 # toolchain during the build, runs on the simulated Cortex-M machine (loaded
 # through the default memory plug-in) and, for comparison, under qemu; then
 # the script engine runs a small script, zephscript a small job with its
-# host objects, zephbuild builds the example solution and symview shows what
-# was built.
+# host objects, zephbuild builds the example solution, zephload serves its
+# debug I/O project on the simulator and symview shows what was built.
 set -euo pipefail
 build=${1:?usage: demo.sh BUILD_DIR}
 bin="$build/install/bin"
@@ -46,6 +46,17 @@ if command -v qemu-system-arm >/dev/null; then
   echo "qemu exit status: $status"
 fi
 echo
+echo "== zephload: the example's debug I/O project, built with the GCC driver and served on the simulator"
+gcc_dir=$(dirname "$(command -v arm-none-eabi-gcc)")
+(cd "$work/hello" && "$zephbuild" -rootuserdir "$work/user" -gcc -D ARMGCCDIR="$gcc_dir" -D ARMGCCPREFIX=arm-none-eabi- \
+  -config DebugIO -project hello_debugio hello.kqp)
+zephload="$(cd "$bin" && pwd)/zephload"
+status=0
+(cd "$work/hello" && "$zephload" -rootuserdir "$work/user" -quiet -target sim -solution hello.kqp \
+  -project hello_debugio -config DebugIO -serve first second) || status=$?
+echo "zephload exit status: $status"
+echo
 echo "== symview: the example program's build attributes and the start of its code as assembler source"
-"$bin/symview" -ARMAttributes "$elf" | head -6
-"$bin/symview" -disassemble -ual "$elf" | head -16
+# (head ends the listing early; the program's broken pipe is no failure.)
+("$bin/symview" -ARMAttributes "$elf" || true) | head -6
+("$bin/symview" -disassemble -ual "$elf" || true) | head -16

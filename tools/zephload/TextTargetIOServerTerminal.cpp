@@ -16,12 +16,30 @@ namespace {
 struct termios savedMode;
 volatile sig_atomic_t modeSaved = 0;
 
-void restoreOnSignal(int signal)
+// The signals after which the console's mode is set back, and what the
+// program had installed for them before.
+const int restoringSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction previousActions[sizeof restoringSignals / sizeof restoringSignals[0]];
+
+bool isFault(int signal)
+{
+  return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
+}
+
+void restoreOnSignal(int signal, siginfo_t *info, void *)
 {
   TextTargetIOServerTerminal::restoreTerminalMode();
-  // Then the signal's own effect.
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
+  // Then what the signal did before: the program's own handler or the
+  // default action, once this handler returns (the signal is blocked now).
+  for (size_t i = 0; i < sizeof restoringSignals / sizeof restoringSignals[0]; ++i)
+    if (restoringSignals[i] == signal) {
+      sigaction(signal, &previousActions[i], nullptr);
+      break;
+    }
+  // A fault of the program returns to its instruction and faults again; a
+  // signal that was sent is raised anew.
+  if (!isFault(signal) || !info || info->si_code <= 0)
+    std::raise(signal);
 }
 
 void restoreAtExit()
@@ -47,14 +65,15 @@ void installRestorers()
   installed = true;
   std::atexit(restoreAtExit);
   previousTerminate = std::set_terminate(restoreOnTerminate);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (size_t i = 0; i < sizeof restoringSignals / sizeof restoringSignals[0]; ++i) {
+    const int signal = restoringSignals[i];
     struct sigaction action = {};
-    struct sigaction old = {};
-    sigaction(signal, nullptr, &old);
+    sigaction(signal, nullptr, &previousActions[i]);
     // A signal the program ignores stays ignored.
-    if (old.sa_handler == SIG_IGN)
+    if (previousActions[i].sa_handler == SIG_IGN)
       continue;
-    action.sa_handler = restoreOnSignal;
+    action.sa_sigaction = restoreOnSignal;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
   }
@@ -153,7 +172,9 @@ void TextTargetIOServerTerminal::handleKey(unsigned char byte)
   int code = -1;
   if (keyState == escape) {
     keyState = plain;
-    if (byte == '[') {
+    // ESC [ (and ESC O, the same keys in a terminal's application mode)
+    // introduce a Linux terminal's cursor keys.
+    if (byte == '[' || byte == 'O') {
       keyState = sequence;
       return;
     }

@@ -121,9 +121,9 @@ TEST_F(ZephBuildTest, LookupFailuresListWhatThereIs)
     QStringList arguments;
     const char *listing;
   } cases[] = {
-      {{"-config", "Debug", "-project", "nope", "hello.kqp"}, "can't find project 'nope' supported projects:\nhello\n"},
+      {{"-config", "Debug", "-project", "nope", "hello.kqp"}, "can't find project 'nope' supported projects:\nhello\nhello_debugio\n"},
       {{"-config", "Debug", "-solution", "nope", "hello.kqp"}, "can't find solution 'nope' supported solutions:\nhello\n"},
-      {{"-config", "Nope", "hello.kqp"}, "can't find configuration 'Nope' supported configurations:\nDebug\nRelease\n"},
+      {{"-config", "Nope", "hello.kqp"}, "can't find configuration 'Nope' supported configurations:\nDebug\nDebugIO\nRelease\n"},
       {{"-config", "Debug", "-type", "Nope", "-project", "x"},
        "can't find project type 'Nope' project types:\nExecutable\nLibrary\nObject file\nStaging\nCombining\n"
        "Externally Built Executable\n"},

@@ -1,3 +1,4 @@
+#include "TerminalTestSupport.h"
 #include "TextTargetIOServerTerminal.h"
 
 #include <gtest/gtest.h>
@@ -17,72 +18,16 @@
 namespace {
 
 // The console probe on the slave side of a pseudo-terminal, as a user's
-// zephload runs on a terminal.
-class ProbeOnTerminal
+// zephload runs on a terminal, with the terminal's mode before it started.
+class ProbeOnTerminal : public ProgramOnTerminal
 {
 public:
   explicit ProbeOnTerminal(const char *mode = "lines")
+    : ProgramOnTerminal({QStringLiteral(CONSOLE_PROBE), QString::fromLatin1(mode)})
   {
-    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    tcgetattr(slave, &before);
-    child = fork();
-    if (child == 0) {
-      setsid();
-      ioctl(slave, TIOCSCTTY, 0);
-      dup2(slave, 0);
-      dup2(slave, 1);
-      dup2(slave, 2);
-      close(master);
-      execl(CONSOLE_PROBE, CONSOLE_PROBE, mode, static_cast<char *>(nullptr));
-      _exit(127);
-    }
     waitFor("interactive=1");
   }
-  ~ProbeOnTerminal()
-  {
-    if (child > 0) {
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-    }
-    close(master);
-    close(slave);
-  }
 
-  void type(const std::string &keys)
-  {
-    for (char c : keys) {
-      ASSERT_EQ(::write(master, &c, 1), 1);
-      usleep(2000);
-    }
-  }
-  // Reads until the text has appeared (true) or five seconds passed.
-  // (The terminal writes each line feed as carriage return and line feed.)
-  bool waitFor(const std::string &text)
-  {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (output.find(text, consumed) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() <= 0)
-        return false;
-      pollfd p{master, POLLIN, 0};
-      if (::poll(&p, 1, int(left.count())) <= 0)
-        return false;
-      char buffer[512];
-      const ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n <= 0)
-        return false;
-      output.append(buffer, size_t(n));
-    }
-    consumed = output.find(text, consumed) + text.size();
-    return true;
-  }
-  int finish()
-  {
-    int status = 0;
-    waitpid(child, &status, 0);
-    child = -1;
-    return status;
-  }
   bool modeRestored()
   {
     struct termios after;
@@ -96,12 +41,6 @@ public:
     tcgetattr(slave, &now);
     return !(now.c_lflag & ECHO) && !(now.c_lflag & ICANON);
   }
-
-  int master = -1, slave = -1;
-  pid_t child = -1;
-  struct termios before;
-  std::string output;
-  size_t consumed = 0;
 };
 
 TEST(ConsoleTerminal, LineEditingAndHistory)
@@ -129,6 +68,11 @@ TEST(ConsoleTerminal, LineEditingAndHistory)
   // Up twice then down: the newer entry.
   probe.type("\x1b[A\x1b[A\x1b[B\r");
   EXPECT_TRUE(probe.waitFor("LINE:xy\r\n")) << probe.output;
+  // The same keys in a terminal's application mode (ESC O).
+  probe.type("\x1bOA\r");
+  EXPECT_TRUE(probe.waitFor("LINE:xy\r\n"));
+  probe.type("ab\x1bOD\x1bODx\x1bOCy\r");
+  EXPECT_TRUE(probe.waitFor("LINE:xayb\r\n")) << probe.output;
   probe.type("quit\r");
   EXPECT_TRUE(probe.waitFor("END"));
   EXPECT_EQ(probe.finish(), 0);
@@ -158,7 +102,27 @@ TEST(ConsoleTerminal, ModeRestoredOnEveryWayOut)
     EXPECT_TRUE(WIFSIGNALED(status)); // abort after the uncaught exception
     EXPECT_TRUE(probe.modeRestored());
   }
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  {
+    // A fault of the program.
+    ProbeOnTerminal probe;
+    probe.type("crash\r");
+    const int status = probe.finish();
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) << status;
+    EXPECT_TRUE(probe.modeRestored());
+  }
+  {
+    // The program's own handler still runs, after the mode is restored.
+    ProbeOnTerminal probe("own");
+    probe.type("hang\r");
+    EXPECT_TRUE(probe.waitFor("HISTORY:"));
+    usleep(20000);
+    kill(probe.child, SIGTERM);
+    EXPECT_TRUE(probe.waitFor("OWN HANDLER")) << probe.output;
+    const int status = probe.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    EXPECT_TRUE(probe.modeRestored());
+  }
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     ProbeOnTerminal probe;
     probe.type("hang\r");
     EXPECT_TRUE(probe.waitFor("HISTORY:"));

@@ -1,0 +1,788 @@
+#include "System.h"
+
+#include "ARMDebugger.h"
+#include "ARMProjectSystem.h"
+#include "ARMSarnelEnvironmentSettings.h"
+#include "ARMTargetInterface.h"
+#include "ARMTargetInterfaceFactory.h"
+#include "DebuggerBreakpointFailure.h"
+#include "ESContext.h"
+#include "ESConversions.h"
+#include "ESException.h"
+#include "ESNativeGlobal.h"
+#include "ESObject.h"
+#include "ElfDwarfFile.h"
+#include "ElfDwarfLoadFileFactory.h"
+#include "EnvironmentPropertyValue.h"
+#include "EvaluationContext.h"
+#include "HException.h"
+#include "HostPlatform.h"
+#include "LoadFileInterface.h"
+#include "ProductIdentity.h"
+#include "ProjectElement.h"
+#include "PropertyClass.h"
+#include "PropertyValue.h"
+#include "PropertyValueList.h"
+#include "StandardLoadFile.h"
+#include "SystemMacros.h"
+#include "TargetIOServerHelperFunctions.h"
+#include "TargetInterface.h"
+#include "TerminalExited.h"
+#include "TextProgressBar.h"
+#include "TextTargetIOServerTerminal.h"
+#include "ZephLoadARMDebugger.h"
+#include "ZephLoadProjectTargetInterfaceHelperFunctions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+ErrorChannel *givenChannel = nullptr;
+
+// zephload only reads the user's settings.
+class NoSaving : public EnvironmentSettings::SaveScheduler
+{
+public:
+  void start(int, std::function<void()>) override {}
+};
+
+QByteArray local(const QString &text)
+{
+  return text.toLocal8Bit();
+}
+
+QString quoted(const QString &text)
+{
+  return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The factory's name of a kind: its id, else its class name.
+QString kindName(const TargetInterfaceFactory::Type &type)
+{
+  return type.shortName.isEmpty() ? type.typeName : type.shortName;
+}
+
+// Kinds whose interfaces answer from a project (the simulator) are marked
+// in the factory's table.
+bool needsProject(const TargetInterfaceFactory::Type &type)
+{
+  return type.further != 0;
+}
+
+uint32_t numberOf(const QString &text)
+{
+  return uint32_t(std::strtoul(local(text).constData(), nullptr, 0));
+}
+
+std::unique_ptr<EnvironmentSettings> environmentSettings;
+
+const char *const usageLines =
+    "\n"
+    "Usage: zephload [options] [files...]\n"
+    "\n"
+    "       zephload [options] [files...] -serve [arguments...]\n"
+    "\n"
+    "Options:\n"
+    "  -break 'symbol'          Stop at symbol\n"
+    "  -config 'config'         Use build configuration 'config'\n"
+    "  -connection 'name'       Use the connection 'name'\n"
+    "  -debug                   Do debugging\n"
+    "  -D macro=value           Set the value of a global macro\n"
+    "  -eraseall                Erase all memory\n"
+    "  -filetype 'type'         Specify the load file type\n"
+    "  -help                    Print options help\n"
+    "  -listfiletypes           List all the supported file types\n"
+    "  -listprops               List target properties of selected target\n"
+    "  -listtargets             List all the supported target interfaces\n"
+    "  -loadaddress 'address'   Specify the address at which to load the load file\n"
+    "  -loader 'config'         Use loader specified by 'config'\n"
+    "  -nodifferential          Do not use differential downloading\n"
+    "  -nodisconnect            Do not disconnect target interface when finished\n"
+    "  -nodownload              Do not carry out download\n"
+    "  -noverify                Do not carry out verification of download\n"
+    "  -rootuserdir 'directory' Set the root user data directory to be 'directory'\n"
+    "  -packagesdir 'directory' Set $(PackagesDir) to be 'directory'\n"
+    "  -project 'name'          Use project 'name' contained within solution file\n"
+    "  -quiet                   Do not output any progress messages\n"
+    "  -script 'file'           Load 'file' containing debug commands\n"
+    "  -serve                   Serve debug I/O operations\n"
+    "  -setprop 'prop'='val'    Set a target property 'prop' to 'val'\n"
+    "  -solution 'file'         Use solution file 'file'\n"
+    "  -tolmdir 'directory'   Set $(TolmDir) to be 'directory'\n"
+    "  -target 'target'         The target interface to use\n"
+    "  -templatesfile 'path'    Get project template files from 'path'\n"
+    "  -verbose                 Produce verbose output\n"
+    "\n"
+    "Examples\n"
+    "--------\n"
+    "\n";
+
+} // namespace
+
+void System::setErrorChannel(ErrorChannel *channel)
+{
+  givenChannel = channel;
+}
+
+System *System::instance()
+{
+  static ErrorChannel fallback("zephload", std::cerr);
+  // Never destroyed: the target, the factories and the debugger live until
+  // the process ends.
+  static System *system = new System(givenChannel ? *givenChannel : fallback);
+  return system;
+}
+
+System::System(ErrorChannel &channel) : ArgParse(channel)
+{
+  for (const char *name : {"-listprops", "-eraseall", "-nodownload", "-noverify", "-nodifferential", "-nodisconnect",
+                           "-serve", "-debug", "-quiet", "-verbose", "-help"})
+    addOption(name, Flag, 1, &System::onFlag);
+  for (const char *name : {"-target", "-connection", "-script", "-break", "-solution", "-project", "-config",
+                           "-filetype", "-loadaddress", "-loader"})
+    addOption(name, NextWord, 1, &System::onText);
+  addOption("-listtargets", Flag, 1, &System::onListTargets);
+  addOption("-listfiletypes", Flag, 1, &System::onListFileTypes);
+  addOption("-setprop", NextWord, 1, &System::onSetProperty);
+  addOption("-D", NextWord, 1, &System::onMacro);
+  for (const char *name : {"-TolmDir", "-tolmdir", "-packagesdir", "-templatesfile"})
+    addOption(name, NextWord, 0, &System::onText);
+  addOption("-rootuserdir", NextWord, 0, &System::onRootUserDirectory);
+
+  scriptClasses.push_back(&loader);
+  scriptClasses.push_back(&wscript);
+  installDirectory = ::installDirectory();
+  scriptDirectories << installDirectory + QStringLiteral("/bin");
+  // Progress goes to standard error: standard output carries only what a
+  // served program writes.
+  helper = new ZephLoadProjectTargetInterfaceHelperFunctions(new TextProgressBar(80, stderr));
+  loader.setPollFunction([this] { pollTerminal(); });
+}
+
+System::~System() = default;
+
+// ---- Options ---------------------------------------------------------------------
+
+void System::onFlag(const char *option, const char *)
+{
+  const std::string o(option);
+  if (o == "-listprops")
+    listProperties = true;
+  else if (o == "-eraseall")
+    eraseAll = true;
+  else if (o == "-nodownload")
+    download = false;
+  else if (o == "-noverify")
+    verify = false;
+  else if (o == "-nodifferential")
+    differential = false;
+  else if (o == "-nodisconnect")
+    disconnect = false;
+  else if (o == "-serve")
+    serving = true;
+  else if (o == "-debug")
+    debugging = true;
+  else if (o == "-quiet")
+    quiet = true;
+  else if (o == "-verbose")
+    verbose = true;
+  else if (o == "-help")
+    help = true;
+}
+
+void System::onText(const char *option, const char *value)
+{
+  const std::string o(option);
+  const QString text = QString::fromLocal8Bit(value);
+  if (o == "-target")
+    target = text;
+  else if (o == "-connection")
+    connection = text;
+  else if (o == "-script")
+    scriptFile = text;
+  else if (o == "-break")
+    breakSymbol = text;
+  else if (o == "-solution")
+    solution = text;
+  else if (o == "-project")
+    project = text;
+  else if (o == "-config")
+    configuration = text;
+  else if (o == "-filetype") {
+    loadFileType = text;
+    fileTypeGiven = true;
+  } else if (o == "-loadaddress")
+    loadAddressText = text;
+  else if (o == "-loader")
+    loader.setLoaderName(text);
+  else if (o == "-TolmDir" || o == "-tolmdir")
+    installDirectory = text;
+  else if (o == "-packagesdir")
+    packagesDirectory = text;
+  else if (o == "-templatesfile")
+    templatesFile = text;
+}
+
+void System::onSetProperty(const char *, const char *value)
+{
+  propertyAssignments << QString::fromLocal8Bit(value);
+}
+
+void System::onMacro(const char *, const char *value)
+{
+  const QString text = QString::fromLocal8Bit(value);
+  const int equals = text.indexOf(QLatin1Char('='));
+  const QString name = equals < 0 ? text : text.left(equals);
+  const QString macroValue = equals < 0 ? QString() : text.mid(equals + 1);
+  SystemMacros::instance()->setGlobalMacro(name, macroValue);
+}
+
+void System::onRootUserDirectory(const char *, const char *value)
+{
+  EnvironmentSettings::setRootUserDirectory(QString::fromLocal8Bit(value));
+}
+
+void System::onListTargets(const char *, const char *)
+{
+  printTargets();
+}
+
+void System::onListFileTypes(const char *, const char *)
+{
+  printFileTypes();
+}
+
+void System::argument(const char *word)
+{
+  (serving ? programArguments : fileNames) << QString::fromLocal8Bit(word);
+}
+
+// ---- Load files ------------------------------------------------------------------
+
+LoadFileInterface *System::loadFile(const Path &path, const QString &type)
+{
+  ProjectSystem *projects = projectSystem();
+  const QString offset = projects && projectNode && !configuration.isEmpty()
+                             ? projects->propertyValue(projectNode, QStringLiteral("debug_load_file_offset"),
+                                                       configuration)
+                             : QString();
+  if (offset.isEmpty() || !QFileInfo::exists(path.toString()))
+    return ProjectLoadFileList::loadFile(path, type);
+  // A program that runs at an offset from where it was linked: its
+  // sections and symbols move by the offset.
+  ElfDwarfFile *file = elfFiles.open(path, true, int32_t(numberOf(offset)), false, false, true);
+  if (auto *standard = dynamic_cast<StandardLoadFile *>(static_cast<LoadFileInterface *>(file)))
+    standard->discardSections();
+  return file;
+}
+
+bool System::loadAddress(uint32_t &address)
+{
+  if (loadAddressText.isEmpty())
+    return false;
+  address = numberOf(loadAddressText);
+  return true;
+}
+
+bool System::startAddress(uint32_t &address)
+{
+  return loadAddress(address);
+}
+
+QString System::fileType()
+{
+  return loadFileType;
+}
+
+LoadFileFactory *System::factory()
+{
+  return loadFileFactory;
+}
+
+// ---- Listings ----------------------------------------------------------------------
+
+void System::printUsage()
+{
+  std::fputs(usageLines, stderr);
+  const QList<TargetInterfaceFactory::Type> &kinds = targetFactory->types();
+  if (!kinds.isEmpty()) {
+    const QByteArray n = local(kindName(kinds.first()));
+    std::fprintf(stderr, "  Download a project using target interface \"%s\":\n\n", n.constData());
+    std::fprintf(stderr,
+                 "    zephload -target \"%s\" -solution MySolution.kqp -project MyProject -config \"Debug\"\n\n",
+                 n.constData());
+    std::fprintf(stderr, "  Download MyApp.s19 using the target settings from a project:\n\n");
+    std::fprintf(stderr,
+                 "    zephload -target \"%s\" -solution MySolution.kqp -project MyProject -config \"Release\" "
+                 "MyApp.s19\n\n",
+                 n.constData());
+  }
+  for (const TargetInterfaceFactory::Type &kind : kinds) {
+    if (needsProject(kind))
+      continue;
+    const QByteArray m = local(kindName(kind));
+    std::fprintf(stderr, "  Download MyApp.hex using target interface \"%s\":\n\n", m.constData());
+    std::fprintf(stderr, "    zephload -target %s MyApp.hex\n\n", m.constData());
+    break;
+  }
+  std::fflush(stderr);
+}
+
+void System::printFileTypes()
+{
+  std::printf("File Types:\n\n");
+  for (const LoadFileFormat &format : loadFileFactory->formats())
+    std::printf("  %-21s %s File\n", local(format.name).constData(), local(format.description).constData());
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+void System::printTargets()
+{
+  std::printf("\n%s\n\n", local(loader.targetListing()).constData());
+  std::fflush(stdout);
+}
+
+void System::printProperties()
+{
+  std::printf("\"%s\" Properties:\n\n", local(target).constData());
+  PropertyValueList values;
+  loader.target()->propertyValues(values);
+  static const QRegularExpression tags(QStringLiteral("<.*>"), QRegularExpression::InvertedGreedinessOption);
+  for (PropertyValue *value : values) {
+    const PropertyClass *property = value ? value->propertyClass() : nullptr;
+    if (!property || property->isReadOnly())
+      continue;
+    std::printf("  Name:        %s\n", local(property->shortDescription()).constData());
+    QString description = property->description();
+    description.remove(tags);
+    description.replace(QStringLiteral("&#8212;"), QStringLiteral("-"));
+    QString filled;
+    int column = 15;
+    for (const QString &word : description.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      if (column + word.length() > 79) {
+        filled += QLatin1Char('\n') + QString(15, QLatin1Char(' '));
+        column = 15;
+      } else if (column > 15) {
+        filled += QLatin1Char(' ');
+        ++column;
+      }
+      filled += word;
+      column += int(word.length());
+    }
+    std::printf("  Description: %s\n", local(filled).constData());
+    std::printf("  Value      : %s\n\n", local(value->valueText()).constData());
+  }
+  std::fflush(stdout);
+}
+
+// ---- The run -----------------------------------------------------------------------
+
+int System::run(int argc, char **argv)
+{
+  exitStatus = 0;
+  installDirectory = ::installDirectory();
+  parse(argc - 1, argv + 1, 0);
+  if (channel().errorCount > 0)
+    std::exit(1);
+
+  environmentSettings.reset(new ARMSarnelEnvironmentSettings(new NoSaving));
+  environmentSettings->setSaveEnabled(false);
+  environmentSettings->defineSettings();
+  defineTolmMacros(installDirectory);
+  if (packagesDirectory.isEmpty()) {
+    if (EnvironmentPropertyValue *value =
+            environmentSettings->option(QStringLiteral("Environment/Package/Destination Directory")))
+      packagesDirectory = environmentSettings->value(value);
+  }
+  SystemMacros &macros = *SystemMacros::instance();
+  setPackagesDirectory(macros.expandMacros(SystemMacros::MacroMap(), packagesDirectory));
+
+  const QString templates = templatesFile.isEmpty()
+                                ? QStringLiteral("$(TolmDir)/targets/$(PROJECT_TEMPLATE_FILE:project_templates).xml;"
+                                                 "$(TargetsDir)/*/project_templates*.xml;"
+                                                 "$(TargetsDir)/*/*/project_templates*.xml")
+                                : templatesFile;
+  auto *projects = new ARMProjectSystem(templates, QStringList(), false);
+  setProjectSystem(projects);
+  loadFileFactory = new ElfDwarfLoadFileFactory(&elfFiles, QStringLiteral("*.elf *.exe *.axf"));
+  targetFactory = new ARMTargetInterfaceFactory(helper);
+  loader.setTargetInterfaceFactory(targetFactory);
+  loader.setInstallDirectory(installDirectory);
+
+  parse(argc - 1, argv + 1, 1);
+  if (channel().errorCount > 0)
+    return 1;
+
+  if (argc < 2 || help) {
+    printReleaseBanner(toolName);
+    printUsage();
+    return exitStatus;
+  }
+  if (target.isEmpty())
+    throw HException("no target interface specified (use -target)");
+  helper->setDifferentialDownload(differential);
+  helper->setOutputMode(quiet, verbose);
+  loader.selectTarget(target);
+  applyPropertyAssignments();
+  if (listProperties) {
+    printProperties();
+    return exitStatus;
+  }
+  checkFileType();
+  scriptDirectories << macros.systemMacro(QStringLiteral("PackagesDir"));
+
+  if (!solution.isEmpty()) {
+    selectProject();
+  } else {
+    const TargetInterfaceFactory::Type *kind = loader.kindEntry();
+    if ((kind && needsProject(*kind)) || serving || debugging)
+      throw HException("no solution specified (use -solution)");
+  }
+  loadAndProgram();
+  return exitStatus;
+}
+
+void System::applyPropertyAssignments()
+{
+  for (const QString &assignment : propertyAssignments) {
+    const int equals = assignment.indexOf(QLatin1Char('='));
+    const QString name = equals < 0 ? assignment : assignment.left(equals);
+    const QString value = equals < 0 ? QString() : assignment.mid(equals + 1);
+    if (name.isEmpty() || value.isEmpty())
+      throw HException("format for option should be \"-setprop PROPERTY=VALUE\"");
+    PropertyValueList values;
+    loader.target()->propertyValues(values);
+    PropertyValue *found = nullptr;
+    for (PropertyValue *v : values)
+      if (v && v->propertyClass() && v->propertyClass()->shortDescription() == name) {
+        found = v;
+        break;
+      }
+    if (!found)
+      throw HException("unknown property: " + name);
+    found->setPropertyValue(value);
+  }
+}
+
+void System::checkFileType()
+{
+  if (!fileTypeGiven) {
+    loadFileType = QStringLiteral("Detect");
+    return;
+  }
+  for (const LoadFileFormat &format : loadFileFactory->formats())
+    if (format.name.compare(loadFileType, Qt::CaseInsensitive) == 0) {
+      loadFileType = format.name;
+      return;
+    }
+  throw HException("unknown file type " + quoted(loadFileType));
+}
+
+void System::selectProject()
+{
+  ProjectSystem *projects = projectSystem();
+  const QString path = QFileInfo(solution).absoluteFilePath();
+  projects->openSolution(path, nullptr, nullptr, nullptr);
+  auto projectList = [projects]() {
+    QStringList names = projects->projectNames();
+    names.sort();
+    QString text;
+    for (const QString &name : names)
+      text += QStringLiteral("\n  ") + name;
+    return text;
+  };
+  if (project.isEmpty())
+    throw HException("no project specified (use -project)\n\nProjects in " + quoted(solution) + ":\n" +
+                     projectList());
+  if (!projects->hasSolution())
+    throw HException("no solution specified (use -solution)");
+  projectNode = ProjectSystem::findProject(projects->solution(), project);
+  if (!projectNode)
+    throw HException("invalid project " + quoted(project) + "\n\nProjects in " + quoted(solution) + ":\n" +
+                     projectList());
+
+  // Every configuration the project can be built in, and those a user
+  // picks from (visible ones of this platform).
+  QStringList all = projects->configurationNames(projectNode, ProjectSystem::WithHidden | ProjectSystem::WithVisible);
+  QStringList visible = projects->configurationNames(projectNode, ProjectSystem::WithVisible);
+  const QString common = QStringLiteral("Common");
+  all.removeAll(common);
+  visible.removeAll(common);
+  if (all.isEmpty())
+    throw HException("project has no configurations");
+  if (visible.isEmpty())
+    visible = all;
+  const QString listing = QStringLiteral("  ") + visible.join(QStringLiteral("\n  "));
+  if (!configuration.isEmpty()) {
+    if (!all.contains(configuration))
+      throw HException("invalid build configuration " + quoted(configuration) + "\n\nBuild configurations for " +
+                       quoted(project) + ":\n\n" + listing);
+  } else if (visible.size() == 1) {
+    configuration = visible.first();
+  } else {
+    throw HException("no build configuration specified (use -config)\n\nBuild configurations for " +
+                     quoted(project) + ":\n\n" + listing);
+  }
+}
+
+void System::loadAndProgram()
+{
+  ProjectSystem *projects = projectSystem();
+  LoadFileList &list = loader.loadFiles();
+  LoadFileInterface *last = nullptr;
+  if (!projects->hasSolution() || !fileNames.isEmpty())
+    last = loadFiles(fileNames, list);
+  else
+    last = loadProjectFiles(projectNode, configuration, list);
+  if (list.list().isEmpty())
+    return;
+
+  TargetInterface *t = loader.target();
+  scriptClasses.push_back(t);
+  helper->setProject(projectNode, configuration);
+  t->setConnection(connection);
+  loader.connect();
+  t->reset(true, true);
+  loader.download(eraseAll, download, verify);
+  if (last) {
+    const QString start = last->hasEntryPoint() ? QStringLiteral("0x") + QString::number(last->entryPoint(), 16)
+                                                : QString();
+    if (serving || debugging)
+      serve(start);
+    else
+      t->startProgram(last->hasEntryPoint(), last->entryPoint());
+  } else {
+    t->reset(false, false);
+  }
+  if (disconnect && t->isConnected())
+    loader.disconnect();
+}
+
+// ---- The console phase -----------------------------------------------------------------
+
+void System::serve(const QString &startAddress)
+{
+  auto *armTarget = dynamic_cast<ARMTargetInterface *>(loader.target());
+  if (!armTarget)
+    throw HException("the target interface " + quoted(target) + " cannot run a program under the debugger");
+  ProjectSystem *projects = projectSystem();
+  console = std::make_unique<TextTargetIOServerTerminal>(programArguments);
+  loader.setTerminal(console.get());
+
+  auto *armProjects = dynamic_cast<ARMProjectSystem *>(projects);
+  const int architectureId = armProjects ? armProjects->architecture(projectNode, configuration) : 0;
+  const int coreId = armProjects ? armProjects->coreType(projectNode, configuration) : 0;
+  const bool bigEndian =
+      projects->propertyValue(projectNode, QStringLiteral("arm_endian"), configuration) == QLatin1String("Big");
+  armDebugger = new ZephLoadARMDebugger(&elfFiles, armTarget,
+                                        static_cast<TargetIOServerHelperFunctions *>(console.get()),
+                                        architectureId, coreId, bigEndian);
+  loader.setDebugger(armDebugger);
+
+  const QList<LoadFileList::Entry> &entries = loader.loadFiles().list();
+  for (int i = 0; i < entries.size(); ++i) {
+    const LoadFileList::Entry &entry = entries.at(i);
+    if (entry.file->hasSymbols()) {
+      armDebugger->loadSymbols(entry.path, true);
+    } else if (i == 0) {
+      const QString symbols = projects->expandedPropertyValue(
+          projectNode, QStringLiteral("external_debug_symbols_file_name"), configuration);
+      if (!symbols.isEmpty())
+        armDebugger->loadSymbols(symbols, true);
+    }
+  }
+
+  // The program's own start-up code runs before a stop is shown.
+  const QString completion = projects->expandedPropertyValue(
+      projectNode, QStringLiteral("debug_startup_completion_point"), configuration);
+  DebuggerBreakpoint *completionBreakpoint = nullptr;
+  EvaluationContext context;
+  if (!completion.isEmpty()) {
+    try {
+      completionBreakpoint = armDebugger->setExpressionBreakpoint(context, completion, QString(), 0, true, 0,
+                                                                  QStringLiteral("Stop"), QString());
+      armDebugger->setStartupCompletionBreakpoint(completionBreakpoint);
+    } catch (const DebuggerBreakpointFailure &failure) {
+      console->printLines({QString::fromStdString(failure.message) + QStringLiteral("- setting startup completion breakpoint")});
+    }
+  }
+
+  // The download left the core where the reset before it put it: reset
+  // again so that the core's own reset state (on M-profile cores the stack
+  // pointer from the vector table just written) is the program's.
+  armTarget->reset(true, false);
+  // Without a start-up completion point the program's requests are served
+  // from its first instruction.
+  if (!completionBreakpoint)
+    armDebugger->startupCompleted();
+  try {
+    if (debugging) {
+      bool stopAtEntry = false;
+      if (!breakSymbol.isEmpty()) {
+        try {
+          if (breakSymbol == completion && completionBreakpoint)
+            armDebugger->setInitialBreakpoint(completionBreakpoint);
+          else
+            armDebugger->setInitialBreakpoint(armDebugger->setExpressionBreakpoint(
+                context, breakSymbol, QString(), 0, true, 0, QStringLiteral("Stop"), QString()));
+        } catch (const DebuggerBreakpointFailure &failure) {
+          console->printLines({QString::fromStdString(failure.message) + QStringLiteral("- stopping at entry point")});
+          stopAtEntry = true;
+        }
+      }
+      armTarget->debugBegin();
+      armDebugger->start(startAddress, stopAtEntry);
+      if (!scriptFile.isEmpty())
+        runScriptFile(scriptFile);
+      if (!console->hasEnded())
+        console->setPrompt(QStringLiteral(">"));
+    } else {
+      armDebugger->start(startAddress, false);
+    }
+    while (!console->hasEnded())
+      pollTerminal();
+  } catch (const TerminalExited &) {
+  }
+  exitStatus = console->exitCode();
+  loader.setTerminal(nullptr);
+  console.reset();
+  armDebugger->endSession(1);
+}
+
+void System::pollTerminal()
+{
+  if (!console)
+    return;
+  // While debugging, a typed line is a command; a served program's input
+  // belongs to the program, which reads it through its requests.
+  if (!debugging) {
+    console->pumpInput();
+  } else if (const QString line = console->readLine(); !line.isEmpty()) {
+    try {
+      QStringList discarded;
+      evaluateScript(line, discarded);
+    } catch (const HException &e) {
+      console->printLines({QString::fromUtf8(e.text())});
+    }
+  }
+  if (console->hasEnded())
+    return;
+  TargetInterface *t = loader.target();
+  if (!t->isConnected() || t->isConnectionLost()) {
+    console->printLines({QStringLiteral("Target connection has been lost")});
+    console->end();
+    return;
+  }
+  if (loader.isStopped() || !armDebugger->poll() || console->hasEnded())
+    return;
+  const std::set<DebuggerBreakpoint *> hit = armDebugger->refreshTargetState();
+  DebuggerBreakpoint *completion = armDebugger->startupCompletionBreakpoint();
+  if (completion && hit.size() == 1 && hit.count(completion)) {
+    armDebugger->removeStartupBreakpoints(hit);
+    armDebugger->startupCompleted();
+    armDebugger->go();
+    return;
+  }
+  if (debugging) {
+    if (!hit.empty())
+      armDebugger->removeStartupBreakpoints(hit);
+    loader.showStop();
+    return;
+  }
+  // A served program ends through its exit request; any other stop (an
+  // exit without a status, a fault, a breakpoint) would leave nothing to
+  // serve, so the run ends with what stopped it.
+  QString reason = console->programStoppedWithoutExit() ? QStringLiteral("program exited without an exit status")
+                                                        : armDebugger->stopReasonText();
+  uint32_t pc = 0;
+  if (armDebugger->frameCount() > 0) {
+    QString function, returnType, file;
+    int lineNumber = 0;
+    uint32_t sp = 0;
+    armDebugger->describeFrame(armDebugger->frame(0), function, returnType, file, lineNumber, pc, sp);
+    reason += QStringLiteral(" at 0x") + QString::number(pc, 16);
+    if (!function.isEmpty())
+      reason += QStringLiteral(" in ") + function;
+  }
+  std::fflush(stdout);
+  std::fprintf(stderr, "zephload: the program stopped: %s\n", local(reason).constData());
+  std::fflush(stderr);
+  console->setExitCode(1);
+}
+
+void System::checkTerminal()
+{
+  if (!console)
+    return;
+  if (console->hasEnded())
+    throw TerminalExited();
+  // A running target asks every few hundred instructions; the console is
+  // served between slices of run time, not on the instruction path.
+  if (++idleCalls % 16 != 0 && consoleClock.isValid())
+    return;
+  if (consoleClock.isValid() && consoleClock.elapsed() < consolePollMilliseconds)
+    return;
+  consoleClock.start();
+  pollTerminal();
+}
+
+// ---- Scripts -----------------------------------------------------------------------------
+
+bool System::evaluateScript(const QString &text, QStringList &result)
+{
+  std::unique_ptr<ESContext> context(ESContext::createGlobals());
+  ESContext *c = context.get();
+  try {
+    if (auto *global = dynamic_cast<ESNativeGlobal *>(c->globalClass))
+      for (const QString &directory : scriptDirectories)
+        global->addLoadPath(directory);
+    for (ESClass *scriptClass : scriptClasses)
+      scriptClass->initialise(c);
+    const ESEvalResult completion = c->evaluate(QString(), text);
+    if (completion.status == ESEvalException) {
+      const ESValue &thrown = completion.value;
+      if (thrown.isObject() && c->isErrorObject(thrown.object))
+        throw HException(toString(c, c->getProperty(thrown.object, esAtoms().message)));
+      throw HException("uncaught exception - " + toString(c, thrown));
+    }
+    const ESValue &value = completion.value;
+    if (value.isObject()) {
+      ESObject *object = value.object;
+      for (uint32_t i = 0; i < uint32_t(object->elements.size()); ++i)
+        if (const ESValue *element = object->ownElement(i))
+          result << QString::number(i) << toString(c, *element);
+      for (const ESProperty &property : object->properties) {
+        result << property.name->text;
+        result << toString(c, property.value);
+      }
+    } else if (!value.isUndefined()) {
+      result << toString(c, value);
+    }
+  } catch (const ESFatalError &e) {
+    throw HException(e.message);
+  }
+  return true;
+}
+
+void System::runScript(const QString &text)
+{
+  QStringList discarded;
+  evaluateScript(text, discarded);
+}
+
+void System::runScriptFile(const QString &path)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw HException("cannot open script file " + quoted(path));
+  const QString text = QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
+  file.close();
+  runScript(text);
+}

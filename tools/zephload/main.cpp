@@ -1,0 +1,47 @@
+// zephload: loads programs into a target without the IDE, and serves or
+// debugs them from the console.
+#include "HException.h"
+#include "HostPlatform.h"
+#include "SolutionLoadError.h"
+#include "System.h"
+#include "SystemMacros.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+int main(int argc, char **argv)
+{
+  // The process-wide macro table lives as long as the program.
+  static std::unique_ptr<SystemMacros> macros(new SystemMacros);
+  initInstallDirectories(QFile::encodeName(executablePath()).constData(), 1);
+  QCoreApplication application(argc, argv);
+  static ErrorChannel channel(argv[0], std::cerr);
+  System::setErrorChannel(&channel);
+  System *system = System::instance();
+  system->setToolName("Loader");
+  try {
+    return system->run(argc, argv);
+  } catch (const HException &e) {
+    QString text = QString::fromUtf8(e.text());
+    text.replace(QStringLiteral("<p>"), QStringLiteral("\n"));
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    text.remove(tags);
+    std::fflush(stdout);
+    std::fprintf(stderr, "error: %s\n\n", text.toLocal8Bit().constData());
+  } catch (const SolutionLoadError &e) {
+    std::fflush(stdout);
+    if (e.located)
+      std::fprintf(stderr, "load error: bad XML file - %s\n\n", e.text().toLocal8Bit().constData());
+    else
+      std::fprintf(stderr, "load error: %s\n\n", e.text().toLocal8Bit().constData());
+  } catch (...) {
+    std::fflush(stdout);
+    std::fputs("error: abnormal program termination\n", stderr);
+  }
+  return 1;
+}

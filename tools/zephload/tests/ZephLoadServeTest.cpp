@@ -1,0 +1,356 @@
+// The installed zephload serving a program that zephbuild built from a
+// solution, on the simulator: its output equals the host build's, its
+// arguments and exit status arrive, typed input reaches it through a
+// terminal and piped input is left alone, and a program that stops other
+// than through its exit request ends the run with a message.
+#include "ZephLoadProgramSupport.h"
+
+#include <QStandardPaths>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace zephloadtest;
+
+namespace {
+
+// The test solution copied and built once per test process; empty on
+// failure.
+struct BuiltSolution
+{
+  QTemporaryDir directory;
+  QString solution;
+  QString hostProgram;
+  QString error;
+};
+
+BuiltSolution &builtSolution()
+{
+  static BuiltSolution built;
+  static bool tried = false;
+  if (tried)
+    return built;
+  tried = true;
+  const QString gcc = QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc"));
+  if (gcc.isEmpty()) {
+    built.error = QStringLiteral("arm-none-eabi-gcc is not installed");
+    return built;
+  }
+  const QString dir = built.directory.path();
+  for (const char *name : {"serve.kqp", "main.c", "startup.c", "serve.ld"})
+    QFile::copy(QStringLiteral(MORVALEN_TEST_DATA "/serve/") + QLatin1String(name), dir + QLatin1Char('/') + QLatin1String(name));
+  const ProgramRun build = runProgram(
+      installedProgram("zephbuild"),
+      {QStringLiteral("-gcc"), QStringLiteral("-D"), QStringLiteral("ARMGCCDIR=") + QFileInfo(gcc).absolutePath(),
+       QStringLiteral("-D"), QStringLiteral("ARMGCCPREFIX=arm-none-eabi-"), QStringLiteral("-config"),
+       QStringLiteral("Debug"), QStringLiteral("serve.kqp")},
+      dir, dir + QStringLiteral("/user"));
+  if (build.status != 0) {
+    built.error = QStringLiteral("zephbuild failed: ") + build.out + build.err;
+    return built;
+  }
+  const ProgramRun host = runProgram(QStringLiteral("cc"), {QStringLiteral("-O2"), QStringLiteral("-o"),
+                                                            QStringLiteral("host"), QStringLiteral("main.c")},
+                                     dir, dir + QStringLiteral("/user"));
+  if (host.status != 0) {
+    built.error = QStringLiteral("host build failed: ") + host.err;
+    return built;
+  }
+  built.solution = dir + QStringLiteral("/serve.kqp");
+  built.hostProgram = dir + QStringLiteral("/host");
+  return built;
+}
+
+QStringList serveArguments(const QStringList &programArguments)
+{
+  return QStringList{QStringLiteral("-target"),  QStringLiteral("sim"),     QStringLiteral("-solution"),
+                     builtSolution().solution,   QStringLiteral("-project"), QStringLiteral("hello"),
+                     QStringLiteral("-config"),  QStringLiteral("Debug"),   QStringLiteral("-serve")} +
+         programArguments;
+}
+
+// A shell command line word.
+QString quotedWord(const QString &text)
+{
+  QString t = text;
+  return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
+class ZephLoadServe : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (!builtSolution().error.isEmpty())
+      FAIL() << builtSolution().error.toStdString();
+    user = builtSolution().directory.path() + QStringLiteral("/user");
+  }
+  ProgramRun serve(const QStringList &programArguments)
+  {
+    ProgramRun run = runProgram(installedProgram("zephload"), serveArguments(programArguments),
+                                builtSolution().directory.path(), user);
+    EXPECT_TRUE(run.finished) << "the served program did not end";
+    return run;
+  }
+  // The host build, run with an empty argument 0 as the target's is.
+  ProgramRun host(const QStringList &programArguments)
+  {
+    QString command = QStringLiteral("exec -a '' ") + quotedWord(builtSolution().hostProgram);
+    for (const QString &a : programArguments)
+      command += QLatin1Char(' ') + quotedWord(a);
+    return runProgram(QStringLiteral("bash"), {QStringLiteral("-c"), command}, builtSolution().directory.path(),
+                      user);
+  }
+  QString user;
+};
+
+TEST_F(ZephLoadServe, OutputArgumentsAndExitStatusAreTheHostBuilds)
+{
+  struct Case
+  {
+    QStringList arguments;
+    int status;
+  };
+  const Case cases[] = {{{"a", "b"}, 3}, {{}, 0}, {{"one word", "x-y"}, 3}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.arguments.join(QLatin1Char(',')).toStdString());
+    const ProgramRun ours = serve(c.arguments);
+    const ProgramRun theirs = host(c.arguments);
+    EXPECT_EQ(ours.status, c.status) << ours.err.toStdString();
+    EXPECT_EQ(theirs.status, c.status);
+    EXPECT_EQ(ours.out, theirs.out);
+    EXPECT_TRUE(ours.out.contains(QStringLiteral("argv[0] \"\" (0)\n")));
+    EXPECT_TRUE(ours.out.endsWith(QStringLiteral("done\n")));
+    // The download's progress is on standard error, not in the program's
+    // output.
+    EXPECT_TRUE(ours.err.contains(QStringLiteral("Programming"))) << ours.err.toStdString();
+  }
+}
+
+TEST_F(ZephLoadServe, AStopOtherThanTheExitRequestEndsTheRun)
+{
+  struct Case
+  {
+    const char *mode;
+    const char *message;
+  };
+  const Case cases[] = {
+      {"exit42", "zephload: the program stopped: program exited without an exit status at 0x"},
+      {"breakpoint", " in main\n"},
+      {"fault", " in fault_handler\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.mode);
+    const ProgramRun run = serve({QLatin1String(c.mode)});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("zephload: the program stopped: "))) << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("done"))) << run.out.toStdString();
+  }
+}
+
+TEST_F(ZephLoadServe, PipedInputIsLeftForWhatComesAfter)
+{
+  // zephload reads nothing of a standard input that is no terminal: the
+  // command after it gets all of it.
+  QString command;
+  const QStringList words = QStringList{installedProgram("zephload")} + serveArguments({"a", "b"});
+  for (const QString &word : words)
+    command += quotedWord(word) + QLatin1Char(' ');
+  command += QStringLiteral("; echo \"status $?\"; cat");
+  const ProgramRun run = runProgram(QStringLiteral("sh"), {QStringLiteral("-c"), command},
+                                    builtSolution().directory.path(), user, 120000, "left alone\n");
+  ASSERT_TRUE(run.finished);
+  EXPECT_TRUE(run.out.endsWith(QStringLiteral("done\nstatus 3\nleft alone\n"))) << run.out.toStdString();
+}
+
+TEST_F(ZephLoadServe, QuietPrintsOnlyTheProgramsOutput)
+{
+  const ProgramRun run = runProgram(installedProgram("zephload"), QStringList{QStringLiteral("-quiet")} +
+                                                                      serveArguments({"a", "b"}),
+                                    builtSolution().directory.path(), user);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, QString());
+  EXPECT_EQ(run.out, host({"a", "b"}).out);
+}
+
+TEST_F(ZephLoadServe, ABreakSymbolThatCannotBeSetStopsAtTheEntryPoint)
+{
+  const QString dir = builtSolution().directory.path();
+  ASSERT_TRUE(writeFile(dir + QStringLiteral("/entry.js"),
+                        "Debug.wait(10000);\nDebug.echo(\"line \" + Debug.getlinenumber());\nDebug.quit();\n"));
+  QStringList arguments = serveArguments({});
+  arguments.removeLast(); // no -serve: -debug
+  const ProgramRun run = runProgram(installedProgram("zephload"),
+                                    QStringList{QStringLiteral("-quiet")} + arguments +
+                                        QStringList{QStringLiteral("-debug"), QStringLiteral("-break"),
+                                                    QStringLiteral("no_such_symbol"), QStringLiteral("-script"),
+                                                    QStringLiteral("entry.js")},
+                                    dir, user);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  // The failure, then the stop at the start-up code's first line; the
+  // program itself never ran.
+  EXPECT_TRUE(run.out.startsWith(QStringLiteral("no_such_symbol symbol not found- stopping at entry point\n")))
+      << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("\nline 15\n"))) << run.out.toStdString();
+  EXPECT_FALSE(run.out.contains(QStringLiteral("argc"))) << run.out.toStdString();
+
+  // A script file that cannot be read ends the run.
+  const ProgramRun missing = runProgram(installedProgram("zephload"),
+                                        QStringList{QStringLiteral("-quiet")} + arguments +
+                                            QStringList{QStringLiteral("-debug"), QStringLiteral("-script"),
+                                                        QStringLiteral("absent.js")},
+                                        dir, user);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(missing.err.startsWith(QStringLiteral("error: cannot open script file \"absent.js\""))) << missing.err.toStdString();
+}
+
+TEST_F(ZephLoadServe, RegistersAreDescribedByTheInstallationsFile)
+{
+  const QString dir = builtSolution().directory.path();
+  ASSERT_TRUE(writeFile(dir + QStringLiteral("/registers.js"),
+                        "Debug.wait(10000);\nDebug.printregisters();\nDebug.printregisters(\"CPU\");\nDebug.quit();\n"));
+  QStringList arguments = serveArguments({});
+  arguments.removeLast();
+  arguments = QStringList{QStringLiteral("-quiet")} + arguments +
+              QStringList{QStringLiteral("-debug"), QStringLiteral("-break"), QStringLiteral("main"),
+                          QStringLiteral("-script"), QStringLiteral("registers.js")};
+  const ProgramRun run = runProgram(installedProgram("zephload"), arguments, dir, user);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  // The groups of targets/cpu_registers.xml that apply to a Cortex-M3,
+  // then the registers of one.
+  EXPECT_TRUE(run.out.contains(QStringLiteral("\nCPU\n"))) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("\nsp=0x"))) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("\nxpsr=0x"))) << run.out.toStdString();
+
+  // An installation without the file: no groups, and no error.
+  QTemporaryDir bare;
+  ASSERT_TRUE(QFile::link(QStringLiteral(MORVALEN_INSTALL_TREE "/bin"), bare.path() + QStringLiteral("/bin")));
+  const ProgramRun without = runProgram(installedProgram("zephload"),
+                                        QStringList{QStringLiteral("-tolmdir"), bare.path()} + arguments, dir, user);
+  ASSERT_TRUE(without.finished);
+  EXPECT_EQ(without.status, 0) << without.err.toStdString();
+  EXPECT_FALSE(without.out.contains(QStringLiteral("CPU"))) << without.out.toStdString();
+  EXPECT_FALSE(without.out.contains(QStringLiteral("sp=0x"))) << without.out.toStdString();
+  EXPECT_TRUE(without.err.isEmpty()) << without.err.toStdString();
+}
+
+// zephload on the slave side of a pseudo-terminal, as a user runs it.
+class OnTerminal
+{
+public:
+  explicit OnTerminal(const QStringList &arguments)
+  {
+    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    tcgetattr(slave, &before);
+    std::vector<QByteArray> words;
+    words.push_back(QFile::encodeName(installedProgram("zephload")));
+    for (const QString &a : arguments)
+      words.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &w : words)
+      argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const QByteArray directory = QFile::encodeName(builtSolution().directory.path());
+    child = fork();
+    if (child == 0) {
+      setsid();
+      ioctl(slave, TIOCSCTTY, 0);
+      dup2(slave, 0);
+      dup2(slave, 1);
+      dup2(slave, 2);
+      close(master);
+      if (chdir(directory.constData()) != 0)
+        _exit(126);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~OnTerminal()
+  {
+    if (child > 0) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    close(master);
+    close(slave);
+  }
+  void type(const std::string &keys)
+  {
+    for (char c : keys) {
+      ASSERT_EQ(::write(master, &c, 1), 1);
+      usleep(2000);
+    }
+  }
+  // Reads until the text has appeared (true) or the program ended.
+  bool waitFor(const std::string &text)
+  {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+      if (seen.find(text) != std::string::npos)
+        return true;
+      drain(100);
+    }
+    return false;
+  }
+  // What arrives within the time, kept.
+  void drain(int milliseconds)
+  {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, milliseconds) > 0) {
+      char buffer[512];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n > 0)
+        seen.append(buffer, size_t(n));
+    }
+  }
+  int exitStatus()
+  {
+    int status = 0;
+    for (int i = 0; i < 1200; ++i) {
+      if (waitpid(child, &status, WNOHANG) == child) {
+        child = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      drain(50);
+    }
+    return -1;
+  }
+  bool modeRestored()
+  {
+    termios after{};
+    tcgetattr(slave, &after);
+    return after.c_lflag == before.c_lflag && after.c_iflag == before.c_iflag && after.c_oflag == before.c_oflag &&
+           after.c_cc[VMIN] == before.c_cc[VMIN] && after.c_cc[VTIME] == before.c_cc[VTIME];
+  }
+
+  int master = -1, slave = -1;
+  pid_t child = -1;
+  termios before{};
+  std::string seen;
+};
+
+TEST_F(ZephLoadServe, InputTypedOnATerminalReachesScanfAndGetchar)
+{
+  OnTerminal terminal(serveArguments({"read"}));
+  ASSERT_TRUE(terminal.waitFor("checksum")) << terminal.seen;
+  // The number's line, edited as it is typed, then a line for getchar.
+  terminal.type("43\x7f" "2\n");
+  ASSERT_TRUE(terminal.waitFor("number 42")) << terminal.seen;
+  terminal.type("xy\n");
+  EXPECT_TRUE(terminal.waitFor("character x")) << terminal.seen;
+  EXPECT_EQ(terminal.exitStatus(), 42) << terminal.seen;
+  EXPECT_TRUE(terminal.modeRestored());
+}
+
+} // namespace
