@@ -1170,13 +1170,8 @@ QString ProjectSystem::propertyValue(const ProjectElement *node, const PropertyC
   const ProjectElement *from = node;
   while (from && from->configurations.isEmpty())
     from = parent(from);
-  const ValueKey key{from, property, configuration};
-  auto at = values_.constFind(key);
-  if (at != values_.constEnd())
-    return *at;
-  const QString value = lookUpValue(node, property, configuration, nullptr);
-  values_.insert(key, value);
-  return value;
+  return remembered(values_, ValueKey{from, property, configuration},
+                    [&] { return lookUpValue(node, property, configuration, nullptr); });
 }
 
 QString ProjectSystem::lookUpValue(const ProjectElement *node, const PropertyClass *property,
@@ -1865,15 +1860,9 @@ QString ProjectSystem::outputFileOfKind(int kind, ProjectElement *node,
     return QString();
   // A file's output name follows from values that stay what they are
   // during a build (a unity folder's file name does not).
-  if (cachingMacros_ && isFile(node)) {
-    const OutputKey key{node, kind, absolute, configuration};
-    auto at = outputNames_.constFind(key);
-    if (at != outputNames_.constEnd())
-      return *at;
-    const QString value = uncachedOutputFileOfKind(kind, node, configuration, absolute);
-    outputNames_.insert(key, value);
-    return value;
-  }
+  if (cachingMacros_ && isFile(node))
+    return remembered(outputNames_, OutputKey{node, kind, absolute, configuration},
+                      [&] { return uncachedOutputFileOfKind(kind, node, configuration, absolute); });
   return uncachedOutputFileOfKind(kind, node, configuration, absolute);
 }
 

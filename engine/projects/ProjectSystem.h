@@ -713,4 +713,15 @@ protected:
   // Forgets what a build keeps of the values read (they have changed, or a
   // build starts).
   virtual void forgetBuildValues();
+  // The value kept under the key; made and kept when there is none.
+  template <typename Hash, typename Make>
+  static auto remembered(Hash &hash, const typename Hash::key_type &key, Make make)
+  {
+    auto at = hash.constFind(key);
+    if (at != hash.constEnd())
+      return *at;
+    const auto value = make();
+    hash.insert(key, value);
+    return value;
+  }
 };

@@ -351,13 +351,8 @@ int StandardProjectSystem::buildKind(ProjectElement *node, const QString &config
   // During a build the values a file's kind follows from stay what they are.
   if (!cachingBuildMacros() || !isFile(node))
     return uncachedBuildKind(node, configuration);
-  const QPair<const ProjectElement *, QString> key(node, configuration);
-  auto at = buildKinds_.constFind(key);
-  if (at != buildKinds_.constEnd())
-    return *at;
-  const int kind = uncachedBuildKind(node, configuration);
-  buildKinds_.insert(key, kind);
-  return kind;
+  return remembered(buildKinds_, qMakePair(static_cast<const ProjectElement *>(node), configuration),
+                    [&] { return uncachedBuildKind(node, configuration); });
 }
 
 int StandardProjectSystem::uncachedBuildKind(ProjectElement *node, const QString &configuration)

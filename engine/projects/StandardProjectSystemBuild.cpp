@@ -633,12 +633,7 @@ qint64 StandardProjectSystem::buildFileTime(const QString &path)
     fileTimes_.clear();
     fileTimesSeen_ = fileTimesEpoch;
   }
-  auto at = fileTimes_.constFind(path);
-  if (at != fileTimes_.constEnd())
-    return *at;
-  const qint64 time = fileTime(path);
-  fileTimes_.insert(path, time);
-  return time;
+  return remembered(fileTimes_, path, [&] { return fileTime(path); });
 }
 
 QString StandardProjectSystem::dependencyFilePath(const QString &objectFile)
