@@ -29,9 +29,54 @@ namespace {
 
 ProjectSystem *theProjectSystem = nullptr;
 
-// The macros addNodeMacros sets.
+// The macros addNodeMacros sets, in the order of nodeMacroValues.
 const char *const nodeMacroNames[] = {"ProjectNodeName", "InputDir",  "InputName",   "InputFileName",
                                       "InputExt",        "InputPath", "RelInputPath"};
+
+// What stands for the node's own macro i in a text expanded for all files
+// of a parent.
+QString nodeMacroMark(int i)
+{
+  return QString(QChar(1)) + QChar(char16_t(u'A' + i)) + QChar(2);
+}
+
+// A text whose expansion takes the node's macros only as they are: no
+// reference holds a reference (which would expand what it gives again), no
+// date or time macro (which gives another value at another time) and no
+// mark.
+bool plainTemplateText(const QString &text)
+{
+  if (text.contains(QLatin1String("Date")) || text.contains(QLatin1String("Time")) ||
+      text.contains(QChar(1)) || text.contains(QChar(2)))
+    return false;
+  int depth = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == QLatin1Char('$')) {
+      if (depth > 0)
+        return false;
+      if (i + 1 < text.size() && text[i + 1] == QLatin1Char('(')) {
+        depth = 1;
+        ++i;
+      }
+    } else if (depth > 0 && c == QLatin1Char('(')) {
+      ++depth;
+    } else if (depth > 0 && c == QLatin1Char(')')) {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// A node value that stands in for its mark unchanged.
+bool plainMacroValue(const QString &value)
+{
+  for (const QChar c : value)
+    if (c == QLatin1Char('$') || c == QLatin1Char('(') || c == QLatin1Char(')') ||
+        c == QLatin1Char(':') || c == QChar(1) || c == QChar(2))
+      return false;
+  return true;
+}
 ProjectSystem::ItemUpdateHook itemUpdateHook = nullptr;
 
 const QString common()
@@ -1296,6 +1341,53 @@ QString ProjectSystem::expandMacros(ProjectElement *node, const QString &text,
     const auto shared =
         siblingMacros_.find(qMakePair(static_cast<const ProjectElement *>(parent(node)), configuration));
     if (shared != siblingMacros_.end() && shared->shared) {
+      // The text expanded once for all of them, with marks for the file's
+      // own macros that the file's values then replace: values are not
+      // scanned again, so this is the expansion whenever the text's
+      // references hold none of their own and the values hold no
+      // character that the marks or a reference are made of.
+      auto made = shared->templates.constFind(text);
+      if (made == shared->templates.constEnd()) {
+        TextTemplate t;
+        if (plainTemplateText(text)) {
+          MacroMap marked = shared->map;
+          for (int i = 0; i < nodeMacroCount; ++i)
+            marked.insert(QLatin1String(nodeMacroNames[i]), nodeMacroMark(i));
+          t.text = systemMacros()->expandMacros(marked, text, true, true);
+          t.usable = !t.text.contains(QLatin1Char('$'));
+          for (int i = 0; i < nodeMacroCount; ++i)
+            if (t.text.contains(nodeMacroMark(i)))
+              t.marks |= 1u << i;
+        }
+        made = shared->templates.insert(text, t);
+      }
+      // Only the values the text takes are worked out.
+      QString values[nodeMacroCount];
+      bool plain = made->usable;
+      for (int i = 0; plain && i < nodeMacroCount; ++i)
+        if (made->marks & (1u << i)) {
+          values[i] = nodeMacroValue(node, configuration, i);
+          plain = plainMacroValue(values[i]);
+        }
+      if (plain) {
+        const QString &marked = made->text;
+        QString result;
+        result.reserve(marked.size() + 64);
+        qsizetype from = 0;
+        for (qsizetype at = marked.indexOf(QChar(1)); at >= 0; at = marked.indexOf(QChar(1), at + 1)) {
+          const int index = at + 2 < marked.size() && marked[at + 2] == QChar(2)
+                                ? marked[at + 1].unicode() - u'A'
+                                : -1;
+          if (index < 0 || index >= nodeMacroCount)
+            continue;
+          result += QStringView(marked).mid(from, at - from);
+          result += values[index];
+          from = at + 3;
+          at += 2;
+        }
+        result += QStringView(marked).mid(from);
+        return result;
+      }
       if (shared->node != node) {
         addNodeMacros(node, configuration, shared->map);
         shared->node = node;
@@ -2019,20 +2111,33 @@ ProjectSystem::MacroMap ProjectSystem::macros(ProjectElement *node, const QStrin
   return map;
 }
 
+QString ProjectSystem::nodeMacroValue(ProjectElement *node, const QString &configuration, int index)
+{
+  if (index == 0)
+    return nodeName(node);
+  const Path input = path(node, configuration);
+  if (index == 6)
+    return node->expandedFileName;
+  if (input.isEmpty())
+    return QString();
+  if (index == 1)
+    return input.dirPath(true);
+  if (index == 5)
+    return input.absFilePath();
+  const QString fileName = input.fileName();
+  const int dot = int(fileName.lastIndexOf(QLatin1Char('.')));
+  if (index == 2)
+    return dot < 0 ? fileName : fileName.left(dot);
+  if (index == 3)
+    return fileName;
+  return dot < 0 ? QString() : fileName.mid(dot + 1);
+}
+
 void ProjectSystem::addNodeMacros(ProjectElement *node, const QString &configuration, MacroMap &map)
 {
-  map.insert(QStringLiteral("ProjectNodeName"), nodeName(node));
-  if (!isFile(node) && !isFolder(node))
-    return;
-  const Path input = path(node, configuration);
-  const QString fileName = input.isEmpty() ? QString() : input.fileName();
-  const int dot = int(fileName.lastIndexOf(QLatin1Char('.')));
-  map.insert(QStringLiteral("InputDir"), input.isEmpty() ? QString() : input.dirPath(true));
-  map.insert(QStringLiteral("InputName"), dot < 0 ? fileName : fileName.left(dot));
-  map.insert(QStringLiteral("InputFileName"), fileName);
-  map.insert(QStringLiteral("InputExt"), dot < 0 ? QString() : fileName.mid(dot + 1));
-  map.insert(QStringLiteral("InputPath"), input.isEmpty() ? QString() : input.absFilePath());
-  map.insert(QStringLiteral("RelInputPath"), node->expandedFileName);
+  const int count = isFile(node) || isFolder(node) ? nodeMacroCount : 1;
+  for (int i = 0; i < count; ++i)
+    map.insert(QLatin1String(nodeMacroNames[i]), nodeMacroValue(node, configuration, i));
 }
 
 // ---- Change log ---------------------------------------------------------------------------

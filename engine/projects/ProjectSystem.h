@@ -650,17 +650,30 @@ private:
   // The macros of a node that follow from the node itself rather than from
   // the values it reads: its name and its input file.
   void addNodeMacros(ProjectElement *node, const QString &configuration, MacroMap &map);
+  // The value of the one of them at that index, in the order of their names
+  // (a node that is neither a file nor a folder has only its name, 0).
+  static constexpr int nodeMacroCount = 7;
+  QString nodeMacroValue(ProjectElement *node, const QString &configuration, int index);
   // Files without values of their own read what their parent reads, so
   // their macro maps differ only in those of addNodeMacros, unless a
   // directory macro expands one of them or a macro list or property group
   // defines one: the map of the first such file of a parent, with whether
   // the others may take it (keyed by the parent and the configuration).
+  struct TextTemplate
+  {
+    QString text;
+    bool usable = false;
+    // The node macros whose marks the text holds (bit i for macro i).
+    unsigned marks = 0;
+  };
   struct SharedMacros
   {
     MacroMap map;
     bool shared = false;
     // The file whose own macros the map holds.
     const ProjectElement *node = nullptr;
+    // Texts expanded for all the files, with marks for their own macros.
+    QHash<QString, TextTemplate> templates;
   };
   QHash<QPair<const ProjectElement *, QString>, SharedMacros> siblingMacros_;
   // While macros() makes the map of such a first file: set when the map

@@ -410,6 +410,58 @@ TEST(GCCBuild, PostStageCommandAfterStagedFilesOnAnyNumberOfSlots)
   }
 }
 
+// During a build the files of a folder share its macros, and a text is
+// expanded once for all of them: the object names the compiles are given
+// are those worked out outside a build, for every form of text and for
+// file names holding the characters a reference is made of.
+TEST(GCCBuild, ObjectNamesInABuildAreThoseOutsideIt)
+{
+  QTemporaryDir tmp;
+  Fixture f(tmp.path());
+  ProjectElement *p = f.project("names", "Library");
+  const QStringList names = {"plain.c",  "two words.c", "pa(re)n.c", "co:lon.c", "do$llar.c", "noext",
+                             "x.y.z.c",  "sub/deep.c",  "\u00fcml.c"};
+  std::vector<ProjectElement *> files;
+  for (const QString &name : names) {
+    writeFile(f.dir + "/names/" + name, "int x;\n");
+    files.push_back(f.file(p, name.toUtf8().constData()));
+  }
+  // Every file a C file, without values of its own.
+  f.ps.setLocalValue(p, "file_type", "Common", "C");
+  // One file with a value of its own shares nothing.
+  f.ps.setLocalValue(files[1], "c_preprocessor_definitions", "Common", "OWN=1");
+  f.ps.reindex();
+  const QStringList texts = {
+      "$(IntDir)/$(InputName)$(OBJ)",
+      "obj/$(InputDir)/$(InputFileName).$(InputExt).o",
+      "obj/$(ProjectNodeName)-$(RelInputPath)-$(Configuration)$(OBJ)",
+      "obj/$(InputPath)$(OBJ)",
+      "obj/$(Nowhere:$(InputName)).o",
+      "obj/$(Nowhere::$(InputName)).o",
+      "obj/$(InputName:x)$$.o",
+      "obj/$(InputName$(OBJ)).o",
+      "obj/$(InputName",
+      "obj/($(InputName)).o",
+      "obj/$(ProjectName)/$(InputName)$(OBJ)",
+  };
+  for (const QString &text : texts) {
+    f.ps.setLocalValue(p, "build_object_file_name", "Common", text);
+    QStringList expected;
+    for (ProjectElement *file : files)
+      expected << f.ps.outputFileOfKind(2, file, "Debug", false);
+    RecordingBuilder builder;
+    Builder *slot = &builder;
+    f.ps.build(p, "Debug", 1, &slot, nullptr, 0, false, false);
+    QStringList objects;
+    for (const RecordingBuilder::Command &c : builder.commands) {
+      const int o = int(c.arguments.indexOf("-o"));
+      if (c.arguments.contains("-c") && o >= 0 && o + 1 < c.arguments.size())
+        objects << c.arguments[o + 1];
+    }
+    EXPECT_EQ(objects.join('|').toStdString(), expected.join('|').toStdString()) << text.toStdString();
+  }
+}
+
 TEST(GCCBuild, CommandLinesForATableOfSettings)
 {
   QTemporaryDir tmp;
