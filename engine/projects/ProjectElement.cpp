@@ -143,7 +143,9 @@ void ProjectElement::resolvePaths(const QString &configuration)
       full = base + QLatin1Char('/') + expanded;
     path = Path(full);
     baseDirectory = base;
-    inBaseDirectory = Path(path.dirPath(true)) == Path(base);
+    // Worked out when asked (ProjectSystem::isInBaseDirectory): a build
+    // resolves every file and never asks.
+    inBaseDirectoryKnown = false;
     pathsResolved = !fileNameHasMacro;
     return;
   }
@@ -170,6 +172,7 @@ void ProjectElement::resolvePaths(const QString &configuration)
   }
   fileNameHasMacro = false;
   inBaseDirectory = false;
+  inBaseDirectoryKnown = true;
   if (kind != SolutionKind)
     path = Path();
   expandedFileName = QString();

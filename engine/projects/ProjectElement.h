@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <typeinfo>
+
 class ProjectItem;
 
 // One node of a loaded solution: a solution, configuration, project, folder
@@ -36,7 +38,7 @@ class ProjectItem;
 //
 // Changes go through the ProjectSystem operations, which keep the
 // configuration map, the modified flags and the indexes right.
-class ProjectElement : public XMLElement, public ProjectNodeInterface
+class ProjectElement final : public XMLElement, public ProjectNodeInterface
 {
 public:
   enum Kind
@@ -61,6 +63,16 @@ public:
   ~ProjectElement() override;
 
   static Kind kindOfElementName(const char *elementName);
+  // The node as a project element, or null when it is another kind of XML
+  // node.  The class is final, so comparing the dynamic type answers what
+  // a dynamic_cast would, without the cost of one on the
+  // lookups that walk the tree for every property.
+  static ProjectElement *of(XMLNode *node)
+  {
+    return node && typeid(*node) == typeid(ProjectElement)
+               ? static_cast<ProjectElement *>(static_cast<XMLElement *>(node))
+               : nullptr;
+  }
   static const char *elementNameOfKind(int kind);
 
   bool hasAttribute(const QString &name) const { return attributeMap.contains(name); }
@@ -122,6 +134,7 @@ public:
   // "file_name" after macro expansion, as written (may be relative).
   QString expandedFileName;
   bool inBaseDirectory = false;
+  bool inBaseDirectoryKnown = true;
   bool fileNameHasMacro = false;
   // The file type last derived for a file node.
   QString fileTypeCache;

@@ -28,6 +28,55 @@
 namespace {
 
 ProjectSystem *theProjectSystem = nullptr;
+
+// The macros addNodeMacros sets, in the order of nodeMacroValues.
+const char *const nodeMacroNames[] = {"ProjectNodeName", "InputDir",  "InputName",   "InputFileName",
+                                      "InputExt",        "InputPath", "RelInputPath"};
+
+// What stands for the node's own macro i in a text expanded for all files
+// of a parent.
+QString nodeMacroMark(int i)
+{
+  return QString(QChar(1)) + QChar(char16_t(u'A' + i)) + QChar(2);
+}
+
+// A text whose expansion takes the node's macros only as they are: no
+// reference holds a reference (which would expand what it gives again), no
+// date or time macro (which gives another value at another time) and no
+// mark.
+bool plainTemplateText(const QString &text)
+{
+  if (text.contains(QLatin1String("Date")) || text.contains(QLatin1String("Time")) ||
+      text.contains(QChar(1)) || text.contains(QChar(2)))
+    return false;
+  int depth = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == QLatin1Char('$')) {
+      if (depth > 0)
+        return false;
+      if (i + 1 < text.size() && text[i + 1] == QLatin1Char('(')) {
+        depth = 1;
+        ++i;
+      }
+    } else if (depth > 0 && c == QLatin1Char('(')) {
+      ++depth;
+    } else if (depth > 0 && c == QLatin1Char(')')) {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// A node value that stands in for its mark unchanged.
+bool plainMacroValue(const QString &value)
+{
+  for (const QChar c : value)
+    if (c == QLatin1Char('$') || c == QLatin1Char('(') || c == QLatin1Char(')') ||
+        c == QLatin1Char(':') || c == QChar(1) || c == QChar(2))
+      return false;
+  return true;
+}
 ProjectSystem::ItemUpdateHook itemUpdateHook = nullptr;
 
 const QString common()
@@ -53,7 +102,7 @@ template <typename Visit> void forEachChild(const ProjectElement *node, Visit vi
     return;
   for (XMLNode *child = node->firstChild; child;) {
     XMLNode *next = child->nextSibling;
-    if (auto *element = dynamic_cast<ProjectElement *>(child))
+    if (auto *element = ProjectElement::of(child))
       visit(element);
     child = next;
   }
@@ -580,17 +629,17 @@ QString ProjectSystem::kindElementName(const ProjectElement *node)
 
 ProjectElement *ProjectSystem::parent(const ProjectElement *node)
 {
-  return node ? dynamic_cast<ProjectElement *>(node->parent) : nullptr;
+  return node ? ProjectElement::of(node->parent) : nullptr;
 }
 
 ProjectElement *ProjectSystem::firstChild(const ProjectElement *node)
 {
-  return node ? dynamic_cast<ProjectElement *>(node->firstChild) : nullptr;
+  return node ? ProjectElement::of(node->firstChild) : nullptr;
 }
 
 ProjectElement *ProjectSystem::nextSibling(const ProjectElement *node)
 {
-  return node ? dynamic_cast<ProjectElement *>(node->nextSibling) : nullptr;
+  return node ? ProjectElement::of(node->nextSibling) : nullptr;
 }
 
 ProjectElement *ProjectSystem::parentFolder(const ProjectElement *node)
@@ -928,6 +977,10 @@ bool ProjectSystem::isInBaseDirectory(ProjectElement *node, const QString &confi
   if (!node)
     return false;
   node->resolvePaths(configuration);
+  if (!node->inBaseDirectoryKnown) {
+    node->inBaseDirectory = Path(node->path.dirPath(true)) == Path(node->baseDirectory);
+    node->inBaseDirectoryKnown = true;
+  }
   return node->inBaseDirectory;
 }
 
@@ -1153,6 +1206,22 @@ QString ProjectSystem::propertyValue(const ProjectElement *node, const PropertyC
 {
   if (!node || !property)
     return QString();
+  // Only the registered classes: a passing one may share an address with
+  // an earlier one.
+  if (!cachingMacros_ || trace || !buildProperties_.contains(property))
+    return lookUpValue(node, property, configuration, trace);
+  // During a build values stay what they are, and a node without values of
+  // its own reads what the nearest node above it with values reads.
+  const ProjectElement *from = node;
+  while (from && from->configurations.isEmpty())
+    from = parent(from);
+  return remembered(values_, ValueKey{from, property, configuration},
+                    [&] { return lookUpValue(node, property, configuration, nullptr); });
+}
+
+QString ProjectSystem::lookUpValue(const ProjectElement *node, const PropertyClass *property,
+                                   const QString &configuration, PropertyTrace *trace) const
+{
   const QString &propertyName = property->name();
   const bool collects = property->type() == PropertyClass::StringList;
   const QString commonName = common();
@@ -1218,7 +1287,7 @@ void ProjectSystem::setLocalValue(ProjectElement *node, const QString &propertyN
     child = newConfiguration(node, configuration);
   lastConfigurationModified_ = child->modified;
   setAttribute(child, propertyName, value);
-  macroCache_.clear();
+  forgetBuildValues();
 }
 
 void ProjectSystem::setPropertyValue(ProjectElement *node, const PropertyClass *property,
@@ -1265,6 +1334,67 @@ QString ProjectSystem::expandMacros(ProjectElement *node, const QString &text,
 {
   if (!text.contains(QLatin1Char('$')))
     return text;
+  // A file that shares its parent's macros: the shared map with the file's
+  // own macros set in place, without a map of its own.
+  if (cachingMacros_ && isFile(node) && node->configurations.isEmpty() &&
+      !macroCache_.contains(qMakePair(static_cast<const ProjectElement *>(node), configuration))) {
+    const auto shared =
+        siblingMacros_.find(qMakePair(static_cast<const ProjectElement *>(parent(node)), configuration));
+    if (shared != siblingMacros_.end() && shared->shared) {
+      // The text expanded once for all of them, with marks for the file's
+      // own macros that the file's values then replace: values are not
+      // scanned again, so this is the expansion whenever the text's
+      // references hold none of their own and the values hold no
+      // character that the marks or a reference are made of.
+      auto made = shared->templates.constFind(text);
+      if (made == shared->templates.constEnd()) {
+        TextTemplate t;
+        if (plainTemplateText(text)) {
+          MacroMap marked = shared->map;
+          for (int i = 0; i < nodeMacroCount; ++i)
+            marked.insert(QLatin1String(nodeMacroNames[i]), nodeMacroMark(i));
+          t.text = systemMacros()->expandMacros(marked, text, true, true);
+          t.usable = !t.text.contains(QLatin1Char('$'));
+          for (int i = 0; i < nodeMacroCount; ++i)
+            if (t.text.contains(nodeMacroMark(i)))
+              t.marks |= 1u << i;
+        }
+        made = shared->templates.insert(text, t);
+      }
+      // Only the values the text takes are worked out.
+      QString values[nodeMacroCount];
+      bool plain = made->usable;
+      for (int i = 0; plain && i < nodeMacroCount; ++i)
+        if (made->marks & (1u << i)) {
+          values[i] = nodeMacroValue(node, configuration, i);
+          plain = plainMacroValue(values[i]);
+        }
+      if (plain) {
+        const QString &marked = made->text;
+        QString result;
+        result.reserve(marked.size() + 64);
+        qsizetype from = 0;
+        for (qsizetype at = marked.indexOf(QChar(1)); at >= 0; at = marked.indexOf(QChar(1), at + 1)) {
+          const int index = at + 2 < marked.size() && marked[at + 2] == QChar(2)
+                                ? marked[at + 1].unicode() - u'A'
+                                : -1;
+          if (index < 0 || index >= nodeMacroCount)
+            continue;
+          result += QStringView(marked).mid(from, at - from);
+          result += values[index];
+          from = at + 3;
+          at += 2;
+        }
+        result += QStringView(marked).mid(from);
+        return result;
+      }
+      if (shared->node != node) {
+        addNodeMacros(node, configuration, shared->map);
+        shared->node = node;
+      }
+      return systemMacros()->expandMacros(shared->map, text, true, true);
+    }
+  }
   return systemMacros()->expandMacros(buildMacros(node, configuration), text, true, true);
 }
 
@@ -1277,7 +1407,24 @@ ProjectSystem::MacroMap ProjectSystem::buildMacros(ProjectElement *node,
   const auto it = macroCache_.constFind(key);
   if (it != macroCache_.constEnd())
     return it.value();
+  ProjectElement *up = isFile(node) && node->configurations.isEmpty() ? parent(node) : nullptr;
+  const QPair<const ProjectElement *, QString> siblingsKey(up, configuration);
+  if (up) {
+    const auto shared = siblingMacros_.constFind(siblingsKey);
+    if (shared != siblingMacros_.constEnd() && shared->shared) {
+      MacroMap map = shared->map;
+      addNodeMacros(node, configuration, map);
+      macroCache_.insert(key, map);
+      return map;
+    }
+  }
+  const bool first = up && !siblingMacros_.contains(siblingsKey);
+  probingNodeMacros_ = first;
+  macrosFollowNode_ = false;
   const MacroMap map = macros(node, configuration);
+  probingNodeMacros_ = false;
+  if (first)
+    siblingMacros_.insert(siblingsKey, SharedMacros{map, !macrosFollowNode_, node});
   macroCache_.insert(key, map);
   return map;
 }
@@ -1790,11 +1937,30 @@ bool ProjectSystem::sectionPlacementFile(ProjectElement *node, const QString &co
                    QStringLiteral("linker_section_placement_file"), result);
 }
 
+void ProjectSystem::forgetBuildValues()
+{
+  macroCache_.clear();
+  siblingMacros_.clear();
+  outputNames_.clear();
+  values_.clear();
+}
+
 QString ProjectSystem::outputFileOfKind(int kind, ProjectElement *node,
                                         const QString &configuration, bool absolute)
 {
   if (!node)
     return QString();
+  // A file's output name follows from values that stay what they are
+  // during a build (a unity folder's file name does not).
+  if (cachingMacros_ && isFile(node))
+    return remembered(outputNames_, OutputKey{node, kind, absolute, configuration},
+                      [&] { return uncachedOutputFileOfKind(kind, node, configuration, absolute); });
+  return uncachedOutputFileOfKind(kind, node, configuration, absolute);
+}
+
+QString ProjectSystem::uncachedOutputFileOfKind(int kind, ProjectElement *node,
+                                                const QString &configuration, bool absolute)
+{
   QString value;
   switch (kind) {
   case 2:
@@ -1876,8 +2042,15 @@ ProjectSystem::MacroMap ProjectSystem::macros(ProjectElement *node, const QStrin
   SystemMacros *table = systemMacros();
   MacroMap map = SystemMacros::macrosFromList(
       splitEscapedList(expandGlobalMacros(propertyValue(node, macros_, configuration)), false));
+  auto definesNodeMacro = [](const MacroMap &defined) {
+    for (const char *name : nodeMacroNames)
+      if (defined.contains(QLatin1String(name)))
+        return true;
+    return false;
+  };
+  if (probingNodeMacros_ && definesNodeMacro(map))
+    macrosFollowNode_ = true;
   if (node) {
-    map.insert(QStringLiteral("ProjectNodeName"), nodeName(node));
     if (ProjectElement *folder = parentFolder(node))
       map.insert(QStringLiteral("FolderName"), nodeName(folder));
     if (ProjectElement *project = projectOf(node)) {
@@ -1894,28 +2067,37 @@ ProjectSystem::MacroMap ProjectSystem::macros(ProjectElement *node, const QStrin
       map.insert(QStringLiteral("SolutionPath"), file.isEmpty() ? QString() : file.absFilePath());
       map.insert(QStringLiteral("SolutionExt"), dot < 0 ? QString() : fileName.mid(dot + 1));
     }
-    if (isFile(node) || isFolder(node)) {
-      const Path input = path(node, configuration);
-      const QString fileName = input.isEmpty() ? QString() : input.fileName();
-      const int dot = int(fileName.lastIndexOf(QLatin1Char('.')));
-      map.insert(QStringLiteral("InputDir"), input.isEmpty() ? QString() : input.dirPath(true));
-      map.insert(QStringLiteral("InputName"), dot < 0 ? fileName : fileName.left(dot));
-      map.insert(QStringLiteral("InputFileName"), fileName);
-      map.insert(QStringLiteral("InputExt"), dot < 0 ? QString() : fileName.mid(dot + 1));
-      map.insert(QStringLiteral("InputPath"), input.isEmpty() ? QString() : input.absFilePath());
-      map.insert(QStringLiteral("RelInputPath"), node->expandedFileName);
-    }
+    addNodeMacros(node, configuration, map);
   }
   map.insert(QStringLiteral("Configuration"), configuration);
   map.insert(QStringLiteral("OBJ"), objectFileExtension());
   map.insert(QStringLiteral("EXE"), executableFileExtension());
   map.insert(QStringLiteral("LIB"), libraryFileExtension());
   map.insert(QStringLiteral("PackageExt"), QStringLiteral("kqq"));
-  if (PropertyValueGroupFile *groups = groupsFileOf(node, configuration))
-    PropertyGroupFileOperations(*this, groups).addMacros(node, configuration, map);
+  if (PropertyValueGroupFile *groups = groupsFileOf(node, configuration)) {
+    MacroMap entries;
+    PropertyGroupFileOperations(*this, groups).addMacros(node, configuration, entries);
+    if (probingNodeMacros_ && definesNodeMacro(entries))
+      macrosFollowNode_ = true;
+    for (auto at = entries.constBegin(); at != entries.constEnd(); ++at)
+      map.insert(at.key(), at.value());
+  }
   auto expanded = [&](const PropertyClass *property) {
     const QString value = propertyValue(node, property, configuration);
-    return value.contains(QLatin1Char('$')) ? table->expandMacros(map, value, true, true) : value;
+    if (!value.contains(QLatin1Char('$')))
+      return value;
+    const QString result = table->expandMacros(map, value, true, true);
+    // Whether the expansion reads the node's own macros: with other values
+    // in their place it would come out otherwise.
+    if (probingNodeMacros_ && !macrosFollowNode_) {
+      MacroMap probe = map;
+      for (const char *name : nodeMacroNames)
+        if (probe.contains(QLatin1String(name)))
+          probe.insert(QLatin1String(name), QStringLiteral("\x01%1\x02").arg(QLatin1String(name)));
+      if (table->expandMacros(probe, value, true, true) != result)
+        macrosFollowNode_ = true;
+    }
+    return result;
   };
   map.insert(QStringLiteral("IntDir"), directoryOrDot(expanded(build_intermediate_directory)));
   const QString rootOut = expanded(build_root_output_directory);
@@ -1927,6 +2109,35 @@ ProjectSystem::MacroMap ProjectSystem::macros(ProjectElement *node, const QStrin
     map.insert(QStringLiteral("RootRelativeOutDir"), relative);
   map.insert(QStringLiteral("ToolChainDir"), expanded(build_toolchain_directory));
   return map;
+}
+
+QString ProjectSystem::nodeMacroValue(ProjectElement *node, const QString &configuration, int index)
+{
+  if (index == 0)
+    return nodeName(node);
+  const Path input = path(node, configuration);
+  if (index == 6)
+    return node->expandedFileName;
+  if (input.isEmpty())
+    return QString();
+  if (index == 1)
+    return input.dirPath(true);
+  if (index == 5)
+    return input.absFilePath();
+  const QString fileName = input.fileName();
+  const int dot = int(fileName.lastIndexOf(QLatin1Char('.')));
+  if (index == 2)
+    return dot < 0 ? fileName : fileName.left(dot);
+  if (index == 3)
+    return fileName;
+  return dot < 0 ? QString() : fileName.mid(dot + 1);
+}
+
+void ProjectSystem::addNodeMacros(ProjectElement *node, const QString &configuration, MacroMap &map)
+{
+  const int count = isFile(node) || isFolder(node) ? nodeMacroCount : 1;
+  for (int i = 0; i < count; ++i)
+    map.insert(QLatin1String(nodeMacroNames[i]), nodeMacroValue(node, configuration, i));
 }
 
 // ---- Change log ---------------------------------------------------------------------------
@@ -1949,7 +2160,7 @@ void ProjectSystem::clearProperty(ProjectElement *node, const QString &propertyN
                                   const QString &configuration)
 {
   lastConfigurationModified_ = false;
-  macroCache_.clear();
+  forgetBuildValues();
   ProjectElement *child = configurationNode(node, configuration);
   if (!child)
     return;

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -484,6 +485,21 @@ public:
   bool failedAndKeptGoing = false;
   // Counts builds, so that what a build may remember ends with it.
   int buildGeneration = 0;
+  // While a build runs, the up-to-date checks keep the times of the files
+  // they look at from one check to the next, as long as nothing can have
+  // written a file in between: every step that built something, every file
+  // the build writes itself and every command still running elsewhere (a
+  // busy job slot) ends what was kept.  fileTimesEpoch counts those ends.
+  int fileTimesEpoch = 0;
+  bool cachingFileTimes = false;
+  void noteFilesChanged() { ++fileTimesEpoch; }
+  // Whether a step of its own of one of the project's children was built
+  // (or, with no build, would be) in this build: then so is the project, as
+  // when it builds its children itself.
+  bool childStepsBuilt(const ProjectElement *project, const QString &configuration) const
+  {
+    return builtChildSteps_.contains(qMakePair(project, configuration));
+  }
 
   // ---- Builds ------------------------------------------------------------
 
@@ -602,6 +618,7 @@ private:
   // The projects whose steps are being collected, innermost last (a
   // dependency back to one of them is a cycle).
   QList<ProjectElement *> planWalk_;
+  QSet<QPair<const ProjectElement *, QString>> builtChildSteps_;
 
   ProjectElement *root_ = nullptr;
   QMap<QString, PropertyClass *> registry_;
@@ -630,4 +647,94 @@ private:
   MacroMap buildMacros(ProjectElement *node, const QString &configuration);
   bool cachingMacros_ = false;
   QHash<QPair<const ProjectElement *, QString>, MacroMap> macroCache_;
+  // The macros of a node that follow from the node itself rather than from
+  // the values it reads: its name and its input file.
+  void addNodeMacros(ProjectElement *node, const QString &configuration, MacroMap &map);
+  // The value of the one of them at that index, in the order of their names
+  // (a node that is neither a file nor a folder has only its name, 0).
+  static constexpr int nodeMacroCount = 7;
+  QString nodeMacroValue(ProjectElement *node, const QString &configuration, int index);
+  // Files without values of their own read what their parent reads, so
+  // their macro maps differ only in those of addNodeMacros, unless a
+  // directory macro expands one of them or a macro list or property group
+  // defines one: the map of the first such file of a parent, with whether
+  // the others may take it (keyed by the parent and the configuration).
+  struct TextTemplate
+  {
+    QString text;
+    bool usable = false;
+    // The node macros whose marks the text holds (bit i for macro i).
+    unsigned marks = 0;
+  };
+  struct SharedMacros
+  {
+    MacroMap map;
+    bool shared = false;
+    // The file whose own macros the map holds.
+    const ProjectElement *node = nullptr;
+    // Texts expanded for all the files, with marks for their own macros.
+    QHash<QString, TextTemplate> templates;
+  };
+  QHash<QPair<const ProjectElement *, QString>, SharedMacros> siblingMacros_;
+  // While macros() makes the map of such a first file: set when the map
+  // cannot be shared.
+  bool probingNodeMacros_ = false;
+  bool macrosFollowNode_ = false;
+  // The output names of files, worked out once per build like their macros.
+  struct OutputKey
+  {
+    const ProjectElement *node;
+    int kind;
+    bool absolute;
+    QString configuration;
+    bool operator==(const OutputKey &other) const
+    {
+      return node == other.node && kind == other.kind && absolute == other.absolute &&
+             configuration == other.configuration;
+    }
+  };
+  friend size_t qHash(const OutputKey &key, size_t seed)
+  {
+    return qHashMulti(seed, key.node, key.kind, key.absolute, key.configuration);
+  }
+  QHash<OutputKey, QString> outputNames_;
+  // Property values read during a build, by the node whose values they are.
+  struct ValueKey
+  {
+    const ProjectElement *node;
+    const PropertyClass *property;
+    QString configuration;
+    bool operator==(const ValueKey &other) const
+    {
+      return node == other.node && property == other.property &&
+             configuration == other.configuration;
+    }
+  };
+  friend size_t qHash(const ValueKey &key, size_t seed)
+  {
+    return qHashMulti(seed, key.node, key.property, key.configuration);
+  }
+  mutable QHash<ValueKey, QString> values_;
+  // The registered property classes when the build started.
+  QSet<const PropertyClass *> buildProperties_;
+  QString lookUpValue(const ProjectElement *node, const PropertyClass *property,
+                      const QString &configuration, PropertyTrace *trace) const;
+  QString uncachedOutputFileOfKind(int kind, ProjectElement *node, const QString &configuration,
+                                   bool absolute);
+
+protected:
+  // Forgets what a build keeps of the values read (they have changed, or a
+  // build starts).
+  virtual void forgetBuildValues();
+  // The value kept under the key; made and kept when there is none.
+  template <typename Hash, typename Make>
+  static auto remembered(Hash &hash, const typename Hash::key_type &key, Make make)
+  {
+    auto at = hash.constFind(key);
+    if (at != hash.constEnd())
+      return *at;
+    const auto value = make();
+    hash.insert(key, value);
+    return value;
+  }
 };

@@ -75,7 +75,7 @@ void ProjectSystem::addChildBuildSteps(ProjectElement *node, const QString &conf
                                        int flags, std::vector<BuildStep> &plan)
 {
   for (XMLNode *at = node ? node->firstChild : nullptr; at; at = at->nextSibling) {
-    auto *child = dynamic_cast<ProjectElement *>(at);
+    auto *child = ProjectElement::of(at);
     if (!child)
       continue;
     if (isFolder(child)) {
@@ -192,7 +192,7 @@ void ProjectSystem::addSolutionBuildSteps(ProjectElement *node, const QString &c
 {
   for (XMLNode *at = node ? node->firstChild : nullptr; at && !terminateRequested;
        at = at->nextSibling) {
-    auto *child = dynamic_cast<ProjectElement *>(at);
+    auto *child = ProjectElement::of(at);
     if (!child)
       continue;
     if (isProject(child))
@@ -243,16 +243,24 @@ int ProjectSystem::build(ProjectElement *node, const QString &configuration, int
   // The build macros stay what they are for the build.  The cache is only
   // consulted during a build, so it is emptied when the next one starts
   // (or a value changes), not as this one ends.
+  // The same goes for the file times, as far as nothing writes the files.
   struct MacroCaching
   {
     explicit MacroCaching(ProjectSystem &system) : system(system)
     {
-      system.macroCache_.clear();
+      system.forgetBuildValues();
+      system.buildProperties_.clear();
+      for (const PropertyClass *property : std::as_const(system.registry_))
+        system.buildProperties_.insert(property);
       system.cachingMacros_ = true;
+      system.noteFilesChanged();
+      system.cachingFileTimes = true;
     }
     ~MacroCaching()
     {
       system.cachingMacros_ = false;
+      system.cachingFileTimes = false;
+      system.noteFilesChanged();
     }
     ProjectSystem &system;
   } caching(*this);
@@ -292,12 +300,19 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
   Idler *idler = callback ? callback : &fallback;
   int result = 0;
   bool stopped = buildFailed || terminateRequested;
+  builtChildSteps_.clear();
   // A slot's step has ended: its result, its completion, and with keep
   // going its failure noted once and forgotten.
   auto finished = [&](int k) {
     std::unique_ptr<BuildThread> &slot = jobSlots[size_t(k)];
     if (slot->result())
       result = 1;
+    // A step that built something has written files; so may a failed one.
+    if (slot->result() || buildFailed)
+      noteFilesChanged();
+    if (slot->result() && !(slot->stepFlags() & CompletionFlag))
+      builtChildSteps_.insert(qMakePair(static_cast<const ProjectElement *>(projectOf(slot->node())),
+                                        slot->configuration()));
     if (slot->stepFlags() & CompletionFlag)
       idler->endProject(slot->node(), slot->configuration());
     if (buildFailed && (slot->stepFlags() & KeepGoingFlag)) {
@@ -319,7 +334,13 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
     } else if (n == 1) {
       if (step.node) {
         builders[0]->pushGroup(idler->findGroup(step.node, step.configuration));
-        result |= buildNode(step.node, step.configuration, builders[0], idler, int(step.flags));
+        const int built = buildNode(step.node, step.configuration, builders[0], idler, int(step.flags));
+        result |= built;
+        if (built || buildFailed)
+          noteFilesChanged();
+        if (built && !(step.flags & CompletionFlag))
+          builtChildSteps_.insert(qMakePair(static_cast<const ProjectElement *>(projectOf(step.node)),
+                                            step.configuration));
         if (step.flags & CompletionFlag)
           idler->endProject(step.node, step.configuration);
         if (buildFailed && (step.flags & KeepGoingFlag)) {
@@ -356,7 +377,17 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
             builders[k]->pushGroup(idler->findGroup(step.node, step.configuration));
             slot.reset(new BuildThread(step.node, step.configuration, builders[k], idler,
                                        int(step.flags)));
+            // A command of another slot may write any file while this step
+            // looks at them: no times are kept across that.
+            bool othersBusy = false;
+            for (int other = 0; other < n; ++other)
+              othersBusy = othersBusy || (other != k && jobSlots[size_t(other)]);
+            if (othersBusy)
+              noteFilesChanged();
+            const bool caching = cachingFileTimes;
+            cachingFileTimes = caching && !othersBusy;
             slot->run();
+            cachingFileTimes = caching;
             placed = true;
             // The step's first command starts now, not a pass later; a step
             // with nothing to run is done at once.

@@ -35,7 +35,7 @@ template <typename Visit> void forEachFrom(ProjectElement *first, Visit visit)
 {
   for (XMLNode *at = first; at;) {
     XMLNode *next = at->nextSibling;
-    if (auto *element = dynamic_cast<ProjectElement *>(at))
+    if (auto *element = ProjectElement::of(at))
       visit(element);
     at = next;
   }
@@ -44,7 +44,7 @@ template <typename Visit> void forEachFrom(ProjectElement *first, Visit visit)
 ProjectElement *firstElementChild(ProjectElement *node)
 {
   for (XMLNode *child = node ? node->firstChild : nullptr; child; child = child->nextSibling)
-    if (auto *element = dynamic_cast<ProjectElement *>(child))
+    if (auto *element = ProjectElement::of(child))
       return element;
   return nullptr;
 }
@@ -340,7 +340,22 @@ bool StandardProjectSystem::excludedByProperty(ProjectElement *node, const QStri
   return propertyValue(node, build_exclude_from_build, configuration) == yes();
 }
 
+void StandardProjectSystem::forgetBuildValues()
+{
+  ProjectSystem::forgetBuildValues();
+  buildKinds_.clear();
+}
+
 int StandardProjectSystem::buildKind(ProjectElement *node, const QString &configuration)
+{
+  // During a build the values a file's kind follows from stay what they are.
+  if (!cachingBuildMacros() || !isFile(node))
+    return uncachedBuildKind(node, configuration);
+  return remembered(buildKinds_, qMakePair(static_cast<const ProjectElement *>(node), configuration),
+                    [&] { return uncachedBuildKind(node, configuration); });
+}
+
+int StandardProjectSystem::uncachedBuildKind(ProjectElement *node, const QString &configuration)
 {
   if (!node)
     return NoBuild;
@@ -564,7 +579,7 @@ ProjectElement *StandardProjectSystem::findFileOfType(ProjectElement *start,
     return start;
   ProjectElement *found = nullptr;
   for (XMLNode *child = start->firstChild; child && !found; child = child->nextSibling)
-    if (auto *element = dynamic_cast<ProjectElement *>(child))
+    if (auto *element = ProjectElement::of(child))
       found = findFileOfType(element, configuration, type);
   return found;
 }
@@ -660,7 +675,7 @@ int StandardProjectSystem::buildStepCount(ProjectElement *node, const QString &c
   for (XMLNode *child = node->firstChild; child; child = child->nextSibling) {
     if (terminateRequested)
       break;
-    if (auto *element = dynamic_cast<ProjectElement *>(child))
+    if (auto *element = ProjectElement::of(child))
       count += buildStepCount(element, configuration, flags);
   }
   return count;
@@ -802,6 +817,7 @@ bool StandardProjectSystem::removeBuildFile(const QString &path, Builder *builde
   if (!info.exists() && !info.isSymLink())
     return false;
   const bool removed = QFile::remove(path);
+  noteFilesChanged();
   if (!quiet && builder) {
     if (removed)
       builder->note(QStringLiteral("Remove ") + path);

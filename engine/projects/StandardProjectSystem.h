@@ -271,6 +271,9 @@ public:
                       Builder *builder, bool quiet);
   // Modification time in nanoseconds since the epoch; -1 when missing.
   static qint64 fileTime(const QString &path);
+  // fileTime as the up-to-date checks of a build see it: each file looked
+  // at once while nothing can have written it (see fileTimesEpoch).
+  qint64 buildFileTime(const QString &path);
   const QMap<QString, QStringList> &dependencyCache() const { return dependencyCache_; }
 
 private:
@@ -322,6 +325,13 @@ private:
   // which a build does not write), for one build.
   QHash<QString, qint64> outsideFileTimes_;
   int outsideFileTimesGeneration_ = -1;
+  // The build kinds of files, worked out once per build.
+  QHash<QPair<const ProjectElement *, QString>, int> buildKinds_;
+  int uncachedBuildKind(ProjectElement *node, const QString &configuration);
+  void forgetBuildValues() override;
+  // The times buildFileTime has seen since fileTimesEpoch last changed.
+  QHash<QString, qint64> fileTimes_;
+  int fileTimesSeen_ = -1;
 
   bool excludedByProperty(ProjectElement *node, const QString &configuration);
   QStringList unityExcludePatterns(ProjectElement *folder, const QString &configuration);

@@ -571,7 +571,7 @@ bool StandardProjectSystem::fileUnchangedSince(ProjectElement *node, const QStri
   const QString file = expandedPropertyValue(node, propertyName, configuration);
   if (file.isEmpty())
     return true;
-  const qint64 time = fileTime(file);
+  const qint64 time = buildFileTime(file);
   if (time >= 0 && time / 1000000 > since.toMSecsSinceEpoch()) {
     if (!quiet && builder)
       builder->status(file + QStringLiteral(" has been modified."));
@@ -600,11 +600,12 @@ bool StandardProjectSystem::propertiesUnchangedSince(ProjectElement *node,
     }
   }
   if (kind >= 2 && kind <= 4) {
-    for (const char *name : {"c_additional_options_from_file", "c_only_additional_options_from_file",
-                             "cpp_only_additional_options_from_file",
-                             "asm_additional_options_from_file"})
-      if (!fileUnchangedSince(node, configuration, since, QString::fromLatin1(name), builder,
-                              quiet))
+    static const QString names[] = {QStringLiteral("c_additional_options_from_file"),
+                                    QStringLiteral("c_only_additional_options_from_file"),
+                                    QStringLiteral("cpp_only_additional_options_from_file"),
+                                    QStringLiteral("asm_additional_options_from_file")};
+    for (const QString &name : names)
+      if (!fileUnchangedSince(node, configuration, since, name, builder, quiet))
         return false;
   } else if (kind == 7) {
     return fileUnchangedSince(node, configuration, since,
@@ -624,6 +625,17 @@ qint64 StandardProjectSystem::fileTime(const QString &path)
   return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+qint64 StandardProjectSystem::buildFileTime(const QString &path)
+{
+  if (!cachingFileTimes)
+    return fileTime(path);
+  if (fileTimesSeen_ != fileTimesEpoch) {
+    fileTimes_.clear();
+    fileTimesSeen_ = fileTimesEpoch;
+  }
+  return remembered(fileTimes_, path, [&] { return fileTime(path); });
+}
+
 QString StandardProjectSystem::dependencyFilePath(const QString &objectFile)
 {
   const int slash = objectFile.lastIndexOf(QLatin1Char('/'));
@@ -638,33 +650,120 @@ void StandardProjectSystem::readDependencyEntry(const QString &projectDirectory,
   QString name = entry;
   name.replace(QStringLiteral("$$"), QStringLiteral("$"));
   name.replace(QStringLiteral("\\ "), QStringLiteral(" "));
+  name.replace(QStringLiteral("\\#"), QStringLiteral("#"));
   if (name.isEmpty())
     return;
   list << inDirectory(projectDirectory, name);
 }
 
+namespace {
+
+// The prerequisites of one line as readDependencyEntry and the rule below
+// take them, for a line of plain ASCII (the usual case): on the bytes, without
+// making a QString of every piece.
+void readAsciiDependencyLine(const QString &projectDirectory, QStringList &list, const char *line,
+                             qsizetype length)
+{
+  const char *rest = line;
+  const char *end = line + length;
+  if (length > 0 && line[0] != ' ' && line[0] != '\t') {
+    const char *colon = nullptr;
+    for (const char *at = line; at + 1 < end; ++at)
+      if (at[0] == ':' && at[1] == ' ') {
+        colon = at;
+        break;
+      }
+    if (!colon)
+      return; // an empty rule ("header.h:") or no rule at all
+    rest = colon + 2;
+  }
+  if (end > rest && end[-1] == '\\')
+    --end;
+  // QString::trimmed on ASCII.
+  auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (rest < end && space(*rest))
+    ++rest;
+  while (end > rest && space(end[-1]))
+    --end;
+  auto entry = [&](const char *from, const char *to) {
+    // "$$" a dollar, "\\ " a blank and "\\#" a hash: readDependencyEntry's
+    // replacements, which can neither make nor break one another, in one
+    // pass; a relative name in the project directory.
+    const bool relative = *from != '/' && *from != ':' && !projectDirectory.isEmpty();
+    const qsizetype base = relative ? projectDirectory.size() + 1 : 0;
+    QString name(base + (to - from), Qt::Uninitialized);
+    QChar *out = name.data();
+    if (relative) {
+      std::copy(projectDirectory.cbegin(), projectDirectory.cend(), out);
+      out[base - 1] = QLatin1Char('/');
+    }
+    out += base;
+    for (const char *at = from; at < to; ++at) {
+      if (at + 1 < to && ((at[0] == '$' && at[1] == '$') ||
+                          (at[0] == '\\' && (at[1] == ' ' || at[1] == '#'))))
+        ++at;
+      *out++ = QLatin1Char(*at);
+    }
+    name.truncate(out - name.constData());
+    if (name.size() > base)
+      list << name;
+  };
+  // Entries end at blanks that no backslash escapes.
+  const char *start = rest;
+  for (const char *at = rest; at < end; ++at) {
+    if (*at != ' ' && *at != '\t')
+      continue;
+    if (at > rest && at[-1] == '\\')
+      continue;
+    if (at > start)
+      entry(start, at);
+    start = at + 1;
+  }
+  if (start < end)
+    entry(start, end);
+}
+
+} // namespace
+
 QStringList StandardProjectSystem::parseDependencyText(const QString &projectDirectory,
                                                        const QByteArray &text)
 {
   QStringList list;
-  const QString all = QString::fromUtf8(text);
-  const QStringList lines = all.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  for (QString line : lines) {
-    if (line.endsWith(QLatin1Char('\r')))
-      line.chop(1);
+  const char *data = text.constData();
+  const qsizetype size = text.size();
+  for (qsizetype from = 0; from < size;) {
+    qsizetype to = text.indexOf('\n', from);
+    if (to < 0)
+      to = size;
+    const qsizetype length = to - from;
+    const char *line = data + from;
+    from = to + 1;
+    if (length == 0)
+      continue;
+    bool ascii = true;
+    for (qsizetype i = 0; i < length && ascii; ++i)
+      ascii = uchar(line[i]) < 0x80;
+    if (ascii) {
+      readAsciiDependencyLine(projectDirectory, list, line,
+                              length - (line[length - 1] == '\r' ? 1 : 0));
+      continue;
+    }
+    // Other text as it is decoded, with QString's idea of blanks.
+    QString all = QString::fromUtf8(line, length);
+    if (all.endsWith(QLatin1Char('\r')))
+      all.chop(1);
     QString rest;
-    if (line.startsWith(QLatin1Char(' ')) || line.startsWith(QLatin1Char('\t'))) {
-      rest = line;
+    if (all.startsWith(QLatin1Char(' ')) || all.startsWith(QLatin1Char('\t'))) {
+      rest = all;
     } else {
-      const int colon = line.indexOf(QStringLiteral(": "));
+      const int colon = int(all.indexOf(QStringLiteral(": ")));
       if (colon < 0)
-        continue; // an empty rule ("header.h:") or no rule at all
-      rest = line.mid(colon + 2);
+        continue;
+      rest = all.mid(colon + 2);
     }
     if (rest.endsWith(QLatin1Char('\\')))
       rest.chop(1);
     rest = rest.trimmed();
-    // Entries end at blanks that no backslash escapes.
     int start = 0;
     for (int i = 0; i < rest.size(); ++i) {
       if (rest[i] != QLatin1Char(' ') && rest[i] != QLatin1Char('\t'))
@@ -697,12 +796,16 @@ QStringList StandardProjectSystem::readDependencyFile(const QString &projectDire
     const qint64 room = maximumDependencyFileSize - text.size();
     if (room <= 0)
       break;
-    const ssize_t got = ::read(fd, buffer, size_t(std::min<qint64>(room, sizeof buffer)));
+    const size_t asked = size_t(std::min<qint64>(room, sizeof buffer));
+    const ssize_t got = ::read(fd, buffer, asked);
     if (got < 0 && errno == EINTR)
       continue;
     if (got <= 0)
       break;
     text.append(buffer, qsizetype(got));
+    // A regular file reads short only at its end: no read to find that out.
+    if (size_t(got) < asked)
+      break;
   }
   ::close(fd);
   // A file with a NUL byte in it is no make rule.
@@ -740,7 +843,7 @@ bool StandardProjectSystem::dependenciesAreOlder(const QString &projectDirectory
         outsideFileTimes_.insert(path, t);
       }
     } else {
-      t = fileTime(path);
+      t = buildFileTime(path);
     }
     if (t < 0) {
       if (!quiet && builder)
@@ -800,7 +903,7 @@ qint64 StandardProjectSystem::outputTimeOf(const QString &directory, const QStri
                            ? directory + QLatin1Char('/') + fileName
                            : fileName;
   absolutePath = QDir::cleanPath(full);
-  const qint64 time = fileTime(absolutePath);
+  const qint64 time = buildFileTime(absolutePath);
   if (time < 0 && !quiet && builder)
     builder->status(fileName + QStringLiteral(" does not exist."));
   return time;
@@ -890,6 +993,8 @@ int StandardProjectSystem::buildNode(ProjectElement *node, const QString &config
                        propertyValue(node, build_always_rebuild, configuration) == QLatin1String("Yes")
                    ? 1
                    : 0;
+  if ((flags & ChildrenHaveStepsFlag) && childStepsBuilt(node, configuration))
+    result = 1;
   builder->beginNode(node, configuration);
   bool unity = false;
   if (isFolder(node) && !(flags & UnityBuildsOffFlag) &&
@@ -900,13 +1005,15 @@ int StandardProjectSystem::buildNode(ProjectElement *node, const QString &config
   const int kind = buildKind(node, configuration);
   if (kind != LinkInputBuild && !unity && !(flags & ChildrenHaveStepsFlag)) {
     for (XMLNode *at = node->firstChild; at; at = at->nextSibling) {
-      auto *child = dynamic_cast<ProjectElement *>(at);
+      auto *child = ProjectElement::of(at);
       if (!child)
         continue;
       if (buildFailed || terminateRequested)
         break;
-      if (buildNode(child, configuration, builder, idler, flags) == 1)
+      if (buildNode(child, configuration, builder, idler, flags) == 1) {
         result = 1;
+        noteFilesChanged(); // its commands have run (one job slot) or will
+      }
     }
   }
   if (buildFailed || terminateRequested)
@@ -964,6 +1071,7 @@ int StandardProjectSystem::buildUnityFolder(ProjectElement *folder, const QStrin
     existing.close();
     if (!same || result == 1) {
       createParentDirectories(unityPath);
+      noteFilesChanged();
       QFile out(unityPath);
       if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size() ||
           !out.flush()) {
@@ -975,8 +1083,10 @@ int StandardProjectSystem::buildUnityFolder(ProjectElement *folder, const QStrin
   }
   setFileName(folder, unityPath);
   for (ProjectElement *file : std::as_const(excluded))
-    if (buildNode(file, configuration, builder, idler, flags) == 1)
+    if (buildNode(file, configuration, builder, idler, flags) == 1) {
       result = 1;
+      noteFilesChanged();
+    }
   return result;
 }
 
@@ -1179,6 +1289,7 @@ int StandardProjectSystem::linkOrArchive(ProjectElement *node, const QString &co
       for (const QString &input : std::as_const(inputs))
         text += '"' + input.toUtf8() + "\"\n";
       QFile out(path);
+      noteFilesChanged();
       if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size() ||
           !out.flush()) {
         builder->error(QStringLiteral("Cannot write objects file ") + path);
@@ -1445,6 +1556,7 @@ int StandardProjectSystem::buildExternalProject(ProjectElement *node, const QStr
                         configuration, 0);
     builder->runCommand(projectDir, splitCommandLine(cleanCommand), QString());
     builder->endGroup(node, configuration);
+    noteFilesChanged();
   }
   const QString buildCommand =
       expandedPropertyValue(node, QStringLiteral("external_build_command"), configuration);

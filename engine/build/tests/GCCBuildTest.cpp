@@ -340,6 +340,128 @@ TEST(GCCBuild, OneSlotAndEightGiveTheSameOutputs)
   EXPECT_EQ(firstCommands.join("\n").toStdString(), f.commands.join("\n").toStdString());
 }
 
+// The up-to-date checks of one build keep the file times they have seen
+// only as long as nothing can have written the files: a header the build
+// stages, and a library it archives again, are seen as they are afterwards
+// by the steps that follow, on one job slot and on several.
+TEST(GCCBuild, FilesWrittenByEarlierStepsAreSeenByLaterOnes)
+{
+  for (const int jobs : {1, 4}) {
+    QTemporaryDir tmp;
+    Fixture f(tmp.path());
+    writeFile(f.dir + "/stage/gen.h", "#define VALUE 1\n");
+    f.file(f.stage, "gen.h");
+    ProjectElement *app = f.project("genapp", "Executable");
+    f.set(app, "c_user_include_directories", "../stage/out;../util");
+    f.set(app, "project_dependencies", "stage;util");
+    writeFile(f.dir + "/genapp/main.c", "#include <stdio.h>\n#include \"gen.h\"\n#include \"util.h\"\n"
+                                        "int main(void) { printf(\"%d\\n\", twice(VALUE)); return 0; }\n");
+    f.file(app, "main.c");
+    f.ps.reindex();
+    ASSERT_EQ(f.build(jobs), 1) << f.errors.join("\n").toStdString();
+    EXPECT_EQ(run(f.output(app)), "2\n");
+    ASSERT_EQ(f.build(jobs), 1); // make always runs
+    ASSERT_TRUE(f.compiled().isEmpty()) << f.compiled().join(", ").toStdString();
+
+    // The staged header is looked at by the staging step before it copies
+    // it, and by the compile of the program after.
+    writeFile(f.dir + "/stage/gen.h", "#define VALUE 5\n");
+    setTime(f.dir + "/stage/gen.h", "now");
+    f.build(jobs);
+    EXPECT_EQ(f.compiled(), QStringList({"Compiling 'main.c'", "Linking 'genapp'"}))
+        << jobs << ": " << f.compiled().join(", ").toStdString();
+    EXPECT_EQ(run(f.output(app)), "10\n");
+
+    // The library is looked at by its own archive step before it is made
+    // again, and by the links of the programs after.
+    writeFile(f.dir + "/util/util.c", "#include \"util.h\"\nint twice(int x) { return x + x + 1; }\n");
+    setTime(f.dir + "/util/util.c", "now");
+    f.build(jobs);
+    const QStringList ran = f.compiled();
+    for (const char *link : {"Linking 'capp'", "Linking 'cppapp'", "Linking 'genapp'"})
+      EXPECT_TRUE(ran.contains(link)) << jobs << ": " << link << " in " << ran.join(", ").toStdString();
+    EXPECT_EQ(run(f.output(app)), "11\n");
+    EXPECT_EQ(run(f.output(f.cppapp)), "cpp 9\n");
+    ASSERT_EQ(f.build(jobs), 1);
+    EXPECT_TRUE(f.compiled().isEmpty()) << jobs << ": " << f.compiled().join(", ").toStdString();
+  }
+}
+
+// A project whose files are steps of their own learns from the scheduler
+// that one of them was built: the staging project's post-stage command runs
+// on several job slots as on one, and only when a file was staged.
+TEST(GCCBuild, PostStageCommandAfterStagedFilesOnAnyNumberOfSlots)
+{
+  for (const int jobs : {1, 4}) {
+    QTemporaryDir tmp;
+    Fixture f(tmp.path());
+    f.set(f.stage, "stage_post_build_command", "/usr/bin/touch posted");
+    f.set(f.stage, "stage_post_build_command_wd", "$(ProjectDir)");
+    const QString posted = f.dir + "/stage/posted";
+    ASSERT_EQ(f.build(jobs), 1) << f.errors.join("\n").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(posted)) << jobs;
+    QFile::remove(posted);
+    f.build(jobs);
+    EXPECT_FALSE(QFileInfo::exists(posted)) << jobs;
+    setTime(f.dir + "/stage/data.txt", "now");
+    f.build(jobs);
+    EXPECT_TRUE(QFileInfo::exists(posted)) << jobs;
+    EXPECT_TRUE(f.commands.contains("/usr/bin/touch posted")) << jobs << ": " << f.commands.join(", ").toStdString();
+  }
+}
+
+// During a build the files of a folder share its macros, and a text is
+// expanded once for all of them: the object names the compiles are given
+// are those worked out outside a build, for every form of text and for
+// file names holding the characters a reference is made of.
+TEST(GCCBuild, ObjectNamesInABuildAreThoseOutsideIt)
+{
+  QTemporaryDir tmp;
+  Fixture f(tmp.path());
+  ProjectElement *p = f.project("names", "Library");
+  const QStringList names = {"plain.c",  "two words.c", "pa(re)n.c", "co:lon.c", "do$llar.c", "noext",
+                             "x.y.z.c",  "sub/deep.c",  "\u00fcml.c"};
+  std::vector<ProjectElement *> files;
+  for (const QString &name : names) {
+    writeFile(f.dir + "/names/" + name, "int x;\n");
+    files.push_back(f.file(p, name.toUtf8().constData()));
+  }
+  // Every file a C file, without values of its own.
+  f.ps.setLocalValue(p, "file_type", "Common", "C");
+  // One file with a value of its own shares nothing.
+  f.ps.setLocalValue(files[1], "c_preprocessor_definitions", "Common", "OWN=1");
+  f.ps.reindex();
+  const QStringList texts = {
+      "$(IntDir)/$(InputName)$(OBJ)",
+      "obj/$(InputDir)/$(InputFileName).$(InputExt).o",
+      "obj/$(ProjectNodeName)-$(RelInputPath)-$(Configuration)$(OBJ)",
+      "obj/$(InputPath)$(OBJ)",
+      "obj/$(Nowhere:$(InputName)).o",
+      "obj/$(Nowhere::$(InputName)).o",
+      "obj/$(InputName:x)$$.o",
+      "obj/$(InputName$(OBJ)).o",
+      "obj/$(InputName",
+      "obj/($(InputName)).o",
+      "obj/$(ProjectName)/$(InputName)$(OBJ)",
+  };
+  for (const QString &text : texts) {
+    f.ps.setLocalValue(p, "build_object_file_name", "Common", text);
+    QStringList expected;
+    for (ProjectElement *file : files)
+      expected << f.ps.outputFileOfKind(2, file, "Debug", false);
+    RecordingBuilder builder;
+    Builder *slot = &builder;
+    f.ps.build(p, "Debug", 1, &slot, nullptr, 0, false, false);
+    QStringList objects;
+    for (const RecordingBuilder::Command &c : builder.commands) {
+      const int o = int(c.arguments.indexOf("-o"));
+      if (c.arguments.contains("-c") && o >= 0 && o + 1 < c.arguments.size())
+        objects << c.arguments[o + 1];
+    }
+    EXPECT_EQ(objects.join('|').toStdString(), expected.join('|').toStdString()) << text.toStdString();
+  }
+}
+
 TEST(GCCBuild, CommandLinesForATableOfSettings)
 {
   QTemporaryDir tmp;
@@ -513,6 +635,50 @@ TEST(GCCBuild, DependencyFilesOfOddHeaderNames)
             QStringList({d + "/src.x.c", d + "/my hdr.h", d + "/cost$.h", d + "/sub dir/deep name.h"}));
   // a.c and a.x.c keep dependency files of their own.
   EXPECT_EQ(ours(f.ps.readDependencyFile(d, "src.c", d + "/obj/src.o")), QStringList({d + "/src.c"}));
+}
+
+// What the compilers write for headers with every character make has to
+// escape (or might be thought to), on lines the compiler continues, with and
+// without -MP: the reader gives exactly the files included.
+TEST(GCCBuild, DependencyFilesOfEscapedNamesFromRealCompilers)
+{
+  QTemporaryDir tmp;
+  const QString d = tmp.path();
+  const QStringList names = {"in c/sp ace.h",  "in c/dol$lar.h", "in c/two$$dollars.h", "in c/ha#sh.h",
+                             "in c/pct%x.h",   "in c/back\\sl.h", "in c/colon:x.h",     "in c/quo'te.h",
+                             "in c/\u00fcn\u00ef.h", "in c/a b  c.h", "in c/end\\.h",
+                             "in c/" + QString(120, 'l') + ".h"};
+  QByteArray source;
+  for (const QString &name : names) {
+    writeFile(d + "/" + name, "#define X_" + QByteArray::number(int(source.size())) + " 1\n");
+    source += "#include \"" + name.toUtf8() + "\"\n";
+  }
+  source += "int v;\n";
+  writeFile(d + "/m a.c", source);
+  QDir(d).mkpath("obj");
+  QStringList expected = {d + "/m a.c"};
+  for (const QString &name : names)
+    expected << d + "/" + name;
+  for (const QString &compiler : {QStringLiteral("gcc"), QStringLiteral("arm-none-eabi-gcc")})
+    for (const bool phony : {false, true}) {
+      QStringList args = {"-c", "m a.c", "-o", "obj/m a.o", "-MD", "-MF", "obj/m a.d", "-MQ", "obj/m a.o"};
+      if (phony)
+        args << "-MP";
+      QProcess cc;
+      cc.setWorkingDirectory(d);
+      cc.start(compiler, args);
+      ASSERT_TRUE(cc.waitForFinished(60000));
+      ASSERT_EQ(cc.exitCode(), 0) << cc.readAllStandardError().toStdString();
+      const QByteArray text = readFile(d + "/obj/m a.d");
+      ASSERT_TRUE(text.contains("\\\n")) << "no continued line";
+      Fixture f(d + "/fixture");
+      const QStringList read =
+          f.ps.readDependencyFile(d, "m a.c", d + "/obj/m a.o").filter(QRegularExpression("^(?!/usr/)"));
+      EXPECT_EQ(read.join('|').toStdString(), expected.join('|').toStdString())
+          << compiler.toStdString() << (phony ? " -MP" : "") << "\n" << text.toStdString();
+      for (const QString &file : read)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    }
 }
 
 TEST(GCCBuild, CombiningProject)

@@ -28,6 +28,38 @@ TEST(DependencyFiles, RuleLinesEscapesAndEmptyRules)
             QStringList({"/a.h", "/b.h"}));
 }
 
+// Lines of plain ASCII are read on their bytes, others as decoded text: a
+// line gives the same entries either way (a last entry with a non-ASCII
+// name sends it the other way).
+TEST(DependencyFiles, AsciiAndOtherLinesAreReadAlike)
+{
+  const char *const lines[] = {
+      "a.o: a.c b.h",           "a.o: a\\ b.c  c$$d.h \\",  " \tx.h\ty.h \\",     "a.o:b.c",
+      "a.o: : b.h",             "a.o:  \\",                   "\\ : x",               "  \\\\ x.h",
+      "a.o: $$$ $$$$ \\\\ \\#",  "a.o: h\\#1.h x\\\\ y",  "a.o: /abs.h :res.h rel.h", "x:\ty.h",
+      "a.o: \v\fb.h",           "",                           "a.o: tail\\",          "\t",
+  };
+  for (const char *line : lines) {
+    const QByteArray ascii = QByteArray(line) + "\n";
+    const QStringList plain = StandardProjectSystem::parseDependencyText("/p", ascii);
+    QByteArray other = QByteArray(line);
+    const bool continued = other.endsWith('\\');
+    if (continued)
+      other.chop(1);
+    other += " \xc3\xbc.h" + QByteArray(continued ? "\\" : "") + "\n";
+    QStringList decoded = StandardProjectSystem::parseDependencyText("/p", other);
+    // Where the line holds a rule, the extra entry is its last one.
+    if (!decoded.isEmpty() && decoded.last() == QString::fromUtf8("/p/\xc3\xbc.h"))
+      decoded.removeLast();
+    EXPECT_EQ(plain, decoded) << line;
+  }
+  // The same with CR LF line ends and several lines in one text.
+  EXPECT_EQ(StandardProjectSystem::parseDependencyText("", "a.o: x\\ y.h \\\r\n z$$.h\r\n\r\nz$$.h:\r\n"),
+            QStringList({"x y.h", "z$.h"}));
+  EXPECT_EQ(StandardProjectSystem::parseDependencyText("", "a.o: x\\ y.h \\\r\n z$$\xc3\xa9.h\r\n"),
+            QStringList({"x y.h", QString::fromUtf8("z$\xc3\xa9.h")}));
+}
+
 TEST(DependencyFiles, OnlyTheLastExtensionIsDropped)
 {
   EXPECT_EQ(StandardProjectSystem::dependencyFilePath("obj/main.o"), "obj/main.d");

@@ -441,3 +441,115 @@ TEST_F(ZephBuildTest, ProjectsFromATypeOrATemplate)
 }
 
 } // namespace
+
+namespace {
+
+// A solution of libraries and a staging project whose dependencies put the
+// projects in another order than the file's: base, then lib, then gen,
+// then app, then solo.
+const char *const orderSolution =
+    "<!DOCTYPE Sarnel_Project_File>\n"
+    "<solution Name=\"deps\" target=\"8\" version=\"2\">\n"
+    "  <configuration Name=\"Common\" arm_core_type=\"Cortex-M3\" arm_instruction_set=\"Thumb\"\n"
+    "    build_intermediate_directory=\"obj\" build_output_directory=\"out\" />\n"
+    "  <project Name=\"app\">\n"
+    "    <configuration Name=\"Common\" project_directory=\"app\" project_type=\"Library\"\n"
+    "      c_user_include_directories=\"../lib;../base;../gen/out\" project_dependencies=\"lib;gen\" />\n"
+    "    <file file_name=\"app.c\" />\n"
+    "  </project>\n"
+    "  <project Name=\"lib\">\n"
+    "    <configuration Name=\"Common\" project_directory=\"lib\" project_type=\"Library\"\n"
+    "      c_user_include_directories=\"../base\" project_dependencies=\"base\" />\n"
+    "    <file file_name=\"lib.c\" />\n"
+    "    <file file_name=\"lib.h\" />\n"
+    "  </project>\n"
+    "  <project Name=\"gen\">\n"
+    "    <configuration Name=\"Common\" project_directory=\"gen\" project_type=\"Staging\"\n"
+    "      stage_output_filepath=\"out/$(InputFileName)\"\n"
+    "      stage_command=\"cp &quot;$(RelInputPath)&quot; &quot;$(StageOutputFilePath)&quot;\" />\n"
+    "    <file file_name=\"gen.h\" />\n"
+    "  </project>\n"
+    "  <project Name=\"base\">\n"
+    "    <configuration Name=\"Common\" project_directory=\"base\" project_type=\"Library\" />\n"
+    "    <file file_name=\"base.c\" />\n"
+    "    <file file_name=\"base.h\" />\n"
+    "  </project>\n"
+    "  <project Name=\"solo\">\n"
+    "    <configuration Name=\"Common\" project_directory=\"solo\" project_type=\"Library\" />\n"
+    "    <file file_name=\"solo.c\" />\n"
+    "  </project>\n"
+    "  <configuration Name=\"Debug\" />\n"
+    "</solution>\n";
+
+} // namespace
+
+// -order builds nothing: alone it prints only the loading of the solution,
+// with -verbose what each output's check finds, in the order of the build;
+// on one builder and on several alike, before and after a build, and after
+// a header that some of the objects include has changed.
+TEST_F(ZephBuildTest, OrderShowsTheBuildOrderAndBuildsNothing)
+{
+  const QString d = tmp.path() + "/deps";
+  for (const char *project : {"app", "lib", "gen", "base", "solo"})
+    ASSERT_TRUE(QDir().mkpath(d + "/" + project));
+  ASSERT_TRUE(writeFile(d + "/deps.kqp", orderSolution));
+  ASSERT_TRUE(writeFile(d + "/app/app.c", "#include \"lib.h\"\n#include \"gen.h\"\nint app(void) { return lib() + GEN; }\n"));
+  ASSERT_TRUE(writeFile(d + "/lib/lib.c", "#include \"base.h\"\n#include \"lib.h\"\nint lib(void) { return base() * 2; }\n"));
+  ASSERT_TRUE(writeFile(d + "/lib/lib.h", "int lib(void);\n"));
+  ASSERT_TRUE(writeFile(d + "/gen/gen.h", "#define GEN 3\n"));
+  ASSERT_TRUE(writeFile(d + "/base/base.c", "#include \"base.h\"\nint base(void) { return 1; }\n"));
+  ASSERT_TRUE(writeFile(d + "/base/base.h", "int base(void);\n"));
+  ASSERT_TRUE(writeFile(d + "/solo/solo.c", "int solo(void) { return 7; }\n"));
+  QString all;
+  auto order = [&](const QStringList &options) {
+    const ToolRun r = zb(QStringList{"-config", "Debug"} + options + QStringList{"deps.kqp"}, d);
+    EXPECT_EQ(r.status, 0) << text(r);
+    EXPECT_EQ(r.err, "");
+    QString out = QString::fromUtf8(r.out);
+    out.replace(d, "$(Dir)");
+    out.replace(QRegularExpression("\\(\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\\)"), "(time)");
+    all += "--- " + options.join(' ') + "\n" + out;
+  };
+  const QStringList outputs = {"base/obj/base.o", "base/out/base.a", "lib/obj/lib.o", "lib/out/lib.a",
+                               "gen/out/gen.h",   "app/obj/app.o",   "app/out/app.a", "solo/obj/solo.o",
+                               "solo/out/solo.a"};
+  auto times = [&] {
+    QStringList list;
+    for (const QString &file : outputs) {
+      const QFileInfo info(d + "/" + file);
+      list << file + (info.exists() ? " " + QString::number(info.lastModified().toMSecsSinceEpoch()) : " missing");
+    }
+    return list;
+  };
+
+  order({"-order", "-threadnum", "1"});
+  order({"-order", "-verbose", "-threadnum", "1"});
+  order({"-order", "-verbose", "-threadnum", "3"});
+  for (const QString &file : outputs)
+    EXPECT_FALSE(QFileInfo::exists(d + "/" + file)) << file.toStdString();
+
+  ToolRun r = zb({"-config", "Debug", "-threadnum", "1", "deps.kqp"}, d);
+  ASSERT_EQ(r.status, 0) << text(r);
+  const QStringList built = times();
+  order({"-order", "-verbose", "-threadnum", "1"});
+
+  // Touched in the second the objects were made: seen at full precision.
+  ASSERT_EQ(QProcess::execute("touch", {d + "/base/base.h"}), 0);
+  order({"-order", "-threadnum", "1"});
+  order({"-order", "-verbose", "-threadnum", "1"});
+  order({"-order", "-verbose", "-threadnum", "3"});
+  EXPECT_EQ(times(), built);
+
+  const QByteArray golden = readFile(QStringLiteral(MORVALEN_TEST_DATA "/order_deps.txt"));
+  EXPECT_EQ(all.toStdString(), golden.toStdString());
+
+  // What -order found out of date is what a build then rebuilds.
+  r = zb({"-config", "Debug", "-threadnum", "1", "deps.kqp"}, d);
+  ASSERT_EQ(r.status, 0) << text(r);
+  QStringList rebuilt;
+  for (const QString &line : QString::fromUtf8(r.out).split('\n'))
+    if (line.contains(" from project "))
+      rebuilt << line.trimmed().section(" from project ", 0, 0);
+  EXPECT_EQ(rebuilt, QStringList({"Compiling 'base.c'", "Archiving 'base.a'", "Compiling 'lib.c'", "Archiving 'lib.a'"}))
+      << text(r);
+}
