@@ -20,8 +20,7 @@
 #include "ElfDwarfFile.h"
 #include "SarnelARMDebugger.h"
 #include "TargetIOServer.h"
-#include "TargetIOServerHelperFunctions.h"
-#include "TargetIOServerTerminalModel.h"
+#include "TargetIOServerTestSupport.h"
 #include "TargetTestSupport.h"
 
 namespace
@@ -37,31 +36,6 @@ public:
   bool hasSecurityExtension() override { return false; }
   int instructionSetAt(uint32_t) override { return 2; }
   QString coreTypeName(int type) override { return type == 16 ? QStringLiteral("Cortex-M3") : QString(); }
-};
-
-class ProgramHost : public TargetIOServerHelperFunctions
-{
-public:
-  std::vector<int> breaks;
-  QStringList reports;
-  void reportError(const QString &message, bool) override { reports << message; }
-  void programExited() override {}
-  void inputWanted() override {}
-  void outputWritten() override {}
-  void breakRequested(int value) override { breaks.push_back(value); }
-  void loadSymbols(const QString &, unsigned, const QString &) override {}
-  void unloadSymbols(const QString &) override {}
-};
-
-class ProgramTerminal : public TargetIOServerTerminalModel
-{
-public:
-  QString written;
-  void writeText(const QString &text) override
-  {
-    written += text;
-    TargetIOServerTerminalModel::writeText(text);
-  }
 };
 
 // Builds the text program for the Cortex-M3 with the target run-time
@@ -130,8 +104,8 @@ struct TextRun
   ttest::RecordingHelper helper;
   CortexM3 core;
   std::unique_ptr<ARMSimulatorTargetInterface> target;
-  ProgramHost host;
-  ProgramTerminal terminal;
+  ttest::ProgramHost host;
+  ttest::ProgramTerminal terminal;
   ARMElfDwarfFiles files;
   std::unique_ptr<SarnelARMDebugger> debugger;
 };
