@@ -108,6 +108,7 @@ void TargetIOServer::reset(const QStringList &newArguments)
   arguments = newArguments;
   utf8CodePoint = 0;
   utf8Remaining = 0;
+  pendingInput.clear();
 }
 
 FILE *TargetIOServer::file(int handle) const
@@ -173,6 +174,8 @@ std::optional<std::string> TargetIOServer::textAt(uint64_t address, TargetMemory
 {
   if (!address)
     return std::nullopt;
+  // The memory interface gives each byte as one Latin-1 character: this
+  // gives back the target's bytes unchanged, whatever their encoding.
   QString text = (from ? from : memory)->readString(unsigned(address), TextLimit);
   return std::string(text.toLatin1().constData());
 }
@@ -273,11 +276,36 @@ std::optional<QString> TargetIOServer::terminalLine()
   return terminal->readLine();
 }
 
-void TargetIOServer::storeLine(unsigned address, const QString &line, int limit, bool terminate)
+QByteArray TargetIOServer::lineBytes(const QString &line)
 {
-  QByteArray bytes = line.toLatin1();
-  if (limit >= 0 && bytes.size() > limit)
-    bytes.truncate(limit);
+  QByteArray bytes = QByteArray::fromStdString(pendingInput) + line.toUtf8();
+  pendingInput.clear();
+  return bytes;
+}
+
+int TargetIOServer::terminalByte()
+{
+  if (pendingInput.empty()) {
+    QString character(QChar(terminal->readChar()));
+    if (character[0].isHighSurrogate() && terminal->charAvailable())
+      character += QChar(terminal->readChar());
+    pendingInput = character.toUtf8().toStdString();
+  }
+  const unsigned char b = uint8_t(pendingInput.front());
+  pendingInput.erase(0, 1);
+  return b;
+}
+
+void TargetIOServer::storeLine(unsigned address, const QByteArray &line, int limit, bool terminate)
+{
+  QByteArray bytes = line;
+  if (limit >= 0 && bytes.size() > limit) {
+    // A character that does not fit is left out whole.
+    int cut = limit;
+    while (cut > 0 && (uint8_t(bytes[cut]) & 0xc0) == 0x80)
+      --cut;
+    bytes.truncate(cut);
+  }
   if (terminate)
     bytes.append('\0');
   if (!bytes.isEmpty())
@@ -315,7 +343,7 @@ void TargetIOServer::formattedInput(int handle, const std::optional<std::string>
     std::optional<QString> line = terminalLine();
     if (!line)
       return;  // replied -2
-    QByteArray text = line->toLatin1();
+    QByteArray text = lineBytes(*line);
     ScanInput in;
     in.kind = ScanInput::Text;
     in.text = text.constData();
@@ -423,7 +451,7 @@ void TargetIOServer::serve(int code)
     return;
   case 5: {
     std::optional<std::string> text = textAt(wordValue);
-    helpers->reportError(QString::fromLatin1(text ? text->c_str() : ""), true);
+    helpers->reportError(QString::fromUtf8(text ? text->c_str() : ""), true);
     return;
   }
   case 6: {
@@ -481,13 +509,12 @@ void TargetIOServer::serve(int code)
   case 21: {
     int handle = code == 21 ? 0 : int(wordInt());
     if (handle == 0) {
-      if (terminal->lineAvailable() <= 0) {
+      if (pendingInput.empty() && terminal->lineAvailable() <= 0) {
         helpers->inputWanted();
         reply(-2);
         return;
       }
-      unsigned short c = terminal->readChar();
-      reply(c > 255 ? 0 : c);
+      reply(terminalByte());
       return;
     }
     if (rejectHandle(handle))
@@ -508,7 +535,7 @@ void TargetIOServer::serve(int code)
       std::optional<QString> line = terminalLine();
       if (!line)
         return;  // replied -2
-      storeLine(unsigned(buffer), *line, int(size - 1), true);
+      storeLine(unsigned(buffer), lineBytes(*line), int(size - 1), true);
       reply(0);
       return;
     }
@@ -558,7 +585,7 @@ void TargetIOServer::serve(int code)
     std::optional<QString> line = terminalLine();
     if (!line)
       return;  // replied -2
-    storeLine(unsigned(wordValue), *line, TextLimit - 1, true);
+    storeLine(unsigned(wordValue), lineBytes(*line), TextLimit - 1, true);
     reply(0);
     return;
   }
@@ -586,7 +613,7 @@ void TargetIOServer::serve(int code)
     std::optional<QString> line = terminalLine();
     if (!line)
       return;  // replied -2
-    QByteArray text = line->toLatin1();
+    QByteArray text = lineBytes(*line);
     unsigned destination = unsigned(wordValue);
     if (code == 29 || code == 30) {
       double d = stringToDouble(text.constData());
@@ -619,7 +646,7 @@ void TargetIOServer::serve(int code)
         std::optional<QString> line = terminalLine();
         if (!line)
           return;  // replied -2
-        QByteArray text = line->toLatin1();
+        QByteArray text = lineBytes(*line);
         unsigned n = std::min(total, unsigned(text.size()));
         if (n)
           memory->writeBlock(unsigned(buffer), n, reinterpret_cast<const unsigned char *>(text.constData()));
@@ -683,16 +710,15 @@ void TargetIOServer::serve(int code)
     helpers->programExited();
     return;
   case 43:
-    reply(terminal->charAvailable() ? 1 : 0);
+    reply(!pendingInput.empty() || terminal->charAvailable() ? 1 : 0);
     return;
   case 44: {
-    if (!terminal->charAvailable()) {
+    if (pendingInput.empty() && !terminal->charAvailable()) {
       helpers->inputWanted();
       reply(-2);
       return;
     }
-    unsigned short c = terminal->readChar();
-    reply(c > 255 ? 0 : c);
+    reply(terminalByte());
     return;
   }
   case 46:
@@ -845,7 +871,7 @@ void TargetIOServer::serve(int code)
     std::vector<QByteArray> placed;
     int64_t used = n;
     for (const QString &argument : arguments) {
-      QByteArray text = argument.toLocal8Bit();
+      QByteArray text = argument.toUtf8();
       int64_t need = n + text.size() + 1;
       if (used + need > size)
         break;
@@ -868,14 +894,14 @@ void TargetIOServer::serve(int code)
     std::optional<std::string> path = argText();
     uint64_t address = argPointer();
     std::optional<std::string> expression = argText();
-    helpers->loadSymbols(QString::fromLocal8Bit(path ? path->c_str() : ""), unsigned(address),
-                         expression ? QString::fromLocal8Bit(expression->c_str()) : QString());
+    helpers->loadSymbols(QFile::decodeName(path ? path->c_str() : ""), unsigned(address),
+                         expression ? QString::fromUtf8(expression->c_str()) : QString());
     reply(0);
     return;
   }
   case 121: {
     std::optional<std::string> path = argText();
-    helpers->unloadSymbols(QString::fromLocal8Bit(path ? path->c_str() : ""));
+    helpers->unloadSymbols(QFile::decodeName(path ? path->c_str() : ""));
     reply(0);
     return;
   }

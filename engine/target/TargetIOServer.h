@@ -7,6 +7,7 @@
 
 #include "FormattedIO.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -66,7 +67,14 @@ private:
   bool badHandle(int handle);
   // A bad handle replies -1; true then.
   bool rejectHandle(int handle);
-  void storeLine(unsigned address, const QString &line, int limit, bool terminate);
+  // Console text goes to the program as UTF-8, the form its output is read
+  // in: a terminal line as bytes, after what is left of a character that
+  // single-character reads began.
+  QByteArray lineBytes(const QString &line);
+  // The next byte of terminal input for the single-character reads; the
+  // rest of a multi-byte character waits for the next read.
+  int terminalByte();
+  void storeLine(unsigned address, const QByteArray &line, int limit, bool terminate);
   // The oldest complete terminal line; without one the reply is -2.
   std::optional<QString> terminalLine();
 
@@ -81,6 +89,7 @@ private:
   QStringList arguments;
   unsigned utf8CodePoint = 0;
   int utf8Remaining = 0;
+  std::string pendingInput;
 
   char outputBuffer[TextLimit] = {};
   FILE *currentFile = nullptr;

@@ -1,6 +1,7 @@
 #include "ARMTargetInterface.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -503,8 +504,14 @@ void ARMTargetInterface::pollKWN()
   if (!kwnControlBlock)
     return;
   uint32_t up[6];
-  if (!readKWNDescriptor(kwnControlBlock + 24, up) || up[3] == up[4])
-    return;
+  if (readKWNDescriptor(kwnControlBlock + 24, up) && up[3] != up[4])
+    moveKWNOutputUp(up);
+  if (!kwnPendingInput.empty())
+    moveKWNInputDown();
+}
+
+void ARMTargetInterface::moveKWNOutputUp(const uint32_t up[6])
+{
   const uint32_t upBuffer = up[1], upSize = up[2], writeOffset = up[3], readOffset = up[4];
   std::vector<unsigned char> contents(upSize);
   if (!readBytes(upBuffer, upSize, contents.data()))
@@ -521,21 +528,30 @@ void ARMTargetInterface::pollKWN()
   char *end = host->readTerminalLine(kwnStaging.data(), kwnStagingSize);
   if (!end || end < kwnStaging.data() || end > kwnStaging.data() + kwnStagingSize)
     return;
-  uint32_t inputLength = (uint32_t)(end - kwnStaging.data());
-  if (inputLength == 0)
-    return;
+  // The host's input is taken from its terminal now; what the down buffer
+  // cannot hold yet waits here for the next polls, in order.
+  kwnPendingInput.insert(kwnPendingInput.end(), kwnStaging.data(), end);
+}
+
+void ARMTargetInterface::moveKWNInputDown()
+{
   uint32_t down[6];
   if (!readKWNDescriptor(kwnControlBlock + 72, down))
     return;
-  const uint32_t downBuffer = down[1], downSize = down[2];
+  const uint32_t downBuffer = down[1], downSize = down[2], readOffset = down[4];
   uint32_t downWrite = down[3];
-  if (inputLength > downSize)
-    inputLength = downSize;
-  const unsigned char *input = reinterpret_cast<const unsigned char *>(kwnStaging.data());
-  const uint32_t first = std::min(inputLength, downSize - downWrite);
+  // The ring keeps one byte free, so that a full buffer is told from an
+  // empty one; bytes the target has not read yet are never overwritten.
+  const uint32_t space = (readOffset + downSize - downWrite - 1) % downSize;
+  const uint32_t length = (uint32_t)std::min<size_t>(space, kwnPendingInput.size());
+  if (length == 0)
+    return;
+  const unsigned char *input = reinterpret_cast<const unsigned char *>(kwnPendingInput.data());
+  const uint32_t first = std::min(length, downSize - downWrite);
   writeBytes(downBuffer + downWrite, first, input);
-  if (first < inputLength)
-    writeBytes(downBuffer, inputLength - first, input + first);
-  downWrite = (downWrite + inputLength) % downSize;
+  if (first < length)
+    writeBytes(downBuffer, length - first, input + first);
+  downWrite = (downWrite + length) % downSize;
   pokeUint32(kwnControlBlock + 72 + 12, downWrite);
+  kwnPendingInput.erase(kwnPendingInput.begin(), kwnPendingInput.begin() + length);
 }

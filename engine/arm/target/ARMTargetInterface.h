@@ -224,6 +224,7 @@ public:
   {
     kwnControlBlock = enable ? address : 0;
     kwnBadReported = false;
+    kwnPendingInput.clear();
   }
   uint32_t kwnControlBlockAddress() const { return kwnControlBlock; }
   // Moves new output of the target's up buffer to the host terminal and the
@@ -281,8 +282,15 @@ private:
   // Reads a six-word buffer descriptor: name, buffer, size, write offset,
   // read offset, flags.  False when it does not describe a usable buffer.
   bool readKWNDescriptor(uint32_t address, uint32_t descriptor[6]);
+  // New output of the up buffer to the host terminal; the host's input
+  // joins the pending input.
+  void moveKWNOutputUp(const uint32_t up[6]);
+  // As much pending input as the down buffer has room for.
+  void moveKWNInputDown();
 
   std::vector<char> kwnStaging;
+  // Host input taken from the terminal and not yet in the down buffer.
+  std::vector<char> kwnPendingInput;
   // A broken descriptor has been reported for this control block.
   bool kwnBadReported = false;
 };

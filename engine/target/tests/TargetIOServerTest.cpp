@@ -359,6 +359,115 @@ TEST_P(TargetIOServerTest, Utf8BytesAndIgnoredCodes)
   }
 }
 
+// Console text in both directions is UTF-8: what the program reads of a
+// typed line is the line's UTF-8 bytes, and those bytes written back show
+// the same text, even one byte per request or cut inside a character.
+TEST_P(TargetIOServerTest, NonAsciiConsoleTextIsUtf8BothWays)
+{
+  const char *const lines[] = {"hello wörld Straße", "Καλημέρα κόσμε", "漢字かな交じり文", "emoji 😀 🎉 end"};
+  for (const char *line : lines) {
+    SCOPED_TRACE(line);
+    const QByteArray bytes(line);
+    const QString text = QString::fromUtf8(bytes);
+    const QByteArray firstWord = bytes.left(bytes.indexOf(' ') < 0 ? bytes.size() : bytes.indexOf(' '));
+    int lead = 0;
+    while (uint8_t(bytes[lead]) < 0xc0)
+      ++lead;
+
+    // 22: the whole line.
+    terminal.addText(text + "\n");
+    EXPECT_EQ(word(22, Buffers), 0);
+    EXPECT_EQ(memory.at(Buffers, unsigned(bytes.size() + 1)), bytes + QByteArray(1, '\0'));
+    // 17: one byte per request, then the newline.
+    terminal.addText(text + "\n");
+    QByteArray read;
+    for (int i = 0; i < 200; ++i) {
+      const int64_t c = word(17, 0);
+      ASSERT_GE(c, 0);
+      if (c == '\n')
+        break;
+      read += char(c);
+    }
+    EXPECT_EQ(read, bytes);
+    EXPECT_EQ(word(17, 0), -2);
+    // 44 before Return, byte by byte, and 43 until the last byte is taken.
+    terminal.addText(text);
+    read.clear();
+    while (serve(43) == 1)
+      read += char(serve(44));
+    EXPECT_EQ(read, bytes);
+    terminal.addText("\n");
+    EXPECT_EQ(word(17, 0), '\n');
+    // 14: the scanner sees the bytes.
+    terminal.addText(text + "\n");
+    start();
+    putString("%s");
+    putPointer(Buffers);
+    EXPECT_EQ(serve(14), 1);
+    EXPECT_EQ(memory.at(Buffers, unsigned(firstWord.size() + 1)), firstWord + QByteArray(1, '\0'));
+    // 18 with room that ends inside a character leaves it out whole.
+    terminal.addText(text + "\n");
+    memory.fillBytes(Buffers, 64, 0xee);
+    start();
+    putPointer(Buffers);
+    putInt(lead + 2);
+    putInt(0);
+    EXPECT_EQ(serve(18), 0);
+    EXPECT_EQ(memory.at(Buffers, unsigned(lead + 1)), bytes.left(lead) + QByteArray(1, '\0'));
+    // A line request after a single-character read of half a character
+    // gets the rest of that character first.
+    terminal.addText(text + "\n");
+    for (int i = 0; i <= lead; ++i)
+      EXPECT_EQ(word(17, 0), uint8_t(bytes[i]));
+    EXPECT_EQ(word(22, Buffers), 0);
+    EXPECT_EQ(memory.at(Buffers, unsigned(bytes.size() - lead)), bytes.mid(lead + 1) + QByteArray(1, '\0'));
+
+    // Output: one byte per request through 23 and through 34.
+    terminal.clear();
+    for (char b : bytes)
+      word(23, uint8_t(b));
+    EXPECT_EQ(terminal.displayText(), text);
+    terminal.clear();
+    for (char b : bytes) {
+      memory.pokeValue(Buffers, 1, uint8_t(b));
+      start();
+      putPointer(Buffers);
+      putInt(1);
+      putInt(1);
+      putInt(1);
+      EXPECT_EQ(serve(34), 1);
+    }
+    EXPECT_EQ(terminal.displayText(), text);
+    // Texts (20) and formatted output (10) cut inside a character.
+    terminal.clear();
+    for (const QByteArray &half : {bytes.left(lead + 1), bytes.mid(lead + 1)}) {
+      start();
+      putString(half.toStdString());
+      putInt(1);
+      EXPECT_EQ(serve(20), 1);
+    }
+    for (const QByteArray &half : {bytes.left(lead + 1), bytes.mid(lead + 1)}) {
+      start();
+      putString("%s");
+      putString(half.toStdString());
+      EXPECT_EQ(serve(10), half.size());
+    }
+    EXPECT_EQ(terminal.displayText(), text + text);
+
+    // A program argument reaches the program as its UTF-8 bytes.
+    server.reset({text});
+    memory.fillBytes(Buffers, 64, 0xee);
+    start();
+    putPointer(Buffers);
+    putInt(64);
+    EXPECT_EQ(serve(84), 1);
+    const unsigned at = unsigned(memory.peekWord(Buffers));
+    EXPECT_EQ(memory.at(at, unsigned(bytes.size() + 1)), bytes + QByteArray(1, '\0'));
+    server.reset({});
+    terminal.clear();
+  }
+}
+
 TEST_P(TargetIOServerTest, DivisionNeverTrapsTheHost)
 {
   struct Row

@@ -346,6 +346,58 @@ TEST(ARMTargetInterfaceTest, ConsoleMovesOutputUpAndInputDown)
   EXPECT_EQ(t.writes, writes);
 }
 
+// A host whose typed text is taken by the first poll that asks for it.
+class TypingHelper : public ConsoleHelper
+{
+public:
+  char *readTerminalLine(char *buffer, unsigned size) override
+  {
+    char *end = ConsoleHelper::readTerminalLine(buffer, size);
+    terminalInput.clear();
+    return end;
+  }
+};
+
+TEST(ARMTargetInterfaceTest, ConsoleInputNeverOverwritesUnreadBytes)
+{
+  TypingHelper host;
+  FakeARMTarget t(&host);
+  const uint32_t block = 0x1000;
+  t.setKWNControlBlock(true, block);
+  // Down: 8 bytes at 0x3000 holding 5 unread bytes, "uvxyz" from offset 6.
+  std::memcpy(&t.bytes[0x3000], "xyz___uv", 8);
+  descriptor(t, block + 72, 0x3000, 8, 3, 6);
+  // One piece of output brings 26 bytes of input.
+  host.terminalInput = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  std::memcpy(&t.bytes[0x2000], "> ", 2);
+  descriptor(t, block + 24, 0x2000, 16, 2, 0);
+  t.pollKWN();
+  EXPECT_EQ(host.output, "> ");
+  EXPECT_TRUE(host.terminalInput.isEmpty());
+  // Only the two free bytes are written; the unread ones stay.
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(&t.bytes[0x3000]), 8), "xyzAB_uv");
+  EXPECT_EQ(t.peekUint32(block + 72 + 12), 5u);
+
+  // The program reads at most three bytes a round, as a slow reader would,
+  // while the rest of the input follows on polls without further output.
+  std::string received;
+  uint32_t read = 6;
+  for (int round = 0; round < 40 && received.size() < 31; ++round) {
+    if (round)
+      t.pollKWN();
+    const uint32_t write = t.peekUint32(block + 72 + 12);
+    for (int i = 0; i < 3 && read != write; ++i, read = (read + 1) % 8)
+      received += char(t.bytes[0x3000 + read]);
+    t.pokeUint32(block + 72 + 16, read);
+  }
+  EXPECT_EQ(received, "uvxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  EXPECT_EQ(host.output, "> ");
+  // Everything delivered: later polls write nothing.
+  const int writes = t.writes;
+  t.pollKWN();
+  EXPECT_EQ(t.writes, writes);
+}
+
 TEST(ARMTargetInterfaceTest, ConsoleLeavesBrokenDescriptorsAlone)
 {
   ConsoleHelper host;
