@@ -370,11 +370,9 @@ TEST_F(LoaderDebug, SteppingOverIntoAndOut)
   EXPECT_EQ(runTo("accumulate-call"), "1");
   run(QStringLiteral("Debug.deletebreak(0)"));
   loader.take();
-  // Into the called function's first line, then statement by statement.
+  // Into the called function past its prologue, at the first statement of
+  // its body (where gdb's step stops), then statement by statement.
   run(QStringLiteral("Debug.stepinto(); Debug.wait(10000)"));
-  const int entry = markerLine("scale-body") - 1;
-  EXPECT_EQ(loader.take(), QStringList{QString::number(entry) + QStringLiteral(":\t") + loader.sourceLine(source, entry)});
-  run(QStringLiteral("Debug.stepover(); Debug.wait(10000)"));
   EXPECT_EQ(loader.take(), QStringList{shown("scale-body")});
   run(QStringLiteral("Debug.stepover(); Debug.wait(10000)"));
   EXPECT_EQ(loader.take(), QStringList{shown("scale-return")});
@@ -422,7 +420,15 @@ TEST_F(LoaderDebug, SourceAndDisassemblyViews)
                 {QStringLiteral("-d"), QStringLiteral("--start-address=") + pc, QStringLiteral("--stop-address=") + next, elf});
   ASSERT_TRUE(objdump.waitForFinished(60000));
   const QString reference = QString::fromUtf8(objdump.readAllStandardOutput());
-  const QString mnemonic = one[0].trimmed().section(QLatin1Char(' '), 0, 0);
+  // The line is the opcode column (one or two hex units), then the text.
+  QString mnemonic;
+  for (const QString &word : one[0].split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    static const QRegularExpression opcode(QStringLiteral("^[0-9A-F]{4}([0-9A-F]{4})?$"));
+    if (!opcode.match(word).hasMatch()) {
+      mnemonic = word;
+      break;
+    }
+  }
   EXPECT_TRUE(reference.contains(QStringLiteral("\t") + mnemonic + QLatin1Char('\t')) ||
               reference.contains(QStringLiteral("\t") + mnemonic + QLatin1Char('.')))
       << one[0].toStdString() << "\n" << reference.toStdString();
