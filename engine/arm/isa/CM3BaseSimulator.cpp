@@ -61,6 +61,25 @@ constexpr bool inEnumOrder()
 }
 static_assert(inEnumOrder(), "the block operations in the order of CM3DecodedInstruction");
 
+// a + b and a - b with the carry (for a subtraction: no borrow) and the
+// overflow that addWithCarry gives them, as the host's flags compute them.
+inline __attribute__((always_inline)) uint32_t addFlags(uint32_t a, uint32_t b, uint32_t &c, uint32_t &v)
+{
+  uint32_t result;
+  int32_t signedResult;
+  c = __builtin_add_overflow(a, b, &result);
+  v = __builtin_add_overflow(int32_t(a), int32_t(b), &signedResult);
+  return result;
+}
+inline __attribute__((always_inline)) uint32_t subtractFlags(uint32_t a, uint32_t b, uint32_t &c, uint32_t &v)
+{
+  uint32_t result;
+  int32_t signedResult;
+  c = !__builtin_sub_overflow(a, b, &result);
+  v = __builtin_sub_overflow(int32_t(a), int32_t(b), &signedResult);
+  return result;
+}
+
 // Operation x of a 32-bit Thumb data-processing instruction (the ARM
 // opcodes' Thumb numbering), as the classifier lets it through.
 inline __attribute__((always_inline)) uint32_t thumbDataResult(uint32_t op, uint32_t a, uint32_t b, uint32_t carryIn, uint32_t &c, uint32_t &v,
@@ -68,11 +87,11 @@ inline __attribute__((always_inline)) uint32_t thumbDataResult(uint32_t op, uint
 {
   arithmetic = true;
   switch (op) {
-  case 8: return addWithCarry(a, b, 0, c, v);
+  case 8: return addFlags(a, b, c, v);
   case 10: return addWithCarry(a, b, carryIn, c, v);
   case 11: return addWithCarry(a, ~b, carryIn, c, v);
-  case 13: return addWithCarry(a, ~b, 1, c, v);
-  case 14: return addWithCarry(b, ~a, 1, c, v);
+  case 13: return subtractFlags(a, b, c, v);
+  case 14: return subtractFlags(b, a, c, v);
   default: break;
   }
   arithmetic = false;
@@ -83,16 +102,6 @@ inline __attribute__((always_inline)) uint32_t thumbDataResult(uint32_t op, uint
   case 3: return a | ~b;
   default: return a ^ b;
   }
-}
-
-// The condition flags in the xPSR word.
-inline __attribute__((always_inline)) void putNZCV(uint32_t *r, uint32_t result, uint32_t c, uint32_t v)
-{
-  r[16] = (r[16] & 0x0FFFFFFFu) | (result & 0x80000000u) | (uint32_t(result == 0) << 30) | (c << 29) | (v << 28);
-}
-inline __attribute__((always_inline)) void putNZC(uint32_t *r, uint32_t result, uint32_t c)
-{
-  r[16] = (r[16] & 0x1FFFFFFFu) | (result & 0x80000000u) | (uint32_t(result == 0) << 30) | (c << 29);
 }
 
 } // namespace
@@ -196,44 +205,44 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
   switch (operation) {
   // ---- 16-bit data processing -----------------------------------------
   case D::shiftImmediate:
-    c = ((r[16] >> 29) & 1);
+    c = flagCarry<inBlock>();
     value = simarith::shiftImmediate(r[d.rm], d.x, d.imm, c);
     r[d.rd] = value;
-    putNZC(r, value, c);
+    putFlags<inBlock>(value, c);
     break;
   case D::addRegister:
-    value = addWithCarry(r[d.rn], r[d.rm], 0, c, v);
+    value = addFlags(r[d.rn], r[d.rm], c, v);
     r[d.rd] = value;
-    putNZCV(r, value, c, v);
+    putFlags<inBlock>(value, c, v);
     break;
   case D::subtractRegister:
-    value = addWithCarry(r[d.rn], ~r[d.rm], 1, c, v);
+    value = subtractFlags(r[d.rn], r[d.rm], c, v);
     r[d.rd] = value;
-    putNZCV(r, value, c, v);
+    putFlags<inBlock>(value, c, v);
     break;
   case D::addImmediate:
-    value = addWithCarry(r[d.rn], d.imm, 0, c, v);
+    value = addFlags(r[d.rn], d.imm, c, v);
     r[d.rd] = value;
-    putNZCV(r, value, c, v);
+    putFlags<inBlock>(value, c, v);
     break;
   case D::subtractImmediate:
-    value = addWithCarry(r[d.rn], ~d.imm, 1, c, v);
+    value = subtractFlags(r[d.rn], d.imm, c, v);
     r[d.rd] = value;
-    putNZCV(r, value, c, v);
+    putFlags<inBlock>(value, c, v);
     break;
   case D::moveImmediate:
     r[d.rd] = d.imm;
-    putNZC(r, d.imm, (r[16] >> 29) & 1);
+    putFlags<inBlock>(d.imm, flagCarry<inBlock>());
     break;
   case D::compareImmediate:
-    value = addWithCarry(r[d.rn], ~d.imm, 1, c, v);
-    putNZCV(r, value, c, v);
+    value = subtractFlags(r[d.rn], d.imm, c, v);
+    putFlags<inBlock>(value, c, v);
     break;
   case D::dataProcessing16: {
     const uint32_t a = r[d.rd], b = r[d.rm];
     bool write = true;
-    c = ((r[16] >> 29) & 1);
-    v = ((r[16] >> 28) & 1);
+    c = flagCarry<inBlock>();
+    v = flagOverflow<inBlock>();
     arithmetic = false;
     switch (d.x) {
     case 0: value = a & b; break;
@@ -245,9 +254,9 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     case 6: value = addWithCarry(a, ~b, c, c, v); arithmetic = true; break;
     case 7: value = shiftRegister(a, 3, b, c); break;
     case 8: value = a & b; write = false; break;
-    case 9: value = addWithCarry(0, ~b, 1, c, v); arithmetic = true; break;
-    case 10: value = addWithCarry(a, ~b, 1, c, v); arithmetic = true; write = false; break;
-    case 11: value = addWithCarry(a, b, 0, c, v); arithmetic = true; write = false; break;
+    case 9: value = subtractFlags(0, b, c, v); arithmetic = true; break;
+    case 10: value = subtractFlags(a, b, c, v); arithmetic = true; write = false; break;
+    case 11: value = addFlags(a, b, c, v); arithmetic = true; write = false; break;
     case 12: value = a | b; break;
     case 13: value = a * b; break;
     case 14: value = a & ~b; break;
@@ -256,9 +265,9 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     if (write)
       r[d.rd] = value;
     if (arithmetic)
-      putNZCV(r, value, c, v);
+      putFlags<inBlock>(value, c, v);
     else
-      putNZC(r, value, c);
+      putFlags<inBlock>(value, c);
     break;
   }
   case D::extend16:
@@ -270,8 +279,8 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     setRegister(d.rd, R(d.rd) + R(d.rm));
     break;
   case D::compareHigh:
-    value = addWithCarry(R(d.rn), ~R(d.rm), 1, c, v);
-    putNZCV(r, value, c, v);
+    value = subtractFlags(R(d.rn), R(d.rm), c, v);
+    putFlags<inBlock>(value, c, v);
     break;
   case D::moveHigh:
     setRegister(d.rd, R(d.rm));
@@ -295,7 +304,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
   case D::dataImmediate:
   case D::dataShifted: {
     uint32_t operand;
-    c = ((r[16] >> 29) & 1);
+    c = flagCarry<inBlock>();
     if (operation == D::dataImmediate) {
       operand = d.imm;
       if (d.rm != 2)
@@ -303,16 +312,16 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     } else {
       operand = simarith::shiftImmediate(r[d.rm], d.imm >> 8, d.imm & 0xFF, c);
     }
-    v = ((r[16] >> 28) & 1);
+    v = flagOverflow<inBlock>();
     const uint32_t a = d.rn == 15 ? 0 : r[d.rn]; // MOV, MVN
-    value = thumbDataResult(d.x, a, operand, ((r[16] >> 29) & 1), c, v, arithmetic);
+    value = thumbDataResult(d.x, a, operand, flagCarry<inBlock>(), c, v, arithmetic);
     if (d.rd != 15)
       setRegister(d.rd, value);
     if (d.y) {
       if (arithmetic)
-        putNZCV(r, value, c, v);
+        putFlags<inBlock>(value, c, v);
       else
-        putNZC(r, value, c);
+        putFlags<inBlock>(value, c);
     }
     break;
   }
@@ -322,7 +331,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     branchTo(pc + d.imm);
     break;
   case D::branchConditional:
-    lastConditionPassed = (uint8_t)conditionHolds(d.x, r[16] >> 28);
+    lastConditionPassed = (uint8_t)conditionHolds(d.x, flagBits<inBlock>());
     if (lastConditionPassed)
       branchTo(pc + d.imm);
     break;
@@ -337,7 +346,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
   case D::branchExchange:
     if ((d.y & 4) && hasSecurityExtension) {
       // BXNS / BLXNS
-      thumbBranchExchange(d.x, d.rm, d.y);
+      callingOut([&]() { thumbBranchExchange(d.x, d.rm, d.y); });
     } else {
       value = R(d.rm);
       if (d.x)
@@ -647,7 +656,8 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     e.address = at;
     e.next = at + e.d.size;
     e.index = b.count;
-    e.dispatch = inIT ? uint8_t(conditional) : op;
+    e.dispatch = inIT ? uint8_t(conditional)
+                 : op == D::branchConditional && e.d.x < 14 ? uint8_t(branchIfEQ + e.d.x) : op;
     const bool flagSetting = op == D::shiftImmediate || op == D::addRegister || op == D::subtractRegister ||
                              op == D::addImmediate || op == D::subtractImmediate || op == D::moveImmediate ||
                              (op == D::dataProcessing16 && e.d.x != 8 && e.d.x != 10 && e.d.x != 11);
@@ -668,6 +678,13 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     else if (inIT && --inIT == 0)
       break;
   }
+  if (b.bytes) {
+    // The code range grows to hold the block's bytes.
+    const uint64_t low = blockCodeSpan ? std::min(blockCodeLow, address) : address;
+    const uint64_t high = std::max(uint64_t(address) + b.bytes, uint64_t(blockCodeLow) + blockCodeSpan);
+    blockCodeLow = uint32_t(low);
+    blockCodeSpan = uint32_t(std::min<uint64_t>(high - low, 0xFFFFFFFFu));
+  }
   for (uint32_t i = 0; i < b.count; ++i)
     b.entries[i].handler = blockHandlers[b.entries[i].dispatch];
   b.entries[b.count].handler = blockHandlers[endMarker];
@@ -684,6 +701,7 @@ void CM3BaseSimulator::countQuietSteps(uint32_t count)
 
 void CM3BaseSimulator::settleBlock()
 {
+  settleFlags();
   const uint32_t done = blockChainDone + activeEntry->index;
   countQuietSteps(done - blockSettled);
   blockSettled = done;
@@ -704,9 +722,12 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
 #define CM3_LABEL(name) &&op_##name,
   static const void *const handlers[] = {&&op_invalid, &&op_invalid, &&op_invalid,
                                          CM3_BLOCK_OPERATIONS(CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL)
-                                         &&op_conditional, &&endOfBlock};
+                                         &&op_conditional, &&endOfBlock, &&op_branchIfEQ, &&op_branchIfNE,
+                                         &&op_branchIfCS, &&op_branchIfCC, &&op_branchIfMI, &&op_branchIfPL,
+                                         &&op_branchIfVS, &&op_branchIfVC, &&op_branchIfHI, &&op_branchIfLS,
+                                         &&op_branchIfGE, &&op_branchIfLT, &&op_branchIfGT, &&op_branchIfLE};
 #undef CM3_LABEL
-  static_assert(sizeof handlers / sizeof handlers[0] == endMarker + 1, "a handler for every operation");
+  static_assert(sizeof handlers / sizeof handlers[0] == branchIfLE + 1, "a handler for every operation");
   if (!block) {
     blockHandlers = handlers;
     return 0;
@@ -718,6 +739,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
   blockChainDone = 0;
   slowPathTaken = 0;
   dropStaleWindows();
+  deferFlags();
   const BlockEntry *e = nullptr;
   bool failed = false;
   try {
@@ -787,7 +809,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
     // block), so it runs again at once while the budget holds all of it.
 #define CM3_LOOP                                                                                                       if (e->address + 4 + e->d.imm == block->start) {                                                                       const uint32_t done = blockChainDone + e->index + 1;                                                                 if (budget - done >= block->count) {                                                                                   blockChainDone = done;                                                                                               r[15] = block->start;                                                                                                e = block->entries;                                                                                                  goto *e->handler;                                                                                                  }                                                                                                                  }
   op_branchConditional:
-    if (conditionHolds(e->d.x, r[16] >> 28)) {
+    if (conditionHolds(e->d.x, flagBits<true>())) {
       CM3_LOOP
       CM3_TAKEN(branchConditional)
     }
@@ -796,6 +818,29 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
     // last one not taken).
     r[15] = e->next;
     CM3_NEXT
+    // The same for each condition, tested on the deferred flags directly.
+#define CM3_BRANCH_IF(cc, holds)                                                                                      \
+  op_branchIf##cc : if (holds) {                                                                                      \
+    CM3_LOOP                                                                                                           \
+    CM3_TAKEN(branchConditional)                                                                                       \
+  }                                                                                                                    \
+  r[15] = e->next;                                                                                                     \
+  CM3_NEXT
+    CM3_BRANCH_IF(EQ, deferred.z == 0)
+    CM3_BRANCH_IF(NE, deferred.z != 0)
+    CM3_BRANCH_IF(CS, deferred.c)
+    CM3_BRANCH_IF(CC, !deferred.c)
+    CM3_BRANCH_IF(MI, int32_t(deferred.n) < 0)
+    CM3_BRANCH_IF(PL, int32_t(deferred.n) >= 0)
+    CM3_BRANCH_IF(VS, deferred.v)
+    CM3_BRANCH_IF(VC, !deferred.v)
+    CM3_BRANCH_IF(HI, deferred.c && deferred.z != 0)
+    CM3_BRANCH_IF(LS, !deferred.c || deferred.z == 0)
+    CM3_BRANCH_IF(GE, (deferred.n >> 31) == deferred.v)
+    CM3_BRANCH_IF(LT, (deferred.n >> 31) != deferred.v)
+    CM3_BRANCH_IF(GT, deferred.z != 0 && (deferred.n >> 31) == deferred.v)
+    CM3_BRANCH_IF(LE, deferred.z == 0 || (deferred.n >> 31) != deferred.v)
+#undef CM3_BRANCH_IF
   op_compareBranchZero:
     if ((r[e->d.rn] == 0) != (e->d.x != 0)) {
       CM3_LOOP
@@ -821,12 +866,12 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
     r[16] = (psr & ~0x0600FC00u) | ((next & 0xFC) << 8) | ((next & 3) << 25);
     inITBlock = 1;
     condition = int(it >> 4);
-    lastConditionPassed = uint8_t(conditionHolds(it >> 4, psr >> 28));
+    lastConditionPassed = uint8_t(conditionHolds(it >> 4, flagBits<true>()));
     if (lastConditionPassed) {
       if (e->flags & inITKeepsFlags) {
-        const uint32_t flags = r[16] & 0xF0000000u;
+        const DeferredFlags flags = deferred;
         performOperation<true>(e->d.operation, e->d, e->address + 4);
-        r[16] = (r[16] & 0x0FFFFFFFu) | flags;
+        deferred = flags;
       } else {
         performOperation<true>(e->d.operation, e->d, e->address + 4);
       }
@@ -855,7 +900,8 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
     lastConditionPassed = 1;
     goto startBlock;
   }
-  endOfChain:;
+  endOfChain:
+    settleFlags();
   } catch (const MemoryError &error) {
     settleBlock();
     stepFailed(error);
@@ -866,6 +912,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
     failed = true;
   } catch (...) {
     // Anything else leaves the machine as the step would, outside a block.
+    settleFlags();
     if (activeEntry)
       settleBlock();
     activeEntry = nullptr;
@@ -878,7 +925,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
   if (!failed && !slowPathTaken) {
     countQuietSteps(blockChainDone);
     setCurrentInstruction(e[-1]);
-    if (e[-1].dispatch == D::branchConditional)
+    if (e[-1].d.operation == D::branchConditional && e[-1].dispatch != conditional)
       lastConditionPassed = uint8_t(conditionHolds(e[-1].d.x, r[16] >> 28));
     activeEntry = nullptr;
     return blockChainDone;
@@ -1097,6 +1144,7 @@ void CM3BaseSimulator::store(uint32_t address, uint32_t value, uint32_t size)
   if (!dataBreakpointCount && !(address & (size - 1)) && openWindow(storeWindow, address, size) &&
       !storeWindow.readOnly) {
     windowWrite(storeWindow, address, value, size);
+    noteStore(address, size);
     return;
   }
   const bool ok = size == 1 ? coreWriteByte(address, value)

@@ -180,10 +180,13 @@ private:
     // The address of the handler's code in runBlocks().
     const void *handler;
   };
-  // endMarker: the handler of the entry after a block's last.
+  // endMarker: the handler of the entry after a block's last;
+  // branchIfEQ ... branchIfLE: a conditional branch of that condition.
   enum : uint8_t {
     conditional = CM3DecodedInstruction::operationCount,
     endMarker,
+    branchIfEQ,
+    branchIfLE = branchIfEQ + 13,
     inITKeepsFlags = 1,
     leavesPC = 2
   };
@@ -221,9 +224,15 @@ private:
   // steps and makes the running one the current instruction; done before any
   // slow path sees the machine.
   void settleBlock();
-  // A store of the program into the fetch block: counted as a write to the
-  // memory (blocks made before it are checked again), and the end of the
-  // running block when it holds the bytes written.
+  // A store of the program through a window, which the memory does not
+  // count: one that may reach code blocks were made from is counted as a
+  // write to the memory (blocks made before it are checked again), and ends
+  // the running block when it holds the bytes written.
+  void noteStore(uint32_t address, uint32_t size)
+  {
+    if (uint32_t(address + size - 1 - blockCodeLow) < blockCodeSpan + size - 1)
+      codeStored(address, size);
+  }
   void codeStored(uint32_t address, uint32_t size)
   {
     ++*codeWrites;
@@ -265,6 +274,9 @@ private:
   uint32_t blockChainDone = 0;
   // The code bytes of the running block (none outside one).
   uint32_t blockCodeStart = 0, blockCodeBytes = 0;
+  // Addresses holding all the code blocks were ever made from (from
+  // blockCodeLow, blockCodeSpan bytes; none at first).
+  uint32_t blockCodeLow = 0, blockCodeSpan = 0;
   // The processor's own step, out of line.
   int __attribute__((noinline)) stepWithoutCache();
   // The core's loads and stores.  Aligned and without data breakpoints, an
@@ -297,8 +309,7 @@ private:
     if (inBlock && !(address & (size - 1)) && uint64_t(address - storeWindow.base) + size <= storeWindow.size &&
         !storeWindow.readOnly && !slowPathTaken) {
       windowWrite(storeWindow, address, value, size);
-      if (uint32_t(address - directFetch.base) < directFetch.size)
-        codeStored(address, size);
+      noteStore(address, size);
       return;
     }
     fastStore(address, value, size);
@@ -324,8 +335,7 @@ private:
     if (!dataBreakpointCount && !(address & (size - 1)) && inWindow(storeWindow, address, size) &&
         !storeWindow.readOnly) {
       windowWrite(storeWindow, address, value, size);
-      if (uint32_t(address - directFetch.base) < directFetch.size)
-        codeStored(address, size);
+      noteStore(address, size);
       return;
     }
     slowPathTaken = 1;
@@ -348,9 +358,93 @@ private:
       if (hasSecurityExtension)
         r[nonSecure ? (psp ? 21 : 20) : (psp ? 23 : 22)] = value;
     } else {
-      writeRegister(index, value, 1);
+      callingOut([&]() { writeRegister(index, value, 1); });
     }
   }
+  // ---- Condition flags while blocks run ------------------------------------
+  // runBlocks() keeps N, Z, C and V out of the xPSR word: an operation that
+  // sets them stores its result (N is its bit 31, Z its being 0) with its
+  // carry and overflow, and nothing is packed into the word until something
+  // other than the inline operations may read it (settleFlags(): before
+  // every slow path and call out of the inline operations, and when the run
+  // of blocks ends, normally or by an exception).  The inline operations read
+  // and write the flags only through the accessors below, which outside a
+  // block (inBlock false) are the xPSR word itself.
+  struct DeferredFlags
+  {
+    uint32_t n;  // N: bit 31
+    uint32_t z;  // Z: zero
+    uint32_t c;  // 0 or 1
+    uint32_t v;  // 0 or 1
+  };
+  DeferredFlags deferred = {0, 1, 0, 0};
+  // The flags are in `deferred`, not in the xPSR word.
+  bool flagsDeferred = false;
+  void deferFlags()
+  {
+    const uint32_t psr = plainRegisters[16];
+    deferred.n = psr & 0x80000000u;
+    deferred.z = ~psr & 0x40000000u;
+    deferred.c = (psr >> 29) & 1;
+    deferred.v = (psr >> 28) & 1;
+    flagsDeferred = true;
+  }
+  uint32_t deferredBits() const
+  {
+    return ((deferred.n >> 28) & 8) | (uint32_t(deferred.z == 0) << 2) | (deferred.c << 1) | deferred.v;
+  }
+  void settleFlags()
+  {
+    if (flagsDeferred) {
+      plainRegisters[16] = (plainRegisters[16] & 0x0FFFFFFFu) | (deferredBits() << 28);
+      flagsDeferred = false;
+    }
+  }
+  // A call out of the inline operations that may read or write the status
+  // register: the flags are in the word during it, and deferred again after
+  // it (an exception out of it leaves them in the word).
+  template <typename F> void callingOut(F call)
+  {
+    const bool wereDeferred = flagsDeferred;
+    settleFlags();
+    call();
+    if (wereDeferred)
+      deferFlags();
+  }
+  // NZCV as bits 3:0.
+  template <bool inBlock> uint32_t flagBits() const { return inBlock ? deferredBits() : plainRegisters[16] >> 28; }
+  template <bool inBlock> uint32_t flagCarry() const
+  {
+    return inBlock ? deferred.c : (plainRegisters[16] >> 29) & 1;
+  }
+  template <bool inBlock> uint32_t flagOverflow() const
+  {
+    return inBlock ? deferred.v : (plainRegisters[16] >> 28) & 1;
+  }
+  // N and Z of result, C and V.
+  template <bool inBlock> void putFlags(uint32_t result, uint32_t c, uint32_t v)
+  {
+    if (inBlock) {
+      deferred.n = deferred.z = result;
+      deferred.c = c;
+      deferred.v = v;
+    } else {
+      uint32_t &psr = plainRegisters[16];
+      psr = (psr & 0x0FFFFFFFu) | (result & 0x80000000u) | (uint32_t(result == 0) << 30) | (c << 29) | (v << 28);
+    }
+  }
+  // N and Z of result, C; V kept.
+  template <bool inBlock> void putFlags(uint32_t result, uint32_t c)
+  {
+    if (inBlock) {
+      deferred.n = deferred.z = result;
+      deferred.c = c;
+    } else {
+      uint32_t &psr = plainRegisters[16];
+      psr = (psr & 0x1FFFFFFFu) | (result & 0x80000000u) | (uint32_t(result == 0) << 30) | (c << 29);
+    }
+  }
+
   // Set by every part of a cached step that leaves the inline operations:
   // the decoder's hooks, a load or store outside the windows, a PC write
   // that may be a return.
@@ -361,7 +455,7 @@ private:
   {
     if (target >= 0xFE000000u) {
       slowPathTaken = 1;
-      writeRegister(15, target, 1);
+      callingOut([&]() { writeRegister(15, target, 1); });
     } else {
       plainRegisters[15] = target;
     }
