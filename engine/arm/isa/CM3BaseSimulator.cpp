@@ -669,14 +669,14 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     ++b.count;
     at += e.d.size;
     // Everything that may write PC ends the block but a conditional branch,
-    // which leaves it only when taken; so does the last instruction of an
-    // IT block (the next block starts outside one).
+    // which leaves it only when taken.  An IT block's instructions advance
+    // its state as they run, so the block goes on after the last of them.
     if (writesPC && op != D::branchConditional && op != D::compareBranchZero)
       break;
     if (op == D::ifThen)
       inIT = 4 - uint32_t(__builtin_ctz(e.d.imm & 0xF));
-    else if (inIT && --inIT == 0)
-      break;
+    else if (inIT)
+      --inIT;
   }
   if (b.bytes) {
     // The code range grows to hold the block's bytes.
@@ -706,6 +706,10 @@ void CM3BaseSimulator::settleBlock()
   countQuietSteps(done - blockSettled);
   blockSettled = done;
   setCurrentInstruction(*activeEntry);
+  // An instruction after an IT block in the same block passes its condition
+  // (an instruction of the block and a conditional branch set it).
+  if (activeEntry->dispatch != conditional && activeEntry->d.operation != D::branchConditional)
+    lastConditionPassed = 1;
   // Entries that leave PC themselves set it before they run.
   if (!(activeEntry->flags & leavesPC))
     plainRegisters[15] = activeEntry->next;
@@ -744,8 +748,8 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
   bool failed = false;
   try {
     // Block after block while each ends with nothing to do but count: the
-    // next one starts where PC points, outside an IT block (no block holds
-    // an IT instruction).  A block the rest of the budget cannot hold is cut
+    // next one starts where PC points, outside an IT block (a block that
+    // ends in one is cut short).  A block the rest of the budget cannot hold is cut
     // short, its entry after the last to run leading to the end of the block
     // until the chain ends.
   startBlock:
@@ -886,7 +890,11 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
     __builtin_unreachable();
 
   endOfBlock: {
-    // A taken conditional branch leaves the block before its end.
+    // A taken conditional branch leaves the block before its end, and
+    // before the entry the budget cut it short at: that entry gets its
+    // handler back before another block (which may be made in the same
+    // place) runs.
+    restoreCutEntry();
     blockChainDone += e->index;
     if (!(e[-1].flags & leavesPC))
       r[15] = e[-1].next;
@@ -927,6 +935,8 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
     setCurrentInstruction(e[-1]);
     if (e[-1].d.operation == D::branchConditional && e[-1].dispatch != conditional)
       lastConditionPassed = uint8_t(conditionHolds(e[-1].d.x, r[16] >> 28));
+    else if (e[-1].dispatch != conditional)
+      lastConditionPassed = 1;
     activeEntry = nullptr;
     return blockChainDone;
   }

@@ -826,6 +826,7 @@ TEST(SimulatorDecodedCacheFlags, EveryFlagSetterBeforeEveryReader)
             code.push_back(uint16_t(0xBF04 | (c << 4) | (((c & 1) ^ 1) << 3))); // ite <c>
             code.push_back(0x3001);                                            // adds r0, #1 (no flags in IT)
             code.push_back(0x44C8);                                            // add r8, r9
+            code.push_back(0x44CB);                                            // add r11, r9
             code.push_back(uint16_t(0xD000 | ((rng() % 14) << 8)));            // b<c> over the add
             code.push_back(0x44CA);                                            // add r10, r9
           } else if (reader == 28) {
@@ -850,8 +851,10 @@ TEST(SimulatorDecodedCacheFlags, EveryFlagSetterBeforeEveryReader)
             m->registerFile.values[15] = 0x400;
           }
           ++cases;
-          // A run that ends after the two setters, then the rest.
-          for (uint32_t n : {2u, 12u}) {
+          // A run that ends after the two setters, two that end anywhere
+          // after them (after an IT block too), then the rest.
+          const uint32_t runs[] = {2, uint32_t(2 + rng() % 3), uint32_t(2 + rng() % 3), 12};
+          for (uint32_t n : runs) {
             const uint32_t a = pair.machine[0]->run(n);
             const uint32_t b = pair.machine[1]->ARMInstructionSetSimulatorWithRegisters::run(n);
             std::string d = pair.differences();
