@@ -49,6 +49,15 @@ typedef CM3DecodedInstruction D;
   FULL(loadMultiple) MEMORY(storeMultiple) PURE(multiply32) MEMORY(divide) PURE(countLeadingZeros)                \
   PURE(extend32) PURE(bitField) PURE(ifThen)
 
+// The operations with handlers for each x, in the order of the dispatch
+// values from shiftImmediateBy on.
+#define CM3_X4(M, name) M(name, 0) M(name, 1) M(name, 2) M(name, 3)
+#define CM3_X16(M, name) CM3_X4(M, name) M(name, 4) M(name, 5) M(name, 6) M(name, 7) M(name, 8) M(name, 9)          \
+  M(name, 10) M(name, 11) M(name, 12) M(name, 13) M(name, 14) M(name, 15)
+#define CM3_BY_X(PURE, MEMORY)                                                                                       \
+  CM3_X4(PURE, shiftImmediate) CM3_X16(PURE, dataProcessing16) CM3_X16(PURE, dataImmediate)                       \
+  CM3_X16(PURE, dataShifted) CM3_X16(MEMORY, transferIndexed) CM3_X4(PURE, extend16)
+
 #define CM3_VALUE(name) D::name,
 constexpr uint8_t kBlockOperationOrder[] = {CM3_BLOCK_OPERATIONS(CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE)};
 #undef CM3_VALUE
@@ -197,8 +206,9 @@ inline bool CM3BaseSimulator::isQuiet() const
 template <bool inBlock>
 inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(uint32_t operation,
                                                                               const CM3DecodedInstruction &d,
-                                                                              uint32_t pc)
+                                                                              uint32_t pc, int x)
 {
+  const uint32_t dx = x >= 0 ? uint32_t(x) : d.x;
   uint32_t *r = plainRegisters;
   uint32_t c, v, value, base;
   bool arithmetic;
@@ -206,7 +216,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
   // ---- 16-bit data processing -----------------------------------------
   case D::shiftImmediate:
     c = flagCarry<inBlock>();
-    value = simarith::shiftImmediate(r[d.rm], d.x, d.imm, c);
+    value = simarith::shiftImmediate(r[d.rm], dx, d.imm, c);
     r[d.rd] = value;
     putFlags<inBlock>(value, c);
     break;
@@ -244,7 +254,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     c = flagCarry<inBlock>();
     v = flagOverflow<inBlock>();
     arithmetic = false;
-    switch (d.x) {
+    switch (dx) {
     case 0: value = a & b; break;
     case 1: value = a ^ b; break;
     case 2: value = shiftRegister(a, 0, b, c); break;
@@ -272,8 +282,8 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
   }
   case D::extend16:
     value = r[d.rm];
-    r[d.rd] = d.x == 0 ? signExtend32(value, 16)
-              : d.x == 1 ? signExtend32(value, 8) : d.x == 2 ? value & 0xFFFF : value & 0xFF;
+    r[d.rd] = dx == 0 ? signExtend32(value, 16)
+              : dx == 1 ? signExtend32(value, 8) : dx == 2 ? value & 0xFFFF : value & 0xFF;
     break;
   case D::addHigh:
     setRegister(d.rd, R(d.rd) + R(d.rm));
@@ -314,7 +324,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     }
     v = flagOverflow<inBlock>();
     const uint32_t a = d.rn == 15 ? 0 : r[d.rn]; // MOV, MVN
-    value = thumbDataResult(d.x, a, operand, flagCarry<inBlock>(), c, v, arithmetic);
+    value = thumbDataResult(dx, a, operand, flagCarry<inBlock>(), c, v, arithmetic);
     if (d.rd != 15)
       setRegister(d.rd, value);
     if (d.y) {
@@ -413,7 +423,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     base = r[d.rn];
     const uint32_t offsetAddress = base + d.imm;
     const uint32_t at = d.y ? offsetAddress : base;
-    switch (d.x) {
+    switch (dx) {
     case 0: coreStore<inBlock>(1, at, r[d.rd]); break;
     case 1: coreStore<inBlock>(2, at, r[d.rd]); break;
     case 2: coreStore<inBlock>(4, at, r[d.rd]); break;
@@ -631,6 +641,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   b.start = address;
   b.count = 0;
   b.bytes = 0;
+  b.successor[0] = b.successor[1] = nullptr;
   // Instructions still to come of an IT block in this block.
   uint32_t inIT = 0;
   for (uint32_t at = address; b.count < blockLength && at - base <= span;) {
@@ -656,8 +667,16 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     e.address = at;
     e.next = at + e.d.size;
     e.index = b.count;
-    e.dispatch = inIT ? uint8_t(conditional)
-                 : op == D::branchConditional && e.d.x < 14 ? uint8_t(branchIfEQ + e.d.x) : op;
+    const uint32_t x = e.d.x;
+    e.dispatch = inIT                                         ? uint8_t(conditional)
+                 : op == D::branchConditional && x < 14      ? uint8_t(branchIfEQ + x)
+                 : op == D::shiftImmediate && x < 4          ? uint8_t(shiftImmediateBy + x)
+                 : op == D::dataProcessing16 && x < 16       ? uint8_t(dataProcessing16By + x)
+                 : op == D::dataImmediate && x < 16          ? uint8_t(dataImmediateBy + x)
+                 : op == D::dataShifted && x < 16            ? uint8_t(dataShiftedBy + x)
+                 : op == D::transferIndexed && x < 16        ? uint8_t(transferIndexedBy + x)
+                 : op == D::extend16 && x < 4                ? uint8_t(extend16By + x)
+                                                              : op;
     const bool flagSetting = op == D::shiftImmediate || op == D::addRegister || op == D::subtractRegister ||
                              op == D::addImmediate || op == D::subtractImmediate || op == D::moveImmediate ||
                              (op == D::dataProcessing16 && e.d.x != 8 && e.d.x != 10 && e.d.x != 11);
@@ -724,14 +743,16 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
   // the next entry's (an entry holds its handler's address); the entry after
   // a block's last leads to the end of the block.
 #define CM3_LABEL(name) &&op_##name,
+#define CM3_LABEL_X(name, x) &&op_##name##_##x,
   static const void *const handlers[] = {&&op_invalid, &&op_invalid, &&op_invalid,
                                          CM3_BLOCK_OPERATIONS(CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL)
                                          &&op_conditional, &&endOfBlock, &&op_branchIfEQ, &&op_branchIfNE,
                                          &&op_branchIfCS, &&op_branchIfCC, &&op_branchIfMI, &&op_branchIfPL,
                                          &&op_branchIfVS, &&op_branchIfVC, &&op_branchIfHI, &&op_branchIfLS,
-                                         &&op_branchIfGE, &&op_branchIfLT, &&op_branchIfGT, &&op_branchIfLE};
+                                         &&op_branchIfGE, &&op_branchIfLT, &&op_branchIfGT, &&op_branchIfLE,
+                                         CM3_BY_X(CM3_LABEL_X, CM3_LABEL_X)};
 #undef CM3_LABEL
-  static_assert(sizeof handlers / sizeof handlers[0] == branchIfLE + 1, "a handler for every operation");
+  static_assert(sizeof handlers / sizeof handlers[0] == lastDispatch + 1, "a handler for every operation");
   if (!block) {
     blockHandlers = handlers;
     return 0;
@@ -744,6 +765,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
   slowPathTaken = 0;
   dropStaleWindows();
   deferFlags();
+  chainStamp = blockStamp();
   const BlockEntry *e = nullptr;
   bool failed = false;
   try {
@@ -787,6 +809,14 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
 #undef CM3_MEMORY
 #undef CM3_READSPC
 #undef CM3_PURE
+    // The operations by x, with x a constant in each.
+#define CM3_RUN_X(name, x) performOperation<true>(D::name, e->d, e->address + 4, x);
+#define CM3_PURE_X(name, x) op_##name##_##x : CM3_RUN_X(name, x) CM3_NEXT
+#define CM3_MEMORY_X(name, x) op_##name##_##x : activeEntry = e; CM3_RUN_X(name, x) CM3_SLOW CM3_NEXT
+    CM3_BY_X(CM3_PURE_X, CM3_MEMORY_X)
+#undef CM3_MEMORY_X
+#undef CM3_PURE_X
+#undef CM3_RUN_X
     // The branches to an offset: PC := target, leaving the block (which
     // they end, but for a conditional branch not taken).  A target from
     // 0xFE000000 up is the return that a write of PC stands for: the
@@ -902,9 +932,20 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
     // A block cut short in an IT block leaves the rest to the processor.
     if (blockChainDone >= budget || address - base > span || (r[16] & 0x0600FC00u))
       goto endOfChain;
-    block = findBlock(address, data, base, span, bigEndian);
-    if (!block)
-      goto endOfChain;
+    // The successor of the last time, while it holds; else the block there,
+    // which becomes the successor.
+    Block *&successor = block->successor[address != e[-1].next];
+    Block *next = successor;
+    if (!next || next->start != address || next->stamp != chainStamp || !next->count) {
+      // (Making it may reuse the running block's place: the link is only
+      // ever taken after the tests above.)
+      next = findBlock(address, data, base, span, bigEndian);
+      if (!next)
+        goto endOfChain;
+      chainStamp = blockStamp();
+      successor = next;
+    }
+    block = next;
     lastConditionPassed = 1;
     goto startBlock;
   }

@@ -143,9 +143,10 @@ private:
   // The operation of a decoded instruction other than fill, decode16 and
   // decode32, with pc = its address + 4.
   // inBlock: in a predecoded block (see coreLoad()).
+  // x: d.x, or (0 up) that value as a constant where the caller knows it.
   template <bool inBlock>
   inline __attribute__((always_inline)) void performOperation(uint32_t operation, const CM3DecodedInstruction &d,
-                                                              uint32_t pc);
+                                                              uint32_t pc, int x = -1);
 
   // ---- Predecoded blocks -------------------------------------------------------
   // A straight run of instructions the step carries out itself, from one
@@ -181,12 +182,21 @@ private:
     const void *handler;
   };
   // endMarker: the handler of the entry after a block's last;
-  // branchIfEQ ... branchIfLE: a conditional branch of that condition.
+  // branchIfEQ ... branchIfLE: a conditional branch of that condition;
+  // shiftImmediateBy ... extend16By (+ x): the operation with its x
+  // (shift type, data operation, transfer, extension) known to the handler.
   enum : uint8_t {
     conditional = CM3DecodedInstruction::operationCount,
     endMarker,
     branchIfEQ,
     branchIfLE = branchIfEQ + 13,
+    shiftImmediateBy,
+    dataProcessing16By = shiftImmediateBy + 4,
+    dataImmediateBy = dataProcessing16By + 16,
+    dataShiftedBy = dataImmediateBy + 16,
+    transferIndexedBy = dataShiftedBy + 16,
+    extend16By = transferIndexedBy + 16,
+    lastDispatch = extend16By + 3,
     inITKeepsFlags = 1,
     leavesPC = 2
   };
@@ -196,6 +206,10 @@ private:
     uint32_t start;
     uint8_t count; // instructions in the block; 0: none here
     uint8_t bytes; // code bytes the block was made from; 0: empty entry
+    // The blocks that followed this one last: [0] at the address after its
+    // last instruction, [1] where a branch out of it led.  A successor is
+    // taken again while it starts there and its stamp is the chain's.
+    Block *successor[2];
     BlockEntry entries[blockLength + 1];
     uint8_t code[4 * blockLength];
   };
@@ -236,6 +250,7 @@ private:
   void codeStored(uint32_t address, uint32_t size)
   {
     ++*codeWrites;
+    chainStamp = 0;
     if (uint32_t(address + size - 1 - blockCodeStart) < blockCodeBytes + size - 1)
       slowPathTaken = 1;
   }
@@ -266,6 +281,9 @@ private:
   // windows: while it stays the same, a block that matched memory still does.
   uint64_t blockStamp() const { return (uint64_t(blockMemoryEpoch) << 32) | *codeWrites; }
   uint32_t *codeWrites = &noCodeWrites;
+  // blockStamp() while a chain of blocks runs, 0 (no block's) once code was
+  // stored to since it was taken.
+  uint64_t chainStamp = 0;
   uint32_t noCodeWrites = 0;
   uint32_t blockMemoryEpoch = 1;
   const BlockEntry *activeEntry = nullptr;

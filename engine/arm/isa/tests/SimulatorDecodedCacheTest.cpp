@@ -1227,6 +1227,47 @@ TEST(SimulatorDecodedCacheCode, AStoreIntoCodeCalledBeforeIsExecutedAsWritten)
   EXPECT_EQ(pair.machine[0]->registerFile.values[7], 3u + 18u);
 }
 
+// A loop that calls a function and then stores over one of its
+// instructions: the block of the call leads to the function's block each
+// time round, and after the store to the function as written.
+TEST(SimulatorDecodedCacheCode, ASuccessorBlockStoredToIsMadeAgain)
+{
+  std::string error;
+  const std::string program = simtest::assemble("  movs r7, #0\n"
+                                                "  movs r4, #0\n"
+                                                "  adr.w r1, target\n"
+                                                "  movw r3, #0x3010\n" // adds r0, #16
+                                                "loop:\n"
+                                                "  bl f\n"
+                                                "  strh r3, [r1]\n"
+                                                "  adds r3, #1\n"
+                                                "  adds r4, #1\n"
+                                                "  cmp r4, #4\n"
+                                                "  bne loop\n"
+                                                "  bkpt #0\n"
+                                                "f:\n"
+                                                "  movs r0, #0\n"
+                                                "target:\n"
+                                                "  adds r0, #1\n"
+                                                "  adds r0, #2\n"
+                                                "  add r7, r0\n"
+                                                "  bx lr\n",
+                                                "-march=armv7-m -mthumb", error);
+  ASSERT_FALSE(program.empty()) << error;
+  for (uint32_t budget : {1000u, 9u, 4u}) {
+    SCOPED_TRACE(budget);
+    MachinePair pair(kV7M, standardLayout());
+    pair.start(0x100, program);
+    uint32_t steps = 0;
+    for (int i = 0; i < 100 && pair.machine[0]->running; ++i)
+      steps += pair.machine[0]->run(budget);
+    EXPECT_EQ(pair.machine[1]->ARMInstructionSetSimulatorWithRegisters::run(steps), steps);
+    const std::string d = pair.differences();
+    EXPECT_TRUE(d.empty()) << "blocks / steps:\n" << d;
+    EXPECT_EQ(pair.machine[0]->registerFile.values[7], 3u + 18u + 19u + 20u);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // run()
 
