@@ -736,7 +736,7 @@ void CM3BaseSimulator::settleBlock()
 
 // Compiled without the merging of common code, which would give all the
 // handlers one shared indirect jump again.
-__attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulator::runBlocks(Block *block, uint32_t budget, const uint8_t *data, uint32_t base,
+__attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize"))) uint32_t CM3BaseSimulator::runBlocks(Block *block, uint32_t budget, const uint8_t *data, uint32_t base,
                                      uint32_t span, bool bigEndian)
 {
   // Handler to handler: each operation's code ends by going straight to
