@@ -54,9 +54,17 @@ typedef CM3DecodedInstruction D;
 #define CM3_X4(M, name) M(name, 0) M(name, 1) M(name, 2) M(name, 3)
 #define CM3_X16(M, name) CM3_X4(M, name) M(name, 4) M(name, 5) M(name, 6) M(name, 7) M(name, 8) M(name, 9)          \
   M(name, 10) M(name, 11) M(name, 12) M(name, 13) M(name, 14) M(name, 15)
+#define CM3_X64(M, name)                                                                                             \
+  CM3_X16(M, name) M(name, 16) M(name, 17) M(name, 18) M(name, 19) M(name, 20) M(name, 21) M(name, 22)          \
+  M(name, 23) M(name, 24) M(name, 25) M(name, 26) M(name, 27) M(name, 28) M(name, 29) M(name, 30) M(name, 31)     \
+  M(name, 32) M(name, 33) M(name, 34) M(name, 35) M(name, 36) M(name, 37) M(name, 38) M(name, 39) M(name, 40)     \
+  M(name, 41) M(name, 42) M(name, 43) M(name, 44) M(name, 45) M(name, 46) M(name, 47) M(name, 48) M(name, 49)     \
+  M(name, 50) M(name, 51) M(name, 52) M(name, 53) M(name, 54) M(name, 55) M(name, 56) M(name, 57) M(name, 58)     \
+  M(name, 59) M(name, 60) M(name, 61) M(name, 62) M(name, 63)
+// dataShifted: x is the operation + 16 * the shift type.
 #define CM3_BY_X(PURE, MEMORY)                                                                                       \
   CM3_X4(PURE, shiftImmediate) CM3_X16(PURE, dataProcessing16) CM3_X16(PURE, dataImmediate)                       \
-  CM3_X16(PURE, dataShifted) CM3_X16(MEMORY, transferIndexed) CM3_X4(PURE, extend16)
+  CM3_X64(PURE, dataShifted) CM3_X16(MEMORY, transferIndexed) CM3_X4(PURE, extend16)
 
 #define CM3_VALUE(name) D::name,
 constexpr uint8_t kBlockOperationOrder[] = {CM3_BLOCK_OPERATIONS(CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE)};
@@ -320,11 +328,12 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
       if (d.rm != 2)
         c = d.rm;
     } else {
-      operand = simarith::shiftImmediate(r[d.rm], d.imm >> 8, d.imm & 0xFF, c);
+      // x: the operation, and the shift type from bit 4 up.
+      operand = simarith::shiftImmediate(r[d.rm], x >= 0 ? uint32_t(x) >> 4 : d.imm >> 8, d.imm & 0xFF, c);
     }
     v = flagOverflow<inBlock>();
     const uint32_t a = d.rn == 15 ? 0 : r[d.rn]; // MOV, MVN
-    value = thumbDataResult(dx, a, operand, flagCarry<inBlock>(), c, v, arithmetic);
+    value = thumbDataResult(dx & 15, a, operand, flagCarry<inBlock>(), c, v, arithmetic);
     if (d.rd != 15)
       setRegister(d.rd, value);
     if (d.y) {
@@ -673,7 +682,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
                  : op == D::shiftImmediate && x < 4          ? uint8_t(shiftImmediateBy + x)
                  : op == D::dataProcessing16 && x < 16       ? uint8_t(dataProcessing16By + x)
                  : op == D::dataImmediate && x < 16          ? uint8_t(dataImmediateBy + x)
-                 : op == D::dataShifted && x < 16            ? uint8_t(dataShiftedBy + x)
+                 : op == D::dataShifted && x < 16            ? uint8_t(dataShiftedBy + x + 16 * ((e.d.imm >> 8) & 3))
                  : op == D::transferIndexed && x < 16        ? uint8_t(transferIndexedBy + x)
                  : op == D::extend16 && x < 4                ? uint8_t(extend16By + x)
                                                               : op;

@@ -184,7 +184,8 @@ private:
   // endMarker: the handler of the entry after a block's last;
   // branchIfEQ ... branchIfLE: a conditional branch of that condition;
   // shiftImmediateBy ... extend16By (+ x): the operation with its x
-  // (shift type, data operation, transfer, extension) known to the handler.
+  // (shift type, data operation, transfer, extension; for dataShifted
+  // the operation + 16 * the shift type) known to the handler.
   enum : uint8_t {
     conditional = CM3DecodedInstruction::operationCount,
     endMarker,
@@ -194,7 +195,7 @@ private:
     dataProcessing16By = shiftImmediateBy + 4,
     dataImmediateBy = dataProcessing16By + 16,
     dataShiftedBy = dataImmediateBy + 16,
-    transferIndexedBy = dataShiftedBy + 16,
+    transferIndexedBy = dataShiftedBy + 64,
     extend16By = transferIndexedBy + 16,
     lastDispatch = extend16By + 3,
     inITKeepsFlags = 1,

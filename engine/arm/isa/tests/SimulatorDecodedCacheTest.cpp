@@ -765,7 +765,7 @@ std::vector<FlagSetter> flagSetters(std::mt19937 &rng)
     setters.push_back({op == 2 ? "movs.w imm" : "mvns.w imm", true, 0xF01F | ((imm12 >> 11) << 10) | (op << 5),
                        (((imm12 >> 8) & 7) << 12) | (1 << 8) | (imm12 & 0xFF)});
     setters.push_back({op == 2 ? "movs.w reg" : "mvns.w reg", true, 0xEA1F | (op << 5),
-                       ((rng() % 8) << 12) | (1 << 8) | ((rng() % 4) << 6) | ((rng() % 4) << 4) | 3});
+                       uint32_t(((rng() % 8) << 12) | (1 << 8) | ((rng() % 4) << 6) | ((rng() % 4) << 4) | 3)});
   }
   return setters;
 }
@@ -1114,6 +1114,33 @@ TEST(SimulatorDecodedCacheCode, CodeWrittenBetweenStepsIsExecuted)
   expectR0(4 + 8 + 2 + 8 + 2, "plug-in set up again, second pass");
 }
 
+namespace {
+
+// f: r0 := 3 by "adds r0, #1" at target and "adds r0, #2", added to r7.
+const std::string kCountingFunction = "f:\n"
+                                      "  movs r0, #0\n"
+                                      "target:\n"
+                                      "  adds r0, #1\n"
+                                      "  adds r0, #2\n"
+                                      "  add r7, r0\n"
+                                      "  bx lr\n";
+
+// Runs machine [0] by run(budget) until it stops and [1] by the core's own
+// loop for as many steps; the differences, empty when they agree.
+std::string runToTheEnd(MachinePair &pair, uint32_t budget)
+{
+  uint32_t steps = 0;
+  for (int i = 0; i < 10000 && pair.machine[0]->running; ++i)
+    steps += pair.machine[0]->run(budget);
+  const uint32_t reference = pair.machine[1]->ARMInstructionSetSimulatorWithRegisters::run(steps);
+  std::string d = pair.differences();
+  if (reference != steps)
+    d += "steps " + std::to_string(steps) + " / " + std::to_string(reference) + "\n";
+  return d;
+}
+
+} // namespace
+
 // Code the program copies into RAM and calls, then copies again with
 // other instructions at the same place and calls once more: the second call
 // runs the new code (the copy went through the store window while the
@@ -1178,11 +1205,7 @@ TEST(SimulatorDecodedCacheCode, CodeCopiedToRAMAndReplacedRunsAsCopied)
     pair.start(0x100, program);
     for (uint32_t budget : {100000u, 5u}) {
       pair.start(0x100, program);
-      uint32_t steps = 0;
-      for (int i = 0; i < 10000 && pair.machine[0]->running; ++i)
-        steps += pair.machine[0]->run(budget);
-      EXPECT_EQ(pair.machine[1]->ARMInstructionSetSimulatorWithRegisters::run(steps), steps);
-      const std::string d = pair.differences();
+      const std::string d = runToTheEnd(pair, budget);
       EXPECT_TRUE(d.empty()) << "run(" << budget << "), blocks / steps:\n" << d;
       EXPECT_EQ(pair.machine[0]->running, 0) << "did not reach the BKPT";
       EXPECT_EQ(pair.machine[0]->registerFile.values[7], 3u + 3u + 15u + 15u);
@@ -1206,23 +1229,13 @@ TEST(SimulatorDecodedCacheCode, AStoreIntoCodeCalledBeforeIsExecutedAsWritten)
                                                 "  str r7, [r2]\n"
                                                 "  bl f\n"
                                                 "  bkpt #0\n"
-                                                "f:\n"
-                                                "  movs r0, #0\n"
-                                                "target:\n"
-                                                "  adds r0, #1\n"
-                                                "  adds r0, #2\n"
-                                                "  add r7, r0\n"
-                                                "  bx lr\n"
+                                                + kCountingFunction +
                                                 "  .ltorg\n",
                                                 "-march=armv7-m -mthumb", error);
   ASSERT_FALSE(program.empty()) << error;
   MachinePair pair(kV7M, standardLayout());
   pair.start(0x100, program);
-  uint32_t steps = 0;
-  for (int i = 0; i < 100 && pair.machine[0]->running; ++i)
-    steps += pair.machine[0]->run(1000);
-  EXPECT_EQ(pair.machine[1]->ARMInstructionSetSimulatorWithRegisters::run(steps), steps);
-  const std::string d = pair.differences();
+  const std::string d = runToTheEnd(pair, 1000);
   EXPECT_TRUE(d.empty()) << "blocks / steps:\n" << d;
   EXPECT_EQ(pair.machine[0]->registerFile.values[7], 3u + 18u);
 }
@@ -1245,24 +1258,14 @@ TEST(SimulatorDecodedCacheCode, ASuccessorBlockStoredToIsMadeAgain)
                                                 "  cmp r4, #4\n"
                                                 "  bne loop\n"
                                                 "  bkpt #0\n"
-                                                "f:\n"
-                                                "  movs r0, #0\n"
-                                                "target:\n"
-                                                "  adds r0, #1\n"
-                                                "  adds r0, #2\n"
-                                                "  add r7, r0\n"
-                                                "  bx lr\n",
+                                                + kCountingFunction,
                                                 "-march=armv7-m -mthumb", error);
   ASSERT_FALSE(program.empty()) << error;
   for (uint32_t budget : {1000u, 9u, 4u}) {
     SCOPED_TRACE(budget);
     MachinePair pair(kV7M, standardLayout());
     pair.start(0x100, program);
-    uint32_t steps = 0;
-    for (int i = 0; i < 100 && pair.machine[0]->running; ++i)
-      steps += pair.machine[0]->run(budget);
-    EXPECT_EQ(pair.machine[1]->ARMInstructionSetSimulatorWithRegisters::run(steps), steps);
-    const std::string d = pair.differences();
+    const std::string d = runToTheEnd(pair, budget);
     EXPECT_TRUE(d.empty()) << "blocks / steps:\n" << d;
     EXPECT_EQ(pair.machine[0]->registerFile.values[7], 3u + 18u + 19u + 20u);
   }
