@@ -282,8 +282,21 @@ int measure(const char *title, const std::string &workload, int runs, bool witho
 
 int main(int argc, char **argv)
 {
+  const std::string option = argc > 1 ? argv[1] : "";
+  // --once: one run of the long program in the machine's run loop, for a
+  // profiler (cachegrind, perf) to look at.
+  if (option == "--once") {
+    const Run run = runOnce(readFile(std::string(SIMBENCH_LONG_WORKLOAD) + ".bin"), true);
+    if (!run.error.empty()) {
+      std::fprintf(stderr, "error: %s\n", run.error.c_str());
+      return 1;
+    }
+    std::printf("%llu instructions in %.3f s; result %s", (unsigned long long)run.instructions, run.seconds,
+                run.output.c_str());
+    return 0;
+  }
   // --ours: our figures only.
-  const bool withQemu = !(argc > 1 && std::string(argv[1]) == "--ours");
+  const bool withQemu = option != "--ours";
   // Several runs each: on a shared machine the best is the figure to
   // compare, the median shows the spread.  The qemu times include its
   // start-up, which dominates the short program.

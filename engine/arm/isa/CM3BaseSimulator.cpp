@@ -49,6 +49,23 @@ typedef CM3DecodedInstruction D;
   FULL(loadMultiple) MEMORY(storeMultiple) PURE(multiply32) MEMORY(divide) PURE(countLeadingZeros)                \
   PURE(extend32) PURE(bitField) PURE(ifThen)
 
+// The operations with handlers for each x, in the order of the dispatch
+// values from shiftImmediateBy on.
+#define CM3_X4(M, name) M(name, 0) M(name, 1) M(name, 2) M(name, 3)
+#define CM3_X16(M, name) CM3_X4(M, name) M(name, 4) M(name, 5) M(name, 6) M(name, 7) M(name, 8) M(name, 9)          \
+  M(name, 10) M(name, 11) M(name, 12) M(name, 13) M(name, 14) M(name, 15)
+#define CM3_X64(M, name)                                                                                             \
+  CM3_X16(M, name) M(name, 16) M(name, 17) M(name, 18) M(name, 19) M(name, 20) M(name, 21) M(name, 22)          \
+  M(name, 23) M(name, 24) M(name, 25) M(name, 26) M(name, 27) M(name, 28) M(name, 29) M(name, 30) M(name, 31)     \
+  M(name, 32) M(name, 33) M(name, 34) M(name, 35) M(name, 36) M(name, 37) M(name, 38) M(name, 39) M(name, 40)     \
+  M(name, 41) M(name, 42) M(name, 43) M(name, 44) M(name, 45) M(name, 46) M(name, 47) M(name, 48) M(name, 49)     \
+  M(name, 50) M(name, 51) M(name, 52) M(name, 53) M(name, 54) M(name, 55) M(name, 56) M(name, 57) M(name, 58)     \
+  M(name, 59) M(name, 60) M(name, 61) M(name, 62) M(name, 63)
+// dataShifted: x is the operation + 16 * the shift type.
+#define CM3_BY_X(PURE, MEMORY)                                                                                       \
+  CM3_X4(PURE, shiftImmediate) CM3_X16(PURE, dataProcessing16) CM3_X16(PURE, dataImmediate)                       \
+  CM3_X64(PURE, dataShifted) CM3_X16(MEMORY, transferIndexed) CM3_X4(PURE, extend16)
+
 #define CM3_VALUE(name) D::name,
 constexpr uint8_t kBlockOperationOrder[] = {CM3_BLOCK_OPERATIONS(CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE)};
 #undef CM3_VALUE
@@ -61,6 +78,25 @@ constexpr bool inEnumOrder()
 }
 static_assert(inEnumOrder(), "the block operations in the order of CM3DecodedInstruction");
 
+// a + b and a - b with the carry (for a subtraction: no borrow) and the
+// overflow that addWithCarry gives them, as the host's flags compute them.
+inline __attribute__((always_inline)) uint32_t addFlags(uint32_t a, uint32_t b, uint32_t &c, uint32_t &v)
+{
+  uint32_t result;
+  int32_t signedResult;
+  c = __builtin_add_overflow(a, b, &result);
+  v = __builtin_add_overflow(int32_t(a), int32_t(b), &signedResult);
+  return result;
+}
+inline __attribute__((always_inline)) uint32_t subtractFlags(uint32_t a, uint32_t b, uint32_t &c, uint32_t &v)
+{
+  uint32_t result;
+  int32_t signedResult;
+  c = !__builtin_sub_overflow(a, b, &result);
+  v = __builtin_sub_overflow(int32_t(a), int32_t(b), &signedResult);
+  return result;
+}
+
 // Operation x of a 32-bit Thumb data-processing instruction (the ARM
 // opcodes' Thumb numbering), as the classifier lets it through.
 inline __attribute__((always_inline)) uint32_t thumbDataResult(uint32_t op, uint32_t a, uint32_t b, uint32_t carryIn, uint32_t &c, uint32_t &v,
@@ -68,11 +104,11 @@ inline __attribute__((always_inline)) uint32_t thumbDataResult(uint32_t op, uint
 {
   arithmetic = true;
   switch (op) {
-  case 8: return addWithCarry(a, b, 0, c, v);
+  case 8: return addFlags(a, b, c, v);
   case 10: return addWithCarry(a, b, carryIn, c, v);
   case 11: return addWithCarry(a, ~b, carryIn, c, v);
-  case 13: return addWithCarry(a, ~b, 1, c, v);
-  case 14: return addWithCarry(b, ~a, 1, c, v);
+  case 13: return subtractFlags(a, b, c, v);
+  case 14: return subtractFlags(b, a, c, v);
   default: break;
   }
   arithmetic = false;
@@ -83,16 +119,6 @@ inline __attribute__((always_inline)) uint32_t thumbDataResult(uint32_t op, uint
   case 3: return a | ~b;
   default: return a ^ b;
   }
-}
-
-// The condition flags in the xPSR word.
-inline __attribute__((always_inline)) void putNZCV(uint32_t *r, uint32_t result, uint32_t c, uint32_t v)
-{
-  r[16] = (r[16] & 0x0FFFFFFFu) | (result & 0x80000000u) | (uint32_t(result == 0) << 30) | (c << 29) | (v << 28);
-}
-inline __attribute__((always_inline)) void putNZC(uint32_t *r, uint32_t result, uint32_t c)
-{
-  r[16] = (r[16] & 0x1FFFFFFFu) | (result & 0x80000000u) | (uint32_t(result == 0) << 30) | (c << 29);
 }
 
 } // namespace
@@ -188,54 +214,55 @@ inline bool CM3BaseSimulator::isQuiet() const
 template <bool inBlock>
 inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(uint32_t operation,
                                                                               const CM3DecodedInstruction &d,
-                                                                              uint32_t pc)
+                                                                              uint32_t pc, int x)
 {
+  const uint32_t dx = x >= 0 ? uint32_t(x) : d.x;
   uint32_t *r = plainRegisters;
   uint32_t c, v, value, base;
   bool arithmetic;
   switch (operation) {
   // ---- 16-bit data processing -----------------------------------------
   case D::shiftImmediate:
-    c = ((r[16] >> 29) & 1);
-    value = simarith::shiftImmediate(r[d.rm], d.x, d.imm, c);
+    c = flagCarry<inBlock>();
+    value = simarith::shiftImmediate(r[d.rm], dx, d.imm, c);
     r[d.rd] = value;
-    putNZC(r, value, c);
+    putFlags<inBlock>(value, c);
     break;
   case D::addRegister:
-    value = addWithCarry(r[d.rn], r[d.rm], 0, c, v);
+    value = addFlags(r[d.rn], r[d.rm], c, v);
     r[d.rd] = value;
-    putNZCV(r, value, c, v);
+    putFlags<inBlock>(value, c, v);
     break;
   case D::subtractRegister:
-    value = addWithCarry(r[d.rn], ~r[d.rm], 1, c, v);
+    value = subtractFlags(r[d.rn], r[d.rm], c, v);
     r[d.rd] = value;
-    putNZCV(r, value, c, v);
+    putFlags<inBlock>(value, c, v);
     break;
   case D::addImmediate:
-    value = addWithCarry(r[d.rn], d.imm, 0, c, v);
+    value = addFlags(r[d.rn], d.imm, c, v);
     r[d.rd] = value;
-    putNZCV(r, value, c, v);
+    putFlags<inBlock>(value, c, v);
     break;
   case D::subtractImmediate:
-    value = addWithCarry(r[d.rn], ~d.imm, 1, c, v);
+    value = subtractFlags(r[d.rn], d.imm, c, v);
     r[d.rd] = value;
-    putNZCV(r, value, c, v);
+    putFlags<inBlock>(value, c, v);
     break;
   case D::moveImmediate:
     r[d.rd] = d.imm;
-    putNZC(r, d.imm, (r[16] >> 29) & 1);
+    putFlags<inBlock>(d.imm, flagCarry<inBlock>());
     break;
   case D::compareImmediate:
-    value = addWithCarry(r[d.rn], ~d.imm, 1, c, v);
-    putNZCV(r, value, c, v);
+    value = subtractFlags(r[d.rn], d.imm, c, v);
+    putFlags<inBlock>(value, c, v);
     break;
   case D::dataProcessing16: {
     const uint32_t a = r[d.rd], b = r[d.rm];
     bool write = true;
-    c = ((r[16] >> 29) & 1);
-    v = ((r[16] >> 28) & 1);
+    c = flagCarry<inBlock>();
+    v = flagOverflow<inBlock>();
     arithmetic = false;
-    switch (d.x) {
+    switch (dx) {
     case 0: value = a & b; break;
     case 1: value = a ^ b; break;
     case 2: value = shiftRegister(a, 0, b, c); break;
@@ -245,9 +272,9 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     case 6: value = addWithCarry(a, ~b, c, c, v); arithmetic = true; break;
     case 7: value = shiftRegister(a, 3, b, c); break;
     case 8: value = a & b; write = false; break;
-    case 9: value = addWithCarry(0, ~b, 1, c, v); arithmetic = true; break;
-    case 10: value = addWithCarry(a, ~b, 1, c, v); arithmetic = true; write = false; break;
-    case 11: value = addWithCarry(a, b, 0, c, v); arithmetic = true; write = false; break;
+    case 9: value = subtractFlags(0, b, c, v); arithmetic = true; break;
+    case 10: value = subtractFlags(a, b, c, v); arithmetic = true; write = false; break;
+    case 11: value = addFlags(a, b, c, v); arithmetic = true; write = false; break;
     case 12: value = a | b; break;
     case 13: value = a * b; break;
     case 14: value = a & ~b; break;
@@ -256,22 +283,22 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     if (write)
       r[d.rd] = value;
     if (arithmetic)
-      putNZCV(r, value, c, v);
+      putFlags<inBlock>(value, c, v);
     else
-      putNZC(r, value, c);
+      putFlags<inBlock>(value, c);
     break;
   }
   case D::extend16:
     value = r[d.rm];
-    r[d.rd] = d.x == 0 ? signExtend32(value, 16)
-              : d.x == 1 ? signExtend32(value, 8) : d.x == 2 ? value & 0xFFFF : value & 0xFF;
+    r[d.rd] = dx == 0 ? signExtend32(value, 16)
+              : dx == 1 ? signExtend32(value, 8) : dx == 2 ? value & 0xFFFF : value & 0xFF;
     break;
   case D::addHigh:
     setRegister(d.rd, R(d.rd) + R(d.rm));
     break;
   case D::compareHigh:
-    value = addWithCarry(R(d.rn), ~R(d.rm), 1, c, v);
-    putNZCV(r, value, c, v);
+    value = subtractFlags(R(d.rn), R(d.rm), c, v);
+    putFlags<inBlock>(value, c, v);
     break;
   case D::moveHigh:
     setRegister(d.rd, R(d.rm));
@@ -295,24 +322,25 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
   case D::dataImmediate:
   case D::dataShifted: {
     uint32_t operand;
-    c = ((r[16] >> 29) & 1);
+    c = flagCarry<inBlock>();
     if (operation == D::dataImmediate) {
       operand = d.imm;
       if (d.rm != 2)
         c = d.rm;
     } else {
-      operand = simarith::shiftImmediate(r[d.rm], d.imm >> 8, d.imm & 0xFF, c);
+      // x: the operation, and the shift type from bit 4 up.
+      operand = simarith::shiftImmediate(r[d.rm], x >= 0 ? uint32_t(x) >> 4 : d.imm >> 8, d.imm & 0xFF, c);
     }
-    v = ((r[16] >> 28) & 1);
+    v = flagOverflow<inBlock>();
     const uint32_t a = d.rn == 15 ? 0 : r[d.rn]; // MOV, MVN
-    value = thumbDataResult(d.x, a, operand, ((r[16] >> 29) & 1), c, v, arithmetic);
+    value = thumbDataResult(dx & 15, a, operand, flagCarry<inBlock>(), c, v, arithmetic);
     if (d.rd != 15)
       setRegister(d.rd, value);
     if (d.y) {
       if (arithmetic)
-        putNZCV(r, value, c, v);
+        putFlags<inBlock>(value, c, v);
       else
-        putNZC(r, value, c);
+        putFlags<inBlock>(value, c);
     }
     break;
   }
@@ -322,7 +350,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     branchTo(pc + d.imm);
     break;
   case D::branchConditional:
-    lastConditionPassed = (uint8_t)conditionHolds(d.x, r[16] >> 28);
+    lastConditionPassed = (uint8_t)conditionHolds(d.x, flagBits<inBlock>());
     if (lastConditionPassed)
       branchTo(pc + d.imm);
     break;
@@ -337,7 +365,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
   case D::branchExchange:
     if ((d.y & 4) && hasSecurityExtension) {
       // BXNS / BLXNS
-      thumbBranchExchange(d.x, d.rm, d.y);
+      callingOut([&]() { thumbBranchExchange(d.x, d.rm, d.y); });
     } else {
       value = R(d.rm);
       if (d.x)
@@ -404,7 +432,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     base = r[d.rn];
     const uint32_t offsetAddress = base + d.imm;
     const uint32_t at = d.y ? offsetAddress : base;
-    switch (d.x) {
+    switch (dx) {
     case 0: coreStore<inBlock>(1, at, r[d.rd]); break;
     case 1: coreStore<inBlock>(2, at, r[d.rd]); break;
     case 2: coreStore<inBlock>(4, at, r[d.rd]); break;
@@ -622,6 +650,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   b.start = address;
   b.count = 0;
   b.bytes = 0;
+  b.successor[0] = b.successor[1] = nullptr;
   // Instructions still to come of an IT block in this block.
   uint32_t inIT = 0;
   for (uint32_t at = address; b.count < blockLength && at - base <= span;) {
@@ -647,7 +676,16 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     e.address = at;
     e.next = at + e.d.size;
     e.index = b.count;
-    e.dispatch = inIT ? uint8_t(conditional) : op;
+    const uint32_t x = e.d.x;
+    e.dispatch = inIT                                         ? uint8_t(conditional)
+                 : op == D::branchConditional && x < 14      ? uint8_t(branchIfEQ + x)
+                 : op == D::shiftImmediate && x < 4          ? uint8_t(shiftImmediateBy + x)
+                 : op == D::dataProcessing16 && x < 16       ? uint8_t(dataProcessing16By + x)
+                 : op == D::dataImmediate && x < 16          ? uint8_t(dataImmediateBy + x)
+                 : op == D::dataShifted && x < 16            ? uint8_t(dataShiftedBy + x + 16 * ((e.d.imm >> 8) & 3))
+                 : op == D::transferIndexed && x < 16        ? uint8_t(transferIndexedBy + x)
+                 : op == D::extend16 && x < 4                ? uint8_t(extend16By + x)
+                                                              : op;
     const bool flagSetting = op == D::shiftImmediate || op == D::addRegister || op == D::subtractRegister ||
                              op == D::addImmediate || op == D::subtractImmediate || op == D::moveImmediate ||
                              (op == D::dataProcessing16 && e.d.x != 8 && e.d.x != 10 && e.d.x != 11);
@@ -659,14 +697,21 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     ++b.count;
     at += e.d.size;
     // Everything that may write PC ends the block but a conditional branch,
-    // which leaves it only when taken; so does the last instruction of an
-    // IT block (the next block starts outside one).
+    // which leaves it only when taken.  An IT block's instructions advance
+    // its state as they run, so the block goes on after the last of them.
     if (writesPC && op != D::branchConditional && op != D::compareBranchZero)
       break;
     if (op == D::ifThen)
       inIT = 4 - uint32_t(__builtin_ctz(e.d.imm & 0xF));
-    else if (inIT && --inIT == 0)
-      break;
+    else if (inIT)
+      --inIT;
+  }
+  if (b.bytes) {
+    // The code range grows to hold the block's bytes.
+    const uint64_t low = blockCodeSpan ? std::min(blockCodeLow, address) : address;
+    const uint64_t high = std::max(uint64_t(address) + b.bytes, uint64_t(blockCodeLow) + blockCodeSpan);
+    blockCodeLow = uint32_t(low);
+    blockCodeSpan = uint32_t(std::min<uint64_t>(high - low, 0xFFFFFFFFu));
   }
   for (uint32_t i = 0; i < b.count; ++i)
     b.entries[i].handler = blockHandlers[b.entries[i].dispatch];
@@ -684,10 +729,15 @@ void CM3BaseSimulator::countQuietSteps(uint32_t count)
 
 void CM3BaseSimulator::settleBlock()
 {
+  settleFlags();
   const uint32_t done = blockChainDone + activeEntry->index;
   countQuietSteps(done - blockSettled);
   blockSettled = done;
   setCurrentInstruction(*activeEntry);
+  // An instruction after an IT block in the same block passes its condition
+  // (an instruction of the block and a conditional branch set it).
+  if (activeEntry->dispatch != conditional && activeEntry->d.operation != D::branchConditional)
+    lastConditionPassed = 1;
   // Entries that leave PC themselves set it before they run.
   if (!(activeEntry->flags & leavesPC))
     plainRegisters[15] = activeEntry->next;
@@ -695,18 +745,23 @@ void CM3BaseSimulator::settleBlock()
 
 // Compiled without the merging of common code, which would give all the
 // handlers one shared indirect jump again.
-__attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulator::runBlocks(Block *block, uint32_t budget, const uint8_t *data, uint32_t base,
+__attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize"))) uint32_t CM3BaseSimulator::runBlocks(Block *block, uint32_t budget, const uint8_t *data, uint32_t base,
                                      uint32_t span, bool bigEndian)
 {
   // Handler to handler: each operation's code ends by going straight to
   // the next entry's (an entry holds its handler's address); the entry after
   // a block's last leads to the end of the block.
 #define CM3_LABEL(name) &&op_##name,
+#define CM3_LABEL_X(name, x) &&op_##name##_##x,
   static const void *const handlers[] = {&&op_invalid, &&op_invalid, &&op_invalid,
                                          CM3_BLOCK_OPERATIONS(CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL)
-                                         &&op_conditional, &&endOfBlock};
+                                         &&op_conditional, &&endOfBlock, &&op_branchIfEQ, &&op_branchIfNE,
+                                         &&op_branchIfCS, &&op_branchIfCC, &&op_branchIfMI, &&op_branchIfPL,
+                                         &&op_branchIfVS, &&op_branchIfVC, &&op_branchIfHI, &&op_branchIfLS,
+                                         &&op_branchIfGE, &&op_branchIfLT, &&op_branchIfGT, &&op_branchIfLE,
+                                         CM3_BY_X(CM3_LABEL_X, CM3_LABEL_X)};
 #undef CM3_LABEL
-  static_assert(sizeof handlers / sizeof handlers[0] == endMarker + 1, "a handler for every operation");
+  static_assert(sizeof handlers / sizeof handlers[0] == lastDispatch + 1, "a handler for every operation");
   if (!block) {
     blockHandlers = handlers;
     return 0;
@@ -718,12 +773,14 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
   blockChainDone = 0;
   slowPathTaken = 0;
   dropStaleWindows();
+  deferFlags();
+  chainStamp = blockStamp();
   const BlockEntry *e = nullptr;
   bool failed = false;
   try {
     // Block after block while each ends with nothing to do but count: the
-    // next one starts where PC points, outside an IT block (no block holds
-    // an IT instruction).  A block the rest of the budget cannot hold is cut
+    // next one starts where PC points, outside an IT block (a block that
+    // ends in one is cut short).  A block the rest of the budget cannot hold is cut
     // short, its entry after the last to run leading to the end of the block
     // until the chain ends.
   startBlock:
@@ -761,6 +818,14 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
 #undef CM3_MEMORY
 #undef CM3_READSPC
 #undef CM3_PURE
+    // The operations by x, with x a constant in each.
+#define CM3_RUN_X(name, x) performOperation<true>(D::name, e->d, e->address + 4, x);
+#define CM3_PURE_X(name, x) op_##name##_##x : CM3_RUN_X(name, x) CM3_NEXT
+#define CM3_MEMORY_X(name, x) op_##name##_##x : activeEntry = e; CM3_RUN_X(name, x) CM3_SLOW CM3_NEXT
+    CM3_BY_X(CM3_PURE_X, CM3_MEMORY_X)
+#undef CM3_MEMORY_X
+#undef CM3_PURE_X
+#undef CM3_RUN_X
     // The branches to an offset: PC := target, leaving the block (which
     // they end, but for a conditional branch not taken).  A target from
     // 0xFE000000 up is the return that a write of PC stands for: the
@@ -787,7 +852,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
     // block), so it runs again at once while the budget holds all of it.
 #define CM3_LOOP                                                                                                       if (e->address + 4 + e->d.imm == block->start) {                                                                       const uint32_t done = blockChainDone + e->index + 1;                                                                 if (budget - done >= block->count) {                                                                                   blockChainDone = done;                                                                                               r[15] = block->start;                                                                                                e = block->entries;                                                                                                  goto *e->handler;                                                                                                  }                                                                                                                  }
   op_branchConditional:
-    if (conditionHolds(e->d.x, r[16] >> 28)) {
+    if (conditionHolds(e->d.x, flagBits<true>())) {
       CM3_LOOP
       CM3_TAKEN(branchConditional)
     }
@@ -796,6 +861,29 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
     // last one not taken).
     r[15] = e->next;
     CM3_NEXT
+    // The same for each condition, tested on the deferred flags directly.
+#define CM3_BRANCH_IF(cc, holds)                                                                                      \
+  op_branchIf##cc : if (holds) {                                                                                      \
+    CM3_LOOP                                                                                                           \
+    CM3_TAKEN(branchConditional)                                                                                       \
+  }                                                                                                                    \
+  r[15] = e->next;                                                                                                     \
+  CM3_NEXT
+    CM3_BRANCH_IF(EQ, deferred.z == 0)
+    CM3_BRANCH_IF(NE, deferred.z != 0)
+    CM3_BRANCH_IF(CS, deferred.c)
+    CM3_BRANCH_IF(CC, !deferred.c)
+    CM3_BRANCH_IF(MI, int32_t(deferred.n) < 0)
+    CM3_BRANCH_IF(PL, int32_t(deferred.n) >= 0)
+    CM3_BRANCH_IF(VS, deferred.v)
+    CM3_BRANCH_IF(VC, !deferred.v)
+    CM3_BRANCH_IF(HI, deferred.c && deferred.z != 0)
+    CM3_BRANCH_IF(LS, !deferred.c || deferred.z == 0)
+    CM3_BRANCH_IF(GE, (deferred.n >> 31) == deferred.v)
+    CM3_BRANCH_IF(LT, (deferred.n >> 31) != deferred.v)
+    CM3_BRANCH_IF(GT, deferred.z != 0 && (deferred.n >> 31) == deferred.v)
+    CM3_BRANCH_IF(LE, deferred.z == 0 || (deferred.n >> 31) != deferred.v)
+#undef CM3_BRANCH_IF
   op_compareBranchZero:
     if ((r[e->d.rn] == 0) != (e->d.x != 0)) {
       CM3_LOOP
@@ -821,12 +909,12 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
     r[16] = (psr & ~0x0600FC00u) | ((next & 0xFC) << 8) | ((next & 3) << 25);
     inITBlock = 1;
     condition = int(it >> 4);
-    lastConditionPassed = uint8_t(conditionHolds(it >> 4, psr >> 28));
+    lastConditionPassed = uint8_t(conditionHolds(it >> 4, flagBits<true>()));
     if (lastConditionPassed) {
       if (e->flags & inITKeepsFlags) {
-        const uint32_t flags = r[16] & 0xF0000000u;
+        const DeferredFlags flags = deferred;
         performOperation<true>(e->d.operation, e->d, e->address + 4);
-        r[16] = (r[16] & 0x0FFFFFFFu) | flags;
+        deferred = flags;
       } else {
         performOperation<true>(e->d.operation, e->d, e->address + 4);
       }
@@ -841,7 +929,11 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
     __builtin_unreachable();
 
   endOfBlock: {
-    // A taken conditional branch leaves the block before its end.
+    // A taken conditional branch leaves the block before its end, and
+    // before the entry the budget cut it short at: that entry gets its
+    // handler back before another block (which may be made in the same
+    // place) runs.
+    restoreCutEntry();
     blockChainDone += e->index;
     if (!(e[-1].flags & leavesPC))
       r[15] = e[-1].next;
@@ -849,13 +941,25 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
     // A block cut short in an IT block leaves the rest to the processor.
     if (blockChainDone >= budget || address - base > span || (r[16] & 0x0600FC00u))
       goto endOfChain;
-    block = findBlock(address, data, base, span, bigEndian);
-    if (!block)
-      goto endOfChain;
+    // The successor of the last time, while it holds; else the block there,
+    // which becomes the successor.
+    Block *&successor = block->successor[address != e[-1].next];
+    Block *next = successor;
+    if (!next || next->start != address || next->stamp != chainStamp || !next->count) {
+      // (Making it may reuse the running block's place: the link is only
+      // ever taken after the tests above.)
+      next = findBlock(address, data, base, span, bigEndian);
+      if (!next)
+        goto endOfChain;
+      chainStamp = blockStamp();
+      successor = next;
+    }
+    block = next;
     lastConditionPassed = 1;
     goto startBlock;
   }
-  endOfChain:;
+  endOfChain:
+    settleFlags();
   } catch (const MemoryError &error) {
     settleBlock();
     stepFailed(error);
@@ -866,6 +970,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
     failed = true;
   } catch (...) {
     // Anything else leaves the machine as the step would, outside a block.
+    settleFlags();
     if (activeEntry)
       settleBlock();
     activeEntry = nullptr;
@@ -878,8 +983,10 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) uint32_t CM3BaseSimulato
   if (!failed && !slowPathTaken) {
     countQuietSteps(blockChainDone);
     setCurrentInstruction(e[-1]);
-    if (e[-1].dispatch == D::branchConditional)
+    if (e[-1].d.operation == D::branchConditional && e[-1].dispatch != conditional)
       lastConditionPassed = uint8_t(conditionHolds(e[-1].d.x, r[16] >> 28));
+    else if (e[-1].dispatch != conditional)
+      lastConditionPassed = 1;
     activeEntry = nullptr;
     return blockChainDone;
   }
@@ -1097,6 +1204,7 @@ void CM3BaseSimulator::store(uint32_t address, uint32_t value, uint32_t size)
   if (!dataBreakpointCount && !(address & (size - 1)) && openWindow(storeWindow, address, size) &&
       !storeWindow.readOnly) {
     windowWrite(storeWindow, address, value, size);
+    noteStore(address, size);
     return;
   }
   const bool ok = size == 1 ? coreWriteByte(address, value)

@@ -143,9 +143,10 @@ private:
   // The operation of a decoded instruction other than fill, decode16 and
   // decode32, with pc = its address + 4.
   // inBlock: in a predecoded block (see coreLoad()).
+  // x: d.x, or (0 up) that value as a constant where the caller knows it.
   template <bool inBlock>
   inline __attribute__((always_inline)) void performOperation(uint32_t operation, const CM3DecodedInstruction &d,
-                                                              uint32_t pc);
+                                                              uint32_t pc, int x = -1);
 
   // ---- Predecoded blocks -------------------------------------------------------
   // A straight run of instructions the step carries out itself, from one
@@ -180,10 +181,23 @@ private:
     // The address of the handler's code in runBlocks().
     const void *handler;
   };
-  // endMarker: the handler of the entry after a block's last.
+  // endMarker: the handler of the entry after a block's last;
+  // branchIfEQ ... branchIfLE: a conditional branch of that condition;
+  // shiftImmediateBy ... extend16By (+ x): the operation with its x
+  // (shift type, data operation, transfer, extension; for dataShifted
+  // the operation + 16 * the shift type) known to the handler.
   enum : uint8_t {
     conditional = CM3DecodedInstruction::operationCount,
     endMarker,
+    branchIfEQ,
+    branchIfLE = branchIfEQ + 13,
+    shiftImmediateBy,
+    dataProcessing16By = shiftImmediateBy + 4,
+    dataImmediateBy = dataProcessing16By + 16,
+    dataShiftedBy = dataImmediateBy + 16,
+    transferIndexedBy = dataShiftedBy + 64,
+    extend16By = transferIndexedBy + 16,
+    lastDispatch = extend16By + 3,
     inITKeepsFlags = 1,
     leavesPC = 2
   };
@@ -193,6 +207,10 @@ private:
     uint32_t start;
     uint8_t count; // instructions in the block; 0: none here
     uint8_t bytes; // code bytes the block was made from; 0: empty entry
+    // The blocks that followed this one last: [0] at the address after its
+    // last instruction, [1] where a branch out of it led.  A successor is
+    // taken again while it starts there and its stamp is the chain's.
+    Block *successor[2];
     BlockEntry entries[blockLength + 1];
     uint8_t code[4 * blockLength];
   };
@@ -221,12 +239,19 @@ private:
   // steps and makes the running one the current instruction; done before any
   // slow path sees the machine.
   void settleBlock();
-  // A store of the program into the fetch block: counted as a write to the
-  // memory (blocks made before it are checked again), and the end of the
-  // running block when it holds the bytes written.
+  // A store of the program through a window, which the memory does not
+  // count: one that may reach code blocks were made from is counted as a
+  // write to the memory (blocks made before it are checked again), and ends
+  // the running block when it holds the bytes written.
+  void noteStore(uint32_t address, uint32_t size)
+  {
+    if (uint32_t(address + size - 1 - blockCodeLow) < blockCodeSpan + size - 1)
+      codeStored(address, size);
+  }
   void codeStored(uint32_t address, uint32_t size)
   {
     ++*codeWrites;
+    chainStamp = 0;
     if (uint32_t(address + size - 1 - blockCodeStart) < blockCodeBytes + size - 1)
       slowPathTaken = 1;
   }
@@ -257,6 +282,9 @@ private:
   // windows: while it stays the same, a block that matched memory still does.
   uint64_t blockStamp() const { return (uint64_t(blockMemoryEpoch) << 32) | *codeWrites; }
   uint32_t *codeWrites = &noCodeWrites;
+  // blockStamp() while a chain of blocks runs, 0 (no block's) once code was
+  // stored to since it was taken.
+  uint64_t chainStamp = 0;
   uint32_t noCodeWrites = 0;
   uint32_t blockMemoryEpoch = 1;
   const BlockEntry *activeEntry = nullptr;
@@ -265,6 +293,9 @@ private:
   uint32_t blockChainDone = 0;
   // The code bytes of the running block (none outside one).
   uint32_t blockCodeStart = 0, blockCodeBytes = 0;
+  // Addresses holding all the code blocks were ever made from (from
+  // blockCodeLow, blockCodeSpan bytes; none at first).
+  uint32_t blockCodeLow = 0, blockCodeSpan = 0;
   // The processor's own step, out of line.
   int __attribute__((noinline)) stepWithoutCache();
   // The core's loads and stores.  Aligned and without data breakpoints, an
@@ -297,8 +328,7 @@ private:
     if (inBlock && !(address & (size - 1)) && uint64_t(address - storeWindow.base) + size <= storeWindow.size &&
         !storeWindow.readOnly && !slowPathTaken) {
       windowWrite(storeWindow, address, value, size);
-      if (uint32_t(address - directFetch.base) < directFetch.size)
-        codeStored(address, size);
+      noteStore(address, size);
       return;
     }
     fastStore(address, value, size);
@@ -324,8 +354,7 @@ private:
     if (!dataBreakpointCount && !(address & (size - 1)) && inWindow(storeWindow, address, size) &&
         !storeWindow.readOnly) {
       windowWrite(storeWindow, address, value, size);
-      if (uint32_t(address - directFetch.base) < directFetch.size)
-        codeStored(address, size);
+      noteStore(address, size);
       return;
     }
     slowPathTaken = 1;
@@ -348,9 +377,93 @@ private:
       if (hasSecurityExtension)
         r[nonSecure ? (psp ? 21 : 20) : (psp ? 23 : 22)] = value;
     } else {
-      writeRegister(index, value, 1);
+      callingOut([&]() { writeRegister(index, value, 1); });
     }
   }
+  // ---- Condition flags while blocks run ------------------------------------
+  // runBlocks() keeps N, Z, C and V out of the xPSR word: an operation that
+  // sets them stores its result (N is its bit 31, Z its being 0) with its
+  // carry and overflow, and nothing is packed into the word until something
+  // other than the inline operations may read it (settleFlags(): before
+  // every slow path and call out of the inline operations, and when the run
+  // of blocks ends, normally or by an exception).  The inline operations read
+  // and write the flags only through the accessors below, which outside a
+  // block (inBlock false) are the xPSR word itself.
+  struct DeferredFlags
+  {
+    uint32_t n;  // N: bit 31
+    uint32_t z;  // Z: zero
+    uint32_t c;  // 0 or 1
+    uint32_t v;  // 0 or 1
+  };
+  DeferredFlags deferred = {0, 1, 0, 0};
+  // The flags are in `deferred`, not in the xPSR word.
+  bool flagsDeferred = false;
+  void deferFlags()
+  {
+    const uint32_t psr = plainRegisters[16];
+    deferred.n = psr & 0x80000000u;
+    deferred.z = ~psr & 0x40000000u;
+    deferred.c = (psr >> 29) & 1;
+    deferred.v = (psr >> 28) & 1;
+    flagsDeferred = true;
+  }
+  uint32_t deferredBits() const
+  {
+    return ((deferred.n >> 28) & 8) | (uint32_t(deferred.z == 0) << 2) | (deferred.c << 1) | deferred.v;
+  }
+  void settleFlags()
+  {
+    if (flagsDeferred) {
+      plainRegisters[16] = (plainRegisters[16] & 0x0FFFFFFFu) | (deferredBits() << 28);
+      flagsDeferred = false;
+    }
+  }
+  // A call out of the inline operations that may read or write the status
+  // register: the flags are in the word during it, and deferred again after
+  // it (an exception out of it leaves them in the word).
+  template <typename F> void callingOut(F call)
+  {
+    const bool wereDeferred = flagsDeferred;
+    settleFlags();
+    call();
+    if (wereDeferred)
+      deferFlags();
+  }
+  // NZCV as bits 3:0.
+  template <bool inBlock> uint32_t flagBits() const { return inBlock ? deferredBits() : plainRegisters[16] >> 28; }
+  template <bool inBlock> uint32_t flagCarry() const
+  {
+    return inBlock ? deferred.c : (plainRegisters[16] >> 29) & 1;
+  }
+  template <bool inBlock> uint32_t flagOverflow() const
+  {
+    return inBlock ? deferred.v : (plainRegisters[16] >> 28) & 1;
+  }
+  // N and Z of result, C and V.
+  template <bool inBlock> void putFlags(uint32_t result, uint32_t c, uint32_t v)
+  {
+    if (inBlock) {
+      deferred.n = deferred.z = result;
+      deferred.c = c;
+      deferred.v = v;
+    } else {
+      uint32_t &psr = plainRegisters[16];
+      psr = (psr & 0x0FFFFFFFu) | (result & 0x80000000u) | (uint32_t(result == 0) << 30) | (c << 29) | (v << 28);
+    }
+  }
+  // N and Z of result, C; V kept.
+  template <bool inBlock> void putFlags(uint32_t result, uint32_t c)
+  {
+    if (inBlock) {
+      deferred.n = deferred.z = result;
+      deferred.c = c;
+    } else {
+      uint32_t &psr = plainRegisters[16];
+      psr = (psr & 0x1FFFFFFFu) | (result & 0x80000000u) | (uint32_t(result == 0) << 30) | (c << 29);
+    }
+  }
+
   // Set by every part of a cached step that leaves the inline operations:
   // the decoder's hooks, a load or store outside the windows, a PC write
   // that may be a return.
@@ -361,7 +474,7 @@ private:
   {
     if (target >= 0xFE000000u) {
       slowPathTaken = 1;
-      writeRegister(15, target, 1);
+      callingOut([&]() { writeRegister(15, target, 1); });
     } else {
       plainRegisters[15] = target;
     }

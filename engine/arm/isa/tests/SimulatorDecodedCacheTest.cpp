@@ -709,6 +709,177 @@ TEST_P(SimulatorDecodedCache, RandomCodeInBlocksMatchesSteps)
 
 INSTANTIATE_TEST_SUITE_P(Machines, SimulatorDecodedCache, ::testing::ValuesIn(kMachines), kindName);
 
+namespace {
+
+// The flag-setting instructions the blocks carry out themselves, one of each
+// class (with r1-r3 and a random immediate or shift), and the readers of
+// the flags that may follow them.
+struct FlagSetter
+{
+  const char *name;
+  bool wide; // 32-bit: not on v6-M
+  uint32_t first, second;
+};
+
+std::vector<FlagSetter> flagSetters(std::mt19937 &rng)
+{
+  std::vector<FlagSetter> setters;
+  const uint32_t imm5 = rng() % 32, imm3 = rng() % 8, imm8 = rng() % 256;
+  const auto add16 = [&](const char *name, uint32_t h) { setters.push_back({name, false, h, 0}); };
+  add16("lsls imm", 0x0000 | (imm5 << 6) | (2 << 3) | 1);
+  add16("lsrs imm", 0x0800 | (imm5 << 6) | (2 << 3) | 1);
+  add16("asrs imm", 0x1000 | (imm5 << 6) | (2 << 3) | 1);
+  add16("adds reg", 0x1800 | (3 << 6) | (2 << 3) | 1);
+  add16("subs reg", 0x1A00 | (3 << 6) | (2 << 3) | 1);
+  add16("adds imm3", 0x1C00 | (imm3 << 6) | (2 << 3) | 1);
+  add16("subs imm3", 0x1E00 | (imm3 << 6) | (2 << 3) | 1);
+  add16("movs imm8", 0x2100 | imm8);
+  add16("cmp imm8", 0x2900 | imm8);
+  add16("adds imm8", 0x3100 | imm8);
+  add16("subs imm8", 0x3900 | imm8);
+  static const char *const kData16[16] = {"ands", "eors", "lsls reg", "lsrs reg", "asrs reg", "adcs", "sbcs",
+                                          "rors", "tst", "rsbs", "cmp reg", "cmn", "orrs", "muls", "bics", "mvns"};
+  for (uint32_t op = 0; op < 16; ++op)
+    add16(kData16[op], 0x4000 | (op << 6) | (2 << 3) | 1);
+  add16("cmp high", 0x4500 | 0x80 | (2 << 3)); // cmp r8, r2
+  // 32-bit modified immediate (i:imm3:imm8 random, so that the rotation
+  // sets the carry or keeps it) and shifted register, with S.
+  static const struct
+  {
+    const char *name;
+    uint32_t op, rd;
+  } kData32[] = {{"ands", 0, 1}, {"tst", 0, 15}, {"bics", 1, 1}, {"orrs", 2, 1}, {"orns", 3, 1},
+                 {"eors", 4, 1}, {"teq", 4, 15}, {"adds", 8, 1}, {"cmn", 8, 15}, {"adcs", 10, 1},
+                 {"sbcs", 11, 1}, {"subs", 13, 1}, {"cmp", 13, 15}, {"rsbs", 14, 1}};
+  for (const auto &k : kData32) {
+    const uint32_t imm12 = rng() & 0xFFF;
+    setters.push_back({k.name, true, 0xF010 | ((imm12 >> 11) << 10) | (k.op << 5) | 2,
+                       (((imm12 >> 8) & 7) << 12) | (k.rd << 8) | (imm12 & 0xFF)});
+    const uint32_t shift = rng() & 0xFF; // imm3:imm2, type
+    setters.push_back({k.name, true, 0xEA10 | (k.op << 5) | 2,
+                       ((shift >> 5) << 12) | (k.rd << 8) | (((shift >> 3) & 3) << 6) | ((shift & 3) << 4) | 3});
+  }
+  // movs.w and mvns.w (ORR and ORN of nothing), immediate and shifted.
+  for (uint32_t op : {2u, 3u}) {
+    const uint32_t imm12 = rng() & 0xFFF;
+    setters.push_back({op == 2 ? "movs.w imm" : "mvns.w imm", true, 0xF01F | ((imm12 >> 11) << 10) | (op << 5),
+                       (((imm12 >> 8) & 7) << 12) | (1 << 8) | (imm12 & 0xFF)});
+    setters.push_back({op == 2 ? "movs.w reg" : "mvns.w reg", true, 0xEA1F | (op << 5),
+                       uint32_t(((rng() % 8) << 12) | (1 << 8) | ((rng() % 4) << 6) | ((rng() % 4) << 4) | 3)});
+  }
+  return setters;
+}
+
+// Operands that carry and overflow.
+uint32_t edgeValue(std::mt19937 &rng)
+{
+  static const uint32_t kEdges[] = {0, 1, 2, 31, 32, 0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xFFFFFFFFu, 0xFFFFFFFEu};
+  return rng() % 3 ? kEdges[rng() % (sizeof kEdges / sizeof kEdges[0])] : uint32_t(rng());
+}
+
+} // namespace
+
+// Every class of flag-setting instruction, after another one, followed by
+// each reader of the flags: a conditional branch of every condition, an IT
+// block of every condition (then a conditional branch again), MRS of APSR
+// and an exception entry (SVC, which stacks xPSR).  run() in blocks on one
+// machine, the processor's steps on the other, compared after a run that
+// ends after the setters and after the rest.
+TEST(SimulatorDecodedCacheFlags, EveryFlagSetterBeforeEveryReader)
+{
+  const MachineKind kinds[] = {kMachines[0], kMachines[2], kMachines[3], kMachines[10]};
+  for (const MachineKind &kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    SingleStepper t(kind);
+    MachinePair &pair = t.pair;
+    std::mt19937 rng(kSeed ^ 0xF1A9);
+    const bool thumb2 = kind.architecture != v6M && kind.architecture != v8M_Baseline;
+    // Readers: 0-13 B<c>; 14-27 IT<c> (ITE, thumb2 only); 28 MRS; 29 SVC.
+    uint64_t failures = 0, cases = 0;
+    const int rounds = kSanitized ? 4 : 12;
+    for (int round = 0; round < rounds && failures < 8; ++round) {
+      const std::vector<FlagSetter> setters = flagSetters(rng);
+      for (const FlagSetter &setter : setters) {
+        if (setter.wide && !thumb2)
+          continue;
+        for (uint32_t reader = 0; reader < 30 && failures < 8; ++reader) {
+          if (reader >= 14 && reader < 28 && !thumb2)
+            continue;
+          std::vector<uint16_t> code;
+          const auto put = [&](const FlagSetter &f) {
+            code.push_back(uint16_t(f.first));
+            if (f.wide)
+              code.push_back(uint16_t(f.second));
+          };
+          // Another setter first, so that what one keeps comes from the other.
+          const FlagSetter *before = nullptr;
+          do
+            before = &setters[rng() % setters.size()];
+          while (before->wide && !thumb2);
+          put(*before);
+          put(setter);
+          if (reader < 14) {
+            code.push_back(uint16_t(0xD000 | (reader << 8))); // b<c> over the add
+            code.push_back(0x44C8);                             // add r8, r9
+          } else if (reader < 28) {
+            const uint32_t c = reader - 14;
+            code.push_back(uint16_t(0xBF04 | (c << 4) | (((c & 1) ^ 1) << 3))); // ite <c>
+            code.push_back(0x3001);                                            // adds r0, #1 (no flags in IT)
+            code.push_back(0x44C8);                                            // add r8, r9
+            code.push_back(0x44CB);                                            // add r11, r9
+            code.push_back(uint16_t(0xD000 | ((rng() % 14) << 8)));            // b<c> over the add
+            code.push_back(0x44CA);                                            // add r10, r9
+          } else if (reader == 28) {
+            code.push_back(0xF3EF); // mrs r0, apsr
+            code.push_back(0x8000);
+          } else {
+            code.push_back(0xDF00); // svc #0
+          }
+          code.push_back(0xE7FE); // b .
+          uint32_t at = 0x400;
+          for (uint16_t h : code) {
+            pair.writeHalfword(at, h);
+            at += 2;
+          }
+          RandomState state;
+          state.draw(rng, kind, t.resetRegisters);
+          for (int i = 0; i <= 12; ++i)
+            state.r[i] = edgeValue(rng);
+          state.r[19] &= ~1u; // no PRIMASK: the SVC is taken
+          for (auto &m : pair.machine) {
+            state.apply(*m);
+            m->registerFile.values[15] = 0x400;
+          }
+          ++cases;
+          // A run that ends after the two setters, two that end anywhere
+          // after them (after an IT block too), then the rest.
+          const uint32_t runs[] = {2, uint32_t(2 + rng() % 3), uint32_t(2 + rng() % 3), 12};
+          for (uint32_t n : runs) {
+            const uint32_t a = pair.machine[0]->run(n);
+            const uint32_t b = pair.machine[1]->ARMInstructionSetSimulatorWithRegisters::run(n);
+            std::string d = pair.differences();
+            if (a != b)
+              d += "steps " + std::to_string(a) + " / " + std::to_string(b) + "\n";
+            if (!d.empty()) {
+              if (++failures <= 8)
+                ADD_FAILURE() << kind.name << ": " << before->name << ", " << setter.name << ", reader " << reader
+                              << ", run(" << n << "), blocks / steps:\n"
+                              << d;
+              pair.resynchronise();
+              break;
+            }
+          }
+          pair.resetBoth();
+        }
+      }
+    }
+    EXPECT_EQ(failures, 0u);
+    EXPECT_GT(cases, 1000u);
+  }
+}
+
+
+
 // ---------------------------------------------------------------------------
 // Whole programs
 
@@ -941,6 +1112,163 @@ TEST(SimulatorDecodedCacheCode, CodeWrittenBetweenStepsIsExecuted)
   expectR0(4 + 8 + 2, "plug-in set up again");
   stepBoth(pair, 3, "second pass");
   expectR0(4 + 8 + 2 + 8 + 2, "plug-in set up again, second pass");
+}
+
+namespace {
+
+// f: r0 := 3 by "adds r0, #1" at target and "adds r0, #2", added to r7.
+const std::string kCountingFunction = "f:\n"
+                                      "  movs r0, #0\n"
+                                      "target:\n"
+                                      "  adds r0, #1\n"
+                                      "  adds r0, #2\n"
+                                      "  add r7, r0\n"
+                                      "  bx lr\n";
+
+// Runs machine [0] by run(budget) until it stops and [1] by the core's own
+// loop for as many steps; the differences, empty when they agree.
+std::string runToTheEnd(MachinePair &pair, uint32_t budget)
+{
+  uint32_t steps = 0;
+  for (int i = 0; i < 10000 && pair.machine[0]->running; ++i)
+    steps += pair.machine[0]->run(budget);
+  const uint32_t reference = pair.machine[1]->ARMInstructionSetSimulatorWithRegisters::run(steps);
+  std::string d = pair.differences();
+  if (reference != steps)
+    d += "steps " + std::to_string(steps) + " / " + std::to_string(reference) + "\n";
+  return d;
+}
+
+} // namespace
+
+// Code the program copies into RAM and calls, then copies again with
+// other instructions at the same place and calls once more: the second call
+// runs the new code (the copy went through the store window while the
+// machine was fetching from elsewhere).
+TEST(SimulatorDecodedCacheCode, CodeCopiedToRAMAndReplacedRunsAsCopied)
+{
+  std::string error;
+  // f1 and f2 count r0 up by 1 and by 5, three times round a loop.
+  const std::string program = simtest::assemble("  movs r7, #0\n"
+                                                "  adr.w r5, f1\n"
+                                                "  bl copy\n"
+                                                "  bl call\n"
+                                                "  adr.w r5, f2\n"
+                                                "  bl copy\n"
+                                                "  bl call\n"
+                                                "  bkpt #0\n"
+                                                "copy:\n"
+                                                "  ldr r4, =0x20000100\n"
+                                                "  movs r3, #0\n"
+                                                "1:ldrh r0, [r5, r3]\n"
+                                                "  strh r0, [r4, r3]\n"
+                                                "  adds r3, #2\n"
+                                                "  cmp r3, #16\n"
+                                                "  bne 1b\n"
+                                                "  str r3, [r4, #-4]\n" // a store elsewhere in RAM
+                                                "  bx lr\n"
+                                                "call:\n"
+                                                "  push {lr}\n"
+                                                "  ldr r6, =0x20000101\n"
+                                                "  blx r6\n"
+                                                "  add r7, r0\n"
+                                                "  blx r6\n"
+                                                "  add r7, r0\n"
+                                                "  pop {pc}\n"
+                                                "  .balign 4\n"
+                                                "f1:\n"
+                                                "  movs r0, #0\n"
+                                                "  movs r1, #0\n"
+                                                "2:adds r0, #1\n"
+                                                "  adds r1, #1\n"
+                                                "  cmp r1, #3\n"
+                                                "  bne 2b\n"
+                                                "  bx lr\n"
+                                                "  nop\n"
+                                                "f2:\n"
+                                                "  movs r0, #0\n"
+                                                "  movs r1, #0\n"
+                                                "3:adds r0, #5\n"
+                                                "  adds r1, #1\n"
+                                                "  cmp r1, #3\n"
+                                                "  bne 3b\n"
+                                                "  bx lr\n"
+                                                "  nop\n"
+                                                "  .ltorg\n",
+                                                "-march=armv7-m -mthumb", error);
+  ASSERT_FALSE(program.empty()) << error;
+  // The code in ROM and in RAM of its own, and in the RAM it copies to.
+  const Layout layouts[] = {{"ROM", "0x0", "0x1000", "RAM", "0x20000000", "0x2000"}, standardLayout()};
+  for (const Layout &layout : layouts) {
+    SCOPED_TRACE(layout[0]);
+    MachinePair pair(kV7M, layout);
+    pair.start(0x100, program);
+    for (uint32_t budget : {100000u, 5u}) {
+      pair.start(0x100, program);
+      const std::string d = runToTheEnd(pair, budget);
+      EXPECT_TRUE(d.empty()) << "run(" << budget << "), blocks / steps:\n" << d;
+      EXPECT_EQ(pair.machine[0]->running, 0) << "did not reach the BKPT";
+      EXPECT_EQ(pair.machine[0]->registerFile.values[7], 3u + 3u + 15u + 15u);
+    }
+  }
+}
+
+// A program that rewrites an instruction of a function it has called
+// before (its block made), storing into the code region while the store
+// window is on the data RAM: the next call runs the new instruction.
+TEST(SimulatorDecodedCacheCode, AStoreIntoCodeCalledBeforeIsExecutedAsWritten)
+{
+  std::string error;
+  const std::string program = simtest::assemble("  movs r7, #0\n"
+                                                "  ldr r2, =0x20000040\n"
+                                                "  bl f\n"
+                                                "  str r7, [r2]\n"
+                                                "  adr.w r1, target\n"
+                                                "  movw r3, #0x3010\n" // adds r0, #16
+                                                "  strh r3, [r1]\n"
+                                                "  str r7, [r2]\n"
+                                                "  bl f\n"
+                                                "  bkpt #0\n"
+                                                + kCountingFunction +
+                                                "  .ltorg\n",
+                                                "-march=armv7-m -mthumb", error);
+  ASSERT_FALSE(program.empty()) << error;
+  MachinePair pair(kV7M, standardLayout());
+  pair.start(0x100, program);
+  const std::string d = runToTheEnd(pair, 1000);
+  EXPECT_TRUE(d.empty()) << "blocks / steps:\n" << d;
+  EXPECT_EQ(pair.machine[0]->registerFile.values[7], 3u + 18u);
+}
+
+// A loop that calls a function and then stores over one of its
+// instructions: the block of the call leads to the function's block each
+// time round, and after the store to the function as written.
+TEST(SimulatorDecodedCacheCode, ASuccessorBlockStoredToIsMadeAgain)
+{
+  std::string error;
+  const std::string program = simtest::assemble("  movs r7, #0\n"
+                                                "  movs r4, #0\n"
+                                                "  adr.w r1, target\n"
+                                                "  movw r3, #0x3010\n" // adds r0, #16
+                                                "loop:\n"
+                                                "  bl f\n"
+                                                "  strh r3, [r1]\n"
+                                                "  adds r3, #1\n"
+                                                "  adds r4, #1\n"
+                                                "  cmp r4, #4\n"
+                                                "  bne loop\n"
+                                                "  bkpt #0\n"
+                                                + kCountingFunction,
+                                                "-march=armv7-m -mthumb", error);
+  ASSERT_FALSE(program.empty()) << error;
+  for (uint32_t budget : {1000u, 9u, 4u}) {
+    SCOPED_TRACE(budget);
+    MachinePair pair(kV7M, standardLayout());
+    pair.start(0x100, program);
+    const std::string d = runToTheEnd(pair, budget);
+    EXPECT_TRUE(d.empty()) << "blocks / steps:\n" << d;
+    EXPECT_EQ(pair.machine[0]->registerFile.values[7], 3u + 18u + 19u + 20u);
+  }
 }
 
 // ---------------------------------------------------------------------------
