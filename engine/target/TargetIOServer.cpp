@@ -214,10 +214,11 @@ void TargetIOServer::writeTerminalBytes(const std::string &bytes)
             text += QChar(char16_t(utf8CodePoint));
           }
         }
-      } else {
-        utf8Remaining = 0;  // a broken sequence is dropped with this byte
+        continue;
       }
-      continue;
+      // A broken sequence is dropped; the byte that broke it starts afresh,
+      // so a newline or a character after a stray lead byte still shows.
+      utf8Remaining = 0;
     }
     if (b < 0x80) {
       text += QChar(char16_t(b));

@@ -346,11 +346,16 @@ TEST_P(TargetIOServerTest, Utf8BytesAndIgnoredCodes)
   EXPECT_EQ(terminal.displayText(), "");
   EXPECT_EQ(word(23, 0xa9), 0);
   EXPECT_EQ(terminal.displayText(), QString(QChar(0xe9)));
-  // A broken sequence is dropped; a 4-byte one becomes a surrogate pair.
+  // A broken sequence is dropped, not the byte that broke it; a 4-byte one
+  // becomes a surrogate pair.
   terminal.clear();
   for (int b : {0xe2, 0x41, 0xf0, 0x9f, 0x98, 0x80, 0x00, 0xff})
     word(23, b);
-  EXPECT_EQ(terminal.displayText(), QString::fromUtf8("\xf0\x9f\x98\x80"));
+  EXPECT_EQ(terminal.displayText(), QString::fromUtf8("A\xf0\x9f\x98\x80"));
+  terminal.clear();
+  for (int b : {0x6f, 0xc3, 0x0a, 0xe2, 0x82, 0x6b, 0xf0, 0x9f, 0xc3, 0xa9, 0x0a})
+    word(23, b);
+  EXPECT_EQ(terminal.displayText(), QString::fromUtf8("o\nk\xc3\xa9\n"));
 
   for (int code : {0, 45, 85, 100, 119, 122, 127}) {
     memory.pokeWord(Block, 0x1234);
