@@ -173,8 +173,18 @@ inline std::vector<std::map<QString, QString>> gdbStops(const QString &elf, cons
     args << QStringLiteral("-ex") << QStringLiteral("echo @@@end\\n");
   }
   args << QStringLiteral("-ex") << QStringLiteral("kill");
-  QString out;
-  runTool(QStringLiteral("gdb-multiarch"), args, &out);
+  // gdb's status is not the answer: the kill races with qemu's own exit
+  // ("Remote communication error") and the commands of one stop fail at
+  // another ("No symbol").  Every stop that ended is in the output.
+  QProcess gdb;
+  gdb.start(QStringLiteral("gdb-multiarch"), args);
+  if (!gdb.waitForFinished(120000) || gdb.exitStatus() != QProcess::NormalExit) {
+    gdb.kill();
+    gdb.waitForFinished();
+    ADD_FAILURE() << "gdb-multiarch did not finish: " << gdb.readAllStandardError().toStdString();
+    return {};
+  }
+  const QString out = QString::fromUtf8(gdb.readAllStandardOutput());
   std::vector<std::map<QString, QString>> stops;
   std::map<QString, QString> stop;
   QString current;
