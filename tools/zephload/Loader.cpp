@@ -873,20 +873,5 @@ int Loader::waitForStop(int milliseconds)
   for (const BreakpointRecord &r : breakpoints)
     if (hit.count(r.breakpoint))
       return r.number;
-  if (!hit.empty())
-    return 0;
-  // A target that forgets its hits once the stop was handled: the record
-  // whose code breakpoint is set where the program stopped.
-  auto *arm = dynamic_cast<ARMDebugger *>(debuggerInterface);
-  if (!arm || arm->frameCount() == 0)
-    return 0;
-  QString function, returnType, sourceFile;
-  int lineNumber = 0;
-  uint32_t pc = 0, sp = 0;
-  arm->describeFrame(arm->frame(0), function, returnType, sourceFile, lineNumber, pc, sp);
-  for (const BreakpointRecord &r : breakpoints)
-    for (ARMBreakpoint *b : arm->chainOf(r.breakpoint))
-      if ((b->flags() & ARMBreakpoint::execution) && b->contains(pc & ~1u))
-        return r.number;
   return 0;
 }

@@ -732,9 +732,20 @@ void ARMSimulatorTargetInterface::liftBreakpoints(bool temporaryOnly)
 {
   if (!current)
     return;
+  // Lifting the temporary breakpoints of a step or a run-to keeps the hits
+  // of the user's breakpoints, which the debugger reads after the stop.
+  std::vector<ARMBreakpoint *> kept;
+  if (temporaryOnly)
+    for (ARMBreakpoint *b : current->hits)
+      if (!b->isTemporary())
+        kept.push_back(b);
   current->hits.clear();
   current->breakpoints.liftAll(temporaryOnly);
   rebuildBreakpointTables();
+  const std::vector<ARMBreakpoint *> &remaining = current->breakpoints.breakpoints();
+  for (ARMBreakpoint *b : kept)
+    if (std::find(remaining.begin(), remaining.end(), b) != remaining.end())
+      current->hits.push_back(b);
 }
 
 void ARMSimulatorTargetInterface::clearBreakpoints()

@@ -533,6 +533,22 @@ TEST(ARMSimulatorTarget, GoStopsAtBreakpointsAndProcessesEvents)
   ASSERT_EQ(sim.target->breakpointHits().size(), 0u); // a temporary one is not listed as hit
   sim.target->deleteBreakpoint(atFib);
 
+  // A user's breakpoint hit while a temporary one is set elsewhere (a step
+  // or run-to): lifting the temporary one keeps the hit for the debugger.
+  ARMBreakpoint *user = sim.target->setBreakpoint(sim.symbol("fib") & ~1u, 1, 0, 0xFFFFFFFFu, 0,
+                                                  ARMBreakpoint::execution, false);
+  sim.target->setBreakpoint(sim.symbol("main") & ~1u, 1, 0, 0xFFFFFFFFu, 0,
+                            ARMBreakpoint::execution | ARMBreakpoint::temporary, false);
+  sim.target->go();
+  EXPECT_EQ(sim.reg(15), sim.symbol("fib") & ~1u);
+  ASSERT_EQ(sim.target->breakpointHits().size(), 1u);
+  sim.target->liftTemporaryBreakpoints();
+  ASSERT_EQ(sim.target->breakpointHits().size(), 1u);
+  EXPECT_EQ(sim.target->breakpointHits()[0], user);
+  EXPECT_EQ(sim.target->breakpointList().size(), 1u);
+  sim.target->clearBreakpoints();
+  EXPECT_TRUE(sim.target->breakpointHits().empty());
+
   // Without breakpoints only the host's Stop, arriving through the event
   // processing every 300 instructions, ends the run.
   int calls = 0;
