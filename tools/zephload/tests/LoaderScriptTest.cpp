@@ -47,23 +47,15 @@ BuiltProgram &builtProgram()
   if (tried)
     return built;
   tried = true;
-  const QString gcc = QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc"));
-  if (gcc.isEmpty()) {
-    built.error = QStringLiteral("arm-none-eabi-gcc is not installed");
-    return built;
-  }
   const QString dir = built.directory.path();
-  for (const char *name : {"debug.kqp", "debug.js", "program.c", "startup.c", "program.ld"})
-    QFile::copy(loadertest::debugSource(name), dir + QLatin1Char('/') + QLatin1String(name));
-  const ProgramRun build = runProgram(
-      installedProgram("zephbuild"),
-      {QStringLiteral("-gcc"), QStringLiteral("-D"), QStringLiteral("ARMGCCDIR=") + QFileInfo(gcc).absolutePath(),
-       QStringLiteral("-D"), QStringLiteral("ARMGCCPREFIX=arm-none-eabi-"), QStringLiteral("-config"),
-       QStringLiteral("Debug"), QStringLiteral("debug.kqp")},
-      dir, dir + QStringLiteral("/user"));
+  built.error = buildTestSolution(QStringLiteral(MORVALEN_TEST_DATA "/debug"), {QStringLiteral("debug.kqp"), QStringLiteral("debug.js"),
+                                  QStringLiteral("program.c"), QStringLiteral("startup.c"), QStringLiteral("program.ld")},
+                                  QStringLiteral("debug.kqp"), dir);
+  if (!built.error.isEmpty())
+    return built;
   const QString elf = dir + QStringLiteral("/program Debug/program.elf");
-  if (build.status != 0 || !QFile::exists(elf)) {
-    built.error = QStringLiteral("zephbuild failed: ") + build.out + build.err;
+  if (!QFile::exists(elf)) {
+    built.error = QStringLiteral("zephbuild made no ") + elf;
     return built;
   }
   built.elf = elf;

@@ -5,8 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -89,6 +91,28 @@ inline void writeUserSettings(const QString &userDirectory, const QList<QPair<QS
     store.saveSettings();
   }
   EnvironmentSettings::setRootUserDirectory(QString());
+}
+
+// Copies the files of a test solution into the directory and builds its
+// Debug configuration with the installed zephbuild over the ARM toolchain;
+// an empty text, or what went wrong.
+inline QString buildTestSolution(const QString &sourceDirectory, const QStringList &files, const QString &solution,
+                                 const QString &directory)
+{
+  const QString gcc = QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc"));
+  if (gcc.isEmpty())
+    return QStringLiteral("arm-none-eabi-gcc is not installed");
+  for (const QString &name : files)
+    QFile::copy(sourceDirectory + QLatin1Char('/') + name, directory + QLatin1Char('/') + name);
+  const ProgramRun build = runProgram(
+      installedProgram("zephbuild"),
+      {QStringLiteral("-gcc"), QStringLiteral("-D"), QStringLiteral("ARMGCCDIR=") + QFileInfo(gcc).absolutePath(),
+       QStringLiteral("-D"), QStringLiteral("ARMGCCPREFIX=arm-none-eabi-"), QStringLiteral("-config"),
+       QStringLiteral("Debug"), solution},
+      directory, directory + QStringLiteral("/user"));
+  if (build.status != 0)
+    return QStringLiteral("zephbuild failed: ") + build.out + build.err;
+  return QString();
 }
 
 } // namespace zephloadtest

@@ -39,24 +39,13 @@ BuiltSolution &builtSolution()
   if (tried)
     return built;
   tried = true;
-  const QString gcc = QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc"));
-  if (gcc.isEmpty()) {
-    built.error = QStringLiteral("arm-none-eabi-gcc is not installed");
-    return built;
-  }
   const QString dir = built.directory.path();
-  for (const char *name : {"serve.kqp", "main.c", "startup.c", "serve.ld"})
-    QFile::copy(QStringLiteral(MORVALEN_TEST_DATA "/serve/") + QLatin1String(name), dir + QLatin1Char('/') + QLatin1String(name));
-  const ProgramRun build = runProgram(
-      installedProgram("zephbuild"),
-      {QStringLiteral("-gcc"), QStringLiteral("-D"), QStringLiteral("ARMGCCDIR=") + QFileInfo(gcc).absolutePath(),
-       QStringLiteral("-D"), QStringLiteral("ARMGCCPREFIX=arm-none-eabi-"), QStringLiteral("-config"),
-       QStringLiteral("Debug"), QStringLiteral("serve.kqp")},
-      dir, dir + QStringLiteral("/user"));
-  if (build.status != 0) {
-    built.error = QStringLiteral("zephbuild failed: ") + build.out + build.err;
+  built.error = buildTestSolution(QStringLiteral(MORVALEN_TEST_DATA "/serve"),
+                                  {QStringLiteral("serve.kqp"), QStringLiteral("main.c"), QStringLiteral("startup.c"),
+                                   QStringLiteral("serve.ld")},
+                                  QStringLiteral("serve.kqp"), dir);
+  if (!built.error.isEmpty())
     return built;
-  }
   const ProgramRun host = runProgram(QStringLiteral("cc"), {QStringLiteral("-O2"), QStringLiteral("-o"),
                                                             QStringLiteral("host"), QStringLiteral("main.c")},
                                      dir, dir + QStringLiteral("/user"));
