@@ -30,6 +30,7 @@
 #include "TargetIOServer.h"
 #include "TargetIOServerHelperFunctions.h"
 #include "TargetIOServerTerminalModel.h"
+#include "TargetIOServerTestSupport.h"
 #include "TargetTestSupport.h"
 
 namespace
@@ -191,32 +192,8 @@ public:
   }
 };
 
-// The debug I/O server's host: what the program's requests report.
-class ProgramHost : public TargetIOServerHelperFunctions
-{
-public:
-  int exits = 0;
-  std::vector<int> breaks;
-  QStringList reports;
-  void reportError(const QString &message, bool) override { reports << message; }
-  void programExited() override { ++exits; }
-  void inputWanted() override {}
-  void outputWritten() override {}
-  void breakRequested(int value) override { breaks.push_back(value); }
-  void loadSymbols(const QString &, unsigned, const QString &) override {}
-  void unloadSymbols(const QString &) override {}
-};
-
-class ProgramTerminal : public TargetIOServerTerminalModel
-{
-public:
-  QString written;
-  void writeText(const QString &text) override
-  {
-    written += text;
-    TargetIOServerTerminalModel::writeText(text);
-  }
-};
+using ttest::ProgramHost;
+using ttest::ProgramTerminal;
 
 // A simulator target whose debug-I/O breakpoint can be refused.
 class DebugIOTarget : public ARMSimulatorTargetInterface
