@@ -8,6 +8,7 @@
 
 #include "ARMInstructionSetSimulatorWithRegisters.h"
 #include "ITMDecoder.h"
+#include "SimulatorArithmetic.h"
 #include "TraceHost.h"
 #include "TraceRecord.h"
 
@@ -266,7 +267,7 @@ TEST_F(TraceListing, FunctionAndSourceFilters)
 // Whether an instruction's condition holds on the flags of psr: the
 // instruction's halfwords low and high (an ARM word's two halves), in
 // Thumb state from the IT state or a conditional branch's own field.
-bool conditionHolds(uint32_t low, uint32_t high, uint32_t psr, bool thumb)
+bool instructionConditionHolds(uint32_t low, uint32_t high, uint32_t psr, bool thumb)
 {
   uint32_t cond = 14;
   if (!thumb) {
@@ -278,19 +279,7 @@ bool conditionHolds(uint32_t low, uint32_t high, uint32_t psr, bool thumb)
   } else if ((low & 0xF800) == 0xF000 && (high & 0xD000) == 0x8000) {
     cond = (low >> 6) & 15; // 14 and 15: other encodings
   }
-  const bool n = (psr >> 31) & 1, z = (psr >> 30) & 1, c = (psr >> 29) & 1, v = (psr >> 28) & 1;
-  bool result;
-  switch (cond >> 1) {
-  case 0: result = z; break;
-  case 1: result = c; break;
-  case 2: result = n; break;
-  case 3: result = v; break;
-  case 4: result = c && !z; break;
-  case 5: result = n == v; break;
-  case 6: result = !z && n == v; break;
-  default: return true; // AL and the unconditional space
-  }
-  return (cond & 1) ? !result : result;
+  return simarith::conditionHolds(cond, psr >> 28) != 0;
 }
 
 // The trace decoders' host: records into a list.
@@ -360,7 +349,7 @@ TEST_P(TracedProgram, CountsEqualSingleStepping)
       uint8_t bytes[4] = {};
       ASSERT_TRUE(s.target->readMemory(pc, 4, bytes));
       const uint32_t low = bytes[0] | uint32_t(bytes[1]) << 8, high = bytes[2] | uint32_t(bytes[3]) << 8;
-      if (!conditionHolds(low, high, core->readCPSR(), core->isThumb() != 0))
+      if (!instructionConditionHolds(low, high, core->readCPSR(), core->isThumb() != 0))
         ++failed[pc];
       s.target->step(0, 0);
     }

@@ -163,9 +163,9 @@ loop:
   .ltorg
 )";
 
-// The ARM loop's Thumb function: Thumb-2 with an IT block, or the classic
-// Thumb of v5TE.
-const char *const kThumb2Function = R"(
+// The ARM loop's Thumb function: its start (Thumb-2 with an IT block, or
+// the classic Thumb of v5TE) and its common end.
+const char *const kThumb2Start = R"(
   .syntax unified
   .thumb
   .thumb_func
@@ -174,17 +174,9 @@ thumb:
   ite eq
   moveq r1, #1
   movne r1, #2
-  ldr r2, [r5]
-  lsrs r3, r0, #31
-  beq 4f
-  adds r3, #1
-4:
-  ldr r2, [r5, #4]
-  bx lr
-  .ltorg
 )";
 
-const char *const kThumbFunction = R"(
+const char *const kThumbStart = R"(
   .syntax unified
   .thumb
   .thumb_func
@@ -194,6 +186,9 @@ thumb:
   bmi 5f
   movs r1, #2
 5:
+)";
+
+const char *const kThumbEnd = R"(
   ldr r2, [r5]
   lsrs r3, r0, #31
   beq 4f
@@ -279,7 +274,7 @@ struct ARMMachineCase
   const char *name;
   int architecture;
   const char *march;
-  const char *thumbFunction;
+  const char *thumbStart;
 };
 
 void PrintTo(const ARMMachineCase &c, std::ostream *out) { *out << c.name; }
@@ -293,7 +288,7 @@ TEST_P(SimulatorTraceMarkARM, ARMAndThumbOnTheARMMachine)
   const ARMMachineCase &c = GetParam();
   std::string error;
   const std::string code =
-      assemble(std::string(kARMLoop) + c.thumbFunction, std::string("-march=") + c.march, error);
+      assemble(std::string(kARMLoop) + c.thumbStart + kThumbEnd, std::string("-march=") + c.march, error);
   ASSERT_FALSE(code.empty()) << error;
   SimulatorTestMemory memory;
   loadProgram(memory, code);
@@ -308,8 +303,8 @@ TEST_P(SimulatorTraceMarkARM, ARMAndThumbOnTheARMMachine)
 }
 
 const ARMMachineCase kARMMachines[] = {
-  {"v7A", v7A, "armv7-a", kThumb2Function},
-  {"v5TE", v5TE, "armv5te", kThumbFunction},
+  {"v7A", v7A, "armv7-a", kThumb2Start},
+  {"v5TE", v5TE, "armv5te", kThumbStart},
 };
 
 INSTANTIATE_TEST_SUITE_P(Architectures, SimulatorTraceMarkARM, ::testing::ValuesIn(kARMMachines),
