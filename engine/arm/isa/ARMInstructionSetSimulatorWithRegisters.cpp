@@ -150,8 +150,14 @@ void ARMInstructionSetSimulatorWithRegisters::executeARM(uint32_t word)
   wideInstruction = 0;
   decodeARM(word);
   addCycles(1);
-  if (traceEnabled)
+  if (traceEnabled) {
+    // The unconditional space (condition field 15 where the decoder made it
+    // AL) runs without a condition test, which would have set the mark: a
+    // failed instruction before it must not leave its own.
+    if ((word >> 28) == 15 && condition == 14)
+      lastConditionPassed = 1;
     traceInstruction(currentAddress);
+  }
 }
 
 void ARMInstructionSetSimulatorWithRegisters::traceInstruction(uint32_t address)

@@ -8,6 +8,7 @@
 
 #include "ARMInstructionSetSimulatorWithRegisters.h"
 #include "ITMDecoder.h"
+#include "SimulatorArithmetic.h"
 #include "TraceHost.h"
 #include "TraceRecord.h"
 
@@ -263,6 +264,24 @@ TEST_F(TraceListing, FunctionAndSourceFilters)
   EXPECT_EQ(addresses().size(), 4u);
 }
 
+// Whether an instruction's condition holds on the flags of psr: the
+// instruction's halfwords low and high (an ARM word's two halves), in
+// Thumb state from the IT state or a conditional branch's own field.
+bool instructionConditionHolds(uint32_t low, uint32_t high, uint32_t psr, bool thumb)
+{
+  uint32_t cond = 14;
+  if (!thumb) {
+    cond = high >> 12;
+  } else if (const uint32_t it = ((psr >> 8) & 0xFC) | ((psr >> 25) & 3); it & 0xF) {
+    cond = it >> 4;
+  } else if ((low & 0xF000) == 0xD000) {
+    cond = (low >> 8) & 15; // 14 and 15: UDF and SVC
+  } else if ((low & 0xF800) == 0xF000 && (high & 0xD000) == 0x8000) {
+    cond = (low >> 6) & 15; // 14 and 15: other encodings
+  }
+  return simarith::conditionHolds(cond, psr >> 28) != 0;
+}
+
 // The trace decoders' host: records into a list.
 class ListHost : public TraceHost
 {
@@ -312,7 +331,7 @@ TEST_P(TracedProgram, CountsEqualSingleStepping)
                                                 QStringLiteral("65536")}};
   // The independent count: every instruction address the core executes
   // from reset to the stop line, one step at a time.
-  std::map<uint32_t, uint32_t> stepped;
+  std::map<uint32_t, uint32_t> stepped, failed;
   uint32_t stop = 0;
   {
     Session s(GetParam(), "traced.c");
@@ -322,8 +341,16 @@ TEST_P(TracedProgram, CountsEqualSingleStepping)
     // Held at the start address, as a run starts.
     s.debugger->start(QString(), true);
     ARMTargetInterfaceRegisters *r = s.target->registers();
+    ARMInstructionSetSimulatorWithRegisters *core = s.target->currentSimulator();
+    ASSERT_TRUE(core);
     for (int i = 0; i < 100000 && (r->readRegister(15) & ~1u) != stop; ++i) {
-      ++stepped[r->readRegister(15) & ~1u];
+      const uint32_t pc = r->readRegister(15) & ~1u;
+      ++stepped[pc];
+      uint8_t bytes[4] = {};
+      ASSERT_TRUE(s.target->readMemory(pc, 4, bytes));
+      const uint32_t low = bytes[0] | uint32_t(bytes[1]) << 8, high = bytes[2] | uint32_t(bytes[3]) << 8;
+      if (!instructionConditionHolds(low, high, core->readCPSR(), core->isThumb() != 0))
+        ++failed[pc];
       s.target->step(0, 0);
     }
     ASSERT_EQ(r->readRegister(15) & ~1u, stop);
@@ -338,7 +365,8 @@ TEST_P(TracedProgram, CountsEqualSingleStepping)
   ASSERT_EQ(s.debugger->armFrame(0)->reg(15) & ~1u, stop);
 
   // Trace records of instructions whose condition failed are not counted
-  // as executions; stepping passes them all the same.
+  // as executions; stepping passes them all the same.  Exactly the steps
+  // whose condition failed list as not executed.
   std::map<uint32_t, uint32_t> listed, notExecuted;
   for (const Entry &e : listAll(*s.debugger, ARMDebugger::traceInstruction)) {
     ++listed[e.address];
@@ -346,6 +374,8 @@ TEST_P(TracedProgram, CountsEqualSingleStepping)
       ++notExecuted[e.address];
   }
   EXPECT_EQ(listed, stepped);
+  EXPECT_EQ(notExecuted, failed);
+  EXPECT_FALSE(failed.empty());
 
   // Execution counts: address (Thumb bit kept), count, the instruction.
   s.debugger->loadExecutionCounts();
@@ -360,9 +390,12 @@ TEST_P(TracedProgram, CountsEqualSingleStepping)
     withText += !text.isEmpty();
   }
   EXPECT_EQ(withText, int(counted.size()));
-  for (const auto &n : notExecuted)
-    counted[n.first] += n.second;
-  EXPECT_EQ(counted, stepped);
+  // The executions alone: every step but those whose condition failed.
+  std::map<uint32_t, uint32_t> held = stepped;
+  for (const auto &f : failed)
+    if ((held[f.first] -= f.second) == 0)
+      held.erase(f.first);
+  EXPECT_EQ(counted, held);
 
   // Per line: the loop body ran 7 + 3 times (the statement starts of the
   // line that the loop runs through).
