@@ -1517,6 +1517,11 @@ XMLElement *DwarfExpressionEvaluator::typeViewDocument()
   return nullptr;
 }
 
+bool DwarfExpressionEvaluator::isReservedMember(const QString &) const
+{
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // Listing.
 
@@ -1784,7 +1789,7 @@ void DwarfExpressionEvaluator::listMembers(uint32_t tag, const QString &name, co
   m_typeNameOverride.clear();
   for (Entry *c = type->firstChild; c; c = c->nextSibling) {
     if (c->tag == TagVariable || (c->tag == TagMember && hasFlag(c, AttributeExternal))) {
-      if (nameOf(c))
+      if (nameOf(c) && !isReservedMember(QString::fromUtf8(nameOf(c))))
         listStaticMember(QString::fromUtf8(nameOf(c)), c, m_builder);
       continue;
     }
@@ -1804,6 +1809,8 @@ void DwarfExpressionEvaluator::listMembers(uint32_t tag, const QString &name, co
       continue;
     }
     const QString memberName = QString::fromUtf8(nameOf(c) ? nameOf(c) : "");
+    if (!memberName.isEmpty() && isReservedMember(memberName))
+      continue;
     block->setOffset(base);
     if (bitSize) {
       listBitField(memberName, expression + separator + memberName, c, memberType, variable, byteOffset, storage,

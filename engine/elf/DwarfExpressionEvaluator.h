@@ -164,6 +164,9 @@ public:
   // document of type views.  Neither is known here.
   virtual bool isValidNode(uint32_t address);
   virtual XMLElement *typeViewDocument();
+  // Whether a member of a structure is left out of member listings; none
+  // is here.
+  virtual bool isReservedMember(const QString &name) const;
 
   // Listing into a builder.
   void listVariable(const QString &name, const QString &expression, VarInfo *variable, VariableListBuilder *builder);

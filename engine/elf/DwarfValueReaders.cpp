@@ -230,7 +230,8 @@ bool macroMatches(const char *text, const char *name, std::optional<std::string>
   const char *rest = text + n;
   while (*rest == ' ')
     ++rest;
-  value = *rest ? std::string(rest) : std::string("1");
+  // "NAME " is a macro defined as nothing; a bare "NAME" reads as 1.
+  value = *rest || text[n] == ' ' ? std::string(rest) : std::string("1");
   return true;
 }
 

@@ -11,16 +11,48 @@
 
 #include <cstring>
 
-ElfDwarfDebuggerLexerHolder::ElfDwarfDebuggerLexerHolder() : ownLexer(std::make_unique<CStyleLexer>())
+namespace
+{
+// The C lexer that expands the macros its evaluator knows.
+class MacroExpandingLexer : public CStyleLexer
+{
+public:
+  ElfDwarfDebuggerDwarfExpressionEvaluator *evaluator = nullptr;
+
+  QString expandIdentifier(const QString &identifier) override
+  {
+    if (!evaluator)
+      return QString();
+    const std::optional<QString> text = evaluator->macroDefinition(identifier);
+    if (!text)
+      return QString();
+    // An empty definition still replaces the identifier (by nothing).
+    return text->isNull() ? QStringLiteral("") : *text;
+  }
+};
+}
+
+ElfDwarfDebuggerLexerHolder::ElfDwarfDebuggerLexerHolder() : ownLexer(std::make_unique<MacroExpandingLexer>())
 {
 }
 
 ElfDwarfDebuggerLexerHolder::~ElfDwarfDebuggerLexerHolder() = default;
 
+void ElfDwarfDebuggerLexerHolder::bindLexer(ElfDwarfDebuggerDwarfExpressionEvaluator *evaluator)
+{
+  static_cast<MacroExpandingLexer *>(ownLexer.get())->evaluator = evaluator;
+}
+
 ElfDwarfDebuggerDwarfExpressionEvaluator::ElfDwarfDebuggerDwarfExpressionEvaluator(ElfDwarfDebugger *debugger,
                                                                                    bool bigEndian, int intSize)
   : DwarfExpressionEvaluator(bigEndian, intSize, ownLexer.get()), owner(debugger)
 {
+  bindLexer(this);
+}
+
+std::optional<QString> ElfDwarfDebuggerDwarfExpressionEvaluator::macroDefinition(const QString &) const
+{
+  return std::nullopt;
 }
 
 ElfDwarfDebuggerDwarfExpressionEvaluator::~ElfDwarfDebuggerDwarfExpressionEvaluator() = default;

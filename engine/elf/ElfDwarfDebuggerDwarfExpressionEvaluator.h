@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class ElfDwarfDebugger;
+class ElfDwarfDebuggerDwarfExpressionEvaluator;
 class ElfDwarfFile;
 class ElfDwarfFrame;
 class Frame;
@@ -21,11 +23,13 @@ struct EvaluationContext;
 // scope of lookups is a source position or the frame's program counter.
 // Floating values go through the parser's reader in the target's byte
 // order, so a double of a little-endian target reads low word first.
-// The evaluator's own C lexer, made before the bases that keep a pointer to it.
+// The evaluator's own C lexer, made before the bases that keep a pointer to
+// it; it asks the evaluator for the macro definition of each identifier.
 struct ElfDwarfDebuggerLexerHolder
 {
   ElfDwarfDebuggerLexerHolder();
   ~ElfDwarfDebuggerLexerHolder();
+  void bindLexer(ElfDwarfDebuggerDwarfExpressionEvaluator *evaluator);
   std::unique_ptr<Lexer> ownLexer;
 };
 
@@ -77,6 +81,12 @@ public:
   int registerNumber(const QString &name) override;
   QString registerNameOf(uint32_t number, uint32_t size, int32_t offset) override;
   ExpressionValue call(MarkerType *function, const QList<ExpressionValue> &arguments) override;
+
+  // The replacement text of a preprocessor macro that an identifier of an
+  // expression names; the lexer reads it in place of the identifier, as
+  // the C preprocessor would, before any variable of that name is looked
+  // up.  None here.
+  virtual std::optional<QString> macroDefinition(const QString &identifier) const;
 
 private:
   void readTarget(uint32_t address, int length, void *destination);

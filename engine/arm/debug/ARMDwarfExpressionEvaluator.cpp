@@ -496,8 +496,15 @@ std::optional<QString> ARMDwarfExpressionEvaluator::macroDefinition(const QStrin
 {
   DwarfInformation *information = dwarf();
   auto *self = const_cast<ARMDwarfExpressionEvaluator *>(this);
-  const QString file = self->scopeFile();
-  if (!information || file.isEmpty())
+  if (!information)
+    return std::nullopt;
+  QString file = self->scopeFile();
+  if (file.isEmpty() && arm && self->hasScope()) {
+    QString program;
+    if (arm->lineOfAddress(self->scopeAddress(), program, file) < 0)
+      file.clear();
+  }
+  if (file.isEmpty())
     return std::nullopt;
   const std::optional<std::string> value = information->macroValueAt(identifier.toLatin1().constData(), Path(file));
   if (!value)

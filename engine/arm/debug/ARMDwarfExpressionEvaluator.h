@@ -78,11 +78,13 @@ public:
   XMLElement *typeViewDocument() override;
   // Members whose lower-cased name holds the debugger's reserved text are
   // not listed.
-  bool isReservedMember(const QString &name) const;
+  bool isReservedMember(const QString &name) const override;
   // The replacement text of a preprocessor macro at the evaluation's
-  // source position, from the macro information of the unit that holds
-  // the source file; none without one.
-  std::optional<QString> macroDefinition(const QString &identifier) const;
+  // source position (the context's source line, else the source line of
+  // the frame's program counter), from the macro information of the unit
+  // that holds the source file (programs built with -g3); none without
+  // one.
+  std::optional<QString> macroDefinition(const QString &identifier) const override;
 
   // The VFP registers through the target's coprocessor moves; false when
   // the target cannot reach them.

@@ -360,7 +360,8 @@ TEST_P(DwarfMacroFixtureTest, ValuesMatchReadelf)
       continue;
     const auto v = dwarf.macroValueAt(d.first.toLatin1().constData(), source);
     ASSERT_TRUE(v.has_value()) << d.first.toStdString();
-    EXPECT_EQ(QString::fromStdString(*v), d.second.second.isEmpty() ? QString("1") : d.second.second) << d.first.toStdString();
+    // A macro defined as nothing ("#define FLAG") expands to nothing.
+    EXPECT_EQ(QString::fromStdString(*v), d.second.second) << d.first.toStdString();
     ++checked;
   }
   EXPECT_GT(checked, 100);
