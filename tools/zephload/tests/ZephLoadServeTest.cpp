@@ -3,6 +3,7 @@
 // arguments and exit status arrive, typed input reaches it through a
 // terminal and piped input is left alone, and a program that stops other
 // than through its exit request ends the run with a message.
+#include "TerminalTestSupport.h"
 #include "ZephLoadProgramSupport.h"
 
 #include <QStandardPaths>
@@ -234,112 +235,29 @@ TEST_F(ZephLoadServe, RegistersAreDescribedByTheInstallationsFile)
   EXPECT_TRUE(without.err.isEmpty()) << without.err.toStdString();
 }
 
-// zephload on the slave side of a pseudo-terminal, as a user runs it.
-class OnTerminal
+// The terminal's mode is what it was before the program started.
+bool modeRestored(const ProgramOnTerminal &terminal)
 {
-public:
-  explicit OnTerminal(const QStringList &arguments)
-  {
-    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    tcgetattr(slave, &before);
-    std::vector<QByteArray> words;
-    words.push_back(QFile::encodeName(installedProgram("zephload")));
-    for (const QString &a : arguments)
-      words.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &w : words)
-      argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const QByteArray directory = QFile::encodeName(builtSolution().directory.path());
-    child = fork();
-    if (child == 0) {
-      setsid();
-      ioctl(slave, TIOCSCTTY, 0);
-      dup2(slave, 0);
-      dup2(slave, 1);
-      dup2(slave, 2);
-      close(master);
-      if (chdir(directory.constData()) != 0)
-        _exit(126);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-  ~OnTerminal()
-  {
-    if (child > 0) {
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-    }
-    close(master);
-    close(slave);
-  }
-  void type(const std::string &keys)
-  {
-    for (char c : keys) {
-      ASSERT_EQ(::write(master, &c, 1), 1);
-      usleep(2000);
-    }
-  }
-  // Reads until the text has appeared (true) or the program ended.
-  bool waitFor(const std::string &text)
-  {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end) {
-      if (seen.find(text) != std::string::npos)
-        return true;
-      drain(100);
-    }
-    return false;
-  }
-  // What arrives within the time, kept.
-  void drain(int milliseconds)
-  {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, milliseconds) > 0) {
-      char buffer[512];
-      const ssize_t n = read(master, buffer, sizeof buffer);
-      if (n > 0)
-        seen.append(buffer, size_t(n));
-    }
-  }
-  int exitStatus()
-  {
-    int status = 0;
-    for (int i = 0; i < 1200; ++i) {
-      if (waitpid(child, &status, WNOHANG) == child) {
-        child = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      drain(50);
-    }
-    return -1;
-  }
-  bool modeRestored()
-  {
-    termios after{};
-    tcgetattr(slave, &after);
-    return after.c_lflag == before.c_lflag && after.c_iflag == before.c_iflag && after.c_oflag == before.c_oflag &&
-           after.c_cc[VMIN] == before.c_cc[VMIN] && after.c_cc[VTIME] == before.c_cc[VTIME];
-  }
-
-  int master = -1, slave = -1;
-  pid_t child = -1;
-  termios before{};
-  std::string seen;
-};
+  termios after{};
+  tcgetattr(terminal.slave, &after);
+  const termios &before = terminal.before;
+  return after.c_lflag == before.c_lflag && after.c_iflag == before.c_iflag && after.c_oflag == before.c_oflag &&
+         after.c_cc[VMIN] == before.c_cc[VMIN] && after.c_cc[VTIME] == before.c_cc[VTIME];
+}
 
 TEST_F(ZephLoadServe, InputTypedOnATerminalReachesScanfAndGetchar)
 {
-  OnTerminal terminal(serveArguments({"read"}));
-  ASSERT_TRUE(terminal.waitFor("checksum")) << terminal.seen;
+  ProgramOnTerminal terminal(QStringList{installedProgram("zephload")} + serveArguments({"read"}),
+                             builtSolution().directory.path());
+  ASSERT_TRUE(terminal.waitFor("checksum", 60)) << terminal.output;
   // The number's line, edited as it is typed, then a line for getchar.
   terminal.type("43\x7f" "2\n");
-  ASSERT_TRUE(terminal.waitFor("number 42")) << terminal.seen;
+  ASSERT_TRUE(terminal.waitFor("number 42", 60)) << terminal.output;
   terminal.type("xy\n");
-  EXPECT_TRUE(terminal.waitFor("character x")) << terminal.seen;
-  EXPECT_EQ(terminal.exitStatus(), 42) << terminal.seen;
-  EXPECT_TRUE(terminal.modeRestored());
+  EXPECT_TRUE(terminal.waitFor("character x", 60)) << terminal.output;
+  const int status = terminal.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42) << status << terminal.output;
+  EXPECT_TRUE(modeRestored(terminal));
 }
 
 } // namespace
