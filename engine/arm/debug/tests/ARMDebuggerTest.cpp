@@ -423,6 +423,19 @@ TEST_P(ARMDebuggerProgram, BreakpointFlagWordsAndChains)
   } catch (const DebuggerBreakpointFailure &) {
     // The simulator may refuse a second comparator; only no crash matters.
   }
+  s.debugger->deleteBreakpoint(nullptr);
+
+  // A function name with a trace action covers the whole function: an
+  // execute breakpoint of the function's size with the action's bit.
+  const ARMElfSymbol *function = s.debugger->findSymbol(QStringLiteral("level3"));
+  ASSERT_TRUE(function);
+  auto *traced = dynamic_cast<ARMBreakpoint *>(s.debugger->setExpressionBreakpoint(
+      none, QStringLiteral("level3"), QString(), 0, false, 0, QStringLiteral("Trace Include"), QString()));
+  ASSERT_TRUE(traced);
+  EXPECT_EQ(traced->flags(), 0x10004) << std::hex << traced->flags(); // level3 is Thumb code
+  EXPECT_EQ(traced->length(), uint32_t(function->entry().st_size));
+  EXPECT_EQ(traced->address(), s.symbol("level3") & ~1u);
+  s.debugger->deleteBreakpoint(traced);
 }
 
 TEST_P(ARMDebuggerProgram, StopKeepsTheDisassemblerAndInstructionSizesAreReal)
