@@ -20,6 +20,7 @@
 namespace {
 
 SystemMacros *processMacros = nullptr;
+int clockReadCount = 0;
 UserDirectorySource userDirectorySource = nullptr;
 GlobalMacroListSource globalMacroListSource = nullptr;
 
@@ -233,7 +234,16 @@ bool SystemMacros::lookUp(const MacroMap &local, const QString &name, bool useGl
 QString SystemMacros::expandMacros(const MacroMap &local, const QString &text, bool useGlobal,
                                    bool useSystem) const
 {
-  const QDateTime now = clock_ ? clock_() : realClock();
+  // The clock is read only for a date or time macro, once per expansion,
+  // and counted: a build that read it cannot be answered from a record.
+  QDateTime now;
+  auto clockNow = [&]() -> const QDateTime & {
+    if (!now.isValid()) {
+      now = clock_ ? clock_() : realClock();
+      ++clockReadCount;
+    }
+    return now;
+  };
   MacroExpansionLimits limits;
   limits.maximumNesting = maximumPasses;
   limits.maximumLength = maximumExpandedLength;
@@ -243,11 +253,16 @@ QString SystemMacros::expandMacros(const MacroMap &local, const QString &text, b
         if (!lookUp(local, name, useGlobal, useSystem, value))
           return false;
         if (const DateTimeMacro *macro = dateTimeMacro(name))
-          value = macro->date ? now.date().toString(QLatin1String(macro->format))
-                              : now.time().toString(QLatin1String(macro->format));
+          value = macro->date ? clockNow().date().toString(QLatin1String(macro->format))
+                              : clockNow().time().toString(QLatin1String(macro->format));
         return true;
       },
       macroCharacter, limits);
+}
+
+int SystemMacros::clockReads()
+{
+  return clockReadCount;
 }
 
 void setTolmMacroSources(UserDirectorySource userDirectory, GlobalMacroListSource globalMacros)

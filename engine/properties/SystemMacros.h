@@ -71,6 +71,8 @@ public:
 
   // The clock the date and time macros read; null restores the real one.
   void setClock(QDateTime (*clock)()) { clock_ = clock; }
+  // How often a date or time macro has read the clock in this process.
+  static int clockReads();
 
   // The host's values of the host macros.
   static QString hostArchitecture();

@@ -39,6 +39,7 @@ ZephBuildBuilder::~ZephBuildBuilder() = default;
 
 void ZephBuildBuilder::printLine(const QString &text)
 {
+  ++activity_;
   if (jobNumber_ > 0) {
     std::printf("%d>%s\n", jobNumber_, text.toLatin1().constData());
     return;
@@ -157,6 +158,7 @@ void ZephBuildBuilder::runCommandLine(const QString &workingDirectory,
                                       const QStringList &arguments, const QString &outputFile,
                                       bool wait)
 {
+  ++activity_;
   outputFile_ = outputFile;
   workingDirectory_ = workingDirectory;
   program_ = arguments.isEmpty() ? QString() : arguments.first();
@@ -228,6 +230,7 @@ bool ZephBuildBuilder::poll()
 
 void ZephBuildBuilder::outputLine(int kind, const char *text)
 {
+  ++activity_;
   if (parser_ && parser_->isNoise(QString::fromUtf8(text)))
     return;
   std::FILE *stream = kind == 1 ? stdout : errorStream_;

@@ -51,6 +51,8 @@ public:
   // Failed commands and the errors the project system reported.
   int errorCount() const { return errorCount_; }
   int jobNumber() const { return jobNumber_; }
+  // True while the builder has printed nothing and run nothing.
+  bool didNothing() const { return activity_ == 0; }
 
   // One line on standard output: "N>" and the Latin-1 text with a job
   // number, else the indentation and the printable characters.
@@ -81,4 +83,5 @@ private:
   QString program_;
   ProjectElement *currentNode_ = nullptr;
   bool waitForOutput_;
+  int activity_ = 0;
 };

@@ -1,6 +1,8 @@
 // zephbuild: builds a solution, one of its projects, or a project made on
 // the spot from a project template or a project type, without the IDE.
 #include "ARMProjectSystem.h"
+#include "BuildRecord.h"
+#include "BuildRecorder.h"
 #include "EnvironmentSettings.h"
 #include "GCCDiagnosticParser.h"
 #include "GCCProjectSystem.h"
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -56,6 +59,8 @@ public:
   }
 
   int run();
+  // True after a build in which no builder printed or ran anything.
+  bool ranNothing = false;
 
 private:
   int fail(const QString &text)
@@ -137,6 +142,8 @@ int ZephBuild::run()
   int errors = 0;
   for (const auto &builder : builders)
     errors += builder->errorCount();
+  ranNothing = std::all_of(builders.begin(), builders.end(),
+                           [](const std::unique_ptr<ZephBuildBuilder> &b) { return b->didNothing(); });
   if (errors == 0 && result >= 2)
     errors = 1;
   builders.clear();
@@ -241,8 +248,29 @@ int ZephBuild::applyProperties()
 
 } // namespace
 
+// A plain build (not a clean, a listing or a timed build) that printed and
+// ran nothing and answered 0 is recorded, for the launcher to answer the
+// same build from while nothing it consulted changes.
+void finishRecord(const ZephBuildArgParse &options, const ZephBuild *build, int status)
+{
+  const bool plain = !options.help && !options.clean && !options.show && !options.order &&
+                     !options.time && !options.rebuild;
+  BuildRecorder::finish(status == 0 && plain && build && build->ranNothing &&
+                            SystemMacros::clockReads() == 0,
+                        status);
+  if (const char *trace = getenv(buildrecord::traceVariable)) {
+    if (FILE *f = *trace ? std::fopen(trace, "a") : nullptr) {
+      const std::string why = BuildRecorder::reason();
+      std::fprintf(f, "engine: %s\n", why.empty() ? "recorded" : why.c_str());
+      std::fclose(f);
+    }
+  }
+}
+
 int main(int argc, char **argv)
 {
+  // First, before anything looks at a file or the environment changes.
+  BuildRecorder::start(argc, argv);
   // With TZ unset the C library reads /etc/localtime again on every local
   // time conversion (each file time the up-to-date checks compare); naming
   // the zone once keeps it loaded.
@@ -254,15 +282,19 @@ int main(int argc, char **argv)
   ErrorChannel channel(argv[0], std::cerr);
   ZephBuildArgParse options(channel);
   const int checked = options.checkOptions(argc, argv);
-  if (checked >= 0)
+  if (checked >= 0) {
+    finishRecord(options, nullptr, checked);
     return checked;
+  }
   if (options.help) {
     printZephBuildUsage();
+    finishRecord(options, nullptr, 0);
     return 0;
   }
   int status = 1;
+  ZephBuild build(options, channel);
   try {
-    status = ZephBuild(options, channel).run();
+    status = build.run();
   } catch (const SolutionLoadError &e) {
     std::fflush(stdout);
     if (e.located)
@@ -276,5 +308,6 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     std::fprintf(stderr, "Internal error detected\n");
   }
+  finishRecord(options, &build, status);
   return status;
 }

@@ -395,3 +395,20 @@ TEST(SystemMacros, PackagesDirectoryAndFrequencies)
               QStringLiteral("cannot create ") + blocked + QStringLiteral("/targets/frequencies.xml"));
   }
 }
+
+// Only a date or time macro reads the clock, once per expansion, and every
+// read is counted (a build that read it cannot be answered from a record).
+TEST(SystemMacros, ClockReadOnlyForDateAndTimeMacros)
+{
+  SystemMacros macros;
+  macros.setClock(fixedClock);
+  macros.setMacro(QStringLiteral("TolmDir"), QStringLiteral("/opt/m"));
+  const int before = SystemMacros::clockReads();
+  EXPECT_EQ(macros.expandMacros({}, QStringLiteral("$(TolmDir)/bin $(Unknown:x) $$")),
+            QStringLiteral("/opt/m/bin x $"));
+  EXPECT_EQ(SystemMacros::clockReads(), before);
+  EXPECT_FALSE(macros.expandMacros({}, QStringLiteral("$(Date) $(Time) $(DateYear)")).contains('$'));
+  EXPECT_EQ(SystemMacros::clockReads(), before + 1);
+  macros.expandMacros({}, QStringLiteral("$(TimeSecond)"));
+  EXPECT_EQ(SystemMacros::clockReads(), before + 2);
+}

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 // The console builder run in the test process: its printed lines, the
 // commands it runs and how it counts the ones that fail.
 
@@ -88,6 +91,28 @@ TEST(ZephBuildBuilder, DryRunEchoesAndRunsNothing)
   EXPECT_EQ(c.out, "no-such-tool -o x.o\n/bin/sh -c touch made\n");
   EXPECT_EQ(b.errorCount(), 0);
   EXPECT_FALSE(QFile::exists(dir.path() + "/made"));
+}
+
+// Only a builder that printed nothing and was given no command may let a
+// build be answered from its record later.
+TEST(ZephBuildBuilder, ActivityOfEveryKindIsSeen)
+{
+  QTemporaryDir dir;
+  const std::vector<std::function<void(ZephBuildBuilder &)>> acts = {
+      [&](ZephBuildBuilder &b) { b.beginGroup(nullptr, QStringLiteral("Compiling"), QStringLiteral("D"), 0); },
+      [&](ZephBuildBuilder &b) { b.status(QStringLiteral("s")); },
+      [&](ZephBuildBuilder &b) { b.note(QStringLiteral("n")); },
+      [&](ZephBuildBuilder &b) { b.message(QStringLiteral("m")); },
+      [&](ZephBuildBuilder &b) { b.error(QStringLiteral("e")); },
+      [&](ZephBuildBuilder &b) { b.outputLine(1, "out"); },
+      [&](ZephBuildBuilder &b) { b.runCommand(dir.path(), {QStringLiteral("true")}, QString()); },
+  };
+  for (size_t i = 0; i < acts.size(); ++i) {
+    ZephBuildBuilder b(0, false, true, false, nullptr, false);
+    EXPECT_TRUE(b.didNothing());
+    capture([&] { acts[i](b); });
+    EXPECT_FALSE(b.didNothing()) << i;
+  }
 }
 
 TEST(ZephBuildBuilder, ToolOutputGoesToItsStreamWithPrefix)

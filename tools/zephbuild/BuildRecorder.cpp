@@ -1,0 +1,752 @@
+// The engine program defines the C library's file and process functions
+// itself: a program's own definitions come before every shared
+// library's, so each call from the engine, Qt or the C++ library lands here
+// first, is noted, and goes on to the C library's function.
+#undef _FORTIFY_SOURCE
+#include "BuildRecorder.h"
+
+#include "BuildRecord.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cctype>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ext/stdio_sync_filebuf.h>
+#include <iostream>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include <dirent.h>
+#include <link.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
+#include <sys/uio.h>
+#include <time.h>
+#include <unistd.h>
+#include <utime.h>
+
+extern char **environ;
+
+namespace {
+
+// A file changed within this long before the build started may change
+// again without its time changing (file times are coarse); such a build is
+// not recorded.
+const int64_t racyNanoseconds = 2000000000;
+const size_t largestOutput = size_t(16) << 20;
+
+struct State
+{
+  std::mutex lock;
+  pid_t pid = pid_t(syscall(SYS_getpid));
+  std::string cwd;
+  std::vector<buildrecord::ConsultedPath> paths;
+  std::unordered_map<std::string, size_t> index;
+  const char *taint = nullptr;
+  std::vector<buildrecord::OutputChunk> output;
+  size_t outputBytes = 0;
+  bool capturing = false;
+  bool started = false;
+  std::string key, recordPath, reason = "not started";
+  int64_t startNs = 0;
+  State()
+  {
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof buffer))
+      cwd = buffer;
+    else
+      taint = "no working directory";
+  }
+};
+
+// Watching from the first call, before main; finish ends it.
+std::atomic<bool> watching{true};
+thread_local bool inside = false;
+
+State &state()
+{
+  static State *s = new State;
+  return *s;
+}
+
+struct Inside
+{
+  Inside() { inside = true; }
+  ~Inside() { inside = false; }
+};
+
+// Only the engine's own process notes anything: a child between fork and
+// exec runs the same code.
+bool ours()
+{
+  return watching.load(std::memory_order_relaxed) && !inside && syscall(SYS_getpid) == state().pid;
+}
+
+template <typename F> F next(const char *name)
+{
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+#define REAL(name) static const auto real = next<decltype(&::name)>(#name)
+
+void markTainted(const char *why)
+{
+  State &s = state();
+  std::lock_guard<std::mutex> hold(s.lock);
+  if (!s.taint)
+    s.taint = why;
+}
+
+bool ignoredSpecial(const std::string &path, const char *&why)
+{
+  if (path.compare(0, 6, "/proc/") == 0) {
+    if (path == "/proc/self/exe")
+      return true; // the engine's own file is part of the key
+    why = "read the process file system";
+    return false;
+  }
+  if (path.compare(0, 5, "/sys/") == 0) {
+    // The processor count is part of the key.
+    if (path == "/sys/devices/system/cpu/online" || path == "/sys/devices/system/cpu/possible")
+      return true;
+    why = "read the system file system";
+    return false;
+  }
+  if (path.compare(0, 5, "/dev/") == 0) {
+    why = "opened a device";
+    return false;
+  }
+  return false;
+}
+
+void note(std::string full, bool follow, bool identityOnly)
+{
+  const char *why = nullptr;
+  if (ignoredSpecial(full, why))
+    return;
+  if (why) {
+    markTainted(why);
+    return;
+  }
+  // The status before the look: a change after it shows in the record.
+  buildrecord::ConsultedPath consulted{std::move(full), follow, identityOnly, {}};
+  consulted.status = consulted.now();
+  State &s = state();
+  std::lock_guard<std::mutex> hold(s.lock);
+  if (s.taint)
+    return;
+  std::string key = std::string(identityOnly ? "I" : "S") + (follow ? "F" : "L") + consulted.path;
+  auto at = s.index.find(key);
+  if (at == s.index.end()) {
+    s.index.emplace(std::move(key), s.paths.size());
+    s.paths.push_back(std::move(consulted));
+  } else if (s.paths[at->second].status != consulted.status) {
+    s.taint = "a file changed during the build";
+  }
+}
+
+std::string descriptorPath(int fd)
+{
+  char link[64], buffer[PATH_MAX];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const long n = syscall(SYS_readlink, link, buffer, sizeof buffer - 1);
+  if (n <= 0 || buffer[0] != '/')
+    return std::string();
+  return std::string(buffer, size_t(n));
+}
+
+// A path looked at, relative to a directory descriptor or the working
+// directory; follow tells stat from lstat.
+void consult(int dirfd, const char *path, bool follow, bool identityOnly = false)
+{
+  if (!path || !ours())
+    return;
+  Inside guard;
+  if (state().taint)
+    return;
+  std::string full;
+  if (path[0] == '/') {
+    full = path;
+  } else if (!*path) {
+    return; // an open file's own status: the open was noted
+  } else {
+    const std::string base = dirfd == AT_FDCWD ? state().cwd : descriptorPath(dirfd);
+    if (base.empty()) {
+      markTainted("a path relative to an unknown directory");
+      return;
+    }
+    full = base + "/" + path;
+  }
+  note(std::move(full), follow, identityOnly);
+}
+
+void consultPath(const char *path, bool follow = true)
+{
+  consult(AT_FDCWD, path, follow);
+}
+
+// realpath's answer depends on every link on the way.
+void consultComponents(const char *path)
+{
+  if (!path || !ours())
+    return;
+  std::string full = path[0] == '/' ? std::string(path) : state().cwd + "/" + path;
+  for (size_t at = full.find('/', 1); at != std::string::npos; at = full.find('/', at + 1))
+    consult(AT_FDCWD, full.substr(0, at).c_str(), false, true);
+  consult(AT_FDCWD, full.c_str(), false, true);
+  consult(AT_FDCWD, full.c_str(), true, true);
+}
+
+void taintHere(const char *why)
+{
+  if (!ours())
+    return;
+  Inside guard;
+  markTainted(why);
+}
+
+bool writes(int flags)
+{
+  return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND)) != 0 ||
+         (flags & O_TMPFILE) == O_TMPFILE;
+}
+
+void consultOpen(int dirfd, const char *path, int flags)
+{
+  if (writes(flags))
+    taintHere("wrote a file");
+  else
+    consult(dirfd, path, (flags & O_NOFOLLOW) == 0);
+}
+
+bool writesStream(const char *mode)
+{
+  return mode && (std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+'));
+}
+
+int modeOf(int flags, va_list args)
+{
+  return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, int) : 0;
+}
+
+// Output to standard output and error, in the order written.
+void keepOutput(int fd, const void *data, ssize_t size)
+{
+  if ((fd != 1 && fd != 2) || size <= 0 || !ours())
+    return;
+  State &s = state();
+  std::lock_guard<std::mutex> hold(s.lock);
+  if (!s.capturing)
+    return;
+  s.outputBytes += size_t(size);
+  if (s.outputBytes > largestOutput) {
+    s.taint = s.taint ? s.taint : "too much output";
+    return;
+  }
+  if (s.output.empty() || s.output.back().fd != fd)
+    s.output.push_back({fd, std::string()});
+  s.output.back().bytes.append(static_cast<const char *>(data), size_t(size));
+}
+
+ssize_t realWrite(int fd, const void *data, size_t size)
+{
+  REAL(write);
+  return real(fd, data, size);
+}
+
+ssize_t streamWrite(void *cookie, const char *data, size_t size)
+{
+  const int fd = int(reinterpret_cast<intptr_t>(cookie));
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = realWrite(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    done += size_t(n);
+  }
+  keepOutput(fd, data, ssize_t(done));
+  return done > 0 || size == 0 ? ssize_t(done) : -1;
+}
+
+int addLibrary(struct dl_phdr_info *info, size_t, void *data)
+{
+  if (info->dlpi_name && info->dlpi_name[0] == '/')
+    static_cast<std::vector<std::string> *>(data)->push_back(info->dlpi_name);
+  return 0;
+}
+
+// What the dynamic loader and the C library read on their own, past the
+// functions watched here: the loaded libraries, the loader's cache, the
+// time zone and the locale data.  A change to any of them (an upgrade)
+// sends the next build to the engine.
+std::vector<std::string> systemFiles()
+{
+  std::vector<std::string> files = {"/etc/ld.so.cache", "/etc/ld.so.preload", "/etc/localtime",
+                                    "/usr/share/zoneinfo", "/usr/lib/locale",
+                                    "/usr/lib/locale/locale-archive", "/usr/share/locale/locale.alias"};
+  dl_iterate_phdr(&addLibrary, &files);
+  for (size_t i = 0, n = files.size(); i < n; ++i) {
+    const std::string &library = files[i];
+    if (library.find("/libc.so") != std::string::npos)
+      files.push_back(library.substr(0, library.find_last_of('/')) + "/gconv/gconv-modules.cache");
+  }
+  if (const char *zone = getenv("TZ")) {
+    const std::string name = zone[0] == ':' ? zone + 1 : zone;
+    if (!name.empty())
+      files.push_back(name[0] == '/' ? name : "/usr/share/zoneinfo/" + name);
+  }
+  for (const char *variable : {"LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LC_COLLATE", "LC_NUMERIC",
+                               "LC_TIME", "LC_MONETARY", "LANG", "LANGUAGE"}) {
+    const char *value = getenv(variable);
+    if (!value || !*value || std::strchr(value, '/'))
+      continue;
+    std::string name = value;
+    files.push_back("/usr/lib/locale/" + name);
+    files.push_back("/usr/lib/locale/" + name + "/LC_MESSAGES");
+    const size_t dot = name.find('.');
+    if (dot != std::string::npos) {
+      // The C library also looks under the normalised code set: C.UTF-8 as C.utf8.
+      std::string codeset;
+      for (char c : name.substr(dot + 1))
+        if (std::isalnum(static_cast<unsigned char>(c)))
+          codeset += char(std::tolower(static_cast<unsigned char>(c)));
+      const std::string normalised = name.substr(0, dot) + "." + codeset;
+      files.push_back("/usr/lib/locale/" + normalised);
+      files.push_back("/usr/lib/locale/" + normalised + "/LC_MESSAGES");
+    }
+  }
+  return files;
+}
+
+} // namespace
+
+// ---- looking at files
+extern "C" {
+
+int open(const char *path, int flags, ...)
+{
+  va_list args;
+  va_start(args, flags);
+  const int mode = modeOf(flags, args);
+  va_end(args);
+  consultOpen(AT_FDCWD, path, flags);
+  REAL(open);
+  return real(path, flags, mode);
+}
+
+int open64(const char *path, int flags, ...)
+{
+  va_list args;
+  va_start(args, flags);
+  const int mode = modeOf(flags, args);
+  va_end(args);
+  consultOpen(AT_FDCWD, path, flags);
+  REAL(open64);
+  return real(path, flags, mode);
+}
+
+int openat(int dirfd, const char *path, int flags, ...)
+{
+  va_list args;
+  va_start(args, flags);
+  const int mode = modeOf(flags, args);
+  va_end(args);
+  consultOpen(dirfd, path, flags);
+  REAL(openat);
+  return real(dirfd, path, flags, mode);
+}
+
+int openat64(int dirfd, const char *path, int flags, ...)
+{
+  va_list args;
+  va_start(args, flags);
+  const int mode = modeOf(flags, args);
+  va_end(args);
+  consultOpen(dirfd, path, flags);
+  REAL(openat64);
+  return real(dirfd, path, flags, mode);
+}
+
+int __open_2(const char *path, int flags)
+{
+  consultOpen(AT_FDCWD, path, flags);
+  static const auto real = next<int (*)(const char *, int)>("__open_2");
+  return real(path, flags);
+}
+
+int __open64_2(const char *path, int flags)
+{
+  consultOpen(AT_FDCWD, path, flags);
+  static const auto real = next<int (*)(const char *, int)>("__open64_2");
+  return real(path, flags);
+}
+
+int __openat_2(int dirfd, const char *path, int flags)
+{
+  consultOpen(dirfd, path, flags);
+  static const auto real = next<int (*)(int, const char *, int)>("__openat_2");
+  return real(dirfd, path, flags);
+}
+
+int __openat64_2(int dirfd, const char *path, int flags)
+{
+  consultOpen(dirfd, path, flags);
+  static const auto real = next<int (*)(int, const char *, int)>("__openat64_2");
+  return real(dirfd, path, flags);
+}
+
+int creat(const char *path, mode_t mode)
+{
+  taintHere("wrote a file");
+  REAL(creat);
+  return real(path, mode);
+}
+
+int creat64(const char *path, mode_t mode)
+{
+  taintHere("wrote a file");
+  REAL(creat64);
+  return real(path, mode);
+}
+
+FILE *fopen(const char *path, const char *mode)
+{
+  if (writesStream(mode))
+    taintHere("wrote a file");
+  else
+    consultPath(path);
+  REAL(fopen);
+  return real(path, mode);
+}
+
+FILE *fopen64(const char *path, const char *mode)
+{
+  if (writesStream(mode))
+    taintHere("wrote a file");
+  else
+    consultPath(path);
+  REAL(fopen64);
+  return real(path, mode);
+}
+
+FILE *freopen(const char *path, const char *mode, FILE *stream)
+{
+  taintHere("reopened a stream");
+  REAL(freopen);
+  return real(path, mode, stream);
+}
+
+FILE *freopen64(const char *path, const char *mode, FILE *stream)
+{
+  taintHere("reopened a stream");
+  REAL(freopen64);
+  return real(path, mode, stream);
+}
+
+int stat(const char *path, struct stat *buffer)
+{
+  consultPath(path);
+  REAL(stat);
+  return real(path, buffer);
+}
+
+int stat64(const char *path, struct stat64 *buffer)
+{
+  consultPath(path);
+  REAL(stat64);
+  return real(path, buffer);
+}
+
+int lstat(const char *path, struct stat *buffer)
+{
+  consultPath(path, false);
+  REAL(lstat);
+  return real(path, buffer);
+}
+
+int lstat64(const char *path, struct stat64 *buffer)
+{
+  consultPath(path, false);
+  REAL(lstat64);
+  return real(path, buffer);
+}
+
+int fstatat(int dirfd, const char *path, struct stat *buffer, int flags)
+{
+  consult(dirfd, path, (flags & AT_SYMLINK_NOFOLLOW) == 0);
+  REAL(fstatat);
+  return real(dirfd, path, buffer, flags);
+}
+
+int fstatat64(int dirfd, const char *path, struct stat64 *buffer, int flags)
+{
+  consult(dirfd, path, (flags & AT_SYMLINK_NOFOLLOW) == 0);
+  REAL(fstatat64);
+  return real(dirfd, path, buffer, flags);
+}
+
+int statx(int dirfd, const char *path, int flags, unsigned int mask, struct statx *buffer)
+{
+  consult(dirfd, path, (flags & AT_SYMLINK_NOFOLLOW) == 0);
+  REAL(statx);
+  return real(dirfd, path, flags, mask, buffer);
+}
+
+int access(const char *path, int mode)
+{
+  consultPath(path);
+  REAL(access);
+  return real(path, mode);
+}
+
+int euidaccess(const char *path, int mode)
+{
+  consultPath(path);
+  REAL(euidaccess);
+  return real(path, mode);
+}
+
+int eaccess(const char *path, int mode)
+{
+  consultPath(path);
+  REAL(eaccess);
+  return real(path, mode);
+}
+
+int faccessat(int dirfd, const char *path, int mode, int flags)
+{
+  consult(dirfd, path, (flags & AT_SYMLINK_NOFOLLOW) == 0);
+  REAL(faccessat);
+  return real(dirfd, path, mode, flags);
+}
+
+DIR *opendir(const char *path)
+{
+  consultPath(path);
+  REAL(opendir);
+  return real(path);
+}
+
+ssize_t readlink(const char *path, char *buffer, size_t size)
+{
+  consultPath(path, false);
+  REAL(readlink);
+  return real(path, buffer, size);
+}
+
+ssize_t readlinkat(int dirfd, const char *path, char *buffer, size_t size)
+{
+  consult(dirfd, path, false);
+  REAL(readlinkat);
+  return real(dirfd, path, buffer, size);
+}
+
+char *realpath(const char *path, char *resolved)
+{
+  consultComponents(path);
+  REAL(realpath);
+  return real(path, resolved);
+}
+
+char *canonicalize_file_name(const char *path)
+{
+  consultComponents(path);
+  REAL(canonicalize_file_name);
+  return real(path);
+}
+
+// ---- what a record cannot hold: changes to files, other programs, the
+// user database, libraries loaded on the way.  (The clock reaches a build's
+// answer only through the date and time macros, which count their reads.)
+#define TAINTING(ret, name, params, args, why)                                                     \
+  ret name params                                                                                  \
+  {                                                                                                \
+    taintHere(why);                                                                                \
+    REAL(name);                                                                                    \
+    return real args;                                                                              \
+  }
+
+TAINTING(int, chdir, (const char *p), (p), "changed directory")
+TAINTING(int, fchdir, (int fd), (fd), "changed directory")
+TAINTING(int, mkdir, (const char *p, mode_t m), (p, m), "made a directory")
+TAINTING(int, mkdirat, (int d, const char *p, mode_t m), (d, p, m), "made a directory")
+TAINTING(int, rmdir, (const char *p), (p), "removed a directory")
+TAINTING(int, unlink, (const char *p), (p), "removed a file")
+TAINTING(int, unlinkat, (int d, const char *p, int f), (d, p, f), "removed a file")
+TAINTING(int, remove, (const char *p), (p), "removed a file")
+TAINTING(int, rename, (const char *a, const char *b), (a, b), "renamed a file")
+TAINTING(int, renameat, (int d, const char *a, int e, const char *b), (d, a, e, b), "renamed a file")
+TAINTING(int, renameat2, (int d, const char *a, int e, const char *b, unsigned f), (d, a, e, b, f),
+         "renamed a file")
+TAINTING(int, link, (const char *a, const char *b), (a, b), "linked a file")
+TAINTING(int, linkat, (int d, const char *a, int e, const char *b, int f), (d, a, e, b, f),
+         "linked a file")
+TAINTING(int, symlink, (const char *a, const char *b), (a, b), "linked a file")
+TAINTING(int, symlinkat, (const char *a, int d, const char *b), (a, d, b), "linked a file")
+TAINTING(int, chmod, (const char *p, mode_t m), (p, m), "changed a file mode")
+TAINTING(int, fchmodat, (int d, const char *p, mode_t m, int f), (d, p, m, f), "changed a file mode")
+TAINTING(int, chown, (const char *p, uid_t u, gid_t g), (p, u, g), "changed a file owner")
+TAINTING(int, lchown, (const char *p, uid_t u, gid_t g), (p, u, g), "changed a file owner")
+TAINTING(int, truncate, (const char *p, off_t n), (p, n), "truncated a file")
+TAINTING(int, truncate64, (const char *p, off64_t n), (p, n), "truncated a file")
+TAINTING(int, utime, (const char *p, const struct utimbuf *t), (p, t), "set a file time")
+TAINTING(int, utimes, (const char *p, const struct timeval t[2]), (p, t), "set a file time")
+TAINTING(int, utimensat, (int d, const char *p, const struct timespec t[2], int f), (d, p, t, f),
+         "set a file time")
+TAINTING(int, mkstemp, (char *t), (t), "made a temporary file")
+TAINTING(int, mkstemp64, (char *t), (t), "made a temporary file")
+TAINTING(int, mkostemp, (char *t, int f), (t, f), "made a temporary file")
+TAINTING(char *, mkdtemp, (char *t), (t), "made a temporary directory")
+TAINTING(FILE *, tmpfile, (void), (), "made a temporary file")
+TAINTING(pid_t, fork, (void), (), "started a process")
+TAINTING(int, execve, (const char *p, char *const a[], char *const e[]), (p, a, e), "ran a program")
+TAINTING(int, execv, (const char *p, char *const a[]), (p, a), "ran a program")
+TAINTING(int, execvp, (const char *p, char *const a[]), (p, a), "ran a program")
+TAINTING(int, execvpe, (const char *p, char *const a[], char *const e[]), (p, a, e), "ran a program")
+TAINTING(int, posix_spawn,
+         (pid_t * pid, const char *p, const posix_spawn_file_actions_t *f, const posix_spawnattr_t *a,
+          char *const v[], char *const e[]),
+         (pid, p, f, a, v, e), "started a process")
+TAINTING(int, posix_spawnp,
+         (pid_t * pid, const char *p, const posix_spawn_file_actions_t *f, const posix_spawnattr_t *a,
+          char *const v[], char *const e[]),
+         (pid, p, f, a, v, e), "started a process")
+TAINTING(int, system, (const char *c), (c), "ran a program")
+TAINTING(FILE *, popen, (const char *c, const char *m), (c, m), "ran a program")
+TAINTING(void *, dlopen, (const char *p, int f), (p, f), "loaded a library")
+TAINTING(struct passwd *, getpwuid, (uid_t u), (u), "read the user database")
+TAINTING(struct passwd *, getpwnam, (const char *n), (n), "read the user database")
+TAINTING(int, getpwuid_r, (uid_t u, struct passwd *p, char *b, size_t n, struct passwd **r),
+         (u, p, b, n, r), "read the user database")
+TAINTING(int, getpwnam_r, (const char *u, struct passwd *p, char *b, size_t n, struct passwd **r),
+         (u, p, b, n, r), "read the user database")
+// ---- standard output and error written past the C library's streams
+ssize_t write(int fd, const void *data, size_t size)
+{
+  const ssize_t n = realWrite(fd, data, size);
+  keepOutput(fd, data, n);
+  return n;
+}
+
+ssize_t writev(int fd, const struct iovec *parts, int count)
+{
+  REAL(writev);
+  const ssize_t n = real(fd, parts, count);
+  if ((fd == 1 || fd == 2) && n > 0) {
+    ssize_t left = n;
+    for (int i = 0; i < count && left > 0; ++i) {
+      const ssize_t piece = std::min<ssize_t>(left, ssize_t(parts[i].iov_len));
+      keepOutput(fd, parts[i].iov_base, piece);
+      left -= piece;
+    }
+  }
+  return n;
+}
+
+} // extern "C"
+
+namespace BuildRecorder {
+
+void start(int argc, char **argv)
+{
+  State &s = state();
+  struct timespec now = {0, 0};
+  syscall(SYS_clock_gettime, CLOCK_REALTIME, &now);
+  s.startNs = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+  const char *setting = getenv(buildrecord::switchVariable);
+  const std::string install = buildrecord::installDirectory();
+  s.key = buildrecord::keyOf(argc, argv, environ, install);
+  s.recordPath = buildrecord::recordPath(buildrecord::recordDirectory(argc, argv), s.key);
+  if ((setting && !std::strcmp(setting, "off")) || s.recordPath.empty()) {
+    s.reason = "records are off or have no place";
+    watching = false;
+    return;
+  }
+  // Standard output and error through streams that keep what they write,
+  // buffered as the C library buffers its own.
+  cookie_io_functions_t functions = {nullptr, &streamWrite, nullptr, nullptr};
+  FILE *out = fopencookie(reinterpret_cast<void *>(intptr_t(1)), "w", functions);
+  FILE *err = fopencookie(reinterpret_cast<void *>(intptr_t(2)), "w", functions);
+  if (!out || !err) {
+    s.reason = "no streams";
+    watching = false;
+    return;
+  }
+  setvbuf(out, nullptr, isatty(1) ? _IOLBF : _IOFBF, BUFSIZ);
+  setvbuf(err, nullptr, _IONBF, 0);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  stdout = out;
+  stderr = err;
+  std::cout.rdbuf(new __gnu_cxx::stdio_sync_filebuf<char>(out));
+  auto *errors = new __gnu_cxx::stdio_sync_filebuf<char>(err);
+  std::cerr.rdbuf(errors);
+  std::clog.rdbuf(errors);
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.capturing = true;
+  s.started = true;
+}
+
+void taint(const char *why)
+{
+  markTainted(why);
+}
+
+void finish(bool recordable, int exitStatus)
+{
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  State &s = state();
+  if (!s.started)
+    return;
+  for (const std::string &file : systemFiles())
+    consultPath(file.c_str());
+  std::unique_lock<std::mutex> hold(s.lock);
+  watching = false;
+  s.capturing = false;
+  std::string why;
+  if (!recordable)
+    why = "not a plain build found up to date";
+  else if (s.taint)
+    why = s.taint;
+  else
+    for (const buildrecord::ConsultedPath &p : s.paths)
+      if (!p.status.error && !p.identityOnly &&
+          std::max(p.status.mtimeNs, p.status.ctimeNs) >= s.startNs - racyNanoseconds) {
+        why = "changed just before the build: " + p.path;
+        break;
+      }
+  if (why.empty()) {
+    buildrecord::Record record;
+    record.key = s.key;
+    record.exitStatus = exitStatus;
+    record.output = s.output;
+    record.paths = s.paths;
+    if (!buildrecord::writeRecordFile(s.recordPath, buildrecord::serialize(record)))
+      why = "the record could not be written";
+  }
+  if (!why.empty())
+    ::unlink(s.recordPath.c_str());
+  s.reason = why;
+}
+
+std::string reason()
+{
+  State &s = state();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.reason;
+}
+
+} // namespace BuildRecorder

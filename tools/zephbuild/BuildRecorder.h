@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+// The build engine's side of the records of unchanged builds.  From the
+// start of the process the engine's program watches the C library's file
+// functions (for every library in it) and notes each path looked at with
+// its status before the look, watches everything that writes files or
+// starts programs, and keeps what goes to standard output and error.
+// finish writes the record of a build that was found up to date, or
+// removes the record of this command line.
+namespace BuildRecorder {
+
+// Called first in main, with the arguments and environment as given.
+void start(int argc, char **argv);
+// Something a record cannot hold took part in the run.
+void taint(const char *why);
+// With recordable the engine's own verdict (a plain build that ran
+// nothing and answered 0).  Flushes the standard streams first.
+void finish(bool recordable, int exitStatus);
+// Why the last finish wrote no record; empty when it wrote one.
+std::string reason();
+
+} // namespace BuildRecorder
