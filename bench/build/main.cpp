@@ -4,7 +4,9 @@
 // `zephbuild -show` lists for it, with the compiler's dependency files.
 // Each side builds in its own copy of the sources; the figures are the
 // full build, the no-op build and the build after touching one header
-// (best of several fresh processes), at the same job count.
+// (best of several fresh processes), at the same job count.  The no-op
+// build is also timed with the records of unchanged builds turned off, so
+// that the engine's own figure shows beside the launcher's.
 //
 //   bench_build [files] [jobs]
 //   bench_build --generate DIR [files]   only writes the solution into DIR
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -97,10 +100,12 @@ struct Run
   QByteArray out;
 };
 
-Run timed(const QString &program, const QStringList &args, const QString &wd)
+Run timed(const QString &program, const QStringList &args, const QString &wd,
+          const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
   QProcess p;
   p.setWorkingDirectory(wd);
+  p.setProcessEnvironment(environment);
   p.setProcessChannelMode(QProcess::MergedChannels);
   QElapsedTimer t;
   t.start();
@@ -255,6 +260,19 @@ int main(int argc, char **argv)
   const Run zfull = zb(), nfull = nj();
   row("full build", zfull.ms, nfull.ms);
   std::printf("  built: zephbuild [%s], ninja [%s]\n", qPrintable(built(zfull.out)), qPrintable(built(nfull.out)));
+  // A file changed less than two seconds before a build may change again
+  // without its time changing, so zephbuild records no build that close to
+  // a change: the no-op builds are timed as a user meets them, a while
+  // after the last build.  The first of them is the engine's (it makes the
+  // record), the others are answered from the record.
+  QThread::msleep(2100);
+  QProcessEnvironment noRecords = QProcessEnvironment::systemEnvironment();
+  noRecords.insert("MORVALEN_BUILD_RECORD", "off");
+  qint64 ze = -1;
+  for (int i = 0; i < 5; ++i) {
+    const Run r = timed(zephbuild, zargs, zdir, noRecords);
+    ze = ze < 0 ? r.ms : std::min(ze, r.ms);
+  }
   qint64 zn = -1, nn = -1;
   Run zlast, nlast;
   for (int i = 0; i < 9; ++i) {
@@ -266,6 +284,7 @@ int main(int argc, char **argv)
   row("no-op build (best of 9)", zn, nn);
   std::printf("  built: zephbuild [%s], ninja [%s]\n", qPrintable(built(zlast.out)),
               nlast.out.contains("no work to do") ? "" : "?");
+  row("no-op, engine only (best of 5)", ze, nn);
   qint64 zt = -1, nt = -1;
   for (int i = 0; i < 3; ++i) {
     QThread::msleep(20);

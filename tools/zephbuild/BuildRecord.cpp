@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 // Files are looked at through the system calls themselves: the engine
@@ -259,6 +260,12 @@ std::string keyOf(int argc, char **argv, char **environment, const std::string &
   w.u64(uint64_t(sysconf(_SC_NPROCESSORS_ONLN)));
   for (int fd = 0; fd < 3; ++fd)
     w.u8(isatty(fd) ? 1 : 0);
+  // The host macros come from here.
+  struct utsname host;
+  if (uname(&host) != 0)
+    return std::string();
+  for (const char *field : {host.sysname, host.nodename, host.release, host.version, host.machine})
+    w.text(field);
   for (const std::string &program : {launcherPath(install), enginePath(install)}) {
     const PathStatus s = statusOf(program.c_str(), true);
     if (s.error)

@@ -72,8 +72,8 @@ std::string enginePath(const std::string &install);
 
 // Everything a build's answer depends on besides the consulted files:
 // the arguments, the working directory, the whole environment, the user,
-// the processor count, which standard streams are terminals, and the
-// launcher's and the engine's own files.  Empty when it cannot be made.
+// the processor count, which standard streams are terminals, the host's
+// names (uname), and the launcher's and the engine's own files.  Empty when it cannot be made.
 std::string keyOf(int argc, char **argv, char **environment, const std::string &install);
 
 // Where the records of a command line live: the root user directory

@@ -682,7 +682,13 @@ void start(int argc, char **argv)
     watching = false;
     return;
   }
-  setvbuf(out, nullptr, isatty(1) ? _IOLBF : _IOFBF, BUFSIZ);
+  // (The C library's own buffer is the file's block size when below
+  // BUFSIZ, and lines on a terminal.)
+  struct stat st;
+  const size_t block = fstat(1, &st) == 0 && st.st_blksize > 0 && st.st_blksize < BUFSIZ
+                           ? size_t(st.st_blksize)
+                           : size_t(BUFSIZ);
+  setvbuf(out, nullptr, isatty(1) ? _IOLBF : _IOFBF, block);
   setvbuf(err, nullptr, _IONBF, 0);
   std::fflush(stdout);
   std::fflush(stderr);

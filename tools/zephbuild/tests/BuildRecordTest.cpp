@@ -359,12 +359,14 @@ TEST_F(BuildRecordTest, MovedInstallationAndReplacedEngine)
   for (const char *sub : {"bin", "libexec"})
     QDir().mkpath(copy + "/" + sub);
   for (const QString &entry : QDir(install).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-    if (entry != "bin" && entry != "libexec")
+    if (entry != "bin" && entry != "libexec") {
       ASSERT_TRUE(QFile::link(install + "/" + entry, copy + "/" + entry));
+    }
   }
   for (const QString &entry : QDir(install + "/bin").entryList(QDir::Files)) {
-    if (entry != "zephbuild")
+    if (entry != "zephbuild") {
       ASSERT_TRUE(QFile::link(install + "/bin/" + entry, copy + "/bin/" + entry));
+    }
   }
   ASSERT_TRUE(QFile::copy(install + "/bin/zephbuild", copy + "/bin/zephbuild"));
   ASSERT_TRUE(QFile::copy(install + "/libexec/zephbuild-engine", copy + "/libexec/zephbuild-engine"));
