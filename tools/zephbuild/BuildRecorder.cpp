@@ -27,6 +27,8 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/uio.h>
@@ -47,7 +49,7 @@ const size_t largestOutput = size_t(16) << 20;
 struct State
 {
   std::mutex lock;
-  pid_t pid = pid_t(syscall(SYS_getpid));
+  pid_t pid = getpid();
   std::string cwd;
   std::vector<buildrecord::ConsultedPath> paths;
   std::unordered_map<std::string, size_t> index;
@@ -88,7 +90,7 @@ struct Inside
 // exec runs the same code.
 bool ours()
 {
-  return watching.load(std::memory_order_relaxed) && !inside && syscall(SYS_getpid) == state().pid;
+  return watching.load(std::memory_order_relaxed) && !inside && getpid() == state().pid;
 }
 
 template <typename F> F next(const char *name)
@@ -326,6 +328,33 @@ std::vector<std::string> systemFiles()
     }
   }
   return files;
+}
+
+// System calls made past the C library's functions that look at or change
+// files or start processes.  (The engine's own looks at the files, made
+// while inside, pass.)
+bool fileSystemCall(long number)
+{
+  static const long numbers[] = {
+      SYS_open, SYS_openat, SYS_stat, SYS_lstat, SYS_newfstatat, SYS_statx, SYS_access, SYS_faccessat,
+#ifdef SYS_faccessat2
+      SYS_faccessat2,
+#endif
+#ifdef SYS_openat2
+      SYS_openat2,
+#endif
+#ifdef SYS_clone3
+      SYS_clone3,
+#endif
+      SYS_readlink, SYS_readlinkat, SYS_getdents, SYS_getdents64, SYS_execve, SYS_execveat, SYS_fork,
+      SYS_vfork, SYS_clone, SYS_rename, SYS_renameat, SYS_renameat2, SYS_unlink, SYS_unlinkat, SYS_mkdir,
+      SYS_mkdirat, SYS_rmdir, SYS_chdir, SYS_fchdir, SYS_truncate, SYS_creat, SYS_link, SYS_linkat,
+      SYS_symlink, SYS_symlinkat, SYS_chmod, SYS_fchmodat, SYS_utimensat, SYS_name_to_handle_at,
+      SYS_open_by_handle_at, SYS_statfs, SYS_fstatfs, SYS_inotify_add_watch, SYS_fanotify_mark};
+  for (long n : numbers)
+    if (n == number)
+      return true;
+  return false;
 }
 
 } // namespace
@@ -630,6 +659,25 @@ TAINTING(int, getpwuid_r, (uid_t u, struct passwd *p, char *b, size_t n, struct 
          (u, p, b, n, r), "read the user database")
 TAINTING(int, getpwnam_r, (const char *u, struct passwd *p, char *b, size_t n, struct passwd **r),
          (u, p, b, n, r), "read the user database")
+TAINTING(int, statvfs, (const char *p, struct statvfs *b), (p, b), "asked for file system space")
+TAINTING(int, statvfs64, (const char *p, struct statvfs64 *b), (p, b), "asked for file system space")
+TAINTING(int, statfs, (const char *p, struct statfs *b), (p, b), "asked for file system space")
+TAINTING(int, statfs64, (const char *p, struct statfs64 *b), (p, b), "asked for file system space")
+
+long syscall(long number, ...)
+{
+  va_list list;
+  va_start(list, number);
+  long a[6];
+  for (long &argument : a)
+    argument = va_arg(list, long);
+  va_end(list);
+  if (fileSystemCall(number))
+    taintHere("made a file system call directly");
+  static const auto real = next<long (*)(long, ...)>("syscall");
+  return real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+}
+
 // ---- standard output and error written past the C library's streams
 ssize_t write(int fd, const void *data, size_t size)
 {
@@ -659,6 +707,7 @@ namespace BuildRecorder {
 
 void start(int argc, char **argv)
 {
+  Inside guard;
   State &s = state();
   struct timespec now = {0, 0};
   syscall(SYS_clock_gettime, CLOCK_REALTIME, &now);

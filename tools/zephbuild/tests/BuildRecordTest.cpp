@@ -351,6 +351,23 @@ TEST_F(BuildRecordTest, UntrustworthyRecordsAreIgnored)
   EXPECT_EQ(off.out, engine.out);
 }
 
+// The host compiler is looked for on the path; one put in a directory
+// before the one found last time is another compiler.
+TEST_F(BuildRecordTest, AToolAppearingEarlierOnThePathGoesToTheEngine)
+{
+  const QString tools = tmp.path() + "/tools";
+  QDir().mkpath(tools);
+  environment.insert("PATH", tools + ":" + environment.value("PATH"));
+  const BuildRun engine = recordNoOp(debug);
+  ASSERT_EQ(zb(debug).trace, answered);
+  ASSERT_TRUE(writeFile(tools + "/gcc", "#!/bin/sh\nexec /usr/bin/gcc \"$@\"\n"));
+  ASSERT_EQ(chmod(QFile::encodeName(tools + "/gcc").constData(), 0755), 0);
+  const BuildRun r = zb(debug);
+  EXPECT_EQ(r.trace.value(0), "engine") << text(r);
+  EXPECT_EQ(r.status, 0) << text(r);
+  EXPECT_EQ(r.out, engine.out);
+}
+
 // A copy of the installation: the launcher and the engine copied, all else
 // linked; run through a link to the launcher.
 TEST_F(BuildRecordTest, MovedInstallationAndReplacedEngine)
