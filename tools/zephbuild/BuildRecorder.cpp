@@ -757,7 +757,7 @@ void taint(const char *why)
   markTainted(why);
 }
 
-void finish(bool recordable, int exitStatus)
+void finish(const char *notRecordable, int exitStatus)
 {
   std::cout.flush();
   std::cerr.flush();
@@ -772,8 +772,8 @@ void finish(bool recordable, int exitStatus)
   watching = false;
   s.capturing = false;
   std::string why;
-  if (!recordable)
-    why = "not a plain build found up to date";
+  if (notRecordable)
+    why = notRecordable;
   else if (s.taint)
     why = s.taint;
   else

@@ -15,9 +15,10 @@ namespace BuildRecorder {
 void start(int argc, char **argv);
 // Something a record cannot hold took part in the run.
 void taint(const char *why);
-// With recordable the engine's own verdict (a plain build that ran
-// nothing and answered 0).  Flushes the standard streams first.
-void finish(bool recordable, int exitStatus);
+// notRecordable is the engine's own reason against a record (not a plain
+// build that ran nothing and answered 0, a macro that read the clock), or
+// null.  Flushes the standard streams first.
+void finish(const char *notRecordable, int exitStatus);
 // Why the last finish wrote no record; empty when it wrote one.
 std::string reason();
 

@@ -255,9 +255,12 @@ void finishRecord(const ZephBuildArgParse &options, const ZephBuild *build, int 
 {
   const bool plain = !options.help && !options.clean && !options.show && !options.order &&
                      !options.time && !options.rebuild;
-  BuildRecorder::finish(status == 0 && plain && build && build->ranNothing &&
-                            SystemMacros::clockReads() == 0,
-                        status);
+  const char *against = nullptr;
+  if (status != 0 || !plain || !build || !build->ranNothing)
+    against = "not a plain build found up to date";
+  else if (SystemMacros::clockReads() != 0)
+    against = "a macro read the clock";
+  BuildRecorder::finish(against, status);
   if (const char *trace = getenv(buildrecord::traceVariable)) {
     if (FILE *f = *trace ? std::fopen(trace, "a") : nullptr) {
       const std::string why = BuildRecorder::reason();

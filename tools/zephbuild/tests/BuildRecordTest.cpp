@@ -351,6 +351,26 @@ TEST_F(BuildRecordTest, UntrustworthyRecordsAreIgnored)
   EXPECT_EQ(off.out, engine.out);
 }
 
+// A build whose output is named by the date depends on the clock: never
+// recorded.  (A date in a command line alone is not read by a build that
+// runs nothing, so that build is recorded: it does not depend on it.)
+TEST_F(BuildRecordTest, ABuildThatReadTheClockIsNeverRecorded)
+{
+  QByteArray solution = readFile(dir + "/hello.kqp");
+  solution.replace("c_preprocessor_definitions=\"DEBUG\"",
+                   "c_preprocessor_definitions=\"DEBUG\" build_output_file_name=\"$(OutDir)/hello_$(DateYear).elf\"");
+  ASSERT_TRUE(writeFile(dir + "/hello.kqp", solution));
+  const BuildRun full = zb(debug);
+  ASSERT_EQ(full.status, 0) << text(full);
+  settle();
+  for (int i = 0; i < 2; ++i) {
+    const BuildRun r = zb(debug);
+    EXPECT_EQ(r.trace, QStringList({"engine", "engine: a macro read the clock"})) << text(r);
+    EXPECT_TRUE(groups(r.out).isEmpty()) << text(r);
+  }
+  EXPECT_TRUE(recordFile().isEmpty());
+}
+
 // The host compiler is looked for on the path; one put in a directory
 // before the one found last time is another compiler.
 TEST_F(BuildRecordTest, AToolAppearingEarlierOnThePathGoesToTheEngine)
