@@ -362,249 +362,85 @@ bool fileSystemCall(long number)
 // ---- looking at files
 extern "C" {
 
-int open(const char *path, int flags, ...)
-{
-  va_list args;
-  va_start(args, flags);
-  const int mode = modeOf(flags, args);
-  va_end(args);
-  consultOpen(AT_FDCWD, path, flags);
-  REAL(open);
-  return real(path, flags, mode);
-}
+// A function that looks first, then calls the C library's.
+#define WATCHED(ret, name, params, args, look)                                                     \
+  ret name params                                                                                  \
+  {                                                                                                \
+    look;                                                                                          \
+    REAL(name);                                                                                    \
+    return real args;                                                                              \
+  }
+// open and its kin, whose mode comes only with O_CREAT or O_TMPFILE.
+#define OPENING(name, params, args, dirfd)                                                         \
+  int name params                                                                                  \
+  {                                                                                                \
+    va_list list;                                                                                  \
+    va_start(list, flags);                                                                         \
+    const int mode = modeOf(flags, list);                                                          \
+    va_end(list);                                                                                  \
+    consultOpen(dirfd, path, flags);                                                               \
+    REAL(name);                                                                                    \
+    return real args;                                                                              \
+  }
+#define FORTIFIED(name, params, args, dirfd)                                                       \
+  int name params                                                                                  \
+  {                                                                                                \
+    consultOpen(dirfd, path, flags);                                                               \
+    static const auto real = next<int (*) params>(#name);                                          \
+    return real args;                                                                              \
+  }
+#define STREAM(name)                                                                               \
+  FILE *name(const char *path, const char *mode)                                                   \
+  {                                                                                                \
+    if (writesStream(mode))                                                                        \
+      taintHere("wrote a file");                                                                   \
+    else                                                                                           \
+      consultPath(path);                                                                           \
+    REAL(name);                                                                                    \
+    return real(path, mode);                                                                       \
+  }
 
-int open64(const char *path, int flags, ...)
-{
-  va_list args;
-  va_start(args, flags);
-  const int mode = modeOf(flags, args);
-  va_end(args);
-  consultOpen(AT_FDCWD, path, flags);
-  REAL(open64);
-  return real(path, flags, mode);
-}
+OPENING(open, (const char *path, int flags, ...), (path, flags, mode), AT_FDCWD)
+OPENING(open64, (const char *path, int flags, ...), (path, flags, mode), AT_FDCWD)
+OPENING(openat, (int dirfd, const char *path, int flags, ...), (dirfd, path, flags, mode), dirfd)
+OPENING(openat64, (int dirfd, const char *path, int flags, ...), (dirfd, path, flags, mode), dirfd)
+FORTIFIED(__open_2, (const char *path, int flags), (path, flags), AT_FDCWD)
+FORTIFIED(__open64_2, (const char *path, int flags), (path, flags), AT_FDCWD)
+FORTIFIED(__openat_2, (int dirfd, const char *path, int flags), (dirfd, path, flags), dirfd)
+FORTIFIED(__openat64_2, (int dirfd, const char *path, int flags), (dirfd, path, flags), dirfd)
+STREAM(fopen)
+STREAM(fopen64)
 
-int openat(int dirfd, const char *path, int flags, ...)
-{
-  va_list args;
-  va_start(args, flags);
-  const int mode = modeOf(flags, args);
-  va_end(args);
-  consultOpen(dirfd, path, flags);
-  REAL(openat);
-  return real(dirfd, path, flags, mode);
-}
-
-int openat64(int dirfd, const char *path, int flags, ...)
-{
-  va_list args;
-  va_start(args, flags);
-  const int mode = modeOf(flags, args);
-  va_end(args);
-  consultOpen(dirfd, path, flags);
-  REAL(openat64);
-  return real(dirfd, path, flags, mode);
-}
-
-int __open_2(const char *path, int flags)
-{
-  consultOpen(AT_FDCWD, path, flags);
-  static const auto real = next<int (*)(const char *, int)>("__open_2");
-  return real(path, flags);
-}
-
-int __open64_2(const char *path, int flags)
-{
-  consultOpen(AT_FDCWD, path, flags);
-  static const auto real = next<int (*)(const char *, int)>("__open64_2");
-  return real(path, flags);
-}
-
-int __openat_2(int dirfd, const char *path, int flags)
-{
-  consultOpen(dirfd, path, flags);
-  static const auto real = next<int (*)(int, const char *, int)>("__openat_2");
-  return real(dirfd, path, flags);
-}
-
-int __openat64_2(int dirfd, const char *path, int flags)
-{
-  consultOpen(dirfd, path, flags);
-  static const auto real = next<int (*)(int, const char *, int)>("__openat64_2");
-  return real(dirfd, path, flags);
-}
-
-int creat(const char *path, mode_t mode)
-{
-  taintHere("wrote a file");
-  REAL(creat);
-  return real(path, mode);
-}
-
-int creat64(const char *path, mode_t mode)
-{
-  taintHere("wrote a file");
-  REAL(creat64);
-  return real(path, mode);
-}
-
-FILE *fopen(const char *path, const char *mode)
-{
-  if (writesStream(mode))
-    taintHere("wrote a file");
-  else
-    consultPath(path);
-  REAL(fopen);
-  return real(path, mode);
-}
-
-FILE *fopen64(const char *path, const char *mode)
-{
-  if (writesStream(mode))
-    taintHere("wrote a file");
-  else
-    consultPath(path);
-  REAL(fopen64);
-  return real(path, mode);
-}
-
-FILE *freopen(const char *path, const char *mode, FILE *stream)
-{
-  taintHere("reopened a stream");
-  REAL(freopen);
-  return real(path, mode, stream);
-}
-
-FILE *freopen64(const char *path, const char *mode, FILE *stream)
-{
-  taintHere("reopened a stream");
-  REAL(freopen64);
-  return real(path, mode, stream);
-}
-
-int stat(const char *path, struct stat *buffer)
-{
-  consultPath(path);
-  REAL(stat);
-  return real(path, buffer);
-}
-
-int stat64(const char *path, struct stat64 *buffer)
-{
-  consultPath(path);
-  REAL(stat64);
-  return real(path, buffer);
-}
-
-int lstat(const char *path, struct stat *buffer)
-{
-  consultPath(path, false);
-  REAL(lstat);
-  return real(path, buffer);
-}
-
-int lstat64(const char *path, struct stat64 *buffer)
-{
-  consultPath(path, false);
-  REAL(lstat64);
-  return real(path, buffer);
-}
-
-int fstatat(int dirfd, const char *path, struct stat *buffer, int flags)
-{
-  consult(dirfd, path, (flags & AT_SYMLINK_NOFOLLOW) == 0);
-  REAL(fstatat);
-  return real(dirfd, path, buffer, flags);
-}
-
-int fstatat64(int dirfd, const char *path, struct stat64 *buffer, int flags)
-{
-  consult(dirfd, path, (flags & AT_SYMLINK_NOFOLLOW) == 0);
-  REAL(fstatat64);
-  return real(dirfd, path, buffer, flags);
-}
-
-int statx(int dirfd, const char *path, int flags, unsigned int mask, struct statx *buffer)
-{
-  consult(dirfd, path, (flags & AT_SYMLINK_NOFOLLOW) == 0);
-  REAL(statx);
-  return real(dirfd, path, flags, mask, buffer);
-}
-
-int access(const char *path, int mode)
-{
-  consultPath(path);
-  REAL(access);
-  return real(path, mode);
-}
-
-int euidaccess(const char *path, int mode)
-{
-  consultPath(path);
-  REAL(euidaccess);
-  return real(path, mode);
-}
-
-int eaccess(const char *path, int mode)
-{
-  consultPath(path);
-  REAL(eaccess);
-  return real(path, mode);
-}
-
-int faccessat(int dirfd, const char *path, int mode, int flags)
-{
-  consult(dirfd, path, (flags & AT_SYMLINK_NOFOLLOW) == 0);
-  REAL(faccessat);
-  return real(dirfd, path, mode, flags);
-}
-
-DIR *opendir(const char *path)
-{
-  consultPath(path);
-  REAL(opendir);
-  return real(path);
-}
-
-ssize_t readlink(const char *path, char *buffer, size_t size)
-{
-  consultPath(path, false);
-  REAL(readlink);
-  return real(path, buffer, size);
-}
-
-ssize_t readlinkat(int dirfd, const char *path, char *buffer, size_t size)
-{
-  consult(dirfd, path, false);
-  REAL(readlinkat);
-  return real(dirfd, path, buffer, size);
-}
-
-char *realpath(const char *path, char *resolved)
-{
-  consultComponents(path);
-  REAL(realpath);
-  return real(path, resolved);
-}
-
-char *canonicalize_file_name(const char *path)
-{
-  consultComponents(path);
-  REAL(canonicalize_file_name);
-  return real(path);
-}
+WATCHED(int, stat, (const char *p, struct stat *b), (p, b), consultPath(p))
+WATCHED(int, stat64, (const char *p, struct stat64 *b), (p, b), consultPath(p))
+WATCHED(int, lstat, (const char *p, struct stat *b), (p, b), consultPath(p, false))
+WATCHED(int, lstat64, (const char *p, struct stat64 *b), (p, b), consultPath(p, false))
+WATCHED(int, fstatat, (int d, const char *p, struct stat *b, int f), (d, p, b, f),
+        consult(d, p, (f & AT_SYMLINK_NOFOLLOW) == 0))
+WATCHED(int, fstatat64, (int d, const char *p, struct stat64 *b, int f), (d, p, b, f),
+        consult(d, p, (f & AT_SYMLINK_NOFOLLOW) == 0))
+WATCHED(int, statx, (int d, const char *p, int f, unsigned int m, struct statx *b), (d, p, f, m, b),
+        consult(d, p, (f & AT_SYMLINK_NOFOLLOW) == 0))
+WATCHED(int, access, (const char *p, int m), (p, m), consultPath(p))
+WATCHED(int, euidaccess, (const char *p, int m), (p, m), consultPath(p))
+WATCHED(int, eaccess, (const char *p, int m), (p, m), consultPath(p))
+WATCHED(int, faccessat, (int d, const char *p, int m, int f), (d, p, m, f),
+        consult(d, p, (f & AT_SYMLINK_NOFOLLOW) == 0))
+WATCHED(DIR *, opendir, (const char *p), (p), consultPath(p))
+WATCHED(ssize_t, readlink, (const char *p, char *b, size_t n), (p, b, n), consultPath(p, false))
+WATCHED(ssize_t, readlinkat, (int d, const char *p, char *b, size_t n), (d, p, b, n), consult(d, p, false))
+WATCHED(char *, realpath, (const char *p, char *r), (p, r), consultComponents(p))
+WATCHED(char *, canonicalize_file_name, (const char *p), (p), consultComponents(p))
 
 // ---- what a record cannot hold: changes to files, other programs, the
 // user database, libraries loaded on the way.  (The clock reaches a build's
 // answer only through the date and time macros, which count their reads.)
-#define TAINTING(ret, name, params, args, why)                                                     \
-  ret name params                                                                                  \
-  {                                                                                                \
-    taintHere(why);                                                                                \
-    REAL(name);                                                                                    \
-    return real args;                                                                              \
-  }
+#define TAINTING(ret, name, params, args, why) WATCHED(ret, name, params, args, taintHere(why))
 
+TAINTING(int, creat, (const char *p, mode_t m), (p, m), "wrote a file")
+TAINTING(int, creat64, (const char *p, mode_t m), (p, m), "wrote a file")
+TAINTING(FILE *, freopen, (const char *p, const char *m, FILE *f), (p, m, f), "reopened a stream")
+TAINTING(FILE *, freopen64, (const char *p, const char *m, FILE *f), (p, m, f), "reopened a stream")
 TAINTING(int, chdir, (const char *p), (p), "changed directory")
 TAINTING(int, fchdir, (int fd), (fd), "changed directory")
 TAINTING(int, mkdir, (const char *p, mode_t m), (p, m), "made a directory")

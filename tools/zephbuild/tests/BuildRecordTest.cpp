@@ -1,5 +1,6 @@
 #include "BuildRecord.h"
 #include "ProgramTestSupport.h"
+#include "ZephBuildTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,19 +42,6 @@ struct BuildRun
 std::string text(const BuildRun &r)
 {
   return (r.out + "\n--- stderr ---\n" + r.err + "\n--- trace ---\n" + r.trace.join('\n').toUtf8()).toStdString();
-}
-
-QStringList groups(const QByteArray &out)
-{
-  QStringList result;
-  static const QRegularExpression group("^(?:\\d+>)?\\s*((?:Compiling|Assembling|Linking|Generating linker script) [^ ]+)");
-  for (const QString &line : QString::fromUtf8(out).split('\n')) {
-    const auto m = group.match(line);
-    if (m.hasMatch())
-      result << m.captured(1);
-  }
-  result.sort();
-  return result;
 }
 
 const QStringList answered = {"record"};

@@ -1,4 +1,5 @@
 #include "ProgramTestSupport.h"
+#include "ZephBuildTestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,20 +61,6 @@ protected:
 std::string text(const ToolRun &r)
 {
   return (r.out + "\n--- stderr ---\n" + r.err).toStdString();
-}
-
-// The names of the build groups the output shows (without job prefixes).
-QStringList groups(const QByteArray &out)
-{
-  QStringList result;
-  static const QRegularExpression group("^(?:\\d+>)?\\s*((?:Compiling|Assembling|Linking|Generating linker script) [^ ]+)");
-  for (const QString &line : QString::fromUtf8(out).split('\n')) {
-    const auto m = group.match(line);
-    if (m.hasMatch())
-      result << m.captured(1);
-  }
-  result.sort();
-  return result;
 }
 
 TEST(ZephBuildUsage, UsageOnStandardErrorWithStatusZero)
