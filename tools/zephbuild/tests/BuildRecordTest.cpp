@@ -1,4 +1,6 @@
 #include "BuildRecord.h"
+#include "HostPlatform.h"
+#include "ProductIdentity.h"
 #include "ProgramTestSupport.h"
 #include "ZephBuildTestSupport.h"
 
@@ -580,6 +582,20 @@ TEST(BuildRecordFormat, OptionsThatNeverAnswerAndWhereRecordsLive)
         << c.argv.size();
   const char *withRoot[] = {"zephbuild", "-rootuserdir", "/a", "-rootuserdir", "/r", "x.kqp"};
   EXPECT_EQ(buildrecord::recordDirectory(6, const_cast<char **>(withRoot)), "/r/cache/zephbuild");
+  // Without -rootuserdir: the engine's own root user directory.
+  const char *plain[] = {"zephbuild", "x.kqp"};
+  const QByteArray home = qgetenv("HOME"), root = qgetenv("MORVALEN_ROOT_USER_DIR");
+  qputenv("HOME", "/home/someone");
+  qunsetenv("MORVALEN_ROOT_USER_DIR");
+  EXPECT_EQ(buildrecord::recordDirectory(2, const_cast<char **>(plain)),
+            homeDotDirectory(QString::fromUtf8(companyName())).toStdString() + "/cache/zephbuild");
+  qputenv("MORVALEN_ROOT_USER_DIR", "/elsewhere");
+  EXPECT_EQ(buildrecord::recordDirectory(2, const_cast<char **>(plain)), "/elsewhere/cache/zephbuild");
+  qputenv("HOME", home);
+  if (root.isNull())
+    qunsetenv("MORVALEN_ROOT_USER_DIR");
+  else
+    qputenv("MORVALEN_ROOT_USER_DIR", root);
   const std::string key = "k";
   const std::string path = buildrecord::recordPath("/r/cache/zephbuild", key);
   EXPECT_EQ(path.rfind("/r/cache/zephbuild/", 0), 0u);
