@@ -7,6 +7,7 @@
 
 #include "BuildRecord.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cctype>
@@ -586,11 +587,6 @@ void start(int argc, char **argv)
   std::lock_guard<std::mutex> hold(s.lock);
   s.capturing = true;
   s.started = true;
-}
-
-void taint(const char *why)
-{
-  markTainted(why);
 }
 
 void finish(const char *notRecordable, int exitStatus)

@@ -13,8 +13,6 @@ namespace BuildRecorder {
 
 // Called first in main, with the arguments and environment as given.
 void start(int argc, char **argv);
-// Something a record cannot hold took part in the run.
-void taint(const char *why);
 // notRecordable is the engine's own reason against a record (not a plain
 // build that ran nothing and answered 0, a macro that read the clock), or
 // null.  Flushes the standard streams first.
