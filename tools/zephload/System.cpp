@@ -13,6 +13,7 @@
 #include "ESObject.h"
 #include "ElfDwarfFile.h"
 #include "ElfDwarfLoadFileFactory.h"
+#include "ElfFile.h"
 #include "EnvironmentPropertyValue.h"
 #include "EvaluationContext.h"
 #include "HException.h"
@@ -268,18 +269,29 @@ void System::argument(const char *word)
 LoadFileInterface *System::loadFile(const Path &path, const QString &type)
 {
   ProjectSystem *projects = projectSystem();
-  const QString offset = projects && projectNode && !configuration.isEmpty()
-                             ? projects->propertyValue(projectNode, QStringLiteral("debug_load_file_offset"),
-                                                       configuration)
-                             : QString();
-  if (offset.isEmpty() || !QFileInfo::exists(path.toString()))
+  const bool fromProject = projects && projectNode && !configuration.isEmpty();
+  const QString offsetText =
+      fromProject ? projects->propertyValue(projectNode, QStringLiteral("debug_load_file_offset"), configuration)
+                  : QString();
+  if (offsetText.isEmpty())
     return ProjectLoadFileList::loadFile(path, type);
+  if (!QFileInfo::exists(path.toString()))
+    throw HException(path.fileName() + " does not exist.");
   // A program that runs at an offset from where it was linked: its
-  // sections and symbols move by the offset.
-  ElfDwarfFile *file = elfFiles.open(path, true, int32_t(numberOf(offset)), false, false, true);
-  if (auto *standard = dynamic_cast<StandardLoadFile *>(static_cast<LoadFileInterface *>(file)))
-    standard->discardSections();
-  return file;
+  // sections, entry point and the symbols below the limit move by the
+  // offset, patched through the relocations the linker kept.
+  uint32_t offset = 0, limit = 0;
+  if (!parseAddress(offsetText, offset))
+    throw HException("invalid Load Offset " + quoted(offsetText));
+  const QString limitText =
+      projects->propertyValue(projectNode, QStringLiteral("debug_load_file_limit"), configuration);
+  if (!limitText.isEmpty() && !parseAddress(limitText, limit))
+    throw HException("invalid Load Offset Symbol Limit " + quoted(limitText));
+  if (!ElfFile::isElfFile(path.toString()))
+    throw HException("cannot apply the Load Offset " + quoted(offsetText) + " to " + quoted(path.fileName()) +
+                     ": it is not an ELF file");
+  elfFiles.setSymbolLimit(path, limit);
+  return elfFiles.open(path, true, int32_t(offset), false, false, true);
 }
 
 bool System::loadAddress(uint32_t &address)
@@ -590,12 +602,22 @@ void System::serve(const QString &startAddress)
   for (int i = 0; i < entries.size(); ++i) {
     const LoadFileList::Entry &entry = entries.at(i);
     if (entry.file->hasSymbols()) {
-      armDebugger->loadSymbols(entry.path, true);
+      armDebugger->loadSymbols(entry.path, true, entry.file->loadOffset());
     } else if (i == 0) {
       const QString symbols = projects->expandedPropertyValue(
           projectNode, QStringLiteral("external_debug_symbols_file_name"), configuration);
-      if (!symbols.isEmpty())
-        armDebugger->loadSymbols(symbols, true);
+      if (symbols.isEmpty())
+        continue;
+      const QString addressText = projects->expandedPropertyValue(
+          projectNode, QStringLiteral("external_debug_symbols_load_address"), configuration);
+      uint32_t address = 0;
+      if (!addressText.isEmpty() && !parseAddress(addressText, address))
+        throw HException("invalid Debug Symbols Load Address " + quoted(addressText));
+      if (!QFileInfo::exists(symbols))
+        throw HException("debug symbols file " + quoted(symbols) + " does not exist");
+      if (!ElfFile::isElfFile(symbols))
+        throw HException("debug symbols file " + quoted(symbols) + " is not an ELF file");
+      armDebugger->loadSymbols(symbols, true, int32_t(address));
     }
   }
 
