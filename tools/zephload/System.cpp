@@ -273,10 +273,14 @@ LoadFileInterface *System::loadFile(const Path &path, const QString &type)
   const QString offsetText =
       fromProject ? projects->propertyValue(projectNode, QStringLiteral("debug_load_file_offset"), configuration)
                   : QString();
-  if (offsetText.isEmpty())
+  if (offsetText.isEmpty() && type != QLatin1String("elf"))
     return ProjectLoadFileList::loadFile(path, type);
   if (!QFileInfo::exists(path.toString()))
     throw HException(path.fileName() + " does not exist.");
+  // The download needs the image and the serving the symbols; the DWARF
+  // information is read when the debugger first asks for it.
+  if (offsetText.isEmpty())
+    return elfFiles.open(path, false, 0, false, false, true);
   // A program that runs at an offset from where it was linked: its
   // sections, entry point and the symbols below the limit move by the
   // offset, patched through the relocations the linker kept.
@@ -291,7 +295,7 @@ LoadFileInterface *System::loadFile(const Path &path, const QString &type)
     throw HException("cannot apply the Load Offset " + quoted(offsetText) + " to " + quoted(path.fileName()) +
                      ": it is not an ELF file");
   elfFiles.setSymbolLimit(path, limit);
-  return elfFiles.open(path, true, int32_t(offset), false, false, true);
+  return elfFiles.open(path, false, int32_t(offset), false, false, true);
 }
 
 bool System::loadAddress(uint32_t &address)
@@ -598,11 +602,18 @@ void System::serve(const QString &startAddress)
                                         architectureId, coreId, bigEndian);
   loader.setDebugger(armDebugger);
 
+  // Serving a program needs its symbols only (the debug I/O entry points,
+  // the function a stop is in); source lines, types and variables are read
+  // for debugging and for a start-up completion point, which may name a
+  // line.
+  const QString completion = projects->expandedPropertyValue(
+      projectNode, QStringLiteral("debug_startup_completion_point"), configuration);
+  const bool debugInformation = debugging || !completion.isEmpty();
   const QList<LoadFileList::Entry> &entries = loader.loadFiles().list();
   for (int i = 0; i < entries.size(); ++i) {
     const LoadFileList::Entry &entry = entries.at(i);
     if (entry.file->hasSymbols()) {
-      armDebugger->loadSymbols(entry.path, true, entry.file->loadOffset());
+      armDebugger->loadSymbols(entry.path, debugInformation, entry.file->loadOffset());
     } else if (i == 0) {
       const QString symbols = projects->expandedPropertyValue(
           projectNode, QStringLiteral("external_debug_symbols_file_name"), configuration);
@@ -617,13 +628,11 @@ void System::serve(const QString &startAddress)
         throw HException("debug symbols file " + quoted(symbols) + " does not exist");
       if (!ElfFile::isElfFile(symbols))
         throw HException("debug symbols file " + quoted(symbols) + " is not an ELF file");
-      armDebugger->loadSymbols(symbols, true, int32_t(address));
+      armDebugger->loadSymbols(symbols, debugInformation, int32_t(address));
     }
   }
 
   // The program's own start-up code runs before a stop is shown.
-  const QString completion = projects->expandedPropertyValue(
-      projectNode, QStringLiteral("debug_startup_completion_point"), configuration);
   DebuggerBreakpoint *completionBreakpoint = nullptr;
   EvaluationContext context;
   if (!completion.isEmpty()) {
@@ -729,6 +738,9 @@ void System::pollTerminal()
     int lineNumber = 0;
     uint32_t sp = 0;
     armDebugger->describeFrame(armDebugger->frame(0), function, returnType, file, lineNumber, pc, sp);
+    uint32_t start = 0;
+    if (function.isEmpty())
+      armDebugger->functionAt(pc, function, start);
     reason += QStringLiteral(" at 0x") + QString::number(pc, 16);
     if (!function.isEmpty())
       reason += QStringLiteral(" in ") + function;
