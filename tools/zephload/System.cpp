@@ -691,6 +691,7 @@ void System::pollTerminal()
 {
   if (!console)
     return;
+  console->flushOutput(true);
   // While debugging, a typed line is a command; a served program's input
   // belongs to the program, which reads it through its requests.
   if (!debugging) {

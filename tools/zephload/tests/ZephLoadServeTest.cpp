@@ -6,6 +6,7 @@
 #include "TerminalTestSupport.h"
 #include "ZephLoadProgramSupport.h"
 
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <chrono>
@@ -233,6 +234,33 @@ TEST_F(ZephLoadServe, RegistersAreDescribedByTheInstallationsFile)
   EXPECT_FALSE(without.out.contains(QStringLiteral("CPU"))) << without.out.toStdString();
   EXPECT_FALSE(without.out.contains(QStringLiteral("sp=0x"))) << without.out.toStdString();
   EXPECT_TRUE(without.err.isEmpty()) << without.err.toStdString();
+}
+
+TEST_F(ZephLoadServe, OutputIntoAPipeIsNotHeldBackWhileTheProgramRuns)
+{
+  // The program prints a line and then runs for ever: the line must reach
+  // the reader of the pipe while it runs, not only when zephload ends.
+  QProcess p;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("MORVALEN_ROOT_USER_DIR"), user);
+  p.setProcessEnvironment(environment);
+  p.setWorkingDirectory(builtSolution().directory.path());
+  p.setStandardInputFile(QProcess::nullDevice());
+  p.start(installedProgram("zephload"), QStringList{QStringLiteral("-quiet")} + serveArguments({"spin"}));
+  ASSERT_TRUE(p.waitForStarted(10000));
+  QByteArray out;
+  const auto started = std::chrono::steady_clock::now();
+  while (!out.contains("spinning\n") && p.state() == QProcess::Running &&
+         std::chrono::steady_clock::now() - started < std::chrono::seconds(60)) {
+    p.waitForReadyRead(1000);
+    out += p.readAllStandardOutput();
+  }
+  const bool running = p.state() == QProcess::Running;
+  p.kill();
+  p.waitForFinished(10000);
+  EXPECT_TRUE(out.contains("checksum ")) << out.constData();
+  EXPECT_TRUE(out.endsWith("spinning\n")) << out.constData();
+  EXPECT_TRUE(running) << "zephload ended: " << p.readAllStandardError().constData();
 }
 
 // The terminal's mode is what it was before the program started.
