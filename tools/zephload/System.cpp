@@ -645,6 +645,9 @@ void System::serve(const QString &startAddress)
     }
   }
 
+  // As on a hardware target, the program runs while the console goes on:
+  // a target that runs it itself does so in slices from the polls.
+  armTarget->setRunsWhilePolled(true);
   // The download left the core where the reset before it put it: reset
   // again so that the core's own reset state (on M-profile cores the stack
   // pointer from the vector table just written) is the program's.
@@ -681,6 +684,7 @@ void System::serve(const QString &startAddress)
       pollTerminal();
   } catch (const TerminalExited &) {
   }
+  armTarget->setRunsWhilePolled(false);
   exitStatus = console->exitCode();
   loader.setTerminal(nullptr);
   console.reset();
