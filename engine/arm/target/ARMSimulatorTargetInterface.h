@@ -90,10 +90,12 @@ public:
   using ARMTargetInterface::isStopped;
   bool isStopped() override;
   // A poll: with runs-while-polled, a running program first runs one slice
-  // of about sliceMilliseconds.
+  // of about the slice length (defaultSliceMilliseconds unless set).
   void isStopped(int *stopped, int *dataReady) override;
   void setRunsWhilePolled(bool on) override { runsWhilePolled = on; }
-  enum { sliceMilliseconds = 10 };
+  enum { defaultSliceMilliseconds = 10 };
+  // 0: a slice is the shortest there is (a few thousand instructions).
+  void setSliceMilliseconds(int milliseconds) { sliceMilliseconds = milliseconds; }
   void reset(bool stayHalted, bool forLoader) override;
   void go() override;
   void resumeWith(int useAddress, int address) override;
@@ -211,6 +213,7 @@ private:
   ARMSimulatorMemoryInterface *memory = nullptr;
   int debugAccessDepth = 0;
   bool runsWhilePolled = false;
+  int sliceMilliseconds = defaultSliceMilliseconds;
   // The trace reader: the next record and how many remain.
   uint32_t traceNext = 0, traceRemaining = 0;
 };
