@@ -28,25 +28,13 @@ MovedSolution &movedSolution()
   if (tried)
     return built;
   tried = true;
-  const QString gcc = QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc"));
-  if (gcc.isEmpty()) {
-    built.error = QStringLiteral("arm-none-eabi-gcc is not installed");
-    return built;
-  }
-  for (const char *name : {"moved.kqp", "main.c", "startup.c", "moved.ld"})
-    QFile::copy(QStringLiteral(MORVALEN_TEST_DATA "/moved/") + QLatin1String(name),
-                built.dir() + QLatin1Char('/') + QLatin1String(name));
   for (const char *configuration : {"Linked", "There"}) {
-    const ProgramRun build = runProgram(
-        installedProgram("zephbuild"),
-        {QStringLiteral("-gcc"), QStringLiteral("-D"), QStringLiteral("ARMGCCDIR=") + QFileInfo(gcc).absolutePath(),
-         QStringLiteral("-D"), QStringLiteral("ARMGCCPREFIX=arm-none-eabi-"), QStringLiteral("-config"),
-         QLatin1String(configuration), QStringLiteral("moved.kqp")},
-        built.dir(), built.user());
-    if (build.status != 0) {
-      built.error = QStringLiteral("zephbuild failed: ") + build.out + build.err;
+    built.error = buildTestSolution(QStringLiteral(MORVALEN_TEST_DATA "/moved"),
+                                    {QStringLiteral("moved.kqp"), QStringLiteral("main.c"), QStringLiteral("startup.c"),
+                                     QStringLiteral("moved.ld")},
+                                    QStringLiteral("moved.kqp"), built.dir(), QLatin1String(configuration));
+    if (!built.error.isEmpty())
       return built;
-    }
   }
   const ProgramRun srec = runProgram(QStringLiteral("arm-none-eabi-objcopy"),
                                      {QStringLiteral("-O"), QStringLiteral("srec"), QStringLiteral("moved There/moved.elf"),
@@ -187,12 +175,14 @@ TEST_F(ZephLoadLoadOffset, BadSettingsFailWithTheirMessages)
       {"BadLimit", "error: invalid Load Offset Symbol Limit \"high\"\n"},
       {"SRecOffset", "error: cannot apply the Load Offset \"0x10000\" to \"moved.srec\": it is not an ELF file\n"},
       {"SRecBadSymbols", "error: invalid Debug Symbols Load Address \"ten\"\n"},
+      {"SRecNoSymbols", "/absent.elf\" does not exist\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.configuration);
     const ProgramRun run = zephload(c.configuration, {QStringLiteral("-serve")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.err.startsWith(QLatin1String(c.message))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("error: "))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << run.err.toStdString();
     EXPECT_EQ(run.out, QString());
   }
 }
