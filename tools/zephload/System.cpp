@@ -24,7 +24,6 @@
 #include "PropertyClass.h"
 #include "PropertyValue.h"
 #include "PropertyValueList.h"
-#include "StandardLoadFile.h"
 #include "SystemMacros.h"
 #include "TargetIOServerHelperFunctions.h"
 #include "TargetInterface.h"
