@@ -13,6 +13,7 @@
 #include "ESObject.h"
 #include "ElfDwarfFile.h"
 #include "ElfDwarfLoadFileFactory.h"
+#include "ElfFile.h"
 #include "EnvironmentPropertyValue.h"
 #include "EvaluationContext.h"
 #include "HException.h"
@@ -23,7 +24,6 @@
 #include "PropertyClass.h"
 #include "PropertyValue.h"
 #include "PropertyValueList.h"
-#include "StandardLoadFile.h"
 #include "SystemMacros.h"
 #include "TargetIOServerHelperFunctions.h"
 #include "TargetInterface.h"
@@ -268,18 +268,33 @@ void System::argument(const char *word)
 LoadFileInterface *System::loadFile(const Path &path, const QString &type)
 {
   ProjectSystem *projects = projectSystem();
-  const QString offset = projects && projectNode && !configuration.isEmpty()
-                             ? projects->propertyValue(projectNode, QStringLiteral("debug_load_file_offset"),
-                                                       configuration)
-                             : QString();
-  if (offset.isEmpty() || !QFileInfo::exists(path.toString()))
+  const bool fromProject = projects && projectNode && !configuration.isEmpty();
+  const QString offsetText =
+      fromProject ? projects->propertyValue(projectNode, QStringLiteral("debug_load_file_offset"), configuration)
+                  : QString();
+  if (offsetText.isEmpty() && type != QLatin1String("elf"))
     return ProjectLoadFileList::loadFile(path, type);
+  if (!QFileInfo::exists(path.toString()))
+    throw HException(path.fileName() + " does not exist.");
+  // The download needs the image and the serving the symbols; the DWARF
+  // information is read when the debugger first asks for it.
+  if (offsetText.isEmpty())
+    return elfFiles.open(path, false, 0, false, false, true);
   // A program that runs at an offset from where it was linked: its
-  // sections and symbols move by the offset.
-  ElfDwarfFile *file = elfFiles.open(path, true, int32_t(numberOf(offset)), false, false, true);
-  if (auto *standard = dynamic_cast<StandardLoadFile *>(static_cast<LoadFileInterface *>(file)))
-    standard->discardSections();
-  return file;
+  // sections, entry point and the symbols below the limit move by the
+  // offset, patched through the relocations the linker kept.
+  uint32_t offset = 0, limit = 0;
+  if (!parseAddress(offsetText, offset))
+    throw HException("invalid Load Offset " + quoted(offsetText));
+  const QString limitText =
+      projects->propertyValue(projectNode, QStringLiteral("debug_load_file_limit"), configuration);
+  if (!limitText.isEmpty() && !parseAddress(limitText, limit))
+    throw HException("invalid Load Offset Symbol Limit " + quoted(limitText));
+  if (!ElfFile::isElfFile(path.toString()))
+    throw HException("cannot apply the Load Offset " + quoted(offsetText) + " to " + quoted(path.fileName()) +
+                     ": it is not an ELF file");
+  elfFiles.setSymbolLimit(path, limit);
+  return elfFiles.open(path, false, int32_t(offset), false, false, true);
 }
 
 bool System::loadAddress(uint32_t &address)
@@ -586,22 +601,37 @@ void System::serve(const QString &startAddress)
                                         architectureId, coreId, bigEndian);
   loader.setDebugger(armDebugger);
 
+  // Serving a program needs its symbols only (the debug I/O entry points,
+  // the function a stop is in); source lines, types and variables are read
+  // for debugging and for a start-up completion point, which may name a
+  // line.
+  const QString completion = projects->expandedPropertyValue(
+      projectNode, QStringLiteral("debug_startup_completion_point"), configuration);
+  const bool debugInformation = debugging || !completion.isEmpty();
   const QList<LoadFileList::Entry> &entries = loader.loadFiles().list();
   for (int i = 0; i < entries.size(); ++i) {
     const LoadFileList::Entry &entry = entries.at(i);
     if (entry.file->hasSymbols()) {
-      armDebugger->loadSymbols(entry.path, true);
+      armDebugger->loadSymbols(entry.path, debugInformation, entry.file->loadOffset());
     } else if (i == 0) {
       const QString symbols = projects->expandedPropertyValue(
           projectNode, QStringLiteral("external_debug_symbols_file_name"), configuration);
-      if (!symbols.isEmpty())
-        armDebugger->loadSymbols(symbols, true);
+      if (symbols.isEmpty())
+        continue;
+      const QString addressText = projects->expandedPropertyValue(
+          projectNode, QStringLiteral("external_debug_symbols_load_address"), configuration);
+      uint32_t address = 0;
+      if (!addressText.isEmpty() && !parseAddress(addressText, address))
+        throw HException("invalid Debug Symbols Load Address " + quoted(addressText));
+      if (!QFileInfo::exists(symbols))
+        throw HException("debug symbols file " + quoted(symbols) + " does not exist");
+      if (!ElfFile::isElfFile(symbols))
+        throw HException("debug symbols file " + quoted(symbols) + " is not an ELF file");
+      armDebugger->loadSymbols(symbols, debugInformation, int32_t(address));
     }
   }
 
   // The program's own start-up code runs before a stop is shown.
-  const QString completion = projects->expandedPropertyValue(
-      projectNode, QStringLiteral("debug_startup_completion_point"), configuration);
   DebuggerBreakpoint *completionBreakpoint = nullptr;
   EvaluationContext context;
   if (!completion.isEmpty()) {
@@ -614,6 +644,9 @@ void System::serve(const QString &startAddress)
     }
   }
 
+  // As on a hardware target, the program runs while the console goes on:
+  // a target that runs it itself does so in slices from the polls.
+  armTarget->setRunsWhilePolled(true);
   // The download left the core where the reset before it put it: reset
   // again so that the core's own reset state (on M-profile cores the stack
   // pointer from the vector table just written) is the program's.
@@ -650,6 +683,7 @@ void System::serve(const QString &startAddress)
       pollTerminal();
   } catch (const TerminalExited &) {
   }
+  armTarget->setRunsWhilePolled(false);
   exitStatus = console->exitCode();
   loader.setTerminal(nullptr);
   console.reset();
@@ -660,6 +694,7 @@ void System::pollTerminal()
 {
   if (!console)
     return;
+  console->flushOutput(true);
   // While debugging, a typed line is a command; a served program's input
   // belongs to the program, which reads it through its requests.
   if (!debugging) {
@@ -707,6 +742,9 @@ void System::pollTerminal()
     int lineNumber = 0;
     uint32_t sp = 0;
     armDebugger->describeFrame(armDebugger->frame(0), function, returnType, file, lineNumber, pc, sp);
+    uint32_t start = 0;
+    if (function.isEmpty())
+      armDebugger->functionAt(pc, function, start);
     reason += QStringLiteral(" at 0x") + QString::number(pc, 16);
     if (!function.isEmpty())
       reason += QStringLiteral(" in ") + function;

@@ -92,6 +92,8 @@ TextTargetIOServerTerminal::TextTargetIOServerTerminal(const QStringList &progra
   initTargetIOServer(this, this);
   resetTargetIOServer(programArguments);
   interactive = isatty(STDIN_FILENO) == 1;
+  outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+  outputClock.start();
   if (interactive) {
     struct termios mode;
     if (tcgetattr(STDIN_FILENO, &mode) == 0) {
@@ -112,6 +114,7 @@ TextTargetIOServerTerminal::TextTargetIOServerTerminal(const QStringList &progra
 
 TextTargetIOServerTerminal::~TextTargetIOServerTerminal()
 {
+  flushOutput();
   if (interactive)
     restoreTerminalMode();
 }
@@ -124,7 +127,19 @@ void TextTargetIOServerTerminal::put(const QByteArray &bytes)
 void TextTargetIOServerTerminal::write(const QString &text)
 {
   put(text.toLocal8Bit());
+  // A program that writes line by line through its debug I/O would
+  // otherwise cost a system call (and a wake-up of the reader) per line.
+  outputPending = true;
+  flushOutput(!outputIsTerminal && !interactive);
+}
+
+void TextTargetIOServerTerminal::flushOutput(bool onlyWhenDue)
+{
+  if (!outputPending || (onlyWhenDue && outputClock.elapsed() < outputDelayMilliseconds))
+    return;
   fflush(stdout);
+  outputPending = false;
+  outputClock.start();
 }
 
 void TextTargetIOServerTerminal::setExitCode(int code)
@@ -289,6 +304,7 @@ void TextTargetIOServerTerminal::pumpInput()
 
 QString TextTargetIOServerTerminal::readLine()
 {
+  flushOutput();
   pumpInput();
   if (completeLineCount() <= 0)
     return QString();
@@ -302,6 +318,7 @@ QString TextTargetIOServerTerminal::readLine()
 
 unsigned short TextTargetIOServerTerminal::readChar()
 {
+  flushOutput();
   pumpInput();
   QString &first = inputLines.first();
   if (!first.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "TargetIOServerHelperFunctions.h"
 #include "TargetIOServerTerminalInterface.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -37,7 +38,15 @@ public:
   void loadSymbols(const QString &, unsigned, const QString &) override {}
   void unloadSymbols(const QString &) override {}
 
+  // The program's output.  On a terminal it shows at once; into a pipe or
+  // a file it is written in blocks, at most outputDelayMilliseconds after
+  // it was produced as long as the console is polled (flushOutput).
   void write(const QString &text);
+  enum { outputDelayMilliseconds = 10 };
+  // Writes what the program's output left buffered: all of it, or with
+  // onlyWhenDue only once outputDelayMilliseconds have passed since the
+  // last write out.
+  void flushOutput(bool onlyWhenDue = false);
   int completeLineCount() const { return int(inputLines.size()) - 1; }
   bool hasInput() const { return inputLines.size() > 1 || !inputLines.first().isEmpty(); }
   void setExitCode(int code);
@@ -71,6 +80,9 @@ private:
   bool stoppedWithoutExit = false;
   QStringList inputLines{QString()};
   bool interactive = false;
+  bool outputIsTerminal = false;
+  bool outputPending = false;
+  QElapsedTimer outputClock; // since the last write out
   int historyIndex = -1;
   int cursor = 0;
   QStringList history;

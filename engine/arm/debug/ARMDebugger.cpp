@@ -66,7 +66,14 @@ ARMDebugger::~ARMDebugger()
 
 ARMTargetInterface *ARMDebugger::armTarget() const
 {
-  return dynamic_cast<ARMTargetInterface *>(targetInterface());
+  // Asked several times for every register read of a debug request: the
+  // cast is made again only when the target interface changed.
+  TargetInterface *t = targetInterface();
+  if (t != castTarget) {
+    castTarget = t;
+    castARMTarget = dynamic_cast<ARMTargetInterface *>(t);
+  }
+  return castARMTarget;
 }
 
 bool ARMDebugger::isMProfile() const

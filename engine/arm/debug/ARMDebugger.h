@@ -329,6 +329,10 @@ protected:
   ElfDwarfDebuggerDwarfExpressionEvaluator *armEvaluator() const { return evaluatorObject.get(); }
 
 private:
+  // armTarget's cast of the target interface it was last asked with.
+  mutable TargetInterface *castTarget = nullptr;
+  mutable ARMTargetInterface *castARMTarget = nullptr;
+
   struct ExceptionEntry
   {
     const char *name;

@@ -53,6 +53,15 @@ bool SarnelARMDebugger::hostPropertyFilter(const XMLElement *element)
   return false;
 }
 
+bool SarnelARMDebugger::loadSymbols(const QString &path, bool loadDebugInformation, int32_t offset)
+{
+  if (offset == 0)
+    symbolOffsets.erase(Path(path).toString());
+  else
+    symbolOffsets[Path(path).toString()] = offset;
+  return loadSymbols(path, loadDebugInformation);
+}
+
 ElfDwarfFile *SarnelARMDebugger::openLoadFile(const QString &path, bool loadDebugInformation)
 {
   if (!cache)
@@ -65,7 +74,9 @@ ElfDwarfFile *SarnelARMDebugger::openLoadFile(const QString &path, bool loadDebu
   const bool bySections =
       sections == QLatin1String("Yes") ||
       (sections == QLatin1String("Detect") && QFileInfo(path).suffix().compare(QLatin1String("axf"), Qt::CaseInsensitive));
-  return cache->open(Path(path), loadDebugInformation, 0, ignoreAranges, ignoreFrame, bySections);
+  const auto offset = symbolOffsets.find(Path(path).toString());
+  return cache->open(Path(path), loadDebugInformation, offset == symbolOffsets.end() ? 0 : offset->second,
+                     ignoreAranges, ignoreFrame, bySections);
 }
 
 void SarnelARMDebugger::closeLoadFile(ElfDwarfFile *file)

@@ -2,6 +2,9 @@
 
 #include "ARMDebugger.h"
 
+#include <QString>
+
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -19,6 +22,13 @@ public:
   SarnelARMDebugger(ElfDwarfFiles *cache, ARMTargetInterface *target, void *helper, int architecture, int coreType,
                     bool bigEndian);
   ~SarnelARMDebugger() override;
+
+  // Loads the symbols of a program file that was loaded at an offset from
+  // where it was linked: the file comes from the cache as the one opened
+  // with that offset, so its symbols and addresses are moved alike.  The
+  // offset stays the path's for later loads.
+  using ARMDebugger::loadSymbols;
+  bool loadSymbols(const QString &path, bool loadDebugInformation, int32_t offset);
 
   ElfDwarfFile *openLoadFile(const QString &path, bool loadDebugInformation) override;
   void closeLoadFile(ElfDwarfFile *file) override;
@@ -48,4 +58,5 @@ private:
   ElfDwarfFiles *cache;
   std::unique_ptr<XMLDocument> typeDocument;
   std::map<ObjectFileInterface *, ElfDwarfFile *> informationFiles;
+  std::map<QString, int32_t> symbolOffsets; // by path, only those not 0
 };

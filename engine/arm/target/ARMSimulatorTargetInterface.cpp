@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QStringList>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "ARMArchitecture.h"
@@ -401,6 +402,13 @@ bool ARMSimulatorTargetInterface::isStopped()
   return !simulator || !simulator->running;
 }
 
+void ARMSimulatorTargetInterface::isStopped(int *stopped, int *dataReady)
+{
+  if (runsWhilePolled && simulator && simulator->running)
+    runSlice(sliceMilliseconds);
+  ARMTargetInterface::isStopped(stopped, dataReady);
+}
+
 void ARMSimulatorTargetInterface::reset(bool, bool forLoader)
 {
   ARMInstructionSetSimulatorWithRegisters &s = machineSimulator();
@@ -481,10 +489,8 @@ bool ARMSimulatorTargetInterface::runSteps(uint64_t limit, bool processEvents)
         helper->log(QString::fromLocal8Bit(s.message));
       return true;
     }
-    if (breakpointStopsRun()) {
-      s.running = 0;
+    if (chunkEndsRun(s))
       return true;
-    }
     if (processEvents && sinceEvents >= uint32_t(eventInterval)) {
       sinceEvents = 0;
       // The user's Stop arrives here and clears `running`.
@@ -497,12 +503,47 @@ bool ARMSimulatorTargetInterface::runSteps(uint64_t limit, bool processEvents)
   }
 }
 
+bool ARMSimulatorTargetInterface::chunkEndsRun(ARMInstructionSetSimulatorWithRegisters &s)
+{
+  if (!breakpointStopsRun())
+    return false;
+  s.running = 0;
+  return true;
+}
+
+bool ARMSimulatorTargetInterface::runSlice(int milliseconds)
+{
+  ARMInstructionSetSimulatorWithRegisters &s = machineSimulator();
+  // The breakpoint tables were built when the run started and are rebuilt
+  // with every breakpoint set since: a slice only steps.  The clock is read
+  // every few thousand instructions.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (unsigned chunk = 1;; ++chunk) {
+    s.run(uint32_t(eventInterval));
+    if (!s.running) {
+      if (s.message[0] && helper)
+        helper->log(QString::fromLocal8Bit(s.message));
+      return true;
+    }
+    if (chunkEndsRun(s))
+      return true;
+    if (chunk % 16 == 0 && std::chrono::steady_clock::now() >= end)
+      return false;
+  }
+}
+
 void ARMSimulatorTargetInterface::go()
 {
   ARMInstructionSetSimulatorWithRegisters &s = machineSimulator();
   s.traceWriteIndex = 0;
   s.traceWrapped = 0;
   s.message[0] = 0;
+  if (runsWhilePolled) {
+    // The run goes on from the polls.
+    rebuildBreakpointTables();
+    s.running = 1;
+    return;
+  }
   runSteps(0, true);
 }
 

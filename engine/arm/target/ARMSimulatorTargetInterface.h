@@ -89,6 +89,13 @@ public:
   // ---- Run control --------------------------------------------------------
   using ARMTargetInterface::isStopped;
   bool isStopped() override;
+  // A poll: with runs-while-polled, a running program first runs one slice
+  // of about the slice length (defaultSliceMilliseconds unless set).
+  void isStopped(int *stopped, int *dataReady) override;
+  void setRunsWhilePolled(bool on) override { runsWhilePolled = on; }
+  enum { defaultSliceMilliseconds = 10 };
+  // 0: a slice is the shortest there is (a few thousand instructions).
+  void setSliceMilliseconds(int milliseconds) { sliceMilliseconds = milliseconds; }
   void reset(bool stayHalted, bool forLoader) override;
   void go() override;
   void resumeWith(int useAddress, int address) override;
@@ -190,6 +197,12 @@ private:
   // Steps the machine at most `limit` times; true when the run stopped
   // (the machine cleared `running` or a breakpoint was hit).
   bool runSteps(uint64_t limit, bool processEvents);
+  // Runs the started machine for about the milliseconds, or until it
+  // stops; true when it stopped.
+  bool runSlice(int milliseconds);
+  // After a chunk of steps with the run still on: whether a breakpoint
+  // ends it (then the run is off).
+  bool chunkEndsRun(ARMInstructionSetSimulatorWithRegisters &s);
 
   PropertyClass *memoryFileProperty, *memoryParameterProperty, *memoryParameterMacrosProperty,
       *runTargetLoaderProperty, *traceEntriesProperty, *stopOnMemoryErrorProperty;
@@ -199,6 +212,8 @@ private:
   bool ownsMemoryLibrary = false;
   ARMSimulatorMemoryInterface *memory = nullptr;
   int debugAccessDepth = 0;
+  bool runsWhilePolled = false;
+  int sliceMilliseconds = defaultSliceMilliseconds;
   // The trace reader: the next record and how many remain.
   uint32_t traceNext = 0, traceRemaining = 0;
 };

@@ -158,6 +158,12 @@ public:
   using TargetInterface::isStopped;
   virtual void isStopped(int *stopped, int *dataReady);
   virtual void pollStop(int *stopped) { isStopped(stopped, nullptr); }
+  // Whether go returns while the program runs, the caller then polling
+  // for the stop (isStopped with the two flags), as a hardware target
+  // always does.  A target that runs the program itself (the simulator)
+  // otherwise keeps it running until it stops; with this set it runs on
+  // in slices from each poll.
+  virtual void setRunsWhilePolled(bool) {}
   // Starts the target and waits for it to stop; false on a time-out.
   virtual bool runAndWait(int timeoutMs) = 0;
   // Nested debug access: the first begin halts a running core, the last

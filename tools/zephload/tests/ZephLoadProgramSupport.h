@@ -97,7 +97,7 @@ inline void writeUserSettings(const QString &userDirectory, const QList<QPair<QS
 // Debug configuration with the installed zephbuild over the ARM toolchain;
 // an empty text, or what went wrong.
 inline QString buildTestSolution(const QString &sourceDirectory, const QStringList &files, const QString &solution,
-                                 const QString &directory)
+                                 const QString &directory, const QString &configuration = QStringLiteral("Debug"))
 {
   const QString gcc = QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc"));
   if (gcc.isEmpty())
@@ -108,7 +108,7 @@ inline QString buildTestSolution(const QString &sourceDirectory, const QStringLi
       installedProgram("zephbuild"),
       {QStringLiteral("-gcc"), QStringLiteral("-D"), QStringLiteral("ARMGCCDIR=") + QFileInfo(gcc).absolutePath(),
        QStringLiteral("-D"), QStringLiteral("ARMGCCPREFIX=arm-none-eabi-"), QStringLiteral("-config"),
-       QStringLiteral("Debug"), solution},
+       configuration, solution},
       directory, directory + QStringLiteral("/user"));
   if (build.status != 0)
     return QStringLiteral("zephbuild failed: ") + build.out + build.err;

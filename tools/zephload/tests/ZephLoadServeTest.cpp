@@ -6,6 +6,7 @@
 #include "TerminalTestSupport.h"
 #include "ZephLoadProgramSupport.h"
 
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <chrono>
@@ -235,6 +236,72 @@ TEST_F(ZephLoadServe, RegistersAreDescribedByTheInstallationsFile)
   EXPECT_TRUE(without.err.isEmpty()) << without.err.toStdString();
 }
 
+TEST_F(ZephLoadServe, OutputIntoAPipeIsNotHeldBackWhileTheProgramRuns)
+{
+  // The program prints a line and then runs for ever: the line must reach
+  // the reader of the pipe while it runs, not only when zephload ends.
+  QProcess p;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("MORVALEN_ROOT_USER_DIR"), user);
+  p.setProcessEnvironment(environment);
+  p.setWorkingDirectory(builtSolution().directory.path());
+  p.setStandardInputFile(QProcess::nullDevice());
+  p.start(installedProgram("zephload"), QStringList{QStringLiteral("-quiet")} + serveArguments({"spin"}));
+  ASSERT_TRUE(p.waitForStarted(10000));
+  QByteArray out;
+  const auto started = std::chrono::steady_clock::now();
+  while (!out.contains("spinning\n") && p.state() == QProcess::Running &&
+         std::chrono::steady_clock::now() - started < std::chrono::seconds(60)) {
+    p.waitForReadyRead(1000);
+    out += p.readAllStandardOutput();
+  }
+  const bool running = p.state() == QProcess::Running;
+  p.kill();
+  p.waitForFinished(10000);
+  EXPECT_TRUE(out.contains("checksum ")) << out.constData();
+  EXPECT_TRUE(out.endsWith("spinning\n")) << out.constData();
+  EXPECT_TRUE(running) << "zephload ended: " << p.readAllStandardError().constData();
+}
+
+TEST_F(ZephLoadServe, ADebuggedProgramRunsWhileTheScriptGoesOn)
+{
+  // Without -break the program is running when the script starts: the
+  // script stops it, sets a breakpoint, lets it run to that breakpoint and
+  // then to its end.
+  const QString dir = builtSolution().directory.path();
+  ASSERT_TRUE(writeFile(dir + QStringLiteral("/running.js"),
+                        "Debug.echo(\"stopped \" + Debug.stopped());\n"
+                        "Debug.breaknow();\n"
+                        "Debug.echo(\"wait \" + Debug.wait(10000) + \" \" + Debug.stopped());\n"
+                        "Debug.where();\n"
+                        "var b = Debug.breakexpr(\"checksum\");\n"
+                        "Debug.go();\n"
+                        "Debug.echo(\"hit \" + (Debug.wait(10000) == b));\n"
+                        "Debug.where();\n"
+                        "Debug.deletebreak(b);\n"
+                        "Debug.go();\n"
+                        "Debug.echo(\"end \" + Debug.wait(10000) + \" \" + Debug.stopped());\n"));
+  QStringList arguments = serveArguments({});
+  arguments.removeLast();
+  const ProgramRun run = runProgram(installedProgram("zephload"),
+                                    QStringList{QStringLiteral("-quiet")} + arguments +
+                                        QStringList{QStringLiteral("-debug"), QStringLiteral("-script"),
+                                                    QStringLiteral("running.js")},
+                                    dir, user);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  const QString &out = run.out;
+  EXPECT_TRUE(out.startsWith(QStringLiteral("stopped false\n"))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("\nwait 0 true\n0) reset_handler()\t"))) << out.toStdString();
+  const int hit = out.indexOf(QStringLiteral("\nhit true\n0) checksum("));
+  EXPECT_GT(hit, 0) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("\n1) main("))) << out.toStdString();
+  // The program's first line came before the breakpoint, the rest after.
+  EXPECT_LT(out.indexOf(QStringLiteral("argc 1\n")), hit) << out.toStdString();
+  EXPECT_GT(out.indexOf(QStringLiteral("checksum ")), hit) << out.toStdString();
+  EXPECT_TRUE(out.endsWith(QStringLiteral("done\nend 0 false\n"))) << out.toStdString();
+}
+
 // The terminal's mode is what it was before the program started.
 bool modeRestored(const ProgramOnTerminal &terminal)
 {
@@ -243,6 +310,30 @@ bool modeRestored(const ProgramOnTerminal &terminal)
   const termios &before = terminal.before;
   return after.c_lflag == before.c_lflag && after.c_iflag == before.c_iflag && after.c_oflag == before.c_oflag &&
          after.c_cc[VMIN] == before.c_cc[VMIN] && after.c_cc[VTIME] == before.c_cc[VTIME];
+}
+
+TEST_F(ZephLoadServe, TheConsolePromptServesWhileTheProgramRuns)
+{
+  // A program that runs for ever, debugged from the console: the prompt
+  // shows while it runs, a typed stop halts it where it is, and quit ends
+  // the session with the terminal as it was.
+  QStringList arguments = serveArguments({"spin"});
+  arguments.insert(arguments.indexOf(QStringLiteral("-serve")), QStringLiteral("-debug"));
+  ProgramOnTerminal terminal(QStringList{installedProgram("zephload"), QStringLiteral("-quiet")} + arguments,
+                             builtSolution().directory.path());
+  // The prompt comes first, then the program's output as it runs.
+  ASSERT_TRUE(terminal.waitFor(">", 60)) << terminal.output;
+  ASSERT_TRUE(terminal.waitFor("spinning", 60)) << terminal.output;
+  terminal.type("Debug.echo(\"running \" + !Debug.stopped())\n");
+  ASSERT_TRUE(terminal.waitFor("running true", 60)) << terminal.output;
+  terminal.type("Debug.breaknow()\n");
+  ASSERT_TRUE(terminal.waitFor("__asm__ volatile(\"\")", 60)) << terminal.output;
+  terminal.type("Debug.where()\n");
+  ASSERT_TRUE(terminal.waitFor("0) main(", 60)) << terminal.output;
+  terminal.type("Debug.quit()\n");
+  const int status = terminal.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << terminal.output;
+  EXPECT_TRUE(modeRestored(terminal));
 }
 
 TEST_F(ZephLoadServe, InputTypedOnATerminalReachesScanfAndGetchar)

@@ -563,6 +563,99 @@ TEST(ARMSimulatorTarget, GoStopsAtBreakpointsAndProcessesEvents)
   EXPECT_TRUE(sim.helper.logged.isEmpty());
 }
 
+// Polls until the target reports a stop; false after many polls.
+bool pollUntilStopped(ARMSimulatorTargetInterface &target)
+{
+  for (int i = 0; i < 10000; ++i) {
+    int stopped = 0, dataReady = 0;
+    target.isStopped(&stopped, &dataReady);
+    if (stopped)
+      return true;
+  }
+  return false;
+}
+
+TEST(ARMSimulatorTarget, RunWhilePolledStopsWhereGoStops)
+{
+  // The same program run to the same breakpoints, once by go alone and
+  // once by polls after a go that returns at once: the same stops, with
+  // the same registers and cycle counts.
+  for (const Core &core : {kCortexM3, kARM7TDMI}) {
+    SCOPED_TRACE(core.coreName);
+    Simulator direct(core), polled(core);
+    ASSERT_NO_FATAL_FAILURE(direct.load());
+    ASSERT_NO_FATAL_FAILURE(polled.load());
+    polled.target->setRunsWhilePolled(true);
+    // The shortest slices: the runs to the stops cross many of them.
+    polled.target->setSliceMilliseconds(0);
+    const uint32_t counter = direct.symbol("counter");
+    for (Simulator *sim : {&direct, &polled}) {
+      sim->target->setBreakpoint(counter, 4, 1, 0, 0, ARMBreakpoint::dataWrite, false);
+      sim->target->setBreakpointAt(sim->symbol("fib"), false, false);
+    }
+    for (int stop = 0; stop < 5; ++stop) {
+      SCOPED_TRACE(stop);
+      if (stop >= 3) {
+        // Then writes of values a long run away.
+        for (Simulator *sim : {&direct, &polled}) {
+          sim->target->clearBreakpoints();
+          sim->target->setBreakpoint(counter, 4, 1000 * stop, 0, 0, ARMBreakpoint::dataWrite, false);
+        }
+      }
+      const uint64_t before = polled.target->counterValue();
+      direct.target->go();
+      ASSERT_TRUE(direct.target->isStopped());
+      polled.target->go();
+      // Nothing ran yet: the polls run the program.
+      EXPECT_FALSE(polled.target->isStopped());
+      EXPECT_EQ(polled.target->counterValue(), before);
+      ASSERT_TRUE(pollUntilStopped(*polled.target));
+      for (int r = 0; r <= 16; ++r)
+        EXPECT_EQ(polled.reg(r), direct.reg(r)) << "register " << r;
+      EXPECT_EQ(polled.target->counterValue(), direct.target->counterValue());
+      EXPECT_EQ(polled.target->breakpointHits().size(), direct.target->breakpointHits().size());
+      EXPECT_EQ(polled.target->peekUint32(counter), direct.target->peekUint32(counter));
+    }
+  }
+}
+
+TEST(ARMSimulatorTarget, RunWhilePolledRunsInSlicesUntilStopped)
+{
+  Simulator sim(kCortexM3);
+  ASSERT_NO_FATAL_FAILURE(sim.load());
+  sim.target->setRunsWhilePolled(true);
+  // No breakpoint: the program runs on with each poll, and the host's
+  // event processing is not called from the slices (the poller is the
+  // host).
+  sim.target->go();
+  uint64_t last = sim.target->counterValue();
+  for (int i = 0; i < 3; ++i) {
+    int stopped = 0, dataReady = 0;
+    sim.target->isStopped(&stopped, &dataReady);
+    EXPECT_EQ(stopped, 0);
+    EXPECT_GT(sim.target->counterValue(), last);
+    last = sim.target->counterValue();
+  }
+  EXPECT_EQ(sim.helper.eventCalls, 0);
+  // A stop between polls ends the run where it is.
+  sim.target->stop();
+  ASSERT_TRUE(pollUntilStopped(*sim.target));
+  EXPECT_EQ(sim.target->counterValue(), last);
+  // A debug access while running halts it and resumes it after.
+  sim.target->go();
+  sim.target->beginDebugAccess();
+  EXPECT_TRUE(sim.target->isStopped());
+  sim.target->endDebugAccess(0);
+  EXPECT_FALSE(sim.target->isStopped());
+  // Switched off, go runs to the stop again.
+  sim.target->setRunsWhilePolled(false);
+  sim.target->stop();
+  sim.helper.onEvents = [&] { sim.target->stop(); };
+  sim.target->go();
+  EXPECT_TRUE(sim.target->isStopped());
+  EXPECT_GT(sim.helper.eventCalls, 0);
+}
+
 TEST(ARMSimulatorTarget, MoreBreakpointsThanTheTablesHoldAreRefused)
 {
   Simulator sim(kCortexM3);

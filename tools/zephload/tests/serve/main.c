@@ -1,6 +1,6 @@
 /* The served program of the zephload tests: its arguments, a few
    formatted facts, and, as its first argument asks, console input, an
-   exit without a status, a breakpoint or a fault.  Built for the host as
+   exit without a status, a breakpoint, a fault or a run that never ends.  Built for the host as
    well, whose output it must equal. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -45,6 +45,11 @@ int main(int argc, char **argv)
     __asm__ volatile("bkpt 1");
   if (strcmp(mode, "fault") == 0)
     __asm__ volatile(".short 0xde00"); /* permanently undefined */
+  if (strcmp(mode, "spin") == 0) {
+    printf("spinning\n");
+    for (;;)
+      __asm__ volatile("");
+  }
 #endif
   printf("done\n");
   exit(argc == 3 ? 3 : 0);
