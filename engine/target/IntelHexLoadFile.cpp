@@ -48,6 +48,14 @@ IntelHexLoadFile::IntelHexLoadFile(const QString &path)
           segmented = true;
           break;
         case 0x03:
+        {
+          // Start segment address: CS then IP, a real-mode address, as
+          // objcopy writes a start address below 1 MiB.
+          const uint32_t cs = reader.readBytesBE(2);
+          const uint32_t ip = reader.readBytesBE(2);
+          setEntryPoint(cs * 16 + ip);
+          break;
+        }
         case 0x05:
           setEntryPoint(reader.readBytesBE(4));
           break;

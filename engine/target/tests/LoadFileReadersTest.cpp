@@ -9,6 +9,9 @@
 
 #include <memory>
 
+#include <QProcess>
+#include <QStandardPaths>
+
 using namespace lftest;
 
 namespace {
@@ -117,6 +120,7 @@ TEST(IntelHexLoadFile, Records)
       {"both bases add", "ihex", ":020000040001F9\n:020000020010EC\n:020000001122CB\n:00000001FF\n", {{0x10100, bytes({0x11, 0x22})}}, nullptr},
       {"start linear address", "ihex", ":0400000508000131BD\n:00000001FF\n", {}, nullptr, 0x08000131},
       {"start segment address", "ihex", ":040000030000100EDB\n:00000001FF\n", {}, nullptr, 0x0000100E},
+      {"start segment address is CS:IP", "ihex", ":040000032000017167\n:00000001FF\n", {}, nullptr, 0x00020171},
       {"continuing records join", "ihex", ":021000000102EB\n:021002000304E5\n:00000001FF\n", {{0x1000, bytes({1, 2, 3, 4})}}, nullptr},
       {"no end record", "ihex", ":0410000001020304E2\n", {}, "invalid end of file in hex file : line 2"},
       {"empty file", "ihex", "", {}, "invalid end of file in hex file : line 1"},
@@ -185,6 +189,30 @@ TEST(HexLoadFile, Lines)
   };
   for (const ReaderCase &c : cases)
     check(c);
+}
+
+// objcopy's own files: the entry point read back is the start address it was
+// given, whichever start record objcopy chose for it.
+TEST(IntelHexLoadFile, StartAddressesWrittenByObjcopy)
+{
+  const QString objcopy = QStandardPaths::findExecutable(QStringLiteral("objcopy"));
+  if (objcopy.isEmpty())
+    GTEST_SKIP() << "objcopy is not installed";
+  Scratch dir;
+  const QString image = dir.write("image.bin", "abcdefgh");
+  for (uint32_t start : {0x171u, 0xFFFFu, 0x10000u, 0x10171u, 0x8FFFEu, 0xFFFFFu, 0x100000u, 0x08000131u})
+  {
+    const QString hex = dir.path(QStringLiteral("image_%1.hex").arg(start, 0, 16));
+    QProcess p;
+    p.start(objcopy, {"-I", "binary", "-O", "ihex", "--set-start", QStringLiteral("0x%1").arg(start, 0, 16), image, hex});
+    ASSERT_TRUE(p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        << p.readAllStandardError().toStdString();
+    LoadFileFactory factory;
+    std::unique_ptr<LoadFileInterface> file(factory.create(hex, "ihex"));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->hasEntryPoint()) << std::hex << start;
+    EXPECT_EQ(file->entryPoint(), start) << std::hex << start;
+  }
 }
 
 TEST(TextLoadFiles, MissingFileNamesThePath)
