@@ -32,14 +32,15 @@ typedef CM3DecodedInstruction D;
 
 // The operations of a predecoded block in their order in
 // CM3DecodedInstruction (after fill, decode16 and decode32), by what they
-// need and how they end: PURE reads neither PC nor the current address and
-// never leaves the inline paths, READSPC reads them (R(15)), MEMORY may leave
+// need and how they end: PURE reads neither PC (but as the pc argument) nor
+// the current address and never leaves the inline paths, READSPC reads them
+// (R(15); none at present), MEMORY may leave
 // the inline paths, FULL may also write PC (BX, LDM), BRANCH are the
 // branches to an offset, which have handlers of their own.
 #define CM3_BLOCK_OPERATIONS(PURE, READSPC, MEMORY, FULL, BRANCH)                                                         \
   PURE(shiftImmediate) PURE(addRegister) PURE(subtractRegister) PURE(addImmediate) PURE(subtractImmediate)           \
-  PURE(moveImmediate) PURE(compareImmediate) PURE(dataProcessing16) PURE(extend16) READSPC(addHigh)                 \
-  READSPC(compareHigh) READSPC(moveHigh) PURE(addToPC) PURE(addToRegister) PURE(adjustStack) PURE(moveWide)         \
+  PURE(moveImmediate) PURE(compareImmediate) PURE(dataProcessing16) PURE(extend16) PURE(addHigh)                    \
+  PURE(compareHigh) PURE(moveHigh) PURE(addToPC) PURE(addToRegister) PURE(adjustStack) PURE(moveWide)         \
   PURE(dataImmediate) PURE(dataShifted) BRANCH(branch) BRANCH(branchConditional) BRANCH(compareBranchZero)          \
   BRANCH(branchLink) FULL(branchExchange) PURE(noOperation) MEMORY(loadLiteral) MEMORY(loadWord)                  \
   MEMORY(loadByte) MEMORY(loadSignedByte) MEMORY(loadHalfword) MEMORY(loadSignedHalfword) MEMORY(storeWord)         \
@@ -212,12 +213,13 @@ inline bool CM3BaseSimulator::isQuiet() const
 // reads it (its address + 4).  operation is d.operation, or that operation
 // as a constant where the caller knows it.
 template <bool inBlock>
-inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(uint32_t operation,
+inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(uint32_t *r, uint32_t operation,
                                                                               const CM3DecodedInstruction &d,
                                                                               uint32_t pc, int x)
 {
   const uint32_t dx = x >= 0 ? uint32_t(x) : d.x;
-  uint32_t *r = plainRegisters;
+  // R() of r0-r14 and PC: the register set's numbering is the M profile's.
+  const auto read = [&](uint32_t index) { return index == 15 ? pc : r[index]; };
   uint32_t c, v, value, base;
   bool arithmetic;
   switch (operation) {
@@ -294,28 +296,28 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
               : dx == 1 ? signExtend32(value, 8) : dx == 2 ? value & 0xFFFF : value & 0xFF;
     break;
   case D::addHigh:
-    setRegister(d.rd, R(d.rd) + R(d.rm));
+    setRegister(r, d.rd, read(d.rd) + read(d.rm));
     break;
   case D::compareHigh:
-    value = subtractFlags(R(d.rn), R(d.rm), c, v);
+    value = subtractFlags(read(d.rn), read(d.rm), c, v);
     putFlags<inBlock>(value, c, v);
     break;
   case D::moveHigh:
-    setRegister(d.rd, R(d.rm));
+    setRegister(r, d.rd, read(d.rm));
     break;
 
   // ---- Addresses and moves -----------------------------------------------
   case D::addToPC:
-    setRegister(d.rd, (pc & ~3u) + d.imm);
+    setRegister(r, d.rd, (pc & ~3u) + d.imm);
     break;
   case D::addToRegister:
-    setRegister(d.rd, r[d.rn] + d.imm);
+    setRegister(r, d.rd, r[d.rn] + d.imm);
     break;
   case D::adjustStack:
-    setRegister(13, r[13] + d.imm);
+    setRegister(r, 13, r[13] + d.imm);
     break;
   case D::moveWide:
-    setRegister(d.rd, d.x ? (d.imm << 16) | (r[d.rd] & 0xFFFF) : d.imm);
+    setRegister(r, d.rd, d.x ? (d.imm << 16) | (r[d.rd] & 0xFFFF) : d.imm);
     break;
 
   // ---- 32-bit data processing -----------------------------------------------
@@ -335,7 +337,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     const uint32_t a = d.rn == 15 ? 0 : r[d.rn]; // MOV, MVN
     value = thumbDataResult(dx & 15, a, operand, flagCarry<inBlock>(), c, v, arithmetic);
     if (d.rd != 15)
-      setRegister(d.rd, value);
+      setRegister(r, d.rd, value);
     if (d.y) {
       if (arithmetic)
         putFlags<inBlock>(value, c, v);
@@ -378,22 +380,22 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
 
   // ---- Loads and stores -----------------------------------------------------
   case D::loadLiteral:
-    setRegister(d.rd, coreLoad<inBlock>(4, (pc & ~3u) + d.imm));
+    setRegister(r, d.rd, coreLoad<inBlock>(4, (pc & ~3u) + d.imm));
     break;
   case D::loadWord:
-    setRegister(d.rd, coreLoad<inBlock>(4, r[d.rn] + d.imm));
+    setRegister(r, d.rd, coreLoad<inBlock>(4, r[d.rn] + d.imm));
     break;
   case D::loadByte:
-    setRegister(d.rd, coreLoad<inBlock>(1, r[d.rn] + d.imm));
+    setRegister(r, d.rd, coreLoad<inBlock>(1, r[d.rn] + d.imm));
     break;
   case D::loadSignedByte:
-    setRegister(d.rd, signExtend32(coreLoad<inBlock>(1, r[d.rn] + d.imm), 8));
+    setRegister(r, d.rd, signExtend32(coreLoad<inBlock>(1, r[d.rn] + d.imm), 8));
     break;
   case D::loadHalfword:
-    setRegister(d.rd, coreLoad<inBlock>(2, r[d.rn] + d.imm));
+    setRegister(r, d.rd, coreLoad<inBlock>(2, r[d.rn] + d.imm));
     break;
   case D::loadSignedHalfword:
-    setRegister(d.rd, signExtend32(coreLoad<inBlock>(2, r[d.rn] + d.imm), 16));
+    setRegister(r, d.rd, signExtend32(coreLoad<inBlock>(2, r[d.rn] + d.imm), 16));
     break;
   case D::storeWord:
     coreStore<inBlock>(4, r[d.rn] + d.imm, r[d.rd]);
@@ -405,19 +407,19 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     coreStore<inBlock>(2, r[d.rn] + d.imm, r[d.rd]);
     break;
   case D::loadWordRegister:
-    setRegister(d.rd, coreLoad<inBlock>(4, r[d.rn] + (r[d.rm] << d.imm)));
+    setRegister(r, d.rd, coreLoad<inBlock>(4, r[d.rn] + (r[d.rm] << d.imm)));
     break;
   case D::loadByteRegister:
-    setRegister(d.rd, coreLoad<inBlock>(1, r[d.rn] + (r[d.rm] << d.imm)));
+    setRegister(r, d.rd, coreLoad<inBlock>(1, r[d.rn] + (r[d.rm] << d.imm)));
     break;
   case D::loadSignedByteRegister:
-    setRegister(d.rd, signExtend32(coreLoad<inBlock>(1, r[d.rn] + (r[d.rm] << d.imm)), 8));
+    setRegister(r, d.rd, signExtend32(coreLoad<inBlock>(1, r[d.rn] + (r[d.rm] << d.imm)), 8));
     break;
   case D::loadHalfwordRegister:
-    setRegister(d.rd, coreLoad<inBlock>(2, r[d.rn] + (r[d.rm] << d.imm)));
+    setRegister(r, d.rd, coreLoad<inBlock>(2, r[d.rn] + (r[d.rm] << d.imm)));
     break;
   case D::loadSignedHalfwordRegister:
-    setRegister(d.rd, signExtend32(coreLoad<inBlock>(2, r[d.rn] + (r[d.rm] << d.imm)), 16));
+    setRegister(r, d.rd, signExtend32(coreLoad<inBlock>(2, r[d.rn] + (r[d.rm] << d.imm)), 16));
     break;
   case D::storeWordRegister:
     coreStore<inBlock>(4, r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
@@ -436,20 +438,20 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     case 0: coreStore<inBlock>(1, at, r[d.rd]); break;
     case 1: coreStore<inBlock>(2, at, r[d.rd]); break;
     case 2: coreStore<inBlock>(4, at, r[d.rd]); break;
-    case 4: setRegister(d.rd, coreLoad<inBlock>(1, at)); break;
-    case 5: setRegister(d.rd, coreLoad<inBlock>(2, at)); break;
-    case 6: setRegister(d.rd, coreLoad<inBlock>(4, at)); break;
-    case 12: setRegister(d.rd, signExtend32(coreLoad<inBlock>(1, at), 8)); break;
-    default: setRegister(d.rd, signExtend32(coreLoad<inBlock>(2, at), 16)); break;
+    case 4: setRegister(r, d.rd, coreLoad<inBlock>(1, at)); break;
+    case 5: setRegister(r, d.rd, coreLoad<inBlock>(2, at)); break;
+    case 6: setRegister(r, d.rd, coreLoad<inBlock>(4, at)); break;
+    case 12: setRegister(r, d.rd, signExtend32(coreLoad<inBlock>(1, at), 8)); break;
+    default: setRegister(r, d.rd, signExtend32(coreLoad<inBlock>(2, at), 16)); break;
     }
-    setRegister(d.rn, offsetAddress);
+    setRegister(r, d.rn, offsetAddress);
     break;
   }
   case D::loadMultiple: {
     uint32_t list = d.imm;
     uint32_t at = r[d.rn];
     if ((d.x & 1) && !((list >> d.rn) & 1))
-      setRegister(d.rn, at + 4 * d.y);
+      setRegister(r, d.rn, at + 4 * d.y);
     while (list) {
       const uint32_t i = (uint32_t)__builtin_ctz(list);
       list &= list - 1;
@@ -458,7 +460,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
       if (i == 15)
         branchTo(value & ~1u);
       else
-        setRegister(i, value);
+        setRegister(r, i, value);
     }
     break;
   }
@@ -469,7 +471,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     uint32_t at = (d.x & 2) ? newBase : base;
     const bool baseInList = (list >> d.rn) & 1;
     if ((d.x & 1) && !baseInList)
-      setRegister(d.rn, newBase);
+      setRegister(r, d.rn, newBase);
     while (list) {
       const uint32_t i = (uint32_t)__builtin_ctz(list);
       list &= list - 1;
@@ -478,7 +480,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     }
     // The stored values were read before the write-back.
     if ((d.x & 1) && baseInList)
-      setRegister(d.rn, newBase);
+      setRegister(r, d.rn, newBase);
     break;
   }
   case D::multiply32: {
@@ -592,7 +594,7 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
       break;
 
     default:
-      performOperation<false>(d.operation, d, pc);
+      performOperation<false>(r, d.operation, d, pc);
       break;
     }
     if (quiet && !slowPathTaken) {
@@ -685,6 +687,9 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
                  : op == D::dataShifted && x < 16            ? uint8_t(dataShiftedBy + x + 16 * ((e.d.imm >> 8) & 3))
                  : op == D::transferIndexed && x < 16        ? uint8_t(transferIndexedBy + x)
                  : op == D::extend16 && x < 4                ? uint8_t(extend16By + x)
+                 : op == D::addHigh && e.d.rd != 15 && e.d.rm != 15 ? uint8_t(addHighPlain)
+                 : op == D::compareHigh && e.d.rn != 15 && e.d.rm != 15 ? uint8_t(compareHighPlain)
+                 : op == D::moveHigh && e.d.rd != 15 && e.d.rm != 15 ? uint8_t(moveHighPlain)
                                                               : op;
     const bool flagSetting = op == D::shiftImmediate || op == D::addRegister || op == D::subtractRegister ||
                              op == D::addImmediate || op == D::subtractImmediate || op == D::moveImmediate ||
@@ -759,7 +764,8 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
                                          &&op_branchIfCS, &&op_branchIfCC, &&op_branchIfMI, &&op_branchIfPL,
                                          &&op_branchIfVS, &&op_branchIfVC, &&op_branchIfHI, &&op_branchIfLS,
                                          &&op_branchIfGE, &&op_branchIfLT, &&op_branchIfGT, &&op_branchIfLE,
-                                         CM3_BY_X(CM3_LABEL_X, CM3_LABEL_X)};
+                                         CM3_BY_X(CM3_LABEL_X, CM3_LABEL_X) &&op_addHighPlain,
+                                         &&op_compareHighPlain, &&op_moveHighPlain};
 #undef CM3_LABEL
   static_assert(sizeof handlers / sizeof handlers[0] == lastDispatch + 1, "a handler for every operation");
   if (!block) {
@@ -797,7 +803,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     // What the step leaves during the instruction: PC and the address reads
     // of PC start from (settleBlock() sets both before a slow path), and the
     // running entry for settleBlock().
-#define CM3_RUN(name) performOperation<true>(D::name, e->d, e->address + 4);
+#define CM3_RUN(name) performOperation<true>(r, D::name, e->d, e->address + 4);
 #define CM3_PC                                                                                                       \
   r[15] = e->next;                                                                                                   \
   currentAddress = e->address;
@@ -819,13 +825,25 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
 #undef CM3_READSPC
 #undef CM3_PURE
     // The operations by x, with x a constant in each.
-#define CM3_RUN_X(name, x) performOperation<true>(D::name, e->d, e->address + 4, x);
+#define CM3_RUN_X(name, x) performOperation<true>(r, D::name, e->d, e->address + 4, x);
 #define CM3_PURE_X(name, x) op_##name##_##x : CM3_RUN_X(name, x) CM3_NEXT
 #define CM3_MEMORY_X(name, x) op_##name##_##x : activeEntry = e; CM3_RUN_X(name, x) CM3_SLOW CM3_NEXT
     CM3_BY_X(CM3_PURE_X, CM3_MEMORY_X)
 #undef CM3_MEMORY_X
 #undef CM3_PURE_X
 #undef CM3_RUN_X
+  op_addHighPlain:
+    setRegister(r, e->d.rd, r[e->d.rd] + r[e->d.rm]);
+    CM3_NEXT
+  op_compareHighPlain: {
+    uint32_t c, v;
+    const uint32_t value = subtractFlags(r[e->d.rn], r[e->d.rm], c, v);
+    putFlags<true>(value, c, v);
+    CM3_NEXT
+  }
+  op_moveHighPlain:
+    setRegister(r, e->d.rd, r[e->d.rm]);
+    CM3_NEXT
     // The branches to an offset: PC := target, leaving the block (which
     // they end, but for a conditional branch not taken).  A target from
     // 0xFE000000 up is the return that a write of PC stands for: the
@@ -913,10 +931,10 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     if (lastConditionPassed) {
       if (e->flags & inITKeepsFlags) {
         const DeferredFlags flags = deferred;
-        performOperation<true>(e->d.operation, e->d, e->address + 4);
+        performOperation<true>(r, e->d.operation, e->d, e->address + 4);
         deferred = flags;
       } else {
-        performOperation<true>(e->d.operation, e->d, e->address + 4);
+        performOperation<true>(r, e->d.operation, e->d, e->address + 4);
       }
     }
     if (slowPathTaken)

@@ -144,9 +144,11 @@ private:
   // decode32, with pc = its address + 4.
   // inBlock: in a predecoded block (see coreLoad()).
   // x: d.x, or (0 up) that value as a constant where the caller knows it.
+  // r: the machine's plainRegisters.
   template <bool inBlock>
-  inline __attribute__((always_inline)) void performOperation(uint32_t operation, const CM3DecodedInstruction &d,
-                                                              uint32_t pc, int x = -1);
+  inline __attribute__((always_inline)) void performOperation(uint32_t *r, uint32_t operation,
+                                                              const CM3DecodedInstruction &d, uint32_t pc,
+                                                              int x = -1);
 
   // ---- Predecoded blocks -------------------------------------------------------
   // A straight run of instructions the step carries out itself, from one
@@ -185,7 +187,8 @@ private:
   // branchIfEQ ... branchIfLE: a conditional branch of that condition;
   // shiftImmediateBy ... extend16By (+ x): the operation with its x
   // (shift type, data operation, transfer, extension; for dataShifted
-  // the operation + 16 * the shift type) known to the handler.
+  // the operation + 16 * the shift type) known to the handler;
+  // addHighPlain ... moveHighPlain: the operation on registers other than PC.
   enum : uint8_t {
     conditional = CM3DecodedInstruction::operationCount,
     endMarker,
@@ -197,7 +200,11 @@ private:
     dataShiftedBy = dataImmediateBy + 16,
     transferIndexedBy = dataShiftedBy + 64,
     extend16By = transferIndexedBy + 16,
-    lastDispatch = extend16By + 3,
+    // addHigh, compareHigh, moveHigh without PC among the operands.
+    addHighPlain = extend16By + 4,
+    compareHighPlain,
+    moveHighPlain,
+    lastDispatch = moveHighPlain,
     inITKeepsFlags = 1,
     leavesPC = 2
   };
@@ -243,7 +250,7 @@ private:
   // count: one that may reach code blocks were made from is counted as a
   // write to the memory (blocks made before it are checked again), and ends
   // the running block when it holds the bytes written.
-  void noteStore(uint32_t address, uint32_t size)
+  __attribute__((always_inline)) void noteStore(uint32_t address, uint32_t size)
   {
     if (uint32_t(address + size - 1 - blockCodeLow) < blockCodeSpan + size - 1)
       codeStored(address, size);
@@ -362,23 +369,29 @@ private:
       settleBlock();
     store(address, value, size);
   }
-  // W(index, value) of the inline operations, with the stack pointer of the
-  // M-profile numbering written in place: r13 and the stack it stands for
+  // W(index, value) of the inline operations on the register words r (the
+  // machine's plainRegisters), with the stack pointer of the M-profile
+  // numbering written in place: r13 and the stack it stands for
   // (CONTROL.SPSEL), with the Security Extension that of the current state.
-  void setRegister(uint32_t index, uint32_t value)
+  // r0-r12 and LR have no other copies in the M profile.
+  __attribute__((always_inline)) void setRegister(uint32_t *r, uint32_t index, uint32_t value)
   {
-    uint32_t *r = plainRegisters;
-    if (index < plainWriteLimit) {
+    if (__builtin_expect(index != 13 && index != 15, 1)) {
       r[index] = value;
-    } else if (index == 13 && plainWriteLimit == 13) {
+    } else if (index == 13) {
       const bool psp = (r[19] & 0x02000000u) != 0;
       r[13] = value;
       r[psp ? 18 : 17] = value;
       if (hasSecurityExtension)
         r[nonSecure ? (psp ? 21 : 20) : (psp ? 23 : 22)] = value;
     } else {
-      callingOut([&]() { writeRegister(index, value, 1); });
+      writeRegisterOutOfLine(index, value);
     }
+  }
+  // writeRegister() from the inline operations, out of their way.
+  void __attribute__((noinline)) writeRegisterOutOfLine(uint32_t index, uint32_t value)
+  {
+    callingOut([&]() { writeRegister(index, value, 1); });
   }
   // ---- Condition flags while blocks run ------------------------------------
   // runBlocks() keeps N, Z, C and V out of the xPSR word: an operation that
