@@ -67,6 +67,21 @@ typedef CM3DecodedInstruction D;
   CM3_X4(PURE, shiftImmediate) CM3_X16(PURE, dataProcessing16) CM3_X16(PURE, dataImmediate)                       \
   CM3_X64(PURE, dataShifted) CM3_X16(MEMORY, transferIndexed) CM3_X4(PURE, extend16)
 
+// The conditions EQ to LE (0 to 13) tested on the deferred flags of a
+// predecoded block.
+#define CM3_CONDITIONS(M)                                                                                            \
+  M(EQ, deferred.z == 0) M(NE, deferred.z != 0) M(CS, deferred.c) M(CC, !deferred.c)                               \
+  M(MI, int32_t(deferred.n) < 0) M(PL, int32_t(deferred.n) >= 0) M(VS, deferred.v) M(VC, !deferred.v)              \
+  M(HI, deferred.c && deferred.z != 0) M(LS, !deferred.c || deferred.z == 0)                                       \
+  M(GE, (deferred.n >> 31) == deferred.v) M(LT, (deferred.n >> 31) != deferred.v)                                  \
+  M(GT, deferred.z != 0 && (deferred.n >> 31) == deferred.v) M(LE, deferred.z == 0 || (deferred.n >> 31) != deferred.v)
+
+// The operations that set the flags outside an IT block only, in the order
+// of the dispatch values from keepingFlags on.
+#define CM3_KEEPING_FLAGS(M)                                                                                        \
+  M(shiftImmediate) M(addRegister) M(subtractRegister) M(addImmediate) M(subtractImmediate) M(moveImmediate)      \
+  M(dataProcessing16)
+
 #define CM3_VALUE(name) D::name,
 constexpr uint8_t kBlockOperationOrder[] = {CM3_BLOCK_OPERATIONS(CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE)};
 #undef CM3_VALUE
@@ -212,7 +227,7 @@ inline bool CM3BaseSimulator::isQuiet() const
 // operation but fill, decode16 and decode32); pc is PC as the instruction
 // reads it (its address + 4).  operation is d.operation, or that operation
 // as a constant where the caller knows it.
-template <bool inBlock>
+template <bool inBlock, bool keepFlags>
 inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(uint32_t *r, uint32_t operation,
                                                                               const CM3DecodedInstruction &d,
                                                                               uint32_t pc, int x)
@@ -228,35 +243,35 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     c = flagCarry<inBlock>();
     value = simarith::shiftImmediate(r[d.rm], dx, d.imm, c);
     r[d.rd] = value;
-    putFlags<inBlock>(value, c);
+    putFlags<inBlock, keepFlags>(value, c);
     break;
   case D::addRegister:
     value = addFlags(r[d.rn], r[d.rm], c, v);
     r[d.rd] = value;
-    putFlags<inBlock>(value, c, v);
+    putFlags<inBlock, keepFlags>(value, c, v);
     break;
   case D::subtractRegister:
     value = subtractFlags(r[d.rn], r[d.rm], c, v);
     r[d.rd] = value;
-    putFlags<inBlock>(value, c, v);
+    putFlags<inBlock, keepFlags>(value, c, v);
     break;
   case D::addImmediate:
     value = addFlags(r[d.rn], d.imm, c, v);
     r[d.rd] = value;
-    putFlags<inBlock>(value, c, v);
+    putFlags<inBlock, keepFlags>(value, c, v);
     break;
   case D::subtractImmediate:
     value = subtractFlags(r[d.rn], d.imm, c, v);
     r[d.rd] = value;
-    putFlags<inBlock>(value, c, v);
+    putFlags<inBlock, keepFlags>(value, c, v);
     break;
   case D::moveImmediate:
     r[d.rd] = d.imm;
-    putFlags<inBlock>(d.imm, flagCarry<inBlock>());
+    putFlags<inBlock, keepFlags>(d.imm, flagCarry<inBlock>());
     break;
   case D::compareImmediate:
     value = subtractFlags(r[d.rn], d.imm, c, v);
-    putFlags<inBlock>(value, c, v);
+    putFlags<inBlock, keepFlags>(value, c, v);
     break;
   case D::dataProcessing16: {
     const uint32_t a = r[d.rd], b = r[d.rm];
@@ -285,9 +300,9 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     if (write)
       r[d.rd] = value;
     if (arithmetic)
-      putFlags<inBlock>(value, c, v);
+      putFlags<inBlock, keepFlags>(value, c, v);
     else
-      putFlags<inBlock>(value, c);
+      putFlags<inBlock, keepFlags>(value, c);
     break;
   }
   case D::extend16:
@@ -300,7 +315,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     break;
   case D::compareHigh:
     value = subtractFlags(read(d.rn), read(d.rm), c, v);
-    putFlags<inBlock>(value, c, v);
+    putFlags<inBlock, keepFlags>(value, c, v);
     break;
   case D::moveHigh:
     setRegister(r, d.rd, read(d.rm));
@@ -340,9 +355,9 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
       setRegister(r, d.rd, value);
     if (d.y) {
       if (arithmetic)
-        putFlags<inBlock>(value, c, v);
+        putFlags<inBlock, keepFlags>(value, c, v);
       else
-        putFlags<inBlock>(value, c);
+        putFlags<inBlock, keepFlags>(value, c);
     }
     break;
   }
@@ -653,8 +668,9 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   b.count = 0;
   b.bytes = 0;
   b.successor[0] = b.successor[1] = nullptr;
-  // Instructions still to come of an IT block in this block.
-  uint32_t inIT = 0;
+  // Instructions still to come of an IT block in this block, and the IT
+  // state before the next one.
+  uint32_t inIT = 0, itState = 0;
   for (uint32_t at = address; b.count < blockLength && at - base <= span;) {
     const uint8_t *p = data + (at - base);
     uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -679,8 +695,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     e.next = at + e.d.size;
     e.index = b.count;
     const uint32_t x = e.d.x;
-    e.dispatch = inIT                                         ? uint8_t(conditional)
-                 : op == D::branchConditional && x < 14      ? uint8_t(branchIfEQ + x)
+    e.operationDispatch = op == D::branchConditional && x < 14 ? uint8_t(branchIfEQ + x)
                  : op == D::shiftImmediate && x < 4          ? uint8_t(shiftImmediateBy + x)
                  : op == D::dataProcessing16 && x < 16       ? uint8_t(dataProcessing16By + x)
                  : op == D::dataImmediate && x < 16          ? uint8_t(dataImmediateBy + x)
@@ -691,12 +706,28 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
                  : op == D::compareHigh && e.d.rn != 15 && e.d.rm != 15 ? uint8_t(compareHighPlain)
                  : op == D::moveHigh && e.d.rd != 15 && e.d.rm != 15 ? uint8_t(moveHighPlain)
                                                               : op;
+    e.dispatch = e.operationDispatch;
+    e.itBits = 0;
+    if (inIT) {
+      // The processor's step: the IT state advances, the condition decides.
+      const uint32_t cond = itState >> 4;
+      itState = (itState & 0xF) == 8 ? 0 : (itState & 0xE0) | ((itState << 1) & 0x1F);
+      e.itBits = ((itState & 0xFC) << 8) | ((itState & 3) << 25);
+      e.dispatch = cond < 14 ? uint8_t(conditionalIfEQ + cond) : uint8_t(conditional);
+    }
     const bool flagSetting = op == D::shiftImmediate || op == D::addRegister || op == D::subtractRegister ||
                              op == D::addImmediate || op == D::subtractImmediate || op == D::moveImmediate ||
                              (op == D::dataProcessing16 && e.d.x != 8 && e.d.x != 10 && e.d.x != 11);
+    if (inIT && flagSetting) {
+#define CM3_OPERATION(name) D::name,
+      static const uint8_t kKeeping[] = {CM3_KEEPING_FLAGS(CM3_OPERATION)};
+#undef CM3_OPERATION
+      e.operationDispatch = uint8_t(keepingFlags + (std::find(kKeeping, std::end(kKeeping), op) - kKeeping));
+    }
     const bool writesPC =
       (op >= D::branch && op <= D::branchExchange) || (op == D::loadMultiple && (e.d.imm & 0x8000u));
-    e.flags = uint8_t((flagSetting ? inITKeepsFlags : 0) | (writesPC || inIT ? leavesPC : 0));
+    e.flags = uint8_t((flagSetting ? inITKeepsFlags : 0) | (writesPC || inIT ? leavesPC : 0) |
+                      (inIT ? uint8_t(CM3BaseSimulator::inIT) : 0));
     std::memcpy(b.code + b.bytes, p, e.d.size);
     b.bytes = uint8_t(b.bytes + e.d.size);
     ++b.count;
@@ -706,9 +737,10 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     // its state as they run, so the block goes on after the last of them.
     if (writesPC && op != D::branchConditional && op != D::compareBranchZero)
       break;
-    if (op == D::ifThen)
+    if (op == D::ifThen) {
       inIT = 4 - uint32_t(__builtin_ctz(e.d.imm & 0xF));
-    else if (inIT)
+      itState = (uint32_t(e.d.x) << 4) | (e.d.imm & 0xF);
+    } else if (inIT)
       --inIT;
   }
   if (b.bytes) {
@@ -741,7 +773,7 @@ void CM3BaseSimulator::settleBlock()
   setCurrentInstruction(*activeEntry);
   // An instruction after an IT block in the same block passes its condition
   // (an instruction of the block and a conditional branch set it).
-  if (activeEntry->dispatch != conditional && activeEntry->d.operation != D::branchConditional)
+  if (!(activeEntry->flags & inIT) && activeEntry->d.operation != D::branchConditional)
     lastConditionPassed = 1;
   // Entries that leave PC themselves set it before they run.
   if (!(activeEntry->flags & leavesPC))
@@ -758,6 +790,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
   // a block's last leads to the end of the block.
 #define CM3_LABEL(name) &&op_##name,
 #define CM3_LABEL_X(name, x) &&op_##name##_##x,
+#define CM3_LABEL_KEEPING(name) &&keeping_##name,
   static const void *const handlers[] = {&&op_invalid, &&op_invalid, &&op_invalid,
                                          CM3_BLOCK_OPERATIONS(CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL)
                                          &&op_conditional, &&endOfBlock, &&op_branchIfEQ, &&op_branchIfNE,
@@ -765,7 +798,13 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
                                          &&op_branchIfVS, &&op_branchIfVC, &&op_branchIfHI, &&op_branchIfLS,
                                          &&op_branchIfGE, &&op_branchIfLT, &&op_branchIfGT, &&op_branchIfLE,
                                          CM3_BY_X(CM3_LABEL_X, CM3_LABEL_X) &&op_addHighPlain,
-                                         &&op_compareHighPlain, &&op_moveHighPlain};
+                                         &&op_compareHighPlain, &&op_moveHighPlain,
+                                         CM3_KEEPING_FLAGS(CM3_LABEL_KEEPING) &&op_conditionalIfEQ,
+                                         &&op_conditionalIfNE, &&op_conditionalIfCS, &&op_conditionalIfCC,
+                                         &&op_conditionalIfMI, &&op_conditionalIfPL, &&op_conditionalIfVS,
+                                         &&op_conditionalIfVC, &&op_conditionalIfHI, &&op_conditionalIfLS,
+                                         &&op_conditionalIfGE, &&op_conditionalIfLT, &&op_conditionalIfGT,
+                                         &&op_conditionalIfLE};
 #undef CM3_LABEL
   static_assert(sizeof handlers / sizeof handlers[0] == lastDispatch + 1, "a handler for every operation");
   if (!block) {
@@ -844,6 +883,9 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
   op_moveHighPlain:
     setRegister(r, e->d.rd, r[e->d.rm]);
     CM3_NEXT
+#define CM3_KEEPING(name) keeping_##name : performOperation<true, true>(r, D::name, e->d, e->address + 4); CM3_NEXT
+    CM3_KEEPING_FLAGS(CM3_KEEPING)
+#undef CM3_KEEPING
     // The branches to an offset: PC := target, leaving the block (which
     // they end, but for a conditional branch not taken).  A target from
     // 0xFE000000 up is the return that a write of PC stands for: the
@@ -887,20 +929,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
   }                                                                                                                    \
   r[15] = e->next;                                                                                                     \
   CM3_NEXT
-    CM3_BRANCH_IF(EQ, deferred.z == 0)
-    CM3_BRANCH_IF(NE, deferred.z != 0)
-    CM3_BRANCH_IF(CS, deferred.c)
-    CM3_BRANCH_IF(CC, !deferred.c)
-    CM3_BRANCH_IF(MI, int32_t(deferred.n) < 0)
-    CM3_BRANCH_IF(PL, int32_t(deferred.n) >= 0)
-    CM3_BRANCH_IF(VS, deferred.v)
-    CM3_BRANCH_IF(VC, !deferred.v)
-    CM3_BRANCH_IF(HI, deferred.c && deferred.z != 0)
-    CM3_BRANCH_IF(LS, !deferred.c || deferred.z == 0)
-    CM3_BRANCH_IF(GE, (deferred.n >> 31) == deferred.v)
-    CM3_BRANCH_IF(LT, (deferred.n >> 31) != deferred.v)
-    CM3_BRANCH_IF(GT, deferred.z != 0 && (deferred.n >> 31) == deferred.v)
-    CM3_BRANCH_IF(LE, deferred.z == 0 || (deferred.n >> 31) != deferred.v)
+    CM3_CONDITIONS(CM3_BRANCH_IF)
 #undef CM3_BRANCH_IF
   op_compareBranchZero:
     if ((r[e->d.rn] == 0) != (e->d.x != 0)) {
@@ -928,20 +957,29 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     inITBlock = 1;
     condition = int(it >> 4);
     lastConditionPassed = uint8_t(conditionHolds(it >> 4, flagBits<true>()));
-    if (lastConditionPassed) {
-      if (e->flags & inITKeepsFlags) {
-        const DeferredFlags flags = deferred;
-        performOperation<true>(r, e->d.operation, e->d, e->address + 4);
-        deferred = flags;
-      } else {
-        performOperation<true>(r, e->d.operation, e->d, e->address + 4);
-      }
-    }
-    if (slowPathTaken)
-      goto endOfChain;
+    // Passed: the operation's own handler (one keeping the flags where the
+    // operation sets them only outside an IT block), which goes on with the
+    // next entry.
+    if (lastConditionPassed)
+      goto *handlers[e->operationDispatch];
     ++e;
     goto *e->handler;
   }
+    // The same for a condition EQ to LE, with the IT state the block made.
+#define CM3_CONDITIONAL_IF(cc, holds)                                                                                 \
+  op_conditionalIf##cc : activeEntry = e;                                                                              \
+  r[15] = e->next;                                                                                                     \
+  currentAddress = e->address;                                                                                         \
+  r[16] = (r[16] & ~0x0600FC00u) | e->itBits;                                                                          \
+  inITBlock = 1;                                                                                                       \
+  condition = int(e->dispatch - conditionalIfEQ);                                                                      \
+  lastConditionPassed = uint8_t(holds);                                                                                \
+  if (holds)                                                                                                           \
+    goto *handlers[e->operationDispatch];                                                                              \
+  ++e;                                                                                                                 \
+  goto *e->handler;
+    CM3_CONDITIONS(CM3_CONDITIONAL_IF)
+#undef CM3_CONDITIONAL_IF
   op_invalid:
     // Never in a block.
     __builtin_unreachable();
@@ -1001,9 +1039,9 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
   if (!failed && !slowPathTaken) {
     countQuietSteps(blockChainDone);
     setCurrentInstruction(e[-1]);
-    if (e[-1].d.operation == D::branchConditional && e[-1].dispatch != conditional)
+    if (e[-1].d.operation == D::branchConditional && !(e[-1].flags & inIT))
       lastConditionPassed = uint8_t(conditionHolds(e[-1].d.x, r[16] >> 28));
-    else if (e[-1].dispatch != conditional)
+    else if (!(e[-1].flags & inIT))
       lastConditionPassed = 1;
     activeEntry = nullptr;
     return blockChainDone;

@@ -144,8 +144,9 @@ private:
   // decode32, with pc = its address + 4.
   // inBlock: in a predecoded block (see coreLoad()).
   // x: d.x, or (0 up) that value as a constant where the caller knows it.
-  // r: the machine's plainRegisters.
-  template <bool inBlock>
+  // r: the machine's plainRegisters.  keepFlags: the flags stay as they are
+  // (an instruction of an IT block that sets them only outside one).
+  template <bool inBlock, bool keepFlags = false>
   inline __attribute__((always_inline)) void performOperation(uint32_t *r, uint32_t operation,
                                                               const CM3DecodedInstruction &d, uint32_t pc,
                                                               int x = -1);
@@ -169,17 +170,23 @@ private:
   {
     CM3DecodedInstruction d;
     uint32_t address;
-    uint32_t next;  // address + size
-    uint32_t index; // in its block
-    // The handler: the operation, or conditional for an instruction of an
-    // IT block (its condition and the IT state taken from the status
+    uint32_t next;   // address + size
+    // In an IT block: the IT bits of the status register once the
+    // instruction ran (the IT instruction before it is in the same block).
+    uint32_t itBits;
+    uint8_t index;   // in its block
+    // The handler: the operation, or for an instruction of an IT block
+    // conditionalIfEQ ... conditionalIfLE by its condition (conditional for
+    // the others: its condition and the IT state taken from the status
     // register as the processor's step takes them).
     uint8_t dispatch;
     // inITKeepsFlags: an operation that sets the flags outside an IT block
     // only; leavesPC: PC is as the step leaves it once the instruction ran
-    // (a branch, or an instruction of an IT block).
+    // (a branch, or an instruction of an IT block); inIT: an instruction of
+    // an IT block.
     uint8_t flags;
-    uint8_t reserved[2];
+    // The handler of the operation itself (dispatch but in an IT block).
+    uint8_t operationDispatch;
     // The address of the handler's code in runBlocks().
     const void *handler;
   };
@@ -204,9 +211,15 @@ private:
     addHighPlain = extend16By + 4,
     compareHighPlain,
     moveHighPlain,
-    lastDispatch = moveHighPlain,
+    // In an IT block, without setting the flags: shiftImmediate,
+    // addRegister, subtractRegister, addImmediate, subtractImmediate,
+    // moveImmediate and dataProcessing16 (the operations of inITKeepsFlags).
+    keepingFlags,
+    conditionalIfEQ = keepingFlags + 7,
+    lastDispatch = conditionalIfEQ + 13,
     inITKeepsFlags = 1,
-    leavesPC = 2
+    leavesPC = 2,
+    inIT = 4
   };
   struct Block
   {
@@ -453,9 +466,11 @@ private:
   {
     return inBlock ? deferred.v : (plainRegisters[16] >> 28) & 1;
   }
-  // N and Z of result, C and V.
-  template <bool inBlock> void putFlags(uint32_t result, uint32_t c, uint32_t v)
+  // N and Z of result, C and V (none of them with keep).
+  template <bool inBlock, bool keep = false> void putFlags(uint32_t result, uint32_t c, uint32_t v)
   {
+    if (keep)
+      return;
     if (inBlock) {
       deferred.n = deferred.z = result;
       deferred.c = c;
@@ -466,8 +481,10 @@ private:
     }
   }
   // N and Z of result, C; V kept.
-  template <bool inBlock> void putFlags(uint32_t result, uint32_t c)
+  template <bool inBlock, bool keep = false> void putFlags(uint32_t result, uint32_t c)
   {
+    if (keep)
+      return;
     if (inBlock) {
       deferred.n = deferred.z = result;
       deferred.c = c;

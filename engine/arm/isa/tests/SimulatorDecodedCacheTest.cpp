@@ -707,6 +707,77 @@ TEST_P(SimulatorDecodedCache, RandomCodeInBlocksMatchesSteps)
   EXPECT_GT(steps, uint64_t(programs) * 100) << "the programs hardly ran";
 }
 
+// IT blocks of every condition (AL too) and the instructions in and after
+// them, run by run() in predecoded blocks for a random number of steps (most
+// ending inside the IT block) on one machine and by the processor's own steps
+// on the other: the blocks' IT state and conditions, and the flags that
+// instructions of an IT block keep, are the processor's.
+TEST_P(SimulatorDecodedCache, ITBlocksInPredecodedBlocksMatchSteps)
+{
+  const MachineKind &kind = GetParam();
+  SingleStepper t(kind);
+  MachinePair &pair = t.pair;
+  std::mt19937 rng(kSeed + 5);
+  RandomState state;
+  int failures = 0;
+  uint64_t steps = 0;
+  const uint32_t cases = kSanitized ? 1500 : 8000;
+  for (uint32_t i = 0; i < cases && failures < 12; ++i) {
+    const uint32_t condition = rng() % 15;
+    // IT AL: every instruction of it a "then" one.
+    const uint32_t mask = condition == 14 ? 8u >> (rng() % 4) : 1 + rng() % 15;
+    const uint32_t it = 0xBF00 | (condition << 4) | mask;
+    uint32_t address = 0x800;
+    pair.writeHalfword(address, it);
+    address += 2;
+    std::ostringstream listing;
+    listing << std::hex << it;
+    for (int k = 0; k < 5; ++k) {
+      uint32_t first, second;
+      if (rng() % 4) {
+        // 16-bit: shifts, adds and moves (flag-setting outside an IT block),
+        // data processing, high registers, loads and stores
+        static const uint32_t kRanges[][2] = {{0x0000, 0x3FFF}, {0x4000, 0x47FF}, {0x5000, 0x9FFF}};
+        const auto &range = kRanges[rng() % 3];
+        first = range[0] + rng() % (range[1] - range[0] + 1);
+        pair.writeHalfword(address, first);
+        listing << " " << first;
+        address += 2;
+      } else {
+        drawWide(rng, first, second);
+        pair.writeHalfword(address, first);
+        pair.writeHalfword(address + 2, second);
+        listing << " " << first << ":" << second;
+        address += 4;
+      }
+    }
+    pair.writeHalfword(address, 0xE000 | ((0x800 - (address + 4)) / 2 & 0x7FF)); // b 0x800
+    const uint32_t n = 1 + rng() % 8;
+    state.draw(rng, kind, t.resetRegisters);
+    for (auto &m : pair.machine) {
+      state.apply(*m);
+      m->registerFile.values[15] = 0x800;
+    }
+    const uint32_t a = pair.machine[0]->run(n);
+    const uint32_t b = pair.machine[1]->ARMInstructionSetSimulatorWithRegisters::run(n);
+    steps += a;
+    std::string d = pair.differences();
+    if (a != b)
+      d += "steps " + std::to_string(a) + " / " + std::to_string(b) + "\n";
+    if (!d.empty()) {
+      ADD_FAILURE() << kind.name << ", seed " << hex(kSeed + 5) << ", case " << i << ", run of " << n
+                    << " steps of: " << listing.str() << "\nblocks / steps:\n"
+                    << d;
+      ++failures;
+      pair.resynchronise();
+    }
+    if (pair.machine[0]->handlerMode || pair.machine[0]->nonSecure || pair.machine[0]->hasPendingHalf())
+      pair.resetBoth();
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_GT(steps, uint64_t(cases) * 2) << "the IT blocks hardly ran";
+}
+
 INSTANTIATE_TEST_SUITE_P(Machines, SimulatorDecodedCache, ::testing::ValuesIn(kMachines), kindName);
 
 namespace {
