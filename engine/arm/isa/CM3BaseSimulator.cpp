@@ -470,7 +470,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     while (list) {
       const uint32_t i = (uint32_t)__builtin_ctz(list);
       list &= list - 1;
-      value = coreLoad<inBlock>(4, at);
+      value = coreLoad<inBlock, true>(4, at);
       at += 4;
       if (i == 15)
         branchTo(value & ~1u);
@@ -490,7 +490,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     while (list) {
       const uint32_t i = (uint32_t)__builtin_ctz(list);
       list &= list - 1;
-      coreStore<inBlock>(4, at, r[i]);
+      coreStore<inBlock, true>(4, at, r[i]);
       at += 4;
     }
     // The stored values were read before the write-back.
@@ -726,8 +726,11 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     }
     const bool writesPC =
       (op >= D::branch && op <= D::branchExchange) || (op == D::loadMultiple && (e.d.imm & 0x8000u));
+    const bool conditionalBranch = op == D::branchConditional || op == D::compareBranchZero;
     e.flags = uint8_t((flagSetting ? inITKeepsFlags : 0) | (writesPC || inIT ? leavesPC : 0) |
-                      (inIT ? uint8_t(CM3BaseSimulator::inIT) : 0));
+                      (inIT ? uint8_t(CM3BaseSimulator::inIT) : 0) |
+                      (!inIT && (!writesPC || conditionalBranch) ? fallsToNext : 0) |
+                      (conditionalBranch && at + 4 + e.d.imm == address ? loopsToStart : 0));
     std::memcpy(b.code + b.bytes, p, e.d.size);
     b.bytes = uint8_t(b.bytes + e.d.size);
     ++b.count;
@@ -900,7 +903,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
       r[15] = target;                                                                                                \
     }                                                                                                                \
     ++e;                                                                                                             \
-    goto endOfBlock;                                                                                                 \
+    goto endOfBlockTaken;                                                                                            \
   }
   op_branch:
     CM3_TAKEN(branch)
@@ -910,7 +913,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     // A loop back to the start of the running block: its code is what it
     // was when the block was entered (a store into it would have ended the
     // block), so it runs again at once while the budget holds all of it.
-#define CM3_LOOP                                                                                                       if (e->address + 4 + e->d.imm == block->start) {                                                                       const uint32_t done = blockChainDone + e->index + 1;                                                                 if (budget - done >= block->count) {                                                                                   blockChainDone = done;                                                                                               r[15] = block->start;                                                                                                e = block->entries;                                                                                                  goto *e->handler;                                                                                                  }                                                                                                                  }
+#define CM3_LOOP                                                                                                       if (e->flags & loopsToStart) {                                                                       const uint32_t done = blockChainDone + e->index + 1;                                                                 if (budget - done >= block->count) {                                                                                   blockChainDone = done;                                                                                               r[15] = block->start;                                                                                                e = block->entries;                                                                                                  goto *e->handler;                                                                                                  }                                                                                                                  }
   op_branchConditional:
     if (conditionHolds(e->d.x, flagBits<true>())) {
       CM3_LOOP
@@ -918,8 +921,8 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     }
     // Not taken: on with the next entry, whose step starts with its
     // condition passed (the end of the chain sets lastConditionPassed for a
-    // last one not taken).
-    r[15] = e->next;
+    // last one not taken), PC left to the end of the block or to the next
+    // slow path (settleBlock()).
     CM3_NEXT
     // The same for each condition, tested on the deferred flags directly.
 #define CM3_BRANCH_IF(cc, holds)                                                                                      \
@@ -927,7 +930,6 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     CM3_LOOP                                                                                                           \
     CM3_TAKEN(branchConditional)                                                                                       \
   }                                                                                                                    \
-  r[15] = e->next;                                                                                                     \
   CM3_NEXT
     CM3_CONDITIONS(CM3_BRANCH_IF)
 #undef CM3_BRANCH_IF
@@ -936,7 +938,6 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
       CM3_LOOP
       CM3_TAKEN(compareBranchZero)
     }
-    r[15] = e->next;
     CM3_NEXT
 #undef CM3_LOOP
 #undef CM3_TAKEN
@@ -984,15 +985,18 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     // Never in a block.
     __builtin_unreachable();
 
-  endOfBlock: {
+  endOfBlock:
+    // Through the entry after the last that ran (a branch taken comes to
+    // endOfBlockTaken with PC set).
+    if (e[-1].flags & fallsToNext)
+      r[15] = e[-1].next;
+  endOfBlockTaken: {
     // A taken conditional branch leaves the block before its end, and
     // before the entry the budget cut it short at: that entry gets its
     // handler back before another block (which may be made in the same
     // place) runs.
     restoreCutEntry();
     blockChainDone += e->index;
-    if (!(e[-1].flags & leavesPC))
-      r[15] = e[-1].next;
     const uint32_t address = r[15] & ~1u;
     // A block cut short in an IT block leaves the rest to the processor.
     if (blockChainDone >= budget || address - base > span || (r[16] & 0x0600FC00u))
@@ -1198,6 +1202,8 @@ bool CM3BaseSimulator::openWindow(DirectWindow &window, uint32_t address, uint32
     window = DirectWindow();
     return false;
   }
+  window.loadSpan = window.size >= 4 ? window.size - 3 : 0;
+  window.storeSpan = window.readOnly ? 0 : window.loadSpan;
   return inWindow(window, address, length);
 }
 

@@ -92,6 +92,9 @@ private:
     uint32_t base = 0;
     uint32_t size = 0;
     bool readOnly = true;
+    // Offsets from base below these hold any access of up to 4 bytes, for
+    // loads and for stores (0: none).
+    uint32_t loadSpan = 0, storeSpan = 0;
   };
   // True when [address, address + length) lies in the window and the
   // window still shows the plug-in's current memory.
@@ -108,8 +111,11 @@ private:
     const uint8_t *p = window.data + (address - window.base);
     if (size == 1)
       return p[0];
-    if (size == 2)
-      return directBigEndian ? uint32_t((p[0] << 8) | p[1]) : uint32_t(p[0] | (p[1] << 8));
+    if (size == 2) {
+      uint16_t h;
+      std::memcpy(&h, p, 2);
+      return directBigEndian ? __builtin_bswap16(h) : h;
+    }
     uint32_t v;
     std::memcpy(&v, p, 4);
     return directBigEndian ? __builtin_bswap32(v) : v;
@@ -120,8 +126,8 @@ private:
     if (size == 1) {
       p[0] = uint8_t(value);
     } else if (size == 2) {
-      p[directBigEndian ? 1 : 0] = uint8_t(value);
-      p[directBigEndian ? 0 : 1] = uint8_t(value >> 8);
+      const uint16_t h = directBigEndian ? __builtin_bswap16(uint16_t(value)) : uint16_t(value);
+      std::memcpy(p, &h, 2);
     } else {
       const uint32_t v = directBigEndian ? __builtin_bswap32(value) : value;
       std::memcpy(p, &v, 4);
@@ -183,7 +189,10 @@ private:
     // inITKeepsFlags: an operation that sets the flags outside an IT block
     // only; leavesPC: PC is as the step leaves it once the instruction ran
     // (a branch, or an instruction of an IT block); inIT: an instruction of
-    // an IT block.
+    // an IT block; fallsToNext: when it ran without leaving the block, PC is
+    // next at the block's end (a conditional branch not taken does not set
+    // it, the other instructions outside IT blocks that run in line neither);
+    // loopsToStart: a conditional branch to the start of its block.
     uint8_t flags;
     // The handler of the operation itself (dispatch but in an IT block).
     uint8_t operationDispatch;
@@ -219,7 +228,9 @@ private:
     lastDispatch = conditionalIfEQ + 13,
     inITKeepsFlags = 1,
     leavesPC = 2,
-    inIT = 4
+    inIT = 4,
+    fallsToNext = 8,
+    loopsToStart = 16
   };
   struct Block
   {
@@ -333,20 +344,23 @@ private:
   // breakpoint is set (runBlocks() sees to both before the first block), so
   // a hit needs only the alignment and bounds test; after a slow path in the
   // same instruction (which may have changed the memory) it is fastLoad()'s
-  // whole test again.
-  template <bool inBlock> __attribute__((always_inline)) uint32_t coreLoad(uint32_t size, uint32_t address)
+  // whole test again.  again: an access after the first of the instruction
+  // (a handler starts with no slow path taken).
+  template <bool inBlock, bool again = false>
+  __attribute__((always_inline)) uint32_t coreLoad(uint32_t size, uint32_t address)
   {
-    if (inBlock && !(address & (size - 1)) && uint64_t(address - loadWindow.base) + size <= loadWindow.size &&
-        !slowPathTaken)
+    if (inBlock && !(address & (size - 1)) && address - loadWindow.base < loadWindow.loadSpan &&
+        !(again && slowPathTaken))
       return windowRead(loadWindow, address, size);
     return fastLoad(address, size);
   }
-  template <bool inBlock> __attribute__((always_inline)) void coreStore(uint32_t size, uint32_t address, uint32_t value)
+  template <bool inBlock, bool again = false>
+  __attribute__((always_inline)) void coreStore(uint32_t size, uint32_t address, uint32_t value)
   {
     if (size < 4)
       value &= (1u << (8 * size)) - 1;
-    if (inBlock && !(address & (size - 1)) && uint64_t(address - storeWindow.base) + size <= storeWindow.size &&
-        !storeWindow.readOnly && !slowPathTaken) {
+    if (inBlock && !(address & (size - 1)) && address - storeWindow.base < storeWindow.storeSpan &&
+        !(again && slowPathTaken)) {
       windowWrite(storeWindow, address, value, size);
       noteStore(address, size);
       return;
@@ -358,7 +372,7 @@ private:
   void dropStaleWindows()
   {
     if (memory != directMemory || !directRegions || directRegions->generation() != directGeneration)
-      loadWindow.size = storeWindow.size = 0;
+      loadWindow = storeWindow = DirectWindow();
   }
   __attribute__((always_inline)) uint32_t fastLoad(uint32_t address, uint32_t size)
   {
