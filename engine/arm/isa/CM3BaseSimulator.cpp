@@ -695,25 +695,25 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     e.next = at + e.d.size;
     e.index = b.count;
     const uint32_t x = e.d.x;
-    e.operationDispatch = op == D::branchConditional && x < 14 ? uint8_t(branchIfEQ + x)
-                 : op == D::shiftImmediate && x < 4          ? uint8_t(shiftImmediateBy + x)
-                 : op == D::dataProcessing16 && x < 16       ? uint8_t(dataProcessing16By + x)
-                 : op == D::dataImmediate && x < 16          ? uint8_t(dataImmediateBy + x)
-                 : op == D::dataShifted && x < 16            ? uint8_t(dataShiftedBy + x + 16 * ((e.d.imm >> 8) & 3))
-                 : op == D::transferIndexed && x < 16        ? uint8_t(transferIndexedBy + x)
-                 : op == D::extend16 && x < 4                ? uint8_t(extend16By + x)
-                 : op == D::addHigh && e.d.rd != 15 && e.d.rm != 15 ? uint8_t(addHighPlain)
-                 : op == D::compareHigh && e.d.rn != 15 && e.d.rm != 15 ? uint8_t(compareHighPlain)
-                 : op == D::moveHigh && e.d.rd != 15 && e.d.rm != 15 ? uint8_t(moveHighPlain)
-                                                              : op;
+    e.operationDispatch = op == D::branchConditional && x < 14 ? Dispatch(branchIfEQ + x)
+                 : op == D::shiftImmediate && x < 4          ? Dispatch(shiftImmediateBy + x)
+                 : op == D::dataProcessing16 && x < 16       ? Dispatch(dataProcessing16By + x)
+                 : op == D::dataImmediate && x < 16          ? Dispatch(dataImmediateBy + x)
+                 : op == D::dataShifted && x < 16            ? Dispatch(dataShiftedBy + x + 16 * ((e.d.imm >> 8) & 3))
+                 : op == D::transferIndexed && x < 16        ? Dispatch(transferIndexedBy + x)
+                 : op == D::extend16 && x < 4                ? Dispatch(extend16By + x)
+                 : op == D::addHigh && e.d.rd != 15 && e.d.rm != 15 ? Dispatch(addHighPlain)
+                 : op == D::compareHigh && e.d.rn != 15 && e.d.rm != 15 ? Dispatch(compareHighPlain)
+                 : op == D::moveHigh && e.d.rd != 15 && e.d.rm != 15 ? Dispatch(moveHighPlain)
+                                                              : Dispatch(op);
     e.dispatch = e.operationDispatch;
-    e.itBits = 0;
+    e.itState = 0;
     if (inIT) {
       // The processor's step: the IT state advances, the condition decides.
       const uint32_t cond = itState >> 4;
       itState = (itState & 0xF) == 8 ? 0 : (itState & 0xE0) | ((itState << 1) & 0x1F);
-      e.itBits = ((itState & 0xFC) << 8) | ((itState & 3) << 25);
-      e.dispatch = cond < 14 ? uint8_t(conditionalIfEQ + cond) : uint8_t(conditional);
+      e.itState = uint8_t(itState);
+      e.dispatch = cond < 14 ? Dispatch(conditionalIfEQ + cond) : Dispatch(conditional);
     }
     const bool flagSetting = op == D::shiftImmediate || op == D::addRegister || op == D::subtractRegister ||
                              op == D::addImmediate || op == D::subtractImmediate || op == D::moveImmediate ||
@@ -722,7 +722,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
 #define CM3_OPERATION(name) D::name,
       static const uint8_t kKeeping[] = {CM3_KEEPING_FLAGS(CM3_OPERATION)};
 #undef CM3_OPERATION
-      e.operationDispatch = uint8_t(keepingFlags + (std::find(kKeeping, std::end(kKeeping), op) - kKeeping));
+      e.operationDispatch = Dispatch(keepingFlags + (std::find(kKeeping, std::end(kKeeping), op) - kKeeping));
     }
     const bool writesPC =
       (op >= D::branch && op <= D::branchExchange) || (op == D::loadMultiple && (e.d.imm & 0x8000u));
@@ -752,6 +752,25 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     const uint64_t high = std::max(uint64_t(address) + b.bytes, uint64_t(blockCodeLow) + blockCodeSpan);
     blockCodeLow = uint32_t(low);
     blockCodeSpan = uint32_t(std::min<uint64_t>(high - low, 0xFFFFFFFFu));
+  }
+  // A compare and the conditional branch after it: the compare's handler
+  // goes on with the branch's code in line while the branch's entry holds
+  // its own handler (which an entry the budget cuts the block short at does
+  // not).
+  for (uint32_t i = 0; i + 1 < b.count; ++i) {
+    BlockEntry &compare = b.entries[i];
+    const uint32_t branchDispatch = b.entries[i + 1].dispatch;
+    if (branchDispatch < branchIfEQ || branchDispatch > branchIfLE)
+      continue;
+    const uint32_t cond = branchDispatch - branchIfEQ;
+    if (compare.dispatch == compareHighPlain)
+      compare.dispatch = Dispatch(compareHighThenBranchIf + cond);
+    else if (compare.dispatch == D::compareImmediate)
+      compare.dispatch = Dispatch(compareImmediateThenBranchIf + cond);
+    else if (compare.dispatch == dataImmediateBy + 13 && compare.d.rd == 15 && compare.d.y)
+      compare.dispatch = Dispatch(compareWideThenBranchIf + cond);
+    else if (compare.dispatch == dataProcessing16By + 10)
+      compare.dispatch = Dispatch(compareLowThenBranchIf + cond);
   }
   for (uint32_t i = 0; i < b.count; ++i)
     b.entries[i].handler = blockHandlers[b.entries[i].dispatch];
@@ -807,7 +826,24 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
                                          &&op_conditionalIfMI, &&op_conditionalIfPL, &&op_conditionalIfVS,
                                          &&op_conditionalIfVC, &&op_conditionalIfHI, &&op_conditionalIfLS,
                                          &&op_conditionalIfGE, &&op_conditionalIfLT, &&op_conditionalIfGT,
-                                         &&op_conditionalIfLE};
+                                         &&op_conditionalIfLE,
+#define CM3_LABEL_COMPARES(cc, holds)                                                                                \
+  &&op_compareHighThenBranchIf##cc,
+                                         CM3_CONDITIONS(CM3_LABEL_COMPARES)
+#undef CM3_LABEL_COMPARES
+#define CM3_LABEL_COMPARES(cc, holds)                                                                                \
+  &&op_compareImmediateThenBranchIf##cc,
+                                         CM3_CONDITIONS(CM3_LABEL_COMPARES)
+#undef CM3_LABEL_COMPARES
+#define CM3_LABEL_COMPARES(cc, holds)                                                                                \
+  &&op_compareWideThenBranchIf##cc,
+                                         CM3_CONDITIONS(CM3_LABEL_COMPARES)
+#undef CM3_LABEL_COMPARES
+#define CM3_LABEL_COMPARES(cc, holds)                                                                                \
+  &&op_compareLowThenBranchIf##cc,
+                                         CM3_CONDITIONS(CM3_LABEL_COMPARES)
+#undef CM3_LABEL_COMPARES
+  };
 #undef CM3_LABEL
   static_assert(sizeof handlers / sizeof handlers[0] == lastDispatch + 1, "a handler for every operation");
   if (!block) {
@@ -933,6 +969,36 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
   CM3_NEXT
     CM3_CONDITIONS(CM3_BRANCH_IF)
 #undef CM3_BRANCH_IF
+    // A compare, then the branch after it in line unless the budget cut the
+    // block short at the branch (its entry then leads elsewhere).
+#define CM3_COMPARE_THEN_BRANCH(kind, cc, holds, a, b)                                                              \
+  op_compare##kind##ThenBranchIf##cc : {                                                                               \
+    uint32_t c, v;                                                                                                     \
+    const uint32_t value = subtractFlags(a, b, c, v);                                                                  \
+    putFlags<true>(value, c, v);                                                                                       \
+  }                                                                                                                    \
+  ++e;                                                                                                                 \
+  if (__builtin_expect(e->handler != &&op_branchIf##cc, 0))                                                            \
+    goto *e->handler;                                                                                                  \
+  if (holds) {                                                                                                         \
+    CM3_LOOP                                                                                                           \
+    CM3_TAKEN(branchConditional)                                                                                       \
+  }                                                                                                                    \
+  CM3_NEXT
+#define CM3_COMPARE_HIGH(cc, holds) CM3_COMPARE_THEN_BRANCH(High, cc, holds, r[e->d.rn], r[e->d.rm])
+#define CM3_COMPARE_IMMEDIATE(cc, holds) CM3_COMPARE_THEN_BRANCH(Immediate, cc, holds, r[e->d.rn], e->d.imm)
+#define CM3_COMPARE_WIDE(cc, holds)                                                                                  \
+  CM3_COMPARE_THEN_BRANCH(Wide, cc, holds, e->d.rn == 15 ? 0 : r[e->d.rn], e->d.imm)
+    CM3_CONDITIONS(CM3_COMPARE_HIGH)
+    CM3_CONDITIONS(CM3_COMPARE_IMMEDIATE)
+    CM3_CONDITIONS(CM3_COMPARE_WIDE)
+#define CM3_COMPARE_LOW(cc, holds) CM3_COMPARE_THEN_BRANCH(Low, cc, holds, r[e->d.rd], r[e->d.rm])
+    CM3_CONDITIONS(CM3_COMPARE_LOW)
+#undef CM3_COMPARE_LOW
+#undef CM3_COMPARE_WIDE
+#undef CM3_COMPARE_IMMEDIATE
+#undef CM3_COMPARE_HIGH
+#undef CM3_COMPARE_THEN_BRANCH
   op_compareBranchZero:
     if ((r[e->d.rn] == 0) != (e->d.x != 0)) {
       CM3_LOOP
@@ -971,7 +1037,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
   op_conditionalIf##cc : activeEntry = e;                                                                              \
   r[15] = e->next;                                                                                                     \
   currentAddress = e->address;                                                                                         \
-  r[16] = (r[16] & ~0x0600FC00u) | e->itBits;                                                                          \
+  r[16] = (r[16] & ~0x0600FC00u) | ((e->itState & 0xFCu) << 8) | ((e->itState & 3u) << 25);                            \
   inITBlock = 1;                                                                                                       \
   condition = int(e->dispatch - conditionalIfEQ);                                                                      \
   lastConditionPassed = uint8_t(holds);                                                                                \

@@ -172,20 +172,13 @@ private:
   // memory holds when it is entered; a store into a block that runs ends it
   // after the storing instruction.
   enum { blockTableSize = 2048, blockLength = 32 };
+  typedef uint16_t Dispatch;
   struct BlockEntry
   {
     CM3DecodedInstruction d;
     uint32_t address;
     uint32_t next;   // address + size
-    // In an IT block: the IT bits of the status register once the
-    // instruction ran (the IT instruction before it is in the same block).
-    uint32_t itBits;
     uint8_t index;   // in its block
-    // The handler: the operation, or for an instruction of an IT block
-    // conditionalIfEQ ... conditionalIfLE by its condition (conditional for
-    // the others: its condition and the IT state taken from the status
-    // register as the processor's step takes them).
-    uint8_t dispatch;
     // inITKeepsFlags: an operation that sets the flags outside an IT block
     // only; leavesPC: PC is as the step leaves it once the instruction ran
     // (a branch, or an instruction of an IT block); inIT: an instruction of
@@ -194,18 +187,28 @@ private:
     // it, the other instructions outside IT blocks that run in line neither);
     // loopsToStart: a conditional branch to the start of its block.
     uint8_t flags;
+    // In an IT block: the IT state once the instruction ran (the IT
+    // instruction before it is in the same block).
+    uint8_t itState;
+    uint8_t reserved;
+    // The handler: the operation, or for an instruction of an IT block
+    // conditionalIfEQ ... conditionalIfLE by its condition (conditional for
+    // the others: its condition and the IT state taken from the status
+    // register as the processor's step takes them).
+    Dispatch dispatch;
     // The handler of the operation itself (dispatch but in an IT block).
-    uint8_t operationDispatch;
+    Dispatch operationDispatch;
     // The address of the handler's code in runBlocks().
     const void *handler;
   };
+  static_assert(sizeof(BlockEntry) == 40, "block entries of 40 bytes");
   // endMarker: the handler of the entry after a block's last;
   // branchIfEQ ... branchIfLE: a conditional branch of that condition;
   // shiftImmediateBy ... extend16By (+ x): the operation with its x
   // (shift type, data operation, transfer, extension; for dataShifted
   // the operation + 16 * the shift type) known to the handler;
   // addHighPlain ... moveHighPlain: the operation on registers other than PC.
-  enum : uint8_t {
+  enum : Dispatch {
     conditional = CM3DecodedInstruction::operationCount,
     endMarker,
     branchIfEQ,
@@ -225,7 +228,15 @@ private:
     // moveImmediate and dataProcessing16 (the operations of inITKeepsFlags).
     keepingFlags,
     conditionalIfEQ = keepingFlags + 7,
-    lastDispatch = conditionalIfEQ + 13,
+    // A compare followed in the block by a conditional branch of condition
+    // EQ to LE (+ the condition): compareHighPlain, compareImmediate, CMP.W
+    // of an immediate (dataImmediate x = 13 with flags, no result) and CMP of
+    // two low registers (dataProcessing16 x = 10).
+    compareHighThenBranchIf = conditionalIfEQ + 14,
+    compareImmediateThenBranchIf = compareHighThenBranchIf + 14,
+    compareWideThenBranchIf = compareImmediateThenBranchIf + 14,
+    compareLowThenBranchIf = compareWideThenBranchIf + 14,
+    lastDispatch = compareLowThenBranchIf + 13,
     inITKeepsFlags = 1,
     leavesPC = 2,
     inIT = 4,
