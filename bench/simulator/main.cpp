@@ -56,7 +56,7 @@ struct Run
 // One run of the workload on a fresh machine, driven the way the simulator
 // target interface drives it: run() in blocks of steps, semihosting calls
 // (BKPT 0xAB) served between them.
-Run runOnce(const std::string &image, bool decodedCache)
+Run runOnce(const std::string &image, bool decodedCache, bool compiled = true)
 {
   Run result;
   // The default memory plug-in, as the simulator target interface loads it.
@@ -70,6 +70,7 @@ Run runOnce(const std::string &image, bool decodedCache)
   SimulatorFlatMemory &memory = *plugin.flatMemory();
   CM3BaseSimulator machine(&plugin, v7M, 16);
   machine.setDecodedInstructionCache(decodedCache);
+  machine.setBlockCompiler(compiled);
   machine.reset();
   machine.running = 1;
   bool exited = false;
@@ -285,8 +286,9 @@ int main(int argc, char **argv)
   const std::string option = argc > 1 ? argv[1] : "";
   // --once: one run of the long program in the machine's run loop, for a
   // profiler (cachegrind, perf) to look at.
-  if (option == "--once") {
-    const Run run = runOnce(readFile(std::string(SIMBENCH_LONG_WORKLOAD) + ".bin"), true);
+  // --once-interpreted: the same with the block compiler off.
+  if (option == "--once" || option == "--once-interpreted") {
+    const Run run = runOnce(readFile(std::string(SIMBENCH_LONG_WORKLOAD) + ".bin"), true, option == "--once");
     if (!run.error.empty()) {
       std::fprintf(stderr, "error: %s\n", run.error.c_str());
       return 1;

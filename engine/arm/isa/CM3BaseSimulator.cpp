@@ -1,5 +1,7 @@
 #include "CM3BaseSimulator.h"
 
+#include "CM3BlockCompiler.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,8 @@ CM3BaseSimulator::CM3BaseSimulator(ARMSimulatorMemoryInterface *memory_, int arc
     decodedInstructions[i].size = 4;
   }
 }
+
+CM3BaseSimulator::~CM3BaseSimulator() = default;
 
 // ---------------------------------------------------------------------------
 // Step
@@ -651,6 +655,8 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   b.count = 0;
   b.bytes = 0;
   b.successor[0] = b.successor[1] = nullptr;
+  b.compiled = nullptr;
+  b.compiledEpoch = b.heat = 0;
   // Instructions still to come of an IT block in this block.
   uint32_t inIT = 0;
   for (uint32_t at = address; b.count < blockLength && at - base <= span;) {
@@ -775,6 +781,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
   dropStaleWindows();
   deferFlags();
   chainStamp = blockStamp();
+  const bool compiled = compiledBlocksServe();
   const BlockEntry *e = nullptr;
   bool failed = false;
   try {
@@ -790,6 +797,18 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
       cutEntry = block->entries + (budget - blockChainDone);
       cutHandler = cutEntry->handler;
       cutEntry->handler = handlers[endMarker];
+    }
+    if (compiled && block->count <= budget - blockChainDone) {
+      // Host code for the whole block: it ends the block, or leaves the rest
+      // to the handlers from an entry on.
+      const uint64_t exit = blockCompiler->run(*block, r, budget - blockChainDone);
+      if (exit != CM3BlockCompiler::notRun) {
+        blockChainDone += uint32_t(exit >> 32);
+        e = block->entries + (exit & 0xFF);
+        if (exit & CM3BlockCompiler::interpretFrom)
+          goto *e->handler;
+        goto endOfBlock;
+      }
     }
     e = block->entries;
     goto *e->handler;
@@ -1001,6 +1020,42 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
   }
   completeStep();
   return steps;
+}
+
+uint32_t CM3BaseSimulator::compiledBlocks() const
+{
+  return blockCompiler ? blockCompiler->compiledCount() : 0;
+}
+
+bool CM3BaseSimulator::compiledBlocksServe()
+{
+  // The generated code keeps the plain register file's stack pointers of
+  // one security state, and little-endian windows.
+  if (!blockCompilerEnabled || hasSecurityExtension || plainWriteLimit != 13 || plainReadLimit != 15 ||
+      directBigEndian)
+    return false;
+  if (!blockCompiler) {
+    CM3BlockCompiler::Fields f;
+    f.anchor = this;
+    f.deferredN = &deferred.n;
+    f.deferredZ = &deferred.z;
+    f.deferredC = &deferred.c;
+    f.deferredV = &deferred.v;
+    f.loadData = &loadWindow.data;
+    f.loadBase = &loadWindow.base;
+    f.loadSize = &loadWindow.size;
+    f.storeData = &storeWindow.data;
+    f.storeBase = &storeWindow.base;
+    f.storeSize = &storeWindow.size;
+    f.storeReadOnly = &storeWindow.readOnly;
+    f.codeLow = &blockCodeLow;
+    f.codeSpan = &blockCodeSpan;
+    f.inITBlock = &inITBlock;
+    f.condition = &condition;
+    f.conditionPassed = &lastConditionPassed;
+    blockCompiler.reset(new CM3BlockCompiler(f));
+  }
+  return true;
 }
 
 int CM3BaseSimulator::stepWithoutCache()
