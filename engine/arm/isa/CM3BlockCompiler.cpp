@@ -245,8 +245,24 @@ void *CM3BlockCompiler::compile(const Block &block)
 #ifdef CM3_BLOCK_COMPILER
   if (!usable || !compilable(block))
     return nullptr;
+  // A first translation finds which flags each entry reads and writes and
+  // where the block may be left; the second leaves out the flag writes
+  // that nothing can see.
+  FlagPlan plan;
+  {
+    Emitter analysis;
+    if (!translate(block, analysis, plan, true))
+      return nullptr;
+  }
+  uint32_t live = allFlags;
+  for (uint32_t i = block.count; i-- > 0;) {
+    const uint32_t after = plan.leaves[i] ? allFlags : live;
+    plan.liveAfter[i] = uint8_t(after);
+    const uint32_t writes = block.entries[i].dispatch == CM3BaseSimulator::conditional ? 0 : plan.writes[i];
+    live = (after & ~writes) | plan.reads[i] | (plan.sideExit[i] ? allFlags : 0);
+  }
   Emitter out;
-  if (!translate(block, out))
+  if (!translate(block, out, plan, false))
     return nullptr;
   const size_t size = (out.code.size() + 15) & ~size_t(15);
   if (size > bufferSize)
@@ -388,7 +404,7 @@ bool CM3BlockCompiler::compilable(const Block &block)
   return true;
 }
 
-bool CM3BlockCompiler::translate(const Block &block, Emitter &out) const
+bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing) const
 {
   const int32_t flagN = at(fields.deferredN), flagZ = at(fields.deferredZ), flagC = at(fields.deferredC),
                 flagV = at(fields.deferredV);
@@ -407,11 +423,25 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out) const
   // (normal: PC is set), each a jump to be bound to its stub.
   std::vector<std::vector<size_t>> sideExits(block.count);
   std::vector<size_t> epilogueJumps;
+  // The entry being translated.
+  uint32_t current = 0;
   const auto normalExit = [&](uint32_t index) {
+    plan.leaves[current] = true;
     out.moveImmediate(RAX, index);
     epilogueJumps.push_back(out.jump());
   };
-  const auto side = [&](uint32_t index, int cc) { sideExits[index].push_back(out.jump(cc)); };
+  const auto side = [&](uint32_t index, int cc) {
+    plan.sideExit[current] = true;
+    sideExits[index].push_back(out.jump(cc));
+  };
+  // Whether the entry's write of flags is seen (the analysis records it).
+  const auto seen = [&](uint32_t flags) {
+    if (analysing) {
+      plan.writes[current] |= uint8_t(flags);
+      return true;
+    }
+    return (plan.liveAfter[current] & flags) != 0;
+  };
 
   const auto setRegister = [&](uint32_t n, int src) {
     out.store(kRegisters, reg(n), src);
@@ -432,15 +462,17 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out) const
   const auto putNZ = [&](int src) {
     if (keepFlags)
       return;
-    out.store(kMachine, flagN, src);
-    out.store(kMachine, flagZ, src);
+    if (seen(flagBitN))
+      out.store(kMachine, flagN, src);
+    if (seen(flagBitZ))
+      out.store(kMachine, flagZ, src);
   };
   const auto putC = [&](uint8_t cc) {
-    if (!keepFlags)
+    if (!keepFlags && seen(flagBitC))
       out.setMemory(cc, kMachine, flagC);
   };
   const auto putV = [&]() {
-    if (!keepFlags)
+    if (!keepFlags && seen(flagBitV))
       out.setMemory(O, kMachine, flagV);
   };
   // An instruction of an IT block: what the handlers record of it and the
@@ -461,7 +493,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out) const
       putIT(1);
     itPending = false;
   };
-  const auto carryIn = [&]() { out.bitTestMemory(kMachine, flagC, 0); };
+  const auto carryIn = [&]() {
+    plan.reads[current] |= flagBitC;
+    out.bitTestMemory(kMachine, flagC, 0);
+  };
 
   // The window test of an access of length bytes at eax (aligned to
   // alignment): leaves the offset in rcx and the window's data in rdx, or
@@ -516,6 +551,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out) const
   };
   // A jump taken when condition cond holds on the deferred flags.
   const auto conditionJump = [&](uint32_t cond) -> size_t {
+    plan.reads[current] |= allFlags;
     bool holdsWhenZero = false;
     switch (cond >> 1) {
     case 0: // EQ: z is 0
@@ -624,6 +660,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out) const
     const D &d = e.d;
     const uint32_t pc = e.address + 4;
     size_t skip = 0, passedJump = 0;
+    current = i;
     const bool conditional = e.dispatch == CM3BaseSimulator::conditional;
     if (conditional) {
       // The IT state advances; the condition decides whether it runs.
@@ -768,7 +805,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out) const
       // flag-setting logical operation, which reads no carry).
       if (d.operation == D::dataImmediate) {
         out.moveImmediate(RCX, d.imm);
-        if (!arithmetic && d.y && d.rm != 2)
+        if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
           out.storeImmediate(kMachine, flagC, d.rm);
       } else {
         out.load(RAX, kRegisters, reg(d.rm));

@@ -87,7 +87,20 @@ public:
 
 private:
   class Emitter;
-  bool translate(const Block &block, Emitter &out) const;
+  enum : uint8_t { flagBitV = 1, flagBitC = 2, flagBitZ = 4, flagBitN = 8, allFlags = 15 };
+  // By entry: the flags it reads and writes, those something may read after
+  // it, whether the block may be left at it before it ran (to the handlers)
+  // or after it (a branch out).
+  struct FlagPlan
+  {
+    uint8_t reads[CM3BaseSimulator::blockLength + 1] = {};
+    uint8_t writes[CM3BaseSimulator::blockLength + 1] = {};
+    uint8_t liveAfter[CM3BaseSimulator::blockLength + 1] = {};
+    bool sideExit[CM3BaseSimulator::blockLength + 1] = {};
+    bool leaves[CM3BaseSimulator::blockLength + 1] = {};
+  };
+  // The block's code (analysing: only the plan's reads, writes and exits).
+  bool translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing) const;
   // Offset of a machine field from the anchor.
   int32_t at(const void *field) const;
 
