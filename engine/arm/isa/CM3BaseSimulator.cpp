@@ -782,6 +782,8 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
   deferFlags();
   chainStamp = blockStamp();
   const bool compiled = compiledBlocksServe();
+  compiledChainBase = base;
+  compiledChainSpan = span;
   const BlockEntry *e = nullptr;
   bool failed = false;
   try {
@@ -801,8 +803,12 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     if (compiled && block->count <= budget - blockChainDone) {
       // Host code for the whole block: it ends the block, or leaves the rest
       // to the handlers from an entry on.
+      compiledChainBlock = block;
       const uint64_t exit = blockCompiler->run(*block, r, budget - blockChainDone);
       if (exit != CM3BlockCompiler::notRun) {
+        block = compiledChainBlock;
+        blockCodeStart = block->start;
+        blockCodeBytes = block->bytes;
         blockChainDone += uint32_t(exit >> 32);
         e = block->entries + (exit & 0xFF);
         if (exit & CM3BlockCompiler::interpretFrom)
@@ -1053,6 +1059,10 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.inITBlock = &inITBlock;
     f.condition = &condition;
     f.conditionPassed = &lastConditionPassed;
+    f.chainStamp = &chainStamp;
+    f.chainBlock = &compiledChainBlock;
+    f.chainBase = &compiledChainBase;
+    f.chainSpan = &compiledChainSpan;
     blockCompiler.reset(new CM3BlockCompiler(f));
   }
   return true;

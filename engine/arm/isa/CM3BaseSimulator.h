@@ -500,6 +500,10 @@ private:
   friend class CM3BlockCompiler;
   std::unique_ptr<CM3BlockCompiler> blockCompiler;
   bool blockCompilerEnabled = true;
+  // The block whose code ran last, and the chain's fetch block (base, last
+  // offset) for the code going on from block to block.
+  Block *compiledChainBlock = nullptr;
+  uint32_t compiledChainBase = 0, compiledChainSpan = 0;
   // Whether runBlocks() may run compiled blocks (making the compiler).
   bool compiledBlocksServe();
 

@@ -26,6 +26,9 @@ enum : uint8_t { ROL = 0, ROR, RCL, RCR, SHL, SHR, SAL, SAR };
 // fields: [rbp + offset].  r13d counts the steps of earlier runs of the
 // block (a loop back to its start), r14d holds the budget.
 constexpr int kRegisters = RBX, kMachine = RBP, kLooped = R13, kBudget = R14;
+// The deferred flags while the code runs (in the machine before and after):
+// N (bit 31) and Z (zero) of r8d and r9d, C and V (0 or 1) in r10d, r11d.
+constexpr int kN = R8, kZ = R9, kC = R10, kV = R11;
 constexpr int32_t reg(uint32_t n) { return int32_t(4 * n); }
 
 } // namespace
@@ -89,6 +92,22 @@ public:
 
   void load(int dst, int base, int32_t disp) { memoryForm(0x8B, false, dst, base, disp); }
   void load64(int dst, int base, int32_t disp) { memoryForm(0x8B, true, dst, base, disp); }
+  void store64(int base, int32_t disp, int src) { memoryForm(0x89, true, src, base, disp); }
+  void compare64Memory(int a, int base, int32_t disp) { memoryForm(0x3B, true, a, base, disp); }
+  void loadByte(int dst, int base, int32_t disp) { memoryForm(0xB6, false, dst, base, disp, true); }
+  void moveImmediate64(int dst, uint64_t value)
+  {
+    rex(true, 0, 0, dst);
+    byte(0xB8 + (dst & 7));
+    for (int i = 0; i < 8; ++i)
+      byte(uint32_t(value >> (8 * i)));
+  }
+  void add64Immediate(int dst, uint32_t value)
+  {
+    registerForm(0x81, true, ADD, dst);
+    u32(value);
+  }
+  void jumpTo(int target) { registerForm(0xFF, false, 4, target); }
   void store(int base, int32_t disp, int src) { memoryForm(0x89, false, src, base, disp); }
   void storeImmediate(int base, int32_t disp, uint32_t value)
   {
@@ -218,10 +237,11 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
   const void *const all[] = {fields.deferredN,     fields.deferredZ,  fields.deferredC,   fields.deferredV,
                              fields.loadData,      fields.loadBase,   fields.loadSize,    fields.storeData,
                              fields.storeBase,     fields.storeSize,  fields.storeReadOnly, fields.codeLow,
-                             fields.codeSpan,      fields.inITBlock,  fields.condition,   fields.conditionPassed};
+                             fields.codeSpan,      fields.inITBlock,  fields.condition,   fields.conditionPassed,
+                             fields.chainStamp,    fields.chainBlock, fields.chainBase,   fields.chainSpan};
   for (const void *field : all) {
     const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
-    if (!field || offset < 0 || offset > 0x7FFFFFFF)
+    if (!field || offset < 0 || offset > 0x7FFFFFF0)
       usable = false;
   }
 #endif
@@ -256,7 +276,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   }
   uint32_t live = allFlags;
   for (uint32_t i = block.count; i-- > 0;) {
-    const uint32_t after = plan.leaves[i] ? allFlags : live;
+    const uint32_t after = plan.leaves[i] ? uint32_t(allFlags) : live;
     plan.liveAfter[i] = uint8_t(after);
     const uint32_t writes = block.entries[i].dispatch == CM3BaseSimulator::conditional ? 0 : plan.writes[i];
     live = (after & ~writes) | plan.reads[i] | (plan.sideExit[i] ? allFlags : 0);
@@ -406,6 +426,8 @@ bool CM3BlockCompiler::compilable(const Block &block)
 
 bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing) const
 {
+  const int32_t chainStamp = at(fields.chainStamp), chainBlock = at(fields.chainBlock),
+                chainBase = at(fields.chainBase), chainSpan = at(fields.chainSpan);
   const int32_t flagN = at(fields.deferredN), flagZ = at(fields.deferredZ), flagC = at(fields.deferredC),
                 flagV = at(fields.deferredV);
   // Prologue: rbx the registers, rbp the machine, r14d the budget.
@@ -417,7 +439,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   out.registerForm(0x89, true, RSI, RBP); // mov rbp, rsi
   out.move(kBudget, RDX);
   out.arithmetic(XOR, kLooped, kLooped);
+  out.load(kN, kMachine, flagN);
+  out.load(kZ, kMachine, flagZ);
+  out.load(kC, kMachine, flagC);
+  out.load(kV, kMachine, flagV);
   const size_t loopStart = out.here();
+  if (loopStart != prologueBytes)
+    return false;
 
   // Exits: to the handlers at an entry (side) or past the block's end
   // (normal: PC is set), each a jump to be bound to its stub.
@@ -427,6 +455,51 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   uint32_t current = 0;
   const auto normalExit = [&](uint32_t index) {
     plan.leaves[current] = true;
+    out.moveImmediate(RAX, index);
+    epilogueJumps.push_back(out.jump());
+  };
+  // Out of the block at a branch to target from the entry before index (or
+  // past the end): straight into the code of the block that followed there
+  // last while the handlers would run it next in the same chain (it starts
+  // there, matches memory, is compiled, fits the budget, and no IT block
+  // goes on into it), else back to the runner.
+  const auto chainedExit = [&](uint32_t index, uint32_t target, uint32_t slot) {
+    plan.leaves[current] = true;
+    std::vector<size_t> plain;
+    out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(&block.successor[slot]));
+    out.load64(RAX, RAX, 0);
+    out.registerForm(0x85, true, RAX, RAX); // test rax, rax
+    plain.push_back(out.jump(E));
+    out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
+    plain.push_back(out.jump(NE));
+    out.load64(RCX, RAX, int32_t(offsetof(Block, stamp)));
+    out.compare64Memory(RCX, kMachine, chainStamp);
+    plain.push_back(out.jump(NE));
+    out.load64(RDX, RAX, int32_t(offsetof(Block, compiled)));
+    out.registerForm(0x85, true, RDX, RDX);
+    plain.push_back(out.jump(E));
+    out.moveImmediate64(RCX, reinterpret_cast<uintptr_t>(&epoch));
+    out.load(RCX, RCX, 0);
+    out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, compiledEpoch)));
+    plain.push_back(out.jump(NE));
+    out.moveImmediate(RCX, target);
+    out.arithmeticMemory(SUB, RCX, kMachine, chainBase);
+    out.arithmeticMemory(CMP, RCX, kMachine, chainSpan);
+    plain.push_back(out.jump(A));
+    out.testMemoryImmediate(kRegisters, reg(16), 0x0600FC00u);
+    plain.push_back(out.jump(NE));
+    out.leaAdd(RCX, kLooped, int32_t(index), false);
+    out.move(RSI, kBudget);
+    out.arithmetic(SUB, RSI, RCX);
+    out.loadByte(RDI, RAX, int32_t(offsetof(Block, count)));
+    out.arithmetic(CMP, RSI, RDI);
+    plain.push_back(out.jump(B));
+    out.move(kLooped, RCX);
+    out.store64(kMachine, chainBlock, RAX);
+    out.add64Immediate(RDX, prologueBytes);
+    out.jumpTo(RDX);
+    for (size_t jump : plain)
+      out.bind(jump);
     out.moveImmediate(RAX, index);
     epilogueJumps.push_back(out.jump());
   };
@@ -463,17 +536,18 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (keepFlags)
       return;
     if (seen(flagBitN))
-      out.store(kMachine, flagN, src);
+      out.move(kN, src);
     if (seen(flagBitZ))
-      out.store(kMachine, flagZ, src);
+      out.move(kZ, src);
   };
+  // (SETcc of r10b and r11b: their upper bits stay 0.)
   const auto putC = [&](uint8_t cc) {
     if (!keepFlags && seen(flagBitC))
-      out.setMemory(cc, kMachine, flagC);
+      out.registerForm(0x90 + cc, false, 0, kC, true);
   };
   const auto putV = [&]() {
     if (!keepFlags && seen(flagBitV))
-      out.setMemory(O, kMachine, flagV);
+      out.registerForm(0x90 + O, false, 0, kV, true);
   };
   // An instruction of an IT block: what the handlers record of it and the
   // IT state after it, put once nothing can leave the block at it any more
@@ -495,7 +569,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   };
   const auto carryIn = [&]() {
     plan.reads[current] |= flagBitC;
-    out.bitTestMemory(kMachine, flagC, 0);
+    out.bitTest(kC, 0);
   };
 
   // The window test of an access of length bytes at eax (aligned to
@@ -552,47 +626,44 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // A jump taken when condition cond holds on the deferred flags.
   const auto conditionJump = [&](uint32_t cond) -> size_t {
     plan.reads[current] |= allFlags;
+    const bool inverted = cond & 1;
     bool holdsWhenZero = false;
     switch (cond >> 1) {
     case 0: // EQ: z is 0
-      out.load(RAX, kMachine, flagZ);
+      out.test(kZ, kZ);
       holdsWhenZero = true;
       break;
     case 1: // CS
-      out.load(RAX, kMachine, flagC);
+      out.test(kC, kC);
       break;
     case 2: // MI
-      out.load(RAX, kMachine, flagN);
-      out.shift(SHR, RAX, 31);
-      break;
+      out.test(kN, kN);
+      return out.jump(inverted ? NS : S);
     case 3: // VS
-      out.load(RAX, kMachine, flagV);
+      out.test(kV, kV);
       break;
     case 4: // HI: C and z not 0
-      out.load(RAX, kMachine, flagZ);
+      out.move(RAX, kZ);
       out.unary(3, RAX);
       out.arithmetic(SBB, RAX, RAX);
-      out.arithmeticMemory(AND, RAX, kMachine, flagC);
+      out.arithmetic(AND, RAX, kC);
       break;
     case 5: // GE: N = V
-      out.load(RAX, kMachine, flagN);
+      out.move(RAX, kN);
       out.shift(SHR, RAX, 31);
-      out.arithmeticMemory(XOR, RAX, kMachine, flagV);
+      out.arithmetic(CMP, RAX, kV);
       holdsWhenZero = true;
       break;
     default: // GT: z not 0 and N = V
-      out.load(RAX, kMachine, flagN);
+      out.move(RAX, kN);
       out.shift(SHR, RAX, 31);
-      out.arithmeticMemory(XOR, RAX, kMachine, flagV);
-      out.load(RCX, kMachine, flagZ);
-      out.arithmeticImmediate(CMP, RCX, 1);
+      out.arithmetic(XOR, RAX, kV);
+      out.arithmeticImmediate(CMP, kZ, 1);
       out.arithmetic(SBB, RCX, RCX);
       out.arithmetic(OR, RAX, RCX);
       holdsWhenZero = true;
       break;
     }
-    out.test(RAX, RAX);
-    const bool inverted = cond & 1;
     return out.jump(holdsWhenZero != inverted ? E : NE);
   };
   // A branch taken from entry index to target: back to the block's start at
@@ -610,7 +681,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.bind(out_);
     }
     out.storeImmediate(kRegisters, reg(15), target);
-    normalExit(index + 1);
+    chainedExit(index + 1, target, target != block.entries[index].next);
   };
   // eax := eax shifted by type and amount as the immediate shifts do; the
   // carry out goes to C when wanted (and it changes).
@@ -806,7 +877,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       if (d.operation == D::dataImmediate) {
         out.moveImmediate(RCX, d.imm);
         if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
-          out.storeImmediate(kMachine, flagC, d.rm);
+          out.moveImmediate(kC, d.rm);
       } else {
         out.load(RAX, kRegisters, reg(d.rm));
         shiftEax(d.imm >> 8, d.imm & 0xFF, !arithmetic && d.y);
@@ -1103,7 +1174,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   }
   // Past the last entry: on at the address after it.
   out.storeImmediate(kRegisters, reg(15), block.entries[block.count - 1].next);
-  normalExit(block.count);
+  current = block.count - 1;
+  chainedExit(block.count, block.entries[block.count - 1].next, 0);
 
   for (uint32_t i = 0; i < block.count; ++i) {
     if (sideExits[i].empty())
@@ -1115,6 +1187,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   }
   for (size_t jump : epilogueJumps)
     out.bind(jump);
+  out.store(kMachine, flagN, kN);
+  out.store(kMachine, flagZ, kZ);
+  out.store(kMachine, flagC, kC);
+  out.store(kMachine, flagV, kV);
   // rax := the looped steps << 32 | eax.
   out.move(RDX, kLooped);
   out.registerForm(0xC1, true, SHL, RDX);

@@ -44,15 +44,20 @@ public:
     const void *codeLow = nullptr, *codeSpan = nullptr;
     // What the handlers record of an instruction of an IT block.
     const void *inITBlock = nullptr, *condition = nullptr, *conditionPassed = nullptr;
+    // The chain's stamp and fetch block (base, last offset), and the block
+    // whose code runs (which the code sets when it goes on into another).
+    const void *chainStamp = nullptr, *chainBlock = nullptr, *chainBase = nullptr, *chainSpan = nullptr;
   };
 
   // A block is compiled once it has run this many times.
   enum { compileThreshold = 64 };
   // run()'s answer: notRun (the block has no code yet, or can have none),
-  // else the steps done by runs of the block looping back to its start
-  // (bits 63:32) and the entry to go on from (bits 7:0) with interpretFrom
-  // set when the handlers are to run that entry and the rest of the block,
-  // clear when the block ended before it.
+  // else the steps done before the start of the block the code ended in
+  // (bits 63:32: by the block looping back to its start, and by the blocks
+  // it went on into; Fields::chainBlock names that block) and the entry to
+  // go on from (bits 7:0) with interpretFrom set when the handlers are to
+  // run that entry and the rest of the block, clear when the block ended
+  // before it.
   static constexpr uint64_t notRun = ~uint64_t(0);
   enum : uint32_t { interpretFrom = 0x80000000u };
 
@@ -87,6 +92,8 @@ public:
 
 private:
   class Emitter;
+  // The bytes of the code's start that a block going on into it skips.
+  enum { prologueBytes = 46 };
   enum : uint8_t { flagBitV = 1, flagBitC = 2, flagBitZ = 4, flagBitN = 8, allFlags = 15 };
   // By entry: the flags it reads and writes, those something may read after
   // it, whether the block may be left at it before it ran (to the handlers)

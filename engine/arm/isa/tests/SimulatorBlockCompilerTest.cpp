@@ -608,8 +608,9 @@ TEST_P(SimulatorBlockCompiler, BreakpointsStopWhereTheHandlersStop)
       pair.each([&](CM3BaseSimulator &m) { m.addExecuteBreakpoint(kStart + 6); });
     ASSERT_EQ(pair.run(100), "");
     EXPECT_EQ(pair.machine[0]->registerFile.values[15], variant == 0 ? kStart + 10 : kStart + 6);
-    if (variant == 0)
+    if (variant == 0) {
       EXPECT_EQ(pair.machine[0]->hitBreakpoints.size(), 1u);
+    }
   }
 }
 
