@@ -655,7 +655,7 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   b.count = 0;
   b.bytes = 0;
   b.successor[0] = b.successor[1] = nullptr;
-  b.compiled = nullptr;
+  b.compiled = b.compiledCut = nullptr;
   b.compiledEpoch = b.heat = 0;
   // Instructions still to come of an IT block in this block.
   uint32_t inIT = 0;
@@ -800,9 +800,9 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
       cutHandler = cutEntry->handler;
       cutEntry->handler = handlers[endMarker];
     }
-    if (compiled && block->count <= budget - blockChainDone) {
-      // Host code for the whole block: it ends the block, or leaves the rest
-      // to the handlers from an entry on.
+    if (compiled) {
+      // Host code for the block: it ends the block (or the chain), or
+      // leaves the rest to the handlers from an entry on.
       compiledChainBlock = block;
       const uint64_t exit = blockCompiler->run(*block, r, budget - blockChainDone);
       if (exit != CM3BlockCompiler::notRun) {

@@ -220,9 +220,11 @@ private:
     // last instruction, [1] where a branch out of it led.  A successor is
     // taken again while it starts there and its stamp is the chain's.
     Block *successor[2];
-    // The block's host code (CM3BlockCompiler) and the compiler's epoch it
-    // was decided in; how often the block ran before that.
+    // The block's host code (CM3BlockCompiler: for a budget that holds the
+    // block, and for one that ends in it) and the compiler's epoch it was
+    // decided in; how often the block ran before that.
     void *compiled;
+    void *compiledCut;
     uint32_t compiledEpoch;
     uint32_t heat;
     BlockEntry entries[blockLength + 1];

@@ -25,7 +25,7 @@ enum : uint8_t { ROL = 0, ROR, RCL, RCR, SHL, SHR, SAL, SAR };
 // The register file in the generated code: [rbx + 4 * n]; the machine's own
 // fields: [rbp + offset].  r13d counts the steps of earlier runs of the
 // block (a loop back to its start), r14d holds the budget.
-constexpr int kRegisters = RBX, kMachine = RBP, kLooped = R13, kBudget = R14;
+constexpr int kRegisters = RBX, kMachine = RBP, kLooped = R13, kBudget = R14, kLeft = R12;
 // The deferred flags while the code runs (in the machine before and after):
 // N (bit 31) and Z (zero) of r8d and r9d, C and V (0 or 1) in r10d, r11d.
 constexpr int kN = R8, kZ = R9, kC = R10, kV = R11;
@@ -263,6 +263,7 @@ int32_t CM3BlockCompiler::at(const void *field) const
 void *CM3BlockCompiler::compile(const Block &block)
 {
 #ifdef CM3_BLOCK_COMPILER
+  cutCode = nullptr;
   if (!usable || !compilable(block))
     return nullptr;
   // A first translation finds which flags each entry reads and writes and
@@ -271,7 +272,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   FlagPlan plan;
   {
     Emitter analysis;
-    if (!translate(block, analysis, plan, true))
+    if (!translate(block, analysis, plan, true, false))
       return nullptr;
   }
   uint32_t live = allFlags;
@@ -281,9 +282,22 @@ void *CM3BlockCompiler::compile(const Block &block)
     const uint32_t writes = block.entries[i].dispatch == CM3BaseSimulator::conditional ? 0 : plan.writes[i];
     live = (after & ~writes) | plan.reads[i] | (plan.sideExit[i] ? allFlags : 0);
   }
+  // The block's code, and after it the code that stops where the budget
+  // ends (for a budget shorter than the block).
   Emitter out;
-  if (!translate(block, out, plan, false))
+  if (!translate(block, out, plan, false, false))
     return nullptr;
+  const size_t cutOffset = (out.code.size() + 15) & ~size_t(15);
+  out.code.resize(cutOffset, 0xCC);
+  {
+    // (It may end the block after any entry: every flag is seen there.)
+    FlagPlan cutPlan = plan;
+    std::memset(cutPlan.liveAfter, allFlags, sizeof cutPlan.liveAfter);
+    Emitter cut;
+    if (!translate(block, cut, cutPlan, false, true))
+      return nullptr;
+    out.code.insert(out.code.end(), cut.code.begin(), cut.code.end());
+  }
   const size_t size = (out.code.size() + 15) & ~size_t(15);
   if (size > bufferSize)
     return nullptr;
@@ -310,6 +324,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   }
   used += size;
   ++compiled;
+  cutCode = code + cutOffset;
   return code;
 #else
   (void)block;
@@ -424,7 +439,7 @@ bool CM3BlockCompiler::compilable(const Block &block)
   return true;
 }
 
-bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing) const
+bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut) const
 {
   const int32_t chainStamp = at(fields.chainStamp), chainBlock = at(fields.chainBlock),
                 chainBase = at(fields.chainBase), chainSpan = at(fields.chainSpan);
@@ -435,6 +450,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   out.push(RBP);
   out.push(kLooped);
   out.push(kBudget);
+  out.push(kLeft);
   out.registerForm(0x89, true, RDI, RBX); // mov rbx, rdi
   out.registerForm(0x89, true, RSI, RBP); // mov rbp, rsi
   out.move(kBudget, RDX);
@@ -446,6 +462,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   const size_t loopStart = out.here();
   if (loopStart != prologueBytes)
     return false;
+  // Cut: r12d := the steps the budget leaves the block.
+  if (cut) {
+    out.move(kLeft, kBudget);
+    out.arithmetic(SUB, kLeft, kLooped);
+  }
+  std::vector<std::vector<size_t>> cutExits(block.count);
 
   // Exits: to the handlers at an entry (side) or past the block's end
   // (normal: PC is set), each a jump to be bound to its stub.
@@ -491,9 +513,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.leaAdd(RCX, kLooped, int32_t(index), false);
     out.move(RSI, kBudget);
     out.arithmetic(SUB, RSI, RCX);
+    plain.push_back(out.jump(E)); // (the budget is used up)
     out.loadByte(RDI, RAX, int32_t(offsetof(Block, count)));
     out.arithmetic(CMP, RSI, RDI);
-    plain.push_back(out.jump(B));
+    const size_t fits = out.jump(AE);
+    // The rest of the budget ends in it: its cut code.
+    out.load64(RDX, RAX, int32_t(offsetof(Block, compiledCut)));
+    out.bind(fits);
     out.move(kLooped, RCX);
     out.store64(kMachine, chainBlock, RAX);
     out.add64Immediate(RDX, prologueBytes);
@@ -732,6 +758,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     const uint32_t pc = e.address + 4;
     size_t skip = 0, passedJump = 0;
     current = i;
+    if (cut && i) {
+      // The budget ends before the entry: the block ends as the runner
+      // ends a block cut short there.
+      out.arithmeticImmediate(CMP, kLeft, i);
+      cutExits[i].push_back(out.jump(BE));
+    }
     const bool conditional = e.dispatch == CM3BaseSimulator::conditional;
     if (conditional) {
       // The IT state advances; the condition decides whether it runs.
@@ -1178,6 +1210,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   chainedExit(block.count, block.entries[block.count - 1].next, 0);
 
   for (uint32_t i = 0; i < block.count; ++i) {
+    if (cutExits[i].empty())
+      continue;
+    for (size_t jump : cutExits[i])
+      out.bind(jump);
+    out.storeImmediate(kRegisters, reg(15), block.entries[i - 1].next);
+    out.moveImmediate(RAX, i);
+    epilogueJumps.push_back(out.jump());
+  }
+  for (uint32_t i = 0; i < block.count; ++i) {
     if (sideExits[i].empty())
       continue;
     for (size_t jump : sideExits[i])
@@ -1196,6 +1237,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   out.registerForm(0xC1, true, SHL, RDX);
   out.byte(32);
   out.arithmetic64(OR, RAX, RDX);
+  out.pop(kLeft);
   out.pop(kBudget);
   out.pop(kLooped);
   out.pop(RBP);

@@ -66,8 +66,8 @@ public:
   CM3BlockCompiler(const CM3BlockCompiler &) = delete;
   CM3BlockCompiler &operator=(const CM3BlockCompiler &) = delete;
 
-  // Runs the block's code on registers (the block fits budget), compiling it
-  // first once it is hot.
+  // Runs the block's code on registers for at most budget steps (not 0),
+  // compiling it first once it is hot.
   uint64_t run(Block &block, uint32_t *registers, uint32_t budget)
   {
     if (block.compiledEpoch != epoch) {
@@ -75,11 +75,13 @@ public:
         return notRun;
       block.heat = 0;
       block.compiled = compile(block); // (which may start a new epoch)
+      block.compiledCut = cutCode;
       block.compiledEpoch = epoch;
     }
     if (!block.compiled)
       return notRun;
-    return reinterpret_cast<Code>(block.compiled)(registers, const_cast<void *>(fields.anchor), budget);
+    return reinterpret_cast<Code>(block.count <= budget ? block.compiled : block.compiledCut)(
+      registers, const_cast<void *>(fields.anchor), budget);
   }
 
   // The block's code, nullptr when it holds an entry of another form (or
@@ -93,7 +95,7 @@ public:
 private:
   class Emitter;
   // The bytes of the code's start that a block going on into it skips.
-  enum { prologueBytes = 46 };
+  enum { prologueBytes = 48 };
   enum : uint8_t { flagBitV = 1, flagBitC = 2, flagBitZ = 4, flagBitN = 8, allFlags = 15 };
   // By entry: the flags it reads and writes, those something may read after
   // it, whether the block may be left at it before it ran (to the handlers)
@@ -107,7 +109,9 @@ private:
     bool leaves[CM3BaseSimulator::blockLength + 1] = {};
   };
   // The block's code (analysing: only the plan's reads, writes and exits).
-  bool translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing) const;
+  // cut: the code for a budget the block does not fit, which stops where it
+  // ends.
+  bool translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut) const;
   // Offset of a machine field from the anchor.
   int32_t at(const void *field) const;
 
@@ -117,6 +121,8 @@ private:
   size_t bufferSize = 0, used = 0;
   bool usable = false;
   uint32_t compiled = 0;
+  // The cut code of the block compile() compiled last.
+  void *cutCode = nullptr;
 };
 
 #endif
