@@ -294,11 +294,16 @@ int measure(const char *title, const std::string &workload, int runs, bool witho
 int main(int argc, char **argv)
 {
   const std::string option = argc > 1 ? argv[1] : "";
-  // --once: one run of the long program in the machine's run loop, for a
-  // profiler (cachegrind, perf) to look at.
-  // --once-interpreted: the same with the block compiler off.
+  // --once [short | IMAGE.bin]: one run of the long program (or the short
+  // one, or a binary image of another build of a workload) in the machine's
+  // run loop, for a profiler (cachegrind, perf) to look at.
+  // --once-interpreted [...]: the same with the block compiler off.
   if (option == "--once" || option == "--once-interpreted") {
-    const Run run = runOnce(readFile(std::string(SIMBENCH_LONG_WORKLOAD) + ".bin"), true, option == "--once");
+    const std::string which = argc > 2 ? argv[2] : "";
+    const std::string image = which.empty()        ? std::string(SIMBENCH_LONG_WORKLOAD) + ".bin"
+                              : which == "short" ? std::string(SIMBENCH_WORKLOAD) + ".bin"
+                                                 : which;
+    const Run run = runOnce(readFile(image), true, option == "--once");
     if (!run.error.empty()) {
       std::fprintf(stderr, "error: %s\n", run.error.c_str());
       return 1;

@@ -36,14 +36,15 @@ typedef CM3DecodedInstruction D;
 
 // The operations of a predecoded block in their order in
 // CM3DecodedInstruction (after fill, decode16 and decode32), by what they
-// need and how they end: PURE reads neither PC nor the current address and
-// never leaves the inline paths, READSPC reads them (R(15)), MEMORY may leave
+// need and how they end: PURE reads neither PC (but as the pc argument) nor
+// the current address and never leaves the inline paths, READSPC reads them
+// (R(15); none at present), MEMORY may leave
 // the inline paths, FULL may also write PC (BX, LDM), BRANCH are the
 // branches to an offset, which have handlers of their own.
 #define CM3_BLOCK_OPERATIONS(PURE, READSPC, MEMORY, FULL, BRANCH)                                                         \
   PURE(shiftImmediate) PURE(addRegister) PURE(subtractRegister) PURE(addImmediate) PURE(subtractImmediate)           \
-  PURE(moveImmediate) PURE(compareImmediate) PURE(dataProcessing16) PURE(extend16) READSPC(addHigh)                 \
-  READSPC(compareHigh) READSPC(moveHigh) PURE(addToPC) PURE(addToRegister) PURE(adjustStack) PURE(moveWide)         \
+  PURE(moveImmediate) PURE(compareImmediate) PURE(dataProcessing16) PURE(extend16) PURE(addHigh)                    \
+  PURE(compareHigh) PURE(moveHigh) PURE(addToPC) PURE(addToRegister) PURE(adjustStack) PURE(moveWide)         \
   PURE(dataImmediate) PURE(dataShifted) BRANCH(branch) BRANCH(branchConditional) BRANCH(compareBranchZero)          \
   BRANCH(branchLink) FULL(branchExchange) PURE(noOperation) MEMORY(loadLiteral) MEMORY(loadWord)                  \
   MEMORY(loadByte) MEMORY(loadSignedByte) MEMORY(loadHalfword) MEMORY(loadSignedHalfword) MEMORY(storeWord)         \
@@ -69,6 +70,21 @@ typedef CM3DecodedInstruction D;
 #define CM3_BY_X(PURE, MEMORY)                                                                                       \
   CM3_X4(PURE, shiftImmediate) CM3_X16(PURE, dataProcessing16) CM3_X16(PURE, dataImmediate)                       \
   CM3_X64(PURE, dataShifted) CM3_X16(MEMORY, transferIndexed) CM3_X4(PURE, extend16)
+
+// The conditions EQ to LE (0 to 13) tested on the deferred flags of a
+// predecoded block.
+#define CM3_CONDITIONS(M)                                                                                            \
+  M(EQ, deferred.z == 0) M(NE, deferred.z != 0) M(CS, deferred.c) M(CC, !deferred.c)                               \
+  M(MI, int32_t(deferred.n) < 0) M(PL, int32_t(deferred.n) >= 0) M(VS, deferred.v) M(VC, !deferred.v)              \
+  M(HI, deferred.c && deferred.z != 0) M(LS, !deferred.c || deferred.z == 0)                                       \
+  M(GE, (deferred.n >> 31) == deferred.v) M(LT, (deferred.n >> 31) != deferred.v)                                  \
+  M(GT, deferred.z != 0 && (deferred.n >> 31) == deferred.v) M(LE, deferred.z == 0 || (deferred.n >> 31) != deferred.v)
+
+// The operations that set the flags outside an IT block only, in the order
+// of the dispatch values from keepingFlags on.
+#define CM3_KEEPING_FLAGS(M)                                                                                        \
+  M(shiftImmediate) M(addRegister) M(subtractRegister) M(addImmediate) M(subtractImmediate) M(moveImmediate)      \
+  M(dataProcessing16)
 
 #define CM3_VALUE(name) D::name,
 constexpr uint8_t kBlockOperationOrder[] = {CM3_BLOCK_OPERATIONS(CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE, CM3_VALUE)};
@@ -215,13 +231,14 @@ inline bool CM3BaseSimulator::isQuiet() const
 // operation but fill, decode16 and decode32); pc is PC as the instruction
 // reads it (its address + 4).  operation is d.operation, or that operation
 // as a constant where the caller knows it.
-template <bool inBlock>
-inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(uint32_t operation,
+template <bool inBlock, bool keepFlags>
+inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(uint32_t *r, uint32_t operation,
                                                                               const CM3DecodedInstruction &d,
                                                                               uint32_t pc, int x)
 {
   const uint32_t dx = x >= 0 ? uint32_t(x) : d.x;
-  uint32_t *r = plainRegisters;
+  // R() of r0-r14 and PC: the register set's numbering is the M profile's.
+  const auto read = [&](uint32_t index) { return index == 15 ? pc : r[index]; };
   uint32_t c, v, value, base;
   bool arithmetic;
   switch (operation) {
@@ -230,35 +247,35 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     c = flagCarry<inBlock>();
     value = simarith::shiftImmediate(r[d.rm], dx, d.imm, c);
     r[d.rd] = value;
-    putFlags<inBlock>(value, c);
+    putFlags<inBlock, keepFlags>(value, c);
     break;
   case D::addRegister:
     value = addFlags(r[d.rn], r[d.rm], c, v);
     r[d.rd] = value;
-    putFlags<inBlock>(value, c, v);
+    putFlags<inBlock, keepFlags>(value, c, v);
     break;
   case D::subtractRegister:
     value = subtractFlags(r[d.rn], r[d.rm], c, v);
     r[d.rd] = value;
-    putFlags<inBlock>(value, c, v);
+    putFlags<inBlock, keepFlags>(value, c, v);
     break;
   case D::addImmediate:
     value = addFlags(r[d.rn], d.imm, c, v);
     r[d.rd] = value;
-    putFlags<inBlock>(value, c, v);
+    putFlags<inBlock, keepFlags>(value, c, v);
     break;
   case D::subtractImmediate:
     value = subtractFlags(r[d.rn], d.imm, c, v);
     r[d.rd] = value;
-    putFlags<inBlock>(value, c, v);
+    putFlags<inBlock, keepFlags>(value, c, v);
     break;
   case D::moveImmediate:
     r[d.rd] = d.imm;
-    putFlags<inBlock>(d.imm, flagCarry<inBlock>());
+    putFlags<inBlock, keepFlags>(d.imm, flagCarry<inBlock>());
     break;
   case D::compareImmediate:
     value = subtractFlags(r[d.rn], d.imm, c, v);
-    putFlags<inBlock>(value, c, v);
+    putFlags<inBlock, keepFlags>(value, c, v);
     break;
   case D::dataProcessing16: {
     const uint32_t a = r[d.rd], b = r[d.rm];
@@ -287,9 +304,9 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     if (write)
       r[d.rd] = value;
     if (arithmetic)
-      putFlags<inBlock>(value, c, v);
+      putFlags<inBlock, keepFlags>(value, c, v);
     else
-      putFlags<inBlock>(value, c);
+      putFlags<inBlock, keepFlags>(value, c);
     break;
   }
   case D::extend16:
@@ -298,28 +315,28 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
               : dx == 1 ? signExtend32(value, 8) : dx == 2 ? value & 0xFFFF : value & 0xFF;
     break;
   case D::addHigh:
-    setRegister(d.rd, R(d.rd) + R(d.rm));
+    setRegister(r, d.rd, read(d.rd) + read(d.rm));
     break;
   case D::compareHigh:
-    value = subtractFlags(R(d.rn), R(d.rm), c, v);
-    putFlags<inBlock>(value, c, v);
+    value = subtractFlags(read(d.rn), read(d.rm), c, v);
+    putFlags<inBlock, keepFlags>(value, c, v);
     break;
   case D::moveHigh:
-    setRegister(d.rd, R(d.rm));
+    setRegister(r, d.rd, read(d.rm));
     break;
 
   // ---- Addresses and moves -----------------------------------------------
   case D::addToPC:
-    setRegister(d.rd, (pc & ~3u) + d.imm);
+    setRegister(r, d.rd, (pc & ~3u) + d.imm);
     break;
   case D::addToRegister:
-    setRegister(d.rd, r[d.rn] + d.imm);
+    setRegister(r, d.rd, r[d.rn] + d.imm);
     break;
   case D::adjustStack:
-    setRegister(13, r[13] + d.imm);
+    setRegister(r, 13, r[13] + d.imm);
     break;
   case D::moveWide:
-    setRegister(d.rd, d.x ? (d.imm << 16) | (r[d.rd] & 0xFFFF) : d.imm);
+    setRegister(r, d.rd, d.x ? (d.imm << 16) | (r[d.rd] & 0xFFFF) : d.imm);
     break;
 
   // ---- 32-bit data processing -----------------------------------------------
@@ -339,12 +356,12 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     const uint32_t a = d.rn == 15 ? 0 : r[d.rn]; // MOV, MVN
     value = thumbDataResult(dx & 15, a, operand, flagCarry<inBlock>(), c, v, arithmetic);
     if (d.rd != 15)
-      setRegister(d.rd, value);
+      setRegister(r, d.rd, value);
     if (d.y) {
       if (arithmetic)
-        putFlags<inBlock>(value, c, v);
+        putFlags<inBlock, keepFlags>(value, c, v);
       else
-        putFlags<inBlock>(value, c);
+        putFlags<inBlock, keepFlags>(value, c);
     }
     break;
   }
@@ -382,22 +399,22 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
 
   // ---- Loads and stores -----------------------------------------------------
   case D::loadLiteral:
-    setRegister(d.rd, coreLoad<inBlock>(4, (pc & ~3u) + d.imm));
+    setRegister(r, d.rd, coreLoad<inBlock>(4, (pc & ~3u) + d.imm));
     break;
   case D::loadWord:
-    setRegister(d.rd, coreLoad<inBlock>(4, r[d.rn] + d.imm));
+    setRegister(r, d.rd, coreLoad<inBlock>(4, r[d.rn] + d.imm));
     break;
   case D::loadByte:
-    setRegister(d.rd, coreLoad<inBlock>(1, r[d.rn] + d.imm));
+    setRegister(r, d.rd, coreLoad<inBlock>(1, r[d.rn] + d.imm));
     break;
   case D::loadSignedByte:
-    setRegister(d.rd, signExtend32(coreLoad<inBlock>(1, r[d.rn] + d.imm), 8));
+    setRegister(r, d.rd, signExtend32(coreLoad<inBlock>(1, r[d.rn] + d.imm), 8));
     break;
   case D::loadHalfword:
-    setRegister(d.rd, coreLoad<inBlock>(2, r[d.rn] + d.imm));
+    setRegister(r, d.rd, coreLoad<inBlock>(2, r[d.rn] + d.imm));
     break;
   case D::loadSignedHalfword:
-    setRegister(d.rd, signExtend32(coreLoad<inBlock>(2, r[d.rn] + d.imm), 16));
+    setRegister(r, d.rd, signExtend32(coreLoad<inBlock>(2, r[d.rn] + d.imm), 16));
     break;
   case D::storeWord:
     coreStore<inBlock>(4, r[d.rn] + d.imm, r[d.rd]);
@@ -409,19 +426,19 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     coreStore<inBlock>(2, r[d.rn] + d.imm, r[d.rd]);
     break;
   case D::loadWordRegister:
-    setRegister(d.rd, coreLoad<inBlock>(4, r[d.rn] + (r[d.rm] << d.imm)));
+    setRegister(r, d.rd, coreLoad<inBlock>(4, r[d.rn] + (r[d.rm] << d.imm)));
     break;
   case D::loadByteRegister:
-    setRegister(d.rd, coreLoad<inBlock>(1, r[d.rn] + (r[d.rm] << d.imm)));
+    setRegister(r, d.rd, coreLoad<inBlock>(1, r[d.rn] + (r[d.rm] << d.imm)));
     break;
   case D::loadSignedByteRegister:
-    setRegister(d.rd, signExtend32(coreLoad<inBlock>(1, r[d.rn] + (r[d.rm] << d.imm)), 8));
+    setRegister(r, d.rd, signExtend32(coreLoad<inBlock>(1, r[d.rn] + (r[d.rm] << d.imm)), 8));
     break;
   case D::loadHalfwordRegister:
-    setRegister(d.rd, coreLoad<inBlock>(2, r[d.rn] + (r[d.rm] << d.imm)));
+    setRegister(r, d.rd, coreLoad<inBlock>(2, r[d.rn] + (r[d.rm] << d.imm)));
     break;
   case D::loadSignedHalfwordRegister:
-    setRegister(d.rd, signExtend32(coreLoad<inBlock>(2, r[d.rn] + (r[d.rm] << d.imm)), 16));
+    setRegister(r, d.rd, signExtend32(coreLoad<inBlock>(2, r[d.rn] + (r[d.rm] << d.imm)), 16));
     break;
   case D::storeWordRegister:
     coreStore<inBlock>(4, r[d.rn] + (r[d.rm] << d.imm), r[d.rd]);
@@ -440,29 +457,29 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     case 0: coreStore<inBlock>(1, at, r[d.rd]); break;
     case 1: coreStore<inBlock>(2, at, r[d.rd]); break;
     case 2: coreStore<inBlock>(4, at, r[d.rd]); break;
-    case 4: setRegister(d.rd, coreLoad<inBlock>(1, at)); break;
-    case 5: setRegister(d.rd, coreLoad<inBlock>(2, at)); break;
-    case 6: setRegister(d.rd, coreLoad<inBlock>(4, at)); break;
-    case 12: setRegister(d.rd, signExtend32(coreLoad<inBlock>(1, at), 8)); break;
-    default: setRegister(d.rd, signExtend32(coreLoad<inBlock>(2, at), 16)); break;
+    case 4: setRegister(r, d.rd, coreLoad<inBlock>(1, at)); break;
+    case 5: setRegister(r, d.rd, coreLoad<inBlock>(2, at)); break;
+    case 6: setRegister(r, d.rd, coreLoad<inBlock>(4, at)); break;
+    case 12: setRegister(r, d.rd, signExtend32(coreLoad<inBlock>(1, at), 8)); break;
+    default: setRegister(r, d.rd, signExtend32(coreLoad<inBlock>(2, at), 16)); break;
     }
-    setRegister(d.rn, offsetAddress);
+    setRegister(r, d.rn, offsetAddress);
     break;
   }
   case D::loadMultiple: {
     uint32_t list = d.imm;
     uint32_t at = r[d.rn];
     if ((d.x & 1) && !((list >> d.rn) & 1))
-      setRegister(d.rn, at + 4 * d.y);
+      setRegister(r, d.rn, at + 4 * d.y);
     while (list) {
       const uint32_t i = (uint32_t)__builtin_ctz(list);
       list &= list - 1;
-      value = coreLoad<inBlock>(4, at);
+      value = coreLoad<inBlock, true>(4, at);
       at += 4;
       if (i == 15)
         branchTo(value & ~1u);
       else
-        setRegister(i, value);
+        setRegister(r, i, value);
     }
     break;
   }
@@ -473,16 +490,16 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     uint32_t at = (d.x & 2) ? newBase : base;
     const bool baseInList = (list >> d.rn) & 1;
     if ((d.x & 1) && !baseInList)
-      setRegister(d.rn, newBase);
+      setRegister(r, d.rn, newBase);
     while (list) {
       const uint32_t i = (uint32_t)__builtin_ctz(list);
       list &= list - 1;
-      coreStore<inBlock>(4, at, r[i]);
+      coreStore<inBlock, true>(4, at, r[i]);
       at += 4;
     }
     // The stored values were read before the write-back.
     if ((d.x & 1) && baseInList)
-      setRegister(d.rn, newBase);
+      setRegister(r, d.rn, newBase);
     break;
   }
   case D::multiply32: {
@@ -596,7 +613,7 @@ inline int CM3BaseSimulator::executeCached(uint32_t address, const uint8_t *p, b
       break;
 
     default:
-      performOperation<false>(d.operation, d, pc);
+      performOperation<false>(r, d.operation, d, pc);
       break;
     }
     if (quiet && !slowPathTaken) {
@@ -657,8 +674,9 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   b.successor[0] = b.successor[1] = nullptr;
   b.compiled = b.compiledCut = nullptr;
   b.compiledEpoch = b.heat = 0;
-  // Instructions still to come of an IT block in this block.
-  uint32_t inIT = 0;
+  // Instructions still to come of an IT block in this block, and the IT
+  // state before the next one.
+  uint32_t inIT = 0, itState = 0;
   for (uint32_t at = address; b.count < blockLength && at - base <= span;) {
     const uint8_t *p = data + (at - base);
     uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -683,21 +701,42 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     e.next = at + e.d.size;
     e.index = b.count;
     const uint32_t x = e.d.x;
-    e.dispatch = inIT                                         ? uint8_t(conditional)
-                 : op == D::branchConditional && x < 14      ? uint8_t(branchIfEQ + x)
-                 : op == D::shiftImmediate && x < 4          ? uint8_t(shiftImmediateBy + x)
-                 : op == D::dataProcessing16 && x < 16       ? uint8_t(dataProcessing16By + x)
-                 : op == D::dataImmediate && x < 16          ? uint8_t(dataImmediateBy + x)
-                 : op == D::dataShifted && x < 16            ? uint8_t(dataShiftedBy + x + 16 * ((e.d.imm >> 8) & 3))
-                 : op == D::transferIndexed && x < 16        ? uint8_t(transferIndexedBy + x)
-                 : op == D::extend16 && x < 4                ? uint8_t(extend16By + x)
-                                                              : op;
+    e.operationDispatch = op == D::branchConditional && x < 14 ? Dispatch(branchIfEQ + x)
+                 : op == D::shiftImmediate && x < 4          ? Dispatch(shiftImmediateBy + x)
+                 : op == D::dataProcessing16 && x < 16       ? Dispatch(dataProcessing16By + x)
+                 : op == D::dataImmediate && x < 16          ? Dispatch(dataImmediateBy + x)
+                 : op == D::dataShifted && x < 16            ? Dispatch(dataShiftedBy + x + 16 * ((e.d.imm >> 8) & 3))
+                 : op == D::transferIndexed && x < 16        ? Dispatch(transferIndexedBy + x)
+                 : op == D::extend16 && x < 4                ? Dispatch(extend16By + x)
+                 : op == D::addHigh && e.d.rd != 15 && e.d.rm != 15 ? Dispatch(addHighPlain)
+                 : op == D::compareHigh && e.d.rn != 15 && e.d.rm != 15 ? Dispatch(compareHighPlain)
+                 : op == D::moveHigh && e.d.rd != 15 && e.d.rm != 15 ? Dispatch(moveHighPlain)
+                                                              : Dispatch(op);
+    e.dispatch = e.operationDispatch;
+    e.itState = 0;
+    if (inIT) {
+      // The processor's step: the IT state advances, the condition decides.
+      const uint32_t cond = itState >> 4;
+      itState = (itState & 0xF) == 8 ? 0 : (itState & 0xE0) | ((itState << 1) & 0x1F);
+      e.itState = uint8_t(itState);
+      e.dispatch = cond < 14 ? Dispatch(conditionalIfEQ + cond) : Dispatch(conditional);
+    }
     const bool flagSetting = op == D::shiftImmediate || op == D::addRegister || op == D::subtractRegister ||
                              op == D::addImmediate || op == D::subtractImmediate || op == D::moveImmediate ||
                              (op == D::dataProcessing16 && e.d.x != 8 && e.d.x != 10 && e.d.x != 11);
+    if (inIT && flagSetting) {
+#define CM3_OPERATION(name) D::name,
+      static const uint8_t kKeeping[] = {CM3_KEEPING_FLAGS(CM3_OPERATION)};
+#undef CM3_OPERATION
+      e.operationDispatch = Dispatch(keepingFlags + (std::find(kKeeping, std::end(kKeeping), op) - kKeeping));
+    }
     const bool writesPC =
       (op >= D::branch && op <= D::branchExchange) || (op == D::loadMultiple && (e.d.imm & 0x8000u));
-    e.flags = uint8_t((flagSetting ? inITKeepsFlags : 0) | (writesPC || inIT ? leavesPC : 0));
+    const bool conditionalBranch = op == D::branchConditional || op == D::compareBranchZero;
+    e.flags = uint8_t((flagSetting ? inITKeepsFlags : 0) | (writesPC || inIT ? leavesPC : 0) |
+                      (inIT ? uint8_t(CM3BaseSimulator::inIT) : 0) |
+                      (!inIT && (!writesPC || conditionalBranch) ? fallsToNext : 0) |
+                      (conditionalBranch && at + 4 + e.d.imm == address ? loopsToStart : 0));
     std::memcpy(b.code + b.bytes, p, e.d.size);
     b.bytes = uint8_t(b.bytes + e.d.size);
     ++b.count;
@@ -707,9 +746,10 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     // its state as they run, so the block goes on after the last of them.
     if (writesPC && op != D::branchConditional && op != D::compareBranchZero)
       break;
-    if (op == D::ifThen)
+    if (op == D::ifThen) {
       inIT = 4 - uint32_t(__builtin_ctz(e.d.imm & 0xF));
-    else if (inIT)
+      itState = (uint32_t(e.d.x) << 4) | (e.d.imm & 0xF);
+    } else if (inIT)
       --inIT;
   }
   if (b.bytes) {
@@ -718,6 +758,25 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     const uint64_t high = std::max(uint64_t(address) + b.bytes, uint64_t(blockCodeLow) + blockCodeSpan);
     blockCodeLow = uint32_t(low);
     blockCodeSpan = uint32_t(std::min<uint64_t>(high - low, 0xFFFFFFFFu));
+  }
+  // A compare and the conditional branch after it: the compare's handler
+  // goes on with the branch's code in line while the branch's entry holds
+  // its own handler (which an entry the budget cuts the block short at does
+  // not).
+  for (uint32_t i = 0; i + 1 < b.count; ++i) {
+    BlockEntry &compare = b.entries[i];
+    const uint32_t branchDispatch = b.entries[i + 1].dispatch;
+    if (branchDispatch < branchIfEQ || branchDispatch > branchIfLE)
+      continue;
+    const uint32_t cond = branchDispatch - branchIfEQ;
+    if (compare.dispatch == compareHighPlain)
+      compare.dispatch = Dispatch(compareHighThenBranchIf + cond);
+    else if (compare.dispatch == D::compareImmediate)
+      compare.dispatch = Dispatch(compareImmediateThenBranchIf + cond);
+    else if (compare.dispatch == dataImmediateBy + 13 && compare.d.rd == 15 && compare.d.y)
+      compare.dispatch = Dispatch(compareWideThenBranchIf + cond);
+    else if (compare.dispatch == dataProcessing16By + 10)
+      compare.dispatch = Dispatch(compareLowThenBranchIf + cond);
   }
   for (uint32_t i = 0; i < b.count; ++i)
     b.entries[i].handler = blockHandlers[b.entries[i].dispatch];
@@ -742,7 +801,7 @@ void CM3BaseSimulator::settleBlock()
   setCurrentInstruction(*activeEntry);
   // An instruction after an IT block in the same block passes its condition
   // (an instruction of the block and a conditional branch set it).
-  if (activeEntry->dispatch != conditional && activeEntry->d.operation != D::branchConditional)
+  if (!(activeEntry->flags & inIT) && activeEntry->d.operation != D::branchConditional)
     lastConditionPassed = 1;
   // Entries that leave PC themselves set it before they run.
   if (!(activeEntry->flags & leavesPC))
@@ -759,13 +818,38 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
   // a block's last leads to the end of the block.
 #define CM3_LABEL(name) &&op_##name,
 #define CM3_LABEL_X(name, x) &&op_##name##_##x,
+#define CM3_LABEL_KEEPING(name) &&keeping_##name,
   static const void *const handlers[] = {&&op_invalid, &&op_invalid, &&op_invalid,
                                          CM3_BLOCK_OPERATIONS(CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL, CM3_LABEL)
                                          &&op_conditional, &&endOfBlock, &&op_branchIfEQ, &&op_branchIfNE,
                                          &&op_branchIfCS, &&op_branchIfCC, &&op_branchIfMI, &&op_branchIfPL,
                                          &&op_branchIfVS, &&op_branchIfVC, &&op_branchIfHI, &&op_branchIfLS,
                                          &&op_branchIfGE, &&op_branchIfLT, &&op_branchIfGT, &&op_branchIfLE,
-                                         CM3_BY_X(CM3_LABEL_X, CM3_LABEL_X)};
+                                         CM3_BY_X(CM3_LABEL_X, CM3_LABEL_X) &&op_addHighPlain,
+                                         &&op_compareHighPlain, &&op_moveHighPlain,
+                                         CM3_KEEPING_FLAGS(CM3_LABEL_KEEPING) &&op_conditionalIfEQ,
+                                         &&op_conditionalIfNE, &&op_conditionalIfCS, &&op_conditionalIfCC,
+                                         &&op_conditionalIfMI, &&op_conditionalIfPL, &&op_conditionalIfVS,
+                                         &&op_conditionalIfVC, &&op_conditionalIfHI, &&op_conditionalIfLS,
+                                         &&op_conditionalIfGE, &&op_conditionalIfLT, &&op_conditionalIfGT,
+                                         &&op_conditionalIfLE,
+#define CM3_LABEL_COMPARES(cc, holds)                                                                                \
+  &&op_compareHighThenBranchIf##cc,
+                                         CM3_CONDITIONS(CM3_LABEL_COMPARES)
+#undef CM3_LABEL_COMPARES
+#define CM3_LABEL_COMPARES(cc, holds)                                                                                \
+  &&op_compareImmediateThenBranchIf##cc,
+                                         CM3_CONDITIONS(CM3_LABEL_COMPARES)
+#undef CM3_LABEL_COMPARES
+#define CM3_LABEL_COMPARES(cc, holds)                                                                                \
+  &&op_compareWideThenBranchIf##cc,
+                                         CM3_CONDITIONS(CM3_LABEL_COMPARES)
+#undef CM3_LABEL_COMPARES
+#define CM3_LABEL_COMPARES(cc, holds)                                                                                \
+  &&op_compareLowThenBranchIf##cc,
+                                         CM3_CONDITIONS(CM3_LABEL_COMPARES)
+#undef CM3_LABEL_COMPARES
+  };
 #undef CM3_LABEL
   static_assert(sizeof handlers / sizeof handlers[0] == lastDispatch + 1, "a handler for every operation");
   if (!block) {
@@ -813,7 +897,8 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
         e = block->entries + (exit & 0xFF);
         if (exit & CM3BlockCompiler::interpretFrom)
           goto *e->handler;
-        goto endOfBlock;
+        // (PC is set.)
+        goto endOfBlockTaken;
       }
     }
     e = block->entries;
@@ -822,7 +907,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     // What the step leaves during the instruction: PC and the address reads
     // of PC start from (settleBlock() sets both before a slow path), and the
     // running entry for settleBlock().
-#define CM3_RUN(name) performOperation<true>(D::name, e->d, e->address + 4);
+#define CM3_RUN(name) performOperation<true>(r, D::name, e->d, e->address + 4);
 #define CM3_PC                                                                                                       \
   r[15] = e->next;                                                                                                   \
   currentAddress = e->address;
@@ -844,13 +929,28 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
 #undef CM3_READSPC
 #undef CM3_PURE
     // The operations by x, with x a constant in each.
-#define CM3_RUN_X(name, x) performOperation<true>(D::name, e->d, e->address + 4, x);
+#define CM3_RUN_X(name, x) performOperation<true>(r, D::name, e->d, e->address + 4, x);
 #define CM3_PURE_X(name, x) op_##name##_##x : CM3_RUN_X(name, x) CM3_NEXT
 #define CM3_MEMORY_X(name, x) op_##name##_##x : activeEntry = e; CM3_RUN_X(name, x) CM3_SLOW CM3_NEXT
     CM3_BY_X(CM3_PURE_X, CM3_MEMORY_X)
 #undef CM3_MEMORY_X
 #undef CM3_PURE_X
 #undef CM3_RUN_X
+  op_addHighPlain:
+    setRegister(r, e->d.rd, r[e->d.rd] + r[e->d.rm]);
+    CM3_NEXT
+  op_compareHighPlain: {
+    uint32_t c, v;
+    const uint32_t value = subtractFlags(r[e->d.rn], r[e->d.rm], c, v);
+    putFlags<true>(value, c, v);
+    CM3_NEXT
+  }
+  op_moveHighPlain:
+    setRegister(r, e->d.rd, r[e->d.rm]);
+    CM3_NEXT
+#define CM3_KEEPING(name) keeping_##name : performOperation<true, true>(r, D::name, e->d, e->address + 4); CM3_NEXT
+    CM3_KEEPING_FLAGS(CM3_KEEPING)
+#undef CM3_KEEPING
     // The branches to an offset: PC := target, leaving the block (which
     // they end, but for a conditional branch not taken).  A target from
     // 0xFE000000 up is the return that a write of PC stands for: the
@@ -865,7 +965,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
       r[15] = target;                                                                                                \
     }                                                                                                                \
     ++e;                                                                                                             \
-    goto endOfBlock;                                                                                                 \
+    goto endOfBlockTaken;                                                                                            \
   }
   op_branch:
     CM3_TAKEN(branch)
@@ -875,7 +975,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     // A loop back to the start of the running block: its code is what it
     // was when the block was entered (a store into it would have ended the
     // block), so it runs again at once while the budget holds all of it.
-#define CM3_LOOP                                                                                                       if (e->address + 4 + e->d.imm == block->start) {                                                                       const uint32_t done = blockChainDone + e->index + 1;                                                                 if (budget - done >= block->count) {                                                                                   blockChainDone = done;                                                                                               r[15] = block->start;                                                                                                e = block->entries;                                                                                                  goto *e->handler;                                                                                                  }                                                                                                                  }
+#define CM3_LOOP                                                                                                       if (e->flags & loopsToStart) {                                                                       const uint32_t done = blockChainDone + e->index + 1;                                                                 if (budget - done >= block->count) {                                                                                   blockChainDone = done;                                                                                               r[15] = block->start;                                                                                                e = block->entries;                                                                                                  goto *e->handler;                                                                                                  }                                                                                                                  }
   op_branchConditional:
     if (conditionHolds(e->d.x, flagBits<true>())) {
       CM3_LOOP
@@ -883,8 +983,8 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     }
     // Not taken: on with the next entry, whose step starts with its
     // condition passed (the end of the chain sets lastConditionPassed for a
-    // last one not taken).
-    r[15] = e->next;
+    // last one not taken), PC left to the end of the block or to the next
+    // slow path (settleBlock()).
     CM3_NEXT
     // The same for each condition, tested on the deferred flags directly.
 #define CM3_BRANCH_IF(cc, holds)                                                                                      \
@@ -892,29 +992,44 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     CM3_LOOP                                                                                                           \
     CM3_TAKEN(branchConditional)                                                                                       \
   }                                                                                                                    \
-  r[15] = e->next;                                                                                                     \
   CM3_NEXT
-    CM3_BRANCH_IF(EQ, deferred.z == 0)
-    CM3_BRANCH_IF(NE, deferred.z != 0)
-    CM3_BRANCH_IF(CS, deferred.c)
-    CM3_BRANCH_IF(CC, !deferred.c)
-    CM3_BRANCH_IF(MI, int32_t(deferred.n) < 0)
-    CM3_BRANCH_IF(PL, int32_t(deferred.n) >= 0)
-    CM3_BRANCH_IF(VS, deferred.v)
-    CM3_BRANCH_IF(VC, !deferred.v)
-    CM3_BRANCH_IF(HI, deferred.c && deferred.z != 0)
-    CM3_BRANCH_IF(LS, !deferred.c || deferred.z == 0)
-    CM3_BRANCH_IF(GE, (deferred.n >> 31) == deferred.v)
-    CM3_BRANCH_IF(LT, (deferred.n >> 31) != deferred.v)
-    CM3_BRANCH_IF(GT, deferred.z != 0 && (deferred.n >> 31) == deferred.v)
-    CM3_BRANCH_IF(LE, deferred.z == 0 || (deferred.n >> 31) != deferred.v)
+    CM3_CONDITIONS(CM3_BRANCH_IF)
 #undef CM3_BRANCH_IF
+    // A compare, then the branch after it in line unless the budget cut the
+    // block short at the branch (its entry then leads elsewhere).
+#define CM3_COMPARE_THEN_BRANCH(kind, cc, holds, a, b)                                                              \
+  op_compare##kind##ThenBranchIf##cc : {                                                                               \
+    uint32_t c, v;                                                                                                     \
+    const uint32_t value = subtractFlags(a, b, c, v);                                                                  \
+    putFlags<true>(value, c, v);                                                                                       \
+  }                                                                                                                    \
+  ++e;                                                                                                                 \
+  if (__builtin_expect(e->handler != &&op_branchIf##cc, 0))                                                            \
+    goto *e->handler;                                                                                                  \
+  if (holds) {                                                                                                         \
+    CM3_LOOP                                                                                                           \
+    CM3_TAKEN(branchConditional)                                                                                       \
+  }                                                                                                                    \
+  CM3_NEXT
+#define CM3_COMPARE_HIGH(cc, holds) CM3_COMPARE_THEN_BRANCH(High, cc, holds, r[e->d.rn], r[e->d.rm])
+#define CM3_COMPARE_IMMEDIATE(cc, holds) CM3_COMPARE_THEN_BRANCH(Immediate, cc, holds, r[e->d.rn], e->d.imm)
+#define CM3_COMPARE_WIDE(cc, holds)                                                                                  \
+  CM3_COMPARE_THEN_BRANCH(Wide, cc, holds, e->d.rn == 15 ? 0 : r[e->d.rn], e->d.imm)
+    CM3_CONDITIONS(CM3_COMPARE_HIGH)
+    CM3_CONDITIONS(CM3_COMPARE_IMMEDIATE)
+    CM3_CONDITIONS(CM3_COMPARE_WIDE)
+#define CM3_COMPARE_LOW(cc, holds) CM3_COMPARE_THEN_BRANCH(Low, cc, holds, r[e->d.rd], r[e->d.rm])
+    CM3_CONDITIONS(CM3_COMPARE_LOW)
+#undef CM3_COMPARE_LOW
+#undef CM3_COMPARE_WIDE
+#undef CM3_COMPARE_IMMEDIATE
+#undef CM3_COMPARE_HIGH
+#undef CM3_COMPARE_THEN_BRANCH
   op_compareBranchZero:
     if ((r[e->d.rn] == 0) != (e->d.x != 0)) {
       CM3_LOOP
       CM3_TAKEN(compareBranchZero)
     }
-    r[15] = e->next;
     CM3_NEXT
 #undef CM3_LOOP
 #undef CM3_TAKEN
@@ -935,33 +1050,45 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     inITBlock = 1;
     condition = int(it >> 4);
     lastConditionPassed = uint8_t(conditionHolds(it >> 4, flagBits<true>()));
-    if (lastConditionPassed) {
-      if (e->flags & inITKeepsFlags) {
-        const DeferredFlags flags = deferred;
-        performOperation<true>(e->d.operation, e->d, e->address + 4);
-        deferred = flags;
-      } else {
-        performOperation<true>(e->d.operation, e->d, e->address + 4);
-      }
-    }
-    if (slowPathTaken)
-      goto endOfChain;
+    // Passed: the operation's own handler (one keeping the flags where the
+    // operation sets them only outside an IT block), which goes on with the
+    // next entry.
+    if (lastConditionPassed)
+      goto *handlers[e->operationDispatch];
     ++e;
     goto *e->handler;
   }
+    // The same for a condition EQ to LE, with the IT state the block made.
+#define CM3_CONDITIONAL_IF(cc, holds)                                                                                 \
+  op_conditionalIf##cc : activeEntry = e;                                                                              \
+  r[15] = e->next;                                                                                                     \
+  currentAddress = e->address;                                                                                         \
+  r[16] = (r[16] & ~0x0600FC00u) | ((e->itState & 0xFCu) << 8) | ((e->itState & 3u) << 25);                            \
+  inITBlock = 1;                                                                                                       \
+  condition = int(e->dispatch - conditionalIfEQ);                                                                      \
+  lastConditionPassed = uint8_t(holds);                                                                                \
+  if (holds)                                                                                                           \
+    goto *handlers[e->operationDispatch];                                                                              \
+  ++e;                                                                                                                 \
+  goto *e->handler;
+    CM3_CONDITIONS(CM3_CONDITIONAL_IF)
+#undef CM3_CONDITIONAL_IF
   op_invalid:
     // Never in a block.
     __builtin_unreachable();
 
-  endOfBlock: {
+  endOfBlock:
+    // Through the entry after the last that ran (a branch taken comes to
+    // endOfBlockTaken with PC set).
+    if (e[-1].flags & fallsToNext)
+      r[15] = e[-1].next;
+  endOfBlockTaken: {
     // A taken conditional branch leaves the block before its end, and
     // before the entry the budget cut it short at: that entry gets its
     // handler back before another block (which may be made in the same
     // place) runs.
     restoreCutEntry();
     blockChainDone += e->index;
-    if (!(e[-1].flags & leavesPC))
-      r[15] = e[-1].next;
     const uint32_t address = r[15] & ~1u;
     // A block cut short in an IT block leaves the rest to the processor.
     if (blockChainDone >= budget || address - base > span || (r[16] & 0x0600FC00u))
@@ -1008,9 +1135,9 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
   if (!failed && !slowPathTaken) {
     countQuietSteps(blockChainDone);
     setCurrentInstruction(e[-1]);
-    if (e[-1].d.operation == D::branchConditional && e[-1].dispatch != conditional)
+    if (e[-1].d.operation == D::branchConditional && !(e[-1].flags & inIT))
       lastConditionPassed = uint8_t(conditionHolds(e[-1].d.x, r[16] >> 28));
-    else if (e[-1].dispatch != conditional)
+    else if (!(e[-1].flags & inIT))
       lastConditionPassed = 1;
     activeEntry = nullptr;
     return blockChainDone;
@@ -1207,6 +1334,8 @@ bool CM3BaseSimulator::openWindow(DirectWindow &window, uint32_t address, uint32
     window = DirectWindow();
     return false;
   }
+  window.loadSpan = window.size >= 4 ? window.size - 3 : 0;
+  window.storeSpan = window.readOnly ? 0 : window.loadSpan;
   return inWindow(window, address, length);
 }
 

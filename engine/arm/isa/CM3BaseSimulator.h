@@ -101,6 +101,9 @@ private:
     uint32_t base = 0;
     uint32_t size = 0;
     bool readOnly = true;
+    // Offsets from base below these hold any access of up to 4 bytes, for
+    // loads and for stores (0: none).
+    uint32_t loadSpan = 0, storeSpan = 0;
   };
   // True when [address, address + length) lies in the window and the
   // window still shows the plug-in's current memory.
@@ -117,8 +120,11 @@ private:
     const uint8_t *p = window.data + (address - window.base);
     if (size == 1)
       return p[0];
-    if (size == 2)
-      return directBigEndian ? uint32_t((p[0] << 8) | p[1]) : uint32_t(p[0] | (p[1] << 8));
+    if (size == 2) {
+      uint16_t h;
+      std::memcpy(&h, p, 2);
+      return directBigEndian ? __builtin_bswap16(h) : h;
+    }
     uint32_t v;
     std::memcpy(&v, p, 4);
     return directBigEndian ? __builtin_bswap32(v) : v;
@@ -129,8 +135,8 @@ private:
     if (size == 1) {
       p[0] = uint8_t(value);
     } else if (size == 2) {
-      p[directBigEndian ? 1 : 0] = uint8_t(value);
-      p[directBigEndian ? 0 : 1] = uint8_t(value >> 8);
+      const uint16_t h = directBigEndian ? __builtin_bswap16(uint16_t(value)) : uint16_t(value);
+      std::memcpy(p, &h, 2);
     } else {
       const uint32_t v = directBigEndian ? __builtin_bswap32(value) : value;
       std::memcpy(p, &v, 4);
@@ -153,9 +159,12 @@ private:
   // decode32, with pc = its address + 4.
   // inBlock: in a predecoded block (see coreLoad()).
   // x: d.x, or (0 up) that value as a constant where the caller knows it.
-  template <bool inBlock>
-  inline __attribute__((always_inline)) void performOperation(uint32_t operation, const CM3DecodedInstruction &d,
-                                                              uint32_t pc, int x = -1);
+  // r: the machine's plainRegisters.  keepFlags: the flags stay as they are
+  // (an instruction of an IT block that sets them only outside one).
+  template <bool inBlock, bool keepFlags = false>
+  inline __attribute__((always_inline)) void performOperation(uint32_t *r, uint32_t operation,
+                                                              const CM3DecodedInstruction &d, uint32_t pc,
+                                                              int x = -1);
 
   // ---- Predecoded blocks -------------------------------------------------------
   // A straight run of instructions the step carries out itself, from one
@@ -172,30 +181,43 @@ private:
   // memory holds when it is entered; a store into a block that runs ends it
   // after the storing instruction.
   enum { blockTableSize = 2048, blockLength = 32 };
+  typedef uint16_t Dispatch;
   struct BlockEntry
   {
     CM3DecodedInstruction d;
     uint32_t address;
-    uint32_t next;  // address + size
-    uint32_t index; // in its block
-    // The handler: the operation, or conditional for an instruction of an
-    // IT block (its condition and the IT state taken from the status
-    // register as the processor's step takes them).
-    uint8_t dispatch;
+    uint32_t next;   // address + size
+    uint8_t index;   // in its block
     // inITKeepsFlags: an operation that sets the flags outside an IT block
     // only; leavesPC: PC is as the step leaves it once the instruction ran
-    // (a branch, or an instruction of an IT block).
+    // (a branch, or an instruction of an IT block); inIT: an instruction of
+    // an IT block; fallsToNext: when it ran without leaving the block, PC is
+    // next at the block's end (a conditional branch not taken does not set
+    // it, the other instructions outside IT blocks that run in line neither);
+    // loopsToStart: a conditional branch to the start of its block.
     uint8_t flags;
-    uint8_t reserved[2];
+    // In an IT block: the IT state once the instruction ran (the IT
+    // instruction before it is in the same block).
+    uint8_t itState;
+    uint8_t reserved;
+    // The handler: the operation, or for an instruction of an IT block
+    // conditionalIfEQ ... conditionalIfLE by its condition (conditional for
+    // the others: its condition and the IT state taken from the status
+    // register as the processor's step takes them).
+    Dispatch dispatch;
+    // The handler of the operation itself (dispatch but in an IT block).
+    Dispatch operationDispatch;
     // The address of the handler's code in runBlocks().
     const void *handler;
   };
+  static_assert(sizeof(BlockEntry) == 40, "block entries of 40 bytes");
   // endMarker: the handler of the entry after a block's last;
   // branchIfEQ ... branchIfLE: a conditional branch of that condition;
   // shiftImmediateBy ... extend16By (+ x): the operation with its x
   // (shift type, data operation, transfer, extension; for dataShifted
-  // the operation + 16 * the shift type) known to the handler.
-  enum : uint8_t {
+  // the operation + 16 * the shift type) known to the handler;
+  // addHighPlain ... moveHighPlain: the operation on registers other than PC.
+  enum : Dispatch {
     conditional = CM3DecodedInstruction::operationCount,
     endMarker,
     branchIfEQ,
@@ -206,9 +228,29 @@ private:
     dataShiftedBy = dataImmediateBy + 16,
     transferIndexedBy = dataShiftedBy + 64,
     extend16By = transferIndexedBy + 16,
-    lastDispatch = extend16By + 3,
+    // addHigh, compareHigh, moveHigh without PC among the operands.
+    addHighPlain = extend16By + 4,
+    compareHighPlain,
+    moveHighPlain,
+    // In an IT block, without setting the flags: shiftImmediate,
+    // addRegister, subtractRegister, addImmediate, subtractImmediate,
+    // moveImmediate and dataProcessing16 (the operations of inITKeepsFlags).
+    keepingFlags,
+    conditionalIfEQ = keepingFlags + 7,
+    // A compare followed in the block by a conditional branch of condition
+    // EQ to LE (+ the condition): compareHighPlain, compareImmediate, CMP.W
+    // of an immediate (dataImmediate x = 13 with flags, no result) and CMP of
+    // two low registers (dataProcessing16 x = 10).
+    compareHighThenBranchIf = conditionalIfEQ + 14,
+    compareImmediateThenBranchIf = compareHighThenBranchIf + 14,
+    compareWideThenBranchIf = compareImmediateThenBranchIf + 14,
+    compareLowThenBranchIf = compareWideThenBranchIf + 14,
+    lastDispatch = compareLowThenBranchIf + 13,
     inITKeepsFlags = 1,
-    leavesPC = 2
+    leavesPC = 2,
+    inIT = 4,
+    fallsToNext = 8,
+    loopsToStart = 16
   };
   struct Block
   {
@@ -259,7 +301,7 @@ private:
   // count: one that may reach code blocks were made from is counted as a
   // write to the memory (blocks made before it are checked again), and ends
   // the running block when it holds the bytes written.
-  void noteStore(uint32_t address, uint32_t size)
+  __attribute__((always_inline)) void noteStore(uint32_t address, uint32_t size)
   {
     if (uint32_t(address + size - 1 - blockCodeLow) < blockCodeSpan + size - 1)
       codeStored(address, size);
@@ -329,20 +371,23 @@ private:
   // breakpoint is set (runBlocks() sees to both before the first block), so
   // a hit needs only the alignment and bounds test; after a slow path in the
   // same instruction (which may have changed the memory) it is fastLoad()'s
-  // whole test again.
-  template <bool inBlock> __attribute__((always_inline)) uint32_t coreLoad(uint32_t size, uint32_t address)
+  // whole test again.  again: an access after the first of the instruction
+  // (a handler starts with no slow path taken).
+  template <bool inBlock, bool again = false>
+  __attribute__((always_inline)) uint32_t coreLoad(uint32_t size, uint32_t address)
   {
-    if (inBlock && !(address & (size - 1)) && uint64_t(address - loadWindow.base) + size <= loadWindow.size &&
-        !slowPathTaken)
+    if (inBlock && !(address & (size - 1)) && address - loadWindow.base < loadWindow.loadSpan &&
+        !(again && slowPathTaken))
       return windowRead(loadWindow, address, size);
     return fastLoad(address, size);
   }
-  template <bool inBlock> __attribute__((always_inline)) void coreStore(uint32_t size, uint32_t address, uint32_t value)
+  template <bool inBlock, bool again = false>
+  __attribute__((always_inline)) void coreStore(uint32_t size, uint32_t address, uint32_t value)
   {
     if (size < 4)
       value &= (1u << (8 * size)) - 1;
-    if (inBlock && !(address & (size - 1)) && uint64_t(address - storeWindow.base) + size <= storeWindow.size &&
-        !storeWindow.readOnly && !slowPathTaken) {
+    if (inBlock && !(address & (size - 1)) && address - storeWindow.base < storeWindow.storeSpan &&
+        !(again && slowPathTaken)) {
       windowWrite(storeWindow, address, value, size);
       noteStore(address, size);
       return;
@@ -354,7 +399,7 @@ private:
   void dropStaleWindows()
   {
     if (memory != directMemory || !directRegions || directRegions->generation() != directGeneration)
-      loadWindow.size = storeWindow.size = 0;
+      loadWindow = storeWindow = DirectWindow();
   }
   __attribute__((always_inline)) uint32_t fastLoad(uint32_t address, uint32_t size)
   {
@@ -378,23 +423,29 @@ private:
       settleBlock();
     store(address, value, size);
   }
-  // W(index, value) of the inline operations, with the stack pointer of the
-  // M-profile numbering written in place: r13 and the stack it stands for
+  // W(index, value) of the inline operations on the register words r (the
+  // machine's plainRegisters), with the stack pointer of the M-profile
+  // numbering written in place: r13 and the stack it stands for
   // (CONTROL.SPSEL), with the Security Extension that of the current state.
-  void setRegister(uint32_t index, uint32_t value)
+  // r0-r12 and LR have no other copies in the M profile.
+  __attribute__((always_inline)) void setRegister(uint32_t *r, uint32_t index, uint32_t value)
   {
-    uint32_t *r = plainRegisters;
-    if (index < plainWriteLimit) {
+    if (__builtin_expect(index != 13 && index != 15, 1)) {
       r[index] = value;
-    } else if (index == 13 && plainWriteLimit == 13) {
+    } else if (index == 13) {
       const bool psp = (r[19] & 0x02000000u) != 0;
       r[13] = value;
       r[psp ? 18 : 17] = value;
       if (hasSecurityExtension)
         r[nonSecure ? (psp ? 21 : 20) : (psp ? 23 : 22)] = value;
     } else {
-      callingOut([&]() { writeRegister(index, value, 1); });
+      writeRegisterOutOfLine(index, value);
     }
+  }
+  // writeRegister() from the inline operations, out of their way.
+  void __attribute__((noinline)) writeRegisterOutOfLine(uint32_t index, uint32_t value)
+  {
+    callingOut([&]() { writeRegister(index, value, 1); });
   }
   // ---- Condition flags while blocks run ------------------------------------
   // runBlocks() keeps N, Z, C and V out of the xPSR word: an operation that
@@ -456,9 +507,11 @@ private:
   {
     return inBlock ? deferred.v : (plainRegisters[16] >> 28) & 1;
   }
-  // N and Z of result, C and V.
-  template <bool inBlock> void putFlags(uint32_t result, uint32_t c, uint32_t v)
+  // N and Z of result, C and V (none of them with keep).
+  template <bool inBlock, bool keep = false> void putFlags(uint32_t result, uint32_t c, uint32_t v)
   {
+    if (keep)
+      return;
     if (inBlock) {
       deferred.n = deferred.z = result;
       deferred.c = c;
@@ -469,8 +522,10 @@ private:
     }
   }
   // N and Z of result, C; V kept.
-  template <bool inBlock> void putFlags(uint32_t result, uint32_t c)
+  template <bool inBlock, bool keep = false> void putFlags(uint32_t result, uint32_t c)
   {
+    if (keep)
+      return;
     if (inBlock) {
       deferred.n = deferred.z = result;
       deferred.c = c;

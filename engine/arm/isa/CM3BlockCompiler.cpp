@@ -279,7 +279,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   for (uint32_t i = block.count; i-- > 0;) {
     const uint32_t after = plan.leaves[i] ? uint32_t(allFlags) : live;
     plan.liveAfter[i] = uint8_t(after);
-    const uint32_t writes = block.entries[i].dispatch == CM3BaseSimulator::conditional ? 0 : plan.writes[i];
+    const uint32_t writes = (block.entries[i].flags & CM3BaseSimulator::inIT) ? 0 : plan.writes[i];
     live = (after & ~writes) | plan.reads[i] | (plan.sideExit[i] ? allFlags : 0);
   }
   // The block's code, and after it the code that stops where the budget
@@ -652,6 +652,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // A jump taken when condition cond holds on the deferred flags.
   const auto conditionJump = [&](uint32_t cond) -> size_t {
     plan.reads[current] |= allFlags;
+    if (cond == 14)
+      return out.jump(); // AL
     const bool inverted = cond & 1;
     bool holdsWhenZero = false;
     switch (cond >> 1) {
@@ -764,10 +766,12 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.arithmeticImmediate(CMP, kLeft, i);
       cutExits[i].push_back(out.jump(BE));
     }
-    const bool conditional = e.dispatch == CM3BaseSimulator::conditional;
+    const bool conditional = (e.flags & CM3BaseSimulator::inIT) != 0;
     if (conditional) {
       // The IT state advances; the condition decides whether it runs.
       itCondition = it >> 4;
+      if (!it || itCondition == 15)
+        return false; // (an IT block begun before the block, or unpredictable)
       itNext = (it & 0xF) == 8 ? 0 : (it & 0xE0) | ((it << 1) & 0x1F);
       passedJump = conditionJump(itCondition);
       putIT(0);

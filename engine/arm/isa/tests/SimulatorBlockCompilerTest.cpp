@@ -434,10 +434,11 @@ struct Generator
   // that are single instructions.
   void itBlock()
   {
-    const uint32_t count = 1 + pick(4), cond = pick(14);
+    // (AL sometimes, with then only.)
+    const uint32_t cond = pick(15), count = cond == 14 ? 1 + pick(2) : 1 + pick(4);
     uint32_t mask = 0;
     for (uint32_t k = 1; k < count; ++k)
-      mask |= (pick(2) ? (cond & 1) : (~cond & 1)) << (4 - k);
+      mask |= (pick(2) || cond == 14 ? (cond & 1) : (~cond & 1)) << (4 - k);
     mask |= 1u << (4 - count);
     h(0xBF00 | (cond << 4) | mask);
     static const int kSixteen[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 17, 18};

@@ -707,6 +707,164 @@ TEST_P(SimulatorDecodedCache, RandomCodeInBlocksMatchesSteps)
   EXPECT_GT(steps, uint64_t(programs) * 100) << "the programs hardly ran";
 }
 
+// IT blocks of every condition (AL too) and the instructions in and after
+// them, run by run() in predecoded blocks for a random number of steps (most
+// ending inside the IT block) on one machine and by the processor's own steps
+// on the other: the blocks' IT state and conditions, and the flags that
+// instructions of an IT block keep, are the processor's.
+TEST_P(SimulatorDecodedCache, ITBlocksInPredecodedBlocksMatchSteps)
+{
+  const MachineKind &kind = GetParam();
+  SingleStepper t(kind);
+  MachinePair &pair = t.pair;
+  std::mt19937 rng(kSeed + 5);
+  RandomState state;
+  int failures = 0;
+  uint64_t steps = 0;
+  const uint32_t cases = kSanitized ? 1500 : 8000;
+  for (uint32_t i = 0; i < cases && failures < 12; ++i) {
+    const uint32_t condition = rng() % 15;
+    // IT AL: every instruction of it a "then" one.
+    const uint32_t mask = condition == 14 ? 8u >> (rng() % 4) : 1 + rng() % 15;
+    const uint32_t it = 0xBF00 | (condition << 4) | mask;
+    uint32_t address = 0x800;
+    pair.writeHalfword(address, it);
+    address += 2;
+    std::ostringstream listing;
+    listing << std::hex << it;
+    for (int k = 0; k < 5; ++k) {
+      uint32_t first, second;
+      if (rng() % 4) {
+        // 16-bit: shifts, adds and moves (flag-setting outside an IT block),
+        // data processing, high registers, loads and stores
+        static const uint32_t kRanges[][2] = {{0x0000, 0x3FFF}, {0x4000, 0x47FF}, {0x5000, 0x9FFF}};
+        const auto &range = kRanges[rng() % 3];
+        first = range[0] + rng() % (range[1] - range[0] + 1);
+        pair.writeHalfword(address, first);
+        listing << " " << first;
+        address += 2;
+      } else {
+        drawWide(rng, first, second);
+        pair.writeHalfword(address, first);
+        pair.writeHalfword(address + 2, second);
+        listing << " " << first << ":" << second;
+        address += 4;
+      }
+    }
+    pair.writeHalfword(address, 0xE000 | ((0x800 - (address + 4)) / 2 & 0x7FF)); // b 0x800
+    const uint32_t n = 1 + rng() % 8;
+    state.draw(rng, kind, t.resetRegisters);
+    for (auto &m : pair.machine) {
+      state.apply(*m);
+      m->registerFile.values[15] = 0x800;
+    }
+    const uint32_t a = pair.machine[0]->run(n);
+    const uint32_t b = pair.machine[1]->ARMInstructionSetSimulatorWithRegisters::run(n);
+    steps += a;
+    std::string d = pair.differences();
+    if (a != b)
+      d += "steps " + std::to_string(a) + " / " + std::to_string(b) + "\n";
+    if (!d.empty()) {
+      ADD_FAILURE() << kind.name << ", seed " << hex(kSeed + 5) << ", case " << i << ", run of " << n
+                    << " steps of: " << listing.str() << "\nblocks / steps:\n"
+                    << d;
+      ++failures;
+      pair.resynchronise();
+    }
+    if (pair.machine[0]->handlerMode || pair.machine[0]->nonSecure || pair.machine[0]->hasPendingHalf())
+      pair.resetBoth();
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_GT(steps, uint64_t(cases) * 2) << "the IT blocks hardly ran";
+}
+
+// A compare and the conditional branch after it, which a predecoded block
+// runs as one handler: every compare the blocks pair (CMP of low registers,
+// of a high register, of an 8-bit immediate, CMP.W of an immediate) before a
+// branch of every condition, in a loop run by run() for budgets that stop
+// between the two and everywhere else, and with an execute breakpoint on the
+// branch, against the processor's own steps.
+TEST_P(SimulatorDecodedCache, ACompareAndTheBranchAfterItStopWhereTheStepsStop)
+{
+  const MachineKind &kind = GetParam();
+  SingleStepper t(kind);
+  MachinePair &pair = t.pair;
+  std::mt19937 rng(kSeed + 7);
+  RandomState state;
+  const bool wide = kind.architecture != v6M && kind.architecture != v8M_Baseline;
+  struct Compare
+  {
+    const char *name;
+    uint16_t first, second;
+  };
+  const Compare compares[] = {{"cmp r0, r1", 0x4288, 0},
+                              {"cmp r8, r1", 0x4588, 0},
+                              {"cmp r0, #5", 0x2805, 0},
+                              {"cmp.w r0, #5", 0xF1B0, 0x0F05}};
+  int failures = 0;
+  uint64_t steps = 0;
+  for (const Compare &compare : compares) {
+    if (compare.second && !wide)
+      continue;
+    for (uint32_t cond = 0; cond < 14 && failures < 12; ++cond) {
+      // 0x400: adds r0, #1; the compare; b<cond> 0x400; adds r1, #1; b 0x400
+      uint32_t at = 0x400;
+      pair.writeHalfword(at, 0x3001);
+      at += 2;
+      pair.writeHalfword(at, compare.first);
+      if (compare.second)
+        pair.writeHalfword(at + 2, compare.second);
+      at += compare.second ? 4 : 2;
+      const uint32_t branch = at;
+      pair.writeHalfword(at, 0xD000 | (cond << 8) | ((0x400 - (at + 4)) / 2 & 0xFF));
+      at += 2;
+      pair.writeHalfword(at, 0x3101);
+      at += 2;
+      pair.writeHalfword(at, 0xE000 | ((0x400 - (at + 4)) / 2 & 0x7FF));
+      for (int round = 0; round < 6 && failures < 12; ++round) {
+        state.draw(rng, kind, t.resetRegisters);
+        // Operands about equal, so that the loop goes both ways.
+        state.r[1] = round < 3 ? uint32_t(rng() % 8) : 0x7FFFFFFCu + rng() % 8;
+        state.r[0] = state.r[1] + rng() % 5 - 2;
+        state.r[8] = state.r[1] + rng() % 5 - 2;
+        for (auto &m : pair.machine) {
+          state.apply(*m);
+          m->registerFile.values[15] = 0x400;
+        }
+        const bool breakpoint = round == 5;
+        if (breakpoint)
+          for (auto &m : pair.machine)
+            m->addExecuteBreakpoint(branch);
+        for (int runs = 0; runs < 30 && pair.machine[0]->running && pair.machine[1]->running; ++runs) {
+          const uint32_t n = 1 + rng() % 7;
+          const uint32_t a = pair.machine[0]->run(n);
+          const uint32_t b = pair.machine[1]->ARMInstructionSetSimulatorWithRegisters::run(n);
+          steps += a;
+          std::string d = pair.differences();
+          if (a != b)
+            d += "steps " + std::to_string(a) + " / " + std::to_string(b) + "\n";
+          if (!d.empty()) {
+            ADD_FAILURE() << kind.name << ", " << compare.name << ", condition " << cond << ", round " << round
+                          << ", run " << runs << " of " << n << " steps, blocks / steps:\n"
+                          << d;
+            ++failures;
+            pair.resynchronise();
+            break;
+          }
+          if (breakpoint)
+            for (auto &m : pair.machine)
+              m->running = 1;
+        }
+        for (auto &m : pair.machine)
+          m->executeBreakpointCount = 0;
+        pair.resetBoth();
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_GT(steps, 1000u) << "the loops hardly ran";
+}
+
 INSTANTIATE_TEST_SUITE_P(Machines, SimulatorDecodedCache, ::testing::ValuesIn(kMachines), kindName);
 
 namespace {
