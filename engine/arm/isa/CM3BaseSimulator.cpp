@@ -895,8 +895,17 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
         blockCodeBytes = block->bytes;
         blockChainDone += uint32_t(exit >> 32);
         e = block->entries + (exit & 0xFF);
-        if (exit & CM3BlockCompiler::interpretFrom)
+        if (exit & CM3BlockCompiler::interpretFrom) {
+          // The handlers go on in the block the code ended in, cut short
+          // where the budget ends as at the start of a block.
+          restoreCutEntry();
+          if (block->count > budget - blockChainDone) {
+            cutEntry = block->entries + (budget - blockChainDone);
+            cutHandler = cutEntry->handler;
+            cutEntry->handler = handlers[endMarker];
+          }
           goto *e->handler;
+        }
         // (PC is set.)
         goto endOfBlockTaken;
       }

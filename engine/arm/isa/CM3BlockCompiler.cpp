@@ -332,109 +332,85 @@ void *CM3BlockCompiler::compile(const Block &block)
 #endif
 }
 
+namespace {
+
+// The register fields of an operation that name registers the translation
+// reads or writes in the register file as they stand (PC is not kept
+// there while blocks run): rd 1, rn 2, rm 4; -1: an operation without a
+// translation.
+int plainFields(uint32_t operation)
+{
+  switch (operation) {
+  case D::shiftImmediate: case D::addRegister: case D::subtractRegister: case D::addImmediate:
+  case D::subtractImmediate: case D::moveImmediate: case D::compareImmediate: case D::dataProcessing16:
+  case D::extend16: case D::adjustStack: case D::dataImmediate: case D::branch: case D::branchConditional:
+  case D::branchLink: case D::noOperation: case D::multiply32: case D::divide: case D::countLeadingZeros:
+  case D::ifThen:
+    return 0; // (none, or r0-r12 only)
+  case D::addToPC: case D::moveWide: case D::loadLiteral:
+    return 1;
+  case D::compareBranchZero: case D::loadMultiple: case D::storeMultiple:
+    return 2;
+  case D::addToRegister: case D::loadWord: case D::loadByte: case D::loadSignedByte: case D::loadHalfword:
+  case D::loadSignedHalfword: case D::storeWord: case D::storeByte: case D::storeHalfword:
+  case D::transferIndexed:
+    return 3;
+  case D::dataShifted: case D::branchExchange:
+    return 4;
+  case D::extend32: case D::bitField:
+    return 5;
+  case D::addHigh: case D::moveHigh: case D::compareHigh: case D::loadWordRegister: case D::loadByteRegister:
+  case D::loadSignedByteRegister: case D::loadHalfwordRegister: case D::loadSignedHalfwordRegister:
+  case D::storeWordRegister: case D::storeByteRegister: case D::storeHalfwordRegister:
+    return 7;
+  default:
+    return -1;
+  }
+}
+
+} // namespace
+
 bool CM3BlockCompiler::compilable(const Block &block)
 {
   if (!block.count)
     return false;
   for (uint32_t i = 0; i < block.count; ++i) {
-    const BlockEntry &e = block.entries[i];
-    const D &d = e.d;
-    const uint32_t pc = e.address + 4;
+    const D &d = block.entries[i].d;
+    const int fields = plainFields(d.operation);
+    if (fields < 0 || ((fields & 1) && d.rd >= 15) || ((fields & 2) && d.rn >= 15) || ((fields & 4) && d.rm >= 15))
+      return false;
+    const uint32_t target = block.entries[i].address + 4 + d.imm;
+    bool translated = true;
     switch (d.operation) {
-    case D::shiftImmediate:
-    case D::addRegister:
-    case D::subtractRegister:
-    case D::addImmediate:
-    case D::subtractImmediate:
-    case D::moveImmediate:
-    case D::compareImmediate:
-    case D::extend16:
-    case D::noOperation:
-    case D::ifThen:
-    case D::adjustStack:
-    case D::multiply32:
-    case D::divide:
-    case D::countLeadingZeros:
-      break;
     case D::dataProcessing16:
       // The shifts by a register stay with the handlers.
-      if (d.x == 2 || d.x == 3 || d.x == 4 || d.x == 7 || d.x > 15)
-        return false;
-      break;
-    case D::addHigh:
-    case D::moveHigh:
-    case D::compareHigh:
-      if (d.rd >= 15 || d.rn >= 15 || d.rm >= 15)
-        return false;
-      break;
-    case D::addToPC:
-    case D::moveWide:
-      if (d.rd >= 15)
-        return false;
-      break;
-    case D::addToRegister:
-    case D::loadWord:
-    case D::loadByte:
-    case D::loadSignedByte:
-    case D::loadHalfword:
-    case D::loadSignedHalfword:
-    case D::storeWord:
-    case D::storeByte:
-    case D::storeHalfword:
-      if (d.rd >= 15 || d.rn >= 15)
-        return false;
-      break;
-    case D::loadLiteral:
-      if (d.rd >= 15)
-        return false;
-      break;
-    case D::loadWordRegister:
-    case D::loadByteRegister:
-    case D::loadSignedByteRegister:
-    case D::loadHalfwordRegister:
-    case D::loadSignedHalfwordRegister:
-    case D::storeWordRegister:
-    case D::storeByteRegister:
-    case D::storeHalfwordRegister:
-      if (d.rd >= 15 || d.rn >= 15 || d.rm >= 15)
-        return false;
+      translated = d.x <= 15 && d.x != 2 && d.x != 3 && d.x != 4 && d.x != 7;
       break;
     case D::transferIndexed:
-      if (d.rd >= 15 || d.rn >= 15 || (d.x > 6 && d.x != 12 && d.x != 13) || d.x == 3)
-        return false;
+      translated = d.x <= 6 ? d.x != 3 : d.x == 12 || d.x == 13;
       break;
     case D::dataImmediate:
     case D::dataShifted:
-      if (d.x > 15 || (d.operation == D::dataShifted && d.rm >= 15))
-        return false;
+      translated = d.x <= 15;
       break;
-    case D::extend32:
-    case D::bitField:
-      if (d.rd >= 15 || d.rm >= 15)
-        return false;
+    case D::branchConditional:
+      translated = d.x < 14 && target < 0xFE000000u;
       break;
     case D::branch:
     case D::branchLink:
     case D::compareBranchZero:
-      if (pc + d.imm >= 0xFE000000u || (d.operation == D::compareBranchZero && d.rn >= 15))
-        return false;
-      break;
-    case D::branchConditional:
-      if (d.x >= 14 || pc + d.imm >= 0xFE000000u)
-        return false;
-      break;
-    case D::branchExchange:
-      if (d.rm >= 15)
-        return false;
+      // (A target from 0xFE000000 up is a return that a write of PC stands for.)
+      translated = target < 0xFE000000u;
       break;
     case D::loadMultiple:
     case D::storeMultiple:
-      if (!d.y || d.rn >= 15 || (d.operation == D::storeMultiple && (d.imm & 0x8000u)))
-        return false;
+      translated = d.y && !(d.operation == D::storeMultiple && (d.imm & 0x8000u));
       break;
     default:
-      return false;
+      break;
     }
+    if (!translated)
+      return false;
   }
   return true;
 }

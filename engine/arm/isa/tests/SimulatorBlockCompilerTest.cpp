@@ -222,6 +222,23 @@ struct Generator
     return list;
   }
 
+  // A PUSH of low registers (wide: PUSH.W with r9 and r11 too), or once
+  // something is pushed a POP of as many low registers.
+  void pushOrPop(bool wide)
+  {
+    if (pushed) {
+      h(0xBC00 | lowList(pushed));
+      pushed = 0;
+      return;
+    }
+    const uint32_t list = wide ? lowList(1 + pick(3)) | (pick(2) << 9) | (pick(2) << 11) : lowList(1 + pick(4));
+    if (wide)
+      w(0xE92D, list);
+    else
+      h(0xB400 | list);
+    pushed = uint32_t(__builtin_popcount(list));
+  }
+
   // One of the forms below (which: the case; -1 any).
   void sixteenBit(int which = -1)
   {
@@ -265,18 +282,7 @@ struct Generator
         h(0xD000 | (pick(14) << 8));
       h(0x3001 | (low() << 8)); // adds rN, #1
       break;
-    case 13: {
-      // PUSH, then (now or later) a POP of as many registers.
-      if (pushed) {
-        h(0xBC00 | lowList(pushed));
-        pushed = 0;
-      } else {
-        const uint32_t count = 1 + pick(4);
-        h(0xB400 | lowList(count));
-        pushed = count;
-      }
-      break;
-    }
+    case 13: pushOrPop(false); break;
     case 14: {
       // STMIA r5!, then LDMIA r5! (r5 reset from r7 first).
       h(0x1C3D); // adds r5, r7, #0
@@ -404,23 +410,7 @@ struct Generator
       }
       break;
     }
-    case 13: {
-      // PUSH.W / POP.W of r0-r4, r8-r12 and lr (balanced)
-      if (pushed) {
-        h(0xBC00 | lowList(pushed));
-        pushed = 0;
-      } else {
-        const uint32_t list = lowList(1 + pick(3)) | (pick(2) << 9) | (pick(2) << 11);
-        w(0xE92D, list);
-        pushed = uint32_t(__builtin_popcount(list));
-        // (a 16-bit POP of as many low registers balances it)
-        if (pushed > 5) {
-          w(0xE8BD, list);
-          pushed = 0;
-        }
-      }
-      break;
-    }
+    case 13: pushOrPop(true); break;
     default: {
       // A conditional branch over a 32-bit instruction.
       h(0xD001 | (pick(14) << 8));
@@ -631,6 +621,51 @@ TEST_P(SimulatorBlockCompiler, BudgetsCuttingThroughABlockMatch)
   for (uint32_t n = 1; n < 400; ++n)
     ASSERT_EQ(pair.run(n % 41 + 1), "") << "run " << n;
   EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+}
+
+// A loop whose load leaves the windows for 4 rounds in every 8, run in
+// runs of every length: the compiled code goes round the block and on into
+// the code for a budget that ends in it, and leaves the rest to the
+// handlers there, which stop where the budget ends.
+TEST_P(SimulatorBlockCompiler, HandlersAfterTheCodeStopWhereTheBudgetEnds)
+{
+  const MachineKind &kind = GetParam();
+  Machines pair(kind);
+  // 0x400: adds r0, #1; movs r5, #4; ands r5, r0; lsls r5, r5, #20;
+  //        ldr r1, [r7, r5]; adds r3, r3, r1; str r3, [r7, #4]; b 0x400
+  pair.code(kStart, {0x3001, 0x2504, 0x4005, 0x052D, 0x5979, 0x185B, 0x607B, 0xE7F7});
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) {
+    m.registerFile.values[15] = kStart;
+    m.registerFile.values[7] = kBase;
+    m.stopOnMemoryError = 0;
+  });
+  for (uint32_t n = 0; n < 1500; ++n)
+    ASSERT_EQ(pair.run(1 + (n * 7) % 61), "") << "run " << n;
+  EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+  EXPECT_GT(pair.machine[0]->registerFile.values[0], 1000u);
+}
+
+// The same where what leaves the code is a store between two blocks (which
+// the handlers carry out in line, counting it as a write to code): block
+// 0x400 goes on into the code of block 0x40c for a budget that ends in it,
+// whose store every other four rounds goes to 0x404.
+TEST_P(SimulatorBlockCompiler, HandlersAfterAStoreBetweenBlocksStopWhereTheBudgetEnds)
+{
+  const MachineKind &kind = GetParam();
+  Machines pair(kind);
+  // 0x400: adds r0, #1; b 0x40c; (8 bytes of data)
+  // 0x40c: movs r5, #4; ands r5, r0; lsls r5, r5, #27; str r0, [r7, r5];
+  //        adds r1, #1; adds r2, #1; adds r3, #1; b 0x400
+  pair.code(kStart, {0x3001, 0xE003, 0, 0, 0, 0, 0x2504, 0x4005, 0x06ED, 0x5178, 0x3101, 0x3201, 0x3301, 0xE7F1});
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) {
+    m.registerFile.values[15] = kStart;
+    m.registerFile.values[7] = kStart + 4;
+  });
+  for (uint32_t n = 0; n < 3000; ++n)
+    ASSERT_EQ(pair.run(1 + (n * 7) % 41), "") << "run " << n;
+  EXPECT_GT(pair.machine[0]->compiledBlocks(), 1u);
 }
 
 // A compiled loop that stores a new instruction into itself runs the new
