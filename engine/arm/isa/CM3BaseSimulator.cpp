@@ -234,9 +234,10 @@ inline bool CM3BaseSimulator::isQuiet() const
 template <bool inBlock, bool keepFlags>
 inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(uint32_t *r, uint32_t operation,
                                                                               const CM3DecodedInstruction &d,
-                                                                              uint32_t pc, int x)
+                                                                              uint32_t pc, int x, int y)
 {
   const uint32_t dx = x >= 0 ? uint32_t(x) : d.x;
+  const uint32_t dy = y >= 0 ? uint32_t(y) : d.y;
   // R() of r0-r14 and PC: the register set's numbering is the M profile's.
   const auto read = [&](uint32_t index) { return index == 15 ? pc : r[index]; };
   uint32_t c, v, value, base;
@@ -357,7 +358,7 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     value = thumbDataResult(dx & 15, a, operand, flagCarry<inBlock>(), c, v, arithmetic);
     if (d.rd != 15)
       setRegister(r, d.rd, value);
-    if (d.y) {
+    if (dy) {
       if (arithmetic)
         putFlags<inBlock, keepFlags>(value, c, v);
       else
@@ -704,8 +705,10 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
     e.operationDispatch = op == D::branchConditional && x < 14 ? Dispatch(branchIfEQ + x)
                  : op == D::shiftImmediate && x < 4          ? Dispatch(shiftImmediateBy + x)
                  : op == D::dataProcessing16 && x < 16       ? Dispatch(dataProcessing16By + x)
-                 : op == D::dataImmediate && x < 16          ? Dispatch(dataImmediateBy + x)
-                 : op == D::dataShifted && x < 16            ? Dispatch(dataShiftedBy + x + 16 * ((e.d.imm >> 8) & 3))
+                 : op == D::dataImmediate && x < 16
+                   ? Dispatch((e.d.y ? dataImmediateBy : dataImmediateNoFlagsBy) + x)
+                 : op == D::dataShifted && x < 16
+                   ? Dispatch((e.d.y ? dataShiftedBy : dataShiftedNoFlagsBy) + x + 16 * ((e.d.imm >> 8) & 3))
                  : op == D::transferIndexed && x < 16        ? Dispatch(transferIndexedBy + x)
                  : op == D::extend16 && x < 4                ? Dispatch(extend16By + x)
                  : op == D::addHigh && e.d.rd != 15 && e.d.rm != 15 ? Dispatch(addHighPlain)
@@ -849,6 +852,10 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
   &&op_compareLowThenBranchIf##cc,
                                          CM3_CONDITIONS(CM3_LABEL_COMPARES)
 #undef CM3_LABEL_COMPARES
+#define CM3_LABEL_NO_FLAGS(name, x) &&op_##name##_##x##_noFlags,
+                                         CM3_X16(CM3_LABEL_NO_FLAGS, dataImmediate)
+                                         CM3_X64(CM3_LABEL_NO_FLAGS, dataShifted)
+#undef CM3_LABEL_NO_FLAGS
   };
 #undef CM3_LABEL
   static_assert(sizeof handlers / sizeof handlers[0] == lastDispatch + 1, "a handler for every operation");
@@ -942,6 +949,12 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
 #define CM3_PURE_X(name, x) op_##name##_##x : CM3_RUN_X(name, x) CM3_NEXT
 #define CM3_MEMORY_X(name, x) op_##name##_##x : activeEntry = e; CM3_RUN_X(name, x) CM3_SLOW CM3_NEXT
     CM3_BY_X(CM3_PURE_X, CM3_MEMORY_X)
+#define CM3_NO_FLAGS_X(name, x)                                                                                      \
+  op_##name##_##x##_noFlags : performOperation<true>(r, D::name, e->d, e->address + 4, x, 0);                          \
+  CM3_NEXT
+    CM3_X16(CM3_NO_FLAGS_X, dataImmediate)
+    CM3_X64(CM3_NO_FLAGS_X, dataShifted)
+#undef CM3_NO_FLAGS_X
 #undef CM3_MEMORY_X
 #undef CM3_PURE_X
 #undef CM3_RUN_X

@@ -158,13 +158,15 @@ private:
   // The operation of a decoded instruction other than fill, decode16 and
   // decode32, with pc = its address + 4.
   // inBlock: in a predecoded block (see coreLoad()).
-  // x: d.x, or (0 up) that value as a constant where the caller knows it.
+  // x: d.x, or (0 up) that value as a constant where the caller knows it;
+  // y the same for d.y of dataImmediate and dataShifted (whether they set
+  // the flags).
   // r: the machine's plainRegisters.  keepFlags: the flags stay as they are
   // (an instruction of an IT block that sets them only outside one).
   template <bool inBlock, bool keepFlags = false>
   inline __attribute__((always_inline)) void performOperation(uint32_t *r, uint32_t operation,
                                                               const CM3DecodedInstruction &d, uint32_t pc,
-                                                              int x = -1);
+                                                              int x = -1, int y = -1);
 
   // ---- Predecoded blocks -------------------------------------------------------
   // A straight run of instructions the step carries out itself, from one
@@ -245,7 +247,10 @@ private:
     compareImmediateThenBranchIf = compareHighThenBranchIf + 14,
     compareWideThenBranchIf = compareImmediateThenBranchIf + 14,
     compareLowThenBranchIf = compareWideThenBranchIf + 14,
-    lastDispatch = compareLowThenBranchIf + 13,
+    // dataImmediateBy and dataShiftedBy of the forms that leave the flags.
+    dataImmediateNoFlagsBy = compareLowThenBranchIf + 14,
+    dataShiftedNoFlagsBy = dataImmediateNoFlagsBy + 16,
+    lastDispatch = dataShiftedNoFlagsBy + 63,
     inITKeepsFlags = 1,
     leavesPC = 2,
     inIT = 4,
