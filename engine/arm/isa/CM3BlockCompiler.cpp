@@ -23,8 +23,10 @@ enum : uint8_t { ADD = 0, OR, ADC, SBB, AND, SUB, XOR, CMP };
 enum : uint8_t { ROL = 0, ROR, RCL, RCR, SHL, SHR, SAL, SAR };
 
 // The register file in the generated code: [rbx + 4 * n]; the machine's own
-// fields: [rbp + offset].  r13d counts the steps of earlier runs of the
-// block (a loop back to its start), r14d holds the budget.
+// fields: [rbp + offset].  r13d counts the steps done before the running
+// block's start (by loops back to a block's start and blocks gone on from),
+// r14d holds the budget, r12d (in the code for a budget that ends in the
+// block) the steps it leaves the block.
 constexpr int kRegisters = RBX, kMachine = RBP, kLooped = R13, kBudget = R14, kLeft = R12;
 // The deferred flags while the code runs (in the machine before and after):
 // N (bit 31) and Z (zero) of r8d and r9d, C and V (0 or 1) in r10d, r11d.

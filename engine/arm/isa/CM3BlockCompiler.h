@@ -1,20 +1,24 @@
 // CM3BlockCompiler: host machine code for the Cortex-M machine's hot
 // predecoded blocks (x86-64 hosts only).  A block whose instructions are all
 // of the common forms (data processing, moves, compares, loads and stores
-// through the direct windows, multiple transfers, branches outside IT
-// blocks) becomes one host function that works on the machine's own
-// register file and deferred flags exactly as the block's handlers do.
+// through the direct windows, multiple transfers, branches, IT blocks
+// begun in the block) becomes host code that works on the machine's own
+// register file, deferred flags and IT state exactly as the block's
+// handlers do, and leaves the block as they leave it (PC, the steps done).
 //
 // The generated code never calls out: whatever it cannot finish in line (an
 // access outside the windows or unaligned, a store that may reach code, a
 // division by zero, a branch to an exception-return address) leaves it at
 // that instruction with every earlier instruction's effects done and none
-// of its own, and the block's handlers go on from there.  A block runs
-// compiled only when all of it fits the steps the run may still take.
+// of its own, and the block's handlers go on from there.  Each block has
+// two codes: one for a budget that holds the whole block, one that stops
+// where a shorter budget ends, as the runner cuts a block short.  A block's
+// code goes straight on into the code of the block that followed it last
+// while the runner would run that block next.
 //
-// The code lives in an executable buffer that is never writable and
-// executable at once; without an x86-64 host, or when the buffer cannot be
-// had, nothing is compiled and the handlers run every block.
+// The code lives in a buffer whose pages are never writable and executable
+// at once; without an x86-64 host, or when the buffer cannot be had, nothing
+// is compiled and the handlers run every block.
 #ifndef MORVALEN_CM3BLOCKCOMPILER_H
 #define MORVALEN_CM3BLOCKCOMPILER_H
 
