@@ -708,6 +708,29 @@ TEST_P(SimulatorBlockCompiler, CodeWrittenIntoACompiledBlockRunsAsWritten)
 
 INSTANTIATE_TEST_SUITE_P(Machines, SimulatorBlockCompiler, ::testing::ValuesIn(kMachines), kindName);
 
+// Thousands of versions of a long block, each compiled once it is hot, fill
+// the buffer the code lives in: it starts again empty, and the code of the
+// versions before is never run again.
+TEST(SimulatorBlockCompilerBuffer, CodeThatFillsTheBufferStartsItAgain)
+{
+  Machines pair(kMachines[1]);
+  // 0x400: 30 times adds r3, #k (the first one's k the version), b 0x400.
+  std::vector<uint16_t> code(30, 0x3301);
+  code.push_back(0xE7E0); // b 0x400
+  pair.code(kStart, code);
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = kStart; });
+  // (About 3.7 KB of code each: 2500 fill the 8 MB buffer.)
+  const int versions = 2500;
+  for (int version = 0; version < versions; ++version) {
+    const uint8_t adds[2] = {uint8_t(version), 0x33};
+    pair.each([&](CM3BaseSimulator &m) { m.debugWriteMemory(kStart, 2, adds); });
+    for (int i = 0; i < 70; ++i)
+      ASSERT_EQ(pair.run(31), "") << "version " << version << ", run " << i;
+  }
+  EXPECT_GE(pair.machine[0]->compiledBlocks(), uint32_t(versions));
+}
+
 // Off, nothing is compiled and the run is the same.
 TEST(SimulatorBlockCompilerSwitch, OffCompilesNothing)
 {
