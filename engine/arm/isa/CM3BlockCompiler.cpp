@@ -946,15 +946,15 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       break;
     case D::branchConditional:
     case D::compareBranchZero: {
-      size_t jump;
+      // (A jump past the branch when it is not taken: the opposite
+      // condition, x ^ 1.)
+      size_t notTaken;
       if (d.operation == D::branchConditional) {
-        jump = conditionJump(d.x);
+        notTaken = conditionJump(d.x ^ 1u);
       } else {
         out.compareMemoryImmediate(kRegisters, reg(d.rn), 0);
-        jump = out.jump(d.x ? NE : E);
+        notTaken = out.jump(d.x ? E : NE);
       }
-      const size_t notTaken = out.jump();
-      out.bind(jump);
       taken(i, pc + d.imm);
       out.bind(notTaken);
       break;
