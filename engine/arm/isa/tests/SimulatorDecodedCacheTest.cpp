@@ -175,6 +175,19 @@ public:
     return d;
   }
 
+  // run(n) on both, [0] in predecoded blocks, [1] by the processor's own
+  // steps (adding [0]'s count to steps); the text of every difference.
+  std::string run(uint32_t n, uint64_t &steps)
+  {
+    const uint32_t a = machine[0]->run(n);
+    const uint32_t b = machine[1]->ARMInstructionSetSimulatorWithRegisters::run(n);
+    steps += a;
+    std::string d = differences();
+    if (a != b)
+      d += "steps " + std::to_string(a) + " / " + std::to_string(b) + "\n";
+    return d;
+  }
+
   std::string differences()
   {
     std::ostringstream out;
@@ -686,12 +699,7 @@ TEST_P(SimulatorDecodedCache, RandomCodeInBlocksMatchesSteps)
     }
     for (int runs = 0; runs < 40 && pair.machine[0]->running && pair.machine[1]->running; ++runs) {
       const uint32_t n = rng() % 4 == 0 ? 1 + rng() % 4 : 1 + rng() % 120;
-      const uint32_t a = pair.machine[0]->run(n);
-      const uint32_t b = pair.machine[1]->ARMInstructionSetSimulatorWithRegisters::run(n);
-      steps += a;
-      std::string d = pair.differences();
-      if (a != b)
-        d += "steps " + std::to_string(a) + " / " + std::to_string(b) + "\n";
+      const std::string d = pair.run(n, steps);
       if (!d.empty()) {
         if (++failures <= 8)
           ADD_FAILURE() << kind.name << ", program " << program << ", run " << runs << " of " << n
@@ -758,12 +766,7 @@ TEST_P(SimulatorDecodedCache, ITBlocksInPredecodedBlocksMatchSteps)
       state.apply(*m);
       m->registerFile.values[15] = 0x800;
     }
-    const uint32_t a = pair.machine[0]->run(n);
-    const uint32_t b = pair.machine[1]->ARMInstructionSetSimulatorWithRegisters::run(n);
-    steps += a;
-    std::string d = pair.differences();
-    if (a != b)
-      d += "steps " + std::to_string(a) + " / " + std::to_string(b) + "\n";
+    const std::string d = pair.run(n, steps);
     if (!d.empty()) {
       ADD_FAILURE() << kind.name << ", seed " << hex(kSeed + 5) << ", case " << i << ", run of " << n
                     << " steps of: " << listing.str() << "\nblocks / steps:\n"
@@ -837,12 +840,7 @@ TEST_P(SimulatorDecodedCache, ACompareAndTheBranchAfterItStopWhereTheStepsStop)
             m->addExecuteBreakpoint(branch);
         for (int runs = 0; runs < 30 && pair.machine[0]->running && pair.machine[1]->running; ++runs) {
           const uint32_t n = 1 + rng() % 7;
-          const uint32_t a = pair.machine[0]->run(n);
-          const uint32_t b = pair.machine[1]->ARMInstructionSetSimulatorWithRegisters::run(n);
-          steps += a;
-          std::string d = pair.differences();
-          if (a != b)
-            d += "steps " + std::to_string(a) + " / " + std::to_string(b) + "\n";
+          const std::string d = pair.run(n, steps);
           if (!d.empty()) {
             ADD_FAILURE() << kind.name << ", " << compare.name << ", condition " << cond << ", round " << round
                           << ", run " << runs << " of " << n << " steps, blocks / steps:\n"
@@ -1013,11 +1011,8 @@ TEST(SimulatorDecodedCacheFlags, EveryFlagSetterBeforeEveryReader)
           // after them (after an IT block too), then the rest.
           const uint32_t runs[] = {2, uint32_t(2 + rng() % 3), uint32_t(2 + rng() % 3), 12};
           for (uint32_t n : runs) {
-            const uint32_t a = pair.machine[0]->run(n);
-            const uint32_t b = pair.machine[1]->ARMInstructionSetSimulatorWithRegisters::run(n);
-            std::string d = pair.differences();
-            if (a != b)
-              d += "steps " + std::to_string(a) + " / " + std::to_string(b) + "\n";
+            uint64_t steps = 0;
+            const std::string d = pair.run(n, steps);
             if (!d.empty()) {
               if (++failures <= 8)
                 ADD_FAILURE() << kind.name << ": " << before->name << ", " << setter.name << ", reader " << reader
