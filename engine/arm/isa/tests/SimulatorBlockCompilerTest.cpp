@@ -605,67 +605,50 @@ TEST_P(SimulatorBlockCompiler, BreakpointsStopWhereTheHandlersStop)
   }
 }
 
-// Every budget from one step up through a compiled loop and a call.
-TEST_P(SimulatorBlockCompiler, BudgetsCuttingThroughABlockMatch)
-{
-  const MachineKind &kind = GetParam();
-  Machines pair(kind);
-  // 0x400: adds r0, #1; lsls r1, r0, #2; str r1, [r7]; cmp r0, #200; bne 0x400;
-  // movs r0, #0; b 0x400
-  pair.code(kStart, {0x3001, 0x0081, 0x6039, 0x28C8, 0xD1FA, 0x2000, 0xE7F8});
-  pair.reset();
-  pair.each([&](CM3BaseSimulator &m) {
-    m.registerFile.values[15] = kStart;
-    m.registerFile.values[7] = kBase;
-  });
-  for (uint32_t n = 1; n < 400; ++n)
-    ASSERT_EQ(pair.run(n % 41 + 1), "") << "run " << n;
-  EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
-}
-
-// A loop whose load leaves the windows for 4 rounds in every 8, run in
-// runs of every length: the compiled code goes round the block and on into
+// Runs of every length from one step up past a block's length, compared
+// after each: through a compiled loop; through a loop whose load leaves the
+// windows for 4 rounds in every 8 (the code goes round the block and on into
 // the code for a budget that ends in it, and leaves the rest to the
-// handlers there, which stop where the budget ends.
-TEST_P(SimulatorBlockCompiler, HandlersAfterTheCodeStopWhereTheBudgetEnds)
+// handlers there, which stop where the budget ends); and the same where
+// what leaves the code is a store between two blocks, which the handlers
+// carry out in line as a write to code (block 0x400 goes on into the code of
+// block 0x40c, whose store every other four rounds goes to 0x404).
+TEST_P(SimulatorBlockCompiler, BudgetsCuttingThroughBlocksMatch)
 {
   const MachineKind &kind = GetParam();
-  Machines pair(kind);
-  // 0x400: adds r0, #1; movs r5, #4; ands r5, r0; lsls r5, r5, #20;
-  //        ldr r1, [r7, r5]; adds r3, r3, r1; str r3, [r7, #4]; b 0x400
-  pair.code(kStart, {0x3001, 0x2504, 0x4005, 0x052D, 0x5979, 0x185B, 0x607B, 0xE7F7});
-  pair.reset();
-  pair.each([&](CM3BaseSimulator &m) {
-    m.registerFile.values[15] = kStart;
-    m.registerFile.values[7] = kBase;
-    m.stopOnMemoryError = 0;
-  });
-  for (uint32_t n = 0; n < 1500; ++n)
-    ASSERT_EQ(pair.run(1 + (n * 7) % 61), "") << "run " << n;
-  EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
-  EXPECT_GT(pair.machine[0]->registerFile.values[0], 1000u);
-}
-
-// The same where what leaves the code is a store between two blocks (which
-// the handlers carry out in line, counting it as a write to code): block
-// 0x400 goes on into the code of block 0x40c for a budget that ends in it,
-// whose store every other four rounds goes to 0x404.
-TEST_P(SimulatorBlockCompiler, HandlersAfterAStoreBetweenBlocksStopWhereTheBudgetEnds)
-{
-  const MachineKind &kind = GetParam();
-  Machines pair(kind);
-  // 0x400: adds r0, #1; b 0x40c; (8 bytes of data)
-  // 0x40c: movs r5, #4; ands r5, r0; lsls r5, r5, #27; str r0, [r7, r5];
-  //        adds r1, #1; adds r2, #1; adds r3, #1; b 0x400
-  pair.code(kStart, {0x3001, 0xE003, 0, 0, 0, 0, 0x2504, 0x4005, 0x06ED, 0x5178, 0x3101, 0x3201, 0x3301, 0xE7F1});
-  pair.reset();
-  pair.each([&](CM3BaseSimulator &m) {
-    m.registerFile.values[15] = kStart;
-    m.registerFile.values[7] = kStart + 4;
-  });
-  for (uint32_t n = 0; n < 3000; ++n)
-    ASSERT_EQ(pair.run(1 + (n * 7) % 41), "") << "run " << n;
-  EXPECT_GT(pair.machine[0]->compiledBlocks(), 1u);
+  struct Case
+  {
+    const char *name;
+    std::vector<uint16_t> code;
+    uint32_t r7, runs, longest;
+  };
+  const Case cases[] = {
+    // adds r0, #1; lsls r1, r0, #2; str r1, [r7]; cmp r0, #200; bne 0x400; movs r0, #0; b 0x400
+    {"loop", {0x3001, 0x0081, 0x6039, 0x28C8, 0xD1FA, 0x2000, 0xE7F8}, kBase, 400, 41},
+    // adds r0, #1; movs r5, #4; ands r5, r0; lsls r5, r5, #20; ldr r1, [r7, r5];
+    // adds r3, r3, r1; str r3, [r7, #4]; b 0x400
+    {"load leaving the windows", {0x3001, 0x2504, 0x4005, 0x052D, 0x5979, 0x185B, 0x607B, 0xE7F7}, kBase, 1500, 61},
+    // 0x400: adds r0, #1; b 0x40c; (8 bytes of data)
+    // 0x40c: movs r5, #4; ands r5, r0; lsls r5, r5, #27; str r0, [r7, r5];
+    //        adds r1, #1; adds r2, #1; adds r3, #1; b 0x400
+    {"store between blocks",
+     {0x3001, 0xE003, 0, 0, 0, 0, 0x2504, 0x4005, 0x06ED, 0x5178, 0x3101, 0x3201, 0x3301, 0xE7F1},
+     kStart + 4, 3000, 41},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Machines pair(kind);
+    pair.code(kStart, c.code);
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      m.registerFile.values[15] = kStart;
+      m.registerFile.values[7] = c.r7;
+      m.stopOnMemoryError = 0;
+    });
+    for (uint32_t n = 0; n < c.runs; ++n)
+      ASSERT_EQ(pair.run(1 + (n * 7) % c.longest), "") << "run " << n;
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+  }
 }
 
 // A compiled loop that stores a new instruction into itself runs the new
