@@ -56,7 +56,7 @@ struct Run
 // One run of the workload on a fresh machine, driven the way the simulator
 // target interface drives it: run() in blocks of steps, semihosting calls
 // (BKPT 0xAB) served between them.
-Run runOnce(const std::string &image, bool decodedCache)
+Run runOnce(const std::string &image, bool decodedCache, bool compiled = true)
 {
   Run result;
   // The default memory plug-in, as the simulator target interface loads it.
@@ -70,6 +70,7 @@ Run runOnce(const std::string &image, bool decodedCache)
   SimulatorFlatMemory &memory = *plugin.flatMemory();
   CM3BaseSimulator machine(&plugin, v7M, 16);
   machine.setDecodedInstructionCache(decodedCache);
+  machine.setBlockCompiler(compiled);
   machine.reset();
   machine.running = 1;
   bool exited = false;
@@ -211,14 +212,18 @@ int measure(const char *title, const std::string &workload, int runs, bool witho
   // `runs` runs of each kind, the two kinds alternating so that both see
   // the same load of a shared machine; false (with the message printed)
   // when one fails.
-  Figures ours, target, oursCPU, targetCPU;
-  Run last, throughTarget;
+  Figures ours, target, oursCPU, targetCPU, interpreted;
+  Run last, throughTarget, handlers;
   {
-    std::vector<double> bare, through, bareCPU, throughCPU;
+    std::vector<double> bare, through, bareCPU, throughCPU, plain;
     for (int i = 0; i < runs; ++i) {
       last = runOnce(image, true);
       throughTarget = runThroughTarget(image);
-      for (const Run *run : {&last, &throughTarget})
+      // The same machine with its block compiler off: the predecoded
+      // blocks' handlers run every block.
+      handlers = runOnce(image, true, false);
+      plain.push_back(handlers.seconds);
+      for (const Run *run : {&last, &throughTarget, &handlers})
         if (!run->error.empty()) {
           std::fprintf(stderr, "error: %s\n", run->error.c_str());
           return 1;
@@ -232,12 +237,18 @@ int measure(const char *title, const std::string &workload, int runs, bool witho
     target = bestAndMedian(through);
     oursCPU = bestAndMedian(bareCPU);
     targetCPU = bestAndMedian(throughCPU);
+    interpreted = bestAndMedian(plain);
   }
   const double count = double(last.instructions);
   std::printf("  ours, simulated Cortex-M machine: %.0f instructions; best of %d runs %.3f s: %.1f M instructions/s; "
               "median %.3f s: %.1f M/s; result %s",
               count, runs, ours.best, count / ours.best / 1e6, ours.median, count / ours.median / 1e6,
               last.output.c_str());
+  std::printf("  ours with the block compiler off (the blocks' handlers): best %.3f s: %.1f M instructions/s; "
+              "median %.3f s: %.1f M/s; compiled/handlers wall time %.2f (best), %.2f (median); result %s",
+              interpreted.best, double(handlers.instructions) / interpreted.best / 1e6, interpreted.median,
+              double(handlers.instructions) / interpreted.median / 1e6, ours.best / interpreted.best,
+              ours.median / interpreted.median, handlers.output.c_str());
   const double targetCount = double(throughTarget.instructions);
   std::printf("  ours through ARMSimulatorTargetInterface::go: best %.3f s: %.1f M instructions/s; median %.3f s: "
               "%.1f M/s; result %s"
@@ -286,12 +297,13 @@ int main(int argc, char **argv)
   // --once [short | IMAGE.bin]: one run of the long program (or the short
   // one, or a binary image of another build of a workload) in the machine's
   // run loop, for a profiler (cachegrind, perf) to look at.
-  if (option == "--once") {
+  // --once-interpreted [...]: the same with the block compiler off.
+  if (option == "--once" || option == "--once-interpreted") {
     const std::string which = argc > 2 ? argv[2] : "";
     const std::string image = which.empty()        ? std::string(SIMBENCH_LONG_WORKLOAD) + ".bin"
                               : which == "short" ? std::string(SIMBENCH_WORKLOAD) + ".bin"
                                                  : which;
-    const Run run = runOnce(readFile(image), true);
+    const Run run = runOnce(readFile(image), true, option == "--once");
     if (!run.error.empty()) {
       std::fprintf(stderr, "error: %s\n", run.error.c_str());
       return 1;

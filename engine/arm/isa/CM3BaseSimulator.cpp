@@ -1,5 +1,7 @@
 #include "CM3BaseSimulator.h"
 
+#include "CM3BlockCompiler.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,8 @@ CM3BaseSimulator::CM3BaseSimulator(ARMSimulatorMemoryInterface *memory_, int arc
     decodedInstructions[i].size = 4;
   }
 }
+
+CM3BaseSimulator::~CM3BaseSimulator() = default;
 
 // ---------------------------------------------------------------------------
 // Step
@@ -669,6 +673,8 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
   b.count = 0;
   b.bytes = 0;
   b.successor[0] = b.successor[1] = nullptr;
+  b.compiled = b.compiledCut = nullptr;
+  b.compiledEpoch = b.heat = 0;
   // Instructions still to come of an IT block in this block, and the IT
   // state before the next one.
   uint32_t inIT = 0, itState = 0;
@@ -866,6 +872,9 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
   dropStaleWindows();
   deferFlags();
   chainStamp = blockStamp();
+  const bool compiled = compiledBlocksServe();
+  compiledChainBase = base;
+  compiledChainSpan = span;
   const BlockEntry *e = nullptr;
   bool failed = false;
   try {
@@ -881,6 +890,32 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
       cutEntry = block->entries + (budget - blockChainDone);
       cutHandler = cutEntry->handler;
       cutEntry->handler = handlers[endMarker];
+    }
+    if (compiled) {
+      // Host code for the block: it ends the block (or the chain), or
+      // leaves the rest to the handlers from an entry on.
+      compiledChainBlock = block;
+      const uint64_t exit = blockCompiler->run(*block, r, budget - blockChainDone);
+      if (exit != CM3BlockCompiler::notRun) {
+        block = compiledChainBlock;
+        blockCodeStart = block->start;
+        blockCodeBytes = block->bytes;
+        blockChainDone += uint32_t(exit >> 32);
+        e = block->entries + (exit & 0xFF);
+        if (exit & CM3BlockCompiler::interpretFrom) {
+          // The handlers go on in the block the code ended in, cut short
+          // where the budget ends as at the start of a block.
+          restoreCutEntry();
+          if (block->count > budget - blockChainDone) {
+            cutEntry = block->entries + (budget - blockChainDone);
+            cutHandler = cutEntry->handler;
+            cutEntry->handler = handlers[endMarker];
+          }
+          goto *e->handler;
+        }
+        // (PC is set.)
+        goto endOfBlockTaken;
+      }
     }
     e = block->entries;
     goto *e->handler;
@@ -1140,6 +1175,46 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
   }
   completeStep();
   return steps;
+}
+
+uint32_t CM3BaseSimulator::compiledBlocks() const
+{
+  return blockCompiler ? blockCompiler->compiledCount() : 0;
+}
+
+bool CM3BaseSimulator::compiledBlocksServe()
+{
+  // The generated code keeps the plain register file's stack pointers of
+  // one security state, and little-endian windows.
+  if (!blockCompilerEnabled || hasSecurityExtension || plainWriteLimit != 13 || plainReadLimit != 15 ||
+      directBigEndian)
+    return false;
+  if (!blockCompiler) {
+    CM3BlockCompiler::Fields f;
+    f.anchor = this;
+    f.deferredN = &deferred.n;
+    f.deferredZ = &deferred.z;
+    f.deferredC = &deferred.c;
+    f.deferredV = &deferred.v;
+    f.loadData = &loadWindow.data;
+    f.loadBase = &loadWindow.base;
+    f.loadSize = &loadWindow.size;
+    f.storeData = &storeWindow.data;
+    f.storeBase = &storeWindow.base;
+    f.storeSize = &storeWindow.size;
+    f.storeReadOnly = &storeWindow.readOnly;
+    f.codeLow = &blockCodeLow;
+    f.codeSpan = &blockCodeSpan;
+    f.inITBlock = &inITBlock;
+    f.condition = &condition;
+    f.conditionPassed = &lastConditionPassed;
+    f.chainStamp = &chainStamp;
+    f.chainBlock = &compiledChainBlock;
+    f.chainBase = &compiledChainBase;
+    f.chainSpan = &compiledChainSpan;
+    blockCompiler.reset(new CM3BlockCompiler(f));
+  }
+  return true;
 }
 
 int CM3BaseSimulator::stepWithoutCache()

@@ -19,12 +19,15 @@
 #include "CM3InstructionClassifier.h"
 #include "CM3Simulator.h"
 
+class CM3BlockCompiler;
+
 class CM3BaseSimulator final : public BaseSimulator, public CM3Simulator
 {
 public:
   // memory (the plug-in) is not owned and must outlive the machine.
   CM3BaseSimulator(ARMSimulatorMemoryInterface *memory, int architecture, int coreType, bool hasFPU = false,
                    bool hasSecurityExtension = false, bool bigEndian = false);
+  ~CM3BaseSimulator() override;
 
   // The register set of the bridge (M-profile numbering), which the
   // processor executes on.
@@ -46,6 +49,12 @@ public:
   // on (the default) or off.
   void setDecodedInstructionCache(bool on) { decodedCacheEnabled = on; }
   bool decodedInstructionCache() const { return decodedCacheEnabled; }
+  // Turns the compiling of hot blocks into host code (see CM3BlockCompiler)
+  // on (the default) or off; without the cache nothing is compiled.
+  void setBlockCompiler(bool on) { blockCompilerEnabled = on; }
+  bool blockCompilerOn() const { return blockCompilerEnabled; }
+  // How many blocks have been compiled so far.
+  uint32_t compiledBlocks() const;
 
   // ---- Memory interface of the core ----------------------------------------
   void writeByte(uint32_t address, uint32_t value) override;
@@ -258,6 +267,13 @@ private:
     // last instruction, [1] where a branch out of it led.  A successor is
     // taken again while it starts there and its stamp is the chain's.
     Block *successor[2];
+    // The block's host code (CM3BlockCompiler: for a budget that holds the
+    // block, and for one that ends in it) and the compiler's epoch it was
+    // decided in; how often the block ran before that.
+    void *compiled;
+    void *compiledCut;
+    uint32_t compiledEpoch;
+    uint32_t heat;
     BlockEntry entries[blockLength + 1];
     uint8_t code[4 * blockLength];
   };
@@ -543,6 +559,15 @@ private:
   std::unique_ptr<CM3DecodedInstruction[]> decodedInstructions;
   CM3InstructionClassifier classifier;
   bool decodedCacheEnabled = true;
+  friend class CM3BlockCompiler;
+  std::unique_ptr<CM3BlockCompiler> blockCompiler;
+  bool blockCompilerEnabled = true;
+  // The block whose code ran last, and the chain's fetch block (base, last
+  // offset) for the code going on from block to block.
+  Block *compiledChainBlock = nullptr;
+  uint32_t compiledChainBase = 0, compiledChainSpan = 0;
+  // Whether runBlocks() may run compiled blocks (making the compiler).
+  bool compiledBlocksServe();
 
   DirectWindow fetchWindow, loadWindow, storeWindow;
   // The plug-in the windows were opened on, as the default plug-in.

@@ -1,0 +1,1229 @@
+#include "CM3BlockCompiler.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#define CM3_BLOCK_COMPILER 1
+#endif
+
+namespace {
+
+typedef CM3DecodedInstruction D;
+
+// The host's registers (x86-64 numbering).
+enum : int { RAX = 0, RCX, RDX, RBX, RSP, RBP, RSI, RDI, R8, R9, R10, R11, R12, R13, R14, R15 };
+// Condition codes of the host's Jcc and SETcc.
+enum : uint8_t { O = 0, NO, B, AE, E, NE, BE, A, S, NS, P, NP, L, GE, LE, G };
+// The group-1 arithmetic operations (the /digit of 0x81 and the opcode
+// base of the register forms).
+enum : uint8_t { ADD = 0, OR, ADC, SBB, AND, SUB, XOR, CMP };
+// The shift group's /digit.
+enum : uint8_t { ROL = 0, ROR, RCL, RCR, SHL, SHR, SAL, SAR };
+
+// The register file in the generated code: [rbx + 4 * n]; the machine's own
+// fields: [rbp + offset].  r13d counts the steps done before the running
+// block's start (by loops back to a block's start and blocks gone on from),
+// r14d holds the budget, r12d (in the code for a budget that ends in the
+// block) the steps it leaves the block.
+constexpr int kRegisters = RBX, kMachine = RBP, kLooped = R13, kBudget = R14, kLeft = R12;
+// The deferred flags while the code runs (in the machine before and after):
+// N (bit 31) and Z (zero) of r8d and r9d, C and V (0 or 1) in r10d, r11d.
+constexpr int kN = R8, kZ = R9, kC = R10, kV = R11;
+constexpr int32_t reg(uint32_t n) { return int32_t(4 * n); }
+
+} // namespace
+
+// A direct x86-64 encoder of the few forms the translations use; every
+// memory operand is [base + disp32] or [base + index + disp32].
+class CM3BlockCompiler::Emitter
+{
+public:
+  std::vector<uint8_t> code;
+
+  size_t here() const { return code.size(); }
+  void byte(uint32_t b) { code.push_back(uint8_t(b)); }
+  void u32(uint32_t v)
+  {
+    for (int i = 0; i < 4; ++i)
+      byte(v >> (8 * i));
+  }
+  void rex(bool w, int reg, int index, int base)
+  {
+    const uint32_t r = 0x40 | (w ? 8 : 0) | ((reg & 8) ? 4 : 0) | ((index & 8) ? 2 : 0) | ((base & 8) ? 1 : 0);
+    if (r != 0x40)
+      byte(r);
+  }
+  void modrmMemory(int reg, int base, int32_t disp)
+  {
+    byte(0x80 | ((reg & 7) << 3) | (base & 7));
+    if ((base & 7) == RSP)
+      byte(0x24);
+    u32(uint32_t(disp));
+  }
+  // opcode reg, [base + disp]
+  void memoryForm(uint32_t opcode, bool wide, int reg, int base, int32_t disp, bool twoByte = false)
+  {
+    rex(wide, reg, 0, base);
+    if (twoByte)
+      byte(0x0F);
+    byte(opcode);
+    modrmMemory(reg, base, disp);
+  }
+  // opcode reg, [base + index + disp] (index not rsp)
+  void indexedForm(uint32_t opcode, int reg, int base, int index, int32_t disp, bool twoByte = false)
+  {
+    rex(false, reg, index, base);
+    if (twoByte)
+      byte(0x0F);
+    byte(opcode);
+    byte(0x84 | ((reg & 7) << 3));
+    byte(((index & 7) << 3) | (base & 7));
+    u32(uint32_t(disp));
+  }
+  // opcode with a register r/m operand: modrm reg, rm
+  void registerForm(uint32_t opcode, bool wide, int reg, int rm, bool twoByte = false)
+  {
+    rex(wide, reg, 0, rm);
+    if (twoByte)
+      byte(0x0F);
+    byte(opcode);
+    byte(0xC0 | ((reg & 7) << 3) | (rm & 7));
+  }
+
+  void load(int dst, int base, int32_t disp) { memoryForm(0x8B, false, dst, base, disp); }
+  void load64(int dst, int base, int32_t disp) { memoryForm(0x8B, true, dst, base, disp); }
+  void store64(int base, int32_t disp, int src) { memoryForm(0x89, true, src, base, disp); }
+  void compare64Memory(int a, int base, int32_t disp) { memoryForm(0x3B, true, a, base, disp); }
+  void loadByte(int dst, int base, int32_t disp) { memoryForm(0xB6, false, dst, base, disp, true); }
+  void moveImmediate64(int dst, uint64_t value)
+  {
+    rex(true, 0, 0, dst);
+    byte(0xB8 + (dst & 7));
+    for (int i = 0; i < 8; ++i)
+      byte(uint32_t(value >> (8 * i)));
+  }
+  void add64Immediate(int dst, uint32_t value)
+  {
+    registerForm(0x81, true, ADD, dst);
+    u32(value);
+  }
+  void jumpTo(int target) { registerForm(0xFF, false, 4, target); }
+  void store(int base, int32_t disp, int src) { memoryForm(0x89, false, src, base, disp); }
+  void storeImmediate(int base, int32_t disp, uint32_t value)
+  {
+    memoryForm(0xC7, false, 0, base, disp);
+    u32(value);
+  }
+  void storeByteImmediate(int base, int32_t disp, uint8_t value)
+  {
+    memoryForm(0xC6, false, 0, base, disp);
+    byte(value);
+  }
+  // [base + disp] := [base + disp] op value
+  void arithmeticMemoryImmediate(uint8_t op, int base, int32_t disp, uint32_t value)
+  {
+    memoryForm(0x81, false, op, base, disp);
+    u32(value);
+  }
+  void move(int dst, int src) { registerForm(0x89, false, src, dst); }
+  void moveImmediate(int dst, uint32_t value)
+  {
+    rex(false, 0, 0, dst);
+    byte(0xB8 + (dst & 7));
+    u32(value);
+  }
+  // dst := dst op src
+  void arithmetic(uint8_t op, int dst, int src) { registerForm(uint32_t(op) * 8 + 1, false, src, dst); }
+  void arithmetic64(uint8_t op, int dst, int src) { registerForm(uint32_t(op) * 8 + 1, true, src, dst); }
+  void arithmeticMemory(uint8_t op, int dst, int base, int32_t disp)
+  {
+    memoryForm(uint32_t(op) * 8 + 3, false, dst, base, disp);
+  }
+  void arithmeticImmediate(uint8_t op, int dst, uint32_t value)
+  {
+    registerForm(0x81, false, op, dst);
+    u32(value);
+  }
+  void compareMemoryImmediate(int base, int32_t disp, uint32_t value)
+  {
+    memoryForm(0x81, false, CMP, base, disp);
+    u32(value);
+  }
+  void compareMemoryByte(int base, int32_t disp, uint8_t value)
+  {
+    memoryForm(0x80, false, CMP, base, disp);
+    byte(value);
+  }
+  void testImmediate(int dst, uint32_t value)
+  {
+    registerForm(0xF7, false, 0, dst);
+    u32(value);
+  }
+  void testMemoryImmediate(int base, int32_t disp, uint32_t value)
+  {
+    memoryForm(0xF7, false, 0, base, disp);
+    u32(value);
+  }
+  void test(int a, int b) { registerForm(0x85, false, b, a); }
+  void shift(uint8_t kind, int dst, uint32_t amount)
+  {
+    registerForm(0xC1, false, kind, dst);
+    byte(amount);
+  }
+  void unary(uint8_t kind, int dst) { registerForm(0xF7, false, kind, dst); } // 2 NOT, 3 NEG, 6 DIV, 7 IDIV
+  void multiply(int dst, int src) { registerForm(0xAF, false, dst, src, true); }
+  void bitScanReverse(int dst, int src) { registerForm(0xBD, false, dst, src, true); }
+  // CF := bit of the word at [base + disp]
+  void bitTestMemory(int base, int32_t disp, uint32_t bit)
+  {
+    memoryForm(0xBA, false, 4, base, disp, true);
+    byte(bit);
+  }
+  void bitTest(int dst, uint32_t bit)
+  {
+    registerForm(0xBA, false, 4, dst, true);
+    byte(bit);
+  }
+  void setMemory(uint8_t cc, int base, int32_t disp) { memoryForm(0x90 + cc, false, 0, base, disp, true); }
+  // movzx/movsx of byte (0xB6/0xBE) and halfword (0xB7/0xBF) registers
+  void extend(uint32_t opcode, int dst, int src)
+  {
+    // (A byte source above rbx would need a REX prefix; the translations
+    // extend only eax.)
+    registerForm(opcode, false, dst, src, true);
+  }
+  void leaAdd(int dst, int base, int32_t disp, bool wide) { memoryForm(0x8D, wide, dst, base, disp); }
+  void push(int r)
+  {
+    rex(false, 0, 0, r);
+    byte(0x50 + (r & 7));
+  }
+  void pop(int r)
+  {
+    rex(false, 0, 0, r);
+    byte(0x58 + (r & 7));
+  }
+
+  // A jump to be bound later: its offset for bind().
+  size_t jump(int cc = -1)
+  {
+    if (cc < 0) {
+      byte(0xE9);
+    } else {
+      byte(0x0F);
+      byte(0x80 + cc);
+    }
+    u32(0);
+    return here() - 4;
+  }
+  void bind(size_t at) { bindTo(at, here()); }
+  void bindTo(size_t at, size_t target)
+  {
+    const uint32_t rel = uint32_t(int64_t(target) - int64_t(at + 4));
+    std::memcpy(code.data() + at, &rel, 4);
+  }
+};
+
+CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
+{
+#ifdef CM3_BLOCK_COMPILER
+  bufferSize = size_t(8) << 20;
+  void *p = mmap(nullptr, bufferSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED)
+    return;
+  buffer = static_cast<uint8_t *>(p);
+  usable = mprotect(buffer, bufferSize, PROT_READ | PROT_EXEC) == 0;
+  // Every field within reach of a 32-bit displacement.
+  const void *const all[] = {fields.deferredN,     fields.deferredZ,  fields.deferredC,   fields.deferredV,
+                             fields.loadData,      fields.loadBase,   fields.loadSize,    fields.storeData,
+                             fields.storeBase,     fields.storeSize,  fields.storeReadOnly, fields.codeLow,
+                             fields.codeSpan,      fields.inITBlock,  fields.condition,   fields.conditionPassed,
+                             fields.chainStamp,    fields.chainBlock, fields.chainBase,   fields.chainSpan};
+  for (const void *field : all) {
+    const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
+    if (!field || offset < 0 || offset > 0x7FFFFFF0)
+      usable = false;
+  }
+#endif
+}
+
+CM3BlockCompiler::~CM3BlockCompiler()
+{
+#ifdef CM3_BLOCK_COMPILER
+  if (buffer)
+    munmap(buffer, bufferSize);
+#endif
+}
+
+int32_t CM3BlockCompiler::at(const void *field) const
+{
+  return int32_t(static_cast<const char *>(field) - static_cast<const char *>(fields.anchor));
+}
+
+void *CM3BlockCompiler::compile(const Block &block)
+{
+#ifdef CM3_BLOCK_COMPILER
+  cutCode = nullptr;
+  if (!usable || !compilable(block))
+    return nullptr;
+  // A first translation finds which flags each entry reads and writes and
+  // where the block may be left; the second leaves out the flag writes
+  // that nothing can see.
+  FlagPlan plan;
+  {
+    Emitter analysis;
+    if (!translate(block, analysis, plan, true, false))
+      return nullptr;
+  }
+  uint32_t live = allFlags;
+  for (uint32_t i = block.count; i-- > 0;) {
+    const uint32_t after = plan.leaves[i] ? uint32_t(allFlags) : live;
+    plan.liveAfter[i] = uint8_t(after);
+    const uint32_t writes = (block.entries[i].flags & CM3BaseSimulator::inIT) ? 0 : plan.writes[i];
+    live = (after & ~writes) | plan.reads[i] | (plan.sideExit[i] ? allFlags : 0);
+  }
+  // The block's code, and after it the code that stops where the budget
+  // ends (for a budget shorter than the block).
+  Emitter out;
+  if (!translate(block, out, plan, false, false))
+    return nullptr;
+  const size_t cutOffset = (out.code.size() + 15) & ~size_t(15);
+  out.code.resize(cutOffset, 0xCC);
+  {
+    // (It may end the block after any entry: every flag is seen there.)
+    FlagPlan cutPlan = plan;
+    std::memset(cutPlan.liveAfter, allFlags, sizeof cutPlan.liveAfter);
+    Emitter cut;
+    if (!translate(block, cut, cutPlan, false, true))
+      return nullptr;
+    out.code.insert(out.code.end(), cut.code.begin(), cut.code.end());
+  }
+  const size_t size = (out.code.size() + 15) & ~size_t(15);
+  if (size > bufferSize)
+    return nullptr;
+  if (used + size > bufferSize) {
+    // Full: everything compiled so far is dropped (an older epoch's code
+    // never runs again).
+    ++epoch;
+    used = 0;
+  }
+  const long page = sysconf(_SC_PAGESIZE);
+  const size_t pageSize = page > 0 ? size_t(page) : 4096;
+  uint8_t *const first = buffer + (used & ~(pageSize - 1));
+  uint8_t *const last = buffer + ((used + size + pageSize - 1) & ~(pageSize - 1));
+  if (mprotect(first, size_t(last - first), PROT_READ | PROT_WRITE) != 0) {
+    usable = false;
+    return nullptr;
+  }
+  uint8_t *const code = buffer + used;
+  std::memcpy(code, out.code.data(), out.code.size());
+  if (mprotect(first, size_t(last - first), PROT_READ | PROT_EXEC) != 0) {
+    usable = false;
+    ++epoch;
+    return nullptr;
+  }
+  used += size;
+  ++compiled;
+  cutCode = code + cutOffset;
+  return code;
+#else
+  (void)block;
+  return nullptr;
+#endif
+}
+
+namespace {
+
+// The register fields of an operation that name registers the translation
+// reads or writes in the register file as they stand (PC is not kept
+// there while blocks run): rd 1, rn 2, rm 4; -1: an operation without a
+// translation.
+int plainFields(uint32_t operation)
+{
+  switch (operation) {
+  case D::shiftImmediate: case D::addRegister: case D::subtractRegister: case D::addImmediate:
+  case D::subtractImmediate: case D::moveImmediate: case D::compareImmediate: case D::dataProcessing16:
+  case D::extend16: case D::adjustStack: case D::dataImmediate: case D::branch: case D::branchConditional:
+  case D::branchLink: case D::noOperation: case D::multiply32: case D::divide: case D::countLeadingZeros:
+  case D::ifThen:
+    return 0; // (none, or r0-r12 only)
+  case D::addToPC: case D::moveWide: case D::loadLiteral:
+    return 1;
+  case D::compareBranchZero: case D::loadMultiple: case D::storeMultiple:
+    return 2;
+  case D::addToRegister: case D::loadWord: case D::loadByte: case D::loadSignedByte: case D::loadHalfword:
+  case D::loadSignedHalfword: case D::storeWord: case D::storeByte: case D::storeHalfword:
+  case D::transferIndexed:
+    return 3;
+  case D::dataShifted: case D::branchExchange:
+    return 4;
+  case D::extend32: case D::bitField:
+    return 5;
+  case D::addHigh: case D::moveHigh: case D::compareHigh: case D::loadWordRegister: case D::loadByteRegister:
+  case D::loadSignedByteRegister: case D::loadHalfwordRegister: case D::loadSignedHalfwordRegister:
+  case D::storeWordRegister: case D::storeByteRegister: case D::storeHalfwordRegister:
+    return 7;
+  default:
+    return -1;
+  }
+}
+
+} // namespace
+
+bool CM3BlockCompiler::compilable(const Block &block)
+{
+  if (!block.count)
+    return false;
+  for (uint32_t i = 0; i < block.count; ++i) {
+    const D &d = block.entries[i].d;
+    const int fields = plainFields(d.operation);
+    if (fields < 0 || ((fields & 1) && d.rd >= 15) || ((fields & 2) && d.rn >= 15) || ((fields & 4) && d.rm >= 15))
+      return false;
+    const uint32_t target = block.entries[i].address + 4 + d.imm;
+    bool translated = true;
+    switch (d.operation) {
+    case D::dataProcessing16:
+      // The shifts by a register stay with the handlers.
+      translated = d.x <= 15 && d.x != 2 && d.x != 3 && d.x != 4 && d.x != 7;
+      break;
+    case D::transferIndexed:
+      translated = d.x <= 6 ? d.x != 3 : d.x == 12 || d.x == 13;
+      break;
+    case D::dataImmediate:
+    case D::dataShifted:
+      translated = d.x <= 15;
+      break;
+    case D::branchConditional:
+      translated = d.x < 14 && target < 0xFE000000u;
+      break;
+    case D::branch:
+    case D::branchLink:
+    case D::compareBranchZero:
+      // (A target from 0xFE000000 up is a return that a write of PC stands for.)
+      translated = target < 0xFE000000u;
+      break;
+    case D::loadMultiple:
+    case D::storeMultiple:
+      translated = d.y && !(d.operation == D::storeMultiple && (d.imm & 0x8000u));
+      break;
+    default:
+      break;
+    }
+    if (!translated)
+      return false;
+  }
+  return true;
+}
+
+bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut) const
+{
+  const int32_t chainStamp = at(fields.chainStamp), chainBlock = at(fields.chainBlock),
+                chainBase = at(fields.chainBase), chainSpan = at(fields.chainSpan);
+  const int32_t flagN = at(fields.deferredN), flagZ = at(fields.deferredZ), flagC = at(fields.deferredC),
+                flagV = at(fields.deferredV);
+  // Prologue: rbx the registers, rbp the machine, r14d the budget.
+  out.push(RBX);
+  out.push(RBP);
+  out.push(kLooped);
+  out.push(kBudget);
+  out.push(kLeft);
+  out.registerForm(0x89, true, RDI, RBX); // mov rbx, rdi
+  out.registerForm(0x89, true, RSI, RBP); // mov rbp, rsi
+  out.move(kBudget, RDX);
+  out.arithmetic(XOR, kLooped, kLooped);
+  out.load(kN, kMachine, flagN);
+  out.load(kZ, kMachine, flagZ);
+  out.load(kC, kMachine, flagC);
+  out.load(kV, kMachine, flagV);
+  const size_t loopStart = out.here();
+  if (loopStart != prologueBytes)
+    return false;
+  // Cut: r12d := the steps the budget leaves the block.
+  if (cut) {
+    out.move(kLeft, kBudget);
+    out.arithmetic(SUB, kLeft, kLooped);
+  }
+  std::vector<std::vector<size_t>> cutExits(block.count);
+
+  // Exits: to the handlers at an entry (side) or past the block's end
+  // (normal: PC is set), each a jump to be bound to its stub.
+  std::vector<std::vector<size_t>> sideExits(block.count);
+  std::vector<size_t> epilogueJumps;
+  // The entry being translated.
+  uint32_t current = 0;
+  const auto normalExit = [&](uint32_t index) {
+    plan.leaves[current] = true;
+    out.moveImmediate(RAX, index);
+    epilogueJumps.push_back(out.jump());
+  };
+  // Out of the block at a branch to target from the entry before index (or
+  // past the end): straight into the code of the block that followed there
+  // last while the handlers would run it next in the same chain (it starts
+  // there, matches memory, is compiled, fits the budget, and no IT block
+  // goes on into it), else back to the runner.
+  const auto chainedExit = [&](uint32_t index, uint32_t target, uint32_t slot) {
+    plan.leaves[current] = true;
+    std::vector<size_t> plain;
+    out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(&block.successor[slot]));
+    out.load64(RAX, RAX, 0);
+    out.registerForm(0x85, true, RAX, RAX); // test rax, rax
+    plain.push_back(out.jump(E));
+    out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
+    plain.push_back(out.jump(NE));
+    out.load64(RCX, RAX, int32_t(offsetof(Block, stamp)));
+    out.compare64Memory(RCX, kMachine, chainStamp);
+    plain.push_back(out.jump(NE));
+    out.load64(RDX, RAX, int32_t(offsetof(Block, compiled)));
+    out.registerForm(0x85, true, RDX, RDX);
+    plain.push_back(out.jump(E));
+    out.moveImmediate64(RCX, reinterpret_cast<uintptr_t>(&epoch));
+    out.load(RCX, RCX, 0);
+    out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, compiledEpoch)));
+    plain.push_back(out.jump(NE));
+    out.moveImmediate(RCX, target);
+    out.arithmeticMemory(SUB, RCX, kMachine, chainBase);
+    out.arithmeticMemory(CMP, RCX, kMachine, chainSpan);
+    plain.push_back(out.jump(A));
+    out.testMemoryImmediate(kRegisters, reg(16), 0x0600FC00u);
+    plain.push_back(out.jump(NE));
+    out.leaAdd(RCX, kLooped, int32_t(index), false);
+    out.move(RSI, kBudget);
+    out.arithmetic(SUB, RSI, RCX);
+    plain.push_back(out.jump(E)); // (the budget is used up)
+    out.loadByte(RDI, RAX, int32_t(offsetof(Block, count)));
+    out.arithmetic(CMP, RSI, RDI);
+    const size_t fits = out.jump(AE);
+    // The rest of the budget ends in it: its cut code.
+    out.load64(RDX, RAX, int32_t(offsetof(Block, compiledCut)));
+    out.bind(fits);
+    out.move(kLooped, RCX);
+    out.store64(kMachine, chainBlock, RAX);
+    out.add64Immediate(RDX, prologueBytes);
+    out.jumpTo(RDX);
+    for (size_t jump : plain)
+      out.bind(jump);
+    out.moveImmediate(RAX, index);
+    epilogueJumps.push_back(out.jump());
+  };
+  const auto side = [&](uint32_t index, int cc) {
+    plan.sideExit[current] = true;
+    sideExits[index].push_back(out.jump(cc));
+  };
+  // Whether the entry's write of flags is seen (the analysis records it).
+  const auto seen = [&](uint32_t flags) {
+    if (analysing) {
+      plan.writes[current] |= uint8_t(flags);
+      return true;
+    }
+    return (plan.liveAfter[current] & flags) != 0;
+  };
+
+  const auto setRegister = [&](uint32_t n, int src) {
+    out.store(kRegisters, reg(n), src);
+    if (n == 13) {
+      // The stack pointer of CONTROL.SPSEL keeps in step.
+      out.testMemoryImmediate(kRegisters, reg(19), 0x02000000u);
+      const size_t process = out.jump(NE);
+      out.store(kRegisters, reg(17), src);
+      const size_t done = out.jump();
+      out.bind(process);
+      out.store(kRegisters, reg(18), src);
+      out.bind(done);
+    }
+  };
+  // An operation of an IT block that sets the flags only outside one keeps
+  // them.
+  bool keepFlags = false;
+  const auto putNZ = [&](int src) {
+    if (keepFlags)
+      return;
+    if (seen(flagBitN))
+      out.move(kN, src);
+    if (seen(flagBitZ))
+      out.move(kZ, src);
+  };
+  // (SETcc of r10b and r11b: their upper bits stay 0.)
+  const auto putC = [&](uint8_t cc) {
+    if (!keepFlags && seen(flagBitC))
+      out.registerForm(0x90 + cc, false, 0, kC, true);
+  };
+  const auto putV = [&]() {
+    if (!keepFlags && seen(flagBitV))
+      out.registerForm(0x90 + O, false, 0, kV, true);
+  };
+  // An instruction of an IT block: what the handlers record of it and the
+  // IT state after it, put once nothing can leave the block at it any more
+  // (a side exit leaves the state as it was before it).
+  bool itPending = false;
+  uint32_t itNext = 0, itCondition = 0;
+  const auto putIT = [&](uint32_t passed) {
+    out.arithmeticMemoryImmediate(AND, kRegisters, reg(16), ~0x0600FC00u);
+    if (itNext)
+      out.arithmeticMemoryImmediate(OR, kRegisters, reg(16), ((itNext & 0xFC) << 8) | ((itNext & 3) << 25));
+    out.storeByteImmediate(kMachine, at(fields.inITBlock), 1);
+    out.storeImmediate(kMachine, at(fields.condition), itCondition);
+    out.storeByteImmediate(kMachine, at(fields.conditionPassed), uint8_t(passed));
+  };
+  const auto commitIT = [&]() {
+    if (itPending)
+      putIT(1);
+    itPending = false;
+  };
+  const auto carryIn = [&]() {
+    plan.reads[current] |= flagBitC;
+    out.bitTest(kC, 0);
+  };
+
+  // The window test of an access of length bytes at eax (aligned to
+  // alignment): leaves the offset in rcx and the window's data in rdx, or
+  // leaves the block at entry index.  A store also needs a writable window
+  // and no code blocks were made from in its bytes.
+  const auto window = [&](bool isStore, uint32_t alignment, uint32_t length, uint32_t index) {
+    if (alignment > 1) {
+      out.testImmediate(RAX, alignment - 1);
+      side(index, NE);
+    }
+    out.move(RCX, RAX);
+    out.arithmeticMemory(SUB, RCX, kMachine, at(isStore ? fields.storeBase : fields.loadBase));
+    out.leaAdd(RDX, RCX, int32_t(length), true);
+    out.load(RSI, kMachine, at(isStore ? fields.storeSize : fields.loadSize));
+    out.arithmetic64(CMP, RDX, RSI);
+    side(index, A);
+    if (isStore) {
+      out.compareMemoryByte(kMachine, at(fields.storeReadOnly), 0);
+      side(index, NE);
+      out.leaAdd(RDX, RAX, int32_t(length - 1), false);
+      out.arithmeticMemory(SUB, RDX, kMachine, at(fields.codeLow));
+      out.load(RSI, kMachine, at(fields.codeSpan));
+      out.arithmeticImmediate(ADD, RSI, length - 1);
+      out.arithmetic(CMP, RDX, RSI);
+      side(index, B);
+    }
+    out.load64(RDX, kMachine, at(isStore ? fields.storeData : fields.loadData));
+  };
+  // eax := the value of size bytes at [rdx + rcx + disp], extended.
+  const auto loadValue = [&](uint32_t size, bool isSigned, int dst, int32_t disp) {
+    if (size == 4)
+      out.indexedForm(0x8B, dst, RDX, RCX, disp);
+    else
+      out.indexedForm(size == 1 ? (isSigned ? 0xBE : 0xB6) : (isSigned ? 0xBF : 0xB7), dst, RDX, RCX, disp, true);
+  };
+  // [rdx + rcx] := the low size bytes of eax.
+  const auto storeValue = [&](uint32_t size, int src, int32_t disp) {
+    if (size == 2)
+      out.byte(0x66);
+    out.indexedForm(size == 1 ? 0x88 : 0x89, src, RDX, RCX, disp);
+  };
+  // A load of rd from the address in eax, or a store of rd to it.
+  const auto transfer = [&](bool isStore, uint32_t size, bool isSigned, uint32_t rd, uint32_t index) {
+    window(isStore, size, size, index);
+    if (isStore) {
+      out.load(RAX, kRegisters, reg(rd));
+      storeValue(size, RAX, 0);
+    } else {
+      loadValue(size, isSigned, RAX, 0);
+      setRegister(rd, RAX);
+    }
+  };
+  // A jump taken when condition cond holds on the deferred flags.
+  const auto conditionJump = [&](uint32_t cond) -> size_t {
+    plan.reads[current] |= allFlags;
+    if (cond == 14)
+      return out.jump(); // AL
+    const bool inverted = cond & 1;
+    bool holdsWhenZero = false;
+    switch (cond >> 1) {
+    case 0: // EQ: z is 0
+      out.test(kZ, kZ);
+      holdsWhenZero = true;
+      break;
+    case 1: // CS
+      out.test(kC, kC);
+      break;
+    case 2: // MI
+      out.test(kN, kN);
+      return out.jump(inverted ? NS : S);
+    case 3: // VS
+      out.test(kV, kV);
+      break;
+    case 4: // HI: C and z not 0
+      out.move(RAX, kZ);
+      out.unary(3, RAX);
+      out.arithmetic(SBB, RAX, RAX);
+      out.arithmetic(AND, RAX, kC);
+      break;
+    case 5: // GE: N = V
+      out.move(RAX, kN);
+      out.shift(SHR, RAX, 31);
+      out.arithmetic(CMP, RAX, kV);
+      holdsWhenZero = true;
+      break;
+    default: // GT: z not 0 and N = V
+      out.move(RAX, kN);
+      out.shift(SHR, RAX, 31);
+      out.arithmetic(XOR, RAX, kV);
+      out.arithmeticImmediate(CMP, kZ, 1);
+      out.arithmetic(SBB, RCX, RCX);
+      out.arithmetic(OR, RAX, RCX);
+      holdsWhenZero = true;
+      break;
+    }
+    return out.jump(holdsWhenZero != inverted ? E : NE);
+  };
+  // A branch taken from entry index to target: back to the block's start at
+  // once while the budget holds all of it again, else out of the block.
+  const auto taken = [&](uint32_t index, uint32_t target) {
+    commitIT();
+    if (target == block.start) {
+      out.leaAdd(RAX, kLooped, int32_t(index + 1), false);
+      out.move(RCX, kBudget);
+      out.arithmetic(SUB, RCX, RAX);
+      out.arithmeticImmediate(CMP, RCX, block.count);
+      const size_t out_ = out.jump(B);
+      out.move(kLooped, RAX);
+      out.bindTo(out.jump(), loopStart);
+      out.bind(out_);
+    }
+    out.storeImmediate(kRegisters, reg(15), target);
+    chainedExit(index + 1, target, target != block.entries[index].next);
+  };
+  // eax := eax shifted by type and amount as the immediate shifts do; the
+  // carry out goes to C when wanted (and it changes).
+  const auto shiftEax = [&](uint32_t type, uint32_t amount, bool wantCarry) {
+    switch (type & 3) {
+    case 0:
+      if (amount) {
+        out.shift(SHL, RAX, amount);
+        if (wantCarry)
+          putC(B);
+      }
+      break;
+    case 1:
+    case 2:
+      if (amount) {
+        out.shift(type == 1 ? SHR : SAR, RAX, amount);
+        if (wantCarry)
+          putC(B);
+      } else {
+        if (wantCarry) {
+          out.bitTest(RAX, 31);
+          putC(B);
+        }
+        if (type == 1)
+          out.arithmetic(XOR, RAX, RAX);
+        else
+          out.shift(SAR, RAX, 31);
+      }
+      break;
+    default:
+      if (amount) {
+        out.shift(ROR, RAX, amount);
+      } else {
+        carryIn();
+        out.shift(RCR, RAX, 1);
+      }
+      if (wantCarry)
+        putC(B);
+      break;
+    }
+  };
+
+  // The IT state before the entry (bits 7:0 of ITSTATE).
+  uint32_t it = 0;
+  for (uint32_t i = 0; i < block.count; ++i) {
+    const BlockEntry &e = block.entries[i];
+    const D &d = e.d;
+    const uint32_t pc = e.address + 4;
+    size_t skip = 0, passedJump = 0;
+    current = i;
+    if (cut && i) {
+      // The budget ends before the entry: the block ends as the runner
+      // ends a block cut short there.
+      out.arithmeticImmediate(CMP, kLeft, i);
+      cutExits[i].push_back(out.jump(BE));
+    }
+    const bool conditional = (e.flags & CM3BaseSimulator::inIT) != 0;
+    if (conditional) {
+      // The IT state advances; the condition decides whether it runs.
+      itCondition = it >> 4;
+      if (!it || itCondition == 15)
+        return false; // (an IT block begun before the block, or unpredictable)
+      itNext = (it & 0xF) == 8 ? 0 : (it & 0xE0) | ((it << 1) & 0x1F);
+      passedJump = conditionJump(itCondition);
+      putIT(0);
+      skip = out.jump();
+      out.bind(passedJump);
+      itPending = true;
+      keepFlags = (e.flags & CM3BaseSimulator::inITKeepsFlags) != 0;
+      it = itNext;
+    } else if (it) {
+      return false; // (the blocks never hold that)
+    }
+    switch (d.operation) {
+    case D::shiftImmediate:
+      out.load(RAX, kRegisters, reg(d.rm));
+      shiftEax(d.x, d.imm, true);
+      out.store(kRegisters, reg(d.rd), RAX);
+      putNZ(RAX);
+      break;
+    case D::addRegister:
+    case D::subtractRegister:
+    case D::addImmediate:
+    case D::subtractImmediate:
+    case D::compareImmediate: {
+      const bool add = d.operation == D::addRegister || d.operation == D::addImmediate;
+      out.load(RAX, kRegisters, reg(d.rn));
+      if (d.operation == D::addRegister || d.operation == D::subtractRegister)
+        out.arithmeticMemory(add ? ADD : SUB, RAX, kRegisters, reg(d.rm));
+      else
+        out.arithmeticImmediate(add ? ADD : SUB, RAX, d.imm);
+      putC(add ? B : AE);
+      putV();
+      if (d.operation != D::compareImmediate)
+        out.store(kRegisters, reg(d.rd), RAX);
+      putNZ(RAX);
+      break;
+    }
+    case D::moveImmediate:
+      out.moveImmediate(RAX, d.imm);
+      out.store(kRegisters, reg(d.rd), RAX);
+      putNZ(RAX);
+      break;
+    case D::dataProcessing16: {
+      out.load(RAX, kRegisters, reg(d.rd));
+      out.load(RCX, kRegisters, reg(d.rm));
+      bool write = true;
+      switch (d.x) {
+      case 0: out.arithmetic(AND, RAX, RCX); break;
+      case 1: out.arithmetic(XOR, RAX, RCX); break;
+      case 5:
+      case 6:
+        if (d.x == 6)
+          out.unary(2, RCX);
+        carryIn();
+        out.arithmetic(ADC, RAX, RCX);
+        putC(B);
+        putV();
+        break;
+      case 8: out.arithmetic(AND, RAX, RCX); write = false; break;
+      case 9:
+        out.arithmetic(XOR, RAX, RAX);
+        out.arithmetic(SUB, RAX, RCX);
+        putC(AE);
+        putV();
+        break;
+      case 10:
+      case 11:
+        out.arithmetic(d.x == 10 ? SUB : ADD, RAX, RCX);
+        putC(d.x == 10 ? AE : B);
+        putV();
+        write = false;
+        break;
+      case 12: out.arithmetic(OR, RAX, RCX); break;
+      case 13: out.multiply(RAX, RCX); break;
+      case 14:
+        out.unary(2, RCX);
+        out.arithmetic(AND, RAX, RCX);
+        break;
+      default:
+        out.move(RAX, RCX);
+        out.unary(2, RAX);
+        break;
+      }
+      if (write)
+        out.store(kRegisters, reg(d.rd), RAX);
+      putNZ(RAX);
+      break;
+    }
+    case D::extend16:
+      out.load(RAX, kRegisters, reg(d.rm));
+      out.extend(d.x == 0 ? 0xBF : d.x == 1 ? 0xBE : d.x == 2 ? 0xB7 : 0xB6, RAX, RAX);
+      out.store(kRegisters, reg(d.rd), RAX);
+      break;
+    case D::addHigh:
+      out.load(RAX, kRegisters, reg(d.rd));
+      out.arithmeticMemory(ADD, RAX, kRegisters, reg(d.rm));
+      setRegister(d.rd, RAX);
+      break;
+    case D::compareHigh:
+      out.load(RAX, kRegisters, reg(d.rn));
+      out.arithmeticMemory(SUB, RAX, kRegisters, reg(d.rm));
+      putC(AE);
+      putV();
+      putNZ(RAX);
+      break;
+    case D::moveHigh:
+      out.load(RAX, kRegisters, reg(d.rm));
+      setRegister(d.rd, RAX);
+      break;
+    case D::addToPC:
+      out.moveImmediate(RAX, (pc & ~3u) + d.imm);
+      setRegister(d.rd, RAX);
+      break;
+    case D::addToRegister:
+      out.load(RAX, kRegisters, reg(d.rn));
+      out.arithmeticImmediate(ADD, RAX, d.imm);
+      setRegister(d.rd, RAX);
+      break;
+    case D::adjustStack:
+      out.load(RAX, kRegisters, reg(13));
+      out.arithmeticImmediate(ADD, RAX, d.imm);
+      setRegister(13, RAX);
+      break;
+    case D::moveWide:
+      if (d.x) {
+        out.load(RAX, kRegisters, reg(d.rd));
+        out.arithmeticImmediate(AND, RAX, 0xFFFF);
+        out.arithmeticImmediate(OR, RAX, d.imm << 16);
+      } else {
+        out.moveImmediate(RAX, d.imm);
+      }
+      setRegister(d.rd, RAX);
+      break;
+    case D::dataImmediate:
+    case D::dataShifted: {
+      const uint32_t op = d.x & 15;
+      const bool arithmetic = op == 8 || op == 10 || op == 11 || op == 13 || op == 14;
+      // The operand in ecx (a shifted register: its carry to C for a
+      // flag-setting logical operation, which reads no carry).
+      if (d.operation == D::dataImmediate) {
+        out.moveImmediate(RCX, d.imm);
+        if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
+          out.moveImmediate(kC, d.rm);
+      } else {
+        out.load(RAX, kRegisters, reg(d.rm));
+        shiftEax(d.imm >> 8, d.imm & 0xFF, !arithmetic && d.y);
+        out.move(RCX, RAX);
+      }
+      if (d.rn == 15)
+        out.arithmetic(XOR, RAX, RAX);
+      else
+        out.load(RAX, kRegisters, reg(d.rn));
+      switch (op) {
+      case 8: out.arithmetic(ADD, RAX, RCX); break;
+      case 10:
+      case 11:
+        if (op == 11)
+          out.unary(2, RCX);
+        carryIn();
+        out.arithmetic(ADC, RAX, RCX);
+        break;
+      case 13: out.arithmetic(SUB, RAX, RCX); break;
+      case 14:
+        out.arithmetic(SUB, RCX, RAX);
+        break;
+      case 0: out.arithmetic(AND, RAX, RCX); break;
+      case 1:
+        out.unary(2, RCX);
+        out.arithmetic(AND, RAX, RCX);
+        break;
+      case 2: out.arithmetic(OR, RAX, RCX); break;
+      case 3:
+        out.unary(2, RCX);
+        out.arithmetic(OR, RAX, RCX);
+        break;
+      default: out.arithmetic(XOR, RAX, RCX); break;
+      }
+      const int result = op == 14 ? RCX : RAX;
+      if (arithmetic && d.y) {
+        putC(op == 13 || op == 14 ? AE : B);
+        putV();
+      }
+      if (d.rd != 15)
+        setRegister(d.rd, result);
+      if (d.y)
+        putNZ(result);
+      break;
+    }
+    case D::branch:
+      taken(i, pc + d.imm);
+      break;
+    case D::branchLink:
+      out.storeImmediate(kRegisters, reg(14), e.next | 1);
+      taken(i, pc + d.imm);
+      break;
+    case D::branchConditional:
+    case D::compareBranchZero: {
+      // (A jump past the branch when it is not taken: the opposite
+      // condition, x ^ 1.)
+      size_t notTaken;
+      if (d.operation == D::branchConditional) {
+        notTaken = conditionJump(d.x ^ 1u);
+      } else {
+        out.compareMemoryImmediate(kRegisters, reg(d.rn), 0);
+        notTaken = out.jump(d.x ? E : NE);
+      }
+      taken(i, pc + d.imm);
+      out.bind(notTaken);
+      break;
+    }
+    case D::branchExchange:
+      out.load(RAX, kRegisters, reg(d.rm));
+      out.arithmeticImmediate(CMP, RAX, 0xFE000000u);
+      side(i, AE);
+      commitIT();
+      if (d.x)
+        out.storeImmediate(kRegisters, reg(14), e.next | 1);
+      out.arithmeticImmediate(AND, RAX, ~1u);
+      out.store(kRegisters, reg(15), RAX);
+      normalExit(i + 1);
+      break;
+    case D::noOperation:
+      break;
+    case D::ifThen:
+      // Outside an IT block, then ITSTATE set.
+      if (it)
+        return false;
+      out.storeByteImmediate(kMachine, at(fields.inITBlock), 0);
+      out.storeImmediate(kMachine, at(fields.condition), 14);
+      out.arithmeticMemoryImmediate(OR, kRegisters, reg(16),
+                                    (uint32_t(d.x) << 12) | ((d.imm & 0xC) << 8) | ((d.imm & 3) << 25));
+      it = ((uint32_t(d.x) << 4) | d.imm) & 0xFF;
+      break;
+    case D::loadLiteral:
+      out.moveImmediate(RAX, (pc & ~3u) + d.imm);
+      transfer(false, 4, false, d.rd, i);
+      break;
+    case D::loadWord:
+    case D::loadByte:
+    case D::loadSignedByte:
+    case D::loadHalfword:
+    case D::loadSignedHalfword:
+    case D::storeWord:
+    case D::storeByte:
+    case D::storeHalfword:
+    case D::loadWordRegister:
+    case D::loadByteRegister:
+    case D::loadSignedByteRegister:
+    case D::loadHalfwordRegister:
+    case D::loadSignedHalfwordRegister:
+    case D::storeWordRegister:
+    case D::storeByteRegister:
+    case D::storeHalfwordRegister: {
+      const uint32_t op = d.operation;
+      const bool registerOffset = op >= D::loadWordRegister;
+      const uint32_t form = registerOffset ? op - D::loadWordRegister : op - D::loadWord;
+      // loadWord, loadByte, loadSignedByte, loadHalfword, loadSignedHalfword,
+      // storeWord, storeByte, storeHalfword
+      static const uint8_t kSize[8] = {4, 1, 1, 2, 2, 4, 1, 2};
+      static const bool kSigned[8] = {false, false, true, false, true, false, false, false};
+      out.load(RAX, kRegisters, reg(d.rn));
+      if (registerOffset) {
+        out.load(RCX, kRegisters, reg(d.rm));
+        if (d.imm)
+          out.shift(SHL, RCX, d.imm);
+        out.arithmetic(ADD, RAX, RCX);
+      } else if (d.imm) {
+        out.arithmeticImmediate(ADD, RAX, d.imm);
+      }
+      transfer(form >= 5, kSize[form], kSigned[form], d.rd, i);
+      break;
+    }
+    case D::transferIndexed: {
+      out.load(RDI, kRegisters, reg(d.rn));
+      out.move(RAX, RDI);
+      if (d.y && d.imm)
+        out.arithmeticImmediate(ADD, RAX, d.imm);
+      const uint32_t x = d.x;
+      const uint32_t size = (x & 3) == 0 ? 1 : (x & 3) == 1 ? 2 : 4;
+      const bool isStore = x < 4;
+      const bool isSigned = x >= 8;
+      transfer(isStore, isStore || !isSigned ? size : (x == 12 ? 1 : 2), isSigned, d.rd, i);
+      out.arithmeticImmediate(ADD, RDI, d.imm);
+      setRegister(d.rn, RDI);
+      break;
+    }
+    case D::loadMultiple: {
+      const uint32_t list = d.imm, count = d.y;
+      out.load(RAX, kRegisters, reg(d.rn));
+      window(false, 4, 4 * count, i);
+      if (list & 0x8000u) {
+        // A return to an exception-return address leaves it to the handlers.
+        out.indexedForm(0x8B, RSI, RDX, RCX, int32_t(4 * (count - 1)));
+        out.arithmeticImmediate(CMP, RSI, 0xFE000000u);
+        side(i, AE);
+      }
+      commitIT();
+      if ((d.x & 1) && !((list >> d.rn) & 1)) {
+        out.leaAdd(RSI, RAX, int32_t(4 * count), false);
+        setRegister(d.rn, RSI);
+      }
+      uint32_t slot = 0;
+      for (uint32_t n = 0; n < 16; ++n) {
+        if (!((list >> n) & 1))
+          continue;
+        out.indexedForm(0x8B, RSI, RDX, RCX, int32_t(4 * slot++));
+        if (n == 15) {
+          out.arithmeticImmediate(AND, RSI, ~1u);
+          out.store(kRegisters, reg(15), RSI);
+        } else {
+          setRegister(n, RSI);
+        }
+      }
+      if (list & 0x8000u)
+        normalExit(i + 1);
+      break;
+    }
+    case D::storeMultiple: {
+      const uint32_t list = d.imm, count = d.y;
+      const bool decrement = d.x & 2, writeBack = d.x & 1, baseInList = (list >> d.rn) & 1;
+      out.load(RAX, kRegisters, reg(d.rn));
+      if (decrement)
+        out.arithmeticImmediate(SUB, RAX, 4 * count);
+      window(true, 4, 4 * count, i);
+      // eax: the lowest address; the new base is it or the word past the last.
+      if (writeBack && !baseInList) {
+        out.leaAdd(RSI, RAX, decrement ? 0 : int32_t(4 * count), false);
+        setRegister(d.rn, RSI);
+      }
+      uint32_t slot = 0;
+      for (uint32_t n = 0; n < 15; ++n) {
+        if (!((list >> n) & 1))
+          continue;
+        out.load(RDI, kRegisters, reg(n));
+        out.indexedForm(0x89, RDI, RDX, RCX, int32_t(4 * slot++));
+      }
+      if (writeBack && baseInList) {
+        out.leaAdd(RSI, RAX, decrement ? 0 : int32_t(4 * count), false);
+        setRegister(d.rn, RSI);
+      }
+      break;
+    }
+    case D::multiply32:
+      out.load(RAX, kRegisters, reg(d.rn));
+      out.load(RCX, kRegisters, reg(d.rm));
+      out.multiply(RAX, RCX);
+      if (d.x == 1) {
+        out.arithmeticMemory(ADD, RAX, kRegisters, reg(d.y));
+      } else if (d.x == 2) {
+        out.load(RCX, kRegisters, reg(d.y));
+        out.arithmetic(SUB, RCX, RAX);
+        out.move(RAX, RCX);
+      }
+      out.store(kRegisters, reg(d.rd), RAX);
+      break;
+    case D::divide: {
+      // A zero divisor is the handlers' (0, or the trap).
+      out.load(RCX, kRegisters, reg(d.rm));
+      out.test(RCX, RCX);
+      side(i, E);
+      out.load(RAX, kRegisters, reg(d.rn));
+      if (d.x) {
+        out.arithmetic(XOR, RDX, RDX);
+        out.unary(6, RCX);
+      } else {
+        // x / -1 is -x (0x80000000 stays), which the host's division traps on.
+        out.arithmeticImmediate(CMP, RCX, 0xFFFFFFFFu);
+        const size_t divide = out.jump(NE);
+        out.unary(3, RAX);
+        const size_t done = out.jump();
+        out.bind(divide);
+        out.byte(0x99); // cdq
+        out.unary(7, RCX);
+        out.bind(done);
+      }
+      out.store(kRegisters, reg(d.rd), RAX);
+      break;
+    }
+    case D::countLeadingZeros: {
+      out.load(RCX, kRegisters, reg(d.rm));
+      out.moveImmediate(RAX, 32);
+      out.test(RCX, RCX);
+      const size_t zero = out.jump(E);
+      out.bitScanReverse(RAX, RCX);
+      out.arithmeticImmediate(XOR, RAX, 31);
+      out.bind(zero);
+      out.store(kRegisters, reg(d.rd), RAX);
+      break;
+    }
+    case D::extend32:
+      out.load(RAX, kRegisters, reg(d.rm));
+      if (d.imm & 31)
+        out.shift(ROR, RAX, d.imm & 31);
+      out.extend(d.x == 0 ? 0xBF : d.x == 1 ? 0xB7 : d.x == 4 ? 0xBE : 0xB6, RAX, RAX);
+      if (d.rn != 15)
+        out.arithmeticMemory(ADD, RAX, kRegisters, reg(d.rn));
+      out.store(kRegisters, reg(d.rd), RAX);
+      break;
+    case D::bitField: {
+      const uint32_t mask = d.y >= 32 ? 0xFFFFFFFFu : (1u << d.y) - 1;
+      const uint32_t lsb = d.imm & 31;
+      if (d.x == 2) {
+        if (d.rn == 15) {
+          out.arithmetic(XOR, RAX, RAX);
+        } else {
+          out.load(RAX, kRegisters, reg(d.rn));
+          out.arithmeticImmediate(AND, RAX, mask);
+          if (lsb)
+            out.shift(SHL, RAX, lsb);
+        }
+        out.load(RCX, kRegisters, reg(d.rd));
+        out.arithmeticImmediate(AND, RCX, ~(mask << lsb));
+        out.arithmetic(OR, RAX, RCX);
+      } else {
+        if (d.rn == 15)
+          return false;
+        out.load(RAX, kRegisters, reg(d.rn));
+        if (lsb)
+          out.shift(SHR, RAX, lsb);
+        out.arithmeticImmediate(AND, RAX, mask);
+        if (!d.x && d.y < 32 && d.y) {
+          out.shift(SHL, RAX, 32 - d.y);
+          out.shift(SAR, RAX, 32 - d.y);
+        }
+      }
+      out.store(kRegisters, reg(d.rd), RAX);
+      break;
+    }
+    default:
+      return false;
+    }
+    if (conditional) {
+      commitIT();
+      keepFlags = false;
+      out.bind(skip);
+    }
+  }
+  // Past the last entry: on at the address after it.
+  out.storeImmediate(kRegisters, reg(15), block.entries[block.count - 1].next);
+  current = block.count - 1;
+  chainedExit(block.count, block.entries[block.count - 1].next, 0);
+
+  for (uint32_t i = 0; i < block.count; ++i) {
+    if (cutExits[i].empty())
+      continue;
+    for (size_t jump : cutExits[i])
+      out.bind(jump);
+    out.storeImmediate(kRegisters, reg(15), block.entries[i - 1].next);
+    out.moveImmediate(RAX, i);
+    epilogueJumps.push_back(out.jump());
+  }
+  for (uint32_t i = 0; i < block.count; ++i) {
+    if (sideExits[i].empty())
+      continue;
+    for (size_t jump : sideExits[i])
+      out.bind(jump);
+    out.moveImmediate(RAX, i | interpretFrom);
+    epilogueJumps.push_back(out.jump());
+  }
+  for (size_t jump : epilogueJumps)
+    out.bind(jump);
+  out.store(kMachine, flagN, kN);
+  out.store(kMachine, flagZ, kZ);
+  out.store(kMachine, flagC, kC);
+  out.store(kMachine, flagV, kV);
+  // rax := the looped steps << 32 | eax.
+  out.move(RDX, kLooped);
+  out.registerForm(0xC1, true, SHL, RDX);
+  out.byte(32);
+  out.arithmetic64(OR, RAX, RDX);
+  out.pop(kLeft);
+  out.pop(kBudget);
+  out.pop(kLooped);
+  out.pop(RBP);
+  out.pop(RBX);
+  out.byte(0xC3);
+  return true;
+}

@@ -1,0 +1,132 @@
+// CM3BlockCompiler: host machine code for the Cortex-M machine's hot
+// predecoded blocks (x86-64 hosts only).  A block whose instructions are all
+// of the common forms (data processing, moves, compares, loads and stores
+// through the direct windows, multiple transfers, branches, IT blocks
+// begun in the block) becomes host code that works on the machine's own
+// register file, deferred flags and IT state exactly as the block's
+// handlers do, and leaves the block as they leave it (PC, the steps done).
+//
+// The generated code never calls out: whatever it cannot finish in line (an
+// access outside the windows or unaligned, a store that may reach code, a
+// division by zero, a branch to an exception-return address) leaves it at
+// that instruction with every earlier instruction's effects done and none
+// of its own, and the block's handlers go on from there.  Each block has
+// two codes: one for a budget that holds the whole block, one that stops
+// where a shorter budget ends, as the runner cuts a block short.  A block's
+// code goes straight on into the code of the block that followed it last
+// while the runner would run that block next.
+//
+// The code lives in a buffer whose pages are never writable and executable
+// at once; without an x86-64 host, or when the buffer cannot be had, nothing
+// is compiled and the handlers run every block.
+#ifndef MORVALEN_CM3BLOCKCOMPILER_H
+#define MORVALEN_CM3BLOCKCOMPILER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "CM3BaseSimulator.h"
+
+class CM3BlockCompiler
+{
+public:
+  typedef CM3BaseSimulator::Block Block;
+  typedef CM3BaseSimulator::BlockEntry BlockEntry;
+  // A block's code: (registers, the machine) and the steps the run may still
+  // take; see run() for what it answers.
+  typedef uint64_t (*Code)(uint32_t *registers, void *machine, uint32_t budget);
+
+  // What the generated code reads and writes besides the register file;
+  // every pointer lies in the machine object (anchor).
+  struct Fields
+  {
+    const void *anchor = nullptr;
+    const void *deferredN = nullptr, *deferredZ = nullptr, *deferredC = nullptr, *deferredV = nullptr;
+    const void *loadData = nullptr, *loadBase = nullptr, *loadSize = nullptr;
+    const void *storeData = nullptr, *storeBase = nullptr, *storeSize = nullptr, *storeReadOnly = nullptr;
+    const void *codeLow = nullptr, *codeSpan = nullptr;
+    // What the handlers record of an instruction of an IT block.
+    const void *inITBlock = nullptr, *condition = nullptr, *conditionPassed = nullptr;
+    // The chain's stamp and fetch block (base, last offset), and the block
+    // whose code runs (which the code sets when it goes on into another).
+    const void *chainStamp = nullptr, *chainBlock = nullptr, *chainBase = nullptr, *chainSpan = nullptr;
+  };
+
+  // A block is compiled once it has run this many times.
+  enum { compileThreshold = 64 };
+  // run()'s answer: notRun (the block has no code yet, or can have none),
+  // else the steps done before the start of the block the code ended in
+  // (bits 63:32: by the block looping back to its start, and by the blocks
+  // it went on into; Fields::chainBlock names that block) and the entry to
+  // go on from (bits 7:0) with interpretFrom set when the handlers are to
+  // run that entry and the rest of the block, clear when the block ended
+  // before it.
+  static constexpr uint64_t notRun = ~uint64_t(0);
+  enum : uint32_t { interpretFrom = 0x80000000u };
+
+  explicit CM3BlockCompiler(const Fields &fields);
+  ~CM3BlockCompiler();
+  CM3BlockCompiler(const CM3BlockCompiler &) = delete;
+  CM3BlockCompiler &operator=(const CM3BlockCompiler &) = delete;
+
+  // Runs the block's code on registers for at most budget steps (not 0),
+  // compiling it first once it is hot.
+  uint64_t run(Block &block, uint32_t *registers, uint32_t budget)
+  {
+    if (block.compiledEpoch != epoch) {
+      if (++block.heat < compileThreshold)
+        return notRun;
+      block.heat = 0;
+      block.compiled = compile(block); // (which may start a new epoch)
+      block.compiledCut = cutCode;
+      block.compiledEpoch = epoch;
+    }
+    if (!block.compiled)
+      return notRun;
+    return reinterpret_cast<Code>(block.count <= budget ? block.compiled : block.compiledCut)(
+      registers, const_cast<void *>(fields.anchor), budget);
+  }
+
+  // The block's code, nullptr when it holds an entry of another form (or
+  // the host has no compiler).  Code made before the buffer was last filled
+  // and emptied belongs to an older epoch and is never run again.
+  void *compile(const Block &block);
+  // Whether every entry of the block has a translation.
+  static bool compilable(const Block &block);
+  uint32_t compiledCount() const { return compiled; }
+
+private:
+  class Emitter;
+  // The bytes of the code's start that a block going on into it skips.
+  enum { prologueBytes = 48 };
+  enum : uint8_t { flagBitV = 1, flagBitC = 2, flagBitZ = 4, flagBitN = 8, allFlags = 15 };
+  // By entry: the flags it reads and writes, those something may read after
+  // it, whether the block may be left at it before it ran (to the handlers)
+  // or after it (a branch out).
+  struct FlagPlan
+  {
+    uint8_t reads[CM3BaseSimulator::blockLength + 1] = {};
+    uint8_t writes[CM3BaseSimulator::blockLength + 1] = {};
+    uint8_t liveAfter[CM3BaseSimulator::blockLength + 1] = {};
+    bool sideExit[CM3BaseSimulator::blockLength + 1] = {};
+    bool leaves[CM3BaseSimulator::blockLength + 1] = {};
+  };
+  // The block's code (analysing: only the plan's reads, writes and exits).
+  // cut: the code for a budget the block does not fit, which stops where it
+  // ends.
+  bool translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut) const;
+  // Offset of a machine field from the anchor.
+  int32_t at(const void *field) const;
+
+  Fields fields;
+  uint32_t epoch = 1;
+  uint8_t *buffer = nullptr; // executable, never writable at the same time
+  size_t bufferSize = 0, used = 0;
+  bool usable = false;
+  uint32_t compiled = 0;
+  // The cut code of the block compile() compiled last.
+  void *cutCode = nullptr;
+};
+
+#endif

@@ -1,0 +1,736 @@
+// Hot predecoded blocks compiled into host code must leave the Cortex-M
+// machine exactly as the block handlers leave it.  Each test drives two
+// machines on two memory plug-ins with the same contents, [0] with the block
+// compiler and [1] without, through run() and compares everything a run can
+// change.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ARMArchitecture.h"
+#include "ARMSimulatorMemoryRegions.h"
+#include "CM3BaseSimulator.h"
+#include "HException.h"
+#include "SimulatorTestMemory.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr uint32_t kSeed = 0xC0DE5EEDu;
+constexpr uint32_t kDataBase = 0x20000000u;
+constexpr uint32_t kDataSize = 0x2000u;
+constexpr uint32_t kHandler = 0x200u; // every vector: "bx lr" here
+constexpr uint32_t kStart = 0x400u;   // the generated loops
+constexpr uint32_t kFunction = 0xC00u; // "adds r0, #1; bx lr", called by BL
+constexpr uint32_t kStackTop = kDataBase + 0x1800u;
+constexpr uint32_t kBase = kDataBase + 0x400u; // r7: the base of the loads and stores
+
+struct MachineKind
+{
+  const char *name;
+  int architecture;
+  int coreType;
+  bool fpu;
+};
+
+const MachineKind kMachines[] = {
+  {"v6M_M0", v6M, 13, false},
+  {"v7M_M3", v7M, 16, false},
+  {"v7EM_M4F", v7EM, 17, true},
+  {"v8M_Mainline", v8M_Mainline, 27, false},
+};
+
+std::string hex(uint32_t value)
+{
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08x", value);
+  return text;
+}
+
+class Machines
+{
+public:
+  explicit Machines(const MachineKind &kind_) : kind(kind_)
+  {
+    const char *const layout[] = {"RAM", "0x0", "0x1000", "RAM", "0x20000000", "0x2000"};
+    for (int i = 0; i < 2; ++i) {
+      if (!memory[i].initialise(1, 6, layout))
+        throw HException("memory layout refused");
+      machine[i].reset(new CM3BaseSimulator(&memory[i], kind.architecture, kind.coreType, kind.fpu));
+    }
+    machine[1]->setBlockCompiler(false);
+    writeWord(0, kStackTop);
+    for (uint32_t i = 1; i < 64; ++i)
+      writeWord(4 * i, kHandler | 1);
+    code(kHandler, {0x4770});            // bx lr
+    code(kFunction, {0x3001, 0x4770}); // adds r0, #1; bx lr
+    reset();
+  }
+
+  void writeHalfword(uint32_t address, uint32_t value)
+  {
+    const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+    for (auto &m : memory)
+      m.flatMemory()->load(address, bytes, 2);
+  }
+  void writeWord(uint32_t address, uint32_t value)
+  {
+    writeHalfword(address, value & 0xFFFF);
+    writeHalfword(address + 2, value >> 16);
+  }
+  void code(uint32_t address, const std::vector<uint16_t> &halfwords)
+  {
+    for (uint16_t h : halfwords) {
+      writeHalfword(address, h);
+      address += 2;
+    }
+  }
+  void each(const std::function<void(CM3BaseSimulator &)> &f)
+  {
+    for (auto &m : machine)
+      f(*m);
+  }
+  void reset()
+  {
+    each([](CM3BaseSimulator &m) {
+      m.reset();
+      m.running = 1;
+    });
+  }
+
+  // Runs both at most n steps; the text of every difference, empty when
+  // they agree.
+  std::string run(uint32_t n)
+  {
+    const uint32_t a = machine[0]->run(n);
+    const uint32_t b = machine[1]->run(n);
+    std::string d = differences();
+    if (a != b)
+      d += "steps " + std::to_string(a) + " / " + std::to_string(b) + "\n";
+    return d;
+  }
+
+  std::string differences()
+  {
+    std::ostringstream out;
+    CM3BaseSimulator &a = *machine[0], &b = *machine[1];
+    for (int i = 0; i < ARMRegisters::valueCount; ++i)
+      if (a.registerFile.values[i] != b.registerFile.values[i])
+        out << "register " << i << ": " << hex(a.registerFile.values[i]) << " / " << hex(b.registerFile.values[i])
+            << "\n";
+    for (const auto &region : memory[0].regions()) {
+      uint32_t base, size;
+      bool readOnly;
+      const uint8_t *pa = memory[0].flatMemory()->regionAt(region.start, base, size, readOnly);
+      const uint8_t *pb = memory[1].flatMemory()->regionAt(region.start, base, size, readOnly);
+      if (pa && pb && std::memcmp(pa, pb, size) != 0) {
+        uint32_t at = 0;
+        while (pa[at] == pb[at])
+          ++at;
+        out << "memory at " << hex(base + at) << ": " << int(pa[at]) << " / " << int(pb[at]) << "\n";
+      }
+    }
+    if (a.cycleCount != b.cycleCount)
+      out << "cycleCount " << a.cycleCount << " / " << b.cycleCount << "\n";
+    if (a.running != b.running)
+      out << "running " << int(a.running) << " / " << int(b.running) << "\n";
+    if (a.stopReason != b.stopReason)
+      out << "stopReason " << a.stopReason << " / " << b.stopReason << "\n";
+    if (std::strcmp(a.message, b.message) != 0)
+      out << "message \"" << a.message << "\" / \"" << b.message << "\"\n";
+    if (a.currentAddress != b.currentAddress)
+      out << "currentAddress " << hex(a.currentAddress) << " / " << hex(b.currentAddress) << "\n";
+    if (a.currentInstruction != b.currentInstruction)
+      out << "currentInstruction " << hex(a.currentInstruction) << " / " << hex(b.currentInstruction) << "\n";
+    if (a.lastConditionPassed != b.lastConditionPassed)
+      out << "lastConditionPassed " << int(a.lastConditionPassed) << " / " << int(b.lastConditionPassed) << "\n";
+    if (a.handlerMode != b.handlerMode)
+      out << "handlerMode " << a.handlerMode << " / " << b.handlerMode << "\n";
+    if (a.hitBreakpoints.size() != b.hitBreakpoints.size())
+      out << "breakpoints hit " << a.hitBreakpoints.size() << " / " << b.hitBreakpoints.size() << "\n";
+    if (std::memcmp(a.scs, b.scs, sizeof a.scs) != 0) {
+      uint32_t at = 0;
+      while (a.scs[at] == b.scs[at])
+        ++at;
+      out << "system control space byte " << hex(CM3Simulator::scsBase + at) << ": " << int(a.scs[at]) << " / "
+          << int(b.scs[at]) << "\n";
+    }
+    return out.str();
+  }
+
+  const MachineKind &kind;
+  ARMSimulatorMemoryRegions memory[2];
+  std::unique_ptr<CM3BaseSimulator> machine[2];
+};
+
+// ---------------------------------------------------------------------------
+// Generated instruction sequences
+
+// The loops' registers: r7 the base of the loads and stores (never
+// written), r6 a small offset (never written), r5 a scratch base set from
+// r7 before each write-back form; the rest take random values.
+struct Generator
+{
+  std::mt19937 &rng;
+  bool thumb2;
+  bool dsp; // the extensions with an add
+  std::vector<uint16_t> out;
+  uint32_t at = kStart; // address of the next halfword
+  // Registers pushed and not popped yet (the pops balance the pushes).
+  uint32_t pushed = 0;
+
+  uint32_t pick(uint32_t n) { return uint32_t(rng() % n); }
+  // A low register the body may write: r0-r4.
+  uint32_t low() { return pick(5); }
+  // A register the 32-bit forms may write: r0-r4, r8-r12.
+  uint32_t any() { const uint32_t r = pick(10); return r < 5 ? r : r + 3; }
+  // Shift amounts: the edges and one at random.
+  uint32_t shiftAmount()
+  {
+    static const uint32_t kEdges[] = {0, 1, 31, 0};
+    const uint32_t k = pick(6);
+    return k < 4 ? (k == 3 ? 0 : kEdges[k]) : pick(32);
+  }
+  void h(uint32_t halfword)
+  {
+    out.push_back(uint16_t(halfword));
+    at += 2;
+  }
+  void w(uint32_t first, uint32_t second)
+  {
+    h(first);
+    h(second);
+  }
+  uint32_t lowList(uint32_t count)
+  {
+    // count distinct registers of r0-r4.
+    uint32_t list = 0;
+    while (uint32_t(__builtin_popcount(list)) < count)
+      list |= 1u << pick(5);
+    return list;
+  }
+
+  // A PUSH of low registers (wide: PUSH.W with r9 and r11 too), or once
+  // something is pushed a POP of as many low registers.
+  void pushOrPop(bool wide)
+  {
+    if (pushed) {
+      h(0xBC00 | lowList(pushed));
+      pushed = 0;
+      return;
+    }
+    const uint32_t list = wide ? lowList(1 + pick(3)) | (pick(2) << 9) | (pick(2) << 11) : lowList(1 + pick(4));
+    if (wide)
+      w(0xE92D, list);
+    else
+      h(0xB400 | list);
+    pushed = uint32_t(__builtin_popcount(list));
+  }
+
+  // One of the forms below (which: the case; -1 any).
+  void sixteenBit(int which = -1)
+  {
+    switch (which < 0 ? pick(20) : uint32_t(which)) {
+    case 0: h((pick(3) << 11) | (shiftAmount() << 6) | (low() << 3) | low()); break; // LSL/LSR/ASR imm
+    case 1: h(0x1800 | (pick(2) << 9) | (low() << 6) | (low() << 3) | low()); break; // ADDS/SUBS reg
+    case 2: h(0x1C00 | (pick(2) << 9) | (pick(8) << 6) | (low() << 3) | low()); break; // ADDS/SUBS imm3
+    case 3: h(0x2000 | (pick(4) << 11) | (low() << 8) | pick(256)); break; // MOVS/CMP/ADDS/SUBS imm8
+    case 4: {
+      // Data processing (the shifts by a register seldom: their blocks stay
+      // with the handlers).
+      uint32_t op = pick(16);
+      if ((op == 2 || op == 3 || op == 4 || op == 7) && pick(4))
+        op = 0;
+      h(0x4000 | (op << 6) | (low() << 3) | low());
+      break;
+    }
+    case 5: {
+      // ADD, CMP, MOV with high registers (rd r0-r4 or r8-r12, rm any of
+      // r0-r14).
+      const uint32_t op = pick(3), rd = any(), rm = pick(15);
+      h(0x4400 | (op << 8) | ((rd & 8) << 4) | (rm << 3) | (rd & 7));
+      break;
+    }
+    case 6: h(0xB200 | (pick(4) << 6) | (low() << 3) | low()); break; // SXTH, SXTB, UXTH, UXTB
+    case 7: {
+      // LDR/STR, LDRB/STRB, LDRH/STRH [r7, #imm]
+      static const uint32_t kBases[3] = {0x6000, 0x7000, 0x8000};
+      h(kBases[pick(3)] | (pick(2) << 11) | (pick(32) << 6) | (7 << 3) | low());
+      break;
+    }
+    case 8: h(0x5000 | (pick(8) << 9) | (6 << 6) | (7 << 3) | low()); break; // [r7, r6] every size and sign
+    case 9: h(0x9000 | (pick(2) << 11) | (low() << 8) | pick(16)); break;    // LDR/STR [sp, #imm]
+    case 10: h(0xA000 | (pick(2) << 11) | (low() << 8) | pick(256)); break;  // ADR, ADD rd, sp, #imm
+    case 11: h(0x4800 | (low() << 8) | pick(64)); break;                     // LDR literal
+    case 12:
+      // A conditional branch (or CBZ/CBNZ) over the next instruction.
+      if (thumb2 && pick(3) == 0)
+        h(0xB100 | (pick(2) << 11) | low());
+      else
+        h(0xD000 | (pick(14) << 8));
+      h(0x3001 | (low() << 8)); // adds rN, #1
+      break;
+    case 13: pushOrPop(false); break;
+    case 14: {
+      // STMIA r5!, then LDMIA r5! (r5 reset from r7 first).
+      h(0x1C3D); // adds r5, r7, #0
+      h(0xC000 | (5 << 8) | lowList(1 + pick(4)));
+      h(0x1C3D);
+      h(0xC800 | (5 << 8) | lowList(1 + pick(4)));
+      break;
+    }
+    case 15: {
+      // BL to the function (it adds one to r0 and returns with BX LR).
+      const uint32_t offset = kFunction - (at + 4);
+      const uint32_t s = (offset >> 24) & 1, i1 = (offset >> 23) & 1, i2 = (offset >> 22) & 1;
+      const uint32_t j1 = (~i1 ^ s) & 1, j2 = (~i2 ^ s) & 1;
+      w(0xF000 | (s << 10) | ((offset >> 12) & 0x3FF), 0xD000 | (j1 << 13) | (j2 << 11) | ((offset >> 1) & 0x7FF));
+      break;
+    }
+    case 16: {
+      // ADD/SUB sp, #imm, then the opposite one.
+      const uint32_t adjust = (pick(2) << 7) | pick(4);
+      h(0xB000 | adjust);
+      h(0xB000 | (adjust ^ 0x80));
+      break;
+    }
+    case 17: h(0xBF00); break;                        // NOP
+    default: h(0x4140 | (low() << 3) | low()); break; // ADCS
+    }
+  }
+
+  void thirtyTwoBit(int which = -1)
+  {
+    switch (which < 0 ? pick(16) : uint32_t(which)) {
+    case 0:
+    case 1: {
+      // Modified immediate: every operation, with and without S, compares
+      // (rd 15) and moves (rn 15) too.
+      static const uint32_t kOps[] = {0, 1, 2, 3, 4, 8, 10, 11, 13, 14};
+      const uint32_t op = kOps[pick(10)], s = pick(2), imm12 = pick(4096);
+      uint32_t rd = any(), rn = any();
+      if (s && (op == 0 || op == 4 || op == 8 || op == 13) && pick(3) == 0)
+        rd = 15;
+      if ((op == 2 || op == 3) && pick(2))
+        rn = 15;
+      w(0xF000 | ((imm12 >> 11) << 10) | (op << 5) | (s << 4) | rn, ((imm12 >> 8 & 7) << 12) | (rd << 8) | (imm12 & 0xFF));
+      break;
+    }
+    case 2:
+    case 3: {
+      // Shifted register: every operation and shift.
+      static const uint32_t kOps[] = {0, 1, 2, 3, 4, 8, 10, 11, 13, 14};
+      const uint32_t op = kOps[pick(10)], s = pick(2), amount = shiftAmount(), type = pick(4);
+      uint32_t rd = any(), rn = any();
+      if (s && (op == 0 || op == 4 || op == 8 || op == 13) && pick(3) == 0)
+        rd = 15;
+      if ((op == 2 || op == 3) && pick(2))
+        rn = 15;
+      w(0xEA00 | (op << 5) | (s << 4) | rn,
+        ((amount >> 2) << 12) | (rd << 8) | ((amount & 3) << 6) | (type << 4) | any());
+      break;
+    }
+    case 4: {
+      // MOVW, MOVT, ADDW, SUBW
+      static const uint32_t kOps[4] = {0xF240, 0xF2C0, 0xF200, 0xF2A0};
+      const uint32_t k = pick(4), imm = pick(65536);
+      const uint32_t field = k < 2 ? ((imm >> 12) & 15) : any();
+      w(kOps[k] | (((imm >> 11) & 1) << 10) | field, ((imm >> 8 & 7) << 12) | (any() << 8) | (imm & 0xFF));
+      break;
+    }
+    case 5: {
+      // MUL, MLA, MLS
+      const uint32_t k = pick(3);
+      const uint32_t ra = k == 0 ? 15 : any();
+      w(0xFB00 | any(), (ra << 12) | (any() << 8) | (k == 2 ? 0x10 : 0) | any());
+      break;
+    }
+    case 6: w(pick(2) ? 0xFB90 | any() : 0xFBB0 | any(), 0xF0F0 | (any() << 8) | any()); break; // SDIV, UDIV
+    case 7: {
+      // CLZ, or an extension with rotation (with and without the add)
+      if (pick(3) == 0) {
+        const uint32_t rm = any();
+        w(0xFAB0 | rm, 0xF080 | (any() << 8) | rm);
+      } else {
+        static const uint32_t kOps[4] = {0xFA00, 0xFA10, 0xFA40, 0xFA50};
+        w(kOps[pick(4)] | (dsp && pick(2) ? any() : 15), 0xF080 | (any() << 8) | (pick(4) << 4) | any());
+      }
+      break;
+    }
+    case 8: {
+      // UBFX, SBFX, BFI, BFC
+      const uint32_t lsb = pick(32), width = 1 + pick(32 - lsb);
+      const uint32_t k = pick(4);
+      const uint32_t first = k == 0 ? 0xF3C0 : k == 1 ? 0xF340 : 0xF360;
+      const uint32_t last = k < 2 ? width - 1 : lsb + width - 1;
+      w(first | (k == 3 ? 15 : any()), ((lsb >> 2) << 12) | (any() << 8) | ((lsb & 3) << 6) | last);
+      break;
+    }
+    case 9: {
+      // LDR/STR.W [r7, #imm12] of every size and sign
+      static const uint32_t kOps[] = {0xF8C0, 0xF8D0, 0xF880, 0xF890, 0xF8A0, 0xF8B0, 0xF990, 0xF9B0};
+      w(kOps[pick(8)] | 7, (any() << 12) | pick(0x200));
+      break;
+    }
+    case 10: {
+      // LDR/STR.W [r7, r6, lsl #n]
+      static const uint32_t kOps[] = {0xF840, 0xF850, 0xF800, 0xF810, 0xF820, 0xF830, 0xF910, 0xF930};
+      w(kOps[pick(8)] | 7, (any() << 12) | (pick(4) << 4) | 6);
+      break;
+    }
+    case 11: {
+      // Pre- and post-indexed with write-back on r5 (from r7).
+      static const uint32_t kOps[] = {0xF840, 0xF850, 0xF800, 0xF810, 0xF820, 0xF830, 0xF910, 0xF930};
+      h(0x1C3D);
+      const uint32_t p = pick(2);
+      w(kOps[pick(8)] | 5, (any() << 12) | 0x0800 | (p << 10) | (pick(2) << 9) | 0x100 | pick(256));
+      break;
+    }
+    case 12: {
+      // STM.W/LDM.W r7 without write-back, STMDB r5!
+      const uint32_t list = (lowList(1 + pick(4)) | (pick(2) << 8) | (pick(2) << 12)) & 0x1F1F;
+      const uint32_t k = pick(3);
+      if (k == 2) {
+        h(0x1C3D);
+        w(0xE925, list);
+      } else {
+        w(k ? 0xE897 : 0xE887, list);
+      }
+      break;
+    }
+    case 13: pushOrPop(true); break;
+    default: {
+      // A conditional branch over a 32-bit instruction.
+      h(0xD001 | (pick(14) << 8));
+      w(0xF100 | low(), (low() << 8) | pick(256)); // add.w
+      break;
+    }
+    }
+  }
+
+  // An IT block of one to four instructions (then and else) of the forms
+  // that are single instructions.
+  void itBlock()
+  {
+    // (AL sometimes, with then only.)
+    const uint32_t cond = pick(15), count = cond == 14 ? 1 + pick(2) : 1 + pick(4);
+    uint32_t mask = 0;
+    for (uint32_t k = 1; k < count; ++k)
+      mask |= (pick(2) || cond == 14 ? (cond & 1) : (~cond & 1)) << (4 - k);
+    mask |= 1u << (4 - count);
+    h(0xBF00 | (cond << 4) | mask);
+    static const int kSixteen[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 17, 18};
+    for (uint32_t k = 0; k < count; ++k) {
+      if (pick(3) == 0)
+        thirtyTwoBit(int(pick(11)));
+      else
+        sixteenBit(kSixteen[pick(14)]);
+    }
+  }
+
+  // A loop body at kStart of about length halfwords, ending in a branch
+  // back to its start (sometimes a conditional one first).
+  void loop(uint32_t length)
+  {
+    while (out.size() < length) {
+      if (thumb2 && pick(8) == 0)
+        itBlock();
+      else
+        thumb2 && pick(3) == 0 ? thirtyTwoBit() : sixteenBit();
+    }
+    if (pushed)
+      h(0xBC00 | lowList(pushed));
+    pushed = 0;
+    if (pick(2))
+      h(0xD000 | (pick(14) << 8) | (((kStart - (at + 4)) >> 1) & 0xFF));
+    h(0xE000 | (((kStart - (at + 4)) >> 1) & 0x7FF));
+  }
+};
+
+// A random register state: values near the edges or at random, r5-r7 as
+// the loops need them, flags random.
+void drawState(CM3BaseSimulator &m, uint32_t seed)
+{
+  std::mt19937 values(seed);
+  static const uint32_t kEdges[] = {0, 1, 2, 31, 32, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0xFFFFFFFEu};
+  uint32_t *r = m.registerFile.values;
+  for (uint32_t i = 0; i <= 12; ++i)
+    r[i] = values() % 3 ? kEdges[values() % 9] : uint32_t(values());
+  r[5] = r[7] = kBase;
+  r[6] = (values() % 4 == 0) ? values() % 64 : (values() % 16) * 4;
+  r[16] = (uint32_t(values()) & 0xF0000000u) | 0x01000000u;
+}
+
+class SimulatorBlockCompiler : public ::testing::TestWithParam<MachineKind>
+{
+};
+
+std::string kindName(const ::testing::TestParamInfo<MachineKind> &info) { return info.param.name; }
+
+} // namespace
+
+// Generated loops of the forms the compiler translates (and a few it
+// leaves to the handlers), with random operands, every condition and
+// shifts by the edge amounts, run compiled and interpreted from the same
+// state in runs of random length (which cut through blocks), some with
+// SysTick interrupting them, compared after every run.
+TEST_P(SimulatorBlockCompiler, GeneratedLoopsMatchTheHandlers)
+{
+  const MachineKind &kind = GetParam();
+  const bool thumb2 = kind.architecture != v6M;
+  std::mt19937 rng(kSeed ^ uint32_t(kind.coreType));
+  const int programs = kSanitized ? 60 : 240;
+  uint64_t failures = 0, steps = 0;
+  uint32_t compiled = 0;
+  for (int program = 0; program < programs && failures < 8; ++program) {
+    Machines pair(kind);
+    Generator g{rng, thumb2, kind.architecture == v7EM, {}};
+    g.loop(8 + g.pick(40));
+    pair.code(kStart, g.out);
+    pair.reset();
+    const uint32_t seed = rng();
+    const bool sysTick = rng() % 3 == 0;
+    const uint32_t reload = 20 + rng() % 300;
+    pair.each([&](CM3BaseSimulator &m) {
+      drawState(m, seed);
+      m.registerFile.values[15] = kStart;
+      if (sysTick) {
+        m.setSCS(CM3Simulator::SYST_RVR, reload);
+        m.setSCS(CM3Simulator::SYST_CVR, reload);
+        m.setSCS(CM3Simulator::SYST_CSR, 7);
+      }
+    });
+    for (int runs = 0; runs < 200; ++runs) {
+      const uint32_t n = rng() % 5 == 0 ? 1 + rng() % 8 : 1 + rng() % (3 * uint32_t(g.out.size()));
+      const std::string d = pair.run(n);
+      steps += n;
+      if (!d.empty()) {
+        if (++failures <= 8) {
+          std::ostringstream code;
+          for (uint16_t halfword : g.out)
+            code << std::hex << halfword << " ";
+          ADD_FAILURE() << kind.name << ", program " << program << ", run " << runs << " of " << n
+                        << " steps; code " << code.str() << "\ncompiled / handlers:\n"
+                        << d;
+        }
+        break;
+      }
+      if (!pair.machine[0]->running)
+        break;
+    }
+    compiled += pair.machine[0]->compiledBlocks();
+    EXPECT_EQ(pair.machine[1]->compiledBlocks(), 0u);
+  }
+  EXPECT_EQ(failures, 0u);
+  EXPECT_GT(steps, uint64_t(programs) * 1000);
+#if defined(__x86_64__) && defined(__linux__)
+  EXPECT_GT(compiled, uint32_t(programs)) << "hardly any block was compiled";
+#endif
+}
+
+// A loop whose load (or store) finds a window at first and, once the block
+// is compiled, memory the windows do not show: a region no plug-in
+// serves (a fault, stopping the run), the system control space, a bit-band
+// alias, an unaligned address, code (a store there is a code write).  The
+// block leaves its code at that instruction with the same state.
+TEST_P(SimulatorBlockCompiler, AccessesOutsideTheWindowsStopAtTheirInstruction)
+{
+  const MachineKind &kind = GetParam();
+  static const uint32_t kAddresses[] = {0x30000000u, 0xE000E018u, 0x22000010u, kBase + 2, kBase + 1, kStart + 0x20};
+  for (uint32_t target : kAddresses) {
+    for (int store = 0; store < 2; ++store) {
+      for (uint32_t stop : {0u, 7u}) {
+        SCOPED_TRACE(hex(target) + (store ? " store" : " load") + " stop " + std::to_string(stop));
+        Machines pair(kind);
+        // adds r0, #1; str r0, [r7]; ldr r1, [r4] (or str r0, [r4]);
+        // adds r2, r1, r0; str r2, [r7, #4]; b .-10
+        pair.code(kStart, {0x3001, 0x6038, uint16_t(store ? 0x6020 : 0x6821), 0x180A, 0x607A, 0xE7F9});
+        pair.reset();
+        pair.each([&](CM3BaseSimulator &m) {
+          m.registerFile.values[15] = kStart;
+          m.registerFile.values[7] = kBase;
+          m.registerFile.values[4] = kBase + 0x100;
+          m.stopOnMemoryError = stop;
+        });
+        for (int i = 0; i < 120; ++i)
+          ASSERT_EQ(pair.run(6), "");
+        EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+        pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[4] = target; });
+        for (int i = 0; i < 20; ++i)
+          ASSERT_EQ(pair.run(i % 2 ? 7 : 100), "") << "run " << i;
+      }
+    }
+  }
+}
+
+// A data breakpoint armed once the block is compiled stops both machines at
+// the same store; an execute breakpoint in the middle of the block stops
+// them before it.
+TEST_P(SimulatorBlockCompiler, BreakpointsStopWhereTheHandlersStop)
+{
+  const MachineKind &kind = GetParam();
+  for (int variant = 0; variant < 2; ++variant) {
+    Machines pair(kind);
+    pair.code(kStart, {0x3001, 0x6038, 0x6821, 0x180A, 0x607A, 0xE7F9});
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      m.registerFile.values[15] = kStart;
+      m.registerFile.values[7] = kBase;
+      m.registerFile.values[4] = kBase + 0x100;
+    });
+    for (int i = 0; i < 120; ++i)
+      ASSERT_EQ(pair.run(6), "");
+    simtest::StoreWatch watch(kBase + 4);
+    if (variant == 0)
+      pair.each([&](CM3BaseSimulator &m) { m.addDataBreakpoint(&watch); });
+    else
+      pair.each([&](CM3BaseSimulator &m) { m.addExecuteBreakpoint(kStart + 6); });
+    ASSERT_EQ(pair.run(100), "");
+    EXPECT_EQ(pair.machine[0]->registerFile.values[15], variant == 0 ? kStart + 10 : kStart + 6);
+    if (variant == 0) {
+      EXPECT_EQ(pair.machine[0]->hitBreakpoints.size(), 1u);
+    }
+  }
+}
+
+// Runs of every length from one step up past a block's length, compared
+// after each: through a compiled loop; through a loop whose load leaves the
+// windows for 4 rounds in every 8 (the code goes round the block and on into
+// the code for a budget that ends in it, and leaves the rest to the
+// handlers there, which stop where the budget ends); and the same where
+// what leaves the code is a store between two blocks, which the handlers
+// carry out in line as a write to code (block 0x400 goes on into the code of
+// block 0x40c, whose store every other four rounds goes to 0x404).
+TEST_P(SimulatorBlockCompiler, BudgetsCuttingThroughBlocksMatch)
+{
+  const MachineKind &kind = GetParam();
+  struct Case
+  {
+    const char *name;
+    std::vector<uint16_t> code;
+    uint32_t r7, runs, longest;
+  };
+  const Case cases[] = {
+    // adds r0, #1; lsls r1, r0, #2; str r1, [r7]; cmp r0, #200; bne 0x400; movs r0, #0; b 0x400
+    {"loop", {0x3001, 0x0081, 0x6039, 0x28C8, 0xD1FA, 0x2000, 0xE7F8}, kBase, 400, 41},
+    // adds r0, #1; movs r5, #4; ands r5, r0; lsls r5, r5, #20; ldr r1, [r7, r5];
+    // adds r3, r3, r1; str r3, [r7, #4]; b 0x400
+    {"load leaving the windows", {0x3001, 0x2504, 0x4005, 0x052D, 0x5979, 0x185B, 0x607B, 0xE7F7}, kBase, 1500, 61},
+    // 0x400: adds r0, #1; b 0x40c; (8 bytes of data)
+    // 0x40c: movs r5, #4; ands r5, r0; lsls r5, r5, #27; str r0, [r7, r5];
+    //        adds r1, #1; adds r2, #1; adds r3, #1; b 0x400
+    {"store between blocks",
+     {0x3001, 0xE003, 0, 0, 0, 0, 0x2504, 0x4005, 0x06ED, 0x5178, 0x3101, 0x3201, 0x3301, 0xE7F1},
+     kStart + 4, 3000, 41},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Machines pair(kind);
+    pair.code(kStart, c.code);
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      m.registerFile.values[15] = kStart;
+      m.registerFile.values[7] = c.r7;
+      m.stopOnMemoryError = 0;
+    });
+    for (uint32_t n = 0; n < c.runs; ++n)
+      ASSERT_EQ(pair.run(1 + (n * 7) % c.longest), "") << "run " << n;
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+  }
+}
+
+// A compiled loop that stores a new instruction into itself runs the new
+// one from the next time round; so does code the debugger writes between
+// runs.
+TEST_P(SimulatorBlockCompiler, CodeWrittenIntoACompiledBlockRunsAsWritten)
+{
+  const MachineKind &kind = GetParam();
+  Machines pair(kind);
+  // 0x400: adds r0, #1; movs r2, #1; adds r3, r3, r2; str r0, [r6]; cmp r0, #151;
+  //        bne 0x400; strh r4, [r5]; b 0x400
+  // (the store to 0x100 keeps the store window on the code's region).
+  pair.code(kStart, {0x3001, 0x2201, 0x189B, 0x6030, 0x2897, 0xD1F9, 0x802C, 0xE7F7});
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) {
+    uint32_t *r = m.registerFile.values;
+    r[15] = kStart;
+    r[0] = r[3] = 0;
+    r[4] = 0x2202; // movs r2, #2
+    r[5] = kStart + 2;
+    r[6] = 0x100;
+  });
+  // Runs of two rounds (12 steps), the first of each compiled once the
+  // block is hot (the second does not fit the rest of the run), so that
+  // round 151 stores compiled; then runs that cut rounds.
+  for (int i = 0; i < 175; ++i)
+    ASSERT_EQ(pair.run(i < 75 ? 12 : 1 + i % 13), "") << "run " << i;
+  const uint32_t *r = pair.machine[0]->registerFile.values;
+  ASSERT_GT(r[0], 152u);
+  // Round 151 stored the new instruction after its own add of 1.
+  EXPECT_GE(r[3], 151u + 2 * (r[0] - 152));
+  EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+  const uint8_t movs3[2] = {0x03, 0x22}; // movs r2, #3
+  pair.each([&](CM3BaseSimulator &m) { m.debugWriteMemory(kStart + 2, 2, movs3); });
+  pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = kStart; });
+  const uint32_t from = r[3];
+  ASSERT_EQ(pair.run(600), "");
+  EXPECT_EQ((r[3] - from) % 3, 0u) << "the old instruction ran after the debugger's write";
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, SimulatorBlockCompiler, ::testing::ValuesIn(kMachines), kindName);
+
+// Thousands of versions of a long block, each compiled once it is hot, fill
+// the buffer the code lives in: it starts again empty, and the code of the
+// versions before is never run again.
+TEST(SimulatorBlockCompilerBuffer, CodeThatFillsTheBufferStartsItAgain)
+{
+  Machines pair(kMachines[1]);
+  // 0x400: 30 times adds r3, #k (the first one's k the version), b 0x400.
+  std::vector<uint16_t> code(30, 0x3301);
+  code.push_back(0xE7E0); // b 0x400
+  pair.code(kStart, code);
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) { m.registerFile.values[15] = kStart; });
+  // (About 3.7 KB of code each: 2500 fill the 8 MB buffer.)
+  const int versions = 2500;
+  for (int version = 0; version < versions; ++version) {
+    const uint8_t adds[2] = {uint8_t(version), 0x33};
+    pair.each([&](CM3BaseSimulator &m) { m.debugWriteMemory(kStart, 2, adds); });
+    for (int i = 0; i < 70; ++i)
+      ASSERT_EQ(pair.run(31), "") << "version " << version << ", run " << i;
+  }
+  EXPECT_GE(pair.machine[0]->compiledBlocks(), uint32_t(versions));
+}
+
+// Off, nothing is compiled and the run is the same.
+TEST(SimulatorBlockCompilerSwitch, OffCompilesNothing)
+{
+  Machines pair(kMachines[1]);
+  pair.code(kStart, {0x3001, 0x6038, 0xE7FC});
+  pair.reset();
+  pair.machine[0]->setBlockCompiler(false);
+  EXPECT_FALSE(pair.machine[0]->blockCompilerOn());
+  pair.each([&](CM3BaseSimulator &m) {
+    m.registerFile.values[15] = kStart;
+    m.registerFile.values[7] = kBase;
+  });
+  ASSERT_EQ(pair.run(5000), "");
+  EXPECT_EQ(pair.machine[0]->compiledBlocks(), 0u);
+  pair.machine[0]->setBlockCompiler(true);
+  ASSERT_EQ(pair.run(5000), "");
+#if defined(__x86_64__) && defined(__linux__)
+  EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+#endif
+}
