@@ -157,10 +157,11 @@ SimulatedRun runCortexM(const std::string &image, uint32_t codeBase, uint32_t ra
   memory->load(codeBase, image.data(), (uint32_t)image.size());
   CM3BaseSimulator machine(memory.plugin(), architecture, coreType, hasFPU);
   machine.setDecodedInstructionCache(mode != RunMode::plainSteps);
+  machine.setBlockCompiler(mode != RunMode::interpretedBlocks);
   machine.reset();
   machine.running = 1;
   for (uint64_t i = 0; i < maxSteps && !run.exited;) {
-    if (mode == RunMode::blocks) {
+    if (mode == RunMode::blocks || mode == RunMode::interpretedBlocks) {
       const uint32_t n = machine.run(uint32_t(std::min<uint64_t>(1000, maxSteps - i)));
       i += n ? n : 1;
     } else {
@@ -188,10 +189,12 @@ SimulatedRun runOnEveryPath(const std::string &image, const CortexMProgram &p, u
   const SimulatedRun ours = runCortexM(image, p.codeBase, p.ramBase, p.architecture, p.coreType, p.hasFPU, maxSteps);
   if (!ours.exited)
     return ours;
-  for (RunMode mode : {RunMode::blocks, RunMode::plainSteps}) {
+  for (RunMode mode : {RunMode::blocks, RunMode::interpretedBlocks, RunMode::plainSteps}) {
     const SimulatedRun other =
       runCortexM(image, p.codeBase, p.ramBase, p.architecture, p.coreType, p.hasFPU, maxSteps, mode);
-    const char *path = mode == RunMode::blocks ? "blocks" : "processor's own steps";
+    const char *path = mode == RunMode::blocks              ? "blocks"
+                       : mode == RunMode::interpretedBlocks ? "blocks by their handlers"
+                                                            : "processor's own steps";
     EXPECT_TRUE(other.exited) << path << ": " << other.failure;
     EXPECT_EQ(other.output, ours.output) << path;
     EXPECT_EQ(other.instructions, ours.instructions) << path;

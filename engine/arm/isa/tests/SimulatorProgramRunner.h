@@ -57,15 +57,17 @@ inline void PrintTo(const CortexMProgram &program, std::ostream *out) { *out << 
 // How a program runs: step() after step() with the decoded-instruction
 // cache, run() in blocks of steps (the predecoded blocks), or step() with
 // the cache off (the processor's own steps).
-enum class RunMode { cachedSteps, blocks, plainSteps };
+// blocks: predecoded blocks, hot ones compiled to host code where the host
+// allows; interpretedBlocks: the same blocks, always run by their handlers.
+enum class RunMode { cachedSteps, blocks, interpretedBlocks, plainSteps };
 
 // Loads `image` at codeBase (and a copy of its vector table at 0 when
 // codeBase is not 0), resets and runs up to maxSteps steps.
 SimulatedRun runCortexM(const std::string &image, uint32_t codeBase, uint32_t ramBase, int architecture,
                         int coreType, bool hasFPU, uint64_t maxSteps, RunMode mode = RunMode::cachedSteps);
 
-// Runs program `p` by cached steps, then by predecoded blocks and by the
-// processor's own steps, expecting (as test failures) the same output and
+// Runs program `p` by cached steps, then by predecoded blocks (compiled and
+// interpreted) and by the processor's own steps, expecting (as test failures) the same output and
 // instruction count on every path; returns the cached-step run.
 SimulatedRun runOnEveryPath(const std::string &image, const CortexMProgram &p, uint64_t maxSteps);
 
