@@ -17,6 +17,7 @@
 #include "ARMArchitecture.h"
 #include "ARMSimulatorMemoryRegions.h"
 #include "CM3BaseSimulator.h"
+#include "SimulatorMachineDifferences.h"
 #include "HException.h"
 #include "SimulatorTestMemory.h"
 
@@ -122,53 +123,7 @@ public:
     return d;
   }
 
-  std::string differences()
-  {
-    std::ostringstream out;
-    CM3BaseSimulator &a = *machine[0], &b = *machine[1];
-    for (int i = 0; i < ARMRegisters::valueCount; ++i)
-      if (a.registerFile.values[i] != b.registerFile.values[i])
-        out << "register " << i << ": " << hex(a.registerFile.values[i]) << " / " << hex(b.registerFile.values[i])
-            << "\n";
-    for (const auto &region : memory[0].regions()) {
-      uint32_t base, size;
-      bool readOnly;
-      const uint8_t *pa = memory[0].flatMemory()->regionAt(region.start, base, size, readOnly);
-      const uint8_t *pb = memory[1].flatMemory()->regionAt(region.start, base, size, readOnly);
-      if (pa && pb && std::memcmp(pa, pb, size) != 0) {
-        uint32_t at = 0;
-        while (pa[at] == pb[at])
-          ++at;
-        out << "memory at " << hex(base + at) << ": " << int(pa[at]) << " / " << int(pb[at]) << "\n";
-      }
-    }
-    if (a.cycleCount != b.cycleCount)
-      out << "cycleCount " << a.cycleCount << " / " << b.cycleCount << "\n";
-    if (a.running != b.running)
-      out << "running " << int(a.running) << " / " << int(b.running) << "\n";
-    if (a.stopReason != b.stopReason)
-      out << "stopReason " << a.stopReason << " / " << b.stopReason << "\n";
-    if (std::strcmp(a.message, b.message) != 0)
-      out << "message \"" << a.message << "\" / \"" << b.message << "\"\n";
-    if (a.currentAddress != b.currentAddress)
-      out << "currentAddress " << hex(a.currentAddress) << " / " << hex(b.currentAddress) << "\n";
-    if (a.currentInstruction != b.currentInstruction)
-      out << "currentInstruction " << hex(a.currentInstruction) << " / " << hex(b.currentInstruction) << "\n";
-    if (a.lastConditionPassed != b.lastConditionPassed)
-      out << "lastConditionPassed " << int(a.lastConditionPassed) << " / " << int(b.lastConditionPassed) << "\n";
-    if (a.handlerMode != b.handlerMode)
-      out << "handlerMode " << a.handlerMode << " / " << b.handlerMode << "\n";
-    if (a.hitBreakpoints.size() != b.hitBreakpoints.size())
-      out << "breakpoints hit " << a.hitBreakpoints.size() << " / " << b.hitBreakpoints.size() << "\n";
-    if (std::memcmp(a.scs, b.scs, sizeof a.scs) != 0) {
-      uint32_t at = 0;
-      while (a.scs[at] == b.scs[at])
-        ++at;
-      out << "system control space byte " << hex(CM3Simulator::scsBase + at) << ": " << int(a.scs[at]) << " / "
-          << int(b.scs[at]) << "\n";
-    }
-    return out.str();
-  }
+  std::string differences() { return simtest::machineDifferences(*machine[0], memory[0], *machine[1], memory[1], kind.fpu); }
 
   const MachineKind &kind;
   ARMSimulatorMemoryRegions memory[2];
