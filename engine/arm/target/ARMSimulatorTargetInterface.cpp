@@ -484,12 +484,7 @@ bool ARMSimulatorTargetInterface::runSteps(uint64_t limit, bool processEvents)
     const uint32_t n = s.run(chunk);
     done += n;
     sinceEvents += n;
-    if (!s.running) {
-      if (processEvents && s.message[0] && helper)
-        helper->log(QString::fromLocal8Bit(s.message));
-      return true;
-    }
-    if (chunkEndsRun(s))
+    if (chunkEndsRun(s, processEvents))
       return true;
     if (processEvents && sinceEvents >= uint32_t(eventInterval)) {
       sinceEvents = 0;
@@ -503,8 +498,13 @@ bool ARMSimulatorTargetInterface::runSteps(uint64_t limit, bool processEvents)
   }
 }
 
-bool ARMSimulatorTargetInterface::chunkEndsRun(ARMInstructionSetSimulatorWithRegisters &s)
+bool ARMSimulatorTargetInterface::chunkEndsRun(ARMInstructionSetSimulatorWithRegisters &s, bool logStop)
 {
+  if (!s.running) {
+    if (logStop && s.message[0] && helper)
+      helper->log(QString::fromLocal8Bit(s.message));
+    return true;
+  }
   if (!breakpointStopsRun())
     return false;
   s.running = 0;
@@ -520,12 +520,7 @@ bool ARMSimulatorTargetInterface::runSlice(int milliseconds)
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (unsigned chunk = 1;; ++chunk) {
     s.run(uint32_t(eventInterval));
-    if (!s.running) {
-      if (s.message[0] && helper)
-        helper->log(QString::fromLocal8Bit(s.message));
-      return true;
-    }
-    if (chunkEndsRun(s))
+    if (chunkEndsRun(s, true))
       return true;
     if (chunk % 16 == 0 && std::chrono::steady_clock::now() >= end)
       return false;

@@ -200,9 +200,10 @@ private:
   // Runs the started machine for about the milliseconds, or until it
   // stops; true when it stopped.
   bool runSlice(int milliseconds);
-  // After a chunk of steps with the run still on: whether a breakpoint
-  // ends it (then the run is off).
-  bool chunkEndsRun(ARMInstructionSetSimulatorWithRegisters &s);
+  // After a chunk of steps: whether the run has ended, by the machine itself
+  // (its message logged when logStop is set) or by a breakpoint (then the
+  // run is off).
+  bool chunkEndsRun(ARMInstructionSetSimulatorWithRegisters &s, bool logStop);
 
   PropertyClass *memoryFileProperty, *memoryParameterProperty, *memoryParameterMacrosProperty,
       *runTargetLoaderProperty, *traceEntriesProperty, *stopOnMemoryErrorProperty;
