@@ -7,8 +7,8 @@
 
 // The shared test fakes of the target layer, built into this binary.
 #include "../../../engine/foundation/tests/PtyPair.cpp"
-#include "../../../engine/target/tests/LoaderEmulator.cpp"
-#include "../../../engine/target/tests/TargetTestSupport.cpp"
+#include "../../../engine/targets/tests/LoaderEmulator.cpp"
+#include "../../../engine/targets/tests/TargetTestSupport.cpp"
 
 #include "ARMElfDwarfFiles.h"
 #include "ARMSimulatorTargetInterface.h"

@@ -4,7 +4,7 @@
 // arm-none-eabi-gcc during the run (and converted with objcopy), and host
 // helper functions that answer the ARM questions of a Cortex-M3 project.
 
-#include "../../../engine/target/tests/TargetTestSupport.h"
+#include "../../../engine/targets/tests/TargetTestSupport.h"
 
 #include "ARMArchitecture.h"
 #include "ARMTargetInterfaceHelperFunctions.h"

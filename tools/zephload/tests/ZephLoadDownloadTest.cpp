@@ -5,7 +5,7 @@
 // the load-file rules themselves (type, load address, entry point) for the
 // ELF, ihex, srec and bin forms, against readelf.
 #include "../../../engine/foundation/tests/PtyPair.h"
-#include "../../../engine/target/tests/LoaderEmulator.h"
+#include "../../../engine/targets/tests/LoaderEmulator.h"
 #include "ARMElfDwarfFiles.h"
 #include "ElfDwarfLoadFileFactory.h"
 #include "HException.h"
