@@ -460,10 +460,12 @@ bool Parser::readDeclaration()
       return false;
     ++p;
     skipSpace();
-    if (*p != '"')
+    // Either quote may delimit a value of the declaration.
+    const char quote = *p;
+    if (quote != '"' && quote != '\'')
       return false;
     ++p;
-    const char *close = static_cast<const char *>(memchr(p, '"', size_t(end - p)));
+    const char *close = static_cast<const char *>(memchr(p, quote, size_t(end - p)));
     const char *stop = close ? close : end;
     char **field = nullptr;
     if (length == 7 && memcmp(name, "version", 7) == 0)
@@ -976,17 +978,22 @@ bool XMLDocument::write(FILE *file, unsigned indentWidth, unsigned wrap)
   wrapWidth = wrap;
   Writer w(file);
   if (version || encoding) {
+    // A declared value is written as it was read; one that holds a double
+    // quote (it was read between single quotes) keeps its single quotes.
+    auto declared = [&w](const char *name, const char *value) {
+      const char quote = strchr(value, '"') ? '\'' : '"';
+      w.put(' ');
+      w.put(name);
+      w.put('=');
+      w.put(quote);
+      w.put(value);
+      w.put(quote);
+    };
     w.put("<?xml ", 6);
-    if (version) {
-      w.put(" version=\"", 10);
-      w.put(version);
-      w.put('"');
-    }
-    if (encoding) {
-      w.put(" encoding=\"", 11);
-      w.put(encoding);
-      w.put('"');
-    }
+    if (version)
+      declared("version", version);
+    if (encoding)
+      declared("encoding", encoding);
     w.put(" ?>\n", 4);
   }
   if (doctype) {

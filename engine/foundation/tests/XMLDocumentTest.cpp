@@ -221,6 +221,35 @@ TEST(XMLDocumentTest, DeclarationAndDoctype)
   EXPECT_STREQ(doc.version, "1.0");
   EXPECT_STREQ(doc.encoding, "UTF-8");
   EXPECT_STREQ(doc.doctype, "Morvalen_Solution");
+  // Values of the declaration in either quote, as vendor files have them.
+  struct Quoted {
+    const char *text;
+    const char *version;
+    const char *encoding;
+  };
+  const Quoted quoted[] = {
+    {"<?xml version='1.0' encoding='UTF-8'?>\n<s/>", "1.0", "UTF-8"},
+    {"<?xml version='1.0' encoding=\"utf-8\" standalone='no' ?><s/>", "1.0", "utf-8"},
+    {"<?xml version=\"1.1\" encoding='ISO-8859-1'?><s/>", "1.1", "ISO-8859-1"},
+    {"<?xml version = '1.0'?><s/>", "1.0", nullptr},
+  };
+  for (const Quoted &q : quoted) {
+    XMLDocument d;
+    ASSERT_TRUE(d.parse(q.text)) << q.text << ": " << d.errorText;
+    EXPECT_STREQ(d.version, q.version) << q.text;
+    EXPECT_STREQ(d.encoding, q.encoding) << q.text;
+    EXPECT_EQ(shape(d.root), "s") << q.text;
+  }
+  // A value opened by one quote is not closed by the other.
+  for (const char *text : {"<?xml version='1.0\"?><s/>", "<?xml version=\"1.0'?><s/>"}) {
+    XMLDocument d;
+    EXPECT_FALSE(d.parse(text)) << text;
+    EXPECT_STREQ(d.errorText, "bad XML declaration at line 1, column 1") << text;
+  }
+  // A declared value holding a double quote is written back in single quotes.
+  XMLDocument apostrophes;
+  ASSERT_TRUE(apostrophes.parse("<?xml version='1\"0'?><s/>"));
+  EXPECT_EQ(written(apostrophes, 0), "<?xml  version='1\"0' ?>\n<s/>");
   // A declaration without the quoted value fails rather than giving nothing.
   XMLDocument broken;
   EXPECT_FALSE(broken.parse("<?xml version=1.0?><s/>"));
