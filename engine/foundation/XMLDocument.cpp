@@ -297,9 +297,15 @@ public:
       end(text + strlen(text)),
       p(text), lineBase(text)
   {
-    // A carriage return alone ends a line too; most texts have none, and
-    // their lines are counted by line feeds alone.
-    carriageReturns = memchr(text, '\r', size_t(end - text)) != nullptr;
+    // A carriage return alone ends a line too; most texts have none (a
+    // carriage return before a line feed ends the line with it), and their
+    // lines are counted by line feeds alone.
+    for (const char *cr = text; (cr = static_cast<const char *>(memchr(cr, '\r', size_t(end - cr)))) != nullptr; ++cr) {
+      if (cr[1] != '\n') {
+        loneCarriageReturns = true;
+        break;
+      }
+    }
   }
 
   ~Parser()
@@ -332,7 +338,7 @@ private:
   // Line feeds before position q; positions are asked for in increasing order.
   int lineAt(const char *q)
   {
-    if (carriageReturns) {
+    if (loneCarriageReturns) {
       for (; lineBase < q; ++lineBase) {
         if (*lineBase == '\n' || (*lineBase == '\r' && lineBase[1] != '\n')) {
           ++line;
@@ -414,7 +420,7 @@ private:
   const char *lineBase;
   const char *lineStart = begin;
   int line = 0;
-  bool carriageReturns = false;
+  bool loneCarriageReturns = false;
   bool stopped = false;
   std::vector<Open> stack;
   XMLNode *result = nullptr;
