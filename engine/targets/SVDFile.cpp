@@ -143,6 +143,8 @@ QString hexText(uint64_t value)
 struct Refused
 {
   QString message;
+  // The element refused, when there is one.
+  const XMLNode *at = nullptr;
 };
 
 // The register properties a level hands down to the registers below it.
@@ -362,6 +364,8 @@ bool SVDFile::convert(const XMLDocument &svd, int flags, const char *ignoreField
       device = static_cast<const XMLElement *>(n);
   if (!device) {
     snprintf(errorText, sizeof errorText, "%s", "no device element");
+    errorLine = -1;
+    errorColumn = -1;
     return false;
   }
 
@@ -389,6 +393,8 @@ bool SVDFile::convert(const XMLDocument &svd, int flags, const char *ignoreField
           convertPeripheral(c, static_cast<const XMLElement *>(n));
   } catch (const Refused &refused) {
     snprintf(errorText, sizeof errorText, "%s", refused.message.toUtf8().constData());
+    errorLine = refused.at ? refused.at->line : -1;
+    errorColumn = -1;
     return false;
   }
   return true;
@@ -436,7 +442,7 @@ QStringList dimIndexList(const QString &given, unsigned limit)
 
 // The number of elements of an array, refused above the limit; 1 when the
 // text is empty, 0 when it is no number.
-unsigned dimCount(const QString &dim, const QString &what)
+unsigned dimCount(const QString &dim, const QString &what, const XMLNode *at)
 {
   if (dim.trimmed().isEmpty())
     return 1;
@@ -447,7 +453,8 @@ unsigned dimCount(const QString &dim, const QString &what)
   if (n > SVDFile::maximumDim)
     throw Refused{QStringLiteral("%1 has dim %2, more than %3 elements")
                     .arg(what, dim.trimmed())
-                    .arg(SVDFile::maximumDim)};
+                    .arg(SVDFile::maximumDim),
+                  at};
   return unsigned(n);
 }
 
@@ -479,7 +486,7 @@ Array arrayOf(const QList<const XMLElement *> &chain, const QString &what)
   if (dim.trimmed().isEmpty())
     return a;
   a.given = true;
-  a.count = dimCount(dim, what);
+  a.count = dimCount(dim, what, chain.first());
   a.incrementText = chainText(chain, "dimIncrement").trimmed();
   a.increment = SVDFile::svdNumber(a.incrementText);
   a.index = dimIndexList(chainText(chain, "dimIndex"), a.count);
@@ -504,7 +511,7 @@ QList<const XMLElement *> SVDFile::derivation(Conversion &c, const XMLElement *e
   // Resolving a path looks at the bases of the elements on it, which may
   // lead back here: such nesting is cut off.
   if (c.resolving >= maximumDerivation) {
-    report(c, QStringLiteral("%1: derivedFrom of %2 %3 leads through more than %4 other derivations; not followed")
+    report(c, QStringLiteral("%1: warning: derivedFrom of %2 %3 leads through more than %4 other derivations; not followed")
                 .arg(c.place(e), QString::fromUtf8(e->tagName), childName(e))
                 .arg(maximumDerivation));
     return chain;
@@ -598,12 +605,12 @@ QList<const XMLElement *> SVDFile::derivation(Conversion &c, const XMLElement *e
       return names.join(QLatin1String(" -> "));
     };
     if (chain.contains(base)) {
-      report(c, QStringLiteral("%1: derivedFrom of %2 %3 comes back to itself (%4); followed no further")
+      report(c, QStringLiteral("%1: warning: derivedFrom of %2 %3 comes back to itself (%4); followed no further")
                   .arg(c.place(e), QString::fromUtf8(e->tagName), childName(e), describe(base)));
       break;
     }
     if (chain.size() >= maximumDerivation) {
-      report(c, QStringLiteral("%1: derivedFrom of %2 %3 is more than %4 deep; followed no further")
+      report(c, QStringLiteral("%1: warning: derivedFrom of %2 %3 is more than %4 deep; followed no further")
                   .arg(c.place(e), QString::fromUtf8(e->tagName), childName(e))
                   .arg(maximumDerivation));
       break;
@@ -710,7 +717,7 @@ void SVDFile::convertContainer(Conversion &c, const XMLElement *container, Memor
                                const Scope &scope)
 {
   if (c.active.contains(container)) {
-    report(c, QStringLiteral("%1: cluster %2 comes to hold itself through derivedFrom; not expanded again")
+    report(c, QStringLiteral("%1: warning: cluster %2 comes to hold itself through derivedFrom; not expanded again")
                 .arg(c.place(container), childName(container)));
     return;
   }
@@ -856,7 +863,7 @@ BitPosition positionOf(const QList<const XMLElement *> &chain, int from = 0)
 // The values a binary text with don't-care bits ("#1x", "0b1x") stands
 // for, as binary texts of the same width; empty when it has none or isn't
 // such a text.
-QStringList dontCareValues(const QString &text, unsigned maximumBits)
+QStringList dontCareValues(const QString &text, unsigned maximumBits, const XMLNode *at)
 {
   QString digits;
   if (text.startsWith(QLatin1Char('#')))
@@ -875,7 +882,8 @@ QStringList dontCareValues(const QString &text, unsigned maximumBits)
   if (free == 0 || digits.isEmpty())
     return {};
   if (unsigned(free) > maximumBits)
-    throw Refused{QStringLiteral("enumerated value %1 has more than %2 don't-care bits").arg(text).arg(maximumBits)};
+    throw Refused{QStringLiteral("enumerated value %1 has more than %2 don't-care bits").arg(text).arg(maximumBits),
+                  at};
   QStringList out;
   for (uint64_t pick = 0; pick < (uint64_t(1) << free); ++pick) {
     QString value = digits;
@@ -947,7 +955,7 @@ void SVDFile::convertValues(Conversion &c, const QList<const XMLElement *> &fiel
     if (valueText.startsWith(QLatin1Char('+')))
       valueText.remove(0, 1);
     // Binary texts with "x" bits stand for every value they match.
-    QStringList starts = dontCareValues(valueText, 16);
+    QStringList starts = dontCareValues(valueText, 16, value);
     if (starts.isEmpty()) {
       if (valueText.startsWith(QLatin1Char('#')))
         valueText.replace(0, 1, QLatin1String("0b"));
