@@ -531,9 +531,9 @@ QList<const XMLElement *> SVDFile::derivation(Conversion &c, const XMLElement *e
       if (!name.contains(QLatin1Char('.')))
         return c.enumerationsByName.value(name, nullptr);
     } else if (const XMLElement *same = c.named(at->parent, tag, name)) {
-      // The same scope: the registers, cluster or fields element holding it.
-      if (same != at)
-        return same;
+      // The same scope: the registers, cluster or fields element holding it
+      // (the element itself when it names itself, a cycle).
+      return same;
     }
     const QStringList parts = name.split(QLatin1Char('.'));
     if (parts.size() < 2)
