@@ -479,9 +479,14 @@ struct Array
   QString entry(unsigned i) const { return i < unsigned(index.size()) ? index[int(i)] : QString::number(i); }
 };
 
+// An element is an array when it gives a dim, or when its name has the
+// "%s" of one and a base gives the dim: a name without "%s" derived from an
+// array is one element.
 Array arrayOf(const QList<const XMLElement *> &chain, const QString &what)
 {
   Array a;
+  if (childText(chain.first(), "dim").trimmed().isEmpty() && !childName(chain.first()).contains(QLatin1String("%s")))
+    return a;
   const QString dim = chainText(chain, "dim");
   if (dim.trimmed().isEmpty())
     return a;
@@ -638,11 +643,8 @@ void SVDFile::convertPeripheral(Conversion &c, const XMLElement *peripheral)
   scope.properties = c.device.under(chain);
   const XMLElement *registers = chainChild(chain, "registers");
 
-  // An array of peripherals: one group for each, dimIncrement apart.  A
-  // peripheral takes its base's dim only when its own name asks for one.
-  Array array;
-  if (name.contains(QLatin1String("%s")) || !childText(peripheral, "dim").trimmed().isEmpty())
-    array = arrayOf(chain, QStringLiteral("peripheral ") + name);
+  // An array of peripherals: one group for each, dimIncrement apart.
+  const Array array = arrayOf(chain, QStringLiteral("peripheral ") + name);
   c.count(array.count);
   bool baseOk = false;
   const uint64_t baseAddress = svdNumber(start, &baseOk);
@@ -910,9 +912,7 @@ void SVDFile::convertFields(Conversion &c, const XMLElement *fields, MemoryMapEl
     const QList<const XMLElement *> chain = derivation(c, field);
     const BitPosition position = positionOf(chain);
     // An array of fields: dimIncrement bits apart.
-    Array array;
-    if (name.contains(QLatin1String("%s")) || !childText(field, "dim").trimmed().isEmpty())
-      array = arrayOf(chain, QStringLiteral("field ") + reg->name() + "." + name);
+    const Array array = arrayOf(chain, QStringLiteral("field ") + reg->name() + "." + name);
     c.count(array.count);
     QString description;
     if (c.descriptions())

@@ -114,6 +114,8 @@ void HeaderWriter::writeRegister(const MemoryMapElement *reg)
         type += " short";
       else if (reg->size() == 4)
         type += " long";
+      else if (reg->size() == 8)
+        type += " long long";
     }
     line("#define " + p + n + QString::fromUtf8(o.registerSuffix) + " (*(volatile " + type + " *)" +
          hex(reg->start()) + ")");

@@ -533,6 +533,9 @@ TEST(SVDFileTest, DerivedFromChainsToAnyDepthOwnValuesFirst)
   </register>
   <register derivedFrom="R1"><name>R2</name><addressOffset>4</addressOffset></register>
   <register derivedFrom="R2"><name>R3</name><addressOffset>8</addressOffset><size>32</size></register>
+  <register><dim>2</dim><dimIncrement>4</dimIncrement><name>ARR%s</name><addressOffset>0x20</addressOffset></register>
+  <register derivedFrom="ARR%s"><name>ONE</name><addressOffset>0x30</addressOffset></register>
+  <register derivedFrom="ARR%s"><name>TWO%s</name><addressOffset>0x38</addressOffset></register>
   <cluster><name>C0</name><addressOffset>0x40</addressOffset>
     <register><name>X</name><addressOffset>4</addressOffset></register></cluster>
   <cluster derivedFrom="C0"><name>C1</name><addressOffset>0x80</addressOffset></cluster>
@@ -547,6 +550,9 @@ TEST(SVDFileTest, DerivedFromChainsToAnyDepthOwnValuesFirst)
   expectPlaced(svd,
                {{"A", "R2", 0x1004, 2},
                 {"A", "R3", 0x1008, 4}, // its own size over its bases'
+                {"A", "ONE", 0x1030, 4}, // a name without %s: no array
+                {"A", "TWO0", 0x1038, 4},
+                {"A", "TWO1", 0x103C, 4},
                 {"A", "C1.X", 0x1084, 4},
                 {"A", "C2.X", 0x10C4, 4},
                 {"B", "R3", 0x2008, 4},
@@ -559,6 +565,8 @@ TEST(SVDFileTest, DerivedFromChainsToAnyDepthOwnValuesFirst)
   EXPECT_EQ(r3->text("reset_value"), "0x5");
   EXPECT_EQ(r3->description(), "Base register");
   EXPECT_EQ(namesOf(r3), QStringList({"F0", "F1", "F2", "F3", "F4"}));
+  EXPECT_EQ(MemoryMap::findByName(svd.rootElement(), "ONE", MemoryMapElement::Register)->nextElementSibling()->name(),
+            "TWO0");
   EXPECT_EQ(MemoryMap::findByName(svd.rootElement(), "B", MemoryMapElement::RegisterGroup)->description(), "First");
   EXPECT_EQ(MemoryMap::findByName(svd.rootElement(), "D", MemoryMapElement::RegisterGroup)->description(), "Third");
   struct Bits
