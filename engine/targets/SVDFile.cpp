@@ -614,7 +614,7 @@ QList<const XMLElement *> SVDFile::derivation(Conversion &c, const XMLElement *e
                   .arg(c.place(e), QString::fromUtf8(e->tagName), childName(e), describe(base)));
       break;
     }
-    if (chain.size() >= maximumDerivation) {
+    if (chain.size() > maximumDerivation) {
       report(c, QStringLiteral("%1: warning: derivedFrom of %2 %3 is more than %4 deep; followed no further")
                   .arg(c.place(e), QString::fromUtf8(e->tagName), childName(e))
                   .arg(maximumDerivation));
@@ -746,6 +746,8 @@ void SVDFile::convertCluster(Conversion &c, const XMLElement *cluster, MemoryMap
   Scope scope = outer;
   scope.properties = outer.properties.under(chain);
   const XMLElement *container = chainContainer(chain);
+  if (!hasRegistersOrClusters(container))
+    return;
   for (unsigned i = 0; i < array.count; ++i) {
     // A view keeps its registers' own names; an array of views still
     // needs the element's name to tell them apart.

@@ -806,3 +806,44 @@ TEST(SVDFileTest, NumbersIndexesAndValuesAsTheFormatGivesThem)
   EXPECT_STREQ(forged.errorText, "enumerated value #xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx has more than 16 don't-care bits");
   EXPECT_EQ(forged.errorLine, 1) << "the line of the value, counted from 0";
 }
+
+TEST(SVDFileTest, LongChainsAndDeepNestingStayBounded)
+{
+  // 300 registers, each derived from the one before: 256 links of each
+  // chain are followed, the rest is cut off with a message.
+  QByteArray registers = "<register><name>R0</name><addressOffset>0</addressOffset><size>16</size></register>\n";
+  for (int i = 1; i < 300; ++i)
+    registers += "<register derivedFrom=\"R" + QByteArray::number(i - 1) + "\"><name>R" + QByteArray::number(i) +
+                 "</name><addressOffset>" + QByteArray::number(i * 4) + "</addressOffset></register>\n";
+  // Clusters nested 100 deep, each 0x10 into the one around it.
+  for (int i = 0; i < 100; ++i)
+    registers += "<cluster><name>C" + QByteArray::number(i) + "</name><addressOffset>0x10</addressOffset>";
+  registers += "<register><name>DEEP</name><addressOffset>4</addressOffset></register>";
+  for (int i = 0; i < 100; ++i)
+    registers += "</cluster>";
+  SVDFile svd;
+  ASSERT_TRUE(convertText(svd, registers, 0, "<size>32</size>")) << svd.errorText;
+  EXPECT_EQ(registerNamed(svd, "P", "R256")->size(), 2u) << "256 links from R0";
+  EXPECT_EQ(registerNamed(svd, "P", "R257")->size(), 4u);
+  EXPECT_EQ(registerNamed(svd, "P", "R299")->size(), 4u) << "the device's size past the cut";
+  EXPECT_EQ(registerNamed(svd, "P", "R299")->start(), 0x1000u + 299 * 4);
+  bool cut = false;
+  for (const QString &w : svd.warnings)
+    cut = cut || w.endsWith("warning: derivedFrom of register R299 is more than 256 deep; followed no further");
+  EXPECT_TRUE(cut) << svd.warnings.join('\n').toStdString();
+  QString deep;
+  for (int i = 0; i < 100; ++i)
+    deep += "C" + QString::number(i) + ".";
+  MemoryMapElement *r = registerNamed(svd, "P", (deep + "DEEP").toUtf8().constData());
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->start(), 0x1000u + 100 * 0x10 + 4);
+
+  // Arrays of arrays are counted whole: nested dims past the element limit
+  // refuse the file instead of running on.
+  SVDFile huge;
+  EXPECT_FALSE(convertText(huge, "<cluster><dim>65536</dim><dimIncrement>0</dimIncrement><name>A%s</name>"
+                                 "<addressOffset>0</addressOffset><cluster><dim>65536</dim><dimIncrement>0"
+                                 "</dimIncrement><name>B%s</name><addressOffset>0</addressOffset></cluster>"
+                                 "</cluster>"));
+  EXPECT_STREQ(huge.errorText, "more than 2097152 registers, fields and values");
+}
