@@ -78,7 +78,7 @@ void indexByName(const XMLNode *node, const char *tag, QHash<QString, const XMLE
 
 // The first child text among a derivation chain (the element first, then
 // its bases) that is not blank.
-QString chainText(const QList<const XMLElement *> &chain, const char *tag)
+QString chainText(const SVDFile::Chain &chain, const char *tag)
 {
   for (const XMLElement *e : chain) {
     const QString text = childText(e, tag);
@@ -88,7 +88,7 @@ QString chainText(const QList<const XMLElement *> &chain, const char *tag)
   return QString();
 }
 
-const XMLElement *chainChild(const QList<const XMLElement *> &chain, const char *tag)
+const XMLElement *chainChild(const SVDFile::Chain &chain, const char *tag)
 {
   for (const XMLElement *e : chain)
     if (const XMLElement *child = childElement(e, tag))
@@ -106,7 +106,7 @@ bool hasRegistersOrClusters(const XMLElement *e)
 
 // The element of a chain whose register and cluster children are used: the
 // first that has any.
-const XMLElement *chainContainer(const QList<const XMLElement *> &chain)
+const XMLElement *chainContainer(const SVDFile::Chain &chain)
 {
   for (const XMLElement *e : chain)
     if (hasRegistersOrClusters(e))
@@ -121,6 +121,11 @@ const XMLElement *chainContainer(const QList<const XMLElement *> &chain)
 QString numberText(const QString &given)
 {
   QString text = given.trimmed();
+  bool plain = !text.isEmpty() && (text[0] != QLatin1Char('0') || text.size() == 1);
+  for (int i = 0; plain && i < text.size(); ++i)
+    plain = text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9');
+  if (plain)
+    return text;
   if (text.startsWith(QLatin1Char('+')))
     text.remove(0, 1);
   if (text.startsWith(QLatin1String("0X")))
@@ -131,8 +136,7 @@ QString numberText(const QString &given)
   const uint64_t value = SVDFile::svdNumber(text, &ok);
   if (!ok)
     return text;
-  const QString plain = QString::number(value);
-  return plain;
+  return QString::number(value);
 }
 
 QString hexText(uint64_t value)
@@ -153,7 +157,7 @@ struct Properties
   QString size, access, resetValue, resetMask;
 
   // These values with the chain's own where it gives them.
-  Properties under(const QList<const XMLElement *> &chain) const
+  Properties under(const SVDFile::Chain &chain) const
   {
     Properties p = *this;
     const QString ownSize = chainText(chain, "size");
@@ -482,7 +486,7 @@ struct Array
 // An element is an array when it gives a dim, or when its name has the
 // "%s" of one and a base gives the dim: a name without "%s" derived from an
 // array is one element.
-Array arrayOf(const QList<const XMLElement *> &chain, const QString &what)
+Array arrayOf(const SVDFile::Chain &chain, const QString &what)
 {
   Array a;
   if (childText(chain.first(), "dim").trimmed().isEmpty() && !childName(chain.first()).contains(QLatin1String("%s")))
@@ -510,9 +514,10 @@ MemoryMapElement *SVDFile::newGroup(const QString &name, const QString &start, c
   return group;
 }
 
-QList<const XMLElement *> SVDFile::derivation(Conversion &c, const XMLElement *e)
+SVDFile::Chain SVDFile::derivation(Conversion &c, const XMLElement *e)
 {
-  QList<const XMLElement *> chain{e};
+  Chain chain;
+  chain.append(e);
   // Resolving a path looks at the bases of the elements on it, which may
   // lead back here: such nesting is cut off.
   if (c.resolving >= maximumDerivation) {
@@ -628,7 +633,7 @@ QList<const XMLElement *> SVDFile::derivation(Conversion &c, const XMLElement *e
 
 void SVDFile::convertPeripheral(Conversion &c, const XMLElement *peripheral)
 {
-  const QList<const XMLElement *> chain = derivation(c, peripheral);
+  const Chain chain = derivation(c, peripheral);
   const QString name = childName(peripheral);
   QString start = childText(peripheral, "baseAddress").trimmed();
   if (start.isEmpty())
@@ -736,7 +741,7 @@ void SVDFile::convertContainer(Conversion &c, const XMLElement *container, Memor
 void SVDFile::convertCluster(Conversion &c, const XMLElement *cluster, MemoryMapElement *group, const Scope &outer,
                              bool view)
 {
-  const QList<const XMLElement *> chain = derivation(c, cluster);
+  const Chain chain = derivation(c, cluster);
   const QString name = childName(cluster);
   const Array array = arrayOf(chain, QStringLiteral("cluster ") + group->name() + "." + outer.prefix + name);
   c.count(array.count);
@@ -765,7 +770,7 @@ void SVDFile::convertCluster(Conversion &c, const XMLElement *cluster, MemoryMap
 
 void SVDFile::convertRegister(Conversion &c, const XMLElement *reg, MemoryMapElement *group, const Scope &scope)
 {
-  const QList<const XMLElement *> chain = derivation(c, reg);
+  const Chain chain = derivation(c, reg);
   QString ownName = childName(reg);
   // Registers of an alternate group share their name with the register
   // they stand beside: the group's name tells them apart.
@@ -830,7 +835,7 @@ struct BitPosition
 
 // Where a field lies: given by the first element of its chain that places
 // it, a bitOffset without bitWidth keeping the width of the bases.
-BitPosition positionOf(const QList<const XMLElement *> &chain, int from = 0)
+BitPosition positionOf(const SVDFile::Chain &chain, int from = 0)
 {
   BitPosition p;
   for (int k = from; k < chain.size(); ++k) {
@@ -911,7 +916,7 @@ void SVDFile::convertFields(Conversion &c, const XMLElement *fields, MemoryMapEl
     const QString name = childName(field);
     if (!c.ignore.isEmpty() && name.toUpper().startsWith(c.ignore))
       continue;
-    const QList<const XMLElement *> chain = derivation(c, field);
+    const Chain chain = derivation(c, field);
     const BitPosition position = positionOf(chain);
     // An array of fields: dimIncrement bits apart.
     const Array array = arrayOf(chain, QStringLiteral("field ") + reg->name() + "." + name);
@@ -932,14 +937,14 @@ void SVDFile::convertFields(Conversion &c, const XMLElement *fields, MemoryMapEl
   }
 }
 
-void SVDFile::convertValues(Conversion &c, const QList<const XMLElement *> &field, MemoryMapElement *f)
+void SVDFile::convertValues(Conversion &c, const SVDFile::Chain &field, MemoryMapElement *f)
 {
   const XMLElement *values = chainChild(field, "enumeratedValues");
   if (!values)
     return;
   // A derived set of values is a copy of its base: the first of the chain
   // that has values of its own.
-  const QList<const XMLElement *> chain = derivation(c, values);
+  const Chain chain = derivation(c, values);
   values = chain.first();
   for (const XMLElement *e : chain)
     if (childElement(e, "enumeratedValue")) {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
   static constexpr unsigned maximumElements = 1u << 21;
   // The longest derivedFrom chain followed.
   static constexpr int maximumDerivation = 256;
+
+  // An element of an SVD file followed by its derivedFrom bases.
+  using Chain = QVarLengthArray<const XMLElement *, 8>;
 
   SVDFile();
   ~SVDFile() override;
@@ -84,9 +88,9 @@ private:
                       bool view);
   void convertRegister(Conversion &c, const XMLElement *reg, MemoryMapElement *group, const Scope &scope);
   void convertFields(Conversion &c, const XMLElement *fields, MemoryMapElement *reg);
-  void convertValues(Conversion &c, const QList<const XMLElement *> &field, MemoryMapElement *f);
+  void convertValues(Conversion &c, const Chain &field, MemoryMapElement *f);
   void report(Conversion &c, const QString &message);
-  QList<const XMLElement *> derivation(Conversion &c, const XMLElement *e);
+  Chain derivation(Conversion &c, const XMLElement *e);
   MemoryMapElement *newElement(const char *tag);
   MemoryMapElement *newGroup(const QString &name, const QString &start, const QString &description);
 };
