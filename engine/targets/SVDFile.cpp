@@ -199,6 +199,9 @@ struct SVDFile::Conversion
   unsigned elements = 0;
   int resolving = 0;
   QSet<QString> reported;
+  // The chains made so far, and the elements whose chains are being made.
+  QHash<const XMLElement *, Chain> chains;
+  QSet<const XMLElement *> making;
   // Containers being converted, so that a cluster that comes to hold itself
   // through derivedFrom is not expanded again.
   QList<const XMLElement *> active;
@@ -518,8 +521,28 @@ SVDFile::Chain SVDFile::derivation(Conversion &c, const XMLElement *e)
 {
   Chain chain;
   chain.append(e);
-  // Resolving a path looks at the bases of the elements on it, which may
-  // lead back here: such nesting is cut off.
+  if (!e->attribute("derivedFrom"))
+    return chain;
+  // Each chain is made once.  Resolving a path looks at the bases of the
+  // elements on it, which may lead back to an element whose chain is being
+  // made: that one is taken as it stands, without its bases.
+  auto known = c.chains.constFind(e);
+  if (known != c.chains.constEnd())
+    return *known;
+  if (c.making.contains(e))
+    return chain;
+  c.making.insert(e);
+  chain = makeDerivation(c, e);
+  c.making.remove(e);
+  c.chains.insert(e, chain);
+  return chain;
+}
+
+SVDFile::Chain SVDFile::makeDerivation(Conversion &c, const XMLElement *e)
+{
+  Chain chain;
+  chain.append(e);
+  // Paths through many derived elements nest: such nesting is cut off.
   if (c.resolving >= maximumDerivation) {
     report(c, QStringLiteral("%1: warning: derivedFrom of %2 %3 leads through more than %4 other derivations; not followed")
                 .arg(c.place(e), QString::fromUtf8(e->tagName), childName(e))
@@ -615,7 +638,7 @@ SVDFile::Chain SVDFile::derivation(Conversion &c, const XMLElement *e)
       return names.join(QLatin1String(" -> "));
     };
     if (chain.contains(base)) {
-      report(c, QStringLiteral("%1: warning: derivedFrom of %2 %3 comes back to itself (%4); followed no further")
+      report(c, QStringLiteral("%1: warning: derivedFrom of %2 %3 runs in a circle (%4); followed no further")
                   .arg(c.place(e), QString::fromUtf8(e->tagName), childName(e), describe(base)));
       break;
     }

@@ -91,6 +91,7 @@ private:
   void convertValues(Conversion &c, const Chain &field, MemoryMapElement *f);
   void report(Conversion &c, const QString &message);
   Chain derivation(Conversion &c, const XMLElement *e);
+  Chain makeDerivation(Conversion &c, const XMLElement *e);
   MemoryMapElement *newElement(const char *tag);
   MemoryMapElement *newGroup(const QString &name, const QString &start, const QString &description);
 };

@@ -602,19 +602,32 @@ TEST(SVDFileTest, DerivedFromCyclesStopWithAMessage)
   </cluster>
 </registers></peripheral>
 <peripheral derivedFrom="Y"><name>X</name><baseAddress>0x2000</baseAddress></peripheral>
-<peripheral derivedFrom="X"><name>Y</name><baseAddress>0x3000</baseAddress></peripheral>)";
+<peripheral derivedFrom="X"><name>Y</name><baseAddress>0x3000</baseAddress></peripheral>
+<peripheral><name>Q</name><baseAddress>0x5000</baseAddress><registers>
+  <cluster derivedFrom="Q.Y.YY"><name>X</name><addressOffset>0</addressOffset>
+    <register><name>XR</name><addressOffset>0</addressOffset></register></cluster>
+  <cluster derivedFrom="Q.X.XX"><name>Y</name><addressOffset>0x10</addressOffset>
+    <register><name>YR</name><addressOffset>0</addressOffset></register></cluster>
+</registers></peripheral>)";
   ASSERT_TRUE(convertDevice(svd, text, "<size>32</size>")) << svd.errorText;
   // Each element keeps its own values and takes the rest from the chain up
   // to where it comes back.
-  expectPlaced(svd, {{"P", "R1", 0x1000, 2}, {"P", "R2", 0x1004, 2}, {"P", "S", 0x1008, 4}, {"P", "C0.X", 0x1040, 4}},
+  expectPlaced(svd,
+               {{"P", "R1", 0x1000, 2},
+                {"P", "R2", 0x1004, 2},
+                {"P", "S", 0x1008, 4},
+                {"P", "C0.X", 0x1040, 4},
+                // Paths that lead through each other find nothing.
+                {"Q", "X.XR", 0x5000, 4},
+                {"Q", "Y.YR", 0x5010, 4}},
                "cycles");
   const QString cycle = QString::number(lineOf(text, "<register derivedFrom=\"R2\">"));
   const QStringList expected = {
-    ":" + cycle + ": warning: derivedFrom of register R1 comes back to itself (R1 -> R2 -> R1); followed no further",
+    ":" + cycle + ": warning: derivedFrom of register R1 runs in a circle (R1 -> R2 -> R1); followed no further",
     ":" + QString::number(lineOf(text, "<register derivedFrom=\"S\">")) +
-      ": warning: derivedFrom of register S comes back to itself (S -> S); followed no further",
+      ": warning: derivedFrom of register S runs in a circle (S -> S); followed no further",
     ":" + QString::number(lineOf(text, "<peripheral derivedFrom=\"Y\">")) +
-      ": warning: derivedFrom of peripheral X comes back to itself (X -> Y -> X); followed no further",
+      ": warning: derivedFrom of peripheral X runs in a circle (X -> Y -> X); followed no further",
   };
   for (const QString &message : expected) {
     bool found = false;

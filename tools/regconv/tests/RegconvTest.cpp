@@ -309,8 +309,8 @@ TEST(RegconvTest, ADerivedFromCycleIsReportedAndTheRestConverted)
   ToolRun r = regconv({in, out});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_EQ(QString::fromUtf8(r.err),
-            in + ":3: warning: derivedFrom of register A comes back to itself (A -> B -> A); followed no further\n" +
-              in + ":4: warning: derivedFrom of register B comes back to itself (B -> A -> B); followed no further\n");
+            in + ":3: warning: derivedFrom of register A runs in a circle (A -> B -> A); followed no further\n" +
+              in + ":4: warning: derivedFrom of register B runs in a circle (B -> A -> B); followed no further\n");
   MemoryMap map;
   ASSERT_TRUE(map.load(out));
   EXPECT_EQ(MemoryMap::findByName(map.rootElement(), "B", MemoryMapElement::Register)->start(), 0x1004u);
