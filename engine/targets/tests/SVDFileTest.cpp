@@ -359,21 +359,21 @@ TEST(SVDFileTest, BuildersSetOnlyGivenAttributesInOrder)
 
 TEST(SVDFileTest, GeneratedDeviceConvertsEveryRegister)
 {
-  // A device of many peripherals, every other one derived from the one
-  // before it; each register array and field placed by a rule the checks
-  // below compute on their own.
+  // A device of many peripherals in chains of four, each derived from the
+  // one before it; each register array and field placed by a rule the
+  // checks below compute on their own.
   const int peripherals = 200, registers = 12;
   QByteArray svd = "<?xml version=\"1.0\"?>\n<device><name>GEN</name><size>32</size><peripherals>\n";
   for (int p = 0; p < peripherals; ++p) {
     const QByteArray name = "P" + QByteArray::number(p);
     const QByteArray base = "0x" + QByteArray::number(0x40000000u + uint32_t(p) * 0x1000u, 16);
-    if (p % 2) {
+    if (p % 4) {
       svd += "<peripheral derivedFrom=\"P" + QByteArray::number(p - 1) + "\"><name>" + name +
              "</name><baseAddress>" + base + "</baseAddress></peripheral>\n";
       continue;
     }
     svd += "<peripheral><name>" + name + "</name><baseAddress>" + base + "</baseAddress>"
-           "<interrupt><name>" + name + "_IRQ</name><value>" + QByteArray::number(p / 2) + "</value></interrupt>"
+           "<interrupt><name>" + name + "_IRQ</name><value>" + QByteArray::number(p / 4) + "</value></interrupt>"
            "<registers>\n";
     for (int r = 0; r < registers; ++r) {
       svd += "<register><name>R" + QByteArray::number(r) + (r % 3 == 0 ? "[%s]" : "") + "</name>";
@@ -432,8 +432,8 @@ TEST(SVDFileTest, GeneratedDeviceConvertsEveryRegister)
   EXPECT_EQ(groups, peripherals);
   EXPECT_EQ(registersSeen, peripherals * (registers + 3 * 4));
   EXPECT_EQ(fields, registersSeen * 4);
-  EXPECT_EQ(file.highestInterrupt, peripherals / 2 - 1);
-  EXPECT_EQ(file.interruptNames[42], "P84");
+  EXPECT_EQ(file.highestInterrupt, peripherals / 4 - 1);
+  EXPECT_EQ(file.interruptNames[21], "P84");
 
   // Saved, the map is well-formed XML that loads back to the same numbers.
   const QString saved = dir.filePath("generated.xml");
