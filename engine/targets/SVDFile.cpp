@@ -678,14 +678,13 @@ void SVDFile::convertPeripheral(Conversion &c, const XMLElement *peripheral)
   const uint64_t baseAddress = svdNumber(start, &baseOk);
 
   MemoryMapElement *processor = rootElement();
-  for (unsigned i = 0; i < array.count; ++i) {
+  // A peripheral without registers (not even from its bases) has no group.
+  for (unsigned i = 0; registers && i < array.count; ++i) {
     const QString instance = array.given ? replaceFirst(name, QStringLiteral("%s"), array.entry(i)) : name;
     QString instanceStart = start;
     if (array.given && i > 0)
       instanceStart = baseOk ? hexText(baseAddress + uint64_t(i) * array.increment)
                              : start + "+" + QString::number(uint64_t(i) * array.increment);
-    if (!registers)
-      break;
     // Alternate views: clusters only, every one after the first at the
     // first's offset naming it as its alternateCluster.  Each view is a
     // group of its own.
@@ -768,7 +767,7 @@ void SVDFile::convertCluster(Conversion &c, const XMLElement *cluster, MemoryMap
   const QString name = childName(cluster);
   const Array array = arrayOf(chain, QStringLiteral("cluster ") + group->name() + "." + outer.prefix + name);
   c.count(array.count);
-  QString offset = numberText(chainText(chain, "addressOffset"));
+  const QString offset = numberText(chainText(chain, "addressOffset"));
   bool read = false;
   const bool zero = svdNumber(offset, &read) == 0 && read && array.incrementText.isEmpty();
   Scope scope = outer;
