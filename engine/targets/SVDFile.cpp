@@ -988,7 +988,9 @@ void SVDFile::convertValues(Conversion &c, const SVDFile::Chain &field, MemoryMa
     if (starts.isEmpty()) {
       if (valueText.startsWith(QLatin1Char('#')))
         valueText.replace(0, 1, QLatin1String("0b"));
-      else if (!valueText.startsWith(QLatin1String("0b"), Qt::CaseInsensitive))
+      else if (valueText.startsWith(QLatin1String("0b"), Qt::CaseInsensitive))
+        valueText.replace(0, 2, QLatin1String("0b"));
+      else
         valueText = numberText(valueText);
       starts << valueText;
     }

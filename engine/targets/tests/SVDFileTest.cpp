@@ -794,6 +794,8 @@ TEST(SVDFileTest, NumbersIndexesAndValuesAsTheFormatGivesThem)
   <enumeratedValue><name>ONE_X</name><value>#1x</value></enumeratedValue>
   <enumeratedValue><name>X1X</name><value>0bx1x</value></enumeratedValue>
   <enumeratedValue><name>PLUS</name><value>+4</value></enumeratedValue>
+  <enumeratedValue><name>UPPER</name><value>0B101</value></enumeratedValue>
+  <enumeratedValue><name>UPPERHEX</name><value>0X0C</value></enumeratedValue>
 </enumeratedValues></field></fields></register>)"))
     << svd.errorText;
   MemoryMapElement *r = registerNamed(svd, "P", "R");
@@ -804,7 +806,7 @@ TEST(SVDFileTest, NumbersIndexesAndValuesAsTheFormatGivesThem)
   // A don't-care bit stands for both of its values.
   const QList<QPair<QString, uint32_t>> expected = {{"TEN", 10},  {"HEX", 11}, {"ONE_X", 2}, {"ONE_X", 3},
                                                     {"X1X", 2},   {"X1X", 3},  {"X1X", 6},   {"X1X", 7},
-                                                    {"PLUS", 4}};
+                                                    {"PLUS", 4},  {"UPPER", 5}, {"UPPERHEX", 12}};
   QList<QPair<QString, uint32_t>> got;
   for (MemoryMapElement *e = f->firstElementChild(); e; e = e->nextElementSibling())
     got << qMakePair(e->name(), e->start());
