@@ -544,7 +544,8 @@ SVDFile::Chain SVDFile::makeDerivation(Conversion &c, const XMLElement *e)
   chain.append(e);
   // Paths through many derived elements nest: such nesting is cut off.
   if (c.resolving >= maximumDerivation) {
-    report(c, QStringLiteral("%1: warning: derivedFrom of %2 %3 leads through more than %4 other derivations; not followed")
+    report(c, QStringLiteral("%1: warning: derivedFrom of %2 %3 leads through more than %4 other derivations; "
+                             "not followed")
                 .arg(c.place(e), QString::fromUtf8(e->tagName), childName(e))
                 .arg(maximumDerivation));
     return chain;
