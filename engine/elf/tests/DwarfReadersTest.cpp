@@ -636,6 +636,8 @@ TEST(DwarfNames, ConstantNames)
     {dwarfAttributeName, 0x14, "DW_AT_member"}, {dwarfAttributeName, 0x2e, "DW_AT_stride_size"},
     {dwarfAttributeName, 0x51, "DW_AT_stride"}, {dwarfAttributeName, 0x2000, "DW_AT_lo_user"},
     {dwarfAttributeName, 0x2119, "DW_AT_GNU_macros"}, {dwarfAttributeName, 0x04, "unexpected DW_AT 0x4"},
+    {dwarfAttributeName, 0x2137, "DW_AT_GNU_locviews"}, {dwarfAttributeName, 0x2138, "DW_AT_GNU_entry_view"},
+    {dwarfAttributeName, 0x2139, "unexpected DW_AT 0x2139"},
     {dwarfFormName, 0x19, "DW_FORM_flag_present"}, {dwarfFormName, 0x1f21, "DW_FORM_GNU_strp_alt"},
     {dwarfFormName, 0x02, "unexpected DW_FORM 0x2"}, {dwarfOperationName, 0x91, "DW_OP_fbreg"},
     {dwarfOperationName, 0x50, "DW_OP_reg0"}, {dwarfOperationName, 0x8f, "DW_OP_breg31"},
