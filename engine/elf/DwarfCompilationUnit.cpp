@@ -292,7 +292,8 @@ void DwarfCompilationUnit::buildTree()
     subprograms[i] = keyed[i].second;
   for (DwarfDebuggingInformationEntry *e : subprograms) {
     uint32_t low, high;
-    if (e->pcRange(low, high) && low < high)
+    // A function at 0 that the linker discarded keeps its length there.
+    if (e->pcRange(low, high) && low < high && (low != 0 || !information->discardedAtZero(high, e->name())))
       functionRanges.push_back({low, high, e});
   }
   keyed.clear();
