@@ -99,8 +99,10 @@ void DwarfInformation::placeZero(ElfFile &file)
     const bool function = type == 2 || type == 13;
     if (e.st_shndx == 0 || e.st_shndx >= 0xff00)
       continue;
+    // The names as stored (mangled), as the linkage names of the units.
     if (function && (e.st_value & ~1u) == 0)
-      zero.names.push_back(symbol->name().toStdString());
+      if (const char *raw = file.symbolName(e.st_name))
+        zero.names.push_back(raw);
     else if (type == 1 && e.st_value == 0 && e.st_size != 0)
       zero.dataObject = true;
   }

@@ -7,6 +7,7 @@
 #include "ElfTestSupport.h"
 
 #include "CallFrameInformation.h"
+#include "DwarfConstants.h"
 #include "DwarfDebuggingInformationEntry.h"
 #include "DwarfInformation.h"
 #include "ElfFile.h"
@@ -40,9 +41,23 @@ std::unique_ptr<Loaded> load(const QString &path, bool ignoreAranges)
   return l;
 }
 
-QString programName(int dwarf, bool atZero)
+struct Case
 {
-  return QString("gc-sections-%1-dwarf%2").arg(atZero ? "0" : "0x1000").arg(dwarf);
+  int dwarf;
+  bool ignoreAranges;
+  bool cpp = false;
+};
+
+QString programName(const Case &c, bool atZero)
+{
+  return QString("gc-sections-%1-dwarf%2%3").arg(atZero ? "0" : "0x1000").arg(c.dwarf).arg(c.cpp ? "-cpp" : "");
+}
+
+// A function's name as addr2line -C and gdb print it, without parameters.
+QString plainName(QString name)
+{
+  const int paren = int(name.indexOf('('));
+  return paren < 0 ? name : name.left(paren);
 }
 
 uint32_t textSize(const ElfFile &elf)
@@ -53,15 +68,9 @@ uint32_t textSize(const ElfFile &elf)
   return 0;
 }
 
-struct Case
-{
-  int dwarf;
-  bool ignoreAranges;
-};
-
 void PrintTo(const Case &c, std::ostream *out)
 {
-  *out << "DWARF " << c.dwarf << (c.ignoreAranges ? " without .debug_aranges" : "");
+  *out << "DWARF " << c.dwarf << (c.cpp ? " C++" : "") << (c.ignoreAranges ? " without .debug_aranges" : "");
 }
 
 class DiscardedAtZero : public testing::TestWithParam<Case>
@@ -73,8 +82,8 @@ class DiscardedAtZero : public testing::TestWithParam<Case>
 TEST_P(DiscardedAtZero, LineRowsAreThoseOfTheCode)
 {
   const Case c = GetParam();
-  auto zero = load(fixture(programName(c.dwarf, true).toLatin1().constData()), c.ignoreAranges);
-  const QString reference = runTool("arm-none-eabi-readelf", {"--debug-dump=decodedline", fixture(programName(c.dwarf, false).toLatin1().constData())});
+  auto zero = load(fixture(programName(c, true).toLatin1().constData()), c.ignoreAranges);
+  const QString reference = runTool("arm-none-eabi-readelf", {"--debug-dump=decodedline", fixture(programName(c, false).toLatin1().constData())});
   ASSERT_FALSE(reference.isEmpty());
   // "gc-app.c   15   0x100c   x" (the view column may stand between).
   const QRegularExpression row("^(\\S+\\.c)\\s+(\\d+)\\s+(0x[0-9a-f]+|0)(\\s+\\d+)?\\s+x\\s*$");
@@ -107,17 +116,17 @@ TEST_P(DiscardedAtZero, LineRowsAreThoseOfTheCode)
 TEST_P(DiscardedAtZero, FunctionsAreThoseOfTheCode)
 {
   const Case c = GetParam();
-  auto zero = load(fixture(programName(c.dwarf, true).toLatin1().constData()), c.ignoreAranges);
+  auto zero = load(fixture(programName(c, true).toLatin1().constData()), c.ignoreAranges);
   const uint32_t size = textSize(zero->elf);
   ASSERT_GT(size, 16u);
-  QStringList arguments = {"-f", "-e", fixture(programName(c.dwarf, false).toLatin1().constData())};
+  QStringList arguments = {"-f", "-C", "-e", fixture(programName(c, false).toLatin1().constData())};
   for (uint32_t a = 0; a < size; a += 2)
     arguments << QString("0x%1").arg(a + shift, 0, 16);
   const QStringList answers = runTool("arm-none-eabi-addr2line", arguments).split('\n');
   ASSERT_GE(answers.size(), int(size));
   int compared = 0;
   for (uint32_t a = 0; a < size; a += 2) {
-    const QString function = answers[int(a)];
+    const QString function = plainName(answers[int(a)]);
     if (answers[int(a) + 1].startsWith("??"))
       continue;
     DwarfDebuggingInformationEntry *f = zero->dwarf->functionAt(a);
@@ -130,16 +139,19 @@ TEST_P(DiscardedAtZero, FunctionsAreThoseOfTheCode)
   QStringList gdb = {"-batch", "-nx"};
   for (uint32_t a : {0u, 4u, 12u})
     gdb << "-ex" << QString("info line *0x%1").arg(a + shift, 0, 16);
-  gdb << fixture(programName(c.dwarf, false).toLatin1().constData());
+  gdb << fixture(programName(c, false).toLatin1().constData());
   const QString told = runTool("gdb-multiarch", gdb);
-  const QRegularExpression said("Line (\\d+) of \"([^\"]+)\" starts at address 0x([0-9a-f]+) <(\\w+)>");
+  const QRegularExpression said("Line (\\d+) of \"([^\"]+)\" starts at address 0x([0-9a-f]+) <([^>(]+)(\\(.*\\))?>");
   int lines = 0;
   for (auto it = said.globalMatch(told); it.hasNext(); ++lines) {
     const auto m = it.next();
     const uint32_t a = m.captured(3).toUInt(nullptr, 16) - shift;
     DwarfDebuggingInformationEntry *f = zero->dwarf->functionAt(a);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(QString(f->name()), m.captured(4));
+    // gdb names C++ functions by their symbols, the mangled names.
+    DwarfAttribute linkage;
+    const QString ours = f->attribute(Dwarf::DW_AT_linkage_name, false, linkage) && linkage.text() ? linkage.text() : f->name();
+    EXPECT_EQ(ours, m.captured(4));
     const SourceAddressMap::Entry *e = zero->dwarf->sourceMap.entryAt(a);
     ASSERT_NE(e, nullptr) << "0x" << std::hex << a;
     EXPECT_EQ(e->line, m.captured(1).toInt()) << "0x" << std::hex << a;
@@ -154,9 +166,9 @@ TEST_P(DiscardedAtZero, FunctionsAreThoseOfTheCode)
 TEST_P(DiscardedAtZero, FrameRulesAreThoseOfTheCode)
 {
   const Case c = GetParam();
-  auto zero = load(fixture(programName(c.dwarf, true).toLatin1().constData()), c.ignoreAranges);
+  auto zero = load(fixture(programName(c, true).toLatin1().constData()), c.ignoreAranges);
   const QString reference =
-      runTool("arm-none-eabi-readelf", {"--debug-dump=frames-interp", fixture(programName(c.dwarf, false).toLatin1().constData())});
+      runTool("arm-none-eabi-readelf", {"--debug-dump=frames-interp", fixture(programName(c, false).toLatin1().constData())});
   const QRegularExpression fde("FDE cie=[0-9a-f]+ pc=([0-9a-f]+)\\.\\.([0-9a-f]+)");
   const QRegularExpression rule("^([0-9a-f]{8}) (r\\d+\\+\\d+)");
   std::map<uint32_t, QString> cfa;  // address - shift -> rule
@@ -193,9 +205,9 @@ TEST_P(DiscardedAtZero, FrameRulesAreThoseOfTheCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, DiscardedAtZero,
-                         testing::Values(Case{4, false}, Case{4, true}, Case{5, false}, Case{5, true}),
+                         testing::Values(Case{4, false}, Case{4, true}, Case{5, false}, Case{5, true}, Case{5, false, true}),
                          [](const testing::TestParamInfo<Case> &info) {
-                           return "dwarf" + std::to_string(info.param.dwarf) +
+                           return "dwarf" + std::to_string(info.param.dwarf) + (info.param.cpp ? "_cpp" : "") +
                                   (info.param.ignoreAranges ? "_unit_ranges" : "_aranges");
                          });
 
