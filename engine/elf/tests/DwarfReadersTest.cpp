@@ -1158,3 +1158,28 @@ TEST(DwarfAddressZero, IsAnAddressWhereTheFilePlacesCode)
     }
   }
 }
+
+TEST(DwarfAddressZero, TombstoneSequencesPlaceNoRows)
+{
+  // A sequence placed at -1 or -2 (the tombstone of a discarded section)
+  // whose rows would wrap round to the code at 0 and 2.
+  for (uint8_t low : {0xFF, 0xFE}) {
+    SyntheticDwarf d;
+    d.abbrev = {1, Dwarf::DW_TAG_compile_unit, 0, Dwarf::DW_AT_stmt_list, Dwarf::DW_FORM_data4, 0, 0, 0};
+    Bytes header = {2, 1, uint8_t(-5), 14, 13, 0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1, 0};
+    putString(header, "/a.c");
+    header.insert(header.end(), {0, 0, 0, 0});
+    const Bytes program = {0, 5, 2, low, 0xFF, 0xFF, 0xFF, 1, 0x21, 0x21, 0, 1, 1};
+    Bytes line = lineProgramVersion3(header, program);
+    d.dwarf.lineData = line.data();
+    d.dwarf.lineSize = uint32_t(line.size());
+    d.dwarf.zeroAddressInUse = true;
+    Bytes unit = {1};
+    put32(unit, 0);
+    d.finish(unit);
+    readLineProgram(d.dwarf, false, d.unit());
+    EXPECT_TRUE(d.dwarf.problems().empty());
+    EXPECT_TRUE(d.dwarf.sourceMap.entries().empty()) << int(low);
+    EXPECT_EQ(d.dwarf.addressTable.find(2), nullptr) << int(low);
+  }
+}
