@@ -322,7 +322,7 @@ public:
 
   // Dumps one image.  Returns true when a patch option changed its bytes
   // (the caller writes them back).
-  bool dumpElfImage(const unsigned char *data, size_t size, std::vector<unsigned char> &patched);
+  bool dumpElfImage(const unsigned char *data, size_t size, const std::string &name, std::vector<unsigned char> &patched);
 
 private:
   void printSymbols(ElfFile &elf);
@@ -948,16 +948,19 @@ void Symview::writeRegisterMap(ElfFile &elf, DwarfInformation &dwarf)
   fprintf(out, "</Root>\n");
 }
 
-bool Symview::dumpElfImage(const unsigned char *data, size_t size, std::vector<unsigned char> &patched)
+bool Symview::dumpElfImage(const unsigned char *data, size_t size, const std::string &name,
+                           std::vector<unsigned char> &patched)
 {
   ARMElfFile elf;
+  // Messages name the file, or the archive and member, as "file(member)".
+  const Path path(QString::fromLocal8Bit(name.c_str()));
   try {
     if (size > 0xFFFFFFFFu)
-      throw HException("file too large");
+      throw HException("file too large: " + path.toString());
     std::unique_ptr<unsigned char[]> image(new unsigned char[size ? size : 1]);
     if (size)
       std::memcpy(image.get(), data, size);
-    elf.setImage(std::move(image), uint32_t(size));
+    elf.setImage(std::move(image), uint32_t(size), path);
   } catch (const HException &e) {
     fail("open error %s\n", e.message);
   }
@@ -1067,7 +1070,7 @@ int run(int argc, char **argv)
   static const char magic[] = "!<arch>\n";
   if (file.size() < 8 || std::memcmp(file.data(), magic, 8) != 0) {
     std::vector<unsigned char> patched;
-    if (symview.dumpElfImage(file.data(), file.size(), patched))
+    if (symview.dumpElfImage(file.data(), file.size(), options.elfFile, patched))
       writeWholeFile(options.elfFile, patched.data(), patched.size());
     fflush(out);
     return 0;
@@ -1139,7 +1142,7 @@ int run(int argc, char **argv)
       }
       fprintf(out, "File: %s(%s)\n", options.elfFile.c_str(), memberName.c_str());
       std::vector<unsigned char> patched;
-      if (symview.dumpElfImage(data, memberSize, patched)) {
+      if (symview.dumpElfImage(data, memberSize, options.elfFile + "(" + memberName + ")", patched)) {
         // The member is rewritten in place; the archive keeps its layout.
         std::memcpy(file.data() + dataAt, patched.data(), patched.size());
         archiveModified = true;
