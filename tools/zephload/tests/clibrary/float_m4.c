@@ -27,6 +27,6 @@ int main(int argc, char **argv)
   for (float x = -2.0f; x <= 2.0f; x += 0.5f)
     p += 3.0f * x * x * x - 2.0f * x + 1.0f;
   printf("polynomial sum: %.2f\n", (double)p);
-  printf("floor %.1f ceil %.1f fabs %.1f\n", (double)floorf(-2.5f), (double)ceilf(-2.5f), (double)fabsf(-7.25f));
+  printf("floor %.1f ceil %.1f fabs %.1f\n", (double)floorf(-2.5f), (double)ceilf(-2.5f), (double)fabsf(-7.5f));
   return (int)newton_sqrt(1764.0f);
 }
