@@ -107,11 +107,22 @@ TEST(SymviewCommandLine, OutputFileTheLastArgumentWins)
   EXPECT_FALSE(QFile::exists(first));
   EXPECT_TRUE(readFile(second).contains("e_entry"));
   // -arch takes the next word; the joined form of the usage is taken too.
-  for (const QStringList &arch : {QStringList{"-arch", "v7EM"}, QStringList{"-arch=v7m"}, QStringList{"-arch", "nonsense"}}) {
+  for (const QStringList &arch : {QStringList{"-arch", "v7EM"}, QStringList{"-arch=v7m"}, QStringList{"-arch", "V8M_MAINLINE"}}) {
     const ToolRun d = run(symview, QStringList(arch) << "-disassemble" << elf);
     EXPECT_EQ(d.status, 0) << arch.join(' ').toStdString() << d.err.constData();
     EXPECT_TRUE(d.out.contains("main:")) << arch.join(' ').toStdString();
   }
+  // An unknown name is refused with the names there are, which the usage
+  // lists too; nothing is disassembled.
+  const ToolRun unknown = run(symview, {"-arch", "v7x", "-disassemble", elf});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_TRUE(unknown.out.isEmpty());
+  EXPECT_TRUE(unknown.err.startsWith("unknown architecture v7x for -arch; known: v4t, v5te, v6, v6t2, v6m, v7m, v7em, "
+                                     "v7r, v7a, v8m_baseline, v8m_mainline\n"))
+    << unknown.err.constData();
+  const ToolRun usage = run(symview, {});
+  for (const char *name : {"v4t", "v5te", "v6t2", "v6m", "v7m", "v7em", "v7r", "v7a", "v8m_baseline", "v8m_mainline"})
+    EXPECT_TRUE(usage.err.contains(QByteArray("|") + name)) << name;
 }
 
 // Header, section and symbol facts equal those of readelf and nm.
