@@ -208,11 +208,50 @@ private:
   const std::unordered_map<uint32_t, const char *> &symbols;
 };
 
-std::string localLabelName(uint32_t address)
+// The local label of a target: by its address, and in a relocatable
+// object (whose sections all start at 0) by its section too.
+std::string localLabelName(uint32_t address, int section)
 {
-  char name[16];
-  snprintf(name, sizeof name, ".L%08X", address);
+  char name[32];
+  if (section < 0)
+    snprintf(name, sizeof name, ".L%08X", address);
+  else
+    snprintf(name, sizeof name, ".L%d_%08X", section, address);
   return name;
+}
+
+// What the assembler source has to respect of the file: the architecture
+// it is disassembled for, and whether the floating-point unit has 32
+// doubleword registers (else an instruction naming d16 to d31, which code
+// may hold for other units, is written as its encoding).
+struct SourceRules
+{
+  int architecture = 0;
+  bool fpu = true; // a floating-point or Advanced SIMD unit
+  bool d32 = true;
+};
+
+// Whether a text is of a VFP or Advanced SIMD instruction.
+bool isFloatingPoint(const char *text)
+{
+  return text[0] == 'v' || text[0] == 'f';
+}
+
+// Whether a VFP or Advanced SIMD text names one of d16 to d31.
+bool namesHighDoubleRegister(const char *text)
+{
+  if (!isFloatingPoint(text))
+    return false;
+  for (const char *p = strchr(text, ' '); p && *p; ++p) {
+    if (*p != 'd' || isalnum(static_cast<unsigned char>(p[-1])) || p[-1] == '_' ||
+        !isdigit(static_cast<unsigned char>(p[1])))
+      continue;
+    char *end = nullptr;
+    const long n = strtol(p + 1, &end, 10);
+    if (n >= 16 && !isalnum(static_cast<unsigned char>(*end)) && *end != '_')
+      return true;
+  }
+  return false;
 }
 
 bool startsWith(const char *text, const char *prefix)
@@ -235,8 +274,9 @@ std::string instructionWord(uint32_t encoding, bool thumb, bool wide)
 }
 
 // A permanently undefined encoding as "udf" with its number; false for
-// other encodings.
-bool undefinedInstruction(uint32_t encoding, bool thumb, bool wide, std::string &text)
+// other encodings.  The assembler has no 32-bit Thumb form for v6-M and
+// v8-M Baseline: the word is written, the instruction in a comment.
+bool undefinedInstruction(uint32_t encoding, bool thumb, bool wide, int architecture, std::string &text)
 {
   char buffer[32];
   if (!thumb) {
@@ -249,6 +289,10 @@ bool undefinedInstruction(uint32_t encoding, bool thumb, bool wide, std::string 
     if ((encoding & 0xFFF0F000u) != 0xF7F0A000u)
       return false;
     snprintf(buffer, sizeof buffer, "udf.w #%u", ((encoding >> 4) & 0xF000u) | (encoding & 0xFFF));
+    if (architecture == v6M || architecture == v8M_Baseline) {
+      text = instructionWord(encoding, true, true) + "\t@ " + buffer;
+      return true;
+    }
   } else {
     if ((encoding & 0xFF00u) != 0xDE00u)
       return false;
@@ -263,6 +307,9 @@ bool undefinedInstruction(uint32_t encoding, bool thumb, bool wide, std::string 
 // - an encoding that was not decoded (undefined, or a placeholder text
 //   with "?" or an impossible register list) is written as "udf" where it
 //   is one, else as the instruction word with the text as a comment;
+// - so is a floating-point instruction in a file for no floating-point
+//   unit, and one naming d16 to d31 for a unit with 16 of them (code for
+//   other units, chosen at run time);
 // - "nop" (its encoding depends on the architecture the source is
 //   assembled for) and a VFP immediate (read by the assembler as a value,
 //   not as its encoding) as the instruction word with the text as a
@@ -273,14 +320,19 @@ bool undefinedInstruction(uint32_t encoding, bool thumb, bool wide, std::string 
 // - a 16-bit Thumb branch gets the ".n" width, so that the assembler
 //   keeps the short encoding for a target it cannot see yet.
 // Returns false when the text stands as it is.
-bool exactForm(const char *text, bool thumb, bool wide, uint32_t encoding, std::string &out)
+bool exactForm(const char *text, bool thumb, bool wide, uint32_t encoding, const SourceRules &rules, std::string &out)
 {
-  if (!*text || strchr(text, '?') || strstr(text, "{invalid") || strcmp(text, "undefined opcode") == 0) {
-    if (undefinedInstruction(encoding, thumb, wide, out))
+  const bool undefined = strcmp(text, "undefined opcode") == 0;
+  if (!*text || undefined || strchr(text, '?') || strstr(text, "{invalid")) {
+    if (undefinedInstruction(encoding, thumb, wide, rules.architecture, out))
       return true;
     out = instructionWord(encoding, thumb, wide);
-    if (*text)
+    if (*text && !undefined)
       out += std::string("\t@ ") + text;
+    return true;
+  }
+  if ((!rules.fpu && isFloatingPoint(text)) || (!rules.d32 && namesHighDoubleRegister(text))) {
+    out = instructionWord(encoding, thumb, wide) + "\t@ " + text;
     return true;
   }
   switch (text[0]) {
@@ -442,22 +494,26 @@ void Symview::printSymbols(ElfFile &elf)
   }
 }
 
-// The disassembler's architecture for an image built as its
-// ".ARM.attributes" say (the file-wide attributes of the "aeabi"
-// subsection): Tag_CPU_arch and Tag_CPU_arch_profile; a v7 image without a
-// profile is taken as M-profile when it declares no ARM code
-// (Tag_ARM_ISA_use 0), and when Tag_Advanced_SIMD_arch or Tag_FP_arch
-// shows no more than an M-profile unit does not matter there.  0 (every
-// encoding decoded) without the section or for an architecture the
-// decoder does not know.
-int architectureFromAttributes(ElfFile &elf)
+// The source rules of an image built as its ".ARM.attributes" say (the
+// file-wide attributes of the "aeabi" subsection).  The architecture from
+// Tag_CPU_arch and Tag_CPU_arch_profile (a v7 image without a profile is
+// M-profile when it declares no ARM code and no Advanced SIMD unit), 0
+// (every encoding decoded) without the section or for an architecture the
+// decoder does not know.  A floating-point unit when Tag_FP_arch or
+// Tag_Advanced_SIMD_arch names one (the whole file is taken as the unit's
+// when the section is missing), with 32 doubleword registers unless
+// Tag_FP_arch names a unit with 16 and there is no Advanced SIMD unit.
+int architectureOf(int cpuArch, int profile, int armIsa, int simd);
+
+SourceRules rulesFromAttributes(ElfFile &elf)
 {
+  SourceRules rules;
   ElfSection *section = elf.sectionByName(".ARM.attributes");
   if (!section || !section->contents() || section->contentSize() < 1 || section->contents()[0] != 'A')
-    return 0;
+    return rules;
   const unsigned char *p = section->contents() + 1;
   const unsigned char *end = section->contents() + section->contentSize();
-  int cpuArch = -1, profile = 0, armIsa = -1, simd = 0;
+  int cpuArch = -1, profile = 0, armIsa = -1, simd = 0, fp = -1;
   while (end - p >= 4) {
     const uint32_t length = elf.read32(p);
     if (length < 5 || length > uint32_t(end - p))
@@ -497,6 +553,7 @@ int architectureFromAttributes(ElfFile &elf)
         case 6: cpuArch = int(value); break;
         case 7: profile = int(value); break;
         case 8: armIsa = int(value); break;
+        case 10: fp = int(value); break;
         case 12: simd = int(value); break;
         default: break;
         }
@@ -504,6 +561,15 @@ int architectureFromAttributes(ElfFile &elf)
     }
     p = subsectionEnd;
   }
+  // VFPv2, VFPv3-D16, VFPv4-D16 and FPv5-D16 have 16.
+  rules.fpu = fp > 0 || simd > 0;
+  rules.d32 = simd > 0 || !(fp == 2 || fp == 4 || fp == 6 || fp == 8);
+  rules.architecture = architectureOf(cpuArch, profile, armIsa, simd);
+  return rules;
+}
+
+int architectureOf(int cpuArch, int profile, int armIsa, int simd)
+{
   switch (cpuArch) {
   case 0: // pre-v4 and v4 hold no more than v4T decodes
   case 1:
@@ -540,7 +606,7 @@ int architectureFromAttributes(ElfFile &elf)
 // section (which the assembler resolves without a relocation), else the
 // address.
 void resolveTargets(const char *text, size_t length, uint32_t address, uint32_t sectionStart, uint32_t sectionEnd,
-                    const std::vector<uint32_t> &labelled, std::string &resolved)
+                    const std::vector<uint32_t> &labelled, int labelSection, std::string &resolved)
 {
   resolved.clear();
   const char *end = text + length;
@@ -557,7 +623,7 @@ void resolveTargets(const char *text, size_t length, uint32_t address, uint32_t 
       target = (target << 4) | uint32_t(marker[i] <= '9' ? marker[i] - '0' : marker[i] - 'A' + 10);
     char buffer[24];
     if (std::binary_search(labelled.begin(), labelled.end(), target))
-      resolved += localLabelName(target);
+      resolved += localLabelName(target, labelSection);
     else if (target >= sectionStart && target < sectionEnd) {
       if (target >= address)
         snprintf(buffer, sizeof buffer, ".+0x%X", target - address);
@@ -649,8 +715,10 @@ void Symview::disassemble(ElfFile &elf)
 {
   if (options.ual)
     fputs("\t.syntax unified\n", out);
-  const int architecture = options.architectureName ? architectureId(options.architectureName)
-                                                    : architectureFromAttributes(elf);
+  SourceRules rules = rulesFromAttributes(elf);
+  if (options.architectureName)
+    rules.architecture = architectureId(options.architectureName);
+  const int architecture = rules.architecture;
   // In a relocatable object every section starts at 0: a branch target is
   // looked up among the symbols of its own section, and a branch through
   // a relocation names the relocation's symbol.
@@ -771,6 +839,7 @@ void Symview::disassemble(ElfFile &elf)
     const uint32_t sectionEnd = sectionStart + size;
     const unsigned char *bytes = section->contents();
     const bool preThumb2 = architecture == v4T || architecture == v5TE || architecture == v6;
+    const int labelSection = relocatable ? i : -1;
     for (int walk = 0; walk < 2; ++walk) {
       // Each section starts in ARM state.  The assembler keeps its state
       // from section to section; it is told of a change just before the
@@ -804,7 +873,7 @@ void Symview::disassemble(ElfFile &elf)
           while (nextLabelled < labelled.size() && labelled[nextLabelled] < address)
             ++nextLabelled;
           if (nextLabelled < labelled.size() && labelled[nextLabelled] == address)
-            fprintf(out, "%s:\n", localLabelName(address).c_str());
+            fprintf(out, "%s:\n", localLabelName(address, labelSection).c_str());
         }
         for (; nextMapping < mapping.size() && mapping[nextMapping].first <= address; ++nextMapping)
           region = mapping[nextMapping].second;
@@ -894,11 +963,11 @@ void Symview::disassemble(ElfFile &elf)
         }
         const char *text = pool.data() + line.text;
         if (memchr(text, MyARMInstructionSetDisassembler::markerByte, line.length))
-          resolveTargets(text, line.length, address, sectionStart, sectionEnd, labelled, resolved);
+          resolveTargets(text, line.length, address, sectionStart, sectionEnd, labelled, labelSection, resolved);
         else
           resolved.assign(text, line.length);
         text = resolved.c_str();
-        if (exactForm(text, thumb, line.wide, line.encoding, exact))
+        if (exactForm(text, thumb, line.wide, line.encoding, rules, exact))
           text = exact.c_str();
         fputc_unlocked('\t', out);
         fputs_unlocked(text, out);
