@@ -21,6 +21,11 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <stdio_ext.h>
@@ -140,6 +145,58 @@ std::string knownArchitectureNames()
   return names;
 }
 
+// The disassembly's text, gathered in a large buffer and handed to the
+// stream in big pieces (a line is several small writes).
+class SourceWriter
+{
+public:
+  explicit SourceWriter(FILE *out) : out(out), buffer(new char[capacity]) {}
+  ~SourceWriter() { flush(); }
+  SourceWriter(const SourceWriter &) = delete;
+  SourceWriter &operator=(const SourceWriter &) = delete;
+
+  void put(const char *text, size_t length)
+  {
+    if (capacity - used < length) {
+      flush();
+      if (length > capacity) {
+        fwrite_unlocked(text, 1, length, out);
+        return;
+      }
+    }
+    memcpy(buffer.get() + used, text, length);
+    used += length;
+  }
+  void put(const char *text) { put(text, strlen(text)); }
+  void put(const std::string &text) { put(text.data(), text.size()); }
+  void put(char c)
+  {
+    if (used == capacity)
+      flush();
+    buffer[used++] = c;
+  }
+  // "0x" and digits lower-case hexadecimal digits.
+  void putHex(uint32_t value, int digits)
+  {
+    char text[12] = {'0', 'x'};
+    for (int i = 0; i < digits; ++i)
+      text[2 + i] = "0123456789abcdef"[(value >> (4 * (digits - 1 - i))) & 15];
+    put(text, size_t(2 + digits));
+  }
+  void flush()
+  {
+    if (used)
+      fwrite_unlocked(buffer.get(), 1, used, out);
+    used = 0;
+  }
+
+private:
+  static constexpr size_t capacity = 1 << 18;
+  FILE *out;
+  std::unique_ptr<char[]> buffer;
+  size_t used = 0;
+};
+
 // A branch through a relocation of a relocatable object: the symbol it
 // names, and the section the symbol stands for when it is a section symbol.
 struct BranchRelocation
@@ -210,13 +267,26 @@ private:
 
 // The local label of a target: by its address, and in a relocatable
 // object (whose sections all start at 0) by its section too.
+void appendHex(std::string &text, uint32_t value, int digits)
+{
+  for (int i = digits - 1; i >= 0; --i)
+    text += "0123456789ABCDEF"[(value >> (4 * i)) & 15];
+}
+
+void appendLocalLabelName(std::string &text, uint32_t address, int section)
+{
+  text += ".L";
+  if (section >= 0) {
+    text += std::to_string(section);
+    text += '_';
+  }
+  appendHex(text, address, 8);
+}
+
 std::string localLabelName(uint32_t address, int section)
 {
-  char name[32];
-  if (section < 0)
-    snprintf(name, sizeof name, ".L%08X", address);
-  else
-    snprintf(name, sizeof name, ".L%d_%08X", section, address);
+  std::string name;
+  appendLocalLabelName(name, address, section);
   return name;
 }
 
@@ -320,19 +390,29 @@ bool undefinedInstruction(uint32_t encoding, bool thumb, bool wide, int architec
 // - a 16-bit Thumb branch gets the ".n" width, so that the assembler
 //   keeps the short encoding for a target it cannot see yet.
 // Returns false when the text stands as it is.
-bool exactForm(const char *text, bool thumb, bool wide, uint32_t encoding, const SourceRules &rules, std::string &out)
+bool exactForm(const char *text, size_t length, bool thumb, bool wide, uint32_t encoding, const SourceRules &rules,
+               std::string &out)
 {
-  const bool undefined = strcmp(text, "undefined opcode") == 0;
-  if (!*text || undefined || strchr(text, '?') || strstr(text, "{invalid")) {
+  // One look at every character for the placeholders of texts that were
+  // not decoded ("?", "{invalid register list}") and a register list.
+  const char *open = strpbrk(text, "?{");
+  bool placeholder = open && *open == '?';
+  if (open && !placeholder)
+    placeholder = strchr(open, '?') != nullptr;
+  else
+    open = nullptr;
+  const bool undefined = text[0] == 'u' && strcmp(text, "undefined opcode") == 0;
+  if (!length || undefined || placeholder || (open && strncmp(open, "{invalid", 8) == 0)) {
     if (undefinedInstruction(encoding, thumb, wide, rules.architecture, out))
       return true;
     out = instructionWord(encoding, thumb, wide);
-    if (*text && !undefined)
-      out += std::string("\t@ ") + text;
+    if (length && !undefined)
+      out.append("\t@ ").append(text, length);
     return true;
   }
   if ((!rules.fpu && isFloatingPoint(text)) || (!rules.d32 && namesHighDoubleRegister(text))) {
-    out = instructionWord(encoding, thumb, wide) + "\t@ " + text;
+    out = instructionWord(encoding, thumb, wide);
+    out.append("\t@ ").append(text, length);
     return true;
   }
   switch (text[0]) {
@@ -342,25 +422,29 @@ bool exactForm(const char *text, bool thumb, bool wide, uint32_t encoding, const
     out = instructionWord(encoding, thumb, wide) + "\t@ nop";
     return true;
   case 'v':
-    if (!startsWith(text, "vmov") || !strchr(text, '#'))
+    if (!startsWith(text, "vmov") || !memchr(text, '#', length))
       return false;
-    out = instructionWord(encoding, thumb, true) + "\t@ " + text;
+    out = instructionWord(encoding, thumb, true);
+    out.append("\t@ ").append(text, length);
     return true;
   case 'b': {
     if (!thumb || wide)
       return false;
-    static const char *const conditions[] = {"",   "eq", "ne", "cs", "cc", "mi", "pl", "vs", "vc", "hi",
-                                             "ls", "ge", "lt", "gt", "le", "hs", "lo", "al"};
-    const char *blank = strchr(text, ' ');
+    // b and b<cond>: the mnemonic is 1 or 3 letters; "bl", "bx" and the
+    // like are no conditions.
+    static const char conditions[] = "eqnecsccmiplvsvchilsgeltgtlehslo";
+    const char *blank = static_cast<const char *>(memchr(text, ' ', length));
     if (!blank)
       return false;
-    const std::string mnemonic(text + 1, blank);
-    for (const char *c : conditions)
-      if (mnemonic == c) {
-        out = std::string(text, blank) + ".n" + blank;
-        return true;
-      }
-    return false;
+    const size_t n = size_t(blank - text);
+    bool conditional = n == 1;
+    if (n == 3)
+      for (const char *c = conditions; *c && !conditional; c += 2)
+        conditional = text[1] == c[0] && text[2] == c[1];
+    if (!conditional)
+      return false;
+    out.assign(text, n).append(".n").append(blank, length - n);
+    return true;
   }
   case 'p': {
     const bool push = startsWith(text, "push ") || startsWith(text, "push.w ");
@@ -369,7 +453,6 @@ bool exactForm(const char *text, bool thumb, bool wide, uint32_t encoding, const
       return false;
     const bool multiple = thumb ? (wide && (encoding & 0xFE500000u) == 0xE8000000u)
                                 : ((encoding & 0x0E000000u) == 0x08000000u);
-    const char *open = strchr(text, '{');
     if (!multiple || !open || strpbrk(open, ",-"))
       return false;
     if (!thumb) {
@@ -406,16 +489,52 @@ public:
   void errorWithNumber(const char *, int) override {}
 };
 
-std::vector<unsigned char> readWholeFile(const std::string &path)
+// A whole input file in memory: a regular file is mapped (privately, so
+// that patches stay in memory until they are written back), anything else
+// (a pipe) is read.
+class WholeFile
 {
-  QFile file(QString::fromLocal8Bit(path.c_str()));
-  if (!file.open(QIODevice::ReadOnly))
-    fail("cannot open %s\n", path);
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    fail("cannot open %s\n", path);
-  return std::vector<unsigned char>(bytes.begin(), bytes.end());
-}
+public:
+  explicit WholeFile(const std::string &path)
+  {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      void *p = mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (p != MAP_FAILED) {
+        close(fd);
+        mapped = static_cast<unsigned char *>(p);
+        length = size_t(st.st_size);
+        return;
+      }
+    }
+    if (fd >= 0)
+      close(fd);
+    QFile file(QString::fromLocal8Bit(path.c_str()));
+    if (!file.open(QIODevice::ReadOnly))
+      fail("cannot open %s\n", path);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+      fail("cannot open %s\n", path);
+    copy.assign(bytes.begin(), bytes.end());
+    length = copy.size();
+  }
+  ~WholeFile()
+  {
+    if (mapped)
+      munmap(mapped, length);
+  }
+  WholeFile(const WholeFile &) = delete;
+  WholeFile &operator=(const WholeFile &) = delete;
+
+  unsigned char *data() { return mapped ? mapped : copy.data(); }
+  size_t size() const { return length; }
+
+private:
+  unsigned char *mapped = nullptr;
+  size_t length = 0;
+  std::vector<unsigned char> copy;
+};
 
 // Replaces a file by bytes through a temporary file renamed over it, so a
 // failed write keeps the old file whole.
@@ -445,8 +564,8 @@ public:
 private:
   void printSymbols(ElfFile &elf);
   void disassemble(ElfFile &elf);
-  // A label line; a C++ name is followed by its demangled form in a comment.
-  void writeLabel(const char *name);
+  // A label line.
+  void writeLabel(SourceWriter &w, const char *name);
   void compare(ElfFile &elf);
   void printAttributes(ElfFile &elf);
   void printRelocations(ElfFile &elf);
@@ -621,18 +740,18 @@ void resolveTargets(const char *text, size_t length, uint32_t address, uint32_t 
     uint32_t target = 0;
     for (int i = 1; i <= 8; ++i)
       target = (target << 4) | uint32_t(marker[i] <= '9' ? marker[i] - '0' : marker[i] - 'A' + 10);
-    char buffer[24];
-    if (std::binary_search(labelled.begin(), labelled.end(), target))
-      resolved += localLabelName(target, labelSection);
-    else if (target >= sectionStart && target < sectionEnd) {
-      if (target >= address)
-        snprintf(buffer, sizeof buffer, ".+0x%X", target - address);
-      else
-        snprintf(buffer, sizeof buffer, ".-0x%X", address - target);
-      resolved += buffer;
+    if (std::binary_search(labelled.begin(), labelled.end(), target)) {
+      appendLocalLabelName(resolved, target, labelSection);
+    } else if (target >= sectionStart && target < sectionEnd) {
+      const uint32_t distance = target >= address ? target - address : address - target;
+      resolved += target >= address ? ".+0x" : ".-0x";
+      int digits = 1;
+      while (digits < 8 && (distance >> (4 * digits)))
+        ++digits;
+      appendHex(resolved, distance, digits);
     } else {
-      snprintf(buffer, sizeof buffer, "0x%08X", target);
-      resolved += buffer;
+      resolved += "0x";
+      appendHex(resolved, target, 8);
     }
     text = marker + 9;
   }
@@ -699,22 +818,17 @@ void collectBranchRelocations(ElfFile &elf, std::vector<std::unordered_map<uint3
   }
 }
 
-void Symview::writeLabel(const char *name)
+void Symview::writeLabel(SourceWriter &w, const char *name)
 {
-  if (name[0] == '_' && name[1] == 'Z') {
-    const QByteArray demangled = latin1(demangleSymbolName(name, false));
-    if (demangled != name) {
-      fprintf(out, "%s:\t@ %s\n", name, demangled.constData());
-      return;
-    }
-  }
-  fprintf(out, "%s:\n", name);
+  w.put(name);
+  w.put(":\n", 2);
 }
 
 void Symview::disassemble(ElfFile &elf)
 {
+  SourceWriter w(out);
   if (options.ual)
-    fputs("\t.syntax unified\n", out);
+    w.put("\t.syntax unified\n");
   SourceRules rules = rulesFromAttributes(elf);
   if (options.architectureName)
     rules.architecture = architectureId(options.architectureName);
@@ -803,14 +917,18 @@ void Symview::disassemble(ElfFile &elf)
     if (relocatable)
       for (const Label &label : sectionLabels)
         sectionTargets.emplace(label.address, label.name);
-    fprintf(out, "\t.section\t%s,\"ax\",%%progbits\n", latin1(section->name()).constData());
+    w.put("\t.section\t");
+    w.put(latin1(section->name()).constData());
+    w.put(",\"ax\",%progbits\n");
     // The section's alignment, so that the assembler places it as the
     // linker did (and does not warn of unaligned Thumb code).
     if (h.sh_addralign > 1 && !(h.sh_addralign & (h.sh_addralign - 1))) {
       int log2 = 0;
       while ((1u << log2) < h.sh_addralign)
         ++log2;
-      fprintf(out, "\t.p2align\t%d\n", log2);
+      w.put("\t.p2align\t");
+      w.put(std::to_string(log2));
+      w.put('\n');
     }
 
     // Two walks over the section.  The first decodes every instruction and
@@ -826,9 +944,13 @@ void Symview::disassemble(ElfFile &elf)
       uint32_t encoding;
       uint8_t size; // bytes of the instruction
       bool wide;    // a 32-bit Thumb instruction
+      bool marked;  // the text has a target marker
     };
     std::vector<Line> lines;
     std::string pool;
+    // About a line per two bytes of code, a little over 20 characters each.
+    lines.reserve(section->contentSize() / 2 + 1);
+    pool.reserve(size_t(section->contentSize()) * 12 + 64);
     std::vector<uint32_t> starts, targets;
     std::vector<std::pair<uint32_t, uint32_t>> dataRanges;
     std::vector<uint32_t> labelled;
@@ -855,11 +977,15 @@ void Symview::disassemble(ElfFile &elf)
           if (label.address < address)
             continue; // inside an instruction
           if (walk && label.symbol->binding() == 1)
-            fprintf(out, "\t.global %s\n", label.name);
+          {
+            w.put("\t.global ");
+            w.put(label.name);
+            w.put('\n');
+          }
           const auto *arm = dynamic_cast<ARMElfSymbol *>(label.symbol);
           if (arm && arm->isThumb()) {
             if (walk) {
-              fputs("\t.thumb_func\n", out);
+              w.put("\t.thumb_func\n");
               assemblerThumb = true;
             }
             thumb = true;
@@ -867,13 +993,16 @@ void Symview::disassemble(ElfFile &elf)
             thumb = false;
           }
           if (walk)
-            writeLabel(label.name);
+            writeLabel(w, label.name);
         }
         if (walk) {
           while (nextLabelled < labelled.size() && labelled[nextLabelled] < address)
             ++nextLabelled;
           if (nextLabelled < labelled.size() && labelled[nextLabelled] == address)
-            fprintf(out, "%s:\n", localLabelName(address, labelSection).c_str());
+          {
+            w.put(localLabelName(address, labelSection));
+            w.put(":\n");
+          }
         }
         for (; nextMapping < mapping.size() && mapping[nextMapping].first <= address; ++nextMapping)
           region = mapping[nextMapping].second;
@@ -899,27 +1028,41 @@ void Symview::disassemble(ElfFile &elf)
           }
           const uint32_t left = std::min(end, sectionEnd) - address;
           if (left >= 4 && (address & 3) == 0) {
-            if (walk)
-              fprintf(out, "\t.word\t0x%08x\n", elf.read32(bytes + offset));
+            if (walk) {
+              w.put("\t.word\t");
+              w.putHex(elf.read32(bytes + offset), 8);
+              w.put('\n');
+            }
             offset += 4;
           } else if (left >= 2 && (address & 1) == 0) {
-            if (walk)
-              fprintf(out, "\t.short\t0x%04x\n", unsigned(elf.read16(bytes + offset)));
+            if (walk) {
+              w.put("\t.short\t");
+              w.putHex(elf.read16(bytes + offset), 4);
+              w.put('\n');
+            }
             offset += 2;
           } else {
-            if (walk)
-              fprintf(out, "\t.byte\t0x%02x\n", unsigned(bytes[offset]));
+            if (walk) {
+              w.put("\t.byte\t");
+              w.putHex(bytes[offset], 2);
+              w.put('\n');
+            }
             offset += 1;
           }
           continue;
         }
         // One instruction: decoded in the first walk, written in the second.
         if (walk == 0) {
-          Line line{uint32_t(pool.size()), 0, 0, 4, false};
+          Line line{uint32_t(pool.size()), 0, 0, 4, false, false};
+          const size_t targetsBefore = disassembler.targets.size();
           int pending = 0;
           disassembler.lineAddress = address;
-          auto r = relocations.find(address);
-          disassembler.relocation = r == relocations.end() ? nullptr : &r->second;
+          disassembler.relocation = nullptr;
+          if (!relocations.empty()) {
+            auto r = relocations.find(address);
+            if (r != relocations.end())
+              disassembler.relocation = &r->second;
+          }
           if (!thumb) {
             if (size - offset < 4)
               break;
@@ -949,7 +1092,8 @@ void Symview::disassemble(ElfFile &elf)
           offset += line.size;
           starts.push_back(address);
           line.length = uint32_t(disassembler.textLength());
-          pool.append(disassembler.text(), disassembler.textLength());
+          line.marked = disassembler.targets.size() != targetsBefore;
+          pool.append(disassembler.text(), disassembler.textLength() + 1);
           lines.push_back(line);
           continue;
         }
@@ -958,31 +1102,35 @@ void Symview::disassemble(ElfFile &elf)
         const Line &line = lines[nextLine++];
         offset += line.size;
         if (thumb != assemblerThumb) {
-          fputs(thumb ? "\t.thumb\n" : "\t.arm\n", out);
+          w.put(thumb ? "\t.thumb\n" : "\t.arm\n");
           assemblerThumb = thumb;
         }
+        // The pool's texts end with a NUL.
         const char *text = pool.data() + line.text;
-        if (memchr(text, MyARMInstructionSetDisassembler::markerByte, line.length))
+        size_t length = line.length;
+        if (line.marked) {
           resolveTargets(text, line.length, address, sectionStart, sectionEnd, labelled, labelSection, resolved);
-        else
-          resolved.assign(text, line.length);
-        text = resolved.c_str();
-        if (exactForm(text, thumb, line.wide, line.encoding, rules, exact))
+          text = resolved.c_str();
+          length = resolved.size();
+        }
+        if (exactForm(text, length, thumb, line.wide, line.encoding, rules, exact)) {
           text = exact.c_str();
-        fputc_unlocked('\t', out);
-        fputs_unlocked(text, out);
-        fputc_unlocked('\n', out);
+          length = exact.size();
+        }
+        w.put('\t');
+        w.put(text, length);
+        w.put('\n');
       }
       if (walk == 0) {
         // Local labels for the targets that start an instruction or data.
         targets = std::move(disassembler.targets);
         std::sort(targets.begin(), targets.end());
         targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+        // The data ranges are in address order and do not overlap.
         for (uint32_t target : targets) {
-          bool inData = false;
-          for (const auto &range : dataRanges)
-            if (target >= range.first && target < range.second)
-              inData = true;
+          auto range = std::upper_bound(dataRanges.begin(), dataRanges.end(), target,
+                                        [](uint32_t t, const std::pair<uint32_t, uint32_t> &r) { return t < r.first; });
+          const bool inData = range != dataRanges.begin() && target < std::prev(range)->second;
           if (inData || std::binary_search(starts.begin(), starts.end(), target))
             labelled.push_back(target);
         }
@@ -1385,6 +1533,12 @@ bool Symview::dumpElfImage(const unsigned char *data, size_t size, std::vector<u
     if (size > 0xFFFFFFFFu)
       throw HException("file too large");
     std::unique_ptr<unsigned char[]> image(new unsigned char[size ? size : 1]);
+    // A large copy is faulted in at once rather than page by page.
+    const uintptr_t pageSize = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(image.get()) + pageSize - 1) & ~(pageSize - 1);
+    const uintptr_t last = (uintptr_t(image.get()) + size) & ~(pageSize - 1);
+    if (last > first + 16 * pageSize)
+      madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
     if (size)
       std::memcpy(image.get(), data, size);
     elf.setImage(std::move(image), uint32_t(size));
@@ -1497,7 +1651,7 @@ int run(int argc, char **argv)
     }
   } closer{out};
 
-  std::vector<unsigned char> file = readWholeFile(options.elfFile);
+  WholeFile file(options.elfFile);
   Symview symview(options, out);
   static const char magic[] = "!<arch>\n";
   if (file.size() < 8 || std::memcmp(file.data(), magic, 8) != 0) {

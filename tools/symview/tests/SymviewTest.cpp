@@ -485,9 +485,9 @@ TEST(SymviewDisassembly, ReassemblesToTheSameBytes)
     }
 
     if (QByteArray(row.source) == "calls.cpp") {
-      // Labels and calls by their mangled names, the demangled ones in a
-      // comment; a call to a name far longer than a line of bounded text.
-      EXPECT_TRUE(source.contains("\n_ZN3geo4areaERKNS_5PointES2_:\t@ geo::area(geo::Point const&, geo::Point const&)\n"));
+      // Labels and calls by their mangled names; a call to a name far
+      // longer than a line of bounded text.
+      EXPECT_TRUE(source.contains("\n_ZN3geo4areaERKNS_5PointES2_:\n"));
       EXPECT_TRUE(source.contains("\tbl _ZN3geo4areaERKNS_5PointES2_\n"));
       const QRegularExpression longCall(R"(\n\tbl (_ZN\w{200,})\n)");
       const auto m = longCall.match(QString::fromLatin1(source));
