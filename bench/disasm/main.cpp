@@ -117,7 +117,7 @@ int main(int argc, char **argv)
     };
   }
 
-  const int times = 5;
+  const int times = 7;
   std::printf("whole process against whole process, output to /dev/null, best of %d runs\n", times);
   std::printf("%-36s %10s %14s %12s %14s %8s\n", "file", "size", "symview ms", "(cpu ms)", "objdump ms",
               "ratio");

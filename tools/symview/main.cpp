@@ -275,12 +275,20 @@ void appendHex(std::string &text, uint32_t value, int digits)
 
 void appendLocalLabelName(std::string &text, uint32_t address, int section)
 {
-  text += ".L";
+  char name[32] = {'.', 'L'};
+  size_t n = 2;
   if (section >= 0) {
-    text += std::to_string(section);
-    text += '_';
+    char digits[12];
+    int count = 0;
+    for (unsigned v = unsigned(section); count == 0 || v; v /= 10)
+      digits[count++] = char('0' + v % 10);
+    while (count)
+      name[n++] = digits[--count];
+    name[n++] = '_';
   }
-  appendHex(text, address, 8);
+  for (int i = 7; i >= 0; --i)
+    name[n++] = "0123456789ABCDEF"[(address >> (4 * i)) & 15];
+  text.append(name, n);
 }
 
 std::string localLabelName(uint32_t address, int section)
@@ -489,9 +497,21 @@ public:
   void errorWithNumber(const char *, int) override {}
 };
 
-// A whole input file in memory: a regular file is mapped (privately, so
-// that patches stay in memory until they are written back), anything else
-// (a pipe) is read.
+// Makes the pages of a large buffer at once rather than one fault at a
+// time.
+void populate(void *buffer, size_t size)
+{
+  const uintptr_t pageSize = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (uintptr_t(buffer) + pageSize - 1) & ~(pageSize - 1);
+  const uintptr_t last = (uintptr_t(buffer) + size) & ~(pageSize - 1);
+  if (last > first + 16 * pageSize)
+    madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
+}
+
+// A whole input file in memory.  An ELF file is read into a buffer that
+// can become the ELF image itself (image()); an archive is mapped
+// (privately, so that patches stay in memory until they are written back);
+// anything else (a pipe) is read.
 class WholeFile
 {
 public:
@@ -500,12 +520,33 @@ public:
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-      void *p = mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-      if (p != MAP_FAILED) {
-        close(fd);
-        mapped = static_cast<unsigned char *>(p);
-        length = size_t(st.st_size);
-        return;
+      const size_t size = size_t(st.st_size);
+      char magic[8] = {};
+      const bool archive = pread(fd, magic, 8, 0) == 8 && memcmp(magic, "!<arch>\n", 8) == 0;
+      if (archive) {
+        void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (p != MAP_FAILED) {
+          close(fd);
+          mapped = static_cast<unsigned char *>(p);
+          length = size;
+          return;
+        }
+      } else {
+        owned.reset(new unsigned char[size]);
+        populate(owned.get(), size);
+        size_t at = 0;
+        while (at < size) {
+          const ssize_t n = pread(fd, owned.get() + at, size - at, off_t(at));
+          if (n <= 0)
+            break;
+          at += size_t(n);
+        }
+        if (at == size) {
+          close(fd);
+          length = size;
+          return;
+        }
+        owned.reset();
       }
     }
     if (fd >= 0)
@@ -527,11 +568,24 @@ public:
   WholeFile(const WholeFile &) = delete;
   WholeFile &operator=(const WholeFile &) = delete;
 
-  unsigned char *data() { return mapped ? mapped : copy.data(); }
+  unsigned char *data() { return mapped ? mapped : owned ? owned.get() : copy.data(); }
   size_t size() const { return length; }
+  // The bytes as an ELF image of their own, handed over (a copy when the
+  // file was not read into one buffer).
+  std::unique_ptr<unsigned char[]> image()
+  {
+    if (owned)
+      return std::move(owned);
+    std::unique_ptr<unsigned char[]> bytes(new unsigned char[length ? length : 1]);
+    populate(bytes.get(), length);
+    if (length)
+      memcpy(bytes.get(), data(), length);
+    return bytes;
+  }
 
 private:
   unsigned char *mapped = nullptr;
+  std::unique_ptr<unsigned char[]> owned;
   size_t length = 0;
   std::vector<unsigned char> copy;
 };
@@ -552,6 +606,24 @@ void writeWholeFile(const std::string &path, const unsigned char *data, size_t s
     fail("cannot write %s\n", path);
 }
 
+// The lists of the two walks over a section.
+struct DisassemblyScratch
+{
+  struct Line
+  {
+    uint32_t text;   // offset of the text in the pool
+    uint32_t length; // bytes of the text
+    uint32_t encoding;
+    uint8_t size; // bytes of the instruction
+    bool wide;    // a 32-bit Thumb instruction
+    bool marked;  // the text has a target marker
+  };
+  std::vector<Line> lines;
+  std::string pool;
+  std::vector<uint32_t> starts, targets, labelled;
+  std::vector<std::pair<uint32_t, uint32_t>> dataRanges;
+};
+
 class Symview
 {
 public:
@@ -560,6 +632,7 @@ public:
   // Dumps one image.  Returns true when a patch option changed its bytes
   // (the caller writes them back).
   bool dumpElfImage(const unsigned char *data, size_t size, std::vector<unsigned char> &patched);
+  bool dumpElfImage(std::unique_ptr<unsigned char[]> image, size_t size, std::vector<unsigned char> &patched);
 
 private:
   void printSymbols(ElfFile &elf);
@@ -576,6 +649,7 @@ private:
   DwarfDumpArgParse &options;
   FILE *out;
   std::set<DwarfDebuggingInformationEntry *> typesBeingWritten;
+  DisassemblyScratch scratch;
 };
 
 QByteArray latin1(const QString &text)
@@ -783,6 +857,7 @@ bool isBranchRelocation(unsigned type)
 void collectBranchRelocations(ElfFile &elf, std::vector<std::unordered_map<uint32_t, BranchRelocation>> &out,
                               std::deque<std::string> &names)
 {
+  std::unordered_map<unsigned, const char *> sectionNames;
   for (int i = 0; i < elf.sectionCount(); ++i) {
     ElfSection *rel = elf.section(i);
     const Elf32SectionHeader &h = rel->header();
@@ -801,9 +876,14 @@ void collectBranchRelocations(ElfFile &elf, std::vector<std::unordered_map<uint3
       const unsigned char *entry = symtab->contents() + (info >> 8) * 16;
       const char *name = nullptr;
       if ((entry[12] & 0xF) == 3) {
-        if (ElfSection *target = elf.section(elf.read16(entry + 14))) {
-          names.push_back(latin1(target->name()).toStdString());
-          name = names.back().c_str();
+        const unsigned index = elf.read16(entry + 14);
+        if (ElfSection *target = elf.section(int(index))) {
+          auto known = sectionNames.find(index);
+          if (known == sectionNames.end()) {
+            names.push_back(latin1(target->name()).toStdString());
+            known = sectionNames.emplace(index, names.back().c_str()).first;
+          }
+          name = known->second;
         }
       } else if (strtab) {
         try {
@@ -937,23 +1017,28 @@ void Symview::disassemble(ElfFile &elf)
     // instruction or data, the other targets relative to the instruction
     // or as addresses.  The decoding state (ARM or Thumb, the IT block) is
     // the same in both, so the second takes the first's texts in order.
-    struct Line
-    {
-      uint32_t text;   // offset of the text in the pool
-      uint32_t length; // bytes of the text
-      uint32_t encoding;
-      uint8_t size; // bytes of the instruction
-      bool wide;    // a 32-bit Thumb instruction
-      bool marked;  // the text has a target marker
-    };
-    std::vector<Line> lines;
-    std::string pool;
+    // The walks' lists live from section to section (and file to file),
+    // so that their memory is made once.
+    using Line = DisassemblyScratch::Line;
+    std::vector<Line> &lines = scratch.lines;
+    std::string &pool = scratch.pool;
+    std::vector<uint32_t> &starts = scratch.starts, &targets = scratch.targets, &labelled = scratch.labelled;
+    std::vector<std::pair<uint32_t, uint32_t>> &dataRanges = scratch.dataRanges;
+    lines.clear();
+    pool.clear();
+    starts.clear();
+    targets.clear();
+    labelled.clear();
+    dataRanges.clear();
     // About a line per two bytes of code, a little over 20 characters each.
-    lines.reserve(section->contentSize() / 2 + 1);
-    pool.reserve(size_t(section->contentSize()) * 12 + 64);
-    std::vector<uint32_t> starts, targets;
-    std::vector<std::pair<uint32_t, uint32_t>> dataRanges;
-    std::vector<uint32_t> labelled;
+    if (lines.capacity() < section->contentSize() / 2 + 1) {
+      lines.reserve(section->contentSize() / 2 + 1);
+      populate(lines.data(), lines.capacity() * sizeof(Line));
+    }
+    if (pool.capacity() < size_t(section->contentSize()) * 12 + 64) {
+      pool.reserve(size_t(section->contentSize()) * 12 + 64);
+      populate(&pool[0], pool.capacity());
+    }
     MyARMInstructionSetDisassembler disassembler(architecture, relocatable ? sectionTargets : allTargets);
     disassembler.unifiedSyntax = options.ual ? 1 : 0;
     const uint32_t sectionStart = h.sh_addr;
@@ -1123,7 +1208,7 @@ void Symview::disassemble(ElfFile &elf)
       }
       if (walk == 0) {
         // Local labels for the targets that start an instruction or data.
-        targets = std::move(disassembler.targets);
+        targets.swap(disassembler.targets);
         std::sort(targets.begin(), targets.end());
         targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
         // The data ranges are in address order and do not overlap.
@@ -1526,22 +1611,22 @@ void Symview::writeRegisterMap(ElfFile &elf, DwarfInformation &dwarf)
 
 bool Symview::dumpElfImage(const unsigned char *data, size_t size, std::vector<unsigned char> &patched)
 {
+  std::unique_ptr<unsigned char[]> image(new unsigned char[size ? size : 1]);
+  populate(image.get(), size);
+  if (size)
+    std::memcpy(image.get(), data, size);
+  return dumpElfImage(std::move(image), size, patched);
+}
+
+bool Symview::dumpElfImage(std::unique_ptr<unsigned char[]> bytes, size_t size, std::vector<unsigned char> &patched)
+{
   // Symbol names are demangled for the dumps that show them to people;
   // the disassembly writes the names the assembler takes.
   ARMElfFile elf(0, 0, options.symbols || options.registerMap || options.dwarf);
   try {
     if (size > 0xFFFFFFFFu)
       throw HException("file too large");
-    std::unique_ptr<unsigned char[]> image(new unsigned char[size ? size : 1]);
-    // A large copy is faulted in at once rather than page by page.
-    const uintptr_t pageSize = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t first = (uintptr_t(image.get()) + pageSize - 1) & ~(pageSize - 1);
-    const uintptr_t last = (uintptr_t(image.get()) + size) & ~(pageSize - 1);
-    if (last > first + 16 * pageSize)
-      madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
-    if (size)
-      std::memcpy(image.get(), data, size);
-    elf.setImage(std::move(image), uint32_t(size));
+    elf.setImage(std::move(bytes), uint32_t(size));
   } catch (const HException &e) {
     fail("open error %s\n", e.message);
   }
@@ -1656,7 +1741,7 @@ int run(int argc, char **argv)
   static const char magic[] = "!<arch>\n";
   if (file.size() < 8 || std::memcmp(file.data(), magic, 8) != 0) {
     std::vector<unsigned char> patched;
-    if (symview.dumpElfImage(file.data(), file.size(), patched))
+    if (symview.dumpElfImage(file.image(), file.size(), patched))
       writeWholeFile(options.elfFile, patched.data(), patched.size());
     fflush(out);
     return 0;

@@ -76,7 +76,12 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::disassemble(bool
 
 bool ARMInstructionSetDisassembler::isLiteralAddress(uint32_t address) const
 {
-  return literalAddresses.count(address) != 0;
+  if (sortedLiterals != literalAddresses.size()) {
+    std::sort(literalAddresses.begin(), literalAddresses.end());
+    literalAddresses.erase(std::unique(literalAddresses.begin(), literalAddresses.end()), literalAddresses.end());
+    sortedLiterals = literalAddresses.size();
+  }
+  return std::binary_search(literalAddresses.begin(), literalAddresses.end(), address);
 }
 
 void ARMInstructionSetDisassembler::resetState()
@@ -87,12 +92,6 @@ void ARMInstructionSetDisassembler::resetState()
 
 // ---------------------------------------------------------------------------
 // Text helpers
-
-void ARMInstructionSetDisassembler::put(const char *text)
-{
-  while (*text)
-    *cursor++ = *text++;
-}
 
 void ARMInstructionSetDisassembler::putText(const char *text, size_t length)
 {
@@ -384,7 +383,7 @@ void ARMInstructionSetDisassembler::printAddress() { putHex8(targetAddress); }
 // or the bracketed PC form when the word cannot be read.
 void ARMInstructionSetDisassembler::putLiteral(uint32_t literalAddress, uint32_t offset, bool negative, bool showZero)
 {
-  literalAddresses.insert(literalAddress);
+  literalAddresses.push_back(literalAddress);
   uint32_t value = 0;
   if (readWord(literalAddress, value)) {
     targetAddress = value;

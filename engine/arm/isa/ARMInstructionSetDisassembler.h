@@ -219,12 +219,19 @@ protected:
   char *cursor;
   uint32_t instructionAddress;
   uint32_t itState;
-  std::set<uint32_t> literalAddresses;
+  // The literal addresses in the order they were met; sorted (and made
+  // unique) when asked, so that each load costs no allocation of its own.
+  mutable std::vector<uint32_t> literalAddresses;
+  mutable size_t sortedLiterals = 0;
 
   // Helpers for writing text at the cursor.  put and the others write
   // the disassembler's own bounded texts; putText writes outside text of
   // any length (a symbol name), growing the line as needed.
-  void put(const char *text);
+  void put(const char *text)
+  {
+    while (*text)
+      *cursor++ = *text++;
+  }
   void putText(const char *text, size_t length);
   void putChar(char c) { *cursor++ = c; }
   void putDecimal(uint32_t value);
