@@ -175,7 +175,7 @@ public:
       flush();
     buffer[used++] = c;
   }
-  // "0x" and digits lower-case hexadecimal digits.
+  // "0x" and value in digits lower-case hexadecimal digits.
   void putHex(uint32_t value, int digits)
   {
     char text[12] = {'0', 'x'};
@@ -197,8 +197,8 @@ private:
   size_t used = 0;
 };
 
-// A branch through a relocation of a relocatable object: the symbol it
-// names, and the section the symbol stands for when it is a section symbol.
+// A branch through a relocation of a relocatable object: the name of the
+// symbol it refers to (a section symbol by its section's name).
 struct BranchRelocation
 {
   const char *name;
@@ -401,16 +401,16 @@ bool undefinedInstruction(uint32_t encoding, bool thumb, bool wide, int architec
 bool exactForm(const char *text, size_t length, bool thumb, bool wide, uint32_t encoding, const SourceRules &rules,
                std::string &out)
 {
-  // One look at every character for the placeholders of texts that were
-  // not decoded ("?", "{invalid register list}") and a register list.
-  const char *open = strpbrk(text, "?{");
-  bool placeholder = open && *open == '?';
-  if (open && !placeholder)
-    placeholder = strchr(open, '?') != nullptr;
-  else
-    open = nullptr;
+  // The placeholders of texts that were not decoded: a mnemonic of "?",
+  // and in floating-point texts an unknown system register "?????", an
+  // impossible register list "{invalid register list}" or the
+  // "vtbl/vtbx" of a table lookup.
+  bool placeholder = text[0] == '?';
+  if (text[0] == 'v' || text[0] == 'f')
+    for (const char *c = strpbrk(text, "?{/"); c && !placeholder; c = strpbrk(c + 1, "?{/"))
+      placeholder = *c != '{' || strncmp(c, "{invalid", 8) == 0;
   const bool undefined = text[0] == 'u' && strcmp(text, "undefined opcode") == 0;
-  if (!length || undefined || placeholder || (open && strncmp(open, "{invalid", 8) == 0)) {
+  if (!length || undefined || placeholder) {
     if (undefinedInstruction(encoding, thumb, wide, rules.architecture, out))
       return true;
     out = instructionWord(encoding, thumb, wide);
@@ -461,6 +461,7 @@ bool exactForm(const char *text, size_t length, bool thumb, bool wide, uint32_t 
       return false;
     const bool multiple = thumb ? (wide && (encoding & 0xFE500000u) == 0xE8000000u)
                                 : ((encoding & 0x0E000000u) == 0x08000000u);
+    const char *open = strchr(text, '{');
     if (!multiple || !open || strpbrk(open, ",-"))
       return false;
     if (!thumb) {
@@ -627,7 +628,7 @@ struct DisassemblyScratch
 class Symview
 {
 public:
-  Symview(DwarfDumpArgParse &options, FILE *out) : options(options), out(out) {}
+  Symview(DwarfDumpArgParse &options, FILE *out) : options(options), out(out), writer(out) {}
 
   // Dumps one image.  Returns true when a patch option changed its bytes
   // (the caller writes them back).
@@ -650,6 +651,7 @@ private:
   FILE *out;
   std::set<DwarfDebuggingInformationEntry *> typesBeingWritten;
   DisassemblyScratch scratch;
+  SourceWriter writer;
 };
 
 QByteArray latin1(const QString &text)
@@ -863,6 +865,10 @@ void collectBranchRelocations(ElfFile &elf, std::vector<std::unordered_map<uint3
     const Elf32SectionHeader &h = rel->header();
     if (h.sh_type != 9 || !rel->contents() || h.sh_info >= out.size())
       continue;
+    // Only relocations of code hold branches.
+    ElfSection *patched = elf.section(int(h.sh_info));
+    if (!patched || !(patched->header().sh_flags & Elf::SHF_EXECINSTR))
+      continue;
     ElfSection *symtab = elf.section(int(h.sh_link));
     if (!symtab || symtab->header().sh_type != 2 || !symtab->contents())
       continue;
@@ -906,7 +912,13 @@ void Symview::writeLabel(SourceWriter &w, const char *name)
 
 void Symview::disassemble(ElfFile &elf)
 {
-  SourceWriter w(out);
+  // One writer for every image, flushed before the other dumps write.
+  SourceWriter &w = writer;
+  struct Flush
+  {
+    SourceWriter &w;
+    ~Flush() { w.flush(); }
+  } flush{w};
   if (options.ual)
     w.put("\t.syntax unified\n");
   SourceRules rules = rulesFromAttributes(elf);

@@ -587,6 +587,9 @@ TEST(SymviewDisassembly, UndecodedEncodingsReassemble)
     // (the assembler has the 32-bit one for v7 and later only);
     {"v6m", {"-mcpu=cortex-m0"}, "\t.thumb\n\t.inst.n 0xb108\n\tudf #12\n\t.inst.w 0xf7f0a123\n\tbx lr\n",
      {"\t.inst.n 0xb108\n", "\tudf #12\n", "\t.inst.w 0xf7f0a123\t@ udf.w #291\n"}},
+    // Advanced SIMD table lookups print as "vtbl/vtbx" alone.
+    {"a9-neon", {"-mcpu=cortex-a9", "-mfpu=neon"}, "\t.arm\n\tvtbl.8 d0, {d1}, d2\n\tbx lr\n",
+     {"\t.inst 0xf3b10802\t@ vtbl/vtbx\n"}},
     // v7-M: an unallocated multiply-group encoding (no instruction at all).
     {"v7m", {"-mcpu=cortex-m3"}, "\t.thumb\n\t.inst.w 0xfb00f020\n\tudf.w #0x1234\n\tbx lr\n",
      {"\t.inst.w 0xfb00f020\n", "\tudf.w #4660\n"}},
