@@ -43,7 +43,7 @@ install_missing
 
 case "$mode" in
   release)
-    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
+    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DMORVALEN_TESTS=OFF
     "$top/tools/demo.sh" "$top/build/release"
     ;;
   test)

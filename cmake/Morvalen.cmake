@@ -1,3 +1,16 @@
+# morvalen_test_binary(<target>)
+# What every test binary has: the compile options of the tests' own code
+# (MORVALEN_TEST_COMPILE_OPTIONS), and no place in the default build when
+# the tests are not wanted (MORVALEN_TESTS off, as for the release tree).
+function(morvalen_test_binary target)
+  if(MORVALEN_TEST_COMPILE_OPTIONS)
+    target_compile_options(${target} PRIVATE ${MORVALEN_TEST_COMPILE_OPTIONS})
+  endif()
+  if(NOT MORVALEN_TESTS)
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
+endfunction()
+
 # morvalen_library(NAME <target> [DEPS <libs...>] [TEST_DEPS <libs...>])
 #
 # Builds every .cpp file of the calling folder into one static library and,
@@ -17,6 +30,7 @@ function(morvalen_library)
       set_target_properties(${ML_NAME}_tests PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
       target_link_libraries(${ML_NAME}_tests PRIVATE ${ML_NAME} ${ML_TEST_DEPS} GTest::gtest GTest::gtest_main)
+      morvalen_test_binary(${ML_NAME}_tests)
       target_compile_definitions(${ML_NAME}_tests PRIVATE
         MORVALEN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests"
         MORVALEN_BUILD_DIR="${CMAKE_BINARY_DIR}"

@@ -46,10 +46,8 @@ if command -v qemu-system-arm >/dev/null; then
   echo "qemu exit status: $status"
 fi
 echo
-echo "== zephload: the example's debug I/O project, built with the GCC driver and served on the simulator"
-gcc_dir=$(dirname "$(command -v arm-none-eabi-gcc)")
-(cd "$work/hello" && "$zephbuild" -rootuserdir "$work/user" -gcc -D ARMGCCDIR="$gcc_dir" -D ARMGCCPREFIX=arm-none-eabi- \
-  -config DebugIO -project hello_debugio hello.kqp)
+echo "== zephload: the example's debug I/O project, built on the installation's C library and served on the simulator"
+(cd "$work/hello" && "$zephbuild" -rootuserdir "$work/user" -config DebugIO -project hello_debugio hello.kqp)
 zephload="$(cd "$bin" && pwd)/zephload"
 status=0
 (cd "$work/hello" && "$zephload" -rootuserdir "$work/user" -quiet -target sim -solution hello.kqp \

@@ -36,3 +36,9 @@ void AddressofExpression::bindIdentifier(const char *name, uint32_t value)
 {
   m_operand->bindIdentifier(name, value);
 }
+
+void AddressofExpression::checkNames()
+{
+  if (m_operand)
+    m_operand->checkNames();
+}

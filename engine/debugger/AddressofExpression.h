@@ -13,6 +13,7 @@ public:
   ExpressionValue evaluate() override;
   QString text() const override;
   void bindIdentifier(const char *name, uint32_t value) override;
+  void checkNames() override;
 
 private:
   Expression *m_operand;

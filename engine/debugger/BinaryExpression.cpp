@@ -20,3 +20,11 @@ QString BinaryExpression::operatorText(const char *name) const
 {
   return QLatin1Char('(') + m_left->text() + QLatin1String(name) + m_right->text() + QLatin1Char(')');
 }
+
+void BinaryExpression::checkNames()
+{
+  if (m_left)
+    m_left->checkNames();
+  if (m_right)
+    m_right->checkNames();
+}

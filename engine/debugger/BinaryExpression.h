@@ -10,6 +10,7 @@ public:
   BinaryExpression(Expression *left, Expression *right);
   ~BinaryExpression() override;
   void bindIdentifier(const char *name, uint32_t value) override;
+  void checkNames() override;
 
   Expression *left() const { return m_left; }
   Expression *right() const { return m_right; }

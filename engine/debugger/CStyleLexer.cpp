@@ -22,14 +22,37 @@ inline bool isIdentifierPart(ushort c)
   return isIdentifierStart(c) || isDigit(c);
 }
 
-// The optional suffix U?L?L?u?l?l? of integer literals.
+inline bool isUnsignedSuffix(const QChar *s, int n, int i)
+{
+  return i < n && (s[i] == QLatin1Char('u') || s[i] == QLatin1Char('U'));
+}
+
+// The length of a long suffix at i: "ll" or "LL" (never mixed), else "l" or
+// "L", else 0.
+int longSuffix(const QChar *s, int n, int i)
+{
+  if (i >= n || (s[i] != QLatin1Char('l') && s[i] != QLatin1Char('L')))
+    return 0;
+  return i + 1 < n && s[i + 1] == s[i] ? 2 : 1;
+}
+
+// The optional suffix of an integer literal, as C spells it: u or U with or
+// without a long suffix after it, or a long suffix with or without u or U
+// after it (10u, 10UL, 10uLL, 10lu, 10LLU, ...).
 int integerSuffix(const QChar *s, int n, int i)
 {
-  static const char suffix[] = "ULLull";
-  for (int k = 0; suffix[k]; ++k)
-    if (i < n && s[i].unicode() == ushort(suffix[k]))
-      ++i;
-  return i;
+  if (isUnsignedSuffix(s, n, i))
+    return i + 1 + longSuffix(s, n, i + 1);
+  int length = longSuffix(s, n, i);
+  if (length == 0)
+    return i;
+  i += length;
+  return isUnsignedSuffix(s, n, i) ? i + 1 : i;
+}
+
+inline bool isPrefix(const QChar *s, int n, char lower)
+{
+  return n >= 2 && s[0] == QLatin1Char('0') && (s[1] == QLatin1Char(lower) || s[1].toLatin1() == lower - 'a' + 'A');
 }
 
 int matchSpace(const QChar *s, int n)
@@ -52,7 +75,7 @@ int matchString(const QChar *s, int n)
 
 int matchHex(const QChar *s, int n)
 {
-  if (n < 2 || s[0] != QLatin1Char('0') || s[1] != QLatin1Char('x'))
+  if (!isPrefix(s, n, 'x'))
     return 0;
   int i = 2;
   while (i < n && isHexDigit(s[i].unicode()))
@@ -62,12 +85,12 @@ int matchHex(const QChar *s, int n)
 
 int matchBinary(const QChar *s, int n)
 {
-  if (n < 2 || s[0] != QLatin1Char('0') || s[1] != QLatin1Char('b'))
+  if (!isPrefix(s, n, 'b'))
     return 0;
   int i = 2;
   while (i < n && (s[i] == QLatin1Char('0') || s[i] == QLatin1Char('1')))
     ++i;
-  return i;
+  return integerSuffix(s, n, i);
 }
 
 int matchFraction(const QChar *s, int n)
@@ -229,6 +252,9 @@ template <int Code> int matchLiteral(const QChar *s, int n)
 
 }  // namespace
 
+// The suffix of integer literals as a pattern (see integerSuffix).
+#define MORVALEN_INTEGER_SUFFIX "(?:[uU](?:ll|LL|[lL])?|(?:ll|LL|[lL])[uU]?)?"
+
 #define MORVALEN_LITERAL_RULE(pattern, literal, code, precedence)                                   \
   addRule(QStringLiteral(pattern), code, precedence, &matchLiteral<code>, QByteArray(literal, 1).constData())
 
@@ -236,10 +262,11 @@ CStyleLexer::CStyleLexer()
 {
   addRule(QStringLiteral("[\\s]+"), WhiteSpaceCode, 10, &matchSpace, " \t\n\r\v\f");
   addRule(QStringLiteral("\"[^\"]*\""), StringToken, 10, &matchString, "\"");
-  addRule(QStringLiteral("0x[0-9A-Fa-f]*U?L?L?u?l?l?"), HexadecimalInteger, 10, &matchHex, "0");
-  addRule(QStringLiteral("0b[0-1]*"), BinaryInteger, 10, &matchBinary, "0");
+  // Integer literals take the prefixes and suffixes of C in either case.
+  addRule(QStringLiteral("0[xX][0-9A-Fa-f]*" MORVALEN_INTEGER_SUFFIX), HexadecimalInteger, 10, &matchHex, "0");
+  addRule(QStringLiteral("0[bB][0-1]*" MORVALEN_INTEGER_SUFFIX), BinaryInteger, 10, &matchBinary, "0");
   addRule(QStringLiteral("\\d+\\.\\d+"), DecimalFraction, 10, &matchFraction, "0123456789");
-  addRule(QStringLiteral("\\d+U?L?L?u?l?l?"), DecimalInteger, 10, &matchDecimal, "0123456789");
+  addRule(QStringLiteral("\\d+" MORVALEN_INTEGER_SUFFIX), DecimalInteger, 10, &matchDecimal, "0123456789");
   addRule(QStringLiteral("[A-Za-z_$][A-Za-z_0-9$]*"), Identifier, 10, &matchIdentifier,
           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_$");
   addRule(QStringLiteral("@[A-Za-z_0-9]*"), RegisterName, 10, &matchRegister, "@");

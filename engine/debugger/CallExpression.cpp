@@ -40,3 +40,12 @@ QString CallExpression::text() const
     result += argument->text();
   return result + QLatin1Char(')');
 }
+
+void CallExpression::checkNames()
+{
+  if (m_callee)
+    m_callee->checkNames();
+  for (Expression *argument : m_arguments)
+    if (argument)
+      argument->checkNames();
+}

@@ -15,6 +15,7 @@ public:
   ~CallExpression() override;
   ExpressionValue evaluate() override;
   QString text() const override;
+  void checkNames() override;
 
   const QList<Expression *> &arguments() const { return m_arguments; }
 

@@ -35,3 +35,9 @@ void CastExpression::bindIdentifier(const char *name, uint32_t value)
 {
   m_operand->bindIdentifier(name, value);
 }
+
+void CastExpression::checkNames()
+{
+  if (m_operand)
+    m_operand->checkNames();
+}

@@ -42,3 +42,10 @@ Expression *DotExpression::duplicate() const
   std::unique_ptr<Expression> right(m_right ? m_right->duplicate() : nullptr);
   return new DotExpression(left.release(), right.release(), m_parser);
 }
+
+void DotExpression::checkNames()
+{
+  // The right operand is a member name, known only from the left's type.
+  if (m_left)
+    m_left->checkNames();
+}

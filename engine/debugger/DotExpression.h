@@ -11,6 +11,7 @@ public:
   DotExpression(Expression *left, Expression *right, ExpressionParser *parser);
   ExpressionValue evaluate() override;
   QString text() const override;
+  void checkNames() override;
   Expression *duplicate() const override;
 
 private:

@@ -84,3 +84,7 @@ void Expression::locate(ParserException &e) const
 {
   e.setContext(QString(), m_position);
 }
+
+void Expression::checkNames()
+{
+}

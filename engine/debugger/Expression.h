@@ -24,6 +24,12 @@ public:
   // A deep copy; nodes that cannot be copied raise "cannot duplicate
   // expression".
   virtual Expression *duplicate() const;
+  // Looks up every name of the subtree (identifiers, scoped names,
+  // registers) without evaluating anything, and raises the lookup's failure
+  // for one that names nothing: an operand that && or || leaves unevaluated
+  // must still name only known symbols.  Member names after "." or "->"
+  // are not looked up.  The default does nothing.
+  virtual void checkNames();
 
   // Nodes come from a per-thread pool of small blocks: a tree of a long
   // expression is built and freed in a few microseconds.

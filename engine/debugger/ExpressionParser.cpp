@@ -45,6 +45,7 @@
 #include "StructType.h"
 #include "UserType.h"
 
+#include <cstdint>
 #include <memory>
 
 using Token = CStyleLexer;
@@ -163,17 +164,24 @@ namespace {
 // The value of an integer literal as C reads it: 0x hexadecimal, 0b binary,
 // a leading 0 octal, else decimal, with an optional U/L suffix.  False when
 // a digit does not belong to the base, no digit follows the prefix, or the
-// value needs more than 64 bits.
-bool integerLiteralValue(const QString &token, uint64_t &value)
+// value needs more than 64 bits.  Every integer literal is 64 bits wide; it
+// is unsigned with a U suffix, or when it is 2^63 or above, which no signed
+// 64-bit number holds.
+bool integerLiteralValue(const QString &token, uint64_t &value, bool &isUnsigned)
 {
   int n = int(token.size());
+  isUnsigned = false;
   while (n > 0 && (token.at(n - 1) == QLatin1Char('U') || token.at(n - 1) == QLatin1Char('L') ||
-                   token.at(n - 1) == QLatin1Char('u') || token.at(n - 1) == QLatin1Char('l')))
+                   token.at(n - 1) == QLatin1Char('u') || token.at(n - 1) == QLatin1Char('l'))) {
+    if (token.at(n - 1) == QLatin1Char('U') || token.at(n - 1) == QLatin1Char('u'))
+      isUnsigned = true;
     --n;
+  }
   int i = 0;
   unsigned base = 10;
-  if (n >= 2 && token.at(0) == QLatin1Char('0') && (token.at(1) == QLatin1Char('x') || token.at(1) == QLatin1Char('b'))) {
-    base = token.at(1) == QLatin1Char('x') ? 16 : 2;
+  const QChar prefix = n >= 2 ? token.at(1).toLower() : QChar();
+  if (n >= 2 && token.at(0) == QLatin1Char('0') && (prefix == QLatin1Char('x') || prefix == QLatin1Char('b'))) {
+    base = prefix == QLatin1Char('x') ? 16 : 2;
     i = 2;
     if (i == n)
       return false;
@@ -193,6 +201,8 @@ bool integerLiteralValue(const QString &token, uint64_t &value)
       return false;
     value = value * base + digit;
   }
+  if (value > uint64_t(INT64_MAX))
+    isUnsigned = true;
   return true;
 }
 
@@ -311,9 +321,11 @@ Expression *ExpressionParser::parseUnary()
   case Token::HexadecimalInteger:
   case Token::BinaryInteger: {
     uint64_t value = 0;
-    if (!integerLiteralValue(m_lexer->tokenString(), value))
+    bool isUnsigned = false;
+    if (!integerLiteralValue(m_lexer->tokenString(), value, isUnsigned))
       fail("bad integer constant");
-    node.reset(new IntegerConstantExpression(ExpressionValue::fromSigned(int64_t(value), 8)));
+    node.reset(new IntegerConstantExpression(isUnsigned ? ExpressionValue::fromUnsigned(value, 8)
+                                                        : ExpressionValue::fromSigned(int64_t(value), 8)));
     m_lexer->advance();
     break;
   }

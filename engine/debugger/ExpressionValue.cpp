@@ -126,6 +126,54 @@ int64_t asSignedOperand(const ExpressionValue &right)
   return right.kind() == ExpressionValue::Unsigned ? int64_t(right.toRawBits()) : right.toInt64();
 }
 
+// The common type of two integer operands, after C's usual arithmetic
+// conversions as far as values kept in 64 bits need them: the operation is
+// unsigned when the left operand is, or when the right one is unsigned and
+// at least as wide as the left and as an int (an unsigned char or short is
+// promoted to int, and a wider signed type holds every value of a narrower
+// unsigned one).  So -1 < 0ULL is false and 1 - 2ULL is 2^64 - 1, as in C.
+// The result has the size of the operand whose type was taken.
+struct IntegerDomain {
+  int kind;
+  int size;
+  bool rightDecides;
+};
+
+IntegerDomain integerDomain(const ExpressionValue &left, const ExpressionValue &right)
+{
+  if (left.kind() == ExpressionValue::Signed && right.kind() == ExpressionValue::Unsigned && right.size() >= 4 &&
+      right.size() >= left.size())
+    return IntegerDomain{ExpressionValue::Unsigned, right.size(), true};
+  return IntegerDomain{left.kind(), left.size(), false};
+}
+
+// v reduced to a size of 1, 2 or 4 bytes (any other size keeps 64 bits), as a
+// conversion to an unsigned type of that size reduces it.
+uint64_t reducedToSize(uint64_t v, int size)
+{
+  if (size == 1 || size == 2 || size == 4)
+    return v & ((uint64_t(1) << (8 * size)) - 1);
+  return v;
+}
+
+// The left operand in the domain: its raw payload, reduced to the size of
+// an unsigned domain whose type the right operand gave.
+uint64_t leftInDomain(const ExpressionValue &left, const IntegerDomain &domain)
+{
+  return domain.rightDecides ? reducedToSize(left.payload(), domain.size) : left.payload();
+}
+
+// The right operand in an unsigned domain: an unsigned value as its bits, a
+// signed one converted as C converts it (a negative value wraps modulo the
+// domain's size; a signed char -1 is 2^64 - 1 beside an unsigned long long).
+uint64_t rightInUnsignedDomain(const ExpressionValue &right, const IntegerDomain &domain)
+{
+  if (right.kind() != ExpressionValue::Signed)
+    return right.toRawBits();
+  const int64_t v = right.toInt64();
+  return v < 0 ? reducedToSize(uint64_t(v), domain.size) : uint64_t(v);
+}
+
 ExpressionValue integerResult(int kind, uint64_t payload, int size)
 {
   return kind == ExpressionValue::Signed ? ExpressionValue::fromSigned(int64_t(payload), size, 0)
@@ -634,35 +682,36 @@ ExpressionValue ExpressionValue::arithmetic(const ExpressionValue &rightOperand,
   if (r->kind() == Floating)
     return fromDouble(l->size(), floating(l->payloadAsDouble(), r->toDouble()));
 
-  switch (l->kind()) {
+  const IntegerDomain domain = integerDomain(*l, *r);
+  switch (domain.kind) {
   case Signed: {
     uint64_t a = l->payload(), b = uint64_t(asSignedOperand(*r));
     switch (op) {
-    case Add: return integerResult(Signed, a + b, l->size());
-    case Subtract: return integerResult(Signed, a - b, l->size());
-    case Multiply: return integerResult(Signed, a * b, l->size());
+    case Add: return integerResult(Signed, a + b, domain.size);
+    case Subtract: return integerResult(Signed, a - b, domain.size);
+    case Multiply: return integerResult(Signed, a * b, domain.size);
     case Divide: {
       int64_t sa = int64_t(a), sb = int64_t(b);
       if (sb == 0)
         divideByZero();
       // The one quotient that does not fit wraps, as the other operations do.
       if (sb == -1)
-        return integerResult(Signed, 0 - a, l->size());
-      return integerResult(Signed, uint64_t(sa / sb), l->size());
+        return integerResult(Signed, 0 - a, domain.size);
+      return integerResult(Signed, uint64_t(sa / sb), domain.size);
     }
     }
     break;
   }
   case Unsigned: {
-    uint64_t a = l->payload(), b = r->toRawBits();
+    uint64_t a = leftInDomain(*l, domain), b = rightInUnsignedDomain(*r, domain);
     switch (op) {
-    case Add: return integerResult(Unsigned, a + b, l->size());
-    case Subtract: return integerResult(Unsigned, a - b, l->size());
-    case Multiply: return integerResult(Unsigned, a * b, l->size());
+    case Add: return integerResult(Unsigned, a + b, domain.size);
+    case Subtract: return integerResult(Unsigned, a - b, domain.size);
+    case Multiply: return integerResult(Unsigned, a * b, domain.size);
     case Divide:
       if (b == 0)
         divideByZero();
-      return integerResult(Unsigned, a / b, l->size());
+      return integerResult(Unsigned, a / b, domain.size);
     }
     break;
   }
@@ -697,23 +746,24 @@ ExpressionValue ExpressionValue::divide(const ExpressionValue &right) const
 ExpressionValue ExpressionValue::modulo(const ExpressionValue &rightOperand) const
 {
   Resolved l(*this, true, &rightOperand), r(rightOperand, true, this);
-  switch (l->kind()) {
+  if (!l->isInteger())
+    unsupportedBinary();
+  const IntegerDomain domain = integerDomain(*l, *r);
+  switch (domain.kind) {
   case Signed: {
     int64_t a = int64_t(l->payload()), b = asSignedOperand(*r);
     if (b == 0)
       divideByZero();
     if (b == -1)
-      return integerResult(Signed, 0, l->size());
-    return integerResult(Signed, uint64_t(a % b), l->size());
+      return integerResult(Signed, 0, domain.size);
+    return integerResult(Signed, uint64_t(a % b), domain.size);
   }
-  case Unsigned: {
-    uint64_t a = l->payload(), b = r->toRawBits();
+  default: {
+    uint64_t a = leftInDomain(*l, domain), b = rightInUnsignedDomain(*r, domain);
     if (b == 0)
       divideByZero();
-    return integerResult(Unsigned, a % b, l->size());
+    return integerResult(Unsigned, a % b, domain.size);
   }
-  default:
-    unsupportedBinary();
   }
 }
 
@@ -723,8 +773,9 @@ ExpressionValue ExpressionValue::bitwise(const ExpressionValue &rightOperand, Bi
   // integer is the int 0 or 1.
   const bool both = kind() == Boolean && rightOperand.kind() == Boolean;
   Resolved l(*this, !both, &rightOperand), r(rightOperand, !both, this);
+  const IntegerDomain domain = integerDomain(*l, *r);
   uint64_t a = l->payload(), b;
-  switch (l->kind()) {
+  switch (domain.kind) {
   case Boolean:
     a = l->boolValue() ? 1 : 0;
     b = r->boolValue() ? 1 : 0;
@@ -733,7 +784,8 @@ ExpressionValue ExpressionValue::bitwise(const ExpressionValue &rightOperand, Bi
     b = uint64_t(asSignedOperand(*r));
     break;
   case Unsigned:
-    b = r->toRawBits();
+    a = leftInDomain(*l, domain);
+    b = rightInUnsignedDomain(*r, domain);
     break;
   default:
     unsupportedBinary();
@@ -741,7 +793,7 @@ ExpressionValue ExpressionValue::bitwise(const ExpressionValue &rightOperand, Bi
   uint64_t x = op == And ? (a & b) : op == Or ? (a | b) : (a ^ b);
   if (l->kind() == Boolean)
     return fromBool(x != 0);
-  return integerResult(l->kind(), x, l->size());
+  return integerResult(domain.kind, x, domain.size);
 }
 
 ExpressionValue ExpressionValue::bitAnd(const ExpressionValue &right) const
@@ -811,10 +863,16 @@ ExpressionValue ExpressionValue::logicalOr(const ExpressionValue &right) const
   return logicalResult(*this, right, true);
 }
 
+// A shift count is an integer of either kind, as in C: 1 << 2U shifts by 2.
+bool isShiftCount(const ExpressionValue &count)
+{
+  return count.kind() == ExpressionValue::Signed || count.kind() == ExpressionValue::Unsigned;
+}
+
 ExpressionValue ExpressionValue::shiftLeft(const ExpressionValue &rightOperand) const
 {
   Resolved l(*this, true, &rightOperand), r(rightOperand, true, this);
-  if (r->kind() != Signed)
+  if (!isShiftCount(*r))
     throw ParserException("integer shift value expected");
   if (!l->isInteger())
     throw ParserException("can only shift numeric values");
@@ -826,7 +884,7 @@ ExpressionValue ExpressionValue::shiftLeft(const ExpressionValue &rightOperand) 
 ExpressionValue ExpressionValue::shiftRight(const ExpressionValue &rightOperand) const
 {
   Resolved l(*this, true, &rightOperand), r(rightOperand, true, this);
-  if (r->kind() != Signed)
+  if (!isShiftCount(*r))
     throw ParserException("integer shift value expected");
   if (!l->isInteger())
     throw ParserException("can only shift numeric values");
@@ -867,13 +925,12 @@ ExpressionValue ExpressionValue::compare(const ExpressionValue &rightOperand, Co
   if (((l->isInteger() || l->kind() == Boolean) && r->kind() == Floating) ||
       (l->kind() == Floating && r->isInteger()))
     return fromBool(compareWith<double>(l->toDouble(), r->toDouble(), op));
-  switch (l->kind()) {
+  const IntegerDomain domain = integerDomain(*l, *r);
+  switch (domain.kind) {
   case Signed:
-    if (r->kind() == Unsigned && int64_t(r->toRawBits()) < 0)  // above every signed value
-      return fromBool(compareWith<int>(0, 1, op));
     return fromBool(compareWith<int64_t>(int64_t(l->payload()), asSignedOperand(*r), op));
   case Unsigned:
-    return fromBool(compareWith<uint64_t>(l->payload(), r->toRawBits(), op));
+    return fromBool(compareWith<uint64_t>(leftInDomain(*l, domain), rightInUnsignedDomain(*r, domain), op));
   case String:
     return fromBool(compareWith<int>(l->text().compare(r->text()), 0, op));
   default:

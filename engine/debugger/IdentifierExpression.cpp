@@ -42,3 +42,10 @@ Expression *IdentifierExpression::duplicate() const
 {
   return new IdentifierExpression(m_name, m_parser);
 }
+
+void IdentifierExpression::checkNames()
+{
+  // Evaluating a name only looks it up: it gives the marker of the
+  // variable without reading its value.
+  evaluate();
+}

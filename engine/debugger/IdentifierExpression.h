@@ -15,6 +15,7 @@ public:
   ExpressionValue evaluate() override;
   QString text() const override;
   void bindIdentifier(const char *name, uint32_t value) override;
+  void checkNames() override;
   Expression *duplicate() const override;
 
   const QString &name() const { return m_name; }

@@ -8,9 +8,13 @@ ExpressionValue LogicalOrExpression::evaluate()
 {
   ExpressionValue left = m_left->evaluate();
   try {
-    // The right operand is evaluated only when it decides the result.
-    if (left.isTrue())
+    // The right operand is evaluated only when it decides the result; the
+    // names in it are looked up all the same, so that an unknown one is an
+    // error whatever the left operand's value.
+    if (left.isTrue()) {
+      m_right->checkNames();
       return left.logicalOr(ExpressionValue::fromBool(true));
+    }
   } catch (ParserException &e) {
     locate(e);
     throw;

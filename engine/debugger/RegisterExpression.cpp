@@ -25,3 +25,10 @@ QString RegisterExpression::text() const
 {
   return QStringLiteral("Identifier(") + m_name + QLatin1Char(')');
 }
+
+void RegisterExpression::checkNames()
+{
+  // Evaluating a name only looks it up: it gives the marker of the
+  // variable without reading its value.
+  evaluate();
+}

@@ -13,6 +13,7 @@ public:
   RegisterExpression(const QString &name, ExpressionParser *parser);
   ExpressionValue evaluate() override;
   QString text() const override;
+  void checkNames() override;
 
   const QString &name() const { return m_name; }
 

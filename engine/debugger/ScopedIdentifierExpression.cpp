@@ -30,3 +30,10 @@ Expression *ScopedIdentifierExpression::duplicate() const
 {
   return new ScopedIdentifierExpression(m_parts, m_parser);
 }
+
+void ScopedIdentifierExpression::checkNames()
+{
+  // Evaluating a name only looks it up: it gives the marker of the
+  // variable without reading its value.
+  evaluate();
+}

@@ -13,6 +13,7 @@ public:
   ScopedIdentifierExpression(const QStringList &parts, ExpressionParser *parser);
   ExpressionValue evaluate() override;
   QString text() const override;
+  void checkNames() override;
   Expression *duplicate() const override;
 
   const QStringList &parts() const { return m_parts; }

@@ -44,3 +44,9 @@ void SizeofExpression::bindIdentifier(const char *name, uint32_t value)
   if (m_operand)
     m_operand->bindIdentifier(name, value);
 }
+
+void SizeofExpression::checkNames()
+{
+  if (m_operand)
+    m_operand->checkNames();
+}

@@ -17,3 +17,9 @@ QString UnaryExpression::operatorText(const char *name) const
 {
   return QLatin1String(name) + QLatin1Char('(') + m_operand->text() + QLatin1Char(')');
 }
+
+void UnaryExpression::checkNames()
+{
+  if (m_operand)
+    m_operand->checkNames();
+}

@@ -9,6 +9,7 @@ public:
   explicit UnaryExpression(Expression *operand);
   ~UnaryExpression() override;
   void bindIdentifier(const char *name, uint32_t value) override;
+  void checkNames() override;
 
   Expression *operand() const { return m_operand; }
 

@@ -317,6 +317,8 @@ bool CallFrameInformation::rulesForAddress(uint32_t pc)
       const uint32_t range = c.u32();
       if (pc < initial || (initial == 0 && !zeroAddressInUse) || uint64_t(pc) >= uint64_t(initial) + range || id >= size)
         continue;
+      if (initial == 0 && zeroRangeDiscarded && zeroRangeDiscarded(range))
+        continue;
 
       location = initial;
       DwarfCursor cie(data, data, data, bigEndian, ".debug_frame");

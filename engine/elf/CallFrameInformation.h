@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -45,6 +46,9 @@ public:
   // Entries at initial location 0 describe code only when the file places
   // something at 0; otherwise they are left over from discarded code.
   bool zeroAddressInUse = false;
+  // With code at 0, whether an entry for [0, length) is a discarded
+  // function's (the linker resolves their addresses to 0).
+  std::function<bool(uint32_t length)> zeroRangeDiscarded;
 
   // Bounds of one interpretation, far above what a compiler writes: saved
   // states on the stack, registers with a rule, and rule copies made by

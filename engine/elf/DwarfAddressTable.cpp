@@ -26,7 +26,9 @@ bool DwarfAddressTable::read(const unsigned char *data, uint32_t size, std::stri
         uint32_t n = c.u32();
         if (lengthsInWords)
           n *= 4;
-        if (n && (address || zeroAddressInUse))
+        // A range that wraps past the top (a tombstone of -1 or -2 for a
+        // discarded section) holds no code.
+        if (n && (address || zeroAddressInUse) && uint64_t(address) + n <= 0x100000000ull)
           entryList.push_back({unitOffset, address, n});
       }
       setStart = setEnd;
@@ -44,6 +46,8 @@ bool DwarfAddressTable::read(const unsigned char *data, uint32_t size, std::stri
 
 void DwarfAddressTable::add(uint32_t unitOffset, uint32_t start, uint32_t length)
 {
+  if (uint64_t(start) + length > 0x100000000ull)
+    return;
   entryList.push_back({unitOffset, start, length});
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -22,6 +23,10 @@ public:
   bool read(const unsigned char *data, uint32_t size, std::string &problem, bool lengthsInWords = false);
   void add(uint32_t unitOffset, uint32_t start, uint32_t length);
   void sort();
+  template <typename Predicate> void removeIf(Predicate predicate)
+  {
+    entryList.erase(std::remove_if(entryList.begin(), entryList.end(), predicate), entryList.end());
+  }
   const Entry *find(uint32_t address) const;
   const std::vector<Entry> &entries() const { return entryList; }
   bool isEmpty() const { return entryList.empty(); }

@@ -192,6 +192,22 @@ void DwarfCompilationUnit::readUnitBases()
   }
 }
 
+namespace
+{
+// The name the symbol table gives the function: its own linkage name, else
+// its own name when nothing else names it (C); null when unknown.
+const char *symbolName(const DwarfDebuggingInformationEntry *e)
+{
+  for (uint32_t code : {uint32_t(DW_AT_linkage_name), uint32_t(DW_AT_MIPS_linkage_name)})
+    if (const DwarfAttribute *a = e->findOwnAttribute(code); a && a->text())
+      return a->text();
+  if (e->findOwnAttribute(DW_AT_specification) || e->findOwnAttribute(DW_AT_abstract_origin))
+    return nullptr;
+  const DwarfAttribute *a = e->findOwnAttribute(DW_AT_name);
+  return a ? a->text() : nullptr;
+}
+} // namespace
+
 void DwarfCompilationUnit::buildTree()
 {
   if (built)
@@ -292,7 +308,8 @@ void DwarfCompilationUnit::buildTree()
     subprograms[i] = keyed[i].second;
   for (DwarfDebuggingInformationEntry *e : subprograms) {
     uint32_t low, high;
-    if (e->pcRange(low, high) && low < high)
+    // A function at 0 that the linker discarded keeps its length there.
+    if (e->pcRange(low, high) && low < high && (low != 0 || !information->discardedAtZero(high, symbolName(e))))
       functionRanges.push_back({low, high, e});
   }
   keyed.clear();

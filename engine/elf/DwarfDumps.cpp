@@ -210,24 +210,78 @@ void DwarfAbbreviation::dump(FILE *s) const
   }
 }
 
+namespace
+{
+// Skips one operand of a macro opcode that the unit's opcode table
+// declares, by its form.
+void skipMacroOperand(DwarfCursor &c, uint8_t form, bool wide)
+{
+  switch (form) {
+  case DW_FORM_data1: case DW_FORM_flag: case DW_FORM_strx1: c.skip(1); break;
+  case DW_FORM_data2: case DW_FORM_strx2: c.skip(2); break;
+  case DW_FORM_strx3: c.skip(3); break;
+  case DW_FORM_data4: case DW_FORM_strx4: c.skip(4); break;
+  case DW_FORM_data8: c.skip(8); break;
+  case DW_FORM_data16: c.skip(16); break;
+  case DW_FORM_udata: case DW_FORM_strx: c.uleb64(); break;
+  case DW_FORM_sdata: c.sleb(); break;
+  case DW_FORM_string: c.cstring(); break;
+  case DW_FORM_strp: case DW_FORM_line_strp: case DW_FORM_sec_offset: c.skip(wide ? 8 : 4); break;
+  case DW_FORM_block1: c.skip(c.u8()); break;
+  case DW_FORM_block2: c.skip(c.u16()); break;
+  case DW_FORM_block4: c.skip(c.u32()); break;
+  case DW_FORM_block: case DW_FORM_exprloc: c.skip(c.uleb64()); break;
+  case DW_FORM_flag_present: break;
+  default: c.fail("bad form in opcode operands table");
+  }
+}
+} // namespace
+
 void DwarfMacroTable::dump(FILE *s) const
 {
-  if (!data)
+  if (sections.empty()) {
+    if (data)
+      dumpSection(s, data, size);
     return;
+  }
+  for (const Section &section : sections)
+    dumpSection(s, section.data, section.size);
+}
+
+void DwarfMacroTable::dumpSection(FILE *s, const unsigned char *sectionData, uint32_t sectionSize) const
+{
   uint64_t unitStart = 0;
   try {
-    while (unitStart < size) {
-      DwarfCursor c(data, data + unitStart, data + size, bigEndian, ".debug_macro");
+    while (unitStart < sectionSize) {
+      DwarfCursor c(sectionData, sectionData + unitStart, sectionData + sectionSize, bigEndian, ".debug_macro");
       const uint16_t version = c.u16();
       const uint8_t flags = c.u8();
       fprintf(s, "\noffset 0x%x version 0x%x flags 0x%02x\n", unsigned(unitStart), version, flags);
+      const bool wide = flags & 1;
+      auto sectionOffset = [&]() -> uint64_t { return wide ? c.u64() : c.u32(); };
       if (flags & 2)
-        fprintf(s, "debug_line offset 0x%x\n", c.u32());
-      while (!c.atEnd()) {
+        fprintf(s, "debug_line offset 0x%llx\n", (unsigned long long)sectionOffset());
+      // Operands of the opcodes the table declares, by form: the unit's own
+      // opcodes are skipped with them.
+      std::vector<std::vector<uint8_t>> operandForms(256);
+      if (flags & 4) {
+        const uint8_t count = c.u8();
+        for (unsigned i = 0; i < count; ++i) {
+          const uint8_t opcode = c.u8();
+          const uint32_t n = c.uleb();
+          if (n > c.remaining())
+            c.fail("bad opcode operands table");
+          for (uint32_t k = 0; k < n; ++k)
+            operandForms[opcode].push_back(c.u8());
+        }
+      }
+      bool ended = false;
+      while (!c.atEnd() && !ended) {
         const uint8_t op = c.u8();
-        if (op == 0)
-          break;
         switch (op) {
+        case 0:
+          ended = true;
+          break;
         case 1:
         case 2: {
           const uint32_t line = c.uleb();
@@ -248,17 +302,43 @@ void DwarfMacroTable::dump(FILE *s) const
         case 5:
         case 6: {
           const uint32_t line = c.uleb();
-          const char *text = information->stringAt(c.u32());
+          const uint64_t at = sectionOffset();
+          const char *text = at <= 0xFFFFFFFFu ? information->stringAt(uint32_t(at)) : nullptr;
           fprintf(s, op == 5 ? "DW_MACRO_define_indirect lineno %d macro %s\n"
                              : "DW_MACRO_undef_indirect lineno %d macro %s\n",
                   int(line), text ? text : "");
           break;
         }
         case 7:
-          fprintf(s, "DW_MACRO_transparent_include offset 0x%x\n", c.u32());
+          fprintf(s, "DW_MACRO_transparent_include offset 0x%llx\n", (unsigned long long)sectionOffset());
           break;
-        default:
+        case 8:
+        case 9: {
+          const uint32_t line = c.uleb();
+          const uint64_t at = sectionOffset();
+          fprintf(s, op == 8 ? "DW_MACRO_define_sup lineno %d offset 0x%llx\n" : "DW_MACRO_undef_sup lineno %d offset 0x%llx\n",
+                  int(line), (unsigned long long)at);
           break;
+        }
+        case 10:
+          fprintf(s, "DW_MACRO_import_sup offset 0x%llx\n", (unsigned long long)sectionOffset());
+          break;
+        case 11:
+        case 12: {
+          const uint32_t line = c.uleb();
+          const uint32_t index = c.uleb();
+          fprintf(s, op == 11 ? "DW_MACRO_define_strx lineno %d index %u\n" : "DW_MACRO_undef_strx lineno %d index %u\n",
+                  int(line), index);
+          break;
+        }
+        default: {
+          if (operandForms[op].empty() && !(flags & 4))
+            c.fail("unknown macro opcode");
+          fprintf(s, "DW_MACRO 0x%x\n", op);
+          for (uint8_t form : operandForms[op])
+            skipMacroOperand(c, form, wide);
+          break;
+        }
         }
       }
       unitStart = c.offset();

@@ -8,6 +8,7 @@
 #include "DwarfValueReaders.h"
 #include "ElfFile.h"
 #include "ElfSection.h"
+#include "ElfSymbol.h"
 
 #include <algorithm>
 #include <new>
@@ -59,10 +60,16 @@ DwarfInformation *DwarfInformation::load(ElfFile &file, int32_t offset, bool dwa
       zeroAddressInUse = (h.sh_flags & Elf::SHF_ALLOC) && h.sh_addr == 0 && h.sh_size != 0;
     }
   frames.zeroAddressInUse = zeroAddressInUse;
+  placeZero(file);
+  frames.zeroRangeDiscarded = [this](uint32_t length) { return discardedAtZero(length); };
   try {
     loadSections(file, dwarfOption1, dwarfOption2);
+    holdZeroSequences = true;
     loadUnits();
+    settleZero();
   } catch (const std::bad_alloc &) {
+    zeroSequences.clear();
+    holdZeroSequences = false;
     // What was read stays usable; the rest is left out.
     addProblem("out of memory reading the debugging information");
   }
@@ -73,6 +80,82 @@ DwarfInformation *DwarfInformation::load(ElfFile &file, int32_t offset, bool dwa
     publicNames.sort();
   sourceMap.commitRows();
   return this;
+}
+
+void DwarfInformation::placeZero(ElfFile &file)
+{
+  zero = ZeroPlacement();
+  zero.placed = true;
+  zero.relocatable = file.header().e_type == 1;
+  for (int i = 0; i < file.sectionCount(); ++i)
+    if (ElfSection *s = file.section(i)) {
+      const Elf32SectionHeader &h = s->header();
+      if ((h.sh_flags & Elf::SHF_ALLOC) && (h.sh_flags & Elf::SHF_EXECINSTR) && h.sh_addr == 0 && h.sh_size != 0)
+        zero.executableSize = std::max(zero.executableSize, h.sh_size);
+    }
+  for (ElfSymbol *symbol : file.symbolsByAddress()) {
+    const Elf32SymbolEntry &e = symbol->entry();
+    const unsigned type = symbol->type();
+    const bool function = type == 2 || type == 13;
+    if (e.st_shndx == 0 || e.st_shndx >= 0xff00)
+      continue;
+    // The names as stored (mangled), as the linkage names of the units.
+    if (function && (e.st_value & ~1u) == 0)
+      if (const char *raw = file.symbolName(e.st_name))
+        zero.names.push_back(raw);
+    else if (type == 1 && e.st_value == 0 && e.st_size != 0)
+      zero.dataObject = true;
+  }
+}
+
+bool DwarfInformation::discardedAtZero(uint32_t length, const char *name) const
+{
+  if (!zero.placed)
+    return !zeroAddressInUse;
+  if (zero.relocatable)
+    return false;
+  if (!zeroAddressInUse || zero.executableSize == 0 || zero.dataObject)
+    return true;
+  // Ranges taken from the units' own attributes count one byte past
+  // their end; code comes in whole instructions of two bytes or more, so
+  // that byte never decides.
+  if (length > uint64_t(zero.executableSize) + 1 || length > uint64_t(zero.firstOtherCode) + 1)
+    return true;
+  if (name && *name && !zero.names.empty())
+    return std::find(zero.names.begin(), zero.names.end(), std::string(name)) == zero.names.end();
+  return false;
+}
+
+void DwarfInformation::settleZero()
+{
+  // Every unit's ranges are known now: those above 0 are where the linker
+  // put code, and bound what may be at 0.
+  for (const DwarfAddressTable::Entry &e : addressTable.entries())
+    if (e.start != 0 && e.length != 0)
+      zero.firstOtherCode = std::min(zero.firstOtherCode, e.start);
+  addressTable.removeIf([this](const DwarfAddressTable::Entry &e) { return e.start == 0 && discardedAtZero(e.length); });
+  bool added = false;
+  for (const ZeroSequence &sequence : zeroSequences) {
+    if (sequence.length == 0 || discardedAtZero(sequence.length))
+      continue;
+    if (!sequence.checkUnit) {
+      // Units whose ranges come from their rows get this one too.
+      addressTable.add(sequence.unitOffset, 0, sequence.length);
+      added = true;
+    }
+    for (size_t i = 0; i < sequence.rows.size(); ++i) {
+      if (sequence.checkUnit) {
+        const DwarfAddressTable::Entry *e = addressTable.find(sequence.addresses[i]);
+        if (!e || e->unitOffset != sequence.unitOffset)
+          continue;
+      }
+      sourceMap.addRow(sequence.rows[i].first, sequence.rows[i].second, sequence.addresses[i] + uint32_t(addressOffset));
+    }
+  }
+  if (added)
+    addressTable.sort();
+  zeroSequences.clear();
+  holdZeroSequences = false;
 }
 
 void DwarfInformation::loadSections(ElfFile &file, bool dwarfOption1, bool dwarfOption2)
@@ -116,6 +199,10 @@ void DwarfInformation::loadSections(ElfFile &file, bool dwarfOption1, bool dwarf
   if (!dwarfOption2 && section(".debug_frame", data, size))
     frames.setSection(file.isLinkedByAds(), data, size);
   section(".debug_macro", macros.data, macros.size);
+  macros.sections.clear();
+  for (int i = 0; i < file.sectionCount(); ++i)
+    if (ElfSection *s = file.section(i); s && s->contents() && s->name() == QLatin1String(".debug_macro"))
+      macros.sections.push_back({s->contents(), s->contentSize()});
 }
 
 void DwarfInformation::loadUnits()

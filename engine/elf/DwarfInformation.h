@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -95,7 +96,43 @@ public:
   // Otherwise they are what the linker left of discarded code.
   bool zeroAddressInUse = false;
 
+  // What the sections and symbols place at address 0.  The linker resolves
+  // every address of a discarded section (--gc-sections, a COMDAT copy) to
+  // 0 and keeps its length, so in a file with code at 0 the debugging
+  // information may claim [0, length) for code that is not there.
+  struct ZeroPlacement
+  {
+    bool placed = false;               // known from a loaded file
+    bool relocatable = false;          // an object file: everything is at 0
+    uint32_t executableSize = 0;       // size of the executable section at 0, 0 without one
+    bool dataObject = false;           // a data object symbol covers 0
+    std::vector<std::string> names;    // the function symbols at 0
+    uint32_t firstOtherCode = 0xFFFFFFFFu; // the lowest address above 0 that a unit's range starts at
+  };
+  ZeroPlacement zero;
+  // Whether code claimed at [0, length), by the function of that name when
+  // given, is what the linker left of discarded code: nothing at 0 is
+  // executable, the claim runs past the section at 0 or over a range of a
+  // unit placed above 0 (real ranges never overlap), a data object lies at
+  // 0, or the function symbols at 0 have another name.
+  bool discardedAtZero(uint32_t length, const char *name = nullptr) const;
+  // The rows of a line sequence placed at 0, held until every unit's
+  // ranges are known; the address table's own ranges at 0 are checked then.
+  struct ZeroSequence
+  {
+    uint32_t length;
+    std::vector<std::pair<SourceAddressMap::File *, int32_t>> rows; // file and line
+    std::vector<uint32_t> addresses;
+    uint32_t unitOffset;
+    // The rows are checked against the unit's ranges of the address table.
+    bool checkUnit;
+  };
+  std::deque<ZeroSequence> zeroSequences;
+  bool holdZeroSequences = false;
+
 private:
+  void placeZero(ElfFile &file);
+  void settleZero();
   void loadSections(ElfFile &file, bool dwarfOption1, bool dwarfOption2);
   void loadUnits();
   // The unit whose address ranges hold the unit-relative address a.

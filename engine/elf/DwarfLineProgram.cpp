@@ -163,11 +163,24 @@ void readLineProgram(DwarfInformation &info, bool useAddressTable, DwarfCompilat
       bool isStmt = defaultIsStmt;
       uint32_t lastFile = ~0u;
       SourceAddressMap::File *lastRecord = nullptr;
+      // A sequence placed at 0 in a linked file may be a discarded
+      // function's: its rows wait until its length and every unit's ranges
+      // are known.
+      DwarfInformation::ZeroSequence *atZero = nullptr;
       auto row = [&]() {
         // Only statement rows are places to stop at, whichever way the
         // unit's range is known.
         if (!isStmt || !addressSet)
           return;
+        if (atZero) {
+          if (file != lastFile) {
+            lastFile = file;
+            lastRecord = info.sourceMap.fileRecord(pathOf(file));
+          }
+          atZero->rows.emplace_back(lastRecord, line);
+          atZero->addresses.push_back(address);
+          return;
+        }
         if (useAddressTable) {
           const DwarfAddressTable::Entry *e = info.addressTable.find(address);
           if (!e || e->unitOffset != unit.offset)
@@ -209,12 +222,26 @@ void readLineProgram(DwarfInformation &info, bool useAddressTable, DwarfCompilat
           const uint8_t sub = c.u8();
           switch (sub) {
           case 1:
+            if (atZero) {
+              atZero->length = address;
+              atZero = nullptr;
+            }
             reset();
             break;
           case 2: {
-            const uint32_t operand = length - 1 >= 8 ? uint32_t(c.u64()) : length - 1 >= 4 ? c.u32() : c.uN(int(length - 1));
+            const uint64_t wide = length - 1 >= 8 ? c.u64() : length - 1 >= 4 ? c.u32() : c.uN(int(length - 1));
+            const uint32_t operand = uint32_t(wide);
             address = operand;
-            addressSet = operand != 0 || info.zeroAddressInUse;
+            // The tombstones of a discarded section (-1, -2) place nothing.
+            addressSet = (operand != 0 || info.zeroAddressInUse) && operand < 0xFFFFFFFEu;
+            if (atZero) {
+              atZero->length = 0xFFFFFFFFu;
+              atZero = nullptr;
+            }
+            if (operand == 0 && addressSet && info.holdZeroSequences && !info.zero.relocatable) {
+              info.zeroSequences.push_back({0, {}, {}, unit.offset, useAddressTable});
+              atZero = &info.zeroSequences.back();
+            }
             (void)addressSize;
             break;
           }

@@ -177,13 +177,13 @@ void ElfFile::decodeHeader()
   elfHeader.e_shstrndx = read16(p + 50);
 }
 
-void ElfFile::setImage(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes)
+void ElfFile::setImage(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes, const Path &name)
 {
   try {
-    adopt(std::move(image), imageBytes, Path());
+    adopt(std::move(image), imageBytes, name);
   } catch (const std::bad_alloc &) {
     clear();
-    throw HException("out of memory reading an ELF image");
+    throw HException(name.isEmpty() ? QString("out of memory reading an ELF image") : "out of memory reading " + name.toString());
   } catch (...) {
     clear();
     throw;

@@ -33,7 +33,9 @@ public:
   // followed by the path; a failed load leaves the model empty.
   void load(const Path &path);
   // Replaces the model by an image already in memory (ownership passes).
-  void setImage(std::unique_ptr<unsigned char[]> image, uint32_t size);
+  // An image held in memory; name is what messages and path() give for it
+  // (a file, or an archive member as "archive(member)").
+  void setImage(std::unique_ptr<unsigned char[]> image, uint32_t size, const Path &name = Path());
   // Writes the image to path through a temporary file that is renamed over
   // the target, so a failed write leaves both the model and the old file.
   void save(const Path &path) const;
@@ -44,7 +46,7 @@ public:
   bool isBigEndian() const { return bigEndian; }
   bool isLinkedByAds() const { return linkedByAds; }
   bool isLoaded() const { return imageData != nullptr; }
-  // The file the image was loaded from; empty after setImage.
+  // The file the image was loaded from; after setImage, the name given.
   const Path &path() const { return filePath; }
   // The decoded ELF header; zeroes when empty.
   const Elf32Header &header() const { return elfHeader; }

@@ -27,6 +27,12 @@ const char *keepWord(const char *start, size_t length)
   return wordStore().back().get();
 }
 
+// Blanks and tabs both separate words.
+bool isBlank(char c)
+{
+  return c == ' ' || c == '\t';
+}
+
 bool isLineEnd(const char *p)
 {
   // "\r\n" ends a line as "\n" does, so option files written with either
@@ -148,7 +154,14 @@ void ArgParse::readIndirectFile(const char *fileName, int pass)
   if (wordsFromFiles >= maximumFileWords || filesRead >= maximumFiles)
   {
     if (!boundReported)
-      errorStream() << "too many words in indirect files (at " << fileName << ")" << std::endl;
+    {
+      if (filesRead >= maximumFiles)
+        errorStream() << "too many indirect files read (more than " << maximumFiles << ", at " << fileName << ")"
+                      << std::endl;
+      else
+        errorStream() << "too many words in indirect files (more than " << maximumFileWords << ", at " << fileName
+                      << ")" << std::endl;
+    }
     boundReported = true;
     return;
   }
@@ -183,9 +196,17 @@ void ArgParse::readIndirectFile(const char *fileName, int pass)
   char *line = nullptr;
   size_t capacity = 0;
   // Lines are read whole, whatever their length.
-  while (getline(&line, &capacity, file) >= 0)
+  ssize_t length;
+  while ((length = getline(&line, &capacity, file)) >= 0)
   {
     ++lineNumber;
+    // A text of options holds no NUL byte: the file is binary or in a wide
+    // encoding, and nothing more of it is taken.
+    if (memchr(line, 0, size_t(length)))
+    {
+      errorStream() << "NUL byte in indirect file " << fileName << "(" << lineNumber << ")" << std::endl;
+      break;
+    }
     if (line[0] == '#')
       continue;
     const int n = splitWords(fileName, lineNumber, line, words.data(), maximumWords);
@@ -195,7 +216,8 @@ void ArgParse::readIndirectFile(const char *fileName, int pass)
     if (wordsFromFiles > maximumFileWords)
     {
       if (!boundReported)
-        errorStream() << "too many words in indirect files (at " << fileName << "(" << lineNumber << "))" << std::endl;
+        errorStream() << "too many words in indirect files (more than " << maximumFileWords << ", at " << fileName
+                      << "(" << lineNumber << "))" << std::endl;
       boundReported = true;
       break;
     }
@@ -224,7 +246,7 @@ int ArgParse::splitWords(const char *fileName, int lineNumber, const char *text,
   const char *p = text;
   for (;;)
   {
-    while (*p == ' ')
+    while (isBlank(*p))
       ++p;
     if (isLineEnd(p))
       break;
@@ -250,7 +272,7 @@ int ArgParse::splitWords(const char *fileName, int lineNumber, const char *text,
     else
     {
       start = p;
-      while (*p != ' ' && !isLineEnd(p))
+      while (!isBlank(*p) && !isLineEnd(p))
         ++p;
       length = size_t(p - start);
     }

@@ -99,6 +99,71 @@ bool wildcardMatch(const QString &pattern, const QString &text)
   return p == pattern.size();
 }
 
+// The text of bytes that are meant to be UTF-8 but hold bytes that are not:
+// every well-formed sequence is read as UTF-8, every other byte as the
+// Latin-1 character of its value, so that one stray byte costs nothing but
+// itself.
+QString mixedUtf8(const QByteArray &data)
+{
+  QString out;
+  out.reserve(data.size());
+  const unsigned char *s = reinterpret_cast<const unsigned char *>(data.constData());
+  const qsizetype n = data.size();
+  qsizetype i = 0;
+  while (i < n) {
+    unsigned char b = s[i];
+    if (b < 0x80) {
+      out += QChar(b);
+      ++i;
+      continue;
+    }
+    int length = 0;
+    uint32_t c = 0, min = 0;
+    if (b >= 0xC2 && b <= 0xDF)
+      length = 2, c = b & 0x1F, min = 0x80;
+    else if (b >= 0xE0 && b <= 0xEF)
+      length = 3, c = b & 0x0F, min = 0x800;
+    else if (b >= 0xF0 && b <= 0xF4)
+      length = 4, c = b & 0x07, min = 0x10000;
+    bool good = length && i + length <= n;
+    for (int k = 1; good && k < length; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80)
+        good = false;
+      else
+        c = (c << 6) | (s[i + k] & 0x3F);
+    }
+    if (good && (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
+      good = false;
+    if (!good) {
+      out += QChar(b);
+      ++i;
+      continue;
+    }
+    out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
+    i += length;
+  }
+  return out;
+}
+
+// The encoding named by the XML declaration at the start of data, upper
+// case; "UTF-8" when the declaration names none.
+QByteArray declaredEncoding(const QByteArray &data)
+{
+  const qsizetype end = data.indexOf("?>");
+  const QByteArray declaration = data.left(end < 0 ? data.size() : end);
+  const qsizetype at = declaration.indexOf("encoding");
+  if (at < 0)
+    return QByteArrayLiteral("UTF-8");
+  qsizetype i = at + 8;
+  while (i < declaration.size() && (declaration[i] == ' ' || declaration[i] == '=' || declaration[i] == '\t'))
+    ++i;
+  if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\''))
+    return QByteArrayLiteral("UTF-8");
+  const char quote = declaration[i];
+  const qsizetype close = declaration.indexOf(quote, i + 1);
+  return declaration.mid(i + 1, close < 0 ? -1 : close - i - 1).trimmed().toUpper();
+}
+
 QString systemError(const char *what, const QString &file)
 {
   return QStringLiteral("%1 %2: %3(%4)").arg(QLatin1String(what), file, QString::fromLocal8Bit(strerror(errno))).arg(errno);
@@ -352,7 +417,19 @@ bool Settings::readFile(QMap<QString, Entry> &table, bool *corrupt)
       decoded = QString::fromLatin1(data);
     reader.addData(decoded);
   } else {
-    reader.addData(data);
+    // A file of this version declares UTF-8.  One in which something (an
+    // editor, another program) left bytes that are not UTF-8 is read with
+    // those bytes as Latin-1, as the files of earlier versions are, rather
+    // than failing at its first line and losing every setting.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString decoded = utf8(data);
+    const QByteArray encoding = declaredEncoding(data);
+    if (!utf8.hasError() || (encoding != "UTF-8" && encoding != "UTF8")) {
+      reader.addData(data);
+    } else {
+      qWarning("Settings: %s holds bytes that are not UTF-8; they are read as Latin-1", qUtf8Printable(file));
+      reader.addData(mixedUtf8(data));
+    }
   }
   bool pending = false; // the current token is still to be looked at
   bool sawRoot = false;

@@ -99,6 +99,16 @@ size_t utf8SequenceLength(const unsigned char *s, size_t n)
   return length;
 }
 
+// Whether XML allows the character c in a document, as text or as a
+// reference: tab, line feed, carriage return and everything from the blank
+// up, but no surrogate and neither U+FFFE nor U+FFFF.
+inline bool isXmlCharacter(uint32_t c)
+{
+  if (c < 0x20)
+    return c == '\t' || c == '\n' || c == '\r';
+  return !(c >= 0xD800 && c <= 0xDFFF) && c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
+}
+
 // A numeric reference at s ("&#" already seen at s[0], s[1]): its code point
 // and its length, or false when it is malformed or names no character.
 bool numericReference(const char *s, const char *e, uint32_t &value, size_t &length, bool &hex)
@@ -124,29 +134,31 @@ bool numericReference(const char *s, const char *e, uint32_t &value, size_t &len
   }
   if (q >= e || q == digits)
     return false;
-  if (value == 0 || (value >= 0xD800 && value <= 0xDFFF))
+  if (!isXmlCharacter(value))
     return false;
   length = size_t(q + 1 - s);
   return true;
 }
 
-// Decodes the references of [s, s + n) into out (at least n bytes); carriage
-// returns are dropped when dropCR is set.  Returns the decoded length, or
-// SIZE_MAX with *bad at the reference when a numeric reference is malformed
-// or names no character.
+// Decodes the references of [s, s + n) into out (at least n bytes), with
+// the line ends of XML: a carriage return and line feed, or a carriage
+// return alone, become one line feed (a carriage return written as a
+// reference stays).  Returns the decoded length, or SIZE_MAX with *bad at
+// the reference when a numeric reference is malformed or names a character
+// XML does not allow.
 //
 // Earlier versions of the writer wrote each byte of a UTF-8 sequence as its
 // own hexadecimal reference ("&#xc3;&#xa9;" for U+00E9); a run of such
 // references that together form one well-formed sequence is read as those
 // bytes, so that files written then still read as they were meant.
-size_t decodeReferences(const char *s, size_t n, char *out, bool dropCR, const char **bad)
+size_t decodeReferences(const char *s, size_t n, char *out, const char **bad)
 {
   const char *e = s + n;
   char *o = out;
   while (s < e) {
     // Copy the run of plain bytes in one go.
     const char *run = s;
-    while (s < e && *s != '&' && !(dropCR && *s == '\r'))
+    while (s < e && *s != '&' && *s != '\r')
       ++s;
     if (s != run) {
       memcpy(o, run, size_t(s - run));
@@ -155,7 +167,10 @@ size_t decodeReferences(const char *s, size_t n, char *out, bool dropCR, const c
     if (s >= e)
       break;
     if (*s == '\r') {
+      *o++ = '\n';
       ++s;
+      if (s < e && *s == '\n')
+        ++s;
       continue;
     }
     size_t rest = size_t(e - s);
@@ -230,15 +245,39 @@ size_t decodeReferences(const char *s, size_t n, char *out, bool dropCR, const c
 }
 
 // A decoded copy of [s, s + n), or null with *bad set when a reference is bad.
-char *decodedCopy(const char *s, size_t n, bool dropCR, const char **bad)
+char *decodedCopy(const char *s, size_t n, const char **bad)
 {
   char *copy = new char[n + 1];
-  size_t length = decodeReferences(s, n, copy, dropCR, bad);
+  size_t length = decodeReferences(s, n, copy, bad);
   if (length == SIZE_MAX) {
     delete[] copy;
     return nullptr;
   }
   copy[length] = 0;
+  return copy;
+}
+
+// A copy of [s, s + n) with the line ends of XML (see decodeReferences);
+// comments and CDATA sections hold no references.
+char *lineEndCopy(const char *s, size_t n)
+{
+  const char *cr = static_cast<const char *>(memchr(s, '\r', n));
+  if (!cr)
+    return xmlStringCopy(s, n);
+  char *copy = new char[n + 1];
+  char *o = copy;
+  const char *e = s + n;
+  while (s < e) {
+    if (*s != '\r') {
+      *o++ = *s++;
+      continue;
+    }
+    *o++ = '\n';
+    ++s;
+    if (s < e && *s == '\n')
+      ++s;
+  }
+  *o = 0;
   return copy;
 }
 
@@ -258,6 +297,15 @@ public:
       end(text + strlen(text)),
       p(text), lineBase(text)
   {
+    // A carriage return alone ends a line too; most texts have none (a
+    // carriage return before a line feed ends the line with it), and their
+    // lines are counted by line feeds alone.
+    for (const char *cr = text; (cr = static_cast<const char *>(memchr(cr, '\r', size_t(end - cr)))) != nullptr; ++cr) {
+      if (cr[1] != '\n') {
+        loneCarriageReturns = true;
+        break;
+      }
+    }
   }
 
   ~Parser()
@@ -290,6 +338,15 @@ private:
   // Line feeds before position q; positions are asked for in increasing order.
   int lineAt(const char *q)
   {
+    if (loneCarriageReturns) {
+      for (; lineBase < q; ++lineBase) {
+        if (*lineBase == '\n' || (*lineBase == '\r' && lineBase[1] != '\n')) {
+          ++line;
+          lineStart = lineBase + 1;
+        }
+      }
+      return line;
+    }
     while (lineBase < q) {
       const void *nl = memchr(lineBase, '\n', size_t(q - lineBase));
       if (!nl) {
@@ -363,6 +420,7 @@ private:
   const char *lineBase;
   const char *lineStart = begin;
   int line = 0;
+  bool loneCarriageReturns = false;
   bool stopped = false;
   std::vector<Open> stack;
   XMLNode *result = nullptr;
@@ -396,7 +454,7 @@ void Parser::run()
       const char *close = strstr(p, "-->");
       const char *stop = close ? close : end;
       if (keep && !stack.empty()) {
-        XMLComment *comment = new XMLComment(xmlStringCopy(p, size_t(stop - p)));
+        XMLComment *comment = new XMLComment(lineEndCopy(p, size_t(stop - p)));
         comment->line = lineAt(p - 4);
         append(comment);
       }
@@ -406,7 +464,7 @@ void Parser::run()
       const char *close = strstr(p, "]]>");
       const char *stop = close ? close : end;
       if (!stack.empty()) {
-        XMLCDATASection *cdata = new XMLCDATASection(xmlStringCopy(p, size_t(stop - p)));
+        XMLCDATASection *cdata = new XMLCDATASection(lineEndCopy(p, size_t(stop - p)));
         cdata->line = lineAt(p - 9);
         append(cdata);
       }
@@ -460,10 +518,12 @@ bool Parser::readDeclaration()
       return false;
     ++p;
     skipSpace();
-    if (*p != '"')
+    // Either quote may delimit a value of the declaration.
+    const char quote = *p;
+    if (quote != '"' && quote != '\'')
       return false;
     ++p;
-    const char *close = static_cast<const char *>(memchr(p, '"', size_t(end - p)));
+    const char *close = static_cast<const char *>(memchr(p, quote, size_t(end - p)));
     const char *stop = close ? close : end;
     char **field = nullptr;
     if (length == 7 && memcmp(name, "version", 7) == 0)
@@ -574,7 +634,7 @@ void Parser::startTag()
       const char *close = static_cast<const char *>(memchr(p, '"', size_t(end - p)));
       const char *stop = close ? close : end;
       const char *bad = nullptr;
-      char *value = decodedCopy(p, size_t(stop - p), false, &bad);
+      char *value = decodedCopy(p, size_t(stop - p), &bad);
       if (!value) {
         fail(4, bad);
         return;
@@ -598,7 +658,7 @@ void Parser::text()
   const char *stop = next ? next : end;
   if (keep && !stack.empty() && (keepWhitespace || !isWhitespaceOnly(p, stop))) {
     const char *bad = nullptr;
-    char *text = decodedCopy(p, size_t(stop - p), true, &bad);
+    char *text = decodedCopy(p, size_t(stop - p), &bad);
     if (!text) {
       fail(4, bad);
       return;
@@ -691,7 +751,11 @@ void Writer::escaped(const char *s)
     case '>': buffer.append("&gt;", 4); break;
     default: {
       if (c < 0x80) {
-        // Control characters keep their short hexadecimal form.
+        // A control character XML does not allow, even as a reference, is
+        // left out: one would make the whole file unreadable.
+        if (!isXmlCharacter(c))
+          break;
+        // The others keep their short hexadecimal form.
         char ref[6] = {'&', '#', 'x', 0, 0, 0};
         size_t n = 3;
         if (c >= 16)
@@ -712,6 +776,8 @@ void Writer::escaped(const char *s)
         for (size_t i = 1; i < length; ++i)
           code = (code << 6) | (u[i] & 0x3F);
         s += length - 1;
+        if (!isXmlCharacter(code))
+          break; // U+FFFE and U+FFFF: left out as above
       }
       char ref[16];
       int n = snprintf(ref, sizeof ref, "&#%u;", unsigned(code));
@@ -976,17 +1042,22 @@ bool XMLDocument::write(FILE *file, unsigned indentWidth, unsigned wrap)
   wrapWidth = wrap;
   Writer w(file);
   if (version || encoding) {
+    // A declared value is written as it was read; one that holds a double
+    // quote (it was read between single quotes) keeps its single quotes.
+    auto declared = [&w](const char *name, const char *value) {
+      const char quote = strchr(value, '"') ? '\'' : '"';
+      w.put(' ');
+      w.put(name);
+      w.put('=');
+      w.put(quote);
+      w.put(value);
+      w.put(quote);
+    };
     w.put("<?xml ", 6);
-    if (version) {
-      w.put(" version=\"", 10);
-      w.put(version);
-      w.put('"');
-    }
-    if (encoding) {
-      w.put(" encoding=\"", 11);
-      w.put(encoding);
-      w.put('"');
-    }
+    if (version)
+      declared("version", version);
+    if (encoding)
+      declared("encoding", encoding);
     w.put(" ?>\n", 4);
   }
   if (doctype) {

@@ -469,36 +469,52 @@ XMLNode *XMLPP2::processFor(XMLElement *e, XMLNode *prev, const QString &, Macro
     return discard(e, prev);
   }
   XmlConditionEvaluator *evaluator = xmlConditionEvaluator();
-  auto unsignedValue = [&](const char *name) {
-    bool ok = false;
+  const QString index = attributeText(e, "index");
+  auto notANumber = [&](const char *name, const char *outcome) {
+    warning(prefix + QStringLiteral("<for index=\"%1\"> %2=\"%3\" is not a number; %4")
+                         .arg(index, QLatin1String(name), attributeText(e, name), QLatin1String(outcome)));
+  };
+  // The bounds and the step are 64-bit numbers; one that can't be evaluated
+  // is reported, and a bound then counts as 0.
+  auto unsignedValue = [&](const char *name, bool &ok) {
     uint64_t v = evaluator->evaluateInteger(attributeText(e, name), &ok);
-    return ok ? uint32_t(v) : uint32_t(0);
+    return ok ? v : uint64_t(0);
   };
   auto signedValue = [&](const char *name) {
     bool ok = false;
     int64_t v = evaluator->evaluateSignedInteger(expandXmlMacros(*macros, attributeText(e, name), false, false), &ok);
     return ok ? uint64_t(v) : uint64_t(0);
   };
-  const uint32_t start = unsignedValue("start");
-  const uint32_t end = unsignedValue("end");
+  bool ok = false;
+  const uint64_t start = unsignedValue("start", ok);
+  if (!ok)
+    notANumber("start", "0 is used");
+  const uint64_t end = unsignedValue("end", ok);
+  if (!ok)
+    notANumber("end", "0 is used");
+  const uint64_t incr = unsignedValue("incr", ok);
+  if (!ok) {
+    notANumber("incr", "it is left out");
+    return discard(e, prev);
+  }
   bool incrOk = false;
   const int64_t signedIncr = evaluator->evaluateSignedInteger(attributeText(e, "incr"), &incrOk);
   if (incrOk && signedIncr < 0) {
     warning(prefix + QStringLiteral("<for index=\"%1\"> with a negative increment (%2) is left out")
-                         .arg(attributeText(e, "index"))
+                         .arg(index)
                          .arg(signedIncr));
     return discard(e, prev);
   }
-  const uint32_t incr = unsignedValue("incr");
   if (incr == 0) {
-    warning(prefix + QStringLiteral("<for index=\"%1\"> with an increment of 0 never ends; it is left out")
-                         .arg(attributeText(e, "index")));
+    warning(prefix + QStringLiteral("<for index=\"%1\"> with an increment of 0 never ends; it is left out").arg(index));
     return discard(e, prev);
   }
-  const uint64_t passCount = start < end ? (uint64_t(end) - start + incr - 1) / incr : 0;
+  // Counted without overflow, whatever the bounds: the loop below runs this
+  // many passes rather than comparing an index that could wrap.
+  const uint64_t passCount = start < end ? (end - start - 1) / incr + 1 : 0;
   if (passCount > maxLoopPasses) {
     warning(prefix + QStringLiteral("<for index=\"%1\"> would make %2 passes, more than %3; it is left out")
-                         .arg(attributeText(e, "index"))
+                         .arg(index)
                          .arg(passCount)
                          .arg(maxLoopPasses));
     return discard(e, prev);
@@ -514,10 +530,10 @@ XMLNode *XMLPP2::processFor(XMLElement *e, XMLNode *prev, const QString &, Macro
     offset = uint64_t(0) - signedValue("sub");
   const uint64_t scale = e->hasAttribute("mul") ? signedValue("mul") : 1;
 
-  const QString index = attributeText(e, "index");
   QList<MacroMap> passes;
   uint64_t ap = offset + scale * start;
-  for (uint64_t i = start; i < end; i += incr, ap += scale * incr) {
+  uint64_t i = start;
+  for (uint64_t pass = 0; pass < passCount; ++pass, i += incr, ap += scale * incr) {
     MacroMap map;
     map[index] = QString::number(i);
     map[index + QStringLiteral("_alpha")] = QString(QChar(char16_t('A' + i)));

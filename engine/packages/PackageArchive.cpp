@@ -109,6 +109,9 @@ public:
   int algorithm = 0;
   // The end of the last member's contents in the opened stream.
   uint64_t contentsEnd = 0;
+  // Members are handed out one by one (forEachMember): the stream's end is
+  // checked once they are all read.
+  bool streaming = false;
 };
 
 PackageArchive::PackageArchive(const QString &fileName) : d(new PackageArchiveData)
@@ -139,6 +142,7 @@ void PackageArchive::clear()
   d->members.clear();
   d->nameIndex.clear();
   d->input.reset();
+  d->streaming = false;
 }
 
 const QList<PackageArchiveFile *> &PackageArchive::files() const
@@ -305,6 +309,92 @@ PackageArchiveIOFileInterface *PackageArchive::openInputStream(const QString &fi
   return nullptr;
 }
 
+namespace
+{
+// The most decompressed bytes one compressed byte can give: zlib's
+// deflate stops near 1032 to 1; bzip2's run-length stages allow about a
+// million to one.  A table needs at least its entries' fixed bytes, so a
+// count beyond what the file can hold is refused at once.
+uint64_t expansionLimit(const PackageArchiveIOFileInterface &stream)
+{
+  if (dynamic_cast<const PackageArchiveCompressedBzInputFile *>(&stream))
+    return uint64_t(1) << 21;
+  if (dynamic_cast<const PackageArchiveCompressedInputFile *>(&stream))
+    return 1100;
+  return 1;
+}
+} // namespace
+
+void PackageArchive::readTable(const QString &fileName, uint32_t offset, PackageArchiveIOFileInterface &in, int version,
+                               uint32_t count, const std::function<void(std::unique_ptr<PackageArchiveFile>)> &take)
+{
+  struct stat info;
+  const uint64_t fileBytes =
+    stat(encoded(fileName).constData(), &info) == 0 && uint64_t(info.st_size) > offset ? uint64_t(info.st_size) - offset : 0;
+  const uint64_t capacity = fileBytes * expansionLimit(in);
+  // Each member's contents start where the one before ended: a member
+  // that points back, or into the table's fixed part, is refused, so that
+  // reading in table order moves forward through the stream only.
+  uint64_t contentsFrom = 0;
+  QString before;
+  auto place = [&](const PackageArchiveFile &member) {
+    const uint64_t start = member.data().offset();
+    if (start < contentsFrom)
+      throw HException(QLatin1String("bad table of contents: ") + member.name() +
+                       (before.isNull() ? QLatin1String(" starts inside the table")
+                                        : QLatin1String(" overlaps ") + before));
+    contentsFrom = start + member.size();
+    before = member.name();
+  };
+  if (version == 1)
+  {
+    if (uint64_t(count) * format1EntrySize > capacity)
+      throw HException("bad table of contents");
+    contentsFrom = 8 + uint64_t(format1EntrySize) * count;
+    std::vector<unsigned char> entry(format1EntrySize);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+      if (in.read(entry.data(), format1EntrySize) != format1EntrySize)
+        throw HException("bad table of contents");
+      const unsigned char *end = static_cast<const unsigned char *>(memchr(entry.data(), 0, format1NameSize));
+      const int length = end ? int(end - entry.data()) : format1NameSize;
+      const QString name = QString::fromLatin1(reinterpret_cast<const char *>(entry.data()), length);
+      const uint32_t mode = entry[1032] != 0 ? 0444 : 0666;
+      auto member = std::make_unique<PackageArchiveFile>(name, get32(&entry[1028]), mode,
+                                                         QDateTime::fromSecsSinceEpoch(get32(&entry[1036])));
+      member->data().setSource(PackageArchiveSourceArchive);
+      member->data().setOffset(get32(&entry[1024]));
+      place(*member);
+      take(std::move(member));
+    }
+    return;
+  }
+  unsigned char block[20];
+  if (in.read(block, sizeof block) != long(sizeof block))
+    throw HException("bad header");
+  const uint32_t members = get32(block);
+  if (20 + uint64_t(members) * format2EntrySize > capacity)
+    throw HException("bad table of contents");
+  contentsFrom = 20 + uint64_t(format2EntrySize) * members;
+  unsigned char entry[format2EntrySize];
+  QByteArray name;
+  for (uint32_t i = 0; i < members; ++i)
+  {
+    if (in.read(entry, format2EntrySize) != format2EntrySize)
+      throw HException("bad table of contents");
+    const uint16_t length = get16(entry);
+    name.resize(length);
+    if (length > 0 && in.read(name.data(), length) != length)
+      throw HException("bad table of contents");
+    auto member = std::make_unique<PackageArchiveFile>(QString::fromLatin1(name), get32(entry + 6), get32(entry + 10),
+                                                       QDateTime::fromSecsSinceEpoch(get32(entry + 14)));
+    member->data().setSource(PackageArchiveSourceArchive);
+    member->data().setOffset(get32(entry + 2));
+    place(*member);
+    take(std::move(member));
+  }
+}
+
 void PackageArchive::open(const QString &fileName, uint32_t offset, int flags)
 {
   clear();
@@ -318,64 +408,26 @@ void PackageArchive::open(const QString &fileName, uint32_t offset, int flags)
     if (!d->input)
       throw HException("unsupported package file format");
     d->version = version;
-    PackageArchiveIOFileInterface &in = *d->input;
     d->contentsEnd = 0;
-    auto append = [this, flags](PackageArchiveFile *member) {
-      d->members.append(member);
-      d->contentsEnd = std::max(d->contentsEnd, uint64_t(member->data().offset()) + member->size());
+    d->streaming = false;
+    readTable(fileName, offset, *d->input, version, count, [&](std::unique_ptr<PackageArchiveFile> member) {
+      // The table is held whole here: past the limit it is read by
+      // forEachMember, one entry at a time.
+      if (d->members.size() >= maxHeldMembers)
+        throw HException(QLatin1String("table of contents too large: more than ") + QString::number(maxHeldMembers) +
+                         QLatin1String(" members"));
+      PackageArchiveFile *held = member.release();
+      d->members.append(held);
+      d->contentsEnd = std::max(d->contentsEnd, uint64_t(held->data().offset()) + held->size());
       if (flags & BuildNameIndex)
       {
-        auto at = std::lower_bound(d->nameIndex.begin(), d->nameIndex.end(), member,
+        auto at = std::lower_bound(d->nameIndex.begin(), d->nameIndex.end(), held,
                                    [](const PackageArchiveFile *a, const PackageArchiveFile *b) {
                                      return a->name() < b->name();
                                    });
-        d->nameIndex.insert(at, member);
+        d->nameIndex.insert(at, held);
       }
-    };
-    // The table is read entry by entry: the count in the header reserves
-    // nothing, so a damaged count ends at the stream's end.
-    if (version == 1)
-    {
-      std::vector<unsigned char> entry(format1EntrySize);
-      for (uint32_t i = 0; i < count; ++i)
-      {
-        if (in.read(entry.data(), format1EntrySize) != format1EntrySize)
-          throw HException("bad table of contents");
-        const unsigned char *end =
-          static_cast<const unsigned char *>(memchr(entry.data(), 0, format1NameSize));
-        const int length = end ? int(end - entry.data()) : format1NameSize;
-        const QString name = QString::fromLatin1(reinterpret_cast<const char *>(entry.data()), length);
-        const uint32_t mode = entry[1032] != 0 ? 0444 : 0666;
-        auto *member = new PackageArchiveFile(name, get32(&entry[1028]), mode,
-                                              QDateTime::fromSecsSinceEpoch(get32(&entry[1036])));
-        member->data().setSource(PackageArchiveSourceArchive);
-        member->data().setOffset(get32(&entry[1024]));
-        append(member);
-      }
-    }
-    else
-    {
-      unsigned char block[20];
-      if (in.read(block, sizeof block) != long(sizeof block))
-        throw HException("bad header");
-      const uint32_t members = get32(block);
-      unsigned char entry[format2EntrySize];
-      QByteArray name;
-      for (uint32_t i = 0; i < members; ++i)
-      {
-        if (in.read(entry, format2EntrySize) != format2EntrySize)
-          throw HException("bad table of contents");
-        const uint16_t length = get16(entry);
-        name.resize(length);
-        if (length > 0 && in.read(name.data(), length) != length)
-          throw HException("bad table of contents");
-        auto *member = new PackageArchiveFile(QString::fromLatin1(name), get32(entry + 6), get32(entry + 10),
-                                              QDateTime::fromSecsSinceEpoch(get32(entry + 14)));
-        member->data().setSource(PackageArchiveSourceArchive);
-        member->data().setOffset(get32(entry + 2));
-        append(member);
-      }
-    }
+    });
     // With no member to read, the stream's end is checked here, so that a
     // cut empty archive is an error too.
     if (d->members.isEmpty())
@@ -392,6 +444,60 @@ void PackageArchive::open(const QString &fileName, uint32_t offset, int flags)
     clear();
     throw HException("bad table of contents");
   }
+}
+
+void PackageArchive::forEachMember(const QString &fileName, uint32_t offset, bool contents,
+                                   const std::function<void(const PackageArchiveFile &)> &visit)
+{
+  clear();
+  try
+  {
+    if (!QFileInfo::exists(fileName))
+      throw HException(fileName + QLatin1String(" does not exist"));
+    int version = 0;
+    uint32_t count = 0;
+    std::unique_ptr<PackageArchiveIOFileInterface> table(openInputStream(fileName, offset, version, count));
+    if (!table)
+      throw HException("unsupported package file format");
+    d->version = version;
+    // The contents are read through a second stream that follows the
+    // table's: both only move forward, so the file is decompressed twice at
+    // most, whatever the number of members.
+    if (contents)
+    {
+      int again = 0;
+      uint32_t ignored = 0;
+      d->input.reset(openInputStream(fileName, offset, again, ignored));
+      if (!d->input)
+        throw HException("unsupported package file format");
+    }
+    d->streaming = true;
+    uint64_t end = 0;
+    bool any = false;
+    readTable(fileName, offset, *table, version, count, [&](std::unique_ptr<PackageArchiveFile> member) {
+      any = true;
+      end = std::max(end, uint64_t(member->data().offset()) + member->size());
+      visit(*member);
+    });
+    auto *compressed = dynamic_cast<PackageArchiveCompressedInputFile *>(contents ? d->input.get() : table.get());
+    if (compressed && (contents || !any))
+    {
+      if (contents)
+        compressed->seek(end);
+      compressed->finishReading();
+    }
+  }
+  catch (const std::bad_alloc &)
+  {
+    clear();
+    throw HException("bad table of contents");
+  }
+  catch (...)
+  {
+    clear();
+    throw;
+  }
+  clear();
 }
 
 PackageArchiveFile *PackageArchive::findFile(const QString &name) const
@@ -555,7 +661,7 @@ uint64_t PackageArchive::readContents(const PackageArchiveFile *member,
     // The stream's own check (zlib's Adler-32, bzip2's CRC) comes at its
     // end: the member that ends the contents reads on to it, so that a cut
     // or damaged tail is an error rather than silently accepted.
-    if (uint64_t(data.offset()) + member->size() >= d->contentsEnd)
+    if (!d->streaming && uint64_t(data.offset()) + member->size() >= d->contentsEnd)
       if (auto *compressed = dynamic_cast<PackageArchiveCompressedInputFile *>(d->input.get()))
         compressed->finishReading();
     return member->size();
@@ -574,10 +680,16 @@ QByteArray PackageArchive::fileData(const PackageArchiveFile *member)
 
 void PackageArchive::saveTo(FILE *&file, int level)
 {
-  const int count = d->members.size();
+  // Format 1 keeps no mode word, so a directory member would come back as
+  // an empty file: it stores the files only.
+  QList<PackageArchiveFile *> members;
+  for (PackageArchiveFile *member : d->members)
+    if (d->version != 1 || !S_ISDIR(member->mode()))
+      members.append(member);
+  const int count = members.size();
   // Names are stored one byte a character: a name that would lose
   // characters is refused rather than stored altered.
-  for (const PackageArchiveFile *member : d->members)
+  for (const PackageArchiveFile *member : members)
     if (QString::fromLatin1(member->name().toLatin1()) != member->name())
       throw HException(QLatin1String("file name cannot be stored: ") + member->name());
   writeUserHeader(file);
@@ -589,7 +701,7 @@ void PackageArchive::saveTo(FILE *&file, int level)
   if (d->version == 1)
   {
     uint64_t estimate = uint64_t(format1EntrySize) * uint64_t(count);
-    for (const PackageArchiveFile *member : d->members)
+    for (const PackageArchiveFile *member : members)
       estimate += uint64_t(member->size()) + format1EntrySize;
     estimate = estimate + estimate / 100 + 13;
     unsigned char header[12];
@@ -611,7 +723,7 @@ void PackageArchive::saveTo(FILE *&file, int level)
     writeAll(inner, 8, "cannot write header2");
     uint64_t offset = 8 + uint64_t(format1EntrySize) * uint64_t(count);
     std::vector<unsigned char> entry(format1EntrySize);
-    for (const PackageArchiveFile *member : d->members)
+    for (const PackageArchiveFile *member : members)
     {
       std::fill(entry.begin(), entry.end(), 0);
       const QByteArray name = member->name().toLatin1();
@@ -642,10 +754,10 @@ void PackageArchive::saveTo(FILE *&file, int level)
     put32(block, uint32_t(count));
     writeAll(block, sizeof block, "cannot write header2");
     uint64_t offset = 20 + uint64_t(format2EntrySize) * uint64_t(count);
-    for (const PackageArchiveFile *member : d->members)
+    for (const PackageArchiveFile *member : members)
       offset += uint64_t(member->name().size());
     unsigned char entry[format2EntrySize];
-    for (const PackageArchiveFile *member : d->members)
+    for (const PackageArchiveFile *member : members)
     {
       if (member->name().size() > 65535)
         throw HException("filename too long");
@@ -664,7 +776,7 @@ void PackageArchive::saveTo(FILE *&file, int level)
   }
   // The table's sizes were written first: contents of another length
   // (a disk file that changed meanwhile) would shift every later member.
-  for (const PackageArchiveFile *member : d->members)
+  for (const PackageArchiveFile *member : members)
   {
     uint64_t written = 0;
     const uint64_t read = readContents(member, [&](const char *bytes, long length) {
@@ -812,12 +924,12 @@ void PackageArchive::extractFileTo(const PackageArchiveFile *member, const QStri
   writeMember(member, directory.fd, leaf, path, overwrite);
 }
 
-void PackageArchive::extractFile(const PackageArchiveFile *member, const QString &directory, bool overwrite)
+namespace
 {
-  if (!member)
-    return;
-  const QString name = member->name();
-  const QString path = directory + QLatin1Char('/') + name;
+// The parts of a member's name below the output directory; a name that
+// leaves it throws.
+QStringList safeParts(const QString &name)
+{
   const QStringList parts = name.split(QLatin1Char('/'));
   // A member may only name a file below the directory.
   bool unsafe = name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QChar(0)) ||
@@ -826,13 +938,18 @@ void PackageArchive::extractFile(const PackageArchiveFile *member, const QString
     unsafe = unsafe || part == QLatin1String("..");
   if (unsafe)
     throw HException(QLatin1String("unsafe file name in archive: ") + name);
+  return parts;
+}
 
-  if (!QFileInfo(directory).isDir())
-    createDirectoryPath(directory);
-  Descriptor current(::open(encoded(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+// Opens the directory of the parts [0, count) below the directory open at
+// root, each component a real directory (a link or a file in the way
+// throws); missing ones are made when create is set.
+int openBelow(int root, const QStringList &parts, int count, bool create, const QString &path)
+{
+  Descriptor current(dup(root));
   if (current.fd < 0)
     throw HException(QLatin1String("cannot create output file ") + path);
-  for (int i = 0; i + 1 < parts.size(); ++i)
+  for (int i = 0; i < count; ++i)
   {
     const QString &part = parts[i];
     if (part.isEmpty() || part == QLatin1String("."))
@@ -840,18 +957,66 @@ void PackageArchive::extractFile(const PackageArchiveFile *member, const QString
     const QByteArray component = encoded(part);
     const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     int next = openat(current.fd, component.constData(), flags);
-    if (next < 0 && errno == ENOENT && mkdirat(current.fd, component.constData(), 0777) == 0)
+    if (next < 0 && errno == ENOENT && create && mkdirat(current.fd, component.constData(), 0777) == 0)
       next = openat(current.fd, component.constData(), flags);
-    // A link or a file in the way stops the extraction.
     if (next < 0)
       throw HException(QLatin1String("cannot create output file ") + path);
     current.reset(next);
   }
+  const int fd = current.fd;
+  current.fd = -1;
+  return fd;
+}
+} // namespace
+
+void PackageArchive::extractFile(const PackageArchiveFile *member, const QString &directory, bool overwrite)
+{
+  if (!member)
+    return;
+  const QString name = member->name();
+  const QString path = directory + QLatin1Char('/') + name;
+  const QStringList parts = safeParts(name);
+
+  if (!QFileInfo(directory).isDir())
+    createDirectoryPath(directory);
+  Descriptor root(::open(encoded(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (root.fd < 0)
+    throw HException(QLatin1String("cannot create output file ") + path);
+  if (S_ISDIR(member->mode()))
+  {
+    // A directory member: made (an existing directory is kept), writable
+    // by its owner until finishDirectory gives it its own mode.
+    Descriptor made(openBelow(root.fd, parts, int(parts.size()), true, path));
+    if (fchmod(made.fd, mode_t(member->mode() & 0777) | 0700) != 0)
+      throw HException(QLatin1String("cannot set mode of output file ") + path);
+    return;
+  }
+  Descriptor current(openBelow(root.fd, parts, int(parts.size()) - 1, true, path));
   writeMember(member, current.fd, encoded(parts.last()), path, overwrite);
+}
+
+void PackageArchive::finishDirectory(const PackageArchiveFile *member, const QString &directory)
+{
+  if (!member || !S_ISDIR(member->mode()))
+    return;
+  const QString path = directory + QLatin1Char('/') + member->name();
+  const QStringList parts = safeParts(member->name());
+  Descriptor root(::open(encoded(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (root.fd < 0)
+    throw HException(QLatin1String("cannot set mode of output file ") + path);
+  Descriptor made(openBelow(root.fd, parts, int(parts.size()), false, path));
+  struct timespec times[2];
+  times[0].tv_sec = time_t(storedTime(member->lastModified()));
+  times[0].tv_nsec = 0;
+  times[1] = times[0];
+  if (fchmod(made.fd, mode_t(member->mode() & 0777)) != 0 || futimens(made.fd, times) != 0)
+    throw HException(QLatin1String("cannot set mode of output file ") + path);
 }
 
 void PackageArchive::extractAll(const QString &directory, bool overwrite)
 {
   for (const PackageArchiveFile *member : d->members)
     extractFile(member, directory, overwrite);
+  for (auto it = d->members.crbegin(); it != d->members.crend(); ++it)
+    finishDirectory(*it, directory);
 }

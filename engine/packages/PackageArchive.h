@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 class PackageArchiveIOFileInterface;
 class PackageArchiveData;
@@ -30,9 +31,21 @@ public:
   explicit PackageArchive(const QString &fileName = QString());
   ~PackageArchive() override;
 
+  // The most members open holds; a larger table is read by forEachMember.
+  static constexpr int maxHeldMembers = 1 << 18;
+
   // Reads the header and table of contents of the archive that starts at
-  // the byte offset of the file.  A failure leaves the archive empty.
+  // the byte offset of the file.  A failure leaves the archive empty.  A
+  // table that the file cannot hold (each entry needs its fixed bytes), or
+  // whose members point back or overlap, is refused.
   void open(const QString &fileName, uint32_t offset = 0, int flags = 0);
+  // Reads the table entry by entry and hands each member to visit without
+  // holding it, so any number of members takes the memory of one.  With
+  // contents, the member's bytes can be read during its visit
+  // (readContents, fileData, extractFile) and the stream's check value is
+  // tested at the end.  The archive is empty and closed afterwards.
+  void forEachMember(const QString &fileName, uint32_t offset, bool contents,
+                     const std::function<void(const PackageArchiveFile &)> &visit);
   // Writes every member to a new archive through a temporary file beside
   // the target, renamed onto it on success: a failed save leaves the old
   // file (also the one being read) as it was.  Level < 0 means 7, > 9 means 9.
@@ -68,7 +81,11 @@ public:
   // be relative without ".." components; no existing component below the
   // directory may be a symbolic link.
   void extractFile(const PackageArchiveFile *member, const QString &directory, bool overwrite);
+  // A member whose mode is a directory's is made as a directory, writable
+  // by its owner; finishDirectory then gives it its mode and time (called
+  // once its contents are written, the deepest first).
   void extractAll(const QString &directory, bool overwrite);
+  static void finishDirectory(const PackageArchiveFile *member, const QString &directory);
 
   // Hands the member's contents to the sink in blocks of at most 16 KiB;
   // returns the number of bytes delivered.
@@ -95,6 +112,8 @@ private:
   void writeMember(const PackageArchiveFile *member, int directory, const QByteArray &leaf, const QString &path,
                    bool overwrite);
   void saveTo(FILE *&file, int level);
+  void readTable(const QString &fileName, uint32_t offset, PackageArchiveIOFileInterface &in, int version,
+                 uint32_t count, const std::function<void(std::unique_ptr<PackageArchiveFile>)> &take);
 
   PackageArchiveData *d;
 };

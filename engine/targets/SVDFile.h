@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -12,10 +13,13 @@ class XMLDocument;
 class XMLElement;
 
 // A memory map read from a device's CMSIS-SVD file: a Processor document
-// element holding one RegisterGroup per peripheral (or per alternate
-// register view) with its registers, bit fields and enumerated values.  The
-// device's interrupt names are collected into a table that the caller sizes
-// before loading.
+// element holding one RegisterGroup per peripheral (per element of a
+// peripheral array, or per alternate register view) with its registers, bit
+// fields and enumerated values.  Clusters nest to any depth, arrays (dim) of
+// peripherals, clusters, registers and fields are expanded, and derivedFrom
+// is followed through whole chains, an element's own values before its
+// base's.  The device's interrupt names are collected into a table that the
+// caller sizes before loading.
 class SVDFile : public MemoryMap
 {
 public:
@@ -28,7 +32,13 @@ public:
   // The most elements one array (dim) may have; a larger one refuses the file.
   static constexpr unsigned maximumDim = 65536;
   // The most registers, fields and values one file may produce.
+  // Cluster and peripheral instances count too.
   static constexpr unsigned maximumElements = 1u << 21;
+  // The longest derivedFrom chain followed.
+  static constexpr int maximumDerivation = 256;
+
+  // An element of an SVD file followed by its derivedFrom bases.
+  using Chain = QVarLengthArray<const XMLElement *, 8>;
 
   SVDFile();
   ~SVDFile() override;
@@ -36,8 +46,10 @@ public:
   // Reads the file and converts its device under a new Processor element.
   // False (errorText set) when it can't be read or parsed, has no device
   // element, or declares an array above maximumDim.
+  // errorLine and errorColumn (0-based) give the place of an XML error.
   bool load(const QString &svdPath, int flags, const char *ignoreFieldName);
-  bool convert(const XMLDocument &svd, int flags, const char *ignoreFieldName);
+  // sourceName names the document in warnings.
+  bool convert(const XMLDocument &svd, int flags, const char *ignoreFieldName, const QString &sourceName = QString());
 
   // n empty interrupt-name slots; highestInterrupt back to 0.
   void setInterruptTableSize(int n);
@@ -55,20 +67,31 @@ public:
   MemoryMapElement *addBitField(MemoryMapElement *parent, const QString &start, const QString &size,
                                 const QString &name, const QString &description);
 
-  // A number in the notation of SVD files: decimal, 0x hexadecimal or
-  // #binary, with blanks around it; ok false when it isn't one.
+  // A number in the notation of SVD files: decimal (a leading zero is still
+  // decimal), 0x hexadecimal, or #/0b binary, with an optional "+" and
+  // blanks around it; ok false when it isn't one.
   static uint64_t svdNumber(const QString &text, bool *ok = nullptr);
 
   // Interrupt names by number; null where none.
   std::vector<QString> interruptNames;
   int highestInterrupt = 0;
+  // What the last conversion reported without failing (a derivedFrom cycle,
+  // say), each also passed to warning().
+  QStringList warnings;
 
 private:
   struct Conversion;
-  void convertPeripheral(Conversion &c, const XMLElement *peripheral, const XMLElement *peripherals);
-  void convertRegisters(Conversion &c, const XMLElement *parent, MemoryMapElement *group, const QString &prefix,
-                        const QString &suffix, const QString &peripheralSize, const QString &offset);
+  struct Scope;
+  void convertPeripheral(Conversion &c, const XMLElement *peripheral);
+  void convertContainer(Conversion &c, const XMLElement *container, MemoryMapElement *group, const Scope &scope);
+  void convertCluster(Conversion &c, const XMLElement *cluster, MemoryMapElement *group, const Scope &outer,
+                      bool view);
+  void convertRegister(Conversion &c, const XMLElement *reg, MemoryMapElement *group, const Scope &scope);
   void convertFields(Conversion &c, const XMLElement *fields, MemoryMapElement *reg);
+  void convertValues(Conversion &c, const Chain &field, MemoryMapElement *f);
+  void report(Conversion &c, const QString &message);
+  Chain derivation(Conversion &c, const XMLElement *e);
+  Chain makeDerivation(Conversion &c, const XMLElement *e);
   MemoryMapElement *newElement(const char *tag);
   MemoryMapElement *newGroup(const QString &name, const QString &start, const QString &description);
 };

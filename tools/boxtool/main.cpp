@@ -19,8 +19,14 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
 #include <fnmatch.h>
+#include <memory>
+#include <vector>
 #include <sys/stat.h>
 
 namespace
@@ -81,7 +87,15 @@ void usage()
         "  -t               list contents of package\n"
         "  -v               verbose\n"
         "  -V               show version\n"
-        "  -x               extract files from package\n",
+        "  -x               extract files from package\n"
+        "\n"
+        "Directories are walked in name order. Hidden names (those beginning with\n"
+        "\".\", such as .git) are left out: they hold the state of tools, not package\n"
+        "contents. Links are followed; a link that leads back into its own tree, a\n"
+        "broken link and anything that is neither a file nor a directory are left out\n"
+        "with a warning. Format 2 (-format 2 or -bzip2) keeps directories with their\n"
+        "modes, empty ones too; format 1 keeps files only, with a read-only flag for\n"
+        "their mode.\n",
         stderr);
 }
 
@@ -156,16 +170,65 @@ QStringList sortedEntries(const QDir &dir, QDir::Filters filters)
   return dir.entryList(filters | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
 }
 
-bool isRealDirectory(const QString &path)
+// A path to add: a file, or a directory (stored where the format can).
+struct Collected
 {
-  struct stat info;
-  return lstat(local(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+  QString path;
+  bool directory;
+};
+
+// The directories of the walk from the argument down to the one being
+// read, by device and inode: a link to one of them would walk for ever.
+using Ancestors = QList<QPair<dev_t, ino_t>>;
+
+void warn(const QString &text)
+{
+  fflush(stdout);
+  fprintf(stderr, "warning: %s\n", local(text).constData());
+}
+
+void collectFiles(const QString &directory, QList<Collected> &files, const QStringList &excluded, Ancestors &ancestors);
+
+// One entry of a walk: links are followed, to files and to directories;
+// what cannot be stored is left out with a warning naming it.
+void collectEntry(const QString &path, QList<Collected> &files, const QStringList &excluded, Ancestors &ancestors)
+{
+  struct stat link;
+  struct stat target;
+  if (lstat(local(path).constData(), &link) != 0)
+  {
+    warn(path + QLatin1String(" cannot be read, left out"));
+    return;
+  }
+  if (stat(local(path).constData(), &target) != 0)
+  {
+    warn(QLatin1String("broken link ") + path + QLatin1String(" left out"));
+    return;
+  }
+  if (S_ISDIR(target.st_mode))
+  {
+    if (ancestors.contains(qMakePair(target.st_dev, target.st_ino)))
+    {
+      warn(QLatin1String("link ") + path + QLatin1String(" leads back to a directory above it, left out"));
+      return;
+    }
+    files.append({path, true});
+    ancestors.append(qMakePair(target.st_dev, target.st_ino));
+    collectFiles(path, files, excluded, ancestors);
+    ancestors.removeLast();
+    return;
+  }
+  if (!S_ISREG(target.st_mode))
+  {
+    warn(path + QLatin1String(" is neither a file nor a directory, left out"));
+    return;
+  }
+  files.append({path, false});
 }
 
 // Walks a directory depth first in name order (hidden names left out);
-// an excluded path is skipped with everything below it.  Links to
-// directories are added as files, never walked, so a link cycle ends.
-void collectFiles(const QString &directory, QStringList &files, const QStringList &excluded)
+// an excluded path is skipped with everything below it.
+void collectFiles(const QString &directory, QList<Collected> &files, const QStringList &excluded, Ancestors &ancestors)
 {
   const QDir dir(directory);
   for (const QString &name : sortedEntries(dir, QDir::Files | QDir::Dirs | QDir::System))
@@ -173,24 +236,22 @@ void collectFiles(const QString &directory, QStringList &files, const QStringLis
     const QString path = directory + QLatin1Char('/') + name;
     if (excluded.contains(path))
       continue;
-    if (isRealDirectory(path))
-      collectFiles(path, files, excluded);
-    else
-      files.append(path);
+    collectEntry(path, files, excluded, ancestors);
   }
 }
 
-void collectArgument(const QString &argument, QStringList &files, const QStringList &excluded)
+void collectArgument(const QString &argument, QList<Collected> &files, const QStringList &excluded)
 {
   const QFileInfo info(argument);
   if (info.isFile())
   {
-    files.append(argument);
+    files.append({argument, false});
     return;
   }
   if (info.isDir())
   {
-    collectFiles(QDir::cleanPath(argument), files, excluded);
+    Ancestors ancestors;
+    collectEntry(QDir::cleanPath(argument), files, excluded, ancestors);
     return;
   }
   const int slash = argument.lastIndexOf(QLatin1Char('/'));
@@ -201,7 +262,57 @@ void collectArgument(const QString &argument, QStringList &files, const QStringL
   const QByteArray wildcard = local(pattern);
   for (const QString &name : sortedEntries(QDir(directory), QDir::Files))
     if (fnmatch(wildcard.constData(), local(name).constData(), FNM_PERIOD) == 0)
-      files.append((directory == QLatin1String("/") ? QString() : directory) + QLatin1Char('/') + name);
+      files.append({(directory == QLatin1String("/") ? QString() : directory) + QLatin1Char('/') + name, false});
+}
+
+// The format the archive is saved in, as save sets it.
+int savedVersion(const PackageArchive &archive, const Settings &settings)
+{
+  if (settings.bzip2)
+    return std::max(settings.format >= 0 ? settings.format : archive.version(), 2);
+  return settings.format >= 0 ? settings.format : archive.version();
+}
+
+// A name as tar -t shows it: control characters, backslashes and what
+// the locale cannot print as C escapes, the rest as it is.
+QByteArray shownName(const QString &name)
+{
+  const QByteArray bytes = local(name);
+  QByteArray text;
+  std::mbstate_t state{};
+  for (int i = 0; i < bytes.size();)
+  {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    static const char named[] = "\a\b\f\n\r\t\v";
+    static const char letters[] = "abfnrtv";
+    if (c == '\\')
+    {
+      text += "\\\\";
+      ++i;
+      continue;
+    }
+    if (c != 0 && std::strchr(named, c))
+    {
+      text += '\\';
+      text += letters[std::strchr(named, c) - named];
+      ++i;
+      continue;
+    }
+    wchar_t wide = 0;
+    const size_t n = std::mbrtowc(&wide, bytes.constData() + i, size_t(bytes.size() - i), &state);
+    if (n == 0 || n == size_t(-1) || n == size_t(-2) || !std::iswprint(wint_t(wide)))
+    {
+      state = std::mbstate_t{};
+      char octal[8];
+      std::snprintf(octal, sizeof octal, "\\%03o", unsigned(c));
+      text += octal;
+      ++i;
+      continue;
+    }
+    text += bytes.mid(i, int(n));
+    i += int(n);
+  }
+  return text;
 }
 
 void save(PackageArchive &archive, const Settings &settings, const QString &package)
@@ -244,14 +355,27 @@ void save(PackageArchive &archive, const Settings &settings, const QString &pack
 
 void addFiles(PackageArchive &archive, const Settings &settings, const QStringList &arguments, const QString &package)
 {
-  QStringList files;
+  QList<Collected> files;
   for (const QString &argument : arguments)
     collectArgument(argument, files, settings.excluded);
-  for (const QString &path : files)
+  // Format 1 has no place for a directory: only its files are stored.
+  const bool directories = savedVersion(archive, settings) >= 2;
+  for (const Collected &entry : files)
   {
+    if (entry.directory && !directories)
+      continue;
     if (settings.verbose)
-      printf("Adding %s\n", local(path).constData());
-    PackageArchiveFile *member = archive.addFile(path);
+      printf("Adding %s\n", shownName(entry.path).constData());
+    if (entry.directory)
+    {
+      struct stat info;
+      if (stat(local(entry.path).constData(), &info) != 0)
+        throw HException(QLatin1String("cannot read ") + entry.path);
+      archive.addData(QByteArray(), QDateTime::fromSecsSinceEpoch(info.st_mtime), uint32_t(info.st_mode) & 0160777u,
+                      entry.path);
+      continue;
+    }
+    PackageArchiveFile *member = archive.addFile(entry.path);
     if (settings.readOnly)
       member->setMode(member->mode() & ~0222u);
   }
@@ -260,7 +384,7 @@ void addFiles(PackageArchive &archive, const Settings &settings, const QStringLi
 
 QString modeText(uint32_t mode)
 {
-  QString text = QStringLiteral("-");
+  QString text = S_ISDIR(mode) ? QStringLiteral("d") : S_ISLNK(mode) ? QStringLiteral("l") : QStringLiteral("-");
   const char letters[] = "rwx";
   for (int bit = 8; bit >= 0; --bit)
     text += (mode & (1u << bit)) ? QLatin1Char(letters[(8 - bit) % 3]) : QLatin1Char('-');
@@ -277,45 +401,57 @@ QString dateText(const QDateTime &time)
   return QString::asprintf("%s %2d %5d", month.toLocal8Bit().constData(), date.day(), date.year());
 }
 
-void list(PackageArchive &archive, const QStringList &arguments)
+// Listing, writing and extracting read the table one entry at a time, so
+// a table of any size takes the memory of one member.
+void list(PackageArchive &archive, const QString &package, const QStringList &arguments)
 {
   const QString pattern = arguments.value(0).isEmpty() ? QStringLiteral("*") : arguments.value(0);
   int count = 0;
   unsigned long long total = 0;
-  for (const PackageArchiveFile *member : archive.findFilesMatching(pattern))
-  {
-    printf("%s  %8lu  %s  %s\n", local(modeText(member->mode())).constData(), (unsigned long)member->size(),
-           local(dateText(member->lastModified())).constData(), local(member->name()).constData());
+  archive.forEachMember(package, 0, false, [&](const PackageArchiveFile &member) {
+    if (!PackageArchive::matchesWildcard(pattern, member.name()))
+      return;
+    printf("%s  %8lu  %s  %s\n", local(modeText(member.mode())).constData(), (unsigned long)member.size(),
+           local(dateText(member.lastModified())).constData(), shownName(member.name()).constData());
     ++count;
-    total += member->size();
-  }
+    total += member.size();
+  });
   printf("%d Files, %llu Bytes\n", count, total);
 }
 
-void writeFiles(PackageArchive &archive, const QStringList &arguments)
+void writeFiles(PackageArchive &archive, const QString &package, const QStringList &arguments)
 {
   const QString pattern = arguments.value(0);
   if (pattern.isEmpty())
     throw HException("wildcard expected");
-  for (const PackageArchiveFile *member : archive.findFilesMatching(pattern))
-    archive.readContents(member, [](const char *bytes, long length) {
+  archive.forEachMember(package, 0, true, [&](const PackageArchiveFile &member) {
+    if (!PackageArchive::matchesWildcard(pattern, member.name()))
+      return;
+    archive.readContents(&member, [](const char *bytes, long length) {
       if (fwrite(bytes, 1, size_t(length), stdout) != size_t(length))
         throw HException("cannot write to standard output");
     });
+  });
   if (fflush(stdout) != 0)
     throw HException("cannot write to standard output");
 }
 
-void extract(PackageArchive &archive, const Settings &settings, const QStringList &arguments)
+void extract(PackageArchive &archive, const Settings &settings, const QString &package, const QStringList &arguments)
 {
   if (arguments.isEmpty())
     throw HException("output directory not specified");
-  for (const PackageArchiveFile *member : archive.files())
-  {
+  // Directories are made writable while their contents are written; their
+  // own modes and times are set at the end, the deepest first.
+  std::vector<std::unique_ptr<PackageArchiveFile>> directories;
+  archive.forEachMember(package, 0, true, [&](const PackageArchiveFile &member) {
     if (settings.verbose)
-      printf("Extracting %s\n", local(member->name()).constData());
-    archive.extractFile(member, arguments.first(), false);
-  }
+      printf("Extracting %s\n", shownName(member.name()).constData());
+    archive.extractFile(&member, arguments.first(), false);
+    if (S_ISDIR(member.mode()))
+      directories.push_back(std::make_unique<PackageArchiveFile>(member.name(), 0, member.mode(), member.lastModified()));
+  });
+  for (auto it = directories.rbegin(); it != directories.rend(); ++it)
+    PackageArchive::finishDirectory(it->get(), arguments.first());
 }
 
 void info(PackageArchive &archive)
@@ -383,10 +519,22 @@ int run(int argc, char **argv)
 
   const QString package = settings.positional.takeFirst();
   PackageArchive archive;
-  if (settings.mode == Create)
+  switch (settings.mode)
   {
+  case Create:
     addFiles(archive, settings, settings.positional, package);
     return 0;
+  case List:
+    list(archive, package, settings.positional);
+    return 0;
+  case Files:
+    writeFiles(archive, package, settings.positional);
+    return 0;
+  case Extract:
+    extract(archive, settings, package, settings.positional);
+    return 0;
+  default:
+    break;
   }
   archive.open(package, 0, 0);
   switch (settings.mode)
@@ -398,20 +546,11 @@ int run(int argc, char **argv)
     for (const QString &name : settings.positional)
     {
       if (settings.verbose)
-        printf("Removing %s\n", local(name).constData());
+        printf("Removing %s\n", shownName(name).constData());
       if (!archive.remove(name))
         fprintf(stderr, "warning: cannot remove %s\n", local(name).constData());
     }
     save(archive, settings, package);
-    break;
-  case List:
-    list(archive, settings.positional);
-    break;
-  case Files:
-    writeFiles(archive, settings.positional);
-    break;
-  case Extract:
-    extract(archive, settings, settings.positional);
     break;
   case Info:
     info(archive);
@@ -426,6 +565,7 @@ int run(int argc, char **argv)
 int main(int argc, char **argv)
 {
   QCoreApplication application(argc, argv);
+  setlocale(LC_ALL, "");
   try
   {
     return run(argc, argv);

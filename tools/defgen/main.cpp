@@ -33,6 +33,7 @@ public:
 
 private:
   QString fixDefinitionName(QString name) const;
+  QString groupSymbolName(const MemoryMapElement *group) const;
   QString registerSymbolName(const MemoryMapElement *reg) const;
   void writeRegister(const MemoryMapElement *reg);
   void line(const QString &s) { text += s.toUtf8() + '\n'; }
@@ -61,12 +62,35 @@ QString HeaderWriter::fixDefinitionName(QString name) const
   return name;
 }
 
+// A group's name as the start of its registers' names.  Repaired, the
+// name of an alternate view such as "TC0 (COUNT8)" becomes TC0_COUNT8:
+// cutting it at "(" would give every view of the peripheral one name.
+QString HeaderWriter::groupSymbolName(const MemoryMapElement *group) const
+{
+  const QString name = group->name();
+  if (!o.fixDefinitions)
+    return name;
+  QString out;
+  bool gap = false;
+  for (const QChar c : name) {
+    if ((c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('_')) {
+      if (gap && !out.isEmpty())
+        out += QLatin1Char('_');
+      gap = false;
+      out += c;
+    } else if (c != QLatin1Char('[') && c != QLatin1Char(']')) {
+      gap = true;
+    }
+  }
+  return out;
+}
+
 QString HeaderWriter::registerSymbolName(const MemoryMapElement *reg) const
 {
   QString name;
   const MemoryMapElement *parent = dynamic_cast<const MemoryMapElement *>(reg->parent);
   if (parent && (o.prependRegisterGroup || parent->hasAttribute("prepend_group_name")))
-    name = parent->name() + "_";
+    name = groupSymbolName(parent) + "_";
   return fixDefinitionName(name + reg->name());
 }
 
@@ -90,6 +114,8 @@ void HeaderWriter::writeRegister(const MemoryMapElement *reg)
         type += " short";
       else if (reg->size() == 4)
         type += " long";
+      else if (reg->size() == 8)
+        type += " long long";
     }
     line("#define " + p + n + QString::fromUtf8(o.registerSuffix) + " (*(volatile " + type + " *)" +
          hex(reg->start()) + ")");
@@ -156,7 +182,7 @@ void HeaderWriter::writeRegisterDefinitions(const MemoryMapElement *first)
       break;
     case MemoryMapElement::RegisterGroup:
       if (o.registerBaseOffsets && !e->startText().isEmpty()) {
-        const QString name = p + e->name() + QString::fromUtf8(o.registerBaseSuffix);
+        const QString name = p + groupSymbolName(e) + QString::fromUtf8(o.registerBaseSuffix);
         line(QString());
         line("#ifndef " + name);
         line("#define " + name + " " + hex(e->start()));
@@ -196,7 +222,14 @@ int main(int argc, char **argv)
     return 1;
 
   HeaderWriter writer(options);
-  const QString guard = QFileInfo(options.output()).fileName().section(QLatin1Char('.'), 0, 0);
+  // The guard: the file's name up to its first ".", made a C name (a-b.h
+  // gives a_b_h).
+  QString guard = QFileInfo(options.output()).fileName().section(QLatin1Char('.'), 0, 0);
+  for (QChar &c : guard)
+    if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_'))
+      c = QLatin1Char('_');
+  if (!guard.isEmpty() && guard[0].isDigit())
+    guard.prepend(QLatin1Char('_'));
   if (!targetName.isEmpty()) {
     writer.text += "// " + targetName.toUtf8() + " register and bit definitions.\n";
     writer.text += "//\n";

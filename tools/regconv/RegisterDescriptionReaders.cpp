@@ -63,6 +63,21 @@ MemoryMapElement *makeRoot(SVDFile &document)
   return top;
 }
 
+// The reason a file did not read, and its place, kept in the document for
+// the message.
+void keepError(SVDFile &document, const XMLDocument &failed)
+{
+  if (!failed.root && !failed.errorText[0]) {
+    snprintf(document.errorText, sizeof document.errorText, "%s", "no document element");
+    document.errorLine = -1;
+    document.errorColumn = -1;
+    return;
+  }
+  snprintf(document.errorText, sizeof document.errorText, "%s", failed.errorText);
+  document.errorLine = failed.errorLine;
+  document.errorColumn = failed.errorColumn;
+}
+
 } // namespace
 
 bool RegisterDescriptionReaders::readTCF(SVDFile &document, const QString &path, QString &failedPath)
@@ -70,6 +85,7 @@ bool RegisterDescriptionReaders::readTCF(SVDFile &document, const QString &path,
   QXMLDocument tcf(false);
   if (!tcf.loadFile(path) || !tcf.root) {
     failedPath = path;
+    keepError(document, tcf);
     return false;
   }
   delete document.root;
@@ -163,6 +179,9 @@ bool RegisterDescriptionReaders::readDDF(SVDFile &document, const QString &path,
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     failedPath = path;
+    snprintf(document.errorText, sizeof document.errorText, "%s", file.errorString().toUtf8().constData());
+    document.errorLine = -1;
+    document.errorColumn = -1;
     return false;
   }
   MemoryMapElement *top = makeRoot(document);
@@ -287,6 +306,7 @@ bool RegisterDescriptionReaders::readRDT(SVDFile &document, const QString &path,
   QXMLDocument rdt(false);
   if (!rdt.loadFile(path) || !rdt.root) {
     failedPath = path;
+    keepError(document, rdt);
     return false;
   }
   delete document.root;
@@ -307,6 +327,7 @@ bool RegisterDescriptionReaders::readRDT(SVDFile &document, const QString &path,
     QXMLDocument registers(false);
     if (!registers.loadFile(registersPath) || !registers.root) {
       failedPath = registersPath;
+      keepError(document, registers);
       return false;
     }
     for (const XMLNode *r = registers.root->firstChild; r; r = r->nextSibling) {

@@ -44,6 +44,23 @@ int fail(const char *format, const QString &path)
   return 1;
 }
 
+// Why a read failed and where, as the reader tells it: its message, then
+// the line and column (1-based) unless the message names them or there is
+// no place in the file (it could not be read at all).
+QString readFailure(const XMLDocument &document)
+{
+  QString text = QString::fromUtf8(document.errorText);
+  if (text.isEmpty())
+    text = QStringLiteral("no reason given");
+  if (document.errorLine < 0 || text.startsWith(QLatin1String("couldn't read")) ||
+      text.contains(QLatin1String(" at line ")))
+    return text;
+  text += QStringLiteral(" at line %1").arg(document.errorLine + 1);
+  if (document.errorColumn >= 0)
+    text += QStringLiteral(", column %1").arg(document.errorColumn + 1);
+  return text;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -136,8 +153,11 @@ int main(int argc, char **argv)
     read = document.load(input, (sizesInBytes ? SVDFile::SizesInBytes : 0) |
                                   (ignoreDescription ? SVDFile::IgnoreDescriptions : 0),
                          ignoreName);
-  if (!read)
-    return fail("error: read of %s failed\n", failed);
+  if (!read) {
+    fprintf(stderr, "error: read of %s failed: %s\n", QFile::encodeName(failed).constData(),
+            readFailure(document).toUtf8().constData());
+    return 1;
+  }
 
   MemoryMapElement *top = document.rootElement();
   if (nvicBits && top) {

@@ -632,8 +632,10 @@ public:
 
   // Dumps one image.  Returns true when a patch option changed its bytes
   // (the caller writes them back).
-  bool dumpElfImage(const unsigned char *data, size_t size, std::vector<unsigned char> &patched);
-  bool dumpElfImage(std::unique_ptr<unsigned char[]> image, size_t size, std::vector<unsigned char> &patched);
+  // name is the file's, or the archive's and member's as "file(member)".
+  bool dumpElfImage(const unsigned char *data, size_t size, const std::string &name, std::vector<unsigned char> &patched);
+  bool dumpElfImage(std::unique_ptr<unsigned char[]> image, size_t size, const std::string &name,
+                    std::vector<unsigned char> &patched);
 
 private:
   void printSymbols(ElfFile &elf);
@@ -1621,24 +1623,28 @@ void Symview::writeRegisterMap(ElfFile &elf, DwarfInformation &dwarf)
   fprintf(out, "</Root>\n");
 }
 
-bool Symview::dumpElfImage(const unsigned char *data, size_t size, std::vector<unsigned char> &patched)
+bool Symview::dumpElfImage(const unsigned char *data, size_t size, const std::string &name,
+                           std::vector<unsigned char> &patched)
 {
   std::unique_ptr<unsigned char[]> image(new unsigned char[size ? size : 1]);
   populate(image.get(), size);
   if (size)
     std::memcpy(image.get(), data, size);
-  return dumpElfImage(std::move(image), size, patched);
+  return dumpElfImage(std::move(image), size, name, patched);
 }
 
-bool Symview::dumpElfImage(std::unique_ptr<unsigned char[]> bytes, size_t size, std::vector<unsigned char> &patched)
+bool Symview::dumpElfImage(std::unique_ptr<unsigned char[]> bytes, size_t size, const std::string &name,
+                           std::vector<unsigned char> &patched)
 {
   // Symbol names are demangled for the dumps that show them to people;
   // the disassembly writes the names the assembler takes.
   ARMElfFile elf(0, 0, options.symbols || options.registerMap || options.dwarf);
+  // Messages name the file, or the archive and member, as "file(member)".
+  const Path path(QString::fromLocal8Bit(name.c_str()));
   try {
     if (size > 0xFFFFFFFFu)
-      throw HException("file too large");
-    elf.setImage(std::move(bytes), uint32_t(size));
+      throw HException("file too large: " + path.toString());
+    elf.setImage(std::move(bytes), uint32_t(size), path);
   } catch (const HException &e) {
     fail("open error %s\n", e.message);
   }
@@ -1753,7 +1759,7 @@ int run(int argc, char **argv)
   static const char magic[] = "!<arch>\n";
   if (file.size() < 8 || std::memcmp(file.data(), magic, 8) != 0) {
     std::vector<unsigned char> patched;
-    if (symview.dumpElfImage(file.image(), file.size(), patched))
+    if (symview.dumpElfImage(file.image(), file.size(), options.elfFile, patched))
       writeWholeFile(options.elfFile, patched.data(), patched.size());
     fflush(out);
     return 0;
@@ -1825,7 +1831,7 @@ int run(int argc, char **argv)
       }
       fprintf(out, "File: %s(%s)\n", options.elfFile.c_str(), memberName.c_str());
       std::vector<unsigned char> patched;
-      if (symview.dumpElfImage(data, memberSize, patched)) {
+      if (symview.dumpElfImage(data, memberSize, options.elfFile + "(" + memberName + ")", patched)) {
         // The member is rewritten in place; the archive keeps its layout.
         std::memcpy(file.data() + dataAt, patched.data(), patched.size());
         archiveModified = true;

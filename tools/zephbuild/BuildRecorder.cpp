@@ -501,7 +501,10 @@ TAINTING(int, statvfs64, (const char *p, struct statvfs64 *b), (p, b), "asked fo
 TAINTING(int, statfs, (const char *p, struct statfs *b), (p, b), "asked for file system space")
 TAINTING(int, statfs64, (const char *p, struct statfs64 *b), (p, b), "asked for file system space")
 
-long syscall(long number, ...)
+// The number of arguments is the call's own: like the C library's syscall,
+// pass on six words whatever the caller gave, so the words past the ones
+// given are read unchecked.
+__attribute__((no_sanitize("address"))) long syscall(long number, ...)
 {
   va_list list;
   va_start(list, number);

@@ -1,7 +1,9 @@
-// Evaluates a few hundred generated integer expressions with the engine and
-// compares each with the value the host C++ compiler gives the same text as
-// long long.  Cases where the engine deliberately differs from C are listed
-// with their reasons in expression_differences.txt beside this file.
+// Evaluates a few hundred generated integer expressions, signed and
+// unsigned, with the engine and compares each with the value the host C++
+// compiler gives the same text as long long.  The constructs where the engine
+// deliberately differs from C are listed with their reasons in
+// expression_differences.txt beside this file; their expressions are
+// compiled too, and each must still differ.
 
 #include "ParserException.h"
 #include "SimpleExpressionParser.h"
@@ -30,10 +32,24 @@ struct Case {
 #pragma GCC diagnostic ignored "-Wdiv-by-zero"
 #pragma GCC diagnostic ignored "-Wtype-limits"
 #pragma GCC diagnostic ignored "-Wlogical-not-parentheses"
+#pragma GCC diagnostic ignored "-Wsign-compare"
 const Case cases[] = {
 #include "GeneratedExpressionCases.inc"
 };
 #pragma GCC diagnostic pop
+
+}  // namespace
+
+// The expressions of expression_differences.txt with their C values, from a
+// source file generated from the list.
+struct ListedCase {
+  const char *text;
+  long long reference;
+};
+extern const ListedCase listedCases[];
+extern const int listedCaseCount;
+
+namespace {
 
 // expression TAB reason, one a line; lines starting with # are comments.
 QMap<QString, QString> intendedDifferences()
@@ -103,10 +119,44 @@ TEST(ExpressionDifferentialTest, AgreesWithTheHostCompiler)
     ADD_FAILURE() << c.text << "\n  C gives " << c.reference << ", the engine "
                   << (error.isEmpty() ? QString::number(value) : error).toStdString();
   }
-  for (auto it = intended.begin(); it != intended.end(); ++it)
-    EXPECT_TRUE(seen.contains(it.key())) << "listed difference is no generated case: " << it.key().toStdString();
   // Most cases must be real agreements, not listed differences.
   EXPECT_GT(agreed, 10 * listed);
+}
+
+// Both kinds of constants, and both kinds of operands of an operation, are
+// among the generated cases.
+TEST(ExpressionDifferentialTest, CasesMixSignedAndUnsigned)
+{
+  SimpleExpressionParser parser;
+  int unsignedResults = 0, signedResults = 0;
+  for (const Case &c : cases) {
+    try {
+      const int kind = parser.evaluate(QString::fromLatin1(c.text)).kind();
+      unsignedResults += kind == ExpressionValue::Unsigned;
+      signedResults += kind == ExpressionValue::Signed;
+    } catch (const ParserException &) {
+    }
+  }
+  EXPECT_GT(unsignedResults, 40);
+  EXPECT_GT(signedResults, 40);
+}
+
+// Each listed construct has its reason and still differs from what the host
+// compiler makes of it: the list holds no stale entry.
+TEST(ExpressionDifferentialTest, ListedConstructsDifferFromC)
+{
+  const QMap<QString, QString> intended = intendedDifferences();
+  ASSERT_FALSE(intended.isEmpty());
+  EXPECT_EQ(listedCaseCount, intended.size());
+  SimpleExpressionParser parser;
+  for (int i = 0; i < listedCaseCount; ++i) {
+    const ListedCase &c = listedCases[i];
+    SCOPED_TRACE(c.text);
+    EXPECT_FALSE(intended.value(QString::fromLatin1(c.text)).trimmed().isEmpty()) << "no reason given";
+    long long value = 0;
+    const QString error = engineResult(parser, c.text, value);
+    EXPECT_TRUE(!error.isEmpty() || value != c.reference) << "agrees with C now: " << value;
+  }
 }
 
 }  // namespace

@@ -143,6 +143,54 @@ TEST_F(EvaluationTest, VariablesResolveInOperations)
   EXPECT_EQ(wrapped.size(), 2);
 }
 
+// An operand that && or || does not evaluate must still name only known
+// symbols, as C requires of it; it is not evaluated otherwise.
+TEST_F(EvaluationTest, UnknownNamesInSkippedOperandsAreErrors)
+{
+  struct Case {
+    const char *text;
+    const char *failure;  // "" when it evaluates
+    int position;         // where the failure points
+  } cases[] = {
+    {"0 && nosuch", "nosuch symbol not found", 5},
+    {"1 || nosuch", "nosuch symbol not found", 5},
+    {"(i > 0) && nosuch + 1", "nosuch symbol not found", 11},
+    {"0 && f(1, nosuch)", "nosuch symbol not found", 10},
+    {"0 && arr[nosuch]", "nosuch symbol not found", 9},
+    {"0 && -(char)nosuch", "nosuch symbol not found", 12},
+    {"0 && sizeof nosuch", "nosuch symbol not found", 12},
+    {"0 && &nosuch", "nosuch symbol not found", 6},
+    {"0 && @nosuch", "unknown register", 5},
+    {"0 && ns::nosuch", "ns::nosuch symbol not found", 5},
+    {"0 && nosuch.m", "nosuch symbol not found", 5},
+    {"(1 || nosuch) + 1", "nosuch symbol not found", 6},
+    {"0 && (1 || nosuch)", "nosuch symbol not found", 11},
+    // Known names are looked up and nothing is evaluated: no division, no
+    // read, no call, no assignment.
+    {"0 && i / 0", "", 0},
+    {"1 || arr[k] % 0", "", 0},
+    {"0 && f(i)", "", 0},
+    {"0 && (i = 7)", "", 0},
+    {"0 && @r1", "", 0},
+    // A member is known only from its structure's type.
+    {"0 && flags.nosuch", "", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      ExpressionValue v = evaluate(target, c.text);
+      EXPECT_STREQ(c.failure, "") << "evaluated to " << v.toText(10).toStdString();
+    } catch (const ParserException &e) {
+      EXPECT_EQ(e.message().toStdString(), c.failure);
+      EXPECT_EQ(e.position(), c.position);
+    }
+  }
+  // Nothing of a skipped operand ran: i still holds -5.
+  ExpressionValue i = evaluate(target, "i");
+  i.resolveMarker();
+  EXPECT_EQ(i.toInt64(), -5);
+}
+
 TEST_F(EvaluationTest, AssignmentsWriteTheTarget)
 {
   EXPECT_EQ(evaluate(target, "i = 42").toInt64(), 42);
@@ -212,6 +260,10 @@ TEST(SimpleEvaluationTest, SymbolOperationsFail)
     {"\"a\" / 2", "unsupported binary numeric operation"},
     {"1.5 < 2.0", "unsupported comparison operation"},
     {"1 << 0x2u", "<no exception>"},
+    // Names are looked up where && and || skip the evaluation, too.
+    {"0 && x", "x symbol not found"},
+    {"1 || @r0", "unknown register"},
+    {"0 && 1 / 0", "<no exception>"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(failureOf(parser, c.text), QString::fromLatin1(c.message)) << c.text;
@@ -226,7 +278,25 @@ TEST(SimpleEvaluationTest, ValuesOfLiteralExpressions)
     const char *hex;  // the value in radix 16
   } cases[] = {
     {"0x20000000 + 0x400", ExpressionValue::Signed, "0x0000000020000400"},
-    {"0xFFFFFFFFFFFFFFFF", ExpressionValue::Signed, "0xffffffffffffffff"},
+    // A literal of 2^63 and above, or with a U suffix, is unsigned.
+    {"0xFFFFFFFFFFFFFFFF", ExpressionValue::Unsigned, "0xffffffffffffffff"},
+    {"0x7FFFFFFFFFFFFFFF", ExpressionValue::Signed, "0x7fffffffffffffff"},
+    {"1u", ExpressionValue::Unsigned, "0x0000000000000001"},
+    {"0xFFFFFFFFFFFFFFFF / 2", ExpressionValue::Unsigned, "0x7fffffffffffffff"},
+    {"0x8000000000000000 > 0", ExpressionValue::Boolean, "true"},
+    {"-1 < 0U", ExpressionValue::Boolean, "false"},
+    {"-1 < 0", ExpressionValue::Boolean, "true"},
+    {"18446744073709551615ULL / 3ULL", ExpressionValue::Unsigned, "0x5555555555555555"},
+    {"1 - 2ull", ExpressionValue::Unsigned, "0xffffffffffffffff"},
+    {"-8 >> 1u", ExpressionValue::Signed, "0xfffffffffffffffc"},
+    {"0xFFFFFFFFFFFFFFFFu >> 60", ExpressionValue::Unsigned, "0x000000000000000f"},
+    {"-7 % 3ULL", ExpressionValue::Unsigned, "0x0000000000000000"},
+    {"(0 - 1ULL) & -1", ExpressionValue::Unsigned, "0xffffffffffffffff"},
+    // The spellings of C: either order and case of the suffixes, 0X and 0B.
+    {"1lu + 1uLL + 1LLU + 1Ul + 1llu", ExpressionValue::Unsigned, "0x0000000000000005"},
+    {"0B11 + 0X10 + 0b1", ExpressionValue::Signed, "0x0000000000000014"},
+    {"0b1u", ExpressionValue::Unsigned, "0x0000000000000001"},
+    {"10L + 10ll + 10LL", ExpressionValue::Signed, "0x000000000000001e"},
     {"1 << 31", ExpressionValue::Signed, "0x0000000080000000"},
     {"-1 >> 4", ExpressionValue::Signed, "0xffffffffffffffff"},
     {"0b1010 | 0x5", ExpressionValue::Signed, "0x000000000000000f"},

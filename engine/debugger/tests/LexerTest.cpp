@@ -40,6 +40,19 @@ TEST(LexerTest, TokensOfTheCTable)
     {"0b1012", 5, "0b101", 10},
     {"12.50", 6, "12.50", 10},
     {"10UL", 3, "10UL", 10},
+    // The integer suffixes of C in every order and case; "lL" and "uu" are
+    // none, and end the literal where the valid part ends.
+    {"1lu", 3, "1lu", 10},
+    {"1uLL", 3, "1uLL", 10},
+    {"1LLU", 3, "1LLU", 10},
+    {"1llu+", 3, "1llu", 10},
+    {"1Ul", 3, "1Ul", 10},
+    {"1lL", 3, "1l", 10},
+    {"1uu", 3, "1u", 10},
+    {"1ULLU", 3, "1ULL", 10},
+    {"0X1Fu", 4, "0X1Fu", 10},
+    {"0B11", 5, "0B11", 10},
+    {"0b11ull", 5, "0b11ull", 10},
     {"010", 3, "010", 10},
     {"_a$9", 8, "_a$9", 10},
     {"@r0", 9, "@r0", 10},
@@ -98,7 +111,7 @@ TEST(LexerTest, TheTableHoldsFiftySixRulesInOrder)
   CStyleLexer lexer;
   ASSERT_EQ(lexer.ruleCount(), 56);
   EXPECT_EQ(lexer.rulePattern(0), QStringLiteral("[\\s]+"));
-  EXPECT_EQ(lexer.rulePattern(2), QStringLiteral("0x[0-9A-Fa-f]*U?L?L?u?l?l?"));
+  EXPECT_EQ(lexer.rulePattern(2), QStringLiteral("0[xX][0-9A-Fa-f]*(?:[uU](?:ll|LL|[lL])?|(?:ll|LL|[lL])[uU]?)?"));
   EXPECT_EQ(lexer.ruleCode(6), 8);
   EXPECT_EQ(lexer.rulePattern(53), QStringLiteral("?"));
   EXPECT_EQ(lexer.ruleCode(55), 57);

@@ -83,6 +83,20 @@ TEST_F(XmlPreprocessorTest, ConditionsThroughTheExpressionEngine)
   EXPECT_TRUE(ok);
 }
 
+// Loop bounds through the expression engine: 64-bit and unsigned.
+TEST_F(XmlPreprocessorTest, LoopBoundsAreSixtyFourBitExpressions)
+{
+  MapDocument doc;
+  ASSERT_TRUE(doc.loadText(QStringLiteral("<r><for index=\"i\" start=\"0xFFFFFFFFu\" end=\"(1ULL &lt;&lt; 32) + 1\" "
+                                          "incr=\"1\"><a v=\"$(i)\"/></for>"
+                                          "<for index=\"j\" start=\"0\" end=\"2\" incr=\"1 +\"><b/></for></r>"),
+                           QString(), false));
+  EXPECT_EQ(written(doc), "<r>\n  <a v=\"4294967295\" />\n  <a v=\"4294967296\" />\n</r>\n");
+  ASSERT_EQ(doc.warnings.size(), 1) << doc.warnings.join('\n').toStdString();
+  EXPECT_TRUE(doc.warnings[0].endsWith(QStringLiteral("<for index=\"j\"> incr=\"1 +\" is not a number; it is left out")))
+      << doc.warnings[0].toStdString();
+}
+
 TEST_F(XmlPreprocessorTest, RegisterMapGolden)
 {
   struct

@@ -636,6 +636,8 @@ TEST(DwarfNames, ConstantNames)
     {dwarfAttributeName, 0x14, "DW_AT_member"}, {dwarfAttributeName, 0x2e, "DW_AT_stride_size"},
     {dwarfAttributeName, 0x51, "DW_AT_stride"}, {dwarfAttributeName, 0x2000, "DW_AT_lo_user"},
     {dwarfAttributeName, 0x2119, "DW_AT_GNU_macros"}, {dwarfAttributeName, 0x04, "unexpected DW_AT 0x4"},
+    {dwarfAttributeName, 0x2137, "DW_AT_GNU_locviews"}, {dwarfAttributeName, 0x2138, "DW_AT_GNU_entry_view"},
+    {dwarfAttributeName, 0x2139, "unexpected DW_AT 0x2139"},
     {dwarfFormName, 0x19, "DW_FORM_flag_present"}, {dwarfFormName, 0x1f21, "DW_FORM_GNU_strp_alt"},
     {dwarfFormName, 0x02, "unexpected DW_FORM 0x2"}, {dwarfOperationName, 0x91, "DW_OP_fbreg"},
     {dwarfOperationName, 0x50, "DW_OP_reg0"}, {dwarfOperationName, 0x8f, "DW_OP_breg31"},
@@ -1154,5 +1156,30 @@ TEST(DwarfAddressZero, IsAnAddressWhereTheFilePlacesCode)
       ASSERT_EQ(d.dwarf.addressTable.entries().size(), 1u);
       EXPECT_EQ(d.dwarf.addressTable.entries()[0].start, 0u);
     }
+  }
+}
+
+TEST(DwarfAddressZero, TombstoneSequencesPlaceNoRows)
+{
+  // A sequence placed at -1 or -2 (the tombstone of a discarded section)
+  // whose rows would wrap round to the code at 0 and 2.
+  for (uint8_t low : {0xFF, 0xFE}) {
+    SyntheticDwarf d;
+    d.abbrev = {1, Dwarf::DW_TAG_compile_unit, 0, Dwarf::DW_AT_stmt_list, Dwarf::DW_FORM_data4, 0, 0, 0};
+    Bytes header = {2, 1, uint8_t(-5), 14, 13, 0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1, 0};
+    putString(header, "/a.c");
+    header.insert(header.end(), {0, 0, 0, 0});
+    const Bytes program = {0, 5, 2, low, 0xFF, 0xFF, 0xFF, 1, 0x21, 0x21, 0, 1, 1};
+    Bytes line = lineProgramVersion3(header, program);
+    d.dwarf.lineData = line.data();
+    d.dwarf.lineSize = uint32_t(line.size());
+    d.dwarf.zeroAddressInUse = true;
+    Bytes unit = {1};
+    put32(unit, 0);
+    d.finish(unit);
+    readLineProgram(d.dwarf, false, d.unit());
+    EXPECT_TRUE(d.dwarf.problems().empty());
+    EXPECT_TRUE(d.dwarf.sourceMap.entries().empty()) << int(low);
+    EXPECT_EQ(d.dwarf.addressTable.find(2), nullptr) << int(low);
   }
 }

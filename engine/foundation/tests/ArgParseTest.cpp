@@ -141,7 +141,10 @@ TEST(ArgParse, SplitWordsTable)
       {"a \"b c\" d", "a|b c|d", ""},
       {"a \"b", "", "tool: error: unterminated string in indirect file opts.txt(7)\n"},
       {"a b   ", "a|b", ""},
-      {"a\tb c", "a\tb|c", ""},
+      // A tab separates words as a blank does; inside quotes it is kept.
+      {"a\tb c", "a|b|c", ""},
+      {"\t-o\t\tout.elf\t", "-o|out.elf", ""},
+      {"\"a\tb\"\tc", "a\tb|c", ""},
       {"  lead", "lead", ""},
       {"\"\"x", "|x", ""},
       {"\"q\"r s", "q|r|s", ""},
@@ -278,8 +281,62 @@ TEST(ArgParse, FilesThatFanOutAreBounded)
   const QByteArray word = "@" + QFile::encodeName(dir.path() + "/g0.txt");
   f.run({word.constData()}, 1);
   EXPECT_EQ(f.channel.errorCount, 1) << f.messages.str().substr(0, 400);
-  EXPECT_NE(f.messages.str().find("too many words in indirect files"), std::string::npos);
+  // The bound reached is the number of files, and the message says so.
+  EXPECT_EQ(f.messages.str().find("tool: error: too many indirect files read (more than 10000, at "), 0u)
+      << f.messages.str().substr(0, 400);
   EXPECT_LT(f.parser.events.size(), size_t(ArgParse::maximumFileWords));
+
+  // One file of 200,000 words named six times reaches the bound of words.
+  std::string many;
+  for (int line = 0; line < 1000; ++line) {
+    for (int i = 0; i < 200; ++i)
+      many += "w ";
+    many += "\n";
+  }
+  const QByteArray wide = QFile::encodeName(writeFile(dir.path() + "/wide.txt", QByteArray::fromStdString(many)));
+  std::string six;
+  for (int i = 0; i < 6; ++i)
+    six += "@" + wide.toStdString() + "\n";
+  const QByteArray outer = QFile::encodeName(writeFile(dir.path() + "/six.txt", QByteArray::fromStdString(six)));
+  Fixture g;
+  const QByteArray sixWord = "@" + outer;
+  g.run({sixWord.constData()}, 1);
+  EXPECT_EQ(g.channel.errorCount, 1) << g.messages.str();
+  // The names of the files count as words too: the bound is passed on the
+  // last line of the fifth reading.
+  EXPECT_EQ(g.messages.str(), "tool: error: too many words in indirect files (more than 1000000, at " +
+                                  wide.toStdString() + "(1000))\n");
+  EXPECT_EQ(g.parser.events.size(), size_t(5 * 200000 - 200));
+}
+
+// A NUL byte ends what is read of a file, with a message naming the line:
+// the words before it on that line and the lines after it are not taken.
+TEST(ArgParse, ANulByteIsReported)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray name =
+      QFile::encodeName(writeFile(dir.path() + "/nul.txt", QByteArray("first.c\nsecond.c -x\0-v\nthird.c\n", 31)));
+  Fixture f;
+  const QByteArray word = "@" + name;
+  f.run({word.constData(), "after.c"}, 1);
+  EXPECT_EQ(join(f.parser.events), "arg:first.c arg:after.c");
+  EXPECT_FALSE(f.parser.verbose);
+  EXPECT_EQ(f.messages.str(), "tool: error: NUL byte in indirect file " + name.toStdString() + "(2)\n");
+  EXPECT_EQ(f.channel.errorCount, 1);
+
+  // A file in a wide encoding gives one message, not one a line.
+  QByteArray wideText;
+  for (char c : std::string("-x\nsrc.c\nmore.c\n")) {
+    wideText += c;
+    wideText += '\0';
+  }
+  const QByteArray wide = QFile::encodeName(writeFile(dir.path() + "/utf16.txt", wideText));
+  Fixture g;
+  const QByteArray wideWord = "@" + wide;
+  g.run({wideWord.constData()}, 1);
+  EXPECT_TRUE(g.parser.events.empty()) << join(g.parser.events);
+  EXPECT_EQ(g.messages.str(), "tool: error: NUL byte in indirect file " + wide.toStdString() + "(1)\n");
 }
 
 TEST(ArgParse, LongLinesAreReadWhole)

@@ -157,6 +157,66 @@ TEST_F(SettingsTest, EarlierFilesInAnEightBitEncodingAreRead)
   EXPECT_TRUE(contents(file).contains("/home/jos\xc3\xa9/work"));
 }
 
+// A file of this version (UTF-8 with its declaration) in which bytes that
+// are not UTF-8 turn up keeps every setting: those bytes read as Latin-1.
+TEST_F(SettingsTest, BytesThatAreNotUtf8LoseNoSetting)
+{
+  auto keyOf = [](int i) { return QStringLiteral("Key/%1").arg(i, 4, 10, QLatin1Char('0')); };
+  auto valueOf = [](int i) { return QString::fromUtf8("value \xc3\xa9 %1").arg(i); };
+  {
+    Settings first;
+    first.load(file);
+    for (int i = 0; i < 1000; ++i)
+      first.setValue(keyOf(i), valueOf(i));
+    ASSERT_TRUE(first.save());
+  }
+  const QByteArray good = contents(file);
+  ASSERT_TRUE(good.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+  QByteArray everyByte;
+  for (int b = 0; b < 256; ++b)
+    everyByte += char(b);
+  struct Case {
+    const char *name;
+    QByteArray text;
+    bool wellFormed;  // the file reads without being kept aside
+    QString key;      // a setting the stray bytes change, as it reads then
+    QString value;
+  };
+  const Case cases[] = {
+    {"0xFF in a value", QByteArray(good).replace("value \xc3\xa9 500<", "value \xff 500<"), true, keyOf(500),
+     QString::fromUtf8("value \xc3\xbf 500")},
+    {"a cut sequence in a value", QByteArray(good).replace("value \xc3\xa9 7<", "value \xc3 7<"), true, keyOf(7),
+     QString::fromUtf8("value \xc3\x83 7")},
+    {"0xFF in a name", QByteArray(good).replace("Key/0999", "Key/0999\xff"), true,
+     QString::fromUtf8("Key/0999\xc3\xbf"), valueOf(999)},
+    {"single-quoted declaration",
+     QByteArray(good)
+       .replace("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version='1.0' encoding='utf-8'?>")
+       .replace("value \xc3\xa9 3<", "value \xb5 3<"),
+     true, keyOf(3), QString::fromUtf8("value \xc2\xb5 3")},
+    {"every byte after the end", good + everyByte, false, QString(), QString()},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(QFileInfo(file).path()).removeRecursively();
+    QDir().mkpath(QFileInfo(file).path());
+    put(file, c.text);
+    for (int session = 0; session < 2; ++session) {
+      SCOPED_TRACE(session);
+      Settings s;
+      // The second session reads the file the first one wrote.
+      EXPECT_EQ(s.load(file), c.wellFormed || session == 1) << s.errorString().toStdString();
+      int read = 0;
+      for (int i = 0; i < 1000; ++i)
+        read += s.value(keyOf(i)) == valueOf(i);
+      EXPECT_EQ(read, c.key.isEmpty() ? 1000 : 999);
+      if (!c.key.isEmpty())
+        EXPECT_EQ(s.value(c.key).toStdString(), c.value.toStdString());
+      s.setValue("Session", QString::number(session));
+    } // each session ends by saving
+  }
+}
+
 TEST_F(SettingsTest, UnreadableFilesLeaveTheTable)
 {
   Settings s;

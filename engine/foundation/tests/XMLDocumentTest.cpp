@@ -101,8 +101,14 @@ TEST(XMLDocumentTest, ParsesToTheExpectedTree)
     {"uppercase hex digits", true, "<a>&#x4A;</a>", "a('J')"},
     {"unknown entity stays literal", true, "<a>&bogus; & x</a>", "a('&bogus; & x')"},
     {"trailing ampersand", false, "<a b=\"x&\"/>", "a[b=x&;]"},
-    {"carriage returns dropped from text", true, "<a>x\r\ny</a>", "a('x\ny')"},
-    {"carriage returns kept in values", false, "<a b=\"x\r\ny\"/>", "a[b=x\r\ny;]"},
+    // Line ends as XML reads them: a carriage return with a line feed, or
+    // alone, is one line feed; one written as a reference stays.
+    {"line ends in text", true, "<a>x\r\ny\rz\n&#xd;w\r</a>", "a('x\ny\nz\n\rw\n')"},
+    {"line ends in values", false, "<a b=\"x\r\ny\rz&#13;\"/>", "a[b=x\ny\nz\r;]"},
+    {"line ends in comments and cdata", true, "<a><!--1\r2\r\n3--><![CDATA[4\r5\r\r\n]]></a>",
+     "a('',<!1\n2\n3>,'',{4\n5\n\n},'')"},
+    {"references to the control characters XML allows", true, "<a v=\"&#9;&#xA;\">&#xD;&#x9;&#xFFFD;&#x10000;</a>",
+     "a[v=\t\n;]('\r\t\xEF\xBF\xBD\xF0\x90\x80\x80')"},
     {"second top-level element wins", false, "<a/><b/>", "b"},
     {"unterminated document has no root", false, "<a><b></b>", ""},
     {"unterminated start tag", false, "<a><b x=\"1\"", ""},
@@ -154,6 +160,18 @@ TEST(XMLDocumentTest, ReportsErrorsWithTheirLine)
     {"letter in a decimal reference", "<a>&#1a;</a>", "bad character reference at line 1, column 4", 0},
     {"reference to NUL", "<a>&#0;</a>", "bad character reference at line 1, column 4", 0},
     {"reference to a surrogate", "<a>&#xD800;</a>", "bad character reference at line 1, column 4", 0},
+    // References to characters XML does not allow, as for NUL.
+    {"reference to U+0001", "<a>&#x1;</a>", "bad character reference at line 1, column 4", 0},
+    {"reference to backspace", "<a>x&#8;</a>", "bad character reference at line 1, column 5", 0},
+    {"reference to a vertical tab", "<a v=\"&#xB;\"/>", "bad character reference at line 1, column 7", 0},
+    {"reference to U+001F", "<a v=\"&#31;\"/>", "bad character reference at line 1, column 7", 0},
+    {"reference to U+FFFE", "<a>&#xFFFE;</a>", "bad character reference at line 1, column 4", 0},
+    {"reference to U+FFFF", "<a v=\"&#65535;\"/>", "bad character reference at line 1, column 7", 0},
+    {"bad reference in text not kept", "<a><b/>\n&#x2;</a>", "bad character reference at line 2, column 1", 1},
+    // A carriage return ends a line, alone or before a line feed.
+    {"line counted after a carriage return", "<a>\r\r x&#x1;</a>", "bad character reference at line 3, column 3", 2},
+    {"line counted after CR LF", "<a>\r\n x&#x1;</a>", "bad character reference at line 2, column 3", 1},
+    {"mismatch after carriage returns", "<a>\r<b>\r\n</a>", "tagName mismatch", 2},
   };
   for (const Case &c : cases) {
     XMLDocument doc(true);
@@ -221,6 +239,35 @@ TEST(XMLDocumentTest, DeclarationAndDoctype)
   EXPECT_STREQ(doc.version, "1.0");
   EXPECT_STREQ(doc.encoding, "UTF-8");
   EXPECT_STREQ(doc.doctype, "Morvalen_Solution");
+  // Values of the declaration in either quote, as vendor files have them.
+  struct Quoted {
+    const char *text;
+    const char *version;
+    const char *encoding;
+  };
+  const Quoted quoted[] = {
+    {"<?xml version='1.0' encoding='UTF-8'?>\n<s/>", "1.0", "UTF-8"},
+    {"<?xml version='1.0' encoding=\"utf-8\" standalone='no' ?><s/>", "1.0", "utf-8"},
+    {"<?xml version=\"1.1\" encoding='ISO-8859-1'?><s/>", "1.1", "ISO-8859-1"},
+    {"<?xml version = '1.0'?><s/>", "1.0", nullptr},
+  };
+  for (const Quoted &q : quoted) {
+    XMLDocument d;
+    ASSERT_TRUE(d.parse(q.text)) << q.text << ": " << d.errorText;
+    EXPECT_STREQ(d.version, q.version) << q.text;
+    EXPECT_STREQ(d.encoding, q.encoding) << q.text;
+    EXPECT_EQ(shape(d.root), "s") << q.text;
+  }
+  // A value opened by one quote is not closed by the other.
+  for (const char *text : {"<?xml version='1.0\"?><s/>", "<?xml version=\"1.0'?><s/>"}) {
+    XMLDocument d;
+    EXPECT_FALSE(d.parse(text)) << text;
+    EXPECT_STREQ(d.errorText, "bad XML declaration at line 1, column 1") << text;
+  }
+  // A declared value holding a double quote is written back in single quotes.
+  XMLDocument apostrophes;
+  ASSERT_TRUE(apostrophes.parse("<?xml version='1\"0'?><s/>"));
+  EXPECT_EQ(written(apostrophes, 0), "<?xml  version='1\"0' ?>\n<s/>");
   // A declaration without the quoted value fails rather than giving nothing.
   XMLDocument broken;
   EXPECT_FALSE(broken.parse("<?xml version=1.0?><s/>"));
@@ -290,10 +337,10 @@ TEST(XMLDocumentTest, NullValuesAndProgramBuiltTrees)
 
 TEST(XMLDocumentTest, WriteThenReadRoundTripsByteForByte)
 {
-  // Every ASCII byte but NUL and text from Latin-1 to the astral planes in an
+  // Every ASCII character XML allows and text from Latin-1 to the astral planes in an
   // attribute value, a text and a comment.
-  std::string all;
-  for (int b = 1; b < 128; ++b)
+  std::string all = "\t\n\r";
+  for (int b = 0x20; b < 128; ++b)
     all += char(b);
   all += "\xC3\xA9\xC2\xB7\xE2\x82\xAC\xE4\xB8\x80\xE3\x80\x80\xF0\x9D\x84\x9E\xF4\x8F\xBF\xBF";
   XMLDocument doc(true);
@@ -323,9 +370,9 @@ TEST(XMLDocumentTest, WriteThenReadRoundTripsByteForByte)
   // Text nodes need the character data kept, and no indentation (which would
   // become text itself).
   XMLElement *text = new XMLElement(xmlStringCopy("text"));
-  std::string noCR = all;
-  noCR.erase(noCR.find('\r'), 1); // text drops carriage returns by design
-  text->appendChild(new XMLData(xmlStringCopy(noCR.c_str())));
+  // A carriage return is written as a reference, so it survives in text too.
+  const std::string textValue = all;
+  text->appendChild(new XMLData(xmlStringCopy(textValue.c_str())));
   root->appendChild(text);
   for (unsigned wrap : {0u, 75u}) {
     std::string first = written(doc, 0, wrap);
@@ -341,7 +388,7 @@ TEST(XMLDocumentTest, WriteThenReadRoundTripsByteForByte)
     t = t->nextSibling;
   ASSERT_NE(t, nullptr);
   ASSERT_NE(dynamic_cast<XMLData *>(t->firstChild), nullptr);
-  EXPECT_EQ(static_cast<XMLData *>(t->firstChild)->text, noCR);
+  EXPECT_EQ(static_cast<XMLData *>(t->firstChild)->text, textValue);
 
   // Mixed content keeps its nodes through a write and a read.
   XMLDocument mixed(true);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ReferenceTool.h"
+#include "XMLCDATASection.h"
 #include "XMLData.h"
 
 #include <cstring>
@@ -41,6 +42,9 @@ std::vector<Case> cases()
     {"empty element", "<a/>"},
     {"attributes and references", "<a b=\"1\" c=\"x&amp;y\" d=\"&lt;&gt;&quot;&apos;&#65;&#x4a;\"/>"},
     {"declaration and doctype", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE a>\n<a/>\n"},
+    {"declaration in single quotes", "<?xml version='1.0' encoding='UTF-8'?>\n<a/>\n"},
+    {"declaration in mixed quotes", "<?xml version='1.0' encoding=\"UTF-8\" standalone='yes'?><a/>"},
+    {"declaration with crossed quotes", "<?xml version='1.0\"?><a/>"},
     {"byte-order mark", "\xEF\xBB\xBF<a/>"},
     {"nested with text", "<a>\n  <b x=\"1\">text &amp; more</b>\n  <c/>\n</a>\n"},
     {"comment and cdata", "<a><!-- note - here --><![CDATA[<raw & data>]]></a>"},
@@ -82,6 +86,12 @@ std::vector<Case> cases()
     {"reference past the last code point", "<a>&#x110000;</a>"},
     {"reference without digits", "<a>&#x;</a>"},
     {"reference to NUL", "<a>&#0;</a>"},
+    {"reference to U+0001", "<a>&#x1;</a>"},
+    {"reference to U+001F in a value", "<a v=\"&#31;\"/>"},
+    {"reference to U+FFFE", "<a>&#xFFFE;</a>"},
+    {"reference to U+FFFF in a value", "<a v=\"&#xffff;\"/>"},
+    {"references to tab, line feed and carriage return", "<a v=\"&#9;&#10;&#13;\">&#x9;&#xA;&#xD;&#xFFFD;</a>"},
+    {"lone carriage returns", "<a\rb=\"1\">\r<c/>\r\n</a>\r"},
     {"empty element name", "<a><></></a>"},
     {"doctype with an internal subset", "<!DOCTYPE r [<!ENTITY e \"<x>\">]><r><y/></r>"},
     {"declaration inside an element", "<a><?xml bogus?><b/></a>"},
@@ -206,4 +216,81 @@ TEST(XMLReferenceTest, NonAsciiTextSurvivesARoundTrip)
             "cjk=\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\x80\xE3\x80\x80|latin=caf\xC3\xA9 \xC2\xB7 \xC3\xA9|"
             "astral=\xF0\x9F\x98\x80\xF0\x9F\x98\x80|\xE2\x82\xAC \xE2\x82\xAC \xC4\x80 \xF0\x9D\x84\x9E\xF4\x8F\xBF\xBF|"
             "<&>");
+}
+
+namespace {
+
+std::string writtenText(XMLDocument &doc)
+{
+  char *buffer = nullptr;
+  size_t size = 0;
+  FILE *f = open_memstream(&buffer, &size);
+  EXPECT_TRUE(doc.write(f, 0, 0));
+  fclose(f);
+  std::string out(buffer, size);
+  free(buffer);
+  return out;
+}
+
+// The text nodes and attribute values of a document as Python's XML reader
+// sees them, joined by '|'.
+const char *const domWalk = "import sys, xml.dom.minidom as m\n"
+                            "d = m.parseString(sys.stdin.buffer.read())\n"
+                            "def walk(n):\n"
+                            "    if n.nodeType in (n.TEXT_NODE, n.CDATA_SECTION_NODE): yield n.data\n"
+                            "    if n.attributes:\n"
+                            "        for k in sorted(n.attributes.keys()): yield k + '=' + n.attributes[k].value\n"
+                            "    for c in n.childNodes: yield from walk(c)\n"
+                            "sys.stdout.buffer.write('|'.join(walk(d.documentElement)).encode('utf-8'))\n";
+
+} // namespace
+
+// Carriage returns in text, alone or before a line feed, read as XML reads
+// them, and what is written back reads the same again.
+TEST(XMLReferenceTest, LineEndsReadAsXMLReadsThem)
+{
+  const std::string python = ReferenceTool::requireTool("python3");
+  ASSERT_FALSE(python.empty());
+  const std::string input = "<a>x\ry\r\nz\n\r\r\nw&#13;v\r<b>p\rq</b><![CDATA[c\rd\r\ne]]></a>";
+  XMLDocument doc(true);
+  ASSERT_TRUE(doc.parse(input.c_str())) << doc.errorText;
+  std::string ours;
+  for (const XMLNode *n = doc.root->firstChild; n; n = n->nextSibling) {
+    const char *text = "";
+    if (const XMLData *d = dynamic_cast<const XMLData *>(n))
+      text = d->text;
+    else if (const XMLCDATASection *c = dynamic_cast<const XMLCDATASection *>(n))
+      text = c->text;
+    else if (n->firstChild)
+      text = static_cast<const XMLData *>(n->firstChild)->text;
+    if (!*text)
+      continue; // the reference shows no empty text nodes
+    if (!ours.empty())
+      ours += '|';
+    ours += text;
+  }
+  const std::string reference = ReferenceTool::runTool({python, "-c", domWalk}, input);
+  EXPECT_EQ(ours, reference);
+  EXPECT_EQ(ReferenceTool::runTool({python, "-c", domWalk}, writtenText(doc)), reference);
+}
+
+// Characters XML does not allow are left out of what is written, so that the
+// file stays well-formed; everything else of the values survives.
+TEST(XMLReferenceTest, WrittenFilesHoldOnlyCharactersXMLAllows)
+{
+  const std::string xmllint = ReferenceTool::requireTool("xmllint");
+  const std::string python = ReferenceTool::requireTool("python3");
+  ASSERT_FALSE(xmllint.empty() || python.empty());
+  XMLDocument doc(true);
+  XMLElement *root = new XMLElement(xmlStringCopy("r"));
+  doc.root = root;
+  root->setAttribute(xmlStringCopy("v"), xmlStringCopy("a\x01" "b\x08\x0b\x0c\x1f" "c\xEF\xBF\xBE" "d\xEF\xBF\xBF" "e\t\r\n\x7f"));
+  root->appendChild(new XMLData(xmlStringCopy("x\x02y\xEF\xBF\xBEz\xEF\xBF\xBD")));
+  const std::string out = writtenText(doc);
+  EXPECT_EQ(out, "<r v=\"abcde&#x9;&#xd;&#xa;&#x7f;\">xyz&#65533;</r>");
+  ReferenceTool::runTool({xmllint, "--noout", "-"}, out); // fails the test when not well-formed
+  EXPECT_EQ(ReferenceTool::runTool({python, "-c", domWalk}, out), "v=abcde\t\r\n\x7f|xyz\xEF\xBF\xBD");
+  XMLDocument back(true);
+  ASSERT_TRUE(back.parse(out.c_str())) << back.errorText;
+  EXPECT_EQ(writtenText(back), out);
 }

@@ -43,7 +43,15 @@ __asm__(".text\n"
         ".type __do_debug_operation_bkpt, %function\n"
         "__do_debug_operation:\n"
         "__do_debug_operation_bkpt:\n"
+#if __ARM_ARCH >= 5
         "  bkpt 9\n"
+#elif defined(__thumb__)
+        /* Cores before v5 have no BKPT; its encoding still stops the
+           simulator, and on hardware the debugger's breakpoint here does. */
+        "  .inst.n 0xbe09\n"
+#else
+        "  .inst 0xe1200079\n"
+#endif
         "  bx lr\n"
         ".size __do_debug_operation, . - __do_debug_operation\n"
         ".size __do_debug_operation_bkpt, . - __do_debug_operation_bkpt\n");

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -109,9 +111,13 @@ TEST_F(BoxtoolTest, CreateAndExtractRoundTrip)
     const QJsonObject archive = listing("p.kqq");
     EXPECT_EQ(archive["algorithm"].toInt(), options.isEmpty() ? 0 : 1);
     EXPECT_EQ(archive["version"].toInt(), options.isEmpty() ? 1 : 2);
-    EXPECT_EQ(memberNames("p.kqq"),
-              QStringList({"tree/bin/run.sh", "tree/bin/Secret", "tree/data/blob.bin", "tree/docs/empty",
-                           QString::fromUtf8("tree/docs/Größe.txt"), "tree/docs/ro.html", "tree/readme.txt"}));
+    // Format 2 keeps the directories too, each before its contents.
+    const QStringList files = {"tree/bin/run.sh", "tree/bin/Secret", "tree/data/blob.bin", "tree/docs/empty",
+                               QString::fromUtf8("tree/docs/Größe.txt"), "tree/docs/ro.html", "tree/readme.txt"};
+    const QStringList withDirectories = {"tree", "tree/bin", "tree/bin/run.sh", "tree/bin/Secret", "tree/data",
+                                         "tree/data/blob.bin", "tree/docs", "tree/docs/empty",
+                                         QString::fromUtf8("tree/docs/Größe.txt"), "tree/docs/ro.html", "tree/readme.txt"};
+    EXPECT_EQ(memberNames("p.kqq"), options.isEmpty() ? files : withDirectories);
     Result extracted = box("-x p.kqq out");
     ASSERT_EQ(extracted.status, 0) << extracted.err.constData();
     Result diff = sh("diff -r -x '.*' tree out/tree");
@@ -136,6 +142,7 @@ TEST_F(BoxtoolTest, ListingAndSummary)
 {
   write("a.txt", "hello", 0644, 978307200 + 86400); // 2 Jan 2001
   write("b/c.dat", QByteArray(1234, 'x'), 0751, 978307200);
+  ASSERT_EQ(sh("touch -d @978307200 b").status, 0);
   ASSERT_EQ(box("-c -format 2 p.kqq a.txt b").status, 0);
   const QDateTime now = QDateTime::currentDateTimeUtc();
   write("now.txt", "new", 0600, time_t(now.toSecsSinceEpoch()));
@@ -146,14 +153,16 @@ TEST_F(BoxtoolTest, ListingAndSummary)
                                                                 .toLatin1()
                                                                 .constData(),
                                           now.date().day(), now.time().hour(), now.time().minute());
+  // Format 2 keeps the directory "b" as a member of its own.
   EXPECT_EQ(QString::fromLatin1(listed.out), "-rw-r--r--         5  Jan  2  2001  a.txt\n"
+                                             "drwxr-xr-x         0  Jan  1  2001  b\n"
                                              "-rwxr-x--x      1234  Jan  1  2001  b/c.dat\n"
                                              "-rw-------         3  " +
                                                today +
                                                "  now.txt\n"
-                                               "3 Files, 1242 Bytes\n");
+                                               "4 Files, 1242 Bytes\n");
   EXPECT_EQ(box("-t p.kqq 'b/*'").out, "-rwxr-x--x      1234  Jan  1  2001  b/c.dat\n1 Files, 1234 Bytes\n");
-  EXPECT_EQ(box("-t p.kqq ''").out.count('\n'), 4);
+  EXPECT_EQ(box("-t p.kqq ''").out.count('\n'), 5);
   ASSERT_EQ(box("-c empty.kqq does-not-exist").status, 0);
   EXPECT_EQ(box("-t empty.kqq").out, "0 Files, 0 Bytes\n");
 }
@@ -236,7 +245,10 @@ TEST_F(BoxtoolTest, UsageAndErrors)
     EXPECT_EQ(r.status, 1) << arguments;
     EXPECT_TRUE(r.err.contains("Package Maintainer")) << arguments;
     EXPECT_TRUE(r.err.contains("\nUsage:\n  boxtool [options] package file...\n")) << arguments;
-    EXPECT_TRUE(r.err.endsWith("  -x               extract files from package\n")) << arguments;
+    EXPECT_TRUE(r.err.contains("  -x               extract files from package\n\n")) << arguments;
+    // What a walk leaves out, and why.
+    EXPECT_TRUE(r.err.contains("Hidden names (those beginning with\n\".\", such as .git) are left out")) << arguments;
+    EXPECT_TRUE(r.err.contains("format 1 keeps files only")) << arguments;
     EXPECT_TRUE(r.out.isEmpty());
   }
   write("f", "x");
@@ -409,4 +421,195 @@ TEST_F(BoxtoolTest, PackagedSolutionErrorsLeaveNoArchive)
     // Nothing else appeared: no default-named package, no temporary file.
     EXPECT_EQ(sh("ls -A | grep -v '^sol$\\|^user$\\|^old.kqr$'").out, QByteArray());
   }
+}
+
+// Links in a tree are followed; one that leads back up, a broken one and
+// what is neither file nor directory are left out with a warning naming
+// them, and the archive is made.
+TEST_F(BoxtoolTest, LinksAndSpecialFilesNeverAbortTheArchive)
+{
+  write("shared/inc/common.h", "#define X 1\n", 0644);
+  write("tree/main.c", "int main;\n", 0644);
+  write("tree/sub/a.c", "int a;\n", 0644);
+  ASSERT_EQ(sh("ln -s ../shared/inc tree/inc && ln -s .. tree/sub/up && ln -s nowhere tree/broken && "
+               "ln -s main.c tree/alias.c && mkfifo tree/pipe").status, 0);
+  for (const QString &format : {QStringLiteral("1"), QStringLiteral("2")})
+  {
+    SCOPED_TRACE(format.toStdString());
+    sh("rm -rf out p.kqq");
+    Result r = box("-c -format " + format + " p.kqq tree");
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("warning: broken link tree/broken left out\n")) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("warning: link tree/sub/up leads back to a directory above it, left out\n"))
+      << r.err.constData();
+    EXPECT_TRUE(r.err.contains("warning: tree/pipe is neither a file nor a directory, left out\n")) << r.err.constData();
+    QStringList expected = {"tree/alias.c", "tree/inc/common.h", "tree/main.c", "tree/sub/a.c"};
+    if (format == "2")
+      expected = QStringList{"tree", "tree/alias.c", "tree/inc", "tree/inc/common.h", "tree/main.c", "tree/sub",
+                             "tree/sub/a.c"};
+    EXPECT_EQ(memberNames("p.kqq"), expected);
+    ASSERT_EQ(box("-x p.kqq out").status, 0);
+    EXPECT_EQ(read("out/tree/inc/common.h"), QByteArray("#define X 1\n"));
+    EXPECT_EQ(read("out/tree/alias.c"), QByteArray("int main;\n"));
+  }
+  // A link given as the argument is walked like the directory it names.
+  ASSERT_EQ(sh("ln -s tree linked").status, 0);
+  Result linked = box("-c -format 2 l.kqq linked");
+  ASSERT_EQ(linked.status, 0) << linked.err.constData();
+  EXPECT_TRUE(memberNames("l.kqq").contains("linked/sub/a.c"));
+}
+
+// Names are listed as tar -t lists them: a newline in a name cannot make
+// a line of its own.
+TEST_F(BoxtoolTest, ListedNamesAreEscapedAsTarDoes)
+{
+  const QList<QByteArray> names = {"new\nline", "tab\there", "bell\x07", "ctl\x01x", "back\\slash",
+                                   "esc\x1b[31mred", "del\x7f", "cr\rend", "plain name"};
+  PackageArchive archive;
+  archive.setVersion(2);
+  QDir().mkpath(path("t"));
+  for (const QByteArray &name : names)
+  {
+    archive.addData("x", QDateTime::fromSecsSinceEpoch(978307200), 0100644, QString::fromLatin1(name));
+    write("t/" + QString::fromLatin1(name), "x");
+  }
+  archive.save(path("names.kqq"));
+  const Result tar = sh("cd t && tar cf ../names.tar * && tar -tf ../names.tar");
+  ASSERT_EQ(tar.status, 0) << tar.err.constData();
+  const Result listed = box("-t names.kqq");
+  ASSERT_EQ(listed.status, 0) << listed.err.constData();
+  QList<QByteArray> ours;
+  for (const QByteArray &line : listed.out.split('\n'))
+    if (line.startsWith("-rw"))
+      ours << line.mid(line.indexOf("2001  ") + 6);
+  QList<QByteArray> theirs = tar.out.split('\n');
+  theirs.removeAll(QByteArray());
+  std::sort(ours.begin(), ours.end());
+  std::sort(theirs.begin(), theirs.end());
+  EXPECT_EQ(ours, theirs);
+  EXPECT_EQ(listed.out.count('\n'), names.size() + 1);
+}
+
+// Format 2 keeps empty directories and directory modes and times; format
+// 1 cannot, and stores the files alone.
+TEST_F(BoxtoolTest, DirectoriesKeepTheirModesWhereTheFormatCan)
+{
+  write("tree/locked/inside.txt", "in", 0644, 1000000000);
+  QDir().mkpath(path("tree/empty"));
+  ASSERT_EQ(sh("chmod 0750 tree/empty && chmod 0555 tree/locked && touch -d @1200000000 tree/empty tree/locked").status, 0);
+  ASSERT_EQ(box("-c -format 2 d.kqq tree").status, 0);
+  EXPECT_EQ(memberNames("d.kqq"), QStringList({"tree", "tree/empty", "tree/locked", "tree/locked/inside.txt"}));
+  const Result listed = box("-t d.kqq 'tree/*'");
+  EXPECT_TRUE(listed.out.startsWith("drwxr-x---         0  ")) << listed.out.constData();
+  Result x = box("-x d.kqq out");
+  ASSERT_EQ(x.status, 0) << x.err.constData();
+  EXPECT_EQ(sh("stat -c '%a %Y %F' out/tree/empty out/tree/locked").out,
+            "750 1200000000 directory\n555 1200000000 directory\n");
+  EXPECT_EQ(read("out/tree/locked/inside.txt"), QByteArray("in"));
+  // The same through the engine's extractAll.
+  PackageArchive archive(path("d.kqq"));
+  archive.extractAll(path("engine"), false);
+  EXPECT_EQ(sh("stat -c '%a %Y' engine/tree/empty engine/tree/locked").out, "750 1200000000\n555 1200000000\n");
+  sh("chmod -R u+w out engine");
+
+  ASSERT_EQ(box("-c d1.kqq tree").status, 0);
+  EXPECT_EQ(memberNames("d1.kqq"), QStringList({"tree/locked/inside.txt"}));
+  // Re-saved as format 1, a format-2 archive leaves its directories out.
+  ASSERT_EQ(box("-d -format 1 d.kqq nothing").status, 0);
+  EXPECT_EQ(memberNames("d.kqq"), QStringList({"tree/locked/inside.txt"}));
+  sh("chmod -R u+w tree");
+}
+
+namespace
+{
+// A format-2 archive of count empty members named "m" whose contents all
+// point at the end of the table, written by Python's zlib.
+QString writeWideTable(const QString &file, int count)
+{
+  return QStringLiteral("python3 -c \"import struct,zlib,sys;n=%1;entry=struct.pack('<HIIII',1,20+19*n,0,0o100644,0)+b'm';"
+                        "open('%2','wb').write(struct.pack('<IHH',0x71F5C6B1,2,0)+zlib.compress(struct.pack('<I',n)+b'\\\\0'*16+entry*n,9))\"")
+    .arg(count)
+    .arg(file);
+}
+} // namespace
+
+// A table is bounded by what the file can hold, read one entry at a time
+// by -t, -f and -x, and refused by an open that holds it past the limit.
+TEST_F(BoxtoolTest, HugeTablesAreStreamedOrRefused)
+{
+  // Four billion entries claimed by a file of a few bytes: refused at once.
+  const QString spec = path("spec.json");
+  QFile specFile(spec);
+  ASSERT_TRUE(specFile.open(QIODevice::WriteOnly));
+  specFile.write(R"({"count": 4294967295, "members": [{"name": "a", "data": "00"}]})");
+  specFile.close();
+  for (const char *form : {"1", "2", "2bz", "plain"})
+  {
+    ASSERT_EQ(sh(QString("python3 %1 write %2 claim.kqq spec.json").arg(ARCHIVE_TOOL, form)).status, 0);
+    Result r = box("-t claim.kqq");
+    EXPECT_EQ(r.status, 1) << form;
+    EXPECT_EQ(r.err, "error: bad table of contents\n") << form;
+  }
+
+  // A million real entries (19 MB of table from a 50 KB file): listed in
+  // the memory of a few members.  The sanitizers' quarantine of freed
+  // blocks is turned off, so that the figure is the program's own.
+  const int count = 4 * PackageArchive::maxHeldMembers;
+  ASSERT_EQ(sh(writeWideTable("wide.kqq", count)).status, 0);
+  ASSERT_LT(QFileInfo(path("wide.kqq")).size(), 200000);
+  Result listed = sh("ASAN_OPTIONS=\"$ASAN_OPTIONS:quarantine_size_mb=0\" /usr/bin/time -f 'peak %M' \"$BOXTOOL\" -t wide.kqq nomatch");
+  ASSERT_EQ(listed.status, 0) << listed.err.constData();
+  EXPECT_EQ(listed.out, "0 Files, 0 Bytes\n");
+  const QByteArray peak = listed.err.mid(listed.err.lastIndexOf("peak ") + 5).trimmed();
+  // Holding the table took about 390 MB here; reading it entry by entry
+  // leaves the program's own size.
+  EXPECT_LT(peak.toLongLong(), 100 * 1024) << "peak resident kilobytes " << peak.constData();
+  // An open that holds the table stops at the limit with a message.
+  Result held = box("-info wide.kqq");
+  EXPECT_EQ(held.status, 1);
+  EXPECT_EQ(held.err, "error: table of contents too large: more than " + QByteArray::number(PackageArchive::maxHeldMembers) +
+                        " members\n");
+}
+
+// Members that point back or overlap are refused, so that reading in
+// table order decompresses the stream once.
+TEST_F(BoxtoolTest, OverlappingMembersAreRefused)
+{
+  const QByteArray data(2000, 'a');
+  struct Case
+  {
+    const char *members;
+    const char *error;
+  };
+  const QString first = "{\"name\": \"first\", \"data\": \"" + QString::fromLatin1(data.toHex()) + "\"}";
+  const Case cases[] = {
+    {"%1, {\"name\": \"again\", \"data\": \"6262\", \"offset\": 60}", "error: bad table of contents: again overlaps first\n"},
+    {"{\"name\": \"early\", \"data\": \"6262\", \"offset\": 3}, %1", "error: bad table of contents: early starts inside the table\n"},
+  };
+  for (const Case &c : cases)
+  {
+    for (const char *form : {"1", "2", "2bz", "plain"})
+    {
+      QFile specFile(path("spec.json"));
+      ASSERT_TRUE(specFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      specFile.write("{\"members\": [" + QString::fromLatin1(c.members).arg(first).toUtf8() + "]}");
+      specFile.close();
+      ASSERT_EQ(sh(QString("python3 %1 write %2 o.kqq spec.json").arg(ARCHIVE_TOOL, form)).status, 0);
+      for (const char *mode : {"-t", "-x", "-info"})
+      {
+        sh("rm -rf out");
+        Result r = box(QString(mode) + " o.kqq" + (QString(mode) == "-x" ? " out" : ""));
+        EXPECT_EQ(r.status, 1) << form << mode;
+        EXPECT_EQ(r.err, c.error) << form << mode;
+      }
+    }
+  }
+  // In order, members of every size read back, the empty one too.
+  PackageArchive archive;
+  archive.setVersion(2);
+  archive.addData("abc", QDateTime::fromSecsSinceEpoch(1), 0100644, "a");
+  archive.addData("", QDateTime::fromSecsSinceEpoch(1), 0100644, "empty");
+  archive.addData("z", QDateTime::fromSecsSinceEpoch(1), 0100644, "z");
+  archive.save(path("fine.kqq"));
+  EXPECT_EQ(box("-f fine.kqq '*'").out, "abcz");
 }

@@ -18,13 +18,39 @@ const QString regconv = QStringLiteral(MORVALEN_INSTALL_TREE "/bin/regconv");
 const QString maps = QStringLiteral(MORVALEN_TEST_DATA "/maps");
 const QString svdFixture = QStringLiteral(MORVALEN_SVD_FIXTURE "/device.svd");
 
-// Compiles a C source that includes the header from the directory.
-ToolRun compile(const QString &source, const QString &includeDirectory)
+// Compiles a C source that includes the header from the directory, with
+// the cross compiler or the host's.
+ToolRun compile(const QString &source, const QString &includeDirectory, const char *compiler = DEFGEN_ARM_GCC)
 {
-  if (!*DEFGEN_ARM_GCC)
-    return ToolRun{-1, "", "arm-none-eabi-gcc is not installed"};
-  return run(DEFGEN_ARM_GCC, {"-std=c11", "-Wall", "-Werror", "-c", "-I", includeDirectory, source, "-o",
-                              QDir(includeDirectory).filePath("out.o")});
+  if (!*compiler)
+    return ToolRun{-1, "", "the C compiler is not installed"};
+  return run(compiler, {"-std=c11", "-Wall", "-Werror", "-c", "-I", includeDirectory, source, "-o",
+                        QDir(includeDirectory).filePath("out.o")});
+}
+
+// The register symbols defgen -fixdefs -prependreggroup gives: the group's
+// name with each run of other characters made one "_" (so that the views
+// "TC0 (COUNT8)" and "TC0 (COUNT16)" stay apart), brackets dropped; then
+// the register's name with "[" and "]" dropped and other characters "_".
+QString symbolOf(const QString &group, const QString &reg)
+{
+  QString name;
+  bool gap = false;
+  for (QChar ch : group) {
+    if ((ch.isLetterOrNumber() && ch.unicode() < 128) || ch == '_') {
+      if (gap && !name.isEmpty())
+        name += '_';
+      gap = false;
+      name += ch;
+    } else if (ch != '[' && ch != ']') {
+      gap = true;
+    }
+  }
+  name += '_';
+  for (QChar ch : reg)
+    if (ch != '[' && ch != ']')
+      name += (ch.isLetterOrNumber() && ch.unicode() < 128) ? ch : QChar('_');
+  return name;
 }
 
 const QStringList boardOptions = {"-fixdefs", "-regbaseoffs", "-bitband", "0x40000000", "-excludebitfield", "RES"};
@@ -177,14 +203,16 @@ TEST(DefgenTest, HeaderFromTheSvdFixtureCompilesAndPlacesEveryRegister)
   const QString header = dir.filePath("device.h");
   r = run(defgen, {map, header, "MVT100", "-fixdefs", "-prependreggroup"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
-  // The two views of TIM2 cut at "(" and the unnumbered array collide.
+  // The two views of TIM2 have names of their own; only the registers of the
+  // array without dimIncrement, which keep their "%s", collide.
   EXPECT_EQ(r.err, "warning: ignoring multiply defined symbol TIMER0_T0_SAME_s_R\n"
                    "warning: ignoring multiply defined symbol TIMER0_T0_SAME_s_R\n"
                    "warning: ignoring multiply defined symbol TIMER0_T0_SAME_s_R\n"
                    "warning: ignoring multiply defined symbol TIMER1_T0_SAME_s_R\n"
                    "warning: ignoring multiply defined symbol TIMER1_T0_SAME_s_R\n"
-                   "warning: ignoring multiply defined symbol TIMER1_T0_SAME_s_R\n"
-                   "warning: ignoring multiply defined symbol TIM2_\n");
+                   "warning: ignoring multiply defined symbol TIMER1_T0_SAME_s_R\n");
+  EXPECT_TRUE(readFile(header).contains("#define TIM2_A_CCMR (*(volatile unsigned long *)0x40003018)\n"));
+  EXPECT_TRUE(readFile(header).contains("#define TIM2_B_CCMR (*(volatile unsigned long *)0x40003018)\n"));
 
   // Every register's address as the memory-map model computes it.
   MemoryMap model;
@@ -195,11 +223,7 @@ TEST(DefgenTest, HeaderFromTheSvdFixtureCompilesAndPlacesEveryRegister)
   for (MemoryMapElement *e : model.allElements()) {
     if (e->kind() != MemoryMapElement::Register)
       continue;
-    QString name = static_cast<MemoryMapElement *>(e->parent)->name() + "_" + e->name();
-    name = name.left(name.indexOf('(') < 0 ? name.size() : name.indexOf('('));
-    for (QChar &ch : name)
-      if (!(ch.isLetterOrNumber() && ch.unicode() < 128))
-        ch = '_';
+    const QString name = symbolOf(static_cast<MemoryMapElement *>(e->parent)->name(), e->name());
     if (seen.contains(name))
       continue;
     seen.insert(name);
@@ -211,9 +235,74 @@ TEST(DefgenTest, HeaderFromTheSvdFixtureCompilesAndPlacesEveryRegister)
                                 e->size() == 1 || e->size() == 2 ? e->size() : 4, qPrintable(name))
                 .toUtf8();
   }
-  EXPECT_EQ(count, 54);
+  EXPECT_EQ(count, 55);
   checks += readFile(maps + "/mvt100_checks.c");
   writeFile(dir.filePath("checks.c"), checks);
   ToolRun c = compile(dir.filePath("checks.c"), dir.path());
   EXPECT_EQ(c.status, 0) << c.err.toStdString();
+}
+
+TEST(DefgenTest, HeaderOfRealLayoutsGivesEveryRegisterASymbolAtItsAddress)
+{
+  QTemporaryDir dir;
+  const QString map = dir.filePath("mvt200.xml");
+  ToolRun r = run(regconv, {maps + "/views.svd", map});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+  const QString header = dir.filePath("mvt-200.h");
+  r = run(defgen, {map, header, "MVT200", "-fixdefs", "-prependreggroup", "-regbaseoffs"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.isEmpty()) << "no register without a symbol:\n" << r.err.toStdString();
+  const QByteArray text = readFile(header);
+  EXPECT_TRUE(text.contains("\n#ifndef mvt_200_h\n#define mvt_200_h\n")) << text.left(400).toStdString();
+  EXPECT_TRUE(text.contains("#define DMAC_CH0_DESC_SRC (*(volatile unsigned long long *)0x41006110)\n"))
+    << text.toStdString();
+
+  // Every register of the map has its symbol.
+  MemoryMap model;
+  ASSERT_TRUE(model.load(map));
+  int registers = 0;
+  for (MemoryMapElement *e : model.allElements()) {
+    if (e->kind() != MemoryMapElement::Register)
+      continue;
+    ++registers;
+    const QString name = symbolOf(static_cast<MemoryMapElement *>(e->parent)->name(), e->name());
+    EXPECT_TRUE(text.contains(("\n#define " + name + " (*(volatile ").toUtf8())) << name.toStdString();
+  }
+  EXPECT_EQ(registers, 2 + 4 + 9 + 4 + 15);
+  EXPECT_EQ(text.count(" (*(volatile "), registers);
+
+  // The checks, worked out from the device file, hold for both compilers.
+  writeFile(dir.filePath("checks.c"), readFile(maps + "/views_checks.c"));
+  for (const char *compiler : {DEFGEN_HOST_CC, DEFGEN_ARM_GCC}) {
+    ToolRun c = compile(dir.filePath("checks.c"), dir.path(), compiler);
+    EXPECT_EQ(c.status, 0) << compiler << "\n" << c.err.toStdString();
+  }
+}
+
+TEST(DefgenTest, IncludeGuardsAreCNames)
+{
+  QTemporaryDir dir;
+  const struct
+  {
+    const char *file, *guard;
+  } cases[] = {
+    {"dev.regs.h", "dev_h"},
+    {"a-b.h", "a_b_h"},
+    {"9lives.h", "_9lives_h"},
+    {"sam e51+x.h", "sam_e51_x_h"},
+    {"LPC17xx.h", "LPC17xx_h"},
+  };
+  for (const auto &c : cases) {
+    const QString header = dir.filePath(c.file);
+    ToolRun r = run(defgen, {maps + "/board.xml", header, "-nobitfields", "-fixdefs"});
+    ASSERT_EQ(r.status, 0) << c.file << r.err.toStdString();
+    const QByteArray text = readFile(header);
+    EXPECT_TRUE(text.contains(QByteArray("\n#ifndef ") + c.guard + "\n#define " + c.guard + "\n")) << c.file;
+    // The host compiler takes the header twice: the guard works.
+    writeFile(dir.filePath("twice.c"), QByteArray("#include \"") + c.file + "\"\n#include \"" + c.file +
+                                         "\"\nint f(void) { return 0; }\n");
+    ToolRun cc = compile(dir.filePath("twice.c"), dir.path(), DEFGEN_HOST_CC);
+    EXPECT_EQ(cc.status, 0) << c.file << "\n" << cc.err.toStdString();
+  }
 }

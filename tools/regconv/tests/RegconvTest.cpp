@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 using namespace programtest;
 
 namespace {
@@ -235,24 +237,46 @@ TEST(RegconvTest, ReadAndWriteErrorsNameTheFile)
   QTemporaryDir dir;
   const QString out = dir.filePath("out.xml");
   const QString bad = dir.filePath("bad.xml");
-  writeFile(bad, "<boards><board></boards>");
+  const QByteArray badText = "<boards>\n  <board></boards>";
+  writeFile(bad, badText);
+  // The mismatched end tag on line 2: the place named lies within it.
+  const int endTagFrom = badText.indexOf("</boards>") - badText.indexOf('\n');
+  const int endTagTo = endTagFrom + int(strlen("</boards>")) - 1;
   const QString missing = dir.filePath("missing");
+  const QString noDevice = dir.filePath("nodevice.svd");
+  writeFile(noDevice, "<?xml version=\"1.0\"?>\n<notadevice/>\n");
+  const QString forged = dir.filePath("forged.svd");
+  writeFile(forged, "<device><peripherals>\n<peripheral><name>P</name><registers>\n"
+                    "<register><name>R%s</name><dim>100000</dim><dimIncrement>4</dimIncrement></register>"
+                    "</registers></peripheral></peripherals></device>");
   const struct
   {
     QStringList arguments;
     QString file;
+    QString why;
   } reads[] = {
-    {{missing, out}, missing},
-    {{"-tcf", missing, out}, missing},
-    {{"-tcf", bad, out}, bad},
-    {{"-ddf", dir.path(), out}, dir.path()},
-    {{"-rdt", bad, out}, bad},
-    {{bad, out}, bad},
+    {{missing, out}, missing, "couldn't read " + missing},
+    {{"-tcf", missing, out}, missing, "couldn't read " + missing},
+    {{"-tcf", bad, out}, bad, "tagName mismatch at line 2, column "},
+    {{"-ddf", dir.path(), out}, dir.path(), ""},
+    {{"-rdt", bad, out}, bad, "tagName mismatch at line 2, column "},
+    {{bad, out}, bad, "tagName mismatch at line 2, column "},
+    {{noDevice, out}, noDevice, "no device element"},
+    {{forged, out}, forged, "register R%s has dim 100000, more than 65536 elements at line 3"},
   };
   for (const auto &c : reads) {
     ToolRun r = regconv(c.arguments);
     EXPECT_EQ(r.status, 1) << c.arguments.join(' ').toStdString();
-    EXPECT_EQ(QString::fromUtf8(r.err), "error: read of " + c.file + " failed\n");
+    const QString err = QString::fromUtf8(r.err);
+    const QString head = "error: read of " + c.file + " failed: ";
+    EXPECT_TRUE(err.startsWith(head + c.why)) << err.toStdString();
+    EXPECT_TRUE(err.endsWith("\n") && err.count('\n') == 1) << err.toStdString();
+    EXPECT_GT(err.size(), head.size() + 1) << "a reason is given";
+    if (c.why.endsWith("column ")) {
+      const int column = err.mid(head.size() + c.why.size()).trimmed().toInt();
+      EXPECT_GE(column, endTagFrom) << err.toStdString();
+      EXPECT_LE(column, endTagTo) << err.toStdString();
+    }
     EXPECT_FALSE(QFile::exists(out));
   }
   // An RDT instance file that is missing.
@@ -260,7 +284,7 @@ TEST(RegconvTest, ReadAndWriteErrorsNameTheFile)
   writeFile(rdt, "<cpu id=\"CortexA9_0\"><instance id=\"X\" baseaddr=\"0\" xml=\"absent.xml\"/></cpu>");
   ToolRun r = regconv({"-rdt", rdt, out}, dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "error: read of absent.xml failed\n");
+  EXPECT_EQ(r.err, "error: read of absent.xml failed: couldn't read absent.xml\n");
 
   const QString unwritable = dir.filePath("no/such/dir/out.xml");
   r = regconv({svdFixture, unwritable});
@@ -270,4 +294,24 @@ TEST(RegconvTest, ReadAndWriteErrorsNameTheFile)
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(QString::fromUtf8(r.err), "error: write of " + dir.filePath("no/such/v") + ".vec failed\n");
   EXPECT_TRUE(QFile::exists(out)) << "the output is written before the vector file";
+}
+
+TEST(RegconvTest, ADerivedFromCycleIsReportedAndTheRestConverted)
+{
+  QTemporaryDir dir;
+  const QString in = dir.filePath("cycle.svd");
+  const QString out = dir.filePath("out.xml");
+  writeFile(in, "<device><name>D</name><size>32</size><peripherals>\n"
+                "<peripheral><name>P</name><baseAddress>0x1000</baseAddress><registers>\n"
+                "<register derivedFrom=\"B\"><name>A</name><addressOffset>0</addressOffset></register>\n"
+                "<register derivedFrom=\"A\"><name>B</name><addressOffset>4</addressOffset></register>\n"
+                "</registers></peripheral></peripherals></device>\n");
+  ToolRun r = regconv({in, out});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(QString::fromUtf8(r.err),
+            in + ":3: warning: derivedFrom of register A runs in a circle (A -> B -> A); followed no further\n" +
+              in + ":4: warning: derivedFrom of register B runs in a circle (B -> A -> B); followed no further\n");
+  MemoryMap map;
+  ASSERT_TRUE(map.load(out));
+  EXPECT_EQ(MemoryMap::findByName(map.rootElement(), "B", MemoryMapElement::Register)->start(), 0x1004u);
 }
