@@ -21,15 +21,23 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <stdio_ext.h>
 #include <cstring>
+#include <deque>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 using namespace Dwarf;
@@ -51,7 +59,8 @@ struct Exit
 const char usageText[] =
   "usage: symview [options] elffile [outputfile]\n"
   "\n"
-  "  -arch=v4t|v5te|v6|v6m|v7m|v7em|v7a|v7r specify architecture for disassembly\n"
+  "  -arch=v4t|v5te|v6|v6t2|v6m|v7m|v7em|v7r|v7a|v8m_baseline|v8m_mainline specify architecture for disassembly\n"
+  "                 (default: the one the file's .ARM.attributes name)\n"
   "  -cmp elffile2  compare text sections of <elffile> with <elffile2>\n"
   "  -dwarf         show dwarf debugging information\n"
   "  -disassemble   disassemble\n"
@@ -123,47 +132,122 @@ int architectureId(const char *name)
   return 0;
 }
 
-// The disassembler of symview: branch targets by the name of the first
-// symbol at the address, else by a local label where the target starts an
-// instruction of the section; literal words are not looked up, so every
-// PC-relative load keeps its bracketed form and reassembles unchanged.
+// The names -arch takes, for the message that refuses another.
+std::string knownArchitectureNames()
+{
+  std::string names;
+  for (int id = 1; id <= v8M_Mainline; ++id) {
+    if (id > 1)
+      names += ", ";
+    for (const char *c = architectureName(id); *c; ++c)
+      names += char(tolower(static_cast<unsigned char>(*c)));
+  }
+  return names;
+}
+
+// The disassembly's text, gathered in a large buffer and handed to the
+// stream in big pieces (a line is several small writes).
+class SourceWriter
+{
+public:
+  explicit SourceWriter(FILE *out) : out(out), buffer(new char[capacity]) {}
+  ~SourceWriter() { flush(); }
+  SourceWriter(const SourceWriter &) = delete;
+  SourceWriter &operator=(const SourceWriter &) = delete;
+
+  void put(const char *text, size_t length)
+  {
+    if (capacity - used < length) {
+      flush();
+      if (length > capacity) {
+        fwrite_unlocked(text, 1, length, out);
+        return;
+      }
+    }
+    memcpy(buffer.get() + used, text, length);
+    used += length;
+  }
+  void put(const char *text) { put(text, strlen(text)); }
+  void put(const std::string &text) { put(text.data(), text.size()); }
+  void put(char c)
+  {
+    if (used == capacity)
+      flush();
+    buffer[used++] = c;
+  }
+  // "0x" and value in digits lower-case hexadecimal digits.
+  void putHex(uint32_t value, int digits)
+  {
+    char text[12] = {'0', 'x'};
+    for (int i = 0; i < digits; ++i)
+      text[2 + i] = "0123456789abcdef"[(value >> (4 * (digits - 1 - i))) & 15];
+    put(text, size_t(2 + digits));
+  }
+  void flush()
+  {
+    if (used)
+      fwrite_unlocked(buffer.get(), 1, used, out);
+    used = 0;
+  }
+
+private:
+  static constexpr size_t capacity = 1 << 18;
+  FILE *out;
+  std::unique_ptr<char[]> buffer;
+  size_t used = 0;
+};
+
+// A branch through a relocation of a relocatable object: the name of the
+// symbol it refers to (a section symbol by its section's name).
+struct BranchRelocation
+{
+  const char *name;
+};
+
+// The disassembler of symview.  A branch target is named by the first
+// symbol at the address, by the relocation's symbol where the instruction
+// has one, else it is left as a marker (markerByte and the eight hex
+// digits of the target) that the writer turns into a local label, an
+// offset from the instruction or the address once every target of the
+// section is known.  Literal words are not looked up, so every PC-relative
+// load keeps its bracketed form and reassembles unchanged.
 class MyARMInstructionSetDisassembler : public ARMInstructionSetDisassembler
 {
 public:
-  MyARMInstructionSetDisassembler(int architecture, const std::map<uint32_t, std::vector<ElfSymbol *>> &symbols,
-                                  std::map<ElfSymbol *, std::string> &names)
-    : ARMInstructionSetDisassembler(architecture, 0), symbols(symbols), names(names)
+  static constexpr char markerByte = '\x01';
+
+  MyARMInstructionSetDisassembler(int architecture, const std::unordered_map<uint32_t, const char *> &symbols)
+    : ARMInstructionSetDisassembler(architecture, 0), symbols(symbols)
   {
   }
 
   void printAddress() override
   {
+    if (relocation) {
+      // The final target is the symbol plus the branch's distance from
+      // its own address (the encoded addend).
+      putText(relocation->name, strlen(relocation->name));
+      const uint32_t distance = targetAddress - lineAddress;
+      if (distance) {
+        char text[16];
+        const int n = int32_t(distance) < 0 ? snprintf(text, sizeof text, "-0x%X", 0u - distance)
+                                            : snprintf(text, sizeof text, "+0x%X", distance);
+        putText(text, size_t(n));
+      }
+      return;
+    }
     auto it = symbols.find(targetAddress);
-    if (it != symbols.end() && !it->second.empty()) {
-      put(names[it->second.front()].c_str());
+    if (it != symbols.end()) {
+      putText(it->second, strlen(it->second));
       return;
     }
-    if (localLabels.count(targetAddress)) {
-      put(localLabelName(targetAddress).c_str());
-      return;
-    }
-    targets.insert(targetAddress);
-    if (targetAddress >= sectionStart && targetAddress < sectionEnd) {
-      // Inside the section but not at a line of its own: relative to the
-      // instruction, which the assembler resolves without a relocation.
-      char text[24];
-      if (targetAddress >= lineAddress)
-        snprintf(text, sizeof text, ".+0x%X", targetAddress - lineAddress);
-      else
-        snprintf(text, sizeof text, ".-0x%X", lineAddress - targetAddress);
-      put(text);
-      return;
-    }
-    ARMInstructionSetDisassembler::printAddress();
+    targets.push_back(targetAddress);
+    char text[10];
+    text[0] = markerByte;
+    for (int i = 0; i < 8; ++i)
+      text[1 + i] = "0123456789ABCDEF"[(targetAddress >> (28 - 4 * i)) & 15];
+    putText(text, 9);
   }
-
-  // The section being written, and the address of the line's instruction.
-  uint32_t sectionStart = 0, sectionEnd = 0, lineAddress = 0;
 
   bool readWord(uint32_t, uint32_t &value) override
   {
@@ -171,103 +255,229 @@ public:
     return false;
   }
 
-  static std::string localLabelName(uint32_t address)
-  {
-    char name[16];
-    snprintf(name, sizeof name, ".L%08X", address);
-    return name;
-  }
-
-  // Targets printed as numbers so far, and the ones printed as labels.
-  std::set<uint32_t> targets;
-  std::set<uint32_t> localLabels;
+  // The address of the line's instruction, and the branch relocation at it.
+  uint32_t lineAddress = 0;
+  const BranchRelocation *relocation = nullptr;
+  // Every target left as a marker.
+  std::vector<uint32_t> targets;
 
 private:
-  void put(const char *text)
-  {
-    while (*text)
-      *cursor++ = *text++;
-    *cursor = 0;
-  }
-
-  const std::map<uint32_t, std::vector<ElfSymbol *>> &symbols;
-  std::map<ElfSymbol *, std::string> &names;
+  const std::unordered_map<uint32_t, const char *> &symbols;
 };
 
-// A register list of one VFP register written "{d7-d7}" as "{d7}": the
-// assembler takes only that form for doubleword lists on a single-precision
-// unit.
-std::string withSingleRegisterLists(std::string text)
+// The local label of a target: by its address, and in a relocatable
+// object (whose sections all start at 0) by its section too.
+void appendHex(std::string &text, uint32_t value, int digits)
 {
-  const size_t open = text.find('{');
-  const size_t dash = text.find('-', open);
-  const size_t close = text.find('}', open);
-  if (open == std::string::npos || dash == std::string::npos || close == std::string::npos || dash > close)
-    return text;
-  if (text.compare(open + 1, dash - open - 1, text, dash + 1, close - dash - 1) == 0)
-    text.erase(dash, close - dash);
-  return text;
+  for (int i = digits - 1; i >= 0; --i)
+    text += "0123456789ABCDEF"[(value >> (4 * i)) & 15];
 }
 
-// Texts that the assembler would encode differently from the bytes they
-// came from: "nop" (its encoding depends on the architecture the source
-// is assembled for) is written as the instruction word with the text as a
-// comment; a one-register push or pop made by a load or store multiple is
-// written as that multiple, since the assembler makes a single load or
-// store of "push {r0}".
-std::string exactForm(const std::string &text, bool thumb, bool wide, uint32_t encoding)
+void appendLocalLabelName(std::string &text, uint32_t address, int section)
 {
-  char buffer[64];
-  if (text == "nop") {
-    if (!thumb)
-      snprintf(buffer, sizeof buffer, ".inst 0x%08x\t@ nop", encoding);
-    else if (wide)
-      snprintf(buffer, sizeof buffer, ".inst.w 0x%08x\t@ nop", encoding);
-    else
-      snprintf(buffer, sizeof buffer, ".inst.n 0x%04x\t@ nop", encoding);
-    return buffer;
+  char name[32] = {'.', 'L'};
+  size_t n = 2;
+  if (section >= 0) {
+    char digits[12];
+    int count = 0;
+    for (unsigned v = unsigned(section); count == 0 || v; v /= 10)
+      digits[count++] = char('0' + v % 10);
+    while (count)
+      name[n++] = digits[--count];
+    name[n++] = '_';
   }
-  // A VFP immediate is written as its encoded number, which the assembler
-  // reads as a value.
-  if (text.compare(0, 4, "vmov") == 0 && text.find('#') != std::string::npos) {
-    if (!thumb)
-      snprintf(buffer, sizeof buffer, ".inst 0x%08x\t@ ", encoding);
-    else
-      snprintf(buffer, sizeof buffer, ".inst.w 0x%08x\t@ ", encoding);
-    return buffer + text;
+  for (int i = 7; i >= 0; --i)
+    name[n++] = "0123456789ABCDEF"[(address >> (4 * i)) & 15];
+  text.append(name, n);
+}
+
+std::string localLabelName(uint32_t address, int section)
+{
+  std::string name;
+  appendLocalLabelName(name, address, section);
+  return name;
+}
+
+// What the assembler source has to respect of the file: the architecture
+// it is disassembled for, and whether the floating-point unit has 32
+// doubleword registers (else an instruction naming d16 to d31, which code
+// may hold for other units, is written as its encoding).
+struct SourceRules
+{
+  int architecture = 0;
+  bool fpu = true; // a floating-point or Advanced SIMD unit
+  bool d32 = true;
+};
+
+// Whether a text is of a VFP or Advanced SIMD instruction.
+bool isFloatingPoint(const char *text)
+{
+  return text[0] == 'v' || text[0] == 'f';
+}
+
+// Whether a VFP or Advanced SIMD text names one of d16 to d31.
+bool namesHighDoubleRegister(const char *text)
+{
+  if (!isFloatingPoint(text))
+    return false;
+  for (const char *p = strchr(text, ' '); p && *p; ++p) {
+    if (*p != 'd' || isalnum(static_cast<unsigned char>(p[-1])) || p[-1] == '_' ||
+        !isdigit(static_cast<unsigned char>(p[1])))
+      continue;
+    char *end = nullptr;
+    const long n = strtol(p + 1, &end, 10);
+    if (n >= 16 && !isalnum(static_cast<unsigned char>(*end)) && *end != '_')
+      return true;
   }
-  const bool push = text.compare(0, 5, "push ") == 0 || text.compare(0, 7, "push.w ") == 0;
-  const bool pop = text.compare(0, 4, "pop ") == 0 || text.compare(0, 6, "pop.w ") == 0;
-  if (!push && !pop)
-    return text;
-  const bool multiple = thumb ? (wide && (encoding & 0xFE500000u) == 0xE8000000u)
-                              : ((encoding & 0x0E000000u) == 0x08000000u);
-  const size_t open = text.find('{');
-  if (!multiple || open == std::string::npos || text.find_first_of(",-", open) != std::string::npos)
-    return text;
+  return false;
+}
+
+bool startsWith(const char *text, const char *prefix)
+{
+  return strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
+// The instruction word as the assembler writes it back: ".inst" in ARM
+// state, ".inst.n" or ".inst.w" in Thumb state.
+std::string instructionWord(uint32_t encoding, bool thumb, bool wide)
+{
+  char buffer[32];
+  if (!thumb)
+    snprintf(buffer, sizeof buffer, ".inst 0x%08x", encoding);
+  else if (wide)
+    snprintf(buffer, sizeof buffer, ".inst.w 0x%08x", encoding);
+  else
+    snprintf(buffer, sizeof buffer, ".inst.n 0x%04x", encoding);
+  return buffer;
+}
+
+// A permanently undefined encoding as "udf" with its number; false for
+// other encodings.  The assembler has no 32-bit Thumb form for v6-M and
+// v8-M Baseline: the word is written, the instruction in a comment.
+bool undefinedInstruction(uint32_t encoding, bool thumb, bool wide, int architecture, std::string &text)
+{
+  char buffer[32];
   if (!thumb) {
-    // Keep the condition suffix of the ARM form.
-    const size_t blank = text.find(' ');
-    const std::string condition = text.substr(push ? 4 : 3, blank - (push ? 4 : 3));
-    return std::string(push ? "stmdb" : "ldmia") + condition + " sp!, " + text.substr(open);
+    // cccc 0111 1111 imm12 1111 imm4, only with the AL condition.
+    if ((encoding & 0xFFF000F0u) != 0xE7F000F0u)
+      return false;
+    snprintf(buffer, sizeof buffer, "udf #%u", ((encoding >> 4) & 0xFFF0u) | (encoding & 15));
+  } else if (wide) {
+    // 11110111 1111 imm4 1010 imm12.
+    if ((encoding & 0xFFF0F000u) != 0xF7F0A000u)
+      return false;
+    snprintf(buffer, sizeof buffer, "udf.w #%u", ((encoding >> 4) & 0xF000u) | (encoding & 0xFFF));
+    if (architecture == v6M || architecture == v8M_Baseline) {
+      text = instructionWord(encoding, true, true) + "\t@ " + buffer;
+      return true;
+    }
+  } else {
+    if ((encoding & 0xFF00u) != 0xDE00u)
+      return false;
+    snprintf(buffer, sizeof buffer, "udf #%u", encoding & 0xFF);
   }
-  return std::string(push ? "stmdb.w" : "ldmia.w") + " sp!, " + text.substr(open);
+  text = buffer;
+  return true;
 }
 
-// A 16-bit Thumb branch gets the ".n" width, so that the assembler keeps
-// the short encoding for a target it cannot see yet.
-std::string withNarrowWidth(const char *text)
+// Texts that the assembler rejects or would encode differently from the
+// bytes they came from:
+// - an encoding that was not decoded (undefined, or a placeholder text
+//   with "?" or an impossible register list) is written as "udf" where it
+//   is one, else as the instruction word with the text as a comment;
+// - so is a floating-point instruction in a file for no floating-point
+//   unit, and one naming d16 to d31 for a unit with 16 of them (code for
+//   other units, chosen at run time);
+// - "nop" (its encoding depends on the architecture the source is
+//   assembled for) and a VFP immediate (read by the assembler as a value,
+//   not as its encoding) as the instruction word with the text as a
+//   comment;
+// - a one-register push or pop made by a load or store multiple as that
+//   multiple, since the assembler makes a single load or store of
+//   "push {r0}";
+// - a 16-bit Thumb branch gets the ".n" width, so that the assembler
+//   keeps the short encoding for a target it cannot see yet.
+// Returns false when the text stands as it is.
+bool exactForm(const char *text, size_t length, bool thumb, bool wide, uint32_t encoding, const SourceRules &rules,
+               std::string &out)
 {
-  static const char *const conditions[] = {"",   "eq", "ne", "cs", "cc", "mi", "pl", "vs", "vc", "hi",
-                                           "ls", "ge", "lt", "gt", "le", "hs", "lo", "al"};
-  const char *blank = strchr(text, ' ');
-  if (!blank || text[0] != 'b')
-    return text;
-  const std::string mnemonic(text, blank);
-  for (const char *c : conditions)
-    if (mnemonic == std::string("b") + c)
-      return mnemonic + ".n" + blank;
-  return text;
+  // The placeholders of texts that were not decoded: a mnemonic of "?",
+  // and in floating-point texts an unknown system register "?????", an
+  // impossible register list "{invalid register list}" or the
+  // "vtbl/vtbx" of a table lookup.
+  bool placeholder = text[0] == '?';
+  if (text[0] == 'v' || text[0] == 'f')
+    for (const char *c = strpbrk(text, "?{/"); c && !placeholder; c = strpbrk(c + 1, "?{/"))
+      placeholder = *c != '{' || strncmp(c, "{invalid", 8) == 0;
+  const bool undefined = text[0] == 'u' && strcmp(text, "undefined opcode") == 0;
+  if (!length || undefined || placeholder) {
+    if (undefinedInstruction(encoding, thumb, wide, rules.architecture, out))
+      return true;
+    out = instructionWord(encoding, thumb, wide);
+    if (length && !undefined)
+      out.append("\t@ ").append(text, length);
+    return true;
+  }
+  if ((!rules.fpu && isFloatingPoint(text)) || (!rules.d32 && namesHighDoubleRegister(text))) {
+    out = instructionWord(encoding, thumb, wide);
+    out.append("\t@ ").append(text, length);
+    return true;
+  }
+  switch (text[0]) {
+  case 'n':
+    if (strcmp(text, "nop") != 0)
+      return false;
+    out = instructionWord(encoding, thumb, wide) + "\t@ nop";
+    return true;
+  case 'v':
+    if (!startsWith(text, "vmov") || !memchr(text, '#', length))
+      return false;
+    out = instructionWord(encoding, thumb, true);
+    out.append("\t@ ").append(text, length);
+    return true;
+  case 'b': {
+    if (!thumb || wide)
+      return false;
+    // b and b<cond>: the mnemonic is 1 or 3 letters; "bl", "bx" and the
+    // like are no conditions.
+    static const char conditions[] = "eqnecsccmiplvsvchilsgeltgtlehslo";
+    const char *blank = static_cast<const char *>(memchr(text, ' ', length));
+    if (!blank)
+      return false;
+    const size_t n = size_t(blank - text);
+    bool conditional = n == 1;
+    if (n == 3)
+      for (const char *c = conditions; *c && !conditional; c += 2)
+        conditional = text[1] == c[0] && text[2] == c[1];
+    if (!conditional)
+      return false;
+    out.assign(text, n).append(".n").append(blank, length - n);
+    return true;
+  }
+  case 'p': {
+    const bool push = startsWith(text, "push ") || startsWith(text, "push.w ");
+    const bool pop = startsWith(text, "pop ") || startsWith(text, "pop.w ");
+    if (!push && !pop)
+      return false;
+    const bool multiple = thumb ? (wide && (encoding & 0xFE500000u) == 0xE8000000u)
+                                : ((encoding & 0x0E000000u) == 0x08000000u);
+    const char *open = strchr(text, '{');
+    if (!multiple || !open || strpbrk(open, ",-"))
+      return false;
+    if (!thumb) {
+      // Keep the condition suffix of the ARM form.
+      const char *blank = strchr(text, ' ');
+      const size_t from = push ? 4 : 3;
+      const std::string condition(text + from, size_t(blank - text) - from);
+      out = std::string(push ? "stmdb" : "ldmia") + condition + " sp!, " + open;
+    } else {
+      out = std::string(push ? "stmdb.w" : "ldmia.w") + " sp!, " + open;
+    }
+    return true;
+  }
+  default:
+    return false;
+  }
 }
 
 // Member locations of -mm: no target behind it.
@@ -288,16 +498,98 @@ public:
   void errorWithNumber(const char *, int) override {}
 };
 
-std::vector<unsigned char> readWholeFile(const std::string &path)
+// Makes the pages of a large buffer at once rather than one fault at a
+// time.
+void populate(void *buffer, size_t size)
 {
-  QFile file(QString::fromLocal8Bit(path.c_str()));
-  if (!file.open(QIODevice::ReadOnly))
-    fail("cannot open %s\n", path);
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    fail("cannot open %s\n", path);
-  return std::vector<unsigned char>(bytes.begin(), bytes.end());
+  const uintptr_t pageSize = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (uintptr_t(buffer) + pageSize - 1) & ~(pageSize - 1);
+  const uintptr_t last = (uintptr_t(buffer) + size) & ~(pageSize - 1);
+  if (last > first + 16 * pageSize)
+    madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
 }
+
+// A whole input file in memory.  An ELF file is read into a buffer that
+// can become the ELF image itself (image()); an archive is mapped
+// (privately, so that patches stay in memory until they are written back);
+// anything else (a pipe) is read.
+class WholeFile
+{
+public:
+  explicit WholeFile(const std::string &path)
+  {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      const size_t size = size_t(st.st_size);
+      char magic[8] = {};
+      const bool archive = pread(fd, magic, 8, 0) == 8 && memcmp(magic, "!<arch>\n", 8) == 0;
+      if (archive) {
+        void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (p != MAP_FAILED) {
+          close(fd);
+          mapped = static_cast<unsigned char *>(p);
+          length = size;
+          return;
+        }
+      } else {
+        owned.reset(new unsigned char[size]);
+        populate(owned.get(), size);
+        size_t at = 0;
+        while (at < size) {
+          const ssize_t n = pread(fd, owned.get() + at, size - at, off_t(at));
+          if (n <= 0)
+            break;
+          at += size_t(n);
+        }
+        if (at == size) {
+          close(fd);
+          length = size;
+          return;
+        }
+        owned.reset();
+      }
+    }
+    if (fd >= 0)
+      close(fd);
+    QFile file(QString::fromLocal8Bit(path.c_str()));
+    if (!file.open(QIODevice::ReadOnly))
+      fail("cannot open %s\n", path);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+      fail("cannot open %s\n", path);
+    copy.assign(bytes.begin(), bytes.end());
+    length = copy.size();
+  }
+  ~WholeFile()
+  {
+    if (mapped)
+      munmap(mapped, length);
+  }
+  WholeFile(const WholeFile &) = delete;
+  WholeFile &operator=(const WholeFile &) = delete;
+
+  unsigned char *data() { return mapped ? mapped : owned ? owned.get() : copy.data(); }
+  size_t size() const { return length; }
+  // The bytes as an ELF image of their own, handed over (a copy when the
+  // file was not read into one buffer).
+  std::unique_ptr<unsigned char[]> image()
+  {
+    if (owned)
+      return std::move(owned);
+    std::unique_ptr<unsigned char[]> bytes(new unsigned char[length ? length : 1]);
+    populate(bytes.get(), length);
+    if (length)
+      memcpy(bytes.get(), data(), length);
+    return bytes;
+  }
+
+private:
+  unsigned char *mapped = nullptr;
+  std::unique_ptr<unsigned char[]> owned;
+  size_t length = 0;
+  std::vector<unsigned char> copy;
+};
 
 // Replaces a file by bytes through a temporary file renamed over it, so a
 // failed write keeps the old file whole.
@@ -315,18 +607,41 @@ void writeWholeFile(const std::string &path, const unsigned char *data, size_t s
     fail("cannot write %s\n", path);
 }
 
+// The lists of the two walks over a section.
+struct DisassemblyScratch
+{
+  struct Line
+  {
+    uint32_t text;   // offset of the text in the pool
+    uint32_t length; // bytes of the text
+    uint32_t encoding;
+    uint8_t size; // bytes of the instruction
+    bool wide;    // a 32-bit Thumb instruction
+    bool marked;  // the text has a target marker
+  };
+  std::vector<Line> lines;
+  std::string pool;
+  std::vector<uint32_t> starts, targets, labelled;
+  std::vector<std::pair<uint32_t, uint32_t>> dataRanges;
+};
+
 class Symview
 {
 public:
-  Symview(DwarfDumpArgParse &options, FILE *out) : options(options), out(out) {}
+  Symview(DwarfDumpArgParse &options, FILE *out) : options(options), out(out), writer(out) {}
 
   // Dumps one image.  Returns true when a patch option changed its bytes
   // (the caller writes them back).
+  // name is the file's, or the archive's and member's as "file(member)".
   bool dumpElfImage(const unsigned char *data, size_t size, const std::string &name, std::vector<unsigned char> &patched);
+  bool dumpElfImage(std::unique_ptr<unsigned char[]> image, size_t size, const std::string &name,
+                    std::vector<unsigned char> &patched);
 
 private:
   void printSymbols(ElfFile &elf);
   void disassemble(ElfFile &elf);
+  // A label line.
+  void writeLabel(SourceWriter &w, const char *name);
   void compare(ElfFile &elf);
   void printAttributes(ElfFile &elf);
   void printRelocations(ElfFile &elf);
@@ -337,7 +652,8 @@ private:
   DwarfDumpArgParse &options;
   FILE *out;
   std::set<DwarfDebuggingInformationEntry *> typesBeingWritten;
-  std::map<ElfSymbol *, std::string> labelNames;
+  DisassemblyScratch scratch;
+  SourceWriter writer;
 };
 
 QByteArray latin1(const QString &text)
@@ -375,190 +691,549 @@ void Symview::printSymbols(ElfFile &elf)
   }
 }
 
+// The source rules of an image built as its ".ARM.attributes" say (the
+// file-wide attributes of the "aeabi" subsection).  The architecture from
+// Tag_CPU_arch and Tag_CPU_arch_profile (a v7 image without a profile is
+// M-profile when it declares no ARM code and no Advanced SIMD unit), 0
+// (every encoding decoded) without the section or for an architecture the
+// decoder does not know.  A floating-point unit when Tag_FP_arch or
+// Tag_Advanced_SIMD_arch names one (the whole file is taken as the unit's
+// when the section is missing), with 32 doubleword registers unless
+// Tag_FP_arch names a unit with 16 and there is no Advanced SIMD unit.
+int architectureOf(int cpuArch, int profile, int armIsa, int simd);
+
+SourceRules rulesFromAttributes(ElfFile &elf)
+{
+  SourceRules rules;
+  ElfSection *section = elf.sectionByName(".ARM.attributes");
+  if (!section || !section->contents() || section->contentSize() < 1 || section->contents()[0] != 'A')
+    return rules;
+  const unsigned char *p = section->contents() + 1;
+  const unsigned char *end = section->contents() + section->contentSize();
+  int cpuArch = -1, profile = 0, armIsa = -1, simd = 0, fp = -1;
+  while (end - p >= 4) {
+    const uint32_t length = elf.read32(p);
+    if (length < 5 || length > uint32_t(end - p))
+      break;
+    const unsigned char *subsectionEnd = p + length;
+    const unsigned char *vendor = p + 4;
+    const unsigned char *nul = static_cast<const unsigned char *>(memchr(vendor, 0, size_t(subsectionEnd - vendor)));
+    if (!nul || strcmp(reinterpret_cast<const char *>(vendor), "aeabi") != 0) {
+      p = subsectionEnd;
+      continue;
+    }
+    const unsigned char *q = nul + 1;
+    while (subsectionEnd - q >= 5) {
+      const unsigned kind = *q;
+      const uint32_t size = elf.read32(q + 1);
+      if (size < 5 || size > uint32_t(subsectionEnd - q))
+        break;
+      const unsigned char *a = q + 5;
+      const unsigned char *attributesEnd = q + size;
+      q = attributesEnd;
+      if (kind != 1) // Tag_File only; section and symbol attributes refine it
+        continue;
+      while (a < attributesEnd) {
+        const uint32_t tag = ElfFile::readULEB128(a, attributesEnd);
+        // Texts: Tag_CPU_raw_name, Tag_CPU_name, Tag_conformance and the
+        // odd tags from 32 up; Tag_compatibility is a number and a text.
+        const bool text = tag == 4 || tag == 5 || tag == 67 || (tag > 32 && (tag & 1));
+        if (tag == 32)
+          ElfFile::readULEB128(a, attributesEnd);
+        if (text || tag == 32) {
+          const unsigned char *stop = static_cast<const unsigned char *>(memchr(a, 0, size_t(attributesEnd - a)));
+          a = stop ? stop + 1 : attributesEnd;
+          continue;
+        }
+        const uint32_t value = ElfFile::readULEB128(a, attributesEnd);
+        switch (tag) {
+        case 6: cpuArch = int(value); break;
+        case 7: profile = int(value); break;
+        case 8: armIsa = int(value); break;
+        case 10: fp = int(value); break;
+        case 12: simd = int(value); break;
+        default: break;
+        }
+      }
+    }
+    p = subsectionEnd;
+  }
+  // VFPv2, VFPv3-D16, VFPv4-D16 and FPv5-D16 have 16.
+  rules.fpu = fp > 0 || simd > 0;
+  rules.d32 = simd > 0 || !(fp == 2 || fp == 4 || fp == 6 || fp == 8);
+  rules.architecture = architectureOf(cpuArch, profile, armIsa, simd);
+  return rules;
+}
+
+int architectureOf(int cpuArch, int profile, int armIsa, int simd)
+{
+  switch (cpuArch) {
+  case 0: // pre-v4 and v4 hold no more than v4T decodes
+  case 1:
+  case 2: return v4T;
+  case 3:
+  case 4:
+  case 5: return v5TE;
+  case 6:
+  case 7:
+  case 9: return v6;
+  case 8: return v6T2;
+  case 10:
+    if (profile == 'M' || (profile == 0 && armIsa == 0 && simd == 0))
+      return v7M;
+    return profile == 'R' ? v7R : v7A;
+  case 11:
+  case 12: return v6M;
+  case 13: return v7EM;
+  case 15: return v7R; // v8-R
+  case 16: return v8M_Baseline;
+  case 17:
+  case 21: return v8M_Mainline; // v8.1-M decodes as v8-M Mainline
+  case 14: // v8-A and later: their AArch32 code as v7-A
+  case 18:
+  case 19:
+  case 20:
+  case 22: return profile == 'R' ? v7R : v7A;
+  default: return 0;
+  }
+}
+
+// The text of one line with its target markers replaced: a local label
+// where the target has one, an offset from the instruction inside the
+// section (which the assembler resolves without a relocation), else the
+// address.
+void resolveTargets(const char *text, size_t length, uint32_t address, uint32_t sectionStart, uint32_t sectionEnd,
+                    const std::vector<uint32_t> &labelled, int labelSection, std::string &resolved)
+{
+  resolved.clear();
+  const char *end = text + length;
+  while (text < end) {
+    const char *marker =
+      static_cast<const char *>(memchr(text, MyARMInstructionSetDisassembler::markerByte, size_t(end - text)));
+    if (!marker || end - marker < 9) {
+      resolved.append(text, size_t(end - text));
+      break;
+    }
+    resolved.append(text, size_t(marker - text));
+    uint32_t target = 0;
+    for (int i = 1; i <= 8; ++i)
+      target = (target << 4) | uint32_t(marker[i] <= '9' ? marker[i] - '0' : marker[i] - 'A' + 10);
+    if (std::binary_search(labelled.begin(), labelled.end(), target)) {
+      appendLocalLabelName(resolved, target, labelSection);
+    } else if (target >= sectionStart && target < sectionEnd) {
+      const uint32_t distance = target >= address ? target - address : address - target;
+      resolved += target >= address ? ".+0x" : ".-0x";
+      int digits = 1;
+      while (digits < 8 && (distance >> (4 * digits)))
+        ++digits;
+      appendHex(resolved, distance, digits);
+    } else {
+      resolved += "0x";
+      appendHex(resolved, target, 8);
+    }
+    text = marker + 9;
+  }
+}
+
+// Whether a relocation type is one of a branch or call instruction.
+bool isBranchRelocation(unsigned type)
+{
+  switch (type) {
+  case 1:   // R_ARM_PC24
+  case 10:  // R_ARM_THM_CALL
+  case 27:  // R_ARM_PLT32
+  case 28:  // R_ARM_CALL
+  case 29:  // R_ARM_JUMP24
+  case 30:  // R_ARM_THM_JUMP24
+  case 51:  // R_ARM_THM_JUMP19
+  case 102: // R_ARM_THM_JUMP11
+  case 103: // R_ARM_THM_JUMP8
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The branch relocations of every section of a relocatable object, by the
+// offset of their instruction: the name of the symbol (a section symbol by
+// its section's name).  Entries that lead outside their tables are left
+// out; the branch then keeps its own target.
+void collectBranchRelocations(ElfFile &elf, std::vector<std::unordered_map<uint32_t, BranchRelocation>> &out,
+                              std::deque<std::string> &names)
+{
+  std::unordered_map<unsigned, const char *> sectionNames;
+  for (int i = 0; i < elf.sectionCount(); ++i) {
+    ElfSection *rel = elf.section(i);
+    const Elf32SectionHeader &h = rel->header();
+    if (h.sh_type != 9 || !rel->contents() || h.sh_info >= out.size())
+      continue;
+    // Only relocations of code hold branches.
+    ElfSection *patched = elf.section(int(h.sh_info));
+    if (!patched || !(patched->header().sh_flags & Elf::SHF_EXECINSTR))
+      continue;
+    ElfSection *symtab = elf.section(int(h.sh_link));
+    if (!symtab || symtab->header().sh_type != 2 || !symtab->contents())
+      continue;
+    ElfSection *strtab = elf.section(int(symtab->header().sh_link));
+    const uint32_t symbolCount = symtab->contentSize() / 16;
+    for (uint32_t at = 0; at + 8 <= rel->contentSize(); at += 8) {
+      const uint32_t offset = elf.read32(rel->contents() + at);
+      const uint32_t info = elf.read32(rel->contents() + at + 4);
+      if (!isBranchRelocation(info & 0xFF) || (info >> 8) >= symbolCount || (info >> 8) == 0)
+        continue;
+      const unsigned char *entry = symtab->contents() + (info >> 8) * 16;
+      const char *name = nullptr;
+      if ((entry[12] & 0xF) == 3) {
+        const unsigned index = elf.read16(entry + 14);
+        if (ElfSection *target = elf.section(int(index))) {
+          auto known = sectionNames.find(index);
+          if (known == sectionNames.end()) {
+            names.push_back(latin1(target->name()).toStdString());
+            known = sectionNames.emplace(index, names.back().c_str()).first;
+          }
+          name = known->second;
+        }
+      } else if (strtab) {
+        try {
+          name = strtab->stringAt(elf.read32(entry));
+        } catch (const HException &) {
+          name = nullptr;
+        }
+      }
+      if (name && *name)
+        out[h.sh_info][offset] = BranchRelocation{name};
+    }
+  }
+}
+
+void Symview::writeLabel(SourceWriter &w, const char *name)
+{
+  w.put(name);
+  w.put(":\n", 2);
+}
+
 void Symview::disassemble(ElfFile &elf)
 {
+  // One writer for every image, flushed before the other dumps write.
+  SourceWriter &w = writer;
+  struct Flush
+  {
+    SourceWriter &w;
+    ~Flush() { w.flush(); }
+  } flush{w};
   if (options.ual)
-    fprintf(out, "\t.syntax unified\n");
-  const int architecture = architectureId(options.architectureName);
-  // Labels: the named symbols of the executable sections (the mapping
-  // symbols and section and file symbols are no labels).  A name that more
-  // than one of them has (static functions of two files) is made unique
-  // with the address, so that the source assembles.
+    w.put("\t.syntax unified\n");
+  SourceRules rules = rulesFromAttributes(elf);
+  if (options.architectureName)
+    rules.architecture = architectureId(options.architectureName);
+  const int architecture = rules.architecture;
+  // In a relocatable object every section starts at 0: a branch target is
+  // looked up among the symbols of its own section, and a branch through
+  // a relocation names the relocation's symbol.
+  const bool relocatable = elf.header().e_type == 1;
+  const int sectionCount = elf.sectionCount();
   auto isCode = [&elf](unsigned index) {
     ElfSection *s = elf.section(int(index));
     return s && s->header().sh_type == Elf::SHT_PROGBITS && (s->header().sh_flags & Elf::SHF_EXECINSTR);
   };
-  std::vector<ElfSymbol *> labelSymbols;
-  std::map<QString, int> uses;
-  for (ElfSymbol *symbol : symbolsInFileOrder(elf)) {
-    if (!isCode(symbol->entry().st_shndx) || symbol->name().isEmpty() || symbol->name().startsWith('$') ||
-        symbol->type() == 3 || symbol->type() == 4)
+
+  // Labels: the named symbols of the executable sections (the mapping
+  // symbols and section and file symbols are no labels), by their names in
+  // the symbol table, which is what the assembler takes.  A name that more
+  // than one of them has (static functions of two files) is made unique
+  // with the address, so that the source assembles.  The section's mapping
+  // symbols mark where ARM code ($a), Thumb code ($t) and data ($d) begin.
+  struct Label
+  {
+    uint32_t address;
+    ElfSymbol *symbol;
+    const char *name;
+  };
+  std::vector<std::vector<Label>> labels{size_t(sectionCount)};
+  std::vector<std::vector<std::pair<uint32_t, char>>> mappings{size_t(sectionCount)};
+  std::unordered_map<std::string_view, int> uses;
+  std::vector<ElfSymbol *> symbols = symbolsInFileOrder(elf);
+  for (ElfSymbol *symbol : symbols) {
+    const unsigned shndx = symbol->entry().st_shndx;
+    if (!isCode(shndx))
       continue;
-    labelSymbols.push_back(symbol);
-    ++uses[symbol->name()];
-  }
-  labelNames.clear();
-  std::map<uint32_t, std::vector<ElfSymbol *>> allLabels;
-  for (ElfSymbol *symbol : labelSymbols) {
-    std::string name = latin1(symbol->name()).toStdString();
-    if (uses[symbol->name()] > 1 && symbol->binding() != 1) {
-      char suffix[16];
-      snprintf(suffix, sizeof suffix, ".%08X", symbol->value());
-      name += suffix;
+    const char *raw = elf.symbolName(symbol->entry().st_name);
+    if (raw[0] == '$') {
+      const char kind = raw[1];
+      if ((kind == 'a' || kind == 't' || kind == 'd') && (raw[2] == 0 || raw[2] == '.'))
+        mappings[shndx].emplace_back(symbol->entry().st_value & ~1u, kind);
+      continue;
     }
-    labelNames[symbol] = name;
-    allLabels[symbol->value()].push_back(symbol);
+    if (!raw[0] || symbol->type() == 3 || symbol->type() == 4)
+      continue;
+    labels[shndx].push_back({symbol->value(), symbol, raw});
+    ++uses[raw];
   }
+  std::deque<std::string> uniqueNames;
+  std::unordered_map<uint32_t, const char *> allTargets;
+  for (auto &sectionLabels : labels) {
+    for (Label &label : sectionLabels) {
+      if (uses[label.name] > 1 && label.symbol->binding() != 1) {
+        char suffix[16];
+        snprintf(suffix, sizeof suffix, ".%08X", label.address);
+        uniqueNames.push_back(std::string(label.name) + suffix);
+        label.name = uniqueNames.back().c_str();
+      }
+      if (!relocatable)
+        allTargets.emplace(label.address, label.name);
+    }
+    std::stable_sort(sectionLabels.begin(), sectionLabels.end(),
+                     [](const Label &a, const Label &b) { return a.address < b.address; });
+  }
+  for (auto &mapping : mappings)
+    std::stable_sort(mapping.begin(), mapping.end(),
+                     [](const std::pair<uint32_t, char> &a, const std::pair<uint32_t, char> &b) {
+                       return a.first < b.first;
+                     });
+
+  // The branch relocations of each section of a relocatable object.
+  std::vector<std::unordered_map<uint32_t, BranchRelocation>> branchRelocations{size_t(sectionCount)};
+  std::deque<std::string> relocationNames;
+  if (relocatable)
+    collectBranchRelocations(elf, branchRelocations, relocationNames);
+
   bool assemblerThumb = false;
-  for (int i = 0; i < elf.sectionCount(); ++i) {
+  std::string resolved, exact;
+  for (int i = 0; i < sectionCount; ++i) {
     ElfSection *section = elf.section(i);
     const Elf32SectionHeader &h = section->header();
-    if (h.sh_type != Elf::SHT_PROGBITS || !(h.sh_flags & Elf::SHF_EXECINSTR) || !section->contents())
+    if (!isCode(unsigned(i)) || !section->contents())
       continue;
-    std::map<uint32_t, std::vector<ElfSymbol *>> labels;
-    for (ElfSymbol *symbol : labelSymbols)
-      if (symbol->entry().st_shndx == unsigned(i))
-        labels[symbol->value()].push_back(symbol);
-    // The section's mapping symbols mark where ARM code ($a), Thumb code
-    // ($t) and data ($d) begin; data is written as data, so that the
-    // source assembles back to the same bytes.
-    std::map<uint32_t, char> mapping;
-    for (ElfSymbol *symbol : elf.otherSymbols()) {
-      const QString &name = symbol->name();
-      if (symbol->entry().st_shndx != unsigned(i) || name.size() < 2 || name[0] != '$')
-        continue;
-      const char kind = name[1].toLatin1();
-      if ((kind == 'a' || kind == 't' || kind == 'd') && (name.size() == 2 || name[2] == '.'))
-        mapping[symbol->entry().st_value & ~1u] = kind;
+    const std::vector<Label> &sectionLabels = labels[size_t(i)];
+    const std::vector<std::pair<uint32_t, char>> &mapping = mappings[size_t(i)];
+    const auto &relocations = branchRelocations[size_t(i)];
+    std::unordered_map<uint32_t, const char *> sectionTargets;
+    if (relocatable)
+      for (const Label &label : sectionLabels)
+        sectionTargets.emplace(label.address, label.name);
+    w.put("\t.section\t");
+    w.put(latin1(section->name()).constData());
+    w.put(",\"ax\",%progbits\n");
+    // The section's alignment, so that the assembler places it as the
+    // linker did (and does not warn of unaligned Thumb code).
+    if (h.sh_addralign > 1 && !(h.sh_addralign & (h.sh_addralign - 1))) {
+      int log2 = 0;
+      while ((1u << log2) < h.sh_addralign)
+        ++log2;
+      w.put("\t.p2align\t");
+      w.put(std::to_string(log2));
+      w.put('\n');
     }
-    fprintf(out, "\t.section\t%s,\"ax\",%%progbits\n", latin1(section->name()).constData());
-    // Two walks: the first finds the branch targets that start an
-    // instruction, the second prints with labels at them.
-    std::set<uint32_t> starts, labelled;
-    std::vector<std::pair<uint32_t, uint32_t>> dataRanges;
+
+    // Two walks over the section.  The first decodes every instruction and
+    // keeps its text, with the branch targets left as markers; the second
+    // writes the source with local labels at the targets that start an
+    // instruction or data, the other targets relative to the instruction
+    // or as addresses.  The decoding state (ARM or Thumb, the IT block) is
+    // the same in both, so the second takes the first's texts in order.
+    // The walks' lists live from section to section (and file to file),
+    // so that their memory is made once.
+    using Line = DisassemblyScratch::Line;
+    std::vector<Line> &lines = scratch.lines;
+    std::string &pool = scratch.pool;
+    std::vector<uint32_t> &starts = scratch.starts, &targets = scratch.targets, &labelled = scratch.labelled;
+    std::vector<std::pair<uint32_t, uint32_t>> &dataRanges = scratch.dataRanges;
+    lines.clear();
+    pool.clear();
+    starts.clear();
+    targets.clear();
+    labelled.clear();
+    dataRanges.clear();
+    // About a line per two bytes of code, a little over 20 characters each.
+    if (lines.capacity() < section->contentSize() / 2 + 1) {
+      lines.reserve(section->contentSize() / 2 + 1);
+      populate(lines.data(), lines.capacity() * sizeof(Line));
+    }
+    if (pool.capacity() < size_t(section->contentSize()) * 12 + 64) {
+      pool.reserve(size_t(section->contentSize()) * 12 + 64);
+      populate(&pool[0], pool.capacity());
+    }
+    MyARMInstructionSetDisassembler disassembler(architecture, relocatable ? sectionTargets : allTargets);
+    disassembler.unifiedSyntax = options.ual ? 1 : 0;
+    const uint32_t sectionStart = h.sh_addr;
+    const uint32_t size = section->contentSize();
+    const uint32_t sectionEnd = sectionStart + size;
+    const unsigned char *bytes = section->contents();
+    const bool preThumb2 = architecture == v4T || architecture == v5TE || architecture == v6;
+    const int labelSection = relocatable ? i : -1;
     for (int walk = 0; walk < 2; ++walk) {
-      MyARMInstructionSetDisassembler disassembler(architecture, allLabels, labelNames);
-      disassembler.unifiedSyntax = options.ual ? 1 : 0;
-      disassembler.localLabels = labelled;
-      disassembler.sectionStart = h.sh_addr;
-      disassembler.sectionEnd = h.sh_addr + section->contentSize();
       // Each section starts in ARM state.  The assembler keeps its state
       // from section to section; it is told of a change just before the
       // first instruction in the other state.
       bool thumb = false;
-      const unsigned char *bytes = section->contents();
-      const uint32_t size = section->contentSize();
       uint32_t offset = 0;
-      char text[ARMInstructionSetDisassembler::maximumLineLength];
+      size_t nextLabel = 0, nextMapping = 0, nextLine = 0, nextLabelled = 0;
+      char region = 0;
       while (offset < size) {
-        const uint32_t address = h.sh_addr + offset;
-        auto it = labels.find(address);
-        if (it != labels.end()) {
-          for (ElfSymbol *symbol : it->second) {
-            if (symbol->binding() == 1 && walk)
-              fprintf(out, "\t.global %s\n", labelNames[symbol].c_str());
-            const auto *arm = dynamic_cast<ARMElfSymbol *>(symbol);
-            if (arm && arm->isThumb()) {
-              if (walk) {
-                fprintf(out, "\t.thumb_func\n");
-                assemblerThumb = true;
-              }
-              thumb = true;
-            } else if (arm && arm->isARM()) {
-              thumb = false;
+        const uint32_t address = sectionStart + offset;
+        for (; nextLabel < sectionLabels.size() && sectionLabels[nextLabel].address <= address; ++nextLabel) {
+          const Label &label = sectionLabels[nextLabel];
+          if (label.address < address)
+            continue; // inside an instruction
+          if (walk && label.symbol->binding() == 1)
+          {
+            w.put("\t.global ");
+            w.put(label.name);
+            w.put('\n');
+          }
+          const auto *arm = dynamic_cast<ARMElfSymbol *>(label.symbol);
+          if (arm && arm->isThumb()) {
+            if (walk) {
+              w.put("\t.thumb_func\n");
+              assemblerThumb = true;
             }
-            if (walk)
-              fprintf(out, "%s:\n", labelNames[symbol].c_str());
+            thumb = true;
+          } else if (arm && arm->isARM()) {
+            thumb = false;
+          }
+          if (walk)
+            writeLabel(w, label.name);
+        }
+        if (walk) {
+          while (nextLabelled < labelled.size() && labelled[nextLabelled] < address)
+            ++nextLabelled;
+          if (nextLabelled < labelled.size() && labelled[nextLabelled] == address)
+          {
+            w.put(localLabelName(address, labelSection));
+            w.put(":\n");
           }
         }
-        if (walk && labelled.count(address))
-          fprintf(out, "%s:\n", MyARMInstructionSetDisassembler::localLabelName(address).c_str());
-        auto mapped = mapping.upper_bound(address);
-        const uint32_t mappingEnd = mapped == mapping.end() ? h.sh_addr + size : mapped->first;
-        const char region = mapped == mapping.begin() ? 0 : std::prev(mapped)->second;
+        for (; nextMapping < mapping.size() && mapping[nextMapping].first <= address; ++nextMapping)
+          region = mapping[nextMapping].second;
         if (region == 'a')
           thumb = false;
         else if (region == 't')
           thumb = true;
         if (region == 'd') {
-          // Data up to the next mapping symbol or label: words where
-          // aligned, else halfwords and bytes.
-          auto nextLabel = labels.upper_bound(address);
-          uint32_t end = mappingEnd;
-          if (nextLabel != labels.end() && nextLabel->first < end)
-            end = nextLabel->first;
-          auto nextTarget = labelled.upper_bound(address);
-          if (nextTarget != labelled.end() && *nextTarget < end)
-            end = *nextTarget;
-          if (walk == 0) {
-            if (!dataRanges.empty() && dataRanges.back().second == address)
-              dataRanges.back().second = end;
-            else
-              dataRanges.emplace_back(address, end);
+          // Data up to the next mapping symbol or label (or, in the second
+          // walk, local label): words where aligned, else halfwords and
+          // bytes.
+          uint32_t end = nextMapping < mapping.size() ? mapping[nextMapping].first : sectionEnd;
+          if (nextLabel < sectionLabels.size())
+            end = std::min(end, sectionLabels[nextLabel].address);
+          if (walk) {
+            auto target = std::upper_bound(labelled.begin(), labelled.end(), address);
+            if (target != labelled.end())
+              end = std::min(end, *target);
+          } else if (!dataRanges.empty() && dataRanges.back().second == address) {
+            dataRanges.back().second = end;
+          } else {
+            dataRanges.emplace_back(address, end);
           }
-          const uint32_t left = std::min(end, h.sh_addr + size) - address;
+          const uint32_t left = std::min(end, sectionEnd) - address;
           if (left >= 4 && (address & 3) == 0) {
-            if (walk)
-              fprintf(out, "\t.word\t0x%08x\n", elf.read32(bytes + offset));
+            if (walk) {
+              w.put("\t.word\t");
+              w.putHex(elf.read32(bytes + offset), 8);
+              w.put('\n');
+            }
             offset += 4;
           } else if (left >= 2 && (address & 1) == 0) {
-            if (walk)
-              fprintf(out, "\t.short\t0x%04x\n", unsigned(elf.read16(bytes + offset)));
+            if (walk) {
+              w.put("\t.short\t");
+              w.putHex(elf.read16(bytes + offset), 4);
+              w.put('\n');
+            }
             offset += 2;
           } else {
-            if (walk)
-              fprintf(out, "\t.byte\t0x%02x\n", unsigned(bytes[offset]));
+            if (walk) {
+              w.put("\t.byte\t");
+              w.putHex(bytes[offset], 2);
+              w.put('\n');
+            }
             offset += 1;
           }
           continue;
         }
-        starts.insert(address);
-        disassembler.lineAddress = address;
-        int pending = 0;
-        bool narrow = false;
-        uint32_t encoding = 0;
-        if (!thumb) {
-          if (size - offset < 4)
-            break;
-          encoding = elf.read32(bytes + offset);
-          disassembler.disassemble(true, address, encoding, text, pending);
-          offset += 4;
-        } else {
-          if (size - offset < 2)
-            break;
-          encoding = elf.read16(bytes + offset);
-          disassembler.disassemble(false, address, encoding, text, pending);
-          if (pending) {
+        // One instruction: decoded in the first walk, written in the second.
+        if (walk == 0) {
+          Line line{uint32_t(pool.size()), 0, 0, 4, false, false};
+          const size_t targetsBefore = disassembler.targets.size();
+          int pending = 0;
+          disassembler.lineAddress = address;
+          disassembler.relocation = nullptr;
+          if (!relocations.empty()) {
+            auto r = relocations.find(address);
+            if (r != relocations.end())
+              disassembler.relocation = &r->second;
+          }
+          if (!thumb) {
             if (size - offset < 4)
               break;
-            const uint16_t second = elf.read16(bytes + offset + 2);
-            encoding = (encoding << 16) | second;
-            disassembler.disassemble(false, address + 2, second, text, pending);
-            offset += 4;
+            line.encoding = elf.read32(bytes + offset);
+            disassembler.disassemble(true, address, line.encoding, pending);
           } else {
-            narrow = true;
-            offset += 2;
+            if (size - offset < 2)
+              break;
+            const uint16_t first = elf.read16(bytes + offset);
+            disassembler.disassemble(false, address, first, pending);
+            // Before Thumb-2 a BL or BLX is a pair of 16-bit instructions,
+            // which the assembler writes from one "bl": one line too.
+            const bool pair = !pending && preThumb2 && (first & 0xF800) == 0xF000 && size - offset >= 4 &&
+                              elf.read16(bytes + offset + 2) >= 0xE800;
+            if (pending || pair) {
+              if (size - offset < 4)
+                break;
+              const uint16_t second = elf.read16(bytes + offset + 2);
+              line.encoding = (uint32_t(first) << 16) | second;
+              disassembler.disassemble(false, address + 2, second, pending);
+              line.wide = true;
+            } else {
+              line.encoding = first;
+              line.size = 2;
+            }
           }
+          offset += line.size;
+          starts.push_back(address);
+          line.length = uint32_t(disassembler.textLength());
+          line.marked = disassembler.targets.size() != targetsBefore;
+          pool.append(disassembler.text(), disassembler.textLength() + 1);
+          lines.push_back(line);
+          continue;
         }
-        if (walk && thumb != assemblerThumb) {
-          fprintf(out, thumb ? "\t.thumb\n" : "\t.arm\n");
+        if (nextLine == lines.size())
+          break;
+        const Line &line = lines[nextLine++];
+        offset += line.size;
+        if (thumb != assemblerThumb) {
+          w.put(thumb ? "\t.thumb\n" : "\t.arm\n");
           assemblerThumb = thumb;
         }
-        if (walk) {
-          std::string line = narrow ? withNarrowWidth(text) : std::string(text);
-          line = exactForm(withSingleRegisterLists(line), thumb, thumb && !narrow, encoding);
-          fprintf(out, "\t%s\n", line.c_str());
+        // The pool's texts end with a NUL.
+        const char *text = pool.data() + line.text;
+        size_t length = line.length;
+        if (line.marked) {
+          resolveTargets(text, line.length, address, sectionStart, sectionEnd, labelled, labelSection, resolved);
+          text = resolved.c_str();
+          length = resolved.size();
+        }
+        if (exactForm(text, length, thumb, line.wide, line.encoding, rules, exact)) {
+          text = exact.c_str();
+          length = exact.size();
+        }
+        w.put('\t');
+        w.put(text, length);
+        w.put('\n');
+      }
+      if (walk == 0) {
+        // Local labels for the targets that start an instruction or data.
+        targets.swap(disassembler.targets);
+        std::sort(targets.begin(), targets.end());
+        targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+        // The data ranges are in address order and do not overlap.
+        for (uint32_t target : targets) {
+          auto range = std::upper_bound(dataRanges.begin(), dataRanges.end(), target,
+                                        [](uint32_t t, const std::pair<uint32_t, uint32_t> &r) { return t < r.first; });
+          const bool inData = range != dataRanges.begin() && target < std::prev(range)->second;
+          if (inData || std::binary_search(starts.begin(), starts.end(), target))
+            labelled.push_back(target);
         }
       }
-      if (walk == 0)
-        for (uint32_t target : disassembler.targets) {
-          bool inData = false;
-          for (const auto &range : dataRanges)
-            if (target >= range.first && target < range.second)
-              inData = true;
-          if (starts.count(target) || inData)
-            labelled.insert(target);
-        }
     }
   }
 }
@@ -951,16 +1626,25 @@ void Symview::writeRegisterMap(ElfFile &elf, DwarfInformation &dwarf)
 bool Symview::dumpElfImage(const unsigned char *data, size_t size, const std::string &name,
                            std::vector<unsigned char> &patched)
 {
-  ARMElfFile elf;
+  std::unique_ptr<unsigned char[]> image(new unsigned char[size ? size : 1]);
+  populate(image.get(), size);
+  if (size)
+    std::memcpy(image.get(), data, size);
+  return dumpElfImage(std::move(image), size, name, patched);
+}
+
+bool Symview::dumpElfImage(std::unique_ptr<unsigned char[]> bytes, size_t size, const std::string &name,
+                           std::vector<unsigned char> &patched)
+{
+  // Symbol names are demangled for the dumps that show them to people;
+  // the disassembly writes the names the assembler takes.
+  ARMElfFile elf(0, 0, options.symbols || options.registerMap || options.dwarf);
   // Messages name the file, or the archive and member, as "file(member)".
   const Path path(QString::fromLocal8Bit(name.c_str()));
   try {
     if (size > 0xFFFFFFFFu)
       throw HException("file too large: " + path.toString());
-    std::unique_ptr<unsigned char[]> image(new unsigned char[size ? size : 1]);
-    if (size)
-      std::memcpy(image.get(), data, size);
-    elf.setImage(std::move(image), uint32_t(size), path);
+    elf.setImage(std::move(bytes), uint32_t(size), path);
   } catch (const HException &e) {
     fail("open error %s\n", e.message);
   }
@@ -1045,6 +1729,11 @@ int run(int argc, char **argv)
     fputs(usageText, stderr);
     return 1;
   }
+  if (options.architectureName && !architectureId(options.architectureName)) {
+    fprintf(stderr, "unknown architecture %s for -arch; known: %s\n", options.architectureName,
+            knownArchitectureNames().c_str());
+    return 1;
+  }
   FILE *out = stdout;
   if (!options.outputFile.empty()) {
     out = fopen(options.outputFile.c_str(), "w");
@@ -1065,12 +1754,12 @@ int run(int argc, char **argv)
     }
   } closer{out};
 
-  std::vector<unsigned char> file = readWholeFile(options.elfFile);
+  WholeFile file(options.elfFile);
   Symview symview(options, out);
   static const char magic[] = "!<arch>\n";
   if (file.size() < 8 || std::memcmp(file.data(), magic, 8) != 0) {
     std::vector<unsigned char> patched;
-    if (symview.dumpElfImage(file.data(), file.size(), options.elfFile, patched))
+    if (symview.dumpElfImage(file.image(), file.size(), options.elfFile, patched))
       writeWholeFile(options.elfFile, patched.data(), patched.size());
     fflush(out);
     return 0;

@@ -2,6 +2,9 @@
 
 #include "ARMBitFields.h"
 
+#include <algorithm>
+#include <cstring>
+
 using armbits::rotateRight;
 using armbits::signExtend;
 
@@ -22,9 +25,10 @@ const char *const kShiftNames[4] = {"lsl", "lsr", "asr", "ror"};
 
 ARMInstructionSetDisassembler::ARMInstructionSetDisassembler(int architecture_, int coreType_)
   : ARMInstructionSetDecoder(architecture_, coreType_), unifiedSyntax(1), targetAddress(0), isARM(0),
-    cursor(0), instructionAddress(0), itState(0), pcValue(0), blPrefixAddress(0), blPrefixOffset(0),
-    inITBlock(0)
+    cursor(0), instructionAddress(0), itState(0), pcValue(0), line(2 * maximumLineLength), lineEnd(line.data()),
+    blPrefixAddress(0), blPrefixOffset(0), inITBlock(0)
 {
+  line[0] = 0;
 }
 
 ARMInstructionSetDisassembler::~ARMInstructionSetDisassembler() {}
@@ -32,9 +36,19 @@ ARMInstructionSetDisassembler::~ARMInstructionSetDisassembler() {}
 ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::disassemble(bool arm, uint32_t address, uint32_t word,
                                                                              char *buffer, int &pendingOut)
 {
+  const U result = disassemble(arm, address, word, pendingOut);
+  const size_t length = std::min(textLength(), size_t(maximumLineLength - 1));
+  std::memcpy(buffer, line.data(), length);
+  buffer[length] = 0;
+  return result;
+}
+
+ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::disassemble(bool arm, uint32_t address, uint32_t word,
+                                                                             int &pendingOut)
+{
   instructionAddress = address;
   isARM = arm ? 1 : 0;
-  cursor = buffer;
+  cursor = line.data();
   U result;
   if (arm) {
     pcValue = address + 8;
@@ -56,12 +70,18 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::disassemble(bool
     pendingOut = pendingHalf ? 1 : 0;
   }
   *cursor = 0;
+  lineEnd = cursor;
   return result;
 }
 
 bool ARMInstructionSetDisassembler::isLiteralAddress(uint32_t address) const
 {
-  return literalAddresses.count(address) != 0;
+  if (sortedLiterals != literalAddresses.size()) {
+    std::sort(literalAddresses.begin(), literalAddresses.end());
+    literalAddresses.erase(std::unique(literalAddresses.begin(), literalAddresses.end()), literalAddresses.end());
+    sortedLiterals = literalAddresses.size();
+  }
+  return std::binary_search(literalAddresses.begin(), literalAddresses.end(), address);
 }
 
 void ARMInstructionSetDisassembler::resetState()
@@ -73,10 +93,16 @@ void ARMInstructionSetDisassembler::resetState()
 // ---------------------------------------------------------------------------
 // Text helpers
 
-void ARMInstructionSetDisassembler::put(const char *text)
+void ARMInstructionSetDisassembler::putText(const char *text, size_t length)
 {
-  while (*text)
-    *cursor++ = *text++;
+  // Room for the text and for whatever bounded text may still follow it.
+  const size_t used = size_t(cursor - line.data());
+  if (line.size() - used < length + maximumLineLength) {
+    line.resize(std::max(2 * line.size(), used + length + maximumLineLength));
+    cursor = line.data() + used;
+  }
+  std::memcpy(cursor, text, length);
+  cursor += length;
 }
 
 void ARMInstructionSetDisassembler::putDecimal(uint32_t value)
@@ -357,7 +383,7 @@ void ARMInstructionSetDisassembler::printAddress() { putHex8(targetAddress); }
 // or the bracketed PC form when the word cannot be read.
 void ARMInstructionSetDisassembler::putLiteral(uint32_t literalAddress, uint32_t offset, bool negative, bool showZero)
 {
-  literalAddresses.insert(literalAddress);
+  literalAddresses.push_back(literalAddress);
   uint32_t value = 0;
   if (readWord(literalAddress, value)) {
     targetAddress = value;

@@ -12,24 +12,33 @@
 #ifndef MORVALEN_ARMINSTRUCTIONSETDISASSEMBLER_H
 #define MORVALEN_ARMINSTRUCTIONSETDISASSEMBLER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
+#include <vector>
 
 #include "ARMInstructionSetDecoder.h"
 
 class ARMInstructionSetDisassembler : public ARMInstructionSetDecoder
 {
 public:
-  // The longest line the disassembler writes, NUL included; callers size
-  // their buffers with it.
+  // The most text one line holds besides the names a subclass writes
+  // through putText (symbols, which have no length limit), NUL included;
+  // also the size of the buffers callers of the copying disassemble pass.
   enum { maximumLineLength = 160 };
 
   ARMInstructionSetDisassembler(int architecture, int coreType);
   virtual ~ARMInstructionSetDisassembler();
 
   // Disassembles one ARM word (isARM) or one Thumb halfword at address into
-  // buffer (at least maximumLineLength bytes).  pendingHalf is set to 1 when
-  // a Thumb halfword was the first half of a 32-bit instruction.
+  // the disassembler's own line, which grows to any length and stays until
+  // the next call: text() and textLength().  pendingHalf is set to 1 when a
+  // Thumb halfword was the first half of a 32-bit instruction.
+  U disassemble(bool isARM, uint32_t address, uint32_t word, int &pendingHalf);
+  const char *text() const { return line.data(); }
+  size_t textLength() const { return size_t(lineEnd - line.data()); }
+  // The same, the line copied into buffer (maximumLineLength bytes) and cut
+  // there when a long symbol name makes it longer.
   U disassemble(bool isARM, uint32_t address, uint32_t word, char *buffer, int &pendingHalf);
 
   // Whether a PC-relative load disassembled so far referred to address.
@@ -210,10 +219,20 @@ protected:
   char *cursor;
   uint32_t instructionAddress;
   uint32_t itState;
-  std::set<uint32_t> literalAddresses;
+  // The literal addresses in the order they were met; sorted (and made
+  // unique) when asked, so that each load costs no allocation of its own.
+  mutable std::vector<uint32_t> literalAddresses;
+  mutable size_t sortedLiterals = 0;
 
-  // Helpers for writing text at the cursor.
-  void put(const char *text);
+  // Helpers for writing text at the cursor.  put and the others write
+  // the disassembler's own bounded texts; putText writes outside text of
+  // any length (a symbol name), growing the line as needed.
+  void put(const char *text)
+  {
+    while (*text)
+      *cursor++ = *text++;
+  }
+  void putText(const char *text, size_t length);
   void putChar(char c) { *cursor++ = c; }
   void putDecimal(uint32_t value);
   void putHex(uint32_t value);          // "0x" + upper-case digits
@@ -296,6 +315,9 @@ protected:
   U simdTwoMisc(U w);
 
   uint32_t pcValue;
+  // The line: cursor writes into it; lineEnd is where the last line ended.
+  std::vector<char> line;
+  char *lineEnd;
   uint32_t blPrefixAddress;
   uint32_t blPrefixOffset;
   uint8_t inITBlock;

@@ -335,12 +335,15 @@ ARMInstructionSetDisassembler::U ARMInstructionSetDisassembler::vfpLoadStore(U p
     put("{invalid register list}");
     return 1;
   }
+  // One register stands alone ("{d8}"), as the assembler writes it.
   putChar('{');
   putChar(dp ? 'd' : 's');
   putDecimal(first);
-  putChar('-');
-  putChar(dp ? 'd' : 's');
-  putDecimal(first + count - 1);
+  if (count > 1) {
+    putChar('-');
+    putChar(dp ? 'd' : 's');
+    putDecimal(first + count - 1);
+  }
   putChar('}');
   return 1;
 }

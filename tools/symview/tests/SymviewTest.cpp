@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace programtest;
@@ -107,11 +108,23 @@ TEST(SymviewCommandLine, OutputFileTheLastArgumentWins)
   EXPECT_FALSE(QFile::exists(first));
   EXPECT_TRUE(readFile(second).contains("e_entry"));
   // -arch takes the next word; the joined form of the usage is taken too.
-  for (const QStringList &arch : {QStringList{"-arch", "v7EM"}, QStringList{"-arch=v7m"}, QStringList{"-arch", "nonsense"}}) {
+  for (const QStringList &arch : {QStringList{"-arch", "v7EM"}, QStringList{"-arch=v7m"}, QStringList{"-arch", "V8M_MAINLINE"}}) {
     const ToolRun d = run(symview, QStringList(arch) << "-disassemble" << elf);
     EXPECT_EQ(d.status, 0) << arch.join(' ').toStdString() << d.err.constData();
     EXPECT_TRUE(d.out.contains("main:")) << arch.join(' ').toStdString();
   }
+  // An unknown name is refused with the names there are, which the usage
+  // lists too; nothing is disassembled.
+  const ToolRun unknown = run(symview, {"-arch", "v7x", "-disassemble", elf});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_TRUE(unknown.out.isEmpty());
+  EXPECT_TRUE(unknown.err.startsWith("unknown architecture v7x for -arch; known: v4t, v5te, v6, v6t2, v6m, v7m, v7em, "
+                                     "v7r, v7a, v8m_baseline, v8m_mainline\n"))
+    << unknown.err.constData();
+  const ToolRun usage = run(symview, {});
+  EXPECT_TRUE(usage.err.contains("  -arch=v4t|"));
+  for (const char *name : {"v5te", "v6t2", "v6m", "v7m", "v7em", "v7r", "v7a", "v8m_baseline", "v8m_mainline"})
+    EXPECT_TRUE(usage.err.contains(QByteArray("|") + name)) << name;
 }
 
 // Header, section and symbol facts equal those of readelf and nm.
@@ -360,8 +373,63 @@ TEST(SymviewDumps, ARMAttributesAgreeWithReadelf)
   EXPECT_TRUE(forged.err.contains("invalid .ARM.attributes length")) << forged.err.constData();
 }
 
+// The executable sections of a file as readelf lists them: name and
+// address.
+QList<QPair<QString, QString>> codeSections(const QString &elf)
+{
+  const ToolRun s = run(SYMVIEW_ARM_READELF, {"-SW", elf});
+  const QRegularExpression sectionRow(R"(\]\s+(\S+)\s+PROGBITS\s+([0-9a-f]{8})\s+[0-9a-f]+\s+[0-9a-f]+\s+\S+\s+(\w+))");
+  QList<QPair<QString, QString>> sections;
+  for (const QString &line : QString::fromLatin1(s.out).split('\n')) {
+    const auto m = sectionRow.match(line);
+    if (m.hasMatch() && m.captured(3).contains('X'))
+      sections.append({m.captured(1), m.captured(2)});
+  }
+  return sections;
+}
+
+// Whether two files hold the same bytes in a section (objcopy's view).
+void expectSameSection(const QTemporaryDir &dir, const QString &section, const QString &a, const QString &b)
+{
+  const QString x = dir.filePath("a.bin"), y = dir.filePath("b.bin");
+  ASSERT_EQ(run(SYMVIEW_ARM_OBJCOPY, {"-O", "binary", "-j", section, a, x}).status, 0);
+  ASSERT_EQ(run(SYMVIEW_ARM_OBJCOPY, {"-O", "binary", "-j", section, b, y}).status, 0);
+  const QByteArray original = readFile(x), again = readFile(y);
+  EXPECT_EQ(original.size(), again.size()) << section.toStdString();
+  EXPECT_TRUE(original == again) << section.toStdString();
+}
+
+// symview -disassemble -ual of a file, assembled by the assembler without a
+// warning; the object's path, or empty after a failure.
+QString reassemble(const QTemporaryDir &dir, const QString &name, const QString &file, const QStringList &assembler,
+                   QByteArray *source = nullptr)
+{
+  const ToolRun d = run(symview, {"-disassemble", "-ual", file});
+  EXPECT_EQ(d.status, 0) << d.err.constData();
+  EXPECT_TRUE(d.out.startsWith("\t.syntax unified\n"));
+  if (source)
+    *source = d.out;
+  const QString path = dir.filePath(name + ".s");
+  EXPECT_TRUE(writeFile(path, d.out));
+  const QString object = dir.filePath(name + ".re.o");
+  const ToolRun as = run(SYMVIEW_ARM_AS, QStringList(assembler) << path << "-o" << object);
+  EXPECT_EQ(as.status, 0) << as.err.left(2000).constData();
+  // No warnings either (an unaligned Thumb section gives hundreds), but
+  // the one libgcc's own source gives.
+  QByteArray warnings;
+  for (const QByteArray &line : as.err.split('\n'))
+    if (!line.isEmpty() && !line.endsWith("Assembler messages:") &&
+        !line.endsWith("use of r15 in bx in ARM mode is not really useful"))
+      warnings += line + '\n';
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.left(2000).constData();
+  return as.status == 0 ? object : QString();
+}
+
 // The disassembly is assembler source: assembled and linked at the same
-// addresses it gives every executable section's bytes back.
+// addresses it gives every executable section's bytes back.  The programs
+// are C and C++ (mangled names, standard containers, a trap) for Cortex-M
+// and ARM cores, and secure-state Cortex-M33 code; the architecture comes
+// from the files' attributes.
 TEST(SymviewDisassembly, ReassemblesToTheSameBytes)
 {
   NEED_TOOLCHAIN();
@@ -371,53 +439,201 @@ TEST(SymviewDisassembly, ReassemblesToTheSameBytes)
     const char *name;
     QStringList flags;
     QStringList assembler;
+    const char *source;
+    QStringList link;
   };
+  const QStringList newlib{"--specs=rdimon.specs"};
+  const QStringList cxx{"--specs=rdimon.specs", "-lstdc++"};
+  const QStringList secure{"-mcmse", "-nostartfiles", "-nostdlib", "-Wl,-e,secure_entry", "-Wl,-Ttext=0x8000",
+                           "-Wl,--section-start=.gnu.sgstubs=0x10000", "-lgcc"};
   const QList<Row> rows = {
-    {"m3", {"-mcpu=cortex-m3", "-mthumb"}, {"-mcpu=cortex-m3"}},
-    {"m0", {"-mcpu=cortex-m0", "-mthumb"}, {"-mcpu=cortex-m0"}},
-    {"m4f", {"-mcpu=cortex-m4", "-mthumb", "-mfloat-abi=hard", "-mfpu=fpv4-sp-d16"}, {"-mcpu=cortex-m4", "-mfpu=fpv4-sp-d16"}},
-    {"arm9", {"-mcpu=arm926ej-s", "-marm"}, {"-mcpu=arm926ej-s"}},
-    {"arm9-thumb", {"-mcpu=arm926ej-s", "-mthumb"}, {"-mcpu=arm926ej-s"}},
-    {"a9", {"-mcpu=cortex-a9", "-marm", "-mfloat-abi=softfp", "-mfpu=vfpv3-d16"}, {"-mcpu=cortex-a9", "-mfpu=vfpv3-d16"}},
+    {"m3", {"-mcpu=cortex-m3", "-mthumb"}, {"-mcpu=cortex-m3"}, "program.c", newlib},
+    {"m0", {"-mcpu=cortex-m0", "-mthumb"}, {"-mcpu=cortex-m0"}, "program.c", newlib},
+    {"m4f", {"-mcpu=cortex-m4", "-mthumb", "-mfloat-abi=hard", "-mfpu=fpv4-sp-d16"}, {"-mcpu=cortex-m4", "-mfpu=fpv4-sp-d16"}, "program.c", newlib},
+    {"arm9", {"-mcpu=arm926ej-s", "-marm"}, {"-mcpu=arm926ej-s"}, "program.c", newlib},
+    {"arm9-thumb", {"-mcpu=arm926ej-s", "-mthumb"}, {"-mcpu=arm926ej-s"}, "program.c", newlib},
+    {"a9", {"-mcpu=cortex-a9", "-marm", "-mfloat-abi=softfp", "-mfpu=vfpv3-d16"}, {"-mcpu=cortex-a9", "-mfpu=vfpv3-d16"}, "program.c", newlib},
+    {"cxx-m4f", {"-mcpu=cortex-m4", "-mthumb", "-mfloat-abi=hard", "-mfpu=fpv4-sp-d16"}, {"-mcpu=cortex-m4", "-mfpu=fpv4-sp-d16"}, "calls.cpp", cxx},
+    {"cxx-m0", {"-mcpu=cortex-m0", "-mthumb"}, {"-mcpu=cortex-m0"}, "calls.cpp", cxx},
+    {"cxx-arm9", {"-mcpu=arm926ej-s", "-marm"}, {"-mcpu=arm926ej-s"}, "calls.cpp", cxx},
+    {"m33-secure", {"-mcpu=cortex-m33", "-mthumb", "-mfloat-abi=softfp", "-mfpu=fpv5-sp-d16"}, {"-mcpu=cortex-m33", "-mfpu=fpv5-sp-d16"}, "secure.c", secure},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
     const QString elf = dir.filePath(QStringLiteral("%1.elf").arg(row.name));
-    ASSERT_EQ(compile(QStringList(row.flags) << "-O2" << "--specs=rdimon.specs" << fixtures + "/program.c" << "-o" << elf),
+    ASSERT_EQ(compile(QStringList(row.flags) << "-O2" << fixtures + "/" + row.source << row.link << "-o" << elf),
               QString());
-    const ToolRun d = run(symview, {"-disassemble", "-ual", elf});
-    ASSERT_EQ(d.status, 0) << d.err.constData();
-    ASSERT_TRUE(d.out.startsWith("\t.syntax unified\n"));
-    const QString source = dir.filePath(QStringLiteral("%1.s").arg(row.name));
-    ASSERT_TRUE(writeFile(source, d.out));
-    const QString object = dir.filePath(QStringLiteral("%1.o").arg(row.name));
-    const ToolRun as = run(SYMVIEW_ARM_AS, QStringList(row.assembler) << source << "-o" << object);
-    ASSERT_EQ(as.status, 0) << as.err.left(2000).constData();
+    QByteArray source;
+    const QString object = reassemble(dir, row.name, elf, row.assembler, &source);
+    ASSERT_FALSE(object.isEmpty());
 
-    // Link each section at its address.
-    const ToolRun s = run(SYMVIEW_ARM_READELF, {"-SW", elf});
-    const QRegularExpression sectionRow(R"(\]\s+(\S+)\s+PROGBITS\s+([0-9a-f]{8})\s+[0-9a-f]+\s+[0-9a-f]+\s+\S+\s+(\w+))");
-    QStringList ldArguments, sections;
-    for (const QString &line : QString::fromLatin1(s.out).split('\n')) {
-      const auto m = sectionRow.match(line);
-      if (m.hasMatch() && m.captured(3).contains('X')) {
-        sections << m.captured(1);
-        ldArguments << QStringLiteral("--section-start=%1=0x%2").arg(m.captured(1), m.captured(2));
-      }
-    }
+    // Link each section at its address (not the secure image: the linker
+    // would make its entry veneers a second time).
+    const auto sections = codeSections(elf);
     ASSERT_FALSE(sections.isEmpty());
+    const bool secureImage = QByteArray(row.name) == "m33-secure";
+    QStringList ldArguments;
+    for (const auto &section : sections)
+      ldArguments << QStringLiteral("--section-start=%1=0x%2").arg(section.first, section.second);
     const QString relinked = dir.filePath(QStringLiteral("%1.re.elf").arg(row.name));
-    const ToolRun ld = run(SYMVIEW_ARM_LD, QStringList(ldArguments) << "--no-warn-rwx-segments" << "-e" << "0" << object
-                                                                      << "-o" << relinked);
-    ASSERT_EQ(ld.status, 0) << ld.err.constData();
-    for (const QString &section : sections) {
-      const QString a = dir.filePath("a.bin"), b = dir.filePath("b.bin");
-      ASSERT_EQ(run(SYMVIEW_ARM_OBJCOPY, {"-O", "binary", "-j", section, elf, a}).status, 0);
-      ASSERT_EQ(run(SYMVIEW_ARM_OBJCOPY, {"-O", "binary", "-j", section, relinked, b}).status, 0);
-      const QByteArray original = readFile(a), again = readFile(b);
-      EXPECT_EQ(original.size(), again.size()) << section.toStdString();
-      EXPECT_TRUE(original == again) << section.toStdString();
+    if (!secureImage) {
+      const ToolRun ld = run(SYMVIEW_ARM_LD, QStringList(ldArguments) << "--no-warn-rwx-segments" << "-e" << "0"
+                                                                        << object << "-o" << relinked);
+      ASSERT_EQ(ld.status, 0) << ld.err.constData();
+      for (const auto &section : sections)
+        expectSameSection(dir, section.first, elf, relinked);
     }
+
+    if (QByteArray(row.source) == "calls.cpp") {
+      // Labels and calls by their mangled names; a call to a name far
+      // longer than a line of bounded text.
+      EXPECT_TRUE(source.contains("\n_ZN3geo4areaERKNS_5PointES2_:\n"));
+      EXPECT_TRUE(source.contains("\tbl _ZN3geo4areaERKNS_5PointES2_\n"));
+      const QRegularExpression longCall(R"(\n\tbl (_ZN\w{200,})\n)");
+      const auto m = longCall.match(QString::fromLatin1(source));
+      ASSERT_TRUE(m.hasMatch());
+      const ToolRun nm = run(SYMVIEW_ARM_NM, {elf});
+      EXPECT_TRUE(nm.out.contains(" T " + m.captured(1).toLatin1() + "\n")) << m.captured(1).toStdString();
+      // __builtin_trap() is the permanently undefined instruction.
+      EXPECT_TRUE(source.contains(row.flags.contains("-marm") ? "\tudf #0\n" : "\tudf #255\n"));
+    }
+    if (QByteArray(row.name) == "m33-secure") {
+      // v8-M Mainline from the attributes: the security extension's
+      // instructions and the M-profile flags register.
+      for (const char *text : {"\n\tbxns lr\n", "\n\tblxns r4\n", "\n\tvlstm sp\n", "\n\tvlldm sp\n",
+                               "\n\tmsr apsr_nzcvqg, lr\n", "\n\tsg\n"})
+        EXPECT_TRUE(source.contains(text)) << text;
+    }
+  }
+}
+
+// The branch relocations of a relocatable object as readelf lists them:
+// section, offset, type and symbol.
+QStringList branchRelocations(const QString &object)
+{
+  const ToolRun r = run(SYMVIEW_ARM_READELF, {"-rW", object});
+  const QRegularExpression header(R"(^Relocation section '\.rel(\S+)')");
+  const QRegularExpression row(R"(^([0-9a-f]{8})\s+[0-9a-f]{8}\s+(R_ARM_(?:THM_)?(?:CALL|JUMP24|JUMP19|JUMP11|JUMP8|PC24|PLT32))\s+[0-9a-f]{8}\s+(\S+))");
+  QStringList out;
+  QString section;
+  for (const QString &line : QString::fromLatin1(r.out).split('\n')) {
+    const auto h = header.match(line);
+    if (h.hasMatch())
+      section = h.captured(1);
+    const auto m = row.match(line);
+    if (m.hasMatch())
+      out << section + " " + m.captured(1) + " " + m.captured(2) + " " + m.captured(3);
+  }
+  return out;
+}
+
+// A relocatable object reassembles to the same bytes and the same branch
+// relocations: each call names the relocation's symbol, as objdump -dr
+// shows it, instead of branching to its own address.
+TEST(SymviewDisassembly, ObjectsKeepTheirBranchRelocations)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  struct Row
+  {
+    const char *name;
+    QStringList flags;
+    QStringList assembler;
+    const char *source;
+  };
+  const QList<Row> rows = {
+    {"m4", {"-mcpu=cortex-m4", "-mthumb"}, {"-mcpu=cortex-m4"}, "program.c"},
+    {"arm9", {"-mcpu=arm926ej-s", "-marm"}, {"-mcpu=arm926ej-s"}, "program.c"},
+    {"v4t-thumb", {"-mcpu=arm7tdmi", "-mthumb"}, {"-mcpu=arm7tdmi"}, "program.c"},
+    {"cxx-m0", {"-mcpu=cortex-m0", "-mthumb", "-ffunction-sections"}, {"-mcpu=cortex-m0"}, "calls.cpp"},
+    {"m33-secure", {"-mcpu=cortex-m33", "-mthumb", "-mcmse", "-mfloat-abi=hard", "-mfpu=fpv5-sp-d16"}, {"-mcpu=cortex-m33", "-mfpu=fpv5-sp-d16"}, "secure.c"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString object = dir.filePath(QStringLiteral("%1.o").arg(row.name));
+    ASSERT_EQ(compile(QStringList(row.flags) << "-O2" << "-c" << fixtures + "/" + row.source << "-o" << object), QString());
+    QByteArray source;
+    const QString again = reassemble(dir, row.name, object, row.assembler, &source);
+    ASSERT_FALSE(again.isEmpty());
+    const auto sections = codeSections(object);
+    ASSERT_FALSE(sections.isEmpty());
+    for (const auto &section : sections)
+      expectSameSection(dir, section.first, object, again);
+    const QStringList expected = branchRelocations(object);
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(branchRelocations(again), expected) << source.left(3000).constData();
+  }
+}
+
+// Encodings that the disassembler does not decode are written so that the
+// assembler gives them back: "udf" where objdump shows one, the instruction
+// word (".inst", ".inst.n", ".inst.w") where it shows none.
+TEST(SymviewDisassembly, UndecodedEncodingsReassemble)
+{
+  NEED_TOOLCHAIN();
+  QTemporaryDir dir;
+  struct Row
+  {
+    const char *name;
+    QStringList assembler;
+    const char *source;
+    QList<QByteArray> lines; // what the disassembly holds
+  };
+  const QList<Row> rows = {
+    // v4T: the NV space and the permanently undefined space.
+    {"v4t", {"-mcpu=arm7tdmi"}, "\t.arm\n\tnop\n\t.inst 0xf0000000\n\t.inst 0xfcb08101\n\t.inst 0xe7f123f4\n\tbx lr\n",
+     {"\t.inst 0xf0000000\n", "\t.inst 0xfcb08101\n", "\tudf #4660\n"}},
+    // v6-M has no CBZ; the 16-bit and 32-bit permanently undefined forms
+    // (the assembler has the 32-bit one for v7 and later only);
+    {"v6m", {"-mcpu=cortex-m0"}, "\t.thumb\n\t.inst.n 0xb108\n\tudf #12\n\t.inst.w 0xf7f0a123\n\tbx lr\n",
+     {"\t.inst.n 0xb108\n", "\tudf #12\n", "\t.inst.w 0xf7f0a123\t@ udf.w #291\n"}},
+    // Advanced SIMD table lookups print as "vtbl/vtbx" alone.
+    {"a9-neon", {"-mcpu=cortex-a9", "-mfpu=neon"}, "\t.arm\n\tvtbl.8 d0, {d1}, d2\n\tbx lr\n",
+     {"\t.inst 0xf3b10802\t@ vtbl/vtbx\n"}},
+    // v7-M: an unallocated multiply-group encoding (no instruction at all).
+    {"v7m", {"-mcpu=cortex-m3"}, "\t.thumb\n\t.inst.w 0xfb00f020\n\tudf.w #0x1234\n\tbx lr\n",
+     {"\t.inst.w 0xfb00f020\n", "\tudf.w #4660\n"}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString path = dir.filePath(QStringLiteral("%1.s").arg(row.name));
+    ASSERT_TRUE(writeFile(path, QByteArray("\t.syntax unified\n\t.text\n\t.global f\n\t.type f, %function\nf:\n") +
+                                  row.source));
+    const QString object = dir.filePath(QStringLiteral("%1.o").arg(row.name));
+    const ToolRun as = run(SYMVIEW_ARM_AS, QStringList(row.assembler) << path << "-o" << object);
+    ASSERT_EQ(as.status, 0) << as.err.constData();
+    QByteArray source;
+    const QString again = reassemble(dir, QStringLiteral("%1.again").arg(row.name), object, row.assembler, &source);
+    ASSERT_FALSE(again.isEmpty());
+    expectSameSection(dir, ".text", object, again);
+    for (const QByteArray &line : row.lines)
+      EXPECT_TRUE(source.contains(line)) << line.constData() << "\n" << source.constData();
+    EXPECT_FALSE(source.contains("undefined")) << source.constData();
+  }
+}
+
+// A whole C++ library, whose names run to hundreds of characters, under
+// the sanitizers: every member is disassembled.
+TEST(SymviewDisassembly, WholeLibstdcxx)
+{
+  NEED_TOOLCHAIN();
+  for (const char *library : {"/usr/lib/arm-none-eabi/newlib/thumb/v7e-m+fp/hard/libstdc++.a",
+                              "/usr/lib/arm-none-eabi/newlib/libstdc++.a"}) {
+    SCOPED_TRACE(library);
+    if (!QFile::exists(library))
+      GTEST_SKIP() << library << " is not installed (libstdc++-arm-none-eabi-newlib)";
+    const ToolRun d = run(symview, {"-disassemble", "-ual", library});
+    ASSERT_EQ(d.status, 0) << d.err.left(2000).constData();
+    EXPECT_TRUE(d.err.isEmpty());
+    const ToolRun ar = run(SYMVIEW_ARM_AR, {"t", library});
+    const int members = int(ar.out.count('\n'));
+    EXPECT_GT(members, 100);
+    EXPECT_EQ(int(d.out.count("\nFile: ")) + int(d.out.startsWith("File: ")), members);
+    int longest = 0;
+    for (const QByteArray &line : d.out.split('\n'))
+      if (line.startsWith("\tb"))
+        longest = std::max(longest, int(line.size()));
+    EXPECT_GT(longest, 200);
   }
 }
 

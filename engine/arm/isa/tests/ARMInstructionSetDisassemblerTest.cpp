@@ -407,3 +407,41 @@ TEST(ARMInstructionSetDisassembler, LinesFitTheBuffer)
 }
 
 } // namespace
+
+namespace {
+
+// Names branch targets by a symbol of any length, as a program's symbol
+// table may hold (C++ names run to hundreds of characters).
+class NamingDisassembler : public TestDisassembler
+{
+public:
+  using TestDisassembler::TestDisassembler;
+  std::string name;
+  void printAddress() override { putText(name.data(), name.size()); }
+};
+
+} // namespace
+
+TEST(ARMInstructionSetDisassembler, LinesOfAnyLength)
+{
+  NamingDisassembler d(v7M);
+  for (size_t length : {size_t(1), size_t(159), size_t(160), size_t(5000), size_t(100000)}) {
+    d.name.assign(length, 'x');
+    d.name[0] = '_';
+    int pending = 0;
+    // bl with a target, then a line of the disassembler's own text after it.
+    d.disassemble(false, 0x1000, 0xF000, pending);
+    ASSERT_EQ(pending, 1);
+    d.disassemble(false, 0x1002, 0xF800, pending);
+    EXPECT_EQ(std::string(d.text(), d.textLength()), "bl " + d.name) << length;
+    EXPECT_EQ(strlen(d.text()), d.textLength());
+    d.disassemble(false, 0x1004, 0xE92D, pending);
+    d.disassemble(false, 0x1006, 0x4FF0, pending);
+    EXPECT_STREQ(d.text(), "push.w {r4-r11, lr}");
+    // The copying form cuts a long line at its buffer.
+    char buffer[ARMInstructionSetDisassembler::maximumLineLength];
+    d.disassemble(false, 0x1000, 0xF000, buffer, pending);
+    d.disassemble(false, 0x1002, 0xF800, buffer, pending);
+    EXPECT_EQ(std::string(buffer), ("bl " + d.name).substr(0, ARMInstructionSetDisassembler::maximumLineLength - 1));
+  }
+}

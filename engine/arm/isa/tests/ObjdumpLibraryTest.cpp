@@ -1,4 +1,4 @@
-// Every instruction of every newlib and libstdc++ multilib of the toolchain,
+// Every instruction of every newlib, libstdc++ and libgcc multilib of the toolchain,
 // compared with arm-none-eabi-objdump -d through the same normaliser and list
 // of intended differences as the assembled corpora.
 #include <gtest/gtest.h>
@@ -19,6 +19,8 @@
 namespace {
 
 const char kLibraryRoot[] = "/usr/lib/arm-none-eabi/newlib";
+// The compiler's own libraries: one directory per compiler version.
+const char kCompilerRoot[] = "/usr/lib/gcc/arm-none-eabi";
 
 // The architecture a multilib directory is built for, by its path below the
 // library root.
@@ -45,7 +47,9 @@ int architectureOf(const std::string &directory)
 
 // The code libraries below the root: lib*.a, without the debug copies
 // (libg*.a hold the same code as libc*.a).
-void findLibraries(const std::string &root, const std::string &relative, std::vector<std::string> &out)
+// With only, the files of that name alone.
+void findLibraries(const std::string &root, const std::string &relative, std::vector<std::string> &out,
+                   const char *only = nullptr)
 {
   DIR *dir = opendir((root + "/" + relative).c_str());
   if (!dir)
@@ -63,17 +67,46 @@ void findLibraries(const std::string &root, const std::string &relative, std::ve
     if (stat((root + "/" + path).c_str(), &st) != 0)
       continue;
     if (S_ISDIR(st.st_mode))
-      findLibraries(root, path, out);
-    else if (name.size() > 5 && name.compare(0, 3, "lib") == 0 && name.compare(name.size() - 2, 2, ".a") == 0 &&
-             name.compare(0, 4, "libg") != 0)
+      findLibraries(root, path, out, only);
+    else if (only ? name == only
+                  : name.size() > 5 && name.compare(0, 3, "lib") == 0 && name.compare(name.size() - 2, 2, ".a") == 0 &&
+                      name.compare(0, 4, "libg") != 0)
       out.push_back(path);
   }
 }
 
-std::vector<std::string> libraries()
+// A library to compare: its path, and its multilib directory below its root.
+struct Library
 {
-  std::vector<std::string> out;
-  findLibraries(kLibraryRoot, "", out);
+  std::string path;
+  std::string relative;
+};
+
+void PrintTo(const Library &library, std::ostream *stream) { *stream << library.path; }
+
+std::vector<Library> libraries()
+{
+  std::vector<Library> out;
+  std::vector<std::string> found;
+  findLibraries(kLibraryRoot, "", found);
+  for (const std::string &relative : found)
+    out.push_back({std::string(kLibraryRoot) + "/" + relative, relative});
+  // libgcc.a of every multilib of every installed compiler version.
+  if (DIR *dir = opendir(kCompilerRoot)) {
+    std::vector<std::string> versions;
+    while (dirent *entry = readdir(dir))
+      if (entry->d_name[0] != '.')
+        versions.push_back(entry->d_name);
+    closedir(dir);
+    std::sort(versions.begin(), versions.end());
+    for (const std::string &version : versions) {
+      const std::string root = std::string(kCompilerRoot) + "/" + version;
+      found.clear();
+      findLibraries(root, "", found, "libgcc.a");
+      for (const std::string &relative : found)
+        out.push_back({root + "/" + relative, relative});
+    }
+  }
   return out;
 }
 
@@ -83,14 +116,14 @@ struct Verdict
   bool listed = false;
 };
 
-class ObjdumpLibrary : public ::testing::TestWithParam<std::string>
+class ObjdumpLibrary : public ::testing::TestWithParam<Library>
 {
 };
 
 TEST_P(ObjdumpLibrary, AgreesWithObjdump)
 {
-  const std::string relative = GetParam();
-  const std::string path = std::string(kLibraryRoot) + "/" + relative;
+  const std::string relative = GetParam().relative;
+  const std::string &path = GetParam().path;
   const int architecture = architectureOf(relative);
   ASSERT_FALSE(std::string(ARMISA_OBJDUMP).empty()) << "arm-none-eabi-objdump is needed for this test";
   const std::string output = objdumpref::run("'" + std::string(ARMISA_OBJDUMP) + "' -d '" + path + "'");
@@ -211,9 +244,14 @@ TEST_P(ObjdumpLibrary, AgreesWithObjdump)
 }
 
 INSTANTIATE_TEST_SUITE_P(Multilibs, ObjdumpLibrary, ::testing::ValuesIn(libraries()),
-                         [](const ::testing::TestParamInfo<std::string> &info) {
+                         [](const ::testing::TestParamInfo<Library> &info) {
+                           // Named by the path below the toolchain's library folders.
+                           std::string path = info.param.path;
+                           for (const char *root : {kLibraryRoot, kCompilerRoot})
+                             if (path.compare(0, strlen(root), root) == 0)
+                               path = path.substr(strlen(root) + 1);
                            std::string name;
-                           for (char c : info.param)
+                           for (char c : path)
                              name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
