@@ -1,5 +1,10 @@
 #include "Builder.h"
 
+#include "ProjectSystem.h"
+
+#include <QFile>
+#include <QSaveFile>
+
 Builder::Builder() = default;
 Builder::~Builder() = default;
 
@@ -23,3 +28,52 @@ void Builder::status(const QString &) {}
 void Builder::terminate() {}
 DiagnosticParser *Builder::diagnosticParser() { return nullptr; }
 void Builder::pushGroup(BuildLogEvent *) {}
+
+void Builder::dropStepRecord(const QString &file)
+{
+  if (!showsOnly && !file.isEmpty())
+    QFile::remove(file);
+}
+
+void Builder::storeStepRecord(const QString &file, const QByteArray &record)
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  if (showsOnly || file.isEmpty() || (system && (system->buildFailed || system->terminateRequested)))
+    return;
+  QSaveFile out(file);
+  if (out.open(QIODevice::WriteOnly) && out.write(record) == record.size())
+    out.commit();
+}
+
+QString Builder::shellWords(const QStringList &arguments)
+{
+  QString text;
+  for (const QString &word : arguments) {
+    if (!text.isEmpty())
+      text += QLatin1Char(' ');
+    bool plain = !word.isEmpty();
+    for (const QChar c : word) {
+      const ushort u = c.unicode();
+      const bool safe = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                        u == '-' || u == '_' || u == '.' || u == '/' || u == ',' || u == '+' ||
+                        u == ':' || u == '@' || u == '%' || u == '=' || u >= 0x80;
+      if (!safe) {
+        plain = false;
+        break;
+      }
+    }
+    if (plain) {
+      text += word;
+      continue;
+    }
+    text += QLatin1Char('\'');
+    for (const QChar c : word) {
+      if (c == QLatin1Char('\''))
+        text += QStringLiteral("'\\''");
+      else
+        text += c;
+    }
+    text += QLatin1Char('\'');
+  }
+  return text;
+}
