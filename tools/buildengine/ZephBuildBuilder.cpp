@@ -4,6 +4,7 @@
 #include "FileUtilities.h"
 #include "HostPlatform.h"
 #include "ProcessArray.h"
+#include "ProjectElement.h"
 #include "ProjectSystem.h"
 
 #include <QFile>
@@ -129,8 +130,11 @@ BuildLogEvent *ZephBuildBuilder::beginGroup(ProjectElement *node, const QString 
   // belongs to the node being built.
   if (!node)
     node = currentNode_;
-  const QString key = system ? system->projectKey(ProjectSystem::projectOf(node)) : QString();
-  printLine(title + QStringLiteral(" from project ") + singleQuoted(key) +
+  ProjectElement *project = ProjectSystem::projectOf(node);
+  const QString key = system ? system->projectKey(project) : QString();
+  // A project without a name of its own (the one cc makes) is not named.
+  const bool named = project && !project->attribute(QStringLiteral("Name")).isEmpty();
+  printLine(title + (named ? QStringLiteral(" from project ") + singleQuoted(key) : QString()) +
             QStringLiteral(" in configuration ") + singleQuoted(configuration));
   return nullptr;
 }

@@ -177,7 +177,7 @@ void ZephBuildArgParse::append(const char *name, const char *value)
                                       text(value));
 }
 
-void ZephBuildArgParse::chooseValue(const PropertyClass *p, const QString &value)
+void ZephBuildArgParse::chooseValue(const PropertyClass *p, const QString &value, bool anyCase)
 {
   const QStringList choices = p->enumerates();
   for (const QString &choice : choices) {
@@ -186,9 +186,7 @@ void ZephBuildArgParse::chooseValue(const PropertyClass *p, const QString &value
       return;
     }
   }
-  // Core names and floating-point ABIs as gcc spells them: cortex-m4 for
-  // Cortex-M4, hard for Hard.
-  if (p->name() == QLatin1String("arm_core_type") || p->name() == QLatin1String("arm_fp_abi"))
+  if (anyCase)
     for (const QString &choice : choices)
       if (choice.compare(value, Qt::CaseInsensitive) == 0) {
         projectSystem_.setPropertyValue(project_, p, common, choice);
@@ -216,7 +214,10 @@ void ZephBuildArgParse::argument(const char *word)
 void ZephBuildArgParse::onChoose(const char *option, const char *value)
 {
   const PropertyOption &row = propertyOption(option);
-  chooseValue(row.property, row.value ? QString::fromLatin1(row.value) : text(value));
+  // Core names in any case (cortex-m4 for Cortex-M4), and gcc's spelling
+  // of the floating-point ABIs (hard for Hard).
+  const bool anyCase = !strcmp(option, "-cpu=") || !strcmp(option, "-mcpu=") || !strcmp(option, "-mfloat-abi=");
+  chooseValue(property(row.property), row.value ? QString::fromLatin1(row.value) : text(value), anyCase);
 }
 
 void ZephBuildArgParse::onSet(const char *option, const char *value)

@@ -102,6 +102,8 @@ TEST_F(CcProgramTest, CompileOnlyPutsTheObjectInTheCurrentDirectory)
   EXPECT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(files(), (QStringList{"add.o", "src/add.c"}));
+  // cc's project has no name to show.
+  EXPECT_EQ(r.out, "  Compiling 'add.c' in configuration 'Common'\n");
   const ToolRun header = programtest::run("arm-none-eabi-readelf", {"-h", "-A", "-s", "add.o"}, work);
   EXPECT_EQ(header.status, 0) << header.err.toStdString();
   for (const char *fact : {"REL (Relocatable file)", "Machine:                           ARM", "Tag_CPU_arch: v7\n",
@@ -122,6 +124,8 @@ const Target targets[] = {
     {"Cortex-M3", "-cpu=Cortex-M3 -Thumb", "-mcpu=cortex-m3 -mthumb -mfloat-abi=soft", "2"},
     {"Cortex-M4 hard float", "-cpu=Cortex-M4 -Thumb -fpu=FPv4-SP-D16 -fpabi=Hard",
      "-mcpu=cortex-m4 -mthumb -mfloat-abi=hard -mfpu=fpv4-sp-d16", "1"},
+    {"Cortex-M4 hard float in gcc's spelling", "-mcpu=cortex-m4 -mthumb -fpu=FPv4-SP-D16 -mfloat-abi=hard",
+     "-mcpu=cortex-m4 -mthumb -mfloat-abi=hard -mfpu=fpv4-sp-d16", "2"},
     {"Cortex-M0", "-cpu=Cortex-M0 -Thumb", "-mcpu=cortex-m0 -mthumb -mfloat-abi=soft", "s"},
     {"ARM7TDMI", "-cpu=ARM7TDMI", "-mcpu=arm7tdmi -marm -mthumb-interwork -mfloat-abi=soft", "s"},
     {"ARM926EJ-S big-endian", "-cpu=ARM926EJ-S -be", "-mcpu=arm926ej-s -mbig-endian -mthumb-interwork -mfloat-abi=soft",

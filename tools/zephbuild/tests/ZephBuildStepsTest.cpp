@@ -396,3 +396,25 @@ TEST_F(StepsTest, InterruptedBuildsLeaveNothingTakenForUpToDate)
   }
   EXPECT_GE(stopped, points / 2);
 }
+
+// -gcc without ARMGCCDIR and ARMGCCPREFIX runs the arm-none-eabi-gcc the
+// shell finds on the PATH; given with -D, they win.
+TEST_F(StepsTest, GccToolchainFromThePathOrTheMacros)
+{
+  copySample();
+  const ToolRun which = run("/bin/sh", {"-c", "command -v arm-none-eabi-gcc"});
+  ASSERT_EQ(which.status, 0) << "arm-none-eabi-gcc is not on the PATH";
+  const QString gcc = QString::fromUtf8(which.out).trimmed();
+  ToolRun r = zb({"-config", "Debug", "-gcc", "-show", "-threadnum", "1", "hello.kqp"});
+  EXPECT_EQ(r.status, 0) << text(r);
+  EXPECT_TRUE(r.out.contains("\n  " + gcc.toUtf8() + " ")) << text(r);
+  EXPECT_FALSE(r.out.contains("ARMGCC")) << text(r);
+  r = zb({"-config", "Debug", "-gcc", "-show", "-threadnum", "1", "-D", "ARMGCCDIR=/opt/arm/bin", "-D",
+          "ARMGCCPREFIX=arm-x-", "hello.kqp"});
+  EXPECT_TRUE(r.out.contains("\n  /opt/arm/bin/arm-x-gcc ")) << text(r);
+  // And the compiles run that compiler (the example's link needs the
+  // generated linker script, which the GNU variant does not make).
+  r = zb({"-config", "Debug", "-gcc", "hello.kqp"});
+  EXPECT_TRUE(QFile::exists(dir + "/hello Debug/main.o")) << text(r);
+  EXPECT_TRUE(QFile::exists(dir + "/hello Debug/startup.o")) << text(r);
+}
