@@ -133,7 +133,7 @@ BuildLogEvent *ZephBuildBuilder::beginGroup(ProjectElement *node, const QString 
   ProjectElement *project = ProjectSystem::projectOf(node);
   const QString key = system ? system->projectKey(project) : QString();
   // A project without a name of its own (the one cc makes) is not named.
-  const bool named = project && !project->attribute(QStringLiteral("Name")).isEmpty();
+  const bool named = !project || !project->attribute(QStringLiteral("Name")).isEmpty();
   printLine(title + (named ? QStringLiteral(" from project ") + singleQuoted(key) : QString()) +
             QStringLiteral(" in configuration ") + singleQuoted(configuration));
   return nullptr;
