@@ -255,7 +255,8 @@ bool writeNinja(const QString &dir, const QByteArray &listing)
   QList<Group> groups;
   for (const QByteArray &raw : listing.split('\n')) {
     const QString line = QString::fromUtf8(raw).trimmed();
-    if (line.isEmpty() || line.startsWith("Loading solution") || line.startsWith("Mapping project"))
+    if (line.isEmpty() || line.startsWith("Loading solution") || line.startsWith("Mapping project") ||
+        line.startsWith("Populating "))
       continue;
     if (line.contains(" from project '")) {
       groups.append({line.section(" from project '", 0, 0), {}});
@@ -314,7 +315,12 @@ bool writeNinja(const QString &dir, const QByteArray &listing)
       executable = output;
       const QStringList &c = g.commands.value(0);
       const int from = c.indexOf("--start-group"), to = c.indexOf("--end-group");
-      const QStringList inputs = from >= 0 && to > from ? c.mid(from + 1, to - from - 1) : objects;
+      QStringList inputs = from >= 0 && to > from ? c.mid(from + 1, to - from - 1) : objects;
+      // The libraries are named by their absolute paths, their edges by
+      // the relative ones.
+      for (QString &input : inputs)
+        if (input.startsWith(dir + "/"))
+          input = input.mid(dir.size() + 1);
       out += "build " + ninjaEscaped(executable) + ": run " + ninjaEscaped(inputs.join(' ')) + " | " +
              ninjaEscaped(script) + "\n  cmd = mkdir -p " + ninjaEscaped(directoryOf(executable)) + " && " +
              ninjaEscaped(chain.join(" && ")) + "\n  desc = " + ninjaEscaped(g.title) + "\n";

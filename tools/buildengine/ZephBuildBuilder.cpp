@@ -97,7 +97,8 @@ void ZephBuildBuilder::storeStepRecord(const QString &file, const QByteArray &re
     return;
   // The step has finished: its outputs are no longer unfinished.
   stepOutputs_.clear();
-  Builder::storeStepRecord(file, record);
+  if (storesStepRecords)
+    Builder::storeStepRecord(file, record);
 }
 
 ZephBuildBuilder::~ZephBuildBuilder() = default;

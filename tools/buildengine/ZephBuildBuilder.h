@@ -71,6 +71,9 @@ public:
   // not finished when the build stopped (listings and other intermediates
   // included).
   void removeUnfinishedOutputs();
+  // False for a build that judges nothing by the records (one that always
+  // rebuilds): they are then not written, only removed as steps start.
+  bool storesStepRecords = true;
 
   // The arguments with the names of the installation's own tools ("cp",
   // "prepcopy", "defgen", "chmod", "rm"), wherever they stand, replaced by

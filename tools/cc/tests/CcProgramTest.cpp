@@ -216,10 +216,23 @@ TEST_F(CcProgramTest, MakeStyleAvoidanceRebuildsOnlyWhatIsOutOfDate)
   EXPECT_EQ(touched.status, 0);
   EXPECT_TRUE(touched.out.contains("Compiling 'add.c'")) << touched.out.toStdString();
 
-  // Without -make every run compiles.
+  // Other options rebuild too: the object was built by other commands.
+  const ToolRun same = runCc(compile);
+  EXPECT_FALSE(same.out.contains("Compiling")) << same.out.toStdString();
+  const ToolRun other = runCc({"-make", "-cpu=Cortex-M3", "-DBIAS2", "-c", "add.c"});
+  EXPECT_EQ(other.status, 0);
+  EXPECT_TRUE(other.out.contains("Compiling 'add.c'")) << other.out.toStdString();
+  const ToolRun back = runCc(compile);
+  EXPECT_TRUE(back.out.contains("Compiling 'add.c'")) << back.out.toStdString();
+
+  // Without -make every run compiles, and leaves no record of it: the next
+  // make-style run builds again.
   const ToolRun always = runCc({"-cpu=Cortex-M3", "-c", "add.c"});
   EXPECT_EQ(always.status, 0);
   EXPECT_TRUE(always.out.contains("Compiling 'add.c'")) << always.out.toStdString();
+  EXPECT_FALSE(QFile::exists(work + "/.add.o.cmd"));
+  const ToolRun after = runCc(compile);
+  EXPECT_TRUE(after.out.contains("Compiling 'add.c'")) << after.out.toStdString();
 }
 
 TEST_F(CcProgramTest, DebugInformationFollowsG)
