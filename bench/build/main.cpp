@@ -124,7 +124,7 @@ void generateLibraries(const QString &dir, const QString &sample)
   for (int i = 0; i < 60; ++i) {
     const QByteArray name = "cpplib/p" + number(i).rightJustified(2, '0') + ".cpp";
     writeFile(dir + "/" + name,
-              header(i * 3) + "namespace {\nstruct Acc\n{\n  int total = 0;\n  void add(int v) { total += v * " +
+              header(i * 3) + "namespace {\nstruct Acc\n{\n  Acc() : total(0) {}\n  int total;\n  void add(int v) { total += v * " +
                   number(i + 1) + "; }\n};\n}\nextern \"C\" int pwork" + number(i) +
                   "(int n)\n{\n  Acc a;\n  for (int k = 0; k < n; ++k)\n    a.add(g" + number((i * 3) % 40) +
                   "(k));\n  return a.total;\n}\n");

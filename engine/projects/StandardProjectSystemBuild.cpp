@@ -979,8 +979,8 @@ public:
   void runCommand(const QString &workingDirectory, const QStringList &arguments,
                   const QString &) override
   {
-    record += "cd " + Builder::shellWords({workingDirectory}).toUtf8() + '\n' +
-              Builder::shellWords(arguments).toUtf8() + '\n';
+    // Words between NUL characters, which no word holds.
+    record += workingDirectory.toUtf8() + '\0' + arguments.join(QChar(0)).toUtf8() + '\n';
   }
   void startCommand(const QString &workingDirectory, const QStringList &arguments,
                     const QString &outputFile) override
@@ -1053,8 +1053,10 @@ bool StandardProjectSystem::runUserCommand(ProjectElement *node, const QString &
                                            const MacroMap &macros, Builder *builder)
 {
   PropertyClass *command = propertyClass(commandProperty);
-  const QString text = command ? expandedPropertyValueWith(node, command, configuration, macros)
-                               : QString();
+  // Most nodes have none: no macros are made for an empty command.
+  if (!command || propertyValue(node, command, configuration).isEmpty())
+    return false;
+  const QString text = expandedPropertyValueWith(node, command, configuration, macros);
   const QStringList arguments = splitCommandLine(text);
   if (arguments.isEmpty())
     return false;
