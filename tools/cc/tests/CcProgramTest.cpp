@@ -217,6 +217,10 @@ TEST_F(CcProgramTest, MakeStyleAvoidanceRebuildsOnlyWhatIsOutOfDate)
   EXPECT_TRUE(touched.out.contains("Compiling 'add.c'")) << touched.out.toStdString();
 
   // Other options rebuild too: the object was built by other commands.
+  // (The header back in the past first, so that its time decides nothing.)
+  ASSERT_TRUE(header.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(header.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+  header.close();
   const ToolRun same = runCc(compile);
   EXPECT_FALSE(same.out.contains("Compiling")) << same.out.toStdString();
   const ToolRun other = runCc({"-make", "-cpu=Cortex-M3", "-DBIAS2", "-c", "add.c"});

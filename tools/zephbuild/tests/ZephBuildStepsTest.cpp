@@ -218,6 +218,13 @@ TEST_F(StepsTest, ChangedValuesRebuildWhatTheyReach)
   EXPECT_EQ(groups(r.out), compiles) << text(r);
   r = zb({"-config", "Debug", "-project", "hello", "-property", "gcc_optimization_level=Level 1", "hello.kqp"});
   EXPECT_EQ(groups(r.out), QStringList()) << text(r);
+
+  // Another root user directory: its packages' include directory is on
+  // every compile's command line.
+  r = zb({"-config", "Debug", "-rootuserdir", tmp.path() + "/other user", "hello.kqp"});
+  EXPECT_EQ(groups(r.out), all) << text(r);
+  r = zb({"-config", "Debug", "-rootuserdir", tmp.path() + "/other user", "hello.kqp"});
+  EXPECT_EQ(groups(r.out), QStringList()) << text(r);
 }
 
 // The same -D value reaches $(NAME:fallback) written in the solution file
