@@ -3,7 +3,6 @@
 #include "ProjectSystem.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 Builder::Builder() = default;
 Builder::~Builder() = default;
@@ -40,9 +39,13 @@ void Builder::storeStepRecord(const QString &file, const QByteArray &record)
   ProjectSystem *system = ProjectSystem::instance();
   if (showsOnly || file.isEmpty() || (system && (system->buildFailed || system->terminateRequested)))
     return;
-  QSaveFile out(file);
-  if (out.open(QIODevice::WriteOnly) && out.write(record) == record.size())
-    out.commit();
+  // Written in place, without waiting for the disk: a record cut short
+  // (a crash mid-write) only differs from the next plan, which rebuilds.
+  QFile out(file);
+  if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(record) != record.size()) {
+    out.close();
+    QFile::remove(file);
+  }
 }
 
 QString Builder::shellWords(const QStringList &arguments)
