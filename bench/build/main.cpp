@@ -4,12 +4,14 @@
 // `zephbuild -show` lists for it, with the compiler's dependency files.
 // Each side builds in its own copy of the sources; the figures are the
 // full build, the no-op build and the build after touching one header
-// (best of several fresh processes), at the same job count.  The no-op
+// (best of several fresh processes), at the same job count; then the same
+// for a solution of three projects (two libraries and a program).  The no-op
 // build is also timed with the records of unchanged builds turned off, so
 // that the engine's own figure shows beside the launcher's.
 //
 //   bench_build [files] [jobs]
 //   bench_build --generate DIR [files]   only writes the solution into DIR
+//   bench_build --generate-libraries DIR only writes the three-project solution
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -93,6 +96,74 @@ void generate(const QString &dir, int files, const QString &sample)
                 "    </folder>\n  </project>\n  <configuration Name=\"Release\" />\n</solution>\n");
 }
 
+// Three projects: a C library of 120 files in a dynamic folder, a C++
+// library of 60 files and an 80-file program using both, over a graph of
+// 40 headers that include one another.
+void generateLibraries(const QString &dir, const QString &sample)
+{
+  QDir().mkpath(dir);
+  for (const char *name : {"startup.s", "memory_map.xml", "placement.xml"})
+    QFile::copy(sample + "/" + name, dir + "/" + name);
+  const int headers = 40;
+  for (int k = 0; k < headers; ++k) {
+    QByteArray h = "#ifndef G" + number(k) + "_H\n#define G" + number(k) + "_H\n";
+    if (k > 0)
+      h += "#include \"g" + number(k / 2).rightJustified(2, '0') + ".h\"\n";
+    if (k > 2)
+      h += "#include \"g" + number((k * 7) % k).rightJustified(2, '0') + ".h\"\n";
+    h += "static inline int g" + number(k) + "(int x) { return x * " + number(k + 3) + " + " +
+         number(k) + "; }\n#endif\n";
+    writeFile(dir + "/include/g" + number(k).rightJustified(2, '0') + ".h", h);
+  }
+  auto header = [](int i) { return "#include \"g" + number(i % 40).rightJustified(2, '0') + ".h\"\n"; };
+  for (int i = 0; i < 120; ++i)
+    writeFile(dir + "/clib/c" + number(i).rightJustified(3, '0') + ".c",
+              header(i) + "int cwork" + number(i) + "(int n)\n{\n  int s = 0;\n  for (int k = 0; k < n; ++k)\n"
+                          "    s += g" + number(i % 40) + "(k) ^ (s >> 2);\n  return s;\n}\n");
+  QByteArray cppFiles;
+  for (int i = 0; i < 60; ++i) {
+    const QByteArray name = "cpplib/p" + number(i).rightJustified(2, '0') + ".cpp";
+    writeFile(dir + "/" + name,
+              header(i * 3) + "namespace {\nstruct Acc\n{\n  Acc() : total(0) {}\n  int total;\n  void add(int v) { total += v * " +
+                  number(i + 1) + "; }\n};\n}\nextern \"C\" int pwork" + number(i) +
+                  "(int n)\n{\n  Acc a;\n  for (int k = 0; k < n; ++k)\n    a.add(g" + number((i * 3) % 40) +
+                  "(k));\n  return a.total;\n}\n");
+    cppFiles += "    <file file_name=\"" + name + "\" />\n";
+  }
+  QByteArray appFiles, main = "int main(void)\n{\n  long t = 0;\n", declarations;
+  for (int i = 0; i < 80; ++i) {
+    const QByteArray name = "app/a" + number(i).rightJustified(2, '0') + ".c";
+    writeFile(dir + "/" + name, header(i * 5) + "int cwork" + number(i) + "(int);\nint pwork" + number(i % 60) +
+                                    "(int);\nint awork" + number(i) + "(int n)\n{\n  return cwork" + number(i) +
+                                    "(n) + pwork" + number(i % 60) + "(n) + g" + number((i * 5) % 40) + "(n);\n}\n");
+    appFiles += "    <file file_name=\"" + name + "\" />\n";
+    declarations += "int awork" + number(i) + "(int);\n";
+    main += "  t += awork" + number(i) + "(4);\n";
+  }
+  for (int i = 80; i < 120; ++i)
+    main += "  { int cwork" + number(i) + "(int); t += cwork" + number(i) + "(2); }\n";
+  writeFile(dir + "/app/main.c", declarations + main + "  return (int)(t & 0x7f);\n}\n");
+  const QByteArray core = "arm_core_type=\"Cortex-M4\" arm_fpu_type=\"None\" arm_instruction_set=\"Thumb\" "
+                          "c_user_include_directories=\"include\" gcc_optimization_level=\"Level 1\" ";
+  auto places = [](const char *project) {
+    return QByteArray("build_intermediate_directory=\"obj/") + project + "\" build_output_directory=\"out/" +
+           project + "\" ";
+  };
+  writeFile(dir + "/bench.kqp",
+            "<!DOCTYPE Sarnel_Project_File>\n<solution Name=\"libs\" target=\"8\" version=\"2\">\n"
+            "  <project Name=\"clib\">\n    <configuration Name=\"Common\" " + core + places("clib") +
+                "project_type=\"Library\" />\n"
+                "    <folder Name=\"clib\" filter=\"*.c\" path=\"clib\" recurse=\"No\" />\n  </project>\n"
+                "  <project Name=\"cpplib\">\n    <configuration Name=\"Common\" " + core + places("cpplib") +
+                "project_type=\"Library\" />\n" + cppFiles + "  </project>\n"
+                "  <project Name=\"app\">\n    <configuration Name=\"Common\" " + core + places("app") +
+                "link_include_standard_libraries=\"No\" project_dependencies=\"clib;cpplib\" "
+                "project_type=\"Executable\" />\n" + appFiles +
+                "    <file file_name=\"app/main.c\" />\n    <file file_name=\"startup.s\" />\n"
+                "    <file file_name=\"memory_map.xml\" />\n    <file file_name=\"placement.xml\" />\n"
+                "  </project>\n  <configuration Name=\"Release\" />\n</solution>\n");
+}
+
 struct Run
 {
   qint64 ms = 0;
@@ -127,6 +198,40 @@ QByteArray ninjaEscaped(const QString &text)
   return t.toUtf8();
 }
 
+// The words of a listed command line, as a POSIX shell reads them (plain
+// words and single-quoted parts, as zephbuild writes them).
+QStringList shellWords(const QString &line)
+{
+  QStringList words;
+  QString word;
+  bool inWord = false, quoted = false;
+  for (int i = 0; i < line.size(); ++i) {
+    const QChar c = line[i];
+    if (quoted) {
+      if (c == '\'')
+        quoted = false;
+      else
+        word += c;
+    } else if (c == '\'') {
+      quoted = inWord = true;
+    } else if (c == '\\' && i + 1 < line.size()) {
+      word += line[++i];
+      inWord = true;
+    } else if (c == ' ') {
+      if (inWord)
+        words << word;
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord)
+    words << word;
+  return words;
+}
+
 QString shellQuoted(const QString &word)
 {
   static const QRegularExpression plain("^[A-Za-z0-9_./=+:,%@-]+$");
@@ -150,7 +255,8 @@ bool writeNinja(const QString &dir, const QByteArray &listing)
   QList<Group> groups;
   for (const QByteArray &raw : listing.split('\n')) {
     const QString line = QString::fromUtf8(raw).trimmed();
-    if (line.isEmpty() || line.startsWith("Loading solution") || line.startsWith("Mapping project"))
+    if (line.isEmpty() || line.startsWith("Loading solution") || line.startsWith("Mapping project") ||
+        line.startsWith("Populating "))
       continue;
     if (line.contains(" from project '")) {
       groups.append({line.section(" from project '", 0, 0), {}});
@@ -158,7 +264,7 @@ bool writeNinja(const QString &dir, const QByteArray &listing)
     }
     if (groups.isEmpty())
       return false;
-    groups.last().commands.append(line.split(' ', Qt::SkipEmptyParts));
+    groups.last().commands.append(shellWords(line));
   }
   QByteArray out = "rule run\n  command = $cmd\n  description = $desc\n"
                    "rule compile\n  command = $cmd\n  description = $desc\n  depfile = $dep\n  deps = gcc\n\n";
@@ -179,12 +285,26 @@ bool writeNinja(const QString &dir, const QByteArray &listing)
       if (md >= 0 && md + 1 < c.size())
         depfile = c[md + 1];
     }
+    auto directoryOf = [](const QString &file) {
+      const int slash = file.lastIndexOf('/');
+      return slash > 0 ? shellQuoted(file.left(slash)) : QStringLiteral(".");
+    };
     if (g.title.startsWith("Compiling") || g.title.startsWith("Assembling")) {
       input = g.commands.value(0).value(g.commands.value(0).indexOf("-o") - 1);
-      out += "build " + ninjaEscaped(output) + ": compile " + ninjaEscaped(input) + "\n  cmd = mkdir -p obj && " +
-             ninjaEscaped(chain.join(" && ")) + "\n  dep = " + ninjaEscaped(depfile) + "\n  desc = " +
-             ninjaEscaped(g.title) + "\n";
+      out += "build " + ninjaEscaped(output) + ": compile " + ninjaEscaped(input) + "\n  cmd = mkdir -p " +
+             ninjaEscaped(directoryOf(output)) + " && " + ninjaEscaped(chain.join(" && ")) + "\n  dep = " +
+             ninjaEscaped(depfile) + "\n  desc = " + ninjaEscaped(g.title) + "\n";
       objects << output;
+    } else if (g.title.startsWith("Archiving")) {
+      const QStringList &c = g.commands.value(0);
+      const int at = c.indexOf("-rcs");
+      if (at < 0 || at + 1 >= c.size())
+        return false;
+      const QString archive = c[at + 1];
+      out += "build " + ninjaEscaped(archive) + ": run " + ninjaEscaped(c.mid(at + 2).join(' ')) +
+             "\n  cmd = mkdir -p " + ninjaEscaped(directoryOf(archive)) + " && rm -f " +
+             ninjaEscaped(shellQuoted(archive)) + " && " + ninjaEscaped(chain.join(" && ")) + "\n  desc = " +
+             ninjaEscaped(g.title) + "\n";
     } else if (g.title.startsWith("Generating linker script")) {
       const QStringList &c = g.commands.value(0);
       script = c.value(c.size() - 1);
@@ -193,9 +313,17 @@ bool writeNinja(const QString &dir, const QByteArray &listing)
              ninjaEscaped(chain.join(" && ")) + "\n  desc = " + ninjaEscaped(g.title) + "\n";
     } else if (g.title.startsWith("Linking")) {
       executable = output;
-      out += "build " + ninjaEscaped(executable) + ": run " + ninjaEscaped(objects.join(' ')) + " | " +
-             ninjaEscaped(script) + "\n  cmd = mkdir -p out && " + ninjaEscaped(chain.join(" && ")) +
-             "\n  desc = " + ninjaEscaped(g.title) + "\n";
+      const QStringList &c = g.commands.value(0);
+      const int from = c.indexOf("--start-group"), to = c.indexOf("--end-group");
+      QStringList inputs = from >= 0 && to > from ? c.mid(from + 1, to - from - 1) : objects;
+      // The libraries are named by their absolute paths, their edges by
+      // the relative ones.
+      for (QString &input : inputs)
+        if (input.startsWith(dir + "/"))
+          input = input.mid(dir.size() + 1);
+      out += "build " + ninjaEscaped(executable) + ": run " + ninjaEscaped(inputs.join(' ')) + " | " +
+             ninjaEscaped(script) + "\n  cmd = mkdir -p " + ninjaEscaped(directoryOf(executable)) + " && " +
+             ninjaEscaped(chain.join(" && ")) + "\n  desc = " + ninjaEscaped(g.title) + "\n";
     }
   }
   if (objects.isEmpty() || executable.isEmpty())
@@ -219,43 +347,30 @@ QString built(const QByteArray &out)
   return names.size() > 6 ? QString::number(names.size()) + " steps" : names.join(' ');
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// One solution on both sides: the full build, the no-op build (from the
+// record and through the engine alone) and the build after touching a
+// header.  False when no build.ninja could be made.
+bool measure(const char *title, const std::function<void(const QString &)> &make, const QString &header,
+             const QString &zephbuild, const QString &base, int jobs)
 {
-  QCoreApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  const QString bin = QCoreApplication::applicationDirPath();
-  const QString sample = QDir::cleanPath(bin + "/../samples/hello");
-  if (args.size() >= 3 && args[1] == "--generate") {
-    generate(args[2], args.size() > 3 ? args[3].toInt() : 200, sample);
-    return 0;
-  }
-  const int files = args.size() > 1 ? args[1].toInt() : 200;
-  const int jobs = args.size() > 2 ? args[2].toInt() : std::min(8, QThread::idealThreadCount());
-  const QString zephbuild = bin + "/zephbuild";
-  if (!QFileInfo(zephbuild).isExecutable() || !QFileInfo(sample + "/startup.s").exists()) {
-    std::fprintf(stderr, "bench_build: zephbuild and the example solution must be beside it in install/\n");
-    return 1;
-  }
-  const QString base = QDir::tempPath() + QString("/bench_build_%1").arg(QCoreApplication::applicationPid());
   const QString zdir = base + "/zephbuild", ndir = base + "/ninja", user = base + "/user";
-  generate(zdir, files, sample);
-  generate(ndir, files, sample);
+  QDir(base).removeRecursively();
+  make(zdir);
+  make(ndir);
   const QStringList common = {"-rootuserdir", user, "-packagesdir", base + "/packages", "-config", "Release"};
   const Run show = timed(zephbuild, common + QStringList{"-show", "-threadnum", "1", "bench.kqp"}, ndir);
   if (show.status != 0 || !writeNinja(ndir, show.out)) {
     std::fprintf(stderr, "bench_build: no build.ninja from the -show listing:\n%s\n", show.out.constData());
-    return 1;
+    return false;
   }
   const QStringList zargs = common + QStringList{"-threadnum", QString::number(jobs), "bench.kqp"};
   auto zb = [&] { return timed(zephbuild, zargs, zdir); };
   auto nj = [&] { return timed("ninja", {"-j", QString::number(jobs)}, ndir); };
 
-  std::printf("%d-file Cortex-M3 solution, %d jobs, %d processors\n\n", files, jobs, QThread::idealThreadCount());
-  std::printf("%-30s %12s %12s %8s\n", "", "zephbuild", "ninja", "ratio");
-  auto row = [](const char *what, qint64 z, qint64 n) {
-    std::printf("%-30s %9lld ms %9lld ms %8.2f\n", what, z, n, n > 0 ? double(z) / double(n) : 0.0);
+  std::printf("%s, %d jobs, %d processors\n\n", title, jobs, QThread::idealThreadCount());
+  std::printf("%-34s %12s %12s %8s\n", "", "zephbuild", "ninja", "ratio");
+  auto row = [](const QString &what, qint64 z, qint64 n) {
+    std::printf("%-34s %9lld ms %9lld ms %8.2f\n", qPrintable(what), z, n, n > 0 ? double(z) / double(n) : 0.0);
   };
   const Run zfull = zb(), nfull = nj();
   row("full build", zfull.ms, nfull.ms);
@@ -289,14 +404,48 @@ int main(int argc, char **argv)
   for (int i = 0; i < 3; ++i) {
     QThread::msleep(20);
     for (const QString &d : {zdir, ndir})
-      QProcess::execute("touch", {d + "/include/h07.h"});
+      QProcess::execute("touch", {d + "/" + header});
     zlast = zb();
     nlast = nj();
     zt = zt < 0 ? zlast.ms : std::min(zt, zlast.ms);
     nt = nt < 0 ? nlast.ms : std::min(nt, nlast.ms);
   }
-  row("after touching h07.h (best of 3)", zt, nt);
-  std::printf("  built: zephbuild [%s], ninja [%s]\n", qPrintable(built(zlast.out)), qPrintable(built(nlast.out)));
+  row("after touching " + QFileInfo(header).fileName() + " (best of 3)", zt, nt);
+  std::printf("  built: zephbuild [%s], ninja [%s]\n\n", qPrintable(built(zlast.out)), qPrintable(built(nlast.out)));
   QDir(base).removeRecursively();
+  return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  const QString bin = QCoreApplication::applicationDirPath();
+  const QString sample = QDir::cleanPath(bin + "/../samples/hello");
+  if (args.size() >= 3 && args[1] == "--generate") {
+    generate(args[2], args.size() > 3 ? args[3].toInt() : 200, sample);
+    return 0;
+  }
+  if (args.size() >= 3 && args[1] == "--generate-libraries") {
+    generateLibraries(args[2], sample);
+    return 0;
+  }
+  const int files = args.size() > 1 ? args[1].toInt() : 200;
+  const int jobs = args.size() > 2 ? args[2].toInt() : std::min(8, QThread::idealThreadCount());
+  const QString zephbuild = bin + "/zephbuild";
+  if (!QFileInfo(zephbuild).isExecutable() || !QFileInfo(sample + "/startup.s").exists()) {
+    std::fprintf(stderr, "bench_build: zephbuild and the example solution must be beside it in install/\n");
+    return 1;
+  }
+  const QString base = QDir::tempPath() + QString("/bench_build_%1").arg(QCoreApplication::applicationPid());
+  const QByteArray single = QByteArray::number(files) + "-file Cortex-M3 solution";
+  if (!measure(single.constData(), [&](const QString &dir) { generate(dir, files, sample); }, "include/h07.h",
+               zephbuild, base, jobs))
+    return 1;
+  if (!measure("Three projects (120 C files in a dynamic folder, 60 C++, 80-file program, 40 headers)",
+               [&](const QString &dir) { generateLibraries(dir, sample); }, "include/g05.h", zephbuild, base, jobs))
+    return 1;
   return 0;
 }

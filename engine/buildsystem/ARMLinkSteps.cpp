@@ -175,11 +175,13 @@ bool ARMLinkSteps::writeIndirectFile(const QString &file, const QStringList &nam
 
 void ARMLinkSteps::archive(const ArchiveStep &step)
 {
-  QFile::remove(step.outputPath);
+  // The archive is made again from its current members alone.
+  if (step.writesFiles)
+    QFile::remove(step.outputPath);
   QStringList args{step.toolchainDirectory + lit("/ar"), lit("-rcs"), step.outputFile};
   if (step.node->isYes(lit("arm_archiver_indirect_file"))) {
     const QString file = indirectFileName(step.outputPath, step.intermediateDirectory);
-    if (!writeIndirectFile(file, step.inputs, step.builder))
+    if (step.writesFiles && !writeIndirectFile(file, step.inputs, step.builder))
       return;
     args << QLatin1Char('@') + file;
   } else {
@@ -229,13 +231,15 @@ void ARMLinkSteps::link(const LinkStep &step)
     bool temporary = false;
     if (memoryMap.isEmpty()) {
       memoryMap = step.intermediateDirectory + QLatin1Char('/') + base + lit("_MemoryMap.xml");
-      if (!step.writeSegmentMemoryMap || !step.writeSegmentMemoryMap(memoryMap)) {
+      const bool made = step.writesFiles ? step.writeSegmentMemoryMap && step.writeSegmentMemoryMap(memoryMap)
+                                         : !segmentMemoryMap(node.expandedValue(lit("linker_section_placements_segments"))).isEmpty();
+      if (!made) {
         builder->error(lit("no linker script or memory map file specified"));
         return;
       }
       temporary = true;
     }
-    if (!QFileInfo::exists(memoryMap)) {
+    if (!(temporary && !step.writesFiles) && !QFileInfo::exists(memoryMap)) {
       builder->error(lit("memory map file does not exist: ") + memoryMap);
       return;
     }
@@ -258,7 +262,7 @@ void ARMLinkSteps::link(const LinkStep &step)
       state.placementPropertiesUnchanged = state.scriptExists && step.propertiesUnchanged &&
                                            step.propertiesUnchanged(placementProperties(), script);
     }
-    if (scriptNeedsGenerating(state)) {
+    if (step.planned || scriptNeedsGenerating(state)) {
       builder->beginGroup(nullptr, lit("Generating linker script ") + builder->singleQuoted(QFileInfo(script).fileName()),
                           step.configuration, 0);
       ScriptInputs inputs{step.installationDirectory, memoryMap, step.sectionPlacementFile, script};
@@ -334,7 +338,8 @@ void ARMLinkSteps::link(const LinkStep &step)
     args << lit("--out-implib=") + implib << lit("--cmse-implib");
   if (node.isYes(lit("arm_linker_indirect_file"))) {
     const QString file = indirectFileName(step.outputPath, step.intermediateDirectory);
-    if (!writeIndirectFile(file, QStringList{lit("--start-group")} + inputs + QStringList{lit("--end-group")},
+    if (step.writesFiles &&
+        !writeIndirectFile(file, QStringList{lit("--start-group")} + inputs + QStringList{lit("--end-group")},
                            builder))
       return;
     args << QLatin1Char('@') + file;

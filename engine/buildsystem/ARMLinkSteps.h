@@ -89,6 +89,11 @@ public:
     std::function<bool(const QStringList &properties, const QString &file)> propertiesUnchanged;
     std::function<QString(const QString &)> expandMacros;
     std::function<bool(const QString &file, QStringList &options)> loadOptionsFile;
+    // False while the commands are only planned or shown: no indirect file
+    // or memory map is written.  planned: the linker script is taken as
+    // needing its generation, whatever the files say.
+    bool writesFiles = true;
+    bool planned = false;
   };
   static void link(const LinkStep &step);
   // The memory-map document of "NAME ACCESS START SIZE;..." segments; the
@@ -117,6 +122,9 @@ public:
     QString intermediateDirectory;
     QString toolchainDirectory;
     std::function<bool()> stopped;
+    // False while the commands are only planned or shown: the old archive
+    // stays and no indirect file is written.
+    bool writesFiles = true;
   };
   static void archive(const ArchiveStep &step);
 };

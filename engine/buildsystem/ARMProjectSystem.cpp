@@ -290,7 +290,9 @@ void ARMProjectSystem::buildWithToolchain(ProjectElement *node, const QString &c
   const QString projectDir = projectDirectory(node);
   QString intermediate = expandedPropertyValue(node, lit("build_intermediate_directory"), configuration);
   intermediate = QDir::cleanPath(ARMCoreModel::makeAbsolutePath(intermediate, projectDir));
-  QDir().mkpath(intermediate);
+  const bool writes = writesFiles(builder);
+  if (writes)
+    QDir().mkpath(intermediate);
   const QString toolchain = expandedPropertyValue(node, lit("build_toolchain_directory"), configuration);
   auto stopped = [this] { return buildFailed || terminateRequested; };
 
@@ -340,6 +342,8 @@ void ARMProjectSystem::buildWithToolchain(ProjectElement *node, const QString &c
     step.loadOptionsFile = [](const QString &file, QStringList &options) {
       return ProjectSystem::loadOptionsFile(file, options);
     };
+    step.writesFiles = writes;
+    step.planned = planningCommands();
     ARMLinkSteps::link(step);
     return;
   }
@@ -357,6 +361,7 @@ void ARMProjectSystem::buildWithToolchain(ProjectElement *node, const QString &c
     step.intermediateDirectory = intermediate;
     step.toolchainDirectory = toolchain;
     step.stopped = stopped;
+    step.writesFiles = writes;
     ARMLinkSteps::archive(step);
     return;
   }
@@ -428,7 +433,8 @@ QString ARMProjectSystem::preprocessCommand(ProjectElement *node, const QString 
     return QString();
   const ARMNodeProperties properties = nodeProperties(node, configuration);
   const ARMSourceCommands::Source file = source(node, configuration, properties);
-  QDir().mkpath(file.intermediateDirectory);
+  if (writesFiles(builder))
+    QDir().mkpath(file.intermediateDirectory);
   return ARMSourceCommands::preprocess(file, builder);
 }
 

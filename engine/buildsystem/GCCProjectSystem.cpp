@@ -505,7 +505,9 @@ void GCCProjectSystem::archive(ProjectElement *node, const QString &configuratio
                                const QStringList &inputs, const QString &outputFile,
                                const QString &absoluteOutput, Builder *builder)
 {
-  QFile::remove(absoluteOutput);
+  // The archive is made again from its current members alone.
+  if (writesFiles(builder))
+    QFile::remove(absoluteOutput);
   QStringList arguments;
   arguments << toolPath(node, configuration, QStringLiteral("ar")) << QStringLiteral("-rcs")
             << outputFile << inputs;

@@ -327,6 +327,7 @@ int Process::startChild(QList<QByteArray> &arguments, bool wait, const char *wor
     execPipe[0] = execPipe[1] = -1;
   const int outFile = files[0] ? fileno(files[0]) : -1;
   const int errFile = files[1] ? fileno(files[1]) : -1;
+  const bool ownGroup = ownGroups;
   fflush(stdout);
   fflush(stderr);
 
@@ -341,6 +342,8 @@ int Process::startChild(QList<QByteArray> &arguments, bool wait, const char *wor
   if (pid == 0)
   {
     signal(SIGPIPE, SIG_DFL);
+    if (ownGroup)
+      setpgid(0, 0);
     if (capture)
     {
       dup2(outPipe[1], 1);
@@ -375,6 +378,9 @@ int Process::startChild(QList<QByteArray> &arguments, bool wait, const char *wor
   }
 
   child = pid;
+  // Both sides set the group, so that it exists before either goes on.
+  if (ownGroup)
+    setpgid(pid, pid);
   if (execPipe[1] >= 0)
   {
     close(execPipe[1]);
@@ -523,6 +529,14 @@ void Process::kill()
 {
   if (child > 0)
     ::kill(child, SIGHUP);
+}
+
+void Process::signalGroup(int number)
+{
+  if (child <= 0)
+    return;
+  if (!ownGroups || ::kill(-child, number) != 0)
+    ::kill(child, number);
 }
 
 void Process::wait()

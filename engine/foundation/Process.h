@@ -40,6 +40,11 @@ public:
   bool outputOrEnd() const;
   // Sends SIGHUP to a running child.
   void kill();
+  // With own process groups on, each child starts a process group of its
+  // own (so that a terminal's interrupt reaches this process alone), and
+  // signalGroup sends a signal to the running child's whole group.
+  void setOwnProcessGroups(bool on) { ownGroups = on; }
+  void signalGroup(int signalNumber);
   // Blocks until the child has ended.
   void wait();
 
@@ -72,6 +77,7 @@ private:
   int pipes[2] = {-1, -1};
   int execErrno = 0;
   int signalNumber = 0;
+  bool ownGroups = false;
 };
 
 int currentProcessId();

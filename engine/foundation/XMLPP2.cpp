@@ -149,13 +149,43 @@ void XMLPP2::processConditionals(XMLNode *node, const QString &path, MacroMap *m
   --nesting;
 }
 
+QString XMLPP2::protectUnknownDefaults(const QString &text, const MacroMap &macros)
+{
+  QString out;
+  out.reserve(text.size() + 8);
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == QLatin1Char('$') && i + 1 < text.size() && text[i + 1] == QLatin1Char('$')) {
+      out += QStringLiteral("$$");
+      ++i;
+      continue;
+    }
+    if (c == QLatin1Char('$') && i + 1 < text.size() && text[i + 1] == QLatin1Char('(')) {
+      int end = i + 2;
+      while (end < text.size() && text[end] != QLatin1Char(':') && text[end] != QLatin1Char(')') &&
+             text[end] != QLatin1Char('$') && text[end] != QLatin1Char('('))
+        ++end;
+      const QString name = text.mid(i + 2, end - i - 2);
+      if (end < text.size() && text[end] == QLatin1Char(':') && !name.isEmpty() && !macros.contains(name)) {
+        out += QStringLiteral("$$(");
+        ++i;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
 void XMLPP2::expandAttributes(XMLElement *e, const MacroMap &macros)
 {
   for (XMLAttribute &a : e->attributes()) {
     if (!a.value || !std::strchr(a.value, '$'))
       continue;
     QString before = QString::fromUtf8(a.value);
-    QString after = expandXmlMacros(macros, before, false, false);
+    QString after =
+        expandXmlMacros(macros, keepUnknownDefaults ? protectUnknownDefaults(before, macros) : before,
+                        false, false);
     if (after != before) {
       delete[] a.value;
       a.value = copyOf(after);

@@ -28,6 +28,15 @@ public:
 
   virtual void warning(const QString &message) = 0;
 
+  // When set, an attribute's $(name:default) or $(name::default) whose name
+  // the preprocessor's own macros do not define is left as written, for the
+  // reader's own expansion (with the global and system macros) to decide;
+  // otherwise the default is taken at once.
+  bool keepUnknownDefaults = false;
+  // The text with the references of that kind escaped ("$$(") so that an
+  // expansion leaves them as written.
+  static QString protectUnknownDefaults(const QString &text, const MacroMap &macros);
+
   using XMLDocument::load;
   // Loads the file, then preprocesses the tree with the macros text
   // ("name=value;..."); false only when the file itself can't be loaded.

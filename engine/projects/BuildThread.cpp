@@ -9,6 +9,8 @@ BuildThread::BuildThread(ProjectElement *node, const QString &configuration, Bui
     parser_(builder ? builder->diagnosticParser() : nullptr), stepFlags_(stepFlags)
 {
   buildFlags = builder ? builder->buildFlags : 0;
+  showsOnly = builder && builder->showsOnly;
+  runsEveryCommand = builder && builder->runsEveryCommand;
 }
 
 BuildThread::~BuildThread() = default;
@@ -97,6 +99,18 @@ DiagnosticParser *BuildThread::diagnosticParser()
   return parser_;
 }
 
+void BuildThread::dropStepRecord(const QString &file)
+{
+  record(BuildThreadCommand::DropStepRecord, nullptr, QString()).outputFile = file;
+}
+
+void BuildThread::storeStepRecord(const QString &file, const QByteArray &bytes)
+{
+  BuildThreadCommand &c = record(BuildThreadCommand::StoreStepRecord, nullptr, QString());
+  c.outputFile = file;
+  c.record = bytes;
+}
+
 void BuildThread::beginProject(ProjectElement *node, const QString &title,
                                const QString &configuration, int stepCount)
 {
@@ -162,6 +176,15 @@ bool BuildThread::poll()
     case BuildThreadCommand::EndProject:
       if (callback_)
         callback_->endProject(c.node, c.configuration);
+      break;
+    case BuildThreadCommand::DropStepRecord:
+      if (builder_)
+        builder_->dropStepRecord(c.outputFile);
+      break;
+    case BuildThreadCommand::StoreStepRecord:
+      // Reached only when every command before it has succeeded.
+      if (builder_)
+        builder_->storeStepRecord(c.outputFile, c.record);
       break;
     case BuildThreadCommand::Command: {
       bool ok = true;

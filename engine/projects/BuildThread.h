@@ -38,6 +38,8 @@ public:
   void message(const QString &text) override;
   void status(const QString &text) override;
   DiagnosticParser *diagnosticParser() override;
+  void dropStepRecord(const QString &file) override;
+  void storeStepRecord(const QString &file, const QByteArray &record) override;
 
   // ---- Idler ----
   void beginProject(ProjectElement *node, const QString &title, const QString &configuration,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +19,9 @@ struct BuildThreadCommand
     BeginProject = 4,
     ProjectStepDone = 5,
     EndProject = 6,
-    BeginNode = 8
+    BeginNode = 8,
+    DropStepRecord = 9,
+    StoreStepRecord = 10
   };
 
   int type = BeginGroup;
@@ -30,4 +33,6 @@ struct BuildThreadCommand
   QString workingDirectory;
   QStringList arguments;
   QString outputFile;
+  // The record of a StoreStepRecord (whose file is outputFile).
+  QByteArray record;
 };

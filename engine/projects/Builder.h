@@ -45,6 +45,19 @@ public:
   virtual DiagnosticParser *diagnosticParser();
   // Puts a group record opened elsewhere on the builder's group stack.
   virtual void pushGroup(BuildLogEvent *group);
+  // A step's record of what it ran (its command lines and the inputs that
+  // are not files) lives in a file beside its output.  It is dropped as the
+  // step's commands start and stored once all of them have succeeded, so
+  // that an output left by a failed, stopped or killed step is never taken
+  // for up to date.  The base does both at once (its commands have run by
+  // the time it is asked); a builder that only shows commands does neither.
+  virtual void dropStepRecord(const QString &file);
+  virtual void storeStepRecord(const QString &file, const QByteArray &record);
+
+  // The words as a POSIX shell reads them back: a word holding a blank or
+  // a character the shell treats specially (or an empty word) in single
+  // quotes, a single quote inside as '\''.
+  static QString shellWords(const QStringList &arguments);
 
   // The step count the last setStepCount gave, and the build flags word of
   // the running build.
@@ -54,4 +67,7 @@ public:
   // the scheduler then hands it every command, also the removals it would
   // otherwise do itself.
   bool runsEveryCommand = false;
+  // Set by a builder that shows commands without running them: the build
+  // then writes and removes nothing itself either.
+  bool showsOnly = false;
 };

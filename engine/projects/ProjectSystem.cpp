@@ -491,19 +491,23 @@ void ProjectSystem::createPropertyClasses(const QStringList &fileTypes,
 
 void ProjectSystem::registerPropertyClass(PropertyClass *propertyClass)
 {
-  if (propertyClass)
+  if (propertyClass) {
     registry_.insert(propertyClass->name(), propertyClass);
+    registryIndex_.insert(propertyClass->name(), propertyClass);
+  }
 }
 
 void ProjectSystem::unregisterPropertyClass(PropertyClass *propertyClass)
 {
-  if (propertyClass)
+  if (propertyClass) {
     registry_.remove(propertyClass->name());
+    registryIndex_.remove(propertyClass->name());
+  }
 }
 
 PropertyClass *ProjectSystem::propertyClass(const QString &name) const
 {
-  return registry_.value(name, nullptr);
+  return registryIndex_.value(name, nullptr);
 }
 
 QString ProjectSystem::objectFileExtension() const { return QString(); }

@@ -622,6 +622,8 @@ private:
 
   ProjectElement *root_ = nullptr;
   QMap<QString, PropertyClass *> registry_;
+  // The same by name, for the lookups of every build step.
+  QHash<QString, PropertyClass *> registryIndex_;
   std::vector<std::unique_ptr<PropertyClass>> owned_;
   PropertyClassList macroDescriptions_;
   QMap<QString, ProjectElement *> solutions_;

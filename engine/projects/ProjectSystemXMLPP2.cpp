@@ -4,7 +4,12 @@
 
 #include <cstring>
 
-ProjectSystemXMLPP2::ProjectSystemXMLPP2() : XMLPP2(false) {}
+ProjectSystemXMLPP2::ProjectSystemXMLPP2() : XMLPP2(false)
+{
+  // $(NAME:default) in a solution file takes -D NAME=value and the
+  // settings' global macros as the same text set as a property does.
+  keepUnknownDefaults = true;
+}
 
 ProjectSystemXMLPP2::~ProjectSystemXMLPP2() = default;
 

@@ -816,6 +816,11 @@ bool StandardProjectSystem::removeBuildFile(const QString &path, Builder *builde
   QFileInfo info(path);
   if (!info.exists() && !info.isSymLink())
     return false;
+  if (builder && builder->showsOnly) {
+    if (!quiet)
+      builder->note(QStringLiteral("Remove ") + path);
+    return true;
+  }
   const bool removed = QFile::remove(path);
   noteFilesChanged();
   if (!quiet && builder) {

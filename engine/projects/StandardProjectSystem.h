@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMap>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -167,8 +168,29 @@ public:
                             const QString &outputPath, Builder *builder, bool quiet);
   void cleanLinkOutputs(ProjectElement *node, const QString &configuration,
                         const QString &outputPath, bool quiet, Builder *builder);
-  // Removes a build output that exists, reporting it unless quiet.
+  // Removes a build output that exists, reporting it unless quiet (a
+  // builder that only shows commands is told, and nothing is removed).
   bool removeBuildFile(const QString &path, Builder *builder, bool quiet);
+
+  // ---- Records of what a step ran ----
+  // The file beside an output that holds the record of the step that made
+  // it: ".<name>.cmd" in the output's directory.
+  static QString stepRecordFile(const QString &absoluteOutput);
+  // What the commands would run, worked out without running or writing
+  // anything: each command's working directory and words, and the errors
+  // the project system reported while making them.
+  QByteArray plannedStepRecord(Builder *builder, const std::function<void(Builder *)> &commands);
+  // True when the stored record equals the planned one; else tells why
+  // unless quiet.
+  bool stepRecordUnchanged(const QString &file, const QByteArray &record,
+                           const QString &outputFile, Builder *builder, bool quiet);
+  // Whether a step may write and remove files itself: not while its
+  // commands are only planned or only shown.
+  bool writesFiles(const Builder *builder) const;
+  // True while plannedStepRecord runs a step's command making: decisions
+  // that depend on files (a linker script found up to date) are then
+  // taken the one way, so that the record depends on the properties alone.
+  bool planningCommands() const { return planningCommands_; }
   bool linkerScriptFile(ProjectElement *node, const QString &configuration, QString &result);
 
   // ---- Builds --------------------------------------------------------------
@@ -293,6 +315,15 @@ private:
                        Idler *idler, int flags, int result);
   int compileNode(ProjectElement *node, const QString &configuration, int kind, Builder *builder,
                   Idler *idler, int flags, int result);
+  // The commands of a compile, from the pre-compile to the post-compile
+  // command, and of a link or archive.
+  void runCompileCommands(ProjectElement *node, const QString &configuration, int kind,
+                          const QString &outputFile, const QString &absoluteOutput,
+                          QString inputFile, Builder *builder, int flags, bool quiet, bool clean);
+  void runLinkCommands(ProjectElement *node, const QString &configuration, int kind,
+                       const QString &outputFile, const QString &absoluteOutput,
+                       const QStringList &inputs, Builder *builder, int flags, bool quiet,
+                       bool clean);
   int linkOrArchive(ProjectElement *node, const QString &configuration, int kind,
                     Builder *builder, Idler *idler, int flags, int result);
   int stageFile(ProjectElement *node, const QString &configuration, Builder *builder,
@@ -332,6 +363,8 @@ private:
   // The times buildFileTime has seen since fileTimesEpoch last changed.
   QHash<QString, qint64> fileTimes_;
   int fileTimesSeen_ = -1;
+
+  bool planningCommands_ = false;
 
   bool excludedByProperty(ProjectElement *node, const QString &configuration);
   QStringList unityExcludePatterns(ProjectElement *folder, const QString &configuration);

@@ -962,6 +962,89 @@ bool StandardProjectSystem::compiledFileUpToDate(ProjectElement *node,
   return false;
 }
 
+// ---- Records of what a step ran -------------------------------------------------
+
+namespace {
+
+// The builder a step's commands are planned on: it runs and writes nothing
+// and keeps each command's directory and words, and the errors reported.
+class StepRecordCollector : public Builder
+{
+public:
+  StepRecordCollector()
+  {
+    runsEveryCommand = true;
+    showsOnly = true;
+  }
+  void runCommand(const QString &workingDirectory, const QStringList &arguments,
+                  const QString &) override
+  {
+    // Words between NUL characters, which no word holds.
+    record += workingDirectory.toUtf8() + '\0' + arguments.join(QChar(0)).toUtf8() + '\n';
+  }
+  void startCommand(const QString &workingDirectory, const QStringList &arguments,
+                    const QString &outputFile) override
+  {
+    runCommand(workingDirectory, arguments, outputFile);
+  }
+  bool poll() override { return true; }
+  void error(const QString &text) override { record += "error " + text.toUtf8() + '\n'; }
+  void dropStepRecord(const QString &) override {}
+  void storeStepRecord(const QString &, const QByteArray &) override {}
+  QByteArray record;
+};
+
+} // namespace
+
+QString StandardProjectSystem::stepRecordFile(const QString &absoluteOutput)
+{
+  if (absoluteOutput.isEmpty())
+    return QString();
+  const int slash = absoluteOutput.lastIndexOf(QLatin1Char('/'));
+  return absoluteOutput.left(slash + 1) + QLatin1Char('.') + absoluteOutput.mid(slash + 1) +
+         QStringLiteral(".cmd");
+}
+
+QByteArray StandardProjectSystem::plannedStepRecord(Builder *builder,
+                                                    const std::function<void(Builder *)> &commands)
+{
+  StepRecordCollector collector;
+  collector.buildFlags = builder ? builder->buildFlags : 0;
+  const bool failed = buildFailed;
+  const bool stopped = terminateRequested;
+  const bool planning = planningCommands_;
+  planningCommands_ = true;
+  commands(&collector);
+  planningCommands_ = planning;
+  // An error of the planning itself comes again, reported, when the step
+  // runs.
+  if (buildFailed && !failed)
+    collector.record += "failed\n";
+  buildFailed = failed;
+  terminateRequested = stopped;
+  return collector.record;
+}
+
+bool StandardProjectSystem::stepRecordUnchanged(const QString &file, const QByteArray &record,
+                                                const QString &outputFile, Builder *builder,
+                                                bool quiet)
+{
+  QFile stored(file);
+  const bool same = stored.open(QIODevice::ReadOnly) && stored.size() == record.size() &&
+                    stored.readAll() == record;
+  if (!same && !quiet && builder)
+    builder->status(stored.exists() ? QLatin1Char('\'') + outputFile +
+                                          QStringLiteral("' was built by other commands.")
+                                    : QStringLiteral("No record of the commands that built '") +
+                                          outputFile + QStringLiteral("'."));
+  return same;
+}
+
+bool StandardProjectSystem::writesFiles(const Builder *builder) const
+{
+  return !planningCommands_ && !(builder && builder->showsOnly);
+}
+
 // ---- The per-node build ---------------------------------------------------------
 
 bool StandardProjectSystem::runUserCommand(ProjectElement *node, const QString &configuration,
@@ -970,8 +1053,10 @@ bool StandardProjectSystem::runUserCommand(ProjectElement *node, const QString &
                                            const MacroMap &macros, Builder *builder)
 {
   PropertyClass *command = propertyClass(commandProperty);
-  const QString text = command ? expandedPropertyValueWith(node, command, configuration, macros)
-                               : QString();
+  // Most nodes have none: no macros are made for an empty command.
+  if (!command || propertyValue(node, command, configuration).isEmpty())
+    return false;
+  const QString text = expandedPropertyValueWith(node, command, configuration, macros);
   const QStringList arguments = splitCommandLine(text);
   if (arguments.isEmpty())
     return false;
@@ -1069,7 +1154,7 @@ int StandardProjectSystem::buildUnityFolder(ProjectElement *folder, const QStrin
     QFile existing(unityPath);
     const bool same = existing.open(QIODevice::ReadOnly) && existing.readAll() == text;
     existing.close();
-    if (!same || result == 1) {
+    if ((!same || result == 1) && writesFiles(builder)) {
       createParentDirectories(unityPath);
       noteFilesChanged();
       QFile out(unityPath);
@@ -1101,14 +1186,22 @@ int StandardProjectSystem::compileNode(ProjectElement *node, const QString &conf
   const QString outputFile = outputFileOfKind(kind, node, configuration, false);
   QString inputFile = expandedFileName(node, configuration);
   QString absoluteOutput;
-  if (compiledFileUpToDate(node, configuration, kind, outputFile, inputFile, result, builder,
-                           quiet, absoluteOutput)) {
+  const bool timesUpToDate = compiledFileUpToDate(node, configuration, kind, outputFile, inputFile,
+                                                  result, builder, quiet, absoluteOutput);
+  const QString recordFile = stepRecordFile(absoluteOutput);
+  const QByteArray record =
+      plannedStepRecord(builder, [&](Builder *planner) {
+        runCompileCommands(node, configuration, kind, outputFile, absoluteOutput, inputFile,
+                           planner, flags, quiet, clean);
+      });
+  if (timesUpToDate && stepRecordUnchanged(recordFile, record, outputFile, builder, quiet)) {
     if (!quiet)
       builder->message(QLatin1Char('\'') + outputFile + QStringLiteral("' is up to date"));
     return result;
   }
   if (clean) {
     removeBuildFile(absoluteOutput, builder, quiet);
+    removeBuildFile(recordFile, builder, true);
     QStringList more;
     additionalOutputFiles(node, configuration, kind, absoluteOutput, more);
     for (const QString &f : std::as_const(more))
@@ -1116,6 +1209,19 @@ int StandardProjectSystem::compileNode(ProjectElement *node, const QString &conf
   }
   if (flags & NoBuildFlag)
     return 1;
+  builder->dropStepRecord(recordFile);
+  runCompileCommands(node, configuration, kind, outputFile, absoluteOutput, inputFile, builder,
+                     flags, quiet, clean);
+  if (!buildFailed && !terminateRequested)
+    builder->storeStepRecord(recordFile, record);
+  return 1;
+}
+
+void StandardProjectSystem::runCompileCommands(ProjectElement *node, const QString &configuration,
+                                               int kind, const QString &outputFile,
+                                               const QString &absoluteOutput, QString inputFile,
+                                               Builder *builder, int flags, bool quiet, bool clean)
+{
   const QString projectDir = projectDirectory(projectOf(node));
   // Pre-compile.
   {
@@ -1194,7 +1300,6 @@ int StandardProjectSystem::compileNode(ProjectElement *node, const QString &conf
                    QStringLiteral("compile_post_build_command"),
                    QStringLiteral("compile_post_build_command_wd"), macros, builder);
   }
-  return 1;
 }
 
 int StandardProjectSystem::linkOrArchive(ProjectElement *node, const QString &configuration,
@@ -1253,6 +1358,19 @@ int StandardProjectSystem::linkOrArchive(ProjectElement *node, const QString &co
   if (upToDate && kind == ExecutableBuild)
     upToDate = (quiet || postLinkOutputExists(node, configuration, absoluteOutput, builder, quiet)) &&
                (quiet || mapFileExists(node, configuration, absoluteOutput, builder, quiet));
+  // The inputs themselves are part of what the step ran: a member gone from
+  // a library, or a library gone from a link, makes the output again.
+  const QString recordFile = stepRecordFile(absoluteOutput);
+  QByteArray record = plannedStepRecord(builder, [&](Builder *planner) {
+    runLinkCommands(node, configuration, kind, outputFile, absoluteOutput, inputs, planner, flags,
+                    quiet, clean);
+  });
+  record += "inputs";
+  for (const QString &input : std::as_const(inputs))
+    record += '\0' + input.toUtf8();
+  record += '\n';
+  if (upToDate)
+    upToDate = stepRecordUnchanged(recordFile, record, outputFile, builder, quiet);
   if (upToDate) {
     if (!quiet)
       builder->message(QLatin1Char('\'') + outputFile + QStringLiteral("' is up to date"));
@@ -1268,15 +1386,31 @@ int StandardProjectSystem::linkOrArchive(ProjectElement *node, const QString &co
       for (const QString &f : std::as_const(more))
         removeBuildFile(f, builder, quiet);
     }
+    removeBuildFile(recordFile, builder, true);
   }
   if (flags & NoBuildFlag)
     return 1;
+  builder->dropStepRecord(recordFile);
+  runLinkCommands(node, configuration, kind, outputFile, absoluteOutput, inputs, builder, flags,
+                  quiet, clean);
+  if (!buildFailed && !terminateRequested)
+    builder->storeStepRecord(recordFile, record);
+  return 1;
+}
+
+void StandardProjectSystem::runLinkCommands(ProjectElement *node, const QString &configuration,
+                                            int kind, const QString &outputFile,
+                                            const QString &absoluteOutput,
+                                            const QStringList &inputs, Builder *builder, int flags,
+                                            bool quiet, bool clean)
+{
+  const QString projectDir = projectDirectory(node);
   if (kind == ExecutableBuild)
     runUserCommand(node, configuration, QStringLiteral("Pre-link command "),
                    QStringLiteral("linker_pre_build_command"),
                    QStringLiteral("linker_pre_build_command_wd"), MacroMap(), builder);
   if (buildFailed || terminateRequested)
-    return 1;
+    return;
   const QString external = kind == ExecutableBuild ? QStringLiteral("external_link_command")
                                                    : QStringLiteral("external_archive_command");
   if (!propertyValue(node, external, configuration).isEmpty()) {
@@ -1288,13 +1422,15 @@ int StandardProjectSystem::linkOrArchive(ProjectElement *node, const QString &co
       QByteArray text;
       for (const QString &input : std::as_const(inputs))
         text += '"' + input.toUtf8() + "\"\n";
-      QFile out(path);
-      noteFilesChanged();
-      if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size() ||
-          !out.flush()) {
-        builder->error(QStringLiteral("Cannot write objects file ") + path);
-        buildFailed = true;
-        return 0;
+      if (writesFiles(builder)) {
+        QFile out(path);
+        noteFilesChanged();
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(text) != text.size() || !out.flush()) {
+          builder->error(QStringLiteral("Cannot write objects file ") + path);
+          buildFailed = true;
+          return;
+        }
       }
       macros.insert(QStringLiteral("ObjectsFilePath"), path);
     } else {
@@ -1350,7 +1486,6 @@ int StandardProjectSystem::linkOrArchive(ProjectElement *node, const QString &co
                    QStringLiteral("linker_post_build_command"),
                    QStringLiteral("linker_post_build_command_wd"), macros, builder);
   }
-  return 1;
 }
 
 int StandardProjectSystem::stageFile(ProjectElement *node, const QString &configuration,

@@ -4,11 +4,14 @@
 #include "FileUtilities.h"
 #include "HostPlatform.h"
 #include "ProcessArray.h"
+#include "ProjectElement.h"
 #include "ProjectSystem.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <csignal>
 #include <cstring>
 #include <vector>
 #include <poll.h>
@@ -16,6 +19,14 @@
 #include <unistd.h>
 
 namespace {
+
+volatile sig_atomic_t interruption = 0;
+
+extern "C" void noteInterrupt(int number)
+{
+  if (!interruption)
+    interruption = number;
+}
 
 QString inDirectory(const QString &directory, const QString &file)
 {
@@ -33,6 +44,61 @@ ZephBuildBuilder::ZephBuildBuilder(int jobNumber, bool echoCommands, bool dryRun
 {
   // What is echoed or only shown must be every command the build runs.
   runsEveryCommand = echoCommands || dryRun;
+  showsOnly = dryRun;
+  setOwnProcessGroups(true);
+}
+
+void ZephBuildBuilder::installInterruptHandlers()
+{
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = noteInterrupt;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a wait in progress returns and the signal is seen.
+  action.sa_flags = 0;
+  for (int number : {SIGINT, SIGTERM, SIGHUP})
+    sigaction(number, &action, nullptr);
+}
+
+int ZephBuildBuilder::interruptSignal()
+{
+  return int(interruption);
+}
+
+void ZephBuildBuilder::checkInterrupt()
+{
+  const int number = int(interruption);
+  if (!number)
+    return;
+  if (ProjectSystem *system = ProjectSystem::instance())
+    system->terminateRequested = true;
+  if (childId() != 0 && !childSignalled_) {
+    childSignalled_ = true;
+    signalGroup(number);
+  }
+}
+
+void ZephBuildBuilder::removeUnfinishedOutputs()
+{
+  for (const QString &file : std::as_const(stepOutputs_))
+    removeFile(file);
+  stepOutputs_.clear();
+}
+
+void ZephBuildBuilder::dropStepRecord(const QString &file)
+{
+  if (!dryRun_)
+    Builder::dropStepRecord(file);
+}
+
+void ZephBuildBuilder::storeStepRecord(const QString &file, const QByteArray &record)
+{
+  if (dryRun_)
+    return;
+  // The step has finished: its outputs are no longer unfinished.
+  stepOutputs_.clear();
+  if (storesStepRecords)
+    Builder::storeStepRecord(file, record);
 }
 
 ZephBuildBuilder::~ZephBuildBuilder() = default;
@@ -65,8 +131,11 @@ BuildLogEvent *ZephBuildBuilder::beginGroup(ProjectElement *node, const QString 
   // belongs to the node being built.
   if (!node)
     node = currentNode_;
-  const QString key = system ? system->projectKey(ProjectSystem::projectOf(node)) : QString();
-  printLine(title + QStringLiteral(" from project ") + singleQuoted(key) +
+  ProjectElement *project = ProjectSystem::projectOf(node);
+  const QString key = system ? system->projectKey(project) : QString();
+  // A project without a name of its own (the one cc makes) is not named.
+  const bool named = !project || !project->attribute(QStringLiteral("Name")).isEmpty();
+  printLine(title + (named ? QStringLiteral(" from project ") + singleQuoted(key) : QString()) +
             QStringLiteral(" in configuration ") + singleQuoted(configuration));
   return nullptr;
 }
@@ -74,6 +143,7 @@ BuildLogEvent *ZephBuildBuilder::beginGroup(ProjectElement *node, const QString 
 void ZephBuildBuilder::beginNode(ProjectElement *node, const QString &)
 {
   currentNode_ = node;
+  stepOutputs_.clear();
 }
 
 void ZephBuildBuilder::endGroup(ProjectElement *, const QString &)
@@ -154,20 +224,54 @@ bool ZephBuildBuilder::reportAbnormalEnd(int status)
   return false;
 }
 
+QStringList ZephBuildBuilder::withoutUnknownMacros(const QStringList &arguments, QStringList &names)
+{
+  // What expansion leaves of a reference is the reference itself: $(NAME).
+  static const QRegularExpression reference(QStringLiteral("\\$\\(([A-Za-z_][A-Za-z0-9_.]*)\\)"));
+  QStringList result = arguments;
+  for (QString &argument : result) {
+    if (!argument.contains(QLatin1String("$(")))
+      continue;
+    for (auto it = reference.globalMatch(argument); it.hasNext();) {
+      const QString name = it.next().captured(1);
+      if (!names.contains(name))
+        names << name;
+    }
+    argument.remove(reference);
+  }
+  return result;
+}
+
 void ZephBuildBuilder::runCommandLine(const QString &workingDirectory,
-                                      const QStringList &arguments, const QString &outputFile,
+                                      const QStringList &given, const QString &outputFile,
                                       bool wait)
 {
+  QStringList unknown;
+  const QStringList arguments = withoutUnknownMacros(given, unknown);
+  static QStringList reported;
+  for (const QString &name : std::as_const(unknown))
+    if (!reported.contains(name)) {
+      reported << name;
+      printLine(QStringLiteral("warning: unknown macro $(") + name +
+                QStringLiteral(") expands to nothing"));
+    }
   ++activity_;
   outputFile_ = outputFile;
   workingDirectory_ = workingDirectory;
   program_ = arguments.isEmpty() ? QString() : arguments.first();
-  if (!outputFile.isEmpty())
-    createParentDirectories(inDirectory(workingDirectory, outputFile));
   if (echoCommands_)
-    printLine(arguments.join(QLatin1Char(' ')));
+    printLine(shellWords(arguments));
   if (dryRun_)
     return;
+  checkInterrupt();
+  if (interruption)
+    return;
+  if (!outputFile.isEmpty()) {
+    const QString path = inDirectory(workingDirectory, outputFile);
+    createParentDirectories(path);
+    stepOutputs_ << path;
+  }
+  childSignalled_ = false;
   if (parser_) {
     parser_->directory = workingDirectory;
     parser_->program = program_.mid(program_.lastIndexOf(QLatin1Char('/')) + 1);
@@ -210,6 +314,7 @@ void ZephBuildBuilder::startCommand(const QString &workingDirectory,
 
 bool ZephBuildBuilder::poll()
 {
+  checkInterrupt();
   if (childId() == 0)
     return true; // nothing runs: a dry run, or a start that failed and was counted
   // Process::poll waits up to 100 ms for output; a child that is still
@@ -242,6 +347,8 @@ void ZephBuildBuilder::outputLine(int kind, const char *text)
 
 void ZephBuildBuilder::idle()
 {
+  // Also between the polls of a command that is waited for.
+  checkInterrupt();
   // A console build has nothing to catch up between the scheduler's
   // passes: the waiting for children is done where they are known (the
   // busy builders in idleWhileBusy, the awaited child in Process::run), so
@@ -250,6 +357,9 @@ void ZephBuildBuilder::idle()
 
 void ZephBuildBuilder::idleWhileBusy(int count, Builder *const *builders)
 {
+  for (int i = 0; i < count; ++i)
+    if (auto *builder = dynamic_cast<ZephBuildBuilder *>(builders[i]))
+      builder->checkInterrupt();
   if (count <= 0)
     return;
   if (!waitForOutput_) {

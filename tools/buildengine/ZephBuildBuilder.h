@@ -57,10 +57,31 @@ public:
   // One line on standard output: "N>" and the Latin-1 text with a job
   // number, else the indentation and the printable characters.
   void printLine(const QString &text);
+  void dropStepRecord(const QString &file) override;
+  void storeStepRecord(const QString &file, const QByteArray &record) override;
+
+  // SIGINT, SIGTERM and SIGHUP only note the signal: the builders then stop
+  // their children (each child leads a process group of its own, which gets
+  // the same signal), the build stops, and removeUnfinishedOutputs takes
+  // away what the unfinished steps left.
+  static void installInterruptHandlers();
+  // The signal that interrupted the build, 0 while none has.
+  static int interruptSignal();
+  // Removes the output files of the commands of the step this builder had
+  // not finished when the build stopped (listings and other intermediates
+  // included).
+  void removeUnfinishedOutputs();
+  // False for a build that judges nothing by the records (one that always
+  // rebuilds): they are then not written, only removed as steps start.
+  bool storesStepRecords = true;
+
   // The arguments with the names of the installation's own tools ("cp",
   // "prepcopy", "defgen", "chmod", "rm"), wherever they stand, replaced by
   // their programs in the installation's bin directory.
   static QStringList rewriteToolNames(const QStringList &arguments);
+  // The arguments with every $(NAME) that expansion left (a macro defined
+  // nowhere) taken out; the names are added to names.
+  static QStringList withoutUnknownMacros(const QStringList &arguments, QStringList &names);
 
 private:
   void runCommandLine(const QString &workingDirectory, const QStringList &arguments,
@@ -70,6 +91,8 @@ private:
   // The message of a command that could not start or was ended by a signal;
   // false when the command simply exited.
   bool reportAbnormalEnd(int status);
+  // After a signal: the build stops and the running child is sent it once.
+  void checkInterrupt();
 
   int jobNumber_;
   DiagnosticParser *parser_;
@@ -84,4 +107,7 @@ private:
   ProjectElement *currentNode_ = nullptr;
   bool waitForOutput_;
   int activity_ = 0;
+  // The outputs of the commands of the step under way.
+  QStringList stepOutputs_;
+  bool childSignalled_ = false;
 };

@@ -30,6 +30,11 @@ const PropertyOption propertyOptions[] = {
   {"-arch=", "arm_architecture", nullptr},
   {"-be", "arm_endian", "Big"},
   {"-cpu=", "arm_core_type", nullptr},
+  // gcc's spellings of the same choices.
+  {"-mcpu=", "arm_core_type", nullptr},
+  {"-mfloat-abi=", "arm_fp_abi", nullptr},
+  {"-mbig-endian", "arm_endian", "Big"},
+  {"-mlittle-endian", "arm_endian", "Little"},
   {"-d", "link_symbol_definitions", nullptr},
   {"-D", "c_preprocessor_definitions", nullptr},
   {"-e", "gcc_entry_point", nullptr},
@@ -120,9 +125,11 @@ ZephBuildArgParse::ZephBuildArgParse(ErrorChannel &channel, ARMProjectSystem &pr
   addOption("-nostderr", Flag, pass, nullptr, &noStderr);
   addOption("-v", Flag, pass, nullptr, &verbose);
 
-  for (const char *option : {"-arch=", "-cpu=", "-fpabi=", "-fpu=", "-F"})
+  for (const char *option : {"-arch=", "-cpu=", "-mcpu=", "-fpabi=", "-mfloat-abi=", "-fpu=", "-F"})
     addOption(option, Joined, pass, &ZephBuildArgParse::onChoose);
-  addOption("-be", Flag, pass, &ZephBuildArgParse::onChoose);
+  for (const char *option : {"-be", "-mbig-endian", "-mlittle-endian"})
+    addOption(option, Flag, pass, &ZephBuildArgParse::onChoose);
+  addOption("-mthumb", Flag, pass, &ZephBuildArgParse::onThumb);
   for (const char *option : {"-exceptions", "-I-", "-l-", "-M", "-rtti", "-sd"})
     addOption(option, Flag, pass, &ZephBuildArgParse::onSet);
   for (const char *option : {"-L", "-Rc,", "-Rd,", "-Ri,", "-Rk,", "-Rv,", "-Rz,", "-w", "-we"})
@@ -170,7 +177,7 @@ void ZephBuildArgParse::append(const char *name, const char *value)
                                       text(value));
 }
 
-void ZephBuildArgParse::chooseValue(const PropertyClass *p, const QString &value)
+void ZephBuildArgParse::chooseValue(const PropertyClass *p, const QString &value, bool anyCase)
 {
   const QStringList choices = p->enumerates();
   for (const QString &choice : choices) {
@@ -179,6 +186,12 @@ void ZephBuildArgParse::chooseValue(const PropertyClass *p, const QString &value
       return;
     }
   }
+  if (anyCase)
+    for (const QString &choice : choices)
+      if (choice.compare(value, Qt::CaseInsensitive) == 0) {
+        projectSystem_.setPropertyValue(project_, p, common, choice);
+        return;
+      }
   error() << value.toLocal8Bit().constData() << " unsupported - choose from:\n"
           << choices.join(QLatin1Char('\n')).toLocal8Bit().constData();
 }
@@ -201,7 +214,10 @@ void ZephBuildArgParse::argument(const char *word)
 void ZephBuildArgParse::onChoose(const char *option, const char *value)
 {
   const PropertyOption &row = propertyOption(option);
-  chooseValue(row.property, row.value ? QString::fromLatin1(row.value) : text(value));
+  // Core names in any case (cortex-m4 for Cortex-M4), and gcc's spelling
+  // of the floating-point ABIs (hard for Hard).
+  const bool anyCase = !strcmp(option, "-cpu=") || !strcmp(option, "-mcpu=") || !strcmp(option, "-mfloat-abi=");
+  chooseValue(property(row.property), row.value ? QString::fromLatin1(row.value) : text(value), anyCase);
 }
 
 void ZephBuildArgParse::onSet(const char *option, const char *value)

@@ -31,7 +31,8 @@ public:
 
   // Sets the property to the first of its choices that equals the value
   // exactly; without one, reports the value and the choices.
-  void chooseValue(const PropertyClass *property, const QString &value);
+  // anyCase: a choice equal but for case is taken too.
+  void chooseValue(const PropertyClass *property, const QString &value, bool anyCase = false);
   void chooseValue(const char *propertyName, const QString &value);
 
   // What the flags decide once every option is read: the project type and

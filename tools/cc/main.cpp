@@ -19,7 +19,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -65,6 +67,11 @@ void usage()
              "  -make       do make style build avoidance\n"
              "  -makedepend create make dependency file in the same location as the object file\n"
              "  -M          display linkage map\n"
+             "  -mbig-endian     as -be\n"
+             "  -mcpu=val        as -cpu=val, the core named in any case (cortex-m4)\n"
+             "  -mfloat-abi=val  as -fpabi=val (soft, softfp, hard)\n"
+             "  -mlittle-endian  little endian target\n"
+             "  -mthumb          as -Thumb\n"
              "  -n          show command lines but don't execute them\n"
              "  -nostderr   redirect output from stderr to stdout\n"
              "  -O1         set optimization level to level 1\n"
@@ -174,6 +181,9 @@ int run(int argc, char **argv)
   if (options.dryRun)
     options.verbose = true;
   CcBuilder builder(options.verbose, options.dryRun, options.noStderr, options.preprocessOnly);
+  // Only make-style builds look at what built an output before: the others
+  // leave no records beside their outputs.
+  builder.storesStepRecords = options.make || options.makeDepend;
   if (options.preprocessOnly) {
     if (options.lastFile()) {
       const QString output = projectSystem.preprocess(options.lastFile(), common, &builder);
@@ -184,7 +194,16 @@ int run(int argc, char **argv)
   } else {
     Builder *builders[1] = {&builder};
     Idler idler;
+    ZephBuildBuilder::installInterruptHandlers();
     projectSystem.build(project, common, 1, builders, &idler, options.buildFlags(), true, false);
+    if (const int number = ZephBuildBuilder::interruptSignal()) {
+      // What the step under way had begun to write is not an output.
+      builder.removeUnfinishedOutputs();
+      std::fflush(stdout);
+      std::fprintf(stderr, "Build stopped by signal %d (%s)\n", number, strsignal(number));
+      std::signal(number, SIG_DFL);
+      std::raise(number);
+    }
   }
   std::fflush(stdout);
   if (builder.buildErrors() == 0)

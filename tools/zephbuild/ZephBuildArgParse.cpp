@@ -106,9 +106,10 @@ void ZephBuildArgParse::onRootUserDirectory(const char *, const char *value)
 
 int ZephBuildArgParse::checkOptions(int argc, char **argv)
 {
+  // Nothing to build is a wrong command line, as an unknown option is.
   if (argc < 2) {
     printZephBuildUsage();
-    return 0;
+    return 1;
   }
   parse(argc - 1, argv + 1, 0);
   if (channel().errorCount > 0)
@@ -156,7 +157,9 @@ void printZephBuildUsage()
 {
   printReleaseBanner("ZephBuild");
   std::fputs("\n"
-             "Usage: ZephBuild [option] <project>.kqp\n"
+             "Usage: ZephBuild [option] -config 'name' <project>.kqp\n"
+             "\n"
+             "  -config is required.\n"
              "\n"
              "  -batch                 batch build\n"
              "  -config 'name'         build in 'name' configuration\n"
@@ -182,8 +185,12 @@ void printZephBuildUsage()
              "  -host                  host build not target build\n"
              "  -gcc                   use gcc toolchain\n"
              "\n"
-             "Usage: ZephBuild [option] -template 'name' -project 'name'\n"
-             "       ZephBuild [option] -type 'type' -project 'name'\n"
+             "  -gcc runs $(ARMGCCDIR)/$(ARMGCCPREFIX)gcc; give them with -D, as in\n"
+             "  -D ARMGCCDIR=/usr/bin -D ARMGCCPREFIX=arm-none-eabi-.  Without them the\n"
+             "  arm-none-eabi-gcc found on the PATH is used.\n"
+             "\n"
+             "Usage: ZephBuild [option] -config 'name' -template 'name' -project 'name'\n"
+             "       ZephBuild [option] -config 'name' -type 'type' -project 'name'\n"
              "\n"
              "  -template 'name'     create the project from the template 'name'\n"
              "  -type     'type'     create the project from the project 'type'\n"

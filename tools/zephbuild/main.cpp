@@ -24,8 +24,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -50,6 +53,25 @@ int listFailure(const char *format, const QString &name, const QStringList &name
   return 1;
 }
 
+// The GNU toolchain of -gcc: $(ARMGCCPREFIX) is "arm-none-eabi-" and
+// $(ARMGCCDIR) the directory of $(ARMGCCPREFIX)gcc on the PATH, where the
+// command line, the settings or the environment give neither.
+void findGccToolchain(SystemMacros &macros)
+{
+  auto known = [&macros](const char *name) {
+    const QString reference = QStringLiteral("$(") + QLatin1String(name) + QLatin1Char(')');
+    return macros.expandMacros(SystemMacros::MacroMap(), reference) != reference;
+  };
+  if (!known("ARMGCCPREFIX"))
+    macros.setGlobalMacro(QStringLiteral("ARMGCCPREFIX"), QStringLiteral("arm-none-eabi-"));
+  if (known("ARMGCCDIR"))
+    return;
+  const QString prefix = macros.expandMacros(SystemMacros::MacroMap(), QStringLiteral("$(ARMGCCPREFIX)"));
+  const QString gcc = QStandardPaths::findExecutable(prefix + QStringLiteral("gcc"));
+  if (!gcc.isEmpty())
+    macros.setGlobalMacro(QStringLiteral("ARMGCCDIR"), QFileInfo(gcc).absolutePath());
+}
+
 class ZephBuild
 {
 public:
@@ -61,6 +83,8 @@ public:
   int run();
   // True after a build in which no builder printed or ran anything.
   bool ranNothing = false;
+  // The signal that stopped the build, or 0.
+  int interruptedBy = 0;
 
 private:
   int fail(const QString &text)
@@ -107,11 +131,17 @@ int ZephBuild::run()
   setPackagesDirectory(macros.expandMacros(SystemMacros::MacroMap(), options.packagesDirectory));
   for (const auto &entry : options.globalMacros)
     macros.setGlobalMacro(entry.first, entry.second);
+  if (options.gcc && !options.host)
+    findGccToolchain(macros);
 
   if (const int status = chooseNode())
     return status;
   if (const int status = applyProperties())
     return status;
+  // The values given on the command line are no changes since the outputs
+  // were built: each step's record of what it ran tells whether they change
+  // anything.
+  system->clearChangeLog();
   const QStringList configurations = system->configurationNames(node, ProjectSystem::WithVisible);
   if (!configurations.contains(options.configuration))
     return listFailure("can't find configuration '%s' supported configurations:\n",
@@ -131,8 +161,18 @@ int ZephBuild::run()
                                                parsers.back().get(), options.wait));
     jobSlots.push_back(builders.back().get());
   }
+  ZephBuildBuilder::installInterruptHandlers();
   const int result = system->build(node, options.configuration, count, jobSlots.data(),
                                    builders.front().get(), flags, true, options.batch);
+  if (const int number = ZephBuildBuilder::interruptSignal()) {
+    // What the steps under way had begun to write is not an output.
+    for (const auto &builder : builders)
+      builder->removeUnfinishedOutputs();
+    std::fflush(stdout);
+    std::fprintf(stderr, "Build stopped by signal %d (%s)\n", number, strsignal(number));
+    interruptedBy = number;
+    return 1;
+  }
   if (options.time)
     std::printf("build time %d seconds\n", int(timer.elapsed() / 1000));
   std::fflush(stdout);
@@ -312,5 +352,10 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "Internal error detected\n");
   }
   finishRecord(options, &build, status);
+  if (build.interruptedBy) {
+    // Ended as the signal ends a program, for the shell or make that waits.
+    std::signal(build.interruptedBy, SIG_DFL);
+    std::raise(build.interruptedBy);
+  }
   return status;
 }

@@ -493,3 +493,50 @@ TEST_F(Scheduler, RecordedTrivialCommandsRunInProcess)
   EXPECT_FALSE(QFileInfo(dir.filePath("b.o")).permission(QFile::WriteOwner));
   EXPECT_FALSE(ps.buildFailed);
 }
+
+// A step's record goes away as its commands start and comes back only
+// when every one of them has succeeded; a builder that only shows commands
+// touches neither.
+TEST_F(Scheduler, StepRecordsAreStoredOnlyAfterTheCommandsSucceed)
+{
+  QTemporaryDir dir;
+  const QString record = dir.filePath(".a.o.cmd");
+  auto write = [&](const QByteArray &text) {
+    QFile f(record);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  };
+  auto read = [&] {
+    QFile f(record);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+  };
+  FakeBuilder real(0, log);
+  for (const bool fails : {false, true}) {
+    write("old");
+    ps.buildFailed = false;
+    real.failing.clear();
+    real.finished.clear();
+    if (fails)
+      real.failing.insert("second");
+    BuildThread thread(nullptr, "Debug", &real, nullptr, 0);
+    thread.dropStepRecord(record);
+    thread.runCommand(dir.path(), {"cc", "first"}, QString());
+    thread.runCommand(dir.path(), {"as", "second"}, QString());
+    thread.storeStepRecord(record, "new");
+    EXPECT_FALSE(thread.poll());
+    EXPECT_EQ(read(), "(none)");
+    real.finished.insert("first");
+    EXPECT_FALSE(thread.poll());
+    EXPECT_EQ(read(), "(none)");
+    real.finished.insert("second");
+    EXPECT_TRUE(thread.poll());
+    EXPECT_EQ(read(), fails ? QByteArray("(none)") : QByteArray("new")) << fails;
+  }
+  ps.buildFailed = false;
+  write("old");
+  FakeBuilder shows(1, log);
+  shows.showsOnly = true;
+  shows.dropStepRecord(record);
+  shows.storeStepRecord(record, "new");
+  EXPECT_EQ(read(), "old");
+}

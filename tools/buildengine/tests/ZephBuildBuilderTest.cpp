@@ -88,9 +88,11 @@ TEST(ZephBuildBuilder, DryRunEchoesAndRunsNothing)
     b.startCommand(dir.path(), sh("touch made"), QString());
     EXPECT_TRUE(b.poll());
   });
-  EXPECT_EQ(c.out, "no-such-tool -o x.o\n/bin/sh -c touch made\n");
+  EXPECT_EQ(c.out, "no-such-tool -o x.o\n/bin/sh -c 'touch made'\n");
   EXPECT_EQ(b.errorCount(), 0);
   EXPECT_FALSE(QFile::exists(dir.path() + "/made"));
+  // Not even the output's directory is made.
+  EXPECT_FALSE(QFile::exists(dir.path() + "/obj"));
 }
 
 // Only a builder that printed nothing and was given no command may let a

@@ -102,6 +102,8 @@ TEST_F(CcProgramTest, CompileOnlyPutsTheObjectInTheCurrentDirectory)
   EXPECT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(files(), (QStringList{"add.o", "src/add.c"}));
+  // cc's project has no name to show.
+  EXPECT_EQ(r.out, "  Compiling 'add.c' in configuration 'Common'\n");
   const ToolRun header = programtest::run("arm-none-eabi-readelf", {"-h", "-A", "-s", "add.o"}, work);
   EXPECT_EQ(header.status, 0) << header.err.toStdString();
   for (const char *fact : {"REL (Relocatable file)", "Machine:                           ARM", "Tag_CPU_arch: v7\n",
@@ -122,6 +124,8 @@ const Target targets[] = {
     {"Cortex-M3", "-cpu=Cortex-M3 -Thumb", "-mcpu=cortex-m3 -mthumb -mfloat-abi=soft", "2"},
     {"Cortex-M4 hard float", "-cpu=Cortex-M4 -Thumb -fpu=FPv4-SP-D16 -fpabi=Hard",
      "-mcpu=cortex-m4 -mthumb -mfloat-abi=hard -mfpu=fpv4-sp-d16", "1"},
+    {"Cortex-M4 hard float in gcc's spelling", "-mcpu=cortex-m4 -mthumb -fpu=FPv4-SP-D16 -mfloat-abi=hard",
+     "-mcpu=cortex-m4 -mthumb -mfloat-abi=hard -mfpu=fpv4-sp-d16", "2"},
     {"Cortex-M0", "-cpu=Cortex-M0 -Thumb", "-mcpu=cortex-m0 -mthumb -mfloat-abi=soft", "s"},
     {"ARM7TDMI", "-cpu=ARM7TDMI", "-mcpu=arm7tdmi -marm -mthumb-interwork -mfloat-abi=soft", "s"},
     {"ARM926EJ-S big-endian", "-cpu=ARM926EJ-S -be", "-mcpu=arm926ej-s -mbig-endian -mthumb-interwork -mfloat-abi=soft",
@@ -212,10 +216,27 @@ TEST_F(CcProgramTest, MakeStyleAvoidanceRebuildsOnlyWhatIsOutOfDate)
   EXPECT_EQ(touched.status, 0);
   EXPECT_TRUE(touched.out.contains("Compiling 'add.c'")) << touched.out.toStdString();
 
-  // Without -make every run compiles.
+  // Other options rebuild too: the object was built by other commands.
+  // (The header back in the past first, so that its time decides nothing.)
+  ASSERT_TRUE(header.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(header.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+  header.close();
+  const ToolRun same = runCc(compile);
+  EXPECT_FALSE(same.out.contains("Compiling")) << same.out.toStdString();
+  const ToolRun other = runCc({"-make", "-cpu=Cortex-M3", "-DBIAS2", "-c", "add.c"});
+  EXPECT_EQ(other.status, 0);
+  EXPECT_TRUE(other.out.contains("Compiling 'add.c'")) << other.out.toStdString();
+  const ToolRun back = runCc(compile);
+  EXPECT_TRUE(back.out.contains("Compiling 'add.c'")) << back.out.toStdString();
+
+  // Without -make every run compiles, and leaves no record of it: the next
+  // make-style run builds again.
   const ToolRun always = runCc({"-cpu=Cortex-M3", "-c", "add.c"});
   EXPECT_EQ(always.status, 0);
   EXPECT_TRUE(always.out.contains("Compiling 'add.c'")) << always.out.toStdString();
+  EXPECT_FALSE(QFile::exists(work + "/.add.o.cmd"));
+  const ToolRun after = runCc(compile);
+  EXPECT_TRUE(after.out.contains("Compiling 'add.c'")) << after.out.toStdString();
 }
 
 TEST_F(CcProgramTest, DebugInformationFollowsG)

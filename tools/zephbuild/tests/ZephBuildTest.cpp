@@ -63,16 +63,31 @@ std::string text(const ToolRun &r)
   return (r.out + "\n--- stderr ---\n" + r.err).toStdString();
 }
 
-TEST(ZephBuildUsage, UsageOnStandardErrorWithStatusZero)
+// The usage on standard error: asked for with -help (status 0), or for a
+// command line with nothing to build (status 1, as for a wrong option).  It
+// says that -config is required and what -gcc runs.
+TEST(ZephBuildUsage, UsageOnStandardErrorWithHelpOrNothingToBuild)
 {
-  for (const QStringList &arguments : {QStringList{}, QStringList{"-help", "-config", "Debug"}}) {
-    const ToolRun r = run(zephbuild, arguments);
-    EXPECT_EQ(r.status, 0);
+  const struct
+  {
+    QStringList arguments;
+    int status;
+  } cases[] = {{{}, 1}, {{"-help", "-config", "Debug"}, 0}};
+  for (const auto &c : cases) {
+    const ToolRun r = run(zephbuild, c.arguments);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(r.err.contains("ZephBuild - Release ")) << r.err.constData();
-    EXPECT_TRUE(r.err.contains("\nUsage: ZephBuild [option] <project>.kqp\n\n  -batch                 batch build\n"));
-    EXPECT_TRUE(r.err.contains("  -gcc                   use gcc toolchain\n\nUsage: ZephBuild [option] -template 'name' -project 'name'\n"
-                               "       ZephBuild [option] -type 'type' -project 'name'\n"));
+    EXPECT_TRUE(r.err.contains("\nUsage: ZephBuild [option] -config 'name' <project>.kqp\n\n"
+                               "  -config is required.\n\n  -batch                 batch build\n"))
+        << r.err.constData();
+    EXPECT_TRUE(r.err.contains("  -gcc                   use gcc toolchain\n\n"
+                               "  -gcc runs $(ARMGCCDIR)/$(ARMGCCPREFIX)gcc;"))
+        << r.err.constData();
+    EXPECT_TRUE(r.err.contains("arm-none-eabi-gcc found on the PATH is used.\n\n"
+                               "Usage: ZephBuild [option] -config 'name' -template 'name' -project 'name'\n"
+                               "       ZephBuild [option] -config 'name' -type 'type' -project 'name'\n"))
+        << r.err.constData();
     EXPECT_TRUE(r.err.endsWith("  -property name=value set project property 'name' to 'value'\n"));
   }
 }
@@ -275,7 +290,7 @@ TEST_F(ZephBuildTest, GlobalMacrosAndPropertiesReachTheCommands)
   ASSERT_EQ(r.status, 0) << text(r);
   EXPECT_TRUE(r.out.contains(" -DLEVEL_3 -DEnone ")) << text(r);
   // A property without "=" is set to the empty value.
-  EXPECT_TRUE(r.out.contains(" -symbols __STACKSIZE__=0;")) << text(r);
+  EXPECT_TRUE(r.out.contains(" -symbols '__STACKSIZE__=0;")) << text(r);
 }
 
 // The example built for real: linkgen's script puts every section at the

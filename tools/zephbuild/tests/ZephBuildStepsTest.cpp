@@ -1,0 +1,427 @@
+#include "ProgramTestSupport.h"
+#include "ZephBuildTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+// What a build step depends on besides its files (the solution's values,
+// macros, the command line), builds stopped by a signal, listings that
+// change nothing, and libraries whose members went away: zephbuild run from
+// the installation, as a user runs it.
+
+using namespace programtest;
+
+namespace {
+
+const QString install = QStringLiteral(MORVALEN_INSTALL_TREE);
+const QString zephbuild = install + "/bin/zephbuild";
+const QString sample = install + "/samples/hello";
+
+std::string text(const ToolRun &r)
+{
+  return (r.out + "\n--- stderr ---\n" + r.err).toStdString();
+}
+
+// Every file below the directory with its size and modification time.
+QMap<QString, QString> snapshot(const QString &directory)
+{
+  QMap<QString, QString> files;
+  QDirIterator it(directory, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QFileInfo info(path);
+    files[path] = QString::number(info.size()) + " " +
+                  QString::number(info.lastModified().toMSecsSinceEpoch()) + " " +
+                  QString::number(info.isDir());
+  }
+  return files;
+}
+
+class StepsTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(tmp.isValid());
+    dir = tmp.path() + "/work";
+    user = tmp.path() + "/user";
+    QDir().mkpath(dir);
+  }
+
+  ToolRun zb(QStringList arguments)
+  {
+    arguments.prepend(user);
+    arguments.prepend("-rootuserdir");
+    return run(zephbuild, arguments, dir, 300000);
+  }
+
+  void copySample()
+  {
+    for (const QString &name : QDir(sample).entryList(QDir::Files))
+      ASSERT_TRUE(QFile::copy(sample + "/" + name, dir + "/" + name)) << name.toStdString();
+  }
+
+  void edit(const QString &file, const QString &from, const QString &to)
+  {
+    QString t = QString::fromUtf8(readFile(dir + "/" + file));
+    ASSERT_TRUE(t.contains(from)) << from.toStdString();
+    t.replace(from, to);
+    // A new modification time even on a coarse clock.
+    QThread::msleep(10);
+    ASSERT_TRUE(writeFile(dir + "/" + file, t.toUtf8()));
+  }
+
+  // A library of several C files (one of them in a dynamic folder, one not
+  // used by the program) and a program that uses it: the hello example's
+  // memory map, placement and start-up code.
+  void makeLibrarySolution(int files)
+  {
+    copySample();
+    QDir().mkpath(dir + "/lib/dyn");
+    QString fileEntries, declarations, calls;
+    for (int i = 0; i < files; ++i) {
+      QByteArray body;
+      // Enough code that each compile takes a while.
+      for (int f = 0; f < 40; ++f)
+        body += "int f" + QByteArray::number(i) + "_" + QByteArray::number(f) +
+                "(int x)\n{\n  int s = 0;\n  for (int k = 0; k < x; ++k)\n    s += (k * " +
+                QByteArray::number(f + i) + ") ^ (s >> 3);\n  return s;\n}\n";
+      body += "int f" + QByteArray::number(i) + "(int x)\n{\n  return f" + QByteArray::number(i) +
+              "_0(x) + f" + QByteArray::number(i) + "_39(x);\n}\n";
+      ASSERT_TRUE(writeFile(dir + QString("/lib/f%1.c").arg(i), body));
+      fileEntries += QString("    <file file_name=\"lib/f%1.c\" />\n").arg(i);
+      declarations += QString("int f%1(int);\n").arg(i);
+      calls += QString("  s += f%1(%1);\n").arg(i);
+    }
+    ASSERT_TRUE(writeFile(dir + "/lib/extra.c", "int extra(void)\n{\n  return 7;\n}\n"));
+    ASSERT_TRUE(writeFile(dir + "/lib/dyn/d1.c", "int d1(void)\n{\n  return 1;\n}\n"));
+    ASSERT_TRUE(writeFile(dir + "/lib/dyn/d2.c", "int d2(void)\n{\n  return 2;\n}\n"));
+    ASSERT_TRUE(writeFile(dir + "/app.c", (declarations + "int main(void)\n{\n  int s = 0;\n" + calls +
+                                           "  return s & 0x7f;\n}\n")
+                                              .toUtf8()));
+    const QString core = "      arm_architecture=\"v7M\"\n      arm_core_type=\"Cortex-M3\"\n"
+                         "      arm_endian=\"Little\"\n      arm_fpu_type=\"None\"\n"
+                         "      arm_instruction_set=\"Thumb\"\n";
+    const QString kqp =
+        "<!DOCTYPE Sarnel_Project_File>\n<solution Name=\"libs\" target=\"8\" version=\"2\">\n"
+        "  <project Name=\"lib\">\n    <configuration\n      Name=\"Common\"\n" + core +
+        "      project_type=\"Library\" />\n" + fileEntries +
+        "    <file file_name=\"lib/extra.c\" />\n"
+        "    <folder Name=\"dyn\" filter=\"*.c\" path=\"lib/dyn\" recurse=\"No\" />\n"
+        "  </project>\n"
+        "  <project Name=\"app\">\n    <configuration\n      Name=\"Common\"\n" + core +
+        "      arm_linker_stack_size=\"1024\"\n      link_include_standard_libraries=\"No\"\n"
+        "      project_dependencies=\"lib\"\n      project_type=\"Executable\" />\n"
+        "    <file file_name=\"app.c\" />\n    <file file_name=\"startup.s\" />\n"
+        "    <file file_name=\"memory_map.xml\" />\n    <file file_name=\"placement.xml\" />\n"
+        "  </project>\n"
+        "  <configuration Name=\"Debug\" build_debug_information=\"Yes\" gcc_optimization_level=\"Level 2\" />\n"
+        "</solution>\n";
+    ASSERT_TRUE(writeFile(dir + "/libs.kqp", kqp.toUtf8()));
+  }
+
+  // The outputs of the library solution, by name.
+  QMap<QString, QByteArray> outputs()
+  {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      if (path.endsWith(".o") || path.endsWith(".a") || path.endsWith(".elf"))
+        files[path.mid(dir.size() + 1)] = readFile(path);
+    }
+    return files;
+  }
+
+  QString archive()
+  {
+    QDirIterator it(dir, {"*.a"}, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+  }
+
+  QStringList members()
+  {
+    const ToolRun r = run("arm-none-eabi-ar", {"t", archive()});
+    return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
+  }
+
+  QTemporaryDir tmp;
+  QString dir, user;
+};
+
+} // namespace
+
+// A value changed in the solution file, a macro given with -D, a property
+// given on the command line: each rebuilds what it reaches, and the program
+// equals one built from nothing with the same values.
+TEST_F(StepsTest, ChangedValuesRebuildWhatTheyReach)
+{
+  copySample();
+  edit("hello.kqp", "c_preprocessor_definitions=\"DEBUG\"", "c_preprocessor_definitions=\"DEBUG;PROJ_ID=3\"");
+  const QString elf = dir + "/hello Debug/hello.elf";
+  ToolRun r = zb({"-config", "Debug", "hello.kqp"});
+  ASSERT_EQ(r.status, 0) << text(r);
+  r = zb({"-config", "Debug", "hello.kqp"});
+  EXPECT_EQ(groups(r.out), QStringList()) << text(r);
+
+  auto clean = [&](const QStringList &extra) {
+    const QByteArray built = readFile(elf);
+    QDir(dir + "/hello Debug").removeRecursively();
+    const ToolRun fresh = zb(QStringList{"-config", "Debug"} + extra + QStringList{"hello.kqp"});
+    EXPECT_EQ(fresh.status, 0) << text(fresh);
+    return built == readFile(elf) && !built.isEmpty();
+  };
+  const QStringList all = {"Assembling 'startup.s'", "Compiling 'main.c'", "Compiling 'stats.c'",
+                           "Linking hello.elf"};
+  const QStringList compiles = {"Compiling 'main.c'", "Compiling 'stats.c'", "Linking hello.elf"};
+
+  // A project define: every compile and assembly takes it.
+  edit("hello.kqp", "PROJ_ID=3", "PROJ_ID=4");
+  r = zb({"-config", "Debug", "hello.kqp"});
+  EXPECT_EQ(r.status, 0) << text(r);
+  EXPECT_EQ(groups(r.out), all) << text(r);
+  EXPECT_TRUE(clean({}));
+
+  // The optimisation level of the configuration: the C compiles.
+  edit("hello.kqp", "gcc_optimization_level=\"None\"", "gcc_optimization_level=\"Level 2\"");
+  r = zb({"-config", "Debug", "hello.kqp"});
+  EXPECT_EQ(groups(r.out), compiles) << text(r);
+  EXPECT_TRUE(clean({}));
+  r = zb({"-config", "Debug", "hello.kqp"});
+  EXPECT_EQ(groups(r.out), QStringList()) << text(r);
+
+  // A -D macro that a define reads, with the fallback written in the file.
+  edit("hello.kqp", "PROJ_ID=4", "PROJ_ID=$(ID:4)");
+  r = zb({"-config", "Debug", "hello.kqp"});
+  EXPECT_EQ(groups(r.out), QStringList()) << "the fallback is the old value" << text(r);
+  r = zb({"-config", "Debug", "-D", "ID=5", "hello.kqp"});
+  EXPECT_EQ(groups(r.out), all) << text(r);
+  r = zb({"-config", "Debug", "-D", "ID=5", "-echo", "hello.kqp"});
+  EXPECT_EQ(groups(r.out), QStringList()) << text(r);
+  EXPECT_TRUE(clean({"-D", "ID=5"}));
+  r = zb({"-config", "Debug", "hello.kqp"});
+  EXPECT_EQ(groups(r.out), all) << "back to the fallback" << text(r);
+
+  // A property given on the command line.
+  r = zb({"-config", "Debug", "-project", "hello", "-property", "gcc_optimization_level=Level 1", "hello.kqp"});
+  EXPECT_EQ(groups(r.out), compiles) << text(r);
+  r = zb({"-config", "Debug", "-project", "hello", "-property", "gcc_optimization_level=Level 1", "hello.kqp"});
+  EXPECT_EQ(groups(r.out), QStringList()) << text(r);
+
+  // Another root user directory: its packages' include directory is on
+  // every compile's command line.
+  r = zb({"-config", "Debug", "-rootuserdir", tmp.path() + "/other user", "hello.kqp"});
+  EXPECT_EQ(groups(r.out), all) << text(r);
+  r = zb({"-config", "Debug", "-rootuserdir", tmp.path() + "/other user", "hello.kqp"});
+  EXPECT_EQ(groups(r.out), QStringList()) << text(r);
+}
+
+// The same -D value reaches $(NAME:fallback) written in the solution file
+// and given with -property, and the fallback holds without it.
+TEST_F(StepsTest, FallbackInTheSolutionFileTakesTheCommandLineMacro)
+{
+  copySample();
+  edit("hello.kqp", "c_preprocessor_definitions=\"DEBUG\"", "c_preprocessor_definitions=\"DEBUG;VAL=$(FOO:1)\"");
+  struct Case
+  {
+    QStringList arguments;
+    const char *define;
+  } cases[] = {
+      {{}, " -DVAL=1 "},
+      {{"-D", "FOO=7"}, " -DVAL=7 "},
+      {{"-D", "FOO=7", "-property", "c_preprocessor_definitions=DEBUG;VAL=$(FOO:1)"}, " -DVAL=7 "},
+      {{"-property", "c_preprocessor_definitions=DEBUG;VAL=$(FOO:1)"}, " -DVAL=1 "},
+  };
+  for (const Case &c : cases) {
+    const ToolRun r = zb(QStringList{"-config", "Debug", "-show", "-threadnum", "1"} + c.arguments +
+                         QStringList{"hello.kqp"});
+    EXPECT_EQ(r.status, 0) << text(r);
+    EXPECT_TRUE(r.out.contains(c.define)) << c.define << text(r);
+  }
+}
+
+// A macro defined nowhere is named in a warning and gives nothing.
+TEST_F(StepsTest, UnknownMacroIsReportedAndExpandsToNothing)
+{
+  copySample();
+  edit("hello.kqp", "c_preprocessor_definitions=\"DEBUG\"", "c_preprocessor_definitions=\"DEBUG;APP=$(APPID)\"");
+  const ToolRun r = zb({"-config", "Debug", "-show", "-threadnum", "1", "hello.kqp"});
+  EXPECT_EQ(r.status, 0) << text(r);
+  EXPECT_EQ(r.out.count("warning: unknown macro $(APPID) expands to nothing\n"), 1) << text(r);
+  EXPECT_FALSE(r.out.contains("$(APPID)'") || r.out.contains("-DAPP=$(APPID)")) << text(r);
+  EXPECT_TRUE(r.out.contains(" -DAPP= ")) << text(r);
+}
+
+// The listing can be pasted into a shell: sh reads back every word as it
+// was, the ones with blanks and quotes too.
+TEST_F(StepsTest, ShownCommandsAreShellWords)
+{
+  copySample();
+  edit("hello.kqp", "c_preprocessor_definitions=\"DEBUG\"",
+       "c_preprocessor_definitions=\"DEBUG;GREETING=&quot;it's&quot;\"");
+  const ToolRun r = zb({"-config", "Debug", "-show", "-threadnum", "1", "hello.kqp"});
+  ASSERT_EQ(r.status, 0) << text(r);
+  QStringList lines;
+  for (const QString &line : QString::fromUtf8(r.out).split('\n'))
+    if (line.trimmed().startsWith(install))
+      lines << line.trimmed();
+  ASSERT_GE(lines.size(), 6) << text(r);
+  for (const QString &line : lines) {
+    // The words as sh splits them, one per line.
+    const ToolRun words = run("/bin/sh", {"-c", "for w in " + line + "; do printf '%s\\n' \"$w\"; done"});
+    ASSERT_EQ(words.status, 0) << line.toStdString();
+    const QStringList split = QString::fromUtf8(words.out).split('\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(split.first().startsWith(install)) << line.toStdString();
+    if (line.contains("/cc1 ")) {
+      EXPECT_TRUE(split.contains("-DGREETING=\"it's\"")) << line.toStdString();
+      const int o = split.indexOf("-o");
+      ASSERT_GE(o, 0);
+      EXPECT_TRUE(split.value(o + 1).endsWith("/hello Debug/main.asm") ||
+                  split.value(o + 1).endsWith("/hello Debug/stats.asm") ||
+                  split.value(o + 1).endsWith("/hello Debug/startup_PP.s"))
+          << line.toStdString();
+    }
+    if (line.contains("/ld "))
+      EXPECT_TRUE(split.contains("hello Debug/main.o")) << line.toStdString();
+  }
+}
+
+// Listing the commands changes nothing on disk: not on a fresh tree, not
+// with the outputs out of date, not with -rebuild or -clean.
+TEST_F(StepsTest, ShowChangesNothingOnDisk)
+{
+  makeLibrarySolution(2);
+  const QMap<QString, QString> fresh = snapshot(dir);
+  ToolRun r = zb({"-config", "Debug", "-show", "libs.kqp"});
+  ASSERT_EQ(r.status, 0) << text(r);
+  EXPECT_EQ(snapshot(dir), fresh);
+  r = zb({"-config", "Debug", "libs.kqp"});
+  ASSERT_EQ(r.status, 0) << text(r);
+  ASSERT_FALSE(archive().isEmpty());
+  QThread::msleep(10);
+  ASSERT_TRUE(writeFile(dir + "/lib/f1.c", readFile(dir + "/lib/f1.c") + "\n"));
+  const QMap<QString, QString> built = snapshot(dir);
+  for (const QStringList &options : {QStringList{"-show"}, QStringList{"-show", "-rebuild"},
+                                     QStringList{"-show", "-clean"}, QStringList{"-show", "-threadnum", "1"}}) {
+    r = zb(QStringList{"-config", "Debug"} + options + QStringList{"libs.kqp"});
+    EXPECT_EQ(r.status, 0) << text(r);
+    EXPECT_EQ(snapshot(dir), built) << options.join(' ').toStdString();
+  }
+  EXPECT_TRUE(r.out.contains("/ar -rcs ")) << text(r);
+}
+
+// A source gone from a library, from the solution file or from a dynamic
+// folder, leaves the archive: it is made again from its members alone.
+TEST_F(StepsTest, RemovedSourcesLeaveTheArchive)
+{
+  makeLibrarySolution(2);
+  ToolRun r = zb({"-config", "Debug", "libs.kqp"});
+  ASSERT_EQ(r.status, 0) << text(r);
+  QStringList expected = {"f0.o", "f1.o", "extra.o", "d1.o", "d2.o"};
+  expected.sort();
+  QStringList now = members();
+  now.sort();
+  EXPECT_EQ(now, expected);
+
+  edit("libs.kqp", "    <file file_name=\"lib/extra.c\" />\n", "");
+  r = zb({"-config", "Debug", "libs.kqp"});
+  EXPECT_EQ(r.status, 0) << text(r);
+  EXPECT_TRUE(r.out.contains("Archiving ")) << text(r);
+  expected.removeAll("extra.o");
+  now = members();
+  now.sort();
+  EXPECT_EQ(now, expected);
+
+  ASSERT_TRUE(QFile::remove(dir + "/lib/dyn/d2.c"));
+  r = zb({"-config", "Debug", "libs.kqp"});
+  EXPECT_EQ(r.status, 0) << text(r);
+  expected.removeAll("d2.o");
+  now = members();
+  now.sort();
+  EXPECT_EQ(now, expected);
+
+  // And an unchanged library is left alone.
+  r = zb({"-config", "Debug", "libs.kqp"});
+  EXPECT_FALSE(r.out.contains("Archiving ")) << text(r);
+}
+
+// A build stopped by SIGINT, SIGTERM or SIGHUP at many points: it ends as
+// the signal ends a program, its children stop, and the next build makes
+// exactly what a build from nothing makes.
+TEST_F(StepsTest, InterruptedBuildsLeaveNothingTakenForUpToDate)
+{
+  makeLibrarySolution(10);
+  QElapsedTimer timer;
+  timer.start();
+  ToolRun r = zb({"-config", "Debug", "-threadnum", "4", "libs.kqp"});
+  const qint64 whole = timer.elapsed();
+  ASSERT_EQ(r.status, 0) << text(r);
+  const QMap<QString, QByteArray> reference = outputs();
+  ASSERT_GE(reference.size(), 15);
+
+  const int signals_[] = {SIGINT, SIGTERM, SIGHUP};
+  const int points = 8;
+  int stopped = 0;
+  for (int i = 0; i < points; ++i) {
+    // From nothing, with the outputs of an earlier build, or only some of them.
+    if (i % 2 == 0)
+      QDir(dir + "/lib Debug").removeRecursively(), QDir(dir + "/app Debug").removeRecursively();
+    else
+      for (const QString &source : QDir(dir + "/lib").entryList({"f*.c"}))
+        ASSERT_TRUE(writeFile(dir + "/lib/" + source, readFile(dir + "/lib/" + source)));
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(zephbuild, {"-rootuserdir", user, "-config", "Debug", "-threadnum", "4", "libs.kqp"});
+    ASSERT_TRUE(p.waitForStarted());
+    QThread::msleep(unsigned(20 + whole * (i + 1) / (points + 2)));
+    const int number = signals_[i % 3];
+    ::kill(pid_t(p.processId()), number);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    if (p.exitStatus() == QProcess::CrashExit) {
+      ++stopped;
+      EXPECT_TRUE(p.readAllStandardError().contains("Build stopped by signal")) << i;
+    }
+    // No child of the stopped build is left writing.
+    EXPECT_NE(run("pgrep", {"-f", dir + "/lib/f"}).status, 0) << i;
+    r = zb({"-config", "Debug", "-threadnum", "4", "libs.kqp"});
+    ASSERT_EQ(r.status, 0) << i << text(r);
+    const QMap<QString, QByteArray> now = outputs();
+    EXPECT_EQ(now.keys(), reference.keys()) << i;
+    for (auto it = reference.cbegin(); it != reference.cend(); ++it)
+      EXPECT_TRUE(now.value(it.key()) == it.value()) << i << " " << it.key().toStdString();
+  }
+  EXPECT_GE(stopped, points / 2);
+}
+
+// -gcc without ARMGCCDIR and ARMGCCPREFIX runs the arm-none-eabi-gcc the
+// shell finds on the PATH; given with -D, they win.
+TEST_F(StepsTest, GccToolchainFromThePathOrTheMacros)
+{
+  copySample();
+  const ToolRun which = run("/bin/sh", {"-c", "command -v arm-none-eabi-gcc"});
+  ASSERT_EQ(which.status, 0) << "arm-none-eabi-gcc is not on the PATH";
+  const QString gcc = QString::fromUtf8(which.out).trimmed();
+  ToolRun r = zb({"-config", "Debug", "-gcc", "-show", "-threadnum", "1", "hello.kqp"});
+  EXPECT_EQ(r.status, 0) << text(r);
+  EXPECT_TRUE(r.out.contains("\n  " + gcc.toUtf8() + " ")) << text(r);
+  EXPECT_FALSE(r.out.contains("ARMGCC")) << text(r);
+  r = zb({"-config", "Debug", "-gcc", "-show", "-threadnum", "1", "-D", "ARMGCCDIR=/opt/arm/bin", "-D",
+          "ARMGCCPREFIX=arm-x-", "hello.kqp"});
+  EXPECT_TRUE(r.out.contains("\n  /opt/arm/bin/arm-x-gcc ")) << text(r);
+  // And the compiles run that compiler (the example's link needs the
+  // generated linker script, which the GNU variant does not make).
+  r = zb({"-config", "Debug", "-gcc", "hello.kqp"});
+  EXPECT_TRUE(QFile::exists(dir + "/hello Debug/main.o")) << text(r);
+  EXPECT_TRUE(QFile::exists(dir + "/hello Debug/startup.o")) << text(r);
+}
