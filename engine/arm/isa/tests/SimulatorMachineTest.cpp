@@ -293,15 +293,50 @@ TEST(SimulatorCortexMTest, AccessesOutsideEveryRegionAreMachineFaults)
     m.steps(1);
     EXPECT_EQ(m.machine.running, 0) << c.source;
     EXPECT_STREQ(m.machine.message, c.message) << c.source;
-    // With stops on memory errors off, the load gives 0 and the run goes on.
+    // With stops on memory errors off, the access raises the BusFault: a
+    // precise data access error at the address in BFAR, escalated to
+    // HardFault (BusFault is not enabled), whose handler runs next with the
+    // faulting instruction as the return address.
     CortexM quiet(c.source);
     quiet.machine.stopOnMemoryError = 0;
     quiet.r()[1] = c.address;
     quiet.r()[0] = 0x12345678;
     quiet.steps(1);
     EXPECT_EQ(quiet.machine.running, 1) << c.source;
-    EXPECT_EQ(quiet.r()[15], 0x102u) << c.source;
+    EXPECT_EQ(quiet.r()[15], 0x80u) << c.source;
+    EXPECT_EQ(quiet.r()[16] & 0x1FF, 3u) << c.source;
+    EXPECT_EQ(quiet.machine.scsWord(CM3Simulator::CFSR), 0x8200u) << c.source;
+    EXPECT_EQ(quiet.machine.scsWord(CM3Simulator::BFAR), c.address) << c.source;
+    EXPECT_EQ(quiet.machine.scsWord(CM3Simulator::HFSR), 0x40000000u) << c.source;
+    uint32_t stacked = 0;
+    ASSERT_TRUE(quiet.memory->readWord(quiet.r()[13] + 24, stacked));
+    EXPECT_EQ(stacked, 0x100u) << c.source;
+    // With BusFault enabled (SHCSR.BUSFAULTENA) it is taken as itself.
+    CortexM enabled(c.source);
+    enabled.machine.stopOnMemoryError = 0;
+    enabled.machine.setSCS(CM3Simulator::SHCSR, 0x20000u);
+    enabled.r()[1] = c.address;
+    enabled.steps(1);
+    EXPECT_EQ(enabled.r()[16] & 0x1FF, 5u) << c.source;
+    EXPECT_EQ(enabled.machine.scsWord(CM3Simulator::HFSR), 0u) << c.source;
   }
+}
+
+TEST(SimulatorCortexMTest, FetchOutsideMemoryRaisesTheBusFaultUnlessStoppedOn)
+{
+  CortexM m("nop");
+  m.machine.stopOnMemoryError = 0;
+  m.r()[15] = 0x30000000u;
+  m.steps(1);
+  EXPECT_EQ(m.machine.running, 1);
+  EXPECT_EQ(m.r()[15], 0x80u);
+  EXPECT_EQ(m.machine.scsWord(CM3Simulator::CFSR), 0x0100u);
+  // The stop on reads stops on fetches too.
+  CortexM stopping("nop");
+  stopping.machine.stopOnMemoryError = 4;
+  stopping.r()[15] = 0x30000000u;
+  stopping.steps(1);
+  EXPECT_EQ(stopping.machine.running, 0);
 }
 
 TEST(SimulatorCortexMTest, FetchOutsideMemoryStopsTheRun)
