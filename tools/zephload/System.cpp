@@ -410,9 +410,12 @@ void System::printProperties()
     if (property && !property->isReadOnly())
       print(property, value->valueText());
   }
-  // The settings the target takes from a project, with the values in use
-  // (the project's, -setprop's, else the defaults).
-  for (PropertyClass *property : helper->registeredProperties())
+  // The settings that a target answering from a project (the simulator)
+  // takes from it, with the values in use (the project's, -setprop's, else
+  // the defaults).
+  const TargetInterfaceFactory::Type *kind = loader.kindEntry();
+  if (kind && needsProject(*kind))
+    for (PropertyClass *property : helper->registeredProperties())
     if (!property->isReadOnly())
       print(property, helper->projectPropertyValue(property, false, QString()));
   std::fflush(stdout);
@@ -540,6 +543,14 @@ void System::applyPropertyAssignments()
         projectProperty = p;
         break;
       }
+    // The core, its architecture, floating point and byte order, for a
+    // program named on the command line without a solution.
+    static const QStringList coreProperties{QStringLiteral("arm_core_type"), QStringLiteral("arm_architecture"),
+                                            QStringLiteral("arm_fpu_type"), QStringLiteral("arm_endian")};
+    if (!projectProperty && coreProperties.contains(name)) {
+      helper->setPropertyOverride(name, value);
+      continue;
+    }
     if (!projectProperty)
       throw HException("unknown property: " + name);
     if (projectProperty->type() == PropertyClass::Enumeration && !projectProperty->enumerationValues().contains(value))
@@ -677,7 +688,7 @@ void System::checkArchitectures(const LoadFileList &list)
     const int core = helper->coreType();
     const QString targetCore = core ? ARMCoreModel::coreName(core) : ARMCoreModel::architectureName(architecture);
     throw HException(entry.path + " is built for " + attributes.architectureText() +
-                     (attributes.coreName().isEmpty() ? QString() : " (" + attributes.coreName() + ")") +
+                     (attributes.core() ? " (" + ARMCoreModel::coreName(attributes.core()) + ")" : QString()) +
                      " and cannot run on the target's core " + targetCore + ": " + why);
   }
 }
@@ -852,7 +863,7 @@ void System::pollTerminal()
   const QString logged = helper->takeLoggedText();
   if (!logged.isEmpty() && reason == QLatin1String("stopped"))
     reason = logged;
-  reason += faultDetails(reason);
+  const QString details = faultDetails(reason);
   uint32_t pc = 0;
   if (armDebugger->frameCount() > 0) {
     QString function, returnType, file;
@@ -866,6 +877,7 @@ void System::pollTerminal()
     if (!function.isEmpty())
       reason += QStringLiteral(" in ") + function;
   }
+  reason += details;
   std::fflush(stdout);
   std::fprintf(stderr, "zephload: the program stopped: %s\n", local(reason).constData());
   std::fflush(stderr);

@@ -1210,12 +1210,21 @@ uint32_t ARMDebugger::functionBreakpointAddress(uint32_t entry)
   if (unit && unit->attribute(Dwarf::DW_AT_producer, false, producer) && producer.text() &&
       builtOptimised(producer.text()))
     return entry;
+  // Rows of the declaration's line and of the body at the entry address
+  // (the map keeps the greatest line there) mean a function without a
+  // prologue: a naked function, or code whose body begins at its first
+  // instruction.
+  const SourceAddressMap::Entry *first = dwarf->sourceMap.entryAt(address);
+  DwarfAttribute declared;
+  if (!first || (function->ownAttribute(Dwarf::DW_AT_decl_line, declared) &&
+                 first->line > int32_t(declared.unsignedValue()) + 1))
+    return entry;
   // The end of the function's first row: the next address the line table
   // gives a row, inside the function.
   const std::vector<SourceAddressMap::Entry *> &rows = dwarf->sourceMap.entries();
   const auto next = std::upper_bound(rows.begin(), rows.end(), address,
                                      [](uint32_t a, const SourceAddressMap::Entry *e) { return a < e->address; });
-  if (next == rows.end() || (*next)->address >= high || !dwarf->sourceMap.entryAt(address))
+  if (next == rows.end() || (*next)->address >= high)
     return entry;
   return (*next)->address | (entry & 1u);
 }
