@@ -483,6 +483,65 @@ TEST(SimulatorARMMachineTest, CoarseTableFaultSetsStatusAndAddress)
   EXPECT_STREQ(m.machine.message, "Memory simulation error loading word from 0x00100000");
 }
 
+TEST(SimulatorARMMachineTest, AccessesOutsideMemoryTakeTheAbortsUnlessStoppedOn)
+{
+  // A load outside every region: the data abort, a precise external abort
+  // in DFSR with the address in DFAR, abort mode with LR the instruction
+  // + 8 and the saved status.
+  ARMMachine load("ldr r0, [r1]");
+  load.machine.stopOnMemoryError = 0;
+  load.r()[1] = 0x50000000u;
+  load.r()[0] = 0x1234u;
+  load.machine.step();
+  EXPECT_EQ(load.machine.running, 1);
+  EXPECT_EQ(load.r()[15], 0x10u);
+  EXPECT_EQ(load.r()[16] & 0x1F, 0x17u);
+  EXPECT_EQ(load.r()[29], 0x1008u);
+  EXPECT_EQ(load.r()[30], 0x1Fu);
+  EXPECT_EQ(load.machine.cp15[5120], 0x8u);
+  EXPECT_EQ(load.machine.cp15[6144], 0x50000000u);
+  EXPECT_EQ(load.r()[0], 0x1234u);
+  // A store says so in DFSR (WnR).
+  ARMMachine store("str r0, [r1]");
+  store.machine.stopOnMemoryError = 0;
+  store.r()[1] = 0x50000000u;
+  store.machine.step();
+  EXPECT_EQ(store.r()[15], 0x10u);
+  EXPECT_EQ(store.machine.cp15[5120], 0x808u);
+  // A fetch outside: the prefetch abort, IFSR and IFAR, LR the instruction
+  // + 4; with a vector catch on it the run stops at the vector.
+  ARMMachine fetch("nop");
+  fetch.machine.stopOnMemoryError = 0;
+  fetch.machine.vectorCatch = 1u << 3;
+  fetch.r()[15] = 0x60000000u;
+  fetch.machine.step();
+  EXPECT_EQ(fetch.r()[15], 0xCu);
+  EXPECT_EQ(fetch.r()[16] & 0x1F, 0x17u);
+  EXPECT_EQ(fetch.r()[29], 0x60000004u);
+  EXPECT_EQ(fetch.machine.cp15[5121], 0x8u);
+  EXPECT_EQ(fetch.machine.cp15[6146], 0x60000000u);
+  EXPECT_EQ(fetch.machine.running, 0);
+  EXPECT_EQ(fetch.machine.stopReason, 1u << 3);
+  // Stopping on memory errors keeps the debugger's stop.
+  ARMMachine stopping("ldr r0, [r1]");
+  stopping.r()[1] = 0x50000000u;
+  stopping.machine.step();
+  EXPECT_EQ(stopping.machine.running, 0);
+  EXPECT_STREQ(stopping.machine.message, "Memory simulation error loading word from 0x50000000");
+  // A translation fault is a data abort with the translation's status.
+  ARMMachine translated("ldr r0, [r1]");
+  translated.machine.stopOnMemoryError = 0;
+  translated.memory->writeWord(0x4000, 0x00000002);
+  translated.memory->writeWord(0x4004, 0x00005001 | (3u << 5));
+  translated.memory->writeWord(0x5000, 0);
+  translated.machine.cp15[2048] = 0x4000;
+  translated.machine.cp15[1024] = 1;
+  translated.r()[1] = 0x00100000;
+  translated.machine.step();
+  EXPECT_EQ(translated.r()[16] & 0x1F, 0x17u);
+  EXPECT_EQ(translated.machine.cp15[5120], 0x37u);
+}
+
 TEST(SimulatorARMMachineTest, SectionTranslationMapsTheAccess)
 {
   ARMMachine m("ldr r0, [r1]");
