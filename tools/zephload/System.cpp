@@ -815,15 +815,22 @@ void System::pollTerminal()
   console->flushOutput(true);
   // While debugging, a typed line is a command; a served program's input
   // belongs to the program, which reads it through its requests.
-  if (!debugging) {
+  // A command that waits (Debug.wait) polls from inside: the next line
+  // waits until that command is done.
+  if (!debugging || runningCommand) {
     console->pumpInput();
   } else if (const QString line = console->readLine(); !line.isEmpty()) {
+    runningCommand = true;
     try {
       QStringList discarded;
       evaluateScript(line, discarded);
     } catch (const HException &e) {
       console->printLines({QString::fromUtf8(e.text())});
+    } catch (...) {
+      runningCommand = false;
+      throw;
     }
+    runningCommand = false;
   } else if (line.isNull() && loader.isStopped() && console->standardInputEnded()) {
     // The commands came from a file or a pipe that has ended: at a stop
     // nothing more will come, and the session ends.

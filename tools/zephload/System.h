@@ -139,4 +139,5 @@ private:
   static constexpr qint64 consolePollMilliseconds = 10;
   QElapsedTimer consoleClock;
   unsigned idleCalls = 0;
+  bool runningCommand = false;
 };

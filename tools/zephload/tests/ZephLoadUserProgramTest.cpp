@@ -389,6 +389,20 @@ TEST_F(ZephLoadUserProgram, BreakpointsOnFunctionsAndStepsStopWhereGdbStops)
       << run.out.toStdString();
 }
 
+TEST_F(ZephLoadUserProgram, DebugCommandsFromAPipeRunInTurnAndTheirEndEndsTheSession)
+{
+  // Each line waits for the one before (the wait for the stop at main
+  // before the call stack is shown); at the end of the input, stopped, the
+  // session ends.
+  const ProgramRun run = shell("printf 'Debug.wait(10000)\\nDebug.where()\\nDebug.print(\"$sp\", \"x\")\\n' | " +
+                               word(installedProgram("zephload")) + " -quiet -target sim calls.elf -debug -break main");
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_FALSE(run.out.contains(QStringLiteral("not stopped"))) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("\n0) main()\t"))) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("\n@sp=0x2003ff"))) << run.out.toStdString();
+  EXPECT_FALSE(run.out.contains(QStringLiteral("done"))) << run.out.toStdString();
+}
+
 TEST_F(ZephLoadUserProgram, TheHelpListsTheDebugCommandsAndRegisterNames)
 {
   const ProgramRun help = zephload({"-help"});
