@@ -12,6 +12,8 @@ qint64 TextProgressBar::elapsedMilliseconds() const
 
 void TextProgressBar::clearLine()
 {
+  if (!drawsBar)
+    return;
   fputc('\r', stream);
   for (int i = 0; i < lineWidth - 1; ++i)
     fputc(' ', stream);
@@ -20,7 +22,7 @@ void TextProgressBar::clearLine()
 
 void TextProgressBar::drawBar()
 {
-  if (taskText.isEmpty())
+  if (!drawsBar || taskText.isEmpty())
     return;
   fprintf(stream, "\r%s [", taskText.toLocal8Bit().constData());
   // A total of 0 (not known yet) shows an empty bar.

@@ -21,6 +21,10 @@ public:
   // the previous text.  A new task restarts the clock.
   void progress(int step, int steps, const char *task, const char *units);
   void message(const QString &text);
+  // Without the bar (into a pipe or a file, where the frames of a bar
+  // would pile up) only the summary line of each task and the messages
+  // are written.
+  void setDrawsBar(bool draws) { drawsBar = draws; }
 
 protected:
   // Milliseconds since the task started.
@@ -38,4 +42,5 @@ private:
   int barWidth = 0;
   QElapsedTimer clock;
   FILE *stream;
+  bool drawsBar = true;
 };

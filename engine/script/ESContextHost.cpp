@@ -1,6 +1,7 @@
 // The context's hooks for hosts: the "Debug" object and the report of an
 // uncaught exception.
 #include "ESContext.h"
+#include "ESDebugMethods.h"
 
 #include "ESConversions.h"
 #include "ESHostObject.h"
@@ -37,7 +38,7 @@ const ESHostMethod debugMethods[] = {
     {"disassembly", "debug.property.disassembly", 0, 25, "<b>Debug.disassembly(source, labels, before, after)</b> set debugger mode to disassembly mode. Optionally specify <i>source</i> and <i>labels</i> to be displayed and the number of bytes to disassemble <i>before</i> and <i>after</i> the located program counter."},
     {"source", "debug.property.source", 0, 26, "<b>Debug.source(before, after)</b> set debugger mode to source mode. Optionally specify the number of source lines to display <i>before</i> and <i>after</i> the location."},
     {"getfilename", "Debug.property.getfilename", 0, 27, "<b>Debug.getfilename()</b> return located filename."},
-    {"getlinenumber", "Debug.property.getlinenumber", 0, 28, "<b>Debug.getlineumber()</b> return located linenumber."},
+    {"getlinenumber", "Debug.property.getlinenumber", 0, 28, "<b>Debug.getlinenumber()</b> return located linenumber."},
     {"setprintradix", "Debug.property.setprintradix", 1, 29, "<b>Debug.setprintradix(radix)</b> set the default radix for printing variables."},
     {"setprintarray", "Debug.property.setprintarray", 1, 30, "<b>Debug.setprintarray(elements)</b> set the maximum number of array elements for printing variables."},
     {"setprintstring", "Debug.property.setprintstring", 1, 31, "<b>Debug.setprintstring(c)</b> set the default to print character pointers as strings."},
@@ -49,6 +50,14 @@ const ESHostMethod debugMethods[] = {
 ESObject *ESContext::defineDebugObject(ESClass *hostClass)
 {
   return ESHostObject::define(this, "Debug", debugMethods, hostClass);
+}
+
+std::vector<std::pair<QString, QString>> debugMethodHelp()
+{
+  std::vector<std::pair<QString, QString>> list;
+  for (const ESHostMethod &method : debugMethods)
+    list.emplace_back(QString::fromLatin1(method.name), QString::fromUtf8(method.help ? method.help : ""));
+  return list;
 }
 
 void ESContext::throwIfUncaught(const ESEvalResult &completion)

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,8 @@ int ScanInput::next()
     c = read ? read() : -1;
   }
   lastWasEnd = c < 0;
+  if (c < 0)
+    reachedEnd = true;
   if (c >= 0)
     ++consumed;
   return c;
@@ -165,100 +168,32 @@ void formatInteger(FormatOutput &out, const Spec &spec, char conv, uint64_t magn
   field(out, spec, prefix, body, spec.zero && spec.precision < 0);
 }
 
-// A decimal value as at most 16 significant digits: value = 0.d0d1... times
-// 10 to the power exponent + 1, so exponent is the power of the first digit.
-struct Decimal
+// The digits of a finite, non-negative value as C's printf gives them: the
+// exactly rounded decimal (or hexadecimal) text of the binary value, ties to
+// even, for any precision.
+std::string convertedText(double value, std::chars_format style, int precision)
 {
-  std::vector<int> digits;
-  int exponent = 0;
-
-  int at(int power) const
-  {
-    int i = exponent - power;
-    return (i >= 0 && i < int(digits.size())) ? digits[size_t(i)] : 0;
-  }
-
-  // Keeps the digits down to the given power, rounding half up at it.
-  void roundAt(int power)
-  {
-    int keep = exponent - power + 1;
-    if (keep >= int(digits.size()))
-      return;
-    if (keep < 0) {
-      digits.clear();
-      return;
-    }
-    bool up = digits[size_t(keep)] >= 5;
-    digits.resize(size_t(keep));
-    if (!up)
-      return;
-    int i = keep - 1;
-    while (i >= 0) {
-      if (++digits[size_t(i)] < 10)
-        return;
-      digits[size_t(i)] = 0;
-      --i;
-    }
-    digits.insert(digits.begin(), 1);
-    ++exponent;
-  }
-};
-
-Decimal decimalOf(double value)
-{
-  Decimal d;
-  if (value == 0) {
-    d.digits = {0};
-    return d;
-  }
-  char text[64];
-  auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 15);
-  *result.ptr = '\0';
-  for (const char *p = text; *p && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9')
-      d.digits.push_back(*p - '0');
-  const char *e = std::strchr(text, 'e');
-  d.exponent = e ? std::atoi(e + 1) : 0;
-  return d;
+  std::vector<char> text(size_t(precision) + 400);
+  const auto result = precision < 0 ? std::to_chars(text.data(), text.data() + text.size(), value, style)
+                                    : std::to_chars(text.data(), text.data() + text.size(), value, style, precision);
+  return std::string(text.data(), result.ptr);
 }
 
-std::string fixedText(const Decimal &d, int fraction, bool point)
+// The power of ten of a text in scientific notation.
+int exponentOf(const std::string &scientific)
 {
-  std::string s;
-  for (int p = std::max(d.exponent, 0); p >= 0; --p)
-    s += char('0' + d.at(p));
-  if (fraction > 0 || point)
-    s += '.';
-  for (int p = -1; p >= -fraction; --p)
-    s += char('0' + d.at(p));
-  return s;
+  const size_t e = scientific.find('e');
+  return e == std::string::npos ? 0 : std::atoi(scientific.c_str() + e + 1);
 }
 
-std::string exponentText(const Decimal &d, int fraction, bool point, bool engineering, char letter)
+// The alternate form keeps a point even without fraction digits: it goes
+// after the digits of the mantissa, before any exponent.
+void keepPoint(std::string &body)
 {
-  int e = d.exponent;
-  int lead = 1;
-  if (engineering) {
-    int lowered = (e >= 0) ? (e / 3) * 3 : -((-e + 2) / 3) * 3;
-    lead = e - lowered + 1;
-    e = lowered;
-  }
-  std::string s;
-  int top = d.exponent;
-  for (int i = 0; i < lead; ++i)
-    s += char('0' + d.at(top - i));
-  if (fraction > 0 || point)
-    s += '.';
-  for (int i = 0; i < fraction; ++i)
-    s += char('0' + d.at(top - lead - i));
-  s += letter;
-  s += e < 0 ? '-' : '+';
-  int magnitude = e < 0 ? -e : e;
-  std::string digits = std::to_string(magnitude);
-  if (digits.size() < 2)
-    digits.insert(0, "0");
-  s += digits;
-  return s;
+  if (body.find('.') != std::string::npos)
+    return;
+  const size_t at = body.find_first_of("ep");
+  body.insert(at == std::string::npos ? body.size() : at, 1, '.');
 }
 
 void stripZeros(std::string &body)
@@ -276,12 +211,40 @@ void stripZeros(std::string &body)
   body = head + tail;
 }
 
+// Exponent notation with the exponent lowered to a multiple of three and one
+// to three digits before the point; fraction digits as asked.
+std::string engineeringText(double value, int fraction)
+{
+  const auto lowered = [](int e) { return e >= 0 ? (e / 3) * 3 : -((-e + 2) / 3) * 3; };
+  int exponent = exponentOf(convertedText(value, std::chars_format::scientific, 24));
+  std::string text;
+  for (int tries = 0; tries < 2; ++tries) {
+    const int lead = exponent - lowered(exponent) + 1;
+    text = convertedText(value, std::chars_format::scientific, lead - 1 + fraction);
+    const int rounded = exponentOf(text);
+    if (rounded == exponent || value == 0)
+      break;
+    exponent = rounded; // a carry to the next power of ten
+  }
+  const int lead = exponent - lowered(exponent) + 1;
+  std::string digits;
+  for (char c : text.substr(0, text.find('e')))
+    if (c >= '0' && c <= '9')
+      digits += c;
+  std::string s = digits.substr(0, size_t(lead));
+  if (fraction > 0)
+    s += '.' + digits.substr(size_t(lead));
+  const int e = value == 0 ? 0 : lowered(exponent);
+  const std::string magnitude = std::to_string(e < 0 ? -e : e);
+  s += e < 0 ? "e-" : "e+";
+  s += magnitude.size() < 2 ? "0" + magnitude : magnitude;
+  return s;
+}
+
 void formatFloat(FormatOutput &out, const Spec &spec, char conv, double value)
 {
-  bool upper = conv == 'E' || conv == 'F' || conv == 'G';
-  int precision = spec.precision < 0 ? 6 : spec.precision;
-  if (precision == 0 && (conv == 'g' || conv == 'G'))
-    precision = 1;
+  const bool upper = conv == 'E' || conv == 'F' || conv == 'G' || conv == 'A';
+  const char lower = char(conv | 0x20);
   if (std::isnan(value)) {
     field(out, spec, "", upper ? "NAN" : "nan", false);
     return;
@@ -294,47 +257,45 @@ void formatFloat(FormatOutput &out, const Spec &spec, char conv, double value)
   else if (spec.space)
     prefix = " ";
   if (std::isinf(value)) {
-    if (prefix == " ")
-      prefix.clear();
     field(out, spec, prefix, upper ? "INF" : "inf", false);
     return;
   }
   value = std::fabs(value);
-  Decimal d = decimalOf(value);
-  int n = d.exponent;
   std::string body;
-  char letter = (conv == 'E' || conv == 'G') ? 'E' : 'e';
-  bool fixed = conv == 'f' || conv == 'F';
-  bool general = conv == 'g' || conv == 'G';
-  if (general)
-    fixed = n >= -4 && n < precision;
-  if (fixed) {
-    int fraction = precision;
-    if (general) {
-      fraction = precision - n - 1;
-      if (fraction > 16)
-        fraction = 16;
-      if (n > 14)
-        fraction = 0;
-    }
-    d.roundAt(-fraction);
-    if (d.digits.empty()) {
-      d.digits = {0};
-      d.exponent = 0;
-    }
-    body = fixedText(d, fraction, spec.alternate);
+  if (lower == 'a') {
+    prefix += "0x";
+    body = convertedText(value, std::chars_format::hex, spec.precision);
+    if (spec.alternate)
+      keepPoint(body);
   } else {
-    int fraction = general ? precision - 1 : precision;
-    int lead = 1;
-    if (spec.engineering) {
-      int lowered = (n >= 0) ? (n / 3) * 3 : -((-n + 2) / 3) * 3;
-      lead = n - lowered + 1;
+    const int precision = spec.precision < 0 ? 6 : spec.precision;
+    if (lower == 'f') {
+      body = convertedText(value, std::chars_format::fixed, precision);
+    } else if (lower == 'e') {
+      body = spec.engineering ? engineeringText(value, precision)
+                              : convertedText(value, std::chars_format::scientific, precision);
+    } else {
+      // %g: the style follows the exponent of the value rounded to the
+      // precision's significant digits.
+      const int significant = precision == 0 ? 1 : precision;
+      body = convertedText(value, std::chars_format::scientific, significant - 1);
+      const int exponent = exponentOf(body);
+      if (exponent >= -4 && exponent < significant)
+        body = convertedText(value, std::chars_format::fixed, significant - 1 - exponent);
+      else if (spec.engineering)
+        body = engineeringText(value, significant - 1);
+      if (!spec.alternate)
+        stripZeros(body);
     }
-    d.roundAt(n - lead - fraction + 1);
-    body = exponentText(d, fraction, spec.alternate, spec.engineering, letter);
+    if (spec.alternate)
+      keepPoint(body);
   }
-  if (general && !spec.alternate)
-    stripZeros(body);
+  if (upper) {
+    for (char &c : prefix)
+      c = char(std::toupper((unsigned char)c));
+    for (char &c : body)
+      c = char(std::toupper((unsigned char)c));
+  }
   field(out, spec, prefix, body, spec.zero);
 }
 
@@ -343,7 +304,7 @@ int64_t reduceSigned(int64_t value, Length length)
   if (length == Short)
     return int16_t(value);
   if (length == Char)
-    return uint8_t(value);
+    return int8_t(value);
   return value;
 }
 
@@ -506,6 +467,8 @@ int printFormatted(FormatOutput &out, const char *format, FormatCallbacks &value
     case 'F':
     case 'g':
     case 'G':
+    case 'a':
+    case 'A':
       formatFloat(out, spec, conv, values.nextDouble());
       break;
     default:

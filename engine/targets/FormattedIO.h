@@ -35,6 +35,7 @@ struct ScanInput
   const char *text = nullptr;        // current position of a text source
   std::function<void(int)> unread;   // gives a character back
   bool lastWasEnd = false;
+  bool reachedEnd = false;           // some read found the end
   unsigned consumed = 0;             // characters taken so far
 
   int next();

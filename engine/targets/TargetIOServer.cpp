@@ -267,21 +267,55 @@ bool TargetIOServer::rejectHandle(int handle)
   return true;
 }
 
-std::optional<QString> TargetIOServer::terminalLine()
+void TargetIOServer::takeUnendedLine()
 {
-  if (terminal->lineAvailable() <= 0) {
-    helpers->inputWanted();
-    reply(-2);
-    return std::nullopt;
+  QString tail;
+  while (terminal->lineAvailable() <= 0 && terminal->charAvailable()) {
+    const unsigned short c = terminal->readChar();
+    if (c == 0 || c == '\n')
+      break;
+    tail += QChar(c);
   }
-  return terminal->readLine();
+  pendingInput += tail.toUtf8().toStdString();
 }
 
-QByteArray TargetIOServer::lineBytes(const QString &line)
+bool TargetIOServer::atEndOfInput()
 {
-  QByteArray bytes = QByteArray::fromStdString(pendingInput) + line.toUtf8();
+  if (!pendingInput.empty() || terminal->lineAvailable() > 0 || !terminal->inputEnded())
+    return false;
+  takeUnendedLine();
+  if (!pendingInput.empty())
+    return false;
+  terminal->takeInputEnd();
+  return true;
+}
+
+std::optional<QByteArray> TargetIOServer::terminalLine()
+{
+  const size_t newline = pendingInput.find('\n');
+  if (newline != std::string::npos) {
+    QByteArray line = QByteArray::fromStdString(pendingInput.substr(0, newline));
+    pendingInput.erase(0, newline + 1);
+    return line;
+  }
+  if (terminal->lineAvailable() <= 0) {
+    if (atEndOfInput()) {
+      reply(-1);
+      return std::nullopt;
+    }
+    if (!terminal->inputEnded()) {
+      helpers->inputWanted();
+      reply(-2);
+      return std::nullopt;
+    }
+    // The last line of the input, without a newline.
+    QByteArray line = QByteArray::fromStdString(pendingInput);
+    pendingInput.clear();
+    return line;
+  }
+  QByteArray line = QByteArray::fromStdString(pendingInput) + terminal->readLine().toUtf8();
   pendingInput.clear();
-  return bytes;
+  return line;
 }
 
 int TargetIOServer::terminalByte()
@@ -341,14 +375,28 @@ void TargetIOServer::formattedInput(int handle, const std::optional<std::string>
 {
   const char *f = format ? format->c_str() : nullFormat;
   if (handle == 0) {
-    std::optional<QString> line = terminalLine();
-    if (!line)
-      return;  // replied -2
-    QByteArray text = lineBytes(*line);
+    // The scan reads a stream: it runs over all the input there is, what
+    // it leaves unread stays for the next read, and a scan that reaches
+    // the end of what was typed waits for more unless the input has ended.
+    while (terminal->lineAvailable() > 0)
+      pendingInput += terminal->readLine().toUtf8().toStdString() + '\n';
+    const bool ended = terminal->inputEnded();
+    if (ended)
+      takeUnendedLine();
+    const std::string text = pendingInput;
     ScanInput in;
     in.kind = ScanInput::Text;
-    in.text = text.constData();
-    reply(scanFormatted(in, f, *values));
+    in.text = text.c_str();
+    const int count = scanFormatted(in, f, *values);
+    if (in.reachedEnd && !ended) {
+      helpers->inputWanted();
+      reply(-2);
+      return;
+    }
+    pendingInput.erase(0, std::min<size_t>(in.consumed, pendingInput.size()));
+    if (count < 0 && pendingInput.empty())
+      terminal->takeInputEnd();
+    reply(count);
     return;
   }
   if (badHandle(handle)) {
@@ -510,7 +558,11 @@ void TargetIOServer::serve(int code)
   case 21: {
     int handle = code == 21 ? 0 : int(wordInt());
     if (handle == 0) {
-      if (pendingInput.empty() && terminal->lineAvailable() <= 0) {
+      if (atEndOfInput()) {
+        reply(-1);
+        return;
+      }
+      if (pendingInput.empty() && terminal->lineAvailable() <= 0 && !terminal->inputEnded()) {
         helpers->inputWanted();
         reply(-2);
         return;
@@ -533,10 +585,10 @@ void TargetIOServer::serve(int code)
       return;
     }
     if (handle == 0) {
-      std::optional<QString> line = terminalLine();
+      std::optional<QByteArray> line = terminalLine();
       if (!line)
         return;  // replied -2
-      storeLine(unsigned(buffer), lineBytes(*line), int(size - 1), true);
+      storeLine(unsigned(buffer), *line, int(size - 1), true);
       reply(0);
       return;
     }
@@ -583,10 +635,10 @@ void TargetIOServer::serve(int code)
     return;
   }
   case 22: {
-    std::optional<QString> line = terminalLine();
+    std::optional<QByteArray> line = terminalLine();
     if (!line)
       return;  // replied -2
-    storeLine(unsigned(wordValue), lineBytes(*line), TextLimit - 1, true);
+    storeLine(unsigned(wordValue), *line, TextLimit - 1, true);
     reply(0);
     return;
   }
@@ -611,10 +663,10 @@ void TargetIOServer::serve(int code)
   case 30:
   case 31:
   case 32: {
-    std::optional<QString> line = terminalLine();
+    std::optional<QByteArray> line = terminalLine();
     if (!line)
       return;  // replied -2
-    QByteArray text = lineBytes(*line);
+    QByteArray text = *line;
     unsigned destination = unsigned(wordValue);
     if (code == 29 || code == 30) {
       double d = stringToDouble(text.constData());
@@ -644,10 +696,10 @@ void TargetIOServer::serve(int code)
     unsigned total = unsigned(size * count);
     if (code == 33) {
       if (handle == 0) {
-        std::optional<QString> line = terminalLine();
+        std::optional<QByteArray> line = terminalLine();
         if (!line)
           return;  // replied -2
-        QByteArray text = lineBytes(*line);
+        QByteArray text = *line;
         unsigned n = std::min(total, unsigned(text.size()));
         if (n)
           memory->writeBlock(unsigned(buffer), n, reinterpret_cast<const unsigned char *>(text.constData()));
@@ -714,6 +766,10 @@ void TargetIOServer::serve(int code)
     reply(!pendingInput.empty() || terminal->charAvailable() ? 1 : 0);
     return;
   case 44: {
+    if (atEndOfInput()) {
+      reply(-1);
+      return;
+    }
     if (pendingInput.empty() && !terminal->charAvailable()) {
       helpers->inputWanted();
       reply(-2);

@@ -67,16 +67,20 @@ private:
   bool badHandle(int handle);
   // A bad handle replies -1; true then.
   bool rejectHandle(int handle);
-  // Console text goes to the program as UTF-8, the form its output is read
-  // in: a terminal line as bytes, after what is left of a character that
-  // single-character reads began.
-  QByteArray lineBytes(const QString &line);
   // The next byte of terminal input for the single-character reads; the
   // rest of a multi-byte character waits for the next read.
   int terminalByte();
   void storeLine(unsigned address, const QByteArray &line, int limit, bool terminate);
-  // The oldest complete terminal line; without one the reply is -2.
-  std::optional<QString> terminalLine();
+  // Console text goes to the program as UTF-8, the form its output is read
+  // in.  The next line of terminal input without its newline, after what
+  // earlier reads left unread; without one the reply is -2, or -1 at the
+  // end of input.
+  std::optional<QByteArray> terminalLine();
+  // What is left of the line being typed once the input has ended (a last
+  // line without its newline), moved to the unread input.
+  void takeUnendedLine();
+  // True when a single-character read has nothing to give and never will.
+  bool atEndOfInput();
 
   void formattedOutput(int handle, const std::optional<std::string> &format);
   void formattedInput(int handle, const std::optional<std::string> &format);

@@ -18,4 +18,10 @@ public:
   virtual unsigned short readChar() = 0;
   // True when a complete line exists or the line being typed is not empty.
   virtual bool charAvailable() = 0;
+  // True when no more input will come than what is there: the input has
+  // ended, or the end of input was typed at the start of a line.
+  virtual bool inputEnded() { return false; }
+  // A read has answered the end of input: a typed end of input is used up,
+  // and later reads wait for input again.
+  virtual void takeInputEnd() {}
 };

@@ -149,7 +149,59 @@ QStringList nonEmptyLines(const QString &text)
   return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+bool isNamePart(QChar c)
+{
+  return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
 } // namespace
+
+QString Loader::registerSpellings(const QString &expression) const
+{
+  if (!expression.contains(QLatin1Char('$')) || !debuggerInterface)
+    return expression;
+  QString out;
+  QStringList symbols;
+  bool symbolsRead = false;
+  QChar quote;
+  for (int i = 0; i < expression.size(); ++i) {
+    const QChar c = expression.at(i);
+    if (!quote.isNull()) {
+      out += c;
+      if (c == QLatin1Char('\\') && i + 1 < expression.size())
+        out += expression.at(++i);
+      else if (c == quote)
+        quote = QChar();
+      continue;
+    }
+    if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+      quote = c;
+      out += c;
+      continue;
+    }
+    if (c != QLatin1Char('$') || (i > 0 && isNamePart(expression.at(i - 1)))) {
+      out += c;
+      continue;
+    }
+    int end = i + 1;
+    while (end < expression.size() && isNamePart(expression.at(end)) && expression.at(end) != QLatin1Char('$'))
+      ++end;
+    const QString name = expression.mid(i + 1, end - i - 1);
+    bool isRegister = !name.isEmpty() && debuggerInterface->registerNumber(name) != ARMDebugger::unknownRegister;
+    if (isRegister) {
+      // A symbol of the program spelt the same way stays the symbol.
+      if (!symbolsRead) {
+        for (const LoadFileList::Entry &entry : files.list())
+          symbols += debuggerInterface->symbolNames(entry.path, false);
+        symbolsRead = true;
+      }
+      isRegister = !symbols.contains(QLatin1Char('$') + name);
+    }
+    out += (isRegister ? QStringLiteral("@") : QStringLiteral("$")) + name;
+    i = end - 1;
+  }
+  return out;
+}
 
 Loader::Loader() : ESClass("debug"), installDirectory(::installDirectory())
 {
@@ -542,7 +594,7 @@ ESValue Loader::callMethod(ESContext *context, int index, int argc, ESValue *arg
 {
   switch (index) {
   case BreakExpr: {
-    const QString expression = textArgument(context, 0, argc, args);
+    const QString expression = registerSpellings(textArgument(context, 0, argc, args));
     const bool temporary = booleanArgument(1, argc, args, false);
     const int count = integerArgument(context, 2, argc, args, 0);
     const bool hardware = booleanArgument(3, argc, args, true);
@@ -624,7 +676,7 @@ ESValue Loader::callMethod(ESContext *context, int index, int argc, ESValue *arg
   }
   case Evaluate: {
     SymbolicDebuggerInterface *d = requireDebugger();
-    const QString expression = textArgument(context, 0, argc, args);
+    const QString expression = registerSpellings(textArgument(context, 0, argc, args));
     JavaScriptVariableView view(context);
     EvaluationContext where;
     where.frame = locatedFrame();
@@ -726,9 +778,10 @@ ESValue Loader::callMethod(ESContext *context, int index, int argc, ESValue *arg
   }
 }
 
-QString Loader::printedValue(const QString &expression, const QString &format)
+QString Loader::printedValue(const QString &given, const QString &format)
 {
   SymbolicDebuggerInterface *d = requireDebugger();
+  const QString expression = registerSpellings(given);
   int radix = printRadix;
   bool strings = printStrings;
   QString floating = floatFormat;

@@ -141,6 +141,9 @@ private:
   };
   DefinitionEntries definitionEntries() const;
   QString printedValue(const QString &expression, const QString &format);
+  // The expression with the registers spelt as gdb does ($pc, $sp, $r0) in
+  // the debugger's spelling (@pc); a program symbol of such a name stays.
+  QString registerSpellings(const QString &expression) const;
   QStringList frameLines();
   void printRegisters(ESContext *context, int argc, ESValue *args);
   // Keeps a breakpoint that is not temporary under the next number.

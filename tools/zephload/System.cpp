@@ -1,5 +1,6 @@
 #include "System.h"
 
+#include "ARMCoreModel.h"
 #include "ARMDebugger.h"
 #include "ARMProjectSystem.h"
 #include "ARMSarnelEnvironmentSettings.h"
@@ -8,9 +9,11 @@
 #include "DebuggerBreakpointFailure.h"
 #include "ESContext.h"
 #include "ESConversions.h"
+#include "ESDebugMethods.h"
 #include "ESException.h"
 #include "ESNativeGlobal.h"
 #include "ESObject.h"
+#include "ElfBuildAttributes.h"
 #include "ElfDwarfFile.h"
 #include "ElfDwarfLoadFileFactory.h"
 #include "ElfFile.h"
@@ -40,6 +43,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <unistd.h>
 
 namespace {
 
@@ -97,6 +101,7 @@ const char *const usageLines =
     "  -eraseall                Erase all memory\n"
     "  -filetype 'type'         Specify the load file type\n"
     "  -help                    Print options help\n"
+    "  -help debug              List the Debug commands of -script and -debug\n"
     "  -listfiletypes           List all the supported file types\n"
     "  -listprops               List target properties of selected target\n"
     "  -listtargets             List all the supported target interfaces\n"
@@ -161,7 +166,11 @@ System::System(ErrorChannel &channel) : ArgParse(channel)
   scriptDirectories << installDirectory + QStringLiteral("/bin");
   // Progress goes to standard error: standard output carries only what a
   // served program writes.
-  helper = new ZephLoadProjectTargetInterfaceHelperFunctions(new TextProgressBar(80, stderr));
+  // The bar is drawn on a terminal; into a pipe or a file only each task's
+  // summary line is written.
+  auto *progressBar = new TextProgressBar(80, stderr);
+  progressBar->setDrawsBar(isatty(STDERR_FILENO) == 1);
+  helper = new ZephLoadProjectTargetInterfaceHelperFunctions(progressBar);
   loader.setPollFunction([this] { pollTerminal(); });
 }
 
@@ -251,11 +260,13 @@ void System::onRootUserDirectory(const char *, const char *value)
 void System::onListTargets(const char *, const char *)
 {
   printTargets();
+  listed = true;
 }
 
 void System::onListFileTypes(const char *, const char *)
 {
   printFileTypes();
+  listed = true;
 }
 
 void System::argument(const char *word)
@@ -338,6 +349,9 @@ void System::printUsage()
                  "MyApp.s19\n\n",
                  n.constData());
   }
+  std::fprintf(stderr, "  Serve MyApp.elf on the simulator without a solution (the core is the one\n"
+                       "  the ELF file was built for; -setprop sets the simulator's properties):\n\n");
+  std::fprintf(stderr, "    zephload -target sim MyApp.elf -serve\n\n");
   for (const TargetInterfaceFactory::Type &kind : kinds) {
     if (needsProject(kind))
       continue;
@@ -367,13 +381,8 @@ void System::printTargets()
 void System::printProperties()
 {
   std::printf("\"%s\" Properties:\n\n", local(target).constData());
-  PropertyValueList values;
-  loader.target()->propertyValues(values);
   static const QRegularExpression tags(QStringLiteral("<.*>"), QRegularExpression::InvertedGreedinessOption);
-  for (PropertyValue *value : values) {
-    const PropertyClass *property = value ? value->propertyClass() : nullptr;
-    if (!property || property->isReadOnly())
-      continue;
+  auto print = [](const PropertyClass *property, const QString &value) {
     std::printf("  Name:        %s\n", local(property->shortDescription()).constData());
     QString description = property->description();
     description.remove(tags);
@@ -392,8 +401,40 @@ void System::printProperties()
       column += int(word.length());
     }
     std::printf("  Description: %s\n", local(filled).constData());
-    std::printf("  Value      : %s\n\n", local(value->valueText()).constData());
+    std::printf("  Value      : %s\n\n", local(value).constData());
+  };
+  PropertyValueList values;
+  loader.target()->propertyValues(values);
+  for (PropertyValue *value : values) {
+    const PropertyClass *property = value ? value->propertyClass() : nullptr;
+    if (property && !property->isReadOnly())
+      print(property, value->valueText());
   }
+  // The settings that a target answering from a project (the simulator)
+  // takes from it, with the values in use (the project's, -setprop's, else
+  // the defaults).
+  const TargetInterfaceFactory::Type *kind = loader.kindEntry();
+  if (kind && needsProject(*kind))
+    for (PropertyClass *property : helper->registeredProperties())
+    if (!property->isReadOnly())
+      print(property, helper->projectPropertyValue(property, false, QString()));
+  std::fflush(stdout);
+}
+
+void System::printDebugCommands()
+{
+  std::fputs("Debug commands, for -script files and the console of -debug (JavaScript):\n\n", stdout);
+  static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+  for (const auto &method : debugMethodHelp()) {
+    QString help = method.second;
+    help.remove(tags);
+    std::printf("  %s\n", local(help).constData());
+  }
+  std::fputs("\nExpressions name the program's variables and functions as C does; registers\n"
+             "are @pc, @sp, @lr, @r0 ... @r12 and @xpsr (or @cpsr), also written $pc, $sp,\n"
+             "$r0 where no symbol of the program has that name.  Example:\n\n"
+             "  Debug.breakexpr(\"main\"); Debug.go(); Debug.wait(1000); Debug.print(\"@pc\", \"x\")\n\n",
+             stdout);
   std::fflush(stdout);
 }
 
@@ -435,11 +476,18 @@ int System::run(int argc, char **argv)
   if (channel().errorCount > 0)
     return 1;
 
+  if (help && fileNames == QStringList{QStringLiteral("debug")}) {
+    printDebugCommands();
+    return exitStatus;
+  }
   if (argc < 2 || help) {
     printReleaseBanner(toolName);
     printUsage();
     return exitStatus;
   }
+  // A listing asked for alone is the whole run.
+  if (target.isEmpty() && listed && fileNames.isEmpty())
+    return exitStatus;
   if (target.isEmpty())
     throw HException("no target interface specified (use -target)");
   helper->setDifferentialDownload(differential);
@@ -455,7 +503,10 @@ int System::run(int argc, char **argv)
 
   if (!solution.isEmpty()) {
     selectProject();
-  } else {
+  } else if (fileNames.isEmpty()) {
+    // Without a solution the files named on the command line are the
+    // program; a target that takes its settings from a project has its
+    // defaults, -setprop values and the core the ELF file was built for.
     const TargetInterfaceFactory::Type *kind = loader.kindEntry();
     if ((kind && needsProject(*kind)) || serving || debugging)
       throw HException("no solution specified (use -solution)");
@@ -480,9 +531,32 @@ void System::applyPropertyAssignments()
         found = v;
         break;
       }
-    if (!found)
+    if (found) {
+      found->setPropertyValue(value);
+      continue;
+    }
+    // The settings a target reads from the project (the simulator's memory
+    // map, its stop on memory errors, ...), by display name or name.
+    PropertyClass *projectProperty = nullptr;
+    for (PropertyClass *p : helper->registeredProperties())
+      if (p->shortDescription() == name || p->name() == name) {
+        projectProperty = p;
+        break;
+      }
+    // The core, its architecture, floating point and byte order, for a
+    // program named on the command line without a solution.
+    static const QStringList coreProperties{QStringLiteral("arm_core_type"), QStringLiteral("arm_architecture"),
+                                            QStringLiteral("arm_fpu_type"), QStringLiteral("arm_endian")};
+    if (!projectProperty && coreProperties.contains(name)) {
+      helper->setPropertyOverride(name, value);
+      continue;
+    }
+    if (!projectProperty)
       throw HException("unknown property: " + name);
-    found->setPropertyValue(value);
+    if (projectProperty->type() == PropertyClass::Enumeration && !projectProperty->enumerationValues().contains(value))
+      throw HException("invalid value " + quoted(value) + " for property " + quoted(name) + " (one of: " +
+                       projectProperty->enumerationValues().join(QStringLiteral(", ")) + ")");
+    helper->setPropertyOverride(projectProperty->name(), value);
   }
 }
 
@@ -552,6 +626,11 @@ void System::loadAndProgram()
   ProjectSystem *projects = projectSystem();
   LoadFileList &list = loader.loadFiles();
   LoadFileInterface *last = nullptr;
+  // A name that is no file is said to be so before its type is looked
+  // for.
+  for (const QString &name : fileNames)
+    if (!QFileInfo::exists(name))
+      throw HException(name + " does not exist.");
   if (!projects->hasSolution() || !fileNames.isEmpty())
     last = loadFiles(fileNames, list);
   else
@@ -562,6 +641,7 @@ void System::loadAndProgram()
   TargetInterface *t = loader.target();
   scriptClasses.push_back(t);
   helper->setProject(projectNode, configuration);
+  checkArchitectures(list);
   t->setConnection(connection);
   loader.connect();
   t->reset(true, true);
@@ -580,6 +660,39 @@ void System::loadAndProgram()
     loader.disconnect();
 }
 
+void System::checkArchitectures(const LoadFileList &list)
+{
+  auto *armTarget = dynamic_cast<ARMTargetInterface *>(loader.target());
+  if (!armTarget)
+    return;
+  bool first = true;
+  for (const LoadFileList::Entry &entry : list.list()) {
+    auto *elf = dynamic_cast<ElfDwarfFile *>(entry.file);
+    if (!elf || !elf->elfFile())
+      continue;
+    const ElfBuildAttributes attributes(*elf->elfFile());
+    // Without a project the first ELF file tells the core to simulate.
+    if (first && !projectNode) {
+      ZephLoadProjectTargetInterfaceHelperFunctions::BuiltFor facts;
+      facts.architecture = attributes.architecture();
+      facts.core = attributes.core();
+      facts.fpu = attributes.usesFloatingPoint();
+      facts.bigEndian = elf->elfFile()->isBigEndian();
+      helper->setBuiltFor(facts);
+    }
+    first = false;
+    const int architecture = helper->architecture();
+    const QString why = attributes.whyNotRunnableOn(architecture);
+    if (why.isEmpty())
+      continue;
+    const int core = helper->coreType();
+    const QString targetCore = core ? ARMCoreModel::coreName(core) : ARMCoreModel::architectureName(architecture);
+    throw HException(entry.path + " is built for " + attributes.architectureText() +
+                     (attributes.core() ? " (" + ARMCoreModel::coreName(attributes.core()) + ")" : QString()) +
+                     " and cannot run on the target's core " + targetCore + ": " + why);
+  }
+}
+
 // ---- The console phase -----------------------------------------------------------------
 
 void System::serve(const QString &startAddress)
@@ -589,31 +702,36 @@ void System::serve(const QString &startAddress)
     throw HException("the target interface " + quoted(target) + " cannot run a program under the debugger");
   ProjectSystem *projects = projectSystem();
   console = std::make_unique<TextTargetIOServerTerminal>(programArguments);
+  console->setReadsCommands(debugging);
   loader.setTerminal(console.get());
 
-  auto *armProjects = dynamic_cast<ARMProjectSystem *>(projects);
-  const int architectureId = armProjects ? armProjects->architecture(projectNode, configuration) : 0;
-  const int coreId = armProjects ? armProjects->coreType(projectNode, configuration) : 0;
-  const bool bigEndian =
-      projects->propertyValue(projectNode, QStringLiteral("arm_endian"), configuration) == QLatin1String("Big");
+  // The project's core, else -setprop's or the one the ELF file was
+  // built for.
+  const int architectureId = helper->architecture();
+  const int coreId = helper->coreType();
+  const bool bigEndian = helper->isBigEndian();
   armDebugger = new ZephLoadARMDebugger(&elfFiles, armTarget,
                                         static_cast<TargetIOServerHelperFunctions *>(console.get()),
                                         architectureId, coreId, bigEndian);
+  // Breakpoints on functions stop where gdb stops them, past the prologue.
+  armDebugger->setFunctionBreakpointsPastPrologue(true);
   loader.setDebugger(armDebugger);
 
   // Serving a program needs its symbols only (the debug I/O entry points,
   // the function a stop is in); source lines, types and variables are read
   // for debugging and for a start-up completion point, which may name a
   // line.
-  const QString completion = projects->expandedPropertyValue(
-      projectNode, QStringLiteral("debug_startup_completion_point"), configuration);
+  const QString completion =
+      projectNode ? projects->expandedPropertyValue(projectNode, QStringLiteral("debug_startup_completion_point"),
+                                                    configuration)
+                  : QString();
   const bool debugInformation = debugging || !completion.isEmpty();
   const QList<LoadFileList::Entry> &entries = loader.loadFiles().list();
   for (int i = 0; i < entries.size(); ++i) {
     const LoadFileList::Entry &entry = entries.at(i);
     if (entry.file->hasSymbols()) {
       armDebugger->loadSymbols(entry.path, debugInformation, entry.file->loadOffset());
-    } else if (i == 0) {
+    } else if (i == 0 && projectNode) {
       const QString symbols = projects->expandedPropertyValue(
           projectNode, QStringLiteral("external_debug_symbols_file_name"), configuration);
       if (symbols.isEmpty())
@@ -697,15 +815,27 @@ void System::pollTerminal()
   console->flushOutput(true);
   // While debugging, a typed line is a command; a served program's input
   // belongs to the program, which reads it through its requests.
-  if (!debugging) {
+  // A command that waits (Debug.wait) polls from inside: the next line
+  // waits until that command is done.
+  if (!debugging || runningCommand) {
     console->pumpInput();
   } else if (const QString line = console->readLine(); !line.isEmpty()) {
+    runningCommand = true;
     try {
       QStringList discarded;
       evaluateScript(line, discarded);
     } catch (const HException &e) {
       console->printLines({QString::fromUtf8(e.text())});
+    } catch (...) {
+      runningCommand = false;
+      throw;
     }
+    runningCommand = false;
+  } else if (line.isNull() && loader.isStopped() && console->standardInputEnded()) {
+    // The commands came from a file or a pipe that has ended: at a stop
+    // nothing more will come, and the session ends.
+    console->end();
+    return;
   }
   if (console->hasEnded())
     return;
@@ -736,6 +866,11 @@ void System::pollTerminal()
   // serve, so the run ends with what stopped it.
   QString reason = console->programStoppedWithoutExit() ? QStringLiteral("program exited without an exit status")
                                                         : armDebugger->stopReasonText();
+  // The simulator's own words for a stop on a memory error.
+  const QString logged = helper->takeLoggedText();
+  if (!logged.isEmpty() && reason == QLatin1String("stopped"))
+    reason = logged;
+  const QString details = faultDetails(reason);
   uint32_t pc = 0;
   if (armDebugger->frameCount() > 0) {
     QString function, returnType, file;
@@ -749,10 +884,85 @@ void System::pollTerminal()
     if (!function.isEmpty())
       reason += QStringLiteral(" in ") + function;
   }
+  reason += details;
   std::fflush(stdout);
   std::fprintf(stderr, "zephload: the program stopped: %s\n", local(reason).constData());
   std::fflush(stderr);
   console->setExitCode(1);
+}
+
+QString System::faultDetails(const QString &exception)
+{
+  // The processor's own words for an abort.
+  if (exception == QLatin1String("D_Abort"))
+    return QStringLiteral(" (data abort)");
+  if (exception == QLatin1String("P_Abort"))
+    return QStringLiteral(" (prefetch abort)");
+  if (!armDebugger || armDebugger->frameCount() < 1)
+    return QString();
+  const bool fault = exception == QLatin1String("HardFault") || exception == QLatin1String("BusFault") ||
+                     exception == QLatin1String("MemManage") || exception.startsWith(QLatin1String("UsageFault"));
+  // A stop in a fault handler (a breakpoint there, or a stop requested)
+  // is described by the exception the processor is in.
+  QString handling;
+  if (!fault) {
+    const uint64_t xpsr = armDebugger->readRegister(armDebugger->frame(0), ARMDebugger::PSR, 4, true);
+    static const char *const names[] = {"HardFault", "MemManage", "BusFault", "UsageFault"};
+    const unsigned number = unsigned(xpsr & 0x1FF);
+    if (!armDebugger->isMProfile() || number < 3 || number > 6)
+      return QString();
+    handling = QLatin1String(names[number - 3]);
+  }
+  // The fault status and address registers of the system control block.
+  auto word = [this](uint32_t address, uint32_t &value) {
+    unsigned char bytes[4] = {};
+    if (armDebugger->readBytes(QString(), address, 4, bytes) != 4)
+      return false;
+    value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return true;
+  };
+  uint32_t cfsr = 0, hfsr = 0, bfar = 0, mmfar = 0;
+  if (!word(0xE000ED28u, cfsr) || !word(0xE000ED2Cu, hfsr))
+    return QString();
+  word(0xE000ED38u, bfar);
+  word(0xE000ED34u, mmfar);
+  const auto hex = [](uint32_t v) { return QStringLiteral("0x%1").arg(v, 8, 16, QLatin1Char('0')); };
+  QStringList causes;
+  struct Bit
+  {
+    uint32_t mask;
+    const char *text;
+  };
+  static const Bit bits[] = {
+      {0x00000001u, "MemManage: instruction access violation"}, {0x00000002u, "MemManage: data access violation"},
+      {0x00000008u, "MemManage: fault on unstacking"},         {0x00000010u, "MemManage: fault on stacking"},
+      {0x00000100u, "BusFault: instruction fetch error"},      {0x00000200u, "BusFault: precise data access error"},
+      {0x00000400u, "BusFault: imprecise data access error"},  {0x00000800u, "BusFault: fault on unstacking"},
+      {0x00001000u, "BusFault: fault on stacking"},            {0x00010000u, "UsageFault: undefined instruction"},
+      {0x00020000u, "UsageFault: invalid state"},              {0x00040000u, "UsageFault: invalid exception return"},
+      {0x00080000u, "UsageFault: no coprocessor"},             {0x01000000u, "UsageFault: unaligned access"},
+      {0x02000000u, "UsageFault: divide by zero"}};
+  for (const Bit &bit : bits)
+    if (cfsr & bit.mask) {
+      QString text = QLatin1String(bit.text);
+      if (bit.mask == 0x0200u && (cfsr & 0x8000u))
+        text += QStringLiteral(" at ") + hex(bfar);
+      if (bit.mask == 0x0002u && (cfsr & 0x0080u))
+        text += QStringLiteral(" at ") + hex(mmfar);
+      causes << text;
+    }
+  if (hfsr & 0x2u)
+    causes << QStringLiteral("vector table read error");
+  if (causes.isEmpty() && !(hfsr & 0x40000000u))
+    return QString();
+  QString text = QStringLiteral(" (");
+  if (!handling.isEmpty())
+    text += QStringLiteral("in the ") + handling + QStringLiteral(" handler: ");
+  if (!causes.isEmpty())
+    text += causes.join(QStringLiteral(", ")) + QStringLiteral("; ");
+  if (hfsr & 0x40000000u)
+    text += QStringLiteral("escalated to HardFault; ");
+  return text + QStringLiteral("CFSR ") + hex(cfsr) + QStringLiteral(", HFSR ") + hex(hfsr) + QLatin1Char(')');
 }
 
 void System::checkTerminal()

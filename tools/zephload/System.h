@@ -76,6 +76,8 @@ public:
   void printFileTypes();
   void printTargets();
   void printProperties();
+  // The Debug methods, one line each (-help debug).
+  void printDebugCommands();
 
 private:
   explicit System(ErrorChannel &channel);
@@ -93,6 +95,12 @@ private:
   void checkFileType();
   void selectProject();
   void loadAndProgram();
+  // Every ELF file must hold code the target's core runs; the first one
+  // gives the core when no project does.
+  void checkArchitectures(const LoadFileList &list);
+  // What the fault status registers say of a fault the program stopped on
+  // (" (BusFault: precise data access error at 0x..., ...)"), or nothing.
+  QString faultDetails(const QString &exception);
 
   WScriptESClass wscript;
   Loader loader;
@@ -100,6 +108,7 @@ private:
   QStringList scriptDirectories;
   QString scriptFile;
   bool listProperties = false;
+  bool listed = false;
   QStringList propertyAssignments;
   QString loadFileType;
   bool fileTypeGiven = false;
@@ -130,4 +139,5 @@ private:
   static constexpr qint64 consolePollMilliseconds = 10;
   QElapsedTimer consoleClock;
   unsigned idleCalls = 0;
+  bool runningCommand = false;
 };

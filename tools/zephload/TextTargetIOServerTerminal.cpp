@@ -2,10 +2,12 @@
 
 #include "TargetIOServer.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -250,6 +252,12 @@ void TextTargetIOServerTerminal::handleKey(unsigned char byte)
     keyState = escape;
     return;
   }
+  // Ctrl-D at the start of a line is the end of input, as on a terminal.
+  if (byte == 4) {
+    if (line.isEmpty())
+      ++typedEnds;
+    return;
+  }
   if (byte == 8 || byte == 127) {
     if (cursor <= 0)
       return;
@@ -295,11 +303,60 @@ void TextTargetIOServerTerminal::handleKey(unsigned char byte)
 
 void TextTargetIOServerTerminal::pumpInput()
 {
-  if (!interactive)
+  if (!interactive) {
+    if (readsCommands || inputRequested)
+      readPipedInput();
     return;
+  }
   unsigned char byte = 0;
   while (::read(STDIN_FILENO, &byte, 1) == 1)
     handleKey(byte);
+}
+
+void TextTargetIOServerTerminal::readPipedInput()
+{
+  if (inputClosed)
+    return;
+  // What is there now, without waiting for more.
+  for (int blocks = 0; blocks < 16; ++blocks) {
+    struct pollfd ready = {STDIN_FILENO, POLLIN, 0};
+    if (::poll(&ready, 1, 0) <= 0)
+      return;
+    char bytes[4096];
+    const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0) {
+      // The end of the input (or an input that cannot be read): a last
+      // line without a newline is the line being typed, left to be read.
+      inputClosed = true;
+      editedLine() = QString::fromUtf8(pipedLine);
+      pipedLine.clear();
+      return;
+    }
+    inputRequested = false;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (bytes[i] != '\n') {
+        pipedLine += bytes[i];
+        continue;
+      }
+      editedLine() = QString::fromUtf8(pipedLine);
+      inputLines.append(QString());
+      pipedLine.clear();
+    }
+  }
+}
+
+bool TextTargetIOServerTerminal::inputEnded()
+{
+  pumpInput();
+  return interactive ? typedEnds > 0 && completeLineCount() <= 0 && editedLine().isEmpty() : inputClosed;
+}
+
+void TextTargetIOServerTerminal::takeInputEnd()
+{
+  if (typedEnds > 0)
+    --typedEnds;
 }
 
 QString TextTargetIOServerTerminal::readLine()

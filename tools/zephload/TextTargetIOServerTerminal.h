@@ -28,11 +28,13 @@ public:
   int lineAvailable() override { return completeLineCount(); }
   unsigned short readChar() override;
   bool charAvailable() override { return hasInput(); }
+  bool inputEnded() override;
+  void takeInputEnd() override;
 
   // Host side: the program's exit status ends the console phase.
   void reportError(const QString &, bool) override {}
   void programExited() override { stoppedWithoutExit = true; }
-  void inputWanted() override {}
+  void inputWanted() override { inputRequested = true; }
   void outputWritten() override {}
   void breakRequested(int value) override { setExitCode(value); }
   void loadSymbols(const QString &, unsigned, const QString &) override {}
@@ -61,8 +63,14 @@ public:
   void printLines(const QStringList &lines);
   void replaceLine(const QString &text);
   void handleKey(unsigned char byte);
-  // Reads what is typed, without waiting.
+  // Reads what is typed, without waiting.  Input that is no terminal is
+  // read only once the program has asked for input, or when its lines are
+  // commands, so that a program that reads nothing leaves it to whatever
+  // reads it next.
   void pumpInput();
+  void setReadsCommands(bool commands) { readsCommands = commands; }
+  // Standard input that is no terminal has ended.
+  bool standardInputEnded() const { return inputClosed; }
 
   bool isInteractive() const { return interactive; }
   const QStringList &historyLines() const { return history; }
@@ -73,12 +81,20 @@ public:
 
 private:
   void put(const QByteArray &bytes);
+  void readPipedInput();
   QString &editedLine() { return inputLines.last(); }
 
   int exitStatus = 0;
   bool ended = false;
   bool stoppedWithoutExit = false;
   QStringList inputLines{QString()};
+  // Piped input: bytes of a line not yet ended, the end of the input, an
+  // end of input typed at the start of a line (Ctrl-D), a program waiting.
+  QByteArray pipedLine;
+  bool inputClosed = false;
+  int typedEnds = 0;
+  bool inputRequested = false;
+  bool readsCommands = false;
   bool interactive = false;
   bool outputIsTerminal = false;
   bool outputPending = false;

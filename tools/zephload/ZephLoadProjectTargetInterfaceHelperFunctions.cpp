@@ -1,6 +1,8 @@
 #include "ZephLoadProjectTargetInterfaceHelperFunctions.h"
 
+#include "ARMCoreModel.h"
 #include "ARMProjectSystem.h"
+#include "PropertyClass.h"
 #include "ElfDwarfFile.h"
 #include "ElfDwarfFiles.h"
 #include "EvaluationContext.h"
@@ -11,6 +13,7 @@
 #include "TextTargetIOServerTerminal.h"
 #include "ZephLoadARMDebugger.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -42,14 +45,61 @@ void ZephLoadProjectTargetInterfaceHelperFunctions::progress(int done, int total
     progressBar->progress(done, total, title, unit);
 }
 
+QString ZephLoadProjectTargetInterfaceHelperFunctions::projectPropertyValue(PropertyClass *property, bool expand,
+                                                                          const QString &configuration)
+{
+  if (property) {
+    const auto it = overrides.constFind(property->name());
+    if (it != overrides.constEnd())
+      return expand ? expandMacros(it.value()) : it.value();
+    // Without a project a target's own properties have their defaults.
+    if (!projectNode() && std::find(registered.begin(), registered.end(), property) != registered.end())
+      return expand ? expandMacros(property->defaultValue()) : property->defaultValue();
+  }
+  return ProjectTargetInterfaceHelperFunctions::projectPropertyValue(property, expand, configuration);
+}
+
+QString ZephLoadProjectTargetInterfaceHelperFunctions::projectPropertyByName(const QString &name, bool expand,
+                                                                           const QString &configuration)
+{
+  for (PropertyClass *property : registered)
+    if (property->name() == name)
+      return projectPropertyValue(property, expand, configuration);
+  const auto it = overrides.constFind(name);
+  if (it != overrides.constEnd())
+    return expand ? expandMacros(it.value()) : it.value();
+  return ProjectTargetInterfaceHelperFunctions::projectPropertyByName(name, expand, configuration);
+}
+
+void ZephLoadProjectTargetInterfaceHelperFunctions::registerProperty(PropertyClass *property)
+{
+  if (property && std::find(registered.begin(), registered.end(), property) == registered.end())
+    registered.push_back(property);
+  ProjectTargetInterfaceHelperFunctions::registerProperty(property);
+}
+
+void ZephLoadProjectTargetInterfaceHelperFunctions::unregisterProperty(PropertyClass *property)
+{
+  registered.erase(std::remove(registered.begin(), registered.end(), property), registered.end());
+  ProjectTargetInterfaceHelperFunctions::unregisterProperty(property);
+}
+
 void ZephLoadProjectTargetInterfaceHelperFunctions::message(const QString &text)
 {
   if (verbose && !quiet)
     progressBar->message(text);
 }
 
-void ZephLoadProjectTargetInterfaceHelperFunctions::errorMessage(const QString &)
+void ZephLoadProjectTargetInterfaceHelperFunctions::log(const QString &text)
 {
+  logged = text;
+  message(text);
+}
+
+// Errors are printed whatever -quiet says; other reports are progress.
+void ZephLoadProjectTargetInterfaceHelperFunctions::errorMessage(const QString &text)
+{
+  progressBar->message(QStringLiteral("error: ") + text);
 }
 
 bool ZephLoadProjectTargetInterfaceHelperFunctions::ask(const QString &)
@@ -57,8 +107,10 @@ bool ZephLoadProjectTargetInterfaceHelperFunctions::ask(const QString &)
   return false;
 }
 
-void ZephLoadProjectTargetInterfaceHelperFunctions::report(const QString &, bool, bool)
+void ZephLoadProjectTargetInterfaceHelperFunctions::report(const QString &text, bool isError, bool)
 {
+  if (isError || (verbose && !quiet))
+    progressBar->message(text);
 }
 
 void ZephLoadProjectTargetInterfaceHelperFunctions::beginGroup(const QString &, bool, bool, bool)
@@ -193,29 +245,54 @@ char *ZephLoadProjectTargetInterfaceHelperFunctions::readConsoleLine(TextTargetI
 
 bool ZephLoadProjectTargetInterfaceHelperFunctions::isBigEndian()
 {
+  const QString given = overridden(QStringLiteral("arm_endian"));
+  if (!given.isNull())
+    return given == QLatin1String("Big");
+  if (!projectNode())
+    return builtFor.bigEndian;
   return projectPropertyByName(QStringLiteral("arm_endian"), false, QString()) == QLatin1String("Big");
 }
 
 int ZephLoadProjectTargetInterfaceHelperFunctions::architecture()
 {
+  const int core = coreType();
+  if (core)
+    return ARMCoreModel::coreArchitecture(core);
+  const QString given = overridden(QStringLiteral("arm_architecture"));
+  if (!given.isNull())
+    return ARMCoreModel::architectureFromName(given);
   ARMProjectSystem *projects = armProjects();
-  return projects ? projects->architecture(projectNode(), configurationName()) : 0;
+  if (!projectNode() || !projects)
+    return builtFor.architecture;
+  return projects->architecture(projectNode(), configurationName());
 }
 
 int ZephLoadProjectTargetInterfaceHelperFunctions::coreType()
 {
+  const QString given = overridden(QStringLiteral("arm_core_type"));
+  if (!given.isNull())
+    return ARMCoreModel::coreFromName(given);
   ARMProjectSystem *projects = armProjects();
-  return projects ? projects->coreType(projectNode(), configurationName()) : 0;
+  if (!projectNode() || !projects)
+    return overridden(QStringLiteral("arm_architecture")).isNull() ? builtFor.core : 0;
+  return projects->coreType(projectNode(), configurationName());
 }
 
 bool ZephLoadProjectTargetInterfaceHelperFunctions::hasFPU()
 {
-  const QString fpu = projectPropertyByName(QStringLiteral("arm_fpu_type"), false, QString());
+  QString fpu = overridden(QStringLiteral("arm_fpu_type"));
+  if (fpu.isNull() && !projectNode())
+    return builtFor.fpu;
+  if (fpu.isNull())
+    fpu = projectPropertyByName(QStringLiteral("arm_fpu_type"), false, QString());
   return !fpu.isEmpty() && fpu != QLatin1String("None");
 }
 
 bool ZephLoadProjectTargetInterfaceHelperFunctions::hasSecurityExtension()
 {
+  const QString given = overridden(QStringLiteral("arm_v8M_has_cmse"));
+  if (!given.isNull())
+    return given == QLatin1String("Yes");
   return projectPropertyByName(QStringLiteral("arm_v8M_has_cmse"), false, QString()) == QLatin1String("Yes");
 }
 

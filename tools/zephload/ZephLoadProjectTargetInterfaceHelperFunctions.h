@@ -3,7 +3,10 @@
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "ProjectTargetInterfaceHelperFunctions.h"
 
+#include <QMap>
+
 #include <memory>
+#include <vector>
 
 class TextProgressBar;
 class TextTargetIOServerTerminal;
@@ -29,9 +32,39 @@ public:
     this->verbose = verbose;
   }
 
+  // What a program's ELF file says of the core it was built for, used
+  // where no project and no -setprop gives the core.
+  struct BuiltFor
+  {
+    int architecture = 0;
+    int core = 0;
+    bool fpu = false;
+    bool bigEndian = false;
+  };
+  void setBuiltFor(const BuiltFor &facts) { builtFor = facts; }
+
+  // The project properties that target interfaces registered, in order.
+  const std::vector<PropertyClass *> &registeredProperties() const { return registered; }
+  // A value from the command line, by the property's name: it stands
+  // before the project's value (and before the default without a project).
+  void setPropertyOverride(const QString &name, const QString &value) { overrides[name] = value; }
+
   // ---- TargetInterfaceHelperFunctions -----------------------------------------
+  QString projectPropertyValue(PropertyClass *property, bool expandMacros, const QString &configuration) override;
+  QString projectPropertyByName(const QString &name, bool expandMacros, const QString &configuration) override;
+  void registerProperty(PropertyClass *property) override;
+  void unregisterProperty(PropertyClass *property) override;
   void progress(int done, int total, const char *title, const char *unit, bool flag) override;
   void message(const QString &text) override;
+  // A target's log (the simulator's reason for a stop) is kept for the
+  // stop message too.
+  void log(const QString &text) override;
+  QString takeLoggedText()
+  {
+    QString text = logged;
+    logged.clear();
+    return text;
+  }
   void errorMessage(const QString &text) override;
   bool ask(const QString &text) override;
   void report(const QString &text, bool isError, bool flag) override;
@@ -69,6 +102,13 @@ public:
   QString targetProperty();
 
 private:
+  // An overridden value of an ARM project property, or a null text.
+  QString overridden(const QString &name) const { return overrides.value(name); }
+
+  BuiltFor builtFor;
+  QString logged;
+  std::vector<PropertyClass *> registered;
+  QMap<QString, QString> overrides;
   bool differential = false;
   std::unique_ptr<TextProgressBar> progressBar;
   bool quiet = false;

@@ -11,6 +11,7 @@
 #include "BreakpointRequestFailure.h"
 #include "DwarfConstants.h"
 #include "DwarfDebuggingInformationEntry.h"
+#include "DwarfCompilationUnit.h"
 #include "DwarfInformation.h"
 #include "ElfDwarfDebuggerDwarfExpressionEvaluator.h"
 #include "ElfDwarfFile.h"
@@ -329,6 +330,11 @@ bool ARMDebugger::stepGoesOn(uint32_t pc)
         ++stubSteps;
         rangeFirst = rangeLast = pc;
       }
+    } else if (const uint32_t body = functionBreakpointAddress(pc) & ~1u; body > pc) {
+      // Into a function built without optimisation: its body starts past
+      // the prologue, where a breakpoint on the function stops.
+      rangeFirst = pc;
+      rangeLast = body - 1;
     } else if (isPrologueStatement(pc, p)) {
       // Into a function: its first statement is the body's, past the
       // prologue that the line of its opening brace covers.
@@ -1105,6 +1111,13 @@ DebuggerBreakpoint *ARMDebugger::setExpressionBreakpoint(const EvaluationContext
         AccessCondition c;
         c.location = s->value();
         c.size = s->entry().st_size;
+        // Past the prologue the breakpoint is on one instruction, not on
+        // the function's extent.
+        if (pastPrologue && (s->type() == Elf::STT_FUNC || s->type() == 13)) {
+          c.location = functionBreakpointAddress(s->value());
+          if (c.location != s->value())
+            c.size = 1;
+        }
         locations.push_back(c);
         fromSymbol = true;
       }
@@ -1161,6 +1174,59 @@ DebuggerBreakpoint *ARMDebugger::setExpressionBreakpoint(const EvaluationContext
                                     ignoreCount, useHardware, action);
   chains[b] = {b};
   return b;
+}
+
+namespace
+{
+// True when the compiler's command line (DW_AT_producer, as GCC records it)
+// asks for optimisation: its last -O option is other than -O0.
+bool builtOptimised(const char *producer)
+{
+  const QString text = QString::fromLatin1(producer);
+  const int at = text.lastIndexOf(QLatin1String(" -O"));
+  if (at < 0)
+    return false;
+  return text.mid(at + 3, 1) != QLatin1String("0");
+}
+}
+
+uint32_t ARMDebugger::functionBreakpointAddress(uint32_t entry)
+{
+  const uint32_t address = entry & ~1u;
+  ElfDwarfFile *file = loadFileAt(address);
+  DwarfInformation *dwarf = file ? file->dwarfInformation() : nullptr;
+  if (!dwarf)
+    return entry;
+  DwarfDebuggingInformationEntry *function = dwarf->functionAt(address);
+  uint32_t low = 0, high = 0;
+  if (!function || !function->pcRange(low, high))
+    return entry;
+  low += uint32_t(dwarf->addressOffset);
+  high += uint32_t(dwarf->addressOffset);
+  if (low != address)
+    return entry;
+  DwarfDebuggingInformationEntry *unit = function->unit ? function->unit->root() : nullptr;
+  DwarfAttribute producer;
+  if (unit && unit->attribute(Dwarf::DW_AT_producer, false, producer) && producer.text() &&
+      builtOptimised(producer.text()))
+    return entry;
+  // Rows of the declaration's line and of the body at the entry address
+  // (the map keeps the greatest line there) mean a function without a
+  // prologue: a naked function, or code whose body begins at its first
+  // instruction.
+  const SourceAddressMap::Entry *first = dwarf->sourceMap.entryAt(address);
+  DwarfAttribute declared;
+  if (!first || (function->ownAttribute(Dwarf::DW_AT_decl_line, declared) &&
+                 first->line > int32_t(declared.unsignedValue()) + 1))
+    return entry;
+  // The end of the function's first row: the next address the line table
+  // gives a row, inside the function.
+  const std::vector<SourceAddressMap::Entry *> &rows = dwarf->sourceMap.entries();
+  const auto next = std::upper_bound(rows.begin(), rows.end(), address,
+                                     [](uint32_t a, const SourceAddressMap::Entry *e) { return a < e->address; });
+  if (next == rows.end() || (*next)->address >= high)
+    return entry;
+  return (*next)->address | (entry & 1u);
 }
 
 std::vector<ARMBreakpoint *> ARMDebugger::chainOf(DebuggerBreakpoint *handle) const

@@ -150,6 +150,15 @@ public:
                                               int temporary, const QString &action,
                                               const QString &hardwareBreakpoint) override;
   void deleteBreakpoint(DebuggerBreakpoint *breakpoint) override;
+  // Where a breakpoint on a function stops, as gdb places it: in code built
+  // without optimisation past the prologue, at the start of the line-table
+  // row after the function's first one (so the arguments are in their
+  // places); in optimised code, whose variable locations hold from the
+  // first instruction, at the entry itself.  The Thumb bit is kept.
+  uint32_t functionBreakpointAddress(uint32_t entry);
+  // Expression breakpoints that name a function stop where
+  // functionBreakpointAddress says (off: at the entry).
+  void setFunctionBreakpointsPastPrologue(bool on) { pastPrologue = on; }
   bool breakpointAtLine(const QString &programFile, const QString &sourceFile, int line, DebuggerBreakpoint *&found);
   std::set<DebuggerBreakpoint *> setBreakpoints();
   // The breakpoints of a chain, the handle (the newest) last.
@@ -346,6 +355,7 @@ private:
   // prologue of the function a step into entered).
   bool stepGoesOn(uint32_t pc);
   bool isPrologueStatement(uint32_t pc, const Position &position);
+  bool pastPrologue = false;
   // ---- End of stepping -------------------------------------------------------
   ARMBreakpoint *setTemporaryBreakpoint(uint32_t address, bool armState);
   void deleteTemporaryBreakpoints();

@@ -69,27 +69,26 @@ bool ARMBaseSimulator::translate(uint32_t size, uint32_t va, uint32_t &physical)
 uint32_t ARMBaseSimulator::load(uint32_t address, uint32_t size)
 {
   uint32_t physical, value = 0;
-  bool ok = translate(size, address, physical);
+  const bool translated = translate(size, address, physical);
+  bool ok = translated;
   if (ok)
     ok = size == 1 ? coreReadByte(physical, value)
                    : size == 2 ? coreReadHalfword(physical, value) : coreReadWord(physical, value);
-  if (!ok) {
-    if (stopOnMemoryError & 4)
-      throw MemoryError{4, address, size};
-    return 0;
-  }
+  if (!ok)
+    memoryAbort(MemoryError{4, address, size}, !translated);
   return value;
 }
 
 void ARMBaseSimulator::store(uint32_t address, uint32_t value, uint32_t size)
 {
   uint32_t physical;
-  bool ok = translate(size, address, physical);
+  const bool translated = translate(size, address, physical);
+  bool ok = translated;
   if (ok)
     ok = size == 1 ? coreWriteByte(physical, value)
                    : size == 2 ? coreWriteHalfword(physical, value) : coreWriteWord(physical, value);
-  if (!ok && (stopOnMemoryError & 2))
-    throw MemoryError{2, address, size};
+  if (!ok)
+    memoryAbort(MemoryError{2, address, size}, !translated);
 }
 
 void ARMBaseSimulator::writeByte(uint32_t address, uint32_t value) { store(address, value & 0xFF, 1); }

@@ -81,6 +81,18 @@ void ARMSimulator::takeException(uint32_t offset, bool abandon)
     r[16] = (cpsr & 0x40) | 0x93;
     catchBit = 1u << 2;
     break;
+  case prefetchAbortVector:
+    r[29] = currentAddress + 4;
+    r[30] = cpsr;
+    r[16] = (cpsr & 0x40) | 0x97;
+    catchBit = 1u << 3;
+    break;
+  case dataAbortVector:
+    r[29] = currentAddress + 8;
+    r[30] = cpsr;
+    r[16] = (cpsr & 0x40) | 0x97;
+    catchBit = 1u << 4;
+    break;
   case irqVector:
     r[32] = next + 4;
     r[33] = cpsr;
@@ -105,6 +117,24 @@ void ARMSimulator::takeException(uint32_t offset, bool abandon)
   }
   if (abandon)
     throw ExceptionRaised();
+}
+
+void ARMSimulator::memoryAbort(const MemoryError &error, bool statusSet)
+{
+  const bool fetch = error.kind == 1;
+  if (stopOnMemoryError & (fetch ? 4u : error.kind))
+    throw error;
+  // Precise external abort; IFSR and IFAR for a fetch, DFSR (write bit for
+  // a store) and DFAR for data.
+  if (!statusSet && fetch) {
+    cp15[5121] = 0x8;
+    cp15[6146] = error.address;
+  } else if (!statusSet) {
+    cp15[5120] = 0x8 | (error.kind == 2 ? 0x800u : 0);
+    cp15[6144] = error.address;
+  }
+  pendingHalf = 0;
+  takeException(fetch ? prefetchAbortVector : dataAbortVector, !fetch);
 }
 
 void ARMSimulator::secureMonitorCall()
@@ -169,6 +199,10 @@ int ARMSimulator::step()
     }
   } catch (const MemoryError &error) {
     pendingHalf = 0;
+    if (error.kind == 1 && !(stopOnMemoryError & 4)) {
+      memoryAbort(error);
+      return 0;
+    }
     reportMemoryError(error);
     running = 0;
     return 0;

@@ -16,7 +16,16 @@ class ARMSimulator : public ARMInstructionSetSimulatorWithRegisters, public ARMP
 {
 public:
   // Exception vector offsets.
-  enum { resetVector = 0, undefinedVector = 4, svcVector = 8, irqVector = 24, fiqVector = 28 };
+  enum
+  {
+    resetVector = 0,
+    undefinedVector = 4,
+    svcVector = 8,
+    prefetchAbortVector = 12,
+    dataAbortVector = 16,
+    irqVector = 24,
+    fiqVector = 28
+  };
 
   ARMSimulator(ARMRegisters *registers, int architecture, int coreType, bool bigEndian,
                uint32_t cpuIndex);
@@ -59,6 +68,12 @@ public:
   // Entry into the exception at `offset`; with abandon set the rest of the
   // current instruction is abandoned (ExceptionRaised).
   void takeException(uint32_t offset, bool abandon);
+  // An access outside the memory map: the debugger's stop when the machine
+  // stops on such errors, else the abort of the processor (external abort
+  // in the fault status register, the address in the fault address
+  // register; kept when the translation has set them); a data abort
+  // abandons the instruction.
+  void memoryAbort(const MemoryError &error, bool statusSet = false);
   uint32_t vectorBase() const { return (cp15[1024] & 0x2000u) ? 0xFFFF0000u : cp15[12288]; }
   // Bits of the system control register that read as one whatever is
   // written: U (unaligned access model) from v7 on.

@@ -1374,11 +1374,8 @@ uint32_t CM3BaseSimulator::load(uint32_t address, uint32_t size)
   if (hasBitBand() && bitBandTarget(address, word, bit)) {
     if (address & 3)
       return 0;
-    if (!memory || !memory->readWord(word, &value)) {
-      if (stopOnMemoryError & 4)
-        throw MemoryError{4, address, size};
-      return 0;
-    }
+    if (!memory || !memory->readWord(word, &value))
+      accessFailed(MemoryError{4, address, size});
     value = (value >> bit) & 1;
     notifyDataAccess(address, value, size, true);
     return value;
@@ -1389,9 +1386,7 @@ uint32_t CM3BaseSimulator::load(uint32_t address, uint32_t size)
                             : size == 2 ? coreReadHalfword(address, value) : coreReadWord(address, value);
   if (!ok) {
     abandonOnUnalignedTrap();
-    if (stopOnMemoryError & 4)
-      throw MemoryError{4, address, size};
-    return 0;
+    accessFailed(MemoryError{4, address, size});
   }
   return value;
 }
@@ -1409,11 +1404,8 @@ void CM3BaseSimulator::store(uint32_t address, uint32_t value, uint32_t size)
       return;
     uint32_t old;
     if (!memory || !memory->readWord(word, &old) ||
-        !memory->writeWord(word, (value & 1) ? old | (1u << bit) : old & ~(1u << bit))) {
-      if (stopOnMemoryError & 2)
-        throw MemoryError{2, address, size};
-      return;
-    }
+        !memory->writeWord(word, (value & 1) ? old | (1u << bit) : old & ~(1u << bit)))
+      accessFailed(MemoryError{2, address, size});
     notifyDataAccess(address, value, size, false);
     return;
   }
@@ -1428,8 +1420,16 @@ void CM3BaseSimulator::store(uint32_t address, uint32_t value, uint32_t size)
   if (ok)
     return;
   abandonOnUnalignedTrap();
-  if (stopOnMemoryError & 2)
-    throw MemoryError{2, address, size};
+  accessFailed(MemoryError{2, address, size});
+}
+
+void CM3BaseSimulator::accessFailed(const MemoryError &error)
+{
+  if (!raiseBusFault(error))
+    throw error;
+  // Nothing of the instruction is done; the fault is taken at the end of
+  // the step.
+  throw ExceptionRaised();
 }
 
 void CM3BaseSimulator::abandonOnUnalignedTrap()

@@ -78,6 +78,9 @@ protected:
   // Set when the access just refused raised the unaligned-access
   // UsageFault: the instruction is abandoned instead of failing.
   bool unalignedTrap = false;
+  // A data access outside the memory map: the stop, or the BusFault that
+  // abandons the instruction (both by exception).
+  [[noreturn]] void accessFailed(const MemoryError &error);
   void abandonOnUnalignedTrap();
   bool systemReadWord(uint32_t address, uint32_t &value) override;
   bool systemWriteWord(uint32_t address, uint32_t value) override;

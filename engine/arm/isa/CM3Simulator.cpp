@@ -459,6 +459,27 @@ void CM3Simulator::raiseUsageFault(uint32_t bit)
   setSCS(SHCSR, scsWord(SHCSR) | 0x1000u);
 }
 
+bool CM3Simulator::raiseBusFault(const MemoryError &error)
+{
+  if (stopOnMemoryError & (error.kind == 1 ? 4u : error.kind))
+    return false;
+  if (handlerMode) {
+    registers->values[15] = currentAddress;
+    return false;
+  }
+  // The configurable fault status registers exist from ARMv7-M on.
+  if (architecture != v6M && architecture != v8M_Baseline) {
+    if (error.kind == 1) {
+      setSCS(CFSR, scsWord(CFSR) | 0x0100u);
+    } else {
+      setSCS(CFSR, scsWord(CFSR) | 0x8200u);
+      setSCS(BFAR, error.address);
+    }
+  }
+  setSCS(SHCSR, scsWord(SHCSR) | 0x4000u);
+  return true;
+}
+
 bool CM3Simulator::divideByZero()
 {
   if (!(scsWord(CCR) & 0x10u))

@@ -35,6 +35,7 @@ public:
     SHCSR = 0xE000ED24u,
     CFSR = 0xE000ED28u,
     HFSR = 0xE000ED2Cu,
+    BFAR = 0xE000ED38u,
     CPACR = 0xE000ED88u,
     FPCCR = 0xE000EF34u,
     FPCAR = 0xE000EF38u,
@@ -138,6 +139,13 @@ public:
   int transferWord(uint32_t &word) override;
 
   void raiseUsageFault(uint32_t bit);
+  // An access outside the memory map (kind 1 fetch, 2 write, 4 read): the
+  // debugger's stop when the machine stops on such errors (a fetch as a
+  // read), else the BusFault (IBUSERR, or PRECISERR with the address in
+  // BFAR) pending, to be taken, or escalated to HardFault, at the end of the
+  // step.  False for the stop.  In handler mode, where the machine takes no
+  // nested exception, the run stops on it.
+  bool raiseBusFault(const MemoryError &error);
 
   uint32_t scsWord(uint32_t address) const
   {
@@ -213,6 +221,8 @@ protected:
   {
     pendingHalf = 0;
     pendingReturn = 0;
+    if (error.kind == 1 && raiseBusFault(error))
+      return 0;
     reportMemoryError(error);
     running = 0;
     return 0;

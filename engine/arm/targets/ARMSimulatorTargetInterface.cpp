@@ -18,6 +18,9 @@
 #include "ESContext.h"
 #include "HException.h"
 #include "HostPlatform.h"
+#include "LoadFileInterface.h"
+#include "LoadFileSectionInterface.h"
+#include "LoadFileSections.h"
 #include "PropertyClass.h"
 #include "SystemMacros.h"
 #include "TargetJTAGInterface.h"
@@ -350,6 +353,84 @@ void ARMSimulatorTargetInterface::prepareConnection()
       simulator->stopOnMemoryError = 0;
   }
   ARMRegisters::setARMStateFlag(!isMProfile(simulator->getArchitecture()));
+}
+
+namespace {
+
+struct SimulatedRegion
+{
+  QString kind;
+  uint64_t first = 0, end = 0; // end is one past the last byte
+};
+
+// The regions of the default memory simulation's parameter, a list of
+// ROM|RAM;START;SIZE.
+std::vector<SimulatedRegion> simulatedRegions(const QString &parameter)
+{
+  std::vector<SimulatedRegion> regions;
+  const QStringList items = parameter.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  for (int i = 0; i + 2 < items.size(); i += 3) {
+    bool okStart = false, okSize = false;
+    const uint64_t start = items[i + 1].trimmed().toULongLong(&okStart, 0);
+    const uint64_t size = items[i + 2].trimmed().toULongLong(&okSize, 0);
+    if (!okStart || !okSize)
+      continue;
+    regions.push_back({items[i].trimmed(), start, start + size});
+  }
+  return regions;
+}
+
+} // namespace
+
+QString ARMSimulatorTargetInterface::memoryMapText()
+{
+  const QString parameter = current ? current->parameter : projectProperty(memoryParameterProperty, false);
+  QStringList parts;
+  for (const SimulatedRegion &r : simulatedRegions(parameter))
+    parts << QStringLiteral("%1 0x%2-0x%3")
+                 .arg(r.kind)
+                 .arg(r.first, 8, 16, QLatin1Char('0'))
+                 .arg(r.end > r.first ? r.end - 1 : r.first, 8, 16, QLatin1Char('0'));
+  return parts.join(QStringLiteral(", "));
+}
+
+void ARMSimulatorTargetInterface::checkLoadFileFits(LoadFileInterface *file)
+{
+  ARMTargetInterface::checkLoadFileFits(file);
+  // Only the default memory simulation's parameter is known here.
+  const QString fileName = projectProperty(memoryFileProperty, true);
+  if (!file || !file->isLoadable() || !fileName.contains(QLatin1String("ARMSimulatorMemory")))
+    return;
+  const QString parameter = current ? current->parameter : projectProperty(memoryParameterProperty, false);
+  const std::vector<SimulatedRegion> regions = simulatedRegions(parameter);
+  if (regions.empty())
+    return;
+  LoadFileSections &sections = file->sections();
+  for (const QList<LoadFileSectionInterface *> *list : {&sections.list(), &sections.secondary()})
+    for (LoadFileSectionInterface *section : *list) {
+      if (!section || section->size() == 0)
+        continue;
+      const uint64_t first = section->address(), end = first + section->size();
+      // A section may run over from one region into the next.
+      uint64_t at = first;
+      for (bool moved = true; moved && at < end;) {
+        moved = false;
+        for (const SimulatedRegion &r : regions)
+          if (at >= r.first && at < r.end) {
+            at = r.end;
+            moved = true;
+          }
+      }
+      if (at >= end)
+        continue;
+      const QString name = QString::fromUtf8(section->name());
+      throw HException(QStringLiteral("section %1at 0x%2-0x%3 lies outside the simulator's memory (%4); "
+                                      "set the memory map with the Memory Simulation Parameter property")
+                           .arg(name.isEmpty() ? QString() : name + QLatin1Char(' '))
+                           .arg(first, 8, 16, QLatin1Char('0'))
+                           .arg(end - 1, 8, 16, QLatin1Char('0'))
+                           .arg(memoryMapText()));
+    }
 }
 
 void ARMSimulatorTargetInterface::releaseTarget()

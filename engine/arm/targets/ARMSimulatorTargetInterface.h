@@ -105,6 +105,12 @@ public:
   void stop() override;
   void prepareToVerify(bool) override {}
   bool eraseAllBeforeDownload() override { return false; }
+  // Every section of the file lies in the simulated memory, else an
+  // HException names the section and the memory map in use.
+  void checkLoadFileFits(LoadFileInterface *file) override;
+  // The memory map of the memory simulation parameter in use, as
+  // "ROM 0x00000000-0x000fffff, RAM 0x20000000-0x200fffff".
+  QString memoryMapText();
   bool runAndWait(int timeoutMs) override;
   int beginDebugAccess() override;
   void endDebugAccess(int flags) override;

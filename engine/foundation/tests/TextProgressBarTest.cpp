@@ -103,3 +103,15 @@ TEST(TextProgressBar, MessagesAboveTheBar)
 }
 
 } // namespace
+
+TEST(TextProgressBar, WithoutTheBarOnlySummariesAndMessagesAreWritten)
+{
+  CapturedBar bar(30);
+  bar.setDrawsBar(false);
+  bar.progress(0, 4, "Download", nullptr);
+  bar.progress(1, -1, nullptr, nullptr);
+  bar.message(QStringLiteral("hello"));
+  bar.now = 1000;
+  bar.progress(4, -1, nullptr, nullptr);
+  EXPECT_EQ(bar.text(), "hello\nDownload completed in 1000.0 milliseconds\n");
+}

@@ -192,7 +192,7 @@ std::vector<Case> generatedCases()
   std::vector<Case> cases;
   const std::vector<std::string> flags = {"", "-", "+", " ", "#", "0", "-+", "+ ", "#0", "-#"};
   const std::vector<std::string> widths = {"", "1", "8", "*"};
-  const std::vector<std::string> precisions = {"", ".0", ".3", ".*"};
+  const std::vector<std::string> precisions = {"", ".0", ".1", ".3", ".17", ".*"};
   auto add = [&](const std::string &lengthConv, const std::vector<Value> &valuesOf) {
     for (auto &flag : flags)
       for (auto &width : widths)
@@ -227,7 +227,7 @@ std::vector<Case> generatedCases()
   for (const char *conv : {"hd", "hu", "hx"})
     add(conv, ints({0, 1, -1, 0x18000, 32767, 65535}, Int));
   for (const char *conv : {"hhd", "hhu", "hhx"})
-    add(conv, ints({0, 1, -1, 0x1ff}, Int));
+    add(conv, ints({0, 1, -1, 0x1ff, 127, 128}, Int));
   for (const char *conv : {"lld", "llu", "llx", "jd", "llo"})
     add(conv, ints({0, 1, -1, INT64_MAX, INT64_MIN, 1234567890123LL}, LongLong));
   add("c", ints({'A', 'z', ' '}, Int));
@@ -235,9 +235,13 @@ std::vector<Case> generatedCases()
   add("s", texts);
   const auto floating = reals({0.0, -0.0, 1.0, -1.5, 3.14159, 0.0001, 0.00001234, 100000.0, 1000000.0, 123456.789,
                                1e100, 1e-100, 2.5e-7, 9.9999, 0.3, 1.0 / 3.0, 6.02214076e23, -7.25e-3,
+                               // ties and values whose exact decimal has many digits
+                               0.1, 0.5, 1.5, 2.5, 0.25, 0.125, 9.5, 999999.5, 0.05, 1e21, 1e-5,
+                               123456789012345678901234.0, 5e-324, 2.2250738585072014e-308,
+                               std::numeric_limits<double>::max(),
                                std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                                std::numeric_limits<double>::quiet_NaN()});
-  for (const char *conv : {"e", "E", "f", "F", "g", "G"})
+  for (const char *conv : {"e", "E", "f", "F", "g", "G", "a", "A"})
     add(conv, floating);
   return cases;
 }
@@ -284,7 +288,41 @@ TEST(FormattedIO, GeneratedTableEqualsTheHostLibraryOrAKnownDifference)
   for (auto &u : unused)
     if (u.first.rfind("[", 0) == 0 && report.find(u.first) == std::string::npos)
       report += "listed case not generated: " + u.first + "\n";
-  EXPECT_GT(compared, 5000);
+  EXPECT_GT(compared, 20000);
+  EXPECT_TRUE(report.empty()) << report;
+}
+
+// Random doubles of every magnitude at random precisions: the digits and the
+// rounding are C's, with no exception.
+TEST(FormattedIO, RandomValuesAndPrecisionsEqualTheHostLibrary)
+{
+  uint64_t seed = 0x9e3779b97f4a7c15ull;
+  auto random = [&seed]() {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  const char conversions[] = "efgaEFGA";
+  std::string report;
+  for (int i = 0; i < 6000; ++i) {
+    uint64_t bits = random();
+    // Half the cases near 1 so that fixed notation keeps its digits short.
+    if (i % 2)
+      bits = (bits & 0x800fffffffffffffull) | (uint64_t(1023 + int(random() % 40) - 20) << 52);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value))
+      continue;
+    const char conv = conversions[random() % 8];
+    const int precision = int(random() % 42);
+    const std::string format = "%." + std::to_string(precision) + conv;
+    Value v{Double, 0, value, nullptr, ""};
+    const std::string mine = engine(format, {}, v);
+    const std::string theirs = glibc(format, {}, v);
+    if (mine != theirs)
+      report += format + " " + std::to_string(bits) + ": " + mine + " (host: " + theirs + ")\n";
+  }
   EXPECT_TRUE(report.empty()) << report;
 }
 
@@ -307,7 +345,8 @@ TEST(FormattedIO, WrittenCasesOfTheEngine)
       {"%#o", {0}, {}, "00"},
       {"%p", {0x1234}, {}, "00001234"},
       {"%#p", {0x1234}, {}, "#00001234"},
-      {"%hhd", {-1}, {}, "255"},
+      {"%hhd", {-1}, {}, "-1"},
+      {"%hhu", {-1}, {}, "255"},
       {"%hd", {0x18000}, {}, "-32768"},
       {"%+ f", {}, {1.5}, "+1.500000"},
       {"% f", {}, {1.5}, " 1.500000"},
@@ -321,9 +360,19 @@ TEST(FormattedIO, WrittenCasesOfTheEngine)
       {"%^e", {}, {0.012345}, "12.345000e-03"},
       {"%^.2e", {}, {999.999}, "1.00e+03"},
       {"%Lf", {}, {2.5}, "f"},
-      {"%.20f", {}, {0.1}, "0.10000000000000000000"},
-      {"%f", {}, {123456789012345678901234.0}, "123456789012345700000000.000000"},
-      {"%.2f", {}, {0.125}, "0.13"},
+      // The exactly rounded decimal of the binary value, ties to even.
+      {"%.20f", {}, {0.1}, "0.10000000000000000555"},
+      {"%.17g", {}, {0.1}, "0.10000000000000001"},
+      {"%f", {}, {123456789012345678901234.0}, "123456789012345685803008.000000"},
+      {"%.2f", {}, {0.125}, "0.12"},
+      {"%.0f %.0f %.0f", {}, {0.5, 1.5, 2.5}, "0 2 2"},
+      {"%.1f", {}, {0.25}, "0.2"},
+      {"%g", {}, {999999.5}, "1e+06"},
+      {"%a", {}, {1.0}, "0x1p+0"},
+      {"%A", {}, {-0.1}, "-0X1.999999999999AP-4"},
+      {"%.1a", {}, {1.96875}, "0x2.0p+0"},
+      {"%#.0a", {}, {1.0}, "0x1.p+0"},
+      {"%010a", {}, {1.0}, "0x00001p+0"},
       {"%y%d", {7}, {}, "7"},
       {"100%%", {}, {}, "100%"},
       {"%5s|%-5s|", {}, {}, "(null)|(null)|"},

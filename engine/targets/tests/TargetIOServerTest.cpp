@@ -50,6 +50,21 @@ std::string name(const testing::TestParamInfo<Layout> &info)
 
 const unsigned Block = 0x100, Args = 0x200, Strings = 0x1000, Buffers = 0x3000;
 
+// A terminal whose input can end: for good (a file or a pipe), or once for
+// each end typed at the start of a line.
+class EndingTerminal : public TargetIOServerTerminalModel
+{
+public:
+  bool closed = false;
+  int typedEnds = 0;
+  bool inputEnded() override { return closed || typedEnds > 0; }
+  void takeInputEnd() override
+  {
+    if (typedEnds > 0)
+      --typedEnds;
+  }
+};
+
 class TargetIOServerTest : public testing::TestWithParam<Layout>
 {
 protected:
@@ -127,8 +142,17 @@ protected:
     return serve(6);
   }
 
+  // A scan of the terminal with one destination.
+  int64_t scan(const std::string &format, unsigned destination)
+  {
+    start();
+    putString(format);
+    putPointer(destination);
+    return serve(14);
+  }
+
   RecordingHost host;
-  TargetIOServerTerminalModel terminal;
+  EndingTerminal terminal;
   FakeMemory memory;
   TargetIOServer server;
   unsigned cursor = Args, stringCursor = Strings;
@@ -304,6 +328,59 @@ TEST_P(TargetIOServerTest, TerminalInputWaitsForReturn)
   EXPECT_EQ(memory.at(Buffers, 7), QByteArray("abcdefg"));
 }
 
+TEST_P(TargetIOServerTest, ScansReadAStreamAndTheInputEnds)
+{
+  // A scan takes what it converts; the rest of the line stays for the
+  // next read, and a scan that needs more than there is waits for it.
+  terminal.addText("12 rest\n");
+  EXPECT_EQ(scan("%d", Buffers), 1);
+  EXPECT_EQ(memory.peekValue(Buffers, n()), 12u);
+  EXPECT_EQ(scan("%s", Buffers), 1);
+  EXPECT_EQ(textAt(Buffers), "rest");
+  EXPECT_EQ(scan("%d", Buffers), -2);
+  terminal.addText("  7 8\n");
+  EXPECT_EQ(scan("%d", Buffers), 1);
+  EXPECT_EQ(memory.peekValue(Buffers, n()), 7u);
+  EXPECT_EQ(word(17, 0), ' ');
+  EXPECT_EQ(word(17, 0), '8');
+  EXPECT_EQ(word(17, 0), '\n');
+  // A literal that does not match ends the scan without waiting.
+  terminal.addText("x\n");
+  EXPECT_EQ(scan("%d", Buffers), 0);
+  EXPECT_EQ(word(17, 0), 'x');
+  EXPECT_EQ(word(17, 0), '\n');
+
+  // Input that ends: its last line without a newline is read, then every
+  // read gives the end of file, and keeps giving it.
+  terminal.addText("tail");
+  EXPECT_EQ(word(17, 0), -2);
+  terminal.closed = true;
+  for (char c : std::string("tail"))
+    EXPECT_EQ(word(17, 0), c);
+  EXPECT_EQ(word(17, 0), -1);
+  EXPECT_EQ(word(21, 0), -1);
+  EXPECT_EQ(serve(44), -1);
+  EXPECT_EQ(scan("%d", Buffers), -1);
+  EXPECT_EQ(word(22, Buffers), -1);
+  terminal.closed = false;
+
+  // A scan at the end of input converts what there is.
+  terminal.addText("42");
+  terminal.closed = true;
+  EXPECT_EQ(scan("%d", Buffers), 1);
+  EXPECT_EQ(memory.peekValue(Buffers, n()), 42u);
+  EXPECT_EQ(scan("%d", Buffers), -1);
+  terminal.closed = false;
+
+  // An end typed on a terminal is one end of file; later reads wait again.
+  terminal.typedEnds = 1;
+  EXPECT_EQ(word(17, 0), -1);
+  EXPECT_EQ(word(17, 0), -2);
+  terminal.typedEnds = 1;
+  EXPECT_EQ(scan("%d", Buffers), -1);
+  EXPECT_EQ(scan("%d", Buffers), -2);
+}
+
 TEST_P(TargetIOServerTest, CommandArgumentsFitTheBuffer)
 {
   server.reset({"a", "bc"});
@@ -410,6 +487,10 @@ TEST_P(TargetIOServerTest, NonAsciiConsoleTextIsUtf8BothWays)
     putPointer(Buffers);
     EXPECT_EQ(serve(14), 1);
     EXPECT_EQ(memory.at(Buffers, unsigned(firstWord.size() + 1)), firstWord + QByteArray(1, '\0'));
+    // What the scan left of the line is read next, as from a stream.
+    const QByteArray rest = bytes.mid(firstWord.size());
+    EXPECT_EQ(word(22, Buffers), 0);
+    EXPECT_EQ(memory.at(Buffers, unsigned(rest.size() + 1)), rest + QByteArray(1, '\0'));
     // 18 with room that ends inside a character leaves it out whole.
     terminal.addText(text + "\n");
     memory.fillBytes(Buffers, 64, 0xee);

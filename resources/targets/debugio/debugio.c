@@ -70,6 +70,17 @@ int debugio_word(int op, int value)
   return block;
 }
 
+/* The C library's own stream output (fputs, fwrite, putc on stdout) waits in
+   stdout's buffer, while printf, puts and putchar go to the host at once:
+   what is buffered is written before them, so the text keeps its order.  A
+   program that never uses the library's streams does not link fflush. */
+#pragma weak fflush
+static void flush_stdout(void)
+{
+  if (fflush)
+    fflush(stdout);
+}
+
 /* The stacked values of a variable argument list. */
 static void *stacked(va_list values)
 {
@@ -82,6 +93,7 @@ int vprintf(const char *format, va_list values)
     const char *format;
     void *values;
   } arguments = {format, stacked(values)};
+  flush_stdout();
   return debugio_request(DEBUGIO_PRINT_LIST | DEBUGIO_ALIGNED, (void *)&arguments);
 }
 
@@ -96,6 +108,8 @@ int printf(const char *format, ...)
 
 int vscanf(const char *format, va_list pointers)
 {
+  /* A prompt written before the read shows first. */
+  flush_stdout();
   for (;;) {
     volatile struct {
       const char *format;
@@ -119,12 +133,14 @@ int scanf(const char *format, ...)
 /* Straight to the terminal, in order with printf. */
 int puts(const char *text)
 {
+  flush_stdout();
   debugio_word(24, (int)text);
   return 1;
 }
 
 int putchar(int c)
 {
+  flush_stdout();
   debugio_word(23, c & 0xff);
   return c & 0xff;
 }

@@ -324,7 +324,7 @@ TEST(LoaderScript, ConsoleKeysAndTerminalModeOnEveryWayOut)
     ZephLoadOnTerminal console(dir, debugArguments(QStringLiteral("console.js")));
     ASSERT_FALSE(console.modeBefore.isEmpty());
     // The stop at main, then the prompt.
-    ASSERT_TRUE(console.waitFor("33:\t{")) << console.output;
+    ASSERT_TRUE(console.waitFor("34:\t  int result = accumulate(4);")) << console.output;
     ASSERT_TRUE(console.waitFor(">")) << console.output;
     EXPECT_NE(console.stty(), console.modeBefore);
     // Typing with a mistake: three letters too many, erased by backspace
@@ -367,7 +367,7 @@ TEST(LoaderScript, ConsoleKeysAndTerminalModeOnEveryWayOut)
   // SIGINT at the prompt.
   {
     ZephLoadOnTerminal console(dir, debugArguments(QStringLiteral("console.js")));
-    ASSERT_TRUE(console.waitFor("33:\t{")) << console.output;
+    ASSERT_TRUE(console.waitFor("34:\t  int result = accumulate(4);")) << console.output;
     ASSERT_TRUE(console.waitFor(">")) << console.output;
     EXPECT_NE(console.stty(), console.modeBefore);
     kill(console.child, SIGINT);

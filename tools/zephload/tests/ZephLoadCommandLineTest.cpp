@@ -77,6 +77,9 @@ TEST_F(ZephLoadCommandLine, UsageFollowsTheBannerOnStandardError)
                        "  Download MyApp.s19 using the target settings from a project:\n\n"
                        "    zephload -target \"sim\" -solution MySolution.kqp -project MyProject -config \"Release\" "
                        "MyApp.s19\n\n"
+                       "  Serve MyApp.elf on the simulator without a solution (the core is the one\n"
+                       "  the ELF file was built for; -setprop sets the simulator's properties):\n\n"
+                       "    zephload -target sim MyApp.elf -serve\n\n"
                        "  Download MyApp.hex using target interface \"serial\":\n\n"
                        "    zephload -target serial MyApp.hex\n\n")))
         << run.err.toStdString();
@@ -117,7 +120,9 @@ TEST_F(ZephLoadCommandLine, RunMessagesAndTheirOrder)
     const char *error;  // standard error after "error: ", empty for none
   };
   const Case cases[] = {
-      {{"-listfiletypes"}, 1, "no target interface specified (use -target)"},
+      // A listing alone is the whole run; anything more needs a target.
+      {{"-listfiletypes"}, 0, ""},
+      {{"-listfiletypes", "a.hex"}, 1, "no target interface specified (use -target)"},
       {{"-target", "nowhere"}, 1, "unknown target \"nowhere\"\n\nSarnel Target Interfaces"},
       {{"-target", "serial", "-setprop", "=9600"}, 1, "format for option should be \"-setprop PROPERTY=VALUE\""},
       {{"-target", "serial", "-setprop", "Baud Rate="}, 1, "format for option should be \"-setprop PROPERTY=VALUE\""},
@@ -125,10 +130,14 @@ TEST_F(ZephLoadCommandLine, RunMessagesAndTheirOrder)
       {{"-target", "serial", "-setprop", "baud rate=9600"}, 1, "unknown property: baud rate"},
       // A file type that no format has fails before the solution is read.
       {{"-target", "serial", "-filetype", "bogus", "-solution", "missing.kqp"}, 1, "unknown file type \"bogus\""},
-      {{"-target", "serial", "-serve", "a.hex"}, 1, "no solution specified (use -solution)"},
-      {{"-target", "serial", "-debug", "a.hex"}, 1, "no solution specified (use -solution)"},
-      // The simulator answers from a project.
-      {{"-target", "sim", "a.hex"}, 1, "no solution specified (use -solution)"},
+      // Without a solution only files named on the command line run; a
+      // name that is no file is said to be none.
+      {{"-target", "serial", "-serve"}, 1, "no solution specified (use -solution)"},
+      {{"-target", "serial", "-debug"}, 1, "no solution specified (use -solution)"},
+      {{"-target", "sim"}, 1, "no solution specified (use -solution)"},
+      {{"-target", "serial", "a.hex", "-serve"}, 1, "a.hex does not exist."},
+      {{"-target", "sim", "a.hex"}, 1, "a.hex does not exist."},
+      {{"-target", "sim", "missing.elf", "-serve"}, 1, "missing.elf does not exist."},
       {{"-target", "serial", "-solution", "two.kqp"}, 1,
        "no project specified (use -project)\n\nProjects in \"two.kqp\":\n\n  alpha\n  beta"},
       {{"-target", "serial", "-solution", "two.kqp", "-project", "gamma"}, 1,
@@ -202,11 +211,11 @@ TEST_F(ZephLoadCommandLine, ListingsPrintWhileTheOptionsAreRead)
                                            "  tihex                 TI Hex File\n"
                                            "  srec                  Motorola S-Record File\n\n");
   {
-    // Without -target the listings are printed and the run then fails.
+    // Without -target the listings are the whole run.
     const ProgramRun run = zephload({"-tolmdir", install, "-listtargets", "-listfiletypes"});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, listing + fileTypes);
-    EXPECT_EQ(run.err, QStringLiteral("error: no target interface specified (use -target)\n\n"));
+    EXPECT_EQ(run.err, QString());
   }
   {
     // In command-line order; a configured target is then selected and the

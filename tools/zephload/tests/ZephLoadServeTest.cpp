@@ -136,7 +136,9 @@ TEST_F(ZephLoadServe, AStopOtherThanTheExitRequestEndsTheRun)
   const Case cases[] = {
       {"exit42", "zephload: the program stopped: program exited without an exit status at 0x"},
       {"breakpoint", " in main\n"},
-      {"fault", " in fault_handler\n"},
+      // The stop in the handler names the fault the status registers hold.
+      {"fault", " in fault_handler (in the HardFault handler: UsageFault: undefined instruction; escalated to "
+                "HardFault; CFSR 0x00010000, HFSR 0x40000000)\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.mode);

@@ -348,21 +348,15 @@ int lineOf(const QString &path, const char *marker)
   return -1;
 }
 
-// The printf program's output equals the host build's, but for the lines
-// where our formatter deliberately differs.
+// The printf program's output equals the host build's, line for line.
 void expectPrintfOutputOfTheHost(const QString &output)
 {
-  const std::vector<std::string> known =
-      lines(readFile(QStringLiteral(DEBUGIO_SOURCES_DIR "/printf_program_differences.txt")));
   const std::vector<std::string> ours = lines(output.toStdString());
   const std::vector<std::string> theirs = lines(hostRun(QStringLiteral("printf_program"), QString()));
   ASSERT_EQ(ours.size(), theirs.size());
   ASSERT_GT(ours.size(), 30u);
-  for (size_t i = 0; i < ours.size(); ++i) {
-    if (ours[i] != theirs[i]) {
-      EXPECT_NE(std::find(known.begin(), known.end(), ours[i]), known.end()) << ours[i];
-    }
-  }
+  for (size_t i = 0; i < ours.size(); ++i)
+    EXPECT_EQ(ours[i], theirs[i]);
 }
 
 QString requestsSource()

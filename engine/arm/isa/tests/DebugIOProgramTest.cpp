@@ -159,22 +159,12 @@ TEST(DebugIOProgram, PrintfOutputEqualsTheHostBuild)
   EXPECT_EQ(run.status, 0);
   std::string host = runOnHost("printf_program", "");
   ASSERT_FALSE(host.empty());
-  // Lines where the formatter deliberately differs (integer digits past the
-  // 16th significant one print as 0) are listed with our text.
-  std::vector<std::string> known = simtest::splitLines(simtest::readFile(MORVALEN_TEST_DATA "/debugio/printf_program_differences.txt"));
-  ASSERT_FALSE(known.empty());
+  // Every line is the host's, digits and rounding included.
   std::vector<std::string> ours = simtest::splitLines(run.output.toStdString());
   std::vector<std::string> theirs = simtest::splitLines(host);
   ASSERT_EQ(ours.size(), theirs.size());
-  size_t listed = 0;
-  for (size_t i = 0; i < ours.size(); ++i) {
-    if (ours[i] == theirs[i])
-      continue;
-    bool isKnown = std::find(known.begin(), known.end(), ours[i]) != known.end();
-    EXPECT_TRUE(isKnown) << "ours:  " << ours[i] << "\nhost:  " << theirs[i];
-    listed += isKnown;
-  }
-  EXPECT_EQ(listed, known.size());
+  for (size_t i = 0; i < ours.size(); ++i)
+    EXPECT_EQ(ours[i], theirs[i]);
 }
 
 TEST(DebugIOProgram, TerminalInputReadsLikeTheHostBuild)

@@ -293,15 +293,50 @@ TEST(SimulatorCortexMTest, AccessesOutsideEveryRegionAreMachineFaults)
     m.steps(1);
     EXPECT_EQ(m.machine.running, 0) << c.source;
     EXPECT_STREQ(m.machine.message, c.message) << c.source;
-    // With stops on memory errors off, the load gives 0 and the run goes on.
+    // With stops on memory errors off, the access raises the BusFault: a
+    // precise data access error at the address in BFAR, escalated to
+    // HardFault (BusFault is not enabled), whose handler runs next with the
+    // faulting instruction as the return address.
     CortexM quiet(c.source);
     quiet.machine.stopOnMemoryError = 0;
     quiet.r()[1] = c.address;
     quiet.r()[0] = 0x12345678;
     quiet.steps(1);
     EXPECT_EQ(quiet.machine.running, 1) << c.source;
-    EXPECT_EQ(quiet.r()[15], 0x102u) << c.source;
+    EXPECT_EQ(quiet.r()[15], 0x80u) << c.source;
+    EXPECT_EQ(quiet.r()[16] & 0x1FF, 3u) << c.source;
+    EXPECT_EQ(quiet.machine.scsWord(CM3Simulator::CFSR), 0x8200u) << c.source;
+    EXPECT_EQ(quiet.machine.scsWord(CM3Simulator::BFAR), c.address) << c.source;
+    EXPECT_EQ(quiet.machine.scsWord(CM3Simulator::HFSR), 0x40000000u) << c.source;
+    uint32_t stacked = 0;
+    ASSERT_TRUE(quiet.memory->readWord(quiet.r()[13] + 24, stacked));
+    EXPECT_EQ(stacked, 0x100u) << c.source;
+    // With BusFault enabled (SHCSR.BUSFAULTENA) it is taken as itself.
+    CortexM enabled(c.source);
+    enabled.machine.stopOnMemoryError = 0;
+    enabled.machine.setSCS(CM3Simulator::SHCSR, 0x20000u);
+    enabled.r()[1] = c.address;
+    enabled.steps(1);
+    EXPECT_EQ(enabled.r()[16] & 0x1FF, 5u) << c.source;
+    EXPECT_EQ(enabled.machine.scsWord(CM3Simulator::HFSR), 0u) << c.source;
   }
+}
+
+TEST(SimulatorCortexMTest, FetchOutsideMemoryRaisesTheBusFaultUnlessStoppedOn)
+{
+  CortexM m("nop");
+  m.machine.stopOnMemoryError = 0;
+  m.r()[15] = 0x30000000u;
+  m.steps(1);
+  EXPECT_EQ(m.machine.running, 1);
+  EXPECT_EQ(m.r()[15], 0x80u);
+  EXPECT_EQ(m.machine.scsWord(CM3Simulator::CFSR), 0x0100u);
+  // The stop on reads stops on fetches too.
+  CortexM stopping("nop");
+  stopping.machine.stopOnMemoryError = 4;
+  stopping.r()[15] = 0x30000000u;
+  stopping.steps(1);
+  EXPECT_EQ(stopping.machine.running, 0);
 }
 
 TEST(SimulatorCortexMTest, FetchOutsideMemoryStopsTheRun)
@@ -446,6 +481,65 @@ TEST(SimulatorARMMachineTest, CoarseTableFaultSetsStatusAndAddress)
   EXPECT_EQ(m.machine.cp15[5120], 0x37u);
   EXPECT_EQ(m.machine.cp15[6144], 0x00100000u);
   EXPECT_STREQ(m.machine.message, "Memory simulation error loading word from 0x00100000");
+}
+
+TEST(SimulatorARMMachineTest, AccessesOutsideMemoryTakeTheAbortsUnlessStoppedOn)
+{
+  // A load outside every region: the data abort, a precise external abort
+  // in DFSR with the address in DFAR, abort mode with LR the instruction
+  // + 8 and the saved status.
+  ARMMachine load("ldr r0, [r1]");
+  load.machine.stopOnMemoryError = 0;
+  load.r()[1] = 0x50000000u;
+  load.r()[0] = 0x1234u;
+  load.machine.step();
+  EXPECT_EQ(load.machine.running, 1);
+  EXPECT_EQ(load.r()[15], 0x10u);
+  EXPECT_EQ(load.r()[16] & 0x1F, 0x17u);
+  EXPECT_EQ(load.r()[29], 0x1008u);
+  EXPECT_EQ(load.r()[30], 0x1Fu);
+  EXPECT_EQ(load.machine.cp15[5120], 0x8u);
+  EXPECT_EQ(load.machine.cp15[6144], 0x50000000u);
+  EXPECT_EQ(load.r()[0], 0x1234u);
+  // A store says so in DFSR (WnR).
+  ARMMachine store("str r0, [r1]");
+  store.machine.stopOnMemoryError = 0;
+  store.r()[1] = 0x50000000u;
+  store.machine.step();
+  EXPECT_EQ(store.r()[15], 0x10u);
+  EXPECT_EQ(store.machine.cp15[5120], 0x808u);
+  // A fetch outside: the prefetch abort, IFSR and IFAR, LR the instruction
+  // + 4; with a vector catch on it the run stops at the vector.
+  ARMMachine fetch("nop");
+  fetch.machine.stopOnMemoryError = 0;
+  fetch.machine.vectorCatch = 1u << 3;
+  fetch.r()[15] = 0x60000000u;
+  fetch.machine.step();
+  EXPECT_EQ(fetch.r()[15], 0xCu);
+  EXPECT_EQ(fetch.r()[16] & 0x1F, 0x17u);
+  EXPECT_EQ(fetch.r()[29], 0x60000004u);
+  EXPECT_EQ(fetch.machine.cp15[5121], 0x8u);
+  EXPECT_EQ(fetch.machine.cp15[6146], 0x60000000u);
+  EXPECT_EQ(fetch.machine.running, 0);
+  EXPECT_EQ(fetch.machine.stopReason, 1u << 3);
+  // Stopping on memory errors keeps the debugger's stop.
+  ARMMachine stopping("ldr r0, [r1]");
+  stopping.r()[1] = 0x50000000u;
+  stopping.machine.step();
+  EXPECT_EQ(stopping.machine.running, 0);
+  EXPECT_STREQ(stopping.machine.message, "Memory simulation error loading word from 0x50000000");
+  // A translation fault is a data abort with the translation's status.
+  ARMMachine translated("ldr r0, [r1]");
+  translated.machine.stopOnMemoryError = 0;
+  translated.memory->writeWord(0x4000, 0x00000002);
+  translated.memory->writeWord(0x4004, 0x00005001 | (3u << 5));
+  translated.memory->writeWord(0x5000, 0);
+  translated.machine.cp15[2048] = 0x4000;
+  translated.machine.cp15[1024] = 1;
+  translated.r()[1] = 0x00100000;
+  translated.machine.step();
+  EXPECT_EQ(translated.r()[16] & 0x1F, 0x17u);
+  EXPECT_EQ(translated.machine.cp15[5120], 0x37u);
 }
 
 TEST(SimulatorARMMachineTest, SectionTranslationMapsTheAccess)

@@ -1,0 +1,427 @@
+// The installed zephload serving and debugging programs a user builds with
+// arm-none-eabi-gcc against targets/debugio and names on the command line,
+// without a solution: input from pipes, files and a terminal with its end,
+// printf's digits beside the host's, the simulator's properties and memory
+// map, faults outside that map, and breakpoints on functions where gdb puts
+// them.
+#include "TerminalTestSupport.h"
+#include "ZephLoadProgramSupport.h"
+
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <sys/wait.h>
+
+using namespace zephloadtest;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QString sources = QStringLiteral(MORVALEN_TEST_DATA "/user");
+const QString debugio = QStringLiteral(MORVALEN_INSTALL_TREE "/targets/debugio");
+
+// The programs, built once per test process: name.elf for the Cortex-M3
+// (at -O0, and name_O2.elf), name for the host.
+struct Builds
+{
+  QTemporaryDir directory;
+  QString error;
+  QString path(const QString &name) const { return directory.path() + QLatin1Char('/') + name; }
+};
+
+QString buildTarget(const QString &directory, const QString &name, const QString &optimisation,
+                    const QString &output, const QStringList &cpu = {"-mcpu=cortex-m3", "-mthumb"})
+{
+  const QString gcc = QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc"));
+  if (gcc.isEmpty())
+    return QStringLiteral("arm-none-eabi-gcc is not installed");
+  const ProgramRun run = runProgram(
+      gcc,
+      cpu + QStringList{QStringLiteral("-g"), optimisation, QStringLiteral("-nostartfiles"),
+                        QStringLiteral("--specs=nano.specs"), QStringLiteral("-T") + sources + "/user.ld",
+                        QStringLiteral("-I") + debugio, sources + "/" + name + ".c", sources + "/startup.c",
+                        debugio + "/debugio.c", QStringLiteral("-o"), directory + "/" + output},
+      directory, directory + "/user");
+  return run.status == 0 ? QString() : QStringLiteral("arm-none-eabi-gcc failed: ") + run.err;
+}
+
+Builds &builds()
+{
+  static Builds built;
+  static bool tried = false;
+  if (tried)
+    return built;
+  tried = true;
+  const QString dir = built.directory.path();
+  for (const char *name : {"input", "formats", "fault", "calls"}) {
+    const QString n = QLatin1String(name);
+    built.error = buildTarget(dir, n, "-O0", n + ".elf");
+    if (built.error.isEmpty())
+      built.error = buildTarget(dir, n, "-O2", n + "_O2.elf");
+    if (!built.error.isEmpty())
+      return built;
+    const ProgramRun host = runProgram(QStringLiteral("cc"), {"-O0", "-o", n, sources + "/" + n + ".c"}, dir,
+                                       dir + "/user");
+    if (host.status != 0) {
+      built.error = QStringLiteral("host build failed: ") + host.err;
+      return built;
+    }
+  }
+  // An ARM-state program for a Cortex-A9.
+  built.error = buildTarget(dir, "formats", "-O0", "cortex_a9.elf", {"-mcpu=cortex-a9", "-marm"});
+  return built;
+}
+
+// A shell command line word.
+QString word(const QString &text)
+{
+  QString t = text;
+  return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
+class ZephLoadUserProgram : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (!builds().error.isEmpty())
+      FAIL() << builds().error.toStdString();
+    dir = builds().directory.path();
+    user = dir + QStringLiteral("/user");
+  }
+  ProgramRun zephload(const QStringList &arguments, const QByteArray &input = QByteArray())
+  {
+    ProgramRun run = runProgram(installedProgram("zephload"), arguments, dir, user, 120000, input);
+    EXPECT_TRUE(run.finished) << arguments.join(QLatin1Char(' ')).toStdString();
+    return run;
+  }
+  // A shell command's run, its standard input and output as the command
+  // line says.
+  ProgramRun shell(const QString &command)
+  {
+    ProgramRun run = runProgram(QStringLiteral("sh"), {QStringLiteral("-c"), command}, dir, user);
+    EXPECT_TRUE(run.finished) << command.toStdString();
+    return run;
+  }
+  QString serveCommand(const QString &elf, const QStringList &extra = {})
+  {
+    QString command = word(installedProgram("zephload")) + " -quiet -target sim " + word(elf);
+    for (const QString &e : extra)
+      command += QLatin1Char(' ') + word(e);
+    return command + " -serve";
+  }
+  QString dir, user;
+};
+
+TEST_F(ZephLoadUserProgram, PipedAndRedirectedInputReachesTheProgramWithItsEnd)
+{
+  ASSERT_TRUE(writeFile(dir + "/typed.txt", "12 rest of the line\nmore\nlast line without a newline"));
+  const QStringList feeds = {
+      QStringLiteral("printf '12 rest\\nmore\\n' | %1"),
+      QStringLiteral("%1 < typed.txt"),
+      QStringLiteral("%1 < /dev/null"),
+      QStringLiteral("printf 'x\\n' | %1"),
+      QStringLiteral("printf '' | %1"),
+  };
+  for (const QString &feed : feeds) {
+    SCOPED_TRACE(feed.toStdString());
+    const ProgramRun ours = shell(feed.arg(serveCommand("input.elf")));
+    const ProgramRun theirs = shell(feed.arg(QStringLiteral("./input")));
+    EXPECT_EQ(ours.status, 0) << ours.err.toStdString();
+    EXPECT_EQ(ours.out, theirs.out);
+    EXPECT_TRUE(ours.out.startsWith(QStringLiteral("G H\nprompt> "))) << ours.out.toStdString();
+    EXPECT_TRUE(ours.out.contains(QStringLiteral("then the end of file\nscanf after the end -1\n")))
+        << ours.out.toStdString();
+  }
+}
+
+TEST_F(ZephLoadUserProgram, ATerminalKeepsTheRestOfTheLineAndCtrlDEndsTheInput)
+{
+  ProgramOnTerminal terminal({installedProgram("zephload"), "-quiet", "-target", "sim", dir + "/input.elf", "-serve"},
+                             dir);
+  ASSERT_TRUE(terminal.waitFor("prompt> ", 60)) << terminal.output;
+  terminal.type("12 rest\n");
+  ASSERT_TRUE(terminal.waitFor("scanf 1 n=12", 60)) << terminal.output;
+  // The rest of the typed line is the next scan's.
+  ASSERT_TRUE(terminal.waitFor("scanf 1 word=rest", 60)) << terminal.output;
+  terminal.type("ab\n");
+  // Ctrl-D at the start of a line ends the input: the newline after
+  // "rest", then "ab" and its newline were read.
+  terminal.type("\x04");
+  ASSERT_TRUE(terminal.waitFor("rest 4 characters 2 lines, then the end of file", 60)) << terminal.output;
+  // One end of file each: the next scan waits again, and a second Ctrl-D
+  // ends it.
+  terminal.type("\x04");
+  ASSERT_TRUE(terminal.waitFor("scanf after the end -1", 60)) << terminal.output;
+  const int status = terminal.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << terminal.output;
+}
+
+TEST_F(ZephLoadUserProgram, PrintfDigitsAreTheHostLibrarys)
+{
+  for (const char *elf : {"formats.elf", "formats_O2.elf"}) {
+    SCOPED_TRACE(elf);
+    const ProgramRun ours = zephload({"-quiet", "-target", "sim", QLatin1String(elf), "-serve"});
+    const ProgramRun theirs = runProgram(dir + "/formats", {}, dir, user);
+    EXPECT_EQ(ours.status, 0) << ours.err.toStdString();
+    EXPECT_EQ(ours.out, theirs.out);
+    EXPECT_TRUE(ours.out.startsWith(QStringLiteral("0.10000000000000001 0.10000000000000000555 0 2 2 0.2\n-1 200 "
+                                                   "-2 -3 4\n0x1p+0 ")))
+        << ours.out.toStdString();
+  }
+}
+
+TEST_F(ZephLoadUserProgram, ProgressIntoAPipeIsTheSummaryLineAlone)
+{
+  const ProgramRun run = zephload({"-target", "sim", "formats.elf", "-serve"});
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains(QLatin1Char('\r'))) << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains(QStringLiteral("["))) << run.err.toStdString();
+  static const QRegularExpression summary(QStringLiteral(
+      "^Programming completed in [0-9.]+ (milli)?seconds \\([0-9.]+ bytes/sec\\)\n"
+      "Verifying completed in [0-9.]+ (milli)?seconds \\([0-9.]+ bytes/sec\\)\n$"));
+  EXPECT_TRUE(summary.match(run.err).hasMatch()) << run.err.toStdString();
+}
+
+TEST_F(ZephLoadUserProgram, TheSimulatorsPropertiesAreListedAndSet)
+{
+  const ProgramRun listed = zephload({"-target", "sim", "-listprops"});
+  EXPECT_EQ(listed.status, 0) << listed.err.toStdString();
+  EXPECT_TRUE(listed.out.contains(QStringLiteral("  Name:        Memory Simulation Parameter\n")));
+  EXPECT_TRUE(listed.out.contains(QStringLiteral("  Value      : ROM;0x0;0x100000;RAM;0x20000000;0x100000\n\n")))
+      << listed.out.toStdString();
+  EXPECT_TRUE(listed.out.contains(QStringLiteral("  Name:        Stop On Memory Error\n")));
+  EXPECT_TRUE(listed.out.contains(QStringLiteral("  Value      : Do Not Stop\n\n")));
+
+  const ProgramRun set = zephload({"-target", "sim", "-setprop", "Memory Simulation Parameter=ROM;0x0;0x4000;RAM;0x20000000;0x8000",
+                                   "-setprop", "Stop On Memory Error=Stop On Write Error", "-listprops"});
+  EXPECT_EQ(set.status, 0) << set.err.toStdString();
+  EXPECT_TRUE(set.out.contains(QStringLiteral("  Value      : ROM;0x0;0x4000;RAM;0x20000000;0x8000\n\n")))
+      << set.out.toStdString();
+  EXPECT_TRUE(set.out.contains(QStringLiteral("  Value      : Stop On Write Error\n\n")));
+
+  const ProgramRun wrong = zephload({"-target", "sim", "-setprop", "Stop On Memory Error=Sometimes", "-listprops"});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_TRUE(wrong.err.startsWith(QStringLiteral("error: invalid value \"Sometimes\" for property \"Stop On Memory "
+                                                  "Error\" (one of: Stop On Read Error, ")))
+      << wrong.err.toStdString();
+}
+
+TEST_F(ZephLoadUserProgram, ADownloadOutsideTheMemoryMapFailsBeforeTheRunEvenQuietly)
+{
+  const ProgramRun run =
+      zephload({"-quiet", "-target", "sim", "-setprop", "Memory Simulation Parameter=ROM;0x0;0x100;RAM;0x20000000;0x1000",
+                "formats.elf", "-serve"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+  EXPECT_TRUE(run.err.startsWith(QStringLiteral("error: section .text at 0x00000000-0x")))
+      << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QStringLiteral(" lies outside the simulator's memory (ROM 0x00000000-0x000000ff, RAM "
+                                              "0x20000000-0x20000fff); set the memory map with the Memory "
+                                              "Simulation Parameter property\n")))
+      << run.err.toStdString();
+}
+
+TEST_F(ZephLoadUserProgram, AccessesOutsideTheMemoryMapFaultOrStopAsTheyAreSet)
+{
+  struct Case
+  {
+    QStringList options;
+    const char *argument;
+    const char *stop;
+  };
+  const Case cases[] = {
+      // The BusFault, escalated to HardFault: the program's handler stops
+      // at its breakpoint, and the stop names the fault.
+      {{}, "write",
+       "zephload: the program stopped: stopped at 0x* in fault_handler (in the HardFault handler: BusFault: "
+       "precise data access error at 0x30000000; escalated to HardFault; CFSR 0x00008200, HFSR 0x40000000)\n"},
+      {{}, "read",
+       "zephload: the program stopped: stopped at 0x* in fault_handler (in the HardFault handler: BusFault: "
+       "precise data access error at 0x30000000; escalated to HardFault; CFSR 0x00008200, HFSR 0x40000000)\n"},
+      // Stopping on memory errors is the debugger's: the run stops at the
+      // access.
+      {{"-setprop", "Stop On Memory Error=Stop On Write Error"}, "write",
+       "zephload: the program stopped: Memory simulation error storing word to 0x30000000 at 0x* in main\n"},
+      {{"-setprop", "Stop On Memory Error=Stop On Read or Write Error"}, "read",
+       "zephload: the program stopped: Memory simulation error loading word from 0x30000000 at 0x* in main\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE((c.options.join(' ') + " " + c.argument).toStdString());
+    const ProgramRun run = zephload(QStringList{"-quiet", "-target", "sim"} + c.options +
+                                    QStringList{"fault.elf", "-serve", QLatin1String(c.argument)});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, QStringLiteral("before\n"));
+    // "*" stands for an address.
+    const QString pattern =
+        QRegularExpression::escape(QLatin1String(c.stop)).replace(QStringLiteral("\\*"), QStringLiteral("[0-9a-f]+"));
+    const QString text = run.err;
+    EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch())
+        << text.toStdString();
+  }
+}
+
+TEST_F(ZephLoadUserProgram, CodeTheCoreCannotRunIsRefused)
+{
+  // A Cortex-A9 program (ARM state) on a Cortex-M3 given for it.
+  const ProgramRun m3 =
+      zephload({"-quiet", "-target", "sim", "-setprop", "arm_core_type=Cortex-M3", "cortex_a9.elf", "-serve"});
+  EXPECT_EQ(m3.status, 1);
+  EXPECT_EQ(m3.err, QStringLiteral("error: cortex_a9.elf is built for ARMv7-A and cannot run on the "
+                                   "target's core Cortex-M3: it holds ARM-state code\n\n"));
+  EXPECT_TRUE(m3.out.isEmpty());
+  // A Cortex-M3 program on a Cortex-M0, which lacks its Thumb-2
+  // instructions.
+  const ProgramRun m0 =
+      zephload({"-quiet", "-target", "sim", "-setprop", "arm_core_type=Cortex-M0", "formats.elf", "-serve"});
+  EXPECT_EQ(m0.status, 1);
+  EXPECT_EQ(m0.err, QStringLiteral("error: formats.elf is built for ARMv7-M and cannot run on the "
+                                   "target's core Cortex-M0: it needs a later architecture\n\n"));
+  // On the core it was built for, the same as given.
+  const ProgramRun same =
+      zephload({"-quiet", "-target", "sim", "-setprop", "arm_core_type=Cortex-M4", "formats.elf", "-serve"});
+  EXPECT_EQ(same.status, 0) << same.err.toStdString();
+  EXPECT_EQ(same.out, runProgram(dir + "/formats", {}, dir, user).out);
+}
+
+// gdb's place for a breakpoint on a function of a program: address and line.
+bool gdbBreakpoint(const QString &elf, const QString &function, uint32_t &address, int &line)
+{
+  const ProgramRun run = runProgram(QStringLiteral("gdb-multiarch"),
+                                    {"-nx", "-batch", "-ex", "break " + function, elf}, QString(), QString());
+  static const QRegularExpression place(QStringLiteral("Breakpoint 1 at 0x([0-9a-f]+): file [^,]+, line (\\d+)\\."));
+  const QRegularExpressionMatch m = place.match(run.out);
+  if (!m.hasMatch())
+    return false;
+  address = m.captured(1).toUInt(nullptr, 16);
+  line = m.captured(2).toInt();
+  return true;
+}
+
+TEST_F(ZephLoadUserProgram, BreakpointsOnFunctionsAndStepsStopWhereGdbStops)
+{
+  if (QStandardPaths::findExecutable(QStringLiteral("gdb-multiarch")).isEmpty())
+    FAIL() << "gdb-multiarch is not installed";
+  struct Function
+  {
+    const char *name;
+    const char *arguments; // as the call stack shows them at the stop
+    bool calledWhenOptimised; // not folded into its caller at -O2
+  };
+  const Function functions[] = {{"ack", "ack(m=0x00000002, n=0x00000003)", true},
+                                {"crc32", "crc32(p=0x*, n=0x00000009)", true},
+                                {"triple", "triple(x=0x00000004)", false}};
+  for (const char *elf : {"calls.elf", "calls_O2.elf"}) {
+    for (const Function &f : functions) {
+      if (QLatin1String(elf) == QLatin1String("calls_O2.elf") && !f.calledWhenOptimised)
+        continue;
+      SCOPED_TRACE(std::string(elf) + " " + f.name);
+      uint32_t address = 0;
+      int line = 0;
+      if (!gdbBreakpoint(dir + "/" + elf, f.name, address, line))
+        continue; // a function gdb finds in several places (inlined copies)
+      ASSERT_TRUE(writeFile(dir + "/break.js", QStringLiteral("Debug.wait(10000);\n"
+                                                               "Debug.breakexpr(\"%1\");\n"
+                                                               "Debug.go();\n"
+                                                               "Debug.wait(10000);\n"
+                                                               "Debug.print(\"$pc\");\n"
+                                                               "Debug.echo(\"line \" + Debug.getlinenumber());\n"
+                                                               "Debug.where();\n"
+                                                               "Debug.quit();\n")
+                                                    .arg(QLatin1String(f.name))
+                                                    .toUtf8()));
+      const ProgramRun run = zephload({"-quiet", "-target", "sim", QLatin1String(elf), "-debug", "-break", "main",
+                                       "-script", "break.js"});
+      EXPECT_EQ(run.status, 0) << run.err.toStdString();
+      EXPECT_TRUE(run.out.contains(QStringLiteral("@pc=0x%1\n").arg(address, 8, 16, QLatin1Char('0'))))
+          << std::hex << address << "\n" << run.out.toStdString();
+      EXPECT_TRUE(run.out.contains(QStringLiteral("\nline %1\n").arg(line))) << run.out.toStdString();
+      // At -O0 the arguments are in their places past the prologue.
+      if (QLatin1String(elf) == QLatin1String("calls.elf")) {
+        const QString shown = QRegularExpression::escape(QStringLiteral("0) ") + QLatin1String(f.arguments))
+                                  .replace(QStringLiteral("0x\\*"), QStringLiteral("0x[0-9a-f]+"));
+        EXPECT_TRUE(QRegularExpression(shown).match(run.out).hasMatch()) << run.out.toStdString();
+      }
+    }
+  }
+
+  // Into a function of one line and out of it: step into stops past its
+  // prologue with its argument, a step over leaves it for the caller.
+  const QStringList source = QString::fromUtf8(readFile(sources + "/calls.c")).split(QLatin1Char('\n'));
+  int callLine = 0, afterLine = 0;
+  for (int i = 0; i < source.size(); ++i) {
+    if (source[i].contains(QStringLiteral("/* call: triple */")))
+      callLine = i + 1;
+    if (source[i].contains(QStringLiteral("/* after: triple */")))
+      afterLine = i + 1;
+  }
+  ASSERT_GT(callLine, 0);
+  ASSERT_TRUE(writeFile(dir + "/step.js", QStringLiteral("Debug.wait(10000);\n"
+                                                          "Debug.breakline(\"%1\", %2);\n"
+                                                          "Debug.go();\n"
+                                                          "Debug.wait(10000);\n"
+                                                          "Debug.stepinto();\n"
+                                                          "Debug.wait(10000);\n"
+                                                          "Debug.print(\"@pc\");\n"
+                                                          "Debug.where();\n"
+                                                          "Debug.stepover();\n"
+                                                          "Debug.wait(10000);\n"
+                                                          "Debug.where();\n"
+                                                          "Debug.quit();\n")
+                                               .arg(sources + "/calls.c")
+                                               .arg(callLine)
+                                               .toUtf8()));
+  uint32_t address = 0;
+  int line = 0;
+  ASSERT_TRUE(gdbBreakpoint(dir + "/calls.elf", "triple", address, line));
+  const ProgramRun run =
+      zephload({"-quiet", "-target", "sim", "calls.elf", "-debug", "-break", "main", "-script", "step.js"});
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  const int into = run.out.indexOf(QStringLiteral("@pc=0x%1\n0) triple(x=0x00000004)").arg(address, 8, 16, QLatin1Char('0')));
+  EXPECT_GE(into, 0) << run.out.toStdString();
+  EXPECT_GT(run.out.indexOf(QStringLiteral("\n0) main()\t") + sources + QStringLiteral("/calls.c:%1\n").arg(afterLine), into),
+            into)
+      << run.out.toStdString();
+}
+
+TEST_F(ZephLoadUserProgram, DebugCommandsFromAPipeRunInTurnAndTheirEndEndsTheSession)
+{
+  // Each line waits for the one before (the wait for the stop at main
+  // before the call stack is shown); at the end of the input, stopped, the
+  // session ends.
+  const ProgramRun run = shell("printf 'Debug.wait(10000)\\nDebug.where()\\nDebug.print(\"$sp\", \"x\")\\n' | " +
+                               word(installedProgram("zephload")) + " -quiet -target sim calls.elf -debug -break main");
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_FALSE(run.out.contains(QStringLiteral("not stopped"))) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("\n0) main()\t"))) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("\n@sp=0x2003ff"))) << run.out.toStdString();
+  EXPECT_FALSE(run.out.contains(QStringLiteral("done"))) << run.out.toStdString();
+}
+
+TEST_F(ZephLoadUserProgram, TheHelpListsTheDebugCommandsAndRegisterNames)
+{
+  const ProgramRun help = zephload({"-help"});
+  EXPECT_TRUE(help.err.contains(QStringLiteral("  -help debug              List the Debug commands of -script and -debug\n")))
+      << help.err.toStdString();
+  const ProgramRun page = zephload({"-help", "debug"});
+  EXPECT_EQ(page.status, 0);
+  for (const char *method : {"breakexpr(", "breakline(", "breaknow(", "deletebreak(", "showbreak(", "showexceptions(",
+                             "enableexception(", "stepinto(", "stepover(", "stepout(", "go(", "evaluate(", "print(",
+                             "printregisters(", "printlocals(", "printglobals(", "wait(", "stopped(", "quit(",
+                             "locate(", "locatepc(", "locateregisters(", "where(", "disassembly(", "source(",
+                             "getfilename(", "getlinenumber(", "setprintradix(", "setprintarray(", "setprintstring(",
+                             "echo("})
+    EXPECT_TRUE(page.out.contains(QStringLiteral("\n  Debug.") + QLatin1String(method))) << method;
+  EXPECT_TRUE(page.out.contains(QStringLiteral("  Debug.getlinenumber() return located linenumber.\n")));
+  EXPECT_FALSE(page.out.contains(QStringLiteral("getlineumber")));
+  EXPECT_FALSE(page.out.contains(QLatin1Char('<'))) << page.out.toStdString();
+  EXPECT_TRUE(page.out.contains(QStringLiteral("@pc, @sp, @lr, @r0"))) << page.out.toStdString();
+  EXPECT_TRUE(page.out.contains(QStringLiteral("$pc, $sp,\n$r0"))) << page.out.toStdString();
+}
+
+} // namespace
