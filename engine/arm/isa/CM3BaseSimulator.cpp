@@ -1069,6 +1069,9 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     const uint32_t it = ((psr >> 8) & 0xFC) | ((psr >> 25) & 3);
     const uint32_t next = (it & 0xF) == 8 ? 0 : (it & 0xE0) | ((it << 1) & 0x1F);
     r[16] = (psr & ~0x0600FC00u) | ((next & 0xFC) << 8) | ((next & 3) << 25);
+    itInstructionAddress = e->address;
+    itStateBefore = psr & 0x0600FC00u;
+    itStateAfter = r[16] & 0x0600FC00u;
     inITBlock = 1;
     condition = int(it >> 4);
     lastConditionPassed = uint8_t(conditionHolds(it >> 4, flagBits<true>()));
@@ -1085,7 +1088,10 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
   op_conditionalIf##cc : activeEntry = e;                                                                              \
   r[15] = e->next;                                                                                                     \
   currentAddress = e->address;                                                                                         \
+  itInstructionAddress = e->address;                                                                                   \
+  itStateBefore = r[16] & 0x0600FC00u;                                                                                 \
   r[16] = (r[16] & ~0x0600FC00u) | ((e->itState & 0xFCu) << 8) | ((e->itState & 3u) << 25);                            \
+  itStateAfter = r[16] & 0x0600FC00u;                                                                                  \
   inITBlock = 1;                                                                                                       \
   condition = int(e->dispatch - conditionalIfEQ);                                                                      \
   lastConditionPassed = uint8_t(holds);                                                                                \
@@ -1305,6 +1311,8 @@ void CM3BaseSimulator::scsWrite(uint32_t address, uint32_t value, uint32_t size)
     else
       scs[offset + i] = byte;
   }
+  if (address < CCR + 4 && address + size > CCR)
+    setSCS(CCR, scsWord(CCR) | ccrFixedBits());
 }
 
 bool CM3BaseSimulator::bitBandTarget(uint32_t address, uint32_t &word, uint32_t &bit)
