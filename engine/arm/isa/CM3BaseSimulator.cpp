@@ -52,7 +52,7 @@ typedef CM3DecodedInstruction D;
   MEMORY(loadSignedByteRegister) MEMORY(loadHalfwordRegister) MEMORY(loadSignedHalfwordRegister)                    \
   MEMORY(storeWordRegister) MEMORY(storeByteRegister) MEMORY(storeHalfwordRegister) MEMORY(transferIndexed)         \
   FULL(loadMultiple) MEMORY(storeMultiple) PURE(multiply32) MEMORY(divide) PURE(countLeadingZeros)                \
-  PURE(extend32) PURE(bitField) PURE(ifThen)
+  PURE(extend32) PURE(bitField) PURE(ifThen) PURE(reverse) PURE(multiplyLong) PURE(shiftRegister)
 
 // The operations with handlers for each x, in the order of the dispatch
 // values from shiftImmediateBy on.
@@ -552,6 +552,38 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     }
     break;
   }
+  case D::reverse:
+    value = r[d.rm];
+    switch (dx) {
+    case 0: value = __builtin_bswap32(value); break;
+    case 1: value = ((value & 0x00FF00FFu) << 8) | ((value >> 8) & 0x00FF00FFu); break;
+    case 2: value = signExtend32(((value & 0xFF) << 8) | ((value >> 8) & 0xFF), 16); break;
+    default:
+      value = ((value >> 1) & 0x55555555u) | ((value & 0x55555555u) << 1);
+      value = ((value >> 2) & 0x33333333u) | ((value & 0x33333333u) << 2);
+      value = ((value >> 4) & 0x0F0F0F0Fu) | ((value & 0x0F0F0F0Fu) << 4);
+      value = __builtin_bswap32(value);
+      break;
+    }
+    r[d.rd] = value;
+    break;
+  case D::multiplyLong: {
+    uint64_t product = (dx & 1) ? uint64_t(int64_t(int32_t(r[d.rn])) * int32_t(r[d.rm])) : uint64_t(r[d.rn]) * r[d.rm];
+    if (dx & 2)
+      product += (uint64_t(r[d.y]) << 32) | r[d.rd];
+    else if (dx & 4)
+      product += uint64_t(r[d.y]) + r[d.rd];
+    r[d.rd] = uint32_t(product);
+    r[d.y] = uint32_t(product >> 32);
+    break;
+  }
+  case D::shiftRegister:
+    c = flagCarry<inBlock>();
+    value = shiftRegister(r[d.rn], dx, r[d.rm], c);
+    r[d.rd] = value;
+    if (dy)
+      putFlags<inBlock, keepFlags>(value, c);
+    break;
   case D::ifThen:
     // The processor's step: outside an IT block, then ITSTATE set.
     inITBlock = 0;
