@@ -52,7 +52,8 @@ typedef CM3DecodedInstruction D;
   MEMORY(loadSignedByteRegister) MEMORY(loadHalfwordRegister) MEMORY(loadSignedHalfwordRegister)                    \
   MEMORY(storeWordRegister) MEMORY(storeByteRegister) MEMORY(storeHalfwordRegister) MEMORY(transferIndexed)         \
   FULL(loadMultiple) MEMORY(storeMultiple) PURE(multiply32) MEMORY(divide) PURE(countLeadingZeros)                \
-  PURE(extend32) PURE(bitField) PURE(ifThen) PURE(reverse) PURE(multiplyLong) PURE(shiftRegister)
+  PURE(extend32) PURE(bitField) PURE(ifThen) PURE(reverse) PURE(multiplyLong) PURE(shiftRegister) \
+  MEMORY(transferDual)
 
 // The operations with handlers for each x, in the order of the dispatch
 // values from shiftImmediateBy on.
@@ -584,6 +585,23 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     if (dy)
       putFlags<inBlock, keepFlags>(value, c);
     break;
+  case D::transferDual: {
+    // As the decoder's step: the write-back first, then the two words.
+    base = r[d.rn];
+    const uint32_t address = (dx & 2) ? base + d.imm : base;
+    if (dx & 4)
+      setRegister(r, d.rn, base + d.imm);
+    if (dx & 1) {
+      const uint32_t first = coreLoad<inBlock>(4, address);
+      const uint32_t second = coreLoad<inBlock, true>(4, address + 4);
+      r[d.rd] = first;
+      r[d.y] = second;
+    } else {
+      coreStore<inBlock>(4, address, r[d.rd]);
+      coreStore<inBlock, true>(4, address + 4, r[d.y]);
+    }
+    break;
+  }
   case D::ifThen:
     // The processor's step: outside an IT block, then ITSTATE set.
     inITBlock = 0;

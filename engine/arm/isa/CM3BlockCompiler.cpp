@@ -371,6 +371,8 @@ int plainFields(uint32_t operation)
     return 5;
   case D::reverse: case D::multiplyLong: case D::shiftRegister:
     return 0; // (r0-r12 only)
+  case D::transferDual:
+    return 2;
   case D::addHigh: case D::moveHigh: case D::compareHigh: case D::loadWordRegister: case D::loadByteRegister:
   case D::loadSignedByteRegister: case D::loadHalfwordRegister: case D::loadSignedHalfwordRegister:
   case D::storeWordRegister: case D::storeByteRegister: case D::storeHalfwordRegister:
@@ -1297,6 +1299,32 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.store(kRegisters, reg(d.rd), RAX);
       out.store(kRegisters, reg(d.y), RDX);
       break;
+    case D::transferDual: {
+      // Both words through the window (or to the handlers, with nothing
+      // done), then the write-back and the registers.
+      out.load(RDI, kRegisters, reg(d.rn));
+      out.move(RAX, RDI);
+      if ((d.x & 2) && d.imm)
+        out.arithmeticImmediate(ADD, RAX, d.imm);
+      const bool isLoad = d.x & 1;
+      window(!isLoad, 4, 8, i);
+      if (d.x & 4) {
+        out.arithmeticImmediate(ADD, RDI, d.imm);
+        setRegister(d.rn, RDI);
+      }
+      if (isLoad) {
+        loadValue(4, false, RAX, 0);
+        loadValue(4, false, RSI, 4);
+        out.store(kRegisters, reg(d.rd), RAX);
+        out.store(kRegisters, reg(d.y), RSI);
+      } else {
+        out.load(RAX, kRegisters, reg(d.rd));
+        out.load(RSI, kRegisters, reg(d.y));
+        storeValue(4, RAX, 0);
+        storeValue(4, RSI, 4);
+      }
+      break;
+    }
     case D::shiftRegister:
       out.load(RAX, kRegisters, reg(d.rn));
       out.load(RCX, kRegisters, reg(d.rm));

@@ -76,6 +76,8 @@ struct CM3DecodedInstruction
     multiplyLong,      // y:rd (RdHi:RdLo) := rn * rm, x bit 0 signed, bit 1 + y:rd;
                        // x 4: rn * rm + y + rd (UMAAL); y differs from rd
     shiftRegister,     // rd := rn shifted by type x by the low byte of rm; y: NZC
+    transferDual,      // LDRD/STRD of rd and y at rn (+ imm when x bit 1), x bit 0 load,
+                       // bit 2 rn := rn + imm; rn not PC, no write-back to rd or y
     operationCount
   };
 

@@ -317,7 +317,13 @@ public:
   U thumb2PreloadImmediate12(U, U, U) override { return general(); }
   U thumb2PreloadNegativeImmediate8(U, U, U) override { return general(); }
   U thumb2PreloadRegister(U, U, U, U) override { return general(); }
-  U thumb2LoadStoreDual(U, U, U, U, U, U, U, U) override { return general(); }
+  U thumb2LoadStoreDual(U p, U u, U w, U l, U rn, U rt, U rt2, U imm8) override
+  {
+    // (The literal form, the unpredictable ones and PC are the decoder's.)
+    if (rn == 15 || rt >= 13 || rt2 >= 13 || (l && rt == rt2) || (w && (rn == rt || rn == rt2)))
+      return general();
+    return set(D::transferDual, rt, rn, 0, l | (p << 1) | (w << 2), rt2, u ? imm8 * 4 : 0u - imm8 * 4);
+  }
   U thumb2LoadStoreExclusive(U, U, U, U, U) override { return general(); }
   U thumb2LoadStoreExclusiveOther(U, U, U, U, U, U) override { return general(); }
   U thumb2ReturnFromException(U, U, U) override { return general(); }

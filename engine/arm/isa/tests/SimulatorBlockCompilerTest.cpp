@@ -296,7 +296,7 @@ struct Generator
 
   void thirtyTwoBit(int which = -1)
   {
-    switch (which < 0 ? pick(19) : uint32_t(which)) {
+    switch (which < 0 ? pick(20) : uint32_t(which)) {
     case 0:
     case 1: {
       // Modified immediate: every operation, with and without S, compares
@@ -427,6 +427,24 @@ struct Generator
       w(0xFA00 | (pick(4) << 5) | (pick(2) << 4) | any(), 0xF000 | (any() << 8) | rm);
       break;
     }
+    case 19: {
+      // LDRD/STRD [r7, #imm], [sp, #imm], or pre- and post-indexed on r5
+      // (from r7)
+      const uint32_t rt = any();
+      uint32_t rt2 = any();
+      while (rt2 == rt)
+        rt2 = any();
+      const uint32_t form = pick(4), l = pick(2), u = pick(2);
+      if (form == 0 || form == 3) {
+        // (form 3: SP-relative)
+        w(0xE840 | (1 << 8) | (1 << 7) | (l << 4) | (form == 3 ? 13 : 7), (rt << 12) | (rt2 << 8) | pick(64));
+      } else {
+        h(0x1C3D);
+        w(0xE840 | ((form == 1 ? 1 : 0) << 8) | (u << 7) | (1 << 5) | (l << 4) | 5,
+          (rt << 12) | (rt2 << 8) | pick(16));
+      }
+      break;
+    }
     default: {
       // A conditional branch over a 32-bit instruction.
       h(0xD001 | (pick(14) << 8));
@@ -449,9 +467,9 @@ struct Generator
     h(0xBF00 | (cond << 4) | mask);
     static const int kSixteen[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 17, 18};
     for (uint32_t k = 0; k < count; ++k) {
-      static const int kThirtyTwo[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 17, 18};
+      static const int kThirtyTwo[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 17, 18, 19};
       if (pick(3) == 0)
-        thirtyTwoBit(kThirtyTwo[pick(14)]);
+        thirtyTwoBit(kThirtyTwo[pick(15)]);
       else
         sixteenBit(kSixteen[pick(14)]);
     }
