@@ -1255,6 +1255,9 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.loadData = &loadWindow.data;
     f.loadBase = &loadWindow.base;
     f.loadSize = &loadWindow.size;
+    f.otherLoadData = &otherLoadWindow.data;
+    f.otherLoadBase = &otherLoadWindow.base;
+    f.otherLoadSize = &otherLoadWindow.size;
     f.storeData = &storeWindow.data;
     f.storeBase = &storeWindow.base;
     f.storeSize = &storeWindow.size;
@@ -1391,7 +1394,7 @@ bool CM3BaseSimulator::openWindow(DirectWindow &window, uint32_t address, uint32
     directMemory = memory;
     directRegions = memory ? dynamic_cast<ARMSimulatorMemoryRegions *>(memory) : nullptr;
     directGeneration = directRegions ? directRegions->generation() : 0;
-    fetchWindow = loadWindow = storeWindow = DirectWindow();
+    fetchWindow = loadWindow = storeWindow = otherLoadWindow = DirectWindow();
     // Blocks made from other memory never match a stamp again.
     ++blockMemoryEpoch;
     codeWrites = &noCodeWrites;
@@ -1441,8 +1444,18 @@ uint32_t CM3BaseSimulator::load(uint32_t address, uint32_t size)
     notifyDataAccess(address, value, size, true);
     return value;
   }
-  if (!dataBreakpointCount && !(address & (size - 1)) && openWindow(loadWindow, address, size))
-    return windowRead(loadWindow, address, size);
+  if (!dataBreakpointCount && !(address & (size - 1))) {
+    // The window before stays as the other one while the memory is the same.
+    const DirectWindow previous = loadWindow;
+    const void *const previousMemory = directMemory;
+    const uint32_t previousGeneration = directGeneration;
+    if (openWindow(loadWindow, address, size)) {
+      if (previous.data && previous.base != loadWindow.base && directMemory == previousMemory &&
+          directGeneration == previousGeneration)
+        otherLoadWindow = previous;
+      return windowRead(loadWindow, address, size);
+    }
+  }
   const bool ok = size == 1 ? coreReadByte(address, value)
                             : size == 2 ? coreReadHalfword(address, value) : coreReadWord(address, value);
   if (!ok) {

@@ -248,7 +248,8 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
                              fields.loadData,      fields.loadBase,   fields.loadSize,    fields.storeData,
                              fields.storeBase,     fields.storeSize,  fields.storeReadOnly, fields.codeLow,
                              fields.codeSpan,      fields.inITBlock,  fields.condition,   fields.conditionPassed,
-                             fields.chainStamp,    fields.chainBlock, fields.chainBase,   fields.chainSpan};
+                             fields.chainStamp,    fields.chainBlock, fields.chainBase,   fields.chainSpan,
+                             fields.otherLoadData, fields.otherLoadBase, fields.otherLoadSize};
   for (const void *field : all) {
     const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
     if (!field || offset < 0 || offset > 0x7FFFFFF0)
@@ -601,6 +602,22 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.leaAdd(RDX, RCX, int32_t(length), true);
     out.load(RSI, kMachine, at(isStore ? fields.storeSize : fields.loadSize));
     out.arithmetic64(CMP, RDX, RSI);
+    if (!isStore) {
+      // A load outside the window may lie in the other one.
+      const size_t inside = out.jump(BE);
+      out.move(RCX, RAX);
+      out.arithmeticMemory(SUB, RCX, kMachine, at(fields.otherLoadBase));
+      out.leaAdd(RDX, RCX, int32_t(length), true);
+      out.load(RSI, kMachine, at(fields.otherLoadSize));
+      out.arithmetic64(CMP, RDX, RSI);
+      side(index, A);
+      out.load64(RDX, kMachine, at(fields.otherLoadData));
+      const size_t done = out.jump();
+      out.bind(inside);
+      out.load64(RDX, kMachine, at(fields.loadData));
+      out.bind(done);
+      return;
+    }
     side(index, A);
     if (isStore) {
       out.compareMemoryByte(kMachine, at(fields.storeReadOnly), 0);
