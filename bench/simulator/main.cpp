@@ -409,6 +409,22 @@ int main(int argc, char **argv)
                 run.output.c_str());
     return 0;
   }
+  // --once-table NAME: one run of a program of the table (sha256, fp_hard,
+  // ...) on its processor, for a profiler.
+  if (option == "--once-table" && argc > 2) {
+    const std::string name = argv[2];
+    const bool m4f = name.rfind("fp_", 0) == 0;
+    const Processor processor = m4f ? Processor{v7EM, 17, true, "0x40000", "mps2-an386"}
+                                    : Processor{v7M, 16, false, "0x40000", "mps2-an385"};
+    const Run run = runOnce(readFile(std::string(SIMBENCH_TABLE) + "/" + name + ".bin"), true, true, processor);
+    if (!run.error.empty()) {
+      std::fprintf(stderr, "error: %s\n", run.error.c_str());
+      return 1;
+    }
+    std::printf("%llu instructions in %.3f s; result %s", (unsigned long long)run.instructions, run.seconds,
+                run.output.c_str());
+    return 0;
+  }
   // --table: the table of programs only.
   if (option == "--table")
     return table(5);

@@ -5,6 +5,13 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <xmmintrin.h>
+#define MORVALEN_VFP_MXCSR 1
+#else
+#define MORVALEN_VFP_MXCSR 0
+#endif
+
 namespace {
 
 const uint32_t defaultNaN32 = 0x7FC00000u;
@@ -60,18 +67,63 @@ class HostOperation
 public:
   explicit HostOperation(uint32_t fpscr)
   {
+#if MORVALEN_VFP_MXCSR
+    // (The host's float and double arithmetic is SSE's: its control and
+    // status register is the whole environment, cheaper than fenv's.)
+    saved = _mm_getcsr();
+    _mm_setcsr((saved & ~0x603Fu) | roundingBits((fpscr >> VFPSimulator::fpscrRoundingShift) & 3));
+#else
     std::fegetenv(&saved);
-    static const int modes[4] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
-    std::fesetround(modes[(fpscr >> VFPSimulator::fpscrRoundingShift) & 3]);
+    setRounding((fpscr >> VFPSimulator::fpscrRoundingShift) & 3);
     std::feclearexcept(FE_ALL_EXCEPT);
+#endif
   }
+#if MORVALEN_VFP_MXCSR
+  ~HostOperation() { _mm_setcsr(saved); }
+#else
   ~HostOperation() { std::fesetenv(&saved); }
+#endif
   HostOperation(const HostOperation &) = delete;
   HostOperation &operator=(const HostOperation &) = delete;
 
+  // The rounding mode of FPSCR.RMode (0 nearest, 1 up, 2 down, 3 zero).
+  static void setRounding(uint32_t mode)
+  {
+#if MORVALEN_VFP_MXCSR
+    _mm_setcsr((_mm_getcsr() & ~0x6000u) | roundingBits(mode));
+#else
+    static const int modes[4] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+    std::fesetround(modes[mode & 3]);
+#endif
+  }
+  static void clear()
+  {
+#if MORVALEN_VFP_MXCSR
+    _mm_setcsr(_mm_getcsr() & ~0x3Fu);
+#else
+    std::feclearexcept(FE_ALL_EXCEPT);
+#endif
+  }
   // The raised host flags as FPSCR cumulative bits.
   static uint32_t raised()
   {
+#if MORVALEN_VFP_MXCSR
+    // MXCSR: IE bit 0, ZE 2, OE 3, UE 4, PE 5 (DE, bit 1, has no FPSCR bit
+    // here: IDC comes from the flushed inputs).
+    const uint32_t flags = _mm_getcsr();
+    uint32_t bits = 0;
+    if (flags & 0x20u)
+      bits |= VFPSimulator::fpscrIXC;
+    if (flags & 0x10u)
+      bits |= VFPSimulator::fpscrUFC;
+    if (flags & 0x08u)
+      bits |= VFPSimulator::fpscrOFC;
+    if (flags & 0x04u)
+      bits |= VFPSimulator::fpscrDZC;
+    if (flags & 0x01u)
+      bits |= VFPSimulator::fpscrIOC;
+    return bits;
+#else
     const int flags = std::fetestexcept(FE_ALL_EXCEPT);
     uint32_t bits = 0;
     if (flags & FE_INEXACT)
@@ -85,10 +137,20 @@ public:
     if (flags & FE_INVALID)
       bits |= VFPSimulator::fpscrIOC;
     return bits;
+#endif
   }
 
 private:
+#if MORVALEN_VFP_MXCSR
+  static uint32_t roundingBits(uint32_t mode)
+  {
+    static const uint32_t bits[4] = {0x0000u, 0x4000u, 0x2000u, 0x6000u};
+    return bits[mode & 3];
+  }
+  uint32_t saved;
+#else
   std::fenv_t saved;
+#endif
 };
 
 // The arithmetic runs through volatile values so that the compiler neither
@@ -184,9 +246,9 @@ typename Format::B finishedResult(typename Format::B r, uint32_t raised, bool fz
 {
   typedef typename Format::B B;
   if ((r & ~Format::sign) <= Format::minNormal && (raised & VFPSimulator::fpscrIXC) != 0) {
-    std::fesetround(FE_TOWARDZERO);
+    HostOperation::setRounding(3);
     const B truncated = again();
-    std::fesetround(mode);
+    HostOperation::setRounding(mode);
     if ((truncated & ~Format::sign) < Format::minNormal) {
       if (fz) {
         flags |= (raised & ~VFPSimulator::fpscrIXC) | VFPSimulator::fpscrUFC;
@@ -219,7 +281,7 @@ public:
 
   explicit FPUnit(uint32_t fpscr)
       : host(fpscr), fz((fpscr & VFPSimulator::fpscrFZ) != 0), dn((fpscr & fpscrDN) != 0),
-        mode(modes[(fpscr >> VFPSimulator::fpscrRoundingShift) & 3])
+        mode((fpscr >> VFPSimulator::fpscrRoundingShift) & 3)
   {
   }
 
@@ -281,7 +343,6 @@ public:
 
 private:
   enum : uint32_t { fpscrDN = 1u << 25 };
-  static constexpr int modes[4] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
 
   static bool signallingNaN(B b) { return Format::nan(b) && !(b & Format::quiet); }
   static bool infinityTimesZero(B a, B b)
@@ -317,7 +378,7 @@ private:
   // The host's rounded result of op on operands that are numbers.
   B computed(Arith op, B a, B b, B c)
   {
-    std::feclearexcept(FE_ALL_EXCEPT);
+    HostOperation::clear();
     const F x = Format::value(a), y = Format::value(b), z = Format::value(c);
     const B r = Format::bits(hostValue<F>(op, x, y, z));
     uint32_t raised = HostOperation::raised() & ~VFPSimulator::fpscrUFC;
@@ -330,7 +391,7 @@ private:
   }
   template <typename To> typename To::B convertedValue(B a)
   {
-    std::feclearexcept(FE_ALL_EXCEPT);
+    HostOperation::clear();
     typedef typename To::F G;
     const F x = Format::value(a);
     const auto convert = [x] {
@@ -349,7 +410,6 @@ private:
   int mode;
 };
 
-template <typename Format> constexpr int FPUnit<Format>::modes[4];
 
 // The arithmetic operations by opcode (multiply-accumulate forms, multiply,
 // add, subtract, divide, fused forms) on the bits of Fn, Fm and Fd, as the
