@@ -53,7 +53,7 @@ typedef CM3DecodedInstruction D;
   MEMORY(storeWordRegister) MEMORY(storeByteRegister) MEMORY(storeHalfwordRegister) MEMORY(transferIndexed)         \
   FULL(loadMultiple) MEMORY(storeMultiple) PURE(multiply32) MEMORY(divide) PURE(countLeadingZeros)                \
   PURE(extend32) PURE(bitField) PURE(ifThen) PURE(reverse) PURE(multiplyLong) PURE(shiftRegister) \
-  MEMORY(transferDual)
+  MEMORY(transferDual) PURE(multiplyHalfwords)
 
 // The operations with handlers for each x, in the order of the dispatch
 // values from shiftImmediateBy on.
@@ -585,6 +585,20 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     if (dy)
       putFlags<inBlock, keepFlags>(value, c);
     break;
+  case D::multiplyHalfwords: {
+    const int32_t n = (dx & 1) ? int32_t(r[d.rn]) >> 16 : int32_t(int16_t(r[d.rn]));
+    const int32_t m = (dx & 2) ? int32_t(r[d.rm]) >> 16 : int32_t(int16_t(r[d.rm]));
+    value = uint32_t(n * m);
+    if (dx & 4) {
+      int32_t sum;
+      // Q (APSR bit 27) is kept in the status word while blocks run.
+      if (__builtin_add_overflow(int32_t(value), int32_t(r[d.y]), &sum))
+        r[16] |= 0x08000000u;
+      value = uint32_t(sum);
+    }
+    r[d.rd] = value;
+    break;
+  }
   case D::transferDual: {
     // As the decoder's step: the write-back first, then the two words.
     base = r[d.rn];

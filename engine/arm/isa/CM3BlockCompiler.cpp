@@ -374,6 +374,8 @@ int plainFields(uint32_t operation)
     return 0; // (r0-r12 only)
   case D::transferDual:
     return 2;
+  case D::multiplyHalfwords:
+    return 0;
   case D::addHigh: case D::moveHigh: case D::compareHigh: case D::loadWordRegister: case D::loadByteRegister:
   case D::loadSignedByteRegister: case D::loadHalfwordRegister: case D::loadSignedHalfwordRegister:
   case D::storeWordRegister: case D::storeByteRegister: case D::storeHalfwordRegister:
@@ -1316,6 +1318,29 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.store(kRegisters, reg(d.rd), RAX);
       out.store(kRegisters, reg(d.y), RDX);
       break;
+    case D::multiplyHalfwords: {
+      // The halves sign-extended, their product, the accumulation setting Q
+      // on a signed overflow.
+      out.load(RAX, kRegisters, reg(d.rn));
+      if (d.x & 1)
+        out.shift(SAR, RAX, 16);
+      else
+        out.extend(0xBF, RAX, RAX);
+      out.load(RCX, kRegisters, reg(d.rm));
+      if (d.x & 2)
+        out.shift(SAR, RCX, 16);
+      else
+        out.extend(0xBF, RCX, RCX);
+      out.multiply(RAX, RCX);
+      if (d.x & 4) {
+        out.arithmeticMemory(ADD, RAX, kRegisters, reg(d.y));
+        const size_t fine = out.jump(NO);
+        out.arithmeticMemoryImmediate(OR, kRegisters, reg(16), 0x08000000u);
+        out.bind(fine);
+      }
+      out.store(kRegisters, reg(d.rd), RAX);
+      break;
+    }
     case D::transferDual: {
       // Both words through the window (or to the handlers, with nothing
       // done), then the write-back and the registers.

@@ -229,11 +229,23 @@ public:
       return general();
     return set(D::multiplyLong, rdLo, rn, rm, x, rdHi, 0);
   }
-  U signedMultiplyAccumulateHalfwords(U, U, U, U, U, U) override { return general(); }
+  U signedMultiplyAccumulateHalfwords(U rd, U ra, U rm, U mTop, U nTop, U rn) override
+  {
+    return halfProduct(rd, ra, rm, nTop | (mTop << 1) | 4, rn);
+  }
   U signedMultiplyAccumulateWordHalfword(U, U, U, U, U) override { return general(); }
   U signedMultiplyWordHalfword(U, U, U, U) override { return general(); }
   U signedMultiplyAccumulateLongHalfwords(U, U, U, U, U, U) override { return general(); }
-  U signedMultiplyHalfwords(U, U, U, U, U) override { return general(); }
+  U signedMultiplyHalfwords(U rd, U rm, U mTop, U nTop, U rn) override
+  {
+    return halfProduct(rd, 0, rm, nTop | (mTop << 1), rn);
+  }
+  U halfProduct(U rd, U ra, U rm, U x, U rn)
+  {
+    if (rd >= 13 || ra >= 13 || rm >= 13 || rn >= 13)
+      return general();
+    return set(D::multiplyHalfwords, rd, rn, rm, x, ra, 0);
+  }
   U signedMultiplyAccumulateDual(U, U, U, U, U) override { return general(); }
   U signedMultiplyAccumulateLongDual(U, U, U, U, U) override { return general(); }
   U signedMultiplyAddDual(U, U, U, U) override { return general(); }

@@ -296,7 +296,7 @@ struct Generator
 
   void thirtyTwoBit(int which = -1)
   {
-    switch (which < 0 ? pick(20) : uint32_t(which)) {
+    switch (which < 0 ? pick(21) : uint32_t(which)) {
     case 0:
     case 1: {
       // Modified immediate: every operation, with and without S, compares
@@ -427,6 +427,22 @@ struct Generator
       w(0xFA00 | (pick(4) << 5) | (pick(2) << 4) | any(), 0xF000 | (any() << 8) | rm);
       break;
     }
+    case 20:
+      // SMULxy, SMLAxy (the DSP extension), else MUL
+      if (dsp) {
+        const bool accumulate = pick(2);
+        const uint32_t ra = any();
+        if (accumulate && pick(2)) {
+          // Q and the flags cleared (Q is sticky), ra := 0x7FFFFFFF, so that
+          // the sum overflows into Q again.
+          w(0xF386, 0x8800);                                          // msr APSR_nzcvq, r6
+          w(0xF240 | (1 << 10) | 15, (7 << 12) | (ra << 8) | 0xFF); // movw ra, #0xffff
+          w(0xF2C0 | (1 << 10) | 7, (7 << 12) | (ra << 8) | 0xFF);  // movt ra, #0x7fff
+        }
+        w(0xFB10 | any(), (accumulate ? (ra << 12) : 0xF000) | (any() << 8) | (pick(4) << 4) | any());
+      } else
+        w(0xFB00 | any(), 0xF000 | (any() << 8) | any());
+      break;
     case 19: {
       // LDRD/STRD [r7, #imm], [sp, #imm], or pre- and post-indexed on r5
       // (from r7)
@@ -467,9 +483,9 @@ struct Generator
     h(0xBF00 | (cond << 4) | mask);
     static const int kSixteen[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 17, 18};
     for (uint32_t k = 0; k < count; ++k) {
-      static const int kThirtyTwo[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 17, 18, 19};
+      static const int kThirtyTwo[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 17, 18, 19, 20};
       if (pick(3) == 0)
-        thirtyTwoBit(kThirtyTwo[pick(15)]);
+        thirtyTwoBit(kThirtyTwo[pick(16)]);
       else
         sixteenBit(kSixteen[pick(14)]);
     }
