@@ -3,9 +3,12 @@
 // tick), and prints simulated instructions per second and the wall times.
 // The machine runs twice: in its own run loop, and through the simulator
 // target interface's go (breakpoint test and event processing included)
-// over the default memory plug-in library, as the debugger runs it.
+// over the default memory plug-in library, as the debugger runs it.  Then
+// a table of programs of different kinds (table/), each on ours and under
+// qemu in both modes (--table: the table alone).
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <cstdio>
 #include <fstream>
@@ -56,19 +59,28 @@ struct Run
 // One run of the workload on a fresh machine, driven the way the simulator
 // target interface drives it: run() in blocks of steps, semihosting calls
 // (BKPT 0xAB) served between them.
-Run runOnce(const std::string &image, bool decodedCache, bool compiled = true)
+// The processor a program runs on: ours and qemu's board.
+struct Processor
+{
+  int architecture, coreType;
+  bool fpu;
+  const char *ramSize, *qemuMachine;
+};
+const Processor cortexM3{v7M, 16, false, "0x10000", "mps2-an385"};
+
+Run runOnce(const std::string &image, bool decodedCache, bool compiled = true, const Processor &processor = cortexM3)
 {
   Run result;
   // The default memory plug-in, as the simulator target interface loads it.
   ARMSimulatorMemoryRegions plugin;
-  const char *const parameter[] = {"ROM", "0x0", "0x40000", "RAM", "0x20000000", "0x10000"};
+  const char *const parameter[] = {"ROM", "0x0", "0x40000", "RAM", "0x20000000", processor.ramSize};
   if (!plugin.initialise(1, 6, parameter) ||
       !plugin.writeBytes(0, (uint32_t)image.size(), (const uint8_t *)image.data())) {
     result.error = "cannot set up the simulated memory";
     return result;
   }
   SimulatorFlatMemory &memory = *plugin.flatMemory();
-  CM3BaseSimulator machine(&plugin, v7M, 16);
+  CM3BaseSimulator machine(&plugin, processor.architecture, processor.coreType, processor.fpu);
   machine.setDecodedInstructionCache(decodedCache);
   machine.setBlockCompiler(compiled);
   machine.reset();
@@ -180,9 +192,10 @@ Figures bestAndMedian(std::vector<double> times)
 
 // One qemu run of the workload's ELF with the given options; wall time
 // including start-up.
-double qemuOnce(const std::string &workload, const char *options, std::string &output)
+double qemuOnce(const std::string &workload, const char *options, std::string &output,
+                const char *machine = "mps2-an385")
 {
-  const std::string command = std::string("timeout 300 ") + SIMBENCH_QEMU + " -M mps2-an385 " + options +
+  const std::string command = std::string("timeout 300 ") + SIMBENCH_QEMU + " -M " + machine + " " + options +
                               " -nographic -monitor none -serial none"
                               " -semihosting-config enable=on,target=native -kernel " +
                               workload + ".elf 2>&1";
@@ -289,6 +302,90 @@ int measure(const char *title, const std::string &workload, int runs, bool witho
   return 0;
 }
 
+// The table: each program on ours (block compiler on) and under qemu as it
+// is and with -icount shift=0, `runs` times each; best and median wall
+// times (qemu's with its start-up), ours/qemu ratios and their geometric
+// means.
+int table(int runs)
+{
+  struct Program
+  {
+    const char *file, *title;
+    Processor processor;
+  };
+  const Processor cortexM4F{v7EM, 17, true, "0x40000", "mps2-an386"};
+  const Processor cortexM3Table{v7M, 16, false, "0x40000", "mps2-an385"};
+  const Program programs[] = {
+    {"sha256", "SHA-256 of 50,000 bytes (M3)", cortexM3Table},
+    {"crc32_table", "CRC-32 by a table (M3)", cortexM3Table},
+    {"crc32_bits", "CRC-32 bit by bit (M3)", cortexM3Table},
+    {"sieve", "sieve of 160,000 (M3)", cortexM3Table},
+    {"qsort_structs", "newlib qsort of 16-byte records (M3)", cortexM3Table},
+    {"strings", "newlib string handling (M3)", cortexM3Table},
+    {"fp_soft", "FP kernel, soft float (M4F)", cortexM4F},
+    {"fp_hard", "FP kernel, hard float (M4F)", cortexM4F},
+    {"state_machine", "tokenizer state machine (M3)", cortexM3Table},
+  };
+  std::printf("table of programs (arm-none-eabi-gcc -O2), best / median wall time of %d runs; qemu's include its "
+              "start-up\n",
+              runs);
+  std::printf("  %-38s %9s %16s %16s %16s %14s %14s  %s\n", "program", "M instr", "ours s (M/s)", "qemu s",
+              "icount s", "ours/qemu", "ours/icount", "result");
+  double logQemu = 0, logIcount = 0;
+  int counted = 0;
+  bool allAgree = true;
+  for (const Program &p : programs) {
+    const std::string base = std::string(SIMBENCH_TABLE) + "/" + p.file;
+    const std::string image = readFile(base + ".bin");
+    if (image.empty()) {
+      std::fprintf(stderr, "error: cannot read %s.bin\n", base.c_str());
+      return 1;
+    }
+    std::vector<double> ours, qemu, icount;
+    Run last;
+    std::string qemuOutput, icountOutput;
+    for (int i = 0; i < runs; ++i) {
+      last = runOnce(image, true, true, p.processor);
+      if (!last.error.empty()) {
+        std::fprintf(stderr, "error: %s: %s\n", p.file, last.error.c_str());
+        return 1;
+      }
+      ours.push_back(last.seconds);
+      if (!std::string(SIMBENCH_QEMU).empty()) {
+        qemu.push_back(qemuOnce(base, "", qemuOutput, p.processor.qemuMachine));
+        icount.push_back(qemuOnce(base, "-icount shift=0", icountOutput, p.processor.qemuMachine));
+      }
+    }
+    const Figures o = bestAndMedian(ours);
+    const double count = double(last.instructions);
+    std::string result = last.output;
+    if (!result.empty() && result.back() == '\n')
+      result.pop_back();
+    if (qemu.empty()) {
+      std::printf("  %-38s %9.1f %7.3f (%6.1f) %16s\n", p.title, count / 1e6, o.best, count / o.best / 1e6,
+                  "qemu not found");
+      continue;
+    }
+    const Figures q = bestAndMedian(qemu), c = bestAndMedian(icount);
+    const bool agree = qemuOutput == last.output && icountOutput == last.output;
+    allAgree = allAgree && agree;
+    std::printf("  %-38s %9.1f %7.3f (%6.1f) %7.3f / %6.3f %7.3f / %6.3f %6.2f / %5.2f %6.2f / %5.2f  %s%s\n",
+                p.title, count / 1e6, o.best, count / o.best / 1e6, q.best, q.median, c.best, c.median,
+                o.best / q.best, o.median / q.median, o.best / c.best, o.median / c.median, result.c_str(),
+                agree ? " (qemu: the same)" : " (qemu: DIFFERENT)");
+    std::printf("  %-38s %9s %7.3f median\n", "", "", o.median);
+    logQemu += std::log(o.best / q.best);
+    logIcount += std::log(o.best / c.best);
+    ++counted;
+  }
+  if (counted)
+    std::printf("  geometric mean of ours/qemu wall time (best): %.2f against qemu, %.2f against -icount shift=0; "
+                "results %s\n",
+                std::exp(logQemu / counted), std::exp(logIcount / counted),
+                allAgree ? "all equal to qemu's" : "NOT all equal to qemu's");
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -312,6 +409,25 @@ int main(int argc, char **argv)
                 run.output.c_str());
     return 0;
   }
+  // --once-table NAME: one run of a program of the table (sha256, fp_hard,
+  // ...) on its processor, for a profiler.
+  if (option == "--once-table" && argc > 2) {
+    const std::string name = argv[2];
+    const bool m4f = name.rfind("fp_", 0) == 0;
+    const Processor processor = m4f ? Processor{v7EM, 17, true, "0x40000", "mps2-an386"}
+                                    : Processor{v7M, 16, false, "0x40000", "mps2-an385"};
+    const Run run = runOnce(readFile(std::string(SIMBENCH_TABLE) + "/" + name + ".bin"), true, true, processor);
+    if (!run.error.empty()) {
+      std::fprintf(stderr, "error: %s\n", run.error.c_str());
+      return 1;
+    }
+    std::printf("%llu instructions in %.3f s; result %s", (unsigned long long)run.instructions, run.seconds,
+                run.output.c_str());
+    return 0;
+  }
+  // --table: the table of programs only.
+  if (option == "--table")
+    return table(5);
   // --ours: our figures only.
   const bool withQemu = option != "--ours";
   // Several runs each: on a shared machine the best is the figure to
@@ -319,5 +435,7 @@ int main(int argc, char **argv)
   // start-up, which dominates the short program.
   if (measure("short program (workload.c)", SIMBENCH_WORKLOAD, 7, true, withQemu))
     return 1;
-  return measure("long program (long_workload.c)", SIMBENCH_LONG_WORKLOAD, 5, false, withQemu);
+  if (measure("long program (long_workload.c)", SIMBENCH_LONG_WORKLOAD, 5, false, withQemu))
+    return 1;
+  return withQemu ? table(5) : 0;
 }

@@ -1042,6 +1042,9 @@ U ARMInstructionSetSimulator::currentCondition()
   else
     next = (it & 0xE0) | ((it << 1) & 0x1F);
   const uint32_t advanced = (cpsr & ~0x0600FC00u) | ((next & 0xFC) << 8) | ((next & 3) << 25);
+  itInstructionAddress = currentInstructionAddress();
+  itStateBefore = cpsr & 0x0600FC00u;
+  itStateAfter = advanced & 0x0600FC00u;
   if (plainRegisters)
     plainRegisters[16] = advanced;
   else

@@ -202,6 +202,10 @@ public:
 
   uint8_t inITBlock;
   uint8_t lastConditionPassed;
+  // The last instruction of an IT block to advance the IT state: its
+  // address, the status word's IT bits before it advanced them and after.
+  // A synchronous exception on that instruction stacks the state before.
+  uint32_t itInstructionAddress = 0xFFFFFFFFu, itStateBefore = 0, itStateAfter = 0;
 
 protected:
   // The raw register values, set by a machine whose register interface is

@@ -52,7 +52,8 @@ typedef CM3DecodedInstruction D;
   MEMORY(loadSignedByteRegister) MEMORY(loadHalfwordRegister) MEMORY(loadSignedHalfwordRegister)                    \
   MEMORY(storeWordRegister) MEMORY(storeByteRegister) MEMORY(storeHalfwordRegister) MEMORY(transferIndexed)         \
   FULL(loadMultiple) MEMORY(storeMultiple) PURE(multiply32) MEMORY(divide) PURE(countLeadingZeros)                \
-  PURE(extend32) PURE(bitField) PURE(ifThen)
+  PURE(extend32) PURE(bitField) PURE(ifThen) PURE(reverse) PURE(multiplyLong) PURE(shiftRegister) \
+  MEMORY(transferDual) PURE(multiplyHalfwords)
 
 // The operations with handlers for each x, in the order of the dispatch
 // values from shiftImmediateBy on.
@@ -549,6 +550,69 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     } else {
       value = (r[d.rn] >> d.imm) & mask;
       r[d.rd] = d.x || d.y == 32 ? value : signExtend32(value, d.y);
+    }
+    break;
+  }
+  case D::reverse:
+    value = r[d.rm];
+    switch (dx) {
+    case 0: value = __builtin_bswap32(value); break;
+    case 1: value = ((value & 0x00FF00FFu) << 8) | ((value >> 8) & 0x00FF00FFu); break;
+    case 2: value = signExtend32(((value & 0xFF) << 8) | ((value >> 8) & 0xFF), 16); break;
+    default:
+      value = ((value >> 1) & 0x55555555u) | ((value & 0x55555555u) << 1);
+      value = ((value >> 2) & 0x33333333u) | ((value & 0x33333333u) << 2);
+      value = ((value >> 4) & 0x0F0F0F0Fu) | ((value & 0x0F0F0F0Fu) << 4);
+      value = __builtin_bswap32(value);
+      break;
+    }
+    r[d.rd] = value;
+    break;
+  case D::multiplyLong: {
+    uint64_t product = (dx & 1) ? uint64_t(int64_t(int32_t(r[d.rn])) * int32_t(r[d.rm])) : uint64_t(r[d.rn]) * r[d.rm];
+    if (dx & 2)
+      product += (uint64_t(r[d.y]) << 32) | r[d.rd];
+    else if (dx & 4)
+      product += uint64_t(r[d.y]) + r[d.rd];
+    r[d.rd] = uint32_t(product);
+    r[d.y] = uint32_t(product >> 32);
+    break;
+  }
+  case D::shiftRegister:
+    c = flagCarry<inBlock>();
+    value = shiftRegister(r[d.rn], dx, r[d.rm], c);
+    r[d.rd] = value;
+    if (dy)
+      putFlags<inBlock, keepFlags>(value, c);
+    break;
+  case D::multiplyHalfwords: {
+    const int32_t n = (dx & 1) ? int32_t(r[d.rn]) >> 16 : int32_t(int16_t(r[d.rn]));
+    const int32_t m = (dx & 2) ? int32_t(r[d.rm]) >> 16 : int32_t(int16_t(r[d.rm]));
+    value = uint32_t(n * m);
+    if (dx & 4) {
+      int32_t sum;
+      // Q (APSR bit 27) is kept in the status word while blocks run.
+      if (__builtin_add_overflow(int32_t(value), int32_t(r[d.y]), &sum))
+        r[16] |= 0x08000000u;
+      value = uint32_t(sum);
+    }
+    r[d.rd] = value;
+    break;
+  }
+  case D::transferDual: {
+    // As the decoder's step: the write-back first, then the two words.
+    base = r[d.rn];
+    const uint32_t address = (dx & 2) ? base + d.imm : base;
+    if (dx & 4)
+      setRegister(r, d.rn, base + d.imm);
+    if (dx & 1) {
+      const uint32_t first = coreLoad<inBlock>(4, address);
+      const uint32_t second = coreLoad<inBlock, true>(4, address + 4);
+      r[d.rd] = first;
+      r[d.y] = second;
+    } else {
+      coreStore<inBlock>(4, address, r[d.rd]);
+      coreStore<inBlock, true>(4, address + 4, r[d.y]);
     }
     break;
   }
@@ -1069,6 +1133,9 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     const uint32_t it = ((psr >> 8) & 0xFC) | ((psr >> 25) & 3);
     const uint32_t next = (it & 0xF) == 8 ? 0 : (it & 0xE0) | ((it << 1) & 0x1F);
     r[16] = (psr & ~0x0600FC00u) | ((next & 0xFC) << 8) | ((next & 3) << 25);
+    itInstructionAddress = e->address;
+    itStateBefore = psr & 0x0600FC00u;
+    itStateAfter = r[16] & 0x0600FC00u;
     inITBlock = 1;
     condition = int(it >> 4);
     lastConditionPassed = uint8_t(conditionHolds(it >> 4, flagBits<true>()));
@@ -1085,7 +1152,10 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
   op_conditionalIf##cc : activeEntry = e;                                                                              \
   r[15] = e->next;                                                                                                     \
   currentAddress = e->address;                                                                                         \
+  itInstructionAddress = e->address;                                                                                   \
+  itStateBefore = r[16] & 0x0600FC00u;                                                                                 \
   r[16] = (r[16] & ~0x0600FC00u) | ((e->itState & 0xFCu) << 8) | ((e->itState & 3u) << 25);                            \
+  itStateAfter = r[16] & 0x0600FC00u;                                                                                  \
   inITBlock = 1;                                                                                                       \
   condition = int(e->dispatch - conditionalIfEQ);                                                                      \
   lastConditionPassed = uint8_t(holds);                                                                                \
@@ -1199,6 +1269,9 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.loadData = &loadWindow.data;
     f.loadBase = &loadWindow.base;
     f.loadSize = &loadWindow.size;
+    f.otherLoadData = &otherLoadWindow.data;
+    f.otherLoadBase = &otherLoadWindow.base;
+    f.otherLoadSize = &otherLoadWindow.size;
     f.storeData = &storeWindow.data;
     f.storeBase = &storeWindow.base;
     f.storeSize = &storeWindow.size;
@@ -1305,6 +1378,8 @@ void CM3BaseSimulator::scsWrite(uint32_t address, uint32_t value, uint32_t size)
     else
       scs[offset + i] = byte;
   }
+  if (address < CCR + 4 && address + size > CCR)
+    setSCS(CCR, scsWord(CCR) | ccrFixedBits());
 }
 
 bool CM3BaseSimulator::bitBandTarget(uint32_t address, uint32_t &word, uint32_t &bit)
@@ -1333,7 +1408,7 @@ bool CM3BaseSimulator::openWindow(DirectWindow &window, uint32_t address, uint32
     directMemory = memory;
     directRegions = memory ? dynamic_cast<ARMSimulatorMemoryRegions *>(memory) : nullptr;
     directGeneration = directRegions ? directRegions->generation() : 0;
-    fetchWindow = loadWindow = storeWindow = DirectWindow();
+    fetchWindow = loadWindow = storeWindow = otherLoadWindow = DirectWindow();
     // Blocks made from other memory never match a stamp again.
     ++blockMemoryEpoch;
     codeWrites = &noCodeWrites;
@@ -1380,8 +1455,18 @@ uint32_t CM3BaseSimulator::load(uint32_t address, uint32_t size)
     notifyDataAccess(address, value, size, true);
     return value;
   }
-  if (!dataBreakpointCount && !(address & (size - 1)) && openWindow(loadWindow, address, size))
-    return windowRead(loadWindow, address, size);
+  if (!dataBreakpointCount && !(address & (size - 1))) {
+    // The window before stays as the other one while the memory is the same.
+    const DirectWindow previous = loadWindow;
+    const void *const previousMemory = directMemory;
+    const uint32_t previousGeneration = directGeneration;
+    if (openWindow(loadWindow, address, size)) {
+      if (previous.data && previous.base != loadWindow.base && directMemory == previousMemory &&
+          directGeneration == previousGeneration)
+        otherLoadWindow = previous;
+      return windowRead(loadWindow, address, size);
+    }
+  }
   const bool ok = size == 1 ? coreReadByte(address, value)
                             : size == 2 ? coreReadHalfword(address, value) : coreReadWord(address, value);
   if (!ok) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "ARMSimulatorMemoryRegions.h"
 #include "BaseSimulator.h"
@@ -407,12 +408,18 @@ private:
   void dropStaleWindows()
   {
     if (memory != directMemory || !directRegions || directRegions->generation() != directGeneration)
-      loadWindow = storeWindow = DirectWindow();
+      loadWindow = storeWindow = otherLoadWindow = DirectWindow();
   }
   __attribute__((always_inline)) uint32_t fastLoad(uint32_t address, uint32_t size)
   {
-    if (!dataBreakpointCount && !(address & (size - 1)) && inWindow(loadWindow, address, size))
-      return windowRead(loadWindow, address, size);
+    if (!dataBreakpointCount && !(address & (size - 1))) {
+      if (inWindow(loadWindow, address, size))
+        return windowRead(loadWindow, address, size);
+      if (inWindow(otherLoadWindow, address, size)) {
+        std::swap(loadWindow, otherLoadWindow);
+        return windowRead(loadWindow, address, size);
+      }
+    }
     slowPathTaken = 1;
     if (activeEntry)
       settleBlock();
@@ -572,7 +579,10 @@ private:
   // Whether runBlocks() may run compiled blocks (making the compiler).
   bool compiledBlocksServe();
 
-  DirectWindow fetchWindow, loadWindow, storeWindow;
+  // (otherLoadWindow: the load window before the last one opened, so that
+  // loads alternating between two regions, say a table in code and the
+  // stack, find a window for each.)
+  DirectWindow fetchWindow, loadWindow, storeWindow, otherLoadWindow;
   // The plug-in the windows were opened on, as the default plug-in.
   ARMSimulatorMemoryInterface *directMemory = nullptr;
   ARMSimulatorMemoryRegions *directRegions = nullptr;

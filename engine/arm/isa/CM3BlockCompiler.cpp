@@ -174,6 +174,14 @@ public:
   }
   void unary(uint8_t kind, int dst) { registerForm(0xF7, false, kind, dst); } // 2 NOT, 3 NEG, 6 DIV, 7 IDIV
   void multiply(int dst, int src) { registerForm(0xAF, false, dst, src, true); }
+  // dst shifted (the shift group's kind) by cl
+  void shiftByCL(uint8_t kind, int dst) { registerForm(0xD3, false, kind, dst); }
+  void byteSwap(int dst)
+  {
+    rex(false, 0, 0, dst);
+    byte(0x0F);
+    byte(0xC8 + (dst & 7));
+  }
   void bitScanReverse(int dst, int src) { registerForm(0xBD, false, dst, src, true); }
   // CF := bit of the word at [base + disp]
   void bitTestMemory(int base, int32_t disp, uint32_t bit)
@@ -240,7 +248,8 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
                              fields.loadData,      fields.loadBase,   fields.loadSize,    fields.storeData,
                              fields.storeBase,     fields.storeSize,  fields.storeReadOnly, fields.codeLow,
                              fields.codeSpan,      fields.inITBlock,  fields.condition,   fields.conditionPassed,
-                             fields.chainStamp,    fields.chainBlock, fields.chainBase,   fields.chainSpan};
+                             fields.chainStamp,    fields.chainBlock, fields.chainBase,   fields.chainSpan,
+                             fields.otherLoadData, fields.otherLoadBase, fields.otherLoadSize};
   for (const void *field : all) {
     const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
     if (!field || offset < 0 || offset > 0x7FFFFFF0)
@@ -361,6 +370,12 @@ int plainFields(uint32_t operation)
     return 4;
   case D::extend32: case D::bitField:
     return 5;
+  case D::reverse: case D::multiplyLong: case D::shiftRegister:
+    return 0; // (r0-r12 only)
+  case D::transferDual:
+    return 2;
+  case D::multiplyHalfwords:
+    return 0;
   case D::addHigh: case D::moveHigh: case D::compareHigh: case D::loadWordRegister: case D::loadByteRegister:
   case D::loadSignedByteRegister: case D::loadHalfwordRegister: case D::loadSignedHalfwordRegister:
   case D::storeWordRegister: case D::storeByteRegister: case D::storeHalfwordRegister:
@@ -385,8 +400,7 @@ bool CM3BlockCompiler::compilable(const Block &block)
     bool translated = true;
     switch (d.operation) {
     case D::dataProcessing16:
-      // The shifts by a register stay with the handlers.
-      translated = d.x <= 15 && d.x != 2 && d.x != 3 && d.x != 4 && d.x != 7;
+      translated = d.x <= 15;
       break;
     case D::transferIndexed:
       translated = d.x <= 6 ? d.x != 3 : d.x == 12 || d.x == 13;
@@ -590,6 +604,22 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.leaAdd(RDX, RCX, int32_t(length), true);
     out.load(RSI, kMachine, at(isStore ? fields.storeSize : fields.loadSize));
     out.arithmetic64(CMP, RDX, RSI);
+    if (!isStore) {
+      // A load outside the window may lie in the other one.
+      const size_t inside = out.jump(BE);
+      out.move(RCX, RAX);
+      out.arithmeticMemory(SUB, RCX, kMachine, at(fields.otherLoadBase));
+      out.leaAdd(RDX, RCX, int32_t(length), true);
+      out.load(RSI, kMachine, at(fields.otherLoadSize));
+      out.arithmetic64(CMP, RDX, RSI);
+      side(index, A);
+      out.load64(RDX, kMachine, at(fields.otherLoadData));
+      const size_t done = out.jump();
+      out.bind(inside);
+      out.load64(RDX, kMachine, at(fields.loadData));
+      out.bind(done);
+      return;
+    }
     side(index, A);
     if (isStore) {
       out.compareMemoryByte(kMachine, at(fields.storeReadOnly), 0);
@@ -730,6 +760,63 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     }
   };
 
+  // eax := eax shifted by type by the low byte of ecx as the shifts by a
+  // register do, the carry out to C when wanted (a zero amount keeps it,
+  // which is why the entry reads C).
+  const auto shiftEaxByRegister = [&](uint32_t type, bool wantCarry) {
+    const bool putCarry = wantCarry && !keepFlags && seen(flagBitC);
+    if (wantCarry)
+      plan.reads[current] |= flagBitC;
+    out.arithmeticImmediate(AND, RCX, 0xFF);
+    const size_t none = out.jump(E); // (the flags of the AND)
+    std::vector<size_t> done;
+    if (type == 3) {
+      out.testImmediate(RCX, 31);
+      const size_t whole = out.jump(E);
+      out.shiftByCL(ROR, RAX);
+      if (putCarry)
+        out.registerForm(0x90 + B, false, 0, kC, true);
+      done.push_back(out.jump());
+      out.bind(whole);
+      // A multiple of 32: the value, C its bit 31.
+      if (putCarry) {
+        out.bitTest(RAX, 31);
+        out.registerForm(0x90 + B, false, 0, kC, true);
+      }
+    } else {
+      out.arithmeticImmediate(CMP, RCX, 32);
+      const size_t big = out.jump(AE);
+      out.shiftByCL(type == 0 ? SHL : type == 1 ? SHR : SAR, RAX);
+      if (putCarry)
+        out.registerForm(0x90 + B, false, 0, kC, true);
+      done.push_back(out.jump());
+      out.bind(big);
+      if (type == 2) {
+        // 32 and more: every bit the sign, and C.
+        if (putCarry) {
+          out.bitTest(RAX, 31);
+          out.registerForm(0x90 + B, false, 0, kC, true);
+        }
+        out.shift(SAR, RAX, 31);
+      } else {
+        // 32: C the last bit out (bit 0 or 31); more: C clear.  The value 0.
+        if (putCarry) {
+          const size_t more = out.jump(NE);
+          out.bitTest(RAX, type == 0 ? 0 : 31);
+          out.registerForm(0x90 + B, false, 0, kC, true);
+          const size_t put = out.jump();
+          out.bind(more);
+          out.arithmetic(XOR, kC, kC);
+          out.bind(put);
+        }
+        out.arithmetic(XOR, RAX, RAX);
+      }
+    }
+    for (size_t jump : done)
+      out.bind(jump);
+    out.bind(none);
+  };
+
   // The IT state before the entry (bits 7:0 of ITSTATE).
   uint32_t it = 0;
   for (uint32_t i = 0; i < block.count; ++i) {
@@ -798,6 +885,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       switch (d.x) {
       case 0: out.arithmetic(AND, RAX, RCX); break;
       case 1: out.arithmetic(XOR, RAX, RCX); break;
+      case 2: shiftEaxByRegister(0, true); break;
+      case 3: shiftEaxByRegister(1, true); break;
+      case 4: shiftEaxByRegister(2, true); break;
+      case 7: shiftEaxByRegister(3, true); break;
       case 5:
       case 6:
         if (d.x == 6)
@@ -1177,6 +1268,113 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.store(kRegisters, reg(d.rd), RAX);
       break;
     }
+    case D::reverse:
+      out.load(RAX, kRegisters, reg(d.rm));
+      switch (d.x) {
+      case 0: out.byteSwap(RAX); break;
+      case 1:
+        out.move(RCX, RAX);
+        out.shift(SHL, RAX, 8);
+        out.arithmeticImmediate(AND, RAX, 0xFF00FF00u);
+        out.shift(SHR, RCX, 8);
+        out.arithmeticImmediate(AND, RCX, 0x00FF00FFu);
+        out.arithmetic(OR, RAX, RCX);
+        break;
+      case 2:
+        out.byte(0x66); // rol ax, 8
+        out.shift(ROL, RAX, 8);
+        out.extend(0xBF, RAX, RAX);
+        break;
+      default:
+        // The bits of each byte swapped in steps of 1, 2 and 4, then the bytes.
+        for (uint32_t step : {1u, 2u, 4u}) {
+          const uint32_t mask = step == 1 ? 0x55555555u : step == 2 ? 0x33333333u : 0x0F0F0F0Fu;
+          out.move(RCX, RAX);
+          out.shift(SHR, RAX, step);
+          out.arithmeticImmediate(AND, RAX, mask);
+          out.arithmeticImmediate(AND, RCX, mask);
+          out.shift(SHL, RCX, step);
+          out.arithmetic(OR, RAX, RCX);
+        }
+        out.byteSwap(RAX);
+        break;
+      }
+      out.store(kRegisters, reg(d.rd), RAX);
+      break;
+    case D::multiplyLong:
+      // edx:eax := rn * rm (+ the accumulation), RdLo and RdHi from it.
+      out.load(RAX, kRegisters, reg(d.rn));
+      out.load(RCX, kRegisters, reg(d.rm));
+      out.unary((d.x & 1) ? 5 : 4, RCX); // imul / mul ecx
+      if (d.x & 2) {
+        out.arithmeticMemory(ADD, RAX, kRegisters, reg(d.rd));
+        out.arithmeticMemory(ADC, RDX, kRegisters, reg(d.y));
+      } else if (d.x & 4) {
+        out.arithmeticMemory(ADD, RAX, kRegisters, reg(d.rd));
+        out.arithmeticImmediate(ADC, RDX, 0);
+        out.arithmeticMemory(ADD, RAX, kRegisters, reg(d.y));
+        out.arithmeticImmediate(ADC, RDX, 0);
+      }
+      out.store(kRegisters, reg(d.rd), RAX);
+      out.store(kRegisters, reg(d.y), RDX);
+      break;
+    case D::multiplyHalfwords: {
+      // The halves sign-extended, their product, the accumulation setting Q
+      // on a signed overflow.
+      out.load(RAX, kRegisters, reg(d.rn));
+      if (d.x & 1)
+        out.shift(SAR, RAX, 16);
+      else
+        out.extend(0xBF, RAX, RAX);
+      out.load(RCX, kRegisters, reg(d.rm));
+      if (d.x & 2)
+        out.shift(SAR, RCX, 16);
+      else
+        out.extend(0xBF, RCX, RCX);
+      out.multiply(RAX, RCX);
+      if (d.x & 4) {
+        out.arithmeticMemory(ADD, RAX, kRegisters, reg(d.y));
+        const size_t fine = out.jump(NO);
+        out.arithmeticMemoryImmediate(OR, kRegisters, reg(16), 0x08000000u);
+        out.bind(fine);
+      }
+      out.store(kRegisters, reg(d.rd), RAX);
+      break;
+    }
+    case D::transferDual: {
+      // Both words through the window (or to the handlers, with nothing
+      // done), then the write-back and the registers.
+      out.load(RDI, kRegisters, reg(d.rn));
+      out.move(RAX, RDI);
+      if ((d.x & 2) && d.imm)
+        out.arithmeticImmediate(ADD, RAX, d.imm);
+      const bool isLoad = d.x & 1;
+      window(!isLoad, 4, 8, i);
+      if (d.x & 4) {
+        out.arithmeticImmediate(ADD, RDI, d.imm);
+        setRegister(d.rn, RDI);
+      }
+      if (isLoad) {
+        loadValue(4, false, RAX, 0);
+        loadValue(4, false, RSI, 4);
+        out.store(kRegisters, reg(d.rd), RAX);
+        out.store(kRegisters, reg(d.y), RSI);
+      } else {
+        out.load(RAX, kRegisters, reg(d.rd));
+        out.load(RSI, kRegisters, reg(d.y));
+        storeValue(4, RAX, 0);
+        storeValue(4, RSI, 4);
+      }
+      break;
+    }
+    case D::shiftRegister:
+      out.load(RAX, kRegisters, reg(d.rn));
+      out.load(RCX, kRegisters, reg(d.rm));
+      shiftEaxByRegister(d.x & 3, d.y != 0);
+      out.store(kRegisters, reg(d.rd), RAX);
+      if (d.y)
+        putNZ(RAX);
+      break;
     default:
       return false;
     }

@@ -44,6 +44,7 @@ public:
     const void *anchor = nullptr;
     const void *deferredN = nullptr, *deferredZ = nullptr, *deferredC = nullptr, *deferredV = nullptr;
     const void *loadData = nullptr, *loadBase = nullptr, *loadSize = nullptr;
+    const void *otherLoadData = nullptr, *otherLoadBase = nullptr, *otherLoadSize = nullptr;
     const void *storeData = nullptr, *storeBase = nullptr, *storeSize = nullptr, *storeReadOnly = nullptr;
     const void *codeLow = nullptr, *codeSpan = nullptr;
     // What the handlers record of an instruction of an IT block.

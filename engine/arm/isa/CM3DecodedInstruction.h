@@ -72,6 +72,14 @@ struct CM3DecodedInstruction
     bitField,          // x 0/1: rd := signed/unsigned field of rn at bit imm, y bits wide;
                        // x 2: the y bits of rd at bit imm := the low bits of rn (0 when rn is 15)
     ifThen,            // IT: first condition x, mask imm (not 0)
+    reverse,           // rd := REV (x 0), REV16 (1), REVSH (2), RBIT (3) of rm
+    multiplyLong,      // y:rd (RdHi:RdLo) := rn * rm, x bit 0 signed, bit 1 + y:rd;
+                       // x 4: rn * rm + y + rd (UMAAL); y differs from rd
+    shiftRegister,     // rd := rn shifted by type x by the low byte of rm; y: NZC
+    transferDual,      // LDRD/STRD of rd and y at rn (+ imm when x bit 1), x bit 0 load,
+                       // bit 2 rn := rn + imm; rn not PC, no write-back to rd or y
+    multiplyHalfwords, // rd := half of rn (x bit 0: top) * half of rm (x bit 1: top),
+                       // + ra (y) with Q on overflow when x bit 2 (SMULxy, SMLAxy)
     operationCount
   };
 

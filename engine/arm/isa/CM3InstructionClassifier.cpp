@@ -208,16 +208,44 @@ public:
   {
     return rd >= 13 || ra >= 13 || rm >= 13 || rn >= 13 ? general() : set(D::multiply32, rd, rn, rm, x, ra, 0);
   }
-  U signedMultiplyLong(U, U, U, U, U) override { return general(); }
-  U signedMultiplyAccumulateLong(U, U, U, U, U) override { return general(); }
-  U unsignedMultiplyAccumulateAccumulateLong(U, U, U, U) override { return general(); }
-  U unsignedMultiplyLong(U, U, U, U, U) override { return general(); }
-  U unsignedMultiplyAccumulateLong(U, U, U, U, U) override { return general(); }
-  U signedMultiplyAccumulateHalfwords(U, U, U, U, U, U) override { return general(); }
+  U signedMultiplyLong(U s, U rdHi, U rdLo, U rm, U rn) override { return longProduct(s, 1, rdHi, rdLo, rm, rn); }
+  U signedMultiplyAccumulateLong(U s, U rdHi, U rdLo, U rm, U rn) override
+  {
+    return longProduct(s, 3, rdHi, rdLo, rm, rn);
+  }
+  U unsignedMultiplyAccumulateAccumulateLong(U rdHi, U rdLo, U rm, U rn) override
+  {
+    return longProduct(0, 4, rdHi, rdLo, rm, rn);
+  }
+  U unsignedMultiplyLong(U s, U rdHi, U rdLo, U rm, U rn) override { return longProduct(s, 0, rdHi, rdLo, rm, rn); }
+  U unsignedMultiplyAccumulateLong(U s, U rdHi, U rdLo, U rm, U rn) override
+  {
+    return longProduct(s, 2, rdHi, rdLo, rm, rn);
+  }
+  // (The flag-setting ARM forms and equal destinations are the decoder's.)
+  U longProduct(U s, U x, U rdHi, U rdLo, U rm, U rn)
+  {
+    if (s || rdHi >= 13 || rdLo >= 13 || rm >= 13 || rn >= 13 || rdHi == rdLo)
+      return general();
+    return set(D::multiplyLong, rdLo, rn, rm, x, rdHi, 0);
+  }
+  U signedMultiplyAccumulateHalfwords(U rd, U ra, U rm, U mTop, U nTop, U rn) override
+  {
+    return halfProduct(rd, ra, rm, nTop | (mTop << 1) | 4, rn);
+  }
   U signedMultiplyAccumulateWordHalfword(U, U, U, U, U) override { return general(); }
   U signedMultiplyWordHalfword(U, U, U, U) override { return general(); }
   U signedMultiplyAccumulateLongHalfwords(U, U, U, U, U, U) override { return general(); }
-  U signedMultiplyHalfwords(U, U, U, U, U) override { return general(); }
+  U signedMultiplyHalfwords(U rd, U rm, U mTop, U nTop, U rn) override
+  {
+    return halfProduct(rd, 0, rm, nTop | (mTop << 1), rn);
+  }
+  U halfProduct(U rd, U ra, U rm, U x, U rn)
+  {
+    if (rd >= 13 || ra >= 13 || rm >= 13 || rn >= 13)
+      return general();
+    return set(D::multiplyHalfwords, rd, rn, rm, x, ra, 0);
+  }
   U signedMultiplyAccumulateDual(U, U, U, U, U) override { return general(); }
   U signedMultiplyAccumulateLongDual(U, U, U, U, U) override { return general(); }
   U signedMultiplyAddDual(U, U, U, U) override { return general(); }
@@ -255,8 +283,13 @@ public:
     return set(D::bitField, rd, rn, 0, isUnsigned ? 1 : 0, widthMinus1 + 1, lsb);
   }
   U armMoveWide(U, U, U) override { return general(); }
-  U reverseBits(U, U) override { return general(); }
-  U byteReverse(U, U, U) override { return general(); }
+  U reverseBits(U rd, U rm) override { return rd >= 13 || rm >= 13 ? general() : set(D::reverse, rd, 0, rm, 3, 0, 0); }
+  U byteReverse(U op, U rm, U rd) override
+  {
+    if (op == 2 || rd >= 13 || rm >= 13)
+      return general();
+    return set(D::reverse, rd, 0, rm, op == 3 ? 2 : op, 0, 0);
+  }
   U thumbBreakpoint(U) override { return general(); }
   U thumbSetEndianness(U) override { return general(); }
   U thumbChangeProcessorState(U, U, U, U) override { return general(); }
@@ -280,7 +313,12 @@ public:
     default: return general();
     }
   }
-  U thumb2ShiftRegister(U, U, U, U, U, U) override { return general(); }
+  U thumb2ShiftRegister(U type, U s, U rn, U rd, U bits6_4, U rm) override
+  {
+    if (bits6_4 || rd >= 13 || rn >= 13 || rm >= 13)
+      return general();
+    return set(D::shiftRegister, rd, rn, rm, type, s, 0);
+  }
   U thumb2Divide(U isUnsigned, U rn, U rd, U rm) override
   {
     return rd >= 13 || rn >= 13 || rm >= 13 ? general() : set(D::divide, rd, rn, rm, isUnsigned, 0, 0);
@@ -291,7 +329,13 @@ public:
   U thumb2PreloadImmediate12(U, U, U) override { return general(); }
   U thumb2PreloadNegativeImmediate8(U, U, U) override { return general(); }
   U thumb2PreloadRegister(U, U, U, U) override { return general(); }
-  U thumb2LoadStoreDual(U, U, U, U, U, U, U, U) override { return general(); }
+  U thumb2LoadStoreDual(U p, U u, U w, U l, U rn, U rt, U rt2, U imm8) override
+  {
+    // (The literal form, the unpredictable ones and PC are the decoder's.)
+    if (rn == 15 || rt >= 13 || rt2 >= 13 || (l && rt == rt2) || (w && (rn == rt || rn == rt2)))
+      return general();
+    return set(D::transferDual, rt, rn, 0, l | (p << 1) | (w << 2), rt2, u ? imm8 * 4 : 0u - imm8 * 4);
+  }
   U thumb2LoadStoreExclusive(U, U, U, U, U) override { return general(); }
   U thumb2LoadStoreExclusiveOther(U, U, U, U, U, U) override { return general(); }
   U thumb2ReturnFromException(U, U, U) override { return general(); }

@@ -71,8 +71,9 @@ void CM3Simulator::reset()
   else if (coreType == 17)
     cpuid = 0x54FFC240u;
   setSCS(CPUID, cpuid);
-  if (architecture == v6M)
-    setSCS(CCR, 0x208);
+  // STKALIGN: set out of reset on the v7-M parts simulated (as on the
+  // Cortex-M3 from r2p0 and the Cortex-M4), fixed to one on v6-M and v8-M.
+  setSCS(CCR, ccrFixedBits() | 0x200u);
 }
 
 int CM3Simulator::groupPriority(uint32_t priority) const
@@ -215,6 +216,11 @@ void CM3Simulator::takeException(uint32_t number)
   const uint32_t sp = usePSP ? r[18] : r[17];
   const uint32_t newSP = (sp - frameSize) & (align8 ? ~7u : ~3u);
   uint32_t xpsr = r[16];
+  // A fault on an instruction of an IT block returns to that instruction:
+  // the frame holds its own IT state, not the state advanced past it.
+  if (returnAddress == currentAddress && itInstructionAddress == currentAddress &&
+      (xpsr & 0x0600FC00u) == itStateAfter)
+    xpsr = (xpsr & ~0x0600FC00u) | itStateBefore;
   if (align8 && (sp & 4))
     xpsr |= 0x200u;
   r[usePSP ? 18 : 17] = newSP;
@@ -261,7 +267,7 @@ void CM3Simulator::takeException(uint32_t number)
     nonSecure = 0;
     r[17] = r[22];
     r[18] = r[23];
-    r[19] = (r[19] & 0x00FFFFFFu) | (r[28] & 0xFD000000u);
+    r[19] = (r[19] & 0x00FFFFFFu) | (r[28] & 0xF1000000u);
     r[28] = r[19];
     r[13] = r[22];
   } else {
@@ -269,7 +275,7 @@ void CM3Simulator::takeException(uint32_t number)
       r[14] = fromThread ? (usePSP ? 0xFFFFFFEDu : 0xFFFFFFE9u) : 0xFFFFFFE1u;
     else
       r[14] = fromThread ? (usePSP ? 0xFFFFFFFDu : 0xFFFFFFF9u) : 0xFFFFFFF1u;
-    r[19] &= ~0x02000000u;
+    r[19] &= ~0x06000000u;
     r[13] = r[17];
   }
   uint32_t vector;
@@ -629,11 +635,17 @@ bool CM3Simulator::checkFPAccess()
     fpccr &= ~1u;
     setSCS(FPCCR, fpccr);
   }
-  if ((fpccr & 0x80000000u) && !(registers->values[19] & 0x04000000u)) {
+  // A new floating-point context (ASPEN): none is active in this state
+  // (CONTROL.FPCA clear, or in Secure state CONTROL_S.SFPA clear); FPSCR
+  // takes its defaults, and CONTROL records the context (with SFPA in Secure
+  // state).
+  const bool secure = hasSecurityExtension && !nonSecure;
+  uint32_t &special = registers->values[19];
+  if ((fpccr & 0x80000000u) && !(special & (secure ? 0x08000000u : 0x04000000u))) {
     fpscr = scsWord(FPDSCR);
-    registers->values[19] |= 0x04000000u;
+    special |= 0x04000000u | (secure ? 0x08000000u : 0);
     if (hasSecurityExtension)
-      registers->values[nonSecure ? 29 : 28] = registers->values[19];
+      registers->values[nonSecure ? 29 : 28] = special;
   }
   return true;
 }

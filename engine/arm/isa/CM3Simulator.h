@@ -147,6 +147,19 @@ public:
   // nested exception, the run stops on it.
   bool raiseBusFault(const MemoryError &error);
 
+  // The CCR bits that read as one whatever is written: STKALIGN on v6-M and
+  // v8-M, UNALIGN_TRP without unaligned accesses (v6-M, v8-M Baseline),
+  // bit 0 on v8-M.
+  uint32_t ccrFixedBits() const
+  {
+    switch (architecture) {
+    case v6M: return 0x208u;
+    case v8M_Baseline: return 0x209u;
+    case v8M_Mainline: return 0x201u;
+    default: return 0;
+    }
+  }
+
   uint32_t scsWord(uint32_t address) const
   {
     uint32_t v;

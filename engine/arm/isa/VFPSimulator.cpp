@@ -5,6 +5,13 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <xmmintrin.h>
+#define MORVALEN_VFP_MXCSR 1
+#else
+#define MORVALEN_VFP_MXCSR 0
+#endif
+
 namespace {
 
 const uint32_t defaultNaN32 = 0x7FC00000u;
@@ -60,18 +67,63 @@ class HostOperation
 public:
   explicit HostOperation(uint32_t fpscr)
   {
+#if MORVALEN_VFP_MXCSR
+    // (The host's float and double arithmetic is SSE's: its control and
+    // status register is the whole environment, cheaper than fenv's.)
+    saved = _mm_getcsr();
+    _mm_setcsr((saved & ~0x603Fu) | roundingBits((fpscr >> VFPSimulator::fpscrRoundingShift) & 3));
+#else
     std::fegetenv(&saved);
-    static const int modes[4] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
-    std::fesetround(modes[(fpscr >> VFPSimulator::fpscrRoundingShift) & 3]);
+    setRounding((fpscr >> VFPSimulator::fpscrRoundingShift) & 3);
     std::feclearexcept(FE_ALL_EXCEPT);
+#endif
   }
+#if MORVALEN_VFP_MXCSR
+  ~HostOperation() { _mm_setcsr(saved); }
+#else
   ~HostOperation() { std::fesetenv(&saved); }
+#endif
   HostOperation(const HostOperation &) = delete;
   HostOperation &operator=(const HostOperation &) = delete;
 
+  // The rounding mode of FPSCR.RMode (0 nearest, 1 up, 2 down, 3 zero).
+  static void setRounding(uint32_t mode)
+  {
+#if MORVALEN_VFP_MXCSR
+    _mm_setcsr((_mm_getcsr() & ~0x6000u) | roundingBits(mode));
+#else
+    static const int modes[4] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+    std::fesetround(modes[mode & 3]);
+#endif
+  }
+  static void clear()
+  {
+#if MORVALEN_VFP_MXCSR
+    _mm_setcsr(_mm_getcsr() & ~0x3Fu);
+#else
+    std::feclearexcept(FE_ALL_EXCEPT);
+#endif
+  }
   // The raised host flags as FPSCR cumulative bits.
   static uint32_t raised()
   {
+#if MORVALEN_VFP_MXCSR
+    // MXCSR: IE bit 0, ZE 2, OE 3, UE 4, PE 5 (DE, bit 1, has no FPSCR bit
+    // here: IDC comes from the flushed inputs).
+    const uint32_t flags = _mm_getcsr();
+    uint32_t bits = 0;
+    if (flags & 0x20u)
+      bits |= VFPSimulator::fpscrIXC;
+    if (flags & 0x10u)
+      bits |= VFPSimulator::fpscrUFC;
+    if (flags & 0x08u)
+      bits |= VFPSimulator::fpscrOFC;
+    if (flags & 0x04u)
+      bits |= VFPSimulator::fpscrDZC;
+    if (flags & 0x01u)
+      bits |= VFPSimulator::fpscrIOC;
+    return bits;
+#else
     const int flags = std::fetestexcept(FE_ALL_EXCEPT);
     uint32_t bits = 0;
     if (flags & FE_INEXACT)
@@ -85,10 +137,20 @@ public:
     if (flags & FE_INVALID)
       bits |= VFPSimulator::fpscrIOC;
     return bits;
+#endif
   }
 
 private:
+#if MORVALEN_VFP_MXCSR
+  static uint32_t roundingBits(uint32_t mode)
+  {
+    static const uint32_t bits[4] = {0x0000u, 0x4000u, 0x2000u, 0x6000u};
+    return bits[mode & 3];
+  }
+  uint32_t saved;
+#else
   std::fenv_t saved;
+#endif
 };
 
 // The arithmetic runs through volatile values so that the compiler neither
@@ -108,33 +170,6 @@ template <typename F> F hostValue(Arith op, F a, F b, F c)
   case Fma: r = std::fma(F(va), F(vb), F(vc)); break;
   }
   return r;
-}
-
-float hostSingle(Arith op, float a, float b, float c = 0) { return hostValue<float>(op, a, b, c); }
-double hostDouble(Arith op, double a, double b, double c = 0) { return hostValue<double>(op, a, b, c); }
-
-// The arithmetic operations by opcode (multiply-accumulate forms, multiply,
-// add, subtract, divide, fused forms); false for any other opcode.
-template <typename F> bool arithmeticValue(uint32_t opcode, F n, F m, F d, F &r)
-{
-  const auto h = [](Arith op, F a, F b, F c = 0) { return hostValue<F>(op, a, b, c); };
-  switch (opcode) {
-  case 0: r = h(Add, d, h(Mul, n, m)); break;
-  case 1: r = h(Sub, d, h(Mul, n, m)); break;
-  case 2: r = h(Sub, h(Mul, n, m), d); break;
-  case 3: r = h(Sub, -d, h(Mul, n, m)); break;
-  case 4: r = h(Mul, n, m); break;
-  case 5: r = -h(Mul, n, m); break;
-  case 6: r = h(Add, n, m); break;
-  case 7: r = h(Sub, n, m); break;
-  case 8: r = h(Div, n, m); break;
-  case 10: r = h(Fma, n, m, -d); break;
-  case 11: r = h(Fma, -n, m, -d); break;
-  case 12: r = h(Fma, n, m, d); break;
-  case 13: r = h(Fma, -n, m, d); break;
-  default: return false;
-  }
-  return true;
 }
 
 // value rounded to an integral value: rounding 0-3 as the FPSCR modes, 4
@@ -163,13 +198,6 @@ float narrow(double value)
   return r;
 }
 
-double widen(float value)
-{
-  volatile float v = value;
-  volatile double r = double(v);
-  return r;
-}
-
 // Rounds the integer magnitude q with the bits shifted out below it
 // (guard = first bit shifted out, sticky = any later one) by rounding mode.
 uint64_t roundMagnitude(uint64_t q, bool guard, bool sticky, bool negative, uint32_t mode)
@@ -183,6 +211,235 @@ uint64_t roundMagnitude(uint64_t q, bool guard, bool sticky, bool negative, uint
   }
 }
 
+
+// The two formats, by their bit patterns.
+struct SingleFormat
+{
+  typedef float F;
+  typedef uint32_t B;
+  static constexpr B sign = 0x80000000u, quiet = 0x00400000u, defaultNaN = defaultNaN32;
+  static constexpr B minNormal = 0x00800000u, infinity = 0x7F800000u;
+  static bool denormal(B b) { return isDenormal32(b); }
+  static bool nan(B b) { return isNaN32(b); }
+  static F value(B b) { return asFloat(b); }
+  static B bits(F f) { return floatBits(f); }
+};
+struct DoubleFormat
+{
+  typedef double F;
+  typedef uint64_t B;
+  static constexpr B sign = 0x8000000000000000ull, quiet = 0x0008000000000000ull, defaultNaN = defaultNaN64;
+  static constexpr B minNormal = 0x0010000000000000ull, infinity = 0x7FF0000000000000ull;
+  static bool denormal(B b) { return isDenormal64(b); }
+  static bool nan(B b) { return isNaN64(b); }
+  static F value(B b) { return asDouble(b); }
+  static B bits(F f) { return doubleBitsOf(f); }
+};
+
+// The rounded result r (a number) of an operation with the host's raised
+// bits but its underflow: tininess is decided on the result rounded toward
+// zero (again), which lies below the smallest normal exactly when the
+// exact result does.  With fz a tiny result is zero with UFC and no IXC.
+template <typename Format, typename Again>
+typename Format::B finishedResult(typename Format::B r, uint32_t raised, bool fz, int mode, uint32_t &flags,
+                                  Again again)
+{
+  typedef typename Format::B B;
+  if ((r & ~Format::sign) <= Format::minNormal && (raised & VFPSimulator::fpscrIXC) != 0) {
+    HostOperation::setRounding(3);
+    const B truncated = again();
+    HostOperation::setRounding(mode);
+    if ((truncated & ~Format::sign) < Format::minNormal) {
+      if (fz) {
+        flags |= (raised & ~VFPSimulator::fpscrIXC) | VFPSimulator::fpscrUFC;
+        return r & Format::sign;
+      }
+      raised |= VFPSimulator::fpscrUFC;
+    }
+  } else if (fz && Format::denormal(r)) {
+    // An exact denormal result is tiny too.
+    flags |= raised | VFPSimulator::fpscrUFC;
+    return r & Format::sign;
+  }
+  flags |= raised;
+  return r;
+}
+
+// The unit's operations on the bits of their operands, as the FPU does
+// them: denormal operands flushed to zero with FZ (IDC); a NaN operand
+// chosen signalling before quiet, then by operand order, quieted, or the
+// default NaN with DN (IOC for a signalling one); the default NaN for an
+// invalid operation; tininess detected before rounding, so a result that
+// rounds up to the smallest normal still underflows; with FZ a tiny result
+// is zero with UFC and no IXC.  The host computes the rounded values; the
+// cumulative bits of every operation done are gathered in flags.
+template <typename Format> class FPUnit
+{
+public:
+  typedef typename Format::F F;
+  typedef typename Format::B B;
+
+  explicit FPUnit(uint32_t fpscr)
+      : host(fpscr), fz((fpscr & VFPSimulator::fpscrFZ) != 0), dn((fpscr & fpscrDN) != 0),
+        mode((fpscr >> VFPSimulator::fpscrRoundingShift) & 3)
+  {
+  }
+
+  static B neg(B b) { return b ^ Format::sign; }
+  B add(B a, B b) { return binary(Add, a, b); }
+  B sub(B a, B b) { return binary(Sub, a, b); }
+  B mul(B a, B b) { return binary(Mul, a, b); }
+  B div(B a, B b) { return binary(Div, a, b); }
+  B sqrt(B a)
+  {
+    a = flushed(a);
+    if (Format::nan(a))
+      return processedNaN(a, signallingNaN(a));
+    return computed(Sqrt, a, 0, 0);
+  }
+  // addend + a * b rounded once.
+  B mulAdd(B addend, B a, B b)
+  {
+    addend = flushed(addend);
+    a = flushed(a);
+    b = flushed(b);
+    if (Format::nan(addend) || Format::nan(a) || Format::nan(b)) {
+      const bool signalling = signallingNaN(addend) || signallingNaN(a) || signallingNaN(b);
+      // A quiet NaN addend beside infinity times zero is an invalid
+      // operation of its own.
+      if (!signalling && Format::nan(addend) && infinityTimesZero(a, b)) {
+        flags |= VFPSimulator::fpscrIOC;
+        return Format::defaultNaN;
+      }
+      const B chosen = signallingNaN(addend) ? addend
+                       : signallingNaN(a)    ? a
+                       : signallingNaN(b)    ? b
+                       : Format::nan(addend) ? addend
+                       : Format::nan(a)      ? a
+                                             : b;
+      return processedNaN(chosen, signalling);
+    }
+    return computed(Fma, a, b, addend);
+  }
+  // Narrowing and widening: the NaN rules, then the host's conversion.
+  template <typename To> typename To::B convertedTo(B a)
+  {
+    a = flushed(a);
+    if (Format::nan(a)) {
+      if (!(a & Format::quiet))
+        flags |= VFPSimulator::fpscrIOC;
+      if (dn)
+        return To::defaultNaN;
+      // The sign and the top of the fraction, quieted, as the host
+      // converts a quiet NaN.
+      volatile F v = Format::value(a | Format::quiet);
+      volatile typename To::F converted = typename To::F(v);
+      return To::bits(converted);
+    }
+    return convertedValue<To>(a);
+  }
+
+  uint32_t flags = 0;
+
+private:
+  enum : uint32_t { fpscrDN = 1u << 25 };
+
+  static bool signallingNaN(B b) { return Format::nan(b) && !(b & Format::quiet); }
+  static bool infinityTimesZero(B a, B b)
+  {
+    const B x = a & ~Format::sign, y = b & ~Format::sign;
+    return (x == Format::infinity && y == 0) || (x == 0 && y == Format::infinity);
+  }
+  B flushed(B b)
+  {
+    if (fz && Format::denormal(b)) {
+      flags |= VFPSimulator::fpscrIDC;
+      return b & Format::sign;
+    }
+    return b;
+  }
+  B processedNaN(B chosen, bool signalling)
+  {
+    if (signalling)
+      flags |= VFPSimulator::fpscrIOC;
+    return dn ? Format::defaultNaN : (chosen | Format::quiet);
+  }
+  B binary(Arith op, B a, B b)
+  {
+    a = flushed(a);
+    b = flushed(b);
+    if (Format::nan(a) || Format::nan(b)) {
+      const bool signalling = signallingNaN(a) || signallingNaN(b);
+      const B chosen = signallingNaN(a) ? a : signallingNaN(b) ? b : Format::nan(a) ? a : b;
+      return processedNaN(chosen, signalling);
+    }
+    return computed(op, a, b, 0);
+  }
+  // The host's rounded result of op on operands that are numbers.
+  B computed(Arith op, B a, B b, B c)
+  {
+    HostOperation::clear();
+    const F x = Format::value(a), y = Format::value(b), z = Format::value(c);
+    const B r = Format::bits(hostValue<F>(op, x, y, z));
+    uint32_t raised = HostOperation::raised() & ~VFPSimulator::fpscrUFC;
+    if (Format::nan(r)) {
+      // Only an invalid operation makes a NaN of numbers.
+      flags |= raised;
+      return Format::defaultNaN;
+    }
+    return finishedResult<Format>(r, raised, fz, mode, flags, [&] { return Format::bits(hostValue<F>(op, x, y, z)); });
+  }
+  template <typename To> typename To::B convertedValue(B a)
+  {
+    HostOperation::clear();
+    typedef typename To::F G;
+    const F x = Format::value(a);
+    const auto convert = [x] {
+      volatile F v = x;
+      volatile G r = G(v);
+      return To::bits(r);
+    };
+    const typename To::B r = convert();
+    const uint32_t raised = HostOperation::raised() & ~VFPSimulator::fpscrUFC;
+    return finishedResult<To>(r, raised, fz, mode, flags, convert);
+  }
+
+private:
+  HostOperation host;
+  bool fz, dn;
+  int mode;
+};
+
+
+// The arithmetic operations by opcode (multiply-accumulate forms, multiply,
+// add, subtract, divide, fused forms) on the bits of Fn, Fm and Fd, as the
+// architecture composes them (the accumulating forms add a product rounded
+// on its own, negating a NaN's sign with it); false for any other opcode.
+template <typename Format>
+bool arithmeticBits(uint32_t opcode, typename Format::B n, typename Format::B m, typename Format::B d, uint32_t fpscr,
+                    typename Format::B &r, uint32_t &flags)
+{
+  typedef FPUnit<Format> U;
+  U u(fpscr);
+  switch (opcode) {
+  case 0: r = u.add(d, u.mul(n, m)); break;                 // VMLA
+  case 1: r = u.add(d, U::neg(u.mul(n, m))); break;         // VMLS
+  case 2: r = u.add(U::neg(d), u.mul(n, m)); break;         // VNMLS
+  case 3: r = u.add(U::neg(d), U::neg(u.mul(n, m))); break; // VNMLA
+  case 4: r = u.mul(n, m); break;
+  case 5: r = U::neg(u.mul(n, m)); break; // VNMUL
+  case 6: r = u.add(n, m); break;
+  case 7: r = u.sub(n, m); break;
+  case 8: r = u.div(n, m); break;
+  case 10: r = u.mulAdd(U::neg(d), n, m); break;         // VFNMS
+  case 11: r = u.mulAdd(U::neg(d), U::neg(n), m); break; // VFNMA
+  case 12: r = u.mulAdd(d, n, m); break;                 // VFMA
+  case 13: r = u.mulAdd(d, U::neg(n), m); break;         // VFMS
+  default: return false;
+  }
+  flags |= u.flags;
+  return true;
+}
 } // namespace
 
 VFPSimulator::VFPSimulator()
@@ -413,62 +670,17 @@ int VFPSimulator::dataProcessing(uint32_t opcode, uint32_t coproc, uint32_t fd, 
 
 int VFPSimulator::arithmetic(uint32_t opcode, bool dp, uint32_t fd, uint32_t fn, uint32_t fm)
 {
-  const bool fz = (fpscr & fpscrFZ) != 0;
   uint32_t flags = 0;
   if (dp) {
-    uint64_t bn = doubleBits(fn), bm = doubleBits(fm), bd = doubleBits(fd);
-    if (fz) {
-      for (uint64_t *b : {&bn, &bm, &bd})
-        if (isDenormal64(*b)) {
-          *b &= 0x8000000000000000ull;
-          flags |= fpscrIDC;
-        }
-    }
-    const double n = asDouble(bn), m = asDouble(bm), d = asDouble(bd);
-    double r = 0;
-    {
-      HostOperation host(fpscr);
-      if (!arithmeticValue(opcode, n, m, d, r))
-        return 0;
-      flags |= HostOperation::raised();
-    }
-    uint64_t br = doubleBitsOf(r);
-    if (fz) {
-      if (isDenormal64(br)) {
-        br &= 0x8000000000000000ull;
-        flags = (flags & ~(fpscrIXC | fpscrUFC)) | fpscrUFC;
-      } else if (isNaN64(br)) {
-        br = defaultNaN64;
-      }
-    }
-    setDoubleBits(fd, br);
+    uint64_t r;
+    if (!arithmeticBits<DoubleFormat>(opcode, doubleBits(fn), doubleBits(fm), doubleBits(fd), fpscr, r, flags))
+      return 0;
+    setDoubleBits(fd, r);
   } else {
-    uint32_t bn = s[fn], bm = s[fm], bd = s[fd];
-    if (fz) {
-      for (uint32_t *b : {&bn, &bm, &bd})
-        if (isDenormal32(*b)) {
-          *b &= 0x80000000u;
-          flags |= fpscrIDC;
-        }
-    }
-    const float n = asFloat(bn), m = asFloat(bm), d = asFloat(bd);
-    float r = 0;
-    {
-      HostOperation host(fpscr);
-      if (!arithmeticValue(opcode, n, m, d, r))
-        return 0;
-      flags |= HostOperation::raised();
-    }
-    uint32_t br = floatBits(r);
-    if (fz) {
-      if (isDenormal32(br)) {
-        br &= 0x80000000u;
-        flags = (flags & ~(fpscrIXC | fpscrUFC)) | fpscrUFC;
-      } else if (isNaN32(br)) {
-        br = defaultNaN32;
-      }
-    }
-    s[fd] = br;
+    uint32_t r;
+    if (!arithmeticBits<SingleFormat>(opcode, s[fn], s[fm], s[fd], fpscr, r, flags))
+      return 0;
+    s[fd] = r;
   }
   fpscr |= flags;
   return 1;
@@ -596,7 +808,8 @@ uint32_t singleToHalf(uint32_t f, uint32_t mode, bool defaultNaN, uint32_t &flag
   }
   if (inexact) {
     flags |= VFPSimulator::fpscrIXC;
-    if (q < 0x400)
+    // Tiny when the value before rounding lies below the smallest normal.
+    if (e < -14)
       flags |= VFPSimulator::fpscrUFC;
   }
   if (q < 0x400)
@@ -631,37 +844,13 @@ int VFPSimulator::extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
   case 3: { // VSQRT
     uint32_t flags = 0;
     if (dp) {
-      uint64_t b = doubleBits(fm);
-      if (fz && isDenormal64(b)) {
-        b &= 0x8000000000000000ull;
-        flags |= fpscrIDC;
-      }
-      double r;
-      {
-        HostOperation host(fpscr);
-        r = hostDouble(Sqrt, asDouble(b), 0);
-        flags |= HostOperation::raised();
-      }
-      uint64_t br = doubleBitsOf(r);
-      if (fz && isNaN64(br))
-        br = defaultNaN64;
-      setDoubleBits(fd, br);
+      FPUnit<DoubleFormat> u(fpscr);
+      setDoubleBits(fd, u.sqrt(doubleBits(fm)));
+      flags = u.flags;
     } else {
-      uint32_t b = s[fm];
-      if (fz && isDenormal32(b)) {
-        b &= 0x80000000u;
-        flags |= fpscrIDC;
-      }
-      float r;
-      {
-        HostOperation host(fpscr);
-        r = hostSingle(Sqrt, asFloat(b), 0);
-        flags |= HostOperation::raised();
-      }
-      uint32_t br = floatBits(r);
-      if (fz && isNaN32(br))
-        br = defaultNaN32;
-      s[fd] = br;
+      FPUnit<SingleFormat> u(fpscr);
+      s[fd] = u.sqrt(s[fm]);
+      flags = u.flags;
     }
     fpscr |= flags;
     return 1;
@@ -672,7 +861,7 @@ int VFPSimulator::extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
       return 0;
     bool invalid = false;
     uint32_t r = halfToSingle(op == 4 ? (s[fm] & 0xFFFF) : (s[fm] >> 16), invalid);
-    if (fz && isNaN32(r))
+    if ((fpscr & (1u << 25)) && isNaN32(r))
       r = defaultNaN32;
     s[fd] = r;
     if (invalid)
@@ -689,7 +878,7 @@ int VFPSimulator::extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
       b &= 0x80000000u;
       flags |= fpscrIDC;
     }
-    const uint32_t h = singleToHalf(b, (fpscr >> fpscrRoundingShift) & 3, fz, flags);
+    const uint32_t h = singleToHalf(b, (fpscr >> fpscrRoundingShift) & 3, (fpscr & (1u << 25)) != 0, flags);
     s[fd] = op == 6 ? ((s[fd] & 0xFFFF0000u) | h) : ((s[fd] & 0x0000FFFFu) | (h << 16));
     fpscr |= flags;
     return 1;
@@ -705,43 +894,13 @@ int VFPSimulator::extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
   case 15: { // VCVT between single and double precision
     uint32_t flags = 0;
     if (dp) {
-      uint64_t b = doubleBits(fm);
-      if (fz && isDenormal64(b)) {
-        b &= 0x8000000000000000ull;
-        flags |= fpscrIDC;
-      }
-      float r;
-      {
-        HostOperation host(fpscr);
-        r = narrow(asDouble(b));
-        flags |= HostOperation::raised();
-      }
-      uint32_t br = floatBits(r);
-      if (fz) {
-        if (isDenormal32(br)) {
-          br &= 0x80000000u;
-          flags = (flags & ~(fpscrIXC | fpscrUFC)) | fpscrUFC;
-        } else if (isNaN32(br)) {
-          br = defaultNaN32;
-        }
-      }
-      s[doubleToSingleIndex(fd)] = br;
+      FPUnit<DoubleFormat> u(fpscr);
+      s[doubleToSingleIndex(fd)] = u.convertedTo<SingleFormat>(doubleBits(fm));
+      flags = u.flags;
     } else {
-      uint32_t b = s[fm];
-      if (fz && isDenormal32(b)) {
-        b &= 0x80000000u;
-        flags |= fpscrIDC;
-      }
-      double r;
-      {
-        HostOperation host(fpscr);
-        r = widen(asFloat(b));
-        flags |= HostOperation::raised();
-      }
-      uint64_t br = doubleBitsOf(r);
-      if (fz && isNaN64(br))
-        br = defaultNaN64;
-      setDoubleBits(singleToDoubleIndex(fd), br);
+      FPUnit<SingleFormat> u(fpscr);
+      setDoubleBits(singleToDoubleIndex(fd), u.convertedTo<DoubleFormat>(s[fm]));
+      flags = u.flags;
     }
     fpscr |= flags;
     return 1;
@@ -915,28 +1074,6 @@ int VFPSimulator::convertFixed(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
 // Rounding extensions
 
 namespace {
-
-// The two formats of the rounding extensions, by their bit patterns.
-struct SingleFormat
-{
-  typedef float F;
-  typedef uint32_t B;
-  static constexpr B sign = 0x80000000u, quiet = 0x00400000u, defaultNaN = defaultNaN32;
-  static bool denormal(B b) { return isDenormal32(b); }
-  static bool nan(B b) { return isNaN32(b); }
-  static F value(B b) { return asFloat(b); }
-  static B bits(F f) { return floatBits(f); }
-};
-struct DoubleFormat
-{
-  typedef double F;
-  typedef uint64_t B;
-  static constexpr B sign = 0x8000000000000000ull, quiet = 0x0008000000000000ull, defaultNaN = defaultNaN64;
-  static bool denormal(B b) { return isDenormal64(b); }
-  static bool nan(B b) { return isNaN64(b); }
-  static F value(B b) { return asDouble(b); }
-  static B bits(F f) { return doubleBitsOf(f); }
-};
 
 // VRINT on the bits of one value: NaNs quieted (or the default NaN), a
 // denormal flushed with FZ, inexact raised only by VRINTX (exact).

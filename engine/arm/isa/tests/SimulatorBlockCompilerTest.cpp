@@ -63,15 +63,21 @@ std::string hex(uint32_t value)
 class Machines
 {
 public:
-  explicit Machines(const MachineKind &kind_) : kind(kind_)
+  // withSteps: a third machine runs the processor's own steps (no decoded
+  // instructions, no blocks), the operations as the decoder carries them out.
+  explicit Machines(const MachineKind &kind_, bool withSteps = false) : kind(kind_), count(withSteps ? 3 : 2)
   {
     const char *const layout[] = {"RAM", "0x0", "0x1000", "RAM", "0x20000000", "0x2000"};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < count; ++i) {
       if (!memory[i].initialise(1, 6, layout))
         throw HException("memory layout refused");
       machine[i].reset(new CM3BaseSimulator(&memory[i], kind.architecture, kind.coreType, kind.fpu));
     }
     machine[1]->setBlockCompiler(false);
+    if (withSteps) {
+      machine[2]->setBlockCompiler(false);
+      machine[2]->setDecodedInstructionCache(false);
+    }
     writeWord(0, kStackTop);
     for (uint32_t i = 1; i < 64; ++i)
       writeWord(4 * i, kHandler | 1);
@@ -83,8 +89,8 @@ public:
   void writeHalfword(uint32_t address, uint32_t value)
   {
     const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
-    for (auto &m : memory)
-      m.flatMemory()->load(address, bytes, 2);
+    for (int i = 0; i < count; ++i)
+      memory[i].flatMemory()->load(address, bytes, 2);
   }
   void writeWord(uint32_t address, uint32_t value)
   {
@@ -100,8 +106,8 @@ public:
   }
   void each(const std::function<void(CM3BaseSimulator &)> &f)
   {
-    for (auto &m : machine)
-      f(*m);
+    for (int i = 0; i < count; ++i)
+      f(*machine[i]);
   }
   void reset()
   {
@@ -120,14 +126,24 @@ public:
     std::string d = differences();
     if (a != b)
       d += "steps " + std::to_string(a) + " / " + std::to_string(b) + "\n";
+    if (count == 3) {
+      const uint32_t c = machine[2]->run(n);
+      const std::string steps =
+        simtest::machineDifferences(*machine[1], memory[1], *machine[2], memory[2], kind.fpu);
+      if (!steps.empty())
+        d += "handlers / processor's steps:\n" + steps;
+      if (b != c)
+        d += "steps " + std::to_string(b) + " / " + std::to_string(c) + " (processor's steps)\n";
+    }
     return d;
   }
 
   std::string differences() { return simtest::machineDifferences(*machine[0], memory[0], *machine[1], memory[1], kind.fpu); }
 
   const MachineKind &kind;
-  ARMSimulatorMemoryRegions memory[2];
-  std::unique_ptr<CM3BaseSimulator> machine[2];
+  const int count;
+  ARMSimulatorMemoryRegions memory[3];
+  std::unique_ptr<CM3BaseSimulator> machine[3];
 };
 
 // ---------------------------------------------------------------------------
@@ -197,17 +213,23 @@ struct Generator
   // One of the forms below (which: the case; -1 any).
   void sixteenBit(int which = -1)
   {
-    switch (which < 0 ? pick(20) : uint32_t(which)) {
+    switch (which < 0 ? pick(21) : uint32_t(which)) {
     case 0: h((pick(3) << 11) | (shiftAmount() << 6) | (low() << 3) | low()); break; // LSL/LSR/ASR imm
     case 1: h(0x1800 | (pick(2) << 9) | (low() << 6) | (low() << 3) | low()); break; // ADDS/SUBS reg
     case 2: h(0x1C00 | (pick(2) << 9) | (pick(8) << 6) | (low() << 3) | low()); break; // ADDS/SUBS imm3
     case 3: h(0x2000 | (pick(4) << 11) | (low() << 8) | pick(256)); break; // MOVS/CMP/ADDS/SUBS imm8
     case 4: {
-      // Data processing (the shifts by a register seldom: their blocks stay
-      // with the handlers).
-      uint32_t op = pick(16);
-      if ((op == 2 || op == 3 || op == 4 || op == 7) && pick(4))
-        op = 0;
+      // Data processing, the shifts by a register with amounts about 0 and
+      // 32 and any low byte.
+      const uint32_t op = pick(16);
+      if ((op == 2 || op == 3 || op == 4 || op == 7) && pick(2)) {
+        // (movs r4, #amount first)
+        static const uint32_t kAmounts[] = {0, 1, 31, 32, 33, 64, 255};
+        const uint32_t amount = pick(3) ? kAmounts[pick(7)] : pick(256);
+        h(0x2400 | amount);
+        h(0x4000 | (op << 6) | (4 << 3) | low());
+        break;
+      }
       h(0x4000 | (op << 6) | (low() << 3) | low());
       break;
     }
@@ -262,13 +284,19 @@ struct Generator
       break;
     }
     case 17: h(0xBF00); break;                        // NOP
+    case 19: {
+      // REV, REV16, REVSH
+      static const uint32_t kOps[3] = {0, 1, 3};
+      h(0xBA00 | (kOps[pick(3)] << 6) | (low() << 3) | low());
+      break;
+    }
     default: h(0x4140 | (low() << 3) | low()); break; // ADCS
     }
   }
 
   void thirtyTwoBit(int which = -1)
   {
-    switch (which < 0 ? pick(16) : uint32_t(which)) {
+    switch (which < 0 ? pick(21) : uint32_t(which)) {
     case 0:
     case 1: {
       // Modified immediate: every operation, with and without S, compares
@@ -366,6 +394,73 @@ struct Generator
       break;
     }
     case 13: pushOrPop(true); break;
+    case 16: {
+      // REV.W, REV16.W, RBIT, REVSH.W
+      const uint32_t rm = any();
+      w(0xFA90 | rm, 0xF080 | (any() << 8) | (pick(4) << 4) | rm);
+      break;
+    }
+    case 17: {
+      // SMULL, UMULL, SMLAL, UMLAL (UMAAL with the DSP extension) with
+      // RdLo and RdHi apart
+      static const uint32_t kOps[5] = {0xFB80, 0xFBA0, 0xFBC0, 0xFBE0, 0xFBE0};
+      const uint32_t k = pick(dsp ? 5 : 4), lo = any();
+      uint32_t hi = any();
+      while (hi == lo)
+        hi = any();
+      w(kOps[k] | any(), (lo << 12) | (hi << 8) | (k == 4 ? 0x60 : 0) | any());
+      break;
+    }
+    case 18: {
+      // LSL.W, LSR.W, ASR.W, ROR.W by a register, with and without S
+      // (the amount register sometimes set to an edge first)
+      const uint32_t rm = any();
+      if (pick(2)) {
+        static const uint32_t kAmounts[] = {0, 1, 31, 32, 33, 0x100, 0xFFFFFF20u};
+        const uint32_t amount = kAmounts[pick(7)];
+        w(0xF240 | (((amount >> 11) & 1) << 10) | ((amount >> 12) & 15),
+          ((amount >> 8 & 7) << 12) | (rm << 8) | (amount & 0xFF)); // movw
+        if (amount >> 16)
+          w(0xF2C0 | (((amount >> 27) & 1) << 10) | ((amount >> 28) & 15),
+            ((amount >> 24 & 7) << 12) | (rm << 8) | ((amount >> 16) & 0xFF)); // movt
+      }
+      w(0xFA00 | (pick(4) << 5) | (pick(2) << 4) | any(), 0xF000 | (any() << 8) | rm);
+      break;
+    }
+    case 20:
+      // SMULxy, SMLAxy (the DSP extension), else MUL
+      if (dsp) {
+        const bool accumulate = pick(2);
+        const uint32_t ra = any();
+        if (accumulate && pick(2)) {
+          // Q and the flags cleared (Q is sticky), ra := 0x7FFFFFFF, so that
+          // the sum overflows into Q again.
+          w(0xF386, 0x8800);                                          // msr APSR_nzcvq, r6
+          w(0xF240 | (1 << 10) | 15, (7 << 12) | (ra << 8) | 0xFF); // movw ra, #0xffff
+          w(0xF2C0 | (1 << 10) | 7, (7 << 12) | (ra << 8) | 0xFF);  // movt ra, #0x7fff
+        }
+        w(0xFB10 | any(), (accumulate ? (ra << 12) : 0xF000) | (any() << 8) | (pick(4) << 4) | any());
+      } else
+        w(0xFB00 | any(), 0xF000 | (any() << 8) | any());
+      break;
+    case 19: {
+      // LDRD/STRD [r7, #imm], [sp, #imm], or pre- and post-indexed on r5
+      // (from r7)
+      const uint32_t rt = any();
+      uint32_t rt2 = any();
+      while (rt2 == rt)
+        rt2 = any();
+      const uint32_t form = pick(4), l = pick(2), u = pick(2);
+      if (form == 0 || form == 3) {
+        // (form 3: SP-relative)
+        w(0xE840 | (1 << 8) | (1 << 7) | (l << 4) | (form == 3 ? 13 : 7), (rt << 12) | (rt2 << 8) | pick(64));
+      } else {
+        h(0x1C3D);
+        w(0xE840 | ((form == 1 ? 1 : 0) << 8) | (u << 7) | (1 << 5) | (l << 4) | 5,
+          (rt << 12) | (rt2 << 8) | pick(16));
+      }
+      break;
+    }
     default: {
       // A conditional branch over a 32-bit instruction.
       h(0xD001 | (pick(14) << 8));
@@ -388,8 +483,9 @@ struct Generator
     h(0xBF00 | (cond << 4) | mask);
     static const int kSixteen[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 17, 18};
     for (uint32_t k = 0; k < count; ++k) {
+      static const int kThirtyTwo[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 17, 18, 19, 20};
       if (pick(3) == 0)
-        thirtyTwoBit(int(pick(11)));
+        thirtyTwoBit(kThirtyTwo[pick(16)]);
       else
         sixteenBit(kSixteen[pick(14)]);
     }
@@ -438,8 +534,8 @@ std::string kindName(const ::testing::TestParamInfo<MachineKind> &info) { return
 
 // Generated loops of the forms the compiler translates (and a few it
 // leaves to the handlers), with random operands, every condition and
-// shifts by the edge amounts, run compiled and interpreted from the same
-// state in runs of random length (which cut through blocks), some with
+// shifts by the edge amounts, run compiled, by the blocks' handlers and by
+// the processor's own steps from the same state in runs of random length (which cut through blocks), some with
 // SysTick interrupting them, compared after every run.
 TEST_P(SimulatorBlockCompiler, GeneratedLoopsMatchTheHandlers)
 {
@@ -450,7 +546,7 @@ TEST_P(SimulatorBlockCompiler, GeneratedLoopsMatchTheHandlers)
   uint64_t failures = 0, steps = 0;
   uint32_t compiled = 0;
   for (int program = 0; program < programs && failures < 8; ++program) {
-    Machines pair(kind);
+    Machines pair(kind, true);
     Generator g{rng, thumb2, kind.architecture == v7EM, {}};
     g.loop(8 + g.pick(40));
     pair.code(kStart, g.out);

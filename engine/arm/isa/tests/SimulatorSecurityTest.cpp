@@ -234,4 +234,69 @@ TEST(SimulatorSecurityTest, WithoutTheSecurityExtensionTheBanksAreUntouched)
   EXPECT_EQ(machine.handlerMode, 0u);
 }
 
+// A floating-point instruction with automatic state preservation (ASPEN)
+// makes a new context where none is active in the current state: FPSCR
+// takes FPDSCR's defaults, CONTROL.FPCA is set, and in Secure state
+// CONTROL_S.SFPA with it, also when a Non-secure context is active.
+// Exception entry leaves the handler with neither.
+TEST(SimulatorSecurityTest, FloatingPointInstructionSetsFPCAAndInSecureStateSFPA)
+{
+  const uint32_t kFPCA = 0x04000000u, kSFPA = 0x08000000u;
+  struct Case
+  {
+    const char *name;
+    bool nonSecure;
+    uint32_t controlS, controlNS;
+    uint32_t expectedS, expectedNS;
+    bool newContext;
+  } cases[] = {
+      {"Secure, no context", false, 0, 0, kFPCA | kSFPA, 0, true},
+      {"Secure, a Non-secure context active", false, kFPCA, kFPCA, kFPCA | kSFPA, kFPCA, true},
+      {"Secure, its own context active", false, kFPCA | kSFPA, 0, kFPCA | kSFPA, 0, false},
+      {"Non-secure, no context", true, 0, 0, 0, kFPCA, true},
+      {"Non-secure, a context active", true, kFPCA | kSFPA, kFPCA, kFPCA | kSFPA, kFPCA, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SimulatorTestMemory memory;
+    memory.addRegion(0, 0x2000);
+    memory.addRegion(0x20000000, 0x2000);
+    std::string error;
+    const std::string thread =
+      assemble("vadd.f32 s0, s1, s2\n svc #0\n nop", "-march=armv8-m.main -mfpu=fpv5-sp-d16 -mthumb", error);
+    const std::string handler = assemble("mrs r4, control\n bx lr", "-march=armv8-m.main -mthumb", error);
+    ASSERT_FALSE(thread.empty() || handler.empty()) << error;
+    memory->writeWord(0, kMSP_S);
+    memory->writeWord(4, 0x101);
+    memory->writeWord(4 * 11, 0x201);
+    memory->load(0x100, thread.data(), (uint32_t)thread.size());
+    memory->load(0x200, handler.data(), (uint32_t)handler.size());
+    CM3BaseSimulator machine(memory.plugin(), v8M_Mainline, 27, true, true);
+    machine.reset();
+    machine.running = 1;
+    machine.setSCS(CM3Simulator::CPACR, 0x00F00000u);
+    machine.setSCS(CM3Simulator::FPDSCR, 0x03000000u);
+    uint32_t *r = machine.registerFile.values;
+    r[22] = kMSP_S;
+    r[20] = kMSP_NS;
+    r[28] = c.controlS;
+    r[29] = c.controlNS;
+    machine.nonSecure = c.nonSecure ? 1 : 0;
+    r[19] = c.nonSecure ? c.controlNS : c.controlS;
+    r[17] = c.nonSecure ? r[20] : r[22];
+    r[13] = r[17];
+    machine.fpscr = 0x00400000u;
+    machine.step();
+    EXPECT_EQ(r[15], 0x104u);
+    EXPECT_EQ(machine.fpscr & 0x0FC00000u, c.newContext ? 0x03000000u : 0x00400000u);
+    EXPECT_EQ(c.nonSecure ? r[29] : r[28], c.nonSecure ? c.expectedNS : c.expectedS);
+    EXPECT_EQ(r[19], c.nonSecure ? c.expectedNS : c.expectedS);
+    // SVC: the handler (Secure) starts with no floating-point context.
+    machine.step();
+    machine.step();
+    EXPECT_EQ(r[16] & 0x1FF, 11u);
+    EXPECT_EQ(r[4] & 0xC, 0u) << "CONTROL in the handler: " << std::hex << r[4];
+  }
+}
+
 } // namespace

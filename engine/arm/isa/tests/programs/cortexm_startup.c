@@ -43,12 +43,17 @@ void exit_program(int code)
 }
 
 volatile uint32_t svc_count, pendsv_count, systick_count, fault_count, nmi_count, hardfault_count;
-volatile uint32_t svc_stacked_r0;
+volatile uint32_t svc_stacked_r0, svc_frame, svc_stacked_xpsr, svc_control, fault_stacked_xpsr;
 
 __attribute__((used)) static void svc_body(uint32_t *frame)
 {
   ++svc_count;
   svc_stacked_r0 = frame[0];
+  svc_frame = (uint32_t)frame;
+  svc_stacked_xpsr = frame[7];
+  uint32_t control;
+  __asm__ volatile("mrs %0, control" : "=r"(control));
+  svc_control = control;
   frame[0] = frame[0] * 3 + 1;
 }
 
@@ -73,8 +78,16 @@ void SysTick_Handler(void) { ++systick_count; }
 __attribute__((used)) static void fault_body(uint32_t *frame)
 {
   ++fault_count;
-  /* Skip the faulting 16-bit instruction. */
-  frame[6] += 2;
+  fault_stacked_xpsr = frame[7];
+  /* Skip the faulting instruction (16 or 32 bits) and, inside an IT block,
+     advance the stacked IT state past it as the instruction would have. */
+  const uint16_t first = *(const volatile uint16_t *)frame[6];
+  frame[6] += first >= 0xE800 ? 4 : 2;
+  uint32_t it = ((frame[7] >> 8) & 0xFC) | ((frame[7] >> 25) & 3);
+  if (it) {
+    it = (it & 7) == 0 ? 0 : (it & 0xE0) | ((it << 1) & 0x1F);
+    frame[7] = (frame[7] & ~0x0600FC00u) | ((it & 0xFC) << 8) | ((it & 3) << 25);
+  }
 }
 
 __attribute__((naked)) void UsageFault_Handler(void)

@@ -36,5 +36,8 @@ void exit_program(int code);
 
 extern volatile uint32_t svc_count, pendsv_count, systick_count, fault_count, svc_stacked_r0, nmi_count,
   hardfault_count;
+/* What the last SVC and UsageFault found stacked (the frame's address, the
+   xPSR) and CONTROL in the SVC handler. */
+extern volatile uint32_t svc_frame, svc_stacked_xpsr, svc_control, fault_stacked_xpsr;
 
 #endif

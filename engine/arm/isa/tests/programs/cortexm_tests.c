@@ -485,6 +485,202 @@ static void test_float(void)
                    : "s0", "memory");
   put_hex("float.preserved", kept);
   put_hex("float.pendsv", pendsv_count);
+  /* CONTROL with the thread's floating-point context active, and in a
+     handler entered from it. */
+  uint32_t control;
+  __asm__ volatile("vmov s1, %1\n mrs %0, control" : "=r"(control) : "r"(1u) : "s1");
+  put_hex("float.control", control & 7u); /* SFPA: only with the Security Extension */
+  __asm__ volatile("movs r0, #1\n svc #7" : : : "r0", "memory");
+  put_hex("float.control.handler", svc_control);
+  __asm__ volatile("mrs %0, control" : "=r"(control));
+  put_hex("float.control.returned", control & 7u);
+}
+#endif
+
+
+#if CORTEXM_HAS_FAULTS
+/* A synchronous fault on the first instruction of an ITTE block: the frame
+   holds that instruction's own IT state, so once the handler has skipped
+   it (advancing the IT state as the instruction would have) the rest of
+   the block runs with its own conditions.  Looped so that the block runs
+   hot. */
+static void test_it_faults(void)
+{
+  SCS(0xE000ED24) |= 1u << 18; /* USGFAULTENA */
+  SCS(0xE000ED14) |= 1u << 4;  /* DIV_0_TRP */
+  const uint32_t faults = fault_count;
+  uint32_t h = 0;
+  for (unsigned i = 0; i < 100; ++i) {
+    register uint32_t q __asm__("r3") = 5, two __asm__("r0") = 0, seven __asm__("r2") = 0, zero __asm__("r9") = 0;
+    register uint32_t z __asm__("r1") = i & 1;
+    /* Every operand in a register of its own, the same on every
+       processor. */
+    __asm__ volatile("cmp %[z], #0\n"
+                     "itte eq\n"
+                     "udiveq %[q], %[q], %[zero]\n"
+                     "addeq %[two], %[two], #2\n"
+                     "movne %[seven], #7\n"
+                     : [q] "+r"(q), [two] "+r"(two), [seven] "+r"(seven), [zero] "+r"(zero)
+                     : [z] "r"(z)
+                     : "cc");
+    h = mix(mix(mix(h, q), two), seven);
+  }
+  put_hex("itfault.divide", h);
+  put_hex("itfault.divide.it", fault_stacked_xpsr & 0x0600FC00u);
+  SCS(0xE000ED14) &= ~(1u << 4);
+  static volatile uint32_t words[4] = {0x11111111u, 0x22222222u, 0x33333333u, 0x44444444u};
+  h = 0;
+  for (unsigned i = 0; i < 100; ++i) {
+    uint32_t lo = 1, hi = 2, two = 0, seven = 0;
+    const uint32_t z = i & 1;
+    const volatile uint32_t *p = (const volatile uint32_t *)((uintptr_t)words + 2 + 4 * (i & 1));
+    __asm__ volatile("cmp %[z], #0\n"
+                     "itte eq\n"
+                     "ldrdeq %[lo], %[hi], [%[p]]\n"
+                     "addeq %[two], %[two], #2\n"
+                     "movne %[seven], #7\n"
+                     : [lo] "+&r"(lo), [hi] "+&r"(hi), [two] "+r"(two), [seven] "+r"(seven)
+                     : [z] "r"(z), [p] "r"(p)
+                     : "cc", "memory");
+    h = mix(mix(mix(mix(h, lo), hi), two), seven);
+  }
+  put_hex("itfault.ldrd", h);
+  put_hex("itfault.ldrd.it", fault_stacked_xpsr & 0x0600FC00u);
+  put_hex("itfault.count", fault_count - faults);
+  put_hex("itfault.cfsr", SCS(0xE000ED28));
+  SCS(0xE000ED28) = SCS(0xE000ED28);
+}
+
+/* CCR.STKALIGN as the processor comes out of reset, and an exception taken
+   with SP four bytes off an eight-byte boundary: the frame is aligned and
+   xPSR bit 9 records the padding. */
+static void test_stack_alignment(uint32_t ccr_at_reset)
+{
+  put_hex("ccr.reset", ccr_at_reset);
+  uint32_t saved, moved;
+  __asm__ volatile("mov %[saved], sp\n"
+                   "bic %[moved], %[saved], #7\n"
+                   "sub %[moved], %[moved], #12\n"
+                   "mov sp, %[moved]\n"
+                   "movs r0, #1\n"
+                   "svc #6\n"
+                   "mov sp, %[saved]\n"
+                   : [saved] "=&r"(saved), [moved] "=&r"(moved)
+                   :
+                   : "r0", "memory");
+  put_hex("stkalign.frame", moved - svc_frame);
+  put_hex("stkalign.xpsr9", svc_stacked_xpsr & 0x200u);
+  __asm__ volatile("mov %[saved], sp\n"
+                   "bic %[moved], %[saved], #7\n"
+                   "sub %[moved], %[moved], #8\n"
+                   "mov sp, %[moved]\n"
+                   "movs r0, #1\n"
+                   "svc #6\n"
+                   "mov sp, %[saved]\n"
+                   : [saved] "=&r"(saved), [moved] "=&r"(moved)
+                   :
+                   : "r0", "memory");
+  put_hex("stkalign.aligned.frame", moved - svc_frame);
+  put_hex("stkalign.aligned.xpsr9", svc_stacked_xpsr & 0x200u);
+}
+#endif
+
+#if CORTEXM_HAS_FPU
+/* The NaN and flush rules: which NaN operand gives the result (signalling
+   before quiet, then operand order), the default NaN with FPSCR.DN only,
+   tininess before rounding, flush-to-zero with UFC and no IXC; for each of
+   the four settings of FZ and DN. */
+static float fp_from_bits(uint32_t b)
+{
+  float f;
+  __builtin_memcpy(&f, &b, 4);
+  return f;
+}
+
+static uint32_t fp_apply(unsigned op, uint32_t a, uint32_t b, uint32_t c)
+{
+  float x = fp_from_bits(a), y = fp_from_bits(b), d = fp_from_bits(c);
+  switch (op) {
+  case 0: __asm__ volatile("vadd.f32 %0, %1, %2" : "=t"(d) : "t"(x), "t"(y)); break;
+  case 1: __asm__ volatile("vsub.f32 %0, %1, %2" : "=t"(d) : "t"(x), "t"(y)); break;
+  case 2: __asm__ volatile("vmul.f32 %0, %1, %2" : "=t"(d) : "t"(x), "t"(y)); break;
+  case 3: __asm__ volatile("vdiv.f32 %0, %1, %2" : "=t"(d) : "t"(x), "t"(y)); break;
+  case 4: __asm__ volatile("vfma.f32 %0, %1, %2" : "+t"(d) : "t"(x), "t"(y)); break;
+  case 5: __asm__ volatile("vfms.f32 %0, %1, %2" : "+t"(d) : "t"(x), "t"(y)); break;
+  case 6: __asm__ volatile("vfnma.f32 %0, %1, %2" : "+t"(d) : "t"(x), "t"(y)); break;
+  case 7: __asm__ volatile("vfnms.f32 %0, %1, %2" : "+t"(d) : "t"(x), "t"(y)); break;
+  case 8: __asm__ volatile("vmla.f32 %0, %1, %2" : "+t"(d) : "t"(x), "t"(y)); break;
+  case 9: __asm__ volatile("vmls.f32 %0, %1, %2" : "+t"(d) : "t"(x), "t"(y)); break;
+  case 10: __asm__ volatile("vnmla.f32 %0, %1, %2" : "+t"(d) : "t"(x), "t"(y)); break;
+  case 11: __asm__ volatile("vnmls.f32 %0, %1, %2" : "+t"(d) : "t"(x), "t"(y)); break;
+  case 12: __asm__ volatile("vnmul.f32 %0, %1, %2" : "=t"(d) : "t"(x), "t"(y)); break;
+  default: __asm__ volatile("vsqrt.f32 %0, %1" : "=t"(d) : "t"(x)); break;
+  }
+  return bits_of(d);
+}
+
+static void test_float_rules(void)
+{
+  static const uint32_t values[] = {0x7FC00000u, 0xFFC00001u, 0x7FA00000u, 0xFF800001u, 0x3F800000u,
+                                    0x7F800000u, 0x00000000u, 0x007FFFFFu, 0x34000000u, 0x80800000u};
+  const unsigned n = sizeof values / sizeof values[0];
+  uint32_t saved;
+  __asm__ volatile("vmrs %0, fpscr" : "=r"(saved));
+  static const uint32_t settings[4] = {0, 1u << 24, 1u << 25, 3u << 24};
+  static const char *const names[4][2] = {{"fprules.plain", "fprules.plain.flags"},
+                                          {"fprules.fz", "fprules.fz.flags"},
+                                          {"fprules.dn", "fprules.dn.flags"},
+                                          {"fprules.fzdn", "fprules.fzdn.flags"}};
+  for (unsigned s = 0; s < 4; ++s) {
+    uint32_t h = 0, flags = 0;
+    for (unsigned op = 0; op < 14; ++op)
+      for (unsigned i = 0; i < n; ++i)
+        for (unsigned j = 0; j < n; ++j) {
+          const uint32_t fpscr = settings[s];
+          __asm__ volatile("vmsr fpscr, %0" : : "r"(fpscr));
+          h = mix(h, fp_apply(op, values[i], values[j], values[(i + j) % n]));
+          uint32_t after;
+          __asm__ volatile("vmrs %0, fpscr" : "=r"(after));
+          flags = mix(flags, after & 0x9F);
+        }
+    put_hex(names[s][0], h);
+    put_hex(names[s][1], flags);
+  }
+  /* Single cases, each with its flags. */
+  static const struct { const char *name; uint32_t fpscr; unsigned op; uint32_t a, b, c; } cases[] = {
+    {"fprule.fz.qnan", 1u << 24, 0, 0x3F800000u, 0xFFC00001u, 0},
+    {"fprule.dn.qnan", 1u << 25, 0, 0x3F800000u, 0xFFC00001u, 0},
+    {"fprule.snan.first", 0, 0, 0x7FC00000u, 0x7FA00000u, 0},
+    {"fprule.snan.mul", 0, 2, 0xFFC00001u, 0xFF800001u, 0},
+    {"fprule.fma.addend", 0, 4, 0x7FC00002u, 0x7FC00003u, 0x7FC00001u},
+    {"fprule.fma.snan", 0, 4, 0x7FC00002u, 0x7F800003u, 0x7FC00001u},
+    {"fprule.fma.infzero", 0, 4, 0x7F800000u, 0x00000000u, 0x7FC00001u},
+    {"fprule.fms.nan", 0, 5, 0x7FC00002u, 0x3F800000u, 0x3F800000u},
+    {"fprule.vmls.nan", 0, 9, 0x7FC00002u, 0x3F800000u, 0x3F800000u},
+    {"fprule.invalid", 0, 1, 0x7F800000u, 0x7F800000u, 0},
+    {"fprule.sqrt", 0, 13, 0xBF800000u, 0, 0},
+    {"fprule.tiny.fma", 0, 4, 0x007FFFFFu, 0x34000000u, 0x007FFFFFu},
+    {"fprule.tiny.fma.fz", 1u << 24, 4, 0x00FFFFFFu, 0x3F000000u, 0x00000000u},
+    {"fprule.tiny.mul", 0, 2, 0x00FFFFFFu, 0x3F000000u, 0},
+    {"fprule.tiny.mul.fz", 1u << 24, 2, 0x00FFFFFFu, 0x3F000000u, 0},
+    {"fprule.tiny.exact.fz", 1u << 24, 2, 0x00800000u, 0x3F000000u, 0},
+  };
+  for (unsigned i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    __asm__ volatile("vmsr fpscr, %0" : : "r"(cases[i].fpscr));
+    const uint32_t r = fp_apply(cases[i].op, cases[i].a, cases[i].b, cases[i].c);
+    uint32_t after;
+    __asm__ volatile("vmrs %0, fpscr" : "=r"(after));
+    put_hex(cases[i].name, r);
+    char flagName[40];
+    unsigned k = 0;
+    for (const char *c = cases[i].name; *c && k < 30; ++c)
+      flagName[k++] = *c;
+    for (const char *c = ".flags"; *c; ++c)
+      flagName[k++] = *c;
+    flagName[k] = 0;
+    put_hex(flagName, after & 0x9F);
+  }
+  __asm__ volatile("vmsr fpscr, %0" : : "r"(saved));
 }
 #endif
 
@@ -624,6 +820,9 @@ static void test_rounding(void)
 
 int main(void)
 {
+#if CORTEXM_HAS_FAULTS
+  const uint32_t ccr_at_reset = SCS(0xE000ED14);
+#endif
   put_text("start\n");
   test_alu();
   test_flags();
@@ -638,8 +837,15 @@ int main(void)
 #if CORTEXM_HAS_FPU
   test_float();
 #endif
+#if CORTEXM_HAS_FPU
+  test_float_rules();
+#endif
   test_multiple();
   test_exceptions();
+#if CORTEXM_HAS_FAULTS
+  test_it_faults();
+  test_stack_alignment(ccr_at_reset);
+#endif
   test_systick();
   test_masks();
 #if CORTEXM_FPV5
