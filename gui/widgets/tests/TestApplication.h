@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QString>
 
+#include <ostream>
+
+inline std::ostream &operator<<(std::ostream &os, const QString &text) { return os << text.toStdString(); }
+
 inline QApplication *testApplication() {
   static int argc = 1;
   static char name[] = "widgets_tests";
