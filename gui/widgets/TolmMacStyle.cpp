@@ -63,8 +63,8 @@ void TolmMacStyle::drawComplexControl(ComplexControl control, const QStyleOption
           grey.draw(*painter, r.adjusted(0, 0, 0, -1));
         else if (down)
           TolmLinearGradient(50).draw(*painter, r);
-        drawToolButtonLabel(button, painter, widget);
       }
+      drawToolButtonLabel(button, painter, widget);
       return;
     }
   }

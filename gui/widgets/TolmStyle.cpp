@@ -127,23 +127,18 @@ void TolmStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
   }
   // Everything else as the Windows style draws it, always enabled-looking.
   if (!(option->state & State_Enabled) && element != PE_PanelButtonTool && element != PE_FrameFocusRect) {
-    QStyleOption *copy = nullptr;
     // Copy through the concrete type so that the extra data survives.
+    auto enabledCopy = [&](auto copy) {
+      copy.state |= State_Enabled;
+      copy.palette.setCurrentColorGroup(QPalette::Active);
+      QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+    };
     if (auto *o = qstyleoption_cast<const QStyleOptionButton *>(option))
-      copy = new QStyleOptionButton(*o);
-    else if (auto *o = qstyleoption_cast<const QStyleOptionFrame *>(option))
-      copy = new QStyleOptionFrame(*o);
-    else if (auto *o = qstyleoption_cast<const QStyleOptionMenuItem *>(option))
-      copy = new QStyleOptionMenuItem(*o);
-    else if (option->type == QStyleOption::SO_Default)
-      copy = new QStyleOption(*option);
-    if (copy) {
-      copy->state |= State_Enabled;
-      copy->palette.setCurrentColorGroup(QPalette::Active);
-      QProxyStyle::drawPrimitive(element, copy, painter, widget);
-      delete copy;
-      return;
-    }
+      return enabledCopy(QStyleOptionButton(*o));
+    if (auto *o = qstyleoption_cast<const QStyleOptionMenuItem *>(option))
+      return enabledCopy(QStyleOptionMenuItem(*o));
+    if (option->type == QStyleOption::SO_Default)
+      return enabledCopy(QStyleOption(*option));
   }
   QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
