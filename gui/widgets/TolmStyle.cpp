@@ -577,9 +577,9 @@ int TolmStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const
   case PM_MenuButtonIndicator:
     return nameIs(widget, "clipboard-ring-button") ? 15 : 10;
   case PM_MenuHMargin:
-    return widget && widget->property("noHorizontalExtra").toBool() ? 0 : 1;
+    return 0;
   case PM_MenuPanelWidth:
-    return 1;
+    return widget && widget->inherits("TolmPopupMenu") ? 2 : 1;
   default:
     break;
   }

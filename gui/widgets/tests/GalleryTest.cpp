@@ -5,6 +5,7 @@
 #include "StyleChoice.h"
 #include "TestApplication.h"
 #include "TolmLinearGradient.h"
+#include "TolmPopupMenu.h"
 #include "TolmToolButton.h"
 
 #include <QCheckBox>
@@ -229,14 +230,18 @@ QImage buildGallery(const QString &title) {
   QImage image = window.grab().toImage();
 
   // The popup menu beside it, with its highlighted item.
-  QMenu menu;
+  TolmPopupMenu menu;
+  menu.setTitle("Solution");
   menu.addAction(drawnIcon(0x6593CF), "Open Solution...\tCtrl+Shift+O");
   QAction *active = menu.addAction("Target: Cortex-M3");
   auto *checked = menu.addAction("Show Line Numbers");
   checked->setCheckable(true);
   checked->setChecked(true);
   menu.addSeparator();
+  menu.setTitle("Build");
   menu.addAction(QString("Build Project") + QChar(0x21E5) + "F7");
+  menu.addAction(QString("Changes") + QChar(0x21E5) + "+++");
+  menu.addSeparator();
   auto *off = menu.addAction("Disabled Item");
   off->setEnabled(false);
   menu.addMenu("Recent Projects")->addAction("blinky");
