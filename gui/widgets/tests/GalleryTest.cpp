@@ -5,6 +5,7 @@
 #include "StyleChoice.h"
 #include "TestApplication.h"
 #include "TolmLinearGradient.h"
+#include "TolmLineEdit.h"
 #include "TolmPopupMenu.h"
 #include "TolmToolButton.h"
 
@@ -170,7 +171,9 @@ QImage buildGallery(const QString &title) {
   auto *radio = new QRadioButton("Simulator", buttons);
   radio->setChecked(true);
   bl->addWidget(radio, 1, 2);
-  auto *edit = new QLineEdit("main.c", buttons);
+  auto *edit = new TolmLineEdit(buttons);
+  edit->setPlaceholderText("Find");
+  edit->setBadge("12", TolmLinearGradient(33 | 0xF00));
   bl->addWidget(edit, 2, 0, 1, 2);
   auto *spin = new QSpinBox(buttons);
   spin->setValue(42);
@@ -179,7 +182,7 @@ QImage buildGallery(const QString &title) {
   combo->addItems({"Cortex-M3", "Cortex-M4"});
   combo->setObjectName("<target");
   bl->addWidget(combo, 3, 0, 1, 2);
-  auto *plainCombo = new QComboBox(buttons);
+  auto *plainCombo = new TolmComboBox(buttons, "configuration:gradient");
   plainCombo->addItems({"Debug", "Release"});
   bl->addWidget(plainCombo, 3, 2);
   grid->addWidget(buttons, 3, 0);
