@@ -5,6 +5,7 @@
 #include "StyleChoice.h"
 #include "TestApplication.h"
 #include "TolmLinearGradient.h"
+#include "TolmLabel.h"
 #include "TolmLineEdit.h"
 #include "TolmPopupMenu.h"
 #include "TolmToolButton.h"
@@ -154,6 +155,28 @@ QImage buildGallery(const QString &title) {
   row->addStretch();
   xl->addLayout(row);
   xl->addWidget(new BadgeRow(texts));
+  auto *links = new QHBoxLayout;
+  auto *heading = new TolmLabel(" Registers", texts);
+  heading->setGradient(TolmLinearGradient(28));
+  heading->setFixedWidth(90);
+  links->addWidget(heading);
+  auto *pairs = new TextIconLabel(texts);
+  pairs->setPixmap(0, drawnIcon(0x44A639).pixmap(16, 16));
+  pairs->setText(0, "Connected");
+  pairs->setText(1, "J-Link");
+  pairs->setBold(1, true);
+  pairs->setIconSpacing(3);
+  links->addWidget(pairs);
+  auto *plainLink = new PlainLinkButton(texts, "Open Solution", "");
+  plainLink->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  links->addWidget(plainLink);
+  auto *hotLink = new LinkButton(texts, "Datasheet", "", 1.0, drawnIcon(0xE56A6F).pixmap(16, 16));
+  hotLink->setAttribute(Qt::WA_UnderMouse, true);
+  hotLink->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  hotLink->setMinimumWidth(100);
+  links->addWidget(hotLink);
+  links->addStretch();
+  xl->addLayout(links);
   grid->addWidget(texts, 2, 0, 1, 2);
 
   auto *buttons = new QGroupBox("Push buttons and inputs", &window);
