@@ -327,6 +327,12 @@ void TolmOffice2007Style::drawPushButton(const QStyleOption *option, QPainter *p
   if (button) {
     QStyleOptionButton label = *button;
     label.rect = subElementRect(SE_PushButtonContents, button, widget);
+    if (!(option->state & State_Enabled)) {
+      // Plain grey text on the pale panel; the etched disabled text would
+      // vanish on it.
+      label.state |= State_Enabled;
+      label.palette.setColor(QPalette::ButtonText, QColor(0x8496B0));
+    }
     proxy()->drawControl(CE_PushButtonLabel, &label, painter, widget);
   }
 }

@@ -1,6 +1,7 @@
 // Every control of the library in each style, written as a picture per style
 // into build/test/screens/ to be looked at.
 
+#include "GlassBars.h"
 #include "PaintHelpers.h"
 #include "StyleChoice.h"
 #include "TestApplication.h"
@@ -210,14 +211,14 @@ QImage buildGallery(const QString &title) {
   bl->addWidget(plainCombo, 3, 2);
   grid->addWidget(buttons, 3, 0);
 
-  auto *bar = new QToolBar(&window);
-  bar->addAction(drawnIcon(0xE56A6F), "Stop");
-  bar->addAction(drawnIcon(0x86D27E), "Go");
-  bar->addSeparator();
-  auto *barCombo = new QComboBox(bar);
+  auto *toolBar = new QToolBar(&window);
+  toolBar->addAction(drawnIcon(0xE56A6F), "Stop");
+  toolBar->addAction(drawnIcon(0x86D27E), "Go");
+  toolBar->addSeparator();
+  auto *barCombo = new QComboBox(toolBar);
   barCombo->addItems({"THUMB Debug", "THUMB Release"});
-  bar->addWidget(barCombo);
-  grid->addWidget(bar, 4, 0, 1, 2);
+  toolBar->addWidget(barCombo);
+  grid->addWidget(toolBar, 4, 0, 1, 2);
 
   auto *lists = new QGroupBox("Header and scroll bars", &window);
   auto *ll = new QVBoxLayout(lists);
@@ -249,6 +250,17 @@ QImage buildGallery(const QString &title) {
   fl->addWidget(new FillStrip(1, 25, fills));
   fl->addWidget(new FillStrip(27, 51, fills));
   fl->addWidget(new GlassBars(fills));
+  auto *progressRow = new QHBoxLayout;
+  auto *bar = new TolmProgressBar(fills);
+  bar->setProgress(35, 100);
+  progressRow->addWidget(bar);
+  auto *label = new ProgressLabel(fills);
+  label->setMinimumSize(300, 16);
+  label->setTotalSteps(4);
+  label->setProgress(3);
+  label->setText("Loading symbols of blinky.elf");
+  progressRow->addWidget(label);
+  fl->addLayout(progressRow);
   grid->addWidget(fills, 5, 0, 1, 2);
 
   window.show();
