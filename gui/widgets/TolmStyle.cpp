@@ -1,5 +1,6 @@
 #include "TolmStyle.h"
 
+#include "TolmFrame.h"
 #include "TolmLinearGradient.h"
 
 #include <QAbstractButton>
@@ -624,4 +625,10 @@ QIcon TolmStyle::standardIcon(StandardPixmap pixmap, const QStyleOption *option,
   if (name && QFile::exists(QLatin1String(name)))
     return QIcon(QLatin1String(name));
   return QProxyStyle::standardIcon(pixmap, option, widget);
+}
+
+QPixmap TolmStyle::generatedIconPixmap(QIcon::Mode mode, const QPixmap &pixmap, const QStyleOption *option) const {
+  if (mode == QIcon::Disabled)
+    return disabledIconPixmap(pixmap, (option ? option->palette : QApplication::palette()).color(QPalette::Dark));
+  return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
 }

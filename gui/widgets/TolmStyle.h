@@ -36,6 +36,8 @@ public:
                   const QWidget *widget = nullptr) const override;
   QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
                          const QWidget *widget = nullptr) const override;
+  // The disabled look of icons: a flat one-colour silhouette.
+  QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap &pixmap, const QStyleOption *option) const override;
   QIcon standardIcon(StandardPixmap pixmap, const QStyleOption *option = nullptr,
                      const QWidget *widget = nullptr) const override;
 

@@ -10,6 +10,7 @@
 #include "TolmLineEdit.h"
 #include "TolmPopupMenu.h"
 #include "TolmToolButton.h"
+#include "WidgetStrip.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -143,6 +144,25 @@ QImage buildGallery(const QString &title) {
   menuButton->setMenu(new QMenu(menuButton));
   menuButton->setAttribute(Qt::WA_UnderMouse, true);
   tl->addWidget(menuButton);
+  auto *strip = new WidgetStrip(tools);
+  strip->setMargin(2);
+  for (int s = 0; s < 5; ++s) {
+    QToolButton *b = stateButton(strip, QString(), s, 0xE56A6F);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    strip->addWidget(b);
+    if (s == 1)
+      strip->addSeparator();
+  }
+  strip->addSpacing(6);
+  auto *slider = new TolmSlider(strip);
+  slider->slider()->setRange(0, 10);
+  slider->slider()->setValue(4);
+  slider->setFixedWidth(120);
+  strip->addWidget(slider);
+  auto *check = new CheckSlider("Auto-step", strip);
+  check->setState(1);
+  strip->addWidget(check);
+  tl->addWidget(strip);
   grid->addWidget(tools, 1, 0, 1, 2);
 
   auto *texts = new QGroupBox("Text buttons and badges", &window);
@@ -189,9 +209,9 @@ QImage buildGallery(const QString &title) {
   auto *disabled = new QPushButton("Disabled", buttons);
   disabled->setEnabled(false);
   bl->addWidget(disabled, 0, 2);
-  auto *check = new QCheckBox("Verify after download", buttons);
-  check->setChecked(true);
-  bl->addWidget(check, 1, 0, 1, 2);
+  auto *verify = new QCheckBox("Verify after download", buttons);
+  verify->setChecked(true);
+  bl->addWidget(verify, 1, 0, 1, 2);
   auto *radio = new QRadioButton("Simulator", buttons);
   radio->setChecked(true);
   bl->addWidget(radio, 1, 2);
