@@ -1,6 +1,7 @@
 // Every control of the library in each style, written as a picture per style
 // into build/test/screens/ to be looked at.
 
+#include "DisclosurePanel.h"
 #include "GlassBars.h"
 #include "PaintHelpers.h"
 #include "StyleChoice.h"
@@ -230,6 +231,21 @@ QImage buildGallery(const QString &title) {
   plainCombo->addItems({"Debug", "Release"});
   bl->addWidget(plainCombo, 3, 2);
   grid->addWidget(buttons, 3, 0);
+
+  auto *disclosure = new DisclosurePanel(false, "Fin&d options:", &window);
+  disclosure->disclosureWidget()->label()->setSecondText("(match case)");
+  disclosure->setGradient(TolmLinearGradient(47));
+  disclosure->contentLayout()->addWidget(new QCheckBox("Match case", disclosure->contentFrame()));
+  disclosure->contentLayout()->addWidget(new QCheckBox("Whole words", disclosure->contentFrame()));
+  disclosure->reveal();
+  disclosure->disclosureWidget()->setButtonAlwaysVisible(true);
+  auto *closed = new DisclosurePanel(false, "Advanced", &window);
+  closed->disclosureWidget()->label()->setSecondText("(2 options)");
+  closed->disclosureWidget()->setButtonAlwaysVisible(true);
+  auto *panels = new QVBoxLayout;
+  panels->addWidget(disclosure);
+  panels->addWidget(closed);
+  grid->addLayout(panels, 6, 0, 1, 2);
 
   auto *toolBar = new QToolBar(&window);
   toolBar->addAction(drawnIcon(0xE56A6F), "Stop");
