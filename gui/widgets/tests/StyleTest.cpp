@@ -353,3 +353,22 @@ TEST(PopupMenus, SeparatorsAreThreePixelsAndItemsAtLeast22) {
   EXPECT_GE(menu.actionGeometry(value).height(), 22);
   EXPECT_EQ(style.pixelMetric(QStyle::PM_MenuButtonIndicator), 10);
 }
+
+TEST(StyleIcons, MessageBoxIconsAreTheSystemsOwn) {
+  testApplication();
+  TolmStyle style;
+  const struct {
+    QStyle::StandardPixmap which;
+    QSize size;
+  } icons[] = {{QStyle::SP_MessageBoxInformation, QSize(31, 32)},
+               {QStyle::SP_MessageBoxWarning, QSize(32, 32)},
+               {QStyle::SP_MessageBoxCritical, QSize(32, 32)}};
+  for (const auto &i : icons) {
+    const QIcon icon = style.standardIcon(i.which);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes().value(0), i.size);
+    const QImage image = icon.pixmap(i.size).toImage();
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);  // transparent background
+  }
+  EXPECT_FALSE(QPixmap(":/icons/clipboard-item.png").isNull());
+}
