@@ -241,3 +241,12 @@ void ClipboardToolButton::paintEvent(QPaintEvent *event) {
   for (int i = 0; i < lines.size(); ++i)
     painter.drawText(24, metrics.ascent() + i * metrics.lineSpacing() + 1, elideText(lines[i], metrics, width));
 }
+
+TolmToolBar::TolmToolBar(QWidget *parent, const QString &name) : QToolBar(parent) { setObjectName(name); }
+
+void TolmToolBar::addDecoration() { addWidget(new ToolBarDecoration(this)); }
+
+ToolBarDecoration::ToolBarDecoration(QToolBar *bar) : QWidget(bar) {
+  setBackgroundRole(bar->backgroundRole());
+  setFixedWidth(3);
+}

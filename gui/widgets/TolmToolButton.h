@@ -5,6 +5,7 @@
 
 #include "TolmLinearGradient.h"
 
+#include <QToolBar>
 #include <QToolButton>
 
 class TolmToolButton : public QToolButton {
@@ -92,4 +93,20 @@ protected:
 
 private:
   QString clipText_;
+};
+
+// A tool bar whose frame is the plain dock frame.
+class TolmToolBar : public QToolBar {
+  Q_OBJECT
+public:
+  explicit TolmToolBar(QWidget *parent = nullptr, const QString &name = QString());
+  // Ends a tool bar built from the GUI description: a 3-pixel piece of the
+  // bar's background.
+  void addDecoration();
+};
+
+class ToolBarDecoration : public QWidget {
+  Q_OBJECT
+public:
+  explicit ToolBarDecoration(QToolBar *bar);
 };

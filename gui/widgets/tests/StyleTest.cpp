@@ -8,6 +8,8 @@
 
 #include <QDomDocument>
 #include <QLabel>
+#include <QPushButton>
+#include <QStyleOptionToolButton>
 #include <QMenu>
 #include <QPointer>
 #include <QToolButton>
@@ -371,4 +373,55 @@ TEST(StyleIcons, MessageBoxIconsAreTheSystemsOwn) {
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);  // transparent background
   }
   EXPECT_FALSE(QPixmap(":/icons/clipboard-item.png").isNull());
+}
+
+TEST(OfficeStyle, FlatNamesFluentMenusAndDisabledPushButtons) {
+  testApplication();
+  TolmOffice2007Style style;
+  QToolButton flat;
+  flat.setObjectName("x:flat");
+  flat.setStyle(&style);
+  flat.ensurePolished();
+  EXPECT_TRUE(flat.autoRaise());
+
+  FluentToolButton fluent;
+  fluent.setStyle(&style);
+  fluent.resize(40, 60);
+  fluent.setMenu(new QMenu(&fluent));
+  fluent.setPopupMode(QToolButton::MenuButtonPopup);
+  QStyleOptionToolButton option;
+  option.initFrom(&fluent);
+  option.rect = fluent.rect();
+  EXPECT_EQ(style.subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, &fluent),
+            QRect(0, 40, 40, 20));
+  EXPECT_EQ(style.subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButton, &fluent), QRect(0, 0, 40, 40));
+  fluent.setPopupMode(QToolButton::DelayedPopup);
+  EXPECT_EQ(style.subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, &fluent), fluent.rect());
+
+  QWidget panel;
+  panel.setStyle(&style);
+  auto *button = new QPushButton("Disabled", &panel);
+  button->setStyle(&style);
+  button->setEnabled(false);
+  button->setGeometry(0, 0, 80, 24);
+  panel.resize(80, 24);
+  panel.show();
+  const QImage image = panel.grab().toImage();
+  EXPECT_EQ(image.pixel(40, 0) & 0xFFFFFF, 0xA4BFE5u);  // the pale blue panel's top line
+  button->setEnabled(true);
+  const QImage enabled = panel.grab().toImage();
+  EXPECT_EQ(enabled.pixel(40, 0) & 0xFFFFFF, 0x707070u);  // the rounded button's outline
+  EXPECT_EQ(enabled.pixel(0, 0) & 0xFFFFFF, panel.palette().color(QPalette::Window).rgb() & 0xFFFFFF);
+  EXPECT_EQ(enabled.pixel(1, 0) & 0xFFFFFF, 0x939393u);  // a cut corner pixel
+}
+
+TEST(ToolBars, DecorationIsThreePixels) {
+  testApplication();
+  TolmToolBar bar(nullptr, "build-toolbar");
+  bar.addAction("Build");
+  bar.addDecoration();
+  const auto decorations = bar.findChildren<ToolBarDecoration *>();
+  ASSERT_EQ(decorations.size(), 1);
+  EXPECT_EQ(decorations.first()->minimumWidth(), 3);
+  EXPECT_EQ(decorations.first()->maximumWidth(), 3);
 }
