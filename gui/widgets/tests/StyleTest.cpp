@@ -7,7 +7,13 @@
 #include "TolmToolButton.h"
 
 #include <QDomDocument>
+#include <QComboBox>
 #include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QToolBar>
+#include "TolmPopupMenu.h"
 #include <QPushButton>
 #include <QStyleOptionToolButton>
 #include <QMenu>
@@ -424,4 +430,60 @@ TEST(ToolBars, DecorationIsThreePixels) {
   ASSERT_EQ(decorations.size(), 1);
   EXPECT_EQ(decorations.first()->minimumWidth(), 3);
   EXPECT_EQ(decorations.first()->maximumWidth(), 3);
+}
+
+TEST(BaseStyle, FlatComboBoxArrowAreas) {
+  testApplication();
+  TolmStyle style;
+  QToolBar bar;
+  auto *inBar = new QComboBox(&bar);
+  QComboBox orphan;
+  orphan.setObjectName("target:flat");
+  QComboBox plain;
+  QWidget dialog;
+  auto *angled = new QComboBox(&dialog);
+  angled->setObjectName("<cores");
+  auto *normal = new QComboBox(&dialog);
+  const struct {
+    QComboBox *combo;
+    int arrow;  // 0: not drawn flat, the Windows metrics
+  } cases[] = {{inBar, 14}, {&orphan, 14}, {&plain, 16}, {angled, 16}, {normal, 0}};
+  for (const auto &c : cases) {
+    c.combo->resize(100, 22);
+    QStyleOptionComboBox option;
+    option.initFrom(c.combo);
+    option.rect = c.combo->rect();
+    const QRect arrow = style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, c.combo);
+    if (c.arrow) {
+      EXPECT_EQ(100 - arrow.left(), c.arrow) << c.combo->objectName().toStdString();
+    } else {
+      QStyleOptionComboBox o = option;
+      EXPECT_EQ(arrow, style.baseStyle()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxArrow, c.combo));
+    }
+  }
+}
+
+TEST(BaseStyle, PressedMenuBarItemOpensThePopupsTopBorder) {
+  testApplication();
+  TolmStyle style;
+  QImage image(60, 20, QImage::Format_RGB32);
+  QPainter painter(&image);
+  QStyleOptionMenuItem item;
+  item.rect = QRect(0, 0, 48, 20);
+  item.state = QStyle::State_Enabled | QStyle::State_Selected | QStyle::State_Sunken;
+  item.text = "File";
+  item.palette = QApplication::palette();
+  TolmStyle::pressedMenuBarItemWidth = 0;
+  style.drawControl(QStyle::CE_MenuBarItem, &item, &painter);
+  EXPECT_EQ(TolmStyle::pressedMenuBarItemWidth, 48);
+  painter.end();
+  QMenuBar menuBar;
+  TolmPopupMenu popup(&menuBar);
+  popup.addAction("Open");
+  popup.resize(100, 40);
+  const QImage frame = popup.grab().toImage();
+  EXPECT_EQ(TolmStyle::pressedMenuBarItemWidth, 0);  // the frame used it up
+  EXPECT_EQ(frame.pixel(10, 0) & 0xFFFFFF, popup.palette().color(QPalette::Midlight).rgb() & 0xFFFFFF);
+  const QImage closed = popup.grab().toImage();
+  EXPECT_EQ(closed.pixel(10, 0) & 0xFFFFFF, popup.palette().color(QPalette::Dark).rgb() & 0xFFFFFF);
 }
