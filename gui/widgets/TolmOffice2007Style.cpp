@@ -22,7 +22,7 @@ TolmLinearGradient stopsGradient(std::initializer_list<std::pair<float, QRgb>> s
 
 namespace {
 
-// Inclusive rectangle helpers: the faces are specified on (x1, y1)-(x2, y2).
+// The faces are drawn on inclusive rectangles (x1, y1)-(x2, y2).
 QRect inclusive(int x1, int y1, int x2, int y2) { return QRect(QPoint(x1, y1), QPoint(x2, y2)); }
 
 void line(QPainter *p, const QColor &c, int x1, int y1, int x2, int y2) {

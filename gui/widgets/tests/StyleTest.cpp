@@ -70,7 +70,7 @@ QRgb px(const QImage &image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF
 
 }  // namespace
 
-TEST(ToolButtonFaces, OfficeStyleGivesTheSpecifiedPixels) {
+TEST(ToolButtonFaces, OfficeStyleFacePixels) {
   testApplication();
   TolmOffice2007Style style;
   ButtonOnPanel b(&style);
