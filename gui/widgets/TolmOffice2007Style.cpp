@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSizeGrip>
+#include <QSpinBox>
 #include <QStyleOption>
 #include <QToolButton>
 
@@ -511,6 +512,34 @@ void TolmOffice2007Style::drawComplexControl(ComplexControl control, const QStyl
         drawOfficeToolButton(button, painter, widget);
         return;
       }
+    }
+  }
+  if (control == CC_SpinBox) {
+    if (auto *spin = qstyleoption_cast<const QStyleOptionSpinBox *>(option)) {
+      if (spin->frame) {
+        painter->fillRect(spin->rect, spin->palette.brush(QPalette::Base));
+        frameRect(painter, spin->rect, QColor(0x7F9DB9));
+      }
+      const bool plusMinus = spin->buttonSymbols == QAbstractSpinBox::PlusMinus;
+      const struct {
+        SubControl sub;
+        QAbstractSpinBox::StepEnabledFlag enabled;
+        PrimitiveElement arrow, sign;
+      } parts[] = {{SC_SpinBoxUp, QAbstractSpinBox::StepUpEnabled, PE_IndicatorSpinUp, PE_IndicatorSpinPlus},
+                   {SC_SpinBoxDown, QAbstractSpinBox::StepDownEnabled, PE_IndicatorSpinDown, PE_IndicatorSpinMinus}};
+      for (const auto &part : parts) {
+        if (!(spin->subControls & part.sub) || spin->buttonSymbols == QAbstractSpinBox::NoButtons)
+          continue;
+        QStyleOptionSpinBox button = *spin;
+        button.rect = subControlRect(CC_SpinBox, spin, part.sub, widget);
+        const bool pressed = (spin->activeSubControls & part.sub) && (spin->state & State_Sunken);
+        button.state = State_Enabled | (pressed ? State_Sunken | State_On : State_Raised);
+        if (!(spin->stepEnabled & part.enabled))
+          button.palette.setCurrentColorGroup(QPalette::Disabled);
+        painter->fillRect(button.rect, spin->palette.color(QPalette::Active, QPalette::Base));
+        proxy()->drawPrimitive(plusMinus ? part.sign : part.arrow, &button, painter, widget);
+      }
+      return;
     }
   }
   if (control == CC_ComboBox && widget && widget->inherits("TolmComboBox")) {

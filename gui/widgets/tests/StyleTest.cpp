@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include "TolmPopupMenu.h"
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyleOptionToolButton>
 #include <QMenu>
 #include <QPointer>
@@ -486,4 +487,20 @@ TEST(BaseStyle, PressedMenuBarItemOpensThePopupsTopBorder) {
   EXPECT_EQ(frame.pixel(10, 0) & 0xFFFFFF, popup.palette().color(QPalette::Midlight).rgb() & 0xFFFFFF);
   const QImage closed = popup.grab().toImage();
   EXPECT_EQ(closed.pixel(10, 0) & 0xFFFFFF, popup.palette().color(QPalette::Dark).rgb() & 0xFFFFFF);
+}
+
+TEST(OfficeStyle, SpinBoxFrame) {
+  testApplication();
+  TolmOffice2007Style style;
+  QWidget panel;
+  panel.setStyle(&style);
+  auto *spin = new QSpinBox(&panel);
+  spin->setStyle(&style);
+  spin->setGeometry(0, 0, 60, 22);
+  panel.resize(60, 22);
+  panel.show();
+  const QImage image = panel.grab().toImage();
+  EXPECT_EQ(image.pixel(30, 0) & 0xFFFFFF, 0x7F9DB9u);
+  EXPECT_EQ(image.pixel(0, 11) & 0xFFFFFF, 0x7F9DB9u);
+  EXPECT_EQ(image.pixel(59, 11) & 0xFFFFFF, 0x7F9DB9u);
 }
