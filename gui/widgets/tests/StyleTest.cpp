@@ -8,6 +8,7 @@
 
 #include <QDomDocument>
 #include <QComboBox>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
@@ -503,4 +504,22 @@ TEST(OfficeStyle, SpinBoxFrame) {
   EXPECT_EQ(image.pixel(30, 0) & 0xFFFFFF, 0x7F9DB9u);
   EXPECT_EQ(image.pixel(0, 11) & 0xFFFFFF, 0x7F9DB9u);
   EXPECT_EQ(image.pixel(59, 11) & 0xFFFFFF, 0x7F9DB9u);
+}
+
+TEST(OfficeStyle, ControlsOnABasePanelTakeTheBaseBackground) {
+  testApplication();
+  TolmOffice2007Style style;
+  QWidget panel;
+  panel.setBackgroundRole(QPalette::Base);
+  auto *check = new QCheckBox("Verify", &panel);
+  auto *label = new QLabel("Cores", &panel);
+  QWidget window;
+  auto *other = new QCheckBox("Erase", &window);
+  for (QWidget *w : std::initializer_list<QWidget *>{check, label, other}) {
+    w->setStyle(&style);
+    w->ensurePolished();
+  }
+  EXPECT_EQ(check->backgroundRole(), QPalette::Base);
+  EXPECT_EQ(label->backgroundRole(), QPalette::Base);
+  EXPECT_NE(other->backgroundRole(), QPalette::Base);
 }
