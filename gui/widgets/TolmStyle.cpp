@@ -225,7 +225,7 @@ void TolmStyle::drawMenuItem(const QStyleOptionMenuItem *item, QPainter *painter
   } else if (checkable && item->checked) {
     QStyleOptionMenuItem check = *item;
     check.rect = QRect(QPoint(x + 2, y + 2), QPoint(x + m - 5, y + h - 3));
-    check.state = (enabled ? State_Enabled : State_None) | State_On;
+    check.state = (enabled ? State_Enabled : State_None) | (active ? State_On : State_None);
     proxy()->drawPrimitive(PE_IndicatorMenuCheckMark, &check, painter, widget);
   }
   const QRect textRect(QPoint(x + m + 7, y + 2), QPoint(x + w - t - 1, y + h - 3));
@@ -262,7 +262,9 @@ void TolmStyle::drawMenuItem(const QStyleOptionMenuItem *item, QPainter *painter
     QString shown = label;
     shown.remove(QLatin1Char('&'));
     const int labelWidth = QFontMetrics(item->font).horizontalAdvance(shown);
-    painter->setPen(pal.color(QPalette::Dark));
+    // On the highlight box the value is darkened so that it stays readable.
+    const QColor valueColour = pal.color(QPalette::Dark);
+    painter->setPen(active && enabled ? valueColour.darker(160) : valueColour);
     painter->drawText(textRect.adjusted(labelWidth, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, value);
     painter->setPen(textColour);
   } else {
