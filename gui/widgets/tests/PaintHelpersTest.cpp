@@ -1,0 +1,134 @@
+#include "PaintHelpers.h"
+#include "TestApplication.h"
+#include "TolmLinearGradient.h"
+
+#include <QDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+TEST(Fonts, DefaultFontFollowsItsListOfFamilies) {
+  testApplication();
+  struct Case {
+    QStringList families;
+    const char *family;  // nullptr: the system's general font
+    int size;
+  } cases[] = {{{"Segoe UI", "Sans"}, "Segoe UI", 12},
+               {{"Application", "Sans"}, "Application", 10},
+               {{"DejaVu Sans", "Sans"}, "Sans", 9},
+               {{"Sans Serif"}, "Sans Serif", 9},
+               {{"DejaVu Sans"}, nullptr, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.families.join(","));
+    const QFont font = defaultFontFrom(c.families, 12);
+    if (c.family) {
+      EXPECT_EQ(font.family(), c.family);
+      EXPECT_EQ(font.pointSize(), c.size);
+    } else {
+      EXPECT_EQ(font, QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    }
+  }
+  // On a Debian system without the named families the result is a real,
+  // installed font (DejaVu from fonts-dejavu-core).
+  const QFontInfo info(defaultFont(12));
+  EXPECT_FALSE(info.family().isEmpty());
+  EXPECT_TRUE(QFontDatabase::families().contains(info.family())) << info.family().toStdString();
+}
+
+TEST(Fonts, FixedPitchFontIsFixedPitch) {
+  testApplication();
+  const QFont font = findFixedPitchFont(10);
+  EXPECT_TRUE(QFontInfo(font).fixedPitch()) << QFontInfo(font).family().toStdString();
+  EXPECT_EQ(font.pointSize(), 10);
+  QFont chosen("DejaVu Sans Mono", 11);
+  setFixedPitchFont(chosen);
+  EXPECT_EQ(fixedPitchFont(), chosen);
+  EXPECT_EQ(&fixedPitchFont(), &fixedPitchFont());
+}
+
+TEST(PaintHelpers, JoinPixmapsCopiesOnlyOpaquePixels) {
+  testApplication();
+  QImage left(16, 16, QImage::Format_ARGB32);
+  left.fill(qRgba(255, 0, 0, 255));
+  left.setPixel(3, 3, qRgba(10, 20, 30, 128));
+  QImage right(16, 16, QImage::Format_ARGB32);
+  right.fill(Qt::transparent);
+  right.setPixel(0, 0, qRgba(0, 0, 255, 255));
+  right.setPixel(5, 5, qRgba(0, 255, 0, 200));
+  const QImage joined = joinPixmaps(QPixmap::fromImage(left), QPixmap::fromImage(right), 2, 2, 0).toImage();
+  ASSERT_EQ(joined.size(), QSize(36, 16));
+  EXPECT_EQ(qAlpha(joined.pixel(0, 0)), 0);
+  EXPECT_EQ(qAlpha(joined.pixel(1, 8)), 0);
+  EXPECT_EQ(joined.pixel(2, 0), qRgba(255, 0, 0, 255));
+  EXPECT_EQ(qAlpha(joined.pixel(5, 3)), 0);      // semi-transparent: left empty
+  EXPECT_EQ(qAlpha(joined.pixel(18, 8)), 0);     // gap b
+  EXPECT_EQ(joined.pixel(20, 0), qRgba(0, 0, 255, 255));
+  EXPECT_EQ(qAlpha(joined.pixel(25, 5)), 0);
+  // No left picture: the right one unchanged.
+  EXPECT_EQ(joinPixmaps(QPixmap(), QPixmap::fromImage(right), 2, 2, 0).size(), QSize(16, 16));
+}
+
+TEST(PaintHelpers, AncestorsAndLightenedPixmaps) {
+  testApplication();
+  QDialog dialog;
+  auto *edit = new QLineEdit(&dialog);
+  EXPECT_TRUE(isSameOrAncestor(edit, &dialog));
+  EXPECT_TRUE(isSameOrAncestor(edit, edit));
+  EXPECT_FALSE(isSameOrAncestor(&dialog, edit));
+  EXPECT_FALSE(isSameOrAncestor(nullptr, &dialog));
+
+  QImage image(2, 1, QImage::Format_ARGB32);
+  image.setPixel(0, 0, qRgba(0x80, 0x40, 0x20, 255));
+  image.setPixel(1, 0, qRgba(0x80, 0x40, 0x20, 100));
+  const QImage light = lightenedPixmap(QPixmap::fromImage(image)).toImage();
+  EXPECT_EQ(light.pixel(0, 0), QColor(0x80, 0x40, 0x20).lighter(150).rgb());
+  EXPECT_EQ(qAlpha(light.pixel(1, 0)), 0);
+}
+
+TEST(PaintHelpers, GradientBoxFramesAndWrites) {
+  testApplication();
+  QImage image(40, 20, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    drawGradientBox(p, QRect(0, 0, 40, 20), TolmLinearGradient(36), QColor(0x102030), QColor(),
+                    "x");
+  }
+  EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0x102030u);
+  EXPECT_EQ(image.pixel(39, 19) & 0xFFFFFF, 0x102030u);
+  EXPECT_EQ(image.pixel(20, 10) & 0xFFFFFF, 0xFFD34Au);  // no text without a text colour
+}
+
+TEST(ElideText, FollowsTheShorteningRules) {
+  testApplication();
+  QFont font("DejaVu Sans Mono");
+  font.setPixelSize(10);
+  const QFontMetrics m(font);
+  const int w = m.horizontalAdvance('x');
+  ASSERT_GT(w, 0);
+  ASSERT_EQ(m.horizontalAdvance("xxxxxxxxxx"), 10 * w) << "a fixed-pitch font is needed";
+  struct Case {
+    QString text;
+    int width;  // in character cells
+    QString expected;
+  } cases[] = {
+      {"Hello", 0, ""},
+      {"Hello", 5, "Hello"},
+      {"Hello world", 8, "Hello..."},
+      {"Hello world", 10, "Hello w..."},
+      {QString(1000, 'x'), 10, "xxxxxxx..."},
+      {"abcdef", 2, "a."},
+      {"abcdef", 4, "a..."},
+      {"ab", 1, "a."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text.left(20).toStdString() + " / " + std::to_string(c.width));
+    const QString result = elideText(c.text, m, c.width * w);
+    EXPECT_EQ(result, c.expected);
+    if (result.size() > 2)
+      EXPECT_LE(m.horizontalAdvance(result), c.width * w);
+  }
+  EXPECT_EQ(elideText("Hello", m, -3), "");
+}

@@ -1,0 +1,525 @@
+#include "StyleChoice.h"
+#include "StyleCustomizer.h"
+#include "TestApplication.h"
+#include "TolmMacStyle.h"
+#include "TolmOffice2007Style.h"
+#include "TolmStyle.h"
+#include "TolmToolButton.h"
+
+#include <QDomDocument>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QToolBar>
+#include "TolmPopupMenu.h"
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyleOptionToolButton>
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
+
+namespace {
+
+enum class Look { Idle, Hover, Pressed, On, HoverOn };
+
+const char *lookName(Look look) {
+  switch (look) {
+  case Look::Idle: return "idle";
+  case Look::Hover: return "hover";
+  case Look::Pressed: return "pressed";
+  case Look::On: return "on";
+  case Look::HoverOn: return "hover+on";
+  }
+  return "";
+}
+
+// A 24 x 24 auto-raising tool button on a panel of a colour no face uses.
+struct ButtonOnPanel {
+  QWidget panel;
+  QToolButton *button = nullptr;
+  explicit ButtonOnPanel(QStyle *style, const QString &name = QString()) {
+    panel.setStyle(style);
+    panel.setAutoFillBackground(true);
+    QPalette p = panel.palette();
+    p.setColor(QPalette::Window, QColor(0x123456));
+    panel.setPalette(p);
+    panel.resize(40, 40);
+    button = new TolmToolButton(&panel, name);
+    button->setStyle(style);
+    button->setAutoRaise(true);
+    button->setGeometry(8, 8, 24, 24);
+    panel.show();
+  }
+  QImage grab(Look look) {
+    button->setCheckable(look == Look::On || look == Look::HoverOn);
+    button->setChecked(look == Look::On || look == Look::HoverOn);
+    button->setDown(look == Look::Pressed);
+    button->setAttribute(Qt::WA_UnderMouse, look == Look::Hover || look == Look::HoverOn || look == Look::Pressed);
+    return panel.grab(QRect(8, 8, 24, 24)).toImage();
+  }
+};
+
+QRgb px(const QImage &image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+
+}  // namespace
+
+TEST(ToolButtonFaces, OfficeStyleFacePixels) {
+  testApplication();
+  TolmOffice2007Style style;
+  ButtonOnPanel b(&style);
+  struct Case {
+    Look look;
+    QRgb frame;   // the outline; the panel colour for no face
+    QRgb centre;  // (12, 12): t = 0.5 of a 24-row gradient
+  } cases[] = {
+      {Look::Idle, 0x123456, 0x123456},
+      {Look::Hover, 0xFFBD69, 0xFFD459},    // the yellow hover glass
+      {Look::Pressed, 0xFB8C3C, 0xFF9713},  // the orange pressed glass
+      {Look::On, 0xFB8C3C, 0xFDBE63},       // the peach on face
+      {Look::HoverOn, 0xFB8C3C, 0xFF9713},  // pressed face again
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(lookName(c.look));
+    const QImage image = b.grab(c.look);
+    ASSERT_EQ(image.size(), QSize(24, 24));
+    for (int i = 0; i < 24; ++i) {
+      EXPECT_EQ(px(image, i, 0), c.frame) << "top " << i;
+      EXPECT_EQ(px(image, i, 23), c.frame) << "bottom " << i;
+      EXPECT_EQ(px(image, 0, i), c.frame) << "left " << i;
+      EXPECT_EQ(px(image, 23, i), c.frame) << "right " << i;
+    }
+    EXPECT_EQ(px(image, 12, 12), c.centre);
+  }
+  // Row 1: t = 1/24 between the stops at 0 and 0.380952.
+  EXPECT_EQ(px(b.grab(Look::Hover), 5, 1), 0xFEF5D1u);
+}
+
+TEST(ToolButtonFaces, BaseStyleUsesTheBlueBoxes) {
+  testApplication();
+  TolmStyle style;
+  ButtonOnPanel b(&style);
+  struct Case {
+    Look look;
+    QRgb frame, centre;
+  } cases[] = {{Look::Idle, 0x123456, 0x123456},
+               {Look::Hover, 0x0A246A, 0xB6BDD2},
+               {Look::Pressed, 0x0A246A, 0x8592B5},
+               {Look::On, 0x0A246A, 0xD4D5D8},
+               {Look::HoverOn, 0x0A246A, 0x8592B5}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(lookName(c.look));
+    const QImage image = b.grab(c.look);
+    EXPECT_EQ(px(image, 12, 0), c.frame);
+    EXPECT_EQ(px(image, 0, 12), c.frame);
+    EXPECT_EQ(px(image, 12, 12), c.centre);
+  }
+}
+
+TEST(ToolButtonFaces, FlatAndNoBorderNames) {
+  testApplication();
+  TolmOffice2007Style style;
+  {
+    ButtonOnPanel b(&style, "find:flat");
+    const QImage idle = b.grab(Look::Idle);
+    EXPECT_EQ(px(idle, 12, 0), 0x7F9DB9u);   // flat office panel
+    EXPECT_EQ(px(idle, 12, 12), 0xA9C7F0u);
+    const QImage hover = b.grab(Look::Hover);
+    EXPECT_EQ(px(hover, 12, 0), 0xFFBD69u);  // flat hover face
+    EXPECT_EQ(px(hover, 12, 12), 0xFFE7A2u);
+  }
+  {
+    ButtonOnPanel b(&style, "close-no-border");
+    const QImage pressed = b.grab(Look::Pressed);
+    EXPECT_NE(px(pressed, 12, 0), 0xFB8C3Cu);
+    EXPECT_EQ(px(pressed, 12, 12), 0xFF9713u);
+  }
+  {
+    ButtonOnPanel b(&style, "tool-no-background");
+    EXPECT_EQ(px(b.grab(Look::Hover), 12, 12), 0x123456u);
+  }
+}
+
+TEST(StyleCustomizer, GradientSpecifications) {
+  struct Case {
+    QString spec;
+    int stops;
+    QColor stop0, stop1, left, top;
+  } cases[] = {
+      {"0=white/1=grey/a=black", 2, Qt::white, QColor("grey"), Qt::black, Qt::black},
+      {"0=#FF0000/x=#00FF00/1=#0000FF", 2, Qt::red, Qt::blue, QColor(), QColor()},
+      {"0=#FF0000/0.5=nocolour/1=#0000FF/t=#010203", 2, Qt::red, Qt::blue, QColor(), QColor(0x010203)},
+      {"", 0, QColor(), QColor(), QColor(), QColor()},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.spec.toStdString());
+    const TolmLinearGradient g = gradientFromSpec(nullptr, c.spec);
+    EXPECT_EQ(g.stops().size(), c.stops);
+    if (c.stops) {
+      EXPECT_EQ(g.stops().value(0.0f), c.stop0);
+      EXPECT_EQ(g.stops().value(1.0f), c.stop1);
+    }
+    EXPECT_EQ(g.leftEdge(), c.left);
+    EXPECT_EQ(g.topEdge(), c.top);
+    EXPECT_EQ(g.fill(), 0);
+    EXPECT_FALSE(g.textColor().isValid());
+  }
+  ColorSchemeStyles source;
+  source.addGradient("heading", TolmLinearGradient(44));
+  EXPECT_EQ(gradientFromSpec(&source, "heading"), TolmLinearGradient(44));
+}
+
+namespace {
+const char *description = R"(<tolm>
+  <colorscheme name="Other"><element name="panel" background="#FF0000"/></colorscheme>
+  <colorscheme name="Office 2007">
+    <color name="paper" value="#FAFAF0"/>
+    <element name="panel" background="paper" fontbold="1" opacity="1.5"/>
+    <element name="styled-button" active="0=#00FF00/1=#00FF00"/>
+    <element name="banner" gradient="0=#000000/1=#FFFFFF"/>
+    <class name="QWidget" base="#0000FF"/>
+    <class name="QLabel" base="#00FF00"/>
+  </colorscheme>
+</tolm>)";
+}
+
+TEST(StyleCustomizer, NameBeforeClassAndNearestClass) {
+  testApplication();
+  QDomDocument doc;
+  ASSERT_TRUE(doc.setContent(QString::fromLatin1(description)));
+  ColorSchemeStyles source(doc);
+  StyleCustomizer customizer;
+  customizer.setSource(&source);
+
+  QWidget panel;
+  panel.setObjectName("panel");
+  EXPECT_TRUE(customizer.applyStyle(&panel));
+  EXPECT_EQ(panel.palette().color(QPalette::Window), QColor(0xFAFAF0));  // only the Office 2007 scheme counts
+  EXPECT_EQ(panel.palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));  // no class style
+  EXPECT_EQ(panel.font().weight(), QFont::Bold);
+  EXPECT_FALSE(panel.property("styleOpacity").isValid());  // 1.5 is ignored
+
+  QLabel label;
+  EXPECT_TRUE(customizer.applyStyle(&label));
+  EXPECT_EQ(label.palette().color(QPalette::Base), QColor(0x00FF00));  // QLabel's, not QWidget's
+  QWidget plain;
+  EXPECT_TRUE(customizer.applyStyle(&plain));
+  EXPECT_EQ(plain.palette().color(QPalette::Base), QColor(0x0000FF));
+}
+
+TEST(StyleCustomizer, OwnPaletteIsLeftAloneAndBackgroundFollowsHeight) {
+  testApplication();
+  QDomDocument doc;
+  ASSERT_TRUE(doc.setContent(QString::fromLatin1(description)));
+  ColorSchemeStyles source(doc);
+  TolmOffice2007Style style;
+  style.customizer().setSource(&source);
+
+  QWidget own;
+  own.setObjectName("panel");
+  QPalette p = own.palette();
+  p.setColor(QPalette::Window, QColor(0x102030));
+  own.setPalette(p);
+  own.setStyle(&style);
+  own.ensurePolished();
+  EXPECT_EQ(own.palette().color(QPalette::Window), QColor(0x102030));
+
+  QWidget banner;
+  banner.setObjectName("banner");
+  banner.resize(50, 20);
+  banner.setStyle(&style);
+  banner.ensurePolished();
+  banner.show();
+  const QPixmap first = banner.palette().brush(QPalette::Window).texture();
+  ASSERT_EQ(first.height(), 20);
+  banner.resize(80, 20);
+  QApplication::sendPostedEvents();
+  EXPECT_EQ(banner.palette().brush(QPalette::Window).texture().cacheKey(), first.cacheKey());
+  banner.resize(80, 40);
+  QApplication::sendPostedEvents();
+  const QPixmap second = banner.palette().brush(QPalette::Window).texture();
+  EXPECT_EQ(second.height(), 40);
+  EXPECT_EQ(second.toImage().pixel(0, 0) & 0xFFFFFF, 0u);
+}
+
+// A widget that reuses the address of a destroyed, styled widget must not
+// get that widget's gradients.
+TEST(StyleCustomizer, DestroyedWidgetsLeaveNoEntries) {
+  testApplication();
+  QDomDocument doc;
+  ASSERT_TRUE(doc.setContent(QString::fromLatin1(description)));
+  ColorSchemeStyles source(doc);
+  TolmOffice2007Style style;
+  style.customizer().setSource(&source);
+
+  QWidget panel;
+  panel.setStyle(&style);
+  panel.resize(40, 40);
+  panel.show();
+  alignas(TolmToolButton) unsigned char storage[sizeof(TolmToolButton)];
+  auto *styled = new (storage) TolmToolButton(nullptr, "styled-button");
+  styled->setParent(&panel);
+  styled->setStyle(&style);
+  styled->ensurePolished();
+  TolmLinearGradient gradient;
+  ASSERT_TRUE(style.customizer().activeGradient(styled, gradient));
+  EXPECT_EQ(style.customizer().trackedWidgetCount(), 1);
+  styled->~TolmToolButton();
+  EXPECT_EQ(style.customizer().trackedWidgetCount(), 0);
+
+  auto *fresh = new (storage) TolmToolButton(nullptr, "plain-button");
+  ASSERT_EQ(static_cast<void *>(fresh), static_cast<void *>(storage));
+  fresh->setParent(&panel);
+  fresh->setStyle(&style);
+  fresh->ensurePolished();
+  fresh->setAutoRaise(true);
+  fresh->setGeometry(8, 8, 24, 24);
+  fresh->show();
+  EXPECT_FALSE(style.customizer().activeGradient(fresh, gradient));
+  fresh->setAttribute(Qt::WA_UnderMouse, true);
+  const QImage image = panel.grab(QRect(8, 8, 24, 24)).toImage();
+  EXPECT_EQ(image.pixel(12, 12) & 0xFFFFFF, 0xFFD459u);  // the ordinary hover face, not green
+  fresh->~TolmToolButton();
+}
+
+TEST(StyleCustomizer, ActiveGradientOfTheGuiDescriptionPaintsTheHoverFace) {
+  testApplication();
+  QDomDocument doc;
+  ASSERT_TRUE(doc.setContent(QString::fromLatin1(description)));
+  ColorSchemeStyles source(doc);
+  TolmOffice2007Style style;
+  style.customizer().setSource(&source);
+  ButtonOnPanel b(&style, "styled-button");
+  EXPECT_EQ(px(b.grab(Look::Hover), 12, 12), 0x00FF00u);
+  EXPECT_EQ(px(b.grab(Look::Idle), 12, 12), 0x123456u);
+}
+
+TEST(StyleChoice, SettingValuesChooseTheStyles) {
+  testApplication();
+  struct Case {
+    int skin, look;
+  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {7, 1}, {-1, 1}};
+  for (const Case &c : cases) {
+    std::unique_ptr<QStyle> style(createStyle(c.skin));
+    EXPECT_EQ(skinOfStyle(style.get()), c.look) << c.skin;
+    EXPECT_EQ(styleCustomizer(style.get()) != nullptr, c.look != 0) << c.skin;
+  }
+  EXPECT_EQ(skinOfStyle(nullptr), -1);
+  EXPECT_TRUE(noStyleRequested({"sarnel", "-nostyle"}));
+  EXPECT_FALSE(noStyleRequested({"sarnel", "-nostyles"}));
+}
+
+TEST(StyleChoice, SwitchingAtRunTimeKeepsAWidgetsOwnStyle) {
+  testApplication();
+  QStyle *before = QApplication::style();
+  const QString beforeName = before->name();
+  EXPECT_FALSE(applySkin(0, {"sarnel", "-nostyle"}));
+  EXPECT_EQ(QApplication::style(), before);
+
+  ASSERT_TRUE(applySkin(0, {"sarnel"}));
+  QWidget panel;
+  panel.resize(80, 40);
+  auto *button = new TolmToolButton(&panel);
+  button->setAutoRaise(true);
+  button->setGeometry(4, 4, 24, 24);
+  auto *own = new TolmToolButton(&panel);
+  own->setAutoRaise(true);
+  own->setGeometry(40, 4, 24, 24);
+  TolmMacStyle mac;
+  own->setStyle(&mac);
+  panel.show();
+  button->setAttribute(Qt::WA_UnderMouse, true);
+  EXPECT_EQ(panel.grab(QRect(4, 4, 24, 24)).toImage().pixel(12, 12) & 0xFFFFFF, 0xB6BDD2u);
+
+  ASSERT_TRUE(applySkin(1, {"sarnel"}));
+  EXPECT_EQ(skinOfStyle(QApplication::style()), 1);
+  EXPECT_EQ(skinOfStyle(button->style()), 1);
+  EXPECT_EQ(own->style(), &mac);
+  EXPECT_EQ(panel.grab(QRect(4, 4, 24, 24)).toImage().pixel(12, 12) & 0xFFFFFF, 0xFFD459u);
+  delete own;
+  QApplication::setStyle(beforeName);
+}
+
+TEST(PopupMenus, SeparatorsAreThreePixelsAndItemsAtLeast22) {
+  testApplication();
+  TolmOffice2007Style style;
+  QMenu menu;
+  menu.setStyle(&style);
+  QAction *open = menu.addAction("Open");
+  QAction *separator = menu.addSeparator();
+  QAction *value = menu.addAction("Target: Cortex-M3\tCtrl+T");
+  menu.ensurePolished();
+  menu.adjustSize();
+  EXPECT_EQ(menu.actionGeometry(separator).height(), 3);
+  EXPECT_GE(menu.actionGeometry(open).height(), 22);
+  EXPECT_GE(menu.actionGeometry(value).height(), 22);
+  EXPECT_EQ(style.pixelMetric(QStyle::PM_MenuButtonIndicator), 10);
+}
+
+TEST(StyleIcons, MessageBoxIconsAreTheSystemsOwn) {
+  testApplication();
+  TolmStyle style;
+  const struct {
+    QStyle::StandardPixmap which;
+    QSize size;
+  } icons[] = {{QStyle::SP_MessageBoxInformation, QSize(31, 32)},
+               {QStyle::SP_MessageBoxWarning, QSize(32, 32)},
+               {QStyle::SP_MessageBoxCritical, QSize(32, 32)}};
+  for (const auto &i : icons) {
+    const QIcon icon = style.standardIcon(i.which);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes().value(0), i.size);
+    const QImage image = icon.pixmap(i.size).toImage();
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);  // transparent background
+  }
+  EXPECT_FALSE(QPixmap(":/icons/clipboard-item.png").isNull());
+}
+
+TEST(OfficeStyle, FlatNamesFluentMenusAndDisabledPushButtons) {
+  testApplication();
+  TolmOffice2007Style style;
+  QToolButton flat;
+  flat.setObjectName("x:flat");
+  flat.setStyle(&style);
+  flat.ensurePolished();
+  EXPECT_TRUE(flat.autoRaise());
+
+  FluentToolButton fluent;
+  fluent.setStyle(&style);
+  fluent.resize(40, 60);
+  fluent.setMenu(new QMenu(&fluent));
+  fluent.setPopupMode(QToolButton::MenuButtonPopup);
+  QStyleOptionToolButton option;
+  option.initFrom(&fluent);
+  option.rect = fluent.rect();
+  EXPECT_EQ(style.subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, &fluent),
+            QRect(0, 40, 40, 20));
+  EXPECT_EQ(style.subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButton, &fluent), QRect(0, 0, 40, 40));
+  fluent.setPopupMode(QToolButton::DelayedPopup);
+  EXPECT_EQ(style.subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, &fluent), fluent.rect());
+
+  QWidget panel;
+  panel.setStyle(&style);
+  auto *button = new QPushButton("Disabled", &panel);
+  button->setStyle(&style);
+  button->setEnabled(false);
+  button->setGeometry(0, 0, 80, 24);
+  panel.resize(80, 24);
+  panel.show();
+  const QImage image = panel.grab().toImage();
+  EXPECT_EQ(image.pixel(40, 0) & 0xFFFFFF, 0xA4BFE5u);  // the pale blue panel's top line
+  button->setEnabled(true);
+  const QImage enabled = panel.grab().toImage();
+  EXPECT_EQ(enabled.pixel(40, 0) & 0xFFFFFF, 0x707070u);  // the rounded button's outline
+  EXPECT_EQ(enabled.pixel(0, 0) & 0xFFFFFF, panel.palette().color(QPalette::Window).rgb() & 0xFFFFFF);
+  EXPECT_EQ(enabled.pixel(1, 0) & 0xFFFFFF, 0x939393u);  // a cut corner pixel
+}
+
+TEST(ToolBars, DecorationIsThreePixels) {
+  testApplication();
+  TolmToolBar bar(nullptr, "build-toolbar");
+  bar.addAction("Build");
+  bar.addDecoration();
+  const auto decorations = bar.findChildren<ToolBarDecoration *>();
+  ASSERT_EQ(decorations.size(), 1);
+  EXPECT_EQ(decorations.first()->minimumWidth(), 3);
+  EXPECT_EQ(decorations.first()->maximumWidth(), 3);
+}
+
+TEST(BaseStyle, FlatComboBoxArrowAreas) {
+  testApplication();
+  TolmStyle style;
+  QToolBar bar;
+  auto *inBar = new QComboBox(&bar);
+  QComboBox orphan;
+  orphan.setObjectName("target:flat");
+  QComboBox plain;
+  QWidget dialog;
+  auto *angled = new QComboBox(&dialog);
+  angled->setObjectName("<cores");
+  auto *normal = new QComboBox(&dialog);
+  const struct {
+    QComboBox *combo;
+    int arrow;  // 0: not drawn flat, the Windows metrics
+  } cases[] = {{inBar, 14}, {&orphan, 14}, {&plain, 16}, {angled, 16}, {normal, 0}};
+  for (const auto &c : cases) {
+    c.combo->resize(100, 22);
+    QStyleOptionComboBox option;
+    option.initFrom(c.combo);
+    option.rect = c.combo->rect();
+    const QRect arrow = style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, c.combo);
+    if (c.arrow) {
+      EXPECT_EQ(100 - arrow.left(), c.arrow) << c.combo->objectName().toStdString();
+    } else {
+      QStyleOptionComboBox o = option;
+      EXPECT_EQ(arrow, style.baseStyle()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxArrow, c.combo));
+    }
+  }
+}
+
+TEST(BaseStyle, PressedMenuBarItemOpensThePopupsTopBorder) {
+  testApplication();
+  TolmStyle style;
+  QImage image(60, 20, QImage::Format_RGB32);
+  QPainter painter(&image);
+  QStyleOptionMenuItem item;
+  item.rect = QRect(0, 0, 48, 20);
+  item.state = QStyle::State_Enabled | QStyle::State_Selected | QStyle::State_Sunken;
+  item.text = "File";
+  item.palette = QApplication::palette();
+  TolmStyle::pressedMenuBarItemWidth = 0;
+  style.drawControl(QStyle::CE_MenuBarItem, &item, &painter);
+  EXPECT_EQ(TolmStyle::pressedMenuBarItemWidth, 48);
+  painter.end();
+  QMenuBar menuBar;
+  TolmPopupMenu popup(&menuBar);
+  popup.addAction("Open");
+  popup.resize(100, 40);
+  const QImage frame = popup.grab().toImage();
+  EXPECT_EQ(TolmStyle::pressedMenuBarItemWidth, 0);  // the frame used it up
+  EXPECT_EQ(frame.pixel(10, 0) & 0xFFFFFF, popup.palette().color(QPalette::Midlight).rgb() & 0xFFFFFF);
+  const QImage closed = popup.grab().toImage();
+  EXPECT_EQ(closed.pixel(10, 0) & 0xFFFFFF, popup.palette().color(QPalette::Dark).rgb() & 0xFFFFFF);
+}
+
+TEST(OfficeStyle, SpinBoxFrame) {
+  testApplication();
+  TolmOffice2007Style style;
+  QWidget panel;
+  panel.setStyle(&style);
+  auto *spin = new QSpinBox(&panel);
+  spin->setStyle(&style);
+  spin->setGeometry(0, 0, 60, 22);
+  panel.resize(60, 22);
+  panel.show();
+  const QImage image = panel.grab().toImage();
+  EXPECT_EQ(image.pixel(30, 0) & 0xFFFFFF, 0x7F9DB9u);
+  EXPECT_EQ(image.pixel(0, 11) & 0xFFFFFF, 0x7F9DB9u);
+  EXPECT_EQ(image.pixel(59, 11) & 0xFFFFFF, 0x7F9DB9u);
+}
+
+TEST(OfficeStyle, ControlsOnABasePanelTakeTheBaseBackground) {
+  testApplication();
+  TolmOffice2007Style style;
+  QWidget panel;
+  panel.setBackgroundRole(QPalette::Base);
+  auto *check = new QCheckBox("Verify", &panel);
+  auto *label = new QLabel("Cores", &panel);
+  QWidget window;
+  auto *other = new QCheckBox("Erase", &window);
+  for (QWidget *w : std::initializer_list<QWidget *>{check, label, other}) {
+    w->setStyle(&style);
+    w->ensurePolished();
+  }
+  EXPECT_EQ(check->backgroundRole(), QPalette::Base);
+  EXPECT_EQ(label->backgroundRole(), QPalette::Base);
+  EXPECT_NE(other->backgroundRole(), QPalette::Base);
+}
