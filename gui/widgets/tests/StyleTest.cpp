@@ -523,3 +523,69 @@ TEST(OfficeStyle, ControlsOnABasePanelTakeTheBaseBackground) {
   EXPECT_EQ(label->backgroundRole(), QPalette::Base);
   EXPECT_NE(other->backgroundRole(), QPalette::Base);
 }
+
+TEST(MacStyle, PalettesGivenByTheSchemeAreGivenBackOnLeaving) {
+  testApplication();
+  QDomDocument doc;
+  ASSERT_TRUE(doc.setContent(QString::fromLatin1(description)));
+  ColorSchemeStyles source(doc);
+  TolmMacStyle mac;
+  mac.customizer().setSource(&source);
+
+  QWidget window;
+  QPalette windowPalette = window.palette();
+  windowPalette.setColor(QPalette::Window, QColor(0x336699));
+  window.setPalette(windowPalette);
+  auto *panel = new QWidget(&window);
+  panel->setObjectName("panel");
+  auto *own = new QWidget(&window);
+  own->setObjectName("panel");
+  QPalette ownPalette = own->palette();
+  ownPalette.setColor(QPalette::Window, QColor(0x102030));
+  own->setPalette(ownPalette);
+
+  panel->setStyle(&mac);
+  own->setStyle(&mac);
+  panel->ensurePolished();
+  own->ensurePolished();
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0xFAFAF0));
+  EXPECT_TRUE(mac.hasSavedPalette(panel));
+  EXPECT_FALSE(mac.hasSavedPalette(own));  // its own palette: not styled, nothing to give back
+  EXPECT_EQ(own->palette().color(QPalette::Window), QColor(0x102030));
+
+  // Leaving the style: the scheme's colours go, the parent's show again,
+  // and the widget follows its parent's palette as before.
+  mac.unpolish(panel);
+  EXPECT_FALSE(mac.hasSavedPalette(panel));
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0x336699));
+  EXPECT_FALSE(panel->testAttribute(Qt::WA_SetPalette));
+  windowPalette.setColor(QPalette::Window, QColor(0x445566));
+  window.setPalette(windowPalette);
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0x445566));
+  mac.unpolish(own);
+  EXPECT_EQ(own->palette().color(QPalette::Window), QColor(0x102030));
+
+  // An explicitly saved palette is set back as it was.
+  auto *label = new QLabel(&window);
+  label->setStyle(&mac);
+  label->ensurePolished();
+  ASSERT_EQ(label->palette().color(QPalette::Base), QColor(0x00FF00));  // the QLabel class style
+  mac.savePalette(label);
+  QPalette changed = label->palette();
+  changed.setColor(QPalette::WindowText, QColor(0xABCDEF));
+  label->setPalette(changed);
+  mac.unpolish(label);
+  EXPECT_NE(label->palette().color(QPalette::WindowText), QColor(0xABCDEF));
+  EXPECT_EQ(label->palette().color(QPalette::Base), QColor(0x00FF00));
+
+  // A switch to another style gives the palette back through the same path.
+  auto *banner = new QWidget(&window);
+  banner->setObjectName("panel");
+  banner->setStyle(&mac);
+  banner->ensurePolished();
+  ASSERT_TRUE(mac.hasSavedPalette(banner));
+  TolmStyle plain;
+  banner->setStyle(&plain);
+  EXPECT_EQ(banner->palette().color(QPalette::Window), QColor(0x445566));
+  EXPECT_FALSE(mac.hasSavedPalette(banner));
+}
