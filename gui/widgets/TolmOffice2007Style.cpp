@@ -338,6 +338,38 @@ void TolmOffice2007Style::drawPushButton(const QStyleOption *option, QPainter *p
   }
 }
 
+void TolmOffice2007Style::drawRadioButtonLabel(const QStyleOptionButton *button, QPainter *painter,
+                                               const QWidget *widget) const {
+  // On a base-coloured panel the label takes the text colour, as the
+  // fields beside it do.
+  QPalette palette = button->palette;
+  if (widget && widget->backgroundRole() == QPalette::Base)
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      palette.setColor(group, QPalette::WindowText, palette.color(group, QPalette::Text));
+  int alignment = int(QStyle::visualAlignment(button->direction, Qt::AlignLeft | Qt::AlignVCenter));
+  alignment |= proxy()->styleHint(SH_UnderlineShortcut, button, widget) ? Qt::TextShowMnemonic : Qt::TextHideMnemonic;
+  const bool enabled = button->state & State_Enabled;
+  QRect textRect = button->rect;
+  if (!button->icon.isNull()) {
+    const QPixmap pixmap = button->icon.pixmap(button->iconSize, painter->device()->devicePixelRatio(),
+                                               enabled ? QIcon::Normal : QIcon::Disabled);
+    proxy()->drawItemPixmap(painter, button->rect, alignment, pixmap);
+    const int advance = button->iconSize.width() + 4;
+    if (button->direction == Qt::RightToLeft)
+      textRect.setRight(textRect.right() - advance);
+    else
+      textRect.setLeft(textRect.left() + advance);
+  }
+  if (!button->text.isEmpty())
+    proxy()->drawItemText(painter, textRect, alignment, palette, enabled, button->text, QPalette::WindowText);
+  if (button->state & State_HasFocus) {
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(*button);
+    focus.rect = widget ? subElementRect(SE_RadioButtonFocusRect, button, widget) : button->rect;
+    proxy()->drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+  }
+}
+
 void TolmOffice2007Style::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                                       const QWidget *widget) const {
   switch (element) {
@@ -362,6 +394,12 @@ void TolmOffice2007Style::drawControl(ControlElement element, const QStyleOption
         painter->restore();
         return;
       }
+    }
+    break;
+  case CE_RadioButtonLabel:
+    if (auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
+      drawRadioButtonLabel(button, painter, widget);
+      return;
     }
     break;
   case CE_HeaderSection: {

@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include "TolmPopupMenu.h"
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStyleOptionToolButton>
 #include <QMenu>
@@ -588,4 +589,66 @@ TEST(MacStyle, PalettesGivenByTheSchemeAreGivenBackOnLeaving) {
   banner->setStyle(&plain);
   EXPECT_EQ(banner->palette().color(QPalette::Window), QColor(0x445566));
   EXPECT_FALSE(mac.hasSavedPalette(banner));
+}
+
+TEST(OfficeStyle, RadioButtonLabelsTakeTheTextColourOnBasePanels) {
+  testApplication();
+  TolmOffice2007Style style;
+  QWidget basePanel;
+  basePanel.setBackgroundRole(QPalette::Base);
+  auto *onBase = new QRadioButton(&basePanel);
+  QWidget window;
+  auto *plain = new QRadioButton(&window);
+  for (QRadioButton *b : {onBase, plain}) {
+    b->setStyle(&style);
+    b->ensurePolished();
+  }
+  ASSERT_EQ(onBase->backgroundRole(), QPalette::Base);
+
+  const QRgb windowText = 0xC00000, text = 0x0000C0;
+  // The columns of the image that carry ink of the colour.
+  auto inked = [](const QImage &image, QRgb colour) {
+    QList<int> columns;
+    for (int x = 0; x < image.width(); ++x)
+      for (int y = 0; y < image.height(); ++y)
+        if ((image.pixel(x, y) & 0xFFFFFF) == colour) {
+          columns << x;
+          break;
+        }
+    return columns;
+  };
+  auto draw = [&](QRadioButton *widget, Qt::LayoutDirection direction, QStyle::State extra) {
+    QStyleOptionButton option;
+    option.initFrom(widget);
+    option.rect = QRect(0, 0, 120, 24);
+    option.direction = direction;
+    option.state = QStyle::State_Enabled | extra;
+    option.text = "H&HH";
+    option.palette.setColor(QPalette::WindowText, QColor::fromRgb(windowText));
+    option.palette.setColor(QPalette::Text, QColor::fromRgb(text));
+    QFont font("DejaVu Sans");
+    font.setPixelSize(16);
+    option.fontMetrics = QFontMetrics(font);
+    QImage image(120, 24, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    style.drawControl(QStyle::CE_RadioButtonLabel, &option, &p, widget);
+    return image;
+  };
+
+  const QImage base = draw(onBase, Qt::LeftToRight, {});
+  EXPECT_FALSE(inked(base, text).isEmpty());
+  EXPECT_TRUE(inked(base, windowText).isEmpty());
+  const QImage normal = draw(plain, Qt::LeftToRight, {});
+  EXPECT_FALSE(inked(normal, windowText).isEmpty());
+  EXPECT_TRUE(inked(normal, text).isEmpty());
+  // Left-aligned, or right-aligned in a right-to-left layout.
+  EXPECT_LT(inked(normal, windowText).first(), 10);
+  const QList<int> rtl = inked(draw(plain, Qt::RightToLeft, {}), windowText);
+  ASSERT_FALSE(rtl.isEmpty());
+  EXPECT_GT(rtl.first(), 60);
+  EXPECT_GT(rtl.last(), 110);
+  // Focus draws no focus rectangle in this style.
+  EXPECT_EQ(draw(plain, Qt::LeftToRight, QStyle::State_HasFocus), normal);
 }
