@@ -1,5 +1,7 @@
 #include "TolmOffice2007Style.h"
 
+#include "TolmPopupMenu.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -396,6 +398,13 @@ void TolmOffice2007Style::drawControl(ControlElement element, const QStyleOption
       }
     }
     break;
+  case CE_MenuItem:
+    TolmStyle::drawControl(element, option, painter, widget);
+    // A menu with item tips shows each tip over the rectangle drawn here.
+    if (auto *menu = qobject_cast<const TolmPopupMenu *>(widget); menu && menu->itemToolTipCount() > 0)
+      if (QAction *action = menu->actionAt(option->rect.center()))
+        menu->recordItemRect(action, option->rect);
+    return;
   case CE_RadioButtonLabel:
     if (auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
       drawRadioButtonLabel(button, painter, widget);
