@@ -398,6 +398,16 @@ void TolmOffice2007Style::drawControl(ControlElement element, const QStyleOption
       }
     }
     break;
+  case CE_SizeGrip: {
+    // Six grip dots in a triangle towards the bottom-right corner.
+    const QPoint o = option->rect.topLeft();
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j <= i; ++j) {
+        painter->fillRect(o.x() + 1 + 4 * i, o.y() + 9 - 4 * j, 2, 2, Qt::white);
+        painter->fillRect(o.x() + 4 * i, o.y() + 8 - 4 * j, 2, 2, QColor(0x6F9DD9));
+      }
+    return;
+  }
   case CE_MenuItem:
     TolmStyle::drawControl(element, option, painter, widget);
     // A menu with item tips shows each tip over the rectangle drawn here.
@@ -683,5 +693,7 @@ int TolmOffice2007Style::styleHint(StyleHint hint, const QStyleOption *option, c
                                    QStyleHintReturn *returnData) const {
   if (hint == SH_Menu_Scrollable)
     return widget && widget->property("scrollable").toBool() ? 1 : 0;
+  if (hint == SH_MainWindow_SpaceBelowMenuBar)
+    return 0;
   return TolmStyle::styleHint(hint, option, widget, returnData);
 }

@@ -17,6 +17,7 @@
 #include "TolmPopupMenu.h"
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSizeGrip>
 #include <QSpinBox>
 #include <QStyleOptionToolButton>
 #include <QMenu>
@@ -651,4 +652,29 @@ TEST(OfficeStyle, RadioButtonLabelsTakeTheTextColourOnBasePanels) {
   EXPECT_GT(rtl.last(), 110);
   // Focus draws no focus rectangle in this style.
   EXPECT_EQ(draw(plain, Qt::LeftToRight, QStyle::State_HasFocus), normal);
+}
+
+TEST(OfficeStyle, SizeGripDotsAndNoSpaceBelowTheMenuBar) {
+  testApplication();
+  TolmOffice2007Style style;
+  EXPECT_EQ(style.styleHint(QStyle::SH_MainWindow_SpaceBelowMenuBar), 0);
+  QWidget window;
+  window.setStyle(&style);
+  auto *grip = new QSizeGrip(&window);
+  grip->setStyle(&style);
+  grip->setGeometry(0, 0, 13, 13);
+  window.resize(13, 13);
+  window.show();
+  const QImage image = grip->grab().toImage();
+  // For column i and row j <= i: white at (1 + 4i, 9 - 4j), blue at (4i, 8 - 4j).
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j <= i; ++j) {
+      SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
+      EXPECT_EQ(image.pixel(4 * i, 8 - 4 * j) & 0xFFFFFF, 0x6F9DD9u);
+      EXPECT_EQ(image.pixel(4 * i + 1, 9 - 4 * j) & 0xFFFFFF, 0x6F9DD9u);
+      EXPECT_EQ(image.pixel(4 * i + 2, 10 - 4 * j) & 0xFFFFFF, 0xFFFFFFu);
+    }
+  // Above the diagonal: no dots.
+  EXPECT_NE(image.pixel(0, 0) & 0xFFFFFF, 0x6F9DD9u);
+  EXPECT_NE(image.pixel(0, 4) & 0xFFFFFF, 0x6F9DD9u);
 }
