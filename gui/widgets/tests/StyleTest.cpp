@@ -678,3 +678,25 @@ TEST(OfficeStyle, SizeGripDotsAndNoSpaceBelowTheMenuBar) {
   EXPECT_NE(image.pixel(0, 0) & 0xFFFFFF, 0x6F9DD9u);
   EXPECT_NE(image.pixel(0, 4) & 0xFFFFFF, 0x6F9DD9u);
 }
+
+TEST(MacStyle, SwitchingTheSkinAwayGivesTheSchemesPalettesBack) {
+  testApplication();
+  const QString beforeName = QApplication::style()->name();
+  QDomDocument doc;
+  ASSERT_TRUE(doc.setContent(QString::fromLatin1(description)));
+  ColorSchemeStyles source(doc);
+  StyleCustomizer::setDefaultSource(&source);
+  ASSERT_TRUE(applySkin(2, {"sarnel"}));
+  {
+    QWidget window;
+    auto *panel = new QWidget(&window);
+    panel->setObjectName("panel");
+    window.show();
+    EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0xFAFAF0));
+    ASSERT_TRUE(applySkin(0, {"sarnel"}));  // the base style does no per-widget styling
+    EXPECT_EQ(panel->palette().color(QPalette::Window), window.palette().color(QPalette::Window));
+    EXPECT_FALSE(panel->testAttribute(Qt::WA_SetPalette));
+  }
+  StyleCustomizer::setDefaultSource(nullptr);
+  QApplication::setStyle(beforeName);
+}
