@@ -2,6 +2,7 @@
 
 #include "TolmLinearGradient.h"
 
+#include <QBitmap>
 #include <QFontDatabase>
 #include <QImage>
 #include <QObject>
@@ -97,7 +98,11 @@ QPixmap lightenedPixmap(const QPixmap &pixmap) {
       if (qAlpha(pixel) == 255)
         result.setPixel(x, y, QColor::fromRgb(pixel).lighter(150).rgb() | 0xFF000000u);
     }
-  return QPixmap::fromImage(result);
+  QPixmap lighter = QPixmap::fromImage(result);
+  const QBitmap mask = pixmap.mask();
+  if (!mask.isNull())
+    lighter.setMask(mask);
+  return lighter;
 }
 
 QString elideText(const QString &text, const QFontMetrics &metrics, int maxWidth) {

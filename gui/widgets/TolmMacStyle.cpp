@@ -17,21 +17,37 @@ void TolmMacStyle::polish(QWidget *widget) {
       button->setAutoRaise(true);
   if (widget->testAttribute(Qt::WA_SetPalette))
     return;
+  // The widget follows its parent's palette until the customizer gives it
+  // colours of its own; keep what it had so that leaving this style (a
+  // switch of the Skin setting) gives it back.
+  const QPalette before = widget->palette();
   customizer_.applyStyle(widget);
+  if (widget->testAttribute(Qt::WA_SetPalette) && !savedPalettes_.contains(widget))
+    savedPalettes_.insert(widget, {QPointer<QWidget>(widget), before, false});
 }
 
 void TolmMacStyle::savePalette(QWidget *widget) {
-  savedPalettes_.insert(widget, {QPointer<QWidget>(widget), widget->palette()});
+  savedPalettes_.insert(widget, {QPointer<QWidget>(widget), widget->palette(), widget->testAttribute(Qt::WA_SetPalette)});
 }
 
 void TolmMacStyle::unpolish(QWidget *widget) {
   TolmStyle::unpolish(widget);
   const auto it = savedPalettes_.find(widget);
   if (it != savedPalettes_.end()) {
-    if (it->first.data() == widget)
-      widget->setPalette(it->second);
+    // An entry of a destroyed widget whose address was taken again is dropped.
+    if (it->widget.data() == widget) {
+      if (it->own)
+        widget->setPalette(it->palette);
+      else
+        widget->setPalette(QPalette());  // inherited again, as it was
+    }
     savedPalettes_.erase(it);
   }
+}
+
+bool TolmMacStyle::hasSavedPalette(const QWidget *widget) const {
+  const auto it = savedPalettes_.find(widget);
+  return it != savedPalettes_.end() && it->widget.data() == widget;
 }
 
 void TolmMacStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,

@@ -27,10 +27,17 @@ public:
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                           const QWidget *widget = nullptr) const override;
 
-  // Keeps a widget's palette to give back when it leaves the style.
+  // Keeps a widget's palette to give back when it leaves the style.  The
+  // style does so itself before the customizer recolours a widget.
   void savePalette(QWidget *widget);
+  bool hasSavedPalette(const QWidget *widget) const;
 
 private:
+  struct SavedPalette {
+    QPointer<QWidget> widget;
+    QPalette palette;
+    bool own;  // set explicitly, not inherited from the parent
+  };
   StyleCustomizer customizer_;
-  QHash<const QWidget *, std::pair<QPointer<QWidget>, QPalette>> savedPalettes_;
+  QHash<const QWidget *, SavedPalette> savedPalettes_;
 };

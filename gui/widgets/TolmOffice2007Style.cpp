@@ -1,5 +1,7 @@
 #include "TolmOffice2007Style.h"
 
+#include "TolmPopupMenu.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -338,6 +340,38 @@ void TolmOffice2007Style::drawPushButton(const QStyleOption *option, QPainter *p
   }
 }
 
+void TolmOffice2007Style::drawRadioButtonLabel(const QStyleOptionButton *button, QPainter *painter,
+                                               const QWidget *widget) const {
+  // On a base-coloured panel the label takes the text colour, as the
+  // fields beside it do.
+  QPalette palette = button->palette;
+  if (widget && widget->backgroundRole() == QPalette::Base)
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      palette.setColor(group, QPalette::WindowText, palette.color(group, QPalette::Text));
+  int alignment = int(QStyle::visualAlignment(button->direction, Qt::AlignLeft | Qt::AlignVCenter));
+  alignment |= proxy()->styleHint(SH_UnderlineShortcut, button, widget) ? Qt::TextShowMnemonic : Qt::TextHideMnemonic;
+  const bool enabled = button->state & State_Enabled;
+  QRect textRect = button->rect;
+  if (!button->icon.isNull()) {
+    const QPixmap pixmap = button->icon.pixmap(button->iconSize, painter->device()->devicePixelRatio(),
+                                               enabled ? QIcon::Normal : QIcon::Disabled);
+    proxy()->drawItemPixmap(painter, button->rect, alignment, pixmap);
+    const int advance = button->iconSize.width() + 4;
+    if (button->direction == Qt::RightToLeft)
+      textRect.setRight(textRect.right() - advance);
+    else
+      textRect.setLeft(textRect.left() + advance);
+  }
+  if (!button->text.isEmpty())
+    proxy()->drawItemText(painter, textRect, alignment, palette, enabled, button->text, QPalette::WindowText);
+  if (button->state & State_HasFocus) {
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(*button);
+    focus.rect = widget ? subElementRect(SE_RadioButtonFocusRect, button, widget) : button->rect;
+    proxy()->drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+  }
+}
+
 void TolmOffice2007Style::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                                       const QWidget *widget) const {
   switch (element) {
@@ -362,6 +396,29 @@ void TolmOffice2007Style::drawControl(ControlElement element, const QStyleOption
         painter->restore();
         return;
       }
+    }
+    break;
+  case CE_SizeGrip: {
+    // Six grip dots in a triangle towards the bottom-right corner.
+    const QPoint o = option->rect.topLeft();
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j <= i; ++j) {
+        painter->fillRect(o.x() + 1 + 4 * i, o.y() + 9 - 4 * j, 2, 2, Qt::white);
+        painter->fillRect(o.x() + 4 * i, o.y() + 8 - 4 * j, 2, 2, QColor(0x6F9DD9));
+      }
+    return;
+  }
+  case CE_MenuItem:
+    TolmStyle::drawControl(element, option, painter, widget);
+    // A menu with item tips shows each tip over the rectangle drawn here.
+    if (auto *menu = qobject_cast<const TolmPopupMenu *>(widget); menu && menu->itemToolTipCount() > 0)
+      if (QAction *action = menu->actionAt(option->rect.center()))
+        menu->recordItemRect(action, option->rect);
+    return;
+  case CE_RadioButtonLabel:
+    if (auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
+      drawRadioButtonLabel(button, painter, widget);
+      return;
     }
     break;
   case CE_HeaderSection: {
@@ -636,5 +693,7 @@ int TolmOffice2007Style::styleHint(StyleHint hint, const QStyleOption *option, c
                                    QStyleHintReturn *returnData) const {
   if (hint == SH_Menu_Scrollable)
     return widget && widget->property("scrollable").toBool() ? 1 : 0;
+  if (hint == SH_MainWindow_SpaceBelowMenuBar)
+    return 0;
   return TolmStyle::styleHint(hint, option, widget, returnData);
 }

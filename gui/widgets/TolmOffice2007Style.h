@@ -6,6 +6,7 @@
 #include "StyleCustomizer.h"
 #include "TolmStyle.h"
 
+class QStyleOptionButton;
 class QStyleOptionToolButton;
 
 // Hover face: flat yellow with an orange frame, or the yellow glass.
@@ -58,6 +59,7 @@ public:
 
 protected:
   void drawOfficeToolButton(const QStyleOptionToolButton *option, QPainter *painter, const QWidget *widget) const;
+  void drawRadioButtonLabel(const QStyleOptionButton *button, QPainter *painter, const QWidget *widget) const;
   void drawPushButton(const QStyleOption *option, QPainter *painter, const QWidget *widget) const;
   StyleCustomizer customizer_;
 };

@@ -41,6 +41,7 @@ QList<QAction *> TolmPopupMenu::shownActions() const {
 void TolmPopupMenu::clearItems() {
   clear();
   itemTips_.clear();
+  itemRects_.clear();
   pendingSeparator_.clear();
   titlePending_ = false;
   title_.clear();
@@ -60,6 +61,7 @@ void TolmPopupMenu::actionEvent(QActionEvent *event) {
   QMenu::actionEvent(event);
   if (event->type() == QEvent::ActionRemoved) {
     itemTips_.remove(event->action());
+    itemRects_.remove(event->action());
     return;
   }
   if (event->type() != QEvent::ActionAdded || inserting_)
@@ -112,7 +114,8 @@ bool TolmPopupMenu::event(QEvent *e) {
     QAction *action = actionAt(help->pos());
     const QString tip = action ? itemTips_.value(action) : QString();
     if (!tip.isEmpty())
-      QToolTip::showText(help->globalPos(), tip, this, actionGeometry(action));
+      QToolTip::showText(help->globalPos(), tip, this,
+                         itemRects_.contains(action) ? itemRects_.value(action) : actionGeometry(action));
     else
       QToolTip::hideText();
     return true;

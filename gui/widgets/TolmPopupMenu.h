@@ -32,6 +32,11 @@ public:
   void setItemToolTip(QAction *action, const QString &text);
   QString itemToolTip(QAction *action) const { return itemTips_.value(action); }
   int itemToolTipCount() const { return int(itemTips_.size()); }
+  // Where the style last drew an item of a menu with item tips; the tip
+  // shows over that rectangle.  Empty when it was not recorded.
+  void recordItemRect(QAction *action, const QRect &rect) const { itemRects_.insert(action, rect); }
+  QRect itemRect(QAction *action) const { return itemRects_.value(action); }
+  int itemRectCount() const { return int(itemRects_.size()); }
 
   // The actions that the user sees, title rows included.
   QList<QAction *> shownActions() const;
@@ -55,6 +60,7 @@ private:
   bool inserting_ = false;
   QPointer<QAction> pendingSeparator_;
   QHash<QAction *, QString> itemTips_;
+  mutable QHash<QAction *, QRect> itemRects_;  // filled while painting
 };
 
 // The caption row of a popup menu.

@@ -1,11 +1,14 @@
 #include "TestApplication.h"
 #include "TolmFrame.h"
+#include "TolmIconFactory.h"
 #include "TolmMacStyle.h"
 #include "TolmOffice2007Style.h"
 #include "TolmToolButton.h"
 #include "WidgetStrip.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStyleOption>
 #include <QTest>
@@ -152,4 +155,59 @@ TEST(CheckSlider, StatesAndSize) {
   EXPECT_EQ(check.sizeHint(), QSize(fm.horizontalAdvance("Auto-step") + 2 * 24 + 30, fm.height() + 8));
   EXPECT_EQ(CheckSlider::stateImage(7).toImage(), CheckSlider::stateImage(0).toImage());
   EXPECT_NE(CheckSlider::stateImage(1).toImage(), CheckSlider::stateImage(0).toImage());
+}
+
+TEST(IconFactory, GeneratesOnlyTheDisabledOffLookInThePalettesDarkColour) {
+  testApplication();
+  QImage image(8, 8, QImage::Format_ARGB32);
+  image.fill(qRgba(255, 255, 255, 255));                     // white background: dropped
+  image.setPixel(1, 1, qRgba(0xC0, 0xC0, 0xC0, 255));          // silver: dropped
+  image.setPixel(2, 2, qRgba(200, 10, 10, 255));               // red: kept
+  image.setPixel(3, 3, qRgba(10, 10, 200, 255));               // blue: kept, same colour as red
+  image.setPixel(4, 4, qRgba(10, 200, 10, 100));               // not opaque: dropped
+  const QIcon source(QPixmap::fromImage(image));
+  const QRgb dark = QApplication::palette().color(QPalette::Active, QPalette::Dark).rgb() | 0xFF000000u;
+
+  TolmIconFactory factory;
+  const QImage made = factory.createPixmap(source, QSize(8, 8), QIcon::Disabled, QIcon::Off).toImage();
+  ASSERT_EQ(made.size(), QSize(8, 8));
+  EXPECT_EQ(qAlpha(made.pixel(0, 0)), 0);
+  EXPECT_EQ(qAlpha(made.pixel(1, 1)), 0);
+  EXPECT_EQ(made.pixel(2, 2), dark);
+  EXPECT_EQ(made.pixel(3, 3), dark);
+  EXPECT_EQ(qAlpha(made.pixel(4, 4)), 0);
+  for (auto [mode, state] : {std::pair{QIcon::Normal, QIcon::Off}, {QIcon::Active, QIcon::Off},
+                             {QIcon::Selected, QIcon::Off}, {QIcon::Disabled, QIcon::On}})
+    EXPECT_TRUE(factory.createPixmap(source, QSize(8, 8), mode, state).isNull()) << mode << "/" << state;
+  EXPECT_TRUE(factory.createPixmap(QIcon(), QSize(8, 8), QIcon::Disabled, QIcon::Off).isNull());
+
+  // Icons made through the factory ask the installed one first, whatever
+  // the widget style; other requests are the icon's own.
+  const QIcon icon = TolmIconFactory::icon(source);
+  ASSERT_EQ(TolmIconFactory::defaultFactory(), nullptr);
+  const QImage plainDisabled = icon.pixmap(QSize(8, 8), QIcon::Disabled, QIcon::Off).toImage();
+  EXPECT_EQ(plainDisabled.size(), QSize(8, 8));
+  {
+    TolmIconFactory installed;
+    TolmIconFactory::installDefaultFactory(&installed);
+    EXPECT_EQ(TolmIconFactory::defaultFactory(), &installed);
+    const QImage disabled = icon.pixmap(QSize(8, 8), QIcon::Disabled, QIcon::Off).toImage();
+    EXPECT_EQ(disabled.pixel(2, 2), dark);
+    EXPECT_EQ(qAlpha(disabled.pixel(0, 0)), 0);
+    const QImage normal = icon.pixmap(QSize(8, 8), QIcon::Normal, QIcon::Off).toImage();
+    EXPECT_EQ(normal.pixel(2, 2), qRgba(200, 10, 10, 255));
+    EXPECT_EQ(normal.pixel(0, 0), qRgba(255, 255, 255, 255));
+    // Painting the icon goes the same way.
+    QImage painted(8, 8, QImage::Format_ARGB32);
+    painted.fill(Qt::transparent);
+    {
+      QPainter p(&painted);
+      icon.paint(&p, QRect(0, 0, 8, 8), Qt::AlignCenter, QIcon::Disabled, QIcon::Off);
+    }
+    EXPECT_EQ(painted.pixel(3, 3), dark);
+    EXPECT_EQ(qAlpha(painted.pixel(5, 5)), 0);
+  }
+  // A destroyed factory is no longer asked.
+  EXPECT_EQ(TolmIconFactory::defaultFactory(), nullptr);
+  EXPECT_TRUE(TolmIconFactory::icon(QIcon()).isNull());
 }

@@ -2,10 +2,13 @@
 // into build/test/screens/ to be looked at.
 
 #include "DisclosurePanel.h"
+#include "FlowLayout.h"
 #include "GlassBars.h"
 #include "PaintHelpers.h"
 #include "StyleChoice.h"
 #include "TestApplication.h"
+#include "TolmFrame.h"
+#include "TolmIconFactory.h"
 #include "TolmLinearGradient.h"
 #include "TolmLabel.h"
 #include "TolmLineEdit.h"
@@ -27,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolBar>
@@ -299,15 +303,84 @@ QImage buildGallery(const QString &title) {
   fl->addLayout(progressRow);
   grid->addWidget(fills, 5, 0, 1, 2);
 
+  auto *frames = new QGroupBox("Frames, disabled icons and separators", &window);
+  auto *gl = new QHBoxLayout(frames);
+  // Radio buttons and a check box on a base-coloured panel.
+  auto *basePanel = new QWidget(frames);
+  basePanel->setBackgroundRole(QPalette::Base);
+  basePanel->setAutoFillBackground(true);
+  auto *bpl = new QVBoxLayout(basePanel);
+  bpl->setContentsMargins(6, 4, 6, 4);
+  auto *flash = new QRadioButton("&Flash", basePanel);
+  flash->setChecked(true);
+  bpl->addWidget(flash);
+  bpl->addWidget(new QRadioButton("RAM", basePanel));
+  bpl->addWidget(new QCheckBox("Reset after load", basePanel));
+  gl->addWidget(basePanel);
+  gl->addWidget(new WidgetSeparator(frames, true));
+  // A plain frame with its corner grip, holding a link label and a title.
+  auto *frame = new TolmFrame(frames);
+  frame->setFrameColor(QColor(0x7F9DB9));
+  frame->setFixedSize(170, 64);
+  auto *fvl = new QVBoxLayout(frame);
+  fvl->setContentsMargins(4, 2, 4, 2);
+  auto *outputTitle = new TitleLabel(drawnIcon(0x6593CF).pixmap(16, 16), "Output", frame);
+  outputTitle->setIconSpacing(4);
+  outputTitle->setLineColor(QColor(0x9AC6FF));
+  fvl->addWidget(outputTitle);
+  auto *pixmapLink = new PixmapLabel(frame);
+  pixmapLink->setPixmap(drawnIcon(0x44A639).pixmap(16, 16));
+  pixmapLink->setText("blinky.elf");
+  fvl->addWidget(pixmapLink);
+  frame->addSizeGrip();
+  gl->addWidget(frame);
+  gl->addWidget(new WidgetSeparator(frames, true));
+  // Disabled buttons: icons made through the factory show flat silhouettes.
+  auto *disabledColumn = new QVBoxLayout;
+  for (const char *text : {"Download", "Erase"}) {
+    auto *b = new TolmToolButton(frames);
+    b->setAutoRaise(true);
+    b->setIcon(TolmIconFactory::icon(drawnIcon(qstrcmp(text, "Erase") ? 0x44A639 : 0xE56A6F)));
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setEnabled(false);
+    disabledColumn->addWidget(b);
+  }
+  gl->addLayout(disabledColumn);
+  gl->addWidget(new WidgetSeparator(frames, true));
+  auto *clip = new ClipboardToolButton(frames);
+  clip->setClipText("int main(void)\n{\n\n  init();\n  loop();\n}");
+  clip->setFixedSize(150, 52);
+  gl->addWidget(clip);
+  // A flow of chips that wraps into rows.
+  auto *flowHost = new QWidget(frames);
+  flowHost->setFixedWidth(150);
+  auto *flow = new FlowLayout(flowHost, 0, 4);
+  for (const char *chip : {"ARM", "Thumb-2", "VFP", "DSP", "MPU", "SWD", "ETM"}) {
+    auto *c = new TolmLabel(QString::fromLatin1(chip), flowHost);
+    c->setGradient(TolmLinearGradient(27));
+    c->setFrameStyle(QFrame::Box | QFrame::Plain);
+    c->setMargin(2);
+    flow->addWidget(c);
+  }
+  flowHost->setMinimumHeight(flow->heightForWidth(150));
+  gl->addWidget(flowHost);
+  gl->addStretch();
+  grid->addWidget(frames, 7, 0, 1, 2);
+
+  TolmIconFactory factory;
+  TolmIconFactory::installDefaultFactory(&factory);
   window.show();
   QApplication::processEvents();
   QImage image = window.grab().toImage();
+  TolmIconFactory::installDefaultFactory(nullptr);
 
   // The popup menu beside it, with its highlighted item.
   TolmPopupMenu menu;
   menu.setTitle("Solution");
   menu.addAction(drawnIcon(0x6593CF), "Open Solution...\tCtrl+Shift+O");
   QAction *active = menu.addAction("Target: Cortex-M3");
+  menu.setItemToolTip(active, "The processor the project is built for");
   auto *checked = menu.addAction("Show Line Numbers");
   checked->setCheckable(true);
   checked->setChecked(true);

@@ -2,6 +2,7 @@
 #include "TestApplication.h"
 #include "TolmLinearGradient.h"
 
+#include <QBitmap>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -99,6 +100,61 @@ TEST(PaintHelpers, GradientBoxFramesAndWrites) {
   EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0x102030u);
   EXPECT_EQ(image.pixel(39, 19) & 0xFFFFFF, 0x102030u);
   EXPECT_EQ(image.pixel(20, 10) & 0xFFFFFF, 0xFFD34Au);  // no text without a text colour
+
+  // Text centred in the text colour; no outline without a frame colour.
+  QImage written(60, 24, QImage::Format_RGB32);
+  written.fill(Qt::white);
+  {
+    QPainter p(&written);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(14);
+    p.setFont(font);
+    drawGradientBox(p, QRect(0, 0, 60, 24), TolmLinearGradient(36), QColor(), QColor(0x0000C0), "HH");
+  }
+  EXPECT_EQ(written.pixel(0, 0) & 0xFFFFFF, 0xFFD34Au);
+  int left = 60, right = -1;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 60; ++x)
+      if ((written.pixel(x, y) & 0xFFFFFF) == 0x0000C0u) {
+        left = qMin(left, x);
+        right = qMax(right, x);
+      }
+  ASSERT_GE(right, 0) << "no text drawn";
+  EXPECT_LE(std::abs((left + right) / 2 - 30), 2) << left << ".." << right;
+}
+
+TEST(PaintHelpers, JoinedPixmapsAreAsHighAsTheLeftOne) {
+  testApplication();
+  QImage left(4, 4, QImage::Format_ARGB32);
+  left.fill(qRgba(255, 0, 0, 255));
+  QImage right(3, 8, QImage::Format_ARGB32);
+  right.fill(qRgba(0, 0, 255, 255));
+  const QImage joined = joinPixmaps(QPixmap::fromImage(left), QPixmap::fromImage(right), 1, 0, 2).toImage();
+  ASSERT_EQ(joined.size(), QSize(1 + 4 + 0 + 3 + 2, 4));  // rows below the left picture are dropped
+  EXPECT_EQ(joined.pixel(5, 3), qRgba(0, 0, 255, 255));
+  EXPECT_EQ(joined.pixel(4, 3), qRgba(255, 0, 0, 255));
+  EXPECT_EQ(qAlpha(joined.pixel(8, 0)), 0);
+  EXPECT_EQ(qAlpha(joined.pixel(9, 3)), 0);
+}
+
+TEST(PaintHelpers, LightenedPixmapsKeepTheMask) {
+  testApplication();
+  QImage image(2, 2, QImage::Format_RGB32);
+  image.fill(qRgb(0x40, 0x40, 0x40));
+  QPixmap masked = QPixmap::fromImage(image);
+  QBitmap mask(2, 2);
+  mask.fill(Qt::color1);
+  {
+    QPainter p(&mask);
+    p.setPen(Qt::color0);
+    p.drawPoint(1, 1);
+  }
+  masked.setMask(mask);
+  const QPixmap light = lightenedPixmap(masked);
+  ASSERT_FALSE(light.mask().isNull());
+  const QImage out = light.toImage();
+  EXPECT_EQ(out.pixel(0, 0), QColor(0x40, 0x40, 0x40).lighter(150).rgb());
+  EXPECT_EQ(qAlpha(out.pixel(1, 1)), 0);
 }
 
 TEST(ElideText, FollowsTheShorteningRules) {

@@ -3,6 +3,10 @@
 #include "TolmOffice2007Style.h"
 #include "TolmPopupMenu.h"
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QTest>
+#include <QToolTip>
 #include <QWidgetAction>
 #include <gtest/gtest.h>
 
@@ -108,4 +112,39 @@ TEST(Separators, SizesAndLines) {
   TolmMenuSeparator menuLine(&parent, true);
   EXPECT_EQ(menuLine.sizeHint(), QSize(3, 0));
   EXPECT_EQ(menuLine.sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+}
+
+TEST(TolmPopupMenu, TheOfficeStyleRecordsItemRectanglesOfMenusWithTips) {
+  testApplication();
+  TolmOffice2007Style style;
+  TolmPopupMenu withTips;
+  TolmPopupMenu withoutTips;
+  QAction *open = withTips.addAction("Open");
+  QAction *save = withTips.addAction("Save");
+  withTips.setItemToolTip(save, "Saves the file");
+  withoutTips.addAction("Open");
+  for (TolmPopupMenu *menu : {&withTips, &withoutTips}) {
+    menu->setStyle(&style);
+    menu->popup(QPoint(10, 10));
+    menu->grab();  // paints every item through the style
+  }
+  EXPECT_EQ(withTips.itemRect(save), withTips.actionGeometry(save));
+  EXPECT_EQ(withTips.itemRect(open), withTips.actionGeometry(open));
+  EXPECT_EQ(withoutTips.itemRectCount(), 0);
+
+  // The tip shows over the recorded rectangle of its item only.
+  const QPoint inSave = withTips.actionGeometry(save).center();
+  QHelpEvent overSave(QEvent::ToolTip, inSave, withTips.mapToGlobal(inSave));
+  QApplication::sendEvent(&withTips, &overSave);
+  EXPECT_EQ(QToolTip::text(), "Saves the file");
+  const QPoint inOpen = withTips.actionGeometry(open).center();
+  QHelpEvent overOpen(QEvent::ToolTip, inOpen, withTips.mapToGlobal(inOpen));
+  QApplication::sendEvent(&withTips, &overOpen);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+
+  withTips.removeAction(save);
+  EXPECT_EQ(withTips.itemRectCount(), 1);
+  withTips.clearItems();
+  EXPECT_EQ(withTips.itemRectCount(), 0);
+  withoutTips.hide();
 }

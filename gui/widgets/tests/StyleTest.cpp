@@ -16,6 +16,8 @@
 #include <QToolBar>
 #include "TolmPopupMenu.h"
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSizeGrip>
 #include <QSpinBox>
 #include <QStyleOptionToolButton>
 #include <QMenu>
@@ -522,4 +524,179 @@ TEST(OfficeStyle, ControlsOnABasePanelTakeTheBaseBackground) {
   EXPECT_EQ(check->backgroundRole(), QPalette::Base);
   EXPECT_EQ(label->backgroundRole(), QPalette::Base);
   EXPECT_NE(other->backgroundRole(), QPalette::Base);
+}
+
+TEST(MacStyle, PalettesGivenByTheSchemeAreGivenBackOnLeaving) {
+  testApplication();
+  QDomDocument doc;
+  ASSERT_TRUE(doc.setContent(QString::fromLatin1(description)));
+  ColorSchemeStyles source(doc);
+  TolmMacStyle mac;
+  mac.customizer().setSource(&source);
+
+  QWidget window;
+  QPalette windowPalette = window.palette();
+  windowPalette.setColor(QPalette::Window, QColor(0x336699));
+  window.setPalette(windowPalette);
+  auto *panel = new QWidget(&window);
+  panel->setObjectName("panel");
+  auto *own = new QWidget(&window);
+  own->setObjectName("panel");
+  QPalette ownPalette = own->palette();
+  ownPalette.setColor(QPalette::Window, QColor(0x102030));
+  own->setPalette(ownPalette);
+
+  panel->setStyle(&mac);
+  own->setStyle(&mac);
+  panel->ensurePolished();
+  own->ensurePolished();
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0xFAFAF0));
+  EXPECT_TRUE(mac.hasSavedPalette(panel));
+  EXPECT_FALSE(mac.hasSavedPalette(own));  // its own palette: not styled, nothing to give back
+  EXPECT_EQ(own->palette().color(QPalette::Window), QColor(0x102030));
+
+  // Leaving the style: the scheme's colours go, the parent's show again,
+  // and the widget follows its parent's palette as before.
+  mac.unpolish(panel);
+  EXPECT_FALSE(mac.hasSavedPalette(panel));
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0x336699));
+  EXPECT_FALSE(panel->testAttribute(Qt::WA_SetPalette));
+  windowPalette.setColor(QPalette::Window, QColor(0x445566));
+  window.setPalette(windowPalette);
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0x445566));
+  mac.unpolish(own);
+  EXPECT_EQ(own->palette().color(QPalette::Window), QColor(0x102030));
+
+  // An explicitly saved palette is set back as it was.
+  auto *label = new QLabel(&window);
+  label->setStyle(&mac);
+  label->ensurePolished();
+  ASSERT_EQ(label->palette().color(QPalette::Base), QColor(0x00FF00));  // the QLabel class style
+  mac.savePalette(label);
+  QPalette changed = label->palette();
+  changed.setColor(QPalette::WindowText, QColor(0xABCDEF));
+  label->setPalette(changed);
+  mac.unpolish(label);
+  EXPECT_NE(label->palette().color(QPalette::WindowText), QColor(0xABCDEF));
+  EXPECT_EQ(label->palette().color(QPalette::Base), QColor(0x00FF00));
+
+  // A switch to another style gives the palette back through the same path.
+  auto *banner = new QWidget(&window);
+  banner->setObjectName("panel");
+  banner->setStyle(&mac);
+  banner->ensurePolished();
+  ASSERT_TRUE(mac.hasSavedPalette(banner));
+  TolmStyle plain;
+  banner->setStyle(&plain);
+  EXPECT_EQ(banner->palette().color(QPalette::Window), QColor(0x445566));
+  EXPECT_FALSE(mac.hasSavedPalette(banner));
+}
+
+TEST(OfficeStyle, RadioButtonLabelsTakeTheTextColourOnBasePanels) {
+  testApplication();
+  TolmOffice2007Style style;
+  QWidget basePanel;
+  basePanel.setBackgroundRole(QPalette::Base);
+  auto *onBase = new QRadioButton(&basePanel);
+  QWidget window;
+  auto *plain = new QRadioButton(&window);
+  for (QRadioButton *b : {onBase, plain}) {
+    b->setStyle(&style);
+    b->ensurePolished();
+  }
+  ASSERT_EQ(onBase->backgroundRole(), QPalette::Base);
+
+  const QRgb windowText = 0xC00000, text = 0x0000C0;
+  // The columns of the image that carry ink of the colour.
+  auto inked = [](const QImage &image, QRgb colour) {
+    QList<int> columns;
+    for (int x = 0; x < image.width(); ++x)
+      for (int y = 0; y < image.height(); ++y)
+        if ((image.pixel(x, y) & 0xFFFFFF) == colour) {
+          columns << x;
+          break;
+        }
+    return columns;
+  };
+  auto draw = [&](QRadioButton *widget, Qt::LayoutDirection direction, QStyle::State extra) {
+    QStyleOptionButton option;
+    option.initFrom(widget);
+    option.rect = QRect(0, 0, 120, 24);
+    option.direction = direction;
+    option.state = QStyle::State_Enabled | extra;
+    option.text = "H&HH";
+    option.palette.setColor(QPalette::WindowText, QColor::fromRgb(windowText));
+    option.palette.setColor(QPalette::Text, QColor::fromRgb(text));
+    QFont font("DejaVu Sans");
+    font.setPixelSize(16);
+    option.fontMetrics = QFontMetrics(font);
+    QImage image(120, 24, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    style.drawControl(QStyle::CE_RadioButtonLabel, &option, &p, widget);
+    return image;
+  };
+
+  const QImage base = draw(onBase, Qt::LeftToRight, {});
+  EXPECT_FALSE(inked(base, text).isEmpty());
+  EXPECT_TRUE(inked(base, windowText).isEmpty());
+  const QImage normal = draw(plain, Qt::LeftToRight, {});
+  EXPECT_FALSE(inked(normal, windowText).isEmpty());
+  EXPECT_TRUE(inked(normal, text).isEmpty());
+  // Left-aligned, or right-aligned in a right-to-left layout.
+  EXPECT_LT(inked(normal, windowText).first(), 10);
+  const QList<int> rtl = inked(draw(plain, Qt::RightToLeft, {}), windowText);
+  ASSERT_FALSE(rtl.isEmpty());
+  EXPECT_GT(rtl.first(), 60);
+  EXPECT_GT(rtl.last(), 110);
+  // Focus draws no focus rectangle in this style.
+  EXPECT_EQ(draw(plain, Qt::LeftToRight, QStyle::State_HasFocus), normal);
+}
+
+TEST(OfficeStyle, SizeGripDotsAndNoSpaceBelowTheMenuBar) {
+  testApplication();
+  TolmOffice2007Style style;
+  EXPECT_EQ(style.styleHint(QStyle::SH_MainWindow_SpaceBelowMenuBar), 0);
+  QWidget window;
+  window.setStyle(&style);
+  auto *grip = new QSizeGrip(&window);
+  grip->setStyle(&style);
+  grip->setGeometry(0, 0, 13, 13);
+  window.resize(13, 13);
+  window.show();
+  const QImage image = grip->grab().toImage();
+  // For column i and row j <= i: white at (1 + 4i, 9 - 4j), blue at (4i, 8 - 4j).
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j <= i; ++j) {
+      SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
+      EXPECT_EQ(image.pixel(4 * i, 8 - 4 * j) & 0xFFFFFF, 0x6F9DD9u);
+      EXPECT_EQ(image.pixel(4 * i + 1, 9 - 4 * j) & 0xFFFFFF, 0x6F9DD9u);
+      EXPECT_EQ(image.pixel(4 * i + 2, 10 - 4 * j) & 0xFFFFFF, 0xFFFFFFu);
+    }
+  // Above the diagonal: no dots.
+  EXPECT_NE(image.pixel(0, 0) & 0xFFFFFF, 0x6F9DD9u);
+  EXPECT_NE(image.pixel(0, 4) & 0xFFFFFF, 0x6F9DD9u);
+}
+
+TEST(MacStyle, SwitchingTheSkinAwayGivesTheSchemesPalettesBack) {
+  testApplication();
+  const QString beforeName = QApplication::style()->name();
+  QDomDocument doc;
+  ASSERT_TRUE(doc.setContent(QString::fromLatin1(description)));
+  ColorSchemeStyles source(doc);
+  StyleCustomizer::setDefaultSource(&source);
+  ASSERT_TRUE(applySkin(2, {"sarnel"}));
+  {
+    QWidget window;
+    auto *panel = new QWidget(&window);
+    panel->setObjectName("panel");
+    window.show();
+    EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0xFAFAF0));
+    ASSERT_TRUE(applySkin(0, {"sarnel"}));  // the base style does no per-widget styling
+    EXPECT_EQ(panel->palette().color(QPalette::Window), window.palette().color(QPalette::Window));
+    EXPECT_FALSE(panel->testAttribute(Qt::WA_SetPalette));
+  }
+  StyleCustomizer::setDefaultSource(nullptr);
+  QApplication::setStyle(beforeName);
 }
