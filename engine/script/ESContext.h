@@ -182,6 +182,10 @@ public:
   ESValue secondRegister;
   ESValue *stack = nullptr;
   int stackCapacity = 1024;
+  // The most arguments one call or new may pass: they all sit on the value
+  // stack at once.  A call with more raises a RangeError.
+  static constexpr int maximumArguments = 1000;
+  [[noreturn]] void tooManyArguments();
   int stackTop = 0;
   ESObject *scopeChain = nullptr;
   ESObject *objectPrototype = nullptr, *functionPrototype = nullptr, *stringPrototype = nullptr,

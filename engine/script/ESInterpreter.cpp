@@ -276,8 +276,15 @@ void ESContext::callFunction(ESObject *f, ESObject *thisObj, int argc)
   executeCall(f, thisObj, argc, "can only call function objects");
 }
 
+void ESContext::tooManyArguments()
+{
+  throwRangeError(QStringLiteral("too many arguments in a call (at most %1)").arg(maximumArguments));
+}
+
 void ESContext::executeCall(ESObject *f, ESObject *thisObj, int argc, const char *notCallable)
 {
+  if (argc > maximumArguments)
+    tooManyArguments();
   if (callDepth >= maxCallDepth)
     stackOverflow();
   ESClosure *record = f->callRecord;
@@ -534,6 +541,8 @@ void ESContext::run(ESCode *code)
           int n = op == OP_NEWA ? OPERAND(0) : 0;
           if (!acc.isObject() || !acc.object->constructRecord)
             throwTypeError(QStringLiteral("new must be given a constructor object"));
+          if (n > maximumArguments)
+            tooManyArguments();
           ESObject *f = acc.object;
           int base = stackTop - n;
           ESObject *o = construct(f, n, &stack[base]);
