@@ -3,12 +3,12 @@
 #include "ElfSection.h"
 #include "ElfSegment.h"
 #include "ElfSymbol.h"
+#include "FileReplacement.h"
 #include "HException.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -301,17 +301,12 @@ ElfSymbol *ElfFile::newSymbol(const QString &name, const Elf32SymbolEntry &entry
 void ElfFile::save(const Path &path) const
 {
   const QString name = path.toString();
-  QSaveFile file(name);
-  // Unbuffered: a buffered QFileDevice reports a write that the file system
-  // cut short (a full disk, a file-size limit) as complete, and the commit
-  // would then replace the old file by a truncated one.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+  // A regular file is replaced only once the whole image is written; a
+  // device or FIFO is written to, never replaced by a file.
+  FileReplacement file(name);
+  if (!file.open())
     throw HException("cannot open " + name);
-  if (file.write(reinterpret_cast<const char *>(imageData.get()), size) != qint64(size) || file.size() != qint64(size)) {
-    file.cancelWriting();
-    throw HException("write read " + name);
-  }
-  if (!file.commit())
+  if (!file.write(reinterpret_cast<const char *>(imageData.get()), size) || !file.commit())
     throw HException("write read " + name);
 }
 

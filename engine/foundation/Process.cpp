@@ -205,7 +205,18 @@ void Process::append(int stream)
     if (n <= 0)
       break;
   }
+  if (rawOutput && !files[stream])
+  {
+    if (!buffers[stream].isEmpty())
+      outputBytes(stream == 0 ? 1 : 0, buffers[stream].constData(), size_t(buffers[stream].size()));
+    buffers[stream].clear();
+    return;
+  }
   scan(stream);
+}
+
+void Process::outputBytes(int, const char *, size_t)
+{
 }
 
 void Process::deliverRest(int stream)

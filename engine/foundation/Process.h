@@ -55,6 +55,14 @@ public:
   int execError() const { return execErrno; }
   int endingSignal() const { return signalNumber; }
 
+protected:
+  // With raw output on, captured output that goes to no redirection file is
+  // handed on as it arrives, unsplit, through outputBytes() instead of
+  // outputLine(): the bytes exactly as the child wrote them.
+  bool rawOutput = false;
+  // Kind 1 standard output, kind 0 standard error.
+  virtual void outputBytes(int kind, const char *data, size_t size);
+
 private:
   void append(int stream);
   void scan(int stream);

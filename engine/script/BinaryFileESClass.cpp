@@ -5,6 +5,9 @@
 #include "ESConversions.h"
 #include "ESHostObject.h"
 #include "ESObject.h"
+#include "FileReplacement.h"
+
+#include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -136,12 +139,16 @@ bool BinaryFileESClass::load(const QByteArray &path)
   bytes.clear();
   bytes.shrink_to_fit();
   present = false;
-  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file has an end to read to (a device such as /dev/zero
+  // has none), and opening does not wait for a FIFO's writer.
+  const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0)
     return false;
   struct stat status;
   bool complete = false;
-  if (fstat(fd, &status) == 0 && status.st_size >= 0 && uint64_t(status.st_size) <= 0xFFFFFFFFu) {
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0 &&
+      uint64_t(status.st_size) <= 0xFFFFFFFFu) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     try {
       bytes.resize(size_t(status.st_size));
       present = true;
@@ -170,19 +177,8 @@ bool BinaryFileESClass::load(const QByteArray &path)
 
 bool BinaryFileESClass::write(const QByteArray &path, uint32_t offset, uint32_t count) const
 {
-  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0)
-    return false;
-  const uint8_t *p = bytes.data() + offset;
-  uint32_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::write(fd, p + done, count - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    done += uint32_t(n);
-  }
-  const bool closed = ::close(fd) == 0;
-  return done == count && closed;
+  // Written beside the old file and renamed over it: a write that fails (a
+  // full disk) leaves the old file, which may be the one this image came from.
+  FileReplacement file(QFile::decodeName(path));
+  return file.open() && file.write(reinterpret_cast<const char *>(bytes.data()) + offset, count) && file.commit();
 }

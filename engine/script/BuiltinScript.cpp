@@ -17,6 +17,8 @@ ESObject *BuiltinScript::defineScriptObject(ESContext *context, const QStringLis
   context->globalObject->defineOwn(internAtom(QStringLiteral("WScript")), ESValue::fromObject(object), ES_DONTENUM);
   ESValue array = context->stringArrayValue(strings);
   arguments = array.object;
+  // Kept by this class too: the collector leaves it while the context lives.
+  context->pin(arguments);
   context->putProperty(object, internAtom(QStringLiteral("Arguments")), array);
   return object;
 }

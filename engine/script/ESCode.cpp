@@ -1,5 +1,7 @@
 #include "ESCode.h"
 
+#include <cstring>
+
 ESCode::ESCode()
 {
   code.reserve(200);
@@ -10,11 +12,15 @@ ESCode::~ESCode() = default;
 
 int ESCode::numberConstant(double value)
 {
-  for (size_t i = 0; i < numbers.size(); i++)
-    if (numbers[i] == value)
-      return int(i);
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  auto it = numberIndex.find(bits);
+  if (it != numberIndex.end())
+    return it->second;
   numbers.push_back(value);
-  return int(numbers.size() - 1);
+  const int index = int(numbers.size() - 1);
+  numberIndex.emplace(bits, index);
+  return index;
 }
 
 int ESCode::atomConstant(ESAtom *atom)

@@ -82,6 +82,8 @@ public:
 
 private:
   std::unordered_map<const ESAtom *, int> atomIndex;
+  // The number constants by their bit patterns (so 0 and -0 stay apart).
+  std::unordered_map<uint64_t, int> numberIndex;
 
 public:
 

@@ -54,12 +54,18 @@ void ESContext::checkMemory(size_t bytes) const
   size_t used = memoryInUse();
   if (used > memoryLimitBytes || bytes > memoryLimitBytes - used)
     outOfMemory();
+  // Three quarters of the budget in use: collect at the next chance, once a
+  // sixteenth of the budget was made since the last collection (what
+  // survives a collection would otherwise start the next at once).
+  if (used + bytes > memoryLimitBytes / 4 * 3 && bytesSinceCollection > memoryLimitBytes / 16)
+    collectionWanted = true;
 }
 
 void ESContext::reserveMemory(size_t bytes)
 {
   checkMemory(bytes);
   ownBytes += bytes;
+  noteAllocation(bytes);
 }
 
 void ESContext::outOfMemory()
@@ -69,8 +75,10 @@ void ESContext::outOfMemory()
 
 void esReserveStringMemory(size_t bytes)
 {
-  if (ESContext *c = ESContext::current())
+  if (ESContext *c = ESContext::current()) {
     c->checkMemory(bytes);
+    c->noteAllocation(bytes);
+  }
 }
 
 ESContext::ESContext()
@@ -133,7 +141,123 @@ ESObject *ESContext::newObject(ESObject *prototype, ESClass *esClass)
   o->nextFree = nullptr;
   o->prototype = prototype;
   o->esClass = esClass;
+  o->inUse = true;
+  ++liveObjectCount;
+  noteAllocation(sizeof(ESObject));
   return o;
+}
+
+void ESContext::pin(ESObject *object)
+{
+  for (auto &p : pins)
+    if (p.first == object) {
+      ++p.second;
+      return;
+    }
+  pins.emplace_back(object, 1);
+}
+
+void ESContext::unpin(ESObject *object)
+{
+  for (size_t i = 0; i < pins.size(); i++)
+    if (pins[i].first == object) {
+      if (--pins[i].second == 0)
+        pins.erase(pins.begin() + std::ptrdiff_t(i));
+      return;
+    }
+}
+
+void ESContext::markObject(ESObject *object, std::vector<ESObject *> &work)
+{
+  if (object && !object->marked) {
+    object->marked = true;
+    work.push_back(object);
+  }
+}
+
+void ESContext::markValue(const ESValue &value, std::vector<ESObject *> &work)
+{
+  if (value.tag == ES_OBJECT)
+    markObject(value.object, work);
+}
+
+void ESContext::collectGarbage()
+{
+  collectionWanted = false;
+  bytesSinceCollection = 0;
+  ++collectionCount;
+  std::vector<ESObject *> work;
+  work.reserve(1024);
+
+  // The roots.
+  markValue(accumulator, work);
+  markValue(secondRegister, work);
+  // The whole stack: entries above the top are undefined or stale, and a
+  // stale one only keeps its object until it is overwritten.
+  for (int i = 0; i < stackCapacity; i++)
+    markValue(stack[i], work);
+  for (ESObject *o : {scopeChain, objectPrototype, functionPrototype, stringPrototype, numberPrototype, booleanPrototype,
+                      arrayPrototype, datePrototype, globalObject, thisObject})
+    markObject(o, work);
+  for (ESNativeError *kind : {static_cast<ESNativeError *>(errorClass), static_cast<ESNativeError *>(evalErrorClass),
+                              static_cast<ESNativeError *>(rangeErrorClass), static_cast<ESNativeError *>(referenceErrorClass),
+                              static_cast<ESNativeError *>(syntaxErrorClass), static_cast<ESNativeError *>(typeErrorClass)})
+    if (kind) {
+      markObject(kind->prototype(), work);
+      markObject(kind->constructor(), work);
+    }
+  for (ESObject *o : scratchWrappers)
+    markObject(o, work);
+  for (const auto &p : pins)
+    markObject(p.first, work);
+  for (const ESFrameRoots *f = frameRoots; f; f = f->previous) {
+    markObject(f->function, work);
+    markObject(f->scope, work);
+    markObject(f->thisObject, work);
+    if (f->value)
+      markValue(*f->value, work);
+    if (f->handlers)
+      for (const ESHandler &h : *f->handlers) {
+        markObject(h.scope, work);
+        markValue(h.accumulator, work);
+      }
+  }
+
+  // Everything they reach.
+  while (!work.empty()) {
+    ESObject *o = work.back();
+    work.pop_back();
+    markObject(o->prototype, work);
+    markValue(o->value, work);
+    if (o->callRecord)
+      markObject(o->callRecord->scope, work);
+    if (o->constructRecord)
+      markObject(o->constructRecord->scope, work);
+    for (const ESProperty &p : o->properties)
+      markValue(p.value, work);
+    for (const ESValue &v : o->elements)
+      markValue(v, work);
+  }
+
+  // The rest goes back to the free list.
+  size_t released = 0;
+  for (ESObject *o = allObjects; o; o = o->nextAllocated) {
+    if (!o->inUse)
+      continue;
+    if (o->marked) {
+      o->marked = false;
+      continue;
+    }
+    released += o->release();
+    o->nextFree = freeObjects;
+    freeObjects = o;
+    --liveObjectCount;
+  }
+  ownBytes -= std::min(released, ownBytes);
+  // The next collection after as much again as is in use, at least the
+  // minimum: the work of a collection stays in proportion to what it frees.
+  if (!thresholdFixed)
+    collectionBytes = std::max(minimumCollectionBytes, memoryInUse());
 }
 
 ESObject *ESContext::newPlainObject()
@@ -294,7 +418,15 @@ ESEvalResult ESContext::evaluate(const QString &name, const QString &source)
   const ESValue savedAccumulator = accumulator;
   ESContext *const savedRunning = runningContext;
   runningContext = this;
+  // The saved registers stay reachable while the evaluation runs.
+  ESFrameRoots roots;
+  roots.previous = frameRoots;
+  roots.scope = savedScope;
+  roots.thisObject = savedThis;
+  roots.value = &savedAccumulator;
+  frameRoots = &roots;
   auto restore = [&]() {
+    frameRoots = roots.previous;
     runningContext = savedRunning;
     popTo(savedTop);
     scopeChain = savedScope;

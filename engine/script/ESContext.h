@@ -51,6 +51,29 @@ struct ESAtoms
 };
 const ESAtoms &esAtoms();
 
+// A try handler of a running code: where its catch code starts and the
+// registers it restores.
+struct ESHandler
+{
+  int target;
+  int stackTop;
+  ESObject *scope;
+  ESValue accumulator;
+};
+
+// What an active call, evaluation or interpreter loop keeps outside the
+// registers while code it started runs: the collector's roots beside the
+// registers and the stack.  Linked from the context while active.
+struct ESFrameRoots
+{
+  ESFrameRoots *previous = nullptr;
+  ESObject *function = nullptr;
+  ESObject *scope = nullptr;
+  ESObject *thisObject = nullptr;
+  const ESValue *value = nullptr;
+  const std::vector<ESHandler> *handlers = nullptr;
+};
+
 // One independent script world: its objects, global object, built-in classes,
 // the interpreter's registers and value stack.
 class ESContext
@@ -177,11 +200,58 @@ public:
   // The context whose evaluation runs in this thread, or null.
   static ESContext *current();
 
+  // The collector.  Objects that nothing reachable refers to are taken back:
+  // reachable are the registers, the value stack, the global object and the
+  // prototypes, what active calls and evaluations saved, and the objects a
+  // host pinned.  It runs between instructions once the objects made since
+  // the last collection pass a threshold, never while native code of a
+  // built-in or host method that may hold values of its own is active (a
+  // host method's call, a conversion calling script code); eval and load
+  // count as script code.  Strings go with the last value that holds them.
+  void collectGarbage();
+  // A host that keeps an object outside the script's reach pins it (counted).
+  void pin(ESObject *object);
+  void unpin(ESObject *object);
+  // Bytes of new objects, properties and elements after which a collection
+  // is due (at least; the threshold grows with what survives).
+  // A threshold set here stays fixed.
+  void setCollectionThreshold(size_t bytes)
+  {
+    minimumCollectionBytes = collectionBytes = bytes;
+    thresholdFixed = true;
+  }
+  size_t collections() const { return collectionCount; }
+  // Objects handed out and not taken back.
+  size_t liveObjects() const { return liveObjectCount; }
+  // Native code is active: no collection until the matching leave.
+  void enterNative() { ++nativeDepth; }
+  void leaveNative() { --nativeDepth; }
+  // Lets eval and load collect in the code they run: their own native call
+  // holds nothing the collector cannot see (native code below them still
+  // holds it off).
+  struct ScriptCodeOnly
+  {
+    explicit ScriptCodeOnly(ESContext *c) : c(c), saved(c->nativeDepth)
+    {
+      if (c->nativeDepth > 0)
+        --c->nativeDepth;
+    }
+    ~ScriptCodeOnly() { c->nativeDepth = saved; }
+    ESContext *c;
+    int saved;
+  };
+  bool collectionDue() const { return collectionWanted && nativeDepth == 0; }
+  ESFrameRoots *frameRoots = nullptr;
+
   // Registers.
   ESValue accumulator;
   ESValue secondRegister;
   ESValue *stack = nullptr;
   int stackCapacity = 1024;
+  // The most arguments one call or new may pass: they all sit on the value
+  // stack at once.  A call with more raises a RangeError.
+  static constexpr int maximumArguments = 1000;
+  [[noreturn]] void tooManyArguments();
   int stackTop = 0;
   ESObject *scopeChain = nullptr;
   ESObject *objectPrototype = nullptr, *functionPrototype = nullptr, *stringPrototype = nullptr,
@@ -223,9 +293,29 @@ public:
   bool stopRequested = false;
   int evaluationDepth = 0;
 
+  // Counts made objects and storage towards the next collection.
+  void noteAllocation(size_t bytes)
+  {
+    bytesSinceCollection += bytes;
+    if (bytesSinceCollection >= collectionBytes)
+      collectionWanted = true;
+  }
+
 private:
   size_t memoryLimitBytes = defaultMemoryLimit;
   size_t ownBytes = 0;
+  // The collector's state.
+  void markValue(const ESValue &value, std::vector<ESObject *> &work);
+  void markObject(ESObject *object, std::vector<ESObject *> &work);
+  mutable bool collectionWanted = false;
+  int nativeDepth = 0;
+  size_t bytesSinceCollection = 0;
+  size_t minimumCollectionBytes = size_t(16) << 20;
+  size_t collectionBytes = size_t(16) << 20;
+  size_t collectionCount = 0;
+  bool thresholdFixed = false;
+  size_t liveObjectCount = 0;
+  std::vector<std::pair<ESObject *, int>> pins;
   ESContext(const ESContext &) = delete;
   ESContext &operator=(const ESContext &) = delete;
   void allocateBlock();

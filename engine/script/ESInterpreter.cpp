@@ -152,13 +152,7 @@ int plainOperator(int op)
   }
 }
 
-struct Handler
-{
-  int target;
-  int stackTop;
-  ESObject *scope;
-  ESValue accumulator;
-};
+using Handler = ESHandler;
 
 // Adds delta to a variable's value.  The conversion may run script code that
 // grows the vector holding the variable, so the slot is found again after it.
@@ -255,19 +249,44 @@ struct FrameGuard
   int stackBase;
   int base;
   int argc;
-  ESObject *scope;
-  ESObject *thisObject;
   ESCode *code;
+  // The caller's saved scope and this, and the called function, stay
+  // reachable while the call runs; a native call holds off the collector.
+  ESFrameRoots roots;
+  bool native;
+  FrameGuard(ESContext *c, int stackBase, int base, int argc, ESObject *scope, ESObject *thisObject, ESCode *code,
+             ESObject *function, bool native)
+      : c(c), stackBase(stackBase), base(base), argc(argc), code(code), native(native)
+  {
+    roots.previous = c->frameRoots;
+    roots.function = function;
+    roots.scope = scope;
+    roots.thisObject = thisObject;
+    c->frameRoots = &roots;
+    if (native)
+      c->enterNative();
+  }
   ~FrameGuard()
   {
+    if (native)
+      c->leaveNative();
+    c->frameRoots = roots.previous;
     c->popTo(stackBase);
     c->frameBase = base;
     c->frameArgc = argc;
-    c->scopeChain = scope;
-    c->thisObject = thisObject;
+    c->scopeChain = roots.scope;
+    c->thisObject = roots.thisObject;
     c->currentCode = code;
     c->callDepth--;
   }
+};
+
+// Native code runs: no collection while it may hold values of its own.
+struct NativeGuard
+{
+  explicit NativeGuard(ESContext *c) : c(c) { c->enterNative(); }
+  ~NativeGuard() { c->leaveNative(); }
+  ESContext *c;
 };
 } // namespace
 
@@ -276,8 +295,15 @@ void ESContext::callFunction(ESObject *f, ESObject *thisObj, int argc)
   executeCall(f, thisObj, argc, "can only call function objects");
 }
 
+void ESContext::tooManyArguments()
+{
+  throwRangeError(QStringLiteral("too many arguments in a call (at most %1)").arg(maximumArguments));
+}
+
 void ESContext::executeCall(ESObject *f, ESObject *thisObj, int argc, const char *notCallable)
 {
+  if (argc > maximumArguments)
+    tooManyArguments();
   if (callDepth >= maxCallDepth)
     stackOverflow();
   ESClosure *record = f->callRecord;
@@ -292,7 +318,7 @@ void ESContext::executeCall(ESObject *f, ESObject *thisObj, int argc, const char
   if (!code) {
     if (argc == 0)
       push(ESValue());
-    FrameGuard guard{this, base, frameBase, frameArgc, scopeChain, thisObject, currentCode};
+    FrameGuard guard(this, base, frameBase, frameArgc, scopeChain, thisObject, currentCode, f, true);
     callDepth++;
     if (f->methodIndex >= 0)
       f->esClass->call(this, f, thisObj, argc, &stack[base]);
@@ -301,7 +327,7 @@ void ESContext::executeCall(ESObject *f, ESObject *thisObj, int argc, const char
     accumulator = std::move(stack[base]);
     return;
   }
-  FrameGuard guard{this, base, frameBase, frameArgc, scopeChain, thisObject, currentCode};
+  FrameGuard guard(this, base, frameBase, frameArgc, scopeChain, thisObject, currentCode, f, false);
   callDepth++;
   frameBase = base;
   frameArgc = argc;
@@ -336,6 +362,8 @@ ESValue ESContext::callValue(ESObject *f, ESObject *thisObj, int argc, const ESV
   push(accumulator);
   for (int i = 0; i < argc; i++)
     push(args[i]);
+  // The C++ caller may hold values the collector cannot see.
+  NativeGuard native(this);
   try {
     callFunction(f, thisObj, argc);
   } catch (const std::bad_alloc &) {
@@ -357,6 +385,7 @@ ESObject *ESContext::construct(ESObject *f, int argc, ESValue *args)
 {
   ESObject *result;
   if (f->esClass && f->methodIndex >= 0) {
+    NativeGuard native(this);
     result = f->esClass->construct(this, f, argc, args);
   } else {
     ESValue p = f->esClass->get(this, f, esAtoms().prototype);
@@ -454,19 +483,26 @@ void ESContext::run(ESCode *code)
 {
   ESCode *const savedCode = currentCode;
   currentCode = code;
+  std::vector<Handler> handlers;
   struct CodeGuard
   {
     ESContext *c;
     ESCode *code;
-    ~CodeGuard() { c->currentCode = code; }
-  } codeGuard{this, savedCode};
+    ESFrameRoots roots;
+    bool linked;
+    ~CodeGuard()
+    {
+      c->currentCode = code;
+      if (linked)
+        c->frameRoots = roots.previous;
+    }
+  } codeGuard{this, savedCode, ESFrameRoots(), false};
 
   const uint8_t *bytes = code->code.data();
   const int length = code->length();
   const int32_t *lineTable = code->lines.data();
   int pc = 0;
   int jumpHigh = 0;  // set by WIDE for the jump after it
-  std::vector<Handler> handlers;
   ESValue &acc = accumulator;
 
 #define OPERAND(k) ((int(bytes[pc + 1 + 2 * (k)]) << 8) | bytes[pc + 2 + 2 * (k)])
@@ -479,6 +515,10 @@ void ESContext::run(ESCode *code)
           stopRequested = true;
           return;
         }
+        // Between instructions every value is in the registers, on the
+        // stack or in the frames' roots.
+        if (collectionDue())
+          collectGarbage();
         if (pc >= length)
           return;
         currentLine = uint32_t(lineTable[pc]);
@@ -534,6 +574,8 @@ void ESContext::run(ESCode *code)
           int n = op == OP_NEWA ? OPERAND(0) : 0;
           if (!acc.isObject() || !acc.object->constructRecord)
             throwTypeError(QStringLiteral("new must be given a constructor object"));
+          if (n > maximumArguments)
+            tooManyArguments();
           ESObject *f = acc.object;
           int base = stackTop - n;
           ESObject *o = construct(f, n, &stack[base]);
@@ -1062,6 +1104,13 @@ void ESContext::run(ESCode *code)
           acc = ESValue();
           return;
         case OP_TRY:
+          // The handlers' saved values are roots once there are any.
+          if (!codeGuard.linked) {
+            codeGuard.roots.previous = frameRoots;
+            codeGuard.roots.handlers = &handlers;
+            frameRoots = &codeGuard.roots;
+            codeGuard.linked = true;
+          }
           handlers.push_back(Handler{takeTarget(jumpHigh, OPERAND(0)), stackTop, scopeChain, acc});
           pc += 3;
           break;

@@ -161,6 +161,7 @@ bool ESNativeGlobal::load(ESContext *c, const QString &name)
   c->checkMemory(size_t(bytes.size()) * 2 * sizeof(QChar));
   QString text = QString::fromUtf8(bytes);
   bytes.clear();
+  ESContext::ScriptCodeOnly scriptCode(c);
   ESEvalResult result = c->evaluate(opened, text);
   if (result.status == ESEvalException)
     throw ESException(result.value);
@@ -175,6 +176,8 @@ void ESNativeGlobal::call(ESContext *c, ESObject *function, ESObject *, int argc
     if (v.isObject() && (c->isStringObject(v.object) || c->isNumberObject(v.object) || c->isBooleanObject(v.object)))
       v = v.object->value;
     if (v.isString()) {
+      // The text runs as script code: it may collect.
+      ESContext::ScriptCodeOnly scriptCode(c);
       ESEvalResult r = c->evaluate(QString(), v.text());
       args[0] = r.status == ESEvalException ? ESValue() : r.value;
     } else {

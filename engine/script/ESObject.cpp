@@ -12,6 +12,27 @@ ESObject::~ESObject()
   delete lookup;
 }
 
+size_t ESObject::release()
+{
+  size_t bytes = properties.capacity() * sizeof(ESProperty) + elements.capacity() * sizeof(ESValue);
+  if (lookup)
+    bytes += lookup->size() * 32;
+  delete lookup;
+  lookup = nullptr;
+  std::vector<ESProperty>().swap(properties);
+  std::vector<ESValue>().swap(elements);
+  prototype = nullptr;
+  value = ESValue();
+  callRecord = nullptr;
+  constructRecord = nullptr;
+  esClass = nullptr;
+  methodIndex = -1;
+  namedIndices = false;
+  inUse = false;
+  marked = false;
+  return bytes;
+}
+
 ESProperty &ESObject::append(ESAtom *name, uint32_t flags, const ESValue &value)
 {
   // Capacity: 4, 8, 16, 32, then steps of 50 entries (50, 100, ... 500), then

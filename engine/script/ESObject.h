@@ -34,7 +34,8 @@ struct ESClosure
   ESObject *scope;  // the scope chain the function was made in
 };
 
-// One script object.  Owned by its context and freed only with it.
+// One script object.  Owned by its context; the context's collector takes
+// back objects that nothing reachable refers to.
 class ESObject
 {
 public:
@@ -54,8 +55,15 @@ public:
   std::vector<ESValue> elements;
   // Set once a named entry has an index key.
   bool namedIndices = false;
+  // Handed out by the context (not on its free list), and reached in the
+  // collector's current marking.
+  bool inUse = false;
+  bool marked = false;
 
   ~ESObject();
+  // Empties an object the collector found unreachable, for reuse; the bytes
+  // its storage held.
+  size_t release();
 
   // Index of the own named entry with that name, or -1.
   int findOwn(const ESAtom *name) const

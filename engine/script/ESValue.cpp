@@ -38,6 +38,10 @@ AtomTable &table()
 
 thread_local size_t sharedBytes = 0;
 
+constexpr int recentStringLength = 24;
+constexpr size_t recentStringSlots = 1024;
+thread_local ESString *recentStrings[recentStringSlots] = {};
+
 size_t stringBytes(const QString &text)
 {
   return sizeof(ESString) + 16 + size_t(text.size()) * sizeof(QChar);
@@ -154,14 +158,41 @@ size_t esSharedMemory()
 
 ESValue ESValue::fromText(const QString &text)
 {
-  if (text.size() <= 48)
-    return fromAtom(internAtom(text));
+  // Results of one character come from the character table; every other
+  // computed text is a counted string that goes with its last value, so
+  // a loop that makes strings does not keep them all (a property name
+  // becomes an atom when it is used as one).
+  if (text.isEmpty()) {
+    static ESAtom *const empty = internAtom(QString());
+    return fromAtom(empty);
+  }
+  if (text.size() == 1)
+    return fromAtom(characterAtom(text.at(0).unicode()));
+  ESValue v;
+  // Short texts made again and again (names built in a loop) share one
+  // string through a small table of the recent ones, which holds a
+  // reference to each.
+  ESString **recent = nullptr;
+  if (text.size() <= recentStringLength) {
+    recent = &recentStrings[qHash(text) & (recentStringSlots - 1)];
+    if (*recent && (*recent)->text == text) {
+      v.tag = ES_STRING;
+      v.string = *recent;
+      ++v.string->references;
+      return v;
+    }
+  }
   size_t bytes = stringBytes(text);
   esReserveStringMemory(bytes);
-  ESValue v;
-  v.tag = ES_STRING;
   v.string = new ESString{1, text};
+  v.tag = ES_STRING;
   sharedBytes += bytes;
+  if (recent) {
+    if (*recent && --(*recent)->references == 0)
+      destroyString(*recent);
+    *recent = v.string;
+    ++v.string->references;
+  }
   return v;
 }
 

@@ -126,9 +126,9 @@ public:
     v.atom = a;
     return v;
   }
-  // A string result: short texts are interned, long ones are held as
-  // reference-counted strings so that building a long text does not keep
-  // every intermediate text alive.
+  // A string result: the empty text and single characters are atoms, other
+  // texts reference-counted strings, so that a string lives only as long as
+  // the values that hold it.
   static ESValue fromText(const QString &text);
   // A tag-4 string that lives as long as the program.
   static ESValue fromPermanentString(const QString &text);

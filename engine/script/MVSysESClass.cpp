@@ -5,10 +5,12 @@
 #include "ESConversions.h"
 #include "ESHostObject.h"
 #include "ESObject.h"
+#include "FileReplacement.h"
 #include "FileUtilities.h"
 #include "QTxProcess.h"
 #include "ScriptApprovalHook.h"
 #include "ScriptQuestionHook.h"
+#include "WholeFileReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +18,12 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +64,25 @@ bool finishWrite(QFile &file)
   return ok && file.error() == QFileDevice::NoError;
 }
 
+// A run's output, kept as the bytes the child wrote.
+class RunCapture : public Process
+{
+public:
+  RunCapture(QByteArray *output, QByteArray *error) : output(output), error(error) { rawOutput = true; }
+  void outputLine(int, const char *) override {}
+
+protected:
+  void outputBytes(int kind, const char *data, size_t size) override
+  {
+    if (QByteArray *bytes = kind == 1 ? output : error)
+      bytes->append(data, qsizetype(size));
+  }
+
+private:
+  QByteArray *output;
+  QByteArray *error;
+};
+
 } // namespace
 
 MVSysESClass::MVSysESClass() : ESClass("MVSys") {}
@@ -87,7 +112,7 @@ void MVSysESClass::call(ESContext *c, ESObject *function, ESObject *thisObject, 
   }
   case CopyFile: {
     const QString from = text(0), to = text(1);
-    args[0] = ESValue::fromBool(approved("MVSys.copyFile", {from, to}) && copyFile(from, to, false));
+    args[0] = ESValue::fromBool(approved("MVSys.copyFile", {from, to}) && copy(from, to));
     return;
   }
   case RemoveFile: {
@@ -99,8 +124,10 @@ void MVSysESClass::call(ESContext *c, ESObject *function, ESObject *thisObject, 
     args[0] = ESValue::fromBool(QFileInfo::exists(text(0)));
     return;
   case FileSize: {
-    QFile file(text(0));
-    args[0] = ESValue::fromNumber(file.open(QIODevice::ReadOnly) ? double(file.size()) : 0.0);
+    // By the file's status: opening a FIFO would wait for its writer.
+    struct stat status;
+    const bool regular = ::stat(QFile::encodeName(text(0)).constData(), &status) == 0 && S_ISREG(status.st_mode);
+    args[0] = ESValue::fromNumber(regular ? double(status.st_size) : 0.0);
     return;
   }
   case MakeDirectory: {
@@ -120,12 +147,13 @@ void MVSysESClass::call(ESContext *c, ESObject *function, ESObject *thisObject, 
     return;
   case ReadStringFromFile: {
     // Read as the bytes stand: line ends are the file's own, "\r" included.
-    QFile file(text(0));
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!readFile(c, text(0), bytes)) {
       args[0] = ESValue();
       return;
     }
-    QTextStream stream(&file);
+    c->checkMemory(size_t(bytes.size()) * 2 * sizeof(QChar));
+    QTextStream stream(bytes);
     args[0] = ESValue::fromText(stream.readAll());
     return;
   }
@@ -145,10 +173,10 @@ void MVSysESClass::call(ESContext *c, ESObject *function, ESObject *thisObject, 
     args[0] = ESValue::fromNumber(run(text(0), toBoolean(args[1])));
     return;
   case GetRunStdout:
-    args[0] = ESValue::fromText(runOutputLines.join(QLatin1Char('\n')));
+    args[0] = ESValue::fromText(QString::fromLocal8Bit(runOutput));
     return;
   case GetRunStderr:
-    args[0] = ESValue::fromText(runErrorLines.join(QLatin1Char('\n')));
+    args[0] = ESValue::fromText(QString::fromLocal8Bit(runError));
     return;
   case PackU32: {
     if (!args[0].isObject())
@@ -193,10 +221,10 @@ bool MVSysESClass::writeText(ESContext *c, ESValue *args, bool append)
   const QString contents = toString(c, args[1]);
   if (!approved(append ? "MVSys.appendStringToFile" : "MVSys.writeStringToFile", {path}))
     return false;
+  if (!append)
+    return FileReplacement::replace(path, contents.toUtf8());
   QFile file(path);
-  QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Text;
-  mode |= append ? QIODevice::Append : QIODevice::Truncate;
-  if (!file.open(mode))
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Append))
     return false;
   QTextStream stream(&file);
   stream << contents;
@@ -217,19 +245,75 @@ bool MVSysESClass::writeBytes(ESContext *c, int argc, ESValue *args)
   }
   if (!approved("MVSys.writeByteArrayToFile", {path}))
     return false;
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  return FileReplacement::replace(path, contents);
+}
+
+bool MVSysESClass::readFile(ESContext *c, const QString &path, QByteArray &bytes)
+{
+  QString error;
+  switch (WholeFileReader::read(path, maximumReadSize, bytes, error)) {
+  case WholeFileReader::Read:
+    return true;
+  case WholeFileReader::Missing:
+  case WholeFileReader::NotRegular:
     return false;
-  return file.write(contents) == contents.size() && finishWrite(file);
+  case WholeFileReader::Refused:
+    break;
+  }
+  c->throwPlainError(error);
 }
 
 ESValue MVSysESClass::readBytes(ESContext *c, const ESValue &path)
 {
-  QFile file(toString(c, path));
-  if (!file.open(QIODevice::ReadOnly))
+  QByteArray contents;
+  if (!readFile(c, toString(c, path), contents))
     return ESValue();
-  const QByteArray contents = file.readAll();
   return c->byteArrayValue(reinterpret_cast<const uint8_t *>(contents.constData()), int(contents.size()));
+}
+
+bool MVSysESClass::copy(const QString &from, const QString &to)
+{
+  // The source is read to its end: only a regular file has one.
+  const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (in < 0)
+    return false;
+  struct stat source;
+  if (fstat(in, &source) != 0 || !S_ISREG(source.st_mode)) {
+    ::close(in);
+    return false;
+  }
+  fcntl(in, F_SETFL, fcntl(in, F_GETFL) & ~O_NONBLOCK);
+  QString target = to;
+  if (QFileInfo(to).isDir())
+    target = to + QLatin1Char('/') + QFileInfo(from).fileName();
+  // A copy onto the source itself would be a copy of nothing.
+  struct stat existing;
+  const QByteArray targetName = QFile::encodeName(target);
+  if (::stat(targetName.constData(), &existing) == 0 && existing.st_dev == source.st_dev &&
+      existing.st_ino == source.st_ino) {
+    ::close(in);
+    return false;
+  }
+  FileReplacement out(target);
+  bool ok = out.open();
+  char block[65536];
+  while (ok) {
+    const ssize_t n = ::read(in, block, sizeof block);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      ok = false;
+    if (n <= 0)
+      break;
+    ok = out.write(block, size_t(n));
+  }
+  ::close(in);
+  if (!ok || !out.commit())
+    return false;
+  // A regular copy gets the source's times and mode, as a copy does.
+  if (::stat(targetName.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+    copyFileAttributes(from, target);
+  return true;
 }
 
 int MVSysESClass::run(const QString &commandLine, bool capture)
@@ -249,9 +333,9 @@ int MVSysESClass::run(const QString &commandLine, bool capture)
   for (const QString &word : words)
     arguments.append(word.toLocal8Bit());
   if (capture) {
-    runOutputLines.clear();
-    runErrorLines.clear();
+    runOutput.clear();
+    runError.clear();
   }
-  QTxProcess process(capture ? &runOutputLines : nullptr, capture ? &runErrorLines : nullptr);
+  RunCapture process(capture ? &runOutput : nullptr, capture ? &runError : nullptr);
   return process.run(arguments, true, nullptr, capture, capture);
 }

@@ -49,8 +49,11 @@ public:
   void setQuestionHook(ScriptQuestionHook *hook) { questionHook = hook; }
 
   // Output of the last captured run, one entry per line.
-  QStringList runOutputLines;
-  QStringList runErrorLines;
+  // What the last captured run wrote to its standard output and error.
+  QByteArray runOutput;
+  QByteArray runError;
+  // The largest file readStringFromFile and readByteArrayFromFile read.
+  qint64 maximumReadSize = qint64(64) << 20;
 
 protected:
   bool approved(const char *operation, const QStringList &arguments);
@@ -59,6 +62,11 @@ private:
   bool writeText(ESContext *context, ESValue *args, bool append);
   bool writeBytes(ESContext *context, int argc, ESValue *args);
   ESValue readBytes(ESContext *context, const ESValue &path);
+  // The whole file, or false when it cannot be opened or is not a regular
+  // file (a device or FIFO has no end); raises an Error for a file that
+  // passes maximumReadSize.
+  bool readFile(ESContext *context, const QString &path, QByteArray &bytes);
+  bool copy(const QString &from, const QString &to);
   int run(const QString &commandLine, bool capture);
 
   ScriptApprovalHook *approvalHook = nullptr;

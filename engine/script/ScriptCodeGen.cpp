@@ -698,13 +698,27 @@ void ScriptCompiler::generateStore(SyntaxNode *target)
   }
 }
 
-void ScriptCompiler::generateCall(SyntaxNode *node)
+int ScriptCompiler::generateArguments(SyntaxNode *arguments)
 {
   int n = 0;
-  for (SyntaxNode *a = node->second; a; a = a->link) {
-    generateExpression(a->first, true);
+  for (SyntaxNode *a = arguments; a; a = a->link)
     n++;
+  if (n <= ESContext::maximumArguments) {
+    for (SyntaxNode *a = arguments; a; a = a->link)
+      generateExpression(a->first, true);
+    return n;
   }
+  // More arguments than the value stack can hold: they are evaluated for
+  // their effects, in order, and the call instruction with their count
+  // raises the RangeError the script can catch.
+  for (SyntaxNode *a = arguments; a; a = a->link)
+    generateExpression(a->first, false);
+  return std::min(n, 0xFFFF);
+}
+
+void ScriptCompiler::generateCall(SyntaxNode *node)
+{
+  const int n = generateArguments(node->second);
   SyntaxNode *callee = node->first;
   nodeLine = node->line;
   switch (callee->kind) {
@@ -906,11 +920,7 @@ void ScriptCompiler::generateExpression(SyntaxNode *node, bool valueWanted)
   case T_NEW: {
     SyntaxNode *operand = node->first;
     if (operand->kind == N_CALL) {
-      int n = 0;
-      for (SyntaxNode *a = operand->second; a; a = a->link) {
-        generateExpression(a->first, true);
-        n++;
-      }
+      const int n = generateArguments(operand->second);
       generateExpression(operand->first, true);
       nodeLine = node->line;
       emitOp(OP_NEWA, n);
@@ -922,13 +932,22 @@ void ScriptCompiler::generateExpression(SyntaxNode *node, bool valueWanted)
     break;
   }
   case N_ARRAY: {
+    // The first items are made into the array on the value stack; those of
+    // a long literal (a data table) are then stored one by one, so the stack
+    // holds a bounded number of them whatever the literal's length.
     int n = 0;
-    for (SyntaxNode *e = node->first; e; e = e->link) {
+    SyntaxNode *e = node->first;
+    for (; e && n < arrayLiteralPiece; e = e->link) {
       generateExpression(e->first, true);
       n++;
     }
     nodeLine = node->line;
     emitOp(OP_MKARRAY, n);
+    for (uint32_t index = uint32_t(n); e; e = e->link, index++) {
+      generateExpression(e->first, true);
+      nodeLine = node->line;
+      emitOp(OP_INITF, atomOperand(indexAtom(index)));
+    }
     break;
   }
   case N_OBJECT:

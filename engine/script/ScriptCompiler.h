@@ -126,6 +126,10 @@ private:
   void generateStatement(SyntaxNode *node, bool valueWanted);
   void generateStatementList(SyntaxNode *list, bool valueWanted);
   void generateExpression(SyntaxNode *node, bool valueWanted);
+  // Pushes the arguments of a call or new; the count for the instruction.
+  int generateArguments(SyntaxNode *arguments);
+  // Array literals of more items than this store the rest one at a time.
+  static constexpr int arrayLiteralPiece = 256;
   void generateCall(SyntaxNode *node);
   void generateOperatorChain(SyntaxNode *node);
   // Generates a statement list into the current code and ends it with the

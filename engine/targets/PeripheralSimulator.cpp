@@ -117,6 +117,8 @@ void PeripheralSimulator::start(const QString &text)
   ESContext::createGlobals(context.get());
   defineScriptObject(context.get());
   ownerObject = owner->initialise(context.get());
+  // Held here as well as in the script's globals, which a script may change.
+  context->pin(ownerObject);
   QFile file(fileName);
   if (file.open(QIODevice::ReadOnly)) {
     QString source = QString::fromUtf8(file.readAll()) + QLatin1Char('\n');

@@ -15,9 +15,12 @@
 #include "ZephScriptMVSysESClass.h"
 
 #include <QFile>
+#include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -41,6 +44,25 @@ void usage()
 // The name under which the command line's script text is compiled, so that
 // its errors say where they are.
 const QString commandLineName = QStringLiteral("(command line)");
+
+// "error: " and the message on standard error, every byte of it (a NUL in
+// the script's text does not end it).
+void printError(const std::string &message)
+{
+  std::fputs("error: ", stderr);
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
+// A lone argument that names an existing .js file is that file to run: as
+// script text the name would be a property read that does nothing.
+bool namesScriptFile(const QStringList &lines)
+{
+  if (lines.size() != 1 || !lines.first().endsWith(QLatin1String(".js")))
+    return false;
+  const QFileInfo info(lines.first());
+  return info.isFile();
+}
 
 int runScripts(const ZephScriptArgParse &options)
 {
@@ -77,11 +99,30 @@ int runScripts(const ZephScriptArgParse &options)
       if (!c->globalClass->load(c, file))
         throw HException(QStringLiteral("cannot load ") + file);
     }
+    if (namesScriptFile(options.scriptLines)) {
+      const QString &file = options.scriptLines.first();
+      if (options.verbose)
+        std::printf("loading: %s\n", file.toLocal8Bit().constData());
+      if (!c->globalClass->load(c, file))
+        throw HException(QStringLiteral("cannot load ") + file);
+      return 0;
+    }
     const QString text = options.scriptLines.join(QLatin1Char('\n'));
     if (!text.isEmpty()) {
       if (options.verbose)
         std::printf("executing: %s\n", text.toLocal8Bit().constData());
-      c->throwIfUncaught(c->evaluate(commandLineName, text));
+      const ESEvalResult completion = c->evaluate(commandLineName, text);
+      if (completion.status == ESEvalException && options.scriptLines.size() == 1 &&
+          text.endsWith(QLatin1String(".js"))) {
+        // A file name that names no file, given as the script.
+        try {
+          c->throwIfUncaught(completion);
+        } catch (const HException &e) {
+          throw HException(e.message + "\nnote: the arguments are script text; -load runs a file (zephscript -load " +
+                           text.toStdString() + ")");
+        }
+      }
+      c->throwIfUncaught(completion);
     }
   } catch (const ESException &e) {
     // A loaded file that ended by a throw.
@@ -115,12 +156,11 @@ int main(int argc, char **argv)
   try {
     status = runScripts(options);
   } catch (const HException &e) {
-    std::fprintf(stderr, "error: %s\n", e.text());
+    printError(e.message);
   } catch (const ESFatalError &e) {
-    std::fprintf(stderr, "error: %s\n", e.message.toLocal8Bit().constData());
+    printError(e.message.toLocal8Bit().toStdString());
   } catch (...) {
     std::fputs("Internal error detected\n", stderr);
   }
-  std::fflush(stdout);
-  return status;
+  return zephScriptOutputStatus(status);
 }

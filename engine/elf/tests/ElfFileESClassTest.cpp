@@ -4,9 +4,11 @@
 #include "ElfFileESClass.h"
 #include "ElfTestSupport.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -172,6 +174,29 @@ TEST_F(ElfFileScript, FailuresBecomeScriptErrors)
             QStringLiteral("invalid ELF file: ") + target);
   EXPECT_TRUE(run(QStringLiteral("ElfFile.load('/no/such.elf')")).startsWith(QStringLiteral("error: Error: cannot open")));
   EXPECT_EQ(run(QStringLiteral("ElfFile.isLittleEndian()")), QStringLiteral("false"));
+}
+
+// A save onto something that is not a regular file writes to it or fails,
+// and never puts a file in its place.
+TEST_F(ElfFileScript, SavesNeverReplaceDevicesOrFifos)
+{
+  ASSERT_EQ(load(fixture("thumb-o2-dwarf4")), QStringLiteral("undefined"));
+  const QTemporaryDir dir;
+  const QString fifo = dir.path() + QStringLiteral("/pipe");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  // No reader: refused at once.
+  EXPECT_EQ(run(QStringLiteral("ElfFile.save(%1)").arg(quoted(fifo))), QStringLiteral("error: Error: cannot open ") + fifo);
+  struct stat status;
+  ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+    EXPECT_EQ(run(QStringLiteral("ElfFile.save('/dev/full')")), QStringLiteral("error: Error: write read /dev/full"));
+    ASSERT_EQ(stat("/dev/full", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+  }
+  EXPECT_EQ(run(QStringLiteral("ElfFile.save('/dev/null')")), QStringLiteral("undefined"));
+  ASSERT_EQ(stat("/dev/null", &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "BinaryFileESClass.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -123,7 +124,7 @@ TEST_F(BinaryFile, LargeFilesLoadWhole)
   EXPECT_EQ(fileBytes(path("large-copy.bin")), bytes);
 }
 
-TEST_F(BinaryFile, SavedWordsReadByOdAndNewFilesPrivate)
+TEST_F(BinaryFile, SavedWordsReadByOdAndNewFilesByTheUmask)
 {
   ASSERT_EQ(run(QStringLiteral("BinaryFile.resize(8, 0); BinaryFile.pokeUint32(0, 0xCAFEF00D, false); BinaryFile.pokeUint32(4, 0x01020304)")),
             QStringLiteral("true"));
@@ -136,8 +137,12 @@ TEST_F(BinaryFile, SavedWordsReadByOdAndNewFilesPrivate)
   };
   EXPECT_EQ(od("big").section(QLatin1Char(' '), 0, 0), QStringLiteral("cafef00d"));
   EXPECT_EQ(od("little").section(QLatin1Char(' '), 1, 1), QStringLiteral("01020304"));
-  EXPECT_EQ(QFileInfo(saved).permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                                           QFileDevice::WriteUser);
+  // A new file gets the mode the umask leaves, as other programs make them.
+  struct stat status;
+  ASSERT_EQ(stat(QFile::encodeName(saved).constData(), &status), 0);
+  const mode_t mask = umask(022);
+  umask(mask);
+  EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
 
   // saveRange writes the bytes from the offset, at most to the end.
   EXPECT_EQ(run(QStringLiteral("BinaryFile.saveRange(%1, 4, 100)").arg(q("tail.bin"))), QStringLiteral("true"));
@@ -149,6 +154,64 @@ TEST_F(BinaryFile, SavedWordsReadByOdAndNewFilesPrivate)
   EXPECT_EQ(run(QStringLiteral("BinaryFile.save(%1)").arg(q("no/dir/x.bin"))), QStringLiteral("false"));
   if (QFileInfo::exists(QStringLiteral("/dev/full")))
     EXPECT_EQ(run(QStringLiteral("BinaryFile.save('/dev/full')")), QStringLiteral("false"));
+}
+
+TEST_F(BinaryFile, NewFilesFollowTheUmask)
+{
+  ASSERT_EQ(run(QStringLiteral("BinaryFile.resize(4, 0)")), QStringLiteral("undefined"));
+  const struct {
+    mode_t mask, expected;
+  } masks[] = {{022, 0644}, {077, 0600}, {002, 0664}};
+  for (const auto &m : masks) {
+    const mode_t saved = umask(m.mask);
+    const QString file = path("mode.bin");
+    QFile::remove(file);
+    EXPECT_EQ(run(QStringLiteral("BinaryFile.save(%1)").arg(quoted(file))), QStringLiteral("true"));
+    umask(saved);
+    struct stat status;
+    ASSERT_EQ(stat(QFile::encodeName(file).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, m.expected) << std::oct << m.mask;
+  }
+}
+
+// A save that fails (here past the file-size limit, as on a full disk) onto
+// the file the image came from leaves that file whole.
+TEST_F(BinaryFile, AFailedSaveKeepsTheOldFile)
+{
+  const QByteArray old(600, 'o');
+  writeBytes(path("image.bin"), old);
+  ASSERT_EQ(run(QStringLiteral("BinaryFile.load(%1) + ' ' + BinaryFile.resize(2000, 0x55)").arg(q("image.bin"))),
+            QStringLiteral("true undefined"));
+  {
+    FileSizeLimit limit(1000);
+    EXPECT_EQ(run(QStringLiteral("BinaryFile.save(%1)").arg(q("image.bin"))), QStringLiteral("false"));
+    EXPECT_EQ(fileBytes(path("image.bin")), old);
+    EXPECT_EQ(run(QStringLiteral("BinaryFile.saveRange(%1, 0, 1500)").arg(q("image.bin"))), QStringLiteral("false"));
+    EXPECT_EQ(fileBytes(path("image.bin")), old);
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("16.bin"), QStringLiteral("image.bin")}));
+  EXPECT_EQ(run(QStringLiteral("BinaryFile.save(%1)").arg(q("image.bin"))), QStringLiteral("true"));
+  EXPECT_EQ(fileBytes(path("image.bin")), old + QByteArray(1400, 0x55));
+}
+
+// Devices and FIFOs have no end to load to: load gives false, without
+// waiting for a FIFO's writer; a save writes to them and leaves them be.
+TEST_F(BinaryFile, DevicesAndFifos)
+{
+  const QString fifo = path("pipe");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString &name : {QStringLiteral("/dev/zero"), fifo}) {
+    EXPECT_EQ(run(QStringLiteral("BinaryFile.load(%1) + ' ' + BinaryFile.length()").arg(quoted(name))), QStringLiteral("false 0"))
+        << name.toStdString();
+  }
+  ASSERT_EQ(run(QStringLiteral("BinaryFile.load(%1)").arg(q("16.bin"))), QStringLiteral("true"));
+  EXPECT_EQ(run(QStringLiteral("BinaryFile.save(%1)").arg(quoted(fifo))), QStringLiteral("false"));
+  EXPECT_EQ(run(QStringLiteral("BinaryFile.save('/dev/null')")), QStringLiteral("true"));
+  struct stat status;
+  ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  ASSERT_EQ(stat("/dev/null", &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
 }
 
 } // namespace

@@ -113,3 +113,29 @@ struct TextCase
   QString source;
   const char *expected;
 };
+
+#include <csignal>
+#include <sys/resource.h>
+
+// Lowers this process's file-size limit for a test: a write past it fails
+// (EFBIG) as one onto a full disk fails (ENOSPC).
+struct FileSizeLimit
+{
+  explicit FileSizeLimit(rlim_t bytes)
+  {
+    getrlimit(RLIMIT_FSIZE, &saved);
+    previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lowered = saved;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit()
+  {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+  }
+  FileSizeLimit(const FileSizeLimit &) = delete;
+  FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+  struct rlimit saved;
+  void (*previousHandler)(int);
+};

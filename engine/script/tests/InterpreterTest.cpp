@@ -1,5 +1,6 @@
 // The interpreter: operators, calls, scopes, enumeration, exceptions, the
 // stack limit and the keep-running check.
+#include "NodeReference.h"
 #include "ScriptTestSupport.h"
 
 class Interpreter : public ScriptFixture
@@ -177,18 +178,56 @@ TEST_F(Interpreter, StackExhaustionIsAFatalErrorTheHostCatches)
     EXPECT_EQ(context->callDepth, 0);
     EXPECT_EQ(run(QStringLiteral("1 + 1")), QStringLiteral("2")) << "context unusable after " << p;
   }
-  // A long array literal fills the stack without any call.
-  QString big = QStringLiteral("[");
-  for (int i = 0; i < 1100; i++)
-    big += QStringLiteral("1,");
-  big += QStringLiteral("1]");
-  EXPECT_THROW(evaluate(big), ESFatalError);
-  EXPECT_EQ(context->stackTop, 0);
-  QString args = QStringLiteral("Math.max(");
-  for (int i = 0; i < 1100; i++)
-    args += QStringLiteral("1,");
-  args += QStringLiteral("1)");
-  EXPECT_THROW(evaluate(args), ESFatalError);
+}
+
+namespace {
+// The items 0, 1, ... n-1 separated by commas.
+QString items(int n, const char *form = "%1")
+{
+  QStringList list;
+  for (int i = 0; i < n; i++)
+    list.append(QString::fromLatin1(form).arg(i));
+  return list.join(QLatin1Char(','));
+}
+} // namespace
+
+// Literals of any length are built within the stack's bound; a call passes
+// at most maximumArguments arguments and one with more raises a RangeError
+// the script can catch.
+TEST_F(Interpreter, LongLiteralsAndArgumentLists)
+{
+  const QStringList programs = {
+    // Data tables longer than the stack, with every kind of item.
+    QStringLiteral("var t = [%1]; t.length + ' ' + t[0] + ' ' + t[255] + ' ' + t[256] + ' ' + t[1029]").arg(items(1030)),
+    QStringLiteral("var t = [%1]; var s = 0; for (var i = 0; i < t.length; i++) s += t[i].v; s").arg(items(5000, "{v: %1}")),
+    QStringLiteral("var n = 0; function f() { return n++; } var t = [%1]; t[2999] + ' ' + n").arg(items(3000, "f()")),
+    QStringLiteral("[[%1], [%1]][1].join('').length").arg(items(1200, "'x'")),
+    QStringLiteral("function g() { return [%1].length; } g() + g()").arg(items(2000)),
+    // The longest argument lists that fit.
+    QStringLiteral("Math.max(%1)").arg(items(1000)),
+    QStringLiteral("new Array(%1).length").arg(items(1000)),
+  };
+  QString failure;
+  const QStringList reference = nodeTexts(programs, failure);
+  ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+  for (int i = 0; i < programs.size(); i++) {
+    EXPECT_EQ(run(programs[i]), reference.value(i)) << programs[i].left(80).toStdString();
+    EXPECT_EQ(context->stackTop, 0);
+  }
+
+  // One argument more, in each kind of call: a RangeError naming the limit,
+  // raised after the arguments were evaluated.
+  const QString message = QStringLiteral("RangeError: too many arguments in a call (at most 1000)");
+  const char *const calls[] = {"Math.max(%1)", "Math['max'](%1)", "f(%1)", "(f)(%1)", "new Array(%1)", "o.f(%1)"};
+  for (const char *call : calls) {
+    const QString program = QStringLiteral("var n = 0; function f() { return 1; } var o = {f: f}; function a() { return n++; }"
+                                           "var r; try { r = %1; } catch (e) { r = e.name + ': ' + e.message + ' ' + n; } r")
+                                .arg(QString::fromLatin1(call).arg(items(1001, "a()")));
+    EXPECT_EQ(run(program), message + QStringLiteral(" 1001")) << call;
+    EXPECT_EQ(context->stackTop, 0);
+  }
+  EXPECT_EQ(run(QStringLiteral("Math.max(%1)").arg(items(70000))), QStringLiteral("error: ") + message);
+  EXPECT_EQ(run(QStringLiteral("1 + 1")), QStringLiteral("2"));
 }
 
 namespace {

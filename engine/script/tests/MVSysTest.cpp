@@ -156,6 +156,74 @@ TEST_F(MVSys, WritesThatFailGiveFalse)
   EXPECT_EQ(run(QStringLiteral("MVSys.writeStringToFile(%1, 'text')").arg(q("missing/dir/f"))), QStringLiteral("false"));
 }
 
+// A whole-file write that fails keeps the old file: the new contents go to
+// a file beside it that replaces it only when complete.
+TEST_F(MVSys, FailedWritesKeepTheOldFile)
+{
+  const QString file = path(QStringLiteral("keep.txt"));
+  const QByteArray old(500, 'o');
+  writeBytes(file, old);
+  writeBytes(path(QStringLiteral("big.bin")), QByteArray(3000, 'b'));
+  {
+    FileSizeLimit limit(1000);
+    const QString calls[] = {
+      QStringLiteral("var s = 'n'; while (s.length < 2000) s += s; MVSys.writeStringToFile(%1, s)").arg(quoted(file)),
+      QStringLiteral("var a = []; for (var i = 0; i < 2000; i++) a[i] = 110; MVSys.writeByteArrayToFile(%1, a)").arg(quoted(file)),
+      QStringLiteral("MVSys.copyFile(%1, %2)").arg(q(QStringLiteral("big.bin")), quoted(file)),
+    };
+    for (const QString &call : calls) {
+      EXPECT_EQ(run(call), QStringLiteral("false")) << call;
+      EXPECT_EQ(fileBytes(file), old) << call;
+    }
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("big.bin"), QStringLiteral("keep.txt")}));
+  // Written whole, the new contents replace the old; a copy keeps the mode.
+  ASSERT_EQ(chmod(QFile::encodeName(path(QStringLiteral("big.bin"))).constData(), 0640), 0);
+  EXPECT_EQ(run(QStringLiteral("MVSys.copyFile(%1, %2)").arg(q(QStringLiteral("big.bin")), quoted(file))), QStringLiteral("true"));
+  EXPECT_EQ(fileBytes(file), QByteArray(3000, 'b'));
+  EXPECT_EQ(QFileInfo(file).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                               QFileDevice::WriteUser | QFileDevice::ReadGroup);
+  EXPECT_EQ(run(QStringLiteral("MVSys.writeStringToFile(%1, 'new')").arg(quoted(file))), QStringLiteral("true"));
+  EXPECT_EQ(fileBytes(file), QByteArray("new"));
+}
+
+// Devices and FIFOs have no end: whole-file reads refuse them (and do not
+// wait for a FIFO's writer), fileSize does not open them, and writes go to
+// them rather than replacing them by a file.
+TEST_F(MVSys, FilesWithoutAnEnd)
+{
+  const QString fifo = path(QStringLiteral("pipe"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const TextCase cases[] = {
+    {QStringLiteral("typeof MVSys.readByteArrayFromFile('/dev/zero')"), "undefined"},
+    {QStringLiteral("typeof MVSys.readStringFromFile('/dev/zero')"), "undefined"},
+    {QStringLiteral("typeof MVSys.readByteArrayFromFile(%1)").arg(quoted(fifo)), "undefined"},
+    {QStringLiteral("typeof MVSys.readStringFromFile(%1)").arg(quoted(fifo)), "undefined"},
+    {QStringLiteral("MVSys.fileSize(%1)").arg(quoted(fifo)), "0"},
+    {QStringLiteral("MVSys.fileSize('/dev/zero')"), "0"},
+    {QStringLiteral("MVSys.copyFile('/dev/zero', %1)").arg(q(QStringLiteral("zero"))), "false"},
+    {QStringLiteral("MVSys.writeStringToFile(%1, 'x')").arg(quoted(fifo)), "false"},
+    {QStringLiteral("MVSys.writeStringToFile('/dev/null', 'x')"), "true"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(run(c.source), QString::fromLatin1(c.expected)) << c.source;
+  struct stat status;
+  ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  ASSERT_EQ(stat("/dev/null", &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+  EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("zero"))));
+
+  // A file above the read limit: an Error that names it.
+  mvsys.maximumReadSize = 100;
+  writeBytes(path(QStringLiteral("large.txt")), QByteArray(101, 'l'));
+  const QString expected = QStringLiteral("error: Error: file too large: %1 (more than 100 bytes)").arg(path(QStringLiteral("large.txt")));
+  EXPECT_EQ(run(QStringLiteral("MVSys.readStringFromFile(%1)").arg(q(QStringLiteral("large.txt")))), expected);
+  EXPECT_EQ(run(QStringLiteral("MVSys.readByteArrayFromFile(%1)").arg(q(QStringLiteral("large.txt")))), expected);
+  writeBytes(path(QStringLiteral("large.txt")), QByteArray(100, 'l'));
+  EXPECT_EQ(run(QStringLiteral("MVSys.readStringFromFile(%1).length").arg(q(QStringLiteral("large.txt")))), QStringLiteral("100"));
+}
+
 TEST_F(MVSys, Crc32MatchesTheCheckValueAndBzip2)
 {
   EXPECT_EQ(run(QStringLiteral("var a = []; var s = '123456789'; for (var i = 0; i < s.length; i++) a[i] = s.charCodeAt(i); MVSys.crc32(a)")),
@@ -201,11 +269,11 @@ TEST_F(MVSys, RunCapturesBothStreamsAndTheStatus)
 {
   EXPECT_EQ(run(QStringLiteral("MVSys.run('/bin/sh -c \"echo out1; echo err1 >&2; echo out2; echo err2 >&2; exit 3\"', true)")),
             QStringLiteral("3"));
-  EXPECT_EQ(run(QStringLiteral("MVSys.getRunStdout()")), QStringLiteral("out1\nout2"));
-  EXPECT_EQ(run(QStringLiteral("MVSys.getRunStderr()")), QStringLiteral("err1\nerr2"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.getRunStdout()")), QStringLiteral("out1\nout2\n"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.getRunStderr()")), QStringLiteral("err1\nerr2\n"));
   // Without capture the lines stay from the last captured run.
   EXPECT_EQ(run(QStringLiteral("MVSys.run('/bin/sh -c \"exit 0\"', false)")), QStringLiteral("0"));
-  EXPECT_EQ(run(QStringLiteral("MVSys.getRunStdout()")), QStringLiteral("out1\nout2"));
+  EXPECT_EQ(run(QStringLiteral("MVSys.getRunStdout()")), QStringLiteral("out1\nout2\n"));
   // A quoted argument arrives as one word, unchanged: no shell sees it.
   EXPECT_EQ(run(QStringLiteral("MVSys.run('printf [%s] \"a b $(id); `id` *\"', true)")), QStringLiteral("0"));
   EXPECT_EQ(run(QStringLiteral("MVSys.getRunStdout()")), QStringLiteral("[a b $(id); `id` *]"));
@@ -215,6 +283,21 @@ TEST_F(MVSys, RunCapturesBothStreamsAndTheStatus)
   EXPECT_EQ(run(QStringLiteral("MVSys.run('/no/such/program', true)")), QStringLiteral("-1"));
   EXPECT_EQ(run(QStringLiteral("MVSys.run('', true)")), QStringLiteral("-1"));
   EXPECT_EQ(run(QStringLiteral("MVSys.getRunStdout()")), QStringLiteral("\"q\""));
+  // The output as the child wrote it: NULs, carriage returns, long lines and
+  // the final line end included.
+  const QString bytesOut = path(QStringLiteral("out.bin"));
+  QByteArray written = QByteArrayLiteral("a\0b\r\nc\rd\n\n");
+  written += QByteArray(3 * 1024 * 1024 + 3, 'x');
+  written += "\n";
+  writeBytes(bytesOut, written);
+  EXPECT_EQ(run(QStringLiteral("MVSys.run('cat %1', true)").arg(bytesOut)), QStringLiteral("0"));
+  ESEvalResult output = evaluate(QStringLiteral("MVSys.getRunStdout()"));
+  ASSERT_TRUE(output.value.isString());
+  EXPECT_EQ(output.value.text().toLocal8Bit(), written);
+  EXPECT_EQ(run(QStringLiteral("MVSys.run('/bin/sh -c \"cat %1 >&2\"', true)").arg(bytesOut)), QStringLiteral("0"));
+  output = evaluate(QStringLiteral("MVSys.getRunStderr()"));
+  ASSERT_TRUE(output.value.isString());
+  EXPECT_EQ(output.value.text().toLocal8Bit(), written);
 }
 
 TEST_F(MVSys, PopupAsksTheQuestionHook)

@@ -1,6 +1,7 @@
 // zephscript run from the installed tree, as a user runs it.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -200,6 +201,80 @@ TEST_F(ZephScript, VerboseNamesEachStep)
                      QStringLiteral("lib.js"), QStringLiteral("WScript.Echo(a)")});
   EXPECT_EQ(r.status, 0) << r;
   EXPECT_EQ(r.out, QByteArray("defining: a=b\nloading: lib.js\nexecuting: WScript.Echo(a)\nb")) << r;
+}
+
+// Output that never reaches its file is a failed run: status 1 (or the
+// script's own status) and a line on standard error that says so.
+TEST_F(ZephScript, LostOutputIsAFailedRun)
+{
+  if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+    GTEST_SKIP() << "no /dev/full";
+  const struct
+  {
+    const char *script;
+    int status;
+  } cases[] = {
+      {"WScript.Echo('hello')", 1},
+      {"for (var i = 0; i < 20000; i++) WScript.Echo('line ' + i + '\\n')", 1},
+      {"WScript.Echo('bye'); MVSys.exit(0)", 1},
+      {"WScript.Echo('bye'); MVSys.exit(3)", 3},
+  };
+  for (const auto &c : cases) {
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/zephscript"), {QString::fromLatin1(c.script)});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.script;
+    EXPECT_EQ(process.exitCode(), c.status) << c.script;
+    EXPECT_EQ(process.readAllStandardError(), QByteArray("error: cannot write standard output: No space left on device\n")) << c.script;
+  }
+  // Output that arrives is no failure.
+  const Outcome r = run({QStringLiteral("WScript.Echo('hello')")});
+  EXPECT_EQ(r.status, 0) << r;
+  EXPECT_EQ(r.out, QByteArray("hello")) << r;
+}
+
+// A NUL in the script's text does not end the error message.
+TEST_F(ZephScript, ErrorMessagesKeepEveryByte)
+{
+  write("nul.js", QByteArrayLiteral("throw new Error('before\0after');\n"));
+  Outcome r = run({QStringLiteral("-load"), QStringLiteral("nul.js")});
+  EXPECT_EQ(r.status, 1) << r;
+  EXPECT_EQ(r.err, QByteArrayLiteral("error: before\0after\n  at nul.js:1: throw new Error('before\0after');\n")) << r;
+  // A line of the script that holds a NUL, reported with an error.
+  write("line.js", QByteArrayLiteral("var s = 'a\0b'; s.x.y = 1;\n"));
+  r = run({QStringLiteral("-load"), QStringLiteral("line.js")});
+  EXPECT_EQ(r.status, 1) << r;
+  EXPECT_TRUE(r.err.contains(QByteArrayLiteral("var s = 'a\0b'; s.x.y = 1;"))) << r;
+  EXPECT_TRUE(r.err.endsWith('\n')) << r;
+}
+
+// A lone argument naming an existing .js file runs that file, as -load does;
+// any other text is the script.
+TEST_F(ZephScript, ALoneScriptFileNameRunsTheFile)
+{
+  write("job.js", "WScript.Echo('ran ' + (1 + 2));\n");
+  Outcome r = run({QStringLiteral("job.js")});
+  EXPECT_EQ(r.status, 0) << r;
+  EXPECT_EQ(r.out, QByteArray("ran 3")) << r;
+  r = run({dir.filePath(QStringLiteral("job.js"))});
+  EXPECT_EQ(r.out, QByteArray("ran 3")) << r;
+  // A file that throws ends the run as a loaded one does.
+  write("bad.js", "throw new Error('from the file');\n");
+  r = run({QStringLiteral("bad.js")});
+  EXPECT_EQ(r.status, 1) << r;
+  EXPECT_EQ(r.err, QByteArray("error: from the file\n  at bad.js:1: throw new Error('from the file');\n")) << r;
+  // Not a lone argument, not a file, or not .js: script text.
+  r = run({QStringLiteral("var job = {js: 5};"), QStringLiteral("WScript.Echo(job.js)")});
+  EXPECT_EQ(r.out, QByteArray("5")) << r;
+  // A lone .js name that names no file fails as script text, and the
+  // message says how a file is run.
+  r = run({QStringLiteral("missing.js")});
+  EXPECT_EQ(r.status, 1) << r;
+  EXPECT_EQ(r.errLines().value(0), QStringLiteral("error: can't convert undefined to an object")) << r;
+  EXPECT_EQ(r.errLines().value(2), QStringLiteral("note: the arguments are script text; -load runs a file (zephscript -load missing.js)")) << r;
 }
 
 } // namespace
