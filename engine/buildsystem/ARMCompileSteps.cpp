@@ -10,10 +10,9 @@
 
 namespace {
 
-QString lit(const char *s)
-{
-  return QString::fromLatin1(s);
-}
+// A literal's text, made at compile time: no conversion or allocation
+// each time a property is read by its name.
+#define lit(s) QStringLiteral(s)
 
 QString withoutLastExtension(const QString &name)
 {
@@ -37,8 +36,8 @@ const Section kSections[4] = {{"default_code_section", ".text", "-mtext="},
 // An unset section property means the default name.
 QString sectionName(const ARMNodeProperties &node, const Section &section)
 {
-  QString value = node.value(lit(section.property));
-  return value.isEmpty() ? lit(section.defaultName) : value;
+  QString value = node.value(QString::fromLatin1(section.property));
+  return value.isEmpty() ? QString::fromLatin1(section.defaultName) : value;
 }
 
 } // namespace
@@ -207,7 +206,7 @@ void ARMCompileSteps::compile(const Step &step)
       continue;
     renamed = true;
     if (step.compilerCanRenameSections)
-      args << lit(section.option) + name;
+      args << QString::fromLatin1(section.option) + name;
   }
   if (node.value(lit("gcc_wchar_size")) == QLatin1String("16-Bit")) {
     if (gcc)
@@ -312,7 +311,7 @@ void ARMCompileSteps::assemble(const Step &step)
   for (const Section &section : kSections) {
     const QString name = sectionName(node, section);
     if (name != QLatin1String(section.defaultName))
-      objcopy << lit("--rename-section") << lit(section.defaultName) + QLatin1Char('=') + name;
+      objcopy << lit("--rename-section") << QString::fromLatin1(section.defaultName) + QLatin1Char('=') + name;
   }
   if (objcopy.size() > 2)
     step.builder->runCommand(step.projectDirectory, objcopy, QString());

@@ -14,10 +14,9 @@
 
 namespace {
 
-QString lit(const char *s)
-{
-  return QString::fromLatin1(s);
-}
+// A literal's text, made at compile time: no conversion or allocation
+// each time a property is read by its name.
+#define lit(s) QStringLiteral(s)
 
 // A file name without its last extension.
 QString baseName(const QString &path)
@@ -38,7 +37,7 @@ QString ARMLinkSteps::linkgenSymbols(const ARMNodeProperties &node)
 {
   QStringList symbols;
   auto symbol = [&](const char *name, const char *property) {
-    symbols << lit(name) + QLatin1Char('=') + orZero(node.value(lit(property)));
+    symbols << QString::fromLatin1(name) + QLatin1Char('=') + orZero(node.value(QString::fromLatin1(property)));
   };
   if (ARMCoreModel::isMProfileArchitecture(node.architecture())) {
     symbol("__STACKSIZE__", "arm_linker_stack_size");

@@ -23,10 +23,9 @@
 
 namespace {
 
-QString lit(const char *s)
-{
-  return QString::fromLatin1(s);
-}
+// A literal's text, made at compile time: no conversion or allocation
+// each time a property is read by its name.
+#define lit(s) QStringLiteral(s)
 
 } // namespace
 
@@ -50,8 +49,8 @@ ARMProjectSystem::ARMProjectSystem(const QString &templatesPath, const QStringLi
                                      {"gcc_entry_point", "reset_handler"},
                                      {"double_is_float", "No"}};
   for (const auto &row : defaults)
-    if (PropertyClass *p = propertyClass(lit(row[0])))
-      p->setDefaultValue(lit(row[1]));
+    if (PropertyClass *p = propertyClass(QString::fromLatin1(row[0])))
+      p->setDefaultValue(QString::fromLatin1(row[1]));
   if (useExternalGcc_) {
     if (PropertyClass *p = propertyClass(lit("build_toolchain_directory")))
       p->setDefaultValue(lit("$(ARMGCCDIR)"));

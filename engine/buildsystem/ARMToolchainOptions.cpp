@@ -9,10 +9,9 @@
 
 namespace {
 
-QString lit(const char *s)
-{
-  return QString::fromLatin1(s);
-}
+// A literal's text, made at compile time: no conversion or allocation
+// each time a property is read by its name.
+#define lit(s) QStringLiteral(s)
 
 bool hasFloatingPointAbi(const ARMNodeProperties &node)
 {
@@ -45,7 +44,7 @@ QString fpuDefine(const QString &fpu)
                                  {"FPv5-D16", "-D__ARM_ARCH_FPV5_D16__"}};
   for (const auto &row : rows)
     if (fpu == QLatin1String(row[0]))
-      return lit(row[1]);
+      return QString::fromLatin1(row[1]);
   return QString();
 }
 
@@ -165,7 +164,7 @@ void ARMToolchainOptions::addClangTargetOptions(const ARMNodeProperties &node, Q
     args << lit("generic");
   else
     args << ARMCoreModel::coreName(core).toLower();
-  auto feature = [&args](const char *name) { args << lit("-target-feature") << lit(name); };
+  auto feature = [&args](const char *name) { args << lit("-target-feature") << QString::fromLatin1(name); };
   if ((architecture == v7R || architecture == v7A) && node.isYes(lit("arm_v7_has_divide_instructions"))) {
     feature("+hwdiv");
     feature("+hwdiv-arm");
@@ -256,7 +255,7 @@ void ARMToolchainOptions::addPreprocessorArguments(bool gcc, const ARMNodeProper
   } else {
     const int architecture = node.architecture();
     if (architecture > 0 && architecture <= v8M_Mainline)
-      args << lit(kArchitectureDefines[architecture]);
+      args << QString::fromLatin1(kArchitectureDefines[architecture]);
     args << lit("-D__MORVALEN_ARM");
     if (hasFloatingPointAbi(node)) {
       QString define = fpuDefine(node.value(lit("arm_fpu_type")));

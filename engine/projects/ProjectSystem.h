@@ -712,9 +712,11 @@ private:
              configuration == other.configuration;
     }
   };
+  // The configuration is compared but not hashed: a build reads one or a
+  // few, and hashing its name was a good part of every read.
   friend size_t qHash(const ValueKey &key, size_t seed)
   {
-    return qHashMulti(seed, key.node, key.property, key.configuration);
+    return qHashMulti(seed, key.property, key.node);
   }
   mutable QHash<ValueKey, QString> values_;
   // The registered property classes when the build started.

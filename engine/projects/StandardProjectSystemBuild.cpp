@@ -979,8 +979,19 @@ public:
   void runCommand(const QString &workingDirectory, const QStringList &arguments,
                   const QString &) override
   {
-    // Words between NUL characters, which no word holds.
-    record += workingDirectory.toUtf8() + '\0' + arguments.join(QChar(0)).toUtf8() + '\n';
+    // Words between NUL characters, which no word holds.  Kept as text and
+    // encoded once, when the step's planning is done.
+    qsizetype size = text.size() + workingDirectory.size() + arguments.size() + 1;
+    for (const QString &word : arguments)
+      size += word.size();
+    if (size > text.capacity())
+      text.reserve(std::max(size, 2 * text.capacity()));
+    text += workingDirectory;
+    for (const QString &word : arguments) {
+      text += QChar(0);
+      text += word;
+    }
+    text += QLatin1Char('\n');
   }
   void startCommand(const QString &workingDirectory, const QStringList &arguments,
                     const QString &outputFile) override
@@ -988,10 +999,13 @@ public:
     runCommand(workingDirectory, arguments, outputFile);
   }
   bool poll() override { return true; }
-  void error(const QString &text) override { record += "error " + text.toUtf8() + '\n'; }
+  void error(const QString &message) override
+  {
+    text += QLatin1String("error ") + message + QLatin1Char('\n');
+  }
   void dropStepRecord(const QString &) override {}
   void storeStepRecord(const QString &, const QByteArray &) override {}
-  QByteArray record;
+  QString text;
 };
 
 } // namespace
@@ -1016,13 +1030,14 @@ QByteArray StandardProjectSystem::plannedStepRecord(Builder *builder,
   planningCommands_ = true;
   commands(&collector);
   planningCommands_ = planning;
+  QByteArray record = collector.text.toUtf8();
   // An error of the planning itself comes again, reported, when the step
   // runs.
   if (buildFailed && !failed)
-    collector.record += "failed\n";
+    record += "failed\n";
   buildFailed = failed;
   terminateRequested = stopped;
-  return collector.record;
+  return record;
 }
 
 bool StandardProjectSystem::stepRecordUnchanged(const QString &file, const QByteArray &record,
