@@ -63,6 +63,19 @@ protected:
       ASSERT_TRUE(QFile::copy(QStringLiteral(MORVALEN_TEST_DATA "/clibrary/") + QLatin1String(name),
                               dir + QLatin1Char('/') + QLatin1String(name)));
   }
+  // The project served on the simulator beside the host build of its
+  // sources: the same output and exit status; the target's run.
+  ProgramRun serveBesideHost(const QString &solution, const QString &project, const QString &configuration,
+                             const QStringList &arguments, const QString &compiler, const QStringList &compile)
+  {
+    const ProgramRun target = serve(solution, project, configuration, arguments);
+    EXPECT_TRUE(target.finished);
+    const ProgramRun reference = host(compiler, compile, arguments);
+    EXPECT_FALSE(reference.out.isEmpty());
+    EXPECT_EQ(target.out, reference.out) << target.err.toStdString();
+    EXPECT_EQ(target.status, reference.status);
+    return target;
+  }
   QString readelfAttributes(const QString &elf)
   {
     const ProgramRun r = runProgram(QStringLiteral("arm-none-eabi-readelf"), {QStringLiteral("-A"), elf}, dir, user);
@@ -86,15 +99,10 @@ TEST_F(ZephLoadCLibrary, TheExamplesDebugIOProjectBuildsWithTheDefaultToolChain)
   ASSERT_EQ(built.status, 0) << (built.out + built.err).toStdString();
   EXPECT_FALSE(built.out.contains(QStringLiteral("arm-none-eabi-gcc"))) << "the default tool chain is not the driver";
 
-  const QStringList arguments{QStringLiteral("first"), QStringLiteral("second")};
-  const ProgramRun target = serve(QStringLiteral("hello.kqp"), QStringLiteral("hello_debugio"), QStringLiteral("DebugIO"),
-                                  arguments);
-  ASSERT_TRUE(target.finished);
-  const ProgramRun reference = host(QStringLiteral("cc"),
-                                    {QStringLiteral("-O1"), QStringLiteral("debugio_main.c"), QStringLiteral("stats.c")},
-                                    arguments);
-  EXPECT_EQ(target.out, reference.out) << target.err.toStdString();
-  EXPECT_EQ(target.status, reference.status);
+  const ProgramRun target =
+    serveBesideHost(QStringLiteral("hello.kqp"), QStringLiteral("hello_debugio"), QStringLiteral("DebugIO"),
+                    {QStringLiteral("first"), QStringLiteral("second")}, QStringLiteral("cc"),
+                    {QStringLiteral("-O1"), QStringLiteral("debugio_main.c"), QStringLiteral("stats.c")});
   EXPECT_EQ(target.status, 42);
 }
 
@@ -104,14 +112,10 @@ TEST_F(ZephLoadCLibrary, ACxxProgramUsingTheStandardLibraryRuns)
   const ProgramRun built = build(QStringLiteral("clibrary.kqp"),
                                  {QStringLiteral("Debug"), QStringLiteral("-project"), QStringLiteral("stl")});
   ASSERT_EQ(built.status, 0) << (built.out + built.err).toStdString();
-  const QStringList arguments{QStringLiteral("12"), QStringLiteral("x7"), QStringLiteral("300")};
-  const ProgramRun target = serve(QStringLiteral("clibrary.kqp"), QStringLiteral("stl"), QStringLiteral("Debug"), arguments);
-  ASSERT_TRUE(target.finished);
-  const ProgramRun reference = host(QStringLiteral("c++"), {QStringLiteral("-std=gnu++14"), QStringLiteral("stl.cpp")},
-                                    arguments);
-  EXPECT_FALSE(reference.out.isEmpty());
-  EXPECT_EQ(target.out, reference.out) << target.err.toStdString();
-  EXPECT_EQ(target.status, reference.status);
+  const ProgramRun target =
+    serveBesideHost(QStringLiteral("clibrary.kqp"), QStringLiteral("stl"), QStringLiteral("Debug"),
+                    {QStringLiteral("12"), QStringLiteral("x7"), QStringLiteral("300")}, QStringLiteral("c++"),
+                    {QStringLiteral("-std=gnu++14"), QStringLiteral("stl.cpp")});
   EXPECT_TRUE(target.out.contains(QStringLiteral("caught: not a number: x7")));
 }
 
@@ -125,15 +129,10 @@ TEST_F(ZephLoadCLibrary, AHardFloatCortexM4ProgramRuns)
   EXPECT_TRUE(attributes.contains(QStringLiteral("Tag_ABI_VFP_args: VFP registers"))) << attributes.toStdString();
   EXPECT_TRUE(attributes.contains(QStringLiteral("Tag_CPU_arch: v7E-M"))) << attributes.toStdString();
 
-  const QStringList arguments{QStringLiteral("2"), QStringLiteral("1764"), QStringLiteral("0.25")};
   const ProgramRun target =
-    serve(QStringLiteral("clibrary.kqp"), QStringLiteral("float_m4"), QStringLiteral("Debug"), arguments);
-  ASSERT_TRUE(target.finished);
-  const ProgramRun reference =
-    host(QStringLiteral("cc"), {QStringLiteral("-O0"), QStringLiteral("float_m4.c"), QStringLiteral("-lm")}, arguments);
-  EXPECT_FALSE(reference.out.isEmpty());
-  EXPECT_EQ(target.out, reference.out) << target.err.toStdString();
-  EXPECT_EQ(target.status, reference.status);
+    serveBesideHost(QStringLiteral("clibrary.kqp"), QStringLiteral("float_m4"), QStringLiteral("Debug"),
+                    {QStringLiteral("2"), QStringLiteral("1764"), QStringLiteral("0.25")}, QStringLiteral("cc"),
+                    {QStringLiteral("-O0"), QStringLiteral("float_m4.c"), QStringLiteral("-lm")});
   EXPECT_EQ(target.status, 42);
 }
 
