@@ -58,7 +58,7 @@ void ElfFile::clear()
   others.clear();
   sectionList.clear();
   segmentList.clear();
-  sectionsByName.clear();
+  sectionsNamed = false;
   stringTable = nullptr;
   linkedByAds = false;
   imageData.reset();
@@ -249,9 +249,11 @@ void ElfFile::adopt(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes,
   }
 
   // Names.
+  // Every name is read once here, so that a bad one fails the load.
   if (elfHeader.e_shstrndx && section(elfHeader.e_shstrndx)) {
     for (ElfSection *s : sectionList)
-      sectionsByName[s->name()] = s;
+      s->rawName();
+    sectionsNamed = true;
   }
   stringTable = sectionByName(".strtab");
 
@@ -267,6 +269,12 @@ void ElfFile::adopt(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes,
     // The entries are 16 bytes apart whatever sh_entsize says: keep the
     // count inside the section's bytes.
     count = std::min<uint32_t>(count, symtab->contentSize() / Elf::SymSize);
+    if (!symbolObjects) {
+      if (stringTable)
+        for (uint32_t i = 0; i < count; ++i)
+          symbolName(read32(symtab->contents() + i * Elf::SymSize));
+      count = 0;
+    }
     byName.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
       const unsigned char *p = symtab->contents() + i * Elf::SymSize;
@@ -324,8 +332,13 @@ ElfSection *ElfFile::section(int index) const
 
 ElfSection *ElfFile::sectionByName(const QString &name) const
 {
-  auto it = sectionsByName.find(name);
-  return it == sectionsByName.end() ? nullptr : it->second;
+  // Few sections, few lookups: a scan, the last of equal names winning.
+  if (!sectionsNamed)
+    return nullptr;
+  for (size_t i = sectionList.size(); i-- > 0;)
+    if (name == QLatin1StringView(sectionList[i]->rawName()))
+      return sectionList[i];
+  return nullptr;
 }
 
 const char *ElfFile::symbolName(uint32_t offset) const

@@ -43,6 +43,13 @@ public:
 
   static bool isElfFile(const Path &path);
 
+  // Whether a load makes an object for every symbol (the default).  A
+  // reader that walks ".symtab" itself turns them off: the symbol lists
+  // stay empty and the lookups find nothing, while a load still checks
+  // every symbol's name as it does with them.
+  void setSymbolObjects(bool make) { symbolObjects = make; }
+  bool makesSymbolObjects() const { return symbolObjects; }
+
   bool isBigEndian() const { return bigEndian; }
   bool isLinkedByAds() const { return linkedByAds; }
   bool isLoaded() const { return imageData != nullptr; }
@@ -131,7 +138,10 @@ private:
   Elf32Header elfHeader{};
   std::vector<ElfSegment *> segmentList;
   std::vector<ElfSection *> sectionList;
-  std::map<QString, ElfSection *> sectionsByName;
+  // Whether sections are found by name (the file has a section-header
+  // string table).
+  bool sectionsNamed = false;
+  bool symbolObjects = true;
   std::vector<ElfSymbol *> byName;
   std::vector<ElfSymbol *> byAddress;
   std::vector<ElfSymbol *> others;

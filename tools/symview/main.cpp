@@ -608,6 +608,18 @@ void writeWholeFile(const std::string &path, const unsigned char *data, size_t s
 }
 
 // The lists of the two walks over a section.
+// One entry of ".symtab" as the disassembly takes it, read straight from
+// the image: the fields, the value with the Thumb bit cleared and moved by
+// the file's offset, and whether it names ARM or Thumb code.
+struct TableSymbol
+{
+  Elf32SymbolEntry entry;
+  uint32_t value;
+  int kind;
+  unsigned type() const { return entry.st_info & 0xF; }
+  unsigned binding() const { return entry.st_info >> 4; }
+};
+
 struct DisassemblyScratch
 {
   struct Line
@@ -623,6 +635,7 @@ struct DisassemblyScratch
   std::string pool;
   std::vector<uint32_t> starts, targets, labelled;
   std::vector<std::pair<uint32_t, uint32_t>> dataRanges;
+  std::vector<TableSymbol> symbols;
 };
 
 class Symview
@@ -677,6 +690,33 @@ std::vector<ElfSymbol *> symbolsInFileOrder(ElfFile &elf)
   all.insert(all.end(), elf.otherSymbols().begin(), elf.otherSymbols().end());
   std::sort(all.begin(), all.end(), [](ElfSymbol *a, ElfSymbol *b) { return a->location() < b->location(); });
   return all;
+}
+
+// Every entry of the symbol table in its order (the entries the model
+// makes its symbols of).
+void tableSymbols(ElfFile &elf, std::vector<TableSymbol> &out)
+{
+  out.clear();
+  ElfSection *symtab = elf.sectionByName(QStringLiteral(".symtab"));
+  if (!symtab)
+    return;
+  const Elf32SectionHeader &sh = symtab->header();
+  uint32_t count = sh.sh_entsize ? sh.sh_size / sh.sh_entsize : 0;
+  count = std::min<uint32_t>(count, symtab->contentSize() / 16);
+  out.resize(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const unsigned char *p = symtab->contents() + i * 16;
+    TableSymbol &t = out[i];
+    t.entry.st_name = elf.read32(p);
+    t.entry.st_value = elf.read32(p + 4);
+    t.entry.st_size = elf.read32(p + 8);
+    t.entry.st_info = p[12];
+    t.entry.st_other = p[13];
+    t.entry.st_shndx = elf.read16(p + 14);
+    uint32_t raw = 0;
+    t.kind = ARMElfSymbol::kindOf(t.entry, raw);
+    t.value = elf.adjustAddress(raw);
+  }
 }
 
 void Symview::printSymbols(ElfFile &elf)
@@ -888,7 +928,7 @@ void collectBranchRelocations(ElfFile &elf, std::vector<std::unordered_map<uint3
         if (ElfSection *target = elf.section(int(index))) {
           auto known = sectionNames.find(index);
           if (known == sectionNames.end()) {
-            names.push_back(latin1(target->name()).toStdString());
+            names.push_back(target->rawName());
             known = sectionNames.emplace(index, names.back().c_str()).first;
           }
           name = known->second;
@@ -946,27 +986,28 @@ void Symview::disassemble(ElfFile &elf)
   struct Label
   {
     uint32_t address;
-    ElfSymbol *symbol;
+    const TableSymbol *symbol;
     const char *name;
   };
   std::vector<std::vector<Label>> labels{size_t(sectionCount)};
   std::vector<std::vector<std::pair<uint32_t, char>>> mappings{size_t(sectionCount)};
   std::unordered_map<std::string_view, int> uses;
-  std::vector<ElfSymbol *> symbols = symbolsInFileOrder(elf);
-  for (ElfSymbol *symbol : symbols) {
-    const unsigned shndx = symbol->entry().st_shndx;
+  std::vector<TableSymbol> &symbols = scratch.symbols;
+  tableSymbols(elf, symbols);
+  for (const TableSymbol &symbol : symbols) {
+    const unsigned shndx = symbol.entry.st_shndx;
     if (!isCode(shndx))
       continue;
-    const char *raw = elf.symbolName(symbol->entry().st_name);
+    const char *raw = elf.symbolName(symbol.entry.st_name);
     if (raw[0] == '$') {
       const char kind = raw[1];
       if ((kind == 'a' || kind == 't' || kind == 'd') && (raw[2] == 0 || raw[2] == '.'))
-        mappings[shndx].emplace_back(symbol->entry().st_value & ~1u, kind);
+        mappings[shndx].emplace_back(symbol.entry.st_value & ~1u, kind);
       continue;
     }
-    if (!raw[0] || symbol->type() == 3 || symbol->type() == 4)
+    if (!raw[0] || symbol.type() == 3 || symbol.type() == 4)
       continue;
-    labels[shndx].push_back({symbol->value(), symbol, raw});
+    labels[shndx].push_back({symbol.value, &symbol, raw});
     ++uses[raw];
   }
   std::deque<std::string> uniqueNames;
@@ -1012,7 +1053,7 @@ void Symview::disassemble(ElfFile &elf)
       for (const Label &label : sectionLabels)
         sectionTargets.emplace(label.address, label.name);
     w.put("\t.section\t");
-    w.put(latin1(section->name()).constData());
+    w.put(section->rawName());
     w.put(",\"ax\",%progbits\n");
     // The section's alignment, so that the assembler places it as the
     // linker did (and does not warn of unaligned Thumb code).
@@ -1081,14 +1122,13 @@ void Symview::disassemble(ElfFile &elf)
             w.put(label.name);
             w.put('\n');
           }
-          const auto *arm = dynamic_cast<ARMElfSymbol *>(label.symbol);
-          if (arm && arm->isThumb()) {
+          if (label.symbol->kind == ARMElfSymbol::ThumbCode) {
             if (walk) {
               w.put("\t.thumb_func\n");
               assemblerThumb = true;
             }
             thumb = true;
-          } else if (arm && arm->isARM()) {
+          } else if (label.symbol->kind == ARMElfSymbol::ARMCode) {
             thumb = false;
           }
           if (walk)
@@ -1639,6 +1679,9 @@ bool Symview::dumpElfImage(std::unique_ptr<unsigned char[]> bytes, size_t size, 
   // Symbol names are demangled for the dumps that show them to people;
   // the disassembly writes the names the assembler takes.
   ARMElfFile elf(0, 0, options.symbols || options.registerMap || options.dwarf);
+  // The disassembly and the header dumps read the symbol table themselves.
+  elf.setSymbolObjects(options.symbols || options.thumbSymbols || options.dwarf || options.registerMap ||
+                       options.compareFile);
   // Messages name the file, or the archive and member, as "file(member)".
   const Path path(QString::fromLocal8Bit(name.c_str()));
   try {
