@@ -49,14 +49,13 @@ void ElfFile::clear()
     delete s;
   for (ElfSymbol *s : others)
     delete s;
-  for (ElfSection *s : sectionList)
-    delete s;
   for (ElfSegment *s : segmentList)
     delete s;
   byName.clear();
   byAddress.clear();
   others.clear();
   sectionList.clear();
+  sectionStore.clear();
   segmentList.clear();
   sectionsNamed = false;
   stringTable = nullptr;
@@ -194,12 +193,11 @@ void ElfFile::adopt(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes,
 {
   clear();
   filePath = from;
-  const QString name = from.toString();
   imageData = std::move(image);
   size = imageBytes;
   if (!imageData || size < Elf::EhdrSize || std::memcmp(imageData.get(), "\x7F" "ELF", 4) != 0) {
     clear();
-    throw HException("invalid ELF file: " + name);
+    throw HException("invalid ELF file: " + from.toString());
   }
   const unsigned char elfClass = imageData[Elf::EI_CLASS];
   if (elfClass != Elf::ELFCLASS32) {
@@ -207,7 +205,7 @@ void ElfFile::adopt(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes,
     throw HException(QString("unsupported ELF file (%1): ")
                          .arg(elfClass == Elf::ELFCLASS64 ? QString("ELFCLASS64")
                                                           : QString("class %1").arg(elfClass))
-                     + name);
+                     + from.toString());
   }
   bigEndian = imageData[Elf::EI_DATA] != Elf::ELFDATA2LSB;
   decodeHeader();
@@ -239,13 +237,18 @@ void ElfFile::adopt(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes,
 
   // Sections.
   table = bytesAt(elfHeader.e_shoff, uint64_t(elfHeader.e_shnum) * Elf::ShdrSize);
+  // The sections live in one block; the list points into it (the block is
+  // never grown past what is reserved here).
+  sectionStore.reserve(elfHeader.e_shnum);
+  sectionList.reserve(elfHeader.e_shnum);
   for (unsigned i = 0; i < elfHeader.e_shnum; ++i) {
     Elf32SectionHeader h;
     readWords(table + i * Elf::ShdrSize, &h.sh_name, 10);
     unsigned char *contents = nullptr;
     if (h.sh_type != Elf::SHT_NOBITS && h.sh_type != Elf::SHT_NULL && h.sh_size)
       contents = bytesAt(h.sh_offset, h.sh_size);
-    sectionList.push_back(new ElfSection(this, int(i), h, contents));
+    sectionStore.emplace_back(this, int(i), h, contents);
+    sectionList.push_back(&sectionStore.back());
   }
 
   // Names.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ElfSection.h"
 #include "ElfTypes.h"
 #include "Path.h"
 
@@ -138,6 +139,7 @@ private:
   Elf32Header elfHeader{};
   std::vector<ElfSegment *> segmentList;
   std::vector<ElfSection *> sectionList;
+  std::vector<ElfSection> sectionStore;
   // Whether sections are found by name (the file has a section-header
   // string table).
   bool sectionsNamed = false;
