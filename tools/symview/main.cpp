@@ -511,12 +511,14 @@ void populate(void *buffer, size_t size)
 
 // A whole input file in memory.  An ELF file is read into a buffer that
 // can become the ELF image itself (image()); an archive is mapped
-// (privately, so that patches stay in memory until they are written back);
-// anything else (a pipe) is read.
+// (privately, so that patches stay in memory until they are written back;
+// writable only when patches are asked for, since the kernel copies every
+// page of a writable private mapping that it fills in advance); anything
+// else (a pipe) is read.
 class WholeFile
 {
 public:
-  explicit WholeFile(const std::string &path)
+  WholeFile(const std::string &path, bool writable)
   {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st;
@@ -525,7 +527,8 @@ public:
       char magic[8] = {};
       const bool archive = pread(fd, magic, 8, 0) == 8 && memcmp(magic, "!<arch>\n", 8) == 0;
       if (archive) {
-        void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        void *p = mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd,
+                       0);
         if (p != MAP_FAILED) {
           close(fd);
           mapped = static_cast<unsigned char *>(p);
@@ -1797,7 +1800,7 @@ int run(int argc, char **argv)
     }
   } closer{out};
 
-  WholeFile file(options.elfFile);
+  WholeFile file(options.elfFile, options.setVFPflags || options.deTISection || options.thumbSymbols);
   Symview symview(options, out);
   static const char magic[] = "!<arch>\n";
   if (file.size() < 8 || std::memcmp(file.data(), magic, 8) != 0) {
