@@ -99,7 +99,7 @@ void ElfFile::load(const Path &path)
   if (fileSize < 4 || std::memcmp(bytes.get(), "\x7F" "ELF", 4) != 0)
     throw HException("invalid ELF file: " + name);
   try {
-    adopt(std::move(bytes), uint32_t(fileSize), path);
+    adopt(bytes.release(), true, uint32_t(fileSize), path);
   } catch (const std::bad_alloc &) {
     clear();
     throw HException("out of memory reading " + name);
@@ -178,8 +178,18 @@ void ElfFile::decodeHeader()
 
 void ElfFile::setImage(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes, const Path &name)
 {
+  take(image.release(), true, imageBytes, name);
+}
+
+void ElfFile::setImageView(unsigned char *image, uint32_t imageBytes, const Path &name)
+{
+  take(image, false, imageBytes, name);
+}
+
+void ElfFile::take(unsigned char *image, bool owned, uint32_t imageBytes, const Path &name)
+{
   try {
-    adopt(std::move(image), imageBytes, name);
+    adopt(image, owned, imageBytes, name);
   } catch (const std::bad_alloc &) {
     clear();
     throw HException(name.isEmpty() ? QString("out of memory reading an ELF image") : "out of memory reading " + name.toString());
@@ -189,11 +199,13 @@ void ElfFile::setImage(std::unique_ptr<unsigned char[]> image, uint32_t imageByt
   }
 }
 
-void ElfFile::adopt(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes, const Path &from)
+void ElfFile::adopt(unsigned char *image, bool owned, uint32_t imageBytes, const Path &from)
 {
+  // The image is the model's (or borrowed) from here on, whatever fails.
+  std::unique_ptr<unsigned char[], ElfImageRelease> held(image, ElfImageRelease{owned});
   clear();
   filePath = from;
-  imageData = std::move(image);
+  imageData = std::move(held);
   size = imageBytes;
   if (!imageData || size < Elf::EhdrSize || std::memcmp(imageData.get(), "\x7F" "ELF", 4) != 0) {
     clear();

@@ -15,6 +15,17 @@ class ElfSection;
 class ElfSegment;
 class ElfSymbol;
 
+// Frees the image an ElfFile owns, leaves one it borrows.
+struct ElfImageRelease
+{
+  bool owned = true;
+  void operator()(unsigned char *p) const
+  {
+    if (owned)
+      delete[] p;
+  }
+};
+
 // One 32-bit ELF file (executable or object) held in memory as one image.
 // Headers are decoded once at load into host-order records; the image keeps
 // the file's bytes, so patches made through readMemory pointers are exactly
@@ -37,6 +48,10 @@ public:
   // An image held in memory; name is what messages and path() give for it
   // (a file, or an archive member as "archive(member)").
   void setImage(std::unique_ptr<unsigned char[]> image, uint32_t size, const Path &name = Path());
+  // The same for an image the model only borrows: the caller keeps it
+  // alive (and writable, where the model's users patch it) until the model
+  // is cleared, loaded again or destroyed.
+  void setImageView(unsigned char *image, uint32_t size, const Path &name = Path());
   // Writes the image to path through a temporary file that is renamed over
   // the target, so a failed write leaves both the model and the old file.
   void save(const Path &path) const;
@@ -132,7 +147,8 @@ protected:
   bool demangle;
 
 private:
-  void adopt(std::unique_ptr<unsigned char[]> image, uint32_t size, const Path &path);
+  void adopt(unsigned char *image, bool owned, uint32_t size, const Path &path);
+  void take(unsigned char *image, bool owned, uint32_t size, const Path &name);
   [[noreturn]] void truncated() const;
   void decodeHeader();
 
@@ -149,7 +165,7 @@ private:
   std::vector<ElfSymbol *> others;
   bool linkedByAds = false;
   Path filePath;
-  std::unique_ptr<unsigned char[]> imageData;
+  std::unique_ptr<unsigned char[], ElfImageRelease> imageData;
   uint32_t size = 0;
   bool bigEndian = false;
   ElfSection *stringTable = nullptr;

@@ -509,12 +509,11 @@ void populate(void *buffer, size_t size)
     madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
 }
 
-// A whole input file in memory.  An ELF file is read into a buffer that
-// can become the ELF image itself (image()); an archive is mapped
-// (privately, so that patches stay in memory until they are written back;
-// writable only when patches are asked for, since the kernel copies every
-// page of a writable private mapping that it fills in advance); anything
-// else (a pipe) is read.
+// A whole input file in memory: a regular file is mapped (privately, so
+// that patches stay in memory until they are written back; writable only
+// when patches are asked for, since the kernel copies every page of a
+// writable private mapping that it fills in advance); anything else (a
+// pipe) is read.
 class WholeFile
 {
 public:
@@ -524,33 +523,12 @@ public:
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
       const size_t size = size_t(st.st_size);
-      char magic[8] = {};
-      const bool archive = pread(fd, magic, 8, 0) == 8 && memcmp(magic, "!<arch>\n", 8) == 0;
-      if (archive) {
-        void *p = mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd,
-                       0);
-        if (p != MAP_FAILED) {
-          close(fd);
-          mapped = static_cast<unsigned char *>(p);
-          length = size;
-          return;
-        }
-      } else {
-        owned.reset(new unsigned char[size]);
-        populate(owned.get(), size);
-        size_t at = 0;
-        while (at < size) {
-          const ssize_t n = pread(fd, owned.get() + at, size - at, off_t(at));
-          if (n <= 0)
-            break;
-          at += size_t(n);
-        }
-        if (at == size) {
-          close(fd);
-          length = size;
-          return;
-        }
-        owned.reset();
+      void *p = mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (p != MAP_FAILED) {
+        close(fd);
+        mapped = static_cast<unsigned char *>(p);
+        length = size;
+        return;
       }
     }
     if (fd >= 0)
@@ -572,24 +550,11 @@ public:
   WholeFile(const WholeFile &) = delete;
   WholeFile &operator=(const WholeFile &) = delete;
 
-  unsigned char *data() { return mapped ? mapped : owned ? owned.get() : copy.data(); }
+  unsigned char *data() { return mapped ? mapped : copy.data(); }
   size_t size() const { return length; }
-  // The bytes as an ELF image of their own, handed over (a copy when the
-  // file was not read into one buffer).
-  std::unique_ptr<unsigned char[]> image()
-  {
-    if (owned)
-      return std::move(owned);
-    std::unique_ptr<unsigned char[]> bytes(new unsigned char[length ? length : 1]);
-    populate(bytes.get(), length);
-    if (length)
-      memcpy(bytes.get(), data(), length);
-    return bytes;
-  }
 
 private:
   unsigned char *mapped = nullptr;
-  std::unique_ptr<unsigned char[]> owned;
   size_t length = 0;
   std::vector<unsigned char> copy;
 };
@@ -649,9 +614,14 @@ public:
   // Dumps one image.  Returns true when a patch option changed its bytes
   // (the caller writes them back).
   // name is the file's, or the archive's and member's as "file(member)".
-  bool dumpElfImage(const unsigned char *data, size_t size, const std::string &name, std::vector<unsigned char> &patched);
-  bool dumpElfImage(std::unique_ptr<unsigned char[]> image, size_t size, const std::string &name,
-                    std::vector<unsigned char> &patched);
+  bool dumpElfImage(unsigned char *data, size_t size, const std::string &name, std::vector<unsigned char> &patched);
+  // Whether every dump asked for only reads the image (through the
+  // model's byte-wise readers), so that it can stay where the file is.
+  bool readsInPlace() const
+  {
+    return !(options.setVFPflags || options.deTISection || options.thumbSymbols || options.dwarf ||
+             options.registerMap || options.compareFile);
+  }
 
 private:
   void printSymbols(ElfFile &elf);
@@ -1666,17 +1636,7 @@ void Symview::writeRegisterMap(ElfFile &elf, DwarfInformation &dwarf)
   fprintf(out, "</Root>\n");
 }
 
-bool Symview::dumpElfImage(const unsigned char *data, size_t size, const std::string &name,
-                           std::vector<unsigned char> &patched)
-{
-  std::unique_ptr<unsigned char[]> image(new unsigned char[size ? size : 1]);
-  populate(image.get(), size);
-  if (size)
-    std::memcpy(image.get(), data, size);
-  return dumpElfImage(std::move(image), size, name, patched);
-}
-
-bool Symview::dumpElfImage(std::unique_ptr<unsigned char[]> bytes, size_t size, const std::string &name,
+bool Symview::dumpElfImage(unsigned char *bytes, size_t size, const std::string &name,
                            std::vector<unsigned char> &patched)
 {
   // Symbol names are demangled for the dumps that show them to people;
@@ -1690,7 +1650,18 @@ bool Symview::dumpElfImage(std::unique_ptr<unsigned char[]> bytes, size_t size, 
   try {
     if (size > 0xFFFFFFFFu)
       throw HException("file too large: " + path.toString());
-    elf.setImage(std::move(bytes), uint32_t(size), path);
+    // The image is read in place (the file's pages), except where it may
+    // be patched or read as the debugging information is: then the model
+    // works on a copy of its own, aligned as a fresh block is.
+    if (readsInPlace()) {
+      elf.setImageView(bytes, uint32_t(size), path);
+    } else {
+      std::unique_ptr<unsigned char[]> image(new unsigned char[size ? size : 1]);
+      populate(image.get(), size);
+      if (size)
+        std::memcpy(image.get(), bytes, size);
+      elf.setImage(std::move(image), uint32_t(size), path);
+    }
   } catch (const HException &e) {
     fail("open error %s\n", e.message);
   }
@@ -1805,7 +1776,7 @@ int run(int argc, char **argv)
   static const char magic[] = "!<arch>\n";
   if (file.size() < 8 || std::memcmp(file.data(), magic, 8) != 0) {
     std::vector<unsigned char> patched;
-    if (symview.dumpElfImage(file.image(), file.size(), options.elfFile, patched))
+    if (symview.dumpElfImage(file.data(), file.size(), options.elfFile, patched))
       writeWholeFile(options.elfFile, patched.data(), patched.size());
     fflush(out);
     return 0;
@@ -1833,7 +1804,7 @@ int run(int argc, char **argv)
       fprintf(stderr, "%s: invalid archive member size at offset %zu\n", options.elfFile.c_str(), at + 48);
       throw Exit{1};
     }
-    const unsigned char *data = file.data() + dataAt;
+    unsigned char *data = file.data() + dataAt;
     const size_t next = dataAt + memberSize + (memberSize & 1);
     if (first && name == "/               ") {
       if (options.symbols) {
