@@ -588,6 +588,42 @@ struct TableSymbol
   unsigned binding() const { return entry.st_info >> 4; }
 };
 
+// Texts one after another in one block, which grows by doubling.
+class TextPool
+{
+public:
+  void clear() { used = 0; }
+  size_t size() const { return used; }
+  size_t capacity() const { return room; }
+  const char *data() const { return block.get(); }
+  char *begin() { return block.get(); }
+  void reserve(size_t bytes)
+  {
+    if (bytes > room)
+      grow(bytes);
+  }
+  void append(const char *text, size_t length)
+  {
+    if (room - used < length)
+      grow(std::max(room * 2, used + length));
+    std::memcpy(block.get() + used, text, length);
+    used += length;
+  }
+
+private:
+  void grow(size_t bytes)
+  {
+    std::unique_ptr<char[]> bigger(new char[bytes]);
+    if (used)
+      std::memcpy(bigger.get(), block.get(), used);
+    block = std::move(bigger);
+    room = bytes;
+  }
+
+  std::unique_ptr<char[]> block;
+  size_t used = 0, room = 0;
+};
+
 struct DisassemblyScratch
 {
   struct Line
@@ -600,7 +636,7 @@ struct DisassemblyScratch
     bool marked;  // the text has a target marker
   };
   std::vector<Line> lines;
-  std::string pool;
+  TextPool pool;
   std::vector<uint32_t> starts, targets, labelled;
   std::vector<std::pair<uint32_t, uint32_t>> dataRanges;
   std::vector<TableSymbol> symbols;
@@ -1049,7 +1085,7 @@ void Symview::disassemble(ElfFile &elf)
     // so that their memory is made once.
     using Line = DisassemblyScratch::Line;
     std::vector<Line> &lines = scratch.lines;
-    std::string &pool = scratch.pool;
+    TextPool &pool = scratch.pool;
     std::vector<uint32_t> &starts = scratch.starts, &targets = scratch.targets, &labelled = scratch.labelled;
     std::vector<std::pair<uint32_t, uint32_t>> &dataRanges = scratch.dataRanges;
     lines.clear();
@@ -1065,7 +1101,7 @@ void Symview::disassemble(ElfFile &elf)
     }
     if (pool.capacity() < size_t(section->contentSize()) * 12 + 64) {
       pool.reserve(size_t(section->contentSize()) * 12 + 64);
-      populate(&pool[0], pool.capacity());
+      populate(pool.begin(), pool.capacity());
     }
     MyARMInstructionSetDisassembler disassembler(architecture, relocatable ? sectionTargets : allTargets);
     disassembler.unifiedSyntax = options.ual ? 1 : 0;
