@@ -49,16 +49,15 @@ void ElfFile::clear()
     delete s;
   for (ElfSymbol *s : others)
     delete s;
-  for (ElfSection *s : sectionList)
-    delete s;
   for (ElfSegment *s : segmentList)
     delete s;
   byName.clear();
   byAddress.clear();
   others.clear();
   sectionList.clear();
+  sectionStore.clear();
   segmentList.clear();
-  sectionsByName.clear();
+  sectionsNamed = false;
   stringTable = nullptr;
   linkedByAds = false;
   imageData.reset();
@@ -100,7 +99,7 @@ void ElfFile::load(const Path &path)
   if (fileSize < 4 || std::memcmp(bytes.get(), "\x7F" "ELF", 4) != 0)
     throw HException("invalid ELF file: " + name);
   try {
-    adopt(std::move(bytes), uint32_t(fileSize), path);
+    adopt(bytes.release(), true, uint32_t(fileSize), path);
   } catch (const std::bad_alloc &) {
     clear();
     throw HException("out of memory reading " + name);
@@ -179,8 +178,18 @@ void ElfFile::decodeHeader()
 
 void ElfFile::setImage(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes, const Path &name)
 {
+  take(image.release(), true, imageBytes, name);
+}
+
+void ElfFile::setImageView(unsigned char *image, uint32_t imageBytes, const Path &name)
+{
+  take(image, false, imageBytes, name);
+}
+
+void ElfFile::take(unsigned char *image, bool owned, uint32_t imageBytes, const Path &name)
+{
   try {
-    adopt(std::move(image), imageBytes, name);
+    adopt(image, owned, imageBytes, name);
   } catch (const std::bad_alloc &) {
     clear();
     throw HException(name.isEmpty() ? QString("out of memory reading an ELF image") : "out of memory reading " + name.toString());
@@ -190,16 +199,17 @@ void ElfFile::setImage(std::unique_ptr<unsigned char[]> image, uint32_t imageByt
   }
 }
 
-void ElfFile::adopt(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes, const Path &from)
+void ElfFile::adopt(unsigned char *image, bool owned, uint32_t imageBytes, const Path &from)
 {
+  // The image is the model's (or borrowed) from here on, whatever fails.
+  std::unique_ptr<unsigned char[], ElfImageRelease> held(image, ElfImageRelease{owned});
   clear();
   filePath = from;
-  const QString name = from.toString();
-  imageData = std::move(image);
+  imageData = std::move(held);
   size = imageBytes;
   if (!imageData || size < Elf::EhdrSize || std::memcmp(imageData.get(), "\x7F" "ELF", 4) != 0) {
     clear();
-    throw HException("invalid ELF file: " + name);
+    throw HException("invalid ELF file: " + from.toString());
   }
   const unsigned char elfClass = imageData[Elf::EI_CLASS];
   if (elfClass != Elf::ELFCLASS32) {
@@ -207,7 +217,7 @@ void ElfFile::adopt(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes,
     throw HException(QString("unsupported ELF file (%1): ")
                          .arg(elfClass == Elf::ELFCLASS64 ? QString("ELFCLASS64")
                                                           : QString("class %1").arg(elfClass))
-                     + name);
+                     + from.toString());
   }
   bigEndian = imageData[Elf::EI_DATA] != Elf::ELFDATA2LSB;
   decodeHeader();
@@ -239,19 +249,26 @@ void ElfFile::adopt(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes,
 
   // Sections.
   table = bytesAt(elfHeader.e_shoff, uint64_t(elfHeader.e_shnum) * Elf::ShdrSize);
+  // The sections live in one block; the list points into it (the block is
+  // never grown past what is reserved here).
+  sectionStore.reserve(elfHeader.e_shnum);
+  sectionList.reserve(elfHeader.e_shnum);
   for (unsigned i = 0; i < elfHeader.e_shnum; ++i) {
     Elf32SectionHeader h;
     readWords(table + i * Elf::ShdrSize, &h.sh_name, 10);
     unsigned char *contents = nullptr;
     if (h.sh_type != Elf::SHT_NOBITS && h.sh_type != Elf::SHT_NULL && h.sh_size)
       contents = bytesAt(h.sh_offset, h.sh_size);
-    sectionList.push_back(new ElfSection(this, int(i), h, contents));
+    sectionStore.emplace_back(this, int(i), h, contents);
+    sectionList.push_back(&sectionStore.back());
   }
 
   // Names.
+  // Every name is read once here, so that a bad one fails the load.
   if (elfHeader.e_shstrndx && section(elfHeader.e_shstrndx)) {
     for (ElfSection *s : sectionList)
-      sectionsByName[s->name()] = s;
+      s->rawName();
+    sectionsNamed = true;
   }
   stringTable = sectionByName(".strtab");
 
@@ -267,6 +284,12 @@ void ElfFile::adopt(std::unique_ptr<unsigned char[]> image, uint32_t imageBytes,
     // The entries are 16 bytes apart whatever sh_entsize says: keep the
     // count inside the section's bytes.
     count = std::min<uint32_t>(count, symtab->contentSize() / Elf::SymSize);
+    if (!symbolObjects) {
+      if (stringTable)
+        for (uint32_t i = 0; i < count; ++i)
+          symbolName(read32(symtab->contents() + i * Elf::SymSize));
+      count = 0;
+    }
     byName.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
       const unsigned char *p = symtab->contents() + i * Elf::SymSize;
@@ -319,8 +342,13 @@ ElfSection *ElfFile::section(int index) const
 
 ElfSection *ElfFile::sectionByName(const QString &name) const
 {
-  auto it = sectionsByName.find(name);
-  return it == sectionsByName.end() ? nullptr : it->second;
+  // Few sections, few lookups: a scan, the last of equal names winning.
+  if (!sectionsNamed)
+    return nullptr;
+  for (size_t i = sectionList.size(); i-- > 0;)
+    if (name == QLatin1StringView(sectionList[i]->rawName()))
+      return sectionList[i];
+  return nullptr;
 }
 
 const char *ElfFile::symbolName(uint32_t offset) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ElfSection.h"
 #include "ElfTypes.h"
 #include "Path.h"
 
@@ -13,6 +14,17 @@
 class ElfSection;
 class ElfSegment;
 class ElfSymbol;
+
+// Frees the image an ElfFile owns, leaves one it borrows.
+struct ElfImageRelease
+{
+  bool owned = true;
+  void operator()(unsigned char *p) const
+  {
+    if (owned)
+      delete[] p;
+  }
+};
 
 // One 32-bit ELF file (executable or object) held in memory as one image.
 // Headers are decoded once at load into host-order records; the image keeps
@@ -36,12 +48,23 @@ public:
   // An image held in memory; name is what messages and path() give for it
   // (a file, or an archive member as "archive(member)").
   void setImage(std::unique_ptr<unsigned char[]> image, uint32_t size, const Path &name = Path());
+  // The same for an image the model only borrows: the caller keeps it
+  // alive (and writable, where the model's users patch it) until the model
+  // is cleared, loaded again or destroyed.
+  void setImageView(unsigned char *image, uint32_t size, const Path &name = Path());
   // Writes the image to path through a temporary file that is renamed over
   // the target, so a failed write leaves both the model and the old file.
   void save(const Path &path) const;
   void clear();
 
   static bool isElfFile(const Path &path);
+
+  // Whether a load makes an object for every symbol (the default).  A
+  // reader that walks ".symtab" itself turns them off: the symbol lists
+  // stay empty and the lookups find nothing, while a load still checks
+  // every symbol's name as it does with them.
+  void setSymbolObjects(bool make) { symbolObjects = make; }
+  bool makesSymbolObjects() const { return symbolObjects; }
 
   bool isBigEndian() const { return bigEndian; }
   bool isLinkedByAds() const { return linkedByAds; }
@@ -124,20 +147,25 @@ protected:
   bool demangle;
 
 private:
-  void adopt(std::unique_ptr<unsigned char[]> image, uint32_t size, const Path &path);
+  void adopt(unsigned char *image, bool owned, uint32_t size, const Path &path);
+  void take(unsigned char *image, bool owned, uint32_t size, const Path &name);
   [[noreturn]] void truncated() const;
   void decodeHeader();
 
   Elf32Header elfHeader{};
   std::vector<ElfSegment *> segmentList;
   std::vector<ElfSection *> sectionList;
-  std::map<QString, ElfSection *> sectionsByName;
+  std::vector<ElfSection> sectionStore;
+  // Whether sections are found by name (the file has a section-header
+  // string table).
+  bool sectionsNamed = false;
+  bool symbolObjects = true;
   std::vector<ElfSymbol *> byName;
   std::vector<ElfSymbol *> byAddress;
   std::vector<ElfSymbol *> others;
   bool linkedByAds = false;
   Path filePath;
-  std::unique_ptr<unsigned char[]> imageData;
+  std::unique_ptr<unsigned char[], ElfImageRelease> imageData;
   uint32_t size = 0;
   bool bigEndian = false;
   ElfSection *stringTable = nullptr;

@@ -21,6 +21,15 @@ QString ElfSection::name() const
   return QString::fromLatin1(names->stringAt(sectionHeader.sh_name));
 }
 
+const char *ElfSection::rawName() const
+{
+  const int namesIndex = elfFile->header().e_shstrndx;
+  ElfSection *names = namesIndex ? elfFile->section(namesIndex) : nullptr;
+  if (!names || names->header().sh_type != Elf::SHT_STRTAB)
+    return "";
+  return names->stringAt(sectionHeader.sh_name);
+}
+
 const char *ElfSection::stringAt(uint32_t offset) const
 {
   if (sectionHeader.sh_type != Elf::SHT_STRTAB)

@@ -25,6 +25,8 @@ public:
 
   // The name from the section-header string table; empty without one.
   QString name() const;
+  // The same name as the Latin-1 bytes of the string table; "" without one.
+  const char *rawName() const;
   // The NUL-terminated string at offset of this string section.  Throws
   // HException "not a string section" for another type, and names the file
   // when the offset or the string runs outside the section.

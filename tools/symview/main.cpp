@@ -509,45 +509,26 @@ void populate(void *buffer, size_t size)
     madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
 }
 
-// A whole input file in memory.  An ELF file is read into a buffer that
-// can become the ELF image itself (image()); an archive is mapped
-// (privately, so that patches stay in memory until they are written back);
-// anything else (a pipe) is read.
+// A whole input file in memory: a regular file is mapped (privately, so
+// that patches stay in memory until they are written back; writable only
+// when patches are asked for, since the kernel copies every page of a
+// writable private mapping that it fills in advance); anything else (a
+// pipe) is read.
 class WholeFile
 {
 public:
-  explicit WholeFile(const std::string &path)
+  WholeFile(const std::string &path, bool writable)
   {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
       const size_t size = size_t(st.st_size);
-      char magic[8] = {};
-      const bool archive = pread(fd, magic, 8, 0) == 8 && memcmp(magic, "!<arch>\n", 8) == 0;
-      if (archive) {
-        void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (p != MAP_FAILED) {
-          close(fd);
-          mapped = static_cast<unsigned char *>(p);
-          length = size;
-          return;
-        }
-      } else {
-        owned.reset(new unsigned char[size]);
-        populate(owned.get(), size);
-        size_t at = 0;
-        while (at < size) {
-          const ssize_t n = pread(fd, owned.get() + at, size - at, off_t(at));
-          if (n <= 0)
-            break;
-          at += size_t(n);
-        }
-        if (at == size) {
-          close(fd);
-          length = size;
-          return;
-        }
-        owned.reset();
+      void *p = mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (p != MAP_FAILED) {
+        close(fd);
+        mapped = static_cast<unsigned char *>(p);
+        length = size;
+        return;
       }
     }
     if (fd >= 0)
@@ -569,24 +550,11 @@ public:
   WholeFile(const WholeFile &) = delete;
   WholeFile &operator=(const WholeFile &) = delete;
 
-  unsigned char *data() { return mapped ? mapped : owned ? owned.get() : copy.data(); }
+  unsigned char *data() { return mapped ? mapped : copy.data(); }
   size_t size() const { return length; }
-  // The bytes as an ELF image of their own, handed over (a copy when the
-  // file was not read into one buffer).
-  std::unique_ptr<unsigned char[]> image()
-  {
-    if (owned)
-      return std::move(owned);
-    std::unique_ptr<unsigned char[]> bytes(new unsigned char[length ? length : 1]);
-    populate(bytes.get(), length);
-    if (length)
-      memcpy(bytes.get(), data(), length);
-    return bytes;
-  }
 
 private:
   unsigned char *mapped = nullptr;
-  std::unique_ptr<unsigned char[]> owned;
   size_t length = 0;
   std::vector<unsigned char> copy;
 };
@@ -608,6 +576,54 @@ void writeWholeFile(const std::string &path, const unsigned char *data, size_t s
 }
 
 // The lists of the two walks over a section.
+// One entry of ".symtab" as the disassembly takes it, read straight from
+// the image: the fields, the value with the Thumb bit cleared and moved by
+// the file's offset, and whether it names ARM or Thumb code.
+struct TableSymbol
+{
+  Elf32SymbolEntry entry;
+  uint32_t value;
+  int kind;
+  unsigned type() const { return entry.st_info & 0xF; }
+  unsigned binding() const { return entry.st_info >> 4; }
+};
+
+// Texts one after another in one block, which grows by doubling.
+class TextPool
+{
+public:
+  void clear() { used = 0; }
+  size_t size() const { return used; }
+  size_t capacity() const { return room; }
+  const char *data() const { return block.get(); }
+  char *begin() { return block.get(); }
+  void reserve(size_t bytes)
+  {
+    if (bytes > room)
+      grow(bytes);
+  }
+  void append(const char *text, size_t length)
+  {
+    if (room - used < length)
+      grow(std::max(room * 2, used + length));
+    std::memcpy(block.get() + used, text, length);
+    used += length;
+  }
+
+private:
+  void grow(size_t bytes)
+  {
+    std::unique_ptr<char[]> bigger(new char[bytes]);
+    if (used)
+      std::memcpy(bigger.get(), block.get(), used);
+    block = std::move(bigger);
+    room = bytes;
+  }
+
+  std::unique_ptr<char[]> block;
+  size_t used = 0, room = 0;
+};
+
 struct DisassemblyScratch
 {
   struct Line
@@ -620,9 +636,10 @@ struct DisassemblyScratch
     bool marked;  // the text has a target marker
   };
   std::vector<Line> lines;
-  std::string pool;
+  TextPool pool;
   std::vector<uint32_t> starts, targets, labelled;
   std::vector<std::pair<uint32_t, uint32_t>> dataRanges;
+  std::vector<TableSymbol> symbols;
 };
 
 class Symview
@@ -633,9 +650,14 @@ public:
   // Dumps one image.  Returns true when a patch option changed its bytes
   // (the caller writes them back).
   // name is the file's, or the archive's and member's as "file(member)".
-  bool dumpElfImage(const unsigned char *data, size_t size, const std::string &name, std::vector<unsigned char> &patched);
-  bool dumpElfImage(std::unique_ptr<unsigned char[]> image, size_t size, const std::string &name,
-                    std::vector<unsigned char> &patched);
+  bool dumpElfImage(unsigned char *data, size_t size, const std::string &name, std::vector<unsigned char> &patched);
+  // Whether every dump asked for only reads the image (through the
+  // model's byte-wise readers), so that it can stay where the file is.
+  bool readsInPlace() const
+  {
+    return !(options.setVFPflags || options.deTISection || options.thumbSymbols || options.dwarf ||
+             options.registerMap || options.compareFile);
+  }
 
 private:
   void printSymbols(ElfFile &elf);
@@ -677,6 +699,33 @@ std::vector<ElfSymbol *> symbolsInFileOrder(ElfFile &elf)
   all.insert(all.end(), elf.otherSymbols().begin(), elf.otherSymbols().end());
   std::sort(all.begin(), all.end(), [](ElfSymbol *a, ElfSymbol *b) { return a->location() < b->location(); });
   return all;
+}
+
+// Every entry of the symbol table in its order (the entries the model
+// makes its symbols of).
+void tableSymbols(ElfFile &elf, std::vector<TableSymbol> &out)
+{
+  out.clear();
+  ElfSection *symtab = elf.sectionByName(QStringLiteral(".symtab"));
+  if (!symtab)
+    return;
+  const Elf32SectionHeader &sh = symtab->header();
+  uint32_t count = sh.sh_entsize ? sh.sh_size / sh.sh_entsize : 0;
+  count = std::min<uint32_t>(count, symtab->contentSize() / 16);
+  out.resize(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const unsigned char *p = symtab->contents() + i * 16;
+    TableSymbol &t = out[i];
+    t.entry.st_name = elf.read32(p);
+    t.entry.st_value = elf.read32(p + 4);
+    t.entry.st_size = elf.read32(p + 8);
+    t.entry.st_info = p[12];
+    t.entry.st_other = p[13];
+    t.entry.st_shndx = elf.read16(p + 14);
+    uint32_t raw = 0;
+    t.kind = ARMElfSymbol::kindOf(t.entry, raw);
+    t.value = elf.adjustAddress(raw);
+  }
 }
 
 void Symview::printSymbols(ElfFile &elf)
@@ -888,7 +937,7 @@ void collectBranchRelocations(ElfFile &elf, std::vector<std::unordered_map<uint3
         if (ElfSection *target = elf.section(int(index))) {
           auto known = sectionNames.find(index);
           if (known == sectionNames.end()) {
-            names.push_back(latin1(target->name()).toStdString());
+            names.push_back(target->rawName());
             known = sectionNames.emplace(index, names.back().c_str()).first;
           }
           name = known->second;
@@ -946,27 +995,28 @@ void Symview::disassemble(ElfFile &elf)
   struct Label
   {
     uint32_t address;
-    ElfSymbol *symbol;
+    const TableSymbol *symbol;
     const char *name;
   };
   std::vector<std::vector<Label>> labels{size_t(sectionCount)};
   std::vector<std::vector<std::pair<uint32_t, char>>> mappings{size_t(sectionCount)};
   std::unordered_map<std::string_view, int> uses;
-  std::vector<ElfSymbol *> symbols = symbolsInFileOrder(elf);
-  for (ElfSymbol *symbol : symbols) {
-    const unsigned shndx = symbol->entry().st_shndx;
+  std::vector<TableSymbol> &symbols = scratch.symbols;
+  tableSymbols(elf, symbols);
+  for (const TableSymbol &symbol : symbols) {
+    const unsigned shndx = symbol.entry.st_shndx;
     if (!isCode(shndx))
       continue;
-    const char *raw = elf.symbolName(symbol->entry().st_name);
+    const char *raw = elf.symbolName(symbol.entry.st_name);
     if (raw[0] == '$') {
       const char kind = raw[1];
       if ((kind == 'a' || kind == 't' || kind == 'd') && (raw[2] == 0 || raw[2] == '.'))
-        mappings[shndx].emplace_back(symbol->entry().st_value & ~1u, kind);
+        mappings[shndx].emplace_back(symbol.entry.st_value & ~1u, kind);
       continue;
     }
-    if (!raw[0] || symbol->type() == 3 || symbol->type() == 4)
+    if (!raw[0] || symbol.type() == 3 || symbol.type() == 4)
       continue;
-    labels[shndx].push_back({symbol->value(), symbol, raw});
+    labels[shndx].push_back({symbol.value, &symbol, raw});
     ++uses[raw];
   }
   std::deque<std::string> uniqueNames;
@@ -1012,7 +1062,7 @@ void Symview::disassemble(ElfFile &elf)
       for (const Label &label : sectionLabels)
         sectionTargets.emplace(label.address, label.name);
     w.put("\t.section\t");
-    w.put(latin1(section->name()).constData());
+    w.put(section->rawName());
     w.put(",\"ax\",%progbits\n");
     // The section's alignment, so that the assembler places it as the
     // linker did (and does not warn of unaligned Thumb code).
@@ -1035,7 +1085,7 @@ void Symview::disassemble(ElfFile &elf)
     // so that their memory is made once.
     using Line = DisassemblyScratch::Line;
     std::vector<Line> &lines = scratch.lines;
-    std::string &pool = scratch.pool;
+    TextPool &pool = scratch.pool;
     std::vector<uint32_t> &starts = scratch.starts, &targets = scratch.targets, &labelled = scratch.labelled;
     std::vector<std::pair<uint32_t, uint32_t>> &dataRanges = scratch.dataRanges;
     lines.clear();
@@ -1051,7 +1101,7 @@ void Symview::disassemble(ElfFile &elf)
     }
     if (pool.capacity() < size_t(section->contentSize()) * 12 + 64) {
       pool.reserve(size_t(section->contentSize()) * 12 + 64);
-      populate(&pool[0], pool.capacity());
+      populate(pool.begin(), pool.capacity());
     }
     MyARMInstructionSetDisassembler disassembler(architecture, relocatable ? sectionTargets : allTargets);
     disassembler.unifiedSyntax = options.ual ? 1 : 0;
@@ -1081,14 +1131,13 @@ void Symview::disassemble(ElfFile &elf)
             w.put(label.name);
             w.put('\n');
           }
-          const auto *arm = dynamic_cast<ARMElfSymbol *>(label.symbol);
-          if (arm && arm->isThumb()) {
+          if (label.symbol->kind == ARMElfSymbol::ThumbCode) {
             if (walk) {
               w.put("\t.thumb_func\n");
               assemblerThumb = true;
             }
             thumb = true;
-          } else if (arm && arm->isARM()) {
+          } else if (label.symbol->kind == ARMElfSymbol::ARMCode) {
             thumb = false;
           }
           if (walk)
@@ -1623,28 +1672,32 @@ void Symview::writeRegisterMap(ElfFile &elf, DwarfInformation &dwarf)
   fprintf(out, "</Root>\n");
 }
 
-bool Symview::dumpElfImage(const unsigned char *data, size_t size, const std::string &name,
-                           std::vector<unsigned char> &patched)
-{
-  std::unique_ptr<unsigned char[]> image(new unsigned char[size ? size : 1]);
-  populate(image.get(), size);
-  if (size)
-    std::memcpy(image.get(), data, size);
-  return dumpElfImage(std::move(image), size, name, patched);
-}
-
-bool Symview::dumpElfImage(std::unique_ptr<unsigned char[]> bytes, size_t size, const std::string &name,
+bool Symview::dumpElfImage(unsigned char *bytes, size_t size, const std::string &name,
                            std::vector<unsigned char> &patched)
 {
   // Symbol names are demangled for the dumps that show them to people;
   // the disassembly writes the names the assembler takes.
   ARMElfFile elf(0, 0, options.symbols || options.registerMap || options.dwarf);
+  // The disassembly and the header dumps read the symbol table themselves.
+  elf.setSymbolObjects(options.symbols || options.thumbSymbols || options.dwarf || options.registerMap ||
+                       options.compareFile);
   // Messages name the file, or the archive and member, as "file(member)".
   const Path path(QString::fromLocal8Bit(name.c_str()));
   try {
     if (size > 0xFFFFFFFFu)
       throw HException("file too large: " + path.toString());
-    elf.setImage(std::move(bytes), uint32_t(size), path);
+    // The image is read in place (the file's pages), except where it may
+    // be patched or read as the debugging information is: then the model
+    // works on a copy of its own, aligned as a fresh block is.
+    if (readsInPlace()) {
+      elf.setImageView(bytes, uint32_t(size), path);
+    } else {
+      std::unique_ptr<unsigned char[]> image(new unsigned char[size ? size : 1]);
+      populate(image.get(), size);
+      if (size)
+        std::memcpy(image.get(), bytes, size);
+      elf.setImage(std::move(image), uint32_t(size), path);
+    }
   } catch (const HException &e) {
     fail("open error %s\n", e.message);
   }
@@ -1754,12 +1807,12 @@ int run(int argc, char **argv)
     }
   } closer{out};
 
-  WholeFile file(options.elfFile);
+  WholeFile file(options.elfFile, options.setVFPflags || options.deTISection || options.thumbSymbols);
   Symview symview(options, out);
   static const char magic[] = "!<arch>\n";
   if (file.size() < 8 || std::memcmp(file.data(), magic, 8) != 0) {
     std::vector<unsigned char> patched;
-    if (symview.dumpElfImage(file.image(), file.size(), options.elfFile, patched))
+    if (symview.dumpElfImage(file.data(), file.size(), options.elfFile, patched))
       writeWholeFile(options.elfFile, patched.data(), patched.size());
     fflush(out);
     return 0;
@@ -1787,7 +1840,7 @@ int run(int argc, char **argv)
       fprintf(stderr, "%s: invalid archive member size at offset %zu\n", options.elfFile.c_str(), at + 48);
       throw Exit{1};
     }
-    const unsigned char *data = file.data() + dataAt;
+    unsigned char *data = file.data() + dataAt;
     const size_t next = dataAt + memberSize + (memberSize & 1);
     if (first && name == "/               ") {
       if (options.symbols) {

@@ -289,6 +289,62 @@ TEST_P(ElfFixtureTest, SaveGivesTheSameBytesAndKeepsPatches)
   EXPECT_EQ(reloaded.symbolsByName().size(), file->symbolsByName().size());
 }
 
+// A borrowed image without symbol objects: the same sections, read in
+// place, found by the same names; no symbols; the caller's bytes are left
+// to the caller (a free of them would be caught by the address checker).
+// A bad symbol name fails the load either way, with the same message.
+TEST_P(ElfFixtureTest, BorrowedImageWithoutSymbolObjectsReadsTheSame)
+{
+  auto owned = loadFixture(GetParam());
+  QByteArray bytes = readFile(fixture(GetParam()));
+  auto *base = reinterpret_cast<unsigned char *>(bytes.data());
+  {
+    ElfFile view(true, false);
+    view.setSymbolObjects(false);
+    view.setImageView(base, uint32_t(bytes.size()), Path("view.elf"));
+    EXPECT_EQ(view.image(), base);
+    EXPECT_EQ(view.header().e_shnum, owned->header().e_shnum);
+    ASSERT_EQ(view.sectionCount(), owned->sectionCount());
+    for (int i = 0; i < view.sectionCount(); ++i) {
+      ElfSection *s = view.section(i);
+      ElfSection *o = owned->section(i);
+      SCOPED_TRACE(o->name().toStdString());
+      EXPECT_EQ(s->name(), o->name());
+      EXPECT_STREQ(s->rawName(), o->name().toLatin1().constData());
+      EXPECT_EQ(s->header().sh_offset, o->header().sh_offset);
+      EXPECT_EQ(s->contentSize(), o->contentSize());
+      if (s->contents()) {
+        EXPECT_EQ(s->contents(), base + s->header().sh_offset);
+      }
+      ElfSection *byName = view.sectionByName(o->name());
+      ASSERT_NE(byName, nullptr);
+      EXPECT_EQ(byName->index(), owned->sectionByName(o->name())->index());
+    }
+    EXPECT_EQ(view.sectionByName(".no-such-section"), nullptr);
+    EXPECT_FALSE(owned->symbolsByName().empty());
+    EXPECT_TRUE(view.symbolsByName().empty());
+    EXPECT_TRUE(view.otherSymbols().empty());
+    EXPECT_TRUE(view.symbolsByAddress().empty());
+    EXPECT_EQ(view.findSymbol(owned->symbolsByName().front()->name()), nullptr);
+    view.clear();
+    EXPECT_FALSE(view.isLoaded());
+  }
+  EXPECT_EQ(std::memcmp(bytes.constData(), readFile(fixture(GetParam())).constData(), size_t(bytes.size())), 0);
+
+  // Symbol 1 named from far outside the string table.
+  const uint32_t entry = owned->sectionByName(".symtab")->header().sh_offset + 16;
+  putWord(bytes, int(entry), 0x7FFFFFF0u, owned->isBigEndian());
+  std::string messages[2];
+  for (int make = 0; make < 2; ++make) {
+    ElfFile file(true, false);
+    file.setSymbolObjects(make != 0);
+    messages[make] = expectThrows([&] { file.setImageView(base, uint32_t(bytes.size()), Path("bad.elf")); });
+    EXPECT_FALSE(file.isLoaded());
+  }
+  EXPECT_NE(messages[0].find("string offset 0x7ffffff0 outside section"), std::string::npos) << messages[0];
+  EXPECT_EQ(messages[0], messages[1]);
+}
+
 TEST(ElfFile, BigEndianFileReadsInTargetOrder)
 {
   auto file = loadFixture("big-endian-dwarf4");
