@@ -1206,6 +1206,11 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     settleFlags();
   } catch (const MemoryError &error) {
     settleBlock();
+    // A load or store runs without the entry's PC and address set, so that
+    // settleBlock() leaves PC past it; the BusFault that stops the run in
+    // handler mode leaves PC at the instruction, as in a step.
+    if (!(activeEntry->flags & leavesPC) && busFaultStopsRun(error))
+      plainRegisters[15] = currentAddress;
     stepFailed(error);
     failed = true;
   } catch (const ExceptionRaised &) {

@@ -467,12 +467,12 @@ void CM3Simulator::raiseUsageFault(uint32_t bit)
 
 bool CM3Simulator::raiseBusFault(const MemoryError &error)
 {
-  if (stopOnMemoryError & (error.kind == 1 ? 4u : error.kind))
-    return false;
-  if (handlerMode) {
+  if (busFaultStopsRun(error)) {
     registers->values[15] = currentAddress;
     return false;
   }
+  if (handlerMode || (stopOnMemoryError & (error.kind == 1 ? 4u : error.kind)))
+    return false;
   // The configurable fault status registers exist from ARMv7-M on.
   if (architecture != v6M && architecture != v8M_Baseline) {
     if (error.kind == 1) {

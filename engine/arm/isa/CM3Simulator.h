@@ -146,6 +146,12 @@ public:
   // step.  False for the stop.  In handler mode, where the machine takes no
   // nested exception, the run stops on it.
   bool raiseBusFault(const MemoryError &error);
+  // The failed access is the BusFault that stops the run in handler mode
+  // (not the debugger's stop): PC stays at the faulting instruction.
+  bool busFaultStopsRun(const MemoryError &error) const
+  {
+    return handlerMode && !(stopOnMemoryError & (error.kind == 1 ? 4u : error.kind));
+  }
 
   // The CCR bits that read as one whatever is written: STKALIGN on v6-M and
   // v8-M, UNALIGN_TRP without unaligned accesses (v6-M, v8-M Baseline),

@@ -714,6 +714,48 @@ TEST_P(SimulatorDecodedCache, ITBlocksInPredecodedBlocksMatchSteps)
   EXPECT_GT(steps, uint64_t(cases) * 2) << "the IT blocks hardly ran";
 }
 
+// A load or store outside the memory map in handler mode, where the machine
+// stops the run on the BusFault: run() in predecoded blocks and the
+// processor's own steps both stop with PC at the faulting instruction (the
+// instruction does not complete), the instructions before it done.
+TEST_P(SimulatorDecodedCache, ABusFaultInHandlerModeStopsAtTheFaultingInstruction)
+{
+  const MachineKind &kind = GetParam();
+  SingleStepper t(kind);
+  MachinePair &pair = t.pair;
+  struct Access
+  {
+    const char *name;
+    uint16_t encoding;
+  };
+  const Access accesses[] = {{"ldrh r0, [r0, #32]", 0x8C00}, {"ldr r0, [r0]", 0x6800}, {"ldrb r0, [r0, #1]", 0x7840},
+                             {"str r1, [r0]", 0x6001}, {"strh r1, [r0, #2]", 0x8041}};
+  for (const Access &access : accesses) {
+    // 0x400: movs r1, #1; adds r1, #1; the access; movs r2, #3; b .
+    pair.code(0x400, {0x2101, 0x3101, access.encoding, 0x2203, 0xE7FE});
+    for (int i = 0; i < 2; ++i) {
+      CM3BaseSimulator &m = *pair.machine[i];
+      std::memcpy(m.registerFile.values, t.resetRegisters, sizeof t.resetRegisters);
+      m.registerFile.values[0] = 0xFEFEFEFCu; // outside the map, aligned
+      m.registerFile.values[2] = 0;
+      m.registerFile.values[15] = 0x400;
+      m.registerFile.values[16] = 0x01000003u; // HardFault active
+      m.handlerMode = 1;
+      m.stopOnMemoryError = 0;
+      m.running = 1;
+      // [0] in predecoded blocks, [1] by the processor's own steps.
+      const uint32_t n = i == 0 ? m.run(8) : m.ARMInstructionSetSimulatorWithRegisters::run(8);
+      const std::string what = std::string(kind.name) + ", " + access.name + (i == 0 ? ", blocks" : ", steps");
+      EXPECT_EQ(n, 3u) << what;
+      EXPECT_EQ(m.registerFile.values[15], 0x404u) << what;
+      EXPECT_FALSE(m.running) << what;
+      EXPECT_EQ(m.registerFile.values[1], 2u) << what;
+      EXPECT_EQ(m.registerFile.values[2], 0u) << what;
+    }
+    pair.resetBoth();
+  }
+}
+
 // A compare and the conditional branch after it, which a predecoded block
 // runs as one handler: every compare the blocks pair (CMP of low registers,
 // of a high register, of an 8-bit immediate, CMP.W of an immediate) before a
