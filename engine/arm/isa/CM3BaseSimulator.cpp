@@ -53,7 +53,7 @@ typedef CM3DecodedInstruction D;
   MEMORY(storeWordRegister) MEMORY(storeByteRegister) MEMORY(storeHalfwordRegister) MEMORY(transferIndexed)         \
   FULL(loadMultiple) MEMORY(storeMultiple) PURE(multiply32) MEMORY(divide) PURE(countLeadingZeros)                \
   PURE(extend32) PURE(bitField) PURE(ifThen) PURE(reverse) PURE(multiplyLong) PURE(shiftRegister) \
-  MEMORY(transferDual) PURE(multiplyHalfwords)
+  MEMORY(transferDual) PURE(multiplyHalfwords) MEMORY(floatTransfer)
 
 // The operations with handlers for each x, in the order of the dispatch
 // values from shiftImmediateBy on.
@@ -597,6 +597,33 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
       value = uint32_t(sum);
     }
     r[d.rd] = value;
+    break;
+  }
+  case D::floatTransfer: {
+    if (!floatingPointReady()) {
+      // The access check's own work (a fault, lazy state preservation, a
+      // new context): as the decoder's step, before the transfer; a refused
+      // one (NOCP) does nothing more and the fault is taken at the end of
+      // the step.
+      slowPathTaken = 1;
+      if (activeEntry)
+        settleBlock();
+      if (!floatingPointAllowed(10))
+        break;
+    }
+    const uint32_t index = d.imm & 0x3F;
+    if (dx >= 2) {
+      const uint32_t offset = (d.imm >> 8) * 4;
+      const uint32_t address = (read(d.rn) & ~3u) + (dy ? offset : 0u - offset);
+      if (dx == 2)
+        s[index] = coreLoad<inBlock>(4, address);
+      else
+        coreStore<inBlock>(4, address, s[index]);
+    } else if (dx) {
+      r[d.rd] = s[index];
+    } else {
+      s[index] = r[d.rd];
+    }
     break;
   }
   case D::transferDual: {
@@ -1290,6 +1317,11 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.chainBlock = &compiledChainBlock;
     f.chainBase = &compiledChainBase;
     f.chainSpan = &compiledChainSpan;
+    if (hasFPU) {
+      f.floatRegisters = &s[0];
+      f.cpacr = scs + (CPACR - scsBase);
+      f.fpccr = scs + (FPCCR - scsBase);
+    }
     blockCompiler.reset(new CM3BlockCompiler(f));
   }
   return true;

@@ -255,6 +255,13 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
     if (!field || offset < 0 || offset > 0x7FFFFFF0)
       usable = false;
   }
+  for (const void *field : {fields.floatRegisters, fields.cpacr, fields.fpccr}) {
+    const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
+    if (field && (offset < 0 || offset > 0x7FFFFF00))
+      fields.floatRegisters = nullptr;
+  }
+  if (!fields.cpacr || !fields.fpccr)
+    fields.floatRegisters = nullptr;
 #endif
 }
 
@@ -375,7 +382,8 @@ int plainFields(uint32_t operation)
   case D::transferDual:
     return 2;
   case D::multiplyHalfwords:
-    return 0;
+  case D::floatTransfer:
+    return 0; // (rd r0-r12; rn may be PC)
   case D::addHigh: case D::moveHigh: case D::compareHigh: case D::loadWordRegister: case D::loadByteRegister:
   case D::loadSignedByteRegister: case D::loadHalfwordRegister: case D::loadSignedHalfwordRegister:
   case D::storeWordRegister: case D::storeByteRegister: case D::storeHalfwordRegister:
@@ -1110,6 +1118,52 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.arithmeticImmediate(ADD, RAX, d.imm);
       }
       transfer(form >= 5, kSize[form], kSigned[form], d.rd, i);
+      break;
+    }
+    case D::floatTransfer: {
+      if (!fields.floatRegisters)
+        return false;
+      // The unit enabled, no lazy state preservation due and no new context
+      // to begin (CONTROL.FPCA set, or FPCCR.ASPEN clear): else the handlers
+      // run it, access check first.
+      out.testMemoryImmediate(kMachine, at(fields.cpacr), 0x00F00000u);
+      side(i, E);
+      out.load(RAX, kMachine, at(fields.fpccr));
+      out.testImmediate(RAX, 1);
+      side(i, NE);
+      out.test(RAX, RAX);
+      const size_t noContexts = out.jump(NS);
+      out.testMemoryImmediate(kRegisters, reg(19), 0x04000000u);
+      side(i, E);
+      out.bind(noContexts);
+      const int32_t single = at(fields.floatRegisters) + int32_t(4 * (d.imm & 0x3F));
+      if (d.x >= 2) {
+        const uint32_t offset = (d.imm >> 8) * 4;
+        const uint32_t signedOffset = d.y ? offset : 0u - offset;
+        if (d.rn == 15) {
+          out.moveImmediate(RAX, (pc & ~3u) + signedOffset);
+        } else {
+          out.load(RAX, kRegisters, reg(d.rn));
+          out.arithmeticImmediate(AND, RAX, ~3u);
+          if (signedOffset)
+            out.arithmeticImmediate(ADD, RAX, signedOffset);
+        }
+        const bool isStore = d.x == 3;
+        window(isStore, 4, 4, i);
+        if (isStore) {
+          out.load(RAX, kMachine, single);
+          storeValue(4, RAX, 0);
+        } else {
+          loadValue(4, false, RAX, 0);
+          out.store(kMachine, single, RAX);
+        }
+      } else if (d.x) {
+        out.load(RAX, kMachine, single);
+        setRegister(d.rd, RAX);
+      } else {
+        out.load(RAX, kRegisters, reg(d.rd));
+        out.store(kMachine, single, RAX);
+      }
       break;
     }
     case D::transferIndexed: {

@@ -52,6 +52,10 @@ public:
     // The chain's stamp and fetch block (base, last offset), and the block
     // whose code runs (which the code sets when it goes on into another).
     const void *chainStamp = nullptr, *chainBlock = nullptr, *chainBase = nullptr, *chainSpan = nullptr;
+    // The floating-point unit: the S registers, CPACR and FPCCR (all nullptr
+    // on a machine without one, whose floating-point instructions are never
+    // compiled).
+    const void *floatRegisters = nullptr, *cpacr = nullptr, *fpccr = nullptr;
   };
 
   // A block is compiled once it has run this many times.

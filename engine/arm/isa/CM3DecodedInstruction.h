@@ -80,6 +80,9 @@ struct CM3DecodedInstruction
                        // bit 2 rn := rn + imm; rn not PC, no write-back to rd or y
     multiplyHalfwords, // rd := half of rn (x bit 0: top) * half of rm (x bit 1: top),
                        // + ra (y) with Q on overflow when x bit 2 (SMULxy, SMLAxy)
+    floatTransfer,     // S register imm & 0x3F: x 0 := rd, 1 rd := it (VMOV, rd r0-r12);
+                       // x 2 load, 3 store of it at (R(rn) & ~3) + imm >> 8 words (y 1)
+                       // or - (y 0) (VLDR, VSTR)
     operationCount
   };
 

@@ -191,10 +191,23 @@ public:
   U armMoveToStatusRegister(U, U, U) override { return general(); }
   U armBranchExchange(U, U) override { return general(); }
   U armBranchLinkExchangeImmediate(U, U) override { return general(); }
-  U coprocessorLoadStore(U, U, U, U, U, U, U, U, U, U) override { return general(); }
+  U coprocessorLoadStore(U unconditional, U p, U u, U n, U w, U l, U rn, U crd, U coprocessor, U imm8) override
+  {
+    // VLDR and VSTR of one S register: no write-back, the address word
+    // aligned by its making.
+    if (unconditional || coprocessor != 10 || !p || w)
+      return general();
+    return set(D::floatTransfer, 0, rn, 0, l ? 2 : 3, u, ((crd & 15) << 1) | (n & 1) | (imm8 << 8));
+  }
   U coprocessorTransferTwo(U, U, U, U, U, U, U) override { return general(); }
   U coprocessorDataOperation(U, U, U, U, U, U, U) override { return general(); }
-  U coprocessorTransfer(U, U, U, U, U, U, U, U) override { return general(); }
+  U coprocessorTransfer(U unconditional, U opc1, U l, U crn, U rt, U coprocessor, U opc2, U crm) override
+  {
+    // VMOV between a core register (r0-r12) and an S register.
+    if (unconditional || coprocessor != 10 || opc1 || (opc2 & 3) || crm || rt >= 13)
+      return general();
+    return set(D::floatTransfer, rt, 0, 0, l ? 1 : 0, 0, ((crn & 15) << 1) | ((opc2 >> 2) & 1));
+  }
   U countLeadingZeros(U rd, U rm) override
   {
     return rd >= 13 || rm >= 13 ? general() : set(D::countLeadingZeros, rd, 0, rm, 0, 0, 0);

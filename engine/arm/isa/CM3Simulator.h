@@ -187,6 +187,16 @@ protected:
   bool checkFPAccess();
   // Floating-point coprocessors 10 and 11 present and enabled.
   bool floatingPointAllowed(uint32_t coproc);
+  // Whether floatingPointAllowed() would allow a single-precision operation
+  // and change nothing (no fault, no lazy state preservation, no new
+  // context).
+  bool floatingPointReady() const
+  {
+    const uint32_t fpccr = scsWord(FPCCR);
+    const bool secure = hasSecurityExtension && !nonSecure;
+    return hasFPU && (scsWord(CPACR) & 0x00F00000u) && !(fpccr & 1) &&
+           (!(fpccr & 0x80000000u) || (registers->values[19] & (secure ? 0x08000000u : 0x04000000u)));
+  }
   // A floating-point operation the unit did not handle: NOCP.
   int refused();
 

@@ -161,6 +161,9 @@ struct Generator
   uint32_t at = kStart; // address of the next halfword
   // Registers pushed and not popped yet (the pops balance the pushes).
   uint32_t pushed = 0;
+  // The machine has the single-precision unit (its moves, loads and stores
+  // join the 32-bit forms).
+  bool fpu = false;
 
   uint32_t pick(uint32_t n) { return uint32_t(rng() % n); }
   // A low register the body may write: r0-r4.
@@ -296,7 +299,21 @@ struct Generator
 
   void thirtyTwoBit(int which = -1)
   {
-    switch (which < 0 ? pick(21) : uint32_t(which)) {
+    switch (which < 0 ? pick(fpu ? 24 : 21) : uint32_t(which)) {
+    case 21:
+    case 22: {
+      // VMOV between a core register and an S register, both ways.
+      const uint32_t sn = pick(32), rt = any();
+      w(0xEE00 | (pick(2) << 4) | (sn >> 1), (rt << 12) | 0x0A10 | ((sn & 1) << 7));
+      break;
+    }
+    case 23: {
+      // VLDR/VSTR [r7, #+-imm], [sp, #+imm], VLDR [pc, #+-imm]
+      const uint32_t sd = pick(32), form = pick(4), l = form == 3 ? 1 : pick(2);
+      const uint32_t rn = form == 3 ? 15 : form == 2 ? 13 : 7, u = form == 2 ? 1 : pick(2);
+      w(0xED00 | (u << 7) | ((sd & 1) << 6) | (l << 4) | rn, ((sd >> 1) << 12) | 0x0A00 | pick(256));
+      break;
+    }
     case 0:
     case 1: {
       // Modified immediate: every operation, with and without S, compares
@@ -483,9 +500,9 @@ struct Generator
     h(0xBF00 | (cond << 4) | mask);
     static const int kSixteen[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 17, 18};
     for (uint32_t k = 0; k < count; ++k) {
-      static const int kThirtyTwo[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 17, 18, 19, 20};
+      static const int kThirtyTwo[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 17, 18, 19, 20, 21, 22, 23};
       if (pick(3) == 0)
-        thirtyTwoBit(kThirtyTwo[pick(16)]);
+        thirtyTwoBit(kThirtyTwo[pick(fpu ? 19 : 16)]);
       else
         sixteenBit(kSixteen[pick(14)]);
     }
@@ -548,15 +565,31 @@ TEST_P(SimulatorBlockCompiler, GeneratedLoopsMatchTheHandlers)
   for (int program = 0; program < programs && failures < 8; ++program) {
     Machines pair(kind, true);
     Generator g{rng, thumb2, kind.architecture == v7EM, {}};
+    g.fpu = kind.fpu;
     g.loop(8 + g.pick(40));
     pair.code(kStart, g.out);
     pair.reset();
     const uint32_t seed = rng();
+    // The unit mostly enabled (else each floating-point instruction faults),
+    // sometimes with lazy state preservation pending or a context to begin.
+    const uint32_t fpState = rng() % 8;
     const bool sysTick = rng() % 3 == 0;
     const uint32_t reload = 20 + rng() % 300;
     pair.each([&](CM3BaseSimulator &m) {
       drawState(m, seed);
       m.registerFile.values[15] = kStart;
+      if (kind.fpu) {
+        m.setSCS(CM3Simulator::CPACR, fpState == 0 ? 0 : 0x00F00000u);
+        if (fpState == 1) {
+          m.setSCS(CM3Simulator::FPCAR, kDataBase + 0x1000u);
+          m.setSCS(CM3Simulator::FPCCR, m.scsWord(CM3Simulator::FPCCR) | 1);
+        }
+        if (fpState >= 4)
+          m.registerFile.values[19] |= 0x04000000u; // CONTROL.FPCA
+        std::mt19937 values(seed ^ 0x5F5F5F5Fu);
+        for (uint32_t i = 0; i < 32; ++i)
+          m.s[i] = uint32_t(values());
+      }
       if (sysTick) {
         m.setSCS(CM3Simulator::SYST_RVR, reload);
         m.setSCS(CM3Simulator::SYST_CVR, reload);
@@ -623,6 +656,47 @@ TEST_P(SimulatorBlockCompiler, AccessesOutsideTheWindowsStopAtTheirInstruction)
           ASSERT_EQ(pair.run(i % 2 ? 7 : 100), "") << "run " << i;
       }
     }
+  }
+}
+
+// A loop of floating-point moves, loads and stores compiled while the unit
+// is enabled with a context active; then the unit disabled (NOCP), a new
+// context due (CONTROL.FPCA cleared: FPSCR from FPDSCR), lazy state
+// preservation pending: the compiled block leaves each to the handlers at
+// its first floating-point instruction, with the same state.
+TEST_P(SimulatorBlockCompiler, FloatingPointAccessChecksLeaveTheCompiledBlock)
+{
+  const MachineKind &kind = GetParam();
+  if (!kind.fpu)
+    GTEST_SKIP() << "no floating-point unit";
+  for (int change = 0; change < 3; ++change) {
+    SCOPED_TRACE("change " + std::to_string(change));
+    Machines pair(kind, true);
+    // adds r0, #1; vmov s3, r0; vstr s3, [r7, #8]; vldr s4, [r7, #8];
+    // vmov r1, s4; b (the start)
+    pair.code(kStart, {0x3001, 0xEE01, 0x0A90, 0xEDC7, 0x1A02, 0xED97, 0x2A02, 0xEE12, 0x1A10, 0xE7F5});
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      m.registerFile.values[15] = kStart;
+      m.registerFile.values[7] = kBase;
+      m.setSCS(CM3Simulator::CPACR, 0x00F00000u);
+      m.setSCS(CM3Simulator::FPDSCR, 0x03C00000u);
+      m.setSCS(CM3Simulator::FPCAR, kDataBase + 0x1000u);
+    });
+    for (int i = 0; i < 120; ++i)
+      ASSERT_EQ(pair.run(6), "");
+    EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
+    pair.each([&](CM3BaseSimulator &m) {
+      if (change == 0)
+        m.setSCS(CM3Simulator::CPACR, 0);
+      else if (change == 1)
+        m.registerFile.values[19] &= ~0x04000000u;
+      else
+        m.setSCS(CM3Simulator::FPCCR, m.scsWord(CM3Simulator::FPCCR) | 1);
+      m.fpscr = 0x00400000u;
+    });
+    for (int i = 0; i < 20; ++i)
+      ASSERT_EQ(pair.run(i % 2 ? 7 : 100), "") << "run " << i;
   }
 }
 
