@@ -191,13 +191,23 @@ const char *description = R"(<tolm>
     <class name="QLabel" base="#00FF00"/>
   </colorscheme>
 </tolm>)";
+
+// The colour schemes of the description above, read as the IDE reads them.
+struct TestScheme {
+  TestScheme() {
+    if (!document.setContent(QString::fromLatin1(description)))
+      ADD_FAILURE() << "the test description does not parse";
+    source.read(document);
+  }
+  QDomDocument document;
+  ColorSchemeStyles source;
+};
 }
 
 TEST(StyleCustomizer, NameBeforeClassAndNearestClass) {
   testApplication();
-  QDomDocument doc;
-  ASSERT_TRUE(doc.setContent(QString::fromLatin1(description)));
-  ColorSchemeStyles source(doc);
+  TestScheme scheme;
+  ColorSchemeStyles &source = scheme.source;
   StyleCustomizer customizer;
   customizer.setSource(&source);
 
@@ -219,9 +229,8 @@ TEST(StyleCustomizer, NameBeforeClassAndNearestClass) {
 
 TEST(StyleCustomizer, OwnPaletteIsLeftAloneAndBackgroundFollowsHeight) {
   testApplication();
-  QDomDocument doc;
-  ASSERT_TRUE(doc.setContent(QString::fromLatin1(description)));
-  ColorSchemeStyles source(doc);
+  TestScheme scheme;
+  ColorSchemeStyles &source = scheme.source;
   TolmOffice2007Style style;
   style.customizer().setSource(&source);
 
@@ -256,9 +265,8 @@ TEST(StyleCustomizer, OwnPaletteIsLeftAloneAndBackgroundFollowsHeight) {
 // get that widget's gradients.
 TEST(StyleCustomizer, DestroyedWidgetsLeaveNoEntries) {
   testApplication();
-  QDomDocument doc;
-  ASSERT_TRUE(doc.setContent(QString::fromLatin1(description)));
-  ColorSchemeStyles source(doc);
+  TestScheme scheme;
+  ColorSchemeStyles &source = scheme.source;
   TolmOffice2007Style style;
   style.customizer().setSource(&source);
 
@@ -294,9 +302,8 @@ TEST(StyleCustomizer, DestroyedWidgetsLeaveNoEntries) {
 
 TEST(StyleCustomizer, ActiveGradientOfTheGuiDescriptionPaintsTheHoverFace) {
   testApplication();
-  QDomDocument doc;
-  ASSERT_TRUE(doc.setContent(QString::fromLatin1(description)));
-  ColorSchemeStyles source(doc);
+  TestScheme scheme;
+  ColorSchemeStyles &source = scheme.source;
   TolmOffice2007Style style;
   style.customizer().setSource(&source);
   ButtonOnPanel b(&style, "styled-button");
@@ -528,9 +535,8 @@ TEST(OfficeStyle, ControlsOnABasePanelTakeTheBaseBackground) {
 
 TEST(MacStyle, PalettesGivenByTheSchemeAreGivenBackOnLeaving) {
   testApplication();
-  QDomDocument doc;
-  ASSERT_TRUE(doc.setContent(QString::fromLatin1(description)));
-  ColorSchemeStyles source(doc);
+  TestScheme scheme;
+  ColorSchemeStyles &source = scheme.source;
   TolmMacStyle mac;
   mac.customizer().setSource(&source);
 
@@ -682,9 +688,8 @@ TEST(OfficeStyle, SizeGripDotsAndNoSpaceBelowTheMenuBar) {
 TEST(MacStyle, SwitchingTheSkinAwayGivesTheSchemesPalettesBack) {
   testApplication();
   const QString beforeName = QApplication::style()->name();
-  QDomDocument doc;
-  ASSERT_TRUE(doc.setContent(QString::fromLatin1(description)));
-  ColorSchemeStyles source(doc);
+  TestScheme scheme;
+  ColorSchemeStyles &source = scheme.source;
   StyleCustomizer::setDefaultSource(&source);
   ASSERT_TRUE(applySkin(2, {"sarnel"}));
   {
