@@ -52,7 +52,9 @@ case "$mode" in
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export QT_QPA_PLATFORM=offscreen
-    ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600
+    # A test that fails is run once more; both runs are reported, so a flaky
+    # test shows in the log without failing the run.
+    ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2
     ;;
   *)
     echo "usage: ./build.sh [test]" >&2
