@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 // What a build step depends on besides its files (the solution's values,
 // macros, the command line), builds stopped by a signal, listings that
@@ -480,14 +482,12 @@ TEST_F(StepsTest, BuildDirectoryStateFollowsTheFilesBesideTheOutputs)
   const QString record = out + "/.main.o.cmd";
   QByteArray other = readFile(record);
   ASSERT_FALSE(other.isEmpty());
-  const QDateTime recordTime = QFileInfo(record).lastModified();
+  struct stat before;
+  ASSERT_EQ(::stat(QFile::encodeName(record).constData(), &before), 0);
   other[0] = other[0] == 'x' ? 'y' : 'x';
   ASSERT_TRUE(writeFile(record, other));
-  {
-    QFile f(record);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(recordTime, QFileDevice::FileModificationTime));
-  }
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(record).constData(), times, 0), 0);
   r = zb(debug);
   EXPECT_EQ(groups(r.out), main) << text(r);
   settle();
