@@ -14,10 +14,21 @@ namespace {
 
 // The layout: the magic, then one entry after another, each its file name's
 // length and UTF-8 bytes, the file's stamp, and the length and bytes of its
-// contents.  Numbers are little-endian.
-const char magic[8] = {'M', 'V', 'S', 'T', 'E', 'P', 'S', '2'};
+// contents; last a 64-bit FNV-1a checksum of everything before it.  Numbers
+// are little-endian.
+const char magic[8] = {'M', 'V', 'S', 'T', 'E', 'P', 'S', '3'};
 // A state larger than this is not read (it is only a cache).
 const qint64 largestState = qint64(256) << 20;
+
+quint64 checksum(const char *data, qsizetype size)
+{
+  quint64 h = 14695981039346656037ull;
+  for (qsizetype i = 0; i < size; ++i) {
+    h ^= uchar(data[i]);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
 
 void putNumber(QByteArray &out, quint64 value, int bytes)
 {
@@ -136,9 +147,13 @@ void StepStateFile::load(const QString &directory, Directory &into)
 {
   QByteArray text;
   if (!readWhole(QFile::encodeName(directory + QLatin1Char('/') + fileName()), text) ||
-      text.size() < qsizetype(sizeof magic) || std::memcmp(text.constData(), magic, sizeof magic) != 0)
+      text.size() < qsizetype(sizeof magic) + 8 || std::memcmp(text.constData(), magic, sizeof magic) != 0)
     return;
-  Cursor in{text.constData() + sizeof magic, text.constData() + text.size()};
+  const qsizetype body = text.size() - 8;
+  Cursor sum{text.constData() + body, text.constData() + text.size()};
+  if (sum.number(8) != checksum(text.constData(), body))
+    return;
+  Cursor in{text.constData() + sizeof magic, text.constData() + body};
   QHash<QString, Entry> entries;
   while (in.ok && in.at < in.end) {
     const QString name = QString::fromUtf8(in.bytes());
@@ -222,6 +237,7 @@ bool StepStateFile::write(const QString &directory, const Directory &state)
     putNumber(out, quint64(e.bytes.size()), 4);
     out += e.bytes;
   }
+  putNumber(out, checksum(out.constData(), out.size()), 8);
   if (kept == 0) {
     // Nothing to remember: no state file either.
     return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
