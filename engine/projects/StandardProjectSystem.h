@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StepStateFile.h"
+
 #include "BuildStep.h"
 #include "ProjectSystem.h"
 
@@ -180,9 +182,9 @@ public:
   // anything: each command's working directory and words, and the errors
   // the project system reported while making them.
   QByteArray plannedStepRecord(Builder *builder, const std::function<void(Builder *)> &commands);
-  // True when the stored record equals the planned one; else tells why
-  // unless quiet.
-  bool stepRecordUnchanged(const QString &file, const QByteArray &record,
+  // True when the stored record of the step making absoluteOutput equals
+  // the planned one; else tells why unless quiet.
+  bool stepRecordUnchanged(const QString &absoluteOutput, const QByteArray &record,
                            const QString &outputFile, Builder *builder, bool quiet);
   // Whether a step may write and remove files itself: not while its
   // commands are only planned or only shown.
@@ -296,6 +298,18 @@ public:
   // fileTime as the up-to-date checks of a build see it: each file looked
   // at once while nothing can have written it (see fileTimesEpoch).
   qint64 buildFileTime(const QString &path);
+  // The whole stat of such a look.
+  StepStateFile::Stamp buildFileStamp(const QString &path);
+
+  // ---- The state of build directories ----
+  // With keepStepStates on, the up-to-date checks take the step records and
+  // dependency files beside outputs from each build directory's state (see
+  // StepStateFile), reading only the files the state does not know as they
+  // are; saveStepStates writes what changed.  Off (the start), every check
+  // reads the files.
+  void keepStepStates(bool on);
+  bool keepsStepStates() const { return stepStates_ != nullptr; }
+  bool saveStepStates();
   const QMap<QString, QStringList> &dependencyCache() const { return dependencyCache_; }
 
 private:
@@ -360,8 +374,14 @@ private:
   QHash<QPair<const ProjectElement *, QString>, int> buildKinds_;
   int uncachedBuildKind(ProjectElement *node, const QString &configuration);
   void forgetBuildValues() override;
-  // The times buildFileTime has seen since fileTimesEpoch last changed.
-  QHash<QString, qint64> fileTimes_;
+  // The stats buildFileTime has seen since fileTimesEpoch last changed.
+  QHash<QString, StepStateFile::Stamp> fileTimes_;
+  std::unique_ptr<StepStateFile> stepStates_;
+  // A file beside an output as read (false: not there); fileBesideOutput
+  // through the state when one is kept.
+  static bool readBesideOutput(const QString &absoluteOutput, StepStateFile::Part part,
+                               QByteArray &bytes);
+  bool fileBesideOutput(const QString &absoluteOutput, StepStateFile::Part part, QByteArray &bytes);
   int fileTimesSeen_ = -1;
 
   bool planningCommands_ = false;

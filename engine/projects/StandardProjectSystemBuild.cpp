@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -627,13 +628,18 @@ qint64 StandardProjectSystem::fileTime(const QString &path)
 
 qint64 StandardProjectSystem::buildFileTime(const QString &path)
 {
+  return buildFileStamp(path).modified;
+}
+
+StepStateFile::Stamp StandardProjectSystem::buildFileStamp(const QString &path)
+{
   if (!cachingFileTimes)
-    return fileTime(path);
+    return StepStateFile::stampOf(path);
   if (fileTimesSeen_ != fileTimesEpoch) {
     fileTimes_.clear();
     fileTimesSeen_ = fileTimesEpoch;
   }
-  return remembered(fileTimes_, path, [&] { return fileTime(path); });
+  return remembered(fileTimes_, path, [&] { return StepStateFile::stampOf(path); });
 }
 
 QString StandardProjectSystem::dependencyFilePath(const QString &objectFile)
@@ -784,16 +790,32 @@ QStringList StandardProjectSystem::readDependencyFile(const QString &projectDire
                                                       const QString &,
                                                       const QString &absoluteOutput)
 {
-  // One open and plain reads: this runs for every object of every build.
-  const int fd = ::open(QFile::encodeName(dependencyFilePath(absoluteOutput)).constData(),
-                        O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return QStringList();
-  // Read as much as there is (a huge file only up to the limit).
   QByteArray text;
+  if (!fileBesideOutput(absoluteOutput, StepStateFile::Dependencies, text))
+    return QStringList();
+  // A file with a NUL byte in it is no make rule.
+  if (text.isEmpty() || text.contains('\0'))
+    return QStringList();
+  return parseDependencyText(projectDirectory, text);
+}
+
+bool StandardProjectSystem::readBesideOutput(const QString &absoluteOutput, StepStateFile::Part part,
+                                             QByteArray &bytes)
+{
+  bytes.clear();
+  const QString path = part == StepStateFile::Record ? stepRecordFile(absoluteOutput)
+                                                     : dependencyFilePath(absoluteOutput);
+  // One open and plain reads: this runs for every step of a build that
+  // keeps no state.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  // Read as much as there is (a huge dependency file only up to the limit).
+  const qint64 limit = part == StepStateFile::Record ? std::numeric_limits<qint64>::max()
+                                                     : maximumDependencyFileSize;
   char buffer[16384];
   for (;;) {
-    const qint64 room = maximumDependencyFileSize - text.size();
+    const qint64 room = limit - bytes.size();
     if (room <= 0)
       break;
     const size_t asked = size_t(std::min<qint64>(room, sizeof buffer));
@@ -802,16 +824,47 @@ QStringList StandardProjectSystem::readDependencyFile(const QString &projectDire
       continue;
     if (got <= 0)
       break;
-    text.append(buffer, qsizetype(got));
+    bytes.append(buffer, qsizetype(got));
     // A regular file reads short only at its end: no read to find that out.
     if (size_t(got) < asked)
       break;
   }
   ::close(fd);
-  // A file with a NUL byte in it is no make rule.
-  if (text.isEmpty() || text.contains('\0'))
-    return QStringList();
-  return parseDependencyText(projectDirectory, text);
+  return true;
+}
+
+bool StandardProjectSystem::fileBesideOutput(const QString &absoluteOutput, StepStateFile::Part part,
+                                             QByteArray &bytes)
+{
+  if (!stepStates_)
+    return readBesideOutput(absoluteOutput, part, bytes);
+  const QString path = part == StepStateFile::Record ? stepRecordFile(absoluteOutput)
+                                                     : dependencyFilePath(absoluteOutput);
+  const StepStateFile::Stamp stamp = StepStateFile::stampOf(path);
+  bytes.clear();
+  if (!stamp.exists())
+    return false;
+  if (stepStates_->lookUp(path, stamp, bytes))
+    return true;
+  if (!readBesideOutput(absoluteOutput, part, bytes))
+    return false;
+  stepStates_->remember(path, stamp, bytes);
+  return true;
+}
+
+void StandardProjectSystem::keepStepStates(bool on)
+{
+  if (on && !stepStates_)
+    stepStates_ = std::make_unique<StepStateFile>();
+  else if (!on)
+    stepStates_.reset();
+}
+
+bool StandardProjectSystem::saveStepStates()
+{
+  if (!stepStates_)
+    return true;
+  return stepStates_->save();
 }
 
 bool StandardProjectSystem::dependenciesAreOlder(const QString &projectDirectory,
@@ -1040,18 +1093,18 @@ QByteArray StandardProjectSystem::plannedStepRecord(Builder *builder,
   return record;
 }
 
-bool StandardProjectSystem::stepRecordUnchanged(const QString &file, const QByteArray &record,
+bool StandardProjectSystem::stepRecordUnchanged(const QString &absoluteOutput, const QByteArray &record,
                                                 const QString &outputFile, Builder *builder,
                                                 bool quiet)
 {
-  QFile stored(file);
-  const bool same = stored.open(QIODevice::ReadOnly) && stored.size() == record.size() &&
-                    stored.readAll() == record;
+  QByteArray stored;
+  const bool exists = fileBesideOutput(absoluteOutput, StepStateFile::Record, stored);
+  const bool same = exists && stored == record;
   if (!same && !quiet && builder)
-    builder->status(stored.exists() ? QLatin1Char('\'') + outputFile +
-                                          QStringLiteral("' was built by other commands.")
-                                    : QStringLiteral("No record of the commands that built '") +
-                                          outputFile + QStringLiteral("'."));
+    builder->status(exists ? QLatin1Char('\'') + outputFile +
+                                 QStringLiteral("' was built by other commands.")
+                           : QStringLiteral("No record of the commands that built '") +
+                                 outputFile + QStringLiteral("'."));
   return same;
 }
 
@@ -1209,7 +1262,7 @@ int StandardProjectSystem::compileNode(ProjectElement *node, const QString &conf
         runCompileCommands(node, configuration, kind, outputFile, absoluteOutput, inputFile,
                            planner, flags, quiet, clean);
       });
-  if (timesUpToDate && stepRecordUnchanged(recordFile, record, outputFile, builder, quiet)) {
+  if (timesUpToDate && stepRecordUnchanged(absoluteOutput, record, outputFile, builder, quiet)) {
     if (!quiet)
       builder->message(QLatin1Char('\'') + outputFile + QStringLiteral("' is up to date"));
     return result;
@@ -1385,7 +1438,7 @@ int StandardProjectSystem::linkOrArchive(ProjectElement *node, const QString &co
     record += '\0' + input.toUtf8();
   record += '\n';
   if (upToDate)
-    upToDate = stepRecordUnchanged(recordFile, record, outputFile, builder, quiet);
+    upToDate = stepRecordUnchanged(absoluteOutput, record, outputFile, builder, quiet);
   if (upToDate) {
     if (!quiet)
       builder->message(QLatin1Char('\'') + outputFile + QStringLiteral("' is up to date"));

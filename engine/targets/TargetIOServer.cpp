@@ -279,12 +279,14 @@ void TargetIOServer::takeUnendedLine()
   pendingInput += tail.toUtf8().toStdString();
 }
 
-bool TargetIOServer::atEndOfInput()
+bool TargetIOServer::atEndOfInput(bool *inputEnded)
 {
-  if (!pendingInput.empty() || terminal->lineAvailable() > 0 || !terminal->inputEnded())
-    return false;
-  takeUnendedLine();
-  if (!pendingInput.empty())
+  const bool ended = terminal->inputEnded();
+  if (inputEnded)
+    *inputEnded = ended;
+  if (ended)
+    takeUnendedLine();
+  if (!pendingInput.empty() || terminal->lineAvailable() > 0 || !ended)
     return false;
   terminal->takeInputEnd();
   return true;
@@ -298,22 +300,23 @@ std::optional<QByteArray> TargetIOServer::terminalLine()
     pendingInput.erase(0, newline + 1);
     return line;
   }
-  if (terminal->lineAvailable() <= 0) {
-    if (atEndOfInput()) {
-      reply(-1);
-      return std::nullopt;
-    }
-    if (!terminal->inputEnded()) {
-      helpers->inputWanted();
-      reply(-2);
-      return std::nullopt;
-    }
-    // The last line of the input, without a newline.
-    QByteArray line = QByteArray::fromStdString(pendingInput);
+  bool ended = false;
+  if (atEndOfInput(&ended)) {
+    reply(-1);
+    return std::nullopt;
+  }
+  if (terminal->lineAvailable() > 0) {
+    QByteArray line = QByteArray::fromStdString(pendingInput) + terminal->readLine().toUtf8();
     pendingInput.clear();
     return line;
   }
-  QByteArray line = QByteArray::fromStdString(pendingInput) + terminal->readLine().toUtf8();
+  if (!ended) {
+    helpers->inputWanted();
+    reply(-2);
+    return std::nullopt;
+  }
+  // The last line of the input, without a newline.
+  QByteArray line = QByteArray::fromStdString(pendingInput);
   pendingInput.clear();
   return line;
 }
@@ -562,7 +565,9 @@ void TargetIOServer::serve(int code)
         reply(-1);
         return;
       }
-      if (pendingInput.empty() && terminal->lineAvailable() <= 0 && !terminal->inputEnded()) {
+      // Whole lines only, as a terminal gives them; a last line without its
+      // newline is unread input once the input has ended.
+      if (pendingInput.empty() && terminal->lineAvailable() <= 0) {
         helpers->inputWanted();
         reply(-2);
         return;

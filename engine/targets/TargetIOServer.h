@@ -79,8 +79,12 @@ private:
   // What is left of the line being typed once the input has ended (a last
   // line without its newline), moved to the unread input.
   void takeUnendedLine();
-  // True when a single-character read has nothing to give and never will.
-  bool atEndOfInput();
+  // True when a read has nothing to give and never will (the end is then
+  // used up).  The terminal is asked once whether its input has ended, and
+  // inputEnded says what it answered: a key typed while the request is
+  // served (an end of input arriving between two questions) must not give
+  // one read two different answers.
+  bool atEndOfInput(bool *inputEnded = nullptr);
 
   void formattedOutput(int handle, const std::optional<std::string> &format);
   void formattedInput(int handle, const std::optional<std::string> &format);

@@ -83,8 +83,9 @@ State &state()
 
 struct Inside
 {
+  bool was = inside;
   Inside() { inside = true; }
-  ~Inside() { inside = false; }
+  ~Inside() { inside = was; }
 };
 
 // Only the engine's own process notes anything: a child between fork and
@@ -637,6 +638,12 @@ std::string reason()
   State &s = state();
   std::lock_guard<std::mutex> hold(s.lock);
   return s.reason;
+}
+
+void unwatched(const std::function<void()> &work)
+{
+  Inside guard;
+  work();
 }
 
 } // namespace BuildRecorder

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // The build engine's side of the records of unchanged builds.  From the
@@ -19,5 +20,9 @@ void start(int argc, char **argv);
 void finish(const char *notRecordable, int exitStatus);
 // Why the last finish wrote no record; empty when it wrote one.
 std::string reason();
+// Runs work unwatched: what it reads is not noted and what it writes does
+// not keep the build from being recorded.  For a cache that only stands in
+// for files whose status is looked at (and so noted) anyway.
+void unwatched(const std::function<void()> &work);
 
 } // namespace BuildRecorder

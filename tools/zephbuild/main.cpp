@@ -15,6 +15,7 @@
 #include "PropertyValueList.h"
 #include "PunctuationProvider.h"
 #include "SolutionLoadError.h"
+#include "StandardProjectSystem.h"
 #include "SystemMacros.h"
 #include "ZephBuildArgParse.h"
 #include "ZephBuildBuilder.h"
@@ -162,8 +163,18 @@ int ZephBuild::run()
     jobSlots.push_back(builders.back().get());
   }
   ZephBuildBuilder::installInterruptHandlers();
+  // The records and dependency lists of the steps come from each build
+  // directory's state; a listing reads the files beside the outputs and
+  // writes nothing.
+  auto *standard = dynamic_cast<StandardProjectSystem *>(system.get());
+  if (standard && !options.show) {
+    standard->keepStepStates(true);
+    StepStateFile::setAccess(BuildRecorder::unwatched);
+  }
   const int result = system->build(node, options.configuration, count, jobSlots.data(),
                                    builders.front().get(), flags, true, options.batch);
+  if (standard && !ZephBuildBuilder::interruptSignal())
+    standard->saveStepStates();
   if (const int number = ZephBuildBuilder::interruptSignal()) {
     // What the steps under way had begun to write is not an output.
     for (const auto &builder : builders)

@@ -132,10 +132,16 @@ TEST(FileUtilities, CopyFile)
   ASSERT_TRUE(QDir().mkdir(tmp.path() + "/into"));
   EXPECT_TRUE(copyFile(src, tmp.path() + "/into"));
   EXPECT_EQ(get(tmp.path() + "/into/src.bin"), contents) << "copied into a directory under its own name";
+  // The copy gets the access time the source had before the copy read it.
+  // The first copy's reading moved the source's access time to now: set it
+  // back, and look at the copy's times before reading it, as reading a file
+  // can move its access time too.
+  utime(QFile::encodeName(src).constData(), &times);
   const struct stat before = statOf(src);
+  ASSERT_EQ(before.st_atime, 1234567890);
   EXPECT_TRUE(copyFile(src, tmp.path() + "/renamed.bin"));
-  EXPECT_EQ(get(tmp.path() + "/renamed.bin"), contents);
   const struct stat st = statOf(tmp.path() + "/renamed.bin");
+  EXPECT_EQ(get(tmp.path() + "/renamed.bin"), contents);
   EXPECT_EQ(st.st_mtime, 1111111111);
   EXPECT_EQ(st.st_atime, before.st_atime);
   EXPECT_EQ(st.st_mode & 07777, mode_t(0754 & ~022));

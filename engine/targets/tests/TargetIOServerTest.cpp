@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
 using ttest::FakeMemory;
 
@@ -57,7 +59,15 @@ class EndingTerminal : public TargetIOServerTerminalModel
 public:
   bool closed = false;
   int typedEnds = 0;
-  bool inputEnded() override { return closed || typedEnds > 0; }
+  // An end typed while a request is served: the terminal's input shows it
+  // from this many questions on (0: not at all).
+  int endTypedAtQuestion = 0;
+  bool inputEnded() override
+  {
+    if (endTypedAtQuestion > 0 && --endTypedAtQuestion == 0)
+      ++typedEnds;
+    return closed || typedEnds > 0;
+  }
   void takeInputEnd() override
   {
     if (typedEnds > 0)
@@ -379,6 +389,49 @@ TEST_P(TargetIOServerTest, ScansReadAStreamAndTheInputEnds)
   terminal.typedEnds = 1;
   EXPECT_EQ(scan("%d", Buffers), -1);
   EXPECT_EQ(scan("%d", Buffers), -2);
+}
+
+TEST_P(TargetIOServerTest, AnEndTypedWhileAReadIsServedIsOneEndOfFile)
+{
+  // The program waits at an empty line, asking again while the answer is
+  // "no input yet"; the end is typed at any moment, also between two looks
+  // at the terminal within one request.  Each read ends with the end of
+  // file, never with a character or an empty line that was not typed, and
+  // the next read waits again.
+  struct Read
+  {
+    const char *name;
+    std::function<int64_t()> run;
+  };
+  const std::vector<Read> reads = {
+      {"read a character", [&] { return word(17, 0); }},
+      {"read a character of standard input", [&] { return word(21, 0); }},
+      {"read a character as typed", [&] { return serve(44); }},
+      {"read a line", [&] { return word(22, Buffers); }},
+      {"read a line into a buffer",
+       [&] {
+         start();
+         putPointer(Buffers);
+         putInt(16);
+         putInt(0);
+         return serve(18);
+       }},
+      {"scan", [&] { return scan("%d", Buffers); }},
+  };
+  for (const Read &read : reads)
+    for (int question = 1; question <= 4; ++question) {
+      SCOPED_TRACE(std::string(read.name) + ", the end seen at question " + std::to_string(question));
+      memory.fillBytes(Buffers, 16, 0xee);
+      terminal.endTypedAtQuestion = question;
+      int64_t answer = -2;
+      for (int ask = 0; ask < 8 && answer == -2; ++ask)
+        answer = read.run();
+      EXPECT_EQ(answer, -1);
+      EXPECT_EQ(memory.peekValue(Buffers, 1), 0xeeu);
+      EXPECT_EQ(terminal.typedEnds, 0);
+      EXPECT_EQ(read.run(), -2);
+      terminal.endTypedAtQuestion = 0;
+    }
 }
 
 TEST_P(TargetIOServerTest, CommandArgumentsFitTheBuffer)

@@ -464,9 +464,12 @@ TEST_F(BuildRecordTest, RecordHoldsEveryPathTheEngineLookedAt)
       inEngine = path == engineProgram;
       continue;
     }
-    // The key holds the launcher's and the engine's own files.
+    // The key holds the launcher's and the engine's own files.  A build
+    // directory's state only stands in for the files beside the outputs,
+    // whose status the engine looks at (and the record holds) as well.
     if (!inEngine || path.isEmpty() || name == "getcwd" || path == traceFile || path.startsWith(user + "/cache/") ||
-        path == install + "/bin/zephbuild" || path == install + "/libexec/zephbuild-engine")
+        path == install + "/bin/zephbuild" || path == install + "/libexec/zephbuild-engine" ||
+        QFileInfo(path).fileName().startsWith(".steps.state"))
       continue;
     if (path.startsWith("/lib/") || path.startsWith("/lib64/") || path.startsWith("/usr/lib/") ||
         path.startsWith("/etc/ld.so") || path.startsWith("/usr/share/locale/") || path.startsWith("/proc/") ||

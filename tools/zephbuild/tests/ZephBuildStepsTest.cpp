@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 // What a build step depends on besides its files (the solution's values,
 // macros, the command line), builds stopped by a signal, listings that
@@ -424,4 +426,89 @@ TEST_F(StepsTest, GccToolchainFromThePathOrTheMacros)
   r = zb({"-config", "Debug", "-gcc", "hello.kqp"});
   EXPECT_TRUE(QFile::exists(dir + "/hello Debug/main.o")) << text(r);
   EXPECT_TRUE(QFile::exists(dir + "/hello Debug/startup.o")) << text(r);
+}
+
+// Each build directory's state (".steps.state") stands in for the records
+// and dependency files beside the outputs only while those files are as the
+// state saw them: a new dependency, a record rewritten by another program
+// (its size and modification time kept), a damaged state, each is seen.
+TEST_F(StepsTest, BuildDirectoryStateFollowsTheFilesBesideTheOutputs)
+{
+  // The engine answers every build here, not the launcher's record.
+  struct Engine
+  {
+    QByteArray before = qgetenv("MORVALEN_BUILD_RECORD");
+    bool had = qEnvironmentVariableIsSet("MORVALEN_BUILD_RECORD");
+    Engine() { qputenv("MORVALEN_BUILD_RECORD", "off"); }
+    ~Engine() { had ? qputenv("MORVALEN_BUILD_RECORD", before) : qunsetenv("MORVALEN_BUILD_RECORD"); }
+  } engine;
+  // Files changed in the last two seconds are read, not remembered.
+  auto settle = [] { QThread::msleep(2100); };
+  copySample();
+  const QString out = dir + "/hello Debug", state = out + "/.steps.state";
+  const QStringList debug = {"-config", "Debug", "hello.kqp"};
+  const QStringList main = {"Compiling 'main.c'", "Linking hello.elf"};
+  ToolRun r = zb(debug);
+  ASSERT_EQ(r.status, 0) << text(r);
+  settle();
+  r = zb(debug);
+  EXPECT_EQ(groups(r.out), QStringList()) << text(r);
+  ASSERT_TRUE(QFile::exists(state));
+  // A build that finds everything as the state has it writes nothing.
+  const QByteArray saved = readFile(state);
+  const qint64 savedTime = QFileInfo(state).lastModified().toMSecsSinceEpoch();
+  r = zb(debug);
+  EXPECT_EQ(groups(r.out), QStringList()) << text(r);
+  EXPECT_EQ(readFile(state), saved);
+  EXPECT_EQ(QFileInfo(state).lastModified().toMSecsSinceEpoch(), savedTime);
+
+  // A header newly included: the new dependency file counts.
+  ASSERT_TRUE(writeFile(dir + "/extra.h", "#define EXTRA 1\n"));
+  edit("main.c", "#include \"stats.h\"", "#include \"stats.h\"\n#include \"extra.h\"");
+  r = zb(debug);
+  EXPECT_EQ(groups(r.out), main) << text(r);
+  settle();
+  r = zb(debug);
+  EXPECT_EQ(groups(r.out), QStringList()) << text(r);
+  edit("extra.h", "EXTRA 1", "EXTRA 2");
+  r = zb(debug);
+  EXPECT_EQ(groups(r.out), main) << text(r);
+  settle();
+  r = zb(debug);
+  EXPECT_EQ(groups(r.out), QStringList()) << text(r);
+
+  // Another program's record of the same size, its time set back: only
+  // the change time shows it.
+  const QString record = out + "/.main.o.cmd";
+  QByteArray other = readFile(record);
+  ASSERT_FALSE(other.isEmpty());
+  struct stat before;
+  ASSERT_EQ(::stat(QFile::encodeName(record).constData(), &before), 0);
+  other[0] = other[0] == 'x' ? 'y' : 'x';
+  ASSERT_TRUE(writeFile(record, other));
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(record).constData(), times, 0), 0);
+  r = zb(debug);
+  EXPECT_EQ(groups(r.out), main) << text(r);
+  settle();
+  r = zb(debug);
+  EXPECT_EQ(groups(r.out), QStringList()) << text(r);
+
+  // A state cut short, or of nonsense after its first bytes: the files are
+  // read, and what they say holds.
+  const QByteArray whole = readFile(state);
+  ASSERT_GT(whole.size(), 16);
+  for (const QByteArray &damaged : {whole.left(whole.size() / 2), whole.left(8) + QByteArray(64, '\xff')}) {
+    ASSERT_TRUE(writeFile(state, damaged));
+    r = zb(debug);
+    EXPECT_EQ(r.status, 0) << text(r);
+    EXPECT_EQ(groups(r.out), QStringList()) << text(r);
+    edit("stats.h", "\n", "\n\n");
+    r = zb(debug);
+    EXPECT_EQ(groups(r.out), (QStringList{"Compiling 'main.c'", "Compiling 'stats.c'", "Linking hello.elf"}))
+        << text(r);
+    settle();
+    r = zb(debug);
+    EXPECT_EQ(groups(r.out), QStringList()) << text(r);
+  }
 }

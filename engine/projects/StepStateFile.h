@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+
+// What the up-to-date checks read beside the outputs of a build directory
+// (each step's record of its commands and the compiler's dependency file),
+// kept in one file of that directory, ".steps.state", so that a build that
+// finds its steps up to date reads one file per directory instead of
+// opening and reading two per step.
+//
+// The files themselves stay what every builder writes and reads: the state
+// only remembers a file's contents under what stat says of it (modification
+// and change times, size and inode), and a file that stat shows changed in
+// any way (written, replaced, removed) is read again.  A file changed less
+// than racyNanoseconds before it is looked at is never remembered: on a file
+// system with coarse times it could change again without its times
+// changing.
+class StepStateFile
+{
+public:
+  // What stat says of a file; modified is -1 for a file that does not exist.
+  struct Stamp
+  {
+    qint64 modified = -1;
+    qint64 changed = -1;
+    qint64 size = -1;
+    quint64 inode = 0;
+    bool exists() const { return modified >= 0; }
+    bool operator==(const Stamp &o) const
+    {
+      return modified == o.modified && changed == o.changed && size == o.size && inode == o.inode;
+    }
+  };
+  static Stamp stampOf(const QString &path);
+  static const qint64 racyNanoseconds = 2000000000;
+
+  // The two files beside an output that the state keeps: the step's record
+  // and the compiler's dependency file.
+  enum Part
+  {
+    Record,
+    Dependencies
+  };
+
+  // The state's name in a build directory.
+  static QString fileName();
+
+  // The contents of the file (an absolute, clean path) as the state
+  // remembers them under this stamp; false when it does not.
+  bool lookUp(const QString &path, const Stamp &stamp, QByteArray &bytes);
+  // Remembers what was read of the file while it had this stamp (unless it
+  // changed too recently to be sure of).
+  void remember(const QString &path, const Stamp &stamp, const QByteArray &bytes);
+
+  // How the state's own file is read and written: at once, or through the
+  // hook a program sets (one that watches what a build looks at leaves the
+  // state out: it stands in only for files whose status is looked at).
+  using Access = std::function<void(const std::function<void()> &)>;
+  static void setAccess(Access access);
+
+  // Writes the state of each directory whose state changed, through a
+  // temporary file renamed over the old one.  False when one could not be
+  // written.
+  bool save();
+
+private:
+  struct Entry
+  {
+    Stamp stamp;
+    QByteArray bytes;
+  };
+  struct Directory
+  {
+    QHash<QString, Entry> entries; // by file name
+    bool changed = false;
+  };
+  Directory &directoryOf(const QString &path, QString &name);
+  static void load(const QString &directory, Directory &into);
+  static bool write(const QString &directory, const Directory &state);
+
+  QHash<QString, Directory> directories_;
+};

@@ -1,0 +1,119 @@
+// A build directory's state of the files beside its outputs: what it gives
+// back after a save, what it refuses (a changed file, one written just now),
+// and state files cut short or damaged anywhere.
+#include "StepStateFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool put(const QString &path, const QByteArray &bytes)
+{
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray get(const QString &path)
+{
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(StepStateFile, GivesBackOnlyWhatHoldsAndSurvivesDamage)
+{
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString dir = tmp.path();
+  const QString record = dir + "/.a.o.cmd", depends = dir + "/a.d", fresh = dir + "/.b.o.cmd",
+                keep = dir + "/.c.o.cmd";
+  const QByteArray recordBytes("/work\0gcc\0-c\0a.c\n", 17), dependsBytes = "a.o: a.c a.h\n";
+  ASSERT_TRUE(put(record, recordBytes));
+  ASSERT_TRUE(put(depends, dependsBytes));
+  ASSERT_TRUE(put(keep, "kept"));
+  // Files changed in the last two seconds are not remembered.
+  QThread::msleep(2100);
+  ASSERT_TRUE(put(fresh, "new"));
+
+  const StepStateFile::Stamp recordStamp = StepStateFile::stampOf(record);
+  const StepStateFile::Stamp dependsStamp = StepStateFile::stampOf(depends);
+  const StepStateFile::Stamp freshStamp = StepStateFile::stampOf(fresh);
+  ASSERT_TRUE(recordStamp.exists());
+  EXPECT_FALSE(StepStateFile::stampOf(dir + "/missing").exists());
+  {
+    StepStateFile state;
+    QByteArray bytes;
+    EXPECT_FALSE(state.lookUp(record, recordStamp, bytes));
+    state.remember(record, recordStamp, recordBytes);
+    state.remember(depends, dependsStamp, dependsBytes);
+    state.remember(fresh, freshStamp, "new");
+    EXPECT_FALSE(state.lookUp(fresh, freshStamp, bytes));
+    ASSERT_TRUE(state.lookUp(record, recordStamp, bytes));
+    EXPECT_EQ(bytes, recordBytes);
+    EXPECT_TRUE(state.save());
+  }
+  const QString stateFile = dir + "/" + StepStateFile::fileName();
+  const QByteArray saved = get(stateFile);
+  ASSERT_FALSE(saved.isEmpty());
+  EXPECT_FALSE(QDir(dir).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).size());
+
+  {
+    StepStateFile state;
+    QByteArray bytes;
+    ASSERT_TRUE(state.lookUp(record, recordStamp, bytes));
+    EXPECT_EQ(bytes, recordBytes);
+    ASSERT_TRUE(state.lookUp(depends, dependsStamp, bytes));
+    EXPECT_EQ(bytes, dependsBytes);
+    EXPECT_FALSE(state.lookUp(fresh, freshStamp, bytes));
+    // Any difference in what stat says is another file.
+    for (int field = 0; field < 4; ++field) {
+      StepStateFile::Stamp other = recordStamp;
+      (field == 0 ? other.modified : field == 1 ? other.changed : field == 2 ? other.size : reinterpret_cast<qint64 &>(other.inode)) += 1;
+      EXPECT_FALSE(state.lookUp(record, other, bytes)) << field;
+    }
+  }
+
+  // Cut short anywhere, or with a byte changed anywhere: never a crash,
+  // and the state is no state at all (its checksum no longer holds).
+  std::vector<QByteArray> damaged;
+  for (qsizetype n = 0; n < saved.size(); ++n)
+    damaged.push_back(saved.left(n));
+  for (qsizetype at = 0; at < saved.size(); ++at)
+    for (const char flip : {'\x01', '\x80', '\xff'}) {
+      QByteArray d = saved;
+      d[at] = char(d[at] ^ flip);
+      damaged.push_back(d);
+    }
+  for (const QByteArray &d : damaged) {
+    ASSERT_TRUE(put(stateFile, d));
+    StepStateFile state;
+    QByteArray bytes;
+    EXPECT_FALSE(state.lookUp(record, recordStamp, bytes)) << d.size();
+    EXPECT_FALSE(state.lookUp(depends, dependsStamp, bytes)) << d.size();
+  }
+
+  // Files that are gone leave the state when it is saved again.
+  ASSERT_TRUE(put(stateFile, saved));
+  ASSERT_TRUE(QFile::remove(record));
+  ASSERT_TRUE(QFile::remove(depends));
+  {
+    StepStateFile state;
+    state.remember(keep, StepStateFile::stampOf(keep), "kept");
+    EXPECT_TRUE(state.save());
+  }
+  {
+    StepStateFile state;
+    QByteArray bytes;
+    ASSERT_TRUE(state.lookUp(keep, StepStateFile::stampOf(keep), bytes));
+    EXPECT_EQ(bytes, "kept");
+  }
+  EXPECT_FALSE(get(stateFile).contains(".a.o.cmd"));
+  EXPECT_FALSE(get(stateFile).contains("a.d"));
+  EXPECT_TRUE(get(stateFile).contains(".c.o.cmd"));
+}
