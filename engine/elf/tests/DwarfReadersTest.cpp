@@ -333,16 +333,27 @@ class DwarfMacroFixtureTest : public testing::TestWithParam<const char *>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(MacroFixtures, DwarfMacroFixtureTest, testing::Values("thumb-o0-macros5", "arm-o2-macros4"),
-                         [](const auto &info) { return std::string(info.param).replace(std::string(info.param).find('-'), 1, "_").replace(std::string(info.param).rfind('-'), 1, "_"); });
+// Linked programs (one section, final offsets) and object files (a section
+// per imported unit, reached through relocations).
+INSTANTIATE_TEST_SUITE_P(MacroFixtures, DwarfMacroFixtureTest,
+                         testing::Values("thumb-o0-macros5.elf", "arm-o2-macros4.elf", "macros5-object.o",
+                                         "macros4-object.o"),
+                         [](const auto &info) {
+                           std::string n = info.param;
+                           for (char &c : n)
+                             if (c == '-' || c == '.')
+                               c = '_';
+                           return n;
+                         });
 
 TEST_P(DwarfMacroFixtureTest, ValuesMatchReadelf)
 {
+  const QString path = QString(MORVALEN_ELF_FIXTURES) + "/" + GetParam();
   ElfFile elf;
-  elf.load(fixture(GetParam()));
+  elf.load(path);
   DwarfInformation dwarf(elf.isBigEndian());
   dwarf.load(elf);
-  const QString text = runTool("arm-none-eabi-readelf", {"--debug-dump=macro", fixture(GetParam())});
+  const QString text = runTool("arm-none-eabi-readelf", {"--debug-dump=macro", path});
   QRegularExpression re("DW_MACRO_(define|undef)(?:_strp|_strx)? - lineno : \\d+ macro : (\\S+?)(?: (.*))?$");
   std::map<QString, std::pair<int, QString>> defines;
   for (const QString &line : text.split('\n')) {
@@ -788,7 +799,7 @@ TEST(DwarfInformation, QueriesOnFixtures)
   ASSERT_EQ(own.addressTable.entries().size(), cd.compilationUnits().size());
   DwarfDebuggingInformationEntry *unit = cd.compilationUnits()[0]->unitEntry();
   EXPECT_EQ(own.addressTable.entries()[0].start, unit->lowPc());
-  EXPECT_EQ(own.addressTable.entries()[0].length, unit->highPc() - unit->lowPc() + 1);
+  EXPECT_EQ(own.addressTable.entries()[0].length, unit->highPc() - unit->lowPc());
   EXPECT_EQ(own.sourceMap.entries().size(), cd.sourceMap.entries().size());
 
   // A file without debugging information loads and answers nothing.
@@ -870,10 +881,12 @@ TEST(DwarfLineProgram, HandMadeVersion3Program)
   EXPECT_EQ(d.unit().filePath(0), QString());
   EXPECT_EQ(d.unit().filePath(4), QString());
   EXPECT_TRUE(d.unit().hasFile("/comp/./a.c"));
-  // The unit's range from its low and high pc.
+  // The unit's range from its low and high pc: a DW_FORM_data4 high pc is
+  // the length, so the unit covers [0x100, 0x120) as llvm-dwarfdump prints
+  // it, 0x20 bytes.
   ASSERT_EQ(d.dwarf.addressTable.entries().size(), 1u);
   EXPECT_EQ(d.dwarf.addressTable.entries()[0].start, 0x100u);
-  EXPECT_EQ(d.dwarf.addressTable.entries()[0].length, 0x21u);
+  EXPECT_EQ(d.dwarf.addressTable.entries()[0].length, 0x20u);
 
   // Every cut of the program ends with the rows read so far.
   for (size_t cut = 0; cut < line.size(); ++cut) {
@@ -886,6 +899,40 @@ TEST(DwarfLineProgram, HandMadeVersion3Program)
     readLineProgram(c.dwarf, false, c.unit());
     EXPECT_LE(c.dwarf.sourceMap.entries().size(), entries.size());
   }
+}
+
+TEST(DwarfLineProgram, UnitRangeFromRowsEndsAtTheSequenceEnd)
+{
+  // A unit without low and high pc: its range runs from its first row to
+  // the end of its sequence, the address DW_LNE_end_sequence stands at.
+  SyntheticDwarf d;
+  d.abbrev = {1, Dwarf::DW_TAG_compile_unit, 0, Dwarf::DW_AT_stmt_list, Dwarf::DW_FORM_data4, 0, 0, 0};
+  Bytes unit = {1};
+  put32(unit, 0);
+  // Instructions of 2 bytes; one file, no directories.
+  Bytes header = {2, 1, uint8_t(-5), 14, 13, 0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1, 0};
+  putString(header, "a.c");
+  header.insert(header.end(), {0, 0, 0});
+  header.push_back(0);
+  Bytes program = {0, 5, 2};
+  put32(program, 0x2000);
+  program.push_back(1);                         // a.c:1 at 0x2000
+  program.insert(program.end(), {2, 3});        // address + 6
+  program.push_back(1);                         // a.c:1 at 0x2006
+  program.insert(program.end(), {2, 5});        // address + 10
+  program.insert(program.end(), {0, 1, 1});     // end of the sequence at 0x2010
+  Bytes line = lineProgramVersion3(header, program);
+  d.dwarf.lineData = line.data();
+  d.dwarf.lineSize = uint32_t(line.size());
+  d.finish(unit);
+  readLineProgram(d.dwarf, false, d.unit());
+  EXPECT_TRUE(d.dwarf.problems().empty());
+  ASSERT_EQ(d.dwarf.sourceMap.entries().size(), 2u);
+  ASSERT_EQ(d.dwarf.addressTable.entries().size(), 1u);
+  EXPECT_EQ(d.dwarf.addressTable.entries()[0].start, 0x2000u);
+  EXPECT_EQ(d.dwarf.addressTable.entries()[0].length, 0x10u);
+  EXPECT_NE(d.dwarf.addressTable.find(0x200F), nullptr);
+  EXPECT_EQ(d.dwarf.addressTable.find(0x2010), nullptr);
 }
 
 TEST(DwarfDump, WholeDumpHeadings)

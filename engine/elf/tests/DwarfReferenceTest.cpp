@@ -4,6 +4,7 @@
 
 #include "CallFrameInformation.h"
 #include "DwarfCompilationUnit.h"
+#include "DwarfAddressTable.h"
 #include "DwarfConstants.h"
 #include "DwarfDebuggingInformationEntry.h"
 #include "DwarfInformation.h"
@@ -99,6 +100,52 @@ TEST_P(DwarfFixtureTest, LoadsWithoutProblems)
     EXPECT_NE(u->unitEntry(), nullptr);
     EXPECT_NE(u->root(), nullptr);
   }
+}
+
+// Without ".debug_aranges" each unit's ranges come from its own DW_AT_ranges
+// or low and high pc: [low, high) as llvm-dwarfdump prints them.
+TEST_P(DwarfFixtureTest, UnitRangesMatchLlvmDwarfdump)
+{
+  auto l = loadDwarf(GetParam(), true);
+  std::map<uint32_t, std::set<std::pair<uint32_t, uint32_t>>> reference;
+  QRegularExpression unitHead("^0x([0-9a-f]{8}): Compile Unit:");
+  QRegularExpression anyEntry("^0x[0-9a-f]{8}:\\s+(DW_TAG_\\w+|NULL)");
+  QRegularExpression low("^\\s+DW_AT_low_pc\\s+\\(0x([0-9a-f]+)\\)");
+  QRegularExpression high("^\\s+DW_AT_high_pc\\s+\\(0x([0-9a-f]+)\\)");
+  QRegularExpression range("\\[0x([0-9a-f]+), 0x([0-9a-f]+)\\)");
+  uint32_t unit = 0, lowPc = 0;
+  bool inUnitEntry = false, hasLow = false;
+  for (const QString &line : runTool("llvm-dwarfdump-14", {"--debug-info", fixture(GetParam())}).split('\n')) {
+    if (const auto m = unitHead.match(line); m.hasMatch()) {
+      unit = m.captured(1).toUInt(nullptr, 16);
+      continue;
+    }
+    if (const auto m = anyEntry.match(line); m.hasMatch()) {
+      inUnitEntry = m.captured(1) == "DW_TAG_compile_unit";
+      hasLow = false;
+      continue;
+    }
+    if (!inUnitEntry)
+      continue;
+    if (const auto m = low.match(line); m.hasMatch()) {
+      lowPc = m.captured(1).toUInt(nullptr, 16);
+      hasLow = true;
+    } else if (const auto m = high.match(line); m.hasMatch() && hasLow) {
+      const uint32_t highPc = m.captured(1).toUInt(nullptr, 16);
+      if (highPc > lowPc)
+        reference[unit].insert({lowPc, highPc});
+    } else if (const auto m = range.match(line); m.hasMatch()) {
+      const uint32_t from = m.captured(1).toUInt(nullptr, 16), to = m.captured(2).toUInt(nullptr, 16);
+      if (to > from)
+        reference[unit].insert({from, to});
+    }
+  }
+  ASSERT_FALSE(reference.empty());
+  std::map<uint32_t, std::set<std::pair<uint32_t, uint32_t>>> ours;
+  for (const DwarfAddressTable::Entry &e : l->dwarf->addressTable.entries())
+    ours[e.unitOffset].insert({e.start, e.start + e.length});
+  for (const auto &[offset, ranges] : reference)
+    EXPECT_EQ(ours[offset], ranges) << "unit at 0x" << std::hex << offset;
 }
 
 TEST_P(DwarfFixtureTest, EntriesMatchLlvmDwarfdump)
