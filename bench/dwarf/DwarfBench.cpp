@@ -145,6 +145,8 @@ bool buildCpp(const QString &dir, QString &program)
         "#include <algorithm>\n#include <functional>\n#include <map>\n#include <memory>\n#include <set>\n"
         "#include <sstream>\n#include <string>\n#include <unordered_map>\n#include <vector>\n#include <deque>\n"
         "#include <list>\n#include <regex>\n\n"
+        "// The library's random devices ask for entropy the board has not.\n"
+        "extern \"C\" int getentropy(void *, __SIZE_TYPE__) { return -1; }\n\n"
         "struct Record { std::string name; std::vector<int> values; std::map<std::string, double> weights; };\n"
         "int main()\n{\n"
         "  std::map<std::string, std::unique_ptr<Record>> records;\n"
@@ -164,7 +166,7 @@ bool buildCpp(const QString &dir, QString &program)
         "  for (auto &f : steps)\n    total = f(total);\n"
         "  return total + int(order.size() + buckets.size());\n}\n");
   program = dir + "/library.elf";
-  const QString script = QString("cd '%1' && { test library.elf -nt library.cpp || '%2' -mcpu=cortex-m4 -mthumb -O1 -g "
+  const QString script = QString("cd '%1' && { test library.elf -nt library.cpp || '%2' -mcpu=cortex-m4 -mthumb -O1 -g -Wno-psabi "
                                  "--specs=nosys.specs library.cpp -o library.elf; }")
                              .arg(dir, gxx);
   return std::system(script.toLocal8Bit().constData()) == 0 && QFileInfo::exists(program);

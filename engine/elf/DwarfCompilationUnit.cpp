@@ -5,8 +5,6 @@
 #include "DwarfConstants.h"
 #include "DwarfCursor.h"
 #include "DwarfDebuggingInformationEntry.h"
-#include "DwarfDebuggingInformationSubprogram.h"
-#include "DwarfDebuggingInformationVariable.h"
 #include "Encodings.h"
 #include "DwarfInformation.h"
 #include "DwarfValueReaders.h"
@@ -115,8 +113,6 @@ DwarfCompilationUnit::DwarfCompilationUnit(bool big, DwarfInformation *info, uin
 
 DwarfCompilationUnit::~DwarfCompilationUnit()
 {
-  for (DwarfDebuggingInformationEntry *e : entries)
-    delete e;
   delete firstEntry;
 }
 
@@ -135,28 +131,36 @@ const DwarfAbbreviation *DwarfCompilationUnit::abbreviation(uint32_t code) const
   return abbreviations ? abbreviations->find(code) : nullptr;
 }
 
-DwarfDebuggingInformationEntry *DwarfCompilationUnit::readEntry(const unsigned char *&position, uint32_t code)
+void DwarfCompilationUnit::readAttributes(const unsigned char *&position, const DwarfAbbreviation &a,
+                                          std::vector<DwarfAttribute> &list)
+{
+  DwarfCursor c(information->infoData, position, end, bigEndian, ".debug_info");
+  if (a.specifications.size() > DwarfDebuggingInformationEntry::maxAttributes)
+    c.fail("abbreviation with more attributes than an entry may have");
+  const size_t first = list.size();
+  try {
+    for (const DwarfAttributeSpecification &s : a.specifications)
+      list.push_back(readAttributeValue(*this, s.attribute, s.form, s.implicitConst, c));
+  } catch (...) {
+    list.resize(first);
+    throw;
+  }
+  position = c.p;
+}
+
+DwarfStandaloneEntry *DwarfCompilationUnit::readUnitEntry(const unsigned char *&position, uint32_t code)
 {
   const DwarfAbbreviation *a = abbreviation(code);
   if (!a)
     return nullptr;
-  DwarfDebuggingInformationEntry *e;
-  if (a->tag == DW_TAG_subprogram)
-    e = new DwarfDebuggingInformationSubprogram(a->tag, this, bigEndian);
-  else if (a->tag == DW_TAG_variable)
-    e = new DwarfDebuggingInformationVariable(a->tag, this, bigEndian);
-  else
-    e = new DwarfDebuggingInformationEntry(a->tag, this, bigEndian);
-  e->attributes.reserve(a->specifications.size());
-  DwarfCursor c(information->infoData, position, end, bigEndian, ".debug_info");
+  auto *e = new DwarfStandaloneEntry(a->tag, this, bigEndian);
   try {
-    for (const DwarfAttributeSpecification &s : a->specifications)
-      e->attributes.push_back(readAttributeValue(*this, s.attribute, s.form, s.implicitConst, c));
+    readAttributes(position, *a, e->ownAttributes);
   } catch (...) {
     delete e;
     throw;
   }
-  position = c.p;
+  e->attributeCount = uint16_t(e->ownAttributes.size());
   return e;
 }
 
@@ -170,10 +174,10 @@ void DwarfCompilationUnit::readUnitBases()
     return;
   p = c.p;
   const unsigned char *entryStart = p;
-  firstEntry = readEntry(p, code);
+  firstEntry = readUnitEntry(p, code);
   firstEntry->offset = uint32_t(cursor - start);
   bool rebase = false;
-  for (const DwarfAttribute &attr : firstEntry->attributes) {
+  for (const DwarfAttribute &attr : firstEntry->attributes()) {
     switch (uint32_t(attr.attribute)) {
     case DW_AT_str_offsets_base: strOffsetsBase = attr.unsignedValue(); rebase = true; break;
     case DW_AT_addr_base: addrBase = attr.unsignedValue(); rebase = true; break;
@@ -187,7 +191,7 @@ void DwarfCompilationUnit::readUnitBases()
     delete firstEntry;
     firstEntry = nullptr;
     p = entryStart;
-    firstEntry = readEntry(p, code);
+    firstEntry = readUnitEntry(p, code);
     firstEntry->offset = uint32_t(cursor - start);
   }
 }
@@ -216,8 +220,10 @@ void DwarfCompilationUnit::buildTree()
   if (!valid)
     return;
   int unknownCodes = 0;
-  DwarfDebuggingInformationEntry *parent = nullptr;
-  DwarfDebuggingInformationEntry *previous = nullptr;
+  // Entries by their index in the array while it grows.
+  constexpr uint32_t none = 0xFFFFFFFFu;
+  uint32_t parent = none;
+  uint32_t previous = none;
   const unsigned char *position = cursor;
   const uint64_t attributeBudget = 4 * uint64_t(end - start) + 1024;
   uint64_t storedAttributes = 0;
@@ -228,23 +234,15 @@ void DwarfCompilationUnit::buildTree()
       const uint32_t code = c.uleb();
       position = c.p;
       if (code == 0) {
-        if (!parent)
+        if (parent == none)
           break;
         previous = parent;
-        parent = parent->parent;
+        const uint32_t up = entries[parent].parentDistance;
+        parent = up ? parent - up : none;
         continue;
       }
-      // Attributes of no bytes (DW_FORM_flag_present, DW_FORM_implicit_const)
-      // still take a record each: the tree may hold a few per byte of the
-      // unit, which no compiler comes near, and a forged abbreviation with
-      // thousands of them cannot make a small unit take gigabytes.
-      if (const DwarfAbbreviation *a = abbreviation(code)) {
-        storedAttributes += a->specifications.size();
-        if (storedAttributes > attributeBudget)
-          c.fail("entries hold more attributes than the unit has bytes");
-      }
-      DwarfDebuggingInformationEntry *e = readEntry(position, code);
-      if (!e) {
+      const DwarfAbbreviation *a = abbreviation(code);
+      if (!a) {
         if (unknownCodes++ < maxAbbreviationMessages && !treeReported) {
           printf("what is happening couldn't find abbrev 0x%x offset 0x%x, %p, %p\n", code, unsigned(p - start),
                  static_cast<const void *>(position), static_cast<const void *>(end));
@@ -254,32 +252,33 @@ void DwarfCompilationUnit::buildTree()
         }
         continue;
       }
-      e->offset = uint32_t(p - start);
-      if (isIndexedTag(e->tag) && !e->findOwnAttribute(DW_AT_declaration)) {
-        if (const DwarfAttribute *n = e->findOwnAttribute(DW_AT_name); n && n->text()) {
-          e->cachedName = n->text();
-          namedEntries.push_back(e);
-        } else {
-          unnamedEntries.push_back(e);
-        }
+      // Attributes of no bytes (DW_FORM_flag_present, DW_FORM_implicit_const)
+      // still take a record each: the tree may hold a few per byte of the
+      // unit, which no compiler comes near, and a forged abbreviation with
+      // thousands of them cannot make a small unit take gigabytes.
+      storedAttributes += a->specifications.size();
+      if (storedAttributes > attributeBudget)
+        c.fail("entries hold more attributes than the unit has bytes");
+      const size_t firstAttribute = attributeStore.size();
+      readAttributes(position, *a, attributeStore);
+      const uint32_t index = uint32_t(entries.size());
+      entries.emplace_back(a->tag, this, bigEndian);
+      DwarfDebuggingInformationEntry &e = entries.back();
+      e.offset = uint32_t(p - start);
+      e.firstAttribute = uint32_t(firstAttribute);
+      e.attributeCount = uint16_t(attributeStore.size() - firstAttribute);
+      if (parent != none) {
+        e.parentDistance = index - parent;
+        if (previous == none)
+          entries[parent].hasFirstChild = 1;  // the entry after its parent
       }
-      if (e->tag == DW_TAG_subprogram)
-        subprograms.push_back(e);
-      else if (e->tag == DW_TAG_variable)
-        variables.push_back(e);
-      e->parent = parent;
-      entries.push_back(e);
-      if (previous)
-        previous->nextSibling = e;
-      else if (parent)
-        parent->firstChild = e;
-      else
-        rootEntry = e;
-      if (abbreviation(code)->hasChildren) {
-        parent = e;
-        previous = nullptr;
+      if (previous != none)
+        entries[previous].siblingDistance = index - previous;
+      if (a->hasChildren) {
+        parent = index;
+        previous = none;
       } else {
-        previous = e;
+        previous = index;
       }
     }
   } catch (const DwarfReadError &error) {
@@ -294,11 +293,30 @@ void DwarfCompilationUnit::buildTree()
     information->addProblem(std::to_string(unknownCodes) + " unknown abbreviation codes in unit at 0x" +
                             QString::number(offset, 16).toStdString() + " of .debug_info");
 
-  auto byOffset = [](const DwarfDebuggingInformationEntry *a, const DwarfDebuggingInformationEntry *b) {
-    return a->offset < b->offset;
-  };
-  if (!std::is_sorted(entries.begin(), entries.end(), byOffset))
-    std::sort(entries.begin(), entries.end(), byOffset);
+  // The arrays never change again: they give back what they grew beyond
+  // their contents before anyone points into them.
+  entries.shrink_to_fit();
+  attributeStore.shrink_to_fit();
+  // The first entry is the root; entries after it at the top level are
+  // its siblings.
+  rootEntry = entries.empty() ? nullptr : &entries.front();
+  std::vector<DwarfDebuggingInformationEntry *> unnamedEntries;
+  for (DwarfDebuggingInformationEntry &entry : entries) {
+    DwarfDebuggingInformationEntry *e = &entry;
+    if (isIndexedTag(e->tag) && !e->findOwnAttribute(DW_AT_declaration)) {
+      if (const DwarfAttribute *n = e->findOwnAttribute(DW_AT_name); n && n->text()) {
+        e->setCachedName(n->text());
+        namedEntries.push_back(e);
+      } else {
+        unnamedEntries.push_back(e);
+      }
+    }
+    if (e->tag == DW_TAG_subprogram)
+      subprograms.push_back(e);
+    else if (e->tag == DW_TAG_variable)
+      variables.push_back(e);
+  }
+
   std::vector<std::pair<uint32_t, DwarfDebuggingInformationEntry *>> keyed;
   keyed.reserve(subprograms.size());
   for (DwarfDebuggingInformationEntry *e : subprograms)
@@ -329,11 +347,11 @@ void DwarfCompilationUnit::buildTree()
     if ((e->attribute(DW_AT_MIPS_linkage_name, false, a) || e->attribute(DW_AT_linkage_name, false, a)) && a.text()) {
       const QString demangled = demangleSymbolName(a.text(), false);
       if (!demangled.isEmpty()) {
-        e->cachedName = storeName(demangled.toStdString());
+        e->setCachedName(storeName(demangled.toStdString()));
         namedEntries.push_back(e);
       }
     } else if (DwarfDebuggingInformationEntry *s = e->specification()) {
-      e->cachedName = s == e ? "" : s->name();
+      e->setCachedName(s == e ? "" : s->name());
       namedEntries.push_back(e);
     }
   }
@@ -342,15 +360,12 @@ void DwarfCompilationUnit::buildTree()
               return std::strcmp(a->name(), b->name()) < 0;
             });
   treeReported = true;
-  // The tree never changes again: give back what the vectors grew beyond
-  // their contents.
-  entries.shrink_to_fit();
   subprograms.shrink_to_fit();
   functionRanges.shrink_to_fit();
   variableAddresses.shrink_to_fit();
   variables.shrink_to_fit();
   namedEntries.shrink_to_fit();
-  unnamedEntries.shrink_to_fit();
+  names.shrink_to_fit();
 }
 
 const QByteArray &DwarfCompilationUnit::filePathText(uint32_t number) const
@@ -363,15 +378,14 @@ const QByteArray &DwarfCompilationUnit::filePathText(uint32_t number) const
 
 void DwarfCompilationUnit::releaseTree()
 {
-  for (DwarfDebuggingInformationEntry *e : entries)
-    delete e;
   entries = {};
+  attributeStore = {};
+  names = {nullptr};
   subprograms = {};
   functionRanges = {};
   variableAddresses = {};
   variables = {};
   namedEntries = {};
-  unnamedEntries = {};
   rootEntry = nullptr;
   built = false;
 }
@@ -388,10 +402,10 @@ DwarfDebuggingInformationEntry *DwarfCompilationUnit::root()
   return rootEntry;
 }
 
-const std::vector<DwarfDebuggingInformationEntry *> &DwarfCompilationUnit::allEntries()
+DwarfEntryList DwarfCompilationUnit::allEntries()
 {
   buildTree();
-  return entries;
+  return DwarfEntryList(entries.data(), entries.size());
 }
 
 const std::vector<DwarfDebuggingInformationEntry *> &DwarfCompilationUnit::allSubprograms()
@@ -410,8 +424,8 @@ DwarfDebuggingInformationEntry *DwarfCompilationUnit::entryAtOffset(uint32_t ent
 {
   buildTree();
   auto it = std::lower_bound(entries.begin(), entries.end(), entryOffset,
-                             [](const DwarfDebuggingInformationEntry *e, uint32_t o) { return e->offset < o; });
-  return it != entries.end() && (*it)->offset == entryOffset ? *it : nullptr;
+                             [](const DwarfDebuggingInformationEntry &e, uint32_t o) { return e.offset < o; });
+  return it != entries.end() && it->offset == entryOffset ? &*it : nullptr;
 }
 
 DwarfDebuggingInformationEntry *DwarfCompilationUnit::functionContaining(uint32_t address)

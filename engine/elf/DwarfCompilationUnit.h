@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DwarfAttribute.h"
+#include "DwarfDebuggingInformationEntry.h"
 #include "Path.h"
 
 #include <QByteArray>
@@ -17,7 +19,6 @@
 
 class DwarfAbbreviation;
 class DwarfAbbreviationTable;
-class DwarfDebuggingInformationEntry;
 class DwarfInformation;
 
 // One compilation unit of ".debug_info": its header, its abbreviation table
@@ -42,7 +43,7 @@ public:
   DwarfDebuggingInformationEntry *functionContaining(uint32_t address);
   DwarfDebuggingInformationEntry *variableAtAddress(uint32_t address);
   DwarfDebuggingInformationEntry *typeByName(const char *name);
-  const std::vector<DwarfDebuggingInformationEntry *> &allEntries();
+  DwarfEntryList allEntries();
   const std::vector<DwarfDebuggingInformationEntry *> &allSubprograms();
   const std::vector<DwarfDebuggingInformationEntry *> &allVariables();
 
@@ -92,10 +93,18 @@ public:
   std::vector<std::pair<QString, QString>> fileNames;  // name, directory (empty: none)
   std::vector<QString> directories;
 
+  // The attributes of the tree's entries, each entry's in one run.
+  std::vector<DwarfAttribute> attributeStore;
+  // The names the entries were looked up by; 0 is no name.
+  std::vector<const char *> names{nullptr};
+
 private:
   void readAbbreviations(uint32_t abbrevOffset);
   void buildTree();
-  DwarfDebuggingInformationEntry *readEntry(const unsigned char *&position, uint32_t code);
+  // Appends the attributes of an entry of abbreviation a at position to
+  // list, and moves position past them.
+  void readAttributes(const unsigned char *&position, const DwarfAbbreviation &a, std::vector<DwarfAttribute> &list);
+  DwarfStandaloneEntry *readUnitEntry(const unsigned char *&position, uint32_t code);
   void readUnitBases();
 
   // The dumps' texts of filePath, by number.
@@ -105,8 +114,9 @@ private:
   // Problems of the tree are reported by its first building only.
   bool treeReported = false;
   DwarfDebuggingInformationEntry *rootEntry = nullptr;
-  DwarfDebuggingInformationEntry *firstEntry = nullptr;
-  std::vector<DwarfDebuggingInformationEntry *> entries;
+  DwarfStandaloneEntry *firstEntry = nullptr;
+  // The tree's entries in the order of their offsets.
+  std::vector<DwarfDebuggingInformationEntry> entries;
   std::shared_ptr<const DwarfAbbreviationTable> abbreviations;
   std::vector<DwarfDebuggingInformationEntry *> subprograms;
   struct CodeRange
@@ -121,7 +131,6 @@ private:
   std::vector<std::pair<uint32_t, DwarfDebuggingInformationEntry *>> variableAddresses;
   std::vector<DwarfDebuggingInformationEntry *> variables;
   std::vector<DwarfDebuggingInformationEntry *> namedEntries;
-  std::vector<DwarfDebuggingInformationEntry *> unnamedEntries;
   std::deque<std::string> nameStore;
   uint32_t fileBase = 1;
   uint32_t directoryBase = 1;

@@ -24,7 +24,7 @@ bool isAddressForm(uint32_t form)
 bool lookUp(const DwarfDebuggingInformationEntry *e, uint32_t code, bool searchParents, DwarfAttribute &out,
             int &budget)
 {
-  for (const DwarfDebuggingInformationEntry *current = e; current; current = current->parent) {
+  for (const DwarfDebuggingInformationEntry *current = e; current; current = current->parent()) {
     if (const DwarfAttribute *own = current->findOwnAttribute(code)) {
       out = *own;
       return true;
@@ -46,8 +46,8 @@ DwarfDebuggingInformationEntry *enclosing(const DwarfDebuggingInformationEntry *
 {
   if (!e || budget-- <= 0)
     return nullptr;
-  if (e->parent && e->parent->tag == DW_TAG_structure_type)
-    return e->parent;
+  if (DwarfDebuggingInformationEntry *p = e->parent(); p && p->tag == DW_TAG_structure_type)
+    return p;
   if (DwarfDebuggingInformationEntry *s = e->specification())
     if (DwarfDebuggingInformationEntry *found = enclosing(s, budget))
       return found;
@@ -56,17 +56,52 @@ DwarfDebuggingInformationEntry *enclosing(const DwarfDebuggingInformationEntry *
 }
 
 DwarfDebuggingInformationEntry::DwarfDebuggingInformationEntry(uint32_t tag, DwarfCompilationUnit *unit, bool big)
-  : tag(tag), unit(unit), bigEndian(big)
+  : unit(unit), tag(uint16_t(tag)), attributeCount(0), bigEndian(big), standalone(0), hasFirstChild(0)
 {
 }
 
-DwarfDebuggingInformationEntry::DwarfDebuggingInformationEntry(const DwarfDebuggingInformationEntry &other) = default;
+DwarfStandaloneEntry::DwarfStandaloneEntry(uint32_t tag, DwarfCompilationUnit *unit, bool big)
+  : DwarfDebuggingInformationEntry(tag, unit, big)
+{
+  standalone = 1;
+}
 
-DwarfDebuggingInformationEntry::~DwarfDebuggingInformationEntry() = default;
+DwarfAttributeRange DwarfDebuggingInformationEntry::attributes() const
+{
+  if (standalone) {
+    auto &own = const_cast<DwarfStandaloneEntry *>(static_cast<const DwarfStandaloneEntry *>(this))->ownAttributes;
+    return DwarfAttributeRange(own.data(), own.size());
+  }
+  return DwarfAttributeRange(unit->attributeStore.data() + firstAttribute, attributeCount);
+}
+
+void DwarfDebuggingInformationEntry::setParent(DwarfDebuggingInformationEntry *e)
+{
+  if (standalone)
+    static_cast<DwarfStandaloneEntry *>(this)->parentLink = e;
+}
+
+void DwarfDebuggingInformationEntry::setFirstChild(DwarfDebuggingInformationEntry *e)
+{
+  if (standalone)
+    static_cast<DwarfStandaloneEntry *>(this)->firstChildLink = e;
+}
+
+void DwarfDebuggingInformationEntry::setNextSibling(DwarfDebuggingInformationEntry *e)
+{
+  if (standalone)
+    static_cast<DwarfStandaloneEntry *>(this)->nextSiblingLink = e;
+}
+
+void DwarfDebuggingInformationEntry::addAttribute(const DwarfAttribute &a)
+{
+  if (standalone)
+    static_cast<DwarfStandaloneEntry *>(this)->ownAttributes.push_back(a);
+}
 
 const DwarfAttribute *DwarfDebuggingInformationEntry::findOwnAttribute(uint32_t code) const
 {
-  for (const DwarfAttribute &a : attributes)
+  for (const DwarfAttribute &a : attributes())
     if (uint32_t(a.attribute) == code)
       return &a;
   return nullptr;
@@ -107,14 +142,33 @@ DwarfDebuggingInformationEntry *DwarfDebuggingInformationEntry::abstractOrigin()
 
 const char *DwarfDebuggingInformationEntry::name()
 {
-  if (cachedName)
-    return cachedName;
+  if (standalone) {
+    const char *&cached = static_cast<DwarfStandaloneEntry *>(this)->cachedName;
+    if (!cached) {
+      DwarfAttribute a;
+      cached = attribute(DW_AT_name, false, a) && a.text() ? a.text() : "";
+    }
+    return cached;
+  }
+  if (nameIndex)
+    return unit->names[nameIndex];
   DwarfAttribute a;
-  if (attribute(DW_AT_name, false, a) && a.text())
-    cachedName = a.text();
-  else
-    cachedName = "";
-  return cachedName;
+  setCachedName(attribute(DW_AT_name, false, a) && a.text() ? a.text() : "");
+  return unit->names[nameIndex];
+}
+
+void DwarfDebuggingInformationEntry::setCachedName(const char *text)
+{
+  if (standalone) {
+    static_cast<DwarfStandaloneEntry *>(this)->cachedName = text;
+    return;
+  }
+  if (nameIndex) {
+    unit->names[nameIndex] = text;
+    return;
+  }
+  nameIndex = uint32_t(unit->names.size());
+  unit->names.push_back(text);
 }
 
 uint32_t DwarfDebuggingInformationEntry::lowPc() const
@@ -240,18 +294,18 @@ void collectEntriesWithTag(DwarfDebuggingInformationEntry *root, uint32_t tag,
   if (root->tag == tag)
     list.push_back(root);
   // Depth first without recursion: the tree of a forged file may be deep.
-  DwarfDebuggingInformationEntry *e = root->firstChild;
+  DwarfDebuggingInformationEntry *e = root->firstChild();
   while (e) {
     if (e->tag == tag)
       list.push_back(e);
-    if (e->firstChild) {
-      e = e->firstChild;
+    if (DwarfDebuggingInformationEntry *child = e->firstChild()) {
+      e = child;
       continue;
     }
-    while (e && e != root && !e->nextSibling)
-      e = e->parent;
+    while (e && e != root && !e->nextSibling())
+      e = e->parent();
     if (!e || e == root)
       break;
-    e = e->nextSibling;
+    e = e->nextSibling();
   }
 }

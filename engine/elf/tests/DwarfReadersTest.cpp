@@ -1083,7 +1083,7 @@ TEST(DwarfForgedFiles, EntriesOfAttributesWithoutBytes)
   const auto &all = d.unit().allEntries();
   size_t attributes = 0;
   for (const DwarfDebuggingInformationEntry *e : all)
-    attributes += e->attributes.size();
+    attributes += e->attributes().size();
   EXPECT_LE(attributes, 4 * d.info.size() + 1024);
   EXPECT_LT(all.size(), 100u);
   ASSERT_FALSE(d.dwarf.problems().empty());

@@ -163,7 +163,7 @@ TEST_P(DwarfFixtureTest, EntriesMatchLlvmDwarfdump)
       const ReferenceEntry &r = it->second;
       SCOPED_TRACE("entry at 0x" + QString::number(at, 16).toStdString());
       EXPECT_EQ(QString(dwarfTagName(e->tag)), r.tag);
-      EXPECT_EQ(e->attributes.size(), r.attributes.size() + 0) << "attribute count";
+      EXPECT_EQ(e->attributes().size(), r.attributes.size() + 0) << "attribute count";
       DwarfAttribute a;
       if (r.attributes.count("DW_AT_name")) {
         QString name = r.attributes.at("DW_AT_name");
