@@ -17,6 +17,12 @@
 
 #include <QRegularExpression>
 
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's count of the bytes its allocator hands out.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include <map>
 #include <memory>
 
@@ -808,6 +814,73 @@ TEST(DwarfInformation, QueriesOnFixtures)
   DwarfInformation none(false);
   none.load(stripped, 0, true, true);
   EXPECT_FALSE(none.frames.rulesForAddress(c.header().e_entry & ~1u));
+}
+
+namespace
+{
+// Bytes the heap holds now.
+size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+} // namespace
+
+// Entries of one byte (an abbreviation code and attributes of no bytes), as
+// a forged or minimal unit holds them: the tree is walked as the bytes give
+// it and takes a small, fixed number of bytes per entry.
+TEST(DwarfCompilationUnit, MinimalEntriesAreStoredCompactly)
+{
+  constexpr uint32_t count = 200000;
+  constexpr uint8_t unspecifiedParameters = 0x18;  // DW_TAG_unspecified_parameters
+  const struct
+  {
+    const char *what;
+    Bytes abbreviation;  // of code 2
+    size_t attributes;
+    size_t bound;        // heap bytes per entry at most
+  } cases[] = {
+    {"no attributes", {2, unspecifiedParameters, 0, 0, 0}, 0, 40},
+    {"one flag", {2, unspecifiedParameters, 0, Dwarf::DW_AT_external, Dwarf::DW_FORM_flag_present, 0, 0},
+     1, 56},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SyntheticDwarf d;
+    d.abbrev = {1, Dwarf::DW_TAG_compile_unit, 1, 0, 0};
+    d.abbrev.insert(d.abbrev.end(), c.abbreviation.begin(), c.abbreviation.end());
+    d.abbrev.push_back(0);
+    // The unit entry, its children, the end of its children.
+    Bytes entries = {1};
+    entries.insert(entries.end(), count, 2);
+    entries.push_back(0);
+    d.finish(entries);
+    const size_t before = heapInUse();
+    ASSERT_EQ(d.unit().allEntries().size(), count + 1);
+    const size_t bytes = heapInUse() - before;
+    EXPECT_LE(bytes, c.bound * count) << double(bytes) / count << " bytes per entry";
+    // The links are those of the bytes: every entry a child of the unit
+    // entry, one after the other, at consecutive offsets.
+    DwarfDebuggingInformationEntry *root = d.unit().root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->parent(), nullptr);
+    EXPECT_EQ(root->nextSibling(), nullptr);
+    uint32_t n = 0;
+    for (DwarfDebuggingInformationEntry *e = root->firstChild(); e; e = e->nextSibling(), ++n) {
+      ASSERT_EQ(e->parent(), root);
+      ASSERT_EQ(e->firstChild(), nullptr);
+      ASSERT_EQ(e->offset, root->offset + 1 + n);
+      ASSERT_EQ(e->attributes().size(), c.attributes);
+      ASSERT_EQ(d.unit().entryAtOffset(e->offset), e);
+    }
+    EXPECT_EQ(n, count);
+    DwarfAttribute flag;
+    EXPECT_EQ(d.unit().allEntries()[count]->ownAttribute(Dwarf::DW_AT_external, flag), c.attributes == 1);
+    EXPECT_TRUE(d.dwarf.problems().empty());
+  }
 }
 
 TEST(DwarfLineProgram, HandMadeVersion3Program)

@@ -56,23 +56,46 @@ struct ReferenceEntry
 {
   QString tag;
   std::map<QString, QString> attributes;
+  // The offsets of the entry's parent, first child and next sibling as the
+  // indentation of the dump gives them; none: ~0u.
+  uint32_t parent = ~0u;
+  uint32_t firstChild = ~0u;
+  uint32_t nextSibling = ~0u;
 };
 
 std::map<uint32_t, ReferenceEntry> parseDwarfdump(const QString &text)
 {
   std::map<uint32_t, ReferenceEntry> entries;
-  QRegularExpression head("^0x([0-9a-f]{8}):\\s+(DW_TAG_\\w+|NULL)");
+  QRegularExpression head("^0x([0-9a-f]{8}):(\\s+)(DW_TAG_\\w+|NULL)");
   // A value may run over several lines (location lists): the first line
   // names the attribute.
   QRegularExpression attr("^\\s+(DW_AT_\\w+)\\s+\\((.*?)\\)?$");
   ReferenceEntry *current = nullptr;
+  // The entries open at each depth: the dump indents a child two more
+  // columns than its parent.
+  std::vector<uint32_t> open;
+  std::map<uint32_t, uint32_t> lastChild;
   for (const QString &line : text.split('\n')) {
+    if (line.contains(": Compile Unit:"))
+      open.clear();
     const auto h = head.match(line);
     if (h.hasMatch()) {
       current = nullptr;
-      if (h.captured(2) != "NULL") {
-        current = &entries[h.captured(1).toUInt(nullptr, 16)];
-        current->tag = h.captured(2);
+      if (h.captured(3) != "NULL") {
+        const uint32_t at = h.captured(1).toUInt(nullptr, 16);
+        const size_t depth = size_t(h.captured(2).size() - 1) / 2;
+        current = &entries[at];
+        current->tag = h.captured(3);
+        open.resize(std::min(open.size(), depth));
+        const uint32_t parent = open.empty() ? ~0u : open.back();
+        current->parent = parent;
+        auto last = lastChild.find(parent);
+        if (last != lastChild.end())
+          entries[last->second].nextSibling = at;
+        else if (parent != ~0u)
+          entries[parent].firstChild = at;
+        lastChild[parent] = at;
+        open.push_back(at);
       }
       continue;
     }
@@ -164,6 +187,13 @@ TEST_P(DwarfFixtureTest, EntriesMatchLlvmDwarfdump)
       SCOPED_TRACE("entry at 0x" + QString::number(at, 16).toStdString());
       EXPECT_EQ(QString(dwarfTagName(e->tag)), r.tag);
       EXPECT_EQ(e->attributes().size(), r.attributes.size() + 0) << "attribute count";
+      auto offsetOf = [&](const DwarfDebuggingInformationEntry *linked) { return linked ? u->offset + linked->offset : ~0u; };
+      EXPECT_EQ(offsetOf(e->parent()), r.parent) << "parent";
+      EXPECT_EQ(offsetOf(e->firstChild()), r.firstChild) << "first child";
+      // Units are dumped one after another: the last top-level entry of one
+      // is not followed by the first of the next.
+      if (e->parent())
+        EXPECT_EQ(offsetOf(e->nextSibling()), r.nextSibling) << "next sibling";
       DwarfAttribute a;
       if (r.attributes.count("DW_AT_name")) {
         QString name = r.attributes.at("DW_AT_name");
