@@ -185,6 +185,13 @@ long residentKilobytes()
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// Bytes of the heap in use, mapped blocks included.
+size_t heapInUse()
+{
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
 struct Figures
 {
   double open = 0, index = 0, lines = 0;
@@ -208,10 +215,10 @@ bool measure(const QString &elfPath, Figures &figures)
 
     start = std::chrono::steady_clock::now();
     size_t entries = 0, functions = 0;
-    const size_t heapBefore = mallinfo2().uordblks;
+    const size_t heapBefore = heapInUse();
     for (DwarfCompilationUnit *u : dwarf.compilationUnits())
       entries += u->allEntries().size();
-    const size_t treeBytes = mallinfo2().uordblks - heapBefore;
+    const size_t treeBytes = heapInUse() - heapBefore;
     figures.index = seconds(start);
 
     start = std::chrono::steady_clock::now();

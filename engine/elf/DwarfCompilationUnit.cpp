@@ -224,6 +224,8 @@ void DwarfCompilationUnit::buildTree()
   constexpr uint32_t none = 0xFFFFFFFFu;
   uint32_t parent = none;
   uint32_t previous = none;
+  // The first slot holds the unit (set once the array is final).
+  entries.emplace_back(0, bigEndian);
   const unsigned char *position = cursor;
   const uint64_t attributeBudget = 4 * uint64_t(end - start) + 1024;
   uint64_t storedAttributes = 0;
@@ -237,8 +239,7 @@ void DwarfCompilationUnit::buildTree()
         if (parent == none)
           break;
         previous = parent;
-        const uint32_t up = entries[parent].parentDistance;
-        parent = up ? parent - up : none;
+        parent = entries[parent].topLevel ? none : parent - entries[parent].parentDistance;
         continue;
       }
       const DwarfAbbreviation *a = abbreviation(code);
@@ -262,7 +263,7 @@ void DwarfCompilationUnit::buildTree()
       const size_t firstAttribute = attributeStore.size();
       readAttributes(position, *a, attributeStore);
       const uint32_t index = uint32_t(entries.size());
-      entries.emplace_back(a->tag, this, bigEndian);
+      entries.emplace_back(a->tag, bigEndian);
       DwarfDebuggingInformationEntry &e = entries.back();
       e.offset = uint32_t(p - start);
       e.firstAttribute = uint32_t(firstAttribute);
@@ -271,6 +272,9 @@ void DwarfCompilationUnit::buildTree()
         e.parentDistance = index - parent;
         if (previous == none)
           entries[parent].hasFirstChild = 1;  // the entry after its parent
+      } else {
+        e.topLevel = 1;
+        e.parentDistance = index;  // back to the first slot
       }
       if (previous != none)
         entries[previous].siblingDistance = index - previous;
@@ -297,15 +301,15 @@ void DwarfCompilationUnit::buildTree()
   // their contents before anyone points into them.
   entries.shrink_to_fit();
   attributeStore.shrink_to_fit();
+  DwarfCompilationUnit *self = this;
+  std::memcpy(static_cast<void *>(&entries.front()), &self, sizeof self);
   // The first entry is the root; entries after it at the top level are
   // its siblings.
-  rootEntry = entries.empty() ? nullptr : &entries.front();
+  rootEntry = entries.size() > 1 ? &entries[1] : nullptr;
   std::vector<DwarfDebuggingInformationEntry *> unnamedEntries;
-  for (DwarfDebuggingInformationEntry &entry : entries) {
-    DwarfDebuggingInformationEntry *e = &entry;
+  for (DwarfDebuggingInformationEntry *e : allEntries()) {
     if (isIndexedTag(e->tag) && !e->findOwnAttribute(DW_AT_declaration)) {
       if (const DwarfAttribute *n = e->findOwnAttribute(DW_AT_name); n && n->text()) {
-        e->setCachedName(n->text());
         namedEntries.push_back(e);
       } else {
         unnamedEntries.push_back(e);
@@ -342,30 +346,52 @@ void DwarfCompilationUnit::buildTree()
       variableAddresses.emplace_back(address, e);
   }
 
+  // Names that are not the entries' own, in the order of the entries: a
+  // specification's name is the one it has by then.
+  std::map<const DwarfDebuggingInformationEntry *, const char *> derived;
+  auto nameNow = [&](DwarfDebuggingInformationEntry *e) {
+    auto it = derived.find(e);
+    return it != derived.end() ? it->second : e->name();
+  };
   for (DwarfDebuggingInformationEntry *e : unnamedEntries) {
     DwarfAttribute a;
     if ((e->attribute(DW_AT_MIPS_linkage_name, false, a) || e->attribute(DW_AT_linkage_name, false, a)) && a.text()) {
       const QString demangled = demangleSymbolName(a.text(), false);
       if (!demangled.isEmpty()) {
-        e->setCachedName(storeName(demangled.toStdString()));
+        derived[e] = storeName(demangled.toStdString());
         namedEntries.push_back(e);
       }
     } else if (DwarfDebuggingInformationEntry *s = e->specification()) {
-      e->setCachedName(s == e ? "" : s->name());
+      derived[e] = s == e ? "" : nameNow(s);
       namedEntries.push_back(e);
     }
   }
-  std::sort(namedEntries.begin(), namedEntries.end(),
-            [](DwarfDebuggingInformationEntry *a, DwarfDebuggingInformationEntry *b) {
-              return std::strcmp(a->name(), b->name()) < 0;
-            });
+  derivedNames.assign(derived.begin(), derived.end());
+  derived.clear();
+  {
+    std::vector<std::pair<const char *, DwarfDebuggingInformationEntry *>> byName;
+    byName.reserve(namedEntries.size());
+    for (DwarfDebuggingInformationEntry *e : namedEntries)
+      byName.emplace_back(e->name(), e);
+    std::sort(byName.begin(), byName.end(),
+              [](const auto &a, const auto &b) { return std::strcmp(a.first, b.first) < 0; });
+    for (size_t i = 0; i < byName.size(); ++i)
+      namedEntries[i] = byName[i].second;
+  }
   treeReported = true;
   subprograms.shrink_to_fit();
   functionRanges.shrink_to_fit();
   variableAddresses.shrink_to_fit();
   variables.shrink_to_fit();
   namedEntries.shrink_to_fit();
-  names.shrink_to_fit();
+  derivedNames.shrink_to_fit();
+}
+
+const char *DwarfCompilationUnit::derivedName(const DwarfDebuggingInformationEntry *e) const
+{
+  auto it = std::lower_bound(derivedNames.begin(), derivedNames.end(), e,
+                             [](const auto &d, const DwarfDebuggingInformationEntry *x) { return d.first < x; });
+  return it != derivedNames.end() && it->first == e ? it->second : nullptr;
 }
 
 const QByteArray &DwarfCompilationUnit::filePathText(uint32_t number) const
@@ -380,7 +406,7 @@ void DwarfCompilationUnit::releaseTree()
 {
   entries = {};
   attributeStore = {};
-  names = {nullptr};
+  derivedNames = {};
   subprograms = {};
   functionRanges = {};
   variableAddresses = {};
@@ -405,7 +431,7 @@ DwarfDebuggingInformationEntry *DwarfCompilationUnit::root()
 DwarfEntryList DwarfCompilationUnit::allEntries()
 {
   buildTree();
-  return DwarfEntryList(entries.data(), entries.size());
+  return entries.empty() ? DwarfEntryList(nullptr, 0) : DwarfEntryList(entries.data() + 1, entries.size() - 1);
 }
 
 const std::vector<DwarfDebuggingInformationEntry *> &DwarfCompilationUnit::allSubprograms()
@@ -423,7 +449,9 @@ const std::vector<DwarfDebuggingInformationEntry *> &DwarfCompilationUnit::allVa
 DwarfDebuggingInformationEntry *DwarfCompilationUnit::entryAtOffset(uint32_t entryOffset)
 {
   buildTree();
-  auto it = std::lower_bound(entries.begin(), entries.end(), entryOffset,
+  if (entries.empty())
+    return nullptr;
+  auto it = std::lower_bound(entries.begin() + 1, entries.end(), entryOffset,
                              [](const DwarfDebuggingInformationEntry &e, uint32_t o) { return e.offset < o; });
   return it != entries.end() && it->offset == entryOffset ? &*it : nullptr;
 }

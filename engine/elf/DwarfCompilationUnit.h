@@ -95,8 +95,9 @@ public:
 
   // The attributes of the tree's entries, each entry's in one run.
   std::vector<DwarfAttribute> attributeStore;
-  // The names the entries were looked up by; 0 is no name.
-  std::vector<const char *> names{nullptr};
+  // The name an entry is indexed by where it is not the entry's own: a
+  // demangled linkage name or its specification's; null for the others.
+  const char *derivedName(const DwarfDebuggingInformationEntry *e) const;
 
 private:
   void readAbbreviations(uint32_t abbrevOffset);
@@ -115,8 +116,11 @@ private:
   bool treeReported = false;
   DwarfDebuggingInformationEntry *rootEntry = nullptr;
   DwarfStandaloneEntry *firstEntry = nullptr;
-  // The tree's entries in the order of their offsets.
+  // The tree's entries in the order of their offsets, after a first slot
+  // that holds this unit for them.
   std::vector<DwarfDebuggingInformationEntry> entries;
+  // derivedName's names, by entry.
+  std::vector<std::pair<const DwarfDebuggingInformationEntry *, const char *>> derivedNames;
   std::shared_ptr<const DwarfAbbreviationTable> abbreviations;
   std::vector<DwarfDebuggingInformationEntry *> subprograms;
   struct CodeRange

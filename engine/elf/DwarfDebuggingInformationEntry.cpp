@@ -55,13 +55,13 @@ DwarfDebuggingInformationEntry *enclosing(const DwarfDebuggingInformationEntry *
 }
 }
 
-DwarfDebuggingInformationEntry::DwarfDebuggingInformationEntry(uint32_t tag, DwarfCompilationUnit *unit, bool big)
-  : unit(unit), tag(uint16_t(tag)), attributeCount(0), bigEndian(big), standalone(0), hasFirstChild(0)
+DwarfDebuggingInformationEntry::DwarfDebuggingInformationEntry(uint32_t tag, bool big)
+  : tag(uint16_t(tag)), attributeCount(0), bigEndian(big), standalone(0), hasFirstChild(0), topLevel(0)
 {
 }
 
 DwarfStandaloneEntry::DwarfStandaloneEntry(uint32_t tag, DwarfCompilationUnit *unit, bool big)
-  : DwarfDebuggingInformationEntry(tag, unit, big)
+  : DwarfDebuggingInformationEntry(tag, big), unitLink(unit)
 {
   standalone = 1;
 }
@@ -72,7 +72,7 @@ DwarfAttributeRange DwarfDebuggingInformationEntry::attributes() const
     auto &own = const_cast<DwarfStandaloneEntry *>(static_cast<const DwarfStandaloneEntry *>(this))->ownAttributes;
     return DwarfAttributeRange(own.data(), own.size());
   }
-  return DwarfAttributeRange(unit->attributeStore.data() + firstAttribute, attributeCount);
+  return DwarfAttributeRange(unit()->attributeStore.data() + firstAttribute, attributeCount);
 }
 
 void DwarfDebuggingInformationEntry::setParent(DwarfDebuggingInformationEntry *e)
@@ -125,9 +125,8 @@ bool DwarfDebuggingInformationEntry::attribute(uint32_t code, bool searchParents
 DwarfDebuggingInformationEntry *DwarfDebuggingInformationEntry::referenced(uint32_t code) const
 {
   const DwarfAttribute *a = findOwnAttribute(code);
-  if (!a || !unit)
-    return nullptr;
-  return a->referencedEntry(*unit->information);
+  DwarfCompilationUnit *u = a ? unit() : nullptr;
+  return u ? a->referencedEntry(*u->information) : nullptr;
 }
 
 DwarfDebuggingInformationEntry *DwarfDebuggingInformationEntry::specification() const
@@ -150,25 +149,12 @@ const char *DwarfDebuggingInformationEntry::name()
     }
     return cached;
   }
-  if (nameIndex)
-    return unit->names[nameIndex];
+  if (const char *derived = unit()->derivedName(this))
+    return derived;
+  if (const DwarfAttribute *own = findOwnAttribute(DW_AT_name); own && own->text())
+    return own->text();
   DwarfAttribute a;
-  setCachedName(attribute(DW_AT_name, false, a) && a.text() ? a.text() : "");
-  return unit->names[nameIndex];
-}
-
-void DwarfDebuggingInformationEntry::setCachedName(const char *text)
-{
-  if (standalone) {
-    static_cast<DwarfStandaloneEntry *>(this)->cachedName = text;
-    return;
-  }
-  if (nameIndex) {
-    unit->names[nameIndex] = text;
-    return;
-  }
-  nameIndex = uint32_t(unit->names.size());
-  unit->names.push_back(text);
+  return attribute(DW_AT_name, false, a) && a.text() ? a.text() : "";
 }
 
 uint32_t DwarfDebuggingInformationEntry::lowPc() const
@@ -222,11 +208,11 @@ bool DwarfDebuggingInformationEntry::staticAddress(uint32_t &address) const
                         : (uint32_t(b[4]) << 24 | uint32_t(b[3]) << 16 | uint32_t(b[2]) << 8 | b[1]);
     return true;
   }
-  if (a->value >= 2 && b[0] == 0xa1 && unit) {  // DW_OP_addrx
+  if (a->value >= 2 && b[0] == 0xa1 && unit()) {  // DW_OP_addrx
     const unsigned char *p = b + 1;
     const uint32_t index = ElfFile::readULEB128(p, b + a->value);
     if (p == b + a->value) {
-      address = indexedAddress(*unit, index);
+      address = indexedAddress(*unit(), index);
       return true;
     }
   }
@@ -242,14 +228,14 @@ DwarfDebuggingInformationEntry *DwarfDebuggingInformationEntry::enclosingStructu
 void DwarfDebuggingInformationEntry::declarationDetails(DwarfDeclarationDetails &details) const
 {
   DwarfAttribute a;
-  if (attribute(DW_AT_type, false, a) && unit)
-    if (DwarfDebuggingInformationEntry *type = a.referencedEntry(*unit->information)) {
+  if (attribute(DW_AT_type, false, a) && unit())
+    if (DwarfDebuggingInformationEntry *type = a.referencedEntry(*unit()->information)) {
       DwarfAttribute n;
       if (type->attribute(DW_AT_name, false, n) && n.text())
         details.type = n.text();
     }
-  if (attribute(DW_AT_decl_file, false, a) && unit)
-    details.file = unit->filePath(a.unsignedValue()).toString().toStdString();
+  if (attribute(DW_AT_decl_file, false, a) && unit())
+    details.file = unit()->filePath(a.unsignedValue()).toString().toStdString();
   if (attribute(DW_AT_decl_line, false, a))
     details.line = a.value;
 }

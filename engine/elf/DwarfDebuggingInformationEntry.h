@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class DwarfCompilationUnit;
@@ -41,15 +43,17 @@ private:
 // A unit keeps its tree in one array of these, in the order of their
 // offsets, and their attributes in one store: an entry holds its links as
 // distances within the array and its attributes as a run of the store, so
-// that it takes 32 bytes on a 64-bit host beside 16 per attribute.  Entries
-// made outside a tree (a unit's entry read before its tree, the evaluator's
-// own types) are standalone: a DwarfStandaloneEntry keeps its links and
-// attributes itself.
+// that it takes 20 bytes beside 16 per attribute.  The array's first slot
+// holds the unit, which every entry reaches through its top-level entry.
+// Entries made outside a tree (a unit's entry read before its tree, the
+// evaluator's own types) are standalone: a DwarfStandaloneEntry keeps its
+// unit, links and attributes itself.
 class DwarfDebuggingInformationEntry
 {
 public:
-  DwarfDebuggingInformationEntry(uint32_t tag, DwarfCompilationUnit *unit, bool bigEndian);
+  DwarfDebuggingInformationEntry(uint32_t tag, bool bigEndian);
 
+  DwarfCompilationUnit *unit() const;
   DwarfDebuggingInformationEntry *parent() const;
   DwarfDebuggingInformationEntry *firstChild() const;
   DwarfDebuggingInformationEntry *nextSibling() const;
@@ -71,8 +75,6 @@ public:
   DwarfDebuggingInformationEntry *specification() const;
   DwarfDebuggingInformationEntry *abstractOrigin() const;
   const char *name();
-  // The name the entry's unit indexed it by; null when it was not.
-  void setCachedName(const char *text);
   uint32_t lowPc() const;
   uint32_t highPc() const;
   // The entry's [low, high) when it has DW_AT_low_pc (0 is an address like
@@ -91,16 +93,18 @@ public:
 
   void dump(FILE *stream, int depth) const;
 
-  DwarfCompilationUnit *unit;
   uint32_t offset = 0;
   uint16_t tag;
   // The largest number of attributes an entry may have.
-  static constexpr uint32_t maxAttributes = 0x1fff;
-  uint16_t attributeCount : 13;
+  static constexpr uint32_t maxAttributes = 0xfff;
+  uint16_t attributeCount : 12;
   uint16_t bigEndian : 1;
   uint16_t standalone : 1;
   // The first child is the next entry of the array.
   uint16_t hasFirstChild : 1;
+  // A top-level entry of its unit's tree: it has no parent, and its parent
+  // distance leads to the array's first slot.
+  uint16_t topLevel : 1;
 
 private:
   friend class DwarfCompilationUnit;
@@ -110,14 +114,12 @@ private:
   uint32_t siblingDistance = 0;
   // The first attribute in the unit's store.
   uint32_t firstAttribute = 0;
-  // The entry's name in the unit's table of names, 0: not looked up yet.
-  uint32_t nameIndex = 0;
 
   DwarfDebuggingInformationEntry *referenced(uint32_t code) const;
 };
 
-static_assert(sizeof(void *) != 8 || sizeof(DwarfDebuggingInformationEntry) == 32,
-              "DwarfDebuggingInformationEntry grew past 32 bytes");
+static_assert(sizeof(DwarfDebuggingInformationEntry) == 20, "DwarfDebuggingInformationEntry grew past 20 bytes");
+static_assert(std::is_trivially_copyable_v<DwarfDebuggingInformationEntry>, "the unit slot is copied as bytes");
 
 // An entry outside a unit's tree, with its own links and attributes.
 class DwarfStandaloneEntry : public DwarfDebuggingInformationEntry
@@ -125,6 +127,7 @@ class DwarfStandaloneEntry : public DwarfDebuggingInformationEntry
 public:
   DwarfStandaloneEntry(uint32_t tag, DwarfCompilationUnit *unit, bool bigEndian);
 
+  DwarfCompilationUnit *unitLink;
   DwarfDebuggingInformationEntry *parentLink = nullptr;
   DwarfDebuggingInformationEntry *firstChildLink = nullptr;
   DwarfDebuggingInformationEntry *nextSiblingLink = nullptr;
@@ -132,11 +135,24 @@ public:
   const char *cachedName = nullptr;
 };
 
+inline DwarfCompilationUnit *DwarfDebuggingInformationEntry::unit() const
+{
+  if (standalone)
+    return static_cast<const DwarfStandaloneEntry *>(this)->unitLink;
+  // Every parent distance is at least 1, so the walk ends.
+  const DwarfDebuggingInformationEntry *e = this;
+  while (!e->topLevel)
+    e -= e->parentDistance;
+  DwarfCompilationUnit *u;
+  std::memcpy(&u, e - e->parentDistance, sizeof u);
+  return u;
+}
+
 inline DwarfDebuggingInformationEntry *DwarfDebuggingInformationEntry::parent() const
 {
   if (standalone)
     return static_cast<const DwarfStandaloneEntry *>(this)->parentLink;
-  return parentDistance ? const_cast<DwarfDebuggingInformationEntry *>(this) - parentDistance : nullptr;
+  return topLevel ? nullptr : const_cast<DwarfDebuggingInformationEntry *>(this) - parentDistance;
 }
 
 inline DwarfDebuggingInformationEntry *DwarfDebuggingInformationEntry::firstChild() const

@@ -160,8 +160,8 @@ void DwarfDebuggingInformationEntry::dump(FILE *s, int depth) const
         fprintf(s, "getSpecification() failed");
       break;
     case DW_AT_decl_file:
-      if (unit)
-        fputs(unit->filePathText(a.unsignedValue()).constData(), s);
+      if (DwarfCompilationUnit *u = unit())
+        fputs(u->filePathText(a.unsignedValue()).constData(), s);
       break;
     default:
       break;

@@ -172,7 +172,7 @@ DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::typeOf(const DwarfDebu
 {
   if (!entry)
     return nullptr;
-  if (!entry->unit) {
+  if (!entry->unit()) {
     auto it = m_syntheticTargets.find(entry);
     return it == m_syntheticTargets.end() ? nullptr : it->second;
   }
@@ -718,12 +718,12 @@ bool DwarfExpressionEvaluator::blockContains(Entry *block, uint32_t address) con
   if (block->containsAddress(address))
     return true;
   DwarfAttribute ranges;
-  if (!block->unit || !block->ownAttribute(AttributeRanges, ranges))
+  if (!block->unit() || !block->ownAttribute(AttributeRanges, ranges))
     return false;
   uint32_t base = 0;
-  if (DwarfDebuggingInformationEntry *unit = block->unit->unitEntry())
+  if (DwarfDebuggingInformationEntry *unit = block->unit()->unitEntry())
     base = unit->lowPc();
-  for (const auto &r : readRanges(*block->unit, ranges, base))
+  for (const auto &r : readRanges(*block->unit(), ranges, base))
     if (address >= r.first && address < r.second)
       return true;
   return false;

@@ -50,7 +50,7 @@ bool isDiscardedCopy(const DwarfDebuggingInformationEntry *e)
 // The base address of the unit's ranges: its DW_AT_low_pc, 0 without one.
 uint32_t unitBase(const DwarfDebuggingInformationEntry *e)
 {
-  const DwarfDebuggingInformationEntry *root = e->unit ? e->unit->unitEntry() : nullptr;
+  const DwarfDebuggingInformationEntry *root = e->unit() ? e->unit()->unitEntry() : nullptr;
   return root ? root->lowPc() : 0;
 }
 
@@ -62,9 +62,9 @@ bool blockHolds(const DwarfDebuggingInformationEntry *block, uint32_t address)
   if (block->pcRange(low, high))
     return low <= address && address < high;
   const DwarfAttribute *ranges = block->findOwnAttribute(DW_AT_ranges);
-  if (!ranges || !block->unit)
+  if (!ranges || !block->unit())
     return false;
-  for (const auto &[b, e] : readRanges(*block->unit, *ranges, unitBase(block)))
+  for (const auto &[b, e] : readRanges(*block->unit(), *ranges, unitBase(block)))
     if (b <= address && address < e)
       return true;
   return false;

@@ -407,14 +407,14 @@ TEST(DwarfExpressionEvaluator, ForgedTypeChainsEnd)
       for (DwarfAttribute &a : entry->attributes())
         if (a.attribute == 0x49) {
           a.form = 0x13;  // DW_FORM_ref4
-          a.data = entry->unit;
+          a.data = entry->unit();
           a.value = int32_t(unitOffset);
           return true;
         }
       return false;
     };
-    ASSERT_TRUE(retarget(typedefEntry, typedefEntry->offset - typedefEntry->unit->offset));
-    ASSERT_TRUE(retarget(pointerEntry, pointerEntry->offset - pointerEntry->unit->offset));
+    ASSERT_TRUE(retarget(typedefEntry, typedefEntry->offset - typedefEntry->unit()->offset));
+    ASSERT_TRUE(retarget(pointerEntry, pointerEntry->offset - pointerEntry->unit()->offset));
     EXPECT_EQ(t.typeOf(typedefEntry), typedefEntry);
     EXPECT_EQ(t.stripTypedefs(typedefEntry), nullptr);
     EXPECT_EQ(t.typeSize(typedefEntry), 4u);

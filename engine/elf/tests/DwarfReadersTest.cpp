@@ -824,7 +824,8 @@ size_t heapInUse()
 #if defined(__SANITIZE_ADDRESS__)
   return __sanitizer_get_current_allocated_bytes();
 #else
-  return mallinfo2().uordblks;
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;  // with the blocks mapped on their own
 #endif
 }
 } // namespace
@@ -841,11 +842,11 @@ TEST(DwarfCompilationUnit, MinimalEntriesAreStoredCompactly)
     const char *what;
     Bytes abbreviation;  // of code 2
     size_t attributes;
-    size_t bound;        // heap bytes per entry at most
+    size_t bound;        // heap bytes per entry at most: the entry, its attribute
   } cases[] = {
-    {"no attributes", {2, unspecifiedParameters, 0, 0, 0}, 0, 40},
+    {"no attributes", {2, unspecifiedParameters, 0, 0, 0}, 0, 21},
     {"one flag", {2, unspecifiedParameters, 0, Dwarf::DW_AT_external, Dwarf::DW_FORM_flag_present, 0, 0},
-     1, 56},
+     1, 37},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

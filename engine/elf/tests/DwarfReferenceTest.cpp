@@ -221,14 +221,14 @@ TEST_P(DwarfFixtureTest, EntriesMatchLlvmDwarfdump)
         EXPECT_TRUE(e->ownAttribute(Dwarf::DW_AT_type, a));
         const DwarfDebuggingInformationEntry *type = a.referencedEntry(*l->dwarf);
         ASSERT_NE(type, nullptr);
-        EXPECT_EQ(type->unit->offset + type->offset, r.attributes.at("DW_AT_type").mid(2, 8).toUInt(nullptr, 16));
+        EXPECT_EQ(type->unit()->offset + type->offset, r.attributes.at("DW_AT_type").mid(2, 8).toUInt(nullptr, 16));
       }
       if (r.attributes.count("DW_AT_specification") || r.attributes.count("DW_AT_abstract_origin")) {
         const DwarfDebuggingInformationEntry *s = e->specification() ? e->specification() : e->abstractOrigin();
         ASSERT_NE(s, nullptr);
         const QString ref = r.attributes.count("DW_AT_specification") ? r.attributes.at("DW_AT_specification")
                                                                        : r.attributes.at("DW_AT_abstract_origin");
-        EXPECT_EQ(s->unit->offset + s->offset, ref.mid(2, 8).toUInt(nullptr, 16));
+        EXPECT_EQ(s->unit()->offset + s->offset, ref.mid(2, 8).toUInt(nullptr, 16));
       }
     }
   }

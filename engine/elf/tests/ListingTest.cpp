@@ -88,7 +88,7 @@ TEST_F(Listing, SelfReferenceStopsAtTheDepthLimit)
       for (DwarfAttribute &a : m->attributes())
         if (a.attribute == 0x49) {
           a.form = 0x13;  // DW_FORM_ref4 to the structure itself
-          a.data = structure->unit;
+          a.data = structure->unit();
           a.value = int32_t(structure->offset);
           forged = true;
         }
