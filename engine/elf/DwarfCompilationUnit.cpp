@@ -402,16 +402,25 @@ const QByteArray &DwarfCompilationUnit::filePathText(uint32_t number) const
   return it->second;
 }
 
+namespace
+{
+// Empties a vector and gives back its memory ("v = {}" keeps the capacity).
+template <typename T> void release(std::vector<T> &v)
+{
+  std::vector<T>().swap(v);
+}
+} // namespace
+
 void DwarfCompilationUnit::releaseTree()
 {
-  entries = {};
-  attributeStore = {};
-  derivedNames = {};
-  subprograms = {};
-  functionRanges = {};
-  variableAddresses = {};
-  variables = {};
-  namedEntries = {};
+  release(entries);
+  release(attributeStore);
+  release(derivedNames);
+  release(subprograms);
+  release(functionRanges);
+  release(variableAddresses);
+  release(variables);
+  release(namedEntries);
   rootEntry = nullptr;
   built = false;
 }

@@ -881,6 +881,10 @@ TEST(DwarfCompilationUnit, MinimalEntriesAreStoredCompactly)
     DwarfAttribute flag;
     EXPECT_EQ(d.unit().allEntries()[count]->ownAttribute(Dwarf::DW_AT_external, flag), c.attributes == 1);
     EXPECT_TRUE(d.dwarf.problems().empty());
+    // A released tree gives its memory back, and is built again on use.
+    d.unit().releaseTree();
+    EXPECT_LE(heapInUse(), before + 4096);
+    EXPECT_EQ(d.unit().allEntries().size(), count + 1);
   }
 }
 
