@@ -14,11 +14,13 @@
 //            collect its external names)
 //   lines    for every function: its unit, its entry by address and the
 //            source lines of its first and last instruction
-// A third program, C++ on libstdc++'s containers, streams and regular
-// expressions, gives the same figures for entries of real templates.  The
-// heap that the entry trees take is printed per entry.
 // and each reference tool reading and printing the same sections (the
-// entries and the decoded line rows), with its output thrown away.
+// entries and the decoded line rows), with its output thrown away.  The
+// heap that the entry trees take is printed per entry and beside the size
+// of ".debug_info".  A third program, C++ on libstdc++'s containers,
+// streams and regular expressions (built with arm-none-eabi-g++ -g and
+// linked with the library's own debugging information), gives the same
+// figures for entries of real templates.
 
 #include "DwarfCompilationUnit.h"
 #include "DwarfDebuggingInformationEntry.h"

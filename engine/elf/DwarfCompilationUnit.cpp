@@ -347,7 +347,7 @@ void DwarfCompilationUnit::buildTree()
   }
 
   // Names that are not the entries' own, in the order of the entries: a
-  // specification's name is the one it has by then.
+  // DW_AT_specification's entry gives the name it has by then.
   std::map<const DwarfDebuggingInformationEntry *, const char *> derived;
   auto nameNow = [&](DwarfDebuggingInformationEntry *e) {
     auto it = derived.find(e);

@@ -96,7 +96,8 @@ public:
   // The attributes of the tree's entries, each entry's in one run.
   std::vector<DwarfAttribute> attributeStore;
   // The name an entry is indexed by where it is not the entry's own: a
-  // demangled linkage name or its specification's; null for the others.
+  // demangled linkage name or that of its DW_AT_specification; null for the
+  // others.
   const char *derivedName(const DwarfDebuggingInformationEntry *e) const;
 
 private:
