@@ -15,7 +15,12 @@
 //   lines    for every function: its unit, its entry by address and the
 //            source lines of its first and last instruction
 // and each reference tool reading and printing the same sections (the
-// entries and the decoded line rows), with its output thrown away.
+// entries and the decoded line rows), with its output thrown away.  The
+// heap that the entry trees take is printed per entry and beside the size
+// of ".debug_info".  A third program, C++ on libstdc++'s containers,
+// streams and regular expressions (built with arm-none-eabi-g++ -g and
+// linked with the library's own debugging information), gives the same
+// figures for entries of real templates.
 
 #include "DwarfCompilationUnit.h"
 #include "DwarfDebuggingInformationEntry.h"
@@ -128,6 +133,47 @@ bool build(const QString &dir, QString &unsorted, QString &sorted)
   return std::system(script.toLocal8Bit().constData()) == 0 && QFileInfo::exists(unsorted) && QFileInfo::exists(sorted);
 }
 
+// A C++ program on libstdc++'s containers, strings and streams, built with
+// -g: most of its entries describe the library's templates.
+bool buildCpp(const QString &dir, QString &program)
+{
+  const QString gxx = QStandardPaths::findExecutable("arm-none-eabi-g++");
+  if (gxx.isEmpty()) {
+    fprintf(stderr, "error: arm-none-eabi-g++ is not installed\n");
+    return false;
+  }
+  QDir().mkpath(dir);
+  write(dir + "/library.cpp",
+        "#include <algorithm>\n#include <functional>\n#include <map>\n#include <memory>\n#include <set>\n"
+        "#include <sstream>\n#include <string>\n#include <unordered_map>\n#include <vector>\n#include <deque>\n"
+        "#include <list>\n#include <regex>\n\n"
+        "// The library's random devices ask for entropy the board has not.\n"
+        "extern \"C\" int getentropy(void *, __SIZE_TYPE__) { return -1; }\n\n"
+        "struct Record { std::string name; std::vector<int> values; std::map<std::string, double> weights; };\n"
+        "int main()\n{\n"
+        "  std::map<std::string, std::unique_ptr<Record>> records;\n"
+        "  std::unordered_map<int, std::list<std::string>> buckets;\n"
+        "  std::deque<std::function<int(int)>> steps;\n"
+        "  std::set<std::pair<int, std::string>> order;\n"
+        "  for (int i = 0; i < 10; ++i) {\n"
+        "    auto r = std::make_unique<Record>();\n"
+        "    std::ostringstream s;\n    s << \"record\" << i;\n    r->name = s.str();\n"
+        "    r->values.assign(i, i);\n    r->weights[r->name] = i * 0.5;\n"
+        "    buckets[i % 3].push_back(r->name);\n    order.insert({i, r->name});\n"
+        "    steps.push_back([i](int x) { return x + i; });\n"
+        "    records[r->name] = std::move(r);\n  }\n"
+        "  std::regex pattern(\"record[0-9]\");\n  int total = 0;\n"
+        "  for (auto &p : records)\n    if (std::regex_match(p.first, pattern))\n"
+        "      total += int(std::count(p.second->values.begin(), p.second->values.end(), 3));\n"
+        "  for (auto &f : steps)\n    total = f(total);\n"
+        "  return total + int(order.size() + buckets.size());\n}\n");
+  program = dir + "/library.elf";
+  const QString script = QString("cd '%1' && { test library.elf -nt library.cpp || '%2' -mcpu=cortex-m4 -mthumb -O1 -g -Wno-psabi "
+                                 "--specs=nosys.specs library.cpp -o library.elf; }")
+                             .arg(dir, gxx);
+  return std::system(script.toLocal8Bit().constData()) == 0 && QFileInfo::exists(program);
+}
+
 // Resident memory now, in kilobytes (the peak would carry over from the
 // first file to the second).
 long residentKilobytes()
@@ -139,6 +185,13 @@ long residentKilobytes()
     fclose(f);
   }
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Bytes of the heap in use, mapped blocks included.
+size_t heapInUse()
+{
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
 }
 
 struct Figures
@@ -164,8 +217,10 @@ bool measure(const QString &elfPath, Figures &figures)
 
     start = std::chrono::steady_clock::now();
     size_t entries = 0, functions = 0;
+    const size_t heapBefore = heapInUse();
     for (DwarfCompilationUnit *u : dwarf.compilationUnits())
       entries += u->allEntries().size();
+    const size_t treeBytes = heapInUse() - heapBefore;
     figures.index = seconds(start);
 
     start = std::chrono::steady_clock::now();
@@ -191,6 +246,12 @@ bool measure(const QString &elfPath, Figures &figures)
            dwarf.problems().size());
     printf("  resident memory above start: %.1f MB after open, %.1f MB with every unit's tree\n",
            double(afterOpen - before) / 1024.0, double(after - before) / 1024.0);
+    // The heap the trees and their indexes take, per entry and beside the
+    // bytes of ".debug_info" they are read from.
+    printf("  entry trees: %.1f MB of heap, %.1f bytes per entry (%.1f bytes of .debug_info each), %.1f times .debug_info\n",
+           double(treeBytes) / 1048576.0, entries ? double(treeBytes) / double(entries) : 0.0,
+           entries ? double(dwarf.infoSize) / double(entries) : 0.0,
+           dwarf.infoSize ? double(treeBytes) / double(dwarf.infoSize) : 0.0);
   } catch (const HException &e) {
     fprintf(stderr, "error: %s\n", e.text());
     return false;
@@ -240,16 +301,21 @@ int main(int argc, char **argv)
   fflush(stdout);
   if (!build(dir, unsorted, sorted))
     return 1;
+  QString library;
+  if (!buildCpp(dir, library))
+    return 1;
   const struct
   {
     const char *order;
     QString path;
-  } builds[] = {{"input order", unsorted}, {"-ffunction-sections, SORT_BY_NAME(.text.*)", sorted}};
+  } builds[] = {{"input order", unsorted},
+                {"-ffunction-sections, SORT_BY_NAME(.text.*)", sorted},
+                {"C++ on libstdc++ (arm-none-eabi-g++ -O1 -g)", library}};
   for (const auto &b : builds) {
     Figures ours;
     if (!measure(b.path, ours))
       return 1;
-    printf("  link order: %s\n", b.order);
+    printf("  build: %s\n", b.order);
     printf("  %-52s %7.3f s  (open %.3f, index %.3f, lines %.3f)\n", "morvalen", ours.total(), ours.open, ours.index,
            ours.lines);
     printPeer("llvm-dwarfdump-14 --debug-info --debug-line", peer("llvm-dwarfdump-14", "--debug-info --debug-line", b.path),

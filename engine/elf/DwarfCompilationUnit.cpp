@@ -5,8 +5,6 @@
 #include "DwarfConstants.h"
 #include "DwarfCursor.h"
 #include "DwarfDebuggingInformationEntry.h"
-#include "DwarfDebuggingInformationSubprogram.h"
-#include "DwarfDebuggingInformationVariable.h"
 #include "Encodings.h"
 #include "DwarfInformation.h"
 #include "DwarfValueReaders.h"
@@ -115,8 +113,6 @@ DwarfCompilationUnit::DwarfCompilationUnit(bool big, DwarfInformation *info, uin
 
 DwarfCompilationUnit::~DwarfCompilationUnit()
 {
-  for (DwarfDebuggingInformationEntry *e : entries)
-    delete e;
   delete firstEntry;
 }
 
@@ -135,28 +131,36 @@ const DwarfAbbreviation *DwarfCompilationUnit::abbreviation(uint32_t code) const
   return abbreviations ? abbreviations->find(code) : nullptr;
 }
 
-DwarfDebuggingInformationEntry *DwarfCompilationUnit::readEntry(const unsigned char *&position, uint32_t code)
+void DwarfCompilationUnit::readAttributes(const unsigned char *&position, const DwarfAbbreviation &a,
+                                          std::vector<DwarfAttribute> &list)
+{
+  DwarfCursor c(information->infoData, position, end, bigEndian, ".debug_info");
+  if (a.specifications.size() > DwarfDebuggingInformationEntry::maxAttributes)
+    c.fail("abbreviation with more attributes than an entry may have");
+  const size_t first = list.size();
+  try {
+    for (const DwarfAttributeSpecification &s : a.specifications)
+      list.push_back(readAttributeValue(*this, s.attribute, s.form, s.implicitConst, c));
+  } catch (...) {
+    list.resize(first);
+    throw;
+  }
+  position = c.p;
+}
+
+DwarfStandaloneEntry *DwarfCompilationUnit::readUnitEntry(const unsigned char *&position, uint32_t code)
 {
   const DwarfAbbreviation *a = abbreviation(code);
   if (!a)
     return nullptr;
-  DwarfDebuggingInformationEntry *e;
-  if (a->tag == DW_TAG_subprogram)
-    e = new DwarfDebuggingInformationSubprogram(a->tag, this, bigEndian);
-  else if (a->tag == DW_TAG_variable)
-    e = new DwarfDebuggingInformationVariable(a->tag, this, bigEndian);
-  else
-    e = new DwarfDebuggingInformationEntry(a->tag, this, bigEndian);
-  e->attributes.reserve(a->specifications.size());
-  DwarfCursor c(information->infoData, position, end, bigEndian, ".debug_info");
+  auto *e = new DwarfStandaloneEntry(a->tag, this, bigEndian);
   try {
-    for (const DwarfAttributeSpecification &s : a->specifications)
-      e->attributes.push_back(readAttributeValue(*this, s.attribute, s.form, s.implicitConst, c));
+    readAttributes(position, *a, e->ownAttributes);
   } catch (...) {
     delete e;
     throw;
   }
-  position = c.p;
+  e->attributeCount = uint16_t(e->ownAttributes.size());
   return e;
 }
 
@@ -170,10 +174,10 @@ void DwarfCompilationUnit::readUnitBases()
     return;
   p = c.p;
   const unsigned char *entryStart = p;
-  firstEntry = readEntry(p, code);
+  firstEntry = readUnitEntry(p, code);
   firstEntry->offset = uint32_t(cursor - start);
   bool rebase = false;
-  for (const DwarfAttribute &attr : firstEntry->attributes) {
+  for (const DwarfAttribute &attr : firstEntry->attributes()) {
     switch (uint32_t(attr.attribute)) {
     case DW_AT_str_offsets_base: strOffsetsBase = attr.unsignedValue(); rebase = true; break;
     case DW_AT_addr_base: addrBase = attr.unsignedValue(); rebase = true; break;
@@ -187,7 +191,7 @@ void DwarfCompilationUnit::readUnitBases()
     delete firstEntry;
     firstEntry = nullptr;
     p = entryStart;
-    firstEntry = readEntry(p, code);
+    firstEntry = readUnitEntry(p, code);
     firstEntry->offset = uint32_t(cursor - start);
   }
 }
@@ -216,8 +220,12 @@ void DwarfCompilationUnit::buildTree()
   if (!valid)
     return;
   int unknownCodes = 0;
-  DwarfDebuggingInformationEntry *parent = nullptr;
-  DwarfDebuggingInformationEntry *previous = nullptr;
+  // Entries by their index in the array while it grows.
+  constexpr uint32_t none = 0xFFFFFFFFu;
+  uint32_t parent = none;
+  uint32_t previous = none;
+  // The first slot holds the unit (set once the array is final).
+  entries.emplace_back(0, bigEndian);
   const unsigned char *position = cursor;
   const uint64_t attributeBudget = 4 * uint64_t(end - start) + 1024;
   uint64_t storedAttributes = 0;
@@ -228,23 +236,14 @@ void DwarfCompilationUnit::buildTree()
       const uint32_t code = c.uleb();
       position = c.p;
       if (code == 0) {
-        if (!parent)
+        if (parent == none)
           break;
         previous = parent;
-        parent = parent->parent;
+        parent = entries[parent].topLevel ? none : parent - entries[parent].parentDistance;
         continue;
       }
-      // Attributes of no bytes (DW_FORM_flag_present, DW_FORM_implicit_const)
-      // still take a record each: the tree may hold a few per byte of the
-      // unit, which no compiler comes near, and a forged abbreviation with
-      // thousands of them cannot make a small unit take gigabytes.
-      if (const DwarfAbbreviation *a = abbreviation(code)) {
-        storedAttributes += a->specifications.size();
-        if (storedAttributes > attributeBudget)
-          c.fail("entries hold more attributes than the unit has bytes");
-      }
-      DwarfDebuggingInformationEntry *e = readEntry(position, code);
-      if (!e) {
+      const DwarfAbbreviation *a = abbreviation(code);
+      if (!a) {
         if (unknownCodes++ < maxAbbreviationMessages && !treeReported) {
           printf("what is happening couldn't find abbrev 0x%x offset 0x%x, %p, %p\n", code, unsigned(p - start),
                  static_cast<const void *>(position), static_cast<const void *>(end));
@@ -254,32 +253,36 @@ void DwarfCompilationUnit::buildTree()
         }
         continue;
       }
-      e->offset = uint32_t(p - start);
-      if (isIndexedTag(e->tag) && !e->findOwnAttribute(DW_AT_declaration)) {
-        if (const DwarfAttribute *n = e->findOwnAttribute(DW_AT_name); n && n->text()) {
-          e->cachedName = n->text();
-          namedEntries.push_back(e);
-        } else {
-          unnamedEntries.push_back(e);
-        }
-      }
-      if (e->tag == DW_TAG_subprogram)
-        subprograms.push_back(e);
-      else if (e->tag == DW_TAG_variable)
-        variables.push_back(e);
-      e->parent = parent;
-      entries.push_back(e);
-      if (previous)
-        previous->nextSibling = e;
-      else if (parent)
-        parent->firstChild = e;
-      else
-        rootEntry = e;
-      if (abbreviation(code)->hasChildren) {
-        parent = e;
-        previous = nullptr;
+      // Attributes of no bytes (DW_FORM_flag_present, DW_FORM_implicit_const)
+      // still take a record each: the tree may hold a few per byte of the
+      // unit, which no compiler comes near, and a forged abbreviation with
+      // thousands of them cannot make a small unit take gigabytes.
+      storedAttributes += a->specifications.size();
+      if (storedAttributes > attributeBudget)
+        c.fail("entries hold more attributes than the unit has bytes");
+      const size_t firstAttribute = attributeStore.size();
+      readAttributes(position, *a, attributeStore);
+      const uint32_t index = uint32_t(entries.size());
+      entries.emplace_back(a->tag, bigEndian);
+      DwarfDebuggingInformationEntry &e = entries.back();
+      e.offset = uint32_t(p - start);
+      e.firstAttribute = uint32_t(firstAttribute);
+      e.attributeCount = uint16_t(attributeStore.size() - firstAttribute);
+      if (parent != none) {
+        e.parentDistance = index - parent;
+        if (previous == none)
+          entries[parent].hasFirstChild = 1;  // the entry after its parent
       } else {
-        previous = e;
+        e.topLevel = 1;
+        e.parentDistance = index;  // back to the first slot
+      }
+      if (previous != none)
+        entries[previous].siblingDistance = index - previous;
+      if (a->hasChildren) {
+        parent = index;
+        previous = none;
+      } else {
+        previous = index;
       }
     }
   } catch (const DwarfReadError &error) {
@@ -294,11 +297,30 @@ void DwarfCompilationUnit::buildTree()
     information->addProblem(std::to_string(unknownCodes) + " unknown abbreviation codes in unit at 0x" +
                             QString::number(offset, 16).toStdString() + " of .debug_info");
 
-  auto byOffset = [](const DwarfDebuggingInformationEntry *a, const DwarfDebuggingInformationEntry *b) {
-    return a->offset < b->offset;
-  };
-  if (!std::is_sorted(entries.begin(), entries.end(), byOffset))
-    std::sort(entries.begin(), entries.end(), byOffset);
+  // The arrays never change again: they give back what they grew beyond
+  // their contents before anyone points into them.
+  entries.shrink_to_fit();
+  attributeStore.shrink_to_fit();
+  DwarfCompilationUnit *self = this;
+  std::memcpy(static_cast<void *>(&entries.front()), &self, sizeof self);
+  // The first entry is the root; entries after it at the top level are
+  // its siblings.
+  rootEntry = entries.size() > 1 ? &entries[1] : nullptr;
+  std::vector<DwarfDebuggingInformationEntry *> unnamedEntries;
+  for (DwarfDebuggingInformationEntry *e : allEntries()) {
+    if (isIndexedTag(e->tag) && !e->findOwnAttribute(DW_AT_declaration)) {
+      if (const DwarfAttribute *n = e->findOwnAttribute(DW_AT_name); n && n->text()) {
+        namedEntries.push_back(e);
+      } else {
+        unnamedEntries.push_back(e);
+      }
+    }
+    if (e->tag == DW_TAG_subprogram)
+      subprograms.push_back(e);
+    else if (e->tag == DW_TAG_variable)
+      variables.push_back(e);
+  }
+
   std::vector<std::pair<uint32_t, DwarfDebuggingInformationEntry *>> keyed;
   keyed.reserve(subprograms.size());
   for (DwarfDebuggingInformationEntry *e : subprograms)
@@ -324,33 +346,52 @@ void DwarfCompilationUnit::buildTree()
       variableAddresses.emplace_back(address, e);
   }
 
+  // Names that are not the entries' own, in the order of the entries: a
+  // DW_AT_specification's entry gives the name it has by then.
+  std::map<const DwarfDebuggingInformationEntry *, const char *> derived;
+  auto nameNow = [&](DwarfDebuggingInformationEntry *e) {
+    auto it = derived.find(e);
+    return it != derived.end() ? it->second : e->name();
+  };
   for (DwarfDebuggingInformationEntry *e : unnamedEntries) {
     DwarfAttribute a;
     if ((e->attribute(DW_AT_MIPS_linkage_name, false, a) || e->attribute(DW_AT_linkage_name, false, a)) && a.text()) {
       const QString demangled = demangleSymbolName(a.text(), false);
       if (!demangled.isEmpty()) {
-        e->cachedName = storeName(demangled.toStdString());
+        derived[e] = storeName(demangled.toStdString());
         namedEntries.push_back(e);
       }
     } else if (DwarfDebuggingInformationEntry *s = e->specification()) {
-      e->cachedName = s == e ? "" : s->name();
+      derived[e] = s == e ? "" : nameNow(s);
       namedEntries.push_back(e);
     }
   }
-  std::sort(namedEntries.begin(), namedEntries.end(),
-            [](DwarfDebuggingInformationEntry *a, DwarfDebuggingInformationEntry *b) {
-              return std::strcmp(a->name(), b->name()) < 0;
-            });
+  derivedNames.assign(derived.begin(), derived.end());
+  derived.clear();
+  {
+    std::vector<std::pair<const char *, DwarfDebuggingInformationEntry *>> byName;
+    byName.reserve(namedEntries.size());
+    for (DwarfDebuggingInformationEntry *e : namedEntries)
+      byName.emplace_back(e->name(), e);
+    std::sort(byName.begin(), byName.end(),
+              [](const auto &a, const auto &b) { return std::strcmp(a.first, b.first) < 0; });
+    for (size_t i = 0; i < byName.size(); ++i)
+      namedEntries[i] = byName[i].second;
+  }
   treeReported = true;
-  // The tree never changes again: give back what the vectors grew beyond
-  // their contents.
-  entries.shrink_to_fit();
   subprograms.shrink_to_fit();
   functionRanges.shrink_to_fit();
   variableAddresses.shrink_to_fit();
   variables.shrink_to_fit();
   namedEntries.shrink_to_fit();
-  unnamedEntries.shrink_to_fit();
+  derivedNames.shrink_to_fit();
+}
+
+const char *DwarfCompilationUnit::derivedName(const DwarfDebuggingInformationEntry *e) const
+{
+  auto it = std::lower_bound(derivedNames.begin(), derivedNames.end(), e,
+                             [](const auto &d, const DwarfDebuggingInformationEntry *x) { return d.first < x; });
+  return it != derivedNames.end() && it->first == e ? it->second : nullptr;
 }
 
 const QByteArray &DwarfCompilationUnit::filePathText(uint32_t number) const
@@ -361,17 +402,25 @@ const QByteArray &DwarfCompilationUnit::filePathText(uint32_t number) const
   return it->second;
 }
 
+namespace
+{
+// Empties a vector and gives back its memory ("v = {}" keeps the capacity).
+template <typename T> void release(std::vector<T> &v)
+{
+  std::vector<T>().swap(v);
+}
+} // namespace
+
 void DwarfCompilationUnit::releaseTree()
 {
-  for (DwarfDebuggingInformationEntry *e : entries)
-    delete e;
-  entries = {};
-  subprograms = {};
-  functionRanges = {};
-  variableAddresses = {};
-  variables = {};
-  namedEntries = {};
-  unnamedEntries = {};
+  release(entries);
+  release(attributeStore);
+  release(derivedNames);
+  release(subprograms);
+  release(functionRanges);
+  release(variableAddresses);
+  release(variables);
+  release(namedEntries);
   rootEntry = nullptr;
   built = false;
 }
@@ -388,10 +437,10 @@ DwarfDebuggingInformationEntry *DwarfCompilationUnit::root()
   return rootEntry;
 }
 
-const std::vector<DwarfDebuggingInformationEntry *> &DwarfCompilationUnit::allEntries()
+DwarfEntryList DwarfCompilationUnit::allEntries()
 {
   buildTree();
-  return entries;
+  return entries.empty() ? DwarfEntryList(nullptr, 0) : DwarfEntryList(entries.data() + 1, entries.size() - 1);
 }
 
 const std::vector<DwarfDebuggingInformationEntry *> &DwarfCompilationUnit::allSubprograms()
@@ -409,9 +458,11 @@ const std::vector<DwarfDebuggingInformationEntry *> &DwarfCompilationUnit::allVa
 DwarfDebuggingInformationEntry *DwarfCompilationUnit::entryAtOffset(uint32_t entryOffset)
 {
   buildTree();
-  auto it = std::lower_bound(entries.begin(), entries.end(), entryOffset,
-                             [](const DwarfDebuggingInformationEntry *e, uint32_t o) { return e->offset < o; });
-  return it != entries.end() && (*it)->offset == entryOffset ? *it : nullptr;
+  if (entries.empty())
+    return nullptr;
+  auto it = std::lower_bound(entries.begin() + 1, entries.end(), entryOffset,
+                             [](const DwarfDebuggingInformationEntry &e, uint32_t o) { return e.offset < o; });
+  return it != entries.end() && it->offset == entryOffset ? &*it : nullptr;
 }
 
 DwarfDebuggingInformationEntry *DwarfCompilationUnit::functionContaining(uint32_t address)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DwarfAttribute.h"
+#include "DwarfDebuggingInformationEntry.h"
 #include "Path.h"
 
 #include <QByteArray>
@@ -17,7 +19,6 @@
 
 class DwarfAbbreviation;
 class DwarfAbbreviationTable;
-class DwarfDebuggingInformationEntry;
 class DwarfInformation;
 
 // One compilation unit of ".debug_info": its header, its abbreviation table
@@ -42,7 +43,7 @@ public:
   DwarfDebuggingInformationEntry *functionContaining(uint32_t address);
   DwarfDebuggingInformationEntry *variableAtAddress(uint32_t address);
   DwarfDebuggingInformationEntry *typeByName(const char *name);
-  const std::vector<DwarfDebuggingInformationEntry *> &allEntries();
+  DwarfEntryList allEntries();
   const std::vector<DwarfDebuggingInformationEntry *> &allSubprograms();
   const std::vector<DwarfDebuggingInformationEntry *> &allVariables();
 
@@ -92,10 +93,20 @@ public:
   std::vector<std::pair<QString, QString>> fileNames;  // name, directory (empty: none)
   std::vector<QString> directories;
 
+  // The attributes of the tree's entries, each entry's in one run.
+  std::vector<DwarfAttribute> attributeStore;
+  // The name an entry is indexed by where it is not the entry's own: a
+  // demangled linkage name or that of its DW_AT_specification; null for the
+  // others.
+  const char *derivedName(const DwarfDebuggingInformationEntry *e) const;
+
 private:
   void readAbbreviations(uint32_t abbrevOffset);
   void buildTree();
-  DwarfDebuggingInformationEntry *readEntry(const unsigned char *&position, uint32_t code);
+  // Appends the attributes of an entry of abbreviation a at position to
+  // list, and moves position past them.
+  void readAttributes(const unsigned char *&position, const DwarfAbbreviation &a, std::vector<DwarfAttribute> &list);
+  DwarfStandaloneEntry *readUnitEntry(const unsigned char *&position, uint32_t code);
   void readUnitBases();
 
   // The dumps' texts of filePath, by number.
@@ -105,8 +116,12 @@ private:
   // Problems of the tree are reported by its first building only.
   bool treeReported = false;
   DwarfDebuggingInformationEntry *rootEntry = nullptr;
-  DwarfDebuggingInformationEntry *firstEntry = nullptr;
-  std::vector<DwarfDebuggingInformationEntry *> entries;
+  DwarfStandaloneEntry *firstEntry = nullptr;
+  // The tree's entries in the order of their offsets, after a first slot
+  // that holds this unit for them.
+  std::vector<DwarfDebuggingInformationEntry> entries;
+  // derivedName's names, by entry.
+  std::vector<std::pair<const DwarfDebuggingInformationEntry *, const char *>> derivedNames;
   std::shared_ptr<const DwarfAbbreviationTable> abbreviations;
   std::vector<DwarfDebuggingInformationEntry *> subprograms;
   struct CodeRange
@@ -121,7 +136,6 @@ private:
   std::vector<std::pair<uint32_t, DwarfDebuggingInformationEntry *>> variableAddresses;
   std::vector<DwarfDebuggingInformationEntry *> variables;
   std::vector<DwarfDebuggingInformationEntry *> namedEntries;
-  std::vector<DwarfDebuggingInformationEntry *> unnamedEntries;
   std::deque<std::string> nameStore;
   uint32_t fileBase = 1;
   uint32_t directoryBase = 1;

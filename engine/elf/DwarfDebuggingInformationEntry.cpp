@@ -24,7 +24,7 @@ bool isAddressForm(uint32_t form)
 bool lookUp(const DwarfDebuggingInformationEntry *e, uint32_t code, bool searchParents, DwarfAttribute &out,
             int &budget)
 {
-  for (const DwarfDebuggingInformationEntry *current = e; current; current = current->parent) {
+  for (const DwarfDebuggingInformationEntry *current = e; current; current = current->parent()) {
     if (const DwarfAttribute *own = current->findOwnAttribute(code)) {
       out = *own;
       return true;
@@ -46,8 +46,8 @@ DwarfDebuggingInformationEntry *enclosing(const DwarfDebuggingInformationEntry *
 {
   if (!e || budget-- <= 0)
     return nullptr;
-  if (e->parent && e->parent->tag == DW_TAG_structure_type)
-    return e->parent;
+  if (DwarfDebuggingInformationEntry *p = e->parent(); p && p->tag == DW_TAG_structure_type)
+    return p;
   if (DwarfDebuggingInformationEntry *s = e->specification())
     if (DwarfDebuggingInformationEntry *found = enclosing(s, budget))
       return found;
@@ -55,18 +55,53 @@ DwarfDebuggingInformationEntry *enclosing(const DwarfDebuggingInformationEntry *
 }
 }
 
-DwarfDebuggingInformationEntry::DwarfDebuggingInformationEntry(uint32_t tag, DwarfCompilationUnit *unit, bool big)
-  : tag(tag), unit(unit), bigEndian(big)
+DwarfDebuggingInformationEntry::DwarfDebuggingInformationEntry(uint32_t tag, bool big)
+  : tag(uint16_t(tag)), attributeCount(0), bigEndian(big), standalone(0), hasFirstChild(0), topLevel(0)
 {
 }
 
-DwarfDebuggingInformationEntry::DwarfDebuggingInformationEntry(const DwarfDebuggingInformationEntry &other) = default;
+DwarfStandaloneEntry::DwarfStandaloneEntry(uint32_t tag, DwarfCompilationUnit *unit, bool big)
+  : DwarfDebuggingInformationEntry(tag, big), unitLink(unit)
+{
+  standalone = 1;
+}
 
-DwarfDebuggingInformationEntry::~DwarfDebuggingInformationEntry() = default;
+DwarfAttributeRange DwarfDebuggingInformationEntry::attributes() const
+{
+  if (standalone) {
+    auto &own = const_cast<DwarfStandaloneEntry *>(static_cast<const DwarfStandaloneEntry *>(this))->ownAttributes;
+    return DwarfAttributeRange(own.data(), own.size());
+  }
+  return DwarfAttributeRange(unit()->attributeStore.data() + firstAttribute, attributeCount);
+}
+
+void DwarfDebuggingInformationEntry::setParent(DwarfDebuggingInformationEntry *e)
+{
+  if (standalone)
+    static_cast<DwarfStandaloneEntry *>(this)->parentLink = e;
+}
+
+void DwarfDebuggingInformationEntry::setFirstChild(DwarfDebuggingInformationEntry *e)
+{
+  if (standalone)
+    static_cast<DwarfStandaloneEntry *>(this)->firstChildLink = e;
+}
+
+void DwarfDebuggingInformationEntry::setNextSibling(DwarfDebuggingInformationEntry *e)
+{
+  if (standalone)
+    static_cast<DwarfStandaloneEntry *>(this)->nextSiblingLink = e;
+}
+
+void DwarfDebuggingInformationEntry::addAttribute(const DwarfAttribute &a)
+{
+  if (standalone)
+    static_cast<DwarfStandaloneEntry *>(this)->ownAttributes.push_back(a);
+}
 
 const DwarfAttribute *DwarfDebuggingInformationEntry::findOwnAttribute(uint32_t code) const
 {
-  for (const DwarfAttribute &a : attributes)
+  for (const DwarfAttribute &a : attributes())
     if (uint32_t(a.attribute) == code)
       return &a;
   return nullptr;
@@ -90,9 +125,8 @@ bool DwarfDebuggingInformationEntry::attribute(uint32_t code, bool searchParents
 DwarfDebuggingInformationEntry *DwarfDebuggingInformationEntry::referenced(uint32_t code) const
 {
   const DwarfAttribute *a = findOwnAttribute(code);
-  if (!a || !unit)
-    return nullptr;
-  return a->referencedEntry(*unit->information);
+  DwarfCompilationUnit *u = a ? unit() : nullptr;
+  return u ? a->referencedEntry(*u->information) : nullptr;
 }
 
 DwarfDebuggingInformationEntry *DwarfDebuggingInformationEntry::specification() const
@@ -107,14 +141,20 @@ DwarfDebuggingInformationEntry *DwarfDebuggingInformationEntry::abstractOrigin()
 
 const char *DwarfDebuggingInformationEntry::name()
 {
-  if (cachedName)
-    return cachedName;
+  if (standalone) {
+    const char *&cached = static_cast<DwarfStandaloneEntry *>(this)->cachedName;
+    if (!cached) {
+      DwarfAttribute a;
+      cached = attribute(DW_AT_name, false, a) && a.text() ? a.text() : "";
+    }
+    return cached;
+  }
+  if (const char *derived = unit()->derivedName(this))
+    return derived;
+  if (const DwarfAttribute *own = findOwnAttribute(DW_AT_name); own && own->text())
+    return own->text();
   DwarfAttribute a;
-  if (attribute(DW_AT_name, false, a) && a.text())
-    cachedName = a.text();
-  else
-    cachedName = "";
-  return cachedName;
+  return attribute(DW_AT_name, false, a) && a.text() ? a.text() : "";
 }
 
 uint32_t DwarfDebuggingInformationEntry::lowPc() const
@@ -168,11 +208,11 @@ bool DwarfDebuggingInformationEntry::staticAddress(uint32_t &address) const
                         : (uint32_t(b[4]) << 24 | uint32_t(b[3]) << 16 | uint32_t(b[2]) << 8 | b[1]);
     return true;
   }
-  if (a->value >= 2 && b[0] == 0xa1 && unit) {  // DW_OP_addrx
+  if (a->value >= 2 && b[0] == 0xa1 && unit()) {  // DW_OP_addrx
     const unsigned char *p = b + 1;
     const uint32_t index = ElfFile::readULEB128(p, b + a->value);
     if (p == b + a->value) {
-      address = indexedAddress(*unit, index);
+      address = indexedAddress(*unit(), index);
       return true;
     }
   }
@@ -188,14 +228,14 @@ DwarfDebuggingInformationEntry *DwarfDebuggingInformationEntry::enclosingStructu
 void DwarfDebuggingInformationEntry::declarationDetails(DwarfDeclarationDetails &details) const
 {
   DwarfAttribute a;
-  if (attribute(DW_AT_type, false, a) && unit)
-    if (DwarfDebuggingInformationEntry *type = a.referencedEntry(*unit->information)) {
+  if (attribute(DW_AT_type, false, a) && unit())
+    if (DwarfDebuggingInformationEntry *type = a.referencedEntry(*unit()->information)) {
       DwarfAttribute n;
       if (type->attribute(DW_AT_name, false, n) && n.text())
         details.type = n.text();
     }
-  if (attribute(DW_AT_decl_file, false, a) && unit)
-    details.file = unit->filePath(a.unsignedValue()).toString().toStdString();
+  if (attribute(DW_AT_decl_file, false, a) && unit())
+    details.file = unit()->filePath(a.unsignedValue()).toString().toStdString();
   if (attribute(DW_AT_decl_line, false, a))
     details.line = a.value;
 }
@@ -240,18 +280,18 @@ void collectEntriesWithTag(DwarfDebuggingInformationEntry *root, uint32_t tag,
   if (root->tag == tag)
     list.push_back(root);
   // Depth first without recursion: the tree of a forged file may be deep.
-  DwarfDebuggingInformationEntry *e = root->firstChild;
+  DwarfDebuggingInformationEntry *e = root->firstChild();
   while (e) {
     if (e->tag == tag)
       list.push_back(e);
-    if (e->firstChild) {
-      e = e->firstChild;
+    if (DwarfDebuggingInformationEntry *child = e->firstChild()) {
+      e = child;
       continue;
     }
-    while (e && e != root && !e->nextSibling)
-      e = e->parent;
+    while (e && e != root && !e->nextSibling())
+      e = e->parent();
     if (!e || e == root)
       break;
-    e = e->nextSibling;
+    e = e->nextSibling();
   }
 }

@@ -50,17 +50,17 @@ void DwarfCompilationUnit::dumpEntries(FILE *s)
   const DwarfDebuggingInformationEntry *e = root();
   while (e) {
     e->dump(s, depth);
-    if (e->firstChild) {
-      e = e->firstChild;
+    if (e->firstChild()) {
+      e = e->firstChild();
       ++depth;
       continue;
     }
-    while (e && !e->nextSibling) {
-      e = e->parent;
+    while (e && !e->nextSibling()) {
+      e = e->parent();
       --depth;
     }
     if (e)
-      e = e->nextSibling;
+      e = e->nextSibling();
   }
 }
 
@@ -70,22 +70,22 @@ void dumpEntryTree(FILE *s, const DwarfDebuggingInformationEntry *entry, int dep
     return;
   entry->dump(s, depth);
   const int base = depth;
-  const DwarfDebuggingInformationEntry *e = entry->firstChild;
+  const DwarfDebuggingInformationEntry *e = entry->firstChild();
   ++depth;
   while (e && depth > base) {
     e->dump(s, depth);
-    if (e->firstChild) {
-      e = e->firstChild;
+    if (e->firstChild()) {
+      e = e->firstChild();
       ++depth;
       continue;
     }
-    while (e && e != entry && !e->nextSibling) {
-      e = e->parent;
+    while (e && e != entry && !e->nextSibling()) {
+      e = e->parent();
       --depth;
     }
     if (!e || e == entry)
       break;
-    e = e->nextSibling;
+    e = e->nextSibling();
   }
 }
 
@@ -143,7 +143,7 @@ void DwarfDebuggingInformationEntry::dump(FILE *s, int depth) const
   indent();
   putTagAndOffset(s, tag, offset);
   fputc('\n', s);
-  for (const DwarfAttribute &a : attributes) {
+  for (const DwarfAttribute &a : attributes()) {
     indent();
     a.dump(s);
     switch (uint32_t(a.attribute)) {
@@ -160,8 +160,8 @@ void DwarfDebuggingInformationEntry::dump(FILE *s, int depth) const
         fprintf(s, "getSpecification() failed");
       break;
     case DW_AT_decl_file:
-      if (unit)
-        fputs(unit->filePathText(a.unsignedValue()).constData(), s);
+      if (DwarfCompilationUnit *u = unit())
+        fputs(u->filePathText(a.unsignedValue()).constData(), s);
       break;
     default:
       break;

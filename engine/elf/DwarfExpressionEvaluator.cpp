@@ -120,7 +120,7 @@ QStringList typeComponents(const QString &name)
 std::vector<uint32_t> arrayDimensions(const DwarfDebuggingInformationEntry *array)
 {
   std::vector<uint32_t> dimensions;
-  for (DwarfDebuggingInformationEntry *c = array ? array->firstChild : nullptr; c; c = c->nextSibling) {
+  for (DwarfDebuggingInformationEntry *c = array ? array->firstChild() : nullptr; c; c = c->nextSibling()) {
     if (c->tag != TagSubrange)
       continue;
     int64_t n = 0;
@@ -172,7 +172,7 @@ DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::typeOf(const DwarfDebu
 {
   if (!entry)
     return nullptr;
-  if (!entry->unit) {
+  if (!entry->unit()) {
     auto it = m_syntheticTargets.find(entry);
     return it == m_syntheticTargets.end() ? nullptr : it->second;
   }
@@ -209,7 +209,7 @@ uint32_t DwarfExpressionEvaluator::typeSize(DwarfDebuggingInformationEntry *type
   if (ownConstant(type, AttributeByteSize, size)) {
     if (openEnded && (type->tag == TagStructure || type->tag == TagClass)) {
       DwarfDebuggingInformationEntry *last = nullptr;
-      for (DwarfDebuggingInformationEntry *c = type->firstChild; c; c = c->nextSibling)
+      for (DwarfDebuggingInformationEntry *c = type->firstChild(); c; c = c->nextSibling())
         if (c->tag == TagMember)
           last = c;
       DwarfDebuggingInformationEntry *lastType = last ? stripTypedefs(typeOf(last)) : nullptr;
@@ -237,7 +237,7 @@ uint32_t DwarfExpressionEvaluator::typeSize(DwarfDebuggingInformationEntry *type
 uint32_t DwarfExpressionEvaluator::arraySize(DwarfDebuggingInformationEntry *array, bool *openEnded, int depth) const
 {
   uint64_t size = typeSize(typeOf(array), openEnded, depth + 1);
-  for (DwarfDebuggingInformationEntry *c = array->firstChild; c; c = c->nextSibling) {
+  for (DwarfDebuggingInformationEntry *c = array->firstChild(); c; c = c->nextSibling()) {
     if (c->tag != TagSubrange)
       continue;
     int64_t bound = 0;
@@ -510,7 +510,7 @@ void DwarfExpressionEvaluator::releaseVariables()
 
 DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::newEntry(uint32_t tag)
 {
-  m_synthetic.push_back(std::make_unique<Entry>(tag, nullptr, targetBigEndian()));
+  m_synthetic.push_back(std::make_unique<DwarfStandaloneEntry>(tag, nullptr, targetBigEndian()));
   Entry *e = m_synthetic.back().get();
   e->offset = uint32_t(m_synthetic.size());
   return e;
@@ -523,7 +523,7 @@ void DwarfExpressionEvaluator::addConstant(Entry *entry, uint32_t attribute, int
   a.form = 0x0f;  // DW_FORM_udata
   a.kind = DwarfAttribute::Constant;
   a.value = int32_t(value);
-  entry->attributes.push_back(a);
+  entry->addAttribute(a);
 }
 
 void DwarfExpressionEvaluator::addName(Entry *entry, const QString &name)
@@ -534,7 +534,7 @@ void DwarfExpressionEvaluator::addName(Entry *entry, const QString &name)
   a.form = 0x08;  // DW_FORM_string
   a.kind = DwarfAttribute::String;
   a.data = m_syntheticNames.back().c_str();
-  entry->attributes.push_back(a);
+  entry->addAttribute(a);
 }
 
 DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::addBaseType(const char *name, int encoding, int size)
@@ -584,8 +584,8 @@ DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::arrayTypeOf(Entry *ele
   m_syntheticTargets[e] = element;
   Entry *range = newEntry(TagSubrange);
   addConstant(range, AttributeCount, int64_t(count));
-  range->parent = e;
-  e->firstChild = range;
+  range->setParent(e);
+  e->setFirstChild(range);
   return e;
 }
 
@@ -593,7 +593,7 @@ QString DwarfExpressionEvaluator::qualifiedName(Entry *entry) const
 {
   QString name = QString::fromUtf8(nameOf(entry) ? nameOf(entry) : "");
   int steps = 0;
-  for (Entry *p = entry ? entry->parent : nullptr; p && steps < typeDepthLimit; p = p->parent, ++steps) {
+  for (Entry *p = entry ? entry->parent() : nullptr; p && steps < typeDepthLimit; p = p->parent(), ++steps) {
     if (p->tag == TagNamespace)
       name = QString::fromUtf8(nameOf(p) ? nameOf(p) : "(anonymous namespace)") + "::" + name;
     else if (isStructure(p->tag) && nameOf(p))
@@ -718,12 +718,12 @@ bool DwarfExpressionEvaluator::blockContains(Entry *block, uint32_t address) con
   if (block->containsAddress(address))
     return true;
   DwarfAttribute ranges;
-  if (!block->unit || !block->ownAttribute(AttributeRanges, ranges))
+  if (!block->unit() || !block->ownAttribute(AttributeRanges, ranges))
     return false;
   uint32_t base = 0;
-  if (DwarfDebuggingInformationEntry *unit = block->unit->unitEntry())
+  if (DwarfDebuggingInformationEntry *unit = block->unit()->unitEntry())
     base = unit->lowPc();
-  for (const auto &r : readRanges(*block->unit, ranges, base))
+  for (const auto &r : readRanges(*block->unit(), ranges, base))
     if (address >= r.first && address < r.second)
       return true;
   return false;
@@ -741,7 +741,7 @@ DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::innermostBlock(Entry *
   Entry *current = function;
   for (int depth = 0; current && depth < 64; ++depth) {
     Entry *inner = nullptr;
-    for (Entry *c = current->firstChild; c && !inner; c = c->nextSibling)
+    for (Entry *c = current->firstChild(); c && !inner; c = c->nextSibling())
       if ((c->tag == TagLexicalBlock || c->tag == TagInlinedSubroutine) && blockContains(c, address))
         inner = c;
     if (!inner)
@@ -754,7 +754,7 @@ DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::innermostBlock(Entry *
 DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::findChild(Entry *scope, const char *name,
                                                                     bool skipDeclarations) const
 {
-  for (Entry *c = scope ? scope->firstChild : nullptr; c; c = c->nextSibling) {
+  for (Entry *c = scope ? scope->firstChild() : nullptr; c; c = c->nextSibling()) {
     if (!named(c, name))
       continue;
     if (skipDeclarations && c->findOwnAttribute(AttributeDeclaration))
@@ -767,8 +767,8 @@ DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::findChild(Entry *scope
 DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::findInBlocks(Entry *function, uint32_t address,
                                                                        const char *name)
 {
-  for (Entry *block = innermostBlock(function, address); block; block = block->parent) {
-    for (Entry *c = block->firstChild; c; c = c->nextSibling)
+  for (Entry *block = innermostBlock(function, address); block; block = block->parent()) {
+    for (Entry *c = block->firstChild(); c; c = c->nextSibling())
       if ((c->tag == TagFormalParameter || c->tag == TagVariable || c->tag == TagSubprogram) && named(c, name) &&
           !c->findOwnAttribute(AttributeDeclaration))
         return c;
@@ -782,8 +782,8 @@ DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::memberFunctionClass(En
 {
   int steps = 0;
   for (Entry *f = function; f && steps < 8; ++steps) {
-    if (f->parent && isStructure(f->parent->tag))
-      return f->parent;
+    if (f->parent() && isStructure(f->parent()->tag))
+      return f->parent();
     Entry *next = f->specification();
     if (!next)
       next = f->abstractOrigin();
@@ -803,7 +803,7 @@ DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::findGlobal(const QStri
   // External functions with code and external variables with a place.
   for (DwarfCompilationUnit *u : m_dwarf->compilationUnits()) {
     Entry *root = u->root();
-    for (Entry *c = root ? root->firstChild : nullptr; c; c = c->nextSibling) {
+    for (Entry *c = root ? root->firstChild() : nullptr; c; c = c->nextSibling()) {
       if (!named(c, name.constData()) || !hasFlag(c, AttributeExternal))
         continue;
       if ((c->tag == TagSubprogram && c->findOwnAttribute(AttributeLowPc)) ||
@@ -861,7 +861,7 @@ MarkerType *DwarfExpressionEvaluator::lookupIdentifier(const char *name)
       };
       for (DwarfCompilationUnit *u : m_dwarf->compilationUnits()) {
         Entry *root = u->root();
-        for (Entry *c = root ? root->firstChild : nullptr; c; c = c->nextSibling) {
+        for (Entry *c = root ? root->firstChild() : nullptr; c; c = c->nextSibling()) {
           int64_t line = 0, fileNumber = 0;
           if (named(c, name) && ownConstant(c, AttributeDeclLine, line) && line == scopeLine() &&
               ownConstant(c, AttributeDeclFile, fileNumber) && sameSource(u->filePath(uint32_t(fileNumber)).toString()))
@@ -880,15 +880,15 @@ MarkerType *DwarfExpressionEvaluator::lookupIdentifier(const char *name)
           if (Entry *m = findMember(structure, name, offset, 0)) {
             if (m->tag == TagMember && !hasFlag(m, AttributeExternal))
               return throughThis(m);
-            Entry *owner = m->parent && isStructure(m->parent->tag) ? m->parent : structure;
+            Entry *owner = m->parent() && isStructure(m->parent()->tag) ? m->parent() : structure;
             Entry *global = findGlobal({qualifiedName(owner), QString::fromUtf8(name)});
             if (global)
               return located(global);
           }
         }
       // The function, then each enclosing scope up to the unit.
-      for (Entry *scope = function; !found && scope; scope = scope->parent) {
-        for (Entry *c = scope->firstChild; c; c = c->nextSibling)
+      for (Entry *scope = function; !found && scope; scope = scope->parent()) {
+        for (Entry *c = scope->firstChild(); c; c = c->nextSibling())
           if ((c->tag == TagVariable || c->tag == TagSubprogram || c->tag == TagFormalParameter) &&
               named(c, name) && !c->findOwnAttribute(AttributeDeclaration)) {
             found = c;
@@ -1065,8 +1065,11 @@ DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::dwarfTypeOf(BaseType *
       addConstant(m, AttributeBitOffset,
                   targetBigEndian() ? f.bitOffset : bytes * 8 - f.bitOffset - f.bitSize);
       addConstant(m, AttributeDataMemberLocation, 0);
-      m->parent = s;
-      (previous ? previous->nextSibling : s->firstChild) = m;
+      m->setParent(s);
+      if (previous)
+        previous->setNextSibling(m);
+      else
+        s->setFirstChild(m);
       previous = m;
     }
     m_registerStructures[s] = bytes;
@@ -1180,7 +1183,7 @@ ExpressionValue DwarfExpressionEvaluator::index(MarkerType *marker, int32_t i)
     // The remaining dimensions of a multi-dimensional array.
     Entry *first = nullptr;
     int dimensions = 0;
-    for (Entry *c = t->firstChild; c; c = c->nextSibling)
+    for (Entry *c = t->firstChild(); c; c = c->nextSibling())
       if (c->tag == TagSubrange && dimensions++ == 0)
         first = c;
     if (dimensions > 1) {
@@ -1188,7 +1191,7 @@ ExpressionValue DwarfExpressionEvaluator::index(MarkerType *marker, int32_t i)
       m_syntheticTargets[rest] = element;
       Entry *previous = nullptr;
       bool past = false;
-      for (Entry *c = t->firstChild; c; c = c->nextSibling) {
+      for (Entry *c = t->firstChild(); c; c = c->nextSibling()) {
         if (c->tag != TagSubrange)
           continue;
         if (c == first && !past) {
@@ -1201,8 +1204,11 @@ ExpressionValue DwarfExpressionEvaluator::index(MarkerType *marker, int32_t i)
           addConstant(copy, AttributeUpperBound, n);
         else if (ownConstant(c, AttributeCount, n))
           addConstant(copy, AttributeCount, n);
-        copy->parent = rest;
-        (previous ? previous->nextSibling : rest->firstChild) = copy;
+        copy->setParent(rest);
+        if (previous)
+          previous->setNextSibling(copy);
+        else
+          rest->setFirstChild(copy);
         previous = copy;
       }
       element = rest;
@@ -1220,12 +1226,12 @@ DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::findMember(Entry *stru
 {
   if (!structure || depth > typeDepthLimit)
     return nullptr;
-  for (Entry *c = structure->firstChild; c; c = c->nextSibling)
+  for (Entry *c = structure->firstChild(); c; c = c->nextSibling())
     if ((c->tag == TagMember || c->tag == TagVariable) && named(c, name)) {
       offset = 0;
       return c;
     }
-  for (Entry *c = structure->firstChild; c; c = c->nextSibling) {
+  for (Entry *c = structure->firstChild(); c; c = c->nextSibling()) {
     const bool base = c->tag == TagInheritance;
     if (!base && !(c->tag == TagMember && !nameOf(c)))
       continue;
@@ -1381,7 +1387,7 @@ DwarfDebuggingInformationEntry *callSiteAt(DwarfDebuggingInformationEntry *scope
 {
   if (!scope || depth > 64)
     return nullptr;
-  for (DwarfDebuggingInformationEntry *c = scope->firstChild; c; c = c->nextSibling) {
+  for (DwarfDebuggingInformationEntry *c = scope->firstChild(); c; c = c->nextSibling()) {
     if (c->tag == 0x48 || c->tag == 0x4109) {  // DW_TAG_call_site, DW_TAG_GNU_call_site
       DwarfAttribute a;
       if ((c->ownAttribute(0x7d, a) || c->ownAttribute(AttributeLowPc, a)) && a.unsignedValue() == pc)
@@ -1429,7 +1435,7 @@ bool DwarfExpressionEvaluator::entryValueOfRegister(uint32_t reg, uint64_t &valu
   Entry *site = callSiteAt(callerFunction, callerPc, 0);
   if (!site)
     return false;
-  for (Entry *param = site->firstChild; param; param = param->nextSibling) {
+  for (Entry *param = site->firstChild(); param; param = param->nextSibling()) {
     if (param->tag != 0x49 && param->tag != 0x410a)  // DW_TAG_call_site_parameter and its GNU form
       continue;
     DwarfAttribute location, callValue;
@@ -1680,7 +1686,7 @@ void DwarfExpressionEvaluator::listByType(const QString &name, const QString &ex
     const uint64_t raw = block->readUint(bytes);
     const uint64_t mask = bytes >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * bytes)) - 1;
     ExpressionValue value;
-    for (Entry *c = type->firstChild; c && value.kind() == ExpressionValue::Undefined; c = c->nextSibling) {
+    for (Entry *c = type->firstChild(); c && value.kind() == ExpressionValue::Undefined; c = c->nextSibling()) {
       int64_t v = 0;
       if (c->tag == TagEnumerator && nameOf(c) && ownConstant(c, AttributeConstValue, v) &&
           (uint64_t(v) & mask) == (raw & mask))
@@ -1787,7 +1793,7 @@ void DwarfExpressionEvaluator::listMembers(uint32_t tag, const QString &name, co
     handle = m_builder->beginStruct(name, expression, collapsed, text, locationText(variable), typeSize(type));
   }
   m_typeNameOverride.clear();
-  for (Entry *c = type->firstChild; c; c = c->nextSibling) {
+  for (Entry *c = type->firstChild(); c; c = c->nextSibling()) {
     if (c->tag == TagVariable || (c->tag == TagMember && hasFlag(c, AttributeExternal))) {
       if (nameOf(c) && !isReservedMember(QString::fromUtf8(nameOf(c))))
         listStaticMember(QString::fromUtf8(nameOf(c)), c, m_builder);

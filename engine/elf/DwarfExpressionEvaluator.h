@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DebugExpressionParser.h"
+#include "DwarfDebuggingInformationEntry.h"
 #include "DwarfLocationExpressionEvaluator.h"
 
 #include <QHash>
@@ -270,7 +271,7 @@ private:
   std::vector<VarInfo *> m_variables;
   // Entries the evaluator made (built-in, pointer and array types), and the
   // type each of them designates.
-  std::deque<std::unique_ptr<Entry>> m_synthetic;
+  std::deque<std::unique_ptr<DwarfStandaloneEntry>> m_synthetic;
   std::deque<std::string> m_syntheticNames;
   std::unordered_map<const Entry *, Entry *> m_syntheticTargets;
   std::vector<std::pair<QString, Entry *>> m_builtIn;

@@ -116,10 +116,7 @@ bool DwarfInformation::discardedAtZero(uint32_t length, const char *name) const
     return false;
   if (!zeroAddressInUse || zero.executableSize == 0 || zero.dataObject)
     return true;
-  // Ranges taken from the units' own attributes count one byte past
-  // their end; code comes in whole instructions of two bytes or more, so
-  // that byte never decides.
-  if (length > uint64_t(zero.executableSize) + 1 || length > uint64_t(zero.firstOtherCode) + 1)
+  if (length > zero.executableSize || length > zero.firstOtherCode)
     return true;
   if (name && *name && !zero.names.empty())
     return std::find(zero.names.begin(), zero.names.end(), std::string(name)) == zero.names.end();
@@ -200,9 +197,21 @@ void DwarfInformation::loadSections(ElfFile &file, bool dwarfOption1, bool dwarf
     frames.setSection(file.isLinkedByAds(), data, size);
   section(".debug_macro", macros.data, macros.size);
   macros.sections.clear();
+  std::vector<int> macroIndexes;
+  int infoIndex = -1;
   for (int i = 0; i < file.sectionCount(); ++i)
-    if (ElfSection *s = file.section(i); s && s->contents() && s->name() == QLatin1String(".debug_macro"))
-      macros.sections.push_back({s->contents(), s->contentSize()});
+    if (ElfSection *s = file.section(i); s && s->contents()) {
+      if (s->name() == QLatin1String(".debug_macro")) {
+        macros.sections.push_back({s->contents(), s->contentSize(), {}});
+        macroIndexes.push_back(i);
+      } else if (infoIndex < 0 && s->contents() == infoData) {
+        infoIndex = i;
+      }
+    }
+  // An object file's units import each other across sections through
+  // relocations; a linked file has one section with final offsets.
+  if (zero.relocatable && !macroIndexes.empty())
+    macros.readRelocations(file, macroIndexes, infoIndex);
 }
 
 void DwarfInformation::loadUnits()
@@ -335,8 +344,12 @@ std::optional<std::string> DwarfInformation::macroValueAt(const char *name, cons
     if (!root || !u->hasFile(sourceFile))
       continue;
     DwarfAttribute a;
-    if (root->attribute(DW_AT_GNU_macros, false, a) || root->attribute(DW_AT_macros, false, a))
+    if (root->attribute(DW_AT_GNU_macros, false, a) || root->attribute(DW_AT_macros, false, a)) {
+      const uint32_t from = uint32_t(u->start - infoData), to = uint32_t(u->end - infoData);
+      if (const DwarfMacroTable::Section *section = macros.unitSection(from, to))
+        return findMacroValue(macros, *section, a.unsignedValue(), name);
       return findMacroValue(macros, a.unsignedValue(), name);
+    }
   }
   return std::nullopt;
 }

@@ -82,8 +82,11 @@ void readLineProgram(DwarfInformation &info, bool useAddressTable, DwarfCompilat
   if (root->attribute(DW_AT_comp_dir, false, dir) && dir.text())
     compilationDirectory = QString::fromUtf8(dir.text());
 
+  // The unit's code as its statement rows and the ends of their sequences
+  // show it: [lowest, highest).
   uint32_t lowest = 0xFFFFFFFFu, highest = 0;
   bool rows = false;
+  bool sequenceRows = false;
   const uint32_t offset = stmt.unsignedValue();
   if (info.lineData && offset < info.lineSize) {
     try {
@@ -187,8 +190,10 @@ void readLineProgram(DwarfInformation &info, bool useAddressTable, DwarfCompilat
             return;
         } else {
           rows = true;
+          sequenceRows = true;
           lowest = std::min(lowest, address);
-          highest = std::max(highest, address);
+          // A row without a sequence end after it still takes a byte.
+          highest = std::max(highest, address + 1);
         }
         if (file != lastFile) {
           lastFile = file;
@@ -222,6 +227,10 @@ void readLineProgram(DwarfInformation &info, bool useAddressTable, DwarfCompilat
           const uint8_t sub = c.u8();
           switch (sub) {
           case 1:
+            // The end of a sequence is the first address past its code.
+            if (sequenceRows)
+              highest = std::max(highest, address);
+            sequenceRows = false;
             if (atZero) {
               atZero->length = address;
               atZero = nullptr;
@@ -305,13 +314,13 @@ void readLineProgram(DwarfInformation &info, bool useAddressTable, DwarfCompilat
   DwarfAttribute high;
   if (root->attribute(DW_AT_ranges, false, a)) {
     for (const auto &r : readRanges(unit, a, root->lowPc()))
-      info.addressTable.add(unit.offset, r.first, r.second - r.first + 1);
+      info.addressTable.add(unit.offset, r.first, r.second - r.first);
   } else if (root->attribute(DW_AT_low_pc, false, a) && root->attribute(DW_AT_high_pc, false, high)) {
-    const uint32_t low = a.unsignedValue();
-    const uint32_t end = high.form == DW_FORM_addr ? high.unsignedValue() : low + high.unsignedValue();
-    info.addressTable.add(unit.offset, low, end - low + 1);
+    uint32_t low, end;
+    if (root->pcRange(low, end) && end > low)
+      info.addressTable.add(unit.offset, low, end - low);
   } else if (rows) {
-    info.addressTable.add(unit.offset, lowest, highest - lowest + 1);
+    info.addressTable.add(unit.offset, lowest, highest - lowest);
   }
 }
 

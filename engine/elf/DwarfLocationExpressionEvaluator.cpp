@@ -162,9 +162,9 @@ int32_t DwarfLocationExpressionEvaluator::sleb()
 // the unit.
 DwarfDebuggingInformationEntry *DwarfLocationExpressionEvaluator::typeAt(uint32_t unitOffset) const
 {
-  if (!currentEntry || !currentEntry->unit || unitOffset == 0)
+  if (!currentEntry || !currentEntry->unit() || unitOffset == 0)
     return nullptr;
-  return currentEntry->unit->entryAtOffset(unitOffset);
+  return currentEntry->unit()->entryAtOffset(unitOffset);
 }
 
 // Running -------------------------------------------------------------------------
@@ -421,14 +421,14 @@ void DwarfLocationExpressionEvaluator::step()
   case 0xa1:
   case 0xfb: {  // addrx
     const uint32_t index = uleb();
-    const uint32_t a = currentEntry && currentEntry->unit ? indexedAddress(*currentEntry->unit, index) : 0;
+    const uint32_t a = currentEntry && currentEntry->unit() ? indexedAddress(*currentEntry->unit(), index) : 0;
     push(relocateAddress(a));
     break;
   }
   case 0xa2:
   case 0xfc: {  // constx
     const uint32_t index = uleb();
-    push(currentEntry && currentEntry->unit ? indexedAddress(*currentEntry->unit, index) : 0);
+    push(currentEntry && currentEntry->unit() ? indexedAddress(*currentEntry->unit(), index) : 0);
     break;
   }
   default:
@@ -568,9 +568,9 @@ bool DwarfLocationExpressionEvaluator::locateExpression(DwarfDebuggingInformatio
   }
   if (attribute.kind != DwarfAttribute::Constant && attribute.kind != DwarfAttribute::Reference)
     return false;
-  if (!entry || !entry->unit || !entry->unit->information)
+  if (!entry || !entry->unit() || !entry->unit()->information)
     return false;
-  DwarfCompilationUnit &unit = *entry->unit;
+  DwarfCompilationUnit &unit = *entry->unit();
   const DwarfInformation &info = *unit.information;
   uint32_t base = 0;
   DwarfDebuggingInformationEntry *root = unit.root();

@@ -238,14 +238,14 @@ bool macroMatches(const char *text, const char *name, std::optional<std::string>
 // depth limits nesting; units counts every unit searched, so a forged
 // section that includes one unit many times over cannot make the search
 // run for ever.
-std::optional<std::string> findMacro(const DwarfMacroTable &table, uint32_t offset, const char *name, int depth,
-                                     int &units)
+std::optional<std::string> findMacro(const DwarfMacroTable &table, const DwarfMacroTable::Section &section,
+                                     uint32_t offset, const char *name, int depth, int &units)
 {
-  if (!table.data || uint64_t(offset) + 7 > table.size || depth > 16 || --units < 0)
+  if (!section.data || uint64_t(offset) + 7 > section.size || depth > 16 || --units < 0)
     return std::nullopt;
   const DwarfInformation &info = *table.information;
   try {
-    DwarfCursor c(table.data, table.data + offset, table.data + table.size, table.bigEndian, ".debug_macro");
+    DwarfCursor c(section.data, section.data + offset, section.data + section.size, table.bigEndian, ".debug_macro");
     c.u16();
     const uint8_t flags = c.u8();
     const int offsetSize = (flags & 1) ? 8 : 4;
@@ -285,9 +285,19 @@ std::optional<std::string> findMacro(const DwarfMacroTable &table, uint32_t offs
         sectionOffset();
         break;
       case 7: {
-        const uint64_t at = sectionOffset();
-        if (at <= 0xFFFFFFFFu && at != offset) {
-          value = findMacro(table, uint32_t(at), name, depth + 1, units);
+        // In a relocatable file the operand is relocated against the
+        // section of the imported unit; in a linked file it is final.
+        const uint32_t operandOffset = c.offset();
+        uint64_t at = sectionOffset();
+        const DwarfMacroTable::Section *target = &section;
+        if (auto it = section.imports.find(operandOffset); it != section.imports.end()) {
+          if (it->second.first >= table.sections.size())
+            break;
+          target = &table.sections[it->second.first];
+          at = uint32_t(at + it->second.second);
+        }
+        if (at <= 0xFFFFFFFFu && (target != &section || at != offset)) {
+          value = findMacro(table, *target, uint32_t(at), name, depth + 1, units);
           if (value)
             return value;
         }
@@ -303,10 +313,18 @@ std::optional<std::string> findMacro(const DwarfMacroTable &table, uint32_t offs
 }
 }
 
-std::optional<std::string> findMacroValue(const DwarfMacroTable &table, uint32_t offset, const char *name)
+std::optional<std::string> findMacroValue(const DwarfMacroTable &table, const DwarfMacroTable::Section &section,
+                                          uint32_t offset, const char *name)
 {
   int units = 4096;
-  return findMacro(table, offset, name, 0, units);
+  return findMacro(table, section, offset, name, 0, units);
+}
+
+std::optional<std::string> findMacroValue(const DwarfMacroTable &table, uint32_t offset, const char *name)
+{
+  if (!table.sections.empty())
+    return findMacroValue(table, table.sections.front(), offset, name);
+  return findMacroValue(table, DwarfMacroTable::Section{table.data, table.size, {}}, offset, name);
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> readRanges(const DwarfCompilationUnit &unit, const DwarfAttribute &ranges,

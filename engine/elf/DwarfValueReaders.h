@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DwarfAttribute.h"
+#include "DwarfMacroTable.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,10 @@ DwarfAttribute readAttributeValue(DwarfCompilationUnit &unit, uint32_t attribute
 // The value of the object-like macro name in the macro unit at offset, or
 // none.  Transparent includes are searched first, to a limited depth.
 std::optional<std::string> findMacroValue(const DwarfMacroTable &table, uint32_t offset, const char *name);
+// The same from offset in one section of the table, following imports into
+// the others.
+std::optional<std::string> findMacroValue(const DwarfMacroTable &table, const DwarfMacroTable::Section &section,
+                                          uint32_t offset, const char *name);
 
 // Address ranges (begin, end) of a DW_AT_ranges value of unit: ".debug_ranges"
 // up to DWARF 4, ".debug_rnglists" in DWARF 5.  base is the unit's base

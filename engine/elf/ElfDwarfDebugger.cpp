@@ -50,7 +50,7 @@ bool isDiscardedCopy(const DwarfDebuggingInformationEntry *e)
 // The base address of the unit's ranges: its DW_AT_low_pc, 0 without one.
 uint32_t unitBase(const DwarfDebuggingInformationEntry *e)
 {
-  const DwarfDebuggingInformationEntry *root = e->unit ? e->unit->unitEntry() : nullptr;
+  const DwarfDebuggingInformationEntry *root = e->unit() ? e->unit()->unitEntry() : nullptr;
   return root ? root->lowPc() : 0;
 }
 
@@ -62,9 +62,9 @@ bool blockHolds(const DwarfDebuggingInformationEntry *block, uint32_t address)
   if (block->pcRange(low, high))
     return low <= address && address < high;
   const DwarfAttribute *ranges = block->findOwnAttribute(DW_AT_ranges);
-  if (!ranges || !block->unit)
+  if (!ranges || !block->unit())
     return false;
-  for (const auto &[b, e] : readRanges(*block->unit, *ranges, unitBase(block)))
+  for (const auto &[b, e] : readRanges(*block->unit(), *ranges, unitBase(block)))
     if (b <= address && address < e)
       return true;
   return false;
@@ -76,7 +76,7 @@ bool blockHolds(const DwarfDebuggingInformationEntry *block, uint32_t address)
 DwarfDebuggingInformationEntry *owningClass(const DwarfDebuggingInformationEntry *function)
 {
   for (int step = 0; function && step < 8; ++step) {
-    if (const DwarfDebuggingInformationEntry *p = function->parent)
+    if (const DwarfDebuggingInformationEntry *p = function->parent())
       if (p->tag == 0x02 || p->tag == DW_TAG_structure_type || p->tag == DW_TAG_union_type)
         return const_cast<DwarfDebuggingInformationEntry *>(p);
     const DwarfDebuggingInformationEntry *next = function->specification();
@@ -375,7 +375,7 @@ std::vector<DwarfDebuggingInformationEntry *> ElfDwarfDebugger::variableEntries(
       if (DwarfDebuggingInformationEntry *root = u->root())
         pending.push_back(root);
     for (size_t i = 0; i < pending.size() && i < 1000000; ++i) {
-      for (DwarfDebuggingInformationEntry *e = pending[i]->firstChild; e; e = e->nextSibling) {
+      for (DwarfDebuggingInformationEntry *e = pending[i]->firstChild(); e; e = e->nextSibling()) {
         if (e->tag == DW_TAG_compile_unit)
           pending.push_back(e);
         else if (e->tag == DW_TAG_variable && flag(e, DW_AT_external) && !isDiscardedCopy(e))
@@ -389,7 +389,7 @@ std::vector<DwarfDebuggingInformationEntry *> ElfDwarfDebugger::variableEntries(
     return list;
   const uint32_t address = pc - uint32_t(dwarf->addressOffset);
   if (kind == Autos) {
-    for (DwarfDebuggingInformationEntry *e = function->firstChild; e; e = e->nextSibling)
+    for (DwarfDebuggingInformationEntry *e = function->firstChild(); e; e = e->nextSibling())
       if (e->tag == tagFormalParameter)
         list.push_back(e);
     return list;
@@ -399,7 +399,7 @@ std::vector<DwarfDebuggingInformationEntry *> ElfDwarfDebugger::variableEntries(
   std::vector<DwarfDebuggingInformationEntry *> chain{function};
   for (bool deeper = true; deeper && chain.size() < blockDepthLimit;) {
     deeper = false;
-    for (DwarfDebuggingInformationEntry *e = chain.back()->firstChild; e; e = e->nextSibling) {
+    for (DwarfDebuggingInformationEntry *e = chain.back()->firstChild(); e; e = e->nextSibling()) {
       if (e->tag == tagLexicalBlock && blockHolds(e, address)) {
         chain.push_back(e);
         deeper = true;
@@ -409,7 +409,7 @@ std::vector<DwarfDebuggingInformationEntry *> ElfDwarfDebugger::variableEntries(
   }
   QStringList seen;
   for (auto block = chain.rbegin(); block != chain.rend(); ++block) {
-    for (DwarfDebuggingInformationEntry *e = (*block)->firstChild; e; e = e->nextSibling) {
+    for (DwarfDebuggingInformationEntry *e = (*block)->firstChild(); e; e = e->nextSibling()) {
       if (e->tag != tagFormalParameter && e->tag != DW_TAG_variable)
         continue;
       const QString name = QString::fromUtf8(entryName(e));

@@ -1469,7 +1469,7 @@ DwarfDebuggingInformationEntry *findVariable(DwarfInformation &dwarf, const QByt
     DwarfDebuggingInformationEntry *root = unit->root();
     if (!root)
       continue;
-    for (DwarfDebuggingInformationEntry *e = root->firstChild; e; e = e->nextSibling) {
+    for (DwarfDebuggingInformationEntry *e = root->firstChild(); e; e = e->nextSibling()) {
       if (e->tag != DW_TAG_variable)
         continue;
       const char *n = e->name();
@@ -1566,10 +1566,10 @@ uint32_t Symview::writeRegisterGroupType(DwarfInformation &dwarf, DwarfDebugging
       return true;
     };
     if (!prefix.empty()) {
-      if (!type->firstChild)
+      if (!type->firstChild())
         return hasByteSize ? offset + byteSize : offset;
       bool anyBitField = false;
-      for (DwarfDebuggingInformationEntry *m = type->firstChild; m; m = m->nextSibling) {
+      for (DwarfDebuggingInformationEntry *m = type->firstChild(); m; m = m->nextSibling()) {
         uint32_t bs, bo;
         if (m->tag == DW_TAG_member && bitField(m, bs, bo))
           anyBitField = true;
@@ -1578,7 +1578,7 @@ uint32_t Symview::writeRegisterGroupType(DwarfInformation &dwarf, DwarfDebugging
         const uint32_t registerSize = hasByteSize ? byteSize : 4;
         fprintf(out, "  <Register name=\"%s\" start=\"+0x%04x\" size=\"%d\" access=\"%s\">\n", prefix.c_str(), offset,
                 int(registerSize), access);
-        for (DwarfDebuggingInformationEntry *m = type->firstChild; m; m = m->nextSibling) {
+        for (DwarfDebuggingInformationEntry *m = type->firstChild(); m; m = m->nextSibling()) {
           uint32_t bs, bo;
           const std::string name = nameOf(m);
           if (m->tag != DW_TAG_member || !bitField(m, bs, bo, 8 * registerSize) || name.compare(0, 3, "res") == 0)
@@ -1590,7 +1590,7 @@ uint32_t Symview::writeRegisterGroupType(DwarfInformation &dwarf, DwarfDebugging
         return offset + byteSize;
       }
     }
-    for (DwarfDebuggingInformationEntry *m = type->firstChild; m; m = m->nextSibling) {
+    for (DwarfDebuggingInformationEntry *m = type->firstChild(); m; m = m->nextSibling()) {
       if (m->tag != DW_TAG_member)
         continue;
       const std::string memberName = nameOf(m);
@@ -1626,7 +1626,7 @@ uint32_t Symview::writeRegisterGroupType(DwarfInformation &dwarf, DwarfDebugging
   }
   case DW_TAG_array_type: {
     DwarfDebuggingInformationEntry *element = typeOf(dwarf, type);
-    DwarfDebuggingInformationEntry *range = type->firstChild;
+    DwarfDebuggingInformationEntry *range = type->firstChild();
     uint32_t upper = 0;
     if (!element || !range || range->tag != DW_TAG_subrange_type || !constantAttribute(range, DW_AT_upper_bound, upper))
       return offset;
@@ -1638,7 +1638,7 @@ uint32_t Symview::writeRegisterGroupType(DwarfInformation &dwarf, DwarfDebugging
   }
   case DW_TAG_union_type: {
     DwarfDebuggingInformationEntry *last = nullptr;
-    for (DwarfDebuggingInformationEntry *m = type->firstChild; m; m = m->nextSibling)
+    for (DwarfDebuggingInformationEntry *m = type->firstChild(); m; m = m->nextSibling())
       if (m->tag == DW_TAG_member)
         last = m;
     if (last)

@@ -1205,7 +1205,7 @@ uint32_t ARMDebugger::functionBreakpointAddress(uint32_t entry)
   high += uint32_t(dwarf->addressOffset);
   if (low != address)
     return entry;
-  DwarfDebuggingInformationEntry *unit = function->unit ? function->unit->root() : nullptr;
+  DwarfDebuggingInformationEntry *unit = function->unit() ? function->unit()->root() : nullptr;
   DwarfAttribute producer;
   if (unit && unit->attribute(Dwarf::DW_AT_producer, false, producer) && producer.text() &&
       builtOptimised(producer.text()))

@@ -595,7 +595,7 @@ ExpressionValue ARMDwarfExpressionEvaluator::call(MarkerType *function, const QL
   std::vector<Argument> values;
   int used = 0;
   int parameters = 0;
-  for (DwarfDebuggingInformationEntry *child = entry->firstChild; child; child = child->nextSibling) {
+  for (DwarfDebuggingInformationEntry *child = entry->firstChild(); child; child = child->nextSibling()) {
     if (child->tag != DW_TAG_formal_parameter)
       continue;
     if (++parameters > 64)

@@ -313,7 +313,7 @@ TEST(DwarfExpressionEvaluator, BitFieldsOfBothForms)
     bool newForm = false;
     t.pushMemoryBlock(flags, false);
     size_t seen = 0;
-    for (DwarfDebuggingInformationEntry *m = structure->firstChild; m; m = m->nextSibling) {
+    for (DwarfDebuggingInformationEntry *m = structure->firstChild(); m; m = m->nextSibling()) {
       for (const Field &f : fields) {
         if (!m->name() || std::strcmp(m->name(), f.name) != 0)
           continue;
@@ -404,17 +404,17 @@ TEST(DwarfExpressionEvaluator, ForgedTypeChainsEnd)
     ASSERT_EQ(typedefEntry->tag, 0x16u);
     ASSERT_EQ(pointerEntry->tag, 0x0fu);
     auto retarget = [](DwarfDebuggingInformationEntry *entry, uint32_t unitOffset) {
-      for (DwarfAttribute &a : entry->attributes)
+      for (DwarfAttribute &a : entry->attributes())
         if (a.attribute == 0x49) {
           a.form = 0x13;  // DW_FORM_ref4
-          a.data = entry->unit;
+          a.data = entry->unit();
           a.value = int32_t(unitOffset);
           return true;
         }
       return false;
     };
-    ASSERT_TRUE(retarget(typedefEntry, typedefEntry->offset - typedefEntry->unit->offset));
-    ASSERT_TRUE(retarget(pointerEntry, pointerEntry->offset - pointerEntry->unit->offset));
+    ASSERT_TRUE(retarget(typedefEntry, typedefEntry->offset - typedefEntry->unit()->offset));
+    ASSERT_TRUE(retarget(pointerEntry, pointerEntry->offset - pointerEntry->unit()->offset));
     EXPECT_EQ(t.typeOf(typedefEntry), typedefEntry);
     EXPECT_EQ(t.stripTypedefs(typedefEntry), nullptr);
     EXPECT_EQ(t.typeSize(typedefEntry), 4u);

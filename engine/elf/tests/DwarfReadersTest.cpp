@@ -17,6 +17,12 @@
 
 #include <QRegularExpression>
 
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's count of the bytes its allocator hands out.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include <map>
 #include <memory>
 
@@ -333,16 +339,27 @@ class DwarfMacroFixtureTest : public testing::TestWithParam<const char *>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(MacroFixtures, DwarfMacroFixtureTest, testing::Values("thumb-o0-macros5", "arm-o2-macros4"),
-                         [](const auto &info) { return std::string(info.param).replace(std::string(info.param).find('-'), 1, "_").replace(std::string(info.param).rfind('-'), 1, "_"); });
+// Linked programs (one section, final offsets) and object files (a section
+// per imported unit, reached through relocations).
+INSTANTIATE_TEST_SUITE_P(MacroFixtures, DwarfMacroFixtureTest,
+                         testing::Values("thumb-o0-macros5.elf", "arm-o2-macros4.elf", "macros5-object.o",
+                                         "macros4-object.o"),
+                         [](const auto &info) {
+                           std::string n = info.param;
+                           for (char &c : n)
+                             if (c == '-' || c == '.')
+                               c = '_';
+                           return n;
+                         });
 
 TEST_P(DwarfMacroFixtureTest, ValuesMatchReadelf)
 {
+  const QString path = QString(MORVALEN_ELF_FIXTURES) + "/" + GetParam();
   ElfFile elf;
-  elf.load(fixture(GetParam()));
+  elf.load(path);
   DwarfInformation dwarf(elf.isBigEndian());
   dwarf.load(elf);
-  const QString text = runTool("arm-none-eabi-readelf", {"--debug-dump=macro", fixture(GetParam())});
+  const QString text = runTool("arm-none-eabi-readelf", {"--debug-dump=macro", path});
   QRegularExpression re("DW_MACRO_(define|undef)(?:_strp|_strx)? - lineno : \\d+ macro : (\\S+?)(?: (.*))?$");
   std::map<QString, std::pair<int, QString>> defines;
   for (const QString &line : text.split('\n')) {
@@ -788,7 +805,7 @@ TEST(DwarfInformation, QueriesOnFixtures)
   ASSERT_EQ(own.addressTable.entries().size(), cd.compilationUnits().size());
   DwarfDebuggingInformationEntry *unit = cd.compilationUnits()[0]->unitEntry();
   EXPECT_EQ(own.addressTable.entries()[0].start, unit->lowPc());
-  EXPECT_EQ(own.addressTable.entries()[0].length, unit->highPc() - unit->lowPc() + 1);
+  EXPECT_EQ(own.addressTable.entries()[0].length, unit->highPc() - unit->lowPc());
   EXPECT_EQ(own.sourceMap.entries().size(), cd.sourceMap.entries().size());
 
   // A file without debugging information loads and answers nothing.
@@ -797,6 +814,78 @@ TEST(DwarfInformation, QueriesOnFixtures)
   DwarfInformation none(false);
   none.load(stripped, 0, true, true);
   EXPECT_FALSE(none.frames.rulesForAddress(c.header().e_entry & ~1u));
+}
+
+namespace
+{
+// Bytes the heap holds now.
+size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;  // with the blocks mapped on their own
+#endif
+}
+} // namespace
+
+// Entries of one byte (an abbreviation code and attributes of no bytes), as
+// a forged or minimal unit holds them: the tree is walked as the bytes give
+// it and takes a small, fixed number of bytes per entry.
+TEST(DwarfCompilationUnit, MinimalEntriesAreStoredCompactly)
+{
+  constexpr uint32_t count = 200000;
+  constexpr uint8_t unspecifiedParameters = 0x18;  // DW_TAG_unspecified_parameters
+  const struct
+  {
+    const char *what;
+    Bytes abbreviation;  // of code 2
+    size_t attributes;
+    size_t bound;        // heap bytes per entry at most: the entry, its attribute
+  } cases[] = {
+    {"no attributes", {2, unspecifiedParameters, 0, 0, 0}, 0, 21},
+    {"one flag", {2, unspecifiedParameters, 0, Dwarf::DW_AT_external, Dwarf::DW_FORM_flag_present, 0, 0},
+     1, 37},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SyntheticDwarf d;
+    d.abbrev = {1, Dwarf::DW_TAG_compile_unit, 1, 0, 0};
+    d.abbrev.insert(d.abbrev.end(), c.abbreviation.begin(), c.abbreviation.end());
+    d.abbrev.push_back(0);
+    // The unit entry, its children, the end of its children.
+    Bytes entries = {1};
+    entries.insert(entries.end(), count, 2);
+    entries.push_back(0);
+    d.finish(entries);
+    const size_t before = heapInUse();
+    ASSERT_EQ(d.unit().allEntries().size(), count + 1);
+    const size_t bytes = heapInUse() - before;
+    EXPECT_LE(bytes, c.bound * count) << double(bytes) / count << " bytes per entry";
+    // The links are those of the bytes: every entry a child of the unit
+    // entry, one after the other, at consecutive offsets.
+    DwarfDebuggingInformationEntry *root = d.unit().root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->parent(), nullptr);
+    EXPECT_EQ(root->nextSibling(), nullptr);
+    uint32_t n = 0;
+    for (DwarfDebuggingInformationEntry *e = root->firstChild(); e; e = e->nextSibling(), ++n) {
+      ASSERT_EQ(e->parent(), root);
+      ASSERT_EQ(e->firstChild(), nullptr);
+      ASSERT_EQ(e->offset, root->offset + 1 + n);
+      ASSERT_EQ(e->attributes().size(), c.attributes);
+      ASSERT_EQ(d.unit().entryAtOffset(e->offset), e);
+    }
+    EXPECT_EQ(n, count);
+    DwarfAttribute flag;
+    EXPECT_EQ(d.unit().allEntries()[count]->ownAttribute(Dwarf::DW_AT_external, flag), c.attributes == 1);
+    EXPECT_TRUE(d.dwarf.problems().empty());
+    // A released tree gives its memory back, and is built again on use.
+    d.unit().releaseTree();
+    EXPECT_LE(heapInUse(), before + 4096);
+    EXPECT_EQ(d.unit().allEntries().size(), count + 1);
+  }
 }
 
 TEST(DwarfLineProgram, HandMadeVersion3Program)
@@ -870,10 +959,12 @@ TEST(DwarfLineProgram, HandMadeVersion3Program)
   EXPECT_EQ(d.unit().filePath(0), QString());
   EXPECT_EQ(d.unit().filePath(4), QString());
   EXPECT_TRUE(d.unit().hasFile("/comp/./a.c"));
-  // The unit's range from its low and high pc.
+  // The unit's range from its low and high pc: a DW_FORM_data4 high pc is
+  // the length, so the unit covers [0x100, 0x120) as llvm-dwarfdump prints
+  // it, 0x20 bytes.
   ASSERT_EQ(d.dwarf.addressTable.entries().size(), 1u);
   EXPECT_EQ(d.dwarf.addressTable.entries()[0].start, 0x100u);
-  EXPECT_EQ(d.dwarf.addressTable.entries()[0].length, 0x21u);
+  EXPECT_EQ(d.dwarf.addressTable.entries()[0].length, 0x20u);
 
   // Every cut of the program ends with the rows read so far.
   for (size_t cut = 0; cut < line.size(); ++cut) {
@@ -886,6 +977,40 @@ TEST(DwarfLineProgram, HandMadeVersion3Program)
     readLineProgram(c.dwarf, false, c.unit());
     EXPECT_LE(c.dwarf.sourceMap.entries().size(), entries.size());
   }
+}
+
+TEST(DwarfLineProgram, UnitRangeFromRowsEndsAtTheSequenceEnd)
+{
+  // A unit without low and high pc: its range runs from its first row to
+  // the end of its sequence, the address DW_LNE_end_sequence stands at.
+  SyntheticDwarf d;
+  d.abbrev = {1, Dwarf::DW_TAG_compile_unit, 0, Dwarf::DW_AT_stmt_list, Dwarf::DW_FORM_data4, 0, 0, 0};
+  Bytes unit = {1};
+  put32(unit, 0);
+  // Instructions of 2 bytes; one file, no directories.
+  Bytes header = {2, 1, uint8_t(-5), 14, 13, 0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1, 0};
+  putString(header, "a.c");
+  header.insert(header.end(), {0, 0, 0});
+  header.push_back(0);
+  Bytes program = {0, 5, 2};
+  put32(program, 0x2000);
+  program.push_back(1);                         // a.c:1 at 0x2000
+  program.insert(program.end(), {2, 3});        // address + 6
+  program.push_back(1);                         // a.c:1 at 0x2006
+  program.insert(program.end(), {2, 5});        // address + 10
+  program.insert(program.end(), {0, 1, 1});     // end of the sequence at 0x2010
+  Bytes line = lineProgramVersion3(header, program);
+  d.dwarf.lineData = line.data();
+  d.dwarf.lineSize = uint32_t(line.size());
+  d.finish(unit);
+  readLineProgram(d.dwarf, false, d.unit());
+  EXPECT_TRUE(d.dwarf.problems().empty());
+  ASSERT_EQ(d.dwarf.sourceMap.entries().size(), 2u);
+  ASSERT_EQ(d.dwarf.addressTable.entries().size(), 1u);
+  EXPECT_EQ(d.dwarf.addressTable.entries()[0].start, 0x2000u);
+  EXPECT_EQ(d.dwarf.addressTable.entries()[0].length, 0x10u);
+  EXPECT_NE(d.dwarf.addressTable.find(0x200F), nullptr);
+  EXPECT_EQ(d.dwarf.addressTable.find(0x2010), nullptr);
 }
 
 TEST(DwarfDump, WholeDumpHeadings)
@@ -1036,7 +1161,7 @@ TEST(DwarfForgedFiles, EntriesOfAttributesWithoutBytes)
   const auto &all = d.unit().allEntries();
   size_t attributes = 0;
   for (const DwarfDebuggingInformationEntry *e : all)
-    attributes += e->attributes.size();
+    attributes += e->attributes().size();
   EXPECT_LE(attributes, 4 * d.info.size() + 1024);
   EXPECT_LT(all.size(), 100u);
   ASSERT_FALSE(d.dwarf.problems().empty());

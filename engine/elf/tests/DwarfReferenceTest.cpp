@@ -4,6 +4,7 @@
 
 #include "CallFrameInformation.h"
 #include "DwarfCompilationUnit.h"
+#include "DwarfAddressTable.h"
 #include "DwarfConstants.h"
 #include "DwarfDebuggingInformationEntry.h"
 #include "DwarfInformation.h"
@@ -55,23 +56,46 @@ struct ReferenceEntry
 {
   QString tag;
   std::map<QString, QString> attributes;
+  // The offsets of the entry's parent, first child and next sibling as the
+  // indentation of the dump gives them; none: ~0u.
+  uint32_t parent = ~0u;
+  uint32_t firstChild = ~0u;
+  uint32_t nextSibling = ~0u;
 };
 
 std::map<uint32_t, ReferenceEntry> parseDwarfdump(const QString &text)
 {
   std::map<uint32_t, ReferenceEntry> entries;
-  QRegularExpression head("^0x([0-9a-f]{8}):\\s+(DW_TAG_\\w+|NULL)");
+  QRegularExpression head("^0x([0-9a-f]{8}):(\\s+)(DW_TAG_\\w+|NULL)");
   // A value may run over several lines (location lists): the first line
   // names the attribute.
   QRegularExpression attr("^\\s+(DW_AT_\\w+)\\s+\\((.*?)\\)?$");
   ReferenceEntry *current = nullptr;
+  // The entries open at each depth: the dump indents a child two more
+  // columns than its parent.
+  std::vector<uint32_t> open;
+  std::map<uint32_t, uint32_t> lastChild;
   for (const QString &line : text.split('\n')) {
+    if (line.contains(": Compile Unit:"))
+      open.clear();
     const auto h = head.match(line);
     if (h.hasMatch()) {
       current = nullptr;
-      if (h.captured(2) != "NULL") {
-        current = &entries[h.captured(1).toUInt(nullptr, 16)];
-        current->tag = h.captured(2);
+      if (h.captured(3) != "NULL") {
+        const uint32_t at = h.captured(1).toUInt(nullptr, 16);
+        const size_t depth = size_t(h.captured(2).size() - 1) / 2;
+        current = &entries[at];
+        current->tag = h.captured(3);
+        open.resize(std::min(open.size(), depth));
+        const uint32_t parent = open.empty() ? ~0u : open.back();
+        current->parent = parent;
+        auto last = lastChild.find(parent);
+        if (last != lastChild.end())
+          entries[last->second].nextSibling = at;
+        else if (parent != ~0u)
+          entries[parent].firstChild = at;
+        lastChild[parent] = at;
+        open.push_back(at);
       }
       continue;
     }
@@ -101,6 +125,52 @@ TEST_P(DwarfFixtureTest, LoadsWithoutProblems)
   }
 }
 
+// Without ".debug_aranges" each unit's ranges come from its own DW_AT_ranges
+// or low and high pc: [low, high) as llvm-dwarfdump prints them.
+TEST_P(DwarfFixtureTest, UnitRangesMatchLlvmDwarfdump)
+{
+  auto l = loadDwarf(GetParam(), true);
+  std::map<uint32_t, std::set<std::pair<uint32_t, uint32_t>>> reference;
+  QRegularExpression unitHead("^0x([0-9a-f]{8}): Compile Unit:");
+  QRegularExpression anyEntry("^0x[0-9a-f]{8}:\\s+(DW_TAG_\\w+|NULL)");
+  QRegularExpression low("^\\s+DW_AT_low_pc\\s+\\(0x([0-9a-f]+)\\)");
+  QRegularExpression high("^\\s+DW_AT_high_pc\\s+\\(0x([0-9a-f]+)\\)");
+  QRegularExpression range("\\[0x([0-9a-f]+), 0x([0-9a-f]+)\\)");
+  uint32_t unit = 0, lowPc = 0;
+  bool inUnitEntry = false, hasLow = false;
+  for (const QString &line : runTool("llvm-dwarfdump-14", {"--debug-info", fixture(GetParam())}).split('\n')) {
+    if (const auto m = unitHead.match(line); m.hasMatch()) {
+      unit = m.captured(1).toUInt(nullptr, 16);
+      continue;
+    }
+    if (const auto m = anyEntry.match(line); m.hasMatch()) {
+      inUnitEntry = m.captured(1) == "DW_TAG_compile_unit";
+      hasLow = false;
+      continue;
+    }
+    if (!inUnitEntry)
+      continue;
+    if (const auto m = low.match(line); m.hasMatch()) {
+      lowPc = m.captured(1).toUInt(nullptr, 16);
+      hasLow = true;
+    } else if (const auto m = high.match(line); m.hasMatch() && hasLow) {
+      const uint32_t highPc = m.captured(1).toUInt(nullptr, 16);
+      if (highPc > lowPc)
+        reference[unit].insert({lowPc, highPc});
+    } else if (const auto m = range.match(line); m.hasMatch()) {
+      const uint32_t from = m.captured(1).toUInt(nullptr, 16), to = m.captured(2).toUInt(nullptr, 16);
+      if (to > from)
+        reference[unit].insert({from, to});
+    }
+  }
+  ASSERT_FALSE(reference.empty());
+  std::map<uint32_t, std::set<std::pair<uint32_t, uint32_t>>> ours;
+  for (const DwarfAddressTable::Entry &e : l->dwarf->addressTable.entries())
+    ours[e.unitOffset].insert({e.start, e.start + e.length});
+  for (const auto &[offset, ranges] : reference)
+    EXPECT_EQ(ours[offset], ranges) << "unit at 0x" << std::hex << offset;
+}
+
 TEST_P(DwarfFixtureTest, EntriesMatchLlvmDwarfdump)
 {
   auto l = loadDwarf(GetParam());
@@ -116,7 +186,14 @@ TEST_P(DwarfFixtureTest, EntriesMatchLlvmDwarfdump)
       const ReferenceEntry &r = it->second;
       SCOPED_TRACE("entry at 0x" + QString::number(at, 16).toStdString());
       EXPECT_EQ(QString(dwarfTagName(e->tag)), r.tag);
-      EXPECT_EQ(e->attributes.size(), r.attributes.size() + 0) << "attribute count";
+      EXPECT_EQ(e->attributes().size(), r.attributes.size() + 0) << "attribute count";
+      auto offsetOf = [&](const DwarfDebuggingInformationEntry *linked) { return linked ? u->offset + linked->offset : ~0u; };
+      EXPECT_EQ(offsetOf(e->parent()), r.parent) << "parent";
+      EXPECT_EQ(offsetOf(e->firstChild()), r.firstChild) << "first child";
+      // Units are dumped one after another: the last top-level entry of one
+      // is not followed by the first of the next.
+      if (e->parent())
+        EXPECT_EQ(offsetOf(e->nextSibling()), r.nextSibling) << "next sibling";
       DwarfAttribute a;
       if (r.attributes.count("DW_AT_name")) {
         QString name = r.attributes.at("DW_AT_name");
@@ -144,14 +221,14 @@ TEST_P(DwarfFixtureTest, EntriesMatchLlvmDwarfdump)
         EXPECT_TRUE(e->ownAttribute(Dwarf::DW_AT_type, a));
         const DwarfDebuggingInformationEntry *type = a.referencedEntry(*l->dwarf);
         ASSERT_NE(type, nullptr);
-        EXPECT_EQ(type->unit->offset + type->offset, r.attributes.at("DW_AT_type").mid(2, 8).toUInt(nullptr, 16));
+        EXPECT_EQ(type->unit()->offset + type->offset, r.attributes.at("DW_AT_type").mid(2, 8).toUInt(nullptr, 16));
       }
       if (r.attributes.count("DW_AT_specification") || r.attributes.count("DW_AT_abstract_origin")) {
         const DwarfDebuggingInformationEntry *s = e->specification() ? e->specification() : e->abstractOrigin();
         ASSERT_NE(s, nullptr);
         const QString ref = r.attributes.count("DW_AT_specification") ? r.attributes.at("DW_AT_specification")
                                                                        : r.attributes.at("DW_AT_abstract_origin");
-        EXPECT_EQ(s->unit->offset + s->offset, ref.mid(2, 8).toUInt(nullptr, 16));
+        EXPECT_EQ(s->unit()->offset + s->offset, ref.mid(2, 8).toUInt(nullptr, 16));
       }
     }
   }

@@ -83,12 +83,12 @@ TEST_F(Listing, SelfReferenceStopsAtTheDepthLimit)
   DwarfDebuggingInformationEntry *structure = evaluator->stripTypedefs(holder->typeEntry());
   ASSERT_NE(structure, nullptr);
   bool forged = false;
-  for (DwarfDebuggingInformationEntry *m = structure->firstChild; m; m = m->nextSibling)
+  for (DwarfDebuggingInformationEntry *m = structure->firstChild(); m; m = m->nextSibling())
     if (m->name() && QString(m->name()) == "pair")
-      for (DwarfAttribute &a : m->attributes)
+      for (DwarfAttribute &a : m->attributes())
         if (a.attribute == 0x49) {
           a.form = 0x13;  // DW_FORM_ref4 to the structure itself
-          a.data = structure->unit;
+          a.data = structure->unit();
           a.value = int32_t(structure->offset);
           forged = true;
         }
@@ -130,8 +130,8 @@ TEST_F(Listing, MembersArraysAndStrings)
   VarInfo *holderVariable = evaluator->variableOf("g_holder");
   ASSERT_NE(holderVariable, nullptr);
   DwarfDebuggingInformationEntry *anonymous = nullptr;
-  for (DwarfDebuggingInformationEntry *m = evaluator->stripTypedefs(holderVariable->typeEntry())->firstChild; m;
-       m = m->nextSibling)
+  for (DwarfDebuggingInformationEntry *m = evaluator->stripTypedefs(holderVariable->typeEntry())->firstChild(); m;
+       m = m->nextSibling())
     if (m->tag == 0x0d && !*m->name())
       anonymous = evaluator->typeOf(m);
   ASSERT_NE(anonymous, nullptr);

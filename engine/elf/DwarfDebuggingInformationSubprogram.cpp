@@ -1,3 +1,0 @@
-#include "DwarfDebuggingInformationSubprogram.h"
-
-DwarfDebuggingInformationSubprogram::~DwarfDebuggingInformationSubprogram() = default;

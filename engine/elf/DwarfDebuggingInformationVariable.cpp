@@ -1,3 +1,0 @@
-#include "DwarfDebuggingInformationVariable.h"
-
-DwarfDebuggingInformationVariable::~DwarfDebuggingInformationVariable() = default;
