@@ -74,8 +74,11 @@ void ForthInterpreter::runCode(pcode *start)
   pcode *saved = ip;
   pcode *element = start;
   while (element) {
-    if (stepLimit && ++steps > stepLimit)
+    ++steps;
+    if (stepLimit && steps > stepLimit)
       throw ForthException(-28, QStringLiteral("run stopped after %1 steps").arg(stepLimit));
+    if (keepRunning && (steps & 1023) == 0 && !keepRunning())
+      throw ForthException(-28);
     pcode *following = element->next;
     ip = following;
     element->execute(*this, following);
@@ -134,6 +137,19 @@ QString ForthInterpreter::interpret()
   ForthArena::Scope scope(&arena);
   if (interpretDepth == 0)
     steps = 0;
+  // Keeps the nesting count right when an exception of the host (a failing
+  // IDE operation) passes through.
+  struct Depth
+  {
+    ForthInterpreter &f;
+    size_t loops;
+    ~Depth()
+    {
+      f.interpretDepth--;
+      if (f.loopStack.size() > loops)
+        f.loopStack.resize(loops);
+    }
+  } depth{*this, loopStack.size()};
   interpretDepth++;
   size_t loopDepth = loopStack.size();
   ip = nullptr;
@@ -176,7 +192,6 @@ QString ForthInterpreter::interpret()
     if (loopStack.size() > loopDepth)
       loopStack.resize(loopDepth);
   }
-  interpretDepth--;
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include "pcode.h"
 
 #include <QList>
+#include <functional>
 #include <QString>
 #include <vector>
 
@@ -43,7 +44,7 @@ public:
     CallDepthLimit = 1000,
     IncludeDepthLimit = 16,
     OpenFileLimit = 1024,
-    StringLimit = 1 << 20,
+    StringLimit = 1 << 16,
     LocalsLimit = 64
   };
 
@@ -110,6 +111,9 @@ public:
   // code elements one top-level interpretation may run (0: no limit).
   qint64 dataSpaceLimit = 1 << 20;
   qint64 stepLimit = 0;
+  // Polled every 1024 code elements while code runs; returning false
+  // stops the run with a user interrupt (the console's stop request).
+  std::function<bool()> keepRunning;
 
   ForthArena arena;
   QList<FileSource *> openFiles;

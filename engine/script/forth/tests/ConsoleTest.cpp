@@ -5,7 +5,9 @@
 #include "HException.h"
 #include "WordList.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 class FakeIde : public PelliskIdeInterface
@@ -97,7 +99,9 @@ TEST(PelliskConsole, IdeWordsRunAgainstTheInterface)
   EXPECT_EQ(console.process(QStringLiteral("5 LAUNCH-BROWSER")), QStringLiteral(" invalid argument: string required\n OK"));
   EXPECT_EQ(console.process(QStringLiteral("LAUNCH-BROWSER")), QStringLiteral(" stack underflow\n OK"));
   // A failing IDE operation is shown and the console goes on.
-  EXPECT_EQ(console.process(QStringLiteral("DEBUG-STOP")), QStringLiteral(" no debug session\n OK"));
+  for (int i = 0; i < 20; i++)
+    EXPECT_EQ(console.process(QStringLiteral("DEBUG-STOP")), QStringLiteral(" no debug session\n OK"));
+  EXPECT_EQ(console.interpreter().interpretDepth, 0);
   EXPECT_EQ(console.process(QStringLiteral("' EDIT-UNDO >BODY")), QStringLiteral(" >BODY not allowed on imported word EDIT-UNDO\n OK"));
   EXPECT_EQ(console.process(QStringLiteral("1 2 + .")), QStringLiteral(" 3  OK"));
 }
@@ -121,4 +125,22 @@ TEST(PelliskConsole, RunnerReadsPipedInput)
   EXPECT_EQ(QString::fromLatin1(e.readAllStandardOutput()), QStringLiteral("1 "));
   EXPECT_EQ(QString::fromLatin1(e.readAllStandardError()), QStringLiteral("error: user interrupt: run stopped after 10000 steps\n"));
   EXPECT_EQ(e.exitCode(), 1);
+
+  QTemporaryDir dir;
+  QString path = dir.filePath(QStringLiteral("prog.fs"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(": SQ DUP * ;\n3 SQ .\nNOPE\n");
+  f.close();
+  QProcess file;
+  file.start(QStringLiteral(MORVALEN_FORTHRUN), {path});
+  ASSERT_TRUE(file.waitForFinished(30000));
+  EXPECT_EQ(QString::fromLatin1(file.readAllStandardOutput()), QStringLiteral("9 "));
+  EXPECT_EQ(QString::fromLatin1(file.readAllStandardError()), QStringLiteral("error: %1:3: undefined word: NOPE\n").arg(path));
+  EXPECT_EQ(file.exitCode(), 1);
+  QProcess missing;
+  missing.start(QStringLiteral(MORVALEN_FORTHRUN), {dir.filePath(QStringLiteral("absent.fs"))});
+  ASSERT_TRUE(missing.waitForFinished(30000));
+  EXPECT_TRUE(QString::fromLatin1(missing.readAllStandardError()).startsWith(QStringLiteral("error: can't open file"))) ;
+  EXPECT_EQ(missing.exitCode(), 1);
 }
