@@ -87,6 +87,10 @@ const char *const agreedPrograms[] = {
   ": ENDIF POSTPONE THEN ; IMMEDIATE : T IF 1 . ENDIF 2 . ; 1 T 0 T",
   ": T ['] DUP EXECUTE ; 4 T . .",
   ": X 1 ; : Y X 10 * ; : X 2 ; Y . X .",
+  // local variables
+  ": T LOCALS| A B | A B - . ; 10 3 T",
+  ": T LOCALS| N | N 1+ TO N N N * . ; 4 T",
+  ": F LOCALS| N | N 0> IF N 1- RECURSE N + ELSE 0 THEN ; 4 F .",
   // CATCH and THROW
   ": T 1 0 / ; 7 ' T CATCH . .",
   ": T 99 THROW ; ' T CATCH .",
