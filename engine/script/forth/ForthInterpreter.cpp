@@ -394,8 +394,9 @@ void ForthInterpreter::includeFile(qint64 id)
   sourceId = id;
   source = file;
   try {
-    bool line = refillSource();
-    if (line)
+    // A first line that is too long is reported by interpret, with the
+    // file's name and line, like every error inside the file.
+    if (file->refill(*this))
       interpret();
   } catch (...) {
     file->close();

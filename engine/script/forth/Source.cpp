@@ -42,12 +42,13 @@ bool FileSource::refill(ForthInterpreter &f)
   if (c == EOF)
     return false;
   while (c != EOF && c != '\n' && c != '\r') {
-    if (c == '\0')
-      c = ' ';
-    if (buffer.size() < LineLimit)
-      buffer.append(char(c));
-    else
+    if (buffer.size() == LineLimit) {
+      // The interpreter reports the line and ends the file; the rest of
+      // the line (which may never end, as in a device) is not read.
       overlong = true;
+      break;
+    }
+    buffer.append(c == '\0' ? ' ' : char(c));
     c = std::fgetc(stream);
   }
   lineNumber++;

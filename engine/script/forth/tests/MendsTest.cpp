@@ -102,6 +102,11 @@ TEST(ForthBounds, LongInputIsReportedNotOverrun)
   EXPECT_EQ(r.stack(), QStringLiteral("1"));
   EXPECT_EQ(r.lastError, QString());
   EXPECT_EQ(r.messages.errors.last(), QStringLiteral("%1:2: string buffer overflow: line longer than 255 characters").arg(path));
+  // A source whose line never ends is cut, not read for ever.
+  r.forth->dataStack.setDepth(0);
+  r.run(QStringLiteral("INCLUDE /dev/zero 5"));
+  EXPECT_EQ(r.stack(), QStringLiteral("5"));
+  EXPECT_EQ(r.messages.errors.last(), QStringLiteral("/dev/zero:1: string buffer overflow: line longer than 255 characters"));
 }
 
 TEST(ForthBounds, ControlStackAndLocalsAreBounded)
