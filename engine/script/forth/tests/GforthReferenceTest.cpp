@@ -107,6 +107,36 @@ const char *const agreedPrograms[] = {
   "0 [IF] 0 [IF] 5 . [THEN] 6 . [ELSE] 7 . [THEN]",
   // search order and word lists
   "WORDLIST DUP SET-CURRENT : HIDDEN 5 ; FORTH-WORDLIST SET-CURRENT >R GET-ORDER R> SWAP 1+ SET-ORDER HIDDEN .",
+  // programs after the standard's core tests
+  ": GD1 DO I LOOP ; 4 1 GD1 . . .",
+  ": GI1 IF 123 THEN ; : GI2 IF 123 ELSE 234 THEN ; 0 GI1 1 GI1 . 0 GI2 . 1 GI2 .",
+  ": GI3 BEGIN DUP 5 < WHILE DUP 1+ REPEAT ; 0 GI3 . . . . . .",
+  ": GI4 BEGIN DUP 1+ DUP 5 > UNTIL ; 3 GI4 . . .",
+  ": FIB DUP 2 < IF EXIT THEN DUP 1- RECURSE SWAP 2 - RECURSE + ; 20 FIB .",
+  ": NOP : POSTPONE ; ; NOP NOP1 NOP NOP2 NOP1 NOP2 1 .",
+  ": GC1 [CHAR] X ; GC1 . CHAR HELLO .",
+  "-1 ABS . 0 NEGATE . -9223372036854775808 ABS .",
+  "-1 2/ . -3 2/ .",
+  "1 2 3 4 5 3 PICK . . . . . .",
+  ": T 3 0 DO I CASE 0 OF 10 ENDOF 1 OF 11 ENDOF 99 SWAP ENDCASE . LOOP ; T",
+  ": T 10 0 DO I 2 MOD IF I . THEN LOOP ; T",
+  ": T 0 10 0 DO I + LOOP . ; T",
+  ": T 1 BEGIN DUP 100 < WHILE 2* REPEAT . ; T",
+  ": CNT CREATE 0 , DOES> DUP @ 1+ DUP ROT ! ; CNT C1 C1 . C1 . C1 .",
+  ": ARR CREATE ALLOT DOES> + ; 5 ARR AA 7 2 AA ! 2 AA @ .",
+  "VARIABLE ACC 0 ACC ! : T 5 0 DO I ACC +! LOOP ; T ACC @ .",
+  "123 CONSTANT C123 : T C123 1+ ; T .",
+  "1 VALUE X : BUMP X 1+ TO X ; BUMP BUMP X .",
+  ": T 5 0 DO I 3 = IF LEAVE THEN I . LOOP 77 . ; T",
+  ": T 0 BEGIN 1+ DUP 3 = IF EXIT THEN AGAIN ; T .",
+  ": T 3 0 ?DO I . LOOP ; T",
+  ": T ['] + ; 3 4 T EXECUTE .",
+  ": IMM 42 ; IMMEDIATE : T IMM LITERAL ; T .",
+  ": T [ 2 3 * ] LITERAL ; T .",
+  "9223372036854775807 DUP 1+ SWAP - .",
+  "5 3 XOR . 5 3 AND . 5 3 OR . 5 INVERT .",
+  ": T 2 0 DO 3 0 DO I . LOOP LOOP ; T",
+  ": T 1 2 3 >R >R >R R> R> R> . . . ; T",
   // file words on temporary files
   "S\" %1/a.txt\" R/W CREATE-FILE . CLOSE-FILE .",
   "S\" %1/b.txt\" W/O CREATE-FILE . CLOSE-FILE . S\" %1/b.txt\" DELETE-FILE . S\" %1/b.txt\" DELETE-FILE 0= .",
@@ -130,7 +160,7 @@ TEST(GforthReference, ProgramsAgree)
     EXPECT_TRUE(ours.messages.errors.isEmpty()) << program << ": " << ours.messages.errors.join(QLatin1Char('|')).toStdString();
     count++;
   }
-  EXPECT_GT(count, 70);
+  EXPECT_GT(count, 100);
 }
 
 // The intended differences: each line of the list is
