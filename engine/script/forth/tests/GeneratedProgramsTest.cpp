@@ -6,7 +6,7 @@
 #include <random>
 
 namespace {
-const char *const pieces[] = {
+const char *const fragments[] = {
   "1", "-7", "0", "2", "$FF", "%101", "1E3", "12X", "9223372036854775807", "DUP", "DROP", "SWAP", "OVER", "ROT", "PICK", "+", "-", "*",
   "/", "MOD", "/MOD", "*/", "<", ">", "=", "AND", "LSHIFT", "@", "!", "+!", ",", "ALLOT", "HERE", ">R", "R>", "R@", ":", ";", "T", "U",
   ": T", ": U", "IF", "ELSE", "THEN", "BEGIN", "UNTIL", "WHILE", "REPEAT", "AGAIN", "DO", "?DO", "LOOP", "+LOOP", "I", "J", "LEAVE",
@@ -23,7 +23,7 @@ const char *const pieces[] = {
 TEST(ForthGenerated, ProgramsEndCleanly)
 {
   std::mt19937 rng(20261227);
-  const int pieceCount = int(sizeof pieces / sizeof pieces[0]);
+  const int fragmentCount = int(sizeof fragments / sizeof fragments[0]);
   int errors = 0;
   for (int n = 0; n < 3000; n++) {
     ForthRun r;
@@ -37,7 +37,7 @@ TEST(ForthGenerated, ProgramsEndCleanly)
       // Random words.
       int length = 1 + int(rng() % 40);
       for (int i = 0; i < length; i++)
-        program += QString::fromLatin1(pieces[rng() % pieceCount]) + QLatin1Char(rng() % 8 == 0 ? '\n' : ' ');
+        program += QString::fromLatin1(fragments[rng() % fragmentCount]) + QLatin1Char(rng() % 8 == 0 ? '\n' : ' ');
     } else if (kind == 1) {
       // Deep nesting of control structures.
       int depth = 1 + int(rng() % 160);
