@@ -18,6 +18,42 @@ const char *const fragments[] = {
   "SOURCE-ID", "REFILL", "INCLUDE", "S\" /nonexistent\" INCLUDED", "R/O", "OPEN-FILE", "CLOSE-FILE", "FILE-POSITION", "1000000",
   "-1", "100000000", "DEPTH", "2DUP", "2SWAP", "2OVER", "2@", "2!", "TRUE", "FALSE", "ABORT", "(LOCAL)", "TEMPS| C |",
 };
+// Working programs that the mutations start from.
+const char *const corpus[] = {
+  ": FIB DUP 2 < IF EXIT THEN DUP 1- RECURSE SWAP 2 - RECURSE + ; 15 FIB .",
+  ": K CREATE , DOES> @ ; 7 K SEVEN SEVEN .",
+  ": T 10 0 DO I DUP 4 = IF LEAVE THEN . LOOP ; T",
+  ": T CASE 1 OF 11 ENDOF 2 OF 22 ENDOF 99 SWAP ENDCASE ; 1 T . 3 T .",
+  ": T LOCALS| A B | A B - ; 10 3 T .",
+  "VARIABLE X 9 X ! X @ . 3 VALUE V 7 TO V V .",
+  ": T 1 0 / ; 7 ' T CATCH . .",
+  "0 [IF] 1 [ELSE] 2 [THEN] . S\" a b\" HTML-ESCAPE .",
+  ": T 0 BEGIN DUP 5 < WHILE DUP . 1+ REPEAT DROP ; T",
+  "VOCABULARY V ALSO V DEFINITIONS : W 7 ; PREVIOUS DEFINITIONS",
+};
+
+QString mutate(const QString &program, std::mt19937 &rng)
+{
+  QStringList tokens = program.split(QLatin1Char(' '));
+  int changes = 1 + int(rng() % 3);
+  for (int i = 0; i < changes && !tokens.isEmpty(); i++) {
+    int at = int(rng() % tokens.size());
+    switch (rng() % 4) {
+    case 0:
+      tokens.removeAt(at);
+      break;
+    case 1:
+      tokens.insert(at, tokens[at]);
+      break;
+    case 2:
+      tokens.swapItemsAt(at, int(rng() % tokens.size()));
+      break;
+    default:
+      tokens.insert(at, QString::fromLatin1(fragments[rng() % (sizeof fragments / sizeof fragments[0])]));
+    }
+  }
+  return tokens.join(QLatin1Char(' '));
+}
 } // namespace
 
 TEST(ForthGenerated, ProgramsEndCleanly)
@@ -32,8 +68,10 @@ TEST(ForthGenerated, ProgramsEndCleanly)
     pcode *plus = r.forth->forthWordList->find(QStringLiteral("+"));
     pcode *dot = r.forth->forthWordList->find(QStringLiteral("."));
     QString program;
-    int kind = n % 4;
-    if (kind == 0) {
+    int kind = n % 5;
+    if (kind == 4) {
+      program = mutate(QString::fromLatin1(corpus[rng() % (sizeof corpus / sizeof corpus[0])]), rng);
+    } else if (kind == 0) {
       // Random words.
       int length = 1 + int(rng() % 40);
       for (int i = 0; i < length; i++)
@@ -82,5 +120,5 @@ TEST(ForthGenerated, ProgramsEndCleanly)
     EXPECT_EQ(r.messages.output, QStringLiteral("3 ")) << program.toStdString();
   }
   // Most of these programs are wrong and must have been reported as such.
-  EXPECT_GT(errors, 1000);
+  EXPECT_GT(errors, 900);
 }
