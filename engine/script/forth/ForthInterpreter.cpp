@@ -1,0 +1,527 @@
+#include "ForthInterpreter.h"
+#include "PelliskMessageInterface.h"
+#include "Source.h"
+#include "WordList.h"
+
+#include <QFile>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+int anonymousSpaces = 0;
+
+bool isBlank(unsigned char c)
+{
+  return c <= 32 || c > 126;
+}
+
+// Restores the instruction pointer and the nesting count of runCode.
+class CallDepth
+{
+public:
+  explicit CallDepth(ForthInterpreter &f) : f(f)
+  {
+    if (f.callDepth >= ForthInterpreter::CallDepthLimit)
+      throw ForthException(-5, QStringLiteral("calls nested deeper than %1").arg(int(ForthInterpreter::CallDepthLimit)));
+    f.callDepth++;
+  }
+  ~CallDepth() { f.callDepth--; }
+
+private:
+  ForthInterpreter &f;
+};
+} // namespace
+
+ForthInterpreter::ForthInterpreter() {}
+
+ForthInterpreter::~ForthInterpreter()
+{
+  for (FileSource *s : openFiles)
+    delete s;
+  for (qint64 i = 0; i < wordListCount; i++)
+    delete wordListTable[i];
+}
+
+void ForthInterpreter::output(const QString &text)
+{
+  if (messages)
+    messages->printOutput(text);
+}
+
+void ForthInterpreter::checkString(const QString &text) const
+{
+  if (text.size() > StringLimit)
+    throw ForthException(-17, QStringLiteral("string longer than %1 characters").arg(int(StringLimit)));
+}
+
+QString ForthInterpreter::locationText() const
+{
+  if (!source || source->fileName.isEmpty())
+    return QString();
+  return QStringLiteral("%1:%2: ").arg(source->fileName).arg(source->lineNumber);
+}
+
+// ---- Inner interpreter and compilation ----
+
+void ForthInterpreter::runCode(pcode *start)
+{
+  ForthArena::Scope scope(&arena);
+  CallDepth depth(*this);
+  pcode *saved = ip;
+  pcode *element = start;
+  while (element) {
+    ++steps;
+    if (stepLimit && steps > stepLimit)
+      throw ForthException(-28, QStringLiteral("run stopped after %1 steps").arg(stepLimit));
+    if (keepRunning && (steps & 1023) == 0 && !keepRunning())
+      throw ForthException(-28);
+    pcode *following = element->next;
+    ip = following;
+    element->execute(*this, following);
+    element = ip;
+  }
+  ip = saved;
+}
+
+void ForthInterpreter::compile(pcode *element)
+{
+  if (!currentDefinition)
+    throw ForthException(-256);
+  currentDefinition->append(element);
+}
+
+void ForthInterpreter::requireCompiling()
+{
+  if (state == 0)
+    throw ForthException(-14);
+}
+
+void ForthInterpreter::requireOpenDefinition()
+{
+  if (!currentDefinition)
+    throw ForthException(-256);
+  if (currentDefinition->sealed)
+    throw ForthException(-270, currentDefinition->name);
+}
+
+void ForthInterpreter::endDefinition()
+{
+  if (currentDefinition)
+    currentDefinition->seal();
+  localsWordList = nullptr;
+}
+
+void ForthInterpreter::sealCurrent()
+{
+  if (currentDefinition)
+    currentDefinition->seal();
+}
+
+// ---- Text interpreter ----
+
+bool ForthInterpreter::refillSource()
+{
+  if (!source || !source->refill(*this))
+    return false;
+  if (source->overlong)
+    throw ForthException(-17, QStringLiteral("line longer than %1 characters").arg(int(Source::LineLimit)));
+  return true;
+}
+
+QString ForthInterpreter::interpret()
+{
+  ForthArena::Scope scope(&arena);
+  if (interpretDepth == 0)
+    steps = 0;
+  // Keeps the nesting count right when an exception of the host (a failing
+  // IDE operation) passes through.
+  struct Depth
+  {
+    ForthInterpreter &f;
+    size_t loops;
+    ~Depth()
+    {
+      f.interpretDepth--;
+      if (f.loopStack.size() > loops)
+        f.loopStack.resize(loops);
+    }
+  } depth{*this, loopStack.size()};
+  interpretDepth++;
+  size_t loopDepth = loopStack.size();
+  ip = nullptr;
+  toIn = 0;
+  QString result;
+  try {
+    if (source && source->overlong)
+      throw ForthException(-17, QStringLiteral("line longer than %1 characters").arg(int(Source::LineLimit)));
+    for (;;) {
+      QString word = parseWord(' ', true, false);
+      if (word.isEmpty()) {
+        if (!refillSource())
+          break;
+        continue;
+      }
+      pcode *header = lookUp(word);
+      if (header) {
+        if (state != 0 && !header->isImmediate())
+          compile(new PCall(header));
+        else
+          runCode(header);
+        continue;
+      }
+      ForthCell number = convertNumber(word);
+      if (state == 0)
+        push(number);
+      else
+        compile(new PLiteralChild(number));
+    }
+  } catch (const ForthException &e) {
+    result = e.errorText();
+    if (result.isEmpty())
+      result = QStringLiteral("error");
+    if (messages)
+      messages->printError(locationText() + result);
+    state = 0;
+    currentDefinition = nullptr;
+    localsWordList = nullptr;
+    controlStack.depth = 0;
+    if (loopStack.size() > loopDepth)
+      loopStack.resize(loopDepth);
+  }
+  return result;
+}
+
+QString ForthInterpreter::parseWord(char delimiter, bool recordPosition, bool keepCase)
+{
+  if (!source)
+    return QString();
+  const QByteArray &b = source->buffer;
+  qint64 n = b.size();
+  qint64 i = qBound<qint64>(0, toIn, n);
+  if (delimiter == ' ') {
+    while (i < n && isBlank((unsigned char)b[int(i)]))
+      i++;
+    if (recordPosition)
+      lastWordPosition = MessageLocation{source->fileName, source->lineNumber, int(i)};
+    QByteArray word;
+    while (i < n && !isBlank((unsigned char)b[int(i)])) {
+      if (word.size() >= WordBufferSize - 1)
+        throw ForthException(-17, QStringLiteral("word longer than %1 characters").arg(int(WordBufferSize - 1)));
+      char c = b[int(i++)];
+      word.append(keepCase ? c : char(std::toupper((unsigned char)c)));
+    }
+    if (i < n)
+      i++;
+    toIn = i;
+    source->position = int(i);
+    return QString::fromLatin1(word);
+  }
+  while (i < n && b[int(i)] == delimiter)
+    i++;
+  toIn = i;
+  if (recordPosition)
+    lastWordPosition = MessageLocation{source->fileName, source->lineNumber, int(i)};
+  QString text = parseTo(delimiter);
+  if (text.size() > WordBufferSize - 1)
+    throw ForthException(-17, QStringLiteral("word longer than %1 characters").arg(int(WordBufferSize - 1)));
+  return keepCase ? text : text.toUpper();
+}
+
+QString ForthInterpreter::parseTo(char delimiter)
+{
+  if (!source)
+    return QString();
+  const QByteArray &b = source->buffer;
+  qint64 n = b.size();
+  qint64 i = qBound<qint64>(0, toIn, n);
+  qint64 start = i;
+  auto ends = [&](unsigned char c) { return delimiter == ' ' ? (c <= 32 || c == 127) : c == (unsigned char)delimiter; };
+  while (i < n && !ends((unsigned char)b[int(i)]))
+    i++;
+  QString text = QString::fromLatin1(b.mid(int(start), int(i - start)));
+  if (i < n)
+    i++;
+  toIn = i;
+  source->position = int(i);
+  return text;
+}
+
+void ForthInterpreter::skipConditional(int flags)
+{
+  int nesting = 0;
+  for (;;) {
+    QString word = parseWord(' ', false, false);
+    if (word.isEmpty()) {
+      if (!refillSource())
+        throw ForthException(-1, QStringLiteral("[IF] has no matching [THEN]"));
+      continue;
+    }
+    if (word == QLatin1String("\\")) {
+      toIn = source->buffer.size();
+    } else if (word == QLatin1String("[IF]")) {
+      nesting++;
+    } else if (word == QLatin1String("[ELSE]")) {
+      if (nesting == 0 && (flags & 2))
+        return;
+    } else if (word == QLatin1String("[THEN]")) {
+      if (nesting == 0 && (flags & 1))
+        return;
+      if (nesting > 0)
+        nesting--;
+    }
+  }
+}
+
+ForthCell ForthInterpreter::convertNumber(const QString &word)
+{
+  QByteArray text = word.toLatin1();
+  bool floatChars = !text.isEmpty();
+  bool exponent = false;
+  for (char c : text) {
+    if (c == 'e' || c == 'E')
+      exponent = true;
+    else if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))
+      floatChars = false;
+  }
+  if (floatChars && exponent) {
+    QByteArray candidate = text;
+    if (candidate.endsWith('e') || candidate.endsWith('E'))
+      candidate.append('0');
+    char *end = nullptr;
+    double value = std::strtod(candidate.constData(), &end);
+    if (end == candidate.constData() + candidate.size() && candidate.size() > 0)
+      return ForthCell(value);
+  }
+  int i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    i++;
+  }
+  int radix = 10;
+  if (i < text.size()) {
+    if (text[i] == '$')
+      radix = 16, i++;
+    else if (text[i] == '%')
+      radix = 2, i++;
+    else if (text[i] == '#')
+      radix = 10, i++;
+  }
+  quint64 value = 0;
+  int digits = 0;
+  bool dot = false;
+  for (; i < text.size(); i++) {
+    char c = text[i];
+    int d = -1;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'A' && c <= 'Z')
+      d = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'z')
+      d = c - 'a' + 10;
+    if (d >= 0 && d < radix) {
+      value = value * quint64(radix) + quint64(d);
+      digits++;
+    } else if (c == '.') {
+      dot = true;
+    } else {
+      // A word with anything after its digits is not a number.
+      throw ForthException(-13, word);
+    }
+  }
+  if (digits == 0 || dot)
+    throw ForthException(-13, word);
+  return ForthCell::fromInteger(negative ? qint64(0 - value) : qint64(value));
+}
+
+// ---- Files ----
+
+ForthInterpreter::FileResult ForthInterpreter::openFile(const QString &path, const char *mode)
+{
+  if (openFiles.size() >= OpenFileLimit)
+    return {0, -1};
+  errno = 0;
+  FILE *stream = nullptr;
+  QByteArray native = QFile::encodeName(path);
+  if (std::strcmp(mode, "w-keep") == 0 || std::strcmp(mode, "wb-keep") == 0) {
+    // Writing only, keeping what the file holds.
+    int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      stream = ::fdopen(fd, "w");
+      if (!stream)
+        ::close(fd);
+    }
+  } else {
+    stream = std::fopen(native.constData(), mode);
+  }
+  if (!stream)
+    return {0, errno ? errno : -1};
+  openFiles.append(new FileSource(stream, path));
+  return {openFiles.size() - 1, 0};
+}
+
+ForthInterpreter::FileResult ForthInterpreter::popFileId()
+{
+  qint64 id = popInteger();
+  if (id >= 0 && id < openFiles.size())
+    return {id, 0};
+  return {0, -1};
+}
+
+InputState ForthInterpreter::saveInput() const
+{
+  return InputState{toIn, source, sourceId, ip};
+}
+
+void ForthInterpreter::restoreInput(const InputState &s)
+{
+  toIn = s.toIn;
+  source = s.source;
+  sourceId = s.sourceId;
+  ip = s.ip;
+}
+
+void ForthInterpreter::includeFile(qint64 id)
+{
+  if (interpretDepth >= IncludeDepthLimit)
+    throw ForthException(-1, QStringLiteral("files included deeper than %1").arg(int(IncludeDepthLimit)));
+  InputState saved = saveInput();
+  FileSource *file = openFiles[int(id)];
+  sourceId = id;
+  source = file;
+  try {
+    // A first line that is too long is reported by interpret, with the
+    // file's name and line, like every error inside the file.
+    if (file->refill(*this))
+      interpret();
+  } catch (...) {
+    file->close();
+    restoreInput(saved);
+    throw;
+  }
+  file->close();
+  restoreInput(saved);
+}
+
+// ---- Dictionary ----
+
+pcode *ForthInterpreter::findInSearchOrder(const QString &name) const
+{
+  for (int i = searchDepth - 1; i >= 0; i--)
+    if (pcode *h = searchOrder[i]->find(name))
+      return h;
+  return nullptr;
+}
+
+pcode *ForthInterpreter::lookUp(const QString &name) const
+{
+  if (localsWordList)
+    if (pcode *h = localsWordList->find(name))
+      return h;
+  return findInSearchOrder(name);
+}
+
+void ForthInterpreter::pushSearchOrder(WordList *list)
+{
+  if (searchDepth == SearchOrderSize)
+    throw ForthException(-49);
+  searchOrder[searchDepth++] = list;
+}
+
+void ForthInterpreter::popSearchOrder()
+{
+  if (searchDepth == 0)
+    throw ForthException(-50);
+  searchOrder[--searchDepth] = nullptr;
+}
+
+void ForthInterpreter::addDefinition(PCFA *header)
+{
+  compilationWordList->insert(*this, header);
+}
+
+PCFA *ForthInterpreter::defineBuiltin(pcode *primitive, const QString &name, bool immediate)
+{
+  ForthArena::Scope scope(&arena);
+  PColonChild *header = new PColonChild;
+  header->name = name;
+  if (immediate)
+    header->flags |= 2;
+  primitive->name = name;
+  header->append(primitive);
+  header->seal();
+  addDefinition(header);
+  return header;
+}
+
+PCFA *ForthInterpreter::definePrivateConstant(const QString &name, const ForthCell &cell)
+{
+  ForthArena::Scope scope(&arena);
+  PPrivateCFA *header = new PPrivateCFA;
+  header->name = name;
+  header->append(new PLiteralChild(cell));
+  header->seal();
+  addDefinition(header);
+  return header;
+}
+
+PLocalChild *ForthInterpreter::defineLocal(const QString &name)
+{
+  ForthArena::Scope scope(&arena);
+  requireOpenDefinition();
+  if (currentDefinition->localCount >= LocalsLimit)
+    throw ForthException(-17, QStringLiteral("more than %1 locals in %2").arg(int(LocalsLimit)).arg(currentDefinition->name));
+  if (!localsWordList) {
+    // The locals of every definition share one entry of the word-list table.
+    if (!localsTableEntry)
+      localsTableEntry = new WordList(*this, nullptr);
+    localsTableEntry->names.clear();
+    localsWordList = localsTableEntry;
+  }
+  PLocalChild *local = new PLocalChild;
+  local->name = name;
+  local->index = currentDefinition->localCount++;
+  PPrivateCFA *store = new PPrivateCFA;
+  store->name = name;
+  store->append(new PLocalStore(local));
+  store->seal();
+  local->storeMethodHeader = store;
+  localsWordList->insert(*this, local);
+  return local;
+}
+
+WordList *ForthInterpreter::wordListById(qint64 id) const
+{
+  if (id < 0 || id >= wordListCount)
+    throw ForthException(-266);
+  return wordListTable[id];
+}
+
+// ---- Data spaces ----
+
+PMemory *ForthInterpreter::newDataSpace(const QString &name, bool initialised)
+{
+  ForthArena::Scope scope(&arena);
+  if (allottedCells + 257 > dataSpaceLimit)
+    throw ForthException(-8, QStringLiteral("data space of %1 cells exhausted").arg(dataSpaceLimit));
+  allottedCells += 257;
+  if (initialised)
+    return new PIMemory(name);
+  return new PUMemory(name);
+}
+
+void ForthInterpreter::ensureDataSpace()
+{
+  if (!currentDataSpace)
+    currentDataSpace = newDataSpace(QStringLiteral("(ANON#%1)").arg(++anonymousSpaces), true);
+}
+
+void ForthInterpreter::allot(qint64 n)
+{
+  ensureDataSpace();
+  currentDataSpace->allot(n, allottedCells, dataSpaceLimit);
+}

@@ -1,0 +1,151 @@
+// The state of one Forth interpreter: its stacks, dictionary, input
+// sources and open files, the text interpreter and the inner interpreter.
+#pragma once
+
+#include "ForthCell.h"
+#include "ForthException.h"
+#include "ForthStack.h"
+#include "MessageLocation.h"
+#include "pcode.h"
+
+#include <QList>
+#include <functional>
+#include <QString>
+#include <vector>
+
+class FileSource;
+class PelliskMessageInterface;
+class Source;
+class WordList;
+
+struct LoopFrame
+{
+  qint64 index;
+  qint64 limit;
+  pcode *start;
+};
+
+struct InputState
+{
+  qint64 toIn;
+  Source *source;
+  qint64 sourceId;
+  pcode *ip;
+};
+
+class ForthInterpreter
+{
+public:
+  enum
+  {
+    SearchOrderSize = 8,
+    WordListTableSize = 9,
+    WordBufferSize = 128,
+    CallDepthLimit = 1000,
+    IncludeDepthLimit = 16,
+    OpenFileLimit = 1024,
+    StringLimit = 1 << 16,
+    LocalsLimit = 64
+  };
+
+  ForthInterpreter();
+  ~ForthInterpreter();
+  ForthInterpreter(const ForthInterpreter &) = delete;
+  ForthInterpreter &operator=(const ForthInterpreter &) = delete;
+
+  // Text interpreter.
+  QString interpret();
+  QString parseWord(char delimiter, bool recordPosition, bool keepCase);
+  QString parseTo(char delimiter);
+  void skipConditional(int flags);
+  bool refillSource();
+  ForthCell convertNumber(const QString &word);
+
+  // Inner interpreter and compilation.
+  void runCode(pcode *start);
+  void compile(pcode *element);
+  void requireCompiling();
+  void requireOpenDefinition();
+  void endDefinition();
+  void sealCurrent();
+
+  // Files.
+  struct FileResult
+  {
+    qint64 id;
+    int ior;
+  };
+  FileResult openFile(const QString &path, const char *mode);
+  FileResult popFileId();
+  void includeFile(qint64 id);
+  InputState saveInput() const;
+  void restoreInput(const InputState &state);
+
+  // Dictionary.
+  void registerWords();
+  pcode *findInSearchOrder(const QString &name) const;
+  pcode *lookUp(const QString &name) const;
+  void pushSearchOrder(WordList *list);
+  void popSearchOrder();
+  void addDefinition(PCFA *header);
+  PCFA *defineBuiltin(pcode *primitive, const QString &name, bool immediate);
+  PCFA *definePrivateConstant(const QString &name, const ForthCell &cell);
+  PLocalChild *defineLocal(const QString &name);
+  WordList *wordListById(qint64 id) const;
+
+  // Data spaces.
+  void ensureDataSpace();
+  PMemory *newDataSpace(const QString &name, bool initialised);
+  void allot(qint64 n);
+
+  // Helpers of the words.
+  qint64 popInteger() { return dataStack.pop().asInteger(); }
+  QString popString() { return dataStack.pop().asString(); }
+  void push(const ForthCell &c) { dataStack.push(c); }
+  void pushInteger(qint64 v) { dataStack.push(ForthCell::fromInteger(v)); }
+  void output(const QString &text);
+  void checkString(const QString &text) const;
+  QString locationText() const;
+
+  // Limits: the cells all data spaces may hold together, and the number of
+  // code elements one top-level interpretation may run (0: no limit).
+  qint64 dataSpaceLimit = 1 << 20;
+  qint64 stepLimit = 0;
+  // Polled every 1024 code elements while code runs; returning false
+  // stops the run with a user interrupt (the console's stop request).
+  std::function<bool()> keepRunning;
+
+  ForthArena arena;
+  QList<FileSource *> openFiles;
+  std::vector<LoopFrame> loopStack;
+  WordList *compilationWordList = nullptr;
+  WordList *forthWordList = nullptr;
+  WordList *searchOrder[SearchOrderSize] = {};
+  int searchDepth = 0;
+  WordList *wordListTable[WordListTableSize] = {};
+  qint64 wordListCount = 0;
+  PMemory *currentDataSpace = nullptr;
+  WordList *localsWordList = nullptr;
+  PCFA *currentDefinition = nullptr;
+  pcode *ip = nullptr;
+  qint64 toIn = 0;
+  qint64 state = 0;
+  Source *source = nullptr;
+  qint64 sourceId = 0;
+  MessageLocation lastWordPosition;
+  ForthStack dataStack;
+  ForthStack returnStack;
+  ControlStack controlStack;
+  PelliskMessageInterface *messages = nullptr;
+
+  // Run-time state of local variables: one frame per running definition
+  // that declares locals.
+  std::vector<ForthCell> locals;
+  std::vector<size_t> localFrames;
+
+  qint64 allottedCells = 0;
+  qint64 steps = 0;
+  int callDepth = 0;
+  int interpretDepth = 0;
+  WordList *localsTableEntry = nullptr;
+};

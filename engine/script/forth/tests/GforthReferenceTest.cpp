@@ -1,0 +1,191 @@
+// Programs whose output must equal the reference Forth system's, and the
+// checked-in list of the intended differences.
+#include "ForthTestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+QString gforthOutput(const QString &program)
+{
+  QProcess p;
+  p.start(QStringLiteral(MORVALEN_GFORTH), {QStringLiteral("-e"), program + QStringLiteral(" bye")});
+  p.waitForFinished(30000);
+  return QString::fromLatin1(p.readAllStandardOutput());
+}
+
+bool haveGforth()
+{
+  return QFile::exists(QStringLiteral(MORVALEN_GFORTH));
+}
+
+// Each program runs through a fresh interpreter; %1 is replaced by a
+// temporary directory.
+const char *const agreedPrograms[] = {
+  // stack words
+  "1 2 3 ROT . . .",
+  "1 2 SWAP . .",
+  "1 2 OVER . . .",
+  "1 2 NIP .",
+  "1 2 TUCK . . .",
+  "1 2 3 4 2SWAP . . . .",
+  "1 2 3 4 2OVER . . . . . .",
+  "1 2 2DUP . . . .",
+  "1 2 3 2DROP .",
+  "5 ?DUP . . 0 ?DUP .",
+  "10 20 30 1 PICK . . . .",
+  "DEPTH . 1 2 DEPTH . . .",
+  "7 >R 8 R@ . R> . .",
+  "1 2 2>R 2R@ . . 2R> . .",
+  // arithmetic
+  "5 3 - . 3 5 - . 6 7 * . 7 2 / . 7 2 MOD .",
+  "7 2 /MOD . . 10 3 4 */ . 10 3 4 */MOD . .",
+  "5 1+ . 5 1- . 5 2* . 9 2/ . -9 2/ . 5 NEGATE . -5 ABS .",
+  "3 9 MIN . 3 9 MAX . -3 -9 MIN . -3 -9 MAX .",
+  "12 10 AND . 12 10 OR . 12 10 XOR . 0 INVERT .",
+  "1 10 LSHIFT . 1024 3 RSHIFT .",
+  "9223372036854775807 1+ 9223372036854775807 - .",
+  "3 5 - 2 * 7 + .",
+  // number forms
+  "$FF . %101 . #19 . -$10 . $ff .",
+  // comparisons used as conditions
+  ": T 5 3 > IF 1 ELSE 2 THEN . ; T",
+  ": T 2 3 < IF 1 ELSE 2 THEN . ; T",
+  ": T 2 2 = IF 1 ELSE 2 THEN . 2 3 <> IF 3 THEN . ; T",
+  ": T 0 0= IF 4 THEN . 5 0<> IF 6 THEN . -1 0< IF 7 THEN . 1 0> IF 8 THEN . ; T",
+  ": T 5 0 10 WITHIN IF 1 ELSE 0 THEN . 10 0 10 WITHIN IF 1 ELSE 0 THEN . ; T",
+  ": T -1 1 U> IF 1 ELSE 0 THEN . ; T",
+  "FALSE . TRUE .",
+  // IF/ELSE/THEN, BEGIN loops
+  ": T DUP 0< IF NEGATE THEN ; -5 T . 5 T .",
+  ": T 0 BEGIN 1+ DUP 5 = UNTIL . ; T",
+  ": T 0 BEGIN DUP 5 < WHILE DUP . 1+ REPEAT DROP ; T",
+  ": T 3 BEGIN DUP . 1- DUP 0= IF DROP EXIT THEN AGAIN ; T",
+  // counted loops
+  ": T 10 0 DO I . LOOP ; T",
+  ": T 10 0 DO I . 3 +LOOP ; T",
+  ": T 10 0 DO I DUP . 4 = IF LEAVE THEN LOOP ; T",
+  ": T 5 0 ?DO I . LOOP ; T",
+  ": T 0 0 ?DO I . LOOP 9 . ; T",
+  ": T 3 0 DO 2 0 DO I . LOOP LOOP ; T",
+  // CASE
+  ": T CASE 1 OF 11 ENDOF 2 OF 22 ENDOF 99 SWAP ENDCASE ; 1 T . 2 T . 3 T .",
+  // CREATE ... DOES>, VARIABLE, CONSTANT, VALUE
+  ": K CREATE , DOES> @ ; 7 K SEVEN SEVEN . 8 K EIGHT EIGHT . SEVEN .",
+  "VARIABLE X 9 X ! X @ . 5 X +! X @ .",
+  "5 CONSTANT FIVE FIVE . FIVE FIVE * .",
+  "3 VALUE V V . 7 TO V V . : T 11 TO V ; T V .",
+  "CREATE P 0 , 0 , 1 2 P 2! P 2@ . .",
+  "HERE HERE - .",
+  "CREATE B 10 ALLOT B 10 + B - .",
+  // definitions, RECURSE, EXECUTE, POSTPONE, literal
+  ": FACT DUP 1 > IF DUP 1- RECURSE * THEN ; 10 FACT .",
+  ": SQ DUP * ; ' SQ 7 SWAP EXECUTE .",
+  ":NONAME 40 2 + ; EXECUTE .",
+  ": T [ 3 4 + ] LITERAL ; T .",
+  ": ENDIF POSTPONE THEN ; IMMEDIATE : T IF 1 . ENDIF 2 . ; 1 T 0 T",
+  ": T ['] DUP EXECUTE ; 4 T . .",
+  ": X 1 ; : Y X 10 * ; : X 2 ; Y . X .",
+  // local variables
+  ": T LOCALS| A B | A B - . ; 10 3 T",
+  ": T LOCALS| N | N 1+ TO N N N * . ; 4 T",
+  ": F LOCALS| N | N 0> IF N 1- RECURSE N + ELSE 0 THEN ; 4 F .",
+  // CATCH and THROW
+  ": T 1 0 / ; 7 ' T CATCH . .",
+  ": T 99 THROW ; ' T CATCH .",
+  ": T 0 THROW 5 ; ' T CATCH . .",
+  "1 2 ' DROP CATCH . .",
+  ": T 3 THROW ; : U ['] T CATCH 1+ ; U .",
+  // output and strings
+  "42 EMIT 43 EMIT",
+  "CHAR A . CHAR z .",
+  ": T [CHAR] Q . ; T",
+  "1 ( a comment ) 2 . .",
+  "0 [IF] 1 . [ELSE] 2 . [THEN] 3 .",
+  "1 [IF] 1 . [ELSE] 2 . [THEN] 3 .",
+  "0 [IF] 0 [IF] 5 . [THEN] 6 . [ELSE] 7 . [THEN]",
+  // search order and word lists
+  "WORDLIST DUP SET-CURRENT : HIDDEN 5 ; FORTH-WORDLIST SET-CURRENT >R GET-ORDER R> SWAP 1+ SET-ORDER HIDDEN .",
+  // programs after the standard's core tests
+  ": GD1 DO I LOOP ; 4 1 GD1 . . .",
+  ": GI1 IF 123 THEN ; : GI2 IF 123 ELSE 234 THEN ; 0 GI1 1 GI1 . 0 GI2 . 1 GI2 .",
+  ": GI3 BEGIN DUP 5 < WHILE DUP 1+ REPEAT ; 0 GI3 . . . . . .",
+  ": GI4 BEGIN DUP 1+ DUP 5 > UNTIL ; 3 GI4 . . .",
+  ": FIB DUP 2 < IF EXIT THEN DUP 1- RECURSE SWAP 2 - RECURSE + ; 20 FIB .",
+  ": NOP : POSTPONE ; ; NOP NOP1 NOP NOP2 NOP1 NOP2 1 .",
+  ": GC1 [CHAR] X ; GC1 . CHAR HELLO .",
+  "-1 ABS . 0 NEGATE . -9223372036854775808 ABS .",
+  "-1 2/ . -3 2/ .",
+  "1 2 3 4 5 3 PICK . . . . . .",
+  ": T 3 0 DO I CASE 0 OF 10 ENDOF 1 OF 11 ENDOF 99 SWAP ENDCASE . LOOP ; T",
+  ": T 10 0 DO I 2 MOD IF I . THEN LOOP ; T",
+  ": T 0 10 0 DO I + LOOP . ; T",
+  ": T 1 BEGIN DUP 100 < WHILE 2* REPEAT . ; T",
+  ": CNT CREATE 0 , DOES> DUP @ 1+ DUP ROT ! ; CNT C1 C1 . C1 . C1 .",
+  ": ARR CREATE ALLOT DOES> + ; 5 ARR AA 7 2 AA ! 2 AA @ .",
+  "VARIABLE ACC 0 ACC ! : T 5 0 DO I ACC +! LOOP ; T ACC @ .",
+  "123 CONSTANT C123 : T C123 1+ ; T .",
+  "1 VALUE X : BUMP X 1+ TO X ; BUMP BUMP X .",
+  ": T 5 0 DO I 3 = IF LEAVE THEN I . LOOP 77 . ; T",
+  ": T 0 BEGIN 1+ DUP 3 = IF EXIT THEN AGAIN ; T .",
+  ": T 3 0 ?DO I . LOOP ; T",
+  ": T ['] + ; 3 4 T EXECUTE .",
+  ": IMM 42 ; IMMEDIATE : T IMM LITERAL ; T .",
+  ": T [ 2 3 * ] LITERAL ; T .",
+  "9223372036854775807 DUP 1+ SWAP - .",
+  "5 3 XOR . 5 3 AND . 5 3 OR . 5 INVERT .",
+  ": T 2 0 DO 3 0 DO I . LOOP LOOP ; T",
+  ": T 1 2 3 >R >R >R R> R> R> . . . ; T",
+  // file words on temporary files
+  "S\" %1/a.txt\" R/W CREATE-FILE . CLOSE-FILE .",
+  "S\" %1/b.txt\" W/O CREATE-FILE . CLOSE-FILE . S\" %1/b.txt\" DELETE-FILE . S\" %1/b.txt\" DELETE-FILE 0= .",
+  "S\" %1/c.txt\" R/O OPEN-FILE SWAP DROP 0= .",
+};
+} // namespace
+
+TEST(GforthReference, ProgramsAgree)
+{
+  if (!haveGforth())
+    GTEST_SKIP() << "gforth is not installed";
+  int count = 0;
+  for (const char *program : agreedPrograms) {
+    QString text = QString::fromLatin1(program);
+    QTemporaryDir dir;
+    text.replace(QLatin1String("%1/"), dir.path() + QLatin1Char('/'));
+    QString reference = gforthOutput(text);
+    ForthRun ours;
+    QString out = ours.run(text);
+    EXPECT_EQ(out, reference) << program;
+    EXPECT_TRUE(ours.messages.errors.isEmpty()) << program << ": " << ours.messages.errors.join(QLatin1Char('|')).toStdString();
+    count++;
+  }
+  EXPECT_GT(count, 100);
+}
+
+// The intended differences: each line of the list is
+//   program | our output | the reference's output | reason
+// Our output is what the interpreter's own rules give; the reference's is
+// checked too, so that the list only holds real differences.
+TEST(GforthReference, DifferencesAreTheListedOnes)
+{
+  QFile list(QStringLiteral(MORVALEN_TEST_DATA "/gforth-differences.txt"));
+  ASSERT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text));
+  int lines = 0;
+  while (!list.atEnd()) {
+    QString line = QString::fromUtf8(list.readLine()).trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+      continue;
+    QStringList parts = line.split(QStringLiteral(" | "));
+    ASSERT_EQ(parts.size(), 4) << line.toStdString();
+    QString program = parts[0];
+    QString ourExpected = parts[1].replace(QLatin1String("\\n"), QLatin1String("\n")).replace(QLatin1Char('_'), QLatin1Char(' '));
+    QString theirs = parts[2].replace(QLatin1Char('_'), QLatin1Char(' '));
+    ForthRun ours;
+    EXPECT_EQ(ours.run(program), ourExpected) << program.toStdString();
+    if (haveGforth() && theirs != QLatin1String("(not run)"))
+      EXPECT_EQ(gforthOutput(program), theirs) << program.toStdString();
+    lines++;
+  }
+  EXPECT_GE(lines, 6);
+}
