@@ -6,8 +6,44 @@
 
 #include <QProcess>
 
+QStringList splitCommandLine(const QString &line) {
+  QStringList words;
+  QString word;
+  bool inWord = false;
+  QChar quote;
+  for (int i = 0; i < line.size(); ++i) {
+    const QChar c = line[i];
+    if (!quote.isNull()) {
+      if (c == quote)
+        quote = QChar();
+      else if (c == QLatin1Char('\\') && quote == QLatin1Char('"') && i + 1 < line.size() &&
+               (line[i + 1] == QLatin1Char('"') || line[i + 1] == QLatin1Char('\\')))
+        word += line[++i];
+      else
+        word += c;
+    } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+      quote = c;
+      inWord = true;
+    } else if (c == QLatin1Char('\\') && i + 1 < line.size()) {
+      word += line[++i];
+      inWord = true;
+    } else if (c.isSpace()) {
+      if (inWord)
+        words << word;
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord)
+    words << word;
+  return words;
+}
+
 BrowserCommand browserCommand(const QString &commandLine, const QString &url) {
-  QStringList words = QProcess::splitCommand(commandLine);
+  QStringList words = splitCommandLine(commandLine);
   BrowserCommand command;
   if (words.isEmpty())
     return command;

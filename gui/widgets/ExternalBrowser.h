@@ -15,6 +15,10 @@ struct BrowserCommand {
   bool isValid() const { return !program.isEmpty(); }
 };
 
+// The words of a command line as a POSIX shell would split them, without
+// expansions of any kind.
+QStringList splitCommandLine(const QString &line);
+
 // The program and arguments that open the URL with the command line; an
 // invalid command when the line has no words.
 BrowserCommand browserCommand(const QString &commandLine, const QString &url);

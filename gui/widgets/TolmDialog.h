@@ -82,7 +82,7 @@ public:
 public slots:
   virtual void toggleExtension();
   virtual void setCaption(const QString &caption);
-  void buttonClicked();
+  virtual void buttonClicked();
   void accept() override;
   void reject() override;
 

@@ -179,8 +179,11 @@ void TolmMessageBox::setHeadingText(const QString &text) {
 
 void TolmMessageBox::setIcon(int kind) {
   static const int fills[] = {0, 44, 45, 46, 44, 40};
-  if (kind < 1 || kind > 5)
+  if (kind < 1 || kind > 5) {
+    headingLabel()->setGradient(TolmLinearGradient());
+    headingLabel()->setPixmap(QPixmap());
     return;
+  }
   headingLabel()->setGradient(TolmLinearGradient(fills[kind]));
   headingLabel()->setPixmap(iconPixmap(kind));
 }

@@ -55,7 +55,7 @@ public:
   static const Answerer &currentAnswerer();
 
 public slots:
-  void buttonClicked();
+  void buttonClicked() override;
   void linkActivated(const QString &url);
   void accept() override;
 
