@@ -1,0 +1,58 @@
+#pragma once
+// A list row that carries in-place editors over its second column while it
+// is the row being edited: a drop-down or "..." button, a line edit, and a
+// drop-down choice list whose mouse and keyboard rules close it.  What a
+// value means belongs to the subclasses (setValue, editProperty).
+
+#include "TolmListViewItem.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include "TolmListBox.h"
+
+#include <QToolButton>
+
+class AdornedListViewItem : public QObject, public TolmListViewItem {
+  Q_OBJECT
+public:
+  AdornedListViewItem(QTreeWidget *parent, QTreeWidgetItem *after, const QStringList &texts = QStringList());
+  AdornedListViewItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, const QStringList &texts = QStringList());
+  explicit AdornedListViewItem(QTreeWidgetItem *parent, const QStringList &texts = QStringList());
+  ~AdornedListViewItem() override;
+
+  virtual void createAdornments();
+  virtual void removeAdornments();
+  virtual void focusEditor();
+  virtual void showChoiceList(const QStringList &choices, int current);
+  virtual void createDropDownButton();
+  virtual void createLineEdit();
+  virtual void createEllipsisButton();
+  virtual void createLineEditWithButton();
+  virtual void placeAdornments();
+  void removeEditor();
+
+  QToolButton *editButton() const { return button_; }
+  QWidget *editor() const { return editor_; }
+  TolmListBox *choiceList() const { return choices_; }
+  bool swallowsNextPress() const { return swallow_; }
+
+  void paintCell(QPainter *painter, const QPalette &palette, int column, int width, int alignment) override;
+
+public slots:
+  virtual void setValue();
+  // A choice of the list or a text of the line edit; the base calls setValue().
+  virtual void setValue(const QString &text);
+  virtual void editProperty();
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  QWidget *listWidget() const;
+  bool inside_ = false;
+  bool swallow_ = false;
+  QPointer<QToolButton> button_;
+  QPointer<QWidget> editor_;
+  QPointer<TolmListBox> choices_;
+};
