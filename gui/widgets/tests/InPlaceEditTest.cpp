@@ -1,0 +1,191 @@
+#include "AdornedListViewItem.h"
+#include "TestApplication.h"
+#include "TolmListBox.h"
+#include "TolmListView.h"
+
+#include <QHeaderView>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+// A property row whose value is chosen from a drop-down list.
+class ChoiceRow : public AdornedListViewItem {
+public:
+  ChoiceRow(QTreeWidget *list, const QString &name, const QString &value, QStringList choices)
+      : AdornedListViewItem(list, nullptr, {name, value}), choices_(std::move(choices)) {}
+  void createAdornments() override { createDropDownButton(); }
+  void editProperty() override {
+    ++opened;
+    showChoiceList(choices_, int(choices_.indexOf(text(1))));
+  }
+  void setValue(const QString &value) override { setText(1, value); }
+  int opened = 0;
+
+private:
+  QStringList choices_;
+};
+
+struct Grid {
+  TolmListView list;
+  ChoiceRow *endian;
+  TolmListViewItem *target;
+  Grid() {
+    list.setColumnCount(2);
+    list.setHeaderLabels({"Property", "Value"});
+    target = new TolmListViewItem(&list, {"Target", "Cortex-M3"});
+    endian = new ChoiceRow(&list, "Endian", "Little", {"Little", "Big"});  // inserted first
+    list.header()->resizeSection(0, 140);
+    list.resize(360, 200);
+    list.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.setCurrentItem(endian);
+    list.updateAdornments(endian);
+    QApplication::processEvents();
+  }
+  QToolButton *button() { return endian->editButton(); }
+  TolmListBox *open() {
+    QTest::mousePress(button(), Qt::LeftButton);
+    QTest::mouseRelease(button(), Qt::LeftButton);
+    TolmListBox *box = endian->choiceList();
+    if (box)
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+    return box;
+  }
+  // The centre of an entry of the open list, in the list's viewport.
+  static QPoint entry(TolmListBox *box, int row) { return box->visualItemRect(box->item(row)).center(); }
+};
+
+// A mouse event as the window system hands it to the popup: the popup
+// grabs the mouse, so presses elsewhere arrive with positions outside it.
+void sendMouse(QWidget *to, QEvent::Type type, const QPoint &globalPos, Qt::MouseButtons buttons) {
+  const QPointF local = to->mapFromGlobal(globalPos);
+  QMouseEvent e(type, local, local, globalPos, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                Qt::NoModifier);
+  QApplication::sendEvent(to, &e);
+}
+}  // namespace
+
+TEST(InPlaceEditing, AChoiceCommitsAndEscapeCancels) {
+  testApplication();
+  Grid grid;
+  ASSERT_NE(grid.button(), nullptr);
+  EXPECT_EQ(grid.button()->objectName(), "edit-toolbutton:flat");
+  // The button sits at the right end of the value column of the row.
+  const QRect rowRect = grid.list.visualItemRect(grid.endian);
+  EXPECT_EQ(grid.button()->geometry().right(), grid.list.header()->sectionViewportPosition(1) +
+                                                   grid.list.header()->sectionSize(1) - 2);
+  EXPECT_EQ(grid.button()->y(), rowRect.top() + 1);
+
+  // A single click on an entry chooses it: the release comes as a double click.
+  TolmListBox *box = grid.open();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->currentItem()->text(), "Little");
+  QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, Grid::entry(box, 1));
+  EXPECT_EQ(grid.endian->text(1), "Big");
+  EXPECT_EQ(grid.endian->choiceList(), nullptr);
+
+  // Escape closes the list and keeps the value.
+  box = grid.open();
+  ASSERT_NE(box, nullptr);
+  QTest::keyClick(box, Qt::Key_Up);
+  EXPECT_EQ(box->currentItem()->text(), "Little");
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_EQ(grid.endian->choiceList(), nullptr);
+  EXPECT_EQ(grid.endian->text(1), "Big");
+
+  // Return chooses the current entry.
+  box = grid.open();
+  ASSERT_NE(box, nullptr);
+  QTest::keyClick(box, Qt::Key_Up);
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_EQ(grid.endian->text(1), "Little");
+  EXPECT_EQ(grid.endian->choiceList(), nullptr);
+}
+
+TEST(InPlaceEditing, PopupRules) {
+  testApplication();
+  Grid grid;
+  TolmListBox *box = grid.open();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(grid.endian->opened, 1);
+
+  // A press on the row's drop-down button while the list is open closes
+  // the list; the same press, handed on to the button, is eaten.
+  const QPoint onButton = grid.button()->mapToGlobal(grid.button()->rect().center());
+  sendMouse(box, QEvent::MouseButtonPress, onButton, Qt::LeftButton);
+  EXPECT_EQ(grid.endian->choiceList(), nullptr);
+  EXPECT_TRUE(grid.endian->swallowsNextPress());
+  QTest::mousePress(grid.button(), Qt::LeftButton);
+  QTest::mouseRelease(grid.button(), Qt::LeftButton);
+  EXPECT_EQ(grid.endian->choiceList(), nullptr);
+  EXPECT_EQ(grid.endian->opened, 1);
+  // The next press opens it again.
+  box = grid.open();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(grid.endian->opened, 2);
+
+  // A press elsewhere closes without a choice and is not eaten later.
+  const QPoint elsewhere = grid.list.viewport()->mapToGlobal(QPoint(10, 150));
+  sendMouse(box, QEvent::MouseButtonPress, elsewhere, Qt::LeftButton);
+  EXPECT_EQ(grid.endian->choiceList(), nullptr);
+  EXPECT_FALSE(grid.endian->swallowsNextPress());
+  EXPECT_EQ(grid.endian->text(1), "Little");
+
+  // Releasing outside without ever having been inside keeps the list.
+  box = grid.open();
+  ASSERT_NE(box, nullptr);
+  sendMouse(box->viewport(), QEvent::MouseButtonRelease, elsewhere, Qt::NoButton);
+  EXPECT_EQ(grid.endian->choiceList(), box);
+  // Pressing inside, dragging out and releasing there closes without a choice.
+  const QPoint big = box->viewport()->mapToGlobal(Grid::entry(box, 1));
+  sendMouse(box->viewport(), QEvent::MouseMove, big, Qt::NoButton);
+  sendMouse(box->viewport(), QEvent::MouseButtonPress, big, Qt::LeftButton);
+  sendMouse(box->viewport(), QEvent::MouseMove, elsewhere, Qt::LeftButton);
+  sendMouse(box->viewport(), QEvent::MouseButtonRelease, elsewhere, Qt::NoButton);
+  EXPECT_EQ(grid.endian->choiceList(), nullptr);
+  EXPECT_EQ(grid.endian->text(1), "Little");
+
+  // Moving the current row away drops the adornments.
+  grid.list.updateAdornments(grid.target);
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(grid.endian->editButton(), nullptr);
+}
+
+TEST(TolmListBox, TitlesPagingAndPopupSizing) {
+  testApplication();
+  TolmListBox box;
+  new ListBoxTitle(&box, "Simulators");
+  for (int i = 0; i < 40; ++i)
+    box.addItem(QString("Connection %1").arg(i));
+  box.resize(200, 120);
+  box.show();
+  QApplication::processEvents();
+  // A title is not selectable by click or by keyboard.
+  QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, box.visualItemRect(box.item(0)).center());
+  EXPECT_FALSE(box.item(0)->isSelected());
+  box.setCurrentRow(1);
+  QTest::keyClick(&box, Qt::Key_Up);
+  EXPECT_EQ(box.currentRow(), 1);
+  // Paging stops at the ends.
+  box.setCurrentRow(38);
+  listBoxPageDown(&box);
+  EXPECT_EQ(box.currentRow(), 40);
+  box.setCurrentRow(2);
+  listBoxPageUp(&box);
+  EXPECT_EQ(box.currentRow(), 0);
+
+  QWidget parent;
+  parent.resize(90, 300);
+  auto *popup = new TolmListBox(1, &parent);
+  for (int i = 0; i < 30; ++i)
+    popup->addItem(new MatchListBoxItem(MatchData{0, 3, QString("arm-none-eabi-%1").arg(i)}));
+  popup->resize(90, 100);
+  parent.show();
+  QApplication::processEvents();
+  const int widest = static_cast<MatchListBoxItem *>(popup->item(29))->width(popup);
+  EXPECT_GE(popup->minimumWidth(), qMax(90, widest + 20));
+  EXPECT_EQ(popup->minimumSizeHint(), QSize(1, 1));
+}
