@@ -32,7 +32,8 @@ ChoiceNarrowingWidget::ChoiceNarrowingWidget(MatchIterator *iterator, QWidget *p
   layout_->setContentsMargins(popup_ ? 4 : 0, popup_ ? 4 : 0, popup_ ? 4 : 0, popup_ ? 4 : 0);
   layout_->setSpacing(popup_ ? 0 : 5);
   layout_->addWidget(search_, 0, Qt::AlignTop);
-  layout_->addWidget(list_, 0);
+  // In a dialog the list takes the height left below the field.
+  layout_->addWidget(list_, popup_ ? 0 : 100);
   connect(edit_, &QLineEdit::textChanged, this, &ChoiceNarrowingWidget::textChanged);
   if (popup_) {
     connect(search_, &SearchBox::closeClicked, this, &ChoiceNarrowingWidget::close);
@@ -74,9 +75,6 @@ void ChoiceNarrowingWidget::updateMatches(bool allowDuplicates) {
     list_->setFixedHeight(h + 1);
     const QMargins m = layout_->contentsMargins();
     setFixedHeight(h + search_->sizeHint().height() + m.top() + m.bottom());
-  } else {
-    list_->setMaximumHeight(h + 2 * list_->frameWidth());
-    list_->setMinimumHeight(qMin(h, 5 * rowHeight) + 2 * list_->frameWidth());
   }
   if (list_->count() > 0) {
     if (popup_)

@@ -146,6 +146,10 @@ TolmListBox::TolmListBox(int popupSizing, QWidget *parent, const QString &name, 
 }
 
 void TolmListBox::init() {
+  // A plain box frame in the light frame colour of the toolkit.
+  QPalette pal = palette();
+  pal.setColor(QPalette::WindowText, pal.color(QPalette::Mid));
+  setPalette(pal);
   setItemDelegate(new BoxDelegate(this));
   setUniformItemSizes(false);
   connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {

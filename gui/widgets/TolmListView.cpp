@@ -359,6 +359,8 @@ void TolmListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option
 
 void TolmListView::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const {
   if (auto *item = dynamic_cast<TolmListViewItem *>(itemFromIndex(index))) {
+    if (item->paintBranchBackground(painter, palette(), rect))
+      return;
     painter->fillRect(rect, item->rowColor());
     if (displayFlags_ & RowLines) {
       painter->setPen(QColor(204, 204, 204));

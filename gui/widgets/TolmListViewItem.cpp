@@ -408,6 +408,52 @@ void TolmListViewItem::paintCell(QPainter *p, const QPalette &pal, int column, i
     paintCellMethod(p, pal, column, w, h, alignment);
 }
 
+bool TolmListViewItem::paintBranchBackground(QPainter *p, const QPalette &pal, const QRect &rect) {
+  const int h = rect.height();
+  p->save();
+  p->translate(rect.topLeft());
+  const int w = rect.width();
+  switch (style_) {
+  case Title:
+    p->fillRect(0, 0, w, h, pal.color(QPalette::Base));
+    p->setPen(gridColour);
+    p->drawLine(0, h - 1, w, h - 1);
+    break;
+  case Heading:
+    p->fillRect(0, 0, w, h, pal.color(QPalette::Midlight));
+    p->setPen(pal.color(QPalette::Dark));
+    p->drawLine(0, h - 1, w - 1, h - 1);
+    p->drawLine(0, h - 2, w - 1, h - 2);
+    break;
+  case Group:
+  case Subgroup:
+    if (isCurrent()) {
+      paintCurrentGroupBackground(p, QRect(0, 0, w, h));
+    } else if (style_ == Group) {
+      QLinearGradient g(0, 0, 0, h);
+      g.setColorAt(0, QColor(249, 252, 253));
+      g.setColorAt(1, QColor(211, 219, 233));
+      p->fillRect(0, 0, w, h, g);
+      p->setPen(QColor(158, 182, 206));
+      p->drawLine(0, h - 1, w - 1, h - 1);
+      p->setPen(Qt::white);
+      p->drawLine(0, 0, w - 1, 0);
+    } else {
+      p->fillRect(0, 0, w, h, QColor(235, 242, 247));
+      p->setPen(QColor(207, 216, 235));
+      p->drawLine(0, h - 1, w - 1, h - 1);
+      p->setPen(pal.color(QPalette::Base));
+      p->drawLine(0, 1, w - 1, 1);
+    }
+    break;
+  default:
+    p->restore();
+    return false;
+  }
+  p->restore();
+  return true;
+}
+
 void TolmListViewItem::paintTitle(QPainter *p, const QPalette &pal, int column, int w, int h) {
   QFont bold = p->font();
   bold.setWeight(QFont::Bold);
@@ -506,9 +552,10 @@ void TolmListViewItem::paintCheckBox(QPainter *p, const QPalette &pal, int boxX,
   const int y = (h - s) / 2;
   p->drawRect(boxX, y + 2, s - 3, s - 3);
   if (checked_) {
+    // Seven short strokes, shifted by (2, 2).
     static const int a[] = {5, 6, 7, 6, 5, 4, 3};
     for (int i = 0; i < 7; ++i)
-      p->drawLine(tickX + i + 2 - 4, y + a[i] + 2 - 4 + 2, tickX + i + 2 - 4, y + a[i] + 4 - 4 + 2);
+      p->drawLine(tickX + i + 2, y + a[i] + 2, tickX + i + 2, y + a[i] + 4);
   }
 }
 

@@ -89,6 +89,11 @@ public:
   // The cell at (0, 0)-(width - 1, height - 1) of the painter.
   virtual void paintCell(QPainter *painter, const QPalette &palette, int column, int width, int alignment);
 
+  // The tree's branch area left of a title, heading or group row, painted
+  // as the row's own band (they draw their own disclosure mark); false for
+  // the other styles, whose branches the list's style draws.
+  bool paintBranchBackground(QPainter *painter, const QPalette &palette, const QRect &rect);
+
   void appendTextLines(int indent, QStringList &lines) const;
 
   // For the owner's painting code: whether the row is the list's current row.
