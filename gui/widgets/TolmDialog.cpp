@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -44,6 +45,16 @@ bool parseGeometry(const QString &text, QRect *rect) {
 }
 }  // namespace
 
+namespace {
+QPointer<QWidget> &mainWindowPointer() {
+  static QPointer<QWidget> window;
+  return window;
+}
+}  // namespace
+
+void TolmDialog::setMainWindow(QWidget *window) { mainWindowPointer() = window; }
+QWidget *TolmDialog::mainWindow() { return mainWindowPointer(); }
+
 QString TolmDialog::buttonText(int code) {
   if (code < 1 || code > LastCode)
     code = Ok;
@@ -61,8 +72,8 @@ TolmDialog::TolmDialog(QWidget *parent, const QString &name, bool modal, const Q
     overrideCursorTaken_ = true;
     QApplication::restoreOverrideCursor();
   }
-  if (QWidget *top = QApplication::activeWindow(); top && !top->windowIcon().isNull() && !parent)
-    setWindowIcon(top->windowIcon());
+  if (mainWindow() && !mainWindow()->windowIcon().isNull())
+    setWindowIcon(mainWindow()->windowIcon());
   if (!geometryKey.isEmpty()) {
     const QString internal = QStringLiteral("(Internal)");
     geometryClass_ = new PropertyClass(QStringLiteral("Environment/%1/Geometry").arg(geometryKey),

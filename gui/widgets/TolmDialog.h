@@ -48,6 +48,11 @@ public:
              Qt::WindowFlags flags = Qt::WindowFlags(), EnvironmentSettings *settings = nullptr);
   ~TolmDialog() override;
 
+  // The program's main window, whose icon dialogs take; null until the
+  // main window registers itself.
+  static void setMainWindow(QWidget *window);
+  static QWidget *mainWindow();
+
   // The text of a button code, with its accelerator ampersand; "OK" for
   // codes outside 1..25.
   static QString buttonText(int code);

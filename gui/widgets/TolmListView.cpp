@@ -5,6 +5,7 @@
 #include "PropertyClass.h"
 #include "TolmLinearGradient.h"
 #include "TolmListViewItem.h"
+#include "TolmStyle.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -358,14 +359,40 @@ void TolmListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option
 }
 
 void TolmListView::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const {
-  if (auto *item = dynamic_cast<TolmListViewItem *>(itemFromIndex(index))) {
-    if (item->paintBranchBackground(painter, palette(), rect))
-      return;
-    painter->fillRect(rect, item->rowColor());
-    if (displayFlags_ & RowLines) {
-      painter->setPen(QColor(204, 204, 204));
-      painter->drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
-    }
+  auto *item = dynamic_cast<TolmListViewItem *>(itemFromIndex(index));
+  if (!item || !qobject_cast<const TolmStyle *>(style())) {
+    QTreeWidget::drawBranches(painter, rect, index);
+    return;
   }
-  QTreeWidget::drawBranches(painter, rect, index);
+  if (item->paintBranchBackground(painter, palette(), rect))
+    return;
+  // The toolkit's styles: the row's background continues through the
+  // branch column, with the row line, a triangle for rows that open, and
+  // no lines between the branches.
+  if (item->isSelected() && allColumnsShowFocus())
+    paintItemSelection(item, painter, palette(), rect);
+  else if (item == hovered_)
+    TolmLinearGradient(27 | 0x300).draw(*painter, rect);
+  else
+    painter->fillRect(rect, item->rowColor());
+  if (displayFlags_ & RowLines) {
+    painter->setPen(QColor(204, 204, 204));
+    painter->drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+  }
+  if (item->childCount() > 0 || item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator) {
+    const int cell = rect.right() + 1 - indentation();
+    const int cy = rect.center().y();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QColor ink(80, 80, 80);
+    QPolygonF triangle;
+    if (item->isExpanded())
+      triangle << QPointF(cell + 15.5, cy - 3.5) << QPointF(cell + 15.5, cy + 3.5) << QPointF(cell + 8.5, cy + 3.5);
+    else
+      triangle << QPointF(cell + 9.5, cy - 4.5) << QPointF(cell + 14, cy) << QPointF(cell + 9.5, cy + 4.5);
+    painter->setPen(ink);
+    painter->setBrush(item->isExpanded() ? QBrush(ink) : QBrush(Qt::white));
+    painter->drawPolygon(triangle);
+    painter->restore();
+  }
 }

@@ -1,4 +1,5 @@
 #include "DialogTestHelpers.h"
+#include "StyleChoice.h"
 #include "TestApplication.h"
 #include "TolmListView.h"
 #include "TolmListViewItem.h"
@@ -269,4 +270,34 @@ TEST(TolmListView, AlternatingRowsAndTheEmptyBadge) {
   list.setFocus();
   QTest::keyClick(&list, Qt::Key_Tab);
   EXPECT_TRUE(list.hasFocus() || QApplication::focusWidget() == nullptr || QApplication::focusWidget() == &list);
+}
+
+TEST(TolmListView, BranchColumnUnderTheToolkitStyles) {
+  testApplication();
+  const QString before = QApplication::style()->name();
+  ASSERT_TRUE(applySkin(1, {"branches"}));
+  TolmListView list;
+  list.setColumnCount(2);
+  list.setAllColumnsShowFocus(true);
+  auto *group = new TolmListViewItem(&list, {"Source Files", ""});
+  auto *a = new TolmListViewItem(group, {"main.c", "4 KB"});
+  new TolmListViewItem(group, {"board.c", "2 KB"});
+  list.expandAll();
+  list.resize(300, 150);
+  list.show();
+  a->setSelected(true);
+  QApplication::processEvents();
+  const QImage image = list.viewport()->grab().toImage();
+  const QRect row = list.visualItemRect(a);
+  // The selection of a row reaches into the branch column: the same colour
+  // as in the row's second column, and not the base colour.
+  const int x1 = list.header()->sectionViewportPosition(1) + 20;
+  EXPECT_EQ(image.pixel(3, row.center().y()), image.pixel(x1, row.center().y()));
+  EXPECT_NE(image.pixel(3, row.center().y()), qRgb(255, 255, 255));
+  // No line joins the branches: the branch column of an unselected child
+  // row is plain base colour.
+  const QRect other = list.visualItemRect(group->child(1));
+  for (int x = 0; x < list.indentation() * 2; ++x)
+    EXPECT_EQ(image.pixel(x, other.center().y()), qRgb(255, 255, 255)) << x;
+  QApplication::setStyle(before);
 }
