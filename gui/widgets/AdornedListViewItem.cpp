@@ -1,5 +1,7 @@
 #include "AdornedListViewItem.h"
 
+#include "PropertyClass.h"
+#include "TargetSelectionWidget.h"
 #include "TolmLineEdit.h"
 #include "TolmListBox.h"
 #include "TolmListView.h"
@@ -43,6 +45,7 @@ AdornedListViewItem::AdornedListViewItem(QTreeWidgetItem *parent, const QStringL
 AdornedListViewItem::~AdornedListViewItem() {
   removeAdornments();
   removeEditor();
+  removeTargetChooser();
 }
 
 QWidget *AdornedListViewItem::listWidget() const {
@@ -165,6 +168,42 @@ void AdornedListViewItem::showChoiceList(const QStringList &choices, int current
   box->setFocus();
 }
 
+void AdornedListViewItem::showTargetChooser(const PropertyClass *property, const QString &current) {
+  QTreeWidget *list = treeWidget();
+  if (!list || !property)
+    return;
+  removeTargetChooser();
+  inside_ = false;
+  auto *chooser = new TargetSelectionWidget(true, true, true, property->enumerationValues(),
+                                            property->enumerationLabels(), list, QStringLiteral("target-chooser"),
+                                            Qt::Popup);
+  chooser->installEventFilter(this);
+  QHeaderView *header = list->header();
+  chooser->setFixedWidth(header->sectionSize(1) + 1);
+  const QRect row = list->visualItemRect(this);
+  chooser->move(list->viewport()->mapToGlobal(QPoint(header->sectionViewportPosition(1), row.bottom())));
+  chooser->updateMatches(current);
+  connect(chooser, &TargetSelectionWidget::selected, this, [this](const QString &text) {
+    setValue(text);
+    removeTargetChooser();
+  });
+  chooser_ = chooser;
+  chooser->show();
+  chooser->setFocus();
+}
+
+void AdornedListViewItem::removeTargetChooser() {
+  if (!chooser_)
+    return;
+  TargetSelectionWidget *chooser = chooser_;
+  chooser_ = nullptr;
+  chooser->removeEventFilter(this);
+  chooser->hide();
+  chooser->deleteLater();
+  if (button_)
+    button_->setDown(false);
+}
+
 void AdornedListViewItem::removeEditor() {
   if (!choices_)
     return;
@@ -186,7 +225,8 @@ bool AdornedListViewItem::eventFilter(QObject *watched, QEvent *event) {
     }
     return false;
   }
-  if (!choices_ || (watched != choices_ && watched != choices_->viewport()))
+  const bool onList = choices_ && (watched == choices_ || watched == choices_->viewport());
+  if (!onList && !(chooser_ && watched == chooser_))
     return false;
   auto *widget = static_cast<QWidget *>(watched);
   switch (event->type()) {
@@ -200,6 +240,7 @@ bool AdornedListViewItem::eventFilter(QObject *watched, QEvent *event) {
     swallow_ = button_ && (under == button_ || (!under && button_->rect().contains(button_->mapFromGlobal(
                                                               e->globalPosition().toPoint()))));
     removeEditor();
+    removeTargetChooser();
     return true;
   }
   case QEvent::MouseButtonRelease: {
@@ -211,8 +252,10 @@ bool AdornedListViewItem::eventFilter(QObject *watched, QEvent *event) {
       QApplication::sendEvent(watched, &twice);
       return true;
     }
-    if (inside_)
+    if (inside_) {
       removeEditor();
+      removeTargetChooser();
+    }
     return false;
   }
   case QEvent::MouseMove: {
@@ -222,7 +265,7 @@ bool AdornedListViewItem::eventFilter(QObject *watched, QEvent *event) {
         inside_ = true;
       return false;
     }
-    if (e->buttons() == Qt::NoButton && watched == choices_->viewport()) {
+    if (e->buttons() == Qt::NoButton && choices_ && watched == choices_->viewport()) {
       QMouseEvent held(QEvent::MouseMove, e->position(), e->scenePosition(), e->globalPosition(), Qt::NoButton,
                        Qt::LeftButton, e->modifiers());
       QApplication::sendEvent(watched, &held);
@@ -233,6 +276,7 @@ bool AdornedListViewItem::eventFilter(QObject *watched, QEvent *event) {
   case QEvent::KeyPress:
     if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
       removeEditor();
+      removeTargetChooser();
       return true;
     }
     return false;

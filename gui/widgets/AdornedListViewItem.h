@@ -13,6 +13,10 @@
 
 #include <QToolButton>
 
+#include "TargetSelectionWidget.h"
+
+class PropertyClass;
+
 class AdornedListViewItem : public QObject, public TolmListViewItem {
   Q_OBJECT
 public:
@@ -25,12 +29,17 @@ public:
   virtual void removeAdornments();
   virtual void focusEditor();
   virtual void showChoiceList(const QStringList &choices, int current);
+  // The target chooser of the property's value list, grouped by its display
+  // labels, narrowed to and selecting the current value.
+  virtual void showTargetChooser(const PropertyClass *property, const QString &current);
   virtual void createDropDownButton();
   virtual void createLineEdit();
   virtual void createEllipsisButton();
   virtual void createLineEditWithButton();
   virtual void placeAdornments();
   void removeEditor();
+  void removeTargetChooser();
+  TargetSelectionWidget *targetChooser() const { return chooser_; }
 
   QToolButton *editButton() const { return button_; }
   QWidget *editor() const { return editor_; }
@@ -55,4 +64,5 @@ private:
   QPointer<QToolButton> button_;
   QPointer<QWidget> editor_;
   QPointer<TolmListBox> choices_;
+  QPointer<TargetSelectionWidget> chooser_;
 };

@@ -1,4 +1,6 @@
 #include "AdornedListViewItem.h"
+#include "PropertyClass.h"
+#include "TargetSelectionWidget.h"
 #include "TestApplication.h"
 #include "TolmListBox.h"
 #include "TolmListView.h"
@@ -188,4 +190,54 @@ TEST(TolmListBox, TitlesPagingAndPopupSizing) {
   const int widest = static_cast<MatchListBoxItem *>(popup->item(29))->width(popup);
   EXPECT_GE(popup->minimumWidth(), qMax(90, widest + 20));
   EXPECT_EQ(popup->minimumSizeHint(), QSize(1, 1));
+}
+
+TEST(InPlaceEditing, TargetChooserChoosesAndClosesOnAPressOutside) {
+  testApplication();
+  class TargetRow : public AdornedListViewItem {
+  public:
+    TargetRow(QTreeWidget *list, const PropertyClass *property)
+        : AdornedListViewItem(list, nullptr, {"Target Interface", "Simulator"}), property_(property) {}
+    void createAdornments() override { createDropDownButton(); }
+    void editProperty() override { showTargetChooser(property_, text(1)); }
+    void setValue(const QString &value) override { setText(1, value); }
+
+  private:
+    const PropertyClass *property_;
+  };
+  PropertyClass property("Target Interface", PropertyClass::Enumeration,
+                         QStringList({"J-Link~~USB Probes", "Simulator~~Simulators", "ST-Link~~USB Probes"}),
+                         "Debug", "", "Target", "", "Simulator");
+  TolmListView list;
+  list.setColumnCount(2);
+  auto *row = new TargetRow(&list, &property);
+  list.header()->resizeSection(0, 140);
+  list.resize(360, 200);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  list.setCurrentItem(row);
+  list.updateAdornments(row);
+  QTest::mousePress(row->editButton(), Qt::LeftButton);
+  QTest::mouseRelease(row->editButton(), Qt::LeftButton);
+  TargetSelectionWidget *chooser = row->targetChooser();
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->list()->currentItem()->text(), " Simulator");
+  // A click on an entry chooses it.
+  TolmListBox *entries = chooser->list();
+  int stLink = -1;
+  for (int i = 0; i < entries->count(); ++i)
+    if (entries->item(i)->text() == " ST-Link")
+      stLink = i;
+  ASSERT_GE(stLink, 0);
+  QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualItemRect(entries->item(stLink)).center());
+  EXPECT_EQ(row->text(1), "ST-Link");
+  EXPECT_EQ(row->targetChooser(), nullptr);
+  // A press outside closes it without a choice.
+  QTest::mousePress(row->editButton(), Qt::LeftButton);
+  QTest::mouseRelease(row->editButton(), Qt::LeftButton);
+  chooser = row->targetChooser();
+  ASSERT_NE(chooser, nullptr);
+  sendMouse(chooser, QEvent::MouseButtonPress, list.viewport()->mapToGlobal(QPoint(10, 150)), Qt::LeftButton);
+  EXPECT_EQ(row->targetChooser(), nullptr);
+  EXPECT_EQ(row->text(1), "ST-Link");
 }
