@@ -2,6 +2,7 @@
 // A source of matches for a typed key, and one match.
 
 #include <QList>
+#include <QMetaType>
 #include <QPixmap>
 #include <QString>
 
@@ -17,6 +18,7 @@ struct MatchData {
   int first = 0;
   int second = 0;
 };
+Q_DECLARE_METATYPE(MatchData)
 
 class MatchIterator {
 public:

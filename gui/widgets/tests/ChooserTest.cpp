@@ -1,6 +1,7 @@
 #include "ChoiceNarrowingWidget.h"
 #include "FileMatcher.h"
 #include "FileSelectorComboBox.h"
+#include "MatchComboBox.h"
 #include "SearchBox.h"
 #include "TestApplication.h"
 #include "TolmLineEdit.h"
@@ -288,4 +289,32 @@ TEST(SearchBox, ButtonAndEscapeModes) {
   box.setListView(&list, true);
   QTest::keyClick(box.lineEdit(), Qt::Key_Return);
   EXPECT_EQ(chosen.count(), 1);
+}
+
+TEST(MatchComboBox, MatchesForTheTextAndActivation) {
+  testApplication();
+  FakeMatchIterator symbols({"main", "main_loop", "uart_main", "systick_handler"}, nullptr);
+  MatchComboBox box(&symbols);
+  EXPECT_EQ(box.tolmLineEdit()->placeholderText(), "Address");
+  EXPECT_EQ(listed(box.matchList()), QStringList({"(No matches)"}));
+  QSignalSpy activated(&box, qOverload<const MatchData &>(&MatchComboBox::matchActivated));
+  box.resize(200, 24);
+  box.show();
+  QTest::keyClicks(box.lineEdit(), "MAIN ");
+  EXPECT_EQ(listed(box.matchList()), QStringList({"main", "main_loop", "uart_main"}));
+  EXPECT_TRUE(box.isPopupShown());
+  EXPECT_EQ(box.matchList()->currentRow(), 0);  // "main" equals the key
+  QTest::keyClick(box.lineEdit(), Qt::Key_Down);
+  QTest::keyClick(box.lineEdit(), Qt::Key_Down);
+  QTest::keyClick(box.lineEdit(), Qt::Key_Down);  // stays on the last
+  EXPECT_EQ(box.matchList()->currentRow(), 2);
+  QTest::keyClick(box.lineEdit(), Qt::Key_Return);
+  ASSERT_EQ(activated.count(), 1);
+  EXPECT_EQ(activated[0][0].value<MatchData>().text, "uart_main");
+  EXPECT_FALSE(box.isPopupShown());
+  EXPECT_TRUE(box.lineEdit()->text().isEmpty());
+  EXPECT_EQ(listed(box.matchList()), QStringList({"(No matches)"}));
+  // Text that matches nothing opens no list.
+  QTest::keyClicks(box.lineEdit(), "zz");
+  EXPECT_FALSE(box.isPopupShown());
 }
