@@ -2,11 +2,13 @@
 #include "StyleChoice.h"
 #include "TestApplication.h"
 #include "TolmListView.h"
+#include "TitleItemWithButtons.h"
 #include "TolmListViewItem.h"
 
 #include <QDialog>
 #include <QHeaderView>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -300,4 +302,33 @@ TEST(TolmListView, BranchColumnUnderTheToolkitStyles) {
   for (int x = 0; x < list.indentation() * 2; ++x)
     EXPECT_EQ(image.pixel(x, other.center().y()), qRgb(255, 255, 255)) << x;
   QApplication::setStyle(before);
+}
+
+TEST(TitleItemWithButtons, ButtonsStandAtTheRightEndOfTheRow) {
+  testApplication();
+  TolmListView list;
+  list.setColumnCount(2);
+  list.resize(400, 200);
+  auto *title = new TitleItemWithButtons(&list, {"Watch 1"});
+  new TolmListViewItem(title, {"counter", "12"});
+  EXPECT_EQ(title->itemStyle(), TolmListViewItem::Title);
+  EXPECT_TRUE(title->isExpanded());
+  QPointer<QToolButton> add = new QToolButton(list.viewport());
+  QPointer<QToolButton> remove = new QToolButton(list.viewport());
+  add->setFixedSize(16, 16);
+  remove->setFixedSize(20, 16);
+  title->addButton(add);
+  title->addButton(remove);
+  list.show();
+  QApplication::processEvents();
+  title->placeButtons();
+  const int X = list.header()->sectionViewportPosition(1) + list.header()->sectionSize(1);
+  const QRect row = list.visualItemRect(title);
+  EXPECT_EQ(add->x() + add->width(), X - 3 - 4);
+  EXPECT_EQ(remove->x() + remove->width(), add->x() - 4);
+  EXPECT_EQ(add->geometry().top(), row.bottom() - 16 - 2);
+  EXPECT_TRUE(add->isVisible());
+  delete title;
+  EXPECT_TRUE(add.isNull());
+  EXPECT_TRUE(remove.isNull());
 }
