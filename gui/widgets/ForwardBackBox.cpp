@@ -1,5 +1,6 @@
 #include "ForwardBackBox.h"
 
+#include "GuiText.h"
 #include "TolmLineEdit.h"
 #include "TolmToolButton.h"
 
@@ -97,6 +98,8 @@ ForwardBackBox::ForwardBackBox(QWidget *parent, const QString &name) : QFrame(pa
   connect(back_, &QToolButton::clicked, this, &ForwardBackBox::backClicked);
   connect(forward_, &QToolButton::clicked, this, &ForwardBackBox::forwardClicked);
   connect(edit_, &TolmLineEdit::badgeClicked, this, &ForwardBackBox::badgeClicked);
+  if (!name.isEmpty())
+    setPlaceholderText(guiText(guiKeyOf(name) + QStringLiteral(".description")));
 }
 
 void ForwardBackBox::setPlaceholderText(const QString &text) { edit_->setPlaceholderText(text); }

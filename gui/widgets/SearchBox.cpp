@@ -1,5 +1,6 @@
 #include "SearchBox.h"
 
+#include "GuiText.h"
 #include "TolmLineEdit.h"
 #include "TolmLinearGradient.h"
 #include "TolmToolButton.h"
@@ -64,6 +65,8 @@ SearchBox::SearchBox(QWidget *parent, const QString &name, int buttonMode) : QFr
   connect(edit_, &QLineEdit::textChanged, this, &SearchBox::textChanged);
   connect(edit_, &TolmLineEdit::badgeClicked, this, &SearchBox::badgeClicked);
   setFocusProxy(edit_);
+  if (!name.isEmpty())
+    setPlaceholderText(guiText(guiKeyOf(name) + QStringLiteral(".description")));
   textChanged(QString());
 }
 

@@ -2,6 +2,7 @@
 
 #include "DisclosurePanel.h"
 #include "EnvironmentPropertyValue.h"
+#include "GuiText.h"
 #include "MessageBoxTitleLabel.h"
 #include "PropertyClass.h"
 #include "TolmFrame.h"
@@ -72,6 +73,8 @@ TolmDialog::TolmDialog(QWidget *parent, const QString &name, bool modal, const Q
     overrideCursorTaken_ = true;
     QApplication::restoreOverrideCursor();
   }
+  if (!name.isEmpty())
+    setCaption(guiText(guiKeyOf(name) + QStringLiteral(".caption")));
   if (mainWindow() && !mainWindow()->windowIcon().isNull())
     setWindowIcon(mainWindow()->windowIcon());
   if (!geometryKey.isEmpty()) {

@@ -1,6 +1,9 @@
 #include "DialogTestHelpers.h"
 #include "DisclosurePanel.h"
 #include "EnvironmentPropertyValue.h"
+#include "GuiText.h"
+#include "SearchBox.h"
+#include "TolmLineEdit.h"
 #include "MessageBoxTitleLabel.h"
 #include "TestApplication.h"
 #include "TolmDialog.h"
@@ -185,4 +188,18 @@ TEST(TolmDialog, DisclosurePanelRestoresTheSizeOfEachState) {
   EXPECT_EQ(d.size(), QSize(300, 200));
   panel->reveal();
   EXPECT_EQ(d.size(), QSize(380, 330));
+}
+
+TEST(GuiText, CaptionsAndHintsFromTheGuiDescription) {
+  testApplication();
+  const QMap<QString, QString> texts = {{"breakpoint-dialog.caption", "New Breakpoint"},
+                                        {"template-search.description", "Search templates"}};
+  GuiTextSource previous = setGuiTextSource([&](const QString &key) { return texts.value(key); });
+  TolmDialog dialog(nullptr, "breakpoint-dialog:gradient");
+  EXPECT_EQ(dialog.windowTitle(), "New Breakpoint");
+  TolmDialog unknown(nullptr, "no-such-dialog");
+  EXPECT_EQ(unknown.windowTitle(), "");
+  SearchBox search(nullptr, "template-search:flat");
+  EXPECT_EQ(search.lineEdit()->placeholderText(), "Search templates");
+  setGuiTextSource(previous);
 }
