@@ -84,7 +84,7 @@ TolmListView::TolmListView(QWidget *parent, const QString &name, int options, En
 }
 
 TolmListView::~TolmListView() {
-  hovered_ = nullptr;
+  hovered_ = QPersistentModelIndex();
   saveColumnWidths();
   delete headerValue_;
   delete headerClass_;
@@ -153,9 +153,13 @@ void TolmListView::setDisplayFlags(int flags) {
   viewport()->update();
 }
 
+TolmListViewItem *TolmListView::hoveredItem() const {
+  return hovered_.isValid() ? dynamic_cast<TolmListViewItem *>(itemFromIndex(hovered_)) : nullptr;
+}
+
 void TolmListView::forgetItem(const TolmListViewItem *item) {
-  if (hovered_ == item)
-    hovered_ = nullptr;
+  if (hoveredItem() == item)
+    hovered_ = QPersistentModelIndex();
 }
 
 void TolmListView::saveColumnWidths() {
@@ -207,19 +211,20 @@ void TolmListView::collapseAll() {
 }
 
 void TolmListView::hyperlinkOnItem(QTreeWidgetItem *item) {
-  TolmListViewItem *previous = hovered_;
-  hovered_ = dynamic_cast<TolmListViewItem *>(item);
-  if (hovered_ == previous)
+  TolmListViewItem *previous = hoveredItem();
+  auto *now = dynamic_cast<TolmListViewItem *>(item);
+  if (now == previous)
     return;
-  if (hovered_)
-    viewport()->update(QRect(0, visualItemRect(hovered_).top(), viewport()->width(), visualItemRect(hovered_).height()));
+  hovered_ = now ? QPersistentModelIndex(indexFromItem(now)) : QPersistentModelIndex();
+  if (now)
+    viewport()->update(QRect(0, visualItemRect(now).top(), viewport()->width(), visualItemRect(now).height()));
   if (previous)
     viewport()->update(QRect(0, visualItemRect(previous).top(), viewport()->width(), visualItemRect(previous).height()));
 }
 
 void TolmListView::hyperlinkOnViewport() {
-  TolmListViewItem *previous = hovered_;
-  hovered_ = nullptr;
+  TolmListViewItem *previous = hoveredItem();
+  hovered_ = QPersistentModelIndex();
   if (previous)
     viewport()->update();
   unsetCursor();
@@ -241,13 +246,13 @@ void TolmListView::placeAdornments() {
 }
 
 void TolmListView::clear() {
-  hovered_ = nullptr;
+  hovered_ = QPersistentModelIndex();
   QTreeWidget::clear();
 }
 
 void TolmListView::leaveEvent(QEvent *event) {
-  if (hovered_) {
-    hovered_ = nullptr;
+  if (hovered_.isValid()) {
+    hovered_ = QPersistentModelIndex();
     viewport()->update();
   }
   QTreeWidget::leaveEvent(event);
@@ -307,8 +312,8 @@ void TolmListView::scrollContentsBy(int dx, int dy) {
 }
 
 bool TolmListView::viewportEvent(QEvent *event) {
-  if (event->type() == QEvent::Leave && hovered_) {
-    hovered_ = nullptr;
+  if (event->type() == QEvent::Leave && hovered_.isValid()) {
+    hovered_ = QPersistentModelIndex();
     viewport()->update();
   }
   return QTreeWidget::viewportEvent(event);
@@ -371,7 +376,7 @@ void TolmListView::drawBranches(QPainter *painter, const QRect &rect, const QMod
   // no lines between the branches.
   if (item->isSelected() && allColumnsShowFocus())
     paintItemSelection(item, painter, palette(), rect);
-  else if (item == hovered_)
+  else if (item == hoveredItem())
     TolmLinearGradient(27 | 0x300).draw(*painter, rect);
   else
     painter->fillRect(rect, item->rowColor());

@@ -5,6 +5,7 @@
 // nestable suspension of sorting while many rows are inserted.  Its rows
 // are TolmListViewItems, painted by the rows themselves.
 
+#include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QTreeWidget>
 
@@ -47,7 +48,8 @@ public:
   void setDisplayFlags(int flags);
   int displayFlags() const { return displayFlags_; }
 
-  TolmListViewItem *hoveredItem() const { return hovered_; }
+  // The row under the mouse; null once it is deleted or taken out.
+  TolmListViewItem *hoveredItem() const;
   // Called by a row that is destroyed.
   void forgetItem(const TolmListViewItem *item);
 
@@ -100,6 +102,6 @@ private:
   EnvironmentPropertyValue *headerValue_ = nullptr;
   QString emptyText_;
   QPixmap emptyPixmap_;
-  TolmListViewItem *hovered_ = nullptr;
+  QPersistentModelIndex hovered_;
   bool plainBox_ = false;
 };

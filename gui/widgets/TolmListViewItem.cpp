@@ -93,10 +93,10 @@ TolmListViewItem::TolmListViewItem(QTreeWidgetItem *parent, QTreeWidgetItem *aft
 void TolmListViewItem::init() { list_ = qobject_cast<TolmListView *>(treeWidget()); }
 
 TolmListViewItem::~TolmListViewItem() {
+  // A row out of any list can be hovered in none (the list keeps the
+  // hovered row by model index, which a removal invalidates).
   if (TolmListView *list = qobject_cast<TolmListView *>(treeWidget()))
     list->forgetItem(this);
-  else if (list_)
-    list_->forgetItem(this);
   delete decoration_;
   delete cellFills_;
   delete textFills_;

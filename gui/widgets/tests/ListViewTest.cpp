@@ -192,6 +192,20 @@ TEST(TolmListView, HoveredRowNeverDangles) {
   QTreeWidgetItem plain(QStringList{"plain"});
   list.hyperlinkOnItem(&plain);
   EXPECT_EQ(list.hoveredItem(), nullptr);
+  // A hovered row taken out of the list, then deleted after the list.
+  TolmListViewItem *taken = nullptr;
+  {
+    TolmListView other;
+    other.setColumnCount(1);
+    new TolmListViewItem(&other, {"a"});
+    auto *b = new TolmListViewItem(&other, {"b"});
+    other.setSorting(0, false);
+    other.hyperlinkOnItem(b);
+    EXPECT_EQ(other.hoveredItem(), b);  // kept through sorting
+    taken = static_cast<TolmListViewItem *>(other.takeTopLevelItem(other.indexOfTopLevelItem(b)));
+    EXPECT_EQ(other.hoveredItem(), nullptr);
+  }
+  delete taken;
 }
 
 TEST(TolmListViewItem, StylesSelectabilityAndSizes) {
