@@ -79,6 +79,11 @@ TolmListView::TolmListView(QWidget *parent, const QString &name, int options, En
   setMouseTracking(true);
   setRootIsDecorated(true);
   setUniformRowHeights(false);
+  header()->viewport()->installEventFilter(this);
+  connect(header(), &QHeaderView::sectionResized, this, [this] {
+    if (headerPressed_)
+      userResized_ = true;
+  });
   connect(this, &QTreeWidget::itemEntered, this, &TolmListView::hyperlinkOnItem);
   connect(this, &QTreeWidget::viewportEntered, this, &TolmListView::hyperlinkOnViewport);
 }
@@ -302,8 +307,19 @@ void TolmListView::resizeEvent(QResizeEvent *event) {
     }
   if (wrapped)
     scheduleDelayedItemsLayout();
-  restoreColumnWidths();
+  if (!userResized_)
+    restoreColumnWidths();
   placeAdornments();
+}
+
+bool TolmListView::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == header()->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress)
+      headerPressed_ = true;
+    else if (event->type() == QEvent::MouseButtonRelease)
+      headerPressed_ = false;
+  }
+  return QTreeWidget::eventFilter(watched, event);
 }
 
 void TolmListView::scrollContentsBy(int dx, int dy) {

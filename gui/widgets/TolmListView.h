@@ -55,7 +55,11 @@ public:
 
   QString headerKey() const { return headerKey_; }
   void saveColumnWidths();
+  // Puts the stored widths back; done at every resize of the viewport until
+  // the user drags a column edge (his widths then stay until the next
+  // session).
   void restoreColumnWidths();
+  bool userResizedColumns() const { return userResized_; }
 
   // All rows, depth first.
   QList<QTreeWidgetItem *> allItems() const;
@@ -85,6 +89,7 @@ protected:
   void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
   void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
   bool viewportEvent(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void applySorting(int column, bool ascending);
@@ -104,4 +109,6 @@ private:
   QPixmap emptyPixmap_;
   QPersistentModelIndex hovered_;
   bool plainBox_ = false;
+  bool headerPressed_ = false;
+  bool userResized_ = false;
 };

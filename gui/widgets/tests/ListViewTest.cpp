@@ -61,7 +61,20 @@ TEST(TolmListView, ColumnWidthsPersistAcrossTwoInstances) {
     EXPECT_EQ(list.header()->sectionSize(0), 183);
     EXPECT_EQ(list.header()->sectionSize(1), 71);
     EXPECT_EQ(list.header()->sectionSize(2), 97);
+    // The user drags the edge of column 0; a later resize of the window
+    // keeps his width, and it is the one stored.
+    QHeaderView *header = list.header();
+    const int edge = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge + 20, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 20, y));
+    EXPECT_EQ(header->sectionSize(0), 203);
+    list.resize(640, 320);
+    QApplication::processEvents();
+    EXPECT_EQ(header->sectionSize(0), 203);
   }
+  EXPECT_TRUE(temporary.savedVersionFile().contains("203,71,97"));
   // Without a name, or without the option, nothing is read or written.
   {
     QDialog dialog;
