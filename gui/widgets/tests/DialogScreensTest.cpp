@@ -6,6 +6,7 @@
 #include "FileSelectorComboBox.h"
 #include "MessageBoxTitleLabel.h"
 #include "PropertyClass.h"
+#include "PropertyListViewItem.h"
 #include "SearchBox.h"
 #include "SimplePropertyValue.h"
 #include "StyleChoice.h"
@@ -64,6 +65,12 @@ class ChoiceRow : public AdornedListViewItem {
 public:
   ChoiceRow(QTreeWidgetItem *parent, const QString &name, const QString &value)
       : AdornedListViewItem(parent, {name, value}) {}
+  void createAdornments() override { createDropDownButton(); }
+};
+
+class PropertyChoiceRow : public PropertyListViewItem {
+public:
+  using PropertyListViewItem::PropertyListViewItem;
   void createAdornments() override { createDropDownButton(); }
 };
 
@@ -233,16 +240,30 @@ TEST(Screens, ListViews) {
   grid.setDisplayFlags(TolmListView::RowLines | TolmListView::ColumnLines);
   auto *group = new TolmListViewItem(&grid, {"Code Generation Options"});
   group->setItemStyle(TolmListViewItem::Group);
-  new TolmListViewItem(group, {"ARM Architecture", "v7EM"});
-  new TolmListViewItem(group, {"ARM Core Type", "Cortex-M4"});
-  auto *endian = new ChoiceRow(group, "Byte Order", "Little Endian");
-  new TolmListViewItem(group, {"Floating Point ABI", "Hard"});
-  auto *check = new TolmListViewItem(group, {"Enable Unused Symbol Removal", "Yes"});
-  check->setCheckable(true);
-  check->setChecked(true);
+  PropertyClass arch("arm_architecture", PropertyClass::String, "Code", "", "ARM Architecture", "");
+  PropertyClass core("arm_core_type", PropertyClass::String, "Code", "", "ARM Core Type", "");
+  PropertyClass order("arm_endian", PropertyClass::String, "Code", "", "Byte Order", "");
+  PropertyClass stack("arm_stack_size", PropertyClass::Integer, 0, 1 << 30, "Code", "", "Stack Size", "", 0);
+  stack.setSuffix("bytes");
+  PropertyClass defines("c_preprocessor_definitions", PropertyClass::String, "Code", "", "Preprocessor Definitions", "");
+  PropertyClass font("editor_font", PropertyClass::Font, "Code", "", "Listing Font", "");
+  SimplePropertyValue archValue(&arch, QString("v7EM")), coreValue(&core, QString("Cortex-M4")),
+      orderValue(&order, QString("Little Endian")), stackValue(&stack, QString("2048")), definesValue(&defines),
+      fontValue(&font, QString("DejaVu Sans Mono,9,-1,5,75,0,0,0,0,0"));
+  // Editable values, but the architecture, which the core type decides.
+  for (PropertyValue *v : std::initializer_list<PropertyValue *>{&coreValue, &orderValue, &stackValue, &definesValue,
+                                                                  &fontValue})
+    v->setReadOnly(false);
+  QTreeWidgetItem *after = nullptr;
+  for (PropertyValue *v : std::initializer_list<PropertyValue *>{&archValue, &coreValue})
+    after = new PropertyListViewItem(group, after, v);
+  auto *endian = new PropertyChoiceRow(group, after, &orderValue);
+  after = endian;
+  for (PropertyValue *v : std::initializer_list<PropertyValue *>{&stackValue, &definesValue, &fontValue})
+    after = new PropertyListViewItem(group, after, v);
   grid.expandAll();
-  grid.header()->resizeSection(0, 290);
-  grid.resize(480, 150);
+  grid.header()->resizeSection(0, 220);
+  grid.resize(470, 170);
   grid.show();
   grid.setCurrentItem(endian);
   endian->setSelected(true);
