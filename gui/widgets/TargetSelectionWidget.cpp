@@ -113,8 +113,10 @@ void TargetSelectionWidget::updateMatches(const QString &nameToSelect) {
     if (current >= 0)
       list_->setCurrentRow(current);
   }
-  const int rowHeight = list_->count() ? list_->sizeHintForRow(0) : 0;
-  const int h = qMin(list_->count(), maxRows_) * rowHeight;
+  // Titles and entries differ in height: the rows shown are summed.
+  int h = 0;
+  for (int i = 0; i < qMin(list_->count(), maxRows_); ++i)
+    h += list_->sizeHintForRow(i);
   list_->setFixedHeight(qMax(0, h));
   if (adjustHeight_) {
     const QMargins m = layout_->contentsMargins();

@@ -5,6 +5,8 @@
 #include "ChoiceNarrowingWidget.h"
 #include "FileSelectorComboBox.h"
 #include "MessageBoxTitleLabel.h"
+#include "MatchComboBox.h"
+#include "PageDialog.h"
 #include "PropertyClass.h"
 #include "PropertyListViewItem.h"
 #include "SearchBox.h"
@@ -16,6 +18,7 @@
 #include "TolmListView.h"
 #include "TolmListViewItem.h"
 #include "TolmMessageBox.h"
+#include "TargetSelectionWidget.h"
 #include "TolmWizard.h"
 
 #include <QCheckBox>
@@ -325,4 +328,64 @@ TEST(Screens, Choosers) {
   p.drawImage(selector->mapTo(&host, QPoint(0, selector->height() - 1)), list);
   p.end();
   ASSERT_TRUE(combined.save(screensDirectory() + "/file-selector.png"));
+}
+
+TEST(Screens, PageDialogAndTargetChooser) {
+  testApplication();
+  OfficeSkin skin;
+  PageDialog options(nullptr, "environment-options", PageDialog::StripLeft, true, true);
+  options.setCaption("Environment Options");
+  options.setHeading("Building");
+  auto *building = new QWidget;
+  auto *form = new QFormLayout(building);
+  auto *threads = new QSpinBox;
+  threads->setValue(4);
+  form->addRow("Building threads:", threads);
+  form->addRow("Tool chain root:", new FileSelectorComboBox(FileSelectorComboBox::Directories));
+  form->addRow("", new QCheckBox("Show build information"));
+  form->addRow("", new QCheckBox("Stop build on first error"));
+  options.addPage("General", new QLabel("General"));
+  options.addPage("Building", building);
+  options.addPage("Debugging", new QLabel("Debugging"));
+  options.addPage("Text Editor", new QLabel("Text Editor"));
+  options.showPage("Building");
+  options.resize(560, 320);
+  save(options, "page-dialog");
+
+  const QStringList names = {"J-Link", "Simulator", "ST-Link", "CMSIS-DAP", "Cortex-M Simulator", "Olimex ARM-USB"};
+  const QStringList groups = {"USB Probes", "Simulators", "USB Probes", "USB Probes", "Simulators", "USB Probes"};
+  TargetSelectionWidget chooser(true, true, true, names, groups);
+  chooser.resize(260, 100);
+  chooser.updateMatches("ST-Link");
+  save(chooser, "target-chooser");
+
+  class Symbols : public MatchIterator {
+  public:
+    QList<MatchData> matches(const QString &key) override {
+      QList<MatchData> out;
+      const char *const names[] = {"main", "main_loop", "uart_main", "systick_main_tick"};
+      const char *const addresses[] = {"0x080001d4", "0x08000230", "0x08000334", "0x08000374"};
+      for (int i = 0; i < 4; ++i)
+        if (int at = int(QString(names[i]).indexOf(key)); at >= 0)
+          out << MatchData{at, int(key.size()), names[i], "", "", 0, addresses[i]};
+      return out;
+    }
+  } symbols;
+  QWidget host;
+  auto *layout = new QVBoxLayout(&host);
+  auto *box = new MatchComboBox(&symbols, &host);
+  layout->addWidget(box);
+  layout->addStretch();
+  host.resize(420, 140);
+  host.show();
+  QTest::keyClicks(box->lineEdit(), "main");
+  QApplication::processEvents();
+  const QImage field = host.grab().toImage();
+  const QImage list = box->matchList()->grab().toImage();
+  QImage combined(field.size(), QImage::Format_RGB32);
+  QPainter p(&combined);
+  p.drawImage(0, 0, field);
+  p.drawImage(box->mapTo(&host, QPoint(0, box->height())), list);
+  p.end();
+  ASSERT_TRUE(combined.save(screensDirectory() + "/match-combo-box.png"));
 }
