@@ -201,6 +201,19 @@ void TolmListBox::mousePressEvent(QMouseEvent *event) {
   QListWidget::mousePressEvent(event);
 }
 
+bool TolmListBox::event(QEvent *event) {
+  // A popup gets the presses outside itself on its own widget, not on the
+  // viewport.
+  if (event->type() == QEvent::MouseButtonPress && !parent()) {
+    auto *e = static_cast<QMouseEvent *>(event);
+    if (!rect().contains(e->position().toPoint())) {
+      hide();
+      return true;
+    }
+  }
+  return QListWidget::event(event);
+}
+
 void TolmListBox::keyPressEvent(QKeyEvent *event) {
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem() &&
       (currentItem()->flags() & Qt::ItemIsSelectable)) {

@@ -66,6 +66,7 @@ signals:
 protected:
   void showEvent(QShowEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
+  bool event(QEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -6,6 +6,7 @@
 #include "TolmListView.h"
 
 #include <QHeaderView>
+#include <QPainter>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -240,4 +241,58 @@ TEST(InPlaceEditing, TargetChooserChoosesAndClosesOnAPressOutside) {
   sendMouse(chooser, QEvent::MouseButtonPress, list.viewport()->mapToGlobal(QPoint(10, 150)), Qt::LeftButton);
   EXPECT_EQ(row->targetChooser(), nullptr);
   EXPECT_EQ(row->text(1), "ST-Link");
+}
+
+TEST(TolmListBox, MatchRowsAndParentlessClicks) {
+  testApplication();
+  TolmListBox box;
+  box.resize(240, 120);
+  box.setFont(QFont("DejaVu Sans", 10));
+  // The matched part is red: all of it, none of it, or the middle.
+  struct Case {
+    int start, length;
+    bool red;
+  } cases[] = {{0, 10, true}, {0, 0, false}, {4, 3, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.start * 100 + c.length);
+    MatchListBoxItem item(MatchData{c.start, c.length, "uart_write"});
+    QImage image(240, item.height(&box), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(box.font());
+    p.setPen(Qt::black);
+    item.paint(&p, &box, false);
+    p.end();
+    int redPixels = 0, darkPixels = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor px = image.pixelColor(x, y);
+        if (px.red() > 180 && px.green() < 90 && px.blue() < 90)
+          ++redPixels;
+        else if (px.red() < 90 && px.green() < 90 && px.blue() < 90)
+          ++darkPixels;
+      }
+    EXPECT_EQ(redPixels > 0, c.red);
+    EXPECT_EQ(darkPixels > 0, c.length < 10);  // the rest in the pen colour
+    // Text starts at x = 24.
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < 24; ++x)
+        ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+  }
+  // A parentless list (a popup window) hides on a press outside itself and
+  // chooses as usual on a press inside.
+  box.addItems({"one", "two"});
+  box.show();
+  QApplication::processEvents();
+  QMouseEvent inside(QEvent::MouseButtonPress, box.visualItemRect(box.item(1)).center(),
+                     box.viewport()->mapToGlobal(box.visualItemRect(box.item(1)).center()), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(box.viewport(), &inside);
+  EXPECT_TRUE(box.isVisible());
+  EXPECT_EQ(box.currentRow(), 1);
+  const QPoint away = box.mapToGlobal(QPoint(box.width() + 50, box.height() + 50));
+  QMouseEvent outside(QEvent::MouseButtonPress, box.mapFromGlobal(away), away, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(&box, &outside);
+  EXPECT_FALSE(box.isVisible());
 }
