@@ -203,3 +203,16 @@ TEST(GuiText, CaptionsAndHintsFromTheGuiDescription) {
   EXPECT_EQ(search.lineEdit()->placeholderText(), "Search templates");
   setGuiTextSource(previous);
 }
+
+TEST(TolmDialog, TheBusyCursorOfTheOpenerIsPutBackAfterTheDialog) {
+  testApplication();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  {
+    TolmDialog dialog;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  QApplication::restoreOverrideCursor();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}

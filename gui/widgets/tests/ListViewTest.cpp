@@ -7,6 +7,8 @@
 
 #include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -295,10 +297,28 @@ TEST(TolmListView, AlternatingRowsAndTheEmptyBadge) {
   EXPECT_FALSE(list.hasVisibleTopLevelItem());
   list.setEmptyText("");
   EXPECT_TRUE(list.emptyPixmap().isNull());
-  // Tab keeps the focus in the list.
-  list.setFocus();
-  QTest::keyClick(&list, Qt::Key_Tab);
-  EXPECT_TRUE(list.hasFocus() || QApplication::focusWidget() == nullptr || QApplication::focusWidget() == &list);
+}
+
+TEST(TolmListView, TabKeepsTheFocusInTheList) {
+  testApplication();
+  QWidget window;
+  auto *layout = new QVBoxLayout(&window);
+  auto *list = new TolmListView(&window);
+  auto *next = new QLineEdit(&window);
+  layout->addWidget(list);
+  layout->addWidget(next);
+  list->setColumnCount(1);
+  new TolmListViewItem(list, {"main.c"});
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  list->setFocus();
+  ASSERT_TRUE(list->hasFocus());
+  QTest::keyClick(list, Qt::Key_Tab);
+  EXPECT_TRUE(list->hasFocus());
+  EXPECT_FALSE(next->hasFocus());
+  QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(list->hasFocus());
 }
 
 TEST(TolmListView, BranchColumnUnderTheToolkitStyles) {
