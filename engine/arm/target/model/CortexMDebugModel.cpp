@@ -489,9 +489,9 @@ void CortexMDebugModel::runSteps(uint32_t steps, bool single)
   for (uint32_t i = 0; i < steps && !isHalted && !isLockedUp; ++i) {
     const uint32_t pc = r[15] & ~1u;
     lastPC = pc;
-    // Breakpoints match before the instruction executes (not on the one
-    // a step or a resume starts on).
-    if (debug && i > 0) {
+    // Breakpoints match before the instruction executes, also on the one
+    // a resume or a step starts on.
+    if (debug) {
       if (fpbMatches(pc)) {
         halt(DFSR_BKPT);
         break;
