@@ -187,6 +187,11 @@ void ARMv7MDebugInterface::resetAndHalt(int delayMs)
     throw HException("Cannot halt target after software reset");
 }
 
+void ARMv7MDebugInterface::setNSRST(int level)
+{
+  port->setSystemReset(level == 0);
+}
+
 void ARMv7MDebugInterface::disableHaltingDebug()
 {
   writeWordChecked(DHCSR, DBGKEY | (readWord(DHCSR) & 0xFFFFu & ~1u & ~2u));
@@ -258,14 +263,19 @@ uint32_t ARMv7MDebugInterface::regsel(int number) const
 void ARMv7MDebugInterface::readRegister(int number, ARMRegisters &cache)
 {
   const uint32_t sel = regsel(number);
-  if (sel == 0xFFFFFFFFu || (cachedRegisters >> number & 1u))
+  if (sel == 0xFFFFFFFFu)
     return;
+  if (cachedRegisters >> number & 1u) {
+    cache.values[number] = cachedValues[number];
+    return;
+  }
   writeWordChecked(DCRSR, sel);
   int tries = 0;
   while (!(readWord(DHCSR) & S_REGRDY))
     if (++tries >= regReadyTries)
       throw HException(QString::asprintf("Cannot read register %d: the core does not answer", number));
-  cache.values[number] = readWord(DCRDR);
+  cachedValues[number] = readWord(DCRDR);
+  cache.values[number] = cachedValues[number];
   cachedRegisters |= uint64_t(1) << number;
 }
 

@@ -66,6 +66,8 @@ public:
   void completeReset();
   void resetAndHalt(int delayMs);
   void disableHaltingDebug();
+  // Drives the system reset line: level 0 asserts it, 1 releases it.
+  void setNSRST(int level);
   // 0, or 1 stopped by a data breakpoint, 2 by a vector catch (cause in
   // vectorCatchCause()).
   int stopReason();
@@ -112,6 +114,7 @@ private:
   uint32_t catchCause = 0;
   uint32_t sample = 0;
   uint64_t cachedRegisters = 0;
+  uint32_t cachedValues[20] = {};
 };
 
 #endif

@@ -1,0 +1,28 @@
+// ARMAccessPortTargetInterface: the hardware target interface over a memory
+// access port that is already open, as an adapter's engine or an in-process
+// model of a core provides it.  Its debug interface is the Cortex-M one.
+#ifndef MORVALEN_ARMACCESSPORTTARGETINTERFACE_H
+#define MORVALEN_ARMACCESSPORTTARGETINTERFACE_H
+
+#include "ARMHardwareTargetInterface.h"
+
+class MemoryAccessPort;
+
+class ARMAccessPortTargetInterface : public ARMHardwareTargetInterface
+{
+public:
+  // port is not owned and must outlive the connection.
+  ARMAccessPortTargetInterface(MemoryAccessPort *port, TargetInterfaceHelperFunctions *helper,
+                               ARMTargetInterfaceHelperFunctions *armHelper);
+  QString implementation() override { return QStringLiteral("morvalen_access_port"); }
+
+protected:
+  void openAdapter(bool, bool) override;
+  ARMv7MDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
+  void closeAdapter() override {}
+
+private:
+  MemoryAccessPort *port;
+};
+
+#endif

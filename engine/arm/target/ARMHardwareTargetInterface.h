@@ -1,0 +1,146 @@
+// ARMHardwareTargetInterface: the ARM target interface for a real core
+// reached through a debug adapter.  It owns the core's debug interface
+// (here the Cortex-M one), keeps the device context (breakpoints, register
+// cache, vector-catch mask, nested debug access), runs connect, reset, go,
+// stop, step and poll, checks memory accesses against the memory map and
+// hides software breakpoints in the data it reads.  The adapter is supplied
+// by a derived class through openAdapter, createDebugInterface and
+// closeAdapter.
+#ifndef MORVALEN_ARMHARDWARETARGETINTERFACE_H
+#define MORVALEN_ARMHARDWARETARGETINTERFACE_H
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "ARMBreakpointList.h"
+#include "ARMPendingFlashWrite.h"
+#include "ARMTargetInterface.h"
+#include "ARMTargetInterfaceRegisters.h"
+#include "ARMv7MDebugInterface.h"
+
+class ARMHardwareTargetInterface : public ARMTargetInterface
+{
+public:
+  ARMHardwareTargetInterface(const char *typeName, TargetInterfaceHelperFunctions *helper,
+                             ARMTargetInterfaceHelperFunctions *armHelper);
+  ~ARMHardwareTargetInterface() override;
+
+  // The device context of the core being debugged.
+  struct DeviceContext
+  {
+    QString name;
+    std::unique_ptr<ARMv7MDebugInterface> debugInterface;
+    ARMBreakpointList breakpoints;
+    std::unique_ptr<ARMTargetInterfaceRegisters> registers;
+    ARMPendingFlashWriteList pendingFlashWrites;
+    int runState = 1; // 1 stopped, 0 running
+    uint32_t vectorCatchMask = 0;
+    int debugAccessDepth = 0;
+    bool wasHalted = false;
+  };
+
+  // Debug-interface type from "arm_target_debug_interface_type" or the core.
+  static int debugInterfaceTypeFor(const QString &text, int coreType);
+  // Initial vector-catch mask of an architecture.
+  static uint32_t initialVectorCatchMask(int architecture);
+
+  QString type() override { return wireType; }
+  ARMv7MDebugInterface *debugInterface() const;
+  DeviceContext *context() const { return current; }
+
+  // ---- Connection -------------------------------------------------------------
+  using TargetInterface::connect;
+  void connect(const QString &connection, bool identify) override;
+  void disconnect() override;
+  void prepareConnection() override;
+  void releaseTarget() override;
+  TargetRegisterInterface *targetRegisters() override;
+  ARMTargetInterfaceRegisters *registers() override;
+
+  // ---- Run control ------------------------------------------------------------
+  using ARMTargetInterface::isStopped;
+  bool isStopped() override;
+  void isStopped(int *stopped, int *dataReady) override;
+  void pollStop(int *stopped) override;
+  void reset(bool stayStopped, bool forLoader) override;
+  void go() override;
+  void resumeWith(int useAddress, int address) override { goFrom(useAddress != 0, uint32_t(address)); }
+  void startProgram(bool useAddress, unsigned address) override { goFrom(useAddress, address); }
+  void goFrom(bool useAddress, uint32_t address);
+  int attach() override;
+  void step(int, int) override;
+  void stop() override;
+  void prepareToVerify(bool) override {}
+  bool eraseAllBeforeDownload() override { return false; }
+  bool runAndWait(int timeoutMs) override;
+  int beginDebugAccess() override;
+  void endDebugAccess(int flags) override;
+  bool executeFunctionCore(uint32_t address, uint32_t r0, uint32_t r1, uint32_t r2, uint32_t r3, uint32_t sp,
+                           int timeoutMs, uint32_t *result, uint32_t *secondResult) override;
+  uint64_t counterValue() override;
+  int profile() override;
+
+  // ---- Breakpoints and vector catch ------------------------------------------
+  ARMBreakpoint *setBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask, int count,
+                               int flags, bool forceHardware) override;
+  void deleteBreakpoint(ARMBreakpoint *breakpoint) override;
+  void applyBreakpoints() override { applyBreakpointsToTarget(); }
+  void applyBreakpointsToTarget();
+  void clearBreakpoints() override;
+  void liftTemporaryBreakpoints() override;
+  void forgetBreakpoints() override;
+  ARMBreakpoint *findBreakpoint(uint32_t address, uint32_t length) override;
+  const std::vector<ARMBreakpoint *> &breakpointHits() override;
+  const std::vector<ARMBreakpoint *> &breakpointList() override;
+  int readOnlySoftwareBreakpointMode() override { return readOnlyMode; }
+  int readWriteSoftwareBreakpointMode() override { return readWriteMode; }
+  bool canSetBreakpointAt(uint32_t address, uint32_t length) override;
+  void refreshSoftwareBreakpoints() override;
+  int checkVectorCatch() override { return 1; }
+  uint32_t vectorCatchMask() override;
+  void setVectorCatch(uint32_t mask) override;
+  uint32_t vectorCatchCause() override;
+
+  // ---- Debug communications channel: none on Cortex-M -------------------------
+  void commWrite(unsigned, const uint32_t *, int, bool) override {}
+  bool commRead(unsigned, uint32_t *, int) override { return false; }
+  bool commReadReady() override { return false; }
+
+  // ---- Memory, checked against the memory map ---------------------------------
+  // A write outside the writable segments (with restricted accesses) is
+  // refused with an HException naming the range; a bus error is one too.
+  void writeBytes(unsigned address, unsigned length, const unsigned char *data) override;
+  // A refused or failed read fills the buffer with 0xFE and answers false.
+  bool readBytes(unsigned address, unsigned length, unsigned char *data) override;
+  // Memory window read: the parts in readable segments are read, the rest
+  // shows 0xFE (0xFE for a failed part too); false when any part failed.
+  bool readMemory(unsigned address, unsigned length, unsigned char *data);
+
+protected:
+  // ---- Adapter operations --------------------------------------------------------
+  virtual void openAdapter(bool open, bool identify) = 0;
+  virtual ARMv7MDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) = 0;
+  virtual void closeAdapter() = 0;
+  virtual void flushAdapter() {}
+  // The hooks a debug interface is made with: messages to the target log,
+  // the idle callback, the memory map, the stop time-out.
+  ARMv7MDebugInterface::Host debugHost();
+  bool accessAllowed(uint32_t address, uint32_t length, bool write) const;
+  // Steps the instruction at the PC with the breakpoint there lifted.
+  void stepOverBreakpointAtPC();
+
+  QString wireType = QStringLiteral("SWD");
+  int processorStopTimeout = 500;
+  int readOnlyMode = 0, readWriteMode = 2;
+  bool connectWithReset = false;
+  PropertyClass *stopTimeoutClass, *connectWithResetClass, *readOnlyBreakpointsClass, *readWriteBreakpointsClass,
+      *debugInterfaceTypeClass, *interfaceTypeClass;
+
+private:
+  std::unique_ptr<DeviceContext> device;
+  DeviceContext *current = nullptr;
+  std::vector<ARMBreakpoint *> none;
+};
+
+#endif
