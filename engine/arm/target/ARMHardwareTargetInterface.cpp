@@ -193,6 +193,7 @@ void ARMHardwareTargetInterface::connect(const QString &, bool identify)
       d->stop();
     }
     current->runState = 1;
+    loadCoreState();
     if (identify)
       setDeviceType(d->coreName());
     setConnected(true);
@@ -277,6 +278,7 @@ void ARMHardwareTargetInterface::pollStop(int *stopped)
     return;
   }
   current->runState = 1;
+  loadCoreState();
   runStopScript();
   const int reason = d.stopReason();
   if (reason == 1 && helper)
@@ -293,6 +295,13 @@ void ARMHardwareTargetInterface::pollStop(int *stopped)
     *stopped = 0;
     go();
   }
+}
+
+void ARMHardwareTargetInterface::loadCoreState()
+{
+  ARMTargetInterfaceRegisters *r = registers();
+  for (int n = 0; n < 20; ++n)
+    r->readRegister(n);
 }
 
 void ARMHardwareTargetInterface::stepOverBreakpointAtPC()
@@ -314,6 +323,7 @@ void ARMHardwareTargetInterface::stepOverBreakpointAtPC()
   }
   for (ARMBreakpoint *b : lifted)
     b->apply();
+  loadCoreState();
 }
 
 void ARMHardwareTargetInterface::go()
@@ -368,6 +378,7 @@ void ARMHardwareTargetInterface::stop()
   ARMv7MDebugInterface &d = need(debugInterface());
   d.stop();
   current->runState = 1;
+  loadCoreState();
   runStopScript();
   if (inDebugSession())
     liftTemporaryBreakpoints();
@@ -387,6 +398,7 @@ void ARMHardwareTargetInterface::reset(bool stayStopped, bool forLoader)
     d.resetAndHalt(0);
   d.completeReset();
   current->runState = 1;
+  loadCoreState();
   if (!stayStopped) {
     d.go();
     current->runState = 0;
@@ -399,8 +411,10 @@ bool ARMHardwareTargetInterface::runAndWait(int timeoutMs)
   if (current->runState == 1)
     return true;
   const bool stopped = current->debugInterface->waitForDebugState(timeoutMs);
-  if (stopped)
+  if (stopped) {
     current->runState = 1;
+    loadCoreState();
+  }
   return stopped;
 }
 
@@ -449,7 +463,9 @@ bool ARMHardwareTargetInterface::executeFunctionCore(uint32_t address, uint32_t 
     r->writeRegister(3, r3);
     r->writeRegister(13, sp);
     r->writeRegister(14, address & 1u);
-    if (!current->debugInterface->runToAddress(address & 1u, timeoutMs))
+    const bool done = current->debugInterface->runToAddress(address & 1u, timeoutMs);
+    loadCoreState();
+    if (!done)
       return false;
     if (result)
       *result = r->readRegister(0);

@@ -129,6 +129,9 @@ protected:
   bool accessAllowed(uint32_t address, uint32_t length, bool write) const;
   // Steps the instruction at the PC with the breakpoint there lifted.
   void stepOverBreakpointAtPC();
+  // Reads every core register into the register set after a stop, so that
+  // copies of the set (the debugger's frames) hold the core's values.
+  void loadCoreState();
 
   QString wireType = QStringLiteral("SWD");
   int processorStopTimeout = 500;
