@@ -229,6 +229,7 @@ void ARMHardwareTargetInterface::releaseTarget()
     try {
       current->breakpoints.liftAll(false);
       current->debugInterface->clearHardwareBreakpointState();
+      flushBreakpointWrites();
     } catch (...) {
       endDebugAccess(5);
       throw;
@@ -380,7 +381,7 @@ void ARMHardwareTargetInterface::stop()
   current->runState = 1;
   loadCoreState();
   runStopScript();
-  if (inDebugSession())
+  if (inDebugSession() && !flushing)
     liftTemporaryBreakpoints();
 }
 
@@ -541,6 +542,7 @@ void ARMHardwareTargetInterface::deleteBreakpoint(ARMBreakpoint *breakpoint)
   beginDebugAccess();
   try {
     breakpoint->lift();
+    flushBreakpointWrites();
   } catch (...) {
     delete breakpoint;
     endDebugAccess(0);
@@ -570,6 +572,7 @@ void ARMHardwareTargetInterface::applyBreakpointsToTarget()
       else
         s->insert();
     }
+  flushBreakpointWrites();
   current->breakpoints.applyAll();
 }
 
@@ -581,8 +584,10 @@ void ARMHardwareTargetInterface::clearBreakpoints()
 
 void ARMHardwareTargetInterface::liftTemporaryBreakpoints()
 {
-  if (current)
-    current->breakpoints.liftAll(true);
+  if (!current)
+    return;
+  current->breakpoints.liftAll(true);
+  flushBreakpointWrites();
 }
 
 void ARMHardwareTargetInterface::forgetBreakpoints()

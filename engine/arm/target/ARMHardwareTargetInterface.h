@@ -87,6 +87,19 @@ public:
   void deleteBreakpoint(ARMBreakpoint *breakpoint) override;
   void applyBreakpoints() override { applyBreakpointsToTarget(); }
   void applyBreakpointsToTarget();
+  // Writes the pending software-breakpoint changes of flash through the
+  // flash loader, one erase and one program per sector.  When programming
+  // a sector fails after its erase, its previous contents are programmed
+  // back; the pending writes stay pending, and a sector that could not be
+  // restored keeps its old contents in lostFlashSectors().
+  void flushBreakpointWrites();
+  bool loaderSupportsFlashBreakpoints() override;
+  struct LostSector
+  {
+    uint32_t start;
+    std::vector<unsigned char> contents;
+  };
+  const std::vector<LostSector> &lostFlashSectors() const { return lostSectors; }
   void clearBreakpoints() override;
   void liftTemporaryBreakpoints() override;
   void forgetBreakpoints() override;
@@ -144,6 +157,9 @@ private:
   std::unique_ptr<DeviceContext> device;
   DeviceContext *current = nullptr;
   std::vector<ARMBreakpoint *> none;
+  std::vector<LostSector> lostSectors;
+  // A flash-breakpoint flush is running the loader.
+  bool flushing = false;
 };
 
 #endif

@@ -85,6 +85,12 @@ public:
 
   // ---- Breakpoints -----------------------------------------------------------------
   bool canSetBreakpointAt(uint32_t address, uint32_t length);
+  // Software breakpoints in memory the program cannot write are pending
+  // flash writes.
+  bool isReadOnlyMemory(uint32_t address, uint32_t length) override
+  {
+    return host.readOnlyAt && host.readOnlyAt(address) && host.readOnlyAt(address + length - 1);
+  }
   // Failures are DebuggerBreakpointFailure with the reason.
   ARMBreakpoint *setHardwareBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask,
                                        int count, int flags);

@@ -78,7 +78,31 @@ public:
   int n;
 };
 
+// A one-shot action on a core store.
+class CortexMDebugModel::Trigger : public SimulatorDataBreakpoint
+{
+public:
+  Trigger(uint32_t address_, std::function<void()> action_) : address(address_), action(std::move(action_)) {}
+  bool matchesAccess(uint32_t a, uint32_t, uint32_t size, bool isRead) const override
+  {
+    if (!isRead && !done && a <= address && address < a + size) {
+      done = true;
+      action();
+    }
+    return false;
+  }
+  uint32_t address;
+  std::function<void()> action;
+  mutable bool done = false;
+};
+
 CortexMDebugModel::CortexMDebugModel() : CortexMDebugModel(Options()) {}
+
+void CortexMDebugModel::whenStored(uint32_t address, std::function<void()> action)
+{
+  triggers.push_back(std::make_unique<Trigger>(address, std::move(action)));
+  syncVectorCatch();
+}
 
 CortexMDebugModel::CortexMDebugModel(const Options &options) : opts(options)
 {
@@ -135,6 +159,9 @@ void CortexMDebugModel::syncVectorCatch()
 {
   sim->vectorCatch = (dhcsrControl & C_DEBUGEN) && !opts.neverHalts ? demcr & 0x7F0u : 0;
   sim->dataBreakpointCount = 0;
+  for (const auto &t : triggers)
+    if (!t->done)
+      sim->addDataBreakpoint(t.get());
   if (!(dhcsrControl & C_DEBUGEN) || opts.neverHalts)
     return;
   for (int n = 0; n < numDwtComparators; ++n) {

@@ -15,6 +15,7 @@
 #define MORVALEN_CORTEXMDEBUGMODEL_H
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -93,6 +94,9 @@ public:
   // the access faults instead.  For forged ROM tables and components.
   void overrideWord(uint32_t address, uint32_t value) { overlay[address] = value; }
   void failWord(uint32_t address) { failing.insert(address); }
+  // Runs `action` once, when the core next stores to `address` (the store
+  // itself takes place).
+  void whenStored(uint32_t address, std::function<void()> action);
   // Reads of DHCSR so far.
   uint64_t statusReads() const { return dhcsrReads; }
   // Instructions executed since the last reset.
@@ -119,6 +123,8 @@ private:
 
   class Watch;
   friend class Watch;
+  class Trigger;
+  std::vector<std::unique_ptr<Trigger>> triggers;
 
   Options opts;
   std::unique_ptr<ARMSimulatorMemoryRegions> memory;

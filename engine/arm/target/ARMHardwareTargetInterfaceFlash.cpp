@@ -1,0 +1,115 @@
+// Software breakpoints in flash: the pending writes of the breakpoints
+// programmed sector by sector through the flash loader.
+#include <QString>
+#include <exception>
+#include <vector>
+
+#include "ARMHardwareTargetInterface.h"
+#include "ARM_VANDRO_RPC_MemoryInterface.h"
+#include "DebuggerBreakpointFailure.h"
+#include "HException.h"
+#include "TargetInterfaceHelperFunctions.h"
+
+bool ARMHardwareTargetInterface::loaderSupportsFlashBreakpoints()
+{
+  if (!hasLoader())
+    return true;
+  return readOnlyMode == 2 && dynamic_cast<ARM_VANDRO_RPC_MemoryInterface *>(flashLoaderMemory()) != nullptr;
+}
+
+void ARMHardwareTargetInterface::flushBreakpointWrites()
+{
+  if (!current || flushing || readOnlyMode != 2 || current->pendingFlashWrites.empty())
+    return;
+  auto *rpc = dynamic_cast<ARM_VANDRO_RPC_MemoryInterface *>(flashLoaderMemory());
+  if (!rpc)
+    throw DebuggerBreakpointFailure("Loader does not support flash breakpoints");
+  ARMv7MDebugInterface &d = *current->debugInterface;
+  beginDebugAccess();
+  // The program's registers, given back when the loader has run.
+  uint32_t saved[20];
+  for (int n = 0; n < 20; ++n)
+    saved[n] = registers()->readRegister(n);
+  const bool resetAfter = resetAfterLoaderDownload;
+  resetAfterLoaderDownload = false;
+  flushing = true;
+  std::exception_ptr failure;
+  try {
+    if (helper)
+      helper->progress(0, 10, "Saving RAM and downloading flash loader", "", false);
+    // Saves the loader's RAM, downloads and starts the loader.
+    startLoader();
+    ARMPendingFlashWriteList &pending = current->pendingFlashWrites;
+    const bool bigEndian = isBigEndian();
+    while (!pending.empty()) {
+      uint32_t start = 0, size = 0;
+      rpc->sectorContaining(pending.front().address, pending.front().size, start, size);
+      if (!size)
+        throw HException(QString::asprintf("No flash sector holds the breakpoint at 0x%08x", pending.front().address));
+      std::vector<unsigned char> old(size), copy;
+      d.readMemory(start, size, old.data());
+      copy = old;
+      std::vector<ARMPendingFlashWrite> rest;
+      for (const ARMPendingFlashWrite &w : pending) {
+        if (w.address < start || uint64_t(w.address) + w.size > uint64_t(start) + size) {
+          rest.push_back(w);
+          continue;
+        }
+        for (uint32_t i = 0; i < w.size; ++i)
+          copy[w.address - start + i] = uint8_t(w.value >> (8 * (bigEndian ? w.size - 1 - i : i)));
+      }
+      const QByteArray text = QString::asprintf("Programming %u bytes at address 0x%08x", size, start).toUtf8();
+      if (helper)
+        helper->progress(0, 1, text.constData(), "", false);
+      unsigned erasedStart = 0, erasedLength = 0;
+      // An erase that fails loses nothing: the pending writes stay.
+      rpc->erase(start, size, &erasedStart, &erasedLength);
+      try {
+        rpc->writeBytes(start, size, copy.data());
+        rpc->flush();
+      } catch (const HException &e) {
+        bool restored = false;
+        try {
+          rpc->writeBytes(start, size, old.data());
+          rpc->flush();
+          restored = true;
+        } catch (const HException &) {
+          lostSectors.push_back({start, old});
+        }
+        throw HException(QString::asprintf("Flash breakpoints: programming 0x%08x-0x%08x failed: ", start,
+                                           start + size - 1) +
+                         QString::fromUtf8(e.text()) +
+                         (restored ? QStringLiteral("; the sector's previous contents were programmed back")
+                                   : QStringLiteral("; the sector is erased and its previous contents are kept "
+                                                    "by the debugger")));
+      }
+      pending.swap(rest);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    stopLoader(); // writes the loader's RAM back
+  } catch (...) {
+    if (!failure)
+      failure = std::current_exception();
+  }
+  try {
+    ARMTargetInterfaceRegisters *r = registers();
+    r->writeRegister(19, saved[19]);
+    r->writeRegister(17, saved[17]);
+    r->writeRegister(18, saved[18]);
+    for (int n = 0; n <= 16; ++n)
+      if (n != 13)
+        r->writeRegister(n, saved[n]);
+    loadCoreState();
+  } catch (...) {
+    if (!failure)
+      failure = std::current_exception();
+  }
+  resetAfterLoaderDownload = resetAfter;
+  flushing = false;
+  endDebugAccess(0);
+  if (failure)
+    std::rethrow_exception(failure);
+}
