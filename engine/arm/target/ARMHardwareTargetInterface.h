@@ -73,6 +73,10 @@ public:
   void stop() override;
   void prepareToVerify(bool) override {}
   bool eraseAllBeforeDownload() override { return false; }
+  // Writes the permanent software breakpoints into the image, then
+  // downloads it (with the breakpoints when there are any).
+  void download(LoadFileInterface *file, const char *fileName, bool useModifiedData, bool differential) override;
+  void loadFileBreakpoints(LoadFileInterface *file) override;
   bool runAndWait(int timeoutMs) override;
   int beginDebugAccess() override;
   void endDebugAccess(int flags) override;

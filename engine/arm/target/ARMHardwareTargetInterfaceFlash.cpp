@@ -8,6 +8,10 @@
 #include "ARM_VANDRO_RPC_MemoryInterface.h"
 #include "DebuggerBreakpointFailure.h"
 #include "HException.h"
+#include "ARMSoftwareBreakpoint.h"
+#include "LoadFileInterface.h"
+#include "LoadFileSectionInterface.h"
+#include "LoadFileSections.h"
 #include "TargetInterfaceHelperFunctions.h"
 
 bool ARMHardwareTargetInterface::loaderSupportsFlashBreakpoints()
@@ -112,4 +116,44 @@ void ARMHardwareTargetInterface::flushBreakpointWrites()
   endDebugAccess(0);
   if (failure)
     std::rethrow_exception(failure);
+}
+
+void ARMHardwareTargetInterface::loadFileBreakpoints(LoadFileInterface *file)
+{
+  if (!current || !file)
+    return;
+  const bool bigEndian = isBigEndian();
+  LoadFileSections &sections = file->sections();
+  for (ARMBreakpoint *b : current->breakpoints.breakpoints()) {
+    auto *s = dynamic_cast<ARMSoftwareBreakpoint *>(b);
+    if (!s || !s->isPermanent())
+      continue;
+    uint32_t address, size, saved;
+    s->info(address, size, saved);
+    for (LoadFileSectionInterface *section : sections.list()) {
+      if (address < section->address() || uint64_t(address) + size > uint64_t(section->address()) + section->size())
+        continue;
+      unsigned char *p = section->modifiableData() + (address - section->address());
+      uint32_t value = 0;
+      for (uint32_t i = 0; i < size; ++i)
+        value |= uint32_t(p[i]) << (8 * (bigEndian ? size - 1 - i : i));
+      const uint32_t word = s->instructionWord();
+      for (uint32_t i = 0; i < size; ++i)
+        p[i] = uint8_t(word >> (8 * (bigEndian ? size - 1 - i : i)));
+      s->insertedInImage(value);
+      break;
+    }
+  }
+}
+
+void ARMHardwareTargetInterface::download(LoadFileInterface *file, const char *fileName, bool useModifiedData,
+                                          bool differential)
+{
+  bool permanent = false;
+  if (current)
+    for (ARMBreakpoint *b : current->breakpoints.breakpoints())
+      permanent = permanent || (b->isPermanent() && dynamic_cast<ARMSoftwareBreakpoint *>(b));
+  if (permanent)
+    loadFileBreakpoints(file);
+  TargetInterface::download(file, fileName, useModifiedData || permanent, differential);
 }

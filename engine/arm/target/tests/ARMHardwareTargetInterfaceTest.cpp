@@ -299,3 +299,40 @@ TEST(ARMHardwareTargetInterface, DebugInterfaceTypeAndVectorCatchDefaults)
   EXPECT_EQ(ARMHardwareTargetInterface::initialVectorCatchMask(5), 0x400u);
   EXPECT_EQ(ARMHardwareTargetInterface::initialVectorCatchMask(1), 0x1Bu);
 }
+
+TEST(ARMHardwareTargetInterface, PermanentBreakpointsArePatchedIntoTheImage)
+{
+  Target t;
+  t.helper.properties["arm_target_read_only_software_breakpoints"] = "Permanent";
+  t.connect();
+  bool permanent = false;
+  EXPECT_FALSE(t.target->needsHardwareBreakpoint(0x108u, true, permanent));
+  EXPECT_TRUE(permanent) << "outside a debug session a flash breakpoint is written into the image";
+  ARMBreakpoint *b = t.target->setBreakpoint(0x108u, 2, 0, 0xFFFFFFFFu, 0,
+                                             ARMBreakpoint::execution | ARMBreakpoint::permanent, false);
+  // The program: the counter loop at 0x100 (str r0,[r1] at 0x108).
+  const uint16_t code[] = {0x2000, 0x2120, 0x0609, 0x3001, 0x6008, 0xE7FC};
+  ttest::BlockLoadFile file(
+      {ttest::named(".text", 0x100, QByteArray(reinterpret_cast<const char *>(code), sizeof code))});
+  t.target->download(&file, "program", false, false);
+  uint32_t word;
+  ASSERT_TRUE(t.model.readWord(0x108u, word));
+  EXPECT_EQ(word & 0xFFFFu, 0xBE00u) << "BKPT downloaded in place of str";
+  const unsigned char *original = file.sections().at(0)->data(false);
+  EXPECT_EQ(original[8] | original[9] << 8, 0x6008) << "the file's own data is unchanged";
+  uint16_t shown = 0;
+  ASSERT_TRUE(t.target->readUint16s(0x108u, 1, &shown));
+  EXPECT_EQ(shown, 0x6008);
+  t.target->reset(true, false);
+  t.target->go();
+  ASSERT_TRUE(t.waitForStop());
+  EXPECT_EQ(t.target->registers()->readRegister(15), 0x108u);
+  ASSERT_EQ(t.target->breakpointHits().size(), 1u);
+  EXPECT_EQ(t.target->breakpointHits()[0], b);
+  try {
+    t.target->deleteBreakpoint(b);
+    ADD_FAILURE() << "deleted";
+  } catch (const HException &e) {
+    EXPECT_EQ(e.message, "Cannot delete permanent breakpoint");
+  }
+}
