@@ -78,6 +78,20 @@ ARMHardwareTargetInterface::ARMHardwareTargetInterface(const char *typeName, Tar
                      "permanently on download), and <b>Dynamic</b> (software breakpoints are set and cleared as "
                      "required)."),
       QStringLiteral("Dynamic")));
+  traceInterfaceTypeClass = add(new PropertyClass(
+      QStringLiteral("arm_target_trace_interface_type"), PropertyClass::Enumeration,
+      QStringList{"SWO", "TracePort", "ETB", "MTB", "PC Sampling", "None"}, kPage,
+      QStringLiteral("Target Trace Options"), QStringLiteral("Trace Interface Type"),
+      QStringLiteral("Specifies the type of trace interface the target has. The options are:<ul> <li>SWO - Use "
+                     "asynchronous SWO trace interface.</li> <li>TracePort - Use synchronous parallel trace "
+                     "interface.</li> <li>ETB - Use on-chip embedded trace buffer.</li> <li>MTB - Use on-chip MTB - "
+                     "Cortex-M0+ only.</li> <li>PC Sampling - sample the PC.</li> <li>None</li></ul>"),
+      QStringLiteral("None"), -100));
+  etmTraceIdClass = add(new PropertyClass(QStringLiteral("arm_target_etm_trace_id"), PropertyClass::IntegerRange, 0,
+                                          111, kPage, QStringLiteral("Target Trace Options"),
+                                          QStringLiteral("ETM TraceID"),
+                                          QStringLiteral("Specifies the traceID of the ETM - zero disables usage."), 1));
+  etmTraceIdClass->setSpecialValue(QStringLiteral("Disabled"));
   connectWithResetClass = add(new PropertyClass(
       QStringLiteral("arm_target_connect_with_reset"), kPage, kControl, QStringLiteral("Connect With Reset"),
       QStringLiteral("Hold the target in hardware reset on connect and stops the target. This requires the nSRST "
@@ -160,6 +174,14 @@ void ARMHardwareTargetInterface::prepareConnection()
   readOnlyMode = softwareBreakpointMode(projectProperty(readOnlyBreakpointsClass, false));
   const QString rw = projectProperty(readWriteBreakpointsClass, false);
   readWriteMode = rw.isEmpty() ? 2 : softwareBreakpointMode(rw);
+  const QString trace = projectProperty(traceInterfaceTypeClass, false);
+  static const char *const traceNames[] = {"SWO", "TracePort", "ETB", "MTB"};
+  traceInterfaceCode = 4;
+  for (int i = 0; i < 4; ++i)
+    if (trace == QLatin1String(traceNames[i]))
+      traceInterfaceCode = i;
+  const QString id = projectProperty(etmTraceIdClass, false);
+  etmTraceId = id.isEmpty() ? 1 : id.toInt();
   ARMRegisters::setARMStateFlag(isARMStateArchitecture(helpers ? helpers->architecture() : 0));
 }
 
@@ -280,6 +302,7 @@ void ARMHardwareTargetInterface::pollStop(int *stopped)
   }
   current->runState = 1;
   loadCoreState();
+  stopTraceCapture();
   runStopScript();
   const int reason = d.stopReason();
   if (reason == 1 && helper)
@@ -342,6 +365,9 @@ void ARMHardwareTargetInterface::go()
   d.setVectorCatch(current->vectorCatchMask);
   applyBreakpointsToTarget();
   current->breakpoints.clearHits();
+  pcSamples.clear();
+  pcSampleCursor = 0;
+  startTraceCapture();
   runGoScript();
   d.go();
   flushAdapter();
@@ -350,6 +376,7 @@ void ARMHardwareTargetInterface::go()
 
 void ARMHardwareTargetInterface::goFrom(bool useAddress, uint32_t address)
 {
+  configureTrace();
   if (useAddress)
     setStartAddress(address);
   go();
@@ -380,6 +407,7 @@ void ARMHardwareTargetInterface::stop()
   d.stop();
   current->runState = 1;
   loadCoreState();
+  stopTraceCapture();
   runStopScript();
   if (inDebugSession() && !flushing)
     liftTemporaryBreakpoints();

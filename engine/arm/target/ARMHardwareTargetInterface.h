@@ -18,6 +18,7 @@
 #include "ARMTargetInterface.h"
 #include "ARMTargetInterfaceRegisters.h"
 #include "ARMv7MDebugInterface.h"
+#include "ARMInstructionSetSimulatorWithRegisters.h"
 
 class ARMHardwareTargetInterface : public ARMTargetInterface
 {
@@ -119,6 +120,22 @@ public:
   void setVectorCatch(uint32_t mask) override;
   uint32_t vectorCatchCause() override;
 
+  // ---- Trace --------------------------------------------------------------------
+  // 0 SWO, 1 TracePort, 2 ETB, 3 MTB, 4 none (from "Trace Interface Type").
+  int traceCode() const { return traceInterfaceCode; }
+  bool etmTraceAvailable() const;
+  bool etbTraceSelected() const;
+  void configureTrace();
+  void startTraceCapture();
+  void stopTraceCapture();
+  int traceSourceCount() override { return etmTraceAvailable() ? 1 : 0; }
+  QString traceSourceName(int index, int &id) override;
+  // The ETB's capture decoded by the ETMv3 decoder into instruction
+  // records; nextPCSample hands them out one by one.
+  void decodeTrace() override;
+  const SimulatorTraceRecord *nextPCSample() override;
+  void collectExecutionCounts(std::map<uint32_t, uint32_t> &counts) override;
+
   // ---- Debug communications channel: none on Cortex-M -------------------------
   void commWrite(unsigned, const uint32_t *, int, bool) override {}
   bool commRead(unsigned, uint32_t *, int) override { return false; }
@@ -154,7 +171,12 @@ protected:
   int processorStopTimeout = 500;
   int readOnlyMode = 0, readWriteMode = 2;
   bool connectWithReset = false;
-  PropertyClass *stopTimeoutClass, *connectWithResetClass, *readOnlyBreakpointsClass, *readWriteBreakpointsClass,
+  int traceInterfaceCode = 4;
+  int etmTraceId = 1;
+  bool etmIdentified = false;
+  std::vector<SimulatorTraceRecord> pcSamples;
+  size_t pcSampleCursor = 0;
+  PropertyClass *traceInterfaceTypeClass, *etmTraceIdClass, *stopTimeoutClass, *connectWithResetClass, *readOnlyBreakpointsClass, *readWriteBreakpointsClass,
       *debugInterfaceTypeClass, *interfaceTypeClass;
 
 private:

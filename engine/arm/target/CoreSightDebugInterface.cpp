@@ -259,3 +259,119 @@ void CoreSightDebugInterface::identify(uint32_t base, int depth)
   if (cls == 1)
     walk(base, depth + 1);
 }
+
+// ---------------------------------------------------------------------------
+// ETM and ETB
+
+namespace {
+enum { ETMCR = 0, ETMCCR = 1, ETMSR = 4, ETMTEEVR = 8, ETMTECR1 = 9, ETMIDR = 121, ETMTRACEIDR = 128,
+       ETMLAR = 1004 };
+enum { RDP = 1, STS = 3, RRD = 4, RRP = 5, RWP = 6, TRG = 7, CTL = 8, FFCR = 193 };
+} // namespace
+
+int CoreSightDebugInterface::identifyETM()
+{
+  writeETMRegister(ETMLAR, 0xC5ACCE55u);
+  const uint32_t ccr = readETMRegister(ETMCCR);
+  if (ccr & 0x80000000u) {
+    switch ((readETMRegister(ETMIDR) >> 4) & 0xFF) {
+    case 0x10: etmVersion = 4; break;
+    case 0x11: etmVersion = 5; break;
+    case 0x20: etmVersion = 6; break;
+    case 0x21: etmVersion = 7; break;
+    case 0x22: etmVersion = 8; break;
+    case 0x23: etmVersion = 9; break;
+    case 0x24: etmVersion = 10; break;
+    default: etmVersion = 11; break;
+    }
+  } else {
+    const uint32_t v = (ccr >> 28) & 7;
+    etmVersion = v == 0 ? 0 : v == 1 ? 1 : (v == 2 || v == 4) ? 2 : 3;
+  }
+  return etmVersion;
+}
+
+void CoreSightDebugInterface::startETM(int portWidth, int traceId)
+{
+  // The programming bit, polled at most 100 times.
+  uint32_t cr = readETMRegister(ETMCR);
+  writeETMRegister(ETMCR, cr | 0x400u);
+  for (int i = 0; i < 100 && !(readETMRegister(ETMSR) & 2u); ++i) {
+  }
+  if (etmVersion >= 8)
+    writeETMRegister(ETMTRACEIDR, uint32_t(traceId));
+  // Exclude mode with no ranges (trace everything), always enabled.
+  writeETMRegister(ETMTECR1, 0x01000000u);
+  writeETMRegister(ETMTEEVR, 0x6Fu);
+  cr &= ~1u; // powered up
+  if (portWidth) {
+    cr &= ~(0x70u | 0x200000u);
+    switch (portWidth) {
+    case 1: cr |= 0x200000u; break;
+    case 2: cr |= 0x200010u; break;
+    case 8: cr |= 0x10u; break;
+    case 16: cr |= 0x20u; break;
+    case 24: cr |= 0x30u; break;
+    case 32: cr |= 0x40u; break;
+    default: break;
+    }
+  }
+  cr |= 0x800u; // port selection
+  writeETMRegister(ETMCR, cr | 0x400u);
+  writeETMRegister(ETMCR, cr & ~0x400u);
+  for (int i = 0; i < 100 && (readETMRegister(ETMSR) & 2u); ++i) {
+  }
+}
+
+void CoreSightDebugInterface::stopETM()
+{
+  const uint32_t cr = readETMRegister(ETMCR);
+  writeETMRegister(ETMCR, cr | 0x400u);
+  for (int i = 0; i < 100 && !(readETMRegister(ETMSR) & 2u); ++i) {
+  }
+}
+
+void CoreSightDebugInterface::startETBCapture(int triggerPercent, uint32_t formatterControl)
+{
+  writeETBRegister(CTL, 0);
+  const uint32_t depth = readETBRegister(RDP);
+  writeETBRegister(TRG, uint32_t(uint64_t(triggerPercent) * depth / 100));
+  writeETBRegister(RRP, 0);
+  writeETBRegister(RWP, 0);
+  writeETBRegister(FFCR, formatterControl);
+  writeETBRegister(CTL, 1);
+}
+
+void CoreSightDebugInterface::stopETBCapture()
+{
+  writeETBRegister(CTL, 0);
+}
+
+std::vector<uint32_t> CoreSightDebugInterface::readETBCapture()
+{
+  std::vector<uint32_t> words;
+  const uint32_t ctl = readETBRegister(CTL);
+  if (ctl & 1u)
+    writeETBRegister(CTL, 0);
+  uint32_t sts = 0;
+  for (int i = 0; i < 1000; ++i) {
+    sts = readETBRegister(STS);
+    if (sts & 8u)
+      break;
+  }
+  const uint32_t rwp = readETBRegister(RWP);
+  uint32_t count;
+  if (sts & 1u) {
+    writeETBRegister(RRP, rwp);
+    count = readETBRegister(RDP);
+  } else {
+    count = rwp;
+    writeETBRegister(RRP, 0);
+  }
+  words.resize(count);
+  if (count && !readDebugFIFO(etbBase + 4 * RRD, count, words.data()))
+    throw HException("Cannot read the trace buffer");
+  if (ctl & 1u)
+    writeETBRegister(CTL, 1);
+  return words;
+}

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "ARMDebugInterface.h"
 
@@ -53,6 +54,26 @@ public:
   // line saying so.
   void walkROMTable(uint32_t base);
   void identifyComponent(uint32_t base);
+
+  // ---- ETM and ETB (register word indices of their architectures) --------
+  uint32_t readETMRegister(uint32_t index) { return readWord(etmBase + 4 * index); }
+  void writeETMRegister(uint32_t index, uint32_t value) { writeWordChecked(etmBase + 4 * index, value); }
+  uint32_t readETBRegister(uint32_t index) { return readWord(etbBase + 4 * index); }
+  void writeETBRegister(uint32_t index, uint32_t value) { writeWordChecked(etbBase + 4 * index, value); }
+  // Reads ETMIDR (ETMCCR bit 31) and unlocks the ETM: the version number
+  // (4 ETMv2.0 ... 10 ETMv3.4, 11 later), 0-3 for ETMv1.
+  int identifyETM();
+  // Programs the ETM to trace every instruction with the trace ID, the port
+  // width (0 keeps it) and starts it.
+  void startETM(int portWidth, int traceId);
+  void stopETM();
+  // ETB capture: start with the trigger position (percent) and formatter
+  // control; the read-out gives the captured words, oldest first (capture
+  // is stopped for it and started again when it was on).
+  void startETBCapture(int triggerPercent, uint32_t formatterControl);
+  void stopETBCapture();
+  std::vector<uint32_t> readETBCapture();
+  int etmVersion = 0;
 
   int coreKind = 0;
   uint32_t coreDebugBase = 0, etmBase = 0, etbBase = 0, itmBase = 0, funnelBase = 0, tpiuBase = 0, stmBase = 0,

@@ -42,6 +42,10 @@ const Identification kComponents[] = {
 };
 // The Cortex-M3 ROM table entries, then the end marker.
 const uint32_t kROMEntries[] = {0xFFF0F003u, 0xFFF02003u, 0xFFF03003u, 0xFFF01003u, 0xFFF41003u, 0xFFF42003u, 0};
+// The ETB's entry after the core's, and its identification: a CoreSight
+// ETB (part 0x907) of ARM's.
+const uint32_t kETBEntry = 0xFFF43003u;
+const Identification kETB = {0xE0042000u, 0x04, 0x07, 0xB9, 0x0B, 0x00, 0x90};
 
 bool inDebugSpace(uint32_t address)
 {
@@ -259,7 +263,10 @@ bool CortexMDebugModel::writeBytes(uint32_t address, uint32_t length, const uint
 bool CortexMDebugModel::identificationWord(uint32_t address, uint32_t &value) const
 {
   const uint32_t base = address & ~0xFFFu, offset = address & 0xFFFu;
-  for (const Identification &id : kComponents) {
+  std::vector<Identification> components(std::begin(kComponents), std::end(kComponents));
+  if (opts.withETB)
+    components.push_back(kETB);
+  for (const Identification &id : components) {
     if (id.base != base)
       continue;
     uint8_t pid0 = id.pid0;
@@ -289,10 +296,18 @@ bool CortexMDebugModel::readDebugWord(uint32_t address, uint32_t &value)
   value = 0;
   if (identificationWord(address, value))
     return true;
-  if (address >= ROM_TABLE && address < ROM_TABLE + sizeof kROMEntries) {
-    value = kROMEntries[(address - ROM_TABLE) / 4];
+  if (address >= ROM_TABLE && address < ROM_TABLE + sizeof kROMEntries + 4) {
+    const uint32_t index = (address - ROM_TABLE) / 4;
+    if (opts.withETB)
+      value = index < 6 ? kROMEntries[index] : index == 6 ? kETBEntry : 0;
+    else
+      value = index < 7 ? kROMEntries[index] : 0;
     return true;
   }
+  if (address >= ETM_BASE && address < ETM_BASE + 0x1000)
+    return readETM((address - ETM_BASE) / 4, value);
+  if (opts.withETB && address >= ETB_BASE && address < ETB_BASE + 0x1000)
+    return readETB((address - ETB_BASE) / 4, value);
   switch (address) {
   case DHCSR: {
     ++dhcsrReads;
@@ -389,6 +404,14 @@ bool CortexMDebugModel::writeDebugWord(uint32_t address, uint32_t value)
     fpComp[(address - FP_COMP0) / 4] = opts.fpbVersion ? value : value & 0xDFFFFFFDu;
     return true;
   }
+  if (address >= ETM_BASE && address < ETM_BASE + 0x1000) {
+    writeETM((address - ETM_BASE) / 4, value);
+    return true;
+  }
+  if (opts.withETB && address >= ETB_BASE && address < ETB_BASE + 0x1000) {
+    writeETB((address - ETB_BASE) / 4, value);
+    return true;
+  }
   if (address >= DWT_COMP0 && address < DWT_COMP0 + 16 * numDwtComparators) {
     const int n = int(address - DWT_COMP0) / 16;
     Comparator &c = dwt[n];
@@ -447,6 +470,7 @@ void CortexMDebugModel::writeDHCSR(uint32_t value)
 
 void CortexMDebugModel::halt(uint32_t reason)
 {
+  flushTrace();
   isHalted = true;
   dhcsrControl |= C_HALT;
   dfsr |= reason;
@@ -534,8 +558,13 @@ void CortexMDebugModel::runSteps(uint32_t steps, bool single)
     sim->stopReason = 0;
     sim->hitBreakpoints.clear();
     sim->message[0] = 0;
+    sim->lastConditionPassed = 1;
     sim->step();
     retireSticky = true;
+    // A BKPT that halts the core is not executed.
+    const bool haltedOnBreakpoint = !sim->running && !sim->stopReason && debug;
+    if (tracing() && !haltedOnBreakpoint)
+      traceInstruction(pc | 1u, sim->lastConditionPassed != 0, r[15] | 1u);
     const uint64_t cycles = sim->cycleCount;
     if ((dwtCtrl & 1u) && (demcr & TRCENA))
       cyccnt += uint32_t(cycles - lastCycles);
@@ -621,4 +650,210 @@ void CortexMDebugModel::transferRegister(uint32_t selector)
       sim->s[regsel - 64] = v;
   }
   regReady = true;
+}
+
+// ---------------------------------------------------------------------------
+// ETM (architecture 3.4 register numbering) and ETB
+
+bool CortexMDebugModel::readETM(uint32_t index, uint32_t &value)
+{
+  switch (index) {
+  case 0: value = etm.count(0) ? etm[0] : 0x00000411u; return true;  // ETMCR: power down, programming
+  case 1: value = 0x80000000u; return true; // ETMCCR: ETMIDR present, no address comparators
+  case 4: {                                 // ETMSR: ProgBit follows ETMCR.Programming
+    const uint32_t cr = etm.count(0) ? etm[0] : 0x411u;
+    value = (cr & 0x400u) ? 2u : 0u;
+    return true;
+  }
+  case 121: value = 0x4114F240u; return true;                         // ETMIDR: ETMv3.4
+  case 122: value = 0; return true;                                   // ETMCCER
+  default: break;
+  }
+  auto it = etm.find(index);
+  value = it == etm.end() ? 0 : it->second;
+  return true;
+}
+
+void CortexMDebugModel::writeETM(uint32_t index, uint32_t value)
+{
+  if (index == 1 || index == 4 || index == 121 || index == 122)
+    return;
+  const bool was = tracing();
+  etm[index] = value;
+  if (!was && tracing())
+    etmSynced = false;
+  if (was && !tracing())
+    flushTrace();
+}
+
+bool CortexMDebugModel::tracing() const
+{
+  if (!opts.withETB || !(etbCTL & 1u) || !(demcr & TRCENA))
+    return false;
+  auto it = etm.find(0);
+  const uint32_t cr = it == etm.end() ? 0x411u : it->second;
+  return !(cr & 1u) && !(cr & 0x400u);
+}
+
+bool CortexMDebugModel::readETB(uint32_t index, uint32_t &value)
+{
+  switch (index) {
+  case 1: value = opts.etbDepth; return true;                      // RDP
+  case 3: value = (etbFull ? 1u : 0u) | ((etbCTL & 1u) ? 0 : 0xCu); return true; // STS: Full, AcqComp, FtEmpty
+  case 4:                                                          // RRD
+    value = etbRAM.empty() ? 0 : etbRAM[etbRRP % opts.etbDepth];
+    etbRRP = (etbRRP + 1) % opts.etbDepth;
+    return true;
+  case 5: value = etbRRP; return true;
+  case 6: value = etbRWP; return true;
+  case 7: value = etbTRG; return true;
+  case 8: value = etbCTL; return true;
+  case 193: value = etbFFCR; return true;
+  default: value = 0; return true;
+  }
+}
+
+void CortexMDebugModel::writeETB(uint32_t index, uint32_t value)
+{
+  switch (index) {
+  case 5: etbRRP = value % opts.etbDepth; break;
+  case 6: etbRWP = value % opts.etbDepth; etbFull = false; break;
+  case 7: etbTRG = value; break;
+  case 8: {
+    const bool was = tracing();
+    etbCTL = value & 1u;
+    if (etbRAM.size() != opts.etbDepth)
+      etbRAM.assign(opts.etbDepth, 0);
+    if (!was && tracing())
+      etmSynced = false;
+    if (was && !tracing())
+      flushTrace();
+    break;
+  }
+  case 193: etbFFCR = value; break;
+  default: break;
+  }
+}
+
+void CortexMDebugModel::emitByte(uint8_t byte)
+{
+  ++bytesSinceSync;
+  partialWord |= uint32_t(byte) << (8 * partialBytes);
+  if (++partialBytes < 4)
+    return;
+  if (etbRAM.size() != opts.etbDepth)
+    etbRAM.assign(opts.etbDepth, 0);
+  etbRAM[etbRWP] = partialWord;
+  etbRWP = (etbRWP + 1) % opts.etbDepth;
+  if (etbRWP == 0)
+    etbFull = true;
+  partialWord = 0;
+  partialBytes = 0;
+}
+
+void CortexMDebugModel::emitAtoms()
+{
+  // Format 1 P-headers: up to 15 executed atoms each.
+  while (etmAtoms > 0) {
+    const int n = etmAtoms > 15 ? 15 : etmAtoms;
+    emitByte(uint8_t(0x80 | (n << 2)));
+    etmAtoms -= n;
+  }
+}
+
+void CortexMDebugModel::emitBranch(uint32_t address)
+{
+  // The full five-byte Thumb branch address.
+  emitByte(uint8_t(0x80 | (address & 0x7Eu) | 1u));
+  emitByte(uint8_t(0x80 | ((address >> 7) & 0x7Fu)));
+  emitByte(uint8_t(0x80 | ((address >> 14) & 0x7Fu)));
+  emitByte(uint8_t(0x80 | ((address >> 21) & 0x7Fu)));
+  emitByte(uint8_t(0x10 | ((address >> 28) & 0xFu)));
+}
+
+void CortexMDebugModel::flushTrace()
+{
+  if (!etmSynced)
+    return;
+  emitAtoms();
+  // The last word is padded with zero bytes.
+  while (partialBytes)
+    emitByte(0);
+}
+
+uint32_t CortexMDebugModel::inferredNext(uint32_t address, bool executed)
+{
+  const uint32_t at = address & ~1u;
+  uint8_t b[4] = {0, 0, 0, 0};
+  sim->debugReadMemory(at, 4, b);
+  const uint32_t h = uint32_t(b[0]) | uint32_t(b[1]) << 8, m = uint32_t(b[2]) | uint32_t(b[3]) << 8;
+  auto sext = [](uint32_t v, int bits) { return int32_t(v << (32 - bits)) >> (32 - bits); };
+  const bool wide = (h & 0xF800u) >= 0xE800u;
+  uint32_t next = at + (wide ? 4 : 2);
+  if (executed) {
+    if ((h & 0xF000u) == 0xD000u && (h & 0x0F00u) < 0x0E00u)
+      next = uint32_t(int32_t(at + 4) + 2 * sext(h & 0xFF, 8)); // B<cond>
+    else if ((h & 0xF800u) == 0xE000u)
+      next = uint32_t(int32_t(at + 4) + 2 * sext(h & 0x7FF, 11)); // B
+    else if ((h & 0xF500u) == 0xB100u)
+      next = at + 4 + ((((h >> 9) & 1) << 6) | (((h >> 3) & 0x1F) << 1)); // CBZ, CBNZ
+    else if ((h & 0xF800u) == 0xF000u && (m & 0x8000u)) {
+      const uint32_t s = (h >> 10) & 1, j1 = (m >> 13) & 1, j2 = (m >> 11) & 1;
+      if ((m & 0x5000u) == 0 && ((h >> 7) & 7) != 7) { // B<cond>.W
+        const uint32_t off = (s << 20) | (j2 << 19) | (j1 << 18) | ((h & 0x3F) << 12) | ((m & 0x7FF) << 1);
+        next = uint32_t(int32_t(at + 4) + sext(off, 21));
+      } else if (m & 0x1000u) { // B.W, BL
+        const uint32_t i1 = ~(j1 ^ s) & 1, i2 = ~(j2 ^ s) & 1;
+        const uint32_t off = (s << 24) | (i1 << 23) | (i2 << 22) | ((h & 0x3FF) << 12) | ((m & 0x7FF) << 1);
+        next = uint32_t(int32_t(at + 4) + sext(off, 25));
+      }
+    }
+  }
+  return next | 1u;
+}
+
+void CortexMDebugModel::traceInstruction(uint32_t address, bool executed, uint32_t next)
+{
+  // Synchronisation again after ETMSYNCFR bytes (1024 unless set), so that
+  // a wrapped buffer can be decoded from its next synchronisation on.
+  const uint32_t period = etm.count(120) && etm[120] ? etm[120] : 1024u;
+  if (etmSynced && bytesSinceSync >= period) {
+    emitAtoms();
+    etmSynced = false;
+  }
+  if (!etmSynced) {
+    bytesSinceSync = 0;
+    // A-sync, then I-sync at the instruction.
+    for (int i = 0; i < 5; ++i)
+      emitByte(0);
+    emitByte(0x80);
+    emitByte(0x08);
+    emitByte(0x01);
+    for (int i = 0; i < 4; ++i)
+      emitByte(uint8_t(address >> (8 * i)));
+    etmSynced = true;
+    etmPredicted = address;
+  }
+  if (address != etmPredicted) {
+    // Reached other than the protocol infers (an exception taken between
+    // instructions).
+    emitAtoms();
+    emitBranch(address);
+  }
+  if (executed) {
+    ++etmAtoms;
+  } else {
+    // The condition-failed atom ends a format 1 P-header.
+    const int n = etmAtoms > 15 ? 15 : etmAtoms;
+    etmAtoms -= n;
+    emitAtoms();
+    emitByte(uint8_t(0x80 | (n << 2) | 0x40));
+  }
+  traced.push_back(address);
+  const uint32_t inferred = inferredNext(address, executed);
+  if (next != inferred) {
+    emitAtoms();
+    emitBranch(next);
+  }
+  etmPredicted = next;
 }

@@ -43,6 +43,10 @@ public:
     uint32_t quantum = 2000;
     // A core that never enters Debug state (C_HALT has no effect).
     bool neverHalts = false;
+    // A CoreSight ETB of etbDepth words at 0xE0042000, named by a seventh
+    // entry of the ROM table; the ETM's trace goes there.
+    bool withETB = false;
+    uint32_t etbDepth = 1024;
   };
 
   // Register addresses.
@@ -65,7 +69,9 @@ public:
     ITM_TER = 0xE0000E00u,
     ITM_TPR = 0xE0000E40u,
     ITM_TCR = 0xE0000E80u,
-    ROM_TABLE = 0xE00FF000u
+    ROM_TABLE = 0xE00FF000u,
+    ETM_BASE = 0xE0041000u,
+    ETB_BASE = 0xE0042000u
   };
   enum { numCodeComparators = 6, numLiteralComparators = 2, numDwtComparators = 4 };
 
@@ -99,6 +105,9 @@ public:
   void whenStored(uint32_t address, std::function<void()> action);
   // Reads of DHCSR so far.
   uint64_t statusReads() const { return dhcsrReads; }
+  // The addresses (bit 0 set) of the instructions executed while the ETM
+  // traced into the ETB, in order: what its trace must decode to.
+  const std::vector<uint32_t> &tracedInstructions() const { return traced; }
   // Instructions executed since the last reset.
   uint64_t instructionsExecuted() const;
   CM3BaseSimulator &machine() { return *sim; }
@@ -120,6 +129,22 @@ private:
   bool dwtAddressMatches(int n, uint32_t address, uint32_t size) const;
   void runSteps(uint32_t steps, bool single);
   void syncVectorCatch();
+  // ---- ETM and ETB ----------------------------------------------------------
+  bool readETM(uint32_t index, uint32_t &value);
+  void writeETM(uint32_t index, uint32_t value);
+  bool readETB(uint32_t index, uint32_t &value);
+  void writeETB(uint32_t index, uint32_t value);
+  bool tracing() const;
+  // One executed (or condition-failed) instruction at `address` whose
+  // successor is `next`, in the ETMv3 protocol.
+  void traceInstruction(uint32_t address, bool executed, uint32_t next);
+  // The address the protocol infers after the instruction (direct
+  // branches taken when executed), without a branch packet.
+  uint32_t inferredNext(uint32_t address, bool executed);
+  void emitAtoms();
+  void emitBranch(uint32_t address);
+  void emitByte(uint8_t byte);
+  void flushTrace();
 
   class Watch;
   friend class Watch;
@@ -159,6 +184,17 @@ private:
   std::map<uint32_t, uint32_t> overlay;
   std::set<uint32_t> failing;
   uint64_t dhcsrReads = 0;
+  std::map<uint32_t, uint32_t> etm; // by register index
+  std::vector<uint32_t> etbRAM;
+  uint32_t etbRRP = 0, etbRWP = 0, etbTRG = 0, etbCTL = 0, etbFFCR = 0;
+  bool etbFull = false;
+  uint32_t partialWord = 0;
+  int partialBytes = 0;
+  bool etmSynced = false;
+  uint32_t etmPredicted = 0;
+  int etmAtoms = 0;
+  uint32_t bytesSinceSync = 0;
+  std::vector<uint32_t> traced;
   uint64_t executedAtReset = 0;
 };
 
