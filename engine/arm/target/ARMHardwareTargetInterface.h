@@ -47,6 +47,12 @@ public:
   static uint32_t initialVectorCatchMask(int architecture);
 
   QString type() override { return wireType; }
+  // ---- Script methods ---------------------------------------------------------
+  // When connected, the debug interface's methods (the Cortex-M ones, then
+  // the core debug interface's) and the target's debug-access methods come
+  // before the ARM target interface's.
+  void addMethods(ESContext &context, TargetInterface *self, ESObject *prototype) override;
+  void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override;
   ARMv7MDebugInterface *debugInterface() const;
   DeviceContext *context() const { return current; }
 

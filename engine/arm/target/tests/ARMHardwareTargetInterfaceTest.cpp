@@ -286,6 +286,7 @@ TEST(ARMHardwareTargetInterface, UnreadableMemoryIsAnErrorNotData)
   EXPECT_EQ(buffer[0], 0xFE) << "the display fill";
   const unsigned char bytes[4] = {1, 2, 3, 4};
   EXPECT_THROW(t.target->writeBytes(0x60000000u, 4, bytes), HException);
+  EXPECT_THROW(t.target->peekUint32(0x60000000u), HException);
 }
 
 TEST(ARMHardwareTargetInterface, DebugInterfaceTypeAndVectorCatchDefaults)
@@ -334,5 +335,46 @@ TEST(ARMHardwareTargetInterface, PermanentBreakpointsArePatchedIntoTheImage)
     ADD_FAILURE() << "deleted";
   } catch (const HException &e) {
     EXPECT_EQ(e.message, "Cannot delete permanent breakpoint");
+  }
+}
+
+TEST(ARMHardwareTargetInterface, ResetScriptsUseTheDebugInterfaceMethods)
+{
+  Target t;
+  t.helper.target = t.target.get();
+  t.connect();
+  // The program runs away from the reset vector first.
+  t.target->go();
+  int stopped = 1;
+  t.target->isStopped(&stopped, nullptr);
+  ASSERT_EQ(stopped, 0);
+  t.target->stop();
+  ASSERT_NE(t.target->registers()->readRegister(15), 0x100u);
+  t.helper.properties["target_reset_script"] = "TargetInterface.resetAndStop(0); 1";
+  t.target->prepareConnection();
+  t.target->reset(true, false);
+  EXPECT_EQ(t.target->registers()->readRegister(15), 0x100u);
+  EXPECT_EQ(t.model.instructionsExecuted(), 0u);
+  EXPECT_TRUE(t.helper.calls.contains("message Executing script TargetInterface.resetAndStop(0); 1"))
+      << t.helper.calls.join("\n").toStdString();
+  // A script that answers false fails the reset.
+  t.helper.properties["target_reset_script"] = "0";
+  t.target->prepareConnection();
+  try {
+    t.target->reset(true, false);
+    ADD_FAILURE() << "reset succeeded";
+  } catch (const HException &e) {
+    EXPECT_EQ(e.message, "Reset script error");
+  }
+  // An unknown debug-interface property is refused by name.
+  t.helper.properties["target_reset_script"] =
+      "TargetInterface.setDebugInterfaceProperty(\"no_such_property\", 1); 1";
+  t.target->prepareConnection();
+  try {
+    t.target->reset(true, false);
+    ADD_FAILURE() << "reset succeeded";
+  } catch (const HException &e) {
+    EXPECT_NE(e.message.find("cannot set debug interface property : no_such_property"), std::string::npos)
+        << e.message;
   }
 }
