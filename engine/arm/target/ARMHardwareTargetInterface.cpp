@@ -12,6 +12,7 @@
 #include "DebuggerBreakpointFailure.h"
 #include "HException.h"
 #include "PropertyClass.h"
+#include "StepSimulator.h"
 #include "TargetInterfaceHelperFunctions.h"
 
 namespace {
@@ -328,25 +329,61 @@ void ARMHardwareTargetInterface::loadCoreState()
     r->readRegister(n);
 }
 
+bool ARMHardwareTargetInterface::simulateInstructionAtPC()
+{
+  ARMTargetInterfaceRegisters *r = registers();
+  ARMRegisters before = static_cast<const ARMRegisters &>(*r);
+  ARMRegisters after = before;
+  StepSimulator simulator(this, &after, helpers ? helpers->architecture() : 0, helpers ? helpers->coreType() : 0);
+  if (!simulator.stepOver())
+    return false;
+  // The special registers and stack pointers first: they decide what SP is.
+  for (int n : {19, 17, 18})
+    if (after.values[n] != before.values[n])
+      r->writeRegister(n, after.values[n]);
+  const bool stacksWritten = after.values[17] != before.values[17] || after.values[18] != before.values[18];
+  for (int n = 0; n <= 16; ++n)
+    if (after.values[n] != before.values[n] && !(n == 13 && stacksWritten))
+      r->writeRegister(n, after.values[n]);
+  loadCoreState();
+  return true;
+}
+
 void ARMHardwareTargetInterface::stepOverBreakpointAtPC()
 {
   ARMv7MDebugInterface &d = *current->debugInterface;
   const uint32_t pc = registers()->readRegister(15);
   std::vector<ARMBreakpoint *> lifted;
   for (ARMBreakpoint *b : current->breakpoints.breakpoints())
-    if (b->isSetAt(pc)) {
-      b->lift();
+    if (b->isSetAt(pc))
       lifted.push_back(b);
+  if (lifted.empty()) {
+    d.step();
+    loadCoreState();
+    return;
+  }
+  if (simulateInstructionAtPC())
+    return;
+  for (ARMBreakpoint *b : lifted)
+    b->lift();
+  // A lifted breakpoint in flash is programmed out before the step.
+  auto putBack = [&]() {
+    for (ARMBreakpoint *b : lifted) {
+      if (auto *s = dynamic_cast<ARMSoftwareBreakpoint *>(b))
+        s->insert();
+      else
+        b->apply();
     }
+    flushBreakpointWrites();
+  };
   try {
+    flushBreakpointWrites();
     d.step();
   } catch (...) {
-    for (ARMBreakpoint *b : lifted)
-      b->apply();
+    putBack();
     throw;
   }
-  for (ARMBreakpoint *b : lifted)
-    b->apply();
+  putBack();
   loadCoreState();
 }
 

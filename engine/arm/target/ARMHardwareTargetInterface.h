@@ -167,8 +167,12 @@ protected:
   // the idle callback, the memory map, the stop time-out.
   ARMv7MDebugInterface::Host debugHost();
   bool accessAllowed(uint32_t address, uint32_t length, bool write) const;
-  // Steps the instruction at the PC with the breakpoint there lifted.
+  // Performs the instruction at the PC: in the step simulator on the
+  // target's registers and memory when it can (the breakpoint stays where
+  // it is), else on the core with the breakpoints there lifted.
   void stepOverBreakpointAtPC();
+  // The step simulator's part; false when it refused the instruction.
+  bool simulateInstructionAtPC();
   // Reads every core register into the register set after a stop, so that
   // copies of the set (the debugger's frames) hold the core's values.
   void loadCoreState();

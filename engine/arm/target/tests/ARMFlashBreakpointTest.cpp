@@ -187,3 +187,28 @@ TEST(ARMFlashBreakpoint, AFailedProgrammingKeepsThePendingWritesAndTheOldContent
   EXPECT_TRUE(t.target->context()->pendingFlashWrites.empty());
   EXPECT_EQ(t.flashHalfword(0x10E), 0xBE00);
 }
+
+TEST(ARMFlashBreakpoint, GoingOnFromAFlashBreakpointLeavesItInPlace)
+{
+  FlashTarget t;
+  ARMBreakpoint *a = t.target->setBreakpoint(0x10Eu, 2, 0, 0xFFFFFFFFu, 0, ARMBreakpoint::execution, false);
+  t.target->go();
+  ASSERT_TRUE(t.waitForStop());
+  ARMTargetInterfaceRegisters *r = t.target->registers();
+  ASSERT_EQ(r->readRegister(15), 0x10Eu);
+  const uint32_t r0 = r->readRegister(0);
+  EXPECT_EQ(t.programmingSteps(), 1);
+  // The str under the breakpoint is performed in the host: the counter
+  // word gets r0, and the flash is not programmed again.
+  t.target->go();
+  ASSERT_TRUE(t.waitForStop());
+  EXPECT_EQ(r->readRegister(15), 0x10Eu);
+  EXPECT_EQ(r->readRegister(0), r0 + 1);
+  uint32_t counter = 0;
+  ASSERT_TRUE(t.model.readWord(0x20008000u, counter));
+  EXPECT_EQ(counter, r0);
+  EXPECT_EQ(t.programmingSteps(), 1) << "no sector programmed to step off the breakpoint";
+  EXPECT_EQ(t.flashHalfword(0x10E), 0xBE00);
+  ASSERT_EQ(t.target->breakpointHits().size(), 1u);
+  EXPECT_EQ(t.target->breakpointHits()[0], a);
+}
