@@ -100,6 +100,14 @@ public:
   mutable bool done = false;
 };
 
+void CortexMDebugModel::stimulusWrite(int port, uint32_t value, uint32_t size)
+{
+  if (!(itmTcr & 1u) || !(itmTer >> port & 1u))
+    return;
+  for (uint32_t i = 0; i < size; ++i)
+    itm.push_back({port, uint8_t(value >> (8 * i))});
+}
+
 CortexMDebugModel::CortexMDebugModel() : CortexMDebugModel(Options()) {}
 
 void CortexMDebugModel::whenStored(uint32_t address, std::function<void()> action)
@@ -163,6 +171,9 @@ void CortexMDebugModel::syncVectorCatch()
 {
   sim->vectorCatch = (dhcsrControl & C_DEBUGEN) && !opts.neverHalts ? demcr & 0x7F0u : 0;
   sim->dataBreakpointCount = 0;
+  // The program's stimulus writes come from the machine's trace events.
+  if (((itmTcr & 1u) != 0) != (sim->traceCapacity != 0))
+    sim->setTraceCapacity((itmTcr & 1u) ? 64 : 0);
   for (const auto &t : triggers)
     if (!t->done)
       sim->addDataBreakpoint(t.get());
@@ -397,7 +408,10 @@ bool CortexMDebugModel::writeDebugWord(uint32_t address, uint32_t value)
   case DWT_PCSR: return true;
   case ITM_TER: itmTer = value; sim->setSCS(CM3Simulator::ITMTraceEnable, value); return true;
   case ITM_TPR: itmTpr = value & 0xFu; return true;
-  case ITM_TCR: itmTcr = value & 0x00FF0F3Fu; return true;
+  case ITM_TCR:
+    itmTcr = value & 0x00FF0F3Fu;
+    syncVectorCatch();
+    return true;
   default: break;
   }
   if (address >= FP_COMP0 && address < FP_COMP0 + 4 * (numCodeComparators + numLiteralComparators)) {
@@ -435,10 +449,7 @@ bool CortexMDebugModel::writeDebugWord(uint32_t address, uint32_t value)
     return true;
   }
   if (address < ITM_STIM0 + 4 * 32) {
-    const int port = int(address - ITM_STIM0) / 4;
-    if ((itmTcr & 1u) && (itmTer >> port & 1u))
-      for (int i = 0; i < 4; ++i)
-        itm.push_back({port, uint8_t(value >> (8 * i))});
+    stimulusWrite(int(address - ITM_STIM0) / 4, value, 4);
     return true;
   }
   if (address >= 0xE000E000u && address < 0xE000F000u) {
@@ -559,7 +570,14 @@ void CortexMDebugModel::runSteps(uint32_t steps, bool single)
     sim->hitBreakpoints.clear();
     sim->message[0] = 0;
     sim->lastConditionPassed = 1;
+    sim->traceWriteIndex = 0;
     sim->step();
+    if (sim->traceCapacity)
+      for (uint32_t k = 0; k < sim->traceWriteIndex && k < sim->traceCapacity; ++k) {
+        const SimulatorTraceRecord &e = sim->traceBuffer[k];
+        if (e.word[0] == 4) // a stimulus port write: port, size, value
+          stimulusWrite(int(e.word[1]), e.word[3], e.word[2]);
+      }
     retireSticky = true;
     // A BKPT that halts the core is not executed.
     const bool haltedOnBreakpoint = !sim->running && !sim->stopReason && debug;

@@ -94,7 +94,9 @@ public:
   void advance(uint32_t steps);
   bool halted() const { return isHalted; }
   bool lockedUp() const { return isLockedUp; }
-  // Bytes written to the ITM stimulus ports, with their port numbers.
+  // Bytes written to the ITM stimulus ports (by the program or the
+  // debugger) while ITM_TCR.ITMENA and the port's ITM_TER bit are set, with
+  // their port numbers.
   const std::vector<std::pair<int, uint8_t>> &itmOutput() const { return itm; }
   // A word the debug bus reads in place of whatever is there; with `fails`
   // the access faults instead.  For forged ROM tables and components.
@@ -150,6 +152,8 @@ private:
   friend class Watch;
   class Trigger;
   std::vector<std::unique_ptr<Trigger>> triggers;
+  // A store of the program or the debugger to stimulus port `port`.
+  void stimulusWrite(int port, uint32_t value, uint32_t size);
 
   Options opts;
   std::unique_ptr<ARMSimulatorMemoryRegions> memory;

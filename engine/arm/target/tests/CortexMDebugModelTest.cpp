@@ -339,3 +339,18 @@ TEST(CortexMDebugModel, ITMStimulusPortsNeedTheEnableBits)
   EXPECT_EQ(m.itmOutput()[0], std::make_pair(1, uint8_t('A')));
   EXPECT_EQ(m.itmOutput()[3], std::make_pair(1, uint8_t('D')));
 }
+
+TEST(CortexMDebugModel, TheProgramsStimulusWritesFollowTheEnables)
+{
+  CortexMDebugModel m;
+  // movs r1,#0xE0; lsls r1,r1,#24; movs r0,#0x41; strb r0,[r1,#4];
+  // str r0,[r1]; b .
+  load(m, {0x21E0, 0x0609, 0x2041, 0x7108, 0x6008, 0xE7FE});
+  haltCore(m);
+  wr(m, CortexMDebugModel::ITM_TCR, 1);
+  wr(m, CortexMDebugModel::ITM_TER, 0x2); // port 1 only
+  wr(m, CortexMDebugModel::DHCSR, KEY | C_DEBUGEN);
+  rd(m, CortexMDebugModel::DHCSR);
+  ASSERT_EQ(m.itmOutput().size(), 1u) << "one byte to port 1, none to the disabled port 0";
+  EXPECT_EQ(m.itmOutput()[0], std::make_pair(1, uint8_t('A')));
+}
