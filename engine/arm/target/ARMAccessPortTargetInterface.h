@@ -20,6 +20,12 @@ protected:
   void openAdapter(bool, bool) override;
   ARMv7MDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
   void closeAdapter() override {}
+  // A memory access port is reached as over SWD.
+  int prefersSWD(bool &out) override
+  {
+    out = true;
+    return 1;
+  }
 
 private:
   MemoryAccessPort *port;

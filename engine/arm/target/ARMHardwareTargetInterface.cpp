@@ -165,10 +165,19 @@ void ARMHardwareTargetInterface::prepareConnection()
   ARMTargetInterface::prepareConnection();
   const QString wire = projectProperty(interfaceTypeClass, false);
   const int core = helpers ? helpers->coreType() : 0;
-  if (wire == QLatin1String("JTAG") || wire == QLatin1String("SWD"))
+  if (wire == QLatin1String("JTAG") || wire == QLatin1String("SWD")) {
     wireType = wire;
-  else
-    wireType = core == 15 || core < 13 || core > 27 ? QStringLiteral("JTAG") : QStringLiteral("SWD");
+  } else if (core == 16 || core == 17 || core == 18 || core == 27) {
+    // Cortex-M3, M4, M7, v8-M Mainline: SWD for SWO trace, else as the
+    // adapter prefers.
+    bool swd = false;
+    const bool swo = projectProperty(traceInterfaceTypeClass, false) == QLatin1String("SWO");
+    wireType = swo || (prefersSWD(swd) && swd) ? QStringLiteral("SWD") : QStringLiteral("JTAG");
+  } else if (core == 13 || core == 14 || core == 26) {
+    wireType = QStringLiteral("SWD");
+  } else {
+    wireType = QStringLiteral("JTAG");
+  }
   bool ok = false;
   const int timeout = projectProperty(stopTimeoutClass, false).toInt(&ok);
   processorStopTimeout = ok ? timeout : 500;

@@ -163,6 +163,13 @@ protected:
   virtual ARMv7MDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) = 0;
   virtual void closeAdapter() = 0;
   virtual void flushAdapter() {}
+  // Whether the adapter would rather use SWD (out), answered when it has a
+  // preference (non-zero).
+  virtual int prefersSWD(bool &out)
+  {
+    out = false;
+    return 0;
+  }
   // The hooks a debug interface is made with: messages to the target log,
   // the idle callback, the memory map, the stop time-out.
   ARMv7MDebugInterface::Host debugHost();

@@ -378,3 +378,63 @@ TEST(ARMHardwareTargetInterface, ResetScriptsUseTheDebugInterfaceMethods)
         << e.message;
   }
 }
+
+namespace {
+// A core type and trace setting for the wire-type rule, on an adapter with
+// no preference.
+class CoreHelpers : public CortexM3Helpers
+{
+public:
+  explicit CoreHelpers(int core_) : core(core_) {}
+  int coreType() override { return core; }
+  int core;
+};
+class NoPreference : public ARMAccessPortTargetInterface
+{
+public:
+  using ARMAccessPortTargetInterface::ARMAccessPortTargetInterface;
+  int prefersSWD(bool &out) override
+  {
+    out = false;
+    return 0;
+  }
+};
+} // namespace
+
+TEST(ARMHardwareTargetInterface, DefaultWireTypeByCoreTraceAndAdapter)
+{
+  const struct
+  {
+    int core;
+    const char *trace;
+    bool adapterPrefersSWD;
+    const char *wire;
+  } cases[] = {
+      {13, "None", false, "SWD"},  // Cortex-M0: always SWD
+      {14, "None", false, "SWD"},  // Cortex-M0+
+      {15, "SWO", true, "JTAG"},   // Cortex-M1: JTAG
+      {16, "SWO", false, "SWD"},   // Cortex-M3 with SWO
+      {16, "None", false, "JTAG"}, // Cortex-M3, adapter without preference
+      {16, "None", true, "SWD"},   // Cortex-M3, adapter preferring SWD
+      {17, "ETB", false, "JTAG"},
+      {8, "None", true, "JTAG"},   // ARM926EJ-S
+  };
+  CortexMDebugModel model;
+  for (const auto &c : cases) {
+    MapHelper helper;
+    helper.properties["arm_target_trace_interface_type"] = c.trace;
+    CoreHelpers arm(c.core);
+    std::unique_ptr<ARMAccessPortTargetInterface> t =
+        c.adapterPrefersSWD ? std::make_unique<ARMAccessPortTargetInterface>(&model, &helper, &arm)
+                            : std::make_unique<NoPreference>(&model, &helper, &arm);
+    t->prepareConnection();
+    EXPECT_EQ(t->type().toStdString(), c.wire) << "core " << c.core << " trace " << c.trace;
+  }
+  // A project's own choice stands.
+  MapHelper helper;
+  helper.properties["arm_target_interface_type"] = "JTAG";
+  CortexM3Helpers arm;
+  ARMAccessPortTargetInterface t(&model, &helper, &arm);
+  t.prepareConnection();
+  EXPECT_EQ(t.type(), "JTAG");
+}
