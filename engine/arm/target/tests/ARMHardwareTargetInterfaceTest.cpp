@@ -438,3 +438,60 @@ TEST(ARMHardwareTargetInterface, DefaultWireTypeByCoreTraceAndAdapter)
   t.prepareConnection();
   EXPECT_EQ(t.type(), "JTAG");
 }
+
+TEST(ARMHardwareTargetInterface, NestedDebugAccessHaltsARunningCoreOnceAndRestartsIt)
+{
+  Target t;
+  t.connect();
+  t.target->reset(true, false);
+  t.target->go();
+  ASSERT_FALSE(t.model.halted());
+  t.target->beginDebugAccess();
+  EXPECT_TRUE(t.model.halted());
+  t.target->beginDebugAccess();
+  t.target->endDebugAccess(0);
+  EXPECT_TRUE(t.model.halted()) << "still inside the outer access";
+  t.target->endDebugAccess(0);
+  EXPECT_FALSE(t.model.halted()) << "running again as before";
+  // Flag 2 keeps the core halted at the end.
+  t.target->beginDebugAccess();
+  t.target->endDebugAccess(2);
+  EXPECT_TRUE(t.model.halted());
+  // A stopped core stays stopped.
+  t.target->stop();
+  t.target->beginDebugAccess();
+  t.target->endDebugAccess(0);
+  EXPECT_TRUE(t.model.halted());
+}
+
+TEST(ARMHardwareTargetInterface, AttachAndReleaseTakeOverAndGiveBackTheCore)
+{
+  Target t;
+  t.connect();
+  t.target->reset(true, false);
+  t.target->go();
+  // Attach to the running core: it keeps running.
+  t.target->attach();
+  EXPECT_FALSE(t.target->isStopped());
+  EXPECT_FALSE(t.model.halted());
+  t.target->stop();
+  // A software breakpoint in RAM and a hardware one, then the release.
+  const uint16_t code[] = {0x2000, 0x2120, 0x0609, 0x3001, 0x6008, 0xE7FC};
+  t.target->writeBytes(0x20000100u, sizeof code, reinterpret_cast<const unsigned char *>(code));
+  t.target->setBreakpoint(0x20000108u, 2, 0, 0xFFFFFFFFu, 0, ARMBreakpoint::execution, false);
+  t.target->setBreakpoint(0x10Au, 2, 0, 0xFFFFFFFFu, 0, ARMBreakpoint::execution, true);
+  t.target->applyBreakpoints();
+  uint32_t word;
+  ASSERT_TRUE(t.model.readWord(0x20000108u, word));
+  ASSERT_EQ(word & 0xFFFFu, 0xBE00u);
+  ASSERT_TRUE(t.model.readWord(0xE0002008u, word));
+  ASSERT_EQ(word, 0x80000109u) << "FP_COMP0 on 0x10A";
+  t.target->releaseTarget();
+  ASSERT_TRUE(t.model.readWord(0x20000108u, word));
+  EXPECT_EQ(word & 0xFFFFu, 0x6008u) << "the software breakpoint is lifted";
+  ASSERT_TRUE(t.model.readWord(0xE0002008u, word));
+  EXPECT_EQ(word & 1u, 0u) << "the FPB comparator is off";
+  EXPECT_TRUE(t.target->breakpointList().empty());
+  EXPECT_EQ(t.target->debugInterface()->usedCodeComparators, 0u);
+  EXPECT_FALSE(t.model.halted()) << "the program runs on after the release";
+}
