@@ -24,3 +24,8 @@ ARMv7MDebugInterface *ARMAccessPortTargetInterface::createDebugInterface(int deb
     return nullptr;
   return new ARMv7MDebugInterface(port, debugHost());
 }
+
+void ARMAccessPortTargetInterface::noScans()
+{
+  throw HException("JTAG scans are not available on this target interface");
+}

@@ -16,6 +16,20 @@ public:
                                ARMTargetInterfaceHelperFunctions *armHelper);
   QString implementation() override { return QStringLiteral("morvalen_access_port"); }
 
+  // No scan chain behind a memory access port: the scans are refused with
+  // "JTAG scans are not available on this target interface".
+  bool hasJTAG() override { return false; }
+  void packScanChain(unsigned, int, int) override { noScans(); }
+  unsigned unpackScanChain(int, int) override { noScans(); }
+  void fillScanChain(bool, int, int) override { noScans(); }
+  void scanIR(int, int) override { noScans(); }
+  void scanDR(int, int) override { noScans(); }
+  void setTMS(bool) override { noScans(); }
+  void setTDI(bool) override { noScans(); }
+  int getTDO() override { noScans(); }
+  void clockTCK() override { noScans(); }
+  int selectedDeviceType() override { return ADIv5; }
+
 protected:
   void openAdapter(bool, bool) override;
   ARMv7MDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
@@ -28,6 +42,7 @@ protected:
   }
 
 private:
+  [[noreturn]] static void noScans();
   MemoryAccessPort *port;
 };
 

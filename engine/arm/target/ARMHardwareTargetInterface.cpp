@@ -129,6 +129,16 @@ uint32_t ARMHardwareTargetInterface::initialVectorCatchMask(int architecture)
   return 0x1B;
 }
 
+void ARMHardwareTargetInterface::selectDevice(int irPre, int irPost, int drPre, int drPost)
+{
+  adapterSelectDevice(irPre, irPost, drPre, drPost);
+}
+
+bool ARMHardwareTargetInterface::supportsDeviceType(int code)
+{
+  return code == ARM7 || code == ARM9 || code == ARM11 || code == ADIv5 || code == XSCALE || code == XSCALE2;
+}
+
 ARMv7MDebugInterface *ARMHardwareTargetInterface::debugInterface() const
 {
   return current ? current->debugInterface.get() : nullptr;

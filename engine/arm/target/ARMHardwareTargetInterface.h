@@ -16,11 +16,12 @@
 #include "ARMBreakpointList.h"
 #include "ARMPendingFlashWrite.h"
 #include "ARMTargetInterface.h"
+#include "TargetJTAGInterface.h"
 #include "ARMTargetInterfaceRegisters.h"
 #include "ARMv7MDebugInterface.h"
 #include "ARMInstructionSetSimulatorWithRegisters.h"
 
-class ARMHardwareTargetInterface : public ARMTargetInterface
+class ARMHardwareTargetInterface : public ARMTargetInterface, public TargetJTAGInterface
 {
 public:
   ARMHardwareTargetInterface(const char *typeName, TargetInterfaceHelperFunctions *helper,
@@ -47,6 +48,14 @@ public:
   static uint32_t initialVectorCatchMask(int architecture);
 
   QString type() override { return wireType; }
+
+  // ---- JTAG mix-in ----------------------------------------------------------------
+  // The adapter selects the device; with the project's own pad counts the
+  // debug interface is told that its device is selected again.
+  void selectDevice(int irPre, int irPost, int drPre, int drPost) override;
+  // The device kinds of the device table this connection debugs: ARM7,
+  // ARM9, ARM11, ADIv5, XScale, XScale2.
+  static bool supportsDeviceType(int code);
   // ---- Script methods ---------------------------------------------------------
   // When connected, the debug interface's methods (the Cortex-M ones, then
   // the core debug interface's) and the target's debug-access methods come
@@ -163,6 +172,7 @@ protected:
   virtual ARMv7MDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) = 0;
   virtual void closeAdapter() = 0;
   virtual void flushAdapter() {}
+  virtual void adapterSelectDevice(int, int, int, int) {}
   // Whether the adapter would rather use SWD (out), answered when it has a
   // preference (non-zero).
   virtual int prefersSWD(bool &out)

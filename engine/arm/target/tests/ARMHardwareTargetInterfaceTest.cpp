@@ -495,3 +495,23 @@ TEST(ARMHardwareTargetInterface, AttachAndReleaseTakeOverAndGiveBackTheCore)
   EXPECT_EQ(t.target->debugInterface()->usedCodeComparators, 0u);
   EXPECT_FALSE(t.model.halted()) << "the program runs on after the release";
 }
+
+TEST(ARMHardwareTargetInterface, TheJTAGMixInOverAMemoryAccessPort)
+{
+  Target t;
+  TargetJTAGInterface &jtag = *t.target;
+  EXPECT_FALSE(jtag.hasJTAG());
+  EXPECT_EQ(jtag.selectedDeviceType(), int(TargetJTAGInterface::ADIv5));
+  try {
+    jtag.scanIR(4, 1);
+    ADD_FAILURE() << "scanned";
+  } catch (const HException &e) {
+    EXPECT_EQ(e.message, "JTAG scans are not available on this target interface");
+  }
+  EXPECT_THROW(jtag.getTDO(), HException);
+  // Device codes 2, 3, 5, 6, 7 and 8 of the device table.
+  for (int code = 0; code <= 10; ++code)
+    EXPECT_EQ(ARMHardwareTargetInterface::supportsDeviceType(code),
+              code == 2 || code == 3 || code == 5 || code == 6 || code == 7 || code == 8)
+        << code;
+}
