@@ -113,7 +113,9 @@ void ARMv7MDebugInterface::go()
 void ARMv7MDebugInterface::step()
 {
   invalidateRegisters();
-  // C_MASKINTS with the step: no interrupt is taken on the way.
+  // C_MASKINTS is changed only while halted (with C_HALT in the same
+  // write), then the step with it: no interrupt is taken on the way.
+  writeWordChecked(DHCSR, DBGKEY | 0xBu);
   writeWordChecked(DHCSR, DBGKEY | 0xDu);
   if (!waitForDebugState(host.stopTimeoutMs))
     throw HException("Cannot single step");
