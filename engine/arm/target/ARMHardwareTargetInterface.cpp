@@ -255,6 +255,8 @@ void ARMHardwareTargetInterface::disconnect()
       // The core may be gone; the connection ends all the same.
     }
     current->breakpoints.dropAll(false);
+    current->catchAllBreakpoint.reset();
+    current->catchAllCount = 0;
     current->registers.reset();
     current->debugInterface.reset();
   }
@@ -270,6 +272,11 @@ void ARMHardwareTargetInterface::releaseTarget()
     beginDebugAccess();
     try {
       current->breakpoints.liftAll(false);
+      if (current->catchAllBreakpoint) {
+        current->catchAllCount = 0;
+        std::unique_ptr<ARMBreakpoint> b = std::move(current->catchAllBreakpoint);
+        b->lift();
+      }
       current->debugInterface->clearHardwareBreakpointState();
       flushBreakpointWrites();
     } catch (...) {
@@ -615,6 +622,34 @@ ARMBreakpoint *ARMHardwareTargetInterface::setBreakpoint(uint32_t address, uint3
   return b;
 }
 
+void ARMHardwareTargetInterface::setStepCatchAll(bool on)
+{
+  if (!helpers || helpers->architecture() != v4T)
+    return;
+  if (on)
+    addCatchAllBreakpoint();
+  else
+    removeCatchAllBreakpoint();
+}
+
+void ARMHardwareTargetInterface::addCatchAllBreakpoint()
+{
+  ARMv7MDebugInterface &d = need(debugInterface());
+  if (current->catchAllCount == 0)
+    current->catchAllBreakpoint.reset(d.setHardwareBreakpoint(0, 0, 0xDFFFDFFFu, 0x10001u, 0, 4));
+  ++current->catchAllCount;
+}
+
+void ARMHardwareTargetInterface::removeCatchAllBreakpoint()
+{
+  if (!current || current->catchAllCount == 0)
+    return;
+  if (--current->catchAllCount == 0 && current->catchAllBreakpoint) {
+    std::unique_ptr<ARMBreakpoint> b = std::move(current->catchAllBreakpoint);
+    b->lift();
+  }
+}
+
 void ARMHardwareTargetInterface::deleteBreakpoint(ARMBreakpoint *breakpoint)
 {
   if (!current || !breakpoint)
@@ -658,6 +693,8 @@ void ARMHardwareTargetInterface::applyBreakpointsToTarget()
     }
   flushBreakpointWrites();
   current->breakpoints.applyAll();
+  if (current->catchAllCount && current->catchAllBreakpoint)
+    current->catchAllBreakpoint->apply();
 }
 
 void ARMHardwareTargetInterface::clearBreakpoints()

@@ -40,6 +40,8 @@ public:
     uint32_t vectorCatchMask = 0;
     int debugAccessDepth = 0;
     bool wasHalted = false;
+    int catchAllCount = 0;
+    std::unique_ptr<ARMBreakpoint> catchAllBreakpoint;
   };
 
   // Debug-interface type from "arm_target_debug_interface_type" or the core.
@@ -106,6 +108,14 @@ public:
                                int flags, bool forceHardware) override;
   void deleteBreakpoint(ARMBreakpoint *breakpoint) override;
   void applyBreakpoints() override { applyBreakpointsToTarget(); }
+  // Only on architecture v4T: the catch-all breakpoint while stepping.
+  void setStepCatchAll(bool on) override;
+  // Use-counted: the first use takes a hardware breakpoint on any address
+  // (address 0, length 0, data 0xDFFFDFFF under mask 0x10001), the last
+  // release frees it.
+  void addCatchAllBreakpoint();
+  void removeCatchAllBreakpoint();
+  int catchAllCount() const { return current ? current->catchAllCount : 0; }
   void applyBreakpointsToTarget();
   // Writes the pending software-breakpoint changes of flash through the
   // flash loader, one erase and one program per sector.  When programming

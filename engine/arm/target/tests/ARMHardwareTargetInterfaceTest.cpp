@@ -515,3 +515,27 @@ TEST(ARMHardwareTargetInterface, TheJTAGMixInOverAMemoryAccessPort)
               code == 2 || code == 3 || code == 5 || code == 6 || code == 7 || code == 8)
         << code;
 }
+
+TEST(ARMHardwareTargetInterface, TheCatchAllBreakpointIsUseCountedAndOnlyForV4T)
+{
+  Target t;
+  t.connect();
+  // A Cortex-M steps in hardware: the step catch-all takes nothing.
+  t.target->setStepCatchAll(true);
+  EXPECT_EQ(t.target->catchAllCount(), 0);
+  EXPECT_EQ(t.target->debugInterface()->usedCodeComparators, 0u);
+  // Its own use counting: one comparator for two uses, freed by the last.
+  t.target->addCatchAllBreakpoint();
+  t.target->addCatchAllBreakpoint();
+  EXPECT_EQ(t.target->catchAllCount(), 2);
+  EXPECT_EQ(t.target->debugInterface()->usedCodeComparators, 1u);
+  t.target->removeCatchAllBreakpoint();
+  EXPECT_EQ(t.target->debugInterface()->usedCodeComparators, 1u);
+  t.target->removeCatchAllBreakpoint();
+  EXPECT_EQ(t.target->catchAllCount(), 0);
+  EXPECT_EQ(t.target->debugInterface()->usedCodeComparators, 0u);
+  t.target->removeCatchAllBreakpoint();
+  EXPECT_EQ(t.target->catchAllCount(), 0) << "no count below zero";
+  // Held at disconnect, it goes with the connection.
+  t.target->addCatchAllBreakpoint();
+}
