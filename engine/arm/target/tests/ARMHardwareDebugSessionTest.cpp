@@ -40,19 +40,24 @@ public:
   QString projectName() override { return QStringLiteral("reference"); }
 };
 
-CortexMDebugModel::Options modelOptions(const Variant &v)
+CortexMDebugModel::Options modelOptions(const Variant &v, bool withETB = false)
 {
   CortexMDebugModel::Options o;
   o.memory = v.machine->memory;
   o.quantum = 20000;
+  o.withETB = withETB;
+  o.etbDepth = 65536;
   return o;
 }
 
 // The program on the hardware target over the model, held at reset.
 struct HardwareSession
 {
-  explicit HardwareSession(const Variant &v, const QString &elf) : model(modelOptions(v)), arm(*v.machine)
+  explicit HardwareSession(const Variant &v, const QString &elf, bool trace = false)
+      : model(modelOptions(v, trace)), arm(*v.machine)
   {
+    if (trace)
+      helper.properties["arm_target_trace_interface_type"] = "ETB";
     target = std::make_unique<ARMAccessPortTargetInterface>(&model, &helper, &arm);
     target->connect(QString(), true);
     target->prepareConnection();
@@ -290,6 +295,41 @@ TEST_P(HardwareDebugSession, SteppingVisitsTheLinesOfTheSimulatorSession)
   // The steps went somewhere, on the model's core.
   EXPECT_GE(visited.size(), 5u);
   EXPECT_GT(h.model.instructionsExecuted(), before);
+}
+
+TEST_P(HardwareDebugSession, TheETBTraceOfARunEqualsTheSimulatorTargetsTrace)
+{
+  const Variant &v = GetParam();
+  const QString elf = build(v);
+  ASSERT_FALSE(elf.isEmpty());
+  HardwareSession h(v, elf, true);
+  Session s(v, elf);
+  s.helper.properties["arm_simulator_num_trace_entries"] = "200000";
+  s.target->setStepMode(1, 0);
+  h.breakAt(markerLine("stop: level4"));
+  s.breakAt(markerLine("stop: level4"));
+  h.debugger->start(QString(), false);
+  s.debugger->start(QString(), false);
+  ASSERT_TRUE(h.waitForStop());
+  ASSERT_TRUE(s.waitForStop());
+  // Instruction records only (the simulator's also has its events).
+  auto instructions = [](ARMTargetInterface &t) {
+    std::vector<std::pair<uint32_t, uint32_t>> list;
+    t.decodeTrace();
+    while (const SimulatorTraceRecord *r = t.nextPCSample())
+      if (r->word[0] <= 1)
+        list.push_back({r->word[0], r->word[1] | 1u});
+    return list;
+  };
+  const auto ours = instructions(*h.target);
+  const auto simulator = instructions(*s.target);
+  ASSERT_GT(ours.size(), 50u);
+  ASSERT_EQ(ours.size(), simulator.size());
+  for (size_t i = 0; i < ours.size(); ++i) {
+    ASSERT_EQ(ours[i].second, simulator[i].second) << "instruction " << i;
+    ASSERT_EQ(ours[i].first, simulator[i].first) << "condition of instruction " << i << std::hex << " at 0x"
+                                                 << ours[i].second;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, HardwareDebugSession, testing::ValuesIn(variantsWhere(cortexM)), testName);
