@@ -13,6 +13,7 @@
 #include "AddressRangeList.h"
 #include "CortexMDebugModel.h"
 #include "FakeLoaderTarget.h"
+#include "DebuggerBreakpointFailure.h"
 #include "HException.h"
 
 namespace {
@@ -211,4 +212,19 @@ TEST(ARMFlashBreakpoint, GoingOnFromAFlashBreakpointLeavesItInPlace)
   EXPECT_EQ(t.flashHalfword(0x10E), 0xBE00);
   ASSERT_EQ(t.target->breakpointHits().size(), 1u);
   EXPECT_EQ(t.target->breakpointHits()[0], a);
+}
+
+TEST(ARMFlashBreakpoint, WithALoaderButNotDynamicAFlashBreakpointIsRefused)
+{
+  FlashTarget t;
+  t.helper.properties["arm_target_read_only_software_breakpoints"] = "Disabled";
+  t.target->prepareConnection();
+  EXPECT_FALSE(t.target->loaderSupportsFlashBreakpoints());
+  try {
+    t.target->setBreakpoint(0x10Eu, 2, 0, 0xFFFFFFFFu, 0, ARMBreakpoint::execution, false);
+    ADD_FAILURE() << "set";
+  } catch (const DebuggerBreakpointFailure &f) {
+    EXPECT_EQ(f.message, "Loader does not support flash breakpoints");
+  }
+  EXPECT_TRUE(t.target->breakpointList().empty());
 }

@@ -226,3 +226,48 @@ TEST(ARMv7MDebugInterface, ResetAndHaltStopsAtTheResetVector)
   EXPECT_EQ(r.reg(13), 0x20001000u);
   EXPECT_EQ(r.model.instructionsExecuted(), 0u);
 }
+
+TEST(ARMv7MDebugInterface, VectorCatchWinsOverADataBreakpointInDFSR)
+{
+  Rig r;
+  r.debug->stop();
+  // DFSR reads VCATCH and DWTTRAP together.
+  r.model.overrideWord(0xE000ED30u, 0x0Cu);
+  EXPECT_EQ(r.debug->stopReason(), 2);
+  r.model.overrideWord(0xE000ED30u, 0x06u);
+  EXPECT_EQ(r.debug->stopReason(), 1) << "DWTTRAP wins over BKPT";
+  r.model.overrideWord(0xE000ED30u, 0x02u);
+  EXPECT_EQ(r.debug->stopReason(), 0);
+}
+
+TEST(ARMv7MDebugInterface, AnExecuteBreakpointAboveTheCodeRegionWithFPBVersion2)
+{
+  CortexMDebugModel::Options options;
+  options.fpbVersion = 1;
+  Rig r(options);
+  r.debug->stop();
+  std::unique_ptr<ARMBreakpoint> b(r.debug->setHardwareBreakpoint(0x20000100u, 2, 0, 0xFFFFFFFFu, 0, 4));
+  EXPECT_NE(dynamic_cast<ARMv7MInstructionBreakpoint *>(b.get()), nullptr) << "an FPB comparator";
+  EXPECT_TRUE(r.debug->canSetBreakpointAt(0x20000100u, 2));
+}
+
+TEST(ARMv7MDebugInterface, ETMIdentificationAndAnEmptyETB)
+{
+  CortexMDebugModel::Options options;
+  options.withETB = true;
+  Rig r(options);
+  EXPECT_EQ(r.debug->etbBase, 0xE0042000u);
+  EXPECT_TRUE(r.debug->etbIsCoreSightETB);
+  EXPECT_EQ(r.debug->identifyETM(), 10) << "ETMIDR 0x...24.: ETMv3.4";
+  // An ETMv1: ETMCCR bit 31 clear and bits 30:28 zero.
+  r.model.overrideWord(0xE0041004u, 0x00000000u);
+  EXPECT_EQ(r.debug->identifyETM(), 0);
+  // Nothing captured: nothing read, and capture stays on.
+  r.debug->startETBCapture(0, 0);
+  EXPECT_TRUE(r.debug->readETBCapture().empty());
+  uint32_t ctl = 0;
+  ASSERT_TRUE(r.model.readWord(0xE0042020u, ctl));
+  EXPECT_EQ(ctl, 1u);
+  uint32_t none[1];
+  EXPECT_TRUE(r.debug->readDebugFIFO(0xE0042010u, 0, none)) << "a FIFO read of no words";
+}

@@ -91,7 +91,20 @@ TEST(CoreSightIdentification, UnknownComponentsAndSkippedEntries)
                              {0xFCC, 0x34}};
   for (const auto &id : ids)
     t.model.overrideWord(base + id[0], id[1]);
+  // After it, one whose JEP 106 code is not used (PID bit 19 clear).
+  t.model.overrideWord(0xE00FF018u, 0xFFF45003u);
+  const uint32_t other = 0xE0044000u;
+  const uint32_t ids2[][2] = {{0xFD0, 0x00}, {0xFE0, 0x21}, {0xFE4, 0x03}, {0xFE8, 0x00}, {0xFEC, 0x00},
+                              {0xFF0, 0x0D}, {0xFF4, 0xF0}, {0xFF8, 0x05}, {0xFFC, 0xB1}, {0xFC8, 0},
+                              {0xFCC, 0}};
+  for (const auto &id : ids2)
+    t.model.overrideWord(other + id[0], id[1]);
   t.debug.identify(true);
+  EXPECT_TRUE(t.lines.contains(
+      "PrimeCell peripheral ID 0xb105f00d Base Address 0xe0044000 Peripheral ID 0x0000000321 4KB Count = 1 "
+      "JEP 106 code = 0x0 0x0 not used RevAnd 0x0 Customer Modified 0x0 Rev 0 Part Number 0x321 Device ID 0x00 "
+      "Device Type 0x00"))
+      << t.lines.join("\n").toStdString();
   EXPECT_TRUE(t.lines.contains("Skipping ROM Table Entry 0xfff41002")) << t.lines.join("\n").toStdString();
   EXPECT_TRUE(t.lines.contains(
       "Debug Component ID 0xb105900d Base Address 0xe0043000 Peripheral ID 0x04001bb999 4KB Count = 1 "
