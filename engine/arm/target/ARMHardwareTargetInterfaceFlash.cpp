@@ -10,6 +10,10 @@
 #include "HException.h"
 #include "ARMSoftwareBreakpoint.h"
 #include "LoadFileInterface.h"
+#include "AddressRangeList.h"
+#include "ElfDwarfFile.h"
+#include "ElfFile.h"
+#include "ElfSection.h"
 #include "LoadFileSectionInterface.h"
 #include "LoadFileSections.h"
 #include "TargetInterfaceHelperFunctions.h"
@@ -38,9 +42,28 @@ void ARMHardwareTargetInterface::flushBreakpointWrites()
   resetAfterLoaderDownload = false;
   flushing = true;
   std::exception_ptr failure;
+  // The target memory under the loader's sections (code, data, buffers and
+  // stack), kept while the loader runs.
+  std::vector<std::pair<uint32_t, std::vector<unsigned char>>> kept;
   try {
     if (helper)
       helper->progress(0, 10, "Saving RAM and downloading flash loader", "", false);
+    if (auto *image = dynamic_cast<ElfDwarfFile *>(loaderFile); image && image->elfFile()) {
+      const ElfFile &elf = *image->elfFile();
+      for (int i = 0; i < elf.sectionCount(); ++i) {
+        const Elf32SectionHeader &h = elf.section(i)->header();
+        const bool loaded = h.sh_type == 1 /* PROGBITS */ || h.sh_type == 8 /* NOBITS */;
+        if (!loaded || !(h.sh_flags & 2) /* ALLOC */ || h.sh_size == 0 || h.sh_size > 0x1000000u)
+          continue;
+        // A loader placed in read-only memory leaves nothing to give back.
+        const AddressRange *segment = accessibleRanges().find(h.sh_addr);
+        if (segment && segment->access() == AddressRange::ReadOnly)
+          continue;
+        std::vector<unsigned char> bytes(h.sh_size);
+        d.readMemory(h.sh_addr, h.sh_size, bytes.data());
+        kept.push_back({h.sh_addr, std::move(bytes)});
+      }
+    }
     // Saves the loader's RAM, downloads and starts the loader.
     startLoader();
     ARMPendingFlashWriteList &pending = current->pendingFlashWrites;
@@ -93,7 +116,19 @@ void ARMHardwareTargetInterface::flushBreakpointWrites()
     failure = std::current_exception();
   }
   try {
-    stopLoader(); // writes the loader's RAM back
+    stopLoader();
+  } catch (...) {
+    if (!failure)
+      failure = std::current_exception();
+  }
+  try {
+    // The program's RAM under the loader is written back.
+    int step = 0;
+    for (const auto &range : kept) {
+      if (helper)
+        helper->progress(step++, int(kept.size()), "Restoring RAM", "", false);
+      d.writeMemory(range.first, uint32_t(range.second.size()), range.second.data());
+    }
   } catch (...) {
     if (!failure)
       failure = std::current_exception();

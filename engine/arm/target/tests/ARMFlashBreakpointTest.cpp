@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "ARMAccessPortTargetInterface.h"
 #include "ARMBreakpoint.h"
@@ -124,8 +125,23 @@ TEST(ARMFlashBreakpoint, BreakpointsInFlashGoThroughTheLoaderOneSectorAtATime)
   ARMBreakpoint *b = t.target->setBreakpoint(0x110u, 2, 0, 0xFFFFFFFFu, 0, ARMBreakpoint::execution, false);
   ARMTargetInterfaceRegisters *r = t.target->registers();
   const uint32_t sp = r->readRegister(13);
+  // The program's RAM where the loader runs (0x20000000, 16 KB).
+  std::vector<unsigned char> ram(0x4000);
+  for (size_t i = 0; i < ram.size(); ++i)
+    ram[i] = uint8_t(i * 7 + 3);
+  t.target->writeBytes(0x20000000u, uint32_t(ram.size()), ram.data());
   t.target->go();
   EXPECT_EQ(t.programmingSteps(), 1);
+  std::vector<unsigned char> after(ram.size());
+  ASSERT_TRUE(t.model.readBytes(0x20000000u, uint32_t(after.size()), after.data()));
+  size_t firstDifference = 0;
+  while (firstDifference < ram.size() && after[firstDifference] == ram[firstDifference])
+    ++firstDifference;
+  size_t lastDifference = ram.size();
+  while (lastDifference > 0 && after[lastDifference - 1] == ram[lastDifference - 1])
+    --lastDifference;
+  EXPECT_TRUE(after == ram) << "the RAM under the loader is given back; differs from 0x" << std::hex
+                            << firstDifference << " to 0x" << lastDifference;
   EXPECT_EQ(t.flashHalfword(0x10E), 0xBE00);
   EXPECT_EQ(t.flashHalfword(0x110), 0xBE00);
   // The rest of the sector is what it was: the vector table, the loop.
