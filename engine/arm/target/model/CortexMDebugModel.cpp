@@ -255,6 +255,12 @@ bool CortexMDebugModel::readBytes(uint32_t address, uint32_t length, uint8_t *bu
 
 bool CortexMDebugModel::writeBytes(uint32_t address, uint32_t length, const uint8_t *data)
 {
+  if (writeHook) {
+    auto hook = std::move(writeHook); // not again for the hook's own writes
+    hook(address, length);
+    if (!writeHook)
+      writeHook = std::move(hook);
+  }
   for (uint32_t i = 0; i < length; ++i) {
     const uint32_t a = address + i;
     if (inDebugSpace(a) || failing.count(a & ~3u))

@@ -105,6 +105,8 @@ public:
   // Runs `action` once, when the core next stores to `address` (the store
   // itself takes place).
   void whenStored(uint32_t address, std::function<void()> action);
+  // Called with the range of every debugger write of bytes.
+  void onDebuggerWrite(std::function<void(uint32_t address, uint32_t length)> hook) { writeHook = std::move(hook); }
   // Reads of DHCSR so far.
   uint64_t statusReads() const { return dhcsrReads; }
   // The addresses (bit 0 set) of the instructions executed while the ETM
@@ -186,6 +188,7 @@ private:
   uint32_t itmTer = 0, itmTpr = 0, itmTcr = 0;
   std::vector<std::pair<int, uint8_t>> itm;
   std::map<uint32_t, uint32_t> overlay;
+  std::function<void(uint32_t, uint32_t)> writeHook;
   std::set<uint32_t> failing;
   uint64_t dhcsrReads = 0;
   std::map<uint32_t, uint32_t> etm; // by register index

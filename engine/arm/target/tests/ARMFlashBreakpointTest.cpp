@@ -244,3 +244,42 @@ TEST(ARMFlashBreakpoint, WithALoaderButNotDynamicAFlashBreakpointIsRefused)
   }
   EXPECT_TRUE(t.target->breakpointList().empty());
 }
+
+TEST(ARMFlashBreakpoint, AFailedProgrammingIsUndoneByProgrammingTheOldContentsBack)
+{
+  FlashTarget t;
+  t.target->setBreakpoint(0x10Eu, 2, 0, 0xFFFFFFFFu, 0, ARMBreakpoint::execution, false);
+  std::vector<unsigned char> before(0x1000);
+  ASSERT_TRUE(t.model.readBytes(0, 0x1000, before.data()));
+  // Sector 0 is locked when its erase ends, so that programming the
+  // breakpoint fails; it is unlocked again when the next sector's worth of
+  // data reaches the loader's buffer: the old contents.
+  bool armed = false;
+  int sectorWrites = 0;
+  auto setLock = [&t](bool on) {
+    uint32_t lock = 0;
+    t.model.readWord(0x40000000u, lock);
+    t.model.writeWord(0x40000000u, on ? lock | 1u : lock & ~1u);
+  };
+  t.model.whenStored(0x00000FFCu, [&]() {
+    setLock(true);
+    armed = true;
+  });
+  t.model.onDebuggerWrite([&](uint32_t address, uint32_t length) {
+    if (armed && length == 0x1000 && address >= 0x20000000u && address < 0x20004000u && ++sectorWrites == 2)
+      setLock(false);
+  });
+  try {
+    t.target->go();
+    ADD_FAILURE() << "programming a locked sector succeeded";
+  } catch (const HException &e) {
+    EXPECT_NE(e.message.find("the sector's previous contents were programmed back"), std::string::npos)
+        << e.message;
+  }
+  EXPECT_EQ(sectorWrites, 2);
+  std::vector<unsigned char> after(0x1000);
+  ASSERT_TRUE(t.model.readBytes(0, 0x1000, after.data()));
+  EXPECT_TRUE(after == before) << "sector 0 holds its program again";
+  EXPECT_TRUE(t.target->lostFlashSectors().empty());
+  EXPECT_FALSE(t.target->context()->pendingFlashWrites.empty()) << "the breakpoint is still to be written";
+}
