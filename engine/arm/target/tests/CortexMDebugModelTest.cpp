@@ -354,3 +354,18 @@ TEST(CortexMDebugModel, TheProgramsStimulusWritesFollowTheEnables)
   ASSERT_EQ(m.itmOutput().size(), 1u) << "one byte to port 1, none to the disabled port 0";
   EXPECT_EQ(m.itmOutput()[0], std::make_pair(1, uint8_t('A')));
 }
+
+TEST(CortexMDebugModel, ALockedUpCoreShowsS_LOCKUPAndCanBeHalted)
+{
+  CortexMDebugModel m;
+  // cpsid f; udf: a fault that FAULTMASK keeps from escalating to
+  // HardFault locks the core up.
+  load(m, {0xB671, 0xDE00});
+  wr(m, CortexMDebugModel::DHCSR, KEY | C_DEBUGEN);
+  const uint32_t s = rd(m, CortexMDebugModel::DHCSR);
+  EXPECT_TRUE(s & (1u << 19)) << "S_LOCKUP";
+  EXPECT_FALSE(s & S_HALT);
+  EXPECT_TRUE(m.lockedUp());
+  wr(m, CortexMDebugModel::DHCSR, KEY | C_DEBUGEN | C_HALT);
+  EXPECT_TRUE(rd(m, CortexMDebugModel::DHCSR) & S_HALT);
+}
