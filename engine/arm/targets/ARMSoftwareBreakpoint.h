@@ -33,6 +33,14 @@ public:
   // has overwritten it, keeping what was found there as the saved word.
   void recheck();
   void info(uint32_t &address, uint32_t &size, uint32_t &saved) const;
+  // The breakpoint instruction was written into the program image (a
+  // permanent breakpoint): it counts as inserted with `saved` under it.
+  void insertedInImage(uint32_t saved)
+  {
+    savedInstruction = saved;
+    inserted = true;
+  }
+  uint32_t instructionWord() const { return breakpointWord(); }
 
   bool isARMState() const { return (flagWord & armState) != 0; }
   bool isInserted() const { return inserted; }

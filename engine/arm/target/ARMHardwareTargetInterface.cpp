@@ -1,0 +1,839 @@
+#include "ARMHardwareTargetInterface.h"
+
+#include <QElapsedTimer>
+#include <cstring>
+
+#include "ARMArch5SoftwareBreakpoint.h"
+#include "ARMArchitecture.h"
+#include "ARMRegisters.h"
+#include "ARMTargetInterfaceHelperFunctions.h"
+#include "ARMv7MDebugInterface.h"
+#include "AddressRangeList.h"
+#include "DebuggerBreakpointFailure.h"
+#include "HException.h"
+#include "PropertyClass.h"
+#include "StepSimulator.h"
+#include "TargetInterfaceHelperFunctions.h"
+
+namespace {
+const QString kPage = QStringLiteral("Debugging");
+const QString kControl = QStringLiteral("Target Control Options");
+const QString kDebugger = QStringLiteral("Debugger Options");
+
+int softwareBreakpointMode(const QString &text)
+{
+  if (text == QLatin1String("Permanent"))
+    return 1;
+  if (text == QLatin1String("Dynamic"))
+    return 2;
+  return 0;
+}
+} // namespace
+
+ARMHardwareTargetInterface::ARMHardwareTargetInterface(const char *typeName, TargetInterfaceHelperFunctions *helper_,
+                                                       ARMTargetInterfaceHelperFunctions *armHelper)
+    : ARMTargetInterface(0xA97F, typeName, helper_, armHelper)
+{
+  auto add = [this](PropertyClass *p) {
+    ownClasses.push_back(p);
+    if (helper)
+      helper->registerProperty(p);
+    return p;
+  };
+  stopTimeoutClass = add(new PropertyClass(QStringLiteral("arm_target_processor_stop_timeout"),
+                                           PropertyClass::IntegerRange, 0, 50000, kPage, kControl,
+                                           QStringLiteral("Processor Stop Timeout"),
+                                           QStringLiteral("The timeout period for stopping the processor in milliseconds."),
+                                           500));
+  stopTimeoutClass->setSuffix(QStringLiteral("ms"));
+  debugInterfaceTypeClass = add(new PropertyClass(
+      QStringLiteral("arm_target_debug_interface_type"), PropertyClass::Enumeration,
+      QStringList{"Default", "ARM7DI", "ARM7TDI", "ARM9TDI", "ARM11", "XScale", "XScale7BitIR", "ADIv5", "Feroceon"},
+      kPage, kControl, QStringLiteral("ARM Debug Interface"),
+      QStringLiteral("Specifies the type of debug interface the target has. The options are:<ul> <li>Default - Select "
+                     "debug interface based on CPU core type</li> <li>ARM7TDI - ARM7TDMI/ARM7TDMI-S/ARM720T</li> "
+                     "<li>ARM9TDI - ARM920T/ARM946E-S/ARM966E-S/ARM968E-S/ARM926EJ-S</li> <li>ARM11 - "
+                     "ARM1136J-S/ARM1136JF-S/ARM1176JZ-S/ARM1176JZF-S</li> <li>XScale - PXA25x</li> <li>XScale7BitIR "
+                     "- PXA27x</li> <li>ADIv5 - Cortex-A/Cortex-M/Cortex-R</li> <li>Feroceon - Marvell ARM9E</li></ul>"),
+      QStringLiteral("Default")));
+  interfaceTypeClass = add(new PropertyClass(
+      QStringLiteral("arm_target_interface_type"), PropertyClass::Enumeration, QStringList{"Default", "JTAG", "SWD"},
+      kPage, kControl, QStringLiteral("Target Interface Type"),
+      QStringLiteral("Specifies the type of interface the target has. The options are:<ul> <li>Default - Select "
+                     "target interface type based on CPU core type and SWO usage</li> <li>JTAG - Use JTAG "
+                     "interface</li> <li>SWD - Use SWD interface</li></ul>"),
+      QStringLiteral("Default")));
+  readOnlyBreakpointsClass = add(new PropertyClass(
+      QStringLiteral("arm_target_read_only_software_breakpoints"), PropertyClass::Enumeration,
+      QStringList{"Disabled", "Permanent", "Dynamic"}, kPage, kDebugger, QStringLiteral("Flash Software Breakpoints"),
+      QStringLiteral("Specifies how software breakpoints set in read-only (Flash) memory are handled. Options are "
+                     "<b>Disabled</b> (no software breakpoints used), <b>Permanent</b> (software breakpoints are set "
+                     "permanently on download), and <b>Dynamic</b> (software breakpoints are set and cleared as "
+                     "required)."),
+      QStringLiteral("Disabled")));
+  readWriteBreakpointsClass = add(new PropertyClass(
+      QStringLiteral("arm_target_read_write_software_breakpoints"), PropertyClass::Enumeration,
+      QStringList{"Disabled", "Permanent", "Dynamic"}, kPage, kDebugger, QStringLiteral("RAM Software Breakpoints"),
+      QStringLiteral("Specifies software breakpoints set in read-write memory are handled. Options are "
+                     "<b>Disabled</b> (no software breakpoints used), <b>Permanent</b> (software breakpoints are set "
+                     "permanently on download), and <b>Dynamic</b> (software breakpoints are set and cleared as "
+                     "required)."),
+      QStringLiteral("Dynamic")));
+  traceInterfaceTypeClass = add(new PropertyClass(
+      QStringLiteral("arm_target_trace_interface_type"), PropertyClass::Enumeration,
+      QStringList{"SWO", "TracePort", "ETB", "MTB", "PC Sampling", "None"}, kPage,
+      QStringLiteral("Target Trace Options"), QStringLiteral("Trace Interface Type"),
+      QStringLiteral("Specifies the type of trace interface the target has. The options are:<ul> <li>SWO - Use "
+                     "asynchronous SWO trace interface.</li> <li>TracePort - Use synchronous parallel trace "
+                     "interface.</li> <li>ETB - Use on-chip embedded trace buffer.</li> <li>MTB - Use on-chip MTB - "
+                     "Cortex-M0+ only.</li> <li>PC Sampling - sample the PC.</li> <li>None</li></ul>"),
+      QStringLiteral("None"), -100));
+  etmTraceIdClass = add(new PropertyClass(QStringLiteral("arm_target_etm_trace_id"), PropertyClass::IntegerRange, 0,
+                                          111, kPage, QStringLiteral("Target Trace Options"),
+                                          QStringLiteral("ETM TraceID"),
+                                          QStringLiteral("Specifies the traceID of the ETM - zero disables usage."), 1));
+  etmTraceIdClass->setSpecialValue(QStringLiteral("Disabled"));
+  connectWithResetClass = add(new PropertyClass(
+      QStringLiteral("arm_target_connect_with_reset"), kPage, kControl, QStringLiteral("Connect With Reset"),
+      QStringLiteral("Hold the target in hardware reset on connect and stops the target. This requires the nSRST "
+                     "signal to be connected and the target debug hardware to work when in reset."),
+      false));
+}
+
+ARMHardwareTargetInterface::~ARMHardwareTargetInterface() = default;
+
+int ARMHardwareTargetInterface::debugInterfaceTypeFor(const QString &text, int coreType)
+{
+  static const char *const names[] = {"ARM7DI", "ARM7TDI", "ARM9TDI", "XScale", "XScale7BitIR", "ADIv5", "ARM11",
+                                      "Feroceon"};
+  for (int i = 0; i < 8; ++i)
+    if (text == QLatin1String(names[i]))
+      return i;
+  if (coreType >= 1 && coreType <= 3)
+    return 1;
+  if (coreType >= 4 && coreType <= 8)
+    return 2;
+  if (coreType >= 9 && coreType <= 12)
+    return 6;
+  if (coreType >= 13 && coreType <= 27)
+    return 5;
+  return 1;
+}
+
+uint32_t ARMHardwareTargetInterface::initialVectorCatchMask(int architecture)
+{
+  if (architecture == v7M || architecture == v7EM || architecture == v8M_Mainline)
+    return 0x7F0;
+  if (architecture == v6M || architecture == v8M_Baseline)
+    return 0x400;
+  return 0x1B;
+}
+
+void ARMHardwareTargetInterface::selectDevice(int irPre, int irPost, int drPre, int drPost)
+{
+  adapterSelectDevice(irPre, irPost, drPre, drPost);
+}
+
+bool ARMHardwareTargetInterface::supportsDeviceType(int code)
+{
+  return code == ARM7 || code == ARM9 || code == ARM11 || code == ADIv5 || code == XSCALE || code == XSCALE2;
+}
+
+ARMv7MDebugInterface *ARMHardwareTargetInterface::debugInterface() const
+{
+  return current ? current->debugInterface.get() : nullptr;
+}
+
+ARMv7MDebugInterface::Host ARMHardwareTargetInterface::debugHost()
+{
+  ARMv7MDebugInterface::Host host;
+  host.output = [this](const QString &line) {
+    if (helper)
+      helper->message(line);
+  };
+  host.idle = [this]() { callIdleCallback(); };
+  host.readOnlyAt = [this](uint32_t address) {
+    const AddressRange *r = accessibleRanges().find(address);
+    return r && r->access() != AddressRange::ReadWrite;
+  };
+  host.stopTimeoutMs = processorStopTimeout;
+  return host;
+}
+
+static ARMv7MDebugInterface &need(ARMv7MDebugInterface *d)
+{
+  if (!d)
+    throw HException("Target not connected");
+  return *d;
+}
+
+// ---------------------------------------------------------------------------
+// Connection
+
+void ARMHardwareTargetInterface::prepareConnection()
+{
+  ARMTargetInterface::prepareConnection();
+  const QString wire = projectProperty(interfaceTypeClass, false);
+  const int core = helpers ? helpers->coreType() : 0;
+  if (wire == QLatin1String("JTAG") || wire == QLatin1String("SWD")) {
+    wireType = wire;
+  } else if (core == 16 || core == 17 || core == 18 || core == 27) {
+    // Cortex-M3, M4, M7, v8-M Mainline: SWD for SWO trace, else as the
+    // adapter prefers.
+    bool swd = false;
+    const bool swo = projectProperty(traceInterfaceTypeClass, false) == QLatin1String("SWO");
+    wireType = swo || (prefersSWD(swd) && swd) ? QStringLiteral("SWD") : QStringLiteral("JTAG");
+  } else if (core == 13 || core == 14 || core == 26) {
+    wireType = QStringLiteral("SWD");
+  } else {
+    wireType = QStringLiteral("JTAG");
+  }
+  bool ok = false;
+  const int timeout = projectProperty(stopTimeoutClass, false).toInt(&ok);
+  processorStopTimeout = ok ? timeout : 500;
+  readOnlyMode = softwareBreakpointMode(projectProperty(readOnlyBreakpointsClass, false));
+  const QString rw = projectProperty(readWriteBreakpointsClass, false);
+  readWriteMode = rw.isEmpty() ? 2 : softwareBreakpointMode(rw);
+  const QString trace = projectProperty(traceInterfaceTypeClass, false);
+  static const char *const traceNames[] = {"SWO", "TracePort", "ETB", "MTB"};
+  traceInterfaceCode = 4;
+  for (int i = 0; i < 4; ++i)
+    if (trace == QLatin1String(traceNames[i]))
+      traceInterfaceCode = i;
+  const QString id = projectProperty(etmTraceIdClass, false);
+  etmTraceId = id.isEmpty() ? 1 : id.toInt();
+  ARMRegisters::setARMStateFlag(isARMStateArchitecture(helpers ? helpers->architecture() : 0));
+}
+
+void ARMHardwareTargetInterface::connect(const QString &, bool identify)
+{
+  try {
+    openAdapter(true, identify);
+    const int core = helpers ? helpers->coreType() : 0;
+    ARMv7MDebugInterface *d =
+        createDebugInterface(debugInterfaceTypeFor(projectProperty(debugInterfaceTypeClass, false), core), core);
+    if (!d)
+      throw HException("No ARM debug interface");
+    device = std::make_unique<DeviceContext>();
+    current = device.get();
+    current->name = helper ? helper->projectName() : QString();
+    current->debugInterface.reset(d);
+    ARMRegisters::setARMStateFlag(isARMStateArchitecture(helpers ? helpers->architecture() : 0));
+    current->registers = std::make_unique<ARMTargetInterfaceRegisters>(d);
+    current->vectorCatchMask = initialVectorCatchMask(helpers ? helpers->architecture() : 0);
+    setDeviceType(QString());
+    runConnectScript();
+    connectWithReset = projectProperty(connectWithResetClass, false) == QLatin1String("Yes");
+    d->identify(identify);
+    if (connectWithReset) {
+      d->setNSRST(0);
+      d->setVectorCatch(1);
+      d->setNSRST(1);
+      if (!d->waitForDebugState(processorStopTimeout))
+        throw HException("Cannot stop processor");
+    } else {
+      d->stop();
+    }
+    current->runState = 1;
+    loadCoreState();
+    if (identify)
+      setDeviceType(d->coreName());
+    setConnected(true);
+  } catch (...) {
+    disconnect();
+    throw;
+  }
+}
+
+void ARMHardwareTargetInterface::disconnect()
+{
+  if (current) {
+    runDisconnectScript();
+    try {
+      current->debugInterface->disableHaltingDebug();
+    } catch (const HException &) {
+      // The core may be gone; the connection ends all the same.
+    }
+    current->breakpoints.dropAll(false);
+    current->catchAllBreakpoint.reset();
+    current->catchAllCount = 0;
+    current->registers.reset();
+    current->debugInterface.reset();
+  }
+  device.reset();
+  current = nullptr;
+  closeAdapter();
+  setConnected(false);
+}
+
+void ARMHardwareTargetInterface::releaseTarget()
+{
+  if (current) {
+    beginDebugAccess();
+    try {
+      current->breakpoints.liftAll(false);
+      if (current->catchAllBreakpoint) {
+        current->catchAllCount = 0;
+        std::unique_ptr<ARMBreakpoint> b = std::move(current->catchAllBreakpoint);
+        b->lift();
+      }
+      current->debugInterface->clearHardwareBreakpointState();
+      flushBreakpointWrites();
+    } catch (...) {
+      endDebugAccess(5);
+      throw;
+    }
+    endDebugAccess(5);
+  }
+  ARMTargetInterface::releaseTarget();
+}
+
+TargetRegisterInterface *ARMHardwareTargetInterface::targetRegisters()
+{
+  return registers();
+}
+
+ARMTargetInterfaceRegisters *ARMHardwareTargetInterface::registers()
+{
+  if (!current)
+    throw HException("Target not connected");
+  return current->registers.get();
+}
+
+// ---------------------------------------------------------------------------
+// Run control
+
+bool ARMHardwareTargetInterface::isStopped()
+{
+  return !current || current->runState == 1;
+}
+
+void ARMHardwareTargetInterface::isStopped(int *stopped, int *dataReady)
+{
+  if (dataReady)
+    *dataReady = 0;
+  pollStop(stopped);
+}
+
+void ARMHardwareTargetInterface::pollStop(int *stopped)
+{
+  *stopped = 1;
+  if (!current || current->runState == 1)
+    return;
+  ARMv7MDebugInterface &d = *current->debugInterface;
+  bool halted = false;
+  d.pollStopped(halted);
+  if (!halted) {
+    *stopped = 0;
+    return;
+  }
+  current->runState = 1;
+  loadCoreState();
+  stopTraceCapture();
+  runStopScript();
+  const int reason = d.stopReason();
+  if (reason == 1 && helper)
+    helper->message(QStringLiteral("Stopped by data breakpoint"));
+  if (reason == 2) {
+    if (helper)
+      helper->message(QStringLiteral("Stopped by vector catch"));
+    current->breakpoints.clearHits();
+    return;
+  }
+  bool ignored = false;
+  const bool hit = current->breakpoints.checkStop(registers()->readRegister(15), ignored);
+  if (!hit && ignored) {
+    *stopped = 0;
+    go();
+  }
+}
+
+void ARMHardwareTargetInterface::loadCoreState()
+{
+  ARMTargetInterfaceRegisters *r = registers();
+  for (int n = 0; n < 20; ++n)
+    r->readRegister(n);
+}
+
+bool ARMHardwareTargetInterface::simulateInstructionAtPC()
+{
+  ARMTargetInterfaceRegisters *r = registers();
+  ARMRegisters before = static_cast<const ARMRegisters &>(*r);
+  ARMRegisters after = before;
+  StepSimulator simulator(this, &after, helpers ? helpers->architecture() : 0, helpers ? helpers->coreType() : 0);
+  if (!simulator.stepOver())
+    return false;
+  // The special registers and stack pointers first: they decide what SP is.
+  for (int n : {19, 17, 18})
+    if (after.values[n] != before.values[n])
+      r->writeRegister(n, after.values[n]);
+  const bool stacksWritten = after.values[17] != before.values[17] || after.values[18] != before.values[18];
+  for (int n = 0; n <= 16; ++n)
+    if (after.values[n] != before.values[n] && !(n == 13 && stacksWritten))
+      r->writeRegister(n, after.values[n]);
+  loadCoreState();
+  return true;
+}
+
+void ARMHardwareTargetInterface::stepOverBreakpointAtPC()
+{
+  ARMv7MDebugInterface &d = *current->debugInterface;
+  const uint32_t pc = registers()->readRegister(15);
+  std::vector<ARMBreakpoint *> lifted;
+  for (ARMBreakpoint *b : current->breakpoints.breakpoints())
+    if (b->isSetAt(pc))
+      lifted.push_back(b);
+  if (lifted.empty()) {
+    d.step();
+    loadCoreState();
+    return;
+  }
+  if (simulateInstructionAtPC())
+    return;
+  for (ARMBreakpoint *b : lifted)
+    b->lift();
+  // A lifted breakpoint in flash is programmed out before the step.
+  auto putBack = [&]() {
+    for (ARMBreakpoint *b : lifted) {
+      if (auto *s = dynamic_cast<ARMSoftwareBreakpoint *>(b))
+        s->insert();
+      else
+        b->apply();
+    }
+    flushBreakpointWrites();
+  };
+  try {
+    flushBreakpointWrites();
+    d.step();
+  } catch (...) {
+    putBack();
+    throw;
+  }
+  putBack();
+  loadCoreState();
+}
+
+void ARMHardwareTargetInterface::go()
+{
+  ARMv7MDebugInterface &d = need(debugInterface());
+  if (current->runState == 0)
+    return;
+  const uint32_t pc = registers()->readRegister(15);
+  if (current->breakpoints.findAt(pc)) {
+    stepOverBreakpointAtPC();
+    bool ignored = false;
+    if (current->breakpoints.checkStop(registers()->readRegister(15), ignored))
+      return;
+  }
+  d.setVectorCatch(current->vectorCatchMask);
+  applyBreakpointsToTarget();
+  current->breakpoints.clearHits();
+  pcSamples.clear();
+  pcSampleCursor = 0;
+  startTraceCapture();
+  runGoScript();
+  d.go();
+  flushAdapter();
+  current->runState = 0;
+}
+
+void ARMHardwareTargetInterface::goFrom(bool useAddress, uint32_t address)
+{
+  configureTrace();
+  if (useAddress)
+    setStartAddress(address);
+  go();
+}
+
+int ARMHardwareTargetInterface::attach()
+{
+  ARMv7MDebugInterface &d = need(debugInterface());
+  current->debugAccessDepth = 0;
+  d.attach();
+  current->runState = d.isHalted() ? 1 : 0;
+  return runAttachScript();
+}
+
+void ARMHardwareTargetInterface::step(int, int)
+{
+  need(debugInterface());
+  if (current->runState == 0)
+    stop();
+  stepOverBreakpointAtPC();
+  current->breakpoints.clearHits();
+  current->runState = 1;
+}
+
+void ARMHardwareTargetInterface::stop()
+{
+  ARMv7MDebugInterface &d = need(debugInterface());
+  d.stop();
+  current->runState = 1;
+  loadCoreState();
+  stopTraceCapture();
+  runStopScript();
+  if (inDebugSession() && !flushing)
+    liftTemporaryBreakpoints();
+}
+
+void ARMHardwareTargetInterface::reset(bool stayStopped, bool forLoader)
+{
+  ARMv7MDebugInterface &d = need(debugInterface());
+  current->debugAccessDepth = 0;
+  registers()->reset();
+  d.invalidateRegisters();
+  d.prepareReset();
+  const bool scripted = !resetScript.isEmpty() || (forLoader && !loaderResetScript.isEmpty());
+  if (!runResetScript(forLoader))
+    throw HException("Reset script error");
+  if (!scripted)
+    d.resetAndHalt(0);
+  d.completeReset();
+  current->runState = 1;
+  loadCoreState();
+  if (!stayStopped) {
+    d.go();
+    current->runState = 0;
+  }
+}
+
+bool ARMHardwareTargetInterface::runAndWait(int timeoutMs)
+{
+  go();
+  if (current->runState == 1)
+    return true;
+  const bool stopped = current->debugInterface->waitForDebugState(timeoutMs);
+  if (stopped) {
+    current->runState = 1;
+    loadCoreState();
+  }
+  return stopped;
+}
+
+int ARMHardwareTargetInterface::beginDebugAccess()
+{
+  ARMv7MDebugInterface &d = need(debugInterface());
+  if (current->debugAccessDepth++ == 0) {
+    current->wasHalted = d.isHalted();
+    if (!current->wasHalted) {
+      try {
+        d.stop();
+      } catch (...) {
+        current->debugAccessDepth = 0;
+        throw;
+      }
+    }
+  }
+  return 1;
+}
+
+void ARMHardwareTargetInterface::endDebugAccess(int flags)
+{
+  if (!current || current->debugAccessDepth == 0)
+    return;
+  if (flags & 1)
+    current->wasHalted = false;
+  if (flags & 2)
+    current->wasHalted = true;
+  if (--current->debugAccessDepth == 0 && !current->wasHalted) {
+    current->debugInterface->go();
+    current->runState = 0;
+  }
+}
+
+bool ARMHardwareTargetInterface::executeFunctionCore(uint32_t address, uint32_t r0, uint32_t r1, uint32_t r2,
+                                                     uint32_t r3, uint32_t sp, int timeoutMs, uint32_t *result,
+                                                     uint32_t *secondResult)
+{
+  try {
+    ARMTargetInterfaceRegisters *r = registers();
+    r->writeRegister(16, r->readRegister(16) | 0x01000000u);
+    r->writeRegister(15, address & ~1u);
+    r->writeRegister(0, r0);
+    r->writeRegister(1, r1);
+    r->writeRegister(2, r2);
+    r->writeRegister(3, r3);
+    r->writeRegister(13, sp);
+    r->writeRegister(14, address & 1u);
+    const bool done = current->debugInterface->runToAddress(address & 1u, timeoutMs);
+    loadCoreState();
+    if (!done)
+      return false;
+    if (result)
+      *result = r->readRegister(0);
+    if (secondResult)
+      *secondResult = r->readRegister(1);
+    return true;
+  } catch (const HException &) {
+    return false;
+  }
+}
+
+uint64_t ARMHardwareTargetInterface::counterValue()
+{
+  ARMv7MDebugInterface *d = debugInterface();
+  if (!d || !d->hasCycleCounter() || d->takeSample())
+    return 0;
+  return d->lastSample();
+}
+
+int ARMHardwareTargetInterface::profile()
+{
+  const int core = helpers ? helpers->coreType() : 0;
+  if (core == 13 || core == 14 || core == 15 || core == 26)
+    return 1;
+  if (core == 16 || core == 17 || core == 18 || core == 27)
+    return 2;
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Breakpoints
+
+ARMBreakpoint *ARMHardwareTargetInterface::setBreakpoint(uint32_t address, uint32_t length, uint32_t data,
+                                                         uint32_t dataMask, int count, int flags, bool forceHardware)
+{
+  ARMv7MDebugInterface &d = need(debugInterface());
+  ARMBreakpoint *b;
+  const bool dataAccess = (flags & (ARMBreakpoint::dataRead | ARMBreakpoint::dataWrite)) != 0;
+  if (forceHardware || dataAccess) {
+    if (flags & ARMBreakpoint::traceActions)
+      throw DebuggerBreakpointFailure("Trace include/exclude ranges not supported.");
+    b = d.setHardwareBreakpoint(address, length, data, dataMask, count, flags);
+  } else {
+    const uint32_t size = (flags & ARMBreakpoint::armState) ? 4 : 2;
+    const AddressRange *segment = accessibleRanges().find(address);
+    if (segment && segment->access() == AddressRange::ReadOnly && !loaderSupportsFlashBreakpoints() && hasLoader())
+      throw DebuggerBreakpointFailure("Loader does not support flash breakpoints");
+    b = new ARMArch5SoftwareBreakpoint(&current->pendingFlashWrites, &d, address & ~1u, size, data, dataMask, count,
+                                       flags);
+  }
+  current->breakpoints.add(b);
+  if (inDebugSession() && current->runState == 0) {
+    beginDebugAccess();
+    try {
+      applyBreakpointsToTarget();
+    } catch (...) {
+      endDebugAccess(0);
+      throw;
+    }
+    endDebugAccess(0);
+  }
+  return b;
+}
+
+void ARMHardwareTargetInterface::setStepCatchAll(bool on)
+{
+  if (!helpers || helpers->architecture() != v4T)
+    return;
+  if (on)
+    addCatchAllBreakpoint();
+  else
+    removeCatchAllBreakpoint();
+}
+
+void ARMHardwareTargetInterface::addCatchAllBreakpoint()
+{
+  ARMv7MDebugInterface &d = need(debugInterface());
+  if (current->catchAllCount == 0)
+    current->catchAllBreakpoint.reset(d.setHardwareBreakpoint(0, 0, 0xDFFFDFFFu, 0x10001u, 0, 4));
+  ++current->catchAllCount;
+}
+
+void ARMHardwareTargetInterface::removeCatchAllBreakpoint()
+{
+  if (!current || current->catchAllCount == 0)
+    return;
+  if (--current->catchAllCount == 0 && current->catchAllBreakpoint) {
+    std::unique_ptr<ARMBreakpoint> b = std::move(current->catchAllBreakpoint);
+    b->lift();
+  }
+}
+
+void ARMHardwareTargetInterface::deleteBreakpoint(ARMBreakpoint *breakpoint)
+{
+  if (!current || !breakpoint)
+    return;
+  if (breakpoint->isPermanent())
+    throw HException("Cannot delete permanent breakpoint");
+  if (!current->breakpoints.remove(breakpoint))
+    return;
+  beginDebugAccess();
+  try {
+    breakpoint->lift();
+    flushBreakpointWrites();
+  } catch (...) {
+    delete breakpoint;
+    endDebugAccess(0);
+    throw;
+  }
+  delete breakpoint;
+  endDebugAccess(0);
+}
+
+void ARMHardwareTargetInterface::applyBreakpointsToTarget()
+{
+  if (!current)
+    return;
+  // Software breakpoints are written into memory here (inserted, or
+  // written again where the program or a download overwrote them); the
+  // hardware ones program their comparators.
+  for (ARMBreakpoint *b : current->breakpoints.breakpoints())
+    if (auto *s = dynamic_cast<ARMSoftwareBreakpoint *>(b)) {
+      bool duplicate = false;
+      if (s->isTemporary())
+        for (const ARMBreakpoint *other : current->breakpoints.breakpoints())
+          duplicate = duplicate || s->sameAs(other);
+      if (duplicate)
+        continue;
+      if (s->isInserted())
+        s->recheck();
+      else
+        s->insert();
+    }
+  flushBreakpointWrites();
+  current->breakpoints.applyAll();
+  if (current->catchAllCount && current->catchAllBreakpoint)
+    current->catchAllBreakpoint->apply();
+}
+
+void ARMHardwareTargetInterface::clearBreakpoints()
+{
+  if (current)
+    current->breakpoints.dropAll(false);
+}
+
+void ARMHardwareTargetInterface::liftTemporaryBreakpoints()
+{
+  if (!current)
+    return;
+  current->breakpoints.liftAll(true);
+  flushBreakpointWrites();
+}
+
+void ARMHardwareTargetInterface::forgetBreakpoints()
+{
+  if (current)
+    current->breakpoints.forget();
+}
+
+ARMBreakpoint *ARMHardwareTargetInterface::findBreakpoint(uint32_t address, uint32_t)
+{
+  return current ? current->breakpoints.findAt(address) : nullptr;
+}
+
+const std::vector<ARMBreakpoint *> &ARMHardwareTargetInterface::breakpointHits()
+{
+  return current ? current->breakpoints.hits() : none;
+}
+
+const std::vector<ARMBreakpoint *> &ARMHardwareTargetInterface::breakpointList()
+{
+  return current ? current->breakpoints.breakpoints() : none;
+}
+
+bool ARMHardwareTargetInterface::canSetBreakpointAt(uint32_t address, uint32_t length)
+{
+  return current && current->debugInterface->canSetBreakpointAt(address, length);
+}
+
+void ARMHardwareTargetInterface::refreshSoftwareBreakpoints()
+{
+  if (!current)
+    return;
+  for (ARMBreakpoint *b : current->breakpoints.breakpoints())
+    if (auto *s = dynamic_cast<ARMSoftwareBreakpoint *>(b))
+      if (s->isInserted())
+        s->recheck();
+}
+
+uint32_t ARMHardwareTargetInterface::vectorCatchMask()
+{
+  return current ? current->vectorCatchMask : 0;
+}
+
+void ARMHardwareTargetInterface::setVectorCatch(uint32_t mask)
+{
+  if (!current)
+    return;
+  current->vectorCatchMask = mask;
+  if (current->runState == 0)
+    current->debugInterface->setVectorCatch(mask);
+}
+
+uint32_t ARMHardwareTargetInterface::vectorCatchCause()
+{
+  return current ? current->debugInterface->vectorCatchCause() : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Memory
+
+bool ARMHardwareTargetInterface::accessAllowed(uint32_t address, uint32_t length, bool write) const
+{
+  if (!restrictMemoryAccesses || length == 0)
+    return true;
+  AddressRangeList &ranges = const_cast<ARMHardwareTargetInterface *>(this)->accessibleRanges();
+  const AddressRange *r = ranges.findRange(address, uint32_t(address + length - 1));
+  if (!r)
+    return false;
+  return r->access() == AddressRange::ReadWrite || r->access() == (write ? AddressRange::WriteOnly : AddressRange::ReadOnly);
+}
+
+void ARMHardwareTargetInterface::writeBytes(unsigned address, unsigned length, const unsigned char *data)
+{
+  if (!accessAllowed(address, length, true))
+    throw HException(QString::asprintf("Memory write refused: 0x%08x-0x%08x is not in a writable memory segment",
+                                       address, uint32_t(address + length - 1)));
+  need(debugInterface()).writeMemory(address, length, data);
+}
+
+bool ARMHardwareTargetInterface::readBytes(unsigned address, unsigned length, unsigned char *data)
+{
+  if (!accessAllowed(address, length, false)) {
+    std::memset(data, 0xFE, length);
+    return false;
+  }
+  try {
+    need(debugInterface()).readMemory(address, length, data);
+  } catch (const HException &) {
+    std::memset(data, 0xFE, length);
+    return false;
+  }
+  // The program's instructions, not the breakpoints that replace them.
+  for (ARMBreakpoint *b : current->breakpoints.breakpoints()) {
+    auto *s = dynamic_cast<ARMSoftwareBreakpoint *>(b);
+    if (!s || !s->isInserted())
+      continue;
+    uint32_t at, size, saved;
+    s->info(at, size, saved);
+    if (at < address || uint64_t(at) + size > uint64_t(address) + length)
+      continue;
+    for (uint32_t i = 0; i < size; ++i)
+      data[at - address + i] = uint8_t(saved >> (8 * (isBigEndian() ? size - 1 - i : i)));
+  }
+  return true;
+}
+
+bool ARMHardwareTargetInterface::readMemory(unsigned address, unsigned length, unsigned char *data)
+{
+  if (!restrictMemoryAccesses)
+    return readBytes(address, length, data);
+  std::memset(data, 0xFE, length);
+  bool ok = true, any = false;
+  const uint64_t end = uint64_t(address) + length;
+  AddressRangeList &ranges = accessibleRanges();
+  for (int i = 0; i < ranges.count(); ++i) {
+    const AddressRange &range = *ranges.at(i);
+    if (range.access() == AddressRange::WriteOnly)
+      continue;
+    const uint64_t first = std::max<uint64_t>(address, range.first());
+    const uint64_t last = std::min<uint64_t>(end, uint64_t(range.last()) + 1);
+    if (first < last) {
+      any = true;
+      if (!readBytes(unsigned(first), unsigned(last - first), data + (first - address)))
+        ok = false;
+    }
+  }
+  return ok && any;
+}

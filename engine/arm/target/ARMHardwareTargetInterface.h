@@ -1,0 +1,228 @@
+// ARMHardwareTargetInterface: the ARM target interface for a real core
+// reached through a debug adapter.  It owns the core's debug interface
+// (here the Cortex-M one), keeps the device context (breakpoints, register
+// cache, vector-catch mask, nested debug access), runs connect, reset, go,
+// stop, step and poll, checks memory accesses against the memory map and
+// hides software breakpoints in the data it reads.  The adapter is supplied
+// by a derived class through openAdapter, createDebugInterface and
+// closeAdapter.
+#ifndef MORVALEN_ARMHARDWARETARGETINTERFACE_H
+#define MORVALEN_ARMHARDWARETARGETINTERFACE_H
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "ARMBreakpointList.h"
+#include "ARMPendingFlashWrite.h"
+#include "ARMTargetInterface.h"
+#include "TargetJTAGInterface.h"
+#include "ARMTargetInterfaceRegisters.h"
+#include "ARMv7MDebugInterface.h"
+#include "ARMInstructionSetSimulatorWithRegisters.h"
+
+class ARMHardwareTargetInterface : public ARMTargetInterface, public TargetJTAGInterface
+{
+public:
+  ARMHardwareTargetInterface(const char *typeName, TargetInterfaceHelperFunctions *helper,
+                             ARMTargetInterfaceHelperFunctions *armHelper);
+  ~ARMHardwareTargetInterface() override;
+
+  // The device context of the core being debugged.
+  struct DeviceContext
+  {
+    QString name;
+    std::unique_ptr<ARMv7MDebugInterface> debugInterface;
+    ARMBreakpointList breakpoints;
+    std::unique_ptr<ARMTargetInterfaceRegisters> registers;
+    ARMPendingFlashWriteList pendingFlashWrites;
+    int runState = 1; // 1 stopped, 0 running
+    uint32_t vectorCatchMask = 0;
+    int debugAccessDepth = 0;
+    bool wasHalted = false;
+    int catchAllCount = 0;
+    std::unique_ptr<ARMBreakpoint> catchAllBreakpoint;
+  };
+
+  // Debug-interface type from "arm_target_debug_interface_type" or the core.
+  static int debugInterfaceTypeFor(const QString &text, int coreType);
+  // Initial vector-catch mask of an architecture.
+  static uint32_t initialVectorCatchMask(int architecture);
+
+  QString type() override { return wireType; }
+
+  // ---- JTAG mix-in ----------------------------------------------------------------
+  // The adapter selects the device; with the project's own pad counts the
+  // debug interface is told that its device is selected again.
+  void selectDevice(int irPre, int irPost, int drPre, int drPost) override;
+  // The device kinds of the device table this connection debugs: ARM7,
+  // ARM9, ARM11, ADIv5, XScale, XScale2.
+  static bool supportsDeviceType(int code);
+  // ---- Script methods ---------------------------------------------------------
+  // When connected, the debug interface's methods (the Cortex-M ones, then
+  // the core debug interface's) and the target's debug-access methods come
+  // before the ARM target interface's.
+  void addMethods(ESContext &context, TargetInterface *self, ESObject *prototype) override;
+  void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override;
+  ARMv7MDebugInterface *debugInterface() const;
+  DeviceContext *context() const { return current; }
+
+  // ---- Connection -------------------------------------------------------------
+  using TargetInterface::connect;
+  void connect(const QString &connection, bool identify) override;
+  void disconnect() override;
+  void prepareConnection() override;
+  void releaseTarget() override;
+  TargetRegisterInterface *targetRegisters() override;
+  ARMTargetInterfaceRegisters *registers() override;
+
+  // ---- Run control ------------------------------------------------------------
+  using ARMTargetInterface::isStopped;
+  bool isStopped() override;
+  void isStopped(int *stopped, int *dataReady) override;
+  void pollStop(int *stopped) override;
+  void reset(bool stayStopped, bool forLoader) override;
+  void go() override;
+  void resumeWith(int useAddress, int address) override { goFrom(useAddress != 0, uint32_t(address)); }
+  void startProgram(bool useAddress, unsigned address) override { goFrom(useAddress, address); }
+  void goFrom(bool useAddress, uint32_t address);
+  int attach() override;
+  void step(int, int) override;
+  void stop() override;
+  void prepareToVerify(bool) override {}
+  bool eraseAllBeforeDownload() override { return false; }
+  // Writes the permanent software breakpoints into the image, then
+  // downloads it (with the breakpoints when there are any).
+  void download(LoadFileInterface *file, const char *fileName, bool useModifiedData, bool differential) override;
+  void loadFileBreakpoints(LoadFileInterface *file) override;
+  bool runAndWait(int timeoutMs) override;
+  int beginDebugAccess() override;
+  void endDebugAccess(int flags) override;
+  bool executeFunctionCore(uint32_t address, uint32_t r0, uint32_t r1, uint32_t r2, uint32_t r3, uint32_t sp,
+                           int timeoutMs, uint32_t *result, uint32_t *secondResult) override;
+  uint64_t counterValue() override;
+  int profile() override;
+
+  // ---- Breakpoints and vector catch ------------------------------------------
+  ARMBreakpoint *setBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask, int count,
+                               int flags, bool forceHardware) override;
+  void deleteBreakpoint(ARMBreakpoint *breakpoint) override;
+  void applyBreakpoints() override { applyBreakpointsToTarget(); }
+  // Only on architecture v4T: the catch-all breakpoint while stepping.
+  void setStepCatchAll(bool on) override;
+  // Use-counted: the first use takes a hardware breakpoint on any address
+  // (address 0, length 0, data 0xDFFFDFFF under mask 0x10001), the last
+  // release frees it.
+  void addCatchAllBreakpoint();
+  void removeCatchAllBreakpoint();
+  int catchAllCount() const { return current ? current->catchAllCount : 0; }
+  void applyBreakpointsToTarget();
+  // Writes the pending software-breakpoint changes of flash through the
+  // flash loader, one erase and one program per sector.  When programming
+  // a sector fails after its erase, its previous contents are programmed
+  // back; the pending writes stay pending, and a sector that could not be
+  // restored keeps its old contents in lostFlashSectors().
+  void flushBreakpointWrites();
+  bool loaderSupportsFlashBreakpoints() override;
+  struct LostSector
+  {
+    uint32_t start;
+    std::vector<unsigned char> contents;
+  };
+  const std::vector<LostSector> &lostFlashSectors() const { return lostSectors; }
+  void clearBreakpoints() override;
+  void liftTemporaryBreakpoints() override;
+  void forgetBreakpoints() override;
+  ARMBreakpoint *findBreakpoint(uint32_t address, uint32_t length) override;
+  const std::vector<ARMBreakpoint *> &breakpointHits() override;
+  const std::vector<ARMBreakpoint *> &breakpointList() override;
+  int readOnlySoftwareBreakpointMode() override { return readOnlyMode; }
+  int readWriteSoftwareBreakpointMode() override { return readWriteMode; }
+  bool canSetBreakpointAt(uint32_t address, uint32_t length) override;
+  void refreshSoftwareBreakpoints() override;
+  int checkVectorCatch() override { return 1; }
+  uint32_t vectorCatchMask() override;
+  void setVectorCatch(uint32_t mask) override;
+  uint32_t vectorCatchCause() override;
+
+  // ---- Trace --------------------------------------------------------------------
+  // 0 SWO, 1 TracePort, 2 ETB, 3 MTB, 4 none (from "Trace Interface Type").
+  int traceCode() const { return traceInterfaceCode; }
+  bool etmTraceAvailable() const;
+  bool etbTraceSelected() const;
+  void configureTrace();
+  void startTraceCapture();
+  void stopTraceCapture();
+  int traceSourceCount() override { return etmTraceAvailable() ? 1 : 0; }
+  QString traceSourceName(int index, int &id) override;
+  // The ETB's capture decoded by the ETMv3 decoder into instruction
+  // records; nextPCSample hands them out one by one.
+  void decodeTrace() override;
+  const SimulatorTraceRecord *nextPCSample() override;
+  void collectExecutionCounts(std::map<uint32_t, uint32_t> &counts) override;
+
+  // ---- Debug communications channel: none on Cortex-M -------------------------
+  void commWrite(unsigned, const uint32_t *, int, bool) override {}
+  bool commRead(unsigned, uint32_t *, int) override { return false; }
+  bool commReadReady() override { return false; }
+
+  // ---- Memory, checked against the memory map ---------------------------------
+  // A write outside the writable segments (with restricted accesses) is
+  // refused with an HException naming the range; a bus error is one too.
+  void writeBytes(unsigned address, unsigned length, const unsigned char *data) override;
+  // A refused or failed read fills the buffer with 0xFE and answers false.
+  bool readBytes(unsigned address, unsigned length, unsigned char *data) override;
+  // Memory window read: the parts in readable segments are read, the rest
+  // shows 0xFE (0xFE for a failed part too); false when any part failed.
+  bool readMemory(unsigned address, unsigned length, unsigned char *data);
+
+protected:
+  // ---- Adapter operations --------------------------------------------------------
+  virtual void openAdapter(bool open, bool identify) = 0;
+  virtual ARMv7MDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) = 0;
+  virtual void closeAdapter() = 0;
+  virtual void flushAdapter() {}
+  virtual void adapterSelectDevice(int, int, int, int) {}
+  // Whether the adapter would rather use SWD (out), answered when it has a
+  // preference (non-zero).
+  virtual int prefersSWD(bool &out)
+  {
+    out = false;
+    return 0;
+  }
+  // The hooks a debug interface is made with: messages to the target log,
+  // the idle callback, the memory map, the stop time-out.
+  ARMv7MDebugInterface::Host debugHost();
+  bool accessAllowed(uint32_t address, uint32_t length, bool write) const;
+  // Performs the instruction at the PC: in the step simulator on the
+  // target's registers and memory when it can (the breakpoint stays where
+  // it is), else on the core with the breakpoints there lifted.
+  void stepOverBreakpointAtPC();
+  // The step simulator's part; false when it refused the instruction.
+  bool simulateInstructionAtPC();
+  // Reads every core register into the register set after a stop, so that
+  // copies of the set (the debugger's frames) hold the core's values.
+  void loadCoreState();
+
+  QString wireType = QStringLiteral("SWD");
+  int processorStopTimeout = 500;
+  int readOnlyMode = 0, readWriteMode = 2;
+  bool connectWithReset = false;
+  int traceInterfaceCode = 4;
+  int etmTraceId = 1;
+  bool etmIdentified = false;
+  std::vector<SimulatorTraceRecord> pcSamples;
+  size_t pcSampleCursor = 0;
+  PropertyClass *traceInterfaceTypeClass, *etmTraceIdClass, *stopTimeoutClass, *connectWithResetClass, *readOnlyBreakpointsClass, *readWriteBreakpointsClass,
+      *debugInterfaceTypeClass, *interfaceTypeClass;
+
+private:
+  std::unique_ptr<DeviceContext> device;
+  DeviceContext *current = nullptr;
+  std::vector<ARMBreakpoint *> none;
+  std::vector<LostSector> lostSectors;
+  // A flash-breakpoint flush is running the loader.
+  bool flushing = false;
+};
+
+#endif

@@ -1,0 +1,106 @@
+// The script methods of the hardware target interface and its Cortex-M
+// debug interface, as target scripts (reset, connect, trace set-up) use
+// them: "TargetInterface.resetAndStop(100)" and the like.
+#include <QThread>
+
+#include "ARMHardwareTargetInterface.h"
+#include "ESClass.h"
+#include "ESContext.h"
+#include "ESConversions.h"
+#include "HException.h"
+
+void ARMHardwareTargetInterface::addMethods(ESContext &context, TargetInterface *self, ESObject *prototype)
+{
+  if (isConnected() && debugInterface()) {
+    // Cortex-M: 64, 66, 65, 71, 72, 53, 54; the core debug interface: 56,
+    // 57, 60, 61, 63, 55, 68; the target: 58, 59, 67.
+    for (int index : {64, 66, 65, 71, 72, 53, 54, 56, 57, 60, 63, 55, 68, 58, 59, 67})
+      registerScriptMethod(context, prototype, self, index);
+  }
+  ARMTargetInterface::addMethods(context, self, prototype);
+}
+
+void ARMHardwareTargetInterface::call(ESContext *c, ESObject *function, ESObject *thisObject, int argc,
+                                      ESValue *args)
+{
+  auto number = [&](int n) { return toUint32(c, ESClass::argument(n, argc, args)); };
+  ARMv7MDebugInterface *d = debugInterface();
+  const int index = function->methodIndex;
+  if (index < 52 || index > 72 || !d) {
+    ARMTargetInterface::call(c, function, thisObject, argc, args);
+    return;
+  }
+  // The arguments are read before the result takes the place of the first.
+  const uint32_t a0 = number(0), a1 = number(1);
+  const QString name = toString(c, ESClass::argument(0, argc, args));
+  const bool flag = toBoolean(ESClass::argument(0, argc, args));
+  args[0] = ESValue();
+  switch (index) {
+  case 53:
+  case 54: {
+    // Unit in bits 27:16, register index in bits 15:0.
+    const uint32_t r = a0, unit = (r >> 16) & 0xFFF, reg = r & 0xFFFF;
+    uint32_t base = 0;
+    switch (unit) {
+    case 0x120: base = d->stmBase; break;
+    case 0x907: base = d->etbBase; break;
+    case 0x908: base = d->funnelBase; break;
+    case 0x910: base = d->etmBase; break;
+    case 0x912: base = d->tpiuBase; break;
+    default: return;
+    }
+    if (!base)
+      return;
+    if (index == 53)
+      d->writeWordChecked(base + 4 * reg, a1);
+    else
+      args[0] = ESValue::fromNumber(d->readWord(base + 4 * reg));
+    return;
+  }
+  case 55:
+    if (!d->waitForDebugState(int(a0)))
+      throw HException("cannot stop CPU");
+    if (current)
+      current->runState = 1;
+    return;
+  case 56:
+    d->setNSRST(flag ? 1 : 0);
+    return;
+  case 57:
+  case 60:
+  case 63:
+    // No TAP reset line and no adapter-level reset on a memory access
+    // port: nothing to do.
+    return;
+  case 58:
+    beginDebugAccess();
+    return;
+  case 59:
+    endDebugAccess(int(a0));
+    return;
+  case 64:
+  case 65:
+  case 66:
+    d->resetAndHalt(int(a0));
+    if (current)
+      current->runState = 1;
+    return;
+  case 67:
+    throw HException("cannot set maximum JTAG frequency using this target interface");
+  case 68: {
+    if (name == QLatin1String("component_base")) {
+      d->addComponentBase(a1);
+      return;
+    }
+    if (name == QLatin1String("reset_debug_interface_enabled"))
+      return;
+    throw HException(QStringLiteral("cannot set debug interface property : ") + name);
+  }
+  case 71:
+  case 72:
+    // The debug port's registers belong to the adapter's engine.
+    return;
+  default:
+    ARMTargetInterface::call(c, function, thisObject, argc, args);
+  }
+}

@@ -1,0 +1,126 @@
+// ARMv7MDebugInterface: debugs a Cortex-M core through the memory-mapped
+// debug registers of its System Control Space, the Flash Patch and
+// Breakpoint unit and the Data Watchpoint and Trace unit, over a memory
+// access port.  It identifies the core from the ROM table, halts, steps and
+// resumes it through DHCSR, moves its registers through DCRSR and DCRDR,
+// allocates FPB and DWT comparators for breakpoints and watchpoints and
+// reads the reason of a stop from DFSR and the fault status registers.
+#ifndef MORVALEN_ARMV7MDEBUGINTERFACE_H
+#define MORVALEN_ARMV7MDEBUGINTERFACE_H
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "CoreSightDebugInterface.h"
+
+class ARMBreakpoint;
+class ARMRegisters;
+
+class ARMv7MDebugInterface : public CoreSightDebugInterface
+{
+public:
+  enum : uint32_t {
+    DHCSR = 0xE000EDF0u, DCRSR = 0xE000EDF4u, DCRDR = 0xE000EDF8u, DEMCR = 0xE000EDFCu, DFSR = 0xE000ED30u,
+    AIRCR = 0xE000ED0Cu, CPUID = 0xE000ED00u, CFSR = 0xE000ED28u, HFSR = 0xE000ED2Cu, CCR = 0xE000ED14u,
+    CLIDR = 0xE000ED78u, VTOR = 0xE000ED08u, FP_CTRL = 0xE0002000u, FP_COMP0 = 0xE0002008u,
+    DWT_CTRL = 0xE0001000u, DWT_CYCCNT = 0xE0001004u, DWT_PCSR = 0xE000101Cu, DWT_COMP0 = 0xE0001020u,
+    DWT_FUNCTION1 = 0xE0001038u
+  };
+  // The hooks of the connection: an idle callback of every polling loop,
+  // and whether an address lies in memory the program cannot write (a
+  // breakpoint above the code region then needs no FPB of version 2).
+  struct Host
+  {
+    std::function<void(const QString &)> output;
+    std::function<void()> idle;
+    std::function<bool(uint32_t)> readOnlyAt;
+    int stopTimeoutMs = 500;
+  };
+
+  ARMv7MDebugInterface(MemoryAccessPort *port, Host host);
+  ~ARMv7MDebugInterface() override;
+
+  // ---- Identification ------------------------------------------------------
+  // Walks the ROM table (or the listed component bases), names the core,
+  // counts the comparators and enables halting debug; throws when no
+  // Cortex-M system control space was found.
+  void identify(bool enable);
+  const QString &coreName() const { return name; }
+  void addComponentBase(uint32_t base) { componentBases.push_back(base); }
+
+  // ---- Run control -----------------------------------------------------------
+  bool isHalted();
+  // Polls DHCSR.S_HALT until the time-out (ms); the idle callback once per
+  // try.  The register cache is emptied when it halts.
+  bool waitForDebugState(int timeoutMs);
+  void stop();
+  void go();
+  void step();
+  bool runToAddress(uint32_t address, int timeoutMs);
+  void attach();
+  void pollStopped(bool &stopped);
+  void prepareReset() {}
+  // SP from the vector table, FPB enabled, every vector catch and TRCENA,
+  // the cycle counter, DFSR cleared, then the data-value test.
+  void completeReset();
+  void resetAndHalt(int delayMs);
+  void disableHaltingDebug();
+  // Drives the system reset line: level 0 asserts it, 1 releases it.
+  void setNSRST(int level);
+  // 0, or 1 stopped by a data breakpoint, 2 by a vector catch (cause in
+  // vectorCatchCause()).
+  int stopReason();
+  uint32_t vectorCatchCause() const { return catchCause; }
+  void setVectorCatch(uint32_t mask);
+  bool takeSample();
+  uint32_t lastSample() const { return sample; }
+  bool hasCycleCounter() const { return cycleCounter; }
+
+  // ---- Registers -----------------------------------------------------------------
+  void readRegister(int number, ARMRegisters &cache) override;
+  void writeRegister(int number, uint32_t value) override;
+  // Forgets the registers read since the last halt.
+  void invalidateRegisters() { cachedRegisters = 0; }
+
+  // ---- Breakpoints -----------------------------------------------------------------
+  bool canSetBreakpointAt(uint32_t address, uint32_t length);
+  // Software breakpoints in memory the program cannot write are pending
+  // flash writes.
+  bool isReadOnlyMemory(uint32_t address, uint32_t length) override
+  {
+    return host.readOnlyAt && host.readOnlyAt(address) && host.readOnlyAt(address + length - 1);
+  }
+  // Failures are DebuggerBreakpointFailure with the reason.
+  ARMBreakpoint *setHardwareBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask,
+                                       int count, int flags);
+  void clearHardwareBreakpointState();
+  uint32_t fpbComparatorValue(uint32_t address, bool enabled) const;
+  void enableFPBComparator(int n, uint32_t address);
+  void disableFPBComparator(int n, uint32_t address);
+  void setDWTComparator(uint32_t base, int n, uint32_t address, uint32_t mask, uint32_t function, uint32_t dataMask,
+                        uint32_t dataValue);
+  void clearDWTComparator(uint32_t base, int n, uint32_t dataMask);
+  bool dwtMatched(uint32_t base, int n);
+  void releaseComparator(bool instruction, int n, bool dataValue, bool mtbDwt);
+
+  int numCodeComparators = 0, numDwtComparators = 0, fpbVersion = 0;
+  bool dwtValueMatch = false;
+  uint32_t usedCodeComparators = 0, usedDwtComparators = 0, usedMtbDwtComparators = 0;
+
+private:
+  void dataValueTest();
+  uint32_t regsel(int number) const;
+
+  Host host;
+  QString name;
+  std::vector<uint32_t> componentBases;
+  bool identificationEnabled = false;
+  bool cycleCounter = false;
+  uint32_t catchCause = 0;
+  uint32_t sample = 0;
+  uint64_t cachedRegisters = 0;
+  uint32_t cachedValues[20] = {};
+};
+
+#endif

@@ -1,0 +1,94 @@
+// CoreSightDebugInterface: the debug layer under the Cortex-M (and later
+// Cortex-A/R) debug interfaces.  It walks the CoreSight ROM tables from the
+// memory access port's BASE register, identifies each component by its
+// component and peripheral identification registers, remembers where the
+// core debug block and the trace sources and sinks lie, and writes what it
+// finds as lines to the target's messages.  Every access goes through the
+// memory access port; a failed access is an error to the caller.
+#ifndef MORVALEN_CORESIGHTDEBUGINTERFACE_H
+#define MORVALEN_CORESIGHTDEBUGINTERFACE_H
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "ARMDebugInterface.h"
+
+class MemoryAccessPort;
+
+class CoreSightDebugInterface : public ARMDebugInterface
+{
+public:
+  // How deep ROM tables may nest below the first one.
+  enum { maximumROMTableDepth = 8, maximumROMTableEntries = 100 };
+
+  // port is not owned and must outlive the interface; lines go to output.
+  CoreSightDebugInterface(MemoryAccessPort *port, std::function<void(const QString &)> output);
+  ~CoreSightDebugInterface() override;
+
+  // ---- Word access to the debug components -------------------------------
+  virtual bool readDebugWords(uint32_t address, uint32_t count, uint32_t *buffer);
+  virtual bool writeDebugWords(uint32_t address, uint32_t count, const uint32_t *data);
+  virtual bool readDebugFIFO(uint32_t address, uint32_t count, uint32_t *buffer);
+  // Throwing forms: "Cannot read memory at 0x%08x" / "Cannot write memory
+  // at 0x%08x".
+  void readWords(uint32_t address, uint32_t count, uint32_t *buffer);
+  void writeWords(uint32_t address, uint32_t count, const uint32_t *data);
+  uint32_t readWord(uint32_t address);
+  void writeWordChecked(uint32_t address, uint32_t value);
+  void readMemory(uint32_t address, uint32_t length, uint8_t *buffer);
+  void writeMemory(uint32_t address, uint32_t length, const uint8_t *data);
+  uint32_t romTableBase();
+
+  // ---- ARMDebugInterface's memory part -----------------------------------
+  void writeWord(uint32_t address, uint32_t value) override { writeWordChecked(address, value); }
+  void writeHalfword(uint32_t address, uint32_t value) override;
+  uint32_t readHalfword(uint32_t address) override;
+  uint32_t peekWord(uint32_t address) override { return readWord(address); }
+
+  // ---- Components ----------------------------------------------------------
+  // Walks one ROM table and the tables below it; a table already being
+  // walked, or nested deeper than maximumROMTableDepth, is skipped with a
+  // line saying so.
+  void walkROMTable(uint32_t base);
+  void identifyComponent(uint32_t base);
+
+  // ---- ETM and ETB (register word indices of their architectures) --------
+  uint32_t readETMRegister(uint32_t index) { return readWord(etmBase + 4 * index); }
+  void writeETMRegister(uint32_t index, uint32_t value) { writeWordChecked(etmBase + 4 * index, value); }
+  uint32_t readETBRegister(uint32_t index) { return readWord(etbBase + 4 * index); }
+  void writeETBRegister(uint32_t index, uint32_t value) { writeWordChecked(etbBase + 4 * index, value); }
+  // Reads ETMIDR (ETMCCR bit 31) and unlocks the ETM: the version number
+  // (4 ETMv2.0 ... 10 ETMv3.4, 11 later), 0-3 for ETMv1.
+  int identifyETM();
+  // Programs the ETM to trace every instruction with the trace ID, the port
+  // width (0 keeps it) and starts it.
+  void startETM(int portWidth, int traceId);
+  void stopETM();
+  // ETB capture: start with the trigger position (percent) and formatter
+  // control; the read-out gives the captured words, oldest first (capture
+  // is stopped for it and started again when it was on).
+  void startETBCapture(int triggerPercent, uint32_t formatterControl);
+  void stopETBCapture();
+  std::vector<uint32_t> readETBCapture();
+  int etmVersion = 0;
+
+  int coreKind = 0;
+  uint32_t coreDebugBase = 0, etmBase = 0, etbBase = 0, itmBase = 0, funnelBase = 0, tpiuBase = 0, stmBase = 0,
+           mtbBase = 0, mtbDwtBase = 0;
+  bool etbIsCoreSightETB = false;
+
+protected:
+  void output(const QString &line) { if (out) out(line); }
+  MemoryAccessPort *port;
+
+private:
+  void walk(uint32_t base, int depth);
+  void identify(uint32_t base, int depth);
+  std::function<void(const QString &)> out;
+  std::set<uint32_t> walking;
+};
+
+#endif
