@@ -6,6 +6,9 @@
 #include "ProjectSystem.h"
 #include "SystemMacros.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 ExportBuilder::ExportBuilder(DiagnosticParser *parser) : parser_(parser)
 {
   // The build hands every command to this builder and writes nothing.
@@ -22,14 +25,25 @@ QString ExportBuilder::shellQuoted(const QString &word)
   return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-void ExportBuilder::runCommand(const QString &workingDirectory, const QStringList &arguments, const QString &)
+void ExportBuilder::runCommand(const QString &workingDirectory, const QStringList &arguments, const QString &outputFile)
 {
+
   if (workingDirectory != currentDirectory) {
     lines.append(QStringLiteral("cd ") + shellQuoted(normalisePath(workingDirectory)));
     currentDirectory = workingDirectory;
   }
   if (arguments.isEmpty())
     return;
+  // The build makes the directories of its outputs itself; the script has
+  // to make them too.
+  if (!outputFile.isEmpty()) {
+    const QString directory =
+      normalisePath(QFileInfo(QDir(workingDirectory).absoluteFilePath(outputFile)).absolutePath());
+    if (!madeDirectories_.contains(directory)) {
+      madeDirectories_.insert(directory);
+      lines.append(QStringLiteral("mkdir -p ") + shellQuoted(directory));
+    }
+  }
   QStringList words = arguments;
   static const char *const tools[] = {"cp", "prepcopy", "defgen", "chmod", "rm"};
   for (const char *tool : tools)
@@ -56,9 +70,10 @@ void ExportBuilder::startCommand(const QString &workingDirectory, const QStringL
 void ExportBuilder::error(const QString &text)
 {
   // A comment, so that the script still runs.
-  QString line = text;
-  line.replace(QLatin1Char('\n'), QStringLiteral("\n# "));
-  lines.append(QStringLiteral("# ERROR occurred ") + line);
+  const QStringList parts = text.split(QLatin1Char('\n'));
+  lines.append(QStringLiteral("# ERROR occurred ") + parts.first());
+  for (int i = 1; i < parts.size(); ++i)
+    lines.append(QStringLiteral("# ") + parts[i]);
 }
 
 QStringList exportBuild(ProjectSystem &system, ProjectElement *node, const QString &configuration,

@@ -5,6 +5,7 @@
 
 #include "Builder.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,7 @@ public:
 
 private:
   std::unique_ptr<DiagnosticParser> parser_;
+  QSet<QString> madeDirectories_;
 };
 
 // Builds the node with an export builder and returns the lines: the shell

@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QLocalSocket>
 #include <QPixmap>
+#include <QStandardPaths>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,7 +27,11 @@ QString TolmApplication::instanceChannelName()
   const QString identity = QString::fromLatin1(companyName()) + QLatin1Char(' ') + QString::fromLatin1(tolmName()) +
                            QLatin1Char(' ') + QString::fromLatin1(majorMinorVersionString());
   const QByteArray hash = QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-  return QStringLiteral("sarnel-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
+  const QString name = QStringLiteral("sarnel-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
+  // The user's runtime directory (only the user can enter it) holds the
+  // channel when there is one.
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  return runtime.isEmpty() ? name : runtime + QLatin1Char('/') + name;
 }
 
 bool TolmApplication::isRunning()
