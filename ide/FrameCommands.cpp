@@ -14,7 +14,7 @@ const char *const kCommands[] = {
   // files
   "FileNewFile", "FileNewProject", "FileOpenFile", "FileOpenSolution", "FileOpenFromSolution", "FileClose",
   "FileCloseSolution", "FileSave", "FileSaveAs", "FileSaveCopyAs", "FileSaveAll", "FileSaveAllAndExit",
-  "FilePrint", "FilePrintPreview", "FilePageSetup", "FileExit", "RestartTolm",
+  "FilePrint", "FilePrintPreview", "FilePageSetup", "FileExit",
   // editing
   "EditUndo", "EditRedo", "EditCut", "EditCopy", "EditPaste", "EditDelete", "EditSelectAll", "EditIndent",
   "EditOutdent", "EditComment", "EditUncomment", "EditUppercase", "EditLowercase",

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutex>
+#include <QTimer>
 #include <QTextStream>
 
 #include <cstdio>
@@ -78,7 +79,8 @@ void installAutomaticAnswers()
   TolmMessageBox::setAnswerer([code, ok](TolmMessageBox &box) {
     const QString text = box.windowTitle() + QStringLiteral(": ") + box.text();
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    return ok && code > 1 ? code : 1;
+    // The asked button when the box has it, else its first.
+    return ok && code > 1 && box.button(code) ? code : 1;
   });
 }
 
@@ -138,6 +140,8 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     std::exit(1);
   }
   StyleCustomizer::setDefaultSource(builder);
+  // The documentation generator's menu paths come from the same file.
+  loadDocumentationSchemes(description);
   // 10: the second pass and the settings.
   options.parse(argc - 1, argv + 1, 1);
   static EnvironmentSettings *settings =
@@ -241,6 +245,10 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     QApplication::sendPostedEvents();
     window->activateWindow();
     window->raise();
+    // Start-up timing (the bench) and scripted checks end here once the
+    // frame has been shown and painted.
+    if (!qEnvironmentVariableIsEmpty("MORVALEN_QUIT_WHEN_SHOWN"))
+      QTimer::singleShot(0, application, &QApplication::quit);
     // 41: the event loop.
     for (;;) {
       try {
@@ -261,5 +269,6 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     status = 1;
   }
   settings->saveSettings();
+  application->closeInstanceChannel();
   return status;
 }

@@ -82,6 +82,15 @@ bool TolmApplication::initialize()
   return true;
 }
 
+void TolmApplication::closeInstanceChannel()
+{
+  if (!server_)
+    return;
+  server_->close();
+  delete server_;
+  server_ = nullptr;
+}
+
 void TolmApplication::readConnection()
 {
   while (QLocalSocket *socket = server_->nextPendingConnection()) {

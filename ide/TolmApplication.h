@@ -36,6 +36,9 @@ public:
   // Starts listening for other instances' messages.  False when the channel
   // can't be made.
   bool initialize();
+  // Stops listening: a program started after this one ends (a restart)
+  // must not take it for a running instance.
+  void closeInstanceChannel();
 
   bool notify(QObject *receiver, QEvent *event) override;
 

@@ -4,6 +4,7 @@
 #include "ProductIdentity.h"
 #include "TolmAction.h"
 #include "TolmDockWindow.h"
+#include "EnvironmentSettings.h"
 #include "TolmMessageBox.h"
 
 #include <QApplication>
@@ -63,7 +64,8 @@ void TolmWindow::makeConnections()
     }
   };
   connectCommand("FileExit", &QWidget::close);
-  connectCommand("RestartTolm", &TolmWindow::restart);
+  connectCommand("RestoreDefaultWindowSettings", &TolmWindow::restoreDefaultWindowSettingsClicked);
+  connectCommand("RestoreDefaultEnvironmentSettings", &TolmWindow::restoreDefaultEnvironmentSettingsClicked);
   connectCommand("HelpAbout", [this] {
     TolmMessageBox::run(TolmMessageBox::Information, this, QString::fromUtf8(tolmName()),
                         QString::fromUtf8(productName()),
@@ -77,6 +79,56 @@ void TolmWindow::restart()
 {
   requestRestart();
   close();
+}
+
+bool TolmWindow::okToClose(const QString &) { return true; }
+
+namespace {
+
+bool confirmRestore(QWidget *parent, const QString &heading, const QString &what)
+{
+  const QString text = QStringLiteral("<p>All %1 will be reset to their default value.</p><p>This operation cannot be "
+                                      "undone, are you certain you want to continue?</p>")
+                         .arg(what);
+  // Yes, and No as the default and Escape button.
+  return TolmMessageBox::run(TolmMessageBox::Warning, parent, QString::fromUtf8(tolmName()), heading, text,
+                             TolmMessageBox::Yes, TolmMessageBox::No | TolmMessageBox::DefaultButton | TolmMessageBox::EscapeButton) ==
+         TolmMessageBox::Yes;
+}
+
+void informRestart(QWidget *parent)
+{
+  const QString name = QString::fromUtf8(tolmName());
+  TolmMessageBox::run(TolmMessageBox::Warning, parent, name, QStringLiteral("Restarting ") + name,
+                      name + QStringLiteral(" will now restart"), TolmMessageBox::Ok);
+}
+
+} // namespace
+
+void TolmWindow::restoreDefaultWindowSettingsClicked()
+{
+  const QString heading = QStringLiteral("Restoring Default Window Settings");
+  if (!confirmRestore(this, heading, QStringLiteral("window settings")) || !okToClose(heading))
+    return;
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
+    for (const char *pattern : {"Environment/Main Window/*", "Environment/HUD *", "Environment/*/Perspectives/*"})
+      settings->removeSettings(QString::fromLatin1(pattern));
+    settings->invalidateCachedValues();
+    settings->saveSettings();
+  }
+  informRestart(this);
+  restart();
+}
+
+void TolmWindow::restoreDefaultEnvironmentSettingsClicked()
+{
+  const QString heading = QStringLiteral("Restoring Default Environment Options");
+  if (!confirmRestore(this, heading, QStringLiteral("environment options")) || !okToClose(heading))
+    return;
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    settings->restoreDefaults();
+  informRestart(this);
+  restart();
 }
 
 void TolmWindow::displayError(const QString &text)

@@ -47,9 +47,15 @@ public:
   // The last message another instance sent.
   QString lastMessage() const { return lastMessage_; }
 
+  // Whether the program may close, or a solution be replaced: nothing is
+  // open in this frame that could be lost.
+  bool okToClose(const QString &operation);
+
 public slots:
   void handleMessage(const QString &message);
   void restart();
+  void restoreDefaultWindowSettingsClicked();
+  void restoreDefaultEnvironmentSettingsClicked();
 
 signals:
   void messageHandled(const QString &message);

@@ -21,5 +21,5 @@ int main(int argc, char **argv)
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig keeps its caches until the process ends; they are not leaks of
 // this program.
-extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 #endif

@@ -176,3 +176,115 @@ TEST(SingleInstance, TheRunningInstanceTakesTheMessage)
   first.terminate();
   first.waitForFinished(10000);
 }
+
+TEST(SarnelUnderX, StartsShowsItsFrameAndRestartsWithTheSameWords)
+{
+  testApplication();
+  ASSERT_FALSE(QStandardPaths::findExecutable("xvfb-run").isEmpty()) << "xvfb-run (Debian's xvfb) is needed";
+  ASSERT_FALSE(QStandardPaths::findExecutable("xdotool").isEmpty()) << "xdotool is needed";
+  ASSERT_FALSE(QStandardPaths::findExecutable("import").isEmpty()) << "import (imagemagick) is needed";
+  QTemporaryDir home;
+  const QString picture = screensDirectory() + "/sarnel-frame.png";
+  QFile::remove(picture);
+  const QString marker = QFileInfo(home.path()).fileName();
+  ProcessResult r = runProgram(
+    "xvfb-run", {"-a", "-s", "-screen 0 1400x900x24", QStringLiteral(MORVALEN_TEST_DATA "/sarnel-under-x.sh"),
+                 installedProgram("sarnel"), picture, marker},
+    home.path(), {"QT_QPA_PLATFORM=xcb", "MORVALEN_ROOT_USER_DIR=" + home.filePath("user")}, 120000);
+  ASSERT_TRUE(r.finished) << r.output;
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(QFileInfo(picture).size() > 10000) << r.output;
+  // The restarted program's words are the first one's.
+  QStringList lines = r.output.split('\n');
+  QString first, second;
+  for (int i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].startsWith("first "))
+      first = lines[i + 1].trimmed();
+    if (lines[i].startsWith("second "))
+      second = lines[i + 1].trimmed();
+  }
+  EXPECT_FALSE(first.isEmpty()) << r.output;
+  EXPECT_EQ(first, second) << r.output;
+  EXPECT_TRUE(first.contains("MARKER=" + marker)) << r.output;
+}
+
+TEST(SarnelProgram, DescriptionWarningsGoToStandardErrorAndTheLog)
+{
+  testApplication();
+  QTemporaryDir install, home;
+  QDir().mkpath(install.filePath("bin"));
+  ASSERT_TRUE(QFile::copy(installedProgram("sarnel"), install.filePath("bin/sarnel")));
+  QFile::setPermissions(install.filePath("bin/sarnel"), QFile::permissions(installedProgram("sarnel")));
+  QFile description(install.filePath("bin/tolm.xml"));
+  ASSERT_TRUE(description.open(QIODevice::WriteOnly));
+  description.write("<tolm><definemenubar name=\"MainMenuBar\"><menu caption=\"&amp;File\"><item name=\"FileExit\"/>"
+                    "<oddity/><item name=\"NoSuchCommand\"/></menu></definemenubar></tolm>");
+  description.close();
+  ProcessResult r = runProgram(install.filePath("bin/sarnel"), {"-disable-launcher"}, home.path(),
+                               {"QT_QPA_PLATFORM=offscreen", "MORVALEN_QUIT_WHEN_SHOWN=1"});
+  ASSERT_TRUE(r.finished) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  const QString badTag = "GUIBuilder::iterateAndPopulate(): bad tag name <oddity>";
+  const QString missing = "GUIBuilder::iterateAndPopulate(): object NoSuchCommand isn't in the dictionary.";
+  EXPECT_TRUE(r.output.contains(badTag)) << r.output;
+  EXPECT_TRUE(r.output.contains(missing)) << r.output;
+  QFile log(home.filePath("user/Morvalen for ARM/v3/sarnel.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName();
+  const QString logged = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(logged.contains(badTag)) << logged;
+  EXPECT_TRUE(logged.contains(missing)) << logged;
+}
+
+TEST(SingleInstance, ASolutionStartsASecondInstanceWhenSeveralArePermitted)
+{
+  testApplication();
+  QTemporaryDir home;
+  QDir().mkpath(home.filePath("run"));
+  QFile::setPermissions(home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", home.filePath("run").toLocal8Bit());
+  QLocalServer listener;
+  listener.setSocketOptions(QLocalServer::UserAccessOption);
+  ASSERT_TRUE(listener.listen(TolmApplication::instanceChannelName()));
+  int connections = 0;
+  QObject::connect(&listener, &QLocalServer::newConnection, [&] {
+    if (QLocalSocket *socket = listener.nextPendingConnection()) {
+      // Probes that only look whether an instance runs connect and close.
+      QObject::connect(socket, &QLocalSocket::readyRead, [&connections, socket] {
+        if (!socket->readAll().isEmpty())
+          ++connections;
+      });
+    }
+  });
+  QFile solution(home.filePath("board.rev.kqp"));
+  ASSERT_TRUE(solution.open(QIODevice::WriteOnly));
+  solution.write("<solution Name=\"board\"/>");
+  solution.close();
+  const QStringList env{"QT_QPA_PLATFORM=offscreen", "MORVALEN_QUIT_WHEN_SHOWN=1",
+                        "MORVALEN_ROOT_USER_DIR=" + home.filePath("user"), "XDG_RUNTIME_DIR=" + home.filePath("run")};
+  auto start = [&](const QStringList &arguments) {
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const QString &entry : env)
+      e.insert(entry.section('=', 0, 0), entry.section('=', 1));
+    p.setProcessEnvironment(e);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(installedProgram("sarnel"), arguments);
+    p.waitForStarted();
+    while (p.state() != QProcess::NotRunning)
+      QTest::qWait(20);
+    return p.exitCode();
+  };
+  // A solution with several instances permitted: a new instance starts (and
+  // ends once shown) without sending anything.
+  QFile renamed(home.filePath("board.kqp"));
+  ASSERT_TRUE(QFile::copy(solution.fileName(), renamed.fileName()));
+  EXPECT_EQ(start({"-disable-launcher", "-permit-multiple-tolm-instances", renamed.fileName()}), 0);
+  EXPECT_EQ(connections, 0);
+  // "board.rev.kqp" is no solution to this test (everything after the
+  // first dot counts), so it is handed over.
+  EXPECT_EQ(start({"-disable-launcher", "-permit-multiple-tolm-instances", solution.fileName()}), 0);
+  EXPECT_EQ(connections, 1);
+  // Without the permission a solution is handed over too.
+  EXPECT_EQ(start({"-disable-launcher", renamed.fileName()}), 0);
+  EXPECT_EQ(connections, 2);
+}
