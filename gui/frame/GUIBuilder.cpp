@@ -1,5 +1,6 @@
 #include "GUIBuilder.h"
 
+#include "EnvironmentOptionTexts.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "ProductIdentity.h"
@@ -200,15 +201,16 @@ void insertWidgetItem(QMenu *menu, QWidget *widget)
 
 } // namespace
 
-GUIBuilder::GUIBuilder() : stringProvider_(new GUIStringProvider)
+GUIBuilder::GUIBuilder()
+  : stringProvider_(new GUIStringProvider), optionTexts_(new EnvironmentOptionTexts(stringProvider_.get()))
 {
   theBuilder = this;
-  StringProvider::install(stringProvider_.get());
+  StringProvider::install(optionTexts_.get());
 }
 
 GUIBuilder::~GUIBuilder()
 {
-  if (StringProvider::instance() == stringProvider_.get())
+  if (StringProvider::instance() == optionTexts_.get())
     StringProvider::install(nullptr);
   if (theBuilder == this)
     theBuilder = nullptr;
@@ -331,7 +333,13 @@ void GUIBuilder::iterateAndPopulate(QWidget *target, QDomNode node)
     } else if (tag == QLatin1String("property")) {
       auto *popup = qobject_cast<QMenu *>(target);
       EnvironmentSettings *settings = EnvironmentSettings::instance();
-      PropertyValue *value = settings ? settings->findPropertyValue(e.attribute(QStringLiteral("key"))) : nullptr;
+      const QString key = e.attribute(QStringLiteral("key"));
+      PropertyValue *value = nullptr;
+      if (settings) {
+        value = settings->findPropertyValue(key);
+        if (!value)
+          value = settings->option(key);
+      }
       if (popup && value)
         addPropertyToMenu(popup, value, e.attribute(QStringLiteral("title")));
     } else if (tag == QLatin1String("panel") || tag == QLatin1String("stack") || tag == QLatin1String("group")) {
@@ -698,7 +706,7 @@ void GUIBuilder::addPropertyToMenu(QMenu *popup, PropertyValue *value, const QSt
     QAction *item = popup->addAction(cls->shortDescription());
     item->setCheckable(true);
     item->setChecked(value->toBool());
-    booleanItems_.insert(item, BooleanItem{value, popup});
+    booleanItems_.insert(item, BooleanItem{value, static_cast<QObject *>(popup)});
     connect(popup, &QObject::destroyed, this, &GUIBuilder::menuDestroyed, Qt::UniqueConnection);
     connect(item, &QAction::triggered, this, [this, item] { booleanPropertyToggled(item); });
     connect(popup, &QMenu::hovered, this, &GUIBuilder::menuStatusText, Qt::UniqueConnection);

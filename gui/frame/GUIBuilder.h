@@ -123,7 +123,7 @@ private:
   struct BooleanItem
   {
     PropertyValue *value = nullptr;
-    QPointer<QMenu> popup;
+    QPointer<QObject> popup;
   };
   QHash<QAction *, BooleanItem> booleanItems_;
   struct SliderItem
@@ -133,6 +133,8 @@ private:
   };
   QHash<TolmSlider *, SliderItem> sliders_;
   std::unique_ptr<StringProvider> stringProvider_;
+  // The environment options' shipped texts behind the string table.
+  std::unique_ptr<StringProvider> optionTexts_;
 };
 
 // The documentation generator's own copy of the description's message and

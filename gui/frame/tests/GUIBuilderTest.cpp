@@ -377,3 +377,82 @@ TEST(GUIBuilder, DocumentationMenuPaths)
   EXPECT_EQ(documentationMenuPath("Orphan"), "");
   EXPECT_EQ(documentationMenuPath("Unknown"), "");
 }
+
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "PropertyClass.h"
+
+#include <QSlider>
+
+TEST(GUIBuilder, PropertyMenusFollowTheirSettings)
+{
+  testApplication();
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    // As at start-up: the description first, then the settings.
+    GUIBuilder builder;
+    ASSERT_TRUE(builder.loadText(R"(<tolm><definemenu name="M" caption="Options">
+        <property key="Environment/Status Bar"/>
+        <property key="Environment/Build/Building Threads" title="Threads"/>
+        <property key="Environment/General/Skin" title="Theme"/>
+        <property key="No/Such/Setting"/>
+      </definemenu></tolm>)"));
+    EnvironmentSettings settings;
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    settings.connectSettingChanged([&](const QString &key) { builder.environmentSettingChanged(key); });
+    TolmPopupMenu menu;
+    ASSERT_TRUE(builder.populate(&menu, "M"));
+    EnvironmentPropertyValue *statusBar = settings.option("Environment/Status Bar");
+    EnvironmentPropertyValue *threads = settings.option("Environment/Build/Building Threads");
+    EnvironmentPropertyValue *skin = settings.option("Environment/General/Skin");
+    ASSERT_TRUE(statusBar && threads && skin);
+    ASSERT_FALSE(statusBar->propertyClass()->shortDescription().isEmpty());
+
+    // The Boolean: one check item with the short description; choosing it
+    // flips the setting, and a change made elsewhere moves the check mark.
+    QAction *check = nullptr;
+    for (QAction *a : menu.actions())
+      if (a->text() == statusBar->propertyClass()->shortDescription())
+        check = a;
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->isCheckable());
+    EXPECT_EQ(check->isChecked(), statusBar->toBool());
+    const bool was = statusBar->toBool();
+    check->trigger();
+    EXPECT_EQ(statusBar->toBool(), !was);
+    statusBar->setValue(was ? "Yes" : "No");  // as the options dialog writes it
+    EXPECT_EQ(check->isChecked(), was);
+
+    // The range: a titled slider over the class's range; moving it sets
+    // the setting and the title's badge.
+    QSlider *slider = menu.findChild<QSlider *>();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->minimum(), threads->propertyClass()->minimum());
+    EXPECT_EQ(slider->maximum(), threads->propertyClass()->maximum());
+    EXPECT_EQ(slider->pageStep(), 5);
+    slider->setValue(3);
+    EXPECT_EQ(threads->intValue(), 3);
+    MenuTitle *title = nullptr;
+    for (MenuTitle *t : menu.findChildren<MenuTitle *>())
+      if (t->text() == "Threads")
+        title = t;
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->badgeText(), "3");
+
+    // The enumeration: one exclusive item per choice, the current one on.
+    QStringList choices;
+    QString on;
+    for (QAction *a : menu.actions())
+      if (a->actionGroup()) {
+        choices << a->text();
+        if (a->isChecked())
+          on = a->text();
+      }
+    EXPECT_EQ(choices, skin->propertyClass()->enumerates());
+    EXPECT_EQ(on, skin->valueText().isEmpty() ? skin->propertyClass()->defaultValue() : skin->valueText());
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
+}
