@@ -13,7 +13,7 @@ const QString kGroup = QStringLiteral("Compatibility Options");
 } // namespace
 
 ARMSarnelEnvironmentSettings::ARMSarnelEnvironmentSettings(SaveScheduler *scheduler)
-  : EnvironmentSettings(scheduler)
+  : SarnelEnvironmentSettings(scheduler)
 {
 }
 
@@ -21,7 +21,7 @@ ARMSarnelEnvironmentSettings::~ARMSarnelEnvironmentSettings() = default;
 
 void ARMSarnelEnvironmentSettings::defineSettings()
 {
-  EnvironmentSettings::defineSettings();
+  SarnelEnvironmentSettings::defineSettings();
   const int scope = EnvironmentPropertyValue::VersionScope;
   tolmDirDirectory_ = defineOption(
     new PropertyClass(QStringLiteral("ARM/Build/TolmDir Directory"), PropertyClass::DirPath, kPage, kGroup,

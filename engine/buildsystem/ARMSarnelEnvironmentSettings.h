@@ -1,10 +1,11 @@
 #pragma once
 
-#include "EnvironmentSettings.h"
+#include "SarnelEnvironmentSettings.h"
 
 // The environment settings of the IDE working with ARM targets: the
-// generic ones and those that choose the tool chain of ARM builds.
-class ARMSarnelEnvironmentSettings : public EnvironmentSettings
+// generic and target ones and those that choose the tool chain of ARM
+// builds.
+class ARMSarnelEnvironmentSettings : public SarnelEnvironmentSettings
 {
 public:
   explicit ARMSarnelEnvironmentSettings(SaveScheduler *scheduler = nullptr);

@@ -6,7 +6,7 @@
 
 #include <QProcess>
 
-QStringList splitCommandLine(const QString &line) {
+QStringList splitBrowserCommandLine(const QString &line) {
   QStringList words;
   QString word;
   bool inWord = false;
@@ -43,7 +43,7 @@ QStringList splitCommandLine(const QString &line) {
 }
 
 BrowserCommand browserCommand(const QString &commandLine, const QString &url) {
-  QStringList words = splitCommandLine(commandLine);
+  QStringList words = splitBrowserCommandLine(commandLine);
   BrowserCommand command;
   if (words.isEmpty())
     return command;

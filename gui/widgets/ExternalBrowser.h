@@ -17,7 +17,7 @@ struct BrowserCommand {
 
 // The words of a command line as a POSIX shell would split them, without
 // expansions of any kind.
-QStringList splitCommandLine(const QString &line);
+QStringList splitBrowserCommandLine(const QString &line);
 
 // The program and arguments that open the URL with the command line; an
 // invalid command when the line has no words.

@@ -21,8 +21,10 @@ void ColorSchemeStyles::read(const QDomDocument &document) {
     if (scheme.attribute(QStringLiteral("name")) != QLatin1String("Office 2007"))
       continue;
     for (QDomNode node = scheme.firstChild(); !node.isNull(); node = node.nextSibling()) {
+      // Comments and text between the entries are skipped: a comment must
+      // not drop the entries after it.
       if (!node.isElement())
-        break;
+        continue;
       const QDomElement child = node.toElement();
       const QString name = child.attribute(QStringLiteral("name"));
       if (child.tagName() == QLatin1String("color"))

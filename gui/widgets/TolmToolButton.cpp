@@ -250,3 +250,9 @@ ToolBarDecoration::ToolBarDecoration(QToolBar *bar) : QWidget(bar) {
   setBackgroundRole(bar->backgroundRole());
   setFixedWidth(3);
 }
+
+void TolmToolBar::setPerspectives(const QString &commaSeparated) {
+  perspectives_.clear();
+  for (const QString &part : commaSeparated.split(QLatin1Char(','), Qt::SkipEmptyParts))
+    perspectives_.append(part.trimmed());
+}

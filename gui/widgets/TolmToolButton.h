@@ -103,6 +103,14 @@ public:
   // Ends a tool bar built from the GUI description: a 3-pixel piece of the
   // bar's background.
   void addDecoration();
+  // The perspectives (comma-separated names) the bar shows in by default.
+  void setPerspectives(const QString &commaSeparated);
+  QStringList perspectives() const { return perspectives_; }
+  void setLabel(const QString &label) { setWindowTitle(label); }
+  QString label() const { return windowTitle(); }
+
+private:
+  QStringList perspectives_;
 };
 
 class ToolBarDecoration : public QWidget {

@@ -293,6 +293,6 @@ TEST(ExternalBrowser, CommandLineWordsAsTheShellSplitsThem) {
     QStringList expected;
     for (const QString &l : QString::fromUtf8(sh.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
       expected << l.mid(1, l.size() - 2);
-    EXPECT_EQ(splitCommandLine(line), expected);
+    EXPECT_EQ(splitBrowserCommandLine(line), expected);
   }
 }

@@ -1,0 +1,96 @@
+#include "SarnelArgParse.h"
+
+#include "EnvironmentSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace {
+bool crashTest = false;
+}
+
+bool SarnelArgParse::crashTestEnabled() { return crashTest; }
+
+SarnelArgParse::SarnelArgParse(ErrorChannel &channel) : ArgParse(channel)
+{
+  addOption("-save-settings-off", Flag, 1, &SarnelArgParse::onFlag);
+  addOption("-set-setting", NextWord, 1, &SarnelArgParse::onSetSetting);
+  addOption("-disable-launcher", Flag, 1, &SarnelArgParse::onFlag);
+  addOption("-permit-multiple-tolm-instances", Flag, 1, &SarnelArgParse::onFlag);
+  addOption("-rootuserdir", NextWord, 0, &SarnelArgParse::onRootUserDirectory);
+  addOption("-packagesdir", NextWord, 0, &SarnelArgParse::onPackagesDirectory);
+  addOption("-D", NextWord, 1, &SarnelArgParse::onMacro);
+  addOption("-gcc", Flag, 1, &SarnelArgParse::onFlag);
+  addOption("-host", Flag, 1, &SarnelArgParse::onFlag);
+  addOption("-templatesfile", NextWord, 1, &SarnelArgParse::onTemplatesFile);
+  addOption("-noclang", Flag, 1, &SarnelArgParse::onFlag);
+  addOption("-noindex", Flag, 1, &SarnelArgParse::onFlag);
+  addOption("-enable-crash-test", Flag, 1, &SarnelArgParse::onFlag);
+  addOption("-disable-crash-handler", Flag, 1, &SarnelArgParse::onFlag);
+  addOption("-nostyle", Flag, 1, &SarnelArgParse::onFlag);
+}
+
+SarnelArgParse::~SarnelArgParse() = default;
+
+void SarnelArgParse::nonOptionArgument(const char *word)
+{
+  file = QFileInfo(QString::fromLocal8Bit(word)).absoluteFilePath();
+}
+
+void SarnelArgParse::onFlag(const char *option, const char *)
+{
+  const QString name = QString::fromLatin1(option);
+  if (name == QLatin1String("-save-settings-off"))
+    saveSettings = false;
+  else if (name == QLatin1String("-disable-launcher"))
+    launcher = false;
+  else if (name == QLatin1String("-permit-multiple-tolm-instances"))
+    permitMultipleInstances = true;
+  else if (name == QLatin1String("-gcc"))
+    gcc = true;
+  else if (name == QLatin1String("-host"))
+    host = true;
+  else if (name == QLatin1String("-noclang"))
+    noClang = true;
+  else if (name == QLatin1String("-noindex"))
+    noIndex = true;
+  else if (name == QLatin1String("-enable-crash-test"))
+    crashTest = true;
+  else if (name == QLatin1String("-nostyle"))
+    noStyle = true;
+  // "-disable-crash-handler" is decided from the first word before parsing.
+}
+
+void SarnelArgParse::onSetSetting(const char *, const char *value)
+{
+  const QStringList parts = QString::fromLocal8Bit(value).split(QLatin1Char('='), Qt::SkipEmptyParts);
+  if (parts.size() == 2)
+    settingsToSet.emplace_back(parts[0], parts[1]);
+}
+
+void SarnelArgParse::onRootUserDirectory(const char *, const char *value)
+{
+  EnvironmentSettings::setRootUserDirectory(QString::fromLocal8Bit(value));
+}
+
+void SarnelArgParse::onPackagesDirectory(const char *, const char *value)
+{
+  packagesDirectory = QString::fromLocal8Bit(value);
+}
+
+void SarnelArgParse::onMacro(const char *, const char *value)
+{
+  const QString text = QString::fromLocal8Bit(value);
+  const int equals = text.indexOf(QLatin1Char('='));
+  if (equals < 0)
+    macroDefinitions.emplace_back(text, QString());
+  else
+    macroDefinitions.emplace_back(text.left(equals), text.mid(equals + 1));
+}
+
+void SarnelArgParse::onTemplatesFile(const char *, const char *value)
+{
+  templatesFile = QString::fromLocal8Bit(value);
+}

@@ -1,0 +1,274 @@
+#include "SarnelStartup.h"
+
+#include "ARMSarnelEnvironmentSettings.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "GUIBuilder.h"
+#include "HException.h"
+#include "HostPlatform.h"
+#include "PaintHelpers.h"
+#include "ProductIdentity.h"
+#include "PunctuationProvider.h"
+#include "SarnelArgParse.h"
+#include "StyleChoice.h"
+#include "StyleCustomizer.h"
+#include "SystemMacros.h"
+#include "TolmApplication.h"
+#include "TolmDockWindow.h"
+#include "TolmIconFactory.h"
+#include "TolmInstallations.h"
+#include "TolmMessageBox.h"
+#include "TolmWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QTimer>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+// Qt's warnings and the GUI description's problems: on standard error and
+// in the per-user log "sarnel.log".
+QFile *logFile = nullptr;
+QMutex logMutex;
+
+void routeMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+  if (type == QtDebugMsg || type == QtInfoMsg)
+    return;
+  const QByteArray line = text.toLocal8Bit() + '\n';
+  std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+  QMutexLocker lock(&logMutex);
+  if (logFile && logFile->isOpen()) {
+    logFile->write(line);
+    logFile->flush();
+  }
+}
+
+void openLog()
+{
+  const QString directory = EnvironmentSettings::tolmUserDir();
+  if (directory.isEmpty() || !QDir().mkpath(directory))
+    return;
+  auto *file = new QFile(directory + QStringLiteral("/sarnel.log"));
+  if (file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    QMutexLocker lock(&logMutex);
+    logFile = file;
+  } else {
+    delete file;
+  }
+}
+
+// With no person to answer (no display, or a scripted run asking for it)
+// message boxes are written to standard error and take their first button.
+void installAutomaticAnswers()
+{
+  const QString platform = QGuiApplication::platformName();
+  if (qEnvironmentVariableIsEmpty("MORVALEN_ANSWER_MESSAGE_BOXES") && platform != QLatin1String("offscreen") &&
+      platform != QLatin1String("minimal"))
+    return;
+  bool ok = false;
+  const int code = qEnvironmentVariableIntValue("MORVALEN_ANSWER_MESSAGE_BOXES", &ok);
+  TolmMessageBox::setAnswerer([code, ok](TolmMessageBox &box) {
+    const QString text = box.windowTitle() + QStringLiteral(": ") + box.text();
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    // The asked button when the box has it, else its first.
+    return ok && code > 1 && box.button(code) ? code : 1;
+  });
+}
+
+void progress(const QString &) {}
+
+QString extensionAfterFirstDot(const QString &file)
+{
+  const QString name = QFileInfo(file).fileName();
+  const int dot = name.indexOf(QLatin1Char('.'));
+  return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+} // namespace
+
+int ideMain(int argc, char **argv, TolmWindow **windowOut)
+{
+  *windowOut = nullptr;
+  // 1, 2: the macro table, the installation one level above bin/.
+  static SystemMacros macros;
+  initInstallDirectories(executablePath().toLocal8Bit().constData(), 1);
+  defineTolmMacros(installDirectory());
+  // 3: the crash handler is not part of this program yet.
+  // 4, 5
+  PunctuationProvider::setPlainPunctuation();
+  qInstallMessageHandler(routeMessage);
+  // 6
+  static TolmApplication *application = new TolmApplication(argc, argv);
+  installAutomaticAnswers();
+  // 7: the first pass; its errors end the program.
+  static std::ostringstream errorText;
+  static ErrorChannel channel("sarnel", errorText);
+  static SarnelArgParse options(channel);
+  options.parse(argc - 1, argv + 1, 0);
+  if (channel.errorCount > 0) {
+    const QString text = QString::fromLocal8Bit(errorText.str().c_str()).trimmed();
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    TolmMessageBox::run(TolmMessageBox::Critical, nullptr, QStringLiteral("Command Line Error"),
+                        QStringLiteral("Command Line Error"), text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")), 1);
+    std::exit(1);
+  }
+  openLog();
+  // 8
+  for (Qt::UIEffect effect : {Qt::UI_General, Qt::UI_AnimateMenu, Qt::UI_FadeMenu, Qt::UI_AnimateCombo,
+                              Qt::UI_AnimateTooltip, Qt::UI_FadeTooltip})
+    QApplication::setEffectEnabled(effect, false);
+  // 9: the GUI description.
+  static GUIBuilder *builder = new GUIBuilder;
+  const QString description = installDirectory() + QStringLiteral("/bin/tolm.xml");
+  if (!builder->load(description)) {
+    const QString text =
+      QStringLiteral("'tolm.xml' user interface configuration file can't be found or isn't valid XML.");
+    std::fprintf(stderr, "sarnel: error: %s (%s)\n", text.toLocal8Bit().constData(),
+                 description.toLocal8Bit().constData());
+    TolmMessageBox::run(TolmMessageBox::Critical, nullptr, QString::fromUtf8(tolmName()),
+                        QString::fromUtf8(tolmNameShort()) + QStringLiteral(" configuration error"), text, 1);
+    // A failure: nothing after this has run.
+    std::exit(1);
+  }
+  StyleCustomizer::setDefaultSource(builder);
+  // The documentation generator's menu paths come from the same file.
+  loadDocumentationSchemes(description);
+  // 10: the second pass and the settings.
+  options.parse(argc - 1, argv + 1, 1);
+  static EnvironmentSettings *settings =
+    options.host ? new EnvironmentSettings : static_cast<EnvironmentSettings *>(new ARMSarnelEnvironmentSettings);
+  settings->connectSettingChanged([](const QString &key) { builder->environmentSettingChanged(key); });
+  settings->defineSettings();
+  settings->setSaveEnabled(options.saveSettings);
+  for (const auto &pair : options.settingsToSet)
+    settings->setSetting(pair.first, pair.second);
+  // 11: default fonts.
+  auto fillFont = [settings](const char *key, const QFont &font) {
+    EnvironmentPropertyValue *value = settings->option(QString::fromLatin1(key));
+    if (value && value->valueText().isEmpty())
+      value->setValue(font.toString());
+  };
+  const int pointSize = QApplication::font().pointSize();
+  fillFont("Environment/Application Main Font", defaultFont(pointSize));
+  fillFont("Environment/Application Monospace Font", findFixedPitchFont(10));
+  fillFont("Text Editor/Font", findFixedPitchFont(pointSize));
+  // 12: global macros.
+  if (EnvironmentPropertyValue *list = settings->globalMacros())
+    macros.setGlobalMacros(SystemMacros::macrosFromList(list->stringListValue()));
+  // 14: project templates.
+  QString templatesFile = options.templatesFile;
+  if (templatesFile.isEmpty()) {
+    macros.setMacro(QStringLiteral("PROJECT_TEMPLATE_FILE"),
+                    QString::fromLatin1(options.host  ? "host_project_templates"
+                                        : options.gcc ? "gcc_project_templates"
+                                                      : "project_templates"),
+                    QStringLiteral("system project templates filename"));
+    templatesFile = QStringLiteral("$(TolmDir)/targets/$(PROJECT_TEMPLATE_FILE:project_templates).xml;"
+                                   "$(TargetsDir)/*/project_templates*.xml;$(TargetsDir)/*/*/project_templates*.xml");
+  }
+  // 15: the launcher.
+  auto boolSetting = [settings](const char *key, bool fallback) {
+    EnvironmentPropertyValue *value = settings->option(QString::fromLatin1(key));
+    return value ? value->toBool() : fallback;
+  };
+  if (options.launcher && boolSetting("Environment/Launcher Enabled", true) && !options.file.isEmpty()) {
+    const LauncherResult result =
+      runLauncher(options.file, boolSetting("Environment/Launcher Use Latest Installations Only", false));
+    if (result != LauncherResult::GoOn)
+      return 0;
+  }
+  // 16: the single instance (source control is not part of this program yet).
+  if (application->isRunning()) {
+    const bool multiple =
+      boolSetting("Environment/Permit Multiple Tolm Instances", false) || options.permitMultipleInstances;
+    const bool solutionOrNone = options.file.isEmpty() || extensionAfterFirstDot(options.file) == QLatin1String("kqp");
+    if (!(multiple && solutionOrNone)) {
+      application->sendMessage(options.file.isEmpty() ? QString() : QFileInfo(options.file).absoluteFilePath());
+      return 0;
+    }
+  } else {
+    application->initialize();
+  }
+  // 17, 18: icons and style.
+  static TolmIconFactory *icons = new TolmIconFactory;
+  TolmIconFactory::installDefaultFactory(icons);
+  if (!options.noStyle) {
+    EnvironmentPropertyValue *skin = settings->option(QStringLiteral("Environment/General/Skin"));
+    applySkin(skin ? skin->intValue() : 1, QStringList());
+  }
+  TolmDockWindow::setProgressHandler(progress);
+  int status = 0;
+  try {
+    // 20: application fonts.
+    if (EnvironmentPropertyValue *font = settings->option(QStringLiteral("Environment/Application Main Font"))) {
+      QFont f;
+      if (f.fromString(font->valueText()))
+        QApplication::setFont(f);
+    }
+    // 22: the main window.
+    if (options.gcc && options.host) {
+      const QString name = QString::fromUtf8(tolmName()) + QStringLiteral(" (HOST-GCC)");
+      setTolmName(name.left(1023).toUtf8().constData());
+    } else if (options.gcc) {
+      settings->setSetting(QStringLiteral("ARM/Build/Use External GCC"), QStringLiteral("Yes"));
+    }
+    static TolmWindow *window = new TolmWindow(builder, templatesFile);
+    *windowOut = window;
+    window->setWindowTitle(QString::fromUtf8(tolmName()));
+    application->installEventFilter(window);
+    const QString icon = executableDirectory() + QStringLiteral("/TolmIcon.png");
+    if (QFile::exists(icon))
+      window->setWindowIcon(QIcon(icon));
+    // 23: "-D" macros.
+    for (const auto &pair : options.macroDefinitions)
+      macros.setGlobalMacro(pair.first, pair.second);
+    // 24: the dock windows.
+    createDockWindows(window);
+    // 30, 31: menus, tool bars and connections.
+    window->loadGUIConfiguration();
+    window->makeConnections();
+    // 36: the layout.
+    window->hideWindow(qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_output_window"))));
+    window->hideWindow(qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_source_navigator"))));
+    // 40: messages from other instances, then show.
+    QObject::connect(application, &TolmApplication::messageReceived, window, &TolmWindow::handleMessage);
+    window->show();
+    QApplication::sendPostedEvents();
+    window->activateWindow();
+    window->raise();
+    // Start-up timing (the bench) and scripted checks end here once the
+    // frame has been shown and painted.
+    if (!qEnvironmentVariableIsEmpty("MORVALEN_QUIT_WHEN_SHOWN"))
+      QTimer::singleShot(0, application, &QApplication::quit);
+    // 41: the event loop.
+    for (;;) {
+      try {
+        status = QApplication::exec();
+        break;
+      } catch (const HException &e) {
+        if (*e.text())
+          window->displayError(QString::fromUtf8(e.text()));
+      } catch (const TolmCancelException &) {
+      }
+    }
+  } catch (...) {
+    TolmMessageBox::run(TolmMessageBox::Critical, nullptr, QString::fromUtf8(tolmName()),
+                        QStringLiteral("Unrecoverable failure"),
+                        QStringLiteral("Internal error detected. ") + QString::fromUtf8(tolmNameShort()) +
+                          QStringLiteral(" must close."),
+                        1);
+    status = 1;
+  }
+  settings->saveSettings();
+  application->closeInstanceChannel();
+  return status;
+}

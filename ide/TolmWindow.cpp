@@ -1,0 +1,159 @@
+#include "TolmWindow.h"
+
+#include "GUIBuilder.h"
+#include "ProductIdentity.h"
+#include "TolmAction.h"
+#include "TolmDockWindow.h"
+#include "EnvironmentSettings.h"
+#include "TolmMessageBox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+TolmWindow *theWindow = nullptr;
+}
+
+TolmWindow *TolmWindow::instance() { return theWindow; }
+
+TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidget *parent)
+  : QMainWindow(parent), builder_(builder), templatesFile_(templatesFile), fileTypes_(this)
+{
+  theWindow = this;
+  setObjectName(QStringLiteral("TolmWindow"));
+  setWindowTitle(QString::fromUtf8(tolmName()));
+  setDockNestingEnabled(true);
+  auto *centre = new QWidget(this);
+  centre->setObjectName(QStringLiteral("editor-area"));
+  centre->setAutoFillBackground(true);
+  centre->setBackgroundRole(QPalette::Dark);
+  setCentralWidget(centre);
+  statusBar()->showMessage(QStringLiteral("Ready"));
+  resize(1280, 800);
+  createFrameCommands(this);
+}
+
+TolmWindow::~TolmWindow()
+{
+  if (theWindow == this)
+    theWindow = nullptr;
+}
+
+void TolmWindow::loadGUIConfiguration()
+{
+  if (!builder_)
+    return;
+  builder_->populate(menuBar(), QStringLiteral("MainMenuBar"));
+  for (const QString &name : builder_->toolBarNames()) {
+    auto *bar = new TolmToolBar(this, name);
+    builder_->populate(bar, name);
+    addToolBar(Qt::TopToolBarArea, bar);
+    toolBars_.append(bar);
+  }
+}
+
+void TolmWindow::makeConnections()
+{
+  auto connectCommand = [this](const char *name, auto slot) {
+    if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)))) {
+      action->setEnabled(true);
+      connect(action, &QAction::triggered, this, slot);
+    }
+  };
+  connectCommand("FileExit", &QWidget::close);
+  connectCommand("RestoreDefaultWindowSettings", &TolmWindow::restoreDefaultWindowSettingsClicked);
+  connectCommand("RestoreDefaultEnvironmentSettings", &TolmWindow::restoreDefaultEnvironmentSettingsClicked);
+  connectCommand("HelpAbout", [this] {
+    TolmMessageBox::run(TolmMessageBox::Information, this, QString::fromUtf8(tolmName()),
+                        QString::fromUtf8(productName()),
+                        QStringLiteral("Release %1").arg(QString::fromUtf8(longVersionString())), 1);
+  });
+}
+
+void TolmWindow::requestRestart() { restartRequested_ = true; }
+
+void TolmWindow::restart()
+{
+  requestRestart();
+  close();
+}
+
+bool TolmWindow::okToClose(const QString &) { return true; }
+
+namespace {
+
+bool confirmRestore(QWidget *parent, const QString &heading, const QString &what)
+{
+  const QString text = QStringLiteral("<p>All %1 will be reset to their default value.</p><p>This operation cannot be "
+                                      "undone, are you certain you want to continue?</p>")
+                         .arg(what);
+  // Yes, and No as the default and Escape button.
+  return TolmMessageBox::run(TolmMessageBox::Warning, parent, QString::fromUtf8(tolmName()), heading, text,
+                             TolmMessageBox::Yes, TolmMessageBox::No | TolmMessageBox::DefaultButton | TolmMessageBox::EscapeButton) ==
+         TolmMessageBox::Yes;
+}
+
+void informRestart(QWidget *parent)
+{
+  const QString name = QString::fromUtf8(tolmName());
+  TolmMessageBox::run(TolmMessageBox::Warning, parent, name, QStringLiteral("Restarting ") + name,
+                      name + QStringLiteral(" will now restart"), TolmMessageBox::Ok);
+}
+
+} // namespace
+
+void TolmWindow::restoreDefaultWindowSettingsClicked()
+{
+  const QString heading = QStringLiteral("Restoring Default Window Settings");
+  if (!confirmRestore(this, heading, QStringLiteral("window settings")) || !okToClose(heading))
+    return;
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
+    for (const char *pattern : {"Environment/Main Window/*", "Environment/HUD *", "Environment/*/Perspectives/*"})
+      settings->removeSettings(QString::fromLatin1(pattern));
+    settings->invalidateCachedValues();
+    settings->saveSettings();
+  }
+  informRestart(this);
+  restart();
+}
+
+void TolmWindow::restoreDefaultEnvironmentSettingsClicked()
+{
+  const QString heading = QStringLiteral("Restoring Default Environment Options");
+  if (!confirmRestore(this, heading, QStringLiteral("environment options")) || !okToClose(heading))
+    return;
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    settings->restoreDefaults();
+  informRestart(this);
+  restart();
+}
+
+void TolmWindow::displayError(const QString &text)
+{
+  TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmName()), QStringLiteral("Error"), text, 1);
+}
+
+void TolmWindow::showMessage(const QString &text) { statusBar()->showMessage(text); }
+
+void TolmWindow::registerDockWindow(const QString &name, TolmDockWindow *window) { named_.insert(name, window); }
+
+void TolmWindow::hideWindow(TolmDockWindow *window)
+{
+  if (window)
+    window->hide();
+}
+
+void TolmWindow::handleMessage(const QString &message)
+{
+  lastMessage_ = message;
+  if (isMinimized())
+    showNormal();
+  raise();
+  activateWindow();
+  if (!message.isEmpty())
+    showMessage(QStringLiteral("Opening %1").arg(message));
+  emit messageHandled(message);
+}

@@ -1,0 +1,25 @@
+// sarnel: the IDE.
+#include "QTxProcess.h"
+#include "SarnelStartup.h"
+#include "TolmWindow.h"
+
+#include <QStringList>
+
+int main(int argc, char **argv)
+{
+  // The words are kept before Qt sees them: a restart runs exactly these.
+  QStringList words;
+  for (int i = 0; i < argc; ++i)
+    words << QString::fromLocal8Bit(argv[i]);
+  TolmWindow *window = nullptr;
+  const int status = ideMain(argc, argv, &window);
+  if (window && window->isRestartRequested())
+    runProcess(words, false);
+  return status;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps its caches until the process ends; they are not leaks of
+// this program.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+#endif

@@ -1,0 +1,124 @@
+// The IDE's command line: each option in its pass, the errors of pass 0,
+// and the program's answers to a wrong line or a missing GUI description.
+#include "ArgParse.h"
+#include "EnvironmentSettings.h"
+#include "IdeTestSupport.h"
+#include "ProductIdentity.h"
+#include "SarnelArgParse.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+struct Parsed
+{
+  std::ostringstream errors;
+  ErrorChannel channel{"sarnel", errors};
+  SarnelArgParse options{channel};
+  int pass0Errors = 0;
+
+  explicit Parsed(std::vector<const char *> words)
+  {
+    options.parse(int(words.size()), words.data(), 0);
+    pass0Errors = channel.errorCount;
+    options.parse(int(words.size()), words.data(), 1);
+  }
+};
+
+} // namespace
+
+TEST(SarnelArgParse, OptionsTakeEffectInTheirPass)
+{
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  Parsed p({"-save-settings-off", "-set-setting", "A=B", "-set-setting", "A=B=C", "-set-setting", "K==V",
+            "-disable-launcher", "-permit-multiple-tolm-instances", "-rootuserdir", "/tmp/sarnel-root-test",
+            "-packagesdir", "/tmp/pk", "-D", "NAME", "-D", "A=B=C", "-gcc", "-host", "-templatesfile", "t.xml",
+            "-noclang", "-noindex", "-enable-crash-test", "-disable-crash-handler", "-nostyle", "a.kqp", "b.kqp"});
+  EXPECT_EQ(p.pass0Errors, 0) << p.errors.str();
+  EXPECT_FALSE(p.options.saveSettings);
+  ASSERT_EQ(p.options.settingsToSet.size(), 2u);
+  EXPECT_EQ(p.options.settingsToSet[0].first, "A");
+  EXPECT_EQ(p.options.settingsToSet[0].second, "B");
+  // A doubled "=" still sets the setting: empty pieces do not count.
+  EXPECT_EQ(p.options.settingsToSet[1].first, "K");
+  EXPECT_EQ(p.options.settingsToSet[1].second, "V");
+  EXPECT_FALSE(p.options.launcher);
+  EXPECT_TRUE(p.options.permitMultipleInstances);
+  EXPECT_EQ(EnvironmentSettings::rootUserDirectory(), "/tmp/sarnel-root-test");
+  EXPECT_EQ(p.options.packagesDirectory, "/tmp/pk");
+  ASSERT_EQ(p.options.macroDefinitions.size(), 2u);
+  EXPECT_EQ(p.options.macroDefinitions[0].first, "NAME");
+  EXPECT_EQ(p.options.macroDefinitions[0].second, "");
+  EXPECT_EQ(p.options.macroDefinitions[1].first, "A");
+  EXPECT_EQ(p.options.macroDefinitions[1].second, "B=C");
+  EXPECT_TRUE(p.options.gcc);
+  EXPECT_TRUE(p.options.host);
+  EXPECT_EQ(p.options.templatesFile, "t.xml");
+  EXPECT_TRUE(p.options.noClang);
+  EXPECT_TRUE(p.options.noIndex);
+  EXPECT_TRUE(SarnelArgParse::crashTestEnabled());
+  EXPECT_TRUE(p.options.noStyle);
+  // The last positional argument wins, made absolute against the current
+  // directory.
+  EXPECT_EQ(p.options.file, QDir::current().absoluteFilePath("b.kqp"));
+  EnvironmentSettings::setRootUserDirectory(before);
+}
+
+TEST(SarnelArgParse, ErrorsOfThePasses)
+{
+  const struct
+  {
+    std::vector<const char *> words;
+    const char *errors;
+  } table[] = {
+    {{"-x"}, "sarnel: error: unrecognised option -x\n"},
+    {{"-D"}, "sarnel: error: expected argument for option -D\n"},
+    {{"-x", "-y", "file"}, "sarnel: error: unrecognised option -x\nsarnel: error: unrecognised option -y\n"},
+    {{"-gcc", "-set-setting"}, "sarnel: error: expected argument for option -set-setting\n"},
+    {{"-D", "-x"}, ""},  // -x is the macro's name
+  };
+  for (const auto &row : table) {
+    std::ostringstream errors;
+    ErrorChannel channel("sarnel", errors);
+    SarnelArgParse options(channel);
+    options.parse(int(row.words.size()), const_cast<const char **>(row.words.data()), 0);
+    EXPECT_EQ(errors.str(), row.errors) << row.words[0];
+  }
+}
+
+TEST(SarnelProgram, AWrongCommandLineOrAMissingDescriptionFails)
+{
+  testApplication();
+  QTemporaryDir home;
+  ProcessResult r = runProgram(installedProgram("sarnel"), {"-x"}, home.path(), {"QT_QPA_PLATFORM=offscreen"});
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.output.contains("sarnel: error: unrecognised option -x")) << r.output;
+  r = runProgram(installedProgram("sarnel"), {"a", "-D"}, home.path(), {"QT_QPA_PLATFORM=offscreen"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.output.contains("sarnel: error: expected argument for option -D")) << r.output;
+
+  // An installation without its GUI description, or with a broken one.
+  QTemporaryDir install;
+  QDir().mkpath(install.filePath("bin"));
+  ASSERT_TRUE(QFile::copy(installedProgram("sarnel"), install.filePath("bin/sarnel")));
+  QFile::setPermissions(install.filePath("bin/sarnel"), QFile::permissions(installedProgram("sarnel")));
+  r = runProgram(install.filePath("bin/sarnel"), {}, home.path(), {"QT_QPA_PLATFORM=offscreen"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.output.contains("'tolm.xml' user interface configuration file can't be found or isn't valid XML."))
+    << r.output;
+  // The box went through the answer seam, which writes it out.
+  EXPECT_TRUE(r.output.contains(QString(tolmName()) + ": 'tolm.xml' user interface")) << r.output;
+  QFile broken(install.filePath("bin/tolm.xml"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("<tolm><definemenubar name=\"MainMenuBar\"></tolm>");
+  broken.close();
+  r = runProgram(install.filePath("bin/sarnel"), {}, home.path(), {"QT_QPA_PLATFORM=offscreen"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.output.contains("can't be found or isn't valid XML")) << r.output;
+}

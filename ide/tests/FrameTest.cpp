@@ -1,0 +1,290 @@
+// The shipped GUI description read as the IDE reads it, the frame built
+// from it, the single-instance channel between two programs, and the
+// installed sarnel started as a user starts it.
+#include "GUIBuilder.h"
+#include "IdeTestSupport.h"
+#include "ProductIdentity.h"
+#include "TolmAction.h"
+#include "TolmApplication.h"
+#include "TolmDockWindow.h"
+#include "TolmWindow.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+QStringList caught;
+void catchWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+  if (type == QtWarningMsg || type == QtCriticalMsg)
+    caught << text;
+}
+
+} // namespace
+
+TEST(ShippedDescription, BuildsTheFrameWithoutAWarningAndEveryCommandHasItsText)
+{
+  testApplication();
+  GUIBuilder builder;
+  ASSERT_TRUE(builder.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+  caught.clear();
+  QtMessageHandler previous = qInstallMessageHandler(catchWarnings);
+  auto *window = new TolmWindow(&builder, QString());
+  createDockWindows(window);
+  window->loadGUIConfiguration();
+  window->makeConnections();
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(caught.isEmpty()) << caught.join("\n").toStdString();
+
+  // Every command the menus and tool bars hold has a text, and every
+  // command of the frame is placed somewhere.
+  QStringList menus;
+  for (QAction *a : window->menuBar()->actions())
+    menus << a->text().trimmed();
+  EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Search", "&View", "&Project", "&Build", "&Debug", "&Tools",
+                                "&Window", "&Help"}));
+  QStringList untexted;
+  int placed = 0;
+  for (TolmAction *action : window->findChildren<TolmAction *>()) {
+    if (action->associatedObjects().isEmpty())
+      continue;
+    ++placed;
+    if (action->text().isEmpty())
+      untexted << action->objectName();
+  }
+  EXPECT_GT(placed, 100);
+  EXPECT_TRUE(untexted.isEmpty()) << untexted.join(", ").toStdString();
+  EXPECT_EQ(window->toolBars().size(), 3);
+  // The macros of the message texts are expanded.
+  auto *exit = qobject_cast<QAction *>(GUIBuilder::findObject("FileExit"));
+  ASSERT_NE(exit, nullptr);
+  EXPECT_EQ(exit->statusTip(), "Exit Sarnel");
+  EXPECT_TRUE(exit->isEnabled());
+  EXPECT_EQ(exit->shortcut(), QKeySequence("Alt+F4"));
+  // The dock windows and their registered names.
+  EXPECT_NE(window->dockWindow("Project"), nullptr);
+  EXPECT_NE(window->dockWindow("Watch4"), nullptr);
+  EXPECT_NE(window->dockWindow("TraceWindow"), nullptr);
+  EXPECT_EQ(window->findChildren<TolmDockWindow *>().size(), 49);
+  window->show();
+  QTest::qWait(50);
+  window->grab().save(screensDirectory() + "/sarnel-frame-offscreen.png");
+  delete window;
+}
+
+TEST(SingleInstance, ASecondSarnelHandsItsFileToTheFirstAndEnds)
+{
+  testApplication();
+  QTemporaryDir home;
+  QDir().mkpath(home.filePath("run"));
+  QFile::setPermissions(home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", home.filePath("run").toLocal8Bit());
+  // This test process plays the running instance: it listens on the
+  // channel of this user, product and version.
+  QLocalServer::removeServer(TolmApplication::instanceChannelName());
+  auto *server = qobject_cast<TolmApplication *>(QCoreApplication::instance());
+  std::unique_ptr<QLocalServer> listener;
+  QStringList received;
+  // The test application is a plain QApplication: listen as the IDE does.
+  listener.reset(new QLocalServer);
+  listener->setSocketOptions(QLocalServer::UserAccessOption);
+  ASSERT_TRUE(listener->listen(TolmApplication::instanceChannelName()));
+  (void)server;
+  QObject::connect(listener.get(), &QLocalServer::newConnection, [&] {
+    QLocalSocket *socket = listener->nextPendingConnection();
+    QObject::connect(socket, &QLocalSocket::readyRead, [&, socket] {
+      QByteArray data = socket->readAll();
+      if (data.size() >= 4)
+        received << QString::fromUtf8(data.mid(4));
+      socket->disconnectFromServer();
+    });
+  });
+  // Only this user may connect.
+  struct stat info;
+  const QString path = listener->fullServerName();
+  ASSERT_EQ(stat(path.toLocal8Bit().constData(), &info), 0) << path;
+  EXPECT_EQ(info.st_mode & 0077, 0u) << std::oct << info.st_mode;
+
+  QProcess second;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("MORVALEN_ROOT_USER_DIR", home.filePath("user"));
+  env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+  env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+  second.setProcessEnvironment(env);
+  second.setWorkingDirectory(home.path());
+  second.setProcessChannelMode(QProcess::MergedChannels);
+  second.start(installedProgram("sarnel"), {"-disable-launcher", "notes.txt"});
+  ASSERT_TRUE(second.waitForStarted());
+  for (int i = 0; i < 600 && second.state() != QProcess::NotRunning; ++i)
+    QTest::qWait(50);
+  ASSERT_EQ(second.state(), QProcess::NotRunning) << second.readAll().toStdString();
+  EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+  ASSERT_EQ(received.size(), 1);
+  EXPECT_EQ(received[0], QDir(home.path()).absoluteFilePath("notes.txt"));
+  listener->close();
+}
+
+TEST(SingleInstance, TheRunningInstanceTakesTheMessage)
+{
+  testApplication();
+  // The installed program listens; a second one sends its file and ends.
+  QTemporaryDir home;
+  QDir().mkpath(home.filePath("run"));
+  QFile::setPermissions(home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", home.filePath("run").toLocal8Bit());
+  QProcess first;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("MORVALEN_ROOT_USER_DIR", home.filePath("user"));
+  env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+  env.insert("MORVALEN_ANSWER_MESSAGE_BOXES", "1");
+  env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+  first.setProcessEnvironment(env);
+  first.setProcessChannelMode(QProcess::MergedChannels);
+  QLocalServer::removeServer(TolmApplication::instanceChannelName());
+  first.start(installedProgram("sarnel"), {"-disable-launcher"});
+  ASSERT_TRUE(first.waitForStarted());
+  // Wait until it listens.
+  bool listening = false;
+  for (int i = 0; i < 600 && !listening; ++i) {
+    QLocalSocket probe;
+    probe.connectToServer(TolmApplication::instanceChannelName());
+    listening = probe.waitForConnected(100);
+    if (!listening)
+      QTest::qWait(50);
+  }
+  ASSERT_TRUE(listening) << first.readAll().toStdString();
+  // A second program sending its file ends at once with status 0.
+  ProcessResult r = runProgram(installedProgram("sarnel"), {"-disable-launcher", "/tmp/some file.c"}, home.path(),
+                               {"QT_QPA_PLATFORM=offscreen", "MORVALEN_ROOT_USER_DIR=" + home.filePath("user"),
+                                "XDG_CONFIG_HOME=" + home.filePath("config"), "XDG_RUNTIME_DIR=" + home.filePath("run")});
+  EXPECT_TRUE(r.finished);
+  EXPECT_EQ(r.status, 0) << r.output;
+  first.terminate();
+  first.waitForFinished(10000);
+}
+
+TEST(SarnelUnderX, StartsShowsItsFrameAndRestartsWithTheSameWords)
+{
+  testApplication();
+  ASSERT_FALSE(QStandardPaths::findExecutable("xvfb-run").isEmpty()) << "xvfb-run (Debian's xvfb) is needed";
+  ASSERT_FALSE(QStandardPaths::findExecutable("xdotool").isEmpty()) << "xdotool is needed";
+  ASSERT_FALSE(QStandardPaths::findExecutable("import").isEmpty()) << "import (imagemagick) is needed";
+  QTemporaryDir home;
+  const QString picture = screensDirectory() + "/sarnel-frame.png";
+  QFile::remove(picture);
+  const QString marker = QFileInfo(home.path()).fileName();
+  ProcessResult r = runProgram(
+    "xvfb-run", {"-a", "-s", "-screen 0 1400x900x24", QStringLiteral(MORVALEN_TEST_DATA "/sarnel-under-x.sh"),
+                 installedProgram("sarnel"), picture, marker},
+    home.path(), {"QT_QPA_PLATFORM=xcb", "MORVALEN_ROOT_USER_DIR=" + home.filePath("user")}, 120000);
+  ASSERT_TRUE(r.finished) << r.output;
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(QFileInfo(picture).size() > 10000) << r.output;
+  // The restarted program's words are the first one's.
+  QStringList lines = r.output.split('\n');
+  QString first, second;
+  for (int i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].startsWith("first "))
+      first = lines[i + 1].trimmed();
+    if (lines[i].startsWith("second "))
+      second = lines[i + 1].trimmed();
+  }
+  EXPECT_FALSE(first.isEmpty()) << r.output;
+  EXPECT_EQ(first, second) << r.output;
+  EXPECT_TRUE(first.contains("MARKER=" + marker)) << r.output;
+}
+
+TEST(SarnelProgram, DescriptionWarningsGoToStandardErrorAndTheLog)
+{
+  testApplication();
+  QTemporaryDir install, home;
+  QDir().mkpath(install.filePath("bin"));
+  ASSERT_TRUE(QFile::copy(installedProgram("sarnel"), install.filePath("bin/sarnel")));
+  QFile::setPermissions(install.filePath("bin/sarnel"), QFile::permissions(installedProgram("sarnel")));
+  QFile description(install.filePath("bin/tolm.xml"));
+  ASSERT_TRUE(description.open(QIODevice::WriteOnly));
+  description.write("<tolm><definemenubar name=\"MainMenuBar\"><menu caption=\"&amp;File\"><item name=\"FileExit\"/>"
+                    "<oddity/><item name=\"NoSuchCommand\"/></menu></definemenubar></tolm>");
+  description.close();
+  ProcessResult r = runProgram(install.filePath("bin/sarnel"), {"-disable-launcher"}, home.path(),
+                               {"QT_QPA_PLATFORM=offscreen", "MORVALEN_QUIT_WHEN_SHOWN=1"});
+  ASSERT_TRUE(r.finished) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  const QString badTag = "GUIBuilder::iterateAndPopulate(): bad tag name <oddity>";
+  const QString missing = "GUIBuilder::iterateAndPopulate(): object NoSuchCommand isn't in the dictionary.";
+  EXPECT_TRUE(r.output.contains(badTag)) << r.output;
+  EXPECT_TRUE(r.output.contains(missing)) << r.output;
+  QFile log(home.filePath("user/Morvalen for ARM/v3/sarnel.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName();
+  const QString logged = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(logged.contains(badTag)) << logged;
+  EXPECT_TRUE(logged.contains(missing)) << logged;
+}
+
+TEST(SingleInstance, ASolutionStartsASecondInstanceWhenSeveralArePermitted)
+{
+  testApplication();
+  QTemporaryDir home;
+  QDir().mkpath(home.filePath("run"));
+  QFile::setPermissions(home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", home.filePath("run").toLocal8Bit());
+  QLocalServer listener;
+  listener.setSocketOptions(QLocalServer::UserAccessOption);
+  ASSERT_TRUE(listener.listen(TolmApplication::instanceChannelName()));
+  int connections = 0;
+  QObject::connect(&listener, &QLocalServer::newConnection, [&] {
+    if (QLocalSocket *socket = listener.nextPendingConnection()) {
+      // Probes that only look whether an instance runs connect and close.
+      QObject::connect(socket, &QLocalSocket::readyRead, [&connections, socket] {
+        if (!socket->readAll().isEmpty())
+          ++connections;
+      });
+    }
+  });
+  QFile solution(home.filePath("board.rev.kqp"));
+  ASSERT_TRUE(solution.open(QIODevice::WriteOnly));
+  solution.write("<solution Name=\"board\"/>");
+  solution.close();
+  const QStringList env{"QT_QPA_PLATFORM=offscreen", "MORVALEN_QUIT_WHEN_SHOWN=1",
+                        "MORVALEN_ROOT_USER_DIR=" + home.filePath("user"), "XDG_RUNTIME_DIR=" + home.filePath("run")};
+  auto start = [&](const QStringList &arguments) {
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const QString &entry : env)
+      e.insert(entry.section('=', 0, 0), entry.section('=', 1));
+    p.setProcessEnvironment(e);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(installedProgram("sarnel"), arguments);
+    p.waitForStarted();
+    while (p.state() != QProcess::NotRunning)
+      QTest::qWait(20);
+    return p.exitCode();
+  };
+  // A solution with several instances permitted: a new instance starts (and
+  // ends once shown) without sending anything.
+  QFile renamed(home.filePath("board.kqp"));
+  ASSERT_TRUE(QFile::copy(solution.fileName(), renamed.fileName()));
+  EXPECT_EQ(start({"-disable-launcher", "-permit-multiple-tolm-instances", renamed.fileName()}), 0);
+  EXPECT_EQ(connections, 0);
+  // "board.rev.kqp" is no solution to this test (everything after the
+  // first dot counts), so it is handed over.
+  EXPECT_EQ(start({"-disable-launcher", "-permit-multiple-tolm-instances", solution.fileName()}), 0);
+  EXPECT_EQ(connections, 1);
+  // Without the permission a solution is handed over too.
+  EXPECT_EQ(start({"-disable-launcher", renamed.fileName()}), 0);
+  EXPECT_EQ(connections, 2);
+}

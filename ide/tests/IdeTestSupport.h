@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+inline std::ostream &operator<<(std::ostream &os, const QString &text) { return os << text.toStdString(); }
+
+inline QApplication *testApplication()
+{
+  static int argc = 1;
+  static char name[] = "ide_tests";
+  static char *argv[] = {name, nullptr};
+  static QApplication *app = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  return app;
+}
+
+inline QString installedProgram(const char *name)
+{
+  return QStringLiteral(MORVALEN_INSTALL_TREE "/bin/") + QLatin1String(name);
+}
+
+inline QString screensDirectory()
+{
+  const QString dir = QStringLiteral(MORVALEN_BUILD_DIR "/screens");
+  QDir().mkpath(dir);
+  return dir;
+}
+
+struct ProcessResult
+{
+  int status = -1;
+  bool finished = false;
+  QString output; // standard output and error
+};
+
+// Runs a program as a user would, with a private root user directory.
+inline ProcessResult runProgram(const QString &program, const QStringList &arguments, const QString &home,
+                                const QStringList &extraEnvironment = {}, int timeoutMs = 60000)
+{
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", home);
+  env.insert("XDG_CONFIG_HOME", home + "/.config");
+  env.insert("XDG_RUNTIME_DIR", home + "/run");
+  env.insert("MORVALEN_ROOT_USER_DIR", home + "/user");
+  QDir().mkpath(home + "/run");
+  for (const QString &entry : extraEnvironment)
+    env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+  process.setProcessEnvironment(env);
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(program, arguments);
+  ProcessResult result;
+  result.finished = process.waitForFinished(timeoutMs);
+  if (!result.finished) {
+    process.kill();
+    process.waitForFinished();
+  }
+  result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  result.output = QString::fromLocal8Bit(process.readAll());
+  return result;
+}
