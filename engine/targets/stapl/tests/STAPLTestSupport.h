@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace stapltest {
 
 // Three devices, nearest TDI first: IR lengths 4, 5 and 8, each with an
