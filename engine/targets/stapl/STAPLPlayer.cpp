@@ -104,7 +104,7 @@ void STAPLPlayer::reportError(const QString &message, int line)
 {
   errors_++;
   if (log_)
-    log_->processOutput(QStringLiteral("%1(%2): error: %3").arg(path_).arg(line < 0 ? line_ : line).arg(message),
+    log_->processOutput(QStringLiteral("%1(%2): error: %3").arg(path_).arg(line < 0 ? tokenLine_ : line).arg(message),
                         true);
 }
 
@@ -146,7 +146,9 @@ void STAPLPlayer::nextToken()
 {
   using T = STAPLToken;
   tokenText_.clear();
+  previousLine_ = tokenLine_;
   for (;;) {
+    tokenLine_ = line_;
     if (ch_ == 0 || stopped_) {
       token_ = T::EndOfFile;
       return;
@@ -276,10 +278,10 @@ void STAPLPlayer::nextToken()
         token_ = T::Range;
         return;
       }
-      reportError(QStringLiteral("bad character ignored"));
+      reportError(QStringLiteral("bad character ignored"), tokenLine_);
       continue;
     default:
-      reportError(QStringLiteral("bad character ignored"));
+      reportError(QStringLiteral("bad character ignored"), tokenLine_);
       readChar();
       continue;
     }
@@ -317,7 +319,8 @@ bool STAPLPlayer::expect(int code)
 {
   if (accept(code))
     return true;
-  reportError(tokenName(code) + QStringLiteral(" expected"));
+  // A missing ';' belongs to the line it should have ended.
+  reportError(tokenName(code) + QStringLiteral(" expected"), code == STAPLToken::Semicolon ? previousLine_ : -1);
   if (code == STAPLToken::Semicolon)
     skipToSemicolon();
   return false;
@@ -339,7 +342,7 @@ bool STAPLPlayer::enter()
 
 STAPLTree *STAPLPlayer::node(int tag)
 {
-  nodes_.push_back(std::make_unique<STAPLTree>(tag, line_));
+  nodes_.push_back(std::make_unique<STAPLTree>(tag, tokenLine_));
   return nodes_.back().get();
 }
 
@@ -558,7 +561,7 @@ STAPLTree *STAPLPlayer::parseStatement()
   STAPLTree *result = nullptr;
   const int keyword = token_;
   const QString name = tokenText_;
-  const int line = line_;
+  const int line = tokenLine_;
   nextToken();
   switch (keyword) {
   case T::Identifier: {
@@ -569,6 +572,7 @@ STAPLTree *STAPLPlayer::parseStatement()
     }
     STAPLTree *target = node(T::Identifier);
     target->text = name;
+    target->line = line;
     if (token_ == T::LeftBracket)
       target = parseIndex(target);
     result = node(T::Assign);
@@ -776,7 +780,7 @@ STAPLTree *STAPLPlayer::parseDeclaration(int keyword)
 STAPLTree *STAPLPlayer::parseProcedure()
 {
   using T = STAPLToken;
-  nodes_.push_back(std::make_unique<STAPLProcedure>(line_));
+  nodes_.push_back(std::make_unique<STAPLProcedure>(tokenLine_));
   STAPLTree *procedure = nodes_.back().get();
   expect(T::Identifier, procedure->text);
   message(QStringLiteral("Parsing procedure \u2018%1\u2019").arg(procedure->text));
@@ -801,7 +805,7 @@ STAPLTree *STAPLPlayer::parseProcedure()
 STAPLTree *STAPLPlayer::parseDataBlock()
 {
   using T = STAPLToken;
-  nodes_.push_back(std::make_unique<STAPLDataBlock>(line_));
+  nodes_.push_back(std::make_unique<STAPLDataBlock>(tokenLine_));
   STAPLTree *block = nodes_.back().get();
   expect(T::Identifier, block->text);
   message(QStringLiteral("Parsing data block \u2018%1\u2019").arg(block->text));
@@ -855,6 +859,7 @@ STAPLTree *STAPLPlayer::parseScript(const QString &path, const QString &text)
   text_ = text;
   position_ = 0;
   line_ = 1;
+  tokenLine_ = previousLine_ = 1;
   depth_ = 0;
   stopped_ = false;
   root_ = nullptr;
@@ -867,7 +872,7 @@ STAPLTree *STAPLPlayer::parseScript(const QString &path, const QString &text)
   }
   while (token_ != T::EndOfFile && token_ != T::CRC) {
     STAPLTree *item = nullptr;
-    const int line = line_;
+    const int line = tokenLine_;
     if (accept(T::ACTION))
       item = parseAction();
     else if (accept(T::DATA))

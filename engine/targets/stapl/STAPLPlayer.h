@@ -73,7 +73,7 @@ public:
   bool expect(int code, QString &text);
   bool expect(int code);
   QString tokenName(int code) const;
-  // Sends "path(line): error: message"; line -1 is the current line.
+  // Sends "path(line): error: message"; line -1 is the current token's line.
   void reportError(const QString &message, int line = -1);
   // Parses the whole text; returns the root block or null.
   STAPLTree *parseScript(const QString &path, const QString &text);
@@ -153,6 +153,8 @@ private:
   int position_ = 0;
   char16_t ch_ = 0;
   int line_ = 1;
+  int tokenLine_ = 1;    // where the current token starts
+  int previousLine_ = 1; // where the token before it starts
   int token_ = 0;
   int32_t number_ = 0;
   QString tokenText_;
