@@ -4,9 +4,16 @@
 
 using std::size_t;
 
+namespace {
+
+// BYPASS: every instruction bit set.
+uint32_t bypassInstruction(int irLength) { return irLength >= 32 ? 0xFFFFFFFFu : (1u << irLength) - 1; }
+
+} // namespace
+
 SoftwareTAPDevice::SoftwareTAPDevice(int irLength, uint32_t idcode, uint32_t idcodeInstruction)
     : irLength(irLength), idcode(idcode), idcodeInstruction(idcodeInstruction),
-      instruction(idcode ? idcodeInstruction : (1u << irLength) - 1)
+      instruction(idcode ? idcodeInstruction : bypassInstruction(irLength))
 {
 }
 
@@ -67,7 +74,7 @@ bool SoftwareTAPDevice::clock(bool tms, bool tdi)
   if (before == RunTestIdle && state == RunTestIdle)
     idleClocks++;
   if (state == TestLogicReset) {
-    instruction = idcode ? idcodeInstruction : (1u << irLength) - 1;
+    instruction = idcode ? idcodeInstruction : bypassInstruction(irLength);
     if (before != TestLogicReset)
       resets++;
   }

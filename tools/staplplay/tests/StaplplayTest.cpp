@@ -6,9 +6,12 @@
 #include "STAPLDiagnosticParser.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace programtest;
 
@@ -108,4 +111,30 @@ TEST_F(Staplplay, BadInputGivesAMessage)
   r = run(program(), {"-steps", "10000", loop}, QString(), 30000);
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.contains("step limit of 10000 exceeded")) << r.err.toStdString();
+}
+
+TEST_F(Staplplay, InterruptCancelsTheRun)
+{
+  const QString loop = script("loop.stapl", "ACTION A = P;\nPROCEDURE P;\n  PRINT \"looping\";\n  WHILE 1;\n  WEND;\nENDPROC;\n");
+  QProcess p;
+  p.start(program(), {"-steps", "0", loop});
+  ASSERT_TRUE(p.waitForStarted());
+  QByteArray out;
+  while (!out.contains("looping") && p.waitForReadyRead(10000))
+    out += p.readAllStandardOutput();
+  ASSERT_TRUE(out.contains("looping"));
+  ::kill(pid_t(p.processId()), SIGINT);
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_TRUE(p.readAllStandardError().contains("error: Script cancelled"));
+}
+
+TEST_F(Staplplay, WideInstructionRegistersAreModelled)
+{
+  const QString path = script("ir.stapl", "ACTION A = P;\nPROCEDURE P;\n  BOOLEAN ir[32];\n"
+                                          "  IRSCAN 32, $FFFFFFFF, CAPTURE ir[];\n  PRINT ir[];\nENDPROC;\n");
+  const ToolRun r = run(program(), {"-chain", "0:32", path});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("\n$00000001\n")) << r.out.toStdString();
 }
