@@ -33,6 +33,8 @@ const char *const punctuators[] = {";",  "=",  "==", "!=", "<=", ">=", "<", ">",
 
 // Deepest nesting of expressions and statements the parser follows.
 constexpr int maxDepth = 100;
+// Longest bit-vector literal, in bits (arrays hold at most 16384 elements).
+constexpr int maxLiteralBits = 65536;
 
 bool isLetter(char16_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isDigit(char16_t c) { return c >= '0' && c <= '9'; }
@@ -202,12 +204,19 @@ void STAPLPlayer::nextToken()
       // Hexadecimal: the last digit written holds bits 0 to 3.
       std::vector<int> digits;
       readChar();
+      bool tooLong = false;
       for (;;) {
         const int d = hexValue(ch_);
-        if (d >= 0)
-          digits.push_back(d);
-        else if (!isSpace(ch_))
+        if (d < 0 && !isSpace(ch_))
           break;
+        if (d >= 0) {
+          if (digits.size() < size_t(maxLiteralBits / 4)) {
+            digits.push_back(d);
+          } else if (!tooLong) {
+            reportError(QStringLiteral("bit vector too long"), tokenLine_);
+            tooLong = true;
+          }
+        }
         readChar();
       }
       bits_.clear();
@@ -222,8 +231,13 @@ void STAPLPlayer::nextToken()
       // Binary: the first digit written is element 0.
       bits_.clear();
       readChar();
+      bool tooLong = false;
       while (ch_ == '0' || ch_ == '1' || isSpace(ch_)) {
-        if (!isSpace(ch_))
+        if (!isSpace(ch_) && bits_.size() == maxLiteralBits && !tooLong) {
+          reportError(QStringLiteral("bit vector too long"), tokenLine_);
+          tooLong = true;
+        }
+        if (!isSpace(ch_) && bits_.size() < maxLiteralBits)
           bits_.append(ch_ - '0');
         readChar();
       }

@@ -148,6 +148,20 @@ TEST(STAPLDiagnostics, ParsingGoesOnAfterErrorsAndStopsAtOneHundred)
   EXPECT_EQ(marks.front().title(), QStringLiteral("nesting too deep"));
 }
 
+TEST(STAPLDiagnostics, OverlongBitVectorsAreRefusedOnce)
+{
+  for (const QString &literal : {QStringLiteral("$") + QString(20000, 'F'), QStringLiteral("#") + QString(70000, '1')}) {
+    SoftwareTAPChain chain(threeDevices());
+    const ScriptRun r = play(QStringLiteral("ACTION A = P;\nPROCEDURE P;\n  BOOLEAN b[8] = ") + literal +
+                                 QStringLiteral(";\nENDPROC;\n"),
+                             &chain);
+    const QList<Bookmark> marks = diagnostics(r);
+    ASSERT_EQ(marks.size(), 1) << r.lines.join("\n").left(2000).toStdString();
+    EXPECT_EQ(marks[0].title(), QStringLiteral("bit vector too long"));
+    EXPECT_EQ(marks[0].line(), 3);
+  }
+}
+
 TEST(STAPLDiagnostics, TextAfterCrcIsNotRead)
 {
   SoftwareTAPChain chain(threeDevices());
