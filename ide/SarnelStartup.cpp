@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutex>
+#include <QScreen>
 #include <QTimer>
 #include <QTextStream>
 
@@ -241,6 +242,10 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     window->hideWindow(qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_source_navigator"))));
     // 40: messages from other instances, then show.
     QObject::connect(application, &TolmApplication::messageReceived, window, &TolmWindow::handleMessage);
+    // A first start fills the screen; the stored layout comes with the
+    // window settings.
+    if (QScreen *screen = window->screen())
+      window->setGeometry(screen->availableGeometry());
     window->show();
     QApplication::sendPostedEvents();
     window->activateWindow();
