@@ -153,7 +153,7 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
   for (const auto &pair : options.settingsToSet)
     settings->setSetting(pair.first, pair.second);
   // 11: default fonts.
-  auto fillFont = [settings](const char *key, const QFont &font) {
+  auto fillFont = [](const char *key, const QFont &font) {
     EnvironmentPropertyValue *value = settings->option(QString::fromLatin1(key));
     if (value && value->valueText().isEmpty())
       value->setValue(font.toString());
@@ -177,7 +177,7 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
                                    "$(TargetsDir)/*/project_templates*.xml;$(TargetsDir)/*/*/project_templates*.xml");
   }
   // 15: the launcher.
-  auto boolSetting = [settings](const char *key, bool fallback) {
+  auto boolSetting = [](const char *key, bool fallback) {
     EnvironmentPropertyValue *value = settings->option(QString::fromLatin1(key));
     return value ? value->toBool() : fallback;
   };
