@@ -121,7 +121,10 @@ void ClangServer::stopServer(bool politely)
     return;
   if (politely && !dead && !busy) {
     setHandle(data(), indexOffset, indexHandle);
+    timeout = qMin(timeout, int(exitTimeout));
     call(disposeIndex);
+    if (!running)
+      return;
   }
   // The terminate command reaches a live server also when the channel is
   // dead; a server that does not end within the time is killed.
@@ -197,7 +200,9 @@ bool ClangServer::call(uint32_t command)
     return false;
   }
   setWord(data(), commandOffset, terminate);
-  restartsInRow = 0;
+  // A new server that answers only its first command is no recovery.
+  if (command != createIndex)
+    restartsInRow = 0;
   return true;
 }
 
