@@ -295,6 +295,9 @@ void SourceBrowserCParser::topLevel(SourceBrowserContainer *container)
     readNamespace(container);
     break;
   case L::Identifier:
+  case L::Const:
+  case L::Volatile:
+    // A leading qualifier belongs to the type ("const char *p").
     declaration(container);
     staticMark = false;
     break;
@@ -316,15 +319,18 @@ void SourceBrowserCParser::readNamespace(SourceBrowserContainer *container)
   } else {
     n->name = tokenText;
     advance();
+    int strays = 0;
     while (token != '{' && token != L::End) {
-      // A namespace alias or a using-declaration ends at its semicolon.
+      // A namespace alias ends at its semicolon.
       if (token == ';') {
         delete n;
         return;
       }
-      warning(file, startLine + 1, QStringLiteral("Bad namespace identifier"));
+      ++strays;
       advance();
     }
+    for (int i = 0; i < strays; ++i)
+      warning(file, startLine + 1, QStringLiteral("Bad namespace identifier"));
   }
   if (token == '{')
     advance();

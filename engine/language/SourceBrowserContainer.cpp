@@ -52,6 +52,7 @@ void SourceBrowserContainer::addObject(SourceBrowserObject *object)
     auto *f = static_cast<SourceBrowserMethod *>(object);
     functions.append(f);
     functionsBySignature.insert(f->text(0), f);
+    functionsByName.insert(f->name, f);
     break;
   }
   case Variable:
@@ -145,10 +146,19 @@ QList<SourceBrowserMethod *> SourceBrowserContainer::functionsNamed(const QStrin
 
 SourceBrowserMethod *SourceBrowserContainer::findMatchingFunction(const SourceBrowserMethod *function) const
 {
-  for (SourceBrowserMethod *f : functions)
-    if (f->matches(function))
-      return f;
-  return nullptr;
+  // The first in order of addition among those of the name.
+  SourceBrowserMethod *first = nullptr;
+  int firstIndex = -1;
+  for (auto it = functionsByName.constFind(function->name); it != functionsByName.constEnd() && it.key() == function->name;
+       ++it)
+    if (it.value()->matches(function)) {
+      const int index = int(functions.indexOf(it.value()));
+      if (!first || index < firstIndex) {
+        first = it.value();
+        firstIndex = index;
+      }
+    }
+  return first;
 }
 
 void SourceBrowserContainer::removeFunction(SourceBrowserMethod *function)
@@ -156,6 +166,7 @@ void SourceBrowserContainer::removeFunction(SourceBrowserMethod *function)
   if (!functions.contains(function))
     return;
   removeOne(functions, functionsBySignature, function);
+  functionsByName.remove(function->name, function);
   delete function;
 }
 
@@ -203,6 +214,7 @@ void SourceBrowserContainer::clearAll()
   qDeleteAll(functions);
   functions.clear();
   functionsBySignature.clear();
+  functionsByName.clear();
   structs.clear();
   structOrder.clear();
   classes.clear();

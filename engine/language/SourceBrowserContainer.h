@@ -67,6 +67,7 @@ private:
   QMultiHash<QString, SourceBrowserVariable *> typedefs;
   QList<SourceBrowserVariable *> typedefOrder;
   QList<SourceBrowserMethod *> functions;
+  QMultiHash<QString, SourceBrowserMethod *> functionsByName;
   QMultiHash<QString, SourceBrowserMethod *> functionsBySignature;
   QMultiHash<QString, SourceBrowserContainer *> structs;
   QList<SourceBrowserContainer *> structOrder;
