@@ -413,6 +413,36 @@ TEST_P(ClangBridgeTest, CompletionAtAMemberAccessListsTheMembers)
     while (bridge->nextCompletionResult(text, marked, parameters, current, kind))
       filtered << text;
   EXPECT_EQ(filtered, QStringList{QStringLiteral("alpha")});
+
+  // Inside a call's arguments: the parameters, with the one being written.
+  const int callLine = 7;
+  const int callColumn = lines[callLine - 1].indexOf("2)") + 1;
+  const QByteArray calls =
+      runReference(QStringLiteral(LANGUAGE_CLANG),
+                   {QStringLiteral("-fsyntax-only"), QStringLiteral("-Xclang"),
+                    QStringLiteral("-code-completion-at=%1:%2:%3").arg(path).arg(callLine).arg(callColumn), path});
+  QString overload;
+  for (const QByteArray &l : calls.split('\n'))
+    if (l.startsWith("OVERLOAD: "))
+      overload = QString::fromUtf8(l.mid(10));
+  ASSERT_FALSE(overload.isEmpty()) << calls.constData();
+  const QRegularExpression marker(QStringLiteral("<#(.*)#>"));
+  const QString currentText = marker.match(overload).captured(1);
+  QString plain = overload;
+  plain.remove(QRegularExpression(QStringLiteral("\\[#[^#]*#\\]"))).remove(QStringLiteral("<#")).remove(QStringLiteral("#>"));
+  bridge->startCompletion(unit, path, callLine, callColumn, {}, QString(), true, false);
+  for (int i = 0; i < 20000 && bridge->pollCompletion(); ++i)
+    usleep(1000);
+  ASSERT_TRUE(bridge->beginCompletionResults());
+  bool found = false;
+  while (bridge->nextCompletionResult(text, marked, parameters, current, kind))
+    if (current >= 0) {
+      found = true;
+      ASSERT_LT(current, parameters.size());
+      EXPECT_EQ(parameters[current], currentText) << overload.toStdString();
+      EXPECT_EQ(parameters.join(QString()), plain);
+    }
+  EXPECT_TRUE(found);
   bridge->disposeTranslationUnit(unit);
 }
 

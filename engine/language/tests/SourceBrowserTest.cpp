@@ -368,6 +368,42 @@ TEST(CPreviewOutlinerTest, OutlineOfACppFile)
   EXPECT_EQ(members, QStringList({"Uart (void)", "~Uart (void)", "== (const Uart &other)", "port"}));
 }
 
+// Small outlines with one setting on, the rows written as "text [kind] line"
+// with their depth.
+TEST(CPreviewOutlinerTest, GroupingSettings)
+{
+  struct Case
+  {
+    const char *setting;
+    const char *text;
+    QStringList rows;
+  } cases[] = {
+      {"Windows/Outline/Group Includes", "#include <a.h>\nint x;", {"#include <a.h> [10] 0", "x [3] 1"}},
+      {"Windows/Outline/Group Includes", "#include <a.h>\n#include <b.h>\n#include \"c.h\"\n",
+       {"#includes [10] 0", "  #include <a.h> [10] 0", "  #include <b.h> [10] 1", "  #include \"c.h\" [10] 2"}},
+      {"Windows/Outline/Group Top Level Items", "typedef int a;\ntypedef int b;\nint c;",
+       {"File scope typedefs [4] 0", "  a [4] 0", "  b [4] 1", "c [3] 2"}},
+      {"Windows/Outline/Hide Region Prefix", "/*! \\region Drivers */\nint uart;\n/*! \\endregion */\nint after;",
+       {"Drivers [8] 0 open", "  uart [3] 1", "  #endregion [8] 2", "after [3] 3"}},
+      {"Windows/Outline/Group Defines", "#define A 1\n#define B 2\n#undef A\n",
+       {"#defines [9] 0", "  #define A 1 [9] 0", "  #define B 2 [9] 1", "  #undef A [9] 2"}},
+      {"none", "#ifdef DEBUG\nint a;\n#else\nint b;\n#endif\nint c;",
+       {"#ifdef DEBUG [8] 0 open", "  a [3] 1", "#else [8] 2 open", "  b [3] 3", "  #endif [8] 4", "c [3] 5"}},
+      {"none", "// FIXME soon\nint d;", {"FIXME [11] 0", "d [3] 1"}},
+  };
+  for (const Case &c : cases) {
+    const QString setting = QString::fromLatin1(c.setting);
+    CPreviewOutliner outliner([&](const QString &name) { return name == setting; });
+    SourceBrowserContainer root;
+    DocGenSourceBrowserCParser parser(&root, &outliner);
+    parser.setText(QString::fromUtf8(c.text));
+    ASSERT_TRUE(parser.parseFile(QStringLiteral("t.c"), {QStringLiteral("FIXME")}));
+    QStringList rows;
+    dump(outliner.top(), 0, rows);
+    EXPECT_EQ(rows, c.rows) << c.text;
+  }
+}
+
 TEST(SourceBrowserCParserTest, AHugeFileIsReadInOnePassWithoutRunningAway)
 {
   QString text;
