@@ -607,6 +607,7 @@ void SourceBrowserCParser::structureBody(SourceBrowserContainer *s)
   access = SourceBrowserObject::Public;
   while (token != '}' && token != L::End) {
     startLine = line0();
+    bodySkipped = false;
     if (token == L::Struct || token == L::Union)
       dropStructure(structureDeclaration(s));
     else if (token == L::Const || token == L::Volatile || token == L::Identifier)
@@ -615,6 +616,12 @@ void SourceBrowserCParser::structureBody(SourceBrowserContainer *s)
       delete enumeration();
     else
       warning(file, line0() + 1, QStringLiteral("Bad struct declaration"));
+    // A member function's body ends on its own brace, not the structure's.
+    if (bodySkipped) {
+      bodySkipped = false;
+      advance();
+      continue;
+    }
     if (token != '}' && token != L::End)
       advance();
   }
@@ -846,11 +853,30 @@ void SourceBrowserCParser::functionBody(SourceBrowserMethod *f, bool isOperator,
       break;
     }
   }
-  if (token == ':')
-    while (token != '{' && token != L::End)
+  if (token == ':') {
+    // A constructor's initialisers: each a name and a parenthesised or
+    // braced group, which may itself hold braces.
+    advance();
+    for (;;) {
+      while (token != '(' && token != '{' && token != ';' && token != L::End) {
+        if (token == '<')
+          templateArguments();
+        advance();
+      }
+      if (token != '(' && token != '{')
+        break;
+      skipGroup();
       advance();
+      if (token == L::Ellipsis)
+        advance();
+      if (token != ',')
+        break;
+      advance();
+    }
+  }
   if (token == '{') {
     skipGroup();
+    bodySkipped = true;
     f->definitionLine = startLine;
     f->definitionFile = file;
     f->definitionEndLine = line0();

@@ -86,6 +86,7 @@ private:
   bool staticMark = false;
   int startLine = -1;
   int declaratorLine = -1;
+  bool bodySkipped = false;
   QList<Queued> queue;
   QString document;
 };

@@ -180,6 +180,7 @@ QList<Header> headers()
           {"repo/crash.c", repository + "engine/language/tests/fakeclang/crash.c", false},
           {"libstdc++/stl_pair.h", libstdcxx + "bits/stl_pair.h", true},
           {"libstdc++/stl_algobase.h", libstdcxx + "bits/stl_algobase.h", true},
+          {"libstdc++/stl_vector.h", libstdcxx + "bits/stl_vector.h", true},
           {"repo/declarations.cpp", repository + "engine/language/tests/fixtures/declarations.cpp", true},
           {"repo/IndexBlock.h", repository + "engine/language/IndexBlock.h", true}};
 }

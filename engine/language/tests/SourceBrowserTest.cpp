@@ -215,6 +215,23 @@ TEST(SourceBrowserCParserTest, ADestructorIsAFunctionOfItsOwn)
   EXPECT_TRUE(p->warnings.isEmpty()) << p->warnings.join('\n').toStdString();
 }
 
+// Braces inside a constructor's initialisers, and member functions with
+// bodies inside a union, leave the class going on.
+TEST(SourceBrowserCParserTest, InitialisersAndMemberBodiesDoNotEndTheClass)
+{
+  auto p = parse(QStringLiteral("class V {\npublic:\n  V(int a) : b(a, T{}), c{1} { }\n"
+                                "  union U { U() : x() { } int x; };\n  void last();\n};\nint outside;"));
+  SourceBrowserContainer *v = p->root.classNamed(QStringLiteral("V"));
+  ASSERT_NE(v, nullptr);
+  QStringList names;
+  for (SourceBrowserMethod *m : v->functionsList())
+    names << m->name;
+  EXPECT_EQ(names, QStringList({"V", "last"}));
+  EXPECT_EQ(v->declarationEndLine, 5);
+  EXPECT_TRUE(p->root.functionsList().isEmpty());
+  EXPECT_NE(p->root.variable(QStringLiteral("outside")), nullptr);
+}
+
 TEST(SourceBrowserCParserTest, OutOfClassDefinitionsAndWarnings)
 {
   auto p = parse(QStringLiteral("void N::A::f(int a) { }\nclass B { public: void g(int); };\n"
