@@ -3,7 +3,7 @@
 // beside Universal Ctags on the same files.  Run on demand:
 // bench_sourcebrowser [runs]
 
-#include "SourceBrowserCParser.h"
+#include "DocGenSourceBrowserCParser.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "ClangColumnMap.h"
+
 // A libclang cursor by value: kind, extra word and three data words.  Only
 // the kind is read outside libclang; a null cursor is all zero.  The
 // generation tells which run of the index server made the cursor: a cursor
@@ -23,18 +25,6 @@ struct ClangCursor
 
 // A translation unit of the bridge; 0 is none.
 typedef uint64_t ClangTranslationUnit;
-
-// An editor's text handed to libclang in place of the file on disk.  The
-// contents go to libclang as UTF-8; the text is kept so that libclang's byte
-// columns can be turned back into the editor's character columns.
-struct ClangUnsavedFile
-{
-  ClangUnsavedFile() = default;
-  ClangUnsavedFile(const QString &name, const QString &text);
-
-  QByteArray fileName;
-  QByteArray contents;
-};
 
 struct ClangDiagnostic
 {
@@ -61,28 +51,6 @@ struct ClangDeclaration
   int column = 0;
   bool isDefinition = false;
   int cursorKind = 0;
-};
-
-// Turns libclang's 1-based byte columns of UTF-8 text into the 1-based
-// character columns of an editor (UTF-16 code units, as QString counts them)
-// and back.  Texts come from the unsaved files of the last request, else from
-// the file on disk.
-class ClangColumnMap
-{
-public:
-  void setUnsavedFiles(const QList<ClangUnsavedFile> &files);
-  int toCharacterColumn(const QString &fileName, int line, int byteColumn);
-  int toByteColumn(const QString &fileName, int line, int characterColumn);
-  void clear();
-
-private:
-  const QByteArray *lineOf(const QString &fileName, int line);
-  struct FileLines
-  {
-    QList<QByteArray> lines;
-  };
-  QList<QPair<QString, FileLines>> files;
-  QList<QPair<QString, FileLines>> diskFiles;
 };
 
 // The IDE's one road to libclang: in the IDE's own process (ClangDLL) or in

@@ -178,12 +178,15 @@ TEST(IndexServerTest, ABlockOrSemaphoreThatCannotBeOpenedEndsTheServer)
   for (const Case &c : cases) {
     SharedMemory block;
     Semaphore call, ret;
-    if (c.block)
+    if (c.block) {
       ASSERT_TRUE(block.create((stem + "_block").constData(), 4096));
-    if (c.call)
+    }
+    if (c.call) {
       ASSERT_TRUE(call.open((stem + "_call").constData(), 0));
-    if (c.ret)
+    }
+    if (c.ret) {
       ASSERT_TRUE(ret.open((stem + "_ret").constData(), 0));
+    }
     QProcess p;
     p.start(indexProgram(), {QStringLiteral(MORVALEN_LIBCLANG), QString::fromUtf8(stem + "_block"),
                              QString::fromUtf8(stem + "_call"), QString::fromUtf8(stem + "_ret"),

@@ -1,6 +1,6 @@
 #include "ClangTestSupport.h"
 
-#include "SourceBrowserCParser.h"
+#include "DocGenSourceBrowserCParser.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -20,11 +20,6 @@ struct Tag
 uint qHash(const Tag &t, uint seed = 0)
 {
   return ::qHash(t.kind, seed) ^ ::qHash(t.name, seed) ^ uint(t.line);
-}
-
-QString describe(const Tag &t)
-{
-  return t.kind + QLatin1Char(' ') + t.name + QLatin1Char(' ') + QString::number(t.line);
 }
 
 // What Universal Ctags finds at file scope, in the kinds the model keeps.

@@ -1,5 +1,5 @@
 #include "CPreviewOutliner.h"
-#include "SourceBrowserCParser.h"
+#include "DocGenSourceBrowserCParser.h"
 #include "SourceBrowserLexer.h"
 
 #include <QFile>
