@@ -92,8 +92,8 @@ ESContext::~ESContext()
   stack = nullptr;
   for (ESObject *block : blocks)
     delete[] block;
-  for (ESClosure *closure : closures)
-    delete closure;
+  for (ESClosure *block : closureBlocks)
+    delete[] block;
   for (ESCode *code : ownedCodes)
     delete code;
   delete objectClass;
@@ -216,6 +216,8 @@ void ESContext::collectGarbage()
     markObject(f->thisObject, work);
     if (f->value)
       markValue(*f->value, work);
+    for (int i = 0; i < f->valueCount; i++)
+      markValue(f->values[i], work);
     if (f->handlers)
       for (const ESHandler &h : *f->handlers) {
         markObject(h.scope, work);
@@ -248,6 +250,12 @@ void ESContext::collectGarbage()
       o->marked = false;
       continue;
     }
+    // A function object owns its records (its construct record is its call
+    // record or none).
+    if (o->callRecord)
+      releaseClosure(o->callRecord);
+    if (o->constructRecord && o->constructRecord != o->callRecord)
+      releaseClosure(o->constructRecord);
     released += o->release();
     o->nextFree = freeObjects;
     freeObjects = o;
@@ -282,9 +290,30 @@ ESObject *ESContext::newFunctionObject(ESObject *prototype, ESClosure *call, ESC
 
 ESClosure *ESContext::newClosure(int parameterCount, int localCount, ESCode *code, ESObject *scope)
 {
-  ESClosure *c = new ESClosure{parameterCount, localCount, code, scope};
-  closures.push_back(c);
+  if (!freeClosures) {
+    constexpr int perBlock = 64;
+    reserveMemory(perBlock * sizeof(ESClosure));
+    ESClosure *block = new ESClosure[perBlock];
+    closureBlocks.push_back(block);
+    for (int i = 0; i < perBlock; i++) {
+      block[i].nextFree = freeClosures;
+      freeClosures = &block[i];
+    }
+  }
+  ESClosure *c = freeClosures;
+  freeClosures = c->nextFree;
+  *c = ESClosure{parameterCount, localCount, code, scope, nullptr};
+  ++liveClosureCount;
   return c;
+}
+
+void ESContext::releaseClosure(ESClosure *record)
+{
+  record->code = nullptr;
+  record->scope = nullptr;
+  record->nextFree = freeClosures;
+  freeClosures = record;
+  --liveClosureCount;
 }
 
 void ESContext::releaseCode(ESCode *code)

@@ -72,6 +72,9 @@ struct ESFrameRoots
   ESObject *thisObject = nullptr;
   const ESValue *value = nullptr;
   const std::vector<ESHandler> *handlers = nullptr;
+  // Values native code keeps while script code it calls runs.
+  const ESValue *values = nullptr;
+  int valueCount = 0;
 };
 
 // One independent script world: its objects, global object, built-in classes,
@@ -161,8 +164,17 @@ public:
   // The interpreter.
   void run(ESCode *code);
   void callFunction(ESObject *function, ESObject *thisObject, int argc);
+  // Calls a function from C++: no collection while it runs, as the caller
+  // may hold values the collector cannot see.
   ESValue callValue(ESObject *function, ESObject *thisObject, int argc, const ESValue *args);
-  ESObject *construct(ESObject *function, int argc, ESValue *args);
+  // The same for a caller that keeps nothing the collector cannot reach
+  // (what it holds is in HeldValues): the called code may collect unless
+  // native code below the caller holds it off.
+  ESValue callValueCollecting(ESObject *function, ESObject *thisObject, int argc, const ESValue *args);
+  // New with a function: fromScript when the arguments are on the value
+  // stack and the caller is the interpreter, whose script constructor may
+  // then collect.
+  ESObject *construct(ESObject *function, int argc, ESValue *args, bool fromScript = false);
   ESObject *lookupName(ESAtom *name, ESValue &value);
   void assignName(ESAtom *name, const ESValue &value);
   bool deleteName(ESAtom *name);
@@ -223,6 +235,8 @@ public:
   size_t collections() const { return collectionCount; }
   // Objects handed out and not taken back.
   size_t liveObjects() const { return liveObjectCount; }
+  // Call and construct records of functions not taken back.
+  size_t liveClosures() const { return liveClosureCount; }
   // Native code is active: no collection until the matching leave.
   void enterNative() { ++nativeDepth; }
   void leaveNative() { --nativeDepth; }
@@ -241,6 +255,24 @@ public:
     int saved;
   };
   bool collectionDue() const { return collectionWanted && nativeDepth == 0; }
+  // Makes what native code keeps (an object, values) reachable while it
+  // lives, so that script code the native code calls may collect.
+  struct HeldValues
+  {
+    HeldValues(ESContext *c, ESObject *object, const ESValue *values, int count) : c(c)
+    {
+      roots.previous = c->frameRoots;
+      roots.thisObject = object;
+      roots.values = values;
+      roots.valueCount = count;
+      c->frameRoots = &roots;
+    }
+    ~HeldValues() { c->frameRoots = roots.previous; }
+    HeldValues(const HeldValues &) = delete;
+    HeldValues &operator=(const HeldValues &) = delete;
+    ESContext *c;
+    ESFrameRoots roots;
+  };
   ESFrameRoots *frameRoots = nullptr;
 
   // Registers.
@@ -320,6 +352,7 @@ private:
   ESContext &operator=(const ESContext &) = delete;
   void allocateBlock();
   void executeCall(ESObject *function, ESObject *thisObject, int argc, const char *notCallable);
+  ESValue callFromNative(ESObject *function, ESObject *thisObject, int argc, const ESValue *args, bool collecting);
   ESValue typeOf(const ESValue &value);
 
   // Wrapper objects reused as `this` for the engine's own String, Number and
@@ -329,5 +362,10 @@ private:
   friend struct ScratchWrapper;
   std::vector<ESObject *> blocks;
   std::vector<ESCode *> ownedCodes;
-  std::vector<ESClosure *> closures;
+  // Call and construct records, made in blocks and, like objects, taken
+  // back by the collector with the function object that owns them.
+  std::vector<ESClosure *> closureBlocks;
+  ESClosure *freeClosures = nullptr;
+  size_t liveClosureCount = 0;
+  void releaseClosure(ESClosure *record);
 };

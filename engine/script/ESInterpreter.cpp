@@ -356,14 +356,36 @@ void ESContext::executeCall(ESObject *f, ESObject *thisObj, int argc, const char
 
 ESValue ESContext::callValue(ESObject *f, ESObject *thisObj, int argc, const ESValue *args)
 {
+  return callFromNative(f, thisObj, argc, args, false);
+}
+
+ESValue ESContext::callValueCollecting(ESObject *f, ESObject *thisObj, int argc, const ESValue *args)
+{
+  return callFromNative(f, thisObj, argc, args, true);
+}
+
+ESValue ESContext::callFromNative(ESObject *f, ESObject *thisObj, int argc, const ESValue *args, bool collecting)
+{
   if (stackTop + argc + 1 > stackCapacity)
     stackOverflow();
   const int savedTop = stackTop;
+  // The saved accumulator and the arguments are on the stack, the function
+  // in its call's roots and this in the this register while the call runs.
   push(accumulator);
   for (int i = 0; i < argc; i++)
     push(args[i]);
-  // The C++ caller may hold values the collector cannot see.
-  NativeGuard native(this);
+  if (!collecting)
+    enterNative();
+  struct Leave
+  {
+    ESContext *c;
+    bool native;
+    ~Leave()
+    {
+      if (native)
+        c->leaveNative();
+    }
+  } leave{this, !collecting};
   try {
     callFunction(f, thisObj, argc);
   } catch (const std::bad_alloc &) {
@@ -381,7 +403,7 @@ ESValue ESContext::callValue(ESObject *f, ESObject *thisObj, int argc, const ESV
   return result;
 }
 
-ESObject *ESContext::construct(ESObject *f, int argc, ESValue *args)
+ESObject *ESContext::construct(ESObject *f, int argc, ESValue *args, bool fromScript)
 {
   ESObject *result;
   if (f->esClass && f->methodIndex >= 0) {
@@ -391,7 +413,10 @@ ESObject *ESContext::construct(ESObject *f, int argc, ESValue *args)
     ESValue p = f->esClass->get(this, f, esAtoms().prototype);
     ESObject *prototype = p.isObject() ? p.object : objectPrototype;
     ESObject *object = newObject(prototype, objectClass);
-    ESValue r = callValue(f, object, argc, args);
+    // Called by the interpreter, the new object is the call's this and the
+    // function is in its roots: a script constructor may collect like any
+    // script function.
+    ESValue r = fromScript ? callValueCollecting(f, object, argc, args) : callValue(f, object, argc, args);
     result = r.isObject() ? r.object : object;
   }
   if (!result)
@@ -578,7 +603,7 @@ void ESContext::run(ESCode *code)
             tooManyArguments();
           ESObject *f = acc.object;
           int base = stackTop - n;
-          ESObject *o = construct(f, n, &stack[base]);
+          ESObject *o = construct(f, n, &stack[base], true);
           popTo(base);
           acc = ESValue::fromObject(o);
           pc += op == OP_NEWA ? 3 : 1;
