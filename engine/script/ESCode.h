@@ -79,6 +79,8 @@ public:
   // CLOSURE operand.  Owned by the context that compiled them.
   std::vector<ESCode *> functions;
   std::shared_ptr<ESSource> source;
+  // Reached in the collector's current marking.
+  bool marked = false;
 
 private:
   std::unordered_map<const ESAtom *, int> atomIndex;

@@ -210,7 +210,18 @@ void ESContext::collectGarbage()
     markObject(o, work);
   for (const auto &p : pins)
     markObject(p.first, work);
+  // Codes: the running ones, those of live functions, and the codes of the
+  // function literals in them.
+  std::vector<ESCode *> codes;
+  auto markCode = [&codes](ESCode *code) {
+    if (code && !code->marked) {
+      code->marked = true;
+      codes.push_back(code);
+    }
+  };
+  markCode(currentCode);
   for (const ESFrameRoots *f = frameRoots; f; f = f->previous) {
+    markCode(f->code);
     markObject(f->function, work);
     markObject(f->scope, work);
     markObject(f->thisObject, work);
@@ -231,15 +242,35 @@ void ESContext::collectGarbage()
     work.pop_back();
     markObject(o->prototype, work);
     markValue(o->value, work);
-    if (o->callRecord)
+    if (o->callRecord) {
       markObject(o->callRecord->scope, work);
-    if (o->constructRecord)
+      markCode(o->callRecord->code);
+    }
+    if (o->constructRecord) {
       markObject(o->constructRecord->scope, work);
+      markCode(o->constructRecord->code);
+    }
     for (const ESProperty &p : o->properties)
       markValue(p.value, work);
     for (const ESValue &v : o->elements)
       markValue(v, work);
   }
+
+  for (size_t i = 0; i < codes.size(); i++)
+    for (ESCode *inner : codes[i]->functions)
+      markCode(inner);
+  // The codes no function and no running code can reach are deleted (the
+  // running program of an evaluation is the evaluation's own).
+  size_t kept = 0;
+  for (ESCode *code : ownedCodes) {
+    if (code->marked)
+      ownedCodes[kept++] = code;
+    else
+      delete code;
+  }
+  ownedCodes.resize(kept);
+  for (ESCode *code : codes)
+    code->marked = false;
 
   // The rest goes back to the free list.
   size_t released = 0;
@@ -452,6 +483,7 @@ ESEvalResult ESContext::evaluate(const QString &name, const QString &source)
   roots.previous = frameRoots;
   roots.scope = savedScope;
   roots.thisObject = savedThis;
+  roots.code = savedCode;
   roots.value = &savedAccumulator;
   frameRoots = &roots;
   auto restore = [&]() {

@@ -70,6 +70,7 @@ struct ESFrameRoots
   ESObject *function = nullptr;
   ESObject *scope = nullptr;
   ESObject *thisObject = nullptr;
+  ESCode *code = nullptr;
   const ESValue *value = nullptr;
   const std::vector<ESHandler> *handlers = nullptr;
   // Values native code keeps while script code it calls runs.
@@ -237,6 +238,8 @@ public:
   size_t liveObjects() const { return liveObjectCount; }
   // Call and construct records of functions not taken back.
   size_t liveClosures() const { return liveClosureCount; }
+  // Codes of functions the context holds.
+  size_t liveCodes() const { return ownedCodes.size(); }
   // Native code is active: no collection until the matching leave.
   void enterNative() { ++nativeDepth; }
   void leaveNative() { --nativeDepth; }

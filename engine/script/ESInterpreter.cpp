@@ -250,7 +250,7 @@ struct FrameGuard
   int base;
   int argc;
   ESCode *code;
-  // The caller's saved scope and this, and the called function, stay
+  // The caller's saved scope, this and code, and the called function, stay
   // reachable while the call runs; a native call holds off the collector.
   ESFrameRoots roots;
   bool native;
@@ -262,6 +262,7 @@ struct FrameGuard
     roots.function = function;
     roots.scope = scope;
     roots.thisObject = thisObject;
+    roots.code = code;
     c->frameRoots = &roots;
     if (native)
       c->enterNative();

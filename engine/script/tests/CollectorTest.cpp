@@ -89,6 +89,14 @@ TEST_F(Collector, ReachableValuesSurviveEveryCollection)
     // A constructor whose new object is only its this.
     QStringLiteral("function Q(v) { var g = [{}]; this.v = {w: v}; var h = {}; } var t = 0;"
                    "for (var i = 0; i < 30; i++) { t += new Q(i).v.w; } t"),
+    // Codes of functions made later by code that is running, by eval and
+    // by the Function constructor.
+    QStringLiteral("var junk = []; for (var i = 0; i < 30; i++) junk[i] = [{}];"
+                   "function outer() { var g = [{}]; return function() { var h = {}; return function() { return 5; }; }; }"
+                   "var k = outer(); junk = null; var g2 = [{}, {}]; (function() { return k()() + 4; })()"),
+    QStringLiteral("var e = eval('(function() { var g = {}; return function() { return 6; }; })'); var x = [{}];"
+                   "var F = new Function('a', 'var g = {}; return function() { return a + 7; };'); var y = [{}];"
+                   "e()() + F(1)()"),
     // Closures kept beside closures dropped: each keeps its own record.
     QStringLiteral("var keep = []; for (var i = 0; i < 200; i++) { var f = function() { return -1; };"
                    "if (i % 10 == 0) keep[keep.length] = (function(j) { return function() { return j; }; })(i); }"
@@ -108,6 +116,7 @@ TEST_F(Collector, RecordsOfCollectedFunctionsAreTakenBack)
   context->setCollectionThreshold(size_t(1) << 20);
   context->collectGarbage();
   const size_t recordsBefore = context->liveClosures();
+  const size_t codesBefore = context->liveCodes();
   const size_t memoryBefore = context->memoryInUse();
   const QStringList programs = {
     QStringLiteral("var f; for (var i = 0; i < 300000; i++) { f = function() { return i; }; } f()"),
@@ -122,6 +131,9 @@ TEST_F(Collector, RecordsOfCollectedFunctionsAreTakenBack)
     context->collectGarbage();
     // The global f and the records of the built-in functions.
     EXPECT_LE(context->liveClosures(), recordsBefore + 1) << program.toStdString();
+    // And the code of f: those compiled by eval and Function go with their
+    // functions.
+    EXPECT_LE(context->liveCodes(), codesBefore + 1) << program.toStdString();
   });
   // Records and objects reused: the context's memory holds about one
   // collection's worth, not 300,000 records.
