@@ -85,7 +85,8 @@ class ESContext
 public:
   ESContext();
   virtual ~ESContext();
-  // Polled before every instruction; false stops the running code.
+  // Polled before every instruction; false stops the running code.  (The
+  // interpreter asks only derived contexts: this one always answers true.)
   virtual bool keepRunning();
 
   static ESContext *createGlobals(ESContext *context = nullptr);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <typeinfo>
 
 namespace {
 
@@ -534,10 +535,14 @@ void ESContext::run(ESCode *code)
 #define OPERAND(k) ((int(bytes[pc + 1 + 2 * (k)]) << 8) | bytes[pc + 2 + 2 * (k)])
 #define OBJECT_OF(v) (((v).tag == ES_OBJECT) ? (v).object : (toObject(this, v), (v).object))
 
+  // A plain context's check always answers true: only a derived context,
+  // which may override it, is asked.
+  const bool polled = typeid(*this) != typeid(ESContext);
+
   for (;;) {
     try {
       for (;;) {
-        if (stopRequested || !keepRunning()) {
+        if (stopRequested || (polled && !keepRunning())) {
           stopRequested = true;
           return;
         }
