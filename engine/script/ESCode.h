@@ -89,6 +89,9 @@ private:
 
 public:
 
+  // About the bytes this code and the codes of its function literals hold.
+  size_t storageBytes() const;
+
   int length() const { return int(code.size()); }
   void appendByte(uint8_t byte, int line)
   {

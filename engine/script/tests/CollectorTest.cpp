@@ -141,6 +141,20 @@ TEST_F(Collector, RecordsOfCollectedFunctionsAreTakenBack)
   EXPECT_LT(context->memoryInUse(), memoryBefore + (size_t(4) << 20));
 }
 
+// Compiled code counts towards the next collection like the objects made:
+// a loop of evals that makes few objects but much code still collects.
+TEST_F(Collector, CompiledCodeCountsTowardsCollections)
+{
+  context->setCollectionThreshold(size_t(1) << 20);
+  context->collectGarbage();
+  const size_t before = context->collections();
+  QString body;
+  for (int i = 0; i < 20000; i++)
+    body += QStringLiteral("x = x + %1;\n").arg(i);
+  expectNodeTexts({QStringLiteral("var x = 0; function big() {\n%1} big(); x").arg(body)},
+                  [&](const QString &) { EXPECT_GT(context->collections(), before); });
+}
+
 // Script code that native code calls collects too when the native code
 // keeps its values where the collector sees them: a script constructor and a
 // sort comparator making much garbage run in a budget smaller than it.
