@@ -121,10 +121,13 @@ bool ESContext::keepRunning()
 
 void ESContext::allocateBlock()
 {
-  reserveMemory(64 * sizeof(ESObject));
-  ESObject *block = new ESObject[64];
+  // Counted in the budget here; towards the next collection as each object
+  // is handed out (newObject), so a new block does not count twice.
+  checkMemory(objectsPerBlock * sizeof(ESObject));
+  ownBytes += objectsPerBlock * sizeof(ESObject);
+  ESObject *block = new ESObject[objectsPerBlock];
   blocks.push_back(block);
-  for (int i = 0; i < 64; i++) {
+  for (int i = 0; i < objectsPerBlock; i++) {
     block[i].nextFree = freeObjects;
     freeObjects = &block[i];
     block[i].nextAllocated = allObjects;
@@ -167,7 +170,8 @@ void ESContext::unpin(ESObject *object)
     }
 }
 
-void ESContext::markObject(ESObject *object, std::vector<ESObject *> &work)
+namespace {
+inline void markInto(ESObject *object, std::vector<ESObject *> &work)
 {
   if (object && !object->marked) {
     object->marked = true;
@@ -175,10 +179,21 @@ void ESContext::markObject(ESObject *object, std::vector<ESObject *> &work)
   }
 }
 
-void ESContext::markValue(const ESValue &value, std::vector<ESObject *> &work)
+inline void markValueInto(const ESValue &value, std::vector<ESObject *> &work)
 {
   if (value.tag == ES_OBJECT)
-    markObject(value.object, work);
+    markInto(value.object, work);
+}
+} // namespace
+
+void ESContext::markObject(ESObject *object, std::vector<ESObject *> &work)
+{
+  markInto(object, work);
+}
+
+void ESContext::markValue(const ESValue &value, std::vector<ESObject *> &work)
+{
+  markValueInto(value, work);
 }
 
 void ESContext::collectGarbage()
@@ -240,8 +255,8 @@ void ESContext::collectGarbage()
   while (!work.empty()) {
     ESObject *o = work.back();
     work.pop_back();
-    markObject(o->prototype, work);
-    markValue(o->value, work);
+    markInto(o->prototype, work);
+    markValueInto(o->value, work);
     if (o->callRecord) {
       markObject(o->callRecord->scope, work);
       markCode(o->callRecord->code);
@@ -251,9 +266,9 @@ void ESContext::collectGarbage()
       markCode(o->constructRecord->code);
     }
     for (const ESProperty &p : o->properties)
-      markValue(p.value, work);
+      markValueInto(p.value, work);
     for (const ESValue &v : o->elements)
-      markValue(v, work);
+      markValueInto(v, work);
   }
 
   for (size_t i = 0; i < codes.size(); i++)
@@ -272,26 +287,28 @@ void ESContext::collectGarbage()
   for (ESCode *code : codes)
     code->marked = false;
 
-  // The rest goes back to the free list.
+  // The rest goes back to the free list (the blocks are walked in address
+  // order, which keeps the walk in step with the memory).
   size_t released = 0;
-  for (ESObject *o = allObjects; o; o = o->nextAllocated) {
-    if (!o->inUse)
-      continue;
-    if (o->marked) {
-      o->marked = false;
-      continue;
+  for (ESObject *block : blocks)
+    for (ESObject *o = block, *end = block + objectsPerBlock; o != end; ++o) {
+      if (!o->inUse)
+        continue;
+      if (o->marked) {
+        o->marked = false;
+        continue;
+      }
+      // A function object owns its records (its construct record is its call
+      // record or none).
+      if (o->callRecord)
+        releaseClosure(o->callRecord);
+      if (o->constructRecord && o->constructRecord != o->callRecord)
+        releaseClosure(o->constructRecord);
+      released += o->release();
+      o->nextFree = freeObjects;
+      freeObjects = o;
+      --liveObjectCount;
     }
-    // A function object owns its records (its construct record is its call
-    // record or none).
-    if (o->callRecord)
-      releaseClosure(o->callRecord);
-    if (o->constructRecord && o->constructRecord != o->callRecord)
-      releaseClosure(o->constructRecord);
-    released += o->release();
-    o->nextFree = freeObjects;
-    freeObjects = o;
-    --liveObjectCount;
-  }
   ownBytes -= std::min(released, ownBytes);
   // The next collection after as much again as is in use, at least the
   // minimum: the work of a collection stays in proportion to what it frees.

@@ -355,6 +355,7 @@ private:
   ESContext(const ESContext &) = delete;
   ESContext &operator=(const ESContext &) = delete;
   void allocateBlock();
+  static constexpr int objectsPerBlock = 64;
   void executeCall(ESObject *function, ESObject *thisObject, int argc, const char *notCallable);
   ESValue callFromNative(ESObject *function, ESObject *thisObject, int argc, const ESValue *args, bool collecting);
   ESValue typeOf(const ESValue &value);
