@@ -195,14 +195,44 @@ public:
   {
     // VLDR and VSTR of one S register: no write-back, the address word
     // aligned by its making.
-    if (unconditional || coprocessor != 10 || !p || w)
+    if (unconditional || (coprocessor != 10 && coprocessor != 11))
       return general();
-    return set(D::floatTransfer, 0, rn, 0, l ? 2 : 3, u, ((crd & 15) << 1) | (n & 1) | (imm8 << 8));
+    if (coprocessor == 10 && p && !w)
+      return set(D::floatTransfer, 0, rn, 0, l ? 2 : 3, u, ((crd & 15) << 1) | (n & 1) | (imm8 << 8));
+    // The multiple forms and a double's VLDR and VSTR: those the unit takes
+    // (at least one register, none past the last), on a base other than PC
+    // (written back unless VLDR or VSTR).
+    const bool multiple = (!p && u) || (p && !u && w);
+    if (!multiple && (!p || w))
+      return general();
+    const bool dp = coprocessor == 11;
+    const uint32_t count = multiple ? (dp ? imm8 / 2 : imm8) : 1;
+    const uint32_t start = dp ? ((n & 1) << 4) | (crd & 15) : ((crd & 15) << 1) | (n & 1);
+    if (rn == 15 || count == 0 || start + count > 32)
+      return general();
+    const uint32_t words = dp ? 2 * count : count;
+    return set(D::floatMultiple, dp ? 2 * start : start, rn, 0, (u << 3) | (p << 2) | (w << 1) | (l ? 1 : 0),
+               dp ? 1 : 0, words | ((imm8 & 0xFF) << 8));
   }
   U coprocessorTransferTwo(U, U, U, U, U, U, U) override { return general(); }
-  U coprocessorDataOperation(U, U, U, U, U, U, U) override { return general(); }
+  U coprocessorDataOperation(U unconditional, U opc1, U crn, U crd, U coprocessor, U opc2, U crm) override
+  {
+    // The unit's data processing, with its register indices.
+    if (unconditional || (coprocessor != 10 && coprocessor != 11))
+      return general();
+    const uint32_t opcode = (((opc1 >> 3) & 1) << 3) | ((opc1 & 3) << 1) | ((opc2 >> 1) & 1);
+    const auto index = [&](uint32_t field, uint32_t extra) {
+      return coprocessor == 10 ? ((field & 15) << 1) | (extra & 1) : ((extra & 1) << 4) | (field & 15);
+    };
+    return set(D::floatOperation, index(crd, opc1 >> 2), index(crn, opc2 >> 2), index(crm, opc2), opcode,
+               coprocessor, 0);
+  }
   U coprocessorTransfer(U unconditional, U opc1, U l, U crn, U rt, U coprocessor, U opc2, U crm) override
   {
+    // VMSR FPSCR, VMRS from FPSCR to r0-r12 or to APSR_nzcv.
+    if (!unconditional && coprocessor == 10 && opc1 == 7 && crn == 1 && !opc2 && !crm &&
+        (rt < 13 || (rt == 15 && l)))
+      return set(D::floatTransfer, rt == 15 ? 0 : rt, 0, 0, !l ? 4 : rt == 15 ? 6 : 5, 0, 0);
     // VMOV between a core register (r0-r12) and an S register.
     if (unconditional || coprocessor != 10 || opc1 || (opc2 & 3) || crm || rt >= 13)
       return general();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <xmmintrin.h>
@@ -140,13 +141,14 @@ public:
 #endif
   }
 
-private:
 #if MORVALEN_VFP_MXCSR
   static uint32_t roundingBits(uint32_t mode)
   {
     static const uint32_t bits[4] = {0x0000u, 0x4000u, 0x2000u, 0x6000u};
     return bits[mode & 3];
   }
+
+private:
   uint32_t saved;
 #else
   std::fenv_t saved;
@@ -279,9 +281,9 @@ public:
   typedef typename Format::F F;
   typedef typename Format::B B;
 
-  explicit FPUnit(uint32_t fpscr)
-      : host(fpscr), fz((fpscr & VFPSimulator::fpscrFZ) != 0), dn((fpscr & fpscrDN) != 0),
-        mode((fpscr >> VFPSimulator::fpscrRoundingShift) & 3)
+  explicit FPUnit(uint32_t fpscr_)
+      : fpscr(fpscr_), fz((fpscr_ & VFPSimulator::fpscrFZ) != 0), dn((fpscr_ & fpscrDN) != 0),
+        mode((fpscr_ >> VFPSimulator::fpscrRoundingShift) & 3)
   {
   }
 
@@ -375,10 +377,58 @@ private:
     }
     return computed(op, a, b, 0);
   }
+  // The host's environment for the operations (set up at the first that
+  // needs it, restored when the unit goes); the flags cleared.
+  void engage()
+  {
+    if (!host)
+      host.emplace(fpscr);
+    else
+      HostOperation::clear();
+  }
+  static bool finite(B x) { return (x & Format::infinity) != Format::infinity; }
+  static bool numberOrZero(B x) { return finite(x) && ((x & Format::infinity) || !(x & ~Format::sign)); }
+#if MORVALEN_VFP_MXCSR
+  // The common case without touching the host's rounding mode: the host
+  // already rounds as FPSCR says (no flush, no denormals-are-zero), the
+  // operands are zeros or normal numbers, and the result is a normal number
+  // at least twice the smallest (so that nothing but inexact can be raised
+  // and nothing is tiny: the result is the one computed() gives).  Inexact
+  // is read from the host when its flag was clear, and the flag cleared
+  // again; when it was set, FPSCR must have IXC already.
+  bool quick(Arith op, B a, B b, B c, B &r)
+  {
+    const uint32_t csr = _mm_getcsr();
+    if ((csr & 0xE040u) != HostOperation::roundingBits(mode))
+      return false;
+    const bool hostInexact = (csr & 0x20u) != 0;
+    if (hostInexact && !(fpscr & VFPSimulator::fpscrIXC))
+      return false;
+    if (!numberOrZero(a) || (op != Sqrt && !numberOrZero(b)) || (op == Fma && !numberOrZero(c)))
+      return false;
+    r = Format::bits(hostValue<F>(op, Format::value(a), Format::value(b), Format::value(c)));
+    const B exponent = r & Format::infinity;
+    const bool ok = exponent != Format::infinity && exponent > Format::minNormal;
+    if (!hostInexact) {
+      const uint32_t after = _mm_getcsr();
+      if (after != csr) {
+        if (ok)
+          flags |= VFPSimulator::fpscrIXC;
+        _mm_setcsr(csr);
+      }
+    }
+    return ok;
+  }
+#endif
   // The host's rounded result of op on operands that are numbers.
   B computed(Arith op, B a, B b, B c)
   {
-    HostOperation::clear();
+#if MORVALEN_VFP_MXCSR
+    B quickResult;
+    if (!host && quick(op, a, b, c, quickResult))
+      return quickResult;
+#endif
+    engage();
     const F x = Format::value(a), y = Format::value(b), z = Format::value(c);
     const B r = Format::bits(hostValue<F>(op, x, y, z));
     uint32_t raised = HostOperation::raised() & ~VFPSimulator::fpscrUFC;
@@ -391,7 +441,7 @@ private:
   }
   template <typename To> typename To::B convertedValue(B a)
   {
-    HostOperation::clear();
+    engage();
     typedef typename To::F G;
     const F x = Format::value(a);
     const auto convert = [x] {
@@ -405,7 +455,8 @@ private:
   }
 
 private:
-  HostOperation host;
+  uint32_t fpscr;
+  std::optional<HostOperation> host;
   bool fz, dn;
   int mode;
 };
