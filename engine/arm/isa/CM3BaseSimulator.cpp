@@ -54,7 +54,7 @@ typedef CM3DecodedInstruction D;
   FULL(loadMultiple) MEMORY(storeMultiple) PURE(multiply32) MEMORY(divide) PURE(countLeadingZeros)                \
   PURE(extend32) PURE(bitField) PURE(ifThen) PURE(reverse) PURE(multiplyLong) PURE(shiftRegister) \
   MEMORY(transferDual) PURE(multiplyHalfwords) MEMORY(floatTransfer)  \
-  MEMORY(floatOperation) MEMORY(floatMultiple)
+  MEMORY(floatOperation) MEMORY(floatMultiple) PURE(mediaOperation)
 
 // The operations with handlers for each x, in the order of the dispatch
 // values from shiftImmediateBy on.
@@ -700,6 +700,10 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     }
     break;
   }
+  case D::mediaOperation:
+    // (Q and GE are kept in the status word while blocks run.)
+    callingOut([&]() { mediaOperation(dx, d.imm); });
+    break;
   case D::transferDual: {
     // As the decoder's step: the write-back first, then the two words.
     base = r[d.rn];
@@ -1360,6 +1364,33 @@ uint32_t CM3BaseSimulator::compiledFloatOperation(void *machine, uint32_t packed
                                         (packed >> 16) & 0xFF, packed >> 24) != 0;
 }
 
+void CM3BaseSimulator::mediaOperation(uint32_t hook, uint32_t packed)
+{
+  const auto a = [packed](uint32_t k) { return (packed >> (5 * k)) & 31; };
+  switch (hook) {
+  case 0: signedMultiplyAccumulateWordHalfword(a(0), a(1), a(2), a(3), a(4)); break;
+  case 1: signedMultiplyWordHalfword(a(0), a(1), a(2), a(3)); break;
+  case 2: signedMultiplyAccumulateLongHalfwords(a(0), a(1), a(2), a(3), a(4), a(5)); break;
+  case 3: signedMultiplyAccumulateDual(a(0), a(1), a(2), a(3), a(4)); break;
+  case 4: signedMultiplyAccumulateLongDual(a(0), a(1), a(2), a(3), a(4)); break;
+  case 5: signedMultiplyAddDual(a(0), a(1), a(2), a(3)); break;
+  case 6: signedMultiplySubtractAccumulateDual(a(0), a(1), a(2), a(3), a(4)); break;
+  case 7: signedMultiplySubtractAccumulateLongDual(a(0), a(1), a(2), a(3), a(4)); break;
+  case 8: signedMultiplySubtractDual(a(0), a(1), a(2), a(3)); break;
+  case 9: signedMostSignificantMultiply(a(0), a(1), a(2), a(3)); break;
+  case 10: signedMostSignificantMultiplyAccumulate(a(0), a(1), a(2), a(3), a(4)); break;
+  case 11: signedMostSignificantMultiplySubtract(a(0), a(1), a(2), a(3), a(4)); break;
+  case 12: thumb2SaturateBitField(a(0), a(1), a(2), a(3), a(4)); break;
+  case 13: saturatingArithmetic(a(0), a(1), a(2), a(3)); break;
+  default: parallelAddSubtract(a(0), a(1), a(2), a(3), a(4)); break;
+  }
+}
+
+void CM3BaseSimulator::compiledMediaOperation(void *machine, uint32_t hook, uint32_t packed)
+{
+  static_cast<CM3BaseSimulator *>(machine)->mediaOperation(hook, packed);
+}
+
 uint32_t CM3BaseSimulator::compiledBlocks() const
 {
   return blockCompiler ? blockCompiler->compiledCount() : 0;
@@ -1405,6 +1436,7 @@ bool CM3BaseSimulator::compiledBlocksServe()
       f.fpscr = &fpscr;
       f.floatOperation = &compiledFloatOperation;
     }
+    f.mediaOperation = &compiledMediaOperation;
     blockCompiler.reset(new CM3BlockCompiler(f));
   }
   return true;

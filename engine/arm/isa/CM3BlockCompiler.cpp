@@ -387,6 +387,8 @@ int plainFields(uint32_t operation)
     return 0; // (rd r0-r12; rn may be PC)
   case D::floatMultiple:
     return 2;
+  case D::mediaOperation:
+    return 0; // (r0-r12 only)
   case D::addHigh: case D::moveHigh: case D::compareHigh: case D::loadWordRegister: case D::loadByteRegister:
   case D::loadSignedByteRegister: case D::loadHalfwordRegister: case D::loadSignedHalfwordRegister:
   case D::storeWordRegister: case D::storeByteRegister: case D::storeHalfwordRegister:
@@ -1225,6 +1227,21 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       side(i, E);
       break;
     }
+    case D::mediaOperation:
+      if (!fields.mediaOperation)
+        return false;
+      // (As floatOperation; the call reads and writes r0-r12 and the status
+      // word's Q and GE bits, whose NZCV the deferred flags replace later.)
+      for (int r : {kN, kZ, kC, kV})
+        out.push(r);
+      out.registerForm(0x89, true, kMachine, RDI); // mov rdi, rbp
+      out.moveImmediate(RSI, d.x);
+      out.moveImmediate(RDX, d.imm);
+      out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(fields.mediaOperation));
+      out.registerForm(0xFF, false, 2, RAX); // call rax
+      for (int r : {kV, kC, kZ, kN})
+        out.pop(r);
+      break;
     case D::floatMultiple: {
       if (!floatReady(i))
         return false;

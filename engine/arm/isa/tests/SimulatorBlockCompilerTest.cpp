@@ -381,9 +381,54 @@ struct Generator
     w(0xEC00 | (p << 8) | (u << 7) | (dBit << 6) | (wb << 5) | (l << 4) | 5, tail | imm8);
   }
 
+  // The DSP extension's multiplies (dual, most significant word, word by
+  // halfword, long), SIMD adds and subtracts of every prefix, saturating
+  // arithmetic, SSAT/USAT and their 16-bit forms.
+  void media()
+  {
+    switch (pick(5)) {
+    case 0: {
+      // SMLAD/SMUAD, SMLAW/SMULW, SMLSD/SMUSD, SMMLA/SMMUL, SMMLS (X, top
+      // halfword or rounding)
+      const uint32_t op1 = 2 + pick(5), ra = op1 != 6 && pick(3) == 0 ? 15 : any();
+      w(0xFB00 | (op1 << 4) | any(), (ra << 12) | (any() << 8) | (pick(2) << 4) | any());
+      break;
+    }
+    case 1: {
+      // SMLALxy, SMLALD(X), SMLSLD(X), RdLo and RdHi apart
+      const uint32_t lo = any(), k = pick(3);
+      uint32_t hi = any();
+      while (hi == lo)
+        hi = any();
+      if (k == 0)
+        w(0xFBC0 | any(), (lo << 12) | (hi << 8) | 0x80 | (pick(4) << 4) | any());
+      else
+        w((k == 1 ? 0xFBC0 : 0xFBD0) | any(), (lo << 12) | (hi << 8) | 0xC0 | (pick(2) << 4) | any());
+      break;
+    }
+    case 2: {
+      // S, Q, SH, U, UQ, UH of ADD8, ADD16, ASX, SUB8, SUB16, SAX
+      static const uint32_t kOps[6] = {0, 1, 2, 4, 5, 6};
+      w(0xFA80 | (kOps[pick(6)] << 4) | any(), 0xF000 | (any() << 8) | (kOps[pick(6)] << 4) | any());
+      break;
+    }
+    case 3: w(0xFA80 | any(), 0xF080 | (any() << 8) | (pick(4) << 4) | any()); break; // QADD, QDADD, QSUB, QDSUB
+    default: {
+      // SSAT, USAT (LSL or ASR), SSAT16, USAT16 (ASR form of shift 0)
+      const uint32_t sh = pick(2), imm5 = sh && pick(3) == 0 ? 0 : pick(32);
+      w(0xF300 | (((pick(2) << 2) | sh) << 5) | any(), ((imm5 >> 2) << 12) | (any() << 8) | ((imm5 & 3) << 6) | pick(16));
+      break;
+    }
+    }
+  }
+
   void thirtyTwoBit(int which = -1)
   {
-    switch (which < 0 ? pick(fpu ? 29 : 21) : uint32_t(which)) {
+    switch (which < 0 ? pick(fpu ? (dsp ? 31 : 29) : 21) : uint32_t(which)) {
+    case 29:
+    case 30:
+      media();
+      break;
     case 24:
     case 25:
       floatData(pick(4) != 0 ? pick(16) : 15);
@@ -608,9 +653,9 @@ struct Generator
     h(0xBF00 | (cond << 4) | mask);
     static const int kSixteen[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 17, 18};
     for (uint32_t k = 0; k < count; ++k) {
-      static const int kThirtyTwo[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
+      static const int kThirtyTwo[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 29};
       if (pick(3) == 0)
-        thirtyTwoBit(kThirtyTwo[pick(fpu ? 21 : 16)]);
+        thirtyTwoBit(kThirtyTwo[pick(fpu ? (dsp ? 22 : 21) : 16)]);
       else if (fpu && pick(8) == 0)
         w(pick(2) ? 0xEEF1 : 0xEEE1, (any() << 12) | 0x0A10); // vmrs/vmsr rt, fpscr
       else if (fpu && pick(8) == 0)
