@@ -168,6 +168,8 @@ int CM3BaseSimulator::step()
 
 uint32_t CM3BaseSimulator::run(uint32_t maxSteps)
 {
+  // (The unit's operations need not put the host's flags back each time.)
+  VFPSimulator::HostFlagsScope hostFlags(*this);
   uint32_t count = 0;
   const uint32_t *r = plainRegisters;
   while (count < maxSteps && running) {

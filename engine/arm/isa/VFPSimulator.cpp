@@ -281,8 +281,8 @@ public:
   typedef typename Format::F F;
   typedef typename Format::B B;
 
-  explicit FPUnit(uint32_t fpscr_)
-      : fpscr(fpscr_), fz((fpscr_ & VFPSimulator::fpscrFZ) != 0), dn((fpscr_ & fpscrDN) != 0),
+  explicit FPUnit(uint32_t fpscr_, uint32_t *hostControl_ = nullptr)
+      : fpscr(fpscr_), hostControl(hostControl_), fz((fpscr_ & VFPSimulator::fpscrFZ) != 0), dn((fpscr_ & fpscrDN) != 0),
         mode((fpscr_ >> VFPSimulator::fpscrRoundingShift) & 3)
   {
   }
@@ -395,13 +395,16 @@ private:
   // at least twice the smallest (so that nothing but inexact can be raised
   // and nothing is tiny: the result is the one computed() gives).  Inexact
   // is read from the host when its flag was clear, and the flag cleared
-  // again; when it was set, FPSCR must have IXC already.
+  // again (but within a HostFlagsScope); when it was set, FPSCR must have
+  // IXC already.
   bool quick(Arith op, B a, B b, B c, B &r)
   {
-    const uint32_t csr = _mm_getcsr();
+    const uint32_t csr = hostControl && *hostControl ? *hostControl : _mm_getcsr();
     if ((csr & 0xE040u) != HostOperation::roundingBits(mode))
       return false;
     const bool hostInexact = (csr & 0x20u) != 0;
+    if (hostInexact && hostControl)
+      *hostControl = csr;
     if (hostInexact && !(fpscr & VFPSimulator::fpscrIXC))
       return false;
     if (!numberOrZero(a) || (op != Sqrt && !numberOrZero(b)) || (op == Fma && !numberOrZero(c)))
@@ -411,9 +414,14 @@ private:
     const bool ok = exponent != Format::infinity && exponent > Format::minNormal;
     if (!hostInexact) {
       const uint32_t after = _mm_getcsr();
-      if (after != csr) {
-        if (ok)
-          flags |= VFPSimulator::fpscrIXC;
+      if (ok && (after & 0x20u))
+        flags |= VFPSimulator::fpscrIXC;
+      // (Within a HostFlagsScope the flag may stay: FPSCR.IXC is set by
+      // then, and the next operations need not clear it.)
+      if (hostControl) {
+        if (after & 0x20u)
+          *hostControl = after;
+      } else if (after != csr) {
         _mm_setcsr(csr);
       }
     }
@@ -456,6 +464,9 @@ private:
 
 private:
   uint32_t fpscr;
+  // Within a HostFlagsScope: the unit's record of the host's control and
+  // status register (see VFPSimulator::hostControl).
+  uint32_t *hostControl;
   std::optional<HostOperation> host;
   bool fz, dn;
   int mode;
@@ -468,10 +479,10 @@ private:
 // on its own, negating a NaN's sign with it); false for any other opcode.
 template <typename Format>
 bool arithmeticBits(uint32_t opcode, typename Format::B n, typename Format::B m, typename Format::B d, uint32_t fpscr,
-                    typename Format::B &r, uint32_t &flags)
+                    typename Format::B &r, uint32_t &flags, uint32_t *hostControl)
 {
   typedef FPUnit<Format> U;
-  U u(fpscr);
+  U u(fpscr, hostControl);
   switch (opcode) {
   case 0: r = u.add(d, u.mul(n, m)); break;                 // VMLA
   case 1: r = u.add(d, U::neg(u.mul(n, m))); break;         // VMLS
@@ -498,6 +509,25 @@ VFPSimulator::VFPSimulator()
       transferIndex(0), transferRemaining(0), transferFirstWord(0)
 {
   std::memset(s, 0, sizeof s);
+}
+
+VFPSimulator::HostFlagsScope::HostFlagsScope(VFPSimulator &unit_) : unit(unit_), wasOpen(unit_.hostFlagsFree)
+{
+#if MORVALEN_VFP_MXCSR
+  saved = _mm_getcsr();
+  unit.hostFlagsFree = 1;
+  unit.hostControl = 0;
+#endif
+}
+
+VFPSimulator::HostFlagsScope::~HostFlagsScope()
+{
+#if MORVALEN_VFP_MXCSR
+  if (_mm_getcsr() != saved)
+    _mm_setcsr(saved);
+  unit.hostFlagsFree = wasOpen;
+  unit.hostControl = 0;
+#endif
 }
 
 void VFPSimulator::reset()
@@ -724,12 +754,12 @@ int VFPSimulator::arithmetic(uint32_t opcode, bool dp, uint32_t fd, uint32_t fn,
   uint32_t flags = 0;
   if (dp) {
     uint64_t r;
-    if (!arithmeticBits<DoubleFormat>(opcode, doubleBits(fn), doubleBits(fm), doubleBits(fd), fpscr, r, flags))
+    if (!arithmeticBits<DoubleFormat>(opcode, doubleBits(fn), doubleBits(fm), doubleBits(fd), fpscr, r, flags, hostFlagsFree ? &hostControl : nullptr))
       return 0;
     setDoubleBits(fd, r);
   } else {
     uint32_t r;
-    if (!arithmeticBits<SingleFormat>(opcode, s[fn], s[fm], s[fd], fpscr, r, flags))
+    if (!arithmeticBits<SingleFormat>(opcode, s[fn], s[fm], s[fd], fpscr, r, flags, hostFlagsFree ? &hostControl : nullptr))
       return 0;
     s[fd] = r;
   }
@@ -895,11 +925,11 @@ int VFPSimulator::extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
   case 3: { // VSQRT
     uint32_t flags = 0;
     if (dp) {
-      FPUnit<DoubleFormat> u(fpscr);
+      FPUnit<DoubleFormat> u(fpscr, hostFlagsFree ? &hostControl : nullptr);
       setDoubleBits(fd, u.sqrt(doubleBits(fm)));
       flags = u.flags;
     } else {
-      FPUnit<SingleFormat> u(fpscr);
+      FPUnit<SingleFormat> u(fpscr, hostFlagsFree ? &hostControl : nullptr);
       s[fd] = u.sqrt(s[fm]);
       flags = u.flags;
     }
@@ -945,11 +975,11 @@ int VFPSimulator::extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
   case 15: { // VCVT between single and double precision
     uint32_t flags = 0;
     if (dp) {
-      FPUnit<DoubleFormat> u(fpscr);
+      FPUnit<DoubleFormat> u(fpscr, hostFlagsFree ? &hostControl : nullptr);
       s[doubleToSingleIndex(fd)] = u.convertedTo<SingleFormat>(doubleBits(fm));
       flags = u.flags;
     } else {
-      FPUnit<SingleFormat> u(fpscr);
+      FPUnit<SingleFormat> u(fpscr, hostFlagsFree ? &hostControl : nullptr);
       setDoubleBits(singleToDoubleIndex(fd), u.convertedTo<DoubleFormat>(s[fm]));
       flags = u.flags;
     }
