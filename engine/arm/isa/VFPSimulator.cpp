@@ -393,37 +393,37 @@ private:
   // already rounds as FPSCR says (no flush, no denormals-are-zero), the
   // operands are zeros or normal numbers, and the result is a normal number
   // at least twice the smallest (so that nothing but inexact can be raised
-  // and nothing is tiny: the result is the one computed() gives).  Inexact
-  // is read from the host when its flag was clear, and the flag cleared
-  // again (but within a HostFlagsScope); when it was set, FPSCR must have
-  // IXC already.
+  // and nothing is tiny: the result is the one computed() gives).  Unless
+  // FPSCR has IXC already, inexact is read from the host, whose flag must be
+  // clear before and is cleared again after (within a HostFlagsScope it may
+  // stay once FPSCR has IXC).
   bool quick(Arith op, B a, B b, B c, B &r)
   {
-    const uint32_t csr = hostControl && *hostControl ? *hostControl : _mm_getcsr();
+    // FPSCR.IXC set: inexact changes nothing, and (within a scope) the
+    // host's rounding mode is the one recorded; clear: the host's flag is
+    // read before and after.
+    const bool known = (fpscr & VFPSimulator::fpscrIXC) != 0;
+    const uint32_t csr = known && hostControl && *hostControl ? *hostControl : _mm_getcsr();
     if ((csr & 0xE040u) != HostOperation::roundingBits(mode))
       return false;
-    const bool hostInexact = (csr & 0x20u) != 0;
-    if (hostInexact && hostControl)
-      *hostControl = csr;
-    if (hostInexact && !(fpscr & VFPSimulator::fpscrIXC))
+    if (hostControl)
+      *hostControl = (csr & ~0x3Fu) | 0x80000000u;
+    if (!known && (csr & 0x20u))
       return false;
     if (!numberOrZero(a) || (op != Sqrt && !numberOrZero(b)) || (op == Fma && !numberOrZero(c)))
       return false;
     r = Format::bits(hostValue<F>(op, Format::value(a), Format::value(b), Format::value(c)));
     const B exponent = r & Format::infinity;
     const bool ok = exponent != Format::infinity && exponent > Format::minNormal;
-    if (!hostInexact) {
+    if (!known) {
       const uint32_t after = _mm_getcsr();
-      if (ok && (after & 0x20u))
+      const bool inexact = ok && (after & 0x20u);
+      if (inexact)
         flags |= VFPSimulator::fpscrIXC;
-      // (Within a HostFlagsScope the flag may stay: FPSCR.IXC is set by
-      // then, and the next operations need not clear it.)
-      if (hostControl) {
-        if (after & 0x20u)
-          *hostControl = after;
-      } else if (after != csr) {
+      // (Within a HostFlagsScope the host's flag may stay once FPSCR.IXC
+      // records it: the next operations no longer read it.)
+      if (after != csr && !(hostControl && inexact))
         _mm_setcsr(csr);
-      }
     }
     return ok;
   }
@@ -502,6 +502,58 @@ bool arithmeticBits(uint32_t opcode, typename Format::B n, typename Format::B m,
   flags |= u.flags;
   return true;
 }
+#if MORVALEN_VFP_MXCSR
+// A single-precision arithmetic opcode on the common case of FPUnit's
+// quick(), for each operation it composes: the host (control and status
+// csr) rounds as FPSCR says, FPSCR has IXC already, every operand is a zero
+// or a normal number and every rounded result a normal number at least
+// twice the smallest; then nothing but inexact is raised and the result is
+// the host's.  False (nothing done) otherwise.
+bool quickSingle(uint32_t opcode, uint32_t d, uint32_t n, uint32_t m, uint32_t fpscr, uint32_t csr, uint32_t &r)
+{
+  if (!(fpscr & VFPSimulator::fpscrIXC) ||
+      (csr & 0xE040u) != HostOperation::roundingBits((fpscr >> VFPSimulator::fpscrRoundingShift) & 3))
+    return false;
+  const auto number = [](uint32_t b) {
+    const uint32_t e = b & 0x7F800000u;
+    return e != 0x7F800000u && (e || !(b & 0x7FFFFFFFu));
+  };
+  const auto good = [](float f) {
+    const uint32_t e = floatBits(f) & 0x7F800000u;
+    return e != 0x7F800000u && e > 0x00800000u;
+  };
+  if (!number(n) || !number(m) || (opcode <= 3 || opcode >= 10 ? !number(d) : false))
+    return false;
+  const float x = asFloat(n), y = asFloat(m), a = asFloat(d);
+  // (Through volatile values: each operation rounded on its own, never
+  // contracted into a fused one.)
+  volatile float product = 0.0f, result = 0.0f;
+  switch (opcode) {
+  case 0: case 1: case 2: case 3: {
+    product = x * y;
+    const float p = product;
+    if (!good(p))
+      return false;
+    result = ((opcode & 2) ? -a : a) + ((opcode & 1) ? -p : p);
+    break;
+  }
+  case 4: case 5: result = x * y; break;
+  case 6: result = x + y; break;
+  case 7: result = x - y; break;
+  case 8: result = x / y; break;
+  case 10: result = std::fma(x, y, -a); break;  // VFNMS
+  case 11: result = std::fma(-x, y, -a); break; // VFNMA
+  case 12: result = std::fma(x, y, a); break;   // VFMA
+  case 13: result = std::fma(-x, y, a); break;  // VFMS
+  default: return false;
+  }
+  const float value = result;
+  if (!good(value))
+    return false;
+  r = floatBits(opcode == 5 ? -value : value);
+  return true;
+}
+#endif
 } // namespace
 
 VFPSimulator::VFPSimulator()
@@ -751,6 +803,14 @@ int VFPSimulator::dataProcessing(uint32_t opcode, uint32_t coproc, uint32_t fd, 
 
 int VFPSimulator::arithmetic(uint32_t opcode, bool dp, uint32_t fd, uint32_t fn, uint32_t fm)
 {
+#if MORVALEN_VFP_MXCSR
+  // (Within a HostFlagsScope once the host's control and status is known.)
+  uint32_t quick;
+  if (!dp && hostControl && quickSingle(opcode, s[fd], s[fn], s[fm], fpscr, hostControl, quick)) {
+    s[fd] = quick;
+    return 1;
+  }
+#endif
   uint32_t flags = 0;
   if (dp) {
     uint64_t r;

@@ -111,9 +111,9 @@ public:
   // The unit has the rounding extensions (VRINT, VSEL, VMAXNM, VMINNM and
   // VCVT with a directed rounding), as FPv5 has.
   uint8_t roundingExtensions = 0;
-  // A HostFlagsScope is open; within it, the host's control and status
-  // register once its inexact flag was seen raised (0 before), which
-  // nothing in the scope clears again.
+  // A HostFlagsScope is open; within it, the host's rounding mode and
+  // denormal controls as the unit last read them (bit 31 set; 0: not read
+  // yet), which nothing in the scope changes.
   uint8_t hostFlagsFree = 0;
   uint32_t hostControl = 0;
   uint32_t transferCoproc;
