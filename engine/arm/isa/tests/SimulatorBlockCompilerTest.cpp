@@ -868,6 +868,43 @@ TEST_P(SimulatorBlockCompiler, FloatingPointAccessChecksLeaveTheCompiledBlock)
   }
 }
 
+// A loop of floating-point arithmetic, a compare, VMRS to the flags, VPUSH
+// and VPOP and a branch on the compare is one compiled block: 500 rounds
+// of s0 += 1.0 give 500.0, as the handlers and the processor's steps give.
+TEST_P(SimulatorBlockCompiler, FloatingPointLoopIsOneCompiledBlock)
+{
+  const MachineKind &kind = GetParam();
+  if (!kind.fpu)
+    GTEST_SKIP() << "no floating-point unit";
+  Machines pair(kind, true);
+  // vadd.f32 s0, s0, s1; vcmpe.f32 s0, s2; vmrs APSR_nzcv, fpscr;
+  // vpush {s0-s1}; vpop {s4-s5}; blt (the start); b .
+  pair.code(kStart, {0xEE30, 0x0A20, 0xEEB4, 0x0AC1, 0xEEF1, 0xFA10, 0xED2D, 0x0A02, 0xECBD, 0x2A02, 0xDBF4, 0xE7FE});
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) {
+    m.registerFile.values[15] = kStart;
+    m.setSCS(CM3Simulator::CPACR, 0x00F00000u);
+    m.registerFile.values[19] |= 0x04000000u; // CONTROL.FPCA
+    m.s[0] = 0;
+    m.s[1] = 0x3F800000u; // 1.0
+    m.s[2] = 0x447A0000u; // 1000.0
+  });
+  // (Runs of one round, 6 steps: a block that loops back to its start
+  // within a run is entered, and grows hot, once a run.)
+  for (int i = 0; i < 500; ++i)
+    ASSERT_EQ(pair.run(6), "") << "run " << i;
+#if defined(__x86_64__) && defined(__linux__)
+  EXPECT_EQ(pair.machine[0]->compiledBlocks(), 1u);
+#endif
+  pair.each([&](CM3BaseSimulator &m) {
+    EXPECT_EQ(m.s[0], 0x43FA0000u); // 500.0
+    EXPECT_EQ(m.s[4], 0x43FA0000u);
+    EXPECT_EQ(m.s[5], 0x3F800000u);
+    EXPECT_EQ(m.registerFile.values[13], kStackTop);
+    EXPECT_EQ(m.registerFile.values[15], kStart);
+  });
+}
+
 // A data breakpoint armed once the block is compiled stops both machines at
 // the same store; an execute breakpoint in the middle of the block stops
 // them before it.
