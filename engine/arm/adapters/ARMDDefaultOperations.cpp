@@ -88,6 +88,7 @@ void dScanIR(ARMDState *s, uint32_t instruction)
 
 uint32_t dReadDR32(ARMDState *s)
 {
+  OPS.ARMD_setTDI(s, 0);
   OPS.ARMD_setTMS(s, 1);
   OPS.ARMD_clockTCK(s);
   OPS.ARMD_setTMS(s, 0);

@@ -46,9 +46,18 @@ Saved &defaults()
 // ---- Scan-based operations ----------------------------------------------------
 void sScanIR(ARMDState *s, uint32_t instruction)
 {
+  // Shortened as the pin-level scan is: alone on the chain, the low zero
+  // bits arrive from the capture value 0b0001.
+  int n = 4;
+  uint32_t v = instruction & 0xF;
+  if (s->postIRBits == 0 && s->preIRBits == 0 && v != 0)
+    while (!(v & 1)) {
+      v >>= 1;
+      --n;
+    }
   uint8_t tdi[1] = {0};
-  packScanChain(tdi, instruction, 0, 3);
-  OPS.ARMD_shiftInOut2(s, 4, 1, tdi, nullptr, 1);
+  packScanChain(tdi, v, 0, n - 1);
+  OPS.ARMD_shiftInOut2(s, n, 1, tdi, nullptr, 1);
 }
 
 uint32_t sReadDR32(ARMDState *s)

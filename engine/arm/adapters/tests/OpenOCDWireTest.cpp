@@ -92,3 +92,50 @@ INSTANTIATE_TEST_SUITE_P(Transports, OpenOCDWire, ::testing::Values(false),
                          [](const ::testing::TestParamInfo<bool> &info) { return std::string(info.param ? "SWD" : "JTAG"); });
 
 #endif
+
+#ifdef MORVALEN_OPENOCD
+namespace {
+uint32_t valueAfter(const QString &out, const QString &name)
+{
+  const QRegularExpression re(QRegularExpression::escape(name) + QStringLiteral(" \\(/32\\): 0x([0-9a-fA-F]{8})"));
+  const auto m = re.match(out);
+  return m.hasMatch() ? m.captured(1).toUInt(nullptr, 16) : 0xBAD0BAD0u;
+}
+} // namespace
+
+TEST(OpenOCDWire, OurEngineReadsWhatOpenOCDReadsAtTheSameStop)
+{
+  WireRig r(false);
+  // Let the program run a while so that the registers hold something.
+  r.model.advance(777);
+  int exitCode = -1;
+  QString out;
+  {
+    RemoteBitbangServer server(&r.wire);
+    out = runOpenOCD(server.port(), false,
+                     {"halt", "reg pc", "reg r0", "reg r1", "reg msp", "reg xPSR", "mdw 0x20000000 8"}, exitCode);
+  }
+  SCOPED_TRACE(out.toStdString());
+  ASSERT_TRUE(r.model.halted());
+  // Our engine on the same wire, where OpenOCD left it.
+  r.connect();
+  ARMv7MDebugInterface::Host host;
+  ARMv7MDebugInterface debug(r.adi.get(), host);
+  debug.identify(true);
+  ASSERT_TRUE(debug.isHalted());
+  ARMRegisters cache(false);
+  for (int n : {0, 1, 13, 15, 16})
+    debug.readRegister(n, cache);
+  EXPECT_EQ(cache.values[15], valueAfter(out, "pc"));
+  EXPECT_EQ(cache.values[0], valueAfter(out, "r0"));
+  EXPECT_EQ(cache.values[1], valueAfter(out, "r1"));
+  EXPECT_EQ(cache.values[13], valueAfter(out, "msp"));
+  EXPECT_EQ(cache.values[16], valueAfter(out, "xPSR"));
+  uint32_t words[8] = {};
+  ASSERT_TRUE(r.adi->readBytes(0x20000000u, 32, reinterpret_cast<uint8_t *>(words)));
+  QString line = QStringLiteral("0x20000000:");
+  for (uint32_t w : words)
+    line += QString::asprintf(" %08x", w);
+  EXPECT_TRUE(out.contains(line)) << line.toStdString();
+}
+#endif
