@@ -63,8 +63,11 @@ TEST_P(ADIv5Wire, BlockTransfersAcrossKilobyteBoundaries)
 {
   WireRig r(GetParam().swd, GetParam().layer);
   r.connect();
-  // Unaligned head and tail, three 1 KB boundaries on the way.
-  const uint32_t address = 0x200003F5u;
+  // Unaligned head and tail, 1 KB boundaries and a 4 KB one on the way; the
+  // port wraps its address increment at 1 KB, the least the architecture
+  // allows.
+  r.wire.setIncrementBlock(0x400);
+  const uint32_t address = 0x20000BF5u;
   const std::vector<uint8_t> data = pattern(2103, 7);
   const uint64_t tarBefore = r.wire.tarWrites;
   ASSERT_TRUE(r.adi->writeBytes(address, uint32_t(data.size()), data.data()));

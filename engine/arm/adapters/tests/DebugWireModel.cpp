@@ -335,7 +335,7 @@ uint32_t DebugWireModel::readAP(int address, bool &fault)
     fault = !memoryRead(value);
     if (((csw >> 4) & 3) == 1) {
       const uint32_t step = 1u << (csw & 3);
-      tarReg = (tarReg & ~0x3FFu) | ((tarReg + step) & 0x3FFu);
+      tarReg = (tarReg & ~(incrementBlock - 1)) | ((tarReg + step) & (incrementBlock - 1));
     }
     return value;
   }
@@ -381,7 +381,7 @@ void DebugWireModel::writeAP(int address, uint32_t value, bool &fault)
     fault = !memoryWrite(value);
     if (((csw >> 4) & 3) == 1) {
       const uint32_t step = 1u << (csw & 3);
-      tarReg = (tarReg & ~0x3FFu) | ((tarReg + step) & 0x3FFu);
+      tarReg = (tarReg & ~(incrementBlock - 1)) | ((tarReg + step) & (incrementBlock - 1));
     }
     break;
   case 0x10:

@@ -44,6 +44,9 @@ public:
   void setAPLatency(int n) { apLatency = n; }
   // The next memory access of the MEM-AP fails on the bus.
   void injectBusFault() { busFaultNext = true; }
+  // The span within which the TAR auto-increment wraps (a Cortex-M3's
+  // AHB-AP: 4 KB; the least the architecture allows: 1 KB).
+  void setIncrementBlock(uint32_t bytes) { incrementBlock = bytes; }
   // The next SWD read sends its data with the wrong parity bit.
   void injectParityError(int n = 1) { parityErrors = n; }
 
@@ -114,6 +117,7 @@ private:
   int packetAddress = 0;
   int driveLevel = 1;
   bool lineReset = false;
+  uint32_t incrementBlock = 0x1000;
 };
 
 #endif

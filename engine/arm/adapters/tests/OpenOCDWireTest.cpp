@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <cstring>
+#include <map>
 
 #include "ARMv7MDebugInterface.h"
 #include "ARMRegisters.h"
@@ -60,13 +62,15 @@ TEST_P(OpenOCDWire, ScansExaminesHaltsReadsAndWrites)
   const bool swd = GetParam();
   WireRig r(swd);
   r.model.writeWord(0x20000100u, 0xDEADBEEFu);
+  for (uint32_t i = 0; i < 4; ++i)
+    r.model.writeWord(0x200003F8u + 4 * i, 0xA0000000u + i);
   int exitCode = -1;
   QString out;
   {
     RemoteBitbangServer server(&r.wire);
     out = runOpenOCD(server.port(), swd,
                      {"halt", "reg pc", "reg r0", "mdw 0x20000100", "mww 0x20000104 0x12345678", "mdw 0x0 4",
-                      "reg r1 0x11223344", "resume"},
+                      "reg r1 0x11223344", "mdw 0x200003f8 4", "resume"},
                      exitCode);
   }
   SCOPED_TRACE(out.toStdString());
@@ -77,6 +81,8 @@ TEST_P(OpenOCDWire, ScansExaminesHaltsReadsAndWrites)
     EXPECT_TRUE(out.contains("tap/device found: 0x4ba00477")) << "no IDCODE";
   EXPECT_TRUE(out.contains("Cortex-M3 r2p1 processor detected"));
   EXPECT_TRUE(out.contains("0x20000100: deadbeef"));
+  // Across a 1 KB boundary of the access port's address increment.
+  EXPECT_TRUE(out.contains("0x200003f8: a0000000 a0000001 a0000002 a0000003"));
   // The vector table as the model holds it.
   EXPECT_TRUE(out.contains("0x00000000: 20001000 00000101 00000201 00000201"));
   uint32_t written = 0;
@@ -98,8 +104,11 @@ namespace {
 uint32_t valueAfter(const QString &out, const QString &name)
 {
   const QRegularExpression re(QRegularExpression::escape(name) + QStringLiteral(" \\(/32\\): 0x([0-9a-fA-F]{8})"));
-  const auto m = re.match(out);
-  return m.hasMatch() ? m.captured(1).toUInt(nullptr, 16) : 0xBAD0BAD0u;
+  // The last value printed.
+  QRegularExpressionMatch last;
+  for (auto it = re.globalMatch(out); it.hasNext();)
+    last = it.next();
+  return last.hasMatch() ? last.captured(1).toUInt(nullptr, 16) : 0xBAD0BAD0u;
 }
 } // namespace
 
@@ -137,5 +146,59 @@ TEST(OpenOCDWire, OurEngineReadsWhatOpenOCDReadsAtTheSameStop)
   for (uint32_t w : words)
     line += QString::asprintf(" %08x", w);
   EXPECT_TRUE(out.contains(line)) << line.toStdString();
+}
+#endif
+
+#if defined(MORVALEN_OPENOCD) && defined(WIRE_PROGRAM)
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+TEST(OpenOCDWire, LoadsTheProgramAndRunsItToABreakpoint)
+{
+  std::map<QString, uint32_t> syms;
+  {
+    QFile f(WIRE_PROGRAM ".sym");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+      const QStringList parts = in.readLine().split(' ', Qt::SkipEmptyParts);
+      if (parts.size() == 3)
+        syms[parts[2]] = parts[0].toUInt(nullptr, 16);
+    }
+  }
+  const uint32_t stop = syms.at("reached_end") & ~1u, end = syms.at("_bss_end");
+  QTemporaryDir dir;
+  const QString dump = dir.path() + "/ram.bin";
+  WireRig r(false, Layer::Pins, {0xE7FE});
+  int exitCode = -1;
+  QString out;
+  {
+    RemoteBitbangServer server(&r.wire);
+    out = runOpenOCD(server.port(), false,
+                     {"halt", "load_image " WIRE_PROGRAM ".elf", "verify_image " WIRE_PROGRAM ".elf",
+                      "reg sp 0x20010000", QString("reg pc 0x%1").arg(syms.at("reset_handler") & ~1u, 0, 16),
+                      "reg xPSR 0x01000000", QString("bp 0x%1 2 hw").arg(stop, 0, 16), "resume", "wait_halt 5000",
+                      "reg pc", QString("dump_image %1 0x20000000 %2").arg(dump).arg(end - 0x20000000u)},
+                     exitCode);
+  }
+  SCOPED_TRACE(out.toStdString());
+  EXPECT_TRUE(out.contains("verified")) << "verify_image";
+  EXPECT_EQ(valueAfter(out, "pc"), stop);
+  QFile f(dump);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray ram = f.readAll();
+  ASSERT_EQ(uint32_t(ram.size()), end - 0x20000000u);
+  // What the model holds, read behind the wire's back, and the Fibonacci
+  // entry a reader can check by hand.
+  std::vector<uint8_t> direct(ram.size());
+  r.model.readBytes(0x20000000u, uint32_t(direct.size()), direct.data());
+  size_t firstDifference = 0;
+  while (firstDifference < direct.size() && direct[firstDifference] == uint8_t(ram[int(firstDifference)]))
+    ++firstDifference;
+  EXPECT_EQ(firstDifference, direct.size()) << "RAM differs from offset " << firstDifference;
+  uint32_t f47 = 0;
+  std::memcpy(&f47, ram.constData() + (syms.at("fibonacci") + 47 * 4 - 0x20000000u), 4);
+  EXPECT_EQ(f47, 2971215073u);
 }
 #endif
