@@ -202,3 +202,87 @@ TEST(OpenOCDWire, LoadsTheProgramAndRunsItToABreakpoint)
   EXPECT_EQ(f47, 2971215073u);
 }
 #endif
+
+#if defined(MORVALEN_OPENOCD) && defined(WIRE_PROGRAM)
+#include <QStandardPaths>
+
+namespace {
+// gdb-multiarch's view at reached_end: the registers and the Fibonacci
+// table, with `remote` the target command.
+QString gdbAtTheStop(const QString &remote, bool load)
+{
+  const QString gdb = QStandardPaths::findExecutable("gdb-multiarch");
+  QStringList args = {"-batch", "-nx", "-ex", "set pagination off", "-ex", remote};
+  if (load)
+    args << "-ex" << "load" << "-ex" << "set $sp = 0x20010000" << "-ex" << "set $pc = reset_handler" << "-ex"
+         << "set $xpsr = 0x01000000" << "-ex" << "hbreak reached_end";
+  if (load) // the registers the program leaves alone, as qemu's reset has them
+    for (int n = 0; n <= 12; ++n)
+      args << "-ex" << QString("set $r%1 = 0").arg(n);
+  else
+    args << "-ex" << "break reached_end";
+  args << "-ex" << "continue" << "-ex" << "info registers" << "-ex" << "x/48xw &fibonacci" << "-ex"
+       << "x/16xb &message" << "-ex" << "kill" << WIRE_PROGRAM ".elf";
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(gdb, args);
+  if (!p.waitForFinished(90000)) {
+    p.kill();
+    p.waitForFinished();
+  }
+  return QString::fromLocal8Bit(p.readAll());
+}
+
+QStringList registerLines(const QString &out)
+{
+  QStringList lines;
+  const QRegularExpression re("^(r\\d+|sp|lr|pc)\\s+(0x[0-9a-f]+)", QRegularExpression::MultilineOption);
+  for (auto it = re.globalMatch(out); it.hasNext();) {
+    const auto m = it.next();
+    lines << m.captured(1) + "=" + m.captured(2);
+  }
+  return lines;
+}
+
+QStringList memoryLines(const QString &out)
+{
+  QStringList lines;
+  const QRegularExpression re("^0x[0-9a-f]+ <[^>]+>:.*$", QRegularExpression::MultilineOption);
+  for (auto it = re.globalMatch(out); it.hasNext();)
+    lines << it.next().captured(0).simplified();
+  return lines;
+}
+} // namespace
+
+TEST(OpenOCDWire, GdbThroughOpenOCDSeesWhatItSeesOnQemu)
+{
+  const QString qemu = QStandardPaths::findExecutable("qemu-system-arm");
+  ASSERT_FALSE(qemu.isEmpty());
+  // qemu, started by gdb itself through a pipe.
+  const QString onQemu = gdbAtTheStop(
+      "target remote | QEMU_AUDIO_DRV=none " + qemu + " -M mps2-an385 -S -gdb stdio -kernel " WIRE_PROGRAM
+      ".elf -nographic -monitor none -serial null",
+      false);
+  WireRig r(false, Layer::Pins, {0xE7FE});
+  QString onWire;
+  {
+    RemoteBitbangServer server(&r.wire);
+    onWire = gdbAtTheStop(QString("target extended-remote | " MORVALEN_OPENOCD " -c 'gdb_port pipe' -c 'log_output "
+                                  "/dev/null' -c 'adapter driver remote_bitbang' -c 'remote_bitbang host 127.0.0.1' "
+                                  "-c 'remote_bitbang port %1' -c 'transport select jtag' -c 'jtag newtap cm3 cpu "
+                                  "-irlen 4 -expected-id 0x4ba00477' -c 'dap create cm3.dap -chain-position cm3.cpu' "
+                                  "-c 'target create cm3.cpu cortex_m -dap cm3.dap' -c 'tcl_port disabled' -c "
+                                  "'telnet_port disabled'")
+                              .arg(server.port()),
+                          true);
+  }
+  SCOPED_TRACE(("qemu:\n" + onQemu + "\nwire:\n" + onWire).toStdString());
+  const QStringList a = registerLines(onQemu), b = registerLines(onWire);
+  ASSERT_EQ(a.size(), 16) << "r0-r12, sp, lr, pc";
+  EXPECT_EQ(a, b);
+  const QStringList ma = memoryLines(onQemu), mb = memoryLines(onWire);
+  ASSERT_GE(ma.size(), 14);
+  EXPECT_EQ(ma, mb);
+  EXPECT_TRUE(onWire.contains("0xb11924e1")) << "fibonacci[47]";
+}
+#endif
