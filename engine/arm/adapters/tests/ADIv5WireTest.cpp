@@ -125,6 +125,8 @@ TEST_P(ADIv5Wire, EndlessWaitIsAbortedAndReported)
   r.wire.injectWaits(1000);
   uint32_t value = 0;
   EXPECT_FALSE(r.adi->readWord(0x20000000u, value));
+  // Aborted with the access port still selected.
+  EXPECT_TRUE(r.state.runFlags & ARMD_RunAPSelected);
   // The abort cleared the wait; the port works again.
   r.wire.injectWaits(0);
   r.model.writeWord(0x20000010u, 0x11223344u);
@@ -255,4 +257,55 @@ TEST(ADIv5WireConnections, TwoConnectionsInOneProcessBehaveAlike)
     EXPECT_EQ(va, 0xAu);
     EXPECT_EQ(vb, 0xBu);
   }
+}
+
+TEST_P(ADIv5Wire, AWordWriteEightBytesBelowAKilobyteBoundaryWritesTARTwice)
+{
+  WireRig r(GetParam().swd, GetParam().layer);
+  r.connect();
+  const uint32_t words[4] = {1, 2, 3, 4};
+  const uint64_t before = r.wire.tarWrites;
+  ASSERT_EQ(r.state.operations.ARMD_memWriteWords(&r.state, 0x200003F8u, 4, words), 4);
+  EXPECT_EQ(r.wire.tarWrites - before, 2u);
+  uint32_t w = 0;
+  r.model.readWord(0x20000400u, w);
+  EXPECT_EQ(w, 3u);
+}
+
+TEST_P(ADIv5Wire, CortexMRegisterBlockHoldsTwentyEntries)
+{
+  WireRig r(GetParam().swd, GetParam().layer);
+  r.connect();
+  ARMDOperations &o = r.state.operations;
+  const uint32_t halt = 0xA05F0003u;
+  ASSERT_EQ(o.ARMD_memWriteWords(&r.state, 0xE000EDF0u, 1, &halt), 1);
+  // Known values in, by the single-register operation (r0-r12, PSP), and
+  // the special-register word (selector 20) with PRIMASK set.
+  for (int n = 0; n <= 12; ++n)
+    ASSERT_EQ(o.ARMD_cmWriteCoreRegister(&r.state, n, 0x1000u + uint32_t(n)), 1) << n;
+  ASSERT_EQ(o.ARMD_cmWriteCoreRegister(&r.state, 18, 0x20000800u), 1);
+  ASSERT_EQ(o.ARMD_cmWriteCoreRegister(&r.state, 20, 0x1u), 1);
+  uint32_t regs[21] = {};
+  regs[20] = 0xDEADu;
+  ASSERT_EQ(o.ARMD_cmReadCoreRegisters(&r.state, regs), 1);
+  for (int n = 0; n <= 12; ++n)
+    EXPECT_EQ(regs[n], 0x1000u + uint32_t(n)) << n;
+  EXPECT_EQ(regs[18], 0x20000800u);
+  EXPECT_EQ(regs[19] & 0xFFu, 0x1u) << "entry 19 holds selector 20";
+  EXPECT_EQ(regs[20], 0xDEADu) << "twenty entries, no more";
+  // Written back as a block with a step: r5 (which the program leaves
+  // alone) takes the new value, and the core has moved on by one
+  // instruction.
+  regs[5] = 0x77u;
+  ASSERT_EQ(o.ARMD_cmWriteCoreRegisters(&r.state, regs, 1), 1);
+  for (int i = 0; i < 20 && !r.model.halted(); ++i) {
+    uint32_t dhcsr = 0;
+    o.ARMD_memReadWords(&r.state, 0xE000EDF0u, 1, &dhcsr);
+  }
+  ASSERT_TRUE(r.model.halted());
+  uint32_t r5 = 0, pc = 0;
+  ASSERT_EQ(o.ARMD_cmReadCoreRegister(&r.state, 5, &r5), 1);
+  ASSERT_EQ(o.ARMD_cmReadCoreRegister(&r.state, 15, &pc), 1);
+  EXPECT_EQ(r5, 0x77u);
+  EXPECT_NE(pc, regs[15]);
 }
