@@ -602,13 +602,49 @@ int dMemReadWordsNoIncrement(ARMDState *s, uint32_t address, int n, uint32_t *ou
 
 int dMemVerifyWords(ARMDState *s, uint32_t address, int n, const uint32_t *expected)
 {
-  std::vector<uint32_t> words(size_t(n > 0 ? n : 0));
-  const int got = OPS.ARMD_memReadWords(s, address, n, words.data());
-  if (got < 0)
+  // Pushed compare: each word written to DRW is compared by the port with
+  // the memory at TAR; a difference sets STICKYCMP.
+  if (!OPS.ARMD_setCSW(s, 0x12))
+    return OPS.ARMD_clearStickyErrors(s) ? -1 : 0;
+  OPS.ARMD_selectPort(s, 0);
+  uint32_t stat = 0;
+  if (!OPS.ARMD_readPortRegister(s, 4, 1, &stat)) {
+    OPS.ARMD_selectPort(s, 1);
     return -1;
-  if (got < n)
+  }
+  OPS.ARMD_writePortRegister(s, 4, (stat & ~0xF0Cu & ~0x32u) | 0xF04u);
+  OPS.ARMD_selectPort(s, 1);
+  address &= ~3u;
+  int done = 0;
+  while (done < n) {
+    const uint32_t room = (0x400 - (address & 0x3FF)) / 4;
+    const int run = int(room < uint32_t(n - done) ? room : uint32_t(n - done));
+    if (!OPS.ARMD_writePortRegister(s, 4, address))
+      break;
+    int i = 0;
+    while (i < run && OPS.ARMD_writePortRegister(s, 0xC, expected[done + i]))
+      ++i;
+    done += i;
+    address += uint32_t(i) * 4;
+    if (i < run)
+      break;
+  }
+  OPS.ARMD_selectPort(s, 0);
+  OPS.ARMD_readPortRegister(s, 4, 1, &stat);
+  OPS.ARMD_writePortRegister(s, 4, stat & 0xFC000000u);
+  stat = 0;
+  const int read = OPS.ARMD_readPortRegister(s, 4, 1, &stat);
+  const bool different = !read || (stat & 0x10);
+  if (stat & 0x10) {
+    if (s->swdMode())
+      OPS.ARMD_writePortRegister(s, 0, 0x12);
+    else
+      OPS.ARMD_writePortRegister(s, 4, (stat & 0xFC000000u) | 0x10u);
+  }
+  OPS.ARMD_selectPort(s, 1);
+  if (OPS.ARMD_clearStickyErrors(s))
     return -1;
-  return std::memcmp(words.data(), expected, size_t(n) * 4) == 0 ? 1 : 0;
+  return different || done < n ? 0 : 1;
 }
 
 // ---- Cortex-M core registers ------------------------------------------------

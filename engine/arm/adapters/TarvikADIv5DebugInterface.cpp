@@ -341,10 +341,31 @@ bool TarvikADIv5DebugInterface::readMemoryAP(uint32_t address, uint32_t n, uint8
 
 bool TarvikADIv5DebugInterface::verifyMemoryAP(uint32_t address, uint32_t n, const uint8_t *data, bool swap)
 {
-  std::vector<uint8_t> got(n);
-  if (!readMemoryAP(address, n, got.data(), swap))
+  uint8_t part[4];
+  if (address & 3) {
+    const uint32_t head = std::min<uint32_t>(n, 4 - (address & 3));
+    if (!readPartialWord(address, head, part, swap) || std::memcmp(part, data, head) != 0)
+      return false;
+    address += head;
+    data += head;
+    n -= head;
+  }
+  if (n >= 4) {
+    const uint32_t words = n / 4;
+    std::vector<uint32_t> tmp(words);
+    std::memcpy(tmp.data(), data, words * 4);
+    if (swap)
+      for (auto &v : tmp)
+        v = swapped(v);
+    if (ops().ARMD_memVerifyWords(armdState, address, int(words), tmp.data()) != 1)
+      return false;
+    address += words * 4;
+    data += words * 4;
+    n -= words * 4;
+  }
+  if (n > 0 && (!readPartialWord(address, n, part, swap) || std::memcmp(part, data, n) != 0))
     return false;
-  return std::memcmp(got.data(), data, n) == 0;
+  return true;
 }
 
 bool TarvikADIv5DebugInterface::readWord(uint32_t address, uint32_t &value)

@@ -309,3 +309,25 @@ TEST_P(ADIv5Wire, CortexMRegisterBlockHoldsTwentyEntries)
   EXPECT_EQ(r5, 0x77u);
   EXPECT_NE(pc, regs[15]);
 }
+
+TEST_P(ADIv5Wire, VerifyComparesInThePortAndFindsOneDifferentByte)
+{
+  WireRig r(GetParam().swd, GetParam().layer);
+  r.connect();
+  std::vector<uint8_t> data = pattern(2051, 21);
+  r.model.writeBytes(0x20000BFEu, uint32_t(data.size()), data.data());
+  EXPECT_TRUE(r.adi->verifyMemoryAP(0x20000BFEu, uint32_t(data.size()), data.data(), false));
+  // One byte off in the middle (a word the pushed compare sees), then in
+  // the unaligned tail.
+  for (size_t at : {size_t(1030), data.size() - 1}) {
+    std::vector<uint8_t> other = data;
+    other[at] ^= 0x40;
+    EXPECT_FALSE(r.adi->verifyMemoryAP(0x20000BFEu, uint32_t(other.size()), other.data(), false)) << at;
+    // The comparison leaves no sticky flag behind and changes nothing.
+    EXPECT_EQ(r.wire.ctrlStat() & 0xB2u, 0u);
+    EXPECT_TRUE(r.adi->verifyMemoryAP(0x20000BFEu, uint32_t(data.size()), data.data(), false)) << at;
+  }
+  std::vector<uint8_t> direct(data.size());
+  r.model.readBytes(0x20000BFEu, uint32_t(direct.size()), direct.data());
+  EXPECT_EQ(direct, data);
+}

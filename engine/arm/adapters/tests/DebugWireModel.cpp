@@ -378,7 +378,19 @@ void DebugWireModel::writeAP(int address, uint32_t value, bool &fault)
     ++tarWrites;
     break;
   case 0x0C:
-    fault = !memoryWrite(value);
+    if (((ctrl >> 2) & 3) == 1) {
+      // Pushed compare: the word against memory, in the lanes MASKLANE keeps.
+      uint32_t mask = 0;
+      for (int lane = 0; lane < 4; ++lane)
+        if (ctrl & (0x100u << lane))
+          mask |= 0xFFu << (8 * lane);
+      uint32_t there = 0;
+      fault = !memoryRead(there);
+      if (!fault && ((there ^ value) & mask))
+        ctrl |= STICKYCMP;
+    } else {
+      fault = !memoryWrite(value);
+    }
     if (((csw >> 4) & 3) == 1) {
       const uint32_t step = 1u << (csw & 3);
       tarReg = (tarReg & ~(incrementBlock - 1)) | ((tarReg + step) & (incrementBlock - 1));
