@@ -104,7 +104,7 @@ TEST_P(ADIv5Wire, WaitAnswersAreRetried)
   r.connect();
   const std::vector<uint8_t> data = pattern(64, 3);
   r.model.writeBytes(0x20000100u, 64, data.data());
-  r.wire.setAPLatency(2);
+  r.wire.setAPLatency(40);
   std::vector<uint8_t> read(64);
   ASSERT_TRUE(r.adi->readBytes(0x20000100u, 64, read.data()));
   EXPECT_EQ(read, data);
@@ -200,7 +200,7 @@ TEST(ADIv5WirePipelined, OverrunIsDetectedAndTheRunDoneAgain)
   const std::vector<uint8_t> data = pattern(256, 9);
   r.model.writeBytes(0x20000400u, 256, data.data());
   // Too slow a bus for the idle clocks of the pipeline.
-  r.wire.setAPLatency(3);
+  r.wire.setAPLatency(80);
   std::vector<uint32_t> words(64);
   ASSERT_EQ(r.state.operations.ARMD_memReadWords(&r.state, 0x20000400u, 64, words.data()), 64);
   EXPECT_EQ(std::memcmp(words.data(), data.data(), 256), 0);

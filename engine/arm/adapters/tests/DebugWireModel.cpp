@@ -55,6 +55,7 @@ int DebugWireModel::level() const
 int DebugWireModel::clock(bool tms, bool tdi, bool released)
 {
   const int sampled = level();
+  ++clockCount;
   if (!swdMode) {
     watchSequences(tms);
     if (!swdMode)
@@ -151,8 +152,7 @@ void DebugWireModel::captureDR()
     // WAIT while the last AP access is still on the bus (or one is
     // injected); the request of this scan is then not taken.
     bool wait = false;
-    if (latencyLeft > 0) {
-      --latencyLeft;
+    if (ir == 0xB && clockCount < busyUntil) {
       wait = true;
     } else if (ir == 0xB && waitsToGive > 0) {
       --waitsToGive;
@@ -190,9 +190,9 @@ void DebugWireModel::updateDR()
   const bool read = shift & 1;
   const int address = int((shift >> 1) & 3) << 2;
   uint32_t value = uint32_t(shift >> 3);
-  // Overrun detection: once an overrun is seen nothing more is taken
-  // until the flag is cleared.
-  if ((ctrl & 1) && (ctrl & STICKYORUN) && !(ir == 0xA && address == 4))
+  // Overrun detection: once an overrun is seen no access port access is
+  // taken until the flag is cleared.
+  if ((ctrl & 1) && (ctrl & STICKYORUN) && ir == 0xB)
     return;
   transact(ir == 0xB, read, address, value);
   if (read)
@@ -204,7 +204,7 @@ void DebugWireModel::updateDR()
 void DebugWireModel::abort(uint32_t value)
 {
   if (value & 0x1)
-    latencyLeft = 0;
+    busyUntil = 0;
   if (value & 0x2)
     ctrl &= ~STICKYCMP;
   if (value & 0x4)
@@ -252,7 +252,7 @@ DebugWireModel::Ack DebugWireModel::transact(bool ap, bool read, int address, ui
     return OK;
   }
   ++apAccesses;
-  latencyLeft = apLatency;
+  busyUntil = clockCount + uint64_t(apLatency);
   bool fault = false;
   if (!(ctrl & (1u << 29))) {
     // No debug power: the access port does not answer.
@@ -453,8 +453,7 @@ void DebugWireModel::swdClock(bool swdio, bool released)
     // The answer.
     const bool exempt = !packetAP && ((packetRead && (packetAddress == 0 || packetAddress == 4 || packetAddress == 8)) ||
                                       (!packetRead && packetAddress == 0));
-    if (latencyLeft > 0 && !(exempt)) {
-      --latencyLeft;
+    if (clockCount < busyUntil && !exempt) {
       ack = WAIT;
     } else if (packetAP && waitsToGive > 0) {
       --waitsToGive;

@@ -40,7 +40,8 @@ public:
   // ---- Faults ------------------------------------------------------------------
   // The next n AP accesses answer WAIT before they are taken.
   void injectWaits(int n) { waitsToGive = n; }
-  // Every AP access answers WAIT n times first (a slow bus).
+  // Every AP access keeps the bus busy for n clocks: a DP or AP access
+  // before they have passed answers WAIT (a slow bus).
   void setAPLatency(int n) { apLatency = n; }
   // The next memory access of the MEM-AP fails on the bus.
   void injectBusFault() { busFaultNext = true; }
@@ -104,7 +105,8 @@ private:
   uint32_t ctrl = 0, select = 0, rdbuff = 0, jtagResult = 0;
   // MEM-AP
   uint32_t csw = 0x03000040u, tarReg = 0;
-  int waitsToGive = 0, apLatency = 0, latencyLeft = 0;
+  int waitsToGive = 0, apLatency = 0;
+  uint64_t clockCount = 0, busyUntil = 0;
   bool busFaultNext = false;
   int parityErrors = 0;
 

@@ -286,3 +286,28 @@ TEST(OpenOCDWire, GdbThroughOpenOCDSeesWhatItSeesOnQemu)
   EXPECT_TRUE(onWire.contains("0xb11924e1")) << "fibonacci[47]";
 }
 #endif
+
+#ifdef MORVALEN_OPENOCD
+TEST(OpenOCDWire, ASlowBusAnswersWaitAndOpenOCDRetries)
+{
+  WireRig r(false);
+  for (uint32_t i = 0; i < 8; ++i)
+    r.model.writeWord(0x20000200u + 4 * i, 0xC0DE0000u + i);
+  // Every access port access keeps the bus busy for 30 clocks.
+  r.wire.setAPLatency(30);
+  int exitCode = -1;
+  QString out;
+  {
+    RemoteBitbangServer server(&r.wire);
+    out = runOpenOCD(server.port(), false, {"halt", "mdw 0x20000200 8", "mww 0x20000220 0x600df00d", "mdw 0x20000220"},
+                     exitCode);
+  }
+  SCOPED_TRACE(out.toStdString());
+  EXPECT_GT(r.wire.waitsGiven, 0u);
+  EXPECT_TRUE(out.contains("0x20000200: c0de0000 c0de0001 c0de0002 c0de0003 c0de0004 c0de0005 c0de0006 c0de0007"));
+  EXPECT_TRUE(out.contains("0x20000220: 600df00d"));
+  uint32_t w = 0;
+  r.model.readWord(0x20000220u, w);
+  EXPECT_EQ(w, 0x600DF00Du);
+}
+#endif
