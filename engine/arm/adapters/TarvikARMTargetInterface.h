@@ -6,15 +6,25 @@
 #ifndef MORVALEN_TARVIKARMTARGETINTERFACE_H
 #define MORVALEN_TARVIKARMTARGETINTERFACE_H
 
+#include <memory>
+#include <vector>
+
 #include "ARMDState.h"
 #include "ARMHardwareTargetInterface.h"
+
+class PropertyClass;
+class TargetInterfacePropertyValue;
 
 class TarvikARMTargetInterface : public ARMHardwareTargetInterface
 {
 public:
   TarvikARMTargetInterface(const char *name, TargetInterfaceHelperFunctions *helper,
                            ARMTargetInterfaceHelperFunctions *armHelper);
+  ~TarvikARMTargetInterface() override;
   QString implementation() override { return QStringLiteral("morvalen_hardware"); }
+  void propertyValues(PropertyValueList &list) override;
+  bool fastMemoryAccesses();
+  virtual bool swoSupported() { return false; }
   void connect(const QString &connection, bool identify) override;
   void disconnect() override;
 
@@ -41,10 +51,12 @@ public:
   ARMDState engine;
   uint8_t scanBuffer[1024] = {};
   uint8_t captureBuffer[1024] = {};
-  int jtagDivider = 1;
-  bool fastMemoryAccessesEnabled = false;
-  int memoryAccessTimeout = 1000;
-  QString interfaceVersion;
+  // The adapter settings, as the property values hold them.
+  int jtagDivider();
+  void setJTAGDivider(int divider); // 0 counts as 1
+  void setFastMemoryAccesses(bool on);
+  int memoryAccessTimeout();
+  QString interfaceVersion() const;
   bool adapterOpen = false;
   int debugInterfaceType = 5;
 
@@ -52,6 +64,11 @@ protected:
   ARMv7MDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
   void adapterSelectDevice(int a, int b, int c, int d) override;
   void closeAdapter() override;
+
+private:
+  std::vector<std::unique_ptr<PropertyClass>> classes;
+  std::unique_ptr<TargetInterfacePropertyValue> jtagDividerValue, fastMemoryValue, timeoutValue, versionValue,
+      swoSpeedValue, traceBufferValue, currentSwoSpeedValue, currentTraceBufferValue;
 };
 
 #endif

@@ -11,6 +11,9 @@
 #include "CortexMDebugModel.h"
 #include "DebugWireModel.h"
 #include "HException.h"
+#include "PropertyClass.h"
+#include "PropertyValue.h"
+#include "PropertyValueList.h"
 #include "TarvikARMTargetInterface.h"
 #include "TargetTestSupport.h"
 
@@ -118,7 +121,15 @@ TEST_P(TarvikTarget, ConnectsThroughTheEngineAndTheWire)
   EXPECT_TRUE(lines.contains("AP 0 0x24770011 AHB-AP for CM3 Rev 2 Little Endian"));
   EXPECT_TRUE(lines.contains("Cortex-M3 r2p1"));
   EXPECT_EQ(t.target->deviceType(), "Cortex-M3 r2p1");
-  EXPECT_EQ(t.target->interfaceVersion, "0.0");
+  EXPECT_EQ(t.target->interfaceVersion(), "0.0");
+  {
+    PropertyValueList list;
+    t.target->propertyValues(list);
+    bool version = false;
+    for (PropertyValue *v : list)
+      version |= v->propertyClass()->name() == QLatin1String("interfaceVersion");
+    EXPECT_TRUE(version) << "the version shows once connected";
+  }
   // Memory through the whole stack.
   const unsigned char data[6] = {9, 8, 7, 6, 5, 4};
   t.target->writeBytes(0x20000403u, 6, data);
@@ -134,7 +145,7 @@ TEST_P(TarvikTarget, ConnectsThroughTheEngineAndTheWire)
   t.target->stop();
   EXPECT_TRUE(t.model.halted());
   t.target->disconnect();
-  EXPECT_TRUE(t.target->interfaceVersion.isEmpty());
+  EXPECT_TRUE(t.target->interfaceVersion().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, TarvikTarget, ::testing::Values(false, true),
@@ -143,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(Transports, TarvikTarget, ::testing::Values(false, true
 TEST(TarvikTargetInterface, ConfigurationFromTheSettings)
 {
   Target t(true);
-  t.target->jtagDivider = 255;
-  t.target->fastMemoryAccessesEnabled = true;
+  t.target->setJTAGDivider(255);
+  t.target->setFastMemoryAccesses(true);
   t.helper.properties["arm_linker_jtag_pad_post_ir"] = "4";
   t.helper.properties["arm_linker_jtag_pad_pre_dr"] = "2";
   ARMDConfig c;
@@ -153,6 +164,19 @@ TEST(TarvikTargetInterface, ConfigurationFromTheSettings)
   EXPECT_EQ(c.postIRBits, 4);
   EXPECT_EQ(c.preDRDevices, 2);
   EXPECT_THROW(t.target->setMaximumJTAGFrequency(1000000), HException);
+  t.target->setJTAGDivider(0);
+  EXPECT_EQ(t.target->jtagDivider(), 1);
+  // The grid before a connection: no version.
+  PropertyValueList list;
+  t.target->propertyValues(list);
+  QStringList names;
+  for (int i = 0; i < list.count(); ++i)
+    names << list.at(i)->propertyClass()->name();
+  EXPECT_TRUE(names.contains("jtagDivider"));
+  EXPECT_TRUE(names.contains("fastMemoryAccessesEnabled"));
+  EXPECT_TRUE(names.contains("memoryAccessTimeout"));
+  EXPECT_FALSE(names.contains("interfaceVersion"));
+  EXPECT_FALSE(names.contains("swoSpeed"));
   t.target->engine.errorMessage = "no pins";
   try {
     t.target->throwOpenError("Cannot open target interface");
