@@ -112,3 +112,40 @@ TEST(LogScreens, SerialTerminal) {
 }
 
 } // namespace
+
+#include "ColorGrid.h"
+#include "ColorPushButton.h"
+#include "ColorToolButton.h"
+#include "PaletteStrip.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+namespace {
+
+TEST(PickerScreens, ColourButtonsGridAndPalette) {
+  testApplication();
+  QWidget page;
+  auto *grid = new QGridLayout(&page);
+  const char *styles[] = {"Keyword", "Comment", "String", "Preprocessor"};
+  const QColor fore[] = {QColor(0, 0, 128), QColor(0, 128, 0), QColor(153, 51, 0), QColor()};
+  const QColor back[] = {QColor(), QColor(255, 255, 153), QColor(), QColor(204, 255, 255)};
+  for (int i = 0; i < 4; ++i) {
+    grid->addWidget(new QLabel(styles[i]), i, 0);
+    auto *f = new ColorToolButton(fore[i]);
+    f->resize(31, 20);
+    grid->addWidget(f, i, 1);
+    grid->addWidget(new ColorToolButton(back[i]), i, 2);
+  }
+  grid->addWidget(new QLabel("Dialog button"), 4, 0);
+  grid->addWidget(new ColorPushButton(QColor(51, 102, 255)), 4, 1, 1, 2);
+  auto *colours = new ColorGrid;
+  colours->setMargin(5);
+  colours->setColor(QColor(255, 0, 0));
+  grid->addWidget(colours, 0, 3, 5, 1);
+  auto *strip = new PaletteStrip(nullptr, "flags", 0, true);
+  grid->addWidget(strip, 0, 4, 5, 1);
+  save(page, "colour-pickers");
+}
+
+} // namespace
