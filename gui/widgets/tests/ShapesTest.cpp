@@ -228,3 +228,38 @@ TEST_F(ShapesTest, SavedChartEqualsTheGoldenFile) {
 }
 
 } // namespace
+
+namespace {
+TEST(ShapeScreens, StateChartOnAPage) {
+  testApplication();
+  ShapeCanvas canvas;
+  ShapeView view(&canvas);
+  view.resize(560, 360);
+  new ShapePage(10, 10, 520, 320, &canvas);
+  auto *idle = new ShapeOval(40, 60, 120, 60, &canvas);
+  idle->setStart(1);
+  idle->setShadowColor(QColor(200, 200, 200));
+  auto *run = new ShapeRectangle(330, 50, 140, 60, &canvas);
+  run->setFillColor(QColor(204, 255, 204));
+  run->setShadowColor(QColor(200, 200, 200));
+  auto *fault = new ShapeDiamond(330, 220, 140, 80, &canvas);
+  fault->setFillColor(QColor(255, 204, 153));
+  auto *star = new ShapeStar(60, 210, 80, 80, 5, &canvas);
+  star->setFillColor(QColor(255, 255, 153));
+  auto *go = new ShapeObjectBezierCurve(&canvas);
+  go->connectHandle(0, idle, 2);
+  go->connectHandle(3, run, 4);
+  go->moveHandle(1, QPoint(220, 20));
+  go->moveHandle(2, QPoint(400, 10));
+  go->setText("go");
+  auto *trap = new ShapeObjectBezierCurve(&canvas);
+  trap->connectHandle(0, run, 6);
+  trap->moveHandle(3, QPoint(400, 215));
+  trap->setText("HardFault");
+  view.setSelectedShape(go);
+  view.show();
+  QApplication::processEvents();
+  ASSERT_TRUE(view.grab().save(screensDirectory() + "/shape-state-chart.png"));
+  canvas.clear();
+}
+} // namespace
