@@ -262,3 +262,41 @@ TEST(PrintScreens, PreviewOfARegisterList) {
   ASSERT_TRUE(image.save(screensDirectory() + "/print-preview.png"));
 }
 } // namespace
+
+#include "QPageSetupDialog.h"
+#include "TolmLineEdit.h"
+
+namespace {
+TEST(PageSetup, PreviewRectanglesAndSizes) {
+  testApplication();
+  QPageSetupDialog dialog(nullptr, "PDF");
+  EXPECT_EQ(dialog.sizeCombo()->count(), 30);
+  EXPECT_EQ(dialog.sizeCombo()->findText("Custom"), -1);
+  EXPECT_EQ(dialog.sourceCombo()->count(), 11);
+  EXPECT_EQ(dialog.sourceCombo()->itemText(0), "Lower");
+  QPagePreviewWidget &preview = *dialog.preview();
+  preview.resize(200, 300);
+  // A4 portrait: f = 280, e = 595 * 280 / 842 = 197 (integers).
+  EXPECT_EQ(preview.pageRect(), QRect((200 - 197) / 2, 10, 197, 280));
+  // 15 mm is (15 * 720 + 127) / 254 = 43 points: 43 * 197 / 595 = 14, 43 * 280 / 842 = 14.
+  EXPECT_EQ(preview.marginRect(), QRect(1 + 14, 10 + 14, 197 - 28, 280 - 28));
+  // Ledger is stored wider than tall: in portrait it previews wide.
+  dialog.setPageSize(28);
+  EXPECT_EQ(dialog.sizeCombo()->currentText(), "Ledger");
+  EXPECT_GT(preview.pageRect().width(), preview.pageRect().height());
+  dialog.setLandscape(true);
+  EXPECT_LT(preview.pageRect().width(), preview.pageRect().height());
+  // A 250 mm left margin on A6 hides the printable area, not the page.
+  dialog.setLandscape(false);
+  dialog.setPageSize(10);
+  dialog.setLeftMargin(250);
+  EXPECT_TRUE(preview.marginRect().isNull());
+  EXPECT_FALSE(preview.pageRect().isEmpty());
+  dialog.setLeftMargin(20);
+  dialog.setPageSize(2);
+  dialog.resize(640, 340);
+  dialog.show();
+  QApplication::processEvents();
+  ASSERT_TRUE(dialog.grab().save(screensDirectory() + "/page-setup-dialog.png"));
+}
+} // namespace
