@@ -15,7 +15,8 @@ PACKAGES=(
   gcc-arm-linux-gnueabihf libc6-dev-armhf-cross
   qemu-system-arm qemu-user gdb-multiarch
   srecord libxml2-utils llvm-14 clang-14 duktape nodejs bzip2 openssl python3 libopencsd-bin
-  fonts-dejavu-core gforth xvfb xauth xdotool imagemagick poppler-utils
+  fonts-dejavu-core gforth xvfb xauth xdotool imagemagick
+  poppler-utils
 )
 
 install_missing() {
