@@ -16,6 +16,7 @@ PACKAGES=(
   qemu-system-arm qemu-user gdb-multiarch
   srecord libxml2-utils llvm-14 clang-14 duktape nodejs bzip2 openssl python3 libopencsd-bin
   fonts-dejavu-core gforth xvfb xauth xdotool imagemagick
+  gdb python3-aiosmtpd
 )
 
 install_missing() {
