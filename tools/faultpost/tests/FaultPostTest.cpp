@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QImage>
+#include <QStandardPaths>
 #include <QTimer>
 
 // fontconfig keeps its caches until the process ends; they are not leaks of
@@ -247,4 +249,58 @@ TEST(FaultPostProgram, CommandLineForms)
   server.waitForFinished(5000);
   const QString printed = QString::fromUtf8(server.readAllStandardOutput());
   EXPECT_TRUE(printed.contains(QStringLiteral("Testing port %1 - please ignore").arg(port))) << printed.toStdString();
+}
+
+// The road a user sees: a program crashes, its handler starts the installed
+// faultpost with the dump, and the dialog comes up on the display.
+TEST(FaultPostProgram, CrashStartsTheInstalledReportDialogUnderXvfb)
+{
+  const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+  const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+  if (xvfbRun.isEmpty() || import.isEmpty())
+    GTEST_SKIP() << "xvfb-run or import is not installed";
+  QTemporaryDir temp;
+  const QString dumps = temp.path() + QStringLiteral("/dumps");
+  QDir().mkpath(dumps);
+  const QString pidFile = temp.path() + QStringLiteral("/faultpost.pid");
+  // The report program as the handler starts it, through a wrapper that
+  // notes its process id.
+  const QString reporter = temp.path() + QStringLiteral("/report");
+  {
+    QFile file(reporter);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("#!/bin/sh\necho $$ > '%1'\nexec '%2' \"$@\"\n")
+                   .arg(pidFile, QStringLiteral(MORVALEN_INSTALL_TREE) + QStringLiteral("/bin/faultpost"))
+                   .toUtf8());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  const QString picture = screensDirectory() + QStringLiteral("/faultpost-xvfb.png");
+  QFile::remove(picture);
+  const QString script = QStringLiteral(
+      "'%1' segv '%2' '%3'; echo crashed=$?;"
+      "i=0; while [ ! -s '%4' ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done;"
+      "sleep 3; import -window root '%5'; kill $(cat '%4')")
+                             .arg(QStringLiteral(FAULTPOST_CRASHER), dumps, reporter, pidFile, picture);
+  QProcess run;
+  QProcessEnvironment env = crasherEnvironment();
+  env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  run.setProcessEnvironment(env);
+  run.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 640x480x24"),
+                      QStringLiteral("/bin/sh"), QStringLiteral("-c"), script});
+  ASSERT_TRUE(run.waitForFinished(60000));
+  EXPECT_TRUE(QString::fromLocal8Bit(run.readAllStandardOutput()).contains(QStringLiteral("crashed=1")));
+  EXPECT_TRUE(QFile::exists(picture));
+  // "Don't Send" was not pressed and nothing was sent: the dump stays.
+  EXPECT_EQ(QDir(dumps).entryList(QStringList() << QStringLiteral("*.dmp"), QDir::Files).size(), 1);
+  // The picture shows the dialog: the heading's red band is on the screen.
+  QImage image(picture);
+  ASSERT_FALSE(image.isNull());
+  int red = 0;
+  for (int y = 0; y < image.height(); y += 4)
+    for (int x = 0; x < image.width(); x += 4) {
+      const QColor c = image.pixelColor(x, y);
+      red += c.red() > 150 && c.green() < 60 && c.blue() < 60;
+    }
+  EXPECT_GT(red, 100);
 }
