@@ -24,7 +24,8 @@ namespace {
 const int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 CrashHandlerData *activeData = nullptr;
-volatile sig_atomic_t crashing = 0;
+// The thread that is writing the dump, 0 before a crash.
+volatile long crashingThread = 0;
 
 // Room the handler uses after the crash, reserved in advance.
 alignas(16) char alternateStack[256 * 1024];
@@ -280,11 +281,20 @@ void handOnToDefault(int signal, siginfo_t *info)
 
 void crashSignalHandler(int signal, siginfo_t *info, void *context)
 {
-  if (crashing || !activeData) {
+  const long self = syscall(SYS_gettid);
+  long expected = 0;
+  if (activeData && !__atomic_compare_exchange_n(&crashingThread, &expected, self, false, __ATOMIC_SEQ_CST,
+                                                 __ATOMIC_SEQ_CST)) {
+    // A second thread crashing meanwhile waits for the first to end the
+    // process; the handler faulting in its own thread gives up.
+    if (expected != self)
+      for (;;)
+        pause();
+  }
+  if (!activeData || expected != 0) {
     handOnToDefault(signal, info);
     return;
   }
-  crashing = 1;
   const bool written = writeDump(signal, info, context);
   if (!written || activeData->doNotReport) {
     handOnToDefault(signal, info);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <cxxabi.h>
 #include <cstdlib>
@@ -360,9 +361,16 @@ void readLineUnit(const QByteArray &bytes, Cursor &c, const Section *lineStrings
       rows[i].size = rows[i + 1].address - rows[i].address;
     if (!rows.empty())
       rows.back().size = address > rows.back().address ? address - rows.back().address : 0;
-    for (const ModuleSymbols::Line &row : rows)
-      if (row.size > 0 && row.address != 0)
+    // Rows of one line that follow each other are one range.
+    for (const ModuleSymbols::Line &row : rows) {
+      if (row.size == 0 || row.address == 0)
+        continue;
+      ModuleSymbols::Line *last = symbols.lines.empty() ? nullptr : &symbols.lines.back();
+      if (last && last->line == row.line && last->file == row.file && last->address + last->size == row.address)
+        last->size += row.size;
+      else
         symbols.lines.push_back(row);
+    }
     rows.clear();
   };
   while (u.at() < u.end()) {
@@ -556,20 +564,25 @@ bool ModuleSymbols::lineAt(uint64_t address, QString &file, uint32_t &line) cons
 QByteArray ModuleSymbols::toText() const
 {
   QByteArray out;
+  out.reserve(qsizetype(64 + 40 * (functions.size() + lines.size())));
+  char row[64];
+  auto put = [&](int n) { out.append(row, qsizetype(std::min<int>(n, int(sizeof row) - 1))); };
   out += "MODULE " + (buildId.isEmpty() ? QByteArray("0") : buildId.toLatin1()) + ' ' + moduleName.toUtf8() + '\n';
   for (const Segment &s : segments)
-    out += "LOAD " + QByteArray::number(qulonglong(s.offset), 16) + ' ' + QByteArray::number(qulonglong(s.address), 16) +
-           ' ' + QByteArray::number(qulonglong(s.size), 16) + '\n';
+    put(std::snprintf(row, sizeof row, "LOAD %llx %llx %llx\n", (unsigned long long)s.offset,
+                      (unsigned long long)s.address, (unsigned long long)s.size));
   for (int i = 0; i < files.size(); ++i)
     if (!files[i].isEmpty())
       out += "FILE " + QByteArray::number(i) + ' ' + files[i].toUtf8() + '\n';
-  for (const Function &f : functions)
-    out += "FUNC " + QByteArray::number(qulonglong(f.address), 16) + ' ' + QByteArray::number(qulonglong(f.size), 16) +
-           ' ' + f.name.toUtf8() + '\n';
+  for (const Function &f : functions) {
+    put(std::snprintf(row, sizeof row, "FUNC %llx %llx ", (unsigned long long)f.address, (unsigned long long)f.size));
+    out += f.name.toUtf8();
+    out += '\n';
+  }
   for (const Line &l : lines)
     if (l.file < uint32_t(files.size()) && !files[int(l.file)].isEmpty())
-      out += "LINE " + QByteArray::number(qulonglong(l.address), 16) + ' ' + QByteArray::number(qulonglong(l.size), 16) +
-           ' ' + QByteArray::number(l.line) + ' ' + QByteArray::number(l.file) + '\n';
+      put(std::snprintf(row, sizeof row, "LINE %llx %llx %u %u\n", (unsigned long long)l.address,
+                        (unsigned long long)l.size, l.line, l.file));
   return out;
 }
 

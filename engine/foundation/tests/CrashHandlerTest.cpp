@@ -139,6 +139,21 @@ TEST(CrashHandler, EachCrashLeavesADumpStartsTheReporterAndEndsWithStatusOne)
   }
 }
 
+TEST(CrashHandler, TwoThreadsCrashingTogetherLeaveOneDump)
+{
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE(run);
+    QTemporaryDir temp;
+    EXPECT_EQ(runForStatus(QStringLiteral(FOUNDATION_CRASHER), {QStringLiteral("two-threads"), temp.path(), QStringLiteral("-")},
+                           crasherEnvironment()),
+              1);
+    const QStringList found = dumpsIn(temp.path());
+    ASSERT_EQ(found.size(), 1);
+    const int signal = CrashDump::read(temp.path() + QLatin1Char('/') + found[0]).signal;
+    EXPECT_TRUE(signal == SIGSEGV || signal == SIGFPE) << signal;
+  }
+}
+
 TEST(CrashHandler, WithoutReportProgramOrDisabledTheDefaultHandlingEndsTheProgram)
 {
   QTemporaryDir temp;

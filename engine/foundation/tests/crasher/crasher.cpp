@@ -5,7 +5,7 @@
 //                                      report program ("-" for none)
 //   crasher -disable-crash-handler <how>
 //
-// <how>: segv, bus, fpe, ill, abrt, thread-segv, overflow.
+// <how>: segv, bus, fpe, ill, abrt, thread-segv, overflow, two-threads.
 #include "CrashHandler.h"
 #include "HostPlatform.h"
 
@@ -83,7 +83,13 @@ int main(int argc, char **argv)
       installCrashHandler(argc, argv, false, true);
     }
   }
-  if (!std::strcmp(how, "thread-segv")) {
+  if (!std::strcmp(how, "two-threads")) {
+    // Two threads crash at about the same time.
+    pthread_t thread;
+    pthread_create(&thread, nullptr, threadMain, nullptr);
+    outerFrame("fpe");
+    pthread_join(thread, nullptr);
+  } else if (!std::strcmp(how, "thread-segv")) {
     pthread_t thread;
     pthread_create(&thread, nullptr, threadMain, nullptr);
     pthread_join(thread, nullptr);
