@@ -3,6 +3,7 @@
 #include "CrashDump.h"
 #include "HException.h"
 #include "SymbolArchive.h"
+#include "UnwindTable.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,8 @@ struct CrashAnalysis::Module
   bool loaded = false;
   std::unique_ptr<ModuleSymbols> symbols;
   std::unique_ptr<QFile> file;
+  bool unwindLoaded = false;
+  std::unique_ptr<UnwindTable> unwind;
 };
 
 CrashAnalysis::CrashAnalysis(const CrashDump &dump, SymbolArchive *archive, QString &log, QString &errors)
@@ -118,6 +121,36 @@ bool CrashAnalysis::isReturnAddress(uint64_t address)
   return false;
 }
 
+bool CrashAnalysis::unwindStep(uint64_t pc, bool caller, std::map<int, uint64_t> &registers, uint64_t &returnAddress)
+{
+  if (dump_.machine != EM_X86_64)
+    return false;
+  const CrashDumpMapping *mapping = dump_.mappingAt(pc);
+  if (!mapping)
+    return false;
+  Module *module = moduleFor(mapping->path);
+  if (!module->unwindLoaded) {
+    module->unwindLoaded = true;
+    QFile file(mapping->path);
+    if (file.open(QIODevice::ReadOnly) && file.size() < (qint64(1) << 31)) {
+      try {
+        module->unwind.reset(new UnwindTable(UnwindTable::fromElf(file.readAll(), mapping->path)));
+      } catch (const HException &e) {
+        errors_ += QStringLiteral("call frame information of %1: %2\n")
+                       .arg(QFileInfo(mapping->path).fileName(), QString::fromUtf8(e.text()));
+      }
+    }
+  }
+  if (!module->unwind || module->unwind->empty() || !module->symbols)
+    return false;
+  uint64_t address = 0;
+  const uint64_t at = caller ? pc - 1 : pc;
+  if (!module->symbols->addressOfFileOffset(at - mapping->start + mapping->offset, address))
+    return false;
+  return module->unwind->step(address, registers, returnAddress,
+                              [this](uint64_t a, uint64_t &v) { return dump_.readStackWord(a, v); });
+}
+
 QList<CrashFrame> CrashAnalysis::frames()
 {
   QList<CrashFrame> result;
@@ -125,17 +158,40 @@ QList<CrashFrame> CrashAnalysis::frames()
   frame.pc = dump_.pc;
   frame.sp = dump_.sp;
   frame.trust = QStringLiteral("context");
-  uint64_t fp = dump_.fp;
+  // The registers of the frame by their DWARF numbers.
+  std::map<int, uint64_t> registers;
+  if (dump_.machine == EM_X86_64 && dump_.registers.size() >= 3 + 17) {
+    // The context's order: r8..r15, rdi, rsi, rbp, rbx, rdx, rax, rcx, rsp.
+    const int fromContext[16] = {13, 12, 14, 11, 9, 8, 10, 15, 0, 1, 2, 3, 4, 5, 6, 7};
+    for (int reg = 0; reg < 16; ++reg)
+      registers[reg] = dump_.registers[size_t(3 + fromContext[reg])];
+  }
+  registers[6] = dump_.fp;
+  registers[7] = dump_.sp;
   for (int n = 0; n < maxFrames; ++n) {
     const bool caller = n > 0;
     symbolise(frame, caller);
     result.append(frame);
     CrashFrame next;
     bool found = false;
-    if (hasLines(frame.pc, caller)) {
-      // Code with line tables keeps frame pointers: [fp] is the caller's
-      // fp, [fp + 8] the return address.  When the fp in hand does not
-      // lead on, look for the frame record above sp.
+    {
+      std::map<int, uint64_t> callerRegisters = registers;
+      uint64_t returnAddress = 0;
+      if (unwindStep(frame.pc, caller, callerRegisters, returnAddress) && isReturnAddress(returnAddress) &&
+          callerRegisters[7] > frame.sp) {
+        next.pc = returnAddress;
+        next.sp = callerRegisters[7];
+        next.trust = QStringLiteral("call frame information");
+        registers = callerRegisters;
+        found = true;
+      }
+    }
+    uint64_t fp = registers.count(6) ? registers[6] : 0;
+    if (!found && hasLines(frame.pc, caller)) {
+      // Code with line tables and no call frame information is taken to
+      // keep frame pointers: [fp] is the caller's fp, [fp + 8] the return
+      // address.  When the fp in hand does not lead on, look for the frame
+      // record above sp.
       auto leadsOn = [&](uint64_t at) {
         uint64_t saved = 0, ra = 0;
         return at >= frame.sp && dump_.readStackWord(at, saved) && dump_.readStackWord(at + 8, ra) &&
@@ -151,9 +207,10 @@ QList<CrashFrame> CrashAnalysis::frames()
           }
       }
       if (at) {
-        dump_.readStackWord(at, fp);
+        dump_.readStackWord(at, registers[6]);
         dump_.readStackWord(at + 8, next.pc);
         next.sp = at + 16;
+        registers[7] = next.sp;
         next.trust = QStringLiteral("frame pointer");
         found = true;
       }
@@ -165,6 +222,7 @@ QList<CrashFrame> CrashAnalysis::frames()
         if (isReturnAddress(word)) {
           next.pc = word;
           next.sp = slot + 8;
+          registers[7] = next.sp;
           next.trust = QStringLiteral("stack scan");
           found = true;
           break;

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <map>
+
 class CrashDump;
 class SymbolArchive;
 
@@ -17,7 +19,8 @@ struct CrashFrame
   QString function;
   QString file;
   uint32_t line = 0;
-  // How the frame was found: "context", "frame pointer" or "stack scan".
+  // How the frame was found: "context", "call frame information",
+  // "frame pointer" or "stack scan".
   QString trust;
 };
 
@@ -44,6 +47,7 @@ private:
   bool symbolise(CrashFrame &frame, bool caller);
   bool hasLines(uint64_t pc, bool caller);
   bool isReturnAddress(uint64_t address);
+  bool unwindStep(uint64_t pc, bool caller, std::map<int, uint64_t> &registers, uint64_t &returnAddress);
 
   const CrashDump &dump_;
   SymbolArchive *archive_;

@@ -446,6 +446,14 @@ QString displayFunctionName(const QByteArray &symbol)
   char *demangled = abi::__cxa_demangle(symbol.constData(), nullptr, nullptr, &status);
   QString name = status == 0 && demangled ? QString::fromUtf8(demangled) : QString::fromUtf8(symbol);
   std::free(demangled);
+  // Parts the compiler split off ("[clone .cold]", "[clone .isra.0]") are
+  // the function they came from.
+  while (name.endsWith(QLatin1Char(']'))) {
+    const int at = name.lastIndexOf(QStringLiteral(" [clone "));
+    if (at < 0)
+      break;
+    name.truncate(at);
+  }
   // Drop the parameter list: the last top-level "(...)" group ending the
   // name, keeping "operator()" and template arguments.
   if (name.endsWith(QLatin1Char(')')) || name.endsWith(QStringLiteral(") const"))) {

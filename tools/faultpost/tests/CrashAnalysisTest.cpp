@@ -28,13 +28,13 @@ QString sourceRelative(const QString &path)
 
 // The crasher's frames as gdb shows them for the same crash, run with the
 // handler off so that gdb sees the signal.
-QList<Frame> gdbFrames(const QString &how)
+QList<Frame> gdbFrames(const QString &crasher, const QString &how)
 {
   QProcess gdb;
   gdb.setProcessEnvironment(crasherEnvironment());
   gdb.start(QStringLiteral(FAULTPOST_GDB),
             {QStringLiteral("-nx"), QStringLiteral("-batch"), QStringLiteral("-ex"), QStringLiteral("run"),
-             QStringLiteral("-ex"), QStringLiteral("bt 40"), QStringLiteral("--args"), QStringLiteral(FAULTPOST_CRASHER),
+             QStringLiteral("-ex"), QStringLiteral("bt 40"), QStringLiteral("--args"), crasher,
              QStringLiteral("-disable-crash-handler"), how});
   EXPECT_TRUE(gdb.waitForFinished(60000));
   const QString out = QString::fromLocal8Bit(gdb.readAllStandardOutput());
@@ -73,33 +73,39 @@ TEST(CrashAnalysis, FramesNameTheFunctionFileAndLineThatGdbShows)
 {
   if (QByteArray(FAULTPOST_GDB).isEmpty())
     GTEST_SKIP() << "gdb is not installed";
-  QTemporaryDir temp;
-  // The symbol archive of the crasher, made as the build makes the
-  // installation's.
-  const QString archivePath = temp.path() + QStringLiteral("/symbols.sym");
-  ASSERT_EQ(QProcess::execute(QStringLiteral(FAULTPOST_SYMBOLSTORE), {archivePath, QStringLiteral(FAULTPOST_CRASHER)}), 0);
-  SymbolArchive archive;
-  archive.open(archivePath, 0, PackageArchive::BuildNameIndex);
+  // With frame pointers and without (optimised: found through the call
+  // frame information).
+  for (const char *crasher : {FAULTPOST_CRASHER, FAULTPOST_CRASHER_OPTIMISED}) {
+    SCOPED_TRACE(crasher);
+    const QString program = QString::fromLocal8Bit(crasher);
+    QTemporaryDir temp;
+    // The symbol archive of the crasher, made as the build makes the
+    // installation's.
+    const QString archivePath = temp.path() + QStringLiteral("/symbols.sym");
+    ASSERT_EQ(QProcess::execute(QStringLiteral(FAULTPOST_SYMBOLSTORE), {archivePath, program}), 0);
+    SymbolArchive archive;
+    archive.open(archivePath, 0, PackageArchive::BuildNameIndex);
 
-  for (const char *how : {"segv", "abrt", "fpe", "ill", "bus", "thread-segv", "overflow"}) {
-    SCOPED_TRACE(how);
-    const QString dir = temp.path() + QLatin1Char('/') + QString::fromLatin1(how);
-    QDir().mkpath(dir);
-    const QString dumpPath = crashInto(QString::fromLatin1(how), dir);
-    QList<Frame> expected = gdbFrames(QString::fromLatin1(how));
-    ASSERT_GE(expected.size(), 2);
-    for (SymbolArchive *source : {&archive, static_cast<SymbolArchive *>(nullptr)}) {
-      SCOPED_TRACE(source ? "symbols from the archive" : "symbols from the program file");
-      QString log, errors;
-      QList<Frame> got = ourFrames(dumpPath, source, log, errors);
-      EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
-      EXPECT_EQ(log.contains(QStringLiteral("foundation_crasher from the archive")), source != nullptr)
-          << log.toStdString();
-      if (QByteArray(how) == "overflow") {
-        // gdb was asked for the innermost 40 frames.
-        got = got.mid(0, expected.size());
+    for (const char *how : {"segv", "abrt", "fpe", "ill", "bus", "thread-segv", "overflow"}) {
+      SCOPED_TRACE(how);
+      const QString dir = temp.path() + QLatin1Char('/') + QString::fromLatin1(how);
+      QDir().mkpath(dir);
+      const QString dumpPath = crashInto(QString::fromLatin1(how), dir, program);
+      QList<Frame> expected = gdbFrames(program, QString::fromLatin1(how));
+      ASSERT_GE(expected.size(), 2);
+      for (SymbolArchive *source : {&archive, static_cast<SymbolArchive *>(nullptr)}) {
+        SCOPED_TRACE(source ? "symbols from the archive" : "symbols from the program file");
+        QString log, errors;
+        QList<Frame> got = ourFrames(dumpPath, source, log, errors);
+        EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+        EXPECT_EQ(log.contains(QFileInfo(program).fileName() + QStringLiteral(" from the archive")), source != nullptr)
+            << log.toStdString();
+        if (QByteArray(how) == "overflow") {
+          // gdb was asked for the innermost 40 frames.
+          got = got.mid(0, expected.size());
+        }
+        EXPECT_EQ(describe(got).toStdString(), describe(expected).toStdString());
       }
-      EXPECT_EQ(describe(got).toStdString(), describe(expected).toStdString());
     }
   }
 }

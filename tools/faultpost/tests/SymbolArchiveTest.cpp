@@ -1,6 +1,7 @@
 #include "HException.h"
 #include "ModuleSymbols.h"
 #include "SymbolArchive.h"
+#include "UnwindTable.h"
 #include "TestSupport.h"
 
 #include <QDateTime>
@@ -128,6 +129,51 @@ TEST(SymbolArchive, TextSymbolFilesRoundTripAndRefuseDamage)
       EXPECT_TRUE(QString::fromUtf8(e.text()).startsWith(QStringLiteral("cut: offset "))) << e.text();
     }
   }
+  // The call frame information of the optimised crasher, whole, cut and
+  // scrambled: rules or an error, never a crash or a hang.
+  QFile optimisedFile(QStringLiteral(FAULTPOST_CRASHER_OPTIMISED));
+  ASSERT_TRUE(optimisedFile.open(QIODevice::ReadOnly));
+  const QByteArray optimised = optimisedFile.readAll();
+  const ModuleSymbols optimisedSymbols = ModuleSymbols::fromElf(optimised, QStringLiteral("optimised"));
+  const UnwindTable whole = UnwindTable::fromElf(optimised, QStringLiteral("optimised"));
+  EXPECT_FALSE(whole.empty());
+  int covered = 0;
+  for (const ModuleSymbols::Function &f : optimisedSymbols.functions) {
+    UnwindTable::Rules rules;
+    // Every function's entry has rules, or its code has no entry (a split
+    // off cold part starts inside its function's frame).
+    const bool entry = whole.rulesAt(f.address, rules);
+    if (!QStringList{QStringLiteral("middleFrame"), QStringLiteral("outerFrame"), QStringLiteral("recurse"),
+                     QStringLiteral("threadMain"), QStringLiteral("main"), QStringLiteral("installCrashHandlerIn"),
+                     QStringLiteral("removeOldCrashDumps"),
+                     QStringLiteral("CrashHandler::CrashHandler")}
+             .contains(f.name))
+      continue;
+    EXPECT_TRUE(entry) << f.name.toStdString();
+    if (entry) {
+      ++covered;
+      // At a function's entry the CFA is rsp + 8 and the return address is at CFA - 8.
+      EXPECT_EQ(rules.cfaRegister, 7) << f.name.toStdString();
+      EXPECT_EQ(rules.cfaOffset, 8) << f.name.toStdString();
+      EXPECT_EQ(rules.registers[16].kind, UnwindTable::Rule::Offset);
+      EXPECT_EQ(rules.registers[16].offset, -8);
+    }
+  }
+  EXPECT_GE(covered, 8);
+  for (int round = 0; round < 20; ++round) {
+    QByteArray damaged = optimised;
+    for (qsizetype i = 0x40 + round; i < damaged.size(); i += 37 + round)
+      damaged[i] = char(damaged[i] ^ (0x11 * (round + 1)));
+    try {
+      const UnwindTable table = UnwindTable::fromElf(damaged, QStringLiteral("damaged"));
+      UnwindTable::Rules rules;
+      for (const ModuleSymbols::Function &f : optimisedSymbols.functions)
+        table.rulesAt(f.address + 3, rules);
+    } catch (const HException &e) {
+      EXPECT_TRUE(QString::fromUtf8(e.text()).startsWith(QStringLiteral("damaged: .eh_frame offset "))) << e.text();
+    }
+  }
+
   QByteArray scrambled = elf;
   for (qsizetype i = 0x40; i < scrambled.size(); i += 61)
     scrambled[i] = char(scrambled[i] ^ 0x5a);

@@ -27,11 +27,12 @@ inline QProcessEnvironment crasherEnvironment()
 
 // Crashes the crasher the given way with the handler writing into dir;
 // returns the dump's path.
-inline QString crashInto(const QString &how, const QString &dir)
+inline QString crashInto(const QString &how, const QString &dir,
+                         const QString &crasher = QStringLiteral(FAULTPOST_CRASHER))
 {
   QProcess process;
   process.setProcessEnvironment(crasherEnvironment());
-  process.start(QStringLiteral(FAULTPOST_CRASHER), {how, dir, QStringLiteral("-")});
+  process.start(crasher, {how, dir, QStringLiteral("-")});
   EXPECT_TRUE(process.waitForFinished(30000));
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process.exitCode(), 1);
