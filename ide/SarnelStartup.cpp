@@ -1,6 +1,7 @@
 #include "SarnelStartup.h"
 
 #include "ARMSarnelEnvironmentSettings.h"
+#include "CrashHandler.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
@@ -31,6 +32,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -103,7 +105,12 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
   static SystemMacros macros;
   initInstallDirectories(executablePath().toLocal8Bit().constData(), 1);
   defineTolmMacros(installDirectory());
-  // 3: the crash handler is not part of this program yet.
+  // 3: old dumps pruned and the crash handler installed, unless the first
+  // word turns it off.
+  if (!(argc > 1 && std::strcmp(argv[1], "-disable-crash-handler") == 0)) {
+    removeOldCrashDumps();
+    installCrashHandler(argc, argv, false, true);
+  }
   // 4, 5
   PunctuationProvider::setPlainPunctuation();
   qInstallMessageHandler(routeMessage);

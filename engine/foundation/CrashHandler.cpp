@@ -1,0 +1,405 @@
+#include "CrashHandler.h"
+
+#include "CrashDump.h"
+#include "FileUtilities.h"
+#include "HostPlatform.h"
+#include "ProductIdentity.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+namespace {
+
+const int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+CrashHandlerData *activeData = nullptr;
+// The thread that is writing the dump, 0 before a crash.
+volatile long crashingThread = 0;
+
+// Room the handler uses after the crash, reserved in advance.
+alignas(16) char alternateStack[256 * 1024];
+char objectMapBuffer[1024 * 1024];
+char dumpPathBuffer[4096 + 64];
+
+char *copyText(const QString &text)
+{
+  const QByteArray bytes = text.toUtf8();
+  char *copy = new char[bytes.size() + 1];
+  std::memcpy(copy, bytes.constData(), size_t(bytes.size()) + 1);
+  return copy;
+}
+
+// Writes all of it, or fails.
+bool writeAll(int fd, const void *data, size_t size)
+{
+  const char *p = static_cast<const char *>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    p += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+bool writeRecord(int fd, uint32_t kind, const void *data, uint64_t size, uint64_t address)
+{
+  CrashDumpFormat::RecordHeader header;
+  std::memset(&header, 0, sizeof header);
+  header.kind = kind;
+  header.size = size;
+  header.address = address;
+  return writeAll(fd, &header, sizeof header) && (size == 0 || writeAll(fd, data, size_t(size)));
+}
+
+size_t appendText(char *to, size_t at, size_t capacity, const char *text)
+{
+  while (*text && at + 1 < capacity)
+    to[at++] = *text++;
+  to[at] = 0;
+  return at;
+}
+
+// A random dump name in the 8-4-4-4-12 form of a GUID.
+size_t appendDumpName(char *to, size_t at, size_t capacity)
+{
+  unsigned char bytes[16];
+  std::memset(bytes, 0, sizeof bytes);
+  long got = syscall(SYS_getrandom, bytes, sizeof bytes, 1 /* GRND_NONBLOCK */);
+  if (got != long(sizeof bytes)) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t mix[2] = {uint64_t(now.tv_sec) * 1000000007u ^ uint64_t(now.tv_nsec),
+                       uint64_t(getpid()) << 32 ^ uint64_t(syscall(SYS_gettid))};
+    std::memcpy(bytes, mix, sizeof bytes);
+  }
+  static const char hex[] = "0123456789abcdef";
+  for (int i = 0; i < 16 && at + 3 < capacity; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10)
+      to[at++] = '-';
+    to[at++] = hex[bytes[i] >> 4];
+    to[at++] = hex[bytes[i] & 15];
+  }
+  to[at] = 0;
+  return appendText(to, at, capacity, ".dmp");
+}
+
+uint64_t parseHex(const char *&p, const char *end)
+{
+  uint64_t value = 0;
+  while (p < end) {
+    const char c = *p;
+    int digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else
+      break;
+    value = value << 4 | uint64_t(digit);
+    ++p;
+  }
+  return value;
+}
+
+// The part of the object map's mapping around sp worth saving: from just
+// below sp (the red zone) to the end of the stack's mapping, at most 1 MiB.
+// An overflowed stack has sp below its mapping; the mapping just above
+// then holds the frames.
+void stackRange(const char *map, size_t size, uint64_t sp, uint64_t &from, uint64_t &to)
+{
+  from = to = 0;
+  const char *p = map;
+  const char *end = map + size;
+  uint64_t bestStart = 0, bestEnd = 0;
+  while (p < end) {
+    const uint64_t start = parseHex(p, end);
+    if (p < end && *p == '-')
+      ++p;
+    const uint64_t stop = parseHex(p, end);
+    if (sp >= start && sp < stop) {
+      bestStart = start;
+      bestEnd = stop;
+      break;
+    }
+    if (start > sp && start - sp < 65536 && (bestEnd == 0 || start < bestStart)) {
+      bestStart = start;
+      bestEnd = stop;
+    }
+    while (p < end && *p != '\n')
+      ++p;
+    if (p < end)
+      ++p;
+  }
+  if (bestEnd == 0)
+    return;
+  from = sp >= bestStart + 256 ? sp - 256 : bestStart;
+  if (from < bestStart)
+    from = bestStart;
+  to = std::min<uint64_t>(bestEnd, from + (1u << 20));
+}
+
+void registersOf(const ucontext_t *context, uint64_t *out, size_t &count)
+{
+  count = 0;
+#if defined(__x86_64__)
+  const greg_t *g = context->uc_mcontext.gregs;
+  out[count++] = uint64_t(g[REG_RIP]);
+  out[count++] = uint64_t(g[REG_RSP]);
+  out[count++] = uint64_t(g[REG_RBP]);
+  for (int i = 0; i < NGREG; ++i)
+    out[count++] = uint64_t(g[i]);
+#elif defined(__aarch64__)
+  out[count++] = context->uc_mcontext.pc;
+  out[count++] = context->uc_mcontext.sp;
+  out[count++] = context->uc_mcontext.regs[29];
+  for (int i = 0; i < 31; ++i)
+    out[count++] = context->uc_mcontext.regs[i];
+#elif defined(__arm__)
+  const mcontext_t &m = context->uc_mcontext;
+  out[count++] = m.arm_pc;
+  out[count++] = m.arm_sp;
+  out[count++] = m.arm_fp;
+  const unsigned long r[] = {m.arm_r0, m.arm_r1, m.arm_r2, m.arm_r3, m.arm_r4, m.arm_r5, m.arm_r6, m.arm_r7,
+                             m.arm_r8, m.arm_r9, m.arm_r10, m.arm_fp, m.arm_ip, m.arm_sp, m.arm_lr, m.arm_pc,
+                             m.arm_cpsr};
+  for (unsigned long v : r)
+    out[count++] = v;
+#else
+  (void)context;
+  out[count++] = 0;
+  out[count++] = 0;
+  out[count++] = 0;
+#endif
+}
+
+uint32_t hostMachine()
+{
+#if defined(__x86_64__)
+  return EM_X86_64;
+#elif defined(__aarch64__)
+  return EM_AARCH64;
+#elif defined(__arm__)
+  return EM_ARM;
+#elif defined(__i386__)
+  return EM_386;
+#else
+  return EM_NONE;
+#endif
+}
+
+// Writes the dump of the crash to dumpPathBuffer's file; false when it
+// could not be written whole.
+bool writeDump(int signal, siginfo_t *info, void *contextPointer)
+{
+  const CrashHandlerData *data = activeData;
+  size_t at = appendText(dumpPathBuffer, 0, sizeof dumpPathBuffer, data->dumpDirectoryText);
+  at = appendText(dumpPathBuffer, at, sizeof dumpPathBuffer, "/");
+  appendDumpName(dumpPathBuffer, at, sizeof dumpPathBuffer);
+  const int fd = ::open(dumpPathBuffer, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return false;
+
+  CrashDumpFormat::Header header;
+  std::memset(&header, 0, sizeof header);
+  std::memcpy(header.magic, CrashDumpFormat::magic, sizeof header.magic);
+  header.version = CrashDumpFormat::version;
+  header.machine = hostMachine();
+  header.signal = signal;
+  header.code = info ? info->si_code : 0;
+  header.faultAddress = info ? uint64_t(reinterpret_cast<uintptr_t>(info->si_addr)) : 0;
+  header.processId = int32_t(getpid());
+  header.threadId = int32_t(syscall(SYS_gettid));
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  header.time = uint64_t(now.tv_sec);
+
+  uint64_t registers[64];
+  size_t registerCount = 0;
+  registersOf(static_cast<const ucontext_t *>(contextPointer), registers, registerCount);
+
+  size_t mapSize = 0;
+  const int mapFd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (mapFd >= 0) {
+    for (;;) {
+      const ssize_t n = ::read(mapFd, objectMapBuffer + mapSize, sizeof objectMapBuffer - mapSize);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        break;
+      mapSize += size_t(n);
+    }
+    ::close(mapFd);
+  }
+  uint64_t stackFrom = 0, stackTo = 0;
+  stackRange(objectMapBuffer, mapSize, registers[1], stackFrom, stackTo);
+
+  bool ok = writeAll(fd, &header, sizeof header) &&
+            writeRecord(fd, CrashDumpFormat::Registers, registers, registerCount * sizeof(uint64_t), 0);
+  // The kernel copies the stack for write() and reports a page it cannot
+  // read as EFAULT, so a broken stack cannot fault the handler.
+  if (ok && stackTo > stackFrom)
+    ok = writeRecord(fd, CrashDumpFormat::Stack, reinterpret_cast<const void *>(uintptr_t(stackFrom)),
+                     stackTo - stackFrom, stackFrom);
+  ok = ok && writeRecord(fd, CrashDumpFormat::ObjectMap, objectMapBuffer, mapSize, 0) &&
+       writeRecord(fd, CrashDumpFormat::End, nullptr, 0, 0);
+  ok = ::close(fd) == 0 && ok;
+  return ok;
+}
+
+void handOnToDefault(int signal, siginfo_t *info)
+{
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  // A fault the processor raised comes again when the handler returns;
+  // one that was sent (abort(), kill) has to be sent again.
+  if (!info || info->si_code <= 0) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    syscall(SYS_tgkill, getpid(), syscall(SYS_gettid), signal);
+  }
+}
+
+void crashSignalHandler(int signal, siginfo_t *info, void *context)
+{
+  const long self = syscall(SYS_gettid);
+  long expected = 0;
+  if (activeData && !__atomic_compare_exchange_n(&crashingThread, &expected, self, false, __ATOMIC_SEQ_CST,
+                                                 __ATOMIC_SEQ_CST)) {
+    // A second thread crashing meanwhile waits for the first to end the
+    // process; the handler faulting in its own thread gives up.
+    if (expected != self)
+      for (;;)
+        pause();
+  }
+  if (!activeData || expected != 0) {
+    handOnToDefault(signal, info);
+    return;
+  }
+  const bool written = writeDump(signal, info, context);
+  if (!written || activeData->doNotReport) {
+    handOnToDefault(signal, info);
+    return;
+  }
+  if (activeData->reportProgramText) {
+    const pid_t child = fork();
+    if (child == 0) {
+      execl(activeData->reportProgramText, activeData->reportProgramText, dumpPathBuffer, static_cast<char *>(nullptr));
+      _exit(-1);
+    }
+  }
+  _exit(1);
+}
+
+void installSignalHandlers()
+{
+  stack_t stack;
+  std::memset(&stack, 0, sizeof stack);
+  stack.ss_sp = alternateStack;
+  stack.ss_size = sizeof alternateStack;
+  sigaltstack(&stack, nullptr);
+  for (int signal : crashSignals) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_sigaction = crashSignalHandler;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int other : crashSignals)
+      sigaddset(&action.sa_mask, other);
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+} // namespace
+
+CrashHandler::CrashHandler(int, char **, const char *, const QDir &dumpDirectory, const QString &reportProgram,
+                           bool doNotReport)
+    : data_(new CrashHandlerData)
+{
+  data_->doNotReport = doNotReport;
+  data_->dumpDirectory = dumpDirectory;
+  data_->dumpDirectoryText = copyText(dumpDirectory.absolutePath());
+  data_->reportProgramText = reportProgram.isEmpty() ? nullptr : copyText(reportProgram);
+  activeData = data_;
+  installSignalHandlers();
+}
+
+CrashHandler::~CrashHandler()
+{
+  if (activeData == data_)
+    activeData = nullptr;
+  delete[] data_->dumpDirectoryText;
+  delete[] data_->reportProgramText;
+  delete data_;
+}
+
+QString crashDumpDirectory()
+{
+  const QString fromEnvironment = qEnvironmentVariable("MORVALEN_ROOT_USER_DIR");
+  const QString root = !fromEnvironment.isEmpty() ? fromEnvironment : homeDotDirectory(QString::fromUtf8(companyName()));
+  return root + QLatin1Char('/') + QString::fromUtf8(productName()) + QStringLiteral("/v") +
+         QString::number(majorVersion()) + QStringLiteral("/dumps");
+}
+
+void removeOldCrashDumps()
+{
+  removeOldCrashDumps(crashDumpDirectory());
+}
+
+void removeOldCrashDumps(const QString &directory)
+{
+  QDir dir(directory);
+  QFileInfoList dumps = dir.entryInfoList(QStringList() << QStringLiteral("*.dmp"), QDir::Files | QDir::Hidden);
+  std::stable_sort(dumps.begin(), dumps.end(), [](const QFileInfo &a, const QFileInfo &b) {
+    return a.lastModified() < b.lastModified();
+  });
+  qint64 total = 0;
+  for (const QFileInfo &dump : dumps)
+    total += dump.size();
+  const QDate today = QDate::currentDate();
+  for (const QFileInfo &dump : dumps) {
+    if (!dump.isFile() || dump.isSymLink())
+      continue;
+    const QDate date = dump.lastModified().date();
+    const bool old = date.daysTo(today) > 14 || date > today;
+    if (total > 16777216 || old) {
+      if (QFile::remove(dump.absoluteFilePath()))
+        total -= dump.size();
+    }
+  }
+}
+
+CrashHandler *installCrashHandlerIn(const QString &dumpDirectory, const QString &reportProgram, bool doNotReport)
+{
+  createDirectoryPath(dumpDirectory);
+  return new CrashHandler(0, nullptr, nullptr, QDir(dumpDirectory), reportProgram, doNotReport);
+}
+
+void installCrashHandler(int, char **, bool doNotReport, bool withReportProgram)
+{
+  static CrashHandler *handler = nullptr;
+  if (handler)
+    return;
+  const QString program =
+      withReportProgram ? installDirectory() + QStringLiteral("/bin/faultpost") : QString();
+  handler = installCrashHandlerIn(crashDumpDirectory(), program, doNotReport);
+}

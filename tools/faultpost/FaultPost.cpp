@@ -1,0 +1,110 @@
+#include "FaultPost.h"
+
+#include "FaultReport.h"
+#include "FileUtilities.h"
+#include "HException.h"
+#include "HostPlatform.h"
+#include "MessageBoxTitleLabel.h"
+#include "ProductIdentity.h"
+#include "SmtpMail.h"
+#include "TolmLabel.h"
+#include "TolmLinearGradient.h"
+#include "TolmMessageBox.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+FaultPost::FaultPost(const QString &dumpPath, QWidget *parent)
+    : TolmDialog(parent, QString(), false), dumpPath_(dumpPath), host_(ReportSettings::load().host)
+{
+  setCaption(QStringLiteral("FaultPost"));
+  setHeading(QStringLiteral("We're Sorry"), TolmLinearGradient(TolmLinearGradient::StatusBrightRed));
+  if (headingLabel())
+    headingLabel()->setPixmap(sorryIcon());
+
+  QVBoxLayout *layout = new QVBoxLayout(mainFrame());
+  layout->setContentsMargins(15, 15, 15, 15);
+  layout->setSpacing(10);
+  TolmLabel *text = new TolmLabel(mainFrame());
+  text->setTextFormat(Qt::RichText);
+  text->setWordWrap(true);
+  text->setText(QStringLiteral("<p>") + QString::fromUtf8(tolmName()) +
+                QStringLiteral(" has encountered a problem and needs to close.</p><p>Clicking <b>Send Error "
+                               "Report</b> will send us details of the crash in order to help us fix the problem "
+                               "in future releases.</p><p>If possible, please describe below the steps required to "
+                               "reproduce the crash:</p>"));
+  layout->addWidget(text, 100);
+  description_ = new QPlainTextEdit(mainFrame());
+  description_->setObjectName(QStringLiteral("description"));
+  description_->setFixedSize(400, 100);
+  layout->addWidget(description_, 0);
+  QHBoxLayout *buttons = new QHBoxLayout;
+  buttons->setSpacing(10);
+  buttons->addStretch(1);
+  QPushButton *send = new QPushButton(QStringLiteral("&Send Error Report"), mainFrame());
+  send->setObjectName(QStringLiteral("send"));
+  QPushButton *dontSend = new QPushButton(QStringLiteral("&Don't Send"), mainFrame());
+  dontSend->setObjectName(QStringLiteral("dontSend"));
+  buttons->addWidget(send);
+  buttons->addWidget(dontSend);
+  layout->addLayout(buttons);
+  connect(send, &QPushButton::clicked, this, &FaultPost::sendReportClicked);
+  connect(dontSend, &QPushButton::clicked, this, &FaultPost::closeClicked);
+}
+
+FaultPost::~FaultPost() = default;
+
+void FaultPost::setMailServer(const QString &host, int port)
+{
+  host_ = host;
+  port_ = port;
+}
+
+QPixmap FaultPost::sorryIcon()
+{
+  QPixmap pixmap(QStringLiteral(":/icons/faultpost-sorry.png"));
+  return pixmap;
+}
+
+void FaultPost::restartClicked()
+{
+  done(1);
+}
+
+void FaultPost::closeClicked()
+{
+  done(0);
+}
+
+void FaultPost::sendReportClicked()
+{
+  bool dumpMarked = false;
+  report_ = buildCrashReport(dumpPath_, description_->toPlainText(),
+                             installDirectory() + QStringLiteral("/bin/symbols.sym"), dumpMarked);
+  // A crash report may hold what the user was working on: nothing leaves
+  // the machine before the user has seen what goes where.
+  const ReportSettings settings = ReportSettings::load();
+  const QString question =
+      QStringLiteral("<p>The report below will be mailed to <b>%1</b> through the mail server <b>%2</b>. It holds "
+                     "your description, the program's version, your operating system, and the crashed program's "
+                     "registers, call stack and loaded libraries. The mail is encrypted only when the server "
+                     "offers it.</p><pre>%3</pre>")
+          .arg(settings.recipient.toHtmlEscaped(), host_.toHtmlEscaped(), report_.toHtmlEscaped());
+  const int answer = TolmMessageBox::run(TolmMessageBox::Question, this, QStringLiteral("FaultPost"),
+                                         QStringLiteral("Send Error Report"), question, TolmDialog::Yes,
+                                         TolmDialog::No);
+  if (answer != TolmDialog::Yes)
+    return;
+  try {
+    sent_ = sendCrashReportMail(report_, port_, host_);
+    if (sent_ && dumpMarked)
+      removeFile(dumpPath_);
+  } catch (const HException &) {
+  }
+  done(0);
+}

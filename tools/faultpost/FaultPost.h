@@ -1,0 +1,42 @@
+#pragma once
+
+#include "TolmDialog.h"
+
+#include <QString>
+
+class QPlainTextEdit;
+
+// The dialog of the crash-report program: it apologises, takes the user's
+// description and, on "Send Error Report", shows the user the report and
+// where it goes, and mails it once the user agrees.  The dump is deleted
+// only after the mail went out.
+class FaultPost : public TolmDialog
+{
+  Q_OBJECT
+public:
+  explicit FaultPost(const QString &dumpPath, QWidget *parent = nullptr);
+  ~FaultPost() override;
+
+  QPlainTextEdit *descriptionBox() const { return description_; }
+  // Where the report is mailed (the report settings unless set).
+  void setMailServer(const QString &host, int port);
+  QString mailHost() const { return host_; }
+  // The report last built, for the confirmation and the mail.
+  QString lastReport() const { return report_; }
+  bool lastSendSucceeded() const { return sent_; }
+
+  static QPixmap sorryIcon();
+
+public slots:
+  void restartClicked();
+  void closeClicked();
+  void sendReportClicked();
+
+private:
+  QString dumpPath_;
+  QPlainTextEdit *description_;
+  QString host_;
+  int port_ = 25;
+  QString report_;
+  bool sent_ = false;
+};
