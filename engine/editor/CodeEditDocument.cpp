@@ -82,6 +82,7 @@ void CodeEditDocument::setEditReadOnly(bool on) { gEditReadOnly = on; }
 void CodeEditDocument::setUndoMode(int mode) { gUndoMode = mode; }
 int CodeEditDocument::undoMode() { return gUndoMode; }
 void CodeEditDocument::setQuestioner(Questioner questioner) { gQuestioner = std::move(questioner); }
+bool CodeEditDocument::hasQuestioner() { return bool(gQuestioner); }
 
 int CodeEditDocument::ask(int icon, const QString &caption, const QString &heading, const QString &text, int b0,
                           int b1, int b2) {

@@ -168,6 +168,7 @@ public:
   static void setUndoMode(int mode);
   static int undoMode();
   static void setQuestioner(Questioner questioner);
+  static bool hasQuestioner();
   static int ask(int icon, const QString &caption, const QString &heading, const QString &text, int b0,
                  int b1 = 0, int b2 = 0);
 
