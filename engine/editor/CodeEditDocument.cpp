@@ -50,9 +50,11 @@ QStringList splitLines(const QString &text, int &ending, bool &inconsistent) {
   return lines;
 }
 
-QString decodeAll(QTextCodec *codec, const QByteArray &data) {
+QString decodeAll(QTextCodec *codec, const QByteArray &data, bool *failed = nullptr) {
   QTextDecoder decoder(codec);
-  return decoder.toUnicode(data);
+  QString text = decoder.toUnicode(data);
+  if (failed) *failed = decoder.hasFailure();
+  return text;
 }
 } // namespace
 
@@ -507,7 +509,7 @@ bool CodeEditDocument::load(const Path &path) {
 
   int ending = 3;
   bool inconsistent = false;
-  const QStringList lines = splitLines(decodeAll(codec, data), ending, inconsistent);
+  const QStringList lines = splitLines(decodeAll(codec, data, &invalidBytes_), ending, inconsistent);
   buffer_.reserve(int(lines.size()));
   for (const QString &l : lines) buffer_.appendLine(l);
   lineEnding_ = ending == 3 ? LF : ending;
@@ -599,6 +601,17 @@ bool CodeEditDocument::checkEncodingLoss(bool ask_) {
                       AnswerSave, AnswerCancel | DefaultAnswer | EscapeAnswer);
     if (a != AnswerSave) return false;
   }
+  if (invalidBytes_) {
+    // The file's own bytes would not come back: ask before replacing them.
+    if (!ask_) return false;
+    const int a = ask(WarningIcon, QString::fromLatin1(tolmName()), QStringLiteral("Invalid characters in file"),
+                      QStringLiteral("The file %1 contains bytes that are not valid in the encoding '%2'. They are "
+                                     "shown as replacement characters, and saving writes those instead.\n\n"
+                                     "Do you want to save the document anyway?")
+                          .arg(path_.toString(), QString::fromLatin1(codec->name())),
+                      AnswerSave, AnswerCancel | DefaultAnswer | EscapeAnswer);
+    if (a != AnswerSave) return false;
+  }
   for (int i = 0; i < buffer_.lineCount(); ++i) {
     if (codec->canEncode(buffer_.peekLine(i)->text)) continue;
     if (!ask_) return false;
@@ -643,11 +656,23 @@ bool CodeEditDocument::save() {
     return false;
   }
   fileTime_ = QFileInfo(p).lastModified();
+  invalidBytes_ = false;
   markSaved();
   setModState(Writable, true);
   emit saved();
   emit finished();
   return true;
+}
+
+int CodeEditDocument::maybeSave() {
+  if (!isModified()) return 1;
+  const QString name = path_.toString().section(QLatin1Char('/'), -1);
+  const int a = ask(WarningIcon, QString::fromLatin1(tolmName()), QStringLiteral("File %1 is modified").arg(name),
+                    QStringLiteral("Do you want to save the changes made to %1?").arg(path_.toString()),
+                    AnswerYes | DefaultAnswer, AnswerNo, AnswerCancel | EscapeAnswer);
+  if (a == AnswerYes) return save() ? 1 : -1;
+  if (a == AnswerNo) return 0;
+  return -1;
 }
 
 bool CodeEditDocument::saveAs(const Path &path) {
@@ -660,6 +685,7 @@ bool CodeEditDocument::saveAs(const Path &path) {
   }
   closeRecoveryFile(true);
   setFileName(path, true);
+  invalidBytes_ = false;
   fileTime_ = QFileInfo(q).lastModified();
   markSaved();
   setModState(Writable, true);

@@ -146,6 +146,11 @@ public:
   bool save();
   bool saveAs(const Path &path);
   bool saveCopyAs(const Path &path);
+  // Before closing: 1 nothing to save or saved, 0 discard, -1 cancel or failed.
+  int maybeSave();
+  // Whether the file held bytes its encoding could not decode (shown as
+  // replacement characters, which a save would write instead).
+  bool hadInvalidBytes() const { return invalidBytes_; }
   // The text in the document's encoding and line endings, as a save writes it.
   QByteArray encodedText() const;
   bool writeText(QIODevice *device) const;
@@ -222,4 +227,5 @@ private:
   QTimer recoveryTimer_;
   QString untitledRecovery_;
   int modeBeforeReadOnly_ = -1;
+  bool invalidBytes_ = false;
 };

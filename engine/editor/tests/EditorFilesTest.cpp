@@ -423,3 +423,56 @@ TEST(TextEncodings, ListOfEncodings) {
     EXPECT_FALSE(unknown) << n.toStdString();
   }
 }
+
+// Bytes the encoding cannot decode are not replaced silently by a save.
+TEST_F(EditorFiles, InvalidBytesAreNotReplacedSilently) {
+  ASSERT_EQ(sh(dir, "printf 'caf\\xe9\\n' > latin1 && cp latin1 original"), 0);
+  Questions q;
+  q.answer = CodeEditDocument::AnswerCancel;
+  CodeEditDocument d;
+  ASSERT_TRUE(d.load(Path(file("latin1")), "UTF-8"));
+  EXPECT_TRUE(d.hadInvalidBytes());
+  d.setCaret(0, 0);
+  d.typeText("x");
+  EXPECT_FALSE(d.save());
+  EXPECT_EQ(q.headings, QStringList{"Invalid characters in file"});
+  EXPECT_TRUE(same("latin1", "original"));
+  q.answer = CodeEditDocument::AnswerSave;
+  EXPECT_TRUE(d.save());
+  EXPECT_FALSE(d.hadInvalidBytes());
+}
+
+TEST_F(EditorFiles, SaveCopyKeepsPathTimeAndModifiedState) {
+  ASSERT_EQ(sh(dir, "printf 'int x;\\n' > a.c && touch -d '2 days ago' a.c"), 0);
+  Questions q;
+  CodeEditDocument d;
+  ASSERT_TRUE(d.load(Path(file("a.c"))));
+  const QDateTime time = d.fileTime();
+  d.setCaret(0, 0);
+  d.typeText("static ");
+  ASSERT_TRUE(d.saveCopyAs(Path(file("copy.c"))));
+  EXPECT_EQ(d.path().toString(), file("a.c"));
+  EXPECT_EQ(d.fileTime(), time);
+  EXPECT_TRUE(d.isModified());
+  EXPECT_EQ(d.fileSize(), 7);
+  ASSERT_EQ(sh(dir, "printf 'static int x;\\n' > expected"), 0);
+  EXPECT_TRUE(same("copy.c", "expected"));
+}
+
+TEST_F(EditorFiles, MaybeSaveAnswers) {
+  ASSERT_EQ(sh(dir, "printf 'a' > m.c && printf 'ba' > expected"), 0);
+  Questions q;
+  CodeEditDocument d;
+  ASSERT_TRUE(d.load(Path(file("m.c"))));
+  EXPECT_EQ(d.maybeSave(), 1);
+  EXPECT_TRUE(q.headings.isEmpty());
+  d.typeText("b");
+  q.answer = CodeEditDocument::AnswerCancel;
+  EXPECT_EQ(d.maybeSave(), -1);
+  EXPECT_EQ(q.headings, QStringList{"File m.c is modified"});
+  q.answer = CodeEditDocument::AnswerNo;
+  EXPECT_EQ(d.maybeSave(), 0);
+  q.answer = CodeEditDocument::AnswerYes;
+  EXPECT_EQ(d.maybeSave(), 1);
+  EXPECT_TRUE(same("m.c", "expected"));
+}
