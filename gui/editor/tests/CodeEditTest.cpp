@@ -3,6 +3,9 @@
 // scroll, and pictures of the widget with real sources.
 
 #include "CodeEdit.h"
+#include "TolmMessageBox.h"
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -233,4 +236,48 @@ TEST(CodeEditWidget, Pictures) {
   e.edit.update();
   QApplication::processEvents();
   ASSERT_TRUE(e.edit.grab().save(screens() + "/code-edit-scrolled.png"));
+}
+
+TEST(CodeEditWidget, ScrollRangeFollowsLineCount) {
+  app();
+  CodeEdit edit;
+  QStringList lines;
+  for (int i = 0; i < 100; ++i) lines << QString("line %1").arg(i);
+  edit.document()->setText(lines.join('\n'));
+  edit.resize(400, edit.lineHeight() * 20 + edit.horizontalScrollBar()->sizeHint().height());
+  edit.show();
+  QApplication::processEvents();
+  ASSERT_EQ(edit.visibleLines(), 20);
+  EXPECT_EQ(edit.verticalScrollBar()->maximum(), 80);
+  edit.document()->beginTransaction(0, 3);
+  edit.document()->deleteText({10, 0}, {40, 0});
+  edit.document()->endTransaction();
+  EXPECT_EQ(edit.verticalScrollBar()->maximum(), 50);
+  // Line-number column widths: three digits up to 999 lines, then four.
+  const int three = edit.gutterWidth();
+  edit.document()->setText(QString(998, '\n')); // 999 lines
+  EXPECT_EQ(edit.gutterWidth(), three + 0);
+  edit.document()->setText(QString(999, '\n')); // 1000 lines
+  EXPECT_GT(edit.gutterWidth(), three);
+}
+
+// The documents' questions reach the system's message boxes through the
+// editor, answered here by the boxes' answer seam.
+TEST(CodeEditWidget, QuestionsUseTheMessageBoxes) {
+  app();
+  CodeEdit edit;
+  QTemporaryDir tmp;
+  QProcess p;
+  p.start("/bin/bash", {"-c", "printf 'a\\r\\nb\\nc' > '" + tmp.path() + "/mixed.c'"});
+  ASSERT_TRUE(p.waitForFinished());
+  QStringList headings;
+  const auto previous = TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    headings << box.windowTitle();
+    return int(TolmDialog::Ok);
+  });
+  ASSERT_TRUE(edit.load(Path(tmp.path() + "/mixed.c")));
+  TolmMessageBox::setAnswerer(previous);
+  EXPECT_EQ(headings, QStringList{"Code Editor"});
+  EXPECT_EQ(edit.document()->lineCount(), 3);
+  EXPECT_TRUE(edit.isModified());
 }
