@@ -1,6 +1,8 @@
 #include "CodeEditDocument.h"
 
 #include "EditorFiles.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "FileUtilities.h"
 #include "ProductIdentity.h"
 #include "TextEncodings.h"
@@ -84,6 +86,25 @@ void CodeEditDocument::setEditReadOnly(bool on) { gEditReadOnly = on; }
 void CodeEditDocument::setUndoMode(int mode) { gUndoMode = mode; }
 int CodeEditDocument::undoMode() { return gUndoMode; }
 void CodeEditDocument::setQuestioner(Questioner questioner) { gQuestioner = std::move(questioner); }
+void CodeEditDocument::readSettings(const EnvironmentSettings &settings) {
+  auto text = [&](const char *key) {
+    const EnvironmentPropertyValue *v = settings.option(QString::fromLatin1(key));
+    return v ? settings.value(v) : QString(); // the store, not a value's cache
+  };
+  auto number = [&](const char *key) {
+    bool ok = false;
+    const int n = text(key).toInt(&ok);
+    return ok ? n : 0; // the zero choices read "No" and "Disabled"
+  };
+  setBackupDepth(number("Text Editor/Backup File Depth"));
+  setAutoRecoveryMinutes(number("Text Editor/Auto Recovery Backup Time"));
+  const QString codec = text("Text Editor/Default Codec");
+  setDefaultCodecName(codec.isEmpty() ? QStringLiteral("Default") : codec);
+  setEditReadOnly(text("Text Editor/Edit Read Only") == QLatin1String("Yes"));
+  const QString undo = text("Text Editor/Undo Mode");
+  setUndoMode(undo == QLatin1String("Individual Characters") ? 0 : undo == QLatin1String("Whole Of Last Insertion") ? 2 : 1);
+}
+
 bool CodeEditDocument::hasQuestioner() { return bool(gQuestioner); }
 
 int CodeEditDocument::ask(int icon, const QString &caption, const QString &heading, const QString &text, int b0,

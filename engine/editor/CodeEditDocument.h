@@ -29,6 +29,7 @@
 
 #include <functional>
 
+class EnvironmentSettings;
 class QIODevice;
 class QTextCodec;
 
@@ -172,6 +173,9 @@ public:
   static void setEditReadOnly(bool on);
   static void setUndoMode(int mode);
   static int undoMode();
+  // Takes the "Text Editor" settings above from the environment settings;
+  // the IDE calls it at start and on every change of a setting.
+  static void readSettings(const EnvironmentSettings &settings);
   static void setQuestioner(Questioner questioner);
   static bool hasQuestioner();
   static int ask(int icon, const QString &caption, const QString &heading, const QString &text, int b0,
