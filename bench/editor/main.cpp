@@ -55,6 +55,7 @@ int runOne(const QString &which, const QString &file) {
   const QString typed = QString("x = y + 1; ").repeated(1000).left(10000);
   if (which == "ours") {
     CodeEdit e;
+    if (qEnvironmentVariableIsSet("BENCH_NO_NUMBERS")) e.setLineNumberMode(0);
     e.resize(900, 700);
     e.show();
     QApplication::processEvents();

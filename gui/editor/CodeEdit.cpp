@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -87,7 +88,13 @@ void CodeEdit::computeFontMetrics() {
   lineHeight_ = qMax(1, h);
   ascent_ = a;
   charWidth_ = qMax(1, QFontMetrics(font_).horizontalAdvance(QLatin1Char(' ')));
-  digitWidth_ = QFontMetrics(marginFont_).horizontalAdvance(QLatin1Char('0'));
+  const QFontMetrics margin(marginFont_);
+  digitWidth_ = margin.horizontalAdvance(QLatin1Char('0'));
+  marginAscent_ = margin.ascent();
+  marginDescent_ = margin.descent();
+  marginRawFont_ = QRawFont::fromFont(marginFont_);
+  digitGlyphs_ = marginRawFont_.glyphIndexesForString(QStringLiteral("0123456789"));
+  if (digitGlyphs_.size() != 10) digitGlyphs_ = QVector<quint32>(10, 0);
 }
 
 int CodeEdit::gutterWidth() const {
@@ -315,45 +322,66 @@ void CodeEdit::paintEvent(QPaintEvent *) {
   const QColor background = pal.color(QPalette::Base);
   const QColor selection = pal.color(QPalette::Highlight);
   const QColor selectionText = pal.color(QPalette::HighlightedText);
+  const QColor textColour = pal.color(QPalette::Text);
   const QColor band(0xee, 0xf3, 0xfb);
   const CodeBufferPosition caret = document_->caret();
   const bool sel = document_->hasSelection();
   const CodeEditSelection s = document_->selection();
   const CodeBufferPosition sa = s.first(), sb = s.last();
-  int anchorLine = sel ? document_->selection().anchor.line : -1;
-  if (sel && document_->selection().anchor.column == 0 && caret.line < anchorLine) --anchorLine;
+  int anchorLine = sel ? s.anchor.line : -1;
+  if (sel && s.anchor.column == 0 && caret.line < anchorLine) --anchorLine;
+  const int count = document_->lineCount();
+  const int rows = qMin(visibleLines_ + 1, (h + lineHeight_ - 1) / lineHeight_);
 
+  // The gutter: background, numbers and marks of every visible row.
   p.fillRect(0, 0, gw - 2, h, pal.color(QPalette::Midlight));
-  p.fillRect(gw - 2, 0, 2, h, pal.color(QPalette::Base));
-  const int columns = qMax(1, (w - gw) / charWidth_ + 2);
-  for (int n = 0; n <= visibleLines_; ++n) {
-    const int line = topLine_ + n;
-    const int y = n * lineHeight_;
-    if (y >= h) break;
-    const bool exists = line < document_->lineCount();
-    p.setClipping(false);
-    p.fillRect(gw, y, w - gw, lineHeight_, background);
-    p.fillRect(0, y, gw - 2, lineHeight_, pal.color(QPalette::Midlight));
-    if (!exists) continue;
-    const bool current = line == caret.line || (sel && line == anchorLine);
-    if (lineNumberMode_ != 0 && gw > 0) {
-      const int step = lineNumberMode_ == 1 ? 0 : lineNumberMode_ == 2 ? 1 : lineNumberMode_ == 3 ? 5 : 10;
-      if (current || (step >= 1 && (line + 1) % step == 0)) {
-        const QString number = QString::number(line + 1);
-        p.setFont(marginFont_);
-        p.setPen(current ? pal.color(QPalette::Shadow) : pal.color(QPalette::Dark));
-        const int nx = gw - digitWidth_ * int(number.size()) - 7;
-        const int baseline = y + (lineHeight_ + QFontMetrics(marginFont_).ascent() - QFontMetrics(marginFont_).descent()) / 2;
-        p.drawText(nx, baseline, number);
+  p.fillRect(gw - 2, 0, 2, h, background);
+  if (lineNumberMode_ != 0 && gw > 0) {
+    // All numbers of a colour in one glyph run of the digit glyphs: no text
+    // layout per row.
+    const int step = lineNumberMode_ == 1 ? 0 : lineNumberMode_ == 2 ? 1 : lineNumberMode_ == 3 ? 5 : 10;
+    const int baseline = (lineHeight_ + marginAscent_ - marginDescent_) / 2;
+    QVector<quint32> glyphs[2];
+    QVector<QPointF> positions[2];
+    for (int n = 0; n < rows && topLine_ + n < count; ++n) {
+      const int line = topLine_ + n;
+      const bool current = line == caret.line || (sel && line == anchorLine);
+      if (!current && (step < 1 || (line + 1) % step != 0)) continue;
+      char digits[16];
+      const int len = qsnprintf(digits, sizeof digits, "%d", line + 1);
+      const int x = gw - digitWidth_ * len - 7;
+      for (int k = 0; k < len; ++k) {
+        glyphs[current] << digitGlyphs_[digits[k] - '0'];
+        positions[current] << QPointF(x + k * digitWidth_, n * lineHeight_ + baseline);
       }
     }
-    const CodeEditLine *rec = document_->buffer().peekLine(line);
-    if (rec->flags & CodeEditBuffer::Bookmarked) p.fillRect(2, y + 2, iconWidth_ - 4, lineHeight_ - 4, QColor("#00FFFF"));
-    p.setClipRect(gw, 0, w - gw, h);
+    for (int c = 0; c < 2; ++c) {
+      if (glyphs[c].isEmpty()) continue;
+      QGlyphRun run;
+      run.setRawFont(marginRawFont_);
+      run.setGlyphIndexes(glyphs[c]);
+      run.setPositions(positions[c]);
+      p.setPen(c ? pal.color(QPalette::Shadow) : pal.color(QPalette::Dark));
+      p.drawGlyphRun(QPointF(0, 0), run);
+    }
+  }
+  for (int n = 0; n < rows && topLine_ + n < count; ++n)
+    if (document_->buffer().lineFlags(topLine_ + n) & CodeEditBuffer::Bookmarked)
+      p.fillRect(2, n * lineHeight_ + 2, iconWidth_ - 4, lineHeight_ - 4, QColor("#00FFFF"));
+
+  // The text area, clipped once: only the visible columns of each row are
+  // laid out.
+  p.setClipRect(gw, 0, w - gw, h);
+  p.fillRect(gw, 0, w - gw, h, background);
+  p.setFont(font_);
+  const int columns = qMax(1, (w - gw) / charWidth_ + 2);
+  for (int n = 0; n < rows; ++n) {
+    const int line = topLine_ + n;
+    if (line >= count) break;
+    const int y = n * lineHeight_;
     if (line == caret.line && !sel && highlightCursorLine_) p.fillRect(gw, y, w - gw, lineHeight_, band);
-    // Only the visible columns of the row are laid out.
     const QString text = displayText(line);
-    const int first = qMin<qsizetype>(leftColumn_, text.size());
+    const int first = int(qMin<qsizetype>(leftColumn_, text.size()));
     const QString visible = text.mid(first, columns);
     int selFrom = -1, selTo = -1;
     if (sel && line >= sa.line && line <= sb.line) {
@@ -363,32 +391,28 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       const int x1 = selTo >= INT_MAX / 4 ? w : gw + charWidth_ * qMax(0, selTo - leftColumn_);
       if (x1 > x0) p.fillRect(x0, y, x1 - x0, lineHeight_, selection);
     }
-    p.setFont(font_);
     if (!visible.isEmpty()) {
-      p.setPen(pal.color(QPalette::Text));
+      p.setPen(textColour);
       const int x = gw + charWidth_ * (first - leftColumn_);
       if (selFrom < 0 || selTo <= first || selFrom >= first + visible.size()) {
         p.drawText(x, y + ascent_, visible);
       } else {
-        // Text in three runs so the selected part reads in its own colour.
+        // Three runs, so that the selected part reads in its own colour.
         const int a = qBound(0, selFrom - first, int(visible.size()));
         const int b = qBound(0, selTo - first, int(visible.size()));
         p.drawText(x, y + ascent_, visible.left(a));
         p.setPen(selectionText);
         p.drawText(x + a * charWidth_, y + ascent_, visible.mid(a, b - a));
-        p.setPen(pal.color(QPalette::Text));
+        p.setPen(textColour);
         p.drawText(x + b * charWidth_, y + ascent_, visible.mid(b));
       }
     }
     if (line == caret.line && caretShown_ && hasFocus()) {
       const int cx = columnX(line, caret.column);
       if (overwrite_) p.fillRect(cx, y, charWidth_, lineHeight_, QColor(0, 0, 0, 90));
-      else p.fillRect(cx, y, 2, lineHeight_, pal.color(QPalette::Text));
+      else p.fillRect(cx, y, 2, lineHeight_, textColour);
     }
   }
-  p.setClipping(false);
-  const int end = (visibleLines_ + 1) * lineHeight_;
-  if (end < h) p.fillRect(gw, end, w - gw, h - end, background);
 }
 
 void CodeEdit::blink() {

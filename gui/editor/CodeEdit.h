@@ -9,6 +9,8 @@
 #include "CodeEditDocument.h"
 
 #include <QFont>
+#include <QRawFont>
+#include <QVector>
 #include <QTimer>
 #include <QWidget>
 
@@ -120,6 +122,10 @@ private:
   int ascent_ = 12;
   int charWidth_ = 8;
   int digitWidth_ = 6;
+  QRawFont marginRawFont_;
+  QVector<quint32> digitGlyphs_;
+  int marginAscent_ = 8;
+  int marginDescent_ = 2;
   int tabSize_ = 4;
   int lineNumberMode_ = 2;
   int iconWidth_ = 18;
