@@ -519,6 +519,8 @@ bool CodeEditDocument::load(const Path &path) {
     return false;
   }
   codecName_ = name;
+  // A big-endian byte-order mark is written back big-endian.
+  bigEndianMark_ = data.size() >= 2 && uchar(data[0]) == 0xFE && uchar(data[1]) == 0xFF && codec->name() == "UTF-16";
   closeRecoveryFile(false);
   setFileName(path, true);
   fileTime_ = QFileInfo(p).lastModified();
@@ -588,8 +590,15 @@ QByteArray CodeEditDocument::encodedText() const {
   QTextCodec *codec = writingCodec(codecName_, gDefaultCodec);
   QByteArray out;
   if (!codec || buffer_.lineCount() == 0) return out;
-  QTextEncoder encoder(codec, writesByteOrderMark(codecName_, codec) ? QTextCodec::DefaultConversion
-                                                                      : QTextCodec::IgnoreHeader);
+  bool withMark = writesByteOrderMark(codecName_, codec);
+  if (bigEndianMark_ && codec->name() == "UTF-16") {
+    if (QTextCodec *be = QTextCodec::codecForName("UTF-16BE")) {
+      codec = be;
+      out += "\xFE\xFF";
+      withMark = false;
+    }
+  }
+  QTextEncoder encoder(codec, withMark ? QTextCodec::DefaultConversion : QTextCodec::IgnoreHeader);
   const QString brk = lineEnding_ == CRLF ? QStringLiteral("\r\n") : lineEnding_ == CR ? QStringLiteral("\r")
                                                                                       : QStringLiteral("\n");
   qsizetype estimate = 0;

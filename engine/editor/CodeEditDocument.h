@@ -232,4 +232,5 @@ private:
   QString untitledRecovery_;
   int modeBeforeReadOnly_ = -1;
   bool invalidBytes_ = false;
+  bool bigEndianMark_ = false;
 };

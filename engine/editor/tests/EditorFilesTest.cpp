@@ -90,6 +90,8 @@ TEST_F(EditorFiles, RoundTripsCompareEqual) {
        CodeEditDocument::LF, 3},
       {"UTF-16 with BOM", "printf 'Stra\\xc3\\x9fe\\r\\n\\xe2\\x82\\xac 5\\r\\n' | iconv -f UTF-8 -t UTF-16 > in",
        "Default", CodeEditDocument::CRLF, 3},
+      {"UTF-16BE with BOM", "{ printf '\\xfe\\xff'; printf 'int \\xc3\\xa4;\\n' | iconv -f UTF-8 -t UTF-16BE; } > in",
+       "Default", CodeEditDocument::LF, 2},
       {"ISO-8859-2", "printf '\\xc5\\xbelu\\xc5\\xa5ou\\xc4\\x8dk\\xc3\\xbd k\\xc5\\xaf\\xc5\\x88\\n' | iconv -f UTF-8 -t ISO-8859-2 > in",
        "ISO-8859-2", CodeEditDocument::LF, 2},
       {"NUL bytes", "printf 'ab\\0cd\\nef\\0\\0gh\\n\\0' > in", "Default", CodeEditDocument::LF, 3},
