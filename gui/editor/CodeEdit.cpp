@@ -90,6 +90,17 @@ void CodeEdit::computeFontMetrics() {
   charWidth_ = qMax(1, QFontMetrics(font_).horizontalAdvance(QLatin1Char(' ')));
   const QFontMetrics margin(marginFont_);
   digitWidth_ = margin.horizontalAdvance(QLatin1Char('0'));
+  // The glyphs of printable ASCII, when every one of them is one column wide.
+  textRawFont_ = QRawFont::fromFont(font_);
+  QString ascii;
+  for (int c = 32; c <= 126; ++c) ascii += QChar(c);
+  textGlyphs_ = textRawFont_.isValid() ? textRawFont_.glyphIndexesForString(ascii) : QVector<quint32>();
+  asciiGlyphs_ = textGlyphs_.size() == ascii.size() && !textGlyphs_.contains(0);
+  if (asciiGlyphs_) {
+    const QFontMetrics fm(font_);
+    for (QChar c : ascii)
+      if (fm.horizontalAdvance(c) != charWidth_) asciiGlyphs_ = false;
+  }
   marginAscent_ = margin.ascent();
   marginDescent_ = margin.descent();
   marginRawFont_ = QRawFont::fromFont(marginFont_);
@@ -375,6 +386,9 @@ void CodeEdit::paintEvent(QPaintEvent *) {
   p.fillRect(gw, 0, w - gw, h, background);
   p.setFont(font_);
   const int columns = qMax(1, (w - gw) / charWidth_ + 2);
+  QVector<quint32> glyphs[2];
+  QVector<QPointF> positions[2];
+  QRect caretRect;
   for (int n = 0; n < rows; ++n) {
     const int line = topLine_ + n;
     if (line >= count) break;
@@ -392,14 +406,32 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       if (x1 > x0) p.fillRect(x0, y, x1 - x0, lineHeight_, selection);
     }
     if (!visible.isEmpty()) {
-      p.setPen(textColour);
       const int x = gw + charWidth_ * (first - leftColumn_);
-      if (selFrom < 0 || selTo <= first || selFrom >= first + visible.size()) {
+      const int a = selFrom < 0 ? 0 : qBound(0, selFrom - first, int(visible.size()));
+      const int b = selFrom < 0 ? 0 : qBound(0, selTo - first, int(visible.size()));
+      if (asciiGlyphs_) {
+        // Plain ASCII in a fixed-pitch font needs no text layout: its glyphs
+        // are placed column by column and drawn in one run per colour.
+        const QChar *d = visible.constData();
+        int k = 0;
+        for (; k < visible.size(); ++k)
+          if (d[k].unicode() < 32 || d[k].unicode() > 126) break;
+        if (k == visible.size()) {
+          for (k = 0; k < visible.size(); ++k) {
+            const ushort c = d[k].unicode();
+            if (c == ' ') continue;
+            const int batch = k >= a && k < b ? 1 : 0;
+            glyphs[batch] << textGlyphs_[c - 32];
+            positions[batch] << QPointF(x + k * charWidth_, y + ascent_);
+          }
+          goto caret;
+        }
+      }
+      p.setPen(textColour);
+      if (a == b) {
         p.drawText(x, y + ascent_, visible);
       } else {
         // Three runs, so that the selected part reads in its own colour.
-        const int a = qBound(0, selFrom - first, int(visible.size()));
-        const int b = qBound(0, selTo - first, int(visible.size()));
         p.drawText(x, y + ascent_, visible.left(a));
         p.setPen(selectionText);
         p.drawText(x + a * charWidth_, y + ascent_, visible.mid(a, b - a));
@@ -407,12 +439,22 @@ void CodeEdit::paintEvent(QPaintEvent *) {
         p.drawText(x + b * charWidth_, y + ascent_, visible.mid(b));
       }
     }
+  caret:
     if (line == caret.line && caretShown_ && hasFocus()) {
       const int cx = columnX(line, caret.column);
-      if (overwrite_) p.fillRect(cx, y, charWidth_, lineHeight_, QColor(0, 0, 0, 90));
-      else p.fillRect(cx, y, 2, lineHeight_, textColour);
+      caretRect = overwrite_ ? QRect(cx, y, charWidth_, lineHeight_) : QRect(cx, y, 2, lineHeight_);
     }
   }
+  for (int c = 0; c < 2; ++c) {
+    if (glyphs[c].isEmpty()) continue;
+    QGlyphRun run;
+    run.setRawFont(textRawFont_);
+    run.setGlyphIndexes(glyphs[c]);
+    run.setPositions(positions[c]);
+    p.setPen(c ? selectionText : textColour);
+    p.drawGlyphRun(QPointF(0, 0), run);
+  }
+  if (caretRect.isValid()) p.fillRect(caretRect, overwrite_ ? QColor(0, 0, 0, 90) : textColour);
 }
 
 void CodeEdit::blink() {

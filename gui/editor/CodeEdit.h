@@ -123,6 +123,9 @@ private:
   int charWidth_ = 8;
   int digitWidth_ = 6;
   QRawFont marginRawFont_;
+  QRawFont textRawFont_;
+  QVector<quint32> textGlyphs_;
+  bool asciiGlyphs_ = false;
   QVector<quint32> digitGlyphs_;
   int marginAscent_ = 8;
   int marginDescent_ = 2;
