@@ -427,16 +427,15 @@ void CodeEdit::paintEvent(QPaintEvent *) {
           goto caret;
         }
       }
-      p.setPen(textColour);
-      if (a == b) {
-        p.drawText(x, y + ascent_, visible);
-      } else {
-        // Three runs, so that the selected part reads in its own colour.
-        p.drawText(x, y + ascent_, visible.left(a));
-        p.setPen(selectionText);
-        p.drawText(x + a * charWidth_, y + ascent_, visible.mid(a, b - a));
-        p.setPen(textColour);
-        p.drawText(x + b * charWidth_, y + ascent_, visible.mid(b));
+      // Other text one character at a time, so that every character keeps
+      // its column whatever its advance in the font.
+      const QChar *d = visible.constData();
+      for (int k = 0; k < visible.size(); ++k) {
+        if (d[k].unicode() == ' ') continue;
+        const int units = d[k].isHighSurrogate() && k + 1 < visible.size() && d[k + 1].isLowSurrogate() ? 2 : 1;
+        p.setPen(k >= a && k < b ? selectionText : textColour);
+        p.drawText(x + k * charWidth_, y + ascent_, QString(d + k, units));
+        k += units - 1;
       }
     }
   caret:

@@ -236,6 +236,22 @@ TEST(CodeEditWidget, Pictures) {
   e.edit.update();
   QApplication::processEvents();
   ASSERT_TRUE(e.edit.grab().save(screens() + "/code-edit-scrolled.png"));
+
+  // Tab-indented assembly and a source with non-ASCII text, caret and
+  // selection over them.
+  Editor s(640, 300);
+  ASSERT_TRUE(s.edit.load(Path(source("engine/arm/isa/tests/corpus/thumb_v6.s"))));
+  s.doc().setSelection({2, 1}, {4, 5});
+  s.edit.update();
+  QApplication::processEvents();
+  ASSERT_TRUE(s.edit.grab().save(screens() + "/code-edit-tabs.png"));
+  Editor u(640, 300);
+  ASSERT_TRUE(u.edit.load(Path(source("engine/projects/tests/WildcardsTest.cpp"))));
+  u.edit.setTopLine(45);
+  u.doc().setCaret(52, 24);
+  u.edit.update();
+  QApplication::processEvents();
+  ASSERT_TRUE(u.edit.grab().save(screens() + "/code-edit-utf8.png"));
 }
 
 TEST(CodeEditWidget, ScrollRangeFollowsLineCount) {
