@@ -139,6 +139,10 @@ public:
   void setCodecName(const QString &name) { codecName_ = name; }
   int lineEnding() const { return lineEnding_; }
   void setLineEnding(int ending) { lineEnding_ = ending; }
+  // The line-ending commands; they do not mark the document modified.
+  void setLineEndingCRLF() { lineEnding_ = CRLF; }
+  void setLineEndingLF() { lineEnding_ = LF; }
+  void setLineEndingCR() { lineEnding_ = CR; }
   int fileSize() const { return recordedFileSize_; }
   QDateTime fileTime() const { return fileTime_; }
 

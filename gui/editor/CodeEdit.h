@@ -27,6 +27,9 @@ public:
   CodeEditDocument *document() const { return document_; }
   bool isModified() const { return document_->isModified(); }
   bool load(const Path &path, const QString &codecName = QString()) { return document_->load(path, codecName); }
+  bool save() { return document_->save(); }
+  QString text() const { return document_->text(); }
+  QStringList lines() const { return document_->lines(); }
 
   // View state.
   int topLine() const { return topLine_; }
@@ -60,6 +63,7 @@ public:
   void setFont(const QFont &font);
 
 public slots:
+  void setText(const QString &text) { document_->setText(text); }
   void setTopLine(int line);
   void setLeftColumn(int column);
   void ensureCaretVisible(bool centre = false);

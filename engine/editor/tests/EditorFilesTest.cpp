@@ -172,6 +172,20 @@ TEST_F(EditorFiles, MixedLineEndingsBecomeLF) {
   EXPECT_FALSE(d.isModified());
 }
 
+TEST_F(EditorFiles, LineEndingCommandsChangeTheSavedBreaks) {
+  ASSERT_EQ(sh(dir, "printf 'a\\nb\\n' > f && printf 'a\\r\\nb\\r\\n' > crlf && printf 'a\\rb\\r' > cr"), 0);
+  Questions q;
+  CodeEditDocument d;
+  ASSERT_TRUE(d.load(Path(file("f"))));
+  d.setLineEndingCRLF();
+  EXPECT_FALSE(d.isModified());
+  ASSERT_TRUE(d.saveCopyAs(Path(file("out1"))));
+  EXPECT_TRUE(same("out1", "crlf"));
+  d.setLineEndingCR();
+  ASSERT_TRUE(d.saveCopyAs(Path(file("out2"))));
+  EXPECT_TRUE(same("out2", "cr"));
+}
+
 TEST_F(EditorFiles, UnencodableTextIsRefusedBeforeWriting) {
   ASSERT_EQ(sh(dir, "printf 'caf\\xe9\\n' > latin1 && cp latin1 original"), 0);
   Questions q;
