@@ -505,6 +505,11 @@ bool CodeEditDocument::load(const Path &path) {
     showFileError(QStringLiteral("Can't read file"), QStringLiteral("Can't open %1 for reading").arg(p));
     return false;
   }
+  // A device or a pipe may never end: only regular files are documents.
+  if (!QFileInfo(p).isFile()) {
+    showFileError(QStringLiteral("Can't read file"), QStringLiteral("%1 is not a regular file").arg(p));
+    return false;
+  }
   const QByteArray data = file.readAll();
   if (file.error() != QFileDevice::NoError) {
     showFileError(QStringLiteral("Can't read file"), QStringLiteral("Can't read %1: %2").arg(p, file.errorString()));

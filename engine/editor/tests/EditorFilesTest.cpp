@@ -271,6 +271,10 @@ TEST_F(EditorFiles, UnreadableFileKeepsContent) {
   EXPECT_FALSE(d.load(Path(file("missing"))));
   EXPECT_EQ(d.text(), QString("kept"));
   EXPECT_EQ(q.headings, QStringList{"Can't read file"});
+  // A device that never ends is refused, not read for ever.
+  EXPECT_FALSE(d.load(Path("/dev/zero")));
+  EXPECT_EQ(d.text(), QString("kept"));
+  EXPECT_EQ(q.headings.size(), 2);
 }
 
 TEST_F(EditorFiles, ToggleReadOnlyRestoresMode) {
