@@ -86,33 +86,33 @@ void CodeEditBuffer::appendLine(const QString &text) {
 
 CodeBufferPosition CodeEditBuffer::insert(CodeBufferPosition at, const QString &text) {
   parsePending_ = true;
-  const QStringList pieces = text.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
-  const int n = int(pieces.size());
+  const QStringList segments = text.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
+  const int n = int(segments.size());
   if (n == 1) {
     QString t = lineText(at.line);
     const int col = qBound(0, at.column, int(t.size()));
-    t.insert(col, pieces[0]);
+    t.insert(col, segments[0]);
     setLine(at.line, t);
-    return CodeBufferPosition(at.line, col + int(pieces[0].size()));
+    return CodeBufferPosition(at.line, col + int(segments[0].size()));
   }
   if (at.line >= lineCount()) {
-    for (const QString &p : pieces) {
+    for (const QString &p : segments) {
       CodeEditLine l;
       l.text = p;
       lines_.push_back(std::move(l));
     }
-    return CodeBufferPosition(lineCount() - 1, int(pieces.last().size()));
+    return CodeBufferPosition(lineCount() - 1, int(segments.last().size()));
   }
   CodeEditLine &cut = lines_[size_t(at.line)];
   const int col = qBound(0, at.column, int(cut.text.size()));
   const QString tail = cut.text.mid(col);
-  cut.text = cut.text.left(col) + pieces[0];
+  cut.text = cut.text.left(col) + segments[0];
   cut.startState = -1;
   std::vector<CodeEditLine> fresh(size_t(n - 1));
-  for (int k = 1; k < n; ++k) fresh[size_t(k - 1)].text = pieces[k];
+  for (int k = 1; k < n; ++k) fresh[size_t(k - 1)].text = segments[k];
   fresh[size_t(n - 2)].text += tail;
   lines_.insert(lines_.begin() + at.line + 1, fresh.begin(), fresh.end());
-  return CodeBufferPosition(at.line + n - 1, int(pieces.last().size()));
+  return CodeBufferPosition(at.line + n - 1, int(segments.last().size()));
 }
 
 void CodeEditBuffer::remove(CodeBufferPosition begin, CodeBufferPosition end) {

@@ -52,7 +52,7 @@ TEST(CodeEditBuffer, InsertTable) {
       {"plain in line", {"ab"}, {0, 1}, "x", {"axb"}, {0, 2}},
       {"break inside line", {"ab"}, {0, 1}, "x\ny", {"ax", "yb"}, {1, 1}},
       {"after last line", {"ab"}, {1, 0}, "p\nq", {"ab", "p", "q"}, {2, 1}},
-      {"three pieces", {"ab", "cd"}, {1, 1}, "1\n2\n3", {"ab", "c1", "2", "3d"}, {3, 1}},
+      {"three segments", {"ab", "cd"}, {1, 1}, "1\n2\n3", {"ab", "c1", "2", "3d"}, {3, 1}},
       {"lone break at end", {"ab"}, {0, 2}, "\n", {"ab", ""}, {1, 0}},
       {"empty text", {"ab"}, {0, 1}, "", {"ab"}, {0, 1}},
       {"into empty buffer", {}, {0, 0}, "z", {"z"}, {0, 1}},
