@@ -1,0 +1,42 @@
+#include "CodeEditDocument.h"
+#include "EnvironmentSettings.h"
+#include "TextEncodings.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace {
+struct NoSave : EnvironmentSettings::SaveScheduler {
+  void start(int, std::function<void()>) override {}
+};
+} // namespace
+
+TEST(EditorSettings, TakenFromTheEnvironmentSettings) {
+  QTemporaryDir root;
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  EnvironmentSettings::setTextCodecNamesSource([] { return textCodecNames(false, true); });
+  {
+    EnvironmentSettings settings(new NoSave);
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    settings.setValue(settings.option("Text Editor/Backup File Depth"), "3");
+    settings.setValue(settings.option("Text Editor/Auto Recovery Backup Time"), "10");
+    settings.setValue(settings.option("Text Editor/Default Codec"), "ISO-8859-2");
+    settings.setValue(settings.option("Text Editor/Edit Read Only"), "No");
+    settings.setValue(settings.option("Text Editor/Undo Mode"), "Whole Of Last Insertion");
+    CodeEditDocument::readSettings(settings);
+    EXPECT_EQ(CodeEditDocument::backupDepth(), 3);
+    EXPECT_EQ(CodeEditDocument::defaultCodecName(), QString("ISO-8859-2"));
+    EXPECT_EQ(CodeEditDocument::undoMode(), 2);
+    settings.setValue(settings.option("Text Editor/Backup File Depth"), "0");
+    settings.setValue(settings.option("Text Editor/Undo Mode"), "Individual Characters");
+    CodeEditDocument::readSettings(settings);
+    EXPECT_EQ(CodeEditDocument::backupDepth(), 0);
+    EXPECT_EQ(CodeEditDocument::undoMode(), 0);
+  }
+  CodeEditDocument::setDefaultCodecName("Default");
+  CodeEditDocument::setUndoMode(1);
+  CodeEditDocument::setAutoRecoveryMinutes(0);
+  EnvironmentSettings::setRootUserDirectory(QString());
+}

@@ -1,0 +1,703 @@
+#include "CodeEdit.h"
+
+#include "PaintHelpers.h"
+#include "TolmMessageBox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGlyphRun>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+
+namespace {
+// Questions of the documents go to the system's message boxes once an
+// editor window exists.
+void installQuestioner() {
+  static bool done = false;
+  if (done || CodeEditDocument::hasQuestioner()) return;
+  done = true;
+  CodeEditDocument::setQuestioner([](int icon, const QString &caption, const QString &heading, const QString &text,
+                                     int b0, int b1, int b2) {
+    return TolmMessageBox::run(icon, QApplication::activeWindow(), caption, heading, text, b0, b1, b2);
+  });
+}
+
+bool isWordCharacter(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+} // namespace
+
+CodeEdit::CodeEdit(QWidget *parent, CodeEditDocument *document)
+    : QWidget(parent), document_(document ? document : new CodeEditDocument(this)), ownsDocument_(!document) {
+  installQuestioner();
+  setObjectName(QStringLiteral("$code-edit"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::IBeamCursor);
+  setMouseTracking(true);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  vbar_ = new QScrollBar(Qt::Vertical, this);
+  hbar_ = new QScrollBar(Qt::Horizontal, this);
+  corner_ = new QFrame(this);
+  corner_->setAutoFillBackground(true);
+  connect(vbar_, &QScrollBar::valueChanged, this, &CodeEdit::setTopLine);
+  connect(hbar_, &QScrollBar::valueChanged, this, &CodeEdit::setLeftColumn);
+  document_->setViewHooks(this);
+  connect(document_, &CodeEditDocument::linesReloaded, this, &CodeEdit::linesReloaded);
+  connect(document_, &CodeEditDocument::numberOfLinesChanged, this, [this] { updateScrollRanges(); });
+  connect(document_, &CodeEditDocument::message, this, &CodeEdit::message);
+  connect(document_, &CodeEditDocument::finished, this, &CodeEdit::finished);
+  blinkTimer_.setSingleShot(true);
+  connect(&blinkTimer_, &QTimer::timeout, this, &CodeEdit::blink);
+  if (document_->lineCount() == 0) document_->setText(QString());
+  marginFont_ = findFixedPitchFont(8);
+  setFont(findFixedPitchFont(10));
+  linesReloaded();
+}
+
+CodeEdit::~CodeEdit() {
+  document_->setViewHooks(nullptr);
+  if (!ownsDocument_) disconnect(document_, nullptr, this, nullptr);
+}
+
+// ---- metrics and geometry ---------------------------------------------------------
+
+void CodeEdit::setFont(const QFont &font) {
+  font_ = font;
+  font_.setStyleHint(QFont::TypeWriter);
+  QWidget::setFont(font_);
+  computeFontMetrics();
+  layoutScrollBars();
+  update();
+}
+
+void CodeEdit::computeFontMetrics() {
+  int h = 0, a = 0;
+  for (int flags = 0; flags < 8; ++flags) {
+    if (flags & 4) continue;
+    QFont f = font_;
+    f.setBold(flags & 1);
+    f.setItalic(flags & 2);
+    const QFontMetrics m(f);
+    h = qMax(h, m.height());
+    a = qMax(a, m.ascent());
+  }
+  lineHeight_ = qMax(1, h);
+  ascent_ = a;
+  charWidth_ = qMax(1, QFontMetrics(font_).horizontalAdvance(QLatin1Char(' ')));
+  const QFontMetrics margin(marginFont_);
+  digitWidth_ = margin.horizontalAdvance(QLatin1Char('0'));
+  // The glyphs of printable ASCII, when every one of them is one column wide.
+  textRawFont_ = QRawFont::fromFont(font_);
+  QString ascii;
+  for (int c = 32; c <= 126; ++c) ascii += QChar(c);
+  textGlyphs_ = textRawFont_.isValid() ? textRawFont_.glyphIndexesForString(ascii) : QVector<quint32>();
+  asciiGlyphs_ = textGlyphs_.size() == ascii.size() && !textGlyphs_.contains(0);
+  if (asciiGlyphs_) {
+    const QFontMetrics fm(font_);
+    for (QChar c : ascii)
+      if (fm.horizontalAdvance(c) != charWidth_) asciiGlyphs_ = false;
+  }
+  marginAscent_ = margin.ascent();
+  marginDescent_ = margin.descent();
+  marginRawFont_ = QRawFont::fromFont(marginFont_);
+  digitGlyphs_ = marginRawFont_.glyphIndexesForString(QStringLiteral("0123456789"));
+  if (digitGlyphs_.size() != 10) digitGlyphs_ = QVector<quint32>(10, 0);
+}
+
+int CodeEdit::gutterWidth() const {
+  if (iconWidth_ < 1) return 0;
+  if (lineNumberMode_ == 0) return iconWidth_;
+  const int n = document_->lineCount();
+  const int d = n <= 999 ? 3 : n <= 9999 ? 4 : n <= 99999 ? 5 : n <= 999999 ? 6 : 7;
+  return iconWidth_ + digitWidth_ * d + 5;
+}
+
+int CodeEdit::textAreaWidth() const {
+  return width() - gutterWidth() - (vbar_->isVisible() ? vbar_->width() : 0);
+}
+
+int CodeEdit::textAreaHeight() const { return height() - (hbar_->isVisible() ? hbar_->height() : 0); }
+
+void CodeEdit::layoutScrollBars() {
+  const int vw = vbar_->sizeHint().width();
+  const int hh = hbar_->sizeHint().height();
+  vbar_->setGeometry(width() - vw, 0, vw, height() - hh);
+  hbar_->setGeometry(0, height() - hh, width() - vw, hh);
+  corner_->setGeometry(width() - vw, height() - hh, vw, hh);
+  vbar_->show();
+  hbar_->show();
+  corner_->show();
+  visibleLines_ = qMax(0, (height() - hh) / lineHeight_);
+  updateScrollRanges();
+}
+
+void CodeEdit::updateScrollRanges() {
+  const QSignalBlocker bv(vbar_), bh(hbar_);
+  vbar_->setRange(0, qMax(0, document_->lineCount() - visibleLines_));
+  vbar_->setPageStep(qMax(1, visibleLines_));
+  vbar_->setValue(topLine_);
+  const int columns = qMax(1, textAreaWidth() / charWidth_);
+  hbar_->setRange(0, qMax(0, longestLine_ + 1 - columns / 2));
+  hbar_->setPageStep(columns);
+  hbar_->setValue(leftColumn_);
+}
+
+void CodeEdit::linesReloaded() {
+  longestLine_ = 0;
+  const CodeEditBuffer &b = document_->buffer();
+  for (int i = 0; i < b.lineCount(); ++i) longestLine_ = qMax(longestLine_, b.peekLine(i)->text.size() > INT_MAX / 2 ? INT_MAX / 2 : int(b.peekLine(i)->text.size()));
+  topLine_ = qBound(0, topLine_, qMax(0, document_->lineCount() - 1));
+  updateScrollRanges();
+  update();
+}
+
+void CodeEdit::resizeEvent(QResizeEvent *) { layoutScrollBars(); }
+
+void CodeEdit::setLineNumberMode(int mode) {
+  lineNumberMode_ = mode;
+  update();
+}
+
+void CodeEdit::setHighlightCursorLine(bool on) {
+  highlightCursorLine_ = on;
+  update();
+}
+
+void CodeEdit::setTabSize(int size) {
+  tabSize_ = qBound(1, size, 16);
+  update();
+}
+
+void CodeEdit::increaseTextSize() {
+  QFont f = font_;
+  if (f.pointSize() <= 35) f.setPointSize(f.pointSize() + 1);
+  setFont(f);
+}
+
+void CodeEdit::decreaseTextSize() {
+  QFont f = font_;
+  if (f.pointSize() > 6) f.setPointSize(f.pointSize() - 1);
+  setFont(f);
+}
+
+// ---- columns ----------------------------------------------------------------------------
+
+int CodeEdit::visualColumn(int line, int column) const {
+  const CodeEditLine *l = document_->buffer().peekLine(line);
+  if (!l) return column;
+  const int n = int(l->text.size());
+  int v = 0;
+  const QChar *d = l->text.constData();
+  for (int i = 0; i < column; ++i) {
+    if (i < n && d[i] == QLatin1Char('\t')) v += tabSize_ - v % tabSize_;
+    else ++v;
+  }
+  return v;
+}
+
+int CodeEdit::columnFromVisual(int line, int visual) const {
+  const CodeEditLine *l = document_->buffer().peekLine(line);
+  if (!l) return visual;
+  const int n = int(l->text.size());
+  const QChar *d = l->text.constData();
+  int v = 0, i = 0;
+  for (; i < n; ++i) {
+    const int w = d[i] == QLatin1Char('\t') ? tabSize_ - v % tabSize_ : 1;
+    if (v + w > visual) return (visual - v) * 2 >= w && w > 1 ? i + 1 : i;
+    v += w;
+  }
+  return document_->virtualSpace() ? i + (visual - v) : i;
+}
+
+QString CodeEdit::displayText(int line) const {
+  const CodeEditLine *l = document_->buffer().peekLine(line);
+  if (!l) return QString();
+  QString r;
+  const QString &t = l->text;
+  if (!t.contains(QLatin1Char('\t')) && !t.contains(QChar(0))) return t;
+  r.reserve(t.size() + 16);
+  for (QChar c : t) {
+    if (c == QLatin1Char('\t')) r += QString(tabSize_ - int(r.size()) % tabSize_, QLatin1Char(' '));
+    else if (c.unicode() == 0) r += QChar(0x2400); // a visible mark for NUL
+    else r += c;
+  }
+  return r;
+}
+
+int CodeEdit::columnX(int line, int column) const {
+  return gutterWidth() + charWidth_ * (visualColumn(line, column) - leftColumn_);
+}
+
+CodeBufferPosition CodeEdit::positionFromPoint(const QPoint &p) const {
+  int y = p.y();
+  if (y < 0) y -= 16;
+  const int line = qBound(0, topLine_ + y / lineHeight_, qMax(0, document_->lineCount() - 1));
+  const int visual = qMax(0, (p.x() + charWidth_ / 2 - gutterWidth() - 1) / charWidth_ + leftColumn_);
+  return CodeBufferPosition(line, columnFromVisual(line, visual));
+}
+
+QString CodeEdit::statusText() const {
+  if (document_->hasSelection()) {
+    const CodeEditSelection s = document_->selection();
+    const CodeBufferPosition a = s.first(), b = s.last();
+    qint64 n;
+    if (a.line == b.line) {
+      n = b.column - a.column;
+    } else {
+      n = document_->buffer().lineLength(a.line) - a.column + b.column;
+      for (int i = a.line + 1; i < b.line; ++i) n += document_->buffer().lineLength(i);
+    }
+    return QStringLiteral("Selected ") + QString::number(n);
+  }
+  const CodeBufferPosition c = document_->caret();
+  return QStringLiteral("Ln %1 Col %2").arg(c.line + 1).arg(visualColumn(c.line, c.column) + 1);
+}
+
+// ---- scrolling ---------------------------------------------------------------------------
+
+void CodeEdit::setTopLine(int line) {
+  line = qBound(0, line, qMax(0, document_->lineCount() - 1));
+  if (line == topLine_) return;
+  topLine_ = line;
+  const QSignalBlocker b(vbar_);
+  vbar_->setValue(line);
+  update();
+}
+
+void CodeEdit::setLeftColumn(int column) {
+  column = qMax(0, column);
+  if (column == leftColumn_) return;
+  leftColumn_ = column;
+  const QSignalBlocker b(hbar_);
+  if (column > hbar_->maximum()) hbar_->setMaximum(column);
+  hbar_->setValue(column);
+  update();
+}
+
+void CodeEdit::scrollUp() { setTopLine(topLine_ + 1); }
+void CodeEdit::scrollDown() { setTopLine(topLine_ - 1); }
+
+bool CodeEdit::testCaretVisible(const CodeBufferPosition &p, bool centre, bool testOnly) {
+  const int L = p.line, T = topLine_, V = visibleLines_;
+  if (V <= 0) {
+    setTopLine(L);
+    return false;
+  }
+  if (L < T) {
+    if (testOnly) return true;
+    setTopLine(centre && L < T - 5 ? L - V / 2 : L);
+    return true;
+  }
+  if (L >= T + V) {
+    if (testOnly) return true;
+    setTopLine(centre && L > T + V + 4 ? L - V / 2 : L - V + 1);
+    return true;
+  }
+  return false;
+}
+
+void CodeEdit::ensureCaretVisible(bool centre) {
+  testCaretVisible(document_->caret(), centre, false);
+  document_->beginTransaction(0, 0);
+  document_->endTransaction(0);
+}
+
+void CodeEdit::commandEnding(int pendingFlags, const CodeBufferPosition &) {
+  const CodeBufferPosition c = document_->caret();
+  if (!(pendingFlags & CodeEditDocument::NoFollowCaret)) {
+    const int x = columnX(c.line, c.column) - gutterWidth();
+    if (x < 0) setLeftColumn(qMax(0, leftColumn_ + x / charWidth_ - 10));
+    else if (x > textAreaWidth() - charWidth_) setLeftColumn(leftColumn_ + (x - textAreaWidth()) / charWidth_ + 10);
+    testCaretVisible(c, pendingFlags & CodeEditDocument::CentreJump, false);
+  }
+  const CodeEditLine *l = document_->buffer().peekLine(c.line);
+  if (l) longestLine_ = qMax(longestLine_, int(qMin<qsizetype>(l->text.size(), INT_MAX / 2)));
+  updateScrollRanges();
+  caretShown_ = true;
+  if (hasFocus()) blinkTimer_.start(qMax(100, QApplication::cursorFlashTime() / 2));
+  update();
+}
+
+// ---- painting ------------------------------------------------------------------------------
+
+void CodeEdit::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  const QPalette &pal = palette();
+  const int gw = gutterWidth();
+  const int w = width() - (vbar_->isVisible() ? vbar_->width() : 0);
+  const int h = textAreaHeight();
+  const QColor background = pal.color(QPalette::Base);
+  const QColor selection = pal.color(QPalette::Highlight);
+  const QColor selectionText = pal.color(QPalette::HighlightedText);
+  const QColor textColour = pal.color(QPalette::Text);
+  const QColor band(0xee, 0xf3, 0xfb);
+  const CodeBufferPosition caret = document_->caret();
+  const bool sel = document_->hasSelection();
+  const CodeEditSelection s = document_->selection();
+  const CodeBufferPosition sa = s.first(), sb = s.last();
+  int anchorLine = sel ? s.anchor.line : -1;
+  if (sel && s.anchor.column == 0 && caret.line < anchorLine) --anchorLine;
+  const int count = document_->lineCount();
+  const int rows = qMin(visibleLines_ + 1, (h + lineHeight_ - 1) / lineHeight_);
+
+  // The gutter: background, numbers and marks of every visible row.
+  p.fillRect(0, 0, gw - 2, h, pal.color(QPalette::Midlight));
+  p.fillRect(gw - 2, 0, 2, h, background);
+  if (lineNumberMode_ != 0 && gw > 0) {
+    // All numbers of a colour in one glyph run of the digit glyphs: no text
+    // layout per row.
+    const int step = lineNumberMode_ == 1 ? 0 : lineNumberMode_ == 2 ? 1 : lineNumberMode_ == 3 ? 5 : 10;
+    const int baseline = (lineHeight_ + marginAscent_ - marginDescent_) / 2;
+    QVector<quint32> glyphs[2];
+    QVector<QPointF> positions[2];
+    for (int n = 0; n < rows && topLine_ + n < count; ++n) {
+      const int line = topLine_ + n;
+      const bool current = line == caret.line || (sel && line == anchorLine);
+      if (!current && (step < 1 || (line + 1) % step != 0)) continue;
+      char digits[16];
+      const int len = qsnprintf(digits, sizeof digits, "%d", line + 1);
+      const int x = gw - digitWidth_ * len - 7;
+      for (int k = 0; k < len; ++k) {
+        glyphs[current] << digitGlyphs_[digits[k] - '0'];
+        positions[current] << QPointF(x + k * digitWidth_, n * lineHeight_ + baseline);
+      }
+    }
+    for (int c = 0; c < 2; ++c) {
+      if (glyphs[c].isEmpty()) continue;
+      QGlyphRun run;
+      run.setRawFont(marginRawFont_);
+      run.setGlyphIndexes(glyphs[c]);
+      run.setPositions(positions[c]);
+      p.setPen(c ? pal.color(QPalette::Shadow) : pal.color(QPalette::Dark));
+      p.drawGlyphRun(QPointF(0, 0), run);
+    }
+  }
+  for (int n = 0; n < rows && topLine_ + n < count; ++n)
+    if (document_->buffer().lineFlags(topLine_ + n) & CodeEditBuffer::Bookmarked)
+      p.fillRect(2, n * lineHeight_ + 2, iconWidth_ - 4, lineHeight_ - 4, QColor("#00FFFF"));
+
+  // The text area, clipped once: only the visible columns of each row are
+  // laid out.
+  p.setClipRect(gw, 0, w - gw, h);
+  p.fillRect(gw, 0, w - gw, h, background);
+  p.setFont(font_);
+  const int columns = qMax(1, (w - gw) / charWidth_ + 2);
+  QVector<quint32> glyphs[2];
+  QVector<QPointF> positions[2];
+  QRect caretRect;
+  for (int n = 0; n < rows; ++n) {
+    const int line = topLine_ + n;
+    if (line >= count) break;
+    const int y = n * lineHeight_;
+    if (line == caret.line && !sel && highlightCursorLine_) p.fillRect(gw, y, w - gw, lineHeight_, band);
+    const QString text = displayText(line);
+    const int first = int(qMin<qsizetype>(leftColumn_, text.size()));
+    const QString visible = text.mid(first, columns);
+    int selFrom = -1, selTo = -1;
+    if (sel && line >= sa.line && line <= sb.line) {
+      selFrom = line == sa.line ? visualColumn(line, sa.column) : 0;
+      selTo = line == sb.line ? visualColumn(line, sb.column) : INT_MAX / 4;
+      const int x0 = gw + charWidth_ * qMax(0, selFrom - leftColumn_);
+      const int x1 = selTo >= INT_MAX / 4 ? w : gw + charWidth_ * qMax(0, selTo - leftColumn_);
+      if (x1 > x0) p.fillRect(x0, y, x1 - x0, lineHeight_, selection);
+    }
+    if (!visible.isEmpty()) {
+      const int x = gw + charWidth_ * (first - leftColumn_);
+      const int a = selFrom < 0 ? 0 : qBound(0, selFrom - first, int(visible.size()));
+      const int b = selFrom < 0 ? 0 : qBound(0, selTo - first, int(visible.size()));
+      if (asciiGlyphs_) {
+        // Plain ASCII in a fixed-pitch font needs no text layout: its glyphs
+        // are placed column by column and drawn in one run per colour.
+        const QChar *d = visible.constData();
+        int k = 0;
+        for (; k < visible.size(); ++k)
+          if (d[k].unicode() < 32 || d[k].unicode() > 126) break;
+        if (k == visible.size()) {
+          for (k = 0; k < visible.size(); ++k) {
+            const ushort c = d[k].unicode();
+            if (c == ' ') continue;
+            const int batch = k >= a && k < b ? 1 : 0;
+            glyphs[batch] << textGlyphs_[c - 32];
+            positions[batch] << QPointF(x + k * charWidth_, y + ascent_);
+          }
+          goto caret;
+        }
+      }
+      // Other text one character at a time, so that every character keeps
+      // its column whatever its advance in the font.
+      const QChar *d = visible.constData();
+      for (int k = 0; k < visible.size(); ++k) {
+        if (d[k].unicode() == ' ') continue;
+        const int units = d[k].isHighSurrogate() && k + 1 < visible.size() && d[k + 1].isLowSurrogate() ? 2 : 1;
+        p.setPen(k >= a && k < b ? selectionText : textColour);
+        p.drawText(x + k * charWidth_, y + ascent_, QString(d + k, units));
+        k += units - 1;
+      }
+    }
+  caret:
+    if (line == caret.line && caretShown_ && hasFocus()) {
+      const int cx = columnX(line, caret.column);
+      caretRect = overwrite_ ? QRect(cx, y, charWidth_, lineHeight_) : QRect(cx, y, 2, lineHeight_);
+    }
+  }
+  for (int c = 0; c < 2; ++c) {
+    if (glyphs[c].isEmpty()) continue;
+    QGlyphRun run;
+    run.setRawFont(textRawFont_);
+    run.setGlyphIndexes(glyphs[c]);
+    run.setPositions(positions[c]);
+    p.setPen(c ? selectionText : textColour);
+    p.drawGlyphRun(QPointF(0, 0), run);
+  }
+  if (caretRect.isValid()) p.fillRect(caretRect, overwrite_ ? QColor(0, 0, 0, 90) : textColour);
+}
+
+void CodeEdit::blink() {
+  if (!hasFocus()) return;
+  caretShown_ = !caretShown_;
+  const int flash = QApplication::cursorFlashTime();
+  if (flash > 0) blinkTimer_.start(flash / 2);
+  else caretShown_ = true;
+  update();
+}
+
+void CodeEdit::focusInEvent(QFocusEvent *e) {
+  caretShown_ = true;
+  blink();
+  caretShown_ = true;
+  QWidget::focusInEvent(e);
+  update();
+}
+
+void CodeEdit::focusOutEvent(QFocusEvent *e) {
+  blinkTimer_.stop();
+  QWidget::focusOutEvent(e);
+  update();
+}
+
+// ---- commands ------------------------------------------------------------------------------
+
+void CodeEdit::moveCaret(const CodeBufferPosition &p, bool extend, int flags) {
+  CodeEditDocument &d = *document_;
+  d.beginTransaction(flags, 0);
+  if (extend) {
+    const CodeBufferPosition anchor = d.hasSelection() ? d.selection().anchor : d.caret();
+    d.setSelection(anchor, p);
+    if (d.selection().anchor == d.selection().caret) d.clearSelection();
+  } else {
+    d.clearSelection();
+    d.setCaret(p);
+  }
+  d.endTransaction(CodeEditDocument::RepaintAll);
+}
+
+void CodeEdit::selectAll() {
+  const int last = qMax(0, document_->lineCount() - 1);
+  document_->beginTransaction(CodeEditDocument::NoFollowCaret, 0);
+  document_->setSelection(CodeBufferPosition(0, 0), CodeBufferPosition(last, document_->buffer().lineLength(last)));
+  document_->endTransaction(CodeEditDocument::RepaintAll);
+}
+
+void CodeEdit::copy() {
+  if (document_->hasSelection()) QApplication::clipboard()->setText(document_->selectedText());
+}
+
+void CodeEdit::cut() {
+  if (!document_->hasSelection() || !document_->checkEditable()) return;
+  copy();
+  document_->beginTransaction(0, CodeEditTransaction::Cut);
+  document_->deleteSelection();
+  document_->endTransaction(0);
+}
+
+void CodeEdit::paste() {
+  const QString t = QApplication::clipboard()->text();
+  if (t.isEmpty() || !document_->checkEditable()) return;
+  QString text = t;
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  document_->beginTransaction(0, CodeEditTransaction::Paste);
+  document_->deleteSelection();
+  document_->insertText(document_->caret(), text);
+  document_->endTransaction(CodeEditDocument::RepaintAll);
+}
+
+void CodeEdit::newLine() {
+  CodeEditDocument &d = *document_;
+  d.beginTransaction(0, CodeEditTransaction::LineTyping);
+  d.deleteSelection();
+  // The new line keeps the indentation of the one it was broken from.
+  const QString line = d.buffer().lineText(d.caret().line);
+  int indent = 0;
+  while (indent < line.size() && indent < d.caret().column && (line[indent] == ' ' || line[indent] == '\t')) ++indent;
+  d.insertText(d.caret(), QStringLiteral("\n") + line.left(indent));
+  d.endTransaction(0);
+}
+
+void CodeEdit::backspace() {
+  CodeEditDocument &d = *document_;
+  if (d.hasSelection()) {
+    d.deleteSelection();
+    return;
+  }
+  const CodeBufferPosition c = d.caret();
+  if (c.line == 0 && c.column == 0) return;
+  const CodeBufferPosition from = d.buffer().previousPosition(c, true);
+  d.beginTransaction(0, CodeEditTransaction::Delete);
+  d.deleteText(from, c);
+  d.setCaret(from);
+  d.endTransaction(0);
+}
+
+void CodeEdit::deleteForward() {
+  CodeEditDocument &d = *document_;
+  if (d.hasSelection()) {
+    d.deleteSelection();
+    return;
+  }
+  const CodeBufferPosition c = d.caret();
+  if (c.line >= d.lineCount() - 1 && c.column >= d.buffer().lineLength(c.line)) return;
+  const CodeBufferPosition to = d.buffer().nextPosition(c, true);
+  d.beginTransaction(0, CodeEditTransaction::Delete);
+  d.deleteText(c, to);
+  d.setCaret(c);
+  d.endTransaction(0);
+}
+
+void CodeEdit::insertTab() {
+  document_->beginTransaction(0, CodeEditTransaction::LineTyping);
+  document_->deleteSelection();
+  document_->insertText(document_->caret(), QStringLiteral("\t"));
+  document_->endTransaction(0);
+}
+
+void CodeEdit::keyPressEvent(QKeyEvent *e) {
+  CodeEditDocument &d = *document_;
+  const bool shift = e->modifiers() & Qt::ShiftModifier;
+  const bool ctrl = e->modifiers() & Qt::ControlModifier;
+  const CodeBufferPosition c = d.caret();
+  const int last = qMax(0, d.lineCount() - 1);
+  auto vertical = [&](int lines, int flags = 0) {
+    if (wantedColumn_ < 0) wantedColumn_ = visualColumn(c.line, c.column);
+    const int line = qBound(0, c.line + lines, last);
+    const int keep = wantedColumn_;
+    moveCaret(CodeBufferPosition(line, columnFromVisual(line, keep)), shift, flags);
+    wantedColumn_ = keep;
+  };
+  if (e == QKeySequence::Undo) return d.undo();
+  if (e == QKeySequence::Redo) return d.redo();
+  if (e == QKeySequence::Copy) return copy();
+  if (e == QKeySequence::Cut) return cut();
+  if (e == QKeySequence::Paste) return paste();
+  if (e == QKeySequence::SelectAll) return selectAll();
+  const int key = e->key();
+  if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_PageUp && key != Qt::Key_PageDown)
+    wantedColumn_ = -1;
+  switch (key) {
+  case Qt::Key_Left:
+    if (!shift && d.hasSelection()) return moveCaret(d.selection().first(), false);
+    if (ctrl) {
+      CodeBufferPosition p = c;
+      const QString t = d.buffer().lineText(p.line);
+      if (p.column == 0) return moveCaret(d.buffer().previousPosition(p, true), shift);
+      while (p.column > 0 && t[p.column - 1].isSpace()) --p.column;
+      while (p.column > 0 && isWordCharacter(t[p.column - 1])) --p.column;
+      if (p == c) --p.column;
+      return moveCaret(p, shift);
+    }
+    return moveCaret(d.buffer().previousPosition(c, true), shift);
+  case Qt::Key_Right:
+    if (!shift && d.hasSelection()) return moveCaret(d.selection().last(), false);
+    if (ctrl) {
+      CodeBufferPosition p = c;
+      const QString t = d.buffer().lineText(p.line);
+      if (p.column >= t.size()) return moveCaret(d.buffer().nextPosition(p, true), shift);
+      while (p.column < t.size() && isWordCharacter(t[p.column])) ++p.column;
+      while (p.column < t.size() && t[p.column].isSpace()) ++p.column;
+      if (p == c) ++p.column;
+      return moveCaret(p, shift);
+    }
+    if (c.column >= d.buffer().lineLength(c.line) && c.line >= last) return moveCaret(c, shift);
+    return moveCaret(d.buffer().nextPosition(c, true), shift);
+  case Qt::Key_Up:
+    if (ctrl) return scrollDown();
+    return vertical(-1);
+  case Qt::Key_Down:
+    if (ctrl) return scrollUp();
+    return vertical(1);
+  case Qt::Key_PageUp:
+    setTopLine(topLine_ - qMax(1, visibleLines_ - 1));
+    return vertical(-qMax(1, visibleLines_ - 1));
+  case Qt::Key_PageDown:
+    setTopLine(topLine_ + qMax(1, visibleLines_ - 1));
+    return vertical(qMax(1, visibleLines_ - 1));
+  case Qt::Key_Home: {
+    if (ctrl) return moveCaret(CodeBufferPosition(0, 0), shift, CodeEditDocument::CentreJump);
+    // First to the first non-blank, then to column 0.
+    const QString t = d.buffer().lineText(c.line);
+    int first = 0;
+    while (first < t.size() && t[first].isSpace()) ++first;
+    return moveCaret(CodeBufferPosition(c.line, c.column == first ? 0 : first), shift);
+  }
+  case Qt::Key_End:
+    if (ctrl) return moveCaret(CodeBufferPosition(last, d.buffer().lineLength(last)), shift, CodeEditDocument::CentreJump);
+    return moveCaret(CodeBufferPosition(c.line, d.buffer().lineLength(c.line)), shift);
+  case Qt::Key_Backspace:
+    return backspace();
+  case Qt::Key_Delete:
+    return deleteForward();
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    return newLine();
+  case Qt::Key_Tab:
+    return insertTab();
+  case Qt::Key_Insert:
+    return overwriteToggle();
+  default:
+    break;
+  }
+  const QString text = e->text();
+  if (!text.isEmpty() && !ctrl && text.at(0).isPrint()) {
+    d.typeText(text, overwrite_);
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void CodeEdit::mousePressEvent(QMouseEvent *e) {
+  if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+  setFocus(Qt::MouseFocusReason);
+  wantedColumn_ = -1;
+  mouseSelecting_ = true;
+  moveCaret(positionFromPoint(e->pos()), e->modifiers() & Qt::ShiftModifier);
+}
+
+void CodeEdit::mouseMoveEvent(QMouseEvent *e) {
+  if (!mouseSelecting_ || !(e->buttons() & Qt::LeftButton)) return;
+  moveCaret(positionFromPoint(e->pos()), true);
+}
+
+void CodeEdit::mouseReleaseEvent(QMouseEvent *) { mouseSelecting_ = false; }
+
+void CodeEdit::mouseDoubleClickEvent(QMouseEvent *e) {
+  const CodeBufferPosition p = positionFromPoint(e->pos());
+  const QString t = document_->buffer().lineText(p.line);
+  int a = p.column, b = p.column;
+  while (a > 0 && isWordCharacter(t[a - 1])) --a;
+  while (b < t.size() && isWordCharacter(t[b])) ++b;
+  document_->beginTransaction(0, 0);
+  document_->setSelection(CodeBufferPosition(p.line, a), CodeBufferPosition(p.line, b));
+  document_->endTransaction(CodeEditDocument::RepaintAll);
+}
+
+void CodeEdit::wheelEvent(QWheelEvent *e) {
+  const int steps = e->angleDelta().y() / 120;
+  if (e->modifiers() & Qt::ShiftModifier || e->angleDelta().x() != 0)
+    setLeftColumn(leftColumn_ - (e->angleDelta().x() ? e->angleDelta().x() : e->angleDelta().y()) / 40);
+  else
+    setTopLine(topLine_ - steps * QApplication::wheelScrollLines());
+  e->accept();
+}

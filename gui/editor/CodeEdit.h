@@ -1,0 +1,146 @@
+#pragma once
+// The code editor widget: a scrolled view of one CodeEditDocument with a
+// gutter of line numbers, the caret, the selection and the cursor-line
+// band.  Painting touches only the visible rows and the visible columns of
+// each row, so files of millions of lines or a line of a megabyte scroll as
+// fast as small ones.  Keyboard and mouse input turn into document
+// commands, one undo step each.
+
+#include "CodeEditDocument.h"
+
+#include <QFont>
+#include <QRawFont>
+#include <QVector>
+#include <QTimer>
+#include <QWidget>
+
+class QScrollBar;
+class QFrame;
+
+class CodeEdit : public QWidget, private CodeEditDocument::ViewHooks {
+  Q_OBJECT
+  Q_PROPERTY(bool modified READ isModified)
+public:
+  explicit CodeEdit(QWidget *parent = nullptr, CodeEditDocument *document = nullptr);
+  ~CodeEdit() override;
+
+  CodeEditDocument *document() const { return document_; }
+  bool isModified() const { return document_->isModified(); }
+  bool load(const Path &path, const QString &codecName = QString()) { return document_->load(path, codecName); }
+  bool save() { return document_->save(); }
+  QString text() const { return document_->text(); }
+  QStringList lines() const { return document_->lines(); }
+
+  // View state.
+  int topLine() const { return topLine_; }
+  int leftColumn() const { return leftColumn_; }
+  int visibleLines() const { return visibleLines_; }
+  int lineHeight() const { return lineHeight_; }
+  int characterWidth() const { return charWidth_; }
+  int gutterWidth() const;
+  int textAreaWidth() const;
+  int textAreaHeight() const;
+  bool atTop() const { return topLine_ == 0; }
+  bool atBottom() const { return topLine_ >= document_->lineCount() - visibleLines_ - 1; }
+  QScrollBar *verticalScrollBar() const { return vbar_; }
+  QScrollBar *horizontalScrollBar() const { return hbar_; }
+
+  // Line-number mode: 0 none, 1 caret line only, 2 every line, 3 every 5th,
+  // 4 every 10th (the caret line always).
+  void setLineNumberMode(int mode);
+  int lineNumberMode() const { return lineNumberMode_; }
+  int tabSize() const { return tabSize_; }
+  void setHighlightCursorLine(bool on);
+
+  // Tabs expanded: the display column of a column and back.
+  int visualColumn(int line, int column) const;
+  int columnFromVisual(int line, int visual) const;
+  CodeBufferPosition positionFromPoint(const QPoint &p) const;
+  // "Ln %1 Col %2" or "Selected %1".
+  QString statusText() const;
+  bool testCaretVisible(const CodeBufferPosition &p, bool centre, bool testOnly);
+
+  void setFont(const QFont &font);
+
+public slots:
+  void setText(const QString &text) { document_->setText(text); }
+  void setTopLine(int line);
+  void setLeftColumn(int column);
+  void ensureCaretVisible(bool centre = false);
+  void scrollUp();
+  void scrollDown();
+  void setTabSize(int size);
+  void increaseTextSize();
+  void decreaseTextSize();
+  void undo() { document_->undo(); }
+  void redo() { document_->redo(); }
+  void selectAll();
+  void copy();
+  void cut();
+  void paste();
+  void overwriteToggle() { overwrite_ = !overwrite_; update(); }
+
+signals:
+  void message(const QString &text);
+  void finished();
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void mouseDoubleClickEvent(QMouseEvent *event) override;
+  void wheelEvent(QWheelEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
+  bool focusNextPrevChild(bool) override { return false; }
+
+private:
+  void commandEnding(int pendingFlags, const CodeBufferPosition &caretBefore) override;
+  void computeFontMetrics();
+  void layoutScrollBars();
+  void updateScrollRanges();
+  void linesReloaded();
+  void moveCaret(const CodeBufferPosition &p, bool extend, int flags = 0);
+  void newLine();
+  void backspace();
+  void deleteForward();
+  void insertTab();
+  QString displayText(int line) const;
+  int columnX(int line, int column) const;
+  void blink();
+
+  CodeEditDocument *document_;
+  bool ownsDocument_;
+  QScrollBar *vbar_;
+  QScrollBar *hbar_;
+  QFrame *corner_;
+  QFont font_;
+  QFont marginFont_;
+  int topLine_ = 0;
+  int leftColumn_ = 0;
+  int visibleLines_ = 1;
+  int lineHeight_ = 16;
+  int ascent_ = 12;
+  int charWidth_ = 8;
+  int digitWidth_ = 6;
+  QRawFont marginRawFont_;
+  QRawFont textRawFont_;
+  QVector<quint32> textGlyphs_;
+  bool asciiGlyphs_ = false;
+  QVector<quint32> digitGlyphs_;
+  int marginAscent_ = 8;
+  int marginDescent_ = 2;
+  int tabSize_ = 4;
+  int lineNumberMode_ = 2;
+  int iconWidth_ = 18;
+  int longestLine_ = 0;
+  int wantedColumn_ = -1;
+  bool highlightCursorLine_ = true;
+  bool overwrite_ = false;
+  bool caretShown_ = true;
+  bool mouseSelecting_ = false;
+  QTimer blinkTimer_;
+};

@@ -1,0 +1,299 @@
+// The editor widget on an offscreen display: keys and the mouse drive the
+// document, undo and redo bring back text, caret and selection, huge files
+// scroll, and pictures of the widget with real sources.
+
+#include "CodeEdit.h"
+#include "TolmMessageBox.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QApplication *app() {
+  static int argc = 1;
+  static char name[] = "codeedit_tests";
+  static char *argv[] = {name, nullptr};
+  static QApplication *a = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  return a;
+}
+
+QString screens() {
+  const QString dir = QStringLiteral(MORVALEN_BUILD_DIR "/screens");
+  QDir().mkpath(dir);
+  return dir;
+}
+
+QString source(const char *relative) { return QStringLiteral(MORVALEN_TEST_DATA "/../../../") + relative; }
+
+struct Editor {
+  QApplication *application = app();
+  CodeEdit edit;
+  Editor(int w = 640, int h = 400) {
+    edit.resize(w, h);
+    edit.show();
+    edit.setFocus();
+    QApplication::processEvents();
+  }
+  CodeEditDocument &doc() { return *edit.document(); }
+  void keys(const QString &s) { QTest::keyClicks(&edit, s); }
+  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(&edit, k, m); }
+};
+
+struct Snapshot {
+  QString text;
+  CodeBufferPosition caret;
+  bool sel;
+  CodeBufferPosition anchor, end;
+};
+Snapshot snap(CodeEditDocument &d) {
+  return {d.text(), d.caret(), d.hasSelection(), d.selection().anchor, d.selection().caret};
+}
+void expectSame(const Snapshot &a, const Snapshot &b, const char *name) {
+  EXPECT_EQ(a.text, b.text) << name;
+  EXPECT_EQ(a.caret, b.caret) << name;
+  EXPECT_EQ(a.sel, b.sel) << name;
+  if (a.sel && b.sel) {
+    EXPECT_EQ(a.anchor, b.anchor) << name;
+    EXPECT_EQ(a.end, b.end) << name;
+  }
+}
+} // namespace
+
+// Edits made with the keyboard, each undone with Ctrl+Z and redone with
+// Ctrl+Y: the text, the caret and the selection come back.
+TEST(CodeEditWidget, KeyboardEditsUndoAndRedo) {
+  struct Case {
+    const char *name;
+    const char *text;
+    CodeBufferPosition caret;
+    int selectRight; // Shift+Right presses before the edit
+    std::function<void(Editor &)> edit;
+    const char *after;
+  } cases[] = {
+      {"typing", "int a;", {0, 4}, 0, [](Editor &e) { e.keys("bc"); }, "int bca;"},
+      {"enter keeps indent", "  x = 1;", {0, 8}, 0, [](Editor &e) { e.key(Qt::Key_Return); }, "  x = 1;\n  "},
+      {"backspace joins lines", "ab\ncd", {1, 0}, 0, [](Editor &e) { e.key(Qt::Key_Backspace); }, "abcd"},
+      {"delete forward", "abc", {0, 1}, 0, [](Editor &e) { e.key(Qt::Key_Delete); }, "ac"},
+      {"type over selection", "hello world", {0, 0}, 5, [](Editor &e) { e.keys("bye"); }, "bye world"},
+      {"delete selection over lines", "ab\ncd\nef", {0, 1}, 4, [](Editor &e) { e.key(Qt::Key_Delete); }, "a\nef"},
+      {"tab", "x", {0, 0}, 0, [](Editor &e) { e.key(Qt::Key_Tab); }, "\tx"},
+      {"overwrite", "abcd", {0, 1}, 0,
+       [](Editor &e) {
+         e.key(Qt::Key_Insert);
+         e.keys("X");
+         e.key(Qt::Key_Insert);
+       },
+       "aXcd"},
+  };
+  for (const Case &c : cases) {
+    Editor e;
+    e.doc().setText(c.text);
+    e.doc().setCaret(c.caret);
+    for (int i = 0; i < c.selectRight; ++i) e.key(Qt::Key_Right, Qt::ShiftModifier);
+    const Snapshot before = snap(e.doc());
+    c.edit(e);
+    EXPECT_EQ(e.doc().text(), QString(c.after)) << c.name;
+    const Snapshot after = snap(e.doc());
+    e.key(Qt::Key_Z, Qt::ControlModifier);
+    expectSame(snap(e.doc()), before, c.name);
+    e.key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(e.doc().text(), after.text) << c.name;
+    EXPECT_EQ(e.doc().caret(), after.caret) << c.name;
+  }
+}
+
+TEST(CodeEditWidget, CaretMovementAndSelection) {
+  Editor e;
+  e.doc().setText("int main(void)\n{\n\treturn 0;\n}");
+  e.key(Qt::Key_End);
+  EXPECT_EQ(e.doc().caret(), CodeBufferPosition(0, 14));
+  e.key(Qt::Key_Down); // shorter line: the column is kept for later lines
+  EXPECT_EQ(e.doc().caret(), CodeBufferPosition(1, 1));
+  e.key(Qt::Key_Down);
+  EXPECT_EQ(e.doc().caret(), CodeBufferPosition(2, 10));
+  EXPECT_EQ(e.edit.statusText(), QString("Ln 3 Col 14")); // the tab spans 4 columns
+  e.key(Qt::Key_Home);
+  EXPECT_EQ(e.doc().caret(), CodeBufferPosition(2, 1));
+  e.key(Qt::Key_Home);
+  EXPECT_EQ(e.doc().caret(), CodeBufferPosition(2, 0));
+  e.key(Qt::Key_Right, Qt::ControlModifier);
+  e.key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(e.doc().selectedText(), QString("return "));
+  e.key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(e.doc().selectedText(), QString("return 0;\n}"));
+  EXPECT_EQ(e.edit.statusText(), QString("Selected 10"));
+  e.edit.selectAll();
+  EXPECT_EQ(e.doc().selectedText(), e.doc().text());
+  e.key(Qt::Key_Left);
+  EXPECT_FALSE(e.doc().hasSelection());
+  EXPECT_EQ(e.doc().caret(), CodeBufferPosition(0, 0));
+  // A selection from column 3 of a 10-character line to column 2 of the next.
+  e.doc().setText("0123456789\nabcdef");
+  e.doc().setSelection({0, 3}, {1, 2});
+  EXPECT_EQ(e.edit.statusText(), QString("Selected 9"));
+}
+
+TEST(CodeEditWidget, MouseSelects) {
+  Editor e;
+  e.doc().setText("alpha beta gamma\nsecond line");
+  const int gw = e.edit.gutterWidth(), cw = e.edit.characterWidth(), lh = e.edit.lineHeight();
+  QTest::mouseClick(&e.edit, Qt::LeftButton, Qt::NoModifier, QPoint(gw + 6 * cw + 1, lh / 2));
+  EXPECT_EQ(e.doc().caret(), CodeBufferPosition(0, 6));
+  QTest::mouseClick(&e.edit, Qt::LeftButton, Qt::ShiftModifier, QPoint(gw + 4 * cw + 1, lh + lh / 2));
+  EXPECT_EQ(e.doc().selectedText(), QString("beta gamma\nseco"));
+  QTest::mouseDClick(&e.edit, Qt::LeftButton, Qt::NoModifier, QPoint(gw + 12 * cw + 1, lh / 2));
+  EXPECT_EQ(e.doc().selectedText(), QString("gamma"));
+}
+
+TEST(CodeEditWidget, ScrollsAHugeFile) {
+  QTemporaryDir tmp;
+  const QString big = tmp.path() + "/big.c";
+  // 200,000 lines of real source.
+  QProcess p;
+  p.start("/bin/bash", {"-c", "s='" + source("engine/editor/CodeEditBuffer.cpp") +
+                                  "'; while [ $(wc -l < '" + big + "' 2>/dev/null || echo 0) -lt 200000 ]; do "
+                                  "for i in $(seq 100); do cat \"$s\"; done >> '" + big + "'; done"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  Editor e;
+  ASSERT_TRUE(e.edit.load(Path(big)));
+  const int lines = e.doc().lineCount();
+  ASSERT_GT(lines, 200000);
+  EXPECT_EQ(e.edit.verticalScrollBar()->maximum(), lines - e.edit.visibleLines());
+  e.key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(e.doc().caret().line, lines - 1);
+  EXPECT_GE(e.doc().caret().line, e.edit.topLine());
+  EXPECT_LT(e.doc().caret().line, e.edit.topLine() + e.edit.visibleLines());
+  e.key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(e.edit.topLine(), 0);
+  for (int i = 0; i < 3; ++i) e.key(Qt::Key_PageDown);
+  EXPECT_EQ(e.edit.topLine(), 3 * (e.edit.visibleLines() - 1));
+  e.edit.verticalScrollBar()->setValue(100000);
+  EXPECT_EQ(e.edit.topLine(), 100000);
+  e.edit.setTopLine(lines + 50); // beyond the end: the last line at the top
+  EXPECT_EQ(e.edit.topLine(), lines - 1);
+  const QImage image = e.edit.grab().toImage();
+  EXPECT_FALSE(image.isNull());
+  // Seven-digit line numbers need a wider gutter than three.
+  Editor small;
+  small.doc().setText("x");
+  EXPECT_GT(e.edit.gutterWidth(), small.edit.gutterWidth());
+}
+
+TEST(CodeEditWidget, LongLineScrollsSideways) {
+  Editor e;
+  e.doc().setText(QString(1 << 20, 'x') + "END");
+  e.key(Qt::Key_End);
+  EXPECT_EQ(e.doc().caret().column, (1 << 20) + 3);
+  EXPECT_GT(e.edit.leftColumn(), (1 << 20) - 200);
+  e.key(Qt::Key_Home);
+  EXPECT_EQ(e.edit.leftColumn(), 0);
+}
+
+TEST(CodeEditWidget, TabColumnsAndTextSize) {
+  Editor e;
+  e.doc().setText("a\tb");
+  EXPECT_EQ(e.edit.visualColumn(0, 1), 1);
+  EXPECT_EQ(e.edit.visualColumn(0, 2), 4); // the tab at column 1 fills 1 to 3
+  EXPECT_EQ(e.edit.columnFromVisual(0, 4), 2);
+  const int h = e.edit.lineHeight();
+  e.edit.increaseTextSize();
+  e.edit.increaseTextSize();
+  EXPECT_GT(e.edit.lineHeight(), h);
+}
+
+TEST(CodeEditWidget, Pictures) {
+  const char *file = "engine/editor/CodeEditDocument.cpp";
+  Editor e(900, 560);
+  ASSERT_TRUE(e.edit.load(Path(source(file))));
+  // The part with the long lines of the loss check, a selection over three
+  // lines and the caret inside it.
+  int line = 0;
+  for (; line < e.doc().lineCount(); ++line)
+    if (e.doc().buffer().lineText(line).contains("cannot be represented")) break;
+  ASSERT_LT(line, e.doc().lineCount());
+  e.edit.setTopLine(line - 12);
+  e.doc().setSelection({line - 4, 2}, {line - 2, 20});
+  e.edit.update();
+  QApplication::processEvents();
+  ASSERT_TRUE(e.edit.grab().save(screens() + "/code-edit.png"));
+  // Scrolled right along the long line, line numbers every 10th line.
+  e.doc().clearSelection();
+  e.doc().setCaret(line, 90);
+  e.edit.setLeftColumn(40);
+  e.edit.setLineNumberMode(4);
+  e.edit.update();
+  QApplication::processEvents();
+  ASSERT_TRUE(e.edit.grab().save(screens() + "/code-edit-scrolled.png"));
+
+  // Tab-indented assembly and a source with non-ASCII text, caret and
+  // selection over them.
+  Editor s(640, 300);
+  ASSERT_TRUE(s.edit.load(Path(source("engine/arm/isa/tests/corpus/thumb_v6.s"))));
+  s.doc().setSelection({2, 1}, {4, 5});
+  s.edit.update();
+  QApplication::processEvents();
+  ASSERT_TRUE(s.edit.grab().save(screens() + "/code-edit-tabs.png"));
+  Editor u(640, 300);
+  ASSERT_TRUE(u.edit.load(Path(source("engine/projects/tests/WildcardsTest.cpp"))));
+  u.edit.setTopLine(45);
+  u.doc().setCaret(52, 24);
+  u.edit.update();
+  QApplication::processEvents();
+  ASSERT_TRUE(u.edit.grab().save(screens() + "/code-edit-utf8.png"));
+}
+
+TEST(CodeEditWidget, ScrollRangeFollowsLineCount) {
+  app();
+  CodeEdit edit;
+  QStringList lines;
+  for (int i = 0; i < 100; ++i) lines << QString("line %1").arg(i);
+  edit.document()->setText(lines.join('\n'));
+  edit.resize(400, edit.lineHeight() * 20 + edit.horizontalScrollBar()->sizeHint().height());
+  edit.show();
+  QApplication::processEvents();
+  ASSERT_EQ(edit.visibleLines(), 20);
+  EXPECT_EQ(edit.verticalScrollBar()->maximum(), 80);
+  edit.document()->beginTransaction(0, 3);
+  edit.document()->deleteText({10, 0}, {40, 0});
+  edit.document()->endTransaction();
+  EXPECT_EQ(edit.verticalScrollBar()->maximum(), 50);
+  // Line-number column widths: three digits up to 999 lines, then four.
+  const int three = edit.gutterWidth();
+  edit.document()->setText(QString(998, '\n')); // 999 lines
+  EXPECT_EQ(edit.gutterWidth(), three + 0);
+  edit.document()->setText(QString(999, '\n')); // 1000 lines
+  EXPECT_GT(edit.gutterWidth(), three);
+}
+
+// The documents' questions reach the system's message boxes through the
+// editor, answered here by the boxes' answer seam.
+TEST(CodeEditWidget, QuestionsUseTheMessageBoxes) {
+  app();
+  CodeEdit edit;
+  QTemporaryDir tmp;
+  QProcess p;
+  p.start("/bin/bash", {"-c", "printf 'a\\r\\nb\\nc' > '" + tmp.path() + "/mixed.c'"});
+  ASSERT_TRUE(p.waitForFinished());
+  QStringList headings;
+  const auto previous = TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    headings << box.windowTitle();
+    return int(TolmDialog::Ok);
+  });
+  ASSERT_TRUE(edit.load(Path(tmp.path() + "/mixed.c")));
+  TolmMessageBox::setAnswerer(previous);
+  EXPECT_EQ(headings, QStringList{"Code Editor"});
+  EXPECT_EQ(edit.document()->lineCount(), 3);
+  EXPECT_TRUE(edit.isModified());
+}
