@@ -1,11 +1,15 @@
 #include "TolmWindow.h"
 
+#include "Actions.h"
 #include "GUIBuilder.h"
+#include "PropertyAction.h"
+#include "SarnelArgParse.h"
 #include "ProductIdentity.h"
 #include "TolmAction.h"
 #include "TolmDockWindow.h"
 #include "EnvironmentSettings.h"
 #include "TolmMessageBox.h"
+#include "TolmToolButton.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -33,7 +37,13 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   setCentralWidget(centre);
   statusBar()->showMessage(QStringLiteral("Ready"));
   resize(1280, 800);
-  createFrameCommands(this);
+  actions_ = new Actions(this, SarnelArgParse::crashTestEnabled());
+  // Commands are carried out once their windows and engines are part of the
+  // program: makeConnections enables the ones this window carries out.  The
+  // setting commands work by themselves.
+  for (TolmAction *action : actions_->all())
+    if (!qobject_cast<PropertyAction *>(action))
+      action->setEnabled(false);
 }
 
 TolmWindow::~TolmWindow()

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 
+class Actions;
 class GUIBuilder;
 class TolmAction;
 class TolmDockWindow;
@@ -41,6 +42,8 @@ public:
   TolmDockWindow *dockWindow(const QString &name) const { return named_.value(name); }
   void hideWindow(TolmDockWindow *window);
   QList<TolmToolBar *> toolBars() const { return toolBars_; }
+  // The command table.
+  Actions *actions() const { return actions_; }
   FileTypeRegistry &fileTypes() { return fileTypes_; }
   PathMap &pathMap() { return pathMap_; }
   QString templatesFile() const { return templatesFile_; }
@@ -62,6 +65,7 @@ signals:
 
 private:
   GUIBuilder *builder_;
+  Actions *actions_ = nullptr;
   QString templatesFile_;
   bool restartRequested_ = false;
   QMap<QString, TolmDockWindow *> named_;
@@ -71,9 +75,6 @@ private:
   QString lastMessage_;
 };
 
-// The commands of the frame that the description places.  The ones whose
-// windows and engines are not part of this program yet exist disabled.
-void createFrameCommands(TolmWindow *window);
 // The dock windows of the frame, as placeholders where a window is not
 // built yet.
 void createDockWindows(TolmWindow *window);
