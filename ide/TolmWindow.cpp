@@ -2,6 +2,7 @@
 
 #include "Actions.h"
 #include "GUIBuilder.h"
+#include "KeyboardMapDialog.h"
 #include "PropertyAction.h"
 #include "SarnelArgParse.h"
 #include "ProductIdentity.h"
@@ -76,6 +77,7 @@ void TolmWindow::makeConnections()
   connectCommand("FileExit", &QWidget::close);
   connectCommand("RestoreDefaultWindowSettings", &TolmWindow::restoreDefaultWindowSettingsClicked);
   connectCommand("RestoreDefaultEnvironmentSettings", &TolmWindow::restoreDefaultEnvironmentSettingsClicked);
+  connectCommand("HelpKeyboardMap", &TolmWindow::keyboardMapClicked);
   connectCommand("HelpAbout", [this] {
     TolmMessageBox::run(TolmMessageBox::Information, this, QString::fromUtf8(tolmName()),
                         QString::fromUtf8(productName()),
@@ -166,4 +168,11 @@ void TolmWindow::handleMessage(const QString &message)
   if (!message.isEmpty())
     showMessage(QStringLiteral("Opening %1").arg(message));
   emit messageHandled(message);
+}
+
+void TolmWindow::keyboardMapClicked()
+{
+  auto *dialog = new KeyboardMapDialog(this, actions_);
+  dialog->exec();
+  delete dialog;
 }

@@ -59,6 +59,7 @@ public slots:
   void restart();
   void restoreDefaultWindowSettingsClicked();
   void restoreDefaultEnvironmentSettingsClicked();
+  void keyboardMapClicked();
 
 signals:
   void messageHandled(const QString &message);
