@@ -10,6 +10,7 @@
 #include "TolmDockWindow.h"
 #include "EnvironmentSettings.h"
 #include "TolmMessageBox.h"
+#include "TolmStatusBar.h"
 #include "TolmToolButton.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   centre->setAutoFillBackground(true);
   centre->setBackgroundRole(QPalette::Dark);
   setCentralWidget(centre);
+  setStatusBar(new TolmStatusBar(this));
   statusBar()->showMessage(QStringLiteral("Ready"));
   resize(1280, 800);
   actions_ = new Actions(this, SarnelArgParse::crashTestEnabled());
