@@ -1,5 +1,6 @@
 #include "TolmWindow.h"
 
+#include "AboutDialog.h"
 #include "Actions.h"
 #include "GUIBuilder.h"
 #include "KeyboardMapDialog.h"
@@ -80,11 +81,7 @@ void TolmWindow::makeConnections()
   connectCommand("RestoreDefaultWindowSettings", &TolmWindow::restoreDefaultWindowSettingsClicked);
   connectCommand("RestoreDefaultEnvironmentSettings", &TolmWindow::restoreDefaultEnvironmentSettingsClicked);
   connectCommand("HelpKeyboardMap", &TolmWindow::keyboardMapClicked);
-  connectCommand("HelpAbout", [this] {
-    TolmMessageBox::run(TolmMessageBox::Information, this, QString::fromUtf8(tolmName()),
-                        QString::fromUtf8(productName()),
-                        QStringLiteral("Release %1").arg(QString::fromUtf8(longVersionString())), 1);
-  });
+  connectCommand("HelpAbout", &TolmWindow::helpAboutClicked);
 }
 
 void TolmWindow::requestRestart() { restartRequested_ = true; }
@@ -177,4 +174,10 @@ void TolmWindow::keyboardMapClicked()
   auto *dialog = new KeyboardMapDialog(this, actions_);
   dialog->exec();
   delete dialog;
+}
+
+void TolmWindow::helpAboutClicked()
+{
+  AboutDialog dialog(this);
+  dialog.exec();
 }

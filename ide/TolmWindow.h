@@ -60,6 +60,7 @@ public slots:
   void restoreDefaultWindowSettingsClicked();
   void restoreDefaultEnvironmentSettingsClicked();
   void keyboardMapClicked();
+  void helpAboutClicked();
 
 signals:
   void messageHandled(const QString &message);
