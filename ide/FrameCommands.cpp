@@ -5,6 +5,7 @@
 #include "TolmWindow.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -75,7 +76,7 @@ TolmDockWindow *placeholder(TolmWindow *window, const char *caption, const char 
   auto *label = new QLabel(QStringLiteral("No content"), dock);
   label->setAlignment(Qt::AlignCenter);
   label->setEnabled(false);
-  dock->setWidget(label);
+  dock->mainLayout()->addWidget(label);
   return dock;
 }
 
