@@ -127,6 +127,31 @@ TolmAction *Actions::find(const QString &name) const
   return nullptr;
 }
 
+bool Actions::activateByName(const QString &name) const
+{
+  TolmAction *action = find(name);
+  if (!action) {
+    for (QObject *child : children())
+      if (auto *a = qobject_cast<TolmAction *>(child); a && a->objectName() == name) {
+        action = a;
+        break;
+      }
+  }
+  if (!action || !action->isEnabled())
+    return false;
+  emit action->activated();
+  return true;
+}
+
+QList<TolmAction *> Actions::transcriptPaneActions()
+{
+  if (transcriptActions_.isEmpty())
+    for (const char *name : {"BuildShowCommandLinesOn", "BuildShowRawErrorOutput", "BuildShowBuildInformation"})
+      if (TolmAction *action = find(QString::fromLatin1(name)))
+        transcriptActions_.append(action);
+  return transcriptActions_;
+}
+
 TolmAction *Actions::sourceControl(int code) const
 {
   if (code < 0 || code >= SourceControlCodes)

@@ -37,6 +37,12 @@ public:
   // codes that hold no command.
   static QString sourceControlName(int code);
 
+  // Emits activated() of the enabled command of that name (links of the
+  // help and start pages); false when there is none or it is disabled.
+  bool activateByName(const QString &name) const;
+  // The commands of the output window's transcript pane.
+  QList<TolmAction *> transcriptPaneActions();
+
   QActionGroup *outlineViewGroup() const { return outlineGroup_; }
   QActionGroup *textSizeGroup() const { return textSizeGroup_; }
 
@@ -52,6 +58,7 @@ private:
   QWidget *window_;
   QList<TolmAction *> all_;
   std::array<TolmAction *, SourceControlCodes> sourceControl_{};
+  QList<TolmAction *> transcriptActions_;
   QActionGroup *outlineGroup_ = nullptr;
   QActionGroup *textSizeGroup_ = nullptr;
 };

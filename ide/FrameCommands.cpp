@@ -1,3 +1,4 @@
+#include "ClipboardRingWindow.h"
 #include "GUIBuilder.h"
 #include "SarnelArgParse.h"
 #include "TolmAction.h"
@@ -90,7 +91,9 @@ void createDockWindows(TolmWindow *window)
   window->addDockWidget(Qt::LeftDockWidgetArea, explorer);
   TolmDockWindow *previous = nullptr;
   for (const DockEntry &entry : kDocks) {
-    TolmDockWindow *dock = placeholder(window, entry.caption, entry.actionName, entry.objectName);
+    TolmDockWindow *dock = QLatin1String(entry.objectName) == QLatin1String("$ide_clipboard_ring")
+                             ? new ClipboardRingWindow(window)
+                             : placeholder(window, entry.caption, entry.actionName, entry.objectName);
     if (entry.registeredName)
       window->registerDockWindow(QString::fromLatin1(entry.registeredName), dock);
     if (QLatin1String(entry.actionName) == QLatin1String("ExecutionTraceWindow"))

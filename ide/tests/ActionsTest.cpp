@@ -232,3 +232,24 @@ TEST(CommandTable, SettingCommandsFollowTheirSetting)
   }
   EnvironmentSettings::setRootUserDirectory(before);
 }
+
+TEST(CommandTable, ActivateByNameAndTheTranscriptCommands)
+{
+  testApplication();
+  QWidget window;
+  Actions actions(&window, false);
+  TolmAction *save = actions.find("FileSave");
+  QSignalSpy spy(save, &TolmAction::activated);
+  EXPECT_TRUE(actions.activateByName("FileSave"));
+  EXPECT_EQ(spy.count(), 1);
+  save->setEnabled(false);
+  EXPECT_FALSE(actions.activateByName("FileSave"));
+  EXPECT_EQ(spy.count(), 1);
+  EXPECT_FALSE(actions.activateByName("NoSuchCommand"));
+  const QList<TolmAction *> transcript = actions.transcriptPaneActions();
+  ASSERT_EQ(transcript.size(), 3);
+  EXPECT_EQ(transcript[0]->objectName(), "BuildShowCommandLinesOn");
+  EXPECT_EQ(transcript[1]->objectName(), "BuildShowRawErrorOutput");
+  EXPECT_EQ(transcript[2]->objectName(), "BuildShowBuildInformation");
+  EXPECT_EQ(actions.transcriptPaneActions(), transcript);
+}
