@@ -99,7 +99,9 @@ QIcon Actions::image(const QString &key)
     icon.addPixmap(fileOrDrawn(key, 32, QIcon::Disabled), QIcon::Disabled);
     icon.addPixmap(fileOrDrawn(key, 32, QIcon::Active), QIcon::Active);
   } else {
+    // Small, and large for the big ribbon buttons.
     icon.addPixmap(fileOrDrawn(key, 16, QIcon::Normal));
+    icon.addPixmap(fileOrDrawn(key, 32, QIcon::Normal));
   }
   cache.insert(key, icon);
   return icon;

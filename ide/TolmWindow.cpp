@@ -2,6 +2,8 @@
 
 #include "AboutDialog.h"
 #include "Actions.h"
+#include "EnvironmentPropertyValue.h"
+#include "FluentRibbon.h"
 #include "GUIBuilder.h"
 #include "KeyboardMapDialog.h"
 #include "PropertyAction.h"
@@ -33,11 +35,22 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   setObjectName(QStringLiteral("TolmWindow"));
   setWindowTitle(QString::fromUtf8(tolmName()));
   setDockNestingEnabled(true);
-  auto *centre = new QWidget(this);
+  // The central area: the ribbon (hidden unless its setting is on) above
+  // the editing area.
+  auto *central = new QWidget(this);
+  central->setObjectName(QStringLiteral("central-area"));
+  auto *centralLayout = new QVBoxLayout(central);
+  centralLayout->setContentsMargins(2, 2, 2, 2);
+  centralLayout->setSpacing(3);
+  ribbon_ = new FluentRibbon(central, QStringLiteral("MainRibbon"));
+  ribbon_->hide();
+  centralLayout->addWidget(ribbon_, 0);
+  auto *centre = new QWidget(central);
   centre->setObjectName(QStringLiteral("editor-area"));
   centre->setAutoFillBackground(true);
   centre->setBackgroundRole(QPalette::Dark);
-  setCentralWidget(centre);
+  centralLayout->addWidget(centre, 100);
+  setCentralWidget(central);
   setStatusBar(new TolmStatusBar(this));
   statusBar()->showMessage(QStringLiteral("Ready"));
   resize(1280, 800);
@@ -61,6 +74,14 @@ void TolmWindow::loadGUIConfiguration()
   if (!builder_)
     return;
   builder_->populate(menuBar(), QStringLiteral("MainMenuBar"));
+  if (!builder_->findDefinition(QStringLiteral("MainRibbon")).isNull()) {
+    builder_->populate(ribbon_, QStringLiteral("MainRibbon"));
+    ribbon_->addStretch();
+  }
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *showRibbon =
+    settings ? settings->option(QStringLiteral("Environment/General/Ribbon/Show")) : nullptr;
+  ribbon_->setVisible(showRibbon && showRibbon->toBool());
   for (const QString &name : builder_->toolBarNames()) {
     auto *bar = new TolmToolBar(this, name);
     builder_->populate(bar, name);

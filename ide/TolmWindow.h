@@ -12,6 +12,7 @@
 #include <QStringList>
 
 class Actions;
+class FluentRibbon;
 class GUIBuilder;
 class TolmAction;
 class TolmDockWindow;
@@ -44,6 +45,7 @@ public:
   QList<TolmToolBar *> toolBars() const { return toolBars_; }
   // The command table.
   Actions *actions() const { return actions_; }
+  FluentRibbon *ribbon() const { return ribbon_; }
   FileTypeRegistry &fileTypes() { return fileTypes_; }
   PathMap &pathMap() { return pathMap_; }
   QString templatesFile() const { return templatesFile_; }
@@ -68,6 +70,7 @@ signals:
 private:
   GUIBuilder *builder_;
   Actions *actions_ = nullptr;
+  FluentRibbon *ribbon_ = nullptr;
   QString templatesFile_;
   bool restartRequested_ = false;
   QMap<QString, TolmDockWindow *> named_;

@@ -67,6 +67,26 @@ void placeButton(QWidget *target, QToolButton *button)
   button->show();
 }
 
+} // namespace
+
+// The label of a big ribbon button: without a trailing ellipsis, and on
+// two lines (at the last space that lets the first fit) when too wide.
+QString TolmAction::largeLabel(const QString &label, const QFontMetrics &metrics, int width)
+{
+  QString text = label;
+  text.remove(QLatin1Char('&'));
+  if (text.endsWith(QLatin1String("...")))
+    text.chop(3);
+  if (metrics.horizontalAdvance(text) <= width)
+    return text;
+  for (int at = int(text.lastIndexOf(QLatin1Char(' '))); at > 0; at = int(text.lastIndexOf(QLatin1Char(' '), at - 1)))
+    if (metrics.horizontalAdvance(text.left(at)) <= width)
+      return text.left(at) + QLatin1Char('\n') + text.mid(at + 1);
+  return text;
+}
+
+namespace {
+
 QKeySequence keyOf(const QString &text)
 {
   return QKeySequence::fromString(text, QKeySequence::PortableText);
@@ -337,7 +357,9 @@ void TolmAction::updateToolButtons()
     button->setCheckable(isCheckable());
     if (isCheckable())
       button->setChecked(isChecked());
-    if (auto *tolm = qobject_cast<TolmToolButton *>(button))
+    if (button->property("tolmLargeLabel").toBool())
+      button->setText(largeLabel(label_, button->fontMetrics(), 56));
+    else if (auto *tolm = qobject_cast<TolmToolButton *>(button))
       tolm->setTextLabel(label_);
     else
       button->setText(label_);
@@ -395,6 +417,19 @@ TolmToolButton *TolmAction::createToolButton(QWidget *container, bool large)
       button->setFixedHeight(24);
     }
     setUpButton(button, QString(label_).remove(QLatin1Char('&')));
+    if (large) {
+      // The label under a big icon goes on two lines when it is too wide;
+      // the button is kept in step by updateToolButtons, not by Qt.
+      button->setDefaultAction(nullptr);
+      button->removeAction(this); // else the button would offer it as a menu
+      button->setProperty("tolmLargeLabel", true);
+      button->setIcon(icon());
+      button->setCheckable(isCheckable());
+      button->setEnabled(isEnabled());
+      connect(button, &QToolButton::clicked, this, &TolmAction::activate);
+      connect(button, &QToolButton::toggled, this, &TolmAction::toolToggled);
+      button->setText(largeLabel(label_, button->fontMetrics(), 56));
+    }
     panel->addButton(button);
   } else if (qobject_cast<WidgetStrip *>(container) || qobject_cast<QToolBar *>(container)) {
     button = new TolmToolButton(container, objectName() + QStringLiteral("-button"));

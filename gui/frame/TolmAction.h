@@ -15,6 +15,7 @@
 // several actions; a DropdownAction carries a popup menu on its buttons.
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QList>
 #include <QMenu>
 #include <QPointer>
@@ -87,6 +88,7 @@ public:
   // addTo() and no button is returned.
   virtual TolmToolButton *createToolButton(QWidget *container, bool large);
   const QList<QToolButton *> &toolButtons() const { return buttons_; }
+  static QString largeLabel(const QString &label, const QFontMetrics &metrics, int width);
 
 public slots:
   void activate();

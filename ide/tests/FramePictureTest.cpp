@@ -2,6 +2,9 @@
 // ring holding clips and the status bar showing an error.
 #include "Actions.h"
 #include "ClipboardRingWindow.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "FluentRibbon.h"
 #include "GUIBuilder.h"
 #include "IdeTestSupport.h"
 #include "KeyboardMapDialog.h"
@@ -10,7 +13,9 @@
 #include "TolmStatusBar.h"
 #include "TolmWindow.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -62,4 +67,59 @@ TEST(FramePicture, DockWindowsInGroupsAndTheStatusBar)
   EXPECT_FALSE(output->isVisible());
   EXPECT_FALSE(output->toggleAction()->isChecked());
   delete window;
+}
+
+namespace {
+class NoSaveScheduler : public EnvironmentSettings::SaveScheduler
+{
+public:
+  void start(int, std::function<void()>) override {}
+};
+} // namespace
+
+TEST(FramePicture, TheRibbonFollowsItsSetting)
+{
+  testApplication();
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings settings(new NoSaveScheduler);
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    GUIBuilder builder;
+    ASSERT_TRUE(builder.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+    for (bool on : {false, true}) {
+      settings.option("Environment/General/Ribbon/Show")->setValue(on);
+      auto *window = new TolmWindow(&builder, QString());
+      createDockWindows(window);
+      window->loadGUIConfiguration();
+      window->makeConnections();
+      window->resize(1280, 800);
+      window->show();
+      QTest::qWait(50);
+      FluentRibbon *ribbon = window->ribbon();
+      ASSERT_NE(ribbon, nullptr);
+      EXPECT_EQ(ribbon->isVisible(), on);
+      const QList<FluentPanel *> panels = ribbon->findChildren<FluentPanel *>();
+      EXPECT_EQ(panels.size(), 4);
+      auto *open = ribbon->findChild<QToolButton *>("FileOpenFile-button");
+      ASSERT_NE(open, nullptr);
+      EXPECT_EQ(open->size(), QSize(60, 80));
+      auto *undo = ribbon->findChild<QToolButton *>("ToolButton-EditUndo");
+      ASSERT_NE(undo, nullptr);
+      EXPECT_EQ(undo->size(), QSize(22, 22));
+      auto *editArea = window->findChild<QWidget *>("editor-area");
+      ASSERT_NE(editArea, nullptr);
+      // Hidden, the ribbon takes no room above the editing area.
+      if (!on)
+        EXPECT_LE(editArea->y(), 2);
+      else {
+        EXPECT_GE(editArea->y(), ribbon->height());
+        window->grab().save(screensDirectory() + "/sarnel-ribbon.png");
+      }
+      delete window;
+    }
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
 }
