@@ -55,10 +55,6 @@ inline ProcessResult runProgram(const QString &program, const QStringList &argum
   env.insert("XDG_RUNTIME_DIR", home + "/run");
   env.insert("MORVALEN_ROOT_USER_DIR", home + "/user");
   QDir().mkpath(home + "/run");
-  // Only the user may enter a runtime directory; Qt ignores one that others
-  // can, and the single-instance channels of parallel tests would then meet
-  // in one shared directory.
-  QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   for (const QString &entry : extraEnvironment)
     env.insert(entry.section('=', 0, 0), entry.section('=', 1));
   process.setProcessEnvironment(env);
