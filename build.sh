@@ -13,9 +13,10 @@ PACKAGES=(
   zlib1g-dev libbz2-dev libiberty-dev
   gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
   gcc-arm-linux-gnueabihf libc6-dev-armhf-cross
-  qemu-system-arm qemu-user gdb-multiarch
-  srecord libxml2-utils llvm-14 clang-14 duktape nodejs bzip2 openssl python3 libopencsd-bin
+  qemu-system-arm qemu-user gdb-multiarch openocd
+  srecord libxml2-utils llvm-14 clang-14 libclang-14-dev universal-ctags duktape nodejs bzip2 openssl python3 libopencsd-bin
   fonts-dejavu-core gforth xvfb xauth xdotool imagemagick
+  poppler-utils
 )
 
 install_missing() {

@@ -1,5 +1,7 @@
 #include "ClipboardRingWindow.h"
+#include "FSConsole.h"
 #include "GUIBuilder.h"
+#include "ScriptWindow.h"
 #include "SarnelArgParse.h"
 #include "TolmAction.h"
 #include "TolmDockWindow.h"
@@ -91,15 +93,20 @@ void createDockWindows(TolmWindow *window)
   window->addDockWidget(Qt::LeftDockWidgetArea, explorer);
   TolmDockWindow *previous = nullptr;
   for (const DockEntry &entry : kDocks) {
-    TolmDockWindow *dock = QLatin1String(entry.objectName) == QLatin1String("$ide_clipboard_ring")
-                             ? new ClipboardRingWindow(window)
-                             : placeholder(window, entry.caption, entry.actionName, entry.objectName);
+    const bool script = QLatin1String(entry.actionName) == QLatin1String("ScriptWindow");
+    const bool ring = QLatin1String(entry.objectName) == QLatin1String("$ide_clipboard_ring");
+    TolmDockWindow *dock = script ? new ScriptWindow(QString::fromUtf8(entry.caption), QString::fromLatin1(entry.actionName),
+                                                     window, QString::fromLatin1(entry.objectName))
+                           : ring ? new ClipboardRingWindow(window)
+                                  : placeholder(window, entry.caption, entry.actionName, entry.objectName);
+    if (script)
+      static_cast<ScriptWindow *>(dock)->addPage(new FSConsole, QStringLiteral("Forth"));
     if (entry.registeredName)
       window->registerDockWindow(QString::fromLatin1(entry.registeredName), dock);
     if (QLatin1String(entry.actionName) == QLatin1String("ExecutionTraceWindow"))
       GUIBuilder::registerWidget(dock, QStringLiteral("ExecutionTraceWindow"));
     const bool bottom = QByteArray(entry.objectName).contains("output") || QByteArray(entry.objectName).contains("watch") ||
-                        QByteArray(entry.objectName).contains("memory_window");
+                        QByteArray(entry.objectName).contains("memory_window") || script;
     window->addDockWidget(bottom ? Qt::BottomDockWidgetArea : Qt::RightDockWidgetArea, dock);
     dock->hide();
     previous = dock;

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutex>
+#include <QScreen>
 #include <QTimer>
 #include <QTextStream>
 
@@ -154,7 +155,7 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
   for (const auto &pair : options.settingsToSet)
     settings->setSetting(pair.first, pair.second);
   // 11: default fonts.
-  auto fillFont = [settings](const char *key, const QFont &font) {
+  auto fillFont = [](const char *key, const QFont &font) {
     EnvironmentPropertyValue *value = settings->option(QString::fromLatin1(key));
     if (value && value->valueText().isEmpty())
       value->setValue(font.toString());
@@ -178,7 +179,7 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
                                    "$(TargetsDir)/*/project_templates*.xml;$(TargetsDir)/*/*/project_templates*.xml");
   }
   // 15: the launcher.
-  auto boolSetting = [settings](const char *key, bool fallback) {
+  auto boolSetting = [](const char *key, bool fallback) {
     EnvironmentPropertyValue *value = settings->option(QString::fromLatin1(key));
     return value ? value->toBool() : fallback;
   };
@@ -247,6 +248,10 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     window->hideWindow(qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_source_navigator"))));
     // 40: messages from other instances, then show.
     QObject::connect(application, &TolmApplication::messageReceived, window, &TolmWindow::handleMessage);
+    // A first start fills the screen; the stored layout comes with the
+    // window settings.
+    if (QScreen *screen = window->screen())
+      window->setGeometry(screen->availableGeometry());
     window->show();
     QApplication::sendPostedEvents();
     window->activateWindow();

@@ -58,3 +58,24 @@ echo "== symview: the example program's build attributes and the start of its co
 # (head ends the listing early; the program's broken pipe is no failure.)
 ("$bin/symview" -ARMAttributes "$elf" || true) | head -6
 ("$bin/symview" -disassemble -ual "$elf" || true) | head -16
+echo
+echo "== forthrun: the Pellisk Forth interpreter"
+"$bin/forthrun" -e ': square dup * ; 12 square . cr'
+echo
+echo "== staplplay: a STAPL script reading the IDCODEs of a three-device JTAG chain (the software chain)"
+cat > "$work/idcodes.stapl" <<'STAPL'
+ACTION READ "read the chain" = READ_IDS;
+PROCEDURE READ_IDS;
+  BOOLEAN ids[96];
+  IRSCAN 17, $1C109;
+  DRSCAN 96, $000000000000000000000000, CAPTURE ids[];
+  PRINT "IDCODEs of the chain: ", ids[];
+ENDPROC;
+STAPL
+"$bin/staplplay" -action READ "$work/idcodes.stapl" || echo "staplplay exit status: $?"
+echo
+echo "== sarnel: the IDE starts, shows its frame from its GUI description, and (asked to) ends"
+status=0
+QT_QPA_PLATFORM=offscreen MORVALEN_QUIT_WHEN_SHOWN=1 XDG_RUNTIME_DIR="$work" \
+  "$bin/sarnel" -rootuserdir "$work/user" -disable-launcher || status=$?
+echo "sarnel exit status: $status"

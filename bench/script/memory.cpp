@@ -69,6 +69,9 @@ int main()
       {"10M strings", QStringLiteral("for (var i = 0; i < 1e7; i++) { var s = 'item' + i; }\n")},
       {"10M arrays", QStringLiteral("for (var i = 0; i < 1e7; i++) { var a = [i, i + 1, 'x' + i]; }\n")},
       {"1M closures", QStringLiteral("var f; for (var i = 0; i < 1e6; i++) { f = function() { return i; }; }\n")},
+      // Each text compiled anew: the codes go with their functions.
+      {"200k evals", QStringLiteral("var f; for (var i = 0; i < 2e5; i++) { f = eval('(function() { return ' + i + '; })'); }\n")},
+      {"200k Function", QStringLiteral("var f; for (var i = 0; i < 2e5; i++) { f = new Function('a', 'return a + ' + i); }\n")},
   };
   std::printf("Peak resident memory of each loop in its own process (goal for the engine: at most 64 MB)\n");
   std::printf("%-14s %14s %14s %14s %12s\n", "loop", "engine", "node", "duk", "engine time");

@@ -100,11 +100,12 @@ void DwarfInformation::placeZero(ElfFile &file)
     if (e.st_shndx == 0 || e.st_shndx >= 0xff00)
       continue;
     // The names as stored (mangled), as the linkage names of the units.
-    if (function && (e.st_value & ~1u) == 0)
+    if (function && (e.st_value & ~1u) == 0) {
       if (const char *raw = file.symbolName(e.st_name))
         zero.names.push_back(raw);
-    else if (type == 1 && e.st_value == 0 && e.st_size != 0)
+    } else if (type == 1 && e.st_value == 0 && e.st_size != 0) {
       zero.dataObject = true;
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "ProjectTemplateFile.h"
 
+#include "XMLNode.h"
+
 #include <QtGlobal>
 
 ProjectTemplateFile::ProjectTemplateFile(const QString &filePath) : XMLPP2(false), path(filePath)

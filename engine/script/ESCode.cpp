@@ -83,3 +83,14 @@ const ESOpcodeInfo &opcodeInfo(int opcode)
     return unknownOpcode;
   return opcodeTable[opcode];
 }
+
+size_t ESCode::storageBytes() const
+{
+  size_t bytes = sizeof(ESCode) + code.capacity() + lines.capacity() * sizeof(int32_t) +
+                 numbers.capacity() * sizeof(double) + atoms.capacity() * sizeof(ESAtom *) +
+                 declaredNames.capacity() * sizeof(ESProperty) + functions.capacity() * sizeof(ESCode *) +
+                 (atomIndex.size() + numberIndex.size()) * 32;
+  for (const ESCode *inner : functions)
+    bytes += inner->storageBytes();
+  return bytes;
+}

@@ -79,6 +79,8 @@ public:
   // CLOSURE operand.  Owned by the context that compiled them.
   std::vector<ESCode *> functions;
   std::shared_ptr<ESSource> source;
+  // Reached in the collector's current marking.
+  bool marked = false;
 
 private:
   std::unordered_map<const ESAtom *, int> atomIndex;
@@ -86,6 +88,9 @@ private:
   std::unordered_map<uint64_t, int> numberIndex;
 
 public:
+
+  // About the bytes this code and the codes of its function literals hold.
+  size_t storageBytes() const;
 
   int length() const { return int(code.size()); }
   void appendByte(uint8_t byte, int line)

@@ -92,8 +92,8 @@ ESContext::~ESContext()
   stack = nullptr;
   for (ESObject *block : blocks)
     delete[] block;
-  for (ESClosure *closure : closures)
-    delete closure;
+  for (ESClosure *block : closureBlocks)
+    delete[] block;
   for (ESCode *code : ownedCodes)
     delete code;
   delete objectClass;
@@ -121,10 +121,13 @@ bool ESContext::keepRunning()
 
 void ESContext::allocateBlock()
 {
-  reserveMemory(64 * sizeof(ESObject));
-  ESObject *block = new ESObject[64];
+  // Counted in the budget here; towards the next collection as each object
+  // is handed out (newObject), so a new block does not count twice.
+  checkMemory(objectsPerBlock * sizeof(ESObject));
+  ownBytes += objectsPerBlock * sizeof(ESObject);
+  ESObject *block = new ESObject[objectsPerBlock];
   blocks.push_back(block);
-  for (int i = 0; i < 64; i++) {
+  for (int i = 0; i < objectsPerBlock; i++) {
     block[i].nextFree = freeObjects;
     freeObjects = &block[i];
     block[i].nextAllocated = allObjects;
@@ -167,7 +170,8 @@ void ESContext::unpin(ESObject *object)
     }
 }
 
-void ESContext::markObject(ESObject *object, std::vector<ESObject *> &work)
+namespace {
+inline void markInto(ESObject *object, std::vector<ESObject *> &work)
 {
   if (object && !object->marked) {
     object->marked = true;
@@ -175,10 +179,21 @@ void ESContext::markObject(ESObject *object, std::vector<ESObject *> &work)
   }
 }
 
-void ESContext::markValue(const ESValue &value, std::vector<ESObject *> &work)
+inline void markValueInto(const ESValue &value, std::vector<ESObject *> &work)
 {
   if (value.tag == ES_OBJECT)
-    markObject(value.object, work);
+    markInto(value.object, work);
+}
+} // namespace
+
+void ESContext::markObject(ESObject *object, std::vector<ESObject *> &work)
+{
+  markInto(object, work);
+}
+
+void ESContext::markValue(const ESValue &value, std::vector<ESObject *> &work)
+{
+  markValueInto(value, work);
 }
 
 void ESContext::collectGarbage()
@@ -210,12 +225,25 @@ void ESContext::collectGarbage()
     markObject(o, work);
   for (const auto &p : pins)
     markObject(p.first, work);
+  // Codes: the running ones, those of live functions, and the codes of the
+  // function literals in them.
+  std::vector<ESCode *> codes;
+  auto markCode = [&codes](ESCode *code) {
+    if (code && !code->marked) {
+      code->marked = true;
+      codes.push_back(code);
+    }
+  };
+  markCode(currentCode);
   for (const ESFrameRoots *f = frameRoots; f; f = f->previous) {
+    markCode(f->code);
     markObject(f->function, work);
     markObject(f->scope, work);
     markObject(f->thisObject, work);
     if (f->value)
       markValue(*f->value, work);
+    for (int i = 0; i < f->valueCount; i++)
+      markValue(f->values[i], work);
     if (f->handlers)
       for (const ESHandler &h : *f->handlers) {
         markObject(h.scope, work);
@@ -227,32 +255,60 @@ void ESContext::collectGarbage()
   while (!work.empty()) {
     ESObject *o = work.back();
     work.pop_back();
-    markObject(o->prototype, work);
-    markValue(o->value, work);
-    if (o->callRecord)
+    markInto(o->prototype, work);
+    markValueInto(o->value, work);
+    if (o->callRecord) {
       markObject(o->callRecord->scope, work);
-    if (o->constructRecord)
+      markCode(o->callRecord->code);
+    }
+    if (o->constructRecord) {
       markObject(o->constructRecord->scope, work);
+      markCode(o->constructRecord->code);
+    }
     for (const ESProperty &p : o->properties)
-      markValue(p.value, work);
+      markValueInto(p.value, work);
     for (const ESValue &v : o->elements)
-      markValue(v, work);
+      markValueInto(v, work);
   }
 
-  // The rest goes back to the free list.
-  size_t released = 0;
-  for (ESObject *o = allObjects; o; o = o->nextAllocated) {
-    if (!o->inUse)
-      continue;
-    if (o->marked) {
-      o->marked = false;
-      continue;
-    }
-    released += o->release();
-    o->nextFree = freeObjects;
-    freeObjects = o;
-    --liveObjectCount;
+  for (size_t i = 0; i < codes.size(); i++)
+    for (ESCode *inner : codes[i]->functions)
+      markCode(inner);
+  // The codes no function and no running code can reach are deleted (the
+  // running program of an evaluation is the evaluation's own).
+  size_t kept = 0;
+  for (ESCode *code : ownedCodes) {
+    if (code->marked)
+      ownedCodes[kept++] = code;
+    else
+      delete code;
   }
+  ownedCodes.resize(kept);
+  for (ESCode *code : codes)
+    code->marked = false;
+
+  // The rest goes back to the free list (the blocks are walked in address
+  // order, which keeps the walk in step with the memory).
+  size_t released = 0;
+  for (ESObject *block : blocks)
+    for (ESObject *o = block, *end = block + objectsPerBlock; o != end; ++o) {
+      if (!o->inUse)
+        continue;
+      if (o->marked) {
+        o->marked = false;
+        continue;
+      }
+      // A function object owns its records (its construct record is its call
+      // record or none).
+      if (o->callRecord)
+        releaseClosure(o->callRecord);
+      if (o->constructRecord && o->constructRecord != o->callRecord)
+        releaseClosure(o->constructRecord);
+      released += o->release();
+      o->nextFree = freeObjects;
+      freeObjects = o;
+      --liveObjectCount;
+    }
   ownBytes -= std::min(released, ownBytes);
   // The next collection after as much again as is in use, at least the
   // minimum: the work of a collection stays in proportion to what it frees.
@@ -282,9 +338,30 @@ ESObject *ESContext::newFunctionObject(ESObject *prototype, ESClosure *call, ESC
 
 ESClosure *ESContext::newClosure(int parameterCount, int localCount, ESCode *code, ESObject *scope)
 {
-  ESClosure *c = new ESClosure{parameterCount, localCount, code, scope};
-  closures.push_back(c);
+  if (!freeClosures) {
+    constexpr int perBlock = 64;
+    reserveMemory(perBlock * sizeof(ESClosure));
+    ESClosure *block = new ESClosure[perBlock];
+    closureBlocks.push_back(block);
+    for (int i = 0; i < perBlock; i++) {
+      block[i].nextFree = freeClosures;
+      freeClosures = &block[i];
+    }
+  }
+  ESClosure *c = freeClosures;
+  freeClosures = c->nextFree;
+  *c = ESClosure{parameterCount, localCount, code, scope, nullptr};
+  ++liveClosureCount;
   return c;
+}
+
+void ESContext::releaseClosure(ESClosure *record)
+{
+  record->code = nullptr;
+  record->scope = nullptr;
+  record->nextFree = freeClosures;
+  freeClosures = record;
+  --liveClosureCount;
 }
 
 void ESContext::releaseCode(ESCode *code)
@@ -423,6 +500,7 @@ ESEvalResult ESContext::evaluate(const QString &name, const QString &source)
   roots.previous = frameRoots;
   roots.scope = savedScope;
   roots.thisObject = savedThis;
+  roots.code = savedCode;
   roots.value = &savedAccumulator;
   frameRoots = &roots;
   auto restore = [&]() {

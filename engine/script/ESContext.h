@@ -70,8 +70,12 @@ struct ESFrameRoots
   ESObject *function = nullptr;
   ESObject *scope = nullptr;
   ESObject *thisObject = nullptr;
+  ESCode *code = nullptr;
   const ESValue *value = nullptr;
   const std::vector<ESHandler> *handlers = nullptr;
+  // Values native code keeps while script code it calls runs.
+  const ESValue *values = nullptr;
+  int valueCount = 0;
 };
 
 // One independent script world: its objects, global object, built-in classes,
@@ -81,7 +85,8 @@ class ESContext
 public:
   ESContext();
   virtual ~ESContext();
-  // Polled before every instruction; false stops the running code.
+  // Polled before every instruction; false stops the running code.  (The
+  // interpreter asks only derived contexts: this one always answers true.)
   virtual bool keepRunning();
 
   static ESContext *createGlobals(ESContext *context = nullptr);
@@ -161,8 +166,17 @@ public:
   // The interpreter.
   void run(ESCode *code);
   void callFunction(ESObject *function, ESObject *thisObject, int argc);
+  // Calls a function from C++: no collection while it runs, as the caller
+  // may hold values the collector cannot see.
   ESValue callValue(ESObject *function, ESObject *thisObject, int argc, const ESValue *args);
-  ESObject *construct(ESObject *function, int argc, ESValue *args);
+  // The same for a caller that keeps nothing the collector cannot reach
+  // (what it holds is in HeldValues): the called code may collect unless
+  // native code below the caller holds it off.
+  ESValue callValueCollecting(ESObject *function, ESObject *thisObject, int argc, const ESValue *args);
+  // New with a function: fromScript when the arguments are on the value
+  // stack and the caller is the interpreter, whose script constructor may
+  // then collect.
+  ESObject *construct(ESObject *function, int argc, ESValue *args, bool fromScript = false);
   ESObject *lookupName(ESAtom *name, ESValue &value);
   void assignName(ESAtom *name, const ESValue &value);
   bool deleteName(ESAtom *name);
@@ -223,6 +237,10 @@ public:
   size_t collections() const { return collectionCount; }
   // Objects handed out and not taken back.
   size_t liveObjects() const { return liveObjectCount; }
+  // Call and construct records of functions not taken back.
+  size_t liveClosures() const { return liveClosureCount; }
+  // Codes of functions the context holds.
+  size_t liveCodes() const { return ownedCodes.size(); }
   // Native code is active: no collection until the matching leave.
   void enterNative() { ++nativeDepth; }
   void leaveNative() { --nativeDepth; }
@@ -241,6 +259,24 @@ public:
     int saved;
   };
   bool collectionDue() const { return collectionWanted && nativeDepth == 0; }
+  // Makes what native code keeps (an object, values) reachable while it
+  // lives, so that script code the native code calls may collect.
+  struct HeldValues
+  {
+    HeldValues(ESContext *c, ESObject *object, const ESValue *values, int count) : c(c)
+    {
+      roots.previous = c->frameRoots;
+      roots.thisObject = object;
+      roots.values = values;
+      roots.valueCount = count;
+      c->frameRoots = &roots;
+    }
+    ~HeldValues() { c->frameRoots = roots.previous; }
+    HeldValues(const HeldValues &) = delete;
+    HeldValues &operator=(const HeldValues &) = delete;
+    ESContext *c;
+    ESFrameRoots roots;
+  };
   ESFrameRoots *frameRoots = nullptr;
 
   // Registers.
@@ -319,7 +355,9 @@ private:
   ESContext(const ESContext &) = delete;
   ESContext &operator=(const ESContext &) = delete;
   void allocateBlock();
+  static constexpr int objectsPerBlock = 64;
   void executeCall(ESObject *function, ESObject *thisObject, int argc, const char *notCallable);
+  ESValue callFromNative(ESObject *function, ESObject *thisObject, int argc, const ESValue *args, bool collecting);
   ESValue typeOf(const ESValue &value);
 
   // Wrapper objects reused as `this` for the engine's own String, Number and
@@ -329,5 +367,10 @@ private:
   friend struct ScratchWrapper;
   std::vector<ESObject *> blocks;
   std::vector<ESCode *> ownedCodes;
-  std::vector<ESClosure *> closures;
+  // Call and construct records, made in blocks and, like objects, taken
+  // back by the collector with the function object that owns them.
+  std::vector<ESClosure *> closureBlocks;
+  ESClosure *freeClosures = nullptr;
+  size_t liveClosureCount = 0;
+  void releaseClosure(ESClosure *record);
 };

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <typeinfo>
 
 namespace {
 
@@ -250,7 +251,7 @@ struct FrameGuard
   int base;
   int argc;
   ESCode *code;
-  // The caller's saved scope and this, and the called function, stay
+  // The caller's saved scope, this and code, and the called function, stay
   // reachable while the call runs; a native call holds off the collector.
   ESFrameRoots roots;
   bool native;
@@ -262,6 +263,7 @@ struct FrameGuard
     roots.function = function;
     roots.scope = scope;
     roots.thisObject = thisObject;
+    roots.code = code;
     c->frameRoots = &roots;
     if (native)
       c->enterNative();
@@ -356,14 +358,36 @@ void ESContext::executeCall(ESObject *f, ESObject *thisObj, int argc, const char
 
 ESValue ESContext::callValue(ESObject *f, ESObject *thisObj, int argc, const ESValue *args)
 {
+  return callFromNative(f, thisObj, argc, args, false);
+}
+
+ESValue ESContext::callValueCollecting(ESObject *f, ESObject *thisObj, int argc, const ESValue *args)
+{
+  return callFromNative(f, thisObj, argc, args, true);
+}
+
+ESValue ESContext::callFromNative(ESObject *f, ESObject *thisObj, int argc, const ESValue *args, bool collecting)
+{
   if (stackTop + argc + 1 > stackCapacity)
     stackOverflow();
   const int savedTop = stackTop;
+  // The saved accumulator and the arguments are on the stack, the function
+  // in its call's roots and this in the this register while the call runs.
   push(accumulator);
   for (int i = 0; i < argc; i++)
     push(args[i]);
-  // The C++ caller may hold values the collector cannot see.
-  NativeGuard native(this);
+  if (!collecting)
+    enterNative();
+  struct Leave
+  {
+    ESContext *c;
+    bool native;
+    ~Leave()
+    {
+      if (native)
+        c->leaveNative();
+    }
+  } leave{this, !collecting};
   try {
     callFunction(f, thisObj, argc);
   } catch (const std::bad_alloc &) {
@@ -381,7 +405,7 @@ ESValue ESContext::callValue(ESObject *f, ESObject *thisObj, int argc, const ESV
   return result;
 }
 
-ESObject *ESContext::construct(ESObject *f, int argc, ESValue *args)
+ESObject *ESContext::construct(ESObject *f, int argc, ESValue *args, bool fromScript)
 {
   ESObject *result;
   if (f->esClass && f->methodIndex >= 0) {
@@ -391,7 +415,10 @@ ESObject *ESContext::construct(ESObject *f, int argc, ESValue *args)
     ESValue p = f->esClass->get(this, f, esAtoms().prototype);
     ESObject *prototype = p.isObject() ? p.object : objectPrototype;
     ESObject *object = newObject(prototype, objectClass);
-    ESValue r = callValue(f, object, argc, args);
+    // Called by the interpreter, the new object is the call's this and the
+    // function is in its roots: a script constructor may collect like any
+    // script function.
+    ESValue r = fromScript ? callValueCollecting(f, object, argc, args) : callValue(f, object, argc, args);
     result = r.isObject() ? r.object : object;
   }
   if (!result)
@@ -508,10 +535,14 @@ void ESContext::run(ESCode *code)
 #define OPERAND(k) ((int(bytes[pc + 1 + 2 * (k)]) << 8) | bytes[pc + 2 + 2 * (k)])
 #define OBJECT_OF(v) (((v).tag == ES_OBJECT) ? (v).object : (toObject(this, v), (v).object))
 
+  // A plain context's check always answers true: only a derived context,
+  // which may override it, is asked.
+  const bool polled = typeid(*this) != typeid(ESContext);
+
   for (;;) {
     try {
       for (;;) {
-        if (stopRequested || !keepRunning()) {
+        if (stopRequested || (polled && !keepRunning())) {
           stopRequested = true;
           return;
         }
@@ -578,7 +609,7 @@ void ESContext::run(ESCode *code)
             tooManyArguments();
           ESObject *f = acc.object;
           int base = stackTop - n;
-          ESObject *o = construct(f, n, &stack[base]);
+          ESObject *o = construct(f, n, &stack[base], true);
           popTo(base);
           acc = ESValue::fromObject(o);
           pc += op == OP_NEWA ? 3 : 1;

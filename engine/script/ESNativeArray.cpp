@@ -4,6 +4,7 @@
 #include "ESConversions.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -88,8 +89,10 @@ bool staysBefore(ESContext *c, ESObject *array, const ESValue &t, const ESValue 
   if (u.isUndefined())
     return true;
   if (compare) {
+    // The sort keeps its values reachable (HeldValues): the comparator
+    // may collect.
     ESValue pair[2] = {t, u};
-    ESValue r = c->callValue(compare, array, 2, pair);
+    ESValue r = c->callValueCollecting(compare, array, 2, pair);
     double d = numberValue(c, r);
     return d <= 0;
   }
@@ -416,13 +419,26 @@ void ESNativeArray::call(ESContext *c, ESObject *function, ESObject *self, int a
         c->throwPlainError(QStringLiteral("Array.prototype.sort argument is not a function"));
       compare = f.object;
     }
+    // The element being placed and the one it is compared with live only
+    // here while the comparator runs: they, the array and the comparator
+    // are held for the collector, which the comparator's code may run
+    // (unless native code below the sort holds it off).
+    ESValue held[2];
+    ESValue &t = held[0];
+    ESValue &u = held[1];
+    ESContext::HeldValues keep(c, self, held, 2);
+    ESFrameRoots &roots = keep.roots;
+    roots.function = compare;
+    std::optional<ESContext::ScriptCodeOnly> scriptCode;
+    if (compare)
+      scriptCode.emplace(c);
     for (uint32_t g = (n + 3) / 5; g > 0; g = (g + 1) / 3) {
       for (int64_t i = int64_t(n) - g - 1; i >= 0; i--) {
-        ESValue t = element(c, self, uint32_t(i));
+        t = element(c, self, uint32_t(i));
         uint32_t hole = uint32_t(i);
         bool moved = false;
         for (uint32_t p = uint32_t(i) + g; p < n; p += g) {
-          ESValue u = element(c, self, p);
+          u = element(c, self, p);
           if (staysBefore(c, self, t, u, compare))
             break;
           storeOrDelete(c, self, hole, u);

@@ -32,6 +32,8 @@ struct ESClosure
   int localCount;
   ESCode *code;     // null for native functions
   ESObject *scope;  // the scope chain the function was made in
+  // The next free record while the record is on its context's free list.
+  ESClosure *nextFree = nullptr;
 };
 
 // One script object.  Owned by its context; the context's collector takes

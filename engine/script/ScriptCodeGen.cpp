@@ -1123,7 +1123,19 @@ ESCode *ScriptCompiler::compileProgram()
   }
   ESCode *result = programCode;
   programCode = nullptr;
+  // The codes of its functions stay until the collector finds them
+  // unreachable: they count towards the next collection.
+  context->noteAllocation(result->storageBytes() + sourceBytes());
   return result;
+}
+
+size_t ScriptCompiler::sourceBytes() const
+{
+  size_t bytes = sizeof(ESSource);
+  if (sourceRecord)
+    for (const QString &line : sourceRecord->lines)
+      bytes += 16 + size_t(line.size()) * sizeof(QChar);
+  return bytes;
 }
 
 ESObject *ScriptCompiler::compileFunction(const QString &parameters, const QString &body)
@@ -1158,6 +1170,7 @@ ESObject *ScriptCompiler::compileFunction(const QString &parameters, const QStri
   generateFunction(f);
   finishedFunctions.clear();
   nodes.clear();
+  context->noteAllocation(code->storageBytes() + sourceBytes());
 
   ESClosure *record = context->newClosure(code->parameterCount, code->localCount, code, context->scopeChain);
   ESObject *function = context->newFunctionObject(context->functionPrototype, record, record,

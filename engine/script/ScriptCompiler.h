@@ -160,6 +160,8 @@ private:
   ESContext *context;
   QString fileName;
   std::shared_ptr<ESSource> sourceRecord;
+  // About the bytes the source record holds.
+  size_t sourceBytes() const;
 
   // Lexer state.
   QString source;

@@ -19,7 +19,7 @@ int main(int argc, char **argv)
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-// fontconfig keeps its caches until the process ends; they are not leaks of
-// this program.
-extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+// fontconfig, D-Bus, GLib and xcb keep their caches until the process ends;
+// they are not leaks of this program.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\nleak:libgio-2.0.so\nleak:libxcb\n"; }
 #endif

@@ -188,7 +188,9 @@ TEST(SarnelUnderX, StartsShowsItsFrameAndRestartsWithTheSameWords)
   QFile::remove(picture);
   const QString marker = QFileInfo(home.path()).fileName();
   ProcessResult r = runProgram(
-    "xvfb-run", {"-a", "-s", "-screen 0 1400x900x24", QStringLiteral(MORVALEN_TEST_DATA "/sarnel-under-x.sh"),
+    // A display number of this test's own, so that parallel runs of X
+    // tests do not race for one.
+    "xvfb-run", {"-a", "-n", QString::number(200 + QCoreApplication::applicationPid() % 700), "-s", "-screen 0 1400x900x24", QStringLiteral(MORVALEN_TEST_DATA "/sarnel-under-x.sh"),
                  installedProgram("sarnel"), picture, marker},
     home.path(), {"QT_QPA_PLATFORM=xcb", "MORVALEN_ROOT_USER_DIR=" + home.filePath("user")}, 120000);
   ASSERT_TRUE(r.finished) << r.output;

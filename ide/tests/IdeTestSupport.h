@@ -55,6 +55,8 @@ inline ProcessResult runProgram(const QString &program, const QStringList &argum
   env.insert("XDG_RUNTIME_DIR", home + "/run");
   env.insert("MORVALEN_ROOT_USER_DIR", home + "/user");
   QDir().mkpath(home + "/run");
+  // A runtime directory must be the user's alone, or Qt takes another.
+  QFile::setPermissions(home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   for (const QString &entry : extraEnvironment)
     env.insert(entry.section('=', 0, 0), entry.section('=', 1));
   process.setProcessEnvironment(env);

@@ -405,10 +405,12 @@ U ARMInstructionSetSimulator::coprocessorLoadStore(U, U p, U u, U n, U w, U l, U
   const uint32_t base = R(rn) & ~3u;
   const uint32_t offsetAddress = u ? base + imm8 * 4 : base - imm8 * 4;
   uint32_t address = p ? offsetAddress : base;
-  if (w)
-    W(rn, offsetAddress);
+  // The coprocessor's checks (a refused transfer, a disabled unit) come
+  // before any effect of the instruction, the write-back too.
   if (!beginTransfer(p, u, n, w, l, crd, coprocessor, imm8))
     return 1;
+  if (w)
+    W(rn, offsetAddress);
   // Bounded by the largest transfer a coprocessor can ask for.
   for (int guard = 0; guard < 256; ++guard) {
     uint32_t word = 0;

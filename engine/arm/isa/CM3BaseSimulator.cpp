@@ -53,7 +53,8 @@ typedef CM3DecodedInstruction D;
   MEMORY(storeWordRegister) MEMORY(storeByteRegister) MEMORY(storeHalfwordRegister) MEMORY(transferIndexed)         \
   FULL(loadMultiple) MEMORY(storeMultiple) PURE(multiply32) MEMORY(divide) PURE(countLeadingZeros)                \
   PURE(extend32) PURE(bitField) PURE(ifThen) PURE(reverse) PURE(multiplyLong) PURE(shiftRegister) \
-  MEMORY(transferDual) PURE(multiplyHalfwords) MEMORY(floatTransfer)
+  MEMORY(transferDual) PURE(multiplyHalfwords) MEMORY(floatTransfer)  \
+  MEMORY(floatOperation) MEMORY(floatMultiple) PURE(mediaOperation)
 
 // The operations with handlers for each x, in the order of the dispatch
 // values from shiftImmediateBy on.
@@ -167,6 +168,8 @@ int CM3BaseSimulator::step()
 
 uint32_t CM3BaseSimulator::run(uint32_t maxSteps)
 {
+  // (The unit's operations need not put the host's flags back each time.)
+  VFPSimulator::HostFlagsScope hostFlags(*this);
   uint32_t count = 0;
   const uint32_t *r = plainRegisters;
   while (count < maxSteps && running) {
@@ -612,7 +615,22 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
         break;
     }
     const uint32_t index = d.imm & 0x3F;
-    if (dx >= 2) {
+    if (dx >= 4) {
+      // VMSR FPSCR, rd; VMRS rd, FPSCR; VMRS APSR_nzcv, FPSCR.
+      if (dx == 4) {
+        fpscr = r[d.rd];
+      } else if (dx == 5) {
+        r[d.rd] = fpscr;
+      } else if (inBlock && flagsDeferred) {
+        // (After the access check's slow path the flags are in the word.)
+        deferred.n = fpscr & 0x80000000u;
+        deferred.z = ~fpscr & 0x40000000u;
+        deferred.c = (fpscr >> 29) & 1;
+        deferred.v = (fpscr >> 28) & 1;
+      } else {
+        r[16] = (r[16] & 0x0FFFFFFFu) | (fpscr & 0xF0000000u);
+      }
+    } else if (dx >= 2) {
       const uint32_t offset = (d.imm >> 8) * 4;
       const uint32_t address = (read(d.rn) & ~3u) + (dy ? offset : 0u - offset);
       if (dx == 2)
@@ -626,6 +644,68 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     }
     break;
   }
+  case D::floatOperation:
+    if (!floatingPointReady()) {
+      // (As floatTransfer.)
+      slowPathTaken = 1;
+      if (activeEntry)
+        settleBlock();
+      if (!floatingPointAllowed(dy))
+        break;
+    }
+    if (!VFPSimulator::dataProcessing(dx, dy, d.rd, d.rn, d.rm)) {
+      // An encoding the unit does not have: its UsageFault, taken at the end
+      // of the step (the unit changed nothing).
+      slowPathTaken = 1;
+      if (activeEntry)
+        settleBlock();
+      refused();
+    }
+    break;
+  case D::floatMultiple: {
+    if (!floatingPointReady()) {
+      slowPathTaken = 1;
+      if (activeEntry)
+        settleBlock();
+      if (!floatingPointAllowed(dy ? 11 : 10))
+        break;
+    }
+    // As the decoder's step: the write-back, then the words in order (a
+    // double's low word first, its high word first on a big-endian
+    // machine).
+    base = r[d.rn] & ~3u;
+    const uint32_t distance = (d.imm >> 8) * 4;
+    const uint32_t offsetAddress = (dx & 8) ? base + distance : base - distance;
+    uint32_t address = (dx & 4) ? offsetAddress : base;
+    if (dx & 2)
+      setRegister(r, d.rn, offsetAddress);
+    const uint32_t words = d.imm & 0x7F, swap = dy && VFPSimulator::bigEndian ? 1 : 0;
+    uint32_t *const first = s + d.rd;
+    if (dx & 1) {
+      // (A double is written once both its words are read.)
+      for (uint32_t k = 0; k < words; k += 1 + dy) {
+        const uint32_t a = k ? coreLoad<inBlock, true>(4, address) : coreLoad<inBlock>(4, address);
+        if (dy) {
+          const uint32_t b = coreLoad<inBlock, true>(4, address + 4);
+          first[k + swap] = a;
+          first[k + 1 - swap] = b;
+          address += 8;
+        } else {
+          first[k] = a;
+          address += 4;
+        }
+      }
+    } else {
+      coreStore<inBlock>(4, address, first[swap]);
+      for (uint32_t k = 1; k < words; ++k)
+        coreStore<inBlock, true>(4, address += 4, first[k ^ swap]);
+    }
+    break;
+  }
+  case D::mediaOperation:
+    // (Q and GE are kept in the status word while blocks run.)
+    callingOut([&]() { mediaOperation(dx, d.imm); });
+    break;
   case D::transferDual: {
     // As the decoder's step: the write-back first, then the two words.
     base = r[d.rn];
@@ -1279,6 +1359,40 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
   return steps;
 }
 
+uint32_t CM3BaseSimulator::compiledFloatOperation(void *machine, uint32_t packed)
+{
+  CM3BaseSimulator &m = *static_cast<CM3BaseSimulator *>(machine);
+  return m.VFPSimulator::dataProcessing(packed & 15, (packed & 0x10) ? 11 : 10, (packed >> 8) & 0xFF,
+                                        (packed >> 16) & 0xFF, packed >> 24) != 0;
+}
+
+void CM3BaseSimulator::mediaOperation(uint32_t hook, uint32_t packed)
+{
+  const auto a = [packed](uint32_t k) { return (packed >> (5 * k)) & 31; };
+  switch (hook) {
+  case 0: signedMultiplyAccumulateWordHalfword(a(0), a(1), a(2), a(3), a(4)); break;
+  case 1: signedMultiplyWordHalfword(a(0), a(1), a(2), a(3)); break;
+  case 2: signedMultiplyAccumulateLongHalfwords(a(0), a(1), a(2), a(3), a(4), a(5)); break;
+  case 3: signedMultiplyAccumulateDual(a(0), a(1), a(2), a(3), a(4)); break;
+  case 4: signedMultiplyAccumulateLongDual(a(0), a(1), a(2), a(3), a(4)); break;
+  case 5: signedMultiplyAddDual(a(0), a(1), a(2), a(3)); break;
+  case 6: signedMultiplySubtractAccumulateDual(a(0), a(1), a(2), a(3), a(4)); break;
+  case 7: signedMultiplySubtractAccumulateLongDual(a(0), a(1), a(2), a(3), a(4)); break;
+  case 8: signedMultiplySubtractDual(a(0), a(1), a(2), a(3)); break;
+  case 9: signedMostSignificantMultiply(a(0), a(1), a(2), a(3)); break;
+  case 10: signedMostSignificantMultiplyAccumulate(a(0), a(1), a(2), a(3), a(4)); break;
+  case 11: signedMostSignificantMultiplySubtract(a(0), a(1), a(2), a(3), a(4)); break;
+  case 12: thumb2SaturateBitField(a(0), a(1), a(2), a(3), a(4)); break;
+  case 13: saturatingArithmetic(a(0), a(1), a(2), a(3)); break;
+  default: parallelAddSubtract(a(0), a(1), a(2), a(3), a(4)); break;
+  }
+}
+
+void CM3BaseSimulator::compiledMediaOperation(void *machine, uint32_t hook, uint32_t packed)
+{
+  static_cast<CM3BaseSimulator *>(machine)->mediaOperation(hook, packed);
+}
+
 uint32_t CM3BaseSimulator::compiledBlocks() const
 {
   return blockCompiler ? blockCompiler->compiledCount() : 0;
@@ -1321,7 +1435,10 @@ bool CM3BaseSimulator::compiledBlocksServe()
       f.floatRegisters = &s[0];
       f.cpacr = scs + (CPACR - scsBase);
       f.fpccr = scs + (FPCCR - scsBase);
+      f.fpscr = &fpscr;
+      f.floatOperation = &compiledFloatOperation;
     }
+    f.mediaOperation = &compiledMediaOperation;
     blockCompiler.reset(new CM3BlockCompiler(f));
   }
   return true;

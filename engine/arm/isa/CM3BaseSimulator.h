@@ -578,6 +578,14 @@ private:
   uint32_t compiledChainBase = 0, compiledChainSpan = 0;
   // Whether runBlocks() may run compiled blocks (making the compiler).
   bool compiledBlocksServe();
+  // The compiled code's call of the unit's data processing (see
+  // CM3BlockCompiler::Fields::floatOperation).
+  static uint32_t compiledFloatOperation(void *machine, uint32_t packed);
+  // The processor's own DSP multiply, SIMD add or subtract, or saturation
+  // (CM3DecodedInstruction::mediaOperation); and the compiled code's call
+  // of it.
+  void mediaOperation(uint32_t hook, uint32_t packed);
+  static void compiledMediaOperation(void *machine, uint32_t hook, uint32_t packed);
 
   // (otherLoadWindow: the load window before the last one opened, so that
   // loads alternating between two regions, say a table in code and the

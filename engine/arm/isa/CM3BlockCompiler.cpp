@@ -255,12 +255,12 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
     if (!field || offset < 0 || offset > 0x7FFFFFF0)
       usable = false;
   }
-  for (const void *field : {fields.floatRegisters, fields.cpacr, fields.fpccr}) {
+  for (const void *field : {fields.floatRegisters, fields.cpacr, fields.fpccr, fields.fpscr}) {
     const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
     if (field && (offset < 0 || offset > 0x7FFFFF00))
       fields.floatRegisters = nullptr;
   }
-  if (!fields.cpacr || !fields.fpccr)
+  if (!fields.cpacr || !fields.fpccr || !fields.fpscr || !fields.floatOperation)
     fields.floatRegisters = nullptr;
 #endif
 }
@@ -383,7 +383,12 @@ int plainFields(uint32_t operation)
     return 2;
   case D::multiplyHalfwords:
   case D::floatTransfer:
+  case D::floatOperation:
     return 0; // (rd r0-r12; rn may be PC)
+  case D::floatMultiple:
+    return 2;
+  case D::mediaOperation:
+    return 0; // (r0-r12 only)
   case D::addHigh: case D::moveHigh: case D::compareHigh: case D::loadWordRegister: case D::loadByteRegister:
   case D::loadSignedByteRegister: case D::loadHalfwordRegister: case D::loadSignedHalfwordRegister:
   case D::storeWordRegister: case D::storeByteRegister: case D::storeHalfwordRegister:
@@ -592,6 +597,24 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     if (itPending)
       putIT(1);
     itPending = false;
+  };
+  // The unit enabled, no lazy state preservation due and no new context to
+  // begin (CONTROL.FPCA set, or FPCCR.ASPEN clear): else the handlers run
+  // the entry, access check first.  False: the machine has no unit.
+  const auto floatReady = [&](uint32_t index) {
+    if (!fields.floatRegisters)
+      return false;
+    out.testMemoryImmediate(kMachine, at(fields.cpacr), 0x00F00000u);
+    side(index, E);
+    out.load(RAX, kMachine, at(fields.fpccr));
+    out.testImmediate(RAX, 1);
+    side(index, NE);
+    out.test(RAX, RAX);
+    const size_t noContexts = out.jump(NS);
+    out.testMemoryImmediate(kRegisters, reg(19), 0x04000000u);
+    side(index, E);
+    out.bind(noContexts);
+    return true;
   };
   const auto carryIn = [&]() {
     plan.reads[current] |= flagBitC;
@@ -1121,23 +1144,41 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       break;
     }
     case D::floatTransfer: {
-      if (!fields.floatRegisters)
+      if (!floatReady(i))
         return false;
-      // The unit enabled, no lazy state preservation due and no new context
-      // to begin (CONTROL.FPCA set, or FPCCR.ASPEN clear): else the handlers
-      // run it, access check first.
-      out.testMemoryImmediate(kMachine, at(fields.cpacr), 0x00F00000u);
-      side(i, E);
-      out.load(RAX, kMachine, at(fields.fpccr));
-      out.testImmediate(RAX, 1);
-      side(i, NE);
-      out.test(RAX, RAX);
-      const size_t noContexts = out.jump(NS);
-      out.testMemoryImmediate(kRegisters, reg(19), 0x04000000u);
-      side(i, E);
-      out.bind(noContexts);
       const int32_t single = at(fields.floatRegisters) + int32_t(4 * (d.imm & 0x3F));
-      if (d.x >= 2) {
+      if (d.x >= 4) {
+        const int32_t fpscr = at(fields.fpscr);
+        if (d.x == 4) {
+          out.load(RAX, kRegisters, reg(d.rd));
+          out.store(kMachine, fpscr, RAX);
+        } else if (d.x == 5) {
+          out.load(RAX, kMachine, fpscr);
+          setRegister(d.rd, RAX);
+        } else {
+          // APSR.NZCV := FPSCR.NZCV in the deferred form.
+          out.load(RAX, kMachine, fpscr);
+          if (seen(flagBitN)) {
+            out.move(kN, RAX);
+            out.arithmeticImmediate(AND, kN, 0x80000000u);
+          }
+          if (seen(flagBitZ)) {
+            out.move(kZ, RAX);
+            out.unary(2, kZ);
+            out.arithmeticImmediate(AND, kZ, 0x40000000u);
+          }
+          if (seen(flagBitC)) {
+            out.move(kC, RAX);
+            out.shift(SHR, kC, 29);
+            out.arithmeticImmediate(AND, kC, 1);
+          }
+          if (seen(flagBitV)) {
+            out.move(kV, RAX);
+            out.shift(SHR, kV, 28);
+            out.arithmeticImmediate(AND, kV, 1);
+          }
+        }
+      } else if (d.x >= 2) {
         const uint32_t offset = (d.imm >> 8) * 4;
         const uint32_t signedOffset = d.y ? offset : 0u - offset;
         if (d.rn == 15) {
@@ -1164,6 +1205,69 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.load(RAX, kRegisters, reg(d.rd));
         out.store(kMachine, single, RAX);
       }
+      break;
+    }
+    case D::floatOperation: {
+      if (!floatReady(i))
+        return false;
+      // The unit's own operation (its NaN, flush-to-zero, rounding and
+      // flag rules) called with the deferred flags kept on the stack (four
+      // pushes keep the stack 16-byte aligned); an encoding it refuses,
+      // having changed nothing, goes to the handlers.
+      for (int r : {kN, kZ, kC, kV})
+        out.push(r);
+      out.registerForm(0x89, true, kMachine, RDI); // mov rdi, rbp
+      out.moveImmediate(RSI, uint32_t(d.x & 15) | (d.y == 11 ? 0x10u : 0u) | (uint32_t(d.rd) << 8) |
+                               (uint32_t(d.rn) << 16) | (uint32_t(d.rm) << 24));
+      out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(fields.floatOperation));
+      out.registerForm(0xFF, false, 2, RAX); // call rax
+      for (int r : {kV, kC, kZ, kN})
+        out.pop(r);
+      out.test(RAX, RAX);
+      side(i, E);
+      break;
+    }
+    case D::mediaOperation:
+      if (!fields.mediaOperation)
+        return false;
+      // (As floatOperation; the call reads and writes r0-r12 and the status
+      // word's Q and GE bits, whose NZCV the deferred flags replace later.)
+      for (int r : {kN, kZ, kC, kV})
+        out.push(r);
+      out.registerForm(0x89, true, kMachine, RDI); // mov rdi, rbp
+      out.moveImmediate(RSI, d.x);
+      out.moveImmediate(RDX, d.imm);
+      out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(fields.mediaOperation));
+      out.registerForm(0xFF, false, 2, RAX); // call rax
+      for (int r : {kV, kC, kZ, kN})
+        out.pop(r);
+      break;
+    case D::floatMultiple: {
+      if (!floatReady(i))
+        return false;
+      // The window holds every word, else the handlers move them one by one.
+      const uint32_t words = d.imm & 0x7F, distance = (d.imm >> 8) * 4;
+      out.load(RAX, kRegisters, reg(d.rn));
+      out.arithmeticImmediate(AND, RAX, ~3u);
+      out.move(RDI, RAX);
+      if (distance)
+        out.arithmeticImmediate((d.x & 8) ? ADD : SUB, RDI, distance);
+      if (d.x & 4)
+        out.move(RAX, RDI);
+      const bool isStore = !(d.x & 1);
+      window(isStore, 4, 4 * words, i);
+      const int32_t first = at(fields.floatRegisters) + int32_t(4 * d.rd);
+      for (uint32_t k = 0; k < words; ++k) {
+        if (isStore) {
+          out.load(RAX, kMachine, first + int32_t(4 * k));
+          storeValue(4, RAX, int32_t(4 * k));
+        } else {
+          loadValue(4, false, RAX, int32_t(4 * k));
+          out.store(kMachine, first + int32_t(4 * k), RAX);
+        }
+      }
+      if (d.x & 2)
+        setRegister(d.rn, RDI);
       break;
     }
     case D::transferIndexed: {

@@ -55,7 +55,16 @@ public:
     // The floating-point unit: the S registers, CPACR and FPCCR (all nullptr
     // on a machine without one, whose floating-point instructions are never
     // compiled).
-    const void *floatRegisters = nullptr, *cpacr = nullptr, *fpccr = nullptr;
+    const void *floatRegisters = nullptr, *cpacr = nullptr, *fpccr = nullptr, *fpscr = nullptr;
+    // The unit's data processing (machine: the anchor; packed: the opcode
+    // in bits 3:0, bit 4 double precision, the register indices d, n and m
+    // in bits 15:8, 23:16 and 31:24); 0 when the unit refuses the encoding
+    // (it then changed nothing).
+    uint32_t (*floatOperation)(void *machine, uint32_t packed) = nullptr;
+    // The processor's DSP multiplies, SIMD adds and saturations (operation
+    // and fields as the decoded instruction holds them), on r0-r12 and the
+    // status word's Q and GE bits only.
+    void (*mediaOperation)(void *machine, uint32_t operation, uint32_t packed) = nullptr;
   };
 
   // A block is compiled once it has run this many times.

@@ -1,5 +1,7 @@
 #include "CM3InstructionClassifier.h"
 
+#include <initializer_list>
+
 #include "ARMInstructionSetDecoder.h"
 #include "ARMInstructionSetSimulator.h"
 #include "SimulatorArithmetic.h"
@@ -195,14 +197,44 @@ public:
   {
     // VLDR and VSTR of one S register: no write-back, the address word
     // aligned by its making.
-    if (unconditional || coprocessor != 10 || !p || w)
+    if (unconditional || (coprocessor != 10 && coprocessor != 11))
       return general();
-    return set(D::floatTransfer, 0, rn, 0, l ? 2 : 3, u, ((crd & 15) << 1) | (n & 1) | (imm8 << 8));
+    if (coprocessor == 10 && p && !w)
+      return set(D::floatTransfer, 0, rn, 0, l ? 2 : 3, u, ((crd & 15) << 1) | (n & 1) | (imm8 << 8));
+    // The multiple forms and a double's VLDR and VSTR: those the unit takes
+    // (at least one register, none past the last), on a base other than PC
+    // (written back unless VLDR or VSTR).
+    const bool multiple = (!p && u) || (p && !u && w);
+    if (!multiple && (!p || w))
+      return general();
+    const bool dp = coprocessor == 11;
+    const uint32_t count = multiple ? (dp ? imm8 / 2 : imm8) : 1;
+    const uint32_t start = dp ? ((n & 1) << 4) | (crd & 15) : ((crd & 15) << 1) | (n & 1);
+    if (rn == 15 || count == 0 || start + count > 32)
+      return general();
+    const uint32_t words = dp ? 2 * count : count;
+    return set(D::floatMultiple, dp ? 2 * start : start, rn, 0, (u << 3) | (p << 2) | (w << 1) | (l ? 1 : 0),
+               dp ? 1 : 0, words | ((imm8 & 0xFF) << 8));
   }
   U coprocessorTransferTwo(U, U, U, U, U, U, U) override { return general(); }
-  U coprocessorDataOperation(U, U, U, U, U, U, U) override { return general(); }
+  U coprocessorDataOperation(U unconditional, U opc1, U crn, U crd, U coprocessor, U opc2, U crm) override
+  {
+    // The unit's data processing, with its register indices.
+    if (unconditional || (coprocessor != 10 && coprocessor != 11))
+      return general();
+    const uint32_t opcode = (((opc1 >> 3) & 1) << 3) | ((opc1 & 3) << 1) | ((opc2 >> 1) & 1);
+    const auto index = [&](uint32_t field, uint32_t extra) {
+      return coprocessor == 10 ? ((field & 15) << 1) | (extra & 1) : ((extra & 1) << 4) | (field & 15);
+    };
+    return set(D::floatOperation, index(crd, opc1 >> 2), index(crn, opc2 >> 2), index(crm, opc2), opcode,
+               coprocessor, 0);
+  }
   U coprocessorTransfer(U unconditional, U opc1, U l, U crn, U rt, U coprocessor, U opc2, U crm) override
   {
+    // VMSR FPSCR, VMRS from FPSCR to r0-r12 or to APSR_nzcv.
+    if (!unconditional && coprocessor == 10 && opc1 == 7 && crn == 1 && !opc2 && !crm &&
+        (rt < 13 || (rt == 15 && l)))
+      return set(D::floatTransfer, rt == 15 ? 0 : rt, 0, 0, !l ? 4 : rt == 15 ? 6 : 5, 0, 0);
     // VMOV between a core register (r0-r12) and an S register.
     if (unconditional || coprocessor != 10 || opc1 || (opc2 & 3) || crm || rt >= 13)
       return general();
@@ -246,12 +278,31 @@ public:
   {
     return halfProduct(rd, ra, rm, nTop | (mTop << 1) | 4, rn);
   }
-  U signedMultiplyAccumulateWordHalfword(U, U, U, U, U) override { return general(); }
-  U signedMultiplyWordHalfword(U, U, U, U) override { return general(); }
-  U signedMultiplyAccumulateLongHalfwords(U, U, U, U, U, U) override { return general(); }
+  U signedMultiplyAccumulateWordHalfword(U rd, U ra, U rm, U mTop, U rn) override
+  {
+    return media(0, {rd, ra, rm, mTop, rn}, 0x17);
+  }
+  U signedMultiplyWordHalfword(U rd, U rm, U mTop, U rn) override { return media(1, {rd, rm, mTop, rn}, 0xB); }
+  U signedMultiplyAccumulateLongHalfwords(U rdHi, U rdLo, U rm, U mTop, U nTop, U rn) override
+  {
+    return media(2, {rdHi, rdLo, rm, mTop, nTop, rn}, 0x27);
+  }
   U signedMultiplyHalfwords(U rd, U rm, U mTop, U nTop, U rn) override
   {
     return halfProduct(rd, 0, rm, nTop | (mTop << 1), rn);
+  }
+  // The processor's operation hook on arguments (5 bits each), those of
+  // the mask's bits registers, which must be r0-r12.
+  U media(uint32_t hook, std::initializer_list<U> arguments, uint32_t registers)
+  {
+    uint32_t packed = 0, k = 0;
+    for (U a : arguments) {
+      if (((registers >> k) & 1) && a >= 13)
+        return general();
+      packed |= (uint32_t(a) & 31) << (5 * k);
+      ++k;
+    }
+    return set(D::mediaOperation, 0, 0, 0, hook, 0, packed);
   }
   U halfProduct(U rd, U ra, U rm, U x, U rn)
   {
@@ -259,15 +310,33 @@ public:
       return general();
     return set(D::multiplyHalfwords, rd, rn, rm, x, ra, 0);
   }
-  U signedMultiplyAccumulateDual(U, U, U, U, U) override { return general(); }
-  U signedMultiplyAccumulateLongDual(U, U, U, U, U) override { return general(); }
-  U signedMultiplyAddDual(U, U, U, U) override { return general(); }
-  U signedMultiplySubtractAccumulateDual(U, U, U, U, U) override { return general(); }
-  U signedMultiplySubtractAccumulateLongDual(U, U, U, U, U) override { return general(); }
-  U signedMultiplySubtractDual(U, U, U, U) override { return general(); }
-  U signedMostSignificantMultiply(U, U, U, U) override { return general(); }
-  U signedMostSignificantMultiplyAccumulate(U, U, U, U, U) override { return general(); }
-  U signedMostSignificantMultiplySubtract(U, U, U, U, U) override { return general(); }
+  U signedMultiplyAccumulateDual(U rd, U ra, U rm, U exchange, U rn) override
+  {
+    return media(3, {rd, ra, rm, exchange, rn}, 0x17);
+  }
+  U signedMultiplyAccumulateLongDual(U rdHi, U rdLo, U rm, U exchange, U rn) override
+  {
+    return media(4, {rdHi, rdLo, rm, exchange, rn}, 0x17);
+  }
+  U signedMultiplyAddDual(U rd, U rm, U exchange, U rn) override { return media(5, {rd, rm, exchange, rn}, 0xB); }
+  U signedMultiplySubtractAccumulateDual(U rd, U ra, U rm, U exchange, U rn) override
+  {
+    return media(6, {rd, ra, rm, exchange, rn}, 0x17);
+  }
+  U signedMultiplySubtractAccumulateLongDual(U rdHi, U rdLo, U rm, U exchange, U rn) override
+  {
+    return media(7, {rdHi, rdLo, rm, exchange, rn}, 0x17);
+  }
+  U signedMultiplySubtractDual(U rd, U rm, U exchange, U rn) override { return media(8, {rd, rm, exchange, rn}, 0xB); }
+  U signedMostSignificantMultiply(U rd, U rm, U round, U rn) override { return media(9, {rd, rm, round, rn}, 0xB); }
+  U signedMostSignificantMultiplyAccumulate(U rd, U ra, U rm, U round, U rn) override
+  {
+    return media(10, {rd, ra, rm, round, rn}, 0x17);
+  }
+  U signedMostSignificantMultiplySubtract(U rd, U ra, U rm, U round, U rn) override
+  {
+    return media(11, {rd, ra, rm, round, rn}, 0x17);
+  }
   U unsignedSumAbsoluteDifferences(U, U, U) override { return general(); }
   U unsignedSumAbsoluteDifferencesAccumulate(U, U, U, U) override { return general(); }
   U armDivide(U, U, U, U) override { return general(); }
@@ -318,11 +387,12 @@ public:
   U thumbUndefined() override { return general(); }
   U thumb2SaturateBitField(U op, U rn, U rd, U imm5, U bits4_0) override
   {
-    // SBFX, BFI/BFC and UBFX (the saturations run through the decoder).
+    // SBFX, BFI/BFC and UBFX; SSAT, USAT, SSAT16 and USAT16.
     switch (op) {
     case 2: return bitFieldExtract(0, bits4_0, rd, imm5, rn);
     case 3: return bitFieldInsert(bits4_0, rd, imm5, rn);
     case 6: return bitFieldExtract(1, bits4_0, rd, imm5, rn);
+    case 0: case 1: case 4: case 5: return media(12, {op, rn, rd, imm5, bits4_0}, 0x6);
     default: return general();
     }
   }
@@ -364,8 +434,11 @@ public:
   U secureGateway() override { return general(); }
   U testTarget(U, U, U, U) override { return general(); }
   U loadAcquireStoreRelease(U, U, U, U, U) override { return general(); }
-  U saturatingArithmetic(U, U, U, U) override { return general(); }
-  U parallelAddSubtract(U, U, U, U, U) override { return general(); }
+  U saturatingArithmetic(U op, U rn, U rd, U rm) override { return media(13, {op, rn, rd, rm}, 0xE); }
+  U parallelAddSubtract(U prefix, U op, U rd, U rm, U rn) override
+  {
+    return media(14, {prefix, op, rd, rm, rn}, 0x1C);
+  }
   U extend(U op, U rn, U rd, U rotation, U rm) override
   {
     // The byte and halfword forms; not the dual-halfword ones (2, 3).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <xmmintrin.h>
@@ -140,13 +141,14 @@ public:
 #endif
   }
 
-private:
 #if MORVALEN_VFP_MXCSR
   static uint32_t roundingBits(uint32_t mode)
   {
     static const uint32_t bits[4] = {0x0000u, 0x4000u, 0x2000u, 0x6000u};
     return bits[mode & 3];
   }
+
+private:
   uint32_t saved;
 #else
   std::fenv_t saved;
@@ -279,9 +281,9 @@ public:
   typedef typename Format::F F;
   typedef typename Format::B B;
 
-  explicit FPUnit(uint32_t fpscr)
-      : host(fpscr), fz((fpscr & VFPSimulator::fpscrFZ) != 0), dn((fpscr & fpscrDN) != 0),
-        mode((fpscr >> VFPSimulator::fpscrRoundingShift) & 3)
+  explicit FPUnit(uint32_t fpscr_, uint32_t *hostControl_ = nullptr)
+      : fpscr(fpscr_), hostControl(hostControl_), fz((fpscr_ & VFPSimulator::fpscrFZ) != 0), dn((fpscr_ & fpscrDN) != 0),
+        mode((fpscr_ >> VFPSimulator::fpscrRoundingShift) & 3)
   {
   }
 
@@ -375,10 +377,66 @@ private:
     }
     return computed(op, a, b, 0);
   }
+  // The host's environment for the operations (set up at the first that
+  // needs it, restored when the unit goes); the flags cleared.
+  void engage()
+  {
+    if (!host)
+      host.emplace(fpscr);
+    else
+      HostOperation::clear();
+  }
+  static bool finite(B x) { return (x & Format::infinity) != Format::infinity; }
+  static bool numberOrZero(B x) { return finite(x) && ((x & Format::infinity) || !(x & ~Format::sign)); }
+#if MORVALEN_VFP_MXCSR
+  // The common case without touching the host's rounding mode: the host
+  // already rounds as FPSCR says (no flush, no denormals-are-zero), the
+  // operands are zeros or normal numbers, and the result is a normal number
+  // at least twice the smallest (so that nothing but inexact can be raised
+  // and nothing is tiny: the result is the one computed() gives).  Unless
+  // FPSCR has IXC already, inexact is read from the host, whose flag must be
+  // clear before and is cleared again after (within a HostFlagsScope it may
+  // stay once FPSCR has IXC).
+  bool quick(Arith op, B a, B b, B c, B &r)
+  {
+    // FPSCR.IXC set: inexact changes nothing, and (within a scope) the
+    // host's rounding mode is the one recorded; clear: the host's flag is
+    // read before and after.
+    const bool known = (fpscr & VFPSimulator::fpscrIXC) != 0;
+    const uint32_t csr = known && hostControl && *hostControl ? *hostControl : _mm_getcsr();
+    if ((csr & 0xE040u) != HostOperation::roundingBits(mode))
+      return false;
+    if (hostControl)
+      *hostControl = (csr & ~0x3Fu) | 0x80000000u;
+    if (!known && (csr & 0x20u))
+      return false;
+    if (!numberOrZero(a) || (op != Sqrt && !numberOrZero(b)) || (op == Fma && !numberOrZero(c)))
+      return false;
+    r = Format::bits(hostValue<F>(op, Format::value(a), Format::value(b), Format::value(c)));
+    const B exponent = r & Format::infinity;
+    const bool ok = exponent != Format::infinity && exponent > Format::minNormal;
+    if (!known) {
+      const uint32_t after = _mm_getcsr();
+      const bool inexact = ok && (after & 0x20u);
+      if (inexact)
+        flags |= VFPSimulator::fpscrIXC;
+      // (Within a HostFlagsScope the host's flag may stay once FPSCR.IXC
+      // records it: the next operations no longer read it.)
+      if (after != csr && !(hostControl && inexact))
+        _mm_setcsr(csr);
+    }
+    return ok;
+  }
+#endif
   // The host's rounded result of op on operands that are numbers.
   B computed(Arith op, B a, B b, B c)
   {
-    HostOperation::clear();
+#if MORVALEN_VFP_MXCSR
+    B quickResult;
+    if (!host && quick(op, a, b, c, quickResult))
+      return quickResult;
+#endif
+    engage();
     const F x = Format::value(a), y = Format::value(b), z = Format::value(c);
     const B r = Format::bits(hostValue<F>(op, x, y, z));
     uint32_t raised = HostOperation::raised() & ~VFPSimulator::fpscrUFC;
@@ -391,7 +449,7 @@ private:
   }
   template <typename To> typename To::B convertedValue(B a)
   {
-    HostOperation::clear();
+    engage();
     typedef typename To::F G;
     const F x = Format::value(a);
     const auto convert = [x] {
@@ -405,7 +463,11 @@ private:
   }
 
 private:
-  HostOperation host;
+  uint32_t fpscr;
+  // Within a HostFlagsScope: the unit's record of the host's control and
+  // status register (see VFPSimulator::hostControl).
+  uint32_t *hostControl;
+  std::optional<HostOperation> host;
   bool fz, dn;
   int mode;
 };
@@ -417,10 +479,10 @@ private:
 // on its own, negating a NaN's sign with it); false for any other opcode.
 template <typename Format>
 bool arithmeticBits(uint32_t opcode, typename Format::B n, typename Format::B m, typename Format::B d, uint32_t fpscr,
-                    typename Format::B &r, uint32_t &flags)
+                    typename Format::B &r, uint32_t &flags, uint32_t *hostControl)
 {
   typedef FPUnit<Format> U;
-  U u(fpscr);
+  U u(fpscr, hostControl);
   switch (opcode) {
   case 0: r = u.add(d, u.mul(n, m)); break;                 // VMLA
   case 1: r = u.add(d, U::neg(u.mul(n, m))); break;         // VMLS
@@ -440,6 +502,58 @@ bool arithmeticBits(uint32_t opcode, typename Format::B n, typename Format::B m,
   flags |= u.flags;
   return true;
 }
+#if MORVALEN_VFP_MXCSR
+// A single-precision arithmetic opcode on the common case of FPUnit's
+// quick(), for each operation it composes: the host (control and status
+// csr) rounds as FPSCR says, FPSCR has IXC already, every operand is a zero
+// or a normal number and every rounded result a normal number at least
+// twice the smallest; then nothing but inexact is raised and the result is
+// the host's.  False (nothing done) otherwise.
+bool quickSingle(uint32_t opcode, uint32_t d, uint32_t n, uint32_t m, uint32_t fpscr, uint32_t csr, uint32_t &r)
+{
+  if (!(fpscr & VFPSimulator::fpscrIXC) ||
+      (csr & 0xE040u) != HostOperation::roundingBits((fpscr >> VFPSimulator::fpscrRoundingShift) & 3))
+    return false;
+  const auto number = [](uint32_t b) {
+    const uint32_t e = b & 0x7F800000u;
+    return e != 0x7F800000u && (e || !(b & 0x7FFFFFFFu));
+  };
+  const auto good = [](float f) {
+    const uint32_t e = floatBits(f) & 0x7F800000u;
+    return e != 0x7F800000u && e > 0x00800000u;
+  };
+  if (!number(n) || !number(m) || (opcode <= 3 || opcode >= 10 ? !number(d) : false))
+    return false;
+  const float x = asFloat(n), y = asFloat(m), a = asFloat(d);
+  // (Through volatile values: each operation rounded on its own, never
+  // contracted into a fused one.)
+  volatile float product = 0.0f, result = 0.0f;
+  switch (opcode) {
+  case 0: case 1: case 2: case 3: {
+    product = x * y;
+    const float p = product;
+    if (!good(p))
+      return false;
+    result = ((opcode & 2) ? -a : a) + ((opcode & 1) ? -p : p);
+    break;
+  }
+  case 4: case 5: result = x * y; break;
+  case 6: result = x + y; break;
+  case 7: result = x - y; break;
+  case 8: result = x / y; break;
+  case 10: result = std::fma(x, y, -a); break;  // VFNMS
+  case 11: result = std::fma(-x, y, -a); break; // VFNMA
+  case 12: result = std::fma(x, y, a); break;   // VFMA
+  case 13: result = std::fma(-x, y, a); break;  // VFMS
+  default: return false;
+  }
+  const float value = result;
+  if (!good(value))
+    return false;
+  r = floatBits(opcode == 5 ? -value : value);
+  return true;
+}
+#endif
 } // namespace
 
 VFPSimulator::VFPSimulator()
@@ -447,6 +561,25 @@ VFPSimulator::VFPSimulator()
       transferIndex(0), transferRemaining(0), transferFirstWord(0)
 {
   std::memset(s, 0, sizeof s);
+}
+
+VFPSimulator::HostFlagsScope::HostFlagsScope(VFPSimulator &unit_) : unit(unit_), wasOpen(unit_.hostFlagsFree)
+{
+#if MORVALEN_VFP_MXCSR
+  saved = _mm_getcsr();
+  unit.hostFlagsFree = 1;
+  unit.hostControl = 0;
+#endif
+}
+
+VFPSimulator::HostFlagsScope::~HostFlagsScope()
+{
+#if MORVALEN_VFP_MXCSR
+  if (_mm_getcsr() != saved)
+    _mm_setcsr(saved);
+  unit.hostFlagsFree = wasOpen;
+  unit.hostControl = 0;
+#endif
 }
 
 void VFPSimulator::reset()
@@ -670,15 +803,23 @@ int VFPSimulator::dataProcessing(uint32_t opcode, uint32_t coproc, uint32_t fd, 
 
 int VFPSimulator::arithmetic(uint32_t opcode, bool dp, uint32_t fd, uint32_t fn, uint32_t fm)
 {
+#if MORVALEN_VFP_MXCSR
+  // (Within a HostFlagsScope once the host's control and status is known.)
+  uint32_t quick;
+  if (!dp && hostControl && quickSingle(opcode, s[fd], s[fn], s[fm], fpscr, hostControl, quick)) {
+    s[fd] = quick;
+    return 1;
+  }
+#endif
   uint32_t flags = 0;
   if (dp) {
     uint64_t r;
-    if (!arithmeticBits<DoubleFormat>(opcode, doubleBits(fn), doubleBits(fm), doubleBits(fd), fpscr, r, flags))
+    if (!arithmeticBits<DoubleFormat>(opcode, doubleBits(fn), doubleBits(fm), doubleBits(fd), fpscr, r, flags, hostFlagsFree ? &hostControl : nullptr))
       return 0;
     setDoubleBits(fd, r);
   } else {
     uint32_t r;
-    if (!arithmeticBits<SingleFormat>(opcode, s[fn], s[fm], s[fd], fpscr, r, flags))
+    if (!arithmeticBits<SingleFormat>(opcode, s[fn], s[fm], s[fd], fpscr, r, flags, hostFlagsFree ? &hostControl : nullptr))
       return 0;
     s[fd] = r;
   }
@@ -844,11 +985,11 @@ int VFPSimulator::extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
   case 3: { // VSQRT
     uint32_t flags = 0;
     if (dp) {
-      FPUnit<DoubleFormat> u(fpscr);
+      FPUnit<DoubleFormat> u(fpscr, hostFlagsFree ? &hostControl : nullptr);
       setDoubleBits(fd, u.sqrt(doubleBits(fm)));
       flags = u.flags;
     } else {
-      FPUnit<SingleFormat> u(fpscr);
+      FPUnit<SingleFormat> u(fpscr, hostFlagsFree ? &hostControl : nullptr);
       s[fd] = u.sqrt(s[fm]);
       flags = u.flags;
     }
@@ -894,11 +1035,11 @@ int VFPSimulator::extension(uint32_t op, bool dp, uint32_t fd, uint32_t fm)
   case 15: { // VCVT between single and double precision
     uint32_t flags = 0;
     if (dp) {
-      FPUnit<DoubleFormat> u(fpscr);
+      FPUnit<DoubleFormat> u(fpscr, hostFlagsFree ? &hostControl : nullptr);
       s[doubleToSingleIndex(fd)] = u.convertedTo<SingleFormat>(doubleBits(fm));
       flags = u.flags;
     } else {
-      FPUnit<SingleFormat> u(fpscr);
+      FPUnit<SingleFormat> u(fpscr, hostFlagsFree ? &hostControl : nullptr);
       setDoubleBits(singleToDoubleIndex(fd), u.convertedTo<DoubleFormat>(s[fm]));
       flags = u.flags;
     }

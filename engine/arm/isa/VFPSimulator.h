@@ -83,6 +83,24 @@ public:
   uint64_t doubleBits(uint32_t index) const;
   void setDoubleBits(uint32_t index, uint64_t bits);
 
+  // While a scope is open, the unit's operations may leave the host's
+  // exception flags raised (they never depend on them); the host's control
+  // and status register is put back as it was when the scope closes.  Out
+  // of a scope, every operation leaves the host's environment as it was.
+  class HostFlagsScope
+  {
+  public:
+    explicit HostFlagsScope(VFPSimulator &unit);
+    ~HostFlagsScope();
+    HostFlagsScope(const HostFlagsScope &) = delete;
+    HostFlagsScope &operator=(const HostFlagsScope &) = delete;
+
+  private:
+    VFPSimulator &unit;
+    uint32_t saved = 0;
+    uint8_t wasOpen;
+  };
+
   uint32_t s[64];
   uint32_t fpsid;
   uint32_t fpscr;
@@ -93,6 +111,11 @@ public:
   // The unit has the rounding extensions (VRINT, VSEL, VMAXNM, VMINNM and
   // VCVT with a directed rounding), as FPv5 has.
   uint8_t roundingExtensions = 0;
+  // A HostFlagsScope is open; within it, the host's rounding mode and
+  // denormal controls as the unit last read them (bit 31 set; 0: not read
+  // yet), which nothing in the scope changes.
+  uint8_t hostFlagsFree = 0;
+  uint32_t hostControl = 0;
   uint32_t transferCoproc;
   uint32_t transferIndex;
   uint32_t transferRemaining;

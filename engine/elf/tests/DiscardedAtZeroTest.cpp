@@ -79,11 +79,10 @@ class DiscardedAtZero : public testing::TestWithParam<Case>
 
 // Statement rows: readelf's rows of the program at 0x1000 (those at 0 are
 // the dropped functions'), against the source map of the program at 0.
-TEST_P(DiscardedAtZero, LineRowsAreThoseOfTheCode)
+void expectLineRowsOfTheCode(const QString &atZero, const QString &atShift, bool ignoreAranges, bool codeAtZero)
 {
-  const Case c = GetParam();
-  auto zero = load(fixture(programName(c, true).toLatin1().constData()), c.ignoreAranges);
-  const QString reference = runTool("arm-none-eabi-readelf", {"--debug-dump=decodedline", fixture(programName(c, false).toLatin1().constData())});
+  auto zero = load(fixture(atZero.toLatin1().constData()), ignoreAranges);
+  const QString reference = runTool("arm-none-eabi-readelf", {"--debug-dump=decodedline", fixture(atShift.toLatin1().constData())});
   ASSERT_FALSE(reference.isEmpty());
   // "gc-app.c   15   0x100c   x" (the view column may stand between).
   const QRegularExpression row("^(\\S+\\.c)\\s+(\\d+)\\s+(0x[0-9a-f]+|0)(\\s+\\d+)?\\s+x\\s*$");
@@ -95,7 +94,8 @@ TEST_P(DiscardedAtZero, LineRowsAreThoseOfTheCode)
       expected[address - shift].insert({m.captured(1), m.captured(2).toInt()});
   }
   ASSERT_GT(expected.size(), 5u);
-  ASSERT_TRUE(expected.count(0)) << "nothing at 0 in the reference";
+  if (codeAtZero)
+    ASSERT_TRUE(expected.count(0)) << "nothing at 0 in the reference";
 
   std::set<uint32_t> ours;
   for (const SourceAddressMap::Entry *e : zero->dwarf->sourceMap.entries()) {
@@ -109,6 +109,20 @@ TEST_P(DiscardedAtZero, LineRowsAreThoseOfTheCode)
   }
   for (const auto &e : expected)
     EXPECT_TRUE(ours.count(e.first)) << "no row at 0x" << std::hex << e.first;
+}
+
+TEST_P(DiscardedAtZero, LineRowsAreThoseOfTheCode)
+{
+  const Case c = GetParam();
+  expectLineRowsOfTheCode(programName(c, true), programName(c, false), c.ignoreAranges, true);
+}
+
+// The vector table at 0 inside the code section: a data object covers 0,
+// so the rows a dropped function left at 0 are not code there either.
+TEST(DiscardedAtZeroVectorsInText, LineRowsAreThoseOfTheCode)
+{
+  for (bool ignoreAranges : {false, true})
+    expectLineRowsOfTheCode("gc-vectors-in-text-0-dwarf4", "gc-vectors-in-text-0x1000-dwarf4", ignoreAranges, false);
 }
 
 // The function of every address of the code: addr2line's on the program at

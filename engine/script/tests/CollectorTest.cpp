@@ -81,11 +81,97 @@ TEST_F(Collector, ReachableValuesSurviveEveryCollection)
     QStringLiteral("var a = []; for (var i = 0; i < 200; i++) a[i] = {k: (i * 37) % 200};"
                    "a.sort(function(x, y) { var g = {}; return x.k - y.k; }); a[0].k + ',' + a[199].k"),
     QStringLiteral("var s = ''; for (var i = 0; i < 200; i++) s = s + String.fromCharCode(97 + i % 26); s.substring(0, 5) + s.length"),
+    // A comparator that drops its arguments: the element the sort is placing
+    // is then held by the sort alone.
+    QStringLiteral("var a = []; for (var i = 0; i < 100; i++) a[i] = {k: (i * 37) % 100};"
+                   "a.sort(function(x, y) { var d = x.k - y.k; x = null; y = null; var g = [{}, {k: -1}]; return d; });"
+                   "var s = ''; for (var i = 0; i < 100; i += 11) s += a[i].k + ' '; s"),
+    // A constructor whose new object is only its this.
+    QStringLiteral("function Q(v) { var g = [{}]; this.v = {w: v}; var h = {}; } var t = 0;"
+                   "for (var i = 0; i < 30; i++) { t += new Q(i).v.w; } t"),
+    // Codes of functions made later by code that is running, by eval and
+    // by the Function constructor.
+    QStringLiteral("var junk = []; for (var i = 0; i < 30; i++) junk[i] = [{}];"
+                   "function outer() { var g = [{}]; return function() { var h = {}; return function() { return 5; }; }; }"
+                   "var k = outer(); junk = null; var g2 = [{}, {}]; (function() { return k()() + 4; })()"),
+    QStringLiteral("var e = eval('(function() { var g = {}; return function() { return 6; }; })'); var x = [{}];"
+                   "var F = new Function('a', 'var g = {}; return function() { return a + 7; };'); var y = [{}];"
+                   "e()() + F(1)()"),
+    // Closures kept beside closures dropped: each keeps its own record.
+    QStringLiteral("var keep = []; for (var i = 0; i < 200; i++) { var f = function() { return -1; };"
+                   "if (i % 10 == 0) keep[keep.length] = (function(j) { return function() { return j; }; })(i); }"
+                   "var t = 0; for (var i = 0; i < keep.length; i++) t += keep[i](); t + ':' + f()"),
   };
   expectNodeTexts(programs, [](const QString &) {});
   EXPECT_GT(context->collections(), size_t(1000));
   // Globals made by earlier evaluations stay.
   EXPECT_EQ(run(QStringLiteral("head.v + ' ' + count() + ' ' + w.p.q")), QStringLiteral("2999 102 7"));
+}
+
+// The call records of functions go with their function objects: a loop
+// making closures keeps as many records as it can reach.
+TEST_F(Collector, RecordsOfCollectedFunctionsAreTakenBack)
+{
+  // Collections every megabyte: what is live at once stays small.
+  context->setCollectionThreshold(size_t(1) << 20);
+  context->collectGarbage();
+  const size_t recordsBefore = context->liveClosures();
+  const size_t codesBefore = context->liveCodes();
+  const size_t memoryBefore = context->memoryInUse();
+  const QStringList programs = {
+    QStringLiteral("var f; for (var i = 0; i < 300000; i++) { f = function() { return i; }; } f()"),
+    // Records made by the Function constructor and by eval.
+    QStringLiteral("var t = 0; for (var i = 0; i < 20000; i++) t += new Function('a', 'return a + 1')(i); t"),
+    QStringLiteral("var t = 0; for (var i = 0; i < 20000; i++) t += eval('(function(b) { return b * 2; })')(i); t"),
+  };
+  size_t before = context->collections();
+  expectNodeTexts(programs, [&](const QString &program) {
+    EXPECT_GT(context->collections(), before) << program.toStdString();
+    before = context->collections();
+    context->collectGarbage();
+    // The global f and the records of the built-in functions.
+    EXPECT_LE(context->liveClosures(), recordsBefore + 1) << program.toStdString();
+    // And the code of f: those compiled by eval and Function go with their
+    // functions.
+    EXPECT_LE(context->liveCodes(), codesBefore + 1) << program.toStdString();
+  });
+  // Records and objects reused: the context's memory holds about one
+  // collection's worth, not 300,000 records.
+  context->collectGarbage();
+  EXPECT_LT(context->memoryInUse(), memoryBefore + (size_t(4) << 20));
+}
+
+// Compiled code counts towards the next collection like the objects made:
+// a loop of evals that makes few objects but much code still collects.
+TEST_F(Collector, CompiledCodeCountsTowardsCollections)
+{
+  context->setCollectionThreshold(size_t(1) << 20);
+  context->collectGarbage();
+  const size_t before = context->collections();
+  QString body;
+  for (int i = 0; i < 20000; i++)
+    body += QStringLiteral("x = x + %1;\n").arg(i);
+  expectNodeTexts({QStringLiteral("var x = 0; function big() {\n%1} big(); x").arg(body)},
+                  [&](const QString &) { EXPECT_GT(context->collections(), before); });
+}
+
+// Script code that native code calls collects too when the native code
+// keeps its values where the collector sees them: a script constructor and a
+// sort comparator making much garbage run in a budget smaller than it.
+TEST_F(Collector, ScriptCodeCalledByNativeCodeCollects)
+{
+  const QStringList programs = {
+    QStringLiteral("function Big(n) { for (var i = 0; i < n; i++) { var g = {x: i, y: [i]}; } this.n = n; }"
+                   "new Big(300000).n"),
+    QStringLiteral("var a = []; for (var i = 0; i < 3000; i++) a[i] = (i * 7919) % 3001;"
+                   "a.sort(function(x, y) { for (var k = 0; k < 10; k++) var g = {v: [x, y]}; return x - y; });"
+                   "a[0] + ',' + a[1500] + ',' + a[2999]"),
+  };
+  size_t before = context->collections();
+  expectNodeTexts(programs, [&](const QString &program) {
+    EXPECT_GT(context->collections(), before) << program.toStdString();
+    before = context->collections();
+  });
 }
 
 TEST_F(Collector, PinnedHostObjectsStayUntilUnpinned)

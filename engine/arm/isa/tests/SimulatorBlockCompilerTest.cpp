@@ -5,6 +5,7 @@
 // change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -297,9 +298,161 @@ struct Generator
     }
   }
 
+  // A data-processing instruction of the floating-point unit with
+  // opcode (15: extension operation ext, -1 any), single or double
+  // precision, random registers and VMOV immediates; the few encodings the
+  // unit refuses come up too.
+  void floatData(uint32_t opcode, int ext = -1)
+  {
+    const bool dp = pick(4) == 0;
+    uint32_t d = pick(dp ? 16 : 32), n = pick(dp ? 16 : 32), m = pick(dp ? 16 : 32);
+    if (opcode == 9)
+      opcode = 4;
+    if (opcode == 15) {
+      // 0 VMOV, 1 VABS, 2 VNEG, 3 VSQRT, 4-7 VCVTB/VCVTT, 8-11 VCMP(E), 15
+      // VCVT between the precisions, 16/17 from integers, 20-23 and 28-31
+      // fixed point, 24-27 to integers (12-14: VRINT, which this unit
+      // refuses).
+      static const uint32_t kExtensions[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17, 20, 21, 22,
+                                             23, 24, 25, 26, 27, 28, 29, 30, 31, 0, 1, 2, 3, 8, 15, 16,
+                                             17, 24, 25, 26, 27, 12};
+      const uint32_t op = ext >= 0 ? uint32_t(ext) : kExtensions[pick(sizeof kExtensions / 4)];
+      // (The extension operation in Vn:N for both precisions.)
+      n = dp ? ((op & 1) << 4) | (op >> 1) : op;
+      if (op >= 20 && op != 24 && op != 25 && op != 26 && op != 27 && pick(4)) {
+        // Fixed point: the fraction bits' immediate within range (mostly).
+        const uint32_t imm = pick((op & 1) ? 32 : 17);
+        m = dp ? ((imm & 1) << 4) | (imm >> 1) : imm;
+      }
+    }
+    uint32_t first, second;
+    const uint32_t opc1Low = (opcode >> 1) & 3, opc2Middle = (opcode & 1) << 1;
+    if (dp) {
+      first = 0xEE00 | (((opcode >> 3) & 1) << 7) | ((d >> 4) << 6) | (opc1Low << 4) | (n & 15);
+      second = ((d & 15) << 12) | 0x0B00 | (((n >> 4) << 2 | opc2Middle | (m >> 4)) << 5) | (m & 15);
+    } else {
+      first = 0xEE00 | (((opcode >> 3) & 1) << 7) | ((d & 1) << 6) | (opc1Low << 4) | (n >> 1);
+      second = ((d >> 1) << 12) | 0x0A00 | (((n & 1) << 2 | opc2Middle | (m & 1)) << 5) | (m >> 1);
+    }
+    w(first, second);
+  }
+  // VMSR FPSCR from a register set to random condition flags, rounding
+  // mode, flush to zero and default NaN (cumulative flags set or clear).
+  void floatStatus()
+  {
+    const uint32_t rt = any();
+    const uint32_t bits = (pick(16) << 28) | (pick(8) << 22) | (pick(2) ? 0x9Fu : 0u);
+    w(0xF240 | (((bits >> 11) & 1) << 10) | ((bits >> 12) & 15), (((bits >> 8) & 7) << 12) | (rt << 8) | (bits & 0xFF));
+    w(0xF2C0 | (((bits >> 27) & 1) << 10) | ((bits >> 28) & 15),
+      (((bits >> 24) & 7) << 12) | (rt << 8) | ((bits >> 16) & 0xFF));
+    w(0xEEE1, (rt << 12) | 0x0A10); // vmsr fpscr, rt
+  }
+  // VSTM/VLDM on r5 (from r7) increment after with and without
+  // write-back, decrement before; VPUSH then VPOP of as many registers;
+  // a double's VLDR/VSTR on r7; singles and doubles (FSTMX/FLDMX's odd
+  // counts too).
+  void floatMultiple()
+  {
+    const bool dp = pick(3) == 0;
+    const uint32_t form = pick(5);
+    const uint32_t limit = dp ? 16 : 32;
+    const uint32_t start = pick(limit), count = 1 + pick(std::min<uint32_t>(limit - start, dp ? 6 : 8));
+    const uint32_t dBit = dp ? start >> 4 : start & 1, vd = dp ? start & 15 : start >> 1;
+    const uint32_t imm8 = dp ? 2 * count + (pick(6) == 0 ? 1 : 0) : count;
+    const uint32_t tail = (vd << 12) | (dp ? 0x0B00 : 0x0A00);
+    if (form == 4) {
+      // vldr/vstr dN, [r7, #+-imm]
+      w(0xED00 | (pick(2) << 7) | (dBit << 6) | (pick(2) << 4) | 7, tail | pick(128));
+      return;
+    }
+    if (form == 3) {
+      // vpush, an instruction, vpop (as many registers, maybe others)
+      w(0xED2D | (dBit << 6), tail | imm8);
+      h(0x3001 | (low() << 8));
+      const uint32_t other = pick(limit - count + 1);
+      const uint32_t od = dp ? other >> 4 : other & 1, ov = dp ? other & 15 : other >> 1;
+      w(0xECBD | (od << 6), (ov << 12) | (dp ? 0x0B00 : 0x0A00) | imm8);
+      return;
+    }
+    h(0x1C3D); // adds r5, r7, #0
+    const uint32_t l = pick(2);
+    // IA (form 0 without, 1 with write-back) or DB with write-back
+    const uint32_t p = form == 2, u = form != 2, wb = form != 0;
+    w(0xEC00 | (p << 8) | (u << 7) | (dBit << 6) | (wb << 5) | (l << 4) | 5, tail | imm8);
+  }
+
+  // The DSP extension's multiplies (dual, most significant word, word by
+  // halfword, long), SIMD adds and subtracts of every prefix, saturating
+  // arithmetic, SSAT/USAT and their 16-bit forms.
+  void media()
+  {
+    switch (pick(5)) {
+    case 0: {
+      // SMLAD/SMUAD, SMLAW/SMULW, SMLSD/SMUSD, SMMLA/SMMUL, SMMLS (X, top
+      // halfword or rounding)
+      const uint32_t op1 = 2 + pick(5), ra = op1 != 6 && pick(3) == 0 ? 15 : any();
+      w(0xFB00 | (op1 << 4) | any(), (ra << 12) | (any() << 8) | (pick(2) << 4) | any());
+      break;
+    }
+    case 1: {
+      // SMLALxy, SMLALD(X), SMLSLD(X), RdLo and RdHi apart
+      const uint32_t lo = any(), k = pick(3);
+      uint32_t hi = any();
+      while (hi == lo)
+        hi = any();
+      if (k == 0)
+        w(0xFBC0 | any(), (lo << 12) | (hi << 8) | 0x80 | (pick(4) << 4) | any());
+      else
+        w((k == 1 ? 0xFBC0 : 0xFBD0) | any(), (lo << 12) | (hi << 8) | 0xC0 | (pick(2) << 4) | any());
+      break;
+    }
+    case 2: {
+      // S, Q, SH, U, UQ, UH of ADD8, ADD16, ASX, SUB8, SUB16, SAX
+      static const uint32_t kOps[6] = {0, 1, 2, 4, 5, 6};
+      w(0xFA80 | (kOps[pick(6)] << 4) | any(), 0xF000 | (any() << 8) | (kOps[pick(6)] << 4) | any());
+      break;
+    }
+    case 3: w(0xFA80 | any(), 0xF080 | (any() << 8) | (pick(4) << 4) | any()); break; // QADD, QDADD, QSUB, QDSUB
+    default: {
+      // SSAT, USAT (LSL or ASR), SSAT16, USAT16 (ASR form of shift 0)
+      const uint32_t sh = pick(2), imm5 = sh && pick(3) == 0 ? 0 : pick(32);
+      w(0xF300 | (((pick(2) << 2) | sh) << 5) | any(), ((imm5 >> 2) << 12) | (any() << 8) | ((imm5 & 3) << 6) | pick(16));
+      break;
+    }
+    }
+  }
+
   void thirtyTwoBit(int which = -1)
   {
-    switch (which < 0 ? pick(fpu ? 24 : 21) : uint32_t(which)) {
+    switch (which < 0 ? pick(fpu ? (dsp ? 31 : 29) : 21) : uint32_t(which)) {
+    case 29:
+    case 30:
+      media();
+      break;
+    case 24:
+    case 25:
+      floatData(pick(4) != 0 ? pick(16) : 15);
+      break;
+    case 26: {
+      // VCMP/VCMPE (with zero too), VMRS APSR_nzcv, a branch on the flags
+      // over an instruction; or VMRS rt / VMSR of FPSCR.
+      const uint32_t k = pick(4);
+      if (k < 2) {
+        floatData(15, 8 + pick(4));
+        w(0xEEF1, 0xFA10); // vmrs APSR_nzcv, fpscr
+        h(0xD000 | (pick(14) << 8));
+        h(0x3001 | (low() << 8));
+      } else if (k == 2) {
+        w(0xEEF1, (any() << 12) | 0x0A10); // vmrs rt, fpscr
+      } else {
+        floatStatus();
+      }
+      break;
+    }
+    case 27:
+    case 28:
+      floatMultiple();
+      break;
     case 21:
     case 22: {
       // VMOV between a core register and an S register, both ways.
@@ -500,9 +653,13 @@ struct Generator
     h(0xBF00 | (cond << 4) | mask);
     static const int kSixteen[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 17, 18};
     for (uint32_t k = 0; k < count; ++k) {
-      static const int kThirtyTwo[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 17, 18, 19, 20, 21, 22, 23};
+      static const int kThirtyTwo[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 29};
       if (pick(3) == 0)
-        thirtyTwoBit(kThirtyTwo[pick(fpu ? 19 : 16)]);
+        thirtyTwoBit(kThirtyTwo[pick(fpu ? (dsp ? 22 : 21) : 16)]);
+      else if (fpu && pick(8) == 0)
+        w(pick(2) ? 0xEEF1 : 0xEEE1, (any() << 12) | 0x0A10); // vmrs/vmsr rt, fpscr
+      else if (fpu && pick(8) == 0)
+        w(0xEEF1, 0xFA10); // vmrs APSR_nzcv, fpscr
       else
         sixteenBit(kSixteen[pick(14)]);
     }
@@ -586,9 +743,20 @@ TEST_P(SimulatorBlockCompiler, GeneratedLoopsMatchTheHandlers)
         }
         if (fpState >= 4)
           m.registerFile.values[19] |= 0x04000000u; // CONTROL.FPCA
+        // Random words, or the edges of the formats: zeros, denormals,
+        // infinities, quiet and signalling NaNs, ones, the largest values
+        // (doubles' high words among them); FPSCR's rounding mode, flush to
+        // zero and default NaN at random.
         std::mt19937 values(seed ^ 0x5F5F5F5Fu);
-        for (uint32_t i = 0; i < 32; ++i)
-          m.s[i] = uint32_t(values());
+        static const uint32_t kFloats[] = {0, 0x80000000u, 0x00000001u, 0x807FFFFFu, 0x00400000u,
+                                           0x7F800000u, 0xFF800000u, 0x7FC00000u, 0xFFC00001u,
+                                           0x7FA00000u, 0xFF800001u, 0x3F800000u, 0xBF800000u,
+                                           0x7F7FFFFFu, 0x4B000000u, 0x4F000000u, 0xCF000000u,
+                                           0x7FF00000u, 0x7FF80000u, 0x7FF40000u, 0x000FFFFFu,
+                                           0x3FF00000u, 0x41E00000u, 0xC1E00000u, 0x34000000u};
+        for (uint32_t i = 0; i < 64; ++i)
+          m.s[i] = values() % 3 ? uint32_t(values()) : kFloats[values() % (sizeof kFloats / 4)];
+        m.fpscr = (values() % 8) << 22 | ((values() % 4 == 0) ? 0x1Fu : 0u);
       }
       if (sysTick) {
         m.setSCS(CM3Simulator::SYST_RVR, reload);
@@ -698,6 +866,43 @@ TEST_P(SimulatorBlockCompiler, FloatingPointAccessChecksLeaveTheCompiledBlock)
     for (int i = 0; i < 20; ++i)
       ASSERT_EQ(pair.run(i % 2 ? 7 : 100), "") << "run " << i;
   }
+}
+
+// A loop of floating-point arithmetic, a compare, VMRS to the flags, VPUSH
+// and VPOP and a branch on the compare is one compiled block: 500 rounds
+// of s0 += 1.0 give 500.0, as the handlers and the processor's steps give.
+TEST_P(SimulatorBlockCompiler, FloatingPointLoopIsOneCompiledBlock)
+{
+  const MachineKind &kind = GetParam();
+  if (!kind.fpu)
+    GTEST_SKIP() << "no floating-point unit";
+  Machines pair(kind, true);
+  // vadd.f32 s0, s0, s1; vcmpe.f32 s0, s2; vmrs APSR_nzcv, fpscr;
+  // vpush {s0-s1}; vpop {s4-s5}; blt (the start); b .
+  pair.code(kStart, {0xEE30, 0x0A20, 0xEEB4, 0x0AC1, 0xEEF1, 0xFA10, 0xED2D, 0x0A02, 0xECBD, 0x2A02, 0xDBF4, 0xE7FE});
+  pair.reset();
+  pair.each([&](CM3BaseSimulator &m) {
+    m.registerFile.values[15] = kStart;
+    m.setSCS(CM3Simulator::CPACR, 0x00F00000u);
+    m.registerFile.values[19] |= 0x04000000u; // CONTROL.FPCA
+    m.s[0] = 0;
+    m.s[1] = 0x3F800000u; // 1.0
+    m.s[2] = 0x447A0000u; // 1000.0
+  });
+  // (Runs of one round, 6 steps: a block that loops back to its start
+  // within a run is entered, and grows hot, once a run.)
+  for (int i = 0; i < 500; ++i)
+    ASSERT_EQ(pair.run(6), "") << "run " << i;
+#if defined(__x86_64__) && defined(__linux__)
+  EXPECT_EQ(pair.machine[0]->compiledBlocks(), 1u);
+#endif
+  pair.each([&](CM3BaseSimulator &m) {
+    EXPECT_EQ(m.s[0], 0x43FA0000u); // 500.0
+    EXPECT_EQ(m.s[4], 0x43FA0000u);
+    EXPECT_EQ(m.s[5], 0x3F800000u);
+    EXPECT_EQ(m.registerFile.values[13], kStackTop);
+    EXPECT_EQ(m.registerFile.values[15], kStart);
+  });
 }
 
 // A data breakpoint armed once the block is compiled stops both machines at

@@ -246,6 +246,25 @@ TEST(SimulatorCortexMTest, FloatingPointWithoutAccessRaisesNOCP)
   EXPECT_EQ(m.machine.s[0], 0xFEFEFEFEu);
 }
 
+// The access check comes before any effect of the instruction: a refused
+// VLDM or VPUSH leaves its base register as it was (the exception entry's
+// frame is the only change of SP).
+TEST(SimulatorCortexMTest, FloatingPointTransferWithoutAccessWritesNoBaseBack)
+{
+  CortexM load("vldmia r1!, {s0-s1}", 0x20001000, v7EM, 17, true);
+  load.r()[1] = 0x20000100u;
+  load.steps(1);
+  EXPECT_NE(load.machine.scsWord(CM3Simulator::CFSR) & (1u << 19), 0u);
+  uint32_t stacked = 0;
+  ASSERT_TRUE(load.memory->readWord(load.r()[13] + 4, stacked));
+  EXPECT_EQ(stacked, 0x20000100u) << "r1 in the exception frame";
+  CortexM push("vpush {s0-s3}", 0x20001000, v7EM, 17, true);
+  const uint32_t sp = push.r()[13];
+  push.steps(1);
+  EXPECT_NE(push.machine.scsWord(CM3Simulator::CFSR) & (1u << 19), 0u);
+  EXPECT_EQ(push.r()[13], sp - 32) << "one basic frame below the SP before the VPUSH";
+}
+
 TEST(SimulatorCortexMTest, FloatingPointWithAccessExecutes)
 {
   CortexM m("vadd.f32 s0, s1, s2", 0x20001000, v7EM, 17, true);

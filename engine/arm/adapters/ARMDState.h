@@ -1,0 +1,195 @@
+// ARMDState: the record of the native JTAG and SWD engine.  One record per
+// adapter connection holds the table of operations, the scan-chain
+// configuration and the engine's run state; every operation takes the
+// record first and calls the others through the table, so an adapter
+// family overrides only what its hardware does itself.  Operations answer
+// 1 for success, 0 for failure (or a count, -1 where a sticky error was
+// set).
+#ifndef MORVALEN_ARMDSTATE_H
+#define MORVALEN_ARMDSTATE_H
+
+#include <cstdint>
+
+struct ARMDState;
+
+// The five configuration words an adapter is opened and reconfigured with.
+struct ARMDConfig
+{
+  uint32_t configFlags = 0;
+  int32_t postIRBits = 0;
+  int32_t preIRBits = 0;
+  int32_t postDRDevices = 0;
+  int32_t preDRDevices = 0;
+};
+
+enum : uint32_t {
+  ARMD_ARM9Chain1 = 0x2,
+  ARMD_FastMemory = 0x8,
+  ARMD_AdaptiveClock = 0x40,
+  ARMD_LongIR = 0x80,
+  ARMD_SWDMode = 0x80000,
+  ARMD_Feroceon = 0x100000,
+  ARMD_BigEndian = 0x80000000u
+};
+
+enum : uint32_t {
+  ARMD_RunAPSelected = 0x1,
+  ARMD_RunCollectPass = 0x2,
+  ARMD_RunQueuePass = 0x4,
+  ARMD_RunPipelined = 0x8
+};
+
+// CSW value that means "not known".
+enum : uint32_t { ARMD_CSWUnknown = 0x7FF000u };
+
+// The pins of a pin-level adapter: what the wire of a debug port shows.
+// `clock` gives one TCK (SWCLK) pulse with TMS (SWDIO) and TDI at the
+// levels given and answers the level of TDO (SWDIO) the adapter sampled at
+// the rising edge.  `released` tells that the adapter does not drive SWDIO
+// during this clock (SWD turnaround and target-driven bits).
+class ARMDPinPort
+{
+public:
+  virtual ~ARMDPinPort() = default;
+  virtual int clock(bool tms, bool tdi, bool released) = 0;
+  // The level the target presents now, between clocks.
+  virtual int level() const = 0;
+  virtual void setNSRST(bool level) = 0;
+  virtual void setNTRST(bool level) = 0;
+};
+
+struct ARMDOperations
+{
+  int (*ARMD_open)(ARMDState *, const char *device, const ARMDConfig *, char *infoOut);
+  int (*ARMD_close)(ARMDState *);
+  int (*ARMD_configure)(ARMDState *, const ARMDConfig *);
+  int32_t (*ARMD_getAdapterStatus)(ARMDState *);
+  int (*ARMD_setSpeed)(ARMDState *, uint32_t frequencyHz);
+  const char *(*ARMD_getVersion)(ARMDState *, int *major, int *minor);
+  uint32_t (*ARMD_getCapabilities)(ARMDState *);
+  bool (*ARMD_isModeSupported)(ARMDState *, int mode);
+  void (*ARMD_sessionBegin)(ARMDState *);
+  void (*ARMD_sessionEnd)(ARMDState *);
+  // ---- Pins ----------------------------------------------------------------
+  void (*ARMD_setTDI)(ARMDState *, int level);
+  void (*ARMD_setRunIndicator)(ARMDState *, int inDebug);
+  void (*ARMD_setTMS)(ARMDState *, int level);
+  void (*ARMD_setTCK)(ARMDState *, int level);
+  void (*ARMD_clockTCK)(ARMDState *);
+  void (*ARMD_cycleTCK)(ARMDState *, int n);
+  int (*ARMD_getTDO)(ARMDState *);
+  int (*ARMD_getRTCK)(ARMDState *);
+  void (*ARMD_setNSRST)(ARMDState *, int level);
+  int (*ARMD_getNSRST)(ARMDState *);
+  void (*ARMD_setNTRST)(ARMDState *, int level);
+  int (*ARMD_getNTRST)(ARMDState *);
+  int (*ARMD_getTargetVoltage)(ARMDState *);
+  void (*ARMD_flush)(ARMDState *);
+  // ---- TAP and scans -------------------------------------------------------
+  void (*ARMD_resetTAP)(ARMDState *);
+  void (*ARMD_runTestIdle)(ARMDState *);
+  void (*ARMD_idle)(ARMDState *, int n);
+  void (*ARMD_scanIR)(ARMDState *, uint32_t instruction);
+  uint32_t (*ARMD_readDR32)(ARMDState *);
+  int (*ARMD_maxScanBits)(ARMDState *);
+  void (*ARMD_shiftInOut)(ARMDState *, int bits, int count, const uint8_t *tdi, uint8_t *tdo, int ir);
+  void (*ARMD_shiftInOut2)(ARMDState *, int bits, int count, const uint8_t *tdi, uint8_t *tdo, uint32_t flags);
+  void (*ARMD_shiftDataInOut)(ARMDState *, int bits, int count, const uint8_t *tdi, uint8_t *tdo);
+  // ---- ARM Debug Interface v5 --------------------------------------------
+  int (*ARMD_selectProtocol)(ARMDState *, int swd);
+  int (*ARMD_resetDebugPort)(ARMDState *);
+  void (*ARMD_selectPort)(ARMDState *, int accessPort);
+  void (*ARMD_selectAP)(ARMDState *, int apsel, int bank);
+  int (*ARMD_writePortRegister)(ARMDState *, int address, uint32_t value);
+  int (*ARMD_readPortRegister)(ARMDState *, int address, int mode, uint32_t *out);
+  int (*ARMD_setCSW)(ARMDState *, uint32_t bits);
+  int (*ARMD_clearStickyErrors)(ARMDState *);
+  int (*ARMD_memWriteBytes)(ARMDState *, uint32_t address, int n, const uint8_t *);
+  int (*ARMD_memReadBytes)(ARMDState *, uint32_t address, int n, uint8_t *);
+  int (*ARMD_memWriteHalfwords)(ARMDState *, uint32_t address, int n, const uint16_t *);
+  int (*ARMD_memReadHalfwords)(ARMDState *, uint32_t address, int n, uint16_t *);
+  int (*ARMD_memWriteWords)(ARMDState *, uint32_t address, int n, const uint32_t *);
+  int (*ARMD_memReadWords)(ARMDState *, uint32_t address, int n, uint32_t *);
+  int (*ARMD_memReadWordsNoIncrement)(ARMDState *, uint32_t address, int n, uint32_t *);
+  int (*ARMD_memVerifyWords)(ARMDState *, uint32_t address, int n, const uint32_t *);
+  // ---- Cortex-M core registers -------------------------------------------
+  int (*ARMD_cmReadCoreRegisters)(ARMDState *, uint32_t *registers);
+  int (*ARMD_cmWriteCoreRegisters)(ARMDState *, const uint32_t *registers, int step);
+  int (*ARMD_cmReadCoreRegister)(ARMDState *, int reg, uint32_t *out);
+  int (*ARMD_cmWriteCoreRegister)(ARMDState *, int reg, uint32_t value);
+  int (*ARMD_readPortRegisterBlock)(ARMDState *, int address, int n, uint32_t *out);
+  int (*ARMD_writePortRegisterBlock)(ARMDState *, int address, int n, const uint32_t *values);
+};
+
+struct ARMDState
+{
+  ARMDOperations operations{};
+  const char *errorMessage = nullptr;
+  uint32_t configFlags = 0;
+  int32_t postIRBits = 0;
+  int32_t preIRBits = 0;
+  int32_t postDRDevices = 0;
+  int32_t preDRDevices = 0;
+  uint32_t runFlags = 0;
+  uint32_t cachedCSW = ARMD_CSWUnknown;
+  // ---- Pin-level adapter ---------------------------------------------------
+  ARMDPinPort *pins = nullptr; // not owned
+  int tmsLevel = 1, tdiLevel = 1, tckLevel = 0, ntrstLevel = 1, nsrstLevel = 1;
+  // TDO sampled at the last rising edge; kept here, per connection.
+  int lastTDOBit = 0;
+  // ---- Scan recording (tests and the speed figure) -----------------------
+  uint64_t clocks = 0;
+  // ---- Pipelined runs ------------------------------------------------------
+  int pipelineChunkBytes = 128;
+  int pipelineIdleClocks = 16;
+  // ACK answers other than OK seen while a pipelined run was queued.
+  int pipelineBadAcks = 0;
+  // Retries the last port access needed (WAIT answers, parity errors).
+  int lastRetries = 0;
+
+  bool swdMode() const { return (configFlags & ARMD_SWDMode) != 0; }
+  ARMDConfig config() const { return {configFlags, postIRBits, preIRBits, postDRDevices, preDRDevices}; }
+  void setConfig(const ARMDConfig &c)
+  {
+    configFlags = c.configFlags;
+    postIRBits = c.postIRBits;
+    preIRBits = c.preIRBits;
+    postDRDevices = c.postDRDevices;
+    preDRDevices = c.preDRDevices;
+  }
+};
+
+// ---- Table set-up ----------------------------------------------------------
+// Clears errorMessage, then fills the defaults.
+void ARMD_resetOperations(ARMDState *s);
+// Every operation that has a default; the target voltage stays as it was.
+void ARMD_initDefaultOperations(ARMDState *s);
+// A pin-level adapter on `pins`: the defaults plus the pin operations; the
+// run state (levels, sampled TDO, run flags, CSW cache) starts afresh.
+void ARMD_initPinOperations(ARMDState *s, ARMDPinPort *pins);
+// The scan-based operations over ARMD_shiftInOut2 (keeps the pin
+// operations already installed).
+void ARMD_initScanOperations(ARMDState *s);
+// The scan-based operations plus pipelined ADIv5 runs when the
+// configuration asks for fast memory access.
+void ARMD_initGenericAdapterOperations(ARMDState *s, const ARMDConfig *config);
+ARMDState *ARMD_setPipelineChunk(ARMDState *s, int bytes);
+ARMDState *ARMD_setPipelineIdleClocks(ARMDState *s, int clocks);
+// Overrun check at the end of a pipelined run: 1 when STICKYORUN was set.
+int ARMD_checkOverrun(ARMDState *s);
+
+// ---- Scan-buffer helpers (bit i in byte i / 8 at bit 7 - i mod 8) ----------
+int packScanChain(uint8_t *buffer, uint32_t value, int lsb, int msb);
+uint32_t unpackScanChain(const uint8_t *buffer, int lsb, int msb);
+void copyScanChainBits(uint8_t *destination, int destinationBit, const uint8_t *source, int sourceBit, int count);
+void fillScanChain(uint8_t *buffer, int value, int lsb, int msb);
+inline int scanBit(const uint8_t *b, int i) { return (b[i / 8] >> (7 - i % 8)) & 1; }
+inline void setScanBit(uint8_t *b, int i, int v)
+{
+  if (v)
+    b[i / 8] |= uint8_t(0x80 >> (i % 8));
+  else
+    b[i / 8] &= uint8_t(~(0x80 >> (i % 8)));
+}
+
+#endif

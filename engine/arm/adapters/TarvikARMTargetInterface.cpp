@@ -1,0 +1,241 @@
+#include "TarvikARMTargetInterface.h"
+
+#include "HException.h"
+#include "PropertyClass.h"
+#include "PropertyValueList.h"
+#include "TargetInterfacePropertyValue.h"
+#include "TargetInterfaceHelperFunctions.h"
+#include "TarvikARMv7MDebugInterface.h"
+
+TarvikARMTargetInterface::TarvikARMTargetInterface(const char *name, TargetInterfaceHelperFunctions *helper_,
+                                                   ARMTargetInterfaceHelperFunctions *armHelper)
+    : ARMHardwareTargetInterface(name, helper_, armHelper)
+{
+  ARMD_resetOperations(&engine);
+  auto make = [this](PropertyClass *p, std::unique_ptr<TargetInterfacePropertyValue> &value) {
+    classes.emplace_back(p);
+    value = std::make_unique<TargetInterfacePropertyValue>(p);
+  };
+  const QString page;
+  make(new PropertyClass(QStringLiteral("jtagDivider"), PropertyClass::IntegerRange, 1, 255, page,
+                         QStringLiteral("JTAG"), QStringLiteral("JTAG Clock Divider"),
+                         QStringLiteral("The amount to divide the JTAG clock frequency."), 1),
+       jtagDividerValue);
+  make(new PropertyClass(
+           QStringLiteral("fastMemoryAccessesEnabled"), page, QStringLiteral("Target"),
+           QStringLiteral("Fast Memory Accesses"),
+           QStringLiteral(
+               "Specifies whether fast memory accesses should be used for ARM7, ARM9 and Cortex-M3 targets. With this "
+               "option set to <b>Yes</b> the target interface will not wait for a memory access to complete before "
+               "moving onto the next - this means it relies on the JTAG interface being slower than the memory "
+               "interface. If your target is running slowly, or has slow memory you may experience problems reading "
+               "from or writing to memory with this option enabled in which case you should set this option to "
+               "<b>No</b>. The default setting of this property on this target interface is <b>Yes</b>, this is "
+               "because the implementation of slow memory accesses is considerably slower than fast accesses on this "
+               "target interface - if you experience problems reading from or writing to memory you may find you "
+               "achieve better performance by reducing the JTAG clock frequency using the <b>JTAG Clock "
+               "Divider</b> property rather than disabling this option."),
+           false),
+       fastMemoryValue);
+  make(new PropertyClass(QStringLiteral("memoryAccessTimeout"), PropertyClass::IntegerRange, 0, 50000, page,
+                         QStringLiteral("Target"), QStringLiteral("Memory Access Timeout"),
+                         QStringLiteral("The timeout period for memory accesses in milliseconds."), 1000),
+       timeoutValue);
+  classes.back()->setSuffix(QStringLiteral("ms"));
+  make(new PropertyClass(QStringLiteral("interfaceVersion"), PropertyClass::String, page, QStringLiteral("Interface"),
+                         QStringLiteral("Version"), QStringLiteral("The target interface version number.")),
+       versionValue);
+  classes.back()->setReadOnly(true);
+  make(new PropertyClass(QStringLiteral("swoSpeed"), PropertyClass::IntegerRange, 0, 6000000, page,
+                         QStringLiteral("Trace"), QStringLiteral("SWO Speed"),
+                         QStringLiteral("The required SWO speed (0 for maximum supported)."), 0),
+       swoSpeedValue);
+  classes.back()->setSuffix(QStringLiteral("Hz"));
+  classes.back()->setSpecialValue(QStringLiteral("Best Possible"));
+  make(new PropertyClass(QStringLiteral("traceBufferSize"), PropertyClass::IntegerRange, 0, 65536, page,
+                         QStringLiteral("Trace"), QStringLiteral("Trace Buffer Size"),
+                         QStringLiteral("The size of the trace buffer."), 65536),
+       traceBufferValue);
+  classes.back()->setSuffix(QStringLiteral("Bytes"));
+  make(new PropertyClass(QStringLiteral("currentSwoSpeed"), PropertyClass::IntegerRange, 0, 6000000, page,
+                         QStringLiteral("Trace"), QStringLiteral("Current SWO Speed"),
+                         QStringLiteral("The current SWO speed."), 0),
+       currentSwoSpeedValue);
+  classes.back()->setSuffix(QStringLiteral("Hz"));
+  classes.back()->setReadOnly(true);
+  make(new PropertyClass(QStringLiteral("currentTraceBufferSize"), PropertyClass::IntegerRange, 0, 65536, page,
+                         QStringLiteral("Trace"), QStringLiteral("Current Trace Buffer Size"),
+                         QStringLiteral("The current size of the trace buffer."), 0),
+       currentTraceBufferValue);
+  classes.back()->setSuffix(QStringLiteral("Bytes"));
+  classes.back()->setReadOnly(true);
+}
+
+TarvikARMTargetInterface::~TarvikARMTargetInterface() = default;
+
+void TarvikARMTargetInterface::propertyValues(PropertyValueList &list)
+{
+  list.appendUnique(jtagDividerValue.get());
+  list.appendUnique(fastMemoryValue.get());
+  list.appendUnique(timeoutValue.get());
+  if (swoSupported()) {
+    list.appendUnique(swoSpeedValue.get());
+    list.appendUnique(traceBufferValue.get());
+  }
+  if (isConnected()) {
+    list.appendUnique(versionValue.get());
+    if (swoSupported()) {
+      list.appendUnique(currentSwoSpeedValue.get());
+      list.appendUnique(currentTraceBufferValue.get());
+    }
+  }
+  ARMHardwareTargetInterface::propertyValues(list);
+}
+
+int TarvikARMTargetInterface::jtagDivider()
+{
+  const int d = jtagDividerValue->propertyValue().toInt();
+  return d <= 0 ? 1 : d;
+}
+
+void TarvikARMTargetInterface::setJTAGDivider(int divider)
+{
+  jtagDividerValue->setPropertyValue(QString::number(divider == 0 ? 1 : divider));
+}
+
+void TarvikARMTargetInterface::setFastMemoryAccesses(bool on)
+{
+  fastMemoryValue->setPropertyValue(on ? QStringLiteral("Yes") : QStringLiteral("No"));
+}
+
+bool TarvikARMTargetInterface::fastMemoryAccesses() { return fastMemoryValue->propertyValue() == QLatin1String("Yes"); }
+
+int TarvikARMTargetInterface::memoryAccessTimeout() { return timeoutValue->propertyValue().toInt(); }
+
+QString TarvikARMTargetInterface::interfaceVersion() const { return versionValue->propertyValue(); }
+
+void TarvikARMTargetInterface::connect(const QString &connection, bool identify)
+{
+  ARMHardwareTargetInterface::connect(connection, identify);
+  int major = 0, minor = 0;
+  const char *text = engine.operations.ARMD_getVersion(&engine, &major, &minor);
+  QString version = QString::number(major) + "." + QString::number(minor);
+  if (text && *text)
+    version += QStringLiteral(" - ") + QString::fromUtf8(text);
+  versionValue->setPropertyValue(version);
+}
+
+void TarvikARMTargetInterface::disconnect()
+{
+  versionValue->setPropertyValue(QString());
+  ARMHardwareTargetInterface::disconnect();
+}
+
+void TarvikARMTargetInterface::fillAdapterConfiguration(ARMDConfig *config)
+{
+  uint32_t flags = 0;
+  if (debugInterfaceType == 2)
+    flags |= 0x2;
+  if (debugInterfaceType == 7)
+    flags |= 0x100002;
+  if (fastMemoryAccesses())
+    flags |= ARMD_FastMemory;
+  if (debugInterfaceType != 0)
+    flags |= 0x10;
+  if (debugInterfaceType == 4)
+    flags |= ARMD_LongIR;
+  if (!usesJTAG())
+    flags |= ARMD_SWDMode;
+  flags |= uint32_t(jtagDivider() % 256) << 8;
+  config->configFlags = flags;
+  auto number = [this](const char *name) {
+    return helper ? helper->projectPropertyByName(QString::fromLatin1(name), true, QString()).toInt() : 0;
+  };
+  config->postIRBits = number("arm_linker_jtag_pad_post_ir");
+  config->preIRBits = number("arm_linker_jtag_pad_pre_ir");
+  config->postDRDevices = number("arm_linker_jtag_pad_post_dr");
+  config->preDRDevices = number("arm_linker_jtag_pad_pre_dr");
+}
+
+void TarvikARMTargetInterface::setMaximumJTAGFrequency(uint32_t frequency)
+{
+  if (!engine.operations.ARMD_setSpeed(&engine, frequency))
+    throw HException("cannot set maximum JTAG frequency using this target interface");
+}
+
+void TarvikARMTargetInterface::throwOpenError(const QString &message)
+{
+  if (engine.errorMessage) {
+    const QString reason = QString::fromUtf8(engine.errorMessage);
+    engine.errorMessage = nullptr;
+    throw HException(message + ": " + reason);
+  }
+  throw HException(message);
+}
+
+ARMv7MDebugInterface *TarvikARMTargetInterface::createDebugInterface(int type, int coreType)
+{
+  const bool mProfile = (coreType >= 13 && coreType <= 18) || coreType == 26 || coreType == 27;
+  if (type != 5 || !mProfile)
+    return nullptr;
+  TarvikADIv5DebugInterface::Host adiHost;
+  const ARMv7MDebugInterface::Host host = debugHost();
+  adiHost.logText = host.output;
+  adiHost.memoryAccessTimeout = memoryAccessTimeout();
+  auto *d = new TarvikARMv7MDebugInterface(&engine, host, adiHost);
+  try {
+    d->connect(true, connectWithReset);
+  } catch (...) {
+    delete d;
+    throw;
+  }
+  return d;
+}
+
+void TarvikARMTargetInterface::adapterSelectDevice(int a, int b, int c, int d)
+{
+  ARMDConfig config;
+  fillAdapterConfiguration(&config);
+  config.postIRBits = a;
+  config.preIRBits = b;
+  config.postDRDevices = c;
+  config.preDRDevices = d;
+  engine.operations.ARMD_configure(&engine, &config);
+}
+
+void TarvikARMTargetInterface::closeAdapter()
+{
+  if (adapterOpen)
+    engine.operations.ARMD_close(&engine);
+  adapterOpen = false;
+}
+
+void TarvikARMTargetInterface::packScanChain(unsigned value, int from, int to) { ::packScanChain(scanBuffer, value, from, to); }
+
+unsigned TarvikARMTargetInterface::unpackScanChain(int from, int to) { return ::unpackScanChain(captureBuffer, from, to); }
+
+void TarvikARMTargetInterface::fillScanChain(bool bit, int from, int to)
+{
+  if (to < from)
+    return;
+  ::fillScanChain(scanBuffer, bit ? 1 : 0, from, to);
+}
+
+void TarvikARMTargetInterface::scanIR(int bits, int count)
+{
+  if (bits * count > 8 * int(sizeof scanBuffer))
+    throw HException("ARMD_shiftInOut scan too long");
+  engine.operations.ARMD_shiftInOut(&engine, bits, count, scanBuffer, captureBuffer, 1);
+}
+
+void TarvikARMTargetInterface::scanDR(int bits, int count)
+{
+  if (bits * count > 8 * int(sizeof scanBuffer))
+    throw HException("ARMD_shiftInOut scan too long");
+  engine.operations.ARMD_shiftInOut(&engine, bits, count, scanBuffer, captureBuffer, 0);
+}
+
+void TarvikARMTargetInterface::setTMS(bool level) { engine.operations.ARMD_setTMS(&engine, level); }
+void TarvikARMTargetInterface::setTDI(bool level) { engine.operations.ARMD_setTDI(&engine, level); }
+int TarvikARMTargetInterface::getTDO() { return engine.operations.ARMD_getTDO(&engine); }
+void TarvikARMTargetInterface::clockTCK() { engine.operations.ARMD_clockTCK(&engine); }

@@ -1,0 +1,74 @@
+// TarvikARMTargetInterface: the hardware target interface of every debug
+// adapter driven through the native JTAG/SWD engine.  It embeds the
+// engine's record (a leaf's open fills its table), builds the engine's
+// configuration, creates the Cortex-M debug interface over the engine, and
+// serves the JTAG operations of the target interface with the engine's.
+#ifndef MORVALEN_TARVIKARMTARGETINTERFACE_H
+#define MORVALEN_TARVIKARMTARGETINTERFACE_H
+
+#include <memory>
+#include <vector>
+
+#include "ARMDState.h"
+#include "ARMHardwareTargetInterface.h"
+
+class PropertyClass;
+class TargetInterfacePropertyValue;
+
+class TarvikARMTargetInterface : public ARMHardwareTargetInterface
+{
+public:
+  TarvikARMTargetInterface(const char *name, TargetInterfaceHelperFunctions *helper,
+                           ARMTargetInterfaceHelperFunctions *armHelper);
+  ~TarvikARMTargetInterface() override;
+  QString implementation() override { return QStringLiteral("morvalen_hardware"); }
+  void propertyValues(PropertyValueList &list) override;
+  bool fastMemoryAccesses();
+  virtual bool swoSupported() { return false; }
+  void connect(const QString &connection, bool identify) override;
+  void disconnect() override;
+
+  // ---- The JTAG operations on the engine ------------------------------------------
+  bool hasJTAG() override { return true; }
+  void packScanChain(unsigned value, int from, int to) override;
+  unsigned unpackScanChain(int from, int to) override;
+  void fillScanChain(bool bit, int from, int to) override;
+  void scanIR(int bits, int count) override;
+  void scanDR(int bits, int count) override;
+  void setTMS(bool level) override;
+  void setTDI(bool level) override;
+  int getTDO() override;
+  void clockTCK() override;
+  // The Cortex-M cores behind the engine are reached through ADIv5.
+  int selectedDeviceType() override { return ADIv5; }
+
+  virtual bool usesJTAG() { return wireType != QLatin1String("SWD"); }
+  virtual void fillAdapterConfiguration(ARMDConfig *config);
+  void setMaximumJTAGFrequency(uint32_t frequency);
+  // Throws the message, with ": " and the engine's reason when it has one.
+  [[noreturn]] void throwOpenError(const QString &message);
+
+  ARMDState engine;
+  uint8_t scanBuffer[1024] = {};
+  uint8_t captureBuffer[1024] = {};
+  // The adapter settings, as the property values hold them.
+  int jtagDivider();
+  void setJTAGDivider(int divider); // 0 counts as 1
+  void setFastMemoryAccesses(bool on);
+  int memoryAccessTimeout();
+  QString interfaceVersion() const;
+  bool adapterOpen = false;
+  int debugInterfaceType = 5;
+
+protected:
+  ARMv7MDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
+  void adapterSelectDevice(int a, int b, int c, int d) override;
+  void closeAdapter() override;
+
+private:
+  std::vector<std::unique_ptr<PropertyClass>> classes;
+  std::unique_ptr<TargetInterfacePropertyValue> jtagDividerValue, fastMemoryValue, timeoutValue, versionValue,
+      swoSpeedValue, traceBufferValue, currentSwoSpeedValue, currentTraceBufferValue;
+};
+
+#endif

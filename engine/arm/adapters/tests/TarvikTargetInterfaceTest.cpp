@@ -1,0 +1,187 @@
+// The native adapter target interface on a pin-level adapter wired to the
+// debug wire model: connect over SWD and JTAG, the identification lines in
+// the target log, memory and run control through the whole stack, and the
+// engine's configuration built from the interface's settings.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ARMTargetInterfaceHelperFunctions.h"
+#include "AddressRangeList.h"
+#include "CortexMDebugModel.h"
+#include "DebugWireModel.h"
+#include "HException.h"
+#include "PropertyClass.h"
+#include "PropertyValue.h"
+#include "PropertyValueList.h"
+#include "TarvikARMTargetInterface.h"
+#include "TargetTestSupport.h"
+
+namespace {
+
+class CortexM3Helpers : public ARMTargetInterfaceHelperFunctions
+{
+public:
+  bool isBigEndian() override { return false; }
+  int architecture() override { return 6; }
+  int coreType() override { return 16; }
+  bool hasFPU() override { return false; }
+  bool hasSecurityExtension() override { return false; }
+  int instructionSetAt(uint32_t) override { return 2; }
+};
+
+class MapHelper : public ttest::RecordingHelper
+{
+public:
+  void memoryMapRanges(AddressRangeList &ranges) override
+  {
+    ranges.clear();
+    ranges.addRange(0x00000000u, 0x0003FFFFu, AddressRange::ReadOnly, false);
+    ranges.addRange(0x20000000u, 0x2000FFFFu, AddressRange::ReadWrite, false);
+  }
+};
+
+// A pin-level adapter whose pins are the wire model's.
+class WireTargetInterface : public TarvikARMTargetInterface
+{
+public:
+  WireTargetInterface(DebugWireModel *w, bool swd, TargetInterfaceHelperFunctions *h, ARMTargetInterfaceHelperFunctions *a)
+      : TarvikARMTargetInterface("wire", h, a), wire(w)
+  {
+    wireType = swd ? QStringLiteral("SWD") : QStringLiteral("JTAG");
+  }
+  DebugWireModel *wire;
+
+protected:
+  void openAdapter(bool, bool) override
+  {
+    ARMD_initPinOperations(&engine, wire);
+    ARMDConfig config;
+    fillAdapterConfiguration(&config);
+    if (!engine.operations.ARMD_open(&engine, "wire", &config, nullptr))
+      throwOpenError(QStringLiteral("Cannot open target interface"));
+    adapterOpen = true;
+  }
+  int prefersSWD(bool &out) override
+  {
+    out = wireType == QLatin1String("SWD");
+    return 1;
+  }
+};
+
+struct Target
+{
+  CortexMDebugModel model;
+  DebugWireModel wire{&model};
+  MapHelper helper;
+  CortexM3Helpers arm;
+  std::unique_ptr<WireTargetInterface> target;
+  explicit Target(bool swd)
+  {
+    const uint32_t vectors[4] = {0x20001000u, 0x101u, 0x201u, 0x201u};
+    model.writeBytes(0, sizeof vectors, reinterpret_cast<const uint8_t *>(vectors));
+    const uint16_t code[] = {0x2000, 0x2120, 0x0609, 0x3001, 0x6008, 0xE7FC};
+    model.writeBytes(0x100, sizeof code, reinterpret_cast<const uint8_t *>(code));
+    model.setSystemReset(true);
+    model.setSystemReset(false);
+    target = std::make_unique<WireTargetInterface>(&wire, swd, &helper, &arm);
+  }
+  ~Target()
+  {
+    if (target->isConnected())
+      target->disconnect();
+  }
+  QStringList messages() const
+  {
+    QStringList out;
+    for (const QString &c : helper.calls)
+      if (c.startsWith("message "))
+        out << c.mid(8);
+    return out;
+  }
+};
+
+class TarvikTarget : public ::testing::TestWithParam<bool>
+{
+};
+
+} // namespace
+
+TEST_P(TarvikTarget, ConnectsThroughTheEngineAndTheWire)
+{
+  Target t(GetParam());
+  t.target->connect(QString(), true);
+  t.target->prepareConnection();
+  EXPECT_TRUE(t.target->isConnected());
+  EXPECT_TRUE(t.model.halted());
+  EXPECT_EQ(t.wire.swd(), GetParam());
+  const QStringList lines = t.messages();
+  EXPECT_TRUE(lines.contains(GetParam() ? "IDCODE 0x2ba01477 SW-DP VERSION 1" : "IDCODE 0x4ba00477 JTAG-DP "))
+      << lines.join("\n").toStdString();
+  EXPECT_TRUE(lines.contains("AP 0 0x24770011 AHB-AP for CM3 Rev 2 Little Endian"));
+  EXPECT_TRUE(lines.contains("Cortex-M3 r2p1"));
+  EXPECT_EQ(t.target->deviceType(), "Cortex-M3 r2p1");
+  EXPECT_EQ(t.target->interfaceVersion(), "0.0");
+  {
+    PropertyValueList list;
+    t.target->propertyValues(list);
+    bool version = false;
+    for (PropertyValue *v : list)
+      version |= v->propertyClass()->name() == QLatin1String("interfaceVersion");
+    EXPECT_TRUE(version) << "the version shows once connected";
+  }
+  // Memory through the whole stack.
+  const unsigned char data[6] = {9, 8, 7, 6, 5, 4};
+  t.target->writeBytes(0x20000403u, 6, data);
+  unsigned char back[6] = {};
+  ASSERT_TRUE(t.model.readBytes(0x20000403u, 6, back));
+  EXPECT_EQ(std::memcmp(back, data, 6), 0);
+  unsigned char read[6] = {};
+  EXPECT_TRUE(t.target->readBytes(0x20000403u, 6, read));
+  EXPECT_EQ(std::memcmp(read, data, 6), 0);
+  // Run and stop.
+  t.target->go();
+  EXPECT_FALSE(t.model.halted());
+  t.target->stop();
+  EXPECT_TRUE(t.model.halted());
+  t.target->disconnect();
+  EXPECT_TRUE(t.target->interfaceVersion().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, TarvikTarget, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) { return std::string(info.param ? "SWD" : "JTAG"); });
+
+TEST(TarvikTargetInterface, ConfigurationFromTheSettings)
+{
+  Target t(true);
+  t.target->setJTAGDivider(255);
+  t.target->setFastMemoryAccesses(true);
+  t.helper.properties["arm_linker_jtag_pad_post_ir"] = "4";
+  t.helper.properties["arm_linker_jtag_pad_pre_dr"] = "2";
+  ARMDConfig c;
+  t.target->fillAdapterConfiguration(&c);
+  EXPECT_EQ(c.configFlags, 0x80000u | 0x8u | 0x10u | (255u << 8));
+  EXPECT_EQ(c.postIRBits, 4);
+  EXPECT_EQ(c.preDRDevices, 2);
+  EXPECT_THROW(t.target->setMaximumJTAGFrequency(1000000), HException);
+  t.target->setJTAGDivider(0);
+  EXPECT_EQ(t.target->jtagDivider(), 1);
+  // The grid before a connection: no version.
+  PropertyValueList list;
+  t.target->propertyValues(list);
+  QStringList names;
+  for (int i = 0; i < list.count(); ++i)
+    names << list.at(i)->propertyClass()->name();
+  EXPECT_TRUE(names.contains("jtagDivider"));
+  EXPECT_TRUE(names.contains("fastMemoryAccessesEnabled"));
+  EXPECT_TRUE(names.contains("memoryAccessTimeout"));
+  EXPECT_FALSE(names.contains("interfaceVersion"));
+  EXPECT_FALSE(names.contains("swoSpeed"));
+  t.target->engine.errorMessage = "no pins";
+  try {
+    t.target->throwOpenError("Cannot open target interface");
+    FAIL();
+  } catch (const HException &e) {
+    EXPECT_EQ(e.message, "Cannot open target interface: no pins");
+  }
+}

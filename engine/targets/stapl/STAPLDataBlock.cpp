@@ -1,0 +1,5 @@
+#include "STAPLDataBlock.h"
+
+#include "STAPLToken.h"
+
+STAPLDataBlock::STAPLDataBlock(int line) : STAPLTree(STAPLToken::DATA, line) {}

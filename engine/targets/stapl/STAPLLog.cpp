@@ -1,0 +1,3 @@
+#include "STAPLLog.h"
+
+STAPLLog::~STAPLLog() = default;
