@@ -51,7 +51,12 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   centre->setBackgroundRole(QPalette::Dark);
   centralLayout->addWidget(centre, 100);
   setCentralWidget(central);
-  setStatusBar(new TolmStatusBar(this));
+  auto *status = new TolmStatusBar(this, QStringLiteral("TolmStatusBar"));
+  // Important messages stay up for the error display time-out.
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    if (EnvironmentPropertyValue *timeout = settings->option(QStringLiteral("Environment/Error Display Timeout")))
+      status->setMinimumDisplayTime(timeout->intValue() * 1000);
+  setStatusBar(status);
   statusBar()->showMessage(QStringLiteral("Ready"));
   resize(1280, 800);
   actions_ = new Actions(this, SarnelArgParse::crashTestEnabled());

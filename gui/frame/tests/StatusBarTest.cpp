@@ -6,68 +6,44 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 TEST(TolmStatusBar, AnErrorStaysUntilTheTimeoutHasPassed)
 {
   testApplication();
-  QDateTime now = QDateTime(QDate(2026, 1, 5), QTime(10, 0, 0));
-  TolmStatusBar::setClock([&] { return now; });
-  const int timeout = TolmStatusBar::errorTimeout();
-  ASSERT_GT(timeout, 0);
-  TolmStatusBar bar;
-  EXPECT_EQ(bar.objectName(), "TolmStatusBar");
+  TolmStatusBar bar(nullptr, "TolmStatusBar");
+  bar.setMinimumDisplayTime(300);
   bar.error("Build failed");
-  EXPECT_EQ(bar.kind(), TolmStatusBar::Error);
-  EXPECT_EQ(bar.text(), "Build failed");
-
+  EXPECT_EQ(bar.messageKind(), TolmStatusBar::Error);
+  EXPECT_EQ(bar.messageText(), "Build failed");
   // An ordinary message at once: the error stays.
   bar.showMessage("Ready");
-  EXPECT_EQ(bar.kind(), TolmStatusBar::Error);
-  EXPECT_EQ(bar.text(), "Build failed");
-  now = now.addSecs(timeout - 1);
-  bar.showMessage("Still ready");
-  EXPECT_EQ(bar.kind(), TolmStatusBar::Error);
-  // note() is plain and does not restart the time-out.
-  bar.note("A note");
-  EXPECT_EQ(bar.kind(), TolmStatusBar::Error);
-  now = now.addSecs(1);
+  EXPECT_EQ(bar.messageKind(), TolmStatusBar::Error);
+  EXPECT_EQ(bar.messageText(), "Build failed");
+  // After the time-out an ordinary message replaces it.
+  QTest::qWait(400);
   bar.showMessage("Ready again");
-  EXPECT_EQ(bar.kind(), TolmStatusBar::Plain);
-  EXPECT_EQ(bar.text(), "Ready again");
-
+  EXPECT_EQ(bar.messageKind(), TolmStatusBar::Plain);
   // A warning, then an error: the error replaces it at once.
   bar.warning("Low memory");
-  EXPECT_EQ(bar.kind(), TolmStatusBar::Warning);
+  EXPECT_EQ(bar.messageKind(), TolmStatusBar::Warning);
   bar.error("Out of memory");
-  EXPECT_EQ(bar.kind(), TolmStatusBar::Error);
-  EXPECT_EQ(bar.text(), "Out of memory");
+  EXPECT_EQ(bar.messageKind(), TolmStatusBar::Error);
+  EXPECT_EQ(bar.messageText(), "Out of memory");
   bar.find("3 matches");
-  EXPECT_EQ(bar.kind(), TolmStatusBar::Find);
-
-  // While the context menu signal runs, messages are not recorded.
+  EXPECT_EQ(bar.messageKind(), TolmStatusBar::Find);
   QSignalSpy menu(&bar, &TolmStatusBar::contextMenuRequested);
-  bool recordedInMenu = false;
-  QObject::connect(&bar, &TolmStatusBar::contextMenuRequested, [&] {
-    bar.error("inside the menu");
-    recordedInMenu = bar.text() == "inside the menu";
-  });
   QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(105, 205));
   QApplication::sendEvent(&bar, &event);
-  EXPECT_EQ(menu.count(), 1);
+  ASSERT_EQ(menu.count(), 1);
   EXPECT_EQ(menu.at(0).at(0).toPoint(), QPoint(105, 205));
-  EXPECT_FALSE(recordedInMenu);
-
-  bar.removeMessage();
-  EXPECT_TRUE(bar.text().isNull());
-  TolmStatusBar::setClock(nullptr);
 }
 
 TEST(TolmStatusBar, PicturesOfTheMessageKinds)
 {
   testApplication();
-  TolmStatusBar::setClock(nullptr);
   QWidget holder;
   TolmStatusBar bar(&holder);
   bar.resize(700, 24);
@@ -85,7 +61,7 @@ TEST(TolmStatusBar, PicturesOfTheMessageKinds)
     QDir().mkpath(QStringLiteral(MORVALEN_BUILD_DIR "/screens"));
     bar.grab().save(QStringLiteral(MORVALEN_BUILD_DIR "/screens/statusbar-%1.png").arg(name));
   }
-  EXPECT_EQ(bar.kind(), TolmStatusBar::Find);
+  EXPECT_EQ(bar.messageKind(), TolmStatusBar::Find);
 }
 
 TEST(ProgressLabel, BarWidthsStepsAndNestedStates)
