@@ -66,8 +66,9 @@ QPixmap fileOrDrawn(const QString &key, int size, QIcon::Mode mode)
   const QString path = QStringLiteral(":/icons/actions/%1.png").arg(key);
   if (QFile::exists(path)) {
     QPixmap pm(path);
+    // Scaled pixel for pixel: the styles copy only fully opaque pixels.
     if (pm.width() != size)
-      pm = pm.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      pm = pm.scaled(size, size, Qt::KeepAspectRatio, Qt::FastTransformation);
     if (mode == QIcon::Disabled)
       return QIcon(pm).pixmap(size, size, QIcon::Disabled);
     return pm;
@@ -99,9 +100,9 @@ QIcon Actions::image(const QString &key)
     icon.addPixmap(fileOrDrawn(key, 32, QIcon::Disabled), QIcon::Disabled);
     icon.addPixmap(fileOrDrawn(key, 32, QIcon::Active), QIcon::Active);
   } else {
-    // Small, and large for the big ribbon buttons.
+    // One small picture: scaled copies of the thin-lined images lose their
+    // partly transparent pixels in the styles.
     icon.addPixmap(fileOrDrawn(key, 16, QIcon::Normal));
-    icon.addPixmap(fileOrDrawn(key, 32, QIcon::Normal));
   }
   cache.insert(key, icon);
   return icon;
