@@ -1,3 +1,4 @@
+#include "ClipboardRingWindow.h"
 #include "FSConsole.h"
 #include "GUIBuilder.h"
 #include "ScriptWindow.h"
@@ -7,46 +8,9 @@
 #include "TolmWindow.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace {
-
-// The commands of the menus and tool bars, by family.  Each takes its texts
-// and keys from the description under its name.
-const char *const kCommands[] = {
-  // files
-  "FileNewFile", "FileNewProject", "FileOpenFile", "FileOpenSolution", "FileOpenFromSolution", "FileClose",
-  "FileCloseSolution", "FileSave", "FileSaveAs", "FileSaveCopyAs", "FileSaveAll", "FileSaveAllAndExit",
-  "FilePrint", "FilePrintPreview", "FilePageSetup", "FileExit",
-  // editing
-  "EditUndo", "EditRedo", "EditCut", "EditCopy", "EditPaste", "EditDelete", "EditSelectAll", "EditIndent",
-  "EditOutdent", "EditComment", "EditUncomment", "EditUppercase", "EditLowercase",
-  // finding
-  "EditFind", "EditReplace", "EditFindNext", "EditFindPrev", "ToolFindInFiles", "EditGoToLine",
-  "EditGoToDefinition", "EditFindReferences",
-  // bookmarks
-  "BookmarkToggle", "BookmarkNext", "BookmarkPrev", "BookmarkClearAll",
-  // views
-  "ViewRefresh", "ViewProperties", "ViewFullScreen", "BuildShowLog",
-  // projects
-  "ProjectAddNewFile", "ProjectAddExistingItem", "ProjectNewFolder", "ProjectAddNewProject",
-  "ViewProjectDependencies", "ViewProjectMacros", "ViewProjectConfigurations", "ProjectSetActiveProject",
-  // building
-  "BuildBuildSolution", "BuildRebuildSolution", "BuildCleanSolution", "BuildBuildProject", "BuildRebuildProject",
-  "BuildCleanProject", "ExportBuildSelection", "BuildCompile", "BuildLink", "BuildCancelBuild", "BuildAndDebug",
-  "BuildAndRun",
-  // debugging
-  "Debug.StartActive", "Debug.Go", "Debug.Break", "Debug.Stop", "Debug.Restart", "Debug.StepInto", "Debug.StepOver",
-  "Debug.StepOut", "Debug.RunToCursor", "Debug.ShowNextStatement", "DebugDownloadActive", "DebugVerifyActive",
-  "DebugResetActive", "DebugAttachActive", "BreakpointToggle", "BreakpointDeleteAll", "BreakpointDisableAll",
-  "BreakpointEnableAll", "DebugQuickWatch",
-  // tools
-  "ToolOptions", "RestoreDefaultEnvironmentSettings", "RestoreDefaultWindowSettings", "NewFileComparison",
-  "ScriptRun",
-  // windows
-  "WindowCloseAll", "WindowNext", "WindowPrev", "WindowResetLayout", "ViewToggleDocks",
-  // help
-  "HelpF1Help", "HelpKeyboardMap", "HelpFAQ", "HelpSupport", "HelpTarvikHomePage", "HelpAbout",
-};
 
 struct DockEntry
 {
@@ -115,23 +79,11 @@ TolmDockWindow *placeholder(TolmWindow *window, const char *caption, const char 
   auto *label = new QLabel(QStringLiteral("No content"), dock);
   label->setAlignment(Qt::AlignCenter);
   label->setEnabled(false);
-  dock->setWidget(label);
+  dock->mainLayout()->addWidget(label);
   return dock;
 }
 
 } // namespace
-
-void createFrameCommands(TolmWindow *window)
-{
-  for (const char *name : kCommands) {
-    auto *action = new TolmAction(window, QString::fromLatin1(name));
-    // Carried out once their windows and engines are part of the program;
-    // makeConnections enables the ones this window carries out.
-    action->setEnabled(false);
-  }
-  if (SarnelArgParse::crashTestEnabled())
-    new TolmAction(window, QStringLiteral("CrashTest"));
-}
 
 void createDockWindows(TolmWindow *window)
 {
@@ -142,8 +94,10 @@ void createDockWindows(TolmWindow *window)
   TolmDockWindow *previous = nullptr;
   for (const DockEntry &entry : kDocks) {
     const bool script = QLatin1String(entry.actionName) == QLatin1String("ScriptWindow");
+    const bool ring = QLatin1String(entry.objectName) == QLatin1String("$ide_clipboard_ring");
     TolmDockWindow *dock = script ? new ScriptWindow(QString::fromUtf8(entry.caption), QString::fromLatin1(entry.actionName),
                                                      window, QString::fromLatin1(entry.objectName))
+                           : ring ? new ClipboardRingWindow(window)
                                   : placeholder(window, entry.caption, entry.actionName, entry.objectName);
     if (script)
       static_cast<ScriptWindow *>(dock)->addPage(new FSConsole, QStringLiteral("Forth"));

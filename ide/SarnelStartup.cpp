@@ -11,7 +11,9 @@
 #include "ProductIdentity.h"
 #include "PunctuationProvider.h"
 #include "SarnelArgParse.h"
+#include "HUD.h"
 #include "StyleChoice.h"
+#include "WindowGroup.h"
 #include "StyleCustomizer.h"
 #include "SystemMacros.h"
 #include "TolmApplication.h"
@@ -241,6 +243,10 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
       macros.setGlobalMacro(pair.first, pair.second);
     // 24: the dock windows.
     createDockWindows(window);
+    WindowGroup::setDockWindows(window->findChildren<TolmDockWindow *>());
+    // The head-up windows of the last run, hidden until a perspective shows them.
+    progress(QStringLiteral("Creating HUDs..."));
+    HUD::createFromList(window);
     // 30, 31: menus, tool bars and connections.
     window->loadGUIConfiguration();
     window->makeConnections();

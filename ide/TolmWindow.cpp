@@ -1,11 +1,20 @@
 #include "TolmWindow.h"
 
+#include "AboutDialog.h"
+#include "Actions.h"
+#include "EnvironmentPropertyValue.h"
+#include "FluentRibbon.h"
 #include "GUIBuilder.h"
+#include "KeyboardMapDialog.h"
+#include "PropertyAction.h"
+#include "SarnelArgParse.h"
 #include "ProductIdentity.h"
 #include "TolmAction.h"
 #include "TolmDockWindow.h"
 #include "EnvironmentSettings.h"
 #include "TolmMessageBox.h"
+#include "TolmStatusBar.h"
+#include "TolmToolButton.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -26,14 +35,37 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   setObjectName(QStringLiteral("TolmWindow"));
   setWindowTitle(QString::fromUtf8(tolmName()));
   setDockNestingEnabled(true);
-  auto *centre = new QWidget(this);
+  // The central area: the ribbon (hidden unless its setting is on) above
+  // the editing area.
+  auto *central = new QWidget(this);
+  central->setObjectName(QStringLiteral("central-area"));
+  auto *centralLayout = new QVBoxLayout(central);
+  centralLayout->setContentsMargins(2, 2, 2, 2);
+  centralLayout->setSpacing(3);
+  ribbon_ = new FluentRibbon(central, QStringLiteral("MainRibbon"));
+  ribbon_->hide();
+  centralLayout->addWidget(ribbon_, 0);
+  auto *centre = new QWidget(central);
   centre->setObjectName(QStringLiteral("editor-area"));
   centre->setAutoFillBackground(true);
   centre->setBackgroundRole(QPalette::Dark);
-  setCentralWidget(centre);
+  centralLayout->addWidget(centre, 100);
+  setCentralWidget(central);
+  auto *status = new TolmStatusBar(this, QStringLiteral("TolmStatusBar"));
+  // Important messages stay up for the error display time-out.
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    if (EnvironmentPropertyValue *timeout = settings->option(QStringLiteral("Environment/Error Display Timeout")))
+      status->setMinimumDisplayTime(timeout->intValue() * 1000);
+  setStatusBar(status);
   statusBar()->showMessage(QStringLiteral("Ready"));
   resize(1280, 800);
-  createFrameCommands(this);
+  actions_ = new Actions(this, SarnelArgParse::crashTestEnabled());
+  // Commands are carried out once their windows and engines are part of the
+  // program: makeConnections enables the ones this window carries out.  The
+  // setting commands work by themselves.
+  for (TolmAction *action : actions_->all())
+    if (!qobject_cast<PropertyAction *>(action))
+      action->setEnabled(false);
 }
 
 TolmWindow::~TolmWindow()
@@ -47,6 +79,14 @@ void TolmWindow::loadGUIConfiguration()
   if (!builder_)
     return;
   builder_->populate(menuBar(), QStringLiteral("MainMenuBar"));
+  if (!builder_->findDefinition(QStringLiteral("MainRibbon")).isNull()) {
+    builder_->populate(ribbon_, QStringLiteral("MainRibbon"));
+    ribbon_->addStretch();
+  }
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *showRibbon =
+    settings ? settings->option(QStringLiteral("Environment/General/Ribbon/Show")) : nullptr;
+  ribbon_->setVisible(showRibbon && showRibbon->toBool());
   for (const QString &name : builder_->toolBarNames()) {
     auto *bar = new TolmToolBar(this, name);
     builder_->populate(bar, name);
@@ -66,11 +106,8 @@ void TolmWindow::makeConnections()
   connectCommand("FileExit", &QWidget::close);
   connectCommand("RestoreDefaultWindowSettings", &TolmWindow::restoreDefaultWindowSettingsClicked);
   connectCommand("RestoreDefaultEnvironmentSettings", &TolmWindow::restoreDefaultEnvironmentSettingsClicked);
-  connectCommand("HelpAbout", [this] {
-    TolmMessageBox::run(TolmMessageBox::Information, this, QString::fromUtf8(tolmName()),
-                        QString::fromUtf8(productName()),
-                        QStringLiteral("Release %1").arg(QString::fromUtf8(longVersionString())), 1);
-  });
+  connectCommand("HelpKeyboardMap", &TolmWindow::keyboardMapClicked);
+  connectCommand("HelpAbout", &TolmWindow::helpAboutClicked);
 }
 
 void TolmWindow::requestRestart() { restartRequested_ = true; }
@@ -156,4 +193,17 @@ void TolmWindow::handleMessage(const QString &message)
   if (!message.isEmpty())
     showMessage(QStringLiteral("Opening %1").arg(message));
   emit messageHandled(message);
+}
+
+void TolmWindow::keyboardMapClicked()
+{
+  auto *dialog = new KeyboardMapDialog(this, actions_);
+  dialog->exec();
+  delete dialog;
+}
+
+void TolmWindow::helpAboutClicked()
+{
+  AboutDialog dialog(this);
+  dialog.exec();
 }

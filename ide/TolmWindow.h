@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QStringList>
 
+class Actions;
+class FluentRibbon;
 class GUIBuilder;
 class TolmAction;
 class TolmDockWindow;
@@ -41,6 +43,9 @@ public:
   TolmDockWindow *dockWindow(const QString &name) const { return named_.value(name); }
   void hideWindow(TolmDockWindow *window);
   QList<TolmToolBar *> toolBars() const { return toolBars_; }
+  // The command table.
+  Actions *actions() const { return actions_; }
+  FluentRibbon *ribbon() const { return ribbon_; }
   FileTypeRegistry &fileTypes() { return fileTypes_; }
   PathMap &pathMap() { return pathMap_; }
   QString templatesFile() const { return templatesFile_; }
@@ -56,12 +61,16 @@ public slots:
   void restart();
   void restoreDefaultWindowSettingsClicked();
   void restoreDefaultEnvironmentSettingsClicked();
+  void keyboardMapClicked();
+  void helpAboutClicked();
 
 signals:
   void messageHandled(const QString &message);
 
 private:
   GUIBuilder *builder_;
+  Actions *actions_ = nullptr;
+  FluentRibbon *ribbon_ = nullptr;
   QString templatesFile_;
   bool restartRequested_ = false;
   QMap<QString, TolmDockWindow *> named_;
@@ -71,9 +80,6 @@ private:
   QString lastMessage_;
 };
 
-// The commands of the frame that the description places.  The ones whose
-// windows and engines are not part of this program yet exist disabled.
-void createFrameCommands(TolmWindow *window);
 // The dock windows of the frame, as placeholders where a window is not
 // built yet.
 void createDockWindows(TolmWindow *window);

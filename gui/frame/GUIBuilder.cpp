@@ -8,6 +8,7 @@
 #include "PropertyValue.h"
 #include "SystemMacros.h"
 #include "TolmAction.h"
+#include "FluentRibbon.h"
 #include "TolmLabel.h"
 #include "TolmMacStyle.h"
 #include "TolmPopupMenu.h"
@@ -90,6 +91,10 @@ void readTextScheme(const QDomElement &scheme, QMap<QString, QString> &table, co
         for (auto it = macros->constBegin(); it != macros->constEnd(); ++it)
           text.replace(QStringLiteral("$(") + it.key() + QLatin1Char(')'), it.value());
       }
+      // A present but empty entry stays apart from a missing one (an empty
+      // ".key" clears a shortcut, a missing one keeps it).
+      if (text.isNull())
+        text = QString::fromLatin1("", 0);
       table.insert(name + QLatin1Char('.') + child.tagName(), text);
     }
   }
@@ -342,8 +347,22 @@ void GUIBuilder::iterateAndPopulate(QWidget *target, QDomNode node)
       }
       if (popup && value)
         addPropertyToMenu(popup, value, e.attribute(QStringLiteral("title")));
-    } else if (tag == QLatin1String("panel") || tag == QLatin1String("stack") || tag == QLatin1String("group")) {
-      // Ribbon panels: the frame has no ribbon here, so they place nothing.
+    } else if (tag == QLatin1String("panel")) {
+      // Ribbon panels go into a ribbon only; elsewhere they place nothing.
+      if (auto *ribbon = qobject_cast<FluentRibbon *>(target)) {
+        auto *panel = new FluentPanel(e.attribute(QStringLiteral("caption")), ribbon);
+        iterateAndPopulate(panel, e.firstChild());
+      }
+    } else if (tag == QLatin1String("stack") || tag == QLatin1String("group")) {
+      if (auto *panel = qobject_cast<FluentPanel *>(target)) {
+        if (tag == QLatin1String("stack"))
+          panel->newColumn();
+        else
+          panel->newRow();
+        iterateAndPopulate(panel, e.firstChild());
+      }
+    } else if (tag == QLatin1String("separator") && qobject_cast<FluentPanel *>(target)) {
+      qobject_cast<FluentPanel *>(target)->newRow();
     } else if (tag == QLatin1String("separator")) {
       populateSeparator(target);
     } else if (tag == QLatin1String("stretch")) {

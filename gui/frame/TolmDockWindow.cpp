@@ -1,57 +1,197 @@
 #include "TolmDockWindow.h"
 
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
+#include "PropertyClass.h"
 #include "TolmAction.h"
+#include "WidgetStrip.h"
+
+#include <QVBoxLayout>
 
 namespace {
 void (*progressHandler)(const QString &) = nullptr;
+
+// Values and their classes live until the program ends.
+struct Lookup
+{
+  QMap<QString, EnvironmentPropertyValue *> values;
+  QList<PropertyClass *> classes;
+  ~Lookup()
+  {
+    qDeleteAll(values);
+    qDeleteAll(classes);
+  }
+};
+
+Lookup &states()
+{
+  static Lookup lookup;
+  return lookup;
 }
+
+Lookup &hosts()
+{
+  static Lookup lookup;
+  return lookup;
+}
+
+} // namespace
 
 void TolmDockWindow::setProgressHandler(void (*handler)(const QString &text)) { progressHandler = handler; }
 
 TolmDockWindow::TolmDockWindow(const QString &caption, const QString &actionName, QWidget *parent,
-                               const QString &name)
-  : QDockWidget(QString(caption).remove(QLatin1Char('&')), parent), caption_(caption), actionName_(actionName)
+                               const QString &name, const QPixmap &icon)
+  : QDockWidget(QString(caption).remove(QLatin1Char('&')), parent), caption_(QString(caption).remove(QLatin1Char('&'))),
+    actionName_(actionName)
 {
   setObjectName(name);
   if (progressHandler)
-    progressHandler(QStringLiteral("Creating %1...").arg(QString(caption).remove(QLatin1Char('&'))));
+    progressHandler(QStringLiteral("Creating %1...").arg(caption_));
+  auto *content = new QWidget(this);
+  mainLayout_ = new QVBoxLayout(content);
+  mainLayout_->setContentsMargins(0, 0, 0, 0);
+  setWidget(content);
+
+  // The commands belong to the main window and live as long as it.
+  QObject *owner = parent ? static_cast<QObject *>(parent) : static_cast<QObject *>(this);
+  focus_ = new TolmAction(owner, QStringLiteral("Focus") + actionName);
+  show_ = new TolmAction(owner, QStringLiteral("Show") + actionName);
+  hide_ = new TolmAction(owner, QStringLiteral("Hide") + actionName);
+  toggle_ = new TolmAction(owner, QStringLiteral("Toggle") + actionName, true);
+  focus_->setShiftClickAction(toggle_);
+  show_->setShiftClickAction(toggle_);
   GUIBuilder::registerObject(this);
-  show_ = new TolmAction(this, QStringLiteral("Show") + actionName);
-  hide_ = new TolmAction(this, QStringLiteral("Hide") + actionName);
-  toggle_ = new TolmAction(this, QStringLiteral("Toggle") + actionName, true);
-  focus_ = new TolmAction(this, QStringLiteral("Focus") + actionName);
   // Without texts of its own in the description a command names the window.
-  const QString plain = QString(caption).remove(QLatin1Char('&'));
-  if (show_->text().isEmpty())
+  if (show_->labelText().isEmpty())
     show_->setText(caption);
-  if (hide_->text().isEmpty())
-    hide_->setText(QStringLiteral("Hide ") + plain);
-  if (toggle_->text().isEmpty())
+  if (hide_->labelText().isEmpty())
+    hide_->setText(QStringLiteral("Hide ") + caption_);
+  if (toggle_->labelText().isEmpty())
     toggle_->setText(caption);
-  if (focus_->text().isEmpty())
-    focus_->setText(QStringLiteral("Focus ") + plain);
-  connect(show_, &QAction::triggered, this, &TolmDockWindow::showWindow);
-  connect(hide_, &QAction::triggered, this, &TolmDockWindow::hideWindow);
-  connect(toggle_, &QAction::triggered, this, &TolmDockWindow::toggleWindow);
-  connect(focus_, &QAction::triggered, this, &TolmDockWindow::focusWindow);
-  connect(this, &QDockWidget::visibilityChanged, toggle_, [this](bool) { toggle_->setChecked(!isHidden()); });
+  if (focus_->labelText().isEmpty())
+    focus_->setText(QStringLiteral("Focus ") + caption_);
+  setIcon(icon);
+
+  connect(show_, &TolmAction::activated, this, &TolmDockWindow::showWindow);
+  connect(hide_, &TolmAction::activated, this, &TolmDockWindow::hideWindow);
+  connect(focus_, &TolmAction::activated, this, &TolmDockWindow::focusWindow);
+  connect(toggle_, &QAction::toggled, this, [this](bool on) {
+    if (on)
+      showWindow();
+    else
+      hideWindow();
+  });
+
+  const QString key = QStringLiteral("Environment/%1/Dock Toolbar").arg(caption_);
+  toolbarClass_ = new PropertyClass(key, PropertyClass::Boolean, QStringLiteral("(Internal)"),
+                                    caption_ + QStringLiteral(" Options"), QStringLiteral("Show Toolbar"),
+                                    QStringLiteral("Show or hide the %1 toolbar in the dock window").arg(caption_),
+                                    QStringLiteral("Yes"));
+  dockToolbarSetting_ = new EnvironmentPropertyValue(toolbarClass_, EnvironmentPropertyValue::VersionScope);
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    settingConnection_ = settings->connectSettingChanged([this](const QString &k) { settingChanged(k); });
+  settingChanged(key);
+}
+
+TolmDockWindow::~TolmDockWindow()
+{
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance(); settings && settingConnection_ >= 0)
+    settings->disconnectSettingChanged(settingConnection_);
+  delete dockToolbarSetting_;
+  delete toolbarClass_;
+}
+
+void TolmDockWindow::setIcon(const QPixmap &icon)
+{
+  setWindowIcon(QIcon(icon));
+  const QIcon set = icon.isNull() ? QIcon() : QIcon(icon);
+  for (TolmAction *action : {show_, hide_, focus_, toggle_})
+    action->setIconSet(set);
+}
+
+WidgetStrip *TolmDockWindow::toolStrip()
+{
+  if (toolStrip_)
+    return toolStrip_;
+  toolStrip_ = new WidgetStrip(widget(), QStringLiteral("DockToolbar"));
+  toolStrip_->setMargin(2);
+  mainLayout_->insertWidget(0, toolStrip_, 0, Qt::AlignTop);
+  settingChanged(dockToolbarSetting_->propertyClass()->name());
+  return toolStrip_;
+}
+
+void TolmDockWindow::showToolbar() { dockToolbarSetting_->setValue(true); }
+
+void TolmDockWindow::hideToolbar() { dockToolbarSetting_->setValue(false); }
+
+void TolmDockWindow::settingChanged(const QString &key)
+{
+  if (!dockToolbarSetting_ || !toolStrip_ || key != dockToolbarSetting_->propertyClass()->name())
+    return;
+  toolStrip_->setVisible(dockToolbarSetting_->toBool());
+}
+
+QString TolmDockWindow::defaultDockSite(const QString &) const { return QStringLiteral("DockRightMiddle"); }
+
+QString TolmDockWindow::dockSiteName(const QString &perspective) const
+{
+  QString site = defaultDockSite(perspective);
+  if (site.startsWith(QLatin1Char('*')) || site.startsWith(QLatin1Char('^')))
+    site.remove(0, 1);
+  return site;
+}
+
+int TolmDockWindow::defaultState(const QString &perspective) const
+{
+  const QString site = defaultDockSite(perspective);
+  if (site.startsWith(QLatin1Char('*')))
+    return 1;
+  if (site.startsWith(QLatin1Char('^')))
+    return 2;
+  return 0;
+}
+
+void TolmDockWindow::followVisibility(bool on)
+{
+  // The Toggle command follows the window without calling back.
+  const bool blocked = toggle_->blockSignals(true);
+  toggle_->setChecked(on);
+  toggle_->blockSignals(blocked);
+  toggle_->updateToolButtons();
+}
+
+void TolmDockWindow::showEvent(QShowEvent *event)
+{
+  QDockWidget::showEvent(event);
+  followVisibility(true);
+}
+
+void TolmDockWindow::hideEvent(QHideEvent *event)
+{
+  QDockWidget::hideEvent(event);
+  followVisibility(!isHidden());
 }
 
 void TolmDockWindow::showWindow()
 {
   show();
   raise();
+  followVisibility(true);
 }
 
-void TolmDockWindow::hideWindow() { hide(); }
+void TolmDockWindow::hideWindow()
+{
+  hide();
+  followVisibility(false);
+}
 
 void TolmDockWindow::toggleWindow()
 {
   if (isHidden())
     showWindow();
   else
-    hide();
+    hideWindow();
 }
 
 void TolmDockWindow::focusWindow()
@@ -59,4 +199,38 @@ void TolmDockWindow::focusWindow()
   showWindow();
   if (widget())
     widget()->setFocus();
+}
+
+EnvironmentPropertyValue *dockWindowState(const QString &perspective, const TolmDockWindow *window)
+{
+  const QString id = perspective + QLatin1Char('/') + window->caption();
+  auto it = states().values.find(id);
+  if (it != states().values.end())
+    return *it;
+  static const QStringList names = {QStringLiteral("Hide"), QStringLiteral("Show"), QStringLiteral("Active")};
+  const QString internal = QStringLiteral("(Internal)");
+  auto *cls = new PropertyClass(QStringLiteral("Environment/%1/Perspectives/%2/State").arg(window->caption(), perspective),
+                                PropertyClass::Enumeration, internal, internal, internal, internal,
+                                names.value(window->defaultState(perspective)));
+  cls->setEnumerates(names);
+  states().classes.append(cls);
+  auto *value = new EnvironmentPropertyValue(cls, EnvironmentPropertyValue::VersionScope);
+  states().values.insert(id, value);
+  return value;
+}
+
+EnvironmentPropertyValue *dockSiteHost(const QString &perspective, const TolmDockWindow *window)
+{
+  const QString id = perspective + QLatin1Char('/') + window->caption();
+  auto it = hosts().values.find(id);
+  if (it != hosts().values.end())
+    return *it;
+  const QString internal = QStringLiteral("(Internal)");
+  auto *cls = new PropertyClass(
+    QStringLiteral("Environment/%1/Perspectives/%2/Dock Site Host").arg(window->caption(), perspective),
+    PropertyClass::String, internal, internal, internal, internal, window->dockSiteName(perspective));
+  hosts().classes.append(cls);
+  auto *value = new EnvironmentPropertyValue(cls, EnvironmentPropertyValue::VersionScope);
+  hosts().values.insert(id, value);
+  return value;
 }

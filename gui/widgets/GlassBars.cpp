@@ -160,6 +160,24 @@ void ProgressLabel::setText(const QString &text) {
   update();
 }
 
+void ProgressLabel::pushState() {
+  savedStates_.append({progress_, totalSteps_, filledWidth_, remainingWidth_, text_});
+}
+
+bool ProgressLabel::popState() {
+  if (savedStates_.isEmpty())
+    return false;
+  const State s = savedStates_.takeLast();
+  progress_ = s.progress;
+  totalSteps_ = s.totalSteps;
+  text_ = s.text;
+  // Computed afresh for the restored progress.
+  filledWidth_ = remainingWidth_ = 0;
+  updateBarWidths();
+  update();
+  return true;
+}
+
 void ProgressLabel::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
   updateBarWidths();

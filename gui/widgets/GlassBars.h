@@ -58,6 +58,10 @@ public:
   QString text() const { return text_; }
   void setMaxBarWidth(int width);
   int maxBarWidth() const { return maxBarWidth_; }
+  // Saves the state before a nested operation; popState brings it back
+  // (false when nothing was saved).
+  void pushState();
+  bool popState();
 
 public slots:
   void setTotalSteps(int total);
@@ -79,5 +83,10 @@ private:
   int filledWidth_ = 0;
   int remainingWidth_ = 0;
   QString text_;
+  struct State {
+    int progress, totalSteps, filledWidth, remainingWidth;
+    QString text;
+  };
+  QList<State> savedStates_;
   int maxBarWidth_ = 150;
 };

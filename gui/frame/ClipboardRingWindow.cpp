@@ -1,0 +1,105 @@
+#include "ClipboardRingWindow.h"
+
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "TolmPopupMenu.h"
+#include "TolmToolButton.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+ClipboardRingWindow::ClipboardRingWindow(QWidget *parent)
+  : TolmDockWindow(QStringLiteral("Clipboard &Ring"), QStringLiteral("ClipboardRingWindow"), parent,
+                   QStringLiteral("$ide_clipboard_ring"))
+{
+  content_ = new QWidget(this);
+  content_->setObjectName(QStringLiteral("clipboard-ring-content"));
+  auto *layout = new QVBoxLayout(content_);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(2);
+  layout->addStretch(100);
+  mainLayout()->addWidget(content_, 100);
+}
+
+QString ClipboardRingWindow::defaultDockSite(const QString &) const { return QStringLiteral("DockRightMiddle"); }
+
+QList<ClipboardToolButton *> ClipboardRingWindow::clipButtons() const
+{
+  QList<ClipboardToolButton *> list;
+  for (QObject *child : content_->children())
+    if (auto *button = qobject_cast<ClipboardToolButton *>(child); button && button->objectName() == "clipboard-ring-button")
+      list << button;
+  return list;
+}
+
+void ClipboardRingWindow::addClip(const QString &text)
+{
+  auto *button = new ClipboardToolButton(content_, QStringLiteral("clipboard-ring-button"));
+  button->setClipText(text);
+  button->setCheckable(true);
+  button->setAutoExclusive(true);
+  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // Tall enough for the lines the button draws.
+  const int lines = qMax(1, int(button->shownLines().size()));
+  button->setFixedHeight(lines * button->fontMetrics().lineSpacing() + 8);
+  auto *menu = new TolmPopupMenu(button);
+  QAction *paste = menu->addAction(QStringLiteral("&Paste"));
+  QAction *remove = menu->addAction(QStringLiteral("&Delete"));
+  connect(paste, &QAction::triggered, this, &ClipboardRingWindow::fragmentPaste);
+  connect(remove, &QAction::triggered, this, &ClipboardRingWindow::fragmentDelete);
+  button->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(button, &QWidget::customContextMenuRequested, menu,
+          [menu, button](const QPoint &at) { menu->popup(button->mapToGlobal(at)); });
+  connect(button, &QToolButton::clicked, this, &ClipboardRingWindow::fragmentClicked);
+  static_cast<QVBoxLayout *>(content_->layout())->insertWidget(0, button);
+  button->show();
+}
+
+ClipboardToolButton *ClipboardRingWindow::ownerOf(QObject *sender) const
+{
+  for (QObject *o = sender; o; o = o->parent())
+    if (auto *button = qobject_cast<ClipboardToolButton *>(o))
+      return button;
+  return nullptr;
+}
+
+void ClipboardRingWindow::fragmentClicked()
+{
+  if (auto *button = qobject_cast<ClipboardToolButton *>(sender()))
+    emit pasteText(button->clipText());
+}
+
+void ClipboardRingWindow::fragmentPaste()
+{
+  if (ClipboardToolButton *button = ownerOf(sender()))
+    emit pasteText(button->clipText());
+}
+
+void ClipboardRingWindow::fragmentDelete()
+{
+  if (ClipboardToolButton *button = ownerOf(sender())) {
+    button->setObjectName(QString()); // no longer a clip of the ring
+    button->deleteLater();
+  }
+}
+
+void ClipboardRingWindow::clearRing()
+{
+  qDeleteAll(clipButtons());
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    if (EnvironmentPropertyValue *contents = settings->option(QStringLiteral("Environment/Clipboard Ring/Contents")))
+      contents->setValue(QString());
+}
+
+void ClipboardRingWindow::selectPrevious()
+{
+  const QList<ClipboardToolButton *> buttons = clipButtons();
+  const int n = buttons.size();
+  if (n == 0)
+    return;
+  int a = 0;
+  for (int i = 0; i < n; ++i)
+    if (buttons[i]->isChecked())
+      a = i;
+  buttons[(a + n - 1) % n]->setChecked(true);
+}

@@ -1,0 +1,126 @@
+#include "KeyboardMapDialog.h"
+
+#include "Actions.h"
+#include "GUIBuilder.h"
+#include "TolmAction.h"
+#include "TolmFrame.h"
+#include "TolmListView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTreeWidgetItem>
+
+namespace {
+
+// Text and attribute escaping for the report.  The middle dot is written
+// as a character reference: XML knows no "&middot;" entity.
+QString escapeXml(const QString &text)
+{
+  QString out;
+  out.reserve(text.size());
+  for (QChar c : text) {
+    switch (c.unicode()) {
+    case '&': out += QLatin1String("&amp;"); break;
+    case '>': out += QLatin1String("&gt;"); break;
+    case '<': out += QLatin1String("&lt;"); break;
+    case '"': out += QLatin1String("&quot;"); break;
+    case '\'': out += QLatin1String("&apos;"); break;
+    case 0xb7: out += QLatin1String("&#183;"); break;
+    default: out += c;
+    }
+  }
+  return out;
+}
+
+// The commands of the table in creation order, then actions that other
+// code made children of the table.
+QList<TolmAction *> commandsOf(Actions *actions)
+{
+  if (!actions)
+    return {};
+  QList<TolmAction *> list = actions->all();
+  for (QObject *child : actions->children())
+    if (auto *action = qobject_cast<TolmAction *>(child); action && !list.contains(action))
+      list.append(action);
+  return list;
+}
+
+} // namespace
+
+KeyboardMapDialog::KeyboardMapDialog(QWidget *parent, Actions *actions)
+  : TolmDialog(parent, QString(), true, QStringLiteral("Keyboard Map Dialog"), QSize(700, 450),
+               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    actions_(actions ? actions : Actions::instance())
+{
+  setMinimumSize(700, 450);
+  setCaption(QStringLiteral("Keyboard Map"));
+
+  auto *mainLayout = new QHBoxLayout(mainFrame());
+  mainLayout->setContentsMargins(8, 8, 8, 8);
+  mainLayout->setSpacing(6);
+  list_ = new TolmListView(mainFrame(), QStringLiteral("keyboard-map-listview:flat"));
+  list_->setFrameStyle(QFrame::Box | QFrame::Plain);
+  list_->setLineWidth(1);
+  list_->setHeaderLabels({QStringLiteral("Command"), QStringLiteral("Menu"), QStringLiteral("Keys"),
+                          QStringLiteral("Description")});
+  list_->header()->setStretchLastSection(true);
+  list_->header()->setSortIndicatorShown(true);
+  list_->setAllColumnsShowFocus(true);
+  list_->setRootIsDecorated(false);
+  mainLayout->addWidget(list_);
+
+  auto *buttons = new QHBoxLayout(buttonFrame());
+  buttons->setContentsMargins(8, 8, 8, 8);
+  buttons->setSpacing(5);
+  buttons->addStretch();
+  auto *reportButton = new QPushButton(QStringLiteral("Report"), buttonFrame());
+  auto *closeButton = new QPushButton(QStringLiteral("Close"), buttonFrame());
+  closeButton->setObjectName(QStringLiteral("close"));
+  reportButton->setObjectName(QStringLiteral("report"));
+  closeButton->setDefault(true);
+  auto *closeKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Return")), this);
+  connect(closeKey, &QShortcut::activated, this, &QDialog::accept);
+  buttons->addWidget(reportButton);
+  buttons->addWidget(closeButton);
+  connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(reportButton, &QPushButton::clicked, this, &KeyboardMapDialog::generateReport);
+
+  list_->setSortingEnabled(false);
+  for (TolmAction *action : commandsOf(actions_)) {
+    const QString name = action->objectName();
+    if (name == QLatin1String("unnamed") || name.startsWith(QLatin1Char('(')))
+      continue;
+    const QString command = QStringLiteral("  ") + name;
+    const QString menu = GUIBuilder::menuPath(action);
+    if (!action->alternateAccel().isEmpty())
+      new QTreeWidgetItem(list_, {command, menu, action->alternateAccel().toString(QKeySequence::NativeText),
+                                  action->statusTip()});
+    new QTreeWidgetItem(list_, {command, menu, action->accel().toString(QKeySequence::NativeText),
+                                action->statusTip()});
+  }
+  list_->setSortingEnabled(true);
+  list_->sortItems(0, Qt::AscendingOrder);
+  for (int c = 0; c < 3; ++c)
+    list_->resizeColumnToContents(c);
+}
+
+QString KeyboardMapDialog::report() const
+{
+  QString text;
+  for (TolmAction *action : commandsOf(actions_)) {
+    if (action->objectName() == QLatin1String("unnamed") && action->statusTip().isEmpty())
+      continue;
+    text += QStringLiteral("<item name=\"%1\">\n").arg(escapeXml(action->objectName()));
+    text += QStringLiteral("  <menu>") + escapeXml(action->menuTextTemplate()) + QStringLiteral("</menu>\n");
+    text += QStringLiteral("  <text>") + escapeXml(action->labelText()) + QStringLiteral("</text>\n");
+    text += QStringLiteral("  <tip>") + escapeXml(action->statusTip()) + QStringLiteral("</tip>\n");
+    text += QStringLiteral("</item>\n");
+  }
+  return text;
+}
+
+void KeyboardMapDialog::generateReport() { QApplication::clipboard()->setText(report()); }

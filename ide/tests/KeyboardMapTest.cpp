@@ -1,0 +1,135 @@
+// The keyboard map dialog's rows and its action report.
+#include "Actions.h"
+#include "GUIBuilder.h"
+#include "IdeTestSupport.h"
+#include "KeyboardMapDialog.h"
+#include "TolmAction.h"
+#include "TolmListView.h"
+
+#include <QClipboard>
+#include <QMenuBar>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidgetItem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *kDescription = R"(<?xml version="1.0"?>
+<tolm>
+  <definemenubar name="MainMenuBar">
+    <menu caption="&amp;File"><item name="FileSave"/><item name="FileOpenFile"/></menu>
+  </definemenubar>
+  <messagescheme>
+    <item name="FileSave"><text>Save</text><menu>&amp;Save%1</menu><status>Saves the file &lt;now&gt;</status></item>
+    <item name="FileOpenFile"><text>Open</text><menu>&amp;Open...</menu><status>Opens a file</status></item>
+  </messagescheme>
+  <keyscheme>
+    <item name="FileSave"><key>Ctrl+S</key><alt>Ctrl+Shift+S</alt></item>
+  </keyscheme>
+</tolm>
+)";
+
+// Whether xmllint accepts the text as a document.
+bool xmllintParses(const QString &text, QString *errors)
+{
+  QTemporaryDir dir;
+  QFile file(dir.filePath("report.xml"));
+  file.open(QIODevice::WriteOnly);
+  file.write(text.toUtf8());
+  file.close();
+  QProcess lint;
+  lint.setProcessChannelMode(QProcess::MergedChannels);
+  lint.start("xmllint", {"--noout", file.fileName()});
+  lint.waitForFinished(30000);
+  *errors = QString::fromLocal8Bit(lint.readAll());
+  return lint.exitStatus() == QProcess::NormalExit && lint.exitCode() == 0;
+}
+
+QList<QStringList> rowsOf(TolmListView *list, const QString &command)
+{
+  QList<QStringList> rows;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem *item = list->topLevelItem(i);
+    if (item->text(0) == command)
+      rows << QStringList{item->text(1), item->text(2), item->text(3)};
+  }
+  return rows;
+}
+
+} // namespace
+
+TEST(KeyboardMap, RowsPerShortcutAndTheReportParses)
+{
+  testApplication();
+  GUIBuilder builder;
+  ASSERT_TRUE(builder.loadText(QString::fromUtf8(kDescription)));
+  QMainWindow window;
+  Actions actions(&window, false);
+  ASSERT_TRUE(builder.populate(window.menuBar(), "MainMenuBar"));
+  // One that other code adds to the table: in the report by its status
+  // tip, never in the dialog.
+  auto *unnamed = new TolmAction(QStringLiteral("u"), QString(), QKeySequence(), &actions, QStringLiteral("unnamed"));
+  unnamed->setStatusTip(QStringLiteral("A tip \u00b7 with a dot"));
+  new TolmAction(QStringLiteral("Q & A"), QStringLiteral("Q && A"), QKeySequence(), &actions,
+                 QStringLiteral("Odd&Name"));
+
+  KeyboardMapDialog dialog(&window, &actions);
+  TolmListView *list = dialog.listView();
+  EXPECT_EQ(list->objectName(), "keyboard-map-listview:flat");
+  EXPECT_EQ(list->headerItem()->text(0), "Command");
+  EXPECT_EQ(list->headerItem()->text(3), "Description");
+  const QString saveKeys = QKeySequence("Ctrl+S").toString(QKeySequence::NativeText);
+  const QString altKeys = QKeySequence("Ctrl+Shift+S").toString(QKeySequence::NativeText);
+  QList<QStringList> save = rowsOf(list, "  FileSave");
+  ASSERT_EQ(save.size(), 2);
+  std::sort(save.begin(), save.end(), [](const QStringList &a, const QStringList &b) { return a[1] < b[1]; });
+  QList<QStringList> expected = {{"File > Save", saveKeys, "Saves the file <now>"},
+                                 {"File > Save", altKeys, "Saves the file <now>"}};
+  std::sort(expected.begin(), expected.end(), [](const QStringList &a, const QStringList &b) { return a[1] < b[1]; });
+  EXPECT_EQ(save, expected);
+  EXPECT_EQ(rowsOf(list, "  FileOpenFile"), (QList<QStringList>{{"File > Open", "", "Opens a file"}}));
+  // Not in the menu bar: an empty Menu column.
+  EXPECT_EQ(rowsOf(list, "  EditUndo"), (QList<QStringList>{{"", "", ""}}));
+  EXPECT_TRUE(rowsOf(list, "  unnamed").isEmpty());
+  EXPECT_EQ(list->topLevelItemCount(), actions.all().size() + 2);
+
+  // The report: the menu template as stored, escaped texts.
+  QApplication::clipboard()->clear();
+  dialog.generateReport();
+  const QString report = QApplication::clipboard()->text();
+  EXPECT_TRUE(report.startsWith("<item name=\"OpenPackagesDirectory\">\n")) << report.left(200);
+  EXPECT_TRUE(report.contains("<item name=\"FileSave\">\n  <menu>&amp;Save%1</menu>\n  <text>Save</text>\n"
+                              "  <tip>Saves the file &lt;now&gt;</tip>\n</item>\n"));
+  EXPECT_TRUE(report.contains("<item name=\"unnamed\">"));
+  EXPECT_TRUE(report.contains("<tip>A tip &#183; with a dot</tip>"));
+  EXPECT_TRUE(report.contains("<item name=\"Odd&amp;Name\">\n  <menu>Q &amp;&amp; A</menu>\n  <text>Q &amp; A</text>"));
+  QString errors;
+  EXPECT_TRUE(xmllintParses("<report>\n" + report + "</report>\n", &errors)) << errors;
+
+  // Ctrl+Return closes the dialog.
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  dialog.grab().save(screensDirectory() + "/keyboard-map.png");
+  QTest::keyClick(&dialog, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(KeyboardMap, ReportOfTheShippedDescriptionParses)
+{
+  testApplication();
+  GUIBuilder builder;
+  ASSERT_TRUE(builder.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+  QMainWindow window;
+  Actions actions(&window, false);
+  KeyboardMapDialog dialog(&window, &actions);
+  const QString report = dialog.report();
+  EXPECT_EQ(report.count("<item name="), actions.all().size());
+  QString errors;
+  EXPECT_TRUE(xmllintParses("<report>\n" + report + "</report>\n", &errors)) << errors.left(2000);
+}
