@@ -1,6 +1,7 @@
 #include "SarnelStartup.h"
 
 #include "ARMSarnelEnvironmentSettings.h"
+#include "ClangInterface.h"
 #include "CrashHandler.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
@@ -174,6 +175,16 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
   // 12: global macros.
   if (EnvironmentPropertyValue *list = settings->globalMacros())
     macros.setGlobalMacros(SystemMacros::macrosFromList(list->stringListValue()));
+  // 13: the symbol index's libclang, run in the index program unless
+  // "-noindex".  Without $(LIBCLANG) or the installation's own copy the
+  // system's libclang is taken.
+  if (!options.noClang && isClangSupported()) {
+    QString libclang = macros.expandMacros(macros.globalMacros(),
+                                           QStringLiteral("$(LIBCLANG:$(TolmDir)/llvm/bin/libclang$(HostDLLExt))"));
+    if (!QFileInfo::exists(libclang))
+      libclang = defaultLibclangPath();
+    setClangConfiguration(!options.noIndex, libclang);
+  }
   // 14: project templates.
   QString templatesFile = options.templatesFile;
   if (templatesFile.isEmpty()) {
