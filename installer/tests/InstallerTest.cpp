@@ -1,0 +1,378 @@
+#include "InstallConfigurationItem.h"
+#include "InstallContext.h"
+#include "InstallFileItems.h"
+#include "InstallMedia.h"
+
+#include "PackageArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct RunResult
+{
+  int status = -1;
+  QString output;
+};
+
+RunResult run(const QString &program, const QStringList &arguments, const QString &directory = QString())
+{
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  if (!directory.isEmpty())
+    process.setWorkingDirectory(directory);
+  process.start(program, arguments);
+  RunResult result;
+  if (!process.waitForFinished(60000))
+    return result;
+  result.output = QString::fromLocal8Bit(process.readAll());
+  result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  return result;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// One question asked and the answer the table gave.
+struct Answer
+{
+  QString caption;
+  int answer;
+};
+
+// Answers the installer's questions from a table, in order, and records
+// every question; a question the table does not expect fails the test.
+class AnswerTable
+{
+public:
+  explicit AnswerTable(std::vector<Answer> answers) : answers_(std::move(answers))
+  {
+    setInstallQuestionHandler([this](const QString &caption, const QString &text, int, int) {
+      asked.append(caption + QStringLiteral(" | ") + text);
+      if (next_ >= answers_.size()) {
+        ADD_FAILURE() << "unexpected question: " << caption.toStdString() << " / " << text.toStdString();
+        return int(CheckCancel);
+      }
+      const Answer &answer = answers_[next_++];
+      EXPECT_EQ(caption.toStdString(), answer.caption.toStdString());
+      return answer.answer;
+    });
+  }
+  ~AnswerTable() { setInstallQuestionHandler(nullptr); }
+  bool allUsed() const { return next_ == answers_.size(); }
+  QStringList asked;
+
+private:
+  std::vector<Answer> answers_;
+  size_t next_ = 0;
+};
+
+// The product's tree in small: a required folder and an optional one.
+struct Tree
+{
+  Tree()
+  {
+    bin = new InstallArchiveConfigurationItem(QStringLiteral("bin"), QStringLiteral("$(DestDir)/bin"), &root,
+                                              QStringLiteral("$(Product) programs"), QString(), 0, true, -1, 0, 3);
+    doc = new InstallArchiveConfigurationItem(QStringLiteral("doc"), QStringLiteral("$(DestDir)/share/doc"), &root,
+                                              QStringLiteral("Documentation"), QString(), 3, true, -1, 0, 3);
+    extra = new InstallFileRemovalConfigurationItem(&root, QStringLiteral("Settings"), QString(), 0, false);
+    extra->addRemovalPath(QStringLiteral("$(DestDir)/etc/made-later.conf"));
+  }
+  InstallConfigurationList root;
+  InstallArchiveConfigurationItem *bin;
+  InstallArchiveConfigurationItem *doc;
+  InstallFileRemovalConfigurationItem *extra;
+};
+
+class InstallerTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(temp.isValid());
+    top = temp.path();
+    clearInstallMacros();
+    defineInstallMacros(top + QStringLiteral("/installer"));
+    setInstallMacro(QStringLiteral("OSAppDir"), top + QStringLiteral("/usr/share"));
+    destination = top + QStringLiteral("/usr/share/morvalen_for_arm_3.7");
+    resetOverwriteAnswers();
+  }
+  void TearDown() override
+  {
+    setInstallQuestionHandler(nullptr);
+    clearInstallMacros();
+  }
+
+  // Packs payload/ with boxtool and places the archive behind a stub, as a
+  // self-extracting installer carries it; returns the offset.
+  uint32_t makeDataFile(const QString &path)
+  {
+    const QString payload = top + QStringLiteral("/payload");
+    writeFile(payload + QStringLiteral("/bin/zephload"), QByteArray("#!/bin/sh\necho zephload\n"));
+    writeFile(payload + QStringLiteral("/bin/lib/engine.so"), QByteArray(70000, 'e'));
+    writeFile(payload + QStringLiteral("/bin/lib/deep/table.dat"), QByteArray("\x00\x01\x02\xff", 4));
+    writeFile(payload + QStringLiteral("/doc/readme.txt"), QByteArray("Read me\n"));
+    QFile::setPermissions(payload + QStringLiteral("/bin/zephload"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                              QFile::ExeGroup);
+    const QString box = top + QStringLiteral("/data.box");
+    const RunResult packed = run(QStringLiteral(BOXTOOL), {QStringLiteral("-c"), QStringLiteral("-format"), QStringLiteral("2"), box,
+                                                     QStringLiteral("bin"),
+                                                     QStringLiteral("doc")},
+                           payload);
+    EXPECT_EQ(packed.status, 0) << packed.output.toStdString();
+    QByteArray stub(4099, '\x7f');
+    stub.replace(0, 4, "\x7f" "ELF");
+    writeFile(path, stub + readFile(box));
+    return uint32_t(stub.size());
+  }
+
+  QString diffTrees(const QString &a, const QString &b)
+  {
+    const RunResult diff = run(QStringLiteral("diff"), {QStringLiteral("-r"), a, b});
+    return diff.status == 0 ? QString() : QStringLiteral("diff status %1: %2").arg(diff.status).arg(diff.output);
+  }
+
+  QTemporaryDir temp;
+  QString top;
+  QString destination;
+};
+
+TEST_F(InstallerTest, DataFileBehindStubInstallsRecordsAndRemovesCleanly)
+{
+  const QString dataFile = top + QStringLiteral("/installer.bin");
+  const uint32_t offset = makeDataFile(dataFile);
+  const QString record = top + QStringLiteral("/record/IConf.xml");
+  QDir().mkpath(QFileInfo(record).absolutePath());
+  {
+    InstallApplication application;
+    application.setInstallMedia(std::make_unique<PackageArchiveInstallMedia>(dataFile, offset));
+    application.setMode(InstallApplication::Custom);
+    Tree tree;
+    tree.doc->setInstall(true);
+    // A file from an earlier install, older than the one in the data file:
+    // the table says to overwrite it.
+    writeFile(destination + QStringLiteral("/bin/zephload"), QByteArray("old"));
+    {
+      QFile old(destination + QStringLiteral("/bin/zephload"));
+      ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(old.setFileTime(QDateTime::fromSecsSinceEpoch(1000000), QFileDevice::FileModificationTime));
+    }
+    AnswerTable answers({{QStringLiteral("Older version of zephload already exists"), CheckYes}});
+    ASSERT_TRUE(tree.root.install());
+    EXPECT_TRUE(answers.allUsed());
+    ASSERT_EQ(answers.asked.size(), 1);
+    EXPECT_TRUE(answers.asked[0].contains(QStringLiteral("Do you want to overwrite \"") + destination +
+                                          QStringLiteral("/bin/zephload\" with newer file?")))
+        << answers.asked[0].toStdString();
+    EXPECT_EQ(tree.bin->installedState(), InstallConfigurationItem::fullyInstalled);
+    EXPECT_EQ(tree.bin->itemName(), QStringLiteral("Morvalen for ARM programs"));
+    ASSERT_TRUE(tree.root.saveConfiguration(record));
+  }
+  EXPECT_EQ(diffTrees(top + QStringLiteral("/payload/bin"), destination + QStringLiteral("/bin")), QString());
+  EXPECT_EQ(diffTrees(top + QStringLiteral("/payload/doc"), destination + QStringLiteral("/share/doc")), QString());
+  EXPECT_TRUE(QFileInfo(destination + QStringLiteral("/bin/zephload")).isExecutable());
+
+  const RunResult lint = run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), record});
+  EXPECT_EQ(lint.status, 0) << lint.output.toStdString();
+
+  // The product leaves a file behind that the removal item knows about.
+  writeFile(destination + QStringLiteral("/etc/made-later.conf"), QByteArray("x=1\n"));
+  {
+    InstallApplication application;
+    Tree tree;
+    ASSERT_TRUE(tree.root.loadConfiguration(record));
+    QStringList expected = {QStringLiteral("lib/deep/table.dat"), QStringLiteral("lib/engine.so"),
+                            QStringLiteral("zephload")};
+    QStringList recorded = tree.bin->files();
+    recorded.sort();
+    EXPECT_EQ(recorded, expected);
+    EXPECT_EQ(tree.doc->files(), QStringList{QStringLiteral("readme.txt")});
+    EXPECT_TRUE(tree.doc->isSelected());
+    EXPECT_EQ(tree.extra->installedState(), InstallConfigurationItem::fullyInstalled);
+    ASSERT_TRUE(tree.root.checkInstalled());
+    EXPECT_EQ(tree.bin->installedState(), InstallConfigurationItem::fullyInstalled);
+
+    application.setMode(InstallApplication::Remove);
+    // An optional component stays unless deselected.
+    tree.doc->setInstall(false);
+    AnswerTable none({});
+    ASSERT_TRUE(tree.root.uninstall());
+  }
+  EXPECT_FALSE(QFileInfo::exists(destination)) << "removal left files behind";
+  // Emptied folders go up to the first that still holds something.
+  EXPECT_FALSE(QFileInfo::exists(top + QStringLiteral("/usr")));
+  EXPECT_TRUE(QFileInfo::exists(top + QStringLiteral("/record/IConf.xml")));
+  EXPECT_TRUE(QFileInfo::exists(dataFile));
+}
+
+TEST_F(InstallerTest, RecordOfAnotherTreeFailsToLoadFromTheMismatch)
+{
+  const QString record = top + QStringLiteral("/IConf.xml");
+  {
+    InstallConfigurationList root;
+    new InstallConfigurationItem(&root, QStringLiteral("a"), QString(), 0, true, -1);
+    auto *b = new InstallArchiveConfigurationItem(QStringLiteral("b"), QStringLiteral("/x"), &root,
+                                                  QStringLiteral("b"), QString(), 0, true, -1, 0, 3);
+    b->setFiles({QStringLiteral("one")});
+    ASSERT_TRUE(root.saveConfiguration(record));
+  }
+  Tree tree;
+  EXPECT_FALSE(tree.root.loadConfiguration(record));
+  EXPECT_TRUE(tree.bin->files().isEmpty());
+  writeFile(top + QStringLiteral("/broken.xml"), QByteArray("<configuration><InstallConfigurationList"));
+  EXPECT_FALSE(tree.root.loadConfiguration(top + QStringLiteral("/broken.xml")));
+  EXPECT_FALSE(tree.root.loadConfiguration(top + QStringLiteral("/missing.xml")));
+}
+
+TEST_F(InstallerTest, MemberNamesLeavingTheDestinationAreRefused)
+{
+  // An archive forged with names that climb out of their folder.
+  PackageArchive archive;
+  const QDateTime time = QDateTime::fromSecsSinceEpoch(1700000000);
+  archive.addData(QByteArray("fine"), time, 0100644, QStringLiteral("bin/fine.txt"));
+  archive.addData(QByteArray("evil"), time, 0100644, QStringLiteral("bin/../../escaped.txt"));
+  const QString box = top + QStringLiteral("/forged.box");
+  archive.save(box);
+
+  InstallApplication application;
+  application.setInstallMedia(std::make_unique<PackageArchiveInstallMedia>(box, 0));
+  Tree tree;
+  AnswerTable answers({{QStringLiteral("Morvalen for ARM programs Installation Failed"), CheckNo}});
+  EXPECT_TRUE(tree.root.install());
+  EXPECT_TRUE(answers.allUsed());
+  ASSERT_FALSE(answers.asked.isEmpty());
+  EXPECT_TRUE(answers.asked[0].contains(QStringLiteral("leaves the destination folder")))
+      << answers.asked[0].toStdString();
+  EXPECT_NE(tree.bin->installedState(), InstallConfigurationItem::fullyInstalled);
+  EXPECT_TRUE(tree.bin->files().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(top + QStringLiteral("/usr/escaped.txt")));
+  EXPECT_FALSE(QFileInfo::exists(top + QStringLiteral("/usr/share/escaped.txt")));
+
+  // The media refuses such names also when asked directly.
+  EXPECT_THROW(application.installMedia()->extractFiles({QStringLiteral("../../escaped.txt")},
+                                                        QStringLiteral("bin"), destination + QStringLiteral("/bin")),
+               InstallException);
+  EXPECT_FALSE(QFileInfo::exists(top + QStringLiteral("/usr/share/escaped.txt")));
+}
+
+TEST_F(InstallerTest, ForgedRecordNeverDeletesOutsideTheDestination)
+{
+  const QString victim = top + QStringLiteral("/victim.txt");
+  writeFile(victim, QByteArray("keep"));
+  writeFile(destination + QStringLiteral("/bin/own.txt"), QByteArray("own"));
+  InstallApplication application;
+  application.setMode(InstallApplication::Remove);
+  Tree tree;
+  tree.bin->setFiles({QStringLiteral("own.txt"), QStringLiteral("../../../../victim.txt"), victim});
+  tree.bin->setInstalled(InstallConfigurationItem::fullyInstalled);
+  AnswerTable none({});
+  ASSERT_TRUE(tree.root.uninstall());
+  EXPECT_EQ(readFile(victim), QByteArray("keep"));
+  EXPECT_FALSE(QFileInfo::exists(destination + QStringLiteral("/bin/own.txt")));
+}
+
+TEST_F(InstallerTest, MacroExpansion)
+{
+  struct Case
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"$(Product) $(Version)", "Morvalen for ARM 3.7"},
+      {"$(NoSuchMacro)/x", "$(NoSuchMacro)/x"},
+      {"$(ProgramFolderDir)", "Tarvik Associates Limited/Morvalen for ARM 3.7"},
+      {"$(OSRootDir)", "/"},
+      {"$(product)", "$(product)"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(expandInstallMacros(QString::fromLatin1(c.text)), QString::fromLatin1(c.expected)) << c.text;
+  EXPECT_EQ(installMacroText(QStringLiteral("DestDir")), destination);
+  setInstallMacro(QStringLiteral("Dotted"), QStringLiteral("/a/./b//c/../d"));
+  EXPECT_EQ(installMacroText(QStringLiteral("Dotted")), QStringLiteral("/a/b/d"));
+  setInstallMacroInt(QStringLiteral("Count"), 42);
+  EXPECT_EQ(installMacroInt(QStringLiteral("Count")), 42);
+}
+
+TEST_F(InstallerTest, SelfReferringMacrosStop)
+{
+  setInstallMacroText(QStringLiteral("Grow"), QStringLiteral("x$(Grow)"));
+  setInstallMacroText(QStringLiteral("Ping"), QStringLiteral("$(Pong)"));
+  setInstallMacroText(QStringLiteral("Pong"), QStringLiteral("$(Ping)"));
+  setInstallMacroText(QStringLiteral("Double"), QStringLiteral("$(Double)$(Double)"));
+  for (const char *text : {"$(Grow)", "$(Ping)", "$(Double)"}) {
+    const QString result = expandInstallMacros(QString::fromLatin1(text));
+    EXPECT_LE(result.size(), 2 * maxInstallMacroLength) << text;
+    EXPECT_FALSE(result.isEmpty()) << text;
+  }
+  // Ordinary macros are untouched by the bound.
+  EXPECT_EQ(expandInstallMacros(QStringLiteral("$(InstallerDir)")), destination + QStringLiteral("/bin"));
+}
+
+TEST_F(InstallerTest, ModesDecideWhatIsInstalled)
+{
+  InstallApplication application;
+  InstallConfigurationList root;
+  auto *typical = new InstallConfigurationItem(&root, QStringLiteral("t"), QString(), 1, true, -1);
+  auto *full = new InstallConfigurationItem(&root, QStringLiteral("f"), QString(), 2, true, -1);
+  auto *child = new InstallConfigurationItem(full, QStringLiteral("c"), QString(), 0, true, -1);
+  auto *childFull = new InstallConfigurationItem(full, QStringLiteral("cf"), QString(), 2, true, -1);
+  auto *other = new InstallConfigurationItem(&root, QStringLiteral("o"), QString(), 0, true, 0x20000);
+  EXPECT_TRUE(typical->willInstall());
+  EXPECT_FALSE(full->willInstall());
+  EXPECT_FALSE(other->willInstall());
+  application.setMode(InstallApplication::Full);
+  EXPECT_TRUE(full->willInstall());
+  EXPECT_TRUE(childFull->willInstall());
+  application.setMode(InstallApplication::Custom);
+  EXPECT_FALSE(full->willInstall());
+  EXPECT_FALSE(child->willInstall()) << "parent not installed";
+  child->setInstall(false);
+  full->setInstall(true);
+  EXPECT_TRUE(child->isSelected());
+  EXPECT_FALSE(childFull->isSelected());
+  application.setMode(InstallApplication::Remove);
+  EXPECT_FALSE(typical->willInstall());
+  EXPECT_TRUE(typical->willUninstall());
+  int changes = 0;
+  QObject::connect(&application, &InstallApplication::modeChanged, [&] { ++changes; });
+  application.setMode(InstallApplication::Remove);
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(InstallerTest, MissingMediaAndCorruptDataFileFail)
+{
+  InstallApplication application;
+  EXPECT_THROW(application.installMedia(), InstallException);
+  const QString bad = top + QStringLiteral("/bad.bin");
+  writeFile(bad, QByteArray(100, 'z'));
+  EXPECT_THROW(PackageArchiveInstallMedia(bad, 10), InstallException);
+  const QString dataFile = top + QStringLiteral("/installer.bin");
+  const uint32_t offset = makeDataFile(dataFile);
+  QFile::resize(dataFile, offset + 40);
+  EXPECT_THROW(PackageArchiveInstallMedia(dataFile, offset), InstallException);
+}
+
+} // namespace
