@@ -1,5 +1,6 @@
 #include "InstallConfigurationItem.h"
 #include "InstallContext.h"
+#include "InstallDesktopItems.h"
 #include "InstallFileItems.h"
 #include "InstallMedia.h"
 
@@ -373,6 +374,93 @@ TEST_F(InstallerTest, MissingMediaAndCorruptDataFileFail)
   const uint32_t offset = makeDataFile(dataFile);
   QFile::resize(dataFile, offset + 40);
   EXPECT_THROW(PackageArchiveInstallMedia(dataFile, offset), InstallException);
+}
+
+TEST_F(InstallerTest, DesktopEntryAndMimePackagePassTheirValidators)
+{
+  const QString share = top + QStringLiteral("/share");
+  for (const char *folder : {"/applications", "/mime/packages", "/icons/hicolor/256x256/mimetypes"})
+    ASSERT_TRUE(QDir().mkpath(share + QString::fromLatin1(folder)));
+  setFreeDesktopDataDirectory(share);
+  const QString icon = top + QStringLiteral("/payload/bin/kqp.icon.png");
+  writeFile(icon, QByteArray("\x89PNG"));
+  {
+    InstallApplication application;
+    InstallConfigurationList root;
+    auto *entry = new InstallFreeDesktopShortcutConfigurationItem(
+        QStringLiteral("$(Company)"), QStringLiteral("Sarnel for ARM $(Version)"),
+        QStringLiteral("$(DestDir)/bin dir/sarnel"), QStringLiteral("$(DestDir)/sarnel.png"), false, true,
+        QStringLiteral("Development;IDE;"), QStringLiteral("application/x-tarvik-associates-limited-kqp;"), &root,
+        QStringLiteral("Desktop entry"), QString(), 0, false);
+    auto *hidden = new InstallFreeDesktopShortcutConfigurationItem(
+        QStringLiteral("Tarvik"), QStringLiteral("Helper"), QStringLiteral("/bin/true"), QString(), true, false,
+        QString(), QString(), &root, QStringLiteral("Hidden entry"), QString(), 0, false);
+    auto *mime = new InstallFreeDesktopMimeTypeConfigurationItem(
+        QStringLiteral("application/x-tarvik-associates-limited-kqp"), QStringLiteral("Project & settings <kqp>"),
+        QStringLiteral("text/xml"), QStringLiteral(".kqp"), icon, &root, QStringLiteral("File type"), QString(), 0,
+        false);
+    new InstallFreeDesktopMimeTypeConfigurationItem(QStringLiteral("application/x-tarvik-kqr"), QString(),
+                                                    QString(), QStringLiteral(".kqr"), icon, &root,
+                                                    QStringLiteral("Second type"), QString(), 0, false);
+    EXPECT_EQ(entry->entryFile(),
+              share + QStringLiteral("/applications/tarvikassociateslimited-sarnel-for-arm-3.7.desktop"));
+    AnswerTable none({});
+    ASSERT_TRUE(root.install());
+
+    const QByteArray text = readFile(entry->entryFile());
+    EXPECT_TRUE(text.contains("\nExec=" + (destination + QStringLiteral("/bin\\ dir/sarnel")).toUtf8() + "\n"))
+        << text.toStdString();
+    EXPECT_TRUE(readFile(hidden->entryFile()).contains("\nNoDisplay=true\n"));
+    EXPECT_FALSE(readFile(hidden->entryFile()).contains("Categories="));
+    for (const QString &file : {entry->entryFile(), hidden->entryFile()}) {
+      const RunResult valid = run(QStringLiteral("desktop-file-validate"), {file});
+      EXPECT_EQ(valid.status, 0) << file.toStdString() << ": " << valid.output.toStdString();
+    }
+    const RunResult lint = run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), mime->packageFile()});
+    EXPECT_EQ(lint.status, 0) << lint.output.toStdString();
+    const RunResult database = run(QStringLiteral("update-mime-database"), {share + QStringLiteral("/mime")});
+    EXPECT_EQ(database.status, 0) << database.output.toStdString();
+    // The database now knows the type by its pattern and its comment.
+    const QByteArray globs = readFile(share + QStringLiteral("/mime/globs2"));
+    EXPECT_TRUE(globs.contains(":application/x-tarvik-associates-limited-kqp:*.kqp")) << globs.toStdString();
+    const QByteArray typeFile = readFile(share + QStringLiteral("/mime/application/x-tarvik-associates-limited-kqp.xml"));
+    EXPECT_TRUE(typeFile.contains("Project &amp; settings &lt;kqp&gt;")) << typeFile.toStdString();
+    EXPECT_EQ(readFile(share + QStringLiteral("/icons/hicolor/256x256/mimetypes/"
+                                              "application-x-tarvik-associates-limited-kqp.icon.png")),
+              readFile(icon));
+
+    const QString icons = QStringLiteral("gtk-update-icon-cache -q ") + share + QStringLiteral("/icons/hicolor");
+    EXPECT_EQ(application.queuedCommands(),
+              (QStringList{QStringLiteral("update-desktop-database"), icons,
+                           QStringLiteral("update-mime-database ") + share + QStringLiteral("/mime")}));
+
+    application.setMode(InstallApplication::Remove);
+    ASSERT_TRUE(root.uninstall());
+    EXPECT_FALSE(QFileInfo::exists(entry->entryFile()));
+    EXPECT_FALSE(QFileInfo::exists(hidden->entryFile()));
+    // File types stay registered for the documents that use them.
+    EXPECT_TRUE(QFileInfo::exists(mime->packageFile()));
+  }
+  setFreeDesktopDataDirectory(QStringLiteral("/usr/share"));
+}
+
+TEST_F(InstallerTest, DesktopItemsDoNothingWithoutTheSystemFolders)
+{
+  setFreeDesktopDataDirectory(top + QStringLiteral("/none"));
+  InstallApplication application;
+  InstallConfigurationList root;
+  auto *entry = new InstallFreeDesktopShortcutConfigurationItem(
+      QStringLiteral("V"), QStringLiteral("E"), QStringLiteral("/bin/true"), QString(), false, false, QString(),
+      QString(), &root, QStringLiteral("Desktop entry"), QString(), 0, false);
+  auto *mime = new InstallFreeDesktopMimeTypeConfigurationItem(QStringLiteral("a/b"), QString(), QString(),
+                                                               QStringLiteral(".b"), QString(), &root,
+                                                               QStringLiteral("File type"), QString(), 0, false);
+  AnswerTable none({});
+  ASSERT_TRUE(root.install());
+  EXPECT_FALSE(QFileInfo::exists(entry->entryFile()));
+  EXPECT_FALSE(QFileInfo::exists(mime->packageFile()));
+  EXPECT_TRUE(application.queuedCommands().isEmpty());
+  setFreeDesktopDataDirectory(QStringLiteral("/usr/share"));
 }
 
 } // namespace
