@@ -4,7 +4,46 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaProperty>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool rootOwnedAndClosed(const struct stat &status)
+{
+  return status.st_uid == 0 && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+} // namespace
+
+bool isTrustedInstallRecord(const QString &path)
+{
+  if (geteuid() != 0)
+    return true;
+  const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+  struct stat status;
+  if (lstat(file.constData(), &status) != 0 || !S_ISREG(status.st_mode) || !rootOwnedAndClosed(status))
+    return false;
+  QByteArray directory = file;
+  for (;;) {
+    const int slash = directory.lastIndexOf('/');
+    if (slash < 0)
+      return false;
+    directory.truncate(slash > 0 ? slash : 1);
+    if (lstat(directory.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+      return false;
+    // A sticky shared folder such as /tmp still lets nobody replace an
+    // entry owned by root.
+    const bool sticky = (status.st_mode & S_ISVTX) != 0 && status.st_uid == 0;
+    if (!sticky && !rootOwnedAndClosed(status))
+      return false;
+    if (directory == "/")
+      return true;
+  }
+}
 
 InstallConfigurationItem::InstallConfigurationItem(InstallConfigurationItem *parent, const QString &name,
                                                    const QString &description, int level, bool shown, int hostMask)
@@ -315,7 +354,10 @@ bool InstallConfigurationItem::readElement(const QDomNode &node)
 
 bool InstallConfigurationItem::loadConfiguration(const QString &path)
 {
-  QFile file(expandInstallMacros(path));
+  const QString expanded = expandInstallMacros(path);
+  if (!isTrustedInstallRecord(expanded))
+    return false;
+  QFile file(expanded);
   if (!file.open(QIODevice::ReadOnly))
     return false;
   QDomDocument document;

@@ -10,6 +10,11 @@ class QDomElement;
 class QDomNode;
 class InstallConfigurationItem;
 
+// True when the file may be trusted by this process: always for an ordinary
+// user; for root only when the file and every folder above it are owned by
+// root and not writable by group or others, and the file is no link.
+bool isTrustedInstallRecord(const QString &path);
+
 // Visitor of forEachShownItem: (previous result, item) -> result.
 class InstallConfigurationItemBuilder
 {
@@ -64,6 +69,9 @@ public:
   void forEachShownItem(InstallConfigurationItemBuilder &builder, void *value, bool call);
 
   bool saveConfiguration(const QString &path);
+  // Run as root, only a record that no other user could have written is
+  // read: it and every folder above it belong to root and are writable by
+  // nobody else, and it is no symbolic link.
   bool loadConfiguration(const QString &path);
 
 public slots:

@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -461,6 +464,57 @@ TEST_F(InstallerTest, DesktopItemsDoNothingWithoutTheSystemFolders)
   EXPECT_FALSE(QFileInfo::exists(mime->packageFile()));
   EXPECT_TRUE(application.queuedCommands().isEmpty());
   setFreeDesktopDataDirectory(QStringLiteral("/usr/share"));
+}
+
+TEST_F(InstallerTest, RootReadsOnlyRecordsNoOtherUserCouldWrite)
+{
+  if (geteuid() != 0)
+    GTEST_SKIP() << "the record owner check applies to root runs; run the tests as root to exercise it";
+  // QTemporaryDir makes a folder that only its owner, root, can write.
+  const QString record = top + QStringLiteral("/IConf.xml");
+  {
+    Tree tree;
+    tree.bin->setFiles({QStringLiteral("one")});
+    ASSERT_TRUE(tree.root.saveConfiguration(record));
+  }
+  const QByteArray path = QFile::encodeName(record);
+  ASSERT_EQ(::chmod(QFile::encodeName(top).constData(), 0755), 0);
+  {
+    Tree tree;
+    EXPECT_TRUE(tree.root.loadConfiguration(record)) << "root-owned record refused";
+    EXPECT_EQ(tree.bin->files(), QStringList{QStringLiteral("one")});
+  }
+  struct Case
+  {
+    const char *what;
+    uid_t fileOwner;
+    mode_t fileMode;
+    uid_t folderOwner;
+    mode_t folderMode;
+  } cases[] = {
+      {"file owned by a user", 65534, 0644, 0, 0755},
+      {"file writable by others", 0, 0666, 0, 0755},
+      {"folder owned by a user", 0, 0644, 65534, 0755},
+      {"folder writable by its group", 0, 0644, 0, 0775},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(::chown(path.constData(), c.fileOwner, 0), 0);
+    ASSERT_EQ(::chmod(path.constData(), c.fileMode), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(top).constData(), c.folderOwner, 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(top).constData(), c.folderMode), 0);
+    Tree tree;
+    EXPECT_FALSE(tree.root.loadConfiguration(record)) << c.what;
+    EXPECT_TRUE(tree.bin->files().isEmpty()) << c.what;
+  }
+  ASSERT_EQ(::chown(QFile::encodeName(top).constData(), 0, 0), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(top).constData(), 0700), 0);
+  ASSERT_EQ(::chown(path.constData(), 0, 0), 0);
+  ASSERT_EQ(::chmod(path.constData(), 0644), 0);
+  // A link to a root-owned record is no record.
+  const QString link = top + QStringLiteral("/link.xml");
+  ASSERT_TRUE(QFile::link(record, link));
+  Tree tree;
+  EXPECT_FALSE(tree.root.loadConfiguration(link));
 }
 
 } // namespace
