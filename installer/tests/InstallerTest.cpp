@@ -517,4 +517,71 @@ TEST_F(InstallerTest, RootReadsOnlyRecordsNoOtherUserCouldWrite)
   EXPECT_FALSE(tree.root.loadConfiguration(link));
 }
 
+// Runs inside a private mount namespace with empty tmpfs folders over the
+// system's applications, mime and icons folders (started by the test below).
+TEST_F(InstallerTest, DISABLED_SystemFoldersInsideNamespace)
+{
+  ASSERT_EQ(qgetenv("MORVALEN_INSTALLER_NAMESPACE"), QByteArray("1")) << "run only inside its mount namespace";
+  ASSERT_TRUE(QDir().mkpath(QStringLiteral("/usr/share/mime/packages")));
+  ASSERT_TRUE(QDir().mkpath(QStringLiteral("/usr/share/icons/hicolor/256x256/mimetypes")));
+  const QString icon = top + QStringLiteral("/kqp.png");
+  writeFile(icon, QByteArray("icon"));
+  InstallApplication application;
+  InstallConfigurationList root;
+  auto *entry = new InstallFreeDesktopShortcutConfigurationItem(
+      QStringLiteral("$(Company)"), QStringLiteral("Sarnel for ARM $(Version)"), QStringLiteral("$(InstallerDir)/sarnel"),
+      QString(), false, true, QStringLiteral("Development;"), QString(), &root, QStringLiteral("Desktop entry"),
+      QString(), 0, false);
+  auto *mime = new InstallFreeDesktopMimeTypeConfigurationItem(
+      QStringLiteral("application/x-tarvik-associates-limited-kqp"), QStringLiteral("Project"),
+      QStringLiteral("text/xml"), QStringLiteral(".kqp"), icon, &root, QStringLiteral("File type"), QString(), 0,
+      false);
+  AnswerTable none({});
+  ASSERT_TRUE(root.install());
+  EXPECT_EQ(entry->entryFile(),
+            QStringLiteral("/usr/share/applications/tarvikassociateslimited-sarnel-for-arm-3.7.desktop"));
+  const RunResult valid = run(QStringLiteral("desktop-file-validate"), {entry->entryFile()});
+  EXPECT_EQ(valid.status, 0) << valid.output.toStdString();
+  EXPECT_EQ(mime->packageFile(),
+            QStringLiteral("/usr/share/mime/packages/application-x-tarvik-associates-limited-kqp.xml"));
+  const RunResult lint = run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), mime->packageFile()});
+  EXPECT_EQ(lint.status, 0) << lint.output.toStdString();
+  const RunResult database = run(QStringLiteral("update-mime-database"), {QStringLiteral("/usr/share/mime")});
+  EXPECT_EQ(database.status, 0) << database.output.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(
+      QStringLiteral("/usr/share/icons/hicolor/256x256/mimetypes/application-x-tarvik-associates-limited-kqp.png")));
+  EXPECT_TRUE(application.queuedCommands().contains(QStringLiteral("update-mime-database /usr/share/mime")));
+  application.setMode(InstallApplication::Remove);
+  ASSERT_TRUE(root.uninstall());
+  EXPECT_TRUE(QDir(QStringLiteral("/usr/share/applications")).isEmpty()) << "removal left the entry";
+}
+
+TEST_F(InstallerTest, SystemFoldersInAPrivateMountNamespace)
+{
+  if (geteuid() != 0)
+    GTEST_SKIP() << "the fixed /usr/share folders are exercised only as root (in a private mount namespace)";
+  for (const char *folder : {"/usr/share/applications", "/usr/share/mime", "/usr/share/icons"})
+    if (!QFileInfo(QString::fromLatin1(folder)).isDir())
+      GTEST_SKIP() << folder << " is missing on this machine";
+  const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+  const QString script = QStringLiteral(
+      "mount --make-rprivate / && "
+      "mount -t tmpfs tmpfs /usr/share/applications && "
+      "mount -t tmpfs tmpfs /usr/share/mime && "
+      "mount -t tmpfs tmpfs /usr/share/icons && "
+      "MORVALEN_INSTALLER_NAMESPACE=1 exec \"$0\" --gtest_also_run_disabled_tests "
+      "--gtest_filter=InstallerTest.DISABLED_SystemFoldersInsideNamespace");
+  const RunResult inner = run(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"),
+                                                          QStringLiteral("-c"), script, self});
+  if (inner.status != 0 && inner.output.contains(QStringLiteral("unshare failed")))
+    GTEST_SKIP() << "no mount namespaces here: " << inner.output.toStdString();
+  EXPECT_EQ(inner.status, 0) << inner.output.toStdString();
+  EXPECT_TRUE(inner.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << inner.output.toStdString();
+  // Nothing reached the real folders.
+  EXPECT_FALSE(QFileInfo::exists(
+      QStringLiteral("/usr/share/applications/tarvikassociateslimited-sarnel-for-arm-3.7.desktop")));
+  EXPECT_FALSE(
+      QFileInfo::exists(QStringLiteral("/usr/share/mime/packages/application-x-tarvik-associates-limited-kqp.xml")));
+}
+
 } // namespace
