@@ -144,6 +144,69 @@ void InstallArchiveConfigurationItem::doCheckInstalled()
     setInstalled(notInstalled);
 }
 
+InstallFilesConfigurationItem::InstallFilesConfigurationItem(const FileEntry *table,
+                                                             InstallConfigurationItem *parent, const QString &name,
+                                                             const QString &description, int level, bool shown,
+                                                             int hostMask)
+    : InstallConfigurationItem(parent, name, description, level, shown, hostMask), table_(table)
+{
+  while (table_[count_].source)
+    ++count_;
+}
+
+void InstallFilesConfigurationItem::doInstall()
+{
+  emit totalSteps(std::max(count_, 2));
+  for (int i = 0; i < count_; ++i) {
+    emit progress(i);
+    const FileEntry &row = table_[i];
+    if (row.flags & FileEntry::NotCopied)
+      continue;
+    const QString source = locateSourceFile(QString::fromUtf8(row.source));
+    const QString destination = expandInstallMacros(QString::fromUtf8(row.destination));
+    const QFileInfo info(source);
+    if (!mayWriteDestination(info.lastModified().toSecsSinceEpoch(), uint64_t(info.size()), destination))
+      continue;
+    const QString directory = QFileInfo(destination).absolutePath();
+    if (!createDirectoryPath(directory))
+      throw InstallException(QStringLiteral("Cannot create folder ") + normalisePath(directory));
+    if (!copyFile(source, destination))
+      throw InstallException(QStringLiteral("Cannot copy file ") + normalisePath(info.absoluteFilePath()) +
+                             QStringLiteral(" to ") + normalisePath(QFileInfo(destination).absoluteFilePath()));
+  }
+}
+
+void InstallFilesConfigurationItem::doUninstall()
+{
+  emit totalSteps(std::max(count_, 2));
+  const bool removing = installApplication && installApplication->mode() == InstallApplication::Remove;
+  InstallDirectoryList directories;
+  for (int i = 0; i < count_; ++i) {
+    emit progress(i);
+    const FileEntry &row = table_[i];
+    if (removing && (row.flags & FileEntry::KeptAtRemoval))
+      continue;
+    const QString destination = expandInstallMacros(QString::fromUtf8(row.destination));
+    directories.add(QFileInfo(destination).absolutePath());
+    removeInstalledFile(destination, false);
+  }
+  directories.prune(false);
+}
+
+void InstallFilesConfigurationItem::doCheckInstalled()
+{
+  int present = 0;
+  for (int i = 0; i < count_; ++i)
+    if (QFileInfo::exists(expandInstallMacros(QString::fromUtf8(table_[i].destination))))
+      ++present;
+  if (present == count_)
+    setInstalled(fullyInstalled);
+  else if (present > 0)
+    setInstalled(partiallyInstalled);
+  else
+    setInstalled(notInstalled);
+}
+
 InstallFileRemovalConfigurationItem::InstallFileRemovalConfigurationItem(InstallConfigurationItem *parent,
                                                                          const QString &name,
                                                                          const QString &description, int level,

@@ -58,6 +58,36 @@ private:
   bool filesRecorded_ = false;
 };
 
+// One row of a files item: source and destination (both may hold macros).
+struct FileEntry
+{
+  static constexpr int NotCopied = 1;
+  static constexpr int KeptAtRemoval = 2;
+  const char *source;
+  const char *destination;
+  int flags;
+};
+
+// Copies a fixed table of files, asking before it overwrites; the table
+// ends with a row whose source is null.
+class InstallFilesConfigurationItem : public InstallConfigurationItem
+{
+  Q_OBJECT
+
+public:
+  InstallFilesConfigurationItem(const FileEntry *table, InstallConfigurationItem *parent, const QString &name,
+                                const QString &description, int level, bool shown, int hostMask);
+
+protected:
+  void doInstall() override;
+  void doUninstall() override;
+  void doCheckInstalled() override;
+
+private:
+  const FileEntry *table_;
+  int count_ = 0;
+};
+
 // Deletes files that the installed product may have made, at removal.
 class InstallFileRemovalConfigurationItem : public InstallConfigurationItem
 {

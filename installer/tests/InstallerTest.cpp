@@ -584,4 +584,135 @@ TEST_F(InstallerTest, SystemFoldersInAPrivateMountNamespace)
       QFileInfo::exists(QStringLiteral("/usr/share/mime/packages/application-x-tarvik-associates-limited-kqp.xml")));
 }
 
+void setTime(const QString &path, qint64 seconds)
+{
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+  ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(seconds), QFileDevice::FileModificationTime));
+}
+
+TEST_F(InstallerTest, FilesTableAsksBeforeOverwritingAndRemembersAllAnswers)
+{
+  setInstallMacro(QStringLiteral("Src"), top + QStringLiteral("/src"));
+  static const FileEntry table[] = {
+      {"$(Src)/a.txt", "$(DestDir)/a.txt", 0},
+      {"$(Src)/b.txt", "$(DestDir)/sub/b.txt", 0},
+      {"$(Src)/same.txt", "$(DestDir)/same.txt", 0},
+      {"$(Src)/skipped.txt", "$(DestDir)/skipped.txt", FileEntry::NotCopied},
+      {"$(Src)/kept.txt", "$(DestDir)/kept.txt", FileEntry::KeptAtRemoval},
+      {"$(Src)/ro.txt", "$(DestDir)/ro.txt", 0},
+      {nullptr, nullptr, 0},
+  };
+  const qint64 now = 1700000000;
+  for (const char *name : {"a.txt", "b.txt", "same.txt", "skipped.txt", "kept.txt", "ro.txt"}) {
+    writeFile(top + QStringLiteral("/src/") + QString::fromLatin1(name), QByteArray("new ") + name);
+    setTime(top + QStringLiteral("/src/") + QString::fromLatin1(name), now);
+  }
+  // Older copies in the destination; "same.txt" has the source's time and
+  // size but other bytes, so it counts as the same file.
+  writeFile(destination + QStringLiteral("/a.txt"), QByteArray("old"));
+  setTime(destination + QStringLiteral("/a.txt"), now - 100);
+  writeFile(destination + QStringLiteral("/sub/b.txt"), QByteArray("old"));
+  setTime(destination + QStringLiteral("/sub/b.txt"), now - 100);
+  writeFile(destination + QStringLiteral("/same.txt"), QByteArray("old same.txt"));
+  setTime(destination + QStringLiteral("/same.txt"), now);
+  writeFile(destination + QStringLiteral("/ro.txt"), QByteArray("old"));
+  setTime(destination + QStringLiteral("/ro.txt"), now + 100);
+  QFile::setPermissions(destination + QStringLiteral("/ro.txt"), QFile::ReadOwner);
+
+  InstallApplication application;
+  InstallConfigurationList root;
+  auto *files = new InstallFilesConfigurationItem(table, &root, QStringLiteral("Files"), QString(), 0, true, -1);
+  {
+    // Root may write a read-only file and is not asked about it.
+    std::vector<Answer> table = {{QStringLiteral("Older version of a.txt already exists"), CheckYesToAll}};
+    if (geteuid() != 0)
+      table.push_back({QStringLiteral("ro.txt is a read only file"), CheckYes});
+    AnswerTable answers(table);
+    ASSERT_TRUE(root.install());
+    EXPECT_TRUE(answers.allUsed()) << answers.asked.join(QLatin1Char('\n')).toStdString();
+  }
+  EXPECT_EQ(readFile(destination + QStringLiteral("/a.txt")), QByteArray("new a.txt"));
+  EXPECT_EQ(readFile(destination + QStringLiteral("/sub/b.txt")), QByteArray("new b.txt"));
+  EXPECT_EQ(readFile(destination + QStringLiteral("/same.txt")), QByteArray("old same.txt"));
+  EXPECT_EQ(readFile(destination + QStringLiteral("/ro.txt")), QByteArray("new ro.txt"));
+  EXPECT_FALSE(QFileInfo::exists(destination + QStringLiteral("/skipped.txt")));
+  EXPECT_EQ(QFileInfo(destination + QStringLiteral("/a.txt")).lastModified().toSecsSinceEpoch(), now);
+
+  files->setInstalled(InstallConfigurationItem::notInstalled);
+  ASSERT_TRUE(root.checkInstalled());
+  EXPECT_EQ(files->installedState(), InstallConfigurationItem::partiallyInstalled) << "skipped row is missing";
+
+  application.setMode(InstallApplication::Remove);
+  {
+    AnswerTable none({});
+    ASSERT_TRUE(root.uninstall());
+  }
+  EXPECT_EQ(readFile(destination + QStringLiteral("/kept.txt")), QByteArray("new kept.txt"));
+  for (const char *gone : {"/a.txt", "/sub/b.txt", "/same.txt", "/ro.txt", "/sub"})
+    EXPECT_FALSE(QFileInfo::exists(destination + QString::fromLatin1(gone))) << gone;
+}
+
+TEST_F(InstallerTest, NoToAllKeepsEveryLaterFileAndCancelEndsTheRun)
+{
+  setInstallMacro(QStringLiteral("Src"), top + QStringLiteral("/src"));
+  static const FileEntry table[] = {
+      {"$(Src)/a.txt", "$(DestDir)/a.txt", 0},
+      {"$(Src)/b.txt", "$(DestDir)/b.txt", 0},
+      {nullptr, nullptr, 0},
+  };
+  for (const char *name : {"a.txt", "b.txt"}) {
+    writeFile(top + QStringLiteral("/src/") + QString::fromLatin1(name), QByteArray("new"));
+    writeFile(destination + QLatin1Char('/') + QString::fromLatin1(name), QByteArray("older"));
+    setTime(destination + QLatin1Char('/') + QString::fromLatin1(name), 1000);
+  }
+  InstallApplication application;
+  {
+    InstallConfigurationList root;
+    new InstallFilesConfigurationItem(table, &root, QStringLiteral("Files"), QString(), 0, true, -1);
+    AnswerTable answers({{QStringLiteral("Older version of a.txt already exists"), CheckCancel}});
+    EXPECT_THROW(root.install(), InstallUserCancelException);
+  }
+  {
+    InstallConfigurationList root;
+    new InstallFilesConfigurationItem(table, &root, QStringLiteral("Files"), QString(), 0, true, -1);
+    AnswerTable answers({{QStringLiteral("Older version of a.txt already exists"), CheckNoToAll}});
+    ASSERT_TRUE(root.install());
+    EXPECT_TRUE(answers.allUsed());
+  }
+  EXPECT_EQ(readFile(destination + QStringLiteral("/a.txt")), QByteArray("older"));
+  EXPECT_EQ(readFile(destination + QStringLiteral("/b.txt")), QByteArray("older"));
+
+  // A missing source fails the component with the file's name.
+  static const FileEntry missing[] = {{"$(Src)/gone.bin", "$(DestDir)/gone.bin", 0}, {nullptr, nullptr, 0}};
+  InstallConfigurationList root;
+  auto *item = new InstallFilesConfigurationItem(missing, &root, QStringLiteral("Files"), QString(), 0, true, -1);
+  AnswerTable answers({{QStringLiteral("Files Installation Failed"), CheckNo}});
+  ASSERT_TRUE(root.install());
+  ASSERT_EQ(answers.asked.size(), 1);
+  EXPECT_TRUE(answers.asked[0].contains(QStringLiteral("Cannot find file 'gone.bin'."))) << answers.asked[0].toStdString();
+  EXPECT_EQ(item->installedState(), InstallConfigurationItem::notInstalled);
+}
+
+TEST_F(InstallerTest, FileStoreMediaInstallsADirectoryTree)
+{
+  const QString store = top + QStringLiteral("/store");
+  writeFile(store + QStringLiteral("/bin/tool"), QByteArray("tool"));
+  writeFile(store + QStringLiteral("/bin/lib/Z.so"), QByteArray(5000, 'z'));
+  writeFile(store + QStringLiteral("/bin/lib/a.so"), QByteArray("a"));
+  writeFile(store + QStringLiteral("/doc/readme"), QByteArray("doc"));
+  InstallApplication application;
+  application.setInstallMedia(std::make_unique<FileStoreInstallMedia>(store));
+  uint64_t total = 0;
+  EXPECT_EQ(application.installMedia()->listFiles(QStringLiteral("bin"), total),
+            (QStringList{QStringLiteral("lib/a.so"), QStringLiteral("lib/Z.so"), QStringLiteral("tool")}));
+  EXPECT_EQ(total, 5005u);
+  EXPECT_EQ(application.installMedia()->totalSize(), 5008u);
+  Tree tree;
+  AnswerTable none({});
+  ASSERT_TRUE(tree.root.install());
+  EXPECT_EQ(diffTrees(store + QStringLiteral("/bin"), destination + QStringLiteral("/bin")), QString());
+  EXPECT_FALSE(QFileInfo::exists(destination + QStringLiteral("/share/doc"))) << "optional folder not chosen";
+}
+
 } // namespace
