@@ -4,6 +4,7 @@
 
 #include "FileUtilities.h"
 #include "Path.h"
+#include "ProductIdentity.h"
 #include "QTxProcess.h"
 
 #include <QDateTime>
@@ -102,9 +103,9 @@ void clearInstallMacros()
 
 void defineInstallMacros(const QString &programPath)
 {
-  const QString product = QStringLiteral("Morvalen for ARM");
-  const QString version = QStringLiteral("3.7");
-  setInstallMacroText(QStringLiteral("Company"), QStringLiteral("Tarvik Associates Limited"));
+  const QString product = QString::fromUtf8(productName());
+  const QString version = QString::fromUtf8(majorVersionString()) + QString::fromUtf8(minorVersionString());
+  setInstallMacroText(QStringLiteral("Company"), QString::fromUtf8(companyName()));
   setInstallMacroText(QStringLiteral("Product"), product);
   setInstallMacroText(QStringLiteral("Version"), version);
   setInstallMacro(QStringLiteral("SrcDir"), QStringLiteral("$(SrcInstallerDir)"));

@@ -1,3 +1,4 @@
+#include "ConfigurationList.h"
 #include "InstallConfigurationItem.h"
 #include "InstallContext.h"
 #include "InstallDesktopItems.h"
@@ -713,6 +714,88 @@ TEST_F(InstallerTest, FileStoreMediaInstallsADirectoryTree)
   ASSERT_TRUE(tree.root.install());
   EXPECT_EQ(diffTrees(store + QStringLiteral("/bin"), destination + QStringLiteral("/bin")), QString());
   EXPECT_FALSE(QFileInfo::exists(destination + QStringLiteral("/share/doc"))) << "optional folder not chosen";
+}
+
+TEST_F(InstallerTest, ProductTreeInstallsFromDataFileAndRemovesCompletely)
+{
+  const QString payload = top + QStringLiteral("/product");
+  const char *const folders[] = {"bin", "gcc", "html", "include", "lib", "llvm", "samples", "source", "targets",
+                                 "tutorial"};
+  for (const char *folder : folders) {
+    const QString base = payload + QLatin1Char('/') + QString::fromLatin1(folder);
+    writeFile(base + QStringLiteral("/") + QString::fromLatin1(folder) + QStringLiteral(".txt"),
+              QByteArray("contents of ") + folder);
+    writeFile(base + QStringLiteral("/nested/deeper/file.bin"), QByteArray(3000, folder[0]));
+  }
+  writeFile(payload + QStringLiteral("/bin/sarnel"), QByteArray("#!/bin/sh\n"));
+  writeFile(payload + QStringLiteral("/bin/FileIcon.png"), QByteArray("file icon"));
+  writeFile(payload + QStringLiteral("/bin/TolmIcon.png"), QByteArray("tolm icon"));
+  const QString box = top + QStringLiteral("/product.box");
+  QStringList arguments = {QStringLiteral("-c"), QStringLiteral("-format"), QStringLiteral("2"), box};
+  for (const char *folder : folders)
+    arguments << QString::fromLatin1(folder);
+  const RunResult packed = run(QStringLiteral(BOXTOOL), arguments, payload);
+  ASSERT_EQ(packed.status, 0) << packed.output.toStdString();
+  const QString dataFile = top + QStringLiteral("/setup.bin");
+  const QByteArray stub(12345, 's');
+  writeFile(dataFile, stub + readFile(box));
+
+  const QString share = top + QStringLiteral("/share");
+  for (const char *folder : {"/applications", "/mime/packages", "/icons/hicolor/256x256/mimetypes"})
+    ASSERT_TRUE(QDir().mkpath(share + QString::fromLatin1(folder)));
+  setFreeDesktopDataDirectory(share);
+  const QString record = top + QStringLiteral("/record/IConf.xml");
+  QDir().mkpath(QFileInfo(record).absolutePath());
+  const QString entry = share + QStringLiteral("/applications/tarvikassociateslimited-sarnel-for-arm-3.7.desktop");
+  {
+    InstallApplication application;
+    application.setInstallMedia(std::make_unique<PackageArchiveInstallMedia>(dataFile, uint32_t(stub.size())));
+    ConfigurationList tree;
+    ASSERT_EQ(tree.childItems().size(), 1);
+    EXPECT_EQ(tree.childItems()[0]->itemName(), QStringLiteral("Morvalen for ARM 3.7"));
+    EXPECT_EQ(tree.itemCount(), 17);
+    AnswerTable none({});
+    ASSERT_TRUE(tree.install());
+    EXPECT_EQ(tree.countItems(InstallConfigurationItem::fullyInstalled, true), 17);
+    ASSERT_TRUE(tree.saveConfiguration(record));
+  }
+  EXPECT_EQ(diffTrees(payload, destination), QString());
+  const RunResult valid = run(QStringLiteral("desktop-file-validate"), {entry});
+  EXPECT_EQ(valid.status, 0) << valid.output.toStdString();
+  const QByteArray entryText = readFile(entry);
+  EXPECT_TRUE(entryText.contains("\nExec=" + destination.toUtf8() + "/bin/sarnel\n")) << entryText.toStdString();
+  for (const char *type : {"kqp", "kqq", "kqr"}) {
+    const QString package = share + QStringLiteral("/mime/packages/application-x-tarvik-associates-limited-") +
+                            QString::fromLatin1(type) + QStringLiteral(".xml");
+    const RunResult lint = run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), package});
+    EXPECT_EQ(lint.status, 0) << type << lint.output.toStdString();
+    EXPECT_EQ(readFile(share + QStringLiteral("/icons/hicolor/256x256/mimetypes/"
+                                              "application-x-tarvik-associates-limited-") +
+                       QString::fromLatin1(type) + QStringLiteral(".png")),
+              QByteArray("file icon"));
+  }
+  const RunResult database = run(QStringLiteral("update-mime-database"), {share + QStringLiteral("/mime")});
+  EXPECT_EQ(database.status, 0) << database.output.toStdString();
+  const RunResult lintRecord = run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), record});
+  EXPECT_EQ(lintRecord.status, 0) << lintRecord.output.toStdString();
+
+  // The help system's index appears later; removal takes it too.
+  writeFile(destination + QStringLiteral("/html/contents.bin"), QByteArray("index"));
+  {
+    InstallApplication application;
+    ConfigurationList tree;
+    ASSERT_TRUE(tree.loadConfiguration(record));
+    ASSERT_TRUE(tree.checkInstalled());
+    EXPECT_EQ(tree.countItems(InstallConfigurationItem::notInstalled, true), 0);
+    application.setMode(InstallApplication::Remove);
+    AnswerTable none({});
+    ASSERT_TRUE(tree.uninstall());
+  }
+  EXPECT_FALSE(QFileInfo::exists(destination)) << "removal left files behind";
+  EXPECT_FALSE(QFileInfo::exists(entry));
+  EXPECT_EQ(QDir(share + QStringLiteral("/mime/packages")).entryList(QDir::Files).size(), 3)
+      << "file types stay registered";
+  setFreeDesktopDataDirectory(QStringLiteral("/usr/share"));
 }
 
 } // namespace
