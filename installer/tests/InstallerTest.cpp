@@ -4,16 +4,19 @@
 #include "InstallDesktopItems.h"
 #include "InstallFileItems.h"
 #include "InstallMedia.h"
+#include "InstallSettingItems.h"
 
 #include "PackageArchive.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -796,6 +799,66 @@ TEST_F(InstallerTest, ProductTreeInstallsFromDataFileAndRemovesCompletely)
   EXPECT_EQ(QDir(share + QStringLiteral("/mime/packages")).entryList(QDir::Files).size(), 3)
       << "file types stay registered";
   setFreeDesktopDataDirectory(QStringLiteral("/usr/share"));
+}
+
+TEST_F(InstallerTest, SettingKeyValuesAreRegisteredWrittenAndRemoved)
+{
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, top + QStringLiteral("/config"));
+  QCoreApplication::setOrganizationName(QStringLiteral("Tarvik Associates Limited"));
+  QCoreApplication::setApplicationName(QStringLiteral("installer-test"));
+  EXPECT_EQ(InstallSettingKeyConfigurationItem::settingsKeyPath(QStringLiteral("Tarvik\\Morvalen\\Installer")),
+            QStringLiteral("/Tarvik/Morvalen/Installer"));
+  InstallApplication application;
+  InstallConfigurationList root;
+  auto *key = new InstallSettingKeyConfigurationItem(QStringLiteral("$(ProductRegKey)/Installer/$(Version)"), &root,
+                                                     QStringLiteral("Installer Settings"), QString(), 0, false);
+  key->addSettingName(QStringLiteral("DestDir"));
+  key->addSettingName(QStringLiteral("SrcDir"));
+  EXPECT_EQ(key->settingsKey(QStringLiteral("DestDir")),
+            QStringLiteral("/Tarvik Associates Limited/Morvalen for ARM/Installer/3.7/DestDir"));
+  try {
+    key->readSettingValue(QStringLiteral("Other"), QString());
+    ADD_FAILURE() << "unregistered name read";
+  } catch (const InstallException &error) {
+    EXPECT_EQ(error.message, QStringLiteral("Unregistered key: Other"));
+  }
+  EXPECT_EQ(key->readSettingValue(QStringLiteral("DestDir"), QStringLiteral("$(OSRootDir)")), QStringLiteral("/"));
+  key->writeSettingValue(QStringLiteral("DestDir"), QStringLiteral("$(DestDir)"));
+  EXPECT_EQ(key->readSettingValue(QStringLiteral("DestDir"), QString()), destination);
+  ASSERT_TRUE(root.checkInstalled());
+  EXPECT_EQ(key->installedState(), InstallConfigurationItem::partiallyInstalled);
+  application.setMode(InstallApplication::Remove);
+  ASSERT_TRUE(root.uninstall());
+  QSettings settings;
+  EXPECT_FALSE(settings.contains(key->settingsKey(QStringLiteral("DestDir"))));
+}
+
+TEST_F(InstallerTest, EnvironmentListElementsAreAddedAndTakenOut)
+{
+  using Item = InstallEnvironmentConfigurationItem;
+  EXPECT_EQ(Item::addElement(QStringLiteral("/usr/bin"), Item::Append, QLatin1Char(':'), QStringLiteral("/opt/x/bin")),
+            QStringLiteral("/usr/bin:/opt/x/bin"));
+  EXPECT_EQ(Item::addElement(QString(), Item::Append, QLatin1Char(':'), QStringLiteral("/opt/x/bin")),
+            QStringLiteral("/opt/x/bin"));
+  EXPECT_EQ(Item::addElement(QStringLiteral("a"), Item::Prepend, QLatin1Char(':'), QStringLiteral("b")),
+            QStringLiteral("b:a"));
+  EXPECT_EQ(Item::addElement(QStringLiteral("a"), Item::Replace, QLatin1Char(':'), QStringLiteral("b")),
+            QStringLiteral("b"));
+  struct Case
+  {
+    const char *from;
+    const char *expected;
+  } cases[] = {{"a:b:c", "a:c"}, {"b:c", "c"}, {"a:b", "a"}, {"b", ""}, {"ab:c", "ab:c"}, {"a:bb:c", "a:bb:c"},
+               {"b:b", "b"}};
+  for (const Case &c : cases)
+    EXPECT_EQ(Item::removeElement(QString::fromLatin1(c.from), QLatin1Char(':'), QStringLiteral("b")),
+              QString::fromLatin1(c.expected))
+        << c.from;
+  // Characters that mean something to patterns are matched literally.
+  EXPECT_EQ(Item::removeElement(QStringLiteral("x;a.*;y"), QLatin1Char(';'), QStringLiteral("a.*")),
+            QStringLiteral("x;y"));
+  EXPECT_EQ(Item::removeElement(QStringLiteral("x;abc;y"), QLatin1Char(';'), QStringLiteral("a.*")),
+            QStringLiteral("x;abc;y"));
 }
 
 } // namespace
