@@ -5,6 +5,7 @@
 #include "InstallFileItems.h"
 #include "InstallMedia.h"
 #include "InstallSettingItems.h"
+#include "InstallUserFiles.h"
 
 #include "PackageArchive.h"
 
@@ -859,6 +860,52 @@ TEST_F(InstallerTest, EnvironmentListElementsAreAddedAndTakenOut)
             QStringLiteral("x;y"));
   EXPECT_EQ(Item::removeElement(QStringLiteral("x;abc;y"), QLatin1Char(';'), QStringLiteral("a.*")),
             QStringLiteral("x;abc;y"));
+}
+
+TEST_F(InstallerTest, SettingsGoBackToTheSudoUserWithoutFollowingLinks)
+{
+  if (geteuid() != 0)
+    GTEST_SKIP() << "changing owners needs root; run the tests as root to exercise it";
+  const uid_t user = 65534;
+  const gid_t group = 65533;
+  const QString home = top + QStringLiteral("/home");
+  const QString qt = home + QStringLiteral("/.qt");
+  ASSERT_TRUE(QDir().mkpath(qt));
+  const QString victim = top + QStringLiteral("/victim");
+  writeFile(victim, QByteArray("root's"));
+  writeFile(qt + QStringLiteral("/tarvik_associates_limitedrc"), QByteArray("[General]\n"));
+  ASSERT_TRUE(QFile::link(victim, qt + QStringLiteral("/.tarvik_associates_limitedrc.lock")));
+  ASSERT_EQ(::chown(QFile::encodeName(home).constData(), user, group), 0);
+  auto owner = [](const QString &path) {
+    struct stat status;
+    return lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_uid : uid_t(-1);
+  };
+  QProcessEnvironment environment;
+  environment.insert(QStringLiteral("HOME"), home);
+  environment.insert(QStringLiteral("SUDO_UID"), QString::number(user));
+  // Without SUDO_GID nothing changes.
+  EXPECT_EQ(giveSettingsBackToInvokingUser(environment), 0);
+  environment.insert(QStringLiteral("SUDO_GID"), QString::number(group));
+  // A HOME that is not the invoking user's is left alone.
+  ASSERT_EQ(::chown(QFile::encodeName(home).constData(), 0, 0), 0);
+  EXPECT_EQ(giveSettingsBackToInvokingUser(environment), 0);
+  EXPECT_EQ(owner(qt), 0u);
+  ASSERT_EQ(::chown(QFile::encodeName(home).constData(), user, group), 0);
+
+  EXPECT_EQ(giveSettingsBackToInvokingUser(environment), 2);
+  EXPECT_EQ(owner(qt), user);
+  EXPECT_EQ(owner(qt + QStringLiteral("/tarvik_associates_limitedrc")), user);
+  EXPECT_EQ(owner(victim), 0u) << "owner changed through a link";
+
+  // A .qt that is a link to a root folder is not followed either.
+  const QString rootFolder = top + QStringLiteral("/rootfolder");
+  ASSERT_TRUE(QDir().mkpath(rootFolder));
+  writeFile(rootFolder + QStringLiteral("/tarvik_associates_limitedrc"), QByteArray("x"));
+  ASSERT_TRUE(QDir(qt).removeRecursively());
+  ASSERT_TRUE(QFile::link(rootFolder, qt));
+  EXPECT_EQ(giveSettingsBackToInvokingUser(environment), 0);
+  EXPECT_EQ(owner(rootFolder), 0u);
+  EXPECT_EQ(owner(rootFolder + QStringLiteral("/tarvik_associates_limitedrc")), 0u);
 }
 
 } // namespace
