@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 
@@ -906,6 +907,29 @@ TEST_F(InstallerTest, SettingsGoBackToTheSudoUserWithoutFollowingLinks)
   EXPECT_EQ(giveSettingsBackToInvokingUser(environment), 0);
   EXPECT_EQ(owner(rootFolder), 0u);
   EXPECT_EQ(owner(rootFolder + QStringLiteral("/tarvik_associates_limitedrc")), 0u);
+}
+
+TEST_F(InstallerTest, QueuedCommandsRunOnceWhenUnique)
+{
+  InstallApplication application;
+  const QString log = top + QStringLiteral("/log");
+  const QString command = QStringLiteral("sh -c \"echo run >> ") + log + QStringLiteral("\"");
+  application.queueCommand(command, true);
+  application.queueCommand(command, true);
+  application.queueCommand(QStringLiteral("sh -c \"echo again >> ") + log + QStringLiteral("\""), false);
+  application.queueCommand(QStringLiteral("sh -c \"echo again >> ") + log + QStringLiteral("\""), false);
+  application.queueCommand(QStringLiteral("/no/such/program"), true);
+  EXPECT_EQ(application.queuedCommands().size(), 4);
+  application.runQueuedCommands();
+  QByteArray text;
+  for (int i = 0; i < 100 && text.count('\n') < 3; ++i) {
+    QThread::msleep(50);
+    text = readFile(log);
+  }
+  QThread::msleep(100);
+  text = readFile(log);
+  EXPECT_EQ(text.count("run\n"), 1) << text.toStdString();
+  EXPECT_EQ(text.count("again\n"), 2) << text.toStdString();
 }
 
 } // namespace
