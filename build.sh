@@ -17,6 +17,7 @@ PACKAGES=(
   srecord libxml2-utils llvm-14 clang-14 libclang-14-dev universal-ctags duktape nodejs bzip2 openssl python3 libopencsd-bin
   fonts-dejavu-core gforth xvfb xauth xdotool imagemagick
   poppler-utils gdb python3-aiosmtpd
+  desktop-file-utils shared-mime-info
 )
 
 install_missing() {

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "InstallConfigurationItem.h"
+
+// The product's component tree: its folders, file types, desktop entry and
+// the help index that the IDE makes later.
+class ConfigurationList : public InstallConfigurationList
+{
+  Q_OBJECT
+
+public:
+  ConfigurationList();
+};

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class InstallMedia;
+
+// A component action failed; the message says why.
+class InstallException
+{
+public:
+  explicit InstallException(const QString &text) : message(text) {}
+  QString message;
+};
+
+// Ends the run.
+class InstallShutdownException
+{
+};
+
+// The user chose to terminate the installation.
+class InstallUserCancelException
+{
+};
+
+// Button codes of the installer's questions; a set is their bitwise or.
+enum CheckButton
+{
+  CheckYes = 1,
+  CheckYesToAll = 2,
+  CheckOK = 4,
+  CheckRetry = 8,
+  CheckNo = 16,
+  CheckNoToAll = 32,
+  CheckIgnore = 64,
+  CheckIgnoreAll = 128,
+  CheckCancel = 256
+};
+
+// Asks the user (message, detail, button set, default button) and returns the
+// code of the answer.  The windowed program installs its message box here;
+// without a handler every question takes its default answer.
+using InstallQuestionHandler = std::function<int(const QString &, const QString &, int, int)>;
+void setInstallQuestionHandler(InstallQuestionHandler handler);
+int askInstallQuestion(const QString &message, const QString &detail, int buttons, int defaultButton);
+
+// The installer's own macro table, process-wide.
+void setInstallMacro(const QString &name, const QString &text);
+void setInstallMacroText(const QString &name, const QString &text);
+QString installMacroText(const QString &name);
+int installMacroInt(const QString &name);
+void setInstallMacroInt(const QString &name, int number);
+void clearInstallMacros();
+void defineInstallMacros(const QString &programPath);
+// Replaces "$(Name)" references pass after pass until a pass changes
+// nothing; a table that keeps growing the text (a macro referring to itself)
+// stops after a bounded number of passes or a bounded length.
+QString expandInstallMacros(const QString &text);
+constexpr int maxInstallMacroPasses = 32;
+constexpr int maxInstallMacroLength = 1 << 16;
+
+// The run's shared context: mode, media and the commands started at the end.
+class InstallApplication : public QObject
+{
+  Q_OBJECT
+  Q_PROPERTY(Mode mode READ mode WRITE setMode NOTIFY modeChanged)
+
+public:
+  enum Mode
+  {
+    Minimal,
+    Typical,
+    Full,
+    Custom,
+    Modify,
+    Repair,
+    Remove,
+    Upgrade
+  };
+  Q_ENUM(Mode)
+
+  InstallApplication();
+  ~InstallApplication() override;
+
+  Mode mode() const { return mode_; }
+  void setMode(Mode mode);
+
+  // Throws InstallException "No installation media" when there is none.
+  InstallMedia *installMedia() const;
+  void setInstallMedia(std::unique_ptr<InstallMedia> media);
+
+  void queueCommand(const QString &command, bool unique);
+  const QStringList &queuedCommands() const { return commands_; }
+  void runQueuedCommands();
+
+signals:
+  void modeChanged(InstallApplication::Mode mode);
+
+private:
+  Mode mode_ = Typical;
+  std::unique_ptr<InstallMedia> media_;
+  QStringList commands_;
+};
+
+// The application object while one exists, else null.
+extern InstallApplication *installApplication;
+
+// Overwrite questions, remembered for the whole process.
+QString locateSourceFile(const QString &path);
+bool mayWriteDestination(qint64 sourceTime, quint64 sourceSize, const QString &destination);
+bool confirmOverwrite(qint64 sourceTime, quint64 sourceSize, const QString &destination);
+bool confirmReadOnlyOverwrite(const QString &destination);
+void resetOverwriteAnswers();

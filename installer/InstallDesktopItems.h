@@ -1,0 +1,66 @@
+#pragma once
+
+#include "InstallConfigurationItem.h"
+
+// The data directory that holds applications/, mime/ and icons/; the
+// system's own unless a caller (the tests) points it elsewhere.
+QString freeDesktopDataDirectory();
+void setFreeDesktopDataDirectory(const QString &directory);
+
+// Writes the product's desktop entry into the applications directory.
+class InstallFreeDesktopShortcutConfigurationItem : public InstallConfigurationItem
+{
+  Q_OBJECT
+
+public:
+  InstallFreeDesktopShortcutConfigurationItem(const QString &vendor, const QString &entryName,
+                                              const QString &command, const QString &icon, bool terminal,
+                                              bool startupNotify, const QString &categories,
+                                              const QString &mimeTypes, InstallConfigurationItem *parent,
+                                              const QString &name, const QString &description, int level,
+                                              bool shown);
+
+  const QString &entryFile() const { return entryFile_; }
+
+protected:
+  void doInstall() override;
+  void doUninstall() override;
+  void doCheckInstalled() override;
+
+private:
+  QString entryFile_;
+  QString entryName_;
+  QString command_;
+  QString icon_;
+  bool terminal_;
+  bool startupNotify_;
+  QString categories_;
+  QString mimeTypes_;
+};
+
+// Writes a shared-mime-info package for one file type and installs its icon.
+class InstallFreeDesktopMimeTypeConfigurationItem : public InstallConfigurationItem
+{
+  Q_OBJECT
+
+public:
+  InstallFreeDesktopMimeTypeConfigurationItem(const QString &mimeType, const QString &comment,
+                                              const QString &parentType, const QString &extension,
+                                              const QString &icon, InstallConfigurationItem *parent,
+                                              const QString &name, const QString &description, int level,
+                                              bool shown);
+
+  QString packageName() const;
+  QString packageFile() const;
+
+protected:
+  void doInstall() override;
+  void doCheckInstalled() override;
+
+private:
+  QString mimeType_;
+  QString comment_;
+  QString parentType_;
+  QString extension_;
+  QString icon_;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "InstallConfigurationItem.h"
+
+#include <QStringList>
+
+// Owns values under one key of the settings store; removal deletes them.
+class InstallSettingKeyConfigurationItem : public InstallConfigurationItem
+{
+  Q_OBJECT
+
+public:
+  InstallSettingKeyConfigurationItem(const QString &keyPath, InstallConfigurationItem *parent, const QString &name,
+                                     const QString &description, int level, bool shown);
+
+  void addSettingName(const QString &name) { names_.append(name); }
+  // Throw InstallException "Unregistered key: " + name for a name never added.
+  void writeSettingValue(const QString &name, const QString &value);
+  QString readSettingValue(const QString &name, const QString &defaultValue);
+  QString settingsKey(const QString &name) const;
+
+  // Backslashes become slashes, and the key starts with one.
+  static QString settingsKeyPath(const QString &text);
+
+protected:
+  void doUninstall() override;
+  void doCheckInstalled() override;
+
+private:
+  void checkRegistered(const QString &name) const;
+
+  QString keyPath_;
+  QStringList names_;
+};
+
+// Adds a value to a separator-joined variable and takes it out again; the
+// subclasses say where the variable lives.
+class InstallEnvironmentConfigurationItem : public InstallConfigurationItem
+{
+  Q_OBJECT
+
+public:
+  enum Operation
+  {
+    Prepend,
+    Append,
+    Replace
+  };
+
+  InstallEnvironmentConfigurationItem(int scope, int operation, QChar separator, const QString &variable,
+                                      const QString &value, InstallConfigurationItem *parent, const QString &name,
+                                      const QString &description, int level, bool shown, int hostMask);
+
+  virtual QString readValue() = 0;
+  virtual void writeValue(const QString &value) = 0;
+
+  static QString addElement(const QString &current, int operation, QChar separator, const QString &element);
+  // Takes the first occurrence of the element out of the list, once.
+  static QString removeElement(const QString &current, QChar separator, const QString &element);
+
+protected:
+  void doInstall() override;
+  void doUninstall() override;
+  void doCheckInstalled() override;
+
+  int scope_;
+  int operation_;
+  QChar separator_;
+  QString variable_;
+  QString value_;
+};
+
+// A system environment variable: this host keeps none.
+class InstallSystemEnvironmentConfigurationItem : public InstallEnvironmentConfigurationItem
+{
+  Q_OBJECT
+
+public:
+  using InstallEnvironmentConfigurationItem::InstallEnvironmentConfigurationItem;
+  QString readValue() override { return QString(); }
+  void writeValue(const QString &) override {}
+};
