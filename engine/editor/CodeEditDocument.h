@@ -177,6 +177,10 @@ public:
   static void setEditReadOnly(bool on);
   static void setUndoMode(int mode);
   static int undoMode();
+  // When the editors pair brackets: 0 never, 1 after typed keys, 2 after
+  // every command.
+  static void setMateMatchingMode(int mode);
+  static int mateMatchingMode();
   // Takes the "Text Editor" settings above from the environment settings;
   // the IDE calls it at start and on every change of a setting.
   static void readSettings(const EnvironmentSettings &settings);

@@ -1,5 +1,6 @@
 #include "CodeEdit.h"
 
+#include "CodeEditParser.h"
 #include "PaintHelpers.h"
 #include "TolmMessageBox.h"
 
@@ -147,6 +148,7 @@ void CodeEdit::updateScrollRanges() {
 }
 
 void CodeEdit::linesReloaded() {
+  braceActive_ = false;
   longestLine_ = 0;
   const CodeEditBuffer &b = document_->buffer();
   for (int i = 0; i < b.lineCount(); ++i) longestLine_ = qMax(longestLine_, b.peekLine(i)->text.size() > INT_MAX / 2 ? INT_MAX / 2 : int(b.peekLine(i)->text.size()));
@@ -314,12 +316,190 @@ void CodeEdit::commandEnding(int pendingFlags, const CodeBufferPosition &) {
     else if (x > textAreaWidth() - charWidth_) setLeftColumn(leftColumn_ + (x - textAreaWidth()) / charWidth_ + 10);
     testCaretVisible(c, pendingFlags & CodeEditDocument::CentreJump, false);
   }
+  braceActive_ = false;
+  if (CodeEditDocument::mateMatchingMode() == 2) mateMatch();
   const CodeEditLine *l = document_->buffer().peekLine(c.line);
   if (l) longestLine_ = qMax(longestLine_, int(qMin<qsizetype>(l->text.size(), INT_MAX / 2)));
   updateScrollRanges();
   caretShown_ = true;
   if (hasFocus()) blinkTimer_.start(qMax(100, QApplication::cursorFlashTime() / 2));
   update();
+}
+
+// ---- bracket pairs ---------------------------------------------------------------------------
+
+namespace {
+// The standard scheme's bracket colours.
+const QColor kBraceFill(255, 221, 180);
+const QColor kBraceConnector(249, 204, 167);
+const QColor kBraceMisaligned(214, 36, 48);
+} // namespace
+
+bool CodeEdit::findDelimiterPair(bool nearOnly, CodeBufferPosition *nearPos, CodeBufferPosition *farPos) const {
+  const CodeEditParser *parser = document_->buffer().parser();
+  if (!parser) return false;
+  const QString list = parser->bracketList();
+  QString opens, closes;
+  for (int i = 0; i + 3 < list.size(); i += 4) {
+    opens += list[i + 1];
+    closes += list[i + 3];
+  }
+  if (opens.isEmpty()) return false;
+  const CodeBufferPosition caret = document_->caret();
+  const CodeEditLine *cl = document_->buffer().peekLine(caret.line);
+  if (!cl) return false;
+  const QString &t = cl->text;
+  auto isDelimiter = [&](QChar ch) { return opens.contains(ch) || closes.contains(ch); };
+  const int c = int(qMin<qsizetype>(qMax(0, caret.column), t.size()));
+  int after = -1, before = -1;
+  for (int k = c; k < t.size(); ++k)
+    if (isDelimiter(t[k])) {
+      after = k;
+      break;
+    }
+  for (int k = qMin(c, int(t.size()) - 1); k >= 0; --k)
+    if (isDelimiter(t[k])) {
+      before = k;
+      break;
+    }
+  if (after < 0 && before < 0) return false;
+  const int k = before >= 0 && (after < 0 || c - before <= after - c) ? before : after;
+  const QChar ch = t[k];
+  const bool opening = opens.contains(ch);
+  const int pair = opening ? opens.indexOf(ch) : closes.indexOf(ch);
+  const QChar open = opens[pair], close = closes[pair];
+  const CodeBufferPosition nearP(caret.line, opening ? k : k + 1);
+  const int lastLine = document_->lineCount() - 1;
+  const int limit = nearOnly ? visibleLines_ + 1 : INT_MAX;
+  int count = opening ? 1 : -1;
+  int line = caret.line;
+  int col = opening ? k + 1 : k - 1;
+  for (int walked = 0;;) {
+    const CodeEditLine *l = document_->buffer().peekLine(line);
+    const QString &s = l->text;
+    if (opening) {
+      for (; col < s.size(); ++col) {
+        if (s[col] == open) ++count;
+        else if (s[col] == close) --count;
+        if (count == 0) {
+          if (nearPos) *nearPos = nearP;
+          if (farPos) *farPos = CodeBufferPosition(line, col + 1);
+          return true;
+        }
+      }
+      if (line >= lastLine || ++walked > limit) return false;
+      ++line;
+      col = 0;
+    } else {
+      for (col = qMin(col, int(s.size()) - 1); col >= 0; --col) {
+        if (s[col] == open) ++count;
+        else if (s[col] == close) --count;
+        if (count == 0) {
+          if (nearPos) *nearPos = nearP;
+          if (farPos) *farPos = CodeBufferPosition(line, col);
+          return true;
+        }
+      }
+      if (line <= 0 || ++walked > limit) return false;
+      --line;
+      col = INT_MAX;
+    }
+  }
+}
+
+void CodeEdit::mateMatch() {
+  braceActive_ = false;
+  const CodeEditParser *parser = document_->buffer().parser();
+  if (CodeEditDocument::mateMatchingMode() == 0 || !parser) return;
+  const CodeBufferPosition caret = document_->caret();
+  const CodeEditLine *l = document_->buffer().peekLine(caret.line);
+  if (!l || caret.column < 0 || caret.column >= l->text.size()) return;
+  const QString list = parser->bracketList();
+  const QChar ch = l->text[caret.column];
+  bool bracket = false;
+  for (int i = 1; i < list.size(); i += 2)
+    if (list[i] == ch) bracket = true;
+  if (!bracket) return;
+  CodeBufferPosition nearP, farP;
+  if (!findDelimiterPair(true, &nearP, &farP)) return;
+  braceActive_ = true;
+  braceFirst_ = qMin(nearP, farP);
+  braceSecond_ = qMax(nearP, farP);
+  braceSecond_.column -= 1;
+  // Lone brackets on their lines should stand in one column on an indent
+  // step.
+  braceMisaligned_ = false;
+  auto lone = [&](int line) {
+    int n = 0;
+    for (QChar c : document_->buffer().peekLine(line)->text)
+      if (!c.isSpace()) ++n;
+    return n == 1;
+  };
+  if (lone(braceFirst_.line) && lone(braceSecond_.line)) {
+    const int v1 = visualColumn(braceFirst_.line, braceFirst_.column);
+    const int v2 = visualColumn(braceSecond_.line, braceSecond_.column);
+    const int indent = qMax(1, tabSize_);
+    braceMisaligned_ = !(v1 == v2 && v1 % indent == 0);
+  }
+}
+
+QRect CodeEdit::braceBox(const CodeBufferPosition &b) const {
+  const int v = visualColumn(b.line, b.column);
+  const int x = gutterWidth() + charWidth_ * (v - leftColumn_);
+  return QRect(x, (b.line - topLine_) * lineHeight_ + 2, charWidth_, lineHeight_ - 3);
+}
+
+void CodeEdit::paintBraceBoxes(QPainter &p, int line, int y) {
+  if (!braceActive_) return;
+  const QColor pen = braceMisaligned_ ? kBraceMisaligned : kBraceConnector;
+  const CodeBufferPosition caret = document_->caret();
+  auto tick = [&](const QRect &r, bool top) {
+    const int mx = r.x() + r.width() / 2;
+    const int ty = top ? y : y + lineHeight_ - 3;
+    p.fillRect(mx, ty, 1, 3, pen);
+  };
+  p.setPen(pen);
+  p.setBrush(kBraceFill);
+  if (braceFirst_.line == line) {
+    const QRect r = braceBox(braceFirst_);
+    if (caret != braceFirst_) {
+      if (braceSecond_ != braceFirst_) p.drawRect(r.adjusted(0, 0, -1, -1));
+      tick(r, braceSecond_.line == line);
+    } else {
+      tick(r, braceSecond_.line == caret.line);
+    }
+  }
+  if (braceSecond_.line == line) {
+    const QRect r = braceBox(braceSecond_);
+    const bool follows = braceSecond_.line == braceFirst_.line && braceSecond_.column == braceFirst_.column + 1;
+    if (caret != braceSecond_ && !follows) p.drawRect(r.adjusted(0, 0, -1, -1));
+    else tick(r, true);
+  }
+  p.setBrush(Qt::NoBrush);
+}
+
+void CodeEdit::matchDelimiter() {
+  CodeBufferPosition nearP, farP;
+  if (!findDelimiterPair(false, &nearP, &farP)) {
+    QApplication::beep();
+    return;
+  }
+  document_->beginTransaction(0, 0);
+  document_->clearSelection();
+  document_->setCaret(farP);
+  document_->endTransaction(0);
+}
+
+void CodeEdit::matchDelimiterExtend() {
+  CodeBufferPosition nearP, farP;
+  if (!findDelimiterPair(false, &nearP, &farP)) {
+    QApplication::beep();
+    return;
+  }
+  document_->beginTransaction(0, 0);
+  document_->setSelection(nearP, farP);
+  document_->setCaret(farP);
+  document_->endTransaction(0);
 }
 
 // ---- painting ------------------------------------------------------------------------------
@@ -405,6 +585,7 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       const int x1 = selTo >= INT_MAX / 4 ? w : gw + charWidth_ * qMax(0, selTo - leftColumn_);
       if (x1 > x0) p.fillRect(x0, y, x1 - x0, lineHeight_, selection);
     }
+    paintBraceBoxes(p, line, y);
     if (!visible.isEmpty()) {
       const int x = gw + charWidth_ * (first - leftColumn_);
       const int a = selFrom < 0 ? 0 : qBound(0, selFrom - first, int(visible.size()));
@@ -442,6 +623,22 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     if (line == caret.line && caretShown_ && hasFocus()) {
       const int cx = columnX(line, caret.column);
       caretRect = overwrite_ ? QRect(cx, y, charWidth_, lineHeight_) : QRect(cx, y, 2, lineHeight_);
+    }
+  }
+  // The connector from the first bracket to the second.
+  if (braceActive_) {
+    const QRect r1 = braceBox(braceFirst_), r2 = braceBox(braceSecond_);
+    const int a = r1.x() + r1.width() / 2, c = r2.x() + r2.width() / 2;
+    const int top1 = (braceFirst_.line - topLine_) * lineHeight_;
+    const int g = braceSecond_.line == braceFirst_.line ? top1 : top1 + lineHeight_;
+    const int hh = (braceSecond_.line - topLine_) * lineHeight_;
+    p.setPen(braceMisaligned_ ? kBraceMisaligned : kBraceConnector);
+    if (a < c) {
+      p.drawLine(a, g, a, hh);
+      p.drawLine(a, hh, c, hh);
+    } else {
+      p.drawLine(a, g, c, g);
+      p.drawLine(c, g, c, hh);
     }
   }
   for (int c = 0; c < 2; ++c) {
@@ -575,6 +772,16 @@ void CodeEdit::insertTab() {
 }
 
 void CodeEdit::keyPressEvent(QKeyEvent *e) {
+  handleKey(e);
+  // In the typing mode only keys pair brackets; the other mode pairs them
+  // at the end of every command.
+  if (CodeEditDocument::mateMatchingMode() == 1) {
+    mateMatch();
+    update();
+  }
+}
+
+void CodeEdit::handleKey(QKeyEvent *e) {
   CodeEditDocument &d = *document_;
   const bool shift = e->modifiers() & Qt::ShiftModifier;
   const bool ctrl = e->modifiers() & Qt::ControlModifier;

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class QPainter;
 class QScrollBar;
 class QFrame;
 
@@ -62,6 +63,19 @@ public:
 
   void setFont(const QFont &font);
 
+  // Bracket pairs.  The delimiter search takes the delimiter of the parser's
+  // bracket list nearest the caret on its line and walks to its mate;
+  // near-only gives up after a screenful of lines.  The near position is the
+  // delimiter's (after it for a closing one), the far one its mate's (after
+  // it for a closing one).
+  bool findDelimiterPair(bool nearOnly, CodeBufferPosition *nearPos, CodeBufferPosition *farPos) const;
+  // The pair shown for the bracket at the caret: both bracket positions in
+  // text order, and whether lone brackets on their lines fail to line up.
+  bool braceMatchActive() const { return braceActive_; }
+  CodeBufferPosition braceFirst() const { return braceFirst_; }
+  CodeBufferPosition braceSecond() const { return braceSecond_; }
+  bool braceMisaligned() const { return braceMisaligned_; }
+
 public slots:
   void setText(const QString &text) { document_->setText(text); }
   void setTopLine(int line);
@@ -79,6 +93,8 @@ public slots:
   void cut();
   void paste();
   void overwriteToggle() { overwrite_ = !overwrite_; update(); }
+  void matchDelimiter();
+  void matchDelimiterExtend();
 
 signals:
   void message(const QString &text);
@@ -111,6 +127,10 @@ private:
   QString displayText(int line) const;
   int columnX(int line, int column) const;
   void blink();
+  void mateMatch();
+  void handleKey(QKeyEvent *event);
+  void paintBraceBoxes(QPainter &p, int line, int y);
+  QRect braceBox(const CodeBufferPosition &b) const;
 
   CodeEditDocument *document_;
   bool ownsDocument_;
@@ -143,4 +163,7 @@ private:
   bool caretShown_ = true;
   bool mouseSelecting_ = false;
   QTimer blinkTimer_;
+  bool braceActive_ = false;
+  bool braceMisaligned_ = false;
+  CodeBufferPosition braceFirst_, braceSecond_;
 };

@@ -3,6 +3,7 @@
 // scroll, and pictures of the widget with real sources.
 
 #include "CodeEdit.h"
+#include "CodeEditParser.h"
 #include "TolmMessageBox.h"
 
 #include <QLabel>
@@ -296,4 +297,144 @@ TEST(CodeEditWidget, QuestionsUseTheMessageBoxes) {
   EXPECT_EQ(headings, QStringList{"Code Editor"});
   EXPECT_EQ(edit.document()->lineCount(), 3);
   EXPECT_TRUE(edit.isModified());
+}
+
+namespace {
+// The Forth pairs: words between ':' and ';'.
+class ColonParser : public CodeEditParser {
+public:
+  QString bracketList() const override { return QStringLiteral("\\:\\;"); }
+};
+} // namespace
+
+// The delimiter search: the nearest delimiter on the caret line (the one
+// before on a tie), its direction from the bracket list, nesting counted
+// over line ends, and the near/far positions (after a closing bracket).
+TEST(CodeEditBrackets, DelimiterSearchFindsTheMate) {
+  Editor e;
+  CodeEditParser parser;
+  e.doc().buffer().setParser(&parser);
+  struct Case {
+    const char *name;
+    const char *text;
+    CodeBufferPosition caret;
+    bool found;
+    CodeBufferPosition nearP, farP;
+  } cases[] = {
+      {"opening at caret", "f(a(b)c)", {0, 1}, true, {0, 1}, {0, 8}},
+      {"inner opening", "f(a(b)c)", {0, 3}, true, {0, 3}, {0, 6}},
+      {"closing at caret", "f(a(b)c)", {0, 7}, true, {0, 8}, {0, 1}},
+      {"at the caret wins", "(x)(y)", {0, 3}, true, {0, 3}, {0, 6}},
+      {"tie takes the one before", "(x)(y)", {0, 1}, true, {0, 0}, {0, 3}},
+      {"nearer after", "ab  [c]", {0, 3}, true, {0, 4}, {0, 7}},
+      {"past the line end", "{ x }", {0, 9}, true, {0, 5}, {0, 0}},
+      {"over line ends", "int f() {\n  if (a) {\n  }\n}", {0, 8}, true, {0, 8}, {3, 1}},
+      {"backward over lines", "int f() {\n  if (a) {\n  }\n}", {3, 0}, true, {3, 1}, {0, 8}},
+      {"other pairs are not counted", "[ ( ]", {0, 0}, true, {0, 0}, {0, 5}},
+      {"unbalanced", "((a)", {0, 0}, false, {}, {}},
+      {"no delimiter", "plain", {0, 2}, false, {}, {}},
+  };
+  for (const Case &c : cases) {
+    e.doc().setText(QString::fromLatin1(c.text));
+    e.doc().setCaret(c.caret.line, qMin(c.caret.column, int(e.doc().buffer().peekLine(c.caret.line)->text.size())));
+    if (c.caret.column > e.doc().caret().column) { // virtual space for the caret past the end
+      e.doc().setVirtualSpace(true);
+      e.doc().setCaret(c.caret);
+      e.doc().setVirtualSpace(false);
+    }
+    CodeBufferPosition n(-1, -1), f(-1, -1);
+    EXPECT_EQ(e.edit.findDelimiterPair(false, &n, &f), c.found) << c.name;
+    if (c.found) {
+      EXPECT_EQ(n, c.nearP) << c.name;
+      EXPECT_EQ(f, c.farP) << c.name;
+    }
+  }
+  // Near-only gives up after a screenful of lines.
+  const int far = e.edit.visibleLines() + 5;
+  e.doc().setText("{" + QString(far, '\n') + "}");
+  e.doc().setCaret(0, 0);
+  CodeBufferPosition n, f;
+  EXPECT_FALSE(e.edit.findDelimiterPair(true, &n, &f));
+  EXPECT_TRUE(e.edit.findDelimiterPair(false, &n, &f));
+  EXPECT_EQ(f, CodeBufferPosition(far, 1));
+  // Another language's list: ':' opens and ';' closes.
+  ColonParser colon;
+  e.doc().buffer().setParser(&colon);
+  e.doc().setText(": sq dup * ; (x)");
+  e.doc().setCaret(0, 0);
+  ASSERT_TRUE(e.edit.findDelimiterPair(false, &n, &f));
+  EXPECT_EQ(f, CodeBufferPosition(0, 12));
+  e.doc().setCaret(0, 14);
+  EXPECT_EQ(e.edit.findDelimiterPair(false, &n, &f), true);
+  EXPECT_EQ(f, CodeBufferPosition(0, 0)); // ';' is the nearest delimiter
+  // Without a parser nothing is found.
+  e.doc().buffer().setParser(nullptr);
+  e.doc().setCaret(0, 0);
+  EXPECT_FALSE(e.edit.findDelimiterPair(false, &n, &f));
+}
+
+// Mate matching after commands: the pair for the bracket at the caret, the
+// misaligned state of lone brackets, the commands that jump to the mate,
+// and the box drawn in the bracket fill colour.
+TEST(CodeEditBrackets, MateMatchingShowsAndJumps) {
+  Editor e;
+  CodeEditParser parser;
+  e.doc().buffer().setParser(&parser);
+  e.doc().setText("int f() {\n  return (1 + 2);\n}\n");
+  e.doc().setCaret(1, 9); // the '(' of the return
+  e.edit.ensureCaretVisible();
+  ASSERT_TRUE(e.edit.braceMatchActive());
+  EXPECT_EQ(e.edit.braceFirst(), CodeBufferPosition(1, 9));
+  EXPECT_EQ(e.edit.braceSecond(), CodeBufferPosition(1, 15));
+  EXPECT_FALSE(e.edit.braceMisaligned());
+  // The closing bracket gets the box: pixels of the fill colour inside it.
+  QApplication::processEvents();
+  const QImage shot = e.edit.grab().toImage();
+  const int x0 = e.edit.gutterWidth() + e.edit.characterWidth() * 15;
+  const int y0 = e.edit.lineHeight() + 2;
+  int fill = 0;
+  for (int y = y0; y < y0 + e.edit.lineHeight() - 3; ++y)
+    for (int x = x0; x < x0 + e.edit.characterWidth(); ++x)
+      if (shot.pixelColor(x, y) == QColor(255, 221, 180)) ++fill;
+  EXPECT_GT(fill, 4);
+  // Typing a key to a place without a bracket switches it off.
+  e.key(Qt::Key_Right);
+  EXPECT_FALSE(e.edit.braceMatchActive());
+  // The brace of the function and its lone closing brace: column 8 against
+  // column 0 is misaligned; lone braces in the same indent column are not.
+  e.doc().setCaret(0, 8);
+  e.edit.ensureCaretVisible();
+  ASSERT_TRUE(e.edit.braceMatchActive());
+  EXPECT_EQ(e.edit.braceSecond(), CodeBufferPosition(2, 0));
+  EXPECT_FALSE(e.edit.braceMisaligned()); // line 0 holds more than the brace
+  e.doc().setText("f()\n    {\n    }\n  {\n}");
+  e.doc().setCaret(1, 4);
+  e.edit.ensureCaretVisible();
+  ASSERT_TRUE(e.edit.braceMatchActive());
+  EXPECT_FALSE(e.edit.braceMisaligned());
+  e.doc().setCaret(3, 2);
+  e.edit.ensureCaretVisible();
+  ASSERT_TRUE(e.edit.braceMatchActive());
+  EXPECT_EQ(e.edit.braceSecond(), CodeBufferPosition(4, 0));
+  EXPECT_TRUE(e.edit.braceMisaligned());
+  // Jumps: to the mate, and selecting up to it.
+  e.doc().setCaret(1, 4);
+  e.edit.matchDelimiter();
+  EXPECT_EQ(e.doc().caret(), CodeBufferPosition(2, 5));
+  EXPECT_FALSE(e.doc().hasSelection());
+  e.edit.matchDelimiterExtend();
+  EXPECT_EQ(e.doc().caret(), CodeBufferPosition(1, 4));
+  EXPECT_EQ(e.doc().selection().anchor, CodeBufferPosition(2, 5));
+  // Mode "Never Match" shows nothing; "Match When Typing" only after keys.
+  CodeEditDocument::setMateMatchingMode(0);
+  e.doc().setCaret(1, 4);
+  e.edit.ensureCaretVisible();
+  EXPECT_FALSE(e.edit.braceMatchActive());
+  CodeEditDocument::setMateMatchingMode(1);
+  e.edit.ensureCaretVisible();
+  EXPECT_FALSE(e.edit.braceMatchActive());
+  e.key(Qt::Key_Right);
+  e.key(Qt::Key_Left);
+  EXPECT_TRUE(e.edit.braceMatchActive());
+  CodeEditDocument::setMateMatchingMode(2);
 }
