@@ -199,8 +199,11 @@ signals:
   void modificationChanged(bool modified);
   void linesReloaded();
 
-private:
+public:
+  // A message on the status line, then a critical box with the title.
   void showFileError(const QString &title, const QString &text);
+
+private:
   void modifiedStateCheck();
   void dropHistory();
   CodeBufferPosition clamped(const CodeBufferPosition &p) const;

@@ -5,6 +5,10 @@
 #include "TolmMessageBox.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTextStream>
+#include "ProductIdentity.h"
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -709,6 +713,67 @@ void CodeEdit::cut() {
   document_->beginTransaction(0, CodeEditTransaction::Cut);
   document_->deleteSelection();
   document_->endTransaction(0);
+}
+
+namespace {
+CodeEdit::FileChooser &fileChooser() {
+  static CodeEdit::FileChooser chooser = [](bool save, const QString &start, QWidget *parent) {
+    return save ? QFileDialog::getSaveFileName(parent, QString(), start)
+                : QFileDialog::getOpenFileName(parent, QString(), start);
+  };
+  return chooser;
+}
+} // namespace
+
+CodeEdit::FileChooser CodeEdit::setFileChooser(FileChooser chooser) {
+  FileChooser previous = fileChooser();
+  fileChooser() = std::move(chooser);
+  return previous;
+}
+
+bool CodeEdit::saveAs() {
+  if (!document_->checkEncodingLoss(true)) return false;
+  const QString start = document_->hasPath() ? document_->path().toString() : QString();
+  for (;;) {
+    const QString chosen = fileChooser()(true, start, this);
+    if (chosen.isEmpty()) return false;
+    const QFileInfo info(chosen);
+    if (info.exists() && !info.isWritable()) {
+      const int a = CodeEditDocument::ask(
+          CodeEditDocument::WarningIcon, QString::fromLatin1(tolmName()), QStringLiteral("Write to read-only file"),
+          chosen + QStringLiteral("\n\nThis file exists and is read-only. Please use a different filename."),
+          CodeEditDocument::AnswerOk | CodeEditDocument::DefaultAnswer,
+          CodeEditDocument::AnswerCancel | CodeEditDocument::EscapeAnswer);
+      if ((a & 0xFF) != CodeEditDocument::AnswerOk) return false;
+      continue;
+    }
+    return document_->saveAs(Path(chosen));
+  }
+}
+
+void CodeEdit::insertFile() {
+  if (!document_->checkEditable()) return;
+  const QString path = fileChooser()(false, document_->hasPath() ? document_->path().toString() : QString(), this);
+  if (path.isEmpty()) return;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    document_->showFileError(QStringLiteral("Can't read file"), QStringLiteral("Can't open %1 for reading").arg(path));
+    return;
+  }
+  QTextStream in(&file);
+  in.setEncoding(QStringConverter::System);
+  // Lines joined by "\n": leading empty lines drop out, no break ends it.
+  QString text;
+  while (!in.atEnd()) {
+    const QString line = in.readLine();
+    if (!text.isEmpty()) text += QLatin1Char('\n');
+    text += line;
+  }
+  document_->beginTransaction(0, CodeEditTransaction::Paste);
+  document_->deleteSelection();
+  if (!text.isEmpty()) document_->insertText(document_->caret(), text);
+  document_->endTransaction(CodeEditDocument::RepaintAll);
+  if (!text.isEmpty()) emit message(QStringLiteral("Inserted from file '") + path + QStringLiteral("'"));
 }
 
 void CodeEdit::paste() {

@@ -9,6 +9,7 @@
 #include "CodeEditDocument.h"
 
 #include <QFont>
+#include <functional>
 #include <QRawFont>
 #include <QVector>
 #include <QTimer>
@@ -28,7 +29,17 @@ public:
   CodeEditDocument *document() const { return document_; }
   bool isModified() const { return document_->isModified(); }
   bool load(const Path &path, const QString &codecName = QString()) { return document_->load(path, codecName); }
-  bool save() { return document_->save(); }
+  // Saves under the document's name, or asks for one when it has none.
+  bool save() { return document_->hasPath() ? document_->save() : saveAs(); }
+  // Asks for a name with the save dialog (again while the name chosen is a
+  // read-only file) and saves under it; false when the user cancels.
+  bool saveAs();
+  bool saveAs(const Path &path) { return document_->saveAs(path); }
+  // The file dialogs behind save-as and insert-file: (save, start path,
+  // parent) -> the chosen path, empty when cancelled.  Replaceable so that
+  // scripts and tests answer without a dialog.
+  typedef std::function<QString(bool, const QString &, QWidget *)> FileChooser;
+  static FileChooser setFileChooser(FileChooser chooser);
   QString text() const { return document_->text(); }
   QStringList lines() const { return document_->lines(); }
 
@@ -93,6 +104,7 @@ public slots:
   void cut();
   void paste();
   void overwriteToggle() { overwrite_ = !overwrite_; update(); }
+  void insertFile();
   void matchDelimiter();
   void matchDelimiterExtend();
 

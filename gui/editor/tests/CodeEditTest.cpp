@@ -4,6 +4,7 @@
 
 #include "CodeEdit.h"
 #include "CodeEditParser.h"
+#include "MessageBoxTitleLabel.h"
 #include "TolmMessageBox.h"
 
 #include <QLabel>
@@ -437,4 +438,118 @@ TEST(CodeEditBrackets, MateMatchingShowsAndJumps) {
   e.key(Qt::Key_Left);
   EXPECT_TRUE(e.edit.braceMatchActive());
   CodeEditDocument::setMateMatchingMode(2);
+}
+
+namespace {
+QByteArray fileBytes(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+void shell(const QString &command) {
+  QProcess p;
+  p.start("/bin/bash", {"-c", command});
+  ASSERT_TRUE(p.waitForFinished());
+  ASSERT_EQ(p.exitCode(), 0) << command.toStdString();
+}
+} // namespace
+
+// Save as through the file chooser: a read-only choice is refused with its
+// box and asked again, a cancelled box or chooser saves nothing, and a
+// document without a name saves through the chooser.
+TEST(CodeEditFiles, SaveAsAsksForAWritableName) {
+  app();
+  CodeEdit edit;
+  QTemporaryDir tmp;
+  const QString t = tmp.path();
+  shell("printf 'int a;\\r\\nint b;\\r\\n' > '" + t + "/in.c' && printf 'old' > '" + t + "/ro.c' && chmod 444 '" + t +
+        "/ro.c'");
+  // The superuser may write a mode-444 file: there the file is made
+  // immutable as well, and mutable again before the directory goes.
+  struct Immutable {
+    QString path;
+    ~Immutable() {
+      if (!path.isEmpty()) QProcess::execute("chattr", {"-i", path});
+    }
+  } immutable;
+  if (QFileInfo(t + "/ro.c").isWritable() && QProcess::execute("chattr", {"+i", t + "/ro.c"}) == 0)
+    immutable.path = t + "/ro.c";
+  ASSERT_FALSE(QFileInfo(t + "/ro.c").isWritable());
+  ASSERT_TRUE(edit.load(Path(t + "/in.c")));
+  QStringList asked, headings;
+  QStringList answers{t + "/ro.c", t + "/out.c"};
+  const auto previousChooser = CodeEdit::setFileChooser([&](bool save, const QString &start, QWidget *) {
+    asked << QString::fromLatin1(save ? "save " : "open ") + start;
+    return answers.isEmpty() ? QString() : answers.takeFirst();
+  });
+  int boxAnswer = int(TolmDialog::Ok);
+  const auto previousAnswerer = TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    headings << box.windowTitle() + "|" + (box.headingLabel() ? box.headingLabel()->text() : QString());
+    return boxAnswer;
+  });
+  EXPECT_TRUE(edit.saveAs());
+  EXPECT_EQ(asked, QStringList({"save " + t + "/in.c", "save " + t + "/in.c"}));
+  ASSERT_EQ(headings.size(), 1);
+  EXPECT_TRUE(headings[0].endsWith("|Write to read-only file")) << headings[0].toStdString();
+  EXPECT_EQ(fileBytes(t + "/out.c"), fileBytes(t + "/in.c")); // as cmp compares them
+  EXPECT_EQ(fileBytes(t + "/ro.c"), QByteArray("old"));
+  EXPECT_EQ(edit.document()->path().toString(), t + "/out.c");
+  // Cancel in the read-only box, or in the chooser: nothing is written.
+  headings.clear();
+  answers = QStringList{t + "/ro.c"};
+  boxAnswer = int(TolmDialog::Cancel);
+  EXPECT_FALSE(edit.saveAs());
+  EXPECT_EQ(headings.size(), 1);
+  answers.clear();
+  EXPECT_FALSE(edit.saveAs());
+  EXPECT_EQ(fileBytes(t + "/ro.c"), QByteArray("old"));
+  // A new document has no name: save asks for one.
+  CodeEdit fresh;
+  fresh.setText("x\ny");
+  asked.clear();
+  answers = QStringList{t + "/new.c"};
+  EXPECT_TRUE(fresh.save());
+  EXPECT_EQ(asked, QStringList{"save "});
+  EXPECT_TRUE(QFileInfo::exists(t + "/new.c"));
+  EXPECT_FALSE(fresh.isModified());
+  TolmMessageBox::setAnswerer(previousAnswerer);
+  CodeEdit::setFileChooser(previousChooser);
+}
+
+// Insert file: the lines of the chosen file joined by line breaks (leading
+// empty lines dropped, no break after the last), replacing the selection,
+// one undo step, a status message; an unreadable file is reported.
+TEST(CodeEditFiles, InsertFileAddsItsLinesAtTheCaret) {
+  Editor e;
+  QTemporaryDir tmp;
+  const QString t = tmp.path();
+  shell("printf '\\n\\nfirst\\r\\n\\nlast\\n' > '" + t + "/part.c'");
+  QString chosen = t + "/part.c";
+  const auto previousChooser = CodeEdit::setFileChooser([&](bool save, const QString &, QWidget *) {
+    EXPECT_FALSE(save);
+    return chosen;
+  });
+  QStringList messages, headings;
+  QObject::connect(&e.edit, &CodeEdit::message, [&](const QString &m) { messages << m; });
+  const auto previousAnswerer = TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    headings << (box.headingLabel() ? box.headingLabel()->text() : QString());
+    return int(TolmDialog::Ok);
+  });
+  e.doc().setText("AxyB");
+  e.doc().setSelection(CodeBufferPosition(0, 1), CodeBufferPosition(0, 3));
+  e.edit.insertFile();
+  EXPECT_EQ(e.edit.text(), QString("Afirst\n\nlastB"));
+  EXPECT_EQ(messages.last(), "Inserted from file '" + chosen + "'");
+  e.edit.undo();
+  EXPECT_EQ(e.edit.text(), QString("AxyB"));
+  // A file that cannot be read: the critical box, the text kept.
+  chosen = t + "/missing.c";
+  e.edit.insertFile();
+  EXPECT_EQ(headings, QStringList{"Can't read file"});
+  EXPECT_EQ(e.edit.text(), QString("AxyB"));
+  // A cancelled chooser does nothing.
+  chosen.clear();
+  e.edit.insertFile();
+  EXPECT_EQ(e.edit.text(), QString("AxyB"));
+  TolmMessageBox::setAnswerer(previousAnswerer);
+  CodeEdit::setFileChooser(previousChooser);
 }
