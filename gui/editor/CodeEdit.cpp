@@ -287,23 +287,35 @@ void CodeEdit::setLeftColumn(int column) {
 void CodeEdit::scrollUp() { setTopLine(topLine_ + 1); }
 void CodeEdit::scrollDown() { setTopLine(topLine_ - 1); }
 
+bool CodeEdit::marginsEnabled_ = false;
+int CodeEdit::topMargin_ = 0;
+int CodeEdit::bottomMargin_ = 0;
+int CodeEdit::leftMargin_ = 0;
+int CodeEdit::rightMargin_ = 0;
+
 bool CodeEdit::testCaretVisible(const CodeBufferPosition &p, bool centre, bool testOnly) {
   const int L = p.line, T = topLine_, V = visibleLines_;
+  const int mt = marginsEnabled_ ? topMargin_ : 0, mb = marginsEnabled_ ? bottomMargin_ : 0;
   if (V <= 0) {
-    setTopLine(L);
+    setTopLine(L - mt);
     return false;
   }
-  if (L < T) {
+  if (L < T + mt) {
     if (testOnly) return true;
-    setTopLine(centre && L < T - 5 ? L - V / 2 : L);
+    setTopLine(centre && L < T - 5 ? L - V / 2 : L - mt);
     return true;
   }
-  if (L >= T + V) {
+  if (L >= T + V - mb) {
     if (testOnly) return true;
-    setTopLine(centre && L > T + V + 4 ? L - V / 2 : L - V + 1);
+    setTopLine(centre && L > T + V + 4 ? L - V / 2 : L - V + mb + 1);
     return true;
   }
   return false;
+}
+
+void CodeEdit::commandBegun(const CodeBufferPosition &caret) {
+  caretInTopMargin_ = caret.line - topLine_ <= topMargin_;
+  caretInBottomMargin_ = caret.line - topLine_ >= visibleLines_ - bottomMargin_;
 }
 
 void CodeEdit::ensureCaretVisible(bool centre) {
@@ -318,7 +330,21 @@ void CodeEdit::commandEnding(int pendingFlags, const CodeBufferPosition &) {
     const int x = columnX(c.line, c.column) - gutterWidth();
     if (x < 0) setLeftColumn(qMax(0, leftColumn_ + x / charWidth_ - 10));
     else if (x > textAreaWidth() - charWidth_) setLeftColumn(leftColumn_ + (x - textAreaWidth()) / charWidth_ + 10);
-    testCaretVisible(c, pendingFlags & CodeEditDocument::CentreJump, false);
+    // A caret that comes into a keep margin from the middle of the view
+    // scrolls the view so the margin stays clear; one already in a margin
+    // when the command began does not.
+    const int L = c.line, T = topLine_, V = visibleLines_;
+    if (marginsEnabled_ && V > 12 && !caretInTopMargin_ && !caretInBottomMargin_) {
+      if (L - T <= topMargin_) {
+        setTopLine(qMax(0, L - topMargin_ - 1));
+      } else if (L - T >= V - bottomMargin_) {
+        int h = L - V + bottomMargin_ < 0 ? 0 : L - V + bottomMargin_ + 1;
+        if (h >= document_->lineCount()) h = document_->lineCount() - 1;
+        setTopLine(h);
+      }
+    }
+    if (!marginsEnabled_ || L < topLine_ || L >= topLine_ + V)
+      testCaretVisible(c, pendingFlags & CodeEditDocument::CentreJump, false);
   }
   braceActive_ = false;
   if (CodeEditDocument::mateMatchingMode() == 2) mateMatch();

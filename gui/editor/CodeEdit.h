@@ -73,6 +73,9 @@ public:
   bool testCaretVisible(const CodeBufferPosition &p, bool centre, bool testOnly);
 
   void setFont(const QFont &font);
+  static bool marginsEnabled() { return marginsEnabled_; }
+  static int topMargin() { return topMargin_; }
+  static int bottomMargin() { return bottomMargin_; }
 
   // Bracket pairs.  The delimiter search takes the delimiter of the parser's
   // bracket list nearest the caret on its line and walks to its mate;
@@ -105,6 +108,13 @@ public slots:
   void paste();
   void overwriteToggle() { overwrite_ = !overwrite_; update(); }
   void insertFile();
+  // The keep margins, shared by every editor: lines above and below (and
+  // columns left and right of) the caret that scrolling keeps in view.
+  void setMarginsEnabled(bool on) { marginsEnabled_ = on; }
+  void setTopMargin(int lines) { topMargin_ = qMax(0, lines); }
+  void setBottomMargin(int lines) { bottomMargin_ = qMax(0, lines); }
+  void setLeftMargin(int columns) { leftMargin_ = qMax(0, columns); }
+  void setRightMargin(int columns) { rightMargin_ = qMax(0, columns); }
   void matchDelimiter();
   void matchDelimiterExtend();
 
@@ -126,6 +136,7 @@ protected:
   bool focusNextPrevChild(bool) override { return false; }
 
 private:
+  void commandBegun(const CodeBufferPosition &caret) override;
   void commandEnding(int pendingFlags, const CodeBufferPosition &caretBefore) override;
   void computeFontMetrics();
   void layoutScrollBars();
@@ -175,6 +186,10 @@ private:
   bool caretShown_ = true;
   bool mouseSelecting_ = false;
   QTimer blinkTimer_;
+  bool caretInTopMargin_ = false;
+  bool caretInBottomMargin_ = false;
+  static bool marginsEnabled_;
+  static int topMargin_, bottomMargin_, leftMargin_, rightMargin_;
   bool braceActive_ = false;
   bool braceMisaligned_ = false;
   CodeBufferPosition braceFirst_, braceSecond_;

@@ -553,3 +553,41 @@ TEST(CodeEditFiles, InsertFileAddsItsLinesAtTheCaret) {
   TolmMessageBox::setAnswerer(previousAnswerer);
   CodeEdit::setFileChooser(previousChooser);
 }
+
+// The keep margins: a caret moved into the top or bottom margin from the
+// middle of the view scrolls it (mt + 1 lines above, mb below); one that was
+// already in a margin does not; without margins the view follows by a line,
+// and a far jump with centring centres the line.
+TEST(CodeEditView, KeepMarginsScrollTheView) {
+  Editor e;
+  QStringList lines;
+  for (int i = 0; i < 200; ++i) lines << QString::number(i);
+  e.doc().setText(lines.join('\n'));
+  for (int h = 100; h < 2000 && e.edit.visibleLines() != 20; ++h) {
+    e.edit.resize(640, h);
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(e.edit.visibleLines(), 20);
+  auto move = [&](int from, int to, int flags = 0) {
+    e.edit.setTopLine(10);
+    e.doc().setCaret(from, 0);
+    e.doc().beginTransaction(flags);
+    e.doc().setCaret(to, 0);
+    e.doc().endTransaction(flags);
+    return e.edit.topLine();
+  };
+  e.edit.setMarginsEnabled(true);
+  e.edit.setTopMargin(3);
+  e.edit.setBottomMargin(3);
+  EXPECT_EQ(move(20, 12), 8);
+  EXPECT_EQ(move(12, 12), 10);
+  EXPECT_EQ(move(20, 27), 11);
+  EXPECT_EQ(move(27, 27), 10);
+  EXPECT_EQ(move(20, 5), 1); // above the view too: mt + 1 lines above it
+  e.edit.setMarginsEnabled(false);
+  EXPECT_EQ(move(29, 30), 11);
+  EXPECT_EQ(move(20, 12), 10);
+  EXPECT_EQ(move(20, 50, CodeEditDocument::CentreJump), 40);
+  e.edit.setTopMargin(0);
+  e.edit.setBottomMargin(0);
+}
