@@ -115,10 +115,22 @@ void CodeEdit::computeFontMetrics() {
 
 int CodeEdit::gutterWidth() const {
   if (iconWidth_ < 1) return 0;
-  if (lineNumberMode_ == 0) return iconWidth_;
+  if (lineNumberMode_ == 0) return iconWidth_ + foldWidth_;
   const int n = document_->lineCount();
   const int d = n <= 999 ? 3 : n <= 9999 ? 4 : n <= 99999 ? 5 : n <= 999999 ? 6 : 7;
-  return iconWidth_ + digitWidth_ * d + 5;
+  return iconWidth_ + foldWidth_ + digitWidth_ * d + 5;
+}
+
+void CodeEdit::setIconGutterWidth(int width) {
+  iconWidth_ = width;
+  updateScrollRanges();
+  update();
+}
+
+void CodeEdit::setFoldMarginWidth(int width) {
+  foldWidth_ = qMax(0, width);
+  updateScrollRanges();
+  update();
 }
 
 int CodeEdit::textAreaWidth() const {
@@ -555,8 +567,11 @@ void CodeEdit::paintEvent(QPaintEvent *) {
   const int rows = qMin(visibleLines_ + 1, (h + lineHeight_ - 1) / lineHeight_);
 
   // The gutter: background, numbers and marks of every visible row.
-  p.fillRect(0, 0, gw - 2, h, pal.color(QPalette::Midlight));
-  p.fillRect(gw - 2, 0, 2, h, background);
+  const int fw = gw > 0 ? foldWidth_ : 0;
+  if (gw > 0) {
+    p.fillRect(0, 0, gw - fw - 2, h, pal.color(QPalette::Midlight));
+    p.fillRect(gw - fw - 2, 0, fw + 2, h, background);
+  }
   if (lineNumberMode_ != 0 && gw > 0) {
     // All numbers of a colour in one glyph run of the digit glyphs: no text
     // layout per row.
@@ -570,7 +585,7 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       if (!current && (step < 1 || (line + 1) % step != 0)) continue;
       char digits[16];
       const int len = qsnprintf(digits, sizeof digits, "%d", line + 1);
-      const int x = gw - digitWidth_ * len - 7;
+      const int x = gw - fw - digitWidth_ * len - 7;
       for (int k = 0; k < len; ++k) {
         glyphs[current] << digitGlyphs_[digits[k] - '0'];
         positions[current] << QPointF(x + k * digitWidth_, n * lineHeight_ + baseline);
@@ -586,9 +601,36 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       p.drawGlyphRun(QPointF(0, 0), run);
     }
   }
-  for (int n = 0; n < rows && topLine_ + n < count; ++n)
-    if (document_->buffer().lineFlags(topLine_ + n) & CodeEditBuffer::Bookmarked)
-      p.fillRect(2, n * lineHeight_ + 2, iconWidth_ - 4, lineHeight_ - 4, QColor("#00FFFF"));
+  if (gw > 0)
+    for (int n = 0; n < rows && topLine_ + n < count; ++n)
+      if (document_->buffer().lineFlags(topLine_ + n) & CodeEditBuffer::Bookmarked)
+        p.fillRect(2, n * lineHeight_ + 2, iconWidth_ - 4, lineHeight_ - 4, QColor("#00FFFF"));
+  // Fold markers: a box where a block starts (with a plus sign when the
+  // parser marks it so), a line through the rows inside, a closing stroke.
+  if (gw > 0 && fw > 0) {
+    p.setPen(pal.color(QPalette::Dark));
+    const int cx = gw - fw / 2 - 1;
+    for (int n = 0; n < rows && topLine_ + n < count; ++n) {
+      const int line = topLine_ + n;
+      const int structure = document_->buffer().lineFlags(line) & CodeEditBuffer::StructureMask;
+      const int y = n * lineHeight_, cy = y + lineHeight_ / 2;
+      if (structure == 0x10 || structure == 0x08) {
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(cx - 4, cy - 4, 8, 8);
+        if (structure == 0x10) {
+          p.drawLine(cx - 2, cy, cx + 2, cy);
+          p.drawLine(cx, cy - 2, cx, cy + 2);
+        }
+        if (document_->buffer().peekLine(line)->level != 0) p.drawLine(cx, y, cx, cy - 5);
+        p.drawLine(cx, cy + 5, cx, y + lineHeight_ - 1);
+      } else if (structure == 0x18) {
+        p.drawLine(cx, y, cx, y + lineHeight_ - 1);
+        p.drawLine(cx, cy, cx + 3, cy);
+      } else if (structure == 0x20) {
+        p.drawLine(cx, y, cx, y + lineHeight_ - 1);
+      }
+    }
+  }
 
   // The text area, clipped once: only the visible columns of each row are
   // laid out.
@@ -604,6 +646,9 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     if (line >= count) break;
     const int y = n * lineHeight_;
     if (line == caret.line && !sel && highlightCursorLine_) p.fillRect(gw, y, w - gw, lineHeight_, band);
+    // Without an icon column a bookmark marks the whole row.
+    if (gw == 0 && (document_->buffer().lineFlags(line) & CodeEditBuffer::Bookmarked))
+      p.fillRect(0, y, w, lineHeight_, QColor("#00FFFF"));
     const QString text = displayText(line);
     const int first = int(qMin<qsizetype>(leftColumn_, text.size()));
     const QString visible = text.mid(first, columns);

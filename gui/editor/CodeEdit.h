@@ -50,6 +50,13 @@ public:
   int lineHeight() const { return lineHeight_; }
   int characterWidth() const { return charWidth_; }
   int gutterWidth() const;
+  // The gutter: the icon column (none below 1 pixel: then no line numbers
+  // and no fold margin either), the line numbers, and the fold margin next
+  // to the text, which shows the block structure the parser marks.
+  int iconGutterWidth() const { return iconWidth_; }
+  void setIconGutterWidth(int width);
+  int foldMarginWidth() const { return foldWidth_; }
+  void setFoldMarginWidth(int width);
   int textAreaWidth() const;
   int textAreaHeight() const;
   bool atTop() const { return topLine_ == 0; }
@@ -179,6 +186,7 @@ private:
   int tabSize_ = 4;
   int lineNumberMode_ = 2;
   int iconWidth_ = 18;
+  int foldWidth_ = 0;
   int longestLine_ = 0;
   int wantedColumn_ = -1;
   bool highlightCursorLine_ = true;

@@ -591,3 +591,53 @@ TEST(CodeEditView, KeepMarginsScrollTheView) {
   e.edit.setTopMargin(0);
   e.edit.setBottomMargin(0);
 }
+
+// The gutter's parts: the fold margin widens it and shows the block marks
+// of each line; without an icon column there is no gutter and a bookmark
+// marks the whole row.
+TEST(CodeEditView, FoldMarginAndIconGutter) {
+  Editor e;
+  e.doc().setText("f() {\n  a;\n}\n{\nx");
+  const int plain = e.edit.gutterWidth();
+  e.edit.setFoldMarginWidth(12);
+  EXPECT_EQ(e.edit.gutterWidth(), plain + 12);
+  CodeEditBuffer &b = e.doc().buffer();
+  b.setLineFlags(0, CodeEditBuffer::BlockOpens);
+  b.setLineFlags(1, CodeEditBuffer::InsideBlock);
+  b.setLineFlags(2, CodeEditBuffer::BlockCloses);
+  b.setLineFlags(3, 0x08);
+  QApplication::processEvents();
+  const QImage shot = e.edit.grab().toImage();
+  const QColor dark = e.edit.palette().color(QPalette::Dark);
+  const int gw = e.edit.gutterWidth(), lh = e.edit.lineHeight();
+  const int cx = gw - 12 / 2 - 1;
+  auto at = [&](int x, int row, int dy) { return shot.pixel(x, row * lh + dy) == dark.rgb(); };
+  const int mid = lh / 2;
+  shot.save(screens() + "/editor-fold-margin.png");
+  // Row 0: a box with a plus sign and the line down to the next row.
+  EXPECT_TRUE(at(cx - 4, 0, mid - 4));
+  EXPECT_TRUE(at(cx + 4, 0, mid + 4));
+  EXPECT_TRUE(at(cx, 0, mid));
+  EXPECT_TRUE(at(cx, 0, lh - 1));
+  EXPECT_FALSE(at(cx - 6, 0, mid));
+  // Row 1: a line through the row and nothing to its right.
+  EXPECT_TRUE(at(cx, 1, 0));
+  EXPECT_TRUE(at(cx, 1, lh - 1));
+  EXPECT_FALSE(at(cx + 3, 1, mid));
+  // Row 2: the line and the closing stroke.
+  EXPECT_TRUE(at(cx, 2, 1));
+  EXPECT_TRUE(at(cx + 3, 2, mid));
+  // Row 3: a box without the sign; row 4: no mark.
+  EXPECT_TRUE(at(cx - 4, 3, mid));
+  EXPECT_FALSE(at(cx, 3, mid));
+  EXPECT_FALSE(at(cx, 4, mid));
+  // No icon column: no gutter, a bookmarked row in the bookmark colour.
+  e.edit.setIconGutterWidth(0);
+  EXPECT_EQ(e.edit.gutterWidth(), 0);
+  b.setLineFlags(4, CodeEditBuffer::Bookmarked);
+  e.doc().setCaret(0, 0);
+  QApplication::processEvents();
+  const QImage flat = e.edit.grab().toImage();
+  EXPECT_EQ(flat.pixelColor(e.edit.width() / 2, 4 * lh + 1), QColor("#00FFFF"));
+  EXPECT_NE(flat.pixelColor(e.edit.width() / 2, 3 * lh + 1), QColor("#00FFFF"));
+}
