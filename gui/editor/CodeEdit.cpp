@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTextStream>
+#include "EnvironmentSettings.h"
+#include "EnvironmentPropertyValue.h"
 #include "ProductIdentity.h"
 #include <QClipboard>
 #include <QFontDatabase>
@@ -304,6 +306,20 @@ int CodeEdit::topMargin_ = 0;
 int CodeEdit::bottomMargin_ = 0;
 int CodeEdit::leftMargin_ = 0;
 int CodeEdit::rightMargin_ = 0;
+
+void CodeEdit::readSettings(const EnvironmentSettings &settings) {
+  CodeEditDocument::readSettings(settings);
+  auto text = [&](const char *key) {
+    const EnvironmentPropertyValue *v = settings.option(QString::fromLatin1(key));
+    return v ? settings.value(v) : QString();
+  };
+  auto number = [&](const char *key) { return qBound(0, text(key).toInt(), 20); };
+  marginsEnabled_ = text("Text Editor/Margins/Enabled") == QLatin1String("Yes");
+  topMargin_ = number("Text Editor/Margins/Top");
+  bottomMargin_ = number("Text Editor/Margins/Bottom");
+  leftMargin_ = number("Text Editor/Margins/Left");
+  rightMargin_ = number("Text Editor/Margins/Right");
+}
 
 bool CodeEdit::testCaretVisible(const CodeBufferPosition &p, bool centre, bool testOnly) {
   const int L = p.line, T = topLine_, V = visibleLines_;

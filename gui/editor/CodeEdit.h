@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class EnvironmentSettings;
 class QPainter;
 class QScrollBar;
 class QFrame;
@@ -80,6 +81,8 @@ public:
   bool testCaretVisible(const CodeBufferPosition &p, bool centre, bool testOnly);
 
   void setFont(const QFont &font);
+  // The document settings and the keep margins ("Text Editor/Margins/...").
+  static void readSettings(const EnvironmentSettings &settings);
   static bool marginsEnabled() { return marginsEnabled_; }
   static int topMargin() { return topMargin_; }
   static int bottomMargin() { return bottomMargin_; }

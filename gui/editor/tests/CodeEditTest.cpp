@@ -4,6 +4,7 @@
 
 #include "CodeEdit.h"
 #include "CodeEditParser.h"
+#include "EnvironmentSettings.h"
 #include "MessageBoxTitleLabel.h"
 #include "TolmMessageBox.h"
 
@@ -590,6 +591,44 @@ TEST(CodeEditView, KeepMarginsScrollTheView) {
   EXPECT_EQ(move(20, 50, CodeEditDocument::CentreJump), 40);
   e.edit.setTopMargin(0);
   e.edit.setBottomMargin(0);
+}
+
+namespace {
+struct NoSave : EnvironmentSettings::SaveScheduler {
+  void start(int, std::function<void()>) override {}
+};
+} // namespace
+
+// The keep margins come from the settings: off with 5 lines by default.
+TEST(CodeEditView, KeepMarginsFromTheSettings) {
+  QTemporaryDir root;
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings settings(new NoSave);
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    CodeEdit::readSettings(settings);
+    EXPECT_FALSE(CodeEdit::marginsEnabled());
+    EXPECT_EQ(CodeEdit::topMargin(), 5);
+    EXPECT_EQ(CodeEdit::bottomMargin(), 5);
+    settings.setValue(settings.option("Text Editor/Margins/Enabled"), "Yes");
+    settings.setValue(settings.option("Text Editor/Margins/Top"), "2");
+    CodeEdit::readSettings(settings);
+    EXPECT_TRUE(CodeEdit::marginsEnabled());
+    EXPECT_EQ(CodeEdit::topMargin(), 2);
+  }
+  app();
+  CodeEdit edit;
+  edit.setMarginsEnabled(false);
+  edit.setTopMargin(0);
+  edit.setBottomMargin(0);
+  CodeEditDocument::setMateMatchingMode(2);
+  CodeEditDocument::setDefaultCodecName("Default");
+  CodeEditDocument::setUndoMode(1);
+  CodeEditDocument::setAutoRecoveryMinutes(0);
+  CodeEditDocument::setBackupDepth(0);
+  CodeEditDocument::setEditReadOnly(false);
+  EnvironmentSettings::setRootUserDirectory(QString());
 }
 
 // The gutter's parts: the fold margin widens it and shows the block marks
