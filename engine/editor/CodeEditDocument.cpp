@@ -687,6 +687,7 @@ bool CodeEditDocument::save() {
                                "different location, or you can attempt to\nremove the write-protection and overwrite "
                                "the file in its current location."),
             AnswerSaveAs | DefaultAnswer, AnswerOverwrite, AnswerCancel | EscapeAnswer);
+    if ((a & 0xFF) == AnswerSaveAs) return hooks_ && hooks_->saveUnderAnotherName();
     if (a != AnswerOverwrite) return false;
     if (!toggleReadOnly()) return false;
   }

@@ -58,6 +58,9 @@ public:
     virtual ~ViewHooks() = default;
     // Outermost begin: the caret at the start of the command.
     virtual void commandBegun(const CodeBufferPosition &caret) { (void)caret; }
+    // The user chose to save a write-protected file under another name:
+    // the view asks for it and saves; the result is save's.
+    virtual bool saveUnderAnotherName() { return false; }
     // Outermost end, before the transaction is committed.
     virtual void commandEnding(int pendingFlags, const CodeBufferPosition &caretBefore) {
       (void)pendingFlags;

@@ -147,6 +147,7 @@ protected:
 
 private:
   void commandBegun(const CodeBufferPosition &caret) override;
+  bool saveUnderAnotherName() override { return saveAs(); }
   void commandEnding(int pendingFlags, const CodeBufferPosition &caretBefore) override;
   void computeFontMetrics();
   void layoutScrollBars();

@@ -512,6 +512,19 @@ TEST(CodeEditFiles, SaveAsAsksForAWritableName) {
   EXPECT_EQ(asked, QStringList{"save "});
   EXPECT_TRUE(QFileInfo::exists(t + "/new.c"));
   EXPECT_FALSE(fresh.isModified());
+  // Saving a write-protected file: "Save As" in its box asks for a name.
+  ASSERT_TRUE(edit.load(Path(t + "/ro.c")));
+  edit.setText("changed");
+  headings.clear();
+  asked.clear();
+  answers = QStringList{t + "/other.c"};
+  boxAnswer = int(TolmDialog::SaveAs);
+  EXPECT_TRUE(edit.save());
+  EXPECT_EQ(headings.size(), 1);
+  EXPECT_TRUE(headings.value(0).endsWith("|File is write protected")) << headings.value(0).toStdString();
+  EXPECT_EQ(asked, QStringList{"save " + t + "/ro.c"});
+  EXPECT_EQ(fileBytes(t + "/other.c"), QByteArray("changed"));
+  EXPECT_EQ(fileBytes(t + "/ro.c"), QByteArray("old"));
   TolmMessageBox::setAnswerer(previousAnswerer);
   CodeEdit::setFileChooser(previousChooser);
 }
