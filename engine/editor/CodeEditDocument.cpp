@@ -20,6 +20,7 @@ int gRecoveryMinutes = 0;
 QString gDefaultCodec = QStringLiteral("Default");
 bool gEditReadOnly = false;
 int gUndoMode = 1;
+int gMateMatchingMode = 2;
 CodeEditDocument::Questioner gQuestioner;
 int gUntitledCounter = 0;
 
@@ -85,6 +86,8 @@ QString CodeEditDocument::defaultCodecName() { return gDefaultCodec; }
 void CodeEditDocument::setEditReadOnly(bool on) { gEditReadOnly = on; }
 void CodeEditDocument::setUndoMode(int mode) { gUndoMode = mode; }
 int CodeEditDocument::undoMode() { return gUndoMode; }
+void CodeEditDocument::setMateMatchingMode(int mode) { gMateMatchingMode = qBound(0, mode, 2); }
+int CodeEditDocument::mateMatchingMode() { return gMateMatchingMode; }
 void CodeEditDocument::setQuestioner(Questioner questioner) { gQuestioner = std::move(questioner); }
 void CodeEditDocument::readSettings(const EnvironmentSettings &settings) {
   auto text = [&](const char *key) {
@@ -101,6 +104,8 @@ void CodeEditDocument::readSettings(const EnvironmentSettings &settings) {
   const QString codec = text("Text Editor/Default Codec");
   setDefaultCodecName(codec.isEmpty() ? QStringLiteral("Default") : codec);
   setEditReadOnly(text("Text Editor/Edit Read Only") == QLatin1String("Yes"));
+  const QString mate = text("Text Editor/Mate Matching Mode");
+  setMateMatchingMode(mate == QLatin1String("Never Match") ? 0 : mate == QLatin1String("Match When Typing") ? 1 : 2);
   const QString undo = text("Text Editor/Undo Mode");
   setUndoMode(undo == QLatin1String("Individual Characters") ? 0 : undo == QLatin1String("Whole Of Last Insertion") ? 2 : 1);
 }
@@ -682,6 +687,7 @@ bool CodeEditDocument::save() {
                                "different location, or you can attempt to\nremove the write-protection and overwrite "
                                "the file in its current location."),
             AnswerSaveAs | DefaultAnswer, AnswerOverwrite, AnswerCancel | EscapeAnswer);
+    if ((a & 0xFF) == AnswerSaveAs) return hooks_ && hooks_->saveUnderAnotherName();
     if (a != AnswerOverwrite) return false;
     if (!toggleReadOnly()) return false;
   }

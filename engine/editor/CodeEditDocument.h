@@ -58,6 +58,9 @@ public:
     virtual ~ViewHooks() = default;
     // Outermost begin: the caret at the start of the command.
     virtual void commandBegun(const CodeBufferPosition &caret) { (void)caret; }
+    // The user chose to save a write-protected file under another name:
+    // the view asks for it and saves; the result is save's.
+    virtual bool saveUnderAnotherName() { return false; }
     // Outermost end, before the transaction is committed.
     virtual void commandEnding(int pendingFlags, const CodeBufferPosition &caretBefore) {
       (void)pendingFlags;
@@ -177,6 +180,10 @@ public:
   static void setEditReadOnly(bool on);
   static void setUndoMode(int mode);
   static int undoMode();
+  // When the editors pair brackets: 0 never, 1 after typed keys, 2 after
+  // every command.
+  static void setMateMatchingMode(int mode);
+  static int mateMatchingMode();
   // Takes the "Text Editor" settings above from the environment settings;
   // the IDE calls it at start and on every change of a setting.
   static void readSettings(const EnvironmentSettings &settings);
@@ -195,8 +202,11 @@ signals:
   void modificationChanged(bool modified);
   void linesReloaded();
 
-private:
+public:
+  // A message on the status line, then a critical box with the title.
   void showFileError(const QString &title, const QString &text);
+
+private:
   void modifiedStateCheck();
   void dropHistory();
   CodeBufferPosition clamped(const CodeBufferPosition &p) const;

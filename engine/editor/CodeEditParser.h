@@ -9,6 +9,8 @@
 // The base class colours nothing: it copies the text, keeps state 0 and
 // reports no nesting.  Language scanners derive from it.
 
+#include <QString>
+
 class CodeEditParser {
 public:
   virtual ~CodeEditParser() = default;
@@ -17,6 +19,10 @@ public:
   virtual void parse(const unsigned short *text, unsigned short *out, int *nestingDelta);
   // Characters that mate matching pairs up; empty: none.
   virtual const char *bracketCharacters() const { return ""; }
+  // The pairs that mate matching and the delimiter search use, as groups of
+  // four characters: a backslash, the opening character, a backslash, the
+  // closing one (so the list between "[" and "]" is a regular expression).
+  virtual QString bracketList() const { return QStringLiteral("\\{\\}\\[\\]\\(\\)"); }
 
 protected:
   int state_ = 0;

@@ -1,9 +1,16 @@
 #include "CodeEdit.h"
 
+#include "CodeEditParser.h"
 #include "PaintHelpers.h"
 #include "TolmMessageBox.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTextStream>
+#include "EnvironmentSettings.h"
+#include "EnvironmentPropertyValue.h"
+#include "ProductIdentity.h"
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -110,10 +117,22 @@ void CodeEdit::computeFontMetrics() {
 
 int CodeEdit::gutterWidth() const {
   if (iconWidth_ < 1) return 0;
-  if (lineNumberMode_ == 0) return iconWidth_;
+  if (lineNumberMode_ == 0) return iconWidth_ + foldWidth_;
   const int n = document_->lineCount();
   const int d = n <= 999 ? 3 : n <= 9999 ? 4 : n <= 99999 ? 5 : n <= 999999 ? 6 : 7;
-  return iconWidth_ + digitWidth_ * d + 5;
+  return iconWidth_ + foldWidth_ + digitWidth_ * d + 5;
+}
+
+void CodeEdit::setIconGutterWidth(int width) {
+  iconWidth_ = width;
+  updateScrollRanges();
+  update();
+}
+
+void CodeEdit::setFoldMarginWidth(int width) {
+  foldWidth_ = qMax(0, width);
+  updateScrollRanges();
+  update();
 }
 
 int CodeEdit::textAreaWidth() const {
@@ -147,6 +166,7 @@ void CodeEdit::updateScrollRanges() {
 }
 
 void CodeEdit::linesReloaded() {
+  braceActive_ = false;
   longestLine_ = 0;
   const CodeEditBuffer &b = document_->buffer();
   for (int i = 0; i < b.lineCount(); ++i) longestLine_ = qMax(longestLine_, b.peekLine(i)->text.size() > INT_MAX / 2 ? INT_MAX / 2 : int(b.peekLine(i)->text.size()));
@@ -281,23 +301,49 @@ void CodeEdit::setLeftColumn(int column) {
 void CodeEdit::scrollUp() { setTopLine(topLine_ + 1); }
 void CodeEdit::scrollDown() { setTopLine(topLine_ - 1); }
 
+bool CodeEdit::marginsEnabled_ = false;
+int CodeEdit::topMargin_ = 0;
+int CodeEdit::bottomMargin_ = 0;
+int CodeEdit::leftMargin_ = 0;
+int CodeEdit::rightMargin_ = 0;
+
+void CodeEdit::readSettings(const EnvironmentSettings &settings) {
+  CodeEditDocument::readSettings(settings);
+  auto text = [&](const char *key) {
+    const EnvironmentPropertyValue *v = settings.option(QString::fromLatin1(key));
+    return v ? settings.value(v) : QString();
+  };
+  auto number = [&](const char *key) { return qBound(0, text(key).toInt(), 20); };
+  marginsEnabled_ = text("Text Editor/Margins/Enabled") == QLatin1String("Yes");
+  topMargin_ = number("Text Editor/Margins/Top");
+  bottomMargin_ = number("Text Editor/Margins/Bottom");
+  leftMargin_ = number("Text Editor/Margins/Left");
+  rightMargin_ = number("Text Editor/Margins/Right");
+}
+
 bool CodeEdit::testCaretVisible(const CodeBufferPosition &p, bool centre, bool testOnly) {
   const int L = p.line, T = topLine_, V = visibleLines_;
+  const int mt = marginsEnabled_ ? topMargin_ : 0, mb = marginsEnabled_ ? bottomMargin_ : 0;
   if (V <= 0) {
-    setTopLine(L);
+    setTopLine(L - mt);
     return false;
   }
-  if (L < T) {
+  if (L < T + mt) {
     if (testOnly) return true;
-    setTopLine(centre && L < T - 5 ? L - V / 2 : L);
+    setTopLine(centre && L < T - 5 ? L - V / 2 : L - mt);
     return true;
   }
-  if (L >= T + V) {
+  if (L >= T + V - mb) {
     if (testOnly) return true;
-    setTopLine(centre && L > T + V + 4 ? L - V / 2 : L - V + 1);
+    setTopLine(centre && L > T + V + 4 ? L - V / 2 : L - V + mb + 1);
     return true;
   }
   return false;
+}
+
+void CodeEdit::commandBegun(const CodeBufferPosition &caret) {
+  caretInTopMargin_ = caret.line - topLine_ <= topMargin_;
+  caretInBottomMargin_ = caret.line - topLine_ >= visibleLines_ - bottomMargin_;
 }
 
 void CodeEdit::ensureCaretVisible(bool centre) {
@@ -312,14 +358,206 @@ void CodeEdit::commandEnding(int pendingFlags, const CodeBufferPosition &) {
     const int x = columnX(c.line, c.column) - gutterWidth();
     if (x < 0) setLeftColumn(qMax(0, leftColumn_ + x / charWidth_ - 10));
     else if (x > textAreaWidth() - charWidth_) setLeftColumn(leftColumn_ + (x - textAreaWidth()) / charWidth_ + 10);
-    testCaretVisible(c, pendingFlags & CodeEditDocument::CentreJump, false);
+    // A caret that comes into a keep margin from the middle of the view
+    // scrolls the view so the margin stays clear; one already in a margin
+    // when the command began does not.
+    const int L = c.line, T = topLine_, V = visibleLines_;
+    if (marginsEnabled_ && V > 12 && !caretInTopMargin_ && !caretInBottomMargin_) {
+      if (L - T <= topMargin_) {
+        setTopLine(qMax(0, L - topMargin_ - 1));
+      } else if (L - T >= V - bottomMargin_) {
+        int h = L - V + bottomMargin_ < 0 ? 0 : L - V + bottomMargin_ + 1;
+        if (h >= document_->lineCount()) h = document_->lineCount() - 1;
+        setTopLine(h);
+      }
+    }
+    if (!marginsEnabled_ || L < topLine_ || L >= topLine_ + V)
+      testCaretVisible(c, pendingFlags & CodeEditDocument::CentreJump, false);
   }
+  braceActive_ = false;
+  if (CodeEditDocument::mateMatchingMode() == 2) mateMatch();
   const CodeEditLine *l = document_->buffer().peekLine(c.line);
   if (l) longestLine_ = qMax(longestLine_, int(qMin<qsizetype>(l->text.size(), INT_MAX / 2)));
   updateScrollRanges();
   caretShown_ = true;
   if (hasFocus()) blinkTimer_.start(qMax(100, QApplication::cursorFlashTime() / 2));
   update();
+}
+
+// ---- bracket pairs ---------------------------------------------------------------------------
+
+namespace {
+// The standard scheme's bracket colours.
+const QColor kBraceFill(255, 221, 180);
+const QColor kBraceConnector(249, 204, 167);
+const QColor kBraceMisaligned(214, 36, 48);
+} // namespace
+
+bool CodeEdit::findDelimiterPair(bool nearOnly, CodeBufferPosition *nearPos, CodeBufferPosition *farPos) const {
+  const CodeEditParser *parser = document_->buffer().parser();
+  if (!parser) return false;
+  const QString list = parser->bracketList();
+  QString opens, closes;
+  for (int i = 0; i + 3 < list.size(); i += 4) {
+    opens += list[i + 1];
+    closes += list[i + 3];
+  }
+  if (opens.isEmpty()) return false;
+  const CodeBufferPosition caret = document_->caret();
+  const CodeEditLine *cl = document_->buffer().peekLine(caret.line);
+  if (!cl) return false;
+  const QString &t = cl->text;
+  auto isDelimiter = [&](QChar ch) { return opens.contains(ch) || closes.contains(ch); };
+  const int c = int(qMin<qsizetype>(qMax(0, caret.column), t.size()));
+  int after = -1, before = -1;
+  for (int k = c; k < t.size(); ++k)
+    if (isDelimiter(t[k])) {
+      after = k;
+      break;
+    }
+  for (int k = qMin(c, int(t.size()) - 1); k >= 0; --k)
+    if (isDelimiter(t[k])) {
+      before = k;
+      break;
+    }
+  if (after < 0 && before < 0) return false;
+  const int k = before >= 0 && (after < 0 || c - before <= after - c) ? before : after;
+  const QChar ch = t[k];
+  const bool opening = opens.contains(ch);
+  const int pair = opening ? opens.indexOf(ch) : closes.indexOf(ch);
+  const QChar open = opens[pair], close = closes[pair];
+  const CodeBufferPosition nearP(caret.line, opening ? k : k + 1);
+  const int lastLine = document_->lineCount() - 1;
+  const int limit = nearOnly ? visibleLines_ + 1 : INT_MAX;
+  int count = opening ? 1 : -1;
+  int line = caret.line;
+  int col = opening ? k + 1 : k - 1;
+  for (int walked = 0;;) {
+    const CodeEditLine *l = document_->buffer().peekLine(line);
+    const QString &s = l->text;
+    if (opening) {
+      for (; col < s.size(); ++col) {
+        if (s[col] == open) ++count;
+        else if (s[col] == close) --count;
+        if (count == 0) {
+          if (nearPos) *nearPos = nearP;
+          if (farPos) *farPos = CodeBufferPosition(line, col + 1);
+          return true;
+        }
+      }
+      if (line >= lastLine || ++walked > limit) return false;
+      ++line;
+      col = 0;
+    } else {
+      for (col = qMin(col, int(s.size()) - 1); col >= 0; --col) {
+        if (s[col] == open) ++count;
+        else if (s[col] == close) --count;
+        if (count == 0) {
+          if (nearPos) *nearPos = nearP;
+          if (farPos) *farPos = CodeBufferPosition(line, col);
+          return true;
+        }
+      }
+      if (line <= 0 || ++walked > limit) return false;
+      --line;
+      col = INT_MAX;
+    }
+  }
+}
+
+void CodeEdit::mateMatch() {
+  braceActive_ = false;
+  const CodeEditParser *parser = document_->buffer().parser();
+  if (CodeEditDocument::mateMatchingMode() == 0 || !parser) return;
+  const CodeBufferPosition caret = document_->caret();
+  const CodeEditLine *l = document_->buffer().peekLine(caret.line);
+  if (!l || caret.column < 0 || caret.column >= l->text.size()) return;
+  const QString list = parser->bracketList();
+  const QChar ch = l->text[caret.column];
+  bool bracket = false;
+  for (int i = 1; i < list.size(); i += 2)
+    if (list[i] == ch) bracket = true;
+  if (!bracket) return;
+  CodeBufferPosition nearP, farP;
+  if (!findDelimiterPair(true, &nearP, &farP)) return;
+  braceActive_ = true;
+  braceFirst_ = qMin(nearP, farP);
+  braceSecond_ = qMax(nearP, farP);
+  braceSecond_.column -= 1;
+  // Lone brackets on their lines should stand in one column on an indent
+  // step.
+  braceMisaligned_ = false;
+  auto lone = [&](int line) {
+    int n = 0;
+    for (QChar c : document_->buffer().peekLine(line)->text)
+      if (!c.isSpace()) ++n;
+    return n == 1;
+  };
+  if (lone(braceFirst_.line) && lone(braceSecond_.line)) {
+    const int v1 = visualColumn(braceFirst_.line, braceFirst_.column);
+    const int v2 = visualColumn(braceSecond_.line, braceSecond_.column);
+    const int indent = qMax(1, tabSize_);
+    braceMisaligned_ = !(v1 == v2 && v1 % indent == 0);
+  }
+}
+
+QRect CodeEdit::braceBox(const CodeBufferPosition &b) const {
+  const int v = visualColumn(b.line, b.column);
+  const int x = gutterWidth() + charWidth_ * (v - leftColumn_);
+  return QRect(x, (b.line - topLine_) * lineHeight_ + 2, charWidth_, lineHeight_ - 3);
+}
+
+void CodeEdit::paintBraceBoxes(QPainter &p, int line, int y) {
+  if (!braceActive_) return;
+  const QColor pen = braceMisaligned_ ? kBraceMisaligned : kBraceConnector;
+  const CodeBufferPosition caret = document_->caret();
+  auto tick = [&](const QRect &r, bool top) {
+    const int mx = r.x() + r.width() / 2;
+    const int ty = top ? y : y + lineHeight_ - 3;
+    p.fillRect(mx, ty, 1, 3, pen);
+  };
+  p.setPen(pen);
+  p.setBrush(kBraceFill);
+  if (braceFirst_.line == line) {
+    const QRect r = braceBox(braceFirst_);
+    if (caret != braceFirst_) {
+      if (braceSecond_ != braceFirst_) p.drawRect(r.adjusted(0, 0, -1, -1));
+      tick(r, braceSecond_.line == line);
+    } else {
+      tick(r, braceSecond_.line == caret.line);
+    }
+  }
+  if (braceSecond_.line == line) {
+    const QRect r = braceBox(braceSecond_);
+    const bool follows = braceSecond_.line == braceFirst_.line && braceSecond_.column == braceFirst_.column + 1;
+    if (caret != braceSecond_ && !follows) p.drawRect(r.adjusted(0, 0, -1, -1));
+    else tick(r, true);
+  }
+  p.setBrush(Qt::NoBrush);
+}
+
+void CodeEdit::matchDelimiter() {
+  CodeBufferPosition nearP, farP;
+  if (!findDelimiterPair(false, &nearP, &farP)) {
+    QApplication::beep();
+    return;
+  }
+  document_->beginTransaction(0, 0);
+  document_->clearSelection();
+  document_->setCaret(farP);
+  document_->endTransaction(0);
+}
+
+void CodeEdit::matchDelimiterExtend() {
+  CodeBufferPosition nearP, farP;
+  if (!findDelimiterPair(false, &nearP, &farP)) {
+    QApplication::beep();
+    return;
+  }
+  document_->beginTransaction(0, 0);
+  document_->setSelection(nearP, farP);
+  document_->setCaret(farP);
+  document_->endTransaction(0);
 }
 
 // ---- painting ------------------------------------------------------------------------------
@@ -345,8 +583,11 @@ void CodeEdit::paintEvent(QPaintEvent *) {
   const int rows = qMin(visibleLines_ + 1, (h + lineHeight_ - 1) / lineHeight_);
 
   // The gutter: background, numbers and marks of every visible row.
-  p.fillRect(0, 0, gw - 2, h, pal.color(QPalette::Midlight));
-  p.fillRect(gw - 2, 0, 2, h, background);
+  const int fw = gw > 0 ? foldWidth_ : 0;
+  if (gw > 0) {
+    p.fillRect(0, 0, gw - fw - 2, h, pal.color(QPalette::Midlight));
+    p.fillRect(gw - fw - 2, 0, fw + 2, h, background);
+  }
   if (lineNumberMode_ != 0 && gw > 0) {
     // All numbers of a colour in one glyph run of the digit glyphs: no text
     // layout per row.
@@ -360,7 +601,7 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       if (!current && (step < 1 || (line + 1) % step != 0)) continue;
       char digits[16];
       const int len = qsnprintf(digits, sizeof digits, "%d", line + 1);
-      const int x = gw - digitWidth_ * len - 7;
+      const int x = gw - fw - digitWidth_ * len - 7;
       for (int k = 0; k < len; ++k) {
         glyphs[current] << digitGlyphs_[digits[k] - '0'];
         positions[current] << QPointF(x + k * digitWidth_, n * lineHeight_ + baseline);
@@ -376,9 +617,36 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       p.drawGlyphRun(QPointF(0, 0), run);
     }
   }
-  for (int n = 0; n < rows && topLine_ + n < count; ++n)
-    if (document_->buffer().lineFlags(topLine_ + n) & CodeEditBuffer::Bookmarked)
-      p.fillRect(2, n * lineHeight_ + 2, iconWidth_ - 4, lineHeight_ - 4, QColor("#00FFFF"));
+  if (gw > 0)
+    for (int n = 0; n < rows && topLine_ + n < count; ++n)
+      if (document_->buffer().lineFlags(topLine_ + n) & CodeEditBuffer::Bookmarked)
+        p.fillRect(2, n * lineHeight_ + 2, iconWidth_ - 4, lineHeight_ - 4, QColor("#00FFFF"));
+  // Fold markers: a box where a block starts (with a plus sign when the
+  // parser marks it so), a line through the rows inside, a closing stroke.
+  if (gw > 0 && fw > 0) {
+    p.setPen(pal.color(QPalette::Dark));
+    const int cx = gw - fw / 2 - 1;
+    for (int n = 0; n < rows && topLine_ + n < count; ++n) {
+      const int line = topLine_ + n;
+      const int structure = document_->buffer().lineFlags(line) & CodeEditBuffer::StructureMask;
+      const int y = n * lineHeight_, cy = y + lineHeight_ / 2;
+      if (structure == 0x10 || structure == 0x08) {
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(cx - 4, cy - 4, 8, 8);
+        if (structure == 0x10) {
+          p.drawLine(cx - 2, cy, cx + 2, cy);
+          p.drawLine(cx, cy - 2, cx, cy + 2);
+        }
+        if (document_->buffer().peekLine(line)->level != 0) p.drawLine(cx, y, cx, cy - 5);
+        p.drawLine(cx, cy + 5, cx, y + lineHeight_ - 1);
+      } else if (structure == 0x18) {
+        p.drawLine(cx, y, cx, y + lineHeight_ - 1);
+        p.drawLine(cx, cy, cx + 3, cy);
+      } else if (structure == 0x20) {
+        p.drawLine(cx, y, cx, y + lineHeight_ - 1);
+      }
+    }
+  }
 
   // The text area, clipped once: only the visible columns of each row are
   // laid out.
@@ -394,6 +662,9 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     if (line >= count) break;
     const int y = n * lineHeight_;
     if (line == caret.line && !sel && highlightCursorLine_) p.fillRect(gw, y, w - gw, lineHeight_, band);
+    // Without an icon column a bookmark marks the whole row.
+    if (gw == 0 && (document_->buffer().lineFlags(line) & CodeEditBuffer::Bookmarked))
+      p.fillRect(0, y, w, lineHeight_, QColor("#00FFFF"));
     const QString text = displayText(line);
     const int first = int(qMin<qsizetype>(leftColumn_, text.size()));
     const QString visible = text.mid(first, columns);
@@ -405,6 +676,7 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       const int x1 = selTo >= INT_MAX / 4 ? w : gw + charWidth_ * qMax(0, selTo - leftColumn_);
       if (x1 > x0) p.fillRect(x0, y, x1 - x0, lineHeight_, selection);
     }
+    paintBraceBoxes(p, line, y);
     if (!visible.isEmpty()) {
       const int x = gw + charWidth_ * (first - leftColumn_);
       const int a = selFrom < 0 ? 0 : qBound(0, selFrom - first, int(visible.size()));
@@ -442,6 +714,22 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     if (line == caret.line && caretShown_ && hasFocus()) {
       const int cx = columnX(line, caret.column);
       caretRect = overwrite_ ? QRect(cx, y, charWidth_, lineHeight_) : QRect(cx, y, 2, lineHeight_);
+    }
+  }
+  // The connector from the first bracket to the second.
+  if (braceActive_) {
+    const QRect r1 = braceBox(braceFirst_), r2 = braceBox(braceSecond_);
+    const int a = r1.x() + r1.width() / 2, c = r2.x() + r2.width() / 2;
+    const int top1 = (braceFirst_.line - topLine_) * lineHeight_;
+    const int g = braceSecond_.line == braceFirst_.line ? top1 : top1 + lineHeight_;
+    const int hh = (braceSecond_.line - topLine_) * lineHeight_;
+    p.setPen(braceMisaligned_ ? kBraceMisaligned : kBraceConnector);
+    if (a < c) {
+      p.drawLine(a, g, a, hh);
+      p.drawLine(a, hh, c, hh);
+    } else {
+      p.drawLine(a, g, c, g);
+      p.drawLine(c, g, c, hh);
     }
   }
   for (int c = 0; c < 2; ++c) {
@@ -514,6 +802,67 @@ void CodeEdit::cut() {
   document_->endTransaction(0);
 }
 
+namespace {
+CodeEdit::FileChooser &fileChooser() {
+  static CodeEdit::FileChooser chooser = [](bool save, const QString &start, QWidget *parent) {
+    return save ? QFileDialog::getSaveFileName(parent, QString(), start)
+                : QFileDialog::getOpenFileName(parent, QString(), start);
+  };
+  return chooser;
+}
+} // namespace
+
+CodeEdit::FileChooser CodeEdit::setFileChooser(FileChooser chooser) {
+  FileChooser previous = fileChooser();
+  fileChooser() = std::move(chooser);
+  return previous;
+}
+
+bool CodeEdit::saveAs() {
+  if (!document_->checkEncodingLoss(true)) return false;
+  const QString start = document_->hasPath() ? document_->path().toString() : QString();
+  for (;;) {
+    const QString chosen = fileChooser()(true, start, this);
+    if (chosen.isEmpty()) return false;
+    const QFileInfo info(chosen);
+    if (info.exists() && !info.isWritable()) {
+      const int a = CodeEditDocument::ask(
+          CodeEditDocument::WarningIcon, QString::fromLatin1(tolmName()), QStringLiteral("Write to read-only file"),
+          chosen + QStringLiteral("\n\nThis file exists and is read-only. Please use a different filename."),
+          CodeEditDocument::AnswerOk | CodeEditDocument::DefaultAnswer,
+          CodeEditDocument::AnswerCancel | CodeEditDocument::EscapeAnswer);
+      if ((a & 0xFF) != CodeEditDocument::AnswerOk) return false;
+      continue;
+    }
+    return document_->saveAs(Path(chosen));
+  }
+}
+
+void CodeEdit::insertFile() {
+  if (!document_->checkEditable()) return;
+  const QString path = fileChooser()(false, document_->hasPath() ? document_->path().toString() : QString(), this);
+  if (path.isEmpty()) return;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    document_->showFileError(QStringLiteral("Can't read file"), QStringLiteral("Can't open %1 for reading").arg(path));
+    return;
+  }
+  QTextStream in(&file);
+  in.setEncoding(QStringConverter::System);
+  // Lines joined by "\n": leading empty lines drop out, no break ends it.
+  QString text;
+  while (!in.atEnd()) {
+    const QString line = in.readLine();
+    if (!text.isEmpty()) text += QLatin1Char('\n');
+    text += line;
+  }
+  document_->beginTransaction(0, CodeEditTransaction::Paste);
+  document_->deleteSelection();
+  if (!text.isEmpty()) document_->insertText(document_->caret(), text);
+  document_->endTransaction(CodeEditDocument::RepaintAll);
+  if (!text.isEmpty()) emit message(QStringLiteral("Inserted from file '") + path + QStringLiteral("'"));
+}
+
 void CodeEdit::paste() {
   const QString t = QApplication::clipboard()->text();
   if (t.isEmpty() || !document_->checkEditable()) return;
@@ -575,6 +924,16 @@ void CodeEdit::insertTab() {
 }
 
 void CodeEdit::keyPressEvent(QKeyEvent *e) {
+  handleKey(e);
+  // In the typing mode only keys pair brackets; the other mode pairs them
+  // at the end of every command.
+  if (CodeEditDocument::mateMatchingMode() == 1) {
+    mateMatch();
+    update();
+  }
+}
+
+void CodeEdit::handleKey(QKeyEvent *e) {
   CodeEditDocument &d = *document_;
   const bool shift = e->modifiers() & Qt::ShiftModifier;
   const bool ctrl = e->modifiers() & Qt::ControlModifier;

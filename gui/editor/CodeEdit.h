@@ -9,11 +9,14 @@
 #include "CodeEditDocument.h"
 
 #include <QFont>
+#include <functional>
 #include <QRawFont>
 #include <QVector>
 #include <QTimer>
 #include <QWidget>
 
+class EnvironmentSettings;
+class QPainter;
 class QScrollBar;
 class QFrame;
 
@@ -27,7 +30,17 @@ public:
   CodeEditDocument *document() const { return document_; }
   bool isModified() const { return document_->isModified(); }
   bool load(const Path &path, const QString &codecName = QString()) { return document_->load(path, codecName); }
-  bool save() { return document_->save(); }
+  // Saves under the document's name, or asks for one when it has none.
+  bool save() { return document_->hasPath() ? document_->save() : saveAs(); }
+  // Asks for a name with the save dialog (again while the name chosen is a
+  // read-only file) and saves under it; false when the user cancels.
+  bool saveAs();
+  bool saveAs(const Path &path) { return document_->saveAs(path); }
+  // The file dialogs behind save-as and insert-file: (save, start path,
+  // parent) -> the chosen path, empty when cancelled.  Replaceable so that
+  // scripts and tests answer without a dialog.
+  typedef std::function<QString(bool, const QString &, QWidget *)> FileChooser;
+  static FileChooser setFileChooser(FileChooser chooser);
   QString text() const { return document_->text(); }
   QStringList lines() const { return document_->lines(); }
 
@@ -38,6 +51,13 @@ public:
   int lineHeight() const { return lineHeight_; }
   int characterWidth() const { return charWidth_; }
   int gutterWidth() const;
+  // The gutter: the icon column (none below 1 pixel: then no line numbers
+  // and no fold margin either), the line numbers, and the fold margin next
+  // to the text, which shows the block structure the parser marks.
+  int iconGutterWidth() const { return iconWidth_; }
+  void setIconGutterWidth(int width);
+  int foldMarginWidth() const { return foldWidth_; }
+  void setFoldMarginWidth(int width);
   int textAreaWidth() const;
   int textAreaHeight() const;
   bool atTop() const { return topLine_ == 0; }
@@ -61,6 +81,24 @@ public:
   bool testCaretVisible(const CodeBufferPosition &p, bool centre, bool testOnly);
 
   void setFont(const QFont &font);
+  // The document settings and the keep margins ("Text Editor/Margins/...").
+  static void readSettings(const EnvironmentSettings &settings);
+  static bool marginsEnabled() { return marginsEnabled_; }
+  static int topMargin() { return topMargin_; }
+  static int bottomMargin() { return bottomMargin_; }
+
+  // Bracket pairs.  The delimiter search takes the delimiter of the parser's
+  // bracket list nearest the caret on its line and walks to its mate;
+  // near-only gives up after a screenful of lines.  The near position is the
+  // delimiter's (after it for a closing one), the far one its mate's (after
+  // it for a closing one).
+  bool findDelimiterPair(bool nearOnly, CodeBufferPosition *nearPos, CodeBufferPosition *farPos) const;
+  // The pair shown for the bracket at the caret: both bracket positions in
+  // text order, and whether lone brackets on their lines fail to line up.
+  bool braceMatchActive() const { return braceActive_; }
+  CodeBufferPosition braceFirst() const { return braceFirst_; }
+  CodeBufferPosition braceSecond() const { return braceSecond_; }
+  bool braceMisaligned() const { return braceMisaligned_; }
 
 public slots:
   void setText(const QString &text) { document_->setText(text); }
@@ -79,6 +117,16 @@ public slots:
   void cut();
   void paste();
   void overwriteToggle() { overwrite_ = !overwrite_; update(); }
+  void insertFile();
+  // The keep margins, shared by every editor: lines above and below (and
+  // columns left and right of) the caret that scrolling keeps in view.
+  void setMarginsEnabled(bool on) { marginsEnabled_ = on; }
+  void setTopMargin(int lines) { topMargin_ = qMax(0, lines); }
+  void setBottomMargin(int lines) { bottomMargin_ = qMax(0, lines); }
+  void setLeftMargin(int columns) { leftMargin_ = qMax(0, columns); }
+  void setRightMargin(int columns) { rightMargin_ = qMax(0, columns); }
+  void matchDelimiter();
+  void matchDelimiterExtend();
 
 signals:
   void message(const QString &text);
@@ -98,6 +146,8 @@ protected:
   bool focusNextPrevChild(bool) override { return false; }
 
 private:
+  void commandBegun(const CodeBufferPosition &caret) override;
+  bool saveUnderAnotherName() override { return saveAs(); }
   void commandEnding(int pendingFlags, const CodeBufferPosition &caretBefore) override;
   void computeFontMetrics();
   void layoutScrollBars();
@@ -111,6 +161,10 @@ private:
   QString displayText(int line) const;
   int columnX(int line, int column) const;
   void blink();
+  void mateMatch();
+  void handleKey(QKeyEvent *event);
+  void paintBraceBoxes(QPainter &p, int line, int y);
+  QRect braceBox(const CodeBufferPosition &b) const;
 
   CodeEditDocument *document_;
   bool ownsDocument_;
@@ -136,6 +190,7 @@ private:
   int tabSize_ = 4;
   int lineNumberMode_ = 2;
   int iconWidth_ = 18;
+  int foldWidth_ = 0;
   int longestLine_ = 0;
   int wantedColumn_ = -1;
   bool highlightCursorLine_ = true;
@@ -143,4 +198,11 @@ private:
   bool caretShown_ = true;
   bool mouseSelecting_ = false;
   QTimer blinkTimer_;
+  bool caretInTopMargin_ = false;
+  bool caretInBottomMargin_ = false;
+  static bool marginsEnabled_;
+  static int topMargin_, bottomMargin_, leftMargin_, rightMargin_;
+  bool braceActive_ = false;
+  bool braceMisaligned_ = false;
+  CodeBufferPosition braceFirst_, braceSecond_;
 };

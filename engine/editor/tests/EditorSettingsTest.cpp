@@ -26,17 +26,24 @@ TEST(EditorSettings, TakenFromTheEnvironmentSettings) {
     settings.setValue(settings.option("Text Editor/Edit Read Only"), "No");
     settings.setValue(settings.option("Text Editor/Undo Mode"), "Whole Of Last Insertion");
     CodeEditDocument::readSettings(settings);
+    EXPECT_EQ(CodeEditDocument::mateMatchingMode(), 2); // "Always Match" by default
+    settings.setValue(settings.option("Text Editor/Mate Matching Mode"), "Match When Typing");
+    CodeEditDocument::readSettings(settings);
+    EXPECT_EQ(CodeEditDocument::mateMatchingMode(), 1);
     EXPECT_EQ(CodeEditDocument::backupDepth(), 3);
     EXPECT_EQ(CodeEditDocument::defaultCodecName(), QString("ISO-8859-2"));
     EXPECT_EQ(CodeEditDocument::undoMode(), 2);
     settings.setValue(settings.option("Text Editor/Backup File Depth"), "0");
     settings.setValue(settings.option("Text Editor/Undo Mode"), "Individual Characters");
+    settings.setValue(settings.option("Text Editor/Mate Matching Mode"), "Never Match");
     CodeEditDocument::readSettings(settings);
+    EXPECT_EQ(CodeEditDocument::mateMatchingMode(), 0);
     EXPECT_EQ(CodeEditDocument::backupDepth(), 0);
     EXPECT_EQ(CodeEditDocument::undoMode(), 0);
   }
   CodeEditDocument::setDefaultCodecName("Default");
   CodeEditDocument::setUndoMode(1);
+  CodeEditDocument::setMateMatchingMode(2);
   CodeEditDocument::setAutoRecoveryMinutes(0);
   EnvironmentSettings::setRootUserDirectory(QString());
 }

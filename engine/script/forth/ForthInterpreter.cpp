@@ -128,7 +128,7 @@ bool ForthInterpreter::refillSource()
   if (!source || !source->refill(*this))
     return false;
   if (source->overlong)
-    throw ForthException(-17, QStringLiteral("line longer than %1 characters").arg(int(Source::LineLimit)));
+    throw ForthException(-17, QStringLiteral("line longer than %1 characters").arg(source->lineLimit));
   return true;
 }
 
@@ -157,7 +157,7 @@ QString ForthInterpreter::interpret()
   QString result;
   try {
     if (source && source->overlong)
-      throw ForthException(-17, QStringLiteral("line longer than %1 characters").arg(int(Source::LineLimit)));
+      throw ForthException(-17, QStringLiteral("line longer than %1 characters").arg(source->lineLimit));
     for (;;) {
       QString word = parseWord(' ', true, false);
       if (word.isEmpty()) {

@@ -16,6 +16,7 @@ StringSource::StringSource(const QByteArray &text)
 FileSource::FileSource(FILE *stream, const QString &path) : stream(stream)
 {
   fileName = path;
+  lineLimit = FileLineGuard;
 }
 
 FileSource::~FileSource()
@@ -42,14 +43,14 @@ bool FileSource::refill(ForthInterpreter &f)
   if (c == EOF)
     return false;
   while (c != EOF && c != '\n' && c != '\r') {
-    if (buffer.size() == LineLimit) {
+    if (buffer.size() == lineLimit) {
       // The interpreter reports the line and ends the file; the rest of
       // the line (which may never end, as in a device) is not read.
       overlong = true;
       break;
     }
     buffer.append(c == '\0' ? ' ' : char(c));
-    c = std::fgetc(stream);
+    c = getc_unlocked(stream);
   }
   lineNumber++;
   return true;

@@ -1,6 +1,8 @@
 // Input sources of the text interpreter: a one-line string or an open file
-// read line by line. A line holds at most 255 characters; a longer one is
-// cut and marked, and the interpreter reports it.
+// read line by line. A string holds at most 255 characters; a file line may
+// be of any length up to a guard of 1 MiB that only stops input whose line
+// never ends (a device, a runaway file). Input over its bound is cut and
+// marked, and the interpreter reports it.
 #pragma once
 
 #include <QByteArray>
@@ -14,7 +16,8 @@ class Source
 public:
   enum
   {
-    LineLimit = 255
+    LineLimit = 255,
+    FileLineGuard = 1 << 20
   };
   virtual ~Source() {}
   virtual bool refill(ForthInterpreter &f) = 0;
@@ -24,6 +27,8 @@ public:
   QString fileName;
   QByteArray buffer;
   bool overlong = false;
+  // The bound that `overlong` refers to, for the report.
+  int lineLimit = LineLimit;
 };
 
 class StringSource : public Source

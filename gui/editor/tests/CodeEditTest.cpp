@@ -3,6 +3,9 @@
 // scroll, and pictures of the widget with real sources.
 
 #include "CodeEdit.h"
+#include "CodeEditParser.h"
+#include "EnvironmentSettings.h"
+#include "MessageBoxTitleLabel.h"
 #include "TolmMessageBox.h"
 
 #include <QLabel>
@@ -296,4 +299,397 @@ TEST(CodeEditWidget, QuestionsUseTheMessageBoxes) {
   EXPECT_EQ(headings, QStringList{"Code Editor"});
   EXPECT_EQ(edit.document()->lineCount(), 3);
   EXPECT_TRUE(edit.isModified());
+}
+
+namespace {
+// The Forth pairs: words between ':' and ';'.
+class ColonParser : public CodeEditParser {
+public:
+  QString bracketList() const override { return QStringLiteral("\\:\\;"); }
+};
+} // namespace
+
+// The delimiter search: the nearest delimiter on the caret line (the one
+// before on a tie), its direction from the bracket list, nesting counted
+// over line ends, and the near/far positions (after a closing bracket).
+TEST(CodeEditBrackets, DelimiterSearchFindsTheMate) {
+  Editor e;
+  CodeEditParser parser;
+  e.doc().buffer().setParser(&parser);
+  struct Case {
+    const char *name;
+    const char *text;
+    CodeBufferPosition caret;
+    bool found;
+    CodeBufferPosition nearP, farP;
+  } cases[] = {
+      {"opening at caret", "f(a(b)c)", {0, 1}, true, {0, 1}, {0, 8}},
+      {"inner opening", "f(a(b)c)", {0, 3}, true, {0, 3}, {0, 6}},
+      {"closing at caret", "f(a(b)c)", {0, 7}, true, {0, 8}, {0, 1}},
+      {"at the caret wins", "(x)(y)", {0, 3}, true, {0, 3}, {0, 6}},
+      {"tie takes the one before", "(x)(y)", {0, 1}, true, {0, 0}, {0, 3}},
+      {"nearer after", "ab  [c]", {0, 3}, true, {0, 4}, {0, 7}},
+      {"past the line end", "{ x }", {0, 9}, true, {0, 5}, {0, 0}},
+      {"over line ends", "int f() {\n  if (a) {\n  }\n}", {0, 8}, true, {0, 8}, {3, 1}},
+      {"backward over lines", "int f() {\n  if (a) {\n  }\n}", {3, 0}, true, {3, 1}, {0, 8}},
+      {"other pairs are not counted", "[ ( ]", {0, 0}, true, {0, 0}, {0, 5}},
+      {"unbalanced", "((a)", {0, 0}, false, {}, {}},
+      {"no delimiter", "plain", {0, 2}, false, {}, {}},
+  };
+  for (const Case &c : cases) {
+    e.doc().setText(QString::fromLatin1(c.text));
+    e.doc().setCaret(c.caret.line, qMin(c.caret.column, int(e.doc().buffer().peekLine(c.caret.line)->text.size())));
+    if (c.caret.column > e.doc().caret().column) { // virtual space for the caret past the end
+      e.doc().setVirtualSpace(true);
+      e.doc().setCaret(c.caret);
+      e.doc().setVirtualSpace(false);
+    }
+    CodeBufferPosition n(-1, -1), f(-1, -1);
+    EXPECT_EQ(e.edit.findDelimiterPair(false, &n, &f), c.found) << c.name;
+    if (c.found) {
+      EXPECT_EQ(n, c.nearP) << c.name;
+      EXPECT_EQ(f, c.farP) << c.name;
+    }
+  }
+  // Near-only gives up after a screenful of lines.
+  const int far = e.edit.visibleLines() + 5;
+  e.doc().setText("{" + QString(far, '\n') + "}");
+  e.doc().setCaret(0, 0);
+  CodeBufferPosition n, f;
+  EXPECT_FALSE(e.edit.findDelimiterPair(true, &n, &f));
+  EXPECT_TRUE(e.edit.findDelimiterPair(false, &n, &f));
+  EXPECT_EQ(f, CodeBufferPosition(far, 1));
+  // Another language's list: ':' opens and ';' closes.
+  ColonParser colon;
+  e.doc().buffer().setParser(&colon);
+  e.doc().setText(": sq dup * ; (x)");
+  e.doc().setCaret(0, 0);
+  ASSERT_TRUE(e.edit.findDelimiterPair(false, &n, &f));
+  EXPECT_EQ(f, CodeBufferPosition(0, 12));
+  e.doc().setCaret(0, 14);
+  EXPECT_EQ(e.edit.findDelimiterPair(false, &n, &f), true);
+  EXPECT_EQ(f, CodeBufferPosition(0, 0)); // ';' is the nearest delimiter
+  // Without a parser nothing is found.
+  e.doc().buffer().setParser(nullptr);
+  e.doc().setCaret(0, 0);
+  EXPECT_FALSE(e.edit.findDelimiterPair(false, &n, &f));
+}
+
+// Mate matching after commands: the pair for the bracket at the caret, the
+// misaligned state of lone brackets, the commands that jump to the mate,
+// and the box drawn in the bracket fill colour.
+TEST(CodeEditBrackets, MateMatchingShowsAndJumps) {
+  Editor e;
+  CodeEditParser parser;
+  e.doc().buffer().setParser(&parser);
+  e.doc().setText("int f() {\n  return (1 + 2);\n}\n");
+  e.doc().setCaret(1, 9); // the '(' of the return
+  e.edit.ensureCaretVisible();
+  ASSERT_TRUE(e.edit.braceMatchActive());
+  EXPECT_EQ(e.edit.braceFirst(), CodeBufferPosition(1, 9));
+  EXPECT_EQ(e.edit.braceSecond(), CodeBufferPosition(1, 15));
+  EXPECT_FALSE(e.edit.braceMisaligned());
+  // The closing bracket gets the box: pixels of the fill colour inside it.
+  QApplication::processEvents();
+  const QImage shot = e.edit.grab().toImage();
+  const int x0 = e.edit.gutterWidth() + e.edit.characterWidth() * 15;
+  const int y0 = e.edit.lineHeight() + 2;
+  int fill = 0;
+  for (int y = y0; y < y0 + e.edit.lineHeight() - 3; ++y)
+    for (int x = x0; x < x0 + e.edit.characterWidth(); ++x)
+      if (shot.pixelColor(x, y) == QColor(255, 221, 180)) ++fill;
+  EXPECT_GT(fill, 4);
+  // Typing a key to a place without a bracket switches it off.
+  e.key(Qt::Key_Right);
+  EXPECT_FALSE(e.edit.braceMatchActive());
+  // The brace of the function and its lone closing brace: column 8 against
+  // column 0 is misaligned; lone braces in the same indent column are not.
+  e.doc().setCaret(0, 8);
+  e.edit.ensureCaretVisible();
+  ASSERT_TRUE(e.edit.braceMatchActive());
+  EXPECT_EQ(e.edit.braceSecond(), CodeBufferPosition(2, 0));
+  EXPECT_FALSE(e.edit.braceMisaligned()); // line 0 holds more than the brace
+  e.doc().setText("f()\n    {\n    }\n  {\n}");
+  e.doc().setCaret(1, 4);
+  e.edit.ensureCaretVisible();
+  ASSERT_TRUE(e.edit.braceMatchActive());
+  EXPECT_FALSE(e.edit.braceMisaligned());
+  e.doc().setCaret(3, 2);
+  e.edit.ensureCaretVisible();
+  ASSERT_TRUE(e.edit.braceMatchActive());
+  EXPECT_EQ(e.edit.braceSecond(), CodeBufferPosition(4, 0));
+  EXPECT_TRUE(e.edit.braceMisaligned());
+  // Jumps: to the mate, and selecting up to it.
+  e.doc().setCaret(1, 4);
+  e.edit.matchDelimiter();
+  EXPECT_EQ(e.doc().caret(), CodeBufferPosition(2, 5));
+  EXPECT_FALSE(e.doc().hasSelection());
+  e.edit.matchDelimiterExtend();
+  EXPECT_EQ(e.doc().caret(), CodeBufferPosition(1, 4));
+  EXPECT_EQ(e.doc().selection().anchor, CodeBufferPosition(2, 5));
+  // Mode "Never Match" shows nothing; "Match When Typing" only after keys.
+  CodeEditDocument::setMateMatchingMode(0);
+  e.doc().setCaret(1, 4);
+  e.edit.ensureCaretVisible();
+  EXPECT_FALSE(e.edit.braceMatchActive());
+  CodeEditDocument::setMateMatchingMode(1);
+  e.edit.ensureCaretVisible();
+  EXPECT_FALSE(e.edit.braceMatchActive());
+  e.key(Qt::Key_Right);
+  e.key(Qt::Key_Left);
+  EXPECT_TRUE(e.edit.braceMatchActive());
+  CodeEditDocument::setMateMatchingMode(2);
+}
+
+namespace {
+QByteArray fileBytes(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+void shell(const QString &command) {
+  QProcess p;
+  p.start("/bin/bash", {"-c", command});
+  ASSERT_TRUE(p.waitForFinished());
+  ASSERT_EQ(p.exitCode(), 0) << command.toStdString();
+}
+} // namespace
+
+// Save as through the file chooser: a read-only choice is refused with its
+// box and asked again, a cancelled box or chooser saves nothing, and a
+// document without a name saves through the chooser.
+TEST(CodeEditFiles, SaveAsAsksForAWritableName) {
+  app();
+  CodeEdit edit;
+  QTemporaryDir tmp;
+  const QString t = tmp.path();
+  shell("printf 'int a;\\r\\nint b;\\r\\n' > '" + t + "/in.c' && printf 'old' > '" + t + "/ro.c' && chmod 444 '" + t +
+        "/ro.c'");
+  // The superuser may write a mode-444 file: there the file is made
+  // immutable as well, and mutable again before the directory goes.
+  struct Immutable {
+    QString path;
+    ~Immutable() {
+      if (!path.isEmpty()) QProcess::execute("chattr", {"-i", path});
+    }
+  } immutable;
+  if (QFileInfo(t + "/ro.c").isWritable() && QProcess::execute("chattr", {"+i", t + "/ro.c"}) == 0)
+    immutable.path = t + "/ro.c";
+  ASSERT_FALSE(QFileInfo(t + "/ro.c").isWritable());
+  ASSERT_TRUE(edit.load(Path(t + "/in.c")));
+  QStringList asked, headings;
+  QStringList answers{t + "/ro.c", t + "/out.c"};
+  const auto previousChooser = CodeEdit::setFileChooser([&](bool save, const QString &start, QWidget *) {
+    asked << QString::fromLatin1(save ? "save " : "open ") + start;
+    return answers.isEmpty() ? QString() : answers.takeFirst();
+  });
+  int boxAnswer = int(TolmDialog::Ok);
+  const auto previousAnswerer = TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    headings << box.windowTitle() + "|" + (box.headingLabel() ? box.headingLabel()->text() : QString());
+    return boxAnswer;
+  });
+  EXPECT_TRUE(edit.saveAs());
+  EXPECT_EQ(asked, QStringList({"save " + t + "/in.c", "save " + t + "/in.c"}));
+  ASSERT_EQ(headings.size(), 1);
+  EXPECT_TRUE(headings[0].endsWith("|Write to read-only file")) << headings[0].toStdString();
+  EXPECT_EQ(fileBytes(t + "/out.c"), fileBytes(t + "/in.c")); // as cmp compares them
+  EXPECT_EQ(fileBytes(t + "/ro.c"), QByteArray("old"));
+  EXPECT_EQ(edit.document()->path().toString(), t + "/out.c");
+  // Cancel in the read-only box, or in the chooser: nothing is written.
+  headings.clear();
+  answers = QStringList{t + "/ro.c"};
+  boxAnswer = int(TolmDialog::Cancel);
+  EXPECT_FALSE(edit.saveAs());
+  EXPECT_EQ(headings.size(), 1);
+  answers.clear();
+  EXPECT_FALSE(edit.saveAs());
+  EXPECT_EQ(fileBytes(t + "/ro.c"), QByteArray("old"));
+  // A new document has no name: save asks for one.
+  CodeEdit fresh;
+  fresh.setText("x\ny");
+  asked.clear();
+  answers = QStringList{t + "/new.c"};
+  EXPECT_TRUE(fresh.save());
+  EXPECT_EQ(asked, QStringList{"save "});
+  EXPECT_TRUE(QFileInfo::exists(t + "/new.c"));
+  EXPECT_FALSE(fresh.isModified());
+  // Saving a write-protected file: "Save As" in its box asks for a name.
+  ASSERT_TRUE(edit.load(Path(t + "/ro.c")));
+  edit.setText("changed");
+  headings.clear();
+  asked.clear();
+  answers = QStringList{t + "/other.c"};
+  boxAnswer = int(TolmDialog::SaveAs);
+  EXPECT_TRUE(edit.save());
+  EXPECT_EQ(headings.size(), 1);
+  EXPECT_TRUE(headings.value(0).endsWith("|File is write protected")) << headings.value(0).toStdString();
+  EXPECT_EQ(asked, QStringList{"save " + t + "/ro.c"});
+  EXPECT_EQ(fileBytes(t + "/other.c"), QByteArray("changed"));
+  EXPECT_EQ(fileBytes(t + "/ro.c"), QByteArray("old"));
+  TolmMessageBox::setAnswerer(previousAnswerer);
+  CodeEdit::setFileChooser(previousChooser);
+}
+
+// Insert file: the lines of the chosen file joined by line breaks (leading
+// empty lines dropped, no break after the last), replacing the selection,
+// one undo step, a status message; an unreadable file is reported.
+TEST(CodeEditFiles, InsertFileAddsItsLinesAtTheCaret) {
+  Editor e;
+  QTemporaryDir tmp;
+  const QString t = tmp.path();
+  shell("printf '\\n\\nfirst\\r\\n\\nlast\\n' > '" + t + "/part.c'");
+  QString chosen = t + "/part.c";
+  const auto previousChooser = CodeEdit::setFileChooser([&](bool save, const QString &, QWidget *) {
+    EXPECT_FALSE(save);
+    return chosen;
+  });
+  QStringList messages, headings;
+  QObject::connect(&e.edit, &CodeEdit::message, [&](const QString &m) { messages << m; });
+  const auto previousAnswerer = TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    headings << (box.headingLabel() ? box.headingLabel()->text() : QString());
+    return int(TolmDialog::Ok);
+  });
+  e.doc().setText("AxyB");
+  e.doc().setSelection(CodeBufferPosition(0, 1), CodeBufferPosition(0, 3));
+  e.edit.insertFile();
+  EXPECT_EQ(e.edit.text(), QString("Afirst\n\nlastB"));
+  EXPECT_EQ(messages.last(), "Inserted from file '" + chosen + "'");
+  e.edit.undo();
+  EXPECT_EQ(e.edit.text(), QString("AxyB"));
+  // A file that cannot be read: the critical box, the text kept.
+  chosen = t + "/missing.c";
+  e.edit.insertFile();
+  EXPECT_EQ(headings, QStringList{"Can't read file"});
+  EXPECT_EQ(e.edit.text(), QString("AxyB"));
+  // A cancelled chooser does nothing.
+  chosen.clear();
+  e.edit.insertFile();
+  EXPECT_EQ(e.edit.text(), QString("AxyB"));
+  TolmMessageBox::setAnswerer(previousAnswerer);
+  CodeEdit::setFileChooser(previousChooser);
+}
+
+// The keep margins: a caret moved into the top or bottom margin from the
+// middle of the view scrolls it (mt + 1 lines above, mb below); one that was
+// already in a margin does not; without margins the view follows by a line,
+// and a far jump with centring centres the line.
+TEST(CodeEditView, KeepMarginsScrollTheView) {
+  Editor e;
+  QStringList lines;
+  for (int i = 0; i < 200; ++i) lines << QString::number(i);
+  e.doc().setText(lines.join('\n'));
+  for (int h = 100; h < 2000 && e.edit.visibleLines() != 20; ++h) {
+    e.edit.resize(640, h);
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(e.edit.visibleLines(), 20);
+  auto move = [&](int from, int to, int flags = 0) {
+    e.edit.setTopLine(10);
+    e.doc().setCaret(from, 0);
+    e.doc().beginTransaction(flags);
+    e.doc().setCaret(to, 0);
+    e.doc().endTransaction(flags);
+    return e.edit.topLine();
+  };
+  e.edit.setMarginsEnabled(true);
+  e.edit.setTopMargin(3);
+  e.edit.setBottomMargin(3);
+  EXPECT_EQ(move(20, 12), 8);
+  EXPECT_EQ(move(12, 12), 10);
+  EXPECT_EQ(move(20, 27), 11);
+  EXPECT_EQ(move(27, 27), 10);
+  EXPECT_EQ(move(20, 5), 1); // above the view too: mt + 1 lines above it
+  e.edit.setMarginsEnabled(false);
+  EXPECT_EQ(move(29, 30), 11);
+  EXPECT_EQ(move(20, 12), 10);
+  EXPECT_EQ(move(20, 50, CodeEditDocument::CentreJump), 40);
+  e.edit.setTopMargin(0);
+  e.edit.setBottomMargin(0);
+}
+
+namespace {
+struct NoSave : EnvironmentSettings::SaveScheduler {
+  void start(int, std::function<void()>) override {}
+};
+} // namespace
+
+// The keep margins come from the settings: off with 5 lines by default.
+TEST(CodeEditView, KeepMarginsFromTheSettings) {
+  QTemporaryDir root;
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings settings(new NoSave);
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    CodeEdit::readSettings(settings);
+    EXPECT_FALSE(CodeEdit::marginsEnabled());
+    EXPECT_EQ(CodeEdit::topMargin(), 5);
+    EXPECT_EQ(CodeEdit::bottomMargin(), 5);
+    settings.setValue(settings.option("Text Editor/Margins/Enabled"), "Yes");
+    settings.setValue(settings.option("Text Editor/Margins/Top"), "2");
+    CodeEdit::readSettings(settings);
+    EXPECT_TRUE(CodeEdit::marginsEnabled());
+    EXPECT_EQ(CodeEdit::topMargin(), 2);
+  }
+  app();
+  CodeEdit edit;
+  edit.setMarginsEnabled(false);
+  edit.setTopMargin(0);
+  edit.setBottomMargin(0);
+  CodeEditDocument::setMateMatchingMode(2);
+  CodeEditDocument::setDefaultCodecName("Default");
+  CodeEditDocument::setUndoMode(1);
+  CodeEditDocument::setAutoRecoveryMinutes(0);
+  CodeEditDocument::setBackupDepth(0);
+  CodeEditDocument::setEditReadOnly(false);
+  EnvironmentSettings::setRootUserDirectory(QString());
+}
+
+// The gutter's parts: the fold margin widens it and shows the block marks
+// of each line; without an icon column there is no gutter and a bookmark
+// marks the whole row.
+TEST(CodeEditView, FoldMarginAndIconGutter) {
+  Editor e;
+  e.doc().setText("f() {\n  a;\n}\n{\nx");
+  const int plain = e.edit.gutterWidth();
+  e.edit.setFoldMarginWidth(12);
+  EXPECT_EQ(e.edit.gutterWidth(), plain + 12);
+  CodeEditBuffer &b = e.doc().buffer();
+  b.setLineFlags(0, CodeEditBuffer::BlockOpens);
+  b.setLineFlags(1, CodeEditBuffer::InsideBlock);
+  b.setLineFlags(2, CodeEditBuffer::BlockCloses);
+  b.setLineFlags(3, 0x08);
+  QApplication::processEvents();
+  const QImage shot = e.edit.grab().toImage();
+  const QColor dark = e.edit.palette().color(QPalette::Dark);
+  const int gw = e.edit.gutterWidth(), lh = e.edit.lineHeight();
+  const int cx = gw - 12 / 2 - 1;
+  auto at = [&](int x, int row, int dy) { return shot.pixel(x, row * lh + dy) == dark.rgb(); };
+  const int mid = lh / 2;
+  shot.save(screens() + "/editor-fold-margin.png");
+  // Row 0: a box with a plus sign and the line down to the next row.
+  EXPECT_TRUE(at(cx - 4, 0, mid - 4));
+  EXPECT_TRUE(at(cx + 4, 0, mid + 4));
+  EXPECT_TRUE(at(cx, 0, mid));
+  EXPECT_TRUE(at(cx, 0, lh - 1));
+  EXPECT_FALSE(at(cx - 6, 0, mid));
+  // Row 1: a line through the row and nothing to its right.
+  EXPECT_TRUE(at(cx, 1, 0));
+  EXPECT_TRUE(at(cx, 1, lh - 1));
+  EXPECT_FALSE(at(cx + 3, 1, mid));
+  // Row 2: the line and the closing stroke.
+  EXPECT_TRUE(at(cx, 2, 1));
+  EXPECT_TRUE(at(cx + 3, 2, mid));
+  // Row 3: a box without the sign; row 4: no mark.
+  EXPECT_TRUE(at(cx - 4, 3, mid));
+  EXPECT_FALSE(at(cx, 3, mid));
+  EXPECT_FALSE(at(cx, 4, mid));
+  // No icon column: no gutter, a bookmarked row in the bookmark colour.
+  e.edit.setIconGutterWidth(0);
+  EXPECT_EQ(e.edit.gutterWidth(), 0);
+  b.setLineFlags(4, CodeEditBuffer::Bookmarked);
+  e.doc().setCaret(0, 0);
+  QApplication::processEvents();
+  const QImage flat = e.edit.grab().toImage();
+  EXPECT_EQ(flat.pixelColor(e.edit.width() / 2, 4 * lh + 1), QColor("#00FFFF"));
+  EXPECT_NE(flat.pixelColor(e.edit.width() / 2, 3 * lh + 1), QColor("#00FFFF"));
 }

@@ -1,5 +1,6 @@
 // Files, inclusion, input bounds and loop frames.
 #include "ForthTestSupport.h"
+#include "Source.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,16 +98,38 @@ TEST(ForthBounds, LongInputIsReportedNotOverrun)
   EXPECT_EQ(r.stack(), QString());
   QTemporaryDir dir;
   QString path = dir.filePath(QStringLiteral("long.fs"));
-  writeFile(path, "1\n" + QByteArray(400, ' ') + "2\n3\n");
+  // A file line has no fixed length: words past the 256th byte, a long
+  // definition on one line, and the lines after it are all read.
+  QByteArray longLine = "1 " + QByteArray(400, ' ') + "2";
+  for (int i = 0; i < 2000; i++)
+    longLine += " DROP 7";
+  writeFile(path, "0\n" + longLine + " 9 : SQ DUP * ; 6 SQ\n3\n");
+  r.messages.errors.clear();
   r.run(QStringLiteral("S\" %1\" INCLUDED").arg(path));
-  EXPECT_EQ(r.stack(), QStringLiteral("1"));
+  EXPECT_EQ(r.stack(), QStringLiteral("0 1 7 9 36 3"));
   EXPECT_EQ(r.lastError, QString());
-  EXPECT_EQ(r.messages.errors.last(), QStringLiteral("%1:2: string buffer overflow: line longer than 255 characters").arg(path));
-  // A source whose line never ends is cut, not read for ever.
+  EXPECT_EQ(r.messages.errors, QStringList());
+  // A line of exactly the guard length is whole; one byte more is reported.
+  for (int extra : {0, 1}) {
+    QByteArray body(Source::FileLineGuard - 2 + extra, ' ');
+    writeFile(path, "4" + body + "5\n6\n");
+    r.forth->dataStack.setDepth(0);
+    r.messages.errors.clear();
+    r.run(QStringLiteral("S\" %1\" INCLUDED").arg(path));
+    if (extra == 0) {
+      EXPECT_EQ(r.stack(), QStringLiteral("4 5 6"));
+      EXPECT_EQ(r.messages.errors, QStringList());
+    } else {
+      EXPECT_EQ(r.stack(), QString());
+      ASSERT_FALSE(r.messages.errors.isEmpty());
+      EXPECT_EQ(r.messages.errors.last(), QStringLiteral("%1:1: string buffer overflow: line longer than 1048576 characters").arg(path));
+    }
+  }
+  // A source whose line never ends is cut at the guard, not read for ever.
   r.forth->dataStack.setDepth(0);
   r.run(QStringLiteral("INCLUDE /dev/zero 5"));
   EXPECT_EQ(r.stack(), QStringLiteral("5"));
-  EXPECT_EQ(r.messages.errors.last(), QStringLiteral("/dev/zero:1: string buffer overflow: line longer than 255 characters"));
+  EXPECT_EQ(r.messages.errors.last(), QStringLiteral("/dev/zero:1: string buffer overflow: line longer than 1048576 characters"));
 }
 
 TEST(ForthBounds, ControlStackAndLocalsAreBounded)
