@@ -85,7 +85,8 @@ CrashDump CrashDump::fromBytes(const QByteArray &bytes, const QString &name)
   dump.threadId = header.threadId;
   dump.time = header.time;
 
-  bool haveRegisters = false, haveEnd = false, haveStack = false, haveMap = false;
+  bool haveRegisters = false, haveEnd = false, haveStack = false, haveMap = false, haveBuildIds = false;
+  QByteArray buildIds;
   qint64 at = sizeof(Header);
   while (!haveEnd) {
     if (size - at < qint64(sizeof(RecordHeader)))
@@ -128,6 +129,14 @@ CrashDump CrashDump::fromBytes(const QByteArray &bytes, const QString &name)
       dump.mappings = parseObjectMap(data);
       haveMap = true;
       break;
+    case BuildIds:
+      if (haveBuildIds)
+        fail(name, at, QStringLiteral("second build id record"));
+      if (record.size > maxObjectMapBytes)
+        fail(name, at, QStringLiteral("build id record of %1 bytes is too large").arg(record.size));
+      buildIds = data;
+      haveBuildIds = true;
+      break;
     case End:
       haveEnd = true;
       break;
@@ -138,6 +147,24 @@ CrashDump CrashDump::fromBytes(const QByteArray &bytes, const QString &name)
   }
   if (!haveRegisters)
     fail(name, at, QStringLiteral("crash dump has no registers"));
+  // Each build id belongs to every mapping of the object that starts there.
+  for (const QByteArray &line : buildIds.split('\n')) {
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    bool ok = false;
+    const uint64_t start = words.size() == 2 ? words[0].toULongLong(&ok, 16) : 0;
+    if (!ok || words[1].isEmpty() || words[1].size() > 128)
+      continue;
+    const QString id = QString::fromLatin1(words[1]).toLower();
+    QString path;
+    for (const CrashDumpMapping &m : dump.mappings)
+      if (m.start == start)
+        path = m.path;
+    if (path.isEmpty())
+      continue;
+    for (CrashDumpMapping &m : dump.mappings)
+      if (m.path == path)
+        m.buildId = id;
+  }
   return dump;
 }
 

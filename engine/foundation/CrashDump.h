@@ -19,11 +19,13 @@
 // Records: registers (u64 pc, sp, frame pointer, then the machine's general
 // registers in its context order), the crashing thread's stack from the
 // record's address, the loaded-object map in the text form of
-// /proc/<pid>/maps, and an empty end record.
+// /proc/<pid>/maps, the build ids of the loaded objects read from their
+// notes in memory at the crash (lines "<start> <build id>", both in hex,
+// start being that of the object's first mapping), and an empty end record.
 namespace CrashDumpFormat {
 constexpr char magic[8] = {'M', 'V', 'C', 'D', 'U', 'M', 'P', 0};
 constexpr uint32_t version = 1;
-enum RecordKind : uint32_t { Registers = 1, Stack = 2, ObjectMap = 3, End = 4 };
+enum RecordKind : uint32_t { Registers = 1, Stack = 2, ObjectMap = 3, End = 4, BuildIds = 5 };
 struct Header
 {
   char magic[8];
@@ -59,6 +61,8 @@ struct CrashDumpMapping
   uint64_t offset = 0;
   QString permissions;
   QString path;
+  // The build id the object had in memory at the crash, empty when unknown.
+  QString buildId;
 };
 
 // A crash dump read back; read() checks every size and offset against the

@@ -14,7 +14,9 @@
 #include <cstring>
 #include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -31,6 +33,8 @@ volatile long crashingThread = 0;
 alignas(16) char alternateStack[256 * 1024];
 char objectMapBuffer[1024 * 1024];
 char dumpPathBuffer[4096 + 64];
+char buildIdBuffer[64 * 1024];
+unsigned char noteBuffer[4096];
 
 char *copyText(const QString &text)
 {
@@ -40,12 +44,14 @@ char *copyText(const QString &text)
   return copy;
 }
 
-// Writes all of it, or fails.
+// Writes all of it, or fails.  The system call is made directly: a checked
+// build's write() wrapper would take the guard zones between the frames of
+// the stack being saved for a fault of its own.
 bool writeAll(int fd, const void *data, size_t size)
 {
   const char *p = static_cast<const char *>(data);
   while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
+    const ssize_t n = ssize_t(syscall(SYS_write, fd, p, size));
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)
@@ -187,6 +193,127 @@ void registersOf(const ucontext_t *context, uint64_t *out, size_t &count)
 #endif
 }
 
+// Copies size bytes of this process's memory at address; false when any of
+// it cannot be read.  The kernel does the reading, so an unmapped or
+// protected address fails instead of faulting the handler.
+bool readOwnMemory(uint64_t address, void *to, size_t size)
+{
+  struct iovec local = {to, size};
+  struct iovec remote = {reinterpret_cast<void *>(uintptr_t(address)), size};
+  return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == ssize_t(size);
+}
+
+size_t appendHex(char *to, size_t at, size_t capacity, uint64_t value)
+{
+  static const char hex[] = "0123456789abcdef";
+  char digits[16];
+  int n = 0;
+  do {
+    digits[n++] = hex[value & 15];
+    value >>= 4;
+  } while (value && n < 16);
+  while (n > 0 && at + 1 < capacity)
+    to[at++] = digits[--n];
+  to[at] = 0;
+  return at;
+}
+
+// The build id of the ELF object whose headers are mapped at start, from
+// its GNU build-id note in memory, as lower-case hex into to; 0 when the
+// mapping holds no such object.
+size_t appendBuildId(uint64_t start, char *to, size_t at, size_t capacity)
+{
+  ElfW(Ehdr) header;
+  if (!readOwnMemory(start, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+      header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0 || header.e_phnum > 64)
+    return 0;
+  ElfW(Phdr) programHeaders[64];
+  if (!readOwnMemory(start + header.e_phoff, programHeaders, header.e_phnum * sizeof(ElfW(Phdr))))
+    return 0;
+  // The load bias: where the first segment (the one holding the headers)
+  // was placed, less the address it asks for.
+  uint64_t bias = 0;
+  bool haveBias = false;
+  for (int i = 0; i < header.e_phnum && !haveBias; ++i)
+    if (programHeaders[i].p_type == PT_LOAD && programHeaders[i].p_offset == 0) {
+      bias = start - (uint64_t(programHeaders[i].p_vaddr) & ~uint64_t(4095));
+      haveBias = true;
+    }
+  if (!haveBias)
+    return 0;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    const ElfW(Phdr) &note = programHeaders[i];
+    if (note.p_type != PT_NOTE)
+      continue;
+    const size_t size = std::min<size_t>(note.p_filesz, sizeof noteBuffer);
+    if (!readOwnMemory(bias + note.p_vaddr, noteBuffer, size))
+      continue;
+    size_t p = 0;
+    while (p + 12 <= size) {
+      uint32_t nameSize, descSize, type;
+      std::memcpy(&nameSize, noteBuffer + p, 4);
+      std::memcpy(&descSize, noteBuffer + p + 4, 4);
+      std::memcpy(&type, noteBuffer + p + 8, 4);
+      const size_t nameAt = p + 12;
+      const size_t descAt = nameAt + ((size_t(nameSize) + 3) & ~size_t(3));
+      const size_t next = descAt + ((size_t(descSize) + 3) & ~size_t(3));
+      if (nameSize > size || descSize > size || next > size || next <= p)
+        break;
+      if (type == NT_GNU_BUILD_ID && nameSize == 4 && std::memcmp(noteBuffer + nameAt, "GNU", 4) == 0 &&
+          descSize > 0 && at + 2 * descSize + 1 < capacity) {
+        static const char hex[] = "0123456789abcdef";
+        for (size_t k = 0; k < descSize; ++k) {
+          to[at++] = hex[noteBuffer[descAt + k] >> 4];
+          to[at++] = hex[noteBuffer[descAt + k] & 15];
+        }
+        to[at] = 0;
+        return at;
+      }
+      p = next;
+    }
+  }
+  return 0;
+}
+
+// The build ids of the objects of the map, a line "<start> <build id>" (hex)
+// for each mapping that holds an object's headers.
+size_t collectBuildIds(const char *map, size_t size, char *to, size_t capacity)
+{
+  size_t at = 0;
+  const char *p = map;
+  const char *end = map + size;
+  while (p < end) {
+    const char *line = p;
+    const uint64_t start = parseHex(p, end);
+    while (p < end && *p != '\n')
+      ++p;
+    // "start-end perms offset dev inode path": the offset is the third word.
+    const char *q = line;
+    int word = 0;
+    while (q < p && word < 2) {
+      if (*q == ' ')
+        ++word;
+      ++q;
+    }
+    const uint64_t offset = parseHex(q, p);
+    if (offset == 0 && line < p && *(p - 1) != ' ' && std::memchr(line, '/', size_t(p - line))) {
+      const size_t lineAt = at;
+      at = appendHex(to, at, capacity, start);
+      at = appendText(to, at, capacity, " ");
+      const size_t idAt = appendBuildId(start, to, at, capacity);
+      if (idAt == 0 || idAt + 2 > capacity) {
+        at = lineAt;
+        to[at] = 0;
+      } else {
+        at = appendText(to, idAt, capacity, "\n");
+      }
+    }
+    if (p < end)
+      ++p;
+  }
+  return at;
+}
+
 uint32_t hostMachine()
 {
 #if defined(__x86_64__)
@@ -256,6 +383,8 @@ bool writeDump(int signal, siginfo_t *info, void *contextPointer)
     ok = writeRecord(fd, CrashDumpFormat::Stack, reinterpret_cast<const void *>(uintptr_t(stackFrom)),
                      stackTo - stackFrom, stackFrom);
   ok = ok && writeRecord(fd, CrashDumpFormat::ObjectMap, objectMapBuffer, mapSize, 0) &&
+       writeRecord(fd, CrashDumpFormat::BuildIds, buildIdBuffer,
+                   collectBuildIds(objectMapBuffer, mapSize, buildIdBuffer, sizeof buildIdBuffer), 0) &&
        writeRecord(fd, CrashDumpFormat::End, nullptr, 0, 0);
   ok = ::close(fd) == 0 && ok;
   return ok;

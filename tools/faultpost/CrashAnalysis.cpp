@@ -16,6 +16,9 @@ struct CrashAnalysis::Module
   QString path;
   bool loaded = false;
   std::unique_ptr<ModuleSymbols> symbols;
+  // Whether the file at path is the object that crashed (same build id),
+  // so that its bytes may be read for the analysis.
+  bool fileMatches = true;
   std::unique_ptr<QFile> file;
   bool unwindLoaded = false;
   std::unique_ptr<UnwindTable> unwind;
@@ -42,7 +45,19 @@ CrashAnalysis::Module *CrashAnalysis::moduleFor(const QString &path)
   if (path.isEmpty() || path.startsWith(QLatin1Char('[')))
     return m;
   const QString name = QFileInfo(path).fileName();
-  const QString buildId = ModuleSymbols::buildIdOf(path);
+  // The build id recorded at the crash names the object that ran; the file
+  // now at its path may be another (the program reinstalled since).
+  QString recorded;
+  for (const CrashDumpMapping &mapping : dump_.mappings)
+    if (mapping.path == path && !mapping.buildId.isEmpty())
+      recorded = mapping.buildId;
+  const QString onDisk = ModuleSymbols::buildIdOf(path);
+  const QString buildId = recorded.isEmpty() ? onDisk : recorded;
+  if (!recorded.isEmpty() && onDisk != recorded) {
+    m->fileMatches = false;
+    log_ += QStringLiteral("%1 is not the object that crashed (build id %2, at the crash %3)\n")
+                .arg(path, onDisk.isEmpty() ? QStringLiteral("none") : onDisk, recorded);
+  }
   try {
     if (archive_ && !buildId.isEmpty()) {
       const QString member = SymbolArchive::memberName(name, buildId);
@@ -51,7 +66,7 @@ CrashAnalysis::Module *CrashAnalysis::moduleFor(const QString &path)
         log_ += QStringLiteral("symbols of %1 from the archive (%2)\n").arg(name, member);
       }
     }
-    if (!m->symbols && QFileInfo(path).isFile()) {
+    if (!m->symbols && m->fileMatches && QFileInfo(path).isFile()) {
       m->symbols.reset(new ModuleSymbols(ModuleSymbols::fromElfFile(path)));
       log_ += QStringLiteral("symbols of %1 from %2\n").arg(name, path);
     }
@@ -102,6 +117,8 @@ bool CrashAnalysis::isReturnAddress(uint64_t address)
   if (dump_.machine != EM_X86_64)
     return true;
   Module *module = moduleFor(mapping->path);
+  if (!module->fileMatches)
+    return false;
   if (!module->file) {
     module->file.reset(new QFile(mapping->path));
     if (!module->file->open(QIODevice::ReadOnly))
@@ -129,7 +146,7 @@ bool CrashAnalysis::unwindStep(uint64_t pc, bool caller, std::map<int, uint64_t>
   if (!mapping)
     return false;
   Module *module = moduleFor(mapping->path);
-  if (!module->unwindLoaded) {
+  if (!module->unwindLoaded && module->fileMatches) {
     module->unwindLoaded = true;
     QFile file(mapping->path);
     if (file.open(QIODevice::ReadOnly) && file.size() < (qint64(1) << 31)) {
