@@ -117,8 +117,16 @@ bool CrashAnalysis::isReturnAddress(uint64_t address)
   if (dump_.machine != EM_X86_64)
     return true;
   Module *module = moduleFor(mapping->path);
-  if (!module->fileMatches)
-    return false;
+  if (!module->fileMatches) {
+    // The code that ran is gone; a word pointing into a function of the
+    // crashed build's symbols past its first byte has to do.
+    uint64_t at = 0;
+    const ModuleSymbols::Function *f =
+        module->symbols && module->symbols->addressOfFileOffset(address - 1 - mapping->start + mapping->offset, at)
+            ? module->symbols->functionAt(at)
+            : nullptr;
+    return f && at > f->address;
+  }
   if (!module->file) {
     module->file.reset(new QFile(mapping->path));
     if (!module->file->open(QIODevice::ReadOnly))

@@ -169,3 +169,82 @@ TEST(CrashAnalysis, TruncatedForgedOrMissingDumpsEndWithAnError)
   EXPECT_GE(frames.size(), 1);
   EXPECT_LE(frames.size(), CrashAnalysis::maxFrames);
 }
+
+namespace {
+
+// The build id readelf shows for an ELF file, empty when none.
+QString readelfBuildId(const QString &path)
+{
+  QProcess readelf;
+  readelf.start(QStringLiteral("readelf"), {QStringLiteral("-n"), path});
+  EXPECT_TRUE(readelf.waitForFinished(30000));
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Build ID: ([0-9a-f]+)"))
+                                        .match(QString::fromLatin1(readelf.readAllStandardOutput()));
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
+} // namespace
+
+// The dump keeps each object's build id from the crash.  When the program
+// file is replaced by another build afterwards, the analysis takes its
+// symbols from the archive entry of the build that crashed, and never the
+// new file's symbols.
+TEST(CrashAnalysis, AProgramReplacedAfterTheCrashIsNotAnalysedWithItsSymbols)
+{
+  if (QByteArray(FAULTPOST_GDB).isEmpty())
+    GTEST_SKIP() << "gdb is not installed";
+  QTemporaryDir temp;
+  const QString program = temp.path() + QStringLiteral("/crasher");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(FAULTPOST_CRASHER), program));
+  QFile::setPermissions(program, QFile::permissions(QStringLiteral(FAULTPOST_CRASHER)));
+  const QString crashedId = readelfBuildId(program);
+  const QString otherId = readelfBuildId(QStringLiteral(FAULTPOST_CRASHER_OPTIMISED));
+  ASSERT_FALSE(crashedId.isEmpty());
+  ASSERT_NE(crashedId, otherId);
+  const QString archivePath = temp.path() + QStringLiteral("/symbols.sym");
+  ASSERT_EQ(QProcess::execute(QStringLiteral(FAULTPOST_SYMBOLSTORE), {archivePath, program}), 0);
+  const QList<Frame> expected = gdbFrames(program, QStringLiteral("segv"));
+  ASSERT_GE(expected.size(), 2);
+  const QString dir = temp.path() + QStringLiteral("/dumps");
+  QDir().mkpath(dir);
+  const QString dumpPath = crashInto(QStringLiteral("segv"), dir, program);
+
+  const CrashDump dump = CrashDump::read(dumpPath);
+  bool sawProgram = false;
+  for (const CrashDumpMapping &m : dump.mappings)
+    if (m.path == program) {
+      sawProgram = true;
+      EXPECT_EQ(m.buildId, crashedId);
+    }
+  EXPECT_TRUE(sawProgram);
+  // Every object that readelf gives a build id has it in the dump.
+  QStringList checked;
+  for (const CrashDumpMapping &m : dump.mappings)
+    if (m.offset == 0 && m.path.startsWith(QLatin1Char('/')) && !checked.contains(m.path)) {
+      checked.append(m.path);
+      EXPECT_EQ(m.buildId, readelfBuildId(m.path)) << m.path.toStdString();
+    }
+  EXPECT_GE(checked.size(), 3);
+
+  // The program reinstalled: another build at the same path.
+  ASSERT_TRUE(QFile::remove(program));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(FAULTPOST_CRASHER_OPTIMISED), program));
+  ASSERT_EQ(readelfBuildId(program), otherId);
+
+  SymbolArchive archive;
+  archive.open(archivePath, 0, PackageArchive::BuildNameIndex);
+  {
+    QString log, errors;
+    const QList<Frame> got = ourFrames(dumpPath, &archive, log, errors);
+    EXPECT_TRUE(log.contains(QStringLiteral("crasher from the archive"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("is not the object that crashed"))) << log.toStdString();
+    EXPECT_EQ(describe(got).toStdString(), describe(expected).toStdString());
+  }
+  {
+    // Without the archive nothing names the crasher's functions.
+    QString log, errors;
+    const QList<Frame> got = ourFrames(dumpPath, nullptr, log, errors);
+    EXPECT_TRUE(log.contains(QStringLiteral("no symbols for crasher"))) << log.toStdString();
+    EXPECT_TRUE(got.isEmpty()) << describe(got).toStdString();
+  }
+}
