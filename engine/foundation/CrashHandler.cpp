@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <elf.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <link.h>
 #include <sys/syscall.h>
@@ -34,6 +35,15 @@ alignas(16) char alternateStack[256 * 1024];
 char objectMapBuffer[1024 * 1024];
 char dumpPathBuffer[4096 + 64];
 char buildIdBuffer[64 * 1024];
+char taskBuffer[16 * 1024];
+
+// The other threads' registers are taken by a signal to each in turn: its
+// handler leaves the context here and parks the thread for good.
+int snapshotSignal = 0;
+volatile long snapshotThread = 0;
+volatile int snapshotTaken = 0;
+uint64_t snapshotRegisters[64];
+size_t snapshotCount = 0;
 unsigned char noteBuffer[4096];
 
 char *copyText(const QString &text)
@@ -329,6 +339,80 @@ uint32_t hostMachine()
 #endif
 }
 
+void snapshotSignalHandler(int, siginfo_t *, void *context)
+{
+  const long self = syscall(SYS_gettid);
+  if (crashingThread == 0 || crashingThread == self || __atomic_load_n(&snapshotThread, __ATOMIC_SEQ_CST) != self)
+    return;
+  registersOf(static_cast<const ucontext_t *>(context), snapshotRegisters, snapshotCount);
+  __atomic_store_n(&snapshotTaken, 1, __ATOMIC_SEQ_CST);
+  // The stack stays as it is until the process ends.
+  for (;;)
+    pause();
+}
+
+uint64_t nanosecondsNow()
+{
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
+}
+
+// The registers and stack of each thread of the process but the crashing
+// one, a thread-register record (its address the thread id) followed by the
+// thread's stack record; a thread that does not answer within 200 ms (the
+// signal blocked, or the thread ending) is left out.
+bool writeOtherThreads(int fd, const char *map, size_t mapSize)
+{
+  const long self = syscall(SYS_gettid);
+  const int task = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (task < 0)
+    return true;
+  bool ok = true;
+  int written = 0;
+  for (;;) {
+    const long n = syscall(SYS_getdents64, task, taskBuffer, sizeof taskBuffer);
+    if (n <= 0)
+      break;
+    for (long at = 0; at < n && ok;) {
+      const struct dirent64 *entry = reinterpret_cast<const struct dirent64 *>(taskBuffer + at);
+      at += entry->d_reclen;
+      long tid = 0;
+      const char *p = entry->d_name;
+      if (*p < '0' || *p > '9')
+        continue;
+      for (; *p >= '0' && *p <= '9'; ++p)
+        tid = tid * 10 + (*p - '0');
+      if (tid == self || written >= CrashDumpFormat::maxThreads)
+        continue;
+      __atomic_store_n(&snapshotTaken, 0, __ATOMIC_SEQ_CST);
+      __atomic_store_n(&snapshotThread, tid, __ATOMIC_SEQ_CST);
+      if (syscall(SYS_tgkill, getpid(), tid, snapshotSignal) != 0)
+        continue;
+      const uint64_t until = nanosecondsNow() + 200000000u;
+      while (!__atomic_load_n(&snapshotTaken, __ATOMIC_SEQ_CST) && nanosecondsNow() < until) {
+        struct timespec pause = {0, 100000};
+        nanosleep(&pause, nullptr);
+      }
+      const bool taken = __atomic_load_n(&snapshotTaken, __ATOMIC_SEQ_CST);
+      __atomic_store_n(&snapshotThread, 0, __ATOMIC_SEQ_CST);
+      if (!taken)
+        continue;
+      ++written;
+      uint64_t stackFrom = 0, stackTo = 0;
+      stackRange(map, mapSize, snapshotRegisters[1], stackFrom, stackTo);
+      ok = writeRecord(fd, CrashDumpFormat::ThreadRegisters, snapshotRegisters, snapshotCount * sizeof(uint64_t),
+                       uint64_t(tid)) &&
+           writeRecord(fd, CrashDumpFormat::ThreadStack, reinterpret_cast<const void *>(uintptr_t(stackFrom)),
+                       stackTo - stackFrom, stackFrom);
+    }
+    if (!ok)
+      break;
+  }
+  ::close(task);
+  return ok;
+}
+
 // Writes the dump of the crash to dumpPathBuffer's file; false when it
 // could not be written whole.
 bool writeDump(int signal, siginfo_t *info, void *contextPointer)
@@ -382,6 +466,7 @@ bool writeDump(int signal, siginfo_t *info, void *contextPointer)
   if (ok && stackTo > stackFrom)
     ok = writeRecord(fd, CrashDumpFormat::Stack, reinterpret_cast<const void *>(uintptr_t(stackFrom)),
                      stackTo - stackFrom, stackFrom);
+  ok = ok && writeOtherThreads(fd, objectMapBuffer, mapSize);
   ok = ok && writeRecord(fd, CrashDumpFormat::ObjectMap, objectMapBuffer, mapSize, 0) &&
        writeRecord(fd, CrashDumpFormat::BuildIds, buildIdBuffer,
                    collectBuildIds(objectMapBuffer, mapSize, buildIdBuffer, sizeof buildIdBuffer), 0) &&
@@ -446,6 +531,15 @@ void installSignalHandlers()
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;
   sigaltstack(&stack, nullptr);
+  snapshotSignal = SIGRTMAX - 3;
+  {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_sigaction = snapshotSignalHandler;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigfillset(&action.sa_mask);
+    sigaction(snapshotSignal, &action, nullptr);
+  }
   for (int signal : crashSignals) {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);

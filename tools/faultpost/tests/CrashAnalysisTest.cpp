@@ -248,3 +248,89 @@ TEST(CrashAnalysis, AProgramReplacedAfterTheCrashIsNotAnalysedWithItsSymbols)
     EXPECT_TRUE(got.isEmpty()) << describe(got).toStdString();
   }
 }
+
+namespace {
+
+// gdb's "thread apply all bt" of the same crash: each thread's frames in
+// the crasher's source, the crashing thread's first.
+QList<QList<Frame>> gdbThreadFrames(const QString &crasher, const QString &how)
+{
+  QProcess gdb;
+  gdb.setProcessEnvironment(crasherEnvironment());
+  gdb.start(QStringLiteral(FAULTPOST_GDB),
+            {QStringLiteral("-nx"), QStringLiteral("-batch"), QStringLiteral("-ex"), QStringLiteral("run"),
+             QStringLiteral("-ex"), QStringLiteral("bt 40"), QStringLiteral("-ex"),
+             QStringLiteral("thread apply all bt 40"), QStringLiteral("--args"), crasher,
+             QStringLiteral("-disable-crash-handler"), how});
+  EXPECT_TRUE(gdb.waitForFinished(60000));
+  const QString out = QString::fromLocal8Bit(gdb.readAllStandardOutput());
+  QList<QList<Frame>> threads;
+  const QRegularExpression row(QStringLiteral("^#\\d+\\s+(?:0x[0-9a-f]+ in )?(\\S+) \\(.*\\) at (\\S+):(\\d+)$"));
+  bool started = false;
+  for (const QString &line : out.split(QLatin1Char('\n'))) {
+    const QString text = line.trimmed();
+    if (text.startsWith(QStringLiteral("#0 ")) || text.startsWith(QStringLiteral("#0\t"))) {
+      threads.append(QList<Frame>());
+      started = true;
+    }
+    const QRegularExpressionMatch m = row.match(text);
+    if (started && m.hasMatch() && m.captured(2).endsWith(QStringLiteral("crasher.cpp")))
+      threads.last().append({m.captured(1), sourceRelative(m.captured(2)), m.captured(3).toUInt()});
+  }
+  return threads;
+}
+
+} // namespace
+
+// Every thread of the process is in the dump, and the analysis walks each
+// to the frames gdb shows for it.
+TEST(CrashAnalysis, EveryThreadIsWalkedAsGdbShowsIt)
+{
+  if (QByteArray(FAULTPOST_GDB).isEmpty())
+    GTEST_SKIP() << "gdb is not installed";
+  for (const char *crasher : {FAULTPOST_CRASHER, FAULTPOST_CRASHER_OPTIMISED}) {
+    SCOPED_TRACE(crasher);
+    const QString program = QString::fromLocal8Bit(crasher);
+    // The first list is the plain "bt" of the crashing thread; then one
+    // list for each thread.
+    QList<QList<Frame>> expected = gdbThreadFrames(program, QStringLiteral("parked-threads"));
+    ASSERT_EQ(expected.size(), 4);
+    const QString crashed = describe(expected.takeFirst());
+    QStringList others;
+    for (const QList<Frame> &t : expected)
+      if (describe(t) != crashed)
+        others.append(describe(t));
+    others.sort();
+    ASSERT_EQ(others.size(), 2);
+    // The reference holds the parked threads' own functions.
+    for (const QString &t : others)
+      ASSERT_TRUE(t.contains(QStringLiteral("waitForever")) && t.contains(QStringLiteral("parkedFrame"))) << t.toStdString();
+    ASSERT_TRUE(crashed.contains(QStringLiteral("crashNow"))) << crashed.toStdString();
+
+    QTemporaryDir temp;
+    const QString dumpPath = crashInto(QStringLiteral("parked-threads"), temp.path(), program);
+    const CrashDump dump = CrashDump::read(dumpPath);
+    ASSERT_EQ(dump.threads.size(), 2u);
+    QString log, errors;
+    CrashAnalysis analysis(dump, nullptr, log, errors);
+    auto inCrasher = [](const QList<CrashFrame> &frames) {
+      QList<Frame> list;
+      for (const CrashFrame &f : frames)
+        if (f.file.endsWith(QStringLiteral("crasher.cpp")))
+          list.append({f.function, sourceRelative(f.file), f.line});
+      return describe(list);
+    };
+    EXPECT_EQ(inCrasher(analysis.frames()).toStdString(), crashed.toStdString());
+    QStringList got;
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NE(dump.threads[size_t(i)].threadId, dump.threadId);
+      got.append(inCrasher(analysis.threadFrames(i)));
+    }
+    got.sort();
+    EXPECT_EQ(got.join(QStringLiteral("--\n")).toStdString(), others.join(QStringLiteral("--\n")).toStdString());
+    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+    const QString text = analysis.describe();
+    for (const CrashDumpThread &t : dump.threads)
+      EXPECT_TRUE(text.contains(QStringLiteral("\nThread %1\n").arg(t.threadId))) << text.toStdString();
+  }
+}
