@@ -132,7 +132,27 @@ TEST(CrashAnalysis, TruncatedForgedOrMissingDumpsEndWithAnError)
   QByteArray forgedSize = bytes;
   const quint64 huge = quint64(1) << 40;
   std::memcpy(forgedSize.data() + 48 + 8, &huge, 8);
+  // A record put in front of the dump's own records.
+  auto withRecord = [&](uint32_t kind, const QByteArray &data, int times) {
+    QByteArray out = bytes.left(48);
+    for (int i = 0; i < times; ++i) {
+      CrashDumpFormat::RecordHeader record = {kind, 0, quint64(data.size()), 0};
+      out += QByteArray(reinterpret_cast<const char *>(&record), sizeof record) + data;
+    }
+    return out + bytes.mid(48);
+  };
   const Case cases[] = {{"cut.dmp", bytes.left(bytes.size() / 2), "cut.dmp: offset "},
+                        {"lonestack.dmp", withRecord(CrashDumpFormat::ThreadStack, QByteArray(16, 'x'), 1),
+                         "thread stack record without its thread"},
+                        {"threadregs.dmp", withRecord(CrashDumpFormat::ThreadRegisters, QByteArray(20, 'x'), 1),
+                         "bad thread register record size 20"},
+                        {"twostacks.dmp",
+                         withRecord(CrashDumpFormat::ThreadRegisters, QByteArray(24, 0), 1)
+                             .insert(48 + 24 + 24, withRecord(CrashDumpFormat::ThreadStack, QByteArray(8, 0), 2)
+                                                       .mid(48, 2 * (24 + 8))),
+                         "thread stack record without its thread"},
+                        {"ids.dmp", withRecord(CrashDumpFormat::BuildIds, QByteArray("10 abcd\n"), 2),
+                         "second build id record"},
                         {"header.dmp", bytes.left(20), "truncated crash dump header"},
                         {"empty.dmp", QByteArray(), "truncated crash dump header"},
                         {"size.dmp", forgedSize, "runs past the end of the file"},
