@@ -108,6 +108,8 @@ void TolmWindow::makeConnections()
   connectCommand("RestoreDefaultEnvironmentSettings", &TolmWindow::restoreDefaultEnvironmentSettingsClicked);
   connectCommand("HelpKeyboardMap", &TolmWindow::keyboardMapClicked);
   connectCommand("HelpAbout", &TolmWindow::helpAboutClicked);
+  if (SarnelArgParse::crashTestEnabled())
+    connectCommand("CrashTest", &TolmWindow::crashTestClicked);
 }
 
 void TolmWindow::requestRestart() { restartRequested_ = true; }
@@ -200,6 +202,13 @@ void TolmWindow::keyboardMapClicked()
   auto *dialog = new KeyboardMapDialog(this, actions_);
   dialog->exec();
   delete dialog;
+}
+
+// A write to an address no program maps, for trying the crash handler.
+void TolmWindow::crashTestClicked()
+{
+  int *volatile address = reinterpret_cast<int *>(uintptr_t(16));
+  *address = 1;
 }
 
 void TolmWindow::helpAboutClicked()

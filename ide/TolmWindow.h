@@ -63,6 +63,7 @@ public slots:
   void restoreDefaultEnvironmentSettingsClicked();
   void keyboardMapClicked();
   void helpAboutClicked();
+  void crashTestClicked();
 
 signals:
   void messageHandled(const QString &message);

@@ -59,7 +59,7 @@ CrashDump CrashDump::read(const QString &path)
   if (!file.open(QIODevice::ReadOnly))
     throw HException(QStringLiteral("cannot open crash dump %1").arg(path));
   // A dump is well below the limits of its records; anything larger is not one.
-  const qint64 limit = qint64(CrashDumpFormat::maxStackBytes + CrashDumpFormat::maxObjectMapBytes + 65536);
+  const qint64 limit = qint64(CrashDumpFormat::maxDumpBytes);
   if (file.size() > limit)
     fail(path, 0, QStringLiteral("file too large for a crash dump"));
   return fromBytes(file.readAll(), path);
@@ -85,7 +85,8 @@ CrashDump CrashDump::fromBytes(const QByteArray &bytes, const QString &name)
   dump.threadId = header.threadId;
   dump.time = header.time;
 
-  bool haveRegisters = false, haveEnd = false, haveStack = false, haveMap = false;
+  bool haveRegisters = false, haveEnd = false, haveStack = false, haveMap = false, haveBuildIds = false;
+  QByteArray buildIds;
   qint64 at = sizeof(Header);
   while (!haveEnd) {
     if (size - at < qint64(sizeof(RecordHeader)))
@@ -128,6 +129,36 @@ CrashDump CrashDump::fromBytes(const QByteArray &bytes, const QString &name)
       dump.mappings = parseObjectMap(data);
       haveMap = true;
       break;
+    case ThreadRegisters: {
+      if (dump.threads.size() >= 4096)
+        fail(name, at, QStringLiteral("too many threads"));
+      if (record.size % 8 != 0 || record.size < 24 || record.size / 8 > maxRegisters)
+        fail(name, at, QStringLiteral("bad thread register record size %1").arg(record.size));
+      CrashDumpThread thread;
+      thread.threadId = int(record.address);
+      for (uint64_t i = 0; i < record.size / 8; ++i)
+        thread.registers.push_back(readAt<uint64_t>(data, qint64(i * 8)));
+      dump.threads.push_back(thread);
+      break;
+    }
+    case ThreadStack:
+      if (dump.threads.empty() || !dump.threads.back().stack.isNull())
+        fail(name, at, QStringLiteral("thread stack record without its thread"));
+      if (record.size > maxStackBytes)
+        fail(name, at, QStringLiteral("stack record of %1 bytes is too large").arg(record.size));
+      if (record.address + record.size < record.address)
+        fail(name, at, QStringLiteral("stack record wraps around the address space"));
+      dump.threads.back().stackAddress = record.address;
+      dump.threads.back().stack = data.isNull() ? QByteArray("") : data;
+      break;
+    case BuildIds:
+      if (haveBuildIds)
+        fail(name, at, QStringLiteral("second build id record"));
+      if (record.size > maxObjectMapBytes)
+        fail(name, at, QStringLiteral("build id record of %1 bytes is too large").arg(record.size));
+      buildIds = data;
+      haveBuildIds = true;
+      break;
     case End:
       haveEnd = true;
       break;
@@ -138,7 +169,42 @@ CrashDump CrashDump::fromBytes(const QByteArray &bytes, const QString &name)
   }
   if (!haveRegisters)
     fail(name, at, QStringLiteral("crash dump has no registers"));
+  // Each build id belongs to every mapping of the object that starts there.
+  for (const QByteArray &line : buildIds.split('\n')) {
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    bool ok = false;
+    const uint64_t start = words.size() == 2 ? words[0].toULongLong(&ok, 16) : 0;
+    if (!ok || words[1].isEmpty() || words[1].size() > 128)
+      continue;
+    const QString id = QString::fromLatin1(words[1]).toLower();
+    QString path;
+    for (const CrashDumpMapping &m : dump.mappings)
+      if (m.start == start)
+        path = m.path;
+    if (path.isEmpty())
+      continue;
+    for (CrashDumpMapping &m : dump.mappings)
+      if (m.path == path)
+        m.buildId = id;
+  }
   return dump;
+}
+
+CrashDump CrashDump::forThread(int i) const
+{
+  CrashDump copy = *this;
+  copy.threads.clear();
+  if (i < 0 || size_t(i) >= threads.size())
+    return copy;
+  const CrashDumpThread &t = threads[size_t(i)];
+  copy.threadId = t.threadId;
+  copy.registers = t.registers;
+  copy.pc = t.registers[0];
+  copy.sp = t.registers[1];
+  copy.fp = t.registers[2];
+  copy.stackAddress = t.stackAddress;
+  copy.stack = t.stack;
+  return copy;
 }
 
 bool CrashDump::stackHolds(uint64_t address, uint64_t size) const

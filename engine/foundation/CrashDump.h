@@ -18,12 +18,16 @@
 //
 // Records: registers (u64 pc, sp, frame pointer, then the machine's general
 // registers in its context order), the crashing thread's stack from the
-// record's address, the loaded-object map in the text form of
-// /proc/<pid>/maps, and an empty end record.
+// record's address, for each other thread of the process its registers (a
+// thread-register record, the thread id as address) followed by its stack,
+// the loaded-object map in the text form of
+// /proc/<pid>/maps, the build ids of the loaded objects read from their
+// notes in memory at the crash (lines "<start> <build id>", both in hex,
+// start being that of the object's first mapping), and an empty end record.
 namespace CrashDumpFormat {
 constexpr char magic[8] = {'M', 'V', 'C', 'D', 'U', 'M', 'P', 0};
 constexpr uint32_t version = 1;
-enum RecordKind : uint32_t { Registers = 1, Stack = 2, ObjectMap = 3, End = 4 };
+enum RecordKind : uint32_t { Registers = 1, Stack = 2, ObjectMap = 3, End = 4, BuildIds = 5, ThreadRegisters = 6, ThreadStack = 7 };
 struct Header
 {
   char magic[8];
@@ -49,6 +53,9 @@ static_assert(sizeof(RecordHeader) == 24, "crash dump record layout");
 constexpr uint64_t maxStackBytes = 8u << 20;
 constexpr uint64_t maxObjectMapBytes = 8u << 20;
 constexpr uint64_t maxRegisters = 256;
+constexpr uint64_t maxDumpBytes = 160u << 20;
+// The most other threads the handler saves (each stack at most 1 MiB).
+constexpr int maxThreads = 128;
 } // namespace CrashDumpFormat
 
 // One loaded object (or other mapping) of the crashed process.
@@ -59,6 +66,17 @@ struct CrashDumpMapping
   uint64_t offset = 0;
   QString permissions;
   QString path;
+  // The build id the object had in memory at the crash, empty when unknown.
+  QString buildId;
+};
+
+// A thread of the crashed process other than the crashing one.
+struct CrashDumpThread
+{
+  int threadId = 0;
+  std::vector<uint64_t> registers;
+  uint64_t stackAddress = 0;
+  QByteArray stack;
 };
 
 // A crash dump read back; read() checks every size and offset against the
@@ -76,6 +94,9 @@ public:
   const CrashDumpMapping *mappingAt(uint64_t address) const;
 
   static QString signalName(int signal);
+  // The dump as if the thread of index i of threads had crashed: its
+  // registers and stack in place of the crashing thread's.
+  CrashDump forThread(int i) const;
 
   uint32_t machine = 0;
   int signal = 0;
@@ -92,4 +113,5 @@ public:
   QByteArray stack;
   QByteArray objectMap;
   QList<CrashDumpMapping> mappings;
+  std::vector<CrashDumpThread> threads;
 };

@@ -13,8 +13,11 @@
 #include <csignal>
 #include <cstring>
 #include <elf.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -31,6 +34,17 @@ volatile long crashingThread = 0;
 alignas(16) char alternateStack[256 * 1024];
 char objectMapBuffer[1024 * 1024];
 char dumpPathBuffer[4096 + 64];
+char buildIdBuffer[64 * 1024];
+char taskBuffer[16 * 1024];
+
+// The other threads' registers are taken by a signal to each in turn: its
+// handler leaves the context here and parks the thread for good.
+int snapshotSignal = 0;
+volatile long snapshotThread = 0;
+volatile int snapshotTaken = 0;
+uint64_t snapshotRegisters[64];
+size_t snapshotCount = 0;
+unsigned char noteBuffer[4096];
 
 char *copyText(const QString &text)
 {
@@ -40,12 +54,14 @@ char *copyText(const QString &text)
   return copy;
 }
 
-// Writes all of it, or fails.
+// Writes all of it, or fails.  The system call is made directly: a checked
+// build's write() wrapper would take the guard zones between the frames of
+// the stack being saved for a fault of its own.
 bool writeAll(int fd, const void *data, size_t size)
 {
   const char *p = static_cast<const char *>(data);
   while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
+    const ssize_t n = ssize_t(syscall(SYS_write, fd, p, size));
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)
@@ -187,6 +203,127 @@ void registersOf(const ucontext_t *context, uint64_t *out, size_t &count)
 #endif
 }
 
+// Copies size bytes of this process's memory at address; false when any of
+// it cannot be read.  The kernel does the reading, so an unmapped or
+// protected address fails instead of faulting the handler.
+bool readOwnMemory(uint64_t address, void *to, size_t size)
+{
+  struct iovec local = {to, size};
+  struct iovec remote = {reinterpret_cast<void *>(uintptr_t(address)), size};
+  return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == ssize_t(size);
+}
+
+size_t appendHex(char *to, size_t at, size_t capacity, uint64_t value)
+{
+  static const char hex[] = "0123456789abcdef";
+  char digits[16];
+  int n = 0;
+  do {
+    digits[n++] = hex[value & 15];
+    value >>= 4;
+  } while (value && n < 16);
+  while (n > 0 && at + 1 < capacity)
+    to[at++] = digits[--n];
+  to[at] = 0;
+  return at;
+}
+
+// The build id of the ELF object whose headers are mapped at start, from
+// its GNU build-id note in memory, as lower-case hex into to; 0 when the
+// mapping holds no such object.
+size_t appendBuildId(uint64_t start, char *to, size_t at, size_t capacity)
+{
+  ElfW(Ehdr) header;
+  if (!readOwnMemory(start, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+      header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0 || header.e_phnum > 64)
+    return 0;
+  ElfW(Phdr) programHeaders[64];
+  if (!readOwnMemory(start + header.e_phoff, programHeaders, header.e_phnum * sizeof(ElfW(Phdr))))
+    return 0;
+  // The load bias: where the first segment (the one holding the headers)
+  // was placed, less the address it asks for.
+  uint64_t bias = 0;
+  bool haveBias = false;
+  for (int i = 0; i < header.e_phnum && !haveBias; ++i)
+    if (programHeaders[i].p_type == PT_LOAD && programHeaders[i].p_offset == 0) {
+      bias = start - (uint64_t(programHeaders[i].p_vaddr) & ~uint64_t(4095));
+      haveBias = true;
+    }
+  if (!haveBias)
+    return 0;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    const ElfW(Phdr) &note = programHeaders[i];
+    if (note.p_type != PT_NOTE)
+      continue;
+    const size_t size = std::min<size_t>(note.p_filesz, sizeof noteBuffer);
+    if (!readOwnMemory(bias + note.p_vaddr, noteBuffer, size))
+      continue;
+    size_t p = 0;
+    while (p + 12 <= size) {
+      uint32_t nameSize, descSize, type;
+      std::memcpy(&nameSize, noteBuffer + p, 4);
+      std::memcpy(&descSize, noteBuffer + p + 4, 4);
+      std::memcpy(&type, noteBuffer + p + 8, 4);
+      const size_t nameAt = p + 12;
+      const size_t descAt = nameAt + ((size_t(nameSize) + 3) & ~size_t(3));
+      const size_t next = descAt + ((size_t(descSize) + 3) & ~size_t(3));
+      if (nameSize > size || descSize > size || next > size || next <= p)
+        break;
+      if (type == NT_GNU_BUILD_ID && nameSize == 4 && std::memcmp(noteBuffer + nameAt, "GNU", 4) == 0 &&
+          descSize > 0 && at + 2 * descSize + 1 < capacity) {
+        static const char hex[] = "0123456789abcdef";
+        for (size_t k = 0; k < descSize; ++k) {
+          to[at++] = hex[noteBuffer[descAt + k] >> 4];
+          to[at++] = hex[noteBuffer[descAt + k] & 15];
+        }
+        to[at] = 0;
+        return at;
+      }
+      p = next;
+    }
+  }
+  return 0;
+}
+
+// The build ids of the objects of the map, a line "<start> <build id>" (hex)
+// for each mapping that holds an object's headers.
+size_t collectBuildIds(const char *map, size_t size, char *to, size_t capacity)
+{
+  size_t at = 0;
+  const char *p = map;
+  const char *end = map + size;
+  while (p < end) {
+    const char *line = p;
+    const uint64_t start = parseHex(p, end);
+    while (p < end && *p != '\n')
+      ++p;
+    // "start-end perms offset dev inode path": the offset is the third word.
+    const char *q = line;
+    int word = 0;
+    while (q < p && word < 2) {
+      if (*q == ' ')
+        ++word;
+      ++q;
+    }
+    const uint64_t offset = parseHex(q, p);
+    if (offset == 0 && line < p && *(p - 1) != ' ' && std::memchr(line, '/', size_t(p - line))) {
+      const size_t lineAt = at;
+      at = appendHex(to, at, capacity, start);
+      at = appendText(to, at, capacity, " ");
+      const size_t idAt = appendBuildId(start, to, at, capacity);
+      if (idAt == 0 || idAt + 2 > capacity) {
+        at = lineAt;
+        to[at] = 0;
+      } else {
+        at = appendText(to, idAt, capacity, "\n");
+      }
+    }
+    if (p < end)
+      ++p;
+  }
+  return at;
+}
+
 uint32_t hostMachine()
 {
 #if defined(__x86_64__)
@@ -200,6 +337,80 @@ uint32_t hostMachine()
 #else
   return EM_NONE;
 #endif
+}
+
+void snapshotSignalHandler(int, siginfo_t *, void *context)
+{
+  const long self = syscall(SYS_gettid);
+  if (crashingThread == 0 || crashingThread == self || __atomic_load_n(&snapshotThread, __ATOMIC_SEQ_CST) != self)
+    return;
+  registersOf(static_cast<const ucontext_t *>(context), snapshotRegisters, snapshotCount);
+  __atomic_store_n(&snapshotTaken, 1, __ATOMIC_SEQ_CST);
+  // The stack stays as it is until the process ends.
+  for (;;)
+    pause();
+}
+
+uint64_t nanosecondsNow()
+{
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
+}
+
+// The registers and stack of each thread of the process but the crashing
+// one, a thread-register record (its address the thread id) followed by the
+// thread's stack record; a thread that does not answer within 200 ms (the
+// signal blocked, or the thread ending) is left out.
+bool writeOtherThreads(int fd, const char *map, size_t mapSize)
+{
+  const long self = syscall(SYS_gettid);
+  const int task = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (task < 0)
+    return true;
+  bool ok = true;
+  int written = 0;
+  for (;;) {
+    const long n = syscall(SYS_getdents64, task, taskBuffer, sizeof taskBuffer);
+    if (n <= 0)
+      break;
+    for (long at = 0; at < n && ok;) {
+      const struct dirent64 *entry = reinterpret_cast<const struct dirent64 *>(taskBuffer + at);
+      at += entry->d_reclen;
+      long tid = 0;
+      const char *p = entry->d_name;
+      if (*p < '0' || *p > '9')
+        continue;
+      for (; *p >= '0' && *p <= '9'; ++p)
+        tid = tid * 10 + (*p - '0');
+      if (tid == self || written >= CrashDumpFormat::maxThreads)
+        continue;
+      __atomic_store_n(&snapshotTaken, 0, __ATOMIC_SEQ_CST);
+      __atomic_store_n(&snapshotThread, tid, __ATOMIC_SEQ_CST);
+      if (syscall(SYS_tgkill, getpid(), tid, snapshotSignal) != 0)
+        continue;
+      const uint64_t until = nanosecondsNow() + 200000000u;
+      while (!__atomic_load_n(&snapshotTaken, __ATOMIC_SEQ_CST) && nanosecondsNow() < until) {
+        struct timespec pause = {0, 100000};
+        nanosleep(&pause, nullptr);
+      }
+      const bool taken = __atomic_load_n(&snapshotTaken, __ATOMIC_SEQ_CST);
+      __atomic_store_n(&snapshotThread, 0, __ATOMIC_SEQ_CST);
+      if (!taken)
+        continue;
+      ++written;
+      uint64_t stackFrom = 0, stackTo = 0;
+      stackRange(map, mapSize, snapshotRegisters[1], stackFrom, stackTo);
+      ok = writeRecord(fd, CrashDumpFormat::ThreadRegisters, snapshotRegisters, snapshotCount * sizeof(uint64_t),
+                       uint64_t(tid)) &&
+           writeRecord(fd, CrashDumpFormat::ThreadStack, reinterpret_cast<const void *>(uintptr_t(stackFrom)),
+                       stackTo - stackFrom, stackFrom);
+    }
+    if (!ok)
+      break;
+  }
+  ::close(task);
+  return ok;
 }
 
 // Writes the dump of the crash to dumpPathBuffer's file; false when it
@@ -255,7 +466,10 @@ bool writeDump(int signal, siginfo_t *info, void *contextPointer)
   if (ok && stackTo > stackFrom)
     ok = writeRecord(fd, CrashDumpFormat::Stack, reinterpret_cast<const void *>(uintptr_t(stackFrom)),
                      stackTo - stackFrom, stackFrom);
+  ok = ok && writeOtherThreads(fd, objectMapBuffer, mapSize);
   ok = ok && writeRecord(fd, CrashDumpFormat::ObjectMap, objectMapBuffer, mapSize, 0) &&
+       writeRecord(fd, CrashDumpFormat::BuildIds, buildIdBuffer,
+                   collectBuildIds(objectMapBuffer, mapSize, buildIdBuffer, sizeof buildIdBuffer), 0) &&
        writeRecord(fd, CrashDumpFormat::End, nullptr, 0, 0);
   ok = ::close(fd) == 0 && ok;
   return ok;
@@ -317,6 +531,15 @@ void installSignalHandlers()
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;
   sigaltstack(&stack, nullptr);
+  snapshotSignal = SIGRTMAX - 3;
+  {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_sigaction = snapshotSignalHandler;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigfillset(&action.sa_mask);
+    sigaction(snapshotSignal, &action, nullptr);
+  }
   for (int signal : crashSignals) {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);

@@ -1,6 +1,7 @@
 // The shipped GUI description read as the IDE reads it, the frame built
 // from it, the single-instance channel between two programs, and the
 // installed sarnel started as a user starts it.
+#include "CrashDump.h"
 #include "GUIBuilder.h"
 #include "IdeTestSupport.h"
 #include "ProductIdentity.h"
@@ -9,6 +10,7 @@
 #include "TolmDockWindow.h"
 #include "TolmWindow.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -208,6 +211,42 @@ TEST(SarnelUnderX, StartsShowsItsFrameAndRestartsWithTheSameWords)
   EXPECT_FALSE(first.isEmpty()) << r.output;
   EXPECT_EQ(first, second) << r.output;
   EXPECT_TRUE(first.contains("MARKER=" + marker)) << r.output;
+}
+
+// The crash-test command, offered by "-enable-crash-test" and chosen from a
+// menu, faults at address 16; the crash handler leaves a dump of that fault
+// and the program ends with status 1.
+TEST(SarnelUnderX, TheCrashTestCommandCrashesIntoTheHandler)
+{
+  testApplication();
+  ASSERT_FALSE(QStandardPaths::findExecutable("xvfb-run").isEmpty()) << "xvfb-run (Debian's xvfb) is needed";
+  ASSERT_FALSE(QStandardPaths::findExecutable("xdotool").isEmpty()) << "xdotool is needed";
+  QTemporaryDir install, home;
+  QDir().mkpath(install.filePath("bin"));
+  ASSERT_TRUE(QFile::copy(installedProgram("sarnel"), install.filePath("bin/sarnel")));
+  QFile::setPermissions(install.filePath("bin/sarnel"), QFile::permissions(installedProgram("sarnel")));
+  QFile description(install.filePath("bin/tolm.xml"));
+  ASSERT_TRUE(description.open(QIODevice::WriteOnly));
+  description.write("<tolm><definemenubar name=\"MainMenuBar\"><menu caption=\"&amp;Crash\"><item name=\"CrashTest\"/>"
+                    "<item name=\"FileExit\"/></menu></definemenubar></tolm>");
+  description.close();
+  ProcessResult r = runProgram(
+    "xvfb-run", {"-a", "-n", QString::number(200 + (QCoreApplication::applicationPid() + 350) % 700), "-s", "-screen 0 1400x900x24",
+                 QStringLiteral(MORVALEN_TEST_DATA "/sarnel-crash-test.sh"), install.filePath("bin/sarnel")},
+    home.path(), {"QT_QPA_PLATFORM=xcb", "MORVALEN_ROOT_USER_DIR=" + home.filePath("user")}, 120000);
+  ASSERT_TRUE(r.finished) << r.output;
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(r.output.contains("status 1\n")) << r.output;
+  const QDir dumps(home.filePath("user/Morvalen for ARM/v3/dumps"));
+  const QStringList written = dumps.entryList(QStringList() << "*.dmp", QDir::Files);
+  ASSERT_EQ(written.size(), 1) << dumps.path().toStdString() << "\n" << r.output;
+  const CrashDump dump = CrashDump::read(dumps.filePath(written.first()));
+  EXPECT_EQ(dump.signal, SIGSEGV);
+  EXPECT_EQ(dump.code, SEGV_MAPERR);
+  EXPECT_EQ(dump.faultAddress, 16u);
+  const CrashDumpMapping *code = dump.mappingAt(dump.pc);
+  ASSERT_NE(code, nullptr);
+  EXPECT_TRUE(code->path.endsWith("/bin/sarnel")) << code->path.toStdString();
 }
 
 TEST(SarnelProgram, DescriptionWarningsGoToStandardErrorAndTheLog)

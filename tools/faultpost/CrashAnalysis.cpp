@@ -16,13 +16,16 @@ struct CrashAnalysis::Module
   QString path;
   bool loaded = false;
   std::unique_ptr<ModuleSymbols> symbols;
+  // Whether the file at path is the object that crashed (same build id),
+  // so that its bytes may be read for the analysis.
+  bool fileMatches = true;
   std::unique_ptr<QFile> file;
   bool unwindLoaded = false;
   std::unique_ptr<UnwindTable> unwind;
 };
 
 CrashAnalysis::CrashAnalysis(const CrashDump &dump, SymbolArchive *archive, QString &log, QString &errors)
-    : dump_(dump), archive_(archive), log_(log), errors_(errors)
+    : dump_(&dump), archive_(archive), log_(log), errors_(errors)
 {
 }
 
@@ -42,7 +45,19 @@ CrashAnalysis::Module *CrashAnalysis::moduleFor(const QString &path)
   if (path.isEmpty() || path.startsWith(QLatin1Char('[')))
     return m;
   const QString name = QFileInfo(path).fileName();
-  const QString buildId = ModuleSymbols::buildIdOf(path);
+  // The build id recorded at the crash names the object that ran; the file
+  // now at its path may be another (the program reinstalled since).
+  QString recorded;
+  for (const CrashDumpMapping &mapping : dump_->mappings)
+    if (mapping.path == path && !mapping.buildId.isEmpty())
+      recorded = mapping.buildId;
+  const QString onDisk = ModuleSymbols::buildIdOf(path);
+  const QString buildId = recorded.isEmpty() ? onDisk : recorded;
+  if (!recorded.isEmpty() && onDisk != recorded) {
+    m->fileMatches = false;
+    log_ += QStringLiteral("%1 is not the object that crashed (build id %2, at the crash %3)\n")
+                .arg(path, onDisk.isEmpty() ? QStringLiteral("none") : onDisk, recorded);
+  }
   try {
     if (archive_ && !buildId.isEmpty()) {
       const QString member = SymbolArchive::memberName(name, buildId);
@@ -51,7 +66,7 @@ CrashAnalysis::Module *CrashAnalysis::moduleFor(const QString &path)
         log_ += QStringLiteral("symbols of %1 from the archive (%2)\n").arg(name, member);
       }
     }
-    if (!m->symbols && QFileInfo(path).isFile()) {
+    if (!m->symbols && m->fileMatches && QFileInfo(path).isFile()) {
       m->symbols.reset(new ModuleSymbols(ModuleSymbols::fromElfFile(path)));
       log_ += QStringLiteral("symbols of %1 from %2\n").arg(name, path);
     }
@@ -66,7 +81,7 @@ CrashAnalysis::Module *CrashAnalysis::moduleFor(const QString &path)
 
 bool CrashAnalysis::symbolise(CrashFrame &frame, bool caller)
 {
-  const CrashDumpMapping *mapping = dump_.mappingAt(frame.pc);
+  const CrashDumpMapping *mapping = dump_->mappingAt(frame.pc);
   if (!mapping)
     return false;
   frame.module = QFileInfo(mapping->path).fileName();
@@ -96,12 +111,22 @@ bool CrashAnalysis::hasLines(uint64_t pc, bool caller)
 // code just after a call instruction.
 bool CrashAnalysis::isReturnAddress(uint64_t address)
 {
-  const CrashDumpMapping *mapping = dump_.mappingAt(address);
+  const CrashDumpMapping *mapping = dump_->mappingAt(address);
   if (!mapping || !mapping->permissions.contains(QLatin1Char('x')) || address - mapping->start < 8)
     return false;
-  if (dump_.machine != EM_X86_64)
+  if (dump_->machine != EM_X86_64)
     return true;
   Module *module = moduleFor(mapping->path);
+  if (!module->fileMatches) {
+    // The code that ran is gone; a word pointing into a function of the
+    // crashed build's symbols past its first byte has to do.
+    uint64_t at = 0;
+    const ModuleSymbols::Function *f =
+        module->symbols && module->symbols->addressOfFileOffset(address - 1 - mapping->start + mapping->offset, at)
+            ? module->symbols->functionAt(at)
+            : nullptr;
+    return f && at > f->address;
+  }
   if (!module->file) {
     module->file.reset(new QFile(mapping->path));
     if (!module->file->open(QIODevice::ReadOnly))
@@ -123,13 +148,13 @@ bool CrashAnalysis::isReturnAddress(uint64_t address)
 
 bool CrashAnalysis::unwindStep(uint64_t pc, bool caller, std::map<int, uint64_t> &registers, uint64_t &returnAddress)
 {
-  if (dump_.machine != EM_X86_64)
+  if (dump_->machine != EM_X86_64)
     return false;
-  const CrashDumpMapping *mapping = dump_.mappingAt(pc);
+  const CrashDumpMapping *mapping = dump_->mappingAt(pc);
   if (!mapping)
     return false;
   Module *module = moduleFor(mapping->path);
-  if (!module->unwindLoaded) {
+  if (!module->unwindLoaded && module->fileMatches) {
     module->unwindLoaded = true;
     QFile file(mapping->path);
     if (file.open(QIODevice::ReadOnly) && file.size() < (qint64(1) << 31)) {
@@ -148,26 +173,26 @@ bool CrashAnalysis::unwindStep(uint64_t pc, bool caller, std::map<int, uint64_t>
   if (!module->symbols->addressOfFileOffset(at - mapping->start + mapping->offset, address))
     return false;
   return module->unwind->step(address, registers, returnAddress,
-                              [this](uint64_t a, uint64_t &v) { return dump_.readStackWord(a, v); });
+                              [this](uint64_t a, uint64_t &v) { return dump_->readStackWord(a, v); });
 }
 
 QList<CrashFrame> CrashAnalysis::frames()
 {
   QList<CrashFrame> result;
   CrashFrame frame;
-  frame.pc = dump_.pc;
-  frame.sp = dump_.sp;
+  frame.pc = dump_->pc;
+  frame.sp = dump_->sp;
   frame.trust = QStringLiteral("context");
   // The registers of the frame by their DWARF numbers.
   std::map<int, uint64_t> registers;
-  if (dump_.machine == EM_X86_64 && dump_.registers.size() >= 3 + 17) {
+  if (dump_->machine == EM_X86_64 && dump_->registers.size() >= 3 + 17) {
     // The context's order: r8..r15, rdi, rsi, rbp, rbx, rdx, rax, rcx, rsp.
     const int fromContext[16] = {13, 12, 14, 11, 9, 8, 10, 15, 0, 1, 2, 3, 4, 5, 6, 7};
     for (int reg = 0; reg < 16; ++reg)
-      registers[reg] = dump_.registers[size_t(3 + fromContext[reg])];
+      registers[reg] = dump_->registers[size_t(3 + fromContext[reg])];
   }
-  registers[6] = dump_.fp;
-  registers[7] = dump_.sp;
+  registers[6] = dump_->fp;
+  registers[7] = dump_->sp;
   for (int n = 0; n < maxFrames; ++n) {
     const bool caller = n > 0;
     symbolise(frame, caller);
@@ -194,21 +219,21 @@ QList<CrashFrame> CrashAnalysis::frames()
       // record above sp.
       auto leadsOn = [&](uint64_t at) {
         uint64_t saved = 0, ra = 0;
-        return at >= frame.sp && dump_.readStackWord(at, saved) && dump_.readStackWord(at + 8, ra) &&
+        return at >= frame.sp && dump_->readStackWord(at, saved) && dump_->readStackWord(at + 8, ra) &&
                (saved == 0 || saved > at) && isReturnAddress(ra);
       };
       uint64_t at = fp;
       if (!leadsOn(at)) {
         at = 0;
-        for (uint64_t probe = frame.sp; probe < frame.sp + 65536 && dump_.stackHolds(probe, 16); probe += 8)
+        for (uint64_t probe = frame.sp; probe < frame.sp + 65536 && dump_->stackHolds(probe, 16); probe += 8)
           if (leadsOn(probe)) {
             at = probe;
             break;
           }
       }
       if (at) {
-        dump_.readStackWord(at, registers[6]);
-        dump_.readStackWord(at + 8, next.pc);
+        dump_->readStackWord(at, registers[6]);
+        dump_->readStackWord(at + 8, next.pc);
         next.sp = at + 16;
         registers[7] = next.sp;
         next.trust = QStringLiteral("frame pointer");
@@ -216,9 +241,9 @@ QList<CrashFrame> CrashAnalysis::frames()
       }
     }
     if (!found) {
-      for (uint64_t slot = frame.sp; slot < frame.sp + 65536 && dump_.stackHolds(slot, 8); slot += 8) {
+      for (uint64_t slot = frame.sp; slot < frame.sp + 65536 && dump_->stackHolds(slot, 8); slot += 8) {
         uint64_t word = 0;
-        dump_.readStackWord(slot, word);
+        dump_->readStackWord(slot, word);
         if (isReturnAddress(word)) {
           next.pc = word;
           next.sp = slot + 8;
@@ -236,28 +261,53 @@ QList<CrashFrame> CrashAnalysis::frames()
   return result;
 }
 
+QString CrashAnalysis::describeFrame(int i, const CrashFrame &f)
+{
+  QString line = QStringLiteral("%1  ").arg(i, 2);
+  line += f.module.isEmpty() ? QStringLiteral("0x%1").arg(f.pc, 0, 16) : f.module;
+  if (!f.function.isEmpty())
+    line += QLatin1Char('!') + f.function;
+  if (!f.file.isEmpty())
+    line += QStringLiteral(" [%1 : %2]").arg(f.file).arg(f.line);
+  line += QStringLiteral("  pc 0x%1 (%2)\n").arg(f.pc, 0, 16).arg(f.trust);
+  return line;
+}
+
+QList<CrashFrame> CrashAnalysis::threadFrames(int thread)
+{
+  const CrashDump copy = dump_->forThread(thread);
+  const CrashDump *crashed = dump_;
+  dump_ = &copy;
+  QList<CrashFrame> list;
+  try {
+    list = frames();
+  } catch (...) {
+    dump_ = crashed;
+    throw;
+  }
+  dump_ = crashed;
+  return list;
+}
+
 QString CrashAnalysis::describe()
 {
   QString out;
-  out += QStringLiteral("Signal: %1 (code %2)\n").arg(CrashDump::signalName(dump_.signal)).arg(dump_.code);
-  out += QStringLiteral("Fault address: 0x%1\n").arg(dump_.faultAddress, 16, 16, QLatin1Char('0'));
-  out += QStringLiteral("Process: %1, crashed thread: %2\n").arg(dump_.processId).arg(dump_.threadId);
+  out += QStringLiteral("Signal: %1 (code %2)\n").arg(CrashDump::signalName(dump_->signal)).arg(dump_->code);
+  out += QStringLiteral("Fault address: 0x%1\n").arg(dump_->faultAddress, 16, 16, QLatin1Char('0'));
+  out += QStringLiteral("Process: %1, crashed thread: %2\n").arg(dump_->processId).arg(dump_->threadId);
   out += QStringLiteral("\nCrashed thread\n");
-  const QList<CrashFrame> list = frames();
-  for (int i = 0; i < list.size(); ++i) {
-    const CrashFrame &f = list[i];
-    QString line = QStringLiteral("%1  ").arg(i, 2);
-    line += f.module.isEmpty() ? QStringLiteral("0x%1").arg(f.pc, 0, 16) : f.module;
-    if (!f.function.isEmpty())
-      line += QLatin1Char('!') + f.function;
-    if (!f.file.isEmpty())
-      line += QStringLiteral(" [%1 : %2]").arg(f.file).arg(f.line);
-    line += QStringLiteral("  pc 0x%1 (%2)\n").arg(f.pc, 0, 16).arg(f.trust);
-    out += line;
+  QList<CrashFrame> list = frames();
+  for (int i = 0; i < list.size(); ++i)
+    out += describeFrame(i, list[i]);
+  for (size_t t = 0; t < dump_->threads.size(); ++t) {
+    out += QStringLiteral("\nThread %1\n").arg(dump_->threads[t].threadId);
+    list = threadFrames(int(t));
+    for (int i = 0; i < list.size(); ++i)
+      out += describeFrame(i, list[i]);
   }
   out += QStringLiteral("\nLoaded objects\n");
   QString last;
-  for (const CrashDumpMapping &m : dump_.mappings) {
+  for (const CrashDumpMapping &m : dump_->mappings) {
     if (m.path.isEmpty() || m.path == last || m.offset != 0)
       continue;
     last = m.path;

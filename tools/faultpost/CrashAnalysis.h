@@ -35,6 +35,8 @@ public:
   ~CrashAnalysis();
 
   QList<CrashFrame> frames();
+  // The frames of the other thread of index i of the dump's threads.
+  QList<CrashFrame> threadFrames(int i);
   // The printed description: signal, fault address, the frames and the
   // loaded objects.
   QString describe();
@@ -43,13 +45,16 @@ public:
 
 private:
   struct Module;
+  static QString describeFrame(int i, const CrashFrame &frame);
   Module *moduleFor(const QString &path);
   bool symbolise(CrashFrame &frame, bool caller);
   bool hasLines(uint64_t pc, bool caller);
   bool isReturnAddress(uint64_t address);
   bool unwindStep(uint64_t pc, bool caller, std::map<int, uint64_t> &registers, uint64_t &returnAddress);
 
-  const CrashDump &dump_;
+  // The crashed thread's dump, or while threadFrames() walks another
+  // thread, that thread's.
+  const CrashDump *dump_;
   SymbolArchive *archive_;
   QString &log_;
   QString &errors_;

@@ -357,8 +357,10 @@ void readLineUnit(const QByteArray &bytes, Cursor &c, const Section *lineStrings
     rows.push_back(row);
   };
   auto endSequence = [&] {
+    // A row is followed by a higher address in a sound table; one that is
+    // not covers nothing (never the wrapped-around difference).
     for (size_t i = 0; i + 1 < rows.size(); ++i)
-      rows[i].size = rows[i + 1].address - rows[i].address;
+      rows[i].size = rows[i + 1].address > rows[i].address ? rows[i + 1].address - rows[i].address : 0;
     if (!rows.empty())
       rows.back().size = address > rows.back().address ? address - rows.back().address : 0;
     // Rows of one line that follow each other are one range.
@@ -373,7 +375,8 @@ void readLineUnit(const QByteArray &bytes, Cursor &c, const Section *lineStrings
     }
     rows.clear();
   };
-  while (u.at() < u.end()) {
+  // The program ends with its unit; the next unit's header is not code.
+  while (u.at() < unitEnd) {
     const uint8_t op = u.u8();
     if (op >= opcodeBase) {
       const uint8_t adjusted = uint8_t(op - opcodeBase);

@@ -132,7 +132,27 @@ TEST(CrashAnalysis, TruncatedForgedOrMissingDumpsEndWithAnError)
   QByteArray forgedSize = bytes;
   const quint64 huge = quint64(1) << 40;
   std::memcpy(forgedSize.data() + 48 + 8, &huge, 8);
+  // A record put in front of the dump's own records.
+  auto withRecord = [&](uint32_t kind, const QByteArray &data, int times) {
+    QByteArray out = bytes.left(48);
+    for (int i = 0; i < times; ++i) {
+      CrashDumpFormat::RecordHeader record = {kind, 0, quint64(data.size()), 0};
+      out += QByteArray(reinterpret_cast<const char *>(&record), sizeof record) + data;
+    }
+    return out + bytes.mid(48);
+  };
   const Case cases[] = {{"cut.dmp", bytes.left(bytes.size() / 2), "cut.dmp: offset "},
+                        {"lonestack.dmp", withRecord(CrashDumpFormat::ThreadStack, QByteArray(16, 'x'), 1),
+                         "thread stack record without its thread"},
+                        {"threadregs.dmp", withRecord(CrashDumpFormat::ThreadRegisters, QByteArray(20, 'x'), 1),
+                         "bad thread register record size 20"},
+                        {"twostacks.dmp",
+                         withRecord(CrashDumpFormat::ThreadRegisters, QByteArray(24, 0), 1)
+                             .insert(48 + 24 + 24, withRecord(CrashDumpFormat::ThreadStack, QByteArray(8, 0), 2)
+                                                       .mid(48, 2 * (24 + 8))),
+                         "thread stack record without its thread"},
+                        {"ids.dmp", withRecord(CrashDumpFormat::BuildIds, QByteArray("10 abcd\n"), 2),
+                         "second build id record"},
                         {"header.dmp", bytes.left(20), "truncated crash dump header"},
                         {"empty.dmp", QByteArray(), "truncated crash dump header"},
                         {"size.dmp", forgedSize, "runs past the end of the file"},
@@ -168,4 +188,169 @@ TEST(CrashAnalysis, TruncatedForgedOrMissingDumpsEndWithAnError)
   const QList<CrashFrame> frames = analysis.frames();
   EXPECT_GE(frames.size(), 1);
   EXPECT_LE(frames.size(), CrashAnalysis::maxFrames);
+}
+
+namespace {
+
+// The build id readelf shows for an ELF file, empty when none.
+QString readelfBuildId(const QString &path)
+{
+  QProcess readelf;
+  readelf.start(QStringLiteral("readelf"), {QStringLiteral("-n"), path});
+  EXPECT_TRUE(readelf.waitForFinished(30000));
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Build ID: ([0-9a-f]+)"))
+                                        .match(QString::fromLatin1(readelf.readAllStandardOutput()));
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
+} // namespace
+
+// The dump keeps each object's build id from the crash.  When the program
+// file is replaced by another build afterwards, the analysis takes its
+// symbols from the archive entry of the build that crashed, and never the
+// new file's symbols.
+TEST(CrashAnalysis, AProgramReplacedAfterTheCrashIsNotAnalysedWithItsSymbols)
+{
+  if (QByteArray(FAULTPOST_GDB).isEmpty())
+    GTEST_SKIP() << "gdb is not installed";
+  QTemporaryDir temp;
+  const QString program = temp.path() + QStringLiteral("/crasher");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(FAULTPOST_CRASHER), program));
+  QFile::setPermissions(program, QFile::permissions(QStringLiteral(FAULTPOST_CRASHER)));
+  const QString crashedId = readelfBuildId(program);
+  const QString otherId = readelfBuildId(QStringLiteral(FAULTPOST_CRASHER_OPTIMISED));
+  ASSERT_FALSE(crashedId.isEmpty());
+  ASSERT_NE(crashedId, otherId);
+  const QString archivePath = temp.path() + QStringLiteral("/symbols.sym");
+  ASSERT_EQ(QProcess::execute(QStringLiteral(FAULTPOST_SYMBOLSTORE), {archivePath, program}), 0);
+  const QList<Frame> expected = gdbFrames(program, QStringLiteral("segv"));
+  ASSERT_GE(expected.size(), 2);
+  const QString dir = temp.path() + QStringLiteral("/dumps");
+  QDir().mkpath(dir);
+  const QString dumpPath = crashInto(QStringLiteral("segv"), dir, program);
+
+  const CrashDump dump = CrashDump::read(dumpPath);
+  bool sawProgram = false;
+  for (const CrashDumpMapping &m : dump.mappings)
+    if (m.path == program) {
+      sawProgram = true;
+      EXPECT_EQ(m.buildId, crashedId);
+    }
+  EXPECT_TRUE(sawProgram);
+  // Every object that readelf gives a build id has it in the dump.
+  QStringList checked;
+  for (const CrashDumpMapping &m : dump.mappings)
+    if (m.offset == 0 && m.path.startsWith(QLatin1Char('/')) && !checked.contains(m.path)) {
+      checked.append(m.path);
+      EXPECT_EQ(m.buildId, readelfBuildId(m.path)) << m.path.toStdString();
+    }
+  EXPECT_GE(checked.size(), 3);
+
+  // The program reinstalled: another build at the same path.
+  ASSERT_TRUE(QFile::remove(program));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(FAULTPOST_CRASHER_OPTIMISED), program));
+  ASSERT_EQ(readelfBuildId(program), otherId);
+
+  SymbolArchive archive;
+  archive.open(archivePath, 0, PackageArchive::BuildNameIndex);
+  {
+    QString log, errors;
+    const QList<Frame> got = ourFrames(dumpPath, &archive, log, errors);
+    EXPECT_TRUE(log.contains(QStringLiteral("crasher from the archive"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("is not the object that crashed"))) << log.toStdString();
+    EXPECT_EQ(describe(got).toStdString(), describe(expected).toStdString());
+  }
+  {
+    // Without the archive nothing names the crasher's functions.
+    QString log, errors;
+    const QList<Frame> got = ourFrames(dumpPath, nullptr, log, errors);
+    EXPECT_TRUE(log.contains(QStringLiteral("no symbols for crasher"))) << log.toStdString();
+    EXPECT_TRUE(got.isEmpty()) << describe(got).toStdString();
+  }
+}
+
+namespace {
+
+// gdb's "thread apply all bt" of the same crash: each thread's frames in
+// the crasher's source, the crashing thread's first.
+QList<QList<Frame>> gdbThreadFrames(const QString &crasher, const QString &how)
+{
+  QProcess gdb;
+  gdb.setProcessEnvironment(crasherEnvironment());
+  gdb.start(QStringLiteral(FAULTPOST_GDB),
+            {QStringLiteral("-nx"), QStringLiteral("-batch"), QStringLiteral("-ex"), QStringLiteral("run"),
+             QStringLiteral("-ex"), QStringLiteral("bt 40"), QStringLiteral("-ex"),
+             QStringLiteral("thread apply all bt 40"), QStringLiteral("--args"), crasher,
+             QStringLiteral("-disable-crash-handler"), how});
+  EXPECT_TRUE(gdb.waitForFinished(60000));
+  const QString out = QString::fromLocal8Bit(gdb.readAllStandardOutput());
+  QList<QList<Frame>> threads;
+  const QRegularExpression row(QStringLiteral("^#\\d+\\s+(?:0x[0-9a-f]+ in )?(\\S+) \\(.*\\) at (\\S+):(\\d+)$"));
+  bool started = false;
+  for (const QString &line : out.split(QLatin1Char('\n'))) {
+    const QString text = line.trimmed();
+    if (text.startsWith(QStringLiteral("#0 ")) || text.startsWith(QStringLiteral("#0\t"))) {
+      threads.append(QList<Frame>());
+      started = true;
+    }
+    const QRegularExpressionMatch m = row.match(text);
+    if (started && m.hasMatch() && m.captured(2).endsWith(QStringLiteral("crasher.cpp")))
+      threads.last().append({m.captured(1), sourceRelative(m.captured(2)), m.captured(3).toUInt()});
+  }
+  return threads;
+}
+
+} // namespace
+
+// Every thread of the process is in the dump, and the analysis walks each
+// to the frames gdb shows for it.
+TEST(CrashAnalysis, EveryThreadIsWalkedAsGdbShowsIt)
+{
+  if (QByteArray(FAULTPOST_GDB).isEmpty())
+    GTEST_SKIP() << "gdb is not installed";
+  for (const char *crasher : {FAULTPOST_CRASHER, FAULTPOST_CRASHER_OPTIMISED}) {
+    SCOPED_TRACE(crasher);
+    const QString program = QString::fromLocal8Bit(crasher);
+    // The first list is the plain "bt" of the crashing thread; then one
+    // list for each thread.
+    QList<QList<Frame>> expected = gdbThreadFrames(program, QStringLiteral("parked-threads"));
+    ASSERT_EQ(expected.size(), 4);
+    const QString crashed = describe(expected.takeFirst());
+    QStringList others;
+    for (const QList<Frame> &t : expected)
+      if (describe(t) != crashed)
+        others.append(describe(t));
+    others.sort();
+    ASSERT_EQ(others.size(), 2);
+    // The reference holds the parked threads' own functions.
+    for (const QString &t : others)
+      ASSERT_TRUE(t.contains(QStringLiteral("waitForever")) && t.contains(QStringLiteral("parkedFrame"))) << t.toStdString();
+    ASSERT_TRUE(crashed.contains(QStringLiteral("crashNow"))) << crashed.toStdString();
+
+    QTemporaryDir temp;
+    const QString dumpPath = crashInto(QStringLiteral("parked-threads"), temp.path(), program);
+    const CrashDump dump = CrashDump::read(dumpPath);
+    ASSERT_EQ(dump.threads.size(), 2u);
+    QString log, errors;
+    CrashAnalysis analysis(dump, nullptr, log, errors);
+    auto inCrasher = [](const QList<CrashFrame> &frames) {
+      QList<Frame> list;
+      for (const CrashFrame &f : frames)
+        if (f.file.endsWith(QStringLiteral("crasher.cpp")))
+          list.append({f.function, sourceRelative(f.file), f.line});
+      return describe(list);
+    };
+    EXPECT_EQ(inCrasher(analysis.frames()).toStdString(), crashed.toStdString());
+    QStringList got;
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NE(dump.threads[size_t(i)].threadId, dump.threadId);
+      got.append(inCrasher(analysis.threadFrames(i)));
+    }
+    got.sort();
+    EXPECT_EQ(got.join(QStringLiteral("--\n")).toStdString(), others.join(QStringLiteral("--\n")).toStdString());
+    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+    const QString text = analysis.describe();
+    for (const CrashDumpThread &t : dump.threads)
+      EXPECT_TRUE(text.contains(QStringLiteral("\nThread %1\n").arg(t.threadId))) << text.toStdString();
+  }
 }

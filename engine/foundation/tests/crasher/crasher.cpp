@@ -5,7 +5,9 @@
 //                                      report program ("-" for none)
 //   crasher -disable-crash-handler <how>
 //
-// <how>: segv, bus, fpe, ill, abrt, thread-segv, overflow, two-threads.
+// <how>: segv, bus, fpe, ill, abrt, thread-segv, overflow, two-threads,
+// parked-threads (two threads wait in their own functions while the main
+// thread faults).
 #include "CrashHandler.h"
 #include "HostPlatform.h"
 
@@ -67,6 +69,27 @@ void *threadMain(void *)
   return nullptr;
 }
 
+volatile int parked = 0;
+
+__attribute__((noinline)) void waitForever(int which)
+{
+  __atomic_add_fetch(&parked, 1, __ATOMIC_SEQ_CST);
+  for (;;)
+    sink = sink + pause() + which;
+}
+
+__attribute__((noinline)) void parkedFrame(int which)
+{
+  waitForever(which);
+  sink = sink + 3;
+}
+
+void *parkedThreadMain(void *which)
+{
+  parkedFrame(int(reinterpret_cast<uintptr_t>(which)));
+  return nullptr;
+}
+
 int main(int argc, char **argv)
 {
   if (argc < 2)
@@ -93,6 +116,14 @@ int main(int argc, char **argv)
     pthread_t thread;
     pthread_create(&thread, nullptr, threadMain, nullptr);
     pthread_join(thread, nullptr);
+  } else if (!std::strcmp(how, "parked-threads")) {
+    pthread_t threads[2];
+    for (uintptr_t i = 0; i < 2; ++i)
+      pthread_create(&threads[i], nullptr, parkedThreadMain, reinterpret_cast<void *>(i + 1));
+    while (__atomic_load_n(&parked, __ATOMIC_SEQ_CST) < 2)
+      usleep(1000);
+    usleep(20000);
+    outerFrame("segv");
   } else if (!std::strcmp(how, "overflow")) {
     sink = recurse(0);
   } else {
