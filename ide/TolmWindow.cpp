@@ -17,6 +17,9 @@
 #include "TolmToolButton.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QTime>
+#include <QTimerEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -24,7 +27,18 @@
 
 namespace {
 TolmWindow *theWindow = nullptr;
+QList<TolmAction *> windowList;
+
+EnvironmentPropertyValue *environmentOption(const char *key)
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  return settings ? settings->option(QString::fromLatin1(key)) : nullptr;
 }
+
+QAction *command(const char *name) { return qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name))); }
+} // namespace
+
+const QList<TolmAction *> &TolmWindow::windowListActions() { return windowList; }
 
 TolmWindow *TolmWindow::instance() { return theWindow; }
 
@@ -66,10 +80,49 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   for (TolmAction *action : actions_->all())
     if (!qobject_cast<PropertyAction *>(action))
       action->setEnabled(false);
+  // The window list: one hidden toggle action per editor position.
+  windowList.clear();
+  for (int i = 1; i <= 20; ++i) {
+    auto *entry = new TolmAction(this, QStringLiteral("(ShowWindow%1)").arg(i), true);
+    entry->setVisible(false);
+    entry->setIndex(i - 1);
+    windowList.append(entry);
+  }
+  noOpenEditors_ = new TolmAction(this, QStringLiteral("WindowNoOpenEditors"));
+  noOpenEditors_->setText(QStringLiteral("(No Open Editors)"));
+  noOpenEditors_->setEnabled(false);
+  noOpenEditors_->setVisible(false);
+  // The status bar follows its setting.
+  if (EnvironmentPropertyValue *shown = environmentOption("Environment/Status Bar")) {
+    statusBar()->setVisible(shown->toBool());
+    if (QAction *toggle = command("ToggleStatusBar")) {
+      toggle->setCheckable(true);
+      toggle->setChecked(shown->toBool());
+    }
+  }
+  connect(this, &TolmWindow::message, this, &TolmWindow::showMessage);
+  // The clock in the status bar, refreshed with the run indicator.
+  clock_ = new QLabel(QStringLiteral("00:00"), status);
+  clock_->setObjectName(QStringLiteral("clock-label"));
+  clock_->setAlignment(Qt::AlignCenter);
+  clock_->setFixedWidth(clock_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 6);
+  status->addPermanentWidget(clock_, 0);
+  clockTimer_ = startTimer(333);
+  guiUpdateTimer_.setSingleShot(true);
+  connect(&guiUpdateTimer_, &QTimer::timeout, this, &TolmWindow::updateGUI);
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    settingConnection_ = settings->connectSettingChanged([this](const QString &key) { settingChanged(key); });
+  qApp->installEventFilter(this);
 }
 
 TolmWindow::~TolmWindow()
 {
+  closing_ = true;
+  qApp->removeEventFilter(this);
+  if (settingConnection_)
+    if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+      settings->disconnectSettingChanged(settingConnection_);
+  windowList.clear();
   if (theWindow == this)
     theWindow = nullptr;
 }
@@ -103,7 +156,28 @@ void TolmWindow::makeConnections()
       connect(action, &QAction::triggered, this, slot);
     }
   };
-  connectCommand("FileExit", &QWidget::close);
+  // Refresh every state-dependent command.
+  const int remembered = state_;
+  state_ = NoState;
+  setState(remembered == NoState ? Idle : remembered);
+  connectCommand("FileExit", &TolmWindow::exit);
+  connectCommand("HideTolm", &QWidget::showMinimized);
+  connectCommand("ShowAllToolbars", &TolmWindow::showAllToolbars);
+  connectCommand("HideAllToolbars", &TolmWindow::hideAllToolbars);
+  connectCommand("ToggleStatusBar", &TolmWindow::toggleStatusBar);
+  connectCommand("HideStatusBar", &TolmWindow::hideStatusBar);
+  connectCommand("ShowStatusBar", &TolmWindow::showStatusBar);
+  connectCommand("BrowserIncreaseTextSize", &TolmWindow::browseIncreaseTextSize);
+  connectCommand("BrowserDecreaseTextSize", &TolmWindow::browseDecreaseTextSize);
+  connectCommand("BrowserLargestTextSize", &TolmWindow::browseLargestTextSize);
+  connectCommand("BrowserLargerTextSize", &TolmWindow::browseLargerTextSize);
+  connectCommand("BrowserMediumTextSize", &TolmWindow::browseMediumTextSize);
+  connectCommand("BrowserSmallerTextSize", &TolmWindow::browseSmallerTextSize);
+  connectCommand("BrowserSmallestTextSize", &TolmWindow::browseSmallestTextSize);
+  if (QAction *full = command("ViewFullScreen")) {
+    full->setEnabled(true);
+    connect(full, &QAction::toggled, this, &TolmWindow::viewFullScreenToggled);
+  }
   connectCommand("RestoreDefaultWindowSettings", &TolmWindow::restoreDefaultWindowSettingsClicked);
   connectCommand("RestoreDefaultEnvironmentSettings", &TolmWindow::restoreDefaultEnvironmentSettingsClicked);
   connectCommand("HelpKeyboardMap", &TolmWindow::keyboardMapClicked);
@@ -170,10 +244,162 @@ void TolmWindow::restoreDefaultEnvironmentSettingsClicked()
 
 void TolmWindow::displayError(const QString &text)
 {
-  TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmName()), QStringLiteral("Error"), text, 1);
+  // The status bar carries errors when it is shown and the setting says so;
+  // otherwise a message box does.
+  EnvironmentPropertyValue *mode = environmentOption("Environment/Error Display Mode");
+  if (statusBar()->isVisible() && mode && mode->intValue() != 0) {
+    QString line = text;
+    line.replace(QStringLiteral("<p>"), QStringLiteral(" "));
+    showError(line);
+    return;
+  }
+  TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmName()), QStringLiteral("Error reported"),
+                      text, TolmMessageBox::Ok);
 }
 
-void TolmWindow::showMessage(const QString &text) { statusBar()->showMessage(text); }
+void TolmWindow::showMessage(const QString &text)
+{
+  auto *status = static_cast<TolmStatusBar *>(statusBar());
+  if (text.isEmpty())
+    status->removeMessage();
+  status->showMessage(text);
+}
+
+void TolmWindow::showError(const QString &text) { static_cast<TolmStatusBar *>(statusBar())->error(text); }
+
+void TolmWindow::showWarning(const QString &text) { static_cast<TolmStatusBar *>(statusBar())->warning(text); }
+
+void TolmWindow::showNote(const QString &text) { statusBar()->showMessage(text); }
+
+void TolmWindow::setState(int state)
+{
+  state_ = state;
+  updateGUI();
+}
+
+void TolmWindow::updateGUI() {}
+
+void TolmWindow::exit() { close(); }
+
+void TolmWindow::showAllToolbars()
+{
+  for (TolmToolBar *bar : toolBars_)
+    bar->show();
+}
+
+void TolmWindow::hideAllToolbars()
+{
+  for (TolmToolBar *bar : toolBars_)
+    bar->hide();
+}
+
+void TolmWindow::viewFullScreenToggled(bool on)
+{
+  if (QAction *full = command("ViewFullScreen")) {
+    const bool blocked = full->blockSignals(true);
+    full->setChecked(on);
+    full->blockSignals(blocked);
+  }
+  delete exitFullScreen_;
+  exitFullScreen_ = nullptr;
+  if (on) {
+    exitFullScreen_ = menuBar()->addAction(QStringLiteral("Exit Full Screen"));
+    exitFullScreen_->setObjectName(QStringLiteral("exit-full-screen"));
+    connect(exitFullScreen_, &QAction::triggered, this, &TolmWindow::exitFullScreenMode);
+    statusBar()->hide();
+    showFullScreen();
+  } else {
+    EnvironmentPropertyValue *shown = environmentOption("Environment/Status Bar");
+    if (shown && shown->toBool())
+      statusBar()->show();
+    showNormal();
+  }
+}
+
+void TolmWindow::exitFullScreenMode() { viewFullScreenToggled(false); }
+
+namespace {
+void setOption(const char *key, bool value)
+{
+  if (EnvironmentPropertyValue *option = environmentOption(key))
+    option->setValue(value);
+}
+
+void negateOption(const char *key)
+{
+  if (EnvironmentPropertyValue *option = environmentOption(key))
+    option->setValue(!option->toBool());
+}
+
+void setTextSize(int size)
+{
+  if (EnvironmentPropertyValue *option = environmentOption("Environment/Browser/Text Size"))
+    option->setValue(size);
+}
+
+int textSize()
+{
+  EnvironmentPropertyValue *option = environmentOption("Environment/Browser/Text Size");
+  return option ? option->intValue() : 0;
+}
+} // namespace
+
+void TolmWindow::toggleRibbon() { negateOption("Environment/General/Ribbon/Show"); }
+void TolmWindow::toggleStatusBar() { negateOption("Environment/Status Bar"); }
+void TolmWindow::hideStatusBar() { setOption("Environment/Status Bar", false); }
+void TolmWindow::showStatusBar() { setOption("Environment/Status Bar", true); }
+void TolmWindow::browseIncreaseTextSize() { setTextSize((textSize() + 1) % 5); }
+void TolmWindow::browseDecreaseTextSize() { setTextSize((textSize() + 4) % 5); }
+void TolmWindow::setWebBrowserTextSize(int size) { setTextSize(size); }
+void TolmWindow::browseLargestTextSize() { setTextSize(4); }
+void TolmWindow::browseLargerTextSize() { setTextSize(3); }
+void TolmWindow::browseMediumTextSize() { setTextSize(2); }
+void TolmWindow::browseSmallerTextSize() { setTextSize(1); }
+void TolmWindow::browseSmallestTextSize() { setTextSize(0); }
+void TolmWindow::emit_invalidateDisplayWindows() { emit invalidateDisplayWindows(); }
+void TolmWindow::emit_invalidateMemoryWindows() { emit invalidateMemoryWindows(); }
+
+void TolmWindow::settingChanged(const QString &key)
+{
+  if (key == QLatin1String("Environment/Status Bar")) {
+    EnvironmentPropertyValue *shown = environmentOption("Environment/Status Bar");
+    const bool on = shown && shown->toBool();
+    if (!isFullScreen())
+      statusBar()->setVisible(on);
+    if (QAction *toggle = command("ToggleStatusBar"))
+      toggle->setChecked(on);
+  } else if (key == QLatin1String("Environment/General/Ribbon/Show")) {
+    EnvironmentPropertyValue *shown = environmentOption("Environment/General/Ribbon/Show");
+    ribbon_->setVisible(shown && shown->toBool());
+  }
+}
+
+bool TolmWindow::eventFilter(QObject *watched, QEvent *event)
+{
+  if (closing_)
+    return QMainWindow::eventFilter(watched, event);
+  // Input restarts the GUI refresh.
+  switch (event->type()) {
+  case QEvent::KeyPress:
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease:
+  case QEvent::FocusIn:
+    guiUpdateTimer_.start(200);
+    break;
+  default:
+    break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TolmWindow::timerEvent(QTimerEvent *event)
+{
+  if (event->timerId() != clockTimer_) {
+    QMainWindow::timerEvent(event);
+    return;
+  }
+  clock_->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
+}
 
 void TolmWindow::registerDockWindow(const QString &name, TolmDockWindow *window) { named_.insert(name, window); }
 

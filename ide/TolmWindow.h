@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 class Actions;
 class FluentRibbon;
@@ -17,6 +18,7 @@ class GUIBuilder;
 class TolmAction;
 class TolmDockWindow;
 class TolmToolBar;
+class QLabel;
 
 class TolmWindow : public QMainWindow, public FileTypeHandler
 {
@@ -27,6 +29,28 @@ public:
 
   static TolmWindow *instance();
 
+  // The IDE's state: Idle, Building, Running or Stopped; NoState until the
+  // first setState.
+  enum State { Idle = 0, Building = 1, Running = 2, Stopped = 3, NoState = 4 };
+  int state() const { return state_; }
+  virtual void setState(int state);
+
+  // The actions of the window list, one per editor position (20 at most),
+  // and the entry shown when no editor is open.
+  static const QList<TolmAction *> &windowListActions();
+  TolmAction *noOpenEditorsAction() const { return noOpenEditors_; }
+
+  // Set first by the destructor: from then on events are passed on unseen.
+  bool isClosing() const { return closing_; }
+  // The cancel request of a long operation.
+  bool isCancelRequested() const { return cancelRequested_; }
+  void setCancelRequested(bool on) { cancelRequested_ = on; }
+
+  // The GUI refresh after input: a 200 ms single shot, restarted by each
+  // event the window sees.
+  QTimer *guiUpdateTimer() { return &guiUpdateTimer_; }
+  QLabel *clockLabel() const { return clock_; }
+
   // Menus and tool bars from the description, then the connections of the
   // commands this window carries out.
   void loadGUIConfiguration();
@@ -35,8 +59,6 @@ public:
   bool isRestartRequested() const { return restartRequested_; }
   void requestRestart();
 
-  void displayError(const QString &text);
-  void showMessage(const QString &text);
 
   // The dock windows by their registered names.
   void registerDockWindow(const QString &name, TolmDockWindow *window);
@@ -57,6 +79,32 @@ public:
   bool okToClose(const QString &operation);
 
 public slots:
+  void showMessage(const QString &text);
+  void showError(const QString &text);
+  void showWarning(const QString &text);
+  void showNote(const QString &text);
+  void displayError(const QString &text);
+  void updateGUI();
+  void exit();
+  void showAllToolbars();
+  void hideAllToolbars();
+  void viewFullScreenToggled(bool on);
+  void exitFullScreenMode();
+  void toggleRibbon();
+  void toggleStatusBar();
+  void hideStatusBar();
+  void showStatusBar();
+  void browseIncreaseTextSize();
+  void browseDecreaseTextSize();
+  void setWebBrowserTextSize(int size);
+  void browseLargestTextSize();
+  void browseLargerTextSize();
+  void browseMediumTextSize();
+  void browseSmallerTextSize();
+  void browseSmallestTextSize();
+  void emit_invalidateDisplayWindows();
+  void emit_invalidateMemoryWindows();
+  void settingChanged(const QString &key);
   void handleMessage(const QString &message);
   void restart();
   void restoreDefaultWindowSettingsClicked();
@@ -65,7 +113,14 @@ public slots:
   void helpAboutClicked();
 
 signals:
+  void message(const QString &text);
+  void invalidateDisplayWindows();
+  void invalidateMemoryWindows();
   void messageHandled(const QString &message);
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void timerEvent(QTimerEvent *event) override;
 
 private:
   GUIBuilder *builder_;
@@ -78,6 +133,15 @@ private:
   FileTypeRegistry fileTypes_;
   PathMap pathMap_;
   QString lastMessage_;
+  int state_ = NoState;
+  bool closing_ = false;
+  bool cancelRequested_ = false;
+  TolmAction *noOpenEditors_ = nullptr;
+  QAction *exitFullScreen_ = nullptr;
+  QLabel *clock_ = nullptr;
+  QTimer guiUpdateTimer_;
+  int clockTimer_ = 0;
+  int settingConnection_ = 0;
 };
 
 // The dock windows of the frame, as placeholders where a window is not
