@@ -7,6 +7,7 @@
 #include "GUIBuilder.h"
 #include "KeyboardMapDialog.h"
 #include "PropertyAction.h"
+#include "ProxyAction.h"
 #include "SarnelArgParse.h"
 #include "ProductIdentity.h"
 #include "TolmAction.h"
@@ -17,6 +18,9 @@
 #include "TolmToolButton.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QStyle>
+#include <QToolButton>
 #include <QEvent>
 #include <QTime>
 #include <QTimerEvent>
@@ -174,6 +178,179 @@ void TolmWindow::makeConnections()
   connectCommand("BrowserMediumTextSize", &TolmWindow::browseMediumTextSize);
   connectCommand("BrowserSmallerTextSize", &TolmWindow::browseSmallerTextSize);
   connectCommand("BrowserSmallestTextSize", &TolmWindow::browseSmallestTextSize);
+  connectCommand("CopyStatusBarMessage", &TolmWindow::copyStatusBarMessage);
+  connectCommand("ToggleTargetDeviceStatus", &TolmWindow::toggleTargetDeviceStatusDisplay);
+  connectCommand("ToggleBuildStatus", &TolmWindow::toggleBuildStatusDisplay);
+  connectCommand("ToggleInsertOverwriteStatus", &TolmWindow::toggleInsertOverwriteStatusDisplay);
+  connectCommand("ToggleReadOnlyStatus", &TolmWindow::toggleReadOnlyStatusDisplay);
+  connectCommand("ToggleCaretPositionStatus", &TolmWindow::toggleCaretPositionStatusDisplay);
+  connectCommand("ToggleTimeStatus", &TolmWindow::toggleTimeDisplay);
+  connectCommand("ToggleStatusBarSizeGrip", &TolmWindow::toggleStatusBarSizeGrip);
+  // Editing commands go to whichever widget has the focus (or the current
+  // editor) through one forwarder each.
+  static const char *const forwarded[][2] = {
+{"DebugLocateMemory", "locateMemory()"},
+{"FileSave", "save()"},
+{"FileSaveAndClose", "saveAndClose()"},
+{"FileSaveAs", "saveAs()"},
+{"FileSaveCopyAs", "saveCopyAs()"},
+{"EditCycleClipboardRing", "cycleClipboardRing()"},
+{"EditSetArgument0", "setArgument0()"},
+{"EditSetArgument1", "setArgument1()"},
+{"EditSetArgument2", "setArgument2()"},
+{"EditSetArgument3", "setArgument3()"},
+{"EditSetArgument4", "setArgument4()"},
+{"EditSetArgument5", "setArgument5()"},
+{"EditSetArgument6", "setArgument6()"},
+{"EditSetArgument7", "setArgument7()"},
+{"EditSetArgument8", "setArgument8()"},
+{"EditSetArgument9", "setArgument9()"},
+{"EditCut", "cut()"},
+{"EditCutAppend", "cutAppend()"},
+{"EditCutLines", "cutLines()"},
+{"EditCutLinesAppend", "cutLinesAppend()"},
+{"EditCutMarked", "cutMarked()"},
+{"EditCutMarkedAppend", "cutMarkedAppend()"},
+{"EditCopy", "copy()"},
+{"EditCopyAppend", "copyAppend()"},
+{"EditCopyLines", "copyLines()"},
+{"EditCopyLinesAppend", "copyLinesAppend()"},
+{"EditCopyMarked", "copyMarked()"},
+{"EditCopyMarkedAppend", "copyMarkedAppend()"},
+{"ToolCheckSyntax", "checkSyntax()"},
+{"ToolTidyDocument", "tidyDocument()"},
+{"NewFileComparison", "toolDiffClicked()"},
+{"CompareRedo", "recompare()"},
+{"CompareSwapFiles", "swapFiles()"},
+{"CompareNextDifference", "nextDifference()"},
+{"ComparePreviousDifference", "prevDifference()"},
+{"CompareSideBySide", "viewSideBySide()"},
+{"CompareAboveAndBelow", "viewAboveAndBelow()"},
+{"ViewRefresh", "refresh()"},
+{"EditSwapAnchors", "swapAnchors()"},
+{"EditScrollToTop", "scrollTop()"},
+{"EditScrollToMiddle", "scrollMiddle()"},
+{"EditScrollToBottom", "scrollBottom()"},
+{"EditPaste", "paste()"},
+{"EditPasteAsString", "pasteAsString()"},
+{"EditPasteAsComment", "pasteAsComment()"},
+{"EditPasteAsHTML", "pasteAsHTML()"},
+{"EditPasteAll", "pasteAll()"},
+{"EditDelete", "del()"},
+{"EditDeleteWord", "deleteWord()"},
+{"EditDeleteStartOfLine", "deleteStartOfLine()"},
+{"EditDeleteEndOfLine", "deleteEndOfLine()"},
+{"EditRemove", "remove()"},
+{"EditRename", "rename()"},
+{"EditInsertFile", "insertFile()"},
+{"EditShowSuggestions", "showSuggestions()"},
+{"EditUndo", "undo()"},
+{"EditRedo", "redo()"},
+{"EditUndoAll", "undoAll()"},
+{"EditRedoAll", "redoAll()"},
+{"EditSelectAll", "selectAll()"},
+{"EditSelectWord", "selectWord()"},
+{"EditIndent", "tab()"},
+{"EditOutdent", "backtab()"},
+{"EditColumnTidy", "columnTidy()"},
+{"EditFormat", "sourceFormat()"},
+{"EditDeleteTrailingWhitespace", "deleteTrailingWhitespace()"},
+{"EditJoinLines", "joinLines()"},
+{"EditJoinLinesWithoutSpace", "joinLinesWithoutSpace()"},
+{"EditComment", "commentSelection()"},
+{"EditUncomment", "uncommentSelection()"},
+{"EditSortAscending", "sortAscending()"},
+{"EditSortDescending", "sortDescending()"},
+{"EditToggleVisibleWhitespace", "viewWhitespace()"},
+{"EditDuplicateLine", "duplicateLine()"},
+{"EditTransposeLines", "transposeLines()"},
+{"EditTransposeWords", "transposeWords()"},
+{"EditGoToLine", "gotoLine()"},
+{"EditGoToDefinition", "goToDefinition()"},
+{"EditGoToDeclaration", "goToDeclaration()"},
+{"EditGoToHeader", "goToHeader()"},
+{"EditGoToHeaderOpposite", "goToHeaderOpposite()"},
+{"WindowMoveOpposite", "windowMoveOpposite()"},
+{"EditMatchDelimiter", "matchDelimiter()"},
+{"EditTabify", "tabify()"},
+{"EditUntabify", "untabify()"},
+{"EditAlignLeft", "alignLeft()"},
+{"EditAlignRight", "alignRight()"},
+{"EditCenter", "center()"},
+{"EditConvertToHTML", "convertToHTML()"},
+{"EditConvertToString", "convertToString()"},
+{"EditUppercase", "uppercase()"},
+{"EditLowercase", "lowercase()"},
+{"EditSwitchcase", "switchcase()"},
+{"EditCamelcase", "camelcase()"},
+{"EditSplitcase", "splitcase()"},
+{"EditFind", "find()"},
+{"EditFindIncremental", "findIncremental()"},
+{"EditFindMethod", "findMethod()"},
+{"EditFindReferences", "findReferences()"},
+{"EditFindInclude", "findInclude()"},
+{"EditReplace", "replace()"},
+{"EditReplaceNext", "replaceNext()"},
+{"EditReplaceAll", "replaceAll()"},
+{"EditFindNext", "findNext()"},
+{"EditFindPrev", "findPrev()"},
+{"EditFindNextSelected", "findNextSelected()"},
+{"EditFindMarkAll", "markAllSelected()"},
+{"EditFindNextFunction", "findNextFunction()"},
+{"EditFindPrevFunction", "findPrevFunction()"},
+{"HTMLBold", "bold()"},
+{"HTMLItalic", "italic()"},
+{"HTMLUnderline", "underline()"},
+{"HTMLSuperscript", "superscript()"},
+{"HTMLSubscript", "subscript()"},
+{"HTMLNumberedList", "numberedList()"},
+{"HTMLBulletList", "bulletList()"},
+{"HTMLListItem", "listItem()"},
+{"HTMLHorizontalLine", "horizontalLine()"},
+{"HTMLHeading1", "heading1()"},
+{"HTMLHeading2", "heading2()"},
+{"HTMLHeading3", "heading3()"},
+{"HTMLHeading4", "heading4()"},
+{"HTMLHeading5", "heading5()"},
+{"HTMLHeading6", "heading6()"},
+{"EditToggleReadOnly", "toggleReadOnly()"},
+{"DebugAddToWatch", "addToWatch()"},
+{"DebugDeleteWatch", "deleteWatch()"},
+{"DebugQuickWatch", "quickWatch()"},
+{"DebugEditFileSearchPaths", "debugEditSearchPaths()"},
+{"DebugLoadSymbols", "debugLoadSymbols()"},
+{"DebugUnLoadSymbols", "debugUnLoadSymbols()"},
+{"BookmarkToggle", "bookmarkToggle()"},
+{"ProjectExplorerDelete", "del()"},
+{"BreakpointToggle", "toggleBreakpoint()"},
+{"BreakpointToggleEnable", "toggleBreakpointEnable()"},
+{"BreakpointDelete", "deleteBreakpoint()"},
+{"BreakpointNewSourceCodeBreakpoint", "newSourceCodeBreakpoint()"},
+{"BreakpointNewFunctionBreakpoint", "newFunctionBreakpoint()"},
+{"BreakpointNewDataBreakpoint", "newDataBreakpoint()"},
+{"SetExpressionBreakpoint", "setExpressionBreakpoint()"},
+{"DebugSetToZero", "dataSetToZero()"},
+{"DebugSetToOne", "dataSetToOne()"},
+{"DebugIncrement", "dataIncrement()"},
+{"DebugDecrement", "dataDecrement()"},
+{"DebugInvert", "dataInvert()"},
+{"DebugNegate", "dataNegate()"},
+{"ScriptRun", "runScript()"},
+{"EditIncreaseTextSize", "increaseTextSize()"},
+{"EditDecreaseTextSize", "decreaseTextSize()"},
+{"EditRestoreTextSize", "restoreTextSize()"}
+  };
+  for (const auto &row : forwarded) {
+    auto *action = qobject_cast<TolmAction *>(GUIBuilder::findObject(QString::fromLatin1(row[0])));
+    if (!action || forwarders_.contains(action->objectName()))
+      continue;
+    auto *proxy = new ProxyAction(this, row[1]);
+    forwarders_.insert(action->objectName(), proxy);
+    // Undo and redo wait for an editor with something to undo.
+    static const QStringList waiting{"EditUndo", "EditRedo", "EditUndoAll", "EditRedoAll"};
+    action->setEnabled(!waiting.contains(action->objectName()));
+    connect(action, &TolmAction::activated, proxy, &ProxyAction::activated);
+  }
   if (QAction *full = command("ViewFullScreen")) {
     full->setEnabled(true);
     connect(full, &QAction::toggled, this, &TolmWindow::viewFullScreenToggled);
@@ -344,6 +521,42 @@ int textSize()
 }
 } // namespace
 
+void TolmWindow::toggleTargetDeviceStatusDisplay() { negateOption("Environment/General/Status Bar/Show Target"); }
+void TolmWindow::toggleBuildStatusDisplay() { negateOption("Environment/General/Status Bar/Show Build Status"); }
+void TolmWindow::toggleInsertOverwriteStatusDisplay() { negateOption("Environment/General/Status Bar/Show Insert Mode"); }
+void TolmWindow::toggleReadOnlyStatusDisplay() { negateOption("Environment/General/Status Bar/Show Read Only"); }
+void TolmWindow::toggleCaretPositionStatusDisplay() { negateOption("Environment/General/Status Bar/Show Caret Pos"); }
+void TolmWindow::toggleTimeDisplay() { negateOption("Environment/General/Status Bar/Show Time"); }
+void TolmWindow::toggleStatusBarSizeGrip() { negateOption("Environment/General/Status Bar/Show Size Grip"); }
+
+void TolmWindow::copyStatusBarMessage()
+{
+  QApplication::clipboard()->setText(static_cast<TolmStatusBar *>(statusBar())->currentMessage());
+}
+
+void TolmWindow::showStopButton()
+{
+  cancelRequested_ = false;
+  removeStopButton();
+  cancelRequested_ = false;
+  stopButton_ = new QToolButton;
+  stopButton_->setObjectName(QStringLiteral("stop-button"));
+  stopButton_->setText(QStringLiteral("Stop"));
+  stopButton_->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
+  // Permanent, so that the progress messages of the operation do not hide it.
+  statusBar()->addPermanentWidget(stopButton_, 0);
+  connect(stopButton_, &QToolButton::clicked, this, &TolmWindow::cancelOperation);
+}
+
+void TolmWindow::removeStopButton()
+{
+  cancelRequested_ = false;
+  delete stopButton_;
+  stopButton_ = nullptr;
+}
+
+void TolmWindow::cancelOperation() { cancelRequested_ = true; }
+
 void TolmWindow::toggleRibbon() { negateOption("Environment/General/Ribbon/Show"); }
 void TolmWindow::toggleStatusBar() { negateOption("Environment/Status Bar"); }
 void TolmWindow::hideStatusBar() { setOption("Environment/Status Bar", false); }
@@ -368,6 +581,9 @@ void TolmWindow::settingChanged(const QString &key)
       statusBar()->setVisible(on);
     if (QAction *toggle = command("ToggleStatusBar"))
       toggle->setChecked(on);
+  } else if (key == QLatin1String("Environment/General/Status Bar/Show Size Grip")) {
+    EnvironmentPropertyValue *grip = environmentOption("Environment/General/Status Bar/Show Size Grip");
+    statusBar()->setSizeGripEnabled(grip && grip->toBool());
   } else if (key == QLatin1String("Environment/General/Ribbon/Show")) {
     EnvironmentPropertyValue *shown = environmentOption("Environment/General/Ribbon/Show");
     ribbon_->setVisible(shown && shown->toBool());

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QToolButton>
 
 class Actions;
 class FluentRibbon;
@@ -19,6 +20,8 @@ class TolmAction;
 class TolmDockWindow;
 class TolmToolBar;
 class QLabel;
+class QToolButton;
+class ProxyAction;
 
 class TolmWindow : public QMainWindow, public FileTypeHandler
 {
@@ -50,6 +53,15 @@ public:
   // event the window sees.
   QTimer *guiUpdateTimer() { return &guiUpdateTimer_; }
   QLabel *clockLabel() const { return clock_; }
+
+  // The forwarders of the editing commands: each passes its command on to
+  // the focused widget, its parents or the current editor.
+  ProxyAction *forwarder(const QString &command) const { return forwarders_.value(command); }
+
+  // The stop button of a long operation, in the status bar while it runs.
+  void showStopButton();
+  void removeStopButton();
+  QToolButton *stopButton() const { return stopButton_; }
 
   // Menus and tool bars from the description, then the connections of the
   // commands this window carries out.
@@ -105,6 +117,15 @@ public slots:
   void emit_invalidateDisplayWindows();
   void emit_invalidateMemoryWindows();
   void settingChanged(const QString &key);
+  void cancelOperation();
+  void copyStatusBarMessage();
+  void toggleTargetDeviceStatusDisplay();
+  void toggleBuildStatusDisplay();
+  void toggleInsertOverwriteStatusDisplay();
+  void toggleReadOnlyStatusDisplay();
+  void toggleCaretPositionStatusDisplay();
+  void toggleTimeDisplay();
+  void toggleStatusBarSizeGrip();
   void handleMessage(const QString &message);
   void restart();
   void restoreDefaultWindowSettingsClicked();
@@ -142,6 +163,8 @@ private:
   QTimer guiUpdateTimer_;
   int clockTimer_ = 0;
   int settingConnection_ = 0;
+  QMap<QString, ProxyAction *> forwarders_;
+  QPointer<QToolButton> stopButton_;
 };
 
 // The dock windows of the frame, as placeholders where a window is not

@@ -14,6 +14,10 @@
 #include "TolmToolButton.h"
 #include "TolmWindow.h"
 
+#include "ProxyAction.h"
+
+#include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -69,6 +73,34 @@ protected:
   std::unique_ptr<EnvironmentSettings> settings_;
   GUIBuilder builder_;
   TolmWindow *window_ = nullptr;
+};
+
+// Records which of its slots ran.
+class SlotSpy : public QWidget
+{
+  Q_OBJECT
+public:
+  using QWidget::QWidget;
+  QStringList ran;
+public slots:
+  void cut() { ran << "cut"; }
+  void copy() { ran << "copy"; }
+  void paste() { ran << "paste"; }
+  void save() { ran << "save"; }
+  void gotoLine() { ran << "gotoLine"; }
+  void toggleBreakpoint() { ran << "toggleBreakpoint"; }
+  void del() { ran << "del"; }
+};
+
+class OuterSpy : public QWidget
+{
+  Q_OBJECT
+public:
+  using QWidget::QWidget;
+  QStringList ran;
+public slots:
+  void find() { ran << "find"; }
+  void copy() { ran << "outer copy"; }
 };
 
 } // namespace
@@ -290,3 +322,258 @@ TEST_F(MainWindow, InvalidationSlotsEmitTheirSignals)
   EXPECT_EQ(memory.count(), 1);
   EXPECT_EQ(display.count(), 1);
 }
+
+TEST_F(MainWindow, EditingCommandsAreForwardedToTheFocusedWidget)
+{
+  window_->makeConnections();
+  // Every forwarded command has its own forwarder for its slot.
+  static const char *const table[][2] = {
+{"DebugLocateMemory", "locateMemory()"},
+{"FileSave", "save()"},
+{"FileSaveAndClose", "saveAndClose()"},
+{"FileSaveAs", "saveAs()"},
+{"FileSaveCopyAs", "saveCopyAs()"},
+{"EditCycleClipboardRing", "cycleClipboardRing()"},
+{"EditSetArgument0", "setArgument0()"},
+{"EditSetArgument1", "setArgument1()"},
+{"EditSetArgument2", "setArgument2()"},
+{"EditSetArgument3", "setArgument3()"},
+{"EditSetArgument4", "setArgument4()"},
+{"EditSetArgument5", "setArgument5()"},
+{"EditSetArgument6", "setArgument6()"},
+{"EditSetArgument7", "setArgument7()"},
+{"EditSetArgument8", "setArgument8()"},
+{"EditSetArgument9", "setArgument9()"},
+{"EditCut", "cut()"},
+{"EditCutAppend", "cutAppend()"},
+{"EditCutLines", "cutLines()"},
+{"EditCutLinesAppend", "cutLinesAppend()"},
+{"EditCutMarked", "cutMarked()"},
+{"EditCutMarkedAppend", "cutMarkedAppend()"},
+{"EditCopy", "copy()"},
+{"EditCopyAppend", "copyAppend()"},
+{"EditCopyLines", "copyLines()"},
+{"EditCopyLinesAppend", "copyLinesAppend()"},
+{"EditCopyMarked", "copyMarked()"},
+{"EditCopyMarkedAppend", "copyMarkedAppend()"},
+{"ToolCheckSyntax", "checkSyntax()"},
+{"ToolTidyDocument", "tidyDocument()"},
+{"NewFileComparison", "toolDiffClicked()"},
+{"CompareRedo", "recompare()"},
+{"CompareSwapFiles", "swapFiles()"},
+{"CompareNextDifference", "nextDifference()"},
+{"ComparePreviousDifference", "prevDifference()"},
+{"CompareSideBySide", "viewSideBySide()"},
+{"CompareAboveAndBelow", "viewAboveAndBelow()"},
+{"ViewRefresh", "refresh()"},
+{"EditSwapAnchors", "swapAnchors()"},
+{"EditScrollToTop", "scrollTop()"},
+{"EditScrollToMiddle", "scrollMiddle()"},
+{"EditScrollToBottom", "scrollBottom()"},
+{"EditPaste", "paste()"},
+{"EditPasteAsString", "pasteAsString()"},
+{"EditPasteAsComment", "pasteAsComment()"},
+{"EditPasteAsHTML", "pasteAsHTML()"},
+{"EditPasteAll", "pasteAll()"},
+{"EditDelete", "del()"},
+{"EditDeleteWord", "deleteWord()"},
+{"EditDeleteStartOfLine", "deleteStartOfLine()"},
+{"EditDeleteEndOfLine", "deleteEndOfLine()"},
+{"EditRemove", "remove()"},
+{"EditRename", "rename()"},
+{"EditInsertFile", "insertFile()"},
+{"EditShowSuggestions", "showSuggestions()"},
+{"EditUndo", "undo()"},
+{"EditRedo", "redo()"},
+{"EditUndoAll", "undoAll()"},
+{"EditRedoAll", "redoAll()"},
+{"EditSelectAll", "selectAll()"},
+{"EditSelectWord", "selectWord()"},
+{"EditIndent", "tab()"},
+{"EditOutdent", "backtab()"},
+{"EditColumnTidy", "columnTidy()"},
+{"EditFormat", "sourceFormat()"},
+{"EditDeleteTrailingWhitespace", "deleteTrailingWhitespace()"},
+{"EditJoinLines", "joinLines()"},
+{"EditJoinLinesWithoutSpace", "joinLinesWithoutSpace()"},
+{"EditComment", "commentSelection()"},
+{"EditUncomment", "uncommentSelection()"},
+{"EditSortAscending", "sortAscending()"},
+{"EditSortDescending", "sortDescending()"},
+{"EditToggleVisibleWhitespace", "viewWhitespace()"},
+{"EditDuplicateLine", "duplicateLine()"},
+{"EditTransposeLines", "transposeLines()"},
+{"EditTransposeWords", "transposeWords()"},
+{"EditGoToLine", "gotoLine()"},
+{"EditGoToDefinition", "goToDefinition()"},
+{"EditGoToDeclaration", "goToDeclaration()"},
+{"EditGoToHeader", "goToHeader()"},
+{"EditGoToHeaderOpposite", "goToHeaderOpposite()"},
+{"WindowMoveOpposite", "windowMoveOpposite()"},
+{"EditMatchDelimiter", "matchDelimiter()"},
+{"EditTabify", "tabify()"},
+{"EditUntabify", "untabify()"},
+{"EditAlignLeft", "alignLeft()"},
+{"EditAlignRight", "alignRight()"},
+{"EditCenter", "center()"},
+{"EditConvertToHTML", "convertToHTML()"},
+{"EditConvertToString", "convertToString()"},
+{"EditUppercase", "uppercase()"},
+{"EditLowercase", "lowercase()"},
+{"EditSwitchcase", "switchcase()"},
+{"EditCamelcase", "camelcase()"},
+{"EditSplitcase", "splitcase()"},
+{"EditFind", "find()"},
+{"EditFindIncremental", "findIncremental()"},
+{"EditFindMethod", "findMethod()"},
+{"EditFindReferences", "findReferences()"},
+{"EditFindInclude", "findInclude()"},
+{"EditReplace", "replace()"},
+{"EditReplaceNext", "replaceNext()"},
+{"EditReplaceAll", "replaceAll()"},
+{"EditFindNext", "findNext()"},
+{"EditFindPrev", "findPrev()"},
+{"EditFindNextSelected", "findNextSelected()"},
+{"EditFindMarkAll", "markAllSelected()"},
+{"EditFindNextFunction", "findNextFunction()"},
+{"EditFindPrevFunction", "findPrevFunction()"},
+{"HTMLBold", "bold()"},
+{"HTMLItalic", "italic()"},
+{"HTMLUnderline", "underline()"},
+{"HTMLSuperscript", "superscript()"},
+{"HTMLSubscript", "subscript()"},
+{"HTMLNumberedList", "numberedList()"},
+{"HTMLBulletList", "bulletList()"},
+{"HTMLListItem", "listItem()"},
+{"HTMLHorizontalLine", "horizontalLine()"},
+{"HTMLHeading1", "heading1()"},
+{"HTMLHeading2", "heading2()"},
+{"HTMLHeading3", "heading3()"},
+{"HTMLHeading4", "heading4()"},
+{"HTMLHeading5", "heading5()"},
+{"HTMLHeading6", "heading6()"},
+{"EditToggleReadOnly", "toggleReadOnly()"},
+{"DebugAddToWatch", "addToWatch()"},
+{"DebugDeleteWatch", "deleteWatch()"},
+{"DebugQuickWatch", "quickWatch()"},
+{"DebugEditFileSearchPaths", "debugEditSearchPaths()"},
+{"DebugLoadSymbols", "debugLoadSymbols()"},
+{"DebugUnLoadSymbols", "debugUnLoadSymbols()"},
+{"BookmarkToggle", "bookmarkToggle()"},
+{"ProjectExplorerDelete", "del()"},
+{"BreakpointToggle", "toggleBreakpoint()"},
+{"BreakpointToggleEnable", "toggleBreakpointEnable()"},
+{"BreakpointDelete", "deleteBreakpoint()"},
+{"BreakpointNewSourceCodeBreakpoint", "newSourceCodeBreakpoint()"},
+{"BreakpointNewFunctionBreakpoint", "newFunctionBreakpoint()"},
+{"BreakpointNewDataBreakpoint", "newDataBreakpoint()"},
+{"SetExpressionBreakpoint", "setExpressionBreakpoint()"},
+{"DebugSetToZero", "dataSetToZero()"},
+{"DebugSetToOne", "dataSetToOne()"},
+{"DebugIncrement", "dataIncrement()"},
+{"DebugDecrement", "dataDecrement()"},
+{"DebugInvert", "dataInvert()"},
+{"DebugNegate", "dataNegate()"},
+{"ScriptRun", "runScript()"},
+{"EditIncreaseTextSize", "increaseTextSize()"},
+{"EditDecreaseTextSize", "decreaseTextSize()"},
+{"EditRestoreTextSize", "restoreTextSize()"}
+  };
+  QStringList wrong;
+  for (const auto &row : table) {
+    ProxyAction *proxy = window_->forwarder(QString::fromLatin1(row[0]));
+    if (!proxy || proxy->member() != QByteArray(row[1]))
+      wrong << QString::fromLatin1(row[0]);
+  }
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.join(", ");
+  EXPECT_NE(window_->forwarder("EditCut"), window_->forwarder("EditCopy"));
+  // Undo and redo stay off until an editor has something to undo.
+  for (const char *name : {"EditUndo", "EditRedo", "EditUndoAll", "EditRedoAll"})
+    EXPECT_FALSE(command(name)->isEnabled()) << name;
+
+  // The commands reach the widget proxies act on, then its parents.
+  OuterSpy outer;
+  auto *inner = new SlotSpy(&outer);
+  ProxyAction::setActiveWidget(inner);
+  const struct
+  {
+    const char *command;
+    const char *inner;
+    const char *outer;
+  } rows[] = {{"EditCut", "cut", nullptr},         {"EditCopy", "copy", nullptr},
+              {"EditPaste", "paste", nullptr},     {"FileSave", "save", nullptr},
+              {"EditGoToLine", "gotoLine", nullptr}, {"BreakpointToggle", "toggleBreakpoint", nullptr},
+              {"EditDelete", "del", nullptr},      {"ProjectExplorerDelete", "del", nullptr},
+              {"EditFind", nullptr, "find"},       {"EditSelectAll", nullptr, nullptr}};
+  for (const auto &row : rows) {
+    inner->ran.clear();
+    outer.ran.clear();
+    QAction *action = command(row.command);
+    ASSERT_NE(action, nullptr) << row.command;
+    EXPECT_TRUE(action->isEnabled()) << row.command;
+    action->trigger();
+    EXPECT_EQ(inner->ran, row.inner ? QStringList{row.inner} : QStringList()) << row.command;
+    EXPECT_EQ(outer.ran, row.outer ? QStringList{row.outer} : QStringList()) << row.command;
+  }
+  ProxyAction::setActiveWidget(nullptr);
+}
+
+TEST_F(MainWindow, StatusBarDisplayCommandsNegateTheirSettings)
+{
+  window_->makeConnections();
+  const char *const rows[][2] = {
+    {"ToggleTargetDeviceStatus", "Environment/General/Status Bar/Show Target"},
+    {"ToggleBuildStatus", "Environment/General/Status Bar/Show Build Status"},
+    {"ToggleInsertOverwriteStatus", "Environment/General/Status Bar/Show Insert Mode"},
+    {"ToggleReadOnlyStatus", "Environment/General/Status Bar/Show Read Only"},
+    {"ToggleCaretPositionStatus", "Environment/General/Status Bar/Show Caret Pos"},
+    {"ToggleTimeStatus", "Environment/General/Status Bar/Show Time"},
+    {"ToggleStatusBarSizeGrip", "Environment/General/Status Bar/Show Size Grip"}};
+  for (const auto &row : rows) {
+    EnvironmentPropertyValue *value = option(row[1]);
+    ASSERT_NE(value, nullptr) << row[1];
+    const bool before = value->toBool();
+    command(row[0])->trigger();
+    EXPECT_EQ(value->toBool(), !before) << row[0];
+    command(row[0])->trigger();
+    EXPECT_EQ(value->toBool(), before) << row[0];
+  }
+  option("Environment/General/Status Bar/Show Size Grip")->setValue(false);
+  EXPECT_FALSE(window_->statusBar()->isSizeGripEnabled());
+  option("Environment/General/Status Bar/Show Size Grip")->setValue(true);
+  EXPECT_TRUE(window_->statusBar()->isSizeGripEnabled());
+
+  // The current message goes to the clipboard.
+  window_->showNote("Built OK");
+  QApplication::clipboard()->clear();
+  command("CopyStatusBarMessage")->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), "Built OK");
+}
+
+TEST_F(MainWindow, StopButtonSetsTheCancelRequest)
+{
+  window_->show();
+  EXPECT_EQ(window_->stopButton(), nullptr);
+  window_->setCancelRequested(true);
+  window_->showStopButton();
+  // Showing the button starts with no request.
+  EXPECT_FALSE(window_->isCancelRequested());
+  QToolButton *stop = window_->stopButton();
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(stop->objectName(), "stop-button");
+  EXPECT_EQ(stop->text(), "Stop");
+  EXPECT_TRUE(stop->isVisible());
+  // The operation's progress messages leave it in reach.
+  window_->showMessage("Downloading...");
+  EXPECT_TRUE(stop->isVisible());
+  QTest::mouseClick(stop, Qt::LeftButton);
+  EXPECT_TRUE(window_->isCancelRequested());
+  // Outside a build cancelling only sets the flag.
+  EXPECT_EQ(window_->state(), TolmWindow::NoState);
+  window_->removeStopButton();
+  EXPECT_EQ(window_->stopButton(), nullptr);
+  EXPECT_FALSE(window_->isCancelRequested());
+  EXPECT_EQ(window_->statusBar()->findChild<QToolButton *>("stop-button"), nullptr);
+}
+
+#include "MainWindowTest.moc"
