@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTime>
 #include <QTimerEvent>
 #include <QLabel>
@@ -116,6 +117,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   connect(&guiUpdateTimer_, &QTimer::timeout, this, &TolmWindow::updateGUI);
   if (EnvironmentSettings *settings = EnvironmentSettings::instance())
     settingConnection_ = settings->connectSettingChanged([this](const QString &key) { settingChanged(key); });
+  updateBrowseActions();
   qApp->installEventFilter(this);
 }
 
@@ -594,18 +596,74 @@ bool TolmWindow::eventFilter(QObject *watched, QEvent *event)
 {
   if (closing_)
     return QMainWindow::eventFilter(watched, event);
-  // Input restarts the GUI refresh.
-  switch (event->type()) {
-  case QEvent::KeyPress:
-  case QEvent::MouseButtonPress:
-  case QEvent::MouseButtonRelease:
-  case QEvent::FocusIn:
-    guiUpdateTimer_.start(200);
-    break;
-  default:
-    break;
+  const QEvent::Type type = event->type();
+  if (type == QEvent::KeyPress || type == QEvent::Shortcut)
+    if (auto *status = qobject_cast<TolmStatusBar *>(statusBar()))
+      status->clearMessage();
+  if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+    auto *key = static_cast<QKeyEvent *>(event);
+    const bool press = type == QEvent::KeyPress;
+    if (key->key() == Qt::Key_Control)
+      quickOpen_ = press;
+    // The modifier of the next-editor shortcut, Alt before Control before Meta.
+    if (QAction *next = command("EditorNext")) {
+      const QKeyCombination first = next->shortcut().isEmpty() ? QKeyCombination() : next->shortcut()[0];
+      const Qt::KeyboardModifiers held = first.keyboardModifiers();
+      const struct
+      {
+        int key;
+        Qt::KeyboardModifier modifier;
+      } order[] = {{Qt::Key_Alt, Qt::AltModifier}, {Qt::Key_Control, Qt::ControlModifier}, {Qt::Key_Meta, Qt::MetaModifier}};
+      for (const auto &entry : order)
+        if (key->key() == entry.key && (held & entry.modifier)) {
+          cycling_ = press;
+          break;
+        }
+    }
+    // The numeric keypad as line cut and copy keys.
+    EnvironmentPropertyValue *keypad = environmentOption("Text Editor/Numeric Keypad Enabled");
+    if (press && keypad && keypad->toBool() && (key->modifiers() & Qt::KeypadModifier)) {
+      const bool shift = key->modifiers() & Qt::ShiftModifier;
+      const char *name = nullptr;
+      if (key->key() == Qt::Key_Minus)
+        name = shift ? "EditCutLinesAppend" : "EditCutLines";
+      else if (key->key() == Qt::Key_Plus)
+        name = shift ? "EditCopyLinesAppend" : "EditCopyLines";
+      if (name) {
+        if (QAction *action = command(name))
+          action->trigger();
+        return true;
+      }
+    }
   }
+  // Focus moving to a widget refreshes the commands shortly after.
+  if (type == QEvent::FocusIn && !QApplication::activePopupWidget() && watched != centralWidget() &&
+      watched->isWidgetType())
+    guiUpdateTimer_.start(200);
   return QMainWindow::eventFilter(watched, event);
+}
+
+void TolmWindow::setBrowseHistory(const QStringList &back, const QStringList &forward)
+{
+  backList_ = back;
+  forwardList_ = forward;
+  updateBrowseActions();
+}
+
+void TolmWindow::updateBrowseActions()
+{
+  if (QAction *forward = command("Browser.Forward"))
+    forward->setEnabled(!forwardList_.isEmpty());
+  if (QAction *back = command("Browser.Back"))
+    back->setEnabled(!backList_.isEmpty());
+}
+
+void TolmWindow::webClearHistory()
+{
+  backList_.clear();
+  forwardList_.clear();
+  currentUrl_.clear();
+  updateBrowseActions();
 }
 
 void TolmWindow::timerEvent(QTimerEvent *event)

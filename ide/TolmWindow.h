@@ -58,6 +58,17 @@ public:
   // the focused widget, its parents or the current editor.
   ProxyAction *forwarder(const QString &command) const { return forwarders_.value(command); }
 
+  // While Control is held (quick open), and while the modifier of the
+  // next-editor shortcut is held (window cycling).
+  bool isQuickOpen() const { return quickOpen_; }
+  bool isCyclingModifierHeld() const { return cycling_; }
+
+  // The browser history: Back and Forward are enabled by their lists.
+  QStringList browseBackList() const { return backList_; }
+  QStringList browseForwardList() const { return forwardList_; }
+  void setBrowseHistory(const QStringList &back, const QStringList &forward);
+  void updateBrowseActions();
+
   // The stop button of a long operation, in the status bar while it runs.
   void showStopButton();
   void removeStopButton();
@@ -118,6 +129,7 @@ public slots:
   void emit_invalidateMemoryWindows();
   void settingChanged(const QString &key);
   void cancelOperation();
+  void webClearHistory();
   void copyStatusBarMessage();
   void toggleTargetDeviceStatusDisplay();
   void toggleBuildStatusDisplay();
@@ -164,6 +176,10 @@ private:
   int clockTimer_ = 0;
   int settingConnection_ = 0;
   QMap<QString, ProxyAction *> forwarders_;
+  bool quickOpen_ = false;
+  bool cycling_ = false;
+  QStringList backList_, forwardList_;
+  QString currentUrl_;
   QPointer<QToolButton> stopButton_;
 };
 

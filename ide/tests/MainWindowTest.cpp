@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -301,11 +302,13 @@ TEST_F(MainWindow, ClockAndGuiRefreshTimers)
   const QString shown = window_->clockLabel()->text();
   EXPECT_TRUE(shown == early || shown == late) << shown;
 
-  // Input restarts the 200 ms single-shot refresh.
+  // Focus moving to a widget restarts the 200 ms single-shot refresh.
   QTimer *refresh = window_->guiUpdateTimer();
   refresh->stop();
   EXPECT_TRUE(refresh->isSingleShot());
-  QTest::keyClick(window_, Qt::Key_A);
+  QLineEdit field;
+  QFocusEvent focus(QEvent::FocusIn);
+  QApplication::sendEvent(&field, &focus);
   EXPECT_TRUE(refresh->isActive());
   EXPECT_EQ(refresh->interval(), 200);
   QTRY_VERIFY_WITH_TIMEOUT(!refresh->isActive(), 2000);
@@ -574,6 +577,90 @@ TEST_F(MainWindow, StopButtonSetsTheCancelRequest)
   EXPECT_EQ(window_->stopButton(), nullptr);
   EXPECT_FALSE(window_->isCancelRequested());
   EXPECT_EQ(window_->statusBar()->findChild<QToolButton *>("stop-button"), nullptr);
+}
+
+TEST_F(MainWindow, EventFilterTracksModifiersAndTheKeypadKeys)
+{
+  window_->makeConnections();
+  window_->show();
+  QLineEdit field(window_);
+  field.show();
+  // Control held: quick open.
+  QTest::keyPress(&field, Qt::Key_Control);
+  EXPECT_TRUE(window_->isQuickOpen());
+  QTest::keyRelease(&field, Qt::Key_Control);
+  EXPECT_FALSE(window_->isQuickOpen());
+
+  // The modifier of the next-editor shortcut held: cycling.
+  QAction *next = command("EditorNext");
+  ASSERT_NE(next, nullptr);
+  next->setShortcut(QKeySequence("Ctrl+Tab"));
+  QTest::keyPress(&field, Qt::Key_Control);
+  EXPECT_TRUE(window_->isCyclingModifierHeld());
+  QTest::keyRelease(&field, Qt::Key_Control);
+  EXPECT_FALSE(window_->isCyclingModifierHeld());
+  QTest::keyPress(&field, Qt::Key_Alt);
+  EXPECT_FALSE(window_->isCyclingModifierHeld());
+  QTest::keyRelease(&field, Qt::Key_Alt);
+  next->setShortcut(QKeySequence("Alt+F6"));
+  QTest::keyPress(&field, Qt::Key_Alt);
+  EXPECT_TRUE(window_->isCyclingModifierHeld());
+  QTest::keyRelease(&field, Qt::Key_Alt);
+  EXPECT_FALSE(window_->isCyclingModifierHeld());
+
+  // A key press clears the status bar's message.
+  window_->showNote("Ready to go");
+  QTest::keyClick(&field, Qt::Key_A);
+  EXPECT_TRUE(status()->currentMessage().isEmpty());
+
+  // The keypad keys cut and copy lines when the setting is on, and reach
+  // the widget unchanged when it is off.
+  const struct
+  {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char *command;
+  } rows[] = {{Qt::Key_Minus, Qt::KeypadModifier, "EditCutLines"},
+              {Qt::Key_Minus, Qt::KeypadModifier | Qt::ShiftModifier, "EditCutLinesAppend"},
+              {Qt::Key_Plus, Qt::KeypadModifier, "EditCopyLines"},
+              {Qt::Key_Plus, Qt::KeypadModifier | Qt::ShiftModifier, "EditCopyLinesAppend"}};
+  EnvironmentPropertyValue *keypad = option("Text Editor/Numeric Keypad Enabled");
+  ASSERT_NE(keypad, nullptr);
+  for (bool on : {true, false}) {
+    keypad->setValue(on);
+    for (const auto &row : rows) {
+      auto *action = qobject_cast<TolmAction *>(command(row.command));
+      ASSERT_NE(action, nullptr) << row.command;
+      QSignalSpy spy(action, &TolmAction::activated);
+      field.clear();
+      QTest::keyClick(&field, row.key, row.modifiers);
+      EXPECT_EQ(spy.count(), on ? 1 : 0) << row.command << " on " << on;
+      EXPECT_EQ(field.text(), on ? QString() : QString(row.key == Qt::Key_Minus ? "-" : "+")) << row.command;
+    }
+  }
+  // Plain minus is typed whatever the setting.
+  keypad->setValue(true);
+  field.clear();
+  QTest::keyClick(&field, Qt::Key_Minus);
+  EXPECT_EQ(field.text(), "-");
+}
+
+TEST_F(MainWindow, BrowseCommandsFollowTheHistoryLists)
+{
+  EXPECT_FALSE(command("Browser.Back")->isEnabled());
+  EXPECT_FALSE(command("Browser.Forward")->isEnabled());
+  window_->setBrowseHistory({"help:start"}, {});
+  EXPECT_TRUE(command("Browser.Back")->isEnabled());
+  EXPECT_FALSE(command("Browser.Forward")->isEnabled());
+  window_->setBrowseHistory({}, {"help:next"});
+  EXPECT_FALSE(command("Browser.Back")->isEnabled());
+  EXPECT_TRUE(command("Browser.Forward")->isEnabled());
+  window_->setBrowseHistory({"a", "b"}, {"c"});
+  window_->webClearHistory();
+  EXPECT_TRUE(window_->browseBackList().isEmpty());
+  EXPECT_TRUE(window_->browseForwardList().isEmpty());
+  EXPECT_FALSE(command("Browser.Back")->isEnabled());
+  EXPECT_FALSE(command("Browser.Forward")->isEnabled());
 }
 
 #include "MainWindowTest.moc"
