@@ -347,10 +347,8 @@ void TolmWindow::makeConnections()
     if (!action || forwarders_.contains(action->objectName()))
       continue;
     auto *proxy = new ProxyAction(this, row[1]);
+    // Enabled by the GUI refresh while a widget can take the command.
     forwarders_.insert(action->objectName(), proxy);
-    // Undo and redo wait for an editor with something to undo.
-    static const QStringList waiting{"EditUndo", "EditRedo", "EditUndoAll", "EditRedoAll"};
-    action->setEnabled(!waiting.contains(action->objectName()));
     connect(action, &TolmAction::activated, proxy, &ProxyAction::activated);
   }
   if (QAction *full = command("ViewFullScreen")) {

@@ -490,8 +490,9 @@ TEST_F(MainWindow, EditingCommandsAreForwardedToTheFocusedWidget)
   }
   EXPECT_TRUE(wrong.isEmpty()) << wrong.join(", ");
   EXPECT_NE(window_->forwarder("EditCut"), window_->forwarder("EditCopy"));
-  // Undo and redo stay off until an editor has something to undo.
-  for (const char *name : {"EditUndo", "EditRedo", "EditUndoAll", "EditRedoAll"})
+  // With nothing to take them the commands stay off (and so their tool
+  // buttons' mnemonics leave the menu bar's alone).
+  for (const char *name : {"EditCut", "EditCopy", "EditPaste", "EditUndo", "EditRedo", "EditUndoAll", "EditRedoAll"})
     EXPECT_FALSE(command(name)->isEnabled()) << name;
 
   // The commands reach the widget proxies act on, then its parents.
@@ -513,7 +514,8 @@ TEST_F(MainWindow, EditingCommandsAreForwardedToTheFocusedWidget)
     outer.ran.clear();
     QAction *action = command(row.command);
     ASSERT_NE(action, nullptr) << row.command;
-    EXPECT_TRUE(action->isEnabled()) << row.command;
+    // As the GUI refresh does while a widget takes the command.
+    action->setEnabled(true);
     action->trigger();
     EXPECT_EQ(inner->ran, row.inner ? QStringList{row.inner} : QStringList()) << row.command;
     EXPECT_EQ(outer.ran, row.outer ? QStringList{row.outer} : QStringList()) << row.command;
@@ -631,6 +633,7 @@ TEST_F(MainWindow, EventFilterTracksModifiersAndTheKeypadKeys)
     for (const auto &row : rows) {
       auto *action = qobject_cast<TolmAction *>(command(row.command));
       ASSERT_NE(action, nullptr) << row.command;
+      action->setEnabled(true);
       QSignalSpy spy(action, &TolmAction::activated);
       field.clear();
       QTest::keyClick(&field, row.key, row.modifiers);
