@@ -16,6 +16,7 @@
 #include "TolmMessageBox.h"
 #include "TolmStatusBar.h"
 #include "TolmToolButton.h"
+#include "WindowGroup.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -180,6 +181,7 @@ void TolmWindow::makeConnections()
   connectCommand("BrowserMediumTextSize", &TolmWindow::browseMediumTextSize);
   connectCommand("BrowserSmallerTextSize", &TolmWindow::browseSmallerTextSize);
   connectCommand("BrowserSmallestTextSize", &TolmWindow::browseSmallestTextSize);
+  connectCommand("WindowReverseLayout", &TolmWindow::reverseLayout);
   connectCommand("CopyStatusBarMessage", &TolmWindow::copyStatusBarMessage);
   connectCommand("ToggleTargetDeviceStatus", &TolmWindow::toggleTargetDeviceStatusDisplay);
   connectCommand("ToggleBuildStatus", &TolmWindow::toggleBuildStatusDisplay);
@@ -654,6 +656,41 @@ void TolmWindow::updateBrowseActions()
     forward->setEnabled(!forwardList_.isEmpty());
   if (QAction *back = command("Browser.Back"))
     back->setEnabled(!backList_.isEmpty());
+}
+
+void TolmWindow::reverseLayout()
+{
+  // Each dock window outside the editor groups moves to the group named
+  // with Left and Right exchanged, keeping whether it was shown; each
+  // group then shows the window it showed before.
+  QList<QWidget *> current;
+  QList<QWidget *> shown;
+  const QList<TolmDockWindow *> docks = findChildren<TolmDockWindow *>();
+  for (TolmDockWindow *dock : docks)
+    if (WindowGroup *group = WindowGroup::groupOf(dock)) {
+      if (group->currentWindow() == dock)
+        current.append(dock);
+      if (group->shownWindows().contains(dock))
+        shown.append(dock);
+    }
+  for (TolmDockWindow *dock : docks) {
+    WindowGroup *group = WindowGroup::groupOf(dock);
+    if (!group || group->objectName().contains(QLatin1String("Edit")))
+      continue;
+    QString mirrored = group->objectName();
+    if (mirrored.contains(QLatin1String("Left")))
+      mirrored.replace(QLatin1String("Left"), QLatin1String("Right"));
+    else if (mirrored.contains(QLatin1String("Right")))
+      mirrored.replace(QLatin1String("Right"), QLatin1String("Left"));
+    else
+      continue;
+    for (WindowGroup *target : WindowGroup::allGroups())
+      if (target->objectName() == mirrored)
+        target->addWindow(dock, shown.contains(dock) ? WindowGroup::Shown : WindowGroup::Hidden);
+  }
+  for (QWidget *window : current)
+    if (WindowGroup *group = WindowGroup::groupOf(window))
+      group->setWindowState(window, WindowGroup::Current);
 }
 
 void TolmWindow::webClearHistory()

@@ -130,6 +130,7 @@ public slots:
   void settingChanged(const QString &key);
   void cancelOperation();
   void webClearHistory();
+  void reverseLayout();
   void copyStatusBarMessage();
   void toggleTargetDeviceStatusDisplay();
   void toggleBuildStatusDisplay();

@@ -12,7 +12,9 @@
 #include "TolmMessageBox.h"
 #include "TolmStatusBar.h"
 #include "TolmToolButton.h"
+#include "TolmDockWindow.h"
 #include "TolmWindow.h"
+#include "WindowGroup.h"
 
 #include "ProxyAction.h"
 
@@ -664,6 +666,51 @@ TEST_F(MainWindow, BrowseCommandsFollowTheHistoryLists)
   EXPECT_TRUE(window_->browseForwardList().isEmpty());
   EXPECT_FALSE(command("Browser.Back")->isEnabled());
   EXPECT_FALSE(command("Browser.Forward")->isEnabled());
+}
+
+TEST_F(MainWindow, ReverseLayoutMirrorsTheSideGroupsOnly)
+{
+  window_->makeConnections();
+  window_->show();
+  QWidget *area = window_->centralWidget();
+  auto *leftTop = new WindowGroup(area, "DockLeftTop", "Left Top");
+  auto *rightTop = new WindowGroup(area, "DockRightTop", "Right Top");
+  auto *editLeft = new WindowGroup(area, "DockEditLeft", "Edit Left");
+  auto *editRight = new WindowGroup(area, "DockEditRight", "Edit Right");
+  auto *bottomRight = new WindowGroup(area, "DockBottomRight", "Bottom Right");
+  auto dock = [&](const char *name) { return new TolmDockWindow(name, QString(), window_, name); };
+  TolmDockWindow *a = dock("A"), *b = dock("B"), *hidden = dock("Hidden"), *c = dock("C"), *d = dock("D"),
+                 *e = dock("E");
+  leftTop->addWindow(b, WindowGroup::Shown);
+  leftTop->addWindow(hidden, WindowGroup::Hidden);
+  leftTop->addWindow(a, WindowGroup::Current);
+  rightTop->addWindow(c, WindowGroup::Current);
+  editLeft->addWindow(d, WindowGroup::Current);
+  bottomRight->addWindow(e, WindowGroup::Current);
+  ASSERT_EQ(leftTop->currentWindow(), a);
+
+  command("WindowReverseLayout")->trigger();
+  EXPECT_EQ(WindowGroup::groupOf(a), rightTop);
+  EXPECT_EQ(WindowGroup::groupOf(b), rightTop);
+  EXPECT_EQ(WindowGroup::groupOf(hidden), rightTop);
+  EXPECT_EQ(WindowGroup::groupOf(c), leftTop);
+  // The editor groups and a group without a mirror keep their windows.
+  EXPECT_EQ(WindowGroup::groupOf(d), editLeft);
+  EXPECT_TRUE(editRight->windows().isEmpty());
+  EXPECT_EQ(WindowGroup::groupOf(e), bottomRight);
+  // Each group shows what the other showed; hidden stays hidden.
+  EXPECT_EQ(rightTop->currentWindow(), a);
+  EXPECT_EQ(leftTop->currentWindow(), c);
+  EXPECT_TRUE(rightTop->shownWindows().contains(b));
+  EXPECT_FALSE(rightTop->shownWindows().contains(hidden));
+
+  // Twice is where it started.
+  window_->reverseLayout();
+  EXPECT_EQ(WindowGroup::groupOf(a), leftTop);
+  EXPECT_EQ(WindowGroup::groupOf(b), leftTop);
+  EXPECT_EQ(WindowGroup::groupOf(c), rightTop);
+  EXPECT_EQ(leftTop->currentWindow(), a);
+  EXPECT_EQ(rightTop->currentWindow(), c);
 }
 
 #include "MainWindowTest.moc"
