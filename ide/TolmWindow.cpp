@@ -453,7 +453,69 @@ void TolmWindow::showNote(const QString &text) { statusBar()->showMessage(text);
 void TolmWindow::setState(int state)
 {
   state_ = state;
+  updateDebugActions();
   updateGUI();
+}
+
+void TolmWindow::updateDebugActions()
+{
+  const bool stopped = state_ == Stopped;
+  const bool running = state_ == Running;
+  const bool free = !autoStepping_;
+  const int frames = stopped ? frameCount() : 0;
+  const int selected = stopped ? callFrame_ : 0;
+  const bool connected = isTargetConnected() || hasTargetConnection();
+  const bool idleWithSolution = isSolutionLoaded() && state_ == Idle;
+  const bool canStart = idleWithSolution && connected && targetCanLoad() && targetCanDebug();
+  const bool canExecute = idleWithSolution && connected && targetCanLoad() && targetCanExecute();
+  const bool canVerify = idleWithSolution && connected && targetCanVerify();
+  const bool canAttach = idleWithSolution && connected && targetAvailable();
+  const bool activeOK = isActiveProjectDebuggable();
+  const bool selectedOK = isSelectionDebuggable();
+  const struct
+  {
+    const char *name;
+    bool enabled;
+  } rules[] = {
+    {"BuildAndDebug", canStart && activeOK},
+    {"BuildAndRun", canExecute && activeOK},
+    {"DebugDownloadActive", canExecute && activeOK},
+    {"DebugExecuteActive", canExecute && activeOK},
+    {"Debug.StartActive", canStart && activeOK},
+    {"DebugStepIntoActive", canStart && activeOK},
+    {"DebugResetActive", canStart && activeOK},
+    {"DebugAttachActive", canAttach && activeOK},
+    {"DebugVerifyActive", canVerify && activeOK},
+    {"DebugStart", canStart && selectedOK},
+    {"DebugStepIntoSelected", canStart && selectedOK},
+    {"DebugReset", canStart && selectedOK},
+    {"DebugAttach", canAttach && selectedOK},
+    {"DebugExecute", canExecute && selectedOK},
+    {"DebugVerify", canVerify && selectedOK},
+    {"Debug.Go", canStart || (stopped && free)},
+    {"Debug.Stop", running || stopped},
+    {"Debug.Break", running || (stopped && autoStepping_)},
+    {"Debug.AutoStep", stopped},
+    {"Debug.Continue", stopped && free},
+    {"Debug.SwitchDebugMode", stopped && free},
+    {"Debug.RunToCursor", stopped && free},
+    {"Debug.SetNextStatement", stopped && free},
+    {"Debug.StepInto", canStart || (stopped && frames > 0 && free)},
+    {"Debug.StepOver", canStart || (stopped && frames > 0 && free)},
+    {"Debug.StepOut", stopped && frames > 1 && free},
+    {"Debug.ShowNextStatement", stopped && frames > 0 && free},
+    {"Debug.FrameUp", stopped && selected != -1 && selected + 1 < frames && free},
+    {"Debug.FrameDown", stopped && selected != -1 && selected > 0 && free},
+    {"Debug.Restart", (running || stopped) && targetCanRestart()},
+    {"DebugLoadSymbols", (running || stopped) && free},
+    {"DebugUnLoadSymbols", (running || stopped) && free},
+    {"DebugLocate", (running || stopped) && free},
+    {"DebugQuickWatch", (running || stopped) && free},
+    {"DebugLocateMemory", isTargetConnected() && targetCanAccessMemory(0, 0)},
+  };
+  for (const auto &rule : rules)
+    if (QAction *action = command(rule.name))
+      action->setEnabled(rule.enabled);
 }
 
 void TolmWindow::updateGUI() {}

@@ -38,6 +38,30 @@ public:
   int state() const { return state_; }
   virtual void setState(int state);
 
+  // What the target connection can do; the target layer answers these.
+  virtual bool isTargetConnected() const { return false; }
+  virtual bool hasTargetConnection() const { return false; }
+  virtual bool targetCanDebug() const { return true; }
+  virtual bool targetAvailable() const { return true; }
+  virtual bool targetCanExecute() const { return true; }
+  virtual bool targetCanLoad() const { return true; }
+  virtual bool targetCanAccessMemory(int, int) const { return true; }
+  virtual bool targetCanVerify() const { return true; }
+  virtual bool targetCanRestart() const { return true; }
+  // Whether a solution is loaded, and whether the active project and the
+  // explorer's current element can be debugged in the current
+  // configuration; the project system answers these.
+  virtual bool isSolutionLoaded() const { return false; }
+  virtual bool isActiveProjectDebuggable() const { return false; }
+  virtual bool isSelectionDebuggable() const { return false; }
+  // The call frames of the stopped program and the selected one (-1 none).
+  virtual int frameCount() const { return 0; }
+  int currentCallFrame() const { return callFrame_; }
+  void setCurrentCallFrame(int frame) { callFrame_ = frame; }
+  // Set while automatic stepping runs.
+  bool isAutoStepping() const { return autoStepping_; }
+  void setAutoStepping(bool on) { autoStepping_ = on; }
+
   // The actions of the window list, one per editor position (20 at most),
   // and the entry shown when no editor is open.
   static const QList<TolmAction *> &windowListActions();
@@ -108,6 +132,7 @@ public slots:
   void showNote(const QString &text);
   void displayError(const QString &text);
   void updateGUI();
+  void updateDebugActions();
   void exit();
   void showAllToolbars();
   void hideAllToolbars();
@@ -177,6 +202,8 @@ private:
   int clockTimer_ = 0;
   int settingConnection_ = 0;
   QMap<QString, ProxyAction *> forwarders_;
+  int callFrame_ = -1;
+  bool autoStepping_ = false;
   bool quickOpen_ = false;
   bool cycling_ = false;
   QStringList backList_, forwardList_;

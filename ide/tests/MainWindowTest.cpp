@@ -106,6 +106,21 @@ public slots:
   void copy() { ran << "outer copy"; }
 };
 
+// A main window whose target and project answers a test sets.
+class TargetWindow : public TolmWindow
+{
+public:
+  using TolmWindow::TolmWindow;
+  bool connected = false, solution = false, activeOK = false, selectedOK = false, canRestart = true;
+  int frames = 0;
+  bool isTargetConnected() const override { return connected; }
+  bool isSolutionLoaded() const override { return solution; }
+  bool isActiveProjectDebuggable() const override { return activeOK; }
+  bool isSelectionDebuggable() const override { return selectedOK; }
+  bool targetCanRestart() const override { return canRestart; }
+  int frameCount() const override { return frames; }
+};
+
 } // namespace
 
 TEST_F(MainWindow, HasNoStateUntilConnectedThenIsIdle)
@@ -711,6 +726,90 @@ TEST_F(MainWindow, ReverseLayoutMirrorsTheSideGroupsOnly)
   EXPECT_EQ(WindowGroup::groupOf(c), rightTop);
   EXPECT_EQ(leftTop->currentWindow(), a);
   EXPECT_EQ(rightTop->currentWindow(), c);
+}
+
+TEST_F(MainWindow, DebugCommandsFollowTheStateAndTheTarget)
+{
+  delete window_;
+  auto *target = new TargetWindow(&builder_, QString());
+  window_ = target;
+  createDockWindows(window_);
+  window_->loadGUIConfiguration();
+  window_->makeConnections();
+  auto enabled = [&](const char *name) {
+    QAction *action = command(name);
+    EXPECT_NE(action, nullptr) << name;
+    return action && action->isEnabled();
+  };
+  const char *const starts[] = {"BuildAndDebug", "Debug.StartActive", "DebugStepIntoActive", "DebugResetActive",
+                                "Debug.Go", "Debug.StepInto", "Debug.StepOver"};
+  const char *const sessionOnly[] = {"Debug.Stop", "Debug.Restart", "DebugLoadSymbols", "DebugUnLoadSymbols",
+                                     "DebugLocate", "DebugQuickWatch"};
+  // Idle without a solution: nothing starts, nothing of a session is on.
+  EXPECT_EQ(window_->state(), TolmWindow::Idle);
+  for (const char *name : starts)
+    EXPECT_FALSE(enabled(name)) << name;
+  for (const char *name : sessionOnly)
+    EXPECT_FALSE(enabled(name)) << name;
+  // Idle with a solution, a connected target and a debuggable project.
+  target->solution = target->connected = target->activeOK = true;
+  window_->setState(TolmWindow::Idle);
+  for (const char *name : starts)
+    EXPECT_TRUE(enabled(name)) << name;
+  EXPECT_TRUE(enabled("DebugAttachActive"));
+  EXPECT_TRUE(enabled("DebugVerifyActive"));
+  EXPECT_TRUE(enabled("DebugExecuteActive"));
+  // The selection is not debuggable: the selected-element commands stay off.
+  EXPECT_FALSE(enabled("DebugStart"));
+  EXPECT_FALSE(enabled("DebugAttach"));
+  EXPECT_FALSE(enabled("Debug.Stop"));
+  // Building: nothing starts.
+  window_->setState(TolmWindow::Building);
+  for (const char *name : starts)
+    EXPECT_FALSE(enabled(name)) << name;
+  // Running: stop, break and restart; no stepping.
+  window_->setState(TolmWindow::Running);
+  for (const char *name : sessionOnly)
+    EXPECT_TRUE(enabled(name)) << name;
+  EXPECT_TRUE(enabled("Debug.Break"));
+  EXPECT_FALSE(enabled("Debug.Continue"));
+  EXPECT_FALSE(enabled("Debug.StepInto"));
+  EXPECT_FALSE(enabled("Debug.AutoStep"));
+  // Stopped in the innermost of three frames.
+  target->frames = 3;
+  target->setCurrentCallFrame(0);
+  window_->setState(TolmWindow::Stopped);
+  for (const char *name : {"Debug.Go", "Debug.Continue", "Debug.StepInto", "Debug.StepOver", "Debug.StepOut",
+                           "Debug.ShowNextStatement", "Debug.FrameUp", "Debug.AutoStep", "Debug.Stop"})
+    EXPECT_TRUE(enabled(name)) << name;
+  EXPECT_FALSE(enabled("Debug.FrameDown"));
+  EXPECT_FALSE(enabled("Debug.Break"));
+  // The outermost frame selected: down only.
+  target->setCurrentCallFrame(2);
+  window_->updateDebugActions();
+  EXPECT_FALSE(enabled("Debug.FrameUp"));
+  EXPECT_TRUE(enabled("Debug.FrameDown"));
+  // One frame: no step out.
+  target->frames = 1;
+  target->setCurrentCallFrame(0);
+  window_->updateDebugActions();
+  EXPECT_FALSE(enabled("Debug.StepOut"));
+  EXPECT_TRUE(enabled("Debug.StepInto"));
+  // While auto-stepping only break (and stop) are on.
+  target->setAutoStepping(true);
+  window_->updateDebugActions();
+  EXPECT_TRUE(enabled("Debug.Break"));
+  for (const char *name : {"Debug.Go", "Debug.Continue", "Debug.StepInto", "DebugLoadSymbols"})
+    EXPECT_FALSE(enabled(name)) << name;
+  // A target that cannot restart.
+  target->canRestart = false;
+  window_->updateDebugActions();
+  EXPECT_FALSE(enabled("Debug.Restart"));
+  // Memory lookup needs a connected target.
+  EXPECT_TRUE(enabled("DebugLocateMemory"));
+  target->connected = false;
+  window_->updateDebugActions();
+  EXPECT_FALSE(enabled("DebugLocateMemory"));
 }
 
 #include "MainWindowTest.moc"
