@@ -453,7 +453,35 @@ void TolmWindow::showNote(const QString &text) { statusBar()->showMessage(text);
 void TolmWindow::setState(int state)
 {
   state_ = state;
+  const bool solution = state != Building && isSolutionLoaded();
   updateDebugActions();
+  if (QAction *cancel = command("BuildCancelBuild"))
+    cancel->setEnabled(state == Building && isSolutionLoaded());
+  static const char *const withSolution[] = {
+    "ViewProjectDependencies", "ViewProjectConfigurations", "ViewBatchBuildConfigurations",
+    // The build commands, in their order in the command table.
+    "BuildBuildSolution", "BuildRebuildSolution", "BuildCleanSolution", "BuildBatchBuildSolution",
+    "BuildBatchRebuildSolution", "BuildBatchCleanSolution", "ExportBatchBuildSolution", "BuildBuildProject",
+    "BuildRebuildProject", "BuildCleanProject", "BuildBatchBuildProject", "BuildBatchRebuildProject",
+    "BuildBatchCleanProject", "ExportBatchBuildProject", "BackgroundBuildBuildProject", "BuildCompile", "BuildLink",
+    "BuildBuildSelection", "BuildRebuildSelection", "BuildCleanSelection", "ExportBuildSelection",
+    "BatchBuildBuildSelection", "BatchBuildRebuildSelection", "BatchBuildCleanSelection", "BatchExportBuildSelection",
+    "BuildBuildSelectionOnly", "BuildRebuildSelectionOnly", "BuildCleanSelectionOnly", "ExportBuildSelectionOnly",
+    // Breakpoints.
+    "BreakpointDelete", "BreakpointDeleteAll", "BreakpointDisableAll", "BreakpointEnableAll", "BreakpointToggle",
+    "BreakpointToggleEnable", "BreakpointGoToNext", "BreakpointGoToPrev", "BreakpointNewGroup",
+    "BreakpointDisableGroup", "BreakpointEnableGroup", "SetExpressionBreakpoint"};
+  for (const char *name : withSolution)
+    if (QAction *action = command(name))
+      action->setEnabled(QByteArray(name).startsWith("Breakpoint") || QByteArray(name) == "SetExpressionBreakpoint"
+                           ? isSolutionLoaded()
+                           : solution);
+  for (const char *name : {"BreakpointNewSourceCodeBreakpoint", "BreakpointNewFunctionBreakpoint",
+                           "BreakpointNewDataBreakpoint"})
+    if (QAction *action = command(name))
+      action->setEnabled(isSolutionLoaded() && isTargetConnected());
+  if (state != Stopped)
+    callFrame_ = -1;
   updateGUI();
 }
 

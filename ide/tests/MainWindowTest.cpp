@@ -812,4 +812,51 @@ TEST_F(MainWindow, DebugCommandsFollowTheStateAndTheTarget)
   EXPECT_FALSE(enabled("DebugLocateMemory"));
 }
 
+TEST_F(MainWindow, BuildAndBreakpointCommandsNeedASolution)
+{
+  delete window_;
+  auto *target = new TargetWindow(&builder_, QString());
+  window_ = target;
+  createDockWindows(window_);
+  window_->loadGUIConfiguration();
+  window_->makeConnections();
+  auto enabled = [&](const char *name) {
+    QAction *action = command(name);
+    EXPECT_NE(action, nullptr) << name;
+    return action && action->isEnabled();
+  };
+  const char *const builds[] = {"BuildBuildSolution", "BuildCompile", "BuildLink", "ExportBuildSelectionOnly",
+                                "BatchExportBuildSelection", "ViewProjectDependencies", "ViewBatchBuildConfigurations"};
+  const char *const breakpoints[] = {"BreakpointDeleteAll", "BreakpointToggle", "SetExpressionBreakpoint"};
+  for (const char *name : builds)
+    EXPECT_FALSE(enabled(name)) << name;
+  for (const char *name : breakpoints)
+    EXPECT_FALSE(enabled(name)) << name;
+  EXPECT_FALSE(enabled("BuildCancelBuild"));
+  target->solution = true;
+  window_->setState(TolmWindow::Idle);
+  for (const char *name : builds)
+    EXPECT_TRUE(enabled(name)) << name;
+  for (const char *name : breakpoints)
+    EXPECT_TRUE(enabled(name)) << name;
+  EXPECT_FALSE(enabled("BuildCancelBuild"));
+  // New breakpoints also need a connected target.
+  EXPECT_FALSE(enabled("BreakpointNewDataBreakpoint"));
+  target->connected = true;
+  window_->setState(TolmWindow::Idle);
+  EXPECT_TRUE(enabled("BreakpointNewDataBreakpoint"));
+  // Building: cancel is on, the builds are off, breakpoints stay.
+  window_->setState(TolmWindow::Building);
+  EXPECT_TRUE(enabled("BuildCancelBuild"));
+  for (const char *name : builds)
+    EXPECT_FALSE(enabled(name)) << name;
+  EXPECT_TRUE(enabled("BreakpointToggle"));
+  // Leaving the stopped state forgets the selected frame.
+  target->setCurrentCallFrame(2);
+  window_->setState(TolmWindow::Stopped);
+  EXPECT_EQ(target->currentCallFrame(), 2);
+  window_->setState(TolmWindow::Running);
+  EXPECT_EQ(target->currentCallFrame(), -1);
+}
+
 #include "MainWindowTest.moc"
