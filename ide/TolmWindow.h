@@ -10,6 +10,8 @@
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
+#include <QToolButton>
 
 class Actions;
 class FluentRibbon;
@@ -17,6 +19,9 @@ class GUIBuilder;
 class TolmAction;
 class TolmDockWindow;
 class TolmToolBar;
+class QLabel;
+class QToolButton;
+class ProxyAction;
 
 class TolmWindow : public QMainWindow, public FileTypeHandler
 {
@@ -27,6 +32,72 @@ public:
 
   static TolmWindow *instance();
 
+  // The IDE's state: Idle, Building, Running or Stopped; NoState until the
+  // first setState.
+  enum State { Idle = 0, Building = 1, Running = 2, Stopped = 3, NoState = 4 };
+  int state() const { return state_; }
+  virtual void setState(int state);
+
+  // What the target connection can do; the target layer answers these.
+  virtual bool isTargetConnected() const { return false; }
+  virtual bool hasTargetConnection() const { return false; }
+  virtual bool targetCanDebug() const { return true; }
+  virtual bool targetAvailable() const { return true; }
+  virtual bool targetCanExecute() const { return true; }
+  virtual bool targetCanLoad() const { return true; }
+  virtual bool targetCanAccessMemory(int, int) const { return true; }
+  virtual bool targetCanVerify() const { return true; }
+  virtual bool targetCanRestart() const { return true; }
+  // Whether a solution is loaded, and whether the active project and the
+  // explorer's current element can be debugged in the current
+  // configuration; the project system answers these.
+  virtual bool isSolutionLoaded() const { return false; }
+  virtual bool isActiveProjectDebuggable() const { return false; }
+  virtual bool isSelectionDebuggable() const { return false; }
+  // The call frames of the stopped program and the selected one (-1 none).
+  virtual int frameCount() const { return 0; }
+  int currentCallFrame() const { return callFrame_; }
+  void setCurrentCallFrame(int frame) { callFrame_ = frame; }
+  // Set while automatic stepping runs.
+  bool isAutoStepping() const { return autoStepping_; }
+  void setAutoStepping(bool on) { autoStepping_ = on; }
+
+  // The actions of the window list, one per editor position (20 at most),
+  // and the entry shown when no editor is open.
+  static const QList<TolmAction *> &windowListActions();
+  TolmAction *noOpenEditorsAction() const { return noOpenEditors_; }
+
+  // Set first by the destructor: from then on events are passed on unseen.
+  bool isClosing() const { return closing_; }
+  // The cancel request of a long operation.
+  bool isCancelRequested() const { return cancelRequested_; }
+  void setCancelRequested(bool on) { cancelRequested_ = on; }
+
+  // The GUI refresh after input: a 200 ms single shot, restarted by each
+  // event the window sees.
+  QTimer *guiUpdateTimer() { return &guiUpdateTimer_; }
+  QLabel *clockLabel() const { return clock_; }
+
+  // The forwarders of the editing commands: each passes its command on to
+  // the focused widget, its parents or the current editor.
+  ProxyAction *forwarder(const QString &command) const { return forwarders_.value(command); }
+
+  // While Control is held (quick open), and while the modifier of the
+  // next-editor shortcut is held (window cycling).
+  bool isQuickOpen() const { return quickOpen_; }
+  bool isCyclingModifierHeld() const { return cycling_; }
+
+  // The browser history: Back and Forward are enabled by their lists.
+  QStringList browseBackList() const { return backList_; }
+  QStringList browseForwardList() const { return forwardList_; }
+  void setBrowseHistory(const QStringList &back, const QStringList &forward);
+  void updateBrowseActions();
+
+  // The stop button of a long operation, in the status bar while it runs.
+  void showStopButton();
+  void removeStopButton();
+  QToolButton *stopButton() const { return stopButton_; }
+
   // Menus and tool bars from the description, then the connections of the
   // commands this window carries out.
   void loadGUIConfiguration();
@@ -35,8 +106,6 @@ public:
   bool isRestartRequested() const { return restartRequested_; }
   void requestRestart();
 
-  void displayError(const QString &text);
-  void showMessage(const QString &text);
 
   // The dock windows by their registered names.
   void registerDockWindow(const QString &name, TolmDockWindow *window);
@@ -57,6 +126,44 @@ public:
   bool okToClose(const QString &operation);
 
 public slots:
+  void showMessage(const QString &text);
+  void showError(const QString &text);
+  void showWarning(const QString &text);
+  void showNote(const QString &text);
+  void displayError(const QString &text);
+  void updateGUI();
+  void updateDebugActions();
+  void exit();
+  void showAllToolbars();
+  void hideAllToolbars();
+  void viewFullScreenToggled(bool on);
+  void exitFullScreenMode();
+  void toggleRibbon();
+  void toggleStatusBar();
+  void hideStatusBar();
+  void showStatusBar();
+  void browseIncreaseTextSize();
+  void browseDecreaseTextSize();
+  void setWebBrowserTextSize(int size);
+  void browseLargestTextSize();
+  void browseLargerTextSize();
+  void browseMediumTextSize();
+  void browseSmallerTextSize();
+  void browseSmallestTextSize();
+  void emit_invalidateDisplayWindows();
+  void emit_invalidateMemoryWindows();
+  void settingChanged(const QString &key);
+  void cancelOperation();
+  void webClearHistory();
+  void reverseLayout();
+  void copyStatusBarMessage();
+  void toggleTargetDeviceStatusDisplay();
+  void toggleBuildStatusDisplay();
+  void toggleInsertOverwriteStatusDisplay();
+  void toggleReadOnlyStatusDisplay();
+  void toggleCaretPositionStatusDisplay();
+  void toggleTimeDisplay();
+  void toggleStatusBarSizeGrip();
   void handleMessage(const QString &message);
   void restart();
   void restoreDefaultWindowSettingsClicked();
@@ -66,7 +173,14 @@ public slots:
   void crashTestClicked();
 
 signals:
+  void message(const QString &text);
+  void invalidateDisplayWindows();
+  void invalidateMemoryWindows();
   void messageHandled(const QString &message);
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void timerEvent(QTimerEvent *event) override;
 
 private:
   GUIBuilder *builder_;
@@ -79,6 +193,23 @@ private:
   FileTypeRegistry fileTypes_;
   PathMap pathMap_;
   QString lastMessage_;
+  int state_ = NoState;
+  bool closing_ = false;
+  bool cancelRequested_ = false;
+  TolmAction *noOpenEditors_ = nullptr;
+  QAction *exitFullScreen_ = nullptr;
+  QLabel *clock_ = nullptr;
+  QTimer guiUpdateTimer_;
+  int clockTimer_ = 0;
+  int settingConnection_ = 0;
+  QMap<QString, ProxyAction *> forwarders_;
+  int callFrame_ = -1;
+  bool autoStepping_ = false;
+  bool quickOpen_ = false;
+  bool cycling_ = false;
+  QStringList backList_, forwardList_;
+  QString currentUrl_;
+  QPointer<QToolButton> stopButton_;
 };
 
 // The dock windows of the frame, as placeholders where a window is not

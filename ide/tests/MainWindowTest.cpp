@@ -1,0 +1,862 @@
+// The main window built from the shipped GUI description: its state, the
+// window list, messages to the user, the commands it carries out and its
+// timers.
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "FluentRibbon.h"
+#include "GUIBuilder.h"
+#include "IdeTestSupport.h"
+#include "MessageBoxTitleLabel.h"
+#include "ProductIdentity.h"
+#include "TolmAction.h"
+#include "TolmMessageBox.h"
+#include "TolmStatusBar.h"
+#include "TolmToolButton.h"
+#include "TolmDockWindow.h"
+#include "TolmWindow.h"
+#include "WindowGroup.h"
+
+#include "ProxyAction.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class NoSave : public EnvironmentSettings::SaveScheduler
+{
+public:
+  void start(int, std::function<void()>) override {}
+};
+
+// A private user directory, the environment options and the frame from
+// the shipped description.
+class MainWindow : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    testApplication();
+    before_ = EnvironmentSettings::rootUserDirectory();
+    EnvironmentSettings::setRootUserDirectory(root_.path());
+    settings_ = std::make_unique<EnvironmentSettings>(new NoSave);
+    settings_->setSaveEnabled(false);
+    settings_->defineSettings();
+    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+    window_ = new TolmWindow(&builder_, QString());
+    createDockWindows(window_);
+    window_->loadGUIConfiguration();
+  }
+  void TearDown() override
+  {
+    TolmMessageBox::setAnswerer({});
+    delete window_;
+    settings_.reset();
+    EnvironmentSettings::setRootUserDirectory(before_);
+  }
+
+  EnvironmentPropertyValue *option(const char *key) { return settings_->option(QString::fromLatin1(key)); }
+  TolmStatusBar *status() { return static_cast<TolmStatusBar *>(window_->statusBar()); }
+  static QAction *command(const char *name) { return qobject_cast<QAction *>(GUIBuilder::findObject(name)); }
+
+  QTemporaryDir root_;
+  QString before_;
+  std::unique_ptr<EnvironmentSettings> settings_;
+  GUIBuilder builder_;
+  TolmWindow *window_ = nullptr;
+};
+
+// Records which of its slots ran.
+class SlotSpy : public QWidget
+{
+  Q_OBJECT
+public:
+  using QWidget::QWidget;
+  QStringList ran;
+public slots:
+  void cut() { ran << "cut"; }
+  void copy() { ran << "copy"; }
+  void paste() { ran << "paste"; }
+  void save() { ran << "save"; }
+  void gotoLine() { ran << "gotoLine"; }
+  void toggleBreakpoint() { ran << "toggleBreakpoint"; }
+  void del() { ran << "del"; }
+};
+
+class OuterSpy : public QWidget
+{
+  Q_OBJECT
+public:
+  using QWidget::QWidget;
+  QStringList ran;
+public slots:
+  void find() { ran << "find"; }
+  void copy() { ran << "outer copy"; }
+};
+
+// A main window whose target and project answers a test sets.
+class TargetWindow : public TolmWindow
+{
+public:
+  using TolmWindow::TolmWindow;
+  bool connected = false, solution = false, activeOK = false, selectedOK = false, canRestart = true;
+  int frames = 0;
+  bool isTargetConnected() const override { return connected; }
+  bool isSolutionLoaded() const override { return solution; }
+  bool isActiveProjectDebuggable() const override { return activeOK; }
+  bool isSelectionDebuggable() const override { return selectedOK; }
+  bool targetCanRestart() const override { return canRestart; }
+  int frameCount() const override { return frames; }
+};
+
+} // namespace
+
+TEST_F(MainWindow, HasNoStateUntilConnectedThenIsIdle)
+{
+  EXPECT_EQ(window_->state(), TolmWindow::NoState);
+  EXPECT_EQ(int(TolmWindow::NoState), 4);
+  window_->makeConnections();
+  EXPECT_EQ(window_->state(), TolmWindow::Idle);
+  window_->setState(TolmWindow::Stopped);
+  EXPECT_EQ(window_->state(), 3);
+  // Connecting again keeps a state that was set.
+  window_->makeConnections();
+  EXPECT_EQ(window_->state(), TolmWindow::Stopped);
+}
+
+TEST_F(MainWindow, WindowListHasTwentyHiddenEntriesAndTheNoEditorsEntry)
+{
+  const QList<TolmAction *> &list = TolmWindow::windowListActions();
+  ASSERT_EQ(list.size(), 20);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(list[i]->objectName(), QStringLiteral("(ShowWindow%1)").arg(i + 1));
+    EXPECT_EQ(list[i]->index(), i);
+    EXPECT_TRUE(list[i]->isCheckable()) << i;
+    EXPECT_FALSE(list[i]->isVisible()) << i;
+  }
+  TolmAction *none = window_->noOpenEditorsAction();
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->objectName(), "WindowNoOpenEditors");
+  EXPECT_EQ(none->text(), "(No Open Editors)");
+  EXPECT_FALSE(none->isEnabled());
+  EXPECT_FALSE(none->isVisible());
+}
+
+TEST_F(MainWindow, MessagesGoToTheStatusBarByKind)
+{
+  window_->showError("no target");
+  EXPECT_EQ(status()->messageText(), "no target");
+  EXPECT_EQ(status()->messageKind(), TolmStatusBar::Error);
+  // An empty message clears the error field before anything else.
+  window_->showMessage(QString());
+  EXPECT_EQ(status()->messageKind(), TolmStatusBar::Plain);
+  EXPECT_TRUE(status()->messageText().isEmpty());
+  window_->showWarning("low stack");
+  EXPECT_EQ(status()->messageText(), "low stack");
+  EXPECT_EQ(status()->messageKind(), TolmStatusBar::Warning);
+  status()->removeMessage();
+  window_->showNote("built");
+  EXPECT_EQ(status()->currentMessage(), "built");
+  // The window's message signal reaches the status bar.
+  emit window_->message("from a pane");
+  EXPECT_EQ(status()->currentMessage(), "from a pane");
+}
+
+TEST_F(MainWindow, DisplayErrorUsesABoxOrTheStatusBarBySetting)
+{
+  struct Shown
+  {
+    QString caption, heading, text;
+  };
+  QList<Shown> boxes;
+  TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    boxes.append({box.windowTitle(), box.headingLabel() ? box.headingLabel()->text() : QString(), box.text()});
+    return int(TolmMessageBox::Ok);
+  });
+  window_->show();
+  ASSERT_TRUE(window_->statusBar()->isVisible());
+  // Mode 0: a message box.
+  option("Environment/Error Display Mode")->setValue(0);
+  window_->displayError("<p>Cannot connect</p>");
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].caption, QString::fromUtf8(tolmName()));
+  EXPECT_EQ(boxes[0].heading, "Error reported");
+  EXPECT_EQ(boxes[0].text, "<p>Cannot connect</p>");
+  // The status-bar mode: paragraphs become blanks, no box.
+  option("Environment/Error Display Mode")->setValue(1);
+  window_->displayError("<p>Cannot connect</p>");
+  EXPECT_EQ(boxes.size(), 1);
+  EXPECT_EQ(status()->messageText(), " Cannot connect</p>");
+  EXPECT_EQ(status()->messageKind(), TolmStatusBar::Error);
+  // The status-bar mode with the status bar hidden: still a box.
+  option("Environment/Status Bar")->setValue(false);
+  EXPECT_FALSE(window_->statusBar()->isVisible());
+  window_->displayError("lost");
+  ASSERT_EQ(boxes.size(), 2);
+  EXPECT_EQ(boxes[1].text, "lost");
+}
+
+TEST_F(MainWindow, CommandsRunTheirSlots)
+{
+  window_->makeConnections();
+  window_->show();
+  ASSERT_FALSE(window_->toolBars().isEmpty());
+
+  // Tool bars.
+  command("HideAllToolbars")->trigger();
+  for (TolmToolBar *bar : window_->toolBars())
+    EXPECT_FALSE(bar->isVisible()) << bar->objectName();
+  command("ShowAllToolbars")->trigger();
+  for (TolmToolBar *bar : window_->toolBars())
+    EXPECT_TRUE(bar->isVisible()) << bar->objectName();
+
+  // Browser text size: (value + 1) mod 5, (value + 4) mod 5 and the five
+  // fixed sizes, largest 4 down to smallest 0.
+  EnvironmentPropertyValue *size = option("Environment/Browser/Text Size");
+  ASSERT_NE(size, nullptr);
+  struct Row
+  {
+    int before;
+    const char *command;
+    int after;
+  };
+  const Row rows[] = {{0, "BrowserIncreaseTextSize", 1}, {4, "BrowserIncreaseTextSize", 0},
+                      {0, "BrowserDecreaseTextSize", 4}, {3, "BrowserDecreaseTextSize", 2},
+                      {0, "BrowserLargestTextSize", 4},  {0, "BrowserLargerTextSize", 3},
+                      {0, "BrowserMediumTextSize", 2},   {4, "BrowserSmallerTextSize", 1},
+                      {4, "BrowserSmallestTextSize", 0}};
+  for (const Row &row : rows) {
+    size->setValue(row.before);
+    ASSERT_EQ(size->intValue(), row.before);
+    QAction *action = command(row.command);
+    ASSERT_NE(action, nullptr) << row.command;
+    EXPECT_TRUE(action->isEnabled()) << row.command;
+    action->trigger();
+    EXPECT_EQ(size->intValue(), row.after) << row.command << " from " << row.before;
+  }
+
+  // The status bar follows its setting, which the commands change.
+  EnvironmentPropertyValue *shown = option("Environment/Status Bar");
+  command("HideStatusBar")->trigger();
+  EXPECT_FALSE(shown->toBool());
+  EXPECT_FALSE(window_->statusBar()->isVisible());
+  EXPECT_FALSE(command("ToggleStatusBar")->isChecked());
+  command("ShowStatusBar")->trigger();
+  EXPECT_TRUE(shown->toBool());
+  EXPECT_TRUE(window_->statusBar()->isVisible());
+  command("ToggleStatusBar")->trigger();
+  EXPECT_FALSE(shown->toBool());
+  EXPECT_FALSE(window_->statusBar()->isVisible());
+  command("ToggleStatusBar")->trigger();
+  EXPECT_TRUE(shown->toBool());
+  EXPECT_TRUE(window_->statusBar()->isVisible());
+
+  // Exit closes the window.
+  command("FileExit")->trigger();
+  EXPECT_FALSE(window_->isVisible());
+}
+
+TEST_F(MainWindow, FullScreenHidesTheStatusBarAndRestoresItBySetting)
+{
+  window_->makeConnections();
+  window_->show();
+  QAction *full = command("ViewFullScreen");
+  ASSERT_NE(full, nullptr);
+  const int items = window_->menuBar()->actions().size();
+  full->setChecked(true);
+  EXPECT_TRUE(window_->windowState() & Qt::WindowFullScreen);
+  EXPECT_FALSE(window_->statusBar()->isVisible());
+  EXPECT_EQ(window_->menuBar()->actions().size(), items + 1);
+  window_->exitFullScreenMode();
+  EXPECT_FALSE(full->isChecked());
+  EXPECT_FALSE(window_->windowState() & Qt::WindowFullScreen);
+  EXPECT_TRUE(window_->statusBar()->isVisible());
+  EXPECT_EQ(window_->menuBar()->actions().size(), items);
+  // Off with the status bar switched off keeps it hidden.
+  window_->viewFullScreenToggled(true);
+  EXPECT_TRUE(full->isChecked());
+  option("Environment/Status Bar")->setValue(false);
+  window_->viewFullScreenToggled(false);
+  EXPECT_FALSE(window_->statusBar()->isVisible());
+}
+
+TEST_F(MainWindow, RibbonFollowsItsCommandAndSetting)
+{
+  window_->makeConnections();
+  window_->show();
+  EnvironmentPropertyValue *ribbon = option("Environment/General/Ribbon/Show");
+  const bool before = ribbon->toBool();
+  EXPECT_EQ(window_->ribbon()->isVisible(), before);
+  window_->toggleRibbon();
+  EXPECT_EQ(ribbon->toBool(), !before);
+  EXPECT_EQ(window_->ribbon()->isVisible(), !before);
+  window_->toggleRibbon();
+  EXPECT_EQ(window_->ribbon()->isVisible(), before);
+}
+
+TEST_F(MainWindow, ClockAndGuiRefreshTimers)
+{
+  window_->makeConnections();
+  window_->show();
+  ASSERT_NE(window_->clockLabel(), nullptr);
+  EXPECT_EQ(window_->clockLabel()->text(), "00:00");
+  const QString early = QTime::currentTime().toString("hh:mm");
+  // The 333 ms timer sets the clock.
+  QTRY_VERIFY_WITH_TIMEOUT(window_->clockLabel()->text() != "00:00", 2000);
+  const QString late = QTime::currentTime().toString("hh:mm");
+  const QString shown = window_->clockLabel()->text();
+  EXPECT_TRUE(shown == early || shown == late) << shown;
+
+  // Focus moving to a widget restarts the 200 ms single-shot refresh.
+  QTimer *refresh = window_->guiUpdateTimer();
+  refresh->stop();
+  EXPECT_TRUE(refresh->isSingleShot());
+  QLineEdit field;
+  QFocusEvent focus(QEvent::FocusIn);
+  QApplication::sendEvent(&field, &focus);
+  EXPECT_TRUE(refresh->isActive());
+  EXPECT_EQ(refresh->interval(), 200);
+  QTRY_VERIFY_WITH_TIMEOUT(!refresh->isActive(), 2000);
+}
+
+TEST_F(MainWindow, InvalidationSlotsEmitTheirSignals)
+{
+  QSignalSpy display(window_, &TolmWindow::invalidateDisplayWindows);
+  QSignalSpy memory(window_, &TolmWindow::invalidateMemoryWindows);
+  window_->emit_invalidateDisplayWindows();
+  EXPECT_EQ(display.count(), 1);
+  EXPECT_EQ(memory.count(), 0);
+  window_->emit_invalidateMemoryWindows();
+  EXPECT_EQ(memory.count(), 1);
+  EXPECT_EQ(display.count(), 1);
+}
+
+TEST_F(MainWindow, EditingCommandsAreForwardedToTheFocusedWidget)
+{
+  window_->makeConnections();
+  // Every forwarded command has its own forwarder for its slot.
+  static const char *const table[][2] = {
+{"DebugLocateMemory", "locateMemory()"},
+{"FileSave", "save()"},
+{"FileSaveAndClose", "saveAndClose()"},
+{"FileSaveAs", "saveAs()"},
+{"FileSaveCopyAs", "saveCopyAs()"},
+{"EditCycleClipboardRing", "cycleClipboardRing()"},
+{"EditSetArgument0", "setArgument0()"},
+{"EditSetArgument1", "setArgument1()"},
+{"EditSetArgument2", "setArgument2()"},
+{"EditSetArgument3", "setArgument3()"},
+{"EditSetArgument4", "setArgument4()"},
+{"EditSetArgument5", "setArgument5()"},
+{"EditSetArgument6", "setArgument6()"},
+{"EditSetArgument7", "setArgument7()"},
+{"EditSetArgument8", "setArgument8()"},
+{"EditSetArgument9", "setArgument9()"},
+{"EditCut", "cut()"},
+{"EditCutAppend", "cutAppend()"},
+{"EditCutLines", "cutLines()"},
+{"EditCutLinesAppend", "cutLinesAppend()"},
+{"EditCutMarked", "cutMarked()"},
+{"EditCutMarkedAppend", "cutMarkedAppend()"},
+{"EditCopy", "copy()"},
+{"EditCopyAppend", "copyAppend()"},
+{"EditCopyLines", "copyLines()"},
+{"EditCopyLinesAppend", "copyLinesAppend()"},
+{"EditCopyMarked", "copyMarked()"},
+{"EditCopyMarkedAppend", "copyMarkedAppend()"},
+{"ToolCheckSyntax", "checkSyntax()"},
+{"ToolTidyDocument", "tidyDocument()"},
+{"NewFileComparison", "toolDiffClicked()"},
+{"CompareRedo", "recompare()"},
+{"CompareSwapFiles", "swapFiles()"},
+{"CompareNextDifference", "nextDifference()"},
+{"ComparePreviousDifference", "prevDifference()"},
+{"CompareSideBySide", "viewSideBySide()"},
+{"CompareAboveAndBelow", "viewAboveAndBelow()"},
+{"ViewRefresh", "refresh()"},
+{"EditSwapAnchors", "swapAnchors()"},
+{"EditScrollToTop", "scrollTop()"},
+{"EditScrollToMiddle", "scrollMiddle()"},
+{"EditScrollToBottom", "scrollBottom()"},
+{"EditPaste", "paste()"},
+{"EditPasteAsString", "pasteAsString()"},
+{"EditPasteAsComment", "pasteAsComment()"},
+{"EditPasteAsHTML", "pasteAsHTML()"},
+{"EditPasteAll", "pasteAll()"},
+{"EditDelete", "del()"},
+{"EditDeleteWord", "deleteWord()"},
+{"EditDeleteStartOfLine", "deleteStartOfLine()"},
+{"EditDeleteEndOfLine", "deleteEndOfLine()"},
+{"EditRemove", "remove()"},
+{"EditRename", "rename()"},
+{"EditInsertFile", "insertFile()"},
+{"EditShowSuggestions", "showSuggestions()"},
+{"EditUndo", "undo()"},
+{"EditRedo", "redo()"},
+{"EditUndoAll", "undoAll()"},
+{"EditRedoAll", "redoAll()"},
+{"EditSelectAll", "selectAll()"},
+{"EditSelectWord", "selectWord()"},
+{"EditIndent", "tab()"},
+{"EditOutdent", "backtab()"},
+{"EditColumnTidy", "columnTidy()"},
+{"EditFormat", "sourceFormat()"},
+{"EditDeleteTrailingWhitespace", "deleteTrailingWhitespace()"},
+{"EditJoinLines", "joinLines()"},
+{"EditJoinLinesWithoutSpace", "joinLinesWithoutSpace()"},
+{"EditComment", "commentSelection()"},
+{"EditUncomment", "uncommentSelection()"},
+{"EditSortAscending", "sortAscending()"},
+{"EditSortDescending", "sortDescending()"},
+{"EditToggleVisibleWhitespace", "viewWhitespace()"},
+{"EditDuplicateLine", "duplicateLine()"},
+{"EditTransposeLines", "transposeLines()"},
+{"EditTransposeWords", "transposeWords()"},
+{"EditGoToLine", "gotoLine()"},
+{"EditGoToDefinition", "goToDefinition()"},
+{"EditGoToDeclaration", "goToDeclaration()"},
+{"EditGoToHeader", "goToHeader()"},
+{"EditGoToHeaderOpposite", "goToHeaderOpposite()"},
+{"WindowMoveOpposite", "windowMoveOpposite()"},
+{"EditMatchDelimiter", "matchDelimiter()"},
+{"EditTabify", "tabify()"},
+{"EditUntabify", "untabify()"},
+{"EditAlignLeft", "alignLeft()"},
+{"EditAlignRight", "alignRight()"},
+{"EditCenter", "center()"},
+{"EditConvertToHTML", "convertToHTML()"},
+{"EditConvertToString", "convertToString()"},
+{"EditUppercase", "uppercase()"},
+{"EditLowercase", "lowercase()"},
+{"EditSwitchcase", "switchcase()"},
+{"EditCamelcase", "camelcase()"},
+{"EditSplitcase", "splitcase()"},
+{"EditFind", "find()"},
+{"EditFindIncremental", "findIncremental()"},
+{"EditFindMethod", "findMethod()"},
+{"EditFindReferences", "findReferences()"},
+{"EditFindInclude", "findInclude()"},
+{"EditReplace", "replace()"},
+{"EditReplaceNext", "replaceNext()"},
+{"EditReplaceAll", "replaceAll()"},
+{"EditFindNext", "findNext()"},
+{"EditFindPrev", "findPrev()"},
+{"EditFindNextSelected", "findNextSelected()"},
+{"EditFindMarkAll", "markAllSelected()"},
+{"EditFindNextFunction", "findNextFunction()"},
+{"EditFindPrevFunction", "findPrevFunction()"},
+{"HTMLBold", "bold()"},
+{"HTMLItalic", "italic()"},
+{"HTMLUnderline", "underline()"},
+{"HTMLSuperscript", "superscript()"},
+{"HTMLSubscript", "subscript()"},
+{"HTMLNumberedList", "numberedList()"},
+{"HTMLBulletList", "bulletList()"},
+{"HTMLListItem", "listItem()"},
+{"HTMLHorizontalLine", "horizontalLine()"},
+{"HTMLHeading1", "heading1()"},
+{"HTMLHeading2", "heading2()"},
+{"HTMLHeading3", "heading3()"},
+{"HTMLHeading4", "heading4()"},
+{"HTMLHeading5", "heading5()"},
+{"HTMLHeading6", "heading6()"},
+{"EditToggleReadOnly", "toggleReadOnly()"},
+{"DebugAddToWatch", "addToWatch()"},
+{"DebugDeleteWatch", "deleteWatch()"},
+{"DebugQuickWatch", "quickWatch()"},
+{"DebugEditFileSearchPaths", "debugEditSearchPaths()"},
+{"DebugLoadSymbols", "debugLoadSymbols()"},
+{"DebugUnLoadSymbols", "debugUnLoadSymbols()"},
+{"BookmarkToggle", "bookmarkToggle()"},
+{"ProjectExplorerDelete", "del()"},
+{"BreakpointToggle", "toggleBreakpoint()"},
+{"BreakpointToggleEnable", "toggleBreakpointEnable()"},
+{"BreakpointDelete", "deleteBreakpoint()"},
+{"BreakpointNewSourceCodeBreakpoint", "newSourceCodeBreakpoint()"},
+{"BreakpointNewFunctionBreakpoint", "newFunctionBreakpoint()"},
+{"BreakpointNewDataBreakpoint", "newDataBreakpoint()"},
+{"SetExpressionBreakpoint", "setExpressionBreakpoint()"},
+{"DebugSetToZero", "dataSetToZero()"},
+{"DebugSetToOne", "dataSetToOne()"},
+{"DebugIncrement", "dataIncrement()"},
+{"DebugDecrement", "dataDecrement()"},
+{"DebugInvert", "dataInvert()"},
+{"DebugNegate", "dataNegate()"},
+{"ScriptRun", "runScript()"},
+{"EditIncreaseTextSize", "increaseTextSize()"},
+{"EditDecreaseTextSize", "decreaseTextSize()"},
+{"EditRestoreTextSize", "restoreTextSize()"}
+  };
+  QStringList wrong;
+  for (const auto &row : table) {
+    ProxyAction *proxy = window_->forwarder(QString::fromLatin1(row[0]));
+    if (!proxy || proxy->member() != QByteArray(row[1]))
+      wrong << QString::fromLatin1(row[0]);
+  }
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.join(", ");
+  EXPECT_NE(window_->forwarder("EditCut"), window_->forwarder("EditCopy"));
+  // With nothing to take them the commands stay off (and so their tool
+  // buttons' mnemonics leave the menu bar's alone).
+  for (const char *name : {"EditCut", "EditCopy", "EditPaste", "EditUndo", "EditRedo", "EditUndoAll", "EditRedoAll"})
+    EXPECT_FALSE(command(name)->isEnabled()) << name;
+
+  // The commands reach the widget proxies act on, then its parents.
+  OuterSpy outer;
+  auto *inner = new SlotSpy(&outer);
+  ProxyAction::setActiveWidget(inner);
+  const struct
+  {
+    const char *command;
+    const char *inner;
+    const char *outer;
+  } rows[] = {{"EditCut", "cut", nullptr},         {"EditCopy", "copy", nullptr},
+              {"EditPaste", "paste", nullptr},     {"FileSave", "save", nullptr},
+              {"EditGoToLine", "gotoLine", nullptr}, {"BreakpointToggle", "toggleBreakpoint", nullptr},
+              {"EditDelete", "del", nullptr},      {"ProjectExplorerDelete", "del", nullptr},
+              {"EditFind", nullptr, "find"},       {"EditSelectAll", nullptr, nullptr}};
+  for (const auto &row : rows) {
+    inner->ran.clear();
+    outer.ran.clear();
+    QAction *action = command(row.command);
+    ASSERT_NE(action, nullptr) << row.command;
+    // As the GUI refresh does while a widget takes the command.
+    action->setEnabled(true);
+    action->trigger();
+    EXPECT_EQ(inner->ran, row.inner ? QStringList{row.inner} : QStringList()) << row.command;
+    EXPECT_EQ(outer.ran, row.outer ? QStringList{row.outer} : QStringList()) << row.command;
+  }
+  ProxyAction::setActiveWidget(nullptr);
+}
+
+TEST_F(MainWindow, StatusBarDisplayCommandsNegateTheirSettings)
+{
+  window_->makeConnections();
+  const char *const rows[][2] = {
+    {"ToggleTargetDeviceStatus", "Environment/General/Status Bar/Show Target"},
+    {"ToggleBuildStatus", "Environment/General/Status Bar/Show Build Status"},
+    {"ToggleInsertOverwriteStatus", "Environment/General/Status Bar/Show Insert Mode"},
+    {"ToggleReadOnlyStatus", "Environment/General/Status Bar/Show Read Only"},
+    {"ToggleCaretPositionStatus", "Environment/General/Status Bar/Show Caret Pos"},
+    {"ToggleTimeStatus", "Environment/General/Status Bar/Show Time"},
+    {"ToggleStatusBarSizeGrip", "Environment/General/Status Bar/Show Size Grip"}};
+  for (const auto &row : rows) {
+    EnvironmentPropertyValue *value = option(row[1]);
+    ASSERT_NE(value, nullptr) << row[1];
+    const bool before = value->toBool();
+    command(row[0])->trigger();
+    EXPECT_EQ(value->toBool(), !before) << row[0];
+    command(row[0])->trigger();
+    EXPECT_EQ(value->toBool(), before) << row[0];
+  }
+  option("Environment/General/Status Bar/Show Size Grip")->setValue(false);
+  EXPECT_FALSE(window_->statusBar()->isSizeGripEnabled());
+  option("Environment/General/Status Bar/Show Size Grip")->setValue(true);
+  EXPECT_TRUE(window_->statusBar()->isSizeGripEnabled());
+
+  // The current message goes to the clipboard.
+  window_->showNote("Built OK");
+  QApplication::clipboard()->clear();
+  command("CopyStatusBarMessage")->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), "Built OK");
+}
+
+TEST_F(MainWindow, StopButtonSetsTheCancelRequest)
+{
+  window_->show();
+  EXPECT_EQ(window_->stopButton(), nullptr);
+  window_->setCancelRequested(true);
+  window_->showStopButton();
+  // Showing the button starts with no request.
+  EXPECT_FALSE(window_->isCancelRequested());
+  QToolButton *stop = window_->stopButton();
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(stop->objectName(), "stop-button");
+  EXPECT_EQ(stop->text(), "Stop");
+  EXPECT_TRUE(stop->isVisible());
+  // The operation's progress messages leave it in reach.
+  window_->showMessage("Downloading...");
+  EXPECT_TRUE(stop->isVisible());
+  QTest::mouseClick(stop, Qt::LeftButton);
+  EXPECT_TRUE(window_->isCancelRequested());
+  // Outside a build cancelling only sets the flag.
+  EXPECT_EQ(window_->state(), TolmWindow::NoState);
+  window_->removeStopButton();
+  EXPECT_EQ(window_->stopButton(), nullptr);
+  EXPECT_FALSE(window_->isCancelRequested());
+  EXPECT_EQ(window_->statusBar()->findChild<QToolButton *>("stop-button"), nullptr);
+}
+
+TEST_F(MainWindow, EventFilterTracksModifiersAndTheKeypadKeys)
+{
+  window_->makeConnections();
+  window_->show();
+  QLineEdit field(window_);
+  field.show();
+  // Control held: quick open.
+  QTest::keyPress(&field, Qt::Key_Control);
+  EXPECT_TRUE(window_->isQuickOpen());
+  QTest::keyRelease(&field, Qt::Key_Control);
+  EXPECT_FALSE(window_->isQuickOpen());
+
+  // The modifier of the next-editor shortcut held: cycling.
+  QAction *next = command("EditorNext");
+  ASSERT_NE(next, nullptr);
+  next->setShortcut(QKeySequence("Ctrl+Tab"));
+  QTest::keyPress(&field, Qt::Key_Control);
+  EXPECT_TRUE(window_->isCyclingModifierHeld());
+  QTest::keyRelease(&field, Qt::Key_Control);
+  EXPECT_FALSE(window_->isCyclingModifierHeld());
+  QTest::keyPress(&field, Qt::Key_Alt);
+  EXPECT_FALSE(window_->isCyclingModifierHeld());
+  QTest::keyRelease(&field, Qt::Key_Alt);
+  next->setShortcut(QKeySequence("Alt+F6"));
+  QTest::keyPress(&field, Qt::Key_Alt);
+  EXPECT_TRUE(window_->isCyclingModifierHeld());
+  QTest::keyRelease(&field, Qt::Key_Alt);
+  EXPECT_FALSE(window_->isCyclingModifierHeld());
+
+  // A key press clears the status bar's message.
+  window_->showNote("Ready to go");
+  QTest::keyClick(&field, Qt::Key_A);
+  EXPECT_TRUE(status()->currentMessage().isEmpty());
+
+  // The keypad keys cut and copy lines when the setting is on, and reach
+  // the widget unchanged when it is off.
+  const struct
+  {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char *command;
+  } rows[] = {{Qt::Key_Minus, Qt::KeypadModifier, "EditCutLines"},
+              {Qt::Key_Minus, Qt::KeypadModifier | Qt::ShiftModifier, "EditCutLinesAppend"},
+              {Qt::Key_Plus, Qt::KeypadModifier, "EditCopyLines"},
+              {Qt::Key_Plus, Qt::KeypadModifier | Qt::ShiftModifier, "EditCopyLinesAppend"}};
+  EnvironmentPropertyValue *keypad = option("Text Editor/Numeric Keypad Enabled");
+  ASSERT_NE(keypad, nullptr);
+  for (bool on : {true, false}) {
+    keypad->setValue(on);
+    for (const auto &row : rows) {
+      auto *action = qobject_cast<TolmAction *>(command(row.command));
+      ASSERT_NE(action, nullptr) << row.command;
+      action->setEnabled(true);
+      QSignalSpy spy(action, &TolmAction::activated);
+      field.clear();
+      QTest::keyClick(&field, row.key, row.modifiers);
+      EXPECT_EQ(spy.count(), on ? 1 : 0) << row.command << " on " << on;
+      EXPECT_EQ(field.text(), on ? QString() : QString(row.key == Qt::Key_Minus ? "-" : "+")) << row.command;
+    }
+  }
+  // Plain minus is typed whatever the setting.
+  keypad->setValue(true);
+  field.clear();
+  QTest::keyClick(&field, Qt::Key_Minus);
+  EXPECT_EQ(field.text(), "-");
+}
+
+TEST_F(MainWindow, BrowseCommandsFollowTheHistoryLists)
+{
+  EXPECT_FALSE(command("Browser.Back")->isEnabled());
+  EXPECT_FALSE(command("Browser.Forward")->isEnabled());
+  window_->setBrowseHistory({"help:start"}, {});
+  EXPECT_TRUE(command("Browser.Back")->isEnabled());
+  EXPECT_FALSE(command("Browser.Forward")->isEnabled());
+  window_->setBrowseHistory({}, {"help:next"});
+  EXPECT_FALSE(command("Browser.Back")->isEnabled());
+  EXPECT_TRUE(command("Browser.Forward")->isEnabled());
+  window_->setBrowseHistory({"a", "b"}, {"c"});
+  window_->webClearHistory();
+  EXPECT_TRUE(window_->browseBackList().isEmpty());
+  EXPECT_TRUE(window_->browseForwardList().isEmpty());
+  EXPECT_FALSE(command("Browser.Back")->isEnabled());
+  EXPECT_FALSE(command("Browser.Forward")->isEnabled());
+}
+
+TEST_F(MainWindow, ReverseLayoutMirrorsTheSideGroupsOnly)
+{
+  window_->makeConnections();
+  window_->show();
+  QWidget *area = window_->centralWidget();
+  auto *leftTop = new WindowGroup(area, "DockLeftTop", "Left Top");
+  auto *rightTop = new WindowGroup(area, "DockRightTop", "Right Top");
+  auto *editLeft = new WindowGroup(area, "DockEditLeft", "Edit Left");
+  auto *editRight = new WindowGroup(area, "DockEditRight", "Edit Right");
+  auto *bottomRight = new WindowGroup(area, "DockBottomRight", "Bottom Right");
+  auto dock = [&](const char *name) { return new TolmDockWindow(name, QString(), window_, name); };
+  TolmDockWindow *a = dock("A"), *b = dock("B"), *hidden = dock("Hidden"), *c = dock("C"), *d = dock("D"),
+                 *e = dock("E");
+  leftTop->addWindow(b, WindowGroup::Shown);
+  leftTop->addWindow(hidden, WindowGroup::Hidden);
+  leftTop->addWindow(a, WindowGroup::Current);
+  rightTop->addWindow(c, WindowGroup::Current);
+  editLeft->addWindow(d, WindowGroup::Current);
+  bottomRight->addWindow(e, WindowGroup::Current);
+  ASSERT_EQ(leftTop->currentWindow(), a);
+
+  command("WindowReverseLayout")->trigger();
+  EXPECT_EQ(WindowGroup::groupOf(a), rightTop);
+  EXPECT_EQ(WindowGroup::groupOf(b), rightTop);
+  EXPECT_EQ(WindowGroup::groupOf(hidden), rightTop);
+  EXPECT_EQ(WindowGroup::groupOf(c), leftTop);
+  // The editor groups and a group without a mirror keep their windows.
+  EXPECT_EQ(WindowGroup::groupOf(d), editLeft);
+  EXPECT_TRUE(editRight->windows().isEmpty());
+  EXPECT_EQ(WindowGroup::groupOf(e), bottomRight);
+  // Each group shows what the other showed; hidden stays hidden.
+  EXPECT_EQ(rightTop->currentWindow(), a);
+  EXPECT_EQ(leftTop->currentWindow(), c);
+  EXPECT_TRUE(rightTop->shownWindows().contains(b));
+  EXPECT_FALSE(rightTop->shownWindows().contains(hidden));
+
+  // Twice is where it started.
+  window_->reverseLayout();
+  EXPECT_EQ(WindowGroup::groupOf(a), leftTop);
+  EXPECT_EQ(WindowGroup::groupOf(b), leftTop);
+  EXPECT_EQ(WindowGroup::groupOf(c), rightTop);
+  EXPECT_EQ(leftTop->currentWindow(), a);
+  EXPECT_EQ(rightTop->currentWindow(), c);
+}
+
+TEST_F(MainWindow, DebugCommandsFollowTheStateAndTheTarget)
+{
+  delete window_;
+  auto *target = new TargetWindow(&builder_, QString());
+  window_ = target;
+  createDockWindows(window_);
+  window_->loadGUIConfiguration();
+  window_->makeConnections();
+  auto enabled = [&](const char *name) {
+    QAction *action = command(name);
+    EXPECT_NE(action, nullptr) << name;
+    return action && action->isEnabled();
+  };
+  const char *const starts[] = {"BuildAndDebug", "Debug.StartActive", "DebugStepIntoActive", "DebugResetActive",
+                                "Debug.Go", "Debug.StepInto", "Debug.StepOver"};
+  const char *const sessionOnly[] = {"Debug.Stop", "Debug.Restart", "DebugLoadSymbols", "DebugUnLoadSymbols",
+                                     "DebugLocate", "DebugQuickWatch"};
+  // Idle without a solution: nothing starts, nothing of a session is on.
+  EXPECT_EQ(window_->state(), TolmWindow::Idle);
+  for (const char *name : starts)
+    EXPECT_FALSE(enabled(name)) << name;
+  for (const char *name : sessionOnly)
+    EXPECT_FALSE(enabled(name)) << name;
+  // Idle with a solution, a connected target and a debuggable project.
+  target->solution = target->connected = target->activeOK = true;
+  window_->setState(TolmWindow::Idle);
+  for (const char *name : starts)
+    EXPECT_TRUE(enabled(name)) << name;
+  EXPECT_TRUE(enabled("DebugAttachActive"));
+  EXPECT_TRUE(enabled("DebugVerifyActive"));
+  EXPECT_TRUE(enabled("DebugExecuteActive"));
+  // The selection is not debuggable: the selected-element commands stay off.
+  EXPECT_FALSE(enabled("DebugStart"));
+  EXPECT_FALSE(enabled("DebugAttach"));
+  EXPECT_FALSE(enabled("Debug.Stop"));
+  // Building: nothing starts.
+  window_->setState(TolmWindow::Building);
+  for (const char *name : starts)
+    EXPECT_FALSE(enabled(name)) << name;
+  // Running: stop, break and restart; no stepping.
+  window_->setState(TolmWindow::Running);
+  for (const char *name : sessionOnly)
+    EXPECT_TRUE(enabled(name)) << name;
+  EXPECT_TRUE(enabled("Debug.Break"));
+  EXPECT_FALSE(enabled("Debug.Continue"));
+  EXPECT_FALSE(enabled("Debug.StepInto"));
+  EXPECT_FALSE(enabled("Debug.AutoStep"));
+  // Stopped in the innermost of three frames.
+  target->frames = 3;
+  target->setCurrentCallFrame(0);
+  window_->setState(TolmWindow::Stopped);
+  for (const char *name : {"Debug.Go", "Debug.Continue", "Debug.StepInto", "Debug.StepOver", "Debug.StepOut",
+                           "Debug.ShowNextStatement", "Debug.FrameUp", "Debug.AutoStep", "Debug.Stop"})
+    EXPECT_TRUE(enabled(name)) << name;
+  EXPECT_FALSE(enabled("Debug.FrameDown"));
+  EXPECT_FALSE(enabled("Debug.Break"));
+  // The outermost frame selected: down only.
+  target->setCurrentCallFrame(2);
+  window_->updateDebugActions();
+  EXPECT_FALSE(enabled("Debug.FrameUp"));
+  EXPECT_TRUE(enabled("Debug.FrameDown"));
+  // One frame: no step out.
+  target->frames = 1;
+  target->setCurrentCallFrame(0);
+  window_->updateDebugActions();
+  EXPECT_FALSE(enabled("Debug.StepOut"));
+  EXPECT_TRUE(enabled("Debug.StepInto"));
+  // While auto-stepping only break (and stop) are on.
+  target->setAutoStepping(true);
+  window_->updateDebugActions();
+  EXPECT_TRUE(enabled("Debug.Break"));
+  for (const char *name : {"Debug.Go", "Debug.Continue", "Debug.StepInto", "DebugLoadSymbols"})
+    EXPECT_FALSE(enabled(name)) << name;
+  // A target that cannot restart.
+  target->canRestart = false;
+  window_->updateDebugActions();
+  EXPECT_FALSE(enabled("Debug.Restart"));
+  // Memory lookup needs a connected target.
+  EXPECT_TRUE(enabled("DebugLocateMemory"));
+  target->connected = false;
+  window_->updateDebugActions();
+  EXPECT_FALSE(enabled("DebugLocateMemory"));
+}
+
+TEST_F(MainWindow, BuildAndBreakpointCommandsNeedASolution)
+{
+  delete window_;
+  auto *target = new TargetWindow(&builder_, QString());
+  window_ = target;
+  createDockWindows(window_);
+  window_->loadGUIConfiguration();
+  window_->makeConnections();
+  auto enabled = [&](const char *name) {
+    QAction *action = command(name);
+    EXPECT_NE(action, nullptr) << name;
+    return action && action->isEnabled();
+  };
+  const char *const builds[] = {"BuildBuildSolution", "BuildCompile", "BuildLink", "ExportBuildSelectionOnly",
+                                "BatchExportBuildSelection", "ViewProjectDependencies", "ViewBatchBuildConfigurations"};
+  const char *const breakpoints[] = {"BreakpointDeleteAll", "BreakpointToggle", "SetExpressionBreakpoint"};
+  for (const char *name : builds)
+    EXPECT_FALSE(enabled(name)) << name;
+  for (const char *name : breakpoints)
+    EXPECT_FALSE(enabled(name)) << name;
+  EXPECT_FALSE(enabled("BuildCancelBuild"));
+  target->solution = true;
+  window_->setState(TolmWindow::Idle);
+  for (const char *name : builds)
+    EXPECT_TRUE(enabled(name)) << name;
+  for (const char *name : breakpoints)
+    EXPECT_TRUE(enabled(name)) << name;
+  EXPECT_FALSE(enabled("BuildCancelBuild"));
+  // New breakpoints also need a connected target.
+  EXPECT_FALSE(enabled("BreakpointNewDataBreakpoint"));
+  target->connected = true;
+  window_->setState(TolmWindow::Idle);
+  EXPECT_TRUE(enabled("BreakpointNewDataBreakpoint"));
+  // Building: cancel is on, the builds are off, breakpoints stay.
+  window_->setState(TolmWindow::Building);
+  EXPECT_TRUE(enabled("BuildCancelBuild"));
+  for (const char *name : builds)
+    EXPECT_FALSE(enabled(name)) << name;
+  EXPECT_TRUE(enabled("BreakpointToggle"));
+  // Leaving the stopped state forgets the selected frame.
+  target->setCurrentCallFrame(2);
+  window_->setState(TolmWindow::Stopped);
+  EXPECT_EQ(target->currentCallFrame(), 2);
+  window_->setState(TolmWindow::Running);
+  EXPECT_EQ(target->currentCallFrame(), -1);
+}
+
+#include "MainWindowTest.moc"
