@@ -493,6 +493,16 @@ void handOnToDefault(int signal, siginfo_t *info)
   }
 }
 
+// Ends the process by the system call itself: a call the compiler knows
+// never returns, _exit() among them, may be wrapped (a sanitizer's runtime
+// first looks up the thread's stack through the allocator), and a lock
+// another, stopped thread holds is never given back. Not marked noreturn
+// for that reason.
+void endProcess(int status)
+{
+  syscall(SYS_exit_group, long(status));
+}
+
 void crashSignalHandler(int signal, siginfo_t *info, void *context)
 {
   const long self = syscall(SYS_gettid);
@@ -515,13 +525,18 @@ void crashSignalHandler(int signal, siginfo_t *info, void *context)
     return;
   }
   if (activeData->reportProgramText) {
-    const pid_t child = fork();
+    // The other threads are stopped wherever the snapshot found them, maybe
+    // holding the allocator's or the C library's locks: the report program
+    // is started by the bare system calls, as fork() would first take those
+    // locks (its fork handlers) and could wait for ever.
+    const long child = syscall(SYS_clone, long(SIGCHLD), 0L, 0L, 0L, 0L);
     if (child == 0) {
-      execl(activeData->reportProgramText, activeData->reportProgramText, dumpPathBuffer, static_cast<char *>(nullptr));
-      _exit(-1);
+      char *const arguments[] = {activeData->reportProgramText, dumpPathBuffer, nullptr};
+      syscall(SYS_execve, activeData->reportProgramText, arguments, environ);
+      endProcess(127);
     }
   }
-  _exit(1);
+  endProcess(1);
 }
 
 void installSignalHandlers()
