@@ -58,6 +58,7 @@ void ARMv7MDebugInterface::identify(bool enable)
   output(QString::asprintf("Num Breakpoints %d", numCodeComparators));
   output(QString::asprintf("Num Watchpoints %d", numDwtComparators));
   cycleCounter = (coreKind == 2 || coreKind == 3) && !(dwtCtrl & (1u << 25));
+  sampleClock.start();
   if (coreDebugBase) {
     writeWordChecked(DHCSR, DBGKEY | 1u | (readWord(DHCSR) & 0xFFFFu & ~0xFFF0u));
     writeWordChecked(FP_CTRL, 3);
@@ -145,8 +146,14 @@ void ARMv7MDebugInterface::attach()
 void ARMv7MDebugInterface::pollStopped(bool &stopped)
 {
   stopped = isHalted();
-  if (stopped)
+  if (stopped) {
     invalidateRegisters();
+  } else if (pcSampling) {
+    // A halted or sleeping core reads 0xFFFFFFFF, which gives 0: no sample.
+    uint32_t pcsr = 0;
+    if (readDebugWords(DWT_PCSR, 1, &pcsr))
+      addPCSample(uint32_t(sampleClock.isValid() ? sampleClock.elapsed() : 0), pcsr + 1);
+  }
 }
 
 void ARMv7MDebugInterface::completeReset()

@@ -12,6 +12,7 @@
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "CortexMDebugModel.h"
 #include "TargetTestSupport.h"
+#include "TraceRecord.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ TEST(ARMHardwareTrace, TheETBCaptureDecodesToTheExecutedInstructions)
   ARMAccessPortTargetInterface target(&model, &helper, &arm);
   target.prepareConnection();
   target.connect(QString(), true);
+  target.setStepMode(1, 0); // the debugger enables trace
   EXPECT_TRUE(helper.calls.contains("message CSETB Rev 0 Base Address 0xe0042000"))
       << helper.calls.join("\n").toStdString();
   EXPECT_TRUE(helper.calls.contains("message ETM-M3 Rev 3 Base Address 0xe0041000"));
@@ -110,6 +112,7 @@ TEST(ARMHardwareTrace, AWrappedETBDecodesFromItsNextSynchronisation)
   ARMAccessPortTargetInterface target(&model, &helper, &arm);
   target.prepareConnection();
   target.connect(QString(), true);
+  target.setStepMode(1, 0); // the debugger enables trace
   target.reset(true, false);
   target.goFrom(false, 0);
   int stopped = 0;
@@ -128,4 +131,270 @@ TEST(ARMHardwareTrace, AWrappedETBDecodesFromItsNextSynchronisation)
   // The newest instructions, from a synchronisation to the stop.
   EXPECT_TRUE(std::equal(decoded.begin(), decoded.end(), executed.end() - long(decoded.size())));
   target.disconnect();
+}
+
+namespace {
+
+// The calls program on a connected model with the given trace properties;
+// trace enabled as the debugger enables it.
+struct TraceSession
+{
+  explicit TraceSession(const CortexMDebugModel::Options &options, const QMap<QString, QString> &properties,
+                        const uint32_t (&vectors)[4] = kDefaultVectors, bool traceEnabled = true)
+      : model(options)
+  {
+    model.writeBytes(0, sizeof vectors, reinterpret_cast<const uint8_t *>(vectors));
+    model.writeBytes(0x100, sizeof kCalls, reinterpret_cast<const uint8_t *>(kCalls));
+    model.setSystemReset(true);
+    model.setSystemReset(false);
+    for (auto it = properties.begin(); it != properties.end(); ++it)
+      helper.properties[it.key()] = it.value();
+    target = std::make_unique<ARMAccessPortTargetInterface>(&model, &helper, &arm);
+    target->prepareConnection();
+    target->connect(QString(), true);
+    if (traceEnabled)
+      target->setStepMode(1, 0);
+    target->reset(true, false);
+  }
+  ~TraceSession() { target->disconnect(); }
+  uint32_t word(uint32_t address)
+  {
+    uint32_t v = 0;
+    EXPECT_TRUE(model.readWord(address, v)) << std::hex << address;
+    return v;
+  }
+  // Runs for `polls` polls of the target, then stops it.
+  void run(int polls)
+  {
+    target->goFrom(false, 0);
+    for (int i = 0; i < polls; ++i) {
+      int stopped = 0;
+      target->isStopped(&stopped, nullptr);
+      ASSERT_EQ(stopped, 0);
+    }
+    target->stop();
+  }
+  std::vector<SimulatorTraceRecord> records()
+  {
+    target->decodeTrace();
+    std::vector<SimulatorTraceRecord> list;
+    while (const SimulatorTraceRecord *r = target->nextPCSample())
+      list.push_back(*r);
+    return list;
+  }
+  static constexpr uint32_t kDefaultVectors[4] = {0x20001000u, 0x101u, 0x201u, 0x201u};
+  CortexMDebugModel model;
+  ttest::RecordingHelper helper;
+  CortexM3 arm;
+  std::unique_ptr<ARMAccessPortTargetInterface> target;
+};
+
+const uint32_t kLoop[] = {0x100, 0x102, 0x106, 0x108, 0x10C, 0x10E};
+
+bool inLoop(uint32_t address)
+{
+  return std::find(std::begin(kLoop), std::end(kLoop), address & ~1u) != std::end(kLoop);
+}
+
+} // namespace
+
+// Serial wire output: the ITM, the DWT's PC sampling and the TPIU set as
+// the ARMv7-M architecture defines their registers, the packets the model
+// sent decoded back to the samples it took.
+TEST(ARMHardwareTrace, SerialWireOutputCarriesThePCSamplesOfTheDWT)
+{
+  CortexMDebugModel::Options options;
+  options.quantum = 3000;
+  TraceSession s(options, {{"arm_target_trace_interface_type", "SWO"},
+                           {"arm_target_trace_SWO_speed", "2000000"},
+                           {"arm_target_dwt_PC_sampling_enable", "1024"},
+                           {"target_trace_initialize_script", "var traceType = \"$(TraceInterfaceType)\";"}});
+  ASSERT_EQ(s.target->traceSourceCount(), 1);
+  int id = -1;
+  EXPECT_EQ(s.target->traceSourceName(0, id), "ITM");
+  EXPECT_EQ(id, 0);
+  EXPECT_EQ(s.target->supportedTraceActions(), 0x100000u);
+  EXPECT_TRUE(s.helper.calls.contains("message Executing script var traceType = \"SWO\";"))
+      << s.helper.calls.join("\n").toStdString();
+  s.target->goFrom(false, 0);
+  // TPIU: NRZ (SPPR 2), a prescaler of 50 MHz / 2 MBd - 1, the formatter
+  // bypassed with TRIGIN (FFCR 0x100).
+  EXPECT_EQ(s.word(CortexMDebugModel::TPIU_SPPR), 2u);
+  EXPECT_EQ(s.word(CortexMDebugModel::TPIU_ACPR), 24u);
+  EXPECT_EQ(s.word(CortexMDebugModel::TPIU_FFCR) & 0x102u, 0x100u);
+  // ITM: ITMENA, TSENA (local timestamps), DWTENA, bus ID 0; every port.
+  EXPECT_EQ(s.word(CortexMDebugModel::ITM_TCR), 0xBu);
+  EXPECT_EQ(s.word(CortexMDebugModel::ITM_TER), 0xFFFFFFFFu);
+  // DWT_CTRL: CYCCNTENA, CYCTAP (bit 10 of the counter: 1024 cycles),
+  // POSTPRESET 0, PCSAMPLENA, EXCTRCENA.
+  EXPECT_EQ(s.word(CortexMDebugModel::DWT_CTRL) & 0x0FFFFFFFu, 0x00011201u);
+  for (int i = 0; i < 4; ++i) {
+    int stopped = 0;
+    s.target->isStopped(&stopped, nullptr);
+  }
+  s.target->stop();
+  EXPECT_EQ(s.word(CortexMDebugModel::ITM_TCR), 0u) << "the ITM is disabled at the stop";
+
+  const std::vector<uint32_t> &sent = s.model.sampledPCs();
+  ASSERT_GE(sent.size(), 5u);
+  std::vector<uint32_t> decoded;
+  for (const SimulatorTraceRecord &r : s.records()) {
+    EXPECT_EQ(r.word[0], 0u);
+    decoded.push_back(r.word[1] & ~1u);
+  }
+  EXPECT_EQ(decoded, sent);
+  for (uint32_t pc : decoded)
+    EXPECT_TRUE(inLoop(pc)) << std::hex << pc;
+  std::map<uint32_t, uint32_t> counts;
+  s.target->collectExecutionCounts(counts);
+  uint32_t total = 0;
+  for (const auto &[pc, n] : counts) {
+    EXPECT_TRUE(inLoop(pc)) << std::hex << pc;
+    total += n;
+  }
+  EXPECT_EQ(total, sent.size());
+}
+
+// "PC Sampling": the PC is read from DWT_PCSR at every poll of the running
+// core, nothing is set up in the ITM or the TPIU.
+TEST(ARMHardwareTrace, PCSamplingReadsThePCAtEveryPoll)
+{
+  CortexMDebugModel::Options options;
+  options.quantum = 37;
+  TraceSession s(options, {{"arm_target_trace_interface_type", "PC Sampling"},
+                           {"target_trace_initialize_script", "var traceType = \"$(TraceInterfaceType)\";"}});
+  EXPECT_EQ(s.target->traceSourceCount(), 0);
+  s.run(40);
+  EXPECT_EQ(s.word(CortexMDebugModel::ITM_TCR), 0u);
+  EXPECT_EQ(s.word(CortexMDebugModel::TPIU_SPPR), 1u) << "the TPIU keeps its reset value";
+  EXPECT_TRUE(s.helper.callsStartingWith({"message Executing script"}).isEmpty());
+  std::map<uint32_t, uint32_t> counts;
+  s.target->collectExecutionCounts(counts);
+  uint32_t total = 0;
+  for (const auto &[pc, n] : counts) {
+    EXPECT_TRUE(inLoop(pc)) << std::hex << pc;
+    total += n;
+  }
+  EXPECT_EQ(total, 40u);
+  // Counts are taken once; the samples stay until the next run.
+  std::map<uint32_t, uint32_t> again;
+  s.target->collectExecutionCounts(again);
+  EXPECT_TRUE(again.empty());
+}
+
+// "None", and trace not enabled by the debugger: nothing is set up.
+TEST(ARMHardwareTrace, WithoutTraceNothingIsSetUpOrDecoded)
+{
+  for (const bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled);
+    CortexMDebugModel::Options options;
+    options.withETB = true;
+    TraceSession s(options,
+                   {{"arm_target_trace_interface_type", enabled ? "None" : "ETB"},
+                    {"target_trace_initialize_script", "var traceType = \"$(TraceInterfaceType)\";"}},
+                   TraceSession::kDefaultVectors, enabled);
+    const uint32_t dwt = s.word(CortexMDebugModel::DWT_CTRL);
+    s.run(3);
+    EXPECT_EQ(s.word(CortexMDebugModel::ITM_TCR), 0u);
+    EXPECT_EQ(s.word(CortexMDebugModel::TPIU_SPPR), 1u);
+    EXPECT_EQ(s.word(CortexMDebugModel::DWT_CTRL), dwt);
+    EXPECT_EQ(s.word(CortexMDebugModel::ETB_BASE + 0x20) & 1u, 0u) << "ETB capture never started";
+    EXPECT_TRUE(s.records().empty());
+    EXPECT_TRUE(s.helper.callsStartingWith({"message Executing script"}).isEmpty());
+  }
+}
+
+// The parallel port: SPPR 0 and the port size in CSPSR (bit n - 1 for n
+// bits), from "Trace Port Size".
+TEST(ARMHardwareTrace, TracePortTakesItsWidthFromTheProperty)
+{
+  const struct
+  {
+    const char *size;
+    uint32_t cspsr;
+  } cases[] = {{"1-bit", 1}, {"4-bit", 8}, {"16-bit", 0x8000}, {"32-bit", 0x80000000u}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.size);
+    CortexMDebugModel::Options options;
+    options.tracePortSizes = 0xFFFFFFFFu;
+    TraceSession s(options, {{"arm_target_trace_interface_type", "TracePort"}, {"arm_target_trace_port_size", c.size}});
+    s.target->goFrom(false, 0);
+    EXPECT_EQ(s.word(CortexMDebugModel::TPIU_SPPR), 0u);
+    EXPECT_EQ(s.word(CortexMDebugModel::TPIU_CSPSR), c.cspsr);
+    s.target->stop();
+  }
+}
+
+// The MTB: POSITION and MASTER as its architecture defines them, the
+// branches it recorded read back oldest first, after a wrap from the
+// oldest record on.
+TEST(ARMHardwareTrace, TheMTBGivesBackTheBranchesOfTheRun)
+{
+  const struct
+  {
+    const char *size;
+    uint32_t mask;
+    int polls;
+    bool wraps;
+  } cases[] = {{"1024", 6, 1, false}, {"256", 4, 6, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.size);
+    CortexMDebugModel::Options options;
+    options.withMTB = true;
+    options.quantum = 40;
+    TraceSession s(options, {{"arm_target_trace_interface_type", "MTB"},
+                             {"arm_target_mtb_ram_address", "0x20008000"},
+                             {"arm_target_mtb_ram_size", c.size}});
+    EXPECT_EQ(s.target->supportedTraceActions(), 0u);
+    s.target->goFrom(false, 0);
+    EXPECT_EQ(s.word(CortexMDebugModel::MTB_BASE + 4), 0x80000000u | c.mask);
+    for (int i = 0; i < c.polls; ++i) {
+      int stopped = 0;
+      s.target->isStopped(&stopped, nullptr);
+    }
+    s.target->stop();
+    EXPECT_EQ(s.word(CortexMDebugModel::MTB_BASE + 4) & 0x80000000u, 0u) << "recording stopped";
+    EXPECT_EQ((s.word(CortexMDebugModel::MTB_BASE) & 4u) != 0, c.wraps);
+    const auto &branches = s.model.mtbBranches();
+    const size_t held = std::min<size_t>(branches.size(), (16u << c.mask) / 8);
+    ASSERT_GT(held, 4u);
+    std::vector<uint32_t> expected;
+    for (size_t i = branches.size() - held; i < branches.size(); ++i) {
+      expected.push_back(branches[i].first | 1u);
+      expected.push_back(branches[i].second | 1u);
+    }
+    std::vector<uint32_t> decoded;
+    for (const SimulatorTraceRecord &r : s.records()) {
+      EXPECT_EQ(r.word[0], 0u);
+      decoded.push_back(r.word[1]);
+    }
+    EXPECT_EQ(decoded, expected);
+  }
+}
+
+// MTB records of an exception: the source with bit 0 set; the entry's
+// number is the vector that holds its destination, the return (source
+// 0xFFFFFFF9) takes the number of the exception entered last.
+TEST(ARMHardwareTrace, MTBExceptionRecordsNameTheirVector)
+{
+  const uint32_t vectors[4] = {0x20001000u, 0x101u, 0x181u, 0x201u};
+  CortexMDebugModel::Options options;
+  options.withMTB = true;
+  TraceSession s(options, {{"arm_target_trace_interface_type", "MTB"}, {"arm_target_mtb_ram_address", "0x20008000"}},
+                 vectors);
+  s.target->goFrom(false, 0);
+  s.target->stop();
+  // The buffer as the MTB writes it: a branch (the first after the start,
+  // S set), an exception entry from 0x104, its return to 0x106.
+  const uint32_t words[6] = {0x108u, 0x103u, 0x105u, 0x200u, 0xFFFFFFF9u, 0x106u};
+  ASSERT_TRUE(s.model.writeBytes(0x20008000u, sizeof words, reinterpret_cast<const uint8_t *>(words)));
+  ASSERT_TRUE(s.model.writeWord(CortexMDebugModel::MTB_BASE, 0x20008000u + sizeof words));
+  std::vector<std::pair<uint32_t, uint32_t>> decoded;
+  for (const SimulatorTraceRecord &r : s.records())
+    decoded.push_back({r.word[0], r.word[0] == 0 ? r.word[1] : r.word[3]});
+  const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+      {TraceRecord::InstructionExecuted, 0x109}, {TraceRecord::InstructionExecuted, 0x103},
+      {TraceRecord::ExceptionEntered, 3},       {TraceRecord::InstructionExecuted, 0x201},
+      {TraceRecord::ExceptionReturned, 3},      {TraceRecord::InstructionExecuted, 0x107}};
+  EXPECT_EQ(decoded, expected);
 }
