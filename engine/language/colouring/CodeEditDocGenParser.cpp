@@ -80,13 +80,40 @@ CodeEditDocGenParser::CodeEditDocGenParser() : mode_(DocumentMode) {}
 CodeEditDocGenParser::CodeEditDocGenParser(Mode mode) : mode_(mode) {}
 CodeEditDocGenParser::~CodeEditDocGenParser() = default;
 
+namespace {
+// Code-block languages by number, kept in the line state.
+int languageNumber(const QString &name) {
+  if (name == QLatin1String("basic") || name == QLatin1String("classic-basic")) return 1;
+  if (name == QLatin1String("c")) return 2;
+  if (name == QLatin1String("xml")) return 3;
+  if (name == QLatin1String("asm")) return 4;
+  if (name == QLatin1String("javascript") || name == QLatin1String("js")) return 5;
+  return 0;
+}
+CodeEditColourParser *newParser(int number) {
+  switch (number) {
+  case 1: return new CodeEditOmbrelParser;
+  case 2: return new CodeEditCParser;
+  case 3: return new CodeEditXMLParser;
+  case 4: return new CodeEditAssemblyParser;
+  case 5: return new CodeEditJavaScriptParser;
+  default: return nullptr;
+  }
+}
+}
+
 CodeEditColourParser *CodeEditDocGenParser::parserForLanguage(const QString &name) {
-  if (name == QLatin1String("basic") || name == QLatin1String("classic-basic")) return new CodeEditOmbrelParser;
-  if (name == QLatin1String("c")) return new CodeEditCParser;
-  if (name == QLatin1String("xml")) return new CodeEditXMLParser;
-  if (name == QLatin1String("asm")) return new CodeEditAssemblyParser;
-  if (name == QLatin1String("javascript") || name == QLatin1String("js")) return new CodeEditJavaScriptParser;
-  return nullptr;
+  return newParser(languageNumber(name));
+}
+
+CodeEditColourParser *CodeEditDocGenParser::codeParserFor(int number) {
+  if (number <= 0 || number >= int(sizeof codeParsers_ / sizeof codeParsers_[0])) return nullptr;
+  if (!codeParsers_[number]) codeParsers_[number].reset(newParser(number));
+  return codeParsers_[number].get();
+}
+
+CodeEditColourParser *CodeEditDocGenParser::codeBlockParser() {
+  return (state_ & 0xF) == 4 ? codeParserFor((state_ >> 4) & 0xF) : nullptr;
 }
 
 unsigned short *CodeEditDocGenParser::parseLine(const unsigned short *text, unsigned short *out, int *) {
@@ -102,10 +129,13 @@ void CodeEditDocGenParser::scanDocGenMarkup(const unsigned short *&text, unsigne
   }
   const bool pindle = mode == PindleMode;
   const bool document = mode != CommentMode;
-  if (document && state == 4 && owner && owner->codeParser_ && !startsWith(text, "\\endcode")) {
+  CodeEditColourParser *code =
+      document && owner && (state & 0xF) == 4 ? owner->codeParserFor((state >> 4) & 0xF) : nullptr;
+  if (code && !startsWith(text, "\\endcode")) {
     int discarded = 0;
-    CodeEditColourParser *code = owner->codeParser_.get();
+    code->setState(state >> 8);
     unsigned short *end = code->parseLine(text, out, &discarded);
+    state = 4 | (state & 0xF0) | (code->state() << 8);
     while (*text) ++text;
     out = end ? end - 1 : out + colourLength(out);
     return;
@@ -118,7 +148,6 @@ void CodeEditDocGenParser::scanDocGenMarkup(const unsigned short *&text, unsigne
     const unsigned short c = *p;
     if (c == '\n') {
       // A line feed inside the text begins a new line.
-      w.style(state == 4 ? DocGenCode : Comment);
       s.copy();
       atStart = true;
       continue;
@@ -196,7 +225,6 @@ void CodeEditDocGenParser::scanDocGenMarkup(const unsigned short *&text, unsigne
       while (p < e) s.copy();
       const bool brace = !s.atEnd() && *p == '{';
       if (word == QLatin1String("code")) {
-        if (owner) owner->codeParser_.reset();
         state = 4;
         if (brace) {
           s.copy();
@@ -206,7 +234,7 @@ void CodeEditDocGenParser::scanDocGenMarkup(const unsigned short *&text, unsigne
           const QString name = QString::fromUtf16(reinterpret_cast<const char16_t *>(nameStart), p - nameStart);
           s.closeBrace();
           w.marker(Text);
-          if (owner) owner->codeParser_.reset(parserForLanguage(name));
+          if (owner) state = 4 | (languageNumber(name) << 4);
         }
       } else if (word == QLatin1String("endcode")) {
         state = 0;
@@ -256,7 +284,7 @@ void CodeEditDocGenParser::scanDocGenMarkup(const unsigned short *&text, unsigne
       continue;
     }
   plain:
-    if (state == 4) {
+    if ((state & 0xF) == 4) {
       w.style(DocGenCode);
       s.copy();
     } else {

@@ -5,7 +5,10 @@
 // mode), the rest of a line of a documentation comment (comment mode,
 // stopping before "*/") and, with a few differences, Pindle mark-up.
 // State: 0 in text, 4 inside a code block.  A code block with a known
-// language name is coloured by that language's parser.
+// language name is coloured by that language's parser; the language's
+// number (bits 4..7) and that parser's own state (bits 8 up) are kept in the
+// state too, so that a line's colouring depends only on the state at its
+// start and the editor may colour lines in any order.
 
 #include "CodeEditColourParser.h"
 
@@ -31,10 +34,12 @@ public:
   // A new parser for a code block's language name, or null.
   static CodeEditColourParser *parserForLanguage(const QString &name);
 
-  CodeEditColourParser *codeBlockParser() const { return codeParser_.get(); }
+  // The parser of the code block the state is in, or null.
+  CodeEditColourParser *codeBlockParser();
 
 protected:
   explicit CodeEditDocGenParser(Mode mode);
+  CodeEditColourParser *codeParserFor(int number);
   Mode mode_ = DocumentMode;
-  std::unique_ptr<CodeEditColourParser> codeParser_;
+  std::unique_ptr<CodeEditColourParser> codeParsers_[6];
 };

@@ -97,6 +97,10 @@ const Case kCases[] = {
     {"markdown", {"* item"}, {"{3}* {2}item"}, 0, 0},
     // DocGen.
     {"docgen", {"\\code{c}", "int x;", "\\endcode"}, {"{13}\\code{{{14}c{13}}{0}", "{3}int{0} {0}x{7};", "{13}\\endcode"}, 0, 0},
+    // The code block's language and its parser's state travel in the line state.
+    {"docgen", {"\\code{c}", "/* a", "b */ x", "\\endcode"},
+     {"{13}\\code{{{14}c{13}}{0}", "{2}/* a", "{2}b */{0} {0}x", "{13}\\endcode"}, 0, 0},
+    {"docgen", {"\\code{xml}", "<a ", " \\endcode"}, {"{13}\\code{{{14}xml{13}}{0}", "{0}{3}<{5}a {16}", "{16} \\endcode"}, 0, 4 | (3 << 4) | (2 << 8)},
     {"docgen", {"\\code{zz}", "a \\b x"}, {"{13}\\code{{{14}zz{13}}{0}", "{15}a {13}\\b{2} {14}x"}, 0, 4},
     {"docgen", {"Hello \\b{world}"}, {"{2}Hello {13}\\b{{{14}world{13}}"}, 0, 0},
     {"docgen", {"\\ref{tgt Title here}"}, {"{13}\\ref{{{1}tgt{14} Title here{13}}"}, 0, 0},
