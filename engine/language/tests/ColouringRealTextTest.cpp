@@ -195,7 +195,7 @@ TEST_F(ColouringRealText, CompilerAssemblyOutput) {
       const QString out = dir.filePath(QStringLiteral("out%1.s").arg(n++));
       QProcess p;
       QStringList args = {"-S", "-O2", "-g", "-w", "-o", out, src};
-      if (compiler.startsWith("arm")) args.prepend("-mcpu=cortex-m4");
+      if (compiler.startsWith("arm")) args = QStringList{"-mcpu=cortex-m4", "-mthumb", "-mfloat-abi=hard", "-mfpu=fpv4-sp-d16"} + args;
       p.start(compiler, args);
       if (p.waitForFinished(60000) && p.exitCode() == 0) outputs << out;
     }
