@@ -603,9 +603,10 @@ ARMBreakpoint *ARMHardwareTargetInterface::setBreakpoint(uint32_t address, uint3
   ARMv7MDebugInterface &d = need(debugInterface());
   ARMBreakpoint *b;
   const bool dataAccess = (flags & (ARMBreakpoint::dataRead | ARMBreakpoint::dataWrite)) != 0;
-  if (forceHardware || dataAccess) {
-    if (flags & ARMBreakpoint::traceActions)
-      throw DebuggerBreakpointFailure("Trace include/exclude ranges not supported.");
+  if (flags & ARMBreakpoint::traceActions) {
+    // A trace action is the debug logic's, never a software breakpoint.
+    b = d.setTracepoint(address, length, data, dataMask, count, flags);
+  } else if (forceHardware || dataAccess) {
     b = d.setHardwareBreakpoint(address, length, data, dataMask, count, flags);
   } else {
     const uint32_t size = (flags & ARMBreakpoint::armState) ? 4 : 2;

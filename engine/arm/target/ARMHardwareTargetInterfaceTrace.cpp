@@ -225,7 +225,7 @@ void ARMHardwareTargetInterface::startTraceCapture()
       width = w;
   const bool etm = d->etmTraceAvailable(), itm = d->itmTraceAvailable();
   if (etm)
-    d->startETM(width, d->etmTraceId);
+    d->startETM(width, d->etmTraceId, projectProperty(etmGlobalTimestampingClass, false) == QLatin1String("Yes"));
   if (itm) {
     const QString stamps = projectProperty(itmTimestampingClass, false);
     const int mode = stamps == QLatin1String("Global") ? 2 : stamps == QLatin1String("Disabled") ? 0 : 1;

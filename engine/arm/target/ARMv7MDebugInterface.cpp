@@ -389,6 +389,13 @@ ARMBreakpoint *ARMv7MDebugInterface::setHardwareBreakpoint(uint32_t address, uin
   }
   if (execute)
     length = 1;
+  return dataBreakpoint(address, length, data, dataMask, count, flags, false);
+}
+
+ARMBreakpoint *ARMv7MDebugInterface::dataBreakpoint(uint32_t address, uint32_t length, uint32_t data,
+                                                    uint32_t dataMask, int count, int flags, bool mtbDwt)
+{
+  const bool execute = (flags & 4) != 0;
   if (length == 0 || (length & (length - 1)))
     throw DebuggerBreakpointFailure("Invalid ranged hardware breakpoint length");
   uint32_t maskBits = 0;
@@ -405,16 +412,18 @@ ARMBreakpoint *ARMv7MDebugInterface::setHardwareBreakpoint(uint32_t address, uin
     if (usedDwtComparators & 2u)
       throw DebuggerBreakpointFailure("Not enough hardware data breakpoints");
   }
+  uint32_t &used = mtbDwt ? usedMtbDwtComparators : usedDwtComparators;
+  const uint32_t base = mtbDwt ? mtbDwtBase + 32 : uint32_t(DWT_COMP0);
   for (int n = numDwtComparators - 1; n >= 0; --n) {
-    if ((usedDwtComparators & (1u << n)) || (dataValue && n == 1))
+    if ((used & (1u << n)) || (dataValue && n == 1))
       continue;
-    usedDwtComparators |= 1u << n;
+    used |= 1u << n;
     if (dataValue)
-      usedDwtComparators |= 2u;
+      used |= 2u;
     const bool read = (flags & 8) != 0, write = (flags & 0x10) != 0;
     const uint32_t function = execute ? 4 : read && write ? 7 : read ? 5 : write ? 6 : 7;
-    return new ARMv7MDataBreakpoint(this, n, DWT_COMP0, address, length, maskBits, function, dataMask, data, count,
-                                    flags, false);
+    return new ARMv7MDataBreakpoint(this, n, base, address, length, maskBits, function, dataMask, data, count, flags,
+                                    mtbDwt);
   }
   throw DebuggerBreakpointFailure("Not enough hardware data breakpoints");
 }

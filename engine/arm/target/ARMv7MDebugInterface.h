@@ -154,6 +154,18 @@ public:
   void setStepMode(int value) { stepModeValue = value; }
   int stepMode() const { return stepModeValue; }
 
+  // ---- Tracepoints ------------------------------------------------------------
+  // A trace action on the DWT (flags: 0x10000 include, 0x20000 exclude,
+  // 0x40000 start, 0x80000 stop, 0x100000 data trace, with the access bits
+  // of a breakpoint): start and stop points become ETM events, data trace
+  // goes out as ITM packets. Failures are DebuggerBreakpointFailure.
+  ARMBreakpoint *setTracepoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask, int count,
+                               int flags);
+  // A tracepoint's breakpoint going away.
+  void forgetTracepoint(const ARMBreakpoint *tracepoint);
+  const std::vector<class ARMv7MDataBreakpoint *> &tracepoints() const { return traceList; }
+  std::vector<ETMTraceEvent> etmTraceEvents() override;
+
   int numCodeComparators = 0, numDwtComparators = 0, fpbVersion = 0;
   bool dwtValueMatch = false;
   uint32_t usedCodeComparators = 0, usedDwtComparators = 0, usedMtbDwtComparators = 0;
@@ -177,6 +189,9 @@ private:
   std::map<uint32_t, uint32_t> pcSampleCounts;
   QElapsedTimer sampleClock;
   uint32_t mtbBuffer = 0;
+  std::vector<class ARMv7MDataBreakpoint *> traceList;
+  ARMBreakpoint *dataBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask, int count,
+                                int flags, bool mtbDwt);
 };
 
 #endif

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "ARMITMDecoder.h"
+#include "ARMv7MBreakpoint.h"
+#include "DebuggerBreakpointFailure.h"
 #include "ARMv7MDebugInterface.h"
 #include "HException.h"
 #include "MemoryAccessPort.h"
@@ -61,7 +63,7 @@ bool ARMv7MDebugInterface::mtbDwtPresent() const
 }
 
 void ARMv7MDebugInterface::configureITM(int busId, int timestampMode, uint32_t enableMask, uint32_t privilegeMask,
-                                        int sampleInterval, bool exceptionTrace, bool)
+                                        int sampleInterval, bool exceptionTrace, bool withPC)
 {
   // TCR: ITMENA, DWTENA and with timestamps TSENA (local) or TSENA and
   // GTSFREQ (global), the trace bus ID in bits 16 to 22.
@@ -69,6 +71,16 @@ void ARMv7MDebugInterface::configureITM(int busId, int timestampMode, uint32_t e
   writeWordChecked(ITM_TCR, uint32_t(busId) << 16 | mode);
   writeWordChecked(ITM_TER, enableMask);
   writeWordChecked(ITM_TPR, privilegeMask);
+  // Data tracepoints: the DWT sends the value, with the PC when asked, of
+  // each matching access.
+  for (ARMv7MDataBreakpoint *t : traceList)
+    if (t->flags() & 0x100000) {
+      const bool read = (t->flags() & 8) != 0, write = (t->flags() & 0x10) != 0;
+      const uint32_t kind = read && !write ? 1 : write && !read ? 2 : 0;
+      static const uint32_t withPCCodes[] = {3, 14, 15}, withoutPCCodes[] = {2, 12, 13};
+      t->setFunction(withPC ? withPCCodes[kind] : withoutPCCodes[kind]);
+      t->apply();
+    }
   // DWT_CTRL: CYCCNTENA, and for PC sampling PCSAMPLENA with the tap
   // (CYCTAP for intervals of 1024 cycles and more) and POSTPRESET giving
   // the interval; POSTINIT is written first so that the counter starts
@@ -179,7 +191,11 @@ namespace {
 class SerialWireHost : public TraceHost
 {
 public:
+  explicit SerialWireHost(ARMv7MDebugInterface &debug_) : debug(debug_) {}
   bool fetchInstruction(uint32_t, bool, uint32_t &) override { return false; }
+  // The comparator addresses of data trace packets.
+  bool readDebugWord(uint32_t address, uint32_t &value) override { return debug.readDebugWords(address, 1, &value); }
+  ARMv7MDebugInterface &debug;
   TraceRecordList &traceList() override { return records; }
   void traceMessage(const QString &) override {}
   void consoleOutput(const QString &text) override { console += text; }
@@ -201,7 +217,7 @@ bool ARMv7MDebugInterface::collectSerialWireTrace(QString *console)
   }
   if (bytes.empty())
     return false;
-  SerialWireHost host;
+  SerialWireHost host(*this);
   SWOITMDecoder decoder(host, bytes.data(), bytes.size());
   decoder.decode();
   // PC samples are samples; the other packets are records of their own.
@@ -243,4 +259,59 @@ void ARMv7MDebugInterface::takePCSampleCounts(std::map<uint32_t, uint32_t> &coun
   for (const auto &[pc, n] : pcSampleCounts)
     counts[pc] += n;
   pcSampleCounts.clear();
+}
+
+ARMBreakpoint *ARMv7MDebugInterface::setTracepoint(uint32_t address, uint32_t length, uint32_t data,
+                                                   uint32_t dataMask, int count, int flags)
+{
+  if (flags & (0x10000 | 0x20000))
+    throw DebuggerBreakpointFailure("Trace include/exclude ranges not supported.");
+  const bool startStop = (flags & (0x40000 | 0x80000)) != 0;
+  if (startStop && !etmTraceAvailable() && !mtbDwtPresent())
+    throw DebuggerBreakpointFailure("Trace start/stop not supported.");
+  if ((flags & 0x100000) && !itmTraceAvailable())
+    throw DebuggerBreakpointFailure("Trace data not supported.");
+  auto *b = static_cast<ARMv7MDataBreakpoint *>(
+      dataBreakpoint(address, length ? length : 1, data, dataMask, count, flags, mtbDwtPresent()));
+  // On the ETM a comparator match is an event (functions 8 to 11), not a
+  // halt; data trace sends the value (the ITM set-up adds the PC when
+  // asked).
+  if (startStop && etmTraceAvailable())
+    b->setFunction(b->function() + 4);
+  if (flags & 0x100000) {
+    const bool read = (flags & 8) != 0, write = (flags & 0x10) != 0;
+    b->setFunction(read && !write ? 12 : write && !read ? 13 : 2);
+  }
+  b->setTracepoint(true);
+  traceList.push_back(b);
+  return b;
+}
+
+void ARMv7MDebugInterface::forgetTracepoint(const ARMBreakpoint *tracepoint)
+{
+  for (auto it = traceList.begin(); it != traceList.end(); ++it)
+    if (*it == tracepoint) {
+      const ARMv7MDataBreakpoint *t = *it;
+      // Its start or stop event goes with it.
+      if (etmTraceAvailable() && (t->flags() & (0x40000 | 0x80000)))
+        clearETMBits(124, 1u << (t->comparator() + ((t->flags() & 0x80000) ? 16 : 0)));
+      traceList.erase(it);
+      return;
+    }
+}
+
+std::vector<CoreSightDebugInterface::ETMTraceEvent> ARMv7MDebugInterface::etmTraceEvents()
+{
+  std::vector<ETMTraceEvent> events;
+  for (ARMv7MDataBreakpoint *t : traceList) {
+    ETMTraceEvent e;
+    e.watchpoint = t->comparator();
+    e.start = (t->flags() & 0x40000) != 0;
+    e.stop = (t->flags() & 0x80000) != 0;
+    e.data = (t->flags() & 0x100000) != 0;
+    events.push_back(e);
+    if (e.start || e.stop)
+      t->apply();
+  }
+  return events;
 }

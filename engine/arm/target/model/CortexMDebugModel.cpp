@@ -68,6 +68,21 @@ public:
   {
     const Comparator &c = model.dwt[n];
     const uint32_t function = c.function & 0xF;
+    // Data trace (2, 3, 12 to 15) sends packets and ETM events (9 to 11)
+    // signal the ETM; neither halts the core.
+    if (function == 2 || function == 3 || function >= 9) {
+      const bool wantRead = function == 2 || function == 3 || function == 9 || function == 11 || function == 12 ||
+                            function == 14;
+      const bool wantWrite = function == 2 || function == 3 || function == 10 || function == 11 || function == 13 ||
+                             function == 15;
+      if (((isRead && wantRead) || (!isRead && wantWrite)) && model.dwtAddressMatches(n, address, size)) {
+        if (function >= 9 && function <= 11)
+          model.etmEvent(n);
+        else
+          model.dataTrace(n, value, size, isRead, function == 3 || function >= 14);
+      }
+      return false;
+    }
     const bool wantRead = function == 5 || function == 7, wantWrite = function == 6 || function == 7;
     if ((isRead && !wantRead) || (!isRead && !wantWrite))
       return false;
@@ -279,6 +294,11 @@ void CortexMDebugModel::syncVectorCatch()
   for (const auto &t : triggers)
     if (!t->done)
       sim->addDataBreakpoint(t.get());
+  for (int n = 0; n < numDwtComparators; ++n) {
+    const uint32_t f = dwt[n].function & 0xF;
+    if (f == 2 || f == 3 || f >= 9)
+      sim->addDataBreakpoint(watches[n].get());
+  }
   if (!(dhcsrControl & C_DEBUGEN) || opts.neverHalts)
     return;
   for (int n = 0; n < numDwtComparators; ++n) {
@@ -286,6 +306,38 @@ void CortexMDebugModel::syncVectorCatch()
     if (f >= 5 && f <= 7)
       sim->addDataBreakpoint(watches[n].get());
   }
+}
+
+void CortexMDebugModel::dataTrace(int n, uint32_t value, uint32_t size, bool isRead, bool withPC)
+{
+  if (!(itmTcr & 8u)) // DWTENA
+    return;
+  // A PC value packet (discriminator 8 + 2n), then the data value packet
+  // (16 + 2n, plus 1 for a write) of the access's size.
+  if (withPC)
+    sendPacket(uint8_t((8 + 2 * n) << 3 | 4 | 3), lastPC, 4);
+  const int code = size == 1 ? 1 : size == 2 ? 2 : 3;
+  const uint32_t mask = size >= 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1;
+  sendPacket(uint8_t((16 + 2 * n + (isRead ? 0 : 1)) << 3 | 4 | code), value & mask, size >= 4 ? 4 : int(size));
+}
+
+// A DWT comparator's event: with TraceEnable start/stop on (ETMTECR1 bit
+// 25), the comparators named in ETMTESSEICR start (bits 0 to 15) and stop
+// (bits 16 to 31) the trace.
+void CortexMDebugModel::etmEvent(int n)
+{
+  auto reg = [this](uint32_t index) {
+    auto it = etm.find(index);
+    return it == etm.end() ? 0u : it->second;
+  };
+  const uint32_t events = reg(124);
+  const bool was = tracing();
+  if (events & (1u << n))
+    etmActive = true;
+  if (events & (1u << (n + 16)))
+    etmActive = false;
+  if (!was && tracing())
+    etmSynced = false; // trace starts again with a synchronisation
 }
 
 void CortexMDebugModel::setSystemReset(bool asserted)
@@ -697,6 +749,10 @@ void CortexMDebugModel::runSteps(uint32_t steps, bool single)
         break;
       }
     }
+    const bool tracedBefore = tracing();
+    for (int n = 0; n < numDwtComparators; ++n)
+      if ((dwt[n].function & 0xF) == 8 && dwtAddressMatches(n, pc, 2))
+        etmEvent(n);
     sim->running = 1;
     sim->stopReason = 0;
     sim->hitBreakpoints.clear();
@@ -713,8 +769,12 @@ void CortexMDebugModel::runSteps(uint32_t steps, bool single)
     retireSticky = true;
     // A BKPT that halts the core is not executed.
     const bool haltedOnBreakpoint = !sim->running && !sim->stopReason && debug;
-    if (tracing() && !haltedOnBreakpoint)
+    // An instruction that stopped the trace is the last one traced.
+    if ((tracing() || tracedBefore) && !haltedOnBreakpoint) {
       traceInstruction(pc | 1u, sim->lastConditionPassed != 0, r[15] | 1u);
+      if (!tracing())
+        flushTrace();
+    }
     const uint64_t cycles = sim->cycleCount;
     if ((dwtCtrl & 1u) && (demcr & TRCENA))
       cyccnt += uint32_t(cycles - lastCycles);
@@ -849,7 +909,10 @@ bool CortexMDebugModel::tracing() const
     return false;
   auto it = etm.find(0);
   const uint32_t cr = it == etm.end() ? 0x411u : it->second;
-  return !(cr & 1u) && !(cr & 0x400u);
+  if ((cr & 1u) || (cr & 0x400u))
+    return false;
+  auto tecr1 = etm.find(9);
+  return tecr1 == etm.end() || !(tecr1->second & 0x02000000u) || etmActive;
 }
 
 bool CortexMDebugModel::readETB(uint32_t index, uint32_t &value)

@@ -179,6 +179,8 @@ private:
   bool readMTB(uint32_t index, uint32_t &value);
   void writeMTB(uint32_t index, uint32_t value);
   void recordBranch(uint32_t source, uint32_t destination);
+  void dataTrace(int n, uint32_t value, uint32_t size, bool isRead, bool withPC);
+  void etmEvent(int n);
 
   class Watch;
   friend class Watch;
@@ -239,6 +241,7 @@ private:
   uint64_t sampleCycles = 0;
   uint32_t mtbPosition = 0, mtbMaster = 0, mtbFlow = 0;
   bool mtbStarted = false;
+  bool etmActive = false;
   std::vector<std::pair<uint32_t, uint32_t>> mtbRecorded;
 };
 

@@ -11,6 +11,8 @@
 #include "ARMAccessPortTargetInterface.h"
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "CortexMDebugModel.h"
+#include "ARMBreakpoint.h"
+#include "DebuggerBreakpointFailure.h"
 #include "TargetTestSupport.h"
 #include "TraceRecord.h"
 
@@ -140,11 +142,13 @@ namespace {
 struct TraceSession
 {
   explicit TraceSession(const CortexMDebugModel::Options &options, const QMap<QString, QString> &properties,
-                        const uint32_t (&vectors)[4] = kDefaultVectors, bool traceEnabled = true)
+                        const uint32_t (&vectors)[4] = kDefaultVectors, bool traceEnabled = true,
+                        const std::vector<uint16_t> &program = std::vector<uint16_t>(std::begin(kCalls),
+                                                                                     std::end(kCalls)))
       : model(options)
   {
     model.writeBytes(0, sizeof vectors, reinterpret_cast<const uint8_t *>(vectors));
-    model.writeBytes(0x100, sizeof kCalls, reinterpret_cast<const uint8_t *>(kCalls));
+    model.writeBytes(0x100, uint32_t(program.size() * 2), reinterpret_cast<const uint8_t *>(program.data()));
     model.setSystemReset(true);
     model.setSystemReset(false);
     for (auto it = properties.begin(); it != properties.end(); ++it)
@@ -397,4 +401,135 @@ TEST(ARMHardwareTrace, MTBExceptionRecordsNameTheirVector)
       {TraceRecord::ExceptionEntered, 3},       {TraceRecord::InstructionExecuted, 0x201},
       {TraceRecord::ExceptionReturned, 3},      {TraceRecord::InstructionExecuted, 0x107}};
   EXPECT_EQ(decoded, expected);
+}
+
+namespace {
+
+// 0x100 ldr r2, [pc, #12] (0x20000100); 0x102 movs r1, #0; 0x104 adds r1, #1;
+// 0x106 str r1, [r2]; 0x108 b 0x104; then the literal at 0x110.
+const std::vector<uint16_t> kCounter = {0x4A03, 0x2100, 0x3101, 0x6011, 0xE7FC, 0xBF00, 0xBF00, 0xBF00,
+                                        0x0100, 0x2000};
+
+} // namespace
+
+// A data tracepoint on the counter the program stores: the DWT sends the
+// PC of the store and each value written, in program order.
+TEST(ARMHardwareTrace, DataTraceSendsEachValueWrittenWithItsPC)
+{
+  CortexMDebugModel::Options options;
+  options.quantum = 500;
+  TraceSession s(options, {{"arm_target_trace_interface_type", "SWO"}, {"arm_target_trace_SWO_speed", "1000000"}},
+                 TraceSession::kDefaultVectors, true, kCounter);
+  EXPECT_EQ(s.target->supportedTraceActions(), 0x100000u);
+  ARMBreakpoint *b = s.target->setBreakpoint(0x20000100u, 4, 0, 0xFFFFFFFFu, 0,
+                                             ARMBreakpoint::dataWrite | 0x100000, true);
+  ASSERT_NE(b, nullptr);
+  s.target->goFrom(false, 0);
+  // DWT FUNCTION: 15, the data value and the PC on writes.
+  EXPECT_EQ(s.word(CortexMDebugModel::DWT_COMP0 + 16 * 3 + 8) & 0xFu, 15u);
+  for (int i = 0; i < 3; ++i) {
+    int stopped = 0;
+    s.target->isStopped(&stopped, nullptr);
+    ASSERT_EQ(stopped, 0) << "a data tracepoint never halts the core";
+  }
+  s.target->stop();
+  uint32_t counter = 0;
+  ASSERT_TRUE(s.model.readWord(0x20000100u, counter));
+  ASSERT_GT(counter, 50u);
+  std::vector<uint32_t> values;
+  int pcs = 0;
+  for (const SimulatorTraceRecord &r : s.records()) {
+    if (r.word[0] == uint32_t(TraceRecord::DataWrite)) {
+      EXPECT_EQ(r.word[1], 0x20000100u);
+      values.push_back(r.word[3]);
+    } else {
+      ASSERT_EQ(r.word[0], uint32_t(TraceRecord::InstructionExecuted));
+      EXPECT_EQ(r.word[1] & ~1u, 0x106u);
+      ++pcs;
+    }
+  }
+  ASSERT_EQ(values.size(), size_t(counter));
+  for (size_t i = 0; i < values.size(); ++i)
+    ASSERT_EQ(values[i], i + 1);
+  EXPECT_EQ(pcs, int(counter));
+  s.target->deleteBreakpoint(b);
+}
+
+// ETM start and stop points: the trace holds only the instructions from
+// each start point to the next stop point (the function called in the
+// loop), each stretch starting with a synchronisation.
+TEST(ARMHardwareTrace, StartAndStopPointsLimitTheETMTrace)
+{
+  CortexMDebugModel::Options options;
+  options.withETB = true;
+  options.quantum = 300;
+  TraceSession s(options, {{"arm_target_trace_interface_type", "ETB"}});
+  EXPECT_EQ(s.target->supportedTraceActions(), 0xC0000u);
+  ARMBreakpoint *start = s.target->setBreakpoint(0x10C, 2, 0, 0xFFFFFFFFu, 0, 4 | 0x40000, true);
+  ARMBreakpoint *stop = s.target->setBreakpoint(0x10E, 2, 0, 0xFFFFFFFFu, 0, 4 | 0x80000, true);
+  s.target->goFrom(false, 0);
+  // Both comparators signal the ETM on a PC match (function 8);
+  // ETMTESSEICR names the start in its low half and the stop in its high
+  // half; ETMTECR1 traces everything (exclude, no ranges) under start/stop.
+  int startComparator = -1, stopComparator = -1;
+  for (int n = 0; n < 4; ++n) {
+    const uint32_t comp = s.word(CortexMDebugModel::DWT_COMP0 + 16 * n);
+    const uint32_t function = s.word(CortexMDebugModel::DWT_COMP0 + 16 * n + 8) & 0xFu;
+    if (function == 8 && comp == 0x10C)
+      startComparator = n;
+    if (function == 8 && comp == 0x10E)
+      stopComparator = n;
+  }
+  ASSERT_GE(startComparator, 0);
+  ASSERT_GE(stopComparator, 0);
+  EXPECT_EQ(s.word(CortexMDebugModel::ETM_BASE + 4 * 124),
+            (1u << startComparator) | (1u << (stopComparator + 16)));
+  EXPECT_EQ(s.word(CortexMDebugModel::ETM_BASE + 4 * 9) & 0x03000000u, 0x03000000u);
+  int stopped = 0;
+  s.target->isStopped(&stopped, nullptr);
+  EXPECT_EQ(stopped, 0);
+  s.target->stop();
+  std::vector<uint32_t> decoded;
+  for (const SimulatorTraceRecord &r : s.records())
+    decoded.push_back(r.word[1]);
+  ASSERT_GE(decoded.size(), 10u);
+  for (size_t i = 0; i < decoded.size(); ++i)
+    ASSERT_EQ(decoded[i], i % 2 == 0 ? 0x10Du : 0x10Fu) << i;
+  // The model traced the same.
+  EXPECT_EQ(decoded, s.model.tracedInstructions());
+  // Deleting the start point takes its event out of the next start.
+  s.target->deleteBreakpoint(start);
+  s.target->goFrom(false, 0);
+  EXPECT_EQ(s.word(CortexMDebugModel::ETM_BASE + 4 * 124), 1u << (stopComparator + 16));
+  s.target->stop();
+  s.target->deleteBreakpoint(stop);
+}
+
+// What the DWT cannot do as a trace action is refused with its reason.
+TEST(ARMHardwareTrace, TraceActionsTheCoreCannotDoAreRefused)
+{
+  const struct
+  {
+    const char *type;
+    int flags;
+    const char *message;
+  } cases[] = {
+      {"ETB", 4 | 0x10000, "Trace include/exclude ranges not supported."},
+      {"ETB", 4 | 0x20000, "Trace include/exclude ranges not supported."},
+      {"SWO", 4 | 0x40000, "Trace start/stop not supported."},
+      {"None", 0x10 | 0x100000, "Trace data not supported."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.message);
+    CortexMDebugModel::Options options;
+    options.withETB = true;
+    TraceSession s(options, {{"arm_target_trace_interface_type", c.type}, {"arm_target_trace_SWO_speed", "1000000"}});
+    try {
+      s.target->setBreakpoint(0x20000100u, 4, 0, 0xFFFFFFFFu, 0, c.flags, true);
+      ADD_FAILURE() << "accepted";
+    } catch (const DebuggerBreakpointFailure &e) {
+      EXPECT_EQ(e.message, c.message);
+    }
+    EXPECT_TRUE(s.target->breakpointList().empty());
+  }
 }
