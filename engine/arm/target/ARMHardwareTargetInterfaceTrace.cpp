@@ -10,6 +10,7 @@
 #include "PropertyClass.h"
 #include "TargetInterfaceHelperFunctions.h"
 #include "TraceHost.h"
+#include "TraceRecordWords.h"
 #include "V3ETMDecoder.h"
 
 namespace {
@@ -43,20 +44,6 @@ public:
   TraceRecordList records;
   QString console;
 };
-
-SimulatorTraceRecord simulatorRecord(const TraceRecord &r)
-{
-  SimulatorTraceRecord s;
-  std::memset(&s, 0, sizeof s);
-  s.word[0] = uint32_t(r.kind);
-  s.word[1] = r.address;
-  s.word[2] = uint32_t(r.size);
-  s.word[3] = r.value;
-  s.word[4] = uint32_t(r.timestamp);
-  s.word[5] = uint32_t(r.timestamp >> 32);
-  s.word[6] = uint32_t(r.source);
-  return s;
-}
 
 int numberOf(const QString &text, int fallback)
 {
@@ -314,7 +301,7 @@ void ARMHardwareTargetInterface::decodeTrace()
     std::vector<TraceRecord> records;
     d->readMTBTrace(records);
     for (const TraceRecord &r : records)
-      d->pcSampleList().push_back(simulatorRecord(r));
+      d->pcSampleList().push_back(simulatorTraceRecord(r));
     return;
   }
   if (traceInterfaceCode == 0 && d->itmTraceAvailable()) {
@@ -336,7 +323,7 @@ void ARMHardwareTargetInterface::decodeTrace()
   V3ETMDecoder decoder(host, bytes.data(), bytes.size(), 0);
   decoder.decode(false, false);
   for (const TraceRecord &r : host.records)
-    d->pcSampleList().push_back(simulatorRecord(r));
+    d->pcSampleList().push_back(simulatorTraceRecord(r));
   if (helper)
     helper->clearStatus();
 }

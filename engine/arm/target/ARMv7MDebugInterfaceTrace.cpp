@@ -12,6 +12,7 @@
 #include "MemoryAccessPort.h"
 #include "ITMDecoder.h"
 #include "TraceHost.h"
+#include "TraceRecordWords.h"
 
 namespace {
 
@@ -225,15 +226,7 @@ bool ARMv7MDebugInterface::collectSerialWireTrace(QString *console)
     if (r.kind == TraceRecord::InstructionExecuted) {
       addPCSample(uint32_t(r.timestamp), r.address);
     } else {
-      SimulatorTraceRecord s;
-      std::memset(&s, 0, sizeof s);
-      s.word[0] = uint32_t(r.kind);
-      s.word[1] = r.address;
-      s.word[2] = uint32_t(r.size);
-      s.word[3] = r.value;
-      s.word[4] = uint32_t(r.timestamp);
-      s.word[5] = uint32_t(r.timestamp >> 32);
-      pcSamples.push_back(s);
+      pcSamples.push_back(simulatorTraceRecord(r));
     }
   }
   if (console)
