@@ -80,7 +80,12 @@ PropertyListView::PropertyListView(QWidget *parent, const PropertyValueList *val
   showProperties(values, nullptr, QString(), QString(), false, QString(), false);
 }
 
-PropertyListView::~PropertyListView() = default;
+PropertyListView::~PropertyListView()
+{
+  // The base class empties the list as it goes; this class is gone by then.
+  disconnect(this, nullptr, this, nullptr);
+  rows_.clear();
+}
 
 void PropertyListView::setUp()
 {
