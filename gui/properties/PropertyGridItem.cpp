@@ -159,6 +159,16 @@ void PropertyGridItem::createAdornments()
   }
 }
 
+void PropertyGridItem::removeAdornments()
+{
+  // They go at once from the screen; the widgets themselves later.
+  if (editButton())
+    editButton()->hide();
+  if (editor())
+    editor()->hide();
+  PropertyListViewItem::removeAdornments();
+}
+
 void PropertyGridItem::editProperty()
 {
   PropertyValue *value = propertyValue();

@@ -23,6 +23,7 @@ public:
 
   QPixmap badgePixmap(int column, int index) const override;
   void createAdornments() override;
+  void removeAdornments() override;
   int compare(const QTreeWidgetItem *other, int column) const override;
   int width(const QFontMetrics &metrics, int column) const override;
 

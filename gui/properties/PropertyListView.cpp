@@ -6,6 +6,7 @@
 #include "PropertyClass.h"
 #include "PropertyGridItem.h"
 #include "PropertyGridModel.h"
+#include "PropertyIcons.h"
 #include "PropertyOperations.h"
 #include "PropertyValue.h"
 #include "PropertyValueGroupClass.h"
@@ -23,48 +24,6 @@
 #include <QHeaderView>
 #include <QPainter>
 
-namespace {
-// The group icon: a small folder-like tab.
-QPixmap groupIcon()
-{
-  static const QPixmap icon = [] {
-    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(94, 120, 160));
-    p.setBrush(QColor(214, 226, 243));
-    p.drawRoundedRect(QRectF(2.5, 4.5, 11, 8), 1.5, 1.5);
-    p.setBrush(QColor(160, 186, 222));
-    p.drawRect(QRectF(2.5, 3.5, 5, 2));
-    p.end();
-    return QPixmap::fromImage(image);
-  }();
-  return icon;
-}
-
-QPixmap favoriteIcon()
-{
-  static const QPixmap icon = [] {
-    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPolygonF star;
-    for (int i = 0; i < 10; ++i) {
-      const double r = i % 2 ? 3.0 : 7.0;
-      const double a = -M_PI / 2 + i * M_PI / 5;
-      star << QPointF(8 + r * std::cos(a), 8.5 + r * std::sin(a));
-    }
-    p.setPen(QColor(190, 130, 20));
-    p.setBrush(QColor(250, 200, 60));
-    p.drawPolygon(star);
-    p.end();
-    return QPixmap::fromImage(image);
-  }();
-  return icon;
-}
-} // namespace
 
 PropertyListView::PropertyListView(QWidget *parent, const QString &name, int options)
     : TolmListView(parent, name, options)
@@ -111,6 +70,29 @@ void PropertyListView::setUp()
   connect(this, &QTreeWidget::itemCollapsed, this, &PropertyListView::saveGroupSettings);
 }
 
+void PropertyListView::fitFirstColumn()
+{
+  if (userResizedColumns())
+    return;
+  const QFontMetrics metrics(font());
+  QFont bold = font();
+  bold.setBold(true);
+  const QFontMetrics boldMetrics(bold);
+  int widest = metrics.horizontalAdvance(headerItem()->text(0)) + 24;
+  for (QTreeWidgetItem *row : allItems()) {
+    if (dynamic_cast<PropertyGridItem *>(row))
+      widest = qMax(widest, metrics.horizontalAdvance(row->text(0)) + 15 + 16 + 4 + 12);
+  }
+  const int available = viewport()->width() > 0 ? viewport()->width() : width();
+  setColumnWidth(0, qBound(120, widest, qMax(120, available * 55 / 100)));
+}
+
+void PropertyListView::resizeEvent(QResizeEvent *event)
+{
+  TolmListView::resizeEvent(event);
+  fitFirstColumn();
+}
+
 void PropertyListView::clear()
 {
   rows_.clear();
@@ -132,7 +114,7 @@ TolmListViewItem *PropertyListView::groupRow(const QString &name)
   row->setBold(true);
   row->setItemStyle(groupStyle_ ? TolmListViewItem::Subgroup : TolmListViewItem::Title);
   row->setExpanded(true);
-  row->setPixmap(0, groupIcon());
+  row->setPixmap(0, PropertyIcons::group());
   row->setSortGroup(PropertyGridModel::groupSortGroup(name));
   row->setFirstColumnSpanned(true);
   return row;
@@ -161,6 +143,7 @@ void PropertyListView::showProperties(const PropertyValueList *values, PropertyO
     }
   grouped_ = true;
   resumeSorting();
+  fitFirstColumn();
   if (topLevelItemCount() > 0 && topLevelItem(0)->childCount() > 0)
     setCurrentItem(topLevelItem(0)->child(0));
 }
@@ -183,7 +166,7 @@ void PropertyListView::showPropertiesByState(const PropertyValueList *values, Pr
         parent->setBold(true);
         parent->setItemStyle(TolmListViewItem::Subgroup);
         parent->setSortGroup(r.sortGroup);
-        parent->setPixmap(0, groupIcon());
+        parent->setPixmap(0, PropertyIcons::group());
         parent->setFirstColumnSpanned(true);
         parent->setExpanded(true);
       }
@@ -191,6 +174,7 @@ void PropertyListView::showPropertiesByState(const PropertyValueList *values, Pr
     }
   grouped_ = false;
   resumeSorting();
+  fitFirstColumn();
   if (topLevelItemCount() > 0 && topLevelItem(0)->childCount() > 0)
     setCurrentItem(topLevelItem(0)->child(0));
   if (!remembered.isEmpty())
@@ -309,7 +293,7 @@ TolmPopupMenu *PropertyListView::contextMenuFor(QTreeWidgetItem *row)
   }
   if (PropertyGridModel::favoritesGrouped()) {
     const bool favourite = PropertyGridModel::isFavorite(value);
-    menu->addAction(QIcon(favoriteIcon()), favourite ? QStringLiteral("Forget &Favorite") : QStringLiteral("Make &Favorite"),
+    menu->addAction(QIcon(PropertyIcons::favorite()), favourite ? QStringLiteral("Forget &Favorite") : QStringLiteral("Make &Favorite"),
                     this, &PropertyListView::toggleFavorite);
   }
   menu->addAction(QStringLiteral("&Copy Property Value"), this, &PropertyListView::copyPropertyValue);

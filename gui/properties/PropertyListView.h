@@ -68,10 +68,13 @@ signals:
 
 protected:
   void contextMenuEvent(QContextMenuEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
 
 private:
   void setUp();
+  // Gives the property column the width of its longest name, within limits.
+  void fitFirstColumn();
   PropertyGridItem *addRow(QTreeWidgetItem *parent, PropertyValue *value);
   void rowChanged(PropertyGridItem *row);
 
