@@ -1,0 +1,12 @@
+#include "AcceptorHelpers.h"
+
+#include "PropertyClass.h"
+#include "PropertyValue.h"
+
+#include <QWidget>
+
+void describe(QWidget *widget, const PropertyValue *value)
+{
+  if (widget && value && value->propertyClass() && !value->propertyClass()->description().isEmpty())
+    widget->setWhatsThis(value->propertyClass()->description().toHtmlEscaped());
+}

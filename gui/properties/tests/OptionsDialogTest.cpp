@@ -1,0 +1,228 @@
+// The environment options dialog over the IDE's own option definitions:
+// Cancel leaves the settings files as they were, OK writes the changed key,
+// "Set to default value" removes it; the search filters every page; the
+// form editors write only when applied.
+
+#include "PropertiesTestSupport.h"
+
+#include "BooleanCheckBoxPropertyAcceptor.h"
+#include "EnvironmentOptionsDialog.h"
+#include "EnvironmentPropertyOptionsWidget.h"
+#include "OptionsWidget.h"
+#include "PropertyClass.h"
+#include "PropertyGridItem.h"
+#include "PropertyListView.h"
+#include "PropertySheet.h"
+#include "PropertyValueList.h"
+#include "SearchBox.h"
+#include "SimplePropertyValue.h"
+#include "StringComboBoxPropertyAcceptor.h"
+#include "StringListEditPropertyAcceptor.h"
+#include "StringRadioButtonGroupPropertyAcceptor.h"
+#include "IntegerSpinBoxPropertyAcceptor.h"
+#include "DisclosurePanel.h"
+#include "TolmLabel.h"
+#include "TolmLineEdit.h"
+#include "TolmPopupMenu.h"
+
+#include <QButtonGroup>
+#include <QFile>
+#include <QGridLayout>
+#include <QRadioButton>
+
+#include <memory>
+
+namespace {
+
+QByteArray bytes(const QString &path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+class OptionsDialogTest : public HelloSolution
+{
+protected:
+  void SetUp() override
+  {
+    HelloSolution::SetUp();
+    settings->setSaveEnabled(true);
+    rootFile = EnvironmentSettings::rootUserDirectory() + "/settings.xml";
+    versionFile = EnvironmentSettings::tolmUserDir() + "/settings.xml";
+    // Files as the settings store writes them, with a key of each scope.
+    option("Environment/Build/Building Threads")->setValue(QStringLiteral("4"));
+    option("Environment/Properties Windows/Show Details")->setValue(QStringLiteral("No"));
+    ASSERT_TRUE(settings->saveSettings());
+  }
+  // The row of an option in its page's grid.
+  PropertyGridItem *rowOf(EnvironmentOptionsDialog &dialog, const char *key, EnvironmentPropertyOptionsWidget **page)
+  {
+    EnvironmentPropertyValue *value = option(key);
+    for (const QString &name : dialog.pageNames()) {
+      EnvironmentPropertyOptionsWidget *p = dialog.optionsPage(name);
+      if (PropertyGridItem *row = p->grid()->rowFor(value->propertyClass())) {
+        *page = p;
+        return row;
+      }
+    }
+    return nullptr;
+  }
+  QString rootFile, versionFile;
+};
+
+TEST_F(OptionsDialogTest, CancelKeepsTheFilesOkWritesDefaultRemoves)
+{
+  const QByteArray root = bytes(rootFile), version = bytes(versionFile);
+  ASSERT_TRUE(version.contains("Building Threads") || root.contains("Building Threads"));
+  const char key[] = "Environment/Error Display Timeout";
+  {
+    EnvironmentOptionsDialog dialog(nullptr, settings.get());
+    EXPECT_GT(dialog.pageCount(), 3);
+    EnvironmentPropertyOptionsWidget *page = nullptr;
+    PropertyGridItem *row = rowOf(dialog, key, &page);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->setValue(row->propertyValue(), QStringLiteral("5")));
+    PropertyGridItem *threads = rowOf(dialog, "Environment/Build/Building Threads", &page);
+    ASSERT_NE(threads, nullptr);
+    ASSERT_TRUE(threads->setValue(threads->propertyValue(), QStringLiteral("0")));
+    EXPECT_EQ(option(key)->valueText(), QStringLiteral("5"));
+    dialog.reject();
+  }
+  EXPECT_EQ(option(key)->valueText(), option(key)->propertyClass()->defaultValue());
+  EXPECT_EQ(option("Environment/Build/Building Threads")->valueText(), QStringLiteral("4"));
+  ASSERT_TRUE(settings->saveSettings());
+  EXPECT_EQ(QString::fromUtf8(bytes(rootFile)), QString::fromUtf8(root));
+  EXPECT_EQ(QString::fromUtf8(bytes(versionFile)), QString::fromUtf8(version));
+
+  {
+    EnvironmentOptionsDialog dialog(nullptr, settings.get());
+    EnvironmentPropertyOptionsWidget *page = nullptr;
+    PropertyGridItem *row = rowOf(dialog, key, &page);
+    ASSERT_TRUE(row->setValue(row->propertyValue(), QStringLiteral("5")));
+    dialog.accept();
+  }
+  const QByteArray written = bytes(versionFile) + bytes(rootFile);
+  EXPECT_TRUE(written.contains("<setting name=\"Environment/Error Display Timeout\">5</setting>")) << written.constData();
+
+  {
+    EnvironmentOptionsDialog dialog(nullptr, settings.get());
+    EnvironmentPropertyOptionsWidget *page = nullptr;
+    PropertyGridItem *row = rowOf(dialog, key, &page);
+    page->grid()->setCurrentItem(row);
+    std::unique_ptr<TolmPopupMenu> menu(page->defaultValueMenu(row));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Set to default value"));
+    menu->actions().first()->trigger();
+    // A row at its default has no menu.
+    EXPECT_EQ(page->defaultValueMenu(row), nullptr);
+    dialog.accept();
+  }
+  const QByteArray after = bytes(versionFile) + bytes(rootFile);
+  EXPECT_FALSE(after.contains("Error Display Timeout")) << after.constData();
+  EXPECT_TRUE(after.contains("Building Threads"));
+}
+
+TEST_F(OptionsDialogTest, SearchFiltersEveryPageAndTheDescriptionFollows)
+{
+  EnvironmentOptionsDialog dialog(nullptr, settings.get());
+  EnvironmentOptionsDialog::setRememberedPage("Building");
+  dialog.showRememberedPage();
+  EXPECT_EQ(dialog.currentPageName(), QStringLiteral("Building"));
+  QMap<QString, int> before;
+  for (const QString &name : dialog.pageNames())
+    before[name] = dialog.optionsPage(name)->grid()->rowCount();
+  dialog.searchBox()->lineEdit()->setText(QStringLiteral("threads"));
+  int kept = 0;
+  for (const QString &name : dialog.pageNames()) {
+    PropertyListView *grid = dialog.optionsPage(name)->grid();
+    EXPECT_LE(grid->rowCount(), before[name]) << name;
+    kept += grid->rowCount();
+    for (QTreeWidgetItem *item : grid->allItems())
+      if (auto *row = dynamic_cast<PropertyGridItem *>(item)) {
+        const QString text = row->propertyValue()->propertyClass()->searchText() + row->propertyValue()->lowerValueText();
+        EXPECT_TRUE(text.contains("threads")) << name << ": " << row->text(0);
+      }
+  }
+  EXPECT_GT(kept, 0);
+  // The label shows the current row's short and long description.
+  EnvironmentPropertyOptionsWidget *page = dialog.optionsPage("Building");
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->grid()->currentPropertyRow(), nullptr);
+  EXPECT_TRUE(page->descriptionLabel()->text().startsWith("<b>")) << page->descriptionLabel()->text();
+  dialog.reject();
+  EXPECT_EQ(EnvironmentOptionsDialog::rememberedPage(), QStringLiteral("Building"));
+}
+
+TEST_F(OptionsDialogTest, FormEditorsWriteOnlyWhenApplied)
+{
+  EnvironmentPropertyValue *details = option("Environment/Properties Windows/Show Details");
+  ASSERT_EQ(details->valueText(), QStringLiteral("No"));
+  PropertyValueList values;
+  values.append(details);
+  values.append(option("Environment/Properties Windows/Property Display Format"));
+  values.append(option("Environment/Build/Building Threads"));
+  values.append(option("Text Editor/Font"));
+  values.append(option("Environment/Project Explorer/Favorite Properties"));
+  PropertySheet sheet;
+  PropertySheet::populate(&sheet, values, QString());
+  // Two groups: two green titles; the font gets no row.
+  QList<TitleLabel *> titles = sheet.findChildren<TitleLabel *>();
+  EXPECT_EQ(titles.size(), 3);
+  auto *box = sheet.findChild<BooleanCheckBoxPropertyAcceptor *>();
+  ASSERT_NE(box, nullptr);
+  box->setCheckState(Qt::PartiallyChecked);
+  EXPECT_EQ(details->valueText(), QStringLiteral("No"));
+  box->apply();
+  EXPECT_EQ(details->valueText(), QStringLiteral("Yes"));
+
+  // A combo box on a text none of its values shows and stores the first.
+  PropertyClass choice(QStringLiteral("choice"), PropertyClass::Enumeration, QStringList{"One", "Two"}, "P", "G",
+                       "Choice", "", "One");
+  SimplePropertyValue odd(&choice, QStringLiteral("Three"));
+  StringComboBoxPropertyAcceptor combo(nullptr, &odd);
+  EXPECT_EQ(combo.currentText(), QStringLiteral("One"));
+  combo.apply();
+  EXPECT_EQ(odd.valueText(), QStringLiteral("One"));
+  // Radio buttons on such a text check none and store nothing.
+  SimplePropertyValue other(&choice, QStringLiteral("Three"));
+  StringRadioButtonGroupPropertyAcceptor radios(nullptr, &other, true);
+  EXPECT_EQ(radios.buttons()->checkedButton(), nullptr);
+  radios.apply();
+  EXPECT_EQ(other.valueText(), QStringLiteral("Three"));
+  // A list with an escaped ";" shows as one line and comes back the same.
+  PropertyClass list(QStringLiteral("list"), PropertyClass::StringList, "P", "G", "List", "");
+  SimplePropertyValue items(&list, QStringLiteral("a\\;b"));
+  StringListEditPropertyAcceptor lines(nullptr, &items);
+  EXPECT_EQ(lines.toPlainText(), QStringLiteral("a;b"));
+  lines.setPlainText(lines.toPlainText() + "\n\n");
+  lines.apply();
+  EXPECT_EQ(items.valueText(), QStringLiteral("a\\;b"));
+  // A spin box shows the special value at its minimum.
+  PropertyClass count(QStringLiteral("count"), PropertyClass::IntegerRange, 0, 9, "P", "G", "Count", "", 0);
+  count.setSpecialValue(QStringLiteral("None"));
+  SimplePropertyValue zero(&count, QStringLiteral("0"));
+  IntegerSpinBoxPropertyAcceptor spin(nullptr, &zero);
+  EXPECT_EQ(spin.text(), QStringLiteral("None"));
+
+  // The options form picks the editor by type and labels in sentence case.
+  OptionsWidget form;
+  form.addProperty(option("Environment/Properties Windows/Property Display Format"));
+  EXPECT_NE(form.findChild<StringComboBoxPropertyAcceptor *>(), nullptr);
+  EXPECT_EQ(OptionsWidget::labelText(option("Environment/Properties Windows/Property Display Format")),
+            QStringLiteral("Properties displayed:    "));
+}
+
+TEST_F(OptionsDialogTest, Picture)
+{
+  EnvironmentOptionsDialog dialog(nullptr, settings.get());
+  dialog.resize(760, 560);
+  EnvironmentOptionsDialog::setRememberedPage("Text Editor");
+  dialog.showRememberedPage();
+  dialog.show();
+  QApplication::processEvents();
+  ASSERT_TRUE(dialog.grab().save(screensDirectory() + "/options-dialog.png"));
+  dialog.reject();
+}
+
+} // namespace
