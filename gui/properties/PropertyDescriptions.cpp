@@ -8,6 +8,8 @@
 #include "PropertyValue.h"
 #include "TextHelpers.h"
 
+#include <QRegularExpression>
+
 namespace {
 const char rule[] = "<hr height=\"1\" color=\"#9EB6CE\"/>";
 }
@@ -20,11 +22,49 @@ QString PropertyDescriptions::escaped(const QString &text)
   return html;
 }
 
+QString PropertyDescriptions::safeRichText(const QString &text)
+{
+  static const QRegularExpression tag(
+      QStringLiteral("\\G<\\s*(/?)\\s*(b|i|u|em|strong|code|tt|p|br|ul|ol|li|sub|sup|pre)\\s*(/?)\\s*>"),
+      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression entity(QStringLiteral("\\G&(amp|lt|gt|quot|apos|nbsp|#[0-9]{1,6});"));
+  QString html;
+  html.reserve(text.size() + 16);
+  for (int i = 0; i < text.size();) {
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('<')) {
+      const QRegularExpressionMatch m = tag.match(text, i);
+      if (m.hasMatch()) {
+        html += QLatin1Char('<') + m.captured(1) + m.captured(2).toLower() + m.captured(3) + QLatin1Char('>');
+        i += int(m.capturedLength());
+        continue;
+      }
+      html += QLatin1String("&lt;");
+    } else if (c == QLatin1Char('>')) {
+      html += QLatin1String("&gt;");
+    } else if (c == QLatin1Char('&')) {
+      const QRegularExpressionMatch m = entity.match(text, i);
+      if (m.hasMatch()) {
+        html += m.captured(0);
+        i += int(m.capturedLength());
+        continue;
+      }
+      html += QLatin1String("&amp;");
+    } else if (c == QLatin1Char('\n')) {
+      html += QLatin1String("<br/>");
+    } else if (c != QLatin1Char('\r')) {
+      html += c;
+    }
+    ++i;
+  }
+  return html;
+}
+
 QString PropertyDescriptions::propertiesWindowText(const PropertyValue *value)
 {
   if (!value)
     return QStringLiteral("<p>(No Property)</p>");
-  QString html = QStringLiteral("<p>") + escaped(value->description());
+  QString html = QStringLiteral("<p>") + safeRichText(value->description());
   if (PropertyGridModel::projectValue(value)) {
     const PropertyTrace trace = PropertyGridModel::trace(value);
     if (!trace.isEmpty() && trace.first().node)
@@ -69,7 +109,7 @@ QString PropertyDescriptions::listDialogText(const PropertyValue *value)
   if (!value || !value->propertyClass())
     return QStringLiteral("<b>(No Property)</b>");
   QString html = QStringLiteral("<p><b>") + escaped(value->propertyClass()->shortDescription()) +
-                 QStringLiteral("</b><p>") + escaped(value->description());
+                 QStringLiteral("</b><p>") + safeRichText(value->description());
   const QString inherits = inheritanceText(value);
   if (!inherits.isEmpty())
     html += QStringLiteral("<p><b>Inherits</b><p>") + inherits;
@@ -81,5 +121,5 @@ QString PropertyDescriptions::shortText(const PropertyValue *value)
   if (!value || !value->propertyClass())
     return QStringLiteral("<b>(No Property)</b>");
   return QStringLiteral("<b>") + escaped(value->propertyClass()->shortDescription()) +
-         QStringLiteral("</b><p>") + escaped(value->propertyClass()->description());
+         QStringLiteral("</b><p>") + safeRichText(value->propertyClass()->description());
 }

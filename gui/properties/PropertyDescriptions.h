@@ -1,9 +1,9 @@
 #pragma once
 // The rich-text descriptions shown beside a property grid: what the
 // selected property is, where its value comes from and the name it is
-// saved under.  Every text that comes from outside (descriptions read from
-// XML files and packages, values, node names) is escaped, so it shows as
-// written and can't add markup or links of its own.
+// saved under.  Names, values and node names are escaped, so they show as
+// written; help texts (read from XML files and packages too) keep only
+// their simple markup and can't add links, pictures or styles.
 
 #include <QString>
 
@@ -22,4 +22,8 @@ public:
   static QString shortText(const PropertyValue *value);
   // Outside text made safe for rich text, line ends kept as breaks.
   static QString escaped(const QString &text);
+  // A help text with its simple markup kept (paragraphs, breaks, lists,
+  // bold, italic, code) and everything else escaped: no links, pictures,
+  // styles or attributes of any kind get through.
+  static QString safeRichText(const QString &text);
 };

@@ -208,8 +208,22 @@ TEST_F(PropertyGridModelTest, OutsideTextIsEscapedInDescriptions)
     EXPECT_FALSE(html.contains("<a ")) << html;
     EXPECT_FALSE(html.contains("<img")) << html;
     EXPECT_FALSE(html.contains("<i>")) << html;
-    EXPECT_TRUE(html.contains("&lt;a href=&quot;file:///etc/passwd&quot;&gt;here&lt;/a&gt; &amp;")) << html;
+    EXPECT_TRUE(html.contains("&lt;a href=\"file:///etc/passwd\"&gt;here&lt;/a&gt; &amp; &lt;img src=x&gt;")) << html;
   }
+  // The simple markup of the system's own help texts stays.
+  struct Case
+  {
+    const char *text, *html;
+  } cases[] = {
+    {"Options:<ul><li>One</li><LI>Two</li></ul>", "Options:<ul><li>One</li><li>Two</li></ul>"},
+    {"<b>bold</b> &amp; <i>it</i><br/>next", "<b>bold</b> &amp; <i>it</i><br/>next"},
+    {"<p style=\"color:red\">x</p>", "&lt;p style=\"color:red\"&gt;x</p>"},
+    {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+    {"a < b && c > d\nline", "a &lt; b &amp;&amp; c &gt; d<br/>line"},
+    {"&#60;ok&#x3c;", "&#60;ok&amp;#x3c;"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(PropertyDescriptions::safeRichText(QString::fromLatin1(c.text)), QString::fromLatin1(c.html)) << c.text;
   EXPECT_TRUE(PropertyDescriptions::propertiesWindowText(&value).contains("Property saved as <b>evil&lt;b&gt;</b>"));
   // No "Inherited from" line for a value that is not a project value; no
   // "saved as" line for a class without a name.
