@@ -182,3 +182,84 @@ TEST_F(BoundWidgetsTest, SimplePropertiesDialogPages)
 }
 
 } // namespace
+
+#include "ProjectPropertyRows.h"
+
+#include <QTreeWidget>
+
+namespace {
+
+class ProjectPropertyRowsTest : public HelloSolution
+{
+};
+
+TEST_F(ProjectPropertyRowsTest, ConfigurationAndPropertyRowsOfANode)
+{
+  // The project holds settings in Common and DebugIO.
+  ProjectPropertyRows::Rows rows = ProjectPropertyRows::rowsFor(project, 2, true);
+  EXPECT_TRUE(rows.groupRow);
+  EXPECT_EQ(rows.groupText, QStringLiteral("Project Properties"));
+  ASSERT_EQ(rows.configurations.size(), 2);
+  EXPECT_EQ(rows.configurations[0].configuration, QStringLiteral("Common"));
+  EXPECT_EQ(rows.configurations[0].sortGroup, -2);
+  EXPECT_EQ(rows.configurations[1].configuration, QStringLiteral("DebugIO"));
+  const PropertyClass *core = system->propertyClass("arm_core_type");
+  bool sawCore = false;
+  for (const auto &row : rows.configurations[0].rows)
+    if (row.propertyClass == core) {
+      sawCore = true;
+      EXPECT_EQ(row.text, core->shortDescription() + ": Cortex-M3");
+      EXPECT_EQ(row.sortGroup, -2);
+    }
+  EXPECT_TRUE(sawCore);
+  // A favourite comes first.
+  option("Environment/Properties Windows/Favorites Grouped")->setValue("Yes");
+  option("Environment/Project Explorer/Favorite Properties")->setStringList({"arm_core_type"});
+  const ProjectPropertyRows::Rows flat = ProjectPropertyRows::rowsFor(project, 1, false);
+  for (const auto &row : flat.configurations[0].rows)
+    if (row.propertyClass == core)
+      EXPECT_EQ(row.sortGroup, -3);
+  EXPECT_FALSE(flat.configurations[0].hasRow);
+  EXPECT_TRUE(ProjectPropertyRows::rowsFor(project, 0, true).configurations.isEmpty());
+
+  // In a tree: open rows stay open over a refresh; removing the last row of
+  // a configuration removes its row and the setting.
+  QTreeWidget tree;
+  auto *nodeRow = new QTreeWidgetItem(&tree, QStringList{"hello"});
+  auto *sources = new QTreeWidgetItem(nodeRow, QStringList{"Source Files"});
+  new QTreeWidgetItem(sources, QStringList{"main.c"});
+  nodeRow->setExpanded(true);
+  sources->setExpanded(true);
+  ProjectPropertyRows::refresh(nodeRow, project, 2, true);
+  ASSERT_EQ(nodeRow->childCount(), 2);
+  EXPECT_EQ(nodeRow->child(1), sources);
+  QTreeWidgetItem *group = nodeRow->child(0);
+  EXPECT_EQ(group->text(0), QStringLiteral("Project Properties"));
+  ASSERT_EQ(group->childCount(), 2);
+  EXPECT_EQ(group->child(0)->text(0), QStringLiteral("Common"));
+  group->setExpanded(true);
+  group->child(1)->setExpanded(true);
+  ProjectPropertyRows::refresh(nodeRow, project, 2, true);
+  group = nodeRow->child(0);
+  EXPECT_TRUE(group->isExpanded());
+  EXPECT_FALSE(group->child(0)->isExpanded());
+  EXPECT_TRUE(group->child(1)->isExpanded());
+  // The node's own rows keep their state.
+  EXPECT_TRUE(sources->isExpanded());
+  // Without Common's own row its settings sit directly under the node row,
+  // in front of the node's children.
+  ProjectPropertyRows::refresh(nodeRow, project, 1, false);
+  EXPECT_EQ(nodeRow->child(0)->data(0, ProjectPropertyRows::KindRole).toInt(), int(ProjectPropertyRows::PropertyKind));
+  EXPECT_EQ(nodeRow->child(nodeRow->childCount() - 1), sources);
+  ProjectPropertyRows::refresh(nodeRow, project, 2, true);
+  group = nodeRow->child(0);
+  QTreeWidgetItem *debugIO = group->child(1);
+  ASSERT_EQ(debugIO->childCount(), 1);
+  const PropertyClass *exclude = system->propertyClass("build_exclude_from_build");
+  EXPECT_EQ(debugIO->child(0)->text(0), exclude->shortDescription() + ": Yes");
+  ProjectPropertyRows::removePropertyRow(debugIO->child(0), project);
+  EXPECT_EQ(group->childCount(), 1);
+  EXPECT_TRUE(ProjectSystem::localPropertyValue(project, exclude, "DebugIO").isNull());
+}
+
+} // namespace
