@@ -145,3 +145,61 @@ TEST_F(ProjectPropertiesDialogTest, ChooserPanelAndPictures)
 }
 
 } // namespace
+
+#include "ProjectPropertiesRun.h"
+#include "PropertyWindowServices.h"
+#include "TolmMessageBox.h"
+
+namespace {
+
+TEST_F(ProjectPropertiesDialogTest, CancelOffersToForgetTheChanges)
+{
+  const PropertyClass *level = system->propertyClass("gcc_optimization_level");
+  // The question is asked while its show-again setting is on; off, it
+  // takes "Yes" at once.
+  option("Project Explorer/Confirm Reject Property Changes")->setValue(QStringLiteral("Yes"));
+  QList<ProjectElement *> reported;
+  PropertyWindowServices::setProjectChangeListener([&](ProjectElement *node) { reported << node; });
+  auto edit = [&](int answer) {
+    return [this, level, answer](PropertyListDialog *dialog) {
+      dialog->grid()->showProperties(dialog->values(), dialog, QString(), QString(), true, QString(), false);
+      PropertyGridItem *row = dialog->grid()->rowFor(level);
+      EXPECT_NE(row, nullptr);
+      if (row)
+        row->setValue(row->propertyValue(), QStringLiteral("Level 1"));
+      return answer;
+    };
+  };
+  struct Case
+  {
+    int dialogAnswer, boxAnswer;
+    bool kept;
+    int questions;
+  } cases[] = {
+    {QDialog::Accepted, TolmDialog::Yes, true, 0},
+    {QDialog::Rejected, TolmDialog::No, true, 1},
+    {QDialog::Rejected, TolmDialog::Yes, false, 1},
+  };
+  for (const Case &c : cases) {
+    system->resetProperty(project, level, "Common");
+    system->clearChangeLog();
+    int questions = 0;
+    TolmMessageBox::Answerer previous = TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+      ++questions;
+      EXPECT_TRUE(box.text().contains("forget changes")) << box.text();
+      return c.boxAnswer;
+    });
+    ProjectPropertiesRun::DialogRunner old = ProjectPropertiesRun::setDialogRunner(edit(c.dialogAnswer));
+    const bool accepted = ProjectPropertiesRun::run(nullptr, project);
+    ProjectPropertiesRun::setDialogRunner(old);
+    TolmMessageBox::setAnswerer(previous);
+    EXPECT_EQ(accepted, c.dialogAnswer == QDialog::Accepted);
+    EXPECT_EQ(questions, c.questions);
+    EXPECT_EQ(ProjectSystem::localPropertyValue(project, level, "Common") == QLatin1String("Level 1"), c.kept)
+        << c.dialogAnswer << " " << c.boxAnswer;
+  }
+  PropertyWindowServices::setProjectChangeListener(nullptr);
+  EXPECT_FALSE(reported.isEmpty());
+}
+
+} // namespace
