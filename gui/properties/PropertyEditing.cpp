@@ -4,6 +4,7 @@
 #include "EnumerationEditor.h"
 #include "ExtendedEnumerationEditor.h"
 #include "FileSystemLocationEditor.h"
+#include "FloatingPointFormatEditor.h"
 #include "FontDialog.h"
 #include "IntegerEditor.h"
 #include "JavaScriptPropertyEditor.h"
@@ -62,6 +63,9 @@ PropertyEditor *PropertyEditing::editorFor(PropertyValue *value, QWidget *parent
     return nullptr;
   if (PropertyEditor *dedicated = PropertyWindowServices::propertyEditorFor(c, parent))
     return dedicated;
+  // The dedicated editor of this library's own making.
+  if (c->name() == QLatin1String("Environment/Debugger/Floating Point Format Display"))
+    return new FloatingPointFormatEditor(value, parent);
   switch (c->type()) {
   case PropertyClass::Boolean:
   case PropertyClass::Enumeration:

@@ -55,6 +55,13 @@ QPixmap badgeImage(const QString &text, const QFont &listFont, bool selected)
   p.end();
   return QPixmap::fromImage(image);
 }
+bool hasDedicatedEditor(const PropertyClass *c)
+{
+  if (c->name() == QLatin1String("Environment/Debugger/Floating Point Format Display"))
+    return true;
+  std::unique_ptr<PropertyEditor> dedicated{PropertyWindowServices::propertyEditorFor(c, nullptr)};
+  return dedicated != nullptr;
+}
 } // namespace
 
 PropertyGridItem::PropertyGridItem(QTreeWidget *list, QTreeWidgetItem *after, PropertyValue *value)
@@ -129,7 +136,7 @@ void PropertyGridItem::createAdornments()
   const PropertyClass *c = value ? value->propertyClass() : nullptr;
   if (!c || value->isReadOnly())
     return;
-  if (std::unique_ptr<PropertyEditor> dedicated{PropertyWindowServices::propertyEditorFor(c, nullptr)}) {
+  if (hasDedicatedEditor(c)) {
     createEllipsisButton();
     return;
   }
@@ -175,7 +182,7 @@ void PropertyGridItem::editProperty()
   const PropertyClass *c = value ? value->propertyClass() : nullptr;
   if (!c)
     return;
-  if (std::unique_ptr<PropertyEditor> dedicated{PropertyWindowServices::propertyEditorFor(c, nullptr)}) {
+  if (hasDedicatedEditor(c)) {
     editPropertyUsingDialog();
     return;
   }

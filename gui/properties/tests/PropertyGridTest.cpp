@@ -245,6 +245,12 @@ TEST_F(PropertyGridTest, EditorWidgets)
   fp.precisionCombo()->setCurrentIndex(11);
   EXPECT_EQ(fp.result(true), QStringLiteral("%.12e"));
 
+  // The floating-point format option has its own editor.
+  std::unique_ptr<PropertyEditor> floating(
+      PropertyEditing::editorFor(option("Environment/Debugger/Floating Point Format Display"), nullptr));
+  ASSERT_NE(floating, nullptr);
+  EXPECT_STREQ(floating->metaObject()->className(), "FloatingPointFormatEditor");
+
   // A list item with ";" comes back escaped; script lines are joined by
   // line feeds.
   PropertyClass list(QStringLiteral("l"), PropertyClass::StringList, "P", "G", "List", "");
