@@ -1,6 +1,7 @@
 #include "AcceptorHelpers.h"
 
 #include "PropertyClass.h"
+#include "PropertyDescriptions.h"
 #include "PropertyValue.h"
 
 #include <QWidget>
@@ -8,5 +9,5 @@
 void describe(QWidget *widget, const PropertyValue *value)
 {
   if (widget && value && value->propertyClass() && !value->propertyClass()->description().isEmpty())
-    widget->setWhatsThis(value->propertyClass()->description().toHtmlEscaped());
+    widget->setWhatsThis(PropertyDescriptions::safeRichText(value->propertyClass()->description()));
 }

@@ -6,6 +6,7 @@
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
 #include "PropertyClass.h"
+#include "PropertyDescriptions.h"
 #include "PropertyEditorDelegate.h"
 #include "PropertyGridModel.h"
 #include "PropertyIcons.h"
@@ -68,7 +69,7 @@ int FavoritePropertiesMenu::addFavoriteProperties(QObject *owner, QMenu *menu, P
     }
     QAction *action = menu->addAction(QIcon(PropertyIcons::favorite()), text);
     if (!full.isEmpty())
-      action->setWhatsThis(full);
+      action->setWhatsThis(PropertyDescriptions::escaped(full));
     auto *delegate = new PropertyEditorDelegate(value, owner);
     QObject::connect(action, &QAction::triggered, delegate, &PropertyEditorDelegate::editProperty);
     ++count;

@@ -2,12 +2,13 @@
 
 #include "EnvironmentPropertyValue.h"
 #include "PropertyClass.h"
+#include "PropertyDescriptions.h"
 
 PropertyCheckBox::PropertyCheckBox(EnvironmentPropertyValue *value, const QString &text, QWidget *parent)
     : QCheckBox(text, parent), value_(value)
 {
   if (value && value->propertyClass() && !value->propertyClass()->description().isEmpty())
-    setWhatsThis(value->propertyClass()->description().toHtmlEscaped());
+    setWhatsThis(PropertyDescriptions::safeRichText(value->propertyClass()->description()));
   connect(this, &QCheckBox::stateChanged, this, &PropertyCheckBox::stateChanged);
   if (value)
     connection_ = value->connectChanged([this](EnvironmentPropertyValue *) { propertyChanged(); });

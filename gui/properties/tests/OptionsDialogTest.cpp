@@ -205,6 +205,12 @@ TEST_F(OptionsDialogTest, FormEditorsWriteOnlyWhenApplied)
   IntegerSpinBoxPropertyAcceptor spin(nullptr, &zero);
   EXPECT_EQ(spin.text(), QStringLiteral("None"));
 
+  // Help texts from outside keep simple markup only.
+  PropertyClass hostile(QStringLiteral("h"), "P", "G", "Hostile", "<b>Bold</b> <a href=\"x\">link</a>", false);
+  SimplePropertyValue hostileValue(&hostile, QStringLiteral("No"));
+  BooleanCheckBoxPropertyAcceptor hostileBox(nullptr, &hostileValue);
+  EXPECT_EQ(hostileBox.whatsThis(), QStringLiteral("<b>Bold</b> &lt;a href=\"x\"&gt;link&lt;/a&gt;"));
+
   // The options form picks the editor by type and labels in sentence case.
   OptionsWidget form;
   form.addProperty(option("Environment/Properties Windows/Property Display Format"));
