@@ -232,3 +232,63 @@ TEST_F(OptionsDialogTest, Picture)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OptionsDialogTest, SheetPagesApplyOnOkOnly)
+{
+  EnvironmentPropertyValue *details = option("Environment/Properties Windows/Show Details");
+  ASSERT_EQ(details->valueText(), QStringLiteral("No"));
+  const PropertyValueList *windows = settings->pages().value("Windows");
+  ASSERT_NE(windows, nullptr);
+  for (int answer : {0, 1}) {
+    EnvironmentOptionsDialog dialog(nullptr, settings.get());
+    auto *sheetPage = new EnvironmentPropertyOptionsWidget(dialog.pages(), "Windows as form", windows, "Windows",
+                                                           false, 5);
+    dialog.addPage("Windows as form", sheetPage);
+    BooleanCheckBoxPropertyAcceptor *box = nullptr;
+    for (auto *b : sheetPage->sheet()->findChildren<BooleanCheckBoxPropertyAcceptor *>())
+      if (b->acceptedValue() == details)
+        box = b;
+    ASSERT_NE(box, nullptr);
+    box->setChecked(true);
+    if (answer == 0) {
+      dialog.reject();
+      EXPECT_EQ(details->valueText(), QStringLiteral("No"));
+    } else {
+      dialog.accept();
+      EXPECT_EQ(details->valueText(), QStringLiteral("Yes"));
+      EXPECT_FALSE(dialog.acceptors().isEmpty());
+    }
+  }
+}
+
+TEST_F(OptionsDialogTest, SheetGroupsAndPicture)
+{
+  const PropertyValueList *windows = settings->pages().value("Windows");
+  ASSERT_NE(windows, nullptr);
+  EnvironmentPropertyOptionsWidget page(nullptr, "Windows", windows, "Windows", false, 5);
+  page.resize(640, 700);
+  QStringList groups;
+  for (const PropertyValue *value : *windows)
+    if (value->propertyClass()->page() == "Windows" && !groups.contains(value->propertyClass()->group()))
+      groups << value->propertyClass()->group();
+  const QList<TitleLabel *> titles = page.sheet()->findChildren<TitleLabel *>();
+  ASSERT_EQ(titles.size(), groups.size());
+  for (int i = 0; i < titles.size(); ++i)
+    EXPECT_EQ(titles[i]->text(), groups[i]);
+  // Every title but the first is at least 50 pixels high in its row.
+  QGridLayout *grid = page.sheet()->grid();
+  int seen = 0;
+  for (int row = 0; row < grid->rowCount(); ++row)
+    if (QLayoutItem *item = grid->itemAtPosition(row, 0))
+      if (qobject_cast<TitleLabel *>(item->widget())) {
+        EXPECT_EQ(grid->rowMinimumHeight(row), seen == 0 ? 0 : 50) << row;
+        ++seen;
+      }
+  page.show();
+  QApplication::processEvents();
+  ASSERT_TRUE(page.grab().save(screensDirectory() + "/options-page-form.png"));
+}
+
+} // namespace
