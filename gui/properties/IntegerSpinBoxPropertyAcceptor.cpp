@@ -9,7 +9,10 @@
 IntegerSpinBoxPropertyAcceptor::IntegerSpinBoxPropertyAcceptor(QWidget *parent, PropertyValue *value, int base)
     : QSpinBox(parent), PropertyAcceptorInterface(value)
 {
-  (void)base;
+  if (base == 16) {
+    setDisplayIntegerBase(16);
+    setPrefix(QStringLiteral("0x"));
+  }
   const PropertyClass *c = value ? value->propertyClass() : nullptr;
   if (c) {
     setRange(c->minimum(), c->maximum() > c->minimum() ? c->maximum() : INT_MAX);

@@ -1,7 +1,7 @@
 #pragma once
 // A spin box of an integer value within its class's range, with the
-// class's suffix and special value.  It edits decimal numbers; an IntegerHex
-// value is stored in its hexadecimal form by the value's integer write.
+// class's suffix and special value; with base 16 it shows and takes
+// hexadecimal numbers ("0x" before the digits).
 
 #include "PropertyAcceptorInterface.h"
 
@@ -13,4 +13,5 @@ class IntegerSpinBoxPropertyAcceptor : public QSpinBox, public PropertyAcceptorI
 public:
   IntegerSpinBoxPropertyAcceptor(QWidget *parent, PropertyValue *value, int base = 10);
   void apply() override;
+  int base() const { return displayIntegerBase(); }
 };

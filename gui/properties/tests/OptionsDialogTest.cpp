@@ -204,6 +204,16 @@ TEST_F(OptionsDialogTest, FormEditorsWriteOnlyWhenApplied)
   SimplePropertyValue zero(&count, QStringLiteral("0"));
   IntegerSpinBoxPropertyAcceptor spin(nullptr, &zero);
   EXPECT_EQ(spin.text(), QStringLiteral("None"));
+  // A hexadecimal value is shown and stored in hexadecimal.
+  PropertyClass address(QStringLiteral("address"), PropertyClass::IntegerHex, 0, 0xFFFF, "P", "G", "Address", "", 0);
+  SimplePropertyValue at(&address, QStringLiteral("0x1F"));
+  IntegerSpinBoxPropertyAcceptor hex(nullptr, &at, 16);
+  EXPECT_EQ(hex.value(), 0x1F);
+  EXPECT_EQ(hex.text().toLower(), QStringLiteral("0x1f"));
+  hex.setValue(0x2A0);
+  hex.apply();
+  EXPECT_EQ(at.intValue(), 0x2A0);
+  EXPECT_TRUE(at.valueText().toLower().startsWith("0x")) << at.valueText();
 
   // Help texts from outside keep simple markup only.
   PropertyClass hostile(QStringLiteral("h"), "P", "G", "Hostile", "<b>Bold</b> <a href=\"x\">link</a>", false);
