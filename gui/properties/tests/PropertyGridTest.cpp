@@ -459,3 +459,38 @@ TEST_F(PropertyGridTest, EditedValuesReachTheSolutionFileAndTheBuild)
 }
 
 } // namespace
+
+#include <QTest>
+
+namespace {
+
+// The user's way: the row's drop-down button, the keyboard in the list.
+TEST_F(PropertyGridTest, DropDownChoiceByMouseAndKeyboard)
+{
+  std::unique_ptr<PropertyValueList> values(NodePropertyValues::nodePropertyValues(project, "Common"));
+  PropertyListView grid(nullptr, QStringLiteral("grid"), 2);
+  grid.resize(600, 500);
+  Recorder recorder;
+  grid.showProperties(values.get(), &recorder, QString(), QString(), false, QString(), false);
+  grid.show();
+  QApplication::processEvents();
+  PropertyGridItem *level = row(grid, "gcc_optimization_level");
+  ASSERT_NE(level, nullptr);
+  grid.setCurrentItem(level);
+  grid.scrollToItem(level);
+  QApplication::processEvents();
+  ASSERT_NE(level->editButton(), nullptr);
+  QTest::mouseClick(level->editButton(), Qt::LeftButton);
+  ASSERT_NE(level->choiceList(), nullptr);
+  const QStringList choices = level->propertyValue()->propertyClass()->enumerates();
+  const int start = level->choiceList()->currentRow();
+  ASSERT_LT(start + 1, choices.size());
+  QTest::keyClick(level->choiceList(), Qt::Key_Down);
+  QTest::keyClick(level->choiceList(), Qt::Key_Return);
+  EXPECT_EQ(ProjectSystem::localPropertyValue(project, level->propertyValue()->propertyClass(), "Common"),
+            choices[start + 1]);
+  EXPECT_EQ(recorder.changed.size(), 1);
+  EXPECT_EQ(level->choiceList(), nullptr);
+}
+
+} // namespace
