@@ -10,6 +10,8 @@
 #include "ProjectSystem.h"
 #include "SystemMacros.h"
 
+#include "GuiTestSupport.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
@@ -20,30 +22,6 @@
 
 #include <memory>
 #include <ostream>
-
-inline std::ostream &operator<<(std::ostream &os, const QString &text) { return os << text.toStdString(); }
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-
-inline QApplication *testApplication()
-{
-  static int argc = 1;
-  static char name[] = "propertiesgui_tests";
-  static char *argv[] = {name, nullptr};
-  static QApplication *app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return app;
-}
-
-// build/test/screens, where the pictures of the windows go.
-inline QString screensDirectory()
-{
-  const QString dir = QStringLiteral(MORVALEN_BUILD_DIR "/screens");
-  QDir().mkpath(dir);
-  return dir;
-}
 
 class NeverSave : public EnvironmentSettings::SaveScheduler
 {
