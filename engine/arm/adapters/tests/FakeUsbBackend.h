@@ -3,6 +3,7 @@
 #ifndef MORVALEN_FAKEUSBBACKEND_H
 #define MORVALEN_FAKEUSBBACKEND_H
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,6 +61,29 @@ public:
   ZephConnectDeviceModel device;
   bool ftdi;
   std::vector<int> controlRequests;
+};
+
+// The oldest ZephConnect (product id 2): 64-byte command packets run on its
+// engine's pins in front of the wire model.  Its information record is
+// firmware kind, major, minor and the feature mask.
+class AncientZephConnectDevice : public FakeUsbDevice
+{
+public:
+  AncientZephConnectDevice(const std::string &serial, uint16_t kind = 2, uint16_t features = 0x1B);
+  int bulkWrite(int endpoint, const uint8_t *data, int n) override;
+  int bulkRead(int endpoint, uint8_t *data, int n) override;
+  ZephConnectDeviceModel device{1, 0};
+  uint16_t information[4];
+  std::vector<uint8_t> commands;
+  uint32_t configFlags = 0;
+  bool rtckFollows = true;
+  // Words 'written' by command 26 wait for their data phase.
+  int pendingWriteWords = 0;
+  uint32_t pendingAddress = 0;
+  std::vector<std::vector<uint8_t>> packets;
+
+private:
+  std::deque<uint8_t> replies;
 };
 
 #endif

@@ -81,7 +81,8 @@ struct Session
   std::unique_ptr<TarvikADIv5DebugInterface> adi;
   std::unique_ptr<ARMv7MDebugInterface> over, onModel;
   QStringList lines, directLines;
-  Session(ARMDState *h, ZephConnectDeviceModel &d, bool swd) : host(h), device(&d)
+  bool textInformation;
+  Session(ARMDState *h, ZephConnectDeviceModel &d, bool swd, bool text = true) : host(h), device(&d), textInformation(text)
   {
     std::vector<uint8_t> rom(0x300);
     d.model.readBytes(0, uint32_t(rom.size()), rom.data());
@@ -92,7 +93,8 @@ struct Session
     config.configFlags = swd ? ARMD_SWDMode : 0;
     char info[64] = {};
     EXPECT_EQ(host->operations.ARMD_open(host, nullptr, &config, info), 1);
-    EXPECT_STRNE(info, "");
+    if (host->operations.ARMD_open != nullptr && device != nullptr && textInformation)
+      EXPECT_STRNE(info, "") << "the description of the open reply";
     TarvikADIv5DebugInterface::Host hostFunctions;
     adi = std::make_unique<TarvikADIv5DebugInterface>(host, hostFunctions);
     adi->connect(true, false);
@@ -416,4 +418,107 @@ TEST(ZephConnectProtocol, ShortTransfersAndClosingAVanishedAdapter)
   EXPECT_EQ(t.s.link, nullptr);
   EXPECT_EQ(t.s.operations.ARMD_close(&t.s), 0);
   t.link = nullptr;
+}
+
+// ---- The oldest model ------------------------------------------------------------------------
+
+#include "ZephConnectAncientProtocol.h"
+
+TEST(ZephConnectAncient, ConnectsHaltsReadsRegistersAndStepsOverThePins)
+{
+  FakeUsbBackend backend;
+  FakeUsbDevice other;
+  other.setIds(0xE7A1, 9, "OTHER");
+  backend.add(&other);
+  AncientZephConnectDevice adapter("ANC1");
+  backend.add(&adapter);
+  ARMDState host;
+  ARMD_initAncientOperations(&host);
+  {
+    ARMDConfig config;
+    config.configFlags = 0x40;
+    char info[8] = {};
+    ASSERT_EQ(host.operations.ARMD_open(&host, "ANC1", &config, info), 1);
+    EXPECT_EQ(info[1], 2) << "firmware kind";
+    EXPECT_EQ(info[7], 0x1B) << "feature mask";
+    int major = 0, minor = 0;
+    host.operations.ARMD_getVersion(&host, &major, &minor);
+    EXPECT_EQ(major, 3);
+    EXPECT_EQ(minor, 7);
+    EXPECT_EQ(host.operations.ARMD_getTargetVoltage(&host), -1);
+    ASSERT_GE(adapter.commands.size(), 3u);
+    EXPECT_EQ(adapter.commands[0], 0x84);
+    EXPECT_EQ(adapter.commands[1], 1);
+    EXPECT_EQ(adapter.configFlags, 0x40u);
+    EXPECT_EQ(adapter.packets[2][3], 0);
+    EXPECT_EQ(adapter.packets[2][4], 1);
+    // The pin packet of setTDI(1).
+    host.operations.ARMD_setTDI(&host, 1);
+    const std::vector<uint8_t> expected = {3, 0, 0, 0xFF, 0xFF, 1, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(std::vector<uint8_t>(adapter.packets.back().begin(), adapter.packets.back().begin() + 9), expected);
+    // The session's open sends the same configuration again: harmless.
+    adapter.device.engine.operations.ARMD_open(&adapter.device.engine, "model", &config, nullptr);
+  }
+  {
+    // The Session opens once more (command 1 and the indicator); then the
+    // Cortex-M runs over the pins.
+    Session session(&host, adapter.device, false, false);
+    session.haltReadStep();
+    // Words through commands 22 and 26.
+    const uint32_t words[3] = {0x11223344u, 0x55667788u, 0x99AABBCCu};
+    EXPECT_EQ(zephConnectAncientWriteWords(&host, 0x20000200u, 3, words), 3);
+    uint32_t back[3] = {};
+    EXPECT_EQ(zephConnectAncientReadWords(&host, 0x20000200u, 3, back), 3);
+    EXPECT_EQ(std::memcmp(back, words, sizeof words), 0);
+  }
+  EXPECT_EQ(host.operations.ARMD_close(&host), 1);
+  EXPECT_EQ(host.link, nullptr);
+  EXPECT_EQ(adapter.packets.back()[3], 0);
+  EXPECT_EQ(adapter.packets.back()[4], 0) << "close clears both indicators";
+  EXPECT_EQ(adapter.opens, adapter.closes);
+}
+
+TEST(ZephConnectAncient, PacketsStayWithinTheirSixtyFourBytes)
+{
+  ARMDState s;
+  ARMD_initAncientOperations(&s);
+  auto *link = new ScriptedLink;
+  s.link = link;
+  // 20 registers: 14 in the first packet, 6 in the second.
+  uint32_t values[20];
+  for (int i = 0; i < 20; ++i)
+    values[i] = 0x01000000u * uint32_t(i + 1);
+  zephConnectAncientWriteCoreRegisters(&s, 0, 20, 0xFFFF, values);
+  ASSERT_EQ(link->written.size(), 128u);
+  EXPECT_EQ(link->written[4], 14);
+  EXPECT_EQ(link->written[64 + 3], 14) << "the second packet starts at register 14";
+  EXPECT_EQ(link->written[64 + 4], 6);
+  EXPECT_EQ(link->written[60], 14) << "the 14th word ends at byte 63";
+  // A DCC read whose status claims more words missing than were asked for
+  // delivers none, and one with 2 missing delivers count - 2.
+  link->written.clear();
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 64; ++i)
+      link->reply({uint8_t(i)});
+    link->reply({round == 0 ? uint8_t(0xFF) : uint8_t(0), round == 0 ? uint8_t(0xFF) : uint8_t(2)});
+    for (int i = 0; i < 62; ++i)
+      link->reply({0});
+  }
+  uint32_t words[10] = {};
+  EXPECT_EQ(zephConnectAncientDCCReadWords(&s, 10, words), 0);
+  EXPECT_EQ(zephConnectAncientDCCReadWords(&s, 10, words), 8);
+  EXPECT_EQ(words[0], 0x00010203u);
+  // 5000 words: two commands 22, the second 16384 bytes on.
+  link->written.clear();
+  for (int i = 0; i < 4 * 5000 + 64; ++i)
+    link->reply({0});
+  std::vector<uint32_t> many(5000);
+  EXPECT_EQ(zephConnectAncientReadWords(&s, 0x1000, 5000, many.data()), 5000);
+  ASSERT_EQ(link->written.size(), 128u);
+  EXPECT_EQ(link->written[1] << 8 | link->written[2], 4096);
+  EXPECT_EQ(link->written[64 + 1] << 8 | link->written[64 + 2], 904);
+  EXPECT_EQ(uint32_t(link->written[64 + 4] << 24 | link->written[64 + 5] << 16 | link->written[64 + 6] << 8 | link->written[64 + 7]),
+            0x1000u + 16384u);
+  delete s.link;
+  s.link = nullptr;
 }
