@@ -21,7 +21,6 @@ struct VersionCache
   bool valid = false;
   int major = 0, minor = 0;
   LoaderInfo info;
-  char text[16] = {};
 } version;
 struct CapabilityCache
 {
@@ -180,14 +179,14 @@ const char *cVersion(ARMDState *s, int *major, int *minor)
     loaderGetInfo(*s->link, version.info);
     version.major = version.info.majorVersion;
     version.minor = version.info.minorVersion;
-    std::snprintf(version.text, sizeof version.text, "%d.%d", version.major, version.minor);
     version.valid = true;
   }
   if (major)
     *major = version.major;
   if (minor)
     *minor = version.minor;
-  return version.text;
+  // The version is all the record tells a user; no further text.
+  return "";
 }
 uint32_t cCapabilities(ARMDState *s)
 {

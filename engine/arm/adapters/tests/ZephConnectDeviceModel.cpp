@@ -159,7 +159,7 @@ void ZephConnectDeviceModel::execute(const uint8_t *r, size_t n)
   case ZC_ClockTCK: o.ARMD_clockTCK(s); break;
   case ZC_CycleTCK: o.ARMD_cycleTCK(s, int(le32(r + 1))); break;
   case ZC_GetTDO: put8(uint32_t(o.ARMD_getTDO(s))); break;
-  case ZC_GetRTCK: put8(uint32_t(o.ARMD_getRTCK(s))); break;
+  case ZC_GetRTCK: put8(rtckFollows ? uint32_t(s->tckLevel) : 0u); break;
   case ZC_SetNSRST: o.ARMD_setNSRST(s, r[1]); break;
   case ZC_SetNTRST: o.ARMD_setNTRST(s, r[1]); break;
   case ZC_GetNSRST: put8(uint32_t(o.ARMD_getNSRST(s))); break;

@@ -32,6 +32,8 @@ public:
   size_t pending() const { return output.size(); }
   // Answers the voltage in 16 bits (the Pro).
   bool shortVoltage = false;
+  // RTCK follows TCK (a target with adaptive clocking).
+  bool rtckFollows = false;
   int millivolts = 3300;
 
   CortexMDebugModel model;
