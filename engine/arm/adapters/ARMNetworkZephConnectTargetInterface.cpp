@@ -1,5 +1,6 @@
 #include "ARMNetworkZephConnectTargetInterface.h"
 
+#include "HDataLink.h"
 #include "HException.h"
 #include "PropertyClass.h"
 #include "PropertyValueList.h"

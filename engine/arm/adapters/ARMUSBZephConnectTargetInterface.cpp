@@ -1,6 +1,7 @@
 #include "ARMUSBZephConnectTargetInterface.h"
 
 #include "ARMTargetInterfaceHelperFunctions.h"
+#include "HDataLink.h"
 #include "HException.h"
 #include "HostPlatform.h"
 #include "PropertyClass.h"
@@ -47,6 +48,9 @@ ARMUSBZephConnectTargetInterface::~ARMUSBZephConnectTargetInterface()
   if (adapterOpen)
     engine.operations.ARMD_close(&engine);
   adapterOpen = false;
+  // A link made by a model's set-up whose open never ran.
+  delete engine.link;
+  engine.link = nullptr;
 }
 
 QString ARMUSBZephConnectTargetInterface::modelOf(uint16_t productId)

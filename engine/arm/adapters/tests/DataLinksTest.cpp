@@ -506,7 +506,13 @@ TEST(HSynchronousServer, IdleStopsAndConnectionsAreBounded)
 {
   TestServer server(1);
   server.setMaximumConnections(2);
-  server.onIdle = [](TestServer &s) { s.stop(); };
+  // The idle hook ends the server once the test is done with it, however
+  // long the test takes between its requests.
+  std::atomic<bool> done{false};
+  server.onIdle = [&](TestServer &s) {
+    if (done)
+      s.stop();
+  };
   std::atomic<int> served{0};
   server.onData = [&](TestServer &, HServerSocketLink *link) {
     char c;
@@ -526,6 +532,7 @@ TEST(HSynchronousServer, IdleStopsAndConnectionsAreBounded)
   EXPECT_EQ(b.read(&c, 1), 1);
   c3.write(&c, 1);
   EXPECT_THROW(c3.read(&c, 1), HException) << "the third connection is closed at once";
+  done = true;
   server.join(); // the idle hook stops the server once the traffic ends
   EXPECT_GE(server.idles.load(), 1);
   EXPECT_EQ(served.load(), 2);

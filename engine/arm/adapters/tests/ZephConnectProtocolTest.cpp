@@ -90,11 +90,12 @@ struct Session
     direct.setSystemReset(true);
     direct.setSystemReset(false);
     ARMDConfig config;
-    config.configFlags = swd ? ARMD_SWDMode : 0;
+    config.configFlags = swd ? uint32_t(ARMD_SWDMode) : 0u;
     char info[64] = {};
     EXPECT_EQ(host->operations.ARMD_open(host, nullptr, &config, info), 1);
-    if (host->operations.ARMD_open != nullptr && device != nullptr && textInformation)
+    if (textInformation) {
       EXPECT_STRNE(info, "") << "the description of the open reply";
+    }
     TarvikADIv5DebugInterface::Host hostFunctions;
     adi = std::make_unique<TarvikADIv5DebugInterface>(host, hostFunctions);
     adi->connect(true, false);
@@ -248,8 +249,9 @@ TEST_P(ZephConnectUsb, ConnectsHaltsReadsRegistersAndSteps)
     EXPECT_EQ(idcode, uint32_t(DebugWireModel::jtagIdcode));
     // A data scan of 513 bits: over 'Q' firmware it is too long.
     std::vector<uint8_t> tdi(65, 0), tdo(65, 0);
-    if (g.scanOpcode == ZC_ShiftQ)
+    if (g.scanOpcode == ZC_ShiftQ) {
       EXPECT_THROW(host.operations.ARMD_shiftInOut(&host, 513, 1, tdi.data(), tdo.data(), 0), HException);
+    }
     EXPECT_EQ(host.operations.ARMD_maxScanBits(&host), g.scanOpcode == ZC_ShiftX ? 8192 : 512);
   }
   host.operations.ARMD_close(&host);
