@@ -1,5 +1,7 @@
 #include "ARMNetworkZephConnectTargetInterface.h"
 
+#include "ARMTargetInterfaceHelperFunctions.h"
+#include "ARMUSBZephConnectTargetInterface.h"
 #include "HDataLink.h"
 #include "HException.h"
 #include "PropertyClass.h"
@@ -65,4 +67,15 @@ void ARMNetworkZephConnectTargetInterface::closeAdapter()
   if (adapterOpen)
     engine.operations.ARMD_close(&engine);
   adapterOpen = false;
+}
+
+ARMv7MDebugInterface *ARMNetworkZephConnectTargetInterface::createDebugInterface(int type, int coreType)
+{
+  const int core = ARMUSBZephConnectTargetInterface::coreForDebugInterface(
+      coreType, armHelperFunctions() ? armHelperFunctions()->architecture() : 0);
+  // An unknown core took the first debug-interface type; its M-profile
+  // architecture means ADIv5.
+  if (coreType == 0 && core != 0 && type == 1)
+    type = 5;
+  return TarvikARMTargetInterface::createDebugInterface(type, core);
 }

@@ -306,8 +306,28 @@ void ARMUSBZephConnectTargetInterface::openAdapter(bool, bool)
   throw HException("Cannot open target interface");
 }
 
-ARMv7MDebugInterface *ARMUSBZephConnectTargetInterface::createDebugInterface(int type, int coreType)
+int ARMUSBZephConnectTargetInterface::coreForDebugInterface(int coreType, int architecture)
 {
+  if (coreType != 0)
+    return coreType;
+  switch (architecture) {
+  case 5: return 13;  // v6M: Cortex-M0
+  case 6: return 16;  // v7M: Cortex-M3
+  case 7: return 17;  // v7EM: Cortex-M4
+  case 10: return 26; // v8M Baseline
+  case 11: return 27; // v8M Mainline
+  default: return 0;
+  }
+}
+
+ARMv7MDebugInterface *ARMUSBZephConnectTargetInterface::createDebugInterface(int type, int requestedCore)
+{
+  const int coreType =
+      coreForDebugInterface(requestedCore, armHelperFunctions() ? armHelperFunctions()->architecture() : 0);
+  // An unknown core took the first debug-interface type; its M-profile
+  // architecture means ADIv5.
+  if (requestedCore == 0 && coreType != 0 && type == 1)
+    type = 5;
   const QString info = interfaceInformation();
   const bool namesFamilies = info.contains(QLatin1String("ARM7")) || info.contains(QLatin1String("ARM9")) ||
                              info.contains(QLatin1String("XScale"));

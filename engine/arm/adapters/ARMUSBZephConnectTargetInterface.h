@@ -41,6 +41,11 @@ public:
   void fillAdapterConfiguration(ARMDConfig *config) override;
   uint32_t serialNumberValue() const;
 
+  // The core a debug interface is made for: the project's, else for an
+  // M-profile architecture alone (a program named without a project) the
+  // first core of that architecture, since the debug interface identifies
+  // the real core by its CPUID.
+  static int coreForDebugInterface(int coreType, int architecture);
   // RTCK follows TCK (both levels) within ms milliseconds.
   bool rtckResponds(int ms);
   // The core needs RTCK (ARM7TDMI-S, ARM9E and ARM11 cores).

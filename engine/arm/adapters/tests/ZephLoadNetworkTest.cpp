@@ -47,8 +47,7 @@ TEST(ZephLoadNetworkZephConnect, DownloadsRunsToABreakpointAndReadsVariables)
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(zephload(), {QStringLiteral("-target"), QStringLiteral("network"), QStringLiteral("-setprop"),
                        QStringLiteral("Host=127.0.0.1"), QStringLiteral("-setprop"),
-                       QStringLiteral("Port Number=%1").arg(server.boundPort()), QStringLiteral("-setprop"),
-                       QStringLiteral("arm_core_type=Cortex-M3"), QStringLiteral("-debug"),
+                       QStringLiteral("Port Number=%1").arg(server.boundPort()), QStringLiteral("-debug"),
                        QStringLiteral("-break"), QStringLiteral("reached_end"), QStringLiteral("-script"), script,
                        QStringLiteral(WIRE_PROGRAM ".elf")});
   p.closeWriteChannel();
