@@ -18,6 +18,7 @@ PACKAGES=(
   fonts-dejavu-core gforth xvfb xauth xdotool imagemagick
   poppler-utils gdb python3-aiosmtpd
   desktop-file-utils shared-mime-info
+  libusb-dev
 )
 
 install_missing() {
