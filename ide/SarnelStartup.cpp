@@ -262,6 +262,8 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     window->loadGUIConfiguration();
     window->makeConnections();
     // 36: the layout.
+    progress(QStringLiteral("Restoring Layout..."));
+    window->setPerspective(window->isSolutionLoaded() ? QStringLiteral("Standard") : QStringLiteral("Welcome"));
     window->hideWindow(qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_output_window"))));
     window->hideWindow(qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_source_navigator"))));
     // 40: messages from other instances, then show.

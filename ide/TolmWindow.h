@@ -22,6 +22,10 @@ class TolmToolBar;
 class QLabel;
 class QToolButton;
 class ProxyAction;
+class EnvironmentPropertyValue;
+class PropertyClass;
+class QComboBox;
+class WindowGroup;
 
 class TolmWindow : public QMainWindow, public FileTypeHandler
 {
@@ -123,7 +127,39 @@ public:
 
   // Whether the program may close, or a solution be replaced: nothing is
   // open in this frame that could be lost.
-  bool okToClose(const QString &operation);
+  virtual bool okToClose(const QString &operation);
+
+  // The ten dock sites by their object names ("DockLeftTop" ...).
+  WindowGroup *dockSite(const QString &name) const { return sites_.value(name); }
+  QList<WindowGroup *> dockSites() const { return sites_.values(); }
+
+  // Perspectives: the current one, the built-in list and the user's.
+  QString perspective() const { return perspective_; }
+  QStringList perspectiveNames() const;
+  QToolButton *newPerspectiveButton(QWidget *parent, const QPixmap &icon, const QString &name);
+  QToolButton *perspectiveButton(const QString &name) const { return perspectiveButtons_.value(name); }
+  QComboBox *perspectiveCombo() const { return perspectiveCombo_; }
+  // The show setting of a tool bar in a perspective, made on first use.
+  EnvironmentPropertyValue *toolBarShowSetting(TolmToolBar *bar, const QString &perspective, bool fallback);
+  bool isRestoringToolBars() const { return restoringToolBars_; }
+  void storeSplitterStates();
+  void restoreSplitterStates();
+
+  // Off while a load or a perspective switch runs: no repainting.
+  bool isDisplayEnabled() const { return displayEnabled_; }
+  void setDisplayEnabled(bool on);
+
+  // The environment keys changed since the options dialog opened.
+  QStringList changedSettings() const { return changedSettings_; }
+  virtual void clearChangedSettings() { changedSettings_.clear(); }
+  bool fontsChanged() const { return fontsChanged_; }
+
+  // The permanent items of the status bar by their setting's last word.
+  QLabel *statusItem(const QString &name) const { return statusItems_.value(name); }
+
+  // A file that holds only printable text (false when it cannot be read).
+  static bool isTextFile(const QString &path);
+  static bool isBuildOutputFile(const QString &path);
 
 public slots:
   void showMessage(const QString &text);
@@ -171,16 +207,38 @@ public slots:
   void keyboardMapClicked();
   void helpAboutClicked();
   void crashTestClicked();
+  void setPerspective(const QString &name);
+  void setPerspective();
+  void activePerspectiveSelected(int index);
+  void viewToggleDocks();
+  void windowResetLayout();
+  virtual void targetStopped();
+  virtual void stopDebugging();
+  void showDashboard();
+  void focusWindowsWindow();
+  void startRecording();
+  void pauseRecording(bool on);
+  void stopRecording();
+  void cancelRecording();
+  void playRecording();
+  void linkHighlighted(const QString &link);
+  void toolbarVisibilityChanged(bool visible);
 
 signals:
   void message(const QString &text);
   void invalidateDisplayWindows();
   void invalidateMemoryWindows();
   void messageHandled(const QString &message);
+  void perspectiveChanged(const QString &name);
+  void stoppingDebugger();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   void timerEvent(QTimerEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+  // Writes the window's settings; may throw.
+  virtual void saveSettings();
 
 private:
   GUIBuilder *builder_;
@@ -210,6 +268,20 @@ private:
   QStringList backList_, forwardList_;
   QString currentUrl_;
   QPointer<QToolButton> stopButton_;
+  QMap<QString, WindowGroup *> sites_;
+  QString perspective_;
+  QMap<QString, QToolButton *> perspectiveButtons_;
+  QComboBox *perspectiveCombo_ = nullptr;
+  QMap<QString, EnvironmentPropertyValue *> toolBarSettings_;
+  QList<PropertyClass *> toolBarClasses_;
+  bool restoringToolBars_ = false;
+  bool displayEnabled_ = true;
+  bool shownOnce_ = false;
+  bool fontsChanged_ = false;
+  QStringList changedSettings_;
+  QMap<QString, QLabel *> statusItems_;
+  QString hoveredLink_;
+  QKeySequence recordShortcut_;
 };
 
 // The dock windows of the frame, as placeholders where a window is not

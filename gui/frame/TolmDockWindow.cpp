@@ -6,6 +6,7 @@
 #include "PropertyClass.h"
 #include "TolmAction.h"
 #include "WidgetStrip.h"
+#include "WindowGroup.h"
 
 #include <QVBoxLayout>
 
@@ -170,33 +171,52 @@ void TolmDockWindow::showEvent(QShowEvent *event)
 void TolmDockWindow::hideEvent(QHideEvent *event)
 {
   QDockWidget::hideEvent(event);
-  followVisibility(!isHidden());
+  followVisibility(isShownWindow());
+}
+
+bool TolmDockWindow::isShownWindow() const
+{
+  // In a group a window behind the current one is still shown there.
+  if (WindowGroup *group = WindowGroup::groupOf(this))
+    return group->shownWindows().contains(const_cast<TolmDockWindow *>(this));
+  return !isHidden();
 }
 
 void TolmDockWindow::showWindow()
 {
-  show();
-  raise();
+  if (WindowGroup *group = WindowGroup::groupOf(this))
+    group->showWidget(this, false);
+  else {
+    show();
+    raise();
+  }
   followVisibility(true);
 }
 
 void TolmDockWindow::hideWindow()
 {
-  hide();
+  if (WindowGroup *group = WindowGroup::groupOf(this))
+    group->hideWidget(this);
+  else
+    hide();
   followVisibility(false);
 }
 
 void TolmDockWindow::toggleWindow()
 {
-  if (isHidden())
-    showWindow();
-  else
+  if (isShownWindow())
     hideWindow();
+  else
+    showWindow();
 }
 
 void TolmDockWindow::focusWindow()
 {
-  showWindow();
+  if (WindowGroup *group = WindowGroup::groupOf(this))
+    group->showWidget(this, true);
+  else
+    showWindow();
+  followVisibility(true);
   if (widget())
     widget()->setFocus();
 }

@@ -44,6 +44,8 @@ public:
   int defaultState(const QString &perspective) const;
 
   void setIcon(const QPixmap &icon);
+  // Shown: in a group, among its shown windows (current or not).
+  bool isShownWindow() const;
 
   // Where start-up progress texts go ("Creating %1...").
   static void setProgressHandler(void (*handler)(const QString &text));

@@ -12,6 +12,7 @@
 #include "TolmDockWindow.h"
 #include "TolmStatusBar.h"
 #include "TolmWindow.h"
+#include "WindowGroup.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +30,7 @@ TEST(FramePicture, DockWindowsInGroupsAndTheStatusBar)
   window->loadGUIConfiguration();
   window->makeConnections();
   ASSERT_NE(window->actions(), nullptr);
+  window->setPerspective("Standard");
 
   auto dock = [](const char *name) {
     return qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QString::fromLatin1(name)));
@@ -43,21 +45,21 @@ TEST(FramePicture, DockWindowsInGroupsAndTheStatusBar)
     d->showAction()->trigger();
     EXPECT_TRUE(d->toggleAction()->isChecked()) << d->caption().toStdString();
   }
-  window->addDockWidget(Qt::BottomDockWidgetArea, output);
-  window->tabifyDockWidget(output, breakpoints);
-  window->addDockWidget(Qt::RightDockWidgetArea, ring);
-  window->tabifyDockWidget(ring, outline);
-  ring->raise();
+  // Each sits at its default site: output at the bottom, breakpoints and
+  // the ring on the right, the outline on the left.
+  EXPECT_EQ(WindowGroup::groupOf(output), window->dockSite("DockBottom"));
+  EXPECT_EQ(WindowGroup::groupOf(breakpoints), window->dockSite("DockRightMiddle"));
+  EXPECT_EQ(WindowGroup::groupOf(ring), window->dockSite("DockRightMiddle"));
+  EXPECT_EQ(WindowGroup::groupOf(outline), window->dockSite("DockLeftMiddle"));
+  ring->showWindow();
   ring->addClip("HAL_GPIO_TogglePin(GPIOA, GPIO_PIN_5);");
   ring->addClip("for (int i = 0; i < 8; ++i)\n  buffer[i] = 0;");
-  output->raise();
+  EXPECT_EQ(window->dockSite("DockRightMiddle")->currentWindow(), ring);
   auto *status = qobject_cast<TolmStatusBar *>(window->statusBar());
   ASSERT_NE(status, nullptr);
   status->error("main.c:42: error: 'LED_PIN' undeclared");
   window->resize(1280, 800);
   window->show();
-  window->resizeDocks({output}, {220}, Qt::Vertical);
-  window->resizeDocks({ring}, {300}, Qt::Horizontal);
   QTest::qWait(100);
   EXPECT_TRUE(output->isVisible());
   EXPECT_TRUE(ring->isVisible());
@@ -95,6 +97,7 @@ TEST(FramePicture, TheRibbonFollowsItsSetting)
       createDockWindows(window);
       window->loadGUIConfiguration();
       window->makeConnections();
+      window->setPerspective("Standard");
       window->resize(1280, 800);
       window->show();
       QTest::qWait(50);
@@ -109,7 +112,7 @@ TEST(FramePicture, TheRibbonFollowsItsSetting)
       auto *undo = ribbon->findChild<QToolButton *>("ToolButton-EditUndo");
       ASSERT_NE(undo, nullptr);
       EXPECT_EQ(undo->size(), QSize(22, 22));
-      auto *editArea = window->findChild<QWidget *>("editor-area");
+      auto *editArea = window->findChild<QWidget *>("Main Splitter");
       ASSERT_NE(editArea, nullptr);
       // Hidden, the ribbon takes no room above the editing area.
       if (!on)

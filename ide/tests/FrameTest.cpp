@@ -69,7 +69,7 @@ TEST(ShippedDescription, BuildsTheFrameWithoutAWarningAndEveryCommandHasItsText)
   }
   EXPECT_GT(placed, 100);
   EXPECT_TRUE(untexted.isEmpty()) << untexted.join(", ").toStdString();
-  EXPECT_EQ(window->toolBars().size(), 3);
+  EXPECT_EQ(window->toolBars().size(), 4); // and the perspective selector
   // The macros of the message texts are expanded.
   auto *exit = qobject_cast<QAction *>(GUIBuilder::findObject("FileExit"));
   ASSERT_NE(exit, nullptr);
