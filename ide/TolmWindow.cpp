@@ -215,6 +215,12 @@ void TolmWindow::loadGUIConfiguration()
   EnvironmentPropertyValue *showRibbon =
     settings ? settings->option(QStringLiteral("Environment/General/Ribbon/Show")) : nullptr;
   ribbon_->setVisible(showRibbon && showRibbon->toBool());
+  ribbonToggle_ = new QToolButton(menuBar());
+  ribbonToggle_->setObjectName(QStringLiteral("ribbon-toggle-button"));
+  ribbonToggle_->setAutoRaise(true);
+  connect(ribbonToggle_, &QToolButton::clicked, this, &TolmWindow::toggleRibbon);
+  menuBar()->setCornerWidget(ribbonToggle_, Qt::TopRightCorner);
+  settingChanged(QStringLiteral("Environment/General/Ribbon/Show"));
   for (const QString &name : builder_->toolBarNames()) {
     auto *bar = new TolmToolBar(this, name);
     builder_->populate(bar, name);
@@ -1097,9 +1103,9 @@ void TolmWindow::settingChanged(const QString &key)
   if (key == QLatin1String("Environment/General/Ribbon/Show")) {
     const bool shown = on(key);
     ribbon_->setVisible(shown);
-    if (QAction *toggle = command("ToggleRibbon")) {
-      toggle->setToolTip(shown ? QStringLiteral("Minimize the ribbon") : QStringLiteral("Expand the ribbon"));
-      toggle->setIcon(Actions::image(shown ? QStringLiteral("ribbon-minimize") : QStringLiteral("ribbon-expand")));
+    if (ribbonToggle_) {
+      ribbonToggle_->setToolTip(shown ? QStringLiteral("Minimize the ribbon") : QStringLiteral("Expand the ribbon"));
+      ribbonToggle_->setIcon(style()->standardIcon(shown ? QStyle::SP_TitleBarShadeButton : QStyle::SP_TitleBarUnshadeButton));
     }
   }
   if (key.startsWith(QLatin1String("Environment/Status Bar"))) {

@@ -119,6 +119,8 @@ public:
   // The command table.
   Actions *actions() const { return actions_; }
   FluentRibbon *ribbon() const { return ribbon_; }
+  // The button at the menu bar's right end that shows or hides the ribbon.
+  QToolButton *ribbonToggleButton() const { return ribbonToggle_; }
   FileTypeRegistry &fileTypes() { return fileTypes_; }
   PathMap &pathMap() { return pathMap_; }
   QString templatesFile() const { return templatesFile_; }
@@ -272,6 +274,7 @@ private:
   QString perspective_;
   QMap<QString, QToolButton *> perspectiveButtons_;
   QComboBox *perspectiveCombo_ = nullptr;
+  QToolButton *ribbonToggle_ = nullptr;
   QMap<QString, EnvironmentPropertyValue *> toolBarSettings_;
   QList<PropertyClass *> toolBarClasses_;
   bool restoringToolBars_ = false;

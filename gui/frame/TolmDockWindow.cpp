@@ -18,10 +18,24 @@ struct Lookup
 {
   QMap<QString, EnvironmentPropertyValue *> values;
   QList<PropertyClass *> classes;
+  EnvironmentSettings *owner = nullptr;
   ~Lookup()
   {
     qDeleteAll(values);
     qDeleteAll(classes);
+  }
+  // A value is bound to the settings object it was made with; when another
+  // takes its place (a test's second run) the old values are put aside
+  // untouched and made again.
+  void follow()
+  {
+    EnvironmentSettings *now = EnvironmentSettings::instance();
+    if (now == owner)
+      return;
+    static auto *retired = new QList<EnvironmentPropertyValue *>;
+    *retired += values.values();
+    values.clear();
+    owner = now;
   }
 };
 
@@ -224,6 +238,7 @@ void TolmDockWindow::focusWindow()
 EnvironmentPropertyValue *dockWindowState(const QString &perspective, const TolmDockWindow *window)
 {
   const QString id = perspective + QLatin1Char('/') + window->caption();
+  states().follow();
   auto it = states().values.find(id);
   if (it != states().values.end())
     return *it;
@@ -242,6 +257,7 @@ EnvironmentPropertyValue *dockWindowState(const QString &perspective, const Tolm
 EnvironmentPropertyValue *dockSiteHost(const QString &perspective, const TolmDockWindow *window)
 {
   const QString id = perspective + QLatin1Char('/') + window->caption();
+  hosts().follow();
   auto it = hosts().values.find(id);
   if (it != hosts().values.end())
     return *it;
