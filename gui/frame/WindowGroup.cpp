@@ -65,12 +65,21 @@ struct DragState
   QPointer<WindowGroup> target;
   QPointer<QLabel> label;
   bool dragging = false;
-  QList<QPointer<TolmToolButton>> deferred;
+  QList<QPointer<QWidget>> deferred;
 };
 DragState &drag()
 {
   static DragState state;
   return state;
+}
+
+// A heading button whose deletion waits for the drop (still under the mouse).
+bool isDeferred(QObject *object)
+{
+  for (const QPointer<QWidget> &w : drag().deferred)
+    if (static_cast<QObject *>(w.data()) == object)
+      return true;
+  return false;
 }
 
 void removeLabel()
@@ -480,7 +489,7 @@ bool WindowGroup::eventFilter(QObject *watched, QEvent *event)
     return false;
   }
   if (watched != this && watched != heading_ && watched != singleButton_ &&
-      !buttons_.key(qobject_cast<TolmToolButton *>(watched)) && !drag().deferred.contains(qobject_cast<TolmToolButton *>(watched)))
+      !buttons_.key(qobject_cast<TolmToolButton *>(watched)) && !isDeferred(watched))
     return false;
   // A press on a heading button makes its window current first.
   if (type == QEvent::MouseButtonPress && watched != this && watched != heading_) {
@@ -630,7 +639,7 @@ void WindowGroup::endDrag(const QPoint &globalPos, bool control)
     floating->releaseKeyboard();
   }
   d.dragging = false;
-  for (const QPointer<TolmToolButton> &button : d.deferred)
+  for (const QPointer<QWidget> &button : d.deferred)
     delete button.data();
   d.deferred.clear();
   if (floating) {
