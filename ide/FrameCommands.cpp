@@ -1,5 +1,6 @@
 #include "ClipboardRingWindow.h"
 #include "FSConsole.h"
+#include "JavaScriptConsole.h"
 #include "GUIBuilder.h"
 #include "ScriptWindow.h"
 #include "SarnelArgParse.h"
@@ -122,8 +123,12 @@ void createDockWindows(TolmWindow *window)
                                                      window, QString::fromLatin1(entry.objectName))
                            : ring ? new ClipboardRingWindow(window)
                                   : placeholder(window, entry.caption, entry.actionName, entry.objectName, entry.sites);
-    if (script)
-      static_cast<ScriptWindow *>(dock)->addPage(new FSConsole, QStringLiteral("Forth"));
+    if (script) {
+      auto *scripts = static_cast<ScriptWindow *>(dock);
+      scripts->addPage(new FSConsole, QStringLiteral("Forth"));
+      scripts->javaScriptConsole()->setContextInitialiser(
+        [window](ESContext *context) { window->initialiseScriptContext(context); });
+    }
     if (entry.registeredName)
       window->registerDockWindow(QString::fromLatin1(entry.registeredName), dock);
     if (QLatin1String(entry.actionName) == QLatin1String("ExecutionTraceWindow"))

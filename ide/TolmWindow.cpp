@@ -18,6 +18,14 @@
 #include "TolmToolButton.h"
 #include "WindowGroup.h"
 #include "HUD.h"
+#include "BinaryFileESClass.h"
+#include "BuildESClass.h"
+#include "BuiltinScript.h"
+#include "ESContext.h"
+#include "ESNativeGlobal.h"
+#include "HostPlatform.h"
+#include "MVSysESClass.h"
+#include "TolmScriptObject.h"
 #include "PropertyClass.h"
 #include "SystemMacros.h"
 #include "TolmSplitter.h"
@@ -62,7 +70,10 @@ const QList<TolmAction *> &TolmWindow::windowListActions() { return windowList; 
 TolmWindow *TolmWindow::instance() { return theWindow; }
 
 TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidget *parent)
-  : QMainWindow(parent), builder_(builder), templatesFile_(templatesFile), fileTypes_(this)
+  : QMainWindow(parent), builder_(builder), templatesFile_(templatesFile), fileTypes_(this),
+    tolmScript_(std::make_unique<TolmScriptObject>()), builtinScript_(std::make_unique<BuiltinScript>()),
+    mvsysScript_(std::make_unique<MVSysESClass>()), binaryFileScript_(std::make_unique<BinaryFileESClass>()),
+    buildScript_(std::make_unique<BuildESClass>())
 {
   theWindow = this;
   setObjectName(QStringLiteral("Main Window"));
@@ -468,6 +479,19 @@ void TolmWindow::restart()
 }
 
 bool TolmWindow::okToClose(const QString &) { return true; }
+
+void TolmWindow::initialiseScriptContext(ESContext *context)
+{
+  if (!context)
+    return;
+  tolmScript_->initialise(context);
+  if (context->globalClass)
+    context->globalClass->addLoadPath(installDirectory());
+  builtinScript_->defineScriptObject(context);
+  mvsysScript_->initialise(context);
+  binaryFileScript_->initialise(context);
+  buildScript_->initialise(context);
+}
 
 QStringList TolmWindow::perspectiveNames() const
 {

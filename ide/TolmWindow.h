@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <memory>
+
 class Actions;
 class FluentRibbon;
 class GUIBuilder;
@@ -26,6 +28,12 @@ class EnvironmentPropertyValue;
 class PropertyClass;
 class QComboBox;
 class WindowGroup;
+class ESContext;
+class TolmScriptObject;
+class BuiltinScript;
+class MVSysESClass;
+class BinaryFileESClass;
+class BuildESClass;
 
 class TolmWindow : public QMainWindow, public FileTypeHandler
 {
@@ -156,6 +164,11 @@ public:
   virtual void clearChangedSettings() { changedSettings_.clear(); }
   bool fontsChanged() const { return fontsChanged_; }
 
+  // Installs the IDE's script objects ("Tolm", "Script", "WScript",
+  // "MVSys", "BinaryFile", "Build") in a new script context.
+  virtual void initialiseScriptContext(ESContext *context);
+  TolmScriptObject *scriptObject() const { return tolmScript_.get(); }
+
   // The permanent items of the status bar by their setting's last word.
   QLabel *statusItem(const QString &name) const { return statusItems_.value(name); }
 
@@ -285,6 +298,11 @@ private:
   QMap<QString, QLabel *> statusItems_;
   QString hoveredLink_;
   QKeySequence recordShortcut_;
+  std::unique_ptr<TolmScriptObject> tolmScript_;
+  std::unique_ptr<BuiltinScript> builtinScript_;
+  std::unique_ptr<MVSysESClass> mvsysScript_;
+  std::unique_ptr<BinaryFileESClass> binaryFileScript_;
+  std::unique_ptr<BuildESClass> buildScript_;
 };
 
 // The dock windows of the frame, as placeholders where a window is not

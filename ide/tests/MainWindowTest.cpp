@@ -17,6 +17,10 @@
 #include "WindowGroup.h"
 #include "TolmSplitter.h"
 #include "HException.h"
+#include "JavaScriptConsole.h"
+#include "ScriptWindow.h"
+#include "TolmScriptObject.h"
+#include <QTimer>
 #include "PropertyClass.h"
 #include <QComboBox>
 #include <QMenu>
@@ -1179,4 +1183,51 @@ TEST_F(MainWindow, AFailureWhileClosingKeepsTheWindowOpen)
   EXPECT_TRUE(window->close());
   EXPECT_TRUE(window->saved);
   delete window;
+}
+
+namespace {
+QString enterLine(ConsoleWidget *console, const QString &line)
+{
+  const int before = console->lineCount();
+  QTest::keyClicks(console, line);
+  QTest::keyClick(console, Qt::Key_Return);
+  QStringList out;
+  for (int i = before; i < console->lineCount() - 1; ++i)
+    out.append(console->line(i));
+  return out.join(QLatin1Char('\n'));
+}
+} // namespace
+
+TEST_F(MainWindow, TheTolmScriptObjectAnswersFromTheJavaScriptConsole)
+{
+  window_->makeConnections();
+  auto *scripts = qobject_cast<ScriptWindow *>(dockNamed("$ide_script_console_window"));
+  ASSERT_NE(scripts, nullptr);
+  JavaScriptConsole *console = scripts->javaScriptConsole();
+  ASSERT_NE(console, nullptr);
+  console->show();
+  const struct
+  {
+    const char *input, *output;
+  } rows[] = {{"typeof Tolm.Delay", "function"},
+              {"typeof Tolm.SetError", "function"},
+              {"typeof MVSys", "object"},
+              {"typeof BinaryFile", "object"},
+              {"typeof Script.Echo", "function"},
+              {"Tolm.SetError(\"x\")", "x"},
+              {"Tolm.SetError(255)", "255"},
+              {"Tolm.Delay(0)", ""},
+              {"Tolm.SetError(\"stops here\"); 7", "stops here"}};
+  for (const auto &row : rows)
+    EXPECT_EQ(enterLine(console, row.input), row.output) << row.input;
+
+  // The delay keeps the window answering: a timer fires while it waits.
+  bool firedWhileRunning = false;
+  QTimer::singleShot(0, console, [&] { firedWhileRunning = console->isRunning(); });
+  EXPECT_EQ(enterLine(console, "Tolm.Delay(50); 1"), "1");
+  EXPECT_TRUE(firedWhileRunning);
+  // The wait is counted in 64 bits: no wrap above 4294967 ms.
+  EXPECT_EQ(TolmScriptObject::delayMicroseconds(4294967u), 4294967000ull);
+  EXPECT_EQ(TolmScriptObject::delayMicroseconds(4294968u), 4294968000ull);
+  EXPECT_EQ(TolmScriptObject::delayMicroseconds(0xFFFFFFFFu), 4294967295000ull);
 }
