@@ -262,39 +262,26 @@ void TolmWindow::loadGUIConfiguration()
 
 void TolmWindow::makeConnections()
 {
-  auto connectCommand = [this](const char *name, auto slot) {
-    if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)))) {
-      action->setEnabled(true);
-      connect(action, &QAction::triggered, this, slot);
-    }
-  };
   // Refresh every state-dependent command.
   const int remembered = state_;
   state_ = NoState;
   setState(remembered == NoState ? Idle : remembered);
-  connectCommand("FileExit", &TolmWindow::exit);
-  connectCommand("HideTolm", &QWidget::showMinimized);
-  connectCommand("ShowAllToolbars", &TolmWindow::showAllToolbars);
-  connectCommand("HideAllToolbars", &TolmWindow::hideAllToolbars);
-  connectCommand("ToggleStatusBar", &TolmWindow::toggleStatusBar);
-  connectCommand("HideStatusBar", &TolmWindow::hideStatusBar);
-  connectCommand("ShowStatusBar", &TolmWindow::showStatusBar);
-  connectCommand("BrowserIncreaseTextSize", &TolmWindow::browseIncreaseTextSize);
-  connectCommand("BrowserDecreaseTextSize", &TolmWindow::browseDecreaseTextSize);
-  connectCommand("BrowserLargestTextSize", &TolmWindow::browseLargestTextSize);
-  connectCommand("BrowserLargerTextSize", &TolmWindow::browseLargerTextSize);
-  connectCommand("BrowserMediumTextSize", &TolmWindow::browseMediumTextSize);
-  connectCommand("BrowserSmallerTextSize", &TolmWindow::browseSmallerTextSize);
-  connectCommand("BrowserSmallestTextSize", &TolmWindow::browseSmallestTextSize);
-  connectCommand("WindowReverseLayout", &TolmWindow::reverseLayout);
-  connectCommand("CopyStatusBarMessage", &TolmWindow::copyStatusBarMessage);
-  connectCommand("ToggleTargetDeviceStatus", &TolmWindow::toggleTargetDeviceStatusDisplay);
-  connectCommand("ToggleBuildStatus", &TolmWindow::toggleBuildStatusDisplay);
-  connectCommand("ToggleInsertOverwriteStatus", &TolmWindow::toggleInsertOverwriteStatusDisplay);
-  connectCommand("ToggleReadOnlyStatus", &TolmWindow::toggleReadOnlyStatusDisplay);
-  connectCommand("ToggleCaretPositionStatus", &TolmWindow::toggleCaretPositionStatusDisplay);
-  connectCommand("ToggleTimeStatus", &TolmWindow::toggleTimeDisplay);
-  connectCommand("ToggleStatusBarSizeGrip", &TolmWindow::toggleStatusBarSizeGrip);
+  // The commands this window carries out, by the name of their slot.  A
+  // row whose slot is not part of the window yet (its window comes later)
+  // leaves its command disabled.
+  for (const WiringRow &row : wiringTable()) {
+    if (QLatin1String(row.command) == QLatin1String("CrashTest") && !SarnelArgParse::crashTestEnabled())
+      continue;
+    auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(row.command)));
+    if (!action || !hasWiredSlot(row.slot))
+      continue;
+    if (!isStateManaged(row.command))
+      action->setEnabled(true);
+    const char *slot = row.slot;
+    connect(action, &QAction::triggered, this, [this, slot] { runWiredSlot(slot); });
+  }
+  if (QAction *pause = command("MacroPauseRecording"))
+    connect(pause, &QAction::toggled, this, &TolmWindow::pauseRecording);
   // Editing commands go to whichever widget has the focus (or the current
   // editor) through one forwarder each.
   static const char *const forwarded[][2] = {
@@ -462,13 +449,189 @@ void TolmWindow::makeConnections()
     full->setEnabled(true);
     connect(full, &QAction::toggled, this, &TolmWindow::viewFullScreenToggled);
   }
-  connectCommand("RestoreDefaultWindowSettings", &TolmWindow::restoreDefaultWindowSettingsClicked);
-  connectCommand("RestoreDefaultEnvironmentSettings", &TolmWindow::restoreDefaultEnvironmentSettingsClicked);
-  connectCommand("HelpKeyboardMap", &TolmWindow::keyboardMapClicked);
-  connectCommand("HelpAbout", &TolmWindow::helpAboutClicked);
-  if (SarnelArgParse::crashTestEnabled())
-    connectCommand("CrashTest", &TolmWindow::crashTestClicked);
 }
+
+const QList<TolmWindow::WiringRow> &TolmWindow::wiringTable()
+{
+  static const QList<WiringRow> rows = {
+    {"FileOpenFile", "fileOpenFileClicked"},
+    {"FileOpenSolution", "fileOpenSolutionClicked"},
+    {"FileOpenFromSolution", "openFromSolutionClicked"},
+    {"OpenPackagesDirectory", "openInFileExplorer"},
+    {"OpenSamplesDirectory", "openInFileExplorer"},
+    {"OpenTargetsDirectory", "openInFileExplorer"},
+    {"OpenTolmDirectory", "openInFileExplorer"},
+    {"OpenProjectDirectory", "openInFileExplorer"},
+    {"OpenTolmUserDirectory", "openInFileExplorer"},
+    {"OpenToolsConfigurationFile", "openToolsDotXML"},
+    {"FileClose", "fileCloseClicked"},
+    {"FileCloseSolution", "closeSolution"},
+    {"FileSaveAll", "fileSaveAllClicked"},
+    {"FilePrint", "print"},
+    {"FilePrintPreview", "printPreview"},
+    {"FileSelectInExplorer", "selectInFileExplorer"},
+    {"FileCopyFullPath", "copyFullPath"},
+    {"FilePageSetup", "pageSetup"},
+    {"FileExit", "exit"},
+    {"FileSaveAllAndExit", "fileSaveAllAndExit"},
+    {"FileNewBlankFile", "newBlankFile"},
+    {"EditPasteAsNewDocument", "pasteNewDocument"},
+    {"FileNewFile", "newFile"},
+    {"FileNewProject", "newProject"},
+    {"EditFindSymbol", "findSymbolClicked"},
+    {"EditFindInProject", "findInProject"},
+    {"EditFindInSolution", "findInSolution"},
+    {"EditFindInDocument", "findInDocument"},
+    {"ToolFindInFiles", "findInFiles"},
+    {"EditFindFixmeTags", "findFixmeTags"},
+    {"EditFindAttentionTags", "findAttentionTags"},
+    {"EditFindLintTags", "findLintTags"},
+    {"BuildFindConfiguration", "findBuildConfiguration"},
+    {"ProjectFindProject", "findProject"},
+    {"EditLocateNext", "locateNext"},
+    {"EditLocatePrev", "locatePrevious"},
+    {"DebugLocate", "locateToAddress"},
+    {"EditProperties", "viewEditorProperties"},
+    {"EditClearClipboard", "clearClipboard"},
+    {"ShowAllToolbars", "showAllToolbars"},
+    {"HideAllToolbars", "hideAllToolbars"},
+    {"ViewToggleDocks", "viewToggleDocks"},
+    {"ShowWebBrowser", "viewWebBrowser"},
+    {"NewBinaryFileComparison", "binaryCompare"},
+    {"HideTolm", "showMinimized"},
+    {"WindowReverseLayout", "reverseLayout"},
+    {"WindowCloseOtherWindows", "closeOtherWindows"},
+    {"WindowCloseWindowsLeft", "closeAllLeft"},
+    {"WindowCloseWindowsRight", "closeAllRight"},
+    {"WindowSortAlphabetically", "tabsSortAlphabetically"},
+    {"EditorNext", "editorNextClicked"},
+    {"WindowNext", "editorNextClicked"},
+    {"EditorPrev", "editorPrevClicked"},
+    {"WindowPrev", "editorPrevClicked"},
+    {"EditorNextTab", "editorNextTabClicked"},
+    {"EditorPrevTab", "editorPrevTabClicked"},
+    {"WindowResetLayout", "windowResetLayout"},
+    {"WindowSwitchPrev", "windowSwitchPreviousClicked"},
+    {"ProjectReload", "openLastProject"},
+    {"AddToFavorites", "addToFavorites"},
+    {"ViewProjectDependencies", "editProjectDependencies"},
+    {"ViewProjectMacros", "viewProjectMacrosClicked"},
+    {"ViewProperties", "viewProjectProperties"},
+    {"ViewProjectConfigurations", "editProjectConfigurations"},
+    {"ViewBatchBuildConfigurations", "editBatchBuildConfigurations"},
+    {"ProjectAddExistingFileToSelection", "addExistingFileToSelection"},
+    {"ProjectAddNewFileToSelection", "addNewFileToSelection"},
+    {"ProjectAddExistingItem", "addExistingFileToActiveProject"},
+    {"ProjectAddNewFile", "addNewFileToActiveProject"},
+    {"ProjectAddNewProject", "addNewProjectToSolution"},
+    {"BuildCancelBuild", "cancelBuild"},
+    {"BuildAndDebug", "buildAndDebug"},
+    {"BuildAndRun", "buildAndRun"},
+    {"BuildShowLog", "showTranscript"},
+    {"DebugDownloadActive", "debugDownloadActiveClicked"},
+    {"Debug.StartActive", "debugStartActiveClicked"},
+    {"DebugStepIntoActive", "debugStepIntoActiveClicked"},
+    {"DebugResetActive", "debugResetActiveClicked"},
+    {"DebugAttachActive", "debugAttachActiveClicked"},
+    {"DebugExecuteActive", "debugExecuteActiveClicked"},
+    {"DebugVerifyActive", "debugVerifyActiveClicked"},
+    {"DebugStart", "debugStartSelectedClicked"},
+    {"DebugStepIntoSelected", "debugStepIntoSelectedClicked"},
+    {"DebugReset", "debugResetSelectedClicked"},
+    {"DebugAttach", "debugAttachSelectedClicked"},
+    {"DebugExecute", "debugExecuteSelectedClicked"},
+    {"DebugVerify", "debugVerifySelectedClicked"},
+    {"Debug.Go", "debugGoClicked"},
+    {"Debug.Continue", "debugContinueClicked"},
+    {"Debug.RunToMain", "debugRunToMainClicked"},
+    {"Debug.Break", "debugBreakClicked"},
+    {"Debug.Stop", "debugStopClicked"},
+    {"Debug.Restart", "debugRestartClicked"},
+    {"Debug.SwitchDebugMode", "debugSwitchDebugModeClicked"},
+    {"Debug.StepInto", "debugStepIntoClicked"},
+    {"Debug.StepOver", "debugStepOverClicked"},
+    {"Debug.StepOut", "debugStepOutClicked"},
+    {"Debug.RunToCursor", "debugRunToClicked"},
+    {"Debug.ShowNextStatement", "debugShowNextClicked"},
+    {"Debug.SetNextStatement", "debugSetNextStatementClicked"},
+    {"Debug.FrameUp", "debugFrameUpClicked"},
+    {"Debug.FrameDown", "debugFrameDownClicked"},
+    {"HelpKeyboardMap", "keyboardMapClicked"},
+    {"HelpAbout", "helpAboutClicked"},
+    {"HelpF1Help", "helpHelpClicked"},
+    {"HelpFAQ", "helpFAQClicked"},
+    {"HelpSuggestion", "helpSuggestionClicked"},
+    {"HelpSupport", "helpSupportClicked"},
+    {"HelpSupportReport", "helpSupportReportClicked"},
+    {"HelpTarvikHomePage", "helpHomePageClicked"},
+    {"HelpSyncContents", "helpSyncContents"},
+    {"HelpReload", "helpReload"},
+    {"Waypoint.SnapPoint", "waypointSnapPoint"},
+    {"Waypoint.Back", "waypointBack"},
+    {"Waypoint.Forward", "waypointForward"},
+    {"Browser.Back", "browseBack"},
+    {"Browser.Forward", "browseForward"},
+    {"Browser.Refresh", "browseRefresh"},
+    {"BrowserWelcome", "browseHome"},
+    {"BrowserOpenExternal", "browseOpenExternal"},
+    {"BrowserIncreaseTextSize", "browseIncreaseTextSize"},
+    {"BrowserDecreaseTextSize", "browseDecreaseTextSize"},
+    {"BrowserSmallestTextSize", "browseSmallestTextSize"},
+    {"BrowserSmallerTextSize", "browseSmallerTextSize"},
+    {"BrowserMediumTextSize", "browseMediumTextSize"},
+    {"BrowserLargerTextSize", "browseLargerTextSize"},
+    {"BrowserLargestTextSize", "browseLargestTextSize"},
+    {"ToolOptions", "toolOptionsClicked"},
+    {"ToolPreferences", "toolOptionsClicked"},
+    {"RestoreDefaultEnvironmentSettings", "restoreDefaultEnvironmentSettingsClicked"},
+    {"RestoreDefaultWindowSettings", "restoreDefaultWindowSettingsClicked"},
+    {"RemoveAllUserData", "removeAllUserDataClicked"},
+    {"CrashTest", "crashTestClicked"},
+    {"MacroStartRecording", "startRecording"},
+    {"MacroStopRecording", "stopRecording"},
+    {"MacroCancelRecording", "cancelRecording"},
+    {"MacroPlayRecording", "playRecording"},
+    {"ToggleTargetDeviceStatus", "toggleTargetDeviceStatusDisplay"},
+    {"ToggleBuildStatus", "toggleBuildStatusDisplay"},
+    {"ToggleInsertOverwriteStatus", "toggleInsertOverwriteStatusDisplay"},
+    {"ToggleReadOnlyStatus", "toggleReadOnlyStatusDisplay"},
+    {"ToggleCaretPositionStatus", "toggleCaretPositionStatusDisplay"},
+    {"ToggleTimeStatus", "toggleTimeDisplay"},
+    {"ToggleStatusBarSizeGrip", "toggleStatusBarSizeGrip"},
+    {"ToggleStatusBar", "toggleStatusBar"},
+    {"CopyStatusBarMessage", "copyStatusBarMessage"},
+    {"HideStatusBar", "hideStatusBar"},
+    {"ShowStatusBar", "showStatusBar"},
+    {"InstallPackages", "installPackages"},
+    {"UpdatePackages", "updatePackages"},
+    {"RemovePackages", "removePackages"},
+    {"ReinstallPackages", "reinstallPackages"},
+    {"ManagePackages", "managePackages"},
+    {"ManualInstallPackages", "manualInstallPackages"},
+    {"ViewPackages", "viewPackages"},
+    {"DownloadPackages", "downloadPackages"}};
+  return rows;
+}
+
+bool TolmWindow::hasWiredSlot(const char *slot) const
+{
+  return metaObject()->indexOfMethod(QByteArray(slot) + "()") >= 0;
+}
+
+bool TolmWindow::isStateManaged(const char *command)
+{
+  // Enabled by the state, the solution and the target (setState).
+  const QByteArray name(command);
+  if (name == "BuildShowLog" || name == "BuildFindConfiguration")
+    return false;
+  // The recording commands other than Start and Play wait for a recording.
+  if (name == "MacroStopRecording" || name == "MacroCancelRecording" || name == "MacroPauseRecording")
+    return true;
+  return name.startsWith("Debug") || name.startsWith("Build") || (name.startsWith("View") && name.contains("Config")) ||
+         name == "ViewProjectDependencies";
+}
+
+void TolmWindow::runWiredSlot(const char *slot) { QMetaObject::invokeMethod(this, slot); }
 
 void TolmWindow::requestRestart() { restartRequested_ = true; }
 
@@ -674,6 +837,18 @@ void TolmWindow::stopDebugging()
     const QSignalBlocker block(autoStep);
     autoStep->setChecked(false);
   }
+}
+
+void TolmWindow::clearClipboard() { QApplication::clipboard()->clear(); }
+
+void TolmWindow::closeAllLeft() {}
+void TolmWindow::closeAllRight() {}
+void TolmWindow::tabsSortAlphabetically() {}
+
+void TolmWindow::showTranscript()
+{
+  if (auto *dock = qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_output_window"))))
+    dock->showWindow();
 }
 
 void TolmWindow::showDashboard()

@@ -114,6 +114,15 @@ public:
   // commands this window carries out.
   void loadGUIConfiguration();
   void makeConnections();
+  // The commands makeConnections ties to this window's slots by name.
+  struct WiringRow
+  {
+    const char *command;
+    const char *slot;
+  };
+  static const QList<WiringRow> &wiringTable();
+  bool hasWiredSlot(const char *slot) const;
+  static bool isStateManaged(const char *command);
 
   bool isRestartRequested() const { return restartRequested_; }
   void requestRestart();
@@ -237,6 +246,11 @@ public slots:
   void cancelRecording();
   void playRecording();
   void linkHighlighted(const QString &link);
+  void clearClipboard();
+  virtual void closeAllLeft();
+  virtual void closeAllRight();
+  virtual void tabsSortAlphabetically();
+  void showTranscript();
   void toolbarVisibilityChanged(bool visible);
 
 signals:
@@ -248,6 +262,8 @@ signals:
   void stoppingDebugger();
 
 protected:
+  // Runs a wired command's slot (a test records them instead).
+  virtual void runWiredSlot(const char *slot);
   bool eventFilter(QObject *watched, QEvent *event) override;
   void timerEvent(QTimerEvent *event) override;
   void showEvent(QShowEvent *event) override;

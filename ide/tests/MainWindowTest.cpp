@@ -1231,3 +1231,188 @@ TEST_F(MainWindow, TheTolmScriptObjectAnswersFromTheJavaScriptConsole)
   EXPECT_EQ(TolmScriptObject::delayMicroseconds(4294968u), 4294968000ull);
   EXPECT_EQ(TolmScriptObject::delayMicroseconds(0xFFFFFFFFu), 4294967295000ull);
 }
+
+namespace {
+// Records the slot each wired command would run.
+class WiringSpyWindow : public TolmWindow
+{
+public:
+  using TolmWindow::TolmWindow;
+  QList<QByteArray> ran;
+
+protected:
+  void runWiredSlot(const char *slot) override { ran << QByteArray(slot); }
+};
+
+// The rows whose slots come with windows not built yet; each later window
+// takes its rows off this list.
+const QStringList kNotBuiltYet = {
+  "FileOpenFile",
+  "FileOpenSolution",
+  "FileOpenFromSolution",
+  "OpenPackagesDirectory",
+  "OpenSamplesDirectory",
+  "OpenTargetsDirectory",
+  "OpenTolmDirectory",
+  "OpenProjectDirectory",
+  "OpenTolmUserDirectory",
+  "OpenToolsConfigurationFile",
+  "FileClose",
+  "FileCloseSolution",
+  "FileSaveAll",
+  "FilePrint",
+  "FilePrintPreview",
+  "FileSelectInExplorer",
+  "FileCopyFullPath",
+  "FilePageSetup",
+  "FileSaveAllAndExit",
+  "FileNewBlankFile",
+  "EditPasteAsNewDocument",
+  "FileNewFile",
+  "FileNewProject",
+  "EditFindSymbol",
+  "EditFindInProject",
+  "EditFindInSolution",
+  "EditFindInDocument",
+  "ToolFindInFiles",
+  "EditFindFixmeTags",
+  "EditFindAttentionTags",
+  "EditFindLintTags",
+  "BuildFindConfiguration",
+  "ProjectFindProject",
+  "EditLocateNext",
+  "EditLocatePrev",
+  "DebugLocate",
+  "EditProperties",
+  "ShowWebBrowser",
+  "NewBinaryFileComparison",
+  "WindowCloseOtherWindows",
+  "EditorNext",
+  "WindowNext",
+  "EditorPrev",
+  "WindowPrev",
+  "EditorNextTab",
+  "EditorPrevTab",
+  "WindowSwitchPrev",
+  "ProjectReload",
+  "AddToFavorites",
+  "ViewProjectDependencies",
+  "ViewProjectMacros",
+  "ViewProperties",
+  "ViewProjectConfigurations",
+  "ViewBatchBuildConfigurations",
+  "ProjectAddExistingFileToSelection",
+  "ProjectAddNewFileToSelection",
+  "ProjectAddExistingItem",
+  "ProjectAddNewFile",
+  "ProjectAddNewProject",
+  "BuildCancelBuild",
+  "BuildAndDebug",
+  "BuildAndRun",
+  "DebugDownloadActive",
+  "Debug.StartActive",
+  "DebugStepIntoActive",
+  "DebugResetActive",
+  "DebugAttachActive",
+  "DebugExecuteActive",
+  "DebugVerifyActive",
+  "DebugStart",
+  "DebugStepIntoSelected",
+  "DebugReset",
+  "DebugAttach",
+  "DebugExecute",
+  "DebugVerify",
+  "Debug.Go",
+  "Debug.Continue",
+  "Debug.RunToMain",
+  "Debug.Break",
+  "Debug.Stop",
+  "Debug.Restart",
+  "Debug.SwitchDebugMode",
+  "Debug.StepInto",
+  "Debug.StepOver",
+  "Debug.StepOut",
+  "Debug.RunToCursor",
+  "Debug.ShowNextStatement",
+  "Debug.SetNextStatement",
+  "Debug.FrameUp",
+  "Debug.FrameDown",
+  "HelpF1Help",
+  "HelpFAQ",
+  "HelpSuggestion",
+  "HelpSupport",
+  "HelpSupportReport",
+  "HelpTarvikHomePage",
+  "HelpSyncContents",
+  "HelpReload",
+  "Waypoint.SnapPoint",
+  "Waypoint.Back",
+  "Waypoint.Forward",
+  "Browser.Back",
+  "Browser.Forward",
+  "Browser.Refresh",
+  "BrowserWelcome",
+  "BrowserOpenExternal",
+  "ToolOptions",
+  "ToolPreferences",
+  "RemoveAllUserData",
+  "InstallPackages",
+  "UpdatePackages",
+  "RemovePackages",
+  "ReinstallPackages",
+  "ManagePackages",
+  "ManualInstallPackages",
+  "ViewPackages",
+  "DownloadPackages"
+};
+} // namespace
+
+TEST_F(MainWindow, EveryWiredCommandRunsItsSlot)
+{
+  delete window_;
+  auto *spy = new WiringSpyWindow(&builder_, QString());
+  window_ = spy;
+  createDockWindows(spy);
+  spy->loadGUIConfiguration();
+  spy->makeConnections();
+  // A command without a slot yet stays off; one with a slot is on.
+  EXPECT_FALSE(command("FileOpenFile")->isEnabled());
+  EXPECT_TRUE(command("WindowResetLayout")->isEnabled());
+  EXPECT_FALSE(command("MacroStopRecording")->isEnabled());
+  EXPECT_TRUE(command("MacroStartRecording")->isEnabled());
+  QStringList wrong, missing, unbuilt;
+  for (const TolmWindow::WiringRow &row : TolmWindow::wiringTable()) {
+    const QString name = QString::fromLatin1(row.command);
+    QAction *action = command(row.command);
+    if (!action) {
+      // The crash-test command exists only when it was asked for.
+      if (name != "CrashTest")
+        missing << name;
+      continue;
+    }
+    const bool built = spy->hasWiredSlot(row.slot);
+    if (built == kNotBuiltYet.contains(name)) {
+      unbuilt << name + (built ? " is built" : " has no slot");
+      continue;
+    }
+    if (!built) {
+      EXPECT_FALSE(action->isEnabled()) << row.command;
+      continue;
+    }
+    if (QByteArray(row.command) == "CrashTest")
+      continue; // wired only when the crash test was asked for
+    spy->ran.clear();
+    action->setEnabled(true);
+    action->trigger();
+    if (spy->ran != QList<QByteArray>{QByteArray(row.slot)})
+      wrong << name;
+  }
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(", ");
+  EXPECT_TRUE(unbuilt.isEmpty()) << unbuilt.join(", ");
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.join(", ");
+  // Commands sharing a slot: the six directory commands, Next and Previous.
+  int directories = 0;
+  for (const TolmWindow::WiringRow &row : TolmWindow::wiringTable())
+    directories += QByteArray(row.slot) == "openInFileExplorer";
+  EXPECT_EQ(directories, 6);
+}
