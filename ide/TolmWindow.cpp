@@ -26,6 +26,9 @@
 #include "HostPlatform.h"
 #include "MVSysESClass.h"
 #include "TolmScriptObject.h"
+#include "TolmScriptSystem.h"
+#include "JavaScriptFileType.h"
+#include "ScriptApproveAll.h"
 #include "PropertyClass.h"
 #include "SystemMacros.h"
 #include "TolmSplitter.h"
@@ -73,8 +76,15 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   : QMainWindow(parent), builder_(builder), templatesFile_(templatesFile), fileTypes_(this),
     tolmScript_(std::make_unique<TolmScriptObject>()), builtinScript_(std::make_unique<BuiltinScript>()),
     mvsysScript_(std::make_unique<MVSysESClass>()), binaryFileScript_(std::make_unique<BinaryFileESClass>()),
-    buildScript_(std::make_unique<BuildESClass>())
+    buildScript_(std::make_unique<BuildESClass>()), consoleApproval_(std::make_unique<ScriptApproveAll>())
 {
+  // The consoles and the user's own script files may change files and run
+  // programs; scripts of solutions go through their own approval.
+  mvsysScript_->setApprovalHook(consoleApproval_.get());
+  scriptSystem_ = new TolmScriptSystem(this, this);
+  scriptSystem_->setInstallDirectory(installDirectory());
+  scriptSystem_->setContextInitialiser([this](ESContext *context) { initialiseScriptContext(context); });
+  fileTypes_.registerFileType(QStringLiteral("js"), new JavaScriptFileType(this));
   theWindow = this;
   setObjectName(QStringLiteral("Main Window"));
   setWindowTitle(QString::fromUtf8(tolmName()));
@@ -651,9 +661,26 @@ void TolmWindow::initialiseScriptContext(ESContext *context)
   if (context->globalClass)
     context->globalClass->addLoadPath(installDirectory());
   builtinScript_->defineScriptObject(context);
-  mvsysScript_->initialise(context);
+  // The script system brings its own MVSys.
+  if (context->getProperty(context->globalObject, internAtom(QStringLiteral("MVSys"))).isUndefined())
+    mvsysScript_->initialise(context);
   binaryFileScript_->initialise(context);
   buildScript_->initialise(context);
+}
+
+bool TolmWindow::openScriptFile(const QString &path)
+{
+  if (auto *type = dynamic_cast<JavaScriptFileType *>(fileTypes_.fileType(path)))
+    return type->open(path);
+  return false;
+}
+
+void TolmWindow::runScript(const QString &path, const QString &name)
+{
+  if (path.endsWith(QLatin1String(".js")) || path.endsWith(QLatin1String(".fs")))
+    scriptSystem_->runFile(name);
+  else
+    emit message(QStringLiteral("No script engine registered for this file"));
 }
 
 QStringList TolmWindow::perspectiveNames() const

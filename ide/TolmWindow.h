@@ -34,6 +34,8 @@ class BuiltinScript;
 class MVSysESClass;
 class BinaryFileESClass;
 class BuildESClass;
+class ScriptApprovalHook;
+class TolmScriptSystem;
 
 class TolmWindow : public QMainWindow, public FileTypeHandler
 {
@@ -177,6 +179,10 @@ public:
   // "MVSys", "BinaryFile", "Build") in a new script context.
   virtual void initialiseScriptContext(ESContext *context);
   TolmScriptObject *scriptObject() const { return tolmScript_.get(); }
+  // The script system that runs script files (command line, Run Script).
+  TolmScriptSystem *scriptSystem() const { return scriptSystem_; }
+  // Opens a file through its file type: a JavaScript file runs.
+  bool openScriptFile(const QString &path);
 
   // The permanent items of the status bar by their setting's last word.
   QLabel *statusItem(const QString &name) const { return statusItems_.value(name); }
@@ -251,6 +257,7 @@ public slots:
   virtual void closeAllRight();
   virtual void tabsSortAlphabetically();
   void showTranscript();
+  void runScript(const QString &path, const QString &name);
   void toolbarVisibilityChanged(bool visible);
 
 signals:
@@ -319,6 +326,8 @@ private:
   std::unique_ptr<MVSysESClass> mvsysScript_;
   std::unique_ptr<BinaryFileESClass> binaryFileScript_;
   std::unique_ptr<BuildESClass> buildScript_;
+  std::unique_ptr<ScriptApprovalHook> consoleApproval_;
+  TolmScriptSystem *scriptSystem_ = nullptr;
 };
 
 // The dock windows of the frame, as placeholders where a window is not
