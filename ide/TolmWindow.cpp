@@ -35,6 +35,7 @@
 #include "HException.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QComboBox>
 #include <QCursor>
 #include <QFileInfo>
@@ -1197,7 +1198,94 @@ void TolmWindow::updateDebugActions()
       action->setEnabled(rule.enabled);
 }
 
-void TolmWindow::updateGUI() {}
+namespace {
+// Whether the widget or one of its parents has the slot, and (when a
+// property is named and the widget has it) the property reads true.
+bool canTake(QWidget *focus, const char *slot, const char *property)
+{
+  if (!slot)
+    return false;
+  const QByteArray signature = QMetaObject::normalizedSignature(slot);
+  for (QWidget *w = focus; w; w = w->parentWidget()) {
+    if (w->metaObject()->indexOfSlot(signature.constData()) < 0)
+      continue;
+    if (property) {
+      const QVariant value = w->property(property);
+      if (value.isValid() && !value.toBool())
+        return false;
+    }
+    return true;
+  }
+  return false;
+}
+} // namespace
+
+void TolmWindow::updateGUI()
+{
+  if (closing_ || !displayEnabled_ || QCoreApplication::closingDown())
+    return;
+  QWidget *focus = QApplication::focusWidget();
+  if (QApplication::activePopupWidget() || qobject_cast<QMenuBar *>(focus) ||
+      (focus && qobject_cast<QDialog *>(focus->window())))
+    return;
+  // No editor is part of the window yet: the commands follow the focused
+  // widget's slots.
+  const struct
+  {
+    const char *command;
+    const char *slot;
+    const char *property;
+  } rules[] = {{"EditCut", "cut()", nullptr},
+               {"EditCopy", "copy()", nullptr},
+               {"EditFind", "find()", nullptr},
+               {"EditFindNext", "findNext()", nullptr},
+               {"EditFindNextSelected", "findNextSelected()", nullptr},
+               {"EditFindPrev", "findPrev()", nullptr},
+               {"EditReplace", "replace()", nullptr},
+               {"EditPaste", "paste()", nullptr},
+               {"EditPasteAll", "pasteAll()", nullptr},
+               {"EditUndo", nullptr, nullptr},
+               {"EditRedo", nullptr, nullptr},
+               {"EditUndoAll", nullptr, nullptr},
+               {"EditRedoAll", nullptr, nullptr},
+               {"BookmarkToggle", "bookmarkToggle()", nullptr},
+               {"EditToggleVisibleWhitespace", "viewWhitespace()", nullptr},
+               {"EditToggleReadOnly", "toggleReadOnly()", "isSaved"},
+               {"ToolCheckSyntax", "checkSyntax()", "canCheckSyntax"},
+               {"ToolTidyDocument", "tidyDocument()", "canTidyDocument"},
+               {"FileSave", "save()", nullptr},
+               {"FileSaveAs", "saveAs()", nullptr},
+               {"FileSaveCopyAs", "saveCopyAs()", nullptr},
+               {"FileSaveAndClose", "saveAndClose()", nullptr},
+               {"FilePrint", "print()", nullptr},
+               {"EditInsertFile", nullptr, nullptr},
+               {"CompareNextDifference", "nextDifference()", nullptr},
+               {"ComparePreviousDifference", "prevDifference()", nullptr},
+               {"CompareSideBySide", "viewSideBySide()", nullptr},
+               {"CompareAboveAndBelow", "viewAboveAndBelow()", nullptr},
+               {"CompareRedo", "recompare()", nullptr},
+               {"CompareSwapFiles", "swapFiles()", nullptr},
+               {"EditDelete", "del()", "canDelete"},
+               {"EditRemove", "del()", "canDelete"},
+               {"EditRename", "rename()", "canRename"},
+               {"EditSelectAll", "selectAll()", nullptr},
+               {"EditGoToLine", nullptr, nullptr}};
+  for (const auto &rule : rules)
+    if (QAction *action = command(rule.command))
+      action->setEnabled(canTake(focus, rule.slot, rule.property));
+  // The read-only field is empty without an editor.
+  if (QLabel *readOnly = statusItems_.value(QStringLiteral("Show Read Only")))
+    readOnly->clear();
+  // The caption: the product, and what the IDE is doing.
+  QString caption = QString::fromUtf8(tolmName());
+  if (state_ == Running)
+    caption += autoStepping_ ? QStringLiteral(" (Stepping)") : QStringLiteral(" (Running)");
+  else if (state_ == Stopped)
+    caption += autoStepping_ ? QStringLiteral(" (Stepping)") : QStringLiteral(" (Stopped)");
+  else if (state_ == Building)
+    caption += QStringLiteral(" (Building)");
+  setWindowTitle(caption);
+}
 
 void TolmWindow::exit() { close(); }
 

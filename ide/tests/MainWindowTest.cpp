@@ -868,7 +868,6 @@ TEST_F(MainWindow, BuildAndBreakpointCommandsNeedASolution)
   EXPECT_EQ(target->currentCallFrame(), -1);
 }
 
-#include "MainWindowTest.moc"
 
 namespace {
 TolmDockWindow *dockNamed(const char *name)
@@ -1416,3 +1415,79 @@ TEST_F(MainWindow, EveryWiredCommandRunsItsSlot)
     directories += QByteArray(row.slot) == "openInFileExplorer";
   EXPECT_EQ(directories, 6);
 }
+
+namespace {
+// A widget with the editing slots and the properties the refresh reads.
+class EditingSpy : public QWidget
+{
+  Q_OBJECT
+  Q_PROPERTY(bool isSaved READ isSaved)
+  Q_PROPERTY(bool canDelete READ canDelete)
+public:
+  using QWidget::QWidget;
+  bool saved = false, deletable = true;
+  bool isSaved() const { return saved; }
+  bool canDelete() const { return deletable; }
+public slots:
+  void cut() {}
+  void paste() {}
+  void toggleReadOnly() {}
+  void del() {}
+  void nextDifference() {}
+};
+} // namespace
+
+TEST_F(MainWindow, TheGuiRefreshEnablesWhatTheFocusedWidgetTakesAndSetsTheCaption)
+{
+  window_->makeConnections();
+  window_->setPerspective("Standard");
+  window_->show();
+  QApplication::setActiveWindow(window_);
+  auto *host = new QWidget(window_->centralWidget());
+  auto *spy = new EditingSpy(host);
+  auto *plain = new QLineEdit(window_->centralWidget());
+  host->show();
+  plain->show();
+  spy->setFocusPolicy(Qt::StrongFocus);
+  spy->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), spy);
+  window_->updateGUI();
+  const struct
+  {
+    const char *command;
+    bool enabled;
+  } rows[] = {{"EditCut", true},           {"EditPaste", true},       {"EditCopy", false},
+              {"EditUndo", false},         {"EditDelete", true},      {"EditToggleReadOnly", false},
+              {"CompareNextDifference", true}, {"EditGoToLine", false}, {"FileSave", false}};
+  for (const auto &row : rows)
+    EXPECT_EQ(command(row.command)->isEnabled(), row.enabled) << row.command;
+  // The properties decide once the slot is there.
+  spy->saved = true;
+  spy->deletable = false;
+  window_->updateGUI();
+  EXPECT_TRUE(command("EditToggleReadOnly")->isEnabled());
+  EXPECT_FALSE(command("EditDelete")->isEnabled());
+  // A line edit takes cut, copy, paste, undo of its own kind only through
+  // its slots: copy and paste yes, the editor's undo no.
+  plain->setFocus();
+  QApplication::processEvents();
+  window_->updateGUI();
+  EXPECT_TRUE(command("EditCopy")->isEnabled());
+  EXPECT_TRUE(command("EditSelectAll")->isEnabled());
+  EXPECT_FALSE(command("EditUndoAll")->isEnabled());
+  EXPECT_FALSE(command("CompareNextDifference")->isEnabled());
+  // The caption tells the state.
+  window_->setState(TolmWindow::Running);
+  EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(tolmName()) + " (Running)");
+  window_->setState(TolmWindow::Stopped);
+  EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(tolmName()) + " (Stopped)");
+  window_->setAutoStepping(true);
+  window_->updateGUI();
+  EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(tolmName()) + " (Stepping)");
+  window_->setAutoStepping(false);
+  window_->setState(TolmWindow::Idle);
+  EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(tolmName()));
+}
+
+#include "MainWindowTest.moc"
