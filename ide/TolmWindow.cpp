@@ -243,11 +243,11 @@ void TolmWindow::loadGUIConfiguration()
   connect(ribbonToggle_, &QToolButton::clicked, this, &TolmWindow::toggleRibbon);
   menuBar()->setCornerWidget(ribbonToggle_, Qt::TopRightCorner);
   settingChanged(QStringLiteral("Environment/General/Ribbon/Show"));
+  QList<TolmToolBar *> described;
   for (const QString &name : builder_->toolBarNames()) {
     auto *bar = new TolmToolBar(this, name);
     builder_->populate(bar, name);
-    addToolBar(Qt::TopToolBarArea, bar);
-    toolBars_.append(bar);
+    described.append(bar);
   }
   // The perspective selector, in every perspective.
   auto *bar = new TolmToolBar(this, QStringLiteral("PerspectiveToolBar"));
@@ -261,7 +261,18 @@ void TolmWindow::loadGUIConfiguration()
   perspectiveCombo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   connect(perspectiveCombo_, &QComboBox::textActivated, this, qOverload<const QString &>(&TolmWindow::setPerspective));
   bar->addWidget(perspectiveCombo_);
-  addToolBar(Qt::TopToolBarArea, bar);
+  // The first bar of the description and the selector share the top row,
+  // the other bars take the row below it.
+  for (int i = 0; i < described.size(); ++i) {
+    if (i == 1) {
+      addToolBar(Qt::TopToolBarArea, bar);
+      addToolBarBreak(Qt::TopToolBarArea);
+    }
+    addToolBar(Qt::TopToolBarArea, described[i]);
+    toolBars_.append(described[i]);
+  }
+  if (described.size() < 2)
+    addToolBar(Qt::TopToolBarArea, bar);
   toolBars_.append(bar);
   // Each bar is shown by default in the perspectives its definition names.
   for (TolmToolBar *b : toolBars_) {

@@ -14,6 +14,11 @@
 #include "TolmWindow.h"
 #include "WindowGroup.h"
 
+#include <QDir>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -123,6 +128,74 @@ TEST(FramePicture, TheRibbonFollowsItsSetting)
       }
       delete window;
     }
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
+}
+
+namespace {
+// The window's picture with one of its menus open over it.
+QImage withMenuOpen(QMainWindow *window, const QString &title)
+{
+  QMenu *menu = nullptr;
+  QAction *entry = nullptr;
+  for (QAction *a : window->menuBar()->actions())
+    if (a->text().remove('&').trimmed() == title)
+      entry = a, menu = a->menu();
+  if (!menu)
+    return QImage();
+  const QPoint at = window->menuBar()->mapToGlobal(window->menuBar()->actionGeometry(entry).bottomLeft());
+  menu->popup(at);
+  QTest::qWait(50);
+  QImage picture = window->grab().toImage();
+  QPainter painter(&picture);
+  painter.drawPixmap(window->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))), menu->grab());
+  painter.end();
+  menu->hide();
+  return picture;
+}
+} // namespace
+
+TEST(FramePicture, StandardAndDebugPerspectivesWithTheirMenus)
+{
+  testApplication();
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings settings(new NoSaveScheduler);
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    GUIBuilder builder;
+    ASSERT_TRUE(builder.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+    auto *window = new TolmWindow(&builder, QString());
+    createDockWindows(window);
+    window->loadGUIConfiguration();
+    window->makeConnections();
+    window->resize(1400, 860);
+    window->setPerspective("Standard");
+    window->show();
+    QTest::qWait(50);
+    auto *ring = qobject_cast<ClipboardRingWindow *>(GUIBuilder::findObject("$ide_clipboard_ring"));
+    ASSERT_NE(ring, nullptr);
+    ring->addClip("HAL_GPIO_TogglePin(GPIOA, GPIO_PIN_5);");
+    ring->showWindow();
+    qobject_cast<TolmDockWindow *>(GUIBuilder::findObject("$ide_output_window"))->showWindow();
+    QTest::qWait(50);
+    const QString shots = QStringLiteral("/tmp/shots/ide-main");
+    QDir().mkpath(shots);
+    QImage standard = withMenuOpen(window, "View");
+    ASSERT_FALSE(standard.isNull());
+    EXPECT_TRUE(standard.save(screensDirectory() + "/sarnel-standard-view-menu.png"));
+    standard.save(shots + "/sarnel-standard-view-menu.png");
+    window->setPerspective("Debug");
+    QTest::qWait(50);
+    EXPECT_TRUE(window->dockSite("DockLeftTop")->isVisible());
+    QImage debug = withMenuOpen(window, "Debug");
+    ASSERT_FALSE(debug.isNull());
+    EXPECT_TRUE(debug.save(screensDirectory() + "/sarnel-debug-debug-menu.png"));
+    debug.save(shots + "/sarnel-debug-debug-menu.png");
+    window->grab().save(screensDirectory() + "/sarnel-debug.png");
+    delete window;
   }
   EnvironmentSettings::setRootUserDirectory(before);
 }
