@@ -8,6 +8,7 @@
 #include "TolmDockWindow.h"
 #include "TolmWindow.h"
 #include "WindowGroup.h"
+#include "WindowsWindow.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -119,7 +120,8 @@ void createDockWindows(TolmWindow *window)
   for (const DockEntry &entry : kDocks) {
     const bool script = QLatin1String(entry.actionName) == QLatin1String("ScriptWindow");
     const bool ring = QLatin1String(entry.objectName) == QLatin1String("$ide_clipboard_ring");
-    TolmDockWindow *dock = script ? new ScriptWindow(QString::fromUtf8(entry.caption), QString::fromLatin1(entry.actionName),
+    const bool windows = QLatin1String(entry.objectName) == QLatin1String("$ide_windows_window");
+    TolmDockWindow *dock = windows ? new WindowsWindow(window) : script ? new ScriptWindow(QString::fromUtf8(entry.caption), QString::fromLatin1(entry.actionName),
                                                      window, QString::fromLatin1(entry.objectName))
                            : ring ? new ClipboardRingWindow(window)
                                   : placeholder(window, entry.caption, entry.actionName, entry.objectName, entry.sites);

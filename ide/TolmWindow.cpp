@@ -17,6 +17,7 @@
 #include "TolmStatusBar.h"
 #include "TolmToolButton.h"
 #include "WindowGroup.h"
+#include "WindowsWindow.h"
 #include "HUD.h"
 #include "BinaryFileESClass.h"
 #include "BuildESClass.h"
@@ -889,6 +890,32 @@ void TolmWindow::showTranscript()
   if (auto *dock = qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_output_window"))))
     dock->showWindow();
 }
+
+namespace {
+// The next or previous editor: through the selector when it is on, else
+// one step in the editors' group.
+void stepEditors(QWidget *window, int step)
+{
+  const EditorSource &source = WindowsWindow::editorSource();
+  const QList<EditorEntry> editors = source.editors ? source.editors() : QList<EditorEntry>();
+  if (editors.isEmpty())
+    return;
+  EnvironmentPropertyValue *selector = environmentOption("Environment/Show Selector");
+  if (selector && selector->toBool() && window->isVisible()) {
+    auto *popup = new WindowSelector(window, QStringLiteral("window-selector"), step);
+    popup->exec();
+    delete popup;
+    return;
+  }
+  QWidget *current = source.current ? source.current() : nullptr;
+  if (WindowGroup *group = WindowGroup::groupOf(current))
+    group->step(step);
+}
+} // namespace
+
+void TolmWindow::editorNextClicked() { stepEditors(this, 1); }
+
+void TolmWindow::editorPrevClicked() { stepEditors(this, -1); }
 
 void TolmWindow::showDashboard()
 {

@@ -257,6 +257,8 @@ public slots:
   virtual void closeAllRight();
   virtual void tabsSortAlphabetically();
   void showTranscript();
+  void editorNextClicked();
+  void editorPrevClicked();
   void runScript(const QString &path, const QString &name);
   void toolbarVisibilityChanged(bool visible);
 
