@@ -30,9 +30,12 @@ done
 [ -f "$work/started.txt" ] || { echo "the script did not run"; kill $pid; exit 1; }
 [ -f "$work/done.txt" ] || { echo "the script did not finish"; kill $pid; exit 1; }
 sleep 1
-xdotool windowactivate --sync "$window" 2>/dev/null
-xdotool key --window "$window" alt+F4
+# Exit by its key; the key is sent again every 5 s should one get lost.
 for i in $(seq 1 150); do
+  if [ $((i % 25)) -eq 1 ]; then
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    xdotool key --window "$window" alt+F4
+  fi
   kill -0 $pid 2>/dev/null || break
   sleep 0.2
 done
