@@ -74,6 +74,7 @@ TolmDockWindow::TolmDockWindow(const QString &caption, const QString &actionName
   show_ = new TolmAction(owner, QStringLiteral("Show") + actionName);
   hide_ = new TolmAction(owner, QStringLiteral("Hide") + actionName);
   toggle_ = new TolmAction(owner, QStringLiteral("Toggle") + actionName, true);
+  toggleAlive_ = toggle_;
   focus_->setShiftClickAction(toggle_);
   show_->setShiftClickAction(toggle_);
   GUIBuilder::registerObject(this);
@@ -170,6 +171,8 @@ int TolmDockWindow::defaultState(const QString &perspective) const
 void TolmDockWindow::followVisibility(bool on)
 {
   // The Toggle command follows the window without calling back.
+  if (!toggleAlive_)
+    return;
   const bool blocked = toggle_->blockSignals(true);
   toggle_->setChecked(on);
   toggle_->blockSignals(blocked);

@@ -76,6 +76,8 @@ private:
   TolmAction *show_;
   TolmAction *hide_;
   TolmAction *toggle_;
+  // The commands belong to the main window, which may delete them first.
+  QPointer<QObject> toggleAlive_;
   TolmAction *focus_;
 };
 

@@ -13,6 +13,9 @@
 #include "TolmStatusBar.h"
 #include "TolmWindow.h"
 #include "WindowGroup.h"
+#include "HUD.h"
+
+#include <QUuid>
 
 #include <QDir>
 #include <QMainWindow>
@@ -195,6 +198,18 @@ TEST(FramePicture, StandardAndDebugPerspectivesWithTheirMenus)
     EXPECT_TRUE(debug.save(screensDirectory() + "/sarnel-debug-debug-menu.png"));
     debug.save(shots + "/sarnel-debug-debug-menu.png");
     window->grab().save(screensDirectory() + "/sarnel-debug.png");
+    // A head-up window holding the clipboard ring and the call stack.
+    auto *hud = new HUD(window, QUuid::createUuid());
+    hud->middleGroup()->addWindow(ring, WindowGroup::Current);
+    hud->leftGroup()->addWindow(qobject_cast<TolmDockWindow *>(GUIBuilder::findObject("$ide_calls_window")),
+                                WindowGroup::Current);
+    hud->resize(640, 260);
+    hud->showWindow();
+    QTest::qWait(50);
+    EXPECT_TRUE(hud->isVisible());
+    EXPECT_FALSE(hud->rightGroup()->isVisible());
+    hud->grab().save(screensDirectory() + "/sarnel-head-up-window.png");
+    hud->grab().save(shots + "/sarnel-head-up-window.png");
     delete window;
   }
   EnvironmentSettings::setRootUserDirectory(before);

@@ -1486,4 +1486,49 @@ TEST_F(MainWindow, TheGuiRefreshEnablesWhatTheFocusedWidgetTakesAndSetsTheCaptio
   EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(tolmName()));
 }
 
+
+TEST(MainWindowRestart, AMovedDockWindowAndTheSplitterSizesComeBackAfterARestart)
+{
+  testApplication();
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  GUIBuilder builder;
+  ASSERT_TRUE(builder.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+  QList<int> saved;
+  for (int run = 0; run < 2; ++run) {
+    // Each run has its own settings object over the same files, as two
+    // starts of the program have.
+    EnvironmentSettings settings(new NoSave);
+    settings.defineSettings();
+    auto *window = new TolmWindow(&builder, QString());
+    createDockWindows(window);
+    window->loadGUIConfiguration();
+    window->makeConnections();
+    window->resize(1200, 800);
+    window->setPerspective("Standard");
+    window->show();
+    QApplication::processEvents();
+    TolmDockWindow *outline = qobject_cast<TolmDockWindow *>(GUIBuilder::findObject("$ide_outline_window"));
+    ASSERT_NE(outline, nullptr);
+    TolmSplitter *main = window->findChild<TolmSplitter *>("Main Splitter");
+    if (run == 0) {
+      window->dockSite("DockBottomRight")->addWindow(outline, WindowGroup::Current);
+      QApplication::processEvents();
+      main->setSizes({100, main->sizes()[1] + main->sizes()[0] - 100, main->sizes()[2]});
+      QApplication::processEvents();
+      saved = main->sizes();
+      EXPECT_TRUE(window->close());
+      EXPECT_TRUE(settings.saveSettings());
+    } else {
+      EXPECT_EQ(WindowGroup::groupOf(outline), window->dockSite("DockBottomRight"));
+      EXPECT_EQ(window->dockSite("DockBottomRight")->currentWindow(), outline);
+      EXPECT_TRUE(outline->isVisible());
+      EXPECT_EQ(main->sizes(), saved);
+    }
+    delete window;
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
+}
+
 #include "MainWindowTest.moc"
