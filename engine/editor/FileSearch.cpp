@@ -1,0 +1,278 @@
+#include "FileSearch.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <mutex>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A binary file holds a zero byte in its first block (as grep decides).
+constexpr qint64 binaryProbeBytes = 32768;
+constexpr int maxErrors = 100;
+
+struct FolderId {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FolderId &o) const { return device == o.device && inode == o.inode; }
+};
+size_t qHash(const FolderId &id, size_t seed = 0) { return ::qHash(quint64(id.inode), seed) ^ quint64(id.device); }
+
+// Boyer-Moore-Horspool over bytes folded by a table: plain or ASCII case-insensitive.
+class ByteSearcher {
+public:
+  ByteSearcher(const QByteArray &needle, bool foldCase) : needle_(needle) {
+    for (int i = 0; i < 256; ++i) fold_[i] = foldCase && i >= 'A' && i <= 'Z' ? char(i + 32) : char(i);
+    for (int i = 0; i < needle_.size(); ++i) needle_[i] = fold_[uchar(needle_[i])];
+    const int m = int(needle_.size());
+    for (int i = 0; i < 256; ++i) skip_[i] = m;
+    for (int i = 0; i + 1 < m; ++i) skip_[uchar(needle_[i])] = m - 1 - i;
+  }
+  // The offset of the first occurrence at or after from, or -1.
+  qint64 find(const char *h, qint64 size, qint64 from) const {
+    const qint64 m = needle_.size();
+    if (m == 0) return -1;
+    const char *n = needle_.constData();
+    const char last = n[m - 1];
+    qint64 pos = from;
+    while (pos + m <= size) {
+      const char c = fold_[uchar(h[pos + m - 1])];
+      if (c == last) {
+        qint64 i = m - 2;
+        while (i >= 0 && fold_[uchar(h[pos + i])] == n[i]) --i;
+        if (i < 0) return pos;
+      }
+      pos += skip_[uchar(c)];
+    }
+    return -1;
+  }
+
+private:
+  QByteArray needle_;
+  char fold_[256];
+  int skip_[256];
+};
+
+bool isAscii(const QString &s) {
+  for (QChar c : s)
+    if (c.unicode() >= 0x80) return false;
+  return true;
+}
+
+} // namespace
+
+void FileSearch::setFileTypes(const QString &fileTypes) {
+  QString t = fileTypes.trimmed();
+  const int open = int(t.indexOf(QLatin1Char('(')));
+  const int close = int(t.lastIndexOf(QLatin1Char(')')));
+  if (open >= 0 && close > open) t = t.mid(open + 1, close - open - 1);
+  patterns_.clear();
+  for (const QString &p : t.split(QRegularExpression(QStringLiteral("[\\s;,]+")), Qt::SkipEmptyParts)) {
+    if (p == QLatin1String("*") || p == QLatin1String("*.*")) {
+      patterns_.clear();
+      return;
+    }
+    patterns_ << p;
+  }
+}
+
+bool FileSearch::matchesFileName(const QString &name) const {
+  if (patterns_.isEmpty()) return true;
+  const QByteArray n = QFile::encodeName(name);
+  for (const QString &p : patterns_)
+    if (fnmatch(QFile::encodeName(p).constData(), n.constData(), FNM_PERIOD & 0) == 0) return true;
+  return false;
+}
+
+QStringList FileSearch::collectFiles(const QString &root, bool recursive) {
+  QStringList files;
+  QSet<FolderId> visited;
+  std::vector<QByteArray> stack;
+  QByteArray start = QFile::encodeName(root);
+  while (start.size() > 1 && start.endsWith('/')) start.chop(1);
+  struct stat st;
+  if (::stat(start.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    ++foldersSkipped_;
+    if (errors_.size() < maxErrors) errors_ << QStringLiteral("%1: cannot read the folder").arg(root);
+    return files;
+  }
+  visited.insert({st.st_dev, st.st_ino});
+  stack.push_back(start);
+  while (!stack.empty() && !cancelled_) {
+    const QByteArray folder = stack.back();
+    stack.pop_back();
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir) {
+      ++foldersSkipped_;
+      if (errors_.size() < maxErrors)
+        errors_ << QStringLiteral("%1: %2").arg(QFile::decodeName(folder), QString::fromLocal8Bit(strerror(errno)));
+      continue;
+    }
+    std::vector<QByteArray> names;
+    while (dirent *e = ::readdir(dir)) {
+      if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+      names.emplace_back(e->d_name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    std::vector<QByteArray> subfolders;
+    const QByteArray prefix = folder == "/" ? folder : folder + '/';
+    for (const QByteArray &name : names) {
+      const QByteArray path = prefix + name;
+      // stat follows links; a dangling link is skipped.
+      if (::stat(path.constData(), &st) != 0) continue;
+      if (S_ISDIR(st.st_mode)) {
+        if (!recursive) continue;
+        const FolderId id{st.st_dev, st.st_ino};
+        if (visited.contains(id)) {
+          ++foldersSkipped_;
+          continue;
+        }
+        visited.insert(id);
+        subfolders.push_back(path);
+      } else if (S_ISREG(st.st_mode)) {
+        const QString file = QFile::decodeName(path);
+        if (matchesFileName(QFile::decodeName(name))) files << file;
+      }
+    }
+    for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) stack.push_back(*it);
+  }
+  return files;
+}
+
+void FileSearch::searchLine(FindRegExp &rx, const QString &line, int number, FileSearchResult &result) const {
+  QString matched;
+  const int column = findRegExpMatch(rx, line, 0, true, params_.flags & FindParameters::WholeWord, matched);
+  if (column < 0) return;
+  FileSearchMatch m;
+  m.line = number;
+  m.column = column + 1;
+  m.length = int(matched.size());
+  m.text = line;
+  result.matches.push_back(m);
+}
+
+static QString decodeLine(const char *begin, const char *end) {
+  if (end > begin && end[-1] == '\r') --end;
+  return QString::fromUtf8(begin, end - begin);
+}
+
+bool FileSearch::searchBytes(const char *data, qint64 size, FileSearchResult &result) const {
+  FindRegExp rx = makeFindRegExp(params_);
+  if (!rx.isValid()) return true;
+  const bool literal = !(params_.flags & FindParameters::RegExp);
+  const bool matchCase = params_.flags & FindParameters::MatchCase;
+  const char *end = data + size;
+  if (literal && (matchCase || isAscii(params_.findText))) {
+    // Look for the bytes first and decode only the lines they fall in.
+    const ByteSearcher searcher(params_.findText.toUtf8(), !matchCase);
+    qint64 from = 0;
+    int lineNumber = 1;
+    const char *counted = data;
+    while (from < size) {
+      const qint64 hit = searcher.find(data, size, from);
+      if (hit < 0) break;
+      const char *at = data + hit;
+      const char *lineStart = at;
+      while (lineStart > data && lineStart[-1] != '\n') --lineStart;
+      const char *lineEnd = static_cast<const char *>(memchr(at, '\n', size_t(end - at)));
+      if (!lineEnd) lineEnd = end;
+      for (const char *p = counted; p < lineStart;) {
+        const char *nl = static_cast<const char *>(memchr(p, '\n', size_t(lineStart - p)));
+        if (!nl) break;
+        ++lineNumber;
+        p = nl + 1;
+      }
+      counted = lineStart;
+      searchLine(rx, decodeLine(lineStart, lineEnd), lineNumber, result);
+      from = lineEnd - data + 1;
+    }
+    return true;
+  }
+  int lineNumber = 1;
+  for (const char *p = data; p < end; ++lineNumber) {
+    const char *nl = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
+    const char *lineEnd = nl ? nl : end;
+    searchLine(rx, decodeLine(p, lineEnd), lineNumber, result);
+    if (!nl) break;
+    p = nl + 1;
+  }
+  return true;
+}
+
+bool FileSearch::searchFile(const QString &file, FileSearchResult &result) const {
+  result.file = file;
+  result.matches.clear();
+  // Non-blocking, so that a FIFO put in place of the file cannot hang us.
+  const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  if (st.st_size == 0) {
+    ::close(fd);
+    return true;
+  }
+  void *map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED) return false;
+  const char *data = static_cast<const char *>(map);
+  bool ok = true;
+  if (memchr(data, 0, size_t(qMin<qint64>(st.st_size, binaryProbeBytes)))) ok = false;
+  else searchBytes(data, st.st_size, result);
+  ::munmap(map, size_t(st.st_size));
+  return ok;
+}
+
+void FileSearch::searchLines(const QStringList &lines, FileSearchResult &result) const {
+  FindRegExp rx = makeFindRegExp(params_);
+  if (!rx.isValid()) return;
+  for (int i = 0; i < lines.size(); ++i) searchLine(rx, lines[i], i + 1, result);
+}
+
+void FileSearch::searchFiles(const QStringList &files, const std::function<void(const FileSearchResult &)> &onFile) {
+  constexpr int batch = 512;
+  std::vector<FileSearchResult> results;
+  std::vector<char> readable;
+  for (int base = 0; base < files.size() && !cancelled_; base += batch) {
+    const int n = qMin(batch, int(files.size()) - base);
+    results.assign(size_t(n), FileSearchResult());
+    readable.assign(size_t(n), 0);
+    std::atomic<int> next{0};
+    auto work = [&] {
+      for (int i; (i = next.fetch_add(1)) < n && !cancelled_;)
+        readable[size_t(i)] = searchFile(files[base + i], results[size_t(i)]) ? 1 : 0;
+    };
+    const int threads = qMin(threads_, n);
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool) t.join();
+    for (int i = 0; i < n; ++i) {
+      ++filesSearched_;
+      if (!readable[size_t(i)]) {
+        ++filesSkipped_;
+        continue;
+      }
+      if (!results[size_t(i)].matches.isEmpty() && onFile) onFile(results[size_t(i)]);
+    }
+  }
+}
+
+void FileSearch::searchFolder(const QString &folder, bool recursive,
+                              const std::function<void(const FileSearchResult &)> &onFile) {
+  searchFiles(collectFiles(folder, recursive), onFile);
+}
