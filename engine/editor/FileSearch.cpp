@@ -9,6 +9,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -119,20 +121,32 @@ QStringList FileSearch::collectFiles(const QString &root, bool recursive) {
         errors_ << QStringLiteral("%1: %2").arg(QFile::decodeName(folder), QString::fromLocal8Bit(strerror(errno)));
       continue;
     }
-    std::vector<QByteArray> names;
+    struct Entry {
+      QByteArray name;
+      unsigned char type;
+    };
+    std::vector<Entry> entries;
     while (dirent *e = ::readdir(dir)) {
       if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
-      names.emplace_back(e->d_name);
+      entries.push_back({QByteArray(e->d_name), e->d_type});
     }
     ::closedir(dir);
-    std::sort(names.begin(), names.end());
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
     std::vector<QByteArray> subfolders;
     const QByteArray prefix = folder == "/" ? folder : folder + '/';
-    for (const QByteArray &name : names) {
-      const QByteArray path = prefix + name;
-      // stat follows links; a dangling link is skipped.
-      if (::stat(path.constData(), &st) != 0) continue;
-      if (S_ISDIR(st.st_mode)) {
+    for (const Entry &entry : entries) {
+      const QByteArray path = prefix + entry.name;
+      bool isFolder = entry.type == DT_DIR, isFile = entry.type == DT_REG;
+      if (entry.type == DT_REG && !matchesFileName(QFile::decodeName(entry.name))) continue;
+      if (isFolder && !recursive) continue;
+      // Links and unknown types are looked at through stat, which follows
+      // links (a dangling link is skipped); folders need their identity.
+      if (!isFile) {
+        if (::stat(path.constData(), &st) != 0) continue;
+        isFolder = S_ISDIR(st.st_mode);
+        isFile = S_ISREG(st.st_mode);
+      }
+      if (isFolder) {
         if (!recursive) continue;
         const FolderId id{st.st_dev, st.st_ino};
         if (visited.contains(id)) {
@@ -141,9 +155,8 @@ QStringList FileSearch::collectFiles(const QString &root, bool recursive) {
         }
         visited.insert(id);
         subfolders.push_back(path);
-      } else if (S_ISREG(st.st_mode)) {
-        const QString file = QFile::decodeName(path);
-        if (matchesFileName(QFile::decodeName(name))) files << file;
+      } else if (isFile) {
+        if (entry.type == DT_REG || matchesFileName(QFile::decodeName(entry.name))) files << QFile::decodeName(path);
       }
     }
     for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) stack.push_back(*it);
@@ -168,8 +181,22 @@ static QString decodeLine(const char *begin, const char *end) {
   return QString::fromUtf8(begin, end - begin);
 }
 
-bool FileSearch::searchBytes(const char *data, qint64 size, FileSearchResult &result) const {
-  FindRegExp rx = makeFindRegExp(params_);
+FileSearch::Matcher FileSearch::makeMatcher() const {
+  Matcher m;
+  m.rx = makeFindRegExp(params_);
+  const QString pattern = m.rx.pattern();
+  // Assertions that look at the text's ends or across a line break decide
+  // differently on the whole text: such patterns are tried line by line.
+  static const QRegularExpression lineBound(QStringLiteral("\\\\[AZzG]|\\(\\?<|\\(\\?!"));
+  if ((params_.flags & FindParameters::RegExp) && m.rx.isValid() && !lineBound.match(pattern).hasMatch()) {
+    m.whole = QRegularExpression(pattern, m.rx.expression().patternOptions() | QRegularExpression::MultilineOption);
+    m.useWhole = m.whole.isValid();
+  }
+  return m;
+}
+
+bool FileSearch::searchBytes(const char *data, qint64 size, FileSearchResult &result, Matcher &matcher) const {
+  FindRegExp &rx = matcher.rx;
   if (!rx.isValid()) return true;
   const bool literal = !(params_.flags & FindParameters::RegExp);
   const bool matchCase = params_.flags & FindParameters::MatchCase;
@@ -200,18 +227,40 @@ bool FileSearch::searchBytes(const char *data, qint64 size, FileSearchResult &re
     }
     return true;
   }
-  int lineNumber = 1;
-  for (const char *p = data; p < end; ++lineNumber) {
-    const char *nl = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
-    const char *lineEnd = nl ? nl : end;
-    searchLine(rx, decodeLine(p, lineEnd), lineNumber, result);
-    if (!nl) break;
+  // Decode once; each line is tried in place and only a line that matches
+  // is copied out for the row.
+  const QString text = QString::fromUtf8(data, size);
+  const QRegularExpression &re = rx.expression();
+  const QStringView all(text);
+  int lineNumber = 1; // the number of the line that starts at p
+  for (qsizetype p = 0; p < all.size();) {
+    if (matcher.useWhole) {
+      // Jump to the line where the next match over the whole text starts.
+      const QRegularExpressionMatch m = matcher.whole.match(text, p);
+      if (!m.hasMatch()) break;
+      qsizetype lineStart = m.capturedStart(0);
+      while (lineStart > p && all.at(lineStart - 1) != QLatin1Char('\n')) --lineStart;
+      lineNumber += int(all.mid(p, lineStart - p).count(QLatin1Char('\n')));
+      p = lineStart;
+    }
+    qsizetype nl = all.indexOf(QLatin1Char('\n'), p);
+    if (nl < 0) nl = all.size();
+    qsizetype lineEnd = nl;
+    if (lineEnd > p && all.at(lineEnd - 1) == QLatin1Char('\r')) --lineEnd;
+    if (re.match(all.mid(p, lineEnd - p)).hasMatch())
+      searchLine(rx, all.mid(p, lineEnd - p).toString(), lineNumber, result);
     p = nl + 1;
+    ++lineNumber;
   }
   return true;
 }
 
 bool FileSearch::searchFile(const QString &file, FileSearchResult &result) const {
+  Matcher matcher = makeMatcher();
+  return searchFile(file, result, matcher);
+}
+
+bool FileSearch::searchFile(const QString &file, FileSearchResult &result, Matcher &matcher) const {
   result.file = file;
   result.matches.clear();
   // Non-blocking, so that a FIFO put in place of the file cannot hang us.
@@ -226,13 +275,30 @@ bool FileSearch::searchFile(const QString &file, FileSearchResult &result) const
     ::close(fd);
     return true;
   }
+  // Small files are read into a buffer of the thread's own, big ones mapped.
+  constexpr qint64 readLimit = 1 << 20;
+  bool ok = true;
+  if (st.st_size <= readLimit) {
+    thread_local std::vector<char> buffer;
+    buffer.resize(size_t(st.st_size));
+    qint64 got = 0;
+    while (got < st.st_size) {
+      const ssize_t n = ::read(fd, buffer.data() + got, size_t(st.st_size - got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += n;
+    }
+    ::close(fd);
+    if (memchr(buffer.data(), 0, size_t(qMin<qint64>(got, binaryProbeBytes)))) return false;
+    searchBytes(buffer.data(), got, result, matcher);
+    return true;
+  }
   void *map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
   ::close(fd);
   if (map == MAP_FAILED) return false;
   const char *data = static_cast<const char *>(map);
-  bool ok = true;
   if (memchr(data, 0, size_t(qMin<qint64>(st.st_size, binaryProbeBytes)))) ok = false;
-  else searchBytes(data, st.st_size, result);
+  else searchBytes(data, st.st_size, result, matcher);
   ::munmap(map, size_t(st.st_size));
   return ok;
 }
@@ -244,32 +310,44 @@ void FileSearch::searchLines(const QStringList &lines, FileSearchResult &result)
 }
 
 void FileSearch::searchFiles(const QStringList &files, const std::function<void(const FileSearchResult &)> &onFile) {
-  constexpr int batch = 512;
+  // Workers take files in order; the calling thread hands each file's rows
+  // on as soon as that file and every one before it are done.
+  const int n = int(files.size());
+  if (n == 0) return;
   std::vector<FileSearchResult> results;
-  std::vector<char> readable;
-  for (int base = 0; base < files.size() && !cancelled_; base += batch) {
-    const int n = qMin(batch, int(files.size()) - base);
-    results.assign(size_t(n), FileSearchResult());
-    readable.assign(size_t(n), 0);
-    std::atomic<int> next{0};
-    auto work = [&] {
-      for (int i; (i = next.fetch_add(1)) < n && !cancelled_;)
-        readable[size_t(i)] = searchFile(files[base + i], results[size_t(i)]) ? 1 : 0;
-    };
-    const int threads = qMin(threads_, n);
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
-    for (std::thread &t : pool) t.join();
-    for (int i = 0; i < n; ++i) {
-      ++filesSearched_;
-      if (!readable[size_t(i)]) {
-        ++filesSkipped_;
-        continue;
+  results.resize(size_t(n));
+  std::unique_ptr<std::atomic<int>[]> state(new std::atomic<int>[size_t(n)]); // 0 pending, 1 read, 2 skipped
+  for (int i = 0; i < n; ++i) state[size_t(i)] = 0;
+  std::atomic<int> next{0};
+  std::mutex mutex;
+  std::condition_variable doneSignal;
+  auto work = [&] {
+    Matcher matcher = makeMatcher();
+    for (int i; (i = next.fetch_add(1)) < n;) {
+      int outcome = 2;
+      if (!cancelled_) outcome = searchFile(files[i], results[size_t(i)], matcher) ? 1 : 2;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        state[size_t(i)] = outcome;
       }
-      if (!results[size_t(i)].matches.isEmpty() && onFile) onFile(results[size_t(i)]);
+      doneSignal.notify_one();
     }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 0; t < qMin(threads_, n); ++t) pool.emplace_back(work);
+  for (int i = 0; i < n; ++i) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      doneSignal.wait(lock, [&] { return state[size_t(i)] != 0; });
+    }
+    if (cancelled_) continue;
+    ++filesSearched_;
+    FileSearchResult &r = results[size_t(i)];
+    if (state[size_t(i)] == 2) ++filesSkipped_;
+    else if (!r.matches.isEmpty() && onFile) onFile(r);
+    r = FileSearchResult();
   }
+  for (std::thread &t : pool) t.join();
 }
 
 void FileSearch::searchFolder(const QString &folder, bool recursive,

@@ -68,7 +68,17 @@ public:
   QStringList errors() const { return errors_; }
 
 private:
-  bool searchBytes(const char *data, qint64 size, FileSearchResult &result) const;
+  // The compiled patterns of one thread: the request's, and for regular
+  // expressions the same over a whole text with ^ and $ at line ends, which
+  // finds the next line worth trying.
+  struct Matcher {
+    FindRegExp rx;
+    QRegularExpression whole;
+    bool useWhole = false;
+  };
+  Matcher makeMatcher() const;
+  bool searchFile(const QString &file, FileSearchResult &result, Matcher &matcher) const;
+  bool searchBytes(const char *data, qint64 size, FileSearchResult &result, Matcher &matcher) const;
   void searchLine(FindRegExp &rx, const QString &line, int number, FileSearchResult &result) const;
 
   FindParameters params_;

@@ -103,6 +103,49 @@ TEST(FileSearch, SameLinesAsGrepOnTheProjectSources) {
   const Hits theirs = grepHits({"-P", "--include=*.c"}, "^#include\\s+<std[a-z]+\\.h>", folders);
   EXPECT_GT(theirs.size(), 0);
   EXPECT_TRUE(ours == theirs);
+  // A lookahead is tried line by line.
+  EXPECT_TRUE(ourHits(FindParameters::RegExp | FindParameters::MatchCase, "return(?! 0;)\\s*$", "*.c", folders) ==
+              grepHits({"-P", "--include=*.c"}, "return(?! 0;)\\s*$", folders));
+}
+
+// A system tree with links in it: grep -R follows them as we do.
+TEST(FileSearch, SameLinesAsGrepOnTheLibstdcxxHeaders) {
+  const QString tree = QStringLiteral("/usr/include/c++");
+  if (!QDir(tree).exists() || QStandardPaths::findExecutable("grep").isEmpty()) GTEST_SKIP() << "no " << tree.toStdString();
+  const struct {
+    const char *text;
+    int flags;
+    QStringList grep;
+  } cases[] = {
+      {"noexcept", FindParameters::MatchCase, {"-F"}},
+      {"Allocator", FindParameters::WholeWord, {"-F", "-w", "-i"}},
+      {"std::[a-z]+_t\\b", FindParameters::MatchCase | FindParameters::RegExp, {"-P"}},
+  };
+  for (const auto &c : cases) {
+    FileSearch search;
+    FindParameters p;
+    p.findText = c.text;
+    p.flags = c.flags;
+    search.setParameters(p);
+    Hits ours;
+    search.searchFolder(tree, true, [&](const FileSearchResult &r) {
+      for (const FileSearchMatch &m : r.matches) ours.insert({r.file, m.line});
+    });
+    QProcess g;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C");
+    g.setProcessEnvironment(env);
+    g.start("grep", QStringList{"-R", "-n", "-I"} + c.grep + QStringList{"-e", c.text, tree});
+    ASSERT_TRUE(g.waitForFinished(120000));
+    Hits theirs;
+    for (const QByteArray &line : g.readAllStandardOutput().split('\n')) {
+      const int a = line.indexOf(':'), b = line.indexOf(':', a + 1);
+      if (a > 0 && b > a) theirs.insert({QString::fromUtf8(line.left(a)), line.mid(a + 1, b - a - 1).toInt()});
+    }
+    EXPECT_GT(theirs.size(), 100) << c.text;
+    EXPECT_EQ(ours.size(), theirs.size()) << c.text;
+    EXPECT_TRUE(ours == theirs) << c.text;
+  }
 }
 
 TEST(FileSearch, HostileTreesEndAndSkipWhatCannotBeRead) {
