@@ -590,6 +590,7 @@ void CodeEdit::paintEvent(QPaintEvent *) {
   const QColor background = pal.color(QPalette::Base);
   const QColor selection = pal.color(QPalette::Highlight);
   const QColor selectionText = pal.color(QPalette::HighlightedText);
+  const QColor findHighlightColour(0xFF, 0xE8, 0x7A);
   const QColor textColour = pal.color(QPalette::Text);
   const QColor band(0xee, 0xf3, 0xfb);
   const CodeBufferPosition caret = document_->caret();
@@ -687,6 +688,25 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     const QString text = displayText(line);
     const int first = int(qMin<qsizetype>(leftColumn_, text.size()));
     const QString visible = text.mid(first, columns);
+    // The matches of the latest find, in every editor, under the text.
+    FindRegExp &highlight = findHighlight();
+    if (highlight.isValid()) {
+      const QString raw = document_->buffer().lineText(line);
+      QString matched;
+      int found = 0;
+      for (int at = 0; found < 1000;) {
+        const int c = findRegExpMatch(highlight, raw, at, true, lastFindParameters().flags & FindParameters::WholeWord,
+                                      matched);
+        if (c < 0) break;
+        const int v0 = visualColumn(line, c), v1 = visualColumn(line, c + int(matched.size()));
+        if (v0 >= leftColumn_ + columns) break;
+        if (v1 > leftColumn_)
+          p.fillRect(gw + charWidth_ * qMax(0, v0 - leftColumn_), y, charWidth_ * (v1 - qMax(v0, leftColumn_)),
+                     lineHeight_, findHighlightColour);
+        at = c + int(matched.size());
+        ++found;
+      }
+    }
     int selFrom = -1, selTo = -1;
     if (sel && line >= sa.line && line <= sb.line) {
       selFrom = line == sa.line ? visualColumn(line, sa.column) : 0;
