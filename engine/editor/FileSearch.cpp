@@ -128,6 +128,7 @@ QStringList FileSearch::collectFiles(const QString &root, bool recursive) {
     std::vector<Entry> entries;
     while (dirent *e = ::readdir(dir)) {
       if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+      if (skipHidden_ && e->d_name[0] == '.') continue;
       entries.push_back({QByteArray(e->d_name), e->d_type});
     }
     ::closedir(dir);

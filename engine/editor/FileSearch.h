@@ -44,6 +44,9 @@ public:
   QStringList filePatterns() const { return patterns_; }
   bool matchesFileName(const QString &name) const;
   void setThreads(int threads) { threads_ = qMax(1, threads); }
+  // Leave out files and folders whose names start with "." (the IDE's
+  // folder search does; grep does not).
+  void setSkipHidden(bool on) { skipHidden_ = on; }
   // Set from another thread to stop the search soon.
   void cancel() { cancelled_ = true; }
   bool wasCancelled() const { return cancelled_; }
@@ -84,6 +87,7 @@ private:
   FindParameters params_;
   QStringList patterns_;
   int threads_ = 4;
+  bool skipHidden_ = false;
   std::atomic<bool> cancelled_{false};
   int filesSearched_ = 0;
   int filesSkipped_ = 0;
