@@ -766,3 +766,117 @@ void CodeEditCommands::cast(const QString &type) {
   }
   document_->endTransaction(CodeEditDocument::RepaintAll | CodeEditDocument::ClearSelection);
 }
+
+// ---- bookmarks and jumps ---------------------------------------------------------------------
+
+void CodeEditCommands::setLineBookmark(int line, int fill) {
+  if (line < 0 || line >= document_->lineCount()) return;
+  int flags = document_->buffer().lineFlags(line) & ~(CodeEditBuffer::Bookmarked | CodeEditBuffer::BookmarkColourMask);
+  if (fill > 0) flags |= CodeEditBuffer::Bookmarked | ((fill & 0x1F) << 16);
+  document_->buffer().setLineFlags(line, flags);
+}
+
+bool CodeEditCommands::isBookmarked(int line) const {
+  return line >= 0 && line < document_->lineCount() && (document_->buffer().lineFlags(line) & CodeEditBuffer::Bookmarked);
+}
+
+int CodeEditCommands::nextBookmarkLine(int line, int step) const {
+  for (int l = line; l >= 0 && l < document_->lineCount(); l += step)
+    if (isBookmarked(l)) return l;
+  return -1;
+}
+
+void CodeEditCommands::bookmarkToggle(int fill) {
+  const int line = document_->caret().line;
+  if (isBookmarked(line)) clearLineBookmark(line);
+  else setLineBookmark(line, fill);
+}
+
+void CodeEditCommands::bookmarkNext() {
+  int line = nextBookmarkLine(document_->caret().line + 1, 1);
+  if (line < 0) line = nextBookmarkLine(0, 1);
+  if (line < 0) return;
+  document_->beginTransaction(CodeEditDocument::ClearSelection, 0);
+  document_->setCaret(line, 0);
+  document_->endTransaction(CodeEditDocument::RepaintAll);
+}
+
+void CodeEditCommands::bookmarkPrev() {
+  int line = nextBookmarkLine(document_->caret().line - 1, -1);
+  if (line < 0) line = nextBookmarkLine(document_->lineCount() - 1, -1);
+  if (line < 0) return;
+  document_->beginTransaction(CodeEditDocument::ClearSelection, 0);
+  document_->setCaret(line, 0);
+  document_->endTransaction(CodeEditDocument::RepaintAll);
+}
+
+void CodeEditCommands::bookmarkFirst() {
+  const int line = nextBookmarkLine(0, 1);
+  if (line >= 0) document_->setCaret(line, 0);
+}
+
+void CodeEditCommands::bookmarkLast() {
+  const int line = nextBookmarkLine(document_->lineCount() - 1, -1);
+  if (line >= 0) document_->setCaret(line, 0);
+}
+
+void CodeEditCommands::bookmarkClearAll() {
+  document_->beginTransaction(0, 0);
+  for (int l = 0; l < document_->lineCount(); ++l)
+    document_->buffer().setLineFlags(l, document_->buffer().lineFlags(l) & ~CodeEditBuffer::Bookmarked);
+  document_->endTransaction(CodeEditDocument::RepaintAll);
+}
+
+void CodeEditCommands::gotoLine(int line, int column) {
+  document_->beginTransaction(CodeEditDocument::ClearSelection | CodeEditDocument::CentreJump, 0);
+  document_->setCaret(qMax(0, line - 1), qMax(0, column - 1));
+  if (column == -1) {
+    const int l = document_->caret().line;
+    const QString text = document_->buffer().lineText(l);
+    int first = 0;
+    while (first < text.size() && text.at(first).isSpace()) ++first;
+    document_->setCaret(l, first);
+  }
+  document_->endTransaction(CodeEditDocument::RepaintAll);
+}
+
+void CodeEditCommands::gotoLine(int line, const QString &text, QString *highlight) {
+  gotoLine(line, -1, text, highlight);
+}
+
+void CodeEditCommands::gotoLine(int line, int column, const QString &text, QString *highlight) {
+  if (highlight) highlight->clear();
+  if (text.isEmpty()) return gotoLine(line, column < 0 ? -1 : column + 1);
+  if (column >= 0) {
+    document_->beginTransaction(CodeEditDocument::ClearSelection | CodeEditDocument::CentreJump, 0);
+    document_->setCaret(qMax(0, line - 1), column);
+    document_->endTransaction(CodeEditDocument::RepaintAll);
+    if (highlight) *highlight = text;
+    return;
+  }
+  for (int l : {line - 1, line}) {
+    if (l < 0 || l >= document_->lineCount()) continue;
+    const int at = int(document_->buffer().lineText(l).indexOf(text));
+    if (at < 0) continue;
+    document_->beginTransaction(CodeEditDocument::ClearSelection | CodeEditDocument::CentreJump, 0);
+    document_->setCaret(l, at);
+    document_->endTransaction(CodeEditDocument::RepaintAll);
+    if (highlight) *highlight = text;
+    return;
+  }
+  gotoLine(line, -1);
+}
+
+void CodeEditCommands::gotoLineAndSelect(int line, const QString &text) {
+  if (text.isEmpty()) return gotoLine(line, -1);
+  for (int l : {line - 1, line}) {
+    if (l < 0 || l >= document_->lineCount()) continue;
+    const int at = int(document_->buffer().lineText(l).indexOf(text));
+    if (at < 0) continue;
+    document_->beginTransaction(CodeEditDocument::CentreJump, 0);
+    document_->setSelection(CodeBufferPosition(l, at), CodeBufferPosition(l, at + int(text.size())));
+    document_->endTransaction(CodeEditDocument::RepaintAll);
+    return;
+  }
+  gotoLine(line, -1);
+}

@@ -112,6 +112,29 @@ public:
   void convertToString();
   void convertToHTML();
 
+  // Line bookmarks: bit 0 of the line flags and a fill number 0 to 31 in
+  // bits 16 to 20; a fill of 0 clears the bookmark.
+  void setLineBookmark(int line, int fill);
+  void clearLineBookmark(int line) { setLineBookmark(line, 0); }
+  bool isBookmarked(int line) const;
+  // The first line from line on, stepping by step, that holds a bookmark; -1.
+  int nextBookmarkLine(int line, int step) const;
+  void bookmarkToggle(int fill);
+  void bookmarkNext();
+  void bookmarkPrev();
+  void bookmarkFirst();
+  void bookmarkLast();
+  void bookmarkClearAll();
+
+  // Jumps to a line: line from 1, column from 1 (-1: the first non-blank).
+  void gotoLine(int line, int column = -1);
+  // The caret onto a text in the line (or the line below); the text to
+  // highlight comes back in highlight (empty when it is not to change).
+  void gotoLine(int line, const QString &text, QString *highlight);
+  // With a column (from 0) the caret goes there; without one onto the text.
+  void gotoLine(int line, int column, const QString &text, QString *highlight);
+  void gotoLineAndSelect(int line, const QString &text);
+
   // Templates and wrapping.
   bool expandTemplate(const CodeTemplateEntry &entry, QString *status = nullptr);
   void surround(const QString &opening, const QString &closing);

@@ -18,6 +18,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QInputDialog>
 #include <QGlyphRun>
 #include <QKeyEvent>
 #include <QPainter>
@@ -925,6 +926,7 @@ void CodeEdit::handleKey(QKeyEvent *e) {
       {Qt::Key_Insert, Qt::ShiftModifier, &CodeEdit::paste},
       {Qt::Key_A, Qt::ControlModifier, &CodeEdit::selectAll},
       {Qt::Key_F8, Qt::ControlModifier, &CodeEdit::selectLine},
+      {Qt::Key_G, Qt::ControlModifier, qOverload<>(&CodeEdit::gotoLine)},
       {Qt::Key_F, Qt::ControlModifier, &CodeEdit::find},
       {Qt::Key_F3, Qt::NoModifier, &CodeEdit::findNext},
       {Qt::Key_F3, Qt::ShiftModifier, &CodeEdit::findPrev},
@@ -1772,6 +1774,74 @@ void CodeEdit::runFindDialog(bool replaceMode) {
   delete dialog;
 }
 
+// ---- bookmarks and jumps ---------------------------------------------------------------------------
+
+void CodeEdit::bookmarkToggle() {
+  int fill = 1;
+  if (EnvironmentSettings *settings = findSettings())
+    if (const EnvironmentPropertyValue *v = settings->option(QStringLiteral("Environment/Bookmark Default Fill"))) {
+      bool ok = false;
+      const int n = settings->value(v).toInt(&ok);
+      if (ok) fill = n;
+    }
+  bookmarkToggle(fill);
+}
+void CodeEdit::bookmarkToggle(int fill) {
+  commands_.bookmarkToggle(fill);
+  update();
+}
+void CodeEdit::bookmarkNext() {
+  commands_.bookmarkNext();
+  ensureCaretVisible(true);
+}
+void CodeEdit::bookmarkPrev() {
+  commands_.bookmarkPrev();
+  ensureCaretVisible(true);
+}
+void CodeEdit::bookmarkFirst() {
+  commands_.bookmarkFirst();
+  ensureCaretVisible(true);
+}
+void CodeEdit::bookmarkLast() {
+  commands_.bookmarkLast();
+  ensureCaretVisible(true);
+}
+void CodeEdit::bookmarkClearAll() { commands_.bookmarkClearAll(); }
+
+void CodeEdit::gotoLine() {
+  QInputDialog dialog(this);
+  dialog.setWindowTitle(QStringLiteral("Go To Line"));
+  dialog.setLabelText(QStringLiteral("Enter line number"));
+  dialog.setInputMode(QInputDialog::IntInput);
+  dialog.setIntRange(1, document_->lineCount() + 1);
+  dialog.setIntStep(1);
+  dialog.setIntValue(document_->caret().line + 1);
+  if (dialogRunner()(&dialog) == QDialog::Accepted) gotoLine(dialog.intValue(), -1);
+}
+void CodeEdit::gotoLine(int line) { gotoLine(line, -1); }
+void CodeEdit::gotoLine(int line, int column) {
+  commands_.gotoLine(line, column);
+  ensureCaretVisible(true);
+}
+void CodeEdit::gotoLine(int line, const QString &text) {
+  QString highlight;
+  commands_.gotoLine(line, text, &highlight);
+  if (!highlight.isEmpty()) findHighlight() = makeFindRegExp(highlight, false, true);
+  ensureCaretVisible(true);
+  update();
+}
+void CodeEdit::gotoLine(int line, int column, const QString &text) {
+  QString highlight;
+  commands_.gotoLine(line, column, text, &highlight);
+  if (!highlight.isEmpty()) findHighlight() = makeFindRegExp(highlight, false, true);
+  ensureCaretVisible(true);
+  update();
+}
+void CodeEdit::gotoLineAndSelect(int line, const QString &text) {
+  commands_.gotoLineAndSelect(line, text);
+  ensureCaretVisible(true);
+}
+
 // ---- keystroke playback ---------------------------------------------------------------------------
 
 void CodeEdit::playRecording() {
@@ -1801,6 +1871,8 @@ void CodeEdit::playRecording() {
       {95, &CodeEdit::insertLineBelow},  {102, &CodeEdit::overwriteToggle},  {103, &CodeEdit::matchDelimiter},
       {104, &CodeEdit::matchDelimiterExtend}, {105, &CodeEdit::deleteLine}, {107, &CodeEdit::deleteStartOfLine},
       {108, &CodeEdit::deleteEndOfLine}, {111, &CodeEdit::transposeLines},
+      {96, qOverload<>(&CodeEdit::bookmarkToggle)}, {97, &CodeEdit::bookmarkNext}, {98, &CodeEdit::bookmarkPrev},
+      {99, &CodeEdit::bookmarkFirst},    {100, &CodeEdit::bookmarkLast},     {101, &CodeEdit::bookmarkClearAll},
   };
   const MacroRecorder::Macro macro = MacroRecorder::macro();
   for (const auto &entry : macro) {

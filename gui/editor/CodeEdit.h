@@ -252,6 +252,21 @@ public slots:
   void markAll(const FindParameters &params);
   void markAllSelected();
 
+  // Line bookmarks and jumps to a line.
+  void bookmarkToggle();
+  void bookmarkToggle(int fill);
+  void bookmarkNext();
+  void bookmarkPrev();
+  void bookmarkFirst();
+  void bookmarkLast();
+  void bookmarkClearAll();
+  void gotoLine();
+  void gotoLine(int line);
+  void gotoLine(int line, int column);
+  void gotoLine(int line, const QString &text);
+  void gotoLine(int line, int column, const QString &text);
+  void gotoLineAndSelect(int line, const QString &text);
+
   // Plays the keystroke recording into this editor.
   virtual void playRecording();
   void insertFile();

@@ -332,3 +332,46 @@ TEST(CodeEditCommands, ReadOnlyDocumentsStayUnchanged) {
   EXPECT_EQ(r.text(), QStringLiteral("b\na\n\tx"));
   EXPECT_TRUE(r.d.undoList().isEmpty());
 }
+
+TEST(CodeEditCommands, BookmarksAndJumps) {
+  Doc d("a\nb\nc\nd\ne");
+  d.d.setCaret(1, 0);
+  d.c.bookmarkToggle(3);
+  EXPECT_TRUE(d.c.isBookmarked(1));
+  EXPECT_EQ((d.d.buffer().lineFlags(1) & CodeEditBuffer::BookmarkColourMask) >> 16, 3);
+  d.c.bookmarkToggle(3);
+  EXPECT_FALSE(d.c.isBookmarked(1));
+  d.c.bookmarkToggle(0); // a fill of 0 sets nothing
+  EXPECT_FALSE(d.c.isBookmarked(1));
+  d.c.setLineBookmark(1, 2);
+  d.c.setLineBookmark(3, 2);
+  d.d.setCaret(3, 1);
+  d.c.bookmarkNext(); // wraps to the first one
+  EXPECT_EQ(d.d.caret(), CodeBufferPosition(1, 0));
+  d.c.bookmarkNext();
+  EXPECT_EQ(d.d.caret(), CodeBufferPosition(3, 0));
+  d.c.bookmarkPrev();
+  EXPECT_EQ(d.d.caret(), CodeBufferPosition(1, 0));
+  d.c.bookmarkPrev();
+  EXPECT_EQ(d.d.caret(), CodeBufferPosition(3, 0));
+  EXPECT_EQ(d.c.nextBookmarkLine(2, -1), 1);
+  d.c.bookmarkClearAll();
+  EXPECT_EQ(d.c.nextBookmarkLine(0, 1), -1);
+
+  Doc g("one\n    two foo\nthree\n  bar\nend");
+  g.c.gotoLine(10);
+  EXPECT_EQ(g.d.caret().line, 4); // the last line, no virtual space
+  g.c.gotoLine(3, 5);
+  EXPECT_EQ(g.d.caret(), CodeBufferPosition(2, 4));
+  g.c.gotoLine(2);
+  EXPECT_EQ(g.d.caret(), CodeBufferPosition(1, 4)); // the first non-blank
+  QString highlight;
+  g.c.gotoLine(3, "bar", &highlight); // found in the line below
+  EXPECT_EQ(g.d.caret(), CodeBufferPosition(3, 2));
+  EXPECT_EQ(highlight, QStringLiteral("bar"));
+  g.c.gotoLine(1, "zzz", &highlight);
+  EXPECT_EQ(g.d.caret(), CodeBufferPosition(0, 0));
+  EXPECT_TRUE(highlight.isEmpty());
+  g.c.gotoLineAndSelect(2, "foo");
+  EXPECT_EQ(g.d.selectedText(), QStringLiteral("foo"));
+}

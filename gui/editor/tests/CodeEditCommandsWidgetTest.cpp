@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -160,6 +161,20 @@ TEST(CodeEditCommandKeys, TextCaretSelectionAndUndoSteps) {
        {0, 7}, {0, 3}, {0, 7}, 1},
       {"surround the word", "abc", {0, 1}, {-1, 0}, [](Editor &e) { e.edit.surround("(", ")"); }, "(abc)", {0, 2}, {-1, 0},
        {0, 0}, 1},
+      {"Ctrl+G goes to the line typed", "a\n  b\nc", {0, 0}, {-1, 0},
+       [](Editor &e) {
+         const CodeEdit::DialogRunner previous = CodeEdit::setDialogRunner([](QDialog *d) {
+           auto *input = static_cast<QInputDialog *>(d);
+           EXPECT_EQ(input->windowTitle(), QStringLiteral("Go To Line"));
+           EXPECT_EQ(input->labelText(), QStringLiteral("Enter line number"));
+           EXPECT_EQ(input->intMaximum(), 4);
+           input->setIntValue(2);
+           return int(QDialog::Accepted);
+         });
+         key(e, Qt::Key_G, Qt::ControlModifier);
+         CodeEdit::setDialogRunner(previous);
+       },
+       "a\n  b\nc", {1, 2}, {-1, 0}, {0, 0}, 0},
       {"cast the selection", "y = x;", {0, 5}, {0, 4}, [](Editor &e) { e.edit.cast("int"); }, "y = (int)(x);", {0, 12},
        {-1, 0}, {0, 0}, 1},
   };
