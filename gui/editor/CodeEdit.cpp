@@ -2,6 +2,7 @@
 
 #include "ClipboardRing.h"
 #include "CodeEditFindDialog.h"
+#include "CodeEditFindIncrementalDialog.h"
 #include "CodeEditParser.h"
 #include "FrameHelpers.h"
 #include "PaintHelpers.h"
@@ -928,6 +929,7 @@ void CodeEdit::handleKey(QKeyEvent *e) {
       {Qt::Key_F8, Qt::ControlModifier, &CodeEdit::selectLine},
       {Qt::Key_G, Qt::ControlModifier, qOverload<>(&CodeEdit::gotoLine)},
       {Qt::Key_F, Qt::ControlModifier, &CodeEdit::find},
+      {Qt::Key_I, Qt::ControlModifier, &CodeEdit::findIncremental},
       {Qt::Key_F3, Qt::NoModifier, &CodeEdit::findNext},
       {Qt::Key_F3, Qt::ShiftModifier, &CodeEdit::findPrev},
       {Qt::Key_F3, Qt::ControlModifier, &CodeEdit::findNextSelected},
@@ -1671,7 +1673,26 @@ bool CodeEdit::find(CodeBufferPosition position, const QString &text, const Find
 
 void CodeEdit::find() {
   // The incremental find opens with Control held; the menu opens the dialog.
-  findDialog();
+  if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) findIncremental();
+  else findDialog();
+}
+
+void CodeEdit::findIncremental() {
+  if (MacroRecorder::state() == MacroRecorder::Recording) return;
+  auto *popup = new CodeEditFindIncrementalDialog(this, this, QStringLiteral("find-incremental"),
+                                                  Qt::Popup | Qt::FramelessWindowHint);
+  popup->setAttribute(Qt::WA_DeleteOnClose);
+  popup->move(mapToGlobal(QPoint(width() - 380, 0)));
+  popup->setFixedWidth(350);
+  if (!document_->hasSelection()) commands_.selectWordAt(true);
+  const bool multiLine = document_->hasSelection() && document_->selection().first().line != document_->selection().last().line;
+  if (!multiLine) {
+    const QString text = commands_.selectionOrWordAtCaret();
+    if (!text.isEmpty()) popup->setText(text);
+  }
+  popup->show();
+  popup->setFocus();
+  update();
 }
 
 static FindParameters currentFindParameters() {

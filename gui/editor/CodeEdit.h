@@ -244,6 +244,7 @@ public slots:
   void findNextSelected();
   void findPrevSelected();
   void findDialog();
+  void findIncremental();
   void replace();
   void replaceNext();
   void replaceAll();

@@ -6,6 +6,9 @@
 #include "ClipboardRing.h"
 #include "CodeEdit.h"
 #include "CodeEditFindDialog.h"
+#include "CodeEditFindIncrementalDialog.h"
+#include "SearchBox.h"
+#include "TolmLineEdit.h"
 #include "DisclosurePanel.h"
 #include "EnvironmentSettings.h"
 #include "FindParameters.h"
@@ -21,6 +24,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -415,5 +419,60 @@ TEST(CodeEditFindDialogs, ReplaceAllFromTheDialogAndPictures) {
   QApplication::processEvents();
   find.grab().save(screens() + "/code-edit-find-dialog.png");
   find.grab().save("/tmp/shots/edit-cmds/code-edit-find-dialog.png");
+  findHighlight() = FindRegExp();
+}
+
+TEST(CodeEditIncrementalFind, StepsCountsAndCloses) {
+  TestSettings settings;
+  settings.set("Text Editor/Find/Match Case", "Yes");
+  settings.set("Text Editor/Find/Use RegExp", "Yes");
+  Editor e("abc x\nfoo abc\nABC end");
+  e.doc().setCaret(1, 1);
+  e.edit.findIncremental();
+  auto *popup = e.edit.findChild<CodeEditFindIncrementalDialog *>();
+  ASSERT_NE(popup, nullptr);
+  QPointer<CodeEditFindIncrementalDialog> alive(popup);
+  // The word at the caret is selected and prefilled; no search yet.
+  EXPECT_EQ(popup->field()->text(), QStringLiteral("foo"));
+  EXPECT_EQ(popup->badgeText(), QStringLiteral("1 of 1"));
+  EXPECT_EQ(e.doc().selectedText(), QStringLiteral("foo"));
+  QTest::keyClicks(popup->field(), "abc");
+  EXPECT_EQ(e.doc().selection().first(), CodeBufferPosition(1, 4));
+  EXPECT_EQ(popup->badgeText(), QStringLiteral("2 of 3"));
+  popup->grab().save(screens() + "/code-edit-incremental-find.png");
+  popup->grab().save("/tmp/shots/edit-cmds/code-edit-incremental-find.png");
+  // The options are switched off by the incremental find.
+  EXPECT_FALSE(booleanSetting(*settings.settings, "Text Editor/Find/Match Case"));
+  EXPECT_FALSE(booleanSetting(*settings.settings, "Text Editor/Find/Use RegExp"));
+  QTest::keyClick(popup->field(), Qt::Key_Tab);
+  EXPECT_EQ(e.doc().selection().first(), CodeBufferPosition(2, 0));
+  EXPECT_EQ(popup->badgeText(), QStringLiteral("3 of 3"));
+  QTest::keyClick(popup->field(), Qt::Key_Tab);
+  EXPECT_EQ(e.doc().selection().first(), CodeBufferPosition(0, 0));
+  EXPECT_EQ(popup->badgeText(), QStringLiteral("1 of 3"));
+  QTest::keyClick(popup->field(), Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_EQ(e.doc().selection().first(), CodeBufferPosition(2, 0));
+  EXPECT_EQ(popup->badgeText(), QStringLiteral("3 of 3"));
+  // No match: the caret goes back, the highlight goes.
+  QTest::keyClicks(popup->field(), "zz");
+  EXPECT_EQ(popup->badgeText(), QStringLiteral("No match"));
+  EXPECT_FALSE(findHighlight().isValid());
+  // Clearing the text clears the badge and the selection.
+  popup->field()->clear();
+  EXPECT_EQ(popup->badgeText(), QString());
+  EXPECT_FALSE(e.doc().hasSelection());
+  QTest::keyClicks(popup->field(), "end");
+  QTest::keyClick(popup->field(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+  EXPECT_EQ(historyEntries(*settings.settings, "Text Editor/Find/History", false).value(0), QString("end"));
+  EXPECT_EQ(e.doc().selectedText(), QStringLiteral("end"));
+  // Not while recording keystrokes.
+  MacroRecorder::cancel();
+  MacroRecorder::start();
+  Editor r("x");
+  r.edit.findIncremental();
+  EXPECT_EQ(r.edit.findChild<CodeEditFindIncrementalDialog *>(), nullptr);
+  MacroRecorder::cancel();
   findHighlight() = FindRegExp();
 }
