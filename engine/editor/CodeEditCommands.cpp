@@ -640,6 +640,64 @@ void CodeEditCommands::insertLineBelow() {
   document_->endTransaction(CodeEditDocument::RepaintAll);
 }
 
+void CodeEditCommands::deleteSentence() {
+  if (!document_->checkEditable()) return;
+  const CodeBufferPosition caret = document_->caret();
+  const int n = document_->lineCount();
+  int stop = caret.line;
+  while (stop < n && document_->buffer().lineText(stop).trimmed().isEmpty()) ++stop;
+  while (stop < n && !document_->buffer().lineText(stop).trimmed().isEmpty()) ++stop;
+  document_->beginTransaction(0, CodeEditTransaction::Delete);
+  const CodeBufferPosition end =
+      stop < n ? CodeBufferPosition(stop, 0) : CodeBufferPosition(n - 1, document_->buffer().lineLength(n - 1));
+  if (caret < end) {
+    document_->setSelection(caret, end);
+    document_->deleteSelection();
+  }
+  document_->endTransaction(CodeEditDocument::RepaintAll);
+}
+
+void CodeEditCommands::transposeWords() {
+  if (!document_->checkEditable()) return;
+  CodeEditDocument &d = *document_;
+  const CodeBufferPosition p0 = d.caret();
+  auto charAt = [&](const CodeBufferPosition &p) {
+    const QString t = d.buffer().lineText(p.line);
+    return p.column < t.size() ? t.at(p.column) : QChar();
+  };
+  // The start of the word at (or before) the caret.
+  CodeBufferPosition p = p0;
+  while (!(p.line == 0 && p.column == 0) && !isWordCharacter(charAt(p))) p = d.buffer().previousPosition(p, true);
+  if (!isWordCharacter(charAt(p))) return;
+  while (p.column > 0 && isWordCharacter(d.buffer().lineText(p.line).at(p.column - 1))) --p.column;
+  const CodeBufferPosition p1 = p;
+  // The word A from there and the word B before it.
+  const QString line = d.buffer().lineText(p1.line);
+  int aEnd = p1.column;
+  while (aEnd < line.size() && isWordCharacter(line.at(aEnd))) ++aEnd;
+  const QString a = line.mid(p1.column, aEnd - p1.column);
+  CodeBufferPosition q = p1;
+  // Move back over the gap to the end of B.
+  do {
+    if (q.line == 0 && q.column == 0) return;
+    q = d.buffer().previousPosition(q, true);
+  } while (!isWordCharacter(charAt(q)));
+  const QString bLine = d.buffer().lineText(q.line);
+  int bStart = q.column;
+  while (bStart > 0 && isWordCharacter(bLine.at(bStart - 1))) --bStart;
+  const QString b = bLine.mid(bStart, q.column + 1 - bStart);
+  const CodeBufferPosition bPos(q.line, bStart);
+  d.beginTransaction(CodeEditDocument::ClearSelection, CodeEditTransaction::TransposeWords);
+  // Later text first, so that the earlier position stays valid.
+  d.replaceText(p1, a, b);
+  d.replaceText(bPos, b, a);
+  CodeBufferPosition after = p1;
+  if (bPos.line == p1.line) after.column += int(a.size()) - int(b.size());
+  // The caret ends before B in its new place.
+  d.setCaret(after);
+  d.endTransaction(CodeEditDocument::RepaintAll);
+}
+
 // ---- converting texts -------------------------------------------------------------------------
 
 QString CodeEditCommands::makeString(const QString &text) {

@@ -101,6 +101,10 @@ public:
   void deleteTrailingWhitespace();
   void joinLines(bool withSpace, int count = 1);
   void duplicateLine();
+  // Deletes from the caret to the start of the blank line ending the paragraph.
+  void deleteSentence();
+  // Swaps the word at the caret with the word before it.
+  void transposeWords();
   void transposeLines();
   void insertLineAbove();
   void insertLineBelow();

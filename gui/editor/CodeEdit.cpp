@@ -1301,6 +1301,14 @@ void CodeEdit::deleteTrailingWhitespace() { commands_.deleteTrailingWhitespace()
 void CodeEdit::joinLines() { commands_.joinLines(true); }
 void CodeEdit::joinLinesWithoutSpace() { commands_.joinLines(false); }
 void CodeEdit::duplicateLine() { commands_.duplicateLine(); }
+void CodeEdit::deleteSentence() {
+  record(109);
+  commands_.deleteSentence();
+}
+void CodeEdit::transposeWords() {
+  record(112);
+  commands_.transposeWords();
+}
 void CodeEdit::transposeLines() {
   record(111);
   commands_.transposeLines();
@@ -1892,6 +1900,7 @@ void CodeEdit::playRecording() {
       {95, &CodeEdit::insertLineBelow},  {102, &CodeEdit::overwriteToggle},  {103, &CodeEdit::matchDelimiter},
       {104, &CodeEdit::matchDelimiterExtend}, {105, &CodeEdit::deleteLine}, {107, &CodeEdit::deleteStartOfLine},
       {108, &CodeEdit::deleteEndOfLine}, {111, &CodeEdit::transposeLines},
+      {109, &CodeEdit::deleteSentence},  {112, &CodeEdit::transposeWords},
       {96, qOverload<>(&CodeEdit::bookmarkToggle)}, {97, &CodeEdit::bookmarkNext}, {98, &CodeEdit::bookmarkPrev},
       {99, &CodeEdit::bookmarkFirst},    {100, &CodeEdit::bookmarkLast},     {101, &CodeEdit::bookmarkClearAll},
   };

@@ -185,7 +185,9 @@ public slots:
   void joinLines();
   void joinLinesWithoutSpace();
   void duplicateLine();
+  void deleteSentence();
   void transposeLines();
+  void transposeWords();
   void insertLineAbove();
   void insertLineBelow();
 

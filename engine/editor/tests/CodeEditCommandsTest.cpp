@@ -375,3 +375,36 @@ TEST(CodeEditCommands, BookmarksAndJumps) {
   g.c.gotoLineAndSelect(2, "foo");
   EXPECT_EQ(g.d.selectedText(), QStringLiteral("foo"));
 }
+
+TEST(CodeEditCommands, SentencesAndWords) {
+  Doc s("one\ntwo three\nfour\n\nnext");
+  s.d.setCaret(1, 4);
+  s.c.deleteSentence();
+  EXPECT_EQ(s.text(), QStringLiteral("one\ntwo \nnext"));
+  EXPECT_EQ(s.d.undoList().size(), 1);
+  Doc end("a\nb");
+  end.d.setCaret(0, 1);
+  end.c.deleteSentence();
+  EXPECT_EQ(end.text(), QStringLiteral("a"));
+  const struct {
+    const char *text;
+    int column;
+    const char *result;
+  } words[] = {{"alpha beta", 7, "beta alpha"}, {"x = foo(bar);", 9, "x = bar(foo);"}, {"single", 2, "single"},
+               {"a  bb", 4, "bb  a"}};
+  for (auto w : words) {
+    Doc t(w.text);
+    t.d.setCaret(0, w.column);
+    t.c.transposeWords();
+    EXPECT_EQ(t.text(), QString(w.result)) << w.text;
+    if (QString(w.text) != w.result) {
+      EXPECT_EQ(t.d.undoList().first()->description(), QStringLiteral("Transpose Words"));
+      t.d.undo();
+      EXPECT_EQ(t.text(), QString(w.text));
+    }
+  }
+  Doc caret("alpha beta");
+  caret.d.setCaret(0, 7);
+  caret.c.transposeWords();
+  EXPECT_EQ(caret.d.caret(), CodeBufferPosition(0, 5)); // before 'alpha'
+}
