@@ -2,6 +2,8 @@
 
 #include "CodeEditDocument.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -208,6 +210,135 @@ void CodeEditCommands::retabLine(int line, bool useTabs) {
   if (copy == text) return;
   document_->deleteText(CodeBufferPosition(line, 0), CodeBufferPosition(line, int(text.size())));
   document_->insertText(CodeBufferPosition(line, 0), copy);
+}
+
+void CodeEditCommands::enter(bool overwrite) {
+  CodeEditDocument &d = *document_;
+  if (!d.checkEditable()) return;
+  d.beginTransaction(0, CodeEditTransaction::LineTyping);
+  d.deleteSelection();
+  const int line = d.caret().line;
+  int indent = lineIndentWidth(line);
+  const int v = visualColumn(d.caret());
+  const bool keep = settings_.indentMode == CodeEditIndentSettings::KeepIndent;
+  if (overwrite) {
+    const int next = line + 1;
+    if (next >= d.lineCount()) d.insertText(CodeBufferPosition(line, d.buffer().lineLength(line)), QStringLiteral("\n"));
+    d.setCaret(next, keep ? columnFromVisual(next, indent) : 0);
+    d.endTransaction(CodeEditDocument::RepaintAll);
+    return;
+  }
+  const QString text = d.buffer().lineText(line);
+  if (text.isEmpty()) indent = d.caret().column;
+  if (d.caret().column > text.size()) d.setCaret(line, int(text.size()));
+  d.insertText(d.caret(), QStringLiteral("\n"));
+  if (keep) {
+    const QString rest = d.buffer().lineText(d.caret().line);
+    const int width = qMin(indent, v);
+    if (!rest.isEmpty()) {
+      insertIndentation(d.caret(), width);
+    } else if (d.virtualSpace()) {
+      d.setCaret(d.caret().line, indent);
+    } else {
+      // Without virtual space the caret cannot stand beyond the text: the
+      // indentation is written.
+      insertIndentation(d.caret(), indent);
+    }
+  }
+  smartIndent(true);
+  d.endTransaction(CodeEditDocument::RepaintAll);
+}
+
+void CodeEditCommands::smartIndent(bool force) {
+  if (settings_.indentMode != CodeEditIndentSettings::SmartIndent) return;
+  CodeEditDocument &d = *document_;
+  const int c = d.caret().line;
+  if (c < 0 || c >= d.lineCount()) return;
+  enum { Statement = 1, Block = 2 };
+  QList<int> markers; // above the base block marker
+  int reference = -1, nReference = 0;
+  bool reindent = force;
+  bool inComment = false;
+  static const char *const keywords[] = {"if", "else", "while", "do", "for", "switch"};
+  for (int i = qMax(0, c - settings_.indentContext); i <= c; ++i) {
+    const QString raw = d.buffer().lineText(i);
+    if (i < c) {
+      QString t = raw;
+      const int slashes = int(t.indexOf(QLatin1String("//")));
+      if (slashes >= 0) t.truncate(slashes);
+      if (inComment) {
+        const int close = int(t.indexOf(QLatin1String("*/")));
+        if (close < 0) t.clear();
+        else {
+          t = t.mid(close + 2);
+          inComment = false;
+        }
+      }
+      for (;;) {
+        const int open = int(t.indexOf(QLatin1String("/*")));
+        if (open < 0) break;
+        const int close = int(t.indexOf(QLatin1String("*/"), open + 2));
+        if (close < 0) {
+          t.truncate(open);
+          inComment = true;
+          break;
+        }
+        t.remove(open, close + 2 - open);
+      }
+      const bool opens = t.contains(QLatin1Char('{')), closes = t.contains(QLatin1Char('}'));
+      const bool semicolon = t.contains(QLatin1Char(';'));
+      if (!opens && !closes && !semicolon) {
+        bool statement = false;
+        for (const char *k : keywords) {
+          const QString word = QString::fromLatin1(k);
+          const int at = int(t.indexOf(word));
+          if (at < 0) continue;
+          const bool before = at == 0 || t.at(at - 1).isSpace();
+          const int after = at + int(word.size());
+          if (before && (after == t.size() || t.at(after).isSpace())) statement = true;
+        }
+        if (statement) markers << Statement;
+        else {
+          reference = i;
+          nReference = int(markers.size());
+        }
+      } else if (semicolon && !opens && !closes) {
+        while (!markers.isEmpty() && markers.last() == Statement) markers.removeLast();
+        reference = i;
+        nReference = int(markers.size());
+      } else if (closes && !opens) {
+        if (!markers.isEmpty()) markers.removeLast();
+        while (!markers.isEmpty() && markers.last() == Statement) markers.removeLast();
+      } else {
+        if (!markers.isEmpty() && markers.last() == Statement) markers.last() = Block;
+        else markers << Block;
+      }
+      continue;
+    }
+    static const QRegularExpression lone(QStringLiteral("^\\s*\\{\\s*$")), loneClose(QStringLiteral("^\\s*\\}\\s*$"));
+    if (lone.match(raw).hasMatch()) {
+      if (!force) reindent = d.caret().column == int(raw.indexOf(QLatin1Char('{'))) + 1;
+      if (settings_.indentOpeningBrace) {
+        if (!markers.isEmpty() && markers.last() == Block) markers << Block;
+      } else if (!markers.isEmpty() && markers.last() == Statement) {
+        markers.removeLast();
+      }
+    } else if (loneClose.match(raw).hasMatch()) {
+      if (!force) reindent = d.caret().column == int(raw.indexOf(QLatin1Char('}'))) + 1;
+      if (!settings_.indentClosingBrace && !markers.isEmpty()) markers.removeLast();
+    }
+  }
+  if (!reindent) return;
+  const int v = visualColumn(d.caret());
+  const int q = lineIndentWidth(c);
+  const int p = reference >= 0 ? lineIndentWidth(reference) : 0;
+  const int w = p + settings_.indentSize * (int(markers.size()) - nReference);
+  d.beginTransaction(0, 0);
+  const int qColumn = columnFromVisual(c, q);
+  if (qColumn > 0) d.deleteText(CodeBufferPosition(c, 0), CodeBufferPosition(c, qColumn));
+  insertIndentation(CodeBufferPosition(c, 0), w);
+  d.setCaret(c, columnFromVisual(c, qMax(0, v + (w - q))));
+  d.endTransaction(CodeEditDocument::RepaintAll);
 }
 
 void CodeEditCommands::tab() {

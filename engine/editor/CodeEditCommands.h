@@ -16,9 +16,14 @@
 class CodeEditDocument;
 
 struct CodeEditIndentSettings {
+  enum IndentMode { NoIndent = 0, KeepIndent = 1, SmartIndent = 2 };
   int tabSize = 4;
   bool useTabs = false;
   int indentSize = 4;
+  int indentMode = KeepIndent;
+  bool indentOpeningBrace = false;
+  bool indentClosingBrace = false;
+  int indentContext = 25;
 };
 
 // A code template as the suggestion list or the template menu hands it over.
@@ -67,6 +72,12 @@ public:
   void retabLine(int line, bool useTabs);
   // The text of a line after retabbing, as retabLine writes it.
   QString retabbed(const QString &text, bool useTabs) const;
+  // Breaks the line at the caret and indents the new line by the indent
+  // mode; in overwrite mode only moves to the next line.
+  void enter(bool overwrite = false);
+  // Smart mode: re-indents the caret line from the braces, semicolons and
+  // control keywords of the lines above it (force: whatever the caret).
+  void smartIndent(bool force);
   void tab();
   void backtab();
   void lineIndent();

@@ -1010,6 +1010,8 @@ void CodeEdit::handleKey(QKeyEvent *e) {
     if (!d.checkEditable()) return;
     d.typeText(text, overwrite_);
     MacroRecorder::record(125, text);
+    // A lone brace just typed re-indents its line in the smart mode.
+    if (text == QLatin1String("{") || text == QLatin1String("}")) commands_.smartIndent(false);
     return;
   }
   QWidget::keyPressEvent(e);
@@ -1202,16 +1204,7 @@ void CodeEdit::documentEnd() {
 
 void CodeEdit::enter() {
   record(45);
-  CodeEditDocument &d = *document_;
-  if (!d.checkEditable()) return;
-  d.beginTransaction(0, CodeEditTransaction::LineTyping);
-  d.deleteSelection();
-  // The new line keeps the indentation of the one it was broken from.
-  const QString line = d.buffer().lineText(d.caret().line);
-  int indent = 0;
-  while (indent < line.size() && indent < d.caret().column && (line[indent] == ' ' || line[indent] == '\t')) ++indent;
-  d.insertText(d.caret(), QStringLiteral("\n") + line.left(indent));
-  d.endTransaction(0);
+  commands_.enter(overwrite_);
 }
 
 void CodeEdit::breakLine() {

@@ -10,6 +10,8 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <memory>
+
 namespace {
 
 QString run(const QString &program, const QStringList &args, const QByteArray &input, bool cLocale = false) {
@@ -407,4 +409,49 @@ TEST(CodeEditCommands, SentencesAndWords) {
   caret.d.setCaret(0, 7);
   caret.c.transposeWords();
   EXPECT_EQ(caret.d.caret(), CodeBufferPosition(0, 5)); // before 'alpha'
+}
+
+TEST(CodeEditCommands, EnterAndSmartIndent) {
+  // Keep the indentation: the new line is indented as the caret's line.
+  Doc keep("    foo()");
+  keep.d.setCaret(0, 7);
+  keep.c.enter();
+  EXPECT_EQ(keep.text(), QStringLiteral("    foo\n    ()"));
+  EXPECT_EQ(keep.d.caret(), CodeBufferPosition(1, 4));
+  EXPECT_EQ(keep.d.undoList().size(), 1);
+  Doc over("ab\ncd");
+  over.c.enter(true);
+  EXPECT_EQ(over.text(), QStringLiteral("ab\ncd"));
+  EXPECT_EQ(over.d.caret().line, 1);
+
+  auto smart = [](const QString &text, int line, int column) {
+    auto d = std::make_unique<Doc>(text);
+    d->c.settings().indentMode = CodeEditIndentSettings::SmartIndent;
+    d->c.settings().useTabs = false;
+    d->d.setCaret(line, column);
+    d->c.enter();
+    return d;
+  };
+  // After a control statement without braces: one level deeper.
+  // one level deeper than the last reference line (the statement above).
+  auto a = smart("    a = 1;\n    if (x)", 1, 10);
+  EXPECT_EQ(a->text(), QStringLiteral("    a = 1;\n    if (x)\n        "));
+  // After an opening brace: one level deeper; after a statement back.
+  auto b = smart("int f()\n{\n    return 1;", 2, 13);
+  EXPECT_EQ(b->d.buffer().lineText(3), QStringLiteral("    "));
+  auto c = smart("{", 0, 1);
+  EXPECT_EQ(c->d.buffer().lineText(1), QStringLiteral("    "));
+  // "if(x)" is a reference line, not a statement.
+  auto e = smart("  if(x)", 0, 7);
+  EXPECT_EQ(e->d.buffer().lineText(1), QStringLiteral("  "));
+  // Braces inside a block comment do not count.
+  auto f = smart("x;\n/* {\n { */\ny;", 3, 2);
+  EXPECT_EQ(f->d.buffer().lineText(4), QString());
+  // Typing a lone closing brace moves it back one level.
+  Doc close("{\n    x;\n    }");
+  close.c.settings().indentMode = CodeEditIndentSettings::SmartIndent;
+  close.d.setCaret(2, 5);
+  close.c.smartIndent(false);
+  EXPECT_EQ(close.d.buffer().lineText(2), QStringLiteral("}"));
+  EXPECT_EQ(close.d.caret(), CodeBufferPosition(2, 1));
 }
