@@ -4,7 +4,9 @@
 
 #include "CodeEdit.h"
 #include "EnvironmentSettings.h"
+#include "FindFilesDialog.h"
 #include "FindWindow.h"
+#include "DisclosurePanel.h"
 #include "SearchBox.h"
 #include "TolmLineEdit.h"
 
@@ -147,6 +149,44 @@ TEST(FindWindow, FolderTreeSearchFillsTheLog) {
       ASSERT_GT(log->topLevelItemCount(), 0);
       EXPECT_EQ(log->topLevelItem(log->topLevelItemCount() - 1)->text(0), QStringLiteral("Find interrupted"));
     }
+  }
+  settings.reset();
+  EnvironmentSettings::setRootUserDirectory(QString());
+}
+
+TEST(FindFilesDialog, DescribesTheRequestAndKeepsTheSettings) {
+  application();
+  QTemporaryDir root;
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  auto settings = std::make_unique<EnvironmentSettings>(new NoSave);
+  settings->setSaveEnabled(false);
+  settings->defineSettings();
+  {
+    FindFilesDialog d;
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Find in Files"));
+    EXPECT_EQ(d.contextField()->currentText(), QStringLiteral("Current Project")); // the setting's default
+    EXPECT_TRUE(d.disclosurePanel()->disclosureWidget()->isConcealed());
+    d.setFindText("uart_init");
+    d.contextField()->setCurrentIndex(FindWindow::FolderTree);
+    d.contextChanged();
+    EXPECT_FALSE(d.disclosurePanel()->disclosureWidget()->isConcealed());
+    d.folderField()->setEditText("/tmp/src");
+    d.fileTypesField()->setEditText("*.c *.h");
+    const FindParameters p = d.request();
+    EXPECT_EQ(p.context, int(FindWindow::FolderTree));
+    EXPECT_EQ(p.findText, QStringLiteral("uart_init"));
+    EXPECT_EQ(p.folder, QStringLiteral("/tmp/src"));
+    d.show();
+    d.adjustSize();
+    QApplication::processEvents();
+    d.grab().save(QStringLiteral(MORVALEN_BUILD_DIR "/screens/find-in-files-dialog.png"));
+    d.grab().save("/tmp/shots/edit-cmds/find-in-files-dialog.png");
+    d.accept();
+    EXPECT_EQ(historyEntries(*settings, "Find In Files/Find History", false).value(0), QString("uart_init"));
+    EXPECT_EQ(settings->value(settings->option("Find In Files/Context")), QStringLiteral("Folder And Sub-folders"));
+    // An empty folder stands for the solution's folder.
+    d.folderField()->setEditText(QString());
+    EXPECT_EQ(d.request().folder, QStringLiteral("$(SolutionDir)"));
   }
   settings.reset();
   EnvironmentSettings::setRootUserDirectory(QString());
