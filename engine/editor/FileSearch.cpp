@@ -74,6 +74,11 @@ bool isAscii(const QString &s) {
 
 } // namespace
 
+int FileSearch::defaultThreads() {
+  const int n = int(std::thread::hardware_concurrency());
+  return qBound(2, n / 2, 8);
+}
+
 void FileSearch::setFileTypes(const QString &fileTypes) {
   QString t = fileTypes.trimmed();
   const int open = int(t.indexOf(QLatin1Char('(')));
@@ -235,20 +240,29 @@ bool FileSearch::searchBytes(const char *data, qint64 size, FileSearchResult &re
   const QStringView all(text);
   int lineNumber = 1; // the number of the line that starts at p
   for (qsizetype p = 0; p < all.size();) {
+    qsizetype matchEnd = -1;
     if (matcher.useWhole) {
       // Jump to the line where the next match over the whole text starts.
-      const QRegularExpressionMatch m = matcher.whole.match(text, p);
+      // The text came from the UTF-8 decoder, so it is valid UTF-16 and need
+      // not be checked again on every call (which would cost the whole text).
+      const QRegularExpressionMatch m =
+          matcher.whole.match(text, p, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
       if (!m.hasMatch()) break;
       qsizetype lineStart = m.capturedStart(0);
       while (lineStart > p && all.at(lineStart - 1) != QLatin1Char('\n')) --lineStart;
       lineNumber += int(all.mid(p, lineStart - p).count(QLatin1Char('\n')));
       p = lineStart;
+      matchEnd = m.capturedEnd(0);
     }
     qsizetype nl = all.indexOf(QLatin1Char('\n'), p);
     if (nl < 0) nl = all.size();
     qsizetype lineEnd = nl;
     if (lineEnd > p && all.at(lineEnd - 1) == QLatin1Char('\r')) --lineEnd;
-    if (re.match(all.mid(p, lineEnd - p)).hasMatch())
+    // A match over the whole text that stays inside the line is one of the
+    // line's own; otherwise the line is tried by itself.
+    if ((matchEnd >= 0 && matchEnd <= lineEnd) || re.match(all.mid(p, lineEnd - p), 0, QRegularExpression::NormalMatch,
+                                                          QRegularExpression::DontCheckSubjectStringMatchOption)
+                                                    .hasMatch())
       searchLine(rx, all.mid(p, lineEnd - p).toString(), lineNumber, result);
     p = nl + 1;
     ++lineNumber;

@@ -44,6 +44,8 @@ public:
   QStringList filePatterns() const { return patterns_; }
   bool matchesFileName(const QString &name) const;
   void setThreads(int threads) { threads_ = qMax(1, threads); }
+  // Half the processors, from 2 to 8.
+  static int defaultThreads();
   // Leave out files and folders whose names start with "." (the IDE's
   // folder search does; grep does not).
   void setSkipHidden(bool on) { skipHidden_ = on; }
@@ -86,7 +88,7 @@ private:
 
   FindParameters params_;
   QStringList patterns_;
-  int threads_ = 4;
+  int threads_ = defaultThreads();
   bool skipHidden_ = false;
   std::atomic<bool> cancelled_{false};
   int filesSearched_ = 0;

@@ -8,19 +8,29 @@ FindRegExp::FindRegExp(const QString &pattern, bool caseSensitive, bool minimal)
   re_ = QRegularExpression(pattern, options);
 }
 
+namespace {
+// A subject checked once need not be checked by every match call, which
+// would cost its whole length each time (a backward search calls once per
+// column).
+QRegularExpression::MatchOptions subjectOptions(const QString &text) {
+  return QStringView(text).isValidUtf16() ? QRegularExpression::DontCheckSubjectStringMatchOption
+                                          : QRegularExpression::NoMatchOption;
+}
+} // namespace
+
 int FindRegExp::search(const QString &text, int from) {
   match_ = QRegularExpressionMatch();
   if (!isValid() || from < 0 || from > text.size()) return -1;
-  match_ = re_.match(text, from);
+  match_ = re_.match(text, from, QRegularExpression::NormalMatch, subjectOptions(text));
   return match_.hasMatch() ? int(match_.capturedStart(0)) : -1;
 }
 
 int FindRegExp::searchRev(const QString &text, int from) {
   match_ = QRegularExpressionMatch();
   if (!isValid() || from < 0) return -1;
+  const QRegularExpression::MatchOptions options = subjectOptions(text) | QRegularExpression::AnchorAtOffsetMatchOption;
   for (int i = qMin(from, int(text.size())); i >= 0; --i) {
-    QRegularExpressionMatch m = re_.match(text, i, QRegularExpression::NormalMatch,
-                                          QRegularExpression::AnchorAtOffsetMatchOption);
+    QRegularExpressionMatch m = re_.match(text, i, QRegularExpression::NormalMatch, options);
     if (m.hasMatch()) {
       match_ = m;
       return i;
