@@ -688,6 +688,7 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     if (gw == 0 && (document_->buffer().lineFlags(line) & CodeEditBuffer::Bookmarked))
       p.fillRect(0, y, w, lineHeight_, QColor("#00FFFF"));
     const QString text = displayText(line);
+    const QVector<QRgb> colours = lineColourer_ ? lineColourer_(line, text) : QVector<QRgb>();
     const int first = int(qMin<qsizetype>(leftColumn_, text.size()));
     const QString visible = text.mid(first, columns);
     // The matches of the latest find, in every editor, under the text.
@@ -722,7 +723,7 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       const int x = gw + charWidth_ * (first - leftColumn_);
       const int a = selFrom < 0 ? 0 : qBound(0, selFrom - first, int(visible.size()));
       const int b = selFrom < 0 ? 0 : qBound(0, selTo - first, int(visible.size()));
-      if (asciiGlyphs_) {
+      if (asciiGlyphs_ && colours.isEmpty()) {
         // Plain ASCII in a fixed-pitch font needs no text layout: its glyphs
         // are placed column by column and drawn in one run per colour.
         const QChar *d = visible.constData();
@@ -746,7 +747,8 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       for (int k = 0; k < visible.size(); ++k) {
         if (d[k].unicode() == ' ') continue;
         const int units = d[k].isHighSurrogate() && k + 1 < visible.size() && d[k + 1].isLowSurrogate() ? 2 : 1;
-        p.setPen(k >= a && k < b ? selectionText : textColour);
+        const QRgb own = first + k < colours.size() ? colours[first + k] : 0;
+        p.setPen(k >= a && k < b ? selectionText : qAlpha(own) ? QColor::fromRgba(own) : textColour);
         p.drawText(x + k * charWidth_, y + ascent_, QString(d + k, units));
         k += units - 1;
       }

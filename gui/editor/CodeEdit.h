@@ -86,6 +86,14 @@ public:
   bool testCaretVisible(const CodeBufferPosition &p, bool centre, bool testOnly);
 
   void setFont(const QFont &font);
+  // The colours of a line's display characters (tabs expanded), one per
+  // character; a colour of alpha 0, or none, takes the text colour.  The
+  // language layer installs it to show the parser's colouring.
+  typedef std::function<QVector<QRgb>(int line, const QString &displayText)> LineColourer;
+  void setLineColourer(LineColourer colourer) {
+    lineColourer_ = std::move(colourer);
+    update();
+  }
   // The document settings and the keep margins ("Text Editor/Margins/...").
   static void readSettings(const EnvironmentSettings &settings);
   static bool marginsEnabled() { return marginsEnabled_; }
@@ -373,6 +381,7 @@ private:
   QTimer blinkTimer_;
   bool caretInTopMargin_ = false;
   bool caretInBottomMargin_ = false;
+  LineColourer lineColourer_;
   static bool marginsEnabled_;
   static int topMargin_, bottomMargin_, leftMargin_, rightMargin_;
   bool braceActive_ = false;
