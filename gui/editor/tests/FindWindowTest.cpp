@@ -8,6 +8,7 @@
 #include "FindWindow.h"
 #include "DisclosurePanel.h"
 #include "SearchBox.h"
+#include "TolmToolButton.h"
 #include "TolmLineEdit.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,56 @@ TEST(FindFilesDialog, DescribesTheRequestAndKeepsTheSettings) {
     // An empty folder stands for the solution's folder.
     d.folderField()->setEditText(QString());
     EXPECT_EQ(d.request().folder, QStringLiteral("$(SolutionDir)"));
+  }
+  settings.reset();
+  EnvironmentSettings::setRootUserDirectory(QString());
+}
+
+TEST(FindWindow, OpenDocumentsAreSearchedAndReplacedInMemory) {
+  application();
+  QTemporaryDir root;
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  auto settings = std::make_unique<EnvironmentSettings>(new NoSave);
+  settings->setSaveEnabled(false);
+  settings->defineSettings();
+  {
+    CodeEdit a, b;
+    a.setText("int count;\ncount = 1; // count\naccount");
+    b.setText("no match here\n  count++;");
+    a.setWindowTitle("a.c");
+    b.setWindowTitle("b.c");
+    FindWindow w;
+    w.setCurrentEditorSource([&] { return &a; });
+    w.setOpenEditorsSource([&] { return QList<CodeEdit *>{&a, &b}; });
+    FindParameters p;
+    p.context = FindWindow::AllOpenDocuments;
+    p.findText = "count";
+    p.flags = FindParameters::WholeWord | FindParameters::MatchCase;
+    ASSERT_TRUE(w.find(p));
+    ASSERT_TRUE(waitForEnd(w));
+    QTreeWidget *log = w.resultList();
+    ASSERT_EQ(log->topLevelItemCount(), 3);
+    EXPECT_EQ(log->topLevelItem(0)->childCount(), 2); // one row per line, "account" is no whole word
+    EXPECT_EQ(log->topLevelItem(1)->child(0)->text(0), QStringLiteral("2: count++;"));
+    EXPECT_TRUE(w.replaceAllButton()->isEnabled());
+    // Replace in every open document, each one undo step.
+    w.replaceField()->setEditText("total");
+    w.replaceAll();
+    EXPECT_EQ(a.text(), QStringLiteral("int total;\ntotal = 1; // total\naccount"));
+    EXPECT_EQ(b.text(), QStringLiteral("no match here\n  total++;"));
+    EXPECT_EQ(a.document()->undoList().size(), 1);
+    // The current document only.
+    p.context = FindWindow::CurrentDocument;
+    p.findText = "total";
+    ASSERT_TRUE(w.find(p));
+    ASSERT_TRUE(waitForEnd(w));
+    EXPECT_EQ(w.statusText(), QString::fromUtf8("Search complete \xE2\x80\x93 2 matches"));
+    // Nothing found: no closing row.
+    p.findText = "nowhere";
+    ASSERT_TRUE(w.find(p));
+    ASSERT_TRUE(waitForEnd(w));
+    EXPECT_EQ(log->topLevelItemCount(), 0);
+    EXPECT_EQ(w.statusText(), QString::fromUtf8("Search complete \xE2\x80\x93 no matches"));
   }
   settings.reset();
   EnvironmentSettings::setRootUserDirectory(QString());
