@@ -336,6 +336,8 @@ void CodeEdit::readSettings(const EnvironmentSettings &settings) {
   cutAction_ = action("Text Editor/Cut Action");
   copyAction_ = action("Text Editor/Copy Action");
   cutBlankLines_ = text("Text Editor/Cut Blank Lines") != QLatin1String("No");
+  autoComment_ = text("Text Editor/Auto Comment") != QLatin1String("No");
+  autoSurround_ = text("Text Editor/Auto Surround") != QLatin1String("No");
   topMargin_ = number("Text Editor/Margins/Top");
   bottomMargin_ = number("Text Editor/Margins/Bottom");
   leftMargin_ = number("Text Editor/Margins/Left");
@@ -1007,9 +1009,25 @@ void CodeEdit::handleKey(QKeyEvent *e) {
   default:
     break;
   }
-  const QString text = e->text();
-  if (!text.isEmpty() && !ctrl && text.at(0).isPrint()) {
+  QString text = e->text();
+  // A digit while a repeat count is set extends the count.
+  if (count_ > 0 && !ctrl && !alt && text.size() == 1 && text.at(0).isDigit()) {
+    setArgument(text.at(0).digitValue());
+    return;
+  }
+  if (key == Qt::Key_Space && ctrl && shift) text = QString(QChar(0x00B7));
+  if (!text.isEmpty() && (!ctrl || text.at(0).unicode() == 0xB7) && text.at(0).isPrint()) {
     if (!d.checkEditable()) return;
+    if (d.hasSelection() && autoComment_ && text == QLatin1String("/")) return swapCommentSelection();
+    if (d.hasSelection() && autoSurround_ && text.size() == 1) {
+      static const QString openers = QStringLiteral("\"()<>{}");
+      const int at = int(openers.indexOf(text.at(0)));
+      if (at == 0) return commands_.surround(QStringLiteral("\""), QStringLiteral("\""));
+      if (at > 0) {
+        const int pair = (at - 1) / 2;
+        return commands_.surround(openers.mid(1 + pair * 2, 1), openers.mid(2 + pair * 2, 1));
+      }
+    }
     d.typeText(text, overwrite_);
     MacroRecorder::record(125, text);
     // A lone brace just typed re-indents its line in the smart mode.
@@ -1059,6 +1077,14 @@ void CodeEdit::wheelEvent(QWheelEvent *e) {
 int CodeEdit::cutAction_ = 1;
 int CodeEdit::copyAction_ = 1;
 bool CodeEdit::cutBlankLines_ = true;
+bool CodeEdit::autoComment_ = true;
+bool CodeEdit::autoSurround_ = true;
+
+int CodeEdit::takeCount() {
+  const int n = qMax(1, count_);
+  count_ = 0;
+  return n;
+}
 ClipboardRing *CodeEdit::clipboardRing_ = nullptr;
 
 namespace {
@@ -1156,16 +1182,20 @@ void CodeEdit::moveVertically(int lines, bool extend) {
 }
 
 void CodeEdit::charLeft() {
-  record(48);
-  moveHorizontally(false, false, false);
+  for (int n = takeCount(); n > 0; --n) {
+    record(48);
+    moveHorizontally(false, false, false);
+  }
 }
 void CodeEdit::charLeftExtend() {
   record(49);
   moveHorizontally(false, false, true);
 }
 void CodeEdit::charRight() {
-  record(50);
-  moveHorizontally(true, false, false);
+  for (int n = takeCount(); n > 0; --n) {
+    record(50);
+    moveHorizontally(true, false, false);
+  }
 }
 void CodeEdit::charRightExtend() {
   record(51);
@@ -1237,6 +1267,10 @@ void CodeEdit::deleteBack() {
 }
 
 void CodeEdit::deleteForward() {
+  for (int n = takeCount(); n > 0; --n) deleteForwardOnce();
+}
+
+void CodeEdit::deleteForwardOnce() {
   CodeEditDocument &d = *document_;
   if (!d.checkEditable()) return;
   record(8);
@@ -1281,8 +1315,10 @@ void CodeEdit::deleteWordRight() {
 }
 
 void CodeEdit::deleteLine() {
-  record(105);
-  commands_.deleteLine();
+  for (int n = takeCount(); n > 0; --n) {
+    record(105);
+    commands_.deleteLine();
+  }
 }
 void CodeEdit::deleteStartOfLine() {
   record(107);
@@ -1605,12 +1641,14 @@ void CodeEdit::pasteText(int code, const QString &given) {
 }
 
 void CodeEdit::paste() {
-  const QString t = QApplication::clipboard()->text();
-  if (t.isEmpty()) {
-    record(30);
-    return;
+  for (int n = takeCount(); n > 0; --n) {
+    const QString t = QApplication::clipboard()->text();
+    if (t.isEmpty()) {
+      record(30);
+      return;
+    }
+    pasteText(30, t);
   }
-  pasteText(30, t);
 }
 void CodeEdit::pasteAsString() { pasteText(31, makeString(QApplication::clipboard()->text())); }
 void CodeEdit::pasteAsComment() { pasteText(32, makeComment(QApplication::clipboard()->text())); }

@@ -123,6 +123,12 @@ public:
   static void setCutAction(int action) { cutAction_ = action; }
   static void setCopyAction(int action) { copyAction_ = action; }
   static void setCutBlankLines(bool on) { cutBlankLines_ = on; }
+  // Typing "/" over a selection comments or uncomments its lines; typing a
+  // quote, bracket, brace or angle bracket over one surrounds it.
+  static void setAutoComment(bool on) { autoComment_ = on; }
+  static void setAutoSurround(bool on) { autoSurround_ = on; }
+  // The repeat count that setArgument0() to setArgument9() set (0: none).
+  int count() const { return count_; }
   // The ring that paste-all and cycling read; the IDE sets it.
   static void setClipboardRing(ClipboardRing *ring) { clipboardRing_ = ring; }
   // Runs the editor's modal dialogs; replaceable so that tests and scripts
@@ -278,6 +284,20 @@ public slots:
   void gotoLine(int line, int column, const QString &text);
   void gotoLineAndSelect(int line, const QString &text);
 
+  // The repeat count for the next counting command; digits typed while a
+  // count is set extend it.
+  void setArgument0() { setArgument(0); }
+  void setArgument1() { setArgument(1); }
+  void setArgument2() { setArgument(2); }
+  void setArgument3() { setArgument(3); }
+  void setArgument4() { setArgument(4); }
+  void setArgument5() { setArgument(5); }
+  void setArgument6() { setArgument(6); }
+  void setArgument7() { setArgument(7); }
+  void setArgument8() { setArgument(8); }
+  void setArgument9() { setArgument(9); }
+  void setArgument(int digit) { count_ = count_ * 10 + qBound(0, digit, 9); }
+
   // Plays the keystroke recording into this editor.
   virtual void playRecording();
   void insertFile();
@@ -322,6 +342,7 @@ private:
   void linesReloaded();
   void moveCaret(const CodeBufferPosition &p, bool extend, int flags = 0);
   void runFindDialog(bool replaceMode);
+  void deleteForwardOnce();
   void pasteText(int code, const QString &text);
   void cutSelection(bool append);
   void copySelection(bool append);
@@ -348,6 +369,10 @@ private:
   CodeEditFindDialog *findDialog_ = nullptr;
   static int cutAction_, copyAction_;
   static bool cutBlankLines_;
+  static bool autoComment_, autoSurround_;
+  int count_ = 0;
+  // The count a counting command takes (1 when none) and clears.
+  int takeCount();
   static ClipboardRing *clipboardRing_;
   QScrollBar *vbar_;
   QScrollBar *hbar_;

@@ -179,6 +179,27 @@ TEST(CodeEditCommandKeys, TextCaretSelectionAndUndoSteps) {
          CodeEdit::setDialogRunner(previous);
        },
        "a\n  b\nc", {1, 2}, {-1, 0}, {0, 0}, 0},
+      {"a repeat count deletes three characters", "abcdef", {0, 0}, {-1, 0},
+       [](Editor &e) {
+         e.edit.setArgument3();
+         key(e, Qt::Key_Delete);
+         key(e, Qt::Key_Delete);
+       },
+       "ef", {0, 0}, {-1, 0}, {0, 0}, 4},
+      {"digits extend the count", "abcdefghijklmnop", {0, 0}, {-1, 0},
+       [](Editor &e) {
+         e.edit.setArgument1();
+         QTest::keyClicks(&e.edit, "2");
+         key(e, Qt::Key_Right);
+       },
+       "abcdefghijklmnop", {0, 12}, {-1, 0}, {0, 0}, 0},
+      {"/ over a selection comments its lines", "a\nb", {1, 1}, {0, 0},
+       [](Editor &e) { QTest::keyClicks(&e.edit, "/"); }, "//a\n//b", {1, 3}, {0, 0}, {1, 3}, 1},
+      {"( over a selection surrounds it", "x = a + b;", {0, 9}, {0, 4},
+       [](Editor &e) { QTest::keyClicks(&e.edit, "("); }, "x = (a + b);", {0, 10}, {-1, 0}, {0, 0}, 1},
+      {"Shift+Ctrl+Space types a middle dot", "ab", {0, 1}, {-1, 0},
+       [](Editor &e) { key(e, Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier); }, "a\u00B7b", {0, 2}, {-1, 0},
+       {0, 0}, 1},
       {"cast the selection", "y = x;", {0, 5}, {0, 4}, [](Editor &e) { e.edit.cast("int"); }, "y = (int)(x);", {0, 12},
        {-1, 0}, {0, 0}, 1},
   };
