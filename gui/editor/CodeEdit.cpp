@@ -696,19 +696,28 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     // The matches of the latest find, in every editor, under the text.
     FindRegExp &highlight = findHighlight();
     if (highlight.isValid()) {
-      const QString raw = document_->buffer().lineText(line);
+      // A long line is searched only around its visible part.
+      const QString whole = document_->buffer().lineText(line);
+      int offset = 0;
+      QString raw = whole;
+      if (whole.size() > 4096) {
+        const int c0 = columnFromVisual(line, leftColumn_), c1 = columnFromVisual(line, leftColumn_ + columns);
+        offset = qMax(0, c0 - 256);
+        raw = whole.mid(offset, c1 - offset + 256);
+      }
       QString matched;
       int found = 0;
       for (int at = 0; found < 1000;) {
-        const int c = findRegExpMatch(highlight, raw, at, true, lastFindParameters().flags & FindParameters::WholeWord,
-                                      matched);
+        int c = findRegExpMatch(highlight, raw, at, true, lastFindParameters().flags & FindParameters::WholeWord,
+                                matched);
         if (c < 0) break;
+        at = c + int(matched.size());
+        c += offset;
         const int v0 = visualColumn(line, c), v1 = visualColumn(line, c + int(matched.size()));
         if (v0 >= leftColumn_ + columns) break;
         if (v1 > leftColumn_)
           p.fillRect(gw + charWidth_ * qMax(0, v0 - leftColumn_), y, charWidth_ * (v1 - qMax(v0, leftColumn_)),
                      lineHeight_, findHighlightColour);
-        at = c + int(matched.size());
         ++found;
       }
     }

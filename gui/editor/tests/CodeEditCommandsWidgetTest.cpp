@@ -497,3 +497,16 @@ TEST(CodeEditIncrementalFind, StepsCountsAndCloses) {
   MacroRecorder::cancel();
   findHighlight() = FindRegExp();
 }
+
+TEST(CodeEditFindDialogs, HighlightOnAMegabyteLineShowsTheVisibleMatches) {
+  Editor e(QString(1000000, QLatin1Char('a')) + QStringLiteral("\nshort b line"));
+  e.edit.setLeftColumn(600000);
+  lastFindParameters() = FindParameters();
+  findHighlight() = makeFindRegExp(QStringLiteral("aaa"), false, false);
+  const QImage shot = e.edit.grab().toImage();
+  int highlighted = 0;
+  for (int x = 0; x < shot.width(); x += 2)
+    if (shot.pixelColor(x, e.edit.lineHeight() / 2) == QColor(0xFF, 0xE8, 0x7A)) ++highlighted;
+  EXPECT_GT(highlighted, 50);
+  findHighlight() = FindRegExp();
+}
