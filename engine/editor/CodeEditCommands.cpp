@@ -1,6 +1,9 @@
 #include "CodeEditCommands.h"
 
 #include "CodeEditDocument.h"
+#include "XMLDocument.h"
+
+#include <cstdio>
 
 #include <QRegularExpression>
 
@@ -480,6 +483,114 @@ void CodeEditCommands::columnize() {
   document_->beginTransaction(0, CodeEditTransaction::Align);
   replaceLines(first, end, lines);
   selectLineRange(first, end);
+  document_->endTransaction(CodeEditDocument::RepaintAll);
+}
+
+QStringList CodeEditCommands::tidyTokens(const QString &line) {
+  const QString t = line.simplified();
+  QStringList tokens;
+  QString token;
+  for (int i = 0; i < t.size(); ++i) {
+    const QChar c = t.at(i);
+    if (c == QLatin1Char('/') && i + 1 < t.size() && t.at(i + 1) == QLatin1Char('/')) {
+      // A comment runs to the end of the line; what precedes it stays its own token.
+      if (!token.isEmpty()) tokens << token;
+      tokens << t.mid(i);
+      return tokens;
+    }
+    if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+      token += c;
+      for (++i; i < t.size(); ++i) {
+        token += t.at(i);
+        if (t.at(i) == QLatin1Char('\\') && i + 1 < t.size()) token += t.at(++i);
+        else if (t.at(i) == c) break;
+      }
+      continue;
+    }
+    if (c == QLatin1Char(' ')) {
+      if (!token.isEmpty()) tokens << token;
+      token.clear();
+      continue;
+    }
+    token += c;
+  }
+  if (!token.isEmpty()) tokens << token;
+  return tokens;
+}
+
+void CodeEditCommands::columnTidy() {
+  if (!document_->hasSelection() || !document_->checkEditable()) return;
+  int first, end;
+  selectionLineRange(&first, &end);
+  QList<QStringList> rows;
+  QList<int> widths;
+  int lead = INT_MAX;
+  for (int l = first; l < end; ++l) {
+    const QString text = document_->buffer().lineText(l);
+    const QStringList tokens = tidyTokens(text);
+    if (!tokens.isEmpty()) {
+      int k = 0;
+      while (k < text.size() && text.at(k).isSpace()) ++k;
+      lead = qMin(lead, k);
+    }
+    for (int k = 0; k < tokens.size(); ++k) {
+      if (widths.size() <= k) widths << 0;
+      widths[k] = qMax(widths[k], int(tokens[k].size()));
+    }
+    rows << tokens;
+  }
+  if (lead == INT_MAX) lead = 0;
+  QStringList lines;
+  for (const QStringList &tokens : rows) {
+    QString line(lead, QLatin1Char(' '));
+    for (int k = 0; k < tokens.size(); ++k) {
+      if (k) line += QLatin1Char(' ');
+      line += k + 1 < tokens.size() ? tokens[k].leftJustified(widths[k], QLatin1Char(' ')) : tokens[k];
+    }
+    lines << line;
+  }
+  document_->beginTransaction(0, CodeEditTransaction::Macro);
+  replaceLines(first, end, lines);
+  document_->clearSelection();
+  document_->setCaret(qMin(end, document_->lineCount() - 1), 0);
+  document_->endTransaction(CodeEditDocument::RepaintAll);
+}
+
+bool CodeEditCommands::canTidyDocument() const {
+  if (!document_->hasPath()) return false;
+  const QString name = document_->path().toString();
+  return name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ||
+         name.endsWith(QLatin1String(".kqp"), Qt::CaseInsensitive);
+}
+
+void CodeEditCommands::tidyDocument() {
+  if (!canTidyDocument() || !document_->checkEditable()) return;
+  // Real text and comments are kept; only the layout between elements goes.
+  XMLDocument xml(true);
+  xml.keepWhitespaceText = false;
+  const QByteArray text = document_->text().toUtf8();
+  if (!xml.parse(text.constData())) return;
+  // The writer writes to a stream; a temporary file carries the text back.
+  FILE *out = std::tmpfile();
+  if (!out) return;
+  QByteArray written;
+  if (xml.write(out, 2, 75) && std::fflush(out) == 0) {
+    std::rewind(out);
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, out)) > 0) written.append(chunk, qsizetype(n));
+  }
+  std::fclose(out);
+  if (written.isEmpty()) return;
+  QString tidy = QString::fromUtf8(written);
+  tidy.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  if (tidy.endsWith(QLatin1Char('\n'))) tidy.chop(1);
+  if (tidy == document_->text()) return;
+  const int last = document_->lineCount() - 1;
+  document_->beginTransaction(0, CodeEditTransaction::Macro);
+  document_->setSelection(CodeBufferPosition(0, 0), CodeBufferPosition(last, document_->buffer().lineLength(last)));
+  document_->deleteSelection();
+  document_->insertText(CodeBufferPosition(0, 0), tidy);
   document_->endTransaction(CodeEditDocument::RepaintAll);
 }
 

@@ -91,6 +91,14 @@ public:
   void sortAscending() { sortLines(false); }
   void sortDescending() { sortLines(true); }
   void columnize();
+  // Lines up the tokens of the selected lines in columns, keeping quoted
+  // literals and "//" comments whole.
+  void columnTidy();
+  static QStringList tidyTokens(const QString &line);
+  // Re-formats an XML document (".xml", ".kqp") with an indentation of 2
+  // and lines of at most 75 characters; text that does not parse stays.
+  bool canTidyDocument() const;
+  void tidyDocument();
   void alignLeft();
   void alignRight();
   void center();

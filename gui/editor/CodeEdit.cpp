@@ -1399,6 +1399,8 @@ void CodeEdit::sortDescending() {
   commands_.sortDescending();
 }
 void CodeEdit::columnize() { commands_.columnize(); }
+void CodeEdit::columnTidy() { commands_.columnTidy(); }
+void CodeEdit::tidyDocument() { commands_.tidyDocument(); }
 void CodeEdit::alignLeft() {
   record(91);
   commands_.alignLeft();

@@ -216,6 +216,9 @@ public slots:
   void sortAscending();
   void sortDescending();
   void columnize();
+  void columnTidy();
+  void tidyDocument();
+  bool canTidyDocument() const { return commands_.canTidyDocument(); }
   void alignLeft();
   void alignRight();
   void center();

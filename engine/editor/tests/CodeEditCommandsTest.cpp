@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -454,4 +455,35 @@ TEST(CodeEditCommands, EnterAndSmartIndent) {
   close.c.smartIndent(false);
   EXPECT_EQ(close.d.buffer().lineText(2), QStringLiteral("}"));
   EXPECT_EQ(close.d.caret(), CodeBufferPosition(2, 1));
+}
+
+TEST(CodeEditCommands, ColumnTidyAndXmlTidy) {
+  EXPECT_EQ(CodeEditCommands::tidyTokens("  char *name = \"a b\"; // two"),
+            (QStringList{"char", "*name", "=", "\"a b\";", "// two"}));
+  EXPECT_EQ(CodeEditCommands::tidyTokens("x='\\'' y"), (QStringList{"x='\\''", "y"}));
+  Doc t("    int x = 1; // one\n    char *name = \"a b\"; // two");
+  t.d.setSelection(CodeBufferPosition(0, 0), CodeBufferPosition(1, 5));
+  t.c.columnTidy();
+  EXPECT_EQ(t.d.lines(), (QStringList{"    int  x     = 1;     // one", "    char *name = \"a b\"; // two"}));
+  EXPECT_EQ(t.d.undoList().size(), 1);
+
+  QTemporaryDir dir;
+  Doc x("<a><b>text</b><c/></a>");
+  x.d.setFileName(Path(dir.path() + "/t.xml"));
+  ASSERT_TRUE(x.c.canTidyDocument());
+  x.c.tidyDocument();
+  EXPECT_GT(x.d.lineCount(), 1);
+  EXPECT_EQ(x.d.lines(), (QStringList{"<a>", "  <b>text</b>", "  <c/>", "</a>"}));
+  EXPECT_EQ(x.d.undoList().size(), 1);
+  x.d.undo();
+  EXPECT_EQ(x.text(), QStringLiteral("<a><b>text</b><c/></a>"));
+  // Not well-formed, or not an XML file: nothing changes.
+  Doc bad("<a><b></a>");
+  bad.d.setFileName(Path(dir.path() + "/bad.xml"));
+  bad.c.tidyDocument();
+  EXPECT_EQ(bad.text(), QStringLiteral("<a><b></a>"));
+  Doc txt("<a><b/></a>");
+  txt.d.setFileName(Path(dir.path() + "/a.txt"));
+  txt.c.tidyDocument();
+  EXPECT_EQ(txt.text(), QStringLiteral("<a><b/></a>"));
 }
