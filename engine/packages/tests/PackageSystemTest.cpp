@@ -1,0 +1,685 @@
+#include "PackagesTestSupport.h"
+
+#include "Checksums.h"
+#include "DownloadItem.h"
+#include "DownloadManager.h"
+#include "PackageDescriptionFile.h"
+#include "PackageSystem.h"
+#include "PackageSystemUserInterface.h"
+#include "SystemMacros.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+#include <sys/stat.h>
+#include <utime.h>
+
+using namespace PackagesTest;
+
+namespace
+{
+// A user who answers as a test says and remembers what it was told.
+class ScriptedUser : public PackageSystemUserInterface
+{
+public:
+  int message(int kind, const QString &caption, const QString &heading, const QString &text, int b0,
+              int b1) override
+  {
+    PackageSystemUserInterface::message(kind, caption, heading, text, b0, b1);
+    headings.append(heading);
+    return answer ? answer : (b1 ? b1 : b0);
+  }
+  int askOverwrite(const QString &target) override
+  {
+    asked.append(target);
+    return overwriteAnswer;
+  }
+  bool approveInstallationDirectory(const QString &, const QString &) override { return approveOutside; }
+  QStringList headings;
+  QStringList asked;
+  int answer = 0;
+  int overwriteAnswer = Yes;
+  bool approveOutside = false;
+};
+
+QString hexText(const QByteArray &b) { return QString::fromLatin1(b.toHex()); }
+
+class PackageSystemTest : public ::testing::Test
+{
+protected:
+  static void SetUpTestSuite()
+  {
+    static int argc = 1;
+    static char name[] = "packages_tests";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+      new QCoreApplication(argc, argv);
+  }
+
+  void SetUp() override
+  {
+    if (!SystemMacros::instance())
+      macros.reset(new SystemMacros);
+    packages = dir.path() + "/packages";
+    QDir().mkpath(packages);
+    system.reset(new PackageSystem);
+    system->setUserInterface(&user);
+    system->setPackagesDirectory(packages);
+  }
+
+  void TearDown() override
+  {
+    for (QProcess *server : servers)
+    {
+      server->kill();
+      server->waitForFinished(5000);
+      delete server;
+    }
+  }
+
+  // Writes the files (name -> contents) below a source folder and packs
+  // them with boxtool into dir/<archive>.
+  QString makePackage(const QString &archive, const QMap<QString, QByteArray> &files, qint64 time = 1700000000)
+  {
+    const QString source = dir.path() + "/src-" + archive;
+    QDir(source).removeRecursively();
+    QStringList names;
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it)
+    {
+      const QString path = source + "/" + it.key();
+      QDir().mkpath(QFileInfo(path).path());
+      writeAll(path, it.value());
+      struct utimbuf t = {time_t(time), time_t(time)};
+      utime(QFile::encodeName(path).constData(), &t);
+      names.append(it.key());
+    }
+    const QString out = dir.path() + "/" + archive;
+    QFile::remove(out);
+    QProcess boxtool;
+    boxtool.setWorkingDirectory(source);
+    boxtool.start(BOXTOOL, QStringList{"-c", out} + names);
+    EXPECT_TRUE(boxtool.waitForFinished(30000));
+    EXPECT_EQ(boxtool.exitCode(), 0) << boxtool.readAllStandardError().constData();
+    return out;
+  }
+
+  static QByteArray description(const QString &name, const QString &version, const QString &extra = QString(),
+                                const QString &children = QString())
+  {
+    return QStringLiteral("<package name=\"%1\" version=\"%2\" sarnel_versions=\"8:3.0-3.99\" title=\"%1 package\" %3>%4"
+                          "</package>")
+        .arg(name, version, extra, children)
+        .toUtf8();
+  }
+
+  QString installedDescription(const QString &name) const
+  {
+    return packages + "/packages/" + name + "_package.xml";
+  }
+
+  // CRC-32/BZIP2 of the file by python3-crcmod.
+  static unsigned referenceCrc(const QString &path)
+  {
+    QProcess python;
+    python.start("/usr/bin/python3",
+                 {"-c", "import crcmod.predefined,sys; f=crcmod.predefined.mkCrcFun('crc-32-bzip2'); "
+                        "print(f(open(sys.argv[1],'rb').read()))",
+                  path});
+    EXPECT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().constData();
+    return unsigned(python.readAllStandardOutput().trimmed().toULongLong());
+  }
+
+  int startServer(const QString &root)
+  {
+    auto *server = new QProcess;
+    servers.append(server);
+    server->setProcessChannelMode(QProcess::MergedChannels);
+    server->start("timeout", QStringList{"120", "python3", "-u", testData("range_server.py"), root,
+                                         dir.path() + "/requests.log", "120"});
+    QByteArray output;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000)
+    {
+      server->waitForReadyRead(500);
+      output += server->readAll();
+      const QRegularExpressionMatch m =
+          QRegularExpression("^(\\d+)\\s*$", QRegularExpression::MultilineOption).match(QString::fromLatin1(output));
+      if (m.hasMatch())
+        return m.captured(1).toInt();
+    }
+    ADD_FAILURE() << "server did not start: " << output.constData();
+    return 0;
+  }
+
+  static bool waitFor(const std::function<bool()> &condition, int ms = 60000)
+  {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition())
+    {
+      if (clock.elapsed() > ms)
+        return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      QThread::msleep(5);
+    }
+    return true;
+  }
+
+  QTemporaryDir dir;
+  QString packages;
+  std::unique_ptr<SystemMacros> macros;
+  ScriptedUser user;
+  std::unique_ptr<PackageSystem> system;
+  QList<QProcess *> servers;
+};
+} // namespace
+
+TEST_F(PackageSystemTest, RegistryPassesBuildRecordsRelationsAndDefaults)
+{
+  QDomDocument installed;
+  ASSERT_TRUE(installed.setContent(QStringLiteral(
+      "<packages><package name=\"board1\" version=\"1.2\" sarnel_versions=\"8\" board_manufacturer=\"NXP\" "
+      "board_name=\"LPC1768 Board\" dependencies=\"cpu1\">"
+      "<installed_file file_name=\"a.txt\" crc32=\"0x1234abcd\"/></package></packages>")));
+  system->loadPackageList(installed, true);
+  QDomDocument available;
+  ASSERT_TRUE(available.setContent(QStringLiteral(
+      "<packages>"
+      "<package name=\"board1\" version=\"1.3\" sarnel_versions=\"8\" title=\"ignored\"/>"
+      "<package name=\"cpu1\" version=\"2.0\" sarnel_versions=\"8\" cpu_manufacturer=\"ST\" cpu_family=\"STM32F1\" "
+      "dependents=\"*\" dependent_types=\"board\"><targets><category name=\"Line\"><cpu name=\"STM32F103RB\" "
+      "alt_name=\"F103\"/><cpu name=\"STM32F103C8\"/></category></targets></package>"
+      "<package name=\"lib1\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" title=\"Same\" "
+      "dependents=\"board?\"/>"
+      "<package name=\"lib2\" version=\"3.0\" sarnel_versions=\"8\" type=\"library\" title=\"Same\" replaces=\"lib1\" "
+      "uninstalls=\"board1\"/>"
+      "<package name=\"other\" version=\"1.0\" sarnel_versions=\"4\"/>"
+      "<package name=\"old\" version=\"1.0\" sarnel_versions=\"8:1.0-2.0\"/>"
+      "<package name=\"none\" version=\"1.0\"/>"
+      "<package name=\"evil\" version=\"1.0\" sarnel_versions=\"8\" title=\"&lt;b&gt;x&lt;/b&gt;\" type=\"library\">"
+      "<link title=\"run\" url=\"sw://install-package/board1\"/><documentation><section name=\"S\">"
+      "<a href=\"sw://manage-packages\">go</a></section></documentation></package>"
+      "</packages>")));
+  system->loadPackageList(available, false);
+
+  EXPECT_EQ(system->count(), 5);
+  EXPECT_EQ(system->find("other"), nullptr);
+  EXPECT_EQ(system->find("old"), nullptr);
+  EXPECT_EQ(system->find("none"), nullptr);
+  PackageSystemPackageInfo *board = system->find("board1");
+  PackageSystemPackageInfo *cpu = system->find("cpu1");
+  PackageSystemPackageInfo *lib1 = system->find("lib1");
+  PackageSystemPackageInfo *lib2 = system->find("lib2");
+  ASSERT_TRUE(board && cpu && lib1 && lib2);
+  // Installed first: the installed description's texts win.
+  EXPECT_EQ(board->title, "NXP LPC1768 Board Support Package");
+  EXPECT_EQ(board->kind, 1);
+  EXPECT_EQ(board->status(), PackageSystemPackageInfo::UpdateAvailable);
+  EXPECT_EQ(board->installedFiles.value("a.txt"), 0x1234abcdu);
+  EXPECT_EQ(cpu->title, "ST STM32F1 CPU Support Package");
+  EXPECT_EQ(cpu->description, "This package contains project templates and system files for the <b>ST STM32F1</b>.");
+  EXPECT_TRUE(cpu->keywords.contains("stm32f103rb"));
+  EXPECT_TRUE(cpu->keywords.contains("f103"));
+  EXPECT_NE(cpu->documentationSection("Supported Targets").indexOf("STM32F103RB, STM32F103C8.</p>"), -1);
+  // Dependencies both ways; "*" with a type, "board?" as a wildcard.
+  EXPECT_EQ(board->dependencies, (QList<PackageSystemPackageInfo *>{cpu, lib1}));
+  EXPECT_EQ(cpu->dependents, QList<PackageSystemPackageInfo *>{board});
+  EXPECT_EQ(lib1->dependents, QList<PackageSystemPackageInfo *>{board});
+  EXPECT_EQ(lib1->replacedBy, QList<PackageSystemPackageInfo *>{lib2});
+  EXPECT_EQ(lib2->uninstalls, QList<PackageSystemPackageInfo *>{board});
+  EXPECT_TRUE(lib1->isLegacy());
+  EXPECT_FALSE(lib1->titleUnique);
+  EXPECT_EQ(lib1->displayName(true), "Same v1");
+  EXPECT_EQ(lib2->displayName(true), "Same v3");
+  EXPECT_EQ(cpu->allDependents(), QList<PackageSystemPackageInfo *>{board});
+  EXPECT_EQ(PackageSystem::countUpdates(system->packagesByName()), 1);
+
+  // Downloaded texts are escaped; command links of a package do nothing.
+  PackageSystemPackageInfo *evil = system->find("evil");
+  ASSERT_TRUE(evil);
+  EXPECT_EQ(evil->title, "&lt;b&gt;x&lt;/b&gt;");
+  EXPECT_EQ(evil->documentationGroups.value("Links").indexOf("sw:"), -1);
+  EXPECT_EQ(evil->documentationSection("S").indexOf("sw:"), -1);
+  EXPECT_TRUE(PackageSystem::isCommandLinkAllowed(QUrl("dynamic://packages/all"), QUrl("sw://manage-packages")));
+  EXPECT_FALSE(PackageSystem::isCommandLinkAllowed(QUrl("file:///tmp/page.htm"), QUrl("sw://manage-packages")));
+}
+
+TEST_F(PackageSystemTest, DocumentationModelGroupsFilesLinksAndPreinstallPages)
+{
+  QDomDocument document;
+  ASSERT_TRUE(document.setContent(QStringLiteral(
+      "<package name=\"p\" version=\"1.0\" sarnel_versions=\"8\" title=\"P\">"
+      "<file file_name=\"/x/readme.htm\" title=\"Read Me\"/>"
+      "<file file_name=\"/x/demo.kqp\" title=\"Demo\"/>"
+      "<file file_name=\"/x/hidden.c\" title=\"Hidden\" group=\"(Internal)\"/>"
+      "<file file_name=\"/x/future.c\" title=\"Future\" sarnel_versions=\"9.0-9.9\"><file file_name=\"/x/in.c\" "
+      "title=\"Inner\"/></file>"
+      "<group title=\"Samples\"/><file file_name=\"/x/blink.c\" title=\"Blink\"/>"
+      "<link title=\"Site\" url=\"https://example.com/\"/>"
+      "<history><version name=\"1.0\"><description>First</description></version></history>"
+      "</package>")));
+  int emitted = 0;
+  QObject::connect(system.get(), &PackageSystem::documentedFileInstalled, [&emitted] { ++emitted; });
+  PackageSystemPackageInfo *p = system->loadPackageList(document, false);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(emitted, 0);
+  EXPECT_NE(p->documentationGroups.value("Package Documentation").indexOf("dynamic://packages/preinstall/p"), -1);
+  EXPECT_NE(p->documentationGroups.value("Solution Files").indexOf("Demo"), -1);
+  EXPECT_NE(p->documentationGroups.value("Samples").indexOf("Blink"), -1);
+  // The group element holds for the elements after it.
+  EXPECT_NE(p->documentationGroups.value("Samples").indexOf("https://example.com/"), -1);
+  EXPECT_NE(p->documentationGroups.value("Package Documentation").indexOf("dynamic://packages/docs/p/history"), -1);
+  const QString all = QStringList(p->documentationGroups.values()).join("");
+  EXPECT_EQ(all.indexOf("Hidden"), -1);
+  EXPECT_EQ(all.indexOf("Future"), -1);
+  EXPECT_EQ(all.indexOf("Inner"), -1);
+
+  QString body, title;
+  system->packagePage(QUrl("dynamic://packages/preinstall/p"), body, title);
+  EXPECT_EQ(title, "P");
+  EXPECT_NE(body.indexOf("<a href=\"sw://install-package/p\">Install P</a>"), -1);
+  body.clear();
+  system->packagePage(QUrl("dynamic://packages/docs/p/history"), body, title);
+  EXPECT_EQ(title, "P - Release Notes");
+  EXPECT_NE(body.indexOf("First"), -1);
+  body.clear();
+  title = "untouched";
+  system->packagePage(QUrl("dynamic://packages/docs/nothing"), body, title);
+  EXPECT_TRUE(body.isEmpty());
+  EXPECT_EQ(title, "untouched");
+  system->packagePage(QUrl("dynamic://packages/"), body, title);
+  EXPECT_EQ(title, "Installed Packages");
+  EXPECT_NE(body.indexOf("No packages are currently installed."), -1);
+}
+
+TEST_F(PackageSystemTest, InstallRecordsCrcsStatusPageSeesEditsAndRemovalCleansUp)
+{
+  const QString archive = makePackage(
+      "demo.kqq", {{"demo_package.xml", description("demo", "1.0", "", "<files wildcard=\"doc/*\" group=\"Docs\"/>")},
+                   {"doc/readme.txt", "read me\n"},
+                   {"src/main.c", "int main(void) { return 0; }\n"},
+                   {"src/deep/util.h", "#define X 1\n"}});
+  QString name;
+  ASSERT_TRUE(system->installPackage(archive, name, true)) << user.lastText.toStdString();
+  EXPECT_EQ(name, "demo");
+  EXPECT_EQ(user.lastNote, "Installed package 'demo'");
+  PackageSystemPackageInfo *info = system->find("demo");
+  ASSERT_TRUE(info && info->isInstalled());
+  // The description is kept below packages/, never in the installation.
+  EXPECT_TRUE(QFileInfo::exists(installedDescription("demo")));
+  EXPECT_FALSE(QFileInfo::exists(packages + "/demo_package.xml"));
+  EXPECT_EQ(info->installedFiles.keys(),
+            (QStringList{"doc/readme.txt", "packages/demo_package.xml", "src/deep/util.h", "src/main.c"}));
+  EXPECT_EQ(crc32("123456789", 9), 0xFC891918u);
+  for (const QString &f : {"doc/readme.txt", "src/main.c", "src/deep/util.h"})
+    EXPECT_EQ(info->installedFiles.value(f), referenceCrc(packages + "/" + f)) << f.toStdString();
+  // The installed copy on disk carries the same records.
+  PackageDescriptionFile copy;
+  copy.loadFile(installedDescription("demo"));
+  EXPECT_EQ(copy.packageElement().elementsByTagName("installed_file").count(), 4);
+  EXPECT_NE(info->documentationGroups.value("Docs").indexOf("readme.txt"), -1);
+
+  // A second registry reads the same from disk.
+  system->refreshPackageList(false);
+  info = system->find("demo");
+  ASSERT_TRUE(info && info->isInstalled());
+  QString body, title;
+  system->packagePage(QUrl("dynamic://packages/status/demo"), body, title);
+  EXPECT_EQ(title, "demo package - Status");
+  EXPECT_EQ(body.count(">OK<"), 3);
+  EXPECT_EQ(body.indexOf("(modified)"), -1);
+  EXPECT_EQ(body.indexOf("demo_package.xml"), -1);
+
+  writeAll(packages + "/src/main.c", "int main(void) { return 1; }\n");
+  QFile::remove(packages + "/doc/readme.txt");
+  EXPECT_EQ(info->modifiedFiles(), QStringList{"src/main.c"});
+  body.clear();
+  system->packagePage(QUrl("dynamic://packages/status/demo"), body, title);
+  EXPECT_NE(body.indexOf("Modified"), -1);
+  EXPECT_NE(body.indexOf("Removed"), -1);
+  EXPECT_NE(body.indexOf("(modified)"), -1);
+  body.clear();
+  system->packagePage(QUrl("dynamic://packages/status/demo/more"), body, title);
+  EXPECT_TRUE(body.isEmpty());
+
+  // A file the user put beside the package stays, with its directory.
+  writeAll(packages + "/src/mine.c", "mine");
+  EXPECT_TRUE(system->removePackage(info));
+  EXPECT_FALSE(info->isInstalled());
+  EXPECT_FALSE(QFileInfo::exists(packages + "/src/main.c"));
+  EXPECT_FALSE(QFileInfo::exists(packages + "/src/deep"));
+  EXPECT_FALSE(QFileInfo::exists(packages + "/doc"));
+  EXPECT_TRUE(QFileInfo::exists(packages + "/src/mine.c"));
+  EXPECT_FALSE(QFileInfo::exists(installedDescription("demo")));
+  EXPECT_TRUE(QFileInfo(packages).isDir());
+}
+
+TEST_F(PackageSystemTest, SecondInstallKeepsEqualFilesAndAsksAboutNewerOnes)
+{
+  const QString archive = makePackage("same.kqq", {{"same_package.xml", description("same", "1.0")},
+                                                   {"a.txt", "a"},
+                                                   {"b.txt", "b"}});
+  QString name;
+  ASSERT_TRUE(system->installPackage(archive, name, false));
+  // Both targets newer than the members: asked once with No to All.
+  for (const char *f : {"a.txt", "b.txt"})
+  {
+    writeAll(packages + "/" + f, "edited");
+    struct utimbuf t = {time_t(1800000000), time_t(1800000000)};
+    utime(QFile::encodeName(packages + "/" + f).constData(), &t);
+  }
+  user.overwriteAnswer = PackageSystemUserInterface::NoToAll;
+  ASSERT_TRUE(system->installPackage(archive, name, false));
+  EXPECT_EQ(user.asked.size(), 1);
+  EXPECT_EQ(readAll(packages + "/a.txt"), "edited");
+  EXPECT_EQ(system->find("same")->installedFiles.value("a.txt"), crc32("edited", 6));
+}
+
+TEST_F(PackageSystemTest, ForgedMembersNeverWriteOutsideThePackageFolder)
+{
+  const QString outside = dir.path() + "/outside";
+  QDir().mkpath(outside);
+  // A link inside the package folder that leads out of it.
+  ASSERT_EQ(symlink(QFile::encodeName(outside).constData(), QFile::encodeName(packages + "/linkdir").constData()), 0);
+  const QByteArray desc = description("forged", "1.0");
+  struct Case
+  {
+    const char *member;
+    unsigned mode;
+  } cases[] = {
+      {"../outside/up.txt", 0100644},
+      {"sub/../../outside/mid.txt", 0100644},
+      {"/tmp/absolute-forged.txt", 0100644},
+      {"linkdir/through.txt", 0100644},
+      {"lnk", 0120777},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.member);
+    QJsonArray members{
+        QJsonObject{{"name", "forged_package.xml"}, {"data", hexText(desc)}, {"mode", 0100644}, {"time", 1700000000}},
+        QJsonObject{{"name", "good.txt"}, {"data", hexText("good")}, {"mode", 0100644}, {"time", 1700000000}},
+        QJsonObject{{"name", c.member}, {"data", hexText(QByteArray(outside.toUtf8()))}, {"mode", int(c.mode)},
+                    {"time", 1700000000}}};
+    const QString file = dir.path() + "/forged.kqq";
+    forgeArchive("2", file, QJsonObject{{"members", members}});
+    QString name;
+    EXPECT_FALSE(system->installPackage(file, name, false));
+    EXPECT_EQ(user.lastHeading, "Installation failed");
+    EXPECT_TRUE(QDir(outside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists("/tmp/absolute-forged.txt"));
+    EXPECT_FALSE(QFileInfo(packages + "/lnk").isSymLink());
+    // What was safe is installed and recorded; the refused member is not.
+    PackageSystemPackageInfo *info = system->find("forged");
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->installedFiles.contains("good.txt"));
+    EXPECT_FALSE(info->installedFiles.contains(c.member));
+  }
+}
+
+TEST_F(PackageSystemTest, CorruptArchiveFailsAndLeavesTheInstalledSetAsItWas)
+{
+  const QString v1 = makePackage("keep.kqq", {{"keep_package.xml", description("keep", "1.0")}, {"k.txt", "one"}});
+  QString name;
+  ASSERT_TRUE(system->installPackage(v1, name, false));
+  const QByteArray before = readAll(installedDescription("keep"));
+  const QString v2 = makePackage("keep2.kqq", {{"keep_package.xml", description("keep", "2.0")},
+                                               {"k.txt", QByteArray(20000, 'x') + "two"}},
+                                 1750000000);
+  const QByteArray whole = readAll(v2);
+  QByteArray corrupt = whole;
+  corrupt[corrupt.size() / 2] = char(corrupt[corrupt.size() / 2] ^ 0x55);
+  for (const QByteArray &bad : {whole.left(whole.size() / 2), whole.left(10), corrupt, QByteArray("not a package")})
+  {
+    writeAll(dir.path() + "/bad.kqq", bad);
+    user.headings.clear();
+    EXPECT_FALSE(system->installPackage(dir.path() + "/bad.kqq", name, false));
+    EXPECT_EQ(user.headings, QStringList{"Installation failed"});
+    EXPECT_NE(user.lastText.indexOf("Package installation error: "), -1);
+    EXPECT_EQ(readAll(packages + "/k.txt"), "one");
+    EXPECT_EQ(readAll(installedDescription("keep")), before);
+    EXPECT_EQ(system->find("keep")->installedVersion.toString(), "1.0");
+  }
+}
+
+TEST_F(PackageSystemTest, ShippedRecordsAndForgedRecordsNeverBecomeDeleteTargets)
+{
+  const QString victim = dir.path() + "/victim.txt";
+  writeAll(victim, "keep me");
+  writeAll(packages + "/user.c", "the user's");
+  const QString archive = makePackage(
+      "rec.kqq", {{"rec_package.xml",
+                   description("rec", "1.0", "", "<installed_file file_name=\"user.c\" crc32=\"0x0\"/>"
+                                                 "<installed_file file_name=\"../victim.txt\" crc32=\"0x0\"/>")},
+                  {"own.txt", "own"}});
+  QString name;
+  ASSERT_TRUE(system->installPackage(archive, name, false));
+  PackageSystemPackageInfo *info = system->find("rec");
+  EXPECT_EQ(info->installedFiles.keys(), (QStringList{"own.txt", "packages/rec_package.xml"}));
+  // A record forged into the installed description afterwards.
+  QByteArray installed = readAll(installedDescription("rec"));
+  installed.replace("</package>", "<installed_file file_name=\"../victim.txt\" crc32=\"0x0\"/>"
+                                  "<installed_file file_name=\"/tmp/x_package.xml\" crc32=\"0x0\"/></package>");
+  writeAll(installedDescription("rec"), installed);
+  system->refreshPackageList(false);
+  info = system->find("rec");
+  ASSERT_TRUE(info);
+  EXPECT_TRUE(system->removePackage(info));
+  EXPECT_EQ(readAll(victim), "keep me");
+  EXPECT_EQ(readAll(packages + "/user.c"), "the user's");
+  EXPECT_FALSE(QFileInfo::exists(packages + "/own.txt"));
+}
+
+TEST_F(PackageSystemTest, FailedRemovalIsReportedAndKeepsTheRecordsTrue)
+{
+  const QString archive =
+      makePackage("stuck.kqq", {{"stuck_package.xml", description("stuck", "1.0")}, {"ro/a.txt", "a"}, {"b.txt", "b"}});
+  QString name;
+  ASSERT_TRUE(system->installPackage(archive, name, false));
+  // A file that can't be removed: something the user made in its place.
+  ASSERT_TRUE(QFile::remove(packages + "/ro/a.txt"));
+  ASSERT_TRUE(QDir().mkpath(packages + "/ro/a.txt/inside"));
+  PackageSystemPackageInfo *info = system->find("stuck");
+  EXPECT_FALSE(system->removePackage(info));
+  EXPECT_EQ(user.lastHeading, "Removal failed");
+  EXPECT_TRUE(info->isInstalled());
+  EXPECT_TRUE(info->installedFiles.contains("ro/a.txt"));
+  EXPECT_FALSE(info->installedFiles.contains("b.txt"));
+  system->refreshPackageList(false);
+  EXPECT_TRUE(system->find("stuck")->installedFiles.contains("ro/a.txt"));
+  QDir(packages + "/ro/a.txt").removeRecursively();
+  EXPECT_TRUE(system->removePackage(system->find("stuck")));
+}
+
+TEST_F(PackageSystemTest, InstallationDirectoryAndMacrosStayInsideWhatTheSystemOwns)
+{
+  const QString elsewhere = dir.path() + "/elsewhere";
+  const QString archive = makePackage(
+      "out.kqq", {{"out_package.xml", description("out", "1.0",
+                                                  QStringLiteral("installation_directory=\"%1\" "
+                                                                 "installation_directory_global_macro_name=\"TolmDir\"")
+                                                      .arg(elsewhere))},
+                  {"o.txt", "o"}});
+  QString name;
+  EXPECT_FALSE(system->installPackage(archive, name, false));
+  EXPECT_EQ(user.lastHeading, "Installation cancelled");
+  EXPECT_FALSE(QFileInfo::exists(elsewhere + "/o.txt"));
+  EXPECT_FALSE(QFileInfo::exists(installedDescription("out")));
+  // Approved by the user it installs there, but the system's macro stays.
+  user.approveOutside = true;
+  const QString tolmDir = SystemMacros::instance()->systemMacro("TolmDir");
+  EXPECT_TRUE(system->installPackage(archive, name, false));
+  EXPECT_TRUE(QFileInfo::exists(elsewhere + "/o.txt"));
+  EXPECT_EQ(SystemMacros::instance()->systemMacro("TolmDir"), tolmDir);
+  EXPECT_FALSE(SystemMacros::instance()->globalMacros().contains("TolmDir"));
+  EXPECT_TRUE(user.headings.contains("Package installation error"));
+  EXPECT_TRUE(system->removePackage(system->find("out")));
+  EXPECT_FALSE(QFileInfo::exists(elsewhere + "/o.txt"));
+}
+
+TEST_F(PackageSystemTest, DownloadsNameFilesResumeBoundedAndReportFailures)
+{
+  const QString served = dir.path() + "/served";
+  QDir().mkpath(served);
+  QByteArray payload(200000, 0);
+  for (int i = 0; i < payload.size(); ++i)
+    payload[i] = char((i * 7919) >> 3);
+  writeAll(served + "/file.bin", payload);
+  const int port = startServer(served);
+  ASSERT_GT(port, 0);
+  auto url = [port](const QString &path) { return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path)); };
+  DownloadManager manager;
+  manager.setRetryPolicy(3, 10);
+  const QString target = dir.path() + "/got";
+
+  QList<DownloadInfo> finished;
+  QObject::connect(&manager, &DownloadManager::finished, [&finished](const DownloadInfo &i) { finished.append(i); });
+  manager.startDownload(url("range/file.bin"), target, nullptr, 0);
+  manager.startDownload(url("range/file.bin"), target, nullptr, 0);
+  ASSERT_TRUE(waitFor([&] { return finished.size() == 2; })) << "downloads did not finish";
+  EXPECT_EQ(readAll(target + "/file.bin"), payload);
+  EXPECT_EQ(readAll(target + "/file(1).bin"), payload);
+  EXPECT_TRUE(finished[0].error.isEmpty());
+
+  // 404: no file, no ".part", an error text.
+  finished.clear();
+  manager.startDownload(url("range/missing.bin"), target, nullptr, 0);
+  ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }));
+  EXPECT_FALSE(finished[0].error.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(target + "/missing.bin"));
+  EXPECT_FALSE(QFileInfo::exists(target + "/missing.bin.part"));
+
+  // A server that breaks every transfer: retried a bounded number of
+  // times, then a failure with a message and nothing left behind.
+  finished.clear();
+  DownloadItem *broken = manager.addDownload(url("close/file.bin"), target, nullptr, DownloadItem::Replace);
+  ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }));
+  EXPECT_EQ(broken->retries(), 3);
+  EXPECT_NE(finished[0].error.indexOf("gave up after 3 retries"), -1) << finished[0].error.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(target + "/file.bin.part"));
+
+  // A fifth download waits until one of four finishes; hidden ones stay
+  // out of the history.
+  finished.clear();
+  for (int i = 0; i < 5; ++i)
+    manager.addDownload(url("range/file.bin"), target + "/q", nullptr, i == 4 ? DownloadItem::Hidden : 0);
+  EXPECT_EQ(manager.running(), 4);
+  EXPECT_TRUE(manager.items()[4]->isQueued() || manager.items()[0]->isQueued() ||
+              std::any_of(manager.items().begin(), manager.items().end(), [](DownloadItem *i) { return i->isQueued(); }));
+  ASSERT_TRUE(waitFor([&] { return finished.size() == 5; }));
+  EXPECT_EQ(manager.running(), 0);
+  for (const QString &entry : manager.historyEntries())
+    EXPECT_EQ(entry.indexOf("/q/file(4).bin"), -1);
+  EXPECT_EQ(DownloadManager::fileNameFor(QUrl("http://h/feed?x=1"), true).contains(QRegularExpression("[/:?]")), false);
+}
+
+TEST_F(PackageSystemTest, ServedPackagesInstallWithDependencyAfterTheirDigestIsChecked)
+{
+  const QString served = dir.path() + "/served";
+  QDir().mkpath(served);
+  const QString base = makePackage("base.kqq", {{"base_package.xml", description("base", "1.0", "type=\"library\"")},
+                                                {"base/lib.c", "lib"}});
+  const QString app = makePackage(
+      "app.kqq", {{"app_package.xml", description("app", "1.0", "type=\"library\" dependencies=\"base\"")},
+                  {"app/app.c", "app"}});
+  const QString app2 = makePackage(
+      "app2.kqq", {{"app_package.xml", description("app", "2.0", "type=\"library\" dependencies=\"base\"")},
+                   {"app/app.c", "app two"}},
+      1760000000);
+  QFile::copy(base, served + "/base.kqq");
+  QFile::copy(app, served + "/app.kqq");
+  auto sha = [](const QString &f) {
+    QFile file(f);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+  };
+  auto writeList = [&](const QString &appVersion, const QString &appDigest) {
+    writeAll(served + "/available_packages.xml",
+             QStringLiteral("<packages>"
+                            "<package name=\"base\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" "
+                            "title=\"Base\" size=\"%1\" sha256=\"%2\"/>"
+                            "<package name=\"app\" version=\"%3\" sarnel_versions=\"8\" type=\"library\" title=\"App\" "
+                            "dependencies=\"base\" sha256=\"%4\"/></packages>")
+                 .arg(QFileInfo(base).size())
+                 .arg(sha(base), appVersion, appDigest)
+                 .toUtf8());
+  };
+  writeList("1.0", sha(app));
+  const int port = startServer(served);
+  ASSERT_GT(port, 0);
+  DownloadManager manager;
+  system->setDownloadManager(&manager);
+  PackageSystem::setSourceUrlOverride(QStringLiteral("http://127.0.0.1:%1/range").arg(port));
+  int changes = 0;
+  QObject::connect(system.get(), &PackageSystem::packageListChanged, [&changes] { ++changes; });
+  system->refreshPackageList(true);
+  ASSERT_TRUE(waitFor([&] { return changes > 0 && system->find("app"); })) << "no package list";
+
+  // The user installs app: base comes with it (the dependency), each
+  // download checked before it is installed.
+  auto downloadAndInstall = [&](PackageSystemPackageInfo *p) -> QString {
+    DownloadInfo done;
+    bool over = false;
+    manager.startDownload(system->packageUrl(p), system->downloadDirectory(), p, DownloadItem::Replace | 1, nullptr,
+                          [&](const DownloadInfo &i) {
+                            done = i;
+                            over = true;
+                          });
+    if (!waitFor([&] { return over; }))
+      return "timeout";
+    if (!done.error.isEmpty())
+      return done.error;
+    const QString bad = system->verifyDownload(p, done.file);
+    if (!bad.isEmpty())
+      return bad;
+    QString name = p->name;
+    return system->installPackage(done.file, name, false) ? QString() : user.lastText;
+  };
+  PackageSystemPackageInfo *appInfo = system->find("app");
+  QList<PackageSystemPackageInfo *> order = appInfo->allDependencies();
+  order.append(appInfo);
+  for (PackageSystemPackageInfo *p : order)
+    EXPECT_EQ(downloadAndInstall(system->find(p->name)), QString()) << p->name.toStdString();
+  EXPECT_TRUE(system->find("base")->isInstalled());
+  EXPECT_TRUE(system->find("app")->isInstalled());
+  EXPECT_EQ(readAll(packages + "/app/app.c"), "app");
+
+  // A newer app is served, but its digest does not match: nothing changes.
+  QFile::remove(served + "/app.kqq");
+  QFile::copy(app2, served + "/app.kqq");
+  writeList("2.0", QString(64, 'a'));
+  changes = 0;
+  system->refreshPackageList(true);
+  ASSERT_TRUE(waitFor([&] { return changes > 0 && system->find("app") && system->find("app")->updateAvailable(); }));
+  EXPECT_NE(downloadAndInstall(system->find("app")).indexOf("SHA-256"), -1);
+  EXPECT_EQ(readAll(packages + "/app/app.c"), "app");
+  // With the right digest the update installs.
+  writeList("2.0", sha(app2));
+  changes = 0;
+  system->refreshPackageList(true);
+  ASSERT_TRUE(waitFor([&] { return changes > 0 && system->find("app") && system->find("app")->updateAvailable(); }));
+  PackageSystemPackageInfo *update = system->find("app");
+  ASSERT_TRUE(system->removePackage(update));
+  EXPECT_EQ(downloadAndInstall(system->find("app")), QString());
+  EXPECT_EQ(readAll(packages + "/app/app.c"), "app two");
+  EXPECT_EQ(system->find("app")->status(), PackageSystemPackageInfo::Installed);
+  ASSERT_TRUE(system->removePackage(system->find("app")));
+  EXPECT_FALSE(QFileInfo::exists(packages + "/app/app.c"));
+  EXPECT_TRUE(system->find("base")->isInstalled());
+  PackageSystem::setSourceUrlOverride(QString());
+}
