@@ -54,9 +54,7 @@ public:
     const int left = 48;
     const QRect line1(left, r.top() + 4, r.width() - left - 8, 18);
     p->drawText(line1, Qt::AlignLeft | Qt::AlignVCenter,
-                p->fontMetrics().elidedText(QFileInfo(d->info().file).fileName() + QStringLiteral("  ") +
-                                                d->info().url.toString(),
-                                            Qt::ElideMiddle, line1.width()));
+                p->fontMetrics().elidedText(d->info().url.toString(), Qt::ElideMiddle, line1.width()));
     p->setFont(option.font);
     int y = r.top() + 24;
     if (d->info().total > 0)

@@ -4,6 +4,7 @@
 #include "PackageSystem.h"
 #include "ProductIdentity.h"
 #include "SearchBox.h"
+#include "TolmLineEdit.h"
 #include "TolmPopupMenu.h"
 #include "WidgetStrip.h"
 
@@ -79,13 +80,16 @@ PackageManagerPackagesWidget::PackageManagerPackagesWidget(PackageSystem *system
   pane_->setFrameShape(QFrame::NoFrame);
   pane_->setOpenLinks(false);
   layout->addWidget(pane_, 40);
-  connect(search_, &SearchBox::textChanged, list_, &PackageManagerListView::filterStringChanged);
+  connect(search_->lineEdit(), &QLineEdit::textChanged, list_, &PackageManagerListView::filterStringChanged);
   refresh();
   if (system_->count() == 0)
     showWarning();
   if (list_->topLevelItemCount())
     list_->scrollToItem(list_->topLevelItem(0));
 }
+
+// The list empties itself while it goes: no selection reports then.
+PackageManagerPackagesWidget::~PackageManagerPackagesWidget() { list_->disconnect(this); }
 
 QAction *PackageManagerPackagesWidget::optionAction(int id) const
 {

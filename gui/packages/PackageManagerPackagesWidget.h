@@ -21,6 +21,7 @@ class PackageManagerPackagesWidget : public QWidget
 
 public:
   PackageManagerPackagesWidget(PackageSystem *system, QWidget *parent);
+  ~PackageManagerPackagesWidget() override;
 
   PackageManagerListView *list() const { return list_; }
   QTextBrowser *informationPane() const { return pane_; }

@@ -6,6 +6,7 @@
 #include "PackageDescriptionFile.h"
 #include "PackageSystem.h"
 #include "PackageSystemUserInterface.h"
+#include "QHttpDownloader.h"
 #include "SystemMacros.h"
 
 #include <gtest/gtest.h>
@@ -572,6 +573,26 @@ TEST_F(PackageSystemTest, DownloadsNameFilesResumeBoundedAndReportFailures)
   EXPECT_EQ(broken->retries(), 3);
   EXPECT_NE(finished[0].error.indexOf("gave up after 3 retries"), -1) << finished[0].error.toStdString();
   EXPECT_FALSE(QFileInfo::exists(target + "/file.bin.part"));
+
+  // A server that stalls half way: the stall ends the attempt, the resume
+  // stalls again, and the download fails with a message.
+  finished.clear();
+  manager.setRetryPolicy(1, 10);
+  manager.setDownloaderFactory([](QObject *owner) {
+    auto *d = new QHttpDownloader(owner);
+    QHttpDownloader::Options o;
+    o.stallTimeoutMilliseconds = 1500;
+    d->setOptions(o);
+    return d;
+  });
+  DownloadItem *stalled = manager.addDownload(url("stall/file.bin"), target + "/s", nullptr, 0);
+  ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }));
+  EXPECT_EQ(stalled->retries(), 1);
+  EXPECT_FALSE(finished[0].error.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(target + "/s/file.bin"));
+  EXPECT_FALSE(QFileInfo::exists(target + "/s/file.bin.part"));
+  manager.setDownloaderFactory(nullptr);
+  manager.setRetryPolicy(3, 10);
 
   // A fifth download waits until one of four finishes; hidden ones stay
   // out of the history.
