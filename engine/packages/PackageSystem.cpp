@@ -204,9 +204,25 @@ QString PackageSystem::packageSourceUrl() const
       packageServerUrl(booleanSetting(L("Environment/Package/Use Content Delivery Network"), true)));
 }
 
+QString PackageSystem::effectiveSourceUrl() const
+{
+  const QString source = packageSourceUrl();
+  return secureSource_ ? secureForm(source) : source;
+}
+
+QString PackageSystem::secureForm(const QString &url)
+{
+  const QUrl u(url);
+  if (u.scheme() != QLatin1String("http") || u.port() != -1)
+    return QString();
+  QUrl secure = u;
+  secure.setScheme(QStringLiteral("https"));
+  return secure.toString();
+}
+
 QUrl PackageSystem::packageUrl(const PackageSystemPackageInfo *info) const
 {
-  return QUrl(packageSourceUrl() + QLatin1Char('/') + info->fileName);
+  return QUrl(effectiveSourceUrl() + QLatin1Char('/') + info->fileName);
 }
 
 void PackageSystem::refreshPackageList(bool force)
@@ -229,9 +245,13 @@ void PackageSystem::refreshPackageList(bool force)
     emit packageListChanged();
     return;
   }
+  // A plain address on the standard port is tried over HTTPS first; the
+  // packages then come the way the list came.
+  const QString secure = secureForm(packageSourceUrl());
+  secureSource_ = !secure.isEmpty();
   try
   {
-    downloads_->startDownload(QUrl(packageSourceUrl() + L("/available_packages.xml")), downloadDirectory(), nullptr,
+    downloads_->startDownload(QUrl(effectiveSourceUrl() + L("/available_packages.xml")), downloadDirectory(), nullptr,
                               DownloadItem::Replace, nullptr,
                               [this](const DownloadInfo &info) { downloadFinished(info); });
   }
@@ -242,8 +262,23 @@ void PackageSystem::refreshPackageList(bool force)
   }
 }
 
-void PackageSystem::downloadFinished(const DownloadInfo &)
+void PackageSystem::downloadFinished(const DownloadInfo &info)
 {
+  if (secureSource_ && !info.error.isEmpty() && downloads_)
+  {
+    // The server does not offer HTTPS: the plain address it is.
+    secureSource_ = false;
+    try
+    {
+      downloads_->startDownload(QUrl(effectiveSourceUrl() + L("/available_packages.xml")), downloadDirectory(),
+                                nullptr, DownloadItem::Replace, nullptr,
+                                [this](const DownloadInfo &i) { downloadFinished(i); });
+      return;
+    }
+    catch (const HException &)
+    {
+    }
+  }
   // Whatever the outcome: a failed download falls back to the list an
   // earlier one saved.  Records are rebuilt, so the installed ones first.
   clear();

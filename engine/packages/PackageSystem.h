@@ -62,6 +62,10 @@ public:
   // The base URL of the package server ("Environment/Package/Source URL",
   // else the product's server).
   QString packageSourceUrl() const;
+  // The source as used: a plain "http://host/..." address on the standard
+  // port is used over HTTPS when the server offers it.
+  QString effectiveSourceUrl() const;
+  static QString secureForm(const QString &url);
   QUrl packageUrl(const PackageSystemPackageInfo *info) const;
   // Without environment settings (command-line use, tests): the source URL
   // to use; empty restores the product's server.
@@ -127,4 +131,5 @@ private:
   PackageSystemUserInterface *ui_ = nullptr;
   std::unique_ptr<PackageSystemUserInterface> defaultUi_;
   DownloadManager *downloads_ = nullptr;
+  bool secureSource_ = false;
 };

@@ -23,6 +23,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QSslConfiguration>
 
 #include <functional>
 #include <sys/stat.h>
@@ -54,6 +56,39 @@ public:
   int answer = 0;
   int overwriteAnswer = Yes;
   bool approveOutside = false;
+};
+
+// A downloader that answers from a table of URLs without a network; an
+// unknown URL fails.
+class TableDownloader : public Downloader
+{
+public:
+  TableDownloader(QObject *owner, const QMap<QString, QByteArray> &table, QStringList &asked)
+    : Downloader(owner), table_(table), asked_(asked)
+  {
+  }
+  int start(const QUrl &url, qint64) override
+  {
+    asked_.append(url.toString());
+    const bool known = table_.contains(url.toString());
+    const QByteArray body = table_.value(url.toString());
+    QTimer::singleShot(0, this, [this, known, body] {
+      if (known)
+      {
+        emit downloadProgress(0, int(body.size()));
+        emit dataReceived(body);
+        emit downloadProgress(int(body.size()), int(body.size()));
+      }
+      emit downloadComplete(!known);
+    });
+    return 0;
+  }
+  void abort() override {}
+  QString errorString() override { return QStringLiteral("connection refused"); }
+
+private:
+  QMap<QString, QByteArray> table_;
+  QStringList &asked_;
 };
 
 QString hexText(const QByteArray &b) { return QString::fromLatin1(b.toHex()); }
@@ -144,13 +179,16 @@ protected:
     return unsigned(python.readAllStandardOutput().trimmed().toULongLong());
   }
 
-  int startServer(const QString &root)
+  void servedPackagesFlow(bool tls);
+
+  int startServer(const QString &root, const QStringList &tlsFiles = QStringList())
   {
     auto *server = new QProcess;
     servers.append(server);
     server->setProcessChannelMode(QProcess::MergedChannels);
     server->start("timeout", QStringList{"120", "python3", "-u", testData("range_server.py"), root,
-                                         dir.path() + "/requests.log", "120"});
+                                         dir.path() + "/requests.log", "120"} +
+                                             tlsFiles);
     QByteArray output;
     QElapsedTimer clock;
     clock.start();
@@ -609,7 +647,40 @@ TEST_F(PackageSystemTest, DownloadsNameFilesResumeBoundedAndReportFailures)
   EXPECT_EQ(DownloadManager::fileNameFor(QUrl("http://h/feed?x=1"), true).contains(QRegularExpression("[/:?]")), false);
 }
 
+TEST_F(PackageSystemTest, PlainSourceOnTheStandardPortIsTriedOverHttpsFirst)
+{
+  QStringList asked;
+  const QByteArray list = "<packages><package name=\"p\" version=\"1.0\" sarnel_versions=\"8\"/></packages>";
+  QMap<QString, QByteArray> table{{"http://plain.example.invalid/pk/available_packages.xml", list}};
+  DownloadManager manager;
+  manager.setDownloaderFactory([&](QObject *owner) { return new TableDownloader(owner, table, asked); });
+  system->setDownloadManager(&manager);
+  PackageSystem::setSourceUrlOverride("http://plain.example.invalid/pk");
+  system->refreshPackageList(true);
+  ASSERT_TRUE(waitFor([&] { return system->find("p") != nullptr; }));
+  EXPECT_EQ(asked, (QStringList{"https://plain.example.invalid/pk/available_packages.xml",
+                                 "http://plain.example.invalid/pk/available_packages.xml"}));
+  EXPECT_EQ(system->packageUrl(system->find("p")).toString(), "http://plain.example.invalid/pk/p.kqq");
+  // A server that offers HTTPS keeps both the list and the packages on it.
+  asked.clear();
+  table = {{"https://plain.example.invalid/pk/available_packages.xml", list}};
+  system->refreshPackageList(true);
+  ASSERT_TRUE(waitFor([&] { return asked.size() == 1 && system->find("p") != nullptr; }));
+  EXPECT_EQ(system->packageUrl(system->find("p")).toString(), "https://plain.example.invalid/pk/p.kqq");
+  PackageSystem::setSourceUrlOverride(QString());
+}
+
 TEST_F(PackageSystemTest, ServedPackagesInstallWithDependencyAfterTheirDigestIsChecked)
+{
+  servedPackagesFlow(false);
+}
+
+TEST_F(PackageSystemTest, ServedPackagesInstallOverHttps)
+{
+  servedPackagesFlow(true);
+}
+
+void PackageSystemTest::servedPackagesFlow(bool tls)
 {
   const QString served = dir.path() + "/served";
   QDir().mkpath(served);
@@ -641,11 +712,29 @@ TEST_F(PackageSystemTest, ServedPackagesInstallWithDependencyAfterTheirDigestIsC
                  .toUtf8());
   };
   writeList("1.0", sha(app));
-  const int port = startServer(served);
+  QStringList tlsFiles;
+  const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+  if (tls)
+  {
+    const QString key = dir.path() + "/key.pem", certificate = dir.path() + "/cert.pem";
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.setStandardOutputFile(QProcess::nullDevice());
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", certificate,
+                              "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    ASSERT_TRUE(openssl.waitForFinished(60000));
+    ASSERT_EQ(openssl.exitCode(), 0);
+    tlsFiles = QStringList{certificate, key};
+    // This process trusts the test server's certificate for the test.
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificates(certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+  }
+  const int port = startServer(served, tlsFiles);
   ASSERT_GT(port, 0);
   DownloadManager manager;
   system->setDownloadManager(&manager);
-  PackageSystem::setSourceUrlOverride(QStringLiteral("http://127.0.0.1:%1/range").arg(port));
+  PackageSystem::setSourceUrlOverride(QStringLiteral("%1://127.0.0.1:%2/range").arg(tls ? "https" : "http").arg(port));
   int changes = 0;
   QObject::connect(system.get(), &PackageSystem::packageListChanged, [&changes] { ++changes; });
   system->refreshPackageList(true);
@@ -703,4 +792,5 @@ TEST_F(PackageSystemTest, ServedPackagesInstallWithDependencyAfterTheirDigestIsC
   EXPECT_FALSE(QFileInfo::exists(packages + "/app/app.c"));
   EXPECT_TRUE(system->find("base")->isInstalled());
   PackageSystem::setSourceUrlOverride(QString());
+  QSslConfiguration::setDefaultConfiguration(before);
 }
