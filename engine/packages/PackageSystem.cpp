@@ -225,8 +225,24 @@ QUrl PackageSystem::packageUrl(const PackageSystemPackageInfo *info) const
   return QUrl(effectiveSourceUrl() + QLatin1Char('/') + info->fileName);
 }
 
+void PackageSystem::endRun()
+{
+  if (runs_ > 0 && --runs_ == 0 && pendingRefresh_)
+  {
+    pendingRefresh_ = false;
+    refreshPackageList(pendingForce_);
+  }
+}
+
 void PackageSystem::refreshPackageList(bool force)
 {
+  if (runs_ > 0)
+  {
+    pendingRefresh_ = true;
+    pendingForce_ = pendingForce_ || force;
+    return;
+  }
+  pendingForce_ = false;
   clear();
   QList<Path> files;
   expandWildcards(Path(packagesDirectory_ + L("/packages/*_package.xml")), files);
@@ -264,6 +280,12 @@ void PackageSystem::refreshPackageList(bool force)
 
 void PackageSystem::downloadFinished(const DownloadInfo &info)
 {
+  if (runs_ > 0)
+  {
+    // The list is read once the run ends.
+    pendingRefresh_ = true;
+    return;
+  }
   if (secureSource_ && !info.error.isEmpty() && downloads_)
   {
     // The server does not offer HTTPS: the plain address it is.

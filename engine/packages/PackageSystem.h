@@ -85,6 +85,12 @@ public:
   // of what is left kept) when a file could not be removed.
   bool removePackage(PackageSystemPackageInfo *info);
 
+  // While a run of the package manager holds records, a refresh (the daily
+  // timer, a finished list download) waits until the run ends.
+  void beginRun() { ++runs_; }
+  void endRun();
+  bool isRunning() const { return runs_ > 0; }
+
   // The generated page of a "dynamic://packages/..." address.
   void packagePage(const QUrl &url, QString &body, QString &title);
   // Whether a package command link ("sw://...") may act without asking:
@@ -132,4 +138,7 @@ private:
   std::unique_ptr<PackageSystemUserInterface> defaultUi_;
   DownloadManager *downloads_ = nullptr;
   bool secureSource_ = false;
+  int runs_ = 0;
+  bool pendingRefresh_ = false;
+  bool pendingForce_ = false;
 };

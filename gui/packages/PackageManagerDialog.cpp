@@ -99,12 +99,13 @@ PackageManagerDialog::PackageManagerDialog(PackageSystem *system, QWidget *paren
   connect(this, &TolmWizard::selected, this, &PackageManagerDialog::pageSelected);
   connect(system_, &PackageSystem::packageListChanged, packages_, &PackageManagerPackagesWidget::refresh);
   connect(system_, &PackageSystem::progress, this, &PackageManagerDialog::setPackageProgress);
+  run_.reset(new PackageActionRun(system_, packages_->list()->actions()));
+  run_->onStep = [this](const QString &text) { progress_->setStepText(text); };
+  run_->onProgress = [this](int value, int total) { progress_->progressBar()->setProgress(value, total); };
+  run_->onRate = [this](const QString &text) { progress_->setRateText(text); };
+  run_->isCancelled = [this] { return cancelled_; };
   actionsChanged();
 }
-
-QList<PackageManagerListViewItem *> PackageManagerDialog::rows() const { return packages_->list()->packageItems(); }
-
-QString PackageManagerDialog::downloadLocation() const { return system_->downloadDirectory(); }
 
 void PackageManagerDialog::actionsChanged() { setNextEnabled(packages_, !packages_->list()->noActions()); }
 
@@ -153,68 +154,17 @@ void PackageManagerDialog::updatePackage(const QString &name)
   }
 }
 
-void PackageManagerDialog::updateAll() { packages_->list()->update(rows()); }
+void PackageManagerDialog::updateAll() { packages_->list()->update(packages_->list()->packageItems()); }
 
 QString PackageManagerDialog::summaryText(bool withResults) const
 {
-  struct Group
-  {
-    const char *heading;
-    QString entries;
-  } groups[] = {{"<p>Download and install:<ul>", {}}, {"<p>Download:<ul>", {}}, {"<p>Install:<ul>", {}},
-                {"<p>Download and update:<ul>", {}},  {"<p>Remove:<ul>", {}},   {"<p>Reinstall:<ul>", {}}};
-  for (PackageManagerListViewItem *row : rows())
-  {
-    int g = -1;
-    switch (row->action())
-    {
-    case 1:
-      g = (row->flags & 1) ? 0 : 2;
-      break;
-    case 2:
-      g = 1;
-      break;
-    case 5:
-      g = 3;
-      break;
-    case 3:
-      g = 4;
-      break;
-    case 4:
-      g = 5;
-      break;
-    }
-    if (g < 0)
-      continue;
-    QString entry = QStringLiteral("<li>") + row->package()->title;
-    if (withResults)
-      entry += row->error.isEmpty() ? QStringLiteral(" : <b>OK</b>")
-                                    : QStringLiteral(" : <font color=\"#ff0000\"><b>ERROR</b> - ") +
-                                          escapeHtml(row->error) + QStringLiteral("</font>");
-    groups[g].entries += entry + QStringLiteral("</li>");
-  }
-  QString result;
-  for (const Group &g : groups)
-    if (!g.entries.isEmpty())
-      result += QLatin1String(g.heading) + g.entries + QStringLiteral("</ul></p>");
-  return result;
+  return packages_->list()->actions()->summaryText(withResults);
 }
 
 void PackageManagerDialog::showSummary()
 {
-  removals_ = downloads_ = installs_ = 0;
-  for (PackageManagerListViewItem *row : rows())
-  {
-    static const int steps[] = {0, 5, 1, 2, 7, 7};
-    row->flags = row->action() >= 0 && row->action() <= 5 ? steps[row->action()] : 0;
-    row->error.clear();
-    row->progress = 0;
-    row->downloadStarted = false;
-    removals_ += (row->flags & 2) != 0;
-    downloads_ += (row->flags & 1) != 0;
-    installs_ += (row->flags & 4) != 0;
-  }
-  if (removals_ + downloads_ + installs_ == 0)
+  run_->prepare();
+  if (run_->removals() + run_->downloads() + run_->installs() == 0)
   {
     setNextEnabled(summary_, false);
     summary_->setHeading(QStringLiteral("<p>No actions have been selected.</p>"));
@@ -265,36 +215,26 @@ void PackageManagerDialog::pageSelected(const QString &title)
   }
 }
 
+PackageManagerDialog::~PackageManagerDialog()
+{
+  if (holdingRecords_)
+    system_->endRun();
+}
+
 void PackageManagerDialog::runProgress()
 {
-  TolmProgressBar *bar = progress_->progressBar();
-  auto pump = [this] {
-    QApplication::processEvents();
-    return !cancelled_;
-  };
-  QList<PackageManagerListViewItem *> all = rows();
-  if (checkModified_ && removals_ > 0)
+  // From here on the rows' records must stay: a refresh of the registry
+  // waits until the dialog has shown the results and closed.
+  if (!holdingRecords_)
   {
-    bar->setProgress(0, removals_);
-    QString text;
-    int done = 0;
-    for (PackageManagerListViewItem *row : all)
-    {
-      if (!(row->flags & 2) || !row->error.isEmpty())
-        continue;
-      progress_->setStepText(QStringLiteral("Analysing ") + row->package()->title);
-      const QStringList files = row->package()->modifiedFiles();
-      if (!files.isEmpty())
-      {
-        text += QStringLiteral("<p><b>") + row->package()->title + QStringLiteral("</b></p><ul>");
-        for (const QString &f : files)
-          text += QStringLiteral("<li>") + escapeHtml(f) + QStringLiteral("</li>");
-        text += QStringLiteral("</ul>");
-      }
-      bar->setProgress(++done);
-      if (!pump())
-        return;
-    }
+    system_->beginRun();
+    holdingRecords_ = true;
+  }
+  if (checkModified_ && run_->removals() > 0)
+  {
+    const QString text = run_->modifiedFilesText();
+    if (cancelled_)
+      return;
     if (!text.isEmpty())
     {
       summary_->setHeading(QStringLiteral("The following modified files will be removed:"));
@@ -305,152 +245,13 @@ void PackageManagerDialog::runProgress()
     }
   }
   showingModified_ = false;
-  DownloadManager *manager = system_->downloadManager();
-  if (downloads_ > 0)
-  {
-    progress_->setStepText(QStringLiteral("Downloading Packages"));
-    downloadsFinished_ = 0;
-    downloadClock_.start();
-    lastRateUpdate_ = 0;
-    bar->setProgress(0, downloads_ * 100);
-    for (PackageManagerListViewItem *row : all)
-    {
-      if (!(row->flags & 1))
-        continue;
-      row->downloadStarted = true;
-      if (!manager)
-      {
-        row->error = QStringLiteral("Cannot download package (no download manager)");
-        ++downloadsFinished_;
-        continue;
-      }
-      try
-      {
-        row->download = manager->startDownload(system_->packageUrl(row->package()), downloadLocation(), row,
-                                               DownloadItem::Hidden | DownloadItem::Replace,
-                                               [this](const DownloadInfo &info) { setDownloadProgress(info); });
-      }
-      catch (const HException &e)
-      {
-        row->error = QStringLiteral("Cannot download package (") + QString::fromUtf8(e.text()) + QLatin1Char(')');
-        ++downloadsFinished_;
-      }
-    }
-    while (downloadsFinished_ < downloads_)
-    {
-      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-      if (cancelled_)
-        return;
-    }
-    // A download is installed only when it is the file the list describes.
-    for (PackageManagerListViewItem *row : all)
-      if ((row->flags & 1) && row->error.isEmpty())
-      {
-        const QString bad = system_->verifyDownload(row->package(), row->download.file);
-        if (!bad.isEmpty())
-          row->error = QStringLiteral("Package check failed (") + bad + QLatin1Char(')');
-      }
-  }
-  if (removals_ > 0)
-  {
-    bar->setProgress(0, removals_ * 100);
-    progressBase_ = 0;
-    for (PackageManagerListViewItem *row : all)
-    {
-      if (!(row->flags & 2) || !row->error.isEmpty())
-        continue;
-      progress_->setStepText(QStringLiteral("Removing ") + row->package()->title);
-      if (!system_->removePackage(row->package()))
-        row->error = QStringLiteral("Removal failed");
-      progressBase_ += 100;
-      bar->setProgress(int(progressBase_));
-      if (!pump())
-        return;
-    }
-  }
-  if (installs_ > 0)
-  {
-    bar->setProgress(0, installs_ * 100);
-    progressBase_ = 0;
-    // Required packages first.
-    QList<PackageManagerListViewItem *> order;
-    std::function<void(PackageManagerListViewItem *)> visit = [&](PackageManagerListViewItem *row) {
-      if (order.contains(row))
-        return;
-      for (PackageSystemPackageInfo *d : row->package()->allDependencies())
-        for (PackageManagerListViewItem *r : all)
-          if (r->package() == d && (r->flags & 4) && !order.contains(r))
-          {
-            order.append(r);
-            break;
-          }
-      order.append(row);
-    };
-    for (PackageManagerListViewItem *row : all)
-      if (row->flags & 4)
-        visit(row);
-    for (PackageManagerListViewItem *row : order)
-    {
-      if (!row->error.isEmpty())
-        continue;
-      progress_->setStepText(QStringLiteral("Installing ") + row->package()->title);
-      QString name = row->package()->name;
-      if (!system_->installPackage(downloadLocation() + QLatin1Char('/') + row->package()->fileName, name, true))
-        row->error = QStringLiteral("Installation failed");
-      progressBase_ += 100;
-      bar->setProgress(int(progressBase_));
-      if (!pump())
-        return;
-    }
-  }
-  showPage(finished_);
+  if (run_->run())
+    showPage(finished_);
 }
 
-void PackageManagerDialog::setPackageProgress(int total, int index)
-{
-  if (total > 0)
-    progress_->progressBar()->setProgress(int(progressBase_ + double(index) / total * 100));
-}
+void PackageManagerDialog::setPackageProgress(int total, int index) { run_->setPackageProgress(total, index); }
 
-void PackageManagerDialog::setDownloadProgress(const DownloadInfo &info)
-{
-  auto *row = static_cast<PackageManagerListViewItem *>(info.userData);
-  if (row && rows().contains(row))
-  {
-    row->download = info;
-    if (info.finished)
-    {
-      row->progress = 100;
-      if (!info.error.isEmpty())
-        row->error = QStringLiteral("Cannot download package (") + info.error + QLatin1Char(')');
-      ++downloadsFinished_;
-    }
-    else
-      row->progress = info.total <= 0 || info.done < 0 ? 0 : int(double(info.done) / info.total * 100);
-  }
-  int sum = 0;
-  qint64 bytes = 0;
-  for (PackageManagerListViewItem *r : rows())
-    if (r->flags & 1)
-    {
-      sum += r->progress;
-      if (r->download.done > 0)
-        bytes += r->download.done;
-    }
-  progress_->progressBar()->setProgress(sum);
-  if (downloadsFinished_ >= downloads_)
-  {
-    progress_->setRateText(QString());
-    return;
-  }
-  const qint64 now = downloadClock_.elapsed();
-  if (now - lastRateUpdate_ > 1000 && now > 0)
-  {
-    const unsigned rate = unsigned(double(bytes) / double(now) * 1000.0);
-    progress_->setRateText(formatSize(rate, 1, QString(), QStringLiteral("B"), true, false) + QStringLiteral("/sec"));
-    lastRateUpdate_ = now;
-  }
-}
+void PackageManagerDialog::setDownloadProgress(const DownloadInfo &info) { run_->setDownloadProgress(info); }
 
 void PackageManagerDialog::reject()
 {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "DownloadInfo.h"
+#include "PackageActionRun.h"
 #include "TolmWizard.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
+
+#include <memory>
 
 class PackageManagerListViewItem;
 class PackageManagerPackagesWidget;
@@ -68,6 +71,7 @@ class PackageManagerDialog : public TolmWizard
 
 public:
   PackageManagerDialog(PackageSystem *system, QWidget *parent = nullptr);
+  ~PackageManagerDialog() override;
 
   PackageManagerPackagesWidget *packagesPage() const { return packages_; }
   PackageManagerSummaryWidget *summaryPage() const { return summary_; }
@@ -92,10 +96,8 @@ public slots:
   void reject() override;
 
 private:
-  QList<PackageManagerListViewItem *> rows() const;
   void runProgress();
   void showSummary();
-  QString downloadLocation() const;
 
   PackageSystem *system_;
   PackageManagerPackagesWidget *packages_;
@@ -106,8 +108,6 @@ private:
   bool running_ = false;
   bool checkModified_ = true;
   bool showingModified_ = false;
-  int removals_ = 0, downloads_ = 0, installs_ = 0, downloadsFinished_ = 0;
-  unsigned progressBase_ = 0;
-  QElapsedTimer downloadClock_;
-  qint64 lastRateUpdate_ = 0;
+  std::unique_ptr<PackageActionRun> run_;
+  bool holdingRecords_ = false;
 };

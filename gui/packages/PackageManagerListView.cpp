@@ -14,9 +14,10 @@ namespace
 QString plain(const QString &html) { return unescapeHtml(html); }
 } // namespace
 
-PackageManagerListViewItem::PackageManagerListViewItem(QTreeWidget *view, PackageSystemPackageInfo *package)
-  : TolmListViewItem(view), package_(package)
+PackageManagerListViewItem::PackageManagerListViewItem(QTreeWidget *view, PackageActionRow *row)
+  : TolmListViewItem(view), row_(row)
 {
+  PackageSystemPackageInfo *package = row->package;
   setText(0, plain(package->title));
   const VersionNumber &v = package->isInstalled() ? package->installedVersion : package->availableVersion;
   setText(1, v.isNull() ? QString() : v.toString(true, false, false));
@@ -26,21 +27,14 @@ PackageManagerListViewItem::PackageManagerListViewItem(QTreeWidget *view, Packag
     setForeground(3, QColor(60, 150, 55));
   else if (package->status() == PackageSystemPackageInfo::UpdateAvailable)
     setForeground(3, QColor(214, 110, 40));
-  setText(4, actionName(0));
+  actionChanged();
 }
 
-QString PackageManagerListViewItem::actionName(int action)
+void PackageManagerListViewItem::actionChanged()
 {
-  static const char *const names[] = {"No Action", "Install", "Download Only", "Remove", "Reinstall", "Update"};
-  return action >= 0 && action <= 5 ? QString::fromLatin1(names[action]) : QStringLiteral("Unknown");
-}
-
-void PackageManagerListViewItem::setAction(int action)
-{
-  action_ = action;
-  setText(4, actionName(action));
+  setText(4, actionName());
   QFont f = font(4);
-  f.setBold(action != 0);
+  f.setBold(row_->action != 0);
   setFont(4, f);
 }
 
@@ -58,6 +52,18 @@ PackageManagerListView::PackageManagerListView(PackageSystem *system, QWidget *p
   for (int c = 1; c < 5; ++c)
     header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
   setEmptyText(QStringLiteral("No matches"));
+  actions_.setAsker([this](const QString &heading, const QString &text) {
+    if (asker_)
+      return asker_(heading, text);
+    return TolmMessageBox::run(TolmMessageBox::Warning, this, QStringLiteral("Package Manager"), heading, text,
+                               TolmDialog::Yes | TolmDialog::DefaultButton,
+                               TolmDialog::No | TolmDialog::EscapeButton) == TolmDialog::Yes;
+  });
+  actions_.setRowChangedHandler([this](PackageActionRow *row) {
+    if (PackageManagerListViewItem *item = itemOf(row))
+      item->actionChanged();
+  });
+  actions_.setChangedHandler([this] { emit actionsChanged(); });
   connect(this, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem *item, int) { cycleAction(static_cast<PackageManagerListViewItem *>(item)); });
   connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int column) {
@@ -102,8 +108,9 @@ QList<PackageManagerListViewItem *> PackageManagerListView::selectedVisibleItems
 void PackageManagerListView::refresh(bool ensureSelectionVisible)
 {
   clear();
-  for (PackageSystemPackageInfo *p : system_->packagesByTitle())
-    new PackageManagerListViewItem(this, p);
+  actions_.rebuild(system_->packagesByTitle());
+  for (PackageActionRow *row : actions_.rows())
+    new PackageManagerListViewItem(this, row);
   applyFilter(ensureSelectionVisible);
   emit actionsChanged();
 }
@@ -207,224 +214,20 @@ void PackageManagerListView::setShowLegacyPackages(bool on)
   applyFilter(true);
 }
 
-bool PackageManagerListView::ask(const QString &text)
+QList<PackageActionRow *> PackageManagerListView::rowsOf(const QList<PackageManagerListViewItem *> &rows)
 {
-  if (asker_)
-    return asker_(QStringLiteral("Removing required package"), text);
-  return TolmMessageBox::run(TolmMessageBox::Warning, this, QStringLiteral("Package Manager"),
-                             QStringLiteral("Removing required package"), text,
-                             TolmDialog::Yes | TolmDialog::DefaultButton,
-                             TolmDialog::No | TolmDialog::EscapeButton) == TolmDialog::Yes;
+  QList<PackageActionRow *> list;
+  for (PackageManagerListViewItem *item : rows)
+    list.append(item->row());
+  return list;
 }
 
-void PackageManagerListView::setRowAction(PackageSystemPackageInfo *p, int action)
+PackageManagerListViewItem *PackageManagerListView::itemOf(const PackageActionRow *row) const
 {
-  if (PackageManagerListViewItem *row = findPackageItem(p->name))
-    if (row->action() != action)
-      row->setAction(action);
-}
-
-void PackageManagerListView::install(const QList<PackageManagerListViewItem *> &rows)
-{
-  for (PackageManagerListViewItem *row : rows)
-    if (!row->package()->isInstalled())
-      row->setAction(1);
-  for (PackageManagerListViewItem *row : packageItems())
-  {
-    if (row->package()->isInstalled() || row->action() != 1)
-      continue;
-    for (PackageSystemPackageInfo *d : row->package()->allDependencies())
-    {
-      if (!d->isInstalled())
-        setRowAction(d, 1);
-      else if (d->updateAvailable())
-        setRowAction(d, 5);
-    }
-    for (PackageSystemPackageInfo *u : row->package()->uninstalls)
-      if (u->isInstalled())
-        setRowAction(u, 3);
-  }
-  emit actionsChanged();
-}
-
-void PackageManagerListView::update(const QList<PackageManagerListViewItem *> &rows)
-{
-  for (PackageManagerListViewItem *row : rows)
-  {
-    if (!row->package()->updateAvailable())
-      continue;
-    row->setAction(5);
-    for (PackageSystemPackageInfo *d : row->package()->allDependencies())
-    {
-      if (!d->isInstalled())
-        setRowAction(d, 1);
-      else if (d->updateAvailable())
-        setRowAction(d, 5);
-    }
-    for (PackageSystemPackageInfo *d : row->package()->allDependents())
-      if (d->isInstalled() && d->updateAvailable())
-        setRowAction(d, 5);
-  }
-  emit actionsChanged();
-}
-
-void PackageManagerListView::reinstall(const QList<PackageManagerListViewItem *> &rows)
-{
-  for (PackageManagerListViewItem *row : rows)
-    if (row->package()->isInstalled())
-      row->setAction(4);
-  emit actionsChanged();
-}
-
-void PackageManagerListView::downloadOnly(const QList<PackageManagerListViewItem *> &rows)
-{
-  for (PackageManagerListViewItem *row : rows)
-    row->setAction(2);
-  emit actionsChanged();
-}
-
-namespace
-{
-QString quotedTitles(const QList<PackageManagerListViewItem *> &rows)
-{
-  QString text;
-  for (PackageManagerListViewItem *r : rows)
-    text += QStringLiteral("  \"") + r->text(0) + QStringLiteral("\"\n");
-  return text;
-}
-} // namespace
-
-void PackageManagerListView::remove(const QList<PackageManagerListViewItem *> &rows)
-{
-  for (PackageManagerListViewItem *row : rows)
-    if (row->package()->isInstalled())
-      row->setAction(3);
-  for (PackageManagerListViewItem *row : rows)
-  {
-    if (!row->package()->isInstalled() || row->action() != 3)
-      continue;
-    QList<PackageManagerListViewItem *> needing;
-    for (PackageSystemPackageInfo *d : row->package()->allDependents())
-      if (PackageManagerListViewItem *r = findPackageItem(d->name))
-        if (d->isInstalled() && r->action() != 3)
-          needing.append(r);
-    if (needing.isEmpty())
-      continue;
-    const QString text = QStringLiteral("You are removing the package \"") + row->text(0) +
-                         QStringLiteral("\".\nThis package is required by the following installed packages:\n\n") +
-                         quotedTitles(needing) +
-                         QStringLiteral("\nDo you want to remove these packages as well?\n\nClick Yes to remove the "
-                                        "dependent packages or click No to cancel removal of package.");
-    if (ask(text))
-      for (PackageManagerListViewItem *r : needing)
-        r->setAction(3);
-    else
-      row->setAction(0);
-  }
-  emit actionsChanged();
-}
-
-void PackageManagerListView::cancel(const QList<PackageManagerListViewItem *> &rows)
-{
-  for (PackageManagerListViewItem *row : rows)
-  {
-    row->previousAction = row->action();
-    row->setAction(0);
-  }
-  for (PackageManagerListViewItem *row : rows)
-  {
-    if (row->previousAction != 1)
-      continue;
-    QList<PackageManagerListViewItem *> needing;
-    for (PackageSystemPackageInfo *d : row->package()->allDependents())
-      if (PackageManagerListViewItem *r = findPackageItem(d->name))
-        if (r->action() == 1)
-          needing.append(r);
-    if (needing.isEmpty())
-      continue;
-    const QString text =
-        QStringLiteral("You are cancelling the installation of the package \"") + row->text(0) +
-        QStringLiteral("\".\nThis package is required by the following packages you have selected to install:\n\n") +
-        quotedTitles(needing) +
-        QStringLiteral("\nDo you want to cancel the installation of these packages as well?\n\nClick Yes to cancel the "
-                       "installation of the dependent packages or click No continue installation of package.");
-    if (ask(text))
-      for (PackageManagerListViewItem *r : needing)
-        r->setAction(0);
-    else
-      row->setAction(1);
-  }
-  for (PackageManagerListViewItem *row : rows)
-  {
-    if (row->previousAction != 3 || !row->package()->isInstalled())
-      continue;
-    QList<PackageManagerListViewItem *> needed;
-    for (PackageSystemPackageInfo *d : row->package()->allDependencies())
-      if (PackageManagerListViewItem *r = findPackageItem(d->name))
-        if (d->isInstalled() && r->action() == 3)
-          needed.append(r);
-    if (needed.isEmpty())
-      continue;
-    const QString text =
-        QStringLiteral("You are cancelling the removal of the package \"") + row->text(0) +
-        QStringLiteral("\".\nThis package is dependent on the following packages you have marked for removal:\n\n") +
-        quotedTitles(needed) +
-        QStringLiteral("\nDo you want cancel the removal these packages as well?\n\nClick Yes to cancel the removal "
-                       "of the dependent packages or click No to remove package.");
-    if (ask(text))
-      for (PackageManagerListViewItem *r : needed)
-        r->setAction(0);
-    else
-      row->setAction(3);
-  }
-  emit actionsChanged();
-}
-
-void PackageManagerListView::cycleAction(PackageManagerListViewItem *row)
-{
-  if (!row)
-    return;
-  const QList<PackageManagerListViewItem *> one{row};
-  auto apply = [&](int action) {
-    switch (action)
-    {
-    case 0:
-      cancel(one);
-      break;
-    case 1:
-      install(one);
-      break;
-    case 2:
-      downloadOnly(one);
-      break;
-    case 3:
-      remove(one);
-      break;
-    case 4:
-      reinstall(one);
-      break;
-    case 5:
-      update(one);
-      break;
-    }
-  };
-  if (fixedAction_)
-  {
-    apply(row->action() == fixedAction_ ? 0 : fixedAction_);
-    return;
-  }
-  const PackageSystemPackageInfo *p = row->package();
-  int next = 0;
-  if (!p->isInstalled())
-    next = row->action() == 0 ? 1 : 0;
-  else if (row->action() == 0)
-    next = p->updateAvailable() ? 5 : 3;
-  else if (row->action() == 5)
-    next = 3;
-  else if (row->action() == 3)
-    next = 4;
-  if (next != row->action())
-    apply(next);
+  for (PackageManagerListViewItem *item : packageItems())
+    if (item->row() == row)
+      return item;
+  return nullptr;
 }
 
 void PackageManagerListView::contextMenuEvent(QContextMenuEvent *event)

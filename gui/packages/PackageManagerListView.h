@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DownloadInfo.h"
+#include "PackageActionList.h"
 #include "PackageSystemPackageInfo.h"
 #include "TolmListView.h"
 #include "TolmListViewItem.h"
@@ -9,29 +10,21 @@
 
 class PackageSystem;
 
-// A row of the package list: one package, the action chosen for it and
-// the state of that action's run.
+// A row of the package list: a view of one row of the action list.
 class PackageManagerListViewItem : public TolmListViewItem
 {
 public:
-  PackageManagerListViewItem(QTreeWidget *view, PackageSystemPackageInfo *package);
+  PackageManagerListViewItem(QTreeWidget *view, PackageActionRow *row);
 
-  PackageSystemPackageInfo *package() const { return package_; }
-  void setAction(int action);
-  int action() const { return action_; }
-  QString actionName() const { return actionName(action_); }
-  static QString actionName(int action);
-
-  int previousAction = 0;
-  int flags = 0; // 1 download, 2 remove, 4 install
-  QString error;
-  int progress = 0;
-  DownloadInfo download;
-  bool downloadStarted = false;
+  PackageActionRow *row() const { return row_; }
+  PackageSystemPackageInfo *package() const { return row_->package; }
+  int action() const { return row_->action; }
+  QString actionName() const { return PackageActionList::actionName(row_->action); }
+  // Shows the row's action.
+  void actionChanged();
 
 private:
-  PackageSystemPackageInfo *package_;
-  int action_ = 0;
+  PackageActionRow *row_;
 };
 
 // The table of packages on the first page of the package manager: title,
@@ -56,13 +49,20 @@ public:
   int statusFilter() const { return statusFilter_; }
   bool showLegacyPackages() const { return showLegacy_; }
 
-  void install(const QList<PackageManagerListViewItem *> &rows);
-  void update(const QList<PackageManagerListViewItem *> &rows);
-  void reinstall(const QList<PackageManagerListViewItem *> &rows);
-  void downloadOnly(const QList<PackageManagerListViewItem *> &rows);
-  void remove(const QList<PackageManagerListViewItem *> &rows);
-  void cancel(const QList<PackageManagerListViewItem *> &rows);
-  void cycleAction(PackageManagerListViewItem *row);
+  // The action operations on the given rows (the rules are the action
+  // list's).
+  PackageActionList *actions() { return &actions_; }
+  void install(const QList<PackageManagerListViewItem *> &rows) { actions_.install(rowsOf(rows)); }
+  void update(const QList<PackageManagerListViewItem *> &rows) { actions_.update(rowsOf(rows)); }
+  void reinstall(const QList<PackageManagerListViewItem *> &rows) { actions_.reinstall(rowsOf(rows)); }
+  void downloadOnly(const QList<PackageManagerListViewItem *> &rows) { actions_.downloadOnly(rowsOf(rows)); }
+  void remove(const QList<PackageManagerListViewItem *> &rows) { actions_.remove(rowsOf(rows)); }
+  void cancel(const QList<PackageManagerListViewItem *> &rows) { actions_.cancel(rowsOf(rows)); }
+  void cycleAction(PackageManagerListViewItem *row)
+  {
+    if (row)
+      actions_.cycleAction(row->row(), fixedAction_);
+  }
 
   // The dependency questions (heading, text) -> true for Yes.  By default
   // a message box.
@@ -89,8 +89,8 @@ protected:
 
 private:
   bool wordMatches(const PackageSystemPackageInfo *p, const QString &word) const;
-  bool ask(const QString &text);
-  void setRowAction(PackageSystemPackageInfo *p, int action);
+  static QList<PackageActionRow *> rowsOf(const QList<PackageManagerListViewItem *> &rows);
+  PackageManagerListViewItem *itemOf(const PackageActionRow *row) const;
 
   PackageSystem *system_;
   QString filter_;
@@ -99,4 +99,5 @@ private:
   bool showLegacy_ = false;
   int fixedAction_ = 0;
   std::function<bool(const QString &, const QString &)> asker_;
+  PackageActionList actions_;
 };

@@ -3,6 +3,8 @@
 #include "Checksums.h"
 #include "DownloadItem.h"
 #include "DownloadManager.h"
+#include "PackageActionList.h"
+#include "PackageActionRun.h"
 #include "PackageDescriptionFile.h"
 #include "PackageSystem.h"
 #include "PackageSystemUserInterface.h"
@@ -793,4 +795,263 @@ void PackageSystemTest::servedPackagesFlow(bool tls)
   EXPECT_TRUE(system->find("base")->isInstalled());
   PackageSystem::setSourceUrlOverride(QString());
   QSslConfiguration::setDefaultConfiguration(before);
+}
+
+namespace
+{
+// A registry of installed and available packages for the action rules.
+QDomDocument documentOf(const QString &text)
+{
+  QDomDocument d;
+  d.setContent(text);
+  return d;
+}
+} // namespace
+
+TEST_F(PackageSystemTest, ActionRulesFollowTheDependencies)
+{
+  system->loadPackageList(
+      documentOf("<p><package name=\"core\" version=\"1.0\" sarnel_versions=\"8\" type=\"core\" title=\"Core\"/>"
+                 "<package name=\"board\" version=\"1.0\" sarnel_versions=\"8\" title=\"Board\" type=\"board\" "
+                 "dependencies=\"core\"/>"
+                 "<package name=\"old\" version=\"1.0\" sarnel_versions=\"8\" title=\"Old\" type=\"library\"/>"
+                 "<package name=\"tool\" version=\"1.0\" sarnel_versions=\"8\" title=\"Tool\" type=\"library\"/></p>"),
+      true);
+  system->loadPackageList(
+      documentOf("<p><package name=\"core\" version=\"1.1\" sarnel_versions=\"8\" type=\"core\"/>"
+                 "<package name=\"lib\" version=\"1.0\" sarnel_versions=\"8\" title=\"Lib\" type=\"library\" "
+                 "dependencies=\"core;dep\" uninstalls=\"old\"/>"
+                 "<package name=\"dep\" version=\"1.0\" sarnel_versions=\"8\" title=\"Dep\" type=\"library\"/>"
+                 "<package name=\"app\" version=\"1.0\" sarnel_versions=\"8\" title=\"App\" type=\"library\" "
+                 "dependencies=\"dep\"/></p>"),
+      false);
+  PackageActionList actions;
+  QStringList questions;
+  bool yes = false;
+  int changes = 0;
+  actions.setAsker([&](const QString &, const QString &text) {
+    questions.append(text);
+    return yes;
+  });
+  actions.setChangedHandler([&changes] { ++changes; });
+  actions.rebuild(system->packagesByTitle());
+  auto row = [&actions](const char *name) { return actions.find(name); };
+  auto action = [&actions](const char *name) { return actions.find(name)->action; };
+
+  // Clicks cycle: with an update 5, 3, 4, 0 (removing core asks about
+  // board: Yes); without one 3, 4, 0; not installed 1, 0.
+  struct Cycle
+  {
+    const char *name;
+    bool answer;
+    QList<int> seen;
+  } cycles[] = {{"core", true, {5, 3, 4, 0}}, {"tool", false, {3, 4, 0}}, {"dep", false, {1, 0}}};
+  for (const Cycle &c : cycles)
+  {
+    SCOPED_TRACE(c.name);
+    yes = c.answer;
+    QList<int> seen;
+    for (int i = 0; i < c.seen.size(); ++i)
+    {
+      actions.cycleAction(row(c.name));
+      seen.append(action(c.name));
+    }
+    EXPECT_EQ(seen, c.seen);
+    actions.cancel(actions.rows());
+  }
+  EXPECT_EQ(questions.size(), 1);
+  EXPECT_NE(questions.value(0).indexOf("This package is required by the following installed packages:\n\n  \"Board\"\n"),
+            -1);
+  EXPECT_TRUE(actions.noActions());
+  EXPECT_GT(changes, 0);
+
+  // Installing lib: the missing dependency to install, the outdated one to
+  // update, the package it uninstalls to remove.
+  actions.install({row("lib")});
+  EXPECT_EQ(action("lib"), 1);
+  EXPECT_EQ(action("dep"), 1);
+  EXPECT_EQ(action("core"), 5);
+  EXPECT_EQ(action("old"), 3);
+  // Cancelling dep, which lib and app need: asks; No keeps it.
+  actions.install({row("app")});
+  questions.clear();
+  yes = false;
+  actions.cancel({row("dep")});
+  EXPECT_EQ(questions.size(), 1);
+  EXPECT_EQ(action("dep"), 1);
+  yes = true;
+  actions.cancel({row("dep")});
+  EXPECT_EQ(action("dep"), 0);
+  EXPECT_EQ(action("lib"), 0);
+  EXPECT_EQ(action("app"), 0);
+  // Cancelling an update never asks about removals.
+  questions.clear();
+  actions.cancel({row("core")});
+  EXPECT_TRUE(questions.isEmpty());
+  actions.cancel(actions.rows());
+
+  // Removing two rows, one needed by an installed package: No drops only
+  // that removal.
+  yes = false;
+  actions.remove({row("core"), row("tool")});
+  EXPECT_EQ(action("core"), 0);
+  EXPECT_EQ(action("tool"), 3);
+  actions.cancel(actions.rows());
+  // A fixed action toggles.
+  actions.cycleAction(row("tool"), PackageActionRow::Remove);
+  EXPECT_EQ(action("tool"), 3);
+  actions.cycleAction(row("tool"), PackageActionRow::Remove);
+  EXPECT_EQ(action("tool"), 0);
+
+  // Steps and the summary.
+  actions.setAction(row("dep"), 1);
+  actions.setAction(row("board"), 4);
+  actions.setAction(row("tool"), 3);
+  int removals = 0, downloads = 0, installs = 0;
+  actions.computeSteps(removals, downloads, installs);
+  EXPECT_EQ(removals, 2);
+  EXPECT_EQ(downloads, 2);
+  EXPECT_EQ(installs, 2);
+  row("board")->error = "Installation failed";
+  EXPECT_EQ(actions.summaryText(true),
+            "<p>Download and install:<ul><li>Dep : <b>OK</b></li></ul></p><p>Remove:<ul><li>Tool : <b>OK</b></li></ul>"
+            "</p><p>Reinstall:<ul><li>Board : <font color=\"#ff0000\"><b>ERROR</b> - Installation failed</font></li>"
+            "</ul></p>");
+}
+
+TEST_F(PackageSystemTest, HeadlessRunInstallsUpdatesAndRemovesThroughTheActions)
+{
+  const QString served = dir.path() + "/served";
+  QDir().mkpath(served);
+  const QString base = makePackage("base.kqq", {{"base_package.xml", description("base", "1.0", "type=\"library\"")},
+                                                {"base/lib.c", "lib"}});
+  const QString app = makePackage(
+      "app.kqq", {{"app_package.xml", description("app", "1.0", "type=\"library\" dependencies=\"base\"")},
+                  {"app/app.c", "app"}});
+  const QString app2 = makePackage(
+      "app2.kqq", {{"app_package.xml", description("app", "2.0", "type=\"library\" dependencies=\"base\"")},
+                   {"app/app.c", "app two"}},
+      1760000000);
+  auto sha = [](const QString &f) {
+    return QString::fromLatin1(QCryptographicHash::hash(readAll(f), QCryptographicHash::Sha256).toHex());
+  };
+  auto serve = [&](const QString &appFile, const QString &appVersion, const QString &appDigest) {
+    QFile::remove(served + "/base.kqq");
+    QFile::remove(served + "/app.kqq");
+    QFile::copy(base, served + "/base.kqq");
+    QFile::copy(appFile, served + "/app.kqq");
+    writeAll(served + "/available_packages.xml",
+             QStringLiteral("<packages><package name=\"base\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" "
+                            "title=\"base package\" sha256=\"%1\"/><package name=\"app\" version=\"%2\" sarnel_versions=\"8\" "
+                            "type=\"library\" title=\"app package\" dependencies=\"base\" sha256=\"%3\"/></packages>")
+                 .arg(sha(base), appVersion, appDigest)
+                 .toUtf8());
+  };
+  serve(app, "1.0", sha(app));
+  const int port = startServer(served);
+  ASSERT_GT(port, 0);
+  DownloadManager manager;
+  system->setDownloadManager(&manager);
+  PackageSystem::setSourceUrlOverride(QStringLiteral("http://127.0.0.1:%1/range").arg(port));
+  int lists = 0;
+  QObject::connect(system.get(), &PackageSystem::packageListChanged, [&lists] { ++lists; });
+  auto refresh = [&] {
+    lists = 0;
+    system->refreshPackageList(true);
+    // The list is complete once the available versions are in.
+    return waitFor([&] { return lists > 0 && system->find("app") && !system->find("app")->availableVersion.isNull(); });
+  };
+  ASSERT_TRUE(refresh());
+
+  PackageActionList actions;
+  actions.setAsker([](const QString &, const QString &) { return true; });
+  QStringList steps;
+  auto runActions = [&](const std::function<void()> &choose) {
+    actions.rebuild(system->packagesByTitle());
+    choose();
+    PackageActionRun run(system.get(), &actions);
+    run.onStep = [&steps](const QString &s) { steps.append(s); };
+    run.prepare();
+    EXPECT_TRUE(run.modifiedFilesText().isEmpty());
+    EXPECT_TRUE(run.run());
+    return actions.summaryText(true);
+  };
+  QString result = runActions([&] { actions.install({actions.find("app")}); });
+  EXPECT_EQ(result, "<p>Download and install:<ul><li>app package : <b>OK</b></li><li>base package : <b>OK</b></li></ul></p>");
+  EXPECT_EQ(steps, (QStringList{"Downloading Packages", "Installing base package", "Installing app package"}));
+  EXPECT_EQ(readAll(packages + "/app/app.c"), "app");
+
+  // An update whose file is not the one the list describes installs
+  // nothing and removes nothing.
+  serve(app2, "2.0", sha(app));
+  ASSERT_TRUE(refresh());
+  result = runActions([&] { actions.update(actions.rows()); });
+  EXPECT_NE(result.indexOf("app package : <font color=\"#ff0000\"><b>ERROR</b> - Package check failed"), -1)
+      << result.toStdString();
+  EXPECT_EQ(readAll(packages + "/app/app.c"), "app");
+  EXPECT_TRUE(system->find("app")->isInstalled());
+
+  serve(app2, "2.0", sha(app2));
+  ASSERT_TRUE(refresh());
+  result = runActions([&] { actions.update(actions.rows()); });
+  EXPECT_EQ(result, "<p>Download and update:<ul><li>app package : <b>OK</b></li></ul></p>");
+  EXPECT_EQ(readAll(packages + "/app/app.c"), "app two");
+
+  // Removing base asks about app (Yes) and removes both; an edited file
+  // is listed first.
+  writeAll(packages + "/base/lib.c", "edited");
+  actions.rebuild(system->packagesByTitle());
+  actions.remove({actions.find("base")});
+  EXPECT_EQ(actions.find("app")->action, 3);
+  PackageActionRun run(system.get(), &actions);
+  run.prepare();
+  EXPECT_EQ(run.modifiedFilesText(), "<p><b>base package</b></p><ul><li>base/lib.c</li></ul>");
+  EXPECT_TRUE(run.run());
+  EXPECT_EQ(actions.summaryText(true), "<p>Remove:<ul><li>app package : <b>OK</b></li><li>base package : <b>OK</b></li></ul></p>");
+  EXPECT_FALSE(system->find("app")->isInstalled());
+  EXPECT_FALSE(system->find("base")->isInstalled());
+  EXPECT_FALSE(QFileInfo::exists(packages + "/base/lib.c"));
+
+  // A server that breaks off every transfer: the run ends with the error
+  // and nothing is installed.
+  QFile::remove(served + "/available_packages.xml");
+  writeAll(served + "/available_packages.xml",
+           QStringLiteral("<packages><package name=\"base\" version=\"1.0\" sarnel_versions=\"8\" title=\"base package\" "
+                          "type=\"library\" sha256=\"%1\"/></packages>")
+               .arg(sha(base))
+               .toUtf8());
+  ASSERT_TRUE(system->find("base"));
+  manager.setRetryPolicy(2, 10);
+  PackageSystem::setSourceUrlOverride(QStringLiteral("http://127.0.0.1:%1/close").arg(port));
+  actions.rebuild(system->packagesByTitle());
+  actions.install({actions.find("base")});
+  PackageActionRun broken(system.get(), &actions);
+  broken.prepare();
+  EXPECT_TRUE(broken.run());
+  EXPECT_NE(actions.summaryText(true).indexOf("base package : <font color=\"#ff0000\"><b>ERROR</b> - Cannot download package ("),
+            -1)
+      << actions.summaryText(true).toStdString();
+  EXPECT_FALSE(system->find("base")->isInstalled());
+  EXPECT_FALSE(QFileInfo::exists(packages + "/base/lib.c"));
+  PackageSystem::setSourceUrlOverride(QString());
+}
+
+TEST_F(PackageSystemTest, RefreshWaitsWhileARunHoldsTheRecords)
+{
+  const QString archive = makePackage("held.kqq", {{"held_package.xml", description("held", "1.0")}, {"h.txt", "h"}});
+  QString name;
+  ASSERT_TRUE(system->installPackage(archive, name, false));
+  PackageSystemPackageInfo *held = system->find("held");
+  int lists = 0;
+  QObject::connect(system.get(), &PackageSystem::packageListChanged, [&lists] { ++lists; });
+  system->beginRun();
+  system->refreshPackageList(false);
+  // Still the same record: nothing was rebuilt.
+  EXPECT_EQ(lists, 0);
+  EXPECT_EQ(system->find("held"), held);
+  EXPECT_EQ(held->name, "held");
+  system->endRun();
+  EXPECT_GT(lists, 0);
+  ASSERT_TRUE(system->find("held"));
+  EXPECT_TRUE(system->find("held")->isInstalled());
 }

@@ -490,8 +490,8 @@ TEST_F(PackagesGuiTest, ListFiltersActionsCycleAndNextFollowsTheActions)
   list->cancel(list->packageItems());
   EXPECT_FALSE(dialog.nextButton()->isEnabled());
   // The summary counts what the actions will do.
-  list->findPackageItem("lib")->setAction(1);
-  list->findPackageItem("board")->setAction(4);
+  list->actions()->setAction(list->findPackageItem("lib")->row(), 1);
+  list->actions()->setAction(list->findPackageItem("board")->row(), 4);
   dialog.showPage(dialog.summaryPage());
   EXPECT_EQ(dialog.summaryPage()->text(),
             "<p>Download and install:<ul><li>Maths</li></ul></p><p>Reinstall:<ul><li>NXP EVB Board Support "
