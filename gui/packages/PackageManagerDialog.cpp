@@ -32,6 +32,9 @@ PackageManagerSummaryWidget::PackageManagerSummaryWidget(QWidget *parent) : QWid
   layout->addWidget(view_, 1);
   footer_ = new QLabel(this);
   footer_->setWordWrap(true);
+  // Room for two wrapped lines, whatever the width at the first layout.
+  footer_->setMinimumHeight(footer_->fontMetrics().lineSpacing() * 2 + 4);
+  footer_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   layout->addWidget(footer_);
   layout->addStretch(0);
 }
@@ -81,6 +84,7 @@ PackageManagerDialog::PackageManagerDialog(PackageSystem *system, QWidget *paren
     system_(system)
 {
   setWindowTitle(QStringLiteral("Package Manager"));
+  resize(800, 600);
   packages_ = new PackageManagerPackagesWidget(system_, this);
   summary_ = new PackageManagerSummaryWidget(this);
   progress_ = new PackageManagerProgressWidget(this);

@@ -207,7 +207,7 @@ protected:
 // Drives the wizard through its pages as a user does: the first page's
 // actions are set by the caller, then Next to Summary, Next to Progress
 // and on to Finished.
-QString runWizard(PackageManagerDialog &dialog, const std::function<void()> &choose)
+QString runWizard(PackageManagerDialog &dialog, const std::function<void()> &choose, const QString &summaryShot = QString())
 {
   dialog.show();
   dialog.showPage(dialog.packagesPage());
@@ -217,6 +217,8 @@ QString runWizard(PackageManagerDialog &dialog, const std::function<void()> &cho
   QTest::mouseClick(dialog.nextButton(), Qt::LeftButton);
   if (dialog.currentPage() != dialog.summaryPage())
     return "not on Summary";
+  if (!summaryShot.isEmpty())
+    saveShot(&dialog, summaryShot);
   // The run happens inside the click; it ends on Finished.
   QTest::mouseClick(dialog.nextButton(), Qt::LeftButton);
   if (dialog.currentPage() == dialog.summaryPage())
@@ -280,7 +282,12 @@ TEST_F(PackagesGuiTest, ManagerInstallsWithDependencyUpdatesAndRemovesThroughThe
       list->clearSelection();
       appRow->setSelected(true);
       saveShot(&dialog, "package-manager-select");
-    });
+      // The Progress page while the second package installs.
+      QObject::connect(&system, &PackageSystem::packageInstalled, &dialog, [&dialog](PackageSystemPackageInfo *p) {
+        if (p && p->name == "base")
+          saveShot(&dialog, "package-manager-progress");
+      });
+    }, "package-manager-summary");
     EXPECT_NE(result.indexOf("Example Applications : <b>OK</b>"), -1) << result.toStdString();
     EXPECT_NE(result.indexOf("Base Library : <b>OK</b>"), -1) << result.toStdString();
     saveShot(&dialog, "package-manager-finished");
@@ -370,7 +377,6 @@ TEST_F(PackagesGuiTest, ManagerInstallsWithDependencyUpdatesAndRemovesThroughThe
     });
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_NE(result.indexOf("<p>Remove:<ul>"), -1) << result.toStdString();
-    saveShot(&dialog, "package-manager-summary");
   }
   EXPECT_FALSE(system.find("app")->isInstalled());
   EXPECT_FALSE(system.find("base")->isInstalled());
