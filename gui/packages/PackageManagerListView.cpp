@@ -1,24 +1,89 @@
 #include "PackageManagerListView.h"
 
 #include "PackageSystem.h"
+#include "ProductIdentity.h"
+#include "TolmLinearGradient.h"
 #include "TextHelpers.h"
 #include "TolmDialog.h"
 #include "TolmMessageBox.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
+#include <QPainter>
+
+#include <algorithm>
 
 namespace
 {
 QString plain(const QString &html) { return unescapeHtml(html); }
 } // namespace
 
-PackageManagerListViewItem::PackageManagerListViewItem(QTreeWidget *view, PackageActionRow *row)
-  : TolmListViewItem(view), row_(row)
+namespace
 {
-  PackageSystemPackageInfo *package = row->package;
-  setText(0, plain(package->title));
+QMap<QString, QPixmap> &logoCache()
+{
+  static QMap<QString, QPixmap> cache;
+  return cache;
+}
+} // namespace
+
+CompanyLogoListViewItem::CompanyLogoListViewItem(QTreeWidget *view, const QString &vendor)
+  : TolmListViewItem(view, QStringList{vendor}, RowType), vendor_(vendor)
+{
+  setFlags(Qt::ItemIsEnabled);
+  setText(0, QString());
+  setToolTip(0, vendor);
+  if (vendor == QLatin1String("Generic"))
+    setSortGroup(-1);
+  setFirstVisible(false);
+}
+
+void CompanyLogoListViewItem::setFirstVisible(bool first)
+{
+  firstVisible_ = first;
+  setSizeHint(0, QSize(120, first ? 30 : 38));
+}
+
+QPixmap CompanyLogoListViewItem::logo(const QString &vendor, const QFont &font)
+{
+  auto it = logoCache().find(vendor);
+  if (it != logoCache().end())
+    return *it;
+  QPixmap pixmap;
+  int length = 0;
+  if (const unsigned char *data = vendorLogo(vendor, length))
+    pixmap.loadFromData(data, uint(length));
+  (void)font;
+  if (!pixmap.isNull() && pixmap.height() != 24)
+    pixmap = pixmap.scaledToHeight(24, Qt::SmoothTransformation);
+  logoCache().insert(vendor, pixmap);
+  return pixmap;
+}
+
+PackageManagerListViewItem::PackageManagerListViewItem(QTreeWidget *view, PackageActionRow *row, bool stripVendor)
+  : TolmListViewItem(view, QStringList(), RowType), row_(row)
+{
+  setTexts(stripVendor);
+}
+
+PackageManagerListViewItem::PackageManagerListViewItem(QTreeWidgetItem *vendorRow, PackageActionRow *row,
+                                                       bool stripVendor)
+  : TolmListViewItem(vendorRow, QStringList(), RowType), row_(row)
+{
+  setTexts(stripVendor);
+}
+
+void PackageManagerListViewItem::setTexts(bool stripVendor)
+{
+  PackageSystemPackageInfo *package = row_->package;
+  QString title = plain(package->title);
+  const QString vendor = PackageManagerListView::vendorOf(package);
+  if (stripVendor && title.startsWith(vendor) && title.size() > vendor.size() + 1)
+    title = title.mid(vendor.size() + 1);
+  setText(0, title);
   const VersionNumber &v = package->isInstalled() ? package->installedVersion : package->availableVersion;
   setText(1, v.isNull() ? QString() : v.toString(true, false, false));
   setText(2, package->kindText().replace(QStringLiteral(" Package"), QString()));
@@ -38,13 +103,22 @@ void PackageManagerListViewItem::actionChanged()
   setFont(4, f);
 }
 
+QString PackageManagerListView::vendorOf(const PackageSystemPackageInfo *p)
+{
+  const QString vendor = p->boardManufacturer.isEmpty() ? QStringLiteral("Generic") : plain(p->boardManufacturer);
+  return vendor == QLatin1String("Actel") ? QStringLiteral("Microsemi") : vendor;
+}
+
 PackageManagerListView::PackageManagerListView(PackageSystem *system, QWidget *parent)
   : TolmListView(parent, QStringLiteral("package-manager-list-view")), system_(system)
 {
+  groupByVendor_ = PackageSystem::setting(QStringLiteral("Environment/Package/Show Logos"), QStringLiteral("Yes")) !=
+                   QLatin1String("No");
   setColumnCount(5);
   setHeaderLabels({QStringLiteral("Title"), QStringLiteral("Version"), QStringLiteral("Type"), QStringLiteral("Status"),
                    QStringLiteral("Action")});
   setRootIsDecorated(false);
+  setIndentation(0);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setAllColumnsShowFocus(true);
   header()->setStretchLastSection(false);
@@ -64,10 +138,12 @@ PackageManagerListView::PackageManagerListView(PackageSystem *system, QWidget *p
       item->actionChanged();
   });
   actions_.setChangedHandler([this] { emit actionsChanged(); });
-  connect(this, &QTreeWidget::itemDoubleClicked, this,
-          [this](QTreeWidgetItem *item, int) { cycleAction(static_cast<PackageManagerListViewItem *>(item)); });
+  connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item, int) {
+    if (item && item->type() == PackageManagerListViewItem::RowType)
+      cycleAction(static_cast<PackageManagerListViewItem *>(item));
+  });
   connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int column) {
-    if (column == 2 || column == 3)
+    if (item && item->type() == PackageManagerListViewItem::RowType && (column == 2 || column == 3))
       cycleAction(static_cast<PackageManagerListViewItem *>(item));
   });
 }
@@ -76,8 +152,32 @@ QList<PackageManagerListViewItem *> PackageManagerListView::packageItems() const
 {
   QList<PackageManagerListViewItem *> rows;
   for (int i = 0; i < topLevelItemCount(); ++i)
-    rows.append(static_cast<PackageManagerListViewItem *>(topLevelItem(i)));
+  {
+    QTreeWidgetItem *top = topLevelItem(i);
+    if (top->type() == PackageManagerListViewItem::RowType)
+      rows.append(static_cast<PackageManagerListViewItem *>(top));
+    for (int j = 0; j < top->childCount(); ++j)
+      if (top->child(j)->type() == PackageManagerListViewItem::RowType)
+        rows.append(static_cast<PackageManagerListViewItem *>(top->child(j)));
+  }
   return rows;
+}
+
+QList<CompanyLogoListViewItem *> PackageManagerListView::vendorItems() const
+{
+  QList<CompanyLogoListViewItem *> rows;
+  for (int i = 0; i < topLevelItemCount(); ++i)
+    if (topLevelItem(i)->type() == CompanyLogoListViewItem::RowType)
+      rows.append(static_cast<CompanyLogoListViewItem *>(topLevelItem(i)));
+  return rows;
+}
+
+void PackageManagerListView::setGroupByVendor(bool on)
+{
+  if (on == groupByVendor_)
+    return;
+  groupByVendor_ = on;
+  refresh(true);
 }
 
 PackageManagerListViewItem *PackageManagerListView::findPackageItem(const QString &name) const
@@ -109,8 +209,63 @@ void PackageManagerListView::refresh(bool ensureSelectionVisible)
 {
   clear();
   actions_.rebuild(system_->packagesByTitle());
+  const bool grouped = groupByVendor_ && rememberedSortColumn() <= 0;
+  QMap<QString, CompanyLogoListViewItem *> vendors;
+  QList<CompanyLogoListViewItem *> order;
   for (PackageActionRow *row : actions_.rows())
-    new PackageManagerListViewItem(this, row);
+  {
+    if (!grouped)
+    {
+      new PackageManagerListViewItem(this, row, groupByVendor_);
+      continue;
+    }
+    const QString vendor = vendorOf(row->package);
+    CompanyLogoListViewItem *&vendorRow = vendors[vendor];
+    if (!vendorRow)
+    {
+      vendorRow = new CompanyLogoListViewItem(this, vendor);
+      order.append(vendorRow);
+    }
+    new PackageManagerListViewItem(vendorRow, row, true);
+  }
+  // "Generic" first, the other vendors by name.
+  if (grouped)
+  {
+    std::stable_sort(order.begin(), order.end(), [](CompanyLogoListViewItem *a, CompanyLogoListViewItem *b) {
+      if (a->sortGroup() != b->sortGroup())
+        return a->sortGroup() < b->sortGroup();
+      return a->vendor().toLower() < b->vendor().toLower();
+    });
+    for (CompanyLogoListViewItem *v : order)
+      takeTopLevelItem(indexOfTopLevelItem(v));
+    for (CompanyLogoListViewItem *v : order)
+    {
+      addTopLevelItem(v);
+      v->setFirstColumnSpanned(true);
+      v->setExpanded(true);
+      // The logo, 20 pixels in from the left, above the vendor's packages.
+      // The vendor's logo and name, 20 pixels in from the left.
+      auto *label = new QFrame;
+      label->setObjectName(QStringLiteral("vendor-logo"));
+      auto *row = new QHBoxLayout(label);
+      row->setContentsMargins(0, 0, 0, 0);
+      row->setSpacing(8);
+      auto *logo = new QLabel(label);
+      const QPixmap pixmap = CompanyLogoListViewItem::logo(v->vendor(), font());
+      logo->setPixmap(pixmap);
+      logo->setVisible(!pixmap.isNull());
+      auto *name = new QLabel(v->vendor(), label);
+      QFont f = font();
+      f.setBold(true);
+      f.setPointSizeF(f.pointSizeF() * 1.15);
+      name->setFont(f);
+      name->setStyleSheet(QStringLiteral("color: rgb(70, 70, 70);"));
+      row->addWidget(logo, 0, Qt::AlignVCenter);
+      row->addWidget(name, 0, Qt::AlignVCenter);
+      row->addStretch(1);
+      setItemWidget(v, 0, label);
+    }
+  }
   applyFilter(ensureSelectionVisible);
   emit actionsChanged();
 }
@@ -177,6 +332,25 @@ void PackageManagerListView::applyFilter(bool ensureSelectionVisible)
     if (!visible)
       row->setSelected(false);
   }
+  // A vendor row shows while one of its packages does; the first one shown
+  // has no separator above it.
+  bool first = true;
+  for (CompanyLogoListViewItem *vendor : vendorItems())
+  {
+    bool any = false;
+    for (int i = 0; i < vendor->childCount(); ++i)
+      any = any || !vendor->child(i)->isHidden();
+    vendor->setHidden(!any);
+    vendor->setFirstVisible(any && first);
+    if (auto *label = qobject_cast<QFrame *>(itemWidget(vendor, 0)))
+    {
+      label->setContentsMargins(20, vendor->isFirstVisible() ? 8 : 14, 0, 6);
+      label->setStyleSheet(vendor->isFirstVisible() ? QString()
+                                                    : QStringLiteral("QFrame#vendor-logo { border-top: 1px solid "
+                                                                     "rgb(208, 208, 208); }"));
+    }
+    first = first && !any;
+  }
   if (ensureSelectionVisible && selectedVisibleItems().isEmpty())
     for (PackageManagerListViewItem *row : packageItems())
       if (!row->isHidden())
@@ -191,6 +365,14 @@ void PackageManagerListView::applyFilter(bool ensureSelectionVisible)
 
 void PackageManagerListView::filterStringChanged(const QString &text)
 {
+  // "Smart": the vendor groups show only while nothing is typed.
+  if (PackageSystem::setting(QStringLiteral("Environment/Package/Show Logos"), QString()) == QLatin1String("Smart") &&
+      text.isEmpty() != filter_.isEmpty())
+  {
+    groupByVendor_ = text.isEmpty();
+    filter_ = text;
+    refresh(true);
+  }
   filter_ = text;
   applyFilter(true);
 }

@@ -10,11 +10,31 @@
 
 class PackageSystem;
 
+// A vendor row: the chip or board vendor's logo above its packages.
+class CompanyLogoListViewItem : public TolmListViewItem
+{
+public:
+  static constexpr int RowType = QTreeWidgetItem::UserType + 41;
+  CompanyLogoListViewItem(QTreeWidget *view, const QString &vendor);
+  const QString &vendor() const { return vendor_; }
+  void setFirstVisible(bool first);
+  bool isFirstVisible() const { return firstVisible_; }
+  // The logo of a vendor: the embedded image, else its name on a gradient;
+  // made once per run.
+  static QPixmap logo(const QString &vendor, const QFont &font);
+
+private:
+  QString vendor_;
+  bool firstVisible_ = false;
+};
+
 // A row of the package list: a view of one row of the action list.
 class PackageManagerListViewItem : public TolmListViewItem
 {
 public:
-  PackageManagerListViewItem(QTreeWidget *view, PackageActionRow *row);
+  static constexpr int RowType = QTreeWidgetItem::UserType + 42;
+  PackageManagerListViewItem(QTreeWidget *view, PackageActionRow *row, bool stripVendor);
+  PackageManagerListViewItem(QTreeWidgetItem *vendorRow, PackageActionRow *row, bool stripVendor);
 
   PackageActionRow *row() const { return row_; }
   PackageSystemPackageInfo *package() const { return row_->package; }
@@ -24,6 +44,7 @@ public:
   void actionChanged();
 
 private:
+  void setTexts(bool stripVendor);
   PackageActionRow *row_;
 };
 
@@ -48,6 +69,10 @@ public:
   bool statusFilterEnabled() const { return statusFilterEnabled_; }
   int statusFilter() const { return statusFilter_; }
   bool showLegacyPackages() const { return showLegacy_; }
+  bool groupByVendor() const { return groupByVendor_; }
+  void setGroupByVendor(bool on);
+  QList<CompanyLogoListViewItem *> vendorItems() const;
+  static QString vendorOf(const PackageSystemPackageInfo *p);
 
   // The action operations on the given rows (the rules are the action
   // list's).
@@ -100,4 +125,5 @@ private:
   int fixedAction_ = 0;
   std::function<bool(const QString &, const QString &)> asker_;
   PackageActionList actions_;
+  bool groupByVendor_ = true;
 };

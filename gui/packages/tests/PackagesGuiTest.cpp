@@ -432,6 +432,21 @@ TEST_F(PackagesGuiTest, ListFiltersActionsCycleAndNextFollowsTheActions)
     return names;
   };
   EXPECT_EQ(visible(), (QStringList{"core", "lib", "newlib", "board"}));
+  // Grouped under vendors, "Generic" first; titles lose the vendor prefix.
+  QStringList vendors;
+  for (CompanyLogoListViewItem *v : list->vendorItems())
+    vendors.append(v->vendor());
+  EXPECT_EQ(vendors, (QStringList{"Generic", "NXP"}));
+  EXPECT_EQ(list->findPackageItem("board")->text(0), "EVB Board Support Package");
+  EXPECT_TRUE(list->vendorItems()[0]->isFirstVisible());
+  list->filterStringChanged("evb");
+  EXPECT_TRUE(list->vendorItems()[0]->isHidden());
+  EXPECT_TRUE(list->vendorItems()[1]->isFirstVisible());
+  list->filterStringChanged(QString());
+  list->setGroupByVendor(false);
+  EXPECT_TRUE(list->vendorItems().isEmpty());
+  EXPECT_EQ(list->findPackageItem("board")->text(0), "NXP EVB Board Support Package");
+  list->setGroupByVendor(true);
   struct FilterCase
   {
     const char *filter;
