@@ -765,9 +765,55 @@ bool writeNew(const QString &target, const QByteArray &bytes, bool readOnly, qin
 }
 } // namespace
 
-bool PackageSystem::writeMember(InstallState &state, const QString &memberName, const QString &target,
-                                const QByteArray &bytes, uint mode, qint64 time)
+namespace
 {
+// Files of packages made for the first releases name their companions as
+// $(TolmDir)/...; where no such file exists they now lie below the
+// packages directory.
+QByteArray rewriteLegacyPaths(const QByteArray &bytes)
+{
+  static const QRegularExpression reference(QStringLiteral("[\\s\">;](\\$\\(TolmDir\\)/.*?)[\\s\"<;]"));
+  static const QRegularExpression macro(QStringLiteral("\\$\\(.*\\)"));
+  QString text = QString::fromLatin1(bytes);
+  bool replaced = false;
+  int from = 0;
+  for (;;)
+  {
+    const QRegularExpressionMatch m = reference.match(text, from);
+    if (!m.hasMatch())
+      break;
+    QString ref = m.captured(1);
+    if (ref.endsWith(QLatin1Char('.')))
+      ref.chop(1);
+    QString path = expand(ref);
+    path.replace(macro, QStringLiteral("*"));
+    const QFileInfo info(path);
+    const QDir dir = info.dir();
+    const bool found = dir.exists() && !dir.entryList(QStringList{info.fileName()}, QDir::AllEntries | QDir::Hidden |
+                                                                                         QDir::System | QDir::NoDotAndDotDot)
+                                           .isEmpty();
+    if (!found)
+    {
+      const QString packages = QStringLiteral("$(PackagesDir)");
+      text.replace(m.capturedStart(1), 10, packages);
+      from = m.capturedStart(1) + int(packages.size());
+      replaced = true;
+    }
+    else
+      from = m.capturedEnd(1);
+  }
+  return replaced ? text.toLatin1() : bytes;
+}
+} // namespace
+
+bool PackageSystem::writeMember(InstallState &state, const QString &memberName, const QString &target,
+                                const QByteArray &bytes_, uint mode, qint64 time)
+{
+  QByteArray bytes = bytes_;
+  const QString extension = QFileInfo(memberName).suffix().toLower();
+  if (!state.isSolution && (state.supported.from.isNull() || state.supported.from.major() <= 1) &&
+      (extension == QLatin1String("xml") || extension == QLatin1String("htm") || extension == QLatin1String("kqp")))
+    bytes = rewriteLegacyPaths(bytes);
   const QFileInfo existing(target);
   if (existing.isDir() && !existing.isSymLink())
   {

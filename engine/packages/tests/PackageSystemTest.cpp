@@ -1055,3 +1055,33 @@ TEST_F(PackageSystemTest, RefreshWaitsWhileARunHoldsTheRecords)
   ASSERT_TRUE(system->find("held"));
   EXPECT_TRUE(system->find("held")->isInstalled());
 }
+
+TEST_F(PackageSystemTest, OldPackagesHaveMissingInstallationReferencesMovedToThePackagesDirectory)
+{
+  SystemMacros *table = SystemMacros::instance();
+  const QString tolmBefore = table->systemMacro("TolmDir");
+  const QString tolm = dir.path() + "/tolm";
+  QDir().mkpath(tolm + "/bin");
+  writeAll(tolm + "/bin/present.xml", "here");
+  table->setMacro("TolmDir", tolm);
+  const QByteArray page = "<page><a href=\"$(TolmDir)/targets/gone.xml\"/><b src=\"$(TolmDir)/bin/present.xml\"/>"
+                          "<c>$(TolmDir)/bin/$(Other).xml;</c></page>";
+  const QString old = makePackage(
+      "old.kqq", {{"old_package.xml", QByteArray("<package name=\"old\" version=\"1.0\" sarnel_versions=\"8:1.0-9.9\"/>")},
+                  {"page.xml", page},
+                  {"notes.txt", page}});
+  const QString current = makePackage(
+      "cur.kqq", {{"cur_package.xml", description("cur", "1.0")}, {"cur/page.xml", page}});
+  QString name;
+  ASSERT_TRUE(system->installPackage(old, name, false));
+  ASSERT_TRUE(system->installPackage(current, name, false));
+  table->setMacro("TolmDir", tolmBefore);
+  EXPECT_EQ(readAll(packages + "/page.xml"),
+            "<page><a href=\"$(PackagesDir)/targets/gone.xml\"/><b src=\"$(TolmDir)/bin/present.xml\"/>"
+            "<c>$(TolmDir)/bin/$(Other).xml;</c></page>");
+  // Other kinds of file and packages for this release are written as they are.
+  EXPECT_EQ(readAll(packages + "/notes.txt"), page);
+  EXPECT_EQ(readAll(packages + "/cur/page.xml"), page);
+  // The record is the CRC of what was written.
+  EXPECT_EQ(system->find("old")->installedFiles.value("page.xml"), referenceCrc(packages + "/page.xml"));
+}
