@@ -27,6 +27,8 @@ DownloadManager::DownloadManager(QObject *parent) : QObject(parent)
   setObjectName(QStringLiteral("download-manager"));
   if (!theManager())
     theManager() = this;
+  // The finished downloads of earlier sessions whose files are still there.
+  restoreHistory();
 }
 
 DownloadManager::~DownloadManager()

@@ -62,6 +62,7 @@ public:
   // The history entries ("url,file,"), by default kept in the setting
   // "Environment/Internet/Download History".
   QStringList historyEntries() const;
+  // Adds the history's rows (done by the constructor).
   void restoreHistory();
   int maxHistoryItems() const;
 

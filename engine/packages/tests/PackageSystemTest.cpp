@@ -646,6 +646,11 @@ TEST_F(PackageSystemTest, DownloadsNameFilesResumeBoundedAndReportFailures)
   EXPECT_EQ(manager.running(), 0);
   for (const QString &entry : manager.historyEntries())
     EXPECT_EQ(entry.indexOf("/q/file(4).bin"), -1);
+  EXPECT_TRUE(manager.historyEntries().contains(url("range/file.bin").toString() + "," + target + "/q/file(3).bin,"));
+  // "Clear History" drops every finished row and the stored entries.
+  manager.clearHistory();
+  EXPECT_TRUE(manager.items().isEmpty());
+  EXPECT_TRUE(manager.historyEntries().isEmpty());
   EXPECT_EQ(DownloadManager::fileNameFor(QUrl("http://h/feed?x=1"), true).contains(QRegularExpression("[/:?]")), false);
 }
 
