@@ -365,9 +365,15 @@ TEST_F(PackagesGuiTest, ManagerInstallsWithDependencyUpdatesAndRemovesThroughThe
   EXPECT_EQ(system.find("app")->status(), PackageSystemPackageInfo::Installed);
 
   // Removing base, which app needs, asks; the default Yes removes both.
+  // An edited file is shown on a Modified Files page first.
+  writeAll(packages + "/base/startup.s", "; edited");
   {
     PackageManagerDialog dialog(&system, &main);
     PackageManagerListView *list = dialog.packagesPage()->list();
+    QStringList headings;
+    QObject::connect(&dialog, &TolmWizard::selected, &dialog, [&](const QString &) {
+      headings.append(dialog.summaryPage()->heading());
+    });
     boxes.clear();
     const QString result = runWizard(dialog, [&] {
       list->remove({list->findPackageItem("base")});
@@ -377,6 +383,7 @@ TEST_F(PackagesGuiTest, ManagerInstallsWithDependencyUpdatesAndRemovesThroughThe
     });
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_NE(result.indexOf("<p>Remove:<ul>"), -1) << result.toStdString();
+    EXPECT_TRUE(headings.contains("The following modified files will be removed:"));
   }
   EXPECT_FALSE(system.find("app")->isInstalled());
   EXPECT_FALSE(system.find("base")->isInstalled());
@@ -517,6 +524,13 @@ TEST_F(PackagesGuiTest, ListFiltersActionsCycleAndNextFollowsTheActions)
   EXPECT_EQ(dialog.summaryPage()->text(),
             "<p>Download and install:<ul><li>Maths</li></ul></p><p>Reinstall:<ul><li>NXP EVB Board Support "
             "Package</li></ul></p>");
+  // The main window's command form: packages by name, straight to Summary.
+  list->cancel(list->packageItems());
+  dialog.showPage(page);
+  dialog.installPackages(QStringList{"lib"});
+  EXPECT_EQ(dialog.currentPage(), dialog.summaryPage());
+  EXPECT_EQ(list->findPackageItem("lib")->action(), 1);
+  EXPECT_NE(dialog.summaryPage()->text().indexOf("Maths"), -1);
   // Two selected rows show the totals.
   dialog.showPage(page);
   list->clearSelection();
