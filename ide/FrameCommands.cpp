@@ -1,4 +1,6 @@
 #include "ClipboardRingWindow.h"
+#include "FindWindow.h"
+#include "PropertiesWindow.h"
 #include "FSConsole.h"
 #include "JavaScriptConsole.h"
 #include "GUIBuilder.h"
@@ -121,10 +123,21 @@ void createDockWindows(TolmWindow *window)
     const bool script = QLatin1String(entry.actionName) == QLatin1String("ScriptWindow");
     const bool ring = QLatin1String(entry.objectName) == QLatin1String("$ide_clipboard_ring");
     const bool windows = QLatin1String(entry.objectName) == QLatin1String("$ide_windows_window");
-    TolmDockWindow *dock = windows ? new WindowsWindow(window) : script ? new ScriptWindow(QString::fromUtf8(entry.caption), QString::fromLatin1(entry.actionName),
-                                                     window, QString::fromLatin1(entry.objectName))
-                           : ring ? new ClipboardRingWindow(window)
-                                  : placeholder(window, entry.caption, entry.actionName, entry.objectName, entry.sites);
+    const QLatin1String objectName(entry.objectName);
+    TolmDockWindow *dock = nullptr;
+    if (windows)
+      dock = new WindowsWindow(window);
+    else if (script)
+      dock = new ScriptWindow(QString::fromUtf8(entry.caption), QString::fromLatin1(entry.actionName), window,
+                              QString::fromLatin1(entry.objectName));
+    else if (ring)
+      dock = new ClipboardRingWindow(window);
+    else if (objectName == QLatin1String("$ide_properties_window"))
+      dock = new PropertiesWindow(window);
+    else if (objectName == QLatin1String("$ide_find_window"))
+      dock = new FindWindow(window);
+    else
+      dock = placeholder(window, entry.caption, entry.actionName, entry.objectName, entry.sites);
     if (script) {
       auto *scripts = static_cast<ScriptWindow *>(dock);
       scripts->addPage(new FSConsole, QStringLiteral("Forth"));

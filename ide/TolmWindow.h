@@ -235,6 +235,8 @@ public slots:
   void restoreDefaultWindowSettingsClicked();
   void restoreDefaultEnvironmentSettingsClicked();
   void keyboardMapClicked();
+  void toolOptionsClicked();
+  void findInFiles();
   void helpAboutClicked();
   void crashTestClicked();
   void setPerspective(const QString &name);
