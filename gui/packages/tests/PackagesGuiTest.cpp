@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "GuiTestSupport.h"
+
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -36,19 +38,6 @@ extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace
 {
-QApplication *testApplication()
-{
-  static int argc = 1;
-  static char name[] = "packagesgui_tests";
-  static char *argv[] = {name, nullptr};
-  static QApplication *app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return app;
-}
-
 void writeAll(const QString &path, const QByteArray &bytes)
 {
   QFile f(path);
