@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
+#include "PackageTestServer.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -66,19 +67,7 @@ void saveShot(QWidget *w, const QString &name)
   shot.save("/tmp/shots/packages/" + name + ".png");
 }
 
-bool waitFor(const std::function<bool()> &condition, int ms = 60000)
-{
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition())
-  {
-    if (clock.elapsed() > ms)
-      return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThread::msleep(5);
-  }
-  return true;
-}
+bool waitFor(const std::function<bool()> &condition, int ms = 60000) { return waitForCondition(condition, ms); }
 
 class PackagesGuiTest : public ::testing::Test
 {
@@ -138,24 +127,11 @@ protected:
   {
     auto *server = new QProcess;
     servers.append(server);
-    server->setProcessChannelMode(QProcess::MergedChannels);
-    server->start("timeout", QStringList{"120", "python3", "-u",
-                                         QStringLiteral(MORVALEN_TEST_DATA "/../../../engine/packages/tests/range_server.py"),
-                                         served, dir.path() + "/requests.log", "120"});
     QByteArray output;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000)
-    {
-      server->waitForReadyRead(500);
-      output += server->readAll();
-      const QRegularExpressionMatch m =
-          QRegularExpression("^(\\d+)\\s*$", QRegularExpression::MultilineOption).match(QString::fromLatin1(output));
-      if (m.hasMatch())
-        return m.captured(1).toInt();
-    }
-    ADD_FAILURE() << "server did not start: " << output.constData();
-    return 0;
+    const int port = startPackageServer(*server, served, dir.path() + "/requests.log", QStringList(), &output);
+    if (!port)
+      ADD_FAILURE() << "server did not start: " << output.constData();
+    return port;
   }
 
   // The package server's list: base (a library), app (needs base) and a
