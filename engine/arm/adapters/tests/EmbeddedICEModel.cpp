@@ -23,11 +23,9 @@ int popcount16(uint32_t v)
   return n;
 }
 
-enum : uint32_t {
-  CTRL_DBGACK = 1, CTRL_DBGRQ = 2, CTRL_INTDIS = 4,
-  STAT_DBGACK = 1, STAT_DBGRQ = 2, STAT_IFEN = 4, STAT_NMREQ = 8, STAT_TBIT = 16,
-  W_nRW = 1, W_nOPC = 8, W_CHAIN = 0x40, W_ENABLE = 0x100
-};
+constexpr uint32_t CTRL_DBGRQ = 2, CTRL_INTDIS = 4;
+constexpr uint32_t STAT_DBGACK = 1, STAT_DBGRQ = 2, STAT_IFEN = 4, STAT_NMREQ = 8, STAT_TBIT = 16;
+constexpr uint32_t W_nRW = 1, W_nOPC = 8, W_CHAIN = 0x40, W_ENABLE = 0x100;
 
 } // namespace
 
@@ -542,8 +540,8 @@ void EmbeddedICEModel::busWords(uint32_t word, bool inThumb, int &loads, int &st
     writesPC = true;
   } else if ((word & 0x0E000000u) == 0x0A000000u) { // B, BL
     writesPC = true;
-  } else if ((word & 0x0C000000u) == 0 && ((word >> 12) & 0xF) == 15 && (word & 0x0F900000u) != 0x01000000u) {
-    writesPC = true; // data processing into r15
+  } else if ((word & 0x0C000000u) == 0 && ((word >> 12) & 0xF) == 15 && (word & 0x01900000u) != 0x01000000u) {
+    writesPC = true; // data processing into r15 (not MRS, MSR or a compare)
   }
 }
 
