@@ -70,7 +70,10 @@ uint32_t TarvikARMDIDebugInterface::readICEBreakerRegister(int reg)
   for (int i = 0; i < 5; ++i)
     setScanBit(tdi, 32 + i, (reg >> i) & 1);
   OPS.ARMD_shiftInOut2(s, 38, 1, tdi, nullptr, 0);
-  OPS.ARMD_shiftInOut2(s, 38, 1, tdi, tdo, 0);
+  // The scan that shifts the value out asks for the debug control
+  // register: asking for the comms data again would take the next word.
+  uint8_t control[5] = {};
+  OPS.ARMD_shiftInOut2(s, 38, 1, control, tdo, 0);
   uint32_t v = 0;
   for (int i = 0; i < 32; ++i)
     v |= uint32_t(scanBit(tdo, i)) << i;

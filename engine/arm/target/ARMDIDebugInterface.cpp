@@ -383,10 +383,21 @@ void ARMDIDebugInterface::enterDebugState()
 void ARMDIDebugInterface::leaveDebugState()
 {
   if (handler == 1 && handlerLoaded) {
+    // The handler answers and goes on polling; a watchpoint on any fetch
+    // takes the core back into debug state, where the program's registers
+    // are put back.
     sendCommand(HandlerResume, {});
     receive(1000);
+    const Unit saved = requested[0];
     setWatchpoint(0, anyFetch, true);
-    restartCore(registers);
+    QElapsedTimer timer;
+    timer.start();
+    while (!inDebugState()) {
+      if (timer.elapsed() > host.stopTimeoutMs)
+        throw HException("Cannot stop target");
+      idle();
+    }
+    requested[0] = saved;
   }
   programWatchpoint(0, true);
   programWatchpoint(1, true);

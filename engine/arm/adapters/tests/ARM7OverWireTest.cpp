@@ -296,3 +296,103 @@ TEST(ARM7OverWire, ABrokenChainIsReported)
   ARMD_initPinOperations(&rig.state, &dead);
   EXPECT_EQ(failureOf([&] { rig.debug->connect(true, false); }), "Target not responding.");
 }
+
+#ifdef ARM_DEBUG_HANDLER
+#include <QFile>
+
+// Our debug handler, built from its source, loaded into the model's RAM
+// and started by the interface, serves the handler commands over the
+// comms channel; the program then goes on with its own registers.
+TEST(ARM7OverWire, OurDebugHandlerServesItsCommands)
+{
+  ARMDIDebugInterface::Host host;
+  host.useDebugHandler = true;
+  host.handlerFile = ARM_DEBUG_HANDLER;
+  host.handlerLoadAddress = "0x8000";
+  host.stopTimeoutMs = 2000;
+  ARM7Rig rig(host);
+  countingLoop(rig);
+  // add r0, r0, r1; mov r1, r2, lsl #1; bx lr
+  rig.code(0x9000, {0xE0800001u, 0xE1A01082u, 0xE12FFF1Eu});
+  for (uint32_t i = 0; i < 16; ++i)
+    rig.model.writeWord(0x4000 + 4 * i, 0x10203040u + i * 0x01010101u);
+  rig.start(0x100);
+  QFile file(ARM_DEBUG_HANDLER);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray image = file.readAll();
+  rig.debug->connect(true, false);
+  rig.debug->stop();
+  const uint32_t r13 = rig.debug->coreRegisters().registerValue(13);
+  rig.debug->debugBegin();
+  ASSERT_EQ(rig.debug->handlerState(), 1);
+  EXPECT_EQ(rig.model.readWord(0x8000), *reinterpret_cast<const uint32_t *>(image.constData()));
+  EXPECT_FALSE(rig.model.inDebugState()) << "the handler runs";
+
+  // 0, 1, 2: reads at any alignment.
+  uint32_t words[5];
+  ASSERT_TRUE(rig.debug->readWords(0x4004, 5, words));
+  for (uint32_t i = 0; i < 5; ++i)
+    EXPECT_EQ(words[i], rig.model.readWord(0x4004 + 4 * i));
+  uint16_t halves[5];
+  ASSERT_TRUE(rig.debug->readHalfwords(0x4002, 5, halves));
+  EXPECT_EQ(halves[0], uint16_t(rig.model.readWord(0x4000) >> 16));
+  EXPECT_EQ(halves[4], uint16_t(rig.model.readWord(0x4008) >> 16));
+  uint8_t bytes[7];
+  ASSERT_TRUE(rig.debug->readBytes(0x4001, 7, bytes));
+  EXPECT_EQ(bytes[0], uint8_t(rig.model.readWord(0x4000) >> 8));
+  EXPECT_EQ(bytes[6], uint8_t(rig.model.readWord(0x4004) >> 24));
+  // 3, 4, 5: writes.
+  const uint32_t out[3] = {0xAAAA0001u, 0xAAAA0002u, 0xAAAA0003u};
+  ASSERT_TRUE(rig.debug->writeWords(0x5000, 3, out));
+  rig.model.advance(100); // the handler stores the last word it was sent
+  EXPECT_EQ(rig.model.readWord(0x5008), 0xAAAA0003u);
+  const uint16_t h[3] = {0x1111, 0x2222, 0x3333};
+  ASSERT_TRUE(rig.debug->writeHalfwords(0x5102, 3, h));
+  rig.model.advance(100);
+  EXPECT_EQ(rig.model.readWord(0x5100) >> 16, 0x1111u);
+  EXPECT_EQ(rig.model.readWord(0x5104), 0x33332222u);
+  const uint8_t b[5] = {1, 2, 3, 4, 5};
+  ASSERT_TRUE(rig.debug->writeBytes(0x5203, 5, b));
+  rig.model.advance(100);
+  EXPECT_EQ(rig.model.readWord(0x5200) >> 24, 1u);
+  EXPECT_EQ(rig.model.readWord(0x5204), 0x05040302u);
+  // 6: the handler's CRC against ours.
+  std::vector<uint8_t> block(64);
+  for (uint32_t i = 0; i < 64; ++i)
+    block[i] = uint8_t(rig.model.readWord(0x4000 + (i & ~3u)) >> (8 * (i & 3)));
+  EXPECT_TRUE(rig.debug->verifyMemory(0x4000, 64, block.data()));
+  block[17] ^= 0x40;
+  EXPECT_FALSE(rig.debug->verifyMemory(0x4000, 64, block.data()));
+  // 7: an instruction with two inputs and one output.
+  const uint32_t in[2] = {5, 7};
+  uint32_t sum = 0;
+  ASSERT_TRUE(rig.debug->executeInstruction(0xE0800001u, 2, in, 1, &sum));
+  EXPECT_EQ(sum, 12u);
+  // 9: a function of the program.
+  const uint32_t args[4] = {3, 4, 10, 0};
+  uint32_t results[2] = {};
+  ASSERT_TRUE(rig.debug->executeFunctionInHandler(0x9000, args, 0, results));
+  EXPECT_EQ(results[0], 7u);
+  EXPECT_EQ(results[1], 20u);
+  // 10: the handler's addresses lie inside it.
+  rig.debug->queryHandler();
+  EXPECT_GE(rig.debug->handlerRegisterBlockAddress(), 0x8000u);
+  EXPECT_LT(rig.debug->handlerRegisterBlockAddress(), 0x8000u + uint32_t(image.size()));
+  EXPECT_GE(rig.debug->handlerStopAddressValue(), 0x8000u);
+  EXPECT_LT(rig.debug->handlerStopAddressValue(), 0x8000u + uint32_t(image.size()));
+
+  // 8: resume; the program runs on with its own registers, and the next
+  // stop starts the handler again.
+  const uint32_t r0 = rig.debug->coreRegisters().registerValue(0);
+  rig.debug->go();
+  EXPECT_FALSE(rig.model.inDebugState());
+  EXPECT_LT(rig.model.machine().registerFile.registerValue(15), 0x200u) << "back in the program";
+  rig.debug->stop();
+  EXPECT_GE(rig.debug->coreRegisters().registerValue(0), r0);
+  EXPECT_EQ(rig.debug->coreRegisters().registerValue(13), r13);
+  EXPECT_LT(rig.debug->coreRegisters().registerValue(15), 0x200u);
+  EXPECT_FALSE(rig.model.inDebugState()) << "the handler runs again";
+  ASSERT_TRUE(rig.debug->readWords(0x5000, 1, words));
+  EXPECT_EQ(words[0], 0xAAAA0001u);
+}
+#endif

@@ -312,9 +312,6 @@ void EmbeddedICEModel::captureDR()
       shiftBits[0] = entryByWatchpoint ? 1 : 0;
       put(reverse32(busValue), 1, 32);
     } else if (chain == 2) {
-      // While the core runs, the debugger's look lets time pass.
-      if (!debugState && !resetHeld && !opts.neverHalts)
-        advance(opts.quantum);
       put(iceReadLatch, 0, 32);
     }
     break;
@@ -348,6 +345,10 @@ void EmbeddedICEModel::updateDR()
   const int address = int(get(32, 5));
   const bool write = shiftBits[37] != 0;
   if (!write) {
+    // While the core runs, the debugger's look lets time pass; the value
+    // latched is the register as it stands after that.
+    if (!debugState && !resetHeld && !opts.neverHalts)
+      advance(opts.quantum);
     iceReadLatch = iceRegister(address);
     if (address == 5 && sim->dccToHostFull)
       sim->dccToHostFull = 0;

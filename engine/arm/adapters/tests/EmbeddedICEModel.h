@@ -20,8 +20,10 @@
 // address plus 12 in ARM state.
 //
 // Time passes while the core runs only when the debugger looks: each
-// capture of the debug status register lets the machine execute `quantum`
+// read of an EmbeddedICE register lets the machine execute `quantum`
 // instructions (or up to the next debug event).
+// (The time passes at the Update-DR of the read request, so the value
+// shifted out by the next scan is current.)
 #ifndef MORVALEN_EMBEDDEDICEMODEL_H
 #define MORVALEN_EMBEDDEDICEMODEL_H
 
