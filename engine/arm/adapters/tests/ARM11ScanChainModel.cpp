@@ -219,11 +219,12 @@ void ARM11ScanChainModel::captureDR()
     put(itrPending ? 0 : 1, 32, 1); // InstCompl
     break;
   case 5:
+    // Ready in bit 32 and nRetry in bit 33: both say that the word moves.
     if (ir == 0x0C) { // reading the core's wDTR
       put(sim->dccToHost, 0, 32);
-      put(sim->dccToHostFull ? 1 : 0, 33, 1);
+      put(sim->dccToHostFull ? 3 : 0, 32, 2);
     } else {
-      put(sim->dccFromHostFull ? 0 : 1, 33, 1);
+      put(sim->dccFromHostFull ? 0 : 3, 32, 2);
     }
     break;
   case 7:

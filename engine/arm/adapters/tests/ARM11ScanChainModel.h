@@ -5,7 +5,8 @@
 //   0  the debug ID register (40 bits, the value in 31:0),
 //   1  DSCR (32 bits; INTEST reads, EXTEST writes),
 //   4  ITR (33 bits: the instruction in 31:0, InstCompl out in bit 32),
-//   5  DTR (34 bits: the word in 31:0, bit 33 ready; INTEST takes the
+//   5  DTR (34 bits: the word in 31:0, bit 32 ready, bit 33 nRetry, both
+//      set when the word moves; INTEST takes the
 //      core's wDTR, EXTEST gives the core's rDTR),
 //   7  the debug registers (40 bits: bit 0 write, 32:1 the value, 39:33
 //      the register; the next capture shows the register read).
