@@ -219,12 +219,16 @@ void ARM11ScanChainModel::captureDR()
     put(itrPending ? 0 : 1, 32, 1); // InstCompl
     break;
   case 5:
-    // Ready in bit 32 and nRetry in bit 33: both say that the word moves.
+    // Bit 32: the instruction issued last has completed (always, here);
+    // bit 33: the word moves (wDTR full for a read, rDTR empty for a
+    // write).
     if (ir == 0x0C) { // reading the core's wDTR
       put(sim->dccToHost, 0, 32);
-      put(sim->dccToHostFull ? 3 : 0, 32, 2);
+      put(1, 32, 1);
+      put(sim->dccToHostFull ? 1 : 0, 33, 1);
     } else {
-      put(sim->dccFromHostFull ? 0 : 3, 32, 2);
+      put(1, 32, 1);
+      put(sim->dccFromHostFull ? 0 : 1, 33, 1);
     }
     break;
   case 7:
@@ -313,6 +317,11 @@ void ARM11ScanChainModel::runTestIdle()
     sim->emptyPrefetch();
     lastPC = restartPC;
   } else if ((ir == 0x1D || (ir == 0x0C && chain == 4)) && itrPending) {
+    itrPending = false;
+    executeInstruction(itr);
+  } else if ((ir == 0x00 || ir == 0x0C) && chain == 5) {
+    // A DTR access passing Run-Test/Idle issues the instruction in the ITR
+    // again: block transfers through the DTR.
     itrPending = false;
     executeInstruction(itr);
   }

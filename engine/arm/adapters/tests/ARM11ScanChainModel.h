@@ -5,15 +5,15 @@
 //   0  the debug ID register (40 bits, the value in 31:0),
 //   1  DSCR (32 bits; INTEST reads, EXTEST writes),
 //   4  ITR (33 bits: the instruction in 31:0, InstCompl out in bit 32),
-//   5  DTR (34 bits: the word in 31:0, bit 32 ready, bit 33 nRetry, both
-//      set when the word moves; INTEST takes the
+//   5  DTR (34 bits: the word in 31:0, bit 32 the last instruction
+//      complete, bit 33 set when the word moves; INTEST takes the
 //      core's wDTR, EXTEST gives the core's rDTR),
 //   7  the debug registers (40 bits: bit 0 write, 32:1 the value, 39:33
 //      the register; the next capture shows the register read).
 // HALT through Run-Test/Idle requests a halt, RESTART restarts the core,
 // and an instruction in the ITR executes when Run-Test/Idle passes (with
 // ITRSEL or INTEST on chain 4) while the core is halted and DSCR bit 13 is
-// set.  DSCR: 0 halted, 1 restarted, 5:2 method of entry, 13 execute ARM
+// set; a DTR access (chain 5) that passes Run-Test/Idle issues it again.  DSCR: 0 halted, 1 restarted, 5:2 method of entry, 13 execute ARM
 // instruction enable, 14 halting mode, 29 wDTRfull, 30 rDTRfull.
 //
 // Time passes while the core runs only when the debugger reads DSCR.
