@@ -234,3 +234,29 @@ TEST(ARMDIDebugInterface, CRC32IsTheOneOfTheHandler)
   const char *text = "123456789";
   EXPECT_EQ(ARMDIDebugInterface::crc32(0xFFFFFFFFu, reinterpret_cast<const uint8_t *>(text), 9), 0x0376E6E7u);
 }
+
+TEST(ARMDIDebugInterface, ScriptAccessToTheDebugLogic)
+{
+  RecordingICE d;
+  d.setICEBreakerRegister(9, 0xFFFFFFFFu);
+  EXPECT_EQ(d.ice[9], 0xFFFFFFFFu);
+  d.ice[2] = 0x1B;
+  EXPECT_EQ(d.getICEBreakerRegister(2), 0x1Bu);
+  // Units other than 0 (the ETB, the ETM) are not EmbeddedICE registers.
+  d.writes.clear();
+  d.setICEBreakerRegister(0x9070000u | 3, 1);
+  EXPECT_TRUE(d.writes.empty());
+  d.setDBGRQ(true);
+  EXPECT_EQ(d.ice[0] & 2u, 2u);
+  d.setDBGRQ(false);
+  EXPECT_EQ(d.ice[0] & 2u, 0u);
+  // A unit number other than 0 or 1 does nothing; in debug access the
+  // request is kept for later.
+  d.writes.clear();
+  d.setICEBreakerBreakpoint(2, {1, 2, 3, 4, 0x100, 5});
+  EXPECT_TRUE(d.writes.empty());
+  d.setInDebugAccess(true);
+  d.setICEBreakerBreakpoint(1, {0x40, 3, 0, 0xFFFFFFFFu, 0x100, 0xF7});
+  EXPECT_TRUE(d.writes.empty());
+  EXPECT_EQ(d.requestedWatchpoint(1).addressValue, 0x40u);
+}
