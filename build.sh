@@ -16,8 +16,9 @@ PACKAGES=(
   qemu-system-arm qemu-user gdb-multiarch openocd
   srecord libxml2-utils llvm-14 clang-14 libclang-14-dev universal-ctags duktape nodejs bzip2 openssl python3 libopencsd-bin
   fonts-dejavu-core gforth xvfb xauth xdotool imagemagick
-  poppler-utils gdb python3-aiosmtpd
+  poppler-utils gdb python3-aiosmtpd python3-crcmod
   desktop-file-utils shared-mime-info
+  libusb-dev
 )
 
 install_missing() {

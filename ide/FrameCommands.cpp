@@ -1,11 +1,16 @@
 #include "ClipboardRingWindow.h"
+#include "FindWindow.h"
+#include "PropertiesWindow.h"
 #include "FSConsole.h"
+#include "JavaScriptConsole.h"
 #include "GUIBuilder.h"
 #include "ScriptWindow.h"
 #include "SarnelArgParse.h"
 #include "TolmAction.h"
 #include "TolmDockWindow.h"
 #include "TolmWindow.h"
+#include "WindowGroup.h"
+#include "WindowsWindow.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -18,64 +23,88 @@ struct DockEntry
   const char *actionName;
   const char *objectName;
   const char *registeredName; // null: not registered
+  // The dock site per perspective: "Perspective=site;...;=site of the others",
+  // "*" before a site shows the window there, "^" makes it current.
+  const char *sites;
+};
+
+// A dock window whose content comes with a later part of the program.
+class PlaceholderWindow : public TolmDockWindow
+{
+public:
+  PlaceholderWindow(const QString &caption, const QString &actionName, QWidget *parent, const QString &name,
+                    const char *sites)
+    : TolmDockWindow(caption, actionName, parent, name)
+  {
+    for (const QString &entry : QString::fromLatin1(sites).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+      sites_.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+  }
+  QString defaultDockSite(const QString &perspective) const override
+  {
+    return sites_.value(perspective, sites_.value(QString(), QStringLiteral("DockRightMiddle")));
+  }
+
+private:
+  QMap<QString, QString> sites_;
 };
 
 // The dock windows of the frame, in their order of creation.
 const DockEntry kDocks[] = {
-  {"M&emory Usage", "MemoryUsageWindow", "$ide_memory_usage_window", nullptr},
-  {"&Downloads", "DownloadsWindow", "$ide_downloads_window", nullptr},
-  {"Latest &News", "LatestNewsWindow", "$ide_latest_news_window", nullptr},
-  {"Recent Files", "FileHistoryWindow", "$ide_file_history_window", nullptr},
-  {"Recent Projects", "ProjectHistoryWindow", "$ide_project_history_window", nullptr},
-  {"Favorites", "FavoritesWindow", "$ide_favorites_window", nullptr},
-  {"Waypoints", "WaypointsWindow", "$ide_waypoint_window", nullptr},
-  {"Browser History", "BrowserHistoryWindow", "$ide_browser_history_window", nullptr},
-  {"Tasks", "TasksWindow", "$ide_tasks_window", nullptr},
-  {"Calcpad", "CalcpadWindow", "$ide_calcpad_window", nullptr},
-  {"Properties &Window", "PropertiesWindow", "$ide_properties_window", nullptr},
-  {"Ter&minal Emulator", "TerminalEmulatorWindow", "$ide_terminal_emulator_window", nullptr},
-  {"Boo&kmarks", "BookmarksWindow", "$ide_bookmarks_window", "Bookmarks"},
-  {"Error List", "ErrorsWindow", "$ide_errors_window", nullptr},
-  {"Clipboard &Ring", "ClipboardRingWindow", "$ide_clipboard_ring", nullptr},
-  {"&Windows", "WindowsWindow", "$ide_windows_window", nullptr},
-  {"&Output", "OutputWindow", "$ide_output_window", nullptr},
-  {"Find And Replace", "FindWindow", "$ide_find_window", nullptr},
-  {"References", "ReferencesWindow", "$ide_references_window", nullptr},
-  {"&Script Console", "ScriptWindow", "$ide_script_console_window", nullptr},
-  {"S&ymbol Browser", "SymbolBrowserWindow", "$ide_symbols_window", nullptr},
-  {"&Breakpoints", "BreakpointsWindow", "$ide_breakpoint_window", "Breakpoints"},
-  {"Code O&utline", "OutlineWindow", "$ide_outline_window", nullptr},
-  {"&Immediate", "DebugImmediateWindow", "$ide_immediate_window", nullptr},
-  {"Pending Changes", "PendingChangesWindow", "$ide_pending_changes", nullptr},
-  {"&Locals", "LocalsWindow", "$ide_locals_window", nullptr},
-  {"&Globals", "GlobalsWindow", "$ide_globals_window", nullptr},
-  {"&Autos", "AutosWindow", "$ide_autos_window", nullptr},
-  {"Watch &1", "Watch1Window", "$ide_watch_window", "Watch1"},
-  {"Watch &2", "Watch2Window", "$ide_watch_window", "Watch2"},
-  {"Watch &3", "Watch3Window", "$ide_watch_window", "Watch3"},
-  {"Watch &4", "Watch4Window", "$ide_watch_window", "Watch4"},
-  {"Registers &1", "Registers1Window", "$ide_register_window", "Register1"},
-  {"Registers &2", "Registers2Window", "$ide_register_window", "Register2"},
-  {"Registers &3", "Registers3Window", "$ide_register_window", "Register3"},
-  {"Registers &4", "Registers4Window", "$ide_register_window", "Register4"},
-  {"T&hreads", "ThreadsWindow", "$ide_threads_window", nullptr},
-  {"&Call Stack", "CallsWindow", "$ide_calls_window", nullptr},
-  {"Memory &1", "Memory1Window", "$ide_memory_window", "Memory1"},
-  {"Memory &2", "Memory2Window", "$ide_memory_window", "Memory2"},
-  {"Memory &3", "Memory3Window", "$ide_memory_window", "Memory3"},
-  {"Memory &4", "Memory4Window", "$ide_memory_window", "Memory4"},
-  {"Disassembly", "DisassemblyWindow", "$ide_disassembly_window", nullptr},
-  {"Fra&me Buffer", "FrameBufferWindow", "$ide_frame_buffer_window", "FrameBufferWindow"},
-  {"Execution &Trace", "ExecutionTraceWindow", "$ide_trace_window", "TraceWindow"},
-  {"Dashboard", "Dashboard", "$ide_dashboard_window", nullptr},
-  {"E&xecution Profile", "ExecutionProfileWindow", "$ide_execution_count_window", "ExecutionProfileWindow"},
-  {"Source &Navigator", "SourceNavigatorWindow", "$ide_source_navigator", nullptr},
+  {"M&emory Usage", "MemoryUsageWindow", "$ide_memory_usage_window", nullptr, "Standard=*DockRightTop;=DockRightTop"},
+  {"&Downloads", "DownloadsWindow", "$ide_downloads_window", nullptr, "=DockBottom"},
+  {"Latest &News", "LatestNewsWindow", "$ide_latest_news_window", nullptr, "=DockRightMiddle"},
+  {"Recent Files", "FileHistoryWindow", "$ide_file_history_window", nullptr, "=DockLeftMiddle"},
+  {"Recent Projects", "ProjectHistoryWindow", "$ide_project_history_window", nullptr, "=DockLeftMiddle"},
+  {"Favorites", "FavoritesWindow", "$ide_favorites_window", nullptr, "=DockLeftMiddle"},
+  {"Waypoints", "WaypointsWindow", "$ide_waypoint_window", nullptr, "=DockLeftMiddle"},
+  {"Browser History", "BrowserHistoryWindow", "$ide_browser_history_window", nullptr, "=DockLeftMiddle"},
+  {"Tasks", "TasksWindow", "$ide_tasks_window", nullptr, "=DockBottom"},
+  {"Calcpad", "CalcpadWindow", "$ide_calcpad_window", nullptr, "=DockRightMiddle"},
+  {"Properties &Window", "PropertiesWindow", "$ide_properties_window", nullptr, "Standard=*DockRightBottom;Properties=*DockEditLeft;=DockRightBottom"},
+  {"Ter&minal Emulator", "TerminalEmulatorWindow", "$ide_terminal_emulator_window", nullptr, "Debug=*DockBottom;=DockBottom"},
+  {"Boo&kmarks", "BookmarksWindow", "$ide_bookmarks_window", "Bookmarks", "=DockRightMiddle"},
+  {"Error List", "ErrorsWindow", "$ide_errors_window", nullptr, "=DockBottom"},
+  {"Clipboard &Ring", "ClipboardRingWindow", "$ide_clipboard_ring", nullptr, "=DockRightMiddle"},
+  {"&Windows", "WindowsWindow", "$ide_windows_window", nullptr, "=DockRightMiddle"},
+  {"&Output", "OutputWindow", "$ide_output_window", nullptr, "Standard=^DockBottom;Debug=*DockBottom;=DockBottom"},
+  {"Find And Replace", "FindWindow", "$ide_find_window", nullptr, "=DockLeftMiddle"},
+  {"References", "ReferencesWindow", "$ide_references_window", nullptr, "=DockLeftMiddle"},
+  {"&Script Console", "ScriptWindow", "$ide_script_console_window", nullptr, "=DockBottomRight"},
+  {"S&ymbol Browser", "SymbolBrowserWindow", "$ide_symbols_window", nullptr, "=DockRightMiddle"},
+  {"&Breakpoints", "BreakpointsWindow", "$ide_breakpoint_window", "Breakpoints", "Debug=*DockBottomRight;=DockRightMiddle"},
+  {"Code O&utline", "OutlineWindow", "$ide_outline_window", nullptr, "=DockLeftMiddle"},
+  {"&Immediate", "DebugImmediateWindow", "$ide_immediate_window", nullptr, "=DockBottom"},
+  {"Pending Changes", "PendingChangesWindow", "$ide_pending_changes", nullptr, "=DockBottom"},
+  {"&Locals", "LocalsWindow", "$ide_locals_window", nullptr, "Debug=*DockRightMiddle;=DockRightMiddle"},
+  {"&Globals", "GlobalsWindow", "$ide_globals_window", nullptr, "Debug=*DockRightMiddle;=DockRightMiddle"},
+  {"&Autos", "AutosWindow", "$ide_autos_window", nullptr, "Debug=*DockRightMiddle;=DockRightMiddle"},
+  {"Watch &1", "Watch1Window", "$ide_watch_window", "Watch1", "Debug=*DockRightMiddle;=DockRightMiddle"},
+  {"Watch &2", "Watch2Window", "$ide_watch_window", "Watch2", "=DockRightMiddle"},
+  {"Watch &3", "Watch3Window", "$ide_watch_window", "Watch3", "=DockRightMiddle"},
+  {"Watch &4", "Watch4Window", "$ide_watch_window", "Watch4", "=DockRightMiddle"},
+  {"Registers &1", "Registers1Window", "$ide_register_window", "Register1", "Debug=^DockRightBottom;=DockRightBottom"},
+  {"Registers &2", "Registers2Window", "$ide_register_window", "Register2", "=DockRightBottom"},
+  {"Registers &3", "Registers3Window", "$ide_register_window", "Register3", "=DockRightBottom"},
+  {"Registers &4", "Registers4Window", "$ide_register_window", "Register4", "=DockRightBottom"},
+  {"T&hreads", "ThreadsWindow", "$ide_threads_window", nullptr, "=DockRightMiddle"},
+  {"&Call Stack", "CallsWindow", "$ide_calls_window", nullptr, "Debug=*DockBottomRight;=DockBottomRight"},
+  {"Memory &1", "Memory1Window", "$ide_memory_window", "Memory1", "Debug=*DockBottom;=DockBottom"},
+  {"Memory &2", "Memory2Window", "$ide_memory_window", "Memory2", "=DockBottom"},
+  {"Memory &3", "Memory3Window", "$ide_memory_window", "Memory3", "=DockBottom"},
+  {"Memory &4", "Memory4Window", "$ide_memory_window", "Memory4", "=DockBottom"},
+  {"Disassembly", "DisassemblyWindow", "$ide_disassembly_window", nullptr, "Debug=*DockLeftTop;=DockLeftTop"},
+  {"Fra&me Buffer", "FrameBufferWindow", "$ide_frame_buffer_window", "FrameBufferWindow", "=DockLeftBottom"},
+  {"Execution &Trace", "ExecutionTraceWindow", "$ide_trace_window", "TraceWindow", "=DockBottom"},
+  {"Dashboard", "Dashboard", "$ide_dashboard_window", nullptr, "Properties=DockEditLeft;=^DockEditLeft"},
+  {"E&xecution Profile", "ExecutionProfileWindow", "$ide_execution_count_window", "ExecutionProfileWindow", "=DockBottom"},
+  {"Source &Navigator", "SourceNavigatorWindow", "$ide_source_navigator", nullptr, "=DockLeftMiddle"},
 };
 
-TolmDockWindow *placeholder(TolmWindow *window, const char *caption, const char *actionName, const char *objectName)
+TolmDockWindow *placeholder(TolmWindow *window, const char *caption, const char *actionName, const char *objectName,
+                            const char *sites)
 {
-  auto *dock = new TolmDockWindow(QString::fromUtf8(caption), QString::fromLatin1(actionName), window,
-                                  QString::fromLatin1(objectName));
+  auto *dock = new PlaceholderWindow(QString::fromUtf8(caption), QString::fromLatin1(actionName), window,
+                                     QString::fromLatin1(objectName), sites);
   auto *label = new QLabel(QStringLiteral("No content"), dock);
   label->setAlignment(Qt::AlignCenter);
   label->setEnabled(false);
@@ -87,35 +116,45 @@ TolmDockWindow *placeholder(TolmWindow *window, const char *caption, const char 
 
 void createDockWindows(TolmWindow *window)
 {
-  TolmDockWindow *explorer =
-    placeholder(window, "&Project Explorer", "ProjectExplorerWindow", "$ide_project_explorer");
+  TolmDockWindow *explorer = placeholder(window, "&Project Explorer", "ProjectExplorerWindow", "$ide_project_explorer",
+                                         "Standard=^DockRightTop;Properties=^DockRightTop;=DockRightTop");
   window->registerDockWindow(QStringLiteral("Project"), explorer);
-  window->addDockWidget(Qt::LeftDockWidgetArea, explorer);
-  TolmDockWindow *previous = nullptr;
   for (const DockEntry &entry : kDocks) {
     const bool script = QLatin1String(entry.actionName) == QLatin1String("ScriptWindow");
     const bool ring = QLatin1String(entry.objectName) == QLatin1String("$ide_clipboard_ring");
-    TolmDockWindow *dock = script ? new ScriptWindow(QString::fromUtf8(entry.caption), QString::fromLatin1(entry.actionName),
-                                                     window, QString::fromLatin1(entry.objectName))
-                           : ring ? new ClipboardRingWindow(window)
-                                  : placeholder(window, entry.caption, entry.actionName, entry.objectName);
-    if (script)
-      static_cast<ScriptWindow *>(dock)->addPage(new FSConsole, QStringLiteral("Forth"));
+    const bool windows = QLatin1String(entry.objectName) == QLatin1String("$ide_windows_window");
+    const QLatin1String objectName(entry.objectName);
+    TolmDockWindow *dock = nullptr;
+    if (windows)
+      dock = new WindowsWindow(window);
+    else if (script)
+      dock = new ScriptWindow(QString::fromUtf8(entry.caption), QString::fromLatin1(entry.actionName), window,
+                              QString::fromLatin1(entry.objectName));
+    else if (ring)
+      dock = new ClipboardRingWindow(window);
+    else if (objectName == QLatin1String("$ide_properties_window"))
+      dock = new PropertiesWindow(window);
+    else if (objectName == QLatin1String("$ide_find_window"))
+      dock = new FindWindow(window);
+    else
+      dock = placeholder(window, entry.caption, entry.actionName, entry.objectName, entry.sites);
+    if (script) {
+      auto *scripts = static_cast<ScriptWindow *>(dock);
+      scripts->addPage(new FSConsole, QStringLiteral("Forth"));
+      scripts->javaScriptConsole()->setContextInitialiser(
+        [window](ESContext *context) { window->initialiseScriptContext(context); });
+    }
     if (entry.registeredName)
       window->registerDockWindow(QString::fromLatin1(entry.registeredName), dock);
     if (QLatin1String(entry.actionName) == QLatin1String("ExecutionTraceWindow"))
       GUIBuilder::registerWidget(dock, QStringLiteral("ExecutionTraceWindow"));
-    const bool bottom = QByteArray(entry.objectName).contains("output") || QByteArray(entry.objectName).contains("watch") ||
-                        QByteArray(entry.objectName).contains("memory_window") || script;
-    window->addDockWidget(bottom ? Qt::BottomDockWidgetArea : Qt::RightDockWidgetArea, dock);
     dock->hide();
-    previous = dock;
   }
-  (void)previous;
-  if (TolmDockWindow *properties = qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_properties_window")))) {
-    window->addDockWidget(Qt::LeftDockWidgetArea, properties);
-    window->splitDockWidget(explorer, properties, Qt::Vertical);
-    properties->show();
-    window->resizeDocks({explorer}, {280}, Qt::Horizontal);
-  }
+  // Every dock window starts at its default site; the first perspective
+  // then places each where it was left.
+  QList<TolmDockWindow *> docks = window->findChildren<TolmDockWindow *>(Qt::FindDirectChildrenOnly);
+  WindowGroup::setDockWindows(docks);
+  for (TolmDockWindow *dock : docks)
+    if (WindowGroup *site = window->dockSite(dock->dockSiteName(QStringLiteral("Standard"))))
+      site->placeWindow(dock, WindowGroup::Hidden);
 }

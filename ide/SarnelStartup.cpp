@@ -262,6 +262,8 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     window->loadGUIConfiguration();
     window->makeConnections();
     // 36: the layout.
+    progress(QStringLiteral("Restoring Layout..."));
+    window->setPerspective(window->isSolutionLoaded() ? QStringLiteral("Standard") : QStringLiteral("Welcome"));
     window->hideWindow(qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_output_window"))));
     window->hideWindow(qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_source_navigator"))));
     // 40: messages from other instances, then show.
@@ -276,6 +278,15 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     window->raise();
     // Start-up timing (the bench) and scripted checks end here once the
     // frame has been shown and painted.
+    // 37: a script named on the command line runs once the window is up,
+    // so that it can drive it.
+    if (extensionAfterFirstDot(options.file) == QLatin1String("js")) {
+      const QString script = options.file;
+      QTimer::singleShot(0, window, [script] {
+        if (TolmWindow *w = TolmWindow::instance())
+          w->openScriptFile(script);
+      });
+    }
     if (!qEnvironmentVariableIsEmpty("MORVALEN_QUIT_WHEN_SHOWN"))
       QTimer::singleShot(0, application, &QApplication::quit);
     // 41: the event loop.

@@ -5,6 +5,9 @@
 #include "EnvironmentPropertyValue.h"
 #include "FluentRibbon.h"
 #include "GUIBuilder.h"
+#include "EnvironmentOptionsDialog.h"
+#include "FindFilesDialog.h"
+#include "FindWindow.h"
 #include "KeyboardMapDialog.h"
 #include "PropertyAction.h"
 #include "ProxyAction.h"
@@ -17,6 +20,30 @@
 #include "TolmStatusBar.h"
 #include "TolmToolButton.h"
 #include "WindowGroup.h"
+#include "WindowsWindow.h"
+#include "HUD.h"
+#include "BinaryFileESClass.h"
+#include "BuildESClass.h"
+#include "BuiltinScript.h"
+#include "ESContext.h"
+#include "ESNativeGlobal.h"
+#include "HostPlatform.h"
+#include "MVSysESClass.h"
+#include "TolmScriptObject.h"
+#include "TolmScriptSystem.h"
+#include "JavaScriptFileType.h"
+#include "ScriptApproveAll.h"
+#include "PropertyClass.h"
+#include "SystemMacros.h"
+#include "TolmSplitter.h"
+#include "HException.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QComboBox>
+#include <QCursor>
+#include <QFileInfo>
+#include <QShowEvent>
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,6 +56,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+
+#include <cctype>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,10 +78,20 @@ const QList<TolmAction *> &TolmWindow::windowListActions() { return windowList; 
 TolmWindow *TolmWindow::instance() { return theWindow; }
 
 TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidget *parent)
-  : QMainWindow(parent), builder_(builder), templatesFile_(templatesFile), fileTypes_(this)
+  : QMainWindow(parent), builder_(builder), templatesFile_(templatesFile), fileTypes_(this),
+    tolmScript_(std::make_unique<TolmScriptObject>()), builtinScript_(std::make_unique<BuiltinScript>()),
+    mvsysScript_(std::make_unique<MVSysESClass>()), binaryFileScript_(std::make_unique<BinaryFileESClass>()),
+    buildScript_(std::make_unique<BuildESClass>()), consoleApproval_(std::make_unique<ScriptApproveAll>())
 {
+  // The consoles and the user's own script files may change files and run
+  // programs; scripts of solutions go through their own approval.
+  mvsysScript_->setApprovalHook(consoleApproval_.get());
+  scriptSystem_ = new TolmScriptSystem(this, this);
+  scriptSystem_->setInstallDirectory(installDirectory());
+  scriptSystem_->setContextInitialiser([this](ESContext *context) { initialiseScriptContext(context); });
+  fileTypes_.registerFileType(QStringLiteral("js"), new JavaScriptFileType(this));
   theWindow = this;
-  setObjectName(QStringLiteral("TolmWindow"));
+  setObjectName(QStringLiteral("Main Window"));
   setWindowTitle(QString::fromUtf8(tolmName()));
   setDockNestingEnabled(true);
   // The central area: the ribbon (hidden unless its setting is on) above
@@ -65,11 +104,42 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   ribbon_ = new FluentRibbon(central, QStringLiteral("MainRibbon"));
   ribbon_->hide();
   centralLayout->addWidget(ribbon_, 0);
-  auto *centre = new QWidget(central);
-  centre->setObjectName(QStringLiteral("editor-area"));
-  centre->setAutoFillBackground(true);
-  centre->setBackgroundRole(QPalette::Dark);
-  centralLayout->addWidget(centre, 100);
+  // The ten dock sites in nested splitters around the editing area; each
+  // splitter and group shows itself once it holds a window.
+  WindowGroup::setMainWindow(this);
+  WindowGroup::setPerspectiveNames(perspectiveNames());
+  auto splitter = [](const QList<float> &proportions, Qt::Orientation orientation, QWidget *parent, const char *name) {
+    auto *s = new TolmSplitter(proportions, orientation, parent, QString::fromLatin1(name));
+    s->hide();
+    return s;
+  };
+  TolmSplitter *mainSplitter = splitter({0.2f, 0.6f, 0.2f}, Qt::Horizontal, central, "Main Splitter");
+  centralLayout->addWidget(mainSplitter, 100);
+  TolmSplitter *left = splitter({0.33f, 0.33f, 0.33f}, Qt::Vertical, mainSplitter, "Left Splitter");
+  TolmSplitter *middle = splitter({0.8f, 0.2f}, Qt::Vertical, mainSplitter, "Central Splitter");
+  TolmSplitter *right = splitter({0.33f, 0.33f, 0.33f}, Qt::Vertical, mainSplitter, "Right Splitter");
+  TolmSplitter *edit = splitter({0.5f, 0.5f}, Qt::Horizontal, middle, "Edit Splitter");
+  TolmSplitter *bottom = splitter({0.5f, 0.5f}, Qt::Horizontal, middle, "Bottom Splitter");
+  for (TolmSplitter *s : {left, middle, right})
+    mainSplitter->addWidget(s);
+  middle->addWidget(edit);
+  middle->addWidget(bottom);
+  const struct
+  {
+    TolmSplitter *splitter;
+    const char *name;
+    const char *caption;
+  } sites[] = {{left, "DockLeftTop", "Left Top"},         {left, "DockLeftMiddle", "Left Middle"},
+               {left, "DockLeftBottom", "Left Bottom"},   {edit, "DockEditLeft", "Edit Left"},
+               {edit, "DockEditRight", "Edit Right"},     {bottom, "DockBottom", "Bottom Left"},
+               {bottom, "DockBottomRight", "Bottom Right"}, {right, "DockRightTop", "Right Top"},
+               {right, "DockRightMiddle", "Right Middle"}, {right, "DockRightBottom", "Right Bottom"}};
+  for (const auto &site : sites) {
+    auto *group = new WindowGroup(site.splitter, QString::fromLatin1(site.name), QString::fromLatin1(site.caption));
+    site.splitter->addWidget(group);
+    group->hide();
+    sites_.insert(group->objectName(), group);
+  }
   setCentralWidget(central);
   auto *status = new TolmStatusBar(this, QStringLiteral("TolmStatusBar"));
   // Important messages stay up for the error display time-out.
@@ -107,12 +177,34 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
     }
   }
   connect(this, &TolmWindow::message, this, &TolmWindow::showMessage);
+  // The permanent items of the status bar, each shown by its setting.
+  const struct
+  {
+    const char *name;
+    const char *object;
+    const char *text;
+    const char *tip;
+  } items[] = {{"Show Target", "target-status-label", "Disconnected", "The target connection"},
+               {"Show Build Status", "build-status-label", "Built OK", "The last build's result"},
+               {"Show Insert Mode", "insert-mode-label", "INS", "Insert or overwrite mode of the editor"},
+               {"Show Read Only", "read-only-label", "R/W", "Whether the document may be changed"},
+               {"Show Caret Pos", "caret-position-label", "Ln 1 Col 1", "Where the caret is in the document"}};
+  for (const auto &item : items) {
+    auto *label = new QLabel(QString::fromLatin1(item.text), status);
+    label->setObjectName(QString::fromLatin1(item.object));
+    label->setToolTip(QString::fromLatin1(item.tip));
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 16);
+    status->addPermanentWidget(label, 0);
+    statusItems_.insert(QString::fromLatin1(item.name), label);
+  }
   // The clock in the status bar, refreshed with the run indicator.
   clock_ = new QLabel(QStringLiteral("00:00"), status);
   clock_->setObjectName(QStringLiteral("clock-label"));
   clock_->setAlignment(Qt::AlignCenter);
   clock_->setFixedWidth(clock_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 6);
   status->addPermanentWidget(clock_, 0);
+  statusItems_.insert(QStringLiteral("Show Time"), clock_);
   clockTimer_ = startTimer(333);
   guiUpdateTimer_.setSingleShot(true);
   connect(&guiUpdateTimer_, &QTimer::timeout, this, &TolmWindow::updateGUI);
@@ -130,6 +222,8 @@ TolmWindow::~TolmWindow()
     if (EnvironmentSettings *settings = EnvironmentSettings::instance())
       settings->disconnectSettingChanged(settingConnection_);
   windowList.clear();
+  qDeleteAll(toolBarSettings_);
+  qDeleteAll(toolBarClasses_);
   if (theWindow == this)
     theWindow = nullptr;
 }
@@ -147,49 +241,73 @@ void TolmWindow::loadGUIConfiguration()
   EnvironmentPropertyValue *showRibbon =
     settings ? settings->option(QStringLiteral("Environment/General/Ribbon/Show")) : nullptr;
   ribbon_->setVisible(showRibbon && showRibbon->toBool());
+  ribbonToggle_ = new QToolButton(menuBar());
+  ribbonToggle_->setObjectName(QStringLiteral("ribbon-toggle-button"));
+  ribbonToggle_->setAutoRaise(true);
+  connect(ribbonToggle_, &QToolButton::clicked, this, &TolmWindow::toggleRibbon);
+  menuBar()->setCornerWidget(ribbonToggle_, Qt::TopRightCorner);
+  settingChanged(QStringLiteral("Environment/General/Ribbon/Show"));
+  QList<TolmToolBar *> described;
   for (const QString &name : builder_->toolBarNames()) {
     auto *bar = new TolmToolBar(this, name);
     builder_->populate(bar, name);
+    described.append(bar);
+  }
+  // The perspective selector, in every perspective.
+  auto *bar = new TolmToolBar(this, QStringLiteral("PerspectiveToolBar"));
+  bar->setWindowTitle(QStringLiteral("Perspective"));
+  bar->setPerspectives(perspectiveNames().join(QLatin1Char(',')));
+  perspectiveCombo_ = new QComboBox(bar);
+  perspectiveCombo_->setObjectName(QStringLiteral("active-perspective-combo"));
+  perspectiveCombo_->setToolTip(QStringLiteral("Perspective"));
+  perspectiveCombo_->addItems(perspectiveNames());
+  perspectiveCombo_->setCurrentIndex(-1);
+  perspectiveCombo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  connect(perspectiveCombo_, &QComboBox::textActivated, this, qOverload<const QString &>(&TolmWindow::setPerspective));
+  bar->addWidget(perspectiveCombo_);
+  // The first bar of the description and the selector share the top row,
+  // the other bars take the row below it.
+  for (int i = 0; i < described.size(); ++i) {
+    if (i == 1) {
+      addToolBar(Qt::TopToolBarArea, bar);
+      addToolBarBreak(Qt::TopToolBarArea);
+    }
+    addToolBar(Qt::TopToolBarArea, described[i]);
+    toolBars_.append(described[i]);
+  }
+  if (described.size() < 2)
     addToolBar(Qt::TopToolBarArea, bar);
-    toolBars_.append(bar);
+  toolBars_.append(bar);
+  // Each bar is shown by default in the perspectives its definition names.
+  for (TolmToolBar *b : toolBars_) {
+    for (const QString &p : b->perspectives())
+      toolBarShowSetting(b, p, true);
+    connect(b, &QToolBar::visibilityChanged, this, &TolmWindow::toolbarVisibilityChanged);
   }
 }
 
 void TolmWindow::makeConnections()
 {
-  auto connectCommand = [this](const char *name, auto slot) {
-    if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)))) {
-      action->setEnabled(true);
-      connect(action, &QAction::triggered, this, slot);
-    }
-  };
   // Refresh every state-dependent command.
   const int remembered = state_;
   state_ = NoState;
   setState(remembered == NoState ? Idle : remembered);
-  connectCommand("FileExit", &TolmWindow::exit);
-  connectCommand("HideTolm", &QWidget::showMinimized);
-  connectCommand("ShowAllToolbars", &TolmWindow::showAllToolbars);
-  connectCommand("HideAllToolbars", &TolmWindow::hideAllToolbars);
-  connectCommand("ToggleStatusBar", &TolmWindow::toggleStatusBar);
-  connectCommand("HideStatusBar", &TolmWindow::hideStatusBar);
-  connectCommand("ShowStatusBar", &TolmWindow::showStatusBar);
-  connectCommand("BrowserIncreaseTextSize", &TolmWindow::browseIncreaseTextSize);
-  connectCommand("BrowserDecreaseTextSize", &TolmWindow::browseDecreaseTextSize);
-  connectCommand("BrowserLargestTextSize", &TolmWindow::browseLargestTextSize);
-  connectCommand("BrowserLargerTextSize", &TolmWindow::browseLargerTextSize);
-  connectCommand("BrowserMediumTextSize", &TolmWindow::browseMediumTextSize);
-  connectCommand("BrowserSmallerTextSize", &TolmWindow::browseSmallerTextSize);
-  connectCommand("BrowserSmallestTextSize", &TolmWindow::browseSmallestTextSize);
-  connectCommand("WindowReverseLayout", &TolmWindow::reverseLayout);
-  connectCommand("CopyStatusBarMessage", &TolmWindow::copyStatusBarMessage);
-  connectCommand("ToggleTargetDeviceStatus", &TolmWindow::toggleTargetDeviceStatusDisplay);
-  connectCommand("ToggleBuildStatus", &TolmWindow::toggleBuildStatusDisplay);
-  connectCommand("ToggleInsertOverwriteStatus", &TolmWindow::toggleInsertOverwriteStatusDisplay);
-  connectCommand("ToggleReadOnlyStatus", &TolmWindow::toggleReadOnlyStatusDisplay);
-  connectCommand("ToggleCaretPositionStatus", &TolmWindow::toggleCaretPositionStatusDisplay);
-  connectCommand("ToggleTimeStatus", &TolmWindow::toggleTimeDisplay);
-  connectCommand("ToggleStatusBarSizeGrip", &TolmWindow::toggleStatusBarSizeGrip);
+  // The commands this window carries out, by the name of their slot.  A
+  // row whose slot is not part of the window yet (its window comes later)
+  // leaves its command disabled.
+  for (const WiringRow &row : wiringTable()) {
+    if (QLatin1String(row.command) == QLatin1String("CrashTest") && !SarnelArgParse::crashTestEnabled())
+      continue;
+    auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(row.command)));
+    if (!action || !hasWiredSlot(row.slot))
+      continue;
+    if (!isStateManaged(row.command))
+      action->setEnabled(true);
+    const char *slot = row.slot;
+    connect(action, &QAction::triggered, this, [this, slot] { runWiredSlot(slot); });
+  }
+  if (QAction *pause = command("MacroPauseRecording"))
+    connect(pause, &QAction::toggled, this, &TolmWindow::pauseRecording);
   // Editing commands go to whichever widget has the focus (or the current
   // editor) through one forwarder each.
   static const char *const forwarded[][2] = {
@@ -357,13 +475,189 @@ void TolmWindow::makeConnections()
     full->setEnabled(true);
     connect(full, &QAction::toggled, this, &TolmWindow::viewFullScreenToggled);
   }
-  connectCommand("RestoreDefaultWindowSettings", &TolmWindow::restoreDefaultWindowSettingsClicked);
-  connectCommand("RestoreDefaultEnvironmentSettings", &TolmWindow::restoreDefaultEnvironmentSettingsClicked);
-  connectCommand("HelpKeyboardMap", &TolmWindow::keyboardMapClicked);
-  connectCommand("HelpAbout", &TolmWindow::helpAboutClicked);
-  if (SarnelArgParse::crashTestEnabled())
-    connectCommand("CrashTest", &TolmWindow::crashTestClicked);
 }
+
+const QList<TolmWindow::WiringRow> &TolmWindow::wiringTable()
+{
+  static const QList<WiringRow> rows = {
+    {"FileOpenFile", "fileOpenFileClicked"},
+    {"FileOpenSolution", "fileOpenSolutionClicked"},
+    {"FileOpenFromSolution", "openFromSolutionClicked"},
+    {"OpenPackagesDirectory", "openInFileExplorer"},
+    {"OpenSamplesDirectory", "openInFileExplorer"},
+    {"OpenTargetsDirectory", "openInFileExplorer"},
+    {"OpenTolmDirectory", "openInFileExplorer"},
+    {"OpenProjectDirectory", "openInFileExplorer"},
+    {"OpenTolmUserDirectory", "openInFileExplorer"},
+    {"OpenToolsConfigurationFile", "openToolsDotXML"},
+    {"FileClose", "fileCloseClicked"},
+    {"FileCloseSolution", "closeSolution"},
+    {"FileSaveAll", "fileSaveAllClicked"},
+    {"FilePrint", "print"},
+    {"FilePrintPreview", "printPreview"},
+    {"FileSelectInExplorer", "selectInFileExplorer"},
+    {"FileCopyFullPath", "copyFullPath"},
+    {"FilePageSetup", "pageSetup"},
+    {"FileExit", "exit"},
+    {"FileSaveAllAndExit", "fileSaveAllAndExit"},
+    {"FileNewBlankFile", "newBlankFile"},
+    {"EditPasteAsNewDocument", "pasteNewDocument"},
+    {"FileNewFile", "newFile"},
+    {"FileNewProject", "newProject"},
+    {"EditFindSymbol", "findSymbolClicked"},
+    {"EditFindInProject", "findInProject"},
+    {"EditFindInSolution", "findInSolution"},
+    {"EditFindInDocument", "findInDocument"},
+    {"ToolFindInFiles", "findInFiles"},
+    {"EditFindFixmeTags", "findFixmeTags"},
+    {"EditFindAttentionTags", "findAttentionTags"},
+    {"EditFindLintTags", "findLintTags"},
+    {"BuildFindConfiguration", "findBuildConfiguration"},
+    {"ProjectFindProject", "findProject"},
+    {"EditLocateNext", "locateNext"},
+    {"EditLocatePrev", "locatePrevious"},
+    {"DebugLocate", "locateToAddress"},
+    {"EditProperties", "viewEditorProperties"},
+    {"EditClearClipboard", "clearClipboard"},
+    {"ShowAllToolbars", "showAllToolbars"},
+    {"HideAllToolbars", "hideAllToolbars"},
+    {"ViewToggleDocks", "viewToggleDocks"},
+    {"ShowWebBrowser", "viewWebBrowser"},
+    {"NewBinaryFileComparison", "binaryCompare"},
+    {"HideTolm", "showMinimized"},
+    {"WindowReverseLayout", "reverseLayout"},
+    {"WindowCloseOtherWindows", "closeOtherWindows"},
+    {"WindowCloseWindowsLeft", "closeAllLeft"},
+    {"WindowCloseWindowsRight", "closeAllRight"},
+    {"WindowSortAlphabetically", "tabsSortAlphabetically"},
+    {"EditorNext", "editorNextClicked"},
+    {"WindowNext", "editorNextClicked"},
+    {"EditorPrev", "editorPrevClicked"},
+    {"WindowPrev", "editorPrevClicked"},
+    {"EditorNextTab", "editorNextTabClicked"},
+    {"EditorPrevTab", "editorPrevTabClicked"},
+    {"WindowResetLayout", "windowResetLayout"},
+    {"WindowSwitchPrev", "windowSwitchPreviousClicked"},
+    {"ProjectReload", "openLastProject"},
+    {"AddToFavorites", "addToFavorites"},
+    {"ViewProjectDependencies", "editProjectDependencies"},
+    {"ViewProjectMacros", "viewProjectMacrosClicked"},
+    {"ViewProperties", "viewProjectProperties"},
+    {"ViewProjectConfigurations", "editProjectConfigurations"},
+    {"ViewBatchBuildConfigurations", "editBatchBuildConfigurations"},
+    {"ProjectAddExistingFileToSelection", "addExistingFileToSelection"},
+    {"ProjectAddNewFileToSelection", "addNewFileToSelection"},
+    {"ProjectAddExistingItem", "addExistingFileToActiveProject"},
+    {"ProjectAddNewFile", "addNewFileToActiveProject"},
+    {"ProjectAddNewProject", "addNewProjectToSolution"},
+    {"BuildCancelBuild", "cancelBuild"},
+    {"BuildAndDebug", "buildAndDebug"},
+    {"BuildAndRun", "buildAndRun"},
+    {"BuildShowLog", "showTranscript"},
+    {"DebugDownloadActive", "debugDownloadActiveClicked"},
+    {"Debug.StartActive", "debugStartActiveClicked"},
+    {"DebugStepIntoActive", "debugStepIntoActiveClicked"},
+    {"DebugResetActive", "debugResetActiveClicked"},
+    {"DebugAttachActive", "debugAttachActiveClicked"},
+    {"DebugExecuteActive", "debugExecuteActiveClicked"},
+    {"DebugVerifyActive", "debugVerifyActiveClicked"},
+    {"DebugStart", "debugStartSelectedClicked"},
+    {"DebugStepIntoSelected", "debugStepIntoSelectedClicked"},
+    {"DebugReset", "debugResetSelectedClicked"},
+    {"DebugAttach", "debugAttachSelectedClicked"},
+    {"DebugExecute", "debugExecuteSelectedClicked"},
+    {"DebugVerify", "debugVerifySelectedClicked"},
+    {"Debug.Go", "debugGoClicked"},
+    {"Debug.Continue", "debugContinueClicked"},
+    {"Debug.RunToMain", "debugRunToMainClicked"},
+    {"Debug.Break", "debugBreakClicked"},
+    {"Debug.Stop", "debugStopClicked"},
+    {"Debug.Restart", "debugRestartClicked"},
+    {"Debug.SwitchDebugMode", "debugSwitchDebugModeClicked"},
+    {"Debug.StepInto", "debugStepIntoClicked"},
+    {"Debug.StepOver", "debugStepOverClicked"},
+    {"Debug.StepOut", "debugStepOutClicked"},
+    {"Debug.RunToCursor", "debugRunToClicked"},
+    {"Debug.ShowNextStatement", "debugShowNextClicked"},
+    {"Debug.SetNextStatement", "debugSetNextStatementClicked"},
+    {"Debug.FrameUp", "debugFrameUpClicked"},
+    {"Debug.FrameDown", "debugFrameDownClicked"},
+    {"HelpKeyboardMap", "keyboardMapClicked"},
+    {"HelpAbout", "helpAboutClicked"},
+    {"HelpF1Help", "helpHelpClicked"},
+    {"HelpFAQ", "helpFAQClicked"},
+    {"HelpSuggestion", "helpSuggestionClicked"},
+    {"HelpSupport", "helpSupportClicked"},
+    {"HelpSupportReport", "helpSupportReportClicked"},
+    {"HelpTarvikHomePage", "helpHomePageClicked"},
+    {"HelpSyncContents", "helpSyncContents"},
+    {"HelpReload", "helpReload"},
+    {"Waypoint.SnapPoint", "waypointSnapPoint"},
+    {"Waypoint.Back", "waypointBack"},
+    {"Waypoint.Forward", "waypointForward"},
+    {"Browser.Back", "browseBack"},
+    {"Browser.Forward", "browseForward"},
+    {"Browser.Refresh", "browseRefresh"},
+    {"BrowserWelcome", "browseHome"},
+    {"BrowserOpenExternal", "browseOpenExternal"},
+    {"BrowserIncreaseTextSize", "browseIncreaseTextSize"},
+    {"BrowserDecreaseTextSize", "browseDecreaseTextSize"},
+    {"BrowserSmallestTextSize", "browseSmallestTextSize"},
+    {"BrowserSmallerTextSize", "browseSmallerTextSize"},
+    {"BrowserMediumTextSize", "browseMediumTextSize"},
+    {"BrowserLargerTextSize", "browseLargerTextSize"},
+    {"BrowserLargestTextSize", "browseLargestTextSize"},
+    {"ToolOptions", "toolOptionsClicked"},
+    {"ToolPreferences", "toolOptionsClicked"},
+    {"RestoreDefaultEnvironmentSettings", "restoreDefaultEnvironmentSettingsClicked"},
+    {"RestoreDefaultWindowSettings", "restoreDefaultWindowSettingsClicked"},
+    {"RemoveAllUserData", "removeAllUserDataClicked"},
+    {"CrashTest", "crashTestClicked"},
+    {"MacroStartRecording", "startRecording"},
+    {"MacroStopRecording", "stopRecording"},
+    {"MacroCancelRecording", "cancelRecording"},
+    {"MacroPlayRecording", "playRecording"},
+    {"ToggleTargetDeviceStatus", "toggleTargetDeviceStatusDisplay"},
+    {"ToggleBuildStatus", "toggleBuildStatusDisplay"},
+    {"ToggleInsertOverwriteStatus", "toggleInsertOverwriteStatusDisplay"},
+    {"ToggleReadOnlyStatus", "toggleReadOnlyStatusDisplay"},
+    {"ToggleCaretPositionStatus", "toggleCaretPositionStatusDisplay"},
+    {"ToggleTimeStatus", "toggleTimeDisplay"},
+    {"ToggleStatusBarSizeGrip", "toggleStatusBarSizeGrip"},
+    {"ToggleStatusBar", "toggleStatusBar"},
+    {"CopyStatusBarMessage", "copyStatusBarMessage"},
+    {"HideStatusBar", "hideStatusBar"},
+    {"ShowStatusBar", "showStatusBar"},
+    {"InstallPackages", "installPackages"},
+    {"UpdatePackages", "updatePackages"},
+    {"RemovePackages", "removePackages"},
+    {"ReinstallPackages", "reinstallPackages"},
+    {"ManagePackages", "managePackages"},
+    {"ManualInstallPackages", "manualInstallPackages"},
+    {"ViewPackages", "viewPackages"},
+    {"DownloadPackages", "downloadPackages"}};
+  return rows;
+}
+
+bool TolmWindow::hasWiredSlot(const char *slot) const
+{
+  return metaObject()->indexOfMethod(QByteArray(slot) + "()") >= 0;
+}
+
+bool TolmWindow::isStateManaged(const char *command)
+{
+  // Enabled by the state, the solution and the target (setState).
+  const QByteArray name(command);
+  if (name == "BuildShowLog" || name == "BuildFindConfiguration")
+    return false;
+  // The recording commands other than Start and Play wait for a recording.
+  if (name == "MacroStopRecording" || name == "MacroCancelRecording" || name == "MacroPauseRecording")
+    return true;
+  return name.startsWith("Debug") || name.startsWith("Build") || (name.startsWith("View") && name.contains("Config")) ||
+         name == "ViewProjectDependencies";
+}
+
+void TolmWindow::runWiredSlot(const char *slot) { QMetaObject::invokeMethod(this, slot); }
 
 void TolmWindow::requestRestart() { restartRequested_ = true; }
 
@@ -374,6 +668,403 @@ void TolmWindow::restart()
 }
 
 bool TolmWindow::okToClose(const QString &) { return true; }
+
+void TolmWindow::initialiseScriptContext(ESContext *context)
+{
+  if (!context)
+    return;
+  tolmScript_->initialise(context);
+  if (context->globalClass)
+    context->globalClass->addLoadPath(installDirectory());
+  builtinScript_->defineScriptObject(context);
+  // The script system brings its own MVSys.
+  if (context->getProperty(context->globalObject, internAtom(QStringLiteral("MVSys"))).isUndefined())
+    mvsysScript_->initialise(context);
+  binaryFileScript_->initialise(context);
+  buildScript_->initialise(context);
+}
+
+bool TolmWindow::openScriptFile(const QString &path)
+{
+  if (auto *type = dynamic_cast<JavaScriptFileType *>(fileTypes_.fileType(path)))
+    return type->open(path);
+  return false;
+}
+
+void TolmWindow::runScript(const QString &path, const QString &name)
+{
+  if (path.endsWith(QLatin1String(".js")) || path.endsWith(QLatin1String(".fs")))
+    scriptSystem_->runFile(name);
+  else
+    emit message(QStringLiteral("No script engine registered for this file"));
+}
+
+QStringList TolmWindow::perspectiveNames() const
+{
+  QStringList names = {QStringLiteral("Welcome"), QStringLiteral("Standard"), QStringLiteral("Debug"),
+                       QStringLiteral("Properties")};
+  if (EnvironmentPropertyValue *user = environmentOption("Environment/Perspectives"))
+    names << user->stringListValue();
+  return names;
+}
+
+QToolButton *TolmWindow::newPerspectiveButton(QWidget *parent, const QPixmap &icon, const QString &name)
+{
+  auto *button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setText(name);
+  button->setIcon(QIcon(icon));
+  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  button->setMinimumSize(64, 56);
+  button->setAutoRaise(true);
+  button->setCheckable(true);
+  button->setChecked(name == perspective_);
+  connect(button, &QToolButton::clicked, this, qOverload<>(&TolmWindow::setPerspective));
+  perspectiveButtons_.insert(name, button);
+  return button;
+}
+
+EnvironmentPropertyValue *TolmWindow::toolBarShowSetting(TolmToolBar *bar, const QString &perspective, bool fallback)
+{
+  const QString caption = bar->windowTitle();
+  const QString key = QStringLiteral("Environment/%1 Toolbar/Perspectives/%2/Show").arg(caption, perspective);
+  if (EnvironmentPropertyValue *known = toolBarSettings_.value(key))
+    return known;
+  auto *cls = new PropertyClass(key, PropertyClass::Boolean, QString(), QStringLiteral("Perspective Settings"),
+                                QStringLiteral("Show ") + caption + QStringLiteral(" Toolbar"),
+                                QStringLiteral("Show or hide the %1 toolbar in the %2 perspective").arg(caption, perspective),
+                                fallback ? QStringLiteral("Yes") : QStringLiteral("No"));
+  toolBarClasses_.append(cls);
+  auto *value = new EnvironmentPropertyValue(cls, EnvironmentPropertyValue::VersionScope);
+  toolBarSettings_.insert(key, value);
+  return value;
+}
+
+void TolmWindow::toolbarVisibilityChanged(bool)
+{
+  auto *bar = qobject_cast<TolmToolBar *>(sender());
+  // Only the user's own showing and hiding counts, not the window's.
+  if (!bar || restoringToolBars_ || closing_ || !isVisible() || perspective_.isEmpty())
+    return;
+  toolBarShowSetting(bar, perspective_, false)->setValue(!bar->isHidden());
+}
+
+void TolmWindow::storeSplitterStates()
+{
+  if (perspective_.isEmpty())
+    return;
+  for (TolmSplitter *s : findChildren<TolmSplitter *>())
+    if (s->window() == this)
+      s->saveSizes(perspective_);
+}
+
+void TolmWindow::restoreSplitterStates()
+{
+  if (perspective_.isEmpty())
+    return;
+  for (TolmSplitter *s : findChildren<TolmSplitter *>())
+    if (s->window() == this)
+      s->restoreSizes(perspective_);
+}
+
+void TolmWindow::setDisplayEnabled(bool on)
+{
+  displayEnabled_ = on;
+  setUpdatesEnabled(on);
+  if (on)
+    updateGUI();
+}
+
+void TolmWindow::setPerspective(const QString &name)
+{
+  if (name == perspective_ || !displayEnabled_ || name.isEmpty())
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QPointer<QWidget> focus = focusWidget();
+  setDisplayEnabled(false);
+  try {
+    for (QToolButton *button : perspectiveButtons_)
+      button->setChecked(false);
+    if (QToolButton *button = perspectiveButtons_.value(name))
+      button->setChecked(true);
+    storeSplitterStates();
+    perspective_ = name;
+    WindowGroup::setCurrentPerspective(name);
+    if (perspectiveCombo_) {
+      const QSignalBlocker block(perspectiveCombo_);
+      perspectiveCombo_->setCurrentIndex(perspectiveCombo_->findText(name));
+    }
+    for (WindowGroup *group : WindowGroup::allGroups())
+      group->restorePerspective(name);
+    for (WindowGroup *group : WindowGroup::allGroups())
+      group->updateEmptyState();
+    restoringToolBars_ = true;
+    for (TolmToolBar *bar : toolBars_) {
+      if (bar->windowTitle().isEmpty())
+        continue;
+      const QSignalBlocker block(bar);
+      bar->setVisible(toolBarShowSetting(bar, name, false)->toBool());
+    }
+    restoringToolBars_ = false;
+    restoreSplitterStates();
+    for (HUD *hud : HUD::all())
+      hud->applyPerspective(name);
+  } catch (...) {
+    restoringToolBars_ = false;
+    setDisplayEnabled(true);
+    QApplication::restoreOverrideCursor();
+    throw;
+  }
+  setDisplayEnabled(true);
+  QApplication::restoreOverrideCursor();
+  emit perspectiveChanged(name);
+  if (focus)
+    focus->setFocus();
+}
+
+void TolmWindow::setPerspective()
+{
+  auto *button = qobject_cast<QToolButton *>(sender());
+  if (!button)
+    return;
+  const QString previous = perspective_;
+  const QString label = button->text();
+  setPerspective(label);
+  if (label == QLatin1String("Welcome"))
+    showDashboard();
+  else if (label == QLatin1String("Debug") && previous != QLatin1String("Debug")) {
+    if (QAction *step = command("Debug.StepOver"); step && step->isEnabled())
+      step->trigger();
+  } else if (label == QLatin1String("Standard")) {
+    if (QAction *stop = command("Debug.Stop"); stop && stop->isEnabled())
+      stop->trigger();
+  }
+}
+
+void TolmWindow::activePerspectiveSelected(int index) { setPerspective(perspectiveNames().value(index)); }
+
+void TolmWindow::viewToggleDocks()
+{
+  if (perspective_ != QLatin1String("Hide Docks") && perspectiveButtons_.contains(QStringLiteral("Hide Docks")))
+    setPerspective(QStringLiteral("Hide Docks"));
+  else if (state_ == Running || state_ == Stopped)
+    setPerspective(QStringLiteral("Debug"));
+  else if (isSolutionLoaded())
+    setPerspective(QStringLiteral("Standard"));
+  else
+    setPerspective(QStringLiteral("Welcome"));
+}
+
+void TolmWindow::windowResetLayout()
+{
+  WindowGroup::resetLayout(perspective_);
+  for (TolmSplitter *s : findChildren<TolmSplitter *>())
+    if (s->window() == this)
+      s->setSizes(s->defaultSizes());
+}
+
+void TolmWindow::targetStopped()
+{
+  if (state_ != Running && state_ != Stopped)
+    setPerspective(QStringLiteral("Debug"));
+  setState(Stopped);
+}
+
+void TolmWindow::stopDebugging()
+{
+  emit stoppingDebugger();
+  setState(Idle);
+  setPerspective(QStringLiteral("Standard"));
+  autoStepping_ = false;
+  if (QAction *autoStep = command("Debug.AutoStep")) {
+    const QSignalBlocker block(autoStep);
+    autoStep->setChecked(false);
+  }
+}
+
+void TolmWindow::clearClipboard() { QApplication::clipboard()->clear(); }
+
+void TolmWindow::closeAllLeft() {}
+void TolmWindow::closeAllRight() {}
+void TolmWindow::tabsSortAlphabetically() {}
+
+void TolmWindow::showTranscript()
+{
+  if (auto *dock = qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_output_window"))))
+    dock->showWindow();
+}
+
+namespace {
+// The next or previous editor: through the selector when it is on, else
+// one step in the editors' group.
+void stepEditors(QWidget *window, int step)
+{
+  const EditorSource &source = WindowsWindow::editorSource();
+  const QList<EditorEntry> editors = source.editors ? source.editors() : QList<EditorEntry>();
+  if (editors.isEmpty())
+    return;
+  EnvironmentPropertyValue *selector = environmentOption("Environment/Show Selector");
+  if (selector && selector->toBool() && window->isVisible()) {
+    auto *popup = new WindowSelector(window, QStringLiteral("window-selector"), step);
+    popup->exec();
+    delete popup;
+    return;
+  }
+  QWidget *current = source.current ? source.current() : nullptr;
+  if (WindowGroup *group = WindowGroup::groupOf(current))
+    group->step(step);
+}
+} // namespace
+
+void TolmWindow::editorNextClicked() { stepEditors(this, 1); }
+
+void TolmWindow::editorPrevClicked() { stepEditors(this, -1); }
+
+void TolmWindow::showDashboard()
+{
+  if (auto *dock = qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_dashboard_window"))))
+    dock->showWindow();
+}
+
+void TolmWindow::focusWindowsWindow()
+{
+  if (auto *dock = qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_windows_window"))))
+    dock->focusWindow();
+}
+
+void TolmWindow::linkHighlighted(const QString &link)
+{
+  hoveredLink_ = link;
+  if (link.isEmpty())
+    statusBar()->clearMessage();
+  else
+    statusBar()->showMessage(link);
+}
+
+namespace {
+// The keyboard macro recorder works in code editors only.
+bool codeEditorFocused()
+{
+  QWidget *focus = QApplication::focusWidget();
+  for (QWidget *w = focus; w; w = w->parentWidget())
+    if (w->inherits("CodeEdit"))
+      return true;
+  return false;
+}
+
+void enableCommands(std::initializer_list<const char *> names, bool on)
+{
+  for (const char *name : names)
+    if (QAction *a = command(name))
+      a->setEnabled(on);
+}
+} // namespace
+
+void TolmWindow::startRecording()
+{
+  if (!codeEditorFocused())
+    return;
+  enableCommands({"MacroStartRecording", "MacroPlayRecording"}, false);
+  enableCommands({"MacroPauseRecording", "MacroStopRecording", "MacroCancelRecording"}, true);
+  QAction *start = command("MacroStartRecording");
+  QAction *stop = command("MacroStopRecording");
+  if (start && stop) {
+    recordShortcut_ = start->shortcut();
+    stop->setShortcut(recordShortcut_);
+    start->setShortcut(QKeySequence());
+  }
+}
+
+void TolmWindow::pauseRecording(bool) {}
+
+void TolmWindow::stopRecording()
+{
+  if (QAction *pause = command("MacroPauseRecording")) {
+    const QSignalBlocker block(pause);
+    pause->setChecked(false);
+  }
+  enableCommands({"MacroStartRecording", "MacroPlayRecording"}, true);
+  enableCommands({"MacroPauseRecording", "MacroStopRecording", "MacroCancelRecording"}, false);
+  QAction *start = command("MacroStartRecording");
+  QAction *stop = command("MacroStopRecording");
+  if (start && stop && !stop->shortcut().isEmpty()) {
+    start->setShortcut(stop->shortcut());
+    stop->setShortcut(QKeySequence());
+  }
+}
+
+void TolmWindow::cancelRecording() { stopRecording(); }
+
+void TolmWindow::playRecording() {}
+
+bool TolmWindow::isTextFile(const QString &path)
+{
+  QFile file(path);
+  // A file that cannot be read is not known to be text.
+  if (!file.open(QIODevice::ReadOnly))
+    return false;
+  while (!file.atEnd()) {
+    const QByteArray block = file.read(65536);
+    if (block.isEmpty() && file.error() != QFileDevice::NoError)
+      return false;
+    for (char c : block) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      if (!(std::isprint(u) || std::isspace(u) || u == 13 || u == 10 || u == 26))
+        return false;
+    }
+  }
+  return true;
+}
+
+bool TolmWindow::isBuildOutputFile(const QString &path)
+{
+  for (const char *suffix : {".o", ".kqo", ".obj", ".elf", ".kqx", ".exe", ".a", ".kqa", ".lib"})
+    if (path.endsWith(QLatin1String(suffix)))
+      return true;
+  return false;
+}
+
+void TolmWindow::showEvent(QShowEvent *event)
+{
+  QMainWindow::showEvent(event);
+  // The default proportions need the window's real extent.
+  if (!shownOnce_ && !event->spontaneous()) {
+    shownOnce_ = true;
+    QApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+    restoreSplitterStates();
+  }
+}
+
+void TolmWindow::saveSettings()
+{
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
+    if (EnvironmentPropertyValue *state = settings->option(QStringLiteral("Environment/Main Window/State")))
+      state->setValue(isFullScreen() ? QStringLiteral("Fulled") : isMaximized() ? QStringLiteral("Maximized") : QStringLiteral("Normal"));
+    settings->saveSettings();
+  }
+}
+
+void TolmWindow::closeEvent(QCloseEvent *event)
+{
+  try {
+    storeSplitterStates();
+    if (!okToClose(QStringLiteral("Exit"))) {
+      event->ignore();
+      return;
+    }
+    saveSettings();
+    event->accept();
+  } catch (const TolmCancelException &) {
+    event->ignore();
+  } catch (const HException &e) {
+    // An unexpected failure keeps the window open: nothing is lost unsaved.
+    event->ignore();
+    displayError(QStringLiteral("Can't close: %1").arg(QString::fromUtf8(e.text())));
+  } catch (...) {
+    event->ignore();
+    displayError(QStringLiteral("Can't close: internal error"));
+  }
+}
 
 namespace {
 
@@ -548,7 +1239,94 @@ void TolmWindow::updateDebugActions()
       action->setEnabled(rule.enabled);
 }
 
-void TolmWindow::updateGUI() {}
+namespace {
+// Whether the widget or one of its parents has the slot, and (when a
+// property is named and the widget has it) the property reads true.
+bool canTake(QWidget *focus, const char *slot, const char *property)
+{
+  if (!slot)
+    return false;
+  const QByteArray signature = QMetaObject::normalizedSignature(slot);
+  for (QWidget *w = focus; w; w = w->parentWidget()) {
+    if (w->metaObject()->indexOfSlot(signature.constData()) < 0)
+      continue;
+    if (property) {
+      const QVariant value = w->property(property);
+      if (value.isValid() && !value.toBool())
+        return false;
+    }
+    return true;
+  }
+  return false;
+}
+} // namespace
+
+void TolmWindow::updateGUI()
+{
+  if (closing_ || !displayEnabled_ || QCoreApplication::closingDown())
+    return;
+  QWidget *focus = QApplication::focusWidget();
+  if (QApplication::activePopupWidget() || qobject_cast<QMenuBar *>(focus) ||
+      (focus && qobject_cast<QDialog *>(focus->window())))
+    return;
+  // No editor is part of the window yet: the commands follow the focused
+  // widget's slots.
+  const struct
+  {
+    const char *command;
+    const char *slot;
+    const char *property;
+  } rules[] = {{"EditCut", "cut()", nullptr},
+               {"EditCopy", "copy()", nullptr},
+               {"EditFind", "find()", nullptr},
+               {"EditFindNext", "findNext()", nullptr},
+               {"EditFindNextSelected", "findNextSelected()", nullptr},
+               {"EditFindPrev", "findPrev()", nullptr},
+               {"EditReplace", "replace()", nullptr},
+               {"EditPaste", "paste()", nullptr},
+               {"EditPasteAll", "pasteAll()", nullptr},
+               {"EditUndo", nullptr, nullptr},
+               {"EditRedo", nullptr, nullptr},
+               {"EditUndoAll", nullptr, nullptr},
+               {"EditRedoAll", nullptr, nullptr},
+               {"BookmarkToggle", "bookmarkToggle()", nullptr},
+               {"EditToggleVisibleWhitespace", "viewWhitespace()", nullptr},
+               {"EditToggleReadOnly", "toggleReadOnly()", "isSaved"},
+               {"ToolCheckSyntax", "checkSyntax()", "canCheckSyntax"},
+               {"ToolTidyDocument", "tidyDocument()", "canTidyDocument"},
+               {"FileSave", "save()", nullptr},
+               {"FileSaveAs", "saveAs()", nullptr},
+               {"FileSaveCopyAs", "saveCopyAs()", nullptr},
+               {"FileSaveAndClose", "saveAndClose()", nullptr},
+               {"FilePrint", "print()", nullptr},
+               {"EditInsertFile", nullptr, nullptr},
+               {"CompareNextDifference", "nextDifference()", nullptr},
+               {"ComparePreviousDifference", "prevDifference()", nullptr},
+               {"CompareSideBySide", "viewSideBySide()", nullptr},
+               {"CompareAboveAndBelow", "viewAboveAndBelow()", nullptr},
+               {"CompareRedo", "recompare()", nullptr},
+               {"CompareSwapFiles", "swapFiles()", nullptr},
+               {"EditDelete", "del()", "canDelete"},
+               {"EditRemove", "del()", "canDelete"},
+               {"EditRename", "rename()", "canRename"},
+               {"EditSelectAll", "selectAll()", nullptr},
+               {"EditGoToLine", nullptr, nullptr}};
+  for (const auto &rule : rules)
+    if (QAction *action = command(rule.command))
+      action->setEnabled(canTake(focus, rule.slot, rule.property));
+  // The read-only field is empty without an editor.
+  if (QLabel *readOnly = statusItems_.value(QStringLiteral("Show Read Only")))
+    readOnly->clear();
+  // The caption: the product, and what the IDE is doing.
+  QString caption = QString::fromUtf8(tolmName());
+  if (state_ == Running)
+    caption += autoStepping_ ? QStringLiteral(" (Stepping)") : QStringLiteral(" (Running)");
+  else if (state_ == Stopped)
+    caption += autoStepping_ ? QStringLiteral(" (Stepping)") : QStringLiteral(" (Stopped)");
+  else if (state_ == Building)
+    caption += QStringLiteral(" (Building)");
+  setWindowTitle(caption);
+}
 
 void TolmWindow::exit() { close(); }
 
@@ -668,20 +1446,63 @@ void TolmWindow::emit_invalidateMemoryWindows() { emit invalidateMemoryWindows()
 
 void TolmWindow::settingChanged(const QString &key)
 {
-  if (key == QLatin1String("Environment/Status Bar")) {
-    EnvironmentPropertyValue *shown = environmentOption("Environment/Status Bar");
-    const bool on = shown && shown->toBool();
-    if (!isFullScreen())
-      statusBar()->setVisible(on);
-    if (QAction *toggle = command("ToggleStatusBar"))
-      toggle->setChecked(on);
-  } else if (key == QLatin1String("Environment/General/Status Bar/Show Size Grip")) {
-    EnvironmentPropertyValue *grip = environmentOption("Environment/General/Status Bar/Show Size Grip");
-    statusBar()->setSizeGripEnabled(grip && grip->toBool());
-  } else if (key == QLatin1String("Environment/General/Ribbon/Show")) {
-    EnvironmentPropertyValue *shown = environmentOption("Environment/General/Ribbon/Show");
-    ribbon_->setVisible(shown && shown->toBool());
+  if (!changedSettings_.contains(key))
+    changedSettings_.append(key);
+  auto on = [](const QString &k) {
+    EnvironmentSettings *settings = EnvironmentSettings::instance();
+    EnvironmentPropertyValue *v = settings ? settings->option(k) : nullptr;
+    return v && v->toBool();
+  };
+  if (key == QLatin1String("Environment/General/Large Icons"))
+    setIconSize(on(key) ? QSize(32, 32) : QSize(16, 16));
+  if (key == QLatin1String("Environment/General/Ribbon/Show")) {
+    const bool shown = on(key);
+    ribbon_->setVisible(shown);
+    if (ribbonToggle_) {
+      ribbonToggle_->setToolTip(shown ? QStringLiteral("Minimize the ribbon") : QStringLiteral("Expand the ribbon"));
+      ribbonToggle_->setIcon(style()->standardIcon(shown ? QStyle::SP_TitleBarShadeButton : QStyle::SP_TitleBarUnshadeButton));
+    }
   }
+  if (key.startsWith(QLatin1String("Environment/Status Bar"))) {
+    const bool shown = on(QStringLiteral("Environment/Status Bar"));
+    if (!isFullScreen())
+      statusBar()->setVisible(shown);
+    if (QAction *toggle = command("ToggleStatusBar"))
+      toggle->setChecked(shown);
+  }
+  if (key.startsWith(QLatin1String("Environment/General/Status Bar"))) {
+    const QString base = QStringLiteral("Environment/General/Status Bar/");
+    const struct
+    {
+      const char *name;
+      const char *toggle;
+    } rows[] = {{"Show Target", "ToggleTargetDeviceStatus"},   {"Show Build Status", "ToggleBuildStatus"},
+                {"Show Insert Mode", "ToggleInsertOverwriteStatus"}, {"Show Caret Pos", "ToggleCaretPositionStatus"},
+                {"Show Read Only", "ToggleReadOnlyStatus"},    {"Show Time", "ToggleTimeStatus"},
+                {"Show Size Grip", "ToggleStatusBarSizeGrip"}};
+    for (const auto &row : rows) {
+      const QString name = QString::fromLatin1(row.name);
+      const bool shown = on(base + name);
+      if (QLabel *item = statusItems_.value(name))
+        item->setVisible(shown);
+      else if (!isMaximized())
+        statusBar()->setSizeGripEnabled(shown);
+      if (QAction *toggle = command(row.toggle)) {
+        const QSignalBlocker block(toggle);
+        toggle->setCheckable(true);
+        toggle->setChecked(shown);
+      }
+    }
+    statusBar()->update();
+  }
+  if (key == QLatin1String("Environment/Application Monospace Font") ||
+      key == QLatin1String("Environment/Application Main Font"))
+    fontsChanged_ = true;
+  if (key == QLatin1String("Environment/Macros/Global Macros"))
+    if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+      if (EnvironmentPropertyValue *list = settings->globalMacros())
+        if (SystemMacros *macros = SystemMacros::instance())
+          macros->setGlobalMacros(SystemMacros::macrosFromList(list->stringListValue()));
 }
 
 bool TolmWindow::eventFilter(QObject *watched, QEvent *event)
@@ -807,7 +1628,7 @@ void TolmWindow::registerDockWindow(const QString &name, TolmDockWindow *window)
 void TolmWindow::hideWindow(TolmDockWindow *window)
 {
   if (window)
-    window->hide();
+    window->hideWindow();
 }
 
 void TolmWindow::handleMessage(const QString &message)
@@ -820,6 +1641,28 @@ void TolmWindow::handleMessage(const QString &message)
   if (!message.isEmpty())
     showMessage(QStringLiteral("Opening %1").arg(message));
   emit messageHandled(message);
+}
+
+// Tools › Options: the environment options on the page shown last.
+void TolmWindow::toolOptionsClicked()
+{
+  EnvironmentOptionsDialog dialog(this);
+  dialog.showRememberedPage();
+  dialog.exec();
+}
+
+// Search › Find in Files: the request is made in the dialog and runs in the
+// Find And Replace window.
+void TolmWindow::findInFiles()
+{
+  FindFilesDialog dialog(this);
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  auto *window = qobject_cast<FindWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_find_window")));
+  if (!window)
+    return;
+  window->showWindow();
+  window->find(dialog.request());
 }
 
 void TolmWindow::keyboardMapClicked()

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <memory>
+
 class Actions;
 class FluentRibbon;
 class GUIBuilder;
@@ -22,6 +24,18 @@ class TolmToolBar;
 class QLabel;
 class QToolButton;
 class ProxyAction;
+class EnvironmentPropertyValue;
+class PropertyClass;
+class QComboBox;
+class WindowGroup;
+class ESContext;
+class TolmScriptObject;
+class BuiltinScript;
+class MVSysESClass;
+class BinaryFileESClass;
+class BuildESClass;
+class ScriptApprovalHook;
+class TolmScriptSystem;
 
 class TolmWindow : public QMainWindow, public FileTypeHandler
 {
@@ -102,6 +116,15 @@ public:
   // commands this window carries out.
   void loadGUIConfiguration();
   void makeConnections();
+  // The commands makeConnections ties to this window's slots by name.
+  struct WiringRow
+  {
+    const char *command;
+    const char *slot;
+  };
+  static const QList<WiringRow> &wiringTable();
+  bool hasWiredSlot(const char *slot) const;
+  static bool isStateManaged(const char *command);
 
   bool isRestartRequested() const { return restartRequested_; }
   void requestRestart();
@@ -115,6 +138,8 @@ public:
   // The command table.
   Actions *actions() const { return actions_; }
   FluentRibbon *ribbon() const { return ribbon_; }
+  // The button at the menu bar's right end that shows or hides the ribbon.
+  QToolButton *ribbonToggleButton() const { return ribbonToggle_; }
   FileTypeRegistry &fileTypes() { return fileTypes_; }
   PathMap &pathMap() { return pathMap_; }
   QString templatesFile() const { return templatesFile_; }
@@ -123,7 +148,48 @@ public:
 
   // Whether the program may close, or a solution be replaced: nothing is
   // open in this frame that could be lost.
-  bool okToClose(const QString &operation);
+  virtual bool okToClose(const QString &operation);
+
+  // The ten dock sites by their object names ("DockLeftTop" ...).
+  WindowGroup *dockSite(const QString &name) const { return sites_.value(name); }
+  QList<WindowGroup *> dockSites() const { return sites_.values(); }
+
+  // Perspectives: the current one, the built-in list and the user's.
+  QString perspective() const { return perspective_; }
+  QStringList perspectiveNames() const;
+  QToolButton *newPerspectiveButton(QWidget *parent, const QPixmap &icon, const QString &name);
+  QToolButton *perspectiveButton(const QString &name) const { return perspectiveButtons_.value(name); }
+  QComboBox *perspectiveCombo() const { return perspectiveCombo_; }
+  // The show setting of a tool bar in a perspective, made on first use.
+  EnvironmentPropertyValue *toolBarShowSetting(TolmToolBar *bar, const QString &perspective, bool fallback);
+  bool isRestoringToolBars() const { return restoringToolBars_; }
+  void storeSplitterStates();
+  void restoreSplitterStates();
+
+  // Off while a load or a perspective switch runs: no repainting.
+  bool isDisplayEnabled() const { return displayEnabled_; }
+  void setDisplayEnabled(bool on);
+
+  // The environment keys changed since the options dialog opened.
+  QStringList changedSettings() const { return changedSettings_; }
+  virtual void clearChangedSettings() { changedSettings_.clear(); }
+  bool fontsChanged() const { return fontsChanged_; }
+
+  // Installs the IDE's script objects ("Tolm", "Script", "WScript",
+  // "MVSys", "BinaryFile", "Build") in a new script context.
+  virtual void initialiseScriptContext(ESContext *context);
+  TolmScriptObject *scriptObject() const { return tolmScript_.get(); }
+  // The script system that runs script files (command line, Run Script).
+  TolmScriptSystem *scriptSystem() const { return scriptSystem_; }
+  // Opens a file through its file type: a JavaScript file runs.
+  bool openScriptFile(const QString &path);
+
+  // The permanent items of the status bar by their setting's last word.
+  QLabel *statusItem(const QString &name) const { return statusItems_.value(name); }
+
+  // A file that holds only printable text (false when it cannot be read).
+  static bool isTextFile(const QString &path);
+  static bool isBuildOutputFile(const QString &path);
 
 public slots:
   void showMessage(const QString &text);
@@ -169,18 +235,52 @@ public slots:
   void restoreDefaultWindowSettingsClicked();
   void restoreDefaultEnvironmentSettingsClicked();
   void keyboardMapClicked();
+  void toolOptionsClicked();
+  void findInFiles();
   void helpAboutClicked();
   void crashTestClicked();
+  void setPerspective(const QString &name);
+  void setPerspective();
+  void activePerspectiveSelected(int index);
+  void viewToggleDocks();
+  void windowResetLayout();
+  virtual void targetStopped();
+  virtual void stopDebugging();
+  void showDashboard();
+  void focusWindowsWindow();
+  void startRecording();
+  void pauseRecording(bool on);
+  void stopRecording();
+  void cancelRecording();
+  void playRecording();
+  void linkHighlighted(const QString &link);
+  void clearClipboard();
+  virtual void closeAllLeft();
+  virtual void closeAllRight();
+  virtual void tabsSortAlphabetically();
+  void showTranscript();
+  void editorNextClicked();
+  void editorPrevClicked();
+  void runScript(const QString &path, const QString &name);
+  void toolbarVisibilityChanged(bool visible);
 
 signals:
   void message(const QString &text);
   void invalidateDisplayWindows();
   void invalidateMemoryWindows();
   void messageHandled(const QString &message);
+  void perspectiveChanged(const QString &name);
+  void stoppingDebugger();
 
 protected:
+  // Runs a wired command's slot (a test records them instead).
+  virtual void runWiredSlot(const char *slot);
   bool eventFilter(QObject *watched, QEvent *event) override;
   void timerEvent(QTimerEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+  // Writes the window's settings; may throw.
+  virtual void saveSettings();
 
 private:
   GUIBuilder *builder_;
@@ -210,6 +310,28 @@ private:
   QStringList backList_, forwardList_;
   QString currentUrl_;
   QPointer<QToolButton> stopButton_;
+  QMap<QString, WindowGroup *> sites_;
+  QString perspective_;
+  QMap<QString, QToolButton *> perspectiveButtons_;
+  QComboBox *perspectiveCombo_ = nullptr;
+  QToolButton *ribbonToggle_ = nullptr;
+  QMap<QString, EnvironmentPropertyValue *> toolBarSettings_;
+  QList<PropertyClass *> toolBarClasses_;
+  bool restoringToolBars_ = false;
+  bool displayEnabled_ = true;
+  bool shownOnce_ = false;
+  bool fontsChanged_ = false;
+  QStringList changedSettings_;
+  QMap<QString, QLabel *> statusItems_;
+  QString hoveredLink_;
+  QKeySequence recordShortcut_;
+  std::unique_ptr<TolmScriptObject> tolmScript_;
+  std::unique_ptr<BuiltinScript> builtinScript_;
+  std::unique_ptr<MVSysESClass> mvsysScript_;
+  std::unique_ptr<BinaryFileESClass> binaryFileScript_;
+  std::unique_ptr<BuildESClass> buildScript_;
+  std::unique_ptr<ScriptApprovalHook> consoleApproval_;
+  TolmScriptSystem *scriptSystem_ = nullptr;
 };
 
 // The dock windows of the frame, as placeholders where a window is not

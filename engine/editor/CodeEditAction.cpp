@@ -32,11 +32,11 @@ QString CodeEditDeleteAction::description() const {
 
 void CodeEditReplaceAction::undo(CodeEditDocument *d) {
   d->replaceText(position, newText, oldText, false);
-  d->setCaret(CodeBufferPosition(position.line, position.column + int(oldText.size())));
+  d->setCaret(CodeEditDocument::textEnd(position, oldText));
 }
 void CodeEditReplaceAction::redo(CodeEditDocument *d) {
   d->replaceText(position, oldText, newText, false);
-  d->setCaret(CodeBufferPosition(position.line, position.column + int(newText.size())));
+  d->setCaret(CodeEditDocument::textEnd(position, newText));
 }
 QString CodeEditReplaceAction::description() const {
   return QStringLiteral("Replace \"") + shortened(oldText) + QLatin1Char('"');

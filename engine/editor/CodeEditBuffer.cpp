@@ -219,7 +219,7 @@ void CodeEditBuffer::reparse() {
       const CodeEditLine &p = lines_[size_t(i - 1)];
       parser_->setState(previousState);
       int d = 0;
-      parser_->parse(terminated(p.text, scratch), sharedOutput(4 * int(p.text.size()) + 10), &d);
+      parser_->parse(terminated(p.text, scratch), sharedOutput(5 * int(p.text.size()) + 10), &d);
       computed = parser_->state();
     }
     while (i < count && computed != lines_[size_t(i)].startState) {
@@ -228,7 +228,7 @@ void CodeEditBuffer::reparse() {
       r.level = level;
       parser_->setState(computed);
       int delta = 0;
-      parser_->parse(terminated(r.text, scratch), sharedOutput(4 * int(r.text.size()) + 10), &delta);
+      parser_->parse(terminated(r.text, scratch), sharedOutput(5 * int(r.text.size()) + 10), &delta);
       r.flags &= ~StructureMask;
       if (delta < 0) r.flags |= BlockCloses;
       else if (delta > 0) r.flags |= BlockOpens;
@@ -246,7 +246,7 @@ const unsigned short *CodeEditBuffer::styledLine(int i) {
   if (!l) return nullptr;
   reparse();
   const int n = int(l->text.size());
-  unsigned short *out = sharedOutput(4 * n + 10);
+  unsigned short *out = sharedOutput(5 * n + 10);
   if (parser_) {
     std::vector<unsigned short> scratch;
     parser_->setState(qMax(0, l->startState));

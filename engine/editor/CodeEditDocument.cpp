@@ -251,6 +251,12 @@ void CodeEditDocument::deleteText(const CodeBufferPosition &begin, const CodeBuf
   endTransaction(RepaintAll);
 }
 
+CodeBufferPosition CodeEditDocument::textEnd(const CodeBufferPosition &p, const QString &text) {
+  const int breaks = int(text.count(QLatin1Char('\n')));
+  if (!breaks) return CodeBufferPosition(p.line, p.column + int(text.size()));
+  return CodeBufferPosition(p.line + breaks, int(text.size() - text.lastIndexOf(QLatin1Char('\n')) - 1));
+}
+
 void CodeEditDocument::replaceText(const CodeBufferPosition &at, const QString &oldText, const QString &newText,
                                    bool record) {
   const CodeBufferPosition p = at;
@@ -258,7 +264,8 @@ void CodeEditDocument::replaceText(const CodeBufferPosition &at, const QString &
   beginTransaction(0, 0);
   materializePosition(p);
   const int n = buffer_.lineCount();
-  buffer_.remove(p, CodeBufferPosition(p.line, p.column + int(oldText.size())));
+  // The old text may span lines (the undo of a replacement that inserted breaks).
+  buffer_.remove(p, textEnd(p, oldText));
   const int change = buffer_.lineCount() - n;
   const CodeBufferPosition end = buffer_.insert(p, newText);
   if (change) emit numberOfLinesChanged(p.line + 1, change);
@@ -275,9 +282,14 @@ void CodeEditDocument::replaceAllText(const QString &text, bool record) {
   const CodeBufferPosition oldEnd(qMax(0, n - 1), buffer_.lineLength(n - 1));
   const QString oldText = buffer_.wholeText();
   if (n > 0) buffer_.remove(CodeBufferPosition(0, 0), oldEnd);
-  const int change = buffer_.lineCount() - n;
+  // Followers of the line count (trackers, skipped ranges, breakpoints) hear
+  // of the lines removed and then of the lines the new text adds.
+  const int removed = buffer_.lineCount() - n;
+  if (removed) emit numberOfLinesChanged(1, removed);
+  const int before = buffer_.lineCount();
   const CodeBufferPosition end = buffer_.insert(CodeBufferPosition(0, 0), text);
-  if (change) emit numberOfLinesChanged(1, change);
+  const int added = buffer_.lineCount() - before;
+  if (added) emit numberOfLinesChanged(1, added);
   setCaret(end);
   if (record && openTransaction_) {
     openTransaction_->append(std::make_unique<CodeEditDeleteAction>(oldText, CodeBufferPosition(0, 0), oldEnd));

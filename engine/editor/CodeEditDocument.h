@@ -104,6 +104,8 @@ public:
   void replaceText(const CodeBufferPosition &p, const QString &oldText, const QString &newText, bool record = true);
   void replaceAllText(const QString &text, bool record = true);
   void materializePosition(const CodeBufferPosition &p);
+  // Where a text inserted at p ends.
+  static CodeBufferPosition textEnd(const CodeBufferPosition &p, const QString &text);
 
   // Editing commands used by the keyboard: typed text (merged into the
   // previous step as the undo mode allows), deletion of the selection.

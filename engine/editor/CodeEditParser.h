@@ -1,7 +1,7 @@
 #pragma once
 // The colouring parser a buffer drives: the buffer sets the state at the
 // start of a line, calls parse with the line's zero-terminated UTF-16 text
-// (null for an empty line), an output buffer of at least 4 * length + 10
+// (null for an empty line), an output buffer of at least 5 * length + 10
 // units and a place for the line's nesting delta, then reads the state at
 // the end of the line.  The output is the coloured line format: the display
 // text with (0xFDD0, code) pairs selecting colour-scheme entries, ended by 0.

@@ -20,6 +20,10 @@ public:
   uint32_t code = 0;
   uint32_t tag = 0;
   bool hasChildren = false;
+  // Every attribute takes no bytes of the entry (DW_FORM_flag_present,
+  // DW_FORM_implicit_const): all entries of this abbreviation have the same
+  // attribute values.
+  bool valuesImplied = false;
   std::vector<DwarfAttributeSpecification> specifications;
 
   void dump(FILE *stream) const;

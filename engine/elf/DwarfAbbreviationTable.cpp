@@ -31,6 +31,10 @@ DwarfAbbreviationTable::DwarfAbbreviationTable(const unsigned char *section, uin
         if (attribute != 0 && form != 0)
           a.specifications.push_back({attribute, form, implicitConst});
       }
+      a.valuesImplied = !a.specifications.empty() &&
+                        std::all_of(a.specifications.begin(), a.specifications.end(), [](const DwarfAttributeSpecification &s) {
+                          return s.form == DW_FORM_flag_present || s.form == DW_FORM_implicit_const;
+                        });
     }
   } catch (const DwarfReadError &e) {
     problem = e.message;

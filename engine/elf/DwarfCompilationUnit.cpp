@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <new>
 #include <cstring>
+#include <unordered_map>
 
 using namespace Dwarf;
 
@@ -229,6 +230,8 @@ void DwarfCompilationUnit::buildTree()
   const unsigned char *position = cursor;
   const uint64_t attributeBudget = 4 * uint64_t(end - start) + 1024;
   uint64_t storedAttributes = 0;
+  // The shared run of each abbreviation whose values are implied.
+  std::unordered_map<const DwarfAbbreviation *, uint32_t> impliedRuns;
   try {
     while (position < end) {
       const unsigned char *p = position;
@@ -253,21 +256,34 @@ void DwarfCompilationUnit::buildTree()
         }
         continue;
       }
-      // Attributes of no bytes (DW_FORM_flag_present, DW_FORM_implicit_const)
-      // still take a record each: the tree may hold a few per byte of the
-      // unit, which no compiler comes near, and a forged abbreviation with
-      // thousands of them cannot make a small unit take gigabytes.
+      // The attributes of the tree are bounded by the unit's bytes (a few
+      // per byte, which no compiler comes near), so that a forged
+      // abbreviation with thousands of attributes of no bytes cannot make a
+      // small unit take gigabytes or every walk over the attributes hours.
       storedAttributes += a->specifications.size();
       if (storedAttributes > attributeBudget)
         c.fail("entries hold more attributes than the unit has bytes");
-      const size_t firstAttribute = attributeStore.size();
-      readAttributes(position, *a, attributeStore);
+      // The entries of an abbreviation whose attributes all take no bytes
+      // (DW_FORM_flag_present, DW_FORM_implicit_const) share one run of the
+      // store: their values are the abbreviation's.
+      size_t firstAttribute = attributeStore.size();
+      size_t attributeCount = 0;
+      auto shared = a->valuesImplied ? impliedRuns.find(a) : impliedRuns.end();
+      if (shared != impliedRuns.end()) {
+        firstAttribute = shared->second;
+        attributeCount = a->specifications.size();
+      } else {
+        readAttributes(position, *a, attributeStore);
+        attributeCount = attributeStore.size() - firstAttribute;
+        if (a->valuesImplied)
+          impliedRuns.emplace(a, uint32_t(firstAttribute));
+      }
       const uint32_t index = uint32_t(entries.size());
       entries.emplace_back(a->tag, bigEndian);
       DwarfDebuggingInformationEntry &e = entries.back();
       e.offset = uint32_t(p - start);
       e.firstAttribute = uint32_t(firstAttribute);
-      e.attributeCount = uint16_t(attributeStore.size() - firstAttribute);
+      e.attributeCount = uint16_t(attributeCount);
       if (parent != none) {
         e.parentDistance = index - parent;
         if (previous == none)

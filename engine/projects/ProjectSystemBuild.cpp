@@ -8,6 +8,7 @@
 #include "ProjectSystem.h"
 #include "PunctuationProvider.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -301,9 +302,16 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
   int result = 0;
   bool stopped = buildFailed || terminateRequested;
   builtChildSteps_.clear();
+  // The plan index of each slot's step.
+  constexpr size_t none = std::numeric_limits<size_t>::max();
+  std::vector<size_t> slotStep(static_cast<size_t>(n), none);
+  // A project's closing step held back by its barrier while the steps after
+  // it go on: it starts once every step before the barrier has ended.
+  size_t deferred = none, deferredBarrier = none;
   // A slot's step has ended: its result, its completion, and with keep
   // going its failure noted once and forgotten.
   auto finished = [&](int k) {
+    slotStep[size_t(k)] = none;
     std::unique_ptr<BuildThread> &slot = jobSlots[size_t(k)];
     if (slot->result())
       result = 1;
@@ -355,7 +363,44 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
       }
     } else {
       bool barrier = step.node == nullptr;
+      // The barrier between a project's own steps and its closing step
+      // holds only the closing step when what follows (another project's
+      // steps, which a barrier would be added before if they needed this
+      // project's outputs) may run beside it.
+      auto ownClosing = [](const BuildStep &b) {
+        return b.node && (b.flags & CompletionFlag) && (b.flags & OwnChildStepsFlag);
+      };
+      if (barrier && deferred == none && s + 2 < steps.size() && ownClosing(steps[s + 1]) &&
+          steps[s + 2].node) {
+        deferred = s + 1;
+        deferredBarrier = s;
+        ++s;
+        continue;
+      }
       bool placed = false;
+      // Starts plan step t on free slot k.
+      auto start = [&](int k, size_t t) {
+        const BuildStep &b = steps[t];
+        std::unique_ptr<BuildThread> &slot = jobSlots[size_t(k)];
+        builders[k]->pushGroup(idler->findGroup(b.node, b.configuration));
+        slot.reset(new BuildThread(b.node, b.configuration, builders[k], idler, int(b.flags)));
+        slotStep[size_t(k)] = t;
+        // A command of another slot may write any file while this step
+        // looks at them: no times are kept across that.
+        bool othersBusy = false;
+        for (int other = 0; other < n; ++other)
+          othersBusy = othersBusy || (other != k && jobSlots[size_t(other)]);
+        if (othersBusy)
+          noteFilesChanged();
+        const bool caching = cachingFileTimes;
+        cachingFileTimes = caching && !othersBusy;
+        slot->run();
+        cachingFileTimes = caching;
+        // The step's first command starts now, not a pass later; a step
+        // with nothing to run is done at once.
+        if (slot->poll())
+          finished(k);
+      };
       for (;;) {
         int count = 0;
         int occupied = 0;
@@ -373,33 +418,32 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
           std::unique_ptr<BuildThread> &slot = jobSlots[size_t(k)];
           if (slot && slot->poll())
             finished(k);
-          if (!slot && !barrier && !placed && !buildFailed && !terminateRequested) {
-            builders[k]->pushGroup(idler->findGroup(step.node, step.configuration));
-            slot.reset(new BuildThread(step.node, step.configuration, builders[k], idler,
-                                       int(step.flags)));
-            // A command of another slot may write any file while this step
-            // looks at them: no times are kept across that.
-            bool othersBusy = false;
-            for (int other = 0; other < n; ++other)
-              othersBusy = othersBusy || (other != k && jobSlots[size_t(other)]);
-            if (othersBusy)
-              noteFilesChanged();
-            const bool caching = cachingFileTimes;
-            cachingFileTimes = caching && !othersBusy;
-            slot->run();
-            cachingFileTimes = caching;
+        }
+        // The held-back closing step first, once nothing before its
+        // barrier runs.
+        if (deferred != none && !buildFailed && !terminateRequested) {
+          bool earlier = false;
+          for (size_t t : slotStep)
+            earlier = earlier || (t != none && t < deferredBarrier);
+          for (int k = 0; k < n && !earlier; ++k)
+            if (!jobSlots[size_t(k)]) {
+              const size_t t = deferred;
+              deferred = none;
+              start(k, t);
+              break;
+            }
+        }
+        for (int k = 0; k < n; ++k) {
+          if (!jobSlots[size_t(k)] && !barrier && !placed && !buildFailed && !terminateRequested) {
+            start(k, s);
             placed = true;
-            // The step's first command starts now, not a pass later; a step
-            // with nothing to run is done at once.
-            if (slot->poll())
-              finished(k);
             break; // later slots wait for the next pass
           }
         }
         occupied = 0;
         for (const auto &slot : jobSlots)
           occupied += slot ? 1 : 0;
-        if (occupied == 0 || buildFailed || terminateRequested)
+        if ((occupied == 0 && deferred == none) || buildFailed || terminateRequested)
           break;
         if (barrier || !placed)
           continue;
@@ -416,6 +460,56 @@ int ProjectSystem::runBuildSteps(const std::vector<BuildStep> &steps, int jobCou
       stopped = true;
   }
 
+  // A closing step still held back when the plan ended (only
+  // announcements came after it): it runs once the steps before its
+  // barrier have ended, and the build waits for it.
+  while (!stopped && deferred != none) {
+    int count = 0;
+    for (int k = 0; k < n; ++k)
+      if (jobSlots[size_t(k)])
+        busy[size_t(count++)] = builders[k];
+    if (count)
+      idler->idleWhileBusy(count, busy.data());
+    for (int k = 0; k < n; ++k)
+      if (jobSlots[size_t(k)] && jobSlots[size_t(k)]->poll())
+        finished(k);
+    if (buildFailed || terminateRequested) {
+      stopped = true;
+      break;
+    }
+    bool earlier = false;
+    for (size_t t : slotStep)
+      earlier = earlier || (t != none && t < deferredBarrier);
+    if (earlier)
+      continue;
+    for (int k = 0; k < n; ++k)
+      if (!jobSlots[size_t(k)]) {
+        const BuildStep &b = steps[deferred];
+        deferred = none;
+        builders[k]->pushGroup(idler->findGroup(b.node, b.configuration));
+        jobSlots[size_t(k)].reset(new BuildThread(b.node, b.configuration, builders[k], idler, int(b.flags)));
+        noteFilesChanged();
+        jobSlots[size_t(k)]->run();
+        break;
+      }
+  }
+  if (!stopped) {
+    // Every slot's step ends before the build does.
+    for (;;) {
+      int count = 0;
+      for (int k = 0; k < n; ++k)
+        if (jobSlots[size_t(k)])
+          busy[size_t(count++)] = builders[k];
+      if (!count)
+        break;
+      idler->idleWhileBusy(count, busy.data());
+      for (int k = 0; k < n; ++k)
+        if (jobSlots[size_t(k)] && jobSlots[size_t(k)]->poll())
+          finished(k);
+    }
+    if (buildFailed || terminateRequested)
+      stopped = true;
+  }
   if (stopped) {
     idler->idle();
     for (;;) {

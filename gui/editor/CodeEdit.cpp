@@ -1,6 +1,10 @@
 #include "CodeEdit.h"
 
+#include "ClipboardRing.h"
+#include "CodeEditFindDialog.h"
+#include "CodeEditFindIncrementalDialog.h"
 #include "CodeEditParser.h"
+#include "FrameHelpers.h"
 #include "PaintHelpers.h"
 #include "TolmMessageBox.h"
 
@@ -15,6 +19,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QInputDialog>
 #include <QGlyphRun>
 #include <QKeyEvent>
 #include <QPainter>
@@ -38,7 +43,8 @@ bool isWordCharacter(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char(
 } // namespace
 
 CodeEdit::CodeEdit(QWidget *parent, CodeEditDocument *document)
-    : QWidget(parent), document_(document ? document : new CodeEditDocument(this)), ownsDocument_(!document) {
+    : QWidget(parent), document_(document ? document : new CodeEditDocument(this)), ownsDocument_(!document),
+      commands_(document_), search_(document_) {
   installQuestioner();
   setObjectName(QStringLiteral("$code-edit"));
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -57,6 +63,12 @@ CodeEdit::CodeEdit(QWidget *parent, CodeEditDocument *document)
   connect(document_, &CodeEditDocument::numberOfLinesChanged, this, [this] { updateScrollRanges(); });
   connect(document_, &CodeEditDocument::message, this, &CodeEdit::message);
   connect(document_, &CodeEditDocument::finished, this, &CodeEdit::finished);
+  commands_.setSettings({tabSize_, true, tabSize_});
+  search_.setReporter([this](int kind, const QString &text) {
+    if (kind == CodeEditSearch::Note) emit note(text);
+    else if (kind == CodeEditSearch::Error) emit error(text);
+    else emit message(text);
+  });
   blinkTimer_.setSingleShot(true);
   connect(&blinkTimer_, &QTimer::timeout, this, &CodeEdit::blink);
   if (document_->lineCount() == 0) document_->setText(QString());
@@ -189,6 +201,7 @@ void CodeEdit::setHighlightCursorLine(bool on) {
 
 void CodeEdit::setTabSize(int size) {
   tabSize_ = qBound(1, size, 16);
+  commands_.settings().tabSize = tabSize_;
   update();
 }
 
@@ -315,6 +328,16 @@ void CodeEdit::readSettings(const EnvironmentSettings &settings) {
   };
   auto number = [&](const char *key) { return qBound(0, text(key).toInt(), 20); };
   marginsEnabled_ = text("Text Editor/Margins/Enabled") == QLatin1String("Yes");
+  const auto action = [&](const char *key) {
+    const QString t = text(key);
+    return t == QLatin1String("Nothing") || t == QLatin1String("0") ? 0
+           : t == QLatin1String("Word At Caret") || t == QLatin1String("2") ? 2 : 1;
+  };
+  cutAction_ = action("Text Editor/Cut Action");
+  copyAction_ = action("Text Editor/Copy Action");
+  cutBlankLines_ = text("Text Editor/Cut Blank Lines") != QLatin1String("No");
+  autoComment_ = text("Text Editor/Auto Comment") != QLatin1String("No");
+  autoSurround_ = text("Text Editor/Auto Surround") != QLatin1String("No");
   topMargin_ = number("Text Editor/Margins/Top");
   bottomMargin_ = number("Text Editor/Margins/Bottom");
   leftMargin_ = number("Text Editor/Margins/Left");
@@ -571,6 +594,7 @@ void CodeEdit::paintEvent(QPaintEvent *) {
   const QColor background = pal.color(QPalette::Base);
   const QColor selection = pal.color(QPalette::Highlight);
   const QColor selectionText = pal.color(QPalette::HighlightedText);
+  const QColor findHighlightColour(0xFF, 0xE8, 0x7A);
   const QColor textColour = pal.color(QPalette::Text);
   const QColor band(0xee, 0xf3, 0xfb);
   const CodeBufferPosition caret = document_->caret();
@@ -666,8 +690,37 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     if (gw == 0 && (document_->buffer().lineFlags(line) & CodeEditBuffer::Bookmarked))
       p.fillRect(0, y, w, lineHeight_, QColor("#00FFFF"));
     const QString text = displayText(line);
+    const QVector<QRgb> colours = lineColourer_ ? lineColourer_(line, text) : QVector<QRgb>();
     const int first = int(qMin<qsizetype>(leftColumn_, text.size()));
     const QString visible = text.mid(first, columns);
+    // The matches of the latest find, in every editor, under the text.
+    FindRegExp &highlight = findHighlight();
+    if (highlight.isValid()) {
+      // A long line is searched only around its visible part.
+      const QString whole = document_->buffer().lineText(line);
+      int offset = 0;
+      QString raw = whole;
+      if (whole.size() > 4096) {
+        const int c0 = columnFromVisual(line, leftColumn_), c1 = columnFromVisual(line, leftColumn_ + columns);
+        offset = qMax(0, c0 - 256);
+        raw = whole.mid(offset, c1 - offset + 256);
+      }
+      QString matched;
+      int found = 0;
+      for (int at = 0; found < 1000;) {
+        int c = findRegExpMatch(highlight, raw, at, true, lastFindParameters().flags & FindParameters::WholeWord,
+                                matched);
+        if (c < 0) break;
+        at = c + int(matched.size());
+        c += offset;
+        const int v0 = visualColumn(line, c), v1 = visualColumn(line, c + int(matched.size()));
+        if (v0 >= leftColumn_ + columns) break;
+        if (v1 > leftColumn_)
+          p.fillRect(gw + charWidth_ * qMax(0, v0 - leftColumn_), y, charWidth_ * (v1 - qMax(v0, leftColumn_)),
+                     lineHeight_, findHighlightColour);
+        ++found;
+      }
+    }
     int selFrom = -1, selTo = -1;
     if (sel && line >= sa.line && line <= sb.line) {
       selFrom = line == sa.line ? visualColumn(line, sa.column) : 0;
@@ -681,7 +734,7 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       const int x = gw + charWidth_ * (first - leftColumn_);
       const int a = selFrom < 0 ? 0 : qBound(0, selFrom - first, int(visible.size()));
       const int b = selFrom < 0 ? 0 : qBound(0, selTo - first, int(visible.size()));
-      if (asciiGlyphs_) {
+      if (asciiGlyphs_ && colours.isEmpty()) {
         // Plain ASCII in a fixed-pitch font needs no text layout: its glyphs
         // are placed column by column and drawn in one run per colour.
         const QChar *d = visible.constData();
@@ -705,7 +758,8 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       for (int k = 0; k < visible.size(); ++k) {
         if (d[k].unicode() == ' ') continue;
         const int units = d[k].isHighSurrogate() && k + 1 < visible.size() && d[k + 1].isLowSurrogate() ? 2 : 1;
-        p.setPen(k >= a && k < b ? selectionText : textColour);
+        const QRgb own = first + k < colours.size() ? colours[first + k] : 0;
+        p.setPen(k >= a && k < b ? selectionText : qAlpha(own) ? QColor::fromRgba(own) : textColour);
         p.drawText(x + k * charWidth_, y + ascent_, QString(d + k, units));
         k += units - 1;
       }
@@ -783,24 +837,6 @@ void CodeEdit::moveCaret(const CodeBufferPosition &p, bool extend, int flags) {
   d.endTransaction(CodeEditDocument::RepaintAll);
 }
 
-void CodeEdit::selectAll() {
-  const int last = qMax(0, document_->lineCount() - 1);
-  document_->beginTransaction(CodeEditDocument::NoFollowCaret, 0);
-  document_->setSelection(CodeBufferPosition(0, 0), CodeBufferPosition(last, document_->buffer().lineLength(last)));
-  document_->endTransaction(CodeEditDocument::RepaintAll);
-}
-
-void CodeEdit::copy() {
-  if (document_->hasSelection()) QApplication::clipboard()->setText(document_->selectedText());
-}
-
-void CodeEdit::cut() {
-  if (!document_->hasSelection() || !document_->checkEditable()) return;
-  copy();
-  document_->beginTransaction(0, CodeEditTransaction::Cut);
-  document_->deleteSelection();
-  document_->endTransaction(0);
-}
 
 namespace {
 CodeEdit::FileChooser &fileChooser() {
@@ -863,66 +899,6 @@ void CodeEdit::insertFile() {
   if (!text.isEmpty()) emit message(QStringLiteral("Inserted from file '") + path + QStringLiteral("'"));
 }
 
-void CodeEdit::paste() {
-  const QString t = QApplication::clipboard()->text();
-  if (t.isEmpty() || !document_->checkEditable()) return;
-  QString text = t;
-  text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  document_->beginTransaction(0, CodeEditTransaction::Paste);
-  document_->deleteSelection();
-  document_->insertText(document_->caret(), text);
-  document_->endTransaction(CodeEditDocument::RepaintAll);
-}
-
-void CodeEdit::newLine() {
-  CodeEditDocument &d = *document_;
-  d.beginTransaction(0, CodeEditTransaction::LineTyping);
-  d.deleteSelection();
-  // The new line keeps the indentation of the one it was broken from.
-  const QString line = d.buffer().lineText(d.caret().line);
-  int indent = 0;
-  while (indent < line.size() && indent < d.caret().column && (line[indent] == ' ' || line[indent] == '\t')) ++indent;
-  d.insertText(d.caret(), QStringLiteral("\n") + line.left(indent));
-  d.endTransaction(0);
-}
-
-void CodeEdit::backspace() {
-  CodeEditDocument &d = *document_;
-  if (d.hasSelection()) {
-    d.deleteSelection();
-    return;
-  }
-  const CodeBufferPosition c = d.caret();
-  if (c.line == 0 && c.column == 0) return;
-  const CodeBufferPosition from = d.buffer().previousPosition(c, true);
-  d.beginTransaction(0, CodeEditTransaction::Delete);
-  d.deleteText(from, c);
-  d.setCaret(from);
-  d.endTransaction(0);
-}
-
-void CodeEdit::deleteForward() {
-  CodeEditDocument &d = *document_;
-  if (d.hasSelection()) {
-    d.deleteSelection();
-    return;
-  }
-  const CodeBufferPosition c = d.caret();
-  if (c.line >= d.lineCount() - 1 && c.column >= d.buffer().lineLength(c.line)) return;
-  const CodeBufferPosition to = d.buffer().nextPosition(c, true);
-  d.beginTransaction(0, CodeEditTransaction::Delete);
-  d.deleteText(c, to);
-  d.setCaret(c);
-  d.endTransaction(0);
-}
-
-void CodeEdit::insertTab() {
-  document_->beginTransaction(0, CodeEditTransaction::LineTyping);
-  document_->deleteSelection();
-  document_->insertText(document_->caret(), QStringLiteral("\t"));
-  document_->endTransaction(0);
-}
-
 void CodeEdit::keyPressEvent(QKeyEvent *e) {
   handleKey(e);
   // In the typing mode only keys pair brackets; the other mode pairs them
@@ -935,64 +911,99 @@ void CodeEdit::keyPressEvent(QKeyEvent *e) {
 
 void CodeEdit::handleKey(QKeyEvent *e) {
   CodeEditDocument &d = *document_;
-  const bool shift = e->modifiers() & Qt::ShiftModifier;
-  const bool ctrl = e->modifiers() & Qt::ControlModifier;
+  const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const bool shift = mods & Qt::ShiftModifier;
+  const bool ctrl = mods & Qt::ControlModifier;
+  const bool alt = mods & Qt::AltModifier;
   const CodeBufferPosition c = d.caret();
   const int last = qMax(0, d.lineCount() - 1);
-  auto vertical = [&](int lines, int flags = 0) {
-    if (wantedColumn_ < 0) wantedColumn_ = visualColumn(c.line, c.column);
-    const int line = qBound(0, c.line + lines, last);
-    const int keep = wantedColumn_;
-    moveCaret(CodeBufferPosition(line, columnFromVisual(line, keep)), shift, flags);
-    wantedColumn_ = keep;
-  };
-  if (e == QKeySequence::Undo) return d.undo();
-  if (e == QKeySequence::Redo) return d.redo();
-  if (e == QKeySequence::Copy) return copy();
-  if (e == QKeySequence::Cut) return cut();
-  if (e == QKeySequence::Paste) return paste();
-  if (e == QKeySequence::SelectAll) return selectAll();
   const int key = e->key();
   if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_PageUp && key != Qt::Key_PageDown)
     wantedColumn_ = -1;
+  // The editor's own bindings first.
+  struct Binding {
+    int key;
+    Qt::KeyboardModifiers mods;
+    void (CodeEdit::*slot)();
+  };
+  static const Binding bindings[] = {
+      {Qt::Key_Z, Qt::ControlModifier, &CodeEdit::undo},
+      {Qt::Key_Y, Qt::ControlModifier, &CodeEdit::redo},
+      {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, &CodeEdit::redo},
+      {Qt::Key_C, Qt::ControlModifier, &CodeEdit::copy},
+      {Qt::Key_Insert, Qt::ControlModifier, &CodeEdit::copy},
+      {Qt::Key_X, Qt::ControlModifier, &CodeEdit::cut},
+      {Qt::Key_Delete, Qt::ShiftModifier, &CodeEdit::cut},
+      {Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier, &CodeEdit::cutAppend},
+      {Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier, &CodeEdit::cutMarked},
+      {Qt::Key_V, Qt::ControlModifier, &CodeEdit::paste},
+      {Qt::Key_Insert, Qt::ShiftModifier, &CodeEdit::paste},
+      {Qt::Key_A, Qt::ControlModifier, &CodeEdit::selectAll},
+      {Qt::Key_F8, Qt::ControlModifier, &CodeEdit::selectLine},
+      {Qt::Key_G, Qt::ControlModifier, qOverload<>(&CodeEdit::gotoLine)},
+      {Qt::Key_F, Qt::ControlModifier, &CodeEdit::find},
+      {Qt::Key_I, Qt::ControlModifier, &CodeEdit::findIncremental},
+      {Qt::Key_F3, Qt::NoModifier, &CodeEdit::findNext},
+      {Qt::Key_F3, Qt::ShiftModifier, &CodeEdit::findPrev},
+      {Qt::Key_F3, Qt::ControlModifier, &CodeEdit::findNextSelected},
+      {Qt::Key_F3, Qt::ControlModifier | Qt::ShiftModifier, &CodeEdit::findPrevSelected},
+      {Qt::Key_Backspace, Qt::NoModifier, &CodeEdit::deleteBack},
+      {Qt::Key_Backspace, Qt::ShiftModifier, &CodeEdit::deleteBack},
+      {Qt::Key_Backspace, Qt::ControlModifier, &CodeEdit::deleteWordLeft},
+      {Qt::Key_Delete, Qt::NoModifier, &CodeEdit::deleteForward},
+      {Qt::Key_Delete, Qt::ControlModifier, &CodeEdit::deleteWordRight},
+      {Qt::Key_Return, Qt::NoModifier, &CodeEdit::enter},
+      {Qt::Key_Enter, Qt::NoModifier, &CodeEdit::enter},
+      {Qt::Key_Return, Qt::ControlModifier, &CodeEdit::breakLine},
+      {Qt::Key_Enter, Qt::ControlModifier, &CodeEdit::breakLine},
+      {Qt::Key_Return, Qt::ShiftModifier, &CodeEdit::insertLineBelow},
+      {Qt::Key_Enter, Qt::ShiftModifier, &CodeEdit::insertLineBelow},
+      {Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, &CodeEdit::insertLineAbove},
+      {Qt::Key_Enter, Qt::ControlModifier | Qt::ShiftModifier, &CodeEdit::insertLineAbove},
+      {Qt::Key_Tab, Qt::NoModifier, &CodeEdit::tab},
+      {Qt::Key_Backtab, Qt::NoModifier, &CodeEdit::backtab},
+      {Qt::Key_Backtab, Qt::ShiftModifier, &CodeEdit::backtab},
+      {Qt::Key_Tab, Qt::ShiftModifier, &CodeEdit::backtab},
+      {Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier, &CodeEdit::lineIndent},
+      {Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier, &CodeEdit::lineOutdent},
+      {Qt::Key_Semicolon, Qt::ControlModifier | Qt::ShiftModifier, &CodeEdit::columnize},
+      {Qt::Key_Colon, Qt::ControlModifier | Qt::ShiftModifier, &CodeEdit::columnize},
+      {Qt::Key_Insert, Qt::NoModifier, &CodeEdit::overwriteToggle},
+      {Qt::Key_Left, Qt::NoModifier, &CodeEdit::charLeft},
+      {Qt::Key_Left, Qt::ShiftModifier, &CodeEdit::charLeftExtend},
+      {Qt::Key_Right, Qt::NoModifier, &CodeEdit::charRight},
+      {Qt::Key_Right, Qt::ShiftModifier, &CodeEdit::charRightExtend},
+      {Qt::Key_Left, Qt::ControlModifier, &CodeEdit::wordLeft},
+      {Qt::Key_Right, Qt::ControlModifier, &CodeEdit::wordRight},
+      {Qt::Key_Up, Qt::NoModifier, &CodeEdit::lineUp},
+      {Qt::Key_Down, Qt::NoModifier, &CodeEdit::lineDown},
+      {Qt::Key_End, Qt::NoModifier, &CodeEdit::lineEnd},
+      {Qt::Key_Home, Qt::ControlModifier, &CodeEdit::documentStart},
+      {Qt::Key_End, Qt::ControlModifier, &CodeEdit::documentEnd},
+  };
+  for (const Binding &b : bindings)
+    if (b.key == key && b.mods == mods) return (this->*b.slot)();
   switch (key) {
   case Qt::Key_Left:
-    if (!shift && d.hasSelection()) return moveCaret(d.selection().first(), false);
-    if (ctrl) {
-      CodeBufferPosition p = c;
-      const QString t = d.buffer().lineText(p.line);
-      if (p.column == 0) return moveCaret(d.buffer().previousPosition(p, true), shift);
-      while (p.column > 0 && t[p.column - 1].isSpace()) --p.column;
-      while (p.column > 0 && isWordCharacter(t[p.column - 1])) --p.column;
-      if (p == c) --p.column;
-      return moveCaret(p, shift);
-    }
-    return moveCaret(d.buffer().previousPosition(c, true), shift);
+    if (ctrl && shift) return moveHorizontally(false, true, true);
+    break;
   case Qt::Key_Right:
-    if (!shift && d.hasSelection()) return moveCaret(d.selection().last(), false);
-    if (ctrl) {
-      CodeBufferPosition p = c;
-      const QString t = d.buffer().lineText(p.line);
-      if (p.column >= t.size()) return moveCaret(d.buffer().nextPosition(p, true), shift);
-      while (p.column < t.size() && isWordCharacter(t[p.column])) ++p.column;
-      while (p.column < t.size() && t[p.column].isSpace()) ++p.column;
-      if (p == c) ++p.column;
-      return moveCaret(p, shift);
-    }
-    if (c.column >= d.buffer().lineLength(c.line) && c.line >= last) return moveCaret(c, shift);
-    return moveCaret(d.buffer().nextPosition(c, true), shift);
+    if (ctrl && shift) return moveHorizontally(true, true, true);
+    break;
   case Qt::Key_Up:
     if (ctrl) return scrollDown();
-    return vertical(-1);
+    if (!alt) return moveVertically(-1, shift);
+    break;
   case Qt::Key_Down:
     if (ctrl) return scrollUp();
-    return vertical(1);
+    if (!alt) return moveVertically(1, shift);
+    break;
   case Qt::Key_PageUp:
     setTopLine(topLine_ - qMax(1, visibleLines_ - 1));
-    return vertical(-qMax(1, visibleLines_ - 1));
+    return moveVertically(-qMax(1, visibleLines_ - 1), shift);
   case Qt::Key_PageDown:
     setTopLine(topLine_ + qMax(1, visibleLines_ - 1));
-    return vertical(qMax(1, visibleLines_ - 1));
+    return moveVertically(qMax(1, visibleLines_ - 1), shift);
   case Qt::Key_Home: {
     if (ctrl) return moveCaret(CodeBufferPosition(0, 0), shift, CodeEditDocument::CentreJump);
     // First to the first non-blank, then to column 0.
@@ -1004,23 +1015,32 @@ void CodeEdit::handleKey(QKeyEvent *e) {
   case Qt::Key_End:
     if (ctrl) return moveCaret(CodeBufferPosition(last, d.buffer().lineLength(last)), shift, CodeEditDocument::CentreJump);
     return moveCaret(CodeBufferPosition(c.line, d.buffer().lineLength(c.line)), shift);
-  case Qt::Key_Backspace:
-    return backspace();
-  case Qt::Key_Delete:
-    return deleteForward();
-  case Qt::Key_Return:
-  case Qt::Key_Enter:
-    return newLine();
-  case Qt::Key_Tab:
-    return insertTab();
-  case Qt::Key_Insert:
-    return overwriteToggle();
   default:
     break;
   }
-  const QString text = e->text();
-  if (!text.isEmpty() && !ctrl && text.at(0).isPrint()) {
+  QString text = e->text();
+  // A digit while a repeat count is set extends the count.
+  if (count_ > 0 && !ctrl && !alt && text.size() == 1 && text.at(0).isDigit()) {
+    setArgument(text.at(0).digitValue());
+    return;
+  }
+  if (key == Qt::Key_Space && ctrl && shift) text = QString(QChar(0x00B7));
+  if (!text.isEmpty() && (!ctrl || text.at(0).unicode() == 0xB7) && text.at(0).isPrint()) {
+    if (!d.checkEditable()) return;
+    if (d.hasSelection() && autoComment_ && text == QLatin1String("/")) return swapCommentSelection();
+    if (d.hasSelection() && autoSurround_ && text.size() == 1) {
+      static const QString openers = QStringLiteral("\"()<>{}");
+      const int at = int(openers.indexOf(text.at(0)));
+      if (at == 0) return commands_.surround(QStringLiteral("\""), QStringLiteral("\""));
+      if (at > 0) {
+        const int pair = (at - 1) / 2;
+        return commands_.surround(openers.mid(1 + pair * 2, 1), openers.mid(2 + pair * 2, 1));
+      }
+    }
     d.typeText(text, overwrite_);
+    MacroRecorder::record(125, text);
+    // A lone brace just typed re-indents its line in the smart mode.
+    if (text == QLatin1String("{") || text == QLatin1String("}")) commands_.smartIndent(false);
     return;
   }
   QWidget::keyPressEvent(e);
@@ -1059,4 +1079,887 @@ void CodeEdit::wheelEvent(QWheelEvent *e) {
   else
     setTopLine(topLine_ - steps * QApplication::wheelScrollLines());
   e->accept();
+}
+
+// ---- editing commands ------------------------------------------------------------------
+
+int CodeEdit::cutAction_ = 1;
+int CodeEdit::copyAction_ = 1;
+bool CodeEdit::cutBlankLines_ = true;
+bool CodeEdit::autoComment_ = true;
+bool CodeEdit::autoSurround_ = true;
+
+int CodeEdit::takeCount() {
+  const int n = qMax(1, count_);
+  count_ = 0;
+  return n;
+}
+ClipboardRing *CodeEdit::clipboardRing_ = nullptr;
+
+namespace {
+CodeEdit::DialogRunner &dialogRunner() {
+  static CodeEdit::DialogRunner runner = [](QDialog *dialog) { return dialog->exec(); };
+  return runner;
+}
+void record(int code) { MacroRecorder::record(code, QString()); }
+} // namespace
+
+CodeEdit::DialogRunner CodeEdit::setDialogRunner(DialogRunner runner) {
+  DialogRunner previous = dialogRunner();
+  dialogRunner() = std::move(runner);
+  return previous;
+}
+
+EnvironmentSettings *CodeEdit::findSettings() { return EnvironmentSettings::instance(); }
+
+void CodeEdit::undo() {
+  record(41);
+  document_->undo();
+}
+void CodeEdit::redo() {
+  record(42);
+  document_->redo();
+}
+void CodeEdit::undoAll() {
+  record(43);
+  document_->undoAll();
+}
+void CodeEdit::redoAll() {
+  record(44);
+  document_->redoAll();
+}
+
+void CodeEdit::selectAll() {
+  const int last = qMax(0, document_->lineCount() - 1);
+  document_->beginTransaction(CodeEditDocument::NoFollowCaret, 0);
+  document_->setSelection(CodeBufferPosition(0, 0), CodeBufferPosition(last, document_->buffer().lineLength(last)));
+  document_->endTransaction(CodeEditDocument::RepaintAll);
+}
+
+void CodeEdit::selectLine() {
+  const int line = document_->caret().line;
+  document_->beginTransaction(0, 0);
+  document_->setSelection(CodeBufferPosition(line, 0), CodeBufferPosition(line + 1, 0));
+  if (line + 1 >= document_->lineCount())
+    document_->setSelection(CodeBufferPosition(line, 0), CodeBufferPosition(line, document_->buffer().lineLength(line)));
+  document_->endTransaction(CodeEditDocument::RepaintAll);
+}
+
+void CodeEdit::selectWord() {
+  document_->beginTransaction(0, 0);
+  commands_.selectWordAt(true);
+  document_->endTransaction(CodeEditDocument::RepaintAll);
+}
+
+// ---- movement ----------------------------------------------------------------------------
+
+void CodeEdit::moveHorizontally(bool right, bool word, bool extend) {
+  CodeEditDocument &d = *document_;
+  const CodeBufferPosition c = d.caret();
+  const int last = qMax(0, d.lineCount() - 1);
+  if (!extend && !word && d.hasSelection())
+    return moveCaret(right ? d.selection().last() : d.selection().first(), false);
+  if (!word) {
+    if (right && c.column >= d.buffer().lineLength(c.line) && c.line >= last) return moveCaret(c, extend);
+    return moveCaret(right ? d.buffer().nextPosition(c, true) : d.buffer().previousPosition(c, true), extend);
+  }
+  CodeBufferPosition p = c;
+  const QString t = d.buffer().lineText(p.line);
+  if (right) {
+    if (p.column >= t.size()) return moveCaret(d.buffer().nextPosition(p, true), extend);
+    while (p.column < t.size() && CodeEditCommands::isWordCharacter(t[p.column])) ++p.column;
+    while (p.column < t.size() && t[p.column].isSpace()) ++p.column;
+    if (p == c) ++p.column;
+  } else {
+    if (p.column == 0) return moveCaret(d.buffer().previousPosition(p, true), extend);
+    while (p.column > 0 && t[p.column - 1].isSpace()) --p.column;
+    while (p.column > 0 && CodeEditCommands::isWordCharacter(t[p.column - 1])) --p.column;
+    if (p == c) --p.column;
+  }
+  moveCaret(p, extend);
+}
+
+void CodeEdit::moveVertically(int lines, bool extend) {
+  CodeEditDocument &d = *document_;
+  const CodeBufferPosition c = d.caret();
+  const int last = qMax(0, d.lineCount() - 1);
+  if (wantedColumn_ < 0) wantedColumn_ = visualColumn(c.line, c.column);
+  const int line = qBound(0, c.line + lines, last);
+  const int keep = wantedColumn_;
+  moveCaret(CodeBufferPosition(line, columnFromVisual(line, keep)), extend);
+  wantedColumn_ = keep;
+}
+
+void CodeEdit::charLeft() {
+  for (int n = takeCount(); n > 0; --n) {
+    record(48);
+    moveHorizontally(false, false, false);
+  }
+}
+void CodeEdit::charLeftExtend() {
+  record(49);
+  moveHorizontally(false, false, true);
+}
+void CodeEdit::charRight() {
+  for (int n = takeCount(); n > 0; --n) {
+    record(50);
+    moveHorizontally(true, false, false);
+  }
+}
+void CodeEdit::charRightExtend() {
+  record(51);
+  moveHorizontally(true, false, true);
+}
+void CodeEdit::wordLeft() {
+  record(52);
+  moveHorizontally(false, true, false);
+}
+void CodeEdit::wordRight() {
+  record(54);
+  moveHorizontally(true, true, false);
+}
+void CodeEdit::lineUp() {
+  record(56);
+  moveVertically(-1, false);
+}
+void CodeEdit::lineDown() {
+  record(59);
+  moveVertically(1, false);
+}
+void CodeEdit::lineEnd() {
+  record(64);
+  const CodeBufferPosition c = document_->caret();
+  moveCaret(CodeBufferPosition(c.line, document_->buffer().lineLength(c.line)), false);
+}
+void CodeEdit::documentStart() {
+  record(77);
+  moveCaret(CodeBufferPosition(0, 0), false, CodeEditDocument::CentreJump);
+}
+void CodeEdit::documentEnd() {
+  record(80);
+  const int last = qMax(0, document_->lineCount() - 1);
+  moveCaret(CodeBufferPosition(last, document_->buffer().lineLength(last)), false, CodeEditDocument::CentreJump);
+}
+
+// ---- deletion and lines -------------------------------------------------------------------
+
+void CodeEdit::enter() {
+  record(45);
+  commands_.enter(overwrite_);
+}
+
+void CodeEdit::breakLine() {
+  record(46);
+  CodeEditDocument &d = *document_;
+  if (!d.checkEditable()) return;
+  d.beginTransaction(0, CodeEditTransaction::LineTyping);
+  d.deleteSelection();
+  const CodeBufferPosition at = d.caret();
+  d.insertText(at, QStringLiteral("\n"));
+  d.setCaret(at);
+  d.endTransaction(0);
+}
+
+void CodeEdit::deleteBack() {
+  CodeEditDocument &d = *document_;
+  if (!d.checkEditable()) return;
+  record(7);
+  if (d.hasSelection()) return d.deleteSelection();
+  const CodeBufferPosition c = d.caret();
+  if (c.line == 0 && c.column == 0) return;
+  d.beginTransaction(0, CodeEditTransaction::Delete);
+  commands_.fillVirtualSpace(c);
+  const CodeBufferPosition from = d.buffer().previousPosition(c, true);
+  d.deleteText(from, c);
+  d.setCaret(from);
+  d.endTransaction(0);
+}
+
+void CodeEdit::deleteForward() {
+  for (int n = takeCount(); n > 0; --n) deleteForwardOnce();
+}
+
+void CodeEdit::deleteForwardOnce() {
+  CodeEditDocument &d = *document_;
+  if (!d.checkEditable()) return;
+  record(8);
+  if (d.hasSelection()) return d.deleteSelection();
+  const CodeBufferPosition c = d.caret();
+  if (c.line >= d.lineCount() - 1 && c.column >= d.buffer().lineLength(c.line)) return;
+  d.beginTransaction(0, CodeEditTransaction::Delete);
+  commands_.fillVirtualSpace(c);
+  const CodeBufferPosition to = d.buffer().nextPosition(c, true);
+  d.deleteText(c, to);
+  d.setCaret(c);
+  d.endTransaction(0);
+}
+
+void CodeEdit::deleteWordLeft() {
+  CodeEditDocument &d = *document_;
+  if (!d.checkEditable() || d.caret() == CodeBufferPosition(0, 0)) return;
+  record(9);
+  d.beginTransaction(0, CodeEditTransaction::Delete);
+  d.deleteSelection();
+  const CodeBufferPosition c = d.caret();
+  moveHorizontally(false, true, true);
+  if (!d.hasSelection()) d.setSelection(c, d.caret());
+  d.deleteSelection();
+  d.clearSelection();
+  d.endTransaction(CodeEditDocument::RepaintAll);
+}
+
+void CodeEdit::deleteWordRight() {
+  CodeEditDocument &d = *document_;
+  const int last = qMax(0, d.lineCount() - 1);
+  if (!d.checkEditable() || (d.caret().line >= last && d.caret().column >= d.buffer().lineLength(last))) return;
+  record(10);
+  d.beginTransaction(0, CodeEditTransaction::Delete);
+  d.deleteSelection();
+  const CodeBufferPosition c = d.caret();
+  moveHorizontally(true, true, true);
+  if (!d.hasSelection()) d.setSelection(c, d.caret());
+  d.deleteSelection();
+  d.clearSelection();
+  d.endTransaction(CodeEditDocument::RepaintAll);
+}
+
+void CodeEdit::deleteLine() {
+  for (int n = takeCount(); n > 0; --n) {
+    record(105);
+    commands_.deleteLine();
+  }
+}
+void CodeEdit::deleteStartOfLine() {
+  record(107);
+  commands_.deleteStartOfLine();
+}
+void CodeEdit::deleteEndOfLine() {
+  record(108);
+  commands_.deleteEndOfLine();
+}
+void CodeEdit::deleteTrailingWhitespace() { commands_.deleteTrailingWhitespace(); }
+void CodeEdit::joinLines() { commands_.joinLines(true); }
+void CodeEdit::joinLinesWithoutSpace() { commands_.joinLines(false); }
+void CodeEdit::duplicateLine() { commands_.duplicateLine(); }
+void CodeEdit::deleteSentence() {
+  record(109);
+  commands_.deleteSentence();
+}
+void CodeEdit::transposeWords() {
+  record(112);
+  commands_.transposeWords();
+}
+void CodeEdit::transposeLines() {
+  record(111);
+  commands_.transposeLines();
+}
+void CodeEdit::insertLineAbove() {
+  record(94);
+  commands_.insertLineAbove();
+}
+void CodeEdit::insertLineBelow() {
+  record(95);
+  commands_.insertLineBelow();
+}
+
+// ---- indentation and transforms --------------------------------------------------------------
+
+void CodeEdit::tab() {
+  record(84);
+  commands_.tab();
+}
+void CodeEdit::backtab() {
+  record(85);
+  commands_.backtab();
+  update();
+}
+void CodeEdit::lineIndent() {
+  record(66);
+  commands_.lineIndent();
+}
+void CodeEdit::lineOutdent() {
+  record(67);
+  commands_.lineOutdent();
+}
+void CodeEdit::insertHardTab() {
+  if (!document_->checkEditable()) return;
+  document_->beginTransaction(0, CodeEditTransaction::LineTyping);
+  document_->deleteSelection();
+  document_->insertText(document_->caret(), QStringLiteral("\t"));
+  document_->endTransaction(0);
+}
+void CodeEdit::tabify() { commands_.tabify(); }
+void CodeEdit::untabify() { commands_.untabify(); }
+void CodeEdit::sortAscending() {
+  record(71);
+  commands_.sortAscending();
+}
+void CodeEdit::sortDescending() {
+  record(72);
+  commands_.sortDescending();
+}
+void CodeEdit::columnize() { commands_.columnize(); }
+void CodeEdit::columnTidy() { commands_.columnTidy(); }
+void CodeEdit::tidyDocument() { commands_.tidyDocument(); }
+void CodeEdit::alignLeft() {
+  record(91);
+  commands_.alignLeft();
+}
+void CodeEdit::alignRight() {
+  record(92);
+  commands_.alignRight();
+}
+void CodeEdit::center() {
+  record(93);
+  commands_.center();
+}
+void CodeEdit::uppercase() {
+  record(88);
+  commands_.uppercase();
+}
+void CodeEdit::lowercase() {
+  record(89);
+  commands_.lowercase();
+}
+void CodeEdit::switchcase() {
+  record(90);
+  commands_.switchcase();
+}
+void CodeEdit::camelcase() { commands_.camelcase(); }
+void CodeEdit::splitcase() { commands_.splitcase(); }
+void CodeEdit::commentSelection() {
+  record(69);
+  commands_.commentSelection();
+}
+void CodeEdit::uncommentSelection() {
+  record(70);
+  commands_.uncommentSelection();
+}
+void CodeEdit::swapCommentSelection() {
+  int first, end;
+  commands_.selectionLineRange(&first, &end);
+  if (document_->buffer().lineText(first).trimmed().startsWith(QLatin1String("//"))) uncommentSelection();
+  else commentSelection();
+}
+void CodeEdit::surround(const QString &opening, const QString &closing) {
+  if (MacroRecorder::state() == MacroRecorder::Recording) return;
+  commands_.surround(opening, closing);
+}
+void CodeEdit::cast(const QString &type) {
+  if (MacroRecorder::state() == MacroRecorder::Recording) return;
+  commands_.cast(type);
+}
+bool CodeEdit::expandTemplate(const CodeTemplateEntry &entry) {
+  QString status;
+  const bool again = commands_.expandTemplate(entry, &status);
+  if (!status.isEmpty()) emit message(status);
+  return again;
+}
+
+// ---- clipboard ---------------------------------------------------------------------------------
+
+bool CodeEdit::setClipboardText(const QString &text, bool append) {
+  QClipboard *clipboard = QApplication::clipboard();
+  if (append) {
+    clipboard->setText(clipboard->text() + text);
+    return true;
+  }
+  if (!cutBlankLines_ && text.trimmed().isEmpty()) return false;
+  clipboard->setText(text);
+  return true;
+}
+
+void CodeEdit::cutSelection(bool append) {
+  CodeEditDocument &d = *document_;
+  if (!d.checkEditable()) return;
+  if (!d.hasSelection()) {
+    if (cutAction_ == 1) return lineCut(append);
+    if (cutAction_ == 2 && commands_.selectWordAt(true)) return cutSelection(append);
+    return;
+  }
+  // Blank text that may not go to the clipboard is not cut either.
+  const QString text = d.selectedText();
+  if (!setClipboardText(text, append)) return;
+  d.beginTransaction(0, CodeEditTransaction::Cut);
+  d.materializePosition(d.caret());
+  emit textCut(text);
+  d.deleteSelection();
+  d.endTransaction(CodeEditDocument::ClearSelection | CodeEditDocument::RepaintAll);
+  emit message(QStringLiteral("Selection cut to clipboard"));
+}
+
+void CodeEdit::extendSelectionToLines() {
+  CodeEditDocument &d = *document_;
+  const CodeEditSelection s = d.selection();
+  CodeBufferPosition first(s.first().line, 0), last = s.last();
+  if (last.column != 0) last = CodeBufferPosition(last.line + 1, 0);
+  if (last.line >= d.lineCount()) last = CodeBufferPosition(d.lineCount() - 1, d.buffer().lineLength(d.lineCount() - 1));
+  d.setSelection(first, last);
+}
+
+void CodeEdit::lineCut(bool append) {
+  CodeEditDocument &d = *document_;
+  if (!d.checkEditable()) return;
+  if (d.hasSelection()) {
+    extendSelectionToLines();
+    return cutSelection(append);
+  }
+  const int line = d.caret().line;
+  const QString text = d.buffer().lineText(line) + QLatin1Char('\n');
+  if (!setClipboardText(text, append)) return;
+  d.beginTransaction(CodeEditDocument::ClearSelection, CodeEditTransaction::Cut);
+  emit textCut(text);
+  if (line + 1 < d.lineCount()) {
+    d.deleteText(CodeBufferPosition(line, 0), CodeBufferPosition(line + 1, 0));
+  } else if (line > 0) {
+    d.deleteText(CodeBufferPosition(line - 1, d.buffer().lineLength(line - 1)),
+                 CodeBufferPosition(line, d.buffer().lineLength(line)));
+  } else {
+    d.deleteText(CodeBufferPosition(0, 0), CodeBufferPosition(0, d.buffer().lineLength(0)));
+  }
+  d.setCaret(qMin(line, d.lineCount() - 1), 0);
+  d.endTransaction(CodeEditDocument::RepaintAll);
+  emit message(append ? QStringLiteral("Line cut and appended to clipboard") : QStringLiteral("Line cut to clipboard"));
+}
+
+QString CodeEdit::markedLinesText(QList<int> *lines) const {
+  QString text;
+  for (int i = 0; i < document_->lineCount(); ++i)
+    if (document_->buffer().lineFlags(i) & CodeEditBuffer::Bookmarked) {
+      text += document_->buffer().lineText(i) + QLatin1Char('\n');
+      if (lines) lines->append(i);
+    }
+  return text;
+}
+
+void CodeEdit::markedCut(bool append) {
+  CodeEditDocument &d = *document_;
+  if (!d.checkEditable()) return;
+  QList<int> lines;
+  const QString text = markedLinesText(&lines);
+  if (lines.isEmpty() || !setClipboardText(text, append)) return;
+  d.beginTransaction(0, CodeEditTransaction::Cut);
+  d.clearSelection();
+  d.setCaret(0, 0);
+  for (int k = 0; k < lines.size(); ++k) {
+    const int line = lines[k] - k;
+    d.buffer().setLineFlags(line, d.buffer().lineFlags(line) & ~CodeEditBuffer::Bookmarked);
+    if (line + 1 < d.lineCount()) d.deleteText(CodeBufferPosition(line, 0), CodeBufferPosition(line + 1, 0));
+    else if (line > 0)
+      d.deleteText(CodeBufferPosition(line - 1, d.buffer().lineLength(line - 1)),
+                   CodeBufferPosition(line, d.buffer().lineLength(line)));
+    else d.deleteText(CodeBufferPosition(0, 0), CodeBufferPosition(0, d.buffer().lineLength(0)));
+  }
+  d.setCaret(0, 0);
+  d.endTransaction(CodeEditDocument::RepaintAll);
+  emit textCut(text);
+  emit message(QStringLiteral("Marked lines cut to clipboard"));
+}
+
+void CodeEdit::copySelection(bool append) {
+  CodeEditDocument &d = *document_;
+  if (!d.hasSelection()) {
+    if (copyAction_ == 1) return lineCopy(append);
+    if (copyAction_ == 2 && commands_.selectWordAt(true)) return copySelection(append);
+    return;
+  }
+  const QString text = d.selectedText();
+  if (!setClipboardText(text, append)) return;
+  emit textCopied(text);
+  emit message(append ? QStringLiteral("Selection appended to clipboard") : QStringLiteral("Selection copied to clipboard"));
+}
+
+void CodeEdit::lineCopy(bool append) {
+  CodeEditDocument &d = *document_;
+  if (d.hasSelection()) {
+    extendSelectionToLines();
+    return copySelection(append);
+  }
+  const QString text = d.buffer().lineText(d.caret().line) + QLatin1Char('\n');
+  if (!setClipboardText(text, append)) return;
+  emit textCopied(text);
+  emit message(append ? QStringLiteral("Line appended to clipboard") : QStringLiteral("Line copied to clipboard"));
+}
+
+void CodeEdit::markedCopy(bool append) {
+  const QString text = markedLinesText(nullptr);
+  if (text.isEmpty() || !setClipboardText(text, append)) return;
+  emit textCopied(text);
+  emit message(append ? QStringLiteral("Marked lines appended to clipboard")
+                      : QStringLiteral("Marked lines copied to clipboard"));
+}
+
+void CodeEdit::cut() {
+  record(11);
+  cutSelection(false);
+}
+void CodeEdit::cutAppend() {
+  record(12);
+  cutSelection(true);
+}
+void CodeEdit::cutLines() {
+  record(13);
+  lineCut(false);
+}
+void CodeEdit::cutLinesAppend() {
+  record(14);
+  lineCut(true);
+}
+void CodeEdit::cutMarked() {
+  record(15);
+  markedCut(false);
+}
+void CodeEdit::cutMarkedAppend() {
+  record(16);
+  markedCut(true);
+}
+void CodeEdit::copy() {
+  record(17);
+  copySelection(false);
+}
+void CodeEdit::copyAppend() {
+  record(18);
+  copySelection(true);
+}
+void CodeEdit::copyLines() {
+  record(19);
+  lineCopy(false);
+}
+void CodeEdit::copyLinesAppend() {
+  record(20);
+  lineCopy(true);
+}
+void CodeEdit::copyMarked() {
+  record(21);
+  markedCopy(false);
+}
+void CodeEdit::copyMarkedAppend() {
+  record(22);
+  markedCopy(true);
+}
+
+void CodeEdit::pasteText(int code, const QString &given) {
+  record(code);
+  CodeEditDocument &d = *document_;
+  if (!d.checkEditable()) return;
+  QString text = given;
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  d.beginTransaction(0, CodeEditTransaction::Paste);
+  d.deleteSelection();
+  if (!text.isEmpty()) d.insertText(d.caret(), text);
+  d.endTransaction(CodeEditDocument::RepaintAll);
+  if (!text.isEmpty()) emit message(QStringLiteral("Inserted from the clipboard"));
+}
+
+void CodeEdit::paste() {
+  for (int n = takeCount(); n > 0; --n) {
+    const QString t = QApplication::clipboard()->text();
+    if (t.isEmpty()) {
+      record(30);
+      return;
+    }
+    pasteText(30, t);
+  }
+}
+void CodeEdit::pasteAsString() { pasteText(31, makeString(QApplication::clipboard()->text())); }
+void CodeEdit::pasteAsComment() { pasteText(32, makeComment(QApplication::clipboard()->text())); }
+void CodeEdit::pasteAsHTML() { pasteText(33, makeHTML(QApplication::clipboard()->text())); }
+
+void CodeEdit::pasteAll() {
+  record(34);
+  CodeEditDocument &d = *document_;
+  if (!d.checkEditable()) return;
+  const QString text = clipboardRing_ ? clipboardRing_->ringText() : QString();
+  d.beginTransaction(0, CodeEditTransaction::Paste);
+  d.deleteSelection();
+  if (!text.isEmpty()) d.insertText(d.caret(), text);
+  d.endTransaction(CodeEditDocument::RepaintAll);
+  if (!text.isEmpty()) emit message(QStringLiteral("Inserted from the clipboard ring"));
+}
+
+void CodeEdit::convertToString() {
+  record(35);
+  commands_.convertToString();
+}
+void CodeEdit::convertToHTML() {
+  record(36);
+  commands_.convertToHTML();
+}
+
+void CodeEdit::cycleClipboardRing() {
+  CodeEditDocument &d = *document_;
+  if (!clipboardRing_ || !d.checkEditable()) return;
+  d.beginTransaction(0, CodeEditTransaction::Paste);
+  QString t = clipboardRing_->currentItemText();
+  if (d.hasSelection() && d.selectedText() == t) {
+    d.deleteSelection();
+    clipboardRing_->selectPreviousItem();
+    t = clipboardRing_->currentItemText();
+  }
+  d.deleteSelection();
+  const CodeBufferPosition p = d.caret();
+  if (!t.isEmpty()) d.insertText(p, t);
+  QApplication::clipboard()->setText(t);
+  d.setSelection(p, d.caret());
+  d.endTransaction(CodeEditDocument::RepaintAll);
+}
+
+void CodeEdit::insertAsPaste(const QString &given) {
+  CodeEditDocument &d = *document_;
+  if (!d.checkEditable()) return;
+  QString text = given;
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  d.beginTransaction(0, CodeEditTransaction::Paste);
+  d.insertText(d.caret(), text);
+  d.endTransaction(CodeEditDocument::RepaintAll);
+}
+
+// ---- find --------------------------------------------------------------------------------------
+
+bool CodeEdit::find(CodeBufferPosition position, const QString &text, const FindParameters &params) {
+  const bool found = search_.find(position, text, params);
+  if (found) ensureCaretVisible(true);
+  update();
+  return found;
+}
+
+void CodeEdit::find() {
+  // The incremental find opens with Control held; the menu opens the dialog.
+  if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) findIncremental();
+  else findDialog();
+}
+
+void CodeEdit::findIncremental() {
+  if (MacroRecorder::state() == MacroRecorder::Recording) return;
+  auto *popup = new CodeEditFindIncrementalDialog(this, this, QStringLiteral("find-incremental"),
+                                                  Qt::Popup | Qt::FramelessWindowHint);
+  popup->setAttribute(Qt::WA_DeleteOnClose);
+  popup->move(mapToGlobal(QPoint(width() - 380, 0)));
+  popup->setFixedWidth(350);
+  if (!document_->hasSelection()) commands_.selectWordAt(true);
+  const bool multiLine = document_->hasSelection() && document_->selection().first().line != document_->selection().last().line;
+  if (!multiLine) {
+    const QString text = commands_.selectionOrWordAtCaret();
+    if (!text.isEmpty()) popup->setText(text);
+  }
+  popup->show();
+  popup->setFocus();
+  update();
+}
+
+static FindParameters currentFindParameters() {
+  EnvironmentSettings *settings = CodeEdit::findSettings();
+  return settings ? editorFindParameters(*settings) : FindParameters();
+}
+
+void CodeEdit::findNext() {
+  FindParameters p = currentFindParameters();
+  p.flags &= ~(FindParameters::Backwards | FindParameters::ShowStatus | FindParameters::Wrap | FindParameters::ExactStart);
+  p.flags |= FindParameters::ShowStatus | FindParameters::Wrap;
+  document_->beginTransaction(CodeEditDocument::CentreJump, 0);
+  find(document_->caret(), p.findText, p);
+  document_->endTransaction(0);
+}
+
+void CodeEdit::findPrev() {
+  FindParameters p = currentFindParameters();
+  p.flags &= ~(FindParameters::Backwards | FindParameters::ShowStatus | FindParameters::Wrap | FindParameters::ExactStart);
+  p.flags |= FindParameters::ShowStatus | FindParameters::Wrap | FindParameters::Backwards;
+  document_->beginTransaction(CodeEditDocument::CentreJump, 0);
+  find(document_->caret(), p.findText, p);
+  document_->endTransaction(0);
+}
+
+static void findSelected(CodeEdit *edit, bool backwards) {
+  CodeEditDocument &d = *edit->document();
+  if (!d.hasSelection()) edit->commands().selectWordAt(true);
+  if (!d.hasSelection()) return;
+  const QString text = d.selectedText();
+  FindParameters p;
+  p.flags = FindParameters::MatchCase | FindParameters::ShowStatus | FindParameters::Wrap |
+            (backwards ? FindParameters::Backwards : 0);
+  d.beginTransaction(CodeEditDocument::CentreJump, 0);
+  edit->find(d.caret(), text, p);
+  d.endTransaction(0);
+  if (EnvironmentSettings *settings = CodeEdit::findSettings())
+    addHistoryEntry(*settings, QStringLiteral("Text Editor/Find/History"), text, false);
+}
+
+void CodeEdit::findNextSelected() { findSelected(this, false); }
+void CodeEdit::findPrevSelected() { findSelected(this, true); }
+
+void CodeEdit::replaceNext() {
+  search_.replaceNext(currentFindParameters());
+  ensureCaretVisible(true);
+  update();
+}
+
+void CodeEdit::replaceAll() { replaceAll(currentFindParameters()); }
+
+void CodeEdit::replaceAll(const FindParameters &params) {
+  if (findDialog_ && findDialog_->replaceInSelection() && document_->hasSelection()) {
+    const CodeEditSelection s = document_->selection();
+    search_.replaceAll(params, s.first(), s.last(), true);
+  } else {
+    search_.replaceAll(params);
+  }
+  update();
+}
+
+void CodeEdit::markAll() { markAll(currentFindParameters()); }
+
+void CodeEdit::markAll(const FindParameters &params) {
+  if (findDialog_ && findDialog_->replaceInSelection() && document_->hasSelection()) {
+    const CodeEditSelection s = document_->selection();
+    search_.markAll(params, s.first(), s.last());
+  } else {
+    search_.markAll(params);
+  }
+  update();
+}
+
+void CodeEdit::markAllSelected() {
+  CodeEditDocument &d = *document_;
+  const bool selection = d.hasSelection() && d.selection().first().line == d.selection().last().line &&
+                         !d.selectedText().isEmpty();
+  FindParameters p;
+  p.findText = selection ? d.selectedText() : commands_.selectionOrWordAtCaret();
+  if (p.findText.isEmpty()) return;
+  p.flags = selection ? FindParameters::MatchCase : FindParameters::WholeWord | FindParameters::MatchCase;
+  search_.markAll(p);
+  update();
+}
+
+void CodeEdit::findDialog() { runFindDialog(false); }
+void CodeEdit::replace() { runFindDialog(true); }
+
+void CodeEdit::runFindDialog(bool replaceMode) {
+  auto *dialog = new CodeEditFindDialog(this, replaceMode, this);
+  findDialog_ = dialog;
+  dialog->resize(dialog->sizeHint());
+  connect(dialog, &CodeEditFindDialog::findNext, this, qOverload<>(&CodeEdit::findNext));
+  connect(dialog, &CodeEditFindDialog::findPrev, this, &CodeEdit::findPrev);
+  connect(dialog, &CodeEditFindDialog::replace, this, &CodeEdit::replaceNext);
+  connect(dialog, &CodeEditFindDialog::markAll, this, qOverload<>(&CodeEdit::markAll));
+  connect(dialog, &CodeEditFindDialog::replaceAll, this, qOverload<>(&CodeEdit::replaceAll));
+  dialogRunner()(dialog);
+  findDialog_ = nullptr;
+  delete dialog;
+}
+
+// ---- bookmarks and jumps ---------------------------------------------------------------------------
+
+void CodeEdit::bookmarkToggle() {
+  int fill = 1;
+  if (EnvironmentSettings *settings = findSettings())
+    if (const EnvironmentPropertyValue *v = settings->option(QStringLiteral("Environment/Bookmark Default Fill"))) {
+      bool ok = false;
+      const int n = settings->value(v).toInt(&ok);
+      if (ok) fill = n;
+    }
+  bookmarkToggle(fill);
+}
+void CodeEdit::bookmarkToggle(int fill) {
+  commands_.bookmarkToggle(fill);
+  update();
+}
+void CodeEdit::bookmarkNext() {
+  commands_.bookmarkNext();
+  ensureCaretVisible(true);
+}
+void CodeEdit::bookmarkPrev() {
+  commands_.bookmarkPrev();
+  ensureCaretVisible(true);
+}
+void CodeEdit::bookmarkFirst() {
+  commands_.bookmarkFirst();
+  ensureCaretVisible(true);
+}
+void CodeEdit::bookmarkLast() {
+  commands_.bookmarkLast();
+  ensureCaretVisible(true);
+}
+void CodeEdit::bookmarkClearAll() { commands_.bookmarkClearAll(); }
+
+void CodeEdit::gotoLine() {
+  QInputDialog dialog(this);
+  dialog.setWindowTitle(QStringLiteral("Go To Line"));
+  dialog.setLabelText(QStringLiteral("Enter line number"));
+  dialog.setInputMode(QInputDialog::IntInput);
+  dialog.setIntRange(1, document_->lineCount() + 1);
+  dialog.setIntStep(1);
+  dialog.setIntValue(document_->caret().line + 1);
+  if (dialogRunner()(&dialog) == QDialog::Accepted) gotoLine(dialog.intValue(), -1);
+}
+void CodeEdit::gotoLine(int line) { gotoLine(line, -1); }
+void CodeEdit::gotoLine(int line, int column) {
+  commands_.gotoLine(line, column);
+  ensureCaretVisible(true);
+}
+void CodeEdit::gotoLine(int line, const QString &text) {
+  QString highlight;
+  commands_.gotoLine(line, text, &highlight);
+  if (!highlight.isEmpty()) findHighlight() = makeFindRegExp(highlight, false, true);
+  ensureCaretVisible(true);
+  update();
+}
+void CodeEdit::gotoLine(int line, int column, const QString &text) {
+  QString highlight;
+  commands_.gotoLine(line, column, text, &highlight);
+  if (!highlight.isEmpty()) findHighlight() = makeFindRegExp(highlight, false, true);
+  ensureCaretVisible(true);
+  update();
+}
+void CodeEdit::gotoLineAndSelect(int line, const QString &text) {
+  commands_.gotoLineAndSelect(line, text);
+  ensureCaretVisible(true);
+}
+
+// ---- keystroke playback ---------------------------------------------------------------------------
+
+void CodeEdit::playRecording() {
+  if (MacroRecorder::state() != MacroRecorder::Idle) return;
+  typedef void (CodeEdit::*Slot)();
+  static const QHash<int, Slot> table = {
+      {7, &CodeEdit::deleteBack},        {8, &CodeEdit::deleteForward},      {9, &CodeEdit::deleteWordLeft},
+      {10, &CodeEdit::deleteWordRight},  {11, &CodeEdit::cut},               {12, &CodeEdit::cutAppend},
+      {13, &CodeEdit::cutLines},         {14, &CodeEdit::cutLinesAppend},    {15, &CodeEdit::cutMarked},
+      {16, &CodeEdit::cutMarkedAppend},  {17, &CodeEdit::copy},              {18, &CodeEdit::copyAppend},
+      {19, &CodeEdit::copyLines},        {20, &CodeEdit::copyLinesAppend},   {21, &CodeEdit::copyMarked},
+      {22, &CodeEdit::copyMarkedAppend}, {30, &CodeEdit::paste},             {31, &CodeEdit::pasteAsString},
+      {32, &CodeEdit::pasteAsComment},   {33, &CodeEdit::pasteAsHTML},       {34, &CodeEdit::pasteAll},
+      {35, &CodeEdit::convertToString},  {36, &CodeEdit::convertToHTML},     {41, &CodeEdit::undo},
+      {42, &CodeEdit::redo},             {43, &CodeEdit::undoAll},           {44, &CodeEdit::redoAll},
+      {45, &CodeEdit::enter},            {46, &CodeEdit::breakLine},         {48, &CodeEdit::charLeft},
+      {49, &CodeEdit::charLeftExtend},   {50, &CodeEdit::charRight},         {51, &CodeEdit::charRightExtend},
+      {52, &CodeEdit::wordLeft},         {54, &CodeEdit::wordRight},         {56, &CodeEdit::lineUp},
+      {59, &CodeEdit::lineDown},         {64, &CodeEdit::lineEnd},           {66, &CodeEdit::lineIndent},
+      {67, &CodeEdit::lineOutdent},      {69, &CodeEdit::commentSelection},  {70, &CodeEdit::uncommentSelection},
+      {71, &CodeEdit::sortAscending},    {72, &CodeEdit::sortDescending},    {77, &CodeEdit::documentStart},
+      {80, &CodeEdit::documentEnd},      {81, &CodeEdit::selectAll},         {82, &CodeEdit::selectLine},
+      {83, &CodeEdit::selectWord},       {84, &CodeEdit::tab},               {85, &CodeEdit::backtab},
+      {86, &CodeEdit::tabify},           {87, &CodeEdit::untabify},          {88, &CodeEdit::uppercase},
+      {89, &CodeEdit::lowercase},        {90, &CodeEdit::switchcase},        {91, &CodeEdit::alignLeft},
+      {92, &CodeEdit::alignRight},       {93, &CodeEdit::center},            {94, &CodeEdit::insertLineAbove},
+      {95, &CodeEdit::insertLineBelow},  {102, &CodeEdit::overwriteToggle},  {103, &CodeEdit::matchDelimiter},
+      {104, &CodeEdit::matchDelimiterExtend}, {105, &CodeEdit::deleteLine}, {107, &CodeEdit::deleteStartOfLine},
+      {108, &CodeEdit::deleteEndOfLine}, {111, &CodeEdit::transposeLines},
+      {109, &CodeEdit::deleteSentence},  {112, &CodeEdit::transposeWords},
+      {96, qOverload<>(&CodeEdit::bookmarkToggle)}, {97, &CodeEdit::bookmarkNext}, {98, &CodeEdit::bookmarkPrev},
+      {99, &CodeEdit::bookmarkFirst},    {100, &CodeEdit::bookmarkLast},     {101, &CodeEdit::bookmarkClearAll},
+  };
+  const MacroRecorder::Macro macro = MacroRecorder::macro();
+  for (const auto &entry : macro) {
+    if (entry.first == 0) continue;
+    if (entry.first == 125) {
+      if (!document_->checkEditable()) continue;
+      document_->beginTransaction(0, CodeEditTransaction::Typing);
+      document_->insertText(document_->caret(), entry.second);
+      document_->endTransaction(CodeEditDocument::RepaintAll);
+      continue;
+    }
+    // Codes outside the table are skipped.
+    if (const Slot slot = table.value(entry.first, nullptr)) (this->*slot)();
+  }
+  update();
 }

@@ -6,7 +6,9 @@
 // fast as small ones.  Keyboard and mouse input turn into document
 // commands, one undo step each.
 
+#include "CodeEditCommands.h"
 #include "CodeEditDocument.h"
+#include "CodeEditSearch.h"
 
 #include <QFont>
 #include <functional>
@@ -15,7 +17,10 @@
 #include <QTimer>
 #include <QWidget>
 
+class ClipboardRing;
+class CodeEditFindDialog;
 class EnvironmentSettings;
+class QDialog;
 class QPainter;
 class QScrollBar;
 class QFrame;
@@ -81,6 +86,14 @@ public:
   bool testCaretVisible(const CodeBufferPosition &p, bool centre, bool testOnly);
 
   void setFont(const QFont &font);
+  // The colours of a line's display characters (tabs expanded), one per
+  // character; a colour of alpha 0, or none, takes the text colour.  The
+  // language layer installs it to show the parser's colouring.
+  typedef std::function<QVector<QRgb>(int line, const QString &displayText)> LineColourer;
+  void setLineColourer(LineColourer colourer) {
+    lineColourer_ = std::move(colourer);
+    update();
+  }
   // The document settings and the keep margins ("Text Editor/Margins/...").
   static void readSettings(const EnvironmentSettings &settings);
   static bool marginsEnabled() { return marginsEnabled_; }
@@ -100,6 +113,46 @@ public:
   CodeBufferPosition braceSecond() const { return braceSecond_; }
   bool braceMisaligned() const { return braceMisaligned_; }
 
+  // The editing commands on the document, with this editor's indentation.
+  CodeEditCommands &commands() { return commands_; }
+  CodeEditSearch &search() { return search_; }
+  void setIndentSettings(const CodeEditIndentSettings &settings) { commands_.setSettings(settings); }
+  // What cut and copy take without a selection (0 nothing, 1 the caret
+  // line, 2 the word at the caret), and whether blank text may replace the
+  // clipboard; shared by every editor.
+  static void setCutAction(int action) { cutAction_ = action; }
+  static void setCopyAction(int action) { copyAction_ = action; }
+  static void setCutBlankLines(bool on) { cutBlankLines_ = on; }
+  // Typing "/" over a selection comments or uncomments its lines; typing a
+  // quote, bracket, brace or angle bracket over one surrounds it.
+  static void setAutoComment(bool on) { autoComment_ = on; }
+  static void setAutoSurround(bool on) { autoSurround_ = on; }
+  // The repeat count that setArgument0() to setArgument9() set (0: none).
+  int count() const { return count_; }
+  // The ring that paste-all and cycling read; the IDE sets it.
+  static void setClipboardRing(ClipboardRing *ring) { clipboardRing_ = ring; }
+  // Runs the editor's modal dialogs; replaceable so that tests and scripts
+  // answer them.  Returns the dialog's result.
+  typedef std::function<int(QDialog *)> DialogRunner;
+  static DialogRunner setDialogRunner(DialogRunner runner);
+  // The find dialog while it runs, else null.
+  CodeEditFindDialog *openFindDialog() const { return findDialog_; }
+  // The settings the find commands read (the process's settings object).
+  static EnvironmentSettings *findSettings();
+  // The search step of every find command.
+  bool find(CodeBufferPosition position, const QString &text, const FindParameters &params);
+  QString selectionOrWordAtCaret() const { return commands_.selectionOrWordAtCaret(); }
+  // Template expansion; true when the body asks for suggestions again.
+  bool expandTemplate(const CodeTemplateEntry &entry);
+  // Copies of the clipboard texts made by the converting pastes.
+  static QString makeString(const QString &text) { return CodeEditCommands::makeString(text); }
+  static QString makeComment(const QString &text) { return CodeEditCommands::makeComment(text); }
+  static QString makeHTML(const QString &text) { return CodeEditCommands::makeHTML(text); }
+  // Puts text on the system clipboard (after its text when appending); blank
+  // text replaces it only with "Cut Blank Lines" on.  False when nothing
+  // was put there.
+  bool setClipboardText(const QString &text, bool append);
+
 public slots:
   void setText(const QString &text) { document_->setText(text); }
   void setTopLine(int line);
@@ -110,13 +163,146 @@ public slots:
   void setTabSize(int size);
   void increaseTextSize();
   void decreaseTextSize();
-  void undo() { document_->undo(); }
-  void redo() { document_->redo(); }
+  void undo();
+  void redo();
+  void undoAll();
+  void redoAll();
   void selectAll();
-  void copy();
-  void cut();
-  void paste();
+  void selectLine();
+  void selectWord();
   void overwriteToggle() { overwrite_ = !overwrite_; update(); }
+
+  // Caret movement (the commands keystroke playback repeats).
+  void charLeft();
+  void charLeftExtend();
+  void charRight();
+  void charRightExtend();
+  void wordLeft();
+  void wordRight();
+  void lineUp();
+  void lineDown();
+  void lineEnd();
+  void documentStart();
+  void documentEnd();
+
+  // Deletion and lines.
+  void enter();
+  void breakLine();
+  void deleteBack();
+  void deleteForward();
+  void deleteWordLeft();
+  void deleteWordRight();
+  void deleteLine();
+  void deleteStartOfLine();
+  void deleteEndOfLine();
+  void deleteTrailingWhitespace();
+  void joinLines();
+  void joinLinesWithoutSpace();
+  void duplicateLine();
+  void deleteSentence();
+  void transposeLines();
+  void transposeWords();
+  void insertLineAbove();
+  void insertLineBelow();
+
+  // Indentation, tabs and block transforms.
+  void tab();
+  void backtab();
+  void lineIndent();
+  void lineOutdent();
+  void insertHardTab();
+  void tabify();
+  void untabify();
+  void sortAscending();
+  void sortDescending();
+  void columnize();
+  void columnTidy();
+  void tidyDocument();
+  bool canTidyDocument() const { return commands_.canTidyDocument(); }
+  void alignLeft();
+  void alignRight();
+  void center();
+  void uppercase();
+  void lowercase();
+  void switchcase();
+  void camelcase();
+  void splitcase();
+  void commentSelection();
+  void uncommentSelection();
+  void swapCommentSelection();
+  void surround(const QString &opening, const QString &closing);
+  void cast(const QString &type);
+
+  // Clipboard.
+  void cut();
+  void cutAppend();
+  void cutLines();
+  void cutLinesAppend();
+  void cutMarked();
+  void cutMarkedAppend();
+  void copy();
+  void copyAppend();
+  void copyLines();
+  void copyLinesAppend();
+  void copyMarked();
+  void copyMarkedAppend();
+  void paste();
+  void pasteAsString();
+  void pasteAsComment();
+  void pasteAsHTML();
+  void pasteAll();
+  void convertToString();
+  void convertToHTML();
+  void cycleClipboardRing();
+  void insertAsPaste(const QString &text);
+
+  // Find, replace and mark.
+  void find();
+  void findNext();
+  void findPrev();
+  void findNextSelected();
+  void findPrevSelected();
+  void findDialog();
+  void findIncremental();
+  void replace();
+  void replaceNext();
+  void replaceAll();
+  void replaceAll(const FindParameters &params);
+  void markAll();
+  void markAll(const FindParameters &params);
+  void markAllSelected();
+
+  // Line bookmarks and jumps to a line.
+  void bookmarkToggle();
+  void bookmarkToggle(int fill);
+  void bookmarkNext();
+  void bookmarkPrev();
+  void bookmarkFirst();
+  void bookmarkLast();
+  void bookmarkClearAll();
+  void gotoLine();
+  void gotoLine(int line);
+  void gotoLine(int line, int column);
+  void gotoLine(int line, const QString &text);
+  void gotoLine(int line, int column, const QString &text);
+  void gotoLineAndSelect(int line, const QString &text);
+
+  // The repeat count for the next counting command; digits typed while a
+  // count is set extend it.
+  void setArgument0() { setArgument(0); }
+  void setArgument1() { setArgument(1); }
+  void setArgument2() { setArgument(2); }
+  void setArgument3() { setArgument(3); }
+  void setArgument4() { setArgument(4); }
+  void setArgument5() { setArgument(5); }
+  void setArgument6() { setArgument(6); }
+  void setArgument7() { setArgument(7); }
+  void setArgument8() { setArgument(8); }
+  void setArgument9() { setArgument(9); }
+  void setArgument(int digit) { count_ = count_ * 10 + qBound(0, digit, 9); }
+
+  // Plays the keystroke recording into this editor.
+  virtual void playRecording();
   void insertFile();
   // The keep margins, shared by every editor: lines above and below (and
   // columns left and right of) the caret that scrolling keeps in view.
@@ -130,7 +316,11 @@ public slots:
 
 signals:
   void message(const QString &text);
+  void note(const QString &text);
+  void error(const QString &text);
   void finished();
+  void textCut(const QString &text);
+  void textCopied(const QString &text);
 
 protected:
   void paintEvent(QPaintEvent *event) override;
@@ -154,10 +344,19 @@ private:
   void updateScrollRanges();
   void linesReloaded();
   void moveCaret(const CodeBufferPosition &p, bool extend, int flags = 0);
-  void newLine();
-  void backspace();
-  void deleteForward();
-  void insertTab();
+  void runFindDialog(bool replaceMode);
+  void deleteForwardOnce();
+  void pasteText(int code, const QString &text);
+  void cutSelection(bool append);
+  void copySelection(bool append);
+  void lineCut(bool append);
+  void lineCopy(bool append);
+  void markedCut(bool append);
+  void markedCopy(bool append);
+  void extendSelectionToLines();
+  QString markedLinesText(QList<int> *lines) const;
+  void moveHorizontally(bool right, bool word, bool extend);
+  void moveVertically(int lines, bool extend);
   QString displayText(int line) const;
   int columnX(int line, int column) const;
   void blink();
@@ -168,6 +367,16 @@ private:
 
   CodeEditDocument *document_;
   bool ownsDocument_;
+  CodeEditCommands commands_;
+  CodeEditSearch search_;
+  CodeEditFindDialog *findDialog_ = nullptr;
+  static int cutAction_, copyAction_;
+  static bool cutBlankLines_;
+  static bool autoComment_, autoSurround_;
+  int count_ = 0;
+  // The count a counting command takes (1 when none) and clears.
+  int takeCount();
+  static ClipboardRing *clipboardRing_;
   QScrollBar *vbar_;
   QScrollBar *hbar_;
   QFrame *corner_;
@@ -200,6 +409,7 @@ private:
   QTimer blinkTimer_;
   bool caretInTopMargin_ = false;
   bool caretInBottomMargin_ = false;
+  LineColourer lineColourer_;
   static bool marginsEnabled_;
   static int topMargin_, bottomMargin_, leftMargin_, rightMargin_;
   bool braceActive_ = false;

@@ -3,6 +3,7 @@
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "PropertyClass.h"
+#include "TolmDockWindow.h"
 #include "TolmSplitter.h"
 #include "WindowGroup.h"
 
@@ -158,4 +159,37 @@ void HUD::resizeEvent(QResizeEvent *event)
 {
   storeGeometry();
   QFrame::resizeEvent(event);
+}
+
+bool HUD::hostsWindows(const QString &perspective) const
+{
+  for (WindowGroup *g : {middle_, left_, right_}) {
+    for (QWidget *w : g->shownWindows())
+      if (!qobject_cast<TolmDockWindow *>(w))
+        return true;
+    for (TolmDockWindow *dock : WindowGroup::dockWindows())
+      if (dockSiteHost(perspective, dock)->propertyValue() == g->objectName())
+        return true;
+  }
+  return false;
+}
+
+void HUD::removeUnused()
+{
+  QStringList perspectives = WindowGroup::perspectiveNames();
+  if (!perspectives.contains(WindowGroup::currentPerspective()))
+    perspectives << WindowGroup::currentPerspective();
+  const QList<HUD *> list = huds();
+  for (HUD *hud : list) {
+    if (hud->discarded_)
+      continue;
+    bool used = false;
+    for (const QString &perspective : perspectives)
+      used = used || hud->hostsWindows(perspective);
+    if (used)
+      continue;
+    hud->discarded_ = true;
+    hud->hide();
+    hud->deleteLater();
+  }
 }

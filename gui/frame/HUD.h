@@ -35,6 +35,11 @@ public:
   EnvironmentPropertyValue *geometrySetting() const { return geometrySetting_; }
   EnvironmentPropertyValue *perspectiveSetting(const QString &perspective);
   void applyPerspective(const QString &perspective);
+  // Whether one of the three groups holds an editor or is the host of a
+  // dock window in the perspective.
+  bool hostsWindows(const QString &perspective) const;
+  // Discards every head-up window that hosts nothing in any perspective.
+  static void removeUnused();
   // Reads "x,y,width,height"; the null rectangle for anything else.
   static QRect rectFromText(const QString &text);
 

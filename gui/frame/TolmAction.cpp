@@ -71,6 +71,21 @@ void placeButton(QWidget *target, QToolButton *button)
 
 // The label of a big ribbon button: without a trailing ellipsis, and on
 // two lines (at the last space that lets the first fit) when too wide.
+QString TolmAction::buttonLabel(const QString &label)
+{
+  // A button's mnemonic would take the menu bar's Alt key: the marks go,
+  // a doubled one stays a literal "&".
+  QString out;
+  out.reserve(label.size());
+  for (int i = 0; i < label.size(); ++i) {
+    if (label[i] != QLatin1Char('&'))
+      out += label[i];
+    else if (i + 1 < label.size() && label[i + 1] == QLatin1Char('&'))
+      out += QStringLiteral("&&"), ++i;
+  }
+  return out;
+}
+
 QString TolmAction::largeLabel(const QString &label, const QFontMetrics &metrics, int width)
 {
   QString text = label;
@@ -214,7 +229,7 @@ void TolmAction::loadTexts(const QString &name)
 void TolmAction::setText(const QString &text)
 {
   label_ = text;
-  setIconText(text);
+  setIconText(buttonLabel(text));
   // With no menu text the label shows in menus as well.
   if (template_.isNull())
     QAction::setText(text);
@@ -358,11 +373,11 @@ void TolmAction::updateToolButtons()
     if (isCheckable())
       button->setChecked(isChecked());
     if (button->property("tolmLargeLabel").toBool())
-      button->setText(largeLabel(label_, button->fontMetrics(), 56));
+      button->setText(largeLabel(buttonLabel(label_), button->fontMetrics(), 56));
     else if (auto *tolm = qobject_cast<TolmToolButton *>(button))
-      tolm->setTextLabel(label_);
+      tolm->setTextLabel(buttonLabel(label_));
     else
-      button->setText(label_);
+      button->setText(buttonLabel(label_));
     button->setIcon(icon());
     const QString tip = QAction::toolTip();
     button->setToolTip(tip.isEmpty() ? QString(label_).remove(QLatin1Char('&')) : tip);
@@ -396,7 +411,7 @@ void TolmAction::setUpButton(QToolButton *button, const QString &tip)
 {
   connectButton(button);
   if (auto *tolm = qobject_cast<TolmToolButton *>(button))
-    tolm->setTextLabel(label_);
+    tolm->setTextLabel(buttonLabel(label_));
   button->setToolTip(tip.isEmpty() ? QString(label_).remove(QLatin1Char('&')) : tip);
   button->setAutoRaise(true);
 }
@@ -428,7 +443,7 @@ TolmToolButton *TolmAction::createToolButton(QWidget *container, bool large)
       button->setEnabled(isEnabled());
       connect(button, &QToolButton::clicked, this, &TolmAction::activate);
       connect(button, &QToolButton::toggled, this, &TolmAction::toolToggled);
-      button->setText(largeLabel(label_, button->fontMetrics(), 56));
+      button->setText(largeLabel(buttonLabel(label_), button->fontMetrics(), 56));
     }
     panel->addButton(button);
   } else if (qobject_cast<WidgetStrip *>(container) || qobject_cast<QToolBar *>(container)) {

@@ -88,6 +88,9 @@ public:
   // addTo() and no button is returned.
   virtual TolmToolButton *createToolButton(QWidget *container, bool large);
   const QList<QToolButton *> &toolButtons() const { return buttons_; }
+  // The label a tool button shows: no mnemonic marks, so that no button
+  // takes an Alt key from the menu bar.
+  static QString buttonLabel(const QString &label);
   static QString largeLabel(const QString &label, const QFontMetrics &metrics, int width);
 
 public slots:

@@ -6,6 +6,7 @@
 #include "PropertyClass.h"
 #include "TolmAction.h"
 #include "WidgetStrip.h"
+#include "WindowGroup.h"
 
 #include <QVBoxLayout>
 
@@ -17,10 +18,24 @@ struct Lookup
 {
   QMap<QString, EnvironmentPropertyValue *> values;
   QList<PropertyClass *> classes;
+  EnvironmentSettings *owner = nullptr;
   ~Lookup()
   {
     qDeleteAll(values);
     qDeleteAll(classes);
+  }
+  // A value is bound to the settings object it was made with; when another
+  // takes its place (a test's second run) the old values are put aside
+  // untouched and made again.
+  void follow()
+  {
+    EnvironmentSettings *now = EnvironmentSettings::instance();
+    if (now == owner)
+      return;
+    static auto *retired = new QList<EnvironmentPropertyValue *>;
+    *retired += values.values();
+    values.clear();
+    owner = now;
   }
 };
 
@@ -59,6 +74,7 @@ TolmDockWindow::TolmDockWindow(const QString &caption, const QString &actionName
   show_ = new TolmAction(owner, QStringLiteral("Show") + actionName);
   hide_ = new TolmAction(owner, QStringLiteral("Hide") + actionName);
   toggle_ = new TolmAction(owner, QStringLiteral("Toggle") + actionName, true);
+  toggleAlive_ = toggle_;
   focus_->setShiftClickAction(toggle_);
   show_->setShiftClickAction(toggle_);
   GUIBuilder::registerObject(this);
@@ -155,6 +171,8 @@ int TolmDockWindow::defaultState(const QString &perspective) const
 void TolmDockWindow::followVisibility(bool on)
 {
   // The Toggle command follows the window without calling back.
+  if (!toggleAlive_)
+    return;
   const bool blocked = toggle_->blockSignals(true);
   toggle_->setChecked(on);
   toggle_->blockSignals(blocked);
@@ -170,33 +188,52 @@ void TolmDockWindow::showEvent(QShowEvent *event)
 void TolmDockWindow::hideEvent(QHideEvent *event)
 {
   QDockWidget::hideEvent(event);
-  followVisibility(!isHidden());
+  followVisibility(isShownWindow());
+}
+
+bool TolmDockWindow::isShownWindow() const
+{
+  // In a group a window behind the current one is still shown there.
+  if (WindowGroup *group = WindowGroup::groupOf(this))
+    return group->shownWindows().contains(const_cast<TolmDockWindow *>(this));
+  return !isHidden();
 }
 
 void TolmDockWindow::showWindow()
 {
-  show();
-  raise();
+  if (WindowGroup *group = WindowGroup::groupOf(this))
+    group->showWidget(this, false);
+  else {
+    show();
+    raise();
+  }
   followVisibility(true);
 }
 
 void TolmDockWindow::hideWindow()
 {
-  hide();
+  if (WindowGroup *group = WindowGroup::groupOf(this))
+    group->hideWidget(this);
+  else
+    hide();
   followVisibility(false);
 }
 
 void TolmDockWindow::toggleWindow()
 {
-  if (isHidden())
-    showWindow();
-  else
+  if (isShownWindow())
     hideWindow();
+  else
+    showWindow();
 }
 
 void TolmDockWindow::focusWindow()
 {
-  showWindow();
+  if (WindowGroup *group = WindowGroup::groupOf(this))
+    group->showWidget(this, true);
+  else
+    showWindow();
+  followVisibility(true);
   if (widget())
     widget()->setFocus();
 }
@@ -204,6 +241,7 @@ void TolmDockWindow::focusWindow()
 EnvironmentPropertyValue *dockWindowState(const QString &perspective, const TolmDockWindow *window)
 {
   const QString id = perspective + QLatin1Char('/') + window->caption();
+  states().follow();
   auto it = states().values.find(id);
   if (it != states().values.end())
     return *it;
@@ -222,6 +260,7 @@ EnvironmentPropertyValue *dockWindowState(const QString &perspective, const Tolm
 EnvironmentPropertyValue *dockSiteHost(const QString &perspective, const TolmDockWindow *window)
 {
   const QString id = perspective + QLatin1Char('/') + window->caption();
+  hosts().follow();
   auto it = hosts().values.find(id);
   if (it != hosts().values.end())
     return *it;

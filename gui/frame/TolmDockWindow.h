@@ -44,6 +44,8 @@ public:
   int defaultState(const QString &perspective) const;
 
   void setIcon(const QPixmap &icon);
+  // Shown: in a group, among its shown windows (current or not).
+  bool isShownWindow() const;
 
   // Where start-up progress texts go ("Creating %1...").
   static void setProgressHandler(void (*handler)(const QString &text));
@@ -74,6 +76,8 @@ private:
   TolmAction *show_;
   TolmAction *hide_;
   TolmAction *toggle_;
+  // The commands belong to the main window, which may delete them first.
+  QPointer<QObject> toggleAlive_;
   TolmAction *focus_;
 };
 

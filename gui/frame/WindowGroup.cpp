@@ -1,12 +1,21 @@
 #include "WindowGroup.h"
 
 #include "EnvironmentPropertyValue.h"
+#include "HUD.h"
 #include "TolmDockWindow.h"
 #include "TolmListView.h"
 #include "TolmToolButton.h"
 #include "WidgetStrip.h"
 
+#include <QApplication>
+#include <QChildEvent>
+#include <QDockWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QUuid>
+#include <QWheelEvent>
 #include <QHeaderView>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -28,10 +37,55 @@ QString &perspectiveName()
   static QString name = QStringLiteral("Standard");
   return name;
 }
-QList<QPointer<TolmDockWindow>> &dockWindows()
+QList<QPointer<TolmDockWindow>> &dockWindowList()
 {
   static QList<QPointer<TolmDockWindow>> list;
   return list;
+}
+QPointer<QWidget> &mainWindowPointer()
+{
+  static QPointer<QWidget> window;
+  return window;
+}
+QStringList &perspectiveList()
+{
+  static QStringList names;
+  return names;
+}
+
+// A window being moved between groups: armed by a left press on a group,
+// dragging once the floating group holds the window.
+struct DragState
+{
+  QPointer<WindowGroup> source;
+  QPoint press;
+  QPoint corner;
+  QPoint last;
+  QPointer<WindowGroup> floating;
+  QPointer<WindowGroup> target;
+  QPointer<QLabel> label;
+  bool dragging = false;
+  QList<QPointer<QWidget>> deferred;
+};
+DragState &drag()
+{
+  static DragState state;
+  return state;
+}
+
+// A heading button whose deletion waits for the drop (still under the mouse).
+bool isDeferred(QObject *object)
+{
+  for (const QPointer<QWidget> &w : drag().deferred)
+    if (static_cast<QObject *>(w.data()) == object)
+      return true;
+  return false;
+}
+
+void removeLabel()
+{
+  delete drag().label;
+  drag().label = nullptr;
 }
 } // namespace
 
@@ -64,11 +118,22 @@ WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &ca
   layout->addWidget(windowStack_, 100);
   groups().append(this);
   byName().insert(name, this);
+  setFocusPolicy(Qt::NoFocus);
+  installEventFilter(this);
+  heading_->installEventFilter(this);
+  singleButton_->installEventFilter(this);
+  windowStack_->installEventFilter(this);
   hide();
 }
 
 WindowGroup::~WindowGroup()
 {
+  if (drag().source == this)
+    drag().source = nullptr;
+  if (drag().target == this) {
+    drag().target = nullptr;
+    removeLabel();
+  }
   groups().removeAll(this);
   if (byName().value(objectName()) == this)
     byName().remove(objectName());
@@ -94,9 +159,111 @@ QString WindowGroup::currentPerspective() { return perspectiveName(); }
 
 void WindowGroup::setDockWindows(const QList<TolmDockWindow *> &windows)
 {
-  dockWindows().clear();
+  dockWindowList().clear();
   for (TolmDockWindow *w : windows)
-    dockWindows().append(w);
+    dockWindowList().append(w);
+}
+
+QList<TolmDockWindow *> WindowGroup::dockWindows()
+{
+  QList<TolmDockWindow *> list;
+  for (const QPointer<TolmDockWindow> &w : dockWindowList())
+    if (w)
+      list.append(w);
+  return list;
+}
+
+void WindowGroup::setMainWindow(QWidget *window) { mainWindowPointer() = window; }
+
+QWidget *WindowGroup::mainWindow() { return mainWindowPointer(); }
+
+void WindowGroup::setPerspectiveNames(const QStringList &names) { perspectiveList() = names; }
+
+QStringList WindowGroup::perspectiveNames() { return perspectiveList(); }
+
+bool WindowGroup::isDragging() { return drag().dragging; }
+
+void WindowGroup::resetLayout(const QString &perspective)
+{
+  for (TolmDockWindow *dock : dockWindows())
+    if (WindowGroup *site = group(dock->dockSiteName(perspective)))
+      site->addWindow(dock, dock->defaultState(perspective));
+  for (WindowGroup *g : allGroups())
+    g->updateEmptyState();
+}
+
+WindowGroup *WindowGroup::groupAt(const QPoint &globalPoint)
+{
+  WindowGroup *floating = drag().floating;
+  QWidget *main = mainWindow();
+  for (int pass = 0; pass < 2; ++pass)
+    for (WindowGroup *g : groups()) {
+      if (g == floating || !g->isVisible())
+        continue;
+      const bool ofMain = g->window() == main || (!main && !g->window()->inherits("HUD"));
+      if (ofMain != (pass == 1))
+        continue;
+      if (QRect(g->mapToGlobal(QPoint(0, 0)), g->size()).contains(globalPoint))
+        return g;
+    }
+  return nullptr;
+}
+
+QList<QWidget *> WindowGroup::otherWindows() const
+{
+  QList<QWidget *> list = shownWindows_;
+  list.removeAll(currentWindow());
+  return list;
+}
+
+void WindowGroup::step(int direction)
+{
+  if (direction <= 0)
+    windowBack();
+  else
+    windowForward();
+}
+
+void WindowGroup::windowForward()
+{
+  if (shownWindows_.isEmpty())
+    return;
+  const int i = int(shownWindows_.indexOf(currentWindow()));
+  setWindowState(shownWindows_.value((i + 1) % shownWindows_.size()), Current);
+}
+
+void WindowGroup::windowBack()
+{
+  if (shownWindows_.isEmpty())
+    return;
+  int i = int(shownWindows_.indexOf(currentWindow()));
+  if (i < 0)
+    i = 0;
+  setWindowState(shownWindows_.value((i + shownWindows_.size() - 1) % shownWindows_.size()), Current);
+}
+
+void WindowGroup::showWidget(QWidget *window, bool focus) { setWindowState(window, focus ? Focused : Current); }
+
+void WindowGroup::showWidget(QWidget *window) { setWindowState(window, Current); }
+
+void WindowGroup::hideWidget(QWidget *window) { setWindowState(window, Hidden); }
+
+void WindowGroup::closeActive()
+{
+  QWidget *window = currentWindow();
+  if (!window)
+    return;
+  if (qobject_cast<TolmDockWindow *>(window))
+    setWindowState(window, Hidden);
+  else
+    window->close();
+}
+
+void WindowGroup::closeAllWindows()
+{
+  const QList<QWidget *> shown = shownWindows_;
+  for (QWidget *window : shown)
+    setWindowState(window, Hidden);
 }
 
 QWidget *WindowGroup::currentWindow() const
@@ -122,15 +289,40 @@ void WindowGroup::addWindow(QWidget *window, int state)
     setWindowState(window, state);
     return;
   }
-  if (holder)
+  if (holder) {
     holder->removeWindow(window);
+    window->removeEventFilter(holder);
+  }
   window->hide();
+  // In a group a dock window is a page: the group's heading is its title.
+  if (auto *dock = qobject_cast<QDockWidget *>(window)) {
+    if (dock->isFloating())
+      dock->setFloating(false);
+    if (!dock->titleBarWidget()) {
+      auto *bar = new QWidget(dock);
+      (new QHBoxLayout(bar))->setContentsMargins(0, 0, 0, 0);
+      dock->setTitleBarWidget(bar);
+    }
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+  }
   windowStack_->addWidget(window);
+  window->installEventFilter(this);
   windows_.removeAll(window);
   windows_.append(window);
   setWindowState(window, state);
   if (auto *dock = qobject_cast<TolmDockWindow *>(window); dock && !restoring)
     dockSiteHost(currentPerspective(), dock)->setValue(objectName());
+  for (QWidget *w = this; w && !w->isWindow() && !w->inherits("HUD"); w = w->parentWidget())
+    if (w != this && windowCount() > 0)
+      w->show();
+}
+
+void WindowGroup::placeWindow(QWidget *window, int state)
+{
+  const bool before = restoring;
+  restoring = true;
+  addWindow(window, state);
+  restoring = before;
 }
 
 void WindowGroup::removeWindow(QWidget *window)
@@ -154,7 +346,11 @@ void WindowGroup::setWindowState(QWidget *window, int state)
     window->hide();
     if (TolmToolButton *button = buttons_.take(window)) {
       button->hide();
-      button->deleteLater();
+      // The button under a dragging mouse lives until the drop.
+      if (drag().dragging)
+        drag().deferred.append(button);
+      else
+        button->deleteLater();
     }
     if (!recentWindows_.isEmpty())
       setWindowState(recentWindows_.first(), Current);
@@ -189,6 +385,7 @@ void WindowGroup::setWindowState(QWidget *window, int state)
       button->setFixedHeight(20);
     }
     connect(button, &QToolButton::toggled, this, &WindowGroup::buttonToggled);
+    button->installEventFilter(this);
     buttonStrip_->addWidget(button);
     button->show();
     buttons_.insert(window, button);
@@ -232,7 +429,7 @@ void WindowGroup::buttonToggled(bool on)
 void WindowGroup::restorePerspective(const QString &perspective)
 {
   restoring = true;
-  for (const QPointer<TolmDockWindow> &dock : dockWindows()) {
+  for (const QPointer<TolmDockWindow> &dock : dockWindowList()) {
     if (!dock || dockSiteHost(perspective, dock)->propertyValue() != objectName())
       continue;
     addWindow(dock, dockWindowState(perspective, dock)->intValue());
@@ -242,6 +439,9 @@ void WindowGroup::restorePerspective(const QString &perspective)
 
 void WindowGroup::updateEmptyState()
 {
+  // The heading buttons name the windows; the single button stands in
+  // only while there are none.
+  singleButton_->setVisible(buttons_.isEmpty());
   if (windowCount() > 0) {
     for (QWidget *w = this; w && !w->isWindow() && !w->inherits("HUD"); w = w->parentWidget())
       w->show();
@@ -250,4 +450,222 @@ void WindowGroup::updateEmptyState()
     singleButton_->setTextLabel(QStringLiteral("Empty Dock"));
     windowStack_->setCurrentWidget(dockHereList_);
   }
+}
+
+bool WindowGroup::eventFilter(QObject *watched, QEvent *event)
+{
+  const QEvent::Type type = event->type();
+  if (watched == windowStack_) {
+    // A window destroyed or taken elsewhere leaves the group.
+    if (type == QEvent::ChildRemoved) {
+      QObject *child = static_cast<QChildEvent *>(event)->child();
+      for (QWidget *w : windows_)
+        if (static_cast<QObject *>(w) == child) {
+          windows_.removeAll(w);
+          shownWindows_.removeAll(w);
+          recentWindows_.removeAll(w);
+          if (TolmToolButton *button = buttons_.take(w)) {
+            button->hide();
+            button->deleteLater();
+          }
+          if (!recentWindows_.isEmpty())
+            setWindowState(recentWindows_.first(), Current);
+          updateEmptyState();
+          break;
+        }
+    }
+    return false;
+  }
+  if (type == QEvent::WindowTitleChange && watched->isWidgetType()) {
+    auto *w = static_cast<QWidget *>(watched);
+    if (windows_.contains(w)) {
+      if (TolmToolButton *button = buttons_.value(w)) {
+        button->setTextLabel(w->windowTitle());
+        button->setToolTip(w->windowTitle());
+      }
+      if (currentWindow() == w)
+        singleButton_->setTextLabel(w->windowTitle());
+    }
+    return false;
+  }
+  if (watched != this && watched != heading_ && watched != singleButton_ &&
+      !buttons_.key(qobject_cast<TolmToolButton *>(watched)) && !isDeferred(watched))
+    return false;
+  // A press on a heading button makes its window current first.
+  if (type == QEvent::MouseButtonPress && watched != this && watched != heading_) {
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (QWidget *w = buttons_.key(qobject_cast<TolmToolButton *>(watched)); w && mouse->button() == Qt::LeftButton)
+      setWindowState(w, Focused);
+  }
+  if (type == QEvent::MouseButtonDblClick && watched != this)
+    return true;
+  return dragEvent(event);
+}
+
+bool WindowGroup::dragEvent(QEvent *event)
+{
+  DragState &d = drag();
+  switch (event->type()) {
+  case QEvent::MouseButtonPress: {
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint global = mouse->globalPosition().toPoint();
+    if (mouse->button() != Qt::LeftButton || !rect().adjusted(1, 1, -1, -1).contains(mapFromGlobal(global)))
+      return false;
+    d.source = this;
+    d.press = global;
+    d.last = global;
+    d.corner = mapToGlobal(QPoint(0, 0));
+    return true;
+  }
+  case QEvent::MouseMove: {
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint global = mouse->globalPosition().toPoint();
+    d.last = global;
+    if (!d.source)
+      return false;
+    if (!d.floating) {
+      if ((global - d.press).manhattanLength() > QApplication::startDragDistance())
+        d.source->startDrag(global);
+      return true;
+    }
+    d.floating->move(global + d.corner - d.press);
+    trackTarget(global, mouse->modifiers() & Qt::ControlModifier);
+    return true;
+  }
+  case QEvent::MouseButtonRelease: {
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (!d.source)
+      return false;
+    if (mouse->button() == Qt::LeftButton && d.dragging)
+      endDrag(mouse->globalPosition().toPoint(), mouse->modifiers() & Qt::ControlModifier);
+    else if (d.floating) {
+      d.floating->releaseMouse();
+      d.floating->releaseKeyboard();
+    }
+    d.source = nullptr;
+    return true;
+  }
+  case QEvent::KeyPress:
+  case QEvent::KeyRelease: {
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (!d.dragging || key->key() != Qt::Key_Control)
+      return false;
+    trackTarget(d.last, event->type() == QEvent::KeyPress);
+    return true;
+  }
+  case QEvent::Wheel: {
+    if (d.dragging)
+      return true;
+    const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+    if (delta < 0)
+      windowForward();
+    else if (delta > 0)
+      windowBack();
+    return true;
+  }
+  case QEvent::ContextMenu:
+    return d.dragging;
+  default:
+    return false;
+  }
+}
+
+void WindowGroup::startDrag(const QPoint &globalPos)
+{
+  DragState &d = drag();
+  QWidget *window = currentWindow();
+  if (!window) {
+    d.source = nullptr;
+    return;
+  }
+  d.dragging = true;
+  auto *floating = new WindowGroup(mainWindow(), QStringLiteral("Floating"), window->windowTitle());
+  floating->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
+  floating->setAttribute(Qt::WA_DeleteOnClose);
+  floating->resize(size());
+  floating->move(globalPos + d.corner - d.press);
+  d.floating = floating;
+  floating->addWindow(window, Current);
+  floating->setWindowOpacity(0.8);
+  d.source = floating;
+  HUD::removeUnused();
+  // Empty sites show their "Dock Here" list as targets.
+  for (WindowGroup *g : groups()) {
+    if (g == floating)
+      continue;
+    for (QWidget *w = g; w && !w->isWindow() && !w->inherits("HUD"); w = w->parentWidget())
+      w->show();
+  }
+  floating->show();
+  floating->raise();
+  floating->grabKeyboard();
+  floating->grabMouse(Qt::SizeAllCursor);
+}
+
+void WindowGroup::trackTarget(const QPoint &globalPos, bool control)
+{
+  DragState &d = drag();
+  if (control) {
+    removeLabel();
+    d.target = nullptr;
+    return;
+  }
+  WindowGroup *g = groupAt(globalPos);
+  if (!g) {
+    removeLabel();
+    d.target = nullptr;
+    return;
+  }
+  if (g == d.target && d.label)
+    return;
+  removeLabel();
+  d.target = g;
+  auto *label = new QLabel(QStringLiteral("Dock Here"), nullptr,
+                           Qt::Tool | Qt::FramelessWindowHint | Qt::CustomizeWindowHint | Qt::X11BypassWindowManagerHint);
+  label->setObjectName(QStringLiteral("dock-here-label"));
+  label->setAlignment(Qt::AlignCenter);
+  label->resize(g->size());
+  label->move(g->mapToGlobal(QPoint(1, 1)));
+  label->show();
+  d.label = label;
+}
+
+void WindowGroup::endDrag(const QPoint &globalPos, bool control)
+{
+  DragState &d = drag();
+  WindowGroup *floating = d.floating;
+  if (floating) {
+    floating->releaseMouse();
+    floating->releaseKeyboard();
+  }
+  d.dragging = false;
+  for (const QPointer<QWidget> &button : d.deferred)
+    delete button.data();
+  d.deferred.clear();
+  if (floating) {
+    floating->move(globalPos + d.corner - d.press);
+    WindowGroup *target = groupAt(globalPos);
+    floating->setWindowOpacity(1.0);
+    const QRect geometry = floating->geometry();
+    if (QWidget *window = floating->currentWindow()) {
+      if (!target || control) {
+        // Dropped over nothing: the window gets a head-up window of its own.
+        auto *hud = new HUD(mainWindow(), QUuid::createUuid());
+        hud->middleGroup()->addWindow(window, Current);
+        hud->setGeometry(geometry);
+        hud->showWindow();
+      } else {
+        target->addWindow(window, Current);
+      }
+    }
+    HUD::removeUnused();
+    floating->hide();
+    floating->deleteLater();
+  }
+  d.floating = nullptr;
+  for (WindowGroup *g : groups())
+    if (g != floating)
+      g->updateEmptyState();
+  d.target = nullptr;
+  removeLabel();
 }

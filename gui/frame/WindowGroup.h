@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QStringList>
 
 class QStackedWidget;
 class TolmDockWindow;
@@ -37,8 +38,24 @@ public:
   static QString currentPerspective();
   // The dock windows restorePerspective places.
   static void setDockWindows(const QList<TolmDockWindow *> &windows);
+  static QList<TolmDockWindow *> dockWindows();
+  // The window floating groups and new head-up windows belong to.
+  static void setMainWindow(QWidget *window);
+  static QWidget *mainWindow();
+  // The perspectives head-up windows are checked against before they are
+  // discarded for hosting nothing.
+  static void setPerspectiveNames(const QStringList &names);
+  static QStringList perspectiveNames();
+  // Every dock window at its default site for the perspective.
+  static void resetLayout(const QString &perspective);
+  // The visible group under a screen point: head-up windows' groups first.
+  static WindowGroup *groupAt(const QPoint &globalPoint);
+  // True while a window is being dragged between groups.
+  static bool isDragging();
 
   void addWindow(QWidget *window, int state);
+  // addWindow without writing the perspective state (an initial placement).
+  void placeWindow(QWidget *window, int state);
   void removeWindow(QWidget *window);
   void setWindowState(QWidget *window, int state);
   void restorePerspective(const QString &perspective);
@@ -49,12 +66,31 @@ public:
   int windowCount() const { return int(shownWindows_.size()); }
   TolmToolButton *buttonOf(QWidget *window) const { return buttons_.value(window); }
   TolmToolButton *singleButton() const { return singleButton_; }
+  // The shown windows except the current one.
+  QList<QWidget *> otherWindows() const;
+  void step(int direction);
+  void updateEmptyState();
+
+public slots:
+  void windowForward();
+  void windowBack();
+  void showWidget(QWidget *window, bool focus);
+  void showWidget(QWidget *window);
+  void hideWidget(QWidget *window);
+  void closeActive();
+  void closeAllWindows();
 
 private slots:
   void buttonToggled(bool on);
 
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-  void updateEmptyState();
+  bool dragEvent(QEvent *event);
+  void startDrag(const QPoint &globalPos);
+  void endDrag(const QPoint &globalPos, bool control);
+  void trackTarget(const QPoint &globalPos, bool control);
   void writeState(QWidget *window, int index);
 
   TolmToolButton *singleButton_;

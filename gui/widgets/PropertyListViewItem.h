@@ -13,6 +13,11 @@ public:
   PropertyListViewItem(QTreeWidget *list, QTreeWidgetItem *after, PropertyValue *value);
   PropertyListViewItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, PropertyValue *value);
   PropertyValue *propertyValue() const { return value_; }
+  // Shows another value (the grid's in-place update of a refilled list).
+  void replacePropertyValue(PropertyValue *value) {
+    value_ = value;
+    refresh();
+  }
   // Shows the value's current text again.
   void refresh();
 

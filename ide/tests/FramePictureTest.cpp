@@ -12,7 +12,16 @@
 #include "TolmDockWindow.h"
 #include "TolmStatusBar.h"
 #include "TolmWindow.h"
+#include "WindowGroup.h"
+#include "HUD.h"
 
+#include <QUuid>
+
+#include <QDir>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -29,6 +38,7 @@ TEST(FramePicture, DockWindowsInGroupsAndTheStatusBar)
   window->loadGUIConfiguration();
   window->makeConnections();
   ASSERT_NE(window->actions(), nullptr);
+  window->setPerspective("Standard");
 
   auto dock = [](const char *name) {
     return qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QString::fromLatin1(name)));
@@ -43,21 +53,21 @@ TEST(FramePicture, DockWindowsInGroupsAndTheStatusBar)
     d->showAction()->trigger();
     EXPECT_TRUE(d->toggleAction()->isChecked()) << d->caption().toStdString();
   }
-  window->addDockWidget(Qt::BottomDockWidgetArea, output);
-  window->tabifyDockWidget(output, breakpoints);
-  window->addDockWidget(Qt::RightDockWidgetArea, ring);
-  window->tabifyDockWidget(ring, outline);
-  ring->raise();
+  // Each sits at its default site: output at the bottom, breakpoints and
+  // the ring on the right, the outline on the left.
+  EXPECT_EQ(WindowGroup::groupOf(output), window->dockSite("DockBottom"));
+  EXPECT_EQ(WindowGroup::groupOf(breakpoints), window->dockSite("DockRightMiddle"));
+  EXPECT_EQ(WindowGroup::groupOf(ring), window->dockSite("DockRightMiddle"));
+  EXPECT_EQ(WindowGroup::groupOf(outline), window->dockSite("DockLeftMiddle"));
+  ring->showWindow();
   ring->addClip("HAL_GPIO_TogglePin(GPIOA, GPIO_PIN_5);");
   ring->addClip("for (int i = 0; i < 8; ++i)\n  buffer[i] = 0;");
-  output->raise();
+  EXPECT_EQ(window->dockSite("DockRightMiddle")->currentWindow(), ring);
   auto *status = qobject_cast<TolmStatusBar *>(window->statusBar());
   ASSERT_NE(status, nullptr);
   status->error("main.c:42: error: 'LED_PIN' undeclared");
   window->resize(1280, 800);
   window->show();
-  window->resizeDocks({output}, {220}, Qt::Vertical);
-  window->resizeDocks({ring}, {300}, Qt::Horizontal);
   QTest::qWait(100);
   EXPECT_TRUE(output->isVisible());
   EXPECT_TRUE(ring->isVisible());
@@ -95,6 +105,7 @@ TEST(FramePicture, TheRibbonFollowsItsSetting)
       createDockWindows(window);
       window->loadGUIConfiguration();
       window->makeConnections();
+      window->setPerspective("Standard");
       window->resize(1280, 800);
       window->show();
       QTest::qWait(50);
@@ -109,7 +120,7 @@ TEST(FramePicture, TheRibbonFollowsItsSetting)
       auto *undo = ribbon->findChild<QToolButton *>("ToolButton-EditUndo");
       ASSERT_NE(undo, nullptr);
       EXPECT_EQ(undo->size(), QSize(22, 22));
-      auto *editArea = window->findChild<QWidget *>("editor-area");
+      auto *editArea = window->findChild<QWidget *>("Main Splitter");
       ASSERT_NE(editArea, nullptr);
       // Hidden, the ribbon takes no room above the editing area.
       if (!on)
@@ -120,6 +131,86 @@ TEST(FramePicture, TheRibbonFollowsItsSetting)
       }
       delete window;
     }
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
+}
+
+namespace {
+// The window's picture with one of its menus open over it.
+QImage withMenuOpen(QMainWindow *window, const QString &title)
+{
+  QMenu *menu = nullptr;
+  QAction *entry = nullptr;
+  for (QAction *a : window->menuBar()->actions())
+    if (a->text().remove('&').trimmed() == title)
+      entry = a, menu = a->menu();
+  if (!menu)
+    return QImage();
+  const QPoint at = window->menuBar()->mapToGlobal(window->menuBar()->actionGeometry(entry).bottomLeft());
+  menu->popup(at);
+  QTest::qWait(50);
+  QImage picture = window->grab().toImage();
+  QPainter painter(&picture);
+  painter.drawPixmap(window->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))), menu->grab());
+  painter.end();
+  menu->hide();
+  return picture;
+}
+} // namespace
+
+TEST(FramePicture, StandardAndDebugPerspectivesWithTheirMenus)
+{
+  testApplication();
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings settings(new NoSaveScheduler);
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    GUIBuilder builder;
+    ASSERT_TRUE(builder.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+    auto *window = new TolmWindow(&builder, QString());
+    createDockWindows(window);
+    window->loadGUIConfiguration();
+    window->makeConnections();
+    window->resize(1400, 860);
+    window->setPerspective("Standard");
+    window->show();
+    QTest::qWait(50);
+    auto *ring = qobject_cast<ClipboardRingWindow *>(GUIBuilder::findObject("$ide_clipboard_ring"));
+    ASSERT_NE(ring, nullptr);
+    ring->addClip("HAL_GPIO_TogglePin(GPIOA, GPIO_PIN_5);");
+    ring->showWindow();
+    qobject_cast<TolmDockWindow *>(GUIBuilder::findObject("$ide_output_window"))->showWindow();
+    QTest::qWait(50);
+    const QString shots = QStringLiteral("/tmp/shots/ide-main");
+    QDir().mkpath(shots);
+    QImage standard = withMenuOpen(window, "View");
+    ASSERT_FALSE(standard.isNull());
+    EXPECT_TRUE(standard.save(screensDirectory() + "/sarnel-standard-view-menu.png"));
+    standard.save(shots + "/sarnel-standard-view-menu.png");
+    window->setPerspective("Debug");
+    QTest::qWait(50);
+    EXPECT_TRUE(window->dockSite("DockLeftTop")->isVisible());
+    QImage debug = withMenuOpen(window, "Debug");
+    ASSERT_FALSE(debug.isNull());
+    EXPECT_TRUE(debug.save(screensDirectory() + "/sarnel-debug-debug-menu.png"));
+    debug.save(shots + "/sarnel-debug-debug-menu.png");
+    window->grab().save(screensDirectory() + "/sarnel-debug.png");
+    // A head-up window holding the clipboard ring and the call stack.
+    auto *hud = new HUD(window, QUuid::createUuid());
+    hud->middleGroup()->addWindow(ring, WindowGroup::Current);
+    hud->leftGroup()->addWindow(qobject_cast<TolmDockWindow *>(GUIBuilder::findObject("$ide_calls_window")),
+                                WindowGroup::Current);
+    hud->resize(640, 260);
+    hud->showWindow();
+    QTest::qWait(50);
+    EXPECT_TRUE(hud->isVisible());
+    EXPECT_FALSE(hud->rightGroup()->isVisible());
+    hud->grab().save(screensDirectory() + "/sarnel-head-up-window.png");
+    hud->grab().save(shots + "/sarnel-head-up-window.png");
+    delete window;
   }
   EnvironmentSettings::setRootUserDirectory(before);
 }

@@ -10,6 +10,7 @@
 #include "TolmDockWindow.h"
 #include "TolmWindow.h"
 
+#include <QDirIterator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,7 +70,7 @@ TEST(ShippedDescription, BuildsTheFrameWithoutAWarningAndEveryCommandHasItsText)
   }
   EXPECT_GT(placed, 100);
   EXPECT_TRUE(untexted.isEmpty()) << untexted.join(", ").toStdString();
-  EXPECT_EQ(window->toolBars().size(), 3);
+  EXPECT_EQ(window->toolBars().size(), 4); // and the perspective selector
   // The macros of the message texts are expanded.
   auto *exit = qobject_cast<QAction *>(GUIBuilder::findObject("FileExit"));
   ASSERT_NE(exit, nullptr);
@@ -328,4 +329,36 @@ TEST(SingleInstance, ASolutionStartsASecondInstanceWhenSeveralArePermitted)
   // Without the permission a solution is handed over too.
   EXPECT_EQ(start({"-disable-launcher", renamed.fileName()}), 0);
   EXPECT_EQ(connections, 2);
+}
+
+// A script named on the command line drives the shown window (it opens the
+// View menu and takes a picture); Exit then closes the program normally and
+// the window's layout is saved.
+TEST(SarnelUnderX, AScriptFromTheCommandLineDrivesTheWindowAndExitCloses)
+{
+  testApplication();
+  ASSERT_FALSE(QStandardPaths::findExecutable("xvfb-run").isEmpty()) << "xvfb-run (Debian's xvfb) is needed";
+  ASSERT_FALSE(QStandardPaths::findExecutable("xdotool").isEmpty()) << "xdotool is needed";
+  ASSERT_FALSE(QStandardPaths::findExecutable("import").isEmpty()) << "import (imagemagick) is needed";
+  QTemporaryDir home, work;
+  const QString picture = screensDirectory() + "/sarnel-script-view-menu.png";
+  QFile::remove(picture);
+  ProcessResult r = runProgram(
+    "xvfb-run", {"-a", "-n", QString::number(200 + (QCoreApplication::applicationPid() + 175) % 700), "-s", "-screen 0 1400x900x24",
+                 QStringLiteral(MORVALEN_TEST_DATA "/sarnel-script-under-x.sh"), installedProgram("sarnel"), picture,
+                 work.path()},
+    home.path(), {"QT_QPA_PLATFORM=xcb", "MORVALEN_ROOT_USER_DIR=" + home.filePath("user")}, 150000);
+  ASSERT_TRUE(r.finished) << r.output;
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(r.output.contains("status 0\n")) << r.output;
+  EXPECT_TRUE(QFileInfo(picture).size() > 10000) << r.output;
+  // Closing stored the splitter sizes of the perspective it showed.
+  QString settingsText;
+  QDirIterator it(home.filePath("user"), QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QFile f(it.next());
+    if (f.open(QIODevice::ReadOnly))
+      settingsText += QString::fromUtf8(f.readAll());
+  }
+  EXPECT_TRUE(settingsText.contains("Main Window/Splitters/Main Splitter/Welcome")) << settingsText.left(2000);
 }

@@ -1,6 +1,9 @@
 // The main window built from the shipped GUI description: its state, the
 // window list, messages to the user, the commands it carries out and its
 // timers.
+#include "EnvironmentOptionsDialog.h"
+#include "FindFilesDialog.h"
+#include "FindWindow.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "FluentRibbon.h"
@@ -15,10 +18,22 @@
 #include "TolmDockWindow.h"
 #include "TolmWindow.h"
 #include "WindowGroup.h"
+#include "TolmSplitter.h"
+#include "HException.h"
+#include "JavaScriptConsole.h"
+#include "ScriptWindow.h"
+#include "TolmScriptObject.h"
+#include <QTimer>
+#include "PropertyClass.h"
+#include <QComboBox>
+#include <QMenu>
 
 #include "ProxyAction.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QProcess>
+#include <QElapsedTimer>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
@@ -859,4 +874,719 @@ TEST_F(MainWindow, BuildAndBreakpointCommandsNeedASolution)
   EXPECT_EQ(target->currentCallFrame(), -1);
 }
 
+
+namespace {
+TolmDockWindow *dockNamed(const char *name)
+{
+  return qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QString::fromLatin1(name)));
+}
+TolmSplitter *splitterNamed(QWidget *window, const char *name)
+{
+  return window->findChild<TolmSplitter *>(QString::fromLatin1(name));
+}
+} // namespace
+
+TEST_F(MainWindow, TenDockSitesInNestedSplitters)
+{
+  const struct
+  {
+    const char *group, *splitter;
+  } sites[] = {{"DockLeftTop", "Left Splitter"},         {"DockLeftMiddle", "Left Splitter"},
+               {"DockLeftBottom", "Left Splitter"},      {"DockEditLeft", "Edit Splitter"},
+               {"DockEditRight", "Edit Splitter"},       {"DockBottom", "Bottom Splitter"},
+               {"DockBottomRight", "Bottom Splitter"},   {"DockRightTop", "Right Splitter"},
+               {"DockRightMiddle", "Right Splitter"},    {"DockRightBottom", "Right Splitter"}};
+  for (const auto &site : sites) {
+    WindowGroup *group = window_->dockSite(site.group);
+    ASSERT_NE(group, nullptr) << site.group;
+    EXPECT_EQ(group->parentWidget()->objectName(), site.splitter) << site.group;
+  }
+  EXPECT_EQ(window_->dockSites().size(), 10);
+  EXPECT_EQ(splitterNamed(window_, "Edit Splitter")->parentWidget()->objectName(), "Central Splitter");
+  EXPECT_EQ(splitterNamed(window_, "Central Splitter")->parentWidget()->objectName(), "Main Splitter");
+  EXPECT_EQ(splitterNamed(window_, "Main Splitter")->defaultProportions(), (QList<float>{0.2f, 0.6f, 0.2f}));
+  EXPECT_EQ(splitterNamed(window_, "Central Splitter")->defaultProportions(), (QList<float>{0.8f, 0.2f}));
+  // Every dock window starts in a group.
+  for (TolmDockWindow *dock : window_->findChildren<TolmDockWindow *>())
+    EXPECT_NE(WindowGroup::groupOf(dock), nullptr) << dock->caption();
+}
+
+TEST_F(MainWindow, PerspectivesPlaceTheDockWindowsAndKeepTheirSplitterSizes)
+{
+  window_->makeConnections();
+  window_->resize(1200, 800);
+  window_->setPerspective("Standard");
+  window_->show();
+  QTest::qWait(20);
+  QApplication::processEvents();
+  TolmDockWindow *explorer = dockNamed("$ide_project_explorer");
+  TolmDockWindow *disassembly = dockNamed("$ide_disassembly_window");
+  TolmDockWindow *dashboard = dockNamed("$ide_dashboard_window");
+  ASSERT_TRUE(explorer && disassembly && dashboard);
+  EXPECT_EQ(window_->perspective(), "Standard");
+  EXPECT_EQ(window_->perspectiveCombo()->currentText(), "Standard");
+  EXPECT_EQ(window_->dockSite("DockRightTop")->currentWindow(), explorer);
+  EXPECT_EQ(window_->dockSite("DockEditLeft")->currentWindow(), dashboard);
+  EXPECT_FALSE(window_->dockSite("DockLeftTop")->isVisible());
+  EXPECT_TRUE(explorer->isVisible());
+  EXPECT_TRUE(explorer->toggleAction()->isChecked());
+
+  // Debug shows the disassembly on the left and the registers current.
+  window_->setPerspective("Debug");
+  QApplication::processEvents();
+  EXPECT_EQ(window_->dockSite("DockLeftTop")->windowCount(), 1);
+  EXPECT_TRUE(disassembly->isVisible());
+  EXPECT_FALSE(explorer->isVisible());
+  EXPECT_EQ(window_->dockSite("DockRightBottom")->currentWindow(), window_->dockWindow("Register1"));
+  TolmSplitter *main = splitterNamed(window_, "Main Splitter");
+  const QList<int> dragged = {150, main->sizes()[1] + main->sizes()[0] - 150, main->sizes()[2]};
+  // The user moves the disassembly to the bottom: recorded for Debug only.
+  TolmDockWindow *locals = dockNamed("$ide_locals_window");
+  ASSERT_NE(locals, nullptr);
+  window_->dockSite("DockLeftTop")->addWindow(locals, WindowGroup::Current);
+  window_->dockSite("DockBottomRight")->addWindow(disassembly, WindowGroup::Current);
+  QApplication::processEvents();
+  main->setSizes(dragged);
+  QApplication::processEvents();
+  const QList<int> debugSizes = main->sizes();
+  EXPECT_EQ(dockSiteHost("Debug", disassembly)->propertyValue(), "DockBottomRight");
+  EXPECT_EQ(dockSiteHost("Debug", disassembly)->propertyClass()->name(), "Environment/Disassembly/Perspectives/Debug/Dock Site Host");
+  EXPECT_EQ(dockSiteHost("Standard", disassembly)->propertyValue(), "DockLeftTop");
+
+  window_->setPerspective("Standard");
+  QApplication::processEvents();
+  EXPECT_EQ(main->sizesSetting("Debug")->propertyValue(),
+            QStringLiteral("%1,%2,%3").arg(debugSizes[0]).arg(debugSizes[1]).arg(debugSizes[2]));
+  EXPECT_NE(main->sizes(), debugSizes);
+  EXPECT_FALSE(disassembly->isVisible());
+  const QList<int> standardSizes = main->sizes();
+  window_->setPerspective("Debug");
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(main->sizes(), debugSizes);
+  EXPECT_EQ(WindowGroup::groupOf(disassembly), window_->dockSite("DockBottomRight"));
+  EXPECT_EQ(WindowGroup::groupOf(locals), window_->dockSite("DockLeftTop"));
+  EXPECT_TRUE(disassembly->isVisible());
+  window_->setPerspective("Standard");
+  QApplication::processEvents();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(main->sizes()[i], standardSizes[i], 4) << i;
+
+  // The current perspective again: nothing is saved or moved.
+  main->setSizes({300, 600, 300});
+  window_->setPerspective("Standard");
+  EXPECT_NE(main->sizesSetting("Standard")->propertyValue(), "300,600,300");
+  EXPECT_EQ(main->sizesSetting("Standard")->propertyClass()->name(), "Environment/Main Window/Splitters/Main Splitter/Standard");
+  // Nor while display updates are off (a load is running).
+  window_->setDisplayEnabled(false);
+  window_->setPerspective("Debug");
+  EXPECT_EQ(window_->perspective(), "Standard");
+  window_->setDisplayEnabled(true);
+
+  // Reset puts every window back at its default site.
+  window_->setPerspective("Debug");
+  window_->windowResetLayout();
+  EXPECT_EQ(WindowGroup::groupOf(disassembly), window_->dockSite("DockLeftTop"));
+}
+
+TEST_F(MainWindow, ToolBarsFollowThePerspectiveAndTheUsersChoice)
+{
+  window_->makeConnections();
+  window_->setPerspective("Welcome");
+  window_->show();
+  QApplication::processEvents();
+  TolmToolBar *build = nullptr;
+  for (TolmToolBar *bar : window_->toolBars())
+    if (bar->objectName() == "BuildToolBar")
+      build = bar;
+  ASSERT_NE(build, nullptr);
+  EXPECT_FALSE(build->isVisible());
+  window_->setPerspective("Standard");
+  EXPECT_TRUE(build->isVisible());
+  EXPECT_TRUE(window_->toolBarShowSetting(build, "Standard", false)->toBool());
+  EXPECT_EQ(window_->toolBarShowSetting(build, "Standard", false)->propertyClass()->name(), "Environment/Build Toolbar/Perspectives/Standard/Show");
+  // The user hides it in Standard and shows it in Welcome.
+  build->hide();
+  EXPECT_FALSE(window_->toolBarShowSetting(build, "Standard", false)->toBool());
+  window_->setPerspective("Welcome");
+  EXPECT_FALSE(build->isVisible());
+  build->show();
+  EXPECT_TRUE(window_->toolBarShowSetting(build, "Welcome", false)->toBool());
+  window_->setPerspective("Standard");
+  EXPECT_FALSE(build->isVisible());
+  window_->setPerspective("Welcome");
+  EXPECT_TRUE(build->isVisible());
+}
+
+TEST_F(MainWindow, ToggleDocksWhileDebuggingAndThePerspectiveButtons)
+{
+  window_->makeConnections();
+  window_->setPerspective("Standard");
+  QWidget strip;
+  QToolButton *hide = window_->newPerspectiveButton(&strip, QPixmap(), "Hide Docks");
+  QToolButton *debug = window_->newPerspectiveButton(&strip, QPixmap(), "Debug");
+  EXPECT_EQ(hide->minimumSize(), QSize(64, 56));
+  EXPECT_TRUE(hide->isCheckable());
+  window_->setState(TolmWindow::Running);
+  window_->viewToggleDocks();
+  EXPECT_EQ(window_->perspective(), "Hide Docks");
+  EXPECT_TRUE(hide->isChecked());
+  window_->viewToggleDocks();
+  EXPECT_EQ(window_->perspective(), "Debug");
+  EXPECT_TRUE(debug->isChecked());
+  EXPECT_FALSE(hide->isChecked());
+  // A button switches by its label.
+  hide->click();
+  EXPECT_EQ(window_->perspective(), "Hide Docks");
+  // The first stop of a session goes to Debug; stopping goes to Standard.
+  window_->setState(TolmWindow::Idle);
+  window_->setPerspective("Standard");
+  window_->targetStopped();
+  EXPECT_EQ(window_->perspective(), "Debug");
+  EXPECT_EQ(window_->state(), TolmWindow::Stopped);
+  window_->stopDebugging();
+  EXPECT_EQ(window_->perspective(), "Standard");
+  EXPECT_EQ(window_->state(), TolmWindow::Idle);
+}
+
+TEST_F(MainWindow, SettingChangesHaveTheirVisibleEffect)
+{
+  window_->makeConnections();
+  window_->setPerspective("Standard");
+  window_->show();
+  QApplication::processEvents();
+  const char *const items[] = {"Show Target", "Show Build Status", "Show Insert Mode", "Show Read Only",
+                               "Show Caret Pos", "Show Time"};
+  for (const char *item : items)
+    option((QByteArray("Environment/General/Status Bar/") + item).constData())->setValue(true);
+  for (const char *item : items)
+    EXPECT_TRUE(window_->statusItem(item)->isVisible()) << item;
+  option("Environment/General/Status Bar/Show Time")->setValue(false);
+  EXPECT_FALSE(window_->clockLabel()->isVisible());
+  EXPECT_FALSE(command("ToggleTimeStatus")->isChecked());
+  for (const char *item : items)
+    if (QByteArray(item) != "Show Time")
+      EXPECT_TRUE(window_->statusItem(item)->isVisible()) << item;
+  EXPECT_TRUE(command("ToggleTargetDeviceStatus")->isChecked());
+  option("Environment/General/Status Bar/Show Size Grip")->setValue(false);
+  EXPECT_FALSE(window_->statusBar()->isSizeGripEnabled());
+  EXPECT_FALSE(command("ToggleStatusBarSizeGrip")->isChecked());
+  // The ribbon and its toggle's tip.
+  option("Environment/General/Ribbon/Show")->setValue(true);
+  EXPECT_TRUE(window_->ribbon()->isVisible());
+  EXPECT_EQ(window_->ribbonToggleButton()->toolTip(), "Minimize the ribbon");
+  option("Environment/General/Ribbon/Show")->setValue(false);
+  EXPECT_FALSE(window_->ribbon()->isVisible());
+  EXPECT_EQ(window_->ribbonToggleButton()->toolTip(), "Expand the ribbon");
+  window_->ribbonToggleButton()->click();
+  EXPECT_TRUE(option("Environment/General/Ribbon/Show")->toBool());
+  EXPECT_TRUE(window_->ribbon()->isVisible());
+  // The status bar itself.
+  option("Environment/Status Bar")->setValue(false);
+  EXPECT_FALSE(window_->statusBar()->isVisible());
+  EXPECT_FALSE(command("ToggleStatusBar")->isChecked());
+  // Fonts are applied when the options dialog closes; the key is listed once.
+  window_->clearChangedSettings();
+  option("Environment/Application Main Font")->setValue(QStringLiteral("DejaVu Sans,11,-1,5,50,0,0,0,0,0"));
+  option("Environment/Application Main Font")->setValue(QStringLiteral("DejaVu Sans,12,-1,5,50,0,0,0,0,0"));
+  EXPECT_TRUE(window_->fontsChanged());
+  EXPECT_EQ(window_->changedSettings().count("Environment/Application Main Font"), 1);
+}
+
+TEST_F(MainWindow, ToolButtonsTakeNoAltKeyFromTheMenuBar)
+{
+  window_->makeConnections();
+  window_->show();
+  for (const char *name : {"EditCut", "EditCopy", "EditPaste", "EditUndo"})
+    command(name)->setEnabled(true);
+  QStringList taking;
+  for (TolmToolBar *bar : window_->toolBars())
+    for (QToolButton *button : bar->findChildren<QToolButton *>())
+      if (!QKeySequence::mnemonic(button->text()).isEmpty())
+        taking << button->objectName() + " " + button->text();
+  EXPECT_TRUE(taking.isEmpty()) << taking.join(", ");
+  // Alt+T stays the Tools menu's.
+  QMenu *tools = nullptr;
+  for (QAction *a : window_->menuBar()->actions())
+    if (a->text().trimmed() == "&Tools")
+      tools = a->menu();
+  ASSERT_NE(tools, nullptr);
+  QStringList altT;
+  for (QAbstractButton *button : window_->findChildren<QAbstractButton *>())
+    if (QKeySequence::mnemonic(button->text()) == QKeySequence("Alt+T"))
+      altT << button->objectName();
+  EXPECT_TRUE(altT.isEmpty()) << altT.join(", ");
+  auto *cut = window_->findChild<QToolButton *>("EditCut-button");
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->text(), "Cut");
+}
+
+TEST(MainWindowHelpers, TextFilesAndBuildOutputs)
+{
+  QTemporaryDir dir;
+  auto write = [&](const char *name, const QByteArray &bytes) {
+    QFile f(dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return f.fileName();
+  };
+  const struct
+  {
+    QString path;
+    bool text;
+  } rows[] = {{write("main.c", "int main(void)\r\n{\treturn 0;\n}\n\x1a"), true},
+              {write("empty.txt", ""), true},
+              {write("blob.bin", QByteArray("\x7f" "ELF\x01\x01\x01\0", 8)), false},
+              {write("nul.txt", QByteArray("abc\0def", 7)), false},
+              {dir.filePath("missing.txt"), false}};
+  for (const auto &row : rows)
+    EXPECT_EQ(TolmWindow::isTextFile(row.path), row.text) << row.path;
+  for (const char *path : {"a.o", "b.elf", "c.kqx", "lib.a", "x.lib"})
+    EXPECT_TRUE(TolmWindow::isBuildOutputFile(path)) << path;
+  for (const char *path : {"a.O", "b.c", "c.elf.txt"})
+    EXPECT_FALSE(TolmWindow::isBuildOutputFile(path)) << path;
+}
+
+namespace {
+class FailingCloseWindow : public TolmWindow
+{
+public:
+  using TolmWindow::TolmWindow;
+  int mode = 0; // 0 allow, 1 cancel, 2 failure, 3 refuse
+  bool saved = false;
+  bool okToClose(const QString &) override
+  {
+    if (mode == 1)
+      throw TolmCancelException();
+    if (mode == 2)
+      throw HException("session file is locked");
+    return mode != 3;
+  }
+  void saveSettings() override { saved = true; }
+};
+} // namespace
+
+TEST_F(MainWindow, AFailureWhileClosingKeepsTheWindowOpen)
+{
+  QStringList boxes;
+  TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    boxes << box.text();
+    return int(TolmMessageBox::Ok);
+  });
+  option("Environment/Error Display Mode")->setValue(0);
+  auto *window = new FailingCloseWindow(&builder_, QString());
+  window->show();
+  for (int mode : {1, 2, 3}) {
+    window->mode = mode;
+    EXPECT_FALSE(window->close()) << mode;
+    EXPECT_TRUE(window->isVisible()) << mode;
+    EXPECT_FALSE(window->saved) << mode;
+  }
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains("session file is locked")) << boxes[0];
+  window->mode = 0;
+  EXPECT_TRUE(window->close());
+  EXPECT_TRUE(window->saved);
+  delete window;
+}
+
+namespace {
+QString enterLine(ConsoleWidget *console, const QString &line)
+{
+  const int before = console->lineCount();
+  QTest::keyClicks(console, line);
+  QTest::keyClick(console, Qt::Key_Return);
+  QStringList out;
+  for (int i = before; i < console->lineCount() - 1; ++i)
+    out.append(console->line(i));
+  return out.join(QLatin1Char('\n'));
+}
+} // namespace
+
+TEST_F(MainWindow, TheTolmScriptObjectAnswersFromTheJavaScriptConsole)
+{
+  window_->makeConnections();
+  auto *scripts = qobject_cast<ScriptWindow *>(dockNamed("$ide_script_console_window"));
+  ASSERT_NE(scripts, nullptr);
+  JavaScriptConsole *console = scripts->javaScriptConsole();
+  ASSERT_NE(console, nullptr);
+  console->show();
+  const struct
+  {
+    const char *input, *output;
+  } rows[] = {{"typeof Tolm.Delay", "function"},
+              {"typeof Tolm.SetError", "function"},
+              {"typeof MVSys", "object"},
+              {"typeof BinaryFile", "object"},
+              {"typeof Script.Echo", "function"},
+              {"Tolm.SetError(\"x\")", "x"},
+              {"Tolm.SetError(255)", "255"},
+              {"Tolm.Delay(0)", ""},
+              {"Tolm.SetError(\"stops here\"); 7", "stops here"}};
+  for (const auto &row : rows)
+    EXPECT_EQ(enterLine(console, row.input), row.output) << row.input;
+
+  // The delay keeps the window answering: a timer fires while it waits.
+  bool firedWhileRunning = false;
+  QTimer::singleShot(0, console, [&] { firedWhileRunning = console->isRunning(); });
+  EXPECT_EQ(enterLine(console, "Tolm.Delay(50); 1"), "1");
+  EXPECT_TRUE(firedWhileRunning);
+  // The wait is counted in 64 bits: no wrap above 4294967 ms.
+  EXPECT_EQ(TolmScriptObject::delayMicroseconds(4294967u), 4294967000ull);
+  EXPECT_EQ(TolmScriptObject::delayMicroseconds(4294968u), 4294968000ull);
+  EXPECT_EQ(TolmScriptObject::delayMicroseconds(0xFFFFFFFFu), 4294967295000ull);
+}
+
+namespace {
+// Records the slot each wired command would run.
+class WiringSpyWindow : public TolmWindow
+{
+public:
+  using TolmWindow::TolmWindow;
+  QList<QByteArray> ran;
+
+protected:
+  void runWiredSlot(const char *slot) override { ran << QByteArray(slot); }
+};
+
+// The rows whose slots come with windows not built yet; each later window
+// takes its rows off this list.
+const QStringList kNotBuiltYet = {
+  "FileOpenFile",
+  "FileOpenSolution",
+  "FileOpenFromSolution",
+  "OpenPackagesDirectory",
+  "OpenSamplesDirectory",
+  "OpenTargetsDirectory",
+  "OpenTolmDirectory",
+  "OpenProjectDirectory",
+  "OpenTolmUserDirectory",
+  "OpenToolsConfigurationFile",
+  "FileClose",
+  "FileCloseSolution",
+  "FileSaveAll",
+  "FilePrint",
+  "FilePrintPreview",
+  "FileSelectInExplorer",
+  "FileCopyFullPath",
+  "FilePageSetup",
+  "FileSaveAllAndExit",
+  "FileNewBlankFile",
+  "EditPasteAsNewDocument",
+  "FileNewFile",
+  "FileNewProject",
+  "EditFindSymbol",
+  "EditFindInProject",
+  "EditFindInSolution",
+  "EditFindInDocument",
+  "EditFindFixmeTags",
+  "EditFindAttentionTags",
+  "EditFindLintTags",
+  "BuildFindConfiguration",
+  "ProjectFindProject",
+  "EditLocateNext",
+  "EditLocatePrev",
+  "DebugLocate",
+  "EditProperties",
+  "ShowWebBrowser",
+  "NewBinaryFileComparison",
+  "WindowCloseOtherWindows",
+  "EditorNextTab",
+  "EditorPrevTab",
+  "WindowSwitchPrev",
+  "ProjectReload",
+  "AddToFavorites",
+  "ViewProjectDependencies",
+  "ViewProjectMacros",
+  "ViewProperties",
+  "ViewProjectConfigurations",
+  "ViewBatchBuildConfigurations",
+  "ProjectAddExistingFileToSelection",
+  "ProjectAddNewFileToSelection",
+  "ProjectAddExistingItem",
+  "ProjectAddNewFile",
+  "ProjectAddNewProject",
+  "BuildCancelBuild",
+  "BuildAndDebug",
+  "BuildAndRun",
+  "DebugDownloadActive",
+  "Debug.StartActive",
+  "DebugStepIntoActive",
+  "DebugResetActive",
+  "DebugAttachActive",
+  "DebugExecuteActive",
+  "DebugVerifyActive",
+  "DebugStart",
+  "DebugStepIntoSelected",
+  "DebugReset",
+  "DebugAttach",
+  "DebugExecute",
+  "DebugVerify",
+  "Debug.Go",
+  "Debug.Continue",
+  "Debug.RunToMain",
+  "Debug.Break",
+  "Debug.Stop",
+  "Debug.Restart",
+  "Debug.SwitchDebugMode",
+  "Debug.StepInto",
+  "Debug.StepOver",
+  "Debug.StepOut",
+  "Debug.RunToCursor",
+  "Debug.ShowNextStatement",
+  "Debug.SetNextStatement",
+  "Debug.FrameUp",
+  "Debug.FrameDown",
+  "HelpF1Help",
+  "HelpFAQ",
+  "HelpSuggestion",
+  "HelpSupport",
+  "HelpSupportReport",
+  "HelpTarvikHomePage",
+  "HelpSyncContents",
+  "HelpReload",
+  "Waypoint.SnapPoint",
+  "Waypoint.Back",
+  "Waypoint.Forward",
+  "Browser.Back",
+  "Browser.Forward",
+  "Browser.Refresh",
+  "BrowserWelcome",
+  "BrowserOpenExternal",
+  "RemoveAllUserData",
+  "InstallPackages",
+  "UpdatePackages",
+  "RemovePackages",
+  "ReinstallPackages",
+  "ManagePackages",
+  "ManualInstallPackages",
+  "ViewPackages",
+  "DownloadPackages"
+};
+} // namespace
+
+TEST_F(MainWindow, EveryWiredCommandRunsItsSlot)
+{
+  delete window_;
+  auto *spy = new WiringSpyWindow(&builder_, QString());
+  window_ = spy;
+  createDockWindows(spy);
+  spy->loadGUIConfiguration();
+  spy->makeConnections();
+  // A command without a slot yet stays off; one with a slot is on.
+  EXPECT_FALSE(command("FileOpenFile")->isEnabled());
+  EXPECT_TRUE(command("WindowResetLayout")->isEnabled());
+  EXPECT_FALSE(command("MacroStopRecording")->isEnabled());
+  EXPECT_TRUE(command("MacroStartRecording")->isEnabled());
+  QStringList wrong, missing, unbuilt;
+  for (const TolmWindow::WiringRow &row : TolmWindow::wiringTable()) {
+    const QString name = QString::fromLatin1(row.command);
+    QAction *action = command(row.command);
+    if (!action) {
+      // The crash-test command exists only when it was asked for.
+      if (name != "CrashTest")
+        missing << name;
+      continue;
+    }
+    const bool built = spy->hasWiredSlot(row.slot);
+    if (built == kNotBuiltYet.contains(name)) {
+      unbuilt << name + (built ? " is built" : " has no slot");
+      continue;
+    }
+    if (!built) {
+      EXPECT_FALSE(action->isEnabled()) << row.command;
+      continue;
+    }
+    if (QByteArray(row.command) == "CrashTest")
+      continue; // wired only when the crash test was asked for
+    spy->ran.clear();
+    action->setEnabled(true);
+    action->trigger();
+    if (spy->ran != QList<QByteArray>{QByteArray(row.slot)})
+      wrong << name;
+  }
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(", ");
+  EXPECT_TRUE(unbuilt.isEmpty()) << unbuilt.join(", ");
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.join(", ");
+  // Commands sharing a slot: the six directory commands, Next and Previous.
+  int directories = 0;
+  for (const TolmWindow::WiringRow &row : TolmWindow::wiringTable())
+    directories += QByteArray(row.slot) == "openInFileExplorer";
+  EXPECT_EQ(directories, 6);
+}
+
+namespace {
+// A widget with the editing slots and the properties the refresh reads.
+class EditingSpy : public QWidget
+{
+  Q_OBJECT
+  Q_PROPERTY(bool isSaved READ isSaved)
+  Q_PROPERTY(bool canDelete READ canDelete)
+public:
+  using QWidget::QWidget;
+  bool saved = false, deletable = true;
+  bool isSaved() const { return saved; }
+  bool canDelete() const { return deletable; }
+public slots:
+  void cut() {}
+  void paste() {}
+  void toggleReadOnly() {}
+  void del() {}
+  void nextDifference() {}
+};
+} // namespace
+
+TEST_F(MainWindow, TheGuiRefreshEnablesWhatTheFocusedWidgetTakesAndSetsTheCaption)
+{
+  window_->makeConnections();
+  window_->setPerspective("Standard");
+  window_->show();
+  QApplication::setActiveWindow(window_);
+  auto *host = new QWidget(window_->centralWidget());
+  auto *spy = new EditingSpy(host);
+  auto *plain = new QLineEdit(window_->centralWidget());
+  host->show();
+  plain->show();
+  spy->setFocusPolicy(Qt::StrongFocus);
+  spy->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), spy);
+  window_->updateGUI();
+  const struct
+  {
+    const char *command;
+    bool enabled;
+  } rows[] = {{"EditCut", true},           {"EditPaste", true},       {"EditCopy", false},
+              {"EditUndo", false},         {"EditDelete", true},      {"EditToggleReadOnly", false},
+              {"CompareNextDifference", true}, {"EditGoToLine", false}, {"FileSave", false}};
+  for (const auto &row : rows)
+    EXPECT_EQ(command(row.command)->isEnabled(), row.enabled) << row.command;
+  // The properties decide once the slot is there.
+  spy->saved = true;
+  spy->deletable = false;
+  window_->updateGUI();
+  EXPECT_TRUE(command("EditToggleReadOnly")->isEnabled());
+  EXPECT_FALSE(command("EditDelete")->isEnabled());
+  // A line edit takes cut, copy, paste, undo of its own kind only through
+  // its slots: copy and paste yes, the editor's undo no.
+  plain->setFocus();
+  QApplication::processEvents();
+  window_->updateGUI();
+  EXPECT_TRUE(command("EditCopy")->isEnabled());
+  EXPECT_TRUE(command("EditSelectAll")->isEnabled());
+  EXPECT_FALSE(command("EditUndoAll")->isEnabled());
+  EXPECT_FALSE(command("CompareNextDifference")->isEnabled());
+  // The caption tells the state.
+  window_->setState(TolmWindow::Running);
+  EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(tolmName()) + " (Running)");
+  window_->setState(TolmWindow::Stopped);
+  EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(tolmName()) + " (Stopped)");
+  window_->setAutoStepping(true);
+  window_->updateGUI();
+  EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(tolmName()) + " (Stepping)");
+  window_->setAutoStepping(false);
+  window_->setState(TolmWindow::Idle);
+  EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(tolmName()));
+}
+
+
+TEST(MainWindowRestart, AMovedDockWindowAndTheSplitterSizesComeBackAfterARestart)
+{
+  testApplication();
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  GUIBuilder builder;
+  ASSERT_TRUE(builder.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+  QList<int> saved;
+  for (int run = 0; run < 2; ++run) {
+    // Each run has its own settings object over the same files, as two
+    // starts of the program have.
+    EnvironmentSettings settings(new NoSave);
+    settings.defineSettings();
+    auto *window = new TolmWindow(&builder, QString());
+    createDockWindows(window);
+    window->loadGUIConfiguration();
+    window->makeConnections();
+    window->resize(1200, 800);
+    window->setPerspective("Standard");
+    window->show();
+    QApplication::processEvents();
+    TolmDockWindow *outline = qobject_cast<TolmDockWindow *>(GUIBuilder::findObject("$ide_outline_window"));
+    ASSERT_NE(outline, nullptr);
+    TolmSplitter *main = window->findChild<TolmSplitter *>("Main Splitter");
+    if (run == 0) {
+      window->dockSite("DockBottomRight")->addWindow(outline, WindowGroup::Current);
+      QApplication::processEvents();
+      main->setSizes({100, main->sizes()[1] + main->sizes()[0] - 100, main->sizes()[2]});
+      QApplication::processEvents();
+      saved = main->sizes();
+      EXPECT_TRUE(window->close());
+      EXPECT_TRUE(settings.saveSettings());
+    } else {
+      EXPECT_EQ(WindowGroup::groupOf(outline), window->dockSite("DockBottomRight"));
+      EXPECT_EQ(window->dockSite("DockBottomRight")->currentWindow(), outline);
+      EXPECT_TRUE(outline->isVisible());
+      EXPECT_EQ(main->sizes(), saved);
+    }
+    delete window;
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
+}
+
 #include "MainWindowTest.moc"
+
+// Tools › Options opens the environment options; Find in Files runs the
+// dialog's request in the Find And Replace window, whose results are
+// grep's for the same folder and text.
+TEST_F(MainWindow, OptionsAndFindInFilesOpenTheirDialogs)
+{
+  window_->makeConnections();
+  window_->show();
+  QString seenTitle;
+  QTimer::singleShot(0, window_, [&] {
+    if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+      seenTitle = dialog->windowTitle();
+      EXPECT_NE(qobject_cast<EnvironmentOptionsDialog *>(dialog), nullptr);
+      dialog->reject();
+    }
+  });
+  command("ToolOptions")->trigger();
+  EXPECT_FALSE(seenTitle.isEmpty()) << "no options dialog was shown";
+
+  QTemporaryDir tree;
+  QDir(tree.path()).mkpath("src");
+  auto write = [&](const QString &name, const QByteArray &text) {
+    QFile file(tree.path() + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  };
+  write("src/uart.c", "void uart_init(void);\nint x;\nvoid uart_init(void) {}\n");
+  write("src/main.c", "int main(void) { uart_init(); }\n");
+  write("notes.txt", "uart_init in a note\n");
+  QTimer::singleShot(0, window_, [&] {
+    auto *dialog = qobject_cast<FindFilesDialog *>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->findField()->setEditText("uart_init");
+    dialog->contextField()->setCurrentIndex(dialog->contextField()->findText("Folder And Sub-folders"));
+    dialog->folderField()->setEditText(tree.path());
+    dialog->fileTypesField()->setEditText("*.c");
+    dialog->findButton()->click();
+  });
+  command("ToolFindInFiles")->trigger();
+  auto *find = qobject_cast<FindWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_find_window")));
+  ASSERT_NE(find, nullptr);
+  QElapsedTimer clock;
+  clock.start();
+  while (find->isSearching() && clock.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_FALSE(find->isSearching());
+  EXPECT_TRUE(find->isVisible());
+  // grep -rn --include='*.c' uart_init <tree>: three lines in two files.
+  QProcess grep;
+  grep.start("grep", {"-rn", "--include=*.c", "uart_init", tree.path()});
+  ASSERT_TRUE(grep.waitForFinished(30000));
+  const QStringList lines = QString::fromLocal8Bit(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(find->matchingLines(), lines.size());
+  EXPECT_EQ(find->filesWithMatches(), 2);
+}

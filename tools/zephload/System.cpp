@@ -5,7 +5,7 @@
 #include "ARMProjectSystem.h"
 #include "ARMSarnelEnvironmentSettings.h"
 #include "ARMTargetInterface.h"
-#include "ARMTargetInterfaceFactory.h"
+#include "ARMAdapterTargetInterfaceFactory.h"
 #include "DebuggerBreakpointFailure.h"
 #include "ESContext.h"
 #include "ESConversions.h"
@@ -468,7 +468,7 @@ int System::run(int argc, char **argv)
   auto *projects = new ARMProjectSystem(templates, QStringList(), false);
   setProjectSystem(projects);
   loadFileFactory = new ElfDwarfLoadFileFactory(&elfFiles, QStringLiteral("*.elf *.exe *.axf"));
-  targetFactory = new ARMTargetInterfaceFactory(helper);
+  targetFactory = new ARMAdapterTargetInterfaceFactory(helper);
   loader.setTargetInterfaceFactory(targetFactory);
   loader.setInstallDirectory(installDirectory);
 

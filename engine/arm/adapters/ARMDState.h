@@ -11,6 +11,7 @@
 #include <cstdint>
 
 struct ARMDState;
+class HDataLink;
 
 // The five configuration words an adapter is opened and reconfigured with.
 struct ARMDConfig
@@ -134,6 +135,8 @@ struct ARMDState
   uint32_t cachedCSW = ARMD_CSWUnknown;
   // ---- Pin-level adapter ---------------------------------------------------
   ARMDPinPort *pins = nullptr; // not owned
+  // ---- Adapter behind a data link ------------------------------------------
+  HDataLink *link = nullptr; // owned: deleted on close or a failed open
   int tmsLevel = 1, tdiLevel = 1, tckLevel = 0, ntrstLevel = 1, nsrstLevel = 1;
   // TDO sampled at the last rising edge; kept here, per connection.
   int lastTDOBit = 0;

@@ -93,6 +93,7 @@ ARMHardwareTargetInterface::ARMHardwareTargetInterface(const char *typeName, Tar
                                           QStringLiteral("ETM TraceID"),
                                           QStringLiteral("Specifies the traceID of the ETM - zero disables usage."), 1));
   etmTraceIdClass->setSpecialValue(QStringLiteral("Disabled"));
+  addTraceProperties();
   connectWithResetClass = add(new PropertyClass(
       QStringLiteral("arm_target_connect_with_reset"), kPage, kControl, QStringLiteral("Connect With Reset"),
       QStringLiteral("Hold the target in hardware reset on connect and stops the target. This requires the nSRST "
@@ -218,6 +219,7 @@ void ARMHardwareTargetInterface::connect(const QString &, bool identify)
     current = device.get();
     current->name = helper ? helper->projectName() : QString();
     current->debugInterface.reset(d);
+    d->setStepMode(traceStepMode);
     ARMRegisters::setARMStateFlag(isARMStateArchitecture(helpers ? helpers->architecture() : 0));
     current->registers = std::make_unique<ARMTargetInterfaceRegisters>(d);
     current->vectorCatchMask = initialVectorCatchMask(helpers ? helpers->architecture() : 0);
@@ -278,6 +280,8 @@ void ARMHardwareTargetInterface::releaseTarget()
         b->lift();
       }
       current->debugInterface->clearHardwareBreakpointState();
+      if (traceInterfaceCode != 4)
+        stopTraceCapture();
       flushBreakpointWrites();
     } catch (...) {
       endDebugAccess(5);
@@ -428,7 +432,7 @@ void ARMHardwareTargetInterface::go()
   d.setVectorCatch(current->vectorCatchMask);
   applyBreakpointsToTarget();
   current->breakpoints.clearHits();
-  pcSamples.clear();
+  d.clearPCSamples();
   pcSampleCursor = 0;
   startTraceCapture();
   runGoScript();
@@ -451,6 +455,9 @@ int ARMHardwareTargetInterface::attach()
   current->debugAccessDepth = 0;
   d.attach();
   current->runState = d.isHalted() ? 1 : 0;
+  configureTrace();
+  if (current->runState == 0)
+    startTraceCapture();
   return runAttachScript();
 }
 
@@ -596,9 +603,10 @@ ARMBreakpoint *ARMHardwareTargetInterface::setBreakpoint(uint32_t address, uint3
   ARMv7MDebugInterface &d = need(debugInterface());
   ARMBreakpoint *b;
   const bool dataAccess = (flags & (ARMBreakpoint::dataRead | ARMBreakpoint::dataWrite)) != 0;
-  if (forceHardware || dataAccess) {
-    if (flags & ARMBreakpoint::traceActions)
-      throw DebuggerBreakpointFailure("Trace include/exclude ranges not supported.");
+  if (flags & ARMBreakpoint::traceActions) {
+    // A trace action is the debug logic's, never a software breakpoint.
+    b = d.setTracepoint(address, length, data, dataMask, count, flags);
+  } else if (forceHardware || dataAccess) {
     b = d.setHardwareBreakpoint(address, length, data, dataMask, count, flags);
   } else {
     const uint32_t size = (flags & ARMBreakpoint::armState) ? 4 : 2;

@@ -146,17 +146,25 @@ public:
   uint32_t vectorCatchCause() override;
 
   // ---- Trace --------------------------------------------------------------------
-  // 0 SWO, 1 TracePort, 2 ETB, 3 MTB, 4 none (from "Trace Interface Type").
+  // 0 SWO, 1 TracePort, 2 ETB, 3 MTB, 4 PC sampling or none (from "Trace
+  // Interface Type").
   int traceCode() const { return traceInterfaceCode; }
   bool etmTraceAvailable() const;
   bool etbTraceSelected() const;
+  // Trace is set up, started and stopped only while the debugger has it
+  // enabled (the step mode).
+  void setStepMode(int mode, int extra) override;
+  int stepMode() override;
   void configureTrace();
   void startTraceCapture();
   void stopTraceCapture();
-  int traceSourceCount() override { return etmTraceAvailable() ? 1 : 0; }
+  int traceSourceCount() override;
   QString traceSourceName(int index, int &id) override;
-  // The ETB's capture decoded by the ETMv3 decoder into instruction
-  // records; nextPCSample hands them out one by one.
+  unsigned supportedTraceActions() override;
+  // The captured trace decoded (the ETB's through the ETM and ITM
+  // decoders, the MTB's read-out, the serial wire's ITM packets) into the
+  // debug interface's PC-sample list; nextPCSample hands the records out
+  // one by one.
   void decodeTrace() override;
   const SimulatorTraceRecord *nextPCSample() override;
   void collectExecutionCounts(std::map<uint32_t, uint32_t> &counts) override;
@@ -211,8 +219,15 @@ protected:
   int traceInterfaceCode = 4;
   int etmTraceId = 1;
   bool etmIdentified = false;
-  std::vector<SimulatorTraceRecord> pcSamples;
+  int traceStepMode = 0;
   size_t pcSampleCursor = 0;
+  // The trace properties besides the interface type and the ETM's ID.
+  void addTraceProperties();
+  PropertyClass *traceInitializeScriptClass = nullptr, *swoSpeedClass = nullptr, *traceClockSpeedClass = nullptr,
+                *tracePortSizeClass = nullptr, *etmGlobalTimestampingClass = nullptr, *itmTraceIdClass = nullptr,
+                *itmStimulusEnableClass = nullptr, *itmStimulusPrivilegeClass = nullptr, *itmTimestampingClass = nullptr,
+                *pcSamplingClass = nullptr, *traceExceptionsClass = nullptr, *dataTracePCClass = nullptr,
+                *mtbRAMAddressClass = nullptr, *mtbRAMSizeClass = nullptr;
   PropertyClass *traceInterfaceTypeClass, *etmTraceIdClass, *stopTimeoutClass, *connectWithResetClass, *readOnlyBreakpointsClass, *readWriteBreakpointsClass,
       *debugInterfaceTypeClass, *interfaceTypeClass;
 

@@ -44,6 +44,8 @@ ARMv7MDataBreakpoint::ARMv7MDataBreakpoint(ARMv7MDebugInterface *debugInterface,
 
 ARMv7MDataBreakpoint::~ARMv7MDataBreakpoint()
 {
+  if (tracepoint)
+    debug->forgetTracepoint(this);
   debug->releaseComparator(false, comparatorNumber, usesDataValue(), onMtbDwt);
 }
 
@@ -61,6 +63,9 @@ void ARMv7MDataBreakpoint::lift()
 
 bool ARMv7MDataBreakpoint::shouldStop(uint32_t, bool &ignoredOut)
 {
+  ignoredOut = false;
+  if (tracepoint)
+    return false;
   if (!applied || !debug->dwtMatched(base, usesDataValue() ? 1 : comparatorNumber))
     return false;
   if (hitCount == 0)

@@ -52,10 +52,15 @@ public:
   void setFunction(uint32_t f) { functionCode = f; }
   uint32_t dwtBase() const { return base; }
   bool usesDataValue() const { return valueMask != 0xFFFFFFFFu; }
+  // A trace action: its comparator traces or signals the ETM, and never
+  // stops the core.
+  void setTracepoint(bool on) { tracepoint = on; }
+  bool isTracepoint() const { return tracepoint; }
 
 private:
   uint32_t base, maskBits, functionCode, valueMask, value;
   bool onMtbDwt;
+  bool tracepoint = false;
 };
 
 #endif

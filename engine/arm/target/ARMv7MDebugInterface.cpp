@@ -58,6 +58,7 @@ void ARMv7MDebugInterface::identify(bool enable)
   output(QString::asprintf("Num Breakpoints %d", numCodeComparators));
   output(QString::asprintf("Num Watchpoints %d", numDwtComparators));
   cycleCounter = (coreKind == 2 || coreKind == 3) && !(dwtCtrl & (1u << 25));
+  sampleClock.start();
   if (coreDebugBase) {
     writeWordChecked(DHCSR, DBGKEY | 1u | (readWord(DHCSR) & 0xFFFFu & ~0xFFF0u));
     writeWordChecked(FP_CTRL, 3);
@@ -145,8 +146,14 @@ void ARMv7MDebugInterface::attach()
 void ARMv7MDebugInterface::pollStopped(bool &stopped)
 {
   stopped = isHalted();
-  if (stopped)
+  if (stopped) {
     invalidateRegisters();
+  } else if (pcSampling) {
+    // A halted or sleeping core reads 0xFFFFFFFF, which gives 0: no sample.
+    uint32_t pcsr = 0;
+    if (readDebugWords(DWT_PCSR, 1, &pcsr))
+      addPCSample(uint32_t(sampleClock.isValid() ? sampleClock.elapsed() : 0), pcsr + 1);
+  }
 }
 
 void ARMv7MDebugInterface::completeReset()
@@ -382,6 +389,13 @@ ARMBreakpoint *ARMv7MDebugInterface::setHardwareBreakpoint(uint32_t address, uin
   }
   if (execute)
     length = 1;
+  return dataBreakpoint(address, length, data, dataMask, count, flags, false);
+}
+
+ARMBreakpoint *ARMv7MDebugInterface::dataBreakpoint(uint32_t address, uint32_t length, uint32_t data,
+                                                    uint32_t dataMask, int count, int flags, bool mtbDwt)
+{
+  const bool execute = (flags & 4) != 0;
   if (length == 0 || (length & (length - 1)))
     throw DebuggerBreakpointFailure("Invalid ranged hardware breakpoint length");
   uint32_t maskBits = 0;
@@ -398,16 +412,18 @@ ARMBreakpoint *ARMv7MDebugInterface::setHardwareBreakpoint(uint32_t address, uin
     if (usedDwtComparators & 2u)
       throw DebuggerBreakpointFailure("Not enough hardware data breakpoints");
   }
+  uint32_t &used = mtbDwt ? usedMtbDwtComparators : usedDwtComparators;
+  const uint32_t base = mtbDwt ? mtbDwtBase + 32 : uint32_t(DWT_COMP0);
   for (int n = numDwtComparators - 1; n >= 0; --n) {
-    if ((usedDwtComparators & (1u << n)) || (dataValue && n == 1))
+    if ((used & (1u << n)) || (dataValue && n == 1))
       continue;
-    usedDwtComparators |= 1u << n;
+    used |= 1u << n;
     if (dataValue)
-      usedDwtComparators |= 2u;
+      used |= 2u;
     const bool read = (flags & 8) != 0, write = (flags & 0x10) != 0;
     const uint32_t function = execute ? 4 : read && write ? 7 : read ? 5 : write ? 6 : 7;
-    return new ARMv7MDataBreakpoint(this, n, DWT_COMP0, address, length, maskBits, function, dataMask, data, count,
-                                    flags, false);
+    return new ARMv7MDataBreakpoint(this, n, base, address, length, maskBits, function, dataMask, data, count, flags,
+                                    mtbDwt);
   }
   throw DebuggerBreakpointFailure("Not enough hardware data breakpoints");
 }

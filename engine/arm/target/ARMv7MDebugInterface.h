@@ -8,9 +8,14 @@
 #ifndef MORVALEN_ARMV7MDEBUGINTERFACE_H
 #define MORVALEN_ARMV7MDEBUGINTERFACE_H
 
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
+#include <map>
 #include <vector>
+
+#include "ARMInstructionSetSimulatorWithRegisters.h"
+#include "TraceRecord.h"
 
 #include "CoreSightDebugInterface.h"
 
@@ -104,6 +109,63 @@ public:
   bool dwtMatched(uint32_t base, int n);
   void releaseComparator(bool instruction, int n, bool dataValue, bool mtbDwt);
 
+  // ---- Trace set-up ------------------------------------------------------------
+  // The trace interface (0 SWO, 1 TracePort, 2 ETB, 3 MTB, 4 none or PC
+  // sampling) and the trace IDs of the ETM and the ITM (0: not used).
+  void setTraceConfiguration(int type, int etmId, int itmId);
+  int traceInterfaceType = 4, etmTraceId = 0, itmTraceId = 0;
+  bool etmTraceAvailable() const;
+  bool etbTraceSelected() const;
+  bool itmTraceAvailable() const;
+  bool itmIsSeparate() const;
+  bool mtbTraceSelected() const;
+  bool mtbDwtPresent() const;
+  // The ITM (its bus ID, timestamps 0 none, 1 local, 2 global, the ports
+  // enabled and privileged) and the DWT's PC sampling (every sampleInterval
+  // cycles, 0 none), exception trace and PC with data trace.
+  void configureITM(int busId, int timestampMode, uint32_t enableMask, uint32_t privilegeMask, int sampleInterval,
+                    bool exceptionTrace, bool withPC);
+  void disableITM();
+  // The TPIU: asynchronous NRZ output at baud from the trace clock, or the
+  // parallel port of width bits.
+  void configureSWO(uint32_t clockHz, uint32_t baud);
+  void configureTracePort(int width);
+  void stopTrace() {}
+  // The MTB: its trace RAM at buffer (0: the MTB's BASE) of size bytes.
+  void configureMTB(uint32_t buffer, uint32_t size);
+  void stopMTB();
+  // The MTB's records as executed instructions and exception entries and
+  // returns, oldest first.
+  void readMTBTrace(std::vector<TraceRecord> &records);
+  // The packets the serial wire output sent since the last call, decoded
+  // as ITM packets into the PC samples and records (port 0 text appended
+  // to console); false when the adapter captured nothing.
+  bool collectSerialWireTrace(QString *console);
+
+  // ---- PC samples -------------------------------------------------------------------
+  void setPCSampling(int value) { pcSampling = value; }
+  int pcSamplingEnabled() const { return pcSampling; }
+  void addPCSample(uint32_t time, uint32_t pc);
+  // Adds the counts of the samples so far into counts and forgets them;
+  // the samples themselves stay until clearPCSamples.
+  void takePCSampleCounts(std::map<uint32_t, uint32_t> &counts);
+  std::vector<SimulatorTraceRecord> &pcSampleList() { return pcSamples; }
+  void clearPCSamples() { pcSamples.clear(); }
+  void setStepMode(int value) { stepModeValue = value; }
+  int stepMode() const { return stepModeValue; }
+
+  // ---- Tracepoints ------------------------------------------------------------
+  // A trace action on the DWT (flags: 0x10000 include, 0x20000 exclude,
+  // 0x40000 start, 0x80000 stop, 0x100000 data trace, with the access bits
+  // of a breakpoint): start and stop points become ETM events, data trace
+  // goes out as ITM packets. Failures are DebuggerBreakpointFailure.
+  ARMBreakpoint *setTracepoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask, int count,
+                               int flags);
+  // A tracepoint's breakpoint going away.
+  void forgetTracepoint(const ARMBreakpoint *tracepoint);
+  const std::vector<class ARMv7MDataBreakpoint *> &tracepoints() const { return traceList; }
+  std::vector<ETMTraceEvent> etmTraceEvents() override;
+
   int numCodeComparators = 0, numDwtComparators = 0, fpbVersion = 0;
   bool dwtValueMatch = false;
   uint32_t usedCodeComparators = 0, usedDwtComparators = 0, usedMtbDwtComparators = 0;
@@ -121,6 +183,15 @@ private:
   uint32_t sample = 0;
   uint64_t cachedRegisters = 0;
   uint32_t cachedValues[20] = {};
+  int pcSampling = 0;
+  int stepModeValue = 0;
+  std::vector<SimulatorTraceRecord> pcSamples;
+  std::map<uint32_t, uint32_t> pcSampleCounts;
+  QElapsedTimer sampleClock;
+  uint32_t mtbBuffer = 0;
+  std::vector<class ARMv7MDataBreakpoint *> traceList;
+  ARMBreakpoint *dataBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask, int count,
+                                int flags, bool mtbDwt);
 };
 
 #endif

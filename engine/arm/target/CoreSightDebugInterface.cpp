@@ -264,17 +264,94 @@ void CoreSightDebugInterface::identify(uint32_t base, int depth)
 // ETM and ETB
 
 namespace {
-enum { ETMCR = 0, ETMCCR = 1, ETMSR = 4, ETMTEEVR = 8, ETMTECR1 = 9, ETMIDR = 121, ETMTRACEIDR = 128,
-       ETMLAR = 1004 };
+enum { ETMCR = 0, ETMCCR = 1, ETMSR = 4, ETMSCR = 5, ETMTSSCR = 6, ETMTECR2 = 7, ETMTEEVR = 8, ETMTECR1 = 9,
+       ETMVDEVR = 12, ETMVDCR1 = 13, ETMVDCR3 = 15, ETMSYNCFR = 120, ETMIDR = 121, ETMCCER = 122,
+       ETMTESSEICR = 124, ETMTRACEIDR = 128, ETMLAR = 1004 };
 enum { RDP = 1, STS = 3, RRD = 4, RRP = 5, RWP = 6, TRG = 7, CTL = 8, FFCR = 193 };
 } // namespace
 
+bool CoreSightDebugInterface::etmRegisterReadable(uint32_t index) const
+{
+  if (allETMRegistersReadable)
+    return index < 1024;
+  return index == 0 || index == 1 || index == 4 || index == 5 || (index >= 92 && index <= 95) || index == 103 ||
+         index == 121 || index == 122;
+}
+
+bool CoreSightDebugInterface::readETMCached(uint32_t index, uint32_t &value)
+{
+  if (index >= 1024)
+    return false;
+  if (etmWritten[index]) {
+    value = etmCache[index];
+    return true;
+  }
+  if (!etmRegisterReadable(index))
+    return false;
+  return readDebugWords(etmBase + 4 * index, 1, &value);
+}
+
+void CoreSightDebugInterface::writeETMCached(uint32_t index, uint32_t value)
+{
+  if (index >= 1024)
+    return;
+  etmCache[index] = value;
+  etmWritten[index] = true;
+}
+
+void CoreSightDebugInterface::setETMBits(uint32_t index, uint32_t bits)
+{
+  uint32_t v = 0;
+  readETMCached(index, v);
+  writeETMCached(index, v | bits);
+}
+
+void CoreSightDebugInterface::clearETMBits(uint32_t index, uint32_t bits)
+{
+  uint32_t v = 0;
+  readETMCached(index, v);
+  writeETMCached(index, v & ~bits);
+}
+
+void CoreSightDebugInterface::forgetETMRegister(uint32_t index)
+{
+  if (index < 1024)
+    etmWritten[index] = false;
+}
+
+// The programming bit (ETMCR bit 10), then ETMSR's programming status
+// polled at most 100 times.
+void CoreSightDebugInterface::setProgrammingBit()
+{
+  writeETMRegister(ETMCR, readETMRegister(ETMCR) | 0x400u);
+  for (int i = 0; i < 100 && !(readETMRegister(ETMSR) & 2u); ++i) {
+  }
+}
+
+void CoreSightDebugInterface::clearProgrammingBit()
+{
+  writeETMRegister(ETMCR, readETMRegister(ETMCR) & ~0x400u);
+  for (int i = 0; i < 100 && (readETMRegister(ETMSR) & 2u); ++i) {
+  }
+}
+
 int CoreSightDebugInterface::identifyETM()
 {
+  // Trace everything (exclude mode without ranges), always enabled, no
+  // start or stop points and no data trace, until the user asks for them.
+  writeETMCached(ETMTECR1, 0x01000000u);
+  writeETMCached(ETMTEEVR, 0x6Fu);
+  for (uint32_t index : {ETMTSSCR, ETMTECR2, ETMVDCR1, ETMVDCR3})
+    writeETMCached(index, 0);
   writeETMRegister(ETMLAR, 0xC5ACCE55u);
-  const uint32_t ccr = readETMRegister(ETMCCR);
-  if (ccr & 0x80000000u) {
-    switch ((readETMRegister(ETMIDR) >> 4) & 0xFF) {
+  etmControl = readETMRegister(ETMCR) & ~1u; // powered up
+  writeETMRegister(ETMCR, etmControl);
+  setProgrammingBit();
+  etmCCR = readETMRegister(ETMCCR);
+  if (etmCCR & 0x80000000u) {
+    etmCCER = readETMRegister(ETMCCER);
+    etmIDR = readETMRegister(ETMIDR);
+    switch ((etmIDR >> 4) & 0xFF) {
     case 0x10: etmVersion = 4; break;
     case 0x11: etmVersion = 5; break;
     case 0x20: etmVersion = 6; break;
@@ -285,25 +362,70 @@ int CoreSightDebugInterface::identifyETM()
     default: etmVersion = 11; break;
     }
   } else {
-    const uint32_t v = (ccr >> 28) & 7;
+    const uint32_t v = (etmCCR >> 28) & 7;
     etmVersion = v == 0 ? 0 : v == 1 ? 1 : (v == 2 || v == 4) ? 2 : 3;
+  }
+  numAddressPairs = int(etmCCR & 0xF);
+  numDataComparators = int((etmCCR >> 4) & 0xF);
+  if (etmVersion <= 1)
+    return etmVersion;
+  etmSCR = readETMRegister(ETMSCR);
+  etmV3 = etmVersion >= 6;
+  if (etmVersion >= 7)
+    allETMRegistersReadable = (etmCCER & 0x800u) != 0;
+  if (etmVersion >= 8)
+    writeETMCached(ETMLAR, 0xC5ACCE55u);
+  if (etmVersion >= 9) {
+    // Whether the port bits can be cleared once set.
+    const uint32_t cr = readETMRegister(ETMCR);
+    writeETMRegister(ETMCR, cr | 0x001C000Eu);
+    if ((readETMRegister(ETMCR) & 0x001C000Eu) == 0x001C000Eu)
+      writeETMRegister(ETMCR, cr);
+    else
+      canClearPortBits = false;
+  }
+  if (etmVersion >= 10) {
+    const uint32_t old = readETMRegister(ETMSYNCFR);
+    writeETMRegister(ETMSYNCFR, 0xFFFFFFFFu);
+    syncFrequencyWidened = readETMRegister(ETMSYNCFR) == 1024;
+    writeETMRegister(ETMSYNCFR, old);
   }
   return etmVersion;
 }
 
-void CoreSightDebugInterface::startETM(int portWidth, int traceId)
+void CoreSightDebugInterface::startETM(int portWidth, int traceId, bool timestamps)
 {
-  // The programming bit, polled at most 100 times.
-  uint32_t cr = readETMRegister(ETMCR);
-  writeETMRegister(ETMCR, cr | 0x400u);
-  for (int i = 0; i < 100 && !(readETMRegister(ETMSR) & 2u); ++i) {
-  }
+  setProgrammingBit();
   if (etmVersion >= 8)
-    writeETMRegister(ETMTRACEIDR, uint32_t(traceId));
-  // Exclude mode with no ranges (trace everything), always enabled.
-  writeETMRegister(ETMTECR1, 0x01000000u);
-  writeETMRegister(ETMTEEVR, 0x6Fu);
-  cr &= ~1u; // powered up
+    writeETMCached(ETMTRACEIDR, uint32_t(traceId));
+  clearETMBits(ETMTECR1, 0x03000000u);
+  if (etmVersion >= 10)
+    writeETMCached(ETMTESSEICR, 0);
+  // The core's comparators as start and stop events; exclude mode unless
+  // something is included without start or stop; data trace unless only
+  // included ranges ask for it.
+  bool exclude = true, startStop = false, data = false;
+  for (const ETMTraceEvent &e : etmTraceEvents()) {
+    if (e.start || e.stop) {
+      setETMBits(ETMTESSEICR, 1u << (e.watchpoint + (e.stop ? 16 : 0)));
+      startStop = true;
+    }
+    if (e.include && !e.start && !e.stop)
+      exclude = false;
+    if (e.data && !e.include)
+      data = true;
+  }
+  if (exclude)
+    setETMBits(ETMTECR1, 0x01000000u);
+  if (startStop)
+    setETMBits(ETMTECR1, 0x02000000u);
+  if (data)
+    writeETMCached(ETMVDEVR, 0x6Fu);
+  for (uint32_t index = 1; index < 1024; ++index)
+    if (etmWritten[index])
+      writeETMRegister(index, etmCache[index]);
+  uint32_t cr = etmControl & ~1u;
+  cr |= 0x400u;
   if (portWidth) {
     cr &= ~(0x70u | 0x200000u);
     switch (portWidth) {
@@ -316,19 +438,21 @@ void CoreSightDebugInterface::startETM(int portWidth, int traceId)
     default: break;
     }
   }
+  cr = etmV3 ? cr & ~0x2100u : (cr & ~0x100u) | 0x2000u;
   cr |= 0x800u; // port selection
-  writeETMRegister(ETMCR, cr | 0x400u);
-  writeETMRegister(ETMCR, cr & ~0x400u);
-  for (int i = 0; i < 100 && (readETMRegister(ETMSR) & 2u); ++i) {
-  }
+  if (etmVersion >= 11)
+    cr = timestamps ? cr | 0x10000000u : cr & ~0x10000000u;
+  cr = data ? cr | 0xCu : cr & ~0xCu;
+  writeETMRegister(ETMCR, cr);
+  clearProgrammingBit();
+  etmControl = readETMRegister(ETMCR);
 }
 
 void CoreSightDebugInterface::stopETM()
 {
-  const uint32_t cr = readETMRegister(ETMCR);
-  writeETMRegister(ETMCR, cr | 0x400u);
-  for (int i = 0; i < 100 && !(readETMRegister(ETMSR) & 2u); ++i) {
-  }
+  setProgrammingBit();
+  etmControl = readETMRegister(ETMCR);
+  clearProgrammingBit();
 }
 
 void CoreSightDebugInterface::startETBCapture(int triggerPercent, uint32_t formatterControl)

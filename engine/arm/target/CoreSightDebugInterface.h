@@ -58,14 +58,34 @@ public:
   // ---- ETM and ETB (register word indices of their architectures) --------
   uint32_t readETMRegister(uint32_t index) { return readWord(etmBase + 4 * index); }
   void writeETMRegister(uint32_t index, uint32_t value) { writeWordChecked(etmBase + 4 * index, value); }
+  // The write-back cache of the ETM's registers: a write stores the value
+  // and marks it written (the next trace start writes it to the ETM); a
+  // read gives the written value, else reads a readable register (only the
+  // basic ones unless the ETM says all are), else fails.
+  bool readETMCached(uint32_t index, uint32_t &value);
+  void writeETMCached(uint32_t index, uint32_t value);
+  void setETMBits(uint32_t index, uint32_t bits);
+  void clearETMBits(uint32_t index, uint32_t bits);
+  // The register is read from the ETM again and not written at the start.
+  void forgetETMRegister(uint32_t index);
+  bool etmRegisterWritten(uint32_t index) const { return index < 1024 && etmWritten[index]; }
+  bool etmRegisterReadable(uint32_t index) const;
+  // Start and stop points and data trace of the core's comparators at the
+  // next trace start (the core's debug interface fills these).
+  struct ETMTraceEvent
+  {
+    int watchpoint = 0;
+    bool start = false, stop = false, include = false, exclude = false, data = false;
+  };
+  virtual std::vector<ETMTraceEvent> etmTraceEvents() { return {}; }
   uint32_t readETBRegister(uint32_t index) { return readWord(etbBase + 4 * index); }
   void writeETBRegister(uint32_t index, uint32_t value) { writeWordChecked(etbBase + 4 * index, value); }
   // Reads ETMIDR (ETMCCR bit 31) and unlocks the ETM: the version number
   // (4 ETMv2.0 ... 10 ETMv3.4, 11 later), 0-3 for ETMv1.
   int identifyETM();
-  // Programs the ETM to trace every instruction with the trace ID, the port
-  // width (0 keeps it) and starts it.
-  void startETM(int portWidth, int traceId);
+  // Programs the ETM with the cache, the trace ID, the port width (0 keeps
+  // it) and the core's start and stop events, and starts it.
+  void startETM(int portWidth, int traceId, bool timestamps = false);
   void stopETM();
   // ETB capture: start with the trigger position (percent) and formatter
   // control; the read-out gives the captured words, oldest first (capture
@@ -74,6 +94,9 @@ public:
   void stopETBCapture();
   std::vector<uint32_t> readETBCapture();
   int etmVersion = 0;
+  bool etmV3 = false, allETMRegistersReadable = false, canClearPortBits = true, syncFrequencyWidened = false;
+  uint32_t etmCCR = 0, etmCCER = 0, etmIDR = 0, etmSCR = 0;
+  int numAddressPairs = 0, numDataComparators = 0;
 
   int coreKind = 0;
   uint32_t coreDebugBase = 0, etmBase = 0, etbBase = 0, itmBase = 0, funnelBase = 0, tpiuBase = 0, stmBase = 0,
@@ -89,6 +112,11 @@ private:
   void identify(uint32_t base, int depth);
   std::function<void(const QString &)> out;
   std::set<uint32_t> walking;
+  void setProgrammingBit();
+  void clearProgrammingBit();
+  uint32_t etmCache[1024] = {};
+  bool etmWritten[1024] = {};
+  uint32_t etmControl = 0;
 };
 
 #endif

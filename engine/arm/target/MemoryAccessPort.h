@@ -6,6 +6,7 @@
 #ifndef MORVALEN_MEMORYACCESSPORT_H
 #define MORVALEN_MEMORYACCESSPORT_H
 
+#include <cstddef>
 #include <cstdint>
 
 class MemoryAccessPort
@@ -23,6 +24,9 @@ public:
   virtual uint32_t baseRegister() = 0;
   // Drives the system reset line (true: asserted).
   virtual void setSystemReset(bool asserted) = 0;
+  // The bytes the adapter captured from the serial wire output since the
+  // last call, at most size of them; 0 when it has no such capture.
+  virtual size_t readSerialWireOutput(uint8_t *, size_t) { return 0; }
 };
 
 #endif

@@ -231,3 +231,21 @@ TEST(CodeEditUndo, LockedDocumentRefusesEveryChange) {
   EXPECT_EQ(asked.size(), 1);
   EXPECT_EQ(r.text(), QString("abc"));
 }
+
+TEST(CodeEditUndo, ReplacingTheWholeTextReportsRemovedAndAddedLines) {
+  CodeEditDocument d;
+  d.setText(QStringLiteral("a\nb\nc"));
+  QSignalSpy lines(&d, &CodeEditDocument::numberOfLinesChanged);
+  d.replaceAllText(QStringLiteral("1\n2\n3\n4\n5"));
+  int net = 0;
+  for (const QList<QVariant> &call : lines) net += call.at(1).toInt();
+  EXPECT_EQ(net, 2);
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines.at(0).at(1).toInt(), -2);
+  EXPECT_EQ(lines.at(1).at(1).toInt(), 4);
+  lines.clear();
+  d.replaceAllText(QStringLiteral("x"));
+  net = 0;
+  for (const QList<QVariant> &call : lines) net += call.at(1).toInt();
+  EXPECT_EQ(net, -4);
+}

@@ -846,7 +846,11 @@ TEST(DwarfCompilationUnit, MinimalEntriesAreStoredCompactly)
   } cases[] = {
     {"no attributes", {2, unspecifiedParameters, 0, 0, 0}, 0, 21},
     {"one flag", {2, unspecifiedParameters, 0, Dwarf::DW_AT_external, Dwarf::DW_FORM_flag_present, 0, 0},
-     1, 37},
+     1, 21},
+    {"a flag and an implicit constant",
+     {2, unspecifiedParameters, 0, Dwarf::DW_AT_external, Dwarf::DW_FORM_flag_present, Dwarf::DW_AT_decl_line,
+      Dwarf::DW_FORM_implicit_const, 0x2a, 0, 0},
+     2, 21},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -879,7 +883,17 @@ TEST(DwarfCompilationUnit, MinimalEntriesAreStoredCompactly)
     }
     EXPECT_EQ(n, count);
     DwarfAttribute flag;
-    EXPECT_EQ(d.unit().allEntries()[count]->ownAttribute(Dwarf::DW_AT_external, flag), c.attributes == 1);
+    EXPECT_EQ(d.unit().allEntries()[count]->ownAttribute(Dwarf::DW_AT_external, flag), c.attributes >= 1);
+    if (c.attributes >= 1) {
+      EXPECT_EQ(flag.form, Dwarf::DW_FORM_flag_present);
+      EXPECT_EQ(flag.value, 1);
+    }
+    DwarfAttribute line;
+    EXPECT_EQ(d.unit().allEntries()[count / 2]->ownAttribute(Dwarf::DW_AT_decl_line, line), c.attributes == 2);
+    if (c.attributes == 2) {
+      EXPECT_EQ(line.form, Dwarf::DW_FORM_implicit_const);
+      EXPECT_EQ(line.value, 0x2a);
+    }
     EXPECT_TRUE(d.dwarf.problems().empty());
     // A released tree gives its memory back, and is built again on use.
     d.unit().releaseTree();
@@ -1254,8 +1268,9 @@ TEST(DwarfAddressZero, IsAnAddressWhereTheFilePlacesCode)
     cfi.zeroAddressInUse = zero;
     EXPECT_EQ(cfi.rulesForAddress(0), zero);
     EXPECT_EQ(cfi.rulesForAddress(6), zero);
-    if (zero)
+    if (zero) {
       EXPECT_EQ(cfi.cfaRule().offset, 8);
+    }
 
     // A line sequence at 0: a row at 0 and one at 2.
     SyntheticDwarf d;

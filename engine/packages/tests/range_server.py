@@ -11,6 +11,7 @@ chooses a behaviour:
   /range/NAME     honours "Range: bytes=N-" with 206 and Content-Range
   /close/NAME     announces the whole length, sends half, closes
   /stall/NAME     sends half and then nothing for 30 seconds
+  /slow/NAME      sends the file in pieces of 4 KiB, 20 a second
   /wrong/NAME     answers a Range with 206 from the wrong offset
   /redirect/X?to=URL   answers 302 with the URL as Location
   anything else   404
@@ -52,7 +53,7 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header('Content-Length', '0')
             self.end_headers()
             return
-        if len(parts) != 2 or parts[0] not in ('range', 'close', 'stall', 'wrong'):
+        if len(parts) != 2 or parts[0] not in ('range', 'close', 'stall', 'wrong', 'slow'):
             return self.answer(404, b'not here')
         name = os.path.join(ROOT, os.path.basename(parts[1]))
         if not os.path.isfile(name):
@@ -78,6 +79,12 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(part[:len(part) // 2])
             self.wfile.flush()
             self.close_connection = True
+            return
+        if kind == 'slow':
+            for at in range(0, len(part), 4096):
+                self.wfile.write(part[at:at + 4096])
+                self.wfile.flush()
+                time.sleep(0.05)
             return
         if kind == 'stall':
             self.wfile.write(part[:len(part) // 2])

@@ -418,6 +418,37 @@ TEST_F(Scheduler, OneAndEightSlotsRunTheSameCommands)
   EXPECT_EQ(runs[0].size(), 2 + 5);
 }
 
+// A project's closing step waits for its own steps only: the next
+// project's steps (which need nothing of it, or the plan would hold a
+// barrier before them) run beside its last compilations, and a closing step
+// that needs the projects before it still waits for them.
+TEST_F(Scheduler, TheNextProjectsStepsRunBesideAProjectsLastSteps)
+{
+  project("A", {"a1.c", "a2.c", "a3.c"});
+  ProjectElement *b = project("B", {"b1.c", "b2.c"});
+  t.set(b, "Common", "project_dependencies", "A");
+  makeSlots(4);
+  FakeIdler idler(log);
+  // a1.c is slow: every other compilation ends before it.
+  idler.order = {"a2.c", "a3.c", "b1.c", "b2.c", "a1.c"};
+  EXPECT_EQ(ps.build(root, "Debug", 4, jobSlots, &idler, 0, true, false), 1);
+  auto at = [&](const QString &what) {
+    for (int i = 0; i < log.size(); ++i)
+      if (log[i].endsWith(what))
+        return i;
+    return -1;
+  };
+  for (const char *line : {" start b1.c", " done a1.c", " start A", " done A", " start B"})
+    ASSERT_GE(at(QString::fromLatin1(line)), 0) << line << "\n" << log.join('\n').toStdString();
+  EXPECT_LT(at(" start b1.c"), at(" done a1.c")) << "B compiles while A's last compilation runs";
+  for (const char *file : {" done a1.c", " done a2.c", " done a3.c"})
+    EXPECT_LT(at(QString::fromLatin1(file)), at(" start A")) << file;
+  for (const char *step : {" done A", " done b1.c", " done b2.c"})
+    EXPECT_LT(at(QString::fromLatin1(step)), at(" start B")) << step;
+  EXPECT_LT(at("endProject A"), at("endProject B"));
+  EXPECT_TRUE(log.last().endsWith("endProject B") || at(" done B") >= 0);
+}
+
 TEST_F(Scheduler, BuildResultsAndASingleFile)
 {
   ProjectElement *a = project("A", {"a1.c"});

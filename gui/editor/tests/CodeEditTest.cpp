@@ -26,6 +26,8 @@ QApplication *app() {
   static char name[] = "codeedit_tests";
   static char *argv[] = {name, nullptr};
   static QApplication *a = [] {
+    // One application for every test file of this binary.
+    if (auto *existing = qobject_cast<QApplication *>(QCoreApplication::instance())) return existing;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     return new QApplication(argc, argv);
   }();

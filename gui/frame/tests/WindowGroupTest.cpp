@@ -6,6 +6,13 @@
 #include "TolmDockWindow.h"
 #include "TolmToolButton.h"
 #include "WindowGroup.h"
+#include "HUD.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QUuid>
+#include <QWheelEvent>
 
 #include <QHBoxLayout>
 #include <QTemporaryDir>
@@ -110,6 +117,137 @@ TEST(WindowGroup, StatesPerspectiveKeysAndRestoring)
     QDir().mkpath(QStringLiteral(MORVALEN_BUILD_DIR "/screens"));
     top.grab().save(QStringLiteral(MORVALEN_BUILD_DIR "/screens/window-groups.png"));
     WindowGroup::setDockWindows({});
+    WindowGroup::setCurrentPerspective("Standard");
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
+}
+
+namespace {
+// A mouse event as the window system delivers it, at a screen point.
+void sendMouse(QWidget *to, QEvent::Type type, const QPoint &global, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+  QMouseEvent event(type, QPointF(to->mapFromGlobal(global)), QPointF(global),
+                    type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, modifiers);
+  QApplication::sendEvent(to, &event);
+}
+
+QPoint centreOf(QWidget *w) { return w->mapToGlobal(w->rect().center()); }
+} // namespace
+
+TEST(WindowGroup, DraggingAWindowDocksItInAnotherGroupOrANewHeadUpWindow)
+{
+  testApplication();
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings settings(new NoSave);
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    QWidget top;
+    top.setObjectName("Main Window");
+    auto *layout = new QHBoxLayout(&top);
+    auto *left = new WindowGroup(&top, "DragLeft", "Left");
+    auto *right = new WindowGroup(&top, "DragRight", "Right");
+    layout->addWidget(left);
+    layout->addWidget(right);
+    WindowGroup::setMainWindow(&top);
+    WindowGroup::setCurrentPerspective("DragTest");
+    WindowGroup::setPerspectiveNames({"DragTest"});
+    auto *a = new TolmDockWindow("Drag A", "DragAWindow", &top, "$drag_a");
+    auto *b = new TolmDockWindow("Drag B", "DragBWindow", &top, "$drag_b");
+    auto *c = new TolmDockWindow("Drag C", "DragCWindow", &top, "$drag_c");
+    WindowGroup::setDockWindows({a, b, c});
+    left->addWindow(a, WindowGroup::Current);
+    left->addWindow(b, WindowGroup::Shown);
+    right->addWindow(c, WindowGroup::Current);
+    top.setGeometry(100, 100, 800, 400);
+    top.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(left->isVisible() && right->isVisible());
+    QToolButton *button = left->buttonOf(a);
+    ASSERT_NE(button, nullptr);
+    const QPoint start = centreOf(button);
+    const int distance = QApplication::startDragDistance();
+
+    // Within the start distance nothing happens.
+    sendMouse(button, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    sendMouse(button, QEvent::MouseMove, start + QPoint(distance, 0), Qt::LeftButton);
+    EXPECT_FALSE(WindowGroup::isDragging());
+    sendMouse(button, QEvent::MouseButtonRelease, start + QPoint(distance, 0), Qt::NoButton);
+    EXPECT_EQ(WindowGroup::groupOf(a), left);
+
+    // Further: the window floats in its own group, then docks where it is
+    // dropped, as that group's current window.
+    sendMouse(button, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    sendMouse(button, QEvent::MouseMove, start + QPoint(distance + 5, 0), Qt::LeftButton);
+    ASSERT_TRUE(WindowGroup::isDragging());
+    WindowGroup *floating = WindowGroup::groupOf(a);
+    ASSERT_NE(floating, nullptr);
+    EXPECT_EQ(floating->objectName(), "Floating");
+    EXPECT_TRUE(floating->isWindow());
+    const QPoint over = centreOf(right);
+    sendMouse(button, QEvent::MouseMove, over, Qt::LeftButton);
+    QLabel *label = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (w->objectName() == "dock-here-label" && w->isVisible())
+        label = qobject_cast<QLabel *>(w);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "Dock Here");
+    EXPECT_EQ(label->size(), right->size());
+    // Control held: no target.
+    sendMouse(button, QEvent::MouseMove, over + QPoint(1, 0), Qt::LeftButton, Qt::ControlModifier);
+    bool labelShown = false;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      labelShown = labelShown || (w->objectName() == "dock-here-label" && w->isVisible());
+    EXPECT_FALSE(labelShown);
+    sendMouse(button, QEvent::MouseButtonRelease, over, Qt::NoButton);
+    EXPECT_FALSE(WindowGroup::isDragging());
+    EXPECT_EQ(WindowGroup::groupOf(a), right);
+    EXPECT_EQ(right->currentWindow(), a);
+    EXPECT_EQ(left->currentWindow(), b);
+    EXPECT_EQ(dockSiteHost("DragTest", a)->propertyValue(), "DragRight");
+    EXPECT_EQ(dockWindowState("DragTest", a)->propertyValue(), "Active");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(WindowGroup::group("Floating"), nullptr);
+
+    // Dropped over no group: a new head-up window holds it.
+    EXPECT_TRUE(HUD::all().isEmpty());
+    QToolButton *cButton = right->buttonOf(c);
+    ASSERT_NE(cButton, nullptr);
+    const QPoint from = centreOf(cButton);
+    const QPoint outside = top.mapToGlobal(QPoint(1400, 900));
+    sendMouse(cButton, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    sendMouse(cButton, QEvent::MouseMove, from + QPoint(0, distance + 5), Qt::LeftButton);
+    sendMouse(cButton, QEvent::MouseMove, outside, Qt::LeftButton);
+    sendMouse(cButton, QEvent::MouseButtonRelease, outside, Qt::NoButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(HUD::all().size(), 1);
+    HUD *hud = HUD::all().first();
+    EXPECT_EQ(WindowGroup::groupOf(c), hud->middleGroup());
+    EXPECT_TRUE(hud->isVisible());
+    EXPECT_EQ(dockSiteHost("DragTest", c)->propertyValue(), hud->middleGroup()->objectName());
+    EXPECT_EQ(settings.option("Environment/HUD List")->stringListValue(), QStringList{hud->id().toString(QUuid::WithBraces)});
+
+    // Moving the window back leaves the head-up window hosting nothing: it goes.
+    right->addWindow(c, WindowGroup::Current);
+    HUD::removeUnused();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(HUD::all().isEmpty());
+    EXPECT_TRUE(settings.option("Environment/HUD List")->stringListValue().isEmpty());
+
+    // The wheel steps through the shown windows.
+    QWheelEvent wheel(QPointF(10, 10), QPointF(centreOf(left)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    left->addWindow(a, WindowGroup::Current);
+    ASSERT_EQ(left->currentWindow(), a);
+    QApplication::sendEvent(left, &wheel);
+    EXPECT_EQ(left->currentWindow(), left->shownWindows().value((left->shownWindows().indexOf(a) + 1) % 2));
+
+    WindowGroup::setDockWindows({});
+    WindowGroup::setMainWindow(nullptr);
+    WindowGroup::setPerspectiveNames({});
     WindowGroup::setCurrentPerspective("Standard");
   }
   EnvironmentSettings::setRootUserDirectory(before);

@@ -202,7 +202,9 @@ TEST_F(ZephLoadCommandLine, ListingsPrintWhileTheOptionsAreRead)
                                          "Default Target Interfaces\n"
                                          "-------------------------\n"
                                          "sim\n"
-                                         "serial\n\n");
+                                         "serial\n"
+                                         "usb\n"
+                                         "network\n\n");
   const QString fileTypes = QStringLiteral("File Types:\n\n"
                                            "  elf                   Elf File\n"
                                            "  bin                   Binary File\n"

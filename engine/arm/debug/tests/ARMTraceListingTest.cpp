@@ -5,6 +5,7 @@
 // run of a real program against an independent count of the same program
 // single-stepped.
 #include "ListingTestSupport.h"
+#include "TraceRecordWords.h"
 
 #include "ARMInstructionSetSimulatorWithRegisters.h"
 #include "ITMDecoder.h"
@@ -44,17 +45,8 @@ public:
   void setRecords(const TraceRecordList &list)
   {
     records.clear();
-    for (const TraceRecord &r : list) {
-      SimulatorTraceRecord s = {};
-      s.word[0] = uint32_t(r.kind);
-      s.word[1] = r.address;
-      s.word[2] = uint32_t(r.size);
-      s.word[3] = r.value;
-      s.word[4] = uint32_t(r.timestamp);
-      s.word[5] = uint32_t(r.timestamp >> 32);
-      s.word[6] = uint32_t(r.source);
-      records.push_back(s);
-    }
+    for (const TraceRecord &r : list)
+      records.push_back(simulatorTraceRecord(r));
     next = 0;
   }
 

@@ -1,5 +1,6 @@
 #include "CortexMDebugModel.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ const uint32_t kROMEntries[] = {0xFFF0F003u, 0xFFF02003u, 0xFFF03003u, 0xFFF0100
 // ETB (part 0x907) of ARM's.
 const uint32_t kETBEntry = 0xFFF43003u;
 const Identification kETB = {0xE0042000u, 0x04, 0x07, 0xB9, 0x0B, 0x00, 0x90};
+// The MTB's entry after those, and its identification: a CoreSight MTB
+// (part 0x932) of ARM's.
+const uint32_t kMTBEntry = 0xFFF44003u;
+const Identification kMTB = {0xE0043000u, 0x04, 0x32, 0xB9, 0x0B, 0x00, 0x90};
 
 bool inDebugSpace(uint32_t address)
 {
@@ -63,6 +68,21 @@ public:
   {
     const Comparator &c = model.dwt[n];
     const uint32_t function = c.function & 0xF;
+    // Data trace (2, 3, 12 to 15) sends packets and ETM events (9 to 11)
+    // signal the ETM; neither halts the core.
+    if (function == 2 || function == 3 || function >= 9) {
+      const bool wantRead = function == 2 || function == 3 || function == 9 || function == 11 || function == 12 ||
+                            function == 14;
+      const bool wantWrite = function == 2 || function == 3 || function == 10 || function == 11 || function == 13 ||
+                             function == 15;
+      if (((isRead && wantRead) || (!isRead && wantWrite)) && model.dwtAddressMatches(n, address, size)) {
+        if (function >= 9 && function <= 11)
+          model.etmEvent(n);
+        else
+          model.dataTrace(n, value, size, isRead, function == 3 || function >= 14);
+      }
+      return false;
+    }
     const bool wantRead = function == 5 || function == 7, wantWrite = function == 6 || function == 7;
     if ((isRead && !wantRead) || (!isRead && !wantWrite))
       return false;
@@ -106,6 +126,103 @@ void CortexMDebugModel::stimulusWrite(int port, uint32_t value, uint32_t size)
     return;
   for (uint32_t i = 0; i < size; ++i)
     itm.push_back({port, uint8_t(value >> (8 * i))});
+  // An instrumentation packet: the port in bits 3 to 7, the payload size
+  // (1, 2 or 4 bytes as 1, 2 or 3) in bits 0 and 1.
+  const int code = size == 1 ? 1 : size == 2 ? 2 : 3;
+  sendPacket(uint8_t(port << 3 | code), value, size == 1 ? 1 : size == 2 ? 2 : 4);
+}
+
+bool CortexMDebugModel::serialWireActive() const
+{
+  return (demcr & TRCENA) && (itmTcr & 1u) && (tpiuSPPR == 1 || tpiuSPPR == 2);
+}
+
+void CortexMDebugModel::sendPacket(uint8_t header, uint32_t payload, int bytes)
+{
+  if (!serialWireActive())
+    return;
+  // A capture nobody reads is bounded as a probe's buffer is.
+  if (swo.size() > (1u << 20))
+    return;
+  swo.push_back(header);
+  for (int i = 0; i < bytes; ++i)
+    swo.push_back(uint8_t(payload >> (8 * i)));
+}
+
+size_t CortexMDebugModel::readSerialWireOutput(uint8_t *buffer, size_t size)
+{
+  const size_t n = std::min(size, swo.size());
+  std::copy(swo.begin(), swo.begin() + long(n), buffer);
+  swo.erase(swo.begin(), swo.begin() + long(n));
+  return n;
+}
+
+// Periodic PC sampling: with CYCCNTENA and PCSAMPLENA the DWT sends the PC
+// every (POSTPRESET + 1) taps of the cycle counter, a tap being bit 6 of
+// the counter, or bit 10 with CYCTAP.
+void CortexMDebugModel::samplePC(uint32_t pc, uint64_t cycles)
+{
+  if (!(dwtCtrl & 1u) || !(dwtCtrl & 0x1000u) || !(itmTcr & 8u) || !(demcr & TRCENA)) {
+    sampleCycles = 0;
+    return;
+  }
+  const uint64_t period = uint64_t(((dwtCtrl >> 1) & 0xFu) + 1) * ((dwtCtrl & 0x200u) ? 1024 : 64);
+  sampleCycles += cycles;
+  while (sampleCycles >= period) {
+    sampleCycles -= period;
+    swoSamples.push_back(pc);
+    // A hardware source packet of discriminator 2, four bytes.
+    sendPacket(0x17, pc, 4);
+  }
+}
+
+bool CortexMDebugModel::readMTB(uint32_t index, uint32_t &value)
+{
+  switch (index) {
+  case 0: value = mtbPosition; return true;
+  case 1: value = mtbMaster; return true;
+  case 2: value = mtbFlow; return true;
+  case 3: value = opts.mtbRAM; return true;
+  default: value = 0; return true;
+  }
+}
+
+void CortexMDebugModel::writeMTB(uint32_t index, uint32_t value)
+{
+  switch (index) {
+  case 0: mtbPosition = value & ~3u; break;
+  case 1:
+    if ((value & 0x80000000u) && !(mtbMaster & 0x80000000u))
+      mtbStarted = true; // the next record has its start bit
+    mtbMaster = value & 0x8000027Fu;
+    break;
+  case 2: mtbFlow = value & ~2u; break;
+  default: break;
+  }
+}
+
+// An MTB record: the source with bit 0 set for an exception, the
+// destination with bit 0 set on the first record after the trace started;
+// the write pointer wraps within 2 to the power (MASK + 4) bytes and sets
+// POSITION.WRAP.
+void CortexMDebugModel::recordBranch(uint32_t source, uint32_t destination)
+{
+  if (!(mtbMaster & 0x80000000u))
+    return;
+  const uint32_t size = 1u << (std::min<uint32_t>(mtbMaster & 0x1Fu, 11) + 4);
+  const uint32_t pointer = mtbPosition & ~7u;
+  const uint32_t base = pointer & ~(size - 1);
+  const uint32_t words[2] = {source & ~1u, (destination & ~1u) | (mtbStarted ? 1u : 0)};
+  sim->debugWriteMemory(pointer, 8, reinterpret_cast<const uint8_t *>(words));
+  mtbRecorded.push_back({source & ~1u, destination & ~1u});
+  mtbStarted = false;
+  uint32_t next = pointer + 8;
+  bool wrapped = (mtbPosition & 4u) != 0;
+  if (next - base >= size) {
+    next = base;
+    wrapped = true;
+  }
+  mtbPosition = next | (wrapped ? 4u : 0);
 }
 
 CortexMDebugModel::CortexMDebugModel() : CortexMDebugModel(Options()) {}
@@ -177,6 +294,11 @@ void CortexMDebugModel::syncVectorCatch()
   for (const auto &t : triggers)
     if (!t->done)
       sim->addDataBreakpoint(t.get());
+  for (int n = 0; n < numDwtComparators; ++n) {
+    const uint32_t f = dwt[n].function & 0xF;
+    if (f == 2 || f == 3 || f >= 9)
+      sim->addDataBreakpoint(watches[n].get());
+  }
   if (!(dhcsrControl & C_DEBUGEN) || opts.neverHalts)
     return;
   for (int n = 0; n < numDwtComparators; ++n) {
@@ -184,6 +306,38 @@ void CortexMDebugModel::syncVectorCatch()
     if (f >= 5 && f <= 7)
       sim->addDataBreakpoint(watches[n].get());
   }
+}
+
+void CortexMDebugModel::dataTrace(int n, uint32_t value, uint32_t size, bool isRead, bool withPC)
+{
+  if (!(itmTcr & 8u)) // DWTENA
+    return;
+  // A PC value packet (discriminator 8 + 2n), then the data value packet
+  // (16 + 2n, plus 1 for a write) of the access's size.
+  if (withPC)
+    sendPacket(uint8_t((8 + 2 * n) << 3 | 4 | 3), lastPC, 4);
+  const int code = size == 1 ? 1 : size == 2 ? 2 : 3;
+  const uint32_t mask = size >= 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1;
+  sendPacket(uint8_t((16 + 2 * n + (isRead ? 0 : 1)) << 3 | 4 | code), value & mask, size >= 4 ? 4 : int(size));
+}
+
+// A DWT comparator's event: with TraceEnable start/stop on (ETMTECR1 bit
+// 25), the comparators named in ETMTESSEICR start (bits 0 to 15) and stop
+// (bits 16 to 31) the trace.
+void CortexMDebugModel::etmEvent(int n)
+{
+  auto reg = [this](uint32_t index) {
+    auto it = etm.find(index);
+    return it == etm.end() ? 0u : it->second;
+  };
+  const uint32_t events = reg(124);
+  const bool was = tracing();
+  if (events & (1u << n))
+    etmActive = true;
+  if (events & (1u << (n + 16)))
+    etmActive = false;
+  if (!was && tracing())
+    etmSynced = false; // trace starts again with a synchronisation
 }
 
 void CortexMDebugModel::setSystemReset(bool asserted)
@@ -283,6 +437,8 @@ bool CortexMDebugModel::identificationWord(uint32_t address, uint32_t &value) co
   std::vector<Identification> components(std::begin(kComponents), std::end(kComponents));
   if (opts.withETB)
     components.push_back(kETB);
+  if (opts.withMTB)
+    components.push_back(kMTB);
   for (const Identification &id : components) {
     if (id.base != base)
       continue;
@@ -313,14 +469,18 @@ bool CortexMDebugModel::readDebugWord(uint32_t address, uint32_t &value)
   value = 0;
   if (identificationWord(address, value))
     return true;
-  if (address >= ROM_TABLE && address < ROM_TABLE + sizeof kROMEntries + 4) {
-    const uint32_t index = (address - ROM_TABLE) / 4;
+  if (address >= ROM_TABLE && address < ROM_TABLE + sizeof kROMEntries + 8) {
+    std::vector<uint32_t> entries(std::begin(kROMEntries), std::end(kROMEntries) - 1);
     if (opts.withETB)
-      value = index < 6 ? kROMEntries[index] : index == 6 ? kETBEntry : 0;
-    else
-      value = index < 7 ? kROMEntries[index] : 0;
+      entries.push_back(kETBEntry);
+    if (opts.withMTB)
+      entries.push_back(kMTBEntry);
+    const uint32_t index = (address - ROM_TABLE) / 4;
+    value = index < entries.size() ? entries[index] : 0;
     return true;
   }
+  if (opts.withMTB && address >= MTB_BASE && address < MTB_BASE + 0x1000)
+    return readMTB((address - MTB_BASE) / 4, value);
   if (address >= ETM_BASE && address < ETM_BASE + 0x1000)
     return readETM((address - ETM_BASE) / 4, value);
   if (opts.withETB && address >= ETB_BASE && address < ETB_BASE + 0x1000)
@@ -350,6 +510,11 @@ bool CortexMDebugModel::readDebugWord(uint32_t address, uint32_t &value)
   case ITM_TER: value = itmTer; return true;
   case ITM_TPR: value = itmTpr; return true;
   case ITM_TCR: value = itmTcr; return true;
+  case TPIU_BASE: value = opts.tracePortSizes; return true; // SSPSR
+  case TPIU_CSPSR: value = tpiuCSPSR; return true;
+  case TPIU_ACPR: value = tpiuACPR; return true;
+  case TPIU_SPPR: value = tpiuSPPR; return true;
+  case TPIU_FFCR: value = tpiuFFCR; return true;
   default: break;
   }
   if (address >= FP_COMP0 && address < FP_COMP0 + 4 * (numCodeComparators + numLiteralComparators)) {
@@ -418,7 +583,20 @@ bool CortexMDebugModel::writeDebugWord(uint32_t address, uint32_t value)
     itmTcr = value & 0x00FF0F3Fu;
     syncVectorCatch();
     return true;
+  case TPIU_CSPSR:
+    // One port size of those SSPSR offers; anything else is unpredictable
+    // and keeps the size.
+    if (value && !(value & (value - 1)) && (value & opts.tracePortSizes))
+      tpiuCSPSR = value;
+    return true;
+  case TPIU_ACPR: tpiuACPR = value & 0x1FFFu; return true;
+  case TPIU_SPPR: tpiuSPPR = value & 3u; return true;
+  case TPIU_FFCR: tpiuFFCR = (value & 0x102u) | 0x100u; return true;
   default: break;
+  }
+  if (opts.withMTB && address >= MTB_BASE && address < MTB_BASE + 0x1000) {
+    writeMTB((address - MTB_BASE) / 4, value);
+    return true;
   }
   if (address >= FP_COMP0 && address < FP_COMP0 + 4 * (numCodeComparators + numLiteralComparators)) {
     fpComp[(address - FP_COMP0) / 4] = opts.fpbVersion ? value : value & 0xDFFFFFFDu;
@@ -571,6 +749,10 @@ void CortexMDebugModel::runSteps(uint32_t steps, bool single)
         break;
       }
     }
+    const bool tracedBefore = tracing();
+    for (int n = 0; n < numDwtComparators; ++n)
+      if ((dwt[n].function & 0xF) == 8 && dwtAddressMatches(n, pc, 2))
+        etmEvent(n);
     sim->running = 1;
     sim->stopReason = 0;
     sim->hitBreakpoints.clear();
@@ -587,12 +769,23 @@ void CortexMDebugModel::runSteps(uint32_t steps, bool single)
     retireSticky = true;
     // A BKPT that halts the core is not executed.
     const bool haltedOnBreakpoint = !sim->running && !sim->stopReason && debug;
-    if (tracing() && !haltedOnBreakpoint)
+    // An instruction that stopped the trace is the last one traced.
+    if ((tracing() || tracedBefore) && !haltedOnBreakpoint) {
       traceInstruction(pc | 1u, sim->lastConditionPassed != 0, r[15] | 1u);
+      if (!tracing())
+        flushTrace();
+    }
     const uint64_t cycles = sim->cycleCount;
     if ((dwtCtrl & 1u) && (demcr & TRCENA))
       cyccnt += uint32_t(cycles - lastCycles);
+    samplePC(pc, cycles - lastCycles);
     lastCycles = cycles;
+    // A branch: the next instruction is not the one after this one.
+    if (opts.withMTB && !haltedOnBreakpoint) {
+      const uint32_t next = r[15] & ~1u;
+      if (next != pc + 2 && next != pc + 4)
+        recordBranch(pc, next);
+    }
     if (!sim->hitBreakpoints.empty()) {
       for (SimulatorDataBreakpoint *hit : sim->hitBreakpoints)
         for (int n = 0; n < numDwtComparators; ++n)
@@ -716,7 +909,10 @@ bool CortexMDebugModel::tracing() const
     return false;
   auto it = etm.find(0);
   const uint32_t cr = it == etm.end() ? 0x411u : it->second;
-  return !(cr & 1u) && !(cr & 0x400u);
+  if ((cr & 1u) || (cr & 0x400u))
+    return false;
+  auto tecr1 = etm.find(9);
+  return tecr1 == etm.end() || !(tecr1->second & 0x02000000u) || etmActive;
 }
 
 bool CortexMDebugModel::readETB(uint32_t index, uint32_t &value)

@@ -47,6 +47,14 @@ public:
     // entry of the ROM table; the ETM's trace goes there.
     bool withETB = false;
     uint32_t etbDepth = 1024;
+    // A Micro Trace Buffer at 0xE0043000 (named by a ROM table entry after
+    // the core's and the ETB's) recording the program's branches into the
+    // RAM its POSITION register points at; BASE reads mtbRAM.
+    bool withMTB = false;
+    uint32_t mtbRAM = 0x20000000u;
+    // The TPIU's supported parallel port sizes (SSPSR): bit n for n + 1
+    // bits; a Cortex-M3's has 1 to 4.
+    uint32_t tracePortSizes = 0xFu;
   };
 
   // Register addresses.
@@ -71,7 +79,13 @@ public:
     ITM_TCR = 0xE0000E80u,
     ROM_TABLE = 0xE00FF000u,
     ETM_BASE = 0xE0041000u,
-    ETB_BASE = 0xE0042000u
+    ETB_BASE = 0xE0042000u,
+    MTB_BASE = 0xE0043000u,
+    TPIU_BASE = 0xE0040000u,
+    TPIU_CSPSR = 0xE0040004u,
+    TPIU_ACPR = 0xE0040010u,
+    TPIU_SPPR = 0xE00400F0u,
+    TPIU_FFCR = 0xE0040304u
   };
   enum { numCodeComparators = 6, numLiteralComparators = 2, numDwtComparators = 4 };
 
@@ -85,6 +99,10 @@ public:
   bool readBytes(uint32_t address, uint32_t length, uint8_t *buffer) override;
   bool writeBytes(uint32_t address, uint32_t length, const uint8_t *data) override;
   uint32_t baseRegister() override { return ROM_TABLE | 3u; }
+  // What the serial wire output sent since the last call: ITM packets while
+  // TRCENA, ITM_TCR.ITMENA and an asynchronous TPIU protocol (SPPR 1 or 2)
+  // are on.
+  size_t readSerialWireOutput(uint8_t *buffer, size_t size) override;
   // Asserting resets the whole system; the core leaves reset when released
   // (halting at the reset vector under VC_CORERESET with C_DEBUGEN).
   void setSystemReset(bool asserted) override;
@@ -109,6 +127,11 @@ public:
   void onDebuggerWrite(std::function<void(uint32_t address, uint32_t length)> hook) { writeHook = std::move(hook); }
   // Reads of DHCSR so far.
   uint64_t statusReads() const { return dhcsrReads; }
+  // Each branch the MTB recorded, as (source, destination) without the
+  // record's flag bits, oldest first: what its read-out must give.
+  const std::vector<std::pair<uint32_t, uint32_t>> &mtbBranches() const { return mtbRecorded; }
+  // The periodic PC samples sent through the serial wire output.
+  const std::vector<uint32_t> &sampledPCs() const { return swoSamples; }
   // The addresses (bit 0 set) of the instructions executed while the ETM
   // traced into the ETB, in order: what its trace must decode to.
   const std::vector<uint32_t> &tracedInstructions() const { return traced; }
@@ -149,6 +172,15 @@ private:
   void emitBranch(uint32_t address);
   void emitByte(uint8_t byte);
   void flushTrace();
+  // ---- ITM packets on the serial wire, the TPIU, the MTB -------------------
+  bool serialWireActive() const;
+  void sendPacket(uint8_t header, uint32_t payload, int bytes);
+  void samplePC(uint32_t pc, uint64_t cycles);
+  bool readMTB(uint32_t index, uint32_t &value);
+  void writeMTB(uint32_t index, uint32_t value);
+  void recordBranch(uint32_t source, uint32_t destination);
+  void dataTrace(int n, uint32_t value, uint32_t size, bool isRead, bool withPC);
+  void etmEvent(int n);
 
   class Watch;
   friend class Watch;
@@ -203,6 +235,14 @@ private:
   uint32_t bytesSinceSync = 0;
   std::vector<uint32_t> traced;
   uint64_t executedAtReset = 0;
+  uint32_t tpiuCSPSR = 1, tpiuACPR = 0, tpiuSPPR = 1, tpiuFFCR = 0x102;
+  std::vector<uint8_t> swo;
+  std::vector<uint32_t> swoSamples;
+  uint64_t sampleCycles = 0;
+  uint32_t mtbPosition = 0, mtbMaster = 0, mtbFlow = 0;
+  bool mtbStarted = false;
+  bool etmActive = false;
+  std::vector<std::pair<uint32_t, uint32_t>> mtbRecorded;
 };
 
 #endif

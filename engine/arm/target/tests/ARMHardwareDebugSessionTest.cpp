@@ -306,6 +306,7 @@ TEST_P(HardwareDebugSession, TheETBTraceOfARunEqualsTheSimulatorTargetsTrace)
   Session s(v, elf);
   s.helper.properties["arm_simulator_num_trace_entries"] = "200000";
   s.target->setStepMode(1, 0);
+  h.target->setStepMode(1, 0);
   h.breakAt(markerLine("stop: level4"));
   s.breakAt(markerLine("stop: level4"));
   h.debugger->start(QString(), false);

@@ -1,0 +1,224 @@
+#include "PackageActionRun.h"
+
+#include "DownloadItem.h"
+#include "DownloadManager.h"
+#include "HException.h"
+#include "PackageActionList.h"
+#include "PackageSystem.h"
+#include "PackageSystemPackageInfo.h"
+#include "TextHelpers.h"
+
+#include <QCoreApplication>
+
+namespace
+{
+// Keeps the registry's records in place while the run holds them.
+struct RunScope
+{
+  explicit RunScope(PackageSystem *s) : system(s) { system->beginRun(); }
+  ~RunScope() { system->endRun(); }
+  PackageSystem *system;
+};
+} // namespace
+
+PackageActionRun::PackageActionRun(PackageSystem *system, PackageActionList *actions)
+  : system_(system), actions_(actions)
+{
+}
+
+void PackageActionRun::prepare() { actions_->computeSteps(removals_, downloads_, installs_); }
+
+bool PackageActionRun::pump()
+{
+  QCoreApplication::processEvents();
+  return !(isCancelled && isCancelled());
+}
+
+void PackageActionRun::step(const QString &text)
+{
+  if (onStep)
+    onStep(text);
+}
+
+void PackageActionRun::progress(int value, int total)
+{
+  total_ = total;
+  if (onProgress)
+    onProgress(value, total);
+}
+
+QString PackageActionRun::modifiedFilesText()
+{
+  RunScope scope(system_);
+  QString text;
+  int done = 0;
+  progress(0, removals_);
+  for (PackageActionRow *row : actions_->rows())
+  {
+    if (!(row->flags & PackageActionRow::RemoveStep) || !row->error.isEmpty())
+      continue;
+    step(QStringLiteral("Analysing ") + unescapeHtml(row->package->title));
+    const QStringList files = row->package->modifiedFiles();
+    if (!files.isEmpty())
+    {
+      text += QStringLiteral("<p><b>") + row->package->title + QStringLiteral("</b></p><ul>");
+      for (const QString &f : files)
+        text += QStringLiteral("<li>") + escapeHtml(f) + QStringLiteral("</li>");
+      text += QStringLiteral("</ul>");
+    }
+    progress(++done, removals_);
+    if (!pump())
+      return QString();
+  }
+  return text;
+}
+
+bool PackageActionRun::run()
+{
+  RunScope scope(system_);
+  const QList<PackageActionRow *> all = actions_->rows();
+  DownloadManager *manager = system_->downloadManager();
+  if (downloads_ > 0)
+  {
+    step(QStringLiteral("Downloading Packages"));
+    downloadsFinished_ = 0;
+    downloadClock_.start();
+    lastRateUpdate_ = 0;
+    progress(0, downloads_ * 100);
+    for (PackageActionRow *row : all)
+    {
+      if (!(row->flags & PackageActionRow::DownloadStep))
+        continue;
+      if (!manager)
+      {
+        row->error = QStringLiteral("Cannot download package (no download manager)");
+        ++downloadsFinished_;
+        continue;
+      }
+      try
+      {
+        row->download = manager->startDownload(system_->packageUrl(row->package), system_->downloadDirectory(), row,
+                                               DownloadItem::Hidden | DownloadItem::Replace,
+                                               [this](const DownloadInfo &info) { setDownloadProgress(info); });
+      }
+      catch (const HException &e)
+      {
+        row->error = QStringLiteral("Cannot download package (") + QString::fromUtf8(e.text()) + QLatin1Char(')');
+        ++downloadsFinished_;
+      }
+    }
+    while (downloadsFinished_ < downloads_)
+    {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      if (isCancelled && isCancelled())
+        return false;
+    }
+    // A download is used only when it is the file the list describes.
+    for (PackageActionRow *row : all)
+      if ((row->flags & PackageActionRow::DownloadStep) && row->error.isEmpty())
+      {
+        const QString bad = system_->verifyDownload(row->package, row->download.file);
+        if (!bad.isEmpty())
+          row->error = QStringLiteral("Package check failed (") + bad + QLatin1Char(')');
+      }
+  }
+  if (removals_ > 0)
+  {
+    progress(0, removals_ * 100);
+    progressBase_ = 0;
+    for (PackageActionRow *row : all)
+    {
+      if (!(row->flags & PackageActionRow::RemoveStep) || !row->error.isEmpty())
+        continue;
+      step(QStringLiteral("Removing ") + unescapeHtml(row->package->title));
+      if (!system_->removePackage(row->package))
+        row->error = QStringLiteral("Removal failed");
+      progressBase_ += 100;
+      progress(int(progressBase_), removals_ * 100);
+      if (!pump())
+        return false;
+    }
+  }
+  if (installs_ > 0)
+  {
+    progress(0, installs_ * 100);
+    progressBase_ = 0;
+    // Required packages first.
+    QList<PackageActionRow *> order;
+    for (PackageActionRow *row : all)
+    {
+      if (!(row->flags & PackageActionRow::InstallStep) || order.contains(row))
+        continue;
+      for (PackageSystemPackageInfo *d : row->package->allDependencies())
+        for (PackageActionRow *r : all)
+          if (r->package == d && (r->flags & PackageActionRow::InstallStep) && !order.contains(r))
+            order.append(r);
+      order.append(row);
+    }
+    for (PackageActionRow *row : order)
+    {
+      if (!row->error.isEmpty())
+        continue;
+      step(QStringLiteral("Installing ") + unescapeHtml(row->package->title));
+      QString name = row->package->name;
+      const QString file = row->download.file.isEmpty()
+                               ? system_->downloadDirectory() + QLatin1Char('/') + row->package->fileName
+                               : row->download.file;
+      if (!system_->installPackage(file, name, true))
+        row->error = QStringLiteral("Installation failed");
+      progressBase_ += 100;
+      progress(int(progressBase_), installs_ * 100);
+      if (!pump())
+        return false;
+    }
+  }
+  return true;
+}
+
+void PackageActionRun::setPackageProgress(int total, int index)
+{
+  if (total > 0 && onProgress)
+    onProgress(int(progressBase_ + double(index) / total * 100), total_);
+}
+
+void PackageActionRun::setDownloadProgress(const DownloadInfo &info)
+{
+  auto *row = static_cast<PackageActionRow *>(info.userData);
+  if (row && actions_->rows().contains(row))
+  {
+    row->download = info;
+    if (info.finished)
+    {
+      row->progress = 100;
+      if (!info.error.isEmpty())
+        row->error = QStringLiteral("Cannot download package (") + info.error + QLatin1Char(')');
+      ++downloadsFinished_;
+    }
+    else
+      row->progress = info.total <= 0 || info.done < 0 ? 0 : int(double(info.done) / info.total * 100);
+  }
+  int sum = 0;
+  qint64 bytes = 0;
+  for (PackageActionRow *r : actions_->rows())
+    if (r->flags & PackageActionRow::DownloadStep)
+    {
+      sum += r->progress;
+      if (r->download.done > 0)
+        bytes += r->download.done;
+    }
+  progress(sum, downloads_ * 100);
+  if (downloadsFinished_ >= downloads_)
+  {
+    if (onRate)
+      onRate(QString());
+    return;
+  }
+  const qint64 now = downloadClock_.elapsed();
+  if (now - lastRateUpdate_ > 1000 && now > 0)
+  {
+    const unsigned rate = unsigned(double(bytes) / double(now) * 1000.0);
+    if (onRate)
+      onRate(formatSize(rate, 1, QString(), QStringLiteral("B"), true, false) + QStringLiteral("/sec"));
+    lastRateUpdate_ = now;
+  }
+}

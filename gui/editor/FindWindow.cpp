@@ -1,0 +1,444 @@
+#include "FindWindow.h"
+
+#include "CodeEdit.h"
+#include "DisclosurePanel.h"
+#include "EnvironmentSettings.h"
+#include "FileSearch.h"
+#include "FileTypes.h"
+#include "SearchBox.h"
+#include "TextHelpers.h"
+#include "TolmLineEdit.h"
+#include "TolmToolButton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+const char *const scopeTexts[] = {"Current Document", "All Open Documents", "Current Project", "Entire Solution",
+                                  "Single Folder Only", "Folder And Sub-folders", "All Sarnel"};
+constexpr int FileRow = 1, ResultRow = 2, ClosingRow = 3;
+constexpr int RoleKind = Qt::UserRole, RoleFile = Qt::UserRole + 1, RoleLine = Qt::UserRole + 2,
+              RoleColumn = Qt::UserRole + 3;
+
+QComboBox *historyCombo(QWidget *parent, const QString &name, const QString &key, bool allowEmpty) {
+  auto *combo = new QComboBox(parent);
+  combo->setObjectName(name);
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  combo->setMinimumContentsLength(12);
+  if (EnvironmentSettings *settings = CodeEdit::findSettings()) combo->addItems(historyEntries(*settings, key, allowEmpty));
+  combo->setEditText(QString());
+  return combo;
+}
+
+void addHistory(const QString &key, const QString &text, bool allowEmpty) {
+  if (EnvironmentSettings *settings = CodeEdit::findSettings()) addHistoryEntry(*settings, key, text, allowEmpty);
+}
+} // namespace
+
+FindWindow::FindWindow(QWidget *parent)
+    : TolmDockWindow(QStringLiteral("Find And Replace"), QStringLiteral("FindWindow"), parent,
+                     QStringLiteral("$ide_find_window")) {
+  auto *content = new QWidget(this);
+  auto *layout = new QVBoxLayout(content);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setSpacing(4);
+
+  // Top row: find field, scope, find-all.
+  auto *top = new QHBoxLayout;
+  top->setSpacing(4);
+  findField_ = historyCombo(content, QStringLiteral("find-window-find-combo:flat"),
+                            QStringLiteral("Find In Files/Find History"), false);
+  findField_->lineEdit()->setPlaceholderText(QStringLiteral("Find"));
+  lookIn_ = new QComboBox(content);
+  lookIn_->setObjectName(QStringLiteral("find-window-look-in-combo:flat"));
+  for (const char *t : scopeTexts) lookIn_->addItem(QString::fromLatin1(t));
+  lookIn_->setCurrentIndex(FolderTree);
+  findAll_ = new TolmToolButton(content, QStringLiteral("find-all"));
+  findAll_->setText(QStringLiteral("Find"));
+  findAll_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  top->addWidget(findField_, 100);
+  top->addWidget(new QLabel(QStringLiteral("in:"), content));
+  top->addWidget(lookIn_);
+  top->addWidget(findAll_);
+  layout->addLayout(top);
+
+  optionsHeader_ = new DisclosureWidget(QStringLiteral("Additional options"), content);
+  optionsHeader_->setRevealTooltip(QStringLiteral("Show Options"));
+  optionsHeader_->setConcealTooltip(QStringLiteral("Hide Options"));
+  layout->addWidget(optionsHeader_);
+
+  options_ = new QFrame(content);
+  auto *grid = new QGridLayout(options_);
+  grid->setContentsMargins(12, 0, 0, 0);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(4);
+  replaceField_ = historyCombo(options_, QStringLiteral("find-window-replace-combo:flat"),
+                               QStringLiteral("Find In Files/Replace History"), true);
+  replaceField_->lineEdit()->setPlaceholderText(QStringLiteral("Replace"));
+  replaceAll_ = new TolmToolButton(options_, QStringLiteral("replace-all"));
+  replaceAll_->setText(QStringLiteral("Replace"));
+  replaceAll_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  grid->addWidget(replaceField_, 0, 0, 1, 2);
+  grid->addWidget(replaceAll_, 0, 2);
+  folderBox_ = new QFrame(options_);
+  auto *folderGrid = new QGridLayout(folderBox_);
+  folderGrid->setContentsMargins(0, 0, 0, 0);
+  folderGrid->setHorizontalSpacing(6);
+  folderLabel_ = new QLabel(QStringLiteral("Folder:"), folderBox_);
+  folder_ = historyCombo(folderBox_, QStringLiteral("find-window-folder-combo:flat"),
+                         QStringLiteral("Find In Files/Folder History"), false);
+  folder_->lineEdit()->setPlaceholderText(QStringLiteral("$(SolutionDir)"));
+  fileMatch_ = new QComboBox(folderBox_);
+  fileMatch_->setObjectName(QStringLiteral("find-window-file-match-combo:flat"));
+  fileMatch_->setEditable(true);
+  fileMatch_->setInsertPolicy(QComboBox::NoInsert);
+  for (const QString &entry : FileFilters::instance().filterList())
+    fileMatch_->addItem(FileFilters::filterName(entry) + QStringLiteral(" (*.") +
+                        FileFilters::filterExtensions(entry).split(QLatin1Char(';')).join(QStringLiteral(" *.")) +
+                        QStringLiteral(")"));
+  fileMatch_->setEditText(QString());
+  fileMatch_->lineEdit()->setPlaceholderText(QStringLiteral("*.*"));
+  folderGrid->addWidget(folderLabel_, 0, 0);
+  folderGrid->addWidget(folder_, 0, 1);
+  folderGrid->addWidget(new QLabel(QStringLiteral("Look in files matching:"), folderBox_), 1, 0);
+  folderGrid->addWidget(fileMatch_, 1, 1);
+  folderGrid->setColumnStretch(1, 100);
+  grid->addWidget(folderBox_, 1, 0, 1, 3);
+  auto *boxes = new QHBoxLayout;
+  boxes->setSpacing(10);
+  boxes->addWidget(new QLabel(QStringLiteral("Settings:"), options_));
+  matchCase_ = settingBox(QStringLiteral("Match case"), QStringLiteral("Find In Files/Match Case"));
+  wholeWord_ = settingBox(QStringLiteral("Whole word"), QStringLiteral("Find In Files/Match Whole Word"));
+  regExp_ = settingBox(QStringLiteral("Use regexp"), QStringLiteral("Find In Files/Use RegExp"));
+  dependencies_ = settingBox(QStringLiteral("Dependencies"), QStringLiteral("Find In Files/Search Dependencies"));
+  for (QCheckBox *b : {matchCase_, wholeWord_, regExp_, dependencies_}) boxes->addWidget(b);
+  boxes->addStretch(100);
+  grid->addLayout(boxes, 2, 0, 1, 3);
+  grid->setColumnStretch(0, 100);
+  layout->addWidget(options_);
+  optionsHeader_->addFollower(options_);
+
+  refine_ = new SearchBox(content, QStringLiteral("refine-results-line-edit:flat"));
+  refine_->setPlaceholderText(QStringLiteral("Search within results"));
+  layout->addWidget(refine_);
+
+  results_ = new QTreeWidget(content);
+  results_->setObjectName(QStringLiteral("find-window-results"));
+  results_->setColumnCount(2);
+  results_->setHeaderHidden(true);
+  results_->setRootIsDecorated(true);
+  results_->setUniformRowHeights(true);
+  results_->header()->setStretchLastSection(false);
+  results_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  results_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  results_->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
+  refine_->setListView(results_);
+  layout->addWidget(results_, 100);
+  mainLayout()->addWidget(content, 100);
+
+  connect(findAll_, &QToolButton::clicked, this, &FindWindow::findAllOrStop);
+  connect(replaceAll_, &QToolButton::clicked, this, &FindWindow::replaceAll);
+  connect(findField_, &QComboBox::editTextChanged, this, &FindWindow::findStringChanged);
+  connect(findField_->lineEdit(), &QLineEdit::returnPressed, this, &FindWindow::findStringReturnPressed);
+  connect(lookIn_, qOverload<int>(&QComboBox::activated), this, &FindWindow::updateAppearance);
+  connect(optionsHeader_, &DisclosureWidget::revealed, this, &FindWindow::updateTitle);
+  connect(optionsHeader_, &DisclosureWidget::concealed, this, &FindWindow::updateTitle);
+  connect(refine_->lineEdit(), &QLineEdit::textChanged, this, &FindWindow::filterResults);
+  connect(results_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { rowActivated(item); });
+  findField_->setFocus();
+  findStringChanged(findField_->currentText());
+  updateTitle();
+  updateAppearance();
+  updateStatus();
+}
+
+FindWindow::~FindWindow() {
+  if (search_) search_->cancel();
+  if (worker_.joinable()) worker_.join();
+}
+
+QString FindWindow::defaultDockSite(const QString &) const { return QStringLiteral("DockBottom"); }
+
+QCheckBox *FindWindow::settingBox(const QString &text, const QString &key) {
+  auto *box = new QCheckBox(text, options_);
+  if (EnvironmentSettings *settings = CodeEdit::findSettings()) box->setChecked(booleanSetting(*settings, key));
+  connect(box, &QCheckBox::toggled, this, [this, key](bool on) {
+    if (EnvironmentSettings *settings = CodeEdit::findSettings()) setBooleanSetting(*settings, key, on);
+    updateTitle();
+  });
+  return box;
+}
+
+FindParameters FindWindow::currentRequest() const {
+  FindParameters p;
+  p.context = lookIn_->currentIndex();
+  p.findText = findField_->currentText();
+  p.replaceText = replaceField_->currentText();
+  if (regExp_->isChecked()) p.flags |= FindParameters::RegExp;
+  if (matchCase_->isChecked()) p.flags |= FindParameters::MatchCase;
+  if (wholeWord_->isChecked()) p.flags |= FindParameters::WholeWord;
+  if (dependencies_->isChecked()) p.flags |= FindParameters::Dependencies;
+  p.fileTypes = fileMatch_->currentText();
+  p.folder = folder_->currentText().isEmpty() ? QStringLiteral("$(SolutionDir)") : folder_->currentText();
+  return p;
+}
+
+void FindWindow::findStringChanged(const QString &text) { findAll_->setEnabled(searching_ || !text.isEmpty()); }
+
+void FindWindow::findStringReturnPressed() {
+  if (findAll_->isVisible()) findAll();
+}
+
+void FindWindow::updateAppearance() {
+  const int scope = lookIn_->currentIndex();
+  findAll_->setText(searching_ ? QStringLiteral("Stop") : QStringLiteral("Find"));
+  folderBox_->setVisible(scope >= 1 && scope <= 5);
+  folder_->setVisible(scope == 4 || scope == 5);
+  folderLabel_->setVisible(scope == 4 || scope == 5);
+  replaceAll_->setEnabled(scope == 0 || scope == 1);
+  findStringChanged(findField_->currentText());
+}
+
+void FindWindow::updateTitle() {
+  if (optionsHeader_->isConcealed()) {
+    FindParameters p;
+    if (EnvironmentSettings *settings = CodeEdit::findSettings()) p = fileFindParameters(*settings);
+    const QString options = describeFindParameters(p);
+    optionsHeader_->setText(options.isEmpty() ? QStringLiteral("Additional options")
+                                              : QStringLiteral("Additional options: ") + options);
+  } else {
+    optionsHeader_->setText(QStringLiteral("Replace with:"));
+  }
+}
+
+void FindWindow::stopFind() {
+  if (!searching_) return;
+  interrupted_ = true;
+  if (search_) search_->cancel();
+}
+
+void FindWindow::findAllOrStop() {
+  if (searching_) stopFind();
+  else findAll();
+}
+
+void FindWindow::findAll() {
+  addHistory(QStringLiteral("Find In Files/Find History"), findField_->currentText(), false);
+  addHistory(QStringLiteral("Find In Files/Replace History"), replaceField_->currentText(), true);
+  find(currentRequest());
+}
+
+void FindWindow::replaceAll() {
+  addHistory(QStringLiteral("Find In Files/Find History"), findField_->currentText(), false);
+  addHistory(QStringLiteral("Find In Files/Replace History"), replaceField_->currentText(), true);
+  const FindParameters request = currentRequest();
+  QList<CodeEdit *> editors;
+  if (request.context == CurrentDocument && currentEditor_) editors << currentEditor_();
+  else if (request.context == AllOpenDocuments && openEditors_) editors = openEditors_();
+  for (CodeEdit *e : editors)
+    if (e) e->replaceAll(request);
+}
+
+void FindWindow::beginSearch() {
+  files_ = lines_ = filtered_ = 0;
+  interrupted_ = false;
+  searching_ = true;
+  updateAppearance();
+  updateStatus();
+}
+
+void FindWindow::endSearch() {
+  searching_ = false;
+  updateAppearance();
+  updateStatus();
+}
+
+void FindWindow::addResult(const FileSearchResult &result) {
+  auto *file = new QTreeWidgetItem(results_);
+  file->setText(0, abbreviatePath(QDir::toNativeSeparators(result.file), 1, 40));
+  file->setToolTip(0, result.file);
+  file->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
+  file->setData(0, RoleKind, FileRow);
+  file->setData(0, RoleFile, result.file);
+  file->setText(1, QStringLiteral("%1 matches").arg(result.matches.size()));
+  QFont bold = results_->font();
+  bold.setBold(true);
+  file->setFont(0, bold);
+  for (const FileSearchMatch &m : result.matches) {
+    auto *row = new QTreeWidgetItem(file);
+    QString text = m.text;
+    int strip = 0;
+    while (strip < text.size() && text.at(strip).isSpace()) ++strip;
+    text = text.mid(strip);
+    row->setText(0, QStringLiteral("%1: %2").arg(m.line).arg(text));
+    row->setToolTip(0, QStringLiteral("%1(%2,%3)").arg(result.file).arg(m.line).arg(m.column));
+    row->setData(0, RoleKind, ResultRow);
+    row->setData(0, RoleFile, result.file);
+    row->setData(0, RoleLine, m.line);
+    row->setData(0, RoleColumn, m.column);
+    ++lines_;
+  }
+  file->setExpanded(true);
+  ++files_;
+  updateStatus();
+}
+
+void FindWindow::finishRows() {
+  auto *closing = new QTreeWidgetItem(results_);
+  closing->setData(0, RoleKind, ClosingRow);
+  if (interrupted_) {
+    closing->setText(0, QStringLiteral("Find interrupted"));
+    closing->setForeground(0, QColor(0xB0, 0x20, 0x20));
+  } else if (lines_ == 0) {
+    delete closing;
+    return;
+  } else {
+    closing->setText(0, QStringLiteral("Find complete"));
+    closing->setForeground(0, QColor(0x20, 0x80, 0x20));
+  }
+  if (QTreeWidgetItem *first = results_->topLevelItem(0)) {
+    QTreeWidgetItem *row = first->childCount() ? first->child(0) : first;
+    results_->setCurrentItem(row);
+    results_->scrollToItem(row);
+  }
+}
+
+bool FindWindow::find(const FindParameters &request) {
+  if (searching_) return false;
+  if (worker_.joinable()) worker_.join();
+  request_ = request;
+  lookIn_->setCurrentIndex(qBound(0, request.context, 6));
+  findField_->setEditText(request.findText);
+  regExp_->setChecked(request.flags & FindParameters::RegExp);
+  matchCase_->setChecked(request.flags & FindParameters::MatchCase);
+  wholeWord_->setChecked(request.flags & FindParameters::WholeWord);
+  dependencies_->setChecked(request.flags & FindParameters::Dependencies);
+  fileMatch_->setEditText(request.fileTypes);
+  folder_->setEditText(request.folder == QLatin1String("$(SolutionDir)") ? QString() : request.folder);
+  results_->clear();
+  optionsHeader_->conceal();
+  updateTitle();
+  show();
+
+  auto search = std::make_shared<FileSearch>();
+  search->setParameters(request);
+  search->setFileTypes(request.fileTypes);
+  search->setSkipHidden(true);
+  search_ = search;
+  beginSearch();
+
+  // Documents in memory are searched here; files on disk on the worker.
+  QStringList files;
+  bool folderSearch = false, recursive = false;
+  QString folder;
+  switch (request.context) {
+  case CurrentDocument:
+  case AllOpenDocuments: {
+    QList<CodeEdit *> editors;
+    if (request.context == CurrentDocument && currentEditor_) editors << currentEditor_();
+    else if (request.context == AllOpenDocuments && openEditors_) editors = openEditors_();
+    for (CodeEdit *e : editors) {
+      if (!e) continue;
+      FileSearchResult r;
+      r.file = e->document()->hasPath() ? e->document()->path().toString() : e->windowTitle();
+      search->searchLines(e->lines(), r);
+      if (!r.matches.isEmpty()) addResult(r);
+    }
+    endSearch();
+    finishRows();
+    emit searchFinished();
+    return true;
+  }
+  case CurrentProject:
+  case EntireSolution:
+    if (projectFiles_)
+      for (const QString &f : projectFiles_(request.context == EntireSolution, request.flags & FindParameters::Dependencies))
+        if (search->matchesFileName(QFileInfo(f).fileName())) files << f;
+    break;
+  case SingleFolder:
+  case FolderTree:
+    folderSearch = true;
+    recursive = request.context == FolderTree;
+    folder = expandFolder_ ? expandFolder_(request.folder) : request.folder;
+    break;
+  default:
+    break;
+  }
+  QPointer<FindWindow> self(this);
+  worker_ = std::thread([this, self, search, files, folderSearch, recursive, folder] {
+    auto deliver = [this, self](const FileSearchResult &r) {
+      QMetaObject::invokeMethod(this, [self, r] {
+        if (self) self->addResult(r);
+      }, Qt::QueuedConnection);
+    };
+    if (folderSearch) search->searchFolder(folder, recursive, deliver);
+    else search->searchFiles(files, deliver);
+    QMetaObject::invokeMethod(this, [self] {
+      if (!self) return;
+      self->endSearch();
+      self->finishRows();
+      emit self->searchFinished();
+    }, Qt::QueuedConnection);
+  });
+  return true;
+}
+
+QString FindWindow::statusText() const {
+  const QString dash = QString(QChar(0x2013));
+  QString s = searching_ ? QStringLiteral("Searching") : interrupted_ ? QStringLiteral("Interrupted")
+                                                                      : QStringLiteral("Search complete");
+  s += QLatin1Char(' ') + dash + QLatin1Char(' ');
+  if (lines_ == 0) {
+    s += QStringLiteral("no matches");
+  } else {
+    s += QStringLiteral("%1 match%2").arg(lines_).arg(lines_ > 1 ? QStringLiteral("es") : QString());
+    if (request_.context != CurrentDocument)
+      s += QStringLiteral(" in %1 file%2").arg(files_).arg(files_ > 1 ? QStringLiteral("s") : QString());
+  }
+  if (filtered_) s += QLatin1Char(' ') + dash + QStringLiteral(" %1 filtered out").arg(filtered_);
+  return s;
+}
+
+void FindWindow::updateStatus() { refine_->setPlaceholderText(statusText()); }
+
+void FindWindow::filterResults() {
+  const QString filter = refine_->text().simplified().toLower();
+  int visible = 0;
+  filtered_ = 0;
+  for (int i = 0; i < results_->topLevelItemCount(); ++i) {
+    QTreeWidgetItem *top = results_->topLevelItem(i);
+    int shown = 0;
+    for (int k = 0; k < top->childCount(); ++k) {
+      QTreeWidgetItem *row = top->child(k);
+      const bool keep = filter.isEmpty() || row->text(0).toLower().contains(filter);
+      row->setHidden(!keep);
+      if (keep) ++shown;
+      else ++filtered_;
+    }
+    visible += shown;
+    top->setHidden(top->data(0, RoleKind).toInt() == FileRow ? shown == 0 : !filter.isEmpty());
+  }
+  if (filter.isEmpty()) refine_->setBadge(QString());
+  else if (visible) refine_->setBadge(QStringLiteral("%1 submatches").arg(visible));
+  else if (filtered_) refine_->setBadge(QStringLiteral("No match"));
+  else refine_->setBadge(QString());
+  updateStatus();
+}
+
+void FindWindow::rowActivated(QTreeWidgetItem *item) {
+  if (!item || item->data(0, RoleKind).toInt() != ResultRow) return;
+  emit locate(item->data(0, RoleFile).toString(), item->data(0, RoleLine).toInt(), item->data(0, RoleColumn).toInt());
+}

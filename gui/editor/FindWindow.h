@@ -1,0 +1,130 @@
+#pragma once
+// Find in files: the dock window with the find field, the scope, the
+// options and the result log, one row per file with a match and one row per
+// matching line under it.  Folder searches run on a worker thread and their
+// rows arrive while the window stays responsive; "Stop" ends a search.
+// Replacing works on open documents only, through the editors' replace-all.
+
+#include "FindParameters.h"
+#include "TolmDockWindow.h"
+
+#include <QPointer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+class CodeEdit;
+class DisclosureWidget;
+class FileSearch;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+class SearchBox;
+class TolmToolButton;
+struct FileSearchResult;
+
+class FindWindow : public TolmDockWindow {
+  Q_OBJECT
+public:
+  enum Scope {
+    CurrentDocument = 0, AllOpenDocuments, CurrentProject, EntireSolution, SingleFolder, FolderTree, AllProviders
+  };
+  explicit FindWindow(QWidget *parent = nullptr);
+  ~FindWindow() override;
+
+  QString defaultDockSite(const QString &perspective) const override;
+
+  // Where the documents and the project files come from (the IDE sets them).
+  void setCurrentEditorSource(std::function<CodeEdit *()> source) { currentEditor_ = std::move(source); }
+  void setOpenEditorsSource(std::function<QList<CodeEdit *>()> source) { openEditors_ = std::move(source); }
+  // (solution: false for the active project, true for the whole solution,
+  // dependencies) -> the files.
+  void setProjectFilesSource(std::function<QStringList(bool, bool)> source) { projectFiles_ = std::move(source); }
+  // Expands the macros of a folder ("$(SolutionDir)"); unchanged without one.
+  void setFolderExpander(std::function<QString(const QString &)> expander) { expandFolder_ = std::move(expander); }
+
+  // Runs a search; false when one is already running.
+  bool find(const FindParameters &request);
+  FindParameters currentRequest() const;
+  bool isSearching() const { return searching_; }
+  bool wasInterrupted() const { return interrupted_; }
+  int filesWithMatches() const { return files_; }
+  int matchingLines() const { return lines_; }
+  int filteredOut() const { return filtered_; }
+  QString statusText() const;
+  QTreeWidget *resultList() const { return results_; }
+  QComboBox *findField() const { return findField_; }
+  QComboBox *replaceField() const { return replaceField_; }
+  QComboBox *lookInField() const { return lookIn_; }
+  QComboBox *fileMatchField() const { return fileMatch_; }
+  QComboBox *folderField() const { return folder_; }
+  SearchBox *refineField() const { return refine_; }
+  TolmToolButton *findAllButton() const { return findAll_; }
+  TolmToolButton *replaceAllButton() const { return replaceAll_; }
+  DisclosureWidget *optionsHeader() const { return optionsHeader_; }
+  QCheckBox *matchCaseBox() const { return matchCase_; }
+  QCheckBox *wholeWordBox() const { return wholeWord_; }
+  QCheckBox *regExpBox() const { return regExp_; }
+
+public slots:
+  void findAllOrStop();
+  void findAll();
+  void replaceAll();
+  void stopFind();
+  void findStringChanged(const QString &text);
+  void findStringReturnPressed();
+  void filterResults();
+  void updateTitle();
+  void updateAppearance();
+
+signals:
+  // A result row was activated: go to the file, line (from 1) and column (from 1).
+  void locate(const QString &file, int line, int column);
+  void searchFinished();
+
+private:
+  void beginSearch();
+  void endSearch();
+  void addResult(const FileSearchResult &result);
+  void finishRows();
+  void updateStatus();
+  QCheckBox *settingBox(const QString &text, const QString &key);
+  void rowActivated(QTreeWidgetItem *item);
+
+  std::function<CodeEdit *()> currentEditor_;
+  std::function<QList<CodeEdit *>()> openEditors_;
+  std::function<QStringList(bool, bool)> projectFiles_;
+  std::function<QString(const QString &)> expandFolder_;
+
+  QComboBox *findField_ = nullptr;
+  QComboBox *replaceField_ = nullptr;
+  QComboBox *lookIn_ = nullptr;
+  QComboBox *fileMatch_ = nullptr;
+  QComboBox *folder_ = nullptr;
+  QLabel *folderLabel_ = nullptr;
+  QFrame *options_ = nullptr;
+  QFrame *folderBox_ = nullptr;
+  DisclosureWidget *optionsHeader_ = nullptr;
+  QCheckBox *matchCase_ = nullptr;
+  QCheckBox *wholeWord_ = nullptr;
+  QCheckBox *regExp_ = nullptr;
+  QCheckBox *dependencies_ = nullptr;
+  TolmToolButton *findAll_ = nullptr;
+  TolmToolButton *replaceAll_ = nullptr;
+  SearchBox *refine_ = nullptr;
+  QTreeWidget *results_ = nullptr;
+
+  int files_ = 0;
+  int lines_ = 0;
+  int filtered_ = 0;
+  bool interrupted_ = false;
+  bool searching_ = false;
+  FindParameters request_;
+  std::shared_ptr<FileSearch> search_;
+  std::thread worker_;
+};

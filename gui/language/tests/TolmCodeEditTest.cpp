@@ -1,0 +1,106 @@
+#include "TolmCodeEdit.h"
+
+#include "CodeEditAssemblyParser.h"
+#include "CodeEditCParser.h"
+#include "CodeEditForthParser.h"
+#include "CodeEditXMLParser.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QApplication *app() {
+  static int argc = 1;
+  static char name[] = "guilanguage_tests";
+  static char *argv[] = {name, nullptr};
+  static QApplication *a = new QApplication(argc, argv);
+  return a;
+}
+
+void shoot(QWidget &w, const QString &name) {
+  for (const QString &dir : {QStringLiteral(MORVALEN_BUILD_DIR "/screens"), QStringLiteral("/tmp/shots/syntax")}) {
+    QDir().mkpath(dir);
+    ASSERT_TRUE(w.grab().save(dir + "/" + name + ".png"));
+  }
+}
+
+struct Editor {
+  QApplication *application = app();
+  TolmCodeEdit edit;
+  explicit Editor(const QString &path) {
+    edit.resize(900, 560);
+    EXPECT_TRUE(edit.loadFile(Path(path))) << path.toStdString();
+    edit.show();
+    QApplication::processEvents();
+  }
+};
+
+TEST(TolmCodeEdit, ChoosesTheParserByExtension) {
+  app();
+  TolmCodeEdit e;
+  e.chooseParser("/x/board.c");
+  EXPECT_TRUE(dynamic_cast<CodeEditCParser *>(e.parser()));
+  EXPECT_TRUE(e.completionEnabled());
+  e.chooseParser("start.S");
+  EXPECT_TRUE(dynamic_cast<CodeEditAssemblyParser *>(e.parser()));
+  EXPECT_FALSE(e.completionEnabled());
+  e.chooseParser("readme");
+  EXPECT_EQ(e.parser(), nullptr);
+}
+
+TEST(TolmCodeEdit, LineColoursFollowTheParser) {
+  app();
+  TolmCodeEdit e;
+  e.chooseParser("a.c");
+  e.setText("int x; /* c */\n\tfoo(\"s\");");
+  QVector<QRgb> c = e.lineColours(0, e.lines().at(0));
+  ASSERT_EQ(c.size(), 14);
+  EXPECT_EQ(QColor(c[0]), TolmCodeEdit::styleColour(3));  // keyword
+  EXPECT_EQ(QColor(c[4]), TolmCodeEdit::styleColour(0));  // name
+  EXPECT_EQ(QColor(c[5]), TolmCodeEdit::styleColour(7));  // ";"
+  EXPECT_EQ(QColor(c[8]), TolmCodeEdit::styleColour(2));  // comment
+  // A tab takes the display columns it expands to.
+  const QString display = QString(e.tabSize(), ' ') + "foo(\"s\");";
+  c = e.lineColours(1, display);
+  ASSERT_EQ(c.size(), display.size());
+  EXPECT_EQ(QColor(c[e.tabSize()]), TolmCodeEdit::styleColour(9));     // function name
+  EXPECT_EQ(QColor(c[e.tabSize() + 4]), TolmCodeEdit::styleColour(1)); // string
+}
+
+TEST(TolmCodeEdit, PicturesOfColouredFiles) {
+  {
+    Editor e(QStringLiteral(MORVALEN_TEST_DATA "/../../../engine/language/tests/fixtures/cortexm4.c"));
+    shoot(e.edit, "code-edit-c");
+  }
+  {
+    Editor e(QStringLiteral(MORVALEN_TEST_DATA "/../../../resources/tolm.xml"));
+    shoot(e.edit, "code-edit-xml");
+  }
+  {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("cortexm4.s");
+    QProcess gcc;
+    gcc.start("arm-none-eabi-gcc", {"-S", "-O2", "-mcpu=cortex-m4", "-mthumb", "-mfloat-abi=hard", "-mfpu=fpv4-sp-d16", "-w", "-o", out,
+                                    MORVALEN_TEST_DATA "/../../../engine/language/tests/fixtures/cortexm4.c"});
+    ASSERT_TRUE(gcc.waitForFinished(60000));
+    ASSERT_EQ(gcc.exitCode(), 0) << gcc.readAllStandardError().toStdString();
+    Editor e(out);
+    e.edit.setTopLine(20);
+    shoot(e.edit, "code-edit-asm");
+  }
+  {
+    const QStringList fs = QDir("/usr/share/gforth/0.7.3").entryList({"*.fs"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(fs.isEmpty());
+    const QString file = fs.contains("see.fs") ? "see.fs" : fs.front();
+    Editor e("/usr/share/gforth/0.7.3/" + file);
+    e.edit.setTopLine(20);
+    shoot(e.edit, "code-edit-forth");
+  }
+}
+
+} // namespace

@@ -1,0 +1,540 @@
+#include "DownloadItem.h"
+#include "DownloadManager.h"
+#include "DownloadsWindow.h"
+#include "PackageManagerDialog.h"
+#include "PackageManagerListView.h"
+#include "PackageManagerPackagesWidget.h"
+#include "PackageSystem.h"
+#include "PackageSystemUserInterface.h"
+#include "SystemMacros.h"
+#include "TolmDialog.h"
+#include "TolmMessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+#include <sys/stat.h>
+#include <utime.h>
+
+extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace
+{
+QApplication *testApplication()
+{
+  static int argc = 1;
+  static char name[] = "packagesgui_tests";
+  static char *argv[] = {name, nullptr};
+  static QApplication *app = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  return app;
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  f.write(bytes);
+}
+
+QByteArray readAll(const QString &path)
+{
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString sha256(const QString &path)
+{
+  return QString::fromLatin1(QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256).toHex());
+}
+
+void saveShot(QWidget *w, const QString &name)
+{
+  const QString dir = QStringLiteral(MORVALEN_BUILD_DIR "/screens");
+  QDir().mkpath(dir);
+  QDir().mkpath("/tmp/shots/packages");
+  const QPixmap shot = w->grab();
+  EXPECT_TRUE(shot.save(dir + "/" + name + ".png"));
+  shot.save("/tmp/shots/packages/" + name + ".png");
+}
+
+bool waitFor(const std::function<bool()> &condition, int ms = 60000)
+{
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition())
+  {
+    if (clock.elapsed() > ms)
+      return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+class PackagesGuiTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    testApplication();
+    if (!SystemMacros::instance())
+      macros.reset(new SystemMacros);
+    packages = dir.path() + "/packages";
+    served = dir.path() + "/served";
+    QDir().mkpath(packages);
+    QDir().mkpath(served);
+    // Every message box answers with its default button.
+    previous = TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
+      boxes.append(box.text());
+      // The default answer of the package questions: Yes, else OK.
+      return box.button(TolmDialog::Yes) ? int(TolmDialog::Yes) : int(TolmDialog::Ok);
+    });
+  }
+
+  void TearDown() override
+  {
+    TolmMessageBox::setAnswerer(previous);
+    PackageSystem::setSourceUrlOverride(QString());
+    for (QProcess *server : servers)
+    {
+      server->kill();
+      server->waitForFinished(5000);
+      delete server;
+    }
+  }
+
+  QString makePackage(const QString &archive, const QMap<QString, QByteArray> &files, qint64 time = 1700000000)
+  {
+    const QString source = dir.path() + "/src-" + archive;
+    QStringList names;
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it)
+    {
+      const QString path = source + "/" + it.key();
+      QDir().mkpath(QFileInfo(path).path());
+      writeAll(path, it.value());
+      struct utimbuf t = {time_t(time), time_t(time)};
+      utime(QFile::encodeName(path).constData(), &t);
+      names.append(it.key());
+    }
+    const QString out = dir.path() + "/" + archive;
+    QProcess boxtool;
+    boxtool.setWorkingDirectory(source);
+    boxtool.start(BOXTOOL, QStringList{"-c", out} + names);
+    EXPECT_TRUE(boxtool.waitForFinished(30000));
+    EXPECT_EQ(boxtool.exitCode(), 0) << boxtool.readAllStandardError().constData();
+    return out;
+  }
+
+  int startServer()
+  {
+    auto *server = new QProcess;
+    servers.append(server);
+    server->setProcessChannelMode(QProcess::MergedChannels);
+    server->start("timeout", QStringList{"120", "python3", "-u",
+                                         QStringLiteral(MORVALEN_TEST_DATA "/../../../engine/packages/tests/range_server.py"),
+                                         served, dir.path() + "/requests.log", "120"});
+    QByteArray output;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000)
+    {
+      server->waitForReadyRead(500);
+      output += server->readAll();
+      const QRegularExpressionMatch m =
+          QRegularExpression("^(\\d+)\\s*$", QRegularExpression::MultilineOption).match(QString::fromLatin1(output));
+      if (m.hasMatch())
+        return m.captured(1).toInt();
+    }
+    ADD_FAILURE() << "server did not start: " << output.constData();
+    return 0;
+  }
+
+  // The package server's list: base (a library), app (needs base) and a
+  // board package with documentation; app's version and digest given.
+  void writeList(const QString &base, const QString &app, const QString &appVersion, const QString &appDigest)
+  {
+    writeAll(served + "/available_packages.xml",
+             QStringLiteral(
+                 "<packages>"
+                 "<package name=\"base\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" title=\"Base Library\" "
+                 "author=\"Morvalen\" description=\"Start-up code and system files shared by the board packages.\" "
+                 "size=\"%1\" sha256=\"%2\"/>"
+                 "<package name=\"app\" version=\"%3\" sarnel_versions=\"8\" type=\"library\" title=\"Example "
+                 "Applications\" author=\"Morvalen\" dependencies=\"base\" sha256=\"%4\" size=\"%5\">"
+                 "<history><version name=\"%3\"><description>Blinky and UART examples.</description></version>"
+                 "</history></package>"
+                 "<package name=\"nxp_lpc1768\" version=\"2.1\" sarnel_versions=\"8\" board_manufacturer=\"NXP\" "
+                 "board_name=\"LPC1768 Board\" cpu_manufacturer=\"NXP\" cpu_name=\"LPC1768\" author=\"NXP\" "
+                 "sha256=\"00\"><targets><category name=\"LPC1700\"><cpu name=\"LPC1768\"/><cpu name=\"LPC1769\"/>"
+                 "</category></targets></package>"
+                 "<package name=\"stm32f1\" version=\"1.4\" sarnel_versions=\"8\" cpu_manufacturer=\"ST\" "
+                 "cpu_family=\"STM32F1\" sha256=\"00\"/>"
+                 "</packages>")
+                 .arg(QFileInfo(base).size())
+                 .arg(sha256(base), appVersion, appDigest)
+                 .arg(QFileInfo(app).size())
+                 .toUtf8());
+  }
+
+  QTemporaryDir dir;
+  QString packages, served;
+  std::unique_ptr<SystemMacros> macros;
+  TolmMessageBox::Answerer previous;
+  QStringList boxes;
+  QList<QProcess *> servers;
+};
+
+// Drives the wizard through its pages as a user does: the first page's
+// actions are set by the caller, then Next to Summary, Next to Progress
+// and on to Finished.
+QString runWizard(PackageManagerDialog &dialog, const std::function<void()> &choose, const QString &summaryShot = QString())
+{
+  dialog.show();
+  dialog.showPage(dialog.packagesPage());
+  choose();
+  if (!dialog.nextButton()->isEnabled())
+    return "Next is disabled";
+  QTest::mouseClick(dialog.nextButton(), Qt::LeftButton);
+  if (dialog.currentPage() != dialog.summaryPage())
+    return "not on Summary";
+  if (!summaryShot.isEmpty())
+    saveShot(&dialog, summaryShot);
+  // The run happens inside the click; it ends on Finished.
+  QTest::mouseClick(dialog.nextButton(), Qt::LeftButton);
+  if (dialog.currentPage() == dialog.summaryPage())
+    QTest::mouseClick(dialog.nextButton(), Qt::LeftButton); // modified files confirmed
+  if (!waitFor([&] { return dialog.currentPage() == dialog.finishedPage(); }))
+    return "no Finished page";
+  return dialog.finishedPage()->text();
+}
+} // namespace
+
+TEST_F(PackagesGuiTest, ManagerInstallsWithDependencyUpdatesAndRemovesThroughTheDialog)
+{
+  const QString base = makePackage("base.kqq", {{"base_package.xml", "<package name=\"base\" version=\"1.0\" "
+                                                                     "sarnel_versions=\"8\" type=\"library\" "
+                                                                     "title=\"Base Library\"/>"},
+                                                {"base/startup.s", "; start-up"}});
+  const QString app = makePackage(
+      "app.kqq", {{"app_package.xml", "<package name=\"app\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" "
+                                      "title=\"Example Applications\" dependencies=\"base\"><documentation><section "
+                                      "name=\"Getting Started\"><p>Open <b>blinky.kqp</b>.</p></section>"
+                                      "</documentation><files wildcard=\"app/*\" group=\"Examples\"/></package>"},
+                  {"app/blinky.c", "blink"}});
+  const QString app2 = makePackage(
+      "app2.kqq", {{"app_package.xml", "<package name=\"app\" version=\"2.0\" sarnel_versions=\"8\" type=\"library\" "
+                                       "title=\"Example Applications\" dependencies=\"base\"/>"},
+                   {"app/blinky.c", "blink two"}},
+      1760000000);
+  QFile::copy(base, served + "/base.kqq");
+  QFile::copy(app, served + "/app.kqq");
+  writeList(base, app, "1.0", sha256(app));
+  const int port = startServer();
+  ASSERT_GT(port, 0);
+  PackageSystem::setSourceUrlOverride(QStringLiteral("http://127.0.0.1:%1/range").arg(port));
+
+  QMainWindow main;
+  DownloadManager manager;
+  DownloadsWindow downloads(&manager, &main);
+  PackageSystem system(&main);
+  system.setDownloadManager(&manager);
+  int lists = 0;
+  QObject::connect(&system, &PackageSystem::packageListChanged, [&lists] { ++lists; });
+  system.setPackagesDirectory(packages);
+  ASSERT_TRUE(waitFor([&] { return system.find("app") != nullptr; })) << "no package list";
+
+  {
+    PackageManagerDialog dialog(&system, &main);
+    PackageManagerListView *list = dialog.packagesPage()->list();
+    dialog.show();
+    EXPECT_FALSE(dialog.nextButton()->isEnabled());
+    PackageManagerListViewItem *appRow = list->findPackageItem("app");
+    ASSERT_TRUE(appRow);
+    // Selecting a row describes it.
+    list->clearSelection();
+    appRow->setSelected(true);
+    EXPECT_NE(dialog.packagesPage()->informationPane()->toPlainText().indexOf("Required Additional Packages"), -1);
+    const QString result = runWizard(dialog, [&] {
+      // A double-click gives the row an action; its dependency comes along.
+      list->cycleAction(appRow);
+      EXPECT_EQ(appRow->action(), 1);
+      EXPECT_EQ(list->findPackageItem("base")->action(), 1);
+      list->clearSelection();
+      appRow->setSelected(true);
+      saveShot(&dialog, "package-manager-select");
+      // The Progress page while the second package installs.
+      QObject::connect(&system, &PackageSystem::packageInstalled, &dialog, [&dialog](PackageSystemPackageInfo *p) {
+        if (p && p->name == "base")
+          saveShot(&dialog, "package-manager-progress");
+      });
+    }, "package-manager-summary");
+    EXPECT_NE(result.indexOf("Example Applications : <b>OK</b>"), -1) << result.toStdString();
+    EXPECT_NE(result.indexOf("Base Library : <b>OK</b>"), -1) << result.toStdString();
+    saveShot(&dialog, "package-manager-finished");
+  }
+  ASSERT_TRUE(system.find("app") && system.find("app")->isInstalled());
+  EXPECT_TRUE(system.find("base")->isInstalled());
+  EXPECT_EQ(readAll(packages + "/app/blinky.c"), "blink");
+
+  // The documentation pages of the installed package and their links.
+  {
+    QString body, title;
+    system.packagePage(QUrl("dynamic://packages/docs/app"), body, title);
+    EXPECT_EQ(title, "Example Applications");
+    EXPECT_NE(body.indexOf("dynamic://packages/docs/app/Getting Started"), -1);
+    EXPECT_NE(body.indexOf("file:" + packages + "/app/blinky.c"), -1);
+    QTextBrowser page;
+    page.resize(700, 460);
+    page.setHtml("<h2>" + title + "</h2>" + body);
+    QString section, sectionTitle;
+    system.packagePage(QUrl("dynamic://packages/docs/app/Getting Started"), section, sectionTitle);
+    EXPECT_NE(section.indexOf("blinky.kqp"), -1);
+    EXPECT_EQ(sectionTitle, "Example Applications - Getting Started");
+    // Every link of the page leads somewhere: a generated page or a file.
+    const QRegularExpression href("href=\"([^\"]+)\"");
+    int links = 0;
+    for (auto it = href.globalMatch(body); it.hasNext(); ++links)
+    {
+      const QString target = it.next().captured(1);
+      if (target.startsWith("file:"))
+        EXPECT_TRUE(QFileInfo::exists(target.mid(5))) << target.toStdString();
+      else
+      {
+        QString linked, linkedTitle;
+        system.packagePage(QUrl(target), linked, linkedTitle);
+        EXPECT_FALSE(linked.isEmpty()) << target.toStdString();
+        EXPECT_FALSE(linkedTitle.isEmpty()) << target.toStdString();
+      }
+    }
+    EXPECT_EQ(links, 3);
+    page.show();
+    saveShot(&page, "package-documentation-page");
+    QString status, statusTitle;
+    system.packagePage(QUrl("dynamic://packages/status/app"), status, statusTitle);
+    page.setHtml("<h2>" + statusTitle + "</h2>" + status);
+    saveShot(&page, "package-status-page");
+  }
+
+  // A newer version whose digest is wrong: the update fails, nothing is
+  // removed.
+  QFile::remove(served + "/app.kqq");
+  QFile::copy(app2, served + "/app.kqq");
+  writeList(base, app2, "2.0", QString(64, 'b'));
+  lists = 0;
+  system.refreshPackageList(true);
+  ASSERT_TRUE(waitFor([&] { return lists > 0 && system.find("app") && system.find("app")->updateAvailable(); }));
+  {
+    PackageManagerDialog dialog(&system, &main);
+    dialog.showStatus(PackageSystemPackageInfo::UpdateAvailable);
+    const QString result = runWizard(dialog, [&] { dialog.updateAll(); });
+    EXPECT_NE(result.indexOf("ERROR</b> - Package check failed"), -1) << result.toStdString();
+  }
+  EXPECT_EQ(readAll(packages + "/app/blinky.c"), "blink");
+  EXPECT_TRUE(system.find("app")->isInstalled());
+
+  writeList(base, app2, "2.0", sha256(app2));
+  lists = 0;
+  system.refreshPackageList(true);
+  ASSERT_TRUE(waitFor([&] { return lists > 0 && system.find("app") && system.find("app")->updateAvailable(); }));
+  {
+    PackageManagerDialog dialog(&system, &main);
+    const QString result = runWizard(dialog, [&] { dialog.updateAll(); });
+    EXPECT_NE(result.indexOf("Example Applications : <b>OK</b>"), -1) << result.toStdString();
+  }
+  EXPECT_EQ(readAll(packages + "/app/blinky.c"), "blink two");
+  EXPECT_EQ(system.find("app")->status(), PackageSystemPackageInfo::Installed);
+
+  // Removing base, which app needs, asks; the default Yes removes both.
+  // An edited file is shown on a Modified Files page first.
+  writeAll(packages + "/base/startup.s", "; edited");
+  {
+    PackageManagerDialog dialog(&system, &main);
+    PackageManagerListView *list = dialog.packagesPage()->list();
+    QStringList headings;
+    QObject::connect(&dialog, &TolmWizard::selected, &dialog, [&](const QString &) {
+      headings.append(dialog.summaryPage()->heading());
+    });
+    boxes.clear();
+    const QString result = runWizard(dialog, [&] {
+      list->remove({list->findPackageItem("base")});
+      EXPECT_EQ(list->findPackageItem("app")->action(), 3);
+      dialog.showPage(dialog.summaryPage());
+      dialog.showPage(dialog.packagesPage());
+    });
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_NE(result.indexOf("<p>Remove:<ul>"), -1) << result.toStdString();
+    EXPECT_TRUE(headings.contains("The following modified files will be removed:"));
+  }
+  EXPECT_FALSE(system.find("app")->isInstalled());
+  EXPECT_FALSE(system.find("base")->isInstalled());
+  EXPECT_FALSE(QFileInfo::exists(packages + "/app/blinky.c"));
+
+  // A slow transfer shows its progress; cancelling it
+  // ends it with a message and leaves no file.
+  writeAll(served + "/big.bin", QByteArray(400000, 'x'));
+  DownloadInfo stalled;
+  DownloadItem *item = manager.addDownload(QUrl(QStringLiteral("http://127.0.0.1:%1/slow/big.bin").arg(port)),
+                                           dir.path() + "/dl", nullptr, DownloadItem::Cancellable);
+  QObject::connect(item, &DownloadItem::finished, [&stalled](const DownloadInfo &i) { stalled = i; });
+  ASSERT_TRUE(waitFor([&] { return item->info().done > 0 && item->info().total > 0; }));
+  downloads.resize(460, 300);
+  downloads.show();
+  downloads.listView()->refill();
+  saveShot(&downloads, "downloads-window");
+  item->cancel();
+  ASSERT_TRUE(waitFor([&] { return stalled.finished; }));
+  EXPECT_FALSE(stalled.error.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(dir.path() + "/dl/big.bin"));
+  EXPECT_FALSE(QFileInfo::exists(dir.path() + "/dl/big.bin.part"));
+}
+
+TEST_F(PackagesGuiTest, ListFiltersActionsCycleAndNextFollowsTheActions)
+{
+  QMainWindow main;
+  PackageSystem system(&main);
+  system.setPackagesDirectory(packages);
+  QDomDocument installed;
+  ASSERT_TRUE(installed.setContent(QStringLiteral(
+      "<p><package name=\"core\" version=\"1.0\" sarnel_versions=\"8\" type=\"core\" title=\"ARM Core\"/>"
+      "<package name=\"board\" version=\"1.0\" sarnel_versions=\"8\" board_manufacturer=\"NXP\" board_name=\"EVB\" "
+      "dependencies=\"core\"/></p>")));
+  system.loadPackageList(installed, true);
+  QDomDocument available;
+  ASSERT_TRUE(available.setContent(QStringLiteral(
+      "<p><package name=\"core\" version=\"1.1\" sarnel_versions=\"8\" type=\"core\"/>"
+      "<package name=\"lib\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" title=\"Maths\" "
+      "dependencies=\"core\"/>"
+      "<package name=\"oldlib\" version=\"0.9\" sarnel_versions=\"8\" type=\"library\" title=\"Old Maths\"/>"
+      "<package name=\"newlib\" version=\"2.0\" sarnel_versions=\"8\" type=\"library\" title=\"New Maths\" "
+      "replaces=\"oldlib\"/></p>")));
+  system.loadPackageList(available, false);
+  PackageManagerDialog dialog(&system, &main);
+  PackageManagerPackagesWidget *page = dialog.packagesPage();
+  PackageManagerListView *list = page->list();
+  auto visible = [list] {
+    QStringList names;
+    for (PackageManagerListViewItem *row : list->packageItems())
+      if (!row->isHidden())
+        names.append(row->package()->name);
+    return names;
+  };
+  EXPECT_EQ(visible(), (QStringList{"core", "lib", "newlib", "board"}));
+  // Grouped under vendors, "Generic" first; titles lose the vendor prefix.
+  QStringList vendors;
+  for (CompanyLogoListViewItem *v : list->vendorItems())
+    vendors.append(v->vendor());
+  EXPECT_EQ(vendors, (QStringList{"Generic", "NXP"}));
+  EXPECT_EQ(list->findPackageItem("board")->text(0), "EVB Board Support Package");
+  EXPECT_TRUE(list->vendorItems()[0]->isFirstVisible());
+  list->filterStringChanged("evb");
+  EXPECT_TRUE(list->vendorItems()[0]->isHidden());
+  EXPECT_TRUE(list->vendorItems()[1]->isFirstVisible());
+  list->filterStringChanged(QString());
+  list->setGroupByVendor(false);
+  EXPECT_TRUE(list->vendorItems().isEmpty());
+  EXPECT_EQ(list->findPackageItem("board")->text(0), "NXP EVB Board Support Package");
+  list->setGroupByVendor(true);
+  struct FilterCase
+  {
+    const char *filter;
+    QStringList names;
+  } cases[] = {{"Status:upd", {"core"}},
+               {"Status: Installed", {}},
+               {"Depends:ARM", {"lib", "board"}},
+               {"Depends:arm", {}},
+               {"maths  new", {"newlib"}},
+               {"evb", {"board"}},
+               {"Type:Library", {"lib", "newlib"}}};
+  for (const FilterCase &c : cases)
+  {
+    list->filterStringChanged(c.filter);
+    EXPECT_EQ(visible(), c.names) << c.filter;
+  }
+  list->filterStringChanged("leg");
+  EXPECT_TRUE(visible().isEmpty());
+  page->optionMenuSelected(11);
+  EXPECT_TRUE(page->optionAction(11)->isChecked());
+  EXPECT_EQ(visible(), QStringList{"oldlib"});
+  list->filterStringChanged(QString());
+  page->showStatus(1);
+  EXPECT_FALSE(page->optionAction(10)->isChecked());
+  EXPECT_EQ(visible(), (QStringList{"core", "board"}));
+  page->showAll();
+  EXPECT_TRUE(page->optionAction(10)->isChecked());
+
+  // Cycling: installed with an update 5, 3, 4, 0; not installed 1, 0.
+  PackageManagerListViewItem *core = list->findPackageItem("core");
+  QList<int> seen;
+  bool yes = true;
+  int asked = 0;
+  list->setAsker([&yes, &asked](const QString &, const QString &) {
+    ++asked;
+    return yes;
+  });
+  dialog.show();
+  for (int i = 0; i < 4; ++i)
+  {
+    list->cycleAction(core);
+    seen.append(core->action());
+  }
+  EXPECT_EQ(seen, (QList<int>{5, 3, 4, 0}));
+  // Removing core asked about board, which needs it; Yes marked it too.
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(list->findPackageItem("board")->action(), 3);
+  list->cancel({list->findPackageItem("board")});
+  EXPECT_FALSE(dialog.nextButton()->isEnabled());
+  yes = false;
+  // Installing lib marks its outdated dependency for update.
+  list->cycleAction(list->findPackageItem("lib"));
+  EXPECT_EQ(list->findPackageItem("lib")->action(), 1);
+  EXPECT_EQ(core->action(), 5);
+  EXPECT_TRUE(dialog.nextButton()->isEnabled());
+  // Removing core, which board needs: No drops only that removal.
+  list->cancel(list->packageItems());
+  list->remove({core, list->findPackageItem("board")});
+  EXPECT_EQ(core->action(), 3);
+  list->cancel({core});
+  EXPECT_EQ(core->action(), 0);
+  list->cancel(list->packageItems());
+  EXPECT_FALSE(dialog.nextButton()->isEnabled());
+  // The summary counts what the actions will do.
+  list->actions()->setAction(list->findPackageItem("lib")->row(), 1);
+  list->actions()->setAction(list->findPackageItem("board")->row(), 4);
+  dialog.showPage(dialog.summaryPage());
+  EXPECT_EQ(dialog.summaryPage()->text(),
+            "<p>Download and install:<ul><li>Maths</li></ul></p><p>Reinstall:<ul><li>NXP EVB Board Support "
+            "Package</li></ul></p>");
+  // The main window's command form: packages by name, straight to Summary.
+  list->cancel(list->packageItems());
+  dialog.showPage(page);
+  dialog.installPackages(QStringList{"lib"});
+  EXPECT_EQ(dialog.currentPage(), dialog.summaryPage());
+  EXPECT_EQ(list->findPackageItem("lib")->action(), 1);
+  EXPECT_NE(dialog.summaryPage()->text().indexOf("Maths"), -1);
+  // Two selected rows show the totals.
+  dialog.showPage(page);
+  list->clearSelection();
+  list->findPackageItem("lib")->setSelected(true);
+  list->findPackageItem("board")->setSelected(true);
+  EXPECT_NE(page->informationPane()->toPlainText().indexOf("Total Selected Packages Installed"), -1);
+}

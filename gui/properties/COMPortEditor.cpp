@@ -1,0 +1,7 @@
+#include "COMPortEditor.h"
+
+COMPortEditor::COMPortEditor(PropertyValue *value, QWidget *parent, const QString &name)
+    : StringEditor(value, parent, name, false)
+{
+  setUp(false);
+}

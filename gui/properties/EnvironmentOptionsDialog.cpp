@@ -1,0 +1,197 @@
+#include "EnvironmentOptionsDialog.h"
+
+#include "EnvironmentPropertyOptionsWidget.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "PropertyAcceptorInterface.h"
+#include "PropertyClass.h"
+#include "PropertyValueList.h"
+#include "SearchBox.h"
+#include "Settings.h"
+#include "TolmFrame.h"
+#include "TolmLineEdit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+QString &lastPage()
+{
+  static QString name = QStringLiteral("Environment");
+  return name;
+}
+
+std::function<QWidget *(QWidget *)> &colorSchemeFactory()
+{
+  static std::function<QWidget *(QWidget *)> factory;
+  return factory;
+}
+
+const QString notSet = QStringLiteral("\x01(not set)\x01");
+
+// The acceptors of a widget tree: the rows of lists first (each row's
+// children, then the row), then the widget itself, in creation order.
+void collectAcceptors(QWidget *root, QList<PropertyAcceptorInterface *> &list)
+{
+  QList<QWidget *> widgets = root->findChildren<QWidget *>();
+  widgets.prepend(root);
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+    for (int i = 0; i < item->childCount(); ++i)
+      walk(item->child(i));
+    if (auto *acceptor = dynamic_cast<PropertyAcceptorInterface *>(item))
+      list.append(acceptor);
+  };
+  for (QWidget *widget : widgets) {
+    if (auto *tree = qobject_cast<QTreeWidget *>(widget))
+      for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i));
+    if (auto *acceptor = dynamic_cast<PropertyAcceptorInterface *>(widget))
+      list.append(acceptor);
+  }
+}
+} // namespace
+
+QString EnvironmentOptionsDialog::rememberedPage()
+{
+  return lastPage();
+}
+
+void EnvironmentOptionsDialog::setRememberedPage(const QString &name)
+{
+  lastPage() = name;
+}
+
+void EnvironmentOptionsDialog::setColorSchemePageFactory(std::function<QWidget *(QWidget *)> factory)
+{
+  colorSchemeFactory() = std::move(factory);
+}
+
+EnvironmentOptionsDialog::EnvironmentOptionsDialog(QWidget *parent, EnvironmentSettings *settings)
+    : PageDialog(parent, QStringLiteral("$ide_environment_options_dialog"), StripLeft, true, true,
+                 QStringLiteral("Environment Options Dialog"), QSize(600, 500), Qt::WindowFlags(), settings),
+      settings_(settings ? settings : EnvironmentSettings::instance())
+{
+  setCaption(QStringLiteral("Options"));
+  auto *row = new QHBoxLayout(headerFrame());
+  row->setContentsMargins(10, 10, 10, 10);
+  auto *title = new QLabel(QStringLiteral("Environment Options"), headerFrame());
+  QFont font = title->font();
+  font.setPointSizeF(font.pointSizeF() * 1.3);
+  font.setBold(true);
+  title->setFont(font);
+  row->addWidget(title);
+  row->addStretch(1);
+  search_ = new SearchBox(headerFrame(), QStringLiteral("options-search"), SearchBox::ClearButton);
+  search_->setPlaceholderText(QStringLiteral("Search Options"));
+  search_->setMinimumWidth(150);
+  row->addWidget(search_);
+
+  // OK and Cancel in place of the page dialog's single button.
+  TolmFrame *frame = buttonFrame(true);
+  for (int i = 0; i < buttonCount(); ++i)
+    delete buttonAt(i);
+  delete frame->layout();
+  setButtons(Ok | DefaultButton, Cancel | EscapeButton);
+
+  if (settings_) {
+    const EnvironmentSettings::PageMap &settingsPages = settings_->pages();
+    for (auto it = settingsPages.cbegin(); it != settingsPages.cend(); ++it) {
+      if (!it.value())
+        continue;
+      // Options that have no name to show are kept out of sight.
+      auto *shown = new PropertyValueList;
+      for (PropertyValue *value : *it.value())
+        if (value && value->propertyClass() && !value->propertyClass()->shortDescription().isEmpty())
+          shown->append(value);
+      if (shown->isEmpty()) {
+        delete shown;
+        continue;
+      }
+      shown_.append(shown);
+      auto *page = new EnvironmentPropertyOptionsWidget(pages(), it.key(), shown, QString(), true, 5);
+      addPage(it.key(), page);
+      optionPages_.insert(it.key(), page);
+      connect(search_->lineEdit(), &QLineEdit::textChanged, page, &EnvironmentPropertyOptionsWidget::setPropertyFilter);
+      for (PropertyValue *value : *shown)
+        if (auto *option = dynamic_cast<EnvironmentPropertyValue *>(value))
+          if (option->propertyClass())
+            if (Settings *store = settings_->settingsFile(option->scope()))
+              stored_.insert(option, store->value(option->propertyClass()->name(), notSet));
+    }
+  }
+  // Cancel leaves the settings as they were, the dialog's own size too.
+  if (settings_)
+    if (EnvironmentPropertyValue *geometry = geometryValue())
+      if (geometry->propertyClass())
+        if (Settings *store = settings_->settingsFile(geometry->scope()))
+          stored_.insert(geometry, store->value(geometry->propertyClass()->name(), notSet));
+  if (colorSchemeFactory()) {
+    colorPage_ = colorSchemeFactory()(pages());
+    if (colorPage_)
+      addPage(QStringLiteral("Color Schemes"), colorPage_);
+  }
+}
+
+EnvironmentOptionsDialog::~EnvironmentOptionsDialog()
+{
+  // The pages show these lists: they go first.
+  for (EnvironmentPropertyOptionsWidget *page : optionPages_)
+    delete page;
+  optionPages_.clear();
+  qDeleteAll(shown_);
+}
+
+void EnvironmentOptionsDialog::showRememberedPage()
+{
+  showPage(optionPages_.contains(lastPage()) || lastPage() == QLatin1String("Color Schemes")
+               ? lastPage()
+               : (optionPages_.isEmpty() ? QString() : optionPages_.firstKey()));
+}
+
+void EnvironmentOptionsDialog::update()
+{
+  acceptors_.clear();
+  collectAcceptors(this, acceptors_);
+  for (PropertyAcceptorInterface *acceptor : acceptors_)
+    acceptor->apply();
+}
+
+void EnvironmentOptionsDialog::accept()
+{
+  lastPage() = currentPageName();
+  PageDialog::accept();
+  update();
+  if (settings_)
+    settings_->saveSettings();
+}
+
+void EnvironmentOptionsDialog::restoreChangedOptions()
+{
+  if (!settings_)
+    return;
+  bool changed = false;
+  for (auto it = stored_.cbegin(); it != stored_.cend(); ++it) {
+    EnvironmentPropertyValue *option = it.key();
+    Settings *store = settings_->settingsFile(option->scope());
+    const QString key = option->propertyClass()->name();
+    const QString now = store->value(key, notSet);
+    if (now == it.value())
+      continue;
+    if (it.value() == notSet)
+      store->remove(key);
+    else
+      store->setValue(key, it.value());
+    changed = true;
+  }
+  if (changed)
+    settings_->invalidateCachedValues();
+}
+
+void EnvironmentOptionsDialog::reject()
+{
+  lastPage() = currentPageName();
+  PageDialog::reject();
+  restoreChangedOptions();
+}

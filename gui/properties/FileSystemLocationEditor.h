@@ -1,0 +1,20 @@
+#pragma once
+// Edits a file or directory path in a location chooser with completion and
+// a browse button; choosing a file in the browser accepts the dialog.
+
+#include "PropertyEditor.h"
+
+class FileSelectorComboBox;
+
+class FileSystemLocationEditor : public PropertyEditor
+{
+  Q_OBJECT
+public:
+  FileSystemLocationEditor(PropertyValue *value, QWidget *parent = nullptr, const QString &name = QString());
+  QString result(bool accepted) override;
+  void addWidgets(QGridLayout *grid, int firstRow) override;
+  FileSelectorComboBox *chooser() const { return chooser_; }
+
+private:
+  FileSelectorComboBox *chooser_ = nullptr;
+};

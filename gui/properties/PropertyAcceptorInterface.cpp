@@ -1,0 +1,3 @@
+#include "PropertyAcceptorInterface.h"
+
+PropertyAcceptorInterface::~PropertyAcceptorInterface() = default;

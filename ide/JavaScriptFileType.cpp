@@ -1,0 +1,30 @@
+#include "JavaScriptFileType.h"
+
+#include "HException.h"
+#include "ProductIdentity.h"
+#include "TolmMessageBox.h"
+#include "TolmScriptSystem.h"
+#include "TolmWindow.h"
+
+#include <QFile>
+
+bool JavaScriptFileType::open(const QString &path)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    TolmMessageBox::run(TolmMessageBox::Critical, window_, QString::fromUtf8(tolmName()),
+                        QStringLiteral("Cannot open file"), QStringLiteral("Can't open '%1' for reading.").arg(path),
+                        TolmMessageBox::Ok);
+    return false;
+  }
+  const QString text = QString::fromUtf8(file.readAll());
+  try {
+    window_->scriptSystem()->evaluate(text, true, path);
+  } catch (const HException &e) {
+    // A script that ends itself with an error (Tolm.SetError) is reported
+    // like any other script error.
+    TolmMessageBox::run(TolmMessageBox::Critical, window_, QString::fromUtf8(tolmName()),
+                        QStringLiteral("Script runtime error"), QString::fromUtf8(e.text()), TolmMessageBox::Ok);
+  }
+  return true;
+}

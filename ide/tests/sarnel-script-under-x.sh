@@ -1,0 +1,49 @@
+#!/bin/sh
+# Starts the installed sarnel on the X server xvfb-run made with a script
+# file on its command line.  The script waits (the window keeps running),
+# opens the View menu by a key, takes a picture of the screen, closes the
+# menu and ends itself with an error, which is reported and answered
+# through the answer seam.  This script then closes sarnel by its Exit key
+# and prints how it ended.
+#   sarnel-script-under-x.sh <sarnel> <picture> <work directory>
+sarnel=$1 picture=$2 work=$3
+cat > "$work/drive.js" <<EOF
+Tolm.Delay(1500);
+MVSys.writeStringToFile("$work/started.txt", "running");
+MVSys.run("xdotool key --clearmodifiers alt+v", true);
+Tolm.Delay(1000);
+MVSys.run("import -window root $picture", true);
+MVSys.run("xdotool key Escape", true);
+Tolm.Delay(300);
+MVSys.writeStringToFile("$work/done.txt", "done");
+Tolm.SetError("drive script finished");
+EOF
+MORVALEN_ANSWER_MESSAGE_BOXES=1 "$sarnel" -disable-launcher -set-setting "Environment/Splash Screen=0" "$work/drive.js" &
+pid=$!
+window=$(timeout 60 xdotool search --sync --onlyvisible --name "Sarnel for ARM" | head -n 1)
+[ -n "$window" ] || { echo "no window"; kill $pid; exit 1; }
+for i in $(seq 1 300); do
+  [ -f "$work/done.txt" ] && break
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.2
+done
+[ -f "$work/started.txt" ] || { echo "the script did not run"; kill $pid; exit 1; }
+[ -f "$work/done.txt" ] || { echo "the script did not finish"; kill $pid; exit 1; }
+sleep 1
+# Exit by its key; the key is sent again every 5 s should one get lost.
+for i in $(seq 1 150); do
+  if [ $((i % 25)) -eq 1 ]; then
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    xdotool key --window "$window" alt+F4
+  fi
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.2
+done
+if kill -0 $pid 2>/dev/null; then
+  echo "still running after Exit"
+  kill $pid
+  exit 1
+fi
+wait $pid
+echo "status $?"
+exit 0
