@@ -495,7 +495,7 @@ QString DocGen::render(const QString &text, const SourceBrowserObject *entity)
     ++pos_;
   }
   if (block == BlockCode)
-    warn(QStringLiteral("code block not closed: \\endcode or \\endpre is missing"), size);
+    warn(QStringLiteral("code block not closed: \\endcode or \\endpre is missing"), codeOpened_);
   setBlock(BlockNone);
   if (entity) {
     if (group_.isEmpty()) {
@@ -605,6 +605,7 @@ void DocGen::codeBlock()
   if (at(pos_) == QLatin1Char('\n') || at(pos_) == QLatin1Char('\r'))
     ++pos_;
   if (!braced) {
+    codeOpened_ = pos_ - 1;
     setBlock(BlockCode);
     return;
   }
@@ -699,6 +700,7 @@ void DocGen::command(const QString &name)
   }
   case CmdCode: codeBlock(); return;
   case CmdPre:
+    codeOpened_ = pos_ - 1;
     skipSpaces();
     if (at(pos_) == QLatin1Char('\n') || at(pos_) == QLatin1Char('\r'))
       ++pos_;

@@ -155,6 +155,7 @@ private:
   int tableRows_ = 0;
   int matrixCells_ = 0;
   int matrixRows_ = 0;
+  int codeOpened_ = 0;
 
   // Where the rendered text came from: one origin per line of text_, or a
   // file and first line.

@@ -402,7 +402,12 @@ QString DocGen::stripCommentLeaders(const QString &comment)
   for (QString &l : lines) {
     if (!l.simplified().startsWith(QLatin1Char('*')))
       continue;
-    l = QLatin1Char(' ') + l.mid(l.indexOf(QLatin1Char('*')) + 1);
+    // The star and one space after it become one space, so that "* text"
+    // reads " text" and indented code keeps its indentation.
+    QString after = l.mid(l.indexOf(QLatin1Char('*')) + 1);
+    if (after.startsWith(QLatin1Char(' ')))
+      after.remove(0, 1);
+    l = QLatin1Char(' ') + after;
     if (l.trimmed().isEmpty())
       l.clear();
   }
