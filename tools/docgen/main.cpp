@@ -25,14 +25,16 @@ int fail(const QString &message)
   return 1;
 }
 
-// The page as the ISO 8859-1 its template declares: characters beyond it as
-// character references.
-QByteArray latin1(const QString &text)
+// A page as the ISO 8859-1 its template declares, characters beyond it as
+// character references.  A contents file has no XML declaration, so it is
+// read as UTF-8: there every character beyond ASCII is a reference.
+QByteArray encoded(const QString &text, bool xml)
 {
+  const ushort limit = xml ? 128 : 256;
   QByteArray out;
   out.reserve(text.size());
   for (QChar c : text) {
-    if (c.unicode() < 256)
+    if (c.unicode() < limit)
       out += char(c.unicode());
     else
       out += "&#x" + QByteArray::number(c.unicode(), 16) + ';';
@@ -128,7 +130,7 @@ int main(int argc, char **argv)
     }
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(latin1(o.content)) < 0) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(encoded(o.content, path.endsWith(QLatin1String(".xml")))) < 0) {
       std::fprintf(stderr, "error: cannot write %s\n", path.toLocal8Bit().constData());
       status = 1;
       continue;

@@ -57,6 +57,11 @@ void checkPages(const QString &directory, const QStringList &written)
       EXPECT_LT(tidy.status, 2) << path.toStdString() << "\n" << tidy.err.toStdString();
       EXPECT_FALSE(tidy.err.contains("Error:")) << path.toStdString() << "\n" << tidy.err.toStdString();
     }
+    if (*DOCGEN_XMLLINT) {
+      const Outcome lint = run(DOCGEN_XMLLINT, {"--html", "--noout", path});
+      EXPECT_EQ(lint.status, 0) << path.toStdString() << "\n" << lint.err.toStdString();
+      EXPECT_EQ(lint.err, "") << path.toStdString();
+    }
     const QString page = readFile(path);
     for (auto m = href.globalMatch(page); m.hasNext();) {
       const QString target = m.next().captured(1);
@@ -189,4 +194,27 @@ TEST(DocGenDriver, BadInputAndPageNamesOutsideTheOutputDirectory)
   const Outcome option = run(DOCGEN_DRIVER, {"-format", "pdf", "evil.dg"}, dir.path());
   EXPECT_EQ(option.status, 1);
   EXPECT_TRUE(option.err.startsWith("error: -format needs html or print"));
+}
+
+TEST(DocGenDriver, CharactersBeyondAsciiInPagesAndContents)
+{
+  QTemporaryDir dir;
+  QFile doc(dir.filePath("intl.dg"));
+  ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+  doc.write("\\contents <contents>\n\\title Caf\xc3\xa9 \xe2\x80\x94 r\xc3\xa9sum\xc3\xa9\n\\split p\n"
+            "\\title \xc3\x9c\xe2\x86\x92\nText \xe2\x82\xac 5 and \\code\nx \xe2\x80\x94 y\n\\endcode\n"
+            "\\contents sync\n\\contents </contents>\n");
+  doc.close();
+  const Outcome r = run(DOCGEN_DRIVER, {"-o", dir.path(), "intl.dg"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QString contents = readFile(dir.filePath("intl.xml"));
+  EXPECT_TRUE(contents.contains("<content title=\"Caf&#xe9; &#x2014; r&#xe9;sum&#xe9;\">")) << contents.toStdString();
+  const QString page = readFile(dir.filePath("p.htm"));
+  EXPECT_TRUE(page.contains(QString::fromLatin1("<h1>\xdc&#x2192;</h1>"))) << page.toStdString();
+  EXPECT_TRUE(page.contains("x &#x2014; y"));
+  if (*DOCGEN_XMLLINT) {
+    const Outcome lint = run(DOCGEN_XMLLINT, {"--noout", dir.filePath("intl.xml")});
+    EXPECT_EQ(lint.status, 0) << lint.err.toStdString();
+  }
+  checkPages(dir.path(), {dir.filePath("p.htm")});
 }
