@@ -13,6 +13,7 @@
 #include "TextHelpers.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <memory>
@@ -507,8 +508,11 @@ void DocGen::generateHeader(const QString &inputPath, const QStringList &exclude
     parser.setText(editor.join(QLatin1Char('\n')));
   if (!parser.parseFile(path, tags))
     report(Origin{inputPath, 0}, QStringLiteral("error"), QStringLiteral("cannot open the header for reading"));
-  for (const QString &w : parser.warnings)
-    diagnostics << w;
+  static const QRegularExpression placed(QStringLiteral("^(.*:\\d+): (.*)$"));
+  for (const QString &w : parser.warnings) {
+    const QRegularExpressionMatch m = placed.match(w);
+    diagnostics << (m.hasMatch() ? m.captured(1) + QLatin1String(": warning: ") + m.captured(2) : w);
+  }
 
   body.clear();
   QList<const SourceBrowserObject *> declarations;

@@ -227,6 +227,7 @@ TEST_F(DocGenFiles, HeaderOfTheRepository)
          text.mid(firstDeclarationComment).replace("/* ", "/*! \\ingroup Host services\n\\synopsis\n\\description\n");
   text.replace("/*! \\ingroup Host services\n\\synopsis\n\\description\nOne request whose block holds its only",
                "/*! \\ingroup Requests\n\\brief One word request.\n\\synopsis\n\\param op the request\n\\return\n"
+               "As \\show debugio_request but with \\show nothing one word.\n"
                "\\code\n    if (\\this(3, 0) < 0)\n      fail();\n\\endcode\nOne request whose block holds its only");
   write("debugio.h", text.toUtf8());
   DocGen g;
@@ -250,6 +251,9 @@ TEST_F(DocGenFiles, HeaderOfTheRepository)
   const OutputFile &word = out[3];
   EXPECT_TRUE(word.content.contains("<b>op</b> &mdash; the request")) << word.content.toStdString();
   EXPECT_TRUE(word.content.contains("<b>debugio_word</b> returns &mdash;"));
+  EXPECT_TRUE(word.content.contains("As <pre>" + parsed.root.functionsNamed("debugio_request").first()->text(23) +
+                                    ";</pre> but with  one word.")) << word.content.toStdString();
+  EXPECT_TRUE(g.diagnostics.join('\n').contains("\\show nothing: the header declares no such name"));
   // "\this" names the function; the code keeps its indentation relative to
   // its first line.
   EXPECT_TRUE(withoutTags(word.content).contains("if (debugio_word(3, 0) < 0)\n  fail();")) << word.content.toStdString();
@@ -305,6 +309,27 @@ TEST_F(DocGenFiles, NewlibHeaderWithDocumentationComments)
   EXPECT_TRUE(out[3].content.contains("The character classes of the C library."));
   EXPECT_TRUE(out[3].content.contains("<h3>API Summary</h3>"));
   EXPECT_TRUE(out[3].content.contains(">Tests for a letter.</td>"));
+}
+
+TEST_F(DocGenFiles, PresentedAndCopiedFiles)
+{
+  write("main.c", "int main(void) { return a < b; } /* $(LICENSE) */\n");
+  write("board.kqp", "<board name=\"x\"/>\n");
+  write("notes.txt", "a < b & c\n");
+  write("raw.html", "<hr/>");
+  const QString inCode = page("\\code\nbefore\n\\present{c} main.c\nafter\\endcode\n");
+  EXPECT_TRUE(inCode.startsWith("\n<pre class=\"dgx-code\">before\nint main(void) { return a &lt; b; } /* " +
+                                DocGen::licenseNotice() + " */\nafter</pre>"))
+    << inCode.toStdString();
+  const QString coloured = page("\\present{c} main.c\ntext\n");
+  EXPECT_TRUE(coloured.startsWith("\n<pre class=\"dgx-code\"><span class=\"dgx-code-keyword\">int</span>")) << coloured.toStdString();
+  EXPECT_TRUE(coloured.endsWith("</pre><p>text</p>")) << coloured.toStdString();
+  EXPECT_TRUE(page("\\present board.kqp\n").contains("dgx-code-markup"));
+  EXPECT_EQ(page("\\present notes.txt\n"), "\n<pre class=\"dgx-code\">a &lt; b &amp; c</pre>");
+  EXPECT_EQ(page("\\present missing.c\n"), "\n<pre class=\"dgx-code\">***missing.c not found ***</pre>");
+  EXPECT_TRUE(diagnostics().contains("doc.dg:2: warning: \\present: cannot open missing.c")) << diagnostics().toStdString();
+  EXPECT_EQ(page("x\n\\copyin raw.html\n\\copyin none.html\n"), "<p>x\n</p><hr/>");
+  EXPECT_TRUE(diagnostics().contains("doc.dg:4: warning: \\copyin: cannot open none.html")) << diagnostics().toStdString();
 }
 
 TEST(DocGenHeader, CommentLeaders)
