@@ -204,6 +204,8 @@ QString DocGen::expandDefinitions(const QString &text, const QMap<QString, QStri
       next += value;
       changed = true;
       i = end + 1;
+      if (next.size() > maximumExpandedLine)
+        break;
     }
     if (next.size() > maximumExpandedLine) {
       report(where, QStringLiteral("error"), QStringLiteral("macro expansion grows without bound; the line is left as written"));

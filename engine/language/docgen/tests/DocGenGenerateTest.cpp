@@ -88,6 +88,13 @@ TEST_F(DocGenFiles, MacrosThatExpandForeverStop)
 {
   EXPECT_EQ(page("@def A @(A)@(A)\n@(A)\n"), "<p>@(A)</p>");
   EXPECT_TRUE(diagnostics().contains(QRegularExpression("doc\\.dg:3: error: macro expansion"))) << diagnostics().toStdString();
+  // Each definition doubles the text of the one before it: the expansion
+  // stops at its bound instead of growing without one.
+  QByteArray doubling = "@def M0 xxxxxxxxxxxxxxxx\n";
+  for (int i = 1; i < 40; ++i)
+    doubling += QStringLiteral("@def M%1 @(M%2)@(M%2)\n").arg(i).arg(i - 1).toUtf8();
+  EXPECT_EQ(page(doubling + "@(M39)\n"), "<p>@(M39)</p>");
+  EXPECT_TRUE(diagnostics().contains("doc.dg:42: error: macro expansion grows without bound")) << diagnostics().toStdString();
 }
 
 TEST_F(DocGenFiles, IncludedDocuments)
