@@ -196,11 +196,13 @@ bool readWholeFile(const QString &path, QString &text, qint64 limit, QString &er
     error = QStringLiteral("cannot open %1").arg(path);
     return false;
   }
-  if (file.size() > limit) {
+  // Read up to the limit only: devices and pipes have no size.
+  const QByteArray data = file.read(limit + 1);
+  if (data.size() > limit) {
     error = QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(limit);
     return false;
   }
-  text = QString::fromLatin1(file.readAll());
+  text = QString::fromLatin1(data);
   return true;
 }
 

@@ -337,6 +337,9 @@ TEST_F(DocGenFiles, PresentedAndCopiedFiles)
   EXPECT_TRUE(diagnostics().contains("doc.dg:2: warning: \\present: cannot open missing.c")) << diagnostics().toStdString();
   EXPECT_EQ(page("x\n\\copyin raw.html\n\\copyin none.html\n"), "<p>x\n</p><hr/>");
   EXPECT_TRUE(diagnostics().contains("doc.dg:4: warning: \\copyin: cannot open none.html")) << diagnostics().toStdString();
+  // A device without end is read only up to the limit.
+  EXPECT_EQ(page("\\copyin /dev/zero\n"), "");
+  EXPECT_TRUE(diagnostics().contains("doc.dg:2: warning: \\copyin: /dev/zero is larger than")) << diagnostics().toStdString();
 }
 
 TEST(DocGenHeader, CommentLeaders)
