@@ -7,6 +7,7 @@
 #include "TextHelpers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -191,9 +192,11 @@ QString pictureName(QString name)
 // or is larger than limit bytes.
 bool readWholeFile(const QString &path, QString &text, qint64 limit, QString &error)
 {
+  // Only regular files: opening a pipe would wait for a writer.
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = QStringLiteral("cannot open %1").arg(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    error = QFileInfo::exists(path) && !QFileInfo(path).isFile() ? QStringLiteral("%1 is not a regular file").arg(path)
+                                                                 : QStringLiteral("cannot open %1").arg(path);
     return false;
   }
   // Read up to the limit only: devices and pipes have no size.

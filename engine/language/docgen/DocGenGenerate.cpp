@@ -37,8 +37,6 @@ QString extensionOf(const QString &path)
 // The file name up to its first ".".
 QString baseNameOf(const QString &path) { return fileNameOf(path).section(QLatin1Char('.'), 0, 0); }
 
-// A line of a document larger than this is cut, with an error.
-constexpr int maximumLineLength = 1 << 20;
 // Macro expansion stops when a line grows past this or keeps changing.
 constexpr int maximumExpandedLine = 1 << 20;
 constexpr int maximumExpansionPasses = 32;
@@ -249,6 +247,10 @@ void DocGen::generateDocument(const QString &inputPath)
   for (;;) {
     QString raw;
     if (!reader->readLine(raw)) {
+      if (reader->stoppedAtLimit())
+        report(here(), QStringLiteral("error"),
+               QStringLiteral("document larger than %1 characters; the rest is not read")
+                 .arg(SourceLineReader::maximumCharacters));
       if (includes.isEmpty())
         break;
       std::shared_ptr<Include> top = includes.takeFirst();
@@ -259,11 +261,6 @@ void DocGen::generateDocument(const QString &inputPath)
       if (skipping == 0)
         output(QString(), here());
       continue;
-    }
-    if (raw.size() > maximumLineLength) {
-      report(here(), QStringLiteral("error"),
-             QStringLiteral("line of %1 characters is cut to %2").arg(raw.size()).arg(maximumLineLength));
-      raw.truncate(maximumLineLength);
     }
     const QString simplified = raw.simplified();
     if (simplified.startsWith(QLatin1Char('%')))
@@ -506,9 +503,11 @@ void DocGen::generateHeader(const QString &inputPath, const QStringList &exclude
   const QString path = QFileInfo(inputPath).filePath();
   DocGenSourceBrowserCParser parser(container, nullptr);
   QStringList editor;
-  if (DocGenSystem::instance()->editorLines(inputPath, editor))
+  bool fromEditor = DocGenSystem::instance()->editorLines(inputPath, editor);
+  if (fromEditor)
     parser.setText(editor.join(QLatin1Char('\n')));
-  if (!parser.parseFile(path, tags))
+  // Only a regular file is opened: a pipe would wait for a writer.
+  if ((!fromEditor && !QFileInfo(inputPath).isFile()) || !parser.parseFile(path, tags))
     report(Origin{inputPath, 0}, QStringLiteral("error"), QStringLiteral("cannot open the header for reading"));
   static const QRegularExpression placed(QStringLiteral("^(.*:\\d+): (.*)$"));
   for (const QString &w : parser.warnings) {

@@ -2,6 +2,8 @@
 
 #include "DocGenSystem.h"
 
+#include <QFileInfo>
+
 SourceLineReader::SourceLineReader(const QString &path) : path_(path)
 {
   QStringList lines;
@@ -10,6 +12,10 @@ SourceLineReader::SourceLineReader(const QString &path) : path_(path)
     lines_ = lines;
     return;
   }
+  // Only regular files: opening a pipe would wait for a writer, and a
+  // device may have no end.
+  if (!QFileInfo(path).isFile())
+    return;
   file_.setFileName(path);
   if (file_.open(QIODevice::ReadOnly | QIODevice::Text)) {
     opened_ = true;
@@ -36,7 +42,16 @@ bool SourceLineReader::readLine(QString &line)
     opened_ = false;
     return false;
   }
-  line = stream_->readLine();
+  // A longer line is read as several.
+  line = stream_->readLine(maximumLineLength);
+  read_ += line.size() + 1;
+  if (read_ > maximumCharacters) {
+    stopped_ = true;
+    stream_.reset();
+    file_.close();
+    opened_ = false;
+    return false;
+  }
   ++lineNumber_;
   return true;
 }

@@ -27,6 +27,12 @@ public:
   // The 1-based number of the line read last.
   int lineNumber() const { return lineNumber_; }
   const QString &path() const { return path_; }
+  // Whether reading stopped at the bound on the size of a file (a device or
+  // pipe may have no end).
+  bool stoppedAtLimit() const { return stopped_; }
+
+  static constexpr qint64 maximumCharacters = qint64(64) * 1024 * 1024;
+  static constexpr int maximumLineLength = 1 << 20;
 
 private:
   QString path_;
@@ -35,6 +41,8 @@ private:
   QStringList lines_;
   int next_ = 0;
   int lineNumber_ = 0;
+  qint64 read_ = 0;
+  bool stopped_ = false;
   QFile file_;
   std::unique_ptr<QTextStream> stream_;
 };
