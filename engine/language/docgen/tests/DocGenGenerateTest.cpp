@@ -146,6 +146,13 @@ TEST_F(DocGenFiles, IncludedDeviceWithoutEndStops)
   EXPECT_TRUE(d.contains("doc.dg:3: error: cannot open included document pipe.dg")) << d.toStdString();
   EXPECT_TRUE(d.contains("doc.dg:4: error: cannot open included document zero.dg")) << d.toStdString();
   EXPECT_TRUE(d.contains("doc.dg:5: warning: \\copyin: pipe.dg is not a regular file")) << d.toStdString();
+  ASSERT_EQ(mkfifo(dir.filePath("pipe.h").toLocal8Bit().constData(), 0600), 0);
+  DocGen header;
+  QList<OutputFile> out;
+  header.generate(1, "pipe.h", "out", &out, "html");
+  EXPECT_TRUE(header.diagnostics.join('\n').contains("pipe.h:0: error: cannot open the header for reading"));
+  ASSERT_EQ(out.size(), 2);
+  EXPECT_EQ(out[1].content, "<contents>\n<content url=\"pipe_h.htm\">\n\n</content>\n</contents>");
 }
 
 TEST_F(DocGenFiles, ContentsFileWithoutAnOutputList)
