@@ -2,9 +2,34 @@
 
 #include "CodeEditColourParser.h"
 #include "CodeEditLanguages.h"
+#include "SuggestionPopup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QListWidget>
+#include <QScreen>
 
 TolmCodeEdit::TolmCodeEdit(QWidget *parent, int kind) : CodeEdit(parent), kind_(kind) {
   setLineColourer([this](int line, const QString &text) { return lineColours(line, text); });
+  pollTimer_.setInterval(0);
+  connect(&pollTimer_, &QTimer::timeout, this, &TolmCodeEdit::pollCodeCompletion);
+}
+
+TolmCodeEdit::~TolmCodeEdit() {
+  if (SuggestionPopup::current() && SuggestionPopup::current()->parent() == this) SuggestionPopup::closePopup();
+}
+
+TolmCodeEdit::Services &TolmCodeEdit::services() {
+  static Services s;
+  return s;
+}
+
+TolmCodeEdit::CompletionSettings &TolmCodeEdit::completionSettings() {
+  static CompletionSettings s;
+  return s;
 }
 
 bool TolmCodeEdit::loadFile(const Path &path) {
@@ -60,4 +85,270 @@ QVector<QRgb> TolmCodeEdit::lineColours(int line, const QString &displayText) {
     }
   }
   return out;
+}
+
+QList<ClangUnsavedFile> TolmCodeEdit::unsavedFilesSnapshot() const {
+  return {ClangUnsavedFile(filePath(), text())};
+}
+
+// Completion.
+
+void TolmCodeEdit::findSuggestions() {
+  if (!isClangSupported() || !clangBridge || !completionEnabled_ || clangBridge->isBusy() || pollTimer_.isActive())
+    return;
+  const CodeBufferPosition caret = document()->caret();
+  requestPosition_ = caret;
+  const QString path = filePath();
+  const QStringList arguments =
+      services().compileArguments ? services().compileArguments(path) : QStringList{path};
+  CodeCompletion completion(clangBridge);
+  requestBridge_ = clangBridge;
+  if (completion.start(path, arguments, unsavedFilesSnapshot(), document()->buffer().lineText(caret.line), caret.line,
+                       caret.column, completionSettings().preprocessorSuggestions, state_, &memberAccess_)) {
+    pollTimer_.start();
+    return;
+  }
+  // Nothing is wanted here: the popup closes.
+  state_.clear();
+  presentSuggestions();
+}
+
+void TolmCodeEdit::pollCodeCompletion() {
+  if (!clangBridge || clangBridge != requestBridge_) {
+    pollTimer_.stop();
+    return;
+  }
+  CodeCompletion completion(clangBridge);
+  if (completion.pending()) return;
+  pollTimer_.stop();
+  if (document()->caret() == requestPosition_) {
+    presentSuggestions();
+    completion.releaseUnit();
+  } else {
+    completion.releaseUnit();
+    findSuggestions();
+  }
+}
+
+void TolmCodeEdit::collateSuggestions() {
+  CodeCompletion completion(clangBridge);
+  if (clangBridge && CodeCompletion::sharedUnit())
+    completion.collate(state_, memberAccess_, completionSettings().spaceBeforeParens);
+  else
+    state_.clear();
+  const CompletionSettings &cs = completionSettings();
+  if (cs.templateSuggestions) {
+    const CodeBufferPosition caret = document()->caret();
+    CodeCompletion::addTemplates(state_, cs.templates, document()->buffer().lineText(caret.line).left(caret.column),
+                                 cs.templateCharacters);
+  }
+}
+
+void TolmCodeEdit::presentSuggestions() {
+  SuggestionPopup::closePopup();
+  collateSuggestions();
+  if (state_.isEmpty()) return;
+  CodeCompletion::sort(state_.suggestions);
+  auto *popup = new SuggestionPopup(this, this);
+  connect(popup, &SuggestionPopup::suggestionChosen, this, [this] { insertCurrentSuggestion(); });
+  for (const QString &d : state_.diagnostics) popup->addDiagnostic(d);
+  popup->diagnosticsList()->setVisible(!state_.diagnostics.isEmpty());
+  popup->diagnosticsSeparator()->hide();
+  if (!state_.signatures.isEmpty()) {
+    popup->diagnosticsSeparator()->setVisible(!state_.diagnostics.isEmpty());
+    popup->headerWidget()->show();
+    for (const SignatureHint &h : state_.signatures) popup->addSignature(h);
+    popup->showSignature(state_.signatures.front());
+  }
+  popup->suggestionsSeparator()->hide();
+  QListWidget *list = popup->suggestionsList();
+  if (!state_.suggestions.isEmpty()) {
+    popup->suggestionsSeparator()->setVisible(!state_.signatures.isEmpty() || !state_.diagnostics.isEmpty());
+    list->show();
+    for (const Suggestion &s : state_.suggestions) popup->addSuggestion(s);
+    const int current = CodeCompletion::currentIndex(state_.suggestions, state_.typedWord);
+    if (current >= 0) {
+      list->setCurrentRow(current);
+      list->scrollToItem(list->item(current < 5 ? 0 : current - 4), QAbstractItemView::PositionAtTop);
+    }
+  }
+  // Heights: nine suggestion rows, ten diagnostic rows at most.
+  if (list->count() > 0)
+    list->setFixedHeight(int(qMin(list->count(), 9)) * list->sizeHintForRow(0) + 2 * list->frameWidth());
+  else
+    list->hide();
+  QListWidget *diagnostics = popup->diagnosticsList();
+  if (diagnostics->count() > 0)
+    diagnostics->setFixedHeight(int(qMin(diagnostics->count(), 10)) * diagnostics->sizeHintForRow(0) +
+                                2 * diagnostics->frameWidth() + 1);
+  popup->layout()->activate();
+  popup->resize(qMax(280, popup->sizeHint().width()), popup->layout()->sizeHint().height());
+  // Under the start of the word, kept on the screen.
+  const CodeBufferPosition caret = document()->caret();
+  const QString line = document()->buffer().lineText(caret.line);
+  int start = qMin(caret.column, int(line.size()));
+  while (start > 0 && (line.at(start - 1).isLetterOrNumber() || line.at(start - 1) == QLatin1Char('_'))) --start;
+  const int x = gutterWidth() + characterWidth() * (visualColumn(caret.line, start) - leftColumn());
+  const int rowTop = (caret.line - topLine()) * lineHeight();
+  QPoint at = mapToGlobal(QPoint(x, rowTop + lineHeight() + 1));
+  if (QScreen *screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    if (at.x() + popup->width() > area.right()) at.setX(qMax(area.left(), area.right() - popup->width()));
+    if (at.y() + popup->height() > area.bottom() && at.y() - area.top() > area.bottom() - at.y())
+      at.setY(mapToGlobal(QPoint(0, rowTop)).y() - popup->height());
+  }
+  popup->move(at);
+  popup->show();
+  setFocus();
+}
+
+bool TolmCodeEdit::insertCurrentSuggestion() {
+  SuggestionPopup *popup = SuggestionPopup::current();
+  const Suggestion *s = popup ? popup->currentSuggestion() : nullptr;
+  if (!s) return false;
+  const Suggestion chosen = *s;
+  SuggestionPopup::closePopup();
+  QString text = chosen.templateText.isEmpty() ? chosen.insertionText : chosen.templateText;
+  const int bar = int(text.indexOf(QLatin1Char('|')));
+  text.remove(QLatin1Char('|'));
+  CodeEditDocument *d = document();
+  const CodeBufferPosition caret = d->caret();
+  const CodeBufferPosition begin(caret.line, qMax(0, caret.column - chosen.replaceLength));
+  d->beginTransaction(0, 0);
+  if (begin != caret) d->deleteText(begin, caret);
+  d->insertText(begin, text);
+  if (bar >= 0 && !text.left(bar).contains(QLatin1Char('\n'))) d->setCaret(begin.line, begin.column + bar);
+  d->endTransaction(CodeEditDocument::RepaintAll);
+  return true;
+}
+
+void TolmCodeEdit::keyPressEvent(QKeyEvent *e) {
+  SuggestionPopup *popup = SuggestionPopup::isOpen() ? SuggestionPopup::current() : nullptr;
+  if (popup && (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && e->key() != Qt::Key_Space) {
+    SuggestionPopup::closePopup();
+    popup = nullptr;
+  }
+  if (popup) {
+    switch (e->key()) {
+    case Qt::Key_Down: popup->cursorDown(); return;
+    case Qt::Key_Up: popup->cursorUp(); return;
+    case Qt::Key_PageDown: popup->pageDown(); return;
+    case Qt::Key_PageUp: popup->pageUp(); return;
+    case Qt::Key_Home: popup->home(); return;
+    case Qt::Key_End: popup->end(); return;
+    case Qt::Key_Escape: SuggestionPopup::closePopup(); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+      if (insertCurrentSuggestion()) return;
+      break;
+    default: break;
+    }
+  }
+  // Ctrl+Space asks for suggestions at the caret.
+  if (e->key() == Qt::Key_Space && (e->modifiers() & Qt::ControlModifier)) {
+    findSuggestions();
+    return;
+  }
+  const QString typed = e->text();
+  CodeEdit::keyPressEvent(e);
+  if (typed.size() != 1 || !completionSettings().suggestWhileTyping || !completionEnabled_) {
+    if (popup && typed.size() == 1) SuggestionPopup::closePopup();
+    return;
+  }
+  const QChar c = typed.at(0);
+  if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('>') ||
+      c == QLatin1Char(':') || c == QLatin1Char('(') || c == QLatin1Char(','))
+    findSuggestions();
+  else
+    SuggestionPopup::closePopup();
+}
+
+void TolmCodeEdit::focusOutEvent(QFocusEvent *e) {
+  CodeEdit::focusOutEvent(e);
+  QWidget *to = QApplication::focusWidget();
+  if (SuggestionPopup::current() && to && to != this && !SuggestionPopup::current()->isAncestorOf(to))
+    SuggestionPopup::closePopup();
+}
+
+// Navigation.
+
+void TolmCodeEdit::goToDefinition() { goTo(true); }
+
+void TolmCodeEdit::goToDeclaration() { goTo(false); }
+
+void TolmCodeEdit::goToPlace(const QString &path, int line, int column) {
+  if (QFileInfo(path) == QFileInfo(filePath())) {
+    document()->beginTransaction(0, 0);
+    document()->setCaret(line - 1, column - 1);
+    document()->endTransaction(CodeEditDocument::RepaintAll | CodeEditDocument::CentreJump);
+    ensureCaretVisible(true);
+    return;
+  }
+  if (services().openFile) services().openFile(path, line, column);
+  emit openFileRequested(path, line, column);
+}
+
+void TolmCodeEdit::goTo(bool definition) {
+  CodeEditDocument *d = document();
+  const CodeBufferPosition caret = d->caret();
+  const QString lineText = d->buffer().lineText(caret.line);
+  if (!d->hasSelection() && lineText.trimmed().startsWith(QLatin1String("#include"))) {
+    const QString operand = ClangNavigator::includeOperand(lineText);
+    if (!operand.isEmpty()) openIncludeFile(operand);
+    return;
+  }
+  // The symbol: the selection within one line, else the word at the caret.
+  QString symbol;
+  if (d->hasSelection() && d->selection().first().line == d->selection().last().line) {
+    symbol = d->selectedText();
+  } else {
+    int a = qMin(caret.column, int(lineText.size())), b = a;
+    auto word = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    while (a > 0 && word(lineText.at(a - 1))) --a;
+    while (b < lineText.size() && word(lineText.at(b))) ++b;
+    symbol = lineText.mid(a, b - a);
+  }
+  if (symbol.trimmed().isEmpty() || !isClangSupported() || !clangBridge || clangBridge->isBusy()) return;
+  const QString path = filePath();
+  const QStringList arguments =
+      services().compileArguments ? services().compileArguments(path) : QStringList{path};
+  const ClangTranslationUnit unit = clangBridge->parse(0, unsavedFilesSnapshot(), arguments, false, false);
+  if (!unit) return;
+  const QList<ClangNavigator::ProjectSource> sources =
+      services().projectSources ? services().projectSources(path) : QList<ClangNavigator::ProjectSource>();
+  ClangNavigator navigator(clangBridge);
+  ClangLocation place;
+  const bool found = navigator.goTo(unit, path, caret.line + 1, caret.column + 1, definition, sources, &place);
+  clangBridge->disposeTranslationUnit(unit);
+  if (found)
+    goToPlace(place.fileName, place.line, place.column);
+  else
+    emit message(tr("Definition of '%1' not found").arg(symbol));
+}
+
+void TolmCodeEdit::openIncludeFile(const QString &operand) {
+  if (operand.size() < 3) return;
+  const QString name = operand.mid(1, operand.size() - 2);
+  QStringList dirs;
+  if (!operand.startsWith(QLatin1Char('<'))) dirs << QFileInfo(filePath()).absolutePath();
+  const QStringList arguments =
+      services().compileArguments ? services().compileArguments(filePath()) : QStringList();
+  for (int i = 0; i < arguments.size(); ++i) {
+    const QString &a = arguments[i];
+    if (a == QLatin1String("-I") || a == QLatin1String("-isystem")) {
+      if (i + 1 < arguments.size()) dirs << arguments[++i];
+    } else if (a.startsWith(QLatin1String("-I"))) {
+      dirs << a.mid(2);
+    }
+  }
+  dirs << QStringLiteral("/usr/local/include") << QStringLiteral("/usr/include");
+  for (const QString &dir : dirs) {
+    const QFileInfo f(QDir(dir), name);
+    if (f.isFile()) {
+      goToPlace(f.absoluteFilePath(), 1, 1);
+      return;
+    }
+  }
+  emit message(tr("Can't find the file '%1' for reading in any directory.").arg(name));
 }

@@ -1,12 +1,18 @@
 #pragma once
 // The editor the IDE opens for source documents: a CodeEdit that colours
 // its lines with the parser registered for the file's extension and the
-// current colour scheme.
+// current colour scheme, completes C and C++ code and goes to definitions
+// through the libclang bridge, shows breakpoints in its margin and formats
+// sources with clang-format.
 
+#include "ClangNavigator.h"
+#include "CodeCompletion.h"
 #include "CodeEdit.h"
 
 #include <QColor>
+#include <QTimer>
 #include <QVector>
+#include <functional>
 
 class CodeEditColourParser;
 
@@ -15,6 +21,7 @@ class TolmCodeEdit : public CodeEdit {
 public:
   // kind: 0 source editor, 2 disassembly editor.
   explicit TolmCodeEdit(QWidget *parent = nullptr, int kind = 0);
+  ~TolmCodeEdit() override;
 
   // Loads the file and chooses its parser by extension.
   bool loadFile(const Path &path);
@@ -25,6 +32,7 @@ public:
   int editorKind() const { return kind_; }
   // Code completion works for C and C++ sources only.
   bool completionEnabled() const { return completionEnabled_; }
+  QString filePath() const { return document()->path().toString(); }
 
   // The text colours of the 17 parser styles in the standard scheme.
   static QColor styleColour(int style);
@@ -32,8 +40,64 @@ public:
   // line: tabs take as many columns as the display text gives them.
   QVector<QRgb> lineColours(int line, const QString &displayText);
 
+  // What the IDE around the editor supplies; each has a plain default so
+  // that an editor works on its own.
+  struct Services {
+    // The compile command line of a file (the file last): by default the
+    // file alone.
+    std::function<QStringList(const QString &path)> compileArguments;
+    // The other sources of the file's project, searched for definitions.
+    std::function<QList<ClangNavigator::ProjectSource>(const QString &path)> projectSources;
+    // Opens a file at a 1-based line and column; by default the editor's
+    // openFileRequested signal is all that happens.
+    std::function<void(const QString &path, int line, int column)> openFile;
+  };
+  static Services &services();
+
+  // Completion settings ("Text Editor/..." of the environment).
+  struct CompletionSettings {
+    bool suggestWhileTyping = true;
+    bool preprocessorSuggestions = false;
+    bool templateSuggestions = true;
+    int templateCharacters = 2;
+    bool spaceBeforeParens = false;
+    QList<CodeTemplate> templates;
+  };
+  static CompletionSettings &completionSettings();
+
+  const CodeCompletionState &completionState() const { return state_; }
+  bool memberAccess() const { return memberAccess_; }
+  bool completionRequested() const { return pollTimer_.isActive(); }
+  // Puts the popup's current suggestion in place of the typed word.
+  bool insertCurrentSuggestion();
+
+public slots:
+  void findSuggestions();
+  void pollCodeCompletion();
+  void collateSuggestions();
+  void presentSuggestions();
+  bool includeFileInCodeCompletion() const { return completionEnabled_; }
+  void goToDefinition();
+  void goToDeclaration();
+  void openIncludeFile(const QString &operand);
+
+signals:
+  void openFileRequested(const QString &path, int line, int column);
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
+
 private:
+  void goTo(bool definition);
+  void goToPlace(const QString &path, int line, int column);
+  QList<ClangUnsavedFile> unsavedFilesSnapshot() const;
   CodeEditColourParser *parser_ = nullptr;
   int kind_ = 0;
   bool completionEnabled_ = false;
+  QTimer pollTimer_;
+  CodeBufferPosition requestPosition_;
+  CodeCompletionState state_;
+  bool memberAccess_ = false;
+  ClangInterface *requestBridge_ = nullptr;
 };

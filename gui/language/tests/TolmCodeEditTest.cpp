@@ -15,6 +15,7 @@
 namespace {
 
 QApplication *app() {
+  if (auto *a = qobject_cast<QApplication *>(QCoreApplication::instance())) return a;
   static int argc = 1;
   static char name[] = "guilanguage_tests";
   static char *argv[] = {name, nullptr};
