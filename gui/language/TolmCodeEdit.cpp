@@ -2,6 +2,7 @@
 
 #include "CodeEditColourParser.h"
 #include "CodeEditLanguages.h"
+#include "ExternalBrowser.h"
 #include "SuggestionPopup.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QScreen>
+#include <QUrl>
 
 TolmCodeEdit::TolmCodeEdit(QWidget *parent, int kind) : CodeEdit(parent), kind_(kind) {
   setLineColourer([this](int line, const QString &text) { return lineColours(line, text); });
@@ -351,4 +353,77 @@ void TolmCodeEdit::openIncludeFile(const QString &operand) {
     }
   }
   emit message(tr("Can't find the file '%1' for reading in any directory.").arg(name));
+}
+
+// Formatting and queries.
+
+SourceFormatter::Options &TolmCodeEdit::formattingOptions() {
+  static SourceFormatter::Options options;
+  return options;
+}
+
+QString &TolmCodeEdit::formatterProgram() {
+  static QString program;
+  return program;
+}
+
+bool TolmCodeEdit::sourceFormat() {
+  CodeEditDocument *d = document();
+  if (!save()) return false;
+  const bool selected = d->hasSelection();
+  const CodeEditSelection s = d->selection();
+  const QString path = filePath();
+  const QString program = formatterProgram().isEmpty() ? SourceFormatter::defaultProgram() : formatterProgram();
+  const QString directory =
+      services().projectDirectory ? services().projectDirectory(path) : QFileInfo(path).absolutePath();
+  const SourceFormatter::Result r = SourceFormatter::run(program, formattingOptions(), path, selected, s.first().line,
+                                                         s.last().line, s.last().column, directory);
+  if (!r.ok) {
+    emit message(r.errors.join(QLatin1Char('\n')));
+    return false;
+  }
+  if (r.text == d->text()) return true;
+  const CodeBufferPosition caret = d->caret();
+  const int top = topLine();
+  d->beginTransaction(0, 0);
+  d->replaceAllText(r.text);
+  const int line = qMin(caret.line, d->lineCount() - 1);
+  d->setCaret(line, qMin(caret.column, d->buffer().lineLength(line)));
+  d->endTransaction(CodeEditDocument::RepaintAll);
+  setTopLine(top);
+  return true;
+}
+
+QString TolmCodeEdit::queryURL(const QString &urlTemplate) {
+  CodeEditDocument *d = document();
+  QString text;
+  if (d->hasSelection()) {
+    text = d->selectedText();
+  } else {
+    const CodeBufferPosition caret = d->caret();
+    const QString line = d->buffer().lineText(caret.line);
+    int a = qMin(caret.column, int(line.size())), b = a;
+    auto word = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    while (a > 0 && word(line.at(a - 1))) --a;
+    while (b < line.size() && word(line.at(b))) ++b;
+    if (b > a) {
+      d->beginTransaction(0, 0);
+      d->setSelection(CodeBufferPosition(caret.line, a), CodeBufferPosition(caret.line, b));
+      d->endTransaction(CodeEditDocument::RepaintAll);
+      text = line.mid(a, b - a);
+    }
+  }
+  if (text.isEmpty()) return QString();
+  QString url = urlTemplate;
+  url.replace(QLatin1String("%1"), QString::fromLatin1(QUrl::toPercentEncoding(text)));
+  return url;
+}
+
+void TolmCodeEdit::executeQuery(const QString &urlTemplate) {
+  const QString url = queryURL(urlTemplate);
+  if (url.isEmpty()) return;
+  if (services().showURL)
+    services().showURL(url);
+  else
+    externalBrowserShowURL(url);
 }

@@ -8,6 +8,7 @@
 #include "ClangNavigator.h"
 #include "CodeCompletion.h"
 #include "CodeEdit.h"
+#include "SourceFormatter.h"
 
 #include <QColor>
 #include <QTimer>
@@ -51,6 +52,11 @@ public:
     // Opens a file at a 1-based line and column; by default the editor's
     // openFileRequested signal is all that happens.
     std::function<void(const QString &path, int line, int column)> openFile;
+    // Shows a URL in the external web browser (externalBrowserShowURL).
+    std::function<void(const QString &url)> showURL;
+    // The directory clang-format runs in (the project's); by default the
+    // file's own.
+    std::function<QString(const QString &path)> projectDirectory;
   };
   static Services &services();
 
@@ -64,6 +70,16 @@ public:
     QList<CodeTemplate> templates;
   };
   static CompletionSettings &completionSettings();
+
+  // The formatting options ("Text Editor/Formatting/...") and the program
+  // that formats sources (empty: SourceFormatter::defaultProgram).
+  static SourceFormatter::Options &formattingOptions();
+  static QString &formatterProgram();
+  // The URL a web query opens for the selection (or the word at the
+  // caret): the template's "%1" replaced by the text, percent-encoded, so
+  // that nothing in the text can change what the URL asks for.  Empty when
+  // there is no text.
+  QString queryURL(const QString &urlTemplate);
 
   const CodeCompletionState &completionState() const { return state_; }
   bool memberAccess() const { return memberAccess_; }
@@ -80,6 +96,10 @@ public slots:
   void goToDefinition();
   void goToDeclaration();
   void openIncludeFile(const QString &operand);
+  // Formats the document, or the selected lines, with clang-format; the
+  // text changes (one undo step) only when clang-format succeeded.
+  bool sourceFormat();
+  void executeQuery(const QString &urlTemplate);
 
 signals:
   void openFileRequested(const QString &path, int line, int column);
