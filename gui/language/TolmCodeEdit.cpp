@@ -11,11 +11,17 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QUrl>
 
 TolmCodeEdit::TolmCodeEdit(QWidget *parent, int kind) : CodeEdit(parent), kind_(kind) {
   setLineColourer([this](int line, const QString &text) { return lineColours(line, text); });
+  setMarginPainter([this](QPainter &p, int line, const QRect &r) { paintMargin(p, line, r); });
+  // Any change of the line count moves breakpoints: ask again.
+  connect(document(), &CodeEditDocument::numberOfLinesChanged, this, [this] { forgetBreakpointStates(); });
   pollTimer_.setInterval(0);
   connect(&pollTimer_, &QTimer::timeout, this, &TolmCodeEdit::pollCodeCompletion);
 }
@@ -426,4 +432,121 @@ void TolmCodeEdit::executeQuery(const QString &urlTemplate) {
     services().showURL(url);
   else
     externalBrowserShowURL(url);
+}
+
+// Breakpoints in the margin.
+
+namespace {
+EditorBreakpoints *installedBreakpoints = nullptr;
+const int cacheValid = 0x80, cacheShift = 8, cacheMask = 0x700, traceBit = 0x8000;
+} // namespace
+
+void TolmCodeEdit::setBreakpoints(EditorBreakpoints *breakpoints) { installedBreakpoints = breakpoints; }
+
+EditorBreakpoints *TolmCodeEdit::breakpoints() { return installedBreakpoints; }
+
+int TolmCodeEdit::breakpointState(int line, bool *trace) {
+  CodeEditBuffer &b = document()->buffer();
+  if (line < 0 || line >= b.lineCount()) return -1;
+  const int flags = b.lineFlags(line);
+  if (flags & cacheValid) {
+    if (trace) *trace = flags & traceBit;
+    return (flags & cacheMask) >> cacheShift;
+  }
+  const QString p = path();
+  bool t = false;
+  const int state = p.isEmpty() || !installedBreakpoints ? -1 : installedBreakpoints->breakpointState(p, line + 1, &t);
+  if (trace) *trace = t;
+  // -1 is not cached: a line nobody knows is asked about again.
+  if (state >= 0 && state <= 4)
+    b.setLineFlags(line, (flags & ~(cacheMask | traceBit)) | cacheValid | (state << cacheShift) | (t ? traceBit : 0));
+  return state;
+}
+
+void TolmCodeEdit::setBreakpointState(int line, int state) {
+  if (!installedBreakpoints || path().isEmpty()) return;
+  installedBreakpoints->setBreakpointState(path(), line + 1, state);
+  forgetBreakpointState(line + 1);
+}
+
+void TolmCodeEdit::forgetBreakpointStates() {
+  CodeEditBuffer &b = document()->buffer();
+  for (int i = 0; i < b.lineCount(); ++i)
+    if (b.lineFlags(i) & (cacheValid | cacheMask | traceBit))
+      b.setLineFlags(i, b.lineFlags(i) & ~(cacheValid | cacheMask | traceBit));
+  update();
+}
+
+void TolmCodeEdit::forgetBreakpointState(int line) {
+  CodeEditBuffer &b = document()->buffer();
+  if (line < 1 || line > b.lineCount()) return;
+  b.setLineFlags(line - 1, b.lineFlags(line - 1) & ~(cacheValid | cacheMask | traceBit));
+  update();
+}
+
+QList<int> TolmCodeEdit::breakpointLines() {
+  QList<int> lines;
+  for (int i = 0; i < document()->lineCount(); ++i) {
+    const int s = breakpointState(i);
+    if (s >= 2 && s <= 4) lines << i;
+  }
+  return lines;
+}
+
+void TolmCodeEdit::paintMargin(QPainter &p, int line, const QRect &r) {
+  if (!installedBreakpoints) return;
+  bool trace = false;
+  const int state = breakpointState(line, &trace);
+  if (state < 2 || state > 4) return;
+  const int d = qMin(r.width(), r.height()) - 4;
+  const QRectF box(r.x() + (r.width() - d) / 2.0, r.y() + (r.height() - d) / 2.0, d, d);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor red(0xc8, 0x1e, 0x1e);
+  QPainterPath shape;
+  if (trace) {
+    // A trace point: a diamond.
+    shape.moveTo(box.center().x(), box.top());
+    shape.lineTo(box.right(), box.center().y());
+    shape.lineTo(box.center().x(), box.bottom());
+    shape.lineTo(box.left(), box.center().y());
+    shape.closeSubpath();
+  } else {
+    shape.addEllipse(box);
+  }
+  if (state == 2) {
+    QRadialGradient g(box.center() - QPointF(d / 5.0, d / 5.0), d * 0.7);
+    g.setColorAt(0, QColor(0xf2, 0x6d, 0x6d));
+    g.setColorAt(1, red);
+    p.setBrush(g);
+    p.setPen(QPen(red.darker(130), 1));
+  } else if (state == 3) {
+    // Disabled: the outline only.
+    p.setBrush(Qt::white);
+    p.setPen(QPen(red, 1.5));
+  } else {
+    // One the target can't hold: greyed, with a bar through it.
+    p.setBrush(QColor(0xd0, 0xa0, 0xa0));
+    p.setPen(QPen(QColor(0x90, 0x60, 0x60), 1));
+  }
+  p.drawPath(shape);
+  if (state == 4) p.drawLine(QPointF(box.left() + 2, box.center().y()), QPointF(box.right() - 2, box.center().y()));
+  p.restore();
+}
+
+void TolmCodeEdit::mousePressEvent(QMouseEvent *e) {
+  if (e->button() == Qt::LeftButton && e->position().x() < iconGutterWidth() && iconGutterWidth() > 0) {
+    const int line = topLine() + int(e->position().y()) / qMax(1, lineHeight());
+    if (line >= document()->lineCount()) return;
+    const int state = breakpointState(line);
+    if (e->modifiers() & Qt::ControlModifier) {
+      // Enable or disable a breakpoint that is there.
+      if (state == 2 || state == 3) setBreakpointState(line, state == 2 ? 3 : 2);
+    } else {
+      setBreakpointState(line, state >= 2 && state <= 4 ? 1 : 2);
+    }
+    e->accept();
+    return;
+  }
+  CodeEdit::mousePressEvent(e);
 }

@@ -17,6 +17,18 @@
 
 class CodeEditColourParser;
 
+// Where the editor's margin finds and changes breakpoints: the debugger's
+// breakpoint list, installed by the IDE.  Lines are 1-based.  States: -1
+// unknown, 0 a code line without a breakpoint (while debugging), 1 no
+// breakpoint, 2 enabled, 3 disabled, 4 a breakpoint the target can't hold.
+class EditorBreakpoints {
+public:
+  virtual ~EditorBreakpoints() = default;
+  virtual int breakpointState(const QString &path, int line, bool *trace) = 0;
+  // Makes a breakpoint when the state is 2 and there is none; 1 removes it.
+  virtual void setBreakpointState(const QString &path, int line, int state) = 0;
+};
+
 class TolmCodeEdit : public CodeEdit {
   Q_OBJECT
 public:
@@ -59,6 +71,22 @@ public:
     std::function<QString(const QString &path)> projectDirectory;
   };
   static Services &services();
+  static void setBreakpoints(EditorBreakpoints *breakpoints);
+  static EditorBreakpoints *breakpoints();
+
+  // The breakpoint state of a 0-based line, cached in the line's flags
+  // (bit 7 valid, bits 8 to 10 the state, bit 15 the trace flag) until the
+  // states are forgotten.
+  int breakpointState(int line, bool *trace = nullptr);
+  void setBreakpointState(int line, int state);
+  // Called when breakpoints change or debugging stops; line is 1-based.
+  void forgetBreakpointStates();
+  void forgetBreakpointState(int line);
+  // The source file breakpoints refer to (the file's path unless set).
+  QString path() const { return debugPath_.isEmpty() ? filePath() : debugPath_; }
+  void setPath(const QString &path) { debugPath_ = path; }
+  // The 0-based lines with a breakpoint (states 2 to 4), in order.
+  QList<int> breakpointLines();
 
   // Completion settings ("Text Editor/..." of the environment).
   struct CompletionSettings {
@@ -107,6 +135,7 @@ signals:
 protected:
   void keyPressEvent(QKeyEvent *event) override;
   void focusOutEvent(QFocusEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
 
 private:
   void goTo(bool definition);
@@ -120,4 +149,7 @@ private:
   CodeCompletionState state_;
   bool memberAccess_ = false;
   ClangInterface *requestBridge_ = nullptr;
+  QString debugPath_;
+  int knownLineCount_ = 0;
+  void paintMargin(QPainter &p, int line, const QRect &r);
 };
