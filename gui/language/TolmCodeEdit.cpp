@@ -2,6 +2,7 @@
 
 #include "CodeEditColourParser.h"
 #include "CodeEditLanguages.h"
+#include "EditorColorScheme.h"
 #include "ExternalBrowser.h"
 #include "SuggestionPopup.h"
 
@@ -22,6 +23,7 @@ TolmCodeEdit::TolmCodeEdit(QWidget *parent, int kind) : CodeEdit(parent), kind_(
   setMarginPainter([this](QPainter &p, int line, const QRect &r) { paintMargin(p, line, r); });
   // Any change of the line count moves breakpoints: ask again.
   connect(document(), &CodeEditDocument::numberOfLinesChanged, this, [this] { forgetBreakpointStates(); });
+  applyColorScheme();
   pollTimer_.setInterval(0);
   connect(&pollTimer_, &QTimer::timeout, this, &TolmCodeEdit::pollCodeCompletion);
 }
@@ -59,11 +61,30 @@ void TolmCodeEdit::setParser(CodeEditColourParser *parser) {
 }
 
 QColor TolmCodeEdit::styleColour(int style) {
-  // "Morvalen Standard": text colours of entries 0 to 16.
-  static const char *colours[17] = {"#000000", "#c00000", "#008000", "#000080", "#808080", "#ff9900",
-                                    "#008080", "#000000", "#000080", "#000000", "#ffffff", "#ffff00",
-                                    "#ff6600", "#808080", "#000080", "#000000", "#008000"};
-  return QColor(QLatin1String(colours[qBound(0, style, 16)]));
+  // The current scheme's text colour; the alpha carries the font style as
+  // CodeEdit reads it (254 bold, 253 italic, 252 both).
+  const ColorSchemeEntry &e = EditorColorScheme::current().entries[qBound(0, style, 16)];
+  const QColor base = EditorColorScheme::current().entries[0].text;
+  QColor c = e.text.isValid() ? e.text : base.isValid() ? base : QColor(Qt::black);
+  const int f = e.flags & (ColorSchemeEntry::Bold | ColorSchemeEntry::Italic);
+  c.setAlpha(f == 3 ? 252 : f == 2 ? 253 : f == 1 ? 254 : 255);
+  return c;
+}
+
+void TolmCodeEdit::applyColorScheme() {
+  const EditorColorScheme &s = EditorColorScheme::current();
+  QPalette pal = palette();
+  const QColor background = s.entries[EditorColorScheme::Background].text;
+  pal.setColor(QPalette::Base, background.isValid() ? background : QColor(Qt::white));
+  const QColor text = s.entries[0].text;
+  pal.setColor(QPalette::Text, text.isValid() ? text : QColor(Qt::black));
+  const QColor selection = s.entries[EditorColorScheme::Selection].text;
+  if (selection.isValid()) {
+    pal.setColor(QPalette::Highlight, selection);
+    pal.setColor(QPalette::HighlightedText, pal.color(QPalette::Text));
+  }
+  setPalette(pal);
+  update();
 }
 
 QVector<QRgb> TolmCodeEdit::lineColours(int line, const QString &displayText) {

@@ -47,8 +47,10 @@ public:
   bool completionEnabled() const { return completionEnabled_; }
   QString filePath() const { return document()->path().toString(); }
 
-  // The text colours of the 17 parser styles in the standard scheme.
+  // The colours of the 17 parser styles in the current colour scheme.
   static QColor styleColour(int style);
+  // Takes the current scheme's background, text and selection colours.
+  void applyColorScheme();
   // The colours of a line's display characters from the parser's marked-up
   // line: tabs take as many columns as the display text gives them.
   QVector<QRgb> lineColours(int line, const QString &displayText);
