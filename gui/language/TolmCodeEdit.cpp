@@ -12,6 +12,10 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QListWidget>
+#include <QMenu>
+#include <QToolButton>
+#include <QHBoxLayout>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,6 +28,18 @@ TolmCodeEdit::TolmCodeEdit(QWidget *parent, int kind) : CodeEdit(parent), kind_(
   // Any change of the line count moves breakpoints: ask again.
   connect(document(), &CodeEditDocument::numberOfLinesChanged, this, [this] { forgetBreakpointStates(); });
   applyColorScheme();
+  includeMenu_ = new QMenu(tr("Go to &Included File"), this);
+  functionsMenu_ = new QMenu(tr("Go to &Function"), this);
+  bookmarksMenu_ = new QMenu(tr("Go to &Bookmark"), this);
+  breakpointsMenu_ = new QMenu(tr("Go to B&reakpoint"), this);
+  connect(includeMenu_, &QMenu::aboutToShow, this, &TolmCodeEdit::includeFilesMenuAboutToShow);
+  connect(functionsMenu_, &QMenu::aboutToShow, this, &TolmCodeEdit::gotoFunctionMenuAboutToShow);
+  connect(bookmarksMenu_, &QMenu::aboutToShow, this, &TolmCodeEdit::gotoBookmarkMenuAboutToShow);
+  connect(breakpointsMenu_, &QMenu::aboutToShow, this, &TolmCodeEdit::gotoBreakpointMenuAboutToShow);
+  for (QMenu *m : {bookmarksMenu_, breakpointsMenu_})
+    connect(m, &QMenu::hovered, this, [this](QAction *a) {
+      if (a->data().isValid()) preview(a->data().toInt());
+    });
   pollTimer_.setInterval(0);
   connect(&pollTimer_, &QTimer::timeout, this, &TolmCodeEdit::pollCodeCompletion);
 }
@@ -570,4 +586,363 @@ void TolmCodeEdit::mousePressEvent(QMouseEvent *e) {
     return;
   }
   CodeEdit::mousePressEvent(e);
+}
+
+// Menus and the mini toolbar.
+
+namespace {
+
+struct ActionText {
+  const char *name, *text;
+};
+// The texts of the shared actions, for an editor without a main window;
+// "%1" takes the word the menu is opened on.
+const ActionText actionTexts[] = {
+    {"EditGoToDefinition", "Go To &Definition"},
+    {"EditGoToDeclaration", "Go To Dec&laration"},
+    {"EditFindReferences", "Find Re&ferences %1"},
+    {"EditFindInDocument", "Find %1 in &Document"},
+    {"EditFindInProject", "Find %1 in &Project"},
+    {"EditFindInSolution", "Find %1 in &Solution"},
+    {"BreakpointToggle", "&Toggle Breakpoint"},
+    {"BreakpointDeleteAll", "&Delete All Breakpoints"},
+    {"BookmarkToggle", "Toggle &Bookmark"},
+    {"BookmarkClearAll", "&Clear All Bookmarks"},
+    {"DebugQuickWatch", "&Quick Watch %1"},
+    {"DebugAddToWatch", "Add %1 to &Watch"},
+    {"DebugDeleteWatch", "Remove %1 from Watch"},
+    {"SetExpressionBreakpoint", "Set Breakpoint on E&xpression %1"},
+    {"ToolCheckSyntax", "Check S&yntax"},
+    {"EditCut", "Cu&t"},
+    {"EditCopy", "&Copy"},
+    {"EditPaste", "&Paste"},
+    {"EditToggleVisibleWhitespace", "Show &Whitespace"},
+    {"EditFindNextSelected", "Find Next Selected"},
+    {"EditIndent", "&Indent"},
+    {"EditOutdent", "&Outdent"},
+    {"EditComment", "Co&mment"},
+    {"HTMLBold", "&Bold"},
+    {"HTMLItalic", "&Italic"},
+    {"HTMLUnderline", "&Underline"},
+};
+
+void setArgument(QAction *a, const QString &argument) {
+  if (!a->property("textTemplate").isValid()) a->setProperty("textTemplate", a->text());
+  QString t = a->property("textTemplate").toString();
+  if (t.contains(QLatin1String("%1")))
+    a->setText(t.replace(QLatin1String("%1"), argument).simplified());
+}
+
+void resetArgument(QAction *a) {
+  if (a->property("textTemplate").isValid()) setArgument(a, QString());
+}
+
+} // namespace
+
+bool &TolmCodeEdit::miniToolbarEnabled() {
+  static bool on = true;
+  return on;
+}
+
+QString TolmCodeEdit::menuArgument(const QString &text) {
+  QString t = text.trimmed();
+  if (t.size() > 20) t = t.left(20) + QLatin1String("...");
+  return t.isEmpty() ? t : QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+QAction *TolmCodeEdit::action(const QString &name) {
+  if (services().sharedAction)
+    if (QAction *a = services().sharedAction(name)) return a;
+  if (QAction *a = ownActions_.value(name)) return a;
+  QString text = name;
+  for (const ActionText &t : actionTexts)
+    if (name == QLatin1String(t.name)) text = tr(t.text);
+  auto *a = new QAction(text, this);
+  a->setObjectName(name);
+  ownActions_.insert(name, a);
+  static const QMap<QString, void (TolmCodeEdit::*)()> handlers{
+      {"EditGoToDefinition", &TolmCodeEdit::goToDefinition},
+      {"EditGoToDeclaration", &TolmCodeEdit::goToDeclaration},
+      {"BreakpointToggle", &TolmCodeEdit::toggleBreakpoint},
+      {"BreakpointDeleteAll", &TolmCodeEdit::deleteAllBreakpoints},
+      {"BookmarkToggle", &TolmCodeEdit::toggleBookmark},
+      {"BookmarkClearAll", &TolmCodeEdit::clearAllBookmarks},
+      {"HTMLBold", &TolmCodeEdit::bold},
+      {"HTMLItalic", &TolmCodeEdit::italic},
+      {"HTMLUnderline", &TolmCodeEdit::underline}};
+  if (name == QLatin1String("EditCut"))
+    connect(a, &QAction::triggered, this, &CodeEdit::cut);
+  else if (name == QLatin1String("EditCopy"))
+    connect(a, &QAction::triggered, this, &CodeEdit::copy);
+  else if (name == QLatin1String("EditPaste"))
+    connect(a, &QAction::triggered, this, &CodeEdit::paste);
+  else if (handlers.contains(name))
+    connect(a, &QAction::triggered, this, handlers.value(name));
+  else
+    a->setEnabled(false);  // the main window's business
+  return a;
+}
+
+QString TolmCodeEdit::wordAtCaret(bool identifierOnly) const {
+  const CodeEditDocument *d = document();
+  if (!identifierOnly && d->hasSelection() && d->selection().first().line == d->selection().last().line)
+    return d->selectedText();
+  const CodeBufferPosition caret = d->caret();
+  const QString line = d->buffer().lineText(caret.line);
+  auto word = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+  int a = qMin(caret.column, int(line.size())), b = a;
+  while (a > 0 && word(line.at(a - 1))) --a;
+  while (b < line.size() && word(line.at(b))) ++b;
+  return line.mid(a, b - a);
+}
+
+QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
+  auto *menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("CodeEditContextMenu"));
+  const QString w = menuArgument(wordAtCaret(false));
+  const QString sym = menuArgument(wordAtCaret(true));
+  for (const char *n : {"DebugQuickWatch", "DebugAddToWatch", "DebugDeleteWatch", "ToolFindInFiles", "SetExpressionBreakpoint"})
+    setArgument(action(QLatin1String(n)), w);
+  for (const char *n : {"EditFindReferences", "EditFindInDocument", "EditFindInProject", "EditFindInSolution"})
+    setArgument(action(QLatin1String(n)), sym);
+  const bool debugging = services().debugging && services().debugging();
+  if (isClangSupported() && clangBridge) {
+    menu->addAction(action(QStringLiteral("EditGoToDefinition")));
+    menu->addAction(action(QStringLiteral("EditGoToDeclaration")));
+    menu->addMenu(includeMenu_);
+    menu->addMenu(functionsMenu_);
+    menu->addSeparator();
+  }
+  if (!sym.isEmpty()) {
+    auto *extras = menu->addMenu(tr("Find E&xtras"));
+    extras->addAction(action(QStringLiteral("EditFindInDocument")));
+    extras->addAction(action(QStringLiteral("EditFindInProject")));
+    extras->addAction(action(QStringLiteral("EditFindInSolution")));
+    menu->addSeparator();
+    menu->addAction(action(QStringLiteral("EditFindReferences")));
+    menu->addMenu(extras);
+  }
+  menu->addSeparator();
+  menu->addAction(action(QStringLiteral("BreakpointToggle")));
+  if (!w.isEmpty()) {
+    menu->addSeparator();
+    if (debugging) menu->addAction(action(QStringLiteral("DebugQuickWatch")));
+    menu->addAction(action(QStringLiteral("DebugAddToWatch")));
+    menu->addAction(action(QStringLiteral("SetExpressionBreakpoint")));
+  }
+  menu->addSeparator();
+  menu->addAction(action(QStringLiteral("ToolCheckSyntax")));
+  menu->addSeparator();
+  menu->addAction(action(QStringLiteral("EditCut")));
+  menu->addAction(action(QStringLiteral("EditCopy")));
+  menu->addAction(action(QStringLiteral("EditPaste")));
+  menu->addSeparator();
+  QMenu *options = menu->addMenu(tr("Option&s"));
+  options->addAction(action(QStringLiteral("EditToggleVisibleWhitespace")));
+  options->addSeparator();
+  const auto &languages = CodeEditLanguages::instance().languages();
+  if (!languages.empty()) {
+    QMenu *syntax = options->addMenu(tr("Syntax &Highlighting"));
+    QAction *none = syntax->addAction(tr("&None"));
+    none->setCheckable(true);
+    none->setChecked(!parser_);
+    connect(none, &QAction::triggered, this, [this] { setSyntaxHighlight(39321); });
+    for (int i = 0; i < int(languages.size()); ++i) {
+      QAction *a = syntax->addAction(languages[i].menuName);
+      a->setCheckable(true);
+      a->setChecked(parser_ && languages[i].parser.get() == parser_);
+      connect(a, &QAction::triggered, this, [this, i] { setSyntaxHighlight(i); });
+    }
+  }
+  QMenu *endings = options->addMenu(tr("Line &Endings"));
+  const char *endingTexts[3] = {"&Windows\t(CR, LF)", "&Unix\t(LF)", "&OS-9\t(CR)"};
+  for (int i = 0; i < 3; ++i) {
+    QAction *a = endings->addAction(tr(endingTexts[i]));
+    a->setCheckable(true);
+    a->setChecked(document()->lineEnding() == i);
+    connect(a, &QAction::triggered, this, [this, i] { document()->setLineEnding(i); });
+  }
+  connect(menu, &QMenu::aboutToHide, this, [this] {
+    for (QAction *a : std::as_const(ownActions_)) resetArgument(a);
+  });
+  return menu;
+}
+
+QMenu *TolmCodeEdit::marginMenu() {
+  auto *menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("CodeEditMarginMenu"));
+  menu->addAction(action(QStringLiteral("BreakpointToggle")));
+  menu->addMenu(breakpointsMenu_);
+  menu->addSeparator();
+  menu->addAction(action(QStringLiteral("BookmarkToggle")));
+  menu->addMenu(bookmarksMenu_);
+  return menu;
+}
+
+void TolmCodeEdit::contextMenuEvent(QContextMenuEvent *e) {
+  const bool margin = e->pos().x() < gutterWidth();
+  if (margin) {
+    // The line under the mouse becomes the caret line for the margin's commands.
+    const int line = topLine() + e->pos().y() / qMax(1, lineHeight());
+    if (line < document()->lineCount()) document()->setCaret(line, 0);
+  }
+  QMenu *menu = margin ? marginMenu() : contextMenu(e->globalPos());
+  menu->exec(e->globalPos());
+  delete menu;
+}
+
+void TolmCodeEdit::fillLineMenu(QMenu *menu, const QList<int> &lines, const QString &none, const QString &clearAction) {
+  menu->clear();
+  for (int line : lines) {
+    QAction *a = menu->addAction(tr("Line %1").arg(line + 1));
+    a->setData(line);
+    connect(a, &QAction::triggered, this, [this, line] {
+      document()->setCaret(line, 0);
+      ensureCaretVisible(true);
+      update();
+    });
+  }
+  if (lines.isEmpty()) menu->addAction(none)->setEnabled(false);
+  menu->addSeparator();
+  menu->addAction(action(clearAction));
+}
+
+void TolmCodeEdit::gotoBookmarkMenuAboutToShow() {
+  QList<int> lines;
+  for (int i = 0; i < document()->lineCount(); ++i)
+    if (document()->buffer().lineFlags(i) & CodeEditBuffer::Bookmarked) lines << i;
+  fillLineMenu(bookmarksMenu_, lines, tr("(No Bookmarks)"), QStringLiteral("BookmarkClearAll"));
+}
+
+void TolmCodeEdit::gotoBreakpointMenuAboutToShow() {
+  fillLineMenu(breakpointsMenu_, breakpointLines(), tr("(No Breakpoints)"), QStringLiteral("BreakpointDeleteAll"));
+}
+
+void TolmCodeEdit::includeFilesMenuAboutToShow() {
+  includeMenu_->clear();
+  for (int i = 0; i < document()->lineCount(); ++i) {
+    const QString operand = ClangNavigator::includeOperand(document()->buffer().lineText(i));
+    if (operand.isEmpty()) continue;
+    QAction *a = includeMenu_->addAction(operand);
+    connect(a, &QAction::triggered, this, [this, operand] { openIncludeFile(operand); });
+  }
+  if (includeMenu_->isEmpty()) includeMenu_->addAction(tr("(No Included Files)"))->setEnabled(false);
+}
+
+void TolmCodeEdit::gotoFunctionMenuAboutToShow() {
+  functionsMenu_->clear();
+  if (clangBridge && !clangBridge->isBusy()) {
+    const QString path = filePath();
+    const QStringList arguments =
+        services().compileArguments ? services().compileArguments(path) : QStringList{path};
+    if (const ClangTranslationUnit unit = clangBridge->parse(0, unsavedFilesSnapshot(), arguments, false, false)) {
+      clangBridge->findDeclarations(unit, true);
+      while (const ClangDeclaration *d = clangBridge->nextDeclaration()) {
+        if (QFileInfo(d->fileName) != QFileInfo(path) || (d->cursorKind != 8 && d->cursorKind != 21)) continue;
+        QAction *a = functionsMenu_->addAction(d->displayName);
+        const int line = d->line, column = d->column;
+        connect(a, &QAction::triggered, this, [this, line, column] { goToPlace(filePath(), line, column); });
+      }
+      clangBridge->disposeTranslationUnit(unit);
+    }
+  }
+  if (functionsMenu_->isEmpty()) functionsMenu_->addAction(tr("(No Functions)"))->setEnabled(false);
+}
+
+void TolmCodeEdit::preview(int line) {
+  if (line < 0) return;
+  setTopLine(qMax(0, line - visibleLines() / 2));
+}
+
+void TolmCodeEdit::toggleBreakpoint() {
+  const int line = document()->caret().line;
+  const int state = breakpointState(line);
+  setBreakpointState(line, state >= 2 && state <= 4 ? 1 : 2);
+}
+
+void TolmCodeEdit::deleteAllBreakpoints() {
+  for (int line : breakpointLines()) setBreakpointState(line, 1);
+}
+
+void TolmCodeEdit::toggleBookmark() {
+  CodeEditBuffer &b = document()->buffer();
+  const int line = document()->caret().line;
+  b.setLineFlags(line, b.lineFlags(line) ^ CodeEditBuffer::Bookmarked);
+  update();
+}
+
+void TolmCodeEdit::clearAllBookmarks() {
+  CodeEditBuffer &b = document()->buffer();
+  for (int i = 0; i < b.lineCount(); ++i)
+    if (b.lineFlags(i) & CodeEditBuffer::Bookmarked) b.setLineFlags(i, b.lineFlags(i) & ~CodeEditBuffer::Bookmarked);
+  update();
+}
+
+void TolmCodeEdit::setSyntaxHighlight(int id) {
+  const auto &languages = CodeEditLanguages::instance().languages();
+  if (id == 39321)
+    setParser(nullptr);
+  else if (id >= 0 && id < int(languages.size()))
+    setParser(languages[id].parser.get());
+}
+
+void TolmCodeEdit::surround(const QString &element) {
+  CodeEditDocument *d = document();
+  const QString open = QLatin1Char('<') + element + QLatin1Char('>');
+  const QString close = QLatin1String("</") + element + QLatin1Char('>');
+  d->beginTransaction(0, 0);
+  if (d->hasSelection()) {
+    const CodeEditSelection s = d->selection();
+    const CodeBufferPosition first = s.first(), last = s.last();
+    d->clearSelection();
+    d->insertText(last, close);
+    d->insertText(first, open);
+    const CodeBufferPosition end(last.line, last.column + (last.line == first.line ? int(open.size()) : 0));
+    d->setSelection(CodeBufferPosition(first.line, first.column + int(open.size())), end);
+  } else {
+    const CodeBufferPosition at = d->caret();
+    d->insertText(at, open + close);
+    d->setCaret(at.line, at.column + int(open.size()));
+  }
+  d->endTransaction(CodeEditDocument::RepaintAll);
+}
+
+void TolmCodeEdit::mouseReleaseEvent(QMouseEvent *e) {
+  const bool selecting = e->button() == Qt::LeftButton && e->position().x() >= gutterWidth();
+  CodeEdit::mouseReleaseEvent(e);
+  if (selecting && document()->hasSelection() && miniToolbarEnabled()) showMiniToolbar(e->globalPosition().toPoint());
+}
+
+void TolmCodeEdit::showMiniToolbar(const QPoint &globalPosition) {
+  delete hud_;
+  auto *hud = new QFrame(this, Qt::ToolTip | Qt::FramelessWindowHint);
+  hud->setObjectName(QStringLiteral("EditorHUD"));
+  hud->setAttribute(Qt::WA_ShowWithoutActivating);
+  hud->setFrameStyle(QFrame::Box | QFrame::Plain);
+  hud->setAutoFillBackground(true);
+  auto *row = new QHBoxLayout(hud);
+  row->setContentsMargins(2, 2, 2, 2);
+  row->setSpacing(1);
+  QStringList names;
+  const CodeEditSelection s = document()->selection();
+  const bool debugging = services().debugging && services().debugging();
+  if (s.first().line == s.last().line)
+    names = debugging ? QStringList{"DebugQuickWatch", "EditGoToDefinition", "EditFindNextSelected", "DebugAddToWatch"}
+                      : QStringList{"EditGoToDefinition", "EditGoToDeclaration", "EditFindNextSelected"};
+  else
+    names = QStringList{"EditIndent", "EditOutdent", "EditComment"};
+  names << "HTMLBold" << "HTMLItalic" << "HTMLUnderline";
+  for (const QString &n : names) {
+    auto *b = new QToolButton(hud);
+    b->setDefaultAction(action(n));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    row->addWidget(b);
+  }
+  hud->adjustSize();
+  hud->move(globalPosition - QPoint(0, 46));
+  hud->show();
+  hud_ = hud;
+  setFocus();
 }

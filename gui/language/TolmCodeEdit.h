@@ -11,11 +11,15 @@
 #include "SourceFormatter.h"
 
 #include <QColor>
+#include <QMap>
+#include <QPointer>
 #include <QTimer>
 #include <QVector>
 #include <functional>
 
 class CodeEditColourParser;
+class QAction;
+class QMenu;
 
 // Where the editor's margin finds and changes breakpoints: the debugger's
 // breakpoint list, installed by the IDE.  Lines are 1-based.  States: -1
@@ -71,6 +75,11 @@ public:
     // The directory clang-format runs in (the project's); by default the
     // file's own.
     std::function<QString(const QString &path)> projectDirectory;
+    // The main window's shared action of a name (tolm.xml), or null: the
+    // editor then uses its own action of that name.
+    std::function<QAction *(const QString &name)> sharedAction;
+    // True while a debug session runs.
+    std::function<bool()> debugging;
   };
   static Services &services();
   static void setBreakpoints(EditorBreakpoints *breakpoints);
@@ -117,7 +126,37 @@ public:
   // Puts the popup's current suggestion in place of the typed word.
   bool insertCurrentSuggestion();
 
+  // The action of a name: the main window's, else the editor's own (the
+  // editor's own are disabled when it has nothing to run for them).
+  QAction *action(const QString &name);
+  // A menu-text argument: trimmed, cut to 20 characters and "...", quoted.
+  static QString menuArgument(const QString &text);
+  // The menus; the caller owns them.
+  QMenu *contextMenu(const QPoint &globalPosition);
+  QMenu *marginMenu();
+  QMenu *includeFilesMenu() const { return includeMenu_; }
+  QMenu *functionsMenu() const { return functionsMenu_; }
+  QMenu *bookmarksMenu() const { return bookmarksMenu_; }
+  QMenu *breakpointsMenu() const { return breakpointsMenu_; }
+  // The mini toolbar shown after a selection with the mouse.
+  QWidget *miniToolbar() const { return hud_; }
+  static bool &miniToolbarEnabled();
+
 public slots:
+  void includeFilesMenuAboutToShow();
+  void gotoFunctionMenuAboutToShow();
+  void gotoBookmarkMenuAboutToShow();
+  void gotoBreakpointMenuAboutToShow();
+  void preview(int line);
+  void toggleBreakpoint();
+  void deleteAllBreakpoints();
+  void clearAllBookmarks();
+  void toggleBookmark();
+  void setSyntaxHighlight(int id);
+  void showMiniToolbar(const QPoint &globalPosition);
+  void bold() { surround(QStringLiteral("b")); }
+  void italic() { surround(QStringLiteral("i")); }
+  void underline() { surround(QStringLiteral("u")); }
   void findSuggestions();
   void pollCodeCompletion();
   void collateSuggestions();
@@ -138,6 +177,8 @@ protected:
   void keyPressEvent(QKeyEvent *event) override;
   void focusOutEvent(QFocusEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
   void goTo(bool definition);
@@ -152,6 +193,15 @@ private:
   bool memberAccess_ = false;
   ClangInterface *requestBridge_ = nullptr;
   QString debugPath_;
+  void surround(const QString &element);
+  QString wordAtCaret(bool identifierOnly) const;
+  void fillLineMenu(QMenu *menu, const QList<int> &lines, const QString &none, const QString &clearAction);
+  QMenu *includeMenu_;
+  QMenu *functionsMenu_;
+  QMenu *bookmarksMenu_;
+  QMenu *breakpointsMenu_;
+  QWidget *hud_ = nullptr;
+  QMap<QString, QAction *> ownActions_;
   int knownLineCount_ = 0;
   void paintMargin(QPainter &p, int line, const QRect &r);
 };
