@@ -77,12 +77,12 @@ ClangLocation placeOf(const QJsonObject &decl)
                        loc.value(QStringLiteral("line")).toInt(), loc.value(QStringLiteral("col")).toInt()};
 }
 
-class CodeCompletionTest : public ::testing::Test
+class CodeCompletionTest : public ::testing::TestWithParam<BridgeKind>
 {
 protected:
   void SetUp() override
   {
-    bridge = makeBridge(BridgeKind::inProcess);
+    bridge = makeBridge(GetParam());
     ASSERT_TRUE(bridge);
   }
   // Runs a request to its answer (no answer within 30 s fails) and collates.
@@ -91,7 +91,10 @@ protected:
     CodeCompletion completion(bridge.get());
     const QString text = QString::fromUtf8(fileLines(path).value(line));
     bool member = false;
-    if (!completion.start(path, {path}, {}, text, line, caretColumn, true, state, &member))
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    const QList<ClangUnsavedFile> unsaved{ClangUnsavedFile(path, QString::fromUtf8(f.readAll()))};
+    if (!completion.start(path, {path}, unsaved, text, line, caretColumn, true, state, &member))
       return false;
     QDeadlineTimer deadline(30000);
     while (completion.pending()) {
@@ -142,7 +145,7 @@ TEST(CodeCompletionContext, WhereCompletionIsAskedFor)
   EXPECT_EQ(CodeCompletion::context(QStringLiteral("p->"), 40).column, 4);
 }
 
-TEST_F(CodeCompletionTest, CompletionEqualsClangsOwn)
+TEST_P(CodeCompletionTest, CompletionEqualsClangsOwn)
 {
   const QString path = boardFile("main.c");
   const QList<QByteArray> lines = fileLines(path);
@@ -198,7 +201,7 @@ TEST_F(CodeCompletionTest, CompletionEqualsClangsOwn)
   EXPECT_TRUE(empty.isEmpty());
 }
 
-TEST_F(CodeCompletionTest, GoToDefinitionAcrossBoardSources)
+TEST_P(CodeCompletionTest, GoToDefinitionAcrossBoardSources)
 {
   const QString main = boardFile("main.c");
   const QString board = boardFile("board.c");
@@ -268,6 +271,11 @@ TEST_F(CodeCompletionTest, GoToDefinitionAcrossBoardSources)
   EXPECT_FALSE(navigator.goTo(unit, main, 3, 1, true, sources, &place));
   bridge->disposeTranslationUnit(unit);
 }
+
+INSTANTIATE_TEST_SUITE_P(Bridges, CodeCompletionTest, ::testing::Values(BridgeKind::inProcess, BridgeKind::server),
+                         [](const ::testing::TestParamInfo<BridgeKind> &i) {
+                           return i.param == BridgeKind::inProcess ? "InProcess" : "Server";
+                         });
 
 TEST(ClangNavigatorTest, IncludeOperands)
 {

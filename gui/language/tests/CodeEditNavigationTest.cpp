@@ -1,4 +1,5 @@
 #include "ClangDLL.h"
+#include "ClangServer.h"
 #include "SuggestionPopup.h"
 #include "TolmCodeEdit.h"
 
@@ -165,6 +166,31 @@ TEST_F(CodeEditClang, FunctionsOfAHeaderWithTheirSignatures) {
   EXPECT_FALSE(popup->headerWidget()->isHidden());
   EXPECT_TRUE(popup->header()->text().contains(QLatin1String("<b>char *"))) << popup->header()->text().toStdString();
   EXPECT_TRUE(popup->header()->text().contains(QLatin1String("strcpy")));
+}
+
+TEST_F(CodeEditClang, ThroughTheIndexServerAMovedCaretAsksAgain) {
+  ClangServer server(defaultLibclangPath().toUtf8(), QStringLiteral(MORVALEN_INSTALL_TREE "/bin/index"));
+  clangBridge = &server;
+  edit.document()->insertText(CodeBufferPosition(11, 0), "  p->;\n  strc\n");
+  edit.document()->setCaret(11, 5);
+  edit.findSuggestions();
+  ASSERT_TRUE(edit.completionRequested());
+  // The caret moves before the answer is read: the editor asks again there.
+  edit.document()->setCaret(12, 6);
+  ASSERT_TRUE(waitFor([&] { return SuggestionPopup::isOpen() && !edit.completionRequested(); }));
+  const QStringList list = rows(SuggestionPopup::current()->suggestionsList());
+  EXPECT_FALSE(list.contains("pin"));
+  EXPECT_TRUE(std::any_of(list.begin(), list.end(), [](const QString &r) { return r.startsWith("strcpy("); }))
+      << list.join(' ').toStdString();
+  EXPECT_FALSE(edit.memberAccess());
+  SuggestionPopup::closePopup();
+  // And a plain request through the server lists the members.
+  edit.document()->setCaret(11, 5);
+  edit.findSuggestions();
+  ASSERT_TRUE(waitFor([&] { return SuggestionPopup::isOpen() && !edit.completionRequested(); }));
+  EXPECT_EQ(rows(SuggestionPopup::current()->suggestionsList()), (QStringList{"brightness", "pin", "port"}));
+  SuggestionPopup::closePopup();
+  clangBridge = bridge;
 }
 
 TEST_F(CodeEditClang, GoToDefinitionOpensTheRightPlace) {
