@@ -102,6 +102,14 @@ TEST_F(SourceFormatterRun, OutputEqualsClangFormatAndFailuresKeepTheText)
   EXPECT_EQ(r.text.toUtf8(), part);
   EXPECT_TRUE(part.startsWith("int  f(int a,int b){return a+b;}\n")) << part.constData();
 
+  // A quote in a text option stays inside it: clang-format takes the
+  // style and formats as before, with an indent of 4, not 9.
+  SourceFormatter::Options quotedText = o;
+  quotedText[prefix + "CommentPragmas"] = option(SourceFormatter::String, "^ x', IndentWidth: 9, y: '");
+  r = SourceFormatter::run(program, quotedText, path, false, 0, 0, 0);
+  ASSERT_TRUE(r.ok) << r.errors.join('\n').toStdString();
+  EXPECT_EQ(r.text.toUtf8(), reference({style, path}));
+
   // An option clang-format refuses: an error on standard error, status 1.
   SourceFormatter::Options bad = o;
   bad[prefix + "UseTab"] = option(SourceFormatter::Enumeration, "Sometimes");

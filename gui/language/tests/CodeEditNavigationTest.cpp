@@ -166,6 +166,7 @@ TEST_F(CodeEditClang, FunctionsOfAHeaderWithTheirSignatures) {
   EXPECT_FALSE(popup->headerWidget()->isHidden());
   EXPECT_TRUE(popup->header()->text().contains(QLatin1String("<b>char *"))) << popup->header()->text().toStdString();
   EXPECT_TRUE(popup->header()->text().contains(QLatin1String("strcpy")));
+  shootWithPopup(edit, popup, "code-edit-signature");
 }
 
 TEST_F(CodeEditClang, ThroughTheIndexServerAMovedCaretAsksAgain) {
