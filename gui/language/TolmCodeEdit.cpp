@@ -626,15 +626,15 @@ const ActionText actionTexts[] = {
     {"HTMLUnderline", "&Underline"},
 };
 
-void setArgument(QAction *a, const QString &argument) {
+void setMenuArgument(QAction *a, const QString &argument) {
   if (!a->property("textTemplate").isValid()) a->setProperty("textTemplate", a->text());
   QString t = a->property("textTemplate").toString();
   if (t.contains(QLatin1String("%1")))
     a->setText(t.replace(QLatin1String("%1"), argument).simplified());
 }
 
-void resetArgument(QAction *a) {
-  if (a->property("textTemplate").isValid()) setArgument(a, QString());
+void resetMenuArgument(QAction *a) {
+  if (a->property("textTemplate").isValid()) setMenuArgument(a, QString());
 }
 
 } // namespace
@@ -702,9 +702,9 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
   const QString w = menuArgument(wordAtCaret(false));
   const QString sym = menuArgument(wordAtCaret(true));
   for (const char *n : {"DebugQuickWatch", "DebugAddToWatch", "DebugDeleteWatch", "ToolFindInFiles", "SetExpressionBreakpoint"})
-    setArgument(action(QLatin1String(n)), w);
+    setMenuArgument(action(QLatin1String(n)), w);
   for (const char *n : {"EditFindReferences", "EditFindInDocument", "EditFindInProject", "EditFindInSolution"})
-    setArgument(action(QLatin1String(n)), sym);
+    setMenuArgument(action(QLatin1String(n)), sym);
   const bool debugging = services().debugging && services().debugging();
   if (isClangSupported() && clangBridge) {
     menu->addAction(action(QStringLiteral("EditGoToDefinition")));
@@ -763,7 +763,7 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
     connect(a, &QAction::triggered, this, [this, i] { document()->setLineEnding(i); });
   }
   connect(menu, &QMenu::aboutToHide, this, [this] {
-    for (QAction *a : std::as_const(ownActions_)) resetArgument(a);
+    for (QAction *a : std::as_const(ownActions_)) resetMenuArgument(a);
   });
   return menu;
 }
@@ -886,7 +886,7 @@ void TolmCodeEdit::setSyntaxHighlight(int id) {
     setParser(languages[id].parser.get());
 }
 
-void TolmCodeEdit::surround(const QString &element) {
+void TolmCodeEdit::wrapInElement(const QString &element) {
   CodeEditDocument *d = document();
   const QString open = QLatin1Char('<') + element + QLatin1Char('>');
   const QString close = QLatin1String("</") + element + QLatin1Char('>');

@@ -154,9 +154,9 @@ public slots:
   void toggleBookmark();
   void setSyntaxHighlight(int id);
   void showMiniToolbar(const QPoint &globalPosition);
-  void bold() { surround(QStringLiteral("b")); }
-  void italic() { surround(QStringLiteral("i")); }
-  void underline() { surround(QStringLiteral("u")); }
+  void bold() { wrapInElement(QStringLiteral("b")); }
+  void italic() { wrapInElement(QStringLiteral("i")); }
+  void underline() { wrapInElement(QStringLiteral("u")); }
   void findSuggestions();
   void pollCodeCompletion();
   void collateSuggestions();
@@ -193,7 +193,7 @@ private:
   bool memberAccess_ = false;
   ClangInterface *requestBridge_ = nullptr;
   QString debugPath_;
-  void surround(const QString &element);
+  void wrapInElement(const QString &element);
   QString wordAtCaret(bool identifierOnly) const;
   void fillLineMenu(QMenu *menu, const QList<int> &lines, const QString &none, const QString &clearAction);
   QMenu *includeMenu_;
