@@ -14,7 +14,7 @@ PACKAGES=(
   gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
   gcc-arm-linux-gnueabihf libc6-dev-armhf-cross
   qemu-system-arm qemu-user gdb-multiarch openocd
-  srecord libxml2-utils tidy llvm-14 clang-14 libclang-14-dev universal-ctags duktape nodejs bzip2 openssl python3 libopencsd-bin
+  srecord libxml2-utils tidy llvm-14 clang-14 clang-format-14 libclang-14-dev universal-ctags duktape nodejs bzip2 openssl python3 libopencsd-bin
   fonts-dejavu-core gforth xvfb xauth xdotool imagemagick
   poppler-utils gdb python3-aiosmtpd python3-crcmod
   desktop-file-utils shared-mime-info
