@@ -1,0 +1,86 @@
+// The installer: installs, upgrades, modifies, repairs and removes the
+// product, one instance at a time.
+#include "ConfigurationList.h"
+#include "InstallCheckMessageBox.h"
+#include "InstallCommandLine.h"
+#include "InstallContext.h"
+#include "InstallDesktopItems.h"
+#include "InstallUserFiles.h"
+#include "InstallWizard.h"
+#include "SarnelInstallerApplication.h"
+
+#include "ProductIdentity.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPixmap>
+#include <QProcessEnvironment>
+
+#include <unistd.h>
+
+namespace {
+
+void discardMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// The socket name of one product version's installer for this user.
+QString instanceName()
+{
+  QString key = QStringLiteral("%1 %2 %3%4 Setup")
+                    .arg(QString::fromUtf8(companyName()), QString::fromUtf8(tolmName()),
+                         QString::fromUtf8(majorVersionString()), QString::fromUtf8(minorVersionString()));
+  key.replace(QLatin1Char(' '), QLatin1Char('-'));
+  return key + QStringLiteral("-%1").arg(geteuid());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  QApplication application(argc, argv);
+  const QString name = instanceName();
+  {
+    QLocalSocket other;
+    other.connectToServer(name);
+    if (other.waitForConnected(1000)) {
+      other.write("", 0);
+      other.waitForBytesWritten(5000);
+      other.disconnectFromServer();
+      return 0;
+    }
+  }
+  QLocalServer::removeServer(name);
+  QLocalServer server;
+  server.setSocketOptions(QLocalServer::UserAccessOption);
+  server.listen(name);
+
+  qInstallMessageHandler(discardMessages);
+  QApplication::setFont(QFont(QStringLiteral("Sans"), 10));
+  QCoreApplication::setOrganizationName(QString::fromUtf8(companyName()));
+  QCoreApplication::setApplicationName(QStringLiteral("installer"));
+  const QStringList arguments = QCoreApplication::arguments();
+  defineInstallMacros(QCoreApplication::applicationFilePath());
+  // A per-user installation registers its desktop entry and file types in
+  // the user's data folder.
+  if (InstallCommandLine::parse(arguments).userMode)
+    setFreeDesktopDataDirectory(userModeApplicationDirectory());
+  installInstallerQuestions();
+
+  auto *wizard = new ClassicInstallWizard(nullptr, QPixmap());
+  QObject::connect(&server, &QLocalServer::newConnection, wizard, [&server, wizard] {
+    while (QLocalSocket *socket = server.nextPendingConnection())
+      socket->deleteLater();
+    wizard->raise();
+    wizard->activateWindow();
+  });
+  int status = 1;
+  {
+    ConfigurationList list;
+    SarnelInstallerApplication installer(arguments, nullptr, wizard, &list, true, sarnelLicenceAgreement(),
+                                         QString(), QString(), QString());
+    status = installer.run();
+  }
+  giveSettingsBackToInvokingUser(QProcessEnvironment::systemEnvironment());
+  return status;
+}
