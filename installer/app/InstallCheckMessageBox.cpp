@@ -99,8 +99,23 @@ void InstallCheckMessageBox::buttonClicked(int code)
   done(code);
 }
 
+namespace {
+std::function<int(const QString &, const QString &, int, int)> &answerer()
+{
+  static std::function<int(const QString &, const QString &, int, int)> function;
+  return function;
+}
+} // namespace
+
+void setAskUserAnswerer(std::function<int(const QString &, const QString &, int, int)> function)
+{
+  answerer() = std::move(function);
+}
+
 int askUser(const QString &message, const QString &detail, int buttons, int defaultButton)
 {
+  if (answerer())
+    return answerer()(expandInstallMacros(message), expandInstallMacros(detail), buttons, defaultButton);
   if (!qEnvironmentVariableIsEmpty("MORVALEN_ANSWER_MESSAGE_BOXES")) {
     const QString line = expandInstallMacros(message) + QStringLiteral(": ") + expandInstallMacros(detail);
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
@@ -126,7 +141,7 @@ void installInstallerQuestions()
 {
   setInstallQuestionHandler(askUser);
   setInstallLocateHandler([](QString &path) {
-    if (!qEnvironmentVariableIsEmpty("MORVALEN_ANSWER_MESSAGE_BOXES")) {
+    if (answerer() || !qEnvironmentVariableIsEmpty("MORVALEN_ANSWER_MESSAGE_BOXES")) {
       std::fprintf(stderr, "Cannot find %s\n", expandInstallMacros(path).toLocal8Bit().constData());
       return false;
     }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLineEdit;
 
 // The installer's question: a picture, a bold message, a detail and one
@@ -22,6 +24,8 @@ public slots:
 // Asks through InstallCheckMessageBox.  With MORVALEN_ANSWER_MESSAGE_BOXES
 // set (a scripted run), the question is written to standard error and the
 // code given there answers it when the set has it, else the default.
+// Tests answer questions in process through this; null restores the box.
+void setAskUserAnswerer(std::function<int(const QString &, const QString &, int, int)> answerer);
 int askUser(const QString &message, const QString &detail, int buttons, int defaultButton);
 int askUserAll(const QString &message, const QString &detail, int defaultButton);
 // Makes askUser the answer to every question of the installer's items, and

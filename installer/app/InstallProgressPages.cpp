@@ -112,6 +112,8 @@ void InstallProgressDialog::update()
     steps = list ? list->itemCount() : 0;
     showCurrentProgress(false);
     break;
+  default:
+    break;
   }
   setTitle(title, QString());
   total_->setTotalSteps(steps);

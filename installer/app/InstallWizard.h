@@ -72,6 +72,7 @@ public:
   InstallPushButton *backButton() const { return back_; }
   InstallPushButton *nextButton() const { return next_; }
   InstallPushButton *cancelButton() const { return cancel_; }
+  using InstallWizard::showDialog;
 
 public slots:
   void showDialog(InstallWizardDialog *page) override;

@@ -104,6 +104,7 @@ int InstallWizardApplication::run()
   wizard_->setWindowIcon(QIcon(installerWindowIcon()));
   wizard_->show();
   guarded([this] { start(); });
+  started_ = true;
   if (!ended_) {
     running_ = true;
     QApplication::exec();

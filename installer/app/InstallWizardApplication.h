@@ -40,6 +40,8 @@ public:
   void setExitState(int state) { exitState_ = state; }
   bool runSucceeded() const { return succeeded_; }
   bool hasEnded() const { return ended_; }
+  // True once start has chosen the first page.
+  bool hasStarted() const { return started_; }
 
   void showInstallError(const QString &message);
 
@@ -86,5 +88,6 @@ private:
   bool succeeded_ = false;
   bool ended_ = false;
   bool running_ = false;
+  bool started_ = false;
   bool runInProgress_ = false;
 };

@@ -84,3 +84,12 @@ int main(int argc, char **argv)
   giveSettingsBackToInvokingUser(QProcessEnvironment::systemEnvironment());
   return status;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig, D-Bus, GLib and xcb keep their caches until the process ends;
+// they are not leaks of this program.
+extern "C" const char *__lsan_default_suppressions()
+{
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\nleak:libgio-2.0.so\nleak:libxcb\n";
+}
+#endif
