@@ -12,6 +12,7 @@
 #include "ProductIdentity.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -63,8 +64,12 @@ int main(int argc, char **argv)
   defineInstallMacros(QCoreApplication::applicationFilePath());
   // A per-user installation registers its desktop entry and file types in
   // the user's data folder.
-  if (InstallCommandLine::parse(arguments).userMode)
-    setFreeDesktopDataDirectory(userModeApplicationDirectory());
+  if (InstallCommandLine::parse(arguments).userMode) {
+    const QString data = userModeApplicationDirectory();
+    for (const char *folder : {"/applications", "/mime/packages", "/icons/hicolor/256x256/mimetypes"})
+      QDir().mkpath(data + QString::fromLatin1(folder));
+    setFreeDesktopDataDirectory(data);
+  }
   installInstallerQuestions();
 
   auto *wizard = new ClassicInstallWizard(nullptr, QPixmap());

@@ -17,7 +17,9 @@ done
 box="$out/.setup.box.$$"
 trap 'rm -f "$box" "$out/.stub.$$"' EXIT
 # shellcheck disable=SC2086
-(cd "$tree" && "$boxtool" -c -format 2 "$box" $folders) >/dev/null
+level=${SETUP_COMPRESSION:+-compress $SETUP_COMPRESSION}
+# shellcheck disable=SC2086
+(cd "$tree" && "$boxtool" -c -format 2 $level "$box" $folders) >/dev/null
 offset=512
 {
   printf '#!/bin/sh\n'

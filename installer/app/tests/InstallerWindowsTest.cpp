@@ -29,12 +29,15 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
+
+#include <unistd.h>
 
 // fontconfig keeps its caches until the process ends.
 extern "C" const char *__lsan_default_suppressions()
@@ -100,7 +103,8 @@ struct Result
   QString output;
 };
 
-Result runTool(const QString &program, const QStringList &arguments, const QString &directory = QString())
+Result runTool(const QString &program, const QStringList &arguments, const QString &directory = QString(),
+               int timeout = 60000)
 {
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
@@ -108,8 +112,11 @@ Result runTool(const QString &program, const QStringList &arguments, const QStri
     process.setWorkingDirectory(directory);
   process.start(program, arguments);
   Result result;
-  if (!process.waitForFinished(60000))
+  if (!process.waitForFinished(timeout)) {
+    process.kill();
+    process.waitForFinished();
     return result;
+  }
   result.output = QString::fromLocal8Bit(process.readAll());
   result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   return result;
@@ -690,4 +697,116 @@ TEST_F(InstallerWindowsTest, ProgressPageCountsTheTree)
   progress.finished(list.childItems()[1]);
   progress.skipped(3);
   EXPECT_EQ(progress.totalBar()->progress(), 5);
+}
+
+// The installed program as a user runs it: the installer of a tree of the
+// build's own programs, made by the build's script, started under Xvfb and
+// driven with the keyboard; then the programs it installed are run from
+// the prefix, and the installation is upgraded and removed.
+TEST_F(InstallerWindowsTest, InstallerProgramInstallsWorkingProgramsUnderXvfb)
+{
+  for (const char *tool : {"xvfb-run", "xdotool", "import"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+      GTEST_SKIP() << tool << " is not installed";
+  const QString tree = QStringLiteral(MORVALEN_INSTALL_TREE);
+  // The programs a user starts first, linked (not copied) into a tree of
+  // the installation's shape.
+  const QString product = top + QStringLiteral("/product");
+  const QStringList programs = {QStringLiteral("sarnel"), QStringLiteral("boxtool"), QStringLiteral("symview"),
+                                QStringLiteral("linkgen"), QStringLiteral("cp"), QStringLiteral("rm"),
+                                QStringLiteral("chmod")};
+  ASSERT_TRUE(QDir().mkpath(product + QStringLiteral("/bin")));
+  for (const QFileInfo &info : QDir(tree + QStringLiteral("/bin")).entryInfoList(QDir::Files)) {
+    if (info.isExecutable() && !programs.contains(info.fileName()))
+      continue;
+    ASSERT_TRUE(QFile::link(info.absoluteFilePath(), product + QStringLiteral("/bin/") + info.fileName()) ||
+                QFile::copy(info.absoluteFilePath(), product + QStringLiteral("/bin/") + info.fileName()));
+  }
+  for (const char *folder : {"targets"})
+    if (QFileInfo(tree + QLatin1Char('/') + QString::fromLatin1(folder)).isDir())
+      ASSERT_TRUE(QFile::link(tree + QLatin1Char('/') + QString::fromLatin1(folder),
+                              product + QLatin1Char('/') + QString::fromLatin1(folder)));
+  const QString setup = top + QStringLiteral("/setup");
+  // Stored without compression: packing the sanitizer build's programs
+  // would take minutes.
+  qputenv("SETUP_COMPRESSION", "0");
+  const Result made = runTool(QStringLiteral("sh"), {QStringLiteral(MAKE_SETUP), QStringLiteral(BOXTOOL),
+                                                     QStringLiteral(INSTALLER), product, setup});
+  qunsetenv("SETUP_COMPRESSION");
+  ASSERT_EQ(made.status, 0) << made.output;
+  const QString data = setup + QStringLiteral("/morvalen-setup.bin");
+
+  const QString state = top + QStringLiteral("/state");
+  const QString installed = state + QStringLiteral("/home/data/morvalen_for_arm_3.7");
+  const QString record = installed + QStringLiteral("/bin/IConf.xml");
+  const QString display = QString::number(100 + getpid() % 800);
+  auto drive = [&](const QString &program, const QString &picture, const QString &wait, const QString &keys,
+                   const QStringList &arguments) {
+    QDir().mkpath(state);
+    const Result driven = runTool(
+        QStringLiteral("xvfb-run"),
+        QStringList{QStringLiteral("-a"), QStringLiteral("-n"), display, QStringLiteral("-s"),
+                    QStringLiteral("-screen 0 1024x768x24"), QStringLiteral("sh"), QStringLiteral(DRIVE_INSTALLER),
+                    program, state, screens() + QStringLiteral("/installer-xvfb-") + picture, wait, keys} +
+            arguments,
+        QString(), 180000);
+    EXPECT_EQ(driven.status, 0) << driven.output << readFile(state + QStringLiteral("/installer.log")).toStdString();
+    EXPECT_EQ(readFile(state + QStringLiteral("/second")).trimmed(), QByteArray("0")) << "second start";
+    return readFile(state + QStringLiteral("/status")).trimmed();
+  };
+
+  // Welcome, accept the agreement, destination, Install.
+  EXPECT_EQ(drive(data, QStringLiteral("install"), QStringLiteral("exists:") + record,
+                  QStringLiteral("Return alt+a Return Return Return"), {QStringLiteral("--user-mode-install")}),
+            QByteArray("0"));
+  EXPECT_EQ(readFile(installed + QStringLiteral("/bin/uninstall")), readFile(setup + QStringLiteral("/Setup")));
+  const Result same = runTool(QStringLiteral("diff"), {QStringLiteral("-r"), QStringLiteral("-x"), QStringLiteral("uninstall"),
+                                                       QStringLiteral("-x"), QStringLiteral("IConf.xml"),
+                                                       product + QStringLiteral("/bin"), installed + QStringLiteral("/bin")});
+  EXPECT_EQ(same.status, 0) << same.output;
+  const QString desktop = state + QStringLiteral("/home/data/applications/tarvikassociateslimited-sarnel-for-arm-3.7.desktop");
+  const Result valid = runTool(QStringLiteral("desktop-file-validate"), {desktop});
+  EXPECT_EQ(valid.status, 0) << valid.output;
+  EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/usr/share/applications/tarvikassociateslimited-sarnel-for-arm-3.7.desktop")));
+
+  // The installed programs run from the prefix.
+  const QString package = top + QStringLiteral("/check.box");
+  const Result packed = runTool(installed + QStringLiteral("/bin/boxtool"),
+                                {QStringLiteral("-c"), package, QStringLiteral("bin/tolm.xml")}, installed);
+  EXPECT_EQ(packed.status, 0) << packed.output;
+  const Result listing = runTool(installed + QStringLiteral("/bin/boxtool"), {QStringLiteral("-t"), package});
+  EXPECT_EQ(listing.status, 0) << listing.output;
+  EXPECT_TRUE(listing.output.contains(QStringLiteral("bin/tolm.xml"))) << listing.output;
+  const Result copied = runTool(installed + QStringLiteral("/bin/cp"),
+                                {installed + QStringLiteral("/bin/tolm.xml"), top + QStringLiteral("/tolm-copy.xml")});
+  EXPECT_EQ(copied.status, 0) << copied.output;
+  EXPECT_EQ(readFile(top + QStringLiteral("/tolm-copy.xml")), readFile(installed + QStringLiteral("/bin/tolm.xml")));
+  {
+    QProcess sarnel;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("MORVALEN_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("HOME"), state + QStringLiteral("/home"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), state + QStringLiteral("/home/config"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), state + QStringLiteral("/runtime"));
+    sarnel.setProcessEnvironment(environment);
+    sarnel.setProcessChannelMode(QProcess::MergedChannels);
+    sarnel.start(installed + QStringLiteral("/bin/sarnel"), {});
+    ASSERT_TRUE(sarnel.waitForFinished(60000)) << "the installed sarnel did not end";
+    EXPECT_EQ(sarnel.exitCode(), 0) << sarnel.readAll().toStdString();
+  }
+
+  // A second start finds the installation and upgrades it: welcome,
+  // agreement, Upgrade.
+  EXPECT_EQ(drive(data, QStringLiteral("upgrade"), QStringLiteral("again:") + record,
+                  QStringLiteral("Return alt+a Return Return"), {QStringLiteral("--user-mode-install")}),
+            QByteArray("0"));
+  EXPECT_TRUE(QFileInfo(installed + QStringLiteral("/bin/sarnel")).isExecutable());
+
+  // The kept uninstaller removes everything.
+  EXPECT_EQ(drive(installed + QStringLiteral("/bin/uninstall"), QStringLiteral("remove"),
+                  QStringLiteral("gone:") + installed, QStringLiteral("Return"), {QStringLiteral("--user-mode-install")}),
+            QByteArray("0"));
+  EXPECT_FALSE(QFileInfo::exists(installed)) << "removal left files behind";
+  EXPECT_FALSE(QFileInfo::exists(desktop));
 }
