@@ -261,7 +261,9 @@ InstallConfigurationDialog::InstallConfigurationDialog(InstallApplication *appli
     auto *radio = new QRadioButton(QString::fromLatin1(choices[id][0]), box);
     group_->addButton(radio, id);
     grid->addWidget(radio, id, 0);
-    grid->addWidget(new QLabel(QString::fromLatin1(choices[id][1]), box), id, 1);
+    auto *label = new QLabel(QString::fromLatin1(choices[id][1]), box);
+    label->setWordWrap(true);
+    grid->addWidget(label, id, 1);
   }
   grid->setColumnStretch(1, 1);
   pageLayout->addWidget(box);

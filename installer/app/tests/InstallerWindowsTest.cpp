@@ -810,3 +810,85 @@ TEST_F(InstallerWindowsTest, InstallerProgramInstallsWorkingProgramsUnderXvfb)
   EXPECT_FALSE(QFileInfo::exists(installed)) << "removal left files behind";
   EXPECT_FALSE(QFileInfo::exists(desktop));
 }
+
+// Pictures of the pages and questions no run above stops on.
+TEST_F(InstallerWindowsTest, PicturesOfTheOtherPagesAndQuestions)
+{
+  Session session(dataFile(makePayload(1)));
+  ClassicInstallWizard *wizard = session.wizard;
+  auto picture = [&](int id, const QString &name) {
+    wizard->showDialog(id);
+    session.shoot(name);
+  };
+  picture(8, QStringLiteral("configuration"));
+  auto *configuration = qobject_cast<InstallConfigurationDialog *>(session.page(8));
+  EXPECT_TRUE(configuration->group()->button(1)->isChecked()) << "the mode of the command line is not shown";
+  picture(19, QStringLiteral("help"));
+  picture(4, QStringLiteral("program-folder"));
+
+  // The progress page in the middle of a run.
+  auto *progress = qobject_cast<InstallProgressDialog *>(session.page(16));
+  progress->setMode(InstallProgressDialog::Installing);
+  wizard->showDialog(progress);
+  progress->setConfigurationPrefix(QStringLiteral("Installing "));
+  QList<InstallConfigurationItem *> archives;
+  session.list.findItems("InstallArchiveConfigurationItem", archives);
+  ASSERT_GE(archives.size(), 4);
+  for (int i = 0; i < 3; ++i) {
+    progress->starting(archives[i]);
+    progress->finished(archives[i]);
+  }
+  progress->starting(archives[3]);
+  progress->setTaskTotalSteps(100);
+  progress->setTaskProgress(60);
+  EXPECT_EQ(progress->taskLabel()->text(), QStringLiteral("Installing Include Files"));
+  EXPECT_EQ(progress->totalBar()->progress(), 3);
+  session.shoot(QStringLiteral("progress"));
+  progress->finished(archives[3]);
+
+  // A check-list page over a tree with optional components.
+  {
+    InstallApplication context;
+    InstallConfigurationList list;
+    context.setConfigurationList(&list);
+    auto *base = new InstallConfigurationItem(&list, QStringLiteral("Base"), QString(), 0, true, -1);
+    new InstallConfigurationItem(base, QStringLiteral("Board Support Packages"),
+                                 QStringLiteral("Support files for evaluation boards"), 3, true, -1);
+    new InstallConfigurationItem(base, QStringLiteral("Example Projects"),
+                                 QStringLiteral("Projects to start from"), 4, true, -1);
+    InstallOptionalDialog optional(&context);
+    ASSERT_EQ(optional.count(), 2);
+    EXPECT_EQ(optional.list()->topLevelItem(0)->text(0), QStringLiteral("Install Board Support Packages"));
+    EXPECT_EQ(optional.list()->topLevelItem(1)->checkState(0), Qt::Checked) << "a level-4 item is selected at once";
+    optional.list()->setCurrentItem(optional.list()->topLevelItem(0));
+    EXPECT_EQ(optional.descriptionLabel()->text(),
+              QStringLiteral("<b>Description:</b> Support files for evaluation boards."));
+    optional.resize(468, 240);
+    optional.grab().save(screens() + QStringLiteral("/installer-optional-components.png"));
+  }
+
+  // The question box and the locate dialog.
+  {
+    InstallCheckMessageBox box(QStringLiteral("Older version of tolm.xml already exists"),
+                               QStringLiteral("Do you want to overwrite \"/opt/morvalen/bin/tolm.xml\" with newer file?"),
+                               CheckYes | CheckYesToAll | CheckNo | CheckNoToAll | CheckCancel, CheckYes, nullptr);
+    box.show();
+    auto *yes = box.findChild<QPushButton *>(QStringLiteral("button1"));
+    ASSERT_NE(yes, nullptr);
+    EXPECT_TRUE(yes->isDefault());
+    EXPECT_GE(box.width(), 600);
+    box.grab().save(screens() + QStringLiteral("/installer-question.png"));
+    QTest::mouseClick(box.findChild<QPushButton *>(QStringLiteral("button32")), Qt::LeftButton);
+    EXPECT_EQ(box.result(), int(CheckNoToAll));
+  }
+  {
+    setInstallMacroText(QStringLiteral("SrcDir"), top + QStringLiteral("/media"));
+    InstallFindFileDialog find(nullptr, QStringLiteral("$(SrcDir)/Setup.missing"));
+    EXPECT_EQ(find.kind(), InstallFindFileDialog::InstallationFolder);
+    EXPECT_EQ(find.lineEdit()->text(), top + QStringLiteral("/media"));
+    find.lineEdit()->setText(top + QStringLiteral("/elsewhere"));
+    EXPECT_EQ(installMacroText(QStringLiteral("SrcDir")), top + QStringLiteral("/elsewhere"));
+    find.show();
+    find.grab().save(screens() + QStringLiteral("/installer-locate-folder.png"));
+  }
+}
