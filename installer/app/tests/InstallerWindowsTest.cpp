@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -37,6 +38,7 @@
 
 #include <functional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // fontconfig keeps its caches until the process ends.
@@ -891,4 +893,68 @@ TEST_F(InstallerWindowsTest, PicturesOfTheOtherPagesAndQuestions)
     find.show();
     find.grab().save(screens() + QStringLiteral("/installer-locate-folder.png"));
   }
+}
+
+// Run as root, the installer trusts only settings and records no other
+// user could have written: a settings file others may write names no
+// installation, so nothing is upgraded or removed from where it points.
+TEST_F(InstallerWindowsTest, RootIgnoresSettingsOthersCouldWrite)
+{
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root";
+  ASSERT_EQ(install(dataFile(makePayload(1))), 0);
+  QString file;
+  {
+    QSettings settings;
+    settings.sync();
+    file = settings.fileName();
+  }
+  ASSERT_TRUE(QFileInfo::exists(file)) << file;
+  {
+    Session session(dataFile(makePayload(1)));
+    EXPECT_EQ(session.installer.mode(), InstallApplication::Upgrade);
+  }
+  ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0666), 0);
+  {
+    Session session(dataFile(makePayload(1)));
+    EXPECT_EQ(session.installer.mode(), InstallApplication::Typical) << "a world-writable settings file was trusted";
+    EXPECT_EQ(session.list.installerSettings()->readSettingValue(QStringLiteral("DestDir"), QString()), QString());
+  }
+  ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0600), 0);
+}
+
+// As root the complete page leaves its finishing commands in
+// ".extract_commands.txt" of the source folder, and offers them only when
+// that file is there.
+TEST_F(InstallerWindowsTest, RootLeavesFinishCommandsInTheExtractFile)
+{
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root";
+  InstallApplication context;
+  const QString commands = top + QStringLiteral("/media/.extract_commands.txt");
+  {
+    InstallFinishedDialog page(&context, QStringLiteral("Launch $(Product)"), QStringLiteral("$(DestDir)/bin/sarnel"),
+                               QStringLiteral("$(DestDir)/html/notes.html"));
+    EXPECT_EQ(page.launchBox(), nullptr);
+    EXPECT_EQ(page.releaseNotesBox(), nullptr);
+  }
+  writeFile(commands, QByteArray());
+  InstallFinishedDialog page(&context, QStringLiteral("Launch $(Product)"), QStringLiteral("$(DestDir)/bin/sarnel"),
+                             QStringLiteral("$(DestDir)/html/notes.html"));
+  ASSERT_NE(page.launchBox(), nullptr);
+  ASSERT_NE(page.releaseNotesBox(), nullptr);
+  EXPECT_EQ(page.launchBox()->text(), QStringLiteral("Launch Morvalen for ARM"));
+  EXPECT_TRUE(page.launchBox()->isChecked());
+  EXPECT_FALSE(page.releaseNotesBox()->isChecked());
+  page.releaseNotesBox()->setChecked(true);
+  page.runFinishActions();
+  const QList<QByteArray> lines = readFile(commands).split('\n');
+  ASSERT_EQ(lines.size(), 3) << readFile(commands).toStdString();
+  EXPECT_EQ(lines[0], (prefix + QStringLiteral("/html|xdg-open|file://") + prefix + QStringLiteral("/html/notes.html")).toUtf8());
+  EXPECT_EQ(lines[1], (prefix + QStringLiteral("/bin|") + prefix + QStringLiteral("/bin/sarnel")).toUtf8());
+  EXPECT_TRUE(lines[2].isEmpty());
+  // Nothing is offered after a removal.
+  context.setMode(InstallApplication::Remove);
+  InstallFinishedDialog removal(&context, QStringLiteral("Launch"), QStringLiteral("x"), QStringLiteral("y"));
+  EXPECT_EQ(removal.launchBox(), nullptr);
 }
