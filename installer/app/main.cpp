@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -25,13 +26,17 @@ namespace {
 
 void discardMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-// The socket name of one product version's installer for this user.
+// The socket of one product version's installer for this user: in the
+// session's runtime folder when there is one.
 QString instanceName()
 {
   QString key = QStringLiteral("%1 %2 %3%4 Setup")
                     .arg(QString::fromUtf8(companyName()), QString::fromUtf8(tolmName()),
                          QString::fromUtf8(majorVersionString()), QString::fromUtf8(minorVersionString()));
   key.replace(QLatin1Char(' '), QLatin1Char('-'));
+  const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+  if (!runtime.isEmpty() && QFileInfo(runtime).isDir() && QFileInfo(runtime).isWritable())
+    return runtime + QLatin1Char('/') + key;
   return key + QStringLiteral("-%1").arg(geteuid());
 }
 

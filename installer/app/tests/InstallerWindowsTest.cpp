@@ -13,6 +13,7 @@
 #include "SarnelInstallerApplication.h"
 
 #include "GlassBars.h"
+#include "GuiTestSupport.h"
 #include "PackageArchive.h"
 
 #include <gtest/gtest.h>
@@ -47,11 +48,6 @@ extern "C" const char *__lsan_default_suppressions()
   return "leak:libfontconfig.so\n";
 }
 
-inline std::ostream &operator<<(std::ostream &os, const QString &text)
-{
-  return os << text.toStdString();
-}
-
 namespace {
 
 QTemporaryDir &configHome()
@@ -62,15 +58,10 @@ QTemporaryDir &configHome()
 
 QApplication *application()
 {
-  static int argc = 1;
-  static char name[] = "installerwindows_tests";
-  static char *argv[] = {name, nullptr};
   static QApplication *app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-      qputenv("QT_QPA_PLATFORM", "offscreen");
     // Settings of the runs go to the test's own folder, never the home.
     qputenv("XDG_CONFIG_HOME", configHome().path().toLocal8Bit());
-    auto *made = new QApplication(argc, argv);
+    QApplication *made = testApplication();
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvik Associates Limited"));
     QCoreApplication::setApplicationName(QStringLiteral("installerwindows-tests"));
     return made;
@@ -80,9 +71,7 @@ QApplication *application()
 
 QString screens()
 {
-  const QString dir = QStringLiteral(MORVALEN_BUILD_DIR "/screens");
-  QDir().mkpath(dir);
-  return dir;
+  return screensDirectory();
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
