@@ -10,7 +10,7 @@ boxtool=$1 installer=$2 tree=$3 out=$4
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 folders=
-for f in bin gcc html include lib llvm samples source targets tutorial; do
+for f in bin gcc html include lib libexec llvm samples source targets tutorial; do
   [ -d "$tree/$f" ] && folders="$folders $f"
 done
 [ -n "$folders" ] || { echo "make-setup.sh: no product folders in $tree" >&2; exit 1; }

@@ -844,8 +844,8 @@ TEST_F(InstallerTest, FileStoreMediaInstallsADirectoryTree)
 TEST_F(InstallerTest, ProductTreeInstallsFromDataFileAndRemovesCompletely)
 {
   const QString payload = top + QStringLiteral("/product");
-  const char *const folders[] = {"bin", "gcc", "html", "include", "lib", "llvm", "samples", "source", "targets",
-                                 "tutorial"};
+  const char *const folders[] = {"bin", "gcc", "html", "include", "lib", "libexec", "llvm", "samples", "source",
+                                 "targets", "tutorial"};
   for (const char *folder : folders) {
     const QString base = payload + QLatin1Char('/') + QString::fromLatin1(folder);
     writeFile(base + QStringLiteral("/") + QString::fromLatin1(folder) + QStringLiteral(".txt"),
@@ -883,14 +883,14 @@ TEST_F(InstallerTest, ProductTreeInstallsFromDataFileAndRemovesCompletely)
     EXPECT_EQ(tree.childItems()[1]->itemName(), QStringLiteral("System File Remover"));
     EXPECT_EQ(tree.childItems()[2]->itemName(), QStringLiteral("Installer Settings"));
     EXPECT_EQ(tree.childItems()[3]->itemName(), QStringLiteral("Morvalen for ARM 3.7"));
-    EXPECT_EQ(tree.itemCount(), 20);
+    EXPECT_EQ(tree.itemCount(), 21);
     // Where the product went, as the application stores it before a run.
     for (const char *name : {"DestDir", "SrcDir", "ProgramFolderDir"})
       tree.installerSettings()->writeSettingValue(QString::fromLatin1(name),
                                                   QStringLiteral("$(") + QString::fromLatin1(name) + QLatin1Char(')'));
     AnswerTable none({});
     ASSERT_TRUE(tree.install());
-    EXPECT_EQ(tree.countItems(InstallConfigurationItem::fullyInstalled, true), 20);
+    EXPECT_EQ(tree.countItems(InstallConfigurationItem::fullyInstalled, true), 21);
     EXPECT_EQ(tree.failures(), 0);
     ASSERT_TRUE(tree.saveConfiguration(record));
   }

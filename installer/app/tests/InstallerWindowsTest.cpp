@@ -703,7 +703,8 @@ TEST_F(InstallerWindowsTest, InstallerProgramInstallsWorkingProgramsUnderXvfb)
   // The programs a user starts first, linked (not copied) into a tree of
   // the installation's shape.
   const QString product = top + QStringLiteral("/product");
-  const QStringList programs = {QStringLiteral("sarnel"), QStringLiteral("boxtool"), QStringLiteral("symview"),
+  const QStringList programs = {QStringLiteral("sarnel"), QStringLiteral("boxtool"), QStringLiteral("zephbuild"),
+                                QStringLiteral("symview"),
                                 QStringLiteral("linkgen"), QStringLiteral("cp"), QStringLiteral("rm"),
                                 QStringLiteral("chmod")};
   ASSERT_TRUE(QDir().mkpath(product + QStringLiteral("/bin")));
@@ -713,7 +714,7 @@ TEST_F(InstallerWindowsTest, InstallerProgramInstallsWorkingProgramsUnderXvfb)
     ASSERT_TRUE(QFile::link(info.absoluteFilePath(), product + QStringLiteral("/bin/") + info.fileName()) ||
                 QFile::copy(info.absoluteFilePath(), product + QStringLiteral("/bin/") + info.fileName()));
   }
-  for (const char *folder : {"targets"})
+  for (const char *folder : {"targets", "libexec"})
     if (QFileInfo(tree + QLatin1Char('/') + QString::fromLatin1(folder)).isDir())
       ASSERT_TRUE(QFile::link(tree + QLatin1Char('/') + QString::fromLatin1(folder),
                               product + QLatin1Char('/') + QString::fromLatin1(folder)));
@@ -772,6 +773,10 @@ TEST_F(InstallerWindowsTest, InstallerProgramInstallsWorkingProgramsUnderXvfb)
                                 {installed + QStringLiteral("/bin/tolm.xml"), top + QStringLiteral("/tolm-copy.xml")});
   EXPECT_EQ(copied.status, 0) << copied.output;
   EXPECT_EQ(readFile(top + QStringLiteral("/tolm-copy.xml")), readFile(installed + QStringLiteral("/bin/tolm.xml")));
+  // zephbuild starts its engine from the installation's libexec.
+  const Result build = runTool(installed + QStringLiteral("/bin/zephbuild"), {});
+  EXPECT_TRUE(build.output.contains(QStringLiteral("ZephBuild - Release"))) << build.output;
+  EXPECT_FALSE(build.output.contains(QStringLiteral("can't execute"))) << build.output;
   {
     QProcess sarnel;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
