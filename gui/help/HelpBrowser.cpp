@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 HelpBrowser::HelpBrowser(QWidget *parent)
-    : TolmDockWindow(QStringLiteral("Browser"), QStringLiteral("HelpBrowser"), parent, QStringLiteral("HelpBrowser"),
+    : TolmDockWindow(QStringLiteral("Browser"), QStringLiteral("HelpBrowser"), parent, QStringLiteral("$ide_help_browser"),
                      QPixmap())
 {
   setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16, 16));
@@ -18,6 +18,6 @@ HelpBrowser::HelpBrowser(QWidget *parent)
 QString HelpBrowser::defaultDockSite(const QString &perspective) const
 {
   if (perspective == QLatin1String("Help"))
-    return QStringLiteral("^DockCenter");
-  return QStringLiteral("DockCenter");
+    return QStringLiteral("^DockEditRight");
+  return QStringLiteral("DockEditRight");
 }

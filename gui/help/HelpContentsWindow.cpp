@@ -44,7 +44,7 @@ HelpContentsWindow *HelpContentsWindow::instance() { return theWindow; }
 
 HelpContentsWindow::HelpContentsWindow(HelpSystem *help, QWidget *parent)
     : TolmDockWindow(QStringLiteral("&Contents"), QStringLiteral("HelpContentsWindow"), parent,
-                     QStringLiteral("HelpContentsWindow")),
+                     QStringLiteral("$ide_help_window")),
       help_(help)
 {
   if (!theWindow)
