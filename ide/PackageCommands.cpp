@@ -343,8 +343,12 @@ void TolmWindow::focusURL(const QString &address)
   const QUrl url(address);
   const QString scheme = url.scheme();
   if (scheme == QLatin1String("sw")) {
-    // Command links act only from the system's own package pages.
-    if (!PackageSystem::isCommandLinkAllowed(QUrl(helpBrowserUrl_), url)) {
+    // Command links act only from the system's own package pages, never
+    // from the HTML a package brings (its sections and release notes,
+    // under "dynamic://packages/docs/<name>/...").
+    const QUrl source(helpBrowserUrl_);
+    const bool packageHtml = source.path().split(QLatin1Char('/'), Qt::SkipEmptyParts).size() > 2;
+    if (!PackageSystem::isCommandLinkAllowed(source, url) || packageHtml) {
       showWarning(QStringLiteral("The link '%1' may only be followed from the package pages.").arg(address));
       return;
     }

@@ -198,3 +198,36 @@ TEST_F(PackageCommands, ShippedAndPackageHelpPagesOpenFromTheContents)
   ASSERT_EQ(help->group(0)->childCount(), 1);
   EXPECT_EQ(help->group(0)->child(0)->title(), QStringLiteral("CTL Library"));
 }
+
+TEST_F(PackageCommands, PackageTextIsEscapedAndPackageHtmlRunsNoCommands)
+{
+  const QString pkg = makePackage(
+      "evil", "<package name=\"evil\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" "
+              "title=\"Evil &lt;a href=&quot;sw://manage-packages&quot;&gt;Library&lt;/a&gt;\" "
+              "description=\"&lt;a href=&quot;sw://install-package/evil&quot;&gt;Install me&lt;/a&gt;\">"
+              "<documentation><section name=\"Notes\"><p><a href=\"sw://manage-packages\">Manage</a></p></section>"
+              "</documentation></package>");
+  QString name = "evil";
+  ASSERT_TRUE(window_->packageSystem()->installPackage(pkg, name, false));
+  for (const char *page : {"dynamic://packages", "dynamic://packages/docs/evil", "dynamic://packages/all"}) {
+    window_->focusURL(QString::fromLatin1(page));
+    const QString text = window_->helpBrowser()->helpView()->pageText();
+    EXPECT_FALSE(text.contains("<a href=\"sw://manage-packages\">Library")) << page;
+    EXPECT_FALSE(text.contains("<a href=\"sw://install-package/evil\">Install me")) << page;
+    // Escaped once: the user reads the text as the package wrote it.
+    EXPECT_FALSE(text.contains("&amp;lt;")) << page << ": " << text.toStdString();
+  }
+  window_->focusURL(QStringLiteral("dynamic://packages/docs/evil"));
+  EXPECT_TRUE(window_->helpBrowser()->helpView()->pageText().contains("&lt;a href="))
+      << window_->helpBrowser()->helpView()->pageText().toStdString();
+
+  // The package's own section may hold links, but they run no command.
+  window_->focusURL(QStringLiteral("dynamic://packages/docs/evil/Notes"));
+  EXPECT_EQ(window_->helpBrowserURL(), QStringLiteral("dynamic://packages/docs/evil/Notes"));
+  window_->focusURL(QStringLiteral("sw://manage-packages"));
+  EXPECT_EQ(dialogs_, 0);
+  // The system's own page of the package does.
+  window_->focusURL(QStringLiteral("dynamic://packages/docs/evil"));
+  window_->focusURL(QStringLiteral("sw://manage-packages"));
+  EXPECT_EQ(dialogs_, 1);
+}
