@@ -218,6 +218,13 @@ TEST_F(HelpGuiTest, PageViewAppliesTheMarkupAndShowsItsPlaceInTheContents)
   EXPECT_EQ(view.header()->breadcrumbTitles(), (QStringList{"Sarnel User Guide", "Debugging"}));
   EXPECT_FALSE(view.pageView()->toPlainText().contains("another product"));
 
+  // A page of the installed package, with its place under its group.
+  view.setSource(QFileInfo(packageContents).absolutePath() + "/flash.htm");
+  EXPECT_TRUE(view.pageView()->toPlainText().contains("programs 64-bit words"));
+  EXPECT_EQ(view.header()->title(), QStringLiteral("Flash Interface"));
+  EXPECT_EQ(view.header()->breadcrumbTitles(),
+            (QStringList{"CPU Support", "STM32F4 CPU Support", "STM32F4 Reference"}));
+
   view.showPage(QStringLiteral("<p>no title</p>"), QString());
   EXPECT_FALSE(view.header()->isVisible());
   EXPECT_TRUE(view.source().isEmpty());
