@@ -186,7 +186,8 @@ TEST_F(HelpGuiTest, SearchFindsShippedAndPackagePagesBestFirst)
 
 TEST_F(HelpGuiTest, ASolutionFileEntryAsksBeforeOpening)
 {
-  static int asked = 0;
+  static int asked;
+  asked = 0;
   HelpContentsWindow::setSolutionQuestion([](QWidget *, const QString &) { ++asked; return false; });
   help->addPackageDocument({dir.path() + "/samples/blinky.kqp", "Blinky Sample", "Samples", "ctl;CTL Library"});
   help->populatePackages();
