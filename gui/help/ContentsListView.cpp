@@ -2,6 +2,7 @@
 
 #include "HelpContentsItem.h"
 #include "HelpSystem.h"
+#include "TolmLinearGradient.h"
 #include "TolmListViewItem.h"
 
 #include <QContextMenuEvent>
@@ -14,6 +15,18 @@
 namespace
 {
 constexpr int EntryRole = Qt::UserRole + 41;
+
+// A row of the contents; the package groups carry an "n installed" badge.
+class ContentsRow : public TolmListViewItem
+{
+public:
+  using TolmListViewItem::TolmListViewItem;
+  QPixmap badge;
+  QPixmap badgePixmap(int column, int index) const override
+  {
+    return column == 0 && index == 0 ? badge : QPixmap();
+  }
+};
 }
 
 ContentsListView::ContentsListView(HelpSystem *help, QWidget *parent)
@@ -27,10 +40,8 @@ ContentsListView::ContentsListView(HelpSystem *help, QWidget *parent)
   setRootIsDecorated(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEmptyText(QStringLiteral("No help installed"));
-  connect(this, &QTreeWidget::itemExpanded, this,
-          [this](QTreeWidgetItem *row) { row->setIcon(0, iconFor(entryOf(row), true)); });
-  connect(this, &QTreeWidget::itemCollapsed, this,
-          [this](QTreeWidgetItem *row) { row->setIcon(0, iconFor(entryOf(row), false)); });
+  connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *row) { setRowIcon(row, true); });
+  connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *row) { setRowIcon(row, false); });
 }
 
 HelpContentsItem *ContentsListView::entryOf(const QTreeWidgetItem *row) const
@@ -57,25 +68,36 @@ QIcon ContentsListView::iconFor(const HelpContentsItem *entry, bool expanded) co
   return style()->standardIcon(QStyle::SP_FileIcon);
 }
 
+void ContentsListView::setRowIcon(QTreeWidgetItem *row, bool expanded)
+{
+  const QIcon icon = iconFor(entryOf(row), expanded);
+  if (auto *item = dynamic_cast<TolmListViewItem *>(row))
+    item->setPixmap(0, icon.isNull() ? QPixmap() : icon.pixmap(16, 16));
+}
+
+QPixmap ContentsListView::groupBadge(int count) const
+{
+  QFont f = font();
+  f.setPointSize(int(f.pointSizeF() * 0.9));
+  return gradientTextPixmap(TolmLinearGradient(32), QStringLiteral("%1 installed").arg(count), f, 5, 0);
+}
+
 void ContentsListView::addRows(HelpContentsItem *entry, QTreeWidgetItem *parentRow)
 {
   if (!entry->isVisible())
     return;
-  QTreeWidgetItem *row = parentRow ? new TolmListViewItem(parentRow) : new TolmListViewItem(this);
+  ContentsRow *row = parentRow ? new ContentsRow(parentRow) : new ContentsRow(this);
   row->setText(0, entry->title());
   row->setText(1, entry->link());
   row->setData(0, EntryRole, QVariant::fromValue<void *>(entry));
   if (entry->isGroup())
-    row->setText(0, QStringLiteral("%1  (%2 installed)").arg(entry->title()).arg(entry->childCount()));
-  if (!parentRow) {
-    QFont bold = font();
-    bold.setBold(true);
-    row->setFont(0, bold);
-  }
+    row->badge = groupBadge(entry->childCount());
+  if (!parentRow)
+    row->setBold(true);
   rows_.insert(entry, row);
   for (int i = 0; i < entry->childCount(); ++i)
     addRows(entry->child(i), row);
-  row->setIcon(0, iconFor(entry, entry->isOpen()));
+  setRowIcon(row, entry->isOpen());
   row->setExpanded(entry->isOpen());
 }
 

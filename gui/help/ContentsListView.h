@@ -32,6 +32,8 @@ protected:
 private:
   void addRows(HelpContentsItem *entry, QTreeWidgetItem *parentRow);
   QIcon iconFor(const HelpContentsItem *entry, bool expanded) const;
+  void setRowIcon(QTreeWidgetItem *row, bool expanded);
+  QPixmap groupBadge(int count) const;
 
   HelpSystem *help_;
   QHash<const HelpContentsItem *, QTreeWidgetItem *> rows_;

@@ -16,6 +16,7 @@
 #include "HelpView.h"
 #include "SearchBox.h"
 #include "TolmLineEdit.h"
+#include "TolmListViewItem.h"
 
 #include <QAction>
 #include <QFile>
@@ -117,9 +118,12 @@ TEST_F(HelpGuiTest, ContentsShowTheShippedAndThePackageDocumentation)
   EXPECT_EQ(guide->text(0), QStringLiteral("Sarnel User Guide"));
   EXPECT_EQ(rowTitles(guide), (QStringList{"Getting Started", "Projects and Solutions", "Debugging",
                                            "Support Packages", "Maker Web Site"}));
-  EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("Libraries  (1 installed)"));
+  EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("Libraries"));
   QTreeWidgetItem *cpu = tree->topLevelItem(2);
-  EXPECT_EQ(cpu->text(0), QStringLiteral("CPU Support  (1 installed)"));
+  EXPECT_EQ(cpu->text(0), QStringLiteral("CPU Support"));
+  // The groups carry their "n installed" badge; other rows none.
+  EXPECT_FALSE(static_cast<TolmListViewItem *>(cpu)->badgePixmap(0, 0).isNull());
+  EXPECT_TRUE(static_cast<TolmListViewItem *>(guide)->badgePixmap(0, 0).isNull());
   QTreeWidgetItem *stm = cpu->child(0);
   // Categories in order, the package's own contents in place of its
   // "Package Documentation" entry.
