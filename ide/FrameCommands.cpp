@@ -1,4 +1,7 @@
 #include "ClipboardRingWindow.h"
+#include "DownloadsWindow.h"
+#include "HelpBrowser.h"
+#include "HelpContentsWindow.h"
 #include "FindWindow.h"
 #include "PropertiesWindow.h"
 #include "FSConsole.h"
@@ -136,6 +139,8 @@ void createDockWindows(TolmWindow *window)
       dock = new PropertiesWindow(window);
     else if (objectName == QLatin1String("$ide_find_window"))
       dock = new FindWindow(window);
+    else if (objectName == QLatin1String("$ide_downloads_window"))
+      dock = new DownloadsWindow(window->downloadManager(), window);
     else
       dock = placeholder(window, entry.caption, entry.actionName, entry.objectName, entry.sites);
     if (script) {
@@ -150,6 +155,10 @@ void createDockWindows(TolmWindow *window)
       GUIBuilder::registerWidget(dock, QStringLiteral("ExecutionTraceWindow"));
     dock->hide();
   }
+  window->packageSystem();
+  window->createHelpWindows();
+  window->helpContentsWindow()->hide();
+  window->helpBrowser()->hide();
   // Every dock window starts at its default site; the first perspective
   // then places each where it was left.
   QList<TolmDockWindow *> docks = window->findChildren<TolmDockWindow *>(Qt::FindDirectChildrenOnly);
