@@ -11,6 +11,7 @@
 #include "TolmWindow.h"
 #include "WindowGroup.h"
 #include "WindowsWindow.h"
+#include "WorkspaceWindows.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -136,6 +137,8 @@ void createDockWindows(TolmWindow *window)
       dock = new PropertiesWindow(window);
     else if (objectName == QLatin1String("$ide_find_window"))
       dock = new FindWindow(window);
+    else if ((dock = createWorkspaceWindow(window, QString::fromLatin1(entry.objectName))))
+      ;
     else
       dock = placeholder(window, entry.caption, entry.actionName, entry.objectName, entry.sites);
     if (script) {
