@@ -28,6 +28,7 @@ public:
   void removeNumber(int number);
   int findNumber(int number) const; // index or -1
   void removeAt(int index) { marks_.removeAt(index); }
+  void setFill(int index, int fill) { marks_[index].fill = fill; }
 
   // The marks of one file, by line.
   QList<Mark> marksOf(const QString &path) const;

@@ -1,5 +1,6 @@
 #include "WorkspaceWindows.h"
 
+#include "BookmarksWindow.h"
 #include "HistoryManager.h"
 #include "HistoryWindow.h"
 #include "Waypoints.h"
@@ -33,6 +34,8 @@ WorkspaceHistories *WorkspaceHistories::of(QObject *mainWindow)
 
 TolmDockWindow *createWorkspaceWindow(QWidget *mainWindow, const QString &objectName)
 {
+  if (objectName == QLatin1String("$ide_bookmarks_window"))
+    return new BookmarksWindow(mainWindow);
   struct Entry
   {
     const char *objectName;

@@ -48,6 +48,6 @@ private:
 // The dock window of the workspace services with that object name
 // ("$ide_file_history_window", "$ide_project_history_window",
 // "$ide_favorites_window", "$ide_browser_history_window",
-// "$ide_waypoint_window"), over the main window's stores; null for any
-// other name.
+// "$ide_waypoint_window") over the main window's stores, or the editor
+// bookmarks window ("$ide_bookmarks_window"); null for any other name.
 TolmDockWindow *createWorkspaceWindow(QWidget *mainWindow, const QString &objectName);

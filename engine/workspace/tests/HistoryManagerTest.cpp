@@ -336,6 +336,7 @@ TEST(HistoryManager, KeepsItselfInTheEnvironmentSettings)
   Bookmark kept(QStringLiteral("/w/kept.c"), 7, -1, QStringLiteral("kept"));
   {
     HistoryManager m(QStringLiteral("Environment/File History"), 0, &settings);
+    m.clear(); // the settings directory is the process's first one
     m.addBookmark(kept);
     HistoryManager::saveAll();
   }

@@ -1,4 +1,7 @@
 #include "BookmarkEditDialog.h"
+#include "BookmarksWindow.h"
+#include "PaletteStrip.h"
+#include "TolmListViewItem.h"
 #include "GuiTestSupport.h"
 #include "HistoryManager.h"
 #include "HistoryWindow.h"
@@ -43,20 +46,19 @@ protected:
   }
 
   static Bookmark entry(const QString &location, const QString &title, int daysAgo, int rating = 0,
-                        const QString &category = QString())
+                        const QTime &time = QTime(9, 0))
   {
     Bookmark b(location, -1, -1, title);
-    b.setLastVisited(QDateTime::currentDateTime().addDays(-daysAgo));
+    b.setLastVisited(QDateTime(QDate::currentDate().addDays(-daysAgo), time));
     b.setRating(rating);
-    b.setCategory(category);
     b.setVisits(1);
     return b;
   }
 
   static void fillSample(HistoryManager &m)
   {
-    m.setBookmark(entry(QStringLiteral("/work/blinky/src/main.c"), QStringLiteral("main.c"), 0, 4));
-    m.setBookmark(entry(QStringLiteral("/work/blinky/src/startup_stm32f4.s"), QStringLiteral("startup_stm32f4.s"), 0));
+    m.setBookmark(entry(QStringLiteral("/work/blinky/src/main.c"), QStringLiteral("main.c"), 0, 4, QTime(0, 0, 2)));
+    m.setBookmark(entry(QStringLiteral("/work/blinky/src/startup_stm32f4.s"), QStringLiteral("startup_stm32f4.s"), 0, 0, QTime(0, 0, 1)));
     m.setBookmark(entry(QStringLiteral("/work/blinky/include/board.h"), QStringLiteral("board.h"), 1, 2));
     m.setBookmark(entry(QStringLiteral("/work/blinky/linker/stm32f407.ld"), QStringLiteral("stm32f407.ld"), 3, 5));
     m.setBookmark(entry(QStringLiteral("/work/usb-cdc/src/usbd_cdc.c"), QStringLiteral("usbd_cdc.c"), 9));
@@ -77,7 +79,7 @@ TEST_F(HistoryWindowTest, GroupsRowsUnderTheFirstKeyNewestFirst)
   const QStringList rows = rowTexts(w.listView());
   ASSERT_GE(rows.size(), 8);
   EXPECT_EQ(rows[0], QStringLiteral("Today"));
-  EXPECT_EQ(rows[1], QStringLiteral("  main.c")); // titles ascending in a group
+  EXPECT_EQ(rows[1], QStringLiteral("  main.c")); // newest first
   EXPECT_EQ(rows[2], QStringLiteral("  startup_stm32f4.s"));
   EXPECT_EQ(rows[3], QStringLiteral("Yesterday"));
   EXPECT_EQ(w.listView()->headerItem()->text(0), QStringLiteral("Title"));
@@ -252,6 +254,10 @@ TEST_F(HistoryWindowTest, WorkspaceWindowsOverTheMainWindowsStores)
     stores << window->manager();
   }
   EXPECT_EQ(createWorkspaceWindow(&frame, QStringLiteral("$ide_tasks_window")), nullptr);
+  TolmDockWindow *bookmarks = createWorkspaceWindow(&frame, QStringLiteral("$ide_bookmarks_window"));
+  ASSERT_NE(qobject_cast<BookmarksWindow *>(bookmarks), nullptr);
+  EXPECT_EQ(bookmarks->objectName(), QStringLiteral("$ide_bookmarks_window"));
+  EXPECT_EQ(bookmarks->defaultDockSite(QStringLiteral("Debug")), QStringLiteral("DockRightMiddle"));
   WorkspaceHistories *histories = WorkspaceHistories::of(&frame);
   EXPECT_EQ(histories->files(), stores[0]);
   EXPECT_EQ(histories->waypoints(), stores[4]);
@@ -278,4 +284,54 @@ TEST_F(HistoryWindowTest, WorkspaceWindowsOverTheMainWindowsStores)
   QCoreApplication::processEvents();
   ASSERT_TRUE(waypoints->grab().save(screensDirectory() + "/history-window-waypoints.png"));
   delete waypoints;
+}
+
+TEST_F(HistoryWindowTest, BookmarksWindowMovesAndFollowsEdits)
+{
+  QMainWindow frame;
+  BookmarksWindow w(&frame);
+  QStringList messages;
+  QList<Bookmark> located;
+  QObject::connect(&w, &BookmarksWindow::message, [&](const QString &m) { messages << m; });
+  QObject::connect(&w, &BookmarksWindow::locateBookmark, [&](const Bookmark &b) { located << b; });
+  w.nextBookmark();
+  EXPECT_EQ(messages.takeLast(), QStringLiteral("No bookmarks"));
+
+  const QString main = QStringLiteral("/work/blinky/src/main.c");
+  w.addBookmark(main, 4, 0, 0, 0, QStringLiteral("  HAL_Init();"));
+  w.addBookmark(main, 10, 2, 0, 0, QStringLiteral("while (1) {"));
+  w.dropBookmark(3, QStringLiteral("/work/blinky/src/stm32f4xx_it.c"), 62, 0,
+                 QStringLiteral("void SysTick_Handler(void)"));
+  ASSERT_EQ(w.listView()->topLevelItemCount(), 3);
+  EXPECT_EQ(w.listView()->topLevelItem(0)->text(1), QStringLiteral("main.c : 5"));
+  EXPECT_EQ(w.listView()->topLevelItem(0)->text(2), QStringLiteral("HAL_Init();"));
+  EXPECT_EQ(w.listView()->topLevelItem(2)->text(0), QStringLiteral("3"));
+  EXPECT_NE(static_cast<TolmListViewItem *>(w.listView()->topLevelItem(0))->columnFill(0), 0); // the default fill
+
+  w.goToBookmark(3);
+  ASSERT_EQ(located.size(), 1);
+  EXPECT_EQ(located.last().line(), 63); // counted from 1
+  EXPECT_EQ(located.last().title(), QStringLiteral("void SysTick_Handler(void)"));
+  w.nextBookmark(); // from the last row: wraps
+  EXPECT_EQ(messages.takeLast(), QStringLiteral("Search wrapped, now at first bookmark"));
+  EXPECT_EQ(located.last().line(), 5);
+  w.prevBookmark();
+  EXPECT_EQ(messages.takeLast(), QStringLiteral("Search wrapped, now at last bookmark"));
+
+  // Lines 3 to 5 (from 1) deleted: the mark on index 4 goes, 10 moves to 7.
+  w.editorLinesChanged(main, 3, -3);
+  ASSERT_EQ(w.listView()->topLevelItemCount(), 2);
+  EXPECT_EQ(w.listView()->topLevelItem(0)->text(1), QStringLiteral("main.c : 8"));
+  w.addBookmark(main, 20, 0, 0, 0, QStringLiteral("__WFI();"));
+  w.listView()->setCurrentItem(w.listView()->topLevelItem(2));
+  w.setBookmarkFlag(QStringLiteral("Green"));
+  EXPECT_EQ(static_cast<TolmListViewItem *>(w.listView()->topLevelItem(2))->columnFill(0), fillForPaletteName(QStringLiteral("Green")));
+  w.dropBookmark(1, main, 0, 0, QStringLiteral("#include \"stm32f4xx_hal.h\""));
+
+  frame.setCentralWidget(&w);
+  frame.resize(380, 200);
+  frame.show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(frame.grab().save(screensDirectory() + "/bookmarks-window.png"));
+  frame.takeCentralWidget();
 }
