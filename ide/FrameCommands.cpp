@@ -14,6 +14,7 @@
 #include "TolmWindow.h"
 #include "WindowGroup.h"
 #include "WindowsWindow.h"
+#include "WorkspaceWindows.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -141,6 +142,8 @@ void createDockWindows(TolmWindow *window)
       dock = new FindWindow(window);
     else if (objectName == QLatin1String("$ide_downloads_window"))
       dock = new DownloadsWindow(window->downloadManager(), window);
+    else if ((dock = createWorkspaceWindow(window, QString::fromLatin1(entry.objectName))))
+      ;
     else
       dock = placeholder(window, entry.caption, entry.actionName, entry.objectName, entry.sites);
     if (script) {

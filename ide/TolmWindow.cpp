@@ -37,6 +37,7 @@
 #include "SystemMacros.h"
 #include "TolmSplitter.h"
 #include "HException.h"
+#include "HistoryManager.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -1040,6 +1041,7 @@ void TolmWindow::saveSettings()
   if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
     if (EnvironmentPropertyValue *state = settings->option(QStringLiteral("Environment/Main Window/State")))
       state->setValue(isFullScreen() ? QStringLiteral("Fulled") : isMaximized() ? QStringLiteral("Maximized") : QStringLiteral("Normal"));
+    HistoryManager::saveAll();
     settings->saveSettings();
   }
 }
