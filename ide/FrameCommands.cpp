@@ -3,9 +3,11 @@
 #include "PropertiesWindow.h"
 #include "FSConsole.h"
 #include "JavaScriptConsole.h"
+#include "OutlineWindow.h"
 #include "GUIBuilder.h"
 #include "ScriptWindow.h"
 #include "SarnelArgParse.h"
+#include "SymbolsWindow.h"
 #include "TolmAction.h"
 #include "TolmDockWindow.h"
 #include "TolmWindow.h"
@@ -136,6 +138,10 @@ void createDockWindows(TolmWindow *window)
       dock = new PropertiesWindow(window);
     else if (objectName == QLatin1String("$ide_find_window"))
       dock = new FindWindow(window);
+    else if (objectName == QLatin1String("$ide_outline_window"))
+      dock = new OutlineWindow(window);
+    else if (objectName == QLatin1String("$ide_symbols_window"))
+      dock = new SymbolsWindow(window);
     else
       dock = placeholder(window, entry.caption, entry.actionName, entry.objectName, entry.sites);
     if (script) {

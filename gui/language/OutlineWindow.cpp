@@ -131,6 +131,11 @@ OutlineWindow::OutlineWindow(QWidget *parent)
   structure_->setChecked(true);
 }
 
+CodeEdit *OutlineWindow::editor() const
+{
+  return editor_;
+}
+
 OutlineWindow::~OutlineWindow()
 {
   list_->disconnect(this);

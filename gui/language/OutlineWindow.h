@@ -27,7 +27,7 @@ public:
   // The editor whose file is shown, or none.  While the window is hidden
   // the editor is forgotten and the list cleared.
   void setEditor(CodeEdit *editor);
-  CodeEdit *editor() const { return editor_; }
+  CodeEdit *editor() const;
 
   QString defaultDockSite(const QString &) const override { return QStringLiteral("DockLeftMiddle"); }
 
