@@ -7,6 +7,7 @@
 #include "GUIBuilder.h"
 #include "ScriptWindow.h"
 #include "SarnelArgParse.h"
+#include "SourceNavigatorWindow.h"
 #include "SymbolsWindow.h"
 #include "TolmAction.h"
 #include "TolmDockWindow.h"
@@ -142,6 +143,8 @@ void createDockWindows(TolmWindow *window)
       dock = new OutlineWindow(window);
     else if (objectName == QLatin1String("$ide_symbols_window"))
       dock = new SymbolsWindow(window);
+    else if (objectName == QLatin1String("$ide_source_navigator"))
+      dock = new SourceNavigatorWindow(window);
     else
       dock = placeholder(window, entry.caption, entry.actionName, entry.objectName, entry.sites);
     if (script) {
