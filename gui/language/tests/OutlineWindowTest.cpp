@@ -61,7 +61,12 @@ struct Editing
 class OutlineWindowTest : public ::testing::Test
 {
 protected:
-  void SetUp() override { testApplication(); }
+  void SetUp() override
+  {
+    // The other tests of this program may have made the application.
+    if (!QCoreApplication::instance())
+      testApplication();
+  }
 };
 
 // The window lists the rows its model reads from the editor's text, and a

@@ -44,7 +44,9 @@ class SourceNavigatorWindowTest : public ::testing::Test
 protected:
   void SetUp() override
   {
-    testApplication();
+    // The other tests of this program may have made the application.
+    if (!QCoreApplication::instance())
+      testApplication();
     window = std::make_unique<SourceNavigatorWindow>();
     setClangConfiguration(false, defaultLibclangPath());
     QString message;

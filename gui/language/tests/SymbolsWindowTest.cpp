@@ -72,7 +72,12 @@ std::unique_ptr<SymbolsWindow> makeWindow(Blinky &program)
 class SymbolsWindowTest : public ::testing::Test
 {
 protected:
-  void SetUp() override { testApplication(); }
+  void SetUp() override
+  {
+    // The other tests of this program may have made the application.
+    if (!QCoreApplication::instance())
+      testApplication();
+  }
 };
 
 // Every function and variable arm-none-eabi-nm -S lists shows with its
