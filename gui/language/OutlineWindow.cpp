@@ -2,6 +2,7 @@
 
 #include "CodeEdit.h"
 #include "CodeEditDocument.h"
+#include "DocGen.h"
 #include "LanguageIcons.h"
 #include "TolmListView.h"
 #include "TolmListViewItem.h"
@@ -43,6 +44,20 @@ QIcon codeIcon(int kind)
     return LanguageIcons::icon(LanguageIcons::CommentTag);
   default:
     return QIcon();
+  }
+}
+
+QIcon docGenIcon(int kind)
+{
+  switch (kind) {
+  case DocGen::OutlineTask:
+    return LanguageIcons::icon(LanguageIcons::Task);
+  case DocGen::OutlinePhantom:
+    return LanguageIcons::icon(LanguageIcons::Phantom);
+  case DocGen::OutlinePage:
+    return LanguageIcons::icon(LanguageIcons::Page);
+  default:
+    return LanguageIcons::icon(LanguageIcons::AccessSection);
   }
 }
 
@@ -172,7 +187,16 @@ void OutlineWindow::rebuild()
     return;
   const QString fileName = editor_->document()->path().toString();
   builtText_ = editor_->text();
-  const OutlineModel::Content content = model_.build(fileName, builtText_);
+  OutlineModel::Content content = OutlineModel::contentFor(fileName);
+  if (content == OutlineModel::DocGen) {
+    // The document's preview, and its outline from the same rendering.
+    model_.clear();
+    DocGen generator;
+    const QStringList lines = editor_->lines();
+    help_->setHtml(generator.preview(0, fileName, &model_, editor_->document()->caret().line, &lines));
+  } else {
+    content = model_.build(fileName, builtText_);
+  }
   if (content == OutlineModel::Xml && (fileName.toLower().endsWith(QLatin1String(".htm")) ||
                                        fileName.toLower().endsWith(QLatin1String(".html"))))
     help_->setHtml(builtText_);
@@ -191,6 +215,8 @@ void OutlineWindow::addRows(const std::vector<std::unique_ptr<OutlineModel::Row>
       item->grey = row->kind == OutlineModel::XmlText || row->kind == OutlineModel::XmlAttribute;
       if (row->kind == OutlineModel::XmlElement)
         item->setToolTip(0, row->detail);
+    } else if (row->family == OutlineModel::DocGenRow) {
+      item->setPixmap(0, docGenIcon(row->kind).pixmap(16));
     } else {
       item->setPixmap(0, codeIcon(row->kind).pixmap(16));
     }

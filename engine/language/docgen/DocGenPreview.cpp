@@ -10,10 +10,19 @@
 QString DocGen::previewText(const QStringList &lines, int cursorLine)
 {
   QString text;
+  // A code block shows its text as written: no line marks inside it (the
+  // mark after the block numbers the lines that follow).
+  bool inCode = false;
   for (int i = 0; i < lines.size(); ++i) {
-    text += QStringLiteral("\\line %1\n").arg(i);
-    if (i == cursorLine)
-      text += QStringLiteral("\\here ");
+    const QString trimmed = lines[i].trimmed();
+    if (inCode && trimmed.startsWith(QLatin1String("\\endcode")))
+      inCode = false;
+    else if (!inCode) {
+      text += QStringLiteral("\\line %1\n").arg(i);
+      if (i == cursorLine)
+        text += QStringLiteral("\\here ");
+      inCode = trimmed.startsWith(QLatin1String("\\code"));
+    }
     text += lines[i];
     text += QLatin1Char('\n');
   }

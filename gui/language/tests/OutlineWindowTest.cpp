@@ -2,6 +2,7 @@
 
 #include "CodeEdit.h"
 #include "CodeEditDocument.h"
+#include "DocGen.h"
 #include "GuiTestSupport.h"
 #include "TolmListView.h"
 #include "TolmListViewItem.h"
@@ -144,6 +145,29 @@ TEST_F(OutlineWindowTest, XmlElementTree)
   EXPECT_TRUE(rows.contains("  RegisterGroup name=\"USART1\" start=\"0x40013800\"")) << rows.join('\n').toStdString();
 }
 
+// A DocGen document: the outline holds its pages and sections at their
+// lines, and the preview shows the rendered page.
+TEST_F(OutlineWindowTest, DocGenBookPreview)
+{
+  Editing e(QStringLiteral(DOCGEN_BOOK "/bsp_uart.dg"));
+  const QStringList rows = shown(e.window);
+  ASSERT_FALSE(rows.isEmpty());
+  const QStringList lines = e.editor.lines();
+  int titleLine = -1;
+  for (int i = 0; i < lines.size() && titleLine < 0; ++i)
+    if (lines[i].startsWith("\\title"))
+      titleLine = i;
+  ASSERT_GE(titleLine, 0);
+  const OutlineModel::Row *page = e.window.model().rows().front().get();
+  EXPECT_EQ(page->line, titleLine);
+  EXPECT_EQ(page->label, lines[titleLine].mid(7).simplified());
+  EXPECT_TRUE(e.window.helpView()->toPlainText().contains(page->label));
+  // Every section row stands on its "\\section" line.
+  for (const OutlineModel::Row *row : e.window.model().allRows())
+    if (row->kind == DocGen::OutlineSection && row->line >= 0)
+      EXPECT_TRUE(lines[row->line].contains(row->label)) << row->label.toStdString();
+}
+
 TEST_F(OutlineWindowTest, Pictures)
 {
   struct Shot
@@ -156,6 +180,7 @@ TEST_F(OutlineWindowTest, Pictures)
     {kFixtures + "/main.c", 33, "outline-c.png"},
     {QStringLiteral(LANGUAGE_OUTLINE_FIXTURES "/shapes.hpp"), 35, "outline-cpp.png"},
     {kFixtures + "/board.xml", 8, "outline-xml.png"},
+    {QStringLiteral(DOCGEN_BOOK "/bsp_uart.dg"), 12, "outline-docgen.png"},
   };
   for (const Shot &shot : shots) {
     SCOPED_TRACE(shot.picture);
@@ -177,5 +202,9 @@ TEST_F(OutlineWindowTest, Pictures)
     editor->ensureCaretVisible(true);
     window->syncStructure();
     ASSERT_TRUE(frame.grab().save(screensDirectory() + "/" + shot.picture));
+    if (QString(shot.picture) == "outline-docgen.png") {
+      window->previewAction()->trigger();
+      ASSERT_TRUE(frame.grab().save(screensDirectory() + "/docgen-preview.png"));
+    }
   }
 }

@@ -72,6 +72,17 @@ TEST(DocGenPreview, KeepsEveryCharacter)
   EXPECT_FALSE(split.contains("text A"));
 }
 
+// Inside a code block the text is shown as written, without line marks.
+TEST(DocGenPreview, CodeBlocksCarryNoLineMarks)
+{
+  EXPECT_EQ(DocGen::previewText({"\\code{c}", "int x;", "\\endcode", "\\section After"}, 1),
+            QString("\\line 0\n\\code{c}\nint x;\n\\endcode\n\\line 3\n\\section After\n"));
+  OutlineModel outline;
+  const QString html = previewOf({"\\title T", "\\code{c}", "int x;", "\\endcode", "\\section After"}, outline);
+  EXPECT_FALSE(html.contains("\\line")) << html.toStdString();
+  EXPECT_EQ(dump(outline), QString("T [4] 0\n  After [3] 4\n"));
+}
+
 TEST(DocGenPreview, OtherFilesAndUnreadable)
 {
   DocGen generator;
