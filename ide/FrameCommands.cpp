@@ -6,9 +6,12 @@
 #include "PropertiesWindow.h"
 #include "FSConsole.h"
 #include "JavaScriptConsole.h"
+#include "OutlineWindow.h"
 #include "GUIBuilder.h"
 #include "ScriptWindow.h"
 #include "SarnelArgParse.h"
+#include "SourceNavigatorWindow.h"
+#include "SymbolsWindow.h"
 #include "TolmAction.h"
 #include "TolmDockWindow.h"
 #include "TolmWindow.h"
@@ -144,6 +147,12 @@ void createDockWindows(TolmWindow *window)
       dock = new DownloadsWindow(window->downloadManager(), window);
     else if ((dock = createWorkspaceWindow(window, QString::fromLatin1(entry.objectName))))
       ;
+    else if (objectName == QLatin1String("$ide_outline_window"))
+      dock = new OutlineWindow(window);
+    else if (objectName == QLatin1String("$ide_symbols_window"))
+      dock = new SymbolsWindow(window);
+    else if (objectName == QLatin1String("$ide_source_navigator"))
+      dock = new SourceNavigatorWindow(window);
     else
       dock = placeholder(window, entry.caption, entry.actionName, entry.objectName, entry.sites);
     if (script) {

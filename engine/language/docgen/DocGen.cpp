@@ -794,12 +794,14 @@ void DocGen::command(const QString &name)
     const QString heading = id == CmdOverview ? QStringLiteral("Overview") : readLineArgument();
     setBlock(BlockNone);
     body += headingHtml(mode == 1 ? 2 : level + 1, heading);
+    outlineStep(StepSection, heading);
     return;
   }
   case CmdSubsection: {
     const QString heading = readLineArgument();
     setBlock(BlockNone);
     body += headingHtml(mode == 1 ? 3 : level + 2, heading);
+    outlineStep(StepSubsection, heading);
     return;
   }
   case CmdTask:
@@ -807,6 +809,7 @@ void DocGen::command(const QString &name)
     const QString heading = readLineArgument();
     setBlock(BlockNone);
     body += (id == CmdTask ? QStringLiteral("<h5>%1</h5>") : QStringLiteral("<h6>%1</h6>")).arg(heading);
+    outlineStep(id == CmdTask ? StepTask : StepSide, heading);
     return;
   }
   case CmdSynopsis:
@@ -898,7 +901,9 @@ void DocGen::command(const QString &name)
     line = ok ? value : 0;
     return;
   }
-  case CmdHere: return;
+  case CmdHere:
+    outlineStep(StepHere, QString());
+    return;
   case CmdBrief:
     brief_ = readLineArgument().simplified();
     block = BlockNone;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OutlineModel.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -74,6 +76,20 @@ public:
   static QString pageHtml(const QString &style, const QString &title, const QString &body);
   static QString previewPageHtml(const QString &title, const QString &body);
 
+  // The preview of a document (".dg") or of a source's documentation: the
+  // HTML page, with the document's pages, sections, tasks and side notes
+  // added to outline (when given) at their source lines.  cursorLine is
+  // the editor's 0-based caret line; editorLines, when given, are read in
+  // place of the file.
+  enum OutlineKind { OutlineTask = 0, OutlineSide = 1, OutlineSection = 3, OutlinePage = 4, OutlinePhantom = 5 };
+  QString preview(int mode, const QString &path, OutlineModel *outline, int cursorLine,
+                  const QStringList *editorLines = nullptr);
+  // The document text a preview renders: each line after its "\line i"
+  // (and "\here " on the cursor's line), runs of white space other than
+  // line feeds made one space, the ends trimmed; every other character kept.
+  static QString previewText(const QStringList &lines, int cursorLine);
+  void ensureOutlinePath(int depth);
+
   // Header documentation.
   QString renderEntity(const SourceBrowserObject *entity);
   static QString stripCommentLeaders(const QString &comment);
@@ -110,6 +126,14 @@ public:
   QStringList contents;
   QString format = QStringLiteral("html");
   SourceBrowserContainer *container = nullptr;
+
+  // The outline a preview fills, and the latest item at each depth.
+  OutlineModel *outline = nullptr;
+  OutlineModel::Row *outlineItems[10] = {};
+  // The outline step of a page title, a section, a subsection, a task,
+  // a side note or the cursor's place.
+  enum OutlineStep { StepPage, StepSection, StepSubsection, StepTask, StepSide, StepHere };
+  void outlineStep(int step, const QString &text);
 
   // Problems met in the run, "file:line: warning: text".
   QStringList diagnostics;

@@ -125,6 +125,7 @@ void DocGen::setTitle(const QString &title)
     setBlock(BlockNone);
     if (mode == 0)
       body += headingHtml(level, title);
+    outlineStep(StepPage, title);
   }
 }
 
