@@ -1,0 +1,267 @@
+#include "DiffDisplayWidget.h"
+
+#include "DiffTextView.h"
+#include "TextDiff.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QColor DeletedColour(Qt::blue);
+const QColor ChangedColour(Qt::red);
+const QColor InsertedColour(Qt::darkGreen);
+
+enum Code { Unchanged = 30, Changed = 31, Inserted = 32, Deleted = 34 };
+
+// A text's own escape characters would be read as colour changes: they
+// are shown as the escape symbol instead.
+QString shown(const QString &text)
+{
+  if (!text.contains(QChar(0x1B)))
+    return text;
+  QString out = text;
+  out.replace(QChar(0x1B), QChar(0x241B));
+  return out;
+}
+
+QString row(int width, int number, int code, const QString &text)
+{
+  return QString::asprintf("% *d \033[%dm", width, number, code) + text + QStringLiteral("\033[30m");
+}
+
+QLabel *legendLabel(const QString &text, const QColor &colour, QWidget *parent)
+{
+  auto *label = new QLabel(QString(QChar(0x25A0)) + text, parent);
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, colour);
+  label->setPalette(p);
+  return label;
+}
+
+} // namespace
+
+DiffDisplayWidget::DiffDisplayWidget(QWidget *parent, const QString &name, Qt::WindowFlags flags)
+    : QWidget(parent, flags)
+{
+  if (!name.isEmpty())
+    setObjectName(name);
+  left_ = new DiffTextView(this, 4, this);
+  right_ = new DiffTextView(this, 4, this);
+  left_->setObjectName(QStringLiteral("diff-left-view"));
+  right_->setObjectName(QStringLiteral("diff-right-view"));
+  legend_ = {legendLabel(QStringLiteral(" Deleted"), DeletedColour, this),
+             legendLabel(QStringLiteral(" Changed"), ChangedColour, this),
+             legendLabel(QStringLiteral(" Inserted"), InsertedColour, this)};
+  status_ = new QLabel(this);
+  for (DiffTextView *view : {left_, right_}) {
+    connect(view, &TextLogWidget::contentsMoving, this, &DiffDisplayWidget::setContentsPos);
+    connect(view, &TextLogWidget::selectionChanged, this, &DiffDisplayWidget::selectionChanged);
+  }
+  layoutViews(true);
+}
+
+void DiffDisplayWidget::layoutViews(bool sideBySide)
+{
+  delete layout();
+  sideBySide_ = sideBySide;
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  QBoxLayout *views = sideBySide ? static_cast<QBoxLayout *>(new QHBoxLayout) : new QVBoxLayout;
+  views->setSpacing(0);
+  views->addWidget(left_);
+  views->addSpacing(15);
+  views->addWidget(right_);
+  outer->addLayout(views, 1);
+  outer->addSpacing(5);
+  auto *bottom = new QHBoxLayout;
+  bottom->setSpacing(10);
+  for (QLabel *label : legend_)
+    bottom->addWidget(label);
+  bottom->addStretch(10);
+  bottom->addWidget(status_);
+  outer->addLayout(bottom);
+}
+
+void DiffDisplayWidget::viewSideBySide() { layoutViews(true); }
+
+void DiffDisplayWidget::viewAboveAndBelow() { layoutViews(false); }
+
+void DiffDisplayWidget::highlightPair(const QString &left, const QString &right, QString &leftRow, QString &rightRow)
+{
+  const QList<TextDiffChange> changes = TextDiff::compareCharacters(left, right);
+  leftRow.clear();
+  rightRow.clear();
+  int l = 0, r = 0; // characters copied so far
+  for (const TextDiffChange &c : changes) {
+    const bool hasLeft = c.kind != TextDiffChange::Inserted;
+    const bool hasRight = c.kind != TextDiffChange::Deleted;
+    // Equal characters before the change.
+    const int leftKeep = hasLeft ? c.leftFirst - 1 : c.leftFirst;
+    const int rightKeep = hasRight ? c.rightFirst - 1 : c.rightFirst;
+    leftRow += shown(left.mid(l, leftKeep - l));
+    rightRow += shown(right.mid(r, rightKeep - r));
+    l = leftKeep;
+    r = rightKeep;
+    if (hasLeft) {
+      leftRow += QStringLiteral("\033[31m") + shown(left.mid(l, c.leftLast - l)) + QStringLiteral("\033[30m");
+      l = c.leftLast;
+    }
+    if (hasRight) {
+      rightRow += QStringLiteral("\033[31m\033[45m") + shown(right.mid(r, c.rightLast - r)) +
+                  QStringLiteral("\033[30m\033[47m");
+      r = c.rightLast;
+    }
+  }
+  leftRow += shown(left.mid(l));
+  rightRow += shown(right.mid(r));
+}
+
+void DiffDisplayWidget::setTexts(const QStringList &left, const QStringList &right)
+{
+  TextDiff diff;
+  const QList<TextDiffChange> changes = diff.compare(left, right);
+  leftLines_ = left;
+  rightLines_ = right;
+  differences_.clear();
+  current_ = 0;
+  const int count = int(changes.size());
+  status_->setText(count == 0   ? QStringLiteral("Files are identical")
+                   : count == 1 ? QStringLiteral("Files have 1 difference")
+                                : QStringLiteral("Files have %1 differences").arg(count));
+
+  const int lw = left_->numberWidth(), rw = right_->numberWidth();
+  QStringList lrows, rrows;
+  lrows.reserve(left.size() + 16);
+  rrows.reserve(right.size() + 16);
+  int li = 1, ri = 1; // next line of each side
+  auto leftLine = [&](int code) {
+    lrows.append(row(lw, li, code, shown(left.at(li - 1))));
+    ++li;
+  };
+  auto rightLine = [&](int code) {
+    rrows.append(row(rw, ri, code, shown(right.at(ri - 1))));
+    ++ri;
+  };
+  auto fill = [](QStringList &rows, int n) {
+    for (int k = 0; k < n; ++k)
+      rows.append(QString());
+  };
+  for (const TextDiffChange &c : changes) {
+    while (li < c.leftFirst)
+      leftLine(Unchanged);
+    while (ri < c.rightFirst)
+      rightLine(Unchanged);
+    if (c.kind == TextDiffChange::Deleted) {
+      const int a = c.leftFirst, b = c.leftLast, r = c.rightFirst;
+      const int first = int(lrows.size());
+      while (li <= b)
+        leftLine(Deleted);
+      if (r != 0) {
+        rightLine(Unchanged);
+        fill(rrows, 1 + b - a);
+      } else {
+        fill(rrows, b - a + 1);
+      }
+      differences_.append({first, first + b - a + 1, DeletedColour});
+    } else if (c.kind == TextDiffChange::Inserted) {
+      const int l = c.leftFirst, cc = c.rightFirst, d = c.rightLast;
+      while (ri <= d)
+        rightLine(Inserted);
+      if (l != 0)
+        leftLine(Unchanged);
+      const int first = int(lrows.size());
+      fill(lrows, d - cc + 1);
+      differences_.append({first, first + d - cc + 1, InsertedColour});
+    } else {
+      const int a = c.leftFirst, b = c.leftLast, cc = c.rightFirst, d = c.rightLast;
+      const int first = int(lrows.size());
+      while (li <= b && ri <= d) {
+        QString lt, rt;
+        highlightPair(left.at(li - 1), right.at(ri - 1), lt, rt);
+        lrows.append(row(lw, li++, Unchanged, lt));
+        rrows.append(row(rw, ri++, Unchanged, rt));
+      }
+      while (li <= b)
+        leftLine(Changed);
+      while (ri <= d)
+        rightLine(Changed);
+      const int rows = std::max(b - a, d - cc) + 1;
+      fill(lrows, first + rows - int(lrows.size()));
+      fill(rrows, first + rows - int(rrows.size()));
+      differences_.append({first, first + rows, ChangedColour});
+    }
+  }
+  while (li <= left.size())
+    leftLine(Unchanged);
+  while (ri <= right.size())
+    rightLine(Unchanged);
+
+  for (auto [view, rows] : {std::pair<DiffTextView *, QStringList *>(left_, &lrows), {right_, &rrows}}) {
+    QSignalBlocker blocker(view);
+    view->clear();
+    view->appendLines(*rows);
+    view->setContentsPos(0, 0);
+  }
+  if (!differences_.isEmpty())
+    QTimer::singleShot(0, this, &DiffDisplayWidget::locateDifference);
+  else
+    emit note(QStringLiteral("Files are identical"));
+}
+
+void DiffDisplayWidget::locateDifference()
+{
+  if (differences_.isEmpty())
+    return;
+  const Difference &d = differences_.at(std::clamp(current_, 0, int(differences_.size()) - 1));
+  for (DiffTextView *view : {left_, right_}) {
+    QSignalBlocker blocker(view);
+    view->setSelection(TextLogWidget::Position{d.first, 0}, TextLogWidget::Position{d.end, 0});
+    view->setContentsCenterLine((d.first + d.end) / 2);
+    view->update();
+  }
+  emit message(d.colour == DeletedColour    ? QStringLiteral("Lines deleted")
+               : d.colour == InsertedColour ? QStringLiteral("Lines inserted")
+                                            : QStringLiteral("Lines changed"));
+}
+
+void DiffDisplayWidget::nextDifference()
+{
+  if (current_ + 1 < differences_.size()) {
+    ++current_;
+    locateDifference();
+  } else {
+    emit note(QStringLiteral("No more differences"));
+  }
+}
+
+void DiffDisplayWidget::prevDifference()
+{
+  if (current_ > 0) {
+    --current_;
+    locateDifference();
+  } else {
+    emit note(QStringLiteral("No previous differences"));
+  }
+}
+
+void DiffDisplayWidget::setContentsPos(int column, int line)
+{
+  DiffTextView *other = sender() == left_ ? right_ : left_;
+  {
+    QSignalBlocker blocker(other);
+    other->setContentsPos(column, line);
+  }
+  left_->update();
+  right_->update();
+}
+
+void DiffDisplayWidget::selectionChanged()
+{
+  (sender() == left_ ? right_ : left_)->update();
+}

@@ -1,0 +1,85 @@
+#include "DiffDocument.h"
+
+#include "DiffDisplayWidget.h"
+#include "FileSelectorComboBox.h"
+#include "TolmLineEdit.h"
+
+#include <QBoxLayout>
+#include <QFile>
+
+DiffDocument::DiffDocument(QWidget *parent, const QString &name) : QWidget(parent)
+{
+  if (!name.isEmpty())
+    setObjectName(name);
+  auto *layout = new QVBoxLayout(this);
+  layout->setSpacing(5);
+  auto *files = new QHBoxLayout;
+  files->setSpacing(15);
+  leftSelector_ = new FileSelectorComboBox(FileSelectorComboBox::Files, this, QStringLiteral("diff-file1-line-edit:flat"));
+  rightSelector_ = new FileSelectorComboBox(FileSelectorComboBox::Files, this, QStringLiteral("diff-file2-line-edit:flat"));
+  leftSelector_->lineEdit()->setPlaceholderText(QStringLiteral("First file"));
+  rightSelector_->lineEdit()->setPlaceholderText(QStringLiteral("Second file"));
+  files->addWidget(leftSelector_, 10);
+  files->addWidget(rightSelector_, 10);
+  layout->addLayout(files);
+  display_ = new DiffDisplayWidget(this, QStringLiteral("diff-display"));
+  layout->addWidget(display_, 100);
+  connect(leftSelector_->lineEdit(), &QLineEdit::returnPressed, this, &DiffDocument::focusRightEdit);
+  connect(rightSelector_->lineEdit(), &QLineEdit::returnPressed, this, &DiffDocument::focusLeftEdit);
+  connect(display_, &DiffDisplayWidget::note, this, &DiffDocument::note);
+  connect(display_, &DiffDisplayWidget::message, this, &DiffDocument::message);
+  setFocusProxy(leftSelector_);
+}
+
+QString DiffDocument::leftFileName() const { return leftSelector_->text(); }
+QString DiffDocument::rightFileName() const { return rightSelector_->text(); }
+
+void DiffDocument::setLeftFileName(const QString &name) { leftSelector_->setText(name); }
+void DiffDocument::setRightFileName(const QString &name) { rightSelector_->setText(name); }
+
+bool DiffDocument::readLines(const QString &path, QStringList &lines)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    return false;
+  lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+  return true;
+}
+
+void DiffDocument::refresh() { recompare(); }
+
+void DiffDocument::recompare()
+{
+  const QString a = leftFileName(), b = rightFileName();
+  if (a.isEmpty() || b.isEmpty())
+    return;
+  QStringList left, right;
+  if (!readLines(a, left) || !readLines(b, right))
+    return;
+  display_->setTexts(left, right);
+}
+
+void DiffDocument::nextDifference() { display_->nextDifference(); }
+void DiffDocument::prevDifference() { display_->prevDifference(); }
+void DiffDocument::viewSideBySide() { display_->viewSideBySide(); }
+void DiffDocument::viewAboveAndBelow() { display_->viewAboveAndBelow(); }
+
+void DiffDocument::swapFiles()
+{
+  const QString a = leftFileName();
+  setLeftFileName(rightFileName());
+  setRightFileName(a);
+  recompare();
+}
+
+void DiffDocument::focusLeftEdit()
+{
+  leftSelector_->setFocus();
+  recompare();
+}
+
+void DiffDocument::focusRightEdit()
+{
+  rightSelector_->setFocus();
+  recompare();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The compare document of the editor area: two file selectors above a
+// difference display comparing the two files.
+
+#include <QWidget>
+
+class DiffDisplayWidget;
+class FileSelectorComboBox;
+
+class DiffDocument : public QWidget {
+  Q_OBJECT
+public:
+  explicit DiffDocument(QWidget *parent = nullptr, const QString &name = QString());
+
+  DiffDisplayWidget *displayWidget() const { return display_; }
+  FileSelectorComboBox *leftSelector() const { return leftSelector_; }
+  FileSelectorComboBox *rightSelector() const { return rightSelector_; }
+  QString leftFileName() const;
+  QString rightFileName() const;
+
+  // A file's text as compared: read whole in text mode and split at line
+  // feeds, a final line feed giving a last, empty line.  False when the
+  // file cannot be read.
+  static bool readLines(const QString &path, QStringList &lines);
+
+public slots:
+  void setLeftFileName(const QString &name);
+  void setRightFileName(const QString &name);
+  void refresh();
+  void recompare();
+  void nextDifference();
+  void prevDifference();
+  void viewSideBySide();
+  void viewAboveAndBelow();
+  void swapFiles();
+  void focusLeftEdit();
+  void focusRightEdit();
+
+signals:
+  void note(const QString &text);
+  void message(const QString &text);
+
+private:
+  FileSelectorComboBox *leftSelector_;
+  FileSelectorComboBox *rightSelector_;
+  DiffDisplayWidget *display_;
+};
