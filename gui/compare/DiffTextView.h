@@ -14,6 +14,9 @@ public:
 
   int numberWidth() const { return numberWidth_; }
   void addContextMenuItems(QMenu *menu) override;
+  // The selection marks the current difference: it is shown also while
+  // the focus is elsewhere (on the file selectors or a tool bar).
+  bool showSelection() const override { return true; }
 
 private:
   DiffDisplayWidget *display_;

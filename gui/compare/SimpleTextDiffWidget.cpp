@@ -8,6 +8,16 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+namespace {
+// The selection marks the current differing line in both views, whichever
+// holds the focus.
+class DifferenceLineView : public TextView {
+public:
+  explicit DifferenceLineView(QWidget *parent) : TextView(parent) {}
+  bool showSelection() const override { return true; }
+};
+} // namespace
+
 SimpleTextDiffWidget::SimpleTextDiffWidget(const QString &leftTitle, const QString &rightTitle, QWidget *parent)
     : QWidget(parent)
 {
@@ -20,7 +30,7 @@ SimpleTextDiffWidget::SimpleTextDiffWidget(const QString &leftTitle, const QStri
     box->setSpacing(2);
     label = new QLabel(title, this);
     label->setFont(font);
-    view = new TextView(this);
+    view = new DifferenceLineView(this);
     view->setObjectName(name);
     view->setFont(font);
     view->setFollowOutput(false);
