@@ -6,6 +6,13 @@
 // output on /dev/null.  Wall times in milliseconds (best of three), the
 // deleted plus inserted line counts, and peak resident sizes.
 //
+// Each size is run on three inputs: "repeated" (the sources repeated, so
+// every line has many equal partners and the match is found by Myers'
+// method), "distinct" (each line numbered, so the stone step runs), and
+// "unrelated" (the right file is the left one's lines in reverse order:
+// the edit script is as long as the files, the worst case of both
+// methods and of diff --minimal).
+//
 //   bench_compare [lines ...]      (default 50000 100000 200000 400000)
 
 #include "TextDiff.h"
@@ -153,13 +160,20 @@ int main(int argc, char **argv)
     return 1;
   }
   const QByteArray text = corpus();
-  printf("%8s %8s | %10s %10s %8s %6s | %10s %10s %8s | %10s %10s\n", "lines", "MB", "ours ms", "changed", "peak MiB",
+  printf("%10s %8s %8s | %10s %10s %8s %6s | %10s %10s %8s | %10s %10s\n", "input", "lines", "MB", "ours ms", "changed", "peak MiB",
          "method", "diff ms", "changed", "peak MiB", "--minimal", "changed");
+  for (const char *input : {"repeated", "distinct", "unrelated"})
   for (int size : sizes) {
+    const QByteArray kind(input);
     std::vector<QByteArray> left = makeLines(text, size);
+    if (kind == "distinct")
+      for (size_t i = 0; i < left.size(); ++i)
+        left[i] += " //" + QByteArray::number(qulonglong(i));
     std::vector<QByteArray> right = left;
     std::mt19937 random(static_cast<unsigned>(size));
-    const int edits = size / 200;
+    const int edits = kind == "unrelated" ? 0 : size / 200;
+    if (kind == "unrelated")
+      std::reverse(right.begin(), right.end());
     for (int e = 0; e < edits; ++e) {
       const size_t at = random() % right.size();
       switch (random() % 3) {
@@ -200,7 +214,7 @@ int main(int argc, char **argv)
     const long ourPeak = selfPeakKiB();
     const Run plain = runDiff({a, b}, true);
     const Run minimal = runDiff({QStringLiteral("--minimal"), a, b}, true);
-    printf("%8d %8.1f | %10.1f %10ld %8.1f %6s | %10.1f %10ld %8.1f | %10.1f %10ld\n", size,
+    printf("%10s %8d %8.1f | %10.1f %10ld %8.1f %6s | %10.1f %10ld %8.1f | %10.1f %10ld\n", input, size,
            leftText.size() / 1048576.0, ours, changed, ourPeak / 1024.0, method == TextDiff::Myers ? "myers" : "stone",
            plain.ms, plain.count, plain.peakKiB / 1024.0, minimal.ms, minimal.count);
     fflush(stdout);

@@ -10,6 +10,12 @@ namespace {
 // beyond this many pairs per line the match is found by Myers' method.
 constexpr int64_t StonePairsPerLine = 8;
 constexpr int64_t StonePairsFloor = 100000;
+// An edit path longer than this within one split of Myers' method (texts
+// that have little in common) is cut short at the furthest point reached,
+// so that unrelated texts cost time in proportion to their length times
+// this bound rather than to the square of their length.  The script is
+// then a near-shortest one; below the bound it is exact.
+constexpr int TooExpensive = 4096;
 
 // Myers' linear-space longest common subsequence over class ids; records
 // each matched pair (0-based in a and b) through match.
@@ -96,6 +102,38 @@ private:
           sy = m - y;
           return;
         }
+      }
+      if (d >= TooExpensive) {
+        // The furthest-reaching forward and backward points; the better
+        // one splits the problem.
+        int bestForward = -1, fx = 0, fy = 0;
+        int bestBackward = -1, bx = n, by = m;
+        for (int k = -d; k <= d; k += 2) {
+          const int x = std::min(vf[offset + k], n), y = x - k;
+          if (y >= 0 && y <= m && x + y > bestForward) {
+            bestForward = x + y;
+            fx = x;
+            fy = y;
+          }
+          const int xb = std::min(vb[offset + k], n), yb = xb - k;
+          if (yb >= 0 && yb <= m && xb + yb > bestBackward) {
+            bestBackward = xb + yb;
+            bx = n - xb;
+            by = m - yb;
+          }
+        }
+        if (bestForward >= bestBackward) {
+          sx = fx;
+          sy = fy;
+        } else {
+          sx = bx;
+          sy = by;
+        }
+        if ((sx == 0 && sy == 0) || (sx == n && sy == m)) {
+          sx = n / 2;
+          sy = m / 2;
+        }
+        return;
       }
     }
     // Not reached: a path of at most n + m edits always exists.

@@ -9,7 +9,10 @@
 // step's work (one binary search per pair of equal lines) would grow with
 // the square of the line count, the match vector is found instead by the
 // linear-space O((N+M)D) method of Myers; both give a longest common
-// subsequence, so the changed line sets have the same size.
+// subsequence, so the changed line sets have the same size.  Only for
+// texts with little in common (an edit path of thousands of lines within
+// one split) is Myers' method cut short, for time linear in the length,
+// and the script is then near-shortest rather than shortest.
 //
 // One object does one comparison at a time; its working state is freed
 // when compare returns.

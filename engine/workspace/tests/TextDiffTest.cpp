@@ -376,3 +376,30 @@ TEST(TextDiff, LargeFileWithManyEqualLinesAgainstGnuDiff)
   expectLikeDiff(joinLines(lines), joinLines(edited), dir, "large", &method);
   EXPECT_EQ(method, TextDiff::Myers);
 }
+
+TEST(TextDiff, UnrelatedTextsStayNearShortest)
+{
+  // One text against its own lines in reverse order: almost nothing in
+  // common, so the edit path passes the bound at which Myers' method is
+  // cut short.  The script must still turn left into right, and be
+  // hardly longer than diff --minimal's.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  std::mt19937 random(19);
+  std::vector<std::string> left;
+  for (int i = 0; i < 10000; ++i)
+    left.push_back(i % 9 == 0 ? std::string() : "item " + std::to_string(random() % 5000));
+  std::vector<std::string> right(left.rbegin(), left.rend());
+  const QByteArray a = joinLines(left), b = joinLines(right);
+  const QStringList l = diffLines(a), r = diffLines(b);
+  TextDiff diff;
+  const QList<TextDiffChange> changes = diff.compare(l, r);
+  EXPECT_EQ(diff.lastMethod(), TextDiff::Myers);
+  bool ok = false;
+  const int ours = applyAndCount(l, r, changes, &ok);
+  EXPECT_TRUE(ok);
+  const int minimal = gnuDiffCount(a, b, dir);
+  ASSERT_GT(minimal, 0);
+  EXPECT_GE(ours, minimal);
+  EXPECT_LE(ours, minimal + minimal / 50) << "more than 2% above the shortest script";
+}
