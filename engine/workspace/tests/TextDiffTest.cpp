@@ -203,10 +203,11 @@ TEST(TextDiff, LinesWithTheSameHashAreNotEqual)
       {{"p", a}, {"p", b}, {{2, 2, 2, 2, TextDiffChange::Changed}}},
       {{a, "q"}, {b, "q"}, {{1, 1, 1, 1, TextDiffChange::Changed}}},
       {{"p", a, "r", a}, {"p", b, "r", b, a}, {{2, 2, 2, 2, TextDiffChange::Changed}, {3, 3, 4, 4, TextDiffChange::Inserted}}},
-      // A collision amid other lines must not cost the real match.
-      {{b, "m", a}, {a, "m", b}, {}},
+      // Grouped by hash alone, the two colliding pairs would make the
+      // longer chain and then both be found unequal, costing the real
+      // match of m: six changed lines instead of four.
+      {{a, a, "m"}, {"m", b, b}, {{1, 2, 0, 0, TextDiffChange::Deleted}, {3, 3, 2, 3, TextDiffChange::Inserted}}},
   };
-  cases[4].expected = TextDiff().compare(cases[4].left, cases[4].right);
   for (Case &c : cases) {
     TextDiff diff;
     const QList<TextDiffChange> changes = diff.compare(c.left, c.right);
@@ -216,7 +217,6 @@ TEST(TextDiff, LinesWithTheSameHashAreNotEqual)
     EXPECT_TRUE(ok);
     EXPECT_GE(n, 2);
   }
-  // b m a -> a m b: keeping m is a longest match (4 changed lines).
   bool ok = false;
   EXPECT_EQ(applyAndCount(cases[4].left, cases[4].right, cases[4].expected, &ok), 4);
 }
