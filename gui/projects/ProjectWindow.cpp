@@ -14,6 +14,7 @@
 #include "PropertiesWindow.h"
 #include "PropertyWindowServices.h"
 #include "SearchBox.h"
+#include "SessionPassword.h"
 #include "SolutionLoadError.h"
 #include "TolmAction.h"
 #include "TolmLineEdit.h"
@@ -21,6 +22,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
@@ -348,6 +351,9 @@ void ProjectWindow::closeSolution()
     ProjectSystem::deleteNode(clipboardNode_);
   clipboardNode_ = nullptr;
   openedItems_.clear();
+  sourceControlConnected_ = false;
+  sourceControlUser_.clear();
+  sourceControlPassword_.clear();
 }
 
 bool ProjectWindow::save()
@@ -1202,4 +1208,81 @@ ProjectItem *ProjectWindow::addFile(ProjectItem *target, const QString &path, bo
   tree_->setCurrentItem(item);
   tree_->scrollToItem(item);
   return item;
+}
+
+// ---- Session state ---------------------------------------------------------
+
+void ProjectWindow::setSourceControlLogin(const QString &user, const QString &password)
+{
+  sourceControlConnected_ = true;
+  sourceControlUser_ = user;
+  sourceControlPassword_ = password;
+}
+
+void ProjectWindow::saveSession(QDomDocument &document, QDomElement &element, const QString &)
+{
+  std::function<void(QTreeWidgetItem *, const QString &)> visit = [&](QTreeWidgetItem *row, const QString &prefix) {
+    ProjectItem *item = ProjectItem::cast(row);
+    if (!item || !row->isExpanded() || !(item->isSolution() || item->isProject() || item->isFolder()))
+      return;
+    const QString path = prefix.isEmpty() ? item->displayName() : prefix + QLatin1Char(';') + item->displayName();
+    QDomElement entry = document.createElement(QStringLiteral("ProjectSessionItem"));
+    entry.setAttribute(QStringLiteral("path"), path);
+    entry.setAttribute(QStringLiteral("name"), QStringLiteral("unnamed"));
+    element.appendChild(entry);
+    for (int i = 0; i < row->childCount(); ++i)
+      visit(row->child(i), path);
+  };
+  if (QTreeWidgetItem *first = tree_->topLevelItem(0))
+    visit(first, QString());
+  if (sourceControlConnected_) {
+    QDomElement login = document.createElement(QStringLiteral("SourceCodeControlLogin"));
+    login.setAttribute(QStringLiteral("user"), sourceControlUser_);
+    // Under the user's own key, or not at all.
+    const QString stored = SessionPassword::encode(sourceControlPassword_);
+    if (!stored.isEmpty())
+      login.setAttribute(QStringLiteral("password"), stored);
+    element.appendChild(login);
+  }
+}
+
+ProjectItem *ProjectWindow::findItemByNamePath(QTreeWidgetItem *first, const QStringList &names, int i) const
+{
+  if (!first || i >= names.size())
+    return nullptr;
+  QTreeWidgetItem *parent = first->parent();
+  const int count = parent ? parent->childCount() : tree_->topLevelItemCount();
+  for (int k = parent ? parent->indexOfChild(first) : tree_->indexOfTopLevelItem(first); k < count; ++k) {
+    ProjectItem *item = ProjectItem::cast(parent ? parent->child(k) : tree_->topLevelItem(k));
+    if (!item || !item->element() || item->displayName() != names[i])
+      continue;
+    if (i == names.size() - 1)
+      return item;
+    return item->childCount() ? findItemByNamePath(item->child(0), names, i + 1) : nullptr;
+  }
+  return nullptr;
+}
+
+void ProjectWindow::restoreSession(QDomDocument &, QDomElement &element)
+{
+  for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+    if (child.tagName() != QLatin1String("ProjectSessionItem"))
+      continue;
+    const QStringList names = child.attribute(QStringLiteral("path")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.isEmpty())
+      continue;
+    if (ProjectItem *item = findItemByNamePath(tree_->topLevelItem(0), names, 0))
+      item->setExpanded(true);
+  }
+  const QDomElement login = element.firstChildElement(QStringLiteral("SourceCodeControlLogin"));
+  if (login.isNull()) {
+    sourceControlUser_.clear();
+    sourceControlPassword_.clear();
+    sourceControlConnected_ = false;
+  } else if (login.hasAttribute(QStringLiteral("user"))) {
+    sourceControlUser_ = login.attribute(QStringLiteral("user"));
+    sourceControlPassword_ = SessionPassword::decode(login.attribute(QStringLiteral("password")));
+    sourceControlConnected_ = true;
+  }
+  refresh();
 }

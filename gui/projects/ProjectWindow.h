@@ -22,6 +22,8 @@ class ProjectElement;
 class ProjectItem;
 class ProjectListView;
 class ProjectLoadProgressInterface;
+class QDomDocument;
+class QDomElement;
 class QFileSystemWatcher;
 class QMenu;
 class QTimer;
@@ -101,6 +103,17 @@ public:
   // How a file opens in the editor with its caret at a line and column.
   typedef std::function<void(const QString &path, int line, int column)> TextFileOpener;
   static void setTextFileOpener(TextFileOpener opener);
+
+  // The session file's element of the explorer: the open solution, project
+  // and folder rows ("ProjectSessionItem" with the ";"-joined names down to
+  // the row) and the source-control login while connected.
+  void saveSession(QDomDocument &document, QDomElement &element, const QString &directory);
+  void restoreSession(QDomDocument &document, QDomElement &element);
+  ProjectItem *findItemByNamePath(QTreeWidgetItem *first, const QStringList &names, int i) const;
+  void setSourceControlLogin(const QString &user, const QString &password);
+  bool sourceControlConnected() const { return sourceControlConnected_; }
+  QString sourceControlUser() const { return sourceControlUser_; }
+  QString sourceControlPassword() const { return sourceControlPassword_; }
 
   struct HistoryRecord
   {
@@ -185,5 +198,7 @@ private:
   QTimer *refreshTimer_ = nullptr;
   QFileSystemWatcher *watcher_ = nullptr;
   bool askingChanged_ = false;
+  bool sourceControlConnected_ = false;
+  QString sourceControlUser_, sourceControlPassword_;
   QTreeWidgetItem *renaming_ = nullptr;
 };

@@ -5,6 +5,9 @@
 // solution file changed on disk.
 
 #include "ARMProjectSystem.h"
+#include "DESCipher.h"
+#include "EnvironmentSettings.h"
+#include "SessionPassword.h"
 #include "GuiTestSupport.h"
 #include "ProjectElement.h"
 #include "ProjectItem.h"
@@ -16,6 +19,8 @@
 #include "TolmMessageBox.h"
 
 #include <QDir>
+#include <QDomDocument>
+#include <sys/stat.h>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -505,6 +510,124 @@ TEST_F(ProjectWindowTest, CollapseToKindOpensTheAncestorsOfThatKind)
   EXPECT_TRUE(projectRow()->isExpanded());
   EXPECT_TRUE(folderItem("System Files")->isExpanded());
   EXPECT_EQ(window->tree()->currentItem(), solutionRow());
+}
+
+TEST_F(ProjectWindowTest, SessionSavesAndRestoresTheOpenRows)
+{
+  window->tree()->collapseAll();
+  auto session = [&] {
+    QDomDocument document;
+    QDomElement element = document.createElement("ProjectWindow");
+    document.appendChild(element);
+    window->saveSession(document, element, directory.path());
+    return document.toString(-1);
+  };
+  // A closed solution row writes nothing, even with open rows below it.
+  projectRow()->setExpanded(true);
+  EXPECT_EQ(session(), "<ProjectWindow/>");
+  solutionRow()->setExpanded(true);
+  folderItem("Source Files")->setExpanded(true);
+  const QString saved = session();
+  auto entries = [](const QString &text) {
+    QDomDocument d;
+    d.setContent(text);
+    QStringList list;
+    for (QDomElement e = d.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+      list << e.tagName() + " " + e.attribute("path") + " " + e.attribute("name");
+    return list;
+  };
+  EXPECT_EQ(entries(saved), (QStringList{"ProjectSessionItem hello unnamed", "ProjectSessionItem hello;hello unnamed",
+                                         "ProjectSessionItem hello;hello;Source Files unnamed"}));
+  // Reopened: the same rows open, no others.
+  QString path = solutionFile;
+  ASSERT_TRUE(window->openSolutionFile(path));
+  window->tree()->collapseAll();
+  QDomDocument document;
+  ASSERT_TRUE(document.setContent(saved + "<!-- -->"));
+  QDomElement element = document.documentElement();
+  // An unknown element and a stale path are passed over.
+  element.appendChild(document.createElement("Other"));
+  QDomElement stale = document.createElement("ProjectSessionItem");
+  stale.setAttribute("path", "hello;gone");
+  element.appendChild(stale);
+  window->restoreSession(document, element);
+  EXPECT_TRUE(solutionRow()->isExpanded());
+  EXPECT_TRUE(projectRow()->isExpanded());
+  EXPECT_TRUE(folderItem("Source Files")->isExpanded());
+  EXPECT_FALSE(folderItem("System Files")->isExpanded());
+  EXPECT_FALSE(childNamed(solutionRow(), "Project 'hello_debugio'")->isExpanded());
+  EXPECT_EQ(entries(session()), entries(saved));
+}
+
+TEST_F(ProjectWindowTest, SourceControlPasswordIsKeptUnderTheUsersOwnKey)
+{
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  QTemporaryDir home;
+  EnvironmentSettings::setRootUserDirectory(home.path());
+  const QString keyFile = SessionPassword::keyFilePath();
+  EXPECT_TRUE(keyFile.startsWith(home.path()));
+  window->setSourceControlLogin("anna", "s3cret!");
+  QDomDocument document;
+  QDomElement element = document.createElement("ProjectWindow");
+  document.appendChild(element);
+  window->saveSession(document, element, QString());
+  const QDomElement login = element.firstChildElement("SourceCodeControlLogin");
+  ASSERT_FALSE(login.isNull());
+  EXPECT_EQ(login.attribute("user"), "anna");
+  const QString stored = login.attribute("password");
+  EXPECT_TRUE(stored.startsWith("key:")) << stored;
+  // Not the old form under the built-in key.
+  EXPECT_NE(decryptPassword(stored.mid(4)), "s3cret!");
+  struct stat st;
+  ASSERT_EQ(::stat(QFile::encodeName(keyFile).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // The round trip through the session element.
+  window->closeSolution();
+  EXPECT_FALSE(window->sourceControlConnected());
+  QString path = solutionFile;
+  ASSERT_TRUE(window->openSolutionFile(path));
+  window->restoreSession(document, element);
+  EXPECT_TRUE(window->sourceControlConnected());
+  EXPECT_EQ(window->sourceControlUser(), "anna");
+  EXPECT_EQ(window->sourceControlPassword(), "s3cret!");
+
+  struct Case
+  {
+    QString attributes; // of the login element
+    bool connected;
+    QString user, password;
+  };
+  const Case cases[] = {
+    // The old form, under the built-in key, still reads.
+    {QString("user=\"bob\" password=\"%1\"").arg(encryptPassword("old-pw")), true, "bob", "old-pw"},
+    {"user=\"carl\"", true, "carl", ""},
+    // Without a user the login stays as it was.
+    {"password=\"00\"", true, "carl", ""},
+    {"", false, "", ""},
+  };
+  for (const Case &c : cases) {
+    QDomDocument d;
+    const QString text = c.attributes.isEmpty() && !c.connected
+                             ? QString("<ProjectWindow/>")
+                             : "<ProjectWindow><SourceCodeControlLogin " + c.attributes + "/></ProjectWindow>";
+    ASSERT_TRUE(d.setContent(text)) << text;
+    QDomElement e = d.documentElement();
+    window->restoreSession(d, e);
+    EXPECT_EQ(window->sourceControlConnected(), c.connected) << c.attributes;
+    EXPECT_EQ(window->sourceControlUser(), c.user) << c.attributes;
+    EXPECT_EQ(window->sourceControlPassword(), c.password) << c.attributes;
+  }
+  // A key file others may read is not trusted: nothing is read or stored.
+  ASSERT_TRUE(QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+  EXPECT_EQ(SessionPassword::decode(stored), "");
+  EXPECT_EQ(SessionPassword::encode("x"), "");
+  window->setSourceControlLogin("anna", "s3cret!");
+  QDomDocument unsafe;
+  QDomElement u = unsafe.createElement("ProjectWindow");
+  unsafe.appendChild(u);
+  window->saveSession(unsafe, u, QString());
+  EXPECT_FALSE(u.firstChildElement("SourceCodeControlLogin").hasAttribute("password"));
+  EnvironmentSettings::setRootUserDirectory(before);
 }
 
 TEST_F(ProjectWindowTest, Picture)
