@@ -9,6 +9,7 @@
 #include "EnvironmentSettings.h"
 #include "SessionPassword.h"
 #include "GuiTestSupport.h"
+#include "LargeSolution.h"
 #include "ProjectElement.h"
 #include "ProjectItem.h"
 #include "ProjectSystem.h"
@@ -628,6 +629,39 @@ TEST_F(ProjectWindowTest, SourceControlPasswordIsKeptUnderTheUsersOwnKey)
   window->saveSession(unsafe, u, QString());
   EXPECT_FALSE(u.firstChildElement("SourceCodeControlLogin").hasAttribute("password"));
   EnvironmentSettings::setRootUserDirectory(before);
+}
+
+TEST_F(ProjectWindowTest, LargeSolutionWithDynamicFoldersShowsEveryFile)
+{
+  QTemporaryDir large;
+  QString path = writeLargeSolution(large.path(), 12, 10, 20);
+  EXPECT_EQ(QProcess::execute("xmllint", {"--noout", path}), 0);
+  ASSERT_TRUE(window->openSolutionFile(path));
+  int files = 0, folders = 0;
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+    if (ProjectItem *p = ProjectItem::cast(item)) {
+      files += p->isFile();
+      folders += p->isFolder();
+    }
+    for (int i = 0; i < item->childCount(); ++i)
+      walk(item->child(i));
+  };
+  walk(solutionRow());
+  // 12 x (10 + 20) files; per project two folders and the dynamic folder's
+  // subdirectory.
+  EXPECT_EQ(files, 12 * 30);
+  EXPECT_EQ(folders, 12 * 3);
+  EXPECT_EQ(solutionRow()->childCount(), 12);
+  window->tree()->collapseAll();
+  solutionRow()->setExpanded(true);
+  auto *first = solutionRow()->child(0);
+  first->setExpanded(true);
+  for (int i = 0; i < first->childCount(); ++i)
+    first->child(i)->setExpanded(true);
+  window->resize(320, 700);
+  window->show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window->grab().save(screensDirectory() + "/project_explorer_large.png"));
 }
 
 TEST_F(ProjectWindowTest, Picture)
