@@ -1,5 +1,6 @@
 // The main window's solution commands, carried out by the Project Explorer.
 
+#include "NewProjectDialog.h"
 #include "ProjectSystem.h"
 #include "ProjectWindow.h"
 #include "TolmDialog.h"
@@ -59,5 +60,19 @@ void TolmWindow::closeSolution()
     }
   }
   explorer->closeSolution();
+  updateGUI();
+}
+
+void TolmWindow::newProject()
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  if (!system || !ProjectWindow::instance())
+    return;
+  // Into the loaded solution when there is one, else a new solution.
+  if (!system->hasSolution() && !okToClose(QStringLiteral("Close")))
+    return;
+  NewProjectDialog dialog(this, system->solution());
+  if (dialog.exec() == QDialog::Accepted)
+    setPerspective(QStringLiteral("Standard"));
   updateGUI();
 }

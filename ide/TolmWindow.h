@@ -198,6 +198,7 @@ public slots:
   void fileOpenSolutionClicked();
   void closeSolution();
   bool openSolution(const QString &path);
+  void newProject();
 
   void showMessage(const QString &text);
   void showError(const QString &text);

@@ -1275,7 +1275,6 @@ const QStringList kNotBuiltYet = {
   "FileNewBlankFile",
   "EditPasteAsNewDocument",
   "FileNewFile",
-  "FileNewProject",
   "EditFindSymbol",
   "EditFindInProject",
   "EditFindInSolution",
