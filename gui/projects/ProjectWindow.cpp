@@ -5,6 +5,10 @@
 #include "GUIBuilder.h"
 #include "Path.h"
 #include "ProductIdentity.h"
+#include "HException.h"
+#include "PackageArchive.h"
+#include "PackageArchiveFile.h"
+#include "PackagedSolution.h"
 #include "ProjectElement.h"
 #include "ProjectItem.h"
 #include "ProjectLoadProgressInterface.h"
@@ -26,6 +30,7 @@
 #include <QDomElement>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
@@ -42,6 +47,8 @@ namespace {
 
 ProjectWindow *theWindow = nullptr;
 ProjectWindow::TextFileOpener textFileOpener;
+ProjectWindow::DirectoryChooser directoryChooser;
+ProjectWindow::SolutionChooser solutionChooser;
 
 EnvironmentPropertyValue *option(const char *key)
 {
@@ -96,6 +103,8 @@ void ProjectWindow::Operations::propertyChanged(PropertyValue *value)
 ProjectWindow *ProjectWindow::instance() { return theWindow; }
 
 void ProjectWindow::setTextFileOpener(TextFileOpener opener) { textFileOpener = std::move(opener); }
+void ProjectWindow::setDirectoryChooser(DirectoryChooser chooser) { directoryChooser = std::move(chooser); }
+void ProjectWindow::setSolutionChooser(SolutionChooser chooser) { solutionChooser = std::move(chooser); }
 
 ProjectWindow::ProjectWindow(QWidget *parent)
   : TolmDockWindow(QStringLiteral("&Project Explorer"), QStringLiteral("ProjectExplorerWindow"), parent,
@@ -249,6 +258,8 @@ bool ProjectWindow::openSolutionFile(QString &path, ProjectLoadProgressInterface
 {
   ProjectSystem *system = ProjectSystem::instance();
   if (!system)
+    return false;
+  if (PackageArchive::isPackageArchive(path) && !unpackSolution(path))
     return false;
   if (system->hasSolution())
     closeSolution();
@@ -1285,4 +1296,82 @@ void ProjectWindow::restoreSession(QDomDocument &, QDomElement &element)
     sourceControlConnected_ = true;
   }
   refresh();
+}
+
+// ---- Packaged solutions ----------------------------------------------------
+
+void ProjectWindow::packageSolution()
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  ProjectItem *item = currentItem();
+  ProjectElement *solution = item && item->element() ? ProjectSystem::solutionOf(item->element())
+                                                     : (system ? system->solution() : nullptr);
+  if (!system || !solution)
+    return;
+  const QFileInfo file(system->path(solution, QStringLiteral("Common")).absFilePath());
+  const QString proposed = file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".kqr");
+  const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Package Solution As"), proposed,
+                                                      QStringLiteral("Packaged Solution Files (*.kqr)"));
+  if (!chosen.isEmpty())
+    packageSolutionTo(chosen);
+}
+
+void ProjectWindow::packageSolutionTo(const QString &archivePath)
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  if (!system || !system->solution())
+    return;
+  PackagedSolution::packageSolution(*system, system->solution(), archivePath, QString());
+}
+
+bool ProjectWindow::unpackSolution(QString &path)
+{
+  const QString start = QFileInfo(path).absolutePath();
+  const QString directory =
+      directoryChooser ? directoryChooser(start)
+                       : QFileDialog::getExistingDirectory(this, QStringLiteral("Directory for solution"), start);
+  if (directory.isEmpty())
+    return false;
+  try {
+    PackageArchive archive;
+    archive.open(path);
+    for (const PackageArchiveFile *member : archive.files()) {
+      const QString target = directory + QLatin1Char('/') + member->name();
+      const QFileInfo existing(target);
+      const qint64 memberTime = member->lastModified().toSecsSinceEpoch();
+      const qint64 targetTime = existing.exists() ? existing.lastModified().toSecsSinceEpoch() : 0;
+      if (memberTime == targetTime)
+        continue;
+      if (targetTime > memberTime) {
+        const int answer =
+            TolmMessageBox::run(TolmMessageBox::Warning, this, QStringLiteral("Open Packaged Solution"), QString(),
+                                target + QStringLiteral(" exists and is dated later than package file - overwrite?"),
+                                TolmDialog::No | TolmDialog::DefaultButton, TolmDialog::Yes,
+                                TolmDialog::Cancel | TolmDialog::EscapeButton) &
+            0xff;
+        if (answer == TolmDialog::Cancel)
+          return false;
+        if (answer != TolmDialog::Yes)
+          continue;
+      }
+      archive.extractFile(member, directory, true);
+    }
+  } catch (const HException &error) {
+    TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmName()),
+                        QStringLiteral("Can't open packaged solution"), QString::fromStdString(error.message),
+                        TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+    return false;
+  }
+  const QStringList solutions = QDir(directory).entryList({QStringLiteral("*.kqp")}, QDir::Files);
+  if (solutions.size() == 1) {
+    path = directory + QLatin1Char('/') + solutions.first();
+    return true;
+  }
+  const QString chosen = solutionChooser ? solutionChooser(directory)
+                                         : QFileDialog::getOpenFileName(this, QStringLiteral("Open Solution"), directory,
+                                                                        QStringLiteral("Solution Files (*.kqp)"));
+  if (chosen.isEmpty())
+    return false;
+  path = chosen;
+  return true;
 }

@@ -100,6 +100,15 @@ public:
   // section title as "#Title", "-" for a separator, ">" before a popup.
   QStringList contextMenuEntries(ProjectItem *item);
 
+  // Packaged solutions: the solution with its files in one archive.
+  void packageSolutionTo(const QString &archivePath);
+  // Where a packaged solution is unpacked (the user's choice; empty
+  // cancels), and which of several solution files in it opens.
+  typedef std::function<QString(const QString &startDirectory)> DirectoryChooser;
+  static void setDirectoryChooser(DirectoryChooser chooser);
+  typedef std::function<QString(const QString &directory)> SolutionChooser;
+  static void setSolutionChooser(SolutionChooser chooser);
+
   // How a file opens in the editor with its caret at a line and column.
   typedef std::function<void(const QString &path, int line, int column)> TextFileOpener;
   static void setTextFileOpener(TextFileOpener opener);
@@ -151,6 +160,7 @@ public slots:
   void itemRenamed(QTreeWidgetItem *item, int column);
   void excludeFromBuild(bool on);
   void open();
+  void packageSolution();
   void checkProjectChanged();
   void refreshNext();
 
@@ -166,6 +176,7 @@ private:
   void setAction(const QString &name, bool on);
   void relabelItem(ProjectItem *item);
   void watchSolutionFiles();
+  bool unpackSolution(QString &path);
   void applyUpdates(ProjectItem *item);
   void takeOutItem(ProjectItem *item, ProjectItem *parent);
   void putBackItem(ProjectItem *item, ProjectItem *parent);

@@ -20,6 +20,7 @@
 #include "TolmMessageBox.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QDomDocument>
 #include <sys/stat.h>
 #include <QFile>
@@ -662,6 +663,41 @@ TEST_F(ProjectWindowTest, LargeSolutionWithDynamicFoldersShowsEveryFile)
   window->show();
   QCoreApplication::processEvents();
   EXPECT_TRUE(window->grab().save(screensDirectory() + "/project_explorer_large.png"));
+}
+
+TEST_F(ProjectWindowTest, PackagedSolutionOpensIntoAnEmptyDirectoryWithIdenticalFiles)
+{
+  const QString archive = directory.path() + "/hello.kqr";
+  window->packageSolutionTo(archive);
+  ASSERT_TRUE(QFileInfo::exists(archive));
+  QTemporaryDir target;
+  QString chosenStart;
+  ProjectWindow::setDirectoryChooser([&](const QString &start) {
+    chosenStart = start;
+    return target.path();
+  });
+  QString path = archive;
+  const bool opened = window->openSolutionFile(path);
+  ProjectWindow::setDirectoryChooser(nullptr);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(chosenStart, directory.path());
+  EXPECT_EQ(path, target.path() + "/hello.kqp");
+  EXPECT_EQ(solutionRow()->text(0), "Solution 'hello'");
+  // Every file of the solution that lies in its tree, byte for byte; the
+  // file named with a macro stays out.
+  for (const char *file : {"hello.kqp", "main.c", "stats.c", "stats.h", "startup.s", "memory_map.xml",
+                           "placement.xml", "debugio_main.c", "debugio_startup.c", "debugio.ld"})
+    EXPECT_EQ(QProcess::execute("cmp", {directory.path() + "/hello/" + file, target.path() + "/" + file}), 0)
+        << file;
+  EXPECT_FALSE(QFileInfo::exists(target.path() + "/debugio.c"));
+  // Opening again into the same directory: equal times extract nothing and
+  // ask nothing.
+  Answering answer(TolmDialog::Cancel);
+  ProjectWindow::setDirectoryChooser([&](const QString &) { return target.path(); });
+  path = archive;
+  EXPECT_TRUE(window->openSolutionFile(path));
+  ProjectWindow::setDirectoryChooser(nullptr);
+  EXPECT_TRUE(answer.texts.isEmpty());
 }
 
 TEST_F(ProjectWindowTest, Picture)
