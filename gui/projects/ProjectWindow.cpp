@@ -9,6 +9,7 @@
 #include "PackageArchive.h"
 #include "PackageArchiveFile.h"
 #include "PackagedSolution.h"
+#include "ProjectDependencyEditor.h"
 #include "ProjectElement.h"
 #include "ProjectItem.h"
 #include "ProjectLoadProgressInterface.h"
@@ -219,6 +220,7 @@ ProjectWindow::ProjectWindow(QWidget *parent)
     });
   });
 
+  installProjectPropertyEditors();
   PropertyWindowServices::setProjectChangeListener([](ProjectElement *node) {
     if (theWindow)
       theWindow->projectPropertiesChanged(node);

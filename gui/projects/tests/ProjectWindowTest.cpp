@@ -10,7 +10,11 @@
 #include "SessionPassword.h"
 #include "GuiTestSupport.h"
 #include "LargeSolution.h"
+#include "ProjectDependencyEditor.h"
 #include "ProjectElement.h"
+#include "ProjectPropertyValue.h"
+#include "PropertyEditing.h"
+#include "PropertyWindowServices.h"
 #include "ProjectItem.h"
 #include "ProjectSystem.h"
 #include "ProjectWindow.h"
@@ -698,6 +702,43 @@ TEST_F(ProjectWindowTest, PackagedSolutionOpensIntoAnEmptyDirectoryWithIdentical
   EXPECT_TRUE(window->openSolutionFile(path));
   ProjectWindow::setDirectoryChooser(nullptr);
   EXPECT_TRUE(answer.texts.isEmpty());
+}
+
+TEST_F(ProjectWindowTest, DependencyEditorOffersNoCycles)
+{
+  ProjectElement *hello = ProjectSystem::findProject(system->solution(), "hello");
+  ProjectElement *debugio = ProjectSystem::findProject(system->solution(), "hello_debugio");
+  const PropertyClass *dependencies = system->propertyClass("project_dependencies");
+  ASSERT_NE(dependencies, nullptr);
+  system->setPropertyValue(debugio, dependencies, "Common", "hello");
+  // The explorer installed the editor for the class.
+  std::unique_ptr<PropertyEditor> dedicated(PropertyWindowServices::propertyEditorFor(dependencies, nullptr));
+  ASSERT_NE(dynamic_cast<ProjectDependencyEditor *>(dedicated.get()), nullptr);
+  // hello_debugio depends on hello: it can't become hello's dependency.
+  ProjectPropertyValue helloValue(dependencies, "Common", hello);
+  ProjectDependencyEditor editor;
+  editor.load(&helloValue);
+  ASSERT_EQ(editor.dependencyList()->topLevelItemCount(), 1);
+  QTreeWidgetItem *row = editor.dependencyList()->topLevelItem(0);
+  EXPECT_EQ(row->text(0), "hello_debugio (would cause cycle)");
+  EXPECT_TRUE(row->isDisabled());
+  EXPECT_EQ(editor.result(true), "");
+  editor.resize(500, 380);
+  editor.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(editor.grab().save(screensDirectory() + "/project_dependencies.png"));
+  // hello_debugio's own list: hello checked first; cleared gives nothing.
+  ProjectPropertyValue debugioValue(dependencies, "Common", debugio);
+  ProjectDependencyEditor other;
+  other.load(&debugioValue);
+  ASSERT_EQ(other.dependencyList()->topLevelItemCount(), 1);
+  auto *hello_row = dynamic_cast<TolmListViewItem *>(other.dependencyList()->topLevelItem(0));
+  EXPECT_EQ(hello_row->text(0), "hello");
+  EXPECT_TRUE(hello_row->isChecked());
+  EXPECT_EQ(other.result(true), "hello");
+  hello_row->setChecked(false);
+  EXPECT_EQ(other.result(true), "");
+  EXPECT_EQ(other.result(false), "hello");
 }
 
 TEST_F(ProjectWindowTest, Picture)
