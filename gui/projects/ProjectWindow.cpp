@@ -10,6 +10,7 @@
 #include "PackageArchiveFile.h"
 #include "PackagedSolution.h"
 #include "ProjectDependencyEditor.h"
+#include "NewFolderDialog.h"
 #include "ProjectElement.h"
 #include "ProjectItem.h"
 #include "ProjectLoadProgressInterface.h"
@@ -23,6 +24,8 @@
 #include "SolutionLoadError.h"
 #include "TolmAction.h"
 #include "TolmLineEdit.h"
+#include "FileSelectorComboBox.h"
+#include <QCheckBox>
 #include "TolmMessageBox.h"
 
 #include <QApplication>
@@ -49,6 +52,7 @@ namespace {
 ProjectWindow *theWindow = nullptr;
 ProjectWindow::TextFileOpener textFileOpener;
 ProjectWindow::DirectoryChooser directoryChooser;
+ProjectWindow::DialogRunner dialogRunner;
 ProjectWindow::SolutionChooser solutionChooser;
 
 EnvironmentPropertyValue *option(const char *key)
@@ -104,6 +108,7 @@ void ProjectWindow::Operations::propertyChanged(PropertyValue *value)
 ProjectWindow *ProjectWindow::instance() { return theWindow; }
 
 void ProjectWindow::setTextFileOpener(TextFileOpener opener) { textFileOpener = std::move(opener); }
+void ProjectWindow::setDialogRunner(DialogRunner runner) { dialogRunner = std::move(runner); }
 void ProjectWindow::setDirectoryChooser(DirectoryChooser chooser) { directoryChooser = std::move(chooser); }
 void ProjectWindow::setSolutionChooser(SolutionChooser chooser) { solutionChooser = std::move(chooser); }
 
@@ -623,9 +628,7 @@ void ProjectWindow::refresh(bool force)
   }
   setAction(QStringLiteral("ProjectExplorerDelete"), canDelete());
   ProjectItem *item = currentItem();
-  setAction(QStringLiteral("ProjectNewFolder"),
-            item && (item->isProject() ||
-                     (item->isFolder() && !ProjectSystem::hasAttribute(item->element(), QStringLiteral("path")))));
+  setAction(QStringLiteral("ProjectNewFolder"), canAddFolder());
   setAction(QStringLiteral("ProjectAddExistingItem"), activeItem_ != nullptr);
   setAction(QStringLiteral("ProjectAddNewFile"), activeItem_ != nullptr);
 }
@@ -1376,4 +1379,61 @@ bool ProjectWindow::unpackSolution(QString &path)
     return false;
   path = chosen;
   return true;
+}
+
+// ---- Folders ---------------------------------------------------------------
+
+bool ProjectWindow::canAddFolder() const
+{
+  ProjectItem *item = currentItem();
+  return item && (item->isProject() ||
+                  (item->isFolder() && !ProjectSystem::hasAttribute(item->element(), QStringLiteral("path"))));
+}
+
+ProjectItem *ProjectWindow::addFolder(ProjectItem *parent, const QString &name, const QString &path,
+                                      const QString &filter, bool recurse, const QString &exclude)
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  if (!system || !parent || !parent->element() || name.trimmed().isEmpty())
+    return nullptr;
+  if (system->childFolder(parent->element(), name)) {
+    TolmMessageBox::run(TolmMessageBox::Critical, this, QStringLiteral("Project System"),
+                        QStringLiteral("Folder Name in use"),
+                        QStringLiteral("The selected folder name is already in the project."),
+                        TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+    return nullptr;
+  }
+  ProjectElement *folder = system->findOrCreateFolder(parent->element(), name, QString());
+  if (!folder)
+    return nullptr;
+  if (!path.trimmed().isEmpty()) {
+    ProjectElement *project = ProjectSystem::projectOf(parent->element());
+    const QString stored = portablePath(system->projectDirectory(project ? project : parent->element()),
+                                        path.trimmed(), true, nullptr, QStringList());
+    system->setDynamicFolder(folder, stored, filter, recurse, exclude);
+  }
+  auto *item = new ProjectItem(parent, nullptr, folder);
+  ProjectSystem::setNodeItem(folder, item);
+  if (ProjectElement *child = ProjectSystem::firstChild(folder))
+    addNodeItems(child, item, nullptr);
+  undoHistory_.append({parent, item, QString(), 1});
+  parent->setExpanded(true);
+  item->setExpanded(true);
+  tree_->setCurrentItem(item);
+  tree_->scrollToItem(item);
+  refresh();
+  return item;
+}
+
+void ProjectWindow::newFolderClicked()
+{
+  ProjectItem *item = currentItem();
+  if (!canAddFolder())
+    return;
+  NewFolderDialog dialog(this);
+  const int answer = dialogRunner ? dialogRunner(&dialog) : dialog.exec();
+  if (answer != QDialog::Accepted)
+    return;
+  addFolder(item, dialog.nameEdit()->text().trimmed(), dialog.sourceBox()->text(), dialog.filterEdit()->text(),
+            dialog.recurseBox()->isChecked(), dialog.excludeEdit()->text());
 }

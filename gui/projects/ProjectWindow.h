@@ -93,6 +93,14 @@ public:
                               const std::function<QString(const QString &)> &macroValue,
                               const QStringList &macros);
   ProjectItem *addFile(ProjectItem *target, const QString &path, bool quiet);
+  // A folder below the parent row; with a path a dynamic folder.  Null
+  // when the parent holds a folder of that name already (reported).
+  ProjectItem *addFolder(ProjectItem *parent, const QString &name, const QString &path, const QString &filter,
+                         bool recurse, const QString &exclude);
+  bool canAddFolder() const;
+  // How the New Folder dialog runs (tests answer it).
+  typedef std::function<int(QDialog *)> DialogRunner;
+  static void setDialogRunner(DialogRunner runner);
   // The name a pasted node gets among the children of target.
   static QString pasteName(const ProjectElement *target, const QString &name);
 
@@ -161,6 +169,7 @@ public slots:
   void excludeFromBuild(bool on);
   void open();
   void packageSolution();
+  void newFolderClicked();
   void checkProjectChanged();
   void refreshNext();
 

@@ -11,6 +11,8 @@
 #include "GuiTestSupport.h"
 #include "LargeSolution.h"
 #include "ProjectDependencyEditor.h"
+#include "FileSelectorComboBox.h"
+#include "NewFolderDialog.h"
 #include "ProjectElement.h"
 #include "ProjectPropertyValue.h"
 #include "PropertyEditing.h"
@@ -23,6 +25,7 @@
 #include "TolmLineEdit.h"
 #include "TolmMessageBox.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QDomDocument>
@@ -739,6 +742,62 @@ TEST_F(ProjectWindowTest, DependencyEditorOffersNoCycles)
   hello_row->setChecked(false);
   EXPECT_EQ(other.result(true), "");
   EXPECT_EQ(other.result(false), "hello");
+}
+
+TEST_F(ProjectWindowTest, NewFolderDialogAddsPlainAndDynamicFolders)
+{
+  window->tree()->setCurrentItem(projectRow());
+  ASSERT_TRUE(window->canAddFolder());
+  // The dialog as the user fills it: a dynamic folder over lib/ (two files).
+  QDir(directory.path() + "/hello").mkpath("lib/sub");
+  for (const char *f : {"lib/a.c", "lib/b.h", "lib/sub/c.c", "lib/notes.txt"}) {
+    QFile file(directory.path() + "/hello/" + f);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  ProjectWindow::setDialogRunner([&](QDialog *d) {
+    auto *dialog = static_cast<NewFolderDialog *>(d);
+    EXPECT_EQ(dialog->nameEdit()->text(), "New Folder");
+    dialog->nameEdit()->setText("Library");
+    dialog->sourceBox()->setText(directory.path() + "/hello/lib");
+    dialog->filterEdit()->setText("*.c;*.h");
+    dialog->recurseBox()->setChecked(true);
+    dialog->adjustSize();
+    dialog->resize(std::max(460, dialog->width()), dialog->sizeHint().height());
+    dialog->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->grab().save(screensDirectory() + "/new_folder.png"));
+    return int(QDialog::Accepted);
+  });
+  window->newFolderClicked();
+  ProjectWindow::setDialogRunner(nullptr);
+  ProjectItem *library = folderItem("Library");
+  ASSERT_NE(library, nullptr);
+  // The directory is kept relative to the project; the files are read.
+  EXPECT_EQ(ProjectSystem::attribute(library->element(), "path"), "lib");
+  EXPECT_EQ(ProjectSystem::attribute(library->element(), "recurse"), "Yes");
+  QStringList texts;
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+    for (int i = 0; i < item->childCount(); ++i) {
+      texts << item->child(i)->text(0);
+      walk(item->child(i));
+    }
+  };
+  walk(library);
+  texts.sort();
+  EXPECT_EQ(texts, (QStringList{"a.c", "b.h", "c.c", "sub"}));
+  // No folder inside a dynamic one; a plain folder elsewhere; a clash.
+  window->tree()->setCurrentItem(library);
+  EXPECT_FALSE(window->canAddFolder());
+  ProjectItem *plain = window->addFolder(folderItem("Source Files"), "Drivers", QString(), "*.c", false, QString());
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(ProjectSystem::hasAttribute(plain->element(), "path"));
+  Answering answer(TolmDialog::Ok);
+  EXPECT_EQ(window->addFolder(ProjectItem::cast(projectRow()), "Library", QString(), QString(), false, QString()),
+            nullptr);
+  EXPECT_EQ(answer.texts, (QStringList{"The selected folder name is already in the project."}));
+  // Undo takes the last addition back.
+  window->undo();
+  EXPECT_EQ(nodeChildNames(folderItem("Source Files")->element()), (QStringList{"main.c", "stats.c", "stats.h"}));
 }
 
 TEST_F(ProjectWindowTest, Picture)
