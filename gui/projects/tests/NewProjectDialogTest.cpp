@@ -4,6 +4,7 @@
 
 #include "ARMProjectSystem.h"
 #include "FileSelectorComboBox.h"
+#include "GCCProjectSystem.h"
 #include "GuiTestSupport.h"
 #include "NewProjectDialog.h"
 #include "ProjectElement.h"
@@ -18,7 +19,9 @@
 #include "TolmMessageBox.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -179,6 +182,61 @@ TEST_F(NewProjectDialogTest, MakesACortexMProjectThatBuildsAndRuns)
                       directory.path() + "/App");
   EXPECT_EQ(ran.status, 0) << ran.output.toStdString();
   EXPECT_TRUE(ran.output.contains("Hello from the new Cortex-M project")) << ran.output.toStdString();
+}
+
+// A host project template (a fixture of this test) through the same wizard:
+// the solution builds with the host gcc and runs.
+TEST(NewProjectDialogHost, MakesAHostProjectThatBuildsWithGccAndRuns)
+{
+  testApplication();
+  QTemporaryDir directory;
+  const QString templates = directory.path() + "/host_templates.xml";
+  {
+    QFile source(directory.path() + "/host_main.c");
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("#include <stdio.h>\nint main(void) { printf(\"host project says hello\\n\"); return 5; }\n");
+    QFile file(templates);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(("<projects><project template_name=\"Host\" type=\"Executable\" cpu_name=\"x86-64\" "
+                "cpu_manufacturer=\"Host\" board_name=\"This computer\" description=\"Host C program\">"
+                "<solutionproperty name=\"Platform\" value=\"LINUX\" configuration=\"Debug\"/>"
+                "<folder name=\"Source Files\" filter=\"c;h\">"
+                "<file name=\"main.c\" source=\"" + directory.path() + "/host_main.c\"/></folder>"
+                "<configuration name=\"Debug\"/></project></projects>\n").toUtf8());
+  }
+  auto system = std::make_unique<GCCProjectSystem>(templates, QString(), QStringList{QString()}, QString(),
+                                                   QStringLiteral("$(GCCDIR)"), true, false);
+  auto explorer = std::make_unique<ProjectWindow>();
+  {
+    NewProjectDialog dialog(nullptr, nullptr);
+    ASSERT_TRUE(dialog.selectTemplate("Host C program"));
+    dialog.nameEdit()->setText("Tool");
+    dialog.locationBox()->setText(directory.path() + "/Tool");
+    dialog.next();
+    ASSERT_NE(dialog.createdProject(), nullptr);
+    dialog.accept();
+    EXPECT_EQ(dialog.solutionFile(), directory.path() + "/Tool/Tool.kqp");
+  }
+  EXPECT_EQ(QProcess::execute("xmllint", {"--noout", directory.path() + "/Tool/Tool.kqp"}), 0);
+  EXPECT_EQ(QProcess::execute("cmp", {directory.path() + "/host_main.c", directory.path() + "/Tool/main.c"}), 0);
+  const ToolRun built =
+      runTool(install + "/bin/zephbuild", {"-gcc", "-host", "-config", "Debug", "Tool.kqp"}, directory.path() + "/Tool");
+  QFile kqp(directory.path() + "/Tool/Tool.kqp");
+  kqp.open(QIODevice::ReadOnly);
+  ASSERT_EQ(built.status, 0) << built.output.toStdString() << kqp.readAll().toStdString();
+  // The program the build made: the one executable file below the project.
+  QString program;
+  QDirIterator it(directory.path() + "/Tool", QDir::Files | QDir::Executable, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (!path.endsWith(".kqp") && QFileInfo(path).fileName().startsWith("Tool"))
+      program = path;
+  }
+  ASSERT_FALSE(program.isEmpty()) << built.output.toStdString();
+  const ToolRun ran = runTool(program, {}, directory.path());
+  EXPECT_EQ(ran.status, 5);
+  EXPECT_EQ(ran.output, "host project says hello\n");
+  explorer.reset();
 }
 
 } // namespace
