@@ -17,6 +17,21 @@
 
 #include <algorithm>
 
+namespace {
+
+// A row that shows its disabled state in grey text.
+class DependencyRow : public TolmListViewItem
+{
+public:
+  using TolmListViewItem::TolmListViewItem;
+  QColor textColor(int column) const override
+  {
+    return isDisabled() ? QColor(140, 140, 140) : TolmListViewItem::textColor(column);
+  }
+};
+
+} // namespace
+
 ProjectDependencyEditor::ProjectDependencyEditor(QWidget *parent)
   : PropertyEditor(nullptr, parent, QStringLiteral("ProjectDependencyEditor"))
 {
@@ -84,7 +99,7 @@ void ProjectDependencyEditor::refreshList()
   for (const QString &name : current.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
     if (!ProjectSystem::findProject(solution, name) || listed.contains(name))
       continue;
-    auto *row = new TolmListViewItem(list_, QStringList{name});
+    auto *row = new DependencyRow(list_, QStringList{name});
     row->setPixmap(0, ProjectIcons::pixmap(ProjectIcons::Project));
     row->setSortGroup(group++);
     row->setCheckable(true);
@@ -99,7 +114,7 @@ void ProjectDependencyEditor::refreshList()
       continue;
     const ProjectSystem::NodeList closure = system->dependencyClosure(project, configuration_);
     if (closure.contains(node_)) {
-      auto *row = new TolmListViewItem(list_, QStringList{it.key() + QStringLiteral(" (would cause cycle)")});
+      auto *row = new DependencyRow(list_, QStringList{it.key() + QStringLiteral(" (would cause cycle)")});
       row->setPixmap(0, ProjectIcons::disabled(ProjectIcons::pixmap(ProjectIcons::Project)));
       row->setSortGroup(group++);
       row->setDisabled(true);
@@ -107,14 +122,14 @@ void ProjectDependencyEditor::refreshList()
     }
     if (listed.contains(it.key()))
       continue;
-    auto *row = new TolmListViewItem(list_, QStringList{it.key()});
+    auto *row = new DependencyRow(list_, QStringList{it.key()});
     row->setPixmap(0, ProjectIcons::pixmap(ProjectIcons::Project));
     row->setSortGroup(group++);
     row->setCheckable(true);
     row->setChecked(false);
   }
   if (!list_->topLevelItemCount())
-    (new TolmListViewItem(list_, QStringList{QStringLiteral("(None)")}))->setDisabled(true);
+    (new DependencyRow(list_, QStringList{QStringLiteral("(None)")}))->setDisabled(true);
   list_->setSorting(0, true);
   updateButtons();
 }
