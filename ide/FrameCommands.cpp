@@ -3,6 +3,8 @@
 #include "HelpBrowser.h"
 #include "HelpContentsWindow.h"
 #include "FindWindow.h"
+#include "ARMProjectSystem.h"
+#include "ProjectWindow.h"
 #include "PropertiesWindow.h"
 #include "FSConsole.h"
 #include "JavaScriptConsole.h"
@@ -123,8 +125,11 @@ TolmDockWindow *placeholder(TolmWindow *window, const char *caption, const char 
 
 void createDockWindows(TolmWindow *window)
 {
-  TolmDockWindow *explorer = placeholder(window, "&Project Explorer", "ProjectExplorerWindow", "$ide_project_explorer",
-                                         "Standard=^DockRightTop;Properties=^DockRightTop;=DockRightTop");
+  auto *explorer = new ProjectWindow(window);
+  // The explorer owns the IDE's project system, so its rows go before the
+  // nodes they show.
+  if (!ProjectSystem::instance())
+    (new ARMProjectSystem(window->templatesFile(), QStringList{QString()}, false))->setParent(explorer);
   window->registerDockWindow(QStringLiteral("Project"), explorer);
   for (const DockEntry &entry : kDocks) {
     const bool script = QLatin1String(entry.actionName) == QLatin1String("ScriptWindow");

@@ -263,6 +263,9 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     // 30, 31: menus, tool bars and connections.
     window->loadGUIConfiguration();
     window->makeConnections();
+    // A solution named on the command line opens in the Project Explorer.
+    if (!options.file.isEmpty() && extensionAfterFirstDot(options.file) == QLatin1String("kqp"))
+      window->openSolution(QFileInfo(options.file).absoluteFilePath());
     // 36: the layout.
     progress(QStringLiteral("Restoring Layout..."));
     window->setPerspective(window->isSolutionLoaded() ? QStringLiteral("Standard") : QStringLiteral("Welcome"));

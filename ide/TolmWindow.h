@@ -75,7 +75,7 @@ public:
   // Whether a solution is loaded, and whether the active project and the
   // explorer's current element can be debugged in the current
   // configuration; the project system answers these.
-  virtual bool isSolutionLoaded() const { return false; }
+  virtual bool isSolutionLoaded() const;
   virtual bool isActiveProjectDebuggable() const { return false; }
   virtual bool isSelectionDebuggable() const { return false; }
   // The call frames of the stopped program and the selected one (-1 none).
@@ -222,6 +222,14 @@ public:
   static void setPackageFileChooser(const std::function<QStringList(QWidget *, const QString &)> &chooser);
 
 public slots:
+  // The solution commands (SolutionCommands.cpp): open through the Project
+  // Explorer after asking to close the loaded one, close after asking to
+  // save it.
+  void fileOpenSolutionClicked();
+  void closeSolution();
+  bool openSolution(const QString &path);
+  void newProject();
+
   void showMessage(const QString &text);
   void showError(const QString &text);
   void showWarning(const QString &text);

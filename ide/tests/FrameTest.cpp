@@ -17,6 +17,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenuBar>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -362,4 +363,33 @@ TEST(SarnelUnderX, AScriptFromTheCommandLineDrivesTheWindowAndExitCloses)
       settingsText += QString::fromUtf8(f.readAll());
   }
   EXPECT_TRUE(settingsText.contains("Main Window/Splitters/Main Splitter/Welcome")) << settingsText.left(2000);
+}
+
+// The installed sarnel started with the example solution on its command
+// line shows it in the Project Explorer (the picture) and closes normally.
+TEST(SarnelUnderX, ASolutionOnTheCommandLineOpensInTheProjectExplorer)
+{
+  testApplication();
+  ASSERT_FALSE(QStandardPaths::findExecutable("xvfb-run").isEmpty()) << "xvfb-run (Debian's xvfb) is needed";
+  ASSERT_FALSE(QStandardPaths::findExecutable("xdotool").isEmpty()) << "xdotool is needed";
+  ASSERT_FALSE(QStandardPaths::findExecutable("import").isEmpty()) << "import (imagemagick) is needed";
+  QTemporaryDir home, work;
+  ASSERT_EQ(QProcess::execute("cp", {"-r", QStringLiteral(MORVALEN_TEST_DATA "/../../resources/samples/hello"),
+                                     work.path()}),
+            0);
+  const QString picture = screensDirectory() + "/sarnel-project-explorer.png";
+  QFile::remove(picture);
+  ProcessResult r = runProgram(
+    "xvfb-run", {"-a", "-n", QString::number(200 + (QCoreApplication::applicationPid() + 411) % 700), "-s",
+                 "-screen 0 1400x900x24", QStringLiteral(MORVALEN_TEST_DATA "/sarnel-solution-under-x.sh"),
+                 installedProgram("sarnel"), work.path() + "/hello/hello.kqp", picture},
+    home.path(), {"QT_QPA_PLATFORM=xcb", "MORVALEN_ROOT_USER_DIR=" + home.filePath("user")}, 150000);
+  ASSERT_TRUE(r.finished) << r.output;
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(r.output.contains("status 0\n")) << r.output;
+  EXPECT_TRUE(QFileInfo(picture).size() > 10000) << r.output;
+  // The solution was read, not changed.
+  EXPECT_EQ(QProcess::execute("cmp", {QStringLiteral(MORVALEN_TEST_DATA "/../../resources/samples/hello/hello.kqp"),
+                                      work.path() + "/hello/hello.kqp"}),
+            0);
 }

@@ -25,6 +25,9 @@
 #include "TolmScriptObject.h"
 #include <QTimer>
 #include "PropertyClass.h"
+#include "ProjectItem.h"
+#include "ProjectSystem.h"
+#include "ProjectWindow.h"
 #include <QComboBox>
 #include <QMenu>
 
@@ -1253,7 +1256,6 @@ protected:
 // takes its rows off this list.
 const QStringList kNotBuiltYet = {
   "FileOpenFile",
-  "FileOpenSolution",
   "FileOpenFromSolution",
   "OpenPackagesDirectory",
   "OpenSamplesDirectory",
@@ -1263,7 +1265,6 @@ const QStringList kNotBuiltYet = {
   "OpenTolmUserDirectory",
   "OpenToolsConfigurationFile",
   "FileClose",
-  "FileCloseSolution",
   "FileSaveAll",
   "FilePrint",
   "FilePrintPreview",
@@ -1274,7 +1275,6 @@ const QStringList kNotBuiltYet = {
   "FileNewBlankFile",
   "EditPasteAsNewDocument",
   "FileNewFile",
-  "FileNewProject",
   "EditFindSymbol",
   "EditFindInProject",
   "EditFindInSolution",
@@ -1578,4 +1578,48 @@ TEST_F(MainWindow, OptionsAndFindInFilesOpenTheirDialogs)
   const QStringList lines = QString::fromLocal8Bit(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
   EXPECT_EQ(find->matchingLines(), lines.size());
   EXPECT_EQ(find->filesWithMatches(), 2);
+}
+
+// Opening and closing a solution goes through the Project Explorer, which
+// takes the place of the explorer's dock.
+TEST_F(MainWindow, SolutionCommandsFillAndEmptyTheProjectExplorer)
+{
+  QTemporaryDir directory;
+  ASSERT_EQ(QProcess::execute("cp", {"-r", QStringLiteral(MORVALEN_TEST_DATA "/../../resources/samples/hello"),
+                                     directory.path()}),
+            0);
+  auto *explorer = qobject_cast<ProjectWindow *>(window_->dockWindow("Project"));
+  ASSERT_NE(explorer, nullptr);
+  EXPECT_EQ(explorer->objectName(), "$ide_project_explorer");
+  EXPECT_EQ(explorer->defaultDockSite("Standard"), "^DockRightTop");
+  EXPECT_EQ(explorer->defaultDockSite("Debug"), "DockRightTop");
+  EXPECT_FALSE(window_->isSolutionLoaded());
+  EXPECT_FALSE(window_->openSolution(directory.path() + "/missing.kqp"));
+  ASSERT_TRUE(window_->openSolution(directory.path() + "/hello/hello.kqp"));
+  EXPECT_TRUE(window_->isSolutionLoaded());
+  ASSERT_EQ(explorer->tree()->topLevelItemCount(), 1);
+  EXPECT_EQ(explorer->tree()->topLevelItem(0)->text(0), "Solution 'hello'");
+  EXPECT_EQ(explorer->tree()->topLevelItem(0)->child(0)->text(0), "Project 'hello'");
+
+  window_->resize(1200, 800);
+  window_->setPerspective("Standard");
+  explorer->tree()->expandAll();
+  window_->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(window_->grab().save(screensDirectory() + "/main_window_project_explorer.png"));
+
+  // A modified solution: Cancel keeps it open, Yes saves it and closes.
+  ProjectSystem::setAttribute(ProjectSystem::findProject(ProjectSystem::instance()->solution(), "hello"), "x_mark",
+                              "1");
+  TolmMessageBox::setAnswerer([](TolmMessageBox &) { return int(TolmDialog::Cancel); });
+  window_->closeSolution();
+  EXPECT_TRUE(window_->isSolutionLoaded());
+  TolmMessageBox::setAnswerer([](TolmMessageBox &) { return int(TolmDialog::Yes); });
+  window_->closeSolution();
+  EXPECT_FALSE(window_->isSolutionLoaded());
+  EXPECT_EQ(explorer->tree()->topLevelItemCount(), 0);
+  QFile saved(directory.path() + "/hello/hello.kqp");
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(saved.readAll().contains("x_mark=\"1\""));
+  EXPECT_EQ(QProcess::execute("xmllint", {"--noout", directory.path() + "/hello/hello.kqp"}), 0);
 }

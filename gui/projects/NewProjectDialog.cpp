@@ -1,0 +1,371 @@
+#include "NewProjectDialog.h"
+
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "FileSelectorComboBox.h"
+#include "NewDomProjectTemplate.h"
+#include "ProductIdentity.h"
+#include "ProjectElement.h"
+#include "ProjectItem.h"
+#include "ProjectSystem.h"
+#include "ProjectTemplates.h"
+#include "ProjectWindow.h"
+#include "SearchBox.h"
+#include "SystemMacros.h"
+#include "TemplateChoice.h"
+#include "TemplateWizardChoices.h"
+#include "TolmLineEdit.h"
+#include "TolmListView.h"
+#include "TolmListViewItem.h"
+#include "TolmMessageBox.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+int typeSortGroup(const QString &type)
+{
+  static const char *const types[] = {"Executable", "Externally Built Executable", "Library", "Object file",
+                                      "Staging", "Combining"};
+  for (int i = 0; i < 6; ++i)
+    if (type == QLatin1String(types[i]))
+      return i;
+  return 0;
+}
+
+QString boardText(const QString &board)
+{
+  QString text = board;
+  return text.replace(QLatin1String("_EK"), QLatin1String("-EK"));
+}
+
+QWidget *checkPage(const QString &text, QListWidget *&list)
+{
+  auto *page = new QWidget;
+  auto *layout = new QVBoxLayout(page);
+  layout->setContentsMargins(10, 10, 10, 10);
+  auto *label = new QLabel(text, page);
+  label->setWordWrap(true);
+  layout->addWidget(label);
+  list = new QListWidget(page);
+  layout->addWidget(list, 1);
+  return page;
+}
+
+} // namespace
+
+NewProjectDialog::NewProjectDialog(QWidget *parent, ProjectElement *solution)
+  : TolmWizard(parent, QStringLiteral("NewProjectDialog"), true, QStringLiteral("New Project Dialog"), QSize(850, 600)),
+    solution_(solution), newSolution_(solution == nullptr)
+{
+  setWindowTitle(QStringLiteral("New Project"));
+  ProjectSystem *system = ProjectSystem::instance();
+  QString searchList = system ? system->projectTemplatesPath() : QString();
+  if (searchList.isEmpty())
+    searchList = SystemMacros::instance()->expandMacros(SystemMacros::MacroMap(),
+                                                        QString::fromLatin1(ProjectTemplates::defaultSearchList),
+                                                        false, true);
+  templates_ = std::make_unique<ProjectTemplates>(searchList);
+  entries_ = NewDomProjectTemplate::entries(templates_.get(), nullptr, this);
+
+  templatePage_ = new QWidget;
+  auto *layout = new QVBoxLayout(templatePage_);
+  layout->setContentsMargins(10, 10, 10, 10);
+  layout->setSpacing(10);
+  auto *hint = new QLabel(
+      QStringLiteral(" Don't see your device or board?  Use Tools > Package Manager to install packages."),
+      templatePage_);
+  layout->addWidget(hint);
+  templateList_ = new TolmListView(templatePage_, QStringLiteral("new-project-listview"));
+  templateList_->setColumnCount(3);
+  templateList_->setHeaderLabels({QStringLiteral("Description"), QStringLiteral("Manufacturer"),
+                                  QStringLiteral("Board")});
+  templateList_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  templateList_->header()->setStretchLastSection(false);
+  templateList_->setColumnWidth(1, 150);
+  templateList_->setColumnWidth(2, 170);
+  templateList_->setSorting(0, true);
+  layout->addWidget(templateList_, 1);
+  auto *grid = new QGridLayout;
+  auto *nameLabel = new QLabel(QStringLiteral("&Name:  "), templatePage_);
+  nameEdit_ = new TolmLineEdit(templatePage_, QStringLiteral("new-project-name:flat"));
+  nameEdit_->setPlaceholderText(QStringLiteral("Enter Project Name"));
+  nameLabel->setBuddy(nameEdit_);
+  auto *locationLabel = new QLabel(QStringLiteral("&Location:  "), templatePage_);
+  locationBox_ = new FileSelectorComboBox(FileSelectorComboBox::Directories, templatePage_,
+                                          QStringLiteral("new-project-location:flat"));
+  locationBox_->lineEdit()->setPlaceholderText(QStringLiteral("Enter Project Location"));
+  locationLabel->setBuddy(locationBox_->lineEdit());
+  grid->addWidget(nameLabel, 0, 0);
+  grid->addWidget(nameEdit_, 0, 1);
+  grid->addWidget(locationLabel, 1, 0);
+  grid->addWidget(locationBox_, 1, 1);
+  layout->addLayout(grid);
+  addPage(templatePage_, QStringLiteral("Select new project template"));
+
+  searchBox_ = new SearchBox(this, QStringLiteral("new-project-search-box"));
+  searchBox_->setFixedWidth(220);
+  searchBox_->setPlaceholderText(QStringLiteral("Search Projects"));
+  searchBox_->setListView(templateList_);
+  titleRow()->addWidget(searchBox_);
+
+  filesPage_ = checkPage(QStringLiteral("The files the template adds to the project; clear those you don't want."),
+                         filesList_);
+  configurationsPage_ = checkPage(QStringLiteral("The build configurations the project gets."), configurationsList_);
+  addPage(filesPage_, QStringLiteral("Select files to add to project"));
+  addPage(configurationsPage_, QStringLiteral("Select configurations to add to project"));
+  setBackEnabled(templatePage_, false);
+
+  connect(templateList_, &QTreeWidget::currentItemChanged, this, &NewProjectDialog::projectCurrentChanged);
+  connect(searchBox_->lineEdit(), &QLineEdit::textChanged, this, &NewProjectDialog::refresh);
+  connect(nameEdit_, &QLineEdit::textEdited, this, [this] {
+    nameEdited_ = true;
+    projectCurrentChanged();
+  });
+  connect(locationBox_->lineEdit(), &QLineEdit::textEdited, this, [this] { locationEdited_ = true; });
+  refresh();
+  showPage(templatePage_);
+}
+
+void NewProjectDialog::proposeLocation()
+{
+  // A location the user typed (or one given by a caller) stays.
+  if (locationEdited_ || !newSolution_ ||
+      (!locationBox_->text().isEmpty() && locationBox_->text() != proposedLocation_))
+    return;
+  proposedLocation_ = defaultDirectory() + QLatin1Char('/') + nameEdit_->text().trimmed();
+  locationBox_->setText(proposedLocation_);
+}
+
+NewProjectDialog::~NewProjectDialog()
+{
+  // The list is destroyed after this part of the dialog: no more news from it.
+  templateList_->blockSignals(true);
+  disconnect(templateList_, nullptr, this, nullptr);
+}
+
+QString NewProjectDialog::defaultDirectory() const
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  if (solution_ && system)
+    return QFileInfo(system->path(solution_, QStringLiteral("Common")).absFilePath()).path();
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *dir = settings ? settings->solutionDirectory() : nullptr;
+  const QString text = dir ? dir->propertyValue() : QString();
+  return text.isEmpty() ? QDir::homePath() : text;
+}
+
+void NewProjectDialog::refresh()
+{
+  const QString search = searchBox_->text().trimmed().toLower();
+  itemTemplates_.clear();
+  templateList_->clear();
+  QMap<QString, TolmListViewItem *> groups;
+  for (NewDomProjectTemplate *entry : entries_) {
+    const QString key = entry->boardManufacturer();
+    TolmListViewItem *group = groups.value(key);
+    if (!group) {
+      group = new TolmListViewItem(templateList_, QStringList{key});
+      group->setItemStyle(TolmListViewItem::Group);
+      group->setSortGroup(key == QLatin1String("Generic") ? -2 : key == QLatin1String("Tarvik Associates") ? -1 : 0);
+      group->setExpanded(true);
+      group->setFlags(Qt::ItemIsEnabled);
+      groups.insert(key, group);
+    }
+    auto *row = new TolmListViewItem(group, QStringList{entry->description(), entry->boardManufacturer(),
+                                                       boardText(entry->boardName())});
+    row->setSortGroup(typeSortGroup(entry->projectType()));
+    bool visible = search.isEmpty();
+    for (int c = 0; c < 3 && !visible; ++c)
+      visible = row->text(c).toLower().contains(search);
+    row->setHidden(!visible);
+    itemTemplates_.insert(row, entry);
+  }
+  for (TolmListViewItem *group : groups) {
+    bool any = false;
+    for (int i = 0; i < group->childCount(); ++i)
+      any = any || !group->child(i)->isHidden();
+    group->setHidden(!any);
+  }
+  templateList_->setEmptyText(entries_.isEmpty() ? QStringLiteral("No packages installed")
+                                                 : QStringLiteral("No matches"));
+  projectCurrentChanged();
+}
+
+NewDomProjectTemplate *NewProjectDialog::currentTemplate() const
+{
+  return itemTemplates_.value(templateList_->currentItem());
+}
+
+bool NewProjectDialog::selectTemplate(const QString &description)
+{
+  for (auto it = itemTemplates_.cbegin(); it != itemTemplates_.cend(); ++it)
+    if (it.value()->description() == description) {
+      templateList_->setCurrentItem(it.key());
+      return true;
+    }
+  return false;
+}
+
+void NewProjectDialog::projectCurrentChanged()
+{
+  NewDomProjectTemplate *entry = currentTemplate();
+  if (entry && !nameEdited_) {
+    const QSignalBlocker blocker(nameEdit_);
+    QString stem = entry->projectType();
+    stem.replace(QLatin1Char(' '), QLatin1Char('_')).replace(QLatin1Char('+'), QLatin1Char('p'));
+    int n = 1;
+    while (solution_ && ProjectSystem::findProject(solution_, QStringLiteral("%1_%2").arg(stem).arg(n)))
+      ++n;
+    nameEdit_->setText(QStringLiteral("%1_%2").arg(stem).arg(n));
+  }
+  proposeLocation();
+  setNextEnabled(templatePage_, entry != nullptr);
+  setFinishEnabled(templatePage_, false);
+}
+
+bool NewProjectDialog::validateTemplatePage()
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  const QString name = nameEdit_->text().trimmed();
+  if (name.isEmpty()) {
+    TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmNameShort()), QString(),
+                        QStringLiteral("Please enter a name for the project"),
+                        TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+    return false;
+  }
+  NewDomProjectTemplate *entry = currentTemplate();
+  if (!entry || !system)
+    return false;
+  const QString location =
+      QDir::cleanPath(SystemMacros::instance()->expandMacros(SystemMacros::MacroMap(), locationBox_->text()));
+  if (!solution_) {
+    // A new solution replaces the loaded one.
+    if (ProjectWindow *explorer = ProjectWindow::instance())
+      explorer->closeSolution();
+    else
+      system->closeSolution();
+    solution_ = system->newSolution(name, location);
+    newSolution_ = true;
+  }
+  if (ProjectSystem::findProject(solution_, name)) {
+    TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmNameShort()), QString(),
+                        QStringLiteral("PLease select another project name as '%1' already exists in the solution")
+                            .arg(name),
+                        TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+    return false;
+  }
+  QDir().mkpath(location);
+  createdProject_ = entry->createProject(solution_, name, location);
+  if (!createdProject_)
+    return false;
+  filesList_->clear();
+  for (const TemplateChoice &choice : entry->choices()) {
+    auto *row = new QListWidgetItem(choice.name, filesList_);
+    row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+    row->setCheckState(Qt::Checked);
+  }
+  configurationsList_->clear();
+  for (const QString &configuration : entry->configurationNames()) {
+    auto *row = new QListWidgetItem(configuration, configurationsList_);
+    row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+    row->setCheckState(Qt::Checked);
+  }
+  setBackEnabled(filesPage_, true);
+  setFinishEnabled(filesPage_, true);
+  setFinishEnabled(configurationsPage_, true);
+  setNextEnabled(configurationsPage_, false);
+  return true;
+}
+
+void NewProjectDialog::dropCreated()
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  if (createdProject_ && system) {
+    system->removeNode(createdProject_, true);
+    createdProject_ = nullptr;
+  }
+  if (newSolution_ && solution_ && system && system->solution() == solution_) {
+    system->closeSolution();
+    solution_ = nullptr;
+  }
+}
+
+void NewProjectDialog::showPage(QWidget *page)
+{
+  TolmWizard::showPage(page);
+  if (searchBox_)
+    searchBox_->setVisible(page == templatePage_);
+}
+
+void NewProjectDialog::next()
+{
+  if (currentPage() == templatePage_ && !validateTemplatePage())
+    return;
+  TolmWizard::next();
+}
+
+void NewProjectDialog::back()
+{
+  TolmWizard::back();
+  if (currentPage() == templatePage_) {
+    dropCreated();
+    proposeLocation();
+  }
+}
+
+void NewProjectDialog::reject()
+{
+  dropCreated();
+  TolmWizard::reject();
+}
+
+void NewProjectDialog::accept()
+{
+  if (currentPage() == templatePage_ && !validateTemplatePage())
+    return;
+  NewDomProjectTemplate *entry = currentTemplate();
+  ProjectSystem *system = ProjectSystem::instance();
+  ProjectWindow *explorer = ProjectWindow::instance();
+  if (!entry || !createdProject_ || !system)
+    return;
+  TemplateWizardChoices choices;
+  for (int i = 0; i < filesList_->count(); ++i)
+    choices.files << (filesList_->item(i)->checkState() == Qt::Checked);
+  for (int i = 0; i < configurationsList_->count(); ++i)
+    choices.configurations << (configurationsList_->item(i)->checkState() == Qt::Checked);
+  entry->setWizardChoices(choices);
+  bool importAll = false;
+  entry->finishProject(solution_, createdProject_, &importAll);
+  // Every chosen configuration is one of the solution's.
+  for (int i = 0; i < configurationsList_->count(); ++i)
+    if (configurationsList_->item(i)->checkState() == Qt::Checked)
+      ProjectTemplates::configurationOf(*system, solution_, configurationsList_->item(i)->text());
+  solutionFile_ = system->path(solution_, QStringLiteral("Common")).absFilePath();
+  const QString projectName = ProjectSystem::nodeName(createdProject_);
+  ProjectSystem::setAttribute(solution_, QStringLiteral("target"), QString::number(ProjectSystem::targetFamily));
+  const bool written = system->writeSolution(solution_);
+  if (!written) {
+    TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmNameShort()), QString(),
+                        QStringLiteral("The solution file '%1' could not be written.").arg(solutionFile_),
+                        TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+    return;
+  }
+  // The written file is opened as every solution is, so the explorer shows
+  // what was saved.
+  createdProject_ = nullptr;
+  solution_ = nullptr;
+  if (explorer) {
+    QString path = solutionFile_;
+    if (explorer->openSolutionFile(path)) {
+      explorer->setActiveProjectByName(projectName);
+      explorer->collapseToFolders();
+    }
+  }
+  TolmWizard::accept();
+}

@@ -1,0 +1,89 @@
+#pragma once
+// A row of the Project Explorer's tree: one node of the loaded solution
+// (solution, project, folder or file) or a row made below a node (a
+// property row, a group row, an output or dependency file).  The row keeps
+// its kind, the sort group that orders solutions, projects, folders,
+// starred files and files, and the pending refresh flags of the explorer.
+
+#include "TolmListView.h"
+#include "TolmListViewItem.h"
+
+#include <QString>
+
+class ProjectElement;
+
+class ProjectItem : public TolmListViewItem
+{
+public:
+  enum Kind {
+    SolutionKind = 0, ProjectKind = 1, FolderKind = 2, FileKind = 3, PropertyKind = 4, GeneratedFileKind = 6,
+    PropertiesGroupKind = 7, DependenciesKind = 8, ConfigurationGroupKind = 9, OutputFilesKind = 10
+  };
+  static constexpr int Type = TolmListViewItem::Type + 1;
+  // The row as a ProjectItem, or null for rows of other classes.
+  static ProjectItem *cast(QTreeWidgetItem *item) { return item && item->type() == Type ? static_cast<ProjectItem *>(item) : nullptr; }
+  // Refresh flags: generated children, label and properties, source control.
+  enum UpdateFlag { ChildrenUpdate = 1, LabelUpdate = 2, StatusUpdate = 4 };
+
+  // A node's row, after a sibling (null: first) under a parent row or at
+  // the top of the tree.
+  ProjectItem(QTreeWidget *tree, QTreeWidgetItem *after, ProjectElement *node);
+  ProjectItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, ProjectElement *node);
+  // A generated row: a file path for kind 6, the row's text otherwise.
+  ProjectItem(QTreeWidgetItem *parent, const QString &textOrPath, int kind);
+  ~ProjectItem() override;
+
+  ProjectElement *element() const { return element_; }
+  int kind() const { return kind_; }
+  bool isKind(int kind) const { return kind_ == kind; }
+  bool isSolution() const { return kind_ == SolutionKind; }
+  bool isProject() const { return kind_ == ProjectKind; }
+  bool isFolder() const { return kind_ == FolderKind; }
+  bool isFile() const { return kind_ == FileKind; }
+  bool isGeneratedFile() const { return kind_ == GeneratedFileKind; }
+  bool isGeneratedGroup() const { return kind_ >= PropertiesGroupKind && kind_ <= OutputFilesKind; }
+  bool isPropertyRow() const { return kind_ == PropertyKind; }
+  QString displayName() const { return displayName_; }
+  // The file a generated row stands for.
+  QString path() const { return path_; }
+  // The file of the row: a generated row's path, a file node's resolved
+  // path, a solution's file; empty for other rows.
+  QString pathString() const;
+
+  int updateFlags() const { return updateFlags_; }
+  void setUpdateFlags(int flags) { updateFlags_ = flags; }
+  bool hasUpdateFlag(int flag) const { return (updateFlags_ & flag) != 0; }
+
+  // Refreshes the display name from the node and the text of column 0.
+  void relabel();
+  static void relabelTree(QTreeWidgetItem *first);
+  // Shows the plain name for in-place editing.
+  void startRename();
+
+  // "Project <name>" for projects, the text otherwise.
+  QString key(int column) const;
+  int compare(const QTreeWidgetItem *other, int column) const override;
+
+  // The wildcard patterns of "Starred File Names" matched anywhere in name.
+  static bool isStarredFileName(const QString &name);
+  // Called by the explorer when it deletes rows, so the node forgets them.
+  void detachFromNode();
+
+private:
+  void setUp();
+
+  QString displayName_;
+  ProjectElement *element_ = nullptr;
+  QString path_;
+  int kind_ = 0;
+  int updateFlags_ = 0;
+};
+
+// The explorer's tree: sorted by column 0 ascending, its header hidden
+// until a size or source-control column is asked for.
+class ProjectListView : public TolmListView
+{
+  Q_OBJECT
+public:
+  explicit ProjectListView(QWidget *parent = nullptr);
+};

@@ -1,0 +1,1439 @@
+#include "ProjectWindow.h"
+
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "GUIBuilder.h"
+#include "Path.h"
+#include "ProductIdentity.h"
+#include "HException.h"
+#include "PackageArchive.h"
+#include "PackageArchiveFile.h"
+#include "PackagedSolution.h"
+#include "ProjectDependencyEditor.h"
+#include "NewFolderDialog.h"
+#include "ProjectElement.h"
+#include "ProjectItem.h"
+#include "ProjectLoadProgressInterface.h"
+#include "ProjectPropertyRows.h"
+#include "ProjectPropertyValue.h"
+#include "ProjectSystem.h"
+#include "PropertiesWindow.h"
+#include "PropertyWindowServices.h"
+#include "SearchBox.h"
+#include "SessionPassword.h"
+#include "SolutionLoadError.h"
+#include "TolmAction.h"
+#include "TolmLineEdit.h"
+#include "FileSelectorComboBox.h"
+#include <QCheckBox>
+#include "TolmMessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QHBoxLayout>
+#include <QAbstractItemDelegate>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+ProjectWindow *theWindow = nullptr;
+ProjectWindow::TextFileOpener textFileOpener;
+ProjectWindow::DirectoryChooser directoryChooser;
+ProjectWindow::DialogRunner dialogRunner;
+ProjectWindow::SolutionChooser solutionChooser;
+
+EnvironmentPropertyValue *option(const char *key)
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  return settings ? settings->option(QString::fromLatin1(key)) : nullptr;
+}
+
+QString buildConfiguration() { return PropertyWindowServices::buildConfiguration(); }
+
+void forEachItem(QTreeWidget *tree, const std::function<void(QTreeWidgetItem *)> &visit)
+{
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+    visit(item);
+    for (int i = 0; i < item->childCount(); ++i)
+      walk(item->child(i));
+  };
+  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    walk(tree->topLevelItem(i));
+}
+
+// The nearest row at or above item that shows a node.
+ProjectItem *nodeRowAbove(QTreeWidgetItem *item)
+{
+  for (; item; item = item->parent())
+    if (ProjectItem *p = ProjectItem::cast(item); p && p->element())
+      return p;
+  return nullptr;
+}
+
+int ask(int icon, QWidget *parent, const QString &caption, const QString &heading, const QString &text,
+        bool yesDefault)
+{
+  const int yes = TolmDialog::Yes | (yesDefault ? TolmDialog::DefaultButton : 0);
+  const int no = TolmDialog::No | TolmDialog::EscapeButton | (yesDefault ? 0 : TolmDialog::DefaultButton);
+  return TolmMessageBox::run(icon, parent, caption, heading, text, yes, no) & 0xff;
+}
+
+void itemUpdateHook(ProjectItem *item, int flags)
+{
+  if (theWindow && item)
+    theWindow->markItem(item, flags);
+}
+
+} // namespace
+
+void ProjectWindow::Operations::propertyChanged(PropertyValue *value)
+{
+  if (auto *projectValue = dynamic_cast<ProjectPropertyValue *>(value))
+    window_->projectPropertiesChanged(dynamic_cast<ProjectElement *>(projectValue->node()));
+}
+
+ProjectWindow *ProjectWindow::instance() { return theWindow; }
+
+void ProjectWindow::setTextFileOpener(TextFileOpener opener) { textFileOpener = std::move(opener); }
+void ProjectWindow::setDialogRunner(DialogRunner runner) { dialogRunner = std::move(runner); }
+void ProjectWindow::setDirectoryChooser(DirectoryChooser chooser) { directoryChooser = std::move(chooser); }
+void ProjectWindow::setSolutionChooser(SolutionChooser chooser) { solutionChooser = std::move(chooser); }
+
+ProjectWindow::ProjectWindow(QWidget *parent)
+  : TolmDockWindow(QStringLiteral("&Project Explorer"), QStringLiteral("ProjectExplorerWindow"), parent,
+                   QStringLiteral("$ide_project_explorer"))
+{
+  theWindow = this;
+  setWindowTitle(QStringLiteral("Project Explorer"));
+  ProjectSystem::setItemUpdateHook(&itemUpdateHook);
+
+  struct ActionRow
+  {
+    const char *name;
+    void (ProjectWindow::*slot)();
+  };
+  const ActionRow rows[] = {
+    {"ProjectExplorerCollapseSolutions", &ProjectWindow::collapseToSolutions},
+    {"ProjectExplorerCollapseProjects", &ProjectWindow::collapseToProjects},
+    {"ProjectExplorerCollapseFolders", &ProjectWindow::collapseToFolders},
+    {"ProjectExplorerCollapseFiles", &ProjectWindow::collapseToFiles},
+  };
+  for (const ActionRow &row : rows) {
+    auto *action = new TolmAction(this, QString::fromLatin1(row.name));
+    connect(action, &QAction::triggered, this, row.slot);
+  }
+
+  filterPanel_ = new QWidget(this);
+  auto *outer = new QVBoxLayout(filterPanel_);
+  outer->setContentsMargins(2, 2, 2, 2);
+  auto *inner = new QHBoxLayout;
+  outer->addLayout(inner);
+  searchBox_ = new SearchBox(filterPanel_, QStringLiteral("ProjectSearchBox"));
+  searchBox_->setEscapeMode(3);
+  auto *focusFilter = qobject_cast<QAction *>(GUIBuilder::findObject(QStringLiteral("FocusProjectFilter")));
+  if (focusFilter && !focusFilter->shortcut().isEmpty())
+    searchBox_->setPlaceholderText(
+        QStringLiteral("Filter Project (%1)").arg(focusFilter->shortcut().toString(QKeySequence::NativeText)));
+  else
+    searchBox_->setPlaceholderText(QStringLiteral("Filter Project"));
+  inner->addWidget(searchBox_, 100);
+  searchBox_->lineEdit()->installEventFilter(this);
+  filterPanel_->hide();
+  mainLayout()->addWidget(filterPanel_, 0);
+
+  nameFilterAction_ = new TolmAction(this, QStringLiteral("ToggleProjectNameFilter"), true);
+  nameFilterAction_->setToolTip(QStringLiteral("Name Filter"));
+  connect(nameFilterAction_, &QAction::toggled, this, &ProjectWindow::nameFilterToggled);
+
+  tree_ = new ProjectListView(this);
+  tree_->setObjectName(QStringLiteral("ProjectListView"));
+  tree_->setAcceptDrops(true);
+  tree_->setEmptyText(QStringLiteral("No project"));
+  tree_->setColumnCount(4);
+  tree_->setHeaderLabels({QStringLiteral("Project Items"), QStringLiteral("Code"), QStringLiteral("Data"),
+                          QString()});
+  for (int c = 1; c <= 3; ++c)
+    tree_->setColumnHidden(c, true);
+  tree_->header()->setStretchLastSection(false);
+  tree_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  tree_->header()->hide();
+  tree_->setIndentation(tree_->indentation() + 2);
+  tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+  tree_->setSorting(0, true);
+  tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+  searchBox_->setListView(tree_, true);
+  mainLayout()->addWidget(tree_, 100);
+  setFocusProxy(tree_);
+
+  connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) { currentChanged(item); });
+  connect(tree_, &QWidget::customContextMenuRequested, this, &ProjectWindow::contextMenuRequested);
+  connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
+    // Only the text the user typed in the editor counts as a rename.
+    if (renaming_ == item) {
+      renaming_ = nullptr;
+      itemRenamed(item, column);
+    }
+  });
+  connect(tree_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+    if (ProjectItem *item = ProjectItem::cast(renaming_)) {
+      renaming_ = nullptr;
+      const QSignalBlocker blocker(tree_);
+      item->relabel();
+    }
+  });
+  connect(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *) { open(); });
+  connect(tree_, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem *item) {
+    if (ProjectItem *p = ProjectItem::cast(item); p && p->isFolder())
+      p->relabel();
+  });
+  connect(tree_, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem *item) {
+    if (ProjectItem *p = ProjectItem::cast(item); p && p->isFolder())
+      p->relabel();
+  });
+  connect(searchBox_->lineEdit(), &QLineEdit::textChanged, this, &ProjectWindow::filterTextChanged);
+  connect(searchBox_, &SearchBox::closeClicked, this, &ProjectWindow::cancelNameFiltering);
+
+  filterTimer_ = new QTimer(this);
+  filterTimer_->setSingleShot(true);
+  filterTimer_->setInterval(100);
+  connect(filterTimer_, &QTimer::timeout, this, &ProjectWindow::processFiltering);
+  refreshTimer_ = new QTimer(this);
+  refreshTimer_->setInterval(0);
+  connect(refreshTimer_, &QTimer::timeout, this, &ProjectWindow::refreshNext);
+
+  watcher_ = new QFileSystemWatcher(this);
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] {
+    // Editors write by replacing the file: watch the new one too.
+    QTimer::singleShot(0, this, [this] {
+      watchSolutionFiles();
+      checkProjectChanged();
+    });
+  });
+
+  installProjectPropertyEditors();
+  PropertyWindowServices::setProjectChangeListener([](ProjectElement *node) {
+    if (theWindow)
+      theWindow->projectPropertiesChanged(node);
+  });
+}
+
+ProjectWindow::~ProjectWindow()
+{
+  PropertyWindowServices::setProjectChangeListener(nullptr);
+  ProjectSystem::setItemUpdateHook(nullptr);
+  displayQueue_.clear();
+  statusQueue_.clear();
+  tree_->clear();
+  for (ProjectItem *item : std::as_const(detachedItems_)) {
+    ProjectElement *node = item->element();
+    delete item;
+    if (node)
+      ProjectSystem::deleteNode(node);
+  }
+  detachedItems_.clear();
+  if (clipboardNode_)
+    ProjectSystem::deleteNode(clipboardNode_);
+  if (theWindow == this)
+    theWindow = nullptr;
+}
+
+QString ProjectWindow::defaultDockSite(const QString &perspective) const
+{
+  if (perspective == QLatin1String("Standard") || perspective == QLatin1String("Properties"))
+    return QStringLiteral("^DockRightTop");
+  return QStringLiteral("DockRightTop");
+}
+
+// ---- Opening and closing ---------------------------------------------------
+
+bool ProjectWindow::openSolutionFile(QString &path, ProjectLoadProgressInterface *progress)
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  if (!system)
+    return false;
+  if (PackageArchive::isPackageArchive(path) && !unpackSolution(path))
+    return false;
+  if (system->hasSolution())
+    closeSolution();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    system->openSolution(path, nullptr, nullptr, progress);
+  } catch (const SolutionLoadError &error) {
+    QApplication::restoreOverrideCursor();
+    TolmMessageBox::run(error.located ? TolmMessageBox::Critical : TolmMessageBox::Warning, this,
+                        QString::fromUtf8(tolmName()), QStringLiteral("Can't load project file"),
+                        QStringLiteral("The project file '%1' is invalid.\n\n").arg(error.fileName) +
+                            QStringLiteral("The reported error is '") + error.message.trimmed() + QLatin1Char('\''),
+                        TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+    if (error.located && textFileOpener)
+      textFileOpener(error.fileName, error.line - 1, 0);
+    return false;
+  }
+  QApplication::restoreOverrideCursor();
+  if (!system->solution())
+    return false;
+  tree_->setUpdatesEnabled(false);
+  tree_->blockSignals(true);
+  tree_->suspendSorting();
+  addNodeItems(system->solution(), nullptr, progress);
+  tree_->resumeSorting();
+  tree_->blockSignals(false);
+  tree_->setUpdatesEnabled(true);
+  if (QTreeWidgetItem *top = tree_->topLevelItem(0))
+    top->setExpanded(true);
+  for (QTreeWidgetItem *item = tree_->topLevelItem(0); item;) {
+    // Open the solution's projects so the user sees their folders.
+    for (int i = 0; i < item->childCount(); ++i)
+      if (ProjectItem *p = ProjectItem::cast(item->child(i)); p && p->isProject())
+        p->setExpanded(true);
+    break;
+  }
+  shownConfiguration_ = QStringLiteral("Common");
+  setActiveProjectByName(QString());
+  watchSolutionFiles();
+  refresh();
+  emit solutionOpened(path);
+  return true;
+}
+
+ProjectItem *ProjectWindow::addNodeItems(ProjectElement *first, ProjectItem *parent,
+                                         ProjectLoadProgressInterface *progress)
+{
+  ProjectItem *last = nullptr;
+  int step = 0;
+  const int total = progress ? ProjectSystem::projectCount(first) : 0;
+  for (ProjectElement *node = first; node; node = ProjectSystem::nextSibling(node)) {
+    if (ProjectSystem::isConfiguration(node))
+      continue;
+    const bool group = progress && (ProjectSystem::isProject(node) || ProjectSystem::isSolution(node));
+    if (group)
+      progress->beginGroup((ProjectSystem::isProject(node) ? QStringLiteral("Preparing project '%1'")
+                                                           : QStringLiteral("Preparing solution '%1'"))
+                               .arg(ProjectSystem::nodeName(node)),
+                           0);
+    ProjectItem *item = parent ? new ProjectItem(parent, last, node) : new ProjectItem(tree_, last, node);
+    if (progress && ProjectSystem::isProject(node))
+      progress->setProgress(++step, total);
+    ProjectSystem::setNodeItem(node, item);
+    if (ProjectElement *child = ProjectSystem::firstChild(node))
+      addNodeItems(child, item, nullptr);
+    if (group)
+      progress->endGroup();
+    last = item;
+    if (!parent && !ProjectSystem::nextSibling(node))
+      break;
+  }
+  return last;
+}
+
+void ProjectWindow::closeSolution()
+{
+  displayQueue_.clear();
+  statusQueue_.clear();
+  if (PropertiesWindow *properties = PropertiesWindow::instance())
+    properties->clearProjectSettings();
+  tree_->clear();
+  tree_->setEmptyText(QStringLiteral("No project"));
+  cancelNameFiltering();
+  activeItem_ = nullptr;
+  if (!watcher_->files().isEmpty())
+    watcher_->removePaths(watcher_->files());
+  if (ProjectSystem *system = ProjectSystem::instance())
+    system->closeSolution();
+  setWindowTitle(QStringLiteral("Project Explorer"));
+  for (ProjectItem *item : std::as_const(detachedItems_)) {
+    ProjectElement *node = item->element();
+    delete item;
+    if (node)
+      ProjectSystem::deleteNode(node);
+  }
+  detachedItems_.clear();
+  undoHistory_.clear();
+  redoHistory_.clear();
+  if (clipboardNode_)
+    ProjectSystem::deleteNode(clipboardNode_);
+  clipboardNode_ = nullptr;
+  openedItems_.clear();
+  sourceControlConnected_ = false;
+  sourceControlUser_.clear();
+  sourceControlPassword_.clear();
+}
+
+bool ProjectWindow::save()
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  if (!system || !system->solution())
+    return true;
+  bool ok = true;
+  for (ProjectElement *solution : system->solutionMap())
+    if (ProjectSystem::isModified(solution, true)) {
+      ok = system->writeSolution(solution) && ok;
+    }
+  // Our own writes are no outside changes.
+  system->refreshSolutionTimes();
+  watchSolutionFiles();
+  return ok;
+}
+
+void ProjectWindow::watchSolutionFiles()
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  if (!system)
+    return;
+  QStringList files;
+  for (ProjectElement *solution : system->solutionMap()) {
+    const QString file = system->path(solution, QStringLiteral("Common")).absFilePath();
+    if (!file.isEmpty() && QFileInfo::exists(file))
+      files << file;
+  }
+  if (!watcher_->files().isEmpty())
+    watcher_->removePaths(watcher_->files());
+  if (!files.isEmpty())
+    watcher_->addPaths(files);
+}
+
+void ProjectWindow::checkProjectChanged()
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  if (askingChanged_ || !system || !system->solution() || !system->anySolutionChangedOnDisk())
+    return;
+  askingChanged_ = true;
+  const bool modified = system->isSolutionModified();
+  const QString text =
+      modified ? QStringLiteral("The project file been modified within ") + QString::fromUtf8(tolmNameShort()) +
+                     QStringLiteral(" and has also been modified externally.\n\nDo you want to re-load the project?")
+               : QStringLiteral("The project file been modified externally.\n\nDo you want to re-load the project?");
+  const int answer = ask(TolmMessageBox::Warning, this, QStringLiteral("Project System"),
+                         QStringLiteral("Project modified externally"), text, true);
+  const QString file = system->path(system->solution(), QStringLiteral("Common")).absFilePath();
+  if (answer != TolmDialog::Yes) {
+    // The user keeps the loaded solution; the outside version is kept
+    // beside it, so that saving ours later loses neither.
+    const QString keep = file + QStringLiteral(".external");
+    QFile::remove(keep);
+    QFile::copy(file, keep);
+    system->refreshSolutionTimes();
+  } else {
+    // Unsaved changes of ours are written beside the file before the
+    // outside version is read.
+    if (modified)
+      system->saveSolutionCopy(system->solution(), file + QStringLiteral(".unsaved"));
+    const QString active = activeItem_ ? activeItem_->displayName() : QString();
+    QString path = file;
+    openSolutionFile(path);
+    if (!active.isEmpty())
+      setActiveProjectByName(active);
+  }
+  askingChanged_ = false;
+}
+
+// ---- Lookups ---------------------------------------------------------------
+
+ProjectItem *ProjectWindow::currentItem() const { return ProjectItem::cast(tree_->currentItem()); }
+
+ProjectElement *ProjectWindow::currentElement() const
+{
+  ProjectItem *item = currentItem();
+  return item ? item->element() : nullptr;
+}
+
+ProjectElement *ProjectWindow::activeProject() const { return activeItem_ ? activeItem_->element() : nullptr; }
+
+ProjectItem *ProjectWindow::itemOf(ProjectElement *node) const { return node ? ProjectSystem::nodeItem(node) : nullptr; }
+
+ProjectItem *ProjectWindow::itemForPath(const QString &path) const
+{
+  for (ProjectItem *item : openedItems_)
+    if (item->pathString() == path)
+      return item;
+  ProjectSystem *system = ProjectSystem::instance();
+  if (!system || !system->solution())
+    return nullptr;
+  ProjectElement *node = system->findNodeByPath(system->solution(), buildConfiguration(), Path(path));
+  return node ? ProjectSystem::nodeItem(node) : nullptr;
+}
+
+void ProjectWindow::makeActive(ProjectItem *item)
+{
+  if (!item)
+    return;
+  if (activeItem_)
+    activeItem_->setBold(false);
+  item->setBold(true);
+  activeItem_ = item;
+  tree_->setCurrentItem(item);
+  for (const char *name : {"DebugDownloadActive", "DebugVerifyActive"})
+    if (auto *action = qobject_cast<TolmAction *>(GUIBuilder::findObject(QString::fromLatin1(name))))
+      action->setMenuTextArgument(item->displayName());
+}
+
+void ProjectWindow::setActiveProjectByName(const QString &name)
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  ProjectItem *found = nullptr;
+  if (system && !name.isEmpty())
+    found = itemOf(ProjectSystem::findProject(system->solution(), name));
+  if (!found)
+    forEachItem(tree_, [&](QTreeWidgetItem *item) {
+      if (ProjectItem *p = ProjectItem::cast(item); !found && p && p->isProject())
+        found = p;
+    });
+  makeActive(found);
+}
+
+void ProjectWindow::setActiveProject()
+{
+  ProjectItem *item = currentItem();
+  if (!item || !item->isProject()) {
+    item = nullptr;
+    forEachItem(tree_, [&](QTreeWidgetItem *row) {
+      if (ProjectItem *p = ProjectItem::cast(row); !item && p && p->isProject())
+        item = p;
+    });
+  }
+  makeActive(item);
+  if (item)
+    item->setExpanded(true);
+}
+
+void ProjectWindow::setShownConfiguration(const QString &name)
+{
+  if (name == shownConfiguration_)
+    return;
+  shownConfiguration_ = name;
+  refresh();
+}
+
+// ---- Deferred refresh ------------------------------------------------------
+
+void ProjectWindow::markItem(ProjectItem *item, int flags)
+{
+  if (!item)
+    return;
+  if (!(item->isSolution() || item->isFile()))
+    flags &= ~ProjectItem::StatusUpdate;
+  item->setUpdateFlags(item->updateFlags() | flags);
+  if ((flags & (ProjectItem::ChildrenUpdate | ProjectItem::LabelUpdate)) && !displayQueue_.contains(item))
+    displayQueue_.append(item);
+  if ((flags & ProjectItem::StatusUpdate) && !statusQueue_.contains(item))
+    statusQueue_.append(item);
+  refreshTimer_->start();
+}
+
+void ProjectWindow::unmarkItem(ProjectItem *item, int flags)
+{
+  if (!item)
+    return;
+  item->setUpdateFlags(item->updateFlags() & ~flags);
+  if (!item->hasUpdateFlag(ProjectItem::ChildrenUpdate | ProjectItem::LabelUpdate))
+    displayQueue_.removeAll(item);
+  if (!item->hasUpdateFlag(ProjectItem::StatusUpdate))
+    statusQueue_.removeAll(item);
+}
+
+void ProjectWindow::projectPropertiesChanged(ProjectElement *node)
+{
+  if (ProjectItem *item = itemOf(node))
+    markItem(item, ProjectItem::LabelUpdate);
+  if (PropertiesWindow *properties = PropertiesWindow::instance())
+    properties->projectItemChanged(node);
+}
+
+void ProjectWindow::applyUpdates(ProjectItem *item)
+{
+  const int flags = item->updateFlags();
+  unmarkItem(item, ProjectItem::ChildrenUpdate | ProjectItem::LabelUpdate | ProjectItem::StatusUpdate);
+  if (flags & ProjectItem::LabelUpdate) {
+    item->relabel();
+    ProjectPropertyRows::refresh(item, item->element());
+  }
+}
+
+void ProjectWindow::refreshNext()
+{
+  QElapsedTimer clock;
+  clock.start();
+  while (!statusQueue_.isEmpty() && clock.elapsed() < 500)
+    unmarkItem(statusQueue_.first(), ProjectItem::StatusUpdate);
+  while (!displayQueue_.isEmpty() && clock.elapsed() < 500)
+    applyUpdates(displayQueue_.first());
+  if (displayQueue_.isEmpty() && statusQueue_.isEmpty())
+    refreshTimer_->stop();
+}
+
+// ---- Selection -------------------------------------------------------------
+
+void ProjectWindow::currentChanged(QTreeWidgetItem *row)
+{
+  if (ProjectItem *item = ProjectItem::cast(row); item && item->updateFlags())
+    applyUpdates(item);
+  refresh();
+}
+
+void ProjectWindow::refresh() { refresh(false); }
+
+void ProjectWindow::setAction(const QString &name, bool on)
+{
+  if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(name)))
+    action->setEnabled(on);
+}
+
+void ProjectWindow::refresh(bool force)
+{
+  QTreeWidgetItem *row = tree_->currentItem();
+  if (PropertiesWindow *properties = PropertiesWindow::instance()) {
+    ProjectItem *shown = nodeRowAbove(row);
+    QString configuration, property;
+    const int kind = row ? row->data(0, ProjectPropertyRows::KindRole).toInt() : 0;
+    if (kind == ProjectPropertyRows::ConfigurationKind) {
+      configuration = row->text(0);
+    } else if (kind == ProjectPropertyRows::PropertyKind) {
+      if (row->parent() && row->parent()->data(0, ProjectPropertyRows::KindRole).toInt() ==
+                               ProjectPropertyRows::ConfigurationKind)
+        configuration = row->parent()->text(0);
+      else
+        configuration = QStringLiteral("Common");
+      if (auto *cls = static_cast<const PropertyClass *>(row->data(0, ProjectPropertyRows::ClassRole).value<void *>()))
+        property = cls->name();
+    }
+    if (shown && shown->element())
+      properties->showProjectNode(shown->element(), configuration, property, &propertyOperations_, force);
+    else
+      properties->clearProjectSettings();
+  }
+  if (hasFocus() || tree_->hasFocus()) {
+    setAction(QStringLiteral("EditCut"), canCut());
+    setAction(QStringLiteral("EditCopy"), canCopy());
+    setAction(QStringLiteral("EditPaste"), canPaste());
+    setAction(QStringLiteral("EditRename"), canRename());
+    setAction(QStringLiteral("EditDelete"), canDelete());
+    setAction(QStringLiteral("EditRemove"), canDelete());
+    setAction(QStringLiteral("EditUndo"), canUndo());
+    setAction(QStringLiteral("EditRedo"), canRedo());
+  }
+  setAction(QStringLiteral("ProjectExplorerDelete"), canDelete());
+  ProjectItem *item = currentItem();
+  setAction(QStringLiteral("ProjectNewFolder"), canAddFolder());
+  setAction(QStringLiteral("ProjectAddExistingItem"), activeItem_ != nullptr);
+  setAction(QStringLiteral("ProjectAddNewFile"), activeItem_ != nullptr);
+}
+
+bool ProjectWindow::canCopy() const
+{
+  ProjectItem *item = currentItem();
+  return item && (item->isProject() || item->isFolder() || item->isFile() ||
+                  (item->isSolution() && ProjectSystem::isImported(item->element())));
+}
+
+bool ProjectWindow::canCut() const { return canCopy(); }
+
+bool ProjectWindow::canDelete() const
+{
+  QTreeWidgetItem *row = tree_->currentItem();
+  if (!row)
+    return false;
+  const int rowKind = row->data(0, ProjectPropertyRows::KindRole).toInt();
+  if (rowKind == ProjectPropertyRows::ConfigurationKind || rowKind == ProjectPropertyRows::PropertyKind)
+    return true;
+  ProjectItem *item = ProjectItem::cast(row);
+  return item && (item->isProject() || item->isFolder() || item->isFile() ||
+                  (item->isSolution() && ProjectSystem::isImported(item->element())));
+}
+
+bool ProjectWindow::canRename() const
+{
+  ProjectItem *item = currentItem();
+  return item && (item->isSolution() || item->isProject() || item->isFolder());
+}
+
+bool ProjectWindow::canPaste() const
+{
+  ProjectItem *item = currentItem();
+  if (!clipboardNode_ || !item)
+    return false;
+  if (ProjectSystem::isProject(clipboardNode_))
+    return item->isSolution();
+  return (ProjectSystem::isFolder(clipboardNode_) || ProjectSystem::isFile(clipboardNode_)) &&
+         (item->isProject() || item->isFolder());
+}
+
+// ---- Name filter -----------------------------------------------------------
+
+void ProjectWindow::startNameFiltering()
+{
+  if (nameFilterAction_->isChecked()) {
+    filterPanel_->show();
+    searchBox_->lineEdit()->setFocus();
+  } else {
+    searchBox_->lineEdit()->clear();
+    nameFilterAction_->setChecked(true);
+  }
+}
+
+void ProjectWindow::cancelNameFiltering()
+{
+  if (searchBox_->lineEdit()->hasFocus())
+    tree_->setFocus();
+  const QSignalBlocker blocker(nameFilterAction_);
+  nameFilterAction_->setChecked(false);
+  filterPanel_->hide();
+  searchBox_->lineEdit()->clear();
+  filterTimer_->stop();
+  processFiltering();
+}
+
+void ProjectWindow::nameFilterToggled()
+{
+  if (nameFilterAction_->isChecked())
+    startNameFiltering();
+  else
+    cancelNameFiltering();
+}
+
+void ProjectWindow::filterTextChanged(const QString &) { filterTimer_->start(); }
+
+bool ProjectWindow::eventFilter(QObject *watched, QEvent *event)
+{
+  if (watched == searchBox_->lineEdit() && event->type() == QEvent::FocusOut &&
+      searchBox_->text().trimmed().isEmpty())
+    QTimer::singleShot(0, this, &ProjectWindow::cancelNameFiltering);
+  return TolmDockWindow::eventFilter(watched, event);
+}
+
+void ProjectWindow::processFiltering()
+{
+  tree_->setEmptyText(tree_->topLevelItemCount() ? QStringLiteral("No matches") : QStringLiteral("No project"));
+  const QString pattern = searchBox_->text().trimmed().toLower();
+  const QSignalBlocker blocker(tree_);
+  tree_->suspendSorting();
+  forEachItem(tree_, [](QTreeWidgetItem *item) {
+    item->setHidden(false);
+    if (auto *row = dynamic_cast<TolmListViewItem *>(item))
+      row->clearMatch();
+  });
+  if (!pattern.isEmpty()) {
+    QSet<QTreeWidgetItem *> keep;
+    forEachItem(tree_, [&](QTreeWidgetItem *item) {
+      const int at = item->text(0).toLower().indexOf(pattern);
+      if (at < 0)
+        return;
+      if (auto *row = dynamic_cast<TolmListViewItem *>(item))
+        row->setMatch(at, pattern.size(), QColor(255, 230, 120));
+      for (QTreeWidgetItem *up = item; up; up = up->parent()) {
+        keep.insert(up);
+        if (up != item)
+          up->setExpanded(true);
+      }
+    });
+    forEachItem(tree_, [&](QTreeWidgetItem *item) { item->setHidden(!keep.contains(item)); });
+  }
+  tree_->resumeSorting();
+  QTreeWidgetItem *current = tree_->currentItem();
+  if (current && current->isHidden()) {
+    QTreeWidgetItem *other = tree_->itemAbove(current);
+    if (!other)
+      other = tree_->itemBelow(current);
+    tree_->setCurrentItem(other);
+  }
+  tree_->viewport()->update();
+}
+
+void ProjectWindow::collapseToKind(int kind)
+{
+  tree_->collapseAll();
+  forEachItem(tree_, [&](QTreeWidgetItem *item) {
+    if (ProjectItem *p = ProjectItem::cast(item); p && p->kind() == kind)
+      openAncestors(p);
+  });
+  if (QTreeWidgetItem *first = tree_->topLevelItem(0)) {
+    tree_->setCurrentItem(first);
+    tree_->scrollToItem(first);
+  }
+}
+
+void ProjectWindow::openAncestors(QTreeWidgetItem *item)
+{
+  for (QTreeWidgetItem *up = item->parent(); up; up = up->parent())
+    up->setExpanded(true);
+}
+
+// ---- Context menu ----------------------------------------------------------
+
+QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
+{
+  QStringList e;
+  if (!item)
+    return e;
+  ProjectSystem *system = ProjectSystem::instance();
+  const QString configuration = buildConfiguration();
+  ProjectElement *node = item->element();
+  auto properties = [&](const QString &title) { e << "#" + title << "EditProjectExplorerProperties"; };
+  switch (item->kind()) {
+  case ProjectItem::SolutionKind:
+    properties(QStringLiteral("Solution Properties"));
+    e << "#Build" << "BuildBuildSelection" << "BuildRebuildSelection" << "BuildCleanSelection"
+      << "ExportBuildSelection" << "ViewProjectConfigurations";
+    e << "#Solution" << "ProjectAddNewProject" << "ProjectAddLinkToSolution" << "EditSolutionAsText"
+      << "SaveSolutionAs" << "PackageSolution" << "Select in File &Explorer";
+    e << "#Item" << "EditPaste";
+    if (ProjectSystem::isImported(node))
+      e << "EditRemove";
+    e << "EditRename";
+    break;
+  case ProjectItem::ProjectKind: {
+    properties(QStringLiteral("Project Properties"));
+    e << "#Build" << "BuildBuildSelection" << "BuildRebuildSelection" << "BuildCleanSelection"
+      << "ExportBuildSelection";
+    if (system && !system->propertyValue(node, QStringLiteral("project_dependencies"), configuration).isEmpty())
+      e << ">Project Only" << "BuildBuildSelectionOnly" << "BuildRebuildSelectionOnly" << "BuildCleanSelectionOnly"
+        << "ExportBuildSelectionOnly" << "-" << "BuildLink" << "<";
+    else
+      e << "BuildLink";
+    e << "ViewProjectConfigurations";
+    e << "#Project";
+    if (item != activeItem_)
+      e << "ProjectSetActiveProject";
+    e << "ProjectAddNewFileToSelection" << "ProjectAddExistingFileToSelection" << "ProjectNewFolder"
+      << "EditSolutionAsText" << "ImportPackageFiles";
+    e << "#Item" << "EditCut" << "EditCopy" << "EditPaste" << "EditRemove" << "EditRename";
+    break;
+  }
+  case ProjectItem::FolderKind: {
+    const bool dynamic = ProjectSystem::hasAttribute(node, QStringLiteral("path"));
+    const bool insideDynamic = ProjectSystem::hasAttribute(ProjectSystem::parent(node), QStringLiteral("path"));
+    properties(QStringLiteral("Folder Properties"));
+    e << "#Build" << "BuildCompile";
+    if (dynamic) {
+      if (!insideDynamic)
+        e << "#Dynamic Folder" << "Setup..." << "&Synchronize with Disk" << "&Convert to Regular Folder"
+          << "EditRemove" << "ImportDynamicFolder";
+    } else {
+      e << "#Folder" << "ProjectExcludeFromBuild" << "ProjectAddNewFileToSelection"
+        << "ProjectAddExistingFileToSelection" << "ProjectNewFolder";
+      e << "#Item" << "EditCut" << "EditCopy" << "EditPaste" << "EditRemove" << "EditRename";
+    }
+    break;
+  }
+  case ProjectItem::FileKind: {
+    const bool inDynamic = ProjectSystem::hasAttribute(ProjectSystem::parent(node), QStringLiteral("path"));
+    properties(QStringLiteral("File Properties"));
+    if (system && system->isCompilable(node, configuration))
+      e << "#Build" << "BuildCompile" << "ExportBuildSelection";
+    e << "#File";
+    if (!inDynamic) {
+      e << "ProjectExcludeFromBuild";
+      if (system && !system->isInBaseDirectory(node, configuration))
+        e << "CopyFileToProject";
+    }
+    e << "Select in File &Explorer";
+    e << "#Item" << "&Open";
+    if (!inDynamic)
+      e << "EditCut" << "EditCopy" << "EditRemove";
+    break;
+  }
+  case ProjectItem::GeneratedFileKind:
+    e << "&Open" << "Select in File &Explorer";
+    break;
+  default:
+    break;
+  }
+  return e;
+}
+
+void ProjectWindow::contextMenuRequested(const QPoint &point)
+{
+  QTreeWidgetItem *row = tree_->itemAt(point);
+  if (!row)
+    return;
+  tree_->setCurrentItem(row);
+  ProjectItem *item = ProjectItem::cast(row);
+  if (!excludeFromBuildAction_) {
+    excludeFromBuildAction_ = new TolmAction(this, QStringLiteral("ProjectExcludeFromBuild"), true);
+    excludeFromBuildAction_->setText(QStringLiteral("Exclude From Build"));
+    connect(excludeFromBuildAction_, &QAction::toggled, this, &ProjectWindow::excludeFromBuild);
+  }
+  QMenu menu(this);
+  QMenu *target = &menu;
+  if (!item) {
+    const int kind = row->data(0, ProjectPropertyRows::KindRole).toInt();
+    if (kind == ProjectPropertyRows::ConfigurationKind || kind == ProjectPropertyRows::PropertyKind)
+      menu.addAction(QStringLiteral("Remo&ve"), this, &ProjectWindow::del);
+  } else {
+    if (ProjectSystem *system = ProjectSystem::instance(); system && item->element()) {
+      const QSignalBlocker blocker(excludeFromBuildAction_);
+      excludeFromBuildAction_->setChecked(system->isExcludedFromBuild(item->element(), buildConfiguration()));
+    }
+    for (const QString &entry : contextMenuEntries(item)) {
+      if (entry.startsWith('#')) {
+        target->addSection(entry.mid(1));
+      } else if (entry == "-") {
+        target->addSeparator();
+      } else if (entry.startsWith('>')) {
+        target = menu.addMenu(entry.mid(1));
+      } else if (entry == "<") {
+        target = &menu;
+      } else if (entry == "&Open") {
+        target->addAction(entry, this, &ProjectWindow::open);
+      } else if (entry.contains(' ') || entry.contains('&')) {
+        target->addAction(entry)->setEnabled(false);
+      } else if (entry == "ProjectExcludeFromBuild") {
+        target->addAction(excludeFromBuildAction_);
+      } else if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(entry))) {
+        target->addAction(action);
+      } else if (entry == "EditCut") {
+        target->addAction(QStringLiteral("Cu&t"), this, &ProjectWindow::cut)->setEnabled(canCut());
+      } else if (entry == "EditCopy") {
+        target->addAction(QStringLiteral("&Copy"), this, &ProjectWindow::copy)->setEnabled(canCopy());
+      } else if (entry == "EditPaste") {
+        target->addAction(QStringLiteral("&Paste"), this, &ProjectWindow::paste)->setEnabled(canPaste());
+      } else if (entry == "EditRemove") {
+        target->addAction(QStringLiteral("Remo&ve"), this, &ProjectWindow::del)->setEnabled(canDelete());
+      } else if (entry == "EditRename") {
+        target->addAction(QStringLiteral("Rena&me"), this, &ProjectWindow::rename)->setEnabled(canRename());
+      } else if (entry == "ProjectSetActiveProject") {
+        target->addAction(QStringLiteral("Set As &Active Project"), this, &ProjectWindow::setActiveProject);
+      }
+    }
+  }
+  if (!menu.isEmpty())
+    menu.exec(tree_->viewport()->mapToGlobal(point));
+}
+
+// ---- Commands --------------------------------------------------------------
+
+void ProjectWindow::open()
+{
+  ProjectItem *item = currentItem();
+  if (!item || !(item->isFile() || item->isGeneratedFile()))
+    return;
+  const QString path = item->pathString();
+  if (path.isEmpty())
+    return;
+  if (!item->isGeneratedFile()) {
+    openedItems_.removeAll(item);
+    openedItems_.append(item);
+  }
+  PropertyWindowServices::openFile(path);
+}
+
+void ProjectWindow::excludeFromBuild(bool on)
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  ProjectItem *item = currentItem();
+  if (!system || !item || !item->element())
+    return;
+  if (PropertyClass *cls = system->propertyClass(QStringLiteral("build_exclude_from_build")))
+    system->setPropertyValue(item->element(), cls, buildConfiguration(), on ? QStringLiteral("Yes")
+                                                                           : QStringLiteral("No"));
+  item->relabel();
+  if (item->isFolder())
+    ProjectItem::relabelTree(item->child(0));
+  refresh();
+}
+
+QString ProjectWindow::pasteName(const ProjectElement *target, const QString &name)
+{
+  auto taken = [&](const QString &candidate) {
+    for (ProjectElement *c = ProjectSystem::firstChild(target); c; c = ProjectSystem::nextSibling(c))
+      if (!ProjectSystem::isConfiguration(c) && ProjectSystem::nodeName(c) == candidate)
+        return true;
+    return false;
+  };
+  if (!taken(name))
+    return name;
+  QString candidate = QStringLiteral("Copy of ") + name;
+  for (int n = 2; taken(candidate); ++n)
+    candidate = QStringLiteral("Copy (%1) %2").arg(n).arg(name);
+  return candidate;
+}
+
+void ProjectWindow::copy()
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  ProjectItem *item = currentItem();
+  if (!system || !item || !item->element())
+    return;
+  if (clipboardNode_)
+    ProjectSystem::deleteNode(clipboardNode_);
+  clipboardNode_ = system->copySubtree(item->element());
+  ProjectElement *project = ProjectSystem::projectOf(item->element());
+  clipboardProjectDirectory_ = system->projectDirectory(project ? project : item->element());
+  refresh();
+}
+
+void ProjectWindow::cut()
+{
+  if (!currentElement())
+    return;
+  copy();
+  removeSelectedItem();
+  refresh();
+}
+
+void ProjectWindow::paste()
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  ProjectItem *target = currentItem();
+  if (!system || !clipboardNode_ || !target || !target->element() || !canPaste())
+    return;
+  ProjectElement *copy = system->copySubtree(clipboardNode_);
+  ProjectElement *targetNode = target->element();
+  if (ProjectSystem::isFile(copy)) {
+    const QString configuration = buildConfiguration();
+    const QString written = ProjectSystem::fileNameText(copy);
+    const QString file = QDir::cleanPath(QDir(clipboardProjectDirectory_).absoluteFilePath(written));
+    if (system->containsPath(ProjectSystem::projectOf(targetNode), configuration, Path(file)) &&
+        ask(TolmMessageBox::Warning, this, QString::fromUtf8(tolmName()), QStringLiteral("File exists in project"),
+            QStringLiteral("The file '") + ProjectSystem::nodeName(copy) +
+                QStringLiteral("' exists in the project.\n\nContinue and add the file to the project?"),
+            false) != TolmDialog::Yes) {
+      ProjectSystem::deleteNode(copy);
+      return;
+    }
+    ProjectElement *targetProject = ProjectSystem::projectOf(targetNode);
+    const QString directory = system->projectDirectory(targetProject ? targetProject : targetNode);
+    ProjectSystem::setFileName(copy, directory.isEmpty() ? file : QDir(directory).relativeFilePath(file));
+  } else {
+    const QString name = pasteName(targetNode, ProjectSystem::nodeName(copy));
+    if (name != ProjectSystem::nodeName(copy))
+      ProjectSystem::setName(copy, name);
+  }
+  ProjectSystem::appendChild(targetNode, copy);
+  target->relabel();
+  ProjectItem *item = addNodeItems(copy, target, nullptr);
+  target->setExpanded(true);
+  undoHistory_.append({target, item, QString(), 1});
+  tree_->setCurrentItem(item);
+  refresh();
+}
+
+void ProjectWindow::takeOutItem(ProjectItem *item, ProjectItem *parent)
+{
+  if (parent)
+    parent->removeChild(item);
+  else
+    tree_->takeTopLevelItem(tree_->indexOfTopLevelItem(item));
+  displayQueue_.removeAll(item);
+  statusQueue_.removeAll(item);
+  openedItems_.removeAll(item);
+  if (activeItem_ == item)
+    activeItem_ = nullptr;
+  ProjectSystem::removeChild(ProjectSystem::parent(item->element()), item->element());
+  detachedItems_.insert(item);
+}
+
+void ProjectWindow::putBackItem(ProjectItem *item, ProjectItem *parent)
+{
+  ProjectSystem::appendChild(parent->element(), item->element());
+  parent->addChild(item);
+  detachedItems_.remove(item);
+  parent->relabel();
+}
+
+void ProjectWindow::removeSelectedItem()
+{
+  QTreeWidgetItem *row = tree_->currentItem();
+  if (!row || !canDelete())
+    return;
+  ProjectItem *item = ProjectItem::cast(row);
+  if (!item) {
+    // A property or configuration row: the setting goes.
+    if (ProjectItem *owner = nodeRowAbove(row))
+      ProjectPropertyRows::removePropertyRow(row, owner->element());
+    refresh();
+    return;
+  }
+  auto *parent = ProjectItem::cast(item->parent());
+  if (!parent)
+    return;
+  takeOutItem(item, parent);
+  parent->relabel();
+  undoHistory_.append({parent, item, QString(), 0});
+  refresh();
+}
+
+void ProjectWindow::del() { removeSelectedItem(); }
+
+void ProjectWindow::undo()
+{
+  if (undoHistory_.isEmpty())
+    return;
+  HistoryRecord record = undoHistory_.takeLast();
+  if (record.kind == 1) {
+    takeOutItem(record.childItem, record.parentItem);
+    record.parentItem->relabel();
+  } else if (record.kind == 0) {
+    putBackItem(record.childItem, record.parentItem);
+  } else {
+    const QString now = ProjectSystem::nodeName(record.parentItem->element());
+    ProjectSystem::instance()->rename(record.parentItem->element(), record.name);
+    record.parentItem->relabel();
+    record.name = now;
+  }
+  redoHistory_.append(record);
+  refresh();
+}
+
+void ProjectWindow::redo()
+{
+  if (redoHistory_.isEmpty())
+    return;
+  HistoryRecord record = redoHistory_.takeLast();
+  if (record.kind == 1) {
+    putBackItem(record.childItem, record.parentItem);
+  } else if (record.kind == 0) {
+    takeOutItem(record.childItem, record.parentItem);
+    record.parentItem->relabel();
+  } else {
+    const QString now = ProjectSystem::nodeName(record.parentItem->element());
+    ProjectSystem::instance()->rename(record.parentItem->element(), record.name);
+    record.parentItem->relabel();
+    record.name = now;
+  }
+  undoHistory_.append(record);
+  refresh();
+}
+
+void ProjectWindow::rename()
+{
+  ProjectItem *item = currentItem();
+  if (!item || !canRename())
+    return;
+  {
+    const QSignalBlocker blocker(tree_);
+    item->startRename();
+  }
+  renaming_ = item;
+  tree_->editItem(item, 0);
+}
+
+void ProjectWindow::itemRenamed(QTreeWidgetItem *row, int column)
+{
+  ProjectItem *item = ProjectItem::cast(row);
+  if (!item || !item->element() || column != 0)
+    return;
+  const QString text = item->text(0).trimmed();
+  ProjectElement *node = item->element();
+  const QSignalBlocker blocker(tree_);
+  // Our own relabelling comes back here: only an edited text counts.
+  if (text.isEmpty()) {
+    item->relabel();
+    return;
+  }
+  if (ProjectElement *parent = ProjectSystem::parent(node)) {
+    for (ProjectElement *c = ProjectSystem::firstChild(parent); c; c = ProjectSystem::nextSibling(c))
+      if (!ProjectSystem::isConfiguration(c) && ProjectSystem::nodeName(c) == text) {
+        TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmName()),
+                            QStringLiteral("Rename error"), text + QStringLiteral(" is already in use"),
+                            TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+        item->relabel();
+        refresh();
+        return;
+      }
+  }
+  undoHistory_.append({item, nullptr, item->displayName(), 2});
+  ProjectSystem::instance()->rename(node, text);
+  item->relabel();
+  refresh();
+}
+
+QString ProjectWindow::portablePath(const QString &projectDirectory, const QString &path, bool folder,
+                                    const std::function<QString(const QString &)> &macroValue,
+                                    const QStringList &macros)
+{
+  if (QDir::isRelativePath(path))
+    return path;
+  const QString clean = QDir::cleanPath(path);
+  const QString directory = folder ? clean : QFileInfo(clean).path();
+  for (const QString &macro : macros) {
+    const QString base = macroValue ? macroValue(macro) : QString();
+    if (base.isEmpty() || QDir::isRelativePath(base))
+      continue;
+    const QString relative = QDir(QDir::cleanPath(base)).relativeFilePath(directory);
+    if (relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative))
+      continue;
+    QString result = QStringLiteral("$(") + macro + QLatin1Char(')');
+    if (!relative.isEmpty() && relative != QLatin1String("."))
+      result += QLatin1Char('/') + relative;
+    if (!folder)
+      result += QLatin1Char('/') + QFileInfo(clean).fileName();
+    return result;
+  }
+  if (projectDirectory.isEmpty())
+    return clean;
+  const QString relative = QDir(projectDirectory).relativeFilePath(clean);
+  if (QDir::isAbsolutePath(relative))
+    return clean;
+  if (folder && (relative.isEmpty() || relative == QLatin1String(".")))
+    return QStringLiteral(".");
+  return relative;
+}
+
+ProjectItem *ProjectWindow::addFile(ProjectItem *target, const QString &path, bool quiet)
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  if (!system || !target || !target->element())
+    return nullptr;
+  ProjectElement *project = ProjectSystem::projectOf(target->element());
+  if (system->containsPath(project, buildConfiguration(), Path(path))) {
+    if (quiet)
+      return nullptr;
+    if (ask(TolmMessageBox::Warning, this, QStringLiteral("Project System"), QStringLiteral("File already in project"),
+            QStringLiteral("The file ") + path +
+                QStringLiteral(" is already in the project.\n\nDo you wish to duplicate this file in the project?"),
+            false) != TolmDialog::Yes)
+      return nullptr;
+  }
+  QStringList macros = {QStringLiteral("TolmDir"), QStringLiteral("TargetsDir"), QStringLiteral("SamplesDir")};
+  if (EnvironmentPropertyValue *list = option("Environment/Project Explorer/Filename Replace Macros"))
+    if (!list->stringListValue().isEmpty())
+      macros = list->stringListValue();
+  const QString stored = portablePath(
+      system->projectDirectory(project ? project : target->element()), path, false,
+      [system, target](const QString &macro) {
+        const QString text = QStringLiteral("$(%1)").arg(macro);
+        const QString value = system->expandMacros(target->element(), text, buildConfiguration());
+        return value == text ? QString() : value;
+      },
+      macros);
+  ProjectElement *node = system->addFile(target->element(), stored);
+  if (!node)
+    return nullptr;
+  ProjectItem *parentItem = itemOf(ProjectSystem::parent(node));
+  if (!parentItem)
+    parentItem = target;
+  auto *item = new ProjectItem(parentItem, nullptr, node);
+  ProjectSystem::setNodeItem(node, item);
+  undoHistory_.append({parentItem, item, QString(), 1});
+  parentItem->setExpanded(true);
+  tree_->setCurrentItem(item);
+  tree_->scrollToItem(item);
+  return item;
+}
+
+// ---- Session state ---------------------------------------------------------
+
+void ProjectWindow::setSourceControlLogin(const QString &user, const QString &password)
+{
+  sourceControlConnected_ = true;
+  sourceControlUser_ = user;
+  sourceControlPassword_ = password;
+}
+
+void ProjectWindow::saveSession(QDomDocument &document, QDomElement &element, const QString &)
+{
+  std::function<void(QTreeWidgetItem *, const QString &)> visit = [&](QTreeWidgetItem *row, const QString &prefix) {
+    ProjectItem *item = ProjectItem::cast(row);
+    if (!item || !row->isExpanded() || !(item->isSolution() || item->isProject() || item->isFolder()))
+      return;
+    const QString path = prefix.isEmpty() ? item->displayName() : prefix + QLatin1Char(';') + item->displayName();
+    QDomElement entry = document.createElement(QStringLiteral("ProjectSessionItem"));
+    entry.setAttribute(QStringLiteral("path"), path);
+    entry.setAttribute(QStringLiteral("name"), QStringLiteral("unnamed"));
+    element.appendChild(entry);
+    for (int i = 0; i < row->childCount(); ++i)
+      visit(row->child(i), path);
+  };
+  if (QTreeWidgetItem *first = tree_->topLevelItem(0))
+    visit(first, QString());
+  if (sourceControlConnected_) {
+    QDomElement login = document.createElement(QStringLiteral("SourceCodeControlLogin"));
+    login.setAttribute(QStringLiteral("user"), sourceControlUser_);
+    // Under the user's own key, or not at all.
+    const QString stored = SessionPassword::encode(sourceControlPassword_);
+    if (!stored.isEmpty())
+      login.setAttribute(QStringLiteral("password"), stored);
+    element.appendChild(login);
+  }
+}
+
+ProjectItem *ProjectWindow::findItemByNamePath(QTreeWidgetItem *first, const QStringList &names, int i) const
+{
+  if (!first || i >= names.size())
+    return nullptr;
+  QTreeWidgetItem *parent = first->parent();
+  const int count = parent ? parent->childCount() : tree_->topLevelItemCount();
+  for (int k = parent ? parent->indexOfChild(first) : tree_->indexOfTopLevelItem(first); k < count; ++k) {
+    ProjectItem *item = ProjectItem::cast(parent ? parent->child(k) : tree_->topLevelItem(k));
+    if (!item || !item->element() || item->displayName() != names[i])
+      continue;
+    if (i == names.size() - 1)
+      return item;
+    return item->childCount() ? findItemByNamePath(item->child(0), names, i + 1) : nullptr;
+  }
+  return nullptr;
+}
+
+void ProjectWindow::restoreSession(QDomDocument &, QDomElement &element)
+{
+  for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+    if (child.tagName() != QLatin1String("ProjectSessionItem"))
+      continue;
+    const QStringList names = child.attribute(QStringLiteral("path")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.isEmpty())
+      continue;
+    if (ProjectItem *item = findItemByNamePath(tree_->topLevelItem(0), names, 0))
+      item->setExpanded(true);
+  }
+  const QDomElement login = element.firstChildElement(QStringLiteral("SourceCodeControlLogin"));
+  if (login.isNull()) {
+    sourceControlUser_.clear();
+    sourceControlPassword_.clear();
+    sourceControlConnected_ = false;
+  } else if (login.hasAttribute(QStringLiteral("user"))) {
+    sourceControlUser_ = login.attribute(QStringLiteral("user"));
+    sourceControlPassword_ = SessionPassword::decode(login.attribute(QStringLiteral("password")));
+    sourceControlConnected_ = true;
+  }
+  refresh();
+}
+
+// ---- Packaged solutions ----------------------------------------------------
+
+void ProjectWindow::packageSolution()
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  ProjectItem *item = currentItem();
+  ProjectElement *solution = item && item->element() ? ProjectSystem::solutionOf(item->element())
+                                                     : (system ? system->solution() : nullptr);
+  if (!system || !solution)
+    return;
+  const QFileInfo file(system->path(solution, QStringLiteral("Common")).absFilePath());
+  const QString proposed = file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".kqr");
+  const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Package Solution As"), proposed,
+                                                      QStringLiteral("Packaged Solution Files (*.kqr)"));
+  if (!chosen.isEmpty())
+    packageSolutionTo(chosen);
+}
+
+void ProjectWindow::packageSolutionTo(const QString &archivePath)
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  if (!system || !system->solution())
+    return;
+  PackagedSolution::packageSolution(*system, system->solution(), archivePath, QString());
+}
+
+bool ProjectWindow::unpackSolution(QString &path)
+{
+  const QString start = QFileInfo(path).absolutePath();
+  const QString directory =
+      directoryChooser ? directoryChooser(start)
+                       : QFileDialog::getExistingDirectory(this, QStringLiteral("Directory for solution"), start);
+  if (directory.isEmpty())
+    return false;
+  try {
+    PackageArchive archive;
+    archive.open(path);
+    for (const PackageArchiveFile *member : archive.files()) {
+      const QString target = directory + QLatin1Char('/') + member->name();
+      const QFileInfo existing(target);
+      const qint64 memberTime = member->lastModified().toSecsSinceEpoch();
+      const qint64 targetTime = existing.exists() ? existing.lastModified().toSecsSinceEpoch() : 0;
+      if (memberTime == targetTime)
+        continue;
+      if (targetTime > memberTime) {
+        const int answer =
+            TolmMessageBox::run(TolmMessageBox::Warning, this, QStringLiteral("Open Packaged Solution"), QString(),
+                                target + QStringLiteral(" exists and is dated later than package file - overwrite?"),
+                                TolmDialog::No | TolmDialog::DefaultButton, TolmDialog::Yes,
+                                TolmDialog::Cancel | TolmDialog::EscapeButton) &
+            0xff;
+        if (answer == TolmDialog::Cancel)
+          return false;
+        if (answer != TolmDialog::Yes)
+          continue;
+      }
+      archive.extractFile(member, directory, true);
+    }
+  } catch (const HException &error) {
+    TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmName()),
+                        QStringLiteral("Can't open packaged solution"), QString::fromStdString(error.message),
+                        TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+    return false;
+  }
+  const QStringList solutions = QDir(directory).entryList({QStringLiteral("*.kqp")}, QDir::Files);
+  if (solutions.size() == 1) {
+    path = directory + QLatin1Char('/') + solutions.first();
+    return true;
+  }
+  const QString chosen = solutionChooser ? solutionChooser(directory)
+                                         : QFileDialog::getOpenFileName(this, QStringLiteral("Open Solution"), directory,
+                                                                        QStringLiteral("Solution Files (*.kqp)"));
+  if (chosen.isEmpty())
+    return false;
+  path = chosen;
+  return true;
+}
+
+// ---- Folders ---------------------------------------------------------------
+
+bool ProjectWindow::canAddFolder() const
+{
+  ProjectItem *item = currentItem();
+  return item && (item->isProject() ||
+                  (item->isFolder() && !ProjectSystem::hasAttribute(item->element(), QStringLiteral("path"))));
+}
+
+ProjectItem *ProjectWindow::addFolder(ProjectItem *parent, const QString &name, const QString &path,
+                                      const QString &filter, bool recurse, const QString &exclude)
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  if (!system || !parent || !parent->element() || name.trimmed().isEmpty())
+    return nullptr;
+  if (system->childFolder(parent->element(), name)) {
+    TolmMessageBox::run(TolmMessageBox::Critical, this, QStringLiteral("Project System"),
+                        QStringLiteral("Folder Name in use"),
+                        QStringLiteral("The selected folder name is already in the project."),
+                        TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+    return nullptr;
+  }
+  ProjectElement *folder = system->findOrCreateFolder(parent->element(), name, QString());
+  if (!folder)
+    return nullptr;
+  if (!path.trimmed().isEmpty()) {
+    ProjectElement *project = ProjectSystem::projectOf(parent->element());
+    const QString stored = portablePath(system->projectDirectory(project ? project : parent->element()),
+                                        path.trimmed(), true, nullptr, QStringList());
+    system->setDynamicFolder(folder, stored, filter, recurse, exclude);
+  }
+  auto *item = new ProjectItem(parent, nullptr, folder);
+  ProjectSystem::setNodeItem(folder, item);
+  if (ProjectElement *child = ProjectSystem::firstChild(folder))
+    addNodeItems(child, item, nullptr);
+  undoHistory_.append({parent, item, QString(), 1});
+  parent->setExpanded(true);
+  item->setExpanded(true);
+  tree_->setCurrentItem(item);
+  tree_->scrollToItem(item);
+  refresh();
+  return item;
+}
+
+void ProjectWindow::newFolderClicked()
+{
+  ProjectItem *item = currentItem();
+  if (!canAddFolder())
+    return;
+  NewFolderDialog dialog(this);
+  const int answer = dialogRunner ? dialogRunner(&dialog) : dialog.exec();
+  if (answer != QDialog::Accepted)
+    return;
+  addFolder(item, dialog.nameEdit()->text().trimmed(), dialog.sourceBox()->text(), dialog.filterEdit()->text(),
+            dialog.recurseBox()->isChecked(), dialog.excludeEdit()->text());
+}

@@ -1,0 +1,224 @@
+#pragma once
+// The Project Explorer: the dock window that shows the loaded solution as
+// a tree of ProjectItems and carries the project commands on its rows:
+// opening a solution, the name filter, collapsing to a kind of row, the
+// clipboard with its naming of copies, undo and redo of additions,
+// removals and renames, renaming in place, exclusion from the build, the
+// context menu by row kind, and the check for a solution file changed on
+// disk.  Node changes are not shown at once: rows are marked and a timer
+// works through the marked rows.
+
+#include "PropertyOperations.h"
+#include "TolmDockWindow.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+
+class ProjectElement;
+class ProjectItem;
+class ProjectListView;
+class ProjectLoadProgressInterface;
+class QDomDocument;
+class QDomElement;
+class QFileSystemWatcher;
+class QMenu;
+class QTimer;
+class QTreeWidgetItem;
+class SearchBox;
+class TolmAction;
+
+class ProjectWindow : public TolmDockWindow
+{
+  Q_OBJECT
+  Q_PROPERTY(bool canCut READ canCut)
+  Q_PROPERTY(bool canCopy READ canCopy)
+  Q_PROPERTY(bool canPaste READ canPaste)
+  Q_PROPERTY(bool canRename READ canRename)
+  Q_PROPERTY(bool canDelete READ canDelete)
+  Q_PROPERTY(bool canUndo READ canUndo)
+  Q_PROPERTY(bool canRedo READ canRedo)
+public:
+  explicit ProjectWindow(QWidget *parent = nullptr);
+  ~ProjectWindow() override;
+  static ProjectWindow *instance();
+
+  QString defaultDockSite(const QString &perspective) const override;
+  ProjectListView *tree() const { return tree_; }
+  SearchBox *searchBox() const { return searchBox_; }
+  QWidget *filterPanel() const { return filterPanel_; }
+
+  // Opens a solution file; false (with the failure reported) when it
+  // can't be read.
+  bool openSolutionFile(QString &path, ProjectLoadProgressInterface *progress = nullptr);
+  void closeSolution();
+  // Makes the rows of a node and its following siblings, recursively.
+  ProjectItem *addNodeItems(ProjectElement *first, ProjectItem *parent, ProjectLoadProgressInterface *progress);
+  // Writes the modified solution files; false when one can't be written.
+  bool save();
+
+  ProjectItem *currentItem() const;
+  ProjectElement *currentElement() const;
+  ProjectItem *activeItem() const { return activeItem_; }
+  ProjectElement *activeProject() const;
+  void makeActive(ProjectItem *item);
+  void setActiveProjectByName(const QString &name);
+  ProjectItem *itemForPath(const QString &path) const;
+  ProjectItem *itemOf(ProjectElement *node) const;
+  QString shownConfiguration() const { return shownConfiguration_; }
+  void setShownConfiguration(const QString &name);
+
+  // Pending refreshes: flags of ProjectItem::UpdateFlag.
+  void markItem(ProjectItem *item, int flags);
+  void unmarkItem(ProjectItem *item, int flags);
+  const QList<ProjectItem *> &displayQueue() const { return displayQueue_; }
+  const QList<ProjectItem *> &statusQueue() const { return statusQueue_; }
+  void projectPropertiesChanged(ProjectElement *node);
+
+  bool canCut() const;
+  bool canCopy() const;
+  bool canPaste() const;
+  bool canRename() const;
+  bool canDelete() const;
+  bool canUndo() const { return !undoHistory_.isEmpty(); }
+  bool canRedo() const { return !redoHistory_.isEmpty(); }
+
+  // A path that survives moving the project: a "$(Macro)/..." form for a
+  // path below a macro of "Filename Replace Macros", else relative to the
+  // project directory when one exists.
+  static QString portablePath(const QString &projectDirectory, const QString &path, bool folder,
+                              const std::function<QString(const QString &)> &macroValue,
+                              const QStringList &macros);
+  ProjectItem *addFile(ProjectItem *target, const QString &path, bool quiet);
+  // A folder below the parent row; with a path a dynamic folder.  Null
+  // when the parent holds a folder of that name already (reported).
+  ProjectItem *addFolder(ProjectItem *parent, const QString &name, const QString &path, const QString &filter,
+                         bool recurse, const QString &exclude);
+  bool canAddFolder() const;
+  // How the New Folder dialog runs (tests answer it).
+  typedef std::function<int(QDialog *)> DialogRunner;
+  static void setDialogRunner(DialogRunner runner);
+  // The name a pasted node gets among the children of target.
+  static QString pasteName(const ProjectElement *target, const QString &name);
+
+  // The entries of the context menu of a row: object names of actions, a
+  // section title as "#Title", "-" for a separator, ">" before a popup.
+  QStringList contextMenuEntries(ProjectItem *item);
+
+  // Packaged solutions: the solution with its files in one archive.
+  void packageSolutionTo(const QString &archivePath);
+  // Where a packaged solution is unpacked (the user's choice; empty
+  // cancels), and which of several solution files in it opens.
+  typedef std::function<QString(const QString &startDirectory)> DirectoryChooser;
+  static void setDirectoryChooser(DirectoryChooser chooser);
+  typedef std::function<QString(const QString &directory)> SolutionChooser;
+  static void setSolutionChooser(SolutionChooser chooser);
+
+  // How a file opens in the editor with its caret at a line and column.
+  typedef std::function<void(const QString &path, int line, int column)> TextFileOpener;
+  static void setTextFileOpener(TextFileOpener opener);
+
+  // The session file's element of the explorer: the open solution, project
+  // and folder rows ("ProjectSessionItem" with the ";"-joined names down to
+  // the row) and the source-control login while connected.
+  void saveSession(QDomDocument &document, QDomElement &element, const QString &directory);
+  void restoreSession(QDomDocument &document, QDomElement &element);
+  ProjectItem *findItemByNamePath(QTreeWidgetItem *first, const QStringList &names, int i) const;
+  void setSourceControlLogin(const QString &user, const QString &password);
+  bool sourceControlConnected() const { return sourceControlConnected_; }
+  QString sourceControlUser() const { return sourceControlUser_; }
+  QString sourceControlPassword() const { return sourceControlPassword_; }
+
+  struct HistoryRecord
+  {
+    ProjectItem *parentItem = nullptr;
+    ProjectItem *childItem = nullptr;
+    QString name;
+    int kind = 0; // 0 removal, 1 addition, 2 rename
+  };
+  const QList<HistoryRecord> &undoHistory() const { return undoHistory_; }
+  const QList<HistoryRecord> &redoHistory() const { return redoHistory_; }
+
+public slots:
+  void refresh();
+  void refresh(bool force);
+  void currentChanged(QTreeWidgetItem *item);
+  void contextMenuRequested(const QPoint &point);
+  void startNameFiltering();
+  void cancelNameFiltering();
+  void nameFilterToggled();
+  void filterTextChanged(const QString &text);
+  void processFiltering();
+  void collapseToSolutions() { collapseToKind(0); }
+  void collapseToProjects() { collapseToKind(1); }
+  void collapseToFolders() { collapseToKind(2); }
+  void collapseToFiles() { collapseToKind(3); }
+  void setActiveProject();
+  void copy();
+  void cut();
+  void paste();
+  void undo();
+  void redo();
+  void rename();
+  void del();
+  void removeSelectedItem();
+  void itemRenamed(QTreeWidgetItem *item, int column);
+  void excludeFromBuild(bool on);
+  void open();
+  void packageSolution();
+  void newFolderClicked();
+  void checkProjectChanged();
+  void refreshNext();
+
+signals:
+  void solutionOpened(const QString &path);
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void collapseToKind(int kind);
+  void openAncestors(QTreeWidgetItem *item);
+  void setAction(const QString &name, bool on);
+  void relabelItem(ProjectItem *item);
+  void watchSolutionFiles();
+  bool unpackSolution(QString &path);
+  void applyUpdates(ProjectItem *item);
+  void takeOutItem(ProjectItem *item, ProjectItem *parent);
+  void putBackItem(ProjectItem *item, ProjectItem *parent);
+
+  ProjectListView *tree_ = nullptr;
+  SearchBox *searchBox_ = nullptr;
+  QWidget *filterPanel_ = nullptr;
+  TolmAction *nameFilterAction_ = nullptr;
+  TolmAction *excludeFromBuildAction_ = nullptr;
+  ProjectItem *activeItem_ = nullptr;
+  QString shownConfiguration_ = QStringLiteral("Common");
+  class Operations : public PropertyOperations
+  {
+  public:
+    explicit Operations(ProjectWindow *window) : window_(window) {}
+    void propertyChanged(PropertyValue *value) override;
+
+  private:
+    ProjectWindow *window_;
+  } propertyOperations_{this};
+  QList<HistoryRecord> undoHistory_;
+  QList<HistoryRecord> redoHistory_;
+  QSet<ProjectItem *> detachedItems_;
+  ProjectElement *clipboardNode_ = nullptr;
+  QString clipboardProjectDirectory_;
+  QList<ProjectItem *> openedItems_;
+  QList<ProjectItem *> displayQueue_;
+  QList<ProjectItem *> statusQueue_;
+  QTimer *filterTimer_ = nullptr;
+  QTimer *refreshTimer_ = nullptr;
+  QFileSystemWatcher *watcher_ = nullptr;
+  bool askingChanged_ = false;
+  bool sourceControlConnected_ = false;
+  QString sourceControlUser_, sourceControlPassword_;
+  QTreeWidgetItem *renaming_ = nullptr;
+};

@@ -1,0 +1,242 @@
+// The New Project wizard with the installed project templates: the list,
+// the proposed name, validation, and a Cortex-M project made into a new
+// solution that zephbuild builds and zephload runs on the simulator.
+
+#include "ARMProjectSystem.h"
+#include "FileSelectorComboBox.h"
+#include "GCCProjectSystem.h"
+#include "GuiTestSupport.h"
+#include "NewProjectDialog.h"
+#include "ProjectElement.h"
+#include "ProjectItem.h"
+#include "ProjectSystem.h"
+#include "ProjectWindow.h"
+#include "SearchBox.h"
+#include "SystemMacros.h"
+#include "TolmDialog.h"
+#include "TolmLineEdit.h"
+#include "TolmListView.h"
+#include "TolmMessageBox.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString install = QStringLiteral(MORVALEN_INSTALL_TREE);
+const QString cortexM = "C program with start-up code and debug I/O";
+
+struct ToolRun
+{
+  int status = -1;
+  QString output;
+};
+
+ToolRun runTool(const QString &program, const QStringList &arguments, const QString &directory)
+{
+  QProcess p;
+  p.setWorkingDirectory(directory);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, arguments);
+  ToolRun r;
+  if (!p.waitForFinished(120000))
+    return r;
+  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.output = QString::fromLocal8Bit(p.readAll());
+  return r;
+}
+
+class NewProjectDialogTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    testApplication();
+    system = std::make_unique<ARMProjectSystem>(QString(), QStringList{QString()}, false);
+    ASSERT_NE(SystemMacros::instance(), nullptr);
+    before = SystemMacros::instance()->expandMacros(SystemMacros::MacroMap(), "$(TolmDir)");
+    SystemMacros::instance()->setMacro("TolmDir", install);
+    explorer = std::make_unique<ProjectWindow>();
+  }
+  void TearDown() override
+  {
+    explorer.reset();
+    if (SystemMacros::instance())
+      SystemMacros::instance()->setMacro("TolmDir", before);
+    system.reset();
+  }
+  QString before;
+  QTemporaryDir directory;
+  std::unique_ptr<ARMProjectSystem> system;
+  std::unique_ptr<ProjectWindow> explorer;
+};
+
+TEST_F(NewProjectDialogTest, ListsTheInstalledTemplatesAndProposesNames)
+{
+  NewProjectDialog dialog(nullptr, nullptr);
+  TolmListView *list = dialog.templateList();
+  ASSERT_GE(list->topLevelItemCount(), 1);
+  EXPECT_EQ(list->topLevelItem(0)->text(0), "Generic");
+  QStringList rows;
+  for (int i = 0; i < list->topLevelItem(0)->childCount(); ++i)
+    rows << list->topLevelItem(0)->child(i)->text(0);
+  EXPECT_TRUE(rows.contains(cortexM)) << rows.join("\n").toStdString();
+  ASSERT_TRUE(dialog.selectTemplate(cortexM));
+  EXPECT_EQ(dialog.nameEdit()->text(), "Executable_1");
+  EXPECT_TRUE(dialog.locationBox()->text().endsWith("/Executable_1"));
+  // The search narrows the list; nothing found says so.
+  dialog.searchBox()->lineEdit()->setText("zzz-no-such-board");
+  EXPECT_TRUE(list->topLevelItem(0)->isHidden());
+  EXPECT_EQ(list->emptyText(), "No matches");
+  dialog.searchBox()->lineEdit()->setText("LIBRARY");
+  EXPECT_FALSE(dialog.searchBox()->isHidden());
+  ASSERT_FALSE(list->topLevelItem(0)->isHidden());
+  int visible = 0;
+  for (int i = 0; i < list->topLevelItem(0)->childCount(); ++i)
+    visible += !list->topLevelItem(0)->child(i)->isHidden();
+  EXPECT_EQ(visible, 1);
+  dialog.searchBox()->lineEdit()->clear();
+  // A name of blanks is refused on the template page.
+  ASSERT_TRUE(dialog.selectTemplate(cortexM));
+  dialog.nameEdit()->setText("   ");
+  QStringList texts;
+  TolmMessageBox::Answerer previous = TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    texts << box.text();
+    return int(TolmDialog::Ok);
+  });
+  dialog.next();
+  TolmMessageBox::setAnswerer(previous);
+  EXPECT_EQ(texts, (QStringList{"Please enter a name for the project"}));
+  EXPECT_EQ(dialog.currentPage(), dialog.templatePage());
+  EXPECT_EQ(dialog.createdProject(), nullptr);
+  dialog.resize(850, 600);
+  dialog.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dialog.grab().save(screensDirectory() + "/new_project_templates.png"));
+  dialog.reject();
+}
+
+TEST_F(NewProjectDialogTest, MakesACortexMProjectThatBuildsAndRuns)
+{
+  NewProjectDialog dialog(nullptr, nullptr);
+  ASSERT_TRUE(dialog.selectTemplate(cortexM));
+  dialog.nameEdit()->setText("App");
+  dialog.locationBox()->setText(directory.path() + "/App");
+  dialog.next();
+  ASSERT_NE(dialog.createdProject(), nullptr);
+  EXPECT_NE(dialog.currentPage(), dialog.templatePage());
+  QStringList files;
+  for (int i = 0; i < dialog.filesList()->count(); ++i)
+    files << dialog.filesList()->item(i)->text();
+  EXPECT_EQ(files, (QStringList{"main.c", "startup.c", "cortex_m3.ld", install + "/targets/debugio/debugio.c"}));
+  dialog.resize(850, 600);
+  dialog.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dialog.grab().save(screensDirectory() + "/new_project_files.png"));
+  EXPECT_TRUE(dialog.searchBox()->isHidden());
+  // Back drops the project made for the page; Next makes it again.
+  dialog.back();
+  EXPECT_EQ(dialog.createdProject(), nullptr);
+  EXPECT_FALSE(system->hasSolution());
+  dialog.next();
+  ASSERT_NE(dialog.createdProject(), nullptr);
+  dialog.next();
+  QStringList configurations;
+  for (int i = 0; i < dialog.configurationsList()->count(); ++i)
+    configurations << dialog.configurationsList()->item(i)->text();
+  EXPECT_EQ(configurations, (QStringList{"Debug", "Release"}));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dialog.grab().save(screensDirectory() + "/new_project_configurations.png"));
+  dialog.accept();
+
+  const QString solution = dialog.solutionFile();
+  EXPECT_EQ(solution, directory.path() + "/App/App.kqp");
+  EXPECT_EQ(QProcess::execute("xmllint", {"--noout", solution}), 0);
+  // The explorer shows the new solution with its project active.
+  ASSERT_EQ(explorer->tree()->topLevelItemCount(), 1);
+  EXPECT_EQ(explorer->tree()->topLevelItem(0)->text(0), "Solution 'App'");
+  ASSERT_NE(explorer->activeItem(), nullptr);
+  EXPECT_EQ(explorer->activeItem()->text(0), "Project 'App'");
+  // The copies are the template's files byte for byte.
+  for (const char *file : {"main.c", "startup.c", "cortex_m3.ld"})
+    EXPECT_EQ(QProcess::execute("cmp", {install + "/targets/Cortex_M/" + file, directory.path() + "/App/" + file}),
+              0)
+        << file;
+
+  const ToolRun built = runTool(install + "/bin/zephbuild", {"-config", "Debug", "App.kqp"}, directory.path() + "/App");
+  QFile written(solution);
+  written.open(QIODevice::ReadOnly);
+  ASSERT_EQ(built.status, 0) << built.output.toStdString() << written.readAll().toStdString();
+  const ToolRun ran = runTool(install + "/bin/zephload",
+                      {"-target", "sim", "-quiet", "-solution", "App.kqp", "-project", "App", "-config", "Debug",
+                       "-serve"},
+                      directory.path() + "/App");
+  EXPECT_EQ(ran.status, 0) << ran.output.toStdString();
+  EXPECT_TRUE(ran.output.contains("Hello from the new Cortex-M project")) << ran.output.toStdString();
+}
+
+// A host project template (a fixture of this test) through the same wizard:
+// the solution builds with the host gcc and runs.
+TEST(NewProjectDialogHost, MakesAHostProjectThatBuildsWithGccAndRuns)
+{
+  testApplication();
+  QTemporaryDir directory;
+  const QString templates = directory.path() + "/host_templates.xml";
+  {
+    QFile source(directory.path() + "/host_main.c");
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("#include <stdio.h>\nint main(void) { printf(\"host project says hello\\n\"); return 5; }\n");
+    QFile file(templates);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(("<projects><project template_name=\"Host\" type=\"Executable\" cpu_name=\"x86-64\" "
+                "cpu_manufacturer=\"Host\" board_name=\"This computer\" description=\"Host C program\">"
+                "<solutionproperty name=\"Platform\" value=\"LINUX\" configuration=\"Debug\"/>"
+                "<folder name=\"Source Files\" filter=\"c;h\">"
+                "<file name=\"main.c\" source=\"" + directory.path() + "/host_main.c\"/></folder>"
+                "<configuration name=\"Debug\"/></project></projects>\n").toUtf8());
+  }
+  auto system = std::make_unique<GCCProjectSystem>(templates, QString(), QStringList{QString()}, QString(),
+                                                   QStringLiteral("$(GCCDIR)"), true, false);
+  auto explorer = std::make_unique<ProjectWindow>();
+  {
+    NewProjectDialog dialog(nullptr, nullptr);
+    ASSERT_TRUE(dialog.selectTemplate("Host C program"));
+    dialog.nameEdit()->setText("Tool");
+    dialog.locationBox()->setText(directory.path() + "/Tool");
+    dialog.next();
+    ASSERT_NE(dialog.createdProject(), nullptr);
+    dialog.accept();
+    EXPECT_EQ(dialog.solutionFile(), directory.path() + "/Tool/Tool.kqp");
+  }
+  EXPECT_EQ(QProcess::execute("xmllint", {"--noout", directory.path() + "/Tool/Tool.kqp"}), 0);
+  EXPECT_EQ(QProcess::execute("cmp", {directory.path() + "/host_main.c", directory.path() + "/Tool/main.c"}), 0);
+  const ToolRun built =
+      runTool(install + "/bin/zephbuild", {"-gcc", "-host", "-config", "Debug", "Tool.kqp"}, directory.path() + "/Tool");
+  QFile kqp(directory.path() + "/Tool/Tool.kqp");
+  kqp.open(QIODevice::ReadOnly);
+  ASSERT_EQ(built.status, 0) << built.output.toStdString() << kqp.readAll().toStdString();
+  // The program the build made: the one executable file below the project.
+  QString program;
+  QDirIterator it(directory.path() + "/Tool", QDir::Files | QDir::Executable, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (!path.endsWith(".kqp") && QFileInfo(path).fileName().startsWith("Tool"))
+      program = path;
+  }
+  ASSERT_FALSE(program.isEmpty()) << built.output.toStdString();
+  const ToolRun ran = runTool(program, {}, directory.path());
+  EXPECT_EQ(ran.status, 5);
+  EXPECT_EQ(ran.output, "host project says hello\n");
+  explorer.reset();
+}
+
+} // namespace
