@@ -1,40 +1,43 @@
-// zephload as a user runs it, with the network ZephConnect kind against
-// the loopback server in front of the device model: it identifies the
-// core, downloads the arm-none-eabi-gcc program, runs it to a breakpoint
-// and prints its variables.
+// zephload as a user runs it: its kinds of connection, and a CMSIS-DAP
+// probe model on the fake USB backend in front of the Cortex-M model: it
+// identifies the core, downloads the arm-none-eabi-gcc program, runs it to
+// a breakpoint and prints its variables.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "ZephConnectCommandProtocol.h"
-#include "ZephConnectNetworkServer.h"
 
 namespace {
 QString zephload() { return QStringLiteral(MORVALEN_INSTALL_TREE "/bin/zephload"); }
-bool sentBy(const ZephConnectDeviceModel &d, uint8_t op)
-{
-  return std::find(d.opcodes.begin(), d.opcodes.end(), op) != d.opcodes.end();
-}
 } // namespace
 
-TEST(ZephLoadNetworkZephConnect, ListsTheKinds)
+TEST(ZephLoad, ListsTheThirteenKindsAndNotTheNetworkZephConnect)
 {
   QProcess p;
   p.start(zephload(), {QStringLiteral("-listtargets")});
   ASSERT_TRUE(p.waitForFinished(60000));
   const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-  EXPECT_TRUE(out.contains(QLatin1String("network"))) << out.toStdString();
-  EXPECT_TRUE(out.contains(QLatin1String("usb"))) << out.toStdString();
+  const QStringList expected{"usb", "sim", "serial", "olimex_arm_usb_ocd", "olimex_arm_usb_tiny", "amontec_jtagkey",
+                             "signalyzer_h", "generic_ft2232", "cmsis_dap", "wiggler20", "wiggler14", "generic",
+                             "zylin_zy1000"};
+  QStringList listed;
+  bool inList = false;
+  for (const QString &line : out.split('\n')) {
+    if (line.startsWith(QLatin1String("Default Target Interfaces"))) {
+      inList = true;
+      continue;
+    }
+    if (inList && !line.startsWith('-') && !line.trimmed().isEmpty())
+      listed << line.trimmed();
+  }
+  EXPECT_EQ(listed, expected) << out.toStdString();
 }
 
 #ifdef WIRE_PROGRAM
-TEST(ZephLoadNetworkZephConnect, DownloadsRunsToABreakpointAndReadsVariables)
+TEST(ZephLoad, CMSISDAPDownloadsRunsToABreakpointAndReadsVariables)
 {
-  ZephConnectDeviceModel device(2, 16);
-  ZephConnectNetworkServer server(&device);
-  server.start();
   QTemporaryDir dir;
   const QString script = dir.filePath(QStringLiteral("t.js"));
   {
@@ -45,9 +48,8 @@ TEST(ZephLoadNetworkZephConnect, DownloadsRunsToABreakpointAndReadsVariables)
   QProcess p;
   p.setWorkingDirectory(dir.path());
   p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(zephload(), {QStringLiteral("-target"), QStringLiteral("network"), QStringLiteral("-setprop"),
-                       QStringLiteral("Host=127.0.0.1"), QStringLiteral("-setprop"),
-                       QStringLiteral("Port Number=%1").arg(server.boundPort()), QStringLiteral("-debug"),
+  p.start(QStringLiteral(FAKE_PROBES), {QStringLiteral("cmsis_dap"), QStringLiteral("-target"), QStringLiteral("cmsis_dap"),
+                       QStringLiteral("-debug"),
                        QStringLiteral("-break"), QStringLiteral("reached_end"), QStringLiteral("-script"), script,
                        QStringLiteral(WIRE_PROGRAM ".elf")});
   p.closeWriteChannel();
@@ -57,7 +59,6 @@ TEST(ZephLoadNetworkZephConnect, DownloadsRunsToABreakpointAndReadsVariables)
   p.waitForFinished(30000);
   const QString out = QString::fromLocal8Bit(p.readAll());
   ASSERT_TRUE(finished) << out.toStdString();
-  server.finish();
   EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
   // The values C gives the program's computations.
   uint32_t seed = 0x12345678u;
@@ -73,7 +74,8 @@ TEST(ZephLoadNetworkZephConnect, DownloadsRunsToABreakpointAndReadsVariables)
   EXPECT_TRUE(out.contains(QStringLiteral("fibonacci[20]=0x%1").arg(a, 8, 16, QLatin1Char('0')))) << out.toStdString();
   EXPECT_TRUE(out.contains(QLatin1String("message=[0x74, 0x68, 0x65, 0x20, 0x71"))) << out.toStdString();
   EXPECT_TRUE(out.contains(QLatin1String("__asm__ volatile(\"nop\");"))) << "stopped in reached_end: " << out.toStdString();
-  EXPECT_TRUE(sentBy(device, ZC_MemWriteWords) || sentBy(device, ZC_MemWriteBytes)) << "downloaded through the adapter";
-  EXPECT_FALSE(device.refused) << device.refusal;
+  EXPECT_TRUE(out.contains(QLatin1String("fake: blocks="))) << out.toStdString();
+  EXPECT_FALSE(out.contains(QLatin1String("fake: blocks=0 "))) << "downloaded in DAP_TransferBlock packets";
+  EXPECT_TRUE(out.contains(QLatin1String("connected=0"))) << "the probe's connect indicator is put out at the end";
 }
 #endif
