@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ARMGenericTargetInterface.h"
 #include "ARMSimulatorTargetInterface.h"
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "ARMUSBZephConnectTargetInterface.h"
@@ -52,5 +53,7 @@ TargetInterface *ARMAdapterTargetInterfaceFactory::create(const char *className)
     return new ARMUSBZephConnectTargetInterface(helper, arm);
   if (is("CMSIS_DAP_ARMTargetInterface"))
     return new CMSIS_DAP_ARMTargetInterface(helper, arm);
+  if (is("ARMGenericTargetInterface"))
+    return new ARMGenericTargetInterface(helper, arm, QStringLiteral("Generic"));
   return nullptr;
 }

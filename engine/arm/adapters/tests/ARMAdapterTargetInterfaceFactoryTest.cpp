@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ARMAdapterTargetInterfaceFactory.h"
+#include "ARMGenericTargetInterface.h"
 #include "ARMSimulatorTargetInterface.h"
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "ARMUSBZephConnectTargetInterface.h"
@@ -80,6 +81,10 @@ TEST(ARMAdapterTargetInterfaceFactory, MakesTheKindsByClassNameAndNoneForOthers)
   EXPECT_EQ(cmsis->implementation(), "cmsis-dap");
   EXPECT_EQ(cmsis->armHelperFunctions(), static_cast<ARMTargetInterfaceHelperFunctions *>(&helper))
       << "the project helpers, viewed as ARM helpers";
+  std::unique_ptr<TargetInterface> generic(factory.create("ARMGenericTargetInterface"));
+  auto *g = dynamic_cast<ARMGenericTargetInterface *>(generic.get());
+  ASSERT_NE(g, nullptr);
+  EXPECT_FALSE(g->libraryIsLoaded());
   // The network ZephConnect exists but is not a kind of this factory;
   // names are exact.
   for (const char *name : {"ARMNetworkZephConnectTargetInterface", "TraxelTargetInterface", "cmsis_dap",
