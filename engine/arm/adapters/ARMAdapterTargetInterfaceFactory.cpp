@@ -9,6 +9,7 @@
 #include "CMSIS_DAP_ARMTargetInterface.h"
 #include "SerialLoaderTargetInterface.h"
 #include "TargetInterfaceHelperFunctions.h"
+#include "TarvikZylinZY1000TargetInterface.h"
 
 ARMAdapterTargetInterfaceFactory::ARMAdapterTargetInterfaceFactory(TargetInterfaceHelperFunctions *helper)
     : TargetInterfaceFactory(helper)
@@ -55,5 +56,7 @@ TargetInterface *ARMAdapterTargetInterfaceFactory::create(const char *className)
     return new CMSIS_DAP_ARMTargetInterface(helper, arm);
   if (is("ARMGenericTargetInterface"))
     return new ARMGenericTargetInterface(helper, arm, QStringLiteral("Generic"));
+  if (is("TarvikZylinZY1000TargetInterface"))
+    return new TarvikZylinZY1000TargetInterface(helper, arm);
   return nullptr;
 }

@@ -11,6 +11,7 @@
 #include "ARMUSBZephConnectTargetInterface.h"
 #include "CMSIS_DAP_ARMTargetInterface.h"
 #include "SerialLoaderTargetInterface.h"
+#include "TarvikZylinZY1000TargetInterface.h"
 #include "TargetTestSupport.h"
 
 namespace {
@@ -85,6 +86,8 @@ TEST(ARMAdapterTargetInterfaceFactory, MakesTheKindsByClassNameAndNoneForOthers)
   auto *g = dynamic_cast<ARMGenericTargetInterface *>(generic.get());
   ASSERT_NE(g, nullptr);
   EXPECT_FALSE(g->libraryIsLoaded());
+  std::unique_ptr<TargetInterface> zy(factory.create("TarvikZylinZY1000TargetInterface"));
+  EXPECT_NE(dynamic_cast<TarvikZylinZY1000TargetInterface *>(zy.get()), nullptr);
   // The network ZephConnect exists but is not a kind of this factory;
   // names are exact.
   for (const char *name : {"ARMNetworkZephConnectTargetInterface", "TraxelTargetInterface", "cmsis_dap",

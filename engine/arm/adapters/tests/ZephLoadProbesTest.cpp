@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "ZY1000Server.h"
+
 
 namespace {
 QString zephload() { return QStringLiteral(MORVALEN_INSTALL_TREE "/bin/zephload"); }
@@ -36,31 +38,32 @@ TEST(ZephLoad, ListsTheThirteenKindsAndNotTheNetworkZephConnect)
 }
 
 #ifdef WIRE_PROGRAM
-TEST(ZephLoad, CMSISDAPDownloadsRunsToABreakpointAndReadsVariables)
+namespace {
+// Runs the program to reached_end through the kind's fake and checks the
+// variables C gives the program's computations; answers the output.
+QString runsToTheBreakpoint(const QString &program, const QStringList &arguments)
 {
   QTemporaryDir dir;
   const QString script = dir.filePath(QStringLiteral("t.js"));
   {
     QFile f(script);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("Debug.wait(60000);\nDebug.print('seed');\nDebug.print('fibonacci[20]');\nDebug.print('message');\n");
   }
   QProcess p;
   p.setWorkingDirectory(dir.path());
   p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(QStringLiteral(FAKE_PROBES), {QStringLiteral("cmsis_dap"), QStringLiteral("-target"), QStringLiteral("cmsis_dap"),
-                       QStringLiteral("-debug"),
-                       QStringLiteral("-break"), QStringLiteral("reached_end"), QStringLiteral("-script"), script,
-                       QStringLiteral(WIRE_PROGRAM ".elf")});
+  p.start(program, arguments + QStringList{QStringLiteral("-debug"), QStringLiteral("-break"),
+                                           QStringLiteral("reached_end"), QStringLiteral("-script"), script,
+                                           QStringLiteral(WIRE_PROGRAM ".elf")});
   p.closeWriteChannel();
   const bool finished = p.waitForFinished(60000);
   if (!finished)
     p.kill();
   p.waitForFinished(30000);
   const QString out = QString::fromLocal8Bit(p.readAll());
-  ASSERT_TRUE(finished) << out.toStdString();
+  EXPECT_TRUE(finished) << out.toStdString();
   EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
-  // The values C gives the program's computations.
   uint32_t seed = 0x12345678u;
   for (int i = 0; i < 300; ++i)
     seed = seed * 1103515245u + 12345u;
@@ -74,8 +77,27 @@ TEST(ZephLoad, CMSISDAPDownloadsRunsToABreakpointAndReadsVariables)
   EXPECT_TRUE(out.contains(QStringLiteral("fibonacci[20]=0x%1").arg(a, 8, 16, QLatin1Char('0')))) << out.toStdString();
   EXPECT_TRUE(out.contains(QLatin1String("message=[0x74, 0x68, 0x65, 0x20, 0x71"))) << out.toStdString();
   EXPECT_TRUE(out.contains(QLatin1String("__asm__ volatile(\"nop\");"))) << "stopped in reached_end: " << out.toStdString();
+  return out;
+}
+} // namespace
+
+TEST(ZephLoad, CMSISDAPDownloadsRunsToABreakpointAndReadsVariables)
+{
+  const QString out = runsToTheBreakpoint(QStringLiteral(FAKE_PROBES),
+                                          {QStringLiteral("cmsis_dap"), QStringLiteral("-target"), QStringLiteral("cmsis_dap")});
   EXPECT_TRUE(out.contains(QLatin1String("fake: blocks="))) << out.toStdString();
   EXPECT_FALSE(out.contains(QLatin1String("fake: blocks=0 "))) << "downloaded in DAP_TransferBlock packets";
   EXPECT_TRUE(out.contains(QLatin1String("connected=0"))) << "the probe's connect indicator is put out at the end";
+}
+
+TEST(ZephLoad, ZY1000DownloadsRunsToABreakpointAndReadsVariables)
+{
+  ZY1000Server server;
+  server.start();
+  runsToTheBreakpoint(zephload(), {QStringLiteral("-target"), QStringLiteral("zylin_zy1000"), QStringLiteral("-setprop"),
+                                   QStringLiteral("Hostname=127.0.0.1"), QStringLiteral("-setprop"),
+                                   QStringLiteral("Port=%1").arg(server.boundPort())});
+  server.finish();
+  EXPECT_GT(server.shifts.load(), 100) << "scans went through the adapter's shift register";
 }
 #endif
