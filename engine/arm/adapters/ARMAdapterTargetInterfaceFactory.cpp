@@ -6,6 +6,7 @@
 #include "ARMSimulatorTargetInterface.h"
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "ARMUSBZephConnectTargetInterface.h"
+#include "ARMWigglerTargetInterface.h"
 #include "CMSIS_DAP_ARMTargetInterface.h"
 #include "SerialLoaderTargetInterface.h"
 #include "TargetInterfaceHelperFunctions.h"
@@ -46,6 +47,10 @@ TargetInterface *ARMAdapterTargetInterfaceFactory::create(const char *className)
   auto *arm = dynamic_cast<ARMTargetInterfaceHelperFunctions *>(helper);
   auto is = [className](const char *name) { return std::strcmp(className, name) == 0; };
   // The order of the comparisons is the order the classes are tried in.
+  if (is("ARM20PinWigglerTargetInterface"))
+    return new ARM20PinWigglerTargetInterface(helper, arm);
+  if (is("ARM14PinWigglerTargetInterface"))
+    return new ARM14PinWigglerTargetInterface(helper, arm);
   if (is("ARMSimulatorTargetInterface"))
     return new ARMSimulatorTargetInterface(helper, arm);
   if (is("SerialLoaderTargetInterface"))

@@ -11,6 +11,7 @@
 #include "ARMUSBZephConnectTargetInterface.h"
 #include "CMSIS_DAP_ARMTargetInterface.h"
 #include "SerialLoaderTargetInterface.h"
+#include "ARMWigglerTargetInterface.h"
 #include "TarvikZylinZY1000TargetInterface.h"
 #include "TargetTestSupport.h"
 
@@ -88,6 +89,14 @@ TEST(ARMAdapterTargetInterfaceFactory, MakesTheKindsByClassNameAndNoneForOthers)
   EXPECT_FALSE(g->libraryIsLoaded());
   std::unique_ptr<TargetInterface> zy(factory.create("TarvikZylinZY1000TargetInterface"));
   EXPECT_NE(dynamic_cast<TarvikZylinZY1000TargetInterface *>(zy.get()), nullptr);
+  std::unique_ptr<TargetInterface> w14(factory.create("ARM14PinWigglerTargetInterface"));
+  auto *fourteen = dynamic_cast<ARMWigglerTargetInterface *>(w14.get());
+  ASSERT_NE(fourteen, nullptr);
+  EXPECT_EQ(fourteen->variant, 1);
+  std::unique_ptr<TargetInterface> w20(factory.create("ARM20PinWigglerTargetInterface"));
+  auto *twenty = dynamic_cast<ARMWigglerTargetInterface *>(w20.get());
+  ASSERT_NE(twenty, nullptr);
+  EXPECT_EQ(twenty->variant, 0);
   // The network ZephConnect exists but is not a kind of this factory;
   // names are exact.
   for (const char *name : {"ARMNetworkZephConnectTargetInterface", "TraxelTargetInterface", "cmsis_dap",
