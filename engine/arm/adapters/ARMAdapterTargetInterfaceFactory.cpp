@@ -3,6 +3,10 @@
 #include <cstring>
 
 #include "ARMGenericTargetInterface.h"
+#include "AmontecJTAGkeyTargetInterface.h"
+#include "GenericFT2232TargetInterface.h"
+#include "OlimexARMUSBTargetInterface.h"
+#include "XverveSignalyzerHTargetInterface.h"
 #include "ARMSimulatorTargetInterface.h"
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "ARMUSBZephConnectTargetInterface.h"
@@ -57,6 +61,16 @@ TargetInterface *ARMAdapterTargetInterfaceFactory::create(const char *className)
     return new SerialLoaderTargetInterface(helper);
   if (is("ARMUSBZephConnectTargetInterface"))
     return new ARMUSBZephConnectTargetInterface(helper, arm);
+  if (is("OlimexARMUSBOCDTargetInterface"))
+    return new OlimexARMUSBTargetInterface(helper, arm, "0x0003;0x002B", "Olimex ARM-USB-OCD");
+  if (is("OlimexARMUSBTinyTargetInterface"))
+    return new OlimexARMUSBTargetInterface(helper, arm, "0x0004;0x002A", "Olimex ARM-USB-TINY");
+  if (is("AmontecJTAGkeyTargetInterface"))
+    return new AmontecJTAGkeyTargetInterface(helper, arm);
+  if (is("XverveSignalyzerHTargetInterface"))
+    return new XverveSignalyzerHTargetInterface(helper, arm);
+  if (is("GenericFT2232TargetInterface"))
+    return new GenericFT2232TargetInterface(helper, arm);
   if (is("CMSIS_DAP_ARMTargetInterface"))
     return new CMSIS_DAP_ARMTargetInterface(helper, arm);
   if (is("ARMGenericTargetInterface"))

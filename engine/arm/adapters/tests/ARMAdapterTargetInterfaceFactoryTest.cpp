@@ -11,6 +11,8 @@
 #include "ARMUSBZephConnectTargetInterface.h"
 #include "CMSIS_DAP_ARMTargetInterface.h"
 #include "SerialLoaderTargetInterface.h"
+#include "OlimexARMUSBTargetInterface.h"
+#include "GenericFT2232TargetInterface.h"
 #include "ARMWigglerTargetInterface.h"
 #include "TarvikZylinZY1000TargetInterface.h"
 #include "TargetTestSupport.h"
@@ -97,6 +99,19 @@ TEST(ARMAdapterTargetInterfaceFactory, MakesTheKindsByClassNameAndNoneForOthers)
   auto *twenty = dynamic_cast<ARMWigglerTargetInterface *>(w20.get());
   ASSERT_NE(twenty, nullptr);
   EXPECT_EQ(twenty->variant, 0);
+  for (const char *name : {"OlimexARMUSBOCDTargetInterface", "OlimexARMUSBTinyTargetInterface",
+                           "AmontecJTAGkeyTargetInterface", "XverveSignalyzerHTargetInterface",
+                           "GenericFT2232TargetInterface"}) {
+    std::unique_ptr<TargetInterface> ft(factory.create(name));
+    EXPECT_NE(dynamic_cast<FTD2xxARMTargetInterface *>(ft.get()), nullptr) << name;
+  }
+  std::unique_ptr<TargetInterface> tiny(factory.create("OlimexARMUSBTinyTargetInterface"));
+  EXPECT_EQ(static_cast<FTD2xxARMTargetInterface *>(tiny.get())->usbPids(), (QStringList{"0x0004", "0x002A"}));
+  // Every kind the factory lists is made.
+  for (const TargetInterfaceFactory::Type &t : factory.types()) {
+    std::unique_ptr<TargetInterface> made(factory.create(t.typeName.toLatin1().constData()));
+    EXPECT_NE(made, nullptr) << t.typeName.toStdString();
+  }
   // The network ZephConnect exists but is not a kind of this factory;
   // names are exact.
   for (const char *name : {"ARMNetworkZephConnectTargetInterface", "TraxelTargetInterface", "cmsis_dap",
