@@ -90,6 +90,64 @@ TEST(ZephLoad, CMSISDAPDownloadsRunsToABreakpointAndReadsVariables)
   EXPECT_TRUE(out.contains(QLatin1String("connected=0"))) << "the probe's connect indicator is put out at the end";
 }
 
+struct ProbeKind
+{
+  const char *name, *fake, *kind;
+  QStringList properties;
+  const char *seen;
+};
+class ZephLoadKind : public ::testing::TestWithParam<ProbeKind>
+{
+};
+
+TEST_P(ZephLoadKind, DownloadsRunsToABreakpointAndReadsVariables)
+{
+  const ProbeKind k = GetParam();
+  QStringList arguments{QString::fromLatin1(k.fake), QStringLiteral("-target"), QString::fromLatin1(k.kind)};
+  for (const QString &p : k.properties)
+    arguments << QStringLiteral("-setprop") << p;
+  const QString out = runsToTheBreakpoint(QStringLiteral(FAKE_PROBES), arguments);
+  EXPECT_TRUE(out.contains(QLatin1String(k.seen))) << out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fakes, ZephLoadKind,
+    ::testing::Values(ProbeKind{"OlimexOCD", "ft2232:15ba:0003", "olimex_arm_usb_ocd", {}, "bad=0"},
+                      ProbeKind{"OlimexTiny", "ft2232:15ba:002a", "olimex_arm_usb_tiny", {}, "bad=0"},
+                      ProbeKind{"Amontec", "ft2232:0403:cff8", "amontec_jtagkey", {}, "bad=0"},
+                      ProbeKind{"Signalyzer", "ft2232:0403:bca2", "signalyzer_h", {}, "bad=0"},
+                      ProbeKind{"GenericFT2232", "ft2232:0403:6010", "generic_ft2232", {}, "bad=0"},
+                      ProbeKind{"Wiggler20", "wiggler:0", "wiggler20", {"Parallel Port=/dev/parport-model"}, "releases=1"},
+                      ProbeKind{"Wiggler14", "wiggler:1", "wiggler14", {"Parallel Port=/dev/parport-model"}, "releases=1"}),
+    [](const ::testing::TestParamInfo<ProbeKind> &info) { return std::string(info.param.name); });
+
+// The generic kind over the test library, copied into the user's own
+// directory (from anywhere else it is not loaded).
+TEST(ZephLoad, GenericDownloadsRunsToABreakpointAndReadsVariables)
+{
+  QTemporaryDir user;
+  const QString library = user.filePath(QStringLiteral("generic_test.so"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(GENERIC_TEST_LIBRARY), library));
+  const QString out = runsToTheBreakpoint(
+      QStringLiteral(FAKE_PROBES), {QStringLiteral("none"), QStringLiteral("-rootuserdir"), user.path(),
+                                    QStringLiteral("-target"), QStringLiteral("generic"), QStringLiteral("-setprop"),
+                                    QStringLiteral("Generic DLL File=") + library});
+  Q_UNUSED(out);
+  // The same library named from outside the user's directories is not
+  // loaded: there is no approval hook in zephload.
+  QTemporaryDir otherUser;
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QStringLiteral(FAKE_PROBES), {QStringLiteral("none"), QStringLiteral("-rootuserdir"), otherUser.path(),
+                                        QStringLiteral("-target"), QStringLiteral("generic"), QStringLiteral("-setprop"),
+                                        QStringLiteral("Generic DLL File=") + library, QStringLiteral(WIRE_PROGRAM ".elf")});
+  p.closeWriteChannel();
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString refused = QString::fromLocal8Bit(p.readAll());
+  EXPECT_NE(p.exitCode(), 0) << refused.toStdString();
+  EXPECT_TRUE(refused.contains(QLatin1String("Generic .dll is not open."))) << refused.toStdString();
+}
+
 TEST(ZephLoad, ZY1000DownloadsRunsToABreakpointAndReadsVariables)
 {
   ZY1000Server server;
