@@ -268,6 +268,9 @@ void FTD2xxARMTargetInterface::openAdapter(bool, bool)
     throwOpenError(QStringLiteral("Cannot open target interface"));
   serialValue->setPropertyValue(ft2232SerialNumber(&engine));
   adapterOpen = true;
+  const QString swoPort = swoPortValue->propertyValue();
+  if (!swoPort.isEmpty())
+    swo = std::make_unique<FT2232SWOCapture>(swoPort);
 }
 
 void FTD2xxARMTargetInterface::closeAdapter()
@@ -275,6 +278,7 @@ void FTD2xxARMTargetInterface::closeAdapter()
   if (adapterOpen)
     engine.operations.ARMD_close(&engine);
   adapterOpen = false;
+  swo.reset();
   serialValue->setPropertyValue(QString());
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "FT2232Operations.h"
+#include "FT2232SWOCapture.h"
 #include "TarvikARMTargetInterface.h"
 #include "UsbDeviceSelection.h"
 
@@ -56,6 +57,8 @@ public:
   UsbDeviceInfoList candidates() const;
 
   static const char *const pinNames[17];
+  // The SWO capture of the connection, null without a UART-SWO port.
+  FT2232SWOCapture *swoCapture() const { return swo.get(); }
 
 protected:
   void openAdapter(bool open, bool identify) override;
@@ -67,6 +70,7 @@ protected:
 
 private:
   QString adapterName;
+  std::unique_ptr<FT2232SWOCapture> swo;
   unsigned options;
   std::vector<std::unique_ptr<PropertyClass>> ownClasses;
   std::unique_ptr<TargetInterfacePropertyValue> serialRequestValue, serialValue, vidValue, pidValue, adaptiveValue,
