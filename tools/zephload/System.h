@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class ARMTargetInterfaceFactory;
+class TargetInterfaceFactory;
 class ESClass;
 class ElfDwarfLoadFileFactory;
 class ProjectElement;
@@ -133,7 +133,7 @@ private:
   ZephLoadProjectTargetInterfaceHelperFunctions *helper = nullptr;
   ARMElfDwarfFiles elfFiles;
   ElfDwarfLoadFileFactory *loadFileFactory = nullptr;
-  ARMTargetInterfaceFactory *targetFactory = nullptr;
+  TargetInterfaceFactory *targetFactory = nullptr;
   ZephLoadARMDebugger *armDebugger = nullptr;
   // How often a waiting target's calls serve the console.
   static constexpr qint64 consolePollMilliseconds = 10;

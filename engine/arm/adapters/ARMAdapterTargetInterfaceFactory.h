@@ -1,11 +1,12 @@
-// ARMAdapterTargetInterfaceFactory: the ARM kinds of connection together
-// with the debug-adapter kinds, made by class name.
+// ARMAdapterTargetInterfaceFactory: every kind of connection an ARM project
+// can choose (the simulator, the serial loader and the debug adapters), in
+// the order the user sees them, made by class name.
 #ifndef MORVALEN_ARMADAPTERTARGETINTERFACEFACTORY_H
 #define MORVALEN_ARMADAPTERTARGETINTERFACEFACTORY_H
 
-#include "ARMTargetInterfaceFactory.h"
+#include "TargetInterfaceFactory.h"
 
-class ARMAdapterTargetInterfaceFactory : public ARMTargetInterfaceFactory
+class ARMAdapterTargetInterfaceFactory : public TargetInterfaceFactory
 {
 public:
   explicit ARMAdapterTargetInterfaceFactory(TargetInterfaceHelperFunctions *helper);

@@ -68,14 +68,14 @@ TEST_F(ZephLoadCommandLine, UsageFollowsTheBannerOnStandardError)
                                                 "  -break 'symbol'          Stop at symbol\n")));
     EXPECT_TRUE(run.err.contains(QStringLiteral("  -tolmdir 'directory'   Set $(TolmDir) to be 'directory'\n")));
     EXPECT_FALSE(run.err.contains(QStringLiteral("-TolmDir")));
-    // The examples name the factory's first kind, then the first that
-    // needs no project.
+    // The examples name the factory's first kind (the USB ZephConnect, the
+    // first of the thirteen ARM kinds), then the first that needs no project.
     EXPECT_TRUE(run.err.endsWith(
         QStringLiteral("Examples\n--------\n\n"
-                       "  Download a project using target interface \"sim\":\n\n"
-                       "    zephload -target \"sim\" -solution MySolution.kqp -project MyProject -config \"Debug\"\n\n"
+                       "  Download a project using target interface \"usb\":\n\n"
+                       "    zephload -target \"usb\" -solution MySolution.kqp -project MyProject -config \"Debug\"\n\n"
                        "  Download MyApp.s19 using the target settings from a project:\n\n"
-                       "    zephload -target \"sim\" -solution MySolution.kqp -project MyProject -config \"Release\" "
+                       "    zephload -target \"usb\" -solution MySolution.kqp -project MyProject -config \"Release\" "
                        "MyApp.s19\n\n"
                        "  Serve MyApp.elf on the simulator without a solution (the core is the one\n"
                        "  the ELF file was built for; -setprop sets the simulator's properties):\n\n"
@@ -201,10 +201,19 @@ TEST_F(ZephLoadCommandLine, ListingsPrintWhileTheOptionsAreRead)
                                          "\n"
                                          "Default Target Interfaces\n"
                                          "-------------------------\n"
+                                         "usb\n"
                                          "sim\n"
                                          "serial\n"
-                                         "usb\n"
-                                         "network\n\n");
+                                         "olimex_arm_usb_ocd\n"
+                                         "olimex_arm_usb_tiny\n"
+                                         "amontec_jtagkey\n"
+                                         "signalyzer_h\n"
+                                         "generic_ft2232\n"
+                                         "cmsis_dap\n"
+                                         "wiggler20\n"
+                                         "wiggler14\n"
+                                         "generic\n"
+                                         "zylin_zy1000\n\n");
   const QString fileTypes = QStringLiteral("File Types:\n\n"
                                            "  elf                   Elf File\n"
                                            "  bin                   Binary File\n"

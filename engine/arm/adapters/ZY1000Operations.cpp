@@ -1,0 +1,279 @@
+#include "ZY1000Operations.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "HException.h"
+#include "HSocketLink.h"
+
+namespace {
+
+#define OPS (s->operations)
+
+enum : uint32_t { BufferSize = 0x4000 };
+enum : int { Shift = 0x08, TDIBits = 0x0C, ResetLow = 0x10, ResetRelease = 0x14, Divider = 0x1C, ScanKind = 0x20, Clock = 0x28 };
+
+struct Driver
+{
+  uint32_t controlWord = 0;
+  std::unique_ptr<std::vector<uint8_t>> commandBuffer;
+};
+
+std::map<const ARMDState *, Driver> &drivers()
+{
+  static std::map<const ARMDState *, Driver> all;
+  return all;
+}
+Driver &driver(ARMDState *s) { return drivers()[s]; }
+
+void zFlush(ARMDState *s)
+{
+  Driver &d = driver(s);
+  if (!d.commandBuffer || d.commandBuffer->empty() || !s->link)
+    return;
+  const int n = int(d.commandBuffer->size());
+  const int written = s->link->write(d.commandBuffer->data(), n);
+  d.commandBuffer->clear();
+  if (written != n)
+    throw HException("write failed");
+}
+
+void append(ARMDState *s, std::initializer_list<uint32_t> words)
+{
+  if (s->runFlags & ARMD_RunCollectPass)
+    return;
+  Driver &d = driver(s);
+  if (!d.commandBuffer)
+    return;
+  if (d.commandBuffer->size() + 4 * words.size() > BufferSize)
+    zFlush(s);
+  for (uint32_t w : words)
+    for (int i = 0; i < 4; ++i)
+      d.commandBuffer->push_back(uint8_t(w >> (8 * i)));
+}
+
+void writeRegister(ARMDState *s, int reg, uint32_t value) { append(s, {uint32_t(reg), value}); }
+
+uint32_t readRegister0C(ARMDState *s)
+{
+  if (s->runFlags & ARMD_RunQueuePass)
+    return 0;
+  zFlush(s);
+  uint8_t b[4] = {};
+  if (!s->link || s->link->read(b, 4) != 4)
+    throw HException("read failed");
+  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+void zSetTDI(ARMDState *s, int level)
+{
+  Driver &d = driver(s);
+  d.controlWord = level ? d.controlWord | 2u : d.controlWord & ~2u;
+}
+void zSetTMS(ARMDState *s, int level)
+{
+  Driver &d = driver(s);
+  d.controlWord = level ? d.controlWord | 1u : d.controlWord & ~1u;
+}
+void zClockTCK(ARMDState *s)
+{
+  ++s->clocks;
+  writeRegister(s, Clock, driver(s).controlWord);
+}
+void zCycleTCK(ARMDState *s, int n)
+{
+  for (int i = 0; i < n; ++i)
+    zClockTCK(s);
+}
+int zGetTDO(ARMDState *) { return 0; }
+void zSetNSRST(ARMDState *s, int level)
+{
+  writeRegister(s, level ? ResetRelease : ResetLow, 1);
+  zFlush(s);
+}
+void zSetNTRST(ARMDState *s, int level)
+{
+  writeRegister(s, level ? ResetRelease : ResetLow, 2);
+  zFlush(s);
+}
+void zResetTAP(ARMDState *s)
+{
+  zSetTMS(s, 1);
+  zCycleTCK(s, 6);
+}
+void zRunTestIdle(ARMDState *s)
+{
+  zSetTMS(s, 0);
+  zClockTCK(s);
+}
+void zIdle(ARMDState *s, int n)
+{
+  zSetTMS(s, 0);
+  zCycleTCK(s, n);
+}
+const char *zVersion(ARMDState *, int *major, int *minor)
+{
+  if (major)
+    *major = 1;
+  if (minor)
+    *minor = 0;
+  return "";
+}
+
+int bitAt(const uint8_t *b, int i) { return (b[i / 8] >> (7 - i % 8)) & 1; }
+void putBit(uint8_t *b, int i, int v)
+{
+  if (v)
+    b[i / 8] |= uint8_t(0x80 >> (i % 8));
+  else
+    b[i / 8] &= uint8_t(~(0x80 >> (i % 8)));
+}
+
+void zShiftInOut2(ARMDState *s, int bits, int count, const uint8_t *tdi, uint8_t *tdo, uint32_t flags)
+{
+  if (bits <= 0 || count <= 0)
+    return;
+  const bool ir = flags & 1;
+  const int post = ir ? s->postIRBits : (tdo ? s->postDRDevices : 0);
+  const int pre = ir ? s->preIRBits : (tdi ? s->preDRDevices : 0);
+  const uint32_t kind = ir ? 0x0B : 0x03;
+  // The replies: for each read, the number of bits it carries and where
+  // they go.
+  struct Read
+  {
+    int bits;
+    int at;
+  };
+  std::vector<Read> reads;
+  int at = 0;
+  for (int rep = 0; rep < count; ++rep) {
+    zSetTMS(s, 1);
+    zCycleTCK(s, ir ? 2 : 1);
+    zSetTMS(s, 0);
+    zCycleTCK(s, 2);
+    if (ir)
+      zSetTDI(s, 1);
+    zCycleTCK(s, post);
+    writeRegister(s, ScanKind, kind);
+    int done = 0;
+    while (done < bits - 1) {
+      const int n = std::min(32, bits - 1 - done);
+      if (tdi) {
+        uint32_t word = 0;
+        for (int i = 0; i < n; ++i)
+          word |= uint32_t(bitAt(tdi, at + done + i)) << i;
+        writeRegister(s, TDIBits, word);
+      }
+      writeRegister(s, Shift, (kind + kind * 16) + 256u * uint32_t(n));
+      if (tdo) {
+        append(s, {ZY1000_Sync, ZY1000_Read + TDIBits});
+        reads.push_back({n, at + done});
+      }
+      done += n;
+    }
+    if (tdi)
+      zSetTDI(s, bitAt(tdi, at + bits - 1));
+    if (pre == 0) {
+      zSetTMS(s, 1);
+      if (!tdo)
+        append(s, {ZY1000_Sync});
+      zClockTCK(s);
+      if (tdo) {
+        append(s, {ZY1000_Sync, ZY1000_Read + TDIBits});
+        reads.push_back({1, at + bits - 1});
+      }
+    } else {
+      if (!tdo)
+        append(s, {ZY1000_Sync});
+      zClockTCK(s);
+      if (tdo) {
+        append(s, {ZY1000_Sync, ZY1000_Read + TDIBits});
+        reads.push_back({1, at + bits - 1});
+      }
+      if (ir)
+        zSetTDI(s, 1);
+      zCycleTCK(s, pre - 1);
+      zSetTMS(s, 1);
+      zClockTCK(s);
+    }
+    if (rep == count - 1 && (flags & 2))
+      zSetTMS(s, 0);
+    zClockTCK(s);
+    at += bits;
+  }
+  if (!tdo)
+    return;
+  for (const Read &r : reads) {
+    const uint32_t word = readRegister0C(s);
+    // A piece of n bits is the top n bits of its word.
+    for (int i = 0; i < r.bits; ++i)
+      putBit(tdo, r.at + i, (word >> (32 - r.bits + i)) & 1);
+  }
+}
+
+int zOpen(ARMDState *s, const char *, const ARMDConfig *config, char *)
+{
+  if (config)
+    s->setConfig(*config);
+  int divider = int((s->configFlags >> 8) & 0xFF);
+  if (divider == 0)
+    divider = 1;
+  s->runFlags = 0;
+  Driver &d = driver(s);
+  d.commandBuffer.reset();
+  try {
+    d.commandBuffer = std::make_unique<std::vector<uint8_t>>();
+    d.commandBuffer->reserve(BufferSize);
+    if (s->link)
+      s->link->setTimeouts(10000, 10000);
+    d.controlWord = 0;
+    writeRegister(s, Divider, 2u * uint32_t(divider));
+  } catch (const HException &) {
+    d.commandBuffer.reset();
+    delete s->link;
+    s->link = nullptr;
+    throw;
+  }
+  return 1;
+}
+
+int zClose(ARMDState *s)
+{
+  if (!s->link)
+    return 0;
+  drivers().erase(s);
+  delete s->link;
+  s->link = nullptr;
+  return 1;
+}
+
+} // namespace
+
+void ARMD_initZY1000Operations(ARMDState *s, const ARMDConfig *config, const QString &host, int port)
+{
+  ARMD_resetOperations(s);
+  ARMD_initGenericAdapterOperations(s, config);
+  ARMDOperations &o = s->operations;
+  o.ARMD_open = zOpen;
+  o.ARMD_close = zClose;
+  o.ARMD_getVersion = zVersion;
+  o.ARMD_setTDI = zSetTDI;
+  o.ARMD_setTMS = zSetTMS;
+  o.ARMD_clockTCK = zClockTCK;
+  o.ARMD_cycleTCK = zCycleTCK;
+  o.ARMD_getTDO = zGetTDO;
+  o.ARMD_setNSRST = zSetNSRST;
+  o.ARMD_setNTRST = zSetNTRST;
+  o.ARMD_flush = zFlush;
+  o.ARMD_resetTAP = zResetTAP;
+  o.ARMD_runTestIdle = zRunTestIdle;
+  o.ARMD_idle = zIdle;
+  o.ARMD_shiftInOut2 = zShiftInOut2;
+  delete s->link;
+  s->link = nullptr;
+  drivers()[s] = Driver();
+  s->link = new HClientSocketLink(port, host);
+  ARMD_setPipelineChunk(s, 4096);
+  ARMD_setPipelineIdleClocks(s, 480);
+}

@@ -1,0 +1,162 @@
+// The ZY1000 over a loopback server in front of the debug wire model: the
+// register command stream of a scan, the reset lines, and the target
+// interface connecting, reading and writing memory and running the core.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <cstring>
+#include <thread>
+
+#include "ARMTargetInterfaceHelperFunctions.h"
+#include "AddressRangeList.h"
+#include "HException.h"
+#include "TargetTestSupport.h"
+#include "TarvikZylinZY1000TargetInterface.h"
+#include "ZY1000Operations.h"
+#include "ZY1000Server.h"
+
+namespace {
+
+class CoreHelpers : public ARMTargetInterfaceHelperFunctions
+{
+public:
+  bool isBigEndian() override { return false; }
+  int architecture() override { return 6; }
+  int coreType() override { return 16; }
+  bool hasFPU() override { return false; }
+  bool hasSecurityExtension() override { return false; }
+  int instructionSetAt(uint32_t) override { return 2; }
+};
+
+class MapHelper : public ttest::RecordingHelper
+{
+public:
+  void memoryMapRanges(AddressRangeList &ranges) override
+  {
+    ranges.addRange(0x00000000u, 0x0003FFFFu, AddressRange::ReadWrite, false);
+    ranges.addRange(0x20000000u, 0x2000FFFFu, AddressRange::ReadWrite, false);
+  }
+};
+
+// The words the server took, once it has taken at least n.
+std::vector<uint32_t> wordsWhenThere(ZY1000Server &server, size_t n)
+{
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> guard(server.lock);
+      if (server.words.size() >= n || clock.elapsed() > 30000)
+        return server.words;
+    }
+    std::this_thread::yield();
+  }
+}
+
+} // namespace
+
+TEST(ZY1000, AFourBitDataScanIsTheStatedCommandStream)
+{
+  ZY1000Server server;
+  server.start();
+  ARMDState s;
+  ARMDConfig config; // divider 0 counts as 1
+  ARMD_initZY1000Operations(&s, &config, QStringLiteral("127.0.0.1"), server.boundPort());
+  ASSERT_EQ(s.operations.ARMD_open(&s, nullptr, &config, nullptr), 1);
+  EXPECT_EQ(s.pipelineChunkBytes, 4096);
+  EXPECT_EQ(s.pipelineIdleClocks, 480);
+  // The wire model's TAP to Run-Test/Idle first.
+  s.operations.ARMD_resetTAP(&s);
+  s.operations.ARMD_runTestIdle(&s);
+  s.operations.ARMD_flush(&s);
+  const size_t before = wordsWhenThere(server, 2 + 14).size();
+  ASSERT_EQ(before, 16u);
+  const uint8_t tdi[1] = {0xA0}; // bits 1, 0, 1, 0
+  uint8_t tdo[1] = {0};
+  s.operations.ARMD_shiftInOut2(&s, 4, 1, tdi, tdo, 0);
+  const std::vector<uint32_t> all = wordsWhenThere(server, before + 20);
+  const std::vector<uint32_t> scan(all.begin() + long(before), all.end());
+  const std::vector<uint32_t> expected{0x28, 1, 0x28, 0, 0x28, 0, 0x20, 3, 0x0C, 0x5, 0x08, 0x333,
+                                       ZY1000_Sync, ZY1000_Read + 0x0C, 0x28, 1, ZY1000_Sync, ZY1000_Read + 0x0C,
+                                       0x28, 1};
+  EXPECT_EQ(scan, expected);
+  EXPECT_EQ(server.reads.load(), 2);
+  EXPECT_EQ(std::vector<uint32_t>(all.begin(), all.begin() + 2), (std::vector<uint32_t>{0x1C, 2}));
+  EXPECT_EQ(s.operations.ARMD_getTDO(&s), 0);
+  // nTRST low goes out at once.
+  s.operations.ARMD_setNTRST(&s, 0);
+  const std::vector<uint32_t> reset = wordsWhenThere(server, all.size() + 2);
+  EXPECT_EQ(std::vector<uint32_t>(reset.end() - 2, reset.end()), (std::vector<uint32_t>{0x10, 2}));
+  s.operations.ARMD_setNTRST(&s, 1);
+  EXPECT_EQ(s.operations.ARMD_close(&s), 1);
+  EXPECT_EQ(s.operations.ARMD_close(&s), 0);
+  server.finish();
+}
+
+TEST(ZY1000, TheIDCodeScanReadsTheTapModel)
+{
+  ZY1000Server server;
+  server.start();
+  ARMDState s;
+  ARMDConfig config;
+  ARMD_initZY1000Operations(&s, &config, QStringLiteral("127.0.0.1"), server.boundPort());
+  ASSERT_EQ(s.operations.ARMD_open(&s, nullptr, &config, nullptr), 1);
+  s.operations.ARMD_resetTAP(&s);
+  s.operations.ARMD_runTestIdle(&s);
+  // 33 bits: one piece of 32 and the last bit on its own clock.
+  s.operations.ARMD_scanIR(&s, 14);
+  EXPECT_EQ(s.operations.ARMD_readDR32(&s), DebugWireModel::jtagIdcode);
+  s.operations.ARMD_close(&s);
+  server.finish();
+}
+
+TEST(ZY1000, PortTextsAndAMissingHostname)
+{
+  EXPECT_EQ(TarvikZylinZY1000TargetInterface::portNumber("0x1E61"), 7777);
+  EXPECT_EQ(TarvikZylinZY1000TargetInterface::portNumber("017141"), 7777);
+  EXPECT_EQ(TarvikZylinZY1000TargetInterface::portNumber(""), 7777);
+  EXPECT_EQ(TarvikZylinZY1000TargetInterface::portNumber("port"), 0);
+  MapHelper helper;
+  CoreHelpers arm;
+  TarvikZylinZY1000TargetInterface t(&helper, &arm);
+  EXPECT_EQ(t.port(), "7777");
+  EXPECT_TRUE(t.fastMemoryAccesses());
+  EXPECT_EQ(t.implementation(), "morvalen_hardware");
+  try {
+    t.connect(QString(), true);
+    ADD_FAILURE() << "connected without a hostname";
+  } catch (const HException &e) {
+    EXPECT_EQ(e.message, "Hostname not specified, please set hostname target property");
+  }
+  EXPECT_EQ(t.engine.link, nullptr) << "no network activity";
+}
+
+TEST(ZY1000, TheTargetInterfaceConnectsReadsWritesAndRuns)
+{
+  ZY1000Server server;
+  server.start();
+  MapHelper helper;
+  CoreHelpers arm;
+  TarvikZylinZY1000TargetInterface t(&helper, &arm);
+  t.setHostname(QStringLiteral("127.0.0.1"));
+  t.setPort(QString::number(server.boundPort()));
+  t.connect(QString(), true);
+  ASSERT_TRUE(t.isConnected());
+  EXPECT_FALSE(server.wire.swd());
+  EXPECT_TRUE(server.model.halted());
+  std::vector<unsigned char> data(600);
+  for (size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<unsigned char>(i * 37 + 1);
+  t.writeBytes(0x20000201u, unsigned(data.size()), data.data());
+  std::vector<unsigned char> back(data.size());
+  t.readBytes(0x20000201u, unsigned(back.size()), back.data());
+  EXPECT_EQ(back, data);
+  t.go();
+  t.stop();
+  EXPECT_TRUE(server.model.halted());
+  t.disconnect();
+  server.finish();
+  std::vector<uint8_t> inModel(data.size());
+  ASSERT_TRUE(server.model.readBytes(0x20000201u, uint32_t(inModel.size()), inModel.data()));
+  EXPECT_EQ(inModel, std::vector<uint8_t>(data.begin(), data.end()));
+}

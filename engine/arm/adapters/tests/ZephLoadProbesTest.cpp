@@ -1,0 +1,161 @@
+// zephload as a user runs it: its kinds of connection, and a CMSIS-DAP
+// probe model on the fake USB backend in front of the Cortex-M model: it
+// identifies the core, downloads the arm-none-eabi-gcc program, runs it to
+// a breakpoint and prints its variables.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "ZY1000Server.h"
+
+
+namespace {
+QString zephload() { return QStringLiteral(MORVALEN_INSTALL_TREE "/bin/zephload"); }
+} // namespace
+
+TEST(ZephLoad, ListsTheThirteenKindsAndNotTheNetworkZephConnect)
+{
+  QProcess p;
+  p.start(zephload(), {QStringLiteral("-listtargets")});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  const QStringList expected{"usb", "sim", "serial", "olimex_arm_usb_ocd", "olimex_arm_usb_tiny", "amontec_jtagkey",
+                             "signalyzer_h", "generic_ft2232", "cmsis_dap", "wiggler20", "wiggler14", "generic",
+                             "zylin_zy1000"};
+  QStringList listed;
+  bool inList = false;
+  for (const QString &line : out.split('\n')) {
+    if (line.startsWith(QLatin1String("Default Target Interfaces"))) {
+      inList = true;
+      continue;
+    }
+    if (inList && !line.startsWith('-') && !line.trimmed().isEmpty())
+      listed << line.trimmed();
+  }
+  EXPECT_EQ(listed, expected) << out.toStdString();
+}
+
+#ifdef WIRE_PROGRAM
+namespace {
+// Runs the program to reached_end through the kind's fake and checks the
+// variables C gives the program's computations; answers the output.
+QString runsToTheBreakpoint(const QString &program, const QStringList &arguments)
+{
+  QTemporaryDir dir;
+  const QString script = dir.filePath(QStringLiteral("t.js"));
+  {
+    QFile f(script);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Debug.wait(60000);\nDebug.print('seed');\nDebug.print('fibonacci[20]');\nDebug.print('message');\n");
+  }
+  QProcess p;
+  p.setWorkingDirectory(dir.path());
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, arguments + QStringList{QStringLiteral("-debug"), QStringLiteral("-break"),
+                                           QStringLiteral("reached_end"), QStringLiteral("-script"), script,
+                                           QStringLiteral(WIRE_PROGRAM ".elf")});
+  p.closeWriteChannel();
+  const bool finished = p.waitForFinished(60000);
+  if (!finished)
+    p.kill();
+  p.waitForFinished(30000);
+  const QString out = QString::fromLocal8Bit(p.readAll());
+  EXPECT_TRUE(finished) << out.toStdString();
+  EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+  uint32_t seed = 0x12345678u;
+  for (int i = 0; i < 300; ++i)
+    seed = seed * 1103515245u + 12345u;
+  uint32_t a = 0, b = 1;
+  for (int i = 0; i < 20; ++i) {
+    const uint32_t c = a + b;
+    a = b;
+    b = c;
+  }
+  EXPECT_TRUE(out.contains(QStringLiteral("seed=0x%1").arg(seed, 8, 16, QLatin1Char('0')))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("fibonacci[20]=0x%1").arg(a, 8, 16, QLatin1Char('0')))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QLatin1String("message=[0x74, 0x68, 0x65, 0x20, 0x71"))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QLatin1String("__asm__ volatile(\"nop\");"))) << "stopped in reached_end: " << out.toStdString();
+  return out;
+}
+} // namespace
+
+TEST(ZephLoad, CMSISDAPDownloadsRunsToABreakpointAndReadsVariables)
+{
+  const QString out = runsToTheBreakpoint(QStringLiteral(FAKE_PROBES),
+                                          {QStringLiteral("cmsis_dap"), QStringLiteral("-target"), QStringLiteral("cmsis_dap")});
+  EXPECT_TRUE(out.contains(QLatin1String("fake: blocks="))) << out.toStdString();
+  EXPECT_FALSE(out.contains(QLatin1String("fake: blocks=0 "))) << "downloaded in DAP_TransferBlock packets";
+  EXPECT_TRUE(out.contains(QLatin1String("connected=0"))) << "the probe's connect indicator is put out at the end";
+}
+
+struct ProbeKind
+{
+  const char *name, *fake, *kind;
+  QStringList properties;
+  const char *seen;
+};
+class ZephLoadKind : public ::testing::TestWithParam<ProbeKind>
+{
+};
+
+TEST_P(ZephLoadKind, DownloadsRunsToABreakpointAndReadsVariables)
+{
+  const ProbeKind k = GetParam();
+  QStringList arguments{QString::fromLatin1(k.fake), QStringLiteral("-target"), QString::fromLatin1(k.kind)};
+  for (const QString &p : k.properties)
+    arguments << QStringLiteral("-setprop") << p;
+  const QString out = runsToTheBreakpoint(QStringLiteral(FAKE_PROBES), arguments);
+  EXPECT_TRUE(out.contains(QLatin1String(k.seen))) << out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fakes, ZephLoadKind,
+    ::testing::Values(ProbeKind{"OlimexOCD", "ft2232:15ba:0003", "olimex_arm_usb_ocd", {}, "bad=0"},
+                      ProbeKind{"OlimexTiny", "ft2232:15ba:002a", "olimex_arm_usb_tiny", {}, "bad=0"},
+                      ProbeKind{"Amontec", "ft2232:0403:cff8", "amontec_jtagkey", {}, "bad=0"},
+                      ProbeKind{"Signalyzer", "ft2232:0403:bca2", "signalyzer_h", {}, "bad=0"},
+                      ProbeKind{"GenericFT2232", "ft2232:0403:6010", "generic_ft2232", {}, "bad=0"},
+                      ProbeKind{"Wiggler20", "wiggler:0", "wiggler20", {"Parallel Port=/dev/parport-model"}, "releases=1"},
+                      ProbeKind{"Wiggler14", "wiggler:1", "wiggler14", {"Parallel Port=/dev/parport-model"}, "releases=1"}),
+    [](const ::testing::TestParamInfo<ProbeKind> &info) { return std::string(info.param.name); });
+
+// The generic kind over the test library, copied into the user's own
+// directory (from anywhere else it is not loaded).
+TEST(ZephLoad, GenericDownloadsRunsToABreakpointAndReadsVariables)
+{
+  QTemporaryDir user;
+  const QString library = user.filePath(QStringLiteral("generic_test.so"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(GENERIC_TEST_LIBRARY), library));
+  const QString out = runsToTheBreakpoint(
+      QStringLiteral(FAKE_PROBES), {QStringLiteral("none"), QStringLiteral("-rootuserdir"), user.path(),
+                                    QStringLiteral("-target"), QStringLiteral("generic"), QStringLiteral("-setprop"),
+                                    QStringLiteral("Generic DLL File=") + library});
+  Q_UNUSED(out);
+  // The same library named from outside the user's directories is not
+  // loaded: there is no approval hook in zephload.
+  QTemporaryDir otherUser;
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QStringLiteral(FAKE_PROBES), {QStringLiteral("none"), QStringLiteral("-rootuserdir"), otherUser.path(),
+                                        QStringLiteral("-target"), QStringLiteral("generic"), QStringLiteral("-setprop"),
+                                        QStringLiteral("Generic DLL File=") + library, QStringLiteral(WIRE_PROGRAM ".elf")});
+  p.closeWriteChannel();
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString refused = QString::fromLocal8Bit(p.readAll());
+  EXPECT_NE(p.exitCode(), 0) << refused.toStdString();
+  EXPECT_TRUE(refused.contains(QLatin1String("Generic .dll is not open."))) << refused.toStdString();
+}
+
+TEST(ZephLoad, ZY1000DownloadsRunsToABreakpointAndReadsVariables)
+{
+  ZY1000Server server;
+  server.start();
+  runsToTheBreakpoint(zephload(), {QStringLiteral("-target"), QStringLiteral("zylin_zy1000"), QStringLiteral("-setprop"),
+                                   QStringLiteral("Hostname=127.0.0.1"), QStringLiteral("-setprop"),
+                                   QStringLiteral("Port=%1").arg(server.boundPort())});
+  server.finish();
+  EXPECT_GT(server.shifts.load(), 100) << "scans went through the adapter's shift register";
+}
+#endif

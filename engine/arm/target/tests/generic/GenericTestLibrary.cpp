@@ -1,0 +1,212 @@
+// A generic debug library for the tests: the adapter side of the generic
+// target interface served by a Cortex-M model inside the library.  It
+// defines a few properties of its own, programs "flash" by writing the
+// model's memory and keeps a KWN console of its own.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "ARMGenericDebugInterface.h"
+#include "CortexMDebugModel.h"
+#include "GenericTestState.h"
+
+namespace {
+
+GenericTestState state;
+
+class TestLibrary final : public ARMGenericDebugInterface
+{
+public:
+  TestLibrary()
+  {
+    ++state.allocations;
+    state.model = &model;
+    const uint32_t vectors[4] = {0x20001000u, 0x101u, 0x201u, 0x201u};
+    model.writeBytes(0, sizeof vectors, reinterpret_cast<const uint8_t *>(vectors));
+    const uint16_t loop = 0xE7FE;
+    model.writeBytes(0x100, 2, reinterpret_cast<const uint8_t *>(&loop));
+    model.writeBytes(0x200, 2, reinterpret_cast<const uint8_t *>(&loop));
+    model.setSystemReset(true);
+    model.setSystemReset(false);
+  }
+  ~TestLibrary() { state.model = nullptr; }
+
+  bool isAvailable() override { return true; }
+  const char *implementation() override { return "generic test library"; }
+  void setHelpers(ARMGenericDebugInterfaceHelpers *h) override
+  {
+    helpers = h;
+    mode = h->defineEnumerationProperty("test_mode", "Normal;Refuse", "Test", "Test Mode", "How the probe answers.",
+                                        "Normal", 0);
+    h->defineIntegerProperty("test_speed", 0, 1000, "kHz", "Fastest", "Test", "Test Speed", "The probe's clock.", 100,
+                             1);
+    serial = h->defineInfoText("Test", "Probe Serial", "The probe's serial number.");
+    state.definedProperties = {"test_mode", "test_speed"};
+  }
+  const char *lastError() override { return error.c_str(); }
+  int attachedDeviceCount() override { return 1; }
+  bool hasConnectionParameter() override { return false; }
+  const char *connectionParameterDescription() override { return ""; }
+  const char *connectionParameterValue(int) override { return nullptr; }
+  int adapterFlag(int *value, int) override
+  {
+    *value = 1;
+    return 1;
+  }
+  int open(const char *parameter, int useSWD) override
+  {
+    const char *m = helpers->propertyText(mode);
+    if (m && std::strcmp(m, "Refuse") == 0) {
+      error = "the test probe refused the connection";
+      return 0;
+    }
+    state.useSWD = useSWD;
+    state.openParameter = parameter ? parameter : "";
+    ++state.opened;
+    connectedNow = true;
+    helpers->setPropertyText(serial, "TP-0001");
+    return 1;
+  }
+  void close() override { connectedNow = false; }
+  bool resetAndStopAvailable(int) override { return false; }
+  int resetAndStop(int) override { return 0; }
+  int setNSRST(int level) override
+  {
+    model.setSystemReset(level == 0);
+    return 1;
+  }
+  bool jtagFrequencyAvailable(uint32_t, int) override { return false; }
+  void setJTAGFrequency(uint32_t) override {}
+  bool jtagAvailable() override { return false; }
+  int shiftBits(const uint8_t *, const uint8_t *, uint8_t *, int) override { return 0; }
+  int scan(int, int, int, int, const uint8_t *, uint8_t *) override { return 0; }
+  uint32_t selectDevice(const char *, int coreCode, int littleEndian, int, int, int, int) override
+  {
+    state.coreCode = coreCode;
+    state.littleEndian = littleEndian;
+    return 0x2BA01477u;
+  }
+  int writeDebugRegisters(uint32_t, int, const uint32_t *, int, uint32_t *) override { return 0; }
+  int readDebugRegisters(uint32_t reg, int count, uint32_t *values, int, uint32_t *) override
+  {
+    if (reg != 0xF8 || count != 1)
+      return 0;
+    values[0] = model.baseRegister();
+    return 1;
+  }
+  int halt(uint32_t *) override { return 0; }
+  int restart(const uint32_t *, int) override { return 0; }
+  int writeMemory(uint32_t address, int count, const uint8_t *bytes, int) override
+  {
+    return failed(model.writeBytes(address, uint32_t(count), bytes));
+  }
+  int readMemory(uint32_t address, int count, uint8_t *bytes, int) override
+  {
+    return failed(model.readBytes(address, uint32_t(count), bytes));
+  }
+  int writeHalfwords(uint32_t address, int count, const uint16_t *h) override
+  {
+    return writeMemory(address, 2 * count, reinterpret_cast<const uint8_t *>(h), 0);
+  }
+  int readHalfwords(uint32_t address, int count, uint16_t *h) override
+  {
+    return readMemory(address, 2 * count, reinterpret_cast<uint8_t *>(h), 0);
+  }
+  int writeWords(uint32_t address, int count, const uint32_t *w) override
+  {
+    for (int i = 0; i < count; ++i)
+      if (!model.writeWord(address + 4u * uint32_t(i), w[i]))
+        return failed(false);
+    return 1;
+  }
+  int readWords(uint32_t address, int count, uint32_t *w) override
+  {
+    for (int i = 0; i < count; ++i)
+      if (!model.readWord(address + 4u * uint32_t(i), w[i]))
+        return failed(false);
+    return 1;
+  }
+  int readCoprocessor(int, int, int, int, int, uint32_t *) override { return 0; }
+  int writeCoprocessor(int, int, int, int, int, uint32_t) override { return 0; }
+  bool traceAvailable(int) override { return false; }
+  int startTrace(int, int) override { return 0; }
+  int stopTrace(int) override { return 0; }
+  void traceData(uint32_t **words, int *count) override
+  {
+    *words = nullptr;
+    *count = 0;
+  }
+  void releaseTraceData(uint32_t *) override {}
+  bool canProgramFlash() override { return true; }
+  int eraseChip() override { return 1; }
+  bool isConnected() override { return connectedNow; }
+  int programFlash(uint32_t address, int length, const uint8_t *bytes, int last) override
+  {
+    state.programLengths.push_back(length);
+    state.programLast.push_back(last);
+    return writeMemory(address, length, bytes, 0);
+  }
+  bool isHalted() override { return model.halted(); }
+  bool pcSamplingAvailable(int) override { return false; }
+  void setPCSampling(int) override {}
+  bool handlesKWN(int, uint32_t) override { return true; }
+  void setKWNControlBlock(int, uint32_t) override {}
+  int readKWN(int channel, uint8_t *buffer, int size) override
+  {
+    state.kwnAsked = size;
+    if (channel != 0 || state.kwnUp.empty())
+      return -1;
+    const int n = std::min(size, int(state.kwnUp.size()));
+    std::memcpy(buffer, state.kwnUp.data(), size_t(n));
+    state.kwnUp.erase(0, size_t(n));
+    return state.kwnOverstates ? size + 100 : n;
+  }
+  void writeKWN(int channel, const uint8_t *bytes, int count) override
+  {
+    if (channel == 0)
+      state.kwnDown.append(reinterpret_cast<const char *>(bytes), size_t(count));
+  }
+  void connected() override {}
+  void disconnecting(int, int) override {}
+  void clearTraceRanges() override {}
+  void addTraceRange(uint32_t, int, void *) override {}
+  bool handlesBreakpoints() override { return false; }
+  int setExecutionBreakpoint(uint32_t) override { return 0; }
+  void clearExecutionBreakpoint(uint32_t) override {}
+  int setDataBreakpoint(uint32_t, uint32_t, uint32_t, uint32_t, int) override { return 0; }
+  void clearDataBreakpoint(uint32_t) override {}
+  void setVectorCatch(uint32_t) override {}
+  void stopReason(uint32_t *a, uint32_t *b, uint32_t *c, uint32_t *d) override { *a = *b = *c = *d = 0; }
+  void writeAPWord(int, uint32_t, uint32_t) override {}
+  void readAPWord(int, uint32_t, uint32_t *value) override { *value = 0; }
+  int commWrite(int, const uint32_t *, int, int) override { return 0; }
+  int commRead(int, uint32_t *, int) override { return 0; }
+
+
+private:
+  int failed(bool ok)
+  {
+    if (!ok)
+      error = "the test probe's memory access failed";
+    return ok ? 1 : 0;
+  }
+  CortexMDebugModel model;
+  ARMGenericDebugInterfaceHelpers *helpers = nullptr;
+  void *mode = nullptr, *serial = nullptr;
+  std::string error;
+  bool connectedNow = false;
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) ARMGenericDebugInterface *AllocateARMGenericDebugInterface()
+{
+  return new TestLibrary;
+}
+
+extern "C" __attribute__((visibility("default"))) void ReleaseARMGenericDebugInterface(ARMGenericDebugInterface *i)
+{
+  delete static_cast<TestLibrary *>(i);
+}
+
+extern "C" __attribute__((visibility("default"))) GenericTestState *genericTestState() { return &state; }

@@ -1,0 +1,87 @@
+// zephload with fake probes attached, for the tests: the program runs as
+// the installed zephload does (its installation directories, its options)
+// while the probe models of the adapter tests stand on the fake USB
+// backend.  The first argument names the probe ("cmsis_dap", "ft2232:VID:PID"
+// with hexadecimal ids, "wiggler:VARIANT" on the port "/dev/parport-model",
+// "zephconnect:PID", "none");
+// the rest are zephload's.  At the end a line on standard error tells what the probe
+// was asked ("fake: ...").
+#include "CMSISDAPProbeModel.h"
+#include "FakeUsbBackend.h"
+#include "MPSSEDeviceModel.h"
+#include "WigglerCableModel.h"
+#include "HException.h"
+#include "HostPlatform.h"
+#include "System.h"
+#include "SystemMacros.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+int main(int argc, char **argv)
+{
+  if (argc < 2) {
+    std::fputs("usage: zephload_fake_probes cmsis_dap [zephload options]\n", stderr);
+    return 2;
+  }
+  const std::string probe = argv[1];
+  static std::unique_ptr<SystemMacros> macros(new SystemMacros);
+  initInstallDirectories(MORVALEN_INSTALL_TREE "/bin/zephload", 1);
+  std::vector<char *> args{argv[0]};
+  for (int i = 2; i < argc; ++i)
+    args.push_back(argv[i]);
+  int n = int(args.size());
+  args.push_back(nullptr);
+  QCoreApplication application(n, args.data());
+  FakeUsbBackend backend;
+  std::unique_ptr<CMSISDAPProbeModel> dap;
+  std::unique_ptr<MPSSEDeviceModel> mpsse;
+  std::unique_ptr<WigglerCableModel> cable;
+  std::unique_ptr<ZephConnectUsbDevice> zephconnect;
+  unsigned vid = 0, pid = 0;
+  int variant = 0;
+  if (probe == "cmsis_dap") {
+    dap = std::make_unique<CMSISDAPProbeModel>("DAP0042");
+    backend.add(dap.get());
+  } else if (std::sscanf(probe.c_str(), "ft2232:%x:%x", &vid, &pid) == 2) {
+    mpsse = std::make_unique<MPSSEDeviceModel>(uint16_t(vid), uint16_t(pid), "FT0042");
+    backend.add(mpsse.get());
+  } else if (std::sscanf(probe.c_str(), "zephconnect:%x", &pid) == 1) {
+    zephconnect = std::make_unique<ZephConnectUsbDevice>(uint16_t(pid), "0000ZC42", 2, 16);
+    zephconnect->device.loadDefaultProgram();
+    backend.add(zephconnect.get());
+  } else if (probe == "none") {
+  } else if (std::sscanf(probe.c_str(), "wiggler:%d", &variant) == 1) {
+    cable = std::make_unique<WigglerCableModel>(variant);
+  } else {
+    std::fprintf(stderr, "no fake probe \"%s\"\n", probe.c_str());
+    return 2;
+  }
+  static ErrorChannel channel(argv[0], std::cerr);
+  System::setErrorChannel(&channel);
+  System *system = System::instance();
+  system->setToolName("Loader");
+  int status = 1;
+  try {
+    status = system->run(n, args.data());
+  } catch (const HException &e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "error: %s\n\n", QString::fromUtf8(e.text()).toLocal8Bit().constData());
+  }
+  std::fflush(stdout);
+  if (dap)
+    std::fprintf(stderr, "fake: blocks=%d singles=%d connected=%d\n", dap->blockTransfers, dap->singleTransfers,
+                 dap->hostStatusConnect);
+  if (mpsse)
+    std::fprintf(stderr, "fake: mpsse clocks=%llu bad=%d\n", static_cast<unsigned long long>(mpsse->clocks),
+                 mpsse->badCommands);
+  if (cable)
+    std::fprintf(stderr, "fake: wiggler writes=%d releases=%d\n", cable->dataWrites, cable->releases);
+  return status;
+}
