@@ -1,4 +1,6 @@
+#include "BuildLog.h"
 #include "ClipboardRingWindow.h"
+#include "OutputWindow.h"
 #include "FSConsole.h"
 #include "JavaScriptConsole.h"
 #include "GUIBuilder.h"
@@ -110,6 +112,23 @@ TolmDockWindow *placeholder(TolmWindow *window, const char *caption, const char 
   return dock;
 }
 
+// The output window with the build transcript and the target log.
+void createOutputWindow(TolmWindow *window)
+{
+  auto *output = new OutputWindow(window);
+  auto *transcript = new BuildLog(output, QStringLiteral("#Build_Log"));
+  auto *target = new BuildLog(output, QStringLiteral("#Target_Log"));
+  window->setBuildLog(transcript, output);
+  QList<QAction *> options;
+  for (const char *name : {"BuildShowCommandLinesOn", "BuildShowRawErrorOutput", "BuildShowBuildInformation"})
+    if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name))))
+      options << action;
+  window->addOutputPane(transcript, QStringLiteral("&Transcript"), options);
+  window->addOutputPane(target, QStringLiteral("&Target"));
+  output->showLog(QStringLiteral("&Transcript"));
+  output->hide();
+}
+
 } // namespace
 
 void createDockWindows(TolmWindow *window)
@@ -121,6 +140,10 @@ void createDockWindows(TolmWindow *window)
     const bool script = QLatin1String(entry.actionName) == QLatin1String("ScriptWindow");
     const bool ring = QLatin1String(entry.objectName) == QLatin1String("$ide_clipboard_ring");
     const bool windows = QLatin1String(entry.objectName) == QLatin1String("$ide_windows_window");
+    if (QLatin1String(entry.objectName) == QLatin1String("$ide_output_window")) {
+      createOutputWindow(window);
+      continue;
+    }
     TolmDockWindow *dock = windows ? new WindowsWindow(window) : script ? new ScriptWindow(QString::fromUtf8(entry.caption), QString::fromLatin1(entry.actionName),
                                                      window, QString::fromLatin1(entry.objectName))
                            : ring ? new ClipboardRingWindow(window)

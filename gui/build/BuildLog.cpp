@@ -33,17 +33,36 @@ void LineTracker::clear()
 
 void LineTracker::track(int line) { lines_[line] = line; }
 
+int LineTracker::apply(int v, int line, int delta)
+{
+  if (v == -1)
+    return -1;
+  if (delta < 0 && line <= v && v < line - delta)
+    return -1;
+  if (v >= line)
+    return v + delta;
+  return v;
+}
+
+int LineTracker::mapLine(int line) const
+{
+  auto it = lines_.find(line);
+  if (it != lines_.end())
+    return it.value();
+  if (!keepHistory_)
+    return -1;
+  for (const auto &c : changes_) {
+    line = apply(line, c.first, c.second);
+    if (line == -1)
+      return -1;
+  }
+  return line;
+}
+
 void LineTracker::changed(int line, int delta)
 {
-  for (auto it = lines_.begin(); it != lines_.end(); ++it) {
-    int &v = it.value();
-    if (v == -1)
-      continue;
-    if (delta < 0 && line <= v && v < line - delta)
-      v = -1;
-    else if (v >= line)
-      v += delta;
-  }
+  for (auto it = lines_.begin(); it != lines_.end(); ++it)
+    it.value() = apply(it.value(), line, delta);
   if (keepHistory_)
     changes_.append(qMakePair(line, delta));
 }
@@ -256,13 +275,13 @@ void BuildLogItem::updateIcon()
     return;
   }
   if (errors_ || fatal_)
-    setPixmap(0, pixmap(ErrorIcon));
+    setPixmap(0, BuildLogIcons::pixmap(ErrorIcon));
   else if (warnings_)
-    setPixmap(0, pixmap(WarningIcon));
+    setPixmap(0, BuildLogIcons::pixmap(WarningIcon));
   else if (entries_)
     setPixmap(0, QPixmap());
   else if (notes_)
-    setPixmap(0, pixmap(NoteIcon));
+    setPixmap(0, BuildLogIcons::pixmap(NoteIcon));
 }
 
 void BuildLogItem::updateClosedIcon()
@@ -270,13 +289,13 @@ void BuildLogItem::updateClosedIcon()
   if (!parentItem() || !custom_.isNull())
     return;
   if (errors_ || fatal_)
-    setPixmap(0, pixmap(ErrorIcon));
+    setPixmap(0, BuildLogIcons::pixmap(ErrorIcon));
   else if (warnings_)
-    setPixmap(0, pixmap(WarningIcon));
+    setPixmap(0, BuildLogIcons::pixmap(WarningIcon));
   else if (notes_)
-    setPixmap(0, pixmap(NoteIcon));
+    setPixmap(0, BuildLogIcons::pixmap(NoteIcon));
   else
-    setPixmap(0, pixmap(PlainMessage));
+    setPixmap(0, BuildLogIcons::pixmap(PlainMessage));
 }
 
 bool BuildLogItem::markCompleted()
@@ -364,7 +383,7 @@ void BuildLogItem::updateHeight()
   if (!parentItem()) {
     const QTreeWidget *list = treeWidget();
     const QFontMetrics fm(list ? list->font() : QApplication::font());
-    setSizeHint(0, QSize(-1, 2 * (fm.height() + 4)));
+    setRowHeight(2 * (fm.height() + 4));
   }
 }
 
@@ -440,7 +459,11 @@ void BuildLogItem::paintTopLevel(QPainter *p, const QPalette &pal, int column, i
   } else {
     p->fillRect(cell, pal.base());
   }
-  p->setPen(pal.text().color());
+  // Text on a strong background is white.
+  QColor textColour = pal.text().color();
+  if (gradient_ && !(isCurrent() && list && list->hasFocus()) && gradient_->colorAt(0.5f).lightness() < 110)
+    textColour = Qt::white;
+  p->setPen(textColour);
   const QFont base = list ? list->font() : QApplication::font();
   const QFontMetrics fm(base);
   const int mid = h / 2;
@@ -458,7 +481,7 @@ void BuildLogItem::paintTopLevel(QPainter *p, const QPalette &pal, int column, i
       if (doneWidth < inner)
         TolmLinearGradient(TolmLinearGradient::GlassGray).draw(*p, QRect(bx + 1 + doneWidth, by + 1, inner - doneWidth, 12));
       baseline = h - 4;
-      p->setPen(pal.text().color());
+      p->setPen(textColour);
     }
     const QString progress = progressText();
     if (!progress.isEmpty())
@@ -496,22 +519,22 @@ void BuildLogItem::paintTopLevel(QPainter *p, const QPalette &pal, int column, i
   } else if (column == 0) {
     QPixmap icon;
     if (flags_ & TerminatedFlag)
-      icon = pixmap(ErrorIcon);
+      icon = BuildLogIcons::pixmap(ErrorIcon);
     else if ((flags_ & Timed) && !completed_)
-      icon = pixmap(Activity0 + qMax(0, activityFrame_));
+      icon = BuildLogIcons::pixmap(Activity0 + qMax(0, activityFrame_));
     else if (!custom_.isNull())
       icon = custom_;
     else {
       const bool bad = errors_ || kind() > 3;
       const bool last = list && list->indexOfTopLevelItem(this) == list->topLevelItemCount() - 1 && childCount() == 0;
-      icon = (!status_.isEmpty() || !last || completed_) ? pixmap(bad ? ErrorIcon : (kind() == 0 && !completed_ ? PlainMessage : SuccessIcon))
-                                                         : pixmap(PlainMessage);
+      icon = (!status_.isEmpty() || !last || completed_) ? BuildLogIcons::pixmap(bad ? ErrorIcon : (kind() == 0 && !completed_ ? PlainMessage : SuccessIcon))
+                                                         : BuildLogIcons::pixmap(PlainMessage);
       if (kind() == WarningKind && !errors_)
-        icon = pixmap(WarningIcon);
+        icon = BuildLogIcons::pixmap(WarningIcon);
       if (kind() == NoteKind && !errors_)
-        icon = pixmap(NoteIcon);
+        icon = BuildLogIcons::pixmap(NoteIcon);
       if (kind() == 0 && !(flags_ & Summary) && !(flags_ & Timed) && childCount() == 0)
-        icon = pixmap((flags_ & Monospace) ? AltPlainMessage : PlainMessage);
+        icon = BuildLogIcons::pixmap((flags_ & Monospace) ? AltPlainMessage : PlainMessage);
     }
     const int iconX = 8;
     const QSize is = icon.deviceIndependentSize().toSize();
@@ -520,7 +543,7 @@ void BuildLogItem::paintTopLevel(QPainter *p, const QPalette &pal, int column, i
     QFont bold = base;
     bold.setWeight(QFont::DemiBold);
     p->setFont(bold);
-    p->setPen(pal.text().color());
+    p->setPen(textColour);
     p->drawText(QRect(tx, 2, w - tx - 4, mid - 2), Qt::AlignLeft | Qt::AlignBottom,
                 QFontMetrics(bold).elidedText(message_, Qt::ElideRight, w - tx - 4));
     p->setFont(base);
@@ -531,7 +554,7 @@ void BuildLogItem::paintTopLevel(QPainter *p, const QPalette &pal, int column, i
       second = QStringLiteral("Pending");
     if (second.isEmpty() && !completed_ && (flags_ & Timed))
       second = QStringLiteral("Working");
-    p->setPen(pal.color(QPalette::Dark).darker(130));
+    p->setPen(textColour == Qt::white ? QColor(Qt::white) : pal.color(QPalette::Dark).darker(130));
     const int secondWidth = qMin(fm.horizontalAdvance(second), w - tx - 4);
     p->drawText(QRect(tx, mid, secondWidth, mid - 2), Qt::AlignLeft | Qt::AlignTop,
                 fm.elidedText(second, Qt::ElideRight, w - tx - 4));
@@ -1100,56 +1123,121 @@ Bookmark BuildLog::trackedBookmark(int index) const
 {
   Bookmark b = results_.value(index).bookmark;
   if (!b.location().isEmpty() && b.line() > 0)
-    b.setLine(tracker_->currentLine(Path(b.location()), b.line()));
+    b.setLine(mapResultLine(Path(b.location()), b.line()));
   return b;
 }
 
-bool BuildLog::locate(bool next)
+int BuildLog::mapResultLine(const Path &path, int line) const
 {
-  // Only diagnostics with a place are stepped to, most severe first.
-  auto located = [this](int i) { return i >= 0 && !results_[i].bookmark.location().isEmpty(); };
-  int found = -1;
-  if (currentResult_ < 0) {
-    for (int kind = 5; kind > 0 && found < 0; --kind) {
-      int i = next ? findNextResult(kind, 0) : findPreviousResult(kind, int(results_.size()) - 1);
-      while (i >= 0 && results_[i].bookmark.kind() == kind && !located(i))
-        i = next ? (i + 1 < results_.size() ? findNextResult(kind, i + 1) : -1) : (i > 0 ? findPreviousResult(kind, i - 1) : -1);
-      if (i >= 0 && results_[i].bookmark.kind() == kind && located(i))
-        found = i;
-    }
-  } else {
-    const int kind = results_[currentResult_].bookmark.kind();
-    if (next) {
-      for (int i = currentResult_ + 1; i < results_.size() && found < 0; ++i)
-        if (results_[i].bookmark.kind() == kind && located(i))
-          found = i;
-      for (int k = kind - 1; k > 0 && found < 0; --k)
-        for (int i = 0; i < results_.size() && found < 0; ++i)
-          if (results_[i].bookmark.kind() == k && located(i))
-            found = i;
-    } else {
-      for (int i = currentResult_ - 1; i >= 0 && found < 0; --i)
-        if (results_[i].bookmark.kind() == kind && located(i))
-          found = i;
-      for (int k = kind - 1; k > 0 && found < 0; --k)
-        for (int i = int(results_.size()) - 1; i >= 0 && found < 0; --i)
-          if (results_[i].bookmark.kind() == k && located(i))
-            found = i;
+  LineTracker *t = tracker_->tracker(path);
+  if (!t)
+    return -1;
+  return t->mapLine(line);
+}
+
+bool BuildLog::textsAtLine(const Path &path, int line, QString &out) const
+{
+  out.clear();
+  for (const Result &r : results_) {
+    if (r.bookmark.location().isEmpty() || r.bookmark.location() != path.toString())
+      continue;
+    const int current = r.bookmark.line() >= 0 ? mapResultLine(path, r.bookmark.line()) : r.bookmark.line();
+    if (current == line) {
+      if (!out.isEmpty())
+        out += QLatin1Char('\n');
+      out += r.bookmark.title();
     }
   }
-  if (found < 0) {
-    emit message(next ? QStringLiteral("No more locations") : QStringLiteral("No previous locations"));
-    return false;
-  }
-  currentResult_ = found;
-  if (BuildLogItem *row = results_[found].item) {
+  return !out.isEmpty();
+}
+
+void BuildLog::locate(int index)
+{
+  currentResult_ = index;
+  if (index < 0 || index >= results_.size())
+    return;
+  Bookmark b = results_[index].bookmark;
+  if (BuildLogItem *row = results_[index].item) {
     for (BuildLogItem *up = row->parentItem(); up; up = up->parentItem())
       up->setExpanded(true);
     list_->setCurrentItem(row);
     list_->scrollToItem(row);
   }
-  emit locateBookmark(trackedBookmark(found));
-  return true;
+  const int mapped = b.line() >= 1 ? mapResultLine(Path(b.location()), b.line()) : 0;
+  if (mapped > 0) {
+    b.setLine(mapped);
+  } else {
+    b.setLine(0);
+    b.setColumn(-1);
+  }
+  emit locateBookmark(b);
+}
+
+void BuildLog::locateItem(BuildLogItem *row)
+{
+  if (!row || row->bookmark().location().isEmpty())
+    return;
+  for (int i = 0; i < results_.size(); ++i)
+    if (results_[i].item == row)
+      currentResult_ = i;
+  Bookmark b = row->bookmark();
+  if (b.line() > 0)
+    b.setLine(mapResultLine(Path(b.location()), b.line()));
+  emit locateBookmark(b);
+}
+
+bool BuildLog::locateNext()
+{
+  if (results_.isEmpty()) {
+    locate(currentResult_);
+    if (currentResult_ >= 0)
+      return true;
+  } else {
+    const int next = currentResult_ + 1;
+    if (cycleMode_) {
+      if (next == results_.size()) {
+        locate(-1);
+      } else {
+        locate(next);
+        return true;
+      }
+    } else {
+      const int kind = currentResult_ < 0 ? 5 : results_[currentResult_].bookmark.kind();
+      const int target = findNextResult(kind, next);
+      locate(target);
+      if (target >= 0)
+        return true;
+    }
+  }
+  emit note(this == theBuildLog ? QStringLiteral("No more errors") : QStringLiteral("No more tags"));
+  list_->setCurrentItem(nullptr);
+  return false;
+}
+
+bool BuildLog::locatePrevious()
+{
+  int start = int(results_.size()) - 1;
+  if (auto *row = dynamic_cast<BuildLogItem *>(list_->currentItem()))
+    start = row->resultIndex();
+  if (results_.isEmpty()) {
+    locate(start);
+    if (start >= 0)
+      return true;
+  } else {
+    int target;
+    if (cycleMode_)
+      target = start < 0 ? int(results_.size()) - 1 : start - 1;
+    else if (currentResult_ < 0)
+      target = findPreviousResult(5, start);
+    else
+      target = findPreviousResult(results_[currentResult_].bookmark.kind(), start - 1);
+    locate(target);
+    if (target >= 0)
+      return true;
+  }
+  emit note(this == theBuildLog ? QStringLiteral("No previous errors") : QStringLiteral("No previous tags"));
+  list_->setCurrentItem(nullptr);
+  return false;
 }
 
 void BuildLog::rewind()
@@ -1161,20 +1249,7 @@ void BuildLog::rewind()
   currentResult_ = -1;
 }
 
-void BuildLog::taskDoubleClicked(QTreeWidgetItem *item)
-{
-  auto *row = dynamic_cast<BuildLogItem *>(item);
-  if (!row)
-    return;
-  for (int i = 0; i < results_.size(); ++i)
-    if (results_[i].item == row && !results_[i].bookmark.location().isEmpty()) {
-      currentResult_ = i;
-      emit locateBookmark(trackedBookmark(i));
-      return;
-    }
-  if (!row->bookmark().location().isEmpty())
-    emit locateBookmark(row->bookmark());
-}
+void BuildLog::taskDoubleClicked(QTreeWidgetItem *item) { locateItem(dynamic_cast<BuildLogItem *>(item)); }
 
 void BuildLog::fileLinesChanged(const Path &path, int line, int delta) { tracker_->changed(path, line, delta); }
 

@@ -35,6 +35,11 @@ public:
   // the line itself when it is not tracked.
   int currentLine(int line) const { return lines_.value(line, line); }
   const QList<QPair<int, int>> &changes() const { return changes_; }
+  // The current line of a tracked line; for another line the recorded
+  // changes applied in order (-1 without history or once deleted).
+  int mapLine(int line) const;
+  // One change applied to one line: -1 when the line was deleted.
+  static int apply(int value, int line, int delta);
   int trackedCount() const { return int(lines_.size()); }
 
 public slots:
@@ -248,9 +253,13 @@ public:
   int currentResult() const { return currentResult_; }
   // The bookmark of a result with its line as it is now.
   Bookmark trackedBookmark(int index) const;
-  // Steps to the next or previous diagnostic, selects its row and asks for
-  // its location; false when there is none.
-  bool locate(bool next);
+  // Makes a result current, selects its row and asks for its place.
+  void locate(int index);
+  void locateItem(BuildLogItem *row);
+  int mapResultLine(const Path &path, int line) const;
+  bool textsAtLine(const Path &path, int line, QString &out) const;
+  // Plain cycling through the results in place of the order by severity.
+  void setCycleMode(bool on) { cycleMode_ = on; }
   // The first row selected and shown.
   void rewind();
 
@@ -298,8 +307,8 @@ public slots:
   BuildLogItem *addError(const QString &text, int flags = 0);
   BuildLogItem *addError(BuildLogItem *parent, const QString &text, int flags);
   void fileLinesChanged(const Path &path, int line, int delta);
-  bool locateNext() { return locate(true); }
-  bool locatePrevious() { return locate(false); }
+  bool locateNext();
+  bool locatePrevious();
   void taskDoubleClicked(QTreeWidgetItem *row);
 
 signals:
@@ -328,6 +337,7 @@ private:
   OutputLog *text_;
   int idle_ = 1;
   int view_ = 0;
+  bool cycleMode_ = false;
 };
 
 // The icons of the log's rows.
