@@ -1,6 +1,7 @@
 #include "MemorySummary.h"
 
 #include "ElfFile.h"
+#include "OutputWindow.h"
 #include "ElfSection.h"
 #include "ElfSegment.h"
 #include "HException.h"
@@ -85,13 +86,8 @@ bool readMemoryUsage(const QString &path, QList<SegmentInformation> &segments, Q
     if (h.p_type != 1 /* PT_LOAD */ || h.p_memsz == 0)
       continue;
     SegmentInformation s;
-    // Writable segments lie in RAM, the others in flash.
-    s.name = (h.p_flags & 0x2) ? QStringLiteral("RAM") : QStringLiteral("FLASH");
-    int same = 0;
-    for (const SegmentInformation &o : segments)
-      same += o.name.startsWith(s.name);
-    if (same)
-      s.name += QStringLiteral(" %1").arg(same + 1);
+    // Named by its address range; the summary row adds the sections.
+    s.name = QStringLiteral("%1").arg(h.p_vaddr, 8, 16, QLatin1Char('0'));
     ++n;
     s.start = h.p_vaddr;
     s.size = h.p_memsz;
@@ -127,7 +123,7 @@ void MemorySummaryListViewItem::updateHeight()
 {
   BuildLogItem::updateHeight();
   const QFontMetrics fm(treeWidget() ? treeWidget()->font() : QApplication::font());
-  setRowHeight(8 + int(entries_.size()) * (fm.height() + 14));
+  setRowHeight(8 + int(entries_.size()) * (2 * fm.height() + 8));
 }
 
 void MemorySummaryListViewItem::paintCell(QPainter *p, const QPalette &pal, int column, int w, int)
@@ -135,14 +131,18 @@ void MemorySummaryListViewItem::paintCell(QPainter *p, const QPalette &pal, int 
   const int h = height();
   p->fillRect(QRect(0, 0, w, h), pal.base());
   const QFontMetrics fm(treeWidget() ? treeWidget()->font() : QApplication::font());
-  const int rowH = fm.height() + 14;
+  const int rowH = 2 * fm.height() + 8;
   int y = 4;
   for (const Entry &e : entries_) {
     const QRect row(0, y, w, rowH);
     if (column == 0) {
       p->setPen(pal.text().color());
-      p->drawText(QRect(12, y, 130, fm.height() + 2), Qt::AlignLeft | Qt::AlignVCenter, e.name);
-      const QRect bar(146, y + 2, qMax(40, w - 160), fm.height() - 2);
+      p->drawText(QRect(12, y, 250, fm.height() + 2), Qt::AlignLeft | Qt::AlignVCenter,
+                  fm.elidedText(e.name, Qt::ElideRight, 250));
+      p->setPen(pal.color(QPalette::Dark).darker(130));
+      p->drawText(QRect(12, y + fm.height(), 250, fm.height() + 2), Qt::AlignLeft | Qt::AlignVCenter,
+                  addressRangeText(e.start, e.capacity));
+      const QRect bar(270, y + 4, qMax(40, w - 280), fm.height() - 2);
       p->setPen(QColor(164, 191, 229));
       p->setBrush(QColor(246, 248, 252));
       p->drawRect(bar.adjusted(0, 0, -1, -1));
@@ -184,7 +184,11 @@ MemorySummaryListViewItem *addMemorySummaryRow(BuildLog *log, const QString &elf
     return nullptr;
   QList<MemorySummaryListViewItem::Entry> entries;
   for (const SegmentUsage &u : placeSections(segments, sections)) {
-    MemorySummaryListViewItem::Entry e{u.segment.name, u.segment.start, u.capacity, 0, {}};
+    QStringList names;
+    for (const SectionInformation &c : u.sections)
+      names << c.name;
+    const QString title = names.isEmpty() ? u.segment.name : names.join(QLatin1Char(' '));
+    MemorySummaryListViewItem::Entry e{title, u.segment.start, u.capacity, 0, {}};
     if (u.sections.isEmpty()) {
       e.ranges << qMakePair(quint32(0), u.segment.usedSize);
       e.used = u.segment.usedSize;
