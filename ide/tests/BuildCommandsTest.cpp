@@ -10,6 +10,8 @@
 #include "EnvironmentPropertyValue.h"
 #include "GUIBuilder.h"
 #include "IdeTestSupport.h"
+#include "JavaScriptConsole.h"
+#include "ScriptWindow.h"
 #include "LocationOpener.h"
 #include "MemorySummary.h"
 #include "OutputWindow.h"
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -439,3 +442,36 @@ TEST_F(BuildCommands, TheTwentyNineCommands)
 }
 
 } // namespace
+
+namespace {
+QString enterScriptLine(ConsoleWidget *console, const QString &line)
+{
+  const int before = console->lineCount();
+  QTest::keyClicks(console, line);
+  QTest::keyClick(console, Qt::Key_Return);
+  QStringList out;
+  for (int i = before; i < console->lineCount() - 1; ++i)
+    out.append(console->line(i));
+  return out.join(QLatin1Char('\n'));
+}
+} // namespace
+
+TEST_F(BuildCommands, TheBuildScriptObjectBuildsTheActiveProject)
+{
+  TolmWindow *w = makeWindow();
+  w->setBuildConfiguration("Debug");
+  writeFile(dir_ + "/app/main.c", kFixed);
+  auto *scripts = qobject_cast<ScriptWindow *>(GUIBuilder::findObject("$ide_script_console_window"));
+  ASSERT_NE(scripts, nullptr);
+  JavaScriptConsole *console = scripts->javaScriptConsole();
+  ASSERT_NE(console, nullptr);
+  console->show();
+  EXPECT_EQ(enterScriptLine(console, "Build.buildConfiguration()"), "Debug");
+  EXPECT_EQ(enterScriptLine(console, "Build.activeProject()"), system_->projectKey(app_));
+  EXPECT_EQ(enterScriptLine(console, "Build.buildActiveProject()"), "true");
+  EXPECT_EQ(lastRow() ? lastRow()->message() : QString(), QStringLiteral("Memory Usage"));
+  EXPECT_TRUE(QFile::exists(system_->outputFileName(app_, "Debug", true)));
+  writeFile(dir_ + "/app/main.c", kBroken);
+  EXPECT_EQ(enterScriptLine(console, "Build.rebuildActiveProject()"), "false");
+  EXPECT_EQ(lastRow()->message(), QStringLiteral("Build failed"));
+}
