@@ -169,19 +169,9 @@ void MemorySummaryListViewItem::paintCell(QPainter *p, const QPalette &pal, int 
   }
 }
 
-MemorySummaryListViewItem *addMemorySummaryRow(BuildLog *log, const QString &elfPath)
+QList<MemorySummaryListViewItem::Entry> summaryEntries(const QList<SegmentInformation> &segments,
+                                                       QList<SectionInformation> sections)
 {
-  if (!log)
-    return nullptr;
-  QList<SegmentInformation> segments;
-  QList<SectionInformation> sections;
-  QString error;
-  if (!readMemoryUsage(elfPath, segments, sections, error)) {
-    log->addWarning(QStringLiteral("No memory usage: ") + error, 0x800);
-    return nullptr;
-  }
-  if (segments.isEmpty() || sections.isEmpty())
-    return nullptr;
   QList<MemorySummaryListViewItem::Entry> entries;
   for (const SegmentUsage &u : placeSections(segments, sections)) {
     QStringList names;
@@ -201,6 +191,23 @@ MemorySummaryListViewItem *addMemorySummaryRow(BuildLog *log, const QString &elf
     if (!e.ranges.isEmpty())
       entries << e;
   }
+  return entries;
+}
+
+MemorySummaryListViewItem *addMemorySummaryRow(BuildLog *log, const QString &elfPath)
+{
+  if (!log)
+    return nullptr;
+  QList<SegmentInformation> segments;
+  QList<SectionInformation> sections;
+  QString error;
+  if (!readMemoryUsage(elfPath, segments, sections, error)) {
+    log->addWarning(QStringLiteral("No memory usage: ") + error, 0x800);
+    return nullptr;
+  }
+  if (segments.isEmpty() || sections.isEmpty())
+    return nullptr;
+  const QList<MemorySummaryListViewItem::Entry> entries = summaryEntries(segments, sections);
   auto *row = new MemorySummaryListViewItem(log, entries);
   log->listView()->setCurrentItem(row);
   log->makeVisible(row);

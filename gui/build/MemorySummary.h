@@ -69,6 +69,10 @@ private:
   QList<Entry> entries_;
 };
 
+// The summary row's gauges: per segment its used ranges and bytes.
+QList<MemorySummaryListViewItem::Entry> summaryEntries(const QList<SegmentInformation> &segments,
+                                                       QList<SectionInformation> sections);
+
 // Adds the summary of the executable to the log; null when it has no
 // segments or sections (a message row names an unreadable file).
 MemorySummaryListViewItem *addMemorySummaryRow(BuildLog *log, const QString &elfPath);
