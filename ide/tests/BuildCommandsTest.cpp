@@ -18,6 +18,7 @@
 #include "ProjectElement.h"
 #include "SystemMacros.h"
 #include "TolmWindow.h"
+#include "Tools.h"
 
 #include <QAction>
 #include <QDir>
@@ -474,4 +475,87 @@ TEST_F(BuildCommands, TheBuildScriptObjectBuildsTheActiveProject)
   writeFile(dir_ + "/app/main.c", kBroken);
   EXPECT_EQ(enterScriptLine(console, "Build.rebuildActiveProject()"), "false");
   EXPECT_EQ(lastRow()->message(), QStringLiteral("Build failed"));
+}
+
+TEST(ToolPatterns, MatchAnywhereInTheName)
+{
+  const struct { const char *patterns, *name; bool match; } rows[] = {
+    {"*.c;*.h", "main.c", true}, {"*.c;*.h", "util.h", true}, {"*.c;*.h", "main.cpp", true},
+    {"*.c;*.h", "app.ld", false}, {"", "app.ld", true}, {"*.S", "start.s", false}};
+  for (const auto &r : rows)
+    EXPECT_EQ(Tool::matchesPatterns(r.patterns, r.name), r.match) << r.patterns << " " << r.name;
+}
+
+TEST_F(BuildCommands, UserToolsFromTheToolsFileRunOnMatchingFiles)
+{
+  TolmWindow *w = makeWindow();
+  w->setBuildConfiguration("Debug");
+  writeFile(dir_ + "/tools.xml",
+            "<tools>\n"
+            " <item name=\"CountLines\" wait=\"YES\">\n"
+            "  <message>\n    Counting   lines\n  </message>\n"
+            "  <commands>wc -l $(InputPath)</commands>\n"
+            "  <match>*.c;*.h</match>\n"
+            " </item>\n"
+            " <item name=\"Background\" wait=\"no\"><message>bg</message><commands>true</commands></item>\n"
+            " <item name=\"Plain\"><message>plain</message><commands>wc -l /no/such/file</commands></item>\n"
+            " <item name=\"Args\"><message>args</message>"
+            "<commands>printf [%s]\\n $(DEFINES) $(INCLUDES)</commands><match>main.c</match></item>\n"
+            "</tools>\n");
+  QString error;
+  const QList<ExternalTool *> tools = readToolsFile(w, dir_ + "/tools.xml", &error);
+  ASSERT_EQ(tools.size(), 4) << error;
+  EXPECT_TRUE(tools[0]->waits());
+  EXPECT_FALSE(tools[1]->waits());
+  EXPECT_TRUE(tools[2]->waits());
+  EXPECT_EQ(tools[0]->message(), QStringLiteral("Counting   lines"));
+  EXPECT_EQ(tools[0]->matchPatterns(), QStringLiteral("*.c;*.h"));
+
+  // wc -l on the two C files of the project, its output in the tool's log.
+  tools[0]->setTarget(app_, "Debug");
+  tools[0]->trigger();
+  EXPECT_EQ(tools[0]->processed(), 2);
+  EXPECT_EQ(tools[0]->statuses(), (QList<int>{0, 0}));
+  BuildLog *log = tools[0]->log();
+  ASSERT_NE(log, nullptr);
+  QStringList text;
+  for (int i = 0; i < log->textLog()->lineCount(); ++i)
+    text << log->textLog()->line(i);
+  for (const char *file : {"main.c", "util.c"}) {
+    const QString path = QFileInfo(dir_ + "/app/" + file).absoluteFilePath();
+    const QString reference = runTool({"wc", "-l", path}).trimmed();
+    bool found = false;
+    for (const QString &l : text)
+      found = found || QFileInfo(l.section(' ', 1)).canonicalFilePath() == QFileInfo(path).canonicalFilePath() &&
+                         l.section(' ', 0, 0) == reference.section(' ', 0, 0);
+    EXPECT_TRUE(found) << reference << "\n" << text.join("\n");
+  }
+  ASSERT_FALSE(log->topLevelItems().isEmpty());
+  EXPECT_EQ(log->topLevelItems().last()->message(), QStringLiteral("Finished Counting lines"));
+  EXPECT_TRUE(w->outputWindow()->findLog(tools[0]->text()) == log);
+
+  // A command that fails shows its status and the run ends failed.
+  tools[2]->setTarget(main_, "Debug");
+  tools[2]->trigger();
+  ASSERT_EQ(tools[2]->statuses().size(), 1);
+  const int status = tools[2]->statuses().first();
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(status, QProcess::execute("wc", {"-l", "/no/such/file"}));
+  QStringList messages;
+  for (QTreeWidgetItem *i : tools[2]->log()->listView()->allItems())
+    messages << static_cast<BuildLogItem *>(i)->message();
+  EXPECT_TRUE(messages.contains(QStringLiteral("wc failed with exit status %1").arg(status))) << messages.join("\n");
+  EXPECT_TRUE(tools[2]->log()->topLevelItems().last()->message().startsWith("Failed plain")) << messages.join("\n");
+
+  // Defines from the solution reach the command as one argument each:
+  // quotes and blanks inside them add no arguments.
+  system_->setLocalValue(app_, "c_preprocessor_definitions", "Common", "GREETING=\"a b\" -o /tmp/x;X=1");
+  system_->setLocalValue(app_, "c_user_include_directories", "Common", "/inc dir");
+  tools[3]->setTarget(app_, "Debug");
+  tools[3]->trigger();
+  QStringList args;
+  for (int i = 0; i < tools[3]->log()->textLog()->lineCount(); ++i)
+    if (tools[3]->log()->textLog()->line(i).startsWith('['))
+      args << tools[3]->log()->textLog()->line(i);
+  EXPECT_EQ(args.mid(0, 3), (QStringList{"[-DGREETING=\"a b\" -o /tmp/x]", "[-DX=1]", "[-I/inc dir]"}));
 }
