@@ -1,6 +1,9 @@
 #include "SarnelStartup.h"
 
+#include "ARMProjectSystem.h"
 #include "ARMSarnelEnvironmentSettings.h"
+#include "GCCProjectSystem.h"
+#include "SolutionLoadError.h"
 #include "ClangInterface.h"
 #include "CrashHandler.h"
 #include "EnvironmentPropertyValue.h"
@@ -252,6 +255,12 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     // 23: "-D" macros.
     for (const auto &pair : options.macroDefinitions)
       macros.setGlobalMacro(pair.first, pair.second);
+    // The project system: the host's GCC for the host variant, ARM otherwise.
+    static ProjectSystem *projects =
+      options.gcc && options.host
+        ? static_cast<ProjectSystem *>(new GCCProjectSystem(templatesFile, QString(), {QString()}, QString(),
+                                                            QStringLiteral("$(GCCDIR)"), true, false))
+        : new ARMProjectSystem(templatesFile, {QString()}, options.gcc);
     // 24: the dock windows.
     createDockWindows(window);
     WindowGroup::setDockWindows(window->findChildren<TolmDockWindow *>());
@@ -278,6 +287,16 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     window->raise();
     // Start-up timing (the bench) and scripted checks end here once the
     // frame has been shown and painted.
+    // A solution named on the command line.
+    if (extensionAfterFirstDot(options.file) == QLatin1String("kqp") && QFileInfo::exists(options.file)) {
+      try {
+        projects->openSolution(options.file, nullptr, nullptr, nullptr);
+        window->setState(TolmWindow::Idle);
+        window->setPerspective(QStringLiteral("Standard"));
+      } catch (const SolutionLoadError &e) {
+        window->displayError(e.text());
+      }
+    }
     // 37: a script named on the command line runs once the window is up,
     // so that it can drive it.
     if (extensionAfterFirstDot(options.file) == QLatin1String("js")) {
