@@ -434,10 +434,18 @@ bool TolmWindow::runBuild(const QString &title, ProjectElement *node, bool batch
       log->terminated(log->addMessage(QStringLiteral("Build terminated"), 0x2002100));
       finalText = QStringLiteral("Build terminated");
       break;
-    case 2:
+    case 2: {
+      int e = 0, w = 0, t = 0;
+      for (BuildLogItem *row : log->topLevelItems()) {
+        e += row->errorCount();
+        w += row->warningCount();
+        t += row->noteCount();
+      }
+      setBuildErrorCounts(e, w, t);
       log->addError(QStringLiteral("Build failed"), 0x2002100);
       finalText = QStringLiteral("Build failed");
       break;
+    }
     case 1: {
       int n = 0, e = 0, w = 0, t = 0;
       for (BuildLogItem *row : log->topLevelItems()) {
@@ -556,9 +564,7 @@ void TolmWindow::clearAndShowBuildLog()
   if (boolSetting("Environment/Show Transcript On Build", true)) {
     if (OutputWindow *output = outputWindow()) {
       output->showLog(QStringLiteral("&Transcript"));
-      if (!output->isVisible())
-        output->show();
-      output->raise();
+      output->showWindow();
     }
   }
 }

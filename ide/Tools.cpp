@@ -251,8 +251,7 @@ void ExternalTool::execute()
   log_->clear();
   if (OutputWindow *output = window_->outputWindow()) {
     output->showLog(text().isEmpty() ? objectName() : text());
-    output->show();
-    output->raise();
+    output->showWindow();
   }
   group_ = nullptr;
   itemCount_ = processed_ = 0;
