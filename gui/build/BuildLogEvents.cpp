@@ -6,6 +6,7 @@
 #include "TolmBuilder.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 
 void processBuildLogEvents(bool pumpEvents, BuildLog *log)
@@ -57,8 +58,14 @@ void processBuildLogEvents(bool pumpEvents, BuildLog *log)
       e->text.clear();
     e->result.reset();
   }
-  if (pumpEvents && QCoreApplication::instance())
+  // The builders call this between every poll of their children; the GUI
+  // is pumped at most every 20 ms (50 times a second is enough to stay
+  // responsive), so that painting does not hold up the start of new jobs.
+  static QElapsedTimer lastPump;
+  if (pumpEvents && QCoreApplication::instance() && (!lastPump.isValid() || lastPump.elapsed() >= 20)) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    lastPump.start();
+  }
 }
 
 void discardBuildLogEvents() { BuildLogEventQueue::global().discard(); }
