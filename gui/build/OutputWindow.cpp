@@ -4,6 +4,7 @@
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
+#include "PunctuationProvider.h"
 #include "WidgetStrip.h"
 
 #include <QAction>
@@ -175,5 +176,24 @@ QString addressRangeText(unsigned start, unsigned size)
   QString text = QString::asprintf("%08x", start);
   if (size != 0)
     text += QString::asprintf("-%08x", start + size - 1);
+  return text;
+}
+
+QString findStatusText(const FindStatus &status, const PunctuationProvider &punctuation)
+{
+  QString text = status.searching ? QStringLiteral("Searching")
+                 : status.interrupted ? QStringLiteral("Interrupted")
+                                      : QStringLiteral("Search complete");
+  const QString dash = QLatin1Char(' ') + punctuation.dash() + QLatin1Char(' ');
+  text += dash;
+  if (status.matches > 0) {
+    text += QStringLiteral("%1 match").arg(status.matches) + (status.matches > 1 ? QStringLiteral("es") : QString());
+    if (status.files > 0)
+      text += QStringLiteral(" in %1 file").arg(status.files) + (status.files > 1 ? QStringLiteral("s") : QString());
+    if (status.filteredOut > 0)
+      text += QLatin1Char(' ') + punctuation.dash() + QStringLiteral(" %1 filtered out").arg(status.filteredOut);
+  } else {
+    text += QStringLiteral("no matches");
+  }
   return text;
 }

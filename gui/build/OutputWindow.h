@@ -76,3 +76,17 @@ private:
 
 // The memory usage window's text of an address range: "20000000-200000ff".
 QString addressRangeText(unsigned start, unsigned size);
+
+// The find window's status line: "Searching", "Interrupted" or "Search
+// complete", the dash of the punctuation, then the matches ("12 matches in
+// 3 files -- 2 filtered out") or "no matches".
+class PunctuationProvider;
+struct FindStatus
+{
+  bool searching = false;
+  bool interrupted = false;
+  int matches = 0;
+  int files = 0; // 0: the search covered no files (one document)
+  int filteredOut = 0;
+};
+QString findStatusText(const FindStatus &status, const PunctuationProvider &punctuation);

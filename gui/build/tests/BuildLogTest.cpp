@@ -5,6 +5,7 @@
 #include "GCCDiagnosticParser.h"
 #include "GuiTestSupport.h"
 #include "OutputWindow.h"
+#include "PunctuationProvider.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -254,4 +255,22 @@ TEST(OutputWindowStatus, LogsOptionsAndRanges)
   EXPECT_EQ(addressRangeText(0x20000000, 0), QStringLiteral("20000000"));
 }
 
+} // namespace
+
+namespace {
+TEST(FindStatus, TheStatusLine)
+{
+  PunctuationProvider typographic;
+  typographic.setTypographic(true);
+  PunctuationProvider plain;
+  const QString em(QChar(0x2014));
+  const struct { FindStatus status; bool typo; QString text; } rows[] = {
+    {{false, false, 1, 1, 0}, true, "Search complete " + em + " 1 match in 1 file"},
+    {{false, false, 12, 3, 2}, true, "Search complete " + em + " 12 matches in 3 files " + em + " 2 filtered out"},
+    {{true, false, 0, 0, 0}, true, "Searching " + em + " no matches"},
+    {{false, true, 2, 0, 0}, false, "Interrupted -- 2 matches"},
+  };
+  for (const auto &r : rows)
+    EXPECT_EQ(findStatusText(r.status, r.typo ? typographic : plain), r.text);
+}
 } // namespace
