@@ -1,6 +1,8 @@
 #include "BuildLog.h"
 #include "ClipboardRingWindow.h"
+#include "MemoryUsageWindow.h"
 #include "OutputWindow.h"
+#include "ProjectSystem.h"
 #include "FSConsole.h"
 #include "JavaScriptConsole.h"
 #include "GUIBuilder.h"
@@ -140,6 +142,15 @@ void createDockWindows(TolmWindow *window)
     const bool script = QLatin1String(entry.actionName) == QLatin1String("ScriptWindow");
     const bool ring = QLatin1String(entry.objectName) == QLatin1String("$ide_clipboard_ring");
     const bool windows = QLatin1String(entry.objectName) == QLatin1String("$ide_windows_window");
+    if (QLatin1String(entry.objectName) == QLatin1String("$ide_memory_usage_window")) {
+      auto *memory = new MemoryUsageWindow(window, [window]() -> QString {
+        ProjectSystem *ps = ProjectSystem::instance();
+        ProjectElement *project = window->activeProject();
+        return ps && project ? ps->outputFileName(project, window->buildConfiguration(), true) : QString();
+      });
+      memory->hide();
+      continue;
+    }
     if (QLatin1String(entry.objectName) == QLatin1String("$ide_output_window")) {
       createOutputWindow(window);
       continue;

@@ -20,6 +20,7 @@
 #include "Idler.h"
 #include "LocationOpener.h"
 #include "MemorySummary.h"
+#include "MemoryUsageWindow.h"
 #include "OutputWindow.h"
 #include "ProductIdentity.h"
 #include "ProjectElement.h"
@@ -472,7 +473,8 @@ bool TolmWindow::runBuild(const QString &title, ProjectElement *node, bool batch
   if ((result == 0 || result == 1) && memorySummary)
     addMemorySummary(node, buildConfiguration());
   if (result == 1)
-    emit_invalidateMemoryWindows();
+    if (auto *memory = qobject_cast<MemoryUsageWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_memory_usage_window"))))
+      memory->invalidate();
   emit message(finalText);
   showMessage(finalText);
   setState(Idle);

@@ -14,6 +14,7 @@
 #include "ScriptWindow.h"
 #include "LocationOpener.h"
 #include "MemorySummary.h"
+#include "MemoryUsageWindow.h"
 #include "OutputWindow.h"
 #include "ProjectElement.h"
 #include "SystemMacros.h"
@@ -558,4 +559,39 @@ TEST_F(BuildCommands, UserToolsFromTheToolsFileRunOnMatchingFiles)
     if (tools[3]->log()->textLog()->line(i).startsWith('['))
       args << tools[3]->log()->textLog()->line(i);
   EXPECT_EQ(args.mid(0, 3), (QStringList{"[-DGREETING=\"a b\" -o /tmp/x]", "[-DX=1]", "[-I/inc dir]"}));
+}
+
+TEST_F(BuildCommands, TheMemoryUsageWindowShowsTheBuiltExecutable)
+{
+  TolmWindow *w = makeWindow();
+  w->setBuildConfiguration("Debug");
+  auto *memory = qobject_cast<MemoryUsageWindow *>(GUIBuilder::findObject("$ide_memory_usage_window"));
+  ASSERT_NE(memory, nullptr);
+  memory->setParent(nullptr);
+  memory->setFloating(true);
+  memory->resize(420, 360);
+  memory->show();
+  EXPECT_EQ(memory->listView()->topLevelItemCount(), 0); // nothing built yet
+  writeFile(dir_ + "/app/main.c", kFixed);
+  ASSERT_TRUE(w->build(7, false, false));
+  EXPECT_TRUE(memory->isUpToDate());
+  const QString elf = system_->outputFileName(app_, "Debug", true);
+  QList<SegmentInformation> segments;
+  QList<SectionInformation> sections;
+  QString error;
+  ASSERT_TRUE(readMemoryUsage(elf, segments, sections, error)) << error;
+  ASSERT_EQ(memory->listView()->topLevelItemCount(), segments.size());
+  int children = 0;
+  for (int i = 0; i < memory->listView()->topLevelItemCount(); ++i) {
+    auto *row = static_cast<MeterListViewItem *>(memory->listView()->topLevelItem(i));
+    row->setExpanded(true);
+    children += row->childCount();
+    EXPECT_TRUE(row->rangeText().contains('-')) << row->rangeText();
+  }
+  EXPECT_EQ(children, sections.size());
+  QApplication::processEvents();
+  const QPixmap shot = memory->grab();
+  shot.save(screensDirectory() + "/memory-usage-window.png");
+  QDir().mkpath("/tmp/shots/buildlog");
+  shot.save("/tmp/shots/buildlog/memory-usage-window.png");
 }
