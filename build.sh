@@ -14,9 +14,9 @@ PACKAGES=(
   gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
   gcc-arm-linux-gnueabihf libc6-dev-armhf-cross
   qemu-system-arm qemu-user gdb-multiarch openocd
-  srecord libxml2-utils llvm-14 clang-14 libclang-14-dev universal-ctags duktape nodejs bzip2 openssl python3 libopencsd-bin
+  srecord libxml2-utils tidy llvm-14 clang-14 clang-format-14 libclang-14-dev universal-ctags duktape nodejs bzip2 openssl python3 libopencsd-bin
   fonts-dejavu-core gforth xvfb xauth xdotool imagemagick
-  poppler-utils gdb python3-aiosmtpd python3-crcmod
+  poppler-utils gdb python3-aiosmtpd python3-crcmod python3-feedparser
   desktop-file-utils shared-mime-info
   libusb-dev
 )

@@ -3,16 +3,25 @@
 #include "MemoryUsageWindow.h"
 #include "OutputWindow.h"
 #include "ProjectSystem.h"
+#include "DownloadsWindow.h"
+#include "HelpBrowser.h"
+#include "HelpContentsWindow.h"
+#include "FindWindow.h"
+#include "PropertiesWindow.h"
 #include "FSConsole.h"
 #include "JavaScriptConsole.h"
+#include "OutlineWindow.h"
 #include "GUIBuilder.h"
 #include "ScriptWindow.h"
 #include "SarnelArgParse.h"
+#include "SourceNavigatorWindow.h"
+#include "SymbolsWindow.h"
 #include "TolmAction.h"
 #include "TolmDockWindow.h"
 #include "TolmWindow.h"
 #include "WindowGroup.h"
 #include "WindowsWindow.h"
+#include "WorkspaceWindows.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -155,10 +164,31 @@ void createDockWindows(TolmWindow *window)
       createOutputWindow(window);
       continue;
     }
-    TolmDockWindow *dock = windows ? new WindowsWindow(window) : script ? new ScriptWindow(QString::fromUtf8(entry.caption), QString::fromLatin1(entry.actionName),
-                                                     window, QString::fromLatin1(entry.objectName))
-                           : ring ? new ClipboardRingWindow(window)
-                                  : placeholder(window, entry.caption, entry.actionName, entry.objectName, entry.sites);
+    const QLatin1String objectName(entry.objectName);
+    TolmDockWindow *dock = nullptr;
+    if (windows)
+      dock = new WindowsWindow(window);
+    else if (script)
+      dock = new ScriptWindow(QString::fromUtf8(entry.caption), QString::fromLatin1(entry.actionName), window,
+                              QString::fromLatin1(entry.objectName));
+    else if (ring)
+      dock = new ClipboardRingWindow(window);
+    else if (objectName == QLatin1String("$ide_properties_window"))
+      dock = new PropertiesWindow(window);
+    else if (objectName == QLatin1String("$ide_find_window"))
+      dock = new FindWindow(window);
+    else if (objectName == QLatin1String("$ide_downloads_window"))
+      dock = new DownloadsWindow(window->downloadManager(), window);
+    else if ((dock = createWorkspaceWindow(window, QString::fromLatin1(entry.objectName))))
+      ;
+    else if (objectName == QLatin1String("$ide_outline_window"))
+      dock = new OutlineWindow(window);
+    else if (objectName == QLatin1String("$ide_symbols_window"))
+      dock = new SymbolsWindow(window);
+    else if (objectName == QLatin1String("$ide_source_navigator"))
+      dock = new SourceNavigatorWindow(window);
+    else
+      dock = placeholder(window, entry.caption, entry.actionName, entry.objectName, entry.sites);
     if (script) {
       auto *scripts = static_cast<ScriptWindow *>(dock);
       scripts->addPage(new FSConsole, QStringLiteral("Forth"));
@@ -171,6 +201,10 @@ void createDockWindows(TolmWindow *window)
       GUIBuilder::registerWidget(dock, QStringLiteral("ExecutionTraceWindow"));
     dock->hide();
   }
+  window->packageSystem();
+  window->createHelpWindows();
+  window->helpContentsWindow()->hide();
+  window->helpBrowser()->hide();
   // Every dock window starts at its default site; the first perspective
   // then places each where it was left.
   QList<TolmDockWindow *> docks = window->findChildren<TolmDockWindow *>(Qt::FindDirectChildrenOnly);

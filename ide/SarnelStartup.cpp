@@ -263,6 +263,8 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
         : new ARMProjectSystem(templatesFile, {QString()}, options.gcc);
     // 24: the dock windows.
     createDockWindows(window);
+    progress(QStringLiteral("Updating Packages..."));
+    window->startPackageSystem();
     WindowGroup::setDockWindows(window->findChildren<TolmDockWindow *>());
     // The head-up windows of the last run, hidden until a perspective shows them.
     progress(QStringLiteral("Creating HUDs..."));

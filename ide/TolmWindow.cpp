@@ -5,6 +5,9 @@
 #include "EnvironmentPropertyValue.h"
 #include "FluentRibbon.h"
 #include "GUIBuilder.h"
+#include "EnvironmentOptionsDialog.h"
+#include "FindFilesDialog.h"
+#include "FindWindow.h"
 #include "KeyboardMapDialog.h"
 #include "PropertyAction.h"
 #include "ProxyAction.h"
@@ -34,6 +37,7 @@
 #include "SystemMacros.h"
 #include "TolmSplitter.h"
 #include "HException.h"
+#include "HistoryManager.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -1039,6 +1043,7 @@ void TolmWindow::saveSettings()
   if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
     if (EnvironmentPropertyValue *state = settings->option(QStringLiteral("Environment/Main Window/State")))
       state->setValue(isFullScreen() ? QStringLiteral("Fulled") : isMaximized() ? QStringLiteral("Maximized") : QStringLiteral("Normal"));
+    HistoryManager::saveAll();
     settings->saveSettings();
   }
 }
@@ -1640,6 +1645,28 @@ void TolmWindow::handleMessage(const QString &message)
   if (!message.isEmpty())
     showMessage(QStringLiteral("Opening %1").arg(message));
   emit messageHandled(message);
+}
+
+// Tools › Options: the environment options on the page shown last.
+void TolmWindow::toolOptionsClicked()
+{
+  EnvironmentOptionsDialog dialog(this);
+  dialog.showRememberedPage();
+  dialog.exec();
+}
+
+// Search › Find in Files: the request is made in the dialog and runs in the
+// Find And Replace window.
+void TolmWindow::findInFiles()
+{
+  FindFilesDialog dialog(this);
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  auto *window = qobject_cast<FindWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_find_window")));
+  if (!window)
+    return;
+  window->showWindow();
+  window->find(dialog.request());
 }
 
 void TolmWindow::keyboardMapClicked()

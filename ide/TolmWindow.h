@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 class Actions;
@@ -45,6 +46,15 @@ class Builder;
 class Idler;
 class Bookmark;
 struct BuildFields;
+class DownloadManager;
+class HelpBrowser;
+class HelpContentsWindow;
+class HelpSystem;
+class PackageManagerDialog;
+class PackageSystem;
+class PackageSystemPackageInfo;
+class PackageUpdateIcon;
+class ReleaseUpdateIcon;
 
 class TolmWindow : public QMainWindow, public FileTypeHandler
 {
@@ -258,6 +268,25 @@ signals:
   void fileLinesChanged(const Path &path, int line, int delta);
 
 public:
+  // Packages and help: the registry and its downloads (made on first
+  // use), the help system with its contents window and browser, and the
+  // update notices of the status bar.
+  DownloadManager *downloadManager();
+  PackageSystem *packageSystem();
+  void createHelpWindows();
+  // Loads the installed packages from the packages directory setting and
+  // fetches the available ones.
+  void startPackageSystem();
+  HelpSystem *helpSystem() const { return helpSystem_; }
+  HelpContentsWindow *helpContentsWindow() const { return helpContents_; }
+  HelpBrowser *helpBrowser() const { return helpBrowser_; }
+  PackageUpdateIcon *packageUpdateIcon() const { return packageUpdateIcon_; }
+  ReleaseUpdateIcon *releaseUpdateIcon() const { return releaseUpdateIcon_; }
+  QString helpBrowserURL() const { return helpBrowserUrl_; }
+  // How the package commands run the package manager (exec by default;
+  // tests drive the wizard themselves) and choose package files.
+  static void setPackageDialogRunner(const std::function<int(PackageManagerDialog &)> &runner);
+  static void setPackageFileChooser(const std::function<QStringList(QWidget *, const QString &)> &chooser);
 
 public slots:
   void showMessage(const QString &text);
@@ -303,6 +332,8 @@ public slots:
   void restoreDefaultWindowSettingsClicked();
   void restoreDefaultEnvironmentSettingsClicked();
   void keyboardMapClicked();
+  void toolOptionsClicked();
+  void findInFiles();
   void helpAboutClicked();
   void crashTestClicked();
   void setPerspective(const QString &name);
@@ -330,6 +361,28 @@ public slots:
   void runScript(const QString &path, const QString &name);
   void toolbarVisibilityChanged(bool visible);
 
+  // Package commands.
+  void managePackages();
+  void installPackages();
+  void installPackages(const QStringList &names);
+  int installMissingPackages(const QStringList &names);
+  void updatePackages();
+  void updatePackage(const QString &name);
+  void reinstallPackages();
+  void removePackages();
+  void manualInstallPackages();
+  void checkSolutionPackageDependencies(const QStringList &names);
+  void refreshPackageDocs();
+  void viewPackages();
+  void packageFileInstalled(PackageSystemPackageInfo *info, const QString &file, const QString &title,
+                            const QString &group);
+  // Help commands and the link dispatch of the help browser.
+  void helpHelpClicked();
+  void browseHome();
+  void helpSyncContents();
+  void helpReload();
+  void focusURL(const QString &address);
+
 signals:
   void message(const QString &text);
   void invalidateDisplayWindows();
@@ -352,6 +405,16 @@ protected:
   virtual void saveSettings();
 
 private:
+  int runPackageManager(PackageManagerDialog &dialog);
+
+  DownloadManager *downloadManager_ = nullptr;
+  PackageSystem *packageSystem_ = nullptr;
+  HelpSystem *helpSystem_ = nullptr;
+  HelpContentsWindow *helpContents_ = nullptr;
+  HelpBrowser *helpBrowser_ = nullptr;
+  PackageUpdateIcon *packageUpdateIcon_ = nullptr;
+  ReleaseUpdateIcon *releaseUpdateIcon_ = nullptr;
+  QString helpBrowserUrl_;
   GUIBuilder *builder_;
   Actions *actions_ = nullptr;
   FluentRibbon *ribbon_ = nullptr;

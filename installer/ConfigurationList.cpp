@@ -15,6 +15,9 @@ ConfigurationList::ConfigurationList()
       {"html", "Help Files", "$(Product) help files"},
       {"include", "Include Files", "$(Product) include files"},
       {"lib", "Library Files", "$(Product) library files"},
+      // The programs that the command-line programs start (the build
+      // engine of zephbuild): without them those programs do not run.
+      {"libexec", "Program Helper Files", "Programs that $(Product) programs start"},
       {"llvm", "LLVM Files", "Install LLVM tools"},
       {"samples", "Sample Files", "$(Product) sample project and source files"},
       {"source", "Source Files", "$(Product) source files"},

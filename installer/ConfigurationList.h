@@ -1,10 +1,10 @@
 #pragma once
 
-#include "InstallConfigurationItem.h"
+#include "InstallStandardInstallerConfigurationList.h"
 
 // The product's component tree: its folders, file types, desktop entry and
 // the help index that the IDE makes later.
-class ConfigurationList : public InstallConfigurationList
+class ConfigurationList : public InstallStandardInstallerConfigurationList
 {
   Q_OBJECT
 

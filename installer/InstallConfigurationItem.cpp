@@ -168,14 +168,22 @@ void InstallConfigurationItem::emitFinished()
     emit root->finished(this);
 }
 
+void InstallConfigurationItem::noteFailure()
+{
+  if (auto *root = qobject_cast<InstallConfigurationList *>(rootItem()))
+    root->addFailure();
+}
+
 bool InstallConfigurationItem::install()
 {
+  checkInstallCancel();
   if (willInstall() && installed_ != fullyInstalled) {
     emitStarting();
     try {
       doInstall();
       installed_ = fullyInstalled;
     } catch (const InstallException &error) {
+      noteFailure();
       const int answer = askInstallQuestion(
           name_ + QStringLiteral(" Installation Failed"),
           QStringLiteral("<p>The installation of the ") + name_ + QStringLiteral(" component has failed.</p><p>") +
@@ -196,6 +204,7 @@ bool InstallConfigurationItem::install()
 
 bool InstallConfigurationItem::uninstall()
 {
+  checkInstallCancel();
   for (int i = children_.size() - 1; i >= 0; --i)
     if (!children_[i]->uninstall())
       return false;
@@ -206,6 +215,7 @@ bool InstallConfigurationItem::uninstall()
     doUninstall();
     installed_ = notInstalled;
   } catch (const InstallException &error) {
+    noteFailure();
     if (!installApplication || installApplication->mode() != InstallApplication::Repair) {
       const int answer = askInstallQuestion(
           name_ + QStringLiteral(" Removal Failed"),

@@ -98,6 +98,7 @@ protected:
 
   void emitStarting();
   void emitFinished();
+  void noteFailure();
 
 private:
   bool writeElement(QDomDocument &document, QDomElement &parent) const;
@@ -123,8 +124,17 @@ class InstallConfigurationList : public InstallConfigurationItem
 public:
   InstallConfigurationList();
 
+  // Component actions that failed since the last clearFailures(), also
+  // those the user chose to go on after: a run with any is no success.
+  int failures() const { return failures_; }
+  void clearFailures() { failures_ = 0; }
+  void addFailure() { ++failures_; }
+
 signals:
   void starting(InstallConfigurationItem *item);
   void finished(InstallConfigurationItem *item);
   void skipped(int count);
+
+private:
+  int failures_ = 0;
 };

@@ -31,6 +31,12 @@ QMap<QString, Macro> &macroTable()
   return table;
 }
 
+InstallLocateHandler &locateHandler()
+{
+  static InstallLocateHandler handler;
+  return handler;
+}
+
 InstallQuestionHandler &questionHandler()
 {
   static InstallQuestionHandler handler;
@@ -52,6 +58,31 @@ QString expandedValue(const Macro &macro)
 }
 
 } // namespace
+
+namespace {
+bool cancelRequested = false;
+}
+
+void requestInstallCancel(bool requested)
+{
+  cancelRequested = requested;
+}
+
+bool installCancelRequested()
+{
+  return cancelRequested;
+}
+
+void checkInstallCancel()
+{
+  if (cancelRequested)
+    throw InstallUserCancelException();
+}
+
+void setInstallLocateHandler(InstallLocateHandler handler)
+{
+  locateHandler() = std::move(handler);
+}
 
 void setInstallQuestionHandler(InstallQuestionHandler handler)
 {
@@ -199,7 +230,16 @@ void InstallApplication::runQueuedCommands()
 
 QString locateSourceFile(const QString &path)
 {
-  const QString expanded = expandInstallMacros(path);
+  QString text = path;
+  QString expanded = expandInstallMacros(text);
+  // Each answer is tried; a bounded number of them keeps a handler that
+  // never gives up from looping for ever.
+  for (int attempt = 0; attempt < 1000 && !QFileInfo::exists(expanded); ++attempt) {
+    const InstallLocateHandler &handler = locateHandler();
+    if (!handler || !handler(text))
+      break;
+    expanded = expandInstallMacros(text);
+  }
   if (QFileInfo::exists(expanded))
     return expanded;
   throw InstallException(QStringLiteral("Cannot find file '") + QFileInfo(expanded).fileName() + QLatin1Char('\''));

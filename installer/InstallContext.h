@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class InstallConfigurationList;
 class InstallMedia;
 
 // A component action failed; the message says why.
@@ -46,7 +47,20 @@ enum CheckButton
 // without a handler every question takes its default answer.
 using InstallQuestionHandler = std::function<int(const QString &, const QString &, int, int)>;
 void setInstallQuestionHandler(InstallQuestionHandler handler);
+
+// Asks where a missing source file is: gets the path text, may change it
+// (or the macros it names) and returns true, or returns false when the user
+// gives up.  Without a handler a missing file is an error at once.
+using InstallLocateHandler = std::function<bool(QString &path)>;
+void setInstallLocateHandler(InstallLocateHandler handler);
 int askInstallQuestion(const QString &message, const QString &detail, int buttons, int defaultButton);
+
+// The user asked to end the run while it works: items and media check this
+// between their steps and throw InstallUserCancelException.
+void requestInstallCancel(bool requested);
+bool installCancelRequested();
+// Throws InstallUserCancelException when a cancel was requested.
+void checkInstallCancel();
 
 // The installer's own macro table, process-wide.
 void setInstallMacro(const QString &name, const QString &text);
@@ -93,6 +107,10 @@ public:
   InstallMedia *installMedia() const;
   void setInstallMedia(std::unique_ptr<InstallMedia> media);
 
+  // The component tree of the run, may be null.
+  InstallConfigurationList *configurationList() const { return list_; }
+  void setConfigurationList(InstallConfigurationList *list) { list_ = list; }
+
   void queueCommand(const QString &command, bool unique);
   const QStringList &queuedCommands() const { return commands_; }
   void runQueuedCommands();
@@ -103,6 +121,7 @@ signals:
 private:
   Mode mode_ = Typical;
   std::unique_ptr<InstallMedia> media_;
+  InstallConfigurationList *list_ = nullptr;
   QStringList commands_;
 };
 

@@ -51,6 +51,8 @@ public:
                                               bool shown);
 
   QString packageName() const;
+  const QString &extension() const { return extension_; }
+  const QString &comment() const { return comment_; }
   QString packageFile() const;
 
 protected:

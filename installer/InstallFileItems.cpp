@@ -73,6 +73,11 @@ InstallArchiveConfigurationItem::InstallArchiveConfigurationItem(const QString &
 {
 }
 
+QString InstallArchiveConfigurationItem::destinationPath() const
+{
+  return expandInstallMacros(destination_);
+}
+
 void InstallArchiveConfigurationItem::extractedFile(uint64_t bytes)
 {
   emit progress(int(bytes >> 10));

@@ -41,6 +41,8 @@ public:
 
   const QStringList &files() const { return files_; }
   void setFiles(const QStringList &files) { files_ = files; }
+  // The folder the files go to, macros expanded.
+  QString destinationPath() const;
 
 public slots:
   void extractedFile(uint64_t bytes);

@@ -31,6 +31,22 @@ void refuseEscapingName(const QString &name)
     throw InstallException(QStringLiteral("File name '") + name + QStringLiteral("' leaves the destination folder"));
 }
 
+// A folder or file on the way from the destination to the name that is a
+// symbolic link could lead anywhere: such a name is refused.
+void refuseLinkedPath(const QString &destination, const QString &name)
+{
+  QString path = destination;
+  for (const QString &part : name.split(QLatin1Char('/'))) {
+    path += QLatin1Char('/') + part;
+    const QFileInfo info(path);
+    if (info.isSymLink())
+      throw InstallException(QStringLiteral("File name '") + name + QStringLiteral("' leads through the link ") +
+                             normalisePath(path));
+    if (!info.exists())
+      break;
+  }
+}
+
 } // namespace
 
 bool InstallMedia::isContainedName(const QString &name)
@@ -84,10 +100,12 @@ void PackageArchiveInstallMedia::extractFiles(const QStringList &names, const QS
 {
   uint64_t bytes = 0;
   for (const QString &name : names) {
+    checkInstallCancel();
     const PackageArchiveFile *member = archive_->findFile(folder + QLatin1Char('/') + name);
     if (!member || isDirectoryMember(member))
       continue;
     refuseEscapingName(name);
+    refuseLinkedPath(destination, name);
     const QString path = destination + QLatin1Char('/') + name;
     emit extractingFile(normalisePath(name));
     if (mayWriteDestination(member->lastModified().toSecsSinceEpoch(), member->size(), path)) {
@@ -150,7 +168,9 @@ void FileStoreInstallMedia::extractFiles(const QStringList &names, const QString
 {
   uint64_t bytes = 0;
   for (const QString &name : names) {
+    checkInstallCancel();
     refuseEscapingName(name);
+    refuseLinkedPath(destination, name);
     const QString source = root_ + QLatin1Char('/') + folder + QLatin1Char('/') + name;
     const QString path = destination + QLatin1Char('/') + name;
     emit extractingFile(normalisePath(name));

@@ -45,6 +45,10 @@ QString InstallSettingKeyConfigurationItem::readSettingValue(const QString &name
 {
   checkRegistered(name);
   QSettings settings;
+  // Run as root, values come only from a settings file no other user could
+  // have written: they name folders that root then deletes from.
+  if (!isTrustedInstallRecord(settings.fileName()))
+    return expandInstallMacros(defaultValue);
   return settings.value(settingsKey(name), expandInstallMacros(defaultValue)).toString();
 }
 

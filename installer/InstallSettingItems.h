@@ -51,6 +51,7 @@ public:
                                       const QString &value, InstallConfigurationItem *parent, const QString &name,
                                       const QString &description, int level, bool shown, int hostMask);
 
+  const QString &variableName() const { return variable_; }
   virtual QString readValue() = 0;
   virtual void writeValue(const QString &value) = 0;
 

@@ -55,3 +55,24 @@ void Bookmark::setLastVisited(const QDateTime &time) { m_lastVisited = time; cha
 void Bookmark::setLastClosed(const QDateTime &time) { m_lastClosed = time; changed(); }
 void Bookmark::setTexts(const QStringList &texts) { m_texts = texts; changed(); }
 void Bookmark::setElement(const void *element) { m_element = element; changed(); }
+
+void Bookmark::setVisits(int visits) { m_visits = visits; changed(); }
+void Bookmark::setTags(const QString &tags) { m_tags = tags; changed(); }
+void Bookmark::setChannel(const QString &channel) { m_channel = channel; changed(); }
+void Bookmark::setDescription(const QString &description) { m_description = description; changed(); }
+void Bookmark::setContentType(const QString &type) { m_contentType = type; changed(); }
+void Bookmark::setColour(int colour) { m_colour = colour; changed(); }
+
+QUuid Bookmark::identifier() const
+{
+  if (m_identifier.isNull())
+    m_identifier = QUuid::createUuid();
+  return m_identifier;
+}
+
+QDateTime Bookmark::created()
+{
+  if (!m_created.isValid())
+    m_created = QDateTime::currentDateTime();
+  return m_created;
+}

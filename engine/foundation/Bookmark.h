@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 // A place the user can return to: a file with a line and a column, a web
 // page, a help topic, a news item or a diagnostic of the build log.  Passed
@@ -77,6 +78,20 @@ public:
   const QDateTime &lastClosed() const { return m_lastClosed; }
   const QStringList &texts() const { return m_texts; }
   const void *element() const { return m_element; }
+  int visits() const { return m_visits; }
+  const QString &tags() const { return m_tags; }
+  const QString &channel() const { return m_channel; }
+  const QString &description() const { return m_description; }
+  const QString &contentType() const { return m_contentType; }
+  int colour() const { return m_colour; }
+  // Made on first request (a random identifier, shared by copies made
+  // afterwards); never stored, so every loaded bookmark gets a new one.
+  QUuid identifier() const;
+  void setIdentifier(const QUuid &identifier) { m_identifier = identifier; }
+  // Set to the current time on first request.
+  QDateTime created();
+  const QDateTime &createdValue() const { return m_created; }
+  void setCreated(const QDateTime &time) { m_created = time; }
 
   // Setters of the attributes; each clears the cached values.
   void setLocation(const QString &location);
@@ -94,6 +109,12 @@ public:
   void setLastClosed(const QDateTime &time);
   void setTexts(const QStringList &texts);
   void setElement(const void *element);
+  void setVisits(int visits);
+  void setTags(const QString &tags);
+  void setChannel(const QString &channel);
+  void setDescription(const QString &description);
+  void setContentType(const QString &type);
+  void setColour(int colour);
 
   // Two values the windows cache per bookmark; cleared by every setter.
   int cachedValue(int which) const { return which ? m_cached2 : m_cached1; }
@@ -121,6 +142,14 @@ private:
   QDateTime m_lastClosed;
   QStringList m_texts;
   const void *m_element;
+  int m_visits = 0;
+  QString m_tags;
+  QString m_channel;
+  QString m_description;
+  QString m_contentType;
+  int m_colour = 0;
+  mutable QUuid m_identifier;
+  QDateTime m_created;
   int m_cached1;
   int m_cached2;
 };

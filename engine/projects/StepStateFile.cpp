@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <ctime>
 #include <cstring>
+#include <dirent.h>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -216,6 +218,38 @@ bool StepStateFile::save()
   return ok;
 }
 
+// The temporaries of builds that ended before their rename (killed, or
+// the machine stopped): ".steps.state.<pid>.tmp" of a process that no
+// longer runs.  Another build's, still running, is left alone.
+void StepStateFile::removeAbandonedTemporaries(const QString &directory)
+{
+  const QByteArray prefix = QFile::encodeName(fileName()) + '.';
+  DIR *dir = ::opendir(QFile::encodeName(directory).constData());
+  if (!dir)
+    return;
+  while (const struct dirent *entry = ::readdir(dir)) {
+    const char *name = entry->d_name;
+    const size_t length = std::strlen(name);
+    if (length <= size_t(prefix.size()) + 4 || std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0 ||
+        std::strcmp(name + length - 4, ".tmp") != 0)
+      continue;
+    long pid = 0;
+    bool digits = true;
+    for (const char *p = name + prefix.size(); p < name + length - 4; ++p) {
+      if (*p < '0' || *p > '9' || pid > 100000000) {
+        digits = false;
+        break;
+      }
+      pid = pid * 10 + (*p - '0');
+    }
+    if (!digits || pid <= 0 || pid == long(::getpid()))
+      continue;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+      ::unlinkat(::dirfd(dir), name, 0);
+  }
+  ::closedir(dir);
+}
+
 bool StepStateFile::write(const QString &directory, const Directory &state)
 {
   const QString path = directory + QLatin1Char('/') + fileName();
@@ -242,6 +276,7 @@ bool StepStateFile::write(const QString &directory, const Directory &state)
     // Nothing to remember: no state file either.
     return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
   }
+  removeAbandonedTemporaries(directory);
   // Written beside, then renamed over: a reader sees the old state or the
   // new one, never a part.
   const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".%1.tmp").arg(::getpid()));

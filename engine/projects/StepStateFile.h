@@ -81,7 +81,8 @@ private:
   };
   Directory &directoryOf(const QString &path, QString &name);
   static void load(const QString &directory, Directory &into);
-  static bool write(const QString &directory, const Directory &state);
+  static void removeAbandonedTemporaries(const QString &directory);
+  bool write(const QString &directory, const Directory &state);
 
   QHash<QString, Directory> directories_;
 };

@@ -645,6 +645,9 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     for (int n = 0; n < rows && topLine_ + n < count; ++n)
       if (document_->buffer().lineFlags(topLine_ + n) & CodeEditBuffer::Bookmarked)
         p.fillRect(2, n * lineHeight_ + 2, iconWidth_ - 4, lineHeight_ - 4, QColor("#00FFFF"));
+  if (gw > 0 && marginPainter_)
+    for (int n = 0; n < rows && topLine_ + n < count; ++n)
+      marginPainter_(p, topLine_ + n, QRect(0, n * lineHeight_, iconWidth_, lineHeight_));
   // Fold markers: a box where a block starts (with a plus sign when the
   // parser marks it so), a line through the rows inside, a closing stroke.
   if (gw > 0 && fw > 0) {
@@ -677,6 +680,9 @@ void CodeEdit::paintEvent(QPaintEvent *) {
   p.setClipRect(gw, 0, w - gw, h);
   p.fillRect(gw, 0, w - gw, h, background);
   p.setFont(font_);
+  QFont faces[4] = {font_, font_, font_, font_};  // plain, bold, italic, bold italic
+  faces[1].setBold(true), faces[2].setItalic(true), faces[3].setBold(true), faces[3].setItalic(true);
+  int face = 0;
   const int columns = qMax(1, (w - gw) / charWidth_ + 2);
   QVector<quint32> glyphs[2];
   QVector<QPointF> positions[2];
@@ -760,6 +766,8 @@ void CodeEdit::paintEvent(QPaintEvent *) {
         const int units = d[k].isHighSurrogate() && k + 1 < visible.size() && d[k + 1].isLowSurrogate() ? 2 : 1;
         const QRgb own = first + k < colours.size() ? colours[first + k] : 0;
         p.setPen(k >= a && k < b ? selectionText : qAlpha(own) ? QColor::fromRgba(own) : textColour);
+        const int wanted = qAlpha(own) >= 252 && qAlpha(own) < 255 ? 255 - qAlpha(own) : 0;
+        if (wanted != face) p.setFont(faces[face = wanted]);
         p.drawText(x + k * charWidth_, y + ascent_, QString(d + k, units));
         k += units - 1;
       }

@@ -94,6 +94,10 @@ public:
     lineColourer_ = std::move(colourer);
     update();
   }
+  // A colour's alpha 254 draws its character bold, 253 italic, 252 both.
+  // Draws a line's marks in the icon column (breakpoints and the like).
+  typedef std::function<void(QPainter &painter, int line, const QRect &iconRect)> MarginPainter;
+  void setMarginPainter(MarginPainter painter) { marginPainter_ = std::move(painter); update(); }
   // The document settings and the keep margins ("Text Editor/Margins/...").
   static void readSettings(const EnvironmentSettings &settings);
   static bool marginsEnabled() { return marginsEnabled_; }
@@ -410,6 +414,7 @@ private:
   bool caretInTopMargin_ = false;
   bool caretInBottomMargin_ = false;
   LineColourer lineColourer_;
+  MarginPainter marginPainter_;
   static bool marginsEnabled_;
   static int topMargin_, bottomMargin_, leftMargin_, rightMargin_;
   bool braceActive_ = false;

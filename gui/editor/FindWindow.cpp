@@ -49,8 +49,8 @@ void addHistory(const QString &key, const QString &text, bool allowEmpty) {
 } // namespace
 
 FindWindow::FindWindow(QWidget *parent)
-    : TolmDockWindow(QStringLiteral("Find In &Files"), QStringLiteral("FindWindow"), parent,
-                     QStringLiteral("$ide_find_in_files")) {
+    : TolmDockWindow(QStringLiteral("Find And Replace"), QStringLiteral("FindWindow"), parent,
+                     QStringLiteral("$ide_find_window")) {
   auto *content = new QWidget(this);
   auto *layout = new QVBoxLayout(content);
   layout->setContentsMargins(4, 4, 4, 4);

@@ -2,9 +2,60 @@
 
 #include "CodeEditColourParser.h"
 #include "CodeEditLanguages.h"
+#include "EditorColorScheme.h"
+#include "ExternalBrowser.h"
+#include "SuggestionPopup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QToolButton>
+#include <QHBoxLayout>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QUrl>
 
 TolmCodeEdit::TolmCodeEdit(QWidget *parent, int kind) : CodeEdit(parent), kind_(kind) {
   setLineColourer([this](int line, const QString &text) { return lineColours(line, text); });
+  setMarginPainter([this](QPainter &p, int line, const QRect &r) { paintMargin(p, line, r); });
+  // Any change of the line count moves breakpoints: ask again.
+  connect(document(), &CodeEditDocument::numberOfLinesChanged, this, [this] { forgetBreakpointStates(); });
+  applyColorScheme();
+  includeMenu_ = new QMenu(tr("Go to &Included File"), this);
+  functionsMenu_ = new QMenu(tr("Go to &Function"), this);
+  bookmarksMenu_ = new QMenu(tr("Go to &Bookmark"), this);
+  breakpointsMenu_ = new QMenu(tr("Go to B&reakpoint"), this);
+  connect(includeMenu_, &QMenu::aboutToShow, this, &TolmCodeEdit::includeFilesMenuAboutToShow);
+  connect(functionsMenu_, &QMenu::aboutToShow, this, &TolmCodeEdit::gotoFunctionMenuAboutToShow);
+  connect(bookmarksMenu_, &QMenu::aboutToShow, this, &TolmCodeEdit::gotoBookmarkMenuAboutToShow);
+  connect(breakpointsMenu_, &QMenu::aboutToShow, this, &TolmCodeEdit::gotoBreakpointMenuAboutToShow);
+  for (QMenu *m : {bookmarksMenu_, breakpointsMenu_})
+    connect(m, &QMenu::hovered, this, [this](QAction *a) {
+      if (a->data().isValid()) preview(a->data().toInt());
+    });
+  pollTimer_.setInterval(0);
+  connect(&pollTimer_, &QTimer::timeout, this, &TolmCodeEdit::pollCodeCompletion);
+}
+
+TolmCodeEdit::~TolmCodeEdit() {
+  if (SuggestionPopup::current() && SuggestionPopup::current()->parent() == this) SuggestionPopup::closePopup();
+}
+
+TolmCodeEdit::Services &TolmCodeEdit::services() {
+  static Services s;
+  return s;
+}
+
+TolmCodeEdit::CompletionSettings &TolmCodeEdit::completionSettings() {
+  static CompletionSettings s;
+  return s;
 }
 
 bool TolmCodeEdit::loadFile(const Path &path) {
@@ -26,11 +77,30 @@ void TolmCodeEdit::setParser(CodeEditColourParser *parser) {
 }
 
 QColor TolmCodeEdit::styleColour(int style) {
-  // "Morvalen Standard": text colours of entries 0 to 16.
-  static const char *colours[17] = {"#000000", "#c00000", "#008000", "#000080", "#808080", "#ff9900",
-                                    "#008080", "#000000", "#000080", "#000000", "#ffffff", "#ffff00",
-                                    "#ff6600", "#808080", "#000080", "#000000", "#008000"};
-  return QColor(QLatin1String(colours[qBound(0, style, 16)]));
+  // The current scheme's text colour; the alpha carries the font style as
+  // CodeEdit reads it (254 bold, 253 italic, 252 both).
+  const ColorSchemeEntry &e = EditorColorScheme::current().entries[qBound(0, style, 16)];
+  const QColor base = EditorColorScheme::current().entries[0].text;
+  QColor c = e.text.isValid() ? e.text : base.isValid() ? base : QColor(Qt::black);
+  const int f = e.flags & (ColorSchemeEntry::Bold | ColorSchemeEntry::Italic);
+  c.setAlpha(f == 3 ? 252 : f == 2 ? 253 : f == 1 ? 254 : 255);
+  return c;
+}
+
+void TolmCodeEdit::applyColorScheme() {
+  const EditorColorScheme &s = EditorColorScheme::current();
+  QPalette pal = palette();
+  const QColor background = s.entries[EditorColorScheme::Background].text;
+  pal.setColor(QPalette::Base, background.isValid() ? background : QColor(Qt::white));
+  const QColor text = s.entries[0].text;
+  pal.setColor(QPalette::Text, text.isValid() ? text : QColor(Qt::black));
+  const QColor selection = s.entries[EditorColorScheme::Selection].text;
+  if (selection.isValid()) {
+    pal.setColor(QPalette::Highlight, selection);
+    pal.setColor(QPalette::HighlightedText, pal.color(QPalette::Text));
+  }
+  setPalette(pal);
+  update();
 }
 
 QVector<QRgb> TolmCodeEdit::lineColours(int line, const QString &displayText) {
@@ -60,4 +130,819 @@ QVector<QRgb> TolmCodeEdit::lineColours(int line, const QString &displayText) {
     }
   }
   return out;
+}
+
+QList<ClangUnsavedFile> TolmCodeEdit::unsavedFilesSnapshot() const {
+  return {ClangUnsavedFile(filePath(), text())};
+}
+
+// Completion.
+
+void TolmCodeEdit::findSuggestions() {
+  if (!isClangSupported() || !clangBridge || !completionEnabled_ || clangBridge->isBusy() || pollTimer_.isActive())
+    return;
+  const CodeBufferPosition caret = document()->caret();
+  requestPosition_ = caret;
+  const QString path = filePath();
+  const QStringList arguments =
+      services().compileArguments ? services().compileArguments(path) : QStringList{path};
+  CodeCompletion completion(clangBridge);
+  requestBridge_ = clangBridge;
+  if (completion.start(path, arguments, unsavedFilesSnapshot(), document()->buffer().lineText(caret.line), caret.line,
+                       caret.column, completionSettings().preprocessorSuggestions, state_, &memberAccess_)) {
+    pollTimer_.start();
+    return;
+  }
+  // Nothing is wanted here: the popup closes.
+  state_.clear();
+  presentSuggestions();
+}
+
+void TolmCodeEdit::pollCodeCompletion() {
+  if (!clangBridge || clangBridge != requestBridge_) {
+    pollTimer_.stop();
+    return;
+  }
+  CodeCompletion completion(clangBridge);
+  if (completion.pending()) return;
+  pollTimer_.stop();
+  if (document()->caret() == requestPosition_) {
+    presentSuggestions();
+    completion.releaseUnit();
+  } else {
+    completion.releaseUnit();
+    findSuggestions();
+  }
+}
+
+void TolmCodeEdit::collateSuggestions() {
+  CodeCompletion completion(clangBridge);
+  if (clangBridge && CodeCompletion::sharedUnit())
+    completion.collate(state_, memberAccess_, completionSettings().spaceBeforeParens);
+  else
+    state_.clear();
+  const CompletionSettings &cs = completionSettings();
+  if (cs.templateSuggestions) {
+    const CodeBufferPosition caret = document()->caret();
+    CodeCompletion::addTemplates(state_, cs.templates, document()->buffer().lineText(caret.line).left(caret.column),
+                                 cs.templateCharacters);
+  }
+}
+
+void TolmCodeEdit::presentSuggestions() {
+  SuggestionPopup::closePopup();
+  collateSuggestions();
+  if (state_.isEmpty()) return;
+  CodeCompletion::sort(state_.suggestions);
+  auto *popup = new SuggestionPopup(this, this);
+  connect(popup, &SuggestionPopup::suggestionChosen, this, [this] { insertCurrentSuggestion(); });
+  for (const QString &d : state_.diagnostics) popup->addDiagnostic(d);
+  popup->diagnosticsList()->setVisible(!state_.diagnostics.isEmpty());
+  popup->diagnosticsSeparator()->hide();
+  if (!state_.signatures.isEmpty()) {
+    popup->diagnosticsSeparator()->setVisible(!state_.diagnostics.isEmpty());
+    popup->headerWidget()->show();
+    for (const SignatureHint &h : state_.signatures) popup->addSignature(h);
+    popup->showSignature(state_.signatures.front());
+  }
+  popup->suggestionsSeparator()->hide();
+  QListWidget *list = popup->suggestionsList();
+  if (!state_.suggestions.isEmpty()) {
+    popup->suggestionsSeparator()->setVisible(!state_.signatures.isEmpty() || !state_.diagnostics.isEmpty());
+    list->show();
+    for (const Suggestion &s : state_.suggestions) popup->addSuggestion(s);
+    const int current = CodeCompletion::currentIndex(state_.suggestions, state_.typedWord);
+    if (current >= 0) {
+      list->setCurrentRow(current);
+      list->scrollToItem(list->item(current < 5 ? 0 : current - 4), QAbstractItemView::PositionAtTop);
+    }
+  }
+  // Heights: nine suggestion rows, ten diagnostic rows at most.
+  if (list->count() > 0)
+    list->setFixedHeight(int(qMin(list->count(), 9)) * list->sizeHintForRow(0) + 2 * list->frameWidth());
+  else
+    list->hide();
+  QListWidget *diagnostics = popup->diagnosticsList();
+  if (diagnostics->count() > 0)
+    diagnostics->setFixedHeight(int(qMin(diagnostics->count(), 10)) * diagnostics->sizeHintForRow(0) +
+                                2 * diagnostics->frameWidth() + 1);
+  popup->layout()->activate();
+  popup->resize(qMax(280, popup->sizeHint().width()), popup->layout()->sizeHint().height());
+  // Under the start of the word, kept on the screen.
+  const CodeBufferPosition caret = document()->caret();
+  const QString line = document()->buffer().lineText(caret.line);
+  int start = qMin(caret.column, int(line.size()));
+  while (start > 0 && (line.at(start - 1).isLetterOrNumber() || line.at(start - 1) == QLatin1Char('_'))) --start;
+  const int x = gutterWidth() + characterWidth() * (visualColumn(caret.line, start) - leftColumn());
+  const int rowTop = (caret.line - topLine()) * lineHeight();
+  QPoint at = mapToGlobal(QPoint(x, rowTop + lineHeight() + 1));
+  if (QScreen *screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    if (at.x() + popup->width() > area.right()) at.setX(qMax(area.left(), area.right() - popup->width()));
+    if (at.y() + popup->height() > area.bottom() && at.y() - area.top() > area.bottom() - at.y())
+      at.setY(mapToGlobal(QPoint(0, rowTop)).y() - popup->height());
+  }
+  popup->move(at);
+  popup->show();
+  setFocus();
+}
+
+bool TolmCodeEdit::insertCurrentSuggestion() {
+  SuggestionPopup *popup = SuggestionPopup::current();
+  const Suggestion *s = popup ? popup->currentSuggestion() : nullptr;
+  if (!s) return false;
+  const Suggestion chosen = *s;
+  SuggestionPopup::closePopup();
+  QString text = chosen.templateText.isEmpty() ? chosen.insertionText : chosen.templateText;
+  const int bar = int(text.indexOf(QLatin1Char('|')));
+  text.remove(QLatin1Char('|'));
+  CodeEditDocument *d = document();
+  const CodeBufferPosition caret = d->caret();
+  const CodeBufferPosition begin(caret.line, qMax(0, caret.column - chosen.replaceLength));
+  d->beginTransaction(0, 0);
+  if (begin != caret) d->deleteText(begin, caret);
+  d->insertText(begin, text);
+  if (bar >= 0 && !text.left(bar).contains(QLatin1Char('\n'))) d->setCaret(begin.line, begin.column + bar);
+  d->endTransaction(CodeEditDocument::RepaintAll);
+  return true;
+}
+
+void TolmCodeEdit::keyPressEvent(QKeyEvent *e) {
+  SuggestionPopup *popup = SuggestionPopup::isOpen() ? SuggestionPopup::current() : nullptr;
+  if (popup && (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && e->key() != Qt::Key_Space) {
+    SuggestionPopup::closePopup();
+    popup = nullptr;
+  }
+  if (popup) {
+    switch (e->key()) {
+    case Qt::Key_Down: popup->cursorDown(); return;
+    case Qt::Key_Up: popup->cursorUp(); return;
+    case Qt::Key_PageDown: popup->pageDown(); return;
+    case Qt::Key_PageUp: popup->pageUp(); return;
+    case Qt::Key_Home: popup->home(); return;
+    case Qt::Key_End: popup->end(); return;
+    case Qt::Key_Escape: SuggestionPopup::closePopup(); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+      if (insertCurrentSuggestion()) return;
+      break;
+    default: break;
+    }
+  }
+  // Ctrl+Space asks for suggestions at the caret.
+  if (e->key() == Qt::Key_Space && (e->modifiers() & Qt::ControlModifier)) {
+    findSuggestions();
+    return;
+  }
+  const QString typed = e->text();
+  CodeEdit::keyPressEvent(e);
+  if (typed.size() != 1 || !completionSettings().suggestWhileTyping || !completionEnabled_) {
+    if (popup && typed.size() == 1) SuggestionPopup::closePopup();
+    return;
+  }
+  const QChar c = typed.at(0);
+  if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('>') ||
+      c == QLatin1Char(':') || c == QLatin1Char('(') || c == QLatin1Char(','))
+    findSuggestions();
+  else
+    SuggestionPopup::closePopup();
+}
+
+void TolmCodeEdit::focusOutEvent(QFocusEvent *e) {
+  CodeEdit::focusOutEvent(e);
+  QWidget *to = QApplication::focusWidget();
+  if (SuggestionPopup::current() && to && to != this && !SuggestionPopup::current()->isAncestorOf(to))
+    SuggestionPopup::closePopup();
+}
+
+// Navigation.
+
+void TolmCodeEdit::goToDefinition() { goTo(true); }
+
+void TolmCodeEdit::goToDeclaration() { goTo(false); }
+
+void TolmCodeEdit::goToPlace(const QString &path, int line, int column) {
+  if (QFileInfo(path) == QFileInfo(filePath())) {
+    document()->beginTransaction(0, 0);
+    document()->setCaret(line - 1, column - 1);
+    document()->endTransaction(CodeEditDocument::RepaintAll | CodeEditDocument::CentreJump);
+    ensureCaretVisible(true);
+    return;
+  }
+  if (services().openFile) services().openFile(path, line, column);
+  emit openFileRequested(path, line, column);
+}
+
+void TolmCodeEdit::goTo(bool definition) {
+  CodeEditDocument *d = document();
+  const CodeBufferPosition caret = d->caret();
+  const QString lineText = d->buffer().lineText(caret.line);
+  if (!d->hasSelection() && lineText.trimmed().startsWith(QLatin1String("#include"))) {
+    const QString operand = ClangNavigator::includeOperand(lineText);
+    if (!operand.isEmpty()) openIncludeFile(operand);
+    return;
+  }
+  // The symbol: the selection within one line, else the word at the caret.
+  QString symbol;
+  if (d->hasSelection() && d->selection().first().line == d->selection().last().line) {
+    symbol = d->selectedText();
+  } else {
+    int a = qMin(caret.column, int(lineText.size())), b = a;
+    auto word = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    while (a > 0 && word(lineText.at(a - 1))) --a;
+    while (b < lineText.size() && word(lineText.at(b))) ++b;
+    symbol = lineText.mid(a, b - a);
+  }
+  if (symbol.trimmed().isEmpty() || !isClangSupported() || !clangBridge || clangBridge->isBusy()) return;
+  const QString path = filePath();
+  const QStringList arguments =
+      services().compileArguments ? services().compileArguments(path) : QStringList{path};
+  const ClangTranslationUnit unit = clangBridge->parse(0, unsavedFilesSnapshot(), arguments, false, false);
+  if (!unit) return;
+  const QList<ClangNavigator::ProjectSource> sources =
+      services().projectSources ? services().projectSources(path) : QList<ClangNavigator::ProjectSource>();
+  ClangNavigator navigator(clangBridge);
+  ClangLocation place;
+  const bool found = navigator.goTo(unit, path, caret.line + 1, caret.column + 1, definition, sources, &place);
+  clangBridge->disposeTranslationUnit(unit);
+  if (found)
+    goToPlace(place.fileName, place.line, place.column);
+  else
+    emit message(tr("Definition of '%1' not found").arg(symbol));
+}
+
+void TolmCodeEdit::openIncludeFile(const QString &operand) {
+  if (operand.size() < 3) return;
+  const QString name = operand.mid(1, operand.size() - 2);
+  QStringList dirs;
+  if (!operand.startsWith(QLatin1Char('<'))) dirs << QFileInfo(filePath()).absolutePath();
+  const QStringList arguments =
+      services().compileArguments ? services().compileArguments(filePath()) : QStringList();
+  for (int i = 0; i < arguments.size(); ++i) {
+    const QString &a = arguments[i];
+    if (a == QLatin1String("-I") || a == QLatin1String("-isystem")) {
+      if (i + 1 < arguments.size()) dirs << arguments[++i];
+    } else if (a.startsWith(QLatin1String("-I"))) {
+      dirs << a.mid(2);
+    }
+  }
+  dirs << QStringLiteral("/usr/local/include") << QStringLiteral("/usr/include");
+  for (const QString &dir : dirs) {
+    const QFileInfo f(QDir(dir), name);
+    if (f.isFile()) {
+      goToPlace(f.absoluteFilePath(), 1, 1);
+      return;
+    }
+  }
+  emit message(tr("Can't find the file '%1' for reading in any directory.").arg(name));
+}
+
+// Formatting and queries.
+
+SourceFormatter::Options &TolmCodeEdit::formattingOptions() {
+  static SourceFormatter::Options options;
+  return options;
+}
+
+QString &TolmCodeEdit::formatterProgram() {
+  static QString program;
+  return program;
+}
+
+bool TolmCodeEdit::sourceFormat() {
+  CodeEditDocument *d = document();
+  if (!save()) return false;
+  const bool selected = d->hasSelection();
+  const CodeEditSelection s = d->selection();
+  const QString path = filePath();
+  const QString program = formatterProgram().isEmpty() ? SourceFormatter::defaultProgram() : formatterProgram();
+  const QString directory =
+      services().projectDirectory ? services().projectDirectory(path) : QFileInfo(path).absolutePath();
+  const SourceFormatter::Result r = SourceFormatter::run(program, formattingOptions(), path, selected, s.first().line,
+                                                         s.last().line, s.last().column, directory);
+  if (!r.ok) {
+    emit message(r.errors.join(QLatin1Char('\n')));
+    return false;
+  }
+  if (r.text == d->text()) return true;
+  const CodeBufferPosition caret = d->caret();
+  const int top = topLine();
+  d->beginTransaction(0, 0);
+  d->replaceAllText(r.text);
+  const int line = qMin(caret.line, d->lineCount() - 1);
+  d->setCaret(line, qMin(caret.column, d->buffer().lineLength(line)));
+  d->endTransaction(CodeEditDocument::RepaintAll);
+  setTopLine(top);
+  return true;
+}
+
+QString TolmCodeEdit::queryURL(const QString &urlTemplate) {
+  CodeEditDocument *d = document();
+  QString text;
+  if (d->hasSelection()) {
+    text = d->selectedText();
+  } else {
+    const CodeBufferPosition caret = d->caret();
+    const QString line = d->buffer().lineText(caret.line);
+    int a = qMin(caret.column, int(line.size())), b = a;
+    auto word = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    while (a > 0 && word(line.at(a - 1))) --a;
+    while (b < line.size() && word(line.at(b))) ++b;
+    if (b > a) {
+      d->beginTransaction(0, 0);
+      d->setSelection(CodeBufferPosition(caret.line, a), CodeBufferPosition(caret.line, b));
+      d->endTransaction(CodeEditDocument::RepaintAll);
+      text = line.mid(a, b - a);
+    }
+  }
+  if (text.isEmpty()) return QString();
+  QString url = urlTemplate;
+  url.replace(QLatin1String("%1"), QString::fromLatin1(QUrl::toPercentEncoding(text)));
+  return url;
+}
+
+void TolmCodeEdit::executeQuery(const QString &urlTemplate) {
+  const QString url = queryURL(urlTemplate);
+  if (url.isEmpty()) return;
+  if (services().showURL)
+    services().showURL(url);
+  else
+    externalBrowserShowURL(url);
+}
+
+// Breakpoints in the margin.
+
+namespace {
+EditorBreakpoints *installedBreakpoints = nullptr;
+const int cacheValid = 0x80, cacheShift = 8, cacheMask = 0x700, traceBit = 0x8000;
+} // namespace
+
+void TolmCodeEdit::setBreakpoints(EditorBreakpoints *breakpoints) { installedBreakpoints = breakpoints; }
+
+EditorBreakpoints *TolmCodeEdit::breakpoints() { return installedBreakpoints; }
+
+int TolmCodeEdit::breakpointState(int line, bool *trace) {
+  CodeEditBuffer &b = document()->buffer();
+  if (line < 0 || line >= b.lineCount()) return -1;
+  const int flags = b.lineFlags(line);
+  if (flags & cacheValid) {
+    if (trace) *trace = flags & traceBit;
+    return (flags & cacheMask) >> cacheShift;
+  }
+  const QString p = path();
+  bool t = false;
+  const int state = p.isEmpty() || !installedBreakpoints ? -1 : installedBreakpoints->breakpointState(p, line + 1, &t);
+  if (trace) *trace = t;
+  // -1 is not cached: a line nobody knows is asked about again.
+  if (state >= 0 && state <= 4)
+    b.setLineFlags(line, (flags & ~(cacheMask | traceBit)) | cacheValid | (state << cacheShift) | (t ? traceBit : 0));
+  return state;
+}
+
+void TolmCodeEdit::setBreakpointState(int line, int state) {
+  if (!installedBreakpoints || path().isEmpty()) return;
+  installedBreakpoints->setBreakpointState(path(), line + 1, state);
+  forgetBreakpointState(line + 1);
+}
+
+void TolmCodeEdit::forgetBreakpointStates() {
+  CodeEditBuffer &b = document()->buffer();
+  for (int i = 0; i < b.lineCount(); ++i)
+    if (b.lineFlags(i) & (cacheValid | cacheMask | traceBit))
+      b.setLineFlags(i, b.lineFlags(i) & ~(cacheValid | cacheMask | traceBit));
+  update();
+}
+
+void TolmCodeEdit::forgetBreakpointState(int line) {
+  CodeEditBuffer &b = document()->buffer();
+  if (line < 1 || line > b.lineCount()) return;
+  b.setLineFlags(line - 1, b.lineFlags(line - 1) & ~(cacheValid | cacheMask | traceBit));
+  update();
+}
+
+QList<int> TolmCodeEdit::breakpointLines() {
+  QList<int> lines;
+  for (int i = 0; i < document()->lineCount(); ++i) {
+    const int s = breakpointState(i);
+    if (s >= 2 && s <= 4) lines << i;
+  }
+  return lines;
+}
+
+void TolmCodeEdit::paintMargin(QPainter &p, int line, const QRect &r) {
+  if (!installedBreakpoints) return;
+  bool trace = false;
+  const int state = breakpointState(line, &trace);
+  if (state < 2 || state > 4) return;
+  const int d = qMin(r.width(), r.height()) - 4;
+  const QRectF box(r.x() + (r.width() - d) / 2.0, r.y() + (r.height() - d) / 2.0, d, d);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor red(0xc8, 0x1e, 0x1e);
+  QPainterPath shape;
+  if (trace) {
+    // A trace point: a diamond.
+    shape.moveTo(box.center().x(), box.top());
+    shape.lineTo(box.right(), box.center().y());
+    shape.lineTo(box.center().x(), box.bottom());
+    shape.lineTo(box.left(), box.center().y());
+    shape.closeSubpath();
+  } else {
+    shape.addEllipse(box);
+  }
+  if (state == 2) {
+    QRadialGradient g(box.center() - QPointF(d / 5.0, d / 5.0), d * 0.7);
+    g.setColorAt(0, QColor(0xf2, 0x6d, 0x6d));
+    g.setColorAt(1, red);
+    p.setBrush(g);
+    p.setPen(QPen(red.darker(130), 1));
+  } else if (state == 3) {
+    // Disabled: the outline only.
+    p.setBrush(Qt::white);
+    p.setPen(QPen(red, 1.5));
+  } else {
+    // One the target can't hold: greyed, with a bar through it.
+    p.setBrush(QColor(0xd0, 0xa0, 0xa0));
+    p.setPen(QPen(QColor(0x90, 0x60, 0x60), 1));
+  }
+  p.drawPath(shape);
+  if (state == 4) p.drawLine(QPointF(box.left() + 2, box.center().y()), QPointF(box.right() - 2, box.center().y()));
+  p.restore();
+}
+
+void TolmCodeEdit::mousePressEvent(QMouseEvent *e) {
+  if (e->button() == Qt::LeftButton && e->position().x() < iconGutterWidth() && iconGutterWidth() > 0) {
+    const int line = topLine() + int(e->position().y()) / qMax(1, lineHeight());
+    if (line >= document()->lineCount()) return;
+    const int state = breakpointState(line);
+    if (e->modifiers() & Qt::ControlModifier) {
+      // Enable or disable a breakpoint that is there.
+      if (state == 2 || state == 3) setBreakpointState(line, state == 2 ? 3 : 2);
+    } else {
+      setBreakpointState(line, state >= 2 && state <= 4 ? 1 : 2);
+    }
+    e->accept();
+    return;
+  }
+  CodeEdit::mousePressEvent(e);
+}
+
+// Menus and the mini toolbar.
+
+namespace {
+
+struct ActionText {
+  const char *name, *text;
+};
+// The texts of the shared actions, for an editor without a main window;
+// "%1" takes the word the menu is opened on.
+const ActionText actionTexts[] = {
+    {"EditGoToDefinition", "Go To &Definition"},
+    {"EditGoToDeclaration", "Go To Dec&laration"},
+    {"EditFindReferences", "Find Re&ferences %1"},
+    {"EditFindInDocument", "Find %1 in &Document"},
+    {"EditFindInProject", "Find %1 in &Project"},
+    {"EditFindInSolution", "Find %1 in &Solution"},
+    {"BreakpointToggle", "&Toggle Breakpoint"},
+    {"BreakpointDeleteAll", "&Delete All Breakpoints"},
+    {"BookmarkToggle", "Toggle &Bookmark"},
+    {"BookmarkClearAll", "&Clear All Bookmarks"},
+    {"DebugQuickWatch", "&Quick Watch %1"},
+    {"DebugAddToWatch", "Add %1 to &Watch"},
+    {"DebugDeleteWatch", "Remove %1 from Watch"},
+    {"SetExpressionBreakpoint", "Set Breakpoint on E&xpression %1"},
+    {"ToolCheckSyntax", "Check S&yntax"},
+    {"EditCut", "Cu&t"},
+    {"EditCopy", "&Copy"},
+    {"EditPaste", "&Paste"},
+    {"EditToggleVisibleWhitespace", "Show &Whitespace"},
+    {"EditFindNextSelected", "Find Next Selected"},
+    {"EditIndent", "&Indent"},
+    {"EditOutdent", "&Outdent"},
+    {"EditComment", "Co&mment"},
+    {"HTMLBold", "&Bold"},
+    {"HTMLItalic", "&Italic"},
+    {"HTMLUnderline", "&Underline"},
+};
+
+void setMenuArgument(QAction *a, const QString &argument) {
+  if (!a->property("textTemplate").isValid()) a->setProperty("textTemplate", a->text());
+  QString t = a->property("textTemplate").toString();
+  if (t.contains(QLatin1String("%1")))
+    a->setText(t.replace(QLatin1String("%1"), argument).simplified());
+}
+
+void resetMenuArgument(QAction *a) {
+  if (a->property("textTemplate").isValid()) setMenuArgument(a, QString());
+}
+
+} // namespace
+
+bool &TolmCodeEdit::miniToolbarEnabled() {
+  static bool on = true;
+  return on;
+}
+
+QString TolmCodeEdit::menuArgument(const QString &text) {
+  QString t = text.trimmed();
+  if (t.size() > 20) t = t.left(20) + QLatin1String("...");
+  return t.isEmpty() ? t : QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+QAction *TolmCodeEdit::action(const QString &name) {
+  if (services().sharedAction)
+    if (QAction *a = services().sharedAction(name)) return a;
+  if (QAction *a = ownActions_.value(name)) return a;
+  QString text = name;
+  for (const ActionText &t : actionTexts)
+    if (name == QLatin1String(t.name)) text = tr(t.text);
+  auto *a = new QAction(text, this);
+  a->setObjectName(name);
+  ownActions_.insert(name, a);
+  static const QMap<QString, void (TolmCodeEdit::*)()> handlers{
+      {"EditGoToDefinition", &TolmCodeEdit::goToDefinition},
+      {"EditGoToDeclaration", &TolmCodeEdit::goToDeclaration},
+      {"BreakpointToggle", &TolmCodeEdit::toggleBreakpoint},
+      {"BreakpointDeleteAll", &TolmCodeEdit::deleteAllBreakpoints},
+      {"BookmarkToggle", &TolmCodeEdit::toggleBookmark},
+      {"BookmarkClearAll", &TolmCodeEdit::clearAllBookmarks},
+      {"HTMLBold", &TolmCodeEdit::bold},
+      {"HTMLItalic", &TolmCodeEdit::italic},
+      {"HTMLUnderline", &TolmCodeEdit::underline}};
+  if (name == QLatin1String("EditCut"))
+    connect(a, &QAction::triggered, this, &CodeEdit::cut);
+  else if (name == QLatin1String("EditCopy"))
+    connect(a, &QAction::triggered, this, &CodeEdit::copy);
+  else if (name == QLatin1String("EditPaste"))
+    connect(a, &QAction::triggered, this, &CodeEdit::paste);
+  else if (handlers.contains(name))
+    connect(a, &QAction::triggered, this, handlers.value(name));
+  else
+    a->setEnabled(false);  // the main window's business
+  return a;
+}
+
+QString TolmCodeEdit::wordAtCaret(bool identifierOnly) const {
+  const CodeEditDocument *d = document();
+  if (!identifierOnly && d->hasSelection() && d->selection().first().line == d->selection().last().line)
+    return d->selectedText();
+  const CodeBufferPosition caret = d->caret();
+  const QString line = d->buffer().lineText(caret.line);
+  auto word = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+  int a = qMin(caret.column, int(line.size())), b = a;
+  while (a > 0 && word(line.at(a - 1))) --a;
+  while (b < line.size() && word(line.at(b))) ++b;
+  return line.mid(a, b - a);
+}
+
+QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
+  auto *menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("CodeEditContextMenu"));
+  const QString w = menuArgument(wordAtCaret(false));
+  const QString sym = menuArgument(wordAtCaret(true));
+  for (const char *n : {"DebugQuickWatch", "DebugAddToWatch", "DebugDeleteWatch", "ToolFindInFiles", "SetExpressionBreakpoint"})
+    setMenuArgument(action(QLatin1String(n)), w);
+  for (const char *n : {"EditFindReferences", "EditFindInDocument", "EditFindInProject", "EditFindInSolution"})
+    setMenuArgument(action(QLatin1String(n)), sym);
+  const bool debugging = services().debugging && services().debugging();
+  if (isClangSupported() && clangBridge) {
+    menu->addAction(action(QStringLiteral("EditGoToDefinition")));
+    menu->addAction(action(QStringLiteral("EditGoToDeclaration")));
+    menu->addMenu(includeMenu_);
+    menu->addMenu(functionsMenu_);
+    menu->addSeparator();
+  }
+  if (!sym.isEmpty()) {
+    auto *extras = menu->addMenu(tr("Find E&xtras"));
+    extras->addAction(action(QStringLiteral("EditFindInDocument")));
+    extras->addAction(action(QStringLiteral("EditFindInProject")));
+    extras->addAction(action(QStringLiteral("EditFindInSolution")));
+    menu->addSeparator();
+    menu->addAction(action(QStringLiteral("EditFindReferences")));
+    menu->addMenu(extras);
+  }
+  menu->addSeparator();
+  menu->addAction(action(QStringLiteral("BreakpointToggle")));
+  if (!w.isEmpty()) {
+    menu->addSeparator();
+    if (debugging) menu->addAction(action(QStringLiteral("DebugQuickWatch")));
+    menu->addAction(action(QStringLiteral("DebugAddToWatch")));
+    menu->addAction(action(QStringLiteral("SetExpressionBreakpoint")));
+  }
+  menu->addSeparator();
+  menu->addAction(action(QStringLiteral("ToolCheckSyntax")));
+  menu->addSeparator();
+  menu->addAction(action(QStringLiteral("EditCut")));
+  menu->addAction(action(QStringLiteral("EditCopy")));
+  menu->addAction(action(QStringLiteral("EditPaste")));
+  menu->addSeparator();
+  QMenu *options = menu->addMenu(tr("Option&s"));
+  options->addAction(action(QStringLiteral("EditToggleVisibleWhitespace")));
+  options->addSeparator();
+  const auto &languages = CodeEditLanguages::instance().languages();
+  if (!languages.empty()) {
+    QMenu *syntax = options->addMenu(tr("Syntax &Highlighting"));
+    QAction *none = syntax->addAction(tr("&None"));
+    none->setCheckable(true);
+    none->setChecked(!parser_);
+    connect(none, &QAction::triggered, this, [this] { setSyntaxHighlight(39321); });
+    for (int i = 0; i < int(languages.size()); ++i) {
+      QAction *a = syntax->addAction(languages[i].menuName);
+      a->setCheckable(true);
+      a->setChecked(parser_ && languages[i].parser.get() == parser_);
+      connect(a, &QAction::triggered, this, [this, i] { setSyntaxHighlight(i); });
+    }
+  }
+  QMenu *endings = options->addMenu(tr("Line &Endings"));
+  const char *endingTexts[3] = {"&Windows\t(CR, LF)", "&Unix\t(LF)", "&OS-9\t(CR)"};
+  for (int i = 0; i < 3; ++i) {
+    QAction *a = endings->addAction(tr(endingTexts[i]));
+    a->setCheckable(true);
+    a->setChecked(document()->lineEnding() == i);
+    connect(a, &QAction::triggered, this, [this, i] { document()->setLineEnding(i); });
+  }
+  connect(menu, &QMenu::aboutToHide, this, [this] {
+    for (QAction *a : std::as_const(ownActions_)) resetMenuArgument(a);
+  });
+  return menu;
+}
+
+QMenu *TolmCodeEdit::marginMenu() {
+  auto *menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("CodeEditMarginMenu"));
+  menu->addAction(action(QStringLiteral("BreakpointToggle")));
+  menu->addMenu(breakpointsMenu_);
+  menu->addSeparator();
+  menu->addAction(action(QStringLiteral("BookmarkToggle")));
+  menu->addMenu(bookmarksMenu_);
+  return menu;
+}
+
+void TolmCodeEdit::contextMenuEvent(QContextMenuEvent *e) {
+  const bool margin = e->pos().x() < gutterWidth();
+  if (margin) {
+    // The line under the mouse becomes the caret line for the margin's commands.
+    const int line = topLine() + e->pos().y() / qMax(1, lineHeight());
+    if (line < document()->lineCount()) document()->setCaret(line, 0);
+  }
+  QMenu *menu = margin ? marginMenu() : contextMenu(e->globalPos());
+  menu->exec(e->globalPos());
+  delete menu;
+}
+
+void TolmCodeEdit::fillLineMenu(QMenu *menu, const QList<int> &lines, const QString &none, const QString &clearAction) {
+  menu->clear();
+  for (int line : lines) {
+    QAction *a = menu->addAction(tr("Line %1").arg(line + 1));
+    a->setData(line);
+    connect(a, &QAction::triggered, this, [this, line] {
+      document()->setCaret(line, 0);
+      ensureCaretVisible(true);
+      update();
+    });
+  }
+  if (lines.isEmpty()) menu->addAction(none)->setEnabled(false);
+  menu->addSeparator();
+  menu->addAction(action(clearAction));
+}
+
+void TolmCodeEdit::gotoBookmarkMenuAboutToShow() {
+  QList<int> lines;
+  for (int i = 0; i < document()->lineCount(); ++i)
+    if (document()->buffer().lineFlags(i) & CodeEditBuffer::Bookmarked) lines << i;
+  fillLineMenu(bookmarksMenu_, lines, tr("(No Bookmarks)"), QStringLiteral("BookmarkClearAll"));
+}
+
+void TolmCodeEdit::gotoBreakpointMenuAboutToShow() {
+  fillLineMenu(breakpointsMenu_, breakpointLines(), tr("(No Breakpoints)"), QStringLiteral("BreakpointDeleteAll"));
+}
+
+void TolmCodeEdit::includeFilesMenuAboutToShow() {
+  includeMenu_->clear();
+  for (int i = 0; i < document()->lineCount(); ++i) {
+    const QString operand = ClangNavigator::includeOperand(document()->buffer().lineText(i));
+    if (operand.isEmpty()) continue;
+    QAction *a = includeMenu_->addAction(operand);
+    connect(a, &QAction::triggered, this, [this, operand] { openIncludeFile(operand); });
+  }
+  if (includeMenu_->isEmpty()) includeMenu_->addAction(tr("(No Included Files)"))->setEnabled(false);
+}
+
+void TolmCodeEdit::gotoFunctionMenuAboutToShow() {
+  functionsMenu_->clear();
+  if (clangBridge && !clangBridge->isBusy()) {
+    const QString path = filePath();
+    const QStringList arguments =
+        services().compileArguments ? services().compileArguments(path) : QStringList{path};
+    if (const ClangTranslationUnit unit = clangBridge->parse(0, unsavedFilesSnapshot(), arguments, false, false)) {
+      clangBridge->findDeclarations(unit, true);
+      while (const ClangDeclaration *d = clangBridge->nextDeclaration()) {
+        if (QFileInfo(d->fileName) != QFileInfo(path) || (d->cursorKind != 8 && d->cursorKind != 21)) continue;
+        QAction *a = functionsMenu_->addAction(d->displayName);
+        const int line = d->line, column = d->column;
+        connect(a, &QAction::triggered, this, [this, line, column] { goToPlace(filePath(), line, column); });
+      }
+      clangBridge->disposeTranslationUnit(unit);
+    }
+  }
+  if (functionsMenu_->isEmpty()) functionsMenu_->addAction(tr("(No Functions)"))->setEnabled(false);
+}
+
+void TolmCodeEdit::preview(int line) {
+  if (line < 0) return;
+  setTopLine(qMax(0, line - visibleLines() / 2));
+}
+
+void TolmCodeEdit::toggleBreakpoint() {
+  const int line = document()->caret().line;
+  const int state = breakpointState(line);
+  setBreakpointState(line, state >= 2 && state <= 4 ? 1 : 2);
+}
+
+void TolmCodeEdit::deleteAllBreakpoints() {
+  for (int line : breakpointLines()) setBreakpointState(line, 1);
+}
+
+void TolmCodeEdit::toggleBookmark() {
+  CodeEditBuffer &b = document()->buffer();
+  const int line = document()->caret().line;
+  b.setLineFlags(line, b.lineFlags(line) ^ CodeEditBuffer::Bookmarked);
+  update();
+}
+
+void TolmCodeEdit::clearAllBookmarks() {
+  CodeEditBuffer &b = document()->buffer();
+  for (int i = 0; i < b.lineCount(); ++i)
+    if (b.lineFlags(i) & CodeEditBuffer::Bookmarked) b.setLineFlags(i, b.lineFlags(i) & ~CodeEditBuffer::Bookmarked);
+  update();
+}
+
+void TolmCodeEdit::setSyntaxHighlight(int id) {
+  const auto &languages = CodeEditLanguages::instance().languages();
+  if (id == 39321)
+    setParser(nullptr);
+  else if (id >= 0 && id < int(languages.size()))
+    setParser(languages[id].parser.get());
+}
+
+void TolmCodeEdit::wrapInElement(const QString &element) {
+  CodeEditDocument *d = document();
+  const QString open = QLatin1Char('<') + element + QLatin1Char('>');
+  const QString close = QLatin1String("</") + element + QLatin1Char('>');
+  d->beginTransaction(0, 0);
+  if (d->hasSelection()) {
+    const CodeEditSelection s = d->selection();
+    const CodeBufferPosition first = s.first(), last = s.last();
+    d->clearSelection();
+    d->insertText(last, close);
+    d->insertText(first, open);
+    const CodeBufferPosition end(last.line, last.column + (last.line == first.line ? int(open.size()) : 0));
+    d->setSelection(CodeBufferPosition(first.line, first.column + int(open.size())), end);
+  } else {
+    const CodeBufferPosition at = d->caret();
+    d->insertText(at, open + close);
+    d->setCaret(at.line, at.column + int(open.size()));
+  }
+  d->endTransaction(CodeEditDocument::RepaintAll);
+}
+
+void TolmCodeEdit::mouseReleaseEvent(QMouseEvent *e) {
+  const bool selecting = e->button() == Qt::LeftButton && e->position().x() >= gutterWidth();
+  CodeEdit::mouseReleaseEvent(e);
+  if (selecting && document()->hasSelection() && miniToolbarEnabled()) showMiniToolbar(e->globalPosition().toPoint());
+}
+
+void TolmCodeEdit::showMiniToolbar(const QPoint &globalPosition) {
+  delete hud_;
+  auto *hud = new QFrame(this, Qt::ToolTip | Qt::FramelessWindowHint);
+  hud->setObjectName(QStringLiteral("EditorHUD"));
+  hud->setAttribute(Qt::WA_ShowWithoutActivating);
+  hud->setFrameStyle(QFrame::Box | QFrame::Plain);
+  hud->setAutoFillBackground(true);
+  auto *row = new QHBoxLayout(hud);
+  row->setContentsMargins(2, 2, 2, 2);
+  row->setSpacing(1);
+  QStringList names;
+  const CodeEditSelection s = document()->selection();
+  const bool debugging = services().debugging && services().debugging();
+  if (s.first().line == s.last().line)
+    names = debugging ? QStringList{"DebugQuickWatch", "EditGoToDefinition", "EditFindNextSelected", "DebugAddToWatch"}
+                      : QStringList{"EditGoToDefinition", "EditGoToDeclaration", "EditFindNextSelected"};
+  else
+    names = QStringList{"EditIndent", "EditOutdent", "EditComment"};
+  names << "HTMLBold" << "HTMLItalic" << "HTMLUnderline";
+  for (const QString &n : names) {
+    auto *b = new QToolButton(hud);
+    b->setDefaultAction(action(n));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    row->addWidget(b);
+  }
+  hud->adjustSize();
+  hud->move(globalPosition - QPoint(0, 46));
+  hud->show();
+  hud_ = hud;
+  setFocus();
 }

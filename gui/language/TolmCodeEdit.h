@@ -1,20 +1,44 @@
 #pragma once
 // The editor the IDE opens for source documents: a CodeEdit that colours
 // its lines with the parser registered for the file's extension and the
-// current colour scheme.
+// current colour scheme, completes C and C++ code and goes to definitions
+// through the libclang bridge, shows breakpoints in its margin and formats
+// sources with clang-format.
 
+#include "ClangNavigator.h"
+#include "CodeCompletion.h"
 #include "CodeEdit.h"
+#include "SourceFormatter.h"
 
 #include <QColor>
+#include <QMap>
+#include <QPointer>
+#include <QTimer>
 #include <QVector>
+#include <functional>
 
 class CodeEditColourParser;
+class QAction;
+class QMenu;
+
+// Where the editor's margin finds and changes breakpoints: the debugger's
+// breakpoint list, installed by the IDE.  Lines are 1-based.  States: -1
+// unknown, 0 a code line without a breakpoint (while debugging), 1 no
+// breakpoint, 2 enabled, 3 disabled, 4 a breakpoint the target can't hold.
+class EditorBreakpoints {
+public:
+  virtual ~EditorBreakpoints() = default;
+  virtual int breakpointState(const QString &path, int line, bool *trace) = 0;
+  // Makes a breakpoint when the state is 2 and there is none; 1 removes it.
+  virtual void setBreakpointState(const QString &path, int line, int state) = 0;
+};
 
 class TolmCodeEdit : public CodeEdit {
   Q_OBJECT
 public:
   // kind: 0 source editor, 2 disassembly editor.
   explicit TolmCodeEdit(QWidget *parent = nullptr, int kind = 0);
+  ~TolmCodeEdit() override;
 
   // Loads the file and chooses its parser by extension.
   bool loadFile(const Path &path);
@@ -25,15 +49,159 @@ public:
   int editorKind() const { return kind_; }
   // Code completion works for C and C++ sources only.
   bool completionEnabled() const { return completionEnabled_; }
+  QString filePath() const { return document()->path().toString(); }
 
-  // The text colours of the 17 parser styles in the standard scheme.
+  // The colours of the 17 parser styles in the current colour scheme.
   static QColor styleColour(int style);
+  // Takes the current scheme's background, text and selection colours.
+  void applyColorScheme();
   // The colours of a line's display characters from the parser's marked-up
   // line: tabs take as many columns as the display text gives them.
   QVector<QRgb> lineColours(int line, const QString &displayText);
 
+  // What the IDE around the editor supplies; each has a plain default so
+  // that an editor works on its own.
+  struct Services {
+    // The compile command line of a file (the file last): by default the
+    // file alone.
+    std::function<QStringList(const QString &path)> compileArguments;
+    // The other sources of the file's project, searched for definitions.
+    std::function<QList<ClangNavigator::ProjectSource>(const QString &path)> projectSources;
+    // Opens a file at a 1-based line and column; by default the editor's
+    // openFileRequested signal is all that happens.
+    std::function<void(const QString &path, int line, int column)> openFile;
+    // Shows a URL in the external web browser (externalBrowserShowURL).
+    std::function<void(const QString &url)> showURL;
+    // The directory clang-format runs in (the project's); by default the
+    // file's own.
+    std::function<QString(const QString &path)> projectDirectory;
+    // The main window's shared action of a name (tolm.xml), or null: the
+    // editor then uses its own action of that name.
+    std::function<QAction *(const QString &name)> sharedAction;
+    // True while a debug session runs.
+    std::function<bool()> debugging;
+  };
+  static Services &services();
+  static void setBreakpoints(EditorBreakpoints *breakpoints);
+  static EditorBreakpoints *breakpoints();
+
+  // The breakpoint state of a 0-based line, cached in the line's flags
+  // (bit 7 valid, bits 8 to 10 the state, bit 15 the trace flag) until the
+  // states are forgotten.
+  int breakpointState(int line, bool *trace = nullptr);
+  void setBreakpointState(int line, int state);
+  // Called when breakpoints change or debugging stops; line is 1-based.
+  void forgetBreakpointStates();
+  void forgetBreakpointState(int line);
+  // The source file breakpoints refer to (the file's path unless set).
+  QString path() const { return debugPath_.isEmpty() ? filePath() : debugPath_; }
+  void setPath(const QString &path) { debugPath_ = path; }
+  // The 0-based lines with a breakpoint (states 2 to 4), in order.
+  QList<int> breakpointLines();
+
+  // Completion settings ("Text Editor/..." of the environment).
+  struct CompletionSettings {
+    bool suggestWhileTyping = true;
+    bool preprocessorSuggestions = false;
+    bool templateSuggestions = true;
+    int templateCharacters = 2;
+    bool spaceBeforeParens = false;
+    QList<CodeTemplate> templates;
+  };
+  static CompletionSettings &completionSettings();
+
+  // The formatting options ("Text Editor/Formatting/...") and the program
+  // that formats sources (empty: SourceFormatter::defaultProgram).
+  static SourceFormatter::Options &formattingOptions();
+  static QString &formatterProgram();
+  // The URL a web query opens for the selection (or the word at the
+  // caret): the template's "%1" replaced by the text, percent-encoded, so
+  // that nothing in the text can change what the URL asks for.  Empty when
+  // there is no text.
+  QString queryURL(const QString &urlTemplate);
+
+  const CodeCompletionState &completionState() const { return state_; }
+  bool memberAccess() const { return memberAccess_; }
+  bool completionRequested() const { return pollTimer_.isActive(); }
+  // Puts the popup's current suggestion in place of the typed word.
+  bool insertCurrentSuggestion();
+
+  // The action of a name: the main window's, else the editor's own (the
+  // editor's own are disabled when it has nothing to run for them).
+  QAction *action(const QString &name);
+  // A menu-text argument: trimmed, cut to 20 characters and "...", quoted.
+  static QString menuArgument(const QString &text);
+  // The menus; the caller owns them.
+  QMenu *contextMenu(const QPoint &globalPosition);
+  QMenu *marginMenu();
+  QMenu *includeFilesMenu() const { return includeMenu_; }
+  QMenu *functionsMenu() const { return functionsMenu_; }
+  QMenu *bookmarksMenu() const { return bookmarksMenu_; }
+  QMenu *breakpointsMenu() const { return breakpointsMenu_; }
+  // The mini toolbar shown after a selection with the mouse.
+  QWidget *miniToolbar() const { return hud_; }
+  static bool &miniToolbarEnabled();
+
+public slots:
+  void includeFilesMenuAboutToShow();
+  void gotoFunctionMenuAboutToShow();
+  void gotoBookmarkMenuAboutToShow();
+  void gotoBreakpointMenuAboutToShow();
+  void preview(int line);
+  void toggleBreakpoint();
+  void deleteAllBreakpoints();
+  void clearAllBookmarks();
+  void toggleBookmark();
+  void setSyntaxHighlight(int id);
+  void showMiniToolbar(const QPoint &globalPosition);
+  void bold() { wrapInElement(QStringLiteral("b")); }
+  void italic() { wrapInElement(QStringLiteral("i")); }
+  void underline() { wrapInElement(QStringLiteral("u")); }
+  void findSuggestions();
+  void pollCodeCompletion();
+  void collateSuggestions();
+  void presentSuggestions();
+  bool includeFileInCodeCompletion() const { return completionEnabled_; }
+  void goToDefinition();
+  void goToDeclaration();
+  void openIncludeFile(const QString &operand);
+  // Formats the document, or the selected lines, with clang-format; the
+  // text changes (one undo step) only when clang-format succeeded.
+  bool sourceFormat();
+  void executeQuery(const QString &urlTemplate);
+
+signals:
+  void openFileRequested(const QString &path, int line, int column);
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void contextMenuEvent(QContextMenuEvent *event) override;
+
 private:
+  void goTo(bool definition);
+  void goToPlace(const QString &path, int line, int column);
+  QList<ClangUnsavedFile> unsavedFilesSnapshot() const;
   CodeEditColourParser *parser_ = nullptr;
   int kind_ = 0;
   bool completionEnabled_ = false;
+  QTimer pollTimer_;
+  CodeBufferPosition requestPosition_;
+  CodeCompletionState state_;
+  bool memberAccess_ = false;
+  ClangInterface *requestBridge_ = nullptr;
+  QString debugPath_;
+  void wrapInElement(const QString &element);
+  QString wordAtCaret(bool identifierOnly) const;
+  void fillLineMenu(QMenu *menu, const QList<int> &lines, const QString &none, const QString &clearAction);
+  QMenu *includeMenu_;
+  QMenu *functionsMenu_;
+  QMenu *bookmarksMenu_;
+  QMenu *breakpointsMenu_;
+  QWidget *hud_ = nullptr;
+  QMap<QString, QAction *> ownActions_;
+  int knownLineCount_ = 0;
+  void paintMargin(QPainter &p, int line, const QRect &r);
 };

@@ -154,8 +154,8 @@ void DownloadsListView::viewContainingDirectory()
 }
 
 DownloadsWindow::DownloadsWindow(DownloadManager *manager, QWidget *parent)
-  : TolmDockWindow(QStringLiteral("&Downloads"), QStringLiteral("$ide_downloads_window"), parent,
-                   QStringLiteral("DownloadsWindow")),
+  : TolmDockWindow(QStringLiteral("&Downloads"), QStringLiteral("DownloadsWindow"), parent,
+                   QStringLiteral("$ide_downloads_window")),
     list_(new DownloadsListView(manager, this)), manager_(manager)
 {
   setWidget(list_);

@@ -160,6 +160,14 @@ void PackageManagerDialog::updatePackage(const QString &name)
 
 void PackageManagerDialog::updateAll() { packages_->list()->update(packages_->list()->packageItems()); }
 
+bool PackageManagerDialog::hasVisiblePackages() const
+{
+  for (const PackageManagerListViewItem *item : packages_->list()->packageItems())
+    if (!item->isHidden())
+      return true;
+  return false;
+}
+
 QString PackageManagerDialog::summaryText(bool withResults) const
 {
   return packages_->list()->actions()->summaryText(withResults);

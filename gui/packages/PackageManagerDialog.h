@@ -85,6 +85,8 @@ public:
   void installPackages(const QStringList &names);
   void updatePackage(const QString &name);
   void updateAll();
+  // Whether any package row is visible after the status filter.
+  bool hasVisiblePackages() const;
   QString summaryText(bool withResults) const;
   bool isCancelled() const { return cancelled_; }
 

@@ -57,8 +57,8 @@ PropertiesWindow::PropertiesWindow(const QString &caption, const QPixmap &icon, 
 }
 
 PropertiesWindow::PropertiesWindow(QWidget *parent)
-    : TolmDockWindow(QStringLiteral("Properties &Window"), QStringLiteral("$ide_properties_window"), parent,
-                     QStringLiteral("PropertiesWindow"), PropertyIcons::propertiesWindow())
+    : TolmDockWindow(QStringLiteral("Properties &Window"), QStringLiteral("PropertiesWindow"), parent,
+                     QStringLiteral("$ide_properties_window"), PropertyIcons::propertiesWindow())
 {
   build();
 }

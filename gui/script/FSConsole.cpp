@@ -1,13 +1,26 @@
 #include "FSConsole.h"
 
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "HException.h"
 #include "PelliskConsole.h"
 #include "TolmPopupMenu.h"
 
 #include <QContextMenuEvent>
 
+namespace {
+// The console's history between runs: the given store, else the hidden
+// setting of the environment settings when the program has them.
+PropertyValue *historyOrSetting(PropertyValue *historyStore, const char *key) {
+  if (historyStore) return historyStore;
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  return settings ? settings->option(QString::fromLatin1(key)) : nullptr;
+}
+} // namespace
+
 FSConsole::FSConsole(QWidget *parent, PropertyValue *historyStore, PelliskIdeInterface *ide)
-    : FSConsole(parent, historyStore, std::make_unique<PelliskConsole>(ide)) {}
+    : FSConsole(parent, historyOrSetting(historyStore, "Environment/Pellisk/Console History"),
+                std::make_unique<PelliskConsole>(ide)) {}
 
 FSConsole::FSConsole(QWidget *parent, PropertyValue *historyStore, std::unique_ptr<PelliskConsole> engine)
     : ConsoleWidget(parent, historyStore, engine.get()), engine_(std::move(engine)) {

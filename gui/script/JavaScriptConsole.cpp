@@ -3,6 +3,8 @@
 #include "ESConversions.h"
 #include "ESException.h"
 #include "ESNativeError.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "HException.h"
 #include "MyESContext.h"
 #include "TolmPopupMenu.h"
@@ -16,7 +18,16 @@ JavaScriptConsole *theConsole = nullptr;
 JavaScriptConsole *JavaScriptConsole::instance() { return theConsole; }
 void JavaScriptConsole::setInstance(JavaScriptConsole *console) { theConsole = console; }
 
-JavaScriptConsole::JavaScriptConsole(QWidget *parent) : ConsoleWidget(parent) {
+namespace {
+// The input history kept between runs in the hidden setting, when the
+// program has environment settings.
+PropertyValue *historySetting() {
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  return settings ? settings->option(QStringLiteral("Environment/JavaScript/Console History")) : nullptr;
+}
+} // namespace
+
+JavaScriptConsole::JavaScriptConsole(QWidget *parent) : ConsoleWidget(parent, historySetting()) {
   setObjectName(QStringLiteral("JavaScriptConsole"));
   setFrameShape(QFrame::NoFrame);
   connect(this, &ConsoleWidget::inputReady, this, &JavaScriptConsole::process);

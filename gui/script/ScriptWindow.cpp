@@ -8,9 +8,9 @@
 
 ScriptWindow::ScriptWindow(const QString &caption, const QString &actionName, QWidget *parent, const QString &name)
     : TolmDockWindow(caption, actionName, parent, name) {
-  auto *body = new QWidget(this);
-  auto *layout = new QVBoxLayout(body);
-  layout->setContentsMargins(0, 0, 0, 0);
+  // The window's own content widget and layout, as every dock window has.
+  QWidget *body = widget();
+  QVBoxLayout *layout = mainLayout();
   layout->setSpacing(0);
   tabs_ = new QTabBar(body);
   tabs_->setShape(QTabBar::RoundedNorth);
@@ -20,7 +20,6 @@ ScriptWindow::ScriptWindow(const QString &caption, const QString &actionName, QW
   stack_ = new QStackedWidget(body);
   layout->addWidget(tabs_);
   layout->addWidget(stack_, 100);
-  setWidget(body);
   connect(tabs_, &QTabBar::currentChanged, this, &ScriptWindow::raiseWidget);
   console_ = new JavaScriptConsole(stack_);
   addPage(console_, QStringLiteral("JavaScript"));

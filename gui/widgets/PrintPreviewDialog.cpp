@@ -1,6 +1,9 @@
 #include "PrintPreviewDialog.h"
 
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "PageSizes.h"
+#include "PropertyClass.h"
 #include "TolmFrame.h"
 
 #include <QHBoxLayout>
@@ -66,6 +69,65 @@ void PreviewWidget::paintEvent(QPaintEvent *) {
   doc->beginPrinting(description_);
   doc->printPage(scrollBar_->value());
   p->end();
+}
+
+namespace {
+const char kPageSize[] = "Environment/Printing/Page Size";
+const char kOrientation[] = "Environment/Printing/Orientation";
+const char *const kMargins[4] = {"Environment/Printing/Left Margin", "Environment/Printing/Right Margin",
+                                 "Environment/Printing/Top Margin", "Environment/Printing/Bottom Margin"};
+} // namespace
+
+PrintPageSettings PrintPageSettings::fromEnvironment()
+{
+  PrintPageSettings s;
+  EnvironmentSettings *env = EnvironmentSettings::instance();
+  if (!env)
+    return s;
+  // An enumeration's index among its values; -1 when the text is none of
+  // them.
+  auto index = [env](const char *key) {
+    EnvironmentPropertyValue *v = env->option(QString::fromLatin1(key));
+    if (!v || !v->propertyClass())
+      return -1;
+    return int(v->propertyClass()->enumerates().indexOf(env->value(v)));
+  };
+  auto number = [env](const char *key, int fallback) {
+    EnvironmentPropertyValue *v = env->option(QString::fromLatin1(key));
+    bool ok = false;
+    const int n = v ? env->value(v).toInt(&ok) : 0;
+    return ok && n >= 0 ? n : fallback;
+  };
+  const int size = index(kPageSize);
+  s.pageSize = size >= 0 && size < PageSizes::Count ? size : 0;
+  s.orientation = index(kOrientation) == 1 ? 1 : 0;
+  int *const margins[4] = {&s.leftMargin, &s.rightMargin, &s.topMargin, &s.bottomMargin};
+  for (int i = 0; i < 4; ++i)
+    *margins[i] = number(kMargins[i], *margins[i]);
+  return s;
+}
+
+void PrintPageSettings::saveToEnvironment() const
+{
+  EnvironmentSettings *env = EnvironmentSettings::instance();
+  if (!env)
+    return;
+  auto setChoice = [env](const char *key, int i) {
+    EnvironmentPropertyValue *v = env->option(QString::fromLatin1(key));
+    if (v && v->propertyClass() && i >= 0 && i < v->propertyClass()->enumerates().size())
+      env->setValue(v, v->propertyClass()->enumerates().at(i));
+  };
+  setChoice(kPageSize, pageSize);
+  setChoice(kOrientation, orientation ? 1 : 0);
+  const int margins[4] = {leftMargin, rightMargin, topMargin, bottomMargin};
+  for (int i = 0; i < 4; ++i)
+    if (EnvironmentPropertyValue *v = env->option(QString::fromLatin1(kMargins[i])))
+      env->setValue(v, QString::number(margins[i]));
+}
+
+PrintPreviewDialog::PrintPreviewDialog(PrintInterface *document, QWidget *parent)
+    : PrintPreviewDialog(document, PrintPageSettings::fromEnvironment(), parent)
+{
 }
 
 PrintPreviewDialog::PrintPreviewDialog(PrintInterface *document, const PrintPageSettings &settings, QWidget *parent)

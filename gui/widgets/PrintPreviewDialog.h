@@ -18,6 +18,13 @@ struct PrintPageSettings {
   int pageSize = 0;
   int orientation = 0;
   int leftMargin = 15, rightMargin = 15, topMargin = 15, bottomMargin = 15;
+
+  // The page set-up kept in the environment settings
+  // ("Environment/Printing/Page Size", "…/Orientation" and the four
+  // margins); these defaults where the program has none.
+  static PrintPageSettings fromEnvironment();
+  // Writes the page set-up to those settings.
+  void saveToEnvironment() const;
 };
 
 class PreviewWidget : public QWidget {
@@ -43,6 +50,9 @@ class PrintPreviewDialog : public TolmDialog {
   Q_OBJECT
 public:
   PrintPreviewDialog(PrintInterface *document, const PrintPageSettings &settings, QWidget *parent = nullptr);
+  // With the page set-up of the environment settings, read as the dialog
+  // is built.
+  explicit PrintPreviewDialog(PrintInterface *document, QWidget *parent = nullptr);
   ~PrintPreviewDialog() override;
 
   int currentPage() const { return page_; }

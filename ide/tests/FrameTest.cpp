@@ -81,7 +81,8 @@ TEST(ShippedDescription, BuildsTheFrameWithoutAWarningAndEveryCommandHasItsText)
   EXPECT_NE(window->dockWindow("Project"), nullptr);
   EXPECT_NE(window->dockWindow("Watch4"), nullptr);
   EXPECT_NE(window->dockWindow("TraceWindow"), nullptr);
-  EXPECT_EQ(window->findChildren<TolmDockWindow *>().size(), 49);
+  // With the help contents and the help browser.
+  EXPECT_EQ(window->findChildren<TolmDockWindow *>().size(), 51);
   window->show();
   QTest::qWait(50);
   window->grab().save(screensDirectory() + "/sarnel-frame-offscreen.png");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GuiTestSupport.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -10,31 +12,9 @@
 
 #include <ostream>
 
-inline std::ostream &operator<<(std::ostream &os, const QString &text) { return os << text.toStdString(); }
-
-inline QApplication *testApplication()
-{
-  static int argc = 1;
-  static char name[] = "ide_tests";
-  static char *argv[] = {name, nullptr};
-  static QApplication *app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return app;
-}
-
 inline QString installedProgram(const char *name)
 {
   return QStringLiteral(MORVALEN_INSTALL_TREE "/bin/") + QLatin1String(name);
-}
-
-inline QString screensDirectory()
-{
-  const QString dir = QStringLiteral(MORVALEN_BUILD_DIR "/screens");
-  QDir().mkpath(dir);
-  return dir;
 }
 
 struct ProcessResult

@@ -1,6 +1,9 @@
 // The main window built from the shipped GUI description: its state, the
 // window list, messages to the user, the commands it carries out and its
 // timers.
+#include "EnvironmentOptionsDialog.h"
+#include "FindFilesDialog.h"
+#include "FindWindow.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "FluentRibbon.h"
@@ -28,6 +31,9 @@
 #include "ProxyAction.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QProcess>
+#include <QElapsedTimer>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
@@ -1273,7 +1279,6 @@ const QStringList kNotBuiltYet = {
   "EditFindInProject",
   "EditFindInSolution",
   "EditFindInDocument",
-  "ToolFindInFiles",
   "EditFindFixmeTags",
   "EditFindAttentionTags",
   "EditFindLintTags",
@@ -1327,32 +1332,19 @@ const QStringList kNotBuiltYet = {
   "Debug.SetNextStatement",
   "Debug.FrameUp",
   "Debug.FrameDown",
-  "HelpF1Help",
   "HelpFAQ",
   "HelpSuggestion",
   "HelpSupport",
   "HelpSupportReport",
   "HelpTarvikHomePage",
-  "HelpSyncContents",
-  "HelpReload",
   "Waypoint.SnapPoint",
   "Waypoint.Back",
   "Waypoint.Forward",
   "Browser.Back",
   "Browser.Forward",
   "Browser.Refresh",
-  "BrowserWelcome",
   "BrowserOpenExternal",
-  "ToolOptions",
-  "ToolPreferences",
   "RemoveAllUserData",
-  "InstallPackages",
-  "UpdatePackages",
-  "RemovePackages",
-  "ReinstallPackages",
-  "ManagePackages",
-  "ManualInstallPackages",
-  "ViewPackages",
   "DownloadPackages"
 };
 } // namespace
@@ -1527,3 +1519,58 @@ TEST(MainWindowRestart, AMovedDockWindowAndTheSplitterSizesComeBackAfterARestart
 }
 
 #include "MainWindowTest.moc"
+
+// Tools › Options opens the environment options; Find in Files runs the
+// dialog's request in the Find And Replace window, whose results are
+// grep's for the same folder and text.
+TEST_F(MainWindow, OptionsAndFindInFilesOpenTheirDialogs)
+{
+  window_->makeConnections();
+  window_->show();
+  QString seenTitle;
+  QTimer::singleShot(0, window_, [&] {
+    if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+      seenTitle = dialog->windowTitle();
+      EXPECT_NE(qobject_cast<EnvironmentOptionsDialog *>(dialog), nullptr);
+      dialog->reject();
+    }
+  });
+  command("ToolOptions")->trigger();
+  EXPECT_FALSE(seenTitle.isEmpty()) << "no options dialog was shown";
+
+  QTemporaryDir tree;
+  QDir(tree.path()).mkpath("src");
+  auto write = [&](const QString &name, const QByteArray &text) {
+    QFile file(tree.path() + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  };
+  write("src/uart.c", "void uart_init(void);\nint x;\nvoid uart_init(void) {}\n");
+  write("src/main.c", "int main(void) { uart_init(); }\n");
+  write("notes.txt", "uart_init in a note\n");
+  QTimer::singleShot(0, window_, [&] {
+    auto *dialog = qobject_cast<FindFilesDialog *>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->findField()->setEditText("uart_init");
+    dialog->contextField()->setCurrentIndex(dialog->contextField()->findText("Folder And Sub-folders"));
+    dialog->folderField()->setEditText(tree.path());
+    dialog->fileTypesField()->setEditText("*.c");
+    dialog->findButton()->click();
+  });
+  command("ToolFindInFiles")->trigger();
+  auto *find = qobject_cast<FindWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_find_window")));
+  ASSERT_NE(find, nullptr);
+  QElapsedTimer clock;
+  clock.start();
+  while (find->isSearching() && clock.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_FALSE(find->isSearching());
+  EXPECT_TRUE(find->isVisible());
+  // grep -rn --include='*.c' uart_init <tree>: three lines in two files.
+  QProcess grep;
+  grep.start("grep", {"-rn", "--include=*.c", "uart_init", tree.path()});
+  ASSERT_TRUE(grep.waitForFinished(30000));
+  const QStringList lines = QString::fromLocal8Bit(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(find->matchingLines(), lines.size());
+  EXPECT_EQ(find->filesWithMatches(), 2);
+}

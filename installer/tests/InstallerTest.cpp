@@ -1,4 +1,5 @@
 #include "ConfigurationList.h"
+#include "InstallCommandLine.h"
 #include "InstallConfigurationItem.h"
 #include "InstallContext.h"
 #include "InstallDesktopItems.h"
@@ -272,6 +273,8 @@ TEST_F(InstallerTest, MemberNamesLeavingTheDestinationAreRefused)
   Tree tree;
   AnswerTable answers({{QStringLiteral("Morvalen for ARM programs Installation Failed"), CheckNo}});
   EXPECT_TRUE(tree.root.install());
+  // Going on after the question does not make the run a success.
+  EXPECT_EQ(tree.root.failures(), 1);
   EXPECT_TRUE(answers.allUsed());
   ASSERT_FALSE(answers.asked.isEmpty());
   EXPECT_TRUE(answers.asked[0].contains(QStringLiteral("leaves the destination folder")))
@@ -286,6 +289,123 @@ TEST_F(InstallerTest, MemberNamesLeavingTheDestinationAreRefused)
                                                         QStringLiteral("bin"), destination + QStringLiteral("/bin")),
                InstallException);
   EXPECT_FALSE(QFileInfo::exists(top + QStringLiteral("/usr/share/escaped.txt")));
+}
+
+TEST_F(InstallerTest, LinksOnTheWayIntoTheDestinationAreNeverFollowed)
+{
+  const QString outside = top + QStringLiteral("/outside");
+  ASSERT_TRUE(QDir().mkpath(outside));
+  writeFile(outside + QStringLiteral("/victim.txt"), QByteArray("keep"));
+  const QString bin = destination + QStringLiteral("/bin");
+  ASSERT_TRUE(QDir().mkpath(bin));
+  // A folder and a file of the destination that lead elsewhere.
+  ASSERT_TRUE(QFile::link(outside, bin + QStringLiteral("/sub")));
+  ASSERT_TRUE(QFile::link(outside + QStringLiteral("/victim.txt"), bin + QStringLiteral("/victim.txt")));
+
+  PackageArchive archive;
+  const QDateTime time = QDateTime::fromSecsSinceEpoch(1700000000);
+  archive.addData(QByteArray("through a folder"), time, 0100644, QStringLiteral("bin/sub/planted.txt"));
+  archive.addData(QByteArray("over a file"), time, 0100644, QStringLiteral("bin/victim.txt"));
+  // A member that is itself a link, then a name below it.
+  archive.addData(QByteArray("../../../outside"), time, 0120777, QStringLiteral("bin/hop"));
+  archive.addData(QByteArray("below the link"), time, 0100644, QStringLiteral("bin/hop/planted2.txt"));
+  const QString box = top + QStringLiteral("/links.box");
+  archive.save(box);
+  // The same names as a file store.
+  const QString store = top + QStringLiteral("/store");
+  writeFile(store + QStringLiteral("/bin/sub/planted.txt"), QByteArray("through a folder"));
+  writeFile(store + QStringLiteral("/bin/victim.txt"), QByteArray("over a file"));
+
+  // Every overwrite question is answered Yes: only the link check stands
+  // between the names and the outside folder.
+  setInstallQuestionHandler([](const QString &, const QString &, int, int) { return int(CheckYes); });
+  struct Pass
+  {
+    std::unique_ptr<InstallMedia> media;
+    QStringList names;
+  };
+  std::vector<Pass> passes;
+  passes.push_back({std::make_unique<PackageArchiveInstallMedia>(box, 0),
+                    {QStringLiteral("sub/planted.txt"), QStringLiteral("victim.txt"), QStringLiteral("hop"),
+                     QStringLiteral("hop/planted2.txt")}});
+  passes.push_back({std::make_unique<FileStoreInstallMedia>(store),
+                    {QStringLiteral("sub/planted.txt"), QStringLiteral("victim.txt")}});
+  for (Pass &pass : passes) {
+    for (const QString &name : pass.names) {
+      try {
+        pass.media->extractFiles({name}, QStringLiteral("bin"), bin);
+        EXPECT_TRUE(name.startsWith(QLatin1String("hop"))) << name.toStdString() << " was written";
+      } catch (const InstallException &error) {
+        if (!name.startsWith(QLatin1String("hop")))
+          EXPECT_TRUE(error.message.contains(QStringLiteral("leads through the link")))
+              << name.toStdString() << ": " << error.message.toStdString();
+      }
+    }
+  }
+  setInstallQuestionHandler(nullptr);
+  EXPECT_EQ(readFile(outside + QStringLiteral("/victim.txt")), QByteArray("keep"));
+  EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList({QStringLiteral("victim.txt")}));
+}
+
+TEST_F(InstallerTest, CommandLineOptions)
+{
+  struct Case
+  {
+    QStringList words;
+    InstallApplication::Mode mode;
+    QString dataFile;
+    uint32_t offset;
+    QString unknown;
+  };
+  const QString setup = QStringLiteral("/media/Setup");
+  const Case cases[] = {
+      {{setup}, InstallApplication::Typical, QString(), 0, QString()},
+      {{setup, QStringLiteral("-remove"), QStringLiteral("-modify")}, InstallApplication::Modify, QString(), 0, QString()},
+      {{QStringLiteral("/opt/x/bin/Uninstall-x")}, InstallApplication::Remove, QString(), 0, QString()},
+      {{setup, QStringLiteral("-repair")}, InstallApplication::Repair, QString(), 0, QString()},
+      {{setup, QStringLiteral("--data-offset"), QStringLiteral("1f")}, InstallApplication::Typical, QString(), 0x1f,
+       QString()},
+      {{setup, QStringLiteral("--data-file"), QStringLiteral("a.bin"), QStringLiteral("--data-offset"),
+        QStringLiteral("200")},
+       InstallApplication::Typical, QStringLiteral("a.bin"), 0x200, QString()},
+      {{setup, QStringLiteral("--data-file")}, InstallApplication::Typical, QString(), 0, QString()},
+      {{setup, QStringLiteral("--data-file"), QStringLiteral("a"), QStringLiteral("--data-file"), QStringLiteral("b")},
+       InstallApplication::Typical, QStringLiteral("b"), 0, QString()},
+      {{setup, QStringLiteral("-frobnicate")}, InstallApplication::Typical, QString(), 0, QStringLiteral("-frobnicate")},
+  };
+  for (const Case &c : cases) {
+    const InstallCommandLine line = InstallCommandLine::parse(c.words);
+    const std::string what = c.words.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(line.requestedMode(c.words[0]), c.mode) << what;
+    EXPECT_EQ(line.dataFile, c.dataFile) << what;
+    EXPECT_EQ(line.dataOffset, c.offset) << what;
+    EXPECT_EQ(line.unknownOption, c.unknown) << what;
+  }
+  EXPECT_TRUE(InstallCommandLine::parse({setup, QStringLiteral("--user-mode-install")}).userMode);
+  EXPECT_TRUE(InstallCommandLine::parse({setup, QStringLiteral("-no-upgrade")}).noUpgrade);
+}
+
+TEST_F(InstallerTest, MissingSourceFileIsLocatedOrNamedInTheError)
+{
+  writeFile(top + QStringLiteral("/elsewhere/Setup"), QByteArray("x"));
+  int asked = 0;
+  setInstallLocateHandler([&](QString &path) {
+    ++asked;
+    EXPECT_EQ(path, QStringLiteral("$(SrcDir)/Setup"));
+    setInstallMacroText(QStringLiteral("SrcDir"), top + QStringLiteral("/elsewhere"));
+    return true;
+  });
+  EXPECT_EQ(locateSourceFile(QStringLiteral("$(SrcDir)/Setup")), top + QStringLiteral("/elsewhere/Setup"));
+  EXPECT_EQ(asked, 1);
+  setInstallLocateHandler([&](QString &) { return false; });
+  try {
+    locateSourceFile(QStringLiteral("$(SrcDir)/missing.txt"));
+    ADD_FAILURE() << "a missing file was found";
+  } catch (const InstallException &error) {
+    EXPECT_EQ(error.message, QStringLiteral("Cannot find file 'missing.txt'"));
+  }
+  setInstallLocateHandler(nullptr);
 }
 
 TEST_F(InstallerTest, ForgedRecordNeverDeletesOutsideTheDestination)
@@ -724,8 +844,8 @@ TEST_F(InstallerTest, FileStoreMediaInstallsADirectoryTree)
 TEST_F(InstallerTest, ProductTreeInstallsFromDataFileAndRemovesCompletely)
 {
   const QString payload = top + QStringLiteral("/product");
-  const char *const folders[] = {"bin", "gcc", "html", "include", "lib", "llvm", "samples", "source", "targets",
-                                 "tutorial"};
+  const char *const folders[] = {"bin", "gcc", "html", "include", "lib", "libexec", "llvm", "samples", "source",
+                                 "targets", "tutorial"};
   for (const char *folder : folders) {
     const QString base = payload + QLatin1Char('/') + QString::fromLatin1(folder);
     writeFile(base + QStringLiteral("/") + QString::fromLatin1(folder) + QStringLiteral(".txt"),
@@ -742,6 +862,7 @@ TEST_F(InstallerTest, ProductTreeInstallsFromDataFileAndRemovesCompletely)
   const RunResult packed = run(QStringLiteral(BOXTOOL), arguments, payload);
   ASSERT_EQ(packed.status, 0) << packed.output.toStdString();
   const QString dataFile = top + QStringLiteral("/setup.bin");
+  writeFile(top + QStringLiteral("/Setup"), QByteArray("#!/bin/sh\necho the installer\n"));
   const QByteArray stub(12345, 's');
   writeFile(dataFile, stub + readFile(box));
 
@@ -756,15 +877,28 @@ TEST_F(InstallerTest, ProductTreeInstallsFromDataFileAndRemovesCompletely)
     InstallApplication application;
     application.setInstallMedia(std::make_unique<PackageArchiveInstallMedia>(dataFile, uint32_t(stub.size())));
     ConfigurationList tree;
-    ASSERT_EQ(tree.childItems().size(), 1);
-    EXPECT_EQ(tree.childItems()[0]->itemName(), QStringLiteral("Morvalen for ARM 3.7"));
-    EXPECT_EQ(tree.itemCount(), 17);
+    // The installer's own three items, then the product's top item.
+    ASSERT_EQ(tree.childItems().size(), 4);
+    EXPECT_EQ(tree.childItems()[0]->itemName(), QStringLiteral("Installer"));
+    EXPECT_EQ(tree.childItems()[1]->itemName(), QStringLiteral("System File Remover"));
+    EXPECT_EQ(tree.childItems()[2]->itemName(), QStringLiteral("Installer Settings"));
+    EXPECT_EQ(tree.childItems()[3]->itemName(), QStringLiteral("Morvalen for ARM 3.7"));
+    EXPECT_EQ(tree.itemCount(), 21);
+    // Where the product went, as the application stores it before a run.
+    for (const char *name : {"DestDir", "SrcDir", "ProgramFolderDir"})
+      tree.installerSettings()->writeSettingValue(QString::fromLatin1(name),
+                                                  QStringLiteral("$(") + QString::fromLatin1(name) + QLatin1Char(')'));
     AnswerTable none({});
     ASSERT_TRUE(tree.install());
-    EXPECT_EQ(tree.countItems(InstallConfigurationItem::fullyInstalled, true), 17);
+    EXPECT_EQ(tree.countItems(InstallConfigurationItem::fullyInstalled, true), 21);
+    EXPECT_EQ(tree.failures(), 0);
     ASSERT_TRUE(tree.saveConfiguration(record));
   }
+  // The installer is kept as the product's uninstaller.
+  EXPECT_EQ(readFile(destination + QStringLiteral("/bin/uninstall")), readFile(top + QStringLiteral("/Setup")));
+  ASSERT_TRUE(QFile::remove(destination + QStringLiteral("/bin/uninstall")));
   EXPECT_EQ(diffTrees(payload, destination), QString());
+  writeFile(destination + QStringLiteral("/bin/uninstall"), readFile(top + QStringLiteral("/Setup")));
   const RunResult valid = run(QStringLiteral("desktop-file-validate"), {entry});
   EXPECT_EQ(valid.status, 0) << valid.output.toStdString();
   const QByteArray entryText = readFile(entry);
@@ -795,6 +929,8 @@ TEST_F(InstallerTest, ProductTreeInstallsFromDataFileAndRemovesCompletely)
     application.setMode(InstallApplication::Remove);
     AnswerTable none({});
     ASSERT_TRUE(tree.uninstall());
+    EXPECT_EQ(tree.installerSettings()->readSettingValue(QStringLiteral("DestDir"), QStringLiteral("gone")),
+              QStringLiteral("gone"));
   }
   EXPECT_FALSE(QFileInfo::exists(destination)) << "removal left files behind";
   EXPECT_FALSE(QFileInfo::exists(entry));

@@ -204,6 +204,64 @@ void ARMHardwareTargetInterface::prepareConnection()
   const QString id = projectProperty(etmTraceIdClass, false);
   etmTraceId = id.isEmpty() ? 1 : id.toInt();
   ARMRegisters::setARMStateFlag(isARMStateArchitecture(helpers ? helpers->architecture() : 0));
+  // Connected, and the project now names another device of the chain: it
+  // is selected, reached through a context of its own the first time.
+  const QString name = helper ? helper->projectName() : QString();
+  if (isConnected() && current && name != current->name) {
+    if (!canChangeDevice())
+      throw HException("Cannot change device while connected");
+    if (helper)
+      helper->status(QStringLiteral("Selecting target device"));
+    try {
+      auto pad = [this](PropertyClass *property) { return projectProperty(property, false).toInt(); };
+      adapterSelectDevice(pad(padPostIRClass), pad(padPreIRClass), pad(padPostDRClass), pad(padPreDRClass));
+      DeviceContext *found = nullptr;
+      for (const auto &context : devices)
+        if (context->name == name)
+          found = context.get();
+      if (found) {
+        current = found;
+      } else {
+        const int core = helpers ? helpers->coreType() : 0;
+        ARMv7MDebugInterface *d =
+            createDebugInterface(debugInterfaceTypeFor(projectProperty(debugInterfaceTypeClass, false), core), core);
+        if (!d)
+          throw HException("No ARM debug interface");
+        addDeviceContext(d);
+        runConnectScript();
+        d->identify(true);
+        d->stop();
+        current->runState = 1;
+        loadCoreState();
+      }
+      const QString core = current->debugInterface->coreName();
+      setDeviceType(core);
+      if (helper) {
+        helper->message(QStringLiteral("Selected ") + core + QStringLiteral(" in ") + type().toUpper() +
+                        QStringLiteral(" mode"));
+        helper->clearStatus();
+      }
+    } catch (...) {
+      if (helper)
+        helper->clearStatus();
+      throw;
+    }
+  }
+}
+
+ARMHardwareTargetInterface::DeviceContext *ARMHardwareTargetInterface::addDeviceContext(ARMv7MDebugInterface *d)
+{
+  devices.push_back(std::make_unique<DeviceContext>());
+  current = devices.back().get();
+  current->name = helper ? helper->projectName() : QString();
+  current->debugInterface.reset(d);
+  d->setStepMode(traceStepMode);
+  current->registers = std::make_unique<ARMTargetInterfaceRegisters>(d);
+  current->vectorCatchMask = initialVectorCatchMask(helpers ? helpers->architecture() : 0);
+  PropertyClass *const pads[4] = {padPostIRClass, padPreIRClass, padPostDRClass, padPreDRClass};
+  for (int i = 0; i < 4; ++i)
+    current->pads[i] = projectProperty(pads[i], false).toInt();
+  return current;
 }
 
 void ARMHardwareTargetInterface::connect(const QString &, bool identify)
@@ -215,14 +273,8 @@ void ARMHardwareTargetInterface::connect(const QString &, bool identify)
         createDebugInterface(debugInterfaceTypeFor(projectProperty(debugInterfaceTypeClass, false), core), core);
     if (!d)
       throw HException("No ARM debug interface");
-    device = std::make_unique<DeviceContext>();
-    current = device.get();
-    current->name = helper ? helper->projectName() : QString();
-    current->debugInterface.reset(d);
-    d->setStepMode(traceStepMode);
     ARMRegisters::setARMStateFlag(isARMStateArchitecture(helpers ? helpers->architecture() : 0));
-    current->registers = std::make_unique<ARMTargetInterfaceRegisters>(d);
-    current->vectorCatchMask = initialVectorCatchMask(helpers ? helpers->architecture() : 0);
+    addDeviceContext(d);
     setDeviceType(QString());
     runConnectScript();
     connectWithReset = projectProperty(connectWithResetClass, false) == QLatin1String("Yes");
@@ -249,20 +301,26 @@ void ARMHardwareTargetInterface::connect(const QString &, bool identify)
 
 void ARMHardwareTargetInterface::disconnect()
 {
-  if (current) {
+  if (current)
     runDisconnectScript();
+  // Every device of the chain leaves halting debug; one that fails does not
+  // keep the others from it.
+  for (const auto &context : devices) {
+    current = context.get();
     try {
-      current->debugInterface->disableHaltingDebug();
+      if (devices.size() > 1)
+        adapterSelectDevice(context->pads[0], context->pads[1], context->pads[2], context->pads[3]);
+      context->debugInterface->disableHaltingDebug();
     } catch (const HException &) {
       // The core may be gone; the connection ends all the same.
     }
-    current->breakpoints.dropAll(false);
-    current->catchAllBreakpoint.reset();
-    current->catchAllCount = 0;
-    current->registers.reset();
-    current->debugInterface.reset();
+    context->breakpoints.dropAll(false);
+    context->catchAllBreakpoint.reset();
+    context->catchAllCount = 0;
+    context->registers.reset();
+    context->debugInterface.reset();
   }
-  device.reset();
+  devices.clear();
   current = nullptr;
   closeAdapter();
   setConnected(false);

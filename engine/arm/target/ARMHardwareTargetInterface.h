@@ -42,6 +42,9 @@ public:
     bool wasHalted = false;
     int catchAllCount = 0;
     std::unique_ptr<ARMBreakpoint> catchAllBreakpoint;
+    // The JTAG pad counts that select the device on the chain: post IR,
+    // pre IR, post DR, pre DR.
+    int pads[4] = {0, 0, 0, 0};
   };
 
   // Debug-interface type from "arm_target_debug_interface_type" or the core.
@@ -66,6 +69,7 @@ public:
   void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override;
   ARMv7MDebugInterface *debugInterface() const;
   DeviceContext *context() const { return current; }
+  int deviceCount() const { return int(devices.size()); }
 
   // ---- Connection -------------------------------------------------------------
   using TargetInterface::connect;
@@ -191,6 +195,8 @@ protected:
   virtual void closeAdapter() = 0;
   virtual void flushAdapter() {}
   virtual void adapterSelectDevice(int, int, int, int) {}
+  // Whether another device of the chain may be selected while connected.
+  virtual bool canChangeDevice() { return true; }
   // Whether the adapter would rather use SWD (out), answered when it has a
   // preference (non-zero).
   virtual int prefersSWD(bool &out)
@@ -232,8 +238,14 @@ protected:
       *debugInterfaceTypeClass, *interfaceTypeClass;
 
 private:
-  std::unique_ptr<DeviceContext> device;
+  // One context for each device of the chain debugged in this
+  // connection; the current one is the target of every operation.
+  std::vector<std::unique_ptr<DeviceContext>> devices;
   DeviceContext *current = nullptr;
+  // A context for the device the project names, its debug interface made
+  // and its core reached (connect's steps 3 and 4, or a device selected
+  // while connected).
+  DeviceContext *addDeviceContext(ARMv7MDebugInterface *d);
   std::vector<ARMBreakpoint *> none;
   std::vector<LostSector> lostSectors;
   // A flash-breakpoint flush is running the loader.

@@ -1,3 +1,4 @@
+#include "PackageTestServer.h"
 #include "PackagesTestSupport.h"
 
 #include "Checksums.h"
@@ -187,39 +188,14 @@ protected:
   {
     auto *server = new QProcess;
     servers.append(server);
-    server->setProcessChannelMode(QProcess::MergedChannels);
-    server->start("timeout", QStringList{"120", "python3", "-u", testData("range_server.py"), root,
-                                         dir.path() + "/requests.log", "120"} +
-                                             tlsFiles);
     QByteArray output;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000)
-    {
-      server->waitForReadyRead(500);
-      output += server->readAll();
-      const QRegularExpressionMatch m =
-          QRegularExpression("^(\\d+)\\s*$", QRegularExpression::MultilineOption).match(QString::fromLatin1(output));
-      if (m.hasMatch())
-        return m.captured(1).toInt();
-    }
-    ADD_FAILURE() << "server did not start: " << output.constData();
-    return 0;
+    const int port = startPackageServer(*server, root, dir.path() + "/requests.log", tlsFiles, &output);
+    if (!port)
+      ADD_FAILURE() << "server did not start: " << output.constData();
+    return port;
   }
 
-  static bool waitFor(const std::function<bool()> &condition, int ms = 60000)
-  {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition())
-    {
-      if (clock.elapsed() > ms)
-        return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-      QThread::msleep(5);
-    }
-    return true;
-  }
+  static bool waitFor(const std::function<bool()> &condition, int ms = 60000) { return waitForCondition(condition, ms); }
 
   QTemporaryDir dir;
   QString packages;

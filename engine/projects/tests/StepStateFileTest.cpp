@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,4 +119,39 @@ TEST(StepStateFile, GivesBackOnlyWhatHoldsAndSurvivesDamage)
   EXPECT_FALSE(get(stateFile).contains(".a.o.cmd"));
   EXPECT_FALSE(get(stateFile).contains("a.d"));
   EXPECT_TRUE(get(stateFile).contains(".c.o.cmd"));
+}
+
+// A build killed between writing its temporary and the rename leaves
+// ".steps.state.<pid>.tmp"; the next save removes those of processes that
+// no longer run and leaves a running build's alone.
+TEST(StepStateFile, ASaveRemovesTheTemporariesOfEndedBuilds)
+{
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString dir = tmp.path();
+  // A process that has ended: a child reaped before its pid is used.
+  const pid_t child = ::fork();
+  if (child == 0)
+    ::_exit(0);
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const QString ended = dir + "/" + StepStateFile::fileName() + QString(".%1.tmp").arg(child);
+  // A process that runs: this one's parent.
+  const QString running = dir + "/" + StepStateFile::fileName() + QString(".%1.tmp").arg(::getppid());
+  const QString unrelated = dir + "/" + StepStateFile::fileName() + ".notapid.tmp";
+  for (const QString &path : {ended, running, unrelated})
+    ASSERT_TRUE(put(path, "partial"));
+  const QString record = dir + "/.a.o.cmd";
+  ASSERT_TRUE(put(record, "cmd"));
+  QThread::msleep(2100);
+  {
+    StepStateFile state;
+    state.remember(record, StepStateFile::stampOf(record), "cmd");
+    EXPECT_TRUE(state.save());
+  }
+  EXPECT_FALSE(QFile::exists(ended));
+  EXPECT_TRUE(QFile::exists(running));
+  EXPECT_TRUE(QFile::exists(unrelated));
+  EXPECT_TRUE(QFile::exists(dir + "/" + StepStateFile::fileName()));
 }

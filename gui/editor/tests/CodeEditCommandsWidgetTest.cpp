@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "GuiTestSupport.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -35,23 +37,8 @@
 
 namespace {
 
-QApplication *application() {
-  static int argc = 1;
-  static char name[] = "codeedit_tests";
-  static char *argv[] = {name, nullptr};
-  static QApplication *a = [] {
-    if (auto *existing = qobject_cast<QApplication *>(QCoreApplication::instance())) return existing;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return a;
-}
-
-QString screens() {
-  const QString dir = QStringLiteral(MORVALEN_BUILD_DIR "/screens");
-  QDir().mkpath(dir);
-  return dir;
-}
+QApplication *application() { return testApplication(); }
+QString screens() { return screensDirectory(); }
 
 struct NoSave : EnvironmentSettings::SaveScheduler {
   void start(int, std::function<void()>) override {}

@@ -8,6 +8,8 @@
 #include "MessageBoxTitleLabel.h"
 #include "TolmMessageBox.h"
 
+#include "GuiTestSupport.h"
+
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -21,24 +23,8 @@
 #include <QTest>
 
 namespace {
-QApplication *app() {
-  static int argc = 1;
-  static char name[] = "codeedit_tests";
-  static char *argv[] = {name, nullptr};
-  static QApplication *a = [] {
-    // One application for every test file of this binary.
-    if (auto *existing = qobject_cast<QApplication *>(QCoreApplication::instance())) return existing;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return a;
-}
-
-QString screens() {
-  const QString dir = QStringLiteral(MORVALEN_BUILD_DIR "/screens");
-  QDir().mkpath(dir);
-  return dir;
-}
+QApplication *app() { return testApplication(); }
+QString screens() { return screensDirectory(); }
 
 QString source(const char *relative) { return QStringLiteral(MORVALEN_TEST_DATA "/../../../") + relative; }
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "GuiTestSupport.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -26,17 +28,7 @@
 #include <unistd.h>
 
 namespace {
-QApplication *application() {
-  static int argc = 1;
-  static char name[] = "codeedit_tests";
-  static char *argv[] = {name, nullptr};
-  static QApplication *a = [] {
-    if (auto *existing = qobject_cast<QApplication *>(QCoreApplication::instance())) return existing;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return a;
-}
+QApplication *application() { return testApplication(); }
 
 struct NoSave : EnvironmentSettings::SaveScheduler {
   void start(int, std::function<void()>) override {}

@@ -15,6 +15,7 @@
 namespace {
 
 QApplication *app() {
+  if (auto *a = qobject_cast<QApplication *>(QCoreApplication::instance())) return a;
   static int argc = 1;
   static char name[] = "guilanguage_tests";
   static char *argv[] = {name, nullptr};
@@ -60,16 +61,20 @@ TEST(TolmCodeEdit, LineColoursFollowTheParser) {
   e.setText("int x; /* c */\n\tfoo(\"s\");");
   QVector<QRgb> c = e.lineColours(0, e.lines().at(0));
   ASSERT_EQ(c.size(), 14);
-  EXPECT_EQ(QColor(c[0]), TolmCodeEdit::styleColour(3));  // keyword
-  EXPECT_EQ(QColor(c[4]), TolmCodeEdit::styleColour(0));  // name
-  EXPECT_EQ(QColor(c[5]), TolmCodeEdit::styleColour(7));  // ";"
-  EXPECT_EQ(QColor(c[8]), TolmCodeEdit::styleColour(2));  // comment
+  EXPECT_EQ(QColor::fromRgba(c[0]), TolmCodeEdit::styleColour(3));  // keyword
+  EXPECT_EQ(QColor::fromRgba(c[4]), TolmCodeEdit::styleColour(0));  // name
+  EXPECT_EQ(QColor::fromRgba(c[5]), TolmCodeEdit::styleColour(7));  // ";"
+  EXPECT_EQ(QColor::fromRgba(c[8]), TolmCodeEdit::styleColour(2));  // comment
+  // The standard scheme draws keywords bold and comments italic.
+  EXPECT_EQ(qAlpha(c[0]), 254);
+  EXPECT_EQ(qAlpha(c[8]), 253);
+  EXPECT_EQ(qAlpha(c[4]), 255);
   // A tab takes the display columns it expands to.
   const QString display = QString(e.tabSize(), ' ') + "foo(\"s\");";
   c = e.lineColours(1, display);
   ASSERT_EQ(c.size(), display.size());
-  EXPECT_EQ(QColor(c[e.tabSize()]), TolmCodeEdit::styleColour(9));     // function name
-  EXPECT_EQ(QColor(c[e.tabSize() + 4]), TolmCodeEdit::styleColour(1)); // string
+  EXPECT_EQ(QColor::fromRgba(c[e.tabSize()]), TolmCodeEdit::styleColour(9));     // function name
+  EXPECT_EQ(QColor::fromRgba(c[e.tabSize() + 4]), TolmCodeEdit::styleColour(1)); // string
 }
 
 TEST(TolmCodeEdit, PicturesOfColouredFiles) {

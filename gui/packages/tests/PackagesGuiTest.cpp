@@ -6,11 +6,15 @@
 #include "PackageManagerPackagesWidget.h"
 #include "PackageSystem.h"
 #include "PackageSystemUserInterface.h"
+#include "PackageUpdateIcon.h"
 #include "SystemMacros.h"
 #include "TolmDialog.h"
 #include "TolmMessageBox.h"
 
 #include <gtest/gtest.h>
+
+#include "GuiTestSupport.h"
+#include "PackageTestServer.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -36,19 +40,6 @@ extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace
 {
-QApplication *testApplication()
-{
-  static int argc = 1;
-  static char name[] = "packagesgui_tests";
-  static char *argv[] = {name, nullptr};
-  static QApplication *app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return app;
-}
-
 void writeAll(const QString &path, const QByteArray &bytes)
 {
   QFile f(path);
@@ -77,19 +68,7 @@ void saveShot(QWidget *w, const QString &name)
   shot.save("/tmp/shots/packages/" + name + ".png");
 }
 
-bool waitFor(const std::function<bool()> &condition, int ms = 60000)
-{
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition())
-  {
-    if (clock.elapsed() > ms)
-      return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThread::msleep(5);
-  }
-  return true;
-}
+bool waitFor(const std::function<bool()> &condition, int ms = 60000) { return waitForCondition(condition, ms); }
 
 class PackagesGuiTest : public ::testing::Test
 {
@@ -149,24 +128,11 @@ protected:
   {
     auto *server = new QProcess;
     servers.append(server);
-    server->setProcessChannelMode(QProcess::MergedChannels);
-    server->start("timeout", QStringList{"120", "python3", "-u",
-                                         QStringLiteral(MORVALEN_TEST_DATA "/../../../engine/packages/tests/range_server.py"),
-                                         served, dir.path() + "/requests.log", "120"});
     QByteArray output;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000)
-    {
-      server->waitForReadyRead(500);
-      output += server->readAll();
-      const QRegularExpressionMatch m =
-          QRegularExpression("^(\\d+)\\s*$", QRegularExpression::MultilineOption).match(QString::fromLatin1(output));
-      if (m.hasMatch())
-        return m.captured(1).toInt();
-    }
-    ADD_FAILURE() << "server did not start: " << output.constData();
-    return 0;
+    const int port = startPackageServer(*server, served, dir.path() + "/requests.log", QStringList(), &output);
+    if (!port)
+      ADD_FAILURE() << "server did not start: " << output.constData();
+    return port;
   }
 
   // The package server's list: base (a library), app (needs base) and a
@@ -537,4 +503,103 @@ TEST_F(PackagesGuiTest, ListFiltersActionsCycleAndNextFollowsTheActions)
   list->findPackageItem("lib")->setSelected(true);
   list->findPackageItem("board")->setSelected(true);
   EXPECT_NE(page->informationPane()->toPlainText().indexOf("Total Selected Packages Installed"), -1);
+}
+
+// The status-bar notice follows the package server: hidden while nothing
+// newer is served, shown once an update of an installed package is, and a
+// click runs the update, after which it hides again.
+TEST_F(PackagesGuiTest, UpdateIconFollowsTheServerAndItsClickRunsTheUpdate)
+{
+  const QString base = makePackage("base.kqq", {{"base_package.xml", "<package name=\"base\" version=\"1.0\" "
+                                                                     "sarnel_versions=\"8\" type=\"library\" "
+                                                                     "title=\"Base Library\"/>"},
+                                                {"base/startup.s", "; start-up"}});
+  const QString app = makePackage(
+      "app.kqq", {{"app_package.xml", "<package name=\"app\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" "
+                                      "title=\"Example Applications\" dependencies=\"base\"/>"},
+                  {"app/blinky.c", "blink"}});
+  const QString app2 = makePackage(
+      "app2.kqq", {{"app_package.xml", "<package name=\"app\" version=\"2.0\" sarnel_versions=\"8\" type=\"library\" "
+                                       "title=\"Example Applications\" dependencies=\"base\"/>"},
+                   {"app/blinky.c", "blink two"}},
+      1760000000);
+  QFile::copy(base, served + "/base.kqq");
+  QFile::copy(app, served + "/app.kqq");
+  writeList(base, app, "1.0", sha256(app));
+  const int port = startServer();
+  ASSERT_GT(port, 0);
+  PackageSystem::setSourceUrlOverride(QStringLiteral("http://127.0.0.1:%1/range").arg(port));
+  QMainWindow main;
+  DownloadManager manager;
+  DownloadsWindow downloads(&manager, &main);
+  PackageSystem system(&main);
+  system.setDownloadManager(&manager);
+  int updatesRun = 0;
+  QString updateResult;
+  PackageUpdateIcon icon(&system, [&] {
+    ++updatesRun;
+    PackageManagerDialog dialog(&system, &main);
+    dialog.setFixedAction(5);
+    dialog.showStatus(PackageSystemPackageInfo::UpdateAvailable);
+    ASSERT_TRUE(dialog.hasVisiblePackages());
+    updateResult = runWizard(dialog, [&] { dialog.updateAll(); });
+  });
+  system.setPackagesDirectory(packages);
+  ASSERT_TRUE(waitFor([&] { return system.find("app") != nullptr; })) << "no package list";
+  QString name = "base";
+  ASSERT_TRUE(system.installPackage(base, name, false));
+  name = "app";
+  ASSERT_TRUE(system.installPackage(app, name, false));
+  icon.refresh();
+  EXPECT_TRUE(icon.isHidden());
+
+  // The server now offers app 2.0.
+  QFile::remove(served + "/app.kqq");
+  QFile::copy(app2, served + "/app.kqq");
+  writeList(base, app2, "2.0", sha256(app2));
+  system.refreshPackageList(true);
+  ASSERT_TRUE(waitFor([&] {
+    return system.find("app") && system.find("app")->availableVersion.toString() == "2.0";
+  })) << "no new list";
+  EXPECT_FALSE(icon.isHidden());
+  EXPECT_TRUE(icon.toolTip().contains("Package Updates Available"));
+
+  QTest::mouseClick(&icon, Qt::LeftButton);
+  EXPECT_EQ(updatesRun, 1);
+  EXPECT_NE(updateResult.indexOf("Example Applications : <b>OK</b>"), -1) << updateResult.toStdString();
+  EXPECT_EQ(readAll(packages + "/app/blinky.c"), "blink two");
+  EXPECT_TRUE(icon.isHidden());
+
+  // A release icon without an address ignores clicks.
+  QStringList opened;
+  ReleaseUpdateIcon release([&opened](const QString &a) { opened << a; });
+  release.refresh();
+  EXPECT_TRUE(release.isHidden());
+  QTest::mouseClick(&release, Qt::LeftButton);
+  EXPECT_TRUE(opened.isEmpty());
+  release.setRelease("http://www.tarvik.example/sarnel-8.2.tar.gz", VersionNumber("8.2"));
+  EXPECT_FALSE(release.isHidden());
+  QTest::mouseClick(&release, Qt::LeftButton);
+  EXPECT_EQ(opened, QStringList{"http://www.tarvik.example/sarnel-8.2.tar.gz"});
+}
+
+TEST_F(PackagesGuiTest, UpdateButtonSizesAndUnderlining)
+{
+  PackageUpdateButton button;
+  const QFontMetrics fm(button.font());
+  // A short text: its width plus 31; a long one: 81 (drawn shortened).
+  button.setNotice("Go", QPixmap(16, 16));
+  EXPECT_EQ(button.sizeHint().width(), fm.horizontalAdvance("Go") + 31);
+  const QString longText = "Package updates are available for three of your installed packages";
+  button.setNotice(longText, QPixmap(16, 16));
+  ASSERT_GE(fm.horizontalAdvance(longText), 50);
+  EXPECT_EQ(button.sizeHint().width(), 81);
+  EXPECT_EQ(button.sizeHint().height(), fm.height() > 15 ? fm.height() + 2 : 18);
+  button.setNotice(longText, QPixmap(16, 16), QString(), false);
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QCoreApplication::sendEvent(&button, &enter);
+  EXPECT_FALSE(button.isUnderlined());
+  button.setNotice(longText, QPixmap(16, 16), "dynamic://packages", true);
+  QCoreApplication::sendEvent(&button, &enter);
+  EXPECT_TRUE(button.isUnderlined());
 }

@@ -45,7 +45,10 @@ TEST_F(PropertiesWindowTest, ProjectNodeInBothViews)
 {
   PropertyWindowServices::setBuildConfigurationSource([] { return QStringLiteral("Release"); });
   PropertiesWindow window;
-  EXPECT_EQ(window.objectName(), QStringLiteral("PropertiesWindow"));
+  // Its commands are "FocusPropertiesWindow" and the like; its state is
+  // kept under its object name.
+  EXPECT_EQ(window.objectName(), QStringLiteral("$ide_properties_window"));
+  EXPECT_EQ(window.actionName(), QStringLiteral("PropertiesWindow"));
   EXPECT_EQ(PropertiesWindow::instance(), &window);
   EXPECT_EQ(window.defaultDockSite("Standard"), QStringLiteral("*DockRightBottom"));
   EXPECT_EQ(window.defaultDockSite("Properties"), QStringLiteral("*DockEditLeft"));

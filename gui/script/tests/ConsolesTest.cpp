@@ -8,10 +8,13 @@
 #include "ScriptTestApplication.h"
 #include "ScriptWindow.h"
 #include "SimplePropertyValue.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -152,3 +155,43 @@ TEST_F(ConsolesTest, ScriptWindowHoldsTheConsolePages) {
 }
 
 } // namespace
+
+namespace {
+class NoSave : public EnvironmentSettings::SaveScheduler {
+public:
+  void start(int, std::function<void()>) override {}
+};
+} // namespace
+
+// With the program's environment settings, each console keeps its input
+// history in its own hidden setting, and a console made later (the next
+// run) starts with it.
+TEST_F(ConsolesTest, InputHistoriesAreKeptInTheirSettings) {
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings settings(new NoSave);
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    ASSERT_EQ(EnvironmentSettings::instance(), &settings);
+    {
+      JavaScriptConsole js;
+      enter(js, QStringLiteral("1 + 2"));
+      FSConsole forth;
+      enter(forth, QStringLiteral("1 2 + ."));
+    }
+    auto stored = [&](const char *key) {
+      EnvironmentPropertyValue *v = settings.option(QString::fromLatin1(key));
+      return v ? settings.value(v) : QString();
+    };
+    EXPECT_TRUE(stored("Environment/JavaScript/Console History").contains(QStringLiteral("1 + 2")));
+    EXPECT_TRUE(stored("Environment/Pellisk/Console History").contains(QStringLiteral("1 2 + .")));
+    EXPECT_FALSE(stored("Environment/Pellisk/Console History").contains(QStringLiteral("1 + 2")));
+    JavaScriptConsole next;
+    EXPECT_EQ(next.history(), QStringList{QStringLiteral("1 + 2")});
+    FSConsole nextForth;
+    EXPECT_EQ(nextForth.history(), QStringList{QStringLiteral("1 2 + .")});
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
+}

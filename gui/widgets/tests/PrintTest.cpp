@@ -300,3 +300,68 @@ TEST(PageSetup, PreviewRectanglesAndSizes) {
   ASSERT_TRUE(dialog.grab().save(screensDirectory() + "/page-setup-dialog.png"));
 }
 } // namespace
+
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+
+#include <QTemporaryDir>
+
+namespace {
+class NoSave : public EnvironmentSettings::SaveScheduler {
+public:
+  void start(int, std::function<void()>) override {}
+};
+
+// The page set-up kept in the environment settings: read back as written,
+// and the print preview built on it lays out the page as its Part's steps
+// give (A5 landscape 210 x 148 mm, area right = width - right margin - 1).
+TEST(PrintSettings, ThePreviewTakesThePageSetUpFromTheEnvironmentSettings) {
+  testApplication();
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings env(new NoSave);
+    env.setSaveEnabled(false);
+    env.defineSettings();
+    // The defaults: A4 portrait, 25 mm margins.
+    const PrintPageSettings defaults = PrintPageSettings::fromEnvironment();
+    EXPECT_EQ(defaults.pageSize, 0);
+    EXPECT_EQ(defaults.orientation, 0);
+    EXPECT_EQ(defaults.leftMargin, 25);
+    EXPECT_EQ(defaults.bottomMargin, 25);
+    PrintPageSettings set;
+    set.pageSize = 9; // A5
+    set.orientation = 1;
+    set.leftMargin = 10;
+    set.rightMargin = 12;
+    set.topMargin = 8;
+    set.bottomMargin = 6;
+    set.saveToEnvironment();
+    EXPECT_EQ(env.value(env.option("Environment/Printing/Page Size")), QStringLiteral("A5"));
+    EXPECT_EQ(env.value(env.option("Environment/Printing/Orientation")), QStringLiteral("Landscape"));
+    EXPECT_EQ(env.value(env.option("Environment/Printing/Right Margin")), QStringLiteral("12"));
+    const PrintPageSettings read = PrintPageSettings::fromEnvironment();
+    EXPECT_EQ(read.pageSize, 9);
+    EXPECT_EQ(read.orientation, 1);
+    EXPECT_EQ(read.leftMargin, 10);
+    EXPECT_EQ(read.rightMargin, 12);
+    EXPECT_EQ(read.topMargin, 8);
+    EXPECT_EQ(read.bottomMargin, 6);
+
+    QTreeWidget list;
+    fillRegisters(list);
+    ListViewPrinter document;
+    document.setListView(&list);
+    PrintPreviewDialog dialog(&document);
+    const PrintDescription &d = dialog.description();
+    EXPECT_EQ(d.pageWidth, 210);
+    EXPECT_EQ(d.pageHeight, 148);
+    EXPECT_EQ(d.areaLeft, 10);
+    EXPECT_EQ(d.areaTop, 8);
+    EXPECT_EQ(d.areaRight, 210 - 12 - 1);
+    EXPECT_EQ(d.areaBottom, 148 - 6 - 1);
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
+}
+} // namespace

@@ -476,6 +476,11 @@ TEST_F(BuildRecordTest, RecordHoldsEveryPathTheEngineLookedAt)
         path.startsWith("/sys/devices/system/cpu/") || path == "/etc/localtime")
       continue;
     const QString absolute = QDir::isAbsolutePath(path) ? path : dir + "/" + path;
+    // A build directory is listed when its state is saved, for the
+    // temporaries of builds that ended before their rename; the listing
+    // decides nothing about the build.
+    if (name == "openat" && line.contains("O_DIRECTORY") && QFileInfo::exists(absolute + "/.steps.state"))
+      continue;
     ++looked;
     EXPECT_TRUE(inRecord.count(QDir::cleanPath(absolute).toStdString()) || inRecord.count(absolute.toStdString()))
         << name.toStdString() << " " << absolute.toStdString();

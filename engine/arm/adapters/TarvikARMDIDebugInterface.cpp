@@ -1,0 +1,353 @@
+#include "TarvikARMDIDebugInterface.h"
+
+#include <QElapsedTimer>
+
+#include "HException.h"
+
+#define OPS s->operations
+
+namespace {
+
+const uint32_t armNOP = 0xE1A08008u;   // mov r8, r8
+const uint32_t thumbNOP = 0x46C046C0u; // mov r8, r8 in both halves
+
+uint32_t thumbPair(uint32_t h) { return (h & 0xFFFF) | (h << 16); }
+
+// The registers that live in each mode's own bank.
+struct Bank
+{
+  int mode;
+  uint32_t list; // STM/LDM register list
+};
+const Bank banks[] = {{0x11, 0x7F00}, {0x12, 0x6000}, {0x13, 0x6000}, {0x17, 0x6000}, {0x1B, 0x6000}, {0x1F, 0x6000}};
+
+bool hasSPSR(int mode) { return mode != 0x10 && mode != 0x1F; }
+
+} // namespace
+
+TarvikARMDIDebugInterface::TarvikARMDIDebugInterface(ARMDState *state, Host host)
+    : ARMDIDebugInterface(std::move(host)), s(state)
+{
+}
+
+// ---- TAP and chains -----------------------------------------------------------------------
+
+void TarvikARMDIDebugInterface::scanIR(uint32_t instruction)
+{
+  OPS.ARMD_scanIR(s, instruction);
+  ir = instruction;
+}
+
+void TarvikARMDIDebugInterface::selectChain(int n)
+{
+  if (chain != n || ir != INTEST) {
+    scanIR(SCAN_N);
+    uint8_t tdi[1] = {0};
+    for (int i = 0; i < 4; ++i)
+      setScanBit(tdi, i, (n >> i) & 1);
+    OPS.ARMD_shiftInOut2(s, 4, 1, tdi, nullptr, 0);
+    chain = n;
+    scanIR(INTEST);
+  }
+}
+
+void TarvikARMDIDebugInterface::writeICEBreakerRegister(int reg, uint32_t value)
+{
+  selectChain(2);
+  uint8_t tdi[5] = {};
+  for (int i = 0; i < 32; ++i)
+    setScanBit(tdi, i, (value >> i) & 1);
+  for (int i = 0; i < 5; ++i)
+    setScanBit(tdi, 32 + i, (reg >> i) & 1);
+  setScanBit(tdi, 37, 1);
+  OPS.ARMD_shiftInOut2(s, 38, 1, tdi, nullptr, 0);
+}
+
+uint32_t TarvikARMDIDebugInterface::readICEBreakerRegister(int reg)
+{
+  selectChain(2);
+  uint8_t tdi[5] = {}, tdo[5] = {};
+  for (int i = 0; i < 5; ++i)
+    setScanBit(tdi, 32 + i, (reg >> i) & 1);
+  OPS.ARMD_shiftInOut2(s, 38, 1, tdi, nullptr, 0);
+  // The scan that shifts the value out asks for the debug control
+  // register: asking for the comms data again would take the next word.
+  uint8_t control[5] = {};
+  OPS.ARMD_shiftInOut2(s, 38, 1, control, tdo, 0);
+  uint32_t v = 0;
+  for (int i = 0; i < 32; ++i)
+    v |= uint32_t(scanBit(tdo, i)) << i;
+  return v;
+}
+
+uint32_t TarvikARMDIDebugInterface::clockBus(uint32_t word, bool breakpt)
+{
+  selectChain(1);
+  uint8_t tdi[5] = {}, tdo[5] = {};
+  setScanBit(tdi, 0, breakpt ? 1 : 0);
+  for (int k = 0; k < 32; ++k)
+    setScanBit(tdi, 1 + k, (word >> (31 - k)) & 1);
+  OPS.ARMD_shiftInOut2(s, 33, 1, tdi, tdo, 0);
+  uint32_t v = 0;
+  for (int k = 0; k < 32; ++k)
+    v |= uint32_t(scanBit(tdo, 1 + k)) << (31 - k);
+  return v;
+}
+
+void TarvikARMDIDebugInterface::executeDebug(uint32_t instruction, const uint32_t *loads, int loadCount,
+                                             uint32_t *stores, int storeCount)
+{
+  clockBus(instruction);
+  clockBus(armNOP);
+  clockBus(armNOP);
+  for (int i = 0; i < loadCount; ++i)
+    clockBus(loads[i]);
+  for (int i = 0; i < storeCount; ++i)
+    stores[i] = clockBus(armNOP);
+  // The last cycle of the instruction, or nothing but a NOP.
+  clockBus(armNOP);
+}
+
+bool TarvikARMDIDebugInterface::executeSystemSpeed(uint32_t instruction)
+{
+  clockBus(armNOP);
+  clockBus(armNOP, true);
+  clockBus(instruction);
+  scanIR(RESTART);
+  OPS.ARMD_runTestIdle(s);
+  QElapsedTimer timer;
+  timer.start();
+  while (!(readICEBreakerRegister(DebugStatus) & 1)) {
+    if (timer.elapsed() > 1000)
+      return false;
+    idle();
+  }
+  return true;
+}
+
+void TarvikARMDIDebugInterface::hardReset()
+{
+  OPS.ARMD_resetTAP(s);
+  OPS.ARMD_runTestIdle(s);
+  chain = -1;
+  ir = 0xFFFFFFFFu;
+}
+
+void TarvikARMDIDebugInterface::resetDebugInterface() { hardReset(); }
+
+void TarvikARMDIDebugInterface::runTestIdle() { OPS.ARMD_runTestIdle(s); }
+
+void TarvikARMDIDebugInterface::setNSRST(int level) { OPS.ARMD_setNSRST(s, level); }
+
+uint32_t TarvikARMDIDebugInterface::idcode()
+{
+  scanIR(IDCODE);
+  return OPS.ARMD_readDR32(s);
+}
+
+void TarvikARMDIDebugInterface::connect(bool open, bool assertReset)
+{
+  OPS.ARMD_setNSRST(s, assertReset ? 0 : 1);
+  OPS.ARMD_setNTRST(s, 1);
+  if (!open) {
+    hardReset();
+    return;
+  }
+  uint32_t id = 0;
+  for (int i = 0; i < 9 && (id == 0 || id == 0xFFFFFFFFu); ++i) {
+    resetDebugInterface();
+    id = idcode();
+  }
+  lastIdcode = id;
+  if (id == 0 || id == 0xFFFFFFFFu)
+    throw HException("Target not responding.");
+  writeICEBreakerRegister(Watchpoint0, 0x12345678u);
+  writeICEBreakerRegister(Watchpoint1, 0x5A5AA5A5u);
+  const uint32_t a = readICEBreakerRegister(Watchpoint0), b = readICEBreakerRegister(Watchpoint1);
+  writeICEBreakerRegister(Watchpoint0, 0x11223344u);
+  const uint32_t c = readICEBreakerRegister(Watchpoint0);
+  if (a != 0x12345678u || b != 0x5A5AA5A5u || c != 0x11223344u)
+    throw HException("Target not responding.");
+  output(QString::asprintf("JTAG IDCODE 0x%08X", id));
+  writeICEBreakerRegister(DebugControl, 0);
+}
+
+// ---- Core registers ----------------------------------------------------------------------
+
+void TarvikARMDIDebugInterface::readCoreRegisters(ARMRegisters &registers)
+{
+  const bool thumb = (readICEBreakerRegister(DebugStatus) & 0x10) != 0;
+  thumbAtEntry = thumb;
+  uint32_t r0 = 0, pc = 0;
+  if (thumb) {
+    // Save r0 and the PC in Thumb state, then go to ARM state.
+    clockBus(thumbPair(0x6000)); // str r0, [r0]
+    clockBus(thumbNOP);
+    clockBus(thumbNOP);
+    r0 = clockBus(thumbNOP);
+    clockBus(thumbPair(0x4678)); // mov r0, pc
+    clockBus(thumbPair(0x6000));
+    clockBus(thumbNOP);
+    clockBus(thumbNOP);
+    pc = clockBus(thumbNOP) - 16;
+    clockBus(thumbPair(0x4800)); // ldr r0, [pc, #0]
+    clockBus(thumbNOP);
+    clockBus(thumbNOP);
+    clockBus(0); // an ARM address
+    clockBus(thumbNOP);
+    clockBus(thumbPair(0x4700)); // bx r0
+    clockBus(thumbNOP);
+    clockBus(thumbNOP);
+    clockBus(armNOP);
+    clockBus(armNOP);
+  }
+  uint32_t core[16];
+  executeDebug(0xE880FFFFu, nullptr, 0, core, 16); // stmia r0, {r0-r15}
+  if (!thumb)
+    pc = core[15] - 24;
+  else
+    core[0] = r0;
+  uint32_t cpsr = 0;
+  clockBus(0xE10F0000u); // mrs r0, cpsr
+  executeDebug(0xE5800000u, nullptr, 0, &cpsr, 1); // str r0, [r0]
+  if (thumb)
+    cpsr |= 0x20;
+  registers.values[16] = cpsr;
+  const int mode = int(cpsr & 0x1F);
+  for (int i = 0; i < 15; ++i)
+    registers.setRegisterValue(i, core[i]);
+  registers.setRegisterValue(15, pc);
+  if (hasSPSR(mode)) {
+    uint32_t spsr = 0;
+    clockBus(0xE14F0000u); // mrs r0, spsr
+    executeDebug(0xE5800000u, nullptr, 0, &spsr, 1);
+    registers.values[ARMRegisters::bankedNumberInMode(17, mode)] = spsr;
+  }
+  if (mode == 0x10)
+    return; // no way out of User mode
+  for (const Bank &b : banks) {
+    if (b.mode == mode)
+      continue;
+    executeDebug(0xE321F0C0u | uint32_t(b.mode), nullptr, 0, nullptr, 0); // msr cpsr_c, #mode
+    uint32_t words[7] = {};
+    int n = 0;
+    for (int r = 0; r < 16; ++r)
+      if (b.list >> r & 1)
+        ++n;
+    executeDebug(0xE8800000u | b.list, nullptr, 0, words, n);
+    int k = 0;
+    for (int r = 0; r < 16; ++r)
+      if (b.list >> r & 1)
+        registers.values[ARMRegisters::bankedNumberInMode(r, b.mode)] = words[k++];
+    if (hasSPSR(b.mode)) {
+      uint32_t spsr = 0;
+      clockBus(0xE14F0000u);
+      executeDebug(0xE5800000u, nullptr, 0, &spsr, 1);
+      registers.values[ARMRegisters::bankedNumberInMode(17, b.mode)] = spsr;
+    }
+  }
+  executeDebug(0xE321F000u | (cpsr & 0xDFu), nullptr, 0, nullptr, 0);
+}
+
+void TarvikARMDIDebugInterface::writeCoreRegisters(const ARMRegisters &registers)
+{
+  const uint32_t cpsr = registers.values[16];
+  const int mode = int(cpsr & 0x1F);
+  auto loadR0 = [this](uint32_t v) { executeDebug(0xE8900001u, &v, 1, nullptr, 0); };
+  if (mode != 0x10) {
+    for (const Bank &b : banks) {
+      if (b.mode == mode)
+        continue;
+      executeDebug(0xE321F0C0u | uint32_t(b.mode), nullptr, 0, nullptr, 0);
+      uint32_t words[7];
+      int n = 0;
+      for (int r = 0; r < 16; ++r)
+        if (b.list >> r & 1)
+          words[n++] = registers.values[ARMRegisters::bankedNumberInMode(r, b.mode)];
+      executeDebug(0xE8900000u | b.list, words, n, nullptr, 0);
+      if (hasSPSR(b.mode)) {
+        loadR0(registers.values[ARMRegisters::bankedNumberInMode(17, b.mode)]);
+        executeDebug(0xE16FF000u, nullptr, 0, nullptr, 0); // msr spsr_fsxc, r0
+      }
+    }
+  }
+  loadR0(cpsr & ~0x20u);
+  executeDebug(0xE12FF000u, nullptr, 0, nullptr, 0); // msr cpsr_fsxc, r0
+  if (hasSPSR(mode)) {
+    loadR0(registers.values[ARMRegisters::bankedNumberInMode(17, mode)]);
+    executeDebug(0xE16FF000u, nullptr, 0, nullptr, 0);
+  }
+  uint32_t core[15];
+  for (int i = 0; i < 15; ++i)
+    core[i] = registers.registerValue(i);
+  executeDebug(0xE8907FFFu, core, 15, nullptr, 0); // ldmia r0, {r0-r14}
+}
+
+void TarvikARMDIDebugInterface::restartCore(const ARMRegisters &registers)
+{
+  const uint32_t pc = registers.registerValue(15);
+  if (registers.values[16] & 0x20) {
+    const uint32_t r0 = registers.registerValue(0);
+    const uint32_t target = pc | 1u;
+    executeDebug(0xE8900001u, &target, 1, nullptr, 0); // ldmia r0, {r0}
+    clockBus(0xE12FFF10u);                              // bx r0
+    clockBus(armNOP);
+    clockBus(armNOP);
+    clockBus(thumbNOP);
+    clockBus(thumbNOP);
+    clockBus(thumbPair(0x4800)); // ldr r0, [pc, #0]
+    clockBus(thumbNOP);
+    clockBus(thumbNOP);
+    clockBus(r0);
+    clockBus(thumbNOP);
+    clockBus(thumbNOP, true);
+    clockBus(thumbPair(0xE7FA)); // b pc - 8: back to the PC
+  } else {
+    executeDebug(0xE8908000u, &pc, 1, nullptr, 0); // ldmia r0, {pc}
+    clockBus(armNOP);
+    clockBus(armNOP);
+    clockBus(armNOP, true);
+    clockBus(0xEAFFFFFDu); // b pc - 12: back to the PC
+  }
+  scanIR(RESTART);
+  OPS.ARMD_runTestIdle(s);
+}
+
+// ---- Memory at system speed ---------------------------------------------------------------
+
+bool TarvikARMDIDebugInterface::readWordsDirect(uint32_t address, uint32_t count, uint32_t *buffer)
+{
+  uint32_t done = 0;
+  while (done < count) {
+    const uint32_t n = std::min<uint32_t>(8, count - done);
+    const uint32_t list = ((1u << n) - 1) << 1; // r1..rn
+    const uint32_t at = (address & ~3u) + 4 * done;
+    executeDebug(0xE8900001u, &at, 1, nullptr, 0);
+    if (!executeSystemSpeed(0xE8B00000u | list)) { // ldmia r0!, {r1-rn}
+      for (uint32_t i = done; i < count; ++i)
+        buffer[i] = 0xFEFEFEFEu;
+      return false;
+    }
+    executeDebug(0xE8800000u | list, nullptr, 0, buffer + done, int(n));
+    done += n;
+  }
+  return true;
+}
+
+bool TarvikARMDIDebugInterface::writeWordsDirect(uint32_t address, uint32_t count, const uint32_t *data)
+{
+  uint32_t done = 0;
+  while (done < count) {
+    const uint32_t n = std::min<uint32_t>(8, count - done);
+    const uint32_t list = ((1u << n) - 1) << 1;
+    uint32_t words[9];
+    words[0] = (address & ~3u) + 4 * done;
+    for (uint32_t i = 0; i < n; ++i)
+      words[1 + i] = data[done + i];
+    executeDebug(0xE8900001u | list, words, int(n + 1), nullptr, 0);
+    if (!executeSystemSpeed(0xE8A00000u | list)) // stmia r0!, {r1-rn}
+      return false;
+    done += n;
+  }
+  return true;
+}

@@ -1,0 +1,57 @@
+// TarvikARMDIDebugInterface: the ARM7/ARM9 debug interface on the native
+// engine.  EmbeddedICE registers move through scan chain 2; in debug state
+// the core executes the instructions the interface clocks through scan
+// chain 1 (the data bus, first the BREAKPT bit), and memory is reached by
+// loads and stores run at system speed between two RESTARTs.
+#ifndef MORVALEN_TARVIKARMDIDEBUGINTERFACE_H
+#define MORVALEN_TARVIKARMDIDEBUGINTERFACE_H
+
+#include "ARMDIDebugInterface.h"
+#include "ARMDState.h"
+
+class TarvikARMDIDebugInterface : public ARMDIDebugInterface
+{
+public:
+  // TAP instructions of the ARM7 and ARM9 cores.
+  enum : uint32_t { SCAN_N = 0x2, RESTART = 0x4, INTEST = 0xC, IDCODE = 0xE };
+  // state is not owned.
+  TarvikARMDIDebugInterface(ARMDState *state, Host host);
+
+  // The reset line (assertReset), the IDCODE (up to nine tries), the
+  // EmbeddedICE check ("Target not responding."), then debug control := 0.
+  void connect(bool open, bool assertReset);
+  uint32_t idcode();
+  uint32_t lastIdcode = 0;
+
+  void writeICEBreakerRegister(int reg, uint32_t value) override;
+  uint32_t readICEBreakerRegister(int reg) override;
+  void hardReset() override;
+  void resetDebugInterface() override;
+  void runTestIdle() override;
+  void setNSRST(int level) override;
+  void restartCore(const ARMRegisters &registers) override;
+  void readCoreRegisters(ARMRegisters &registers) override;
+  void writeCoreRegisters(const ARMRegisters &registers) override;
+  bool readWordsDirect(uint32_t address, uint32_t count, uint32_t *buffer) override;
+  bool writeWordsDirect(uint32_t address, uint32_t count, const uint32_t *data) override;
+
+  // ---- Scan-chain level ---------------------------------------------------------------
+  void selectChain(int chain);
+  // One debug clock: `word` onto the data bus (with BREAKPT); answers the
+  // bus as captured before the clock.
+  uint32_t clockBus(uint32_t word, bool breakpt = false);
+  // Executes one instruction at debug speed: it, two NOPs, then `stores`
+  // words read from the bus (or `loads` words written to it).
+  void executeDebug(uint32_t instruction, const uint32_t *loads, int loadCount, uint32_t *stores, int storeCount);
+  // Runs one instruction at system speed and waits for debug state again.
+  bool executeSystemSpeed(uint32_t instruction);
+
+private:
+  void scanIR(uint32_t instruction);
+  ARMDState *s;
+  int chain = -1;
+  uint32_t ir = 0xFFFFFFFFu;
+  bool thumbAtEntry = false;
+};
+
+#endif

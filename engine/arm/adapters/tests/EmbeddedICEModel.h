@@ -1,0 +1,163 @@
+// EmbeddedICEModel: an ARM7TDMI as a JTAG adapter sees it, for the tests:
+// the TAP with its 4-bit instruction register (EXTEST, SCAN_N, RESTART,
+// INTEST, IDCODE, BYPASS), scan chain 1 (BREAKPT and the data bus, the bus
+// bits most significant first) and scan chain 2 (the EmbeddedICE
+// registers: debug control and status, vector catch, the comms channel and
+// the two watchpoint units), in front of the simulated ARM machine.
+//
+// In debug state every Update-DR of chain 1 is one debug clock of the
+// three-stage pipeline: the word on the bus is fetched, the instruction two
+// fetches older executes on the machine's registers; its loads take the
+// words the following scans bring and its stores show their words to the
+// following captures, one per clock, while nothing is fetched.  A scan with
+// BREAKPT set makes the instruction fetched after it run at system speed
+// (on the machine's memory) when RESTART passes through Run-Test/Idle; a
+// branch then leaves debug state, anything else enters it again.
+//
+// The PC the debugger reads follows the core's: at a stop on a watchpoint
+// unit the fetch address stands three instructions past the instruction
+// not executed, after a debug request two; a stored r15 is the store's
+// address plus 12 in ARM state.
+//
+// Time passes while the core runs only when the debugger looks: each
+// read of an EmbeddedICE register lets the machine execute `quantum`
+// instructions (or up to the next debug event).
+// (The time passes at the Update-DR of the read request, so the value
+// shifted out by the next scan is current.)
+#ifndef MORVALEN_EMBEDDEDICEMODEL_H
+#define MORVALEN_EMBEDDEDICEMODEL_H
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ARMDState.h"
+
+class ARMSimulatorMemoryRegions;
+class ARMBaseSimulator;
+
+class EmbeddedICEModel : public ARMDPinPort
+{
+public:
+  enum : uint32_t { arm7tdmiIdcode = 0x3F0F0F0Fu };
+  enum Instruction : uint32_t { EXTEST = 0x0, SCAN_N = 0x2, RESTART = 0x4, INTEST = 0xC, IDCODE = 0xE, BYPASS = 0xF };
+  enum Reason { None, Breakpoint, Watchpoint, DebugRequest, VectorCatch, SystemSpeed };
+  struct Options
+  {
+    std::string memory = "RAM;0x0;0x100000";
+    uint32_t quantum = 500;
+    // A core that never enters debug state.
+    bool neverHalts = false;
+  };
+
+  EmbeddedICEModel();
+  explicit EmbeddedICEModel(const Options &options);
+  ~EmbeddedICEModel() override;
+
+  // ---- The pins ------------------------------------------------------------
+  int clock(bool tms, bool tdi, bool released) override;
+  int level() const override { return tdoLevel; }
+  // nSRST low holds the core in reset; released, it runs from 0.
+  void setNSRST(bool level) override;
+  void setNTRST(bool level) override;
+
+  // ---- Beside the debugger ---------------------------------------------------
+  void load(uint32_t address, const std::vector<uint8_t> &bytes);
+  void writeWord(uint32_t address, uint32_t value);
+  uint32_t readWord(uint32_t address);
+  // Runs the core for at most `steps` instructions unless it is stopped.
+  void advance(uint32_t steps);
+  bool inDebugState() const { return debugState; }
+  Reason stopReason() const { return reason; }
+  // The address of the instruction the core executes next (its PC when
+  // it is stopped).
+  uint32_t nextInstruction() const { return resumeAddress; }
+  // r0-r15 and the CPSR as they were when the core last stopped (not on
+  // the return from a system-speed access).
+  const uint32_t *registersAtStop() const { return stopRegisters; }
+  ARMBaseSimulator &machine();
+  uint32_t iceRegister(int n) const;
+  uint32_t instruction() const { return ir; }
+  int selectedChain() const { return chain; }
+  uint64_t debugClocks = 0;
+  uint64_t instructionsExecuted() const;
+
+  // ---- Used by the machine -------------------------------------------------
+  void dataAccess(uint32_t address, uint32_t value, uint32_t size, bool isRead);
+  bool busLoad(uint32_t &value);
+  void busStore(uint32_t value);
+  bool onBus() const { return busMode; }
+  class Machine;
+  class Bus;
+
+private:
+  enum TapState {
+    TestLogicReset, RunTestIdle, SelectDR, CaptureDR, ShiftDR, Exit1DR, PauseDR, Exit2DR, UpdateDR,
+    SelectIR, CaptureIR, ShiftIR, Exit1IR, PauseIR, Exit2IR, UpdateIR
+  };
+  void tapClock(bool tms, bool tdi);
+  void captureDR();
+  void updateDR();
+  int drLength() const;
+
+  // ---- The core ----------------------------------------------------------------
+  void enterDebug(Reason why, uint32_t next);
+  void restart();
+  void debugClock(uint32_t word, bool breakpt);
+  // Executes `word` fetched at `address` on the machine; loads take `data`.
+  void execute(uint32_t word, uint32_t address, bool onSystemBus, const std::vector<uint32_t> &data);
+  // How many words the instruction loads and stores on the bus.
+  void busWords(uint32_t word, bool thumb, int &loads, int &stores, bool &writesPC, bool &storesPC) const;
+  bool fetchMatches(uint32_t address, uint32_t instruction) const;
+  bool unitMatches(int unit, uint32_t address, uint32_t data, bool write, bool opcode) const;
+  bool thumb() const;
+
+  Options opts;
+  std::unique_ptr<ARMSimulatorMemoryRegions> memory;
+  std::unique_ptr<Bus> bus;
+  std::unique_ptr<Machine> sim;
+
+  // TAP
+  TapState tap = TestLogicReset;
+  uint32_t ir = IDCODE, irShift = 0;
+  int chain = 0;
+  std::vector<uint8_t> shiftBits; // bit i of the scan, first shifted first
+  int shiftAt = 0;
+  int tdoLevel = 1;
+  bool resetHeld = false;
+
+  // EmbeddedICE
+  uint32_t ice[32] = {};
+  uint32_t iceReadLatch = 0;
+  bool dbgrqLine = false;
+
+  // Debug state and pipeline
+  bool debugState = false;
+  Reason reason = None;
+  uint32_t resumeAddress = 0;
+  bool entryByWatchpoint = false;
+  uint32_t stopRegisters[17] = {};
+  struct Slot
+  {
+    bool valid = false;
+    uint32_t word = 0, address = 0;
+    bool breakpt = false, systemSpeed = false;
+  };
+  Slot fetchSlot, decodeSlot;
+  uint32_t fetchAddress = 0;
+  // The instruction in execute that still uses the bus.
+  Slot busySlot;
+  int stall = 0;
+  int loadsWanted = 0;
+  std::vector<uint32_t> loadData;
+  std::deque<uint32_t> storeOut;
+  uint32_t busValue = 0;
+  bool busMode = false;
+  std::deque<uint32_t> busIn;
+  std::vector<uint32_t> busOut;
+  bool dataHit = false;
+};
+
+#endif

@@ -1,0 +1,106 @@
+// OpenOCD drives the ARM7TDMI model through its remote bit-bang driver as
+// it would drive a board: the IDCODE on the chain, the EmbeddedICE logic,
+// a halt, the core registers and memory read at system speed must be what
+// the simulated machine holds.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "ARMBaseSimulator.h"
+#include "EmbeddedICEModel.h"
+#include "RemoteBitbangServer.h"
+
+#ifdef MORVALEN_OPENOCD
+
+namespace {
+
+QString runOpenOCD(int port, const QStringList &commands)
+{
+  QStringList args;
+  args << "-c" << "adapter driver remote_bitbang"
+       << "-c" << "remote_bitbang host 127.0.0.1"
+       << "-c" << QString("remote_bitbang port %1").arg(port)
+       << "-c" << "transport select jtag"
+       << "-c" << "adapter speed 1000"
+       << "-c" << "jtag newtap arm7 cpu -irlen 4 -expected-id 0x3f0f0f0f"
+       << "-c" << "target create arm7.cpu arm7tdmi -chain-position arm7.cpu"
+       << "-c" << "gdb_port disabled" << "-c" << "tcl_port disabled" << "-c" << "telnet_port disabled"
+       << "-c" << "init";
+  for (const QString &c : commands)
+    args << "-c" << c;
+  args << "-c" << "shutdown";
+  QProcess openocd;
+  openocd.setProcessChannelMode(QProcess::MergedChannels);
+  openocd.start(MORVALEN_OPENOCD, args);
+  if (!openocd.waitForFinished(60000)) {
+    openocd.kill();
+    openocd.waitForFinished();
+  }
+  return QString::fromLocal8Bit(openocd.readAll());
+}
+
+uint32_t valueAfter(const QString &out, const QString &name)
+{
+  const QRegularExpression re(QStringLiteral("\\b") + QRegularExpression::escape(name) +
+                              QStringLiteral(" \\(/32\\): 0x([0-9a-fA-F]{8})"));
+  QRegularExpressionMatch last;
+  for (auto it = re.globalMatch(out); it.hasNext();)
+    last = it.next();
+  return last.hasMatch() ? last.captured(1).toUInt(nullptr, 16) : 0xBAD0BAD0u;
+}
+
+// An ARM-state loop: r0 counts, r1 = 2 * r0, r3 a running sum.
+void loadCountingLoop(EmbeddedICEModel &m)
+{
+  const uint32_t code[] = {0xE3A00000u, 0xE3A03000u, 0xE2800001u, 0xE0801000u, 0xE0833000u, 0xEAFFFFFBu};
+  for (uint32_t i = 0; i < 6; ++i)
+    m.writeWord(0x100 + 4 * i, code[i]);
+  m.writeWord(0, 0xEA00003Eu); // reset: b 0x100
+  ARMRegisters &r = m.machine().registerFile;
+  r.values[16] = 0x600000D3u; // supervisor, Z and C set
+  for (int i = 2; i <= 12; ++i)
+    r.setRegisterValue(i, 0x11111111u * uint32_t(i - 3));
+  r.setRegisterValue(13, 0x8000);
+  r.setRegisterValue(14, 0x1234);
+  r.setRegisterValue(15, 0x100);
+}
+
+} // namespace
+
+TEST(OpenOCDEmbeddedICE, ScansHaltsAndReadsRegistersAndMemory)
+{
+  EmbeddedICEModel model;
+  loadCountingLoop(model);
+  model.writeWord(0x400, 0xCAFEF00Du);
+  model.writeWord(0x404, 0x01234567u);
+  model.advance(1001);
+  QString out;
+  {
+    RemoteBitbangServer server(&model);
+    out = runOpenOCD(server.port(), {"halt", "reg pc", "reg r0", "reg r1", "reg r3", "reg r7", "reg sp_svc",
+                                     "reg cpsr", "mdw 0x400 2", "mdw 0x100 6"});
+  }
+  SCOPED_TRACE(out.toStdString());
+  if (getenv("MORVALEN_SHOW_OPENOCD"))
+    fprintf(stderr, "%s\n", qPrintable(out));
+  EXPECT_TRUE(out.contains("tap/device found: 0x3f0f0f0f")) << "no IDCODE";
+  ASSERT_TRUE(model.inDebugState());
+  const uint32_t *r = model.registersAtStop();
+  // What OpenOCD shows is what the machine holds where it stopped.
+  EXPECT_EQ(valueAfter(out, "pc"), model.nextInstruction());
+  EXPECT_EQ(valueAfter(out, "r0"), r[0]);
+  EXPECT_EQ(valueAfter(out, "r1"), r[1]);
+  EXPECT_EQ(valueAfter(out, "r3"), r[3]);
+  EXPECT_EQ(valueAfter(out, "r7"), 0x44444444u);
+  EXPECT_EQ(valueAfter(out, "sp_svc"), 0x8000u);
+  EXPECT_EQ(valueAfter(out, "cpsr"), r[16]);
+  EXPECT_EQ(r[16] & 0xFFu, 0xD3u);
+  EXPECT_NE(r[0], 0u);
+  EXPECT_EQ(r[1], 2 * r[0]);
+  EXPECT_TRUE(out.contains("0x00000400: cafef00d 01234567")) << "memory at system speed";
+  EXPECT_TRUE(out.contains("0x00000100: e3a00000 e3a03000 e2800001 e0801000 e0833000 eafffffb"));
+}
+
+#endif

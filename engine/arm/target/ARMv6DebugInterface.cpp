@@ -1,0 +1,230 @@
+#include "ARMv6DebugInterface.h"
+
+#include <QElapsedTimer>
+
+#include "DebuggerBreakpointFailure.h"
+#include "HException.h"
+
+ARMv6Breakpoint::ARMv6Breakpoint(ARMv6DebugInterface *d, bool instruction, int pair, uint32_t value,
+                                 uint32_t control, uint32_t address, uint32_t length, int count, int flags)
+    : ARMRangedBreakpoint(address, length, 0, 0xFFFFFFFFu, count, flags), debug(d), instructionPair(instruction),
+      pairNumber(pair), valueRegister(value), controlWord(control)
+{
+}
+
+ARMv6Breakpoint::~ARMv6Breakpoint() { debug->releasePair(instructionPair, pairNumber); }
+
+void ARMv6Breakpoint::apply()
+{
+  if (instructionPair)
+    debug->setBreakpointPair(pairNumber, valueRegister, controlWord);
+  else
+    debug->setWatchpointPair(pairNumber, valueRegister, controlWord);
+  applied = true;
+}
+
+void ARMv6Breakpoint::lift()
+{
+  if (instructionPair)
+    debug->clearBreakpointPair(pairNumber);
+  else
+    debug->clearWatchpointPair(pairNumber);
+  applied = false;
+}
+
+uint32_t ARMv6Breakpoint::address() const
+{
+  if (instructionPair)
+    return valueRegister | (((controlWord >> 5) & 0xF) == 0xC ? 2u : 0u);
+  return rangeAddress;
+}
+
+bool ARMv6Breakpoint::isSetAt(uint32_t a) const
+{
+  if (!applied || !instructionPair)
+    return false;
+  if (flags() & 0x20)
+    return a == valueRegister;
+  return (a & ~3u) == valueRegister && (((controlWord >> 5) & 0xF) >> (a & 2) & 1);
+}
+
+bool ARMv6Breakpoint::shouldStop(uint32_t a, bool &ignoredOut)
+{
+  if (!instructionPair && debug->methodOfEntry() != 2) {
+    ignoredOut = false;
+    return false;
+  }
+  return ARMRangedBreakpoint::shouldStop(a, ignoredOut);
+}
+
+ARMv6DebugInterface::ARMv6DebugInterface(Host h) : host(std::move(h)) {}
+ARMv6DebugInterface::~ARMv6DebugInterface() = default;
+
+bool ARMv6DebugInterface::waitForDebugState(int timeoutMs)
+{
+  QElapsedTimer timer;
+  timer.start();
+  for (;;) {
+    idle();
+    uint32_t dscr = 0;
+    if (readDebugRegisterScan(DSCR, dscr) && (dscr & 1) && readCoreState())
+      return true;
+    if (timer.elapsed() > timeoutMs)
+      return false;
+  }
+}
+
+void ARMv6DebugInterface::stop()
+{
+  requestHalt();
+  if (!waitForDebugState(host.stopTimeoutMs))
+    throw HException("Cannot stop processor");
+}
+
+bool ARMv6DebugInterface::runToAddress(uint32_t address, int timeoutMs)
+{
+  const uint32_t control = !(address & 1) ? 0x1E7u : (address & 2) ? 0x187u : 0x67u;
+  writeDebugRegisterScan(BVR, address & ~3u);
+  writeDebugRegisterScan(BCR, control);
+  bool reached = false;
+  try {
+    go();
+    reached = waitForDebugState(timeoutMs);
+  } catch (...) {
+    writeDebugRegisterScan(BVR, 0);
+    writeDebugRegisterScan(BCR, 0);
+    throw;
+  }
+  writeDebugRegisterScan(BVR, 0);
+  writeDebugRegisterScan(BCR, 0);
+  return reached;
+}
+
+void ARMv6DebugInterface::pollStopped(bool &stopped) { stopped = readCoreState(); }
+
+int ARMv6DebugInterface::stopReason() const
+{
+  const int moe = methodOfEntry();
+  return moe == 2 ? 1 : moe == 5 ? 2 : 0;
+}
+
+void ARMv6DebugInterface::resetAndStop(int delayMs)
+{
+  auto wait = [this](int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+      idle();
+  };
+  setNSRST(0);
+  wait(delayMs);
+  setNSRST(1);
+  wait(delayMs);
+  setNSRST(1);
+  prepareReset();
+  writeDebugRegisterScan(DSCR, 0x4000);
+  stop();
+}
+
+void ARMv6DebugInterface::setBreakpointPair(int n, uint32_t address, uint32_t control)
+{
+  writeDebugRegisterScan(BVR + n, address);
+  writeDebugRegisterScan(BCR + n, control);
+}
+
+void ARMv6DebugInterface::setWatchpointPair(int n, uint32_t address, uint32_t control)
+{
+  writeDebugRegisterScan(WVR + n, address);
+  writeDebugRegisterScan(WCR + n, control);
+}
+
+void ARMv6DebugInterface::releasePair(bool instruction, int n)
+{
+  (instruction ? usedBreakpointPairs : usedWatchpointPairs) &= ~(1u << n);
+}
+
+ARMv6Breakpoint *ARMv6DebugInterface::setHardwareBreakpoint(uint32_t address, uint32_t length, uint32_t,
+                                                            uint32_t dataMask, int count, int flags)
+{
+  auto freePair = [](uint32_t used, int total) {
+    for (int n = 0; n < total; ++n)
+      if (!(used >> n & 1))
+        return n;
+    return -1;
+  };
+  if (flags & 0x4) {
+    const int n = freePair(usedBreakpointPairs, numBreakpointPairs);
+    if (n < 0)
+      throw DebuggerBreakpointFailure("Not enough hardware instruction breakpoints");
+    const uint32_t control = (flags & 0x20) ? 0x1E7u : (address & 2) ? 0x187u : 0x67u;
+    usedBreakpointPairs |= 1u << n;
+    return new ARMv6Breakpoint(this, true, n, address & ~3u, control, address, length, count, flags);
+  }
+  if (dataMask != 0xFFFFFFFFu)
+    throw DebuggerBreakpointFailure("Data valued breakpoints not supported");
+  const int n = freePair(usedWatchpointPairs, numWatchpointPairs);
+  if (n < 0)
+    throw DebuggerBreakpointFailure("Not enough hardware data breakpoints");
+  const uint32_t select = length == 2 ? 3u << (address & 2) : length == 4 ? 0xFu : length == 1 ? 1u << (address & 3) : 0xFu;
+  const uint32_t control = (uint32_t(flags) & 0x18) | 7u | select << 5;
+  usedWatchpointPairs |= 1u << n;
+  return new ARMv6Breakpoint(this, false, n, address & ~3u, control, address, length, count, flags);
+}
+
+void ARMv6DebugInterface::readRegister(int number, ARMRegisters &cache)
+{
+  if (number >= 0 && number < ARMRegisters::valueCount)
+    cache.values[number] = registers.values[number];
+}
+
+void ARMv6DebugInterface::writeRegister(int number, uint32_t value)
+{
+  if (number >= 0 && number < ARMRegisters::valueCount)
+    registers.values[number] = value;
+}
+
+void ARMv6DebugInterface::writeWord(uint32_t address, uint32_t value)
+{
+  if (!writeMemoryWords(address, 1, &value))
+    throw HException("Failed to pokeWord");
+}
+
+void ARMv6DebugInterface::writeHalfword(uint32_t address, uint32_t value)
+{
+  uint32_t w = 0;
+  if (!readMemoryWords(address & ~3u, 1, &w))
+    throw HException("Failed to peekWord");
+  const uint32_t shift = (address & 2) * 8;
+  w = (w & ~(0xFFFFu << shift)) | (value & 0xFFFF) << shift;
+  writeWord(address & ~3u, w);
+}
+
+uint32_t ARMv6DebugInterface::readHalfword(uint32_t address)
+{
+  uint32_t w = 0;
+  readMemoryWords(address & ~3u, 1, &w);
+  return (w >> ((address & 2) * 8)) & 0xFFFF;
+}
+
+uint32_t ARMv6DebugInterface::peekWord(uint32_t address)
+{
+  uint32_t w = 0xFEFEFEFEu;
+  readMemoryWords(address, 1, &w);
+  return w;
+}
+
+void ARMv6DebugInterface::writeBreakpointInstruction(uint32_t address, uint32_t value, bool isWord)
+{
+  uint32_t sctlr = 0;
+  if (host.coreType >= 9 && host.coreType <= 12)
+    readCP15(1, 0, 0, 0, sctlr);
+  if (isWord)
+    writeWord(address, value);
+  else
+    writeHalfword(address, value);
+  const uint32_t line = address & ~0x1Fu;
+  if (sctlr & (1u << 2))
+    writeCP15(7, 10, 0, 1, line);
+  if (sctlr & (1u << 12))
+    writeCP15(7, 5, 0, 1, line);
+}

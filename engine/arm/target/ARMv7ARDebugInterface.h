@@ -1,0 +1,158 @@
+// ARMv7ARDebugInterface: debugs Cortex-A and Cortex-R cores through the
+// memory-mapped registers of their ARMv7 debug block, found by the
+// CoreSight layer.  It identifies the core, halts it through DBGDRCR,
+// reads and writes its registers by executing instructions through
+// DBGITR with the data moving through DBGDTRRX/DBGDTRTX, reaches memory
+// through the core with LDC/STC p14 in Fast mode, resumes it, and keeps
+// the breakpoint and watchpoint register pairs and the vector catch.
+//
+// Debug registers by word index: 0 DBGDIDR, 7 DBGVCR, 32 DBGDTRRX,
+// 33 DBGITR, 34 DBGDSCR, 35 DBGDTRTX, 36 DBGDRCR, 40 DBGPCSR, 64+n
+// DBGBVRn, 80+n DBGBCRn, 96+n DBGWVRn, 112+n DBGWCRn, 196 DBGPRCR,
+// 197 DBGPRSR, 1004 DBGLAR, 1005 DBGLSR.
+#ifndef MORVALEN_ARMV7ARDEBUGINTERFACE_H
+#define MORVALEN_ARMV7ARDEBUGINTERFACE_H
+
+#include <QString>
+#include <functional>
+
+#include "ARMRangedBreakpoint.h"
+#include "ARMRegisters.h"
+#include "CoreSightDebugInterface.h"
+
+class ARMv7ARDebugInterface;
+
+// A breakpoint on one breakpoint or watchpoint register pair; destroying
+// it frees the pair.
+class ARMv7ARBreakpoint : public ARMRangedBreakpoint
+{
+public:
+  ARMv7ARBreakpoint(ARMv7ARDebugInterface *debug, bool instruction, int pair, uint32_t registerAddress,
+                    uint32_t control, uint32_t address, uint32_t length, int count, int flags);
+  ~ARMv7ARBreakpoint() override;
+  void apply() override;
+  void lift() override;
+  bool isSetAt(uint32_t address) const override;
+  bool shouldStop(uint32_t address, bool &ignoredOut) override;
+  uint32_t address() const override;
+  int pair() const { return pairNumber; }
+  uint32_t control() const { return controlWord; }
+  uint32_t registerAddress() const { return valueRegister; }
+  bool isInstruction() const { return instructionPair; }
+
+private:
+  ARMv7ARDebugInterface *debug;
+  bool instructionPair;
+  int pairNumber;
+  uint32_t valueRegister, controlWord;
+  bool applied = false;
+};
+
+class ARMv7ARDebugInterface : public CoreSightDebugInterface
+{
+public:
+  enum {
+    DBGDIDR = 0, DBGVCR = 7, DBGDTRRX = 32, DBGITR = 33, DBGDSCR = 34, DBGDTRTX = 35, DBGDRCR = 36, DBGPCSR = 40,
+    DBGBVR = 64, DBGBCR = 80, DBGWVR = 96, DBGWCR = 112, DBGPRCR = 196, DBGPRSR = 197, DBGLAR = 1004, DBGLSR = 1005
+  };
+  struct Host
+  {
+    std::function<void(const QString &)> output;
+    std::function<void()> idle;
+    int stopTimeoutMs = 500;
+    // Target core type (19 Cortex-R4 ... 25 Cortex-A9).
+    int coreType = 25;
+    std::function<void(int)> setNSRST;
+  };
+
+  ARMv7ARDebugInterface(MemoryAccessPort *port, Host host);
+  ~ARMv7ARDebugInterface() override;
+
+  // ---- Identification -----------------------------------------------------------------
+  // "Detected core type doesn't agree with debug interface type project
+  // property", "Failed to set halt mode debug - is DBGEN enabled?".
+  void identify(bool enable);
+  const QString &coreName() const { return name; }
+  int numBreakpointPairs = 0, numWatchpointPairs = 0;
+  uint32_t usedBreakpointPairs = 0, usedWatchpointPairs = 0;
+
+  uint32_t readCoreDebugRegister(int index) { return readWord(coreDebugBase + 4u * uint32_t(index)); }
+  void writeCoreDebugRegister(int index, uint32_t value) { writeWordChecked(coreDebugBase + 4u * uint32_t(index), value); }
+
+  // ---- Run control ------------------------------------------------------------------------
+  // The halted check: reads the registers at a halt ("Cannot stop
+  // processor" when stop gives up).
+  bool readCoreState();
+  bool waitForDebugState(int timeoutMs);
+  void stop();
+  void go();
+  bool runToAddress(uint32_t address, int timeoutMs);
+  void pollStopped(bool &stopped);
+  bool isHalted() const { return halted; }
+  // 1 data breakpoint, 2 vector catch, else 0.
+  int stopReason() const;
+  int methodOfEntry() const { return entry; }
+  // "Cannot stop processor after reset".
+  void resetAndStop(int delayMs);
+  void setVectorCatch(uint32_t mask);
+  void disableHaltingDebug();
+
+  // ---- Breakpoints --------------------------------------------------------------------------
+  // Failures are DebuggerBreakpointFailure.
+  ARMv7ARBreakpoint *setHardwareBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask,
+                                           int count, int flags);
+  void setBreakpointPair(int n, uint32_t address, uint32_t control);
+  void clearBreakpointPair(int n);
+  void setWatchpointPair(int n, uint32_t address, uint32_t control);
+  void clearWatchpointPair(int n);
+  void releasePair(bool instruction, int n);
+
+  // ---- Registers --------------------------------------------------------------------------------
+  ARMRegisters &coreRegisters() { return registers; }
+  void readRegister(int number, ARMRegisters &cache) override;
+  void writeRegister(int number, uint32_t value) override;
+  // Switches mode and reads the other banks (FIQ r8-r14, the r13, r14 and
+  // SPSR of every mode).
+  void loadBankedRegisters();
+  // "Failed to executeARMInstruction".
+  void executeARMInstruction(uint32_t opcode);
+  uint32_t readARMRegister(int n);
+  void writeARMRegister(int n, uint32_t value);
+  bool readCP15(int crn, int crm, int op1, int op2, uint32_t &value);
+  void writeCP15(int crn, int crm, int op1, int op2, uint32_t value);
+
+  // ---- Memory through the core ------------------------------------------------------------------
+  bool readMemoryWords(uint32_t address, uint32_t count, uint32_t *buffer);
+  bool writeMemoryWords(uint32_t address, uint32_t count, const uint32_t *data);
+  bool readMemoryBytes(uint32_t address, uint32_t count, uint8_t *buffer);
+  bool writeMemoryBytes(uint32_t address, uint32_t count, const uint8_t *data);
+  void writeWord(uint32_t address, uint32_t value) override;
+  void writeHalfword(uint32_t address, uint32_t value) override;
+  uint32_t readHalfword(uint32_t address) override;
+  uint32_t peekWord(uint32_t address) override;
+  // The word or halfword, then the data-cache clean and instruction-cache
+  // invalidate of its line as SCTLR asks.
+  void writeBreakpointInstruction(uint32_t address, uint32_t value, bool isWord) override;
+
+private:
+  void output(const QString &line) const
+  {
+    if (host.output)
+      host.output(line);
+  }
+  void waitInstructionComplete();
+  uint32_t readDTRTX();
+  void checkSticky();
+  void recoverFromAbort();
+  void restoreCoreRegisters();
+
+  Host host;
+  QString name;
+  ARMRegisters registers{true};
+  bool halted = false;
+  bool banksRead = false;
+  int entry = 0;
+  bool identificationEnabled = false;
+};
+
+#endif

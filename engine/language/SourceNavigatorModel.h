@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ClangNavigator.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class ClangInterface;
+
+// What the source navigator knows of a project: the functions, variables,
+// classes and typedefs libclang declares in its sources, one entry per
+// symbol (its definition when there is one), and the references to a
+// symbol across the sources.
+class SourceNavigatorModel
+{
+public:
+  enum Category { Functions = 0, Variables = 1, Classes = 2, Typedefs = 3 };
+
+  // A place in a file; line and column 0-based, line -1 for none.
+  struct Location
+  {
+    QString file;
+    int line = -1;
+    int column = 0;
+    bool operator<(const Location &o) const
+    {
+      return file != o.file ? file < o.file : line != o.line ? line < o.line : column < o.column;
+    }
+    bool operator==(const Location &o) const { return file == o.file && line == o.line && column == o.column; }
+  };
+
+  struct Entry
+  {
+    int category = Functions;
+    QString usr;
+    QString displayName;
+    Location location;
+    bool isDefinition = false;
+  };
+
+  // The category of a declaration's cursor kind; -1 for kinds not listed.
+  static int categoryOf(int cursorKind);
+  static QString categoryName(int category);
+
+  // Parses every source (its whole argument list, the path last) and keeps
+  // one entry per USR: the last definition among its declarations, else the
+  // first.  A source that does not parse adds "Parsing failed" to the log;
+  // its diagnostics are logged as "file:line:column: message".  Stops early
+  // when stop() says so.  False without a bridge.
+  bool index(ClangInterface *bridge, const QList<ClangNavigator::ProjectSource> &sources,
+             const std::function<bool()> &stop = {});
+  void clear() { entries_.clear(); }
+
+  const std::vector<Entry> &entries() const { return entries_; }
+  // The entries whose name, cut before its first "(", contains the filter
+  // text (trimmed, any case); every entry for an empty filter.  The match
+  // start of each goes to starts when given.
+  std::vector<const Entry *> matching(const QString &filter, std::vector<int> *starts = nullptr) const;
+  QStringList log() const { return log_; }
+
+  // Every place in the sources that refers to the symbol, each once, in
+  // file and line order.
+  static std::vector<Location> references(ClangInterface *bridge, const QList<ClangNavigator::ProjectSource> &sources,
+                                          const QString &usr);
+
+private:
+  std::vector<Entry> entries_;
+  QStringList log_;
+};

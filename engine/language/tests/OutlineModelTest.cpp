@@ -1,0 +1,224 @@
+#include "OutlineModel.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+namespace
+{
+const QString kOutline = QStringLiteral(MORVALEN_TEST_DATA "/fixtures/outline");
+
+QString readText(const QString &path)
+{
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+  return QString::fromUtf8(f.readAll());
+}
+
+// clang's JSON dump leaves out a location's file and line when they equal
+// the previous location's; the dump's own order (location, range, then the
+// inner nodes) restores them.
+struct LocationState
+{
+  QString file;
+  int line = 0;
+  bool included = false;
+  void take(const QJsonObject &loc)
+  {
+    if (loc.contains("spellingLoc")) {
+      take(loc["spellingLoc"].toObject());
+      take(loc["expansionLoc"].toObject());
+      return;
+    }
+    if (!loc.contains("offset"))
+      return;
+    if (loc.contains("file"))
+      file = loc["file"].toString();
+    if (loc.contains("line"))
+      line = loc["line"].toInt();
+    if (loc.contains("file") || loc.contains("line"))
+      included = loc.contains("includedFrom");
+  }
+};
+
+// The (name, 1-based line) of every declaration of the kinds given that
+// clang reads in the main file (not in its headers), at any depth but
+// inside function bodies.
+void walk(const QJsonObject &node, LocationState &state, const QString &mainFile, const QStringList &kinds,
+          std::set<std::pair<QString, int>> &out)
+{
+  state.take(node["loc"].toObject());
+  const int line = state.line;
+  const bool inMain = state.file.endsWith(mainFile) && !state.included;
+  const QJsonObject range = node["range"].toObject();
+  state.take(range["begin"].toObject());
+  state.take(range["end"].toObject());
+  const QString kind = node["kind"].toString();
+  if (inMain && !node["isImplicit"].toBool() && kinds.contains(kind) && !node["name"].toString().isEmpty())
+    out.insert({node["name"].toString(), line});
+  for (const QJsonValue &child : node["inner"].toArray()) {
+    const QJsonObject c = child.toObject();
+    // Bodies are walked for the locations only.
+    std::set<std::pair<QString, int>> ignored;
+    const bool body = c["kind"].toString() == "CompoundStmt";
+    walk(c, state, mainFile, kinds, body ? ignored : out);
+  }
+}
+
+std::set<std::pair<QString, int>> clangDeclarations(const QString &file, const QStringList &kinds,
+                                                    const QStringList &extra = {})
+{
+  std::set<std::pair<QString, int>> out;
+  const QString clang = QStringLiteral(LANGUAGE_CLANG);
+  if (clang.isEmpty()) {
+    ADD_FAILURE() << "clang-14 is not installed";
+    return out;
+  }
+  QProcess process;
+  process.setWorkingDirectory(kOutline);
+  process.start(clang, QStringList{"-fsyntax-only", "-Xclang", "-ast-dump=json", "-I", kOutline} + extra +
+                         QStringList{kOutline + "/" + file});
+  EXPECT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  const QJsonDocument json = QJsonDocument::fromJson(process.readAllStandardOutput());
+  LocationState state;
+  walk(json.object(), state, "/" + file, kinds, out);
+  return out;
+}
+
+std::set<std::pair<QString, int>> ourDeclarations(const OutlineModel &model, const std::set<int> &kinds)
+{
+  std::set<std::pair<QString, int>> out;
+  for (const OutlineModel::Row *row : model.allRows())
+    if (kinds.count(row->kind)) {
+      // A qualified definition (Shape::area) is named by its last part.
+      const QString name = row->name.section(QStringLiteral("::"), -1);
+      out.insert({name, row->line + 1});
+    }
+  return out;
+}
+
+// Applies the known differences of a file to our declarations.
+std::set<std::pair<QString, int>> withKnownDifferences(std::set<std::pair<QString, int>> ours, const QString &file)
+{
+  for (const QString &line : readText(QStringLiteral(MORVALEN_TEST_DATA "/outline-differences.txt")).split('\n')) {
+    const QStringList f = line.split('|');
+    if (line.startsWith('#') || f.size() != 4 || f[0] != file)
+      continue;
+    const std::pair<QString, int> entry{f[2], f[3].toInt()};
+    if (f[1] == "missing") {
+      EXPECT_FALSE(ours.count(entry)) << "mended, take it off the list: " << line.toStdString();
+      ours.insert(entry);
+    } else {
+      EXPECT_TRUE(ours.count(entry)) << "mended, take it off the list: " << line.toStdString();
+      ours.erase(entry);
+    }
+  }
+  return ours;
+}
+
+QString dump(const OutlineModel &model)
+{
+  QString text;
+  for (const OutlineModel::Row *row : model.allRows()) {
+    int depth = 0;
+    for (const OutlineModel::Row *p = row->parent; p; p = p->parent)
+      ++depth;
+    text += QString(depth * 2, ' ') + row->text() + QStringLiteral(" [%1] %2\n").arg(row->kind).arg(row->line);
+  }
+  return text;
+}
+} // namespace
+
+// The outline of real C files lists, at the lines clang gives, every
+// function, variable, type name and record clang reads there.
+TEST(OutlineModel, CDeclarationsMatchClang)
+{
+  const QStringList kinds = {"FunctionDecl", "VarDecl", "TypedefDecl", "RecordDecl", "FieldDecl"};
+  for (const char *file : {"main.c", "uart.c", "uart.h"}) {
+    SCOPED_TRACE(file);
+    OutlineModel model;
+    ASSERT_EQ(model.build(QString(file), readText(kOutline + "/" + file)), OutlineModel::CCode);
+    const auto ours = withKnownDifferences(ourDeclarations(model, {2, 3, 4, 5}), file);
+    const auto theirs = clangDeclarations(file, kinds, {"-x", "c"});
+    EXPECT_FALSE(theirs.empty());
+    EXPECT_EQ(ours, theirs) << dump(model).toStdString();
+  }
+}
+
+// A C++ header with classes, templates, an enumeration and a namespace.
+TEST(OutlineModel, CppDeclarationsMatchClang)
+{
+  const QStringList kinds = {"CXXRecordDecl", "CXXMethodDecl", "CXXConstructorDecl", "CXXDestructorDecl",
+                             "FieldDecl", "FunctionDecl", "VarDecl", "TypeAliasDecl", "EnumDecl",
+                             "ClassTemplateDecl", "FunctionTemplateDecl"};
+  OutlineModel model;
+  ASSERT_EQ(model.build("SHAPES.HPP", readText(kOutline + "/shapes.hpp")), OutlineModel::CCode);
+  auto theirs = clangDeclarations("shapes.hpp", kinds, {"-x", "c++", "-std=c++17"});
+  EXPECT_FALSE(theirs.empty());
+  const auto ours = withKnownDifferences(ourDeclarations(model, {1, 2, 3, 4, 5}), "shapes.hpp");
+  EXPECT_EQ(ours, theirs) << dump(model).toStdString();
+}
+
+// The caret picks the row on its line, else the last row above it, else
+// the first row; following an edit means rebuilding from the new text.
+TEST(OutlineModel, CaretRowAndEdits)
+{
+  const QString text = readText(kOutline + "/uart.c");
+  OutlineModel model;
+  model.build("uart.c", text);
+  const int put = text.left(text.indexOf("int uart_put")).count('\n');
+  ASSERT_NE(model.rowForCaret(put), nullptr);
+  EXPECT_EQ(model.rowForCaret(put)->name, "uart_put");
+  EXPECT_EQ(model.rowForCaret(put + 3)->name, "uart_put") << "inside the body";
+  EXPECT_EQ(model.rowForCaret(-1), model.rows().front().get()) << "above every row";
+
+  // Typing a new function moves the later rows down one line each.
+  QString edited = text;
+  edited.insert(text.indexOf("int uart_put"), "void uart_flush(void) {}\n");
+  model.build("uart.c", edited);
+  EXPECT_EQ(model.rowForCaret(put)->name, "uart_flush");
+  EXPECT_EQ(model.rowForCaret(put + 1)->name, "uart_put");
+}
+
+TEST(OutlineModel, FileKinds)
+{
+  const std::pair<const char *, OutlineModel::Content> cases[] = {
+    {"MAIN.C", OutlineModel::CCode},   {"a.Hpp", OutlineModel::CCode},   {"page.HTML", OutlineModel::Xml},
+    {"book.dg", OutlineModel::DocGen}, {"blinky.kqp", OutlineModel::Xml}, {"blinky.KQP", OutlineModel::Nothing},
+    {"notes.txt", OutlineModel::Nothing}, {"board.xml", OutlineModel::Xml}};
+  for (const auto &[name, content] : cases)
+    EXPECT_EQ(OutlineModel::contentFor(name), content) << name;
+}
+
+// The element tree: element rows with their attributes sorted by name as
+// grey rows, comments and text rows; a closed element shows its attributes
+// and text after its name.  A node's line is the line the XML reader ends it
+// on (the comment's last line).
+TEST(OutlineModel, XmlElementTree)
+{
+  const QString xml = "<?xml version=\"1.0\"?>\n"
+                      "<project name=\"blinky\" kind=\"exe\">\n"
+                      "  <!-- the\n  sources -->\n"
+                      "  <file path=\"main.c\">first   file</file>\n"
+                      "</project>\n";
+  OutlineModel model;
+  ASSERT_EQ(model.build("blinky.xml", xml), OutlineModel::Xml);
+  EXPECT_EQ(dump(model), "project kind=\"exe\" name=\"blinky\" first file [2] 1\n"
+                         "  kind=exe [3] 1\n"
+                         "  name=blinky [3] 1\n"
+                         "  the sources [1] 3\n"
+                         "  file path=\"main.c\" first file [2] 4\n"
+                         "    path=main.c [3] 4\n"
+                         "    first file [0] 4\n");
+  model.build("broken.xml", "<a><b></a>");
+  EXPECT_TRUE(model.rows().empty());
+  EXPECT_FALSE(model.error().isEmpty());
+}

@@ -1,0 +1,241 @@
+#include "HistoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QDomDocument>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+
+namespace {
+
+QByteArray readData(const QString &name)
+{
+  QFile f(QStringLiteral(WORKSPACE_TEST_DATA "/") + name);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+  return f.readAll();
+}
+
+QList<Bookmark> parse(HistoryManager &m, const QByteArray &data, QString *message = nullptr)
+{
+  QDomDocument doc;
+  QString error;
+  if (!HistoryManager::readFeed(data, QStringLiteral("feed.xml"), &doc, &error)) {
+    if (message)
+      *message = error;
+    return {};
+  }
+  m.parseFeed(doc);
+  return m.sortedBookmarks(HistoryGrouping(12, 1), 9999);
+}
+
+QDomDocument document(const QByteArray &xml)
+{
+  QDomDocument doc;
+  QString message;
+  EXPECT_TRUE(HistoryManager::readFeed(xml, QStringLiteral("inline"), &doc, &message))
+    << message.toStdString();
+  return doc;
+}
+
+} // namespace
+
+// The titles, links and times of real-world shaped feeds are those a
+// reference reader (feedparser when installed, else xml.etree, with the
+// standard library's date readers) gives.
+TEST(FeedParser, AgreesWithTheReferenceReader)
+{
+  for (const char *name : {"embedded-news-rss2.xml", "toolchain-atom.xml"}) {
+    const QString path = QStringLiteral(WORKSPACE_TEST_DATA "/") + QLatin1String(name);
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral(WORKSPACE_TEST_DATA "/../feed_reference.py"), path});
+    ASSERT_TRUE(python.waitForFinished(60000)) << name;
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'),
+                                                                                Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    std::cout << name << ": reference " << lines.takeFirst().toStdString() << std::endl;
+
+    HistoryManager m(QString(), 1);
+    QDomDocument doc = document(readData(QLatin1String(name)));
+    m.parseFeed(doc);
+    // The store has no order of its own: match entries by title.
+    ASSERT_EQ(m.count(), lines.size()) << name;
+    for (const QString &line : lines) {
+      const QStringList f = line.split(QLatin1Char('\t'));
+      ASSERT_EQ(f.size(), 3) << line.toStdString();
+      bool found = false;
+      for (const Bookmark &b : m.sortedBookmarks(HistoryGrouping(0), 9999)) {
+        if (b.title() != f[0])
+          continue;
+        found = true;
+        EXPECT_EQ(b.location(), f[1]) << name;
+        EXPECT_EQ(b.published().toString(Qt::ISODate), f[2]) << b.title().toStdString();
+      }
+      EXPECT_TRUE(found) << name << ": " << f[0].toStdString();
+    }
+  }
+}
+
+TEST(FeedParser, RssFields)
+{
+  HistoryManager m(QString(), 1);
+  m.parseFeed(document(readData(QStringLiteral("embedded-news-rss2.xml"))));
+  QMap<QString, Bookmark> byLink;
+  for (const Bookmark &b : m.sortedBookmarks(HistoryGrouping(0), 9999))
+    byLink.insert(b.location(), b);
+  const Bookmark cortex = byLink.value(QStringLiteral("https://news.example.org/2026/12/cortex-m55-boards"));
+  EXPECT_EQ(cortex.category(), QStringLiteral("Hardware"));
+  EXPECT_EQ(cortex.channel(), QStringLiteral("Embedded & Real-Time News"));
+  // The empty paragraph is removed from the wrapped description.
+  EXPECT_EQ(cortex.description(), QStringLiteral("<p><p>Three vendors ship evaluation boards.</p></p>"));
+  const Bookmark gcc = byLink.value(QStringLiteral("https://news.example.org/2026/12/gcc14-arm"));
+  EXPECT_EQ(gcc.category(), gcc.channel()); // no category: the channel
+  EXPECT_EQ(gcc.title(), QStringLiteral("GCC 14 for arm-none-eabi: smaller <newlib> footprint"));
+
+  // Feed dates: the zone is not read; short and odd texts give no time.
+  HistoryManager d(QString(), 1);
+  d.parseFeed(document("<rss><channel><item><title>a</title><link>l1</link>"
+                       "<pubDate>Tue, 10 Jun 2003 04:00:00 GMT</pubDate></item>"
+                       "<item><title>b</title><link>l2</link><pubDate>10 Jun 2003</pubDate></item>"
+                       "<item><title>c</title><link>l3</link><pubDate>Tue, 99 Foo 2003 04:00:00 GMT</pubDate></item>"
+                       "<item><title></title><link>skipped</link></item></channel></rss>"));
+  ASSERT_EQ(d.count(), 3);
+  for (const Bookmark &b : d.sortedBookmarks(HistoryGrouping(1), 9999)) {
+    EXPECT_EQ(b.channel(), QStringLiteral("(No channel)"));
+    if (b.title() == QLatin1String("a"))
+      EXPECT_EQ(b.published(), QDateTime(QDate(2003, 6, 10), QTime(4, 0)));
+    else
+      EXPECT_FALSE(b.published().isValid()) << b.title().toStdString();
+  }
+}
+
+TEST(FeedParser, AtomFields)
+{
+  HistoryManager m(QString(), 1);
+  m.parseFeed(document("<feed xmlns='http://www.w3.org/2005/Atom'><title>T</title>"
+                       "<entry><title>A &amp;amp; B &amp;middot; C &amp;copy;</title><link href='h1'/>"
+                       "<content type='text'>&lt;p&gt;&amp;nbsp;&lt;/p&gt;x</content>"
+                       "<published>2026-12-20T09:12:33+05:00</published></entry>"
+                       "<entry><title>html</title><link href='h2'/>"
+                       "<content type='html'>&lt;p&gt;&amp;nbsp;&lt;/p&gt;y</content></entry>"
+                       "<entry><title>element</title><link href='h3'/><content type='xhtml'><div>z</div></content></entry>"
+                       "</feed>"));
+  ASSERT_EQ(m.count(), 3);
+  for (const Bookmark &b : m.sortedBookmarks(HistoryGrouping(1), 9999)) {
+    EXPECT_EQ(b.category(), QStringLiteral("T"));
+    if (b.location() == QLatin1String("h1")) {
+      EXPECT_EQ(b.title(), QStringLiteral("A & B \u00b7 C &copy;"));
+      EXPECT_EQ(b.description(), QStringLiteral("<p>&nbsp;</p>x")); // text keeps it
+      EXPECT_EQ(b.contentType(), QStringLiteral("text"));
+      EXPECT_EQ(b.published(), QDateTime(QDate(2026, 12, 20), QTime(9, 12, 33)));
+    } else if (b.location() == QLatin1String("h2")) {
+      EXPECT_EQ(b.description(), QStringLiteral("y"));
+    } else {
+      EXPECT_TRUE(b.description().isEmpty()); // the first child is no text
+    }
+  }
+}
+
+// Reading a feed again keeps what the user gave its items.
+TEST(FeedParser, ReparseMergesUserAttributes)
+{
+  HistoryManager m(QString(), 1);
+  const QByteArray feed = readData(QStringLiteral("toolchain-atom.xml"));
+  m.parseFeed(document(feed));
+  const int count = m.count();
+  Bookmark item = m.sortedBookmarks(HistoryGrouping(1), 9999).first();
+  m.addBookmark(item);
+  m.setRating(item, 5);
+  m.setPinned(item, true);
+  m.setTags(item, QStringLiteral("read-later"));
+  const QDateTime visited = m.entry(item).lastVisited();
+  int signalsSeen = 0;
+  QObject::connect(&m, &HistoryManager::changed, [&] { ++signalsSeen; });
+  m.parseFeed(document(feed));
+  EXPECT_EQ(signalsSeen, 1);
+  ASSERT_EQ(m.count(), count);
+  bool found = false;
+  for (const Bookmark &b : m.sortedBookmarks(HistoryGrouping(0), 9999)) {
+    if (b.location() != item.location() || b.title() != item.title())
+      continue;
+    found = true;
+    EXPECT_EQ(b.visits(), 1);
+    EXPECT_EQ(b.rating(), 5);
+    EXPECT_TRUE(b.isPinned());
+    EXPECT_EQ(b.tags(), QStringLiteral("read-later"));
+    EXPECT_EQ(b.lastVisited(), visited);
+  }
+  EXPECT_TRUE(found);
+  // A document without entries still signals.
+  m.parseFeed(document("<rss><channel><title>x</title></channel></rss>"));
+  EXPECT_EQ(signalsSeen, 2);
+}
+
+TEST(FeedParser, HostileFeedsGiveMessages)
+{
+  struct Case { const char *name; QByteArray data; const char *expected; };
+  QByteArray deep;
+  for (int i = 0; i < 100000; ++i)
+    deep += "<a>";
+  QByteArray huge = "<rss><channel>" + QByteArray(HistoryManager::MaximumFeedSize, ' ') + "</channel></rss>";
+  const Case cases[] = {
+    {"entity expansion",
+     "<?xml version='1.0'?><!DOCTYPE r [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;'>"
+     "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;'>]><rss><channel><item><title>&c;</title></item></channel></rss>",
+     "document type declarations"},
+    {"external entity",
+     "<!DOCTYPE r [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><rss><channel><item><title>&x;</title>"
+     "</item></channel></rss>",
+     "document type declarations"},
+    {"deep nesting", deep, "nested deeper"},
+    {"huge", huge, "larger than"},
+    {"truncated", "<rss><channel><item><title>cut", "feed.xml:1:"},
+    {"not xml", "\x89PNG\r\n\x1a\n", "feed.xml:1:"},
+    {"empty", "", "feed.xml:"},
+  };
+  for (const Case &c : cases) {
+    HistoryManager m(QString(), 1);
+    QString message;
+    EXPECT_TRUE(parse(m, c.data, &message).isEmpty()) << c.name;
+    EXPECT_TRUE(message.contains(QLatin1String(c.expected))) << c.name << ": " << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QLatin1String("feed.xml"))) << c.name;
+  }
+}
+
+// Damaged copies of the sample feeds either read or give a message.
+TEST(FeedParser, MutatedFeedsNeverCrash)
+{
+  const QByteArray samples[] = {readData(QStringLiteral("embedded-news-rss2.xml")),
+                                readData(QStringLiteral("toolchain-atom.xml"))};
+  QRandomGenerator random(75);
+  const char pieces[] = "<>&;/\"' \n\x00\xff]]>![CDATA[";
+  int read = 0, refused = 0;
+  for (int i = 0; i < 500; ++i) {
+    QByteArray data = samples[i % 2];
+    const int edits = 1 + int(random.bounded(8));
+    for (int e = 0; e < edits && !data.isEmpty(); ++e) {
+      const int at = int(random.bounded(quint32(data.size())));
+      switch (random.bounded(4)) {
+      case 0: data[at] = pieces[random.bounded(quint32(sizeof pieces - 1))]; break;
+      case 1: data.remove(at, int(random.bounded(40))); break;
+      case 2: data.insert(at, data.mid(int(random.bounded(quint32(data.size()))), 60)); break;
+      default: data.truncate(at); break;
+      }
+    }
+    HistoryManager m(QString(), 1);
+    QString message;
+    const QList<Bookmark> entries = parse(m, data, &message);
+    if (message.isEmpty()) {
+      ++read;
+      for (const Bookmark &b : entries)
+        EXPECT_FALSE(b.title().isEmpty());
+    } else {
+      ++refused;
+      EXPECT_TRUE(message.startsWith(QLatin1String("feed.xml:"))) << message.toStdString();
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(read, 0);
+}

@@ -1,0 +1,193 @@
+#include "HelpView.h"
+
+#include "HTMLView.h"
+#include "HelpContentsItem.h"
+#include "HelpHeader.h"
+#include "HelpIndexList.h"
+#include "HelpLinks.h"
+#include "HelpSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace
+{
+// The page style: margins and heading colours of the help.
+const char *const pageStyle =
+    "p { margin-left: 5px; }"
+    "h1 { margin: 25px 5px 25px 5px; color: #3f529c; }"
+    "h2, h3 { margin: 15px 5px 15px 5px; color: #3f529c; }"
+    "h4 { margin-left: 5px; margin-right: 5px; color: #3f529c; }"
+    "h5 { margin: 15px 5px 15px 5px; color: #3f529c; font-size: medium; }"
+    "h6 { margin: 15px 5px 15px 5px; color: #3f529c; font-weight: bold; font-size: medium; }"
+    "pre, table { margin-left: 5px; margin-right: 5px; }"
+    "li { margin-top: 4px; margin-bottom: 4px; }"
+    "ul { list-style-type: square; }"
+    "dd { margin: 3px 10px 4px 60px; }"
+    "dt { margin: 4px 5px 3px 40px; }";
+}
+
+HelpView::HelpView(QWidget *parent) : QWidget(parent)
+{
+  setWindowTitle(QStringLiteral("Browser"));
+  header_ = new HelpHeader(this);
+  header_->setObjectName(QStringLiteral("help-header"));
+  view_ = new HTMLView(this);
+  view_->document()->setDefaultStyleSheet(QString::fromLatin1(pageStyle));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(header_);
+  layout->addWidget(view_, 1);
+  setFocusProxy(view_);
+  header_->hide();
+  setHelpTextSize(2);
+  connect(view_, &HTMLView::linkClicked, this, &HelpView::linkClicked);
+  connect(view_, &HTMLView::highlightedLink, this, &HelpView::highlighted);
+  connect(view_, &HTMLView::contextMenuRequested, this, &HelpView::contextMenuRequested);
+  connect(view_, &HTMLView::backRequested, this, &HelpView::backRequested);
+  connect(view_, &HTMLView::forwardRequested, this, &HelpView::forwardRequested);
+  connect(header_, &HelpHeader::linkClicked, this, &HelpView::linkClicked);
+  connect(header_, &HelpHeader::linkHighlighted, this, &HelpView::highlighted);
+}
+
+int HelpView::textSizePoints(int index)
+{
+  static const int sizes[] = {6, 7, 8, 10, 12};
+  return sizes[qBound(0, index, 4)];
+}
+
+void HelpView::setHelpTextSize(int index)
+{
+  QFont f = view_->font();
+  f.setPointSize(textSizePoints(index));
+  view_->setFont(f);
+  view_->document()->setDefaultFont(f);
+}
+
+void HelpView::showHeader(const QString &title, const HelpContentsItem *entry)
+{
+  if (title.isEmpty()) {
+    header_->hide();
+    return;
+  }
+  header_->setTitle(title);
+  header_->setPath(entry ? entry->breadcrumb() : QStringList());
+  header_->show();
+}
+
+void HelpView::setSource(const QString &url, const QString &title)
+{
+  source_ = url;
+  HelpSystem *help = HelpSystem::instance();
+  const HelpContentsItem *entry = help ? help->itemForUrl(url) : nullptr;
+  const QUrl parsed(url);
+  const bool local = parsed.scheme().isEmpty() || parsed.scheme() == QLatin1String("file") || parsed.scheme().size() == 1;
+  QString path = parsed.scheme() == QLatin1String("file") ? parsed.toLocalFile() : url.section(QLatin1Char('#'), 0, 0);
+  if (local && QDir::isRelativePath(path) && !pageDirectory_.isEmpty())
+    path = pageDirectory_ + QLatin1Char('/') + path;
+  if (local && !QDir::isRelativePath(path))
+    pageDirectory_ = QFileInfo(path).absolutePath();
+
+  text_.clear();
+  if (!source_.isEmpty()) {
+    QFile file(path);
+    if (!local || file.size() > 64 * 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+      qWarning("QTextBrowser: no mimesource for %s", qPrintable(url));
+    else {
+      const QByteArray data = file.readAll();
+      QStringDecoder decoder(QStringDecoder::Utf8);
+      text_ = decoder.decode(data);
+      if (decoder.hasError())
+        text_ = QString::fromLatin1(data);
+    }
+  }
+  processConditionalMarkup(text_);
+  view_->setUpdatesEnabled(false);
+  view_->document()->setBaseUrl(QUrl::fromLocalFile(path));
+  view_->setSearchPaths({pageDirectory_});
+  view_->setHtml(text_);
+  view_->setUpdatesEnabled(true);
+  hit_ = 0;
+  const QString shown = title.isEmpty() ? view_->documentTitle() : title;
+  if (entry && !shown.isEmpty())
+    showHeader(shown, entry);
+  else
+    header_->hide();
+  if (isVisible() && parsed.hasFragment())
+    view_->scrollToAnchor(parsed.fragment());
+  else
+    view_->verticalScrollBar()->setValue(0);
+}
+
+void HelpView::showPage(const QString &html, const QString &title, const QString &key)
+{
+  source_.clear();
+  text_ = html;
+  view_->setUpdatesEnabled(false);
+  view_->document()->setBaseUrl(QUrl());
+  view_->setHtml(html);
+  view_->setUpdatesEnabled(true);
+  hit_ = 0;
+  const QString shown = title.isEmpty() ? view_->documentTitle() : title;
+  HelpSystem *help = HelpSystem::instance();
+  const HelpContentsItem *entry = help && !key.isEmpty() ? help->itemForUrl(key) : nullptr;
+  showHeader(shown, entry);
+  view_->verticalScrollBar()->setValue(0);
+}
+
+void HelpView::findWords(const QStringList &words, bool caseSensitive)
+{
+  if (words.isEmpty()) {
+    findNextWord();
+    return;
+  }
+  view_->setUpdatesEnabled(false);
+  view_->clearHighlights();
+  QStringList wanted = words;
+  if (!caseSensitive)
+    for (QString &w : wanted)
+      w = w.toLower();
+  for (QTextBlock block = view_->document()->begin(); block.isValid(); block = block.next()) {
+    const QByteArray latin = block.text().toLatin1();
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= latin.size(); ++i) {
+      const bool word = i < latin.size() && isHelpWordCharacter(latin[i]);
+      if (word && start < 0)
+        start = i;
+      else if (!word && start >= 0) {
+        QString w = QString::fromLatin1(latin.mid(start, i - start));
+        if (!caseSensitive)
+          w = w.toLower();
+        if (wanted.contains(w)) {
+          QTextCursor c(block);
+          c.setPosition(block.position() + int(start));
+          c.setPosition(block.position() + int(i), QTextCursor::KeepAnchor);
+          view_->addHighlight(c);
+        }
+        start = -1;
+      }
+    }
+  }
+  view_->setUpdatesEnabled(true);
+  hit_ = 0;
+  findNextWord();
+}
+
+void HelpView::findNextWord()
+{
+  const auto list = view_->extraSelections();
+  if (list.isEmpty())
+    return;
+  hit_ = hit_ >= list.size() ? 1 : hit_ + 1;
+  view_->setTextCursor(list[hit_ - 1].cursor);
+  view_->ensureCursorVisible();
+  view_->viewport()->update();
+}

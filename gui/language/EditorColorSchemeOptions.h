@@ -1,0 +1,44 @@
+#pragma once
+// The option page of the editor's colour scheme: start from a built-in
+// scheme, then set the colours and font styles of every entry.
+
+#include "EditorColorScheme.h"
+
+#include <QWidget>
+
+class ColorToolButton;
+class QComboBox;
+class QToolButton;
+
+class EditorColorSchemeOptions : public QWidget {
+  Q_OBJECT
+public:
+  // stored: the value of "Text Editor/Color Scheme V4".
+  explicit EditorColorSchemeOptions(const QStringList &stored, QWidget *parent = nullptr);
+
+  const EditorColorScheme &scheme() const { return scheme_; }
+  // The working scheme in its stored form, for the setting.
+  QStringList accept() const { return scheme_.write(); }
+
+  QComboBox *schemeCombo() const { return combo_; }
+  ColorToolButton *textButton(int entry) const { return rows_[entry].text; }
+  ColorToolButton *backgroundButton(int entry) const { return rows_[entry].background; }
+  // bit: 0 bold, 1 italic, 2 underline.
+  QToolButton *flagButton(int entry, int bit) const { return rows_[entry].flags[bit]; }
+
+public slots:
+  void selectColorScheme(int index);
+  void updateScheme();
+
+private:
+  struct Row {
+    ColorToolButton *text = nullptr;
+    ColorToolButton *background = nullptr;
+    QToolButton *flags[3] = {nullptr, nullptr, nullptr};
+  };
+  void showScheme();
+  EditorColorScheme scheme_;
+  Row rows_[EditorColorScheme::Entries];
+  QComboBox *combo_;
+  bool updating_ = false;
+};

@@ -1,0 +1,246 @@
+#include "SourceNavigatorWindow.h"
+
+#include "LanguageIcons.h"
+#include "SearchBox.h"
+#include "TolmLineEdit.h"
+#include "TolmListView.h"
+#include "TolmListViewItem.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+constexpr int EntryRole = Qt::UserRole + 1;
+
+QIcon categoryIcon(int category)
+{
+  switch (category) {
+  case SourceNavigatorModel::Functions:
+    return LanguageIcons::icon(LanguageIcons::Function);
+  case SourceNavigatorModel::Variables:
+    return LanguageIcons::icon(LanguageIcons::Variable);
+  default:
+    return LanguageIcons::icon(LanguageIcons::Class);
+  }
+}
+
+const SourceNavigatorModel::Entry *entryOf(const QTreeWidgetItem *item)
+{
+  return item ? static_cast<const SourceNavigatorModel::Entry *>(item->data(0, EntryRole).value<const void *>())
+              : nullptr;
+}
+} // namespace
+
+SourceNavigatorWindow::SourceNavigatorWindow(QWidget *parent)
+  : TolmDockWindow(QStringLiteral("Source &Navigator"), QStringLiteral("SourceNavigatorWindow"), parent,
+                   QStringLiteral("$ide_source_navigator"), LanguageIcons::icon(LanguageIcons::Class).pixmap(16))
+{
+  const auto make = [this](const char *text, const char *menuText, const char *name, const char *tip) {
+    auto *a = new QAction(QString::fromUtf8(menuText), this);
+    a->setIconText(QString::fromUtf8(text));
+    if (name)
+      a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(QString::fromUtf8(tip));
+    return a;
+  };
+  goToDefinition_ = make("Go To Definition", "Go To &Definition", "SymbolBrowserGoToDefinition",
+                         "Displays a symbol definition.");
+  goToDeclaration_ = make("Go To Declaration", "Go To &Declaration", "SymbolBrowserGoToDeclaration",
+                          "Displays a symbol declaration.");
+  findReferences_ = make("Find References", "Find &References", nullptr,
+                         "Find all references to a symbol in the solution");
+  refresh_ = make("Refresh", "&Refresh", "SourceBrowserRefresh",
+                  "Re-parses the project and synchronizes the source navigator display.");
+  stop_ = make("Stop", "&Stop", "SourceBrowserStop", "Stops the project parsing.");
+  goToDefinition_->setEnabled(false);
+  goToDeclaration_->setEnabled(false);
+  findReferences_->setEnabled(false);
+  stop_->setEnabled(false);
+
+  auto *bar = new QHBoxLayout;
+  bar->setContentsMargins(2, 2, 2, 2);
+  bar->setSpacing(2);
+  search_ = new SearchBox(nullptr, QStringLiteral("NavigatorSearchBox"));
+  search_->setPlaceholderText(QStringLiteral("Search Symbols"));
+  search_->setEscapeMode(SearchBox::EscapeClears);
+  bar->addWidget(search_, 1);
+  for (QAction *a : {refresh_, stop_}) {
+    auto *button = new QToolButton;
+    button->setDefaultAction(a);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(button);
+  }
+  mainLayout()->addLayout(bar);
+
+  list_ = new TolmListView(this, QStringLiteral("source-browser-class-view"));
+  list_->setColumnCount(1);
+  list_->setHeaderLabels({QStringLiteral("Object")});
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setUniformRowHeights(true);
+  list_->setEmptyText(message_);
+  mainLayout()->addWidget(list_, 1);
+  search_->setListView(list_, true);
+  list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  list_->addAction(goToDefinition_);
+  list_->addAction(goToDeclaration_);
+  list_->addAction(findReferences_);
+
+  connect(search_->lineEdit(), &QLineEdit::textChanged, this, &SourceNavigatorWindow::filterTextChanged);
+  connect(list_, &QTreeWidget::currentItemChanged, this, &SourceNavigatorWindow::selectionChanged);
+  connect(list_, &QTreeWidget::itemActivated, this, &SourceNavigatorWindow::goToDefinition);
+  connect(goToDefinition_, &QAction::triggered, this, &SourceNavigatorWindow::goToDefinition);
+  connect(goToDeclaration_, &QAction::triggered, this, &SourceNavigatorWindow::goToDeclaration);
+  connect(findReferences_, &QAction::triggered, this, &SourceNavigatorWindow::findReferences);
+  connect(refresh_, &QAction::triggered, this, &SourceNavigatorWindow::refresh);
+  connect(stop_, &QAction::triggered, this, &SourceNavigatorWindow::stop);
+}
+
+SourceNavigatorWindow::~SourceNavigatorWindow()
+{
+  search_->lineEdit()->disconnect(this);
+  list_->disconnect(this);
+}
+
+QAction *SourceNavigatorWindow::action(const QString &text) const
+{
+  for (QAction *a : findChildren<QAction *>())
+    if (a->iconText() == text || a->objectName() == text)
+      return a;
+  return nullptr;
+}
+
+void SourceNavigatorWindow::update()
+{
+  sources_ = provider_ ? provider_() : QList<ClangNavigator::ProjectSource>();
+  if (sources_.isEmpty())
+    return;
+  if (!bridge_) {
+    message_ = QStringLiteral("No indexer");
+    list_->setEmptyText(message_);
+    return;
+  }
+  state_ = Indexing;
+  list_->clear();
+  list_->setEmptyText(QStringLiteral("Indexing"));
+  refresh_->setEnabled(false);
+  stop_->setEnabled(true);
+  stopRequested_ = false;
+  model_.index(bridge_, sources_, [this] { return stopRequested_; });
+  if (stopRequested_) {
+    invalidate();
+    return;
+  }
+  message_ = QStringLiteral("Project indexed");
+  list_->setEmptyText(message_);
+  refresh_->setEnabled(true);
+  stop_->setEnabled(false);
+  list_->suspendSorting();
+  QTreeWidgetItem *headers[4] = {nullptr, nullptr, nullptr, nullptr};
+  for (const auto &entry : model_.entries()) {
+    QTreeWidgetItem *&header = headers[entry.category];
+    if (!header) {
+      header = new TolmListViewItem(list_, {SourceNavigatorModel::categoryName(entry.category)});
+      header->setExpanded(true);
+      static_cast<TolmListViewItem *>(header)->setBold(true);
+    }
+    auto *item = new TolmListViewItem(header, {entry.displayName, entry.usr});
+    item->setPixmap(0, categoryIcon(entry.category).pixmap(16));
+    item->setData(0, EntryRole, QVariant::fromValue(static_cast<const void *>(&entry)));
+  }
+  for (QTreeWidgetItem *header : headers)
+    if (header)
+      header->setExpanded(true);
+  list_->setSorting(0, true);
+  list_->resumeSorting();
+  state_ = Indexed;
+  filterTextChanged();
+}
+
+void SourceNavigatorWindow::invalidate()
+{
+  model_.clear();
+  message_ = QStringLiteral("No project");
+  list_->setEmptyText(message_);
+  list_->clear();
+  refresh_->setEnabled(true);
+  stop_->setEnabled(false);
+  stopRequested_ = true;
+  state_ = NotIndexed;
+}
+
+void SourceNavigatorWindow::refresh()
+{
+  invalidate();
+  update();
+}
+
+void SourceNavigatorWindow::stop()
+{
+  stopRequested_ = true;
+}
+
+void SourceNavigatorWindow::filterTextChanged()
+{
+  if (!bridge_)
+    return;
+  list_->setEmptyText(list_->topLevelItemCount() ? QStringLiteral("No matches") : message_);
+  const QString text = search_->text().trimmed().toLower();
+  for (int h = 0; h < list_->topLevelItemCount(); ++h) {
+    QTreeWidgetItem *header = list_->topLevelItem(h);
+    int shown = 0;
+    for (int i = 0; i < header->childCount(); ++i) {
+      auto *item = static_cast<TolmListViewItem *>(header->child(i));
+      const int at = text.isEmpty() ? 0 : item->text(0).section(QLatin1Char('('), 0, 0).toLower().indexOf(text);
+      item->setHidden(at < 0);
+      item->setMatch(text.isEmpty() ? -1 : at, text.isEmpty() ? 0 : text.size(), QColor(255, 236, 130));
+      shown += at >= 0;
+    }
+    header->setHidden(!text.isEmpty() && shown == 0);
+    // While filtering a heading counts its rows shown.
+    const QString title = header->text(0).section(QLatin1String(" ("), 0, 0);
+    header->setText(0, text.isEmpty() ? title : title + QStringLiteral(" (%1)").arg(shown));
+    if (!text.isEmpty() && shown)
+      header->setExpanded(true);
+  }
+  if (list_->currentItem() && list_->currentItem()->isHidden())
+    list_->setCurrentItem(nullptr);
+  selectionChanged();
+}
+
+const SourceNavigatorModel::Entry *SourceNavigatorWindow::currentEntry() const
+{
+  return entryOf(list_->currentItem());
+}
+
+void SourceNavigatorWindow::selectionChanged()
+{
+  const SourceNavigatorModel::Entry *entry = currentEntry();
+  goToDefinition_->setEnabled(entry && entry->isDefinition);
+  goToDeclaration_->setEnabled(entry && !entry->isDefinition);
+  findReferences_->setEnabled(entry != nullptr);
+}
+
+void SourceNavigatorWindow::goToDefinition()
+{
+  if (const SourceNavigatorModel::Entry *entry = currentEntry())
+    if (entry->location.line >= 0)
+      emit openLocation(entry->location.file, entry->location.line, entry->location.column);
+}
+
+void SourceNavigatorWindow::goToDeclaration()
+{
+  goToDefinition();
+}
+
+void SourceNavigatorWindow::findReferences()
+{
+  const SourceNavigatorModel::Entry *entry = currentEntry();
+  if (!entry)
+    return;
+  emit referencesFound(entry->displayName, SourceNavigatorModel::references(bridge_, sources_, entry->usr));
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The source navigator: a dock window listing the functions, variables,
+// classes and typedefs libclang finds in the active project's sources,
+// under one heading per category, narrowed by a search text; from a symbol
+// the user goes to its definition or declaration or finds its references.
+// The rows come from a SourceNavigatorModel.
+
+#include "SourceNavigatorModel.h"
+#include "TolmDockWindow.h"
+
+#include <functional>
+
+class ClangInterface;
+class QAction;
+class QTreeWidgetItem;
+class SearchBox;
+class TolmListView;
+
+class SourceNavigatorWindow : public TolmDockWindow
+{
+  Q_OBJECT
+public:
+  enum State { NotIndexed = 0, Indexing = 1, Indexed = 2 };
+
+  explicit SourceNavigatorWindow(QWidget *parent = nullptr);
+  ~SourceNavigatorWindow() override;
+
+  // The bridge to libclang (none: "No indexer") and the sources of the
+  // active project (none: "No project").
+  void setBridge(ClangInterface *bridge) { bridge_ = bridge; }
+  void setSourceProvider(std::function<QList<ClangNavigator::ProjectSource>()> provider)
+  {
+    provider_ = std::move(provider);
+  }
+
+  QString defaultDockSite(const QString &) const override { return QStringLiteral("DockLeftMiddle"); }
+
+  int state() const { return state_; }
+  TolmListView *listView() const { return list_; }
+  SearchBox *searchBox() const { return search_; }
+  const SourceNavigatorModel &model() const { return model_; }
+  QAction *action(const QString &text) const;
+
+signals:
+  // Go to a 0-based place.
+  void openLocation(const QString &file, int line, int column);
+  // The references found for a symbol.
+  void referencesFound(const QString &name, const std::vector<SourceNavigatorModel::Location> &places);
+
+public slots:
+  void update();
+  void invalidate();
+  void refresh();
+  void stop();
+  void filterTextChanged();
+  void selectionChanged();
+  void goToDefinition();
+  void goToDeclaration();
+  void findReferences();
+
+private:
+  const SourceNavigatorModel::Entry *currentEntry() const;
+
+  ClangInterface *bridge_ = nullptr;
+  std::function<QList<ClangNavigator::ProjectSource>()> provider_;
+  SourceNavigatorModel model_;
+  QList<ClangNavigator::ProjectSource> sources_;
+  TolmListView *list_;
+  SearchBox *search_;
+  QAction *goToDefinition_;
+  QAction *goToDeclaration_;
+  QAction *findReferences_;
+  QAction *refresh_;
+  QAction *stop_;
+  QString message_ = QStringLiteral("No project");
+  int state_ = NotIndexed;
+  bool stopRequested_ = false;
+};

@@ -1,0 +1,73 @@
+#pragma once
+// The popup under the caret that shows function signatures, diagnostics and
+// completion suggestions.  It never takes the keyboard focus: the editor
+// keeps it and hands the popup the keys that move through its lists.
+
+#include "CodeCompletion.h"
+
+#include <QFrame>
+#include <QPointer>
+
+class CodeEdit;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QToolButton;
+
+class SuggestionPopup : public QFrame {
+  Q_OBJECT
+public:
+  SuggestionPopup(QWidget *parent, CodeEdit *owner);
+
+  // The one popup of the program, null when none is open.
+  static SuggestionPopup *current();
+  static bool isOpen();
+  static void closePopup();
+
+  void addSignature(const SignatureHint &hint);
+  void showSignature(const SignatureHint &hint);
+  void addDiagnostic(const QString &text);
+  void addSuggestion(const Suggestion &s);
+  int signatureIndex() const { return signatureIndex_; }
+  int signatureCount() const { return int(signatures_.size()); }
+
+  QLabel *header() const { return headerLabel_; }
+  QWidget *headerWidget() const { return headerBox_; }
+  QFrame *diagnosticsSeparator() const { return separator1_; }
+  QFrame *suggestionsSeparator() const { return separator2_; }
+  QListWidget *diagnosticsList() const { return diagnostics_; }
+  QListWidget *suggestionsList() const { return suggestions_; }
+  // The suggestion of the current row, null for none.
+  const Suggestion *currentSuggestion() const;
+  // The icon of a result kind (CodeCompletion::iconKind).
+  static QPixmap kindIcon(int iconKind);
+
+public slots:
+  void cursorDown();
+  void cursorUp();
+  void pageDown();
+  void pageUp();
+  void home();
+  void end();
+  void nextPrototype();
+  void prevPrototype();
+
+signals:
+  void suggestionChosen();
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override;
+
+private:
+  void step(QListWidget *list, int delta);
+  CodeEdit *owner_;
+  int signatureIndex_ = 0;
+  QList<SignatureHint> signatures_;
+  QList<Suggestion> items_;
+  QWidget *headerBox_;
+  QLabel *headerLabel_;
+  QToolButton *previous_, *next_;
+  QFrame *separator1_, *separator2_;
+  QListWidget *diagnostics_, *suggestions_;
+  static QPointer<SuggestionPopup> current_;
+};

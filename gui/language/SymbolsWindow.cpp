@@ -1,0 +1,435 @@
+#include "SymbolsWindow.h"
+
+#include "LanguageIcons.h"
+#include "ObjectFileInterface.h"
+#include "SearchBox.h"
+#include "TolmLineEdit.h"
+#include "TolmListView.h"
+#include "TolmListViewItem.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+const char *const kFieldTitles[] = {"Value", "Range", "Size", "Section", "Type"};
+
+constexpr int RowRole = Qt::UserRole + 1;
+constexpr int MatchStartRole = Qt::UserRole + 2;
+constexpr int MatchLengthRole = Qt::UserRole + 3;
+
+// Paints the part of a name that matches the search text on a light
+// yellow ground.
+class MatchDelegate : public QStyledItemDelegate
+{
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+  {
+    const int start = index.data(MatchStartRole).toInt();
+    const int length = index.data(MatchLengthRole).toInt();
+    if (index.column() != 0 || length <= 0 || start < 0) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    const QWidget *widget = opt.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(2, 0, -2, 0);
+    const QFontMetrics fm(opt.font);
+    const int x = r.left() + fm.horizontalAdvance(text.left(start));
+    const int w = fm.horizontalAdvance(text.mid(start, length));
+    painter->fillRect(QRect(x, r.top() + 1, w, r.height() - 2), QColor(255, 236, 130));
+    painter->setFont(opt.font);
+    painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, text);
+  }
+};
+
+LanguageIcons::Glyph glyphOf(int symbolClass)
+{
+  switch (symbolClass) {
+  case SymbolBrowserModel::SourceFile:
+    return LanguageIcons::SourceFile;
+  case SymbolBrowserModel::Variable:
+    return LanguageIcons::Variable;
+  case SymbolBrowserModel::SectionClass:
+    return LanguageIcons::Section;
+  case SymbolBrowserModel::Equate:
+    return LanguageIcons::Equate;
+  case SymbolBrowserModel::FunctionClass:
+    return LanguageIcons::Function;
+  default:
+    return LanguageIcons::Label;
+  }
+}
+
+// Rows sort by name without regard to case, and by address or size as
+// numbers in those columns.
+class SymbolItem : public TolmListViewItem
+{
+public:
+  using TolmListViewItem::TolmListViewItem;
+  const SymbolBrowserModel::Row *row = nullptr;
+  bool operator<(const QTreeWidgetItem &other) const override
+  {
+    const auto *o = dynamic_cast<const SymbolItem *>(&other);
+    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    if (!o || !row || !o->row)
+      return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
+    const QString title = treeWidget()->headerItem()->text(column);
+    if (title == QLatin1String("Value") || title == QLatin1String("Range"))
+      return row->address < o->row->address;
+    if (title == QLatin1String("Size"))
+      return row->size < o->row->size;
+    if (column == 0)
+      return row->name.compare(o->row->name, Qt::CaseInsensitive) < 0;
+    return text(column) < other.text(column);
+  }
+};
+} // namespace
+
+SymbolsWindow::SymbolsWindow(QWidget *parent)
+  : TolmDockWindow(QStringLiteral("S&ymbol Browser"), QStringLiteral("SymbolBrowserWindow"), parent,
+                   QStringLiteral("$ide_symbols_window"), LanguageIcons::icon(LanguageIcons::Function).pixmap(16))
+{
+  auto *bar = new QHBoxLayout;
+  bar->setContentsMargins(2, 2, 2, 2);
+  bar->setSpacing(2);
+  executables_ = new QComboBox;
+  executables_->setObjectName(QStringLiteral("executables-combo-box:flat"));
+  executables_->hide();
+  search_ = new SearchBox(nullptr, QStringLiteral("symbol-browser-filter:flat"));
+  search_->setPlaceholderText(QStringLiteral("Search Symbols"));
+  groupButton_ = new QToolButton;
+  groupButton_->setAutoRaise(true);
+  groupButton_->setPopupMode(QToolButton::MenuButtonPopup);
+  groupButton_->setToolTip(QStringLiteral("Cycle through the ways the symbols can be grouped"));
+  fieldsButton_ = new QToolButton;
+  fieldsButton_->setAutoRaise(true);
+  fieldsButton_->setText(QStringLiteral("Fields"));
+  fieldsButton_->setToolTip(QStringLiteral("Select which fields are displayed"));
+  fieldsButton_->setPopupMode(QToolButton::InstantPopup);
+  bar->addWidget(executables_);
+  bar->addWidget(search_, 1);
+  bar->addWidget(groupButton_);
+  bar->addWidget(fieldsButton_);
+  mainLayout()->addLayout(bar);
+
+  list_ = new TolmListView(this, QStringLiteral("SymbolsListView"));
+  list_->setEmptyText(QStringLiteral("No symbols"));
+  list_->setItemDelegate(new MatchDelegate(list_));
+  list_->setUniformRowHeights(true);
+  list_->setAllColumnsShowFocus(true);
+  list_->setRootIsDecorated(true);
+  mainLayout()->addWidget(list_, 1);
+
+  const auto make = [this](const char *text, const char *name, const char *tip) {
+    auto *a = new QAction(QString::fromUtf8(text), this);
+    if (name)
+      a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(QString::fromUtf8(tip));
+    a->setStatusTip(a->toolTip());
+    return a;
+  };
+  goToDefinition_ = make("Go To &Definition", "SymbolBrowserGoToDefinition", "Displays a symbol definition");
+  findInProject_ = make("Find in &Project", "SymbolBrowserFindInProject",
+                        "Search the project for references to the selected item");
+  findInSolution_ = make("Find in &Solution", "SymbolBrowserFindInSolution",
+                         "Search the solution for references to the selected item");
+  groupingActions_ = new QActionGroup(this);
+  groupActions_[SymbolBrowserModel::BySection] = make("Group By &Section", "SymbolBrowserGroupBySection",
+                                                      "Displays symbols grouped by the section they are defined in");
+  groupActions_[SymbolBrowserModel::BySourceFile] = make("Group By Source &File", "SymbolBrowserGroupByFile",
+                                                         "Displays symbols grouped by the file they are defined in");
+  groupActions_[SymbolBrowserModel::ByType] = make("Group By &Type", "SymbolBrowserGroupByType",
+                                                   "Displays symbols grouped by their type");
+  groupActions_[SymbolBrowserModel::Alphabetical] = make("Sort &Alphabetically", "SymbolBrowserSortAlphabetically",
+                                                         "Displays symbols sorted on their name");
+  groupActions_[SymbolBrowserModel::BySection]->setIcon(LanguageIcons::icon(LanguageIcons::Section));
+  groupActions_[SymbolBrowserModel::BySourceFile]->setIcon(LanguageIcons::icon(LanguageIcons::SourceFile));
+  groupActions_[SymbolBrowserModel::ByType]->setIcon(LanguageIcons::icon(LanguageIcons::Folder));
+  groupActions_[SymbolBrowserModel::Alphabetical]->setIcon(LanguageIcons::icon(LanguageIcons::Label));
+  auto *groupMenu = new QMenu(this);
+  for (QAction *a : groupActions_) {
+    a->setCheckable(true);
+    groupingActions_->addAction(a);
+    groupMenu->addAction(a);
+  }
+  groupButton_->setMenu(groupMenu);
+  connect(groupActions_[0], &QAction::triggered, this, &SymbolsWindow::groupBySection);
+  connect(groupActions_[1], &QAction::triggered, this, &SymbolsWindow::groupBySourceFile);
+  connect(groupActions_[2], &QAction::triggered, this, &SymbolsWindow::groupByType);
+  connect(groupActions_[3], &QAction::triggered, this, &SymbolsWindow::groupByNone);
+  connect(groupButton_, &QToolButton::clicked, this, &SymbolsWindow::cycleGroupByType);
+
+  fieldsMenu_ = new QMenu(this);
+  fieldActions_[RangeField] = make("&Range", "SymbolBrowserRangeColumn",
+                                   "Displays the range of values of the data item addressed by the symbol");
+  fieldActions_[ValueField] = make("&Value", "SymbolBrowserValueColumn", "Displays the symbol value field.");
+  fieldActions_[SizeField] = make("Si&ze", "SymbolBrowserSizeColumn", "Displays the symbol size field.");
+  fieldActions_[SectionField] = make("&Section", "SymbolBrowserSectionColumn", "Displays the symbol section field.");
+  fieldActions_[TypeField] = make("&Type", "SymbolBrowserDataTypeColumn", "Displays the symbol data type field.");
+  for (int f : {RangeField, ValueField, SizeField, SectionField, TypeField}) {
+    fieldActions_[f]->setCheckable(true);
+    fieldActions_[f]->setChecked(fields_[f]);
+    fieldsMenu_->addAction(fieldActions_[f]);
+    connect(fieldActions_[f], &QAction::toggled, this, &SymbolsWindow::columnDisplayChanged);
+  }
+  fieldsMenu_->addSeparator();
+  QAction *all = make("&All", "SymbolBrowserAllFields", "Displays all symbol fields.");
+  QAction *none = make("&None", "SymbolBrowserNoFields", "Displays no symbol fields.");
+  fieldsMenu_->addAction(all);
+  fieldsMenu_->addAction(none);
+  connect(all, &QAction::triggered, this, &SymbolsWindow::allColumns);
+  connect(none, &QAction::triggered, this, &SymbolsWindow::noColumns);
+  fieldsButton_->setMenu(fieldsMenu_);
+
+  connect(search_->lineEdit(), &QLineEdit::textChanged, this, [this] { executableSelected(executables_->currentIndex()); });
+  connect(executables_, qOverload<int>(&QComboBox::activated), this, &SymbolsWindow::executableSelected);
+  connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) { selectionChanged(item); });
+  connect(list_, &QTreeWidget::itemDoubleClicked, this, &SymbolsWindow::goToDefinition);
+  connect(goToDefinition_, &QAction::triggered, this, &SymbolsWindow::goToDefinition);
+  list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  list_->addAction(goToDefinition_);
+  list_->addAction(findInProject_);
+  list_->addAction(findInSolution_);
+
+  setUpGrouping();
+  setUpColumns();
+  selectionChanged(nullptr);
+}
+
+SymbolsWindow::~SymbolsWindow()
+{
+  // The children outlive this part of the window: none may call back.
+  search_->lineEdit()->disconnect(this);
+  executables_->disconnect(this);
+  list_->disconnect(this);
+}
+
+QString SymbolsWindow::defaultDockSite(const QString &perspective) const
+{
+  return perspective == QLatin1String("Browse") ? QStringLiteral("*DockRightMiddle") : QStringLiteral("DockRightMiddle");
+}
+
+QAction *SymbolsWindow::action(const QString &objectName) const
+{
+  for (QAction *a : findChildren<QAction *>())
+    if (a->objectName() == objectName)
+      return a;
+  return nullptr;
+}
+
+QStringList SymbolsWindow::columnTitles() const
+{
+  QStringList titles;
+  for (int c = 0; c < list_->columnCount(); ++c)
+    titles << list_->headerItem()->text(c);
+  return titles;
+}
+
+void SymbolsWindow::showEvent(QShowEvent *event)
+{
+  TolmDockWindow::showEvent(event);
+  if (!upToDate_)
+    update();
+}
+
+void SymbolsWindow::invalidate()
+{
+  upToDate_ = false;
+  if (isVisible())
+    update();
+}
+
+void SymbolsWindow::update()
+{
+  upToDate_ = true;
+  executables_->clear();
+  objects_ = provider_ ? provider_() : ObjectFiles();
+  for (const auto &entry : objects_)
+    executables_->addItem(LanguageIcons::icon(LanguageIcons::SourceFile), entry.first);
+  if (objects_.isEmpty()) {
+    model_.rebuild(nullptr, grouping_, QString());
+    list_->clear();
+    selectionChanged(nullptr);
+    executables_->hide();
+    return;
+  }
+  executables_->setVisible(objects_.size() >= 2);
+  executables_->setCurrentIndex(objects_.size() - 1);
+  executableSelected(objects_.size() - 1);
+}
+
+void SymbolsWindow::executableSelected(int index)
+{
+  ObjectFileInterface *object = index >= 0 && index < objects_.size() ? objects_[index].second : nullptr;
+  list_->clear();
+  list_->suspendSorting();
+  model_.rebuild(object, grouping_, search_->text());
+  for (const auto &row : model_.rows())
+    addRow(*row, nullptr);
+  list_->setSorting(0, true);
+  list_->resumeSorting();
+  selectionChanged(list_->currentItem());
+}
+
+void SymbolsWindow::addRow(const SymbolBrowserModel::Row &row, QTreeWidgetItem *parent)
+{
+  auto *item = parent ? new SymbolItem(parent) : new SymbolItem(list_);
+  item->setText(0, row.name);
+  if (row.group) {
+    item->setIcon(0, LanguageIcons::icon(row.folder ? LanguageIcons::Folder
+                                         : grouping_ == SymbolBrowserModel::BySourceFile ? LanguageIcons::SourceFile
+                                                                                         : LanguageIcons::Section));
+  } else {
+    item->row = &row;
+    item->setData(0, RowRole, true);
+    item->setIcon(0, LanguageIcons::icon(glyphOf(row.symbolClass), row.local));
+    if (row.matchStart >= 0) {
+      item->setData(0, MatchStartRole, row.matchStart);
+      item->setData(0, MatchLengthRole, model_.filterText().size());
+    }
+    int column = 1;
+    for (int f = 0; f < 5; ++f) {
+      if (!fields_[f])
+        continue;
+      switch (f) {
+      case ValueField:
+        item->setText(column, row.value);
+        break;
+      case RangeField:
+        item->setText(column, row.range);
+        break;
+      case SizeField:
+        item->setText(column, row.sizeText.isEmpty() ? QString() : row.sizeText + QLatin1Char(' '));
+        item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+        break;
+      case SectionField:
+        item->setText(column, row.section);
+        break;
+      case TypeField:
+        item->setText(column, row.type);
+        break;
+      }
+      ++column;
+    }
+  }
+  for (const auto &child : row.children)
+    addRow(*child, item);
+  item->setExpanded(row.open && !row.children.empty());
+}
+
+const SymbolBrowserModel::Row *SymbolsWindow::currentRow() const
+{
+  auto *item = dynamic_cast<SymbolItem *>(list_->currentItem());
+  return item ? item->row : nullptr;
+}
+
+void SymbolsWindow::selectionChanged(QTreeWidgetItem *)
+{
+  const SymbolBrowserModel::Row *row = currentRow();
+  findInProject_->setEnabled(row != nullptr);
+  findInSolution_->setEnabled(row != nullptr);
+  goToDefinition_->setEnabled(row && !row->file.isEmpty());
+}
+
+void SymbolsWindow::goToDefinition()
+{
+  const SymbolBrowserModel::Row *row = currentRow();
+  if (row && !row->file.isEmpty())
+    emit openSource(row->file, row->line);
+}
+
+void SymbolsWindow::find()
+{
+  search_->lineEdit()->setFocus();
+}
+
+void SymbolsWindow::setGrouping(int grouping)
+{
+  grouping_ = grouping;
+  setUpGrouping();
+  invalidate();
+  if (!isVisible())
+    executableSelected(executables_->currentIndex());
+}
+
+void SymbolsWindow::groupBySection() { setGrouping(SymbolBrowserModel::BySection); }
+void SymbolsWindow::groupBySourceFile() { setGrouping(SymbolBrowserModel::BySourceFile); }
+void SymbolsWindow::groupByType() { setGrouping(SymbolBrowserModel::ByType); }
+void SymbolsWindow::groupByNone() { setGrouping(SymbolBrowserModel::Alphabetical); }
+void SymbolsWindow::cycleGroupByType() { setGrouping(SymbolBrowserModel::nextGrouping(grouping_)); }
+
+void SymbolsWindow::setUpGrouping()
+{
+  QAction *chosen = groupActions_[grouping_];
+  chosen->setChecked(true);
+  groupButton_->setIcon(chosen->icon());
+  list_->setRootIsDecorated(grouping_ != SymbolBrowserModel::Alphabetical);
+}
+
+void SymbolsWindow::setFieldShown(int field, bool on)
+{
+  fieldActions_[field]->setChecked(on);
+}
+
+void SymbolsWindow::columnDisplayChanged()
+{
+  if (settingColumns_)
+    return;
+  for (int f = 0; f < 5; ++f)
+    fields_[f] = fieldActions_[f]->isChecked();
+  setUpColumns();
+}
+
+void SymbolsWindow::allColumns()
+{
+  settingColumns_ = true;
+  for (QAction *a : fieldActions_)
+    a->setChecked(true);
+  settingColumns_ = false;
+  columnDisplayChanged();
+}
+
+void SymbolsWindow::noColumns()
+{
+  settingColumns_ = true;
+  for (QAction *a : fieldActions_)
+    a->setChecked(false);
+  settingColumns_ = false;
+  columnDisplayChanged();
+}
+
+void SymbolsWindow::setUpColumns()
+{
+  QStringList titles{QStringLiteral("Name")};
+  for (int f = 0; f < 5; ++f)
+    if (fields_[f])
+      titles << QString::fromLatin1(kFieldTitles[f]);
+  list_->setColumnCount(titles.size());
+  list_->setHeaderLabels(titles);
+  for (int c = 0; c < titles.size(); ++c)
+    list_->headerItem()->setTextAlignment(c, titles[c] == QLatin1String("Size") ? Qt::AlignRight | Qt::AlignVCenter
+                                                                                : Qt::AlignLeft | Qt::AlignVCenter);
+  list_->header()->setStretchLastSection(true);
+  for (int c = 0; c < titles.size(); ++c)
+    list_->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  invalidate();
+  if (!isVisible())
+    executableSelected(executables_->currentIndex());
+}

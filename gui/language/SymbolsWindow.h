@@ -1,0 +1,103 @@
+#pragma once
+// The symbol browser: a dock window listing the symbols of a built program
+// (the active project's executable, or each program loaded in the
+// debugger), grouped by section, source file or class, or in name order,
+// narrowed by a search text, with a choice of columns.  The rows come from
+// a SymbolBrowserModel.
+
+#include "SymbolBrowserModel.h"
+#include "TolmDockWindow.h"
+
+#include <QList>
+#include <QPair>
+
+#include <functional>
+
+class ObjectFileInterface;
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QMenu;
+class QToolButton;
+class QTreeWidgetItem;
+class SearchBox;
+class TolmListView;
+
+class SymbolsWindow : public TolmDockWindow
+{
+  Q_OBJECT
+public:
+  // The optional columns, in the order they follow "Name".
+  enum Field { ValueField = 0, RangeField = 1, SizeField = 2, SectionField = 3, TypeField = 4 };
+  using ObjectFiles = QList<QPair<QString, ObjectFileInterface *>>;
+
+  explicit SymbolsWindow(QWidget *parent = nullptr);
+  ~SymbolsWindow() override;
+
+  // Where update() finds the programs to list: (file name, object file)
+  // pairs, the object files kept alive by the provider.
+  void setObjectFileProvider(std::function<ObjectFiles()> provider) { provider_ = std::move(provider); }
+
+  QString defaultDockSite(const QString &perspective) const override;
+
+  TolmListView *listView() const { return list_; }
+  QComboBox *executablesComboBox() const { return executables_; }
+  SearchBox *searchBox() const { return search_; }
+  const SymbolBrowserModel &model() const { return model_; }
+  int grouping() const { return grouping_; }
+  bool fieldShown(int field) const { return fields_[field]; }
+  void setFieldShown(int field, bool on);
+  QAction *action(const QString &objectName) const;
+  // The column headers shown, "Name" first.
+  QStringList columnTitles() const;
+
+signals:
+  // Go To Definition: the source file and its 1-based line.
+  void openSource(const QString &file, int line);
+
+public slots:
+  void update();
+  void invalidate();
+  void find();
+  void groupByType();
+  void groupBySection();
+  void groupBySourceFile();
+  void groupByNone();
+  void cycleGroupByType();
+  void columnDisplayChanged();
+  void setUpColumns();
+  void setUpGrouping();
+  void noColumns();
+  void allColumns();
+  void selectionChanged(QTreeWidgetItem *item);
+  void goToDefinition();
+  void executableSelected(int index);
+
+protected:
+  void showEvent(QShowEvent *event) override;
+
+private:
+  void setGrouping(int grouping);
+  void addRow(const SymbolBrowserModel::Row &row, QTreeWidgetItem *parent);
+  const SymbolBrowserModel::Row *currentRow() const;
+
+  std::function<ObjectFiles()> provider_;
+  ObjectFiles objects_;
+  SymbolBrowserModel model_;
+  TolmListView *list_;
+  QComboBox *executables_;
+  SearchBox *search_;
+  QToolButton *groupButton_;
+  QToolButton *fieldsButton_;
+  QMenu *fieldsMenu_;
+  QActionGroup *groupingActions_;
+  QAction *groupActions_[4];
+  QAction *fieldActions_[5];
+  QAction *goToDefinition_;
+  QAction *findInProject_;
+  QAction *findInSolution_;
+  bool fields_[5] = {false, true, true, false, false};
+  int grouping_ = SymbolBrowserModel::BySection;
+  bool upToDate_ = false;
+  bool settingColumns_ = false;
+};

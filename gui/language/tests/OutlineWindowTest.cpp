@@ -1,0 +1,210 @@
+#include "OutlineWindow.h"
+
+#include "CodeEdit.h"
+#include "CodeEditDocument.h"
+#include "DocGen.h"
+#include "GuiTestSupport.h"
+#include "TolmListView.h"
+#include "TolmListViewItem.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const QString kFixtures = QStringLiteral(GUILANGUAGE_FIXTURES);
+
+QStringList shown(const OutlineWindow &window)
+{
+  QStringList rows;
+  for (QTreeWidgetItemIterator it(window.listView()); *it; ++it) {
+    int depth = 0;
+    for (QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent())
+      ++depth;
+    rows << QString(depth * 2, ' ') + (*it)->text(0);
+  }
+  return rows;
+}
+
+QStringList modelRows(const OutlineModel &model)
+{
+  QStringList rows;
+  for (const OutlineModel::Row *row : model.allRows()) {
+    int depth = 0;
+    for (const OutlineModel::Row *p = row->parent; p; p = p->parent)
+      ++depth;
+    rows << QString(depth * 2, ' ') + row->text();
+  }
+  return rows;
+}
+
+struct Editing
+{
+  CodeEdit editor;
+  OutlineWindow window;
+  explicit Editing(const QString &file)
+  {
+    EXPECT_TRUE(editor.load(Path(file))) << file;
+    window.show();
+    window.setEditor(&editor);
+  }
+};
+} // namespace
+
+class OutlineWindowTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    // The other tests of this program may have made the application.
+    if (!QCoreApplication::instance())
+      testApplication();
+  }
+};
+
+// The window lists the rows its model reads from the editor's text, and a
+// click takes the editor to the row's line with its name selected.
+TEST_F(OutlineWindowTest, RowsAndClickNavigates)
+{
+  Editing e(kFixtures + "/uart.c");
+  OutlineModel reference;
+  reference.build("uart.c", e.editor.text());
+  EXPECT_EQ(shown(e.window), modelRows(reference));
+  ASSERT_FALSE(e.window.model().rows().empty());
+
+  QList<QTreeWidgetItem *> put = e.window.listView()->findItems("uart_put (char c)", Qt::MatchExactly);
+  ASSERT_EQ(put.size(), 1);
+  QSignalSpy navigated(&e.window, &OutlineWindow::navigated);
+  e.window.itemPressed(put[0], 0);
+  const int line = e.editor.text().left(e.editor.text().indexOf("int uart_put")).count('\n');
+  EXPECT_EQ(e.editor.document()->caret().line, line);
+  EXPECT_EQ(e.editor.document()->selectedText(), QString("uart_put"));
+  ASSERT_EQ(navigated.size(), 1);
+  EXPECT_EQ(navigated[0][0].toInt(), line + 1);
+
+  // The editor's caret highlights the row covering it.
+  e.editor.document()->setCaret(line + 3, 0);
+  e.window.syncStructure();
+  ASSERT_NE(e.window.caretItem(), nullptr);
+  EXPECT_EQ(e.window.caretItem()->text(0), QString("uart_put (char c)"));
+  EXPECT_TRUE(static_cast<TolmListViewItem *>(e.window.caretItem())->cellFont(0).bold());
+}
+
+// Typed text changes the outline once the edit is done.
+TEST_F(OutlineWindowTest, FollowsEditsAsTyped)
+{
+  Editing e(kFixtures + "/uart.c");
+  const int before = shown(e.window).size();
+  e.editor.document()->setCaret(e.editor.lines().size() - 1, 0);
+  e.editor.setFocus();
+  QTest::keyClick(&e.editor, Qt::Key_Return);
+  QTest::keyClicks(&e.editor, "int uart_ready(void);");
+  QStringList rows = shown(e.window);
+  EXPECT_TRUE(rows.contains("uart_ready (void)")) << rows.join('\n').toStdString();
+  EXPECT_EQ(rows.size(), before + 1);
+}
+
+// Hidden, the window forgets its editor; the same editor again changes
+// nothing; refresh rebuilds.
+TEST_F(OutlineWindowTest, HiddenWindowAndRefresh)
+{
+  Editing e(kFixtures + "/uart.c");
+  e.window.hide();
+  e.window.setEditor(&e.editor);
+  EXPECT_EQ(e.window.editor(), nullptr);
+  EXPECT_EQ(e.window.listView()->topLevelItemCount(), 0);
+  e.window.show();
+  e.window.setEditor(&e.editor);
+  const int rows = e.window.listView()->topLevelItemCount();
+  EXPECT_GT(rows, 0);
+  e.window.setEditor(&e.editor);
+  EXPECT_EQ(e.window.listView()->topLevelItemCount(), rows);
+  e.window.refreshAction()->trigger();
+  EXPECT_EQ(e.window.listView()->topLevelItemCount(), rows);
+  e.window.previewAction()->trigger();
+  EXPECT_EQ(e.window.stack()->currentWidget(), e.window.helpView());
+  e.window.structureAction()->trigger();
+  EXPECT_EQ(e.window.stack()->currentWidget(), e.window.listView());
+}
+
+TEST_F(OutlineWindowTest, XmlElementTree)
+{
+  Editing e(kFixtures + "/board.xml");
+  const QStringList rows = shown(e.window);
+  ASSERT_FALSE(rows.isEmpty());
+  EXPECT_EQ(rows.first(), QString("Root"));
+  EXPECT_TRUE(rows.contains("  name=STM32F103RB")) << rows.join('\n').toStdString();
+  EXPECT_TRUE(rows.contains("  RegisterGroup name=\"USART1\" start=\"0x40013800\"")) << rows.join('\n').toStdString();
+}
+
+// A DocGen document: the outline holds its pages and sections at their
+// lines, and the preview shows the rendered page.
+TEST_F(OutlineWindowTest, DocGenBookPreview)
+{
+  Editing e(QStringLiteral(DOCGEN_BOOK "/bsp_uart.dg"));
+  const QStringList rows = shown(e.window);
+  ASSERT_FALSE(rows.isEmpty());
+  const QStringList lines = e.editor.lines();
+  int titleLine = -1;
+  for (int i = 0; i < lines.size() && titleLine < 0; ++i)
+    if (lines[i].startsWith("\\title"))
+      titleLine = i;
+  ASSERT_GE(titleLine, 0);
+  const OutlineModel::Row *page = e.window.model().rows().front().get();
+  EXPECT_EQ(page->line, titleLine);
+  EXPECT_EQ(page->label, lines[titleLine].mid(7).simplified());
+  EXPECT_TRUE(e.window.helpView()->toPlainText().contains(page->label));
+  // Every section row stands on its "\\section" line.
+  for (const OutlineModel::Row *row : e.window.model().allRows())
+    if (row->kind == DocGen::OutlineSection && row->line >= 0)
+      EXPECT_TRUE(lines[row->line].contains(row->label)) << row->label.toStdString();
+}
+
+TEST_F(OutlineWindowTest, Pictures)
+{
+  struct Shot
+  {
+    QString file;
+    int caretLine;
+    const char *picture;
+  };
+  const Shot shots[] = {
+    {kFixtures + "/main.c", 33, "outline-c.png"},
+    {QStringLiteral(LANGUAGE_OUTLINE_FIXTURES "/shapes.hpp"), 35, "outline-cpp.png"},
+    {kFixtures + "/board.xml", 8, "outline-xml.png"},
+    {QStringLiteral(DOCGEN_BOOK "/bsp_uart.dg"), 12, "outline-docgen.png"},
+  };
+  for (const Shot &shot : shots) {
+    SCOPED_TRACE(shot.picture);
+    QWidget frame;
+    auto *layout = new QHBoxLayout(&frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *splitter = new QSplitter(&frame);
+    layout->addWidget(splitter);
+    auto *window = new OutlineWindow(splitter);
+    auto *editor = new CodeEdit(splitter);
+    ASSERT_TRUE(editor->load(Path(shot.file)));
+    splitter->addWidget(window);
+    splitter->addWidget(editor);
+    splitter->setSizes({300, 560});
+    frame.resize(860, 560);
+    frame.show();
+    window->setEditor(editor);
+    editor->document()->setCaret(shot.caretLine, 0);
+    editor->ensureCaretVisible(true);
+    window->syncStructure();
+    ASSERT_TRUE(frame.grab().save(screensDirectory() + "/" + shot.picture));
+    if (QString(shot.picture) == "outline-docgen.png") {
+      window->previewAction()->trigger();
+      ASSERT_TRUE(frame.grab().save(screensDirectory() + "/docgen-preview.png"));
+    }
+  }
+}

@@ -1,0 +1,214 @@
+#include "SymbolsWindow.h"
+
+#include "ElfDwarfFile.h"
+#include "ElfDwarfObjectFileInterface.h"
+#include "GuiTestSupport.h"
+#include "SearchBox.h"
+#include "TolmLineEdit.h"
+#include "TolmListView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+
+namespace
+{
+struct Blinky
+{
+  std::unique_ptr<ElfDwarfFile> file;
+  std::unique_ptr<ElfDwarfObjectFileInterface> object;
+  Blinky() : file(new ElfDwarfFile(Path(QStringLiteral(GUILANGUAGE_BLINKY))))
+  {
+    file->open(true, 0, false, false, true);
+    object.reset(new ElfDwarfObjectFileInterface(file.get()));
+  }
+};
+
+QString run(const QString &tool, const QStringList &arguments)
+{
+  QProcess process;
+  process.start(QStandardPaths::findExecutable(tool), arguments);
+  EXPECT_TRUE(process.waitForFinished(60000)) << tool;
+  EXPECT_EQ(process.exitCode(), 0) << tool;
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// What a user reads in each symbol row: name -> the other columns.
+std::multimap<QString, QStringList> shownRows(const SymbolsWindow &window)
+{
+  std::multimap<QString, QStringList> rows;
+  for (QTreeWidgetItemIterator it(window.listView()); *it; ++it) {
+    if ((*it)->childCount() > 0 && (*it)->text(1).isEmpty())
+      continue; // a group row
+    QStringList columns;
+    for (int c = 1; c < window.listView()->columnCount(); ++c)
+      columns << (*it)->text(c);
+    rows.insert({(*it)->text(0), columns});
+  }
+  return rows;
+}
+
+std::unique_ptr<SymbolsWindow> makeWindow(Blinky &program)
+{
+  auto window = std::make_unique<SymbolsWindow>();
+  ElfDwarfObjectFileInterface *object = program.object.get();
+  window->setObjectFileProvider([object] {
+    return SymbolsWindow::ObjectFiles{{QStringLiteral("blinky.elf"), object}};
+  });
+  window->update();
+  return window;
+}
+} // namespace
+
+class SymbolsWindowTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    // The other tests of this program may have made the application.
+    if (!QCoreApplication::instance())
+      testApplication();
+  }
+};
+
+// Every function and variable arm-none-eabi-nm -S lists shows with its
+// value, its address range and its size, in the columns the user chose.
+TEST_F(SymbolsWindowTest, RowsShowWhatNmLists)
+{
+  Blinky program;
+  auto window = makeWindow(program);
+  window->setFieldShown(SymbolsWindow::ValueField, true);
+  window->groupByNone();
+  EXPECT_EQ(window->columnTitles(), (QStringList{"Name", "Value", "Range", "Size"}));
+  EXPECT_TRUE(window->executablesComboBox()->isHidden()) << "one program: no choice shown";
+  const auto rows = shownRows(*window);
+  int compared = 0;
+  for (const QString &line : run("arm-none-eabi-nm", {"-S", GUILANGUAGE_BLINKY}).split('\n')) {
+    const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+    if (f.size() != 4 || !QString("TtDdBbRr").contains(f[2]))
+      continue;
+    const uint32_t address = f[0].toUInt(nullptr, 16);
+    const uint32_t size = f[1].toUInt(nullptr, 16);
+    const auto found = rows.find(f[3]);
+    ASSERT_NE(found, rows.end()) << f[3];
+    // Thumb functions carry their mode bit in the symbol value.
+    const uint32_t value = found->second[0].toUInt(nullptr, 16);
+    EXPECT_EQ(f[2].toUpper() == "T" ? value & ~1u : value, address) << f[3];
+    EXPECT_EQ(found->second[2], QString::number(size) + ' ') << f[3];
+    EXPECT_EQ(found->second[1], QString::asprintf("0x%08x-0x%08x", value, value + size - 1)) << f[3];
+    ++compared;
+  }
+  EXPECT_GE(compared, 12);
+  // A linker symbol without size shows no size and its address as range.
+  const auto bss = rows.find("_bss_start");
+  ASSERT_NE(bss, rows.end());
+  EXPECT_EQ(bss->second[2], QString());
+  EXPECT_EQ(bss->second[1], QString("0x") + bss->second[0]);
+}
+
+TEST_F(SymbolsWindowTest, GroupingFilterAndColumns)
+{
+  Blinky program;
+  auto window = makeWindow(program);
+  // By section (the default): main under .text.
+  QList<QTreeWidgetItem *> text = window->listView()->findItems(".text", Qt::MatchExactly);
+  ASSERT_EQ(text.size(), 1);
+  QStringList children;
+  for (int i = 0; i < text[0]->childCount(); ++i)
+    children << text[0]->child(i)->text(0);
+  EXPECT_TRUE(children.contains("main")) << children.join(',').toStdString();
+  EXPECT_TRUE(children.contains("uart_write"));
+  // By source file: uart.c holds the UART functions, closed.
+  window->groupBySourceFile();
+  QList<QTreeWidgetItem *> uart = window->listView()->findItems("uart.c", Qt::MatchExactly);
+  ASSERT_EQ(uart.size(), 1);
+  EXPECT_FALSE(uart[0]->isExpanded());
+  children.clear();
+  for (int i = 0; i < uart[0]->childCount(); ++i)
+    children << uart[0]->child(i)->text(0);
+  EXPECT_TRUE(children.contains("uart_put")) << children.join(',').toStdString();
+  EXPECT_FALSE(children.contains("main"));
+  // Cycling four times comes back.
+  for (int i = 0; i < 4; ++i)
+    window->cycleGroupByType();
+  EXPECT_EQ(window->grouping(), SymbolBrowserModel::BySourceFile);
+  window->cycleGroupByType();
+  EXPECT_EQ(window->grouping(), SymbolBrowserModel::ByType);
+  EXPECT_EQ(window->listView()->findItems("Functions", Qt::MatchExactly).size(), 1);
+  EXPECT_TRUE(window->action("SymbolBrowserGroupByType")->isChecked());
+
+  // Typing flattens the list; clearing brings the groups back.
+  window->searchBox()->lineEdit()->setText("UART_");
+  QStringList flat;
+  for (int i = 0; i < window->listView()->topLevelItemCount(); ++i) {
+    flat << window->listView()->topLevelItem(i)->text(0);
+    EXPECT_EQ(window->listView()->topLevelItem(i)->childCount(), 0);
+  }
+  EXPECT_EQ(flat, (QStringList{"uart_errors", "uart_init", "uart_put", "uart_rx_fifo", "uart_write"}));
+  window->searchBox()->lineEdit()->clear();
+  EXPECT_EQ(window->listView()->findItems("Functions", Qt::MatchExactly).size(), 1);
+
+  // Fields: none, all.
+  window->action("SymbolBrowserNoFields")->trigger();
+  EXPECT_EQ(window->columnTitles(), QStringList{"Name"});
+  window->action("SymbolBrowserAllFields")->trigger();
+  EXPECT_EQ(window->columnTitles(), (QStringList{"Name", "Value", "Range", "Size", "Section", "Type"}));
+}
+
+TEST_F(SymbolsWindowTest, GoToDefinitionOpensTheDeclaringLine)
+{
+  Blinky program;
+  auto window = makeWindow(program);
+  window->groupByNone();
+  QSignalSpy opened(window.get(), &SymbolsWindow::openSource);
+  QList<QTreeWidgetItem *> items = window->listView()->findItems("uart_write", Qt::MatchExactly);
+  ASSERT_EQ(items.size(), 1);
+  window->listView()->setCurrentItem(items[0]);
+  QAction *go = window->action("SymbolBrowserGoToDefinition");
+  ASSERT_TRUE(go->isEnabled());
+  go->trigger();
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_TRUE(opened[0][0].toString().endsWith("uart.c")) << opened[0][0].toString();
+  // grep -n finds the definition's line.
+  const QString grep = run("grep", {"-n", "^int uart_write", GUILANGUAGE_FIXTURES "/uart.c"});
+  EXPECT_EQ(opened[0][1].toInt(), grep.section(':', 0, 0).toInt());
+  // A section has no source: the command is off.
+  window->listView()->setCurrentItem(window->listView()->findItems(".text", Qt::MatchExactly).value(0));
+  EXPECT_FALSE(go->isEnabled());
+  EXPECT_FALSE(window->action("SymbolBrowserFindInProject")->isEnabled() &&
+               window->listView()->currentItem() == nullptr);
+}
+
+TEST_F(SymbolsWindowTest, NoProgramShowsNoSymbols)
+{
+  SymbolsWindow window;
+  window.update();
+  EXPECT_EQ(window.listView()->topLevelItemCount(), 0);
+  EXPECT_EQ(window.listView()->emptyText(), QString("No symbols"));
+}
+
+TEST_F(SymbolsWindowTest, Picture)
+{
+  Blinky program;
+  auto window = makeWindow(program);
+  window->resize(470, 520);
+  window->setFieldShown(SymbolsWindow::SectionField, true);
+  window->show();
+  window->update();
+  QTreeWidgetItem *text = window->listView()->findItems(".text", Qt::MatchExactly).value(0);
+  ASSERT_NE(text, nullptr);
+  window->listView()->setCurrentItem(text->child(2));
+  ASSERT_TRUE(window->grab().save(screensDirectory() + "/symbol-browser.png"));
+  window->groupByType();
+  window->searchBox()->lineEdit()->setText("uart");
+  ASSERT_TRUE(window->grab().save(screensDirectory() + "/symbol-browser-filtered.png"));
+}

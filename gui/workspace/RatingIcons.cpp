@@ -1,0 +1,45 @@
+#include "RatingIcons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+namespace {
+
+void drawStar(QPainter &p, const QPointF &centre, qreal radius, bool filled)
+{
+  QPainterPath path;
+  for (int i = 0; i < 10; ++i) {
+    const qreal r = i % 2 ? radius * 0.45 : radius;
+    const qreal a = -M_PI / 2 + i * M_PI / 5;
+    const QPointF pt(centre.x() + r * qCos(a), centre.y() + r * qSin(a));
+    if (i == 0)
+      path.moveTo(pt);
+    else
+      path.lineTo(pt);
+  }
+  path.closeSubpath();
+  p.setPen(QPen(filled ? QColor(0xb0, 0x7a, 0x00) : QColor(0xa0, 0xa0, 0xa0), 0.8));
+  p.setBrush(filled ? QColor(0xf5, 0xb8, 0x00) : QColor(0xf0, 0xf0, 0xf0));
+  p.drawPath(path);
+}
+
+} // namespace
+
+QPixmap ratingIcon(int rating)
+{
+  static QPixmap cache[6];
+  const int r = rating >= 1 && rating <= 5 ? rating : 0;
+  if (!cache[r].isNull())
+    return cache[r];
+  // Five star places, filled up to the rating: 5 x 11 pixels wide.
+  QPixmap pixmap(58, 12);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  for (int i = 0; i < 5; ++i)
+    drawStar(p, QPointF(6 + i * 11.5, 6.3), 5.4, i < r);
+  p.end();
+  cache[r] = pixmap;
+  return pixmap;
+}

@@ -1,0 +1,389 @@
+// The main window's package and help commands: the package manager run
+// pre-set for installing, updating, reinstalling or removing, package
+// files installed by hand, the update notices of the status bar, the help
+// system with its windows and the dispatch of the help browser's links.
+
+#include "TolmWindow.h"
+
+#include "DownloadManager.h"
+#include "DownloadsWindow.h"
+#include "EnvironmentSettings.h"
+#include "HelpBrowser.h"
+#include "HelpContentsItem.h"
+#include "HelpContentsWindow.h"
+#include "HelpLinks.h"
+#include "HelpSystem.h"
+#include "HelpView.h"
+#include "HostPlatform.h"
+#include "PackageManagerDialog.h"
+#include "PackageSystem.h"
+#include "PackageSystemMessageBoxes.h"
+#include "PackageUpdateIcon.h"
+#include "ProductIdentity.h"
+#include "TolmDialog.h"
+#include "TolmMessageBox.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStatusBar>
+#include <QUrl>
+
+namespace
+{
+std::function<int(PackageManagerDialog &)> &dialogRunner()
+{
+  static std::function<int(PackageManagerDialog &)> runner;
+  return runner;
+}
+
+std::function<QStringList(QWidget *, const QString &)> &fileChooser()
+{
+  static std::function<QStringList(QWidget *, const QString &)> chooser;
+  return chooser;
+}
+
+// Keeps the message boxes of a package system for as long as it lives.
+class PackageUserInterfaceHolder : public QObject
+{
+public:
+  PackageUserInterfaceHolder(QWidget *window, QObject *owner) : QObject(owner), boxes(window) {}
+  PackageSystemMessageBoxes boxes;
+};
+
+QString settingText(const QString &key, const QString &fallback)
+{
+  return PackageSystem::setting(key, fallback);
+}
+}
+
+void TolmWindow::setPackageDialogRunner(const std::function<int(PackageManagerDialog &)> &runner)
+{
+  dialogRunner() = runner;
+}
+
+void TolmWindow::setPackageFileChooser(const std::function<QStringList(QWidget *, const QString &)> &chooser)
+{
+  fileChooser() = chooser;
+}
+
+DownloadManager *TolmWindow::downloadManager()
+{
+  if (!downloadManager_)
+    downloadManager_ = new DownloadManager(this);
+  return downloadManager_;
+}
+
+PackageSystem *TolmWindow::packageSystem()
+{
+  if (packageSystem_)
+    return packageSystem_;
+  packageSystem_ = new PackageSystem(this);
+  packageSystem_->setDownloadManager(downloadManager());
+  // The questions and notes of the registry, owned with it.
+  auto *holder = new PackageUserInterfaceHolder(this, packageSystem_);
+  packageSystem_->setUserInterface(&holder->boxes);
+  connect(packageSystem_, &PackageSystem::documentedFileInstalled, this, &TolmWindow::packageFileInstalled);
+  connect(packageSystem_, &PackageSystem::packageRemoved, this, [this](PackageSystemPackageInfo *info) {
+    if (helpSystem_ && info)
+      helpSystem_->removePackageDocuments(info->name);
+  });
+  packageUpdateIcon_ = new PackageUpdateIcon(packageSystem_, [this] { updatePackages(); }, statusBar());
+  releaseUpdateIcon_ = new ReleaseUpdateIcon([this](const QString &link) { focusURL(link); }, statusBar());
+  statusBar()->addPermanentWidget(packageUpdateIcon_, 0);
+  statusBar()->addPermanentWidget(releaseUpdateIcon_, 0);
+  packageUpdateIcon_->hide();
+  releaseUpdateIcon_->hide();
+  return packageSystem_;
+}
+
+void TolmWindow::startPackageSystem()
+{
+  packageSystem()->setPackagesDirectory(
+      settingText(QStringLiteral("Environment/Package/Destination Directory"), QStringLiteral("$(TolmUserDir)/packages")));
+}
+
+void TolmWindow::createHelpWindows()
+{
+  if (helpSystem_)
+    return;
+  helpSystem_ = new HelpSystem(this);
+  helpSystem_->addContentsFile(helpDirectory() + QStringLiteral("/contents.xml"));
+  helpContents_ = new HelpContentsWindow(helpSystem_, this);
+  helpSystem_->initialize();
+  helpBrowser_ = new HelpBrowser(this);
+  connect(helpContents_, &HelpContentsWindow::linkClicked, this, &TolmWindow::focusURL);
+  connect(helpContents_, &HelpContentsWindow::externalLinkClicked, this,
+          [](const QString &link) { QDesktopServices::openUrl(QUrl::fromUserInput(link)); });
+  connect(helpBrowser_->helpView(), &HelpView::linkClicked, this, &TolmWindow::focusURL);
+  connect(helpBrowser_->helpView(), &HelpView::highlighted, this, &TolmWindow::linkHighlighted);
+}
+
+int TolmWindow::runPackageManager(PackageManagerDialog &dialog)
+{
+  if (dialogRunner())
+    return dialogRunner()(dialog);
+  return dialog.exec();
+}
+
+void TolmWindow::managePackages()
+{
+  PackageManagerDialog dialog(packageSystem(), this);
+  runPackageManager(dialog);
+  refreshPackageDocs();
+}
+
+void TolmWindow::installPackages()
+{
+  PackageManagerDialog dialog(packageSystem(), this);
+  dialog.setFixedAction(1);
+  dialog.showStatus(PackageSystemPackageInfo::NotInstalled);
+  runPackageManager(dialog);
+  refreshPackageDocs();
+  if (TolmDockWindow *dashboard = qobject_cast<TolmDockWindow *>(findChild<QObject *>(QStringLiteral("$ide_dashboard_window"))))
+    dashboard->showWindow();
+}
+
+void TolmWindow::updatePackages()
+{
+  PackageManagerDialog dialog(packageSystem(), this);
+  dialog.setFixedAction(5);
+  dialog.showStatus(PackageSystemPackageInfo::UpdateAvailable);
+  if (!dialog.hasVisiblePackages()) {
+    TolmMessageBox::run(TolmMessageBox::Information, this, QStringLiteral("Package Manager"),
+                        QStringLiteral("No package updates available"),
+                        QStringLiteral("There are no package updates available at this time."), TolmDialog::Ok);
+    return;
+  }
+  dialog.updateAll();
+  runPackageManager(dialog);
+  refreshPackageDocs();
+}
+
+void TolmWindow::updatePackage(const QString &name)
+{
+  PackageManagerDialog dialog(packageSystem(), this);
+  dialog.setFixedAction(5);
+  dialog.showStatus(PackageSystemPackageInfo::UpdateAvailable);
+  dialog.updatePackage(name);
+  runPackageManager(dialog);
+  refreshPackageDocs();
+}
+
+void TolmWindow::reinstallPackages()
+{
+  PackageManagerDialog dialog(packageSystem(), this);
+  dialog.setFixedAction(4);
+  dialog.showStatus(PackageSystemPackageInfo::Installed);
+  if (!dialog.hasVisiblePackages()) {
+    TolmMessageBox::run(TolmMessageBox::Information, this, QStringLiteral("Package Manager"),
+                        QStringLiteral("No packages installed"), QStringLiteral("No packages were installed."),
+                        TolmDialog::Ok);
+    return;
+  }
+  runPackageManager(dialog);
+  refreshPackageDocs();
+}
+
+void TolmWindow::removePackages()
+{
+  PackageManagerDialog dialog(packageSystem(), this);
+  dialog.setFixedAction(3);
+  dialog.showStatus(PackageSystemPackageInfo::Installed);
+  if (!dialog.hasVisiblePackages()) {
+    TolmMessageBox::run(TolmMessageBox::Information, this, QString::fromUtf8(tolmName()),
+                        QStringLiteral("No packages installed"),
+                        QStringLiteral("You do not have any packages installed that can be removed."), TolmDialog::Ok);
+    return;
+  }
+  runPackageManager(dialog);
+  refreshPackageDocs();
+}
+
+void TolmWindow::installPackages(const QStringList &names)
+{
+  PackageManagerDialog dialog(packageSystem(), this);
+  dialog.installPackages(names);
+  runPackageManager(dialog);
+  refreshPackageDocs();
+}
+
+int TolmWindow::installMissingPackages(const QStringList &names)
+{
+  QList<PackageSystemPackageInfo *> missing;
+  for (const QString &name : names)
+    if (PackageSystemPackageInfo *info = packageSystem()->find(name))
+      if (!info->isInstalled() && !missing.contains(info))
+        missing.append(info);
+  if (missing.isEmpty())
+    return 1;
+  PackageManagerDialog dialog(packageSystem(), this);
+  dialog.installPackages(missing);
+  const int result = runPackageManager(dialog);
+  if (result == 0)
+    return 0;
+  refreshPackageDocs();
+  return 1;
+}
+
+void TolmWindow::checkSolutionPackageDependencies(const QStringList &names)
+{
+  if (names.isEmpty() || !PackageSystem::booleanSetting(
+                             QStringLiteral("Environment/Package/Check Solution Package Dependencies"), true))
+    return;
+  QStringList missing, titles;
+  for (const QString &name : names)
+    if (PackageSystemPackageInfo *info = packageSystem()->find(name))
+      if (!info->isInstalled() && !missing.contains(name)) {
+        missing << name;
+        titles << info->displayName(true);
+      }
+  if (missing.isEmpty())
+    return;
+  const int answer = TolmMessageBox::run(
+      TolmMessageBox::Warning, this, QStringLiteral("Project System"), QStringLiteral("Missing Packages"),
+      QStringLiteral("This solution requires the following packages to be installed for it to work correctly:\n\n  - ") +
+          titles.join(QStringLiteral("\n  - ")) + QStringLiteral("\n\nDo you want to install the packages now?"),
+      TolmDialog::Yes, TolmDialog::No, TolmDialog::Cancel);
+  if (answer == TolmDialog::Yes)
+    installPackages(missing);
+}
+
+void TolmWindow::manualInstallPackages()
+{
+  const QString sourceKey = QStringLiteral("Environment/Package/Source Directory");
+  QStringList files;
+  const QString start = settingText(sourceKey, QString());
+  if (fileChooser())
+    files = fileChooser()(this, start);
+  else
+    files = QFileDialog::getOpenFileNames(this, QStringLiteral("Install Target Support Packages"), start,
+                                          QStringLiteral("Support Package Files (*.kqq *.kqr)"));
+  QList<PackageSystemPackageInfo *> installed;
+  if (!files.isEmpty()) {
+    int count = 0;
+    if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+      settings->setSetting(sourceKey, QFileInfo(files.first()).absolutePath());
+    for (const QString &file : std::as_const(files)) {
+      QString name = QFileInfo(file).fileName().section(QLatin1Char('.'), 0, 0);
+      if (packageSystem()->installPackage(file, name, true)) {
+        ++count;
+        if (PackageSystemPackageInfo *info = packageSystem()->find(name))
+          installed << info;
+      }
+    }
+    // Only what really installed is counted; a failure was reported.
+    if (count == 1 && files.size() == 1)
+      showNote(QStringLiteral("Installed package '%1'").arg(QFileInfo(files.first()).completeBaseName()));
+    else if (count > 0)
+      showNote(QStringLiteral("Installed %1 packages").arg(count));
+    viewPackages();
+  }
+  QList<PackageSystemPackageInfo *> missing;
+  for (PackageSystemPackageInfo *info : std::as_const(installed))
+    for (PackageSystemPackageInfo *d : info->allDependencies())
+      if (!d->isInstalled() && !missing.contains(d))
+        missing << d;
+  if (!missing.isEmpty()) {
+    QString text = QStringLiteral("The packages you have just installed require the following additional\npackages "
+                                  "to also be installed before they will function correctly:\n\n");
+    for (const PackageSystemPackageInfo *d : std::as_const(missing))
+      text += QStringLiteral("  \"") + d->title + QStringLiteral("\"\n");
+    text += QStringLiteral("\nDo you want to install the missing packages now?");
+    if (TolmMessageBox::run(TolmMessageBox::Warning, this, QString::fromUtf8(tolmName()),
+                            QStringLiteral("Package dependency warning"), text, TolmDialog::Yes,
+                            TolmDialog::No) == TolmDialog::Yes) {
+      PackageManagerDialog dialog(packageSystem(), this);
+      dialog.installPackages(missing);
+      runPackageManager(dialog);
+    }
+  }
+  refreshPackageDocs();
+}
+
+void TolmWindow::refreshPackageDocs()
+{
+  if (helpBrowserUrl_.startsWith(QLatin1String("dynamic://packages")))
+    focusURL(QStringLiteral("dynamic://packages"));
+  if (helpSystem_)
+    helpSystem_->populatePackages();
+  if (packageUpdateIcon_)
+    packageUpdateIcon_->refresh();
+}
+
+void TolmWindow::viewPackages() { focusURL(QStringLiteral("dynamic://packages")); }
+
+void TolmWindow::packageFileInstalled(PackageSystemPackageInfo *info, const QString &file, const QString &title,
+                                      const QString &group)
+{
+  if (!helpSystem_ || !info)
+    return;
+  helpSystem_->addPackageDocument(
+      {file, title, group.isEmpty() ? QStringLiteral("Uncategorized") : group, info->name + QLatin1Char(';') + info->title});
+}
+
+void TolmWindow::helpHelpClicked() { focusURL(helpHomePage()); }
+
+void TolmWindow::browseHome() { focusURL(helpHomePage()); }
+
+void TolmWindow::helpSyncContents()
+{
+  if (helpContents_)
+    helpContents_->syncContents(helpBrowserUrl_);
+}
+
+void TolmWindow::helpReload()
+{
+  if (helpSystem_)
+    helpSystem_->initialize();
+}
+
+void TolmWindow::focusURL(const QString &address)
+{
+  const QUrl url(address);
+  const QString scheme = url.scheme();
+  if (scheme == QLatin1String("sw")) {
+    // Command links act only from the system's own package pages, never
+    // from the HTML a package brings (its sections and release notes,
+    // under "dynamic://packages/docs/<name>/...").
+    const QUrl source(helpBrowserUrl_);
+    const bool packageHtml = source.path().split(QLatin1Char('/'), Qt::SkipEmptyParts).size() > 2;
+    if (!PackageSystem::isCommandLinkAllowed(source, url) || packageHtml) {
+      showWarning(QStringLiteral("The link '%1' may only be followed from the package pages.").arg(address));
+      return;
+    }
+    const QString command = url.host();
+    const QString name = url.path().mid(1);
+    if (command == QLatin1String("install-package") && !name.isEmpty())
+      installPackages(QStringList{name});
+    else if (command == QLatin1String("update-package") && !name.isEmpty())
+      updatePackage(name);
+    else if (command == QLatin1String("manage-packages"))
+      managePackages();
+    return;
+  }
+  if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")) {
+    QDesktopServices::openUrl(url);
+    return;
+  }
+  if (!helpBrowser_)
+    createHelpWindows();
+  HelpView *view = helpBrowser_->helpView();
+  if (scheme == QLatin1String("dynamic") && url.host() == QLatin1String("packages")) {
+    QString body, title;
+    packageSystem()->packagePage(url, body, title);
+    view->showPage(body, title, address);
+    helpBrowserUrl_ = address;
+  } else {
+    const QString page = address.section(QLatin1Char('#'), 0, 0);
+    const QString fragment = address.contains(QLatin1Char('#')) ? QLatin1Char('#') + address.section(QLatin1Char('#'), 1) : QString();
+    if (const HelpContentsItem *entry = helpContents_->itemForUrl(page)) {
+      helpBrowserUrl_ = entry->link(true) + fragment;
+      view->setSource(helpBrowserUrl_, entry->pageEntry()->title());
+    } else {
+      helpBrowserUrl_ = address;
+      view->setSource(address, QString());
+    }
+  }
+  helpBrowser_->showWindow();
+}

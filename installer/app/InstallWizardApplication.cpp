@@ -1,0 +1,217 @@
+#include "InstallWizardApplication.h"
+
+#include "InstallCheckMessageBox.h"
+#include "InstallMedia.h"
+#include "InstallSettingItems.h"
+#include "InstallStandardInstallerConfigurationList.h"
+#include "InstallWidgets.h"
+#include "InstallWizard.h"
+#include "InstallWizardDialog.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+
+#include <unistd.h>
+
+InstallWizardApplication::InstallWizardApplication(const QStringList &arguments, QWidget *frame,
+                                                   InstallWizard *wizard, InstallConfigurationList *list,
+                                                   bool rootRequired)
+    : frame_(frame), wizard_(wizard)
+{
+  setConfigurationList(list);
+  commandLine_ = InstallCommandLine::parse(arguments);
+  if (!commandLine_.unknownOption.isEmpty()) {
+    showInstallError(QStringLiteral("Unknown command line option: '") + commandLine_.unknownOption +
+                     QLatin1Char('\''));
+    return;
+  }
+  if (commandLine_.userMode) {
+    setInstallMacro(QStringLiteral("OSAppDir"), userModeApplicationDirectory());
+    rootRequired = false;
+  }
+  if (rootRequired && geteuid() != 0) {
+    showInstallError(QStringLiteral("The installer must be run as root"));
+    return;
+  }
+  setMode(commandLine_.requestedMode(arguments.value(0)));
+  if (mode() == Typical && !commandLine_.noUpgrade) {
+    if (auto *standard = qobject_cast<InstallStandardInstallerConfigurationList *>(list)) {
+      const QString stored = standard->installerSettings()->readSettingValue(QStringLiteral("DestDir"), QString());
+      if (!stored.isEmpty() && QFileInfo::exists(stored))
+        setMode(Upgrade);
+    }
+  }
+  try {
+    if (!commandLine_.dataFile.isEmpty())
+      setInstallMedia(std::make_unique<PackageArchiveInstallMedia>(commandLine_.dataFile, commandLine_.dataOffset));
+    else
+      setInstallMedia(std::make_unique<FileStoreInstallMedia>(QStringLiteral("$(SrcDir)")));
+  } catch (const InstallException &error) {
+    showInstallError(error.message);
+    return;
+  }
+  connect(wizard_, &InstallWizard::cancelClicked, this,
+          qOverload<InstallWizardDialog *>(&InstallWizardApplication::onCancelClicked));
+  connect(wizard_, &InstallWizard::backClicked, this, &InstallWizardApplication::onBackClicked);
+  connect(wizard_, &InstallWizard::nextClicked, this, &InstallWizardApplication::onNextClicked);
+  connect(wizard_, &InstallWizard::helpClicked, this, &InstallWizardApplication::onHelpClicked);
+  connect(wizard_, &InstallWizard::aboutToShow, this, &InstallWizardApplication::onAboutToShow);
+  if (frame_)
+    frame_->setFocusProxy(wizard_);
+  if (list)
+    connect(this, &InstallApplication::modeChanged, list, &InstallConfigurationItem::checkWillInstall);
+  ready_ = true;
+}
+
+InstallWizardApplication::~InstallWizardApplication()
+{
+  delete wizard_;
+  delete frame_.data();
+}
+
+template <typename Action> void InstallWizardApplication::guarded(Action action)
+{
+  if (ended_)
+    return;
+  try {
+    action();
+  } catch (const InstallShutdownException &) {
+    endRun();
+  } catch (const InstallUserCancelException &) {
+    endRun();
+  } catch (const InstallException &error) {
+    showInstallError(error.message);
+    endRun();
+  }
+}
+
+void InstallWizardApplication::endRun()
+{
+  ended_ = true;
+  if (running_)
+    QCoreApplication::exit(0);
+}
+
+int InstallWizardApplication::run()
+{
+  if (!ready_)
+    return 1;
+  QWidget *main = frame_ ? frame_.data() : static_cast<QWidget *>(wizard_);
+  if (frame_)
+    frame_->showMaximized();
+  main->setWindowIcon(QIcon(installerWindowIcon()));
+  wizard_->setWindowIcon(QIcon(installerWindowIcon()));
+  wizard_->show();
+  guarded([this] { start(); });
+  started_ = true;
+  if (!ended_) {
+    running_ = true;
+    QApplication::exec();
+    running_ = false;
+  }
+  wizard_->hide();
+  if (frame_)
+    frame_->hide();
+  return succeeded_ ? 0 : 1;
+}
+
+void InstallWizardApplication::showInstallError(const QString &message)
+{
+  askUser(QStringLiteral("Installation Error"), message + QStringLiteral(".<p>Click OK to terminate installation"),
+          CheckOK, CheckOK);
+}
+
+void InstallWizardApplication::quit()
+{
+  guarded([this] { shutdown(); });
+}
+
+void InstallWizardApplication::shutdown()
+{
+  throw InstallShutdownException();
+}
+
+void InstallWizardApplication::onHelpClicked(InstallWizardDialog *page)
+{
+  guarded([this, page] { help(page); });
+}
+
+void InstallWizardApplication::onBackClicked(InstallWizardDialog *page)
+{
+  guarded([this, page] { back(page); });
+}
+
+void InstallWizardApplication::onNextClicked(InstallWizardDialog *page)
+{
+  guarded([this, page] { next(page); });
+}
+
+void InstallWizardApplication::onCancelClicked(InstallWizardDialog *page)
+{
+  guarded([this, page] { cancel(page); });
+}
+
+void InstallWizardApplication::onCancelClicked()
+{
+  onCancelClicked(wizard_->currentDialog());
+}
+
+void InstallWizardApplication::onAboutToShow(InstallWizardDialog *page)
+{
+  history_.append(page);
+  // Back leads somewhere only with a page before this one.
+  wizard_->setBackAllowed(history_.size() >= 2);
+}
+
+void InstallWizardApplication::back(InstallWizardDialog *)
+{
+  if (history_.size() < 2)
+    return;
+  history_.removeLast();
+  InstallWizardDialog *previous = history_.takeLast();
+  wizard_->showDialog(previous);
+}
+
+void InstallWizardApplication::cancel(InstallWizardDialog *page)
+{
+  QString caption;
+  QString sentence;
+  switch (mode()) {
+  case Repair:
+    caption = QStringLiteral("The installation repair is not complete");
+    sentence = QStringLiteral("Setup has not repaired $(Product).");
+    break;
+  case Remove:
+    caption = QStringLiteral("The installation removal is not complete");
+    sentence = QStringLiteral("Setup has not removed $(Product).");
+    break;
+  case Modify:
+    caption = QStringLiteral("The installation modify is not complete");
+    sentence = QStringLiteral("Setup has not modified $(Product).");
+    break;
+  default:
+    caption = QStringLiteral("The installation is not complete");
+    sentence = QStringLiteral("Setup has not installed $(Product).");
+    break;
+  }
+  const int risk = terminationRisk(page);
+  QString text;
+  if (risk == 0)
+    text = sentence + QStringLiteral("<p>Are you sure you want to terminate the installation?<p>Click Yes to "
+                                     "terminate or No to continue.");
+  else if (risk == 1)
+    text = sentence + QStringLiteral("<p>If you terminate the installation now, $(Product) may not work "
+                                     "properly.<p>Are you sure you want to terminate the installation?<p>Click "
+                                     "Yes to terminate installation or No to continue.");
+  else if (risk == 2)
+    shutdown();
+  else
+    return;
+  if (askUser(caption, text, CheckYes | CheckNo, CheckYes) != CheckYes)
+    return;
+  if (runInProgress_)
+    requestInstallCancel(true);
+  else
+    shutdown();
+}

@@ -1,0 +1,954 @@
+// The installer's windows driven as a user drives them: each run installs
+// from a data file made with boxtool into a temporary prefix, with the
+// desktop folders and the settings under the test's own folders.
+#include "ConfigurationList.h"
+#include "InstallCheckMessageBox.h"
+#include "InstallContext.h"
+#include "InstallDesktopItems.h"
+#include "InstallPages.h"
+#include "InstallProgressPages.h"
+#include "InstallSettingItems.h"
+#include "InstallWidgets.h"
+#include "InstallWizard.h"
+#include "SarnelInstallerApplication.h"
+
+#include "GlassBars.h"
+#include "GuiTestSupport.h"
+#include "PackageArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// fontconfig keeps its caches until the process ends.
+extern "C" const char *__lsan_default_suppressions()
+{
+  return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+QTemporaryDir &configHome()
+{
+  static QTemporaryDir dir;
+  return dir;
+}
+
+QApplication *application()
+{
+  static QApplication *app = [] {
+    // Settings of the runs go to the test's own folder, never the home.
+    qputenv("XDG_CONFIG_HOME", configHome().path().toLocal8Bit());
+    QApplication *made = testApplication();
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarvik Associates Limited"));
+    QCoreApplication::setApplicationName(QStringLiteral("installerwindows-tests"));
+    return made;
+  }();
+  return app;
+}
+
+QString screens()
+{
+  return screensDirectory();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path;
+  file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Result
+{
+  int status = -1;
+  QString output;
+};
+
+Result runTool(const QString &program, const QStringList &arguments, const QString &directory = QString(),
+               int timeout = 60000)
+{
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  if (!directory.isEmpty())
+    process.setWorkingDirectory(directory);
+  process.start(program, arguments);
+  Result result;
+  if (!process.waitForFinished(timeout)) {
+    process.kill();
+    process.waitForFinished();
+    return result;
+  }
+  result.output = QString::fromLocal8Bit(process.readAll());
+  result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  return result;
+}
+
+// One start of the installer in process: the wizard, the product's tree and
+// the application, run with a script that plays the user.
+class Session
+{
+public:
+  explicit Session(const QStringList &arguments)
+      : wizard(new ClassicInstallWizard(nullptr, QPixmap())),
+        installer(arguments, nullptr, wizard, &list, false, sarnelLicenceAgreement(), QString(), QString(),
+                  QString())
+  {
+  }
+
+  // Runs the installer; the script is played once its first page shows.
+  int run(const std::function<void(Session &)> &script)
+  {
+    script_ = script;
+    QTimer::singleShot(0, [this] { play(); });
+    return installer.run();
+  }
+
+  int pageId() const { return wizard->dialogId(wizard->currentDialog()); }
+  InstallWizardDialog *page(int id) const { return wizard->dialog(id); }
+  QString header() const { return wizard->headerLabel()->text(); }
+  QString pageText() const
+  {
+    auto *text = qobject_cast<InstallTextDialog *>(wizard->currentDialog());
+    return text ? text->text() : QString();
+  }
+  void next() { QTest::mouseClick(wizard->nextButton(), Qt::LeftButton); }
+  void back() { QTest::mouseClick(wizard->backButton(), Qt::LeftButton); }
+  void cancel() { QTest::mouseClick(wizard->cancelButton(), Qt::LeftButton); }
+  void shoot(const QString &name)
+  {
+    wizard->repaint();
+    wizard->grab().save(screens() + QStringLiteral("/installer-") + name + QStringLiteral(".png"));
+  }
+  void acceptAgreement(bool accept = true)
+  {
+    auto *agreement = qobject_cast<InstallLicenseAgreementDialog *>(page(20));
+    ASSERT_NE(agreement, nullptr);
+    QTest::mouseClick(agreement->group()->button(accept ? 1 : 0), Qt::LeftButton);
+  }
+
+  ConfigurationList list;
+  ClassicInstallWizard *wizard;
+  SarnelInstallerApplication installer;
+
+private:
+  // Events are processed while the first page is chosen (the check of an
+  // installation shows its progress): the script waits for that to end.
+  void play()
+  {
+    if (!installer.hasStarted()) {
+      QTimer::singleShot(0, [this] { play(); });
+      return;
+    }
+    script_(*this);
+    if (!installer.hasEnded())
+      QCoreApplication::exit(0);
+  }
+
+  std::function<void(Session &)> script_;
+};
+
+class InstallerWindowsTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    application();
+    ASSERT_TRUE(temp.isValid());
+    top = temp.path();
+    clearInstallMacros();
+    resetOverwriteAnswers();
+    defineInstallMacros(top + QStringLiteral("/media/Setup"));
+    setInstallMacro(QStringLiteral("OSAppDir"), top + QStringLiteral("/apps"));
+    prefix = top + QStringLiteral("/apps/morvalen_for_arm_3.7");
+    share = top + QStringLiteral("/share");
+    for (const char *folder : {"/applications", "/mime/packages", "/icons/hicolor/256x256/mimetypes"})
+      ASSERT_TRUE(QDir().mkpath(share + QString::fromLatin1(folder)));
+    setFreeDesktopDataDirectory(share);
+    entry = share + QStringLiteral("/applications/tarvikassociateslimited-sarnel-for-arm-3.7.desktop");
+    writeFile(top + QStringLiteral("/media/Setup"), QByteArray("#!/bin/sh\necho the installer\n"));
+    QSettings().clear();
+    installInstallerQuestions();
+    setAskUserAnswerer([this](const QString &message, const QString &detail, int, int defaultButton) {
+      asked.append(message + QStringLiteral(" | ") + detail);
+      return answers.isEmpty() ? defaultButton : answers.takeFirst();
+    });
+  }
+  void TearDown() override
+  {
+    setAskUserAnswerer(nullptr);
+    setInstallQuestionHandler(nullptr);
+    setInstallLocateHandler(nullptr);
+    setFreeDesktopDataDirectory(QStringLiteral("/usr/share"));
+    QSettings().clear();
+    clearInstallMacros();
+  }
+
+  // The product's folders; version 2 changes one file, drops one and adds one.
+  QString makePayload(int version)
+  {
+    const QString payload = top + QStringLiteral("/payload%1").arg(version);
+    writeFile(payload + QStringLiteral("/bin/sarnel"), QByteArray("#!/bin/sh\necho sarnel ") +
+                                                           QByteArray::number(version) + "\n");
+    writeFile(payload + QStringLiteral("/bin/tolm.xml"), QByteArray("<tolm/>\n"));
+    writeFile(payload + QStringLiteral("/bin/FileIcon.png"), QByteArray("file icon"));
+    writeFile(payload + QStringLiteral("/bin/TolmIcon.png"), QByteArray("tolm icon"));
+    writeFile(payload + QStringLiteral("/targets/board.xml"), QByteArray("<board version='") +
+                                                                  QByteArray::number(version) + "'/>\n");
+    writeFile(payload + QStringLiteral("/samples/blink/main.c"), QByteArray("int main(void) { return 0; }\n"));
+    if (version == 1)
+      writeFile(payload + QStringLiteral("/lib/old.a"), QByteArray("!<arch>\n"));
+    else
+      writeFile(payload + QStringLiteral("/lib/new.a"), QByteArray("!<arch>\nnew"));
+    QFile::setPermissions(payload + QStringLiteral("/bin/sarnel"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    return payload;
+  }
+
+  // Packs the payload's folders with boxtool behind a stub; returns the
+  // command line that installs from it.
+  QStringList dataFile(const QString &payload, const QStringList &extra = {})
+  {
+    const QString box = payload + QStringLiteral(".box");
+    QStringList arguments = {QStringLiteral("-c"), QStringLiteral("-format"), QStringLiteral("2"), box};
+    for (const QString &folder : QDir(payload).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+      arguments << folder;
+    const Result packed = runTool(QStringLiteral(BOXTOOL), arguments, payload);
+    EXPECT_EQ(packed.status, 0) << packed.output;
+    const QByteArray stub(0x300, '#');
+    const QString data = payload + QStringLiteral(".bin");
+    writeFile(data, stub + readFile(box));
+    return QStringList{top + QStringLiteral("/media/Setup"), QStringLiteral("--data-file"), data,
+                       QStringLiteral("--data-offset"), QStringLiteral("300")} +
+           extra;
+  }
+
+  QString diff(const QString &a, const QString &b)
+  {
+    const Result result =
+        runTool(QStringLiteral("diff"), {QStringLiteral("-r"), QStringLiteral("-x"), QStringLiteral("uninstall"),
+                                         QStringLiteral("-x"), QStringLiteral("IConf.xml"), a, b});
+    return result.status == 0 ? QString() : result.output;
+  }
+
+  // A plain installation through every page, into the default prefix.
+  int install(const QStringList &arguments, bool shots = false)
+  {
+    Session session(arguments);
+    return session.run([&](Session &s) {
+      ASSERT_EQ(s.pageId(), 1);
+      if (shots)
+        s.shoot(QStringLiteral("welcome"));
+      s.next();
+      ASSERT_EQ(s.pageId(), 20);
+      s.acceptAgreement();
+      s.next();
+      ASSERT_EQ(s.pageId(), 3);
+      s.next();
+      ASSERT_EQ(s.pageId(), 11);
+      s.next();
+      ASSERT_EQ(s.pageId(), 17) << s.pageText();
+      s.next();
+    });
+  }
+
+  QTemporaryDir temp;
+  QString top;
+  QString prefix;
+  QString share;
+  QString entry;
+  QList<int> answers;
+  QStringList asked;
+};
+
+} // namespace
+
+TEST_F(InstallerWindowsTest, InstallUpgradeAndRemoveThroughTheWizard)
+{
+  const QString payload1 = makePayload(1);
+  const QString custom = top + QStringLiteral("/opt/morvalen");
+  {
+    Session session(dataFile(payload1));
+    const int status = session.run([&](Session &s) {
+      ASSERT_EQ(s.pageId(), 1);
+      EXPECT_TRUE(s.header().contains(QStringLiteral("<b>Welcome</b>"))) << s.header();
+      EXPECT_FALSE(s.wizard->backButton()->isEnabled());
+      EXPECT_TRUE(s.wizard->nextButton()->isDefault());
+      s.shoot(QStringLiteral("welcome"));
+      s.next();
+      ASSERT_EQ(s.pageId(), 20);
+      // Next waits for a choice.
+      EXPECT_FALSE(s.wizard->nextButton()->isEnabled());
+      EXPECT_TRUE(s.wizard->backButton()->isEnabled());
+      s.acceptAgreement();
+      EXPECT_TRUE(s.wizard->nextButton()->isEnabled());
+      EXPECT_TRUE(s.wizard->nextButton()->isDefault());
+      s.shoot(QStringLiteral("agreement"));
+      s.next();
+      ASSERT_EQ(s.pageId(), 3);
+      auto *destination = qobject_cast<InstallChooseDestinationDialog *>(s.page(3));
+      EXPECT_EQ(destination->lineEdit()->text(), prefix);
+      destination->lineEdit()->selectAll();
+      QTest::keyClicks(destination->lineEdit(), custom);
+      EXPECT_EQ(installMacroText(QStringLiteral("DestDir")), custom);
+      s.shoot(QStringLiteral("destination"));
+      // Back and forth keeps the choice.
+      s.back();
+      ASSERT_EQ(s.pageId(), 20);
+      s.next();
+      ASSERT_EQ(s.pageId(), 3);
+      s.next();
+      ASSERT_EQ(s.pageId(), 11);
+      s.shoot(QStringLiteral("start-installation"));
+      s.next();
+      ASSERT_EQ(s.pageId(), 17) << s.pageText();
+      EXPECT_TRUE(s.header().contains(QStringLiteral("Installation Complete")));
+      EXPECT_EQ(s.pageText(), QStringLiteral("Morvalen for ARM 3.7 has now been installed.<p>Click Finish to "
+                                             "terminate the installer."));
+      EXPECT_FALSE(s.wizard->backButton()->isEnabled());
+      EXPECT_FALSE(s.wizard->cancelButton()->isEnabled());
+      EXPECT_EQ(s.wizard->nextButton()->text(), QStringLiteral("&Finish"));
+      s.shoot(QStringLiteral("complete"));
+      s.next();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(session.installer.exitState(), 1);
+  }
+  EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('\n'));
+  EXPECT_EQ(diff(payload1, custom), QString());
+  EXPECT_EQ(readFile(custom + QStringLiteral("/bin/uninstall")), readFile(top + QStringLiteral("/media/Setup")));
+  const Result valid = runTool(QStringLiteral("desktop-file-validate"), {entry});
+  EXPECT_EQ(valid.status, 0) << valid.output;
+  EXPECT_TRUE(readFile(entry).contains("Exec=" + custom.toUtf8() + "/bin/sarnel\n"));
+  {
+    // The record reloads into a fresh tree and matches the disk.
+    InstallApplication context;
+    ConfigurationList tree;
+    ASSERT_TRUE(tree.loadConfiguration(custom + QStringLiteral("/bin/IConf.xml")));
+    ASSERT_TRUE(tree.checkInstalled());
+    EXPECT_EQ(tree.countItems(InstallConfigurationItem::fullyInstalled, true), tree.itemCount());
+  }
+
+  // A second start finds the installation and upgrades it in place; a file
+  // the user made there stays.
+  writeFile(custom + QStringLiteral("/samples/blink/notes.txt"), QByteArray("mine"));
+  const QString payload2 = makePayload(2);
+  clearInstallMacros();
+  defineInstallMacros(top + QStringLiteral("/media/Setup"));
+  setInstallMacro(QStringLiteral("OSAppDir"), top + QStringLiteral("/apps"));
+  {
+    Session session(dataFile(payload2));
+    EXPECT_EQ(session.installer.mode(), InstallApplication::Upgrade);
+    const int status = session.run([&](Session &s) {
+      ASSERT_EQ(s.pageId(), 2);
+      EXPECT_FALSE(s.wizard->backButton()->isEnabled());
+      s.shoot(QStringLiteral("upgrade-welcome"));
+      s.next();
+      ASSERT_EQ(s.pageId(), 20);
+      s.acceptAgreement();
+      s.next();
+      ASSERT_EQ(s.pageId(), 15);
+      s.shoot(QStringLiteral("start-upgrade"));
+      s.next();
+      ASSERT_EQ(s.pageId(), 17) << s.pageText();
+      EXPECT_TRUE(s.header().contains(QStringLiteral("Upgrade Complete")));
+      s.next();
+    });
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_EQ(readFile(custom + QStringLiteral("/samples/blink/notes.txt")), QByteArray("mine"));
+  ASSERT_TRUE(QFile::remove(custom + QStringLiteral("/samples/blink/notes.txt")));
+  EXPECT_EQ(diff(payload2, custom), QString());
+  EXPECT_FALSE(QFileInfo::exists(custom + QStringLiteral(".previous")));
+
+  // Removal, as the kept uninstaller starts it.
+  clearInstallMacros();
+  defineInstallMacros(custom + QStringLiteral("/bin/uninstall"));
+  {
+    Session session({custom + QStringLiteral("/bin/uninstall")});
+    EXPECT_EQ(session.installer.mode(), InstallApplication::Remove);
+    const int status = session.run([&](Session &s) {
+      ASSERT_EQ(s.pageId(), 12);
+      EXPECT_FALSE(s.wizard->backButton()->isEnabled());
+      EXPECT_TRUE(s.pageText().contains(QStringLiteral("Remove All User Data")));
+      s.shoot(QStringLiteral("start-removal"));
+      s.next();
+      ASSERT_EQ(s.pageId(), 17) << s.pageText();
+      EXPECT_TRUE(s.header().contains(QStringLiteral("Uninstall Complete")));
+      s.next();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(session.installer.exitState(), 2);
+  }
+  EXPECT_FALSE(QFileInfo::exists(custom)) << "removal left files behind";
+  EXPECT_FALSE(QFileInfo::exists(entry));
+  EXPECT_FALSE(QSettings().contains(QStringLiteral("/Tarvik Associates Limited/Morvalen for ARM/Installer/3.7/DestDir")));
+}
+
+TEST_F(InstallerWindowsTest, FailedUpgradeLeavesTheInstalledVersionAsItWas)
+{
+  const QString payload1 = makePayload(1);
+  ASSERT_EQ(install(dataFile(payload1)), 0);
+  ASSERT_EQ(diff(payload1, prefix), QString());
+  const QByteArray record = readFile(prefix + QStringLiteral("/bin/IConf.xml"));
+  const QByteArray desktop = readFile(entry);
+  ASSERT_FALSE(record.isEmpty());
+
+  // The new version's data file is forged: one of its names climbs out of
+  // its folder, so that component fails.  Both answers to the failure
+  // question end on the failed page.
+  const QString payload2 = makePayload(2);
+  QStringList arguments = dataFile(payload2);
+  {
+    PackageArchive forged;
+    QDirIterator it(payload2, QDir::Files, QDirIterator::Subdirectories);
+    QStringList names;
+    while (it.hasNext())
+      names.append(it.next());
+    names.sort();
+    for (const QString &path : names) {
+      forged.addFile(path, QDir(payload2).relativeFilePath(path));
+      if (path.endsWith(QLatin1String("bin/tolm.xml")))
+        forged.addData(QByteArray("escape"), QDateTime::currentDateTime(), 0100644,
+                       QStringLiteral("lib/../../../../escaped.txt"));
+    }
+    const QString box = top + QStringLiteral("/forged.box");
+    forged.save(box);
+    writeFile(arguments[2], QByteArray(0x300, '#') + readFile(box));
+  }
+  for (const int answer : {int(CheckNo), int(CheckYes)}) {
+    answers = {answer, answer, answer, answer, answer, answer, answer, answer};
+    asked.clear();
+    clearInstallMacros();
+    defineInstallMacros(top + QStringLiteral("/media/Setup"));
+    setInstallMacro(QStringLiteral("OSAppDir"), top + QStringLiteral("/apps"));
+    Session session(arguments);
+    ASSERT_TRUE(session.installer.isReady()) << asked.join(QLatin1Char('\n'));
+    const int status = session.run([&](Session &s) {
+      ASSERT_EQ(s.pageId(), 2) << asked.join(QLatin1Char('\n'));
+      s.next();
+      s.acceptAgreement();
+      s.next();
+      ASSERT_EQ(s.pageId(), 15);
+      s.next();
+      ASSERT_EQ(s.pageId(), 18) << s.pageText();
+      EXPECT_TRUE(s.header().contains(QStringLiteral("Upgrade Failed")));
+      s.shoot(QStringLiteral("failed"));
+      s.next();
+    });
+    EXPECT_EQ(status, 1) << "a failed upgrade reported success";
+    EXPECT_EQ(session.installer.exitState(), 0);
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_EQ(diff(payload1, prefix), QString()) << "answer " << answer;
+    EXPECT_EQ(readFile(prefix + QStringLiteral("/bin/IConf.xml")), record);
+    EXPECT_EQ(readFile(entry), desktop);
+    EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral(".previous")));
+    EXPECT_FALSE(QFileInfo::exists(top + QStringLiteral("/escaped.txt")));
+  }
+}
+
+TEST_F(InstallerWindowsTest, FailedInstallationLeavesNothingBehindAndReportsFailure)
+{
+  const QString payload = makePayload(1);
+  QStringList arguments = dataFile(payload);
+  {
+    PackageArchive forged;
+    forged.addFile(payload + QStringLiteral("/bin/sarnel"), QStringLiteral("bin/sarnel"));
+    forged.addFile(payload + QStringLiteral("/bin/TolmIcon.png"), QStringLiteral("bin/TolmIcon.png"));
+    forged.addData(QByteArray("escape"), QDateTime::currentDateTime(), 0100644,
+                   QStringLiteral("targets/../../../../escaped.txt"));
+    forged.addFile(payload + QStringLiteral("/samples/blink/main.c"), QStringLiteral("samples/blink/main.c"));
+    const QString box = top + QStringLiteral("/forged.box");
+    forged.save(box);
+    writeFile(arguments[2], QByteArray(0x300, '#') + readFile(box));
+  }
+  // "No" goes on past the failed component; the run is still a failure.
+  for (const int answer : {int(CheckNo), int(CheckYes)}) {
+    answers = {answer};
+    asked.clear();
+    Session session(arguments);
+    const int status = session.run([&](Session &s) {
+      s.next();
+      s.acceptAgreement();
+      s.next();
+      s.next();
+      ASSERT_EQ(s.pageId(), 11);
+      s.next();
+      ASSERT_EQ(s.pageId(), 18) << s.pageText();
+      EXPECT_TRUE(s.header().contains(QStringLiteral("Installation Failed")));
+      if (answer == CheckNo)
+        EXPECT_TRUE(s.pageText().startsWith(QStringLiteral("Morvalen for ARM 3.7 has not been installed.")))
+            << s.pageText();
+      else
+        EXPECT_TRUE(s.pageText().startsWith(QStringLiteral("Installation has been cancelled by user.")))
+            << s.pageText();
+      s.next();
+    });
+    EXPECT_EQ(status, 1) << "a failed installation reported success";
+    ASSERT_EQ(asked.size(), 1) << asked.join(QLatin1Char('\n'));
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Target Definition Files Installation Failed"))) << asked[0];
+    EXPECT_FALSE(QFileInfo::exists(prefix)) << "the failed installation left files";
+    EXPECT_FALSE(QFileInfo::exists(entry));
+    EXPECT_FALSE(QFileInfo::exists(top + QStringLiteral("/escaped.txt")));
+    EXPECT_TRUE(QSettings().allKeys().isEmpty()) << QSettings().allKeys().join(QLatin1Char(' '));
+  }
+}
+
+TEST_F(InstallerWindowsTest, ModifyChangesTheFeaturesAndRepairRestoresFiles)
+{
+  const QString payload = makePayload(1);
+  const QStringList arguments = dataFile(payload);
+  ASSERT_EQ(install(arguments), 0);
+
+  // Modify: the custom page shows the installed features; taking one away
+  // removes only its files.
+  {
+    Session session(arguments + QStringList{QStringLiteral("-modify")});
+    EXPECT_EQ(session.installer.mode(), InstallApplication::Modify);
+    const int status = session.run([&](Session &s) {
+      ASSERT_EQ(s.pageId(), 9);
+      EXPECT_EQ(s.installer.mode(), InstallApplication::Modify) << "modify turned into another mode";
+      EXPECT_FALSE(s.wizard->backButton()->isEnabled()) << "Back with no page to go back to";
+      auto *custom = qobject_cast<InstallCustomSetupDialog *>(s.page(9));
+      QTreeWidgetItem *samples = nullptr;
+      QTreeWidgetItemIterator it(custom->tree());
+      for (; *it; ++it)
+        if ((*it)->text(1) == QStringLiteral("Sample Files"))
+          samples = *it;
+      ASSERT_NE(samples, nullptr);
+      custom->tree()->setCurrentItem(samples);
+      EXPECT_TRUE(custom->descriptionLabel()->text().contains(QStringLiteral("Currently installed.")))
+          << custom->descriptionLabel()->text();
+      // Level 0: the question first; No keeps the feature.
+      answers = {CheckNo};
+      custom->popupSelected(2);
+      EXPECT_TRUE(static_cast<CustomItem *>(samples)->item()->willInstall());
+      answers = {CheckYes};
+      custom->popupSelected(2);
+      EXPECT_FALSE(static_cast<CustomItem *>(samples)->item()->willInstall());
+      s.shoot(QStringLiteral("custom-setup"));
+      s.next();
+      ASSERT_EQ(s.pageId(), 13);
+      s.shoot(QStringLiteral("start-modify"));
+      s.next();
+      ASSERT_EQ(s.pageId(), 17) << s.pageText();
+      EXPECT_TRUE(s.header().contains(QStringLiteral("Modify Complete")));
+      s.next();
+    });
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/samples")));
+  EXPECT_EQ(readFile(prefix + QStringLiteral("/targets/board.xml")), readFile(payload + QStringLiteral("/targets/board.xml")));
+
+  // Repair: a lost file and a damaged one come back; nothing is removed.
+  ASSERT_TRUE(QFile::remove(prefix + QStringLiteral("/bin/tolm.xml")));
+  writeFile(prefix + QStringLiteral("/targets/board.xml"), QByteArray("damaged"));
+  {
+    Session session(arguments + QStringList{QStringLiteral("-repair")});
+    const int status = session.run([&](Session &s) {
+      ASSERT_EQ(s.pageId(), 14);
+      EXPECT_EQ(s.installer.mode(), InstallApplication::Repair) << "repair turned into another mode";
+      s.shoot(QStringLiteral("start-repair"));
+      s.next();
+      ASSERT_EQ(s.pageId(), 17) << s.pageText();
+      EXPECT_TRUE(s.header().contains(QStringLiteral("Repair Complete")));
+      s.next();
+    });
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_EQ(readFile(prefix + QStringLiteral("/bin/tolm.xml")), readFile(payload + QStringLiteral("/bin/tolm.xml")));
+  EXPECT_EQ(readFile(prefix + QStringLiteral("/targets/board.xml")), readFile(payload + QStringLiteral("/targets/board.xml")));
+  // The feature taken away stays away.
+  EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/samples")));
+  EXPECT_TRUE(QFileInfo::exists(entry));
+}
+
+TEST_F(InstallerWindowsTest, RefusedAgreementAndCancelEndWithFailureStatus)
+{
+  const QStringList arguments = dataFile(makePayload(1));
+  {
+    Session session(arguments);
+    const int status = session.run([&](Session &s) {
+      s.next();
+      s.acceptAgreement(false);
+      EXPECT_TRUE(s.wizard->nextButton()->isEnabled());
+      s.next();
+      ASSERT_EQ(s.pageId(), 18);
+      EXPECT_EQ(s.pageText(), QStringLiteral("License agreement not accepted<p>Click Finish to terminate the installer."));
+      s.next();
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(session.installer.exitState(), 0);
+  }
+  {
+    // Cancel asks; No goes on, Yes ends the run unfinished.
+    Session session(arguments);
+    const int status = session.run([&](Session &s) {
+      answers = {CheckNo};
+      s.cancel();
+      ASSERT_FALSE(s.installer.hasEnded());
+      ASSERT_EQ(asked.size(), 1);
+      EXPECT_TRUE(asked[0].startsWith(QStringLiteral("The installation is not complete | Setup has not installed "
+                                                     "Morvalen for ARM.<p>Are you sure")))
+          << asked[0];
+      answers = {CheckYes};
+      // Closing the window is Cancel.
+      s.wizard->close();
+      EXPECT_TRUE(s.wizard->isVisible() || s.installer.hasEnded());
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(asked.size(), 2);
+  }
+  EXPECT_FALSE(QFileInfo::exists(prefix));
+}
+
+TEST_F(InstallerWindowsTest, WizardFrameFollowsThePageFlags)
+{
+  InstallApplication context;
+  ClassicInstallWizard wizard(nullptr, QPixmap());
+  auto *plain = new InstallTextDialog(&context, QStringLiteral("Plain"), QStringLiteral("sub"), QStringLiteral("text"),
+                                      InstallWizardDialog::NextDisabled);
+  auto *stuck = new InstallTextDialog(&context, QStringLiteral("Stuck"), QString(), QString(),
+                                      InstallWizardDialog::BackDisabled | InstallWizardDialog::NextDisabled);
+  EXPECT_EQ(wizard.addDialog(plain, 5), 5);
+  EXPECT_EQ(wizard.addDialog(stuck, 6), 6);
+  wizard.showDialog(5);
+  EXPECT_EQ(wizard.headerLabel()->text(), QStringLiteral("<b>Plain</b><p><ul>sub"));
+  EXPECT_FALSE(wizard.nextButton()->isEnabled());
+  plain->setFlags(0);
+  EXPECT_TRUE(wizard.nextButton()->isEnabled());
+  EXPECT_TRUE(wizard.nextButton()->isDefault());
+  wizard.showDialog(6);
+  EXPECT_TRUE(wizard.cancelButton()->isDefault());
+  EXPECT_EQ(wizard.size(), QSize(496, 354));
+  try {
+    wizard.showDialog(99);
+    ADD_FAILURE() << "a missing page was shown";
+  } catch (const InstallException &error) {
+    EXPECT_EQ(error.message, QStringLiteral("Attempted to show dialog NULL dialog"));
+  }
+  int cancels = 0;
+  QObject::connect(&wizard, &InstallWizard::cancelClicked, [&](InstallWizardDialog *page) {
+    EXPECT_EQ(page, stuck);
+    ++cancels;
+  });
+  wizard.close();
+  EXPECT_EQ(cancels, 1);
+  EXPECT_TRUE(wizard.isVisible()) << "closing the window ended it without the application";
+}
+
+TEST_F(InstallerWindowsTest, ProgressPageCountsTheTree)
+{
+  InstallApplication context;
+  ConfigurationList list;
+  context.setConfigurationList(&list);
+  InstallProgressDialog progress(&context, QStringLiteral("Installing"), QString());
+  progress.setMode(InstallProgressDialog::Checking);
+  EXPECT_EQ(progress.title(), QStringLiteral("Checking For Installed Components"));
+  EXPECT_FALSE(progress.currentProgressShown());
+  EXPECT_EQ(progress.totalBar()->totalSteps(), list.itemCount());
+  progress.setMode(InstallProgressDialog::Mode(2));
+  EXPECT_EQ(progress.title(), QString());
+  EXPECT_EQ(progress.totalBar()->totalSteps(), 0);
+  progress.setMode(InstallProgressDialog::Upgrading);
+  EXPECT_EQ(progress.totalBar()->totalSteps(), 2 * list.itemCount());
+  progress.starting(list.childItems()[0]);
+  progress.finished(list.childItems()[0]);
+  progress.starting(list.childItems()[1]);
+  progress.finished(list.childItems()[1]);
+  progress.skipped(3);
+  EXPECT_EQ(progress.totalBar()->progress(), 5);
+}
+
+// The installed program as a user runs it: the installer of a tree of the
+// build's own programs, made by the build's script, started under Xvfb and
+// driven with the keyboard; then the programs it installed are run from
+// the prefix, and the installation is upgraded and removed.
+TEST_F(InstallerWindowsTest, InstallerProgramInstallsWorkingProgramsUnderXvfb)
+{
+  for (const char *tool : {"xvfb-run", "xdotool", "import"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+      GTEST_SKIP() << tool << " is not installed";
+  const QString tree = QStringLiteral(MORVALEN_INSTALL_TREE);
+  // The programs a user starts first, linked (not copied) into a tree of
+  // the installation's shape.
+  const QString product = top + QStringLiteral("/product");
+  const QStringList programs = {QStringLiteral("sarnel"), QStringLiteral("boxtool"), QStringLiteral("zephbuild"),
+                                QStringLiteral("symview"),
+                                QStringLiteral("linkgen"), QStringLiteral("cp"), QStringLiteral("rm"),
+                                QStringLiteral("chmod")};
+  ASSERT_TRUE(QDir().mkpath(product + QStringLiteral("/bin")));
+  for (const QFileInfo &info : QDir(tree + QStringLiteral("/bin")).entryInfoList(QDir::Files)) {
+    if (info.isExecutable() && !programs.contains(info.fileName()))
+      continue;
+    ASSERT_TRUE(QFile::link(info.absoluteFilePath(), product + QStringLiteral("/bin/") + info.fileName()) ||
+                QFile::copy(info.absoluteFilePath(), product + QStringLiteral("/bin/") + info.fileName()));
+  }
+  for (const char *folder : {"targets", "libexec"})
+    if (QFileInfo(tree + QLatin1Char('/') + QString::fromLatin1(folder)).isDir())
+      ASSERT_TRUE(QFile::link(tree + QLatin1Char('/') + QString::fromLatin1(folder),
+                              product + QLatin1Char('/') + QString::fromLatin1(folder)));
+  const QString setup = top + QStringLiteral("/setup");
+  // Stored without compression: packing the sanitizer build's programs
+  // would take minutes.
+  qputenv("SETUP_COMPRESSION", "0");
+  const Result made = runTool(QStringLiteral("sh"), {QStringLiteral(MAKE_SETUP), QStringLiteral(BOXTOOL),
+                                                     QStringLiteral(INSTALLER), product, setup});
+  qunsetenv("SETUP_COMPRESSION");
+  ASSERT_EQ(made.status, 0) << made.output;
+  const QString data = setup + QStringLiteral("/morvalen-setup.bin");
+
+  const QString state = top + QStringLiteral("/state");
+  const QString installed = state + QStringLiteral("/home/data/morvalen_for_arm_3.7");
+  const QString record = installed + QStringLiteral("/bin/IConf.xml");
+  const QString display = QString::number(100 + getpid() % 800);
+  auto drive = [&](const QString &program, const QString &picture, const QString &wait, const QString &keys,
+                   const QStringList &arguments) {
+    QDir().mkpath(state);
+    const Result driven = runTool(
+        QStringLiteral("xvfb-run"),
+        QStringList{QStringLiteral("-a"), QStringLiteral("-n"), display, QStringLiteral("-s"),
+                    QStringLiteral("-screen 0 1024x768x24"), QStringLiteral("sh"), QStringLiteral(DRIVE_INSTALLER),
+                    program, state, screens() + QStringLiteral("/installer-xvfb-") + picture, wait, keys} +
+            arguments,
+        QString(), 180000);
+    EXPECT_EQ(driven.status, 0) << driven.output << readFile(state + QStringLiteral("/installer.log")).toStdString();
+    EXPECT_EQ(readFile(state + QStringLiteral("/second")).trimmed(), QByteArray("0")) << "second start";
+    return readFile(state + QStringLiteral("/status")).trimmed();
+  };
+
+  // Welcome, accept the agreement, destination, Install.
+  EXPECT_EQ(drive(data, QStringLiteral("install"), QStringLiteral("exists:") + record,
+                  QStringLiteral("Return alt+a Return Return Return"), {QStringLiteral("--user-mode-install")}),
+            QByteArray("0"));
+  EXPECT_EQ(readFile(installed + QStringLiteral("/bin/uninstall")), readFile(setup + QStringLiteral("/Setup")));
+  const Result same = runTool(QStringLiteral("diff"), {QStringLiteral("-r"), QStringLiteral("-x"), QStringLiteral("uninstall"),
+                                                       QStringLiteral("-x"), QStringLiteral("IConf.xml"),
+                                                       product + QStringLiteral("/bin"), installed + QStringLiteral("/bin")});
+  EXPECT_EQ(same.status, 0) << same.output;
+  const QString desktop = state + QStringLiteral("/home/data/applications/tarvikassociateslimited-sarnel-for-arm-3.7.desktop");
+  const Result valid = runTool(QStringLiteral("desktop-file-validate"), {desktop});
+  EXPECT_EQ(valid.status, 0) << valid.output;
+  EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/usr/share/applications/tarvikassociateslimited-sarnel-for-arm-3.7.desktop")));
+
+  // The installed programs run from the prefix.
+  const QString package = top + QStringLiteral("/check.box");
+  const Result packed = runTool(installed + QStringLiteral("/bin/boxtool"),
+                                {QStringLiteral("-c"), package, QStringLiteral("bin/tolm.xml")}, installed);
+  EXPECT_EQ(packed.status, 0) << packed.output;
+  const Result listing = runTool(installed + QStringLiteral("/bin/boxtool"), {QStringLiteral("-t"), package});
+  EXPECT_EQ(listing.status, 0) << listing.output;
+  EXPECT_TRUE(listing.output.contains(QStringLiteral("bin/tolm.xml"))) << listing.output;
+  const Result copied = runTool(installed + QStringLiteral("/bin/cp"),
+                                {installed + QStringLiteral("/bin/tolm.xml"), top + QStringLiteral("/tolm-copy.xml")});
+  EXPECT_EQ(copied.status, 0) << copied.output;
+  EXPECT_EQ(readFile(top + QStringLiteral("/tolm-copy.xml")), readFile(installed + QStringLiteral("/bin/tolm.xml")));
+  // zephbuild starts its engine from the installation's libexec.
+  const Result build = runTool(installed + QStringLiteral("/bin/zephbuild"), {});
+  EXPECT_TRUE(build.output.contains(QStringLiteral("ZephBuild - Release"))) << build.output;
+  EXPECT_FALSE(build.output.contains(QStringLiteral("can't execute"))) << build.output;
+  {
+    QProcess sarnel;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("MORVALEN_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("HOME"), state + QStringLiteral("/home"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), state + QStringLiteral("/home/config"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), state + QStringLiteral("/runtime"));
+    sarnel.setProcessEnvironment(environment);
+    sarnel.setProcessChannelMode(QProcess::MergedChannels);
+    sarnel.start(installed + QStringLiteral("/bin/sarnel"), {});
+    ASSERT_TRUE(sarnel.waitForFinished(60000)) << "the installed sarnel did not end";
+    EXPECT_EQ(sarnel.exitCode(), 0) << sarnel.readAll().toStdString();
+  }
+
+  // A second start finds the installation and upgrades it: welcome,
+  // agreement, Upgrade.
+  EXPECT_EQ(drive(data, QStringLiteral("upgrade"), QStringLiteral("again:") + record,
+                  QStringLiteral("Return alt+a Return Return"), {QStringLiteral("--user-mode-install")}),
+            QByteArray("0"));
+  EXPECT_TRUE(QFileInfo(installed + QStringLiteral("/bin/sarnel")).isExecutable());
+
+  // The kept uninstaller removes everything.
+  EXPECT_EQ(drive(installed + QStringLiteral("/bin/uninstall"), QStringLiteral("remove"),
+                  QStringLiteral("gone:") + installed, QStringLiteral("Return"), {QStringLiteral("--user-mode-install")}),
+            QByteArray("0"));
+  EXPECT_FALSE(QFileInfo::exists(installed)) << "removal left files behind";
+  EXPECT_FALSE(QFileInfo::exists(desktop));
+}
+
+// Pictures of the pages and questions no run above stops on.
+TEST_F(InstallerWindowsTest, PicturesOfTheOtherPagesAndQuestions)
+{
+  Session session(dataFile(makePayload(1)));
+  ClassicInstallWizard *wizard = session.wizard;
+  auto picture = [&](int id, const QString &name) {
+    wizard->showDialog(id);
+    session.shoot(name);
+  };
+  picture(8, QStringLiteral("configuration"));
+  auto *configuration = qobject_cast<InstallConfigurationDialog *>(session.page(8));
+  EXPECT_TRUE(configuration->group()->button(1)->isChecked()) << "the mode of the command line is not shown";
+  picture(19, QStringLiteral("help"));
+  picture(4, QStringLiteral("program-folder"));
+
+  // The progress page in the middle of a run.
+  auto *progress = qobject_cast<InstallProgressDialog *>(session.page(16));
+  progress->setMode(InstallProgressDialog::Installing);
+  wizard->showDialog(progress);
+  progress->setConfigurationPrefix(QStringLiteral("Installing "));
+  QList<InstallConfigurationItem *> archives;
+  session.list.findItems("InstallArchiveConfigurationItem", archives);
+  ASSERT_GE(archives.size(), 4);
+  for (int i = 0; i < 3; ++i) {
+    progress->starting(archives[i]);
+    progress->finished(archives[i]);
+  }
+  progress->starting(archives[3]);
+  progress->setTaskTotalSteps(100);
+  progress->setTaskProgress(60);
+  EXPECT_EQ(progress->taskLabel()->text(), QStringLiteral("Installing Include Files"));
+  EXPECT_EQ(progress->totalBar()->progress(), 3);
+  session.shoot(QStringLiteral("progress"));
+  progress->finished(archives[3]);
+
+  // A check-list page over a tree with optional components.
+  {
+    InstallApplication context;
+    InstallConfigurationList list;
+    context.setConfigurationList(&list);
+    auto *base = new InstallConfigurationItem(&list, QStringLiteral("Base"), QString(), 0, true, -1);
+    new InstallConfigurationItem(base, QStringLiteral("Board Support Packages"),
+                                 QStringLiteral("Support files for evaluation boards"), 3, true, -1);
+    new InstallConfigurationItem(base, QStringLiteral("Example Projects"),
+                                 QStringLiteral("Projects to start from"), 4, true, -1);
+    InstallOptionalDialog optional(&context);
+    ASSERT_EQ(optional.count(), 2);
+    EXPECT_EQ(optional.list()->topLevelItem(0)->text(0), QStringLiteral("Install Board Support Packages"));
+    EXPECT_EQ(optional.list()->topLevelItem(1)->checkState(0), Qt::Checked) << "a level-4 item is selected at once";
+    optional.list()->setCurrentItem(optional.list()->topLevelItem(0));
+    EXPECT_EQ(optional.descriptionLabel()->text(),
+              QStringLiteral("<b>Description:</b> Support files for evaluation boards."));
+    optional.resize(468, 240);
+    optional.grab().save(screens() + QStringLiteral("/installer-optional-components.png"));
+  }
+
+  // The question box and the locate dialog.
+  {
+    InstallCheckMessageBox box(QStringLiteral("Older version of tolm.xml already exists"),
+                               QStringLiteral("Do you want to overwrite \"/opt/morvalen/bin/tolm.xml\" with newer file?"),
+                               CheckYes | CheckYesToAll | CheckNo | CheckNoToAll | CheckCancel, CheckYes, nullptr);
+    box.show();
+    auto *yes = box.findChild<QPushButton *>(QStringLiteral("button1"));
+    ASSERT_NE(yes, nullptr);
+    EXPECT_TRUE(yes->isDefault());
+    EXPECT_GE(box.width(), 600);
+    box.grab().save(screens() + QStringLiteral("/installer-question.png"));
+    QTest::mouseClick(box.findChild<QPushButton *>(QStringLiteral("button32")), Qt::LeftButton);
+    EXPECT_EQ(box.result(), int(CheckNoToAll));
+  }
+  {
+    setInstallMacroText(QStringLiteral("SrcDir"), top + QStringLiteral("/media"));
+    InstallFindFileDialog find(nullptr, QStringLiteral("$(SrcDir)/Setup.missing"));
+    EXPECT_EQ(find.kind(), InstallFindFileDialog::InstallationFolder);
+    EXPECT_EQ(find.lineEdit()->text(), top + QStringLiteral("/media"));
+    find.lineEdit()->setText(top + QStringLiteral("/elsewhere"));
+    EXPECT_EQ(installMacroText(QStringLiteral("SrcDir")), top + QStringLiteral("/elsewhere"));
+    find.show();
+    find.grab().save(screens() + QStringLiteral("/installer-locate-folder.png"));
+  }
+}
+
+// Run as root, the installer trusts only settings and records no other
+// user could have written: a settings file others may write names no
+// installation, so nothing is upgraded or removed from where it points.
+TEST_F(InstallerWindowsTest, RootIgnoresSettingsOthersCouldWrite)
+{
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root";
+  ASSERT_EQ(install(dataFile(makePayload(1))), 0);
+  QString file;
+  {
+    QSettings settings;
+    settings.sync();
+    file = settings.fileName();
+  }
+  ASSERT_TRUE(QFileInfo::exists(file)) << file;
+  {
+    Session session(dataFile(makePayload(1)));
+    EXPECT_EQ(session.installer.mode(), InstallApplication::Upgrade);
+  }
+  ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0666), 0);
+  {
+    Session session(dataFile(makePayload(1)));
+    EXPECT_EQ(session.installer.mode(), InstallApplication::Typical) << "a world-writable settings file was trusted";
+    EXPECT_EQ(session.list.installerSettings()->readSettingValue(QStringLiteral("DestDir"), QString()), QString());
+  }
+  ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0600), 0);
+}
+
+// As root the complete page leaves its finishing commands in
+// ".extract_commands.txt" of the source folder, and offers them only when
+// that file is there.
+TEST_F(InstallerWindowsTest, RootLeavesFinishCommandsInTheExtractFile)
+{
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root";
+  InstallApplication context;
+  const QString commands = top + QStringLiteral("/media/.extract_commands.txt");
+  {
+    InstallFinishedDialog page(&context, QStringLiteral("Launch $(Product)"), QStringLiteral("$(DestDir)/bin/sarnel"),
+                               QStringLiteral("$(DestDir)/html/notes.html"));
+    EXPECT_EQ(page.launchBox(), nullptr);
+    EXPECT_EQ(page.releaseNotesBox(), nullptr);
+  }
+  writeFile(commands, QByteArray());
+  InstallFinishedDialog page(&context, QStringLiteral("Launch $(Product)"), QStringLiteral("$(DestDir)/bin/sarnel"),
+                             QStringLiteral("$(DestDir)/html/notes.html"));
+  ASSERT_NE(page.launchBox(), nullptr);
+  ASSERT_NE(page.releaseNotesBox(), nullptr);
+  EXPECT_EQ(page.launchBox()->text(), QStringLiteral("Launch Morvalen for ARM"));
+  EXPECT_TRUE(page.launchBox()->isChecked());
+  EXPECT_FALSE(page.releaseNotesBox()->isChecked());
+  page.releaseNotesBox()->setChecked(true);
+  page.runFinishActions();
+  const QList<QByteArray> lines = readFile(commands).split('\n');
+  ASSERT_EQ(lines.size(), 3) << readFile(commands).toStdString();
+  EXPECT_EQ(lines[0], (prefix + QStringLiteral("/html|xdg-open|file://") + prefix + QStringLiteral("/html/notes.html")).toUtf8());
+  EXPECT_EQ(lines[1], (prefix + QStringLiteral("/bin|") + prefix + QStringLiteral("/bin/sarnel")).toUtf8());
+  EXPECT_TRUE(lines[2].isEmpty());
+  // Nothing is offered after a removal.
+  context.setMode(InstallApplication::Remove);
+  InstallFinishedDialog removal(&context, QStringLiteral("Launch"), QStringLiteral("x"), QStringLiteral("y"));
+  EXPECT_EQ(removal.launchBox(), nullptr);
+}
