@@ -1,4 +1,8 @@
+#include "BuildLog.h"
 #include "ClipboardRingWindow.h"
+#include "MemoryUsageWindow.h"
+#include "OutputWindow.h"
+#include "ProjectSystem.h"
 #include "DownloadsWindow.h"
 #include "HelpBrowser.h"
 #include "HelpContentsWindow.h"
@@ -121,6 +125,23 @@ TolmDockWindow *placeholder(TolmWindow *window, const char *caption, const char 
   return dock;
 }
 
+// The output window with the build transcript and the target log.
+void createOutputWindow(TolmWindow *window)
+{
+  auto *output = new OutputWindow(window);
+  auto *transcript = new BuildLog(output, QStringLiteral("#Build_Log"));
+  auto *target = new BuildLog(output, QStringLiteral("#Target_Log"));
+  window->setBuildLog(transcript, output);
+  QList<QAction *> options;
+  for (const char *name : {"BuildShowCommandLinesOn", "BuildShowRawErrorOutput", "BuildShowBuildInformation"})
+    if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name))))
+      options << action;
+  window->addOutputPane(transcript, QStringLiteral("&Transcript"), options);
+  window->addOutputPane(target, QStringLiteral("&Target"));
+  output->showLog(QStringLiteral("&Transcript"));
+  output->hide();
+}
+
 } // namespace
 
 void createDockWindows(TolmWindow *window)
@@ -135,6 +156,19 @@ void createDockWindows(TolmWindow *window)
     const bool script = QLatin1String(entry.actionName) == QLatin1String("ScriptWindow");
     const bool ring = QLatin1String(entry.objectName) == QLatin1String("$ide_clipboard_ring");
     const bool windows = QLatin1String(entry.objectName) == QLatin1String("$ide_windows_window");
+    if (QLatin1String(entry.objectName) == QLatin1String("$ide_memory_usage_window")) {
+      auto *memory = new MemoryUsageWindow(window, [window]() -> QString {
+        ProjectSystem *ps = ProjectSystem::instance();
+        ProjectElement *project = window->activeProject();
+        return ps && project ? ps->outputFileName(project, window->buildConfiguration(), true) : QString();
+      });
+      memory->hide();
+      continue;
+    }
+    if (QLatin1String(entry.objectName) == QLatin1String("$ide_output_window")) {
+      createOutputWindow(window);
+      continue;
+    }
     const QLatin1String objectName(entry.objectName);
     TolmDockWindow *dock = nullptr;
     if (windows)

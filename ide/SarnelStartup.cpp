@@ -1,6 +1,9 @@
 #include "SarnelStartup.h"
 
+#include "ARMProjectSystem.h"
 #include "ARMSarnelEnvironmentSettings.h"
+#include "GCCProjectSystem.h"
+#include "SolutionLoadError.h"
 #include "ClangInterface.h"
 #include "CrashHandler.h"
 #include "EnvironmentPropertyValue.h"
@@ -252,6 +255,13 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     // 23: "-D" macros.
     for (const auto &pair : options.macroDefinitions)
       macros.setGlobalMacro(pair.first, pair.second);
+    // The project system of the program's lifetime (the process-wide
+    // instance): the host's GCC for the host variant, ARM otherwise.
+    [[maybe_unused]] static ProjectSystem *projects =
+      options.gcc && options.host
+        ? static_cast<ProjectSystem *>(new GCCProjectSystem(templatesFile, QString(), {QString()}, QString(),
+                                                            QStringLiteral("$(GCCDIR)"), true, false))
+        : new ARMProjectSystem(templatesFile, {QString()}, options.gcc);
     // 24: the dock windows.
     createDockWindows(window);
     progress(QStringLiteral("Updating Packages..."));
@@ -264,8 +274,9 @@ int ideMain(int argc, char **argv, TolmWindow **windowOut)
     window->loadGUIConfiguration();
     window->makeConnections();
     // A solution named on the command line opens in the Project Explorer.
-    if (!options.file.isEmpty() && extensionAfterFirstDot(options.file) == QLatin1String("kqp"))
-      window->openSolution(QFileInfo(options.file).absoluteFilePath());
+    if (!options.file.isEmpty() && extensionAfterFirstDot(options.file) == QLatin1String("kqp") &&
+        window->openSolution(QFileInfo(options.file).absoluteFilePath()))
+      window->setState(TolmWindow::Idle);
     // 36: the layout.
     progress(QStringLiteral("Restoring Layout..."));
     window->setPerspective(window->isSolutionLoaded() ? QStringLiteral("Standard") : QStringLiteral("Welcome"));

@@ -309,6 +309,7 @@ void TolmWindow::makeConnections()
   }
   if (QAction *pause = command("MacroPauseRecording"))
     connect(pause, &QAction::toggled, this, &TolmWindow::pauseRecording);
+  connectBuildCommands();
   // Editing commands go to whichever widget has the focus (or the current
   // editor) through one forwarder each.
   static const char *const forwarded[][2] = {
@@ -682,6 +683,7 @@ void TolmWindow::initialiseScriptContext(ESContext *context)
   if (context->getProperty(context->globalObject, internAtom(QStringLiteral("MVSys"))).isUndefined())
     mvsysScript_->initialise(context);
   binaryFileScript_->initialise(context);
+  buildFields(); // the script object's builds go to this window
   buildScript_->initialise(context);
 }
 

@@ -37,6 +37,15 @@ class BinaryFileESClass;
 class BuildESClass;
 class ScriptApprovalHook;
 class TolmScriptSystem;
+class BuildLog;
+class OutputWindow;
+class LocateInterface;
+class LocationOpener;
+class ProjectElement;
+class Builder;
+class Idler;
+class Bookmark;
+struct BuildFields;
 class DownloadManager;
 class HelpBrowser;
 class HelpContentsWindow;
@@ -201,6 +210,64 @@ public:
   static bool isTextFile(const QString &path);
   static bool isBuildOutputFile(const QString &path);
 
+  // Builds (TolmWindowBuild.cpp).  The build transcript and the output
+  // window that shows it; the targets of the build commands.
+  BuildLog *buildLog() const;
+  OutputWindow *outputWindow() const;
+  void setBuildLog(BuildLog *log, OutputWindow *output);
+  void addOutputPane(BuildLog *log, const QString &name, const QList<QAction *> &options = {});
+  virtual ProjectElement *activeProject() const;
+  virtual ProjectElement *currentElement() const;
+  void setActiveProject(ProjectElement *project);
+  void setCurrentElement(ProjectElement *node);
+  QString buildConfiguration() const;
+  void setBuildConfiguration(const QString &name);
+  // The 29 build, clean and export commands in their order.
+  struct BuildCommand
+  {
+    const char *action;
+    enum Target { Solution, Project, Selection } target;
+    enum Operation { Build, Clean, Export } operation;
+    bool batch, rebuild, force, withDependencies, notLinkOnly, cleared;
+  };
+  static const QList<BuildCommand> &buildCommands();
+  bool runBuild(const QString &title, ProjectElement *node, bool batch, bool rebuild, bool force,
+                bool withDependencies, bool notLinkOnly, bool memorySummary, bool quiet);
+  bool clean(ProjectElement *node, bool batch, bool withDependencies);
+  bool exportBuild(ProjectElement *node, bool batch);
+  int lastBuildResult() const;
+  void setKeepLog(bool keep);
+  LocateInterface *locateTarget() const;
+  // Where build results are shown in the editor; the editor windows install
+  // theirs, else a plain code editor window shows the file.
+  void setLocationOpener(LocationOpener *opener);
+  LocationOpener *locationOpener() const;
+  // The section summary of the built executable, added to the build log.
+  void addMemorySummary(ProjectElement *node, const QString &configuration);
+  // The lines of the last export, as the document it opened shows them.
+  QStringList lastExport() const;
+  // The 16 job builders.
+  Builder **jobBuilders();
+  // The build actions to build(int), each by its command number.
+  void connectBuildCommands();
+
+public slots:
+  bool build(int command, bool memorySummary, bool quiet);
+  bool build(int command);
+  void buildActiveProject();
+  bool buildAndRun();
+  bool buildAndDebug();
+  void cancelBuild();
+  void clearAndShowBuildLog();
+  void locateNext();
+  void locatePrevious();
+  void locateBookmark(const Bookmark &bookmark);
+  void setBuildErrorCounts(int errors, int warnings, int notes);
+
+signals:
+  void fileLinesChanged(const Path &path, int line, int delta);
+
+public:
   // Packages and help: the registry and its downloads (made on first
   // use), the help system with its contents window and browser, and the
   // update notices of the status bar.
@@ -333,6 +400,9 @@ signals:
   void stoppingDebugger();
 
 protected:
+  // Runs one build on the project system (a test records it instead).
+  virtual int runProjectBuild(ProjectElement *node, const QString &configuration, int jobCount, Builder **builders,
+                              Idler *idler, int flags, bool withDependencies, bool batch);
   // Runs a wired command's slot (a test records them instead).
   virtual void runWiredSlot(const char *slot);
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -402,6 +472,8 @@ private:
   std::unique_ptr<BuildESClass> buildScript_;
   std::unique_ptr<ScriptApprovalHook> consoleApproval_;
   TolmScriptSystem *scriptSystem_ = nullptr;
+  BuildFields *buildFields() const;
+  mutable BuildFields *build_ = nullptr;
 };
 
 // The dock windows of the frame, as placeholders where a window is not

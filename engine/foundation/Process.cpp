@@ -342,7 +342,11 @@ int Process::startChild(QList<QByteArray> &arguments, bool wait, const char *wor
   fflush(stdout);
   fflush(stderr);
 
-  pid_t pid = fork();
+  // vfork: the child shares the parent's memory until it execs, so that
+  // starting a program from a large process (the IDE) copies no page
+  // tables.  The child below only makes system calls (no locks, no
+  // allocation) and writes no variable of this frame.
+  pid_t pid = vfork();
   if (pid < 0)
   {
     for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1], execPipe[0], execPipe[1]})
@@ -379,12 +383,8 @@ int Process::startChild(QList<QByteArray> &arguments, bool wait, const char *wor
       _exit(255);
     }
     execvp(argv[0], argv.data());
-    const int reason = errno;
     if (execPipe[1] >= 0)
-    {
-      ssize_t w = write(execPipe[1], &reason, sizeof reason);
-      (void)w;
-    }
+      (void)!write(execPipe[1], &errno, sizeof errno);
     _exit(255);
   }
 

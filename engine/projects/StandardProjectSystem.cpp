@@ -823,11 +823,13 @@ bool StandardProjectSystem::removeBuildFile(const QString &path, Builder *builde
   }
   const bool removed = QFile::remove(path);
   noteFilesChanged();
-  if (!quiet && builder) {
-    if (removed)
-      builder->note(QStringLiteral("Remove ") + path);
-    else
+  if (!removed) {
+    // A clean that leaves an output behind has failed, quiet or not.
+    buildFailed = true;
+    if (builder)
       builder->error(QStringLiteral("Cannot remove ") + path);
+  } else if (!quiet && builder) {
+    builder->note(QStringLiteral("Remove ") + path);
   }
   return removed;
 }

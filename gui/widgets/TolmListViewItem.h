@@ -101,6 +101,8 @@ public:
 
 protected:
   void repaint() { emitDataChanged(); }
+  // For a subclass's updateHeight: the height the row reports.
+  void setRowHeight(int h) { height_ = h; }
 
 private:
   void init();

@@ -1,0 +1,215 @@
+#include "MemorySummary.h"
+
+#include "ElfFile.h"
+#include "OutputWindow.h"
+#include "ElfSection.h"
+#include "ElfSegment.h"
+#include "HException.h"
+#include "TextHelpers.h"
+#include "TolmLinearGradient.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <algorithm>
+
+quint64 coveredBytes(QList<QPair<quint64, quint64>> ranges)
+{
+  std::sort(ranges.begin(), ranges.end());
+  quint64 total = 0, end = 0;
+  bool open = false;
+  for (const auto &r : ranges) {
+    if (r.second == 0)
+      continue;
+    const quint64 s = r.first, e = r.first + r.second;
+    if (!open || s >= end) {
+      total += e - s;
+      end = e;
+      open = true;
+    } else if (e > end) {
+      total += e - end;
+      end = e;
+    }
+  }
+  return total;
+}
+
+QList<SegmentUsage> placeSections(QList<SegmentInformation> segments, QList<SectionInformation> &sections)
+{
+  std::stable_sort(segments.begin(), segments.end(),
+                   [](const SegmentInformation &a, const SegmentInformation &b) { return a.start < b.start; });
+  QList<SegmentUsage> placed;
+  for (const SegmentInformation &s : segments) {
+    SegmentUsage u;
+    u.segment = s;
+    u.capacity = qMax(s.size, s.usedSize);
+    for (int i = 0; i < sections.size();) {
+      const SectionInformation &c = sections[i];
+      if (c.qualifier == s.qualifier && c.start >= s.start && quint64(c.start) < quint64(s.start) + u.capacity) {
+        u.sections << c;
+        sections.removeAt(i);
+      } else {
+        ++i;
+      }
+    }
+    std::stable_sort(u.sections.begin(), u.sections.end(),
+                     [](const SectionInformation &a, const SectionInformation &b) { return a.start < b.start; });
+    QList<QPair<quint64, quint64>> ranges;
+    for (const SectionInformation &c : u.sections)
+      ranges << qMakePair(quint64(c.start), quint64(c.size));
+    u.used = coveredBytes(ranges);
+    placed << u;
+  }
+  return placed;
+}
+
+bool readMemoryUsage(const QString &path, QList<SegmentInformation> &segments, QList<SectionInformation> &sections,
+                     QString &error)
+{
+  segments.clear();
+  sections.clear();
+  if (!QFileInfo(path).isFile()) {
+    error = QStringLiteral("%1: no such file").arg(path);
+    return false;
+  }
+  ElfFile elf(false, false);
+  try {
+    elf.load(Path(path));
+  } catch (const HException &e) {
+    error = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.text()));
+    return false;
+  }
+  int n = 0;
+  for (const ElfSegment *seg : elf.segments()) {
+    const Elf32ProgramHeader &h = seg->header();
+    if (h.p_type != 1 /* PT_LOAD */ || h.p_memsz == 0)
+      continue;
+    SegmentInformation s;
+    // Named by its address range; the summary row adds the sections.
+    s.name = QStringLiteral("%1").arg(h.p_vaddr, 8, 16, QLatin1Char('0'));
+    ++n;
+    s.start = h.p_vaddr;
+    s.size = h.p_memsz;
+    s.usedSize = h.p_memsz;
+    segments << s;
+  }
+  for (int i = 0; i < elf.sectionCount(); ++i) {
+    const ElfSection *sec = elf.section(i);
+    if (!sec)
+      continue;
+    const Elf32SectionHeader &h = sec->header();
+    if (!(h.sh_flags & 0x2 /* SHF_ALLOC */) || h.sh_size == 0)
+      continue;
+    SectionInformation c;
+    c.name = sec->name();
+    c.start = h.sh_addr;
+    c.size = h.sh_size;
+    c.noCode = !(h.sh_flags & 0x4 /* SHF_EXECINSTR */);
+    sections << c;
+  }
+  return true;
+}
+
+MemorySummaryListViewItem::MemorySummaryListViewItem(BuildLog *log, const QList<Entry> &entries)
+  : BuildLogItem(log, nullptr, QStringLiteral("Memory Usage")), entries_(entries)
+{
+  setFlags(Summary | NoStatusBox);
+  markCompleted();
+  setPixmap(0, QPixmap());
+}
+
+void MemorySummaryListViewItem::updateHeight()
+{
+  BuildLogItem::updateHeight();
+  const QFontMetrics fm(treeWidget() ? treeWidget()->font() : QApplication::font());
+  setRowHeight(8 + int(entries_.size()) * (2 * fm.height() + 8));
+}
+
+void MemorySummaryListViewItem::paintCell(QPainter *p, const QPalette &pal, int column, int w, int)
+{
+  const int h = height();
+  p->fillRect(QRect(0, 0, w, h), pal.base());
+  const QFontMetrics fm(treeWidget() ? treeWidget()->font() : QApplication::font());
+  const int rowH = 2 * fm.height() + 8;
+  int y = 4;
+  for (const Entry &e : entries_) {
+    const QRect row(0, y, w, rowH);
+    if (column == 0) {
+      p->setPen(pal.text().color());
+      p->drawText(QRect(12, y, 250, fm.height() + 2), Qt::AlignLeft | Qt::AlignVCenter,
+                  fm.elidedText(e.name, Qt::ElideRight, 250));
+      p->setPen(pal.color(QPalette::Dark).darker(130));
+      p->drawText(QRect(12, y + fm.height(), 250, fm.height() + 2), Qt::AlignLeft | Qt::AlignVCenter,
+                  addressRangeText(e.start, e.capacity));
+      const QRect bar(270, y + 4, qMax(40, w - 280), fm.height() - 2);
+      p->setPen(QColor(164, 191, 229));
+      p->setBrush(QColor(246, 248, 252));
+      p->drawRect(bar.adjusted(0, 0, -1, -1));
+      const qreal scale = e.capacity ? qreal(bar.width() - 2) / qreal(e.capacity) : 0;
+      for (const auto &r : e.ranges) {
+        const quint64 inside = qMin<quint64>(r.second, r.first < e.capacity ? e.capacity - r.first : 0);
+        const int x0 = bar.left() + 1 + int(r.first * scale);
+        const int x1 = bar.left() + 1 + int((r.first + inside) * scale);
+        TolmLinearGradient(TolmLinearGradient::GlassGreen).draw(*p, QRect(x0, bar.top() + 1, qMax(1, x1 - x0), bar.height() - 2));
+        if (r.second > inside)
+          TolmLinearGradient(TolmLinearGradient::GlassRed).draw(*p, QRect(bar.right() - 3, bar.top() + 1, 3, bar.height() - 2));
+      }
+    } else if (column == 1) {
+      const int percent = e.capacity ? int((e.used * 100 + e.capacity / 2) / e.capacity) : 0;
+      p->setPen(pal.text().color());
+      p->drawText(QRect(10, y, w - 14, fm.height() + 2), Qt::AlignLeft | Qt::AlignVCenter,
+                  QStringLiteral("%1 of %2 (%3%)")
+                    .arg(formatSize(unsigned(e.used), 0, QStringLiteral("bytes"), QStringLiteral("B"), true, true),
+                         formatSize(e.capacity, 0, QStringLiteral("bytes"), QStringLiteral("B"), true, true))
+                    .arg(percent));
+    }
+    Q_UNUSED(row);
+    y += rowH;
+  }
+}
+
+QList<MemorySummaryListViewItem::Entry> summaryEntries(const QList<SegmentInformation> &segments,
+                                                       QList<SectionInformation> sections)
+{
+  QList<MemorySummaryListViewItem::Entry> entries;
+  for (const SegmentUsage &u : placeSections(segments, sections)) {
+    QStringList names;
+    for (const SectionInformation &c : u.sections)
+      names << c.name;
+    const QString title = names.isEmpty() ? u.segment.name : names.join(QLatin1Char(' '));
+    MemorySummaryListViewItem::Entry e{title, u.segment.start, u.capacity, 0, {}};
+    if (u.sections.isEmpty()) {
+      e.ranges << qMakePair(quint32(0), u.segment.usedSize);
+      e.used = u.segment.usedSize;
+    } else {
+      for (const SectionInformation &c : u.sections)
+        e.ranges << qMakePair(c.start - u.segment.start, c.size);
+      // Overlapping sections share their bytes: each byte counts once.
+      e.used = u.used;
+    }
+    if (!e.ranges.isEmpty())
+      entries << e;
+  }
+  return entries;
+}
+
+MemorySummaryListViewItem *addMemorySummaryRow(BuildLog *log, const QString &elfPath)
+{
+  if (!log)
+    return nullptr;
+  QList<SegmentInformation> segments;
+  QList<SectionInformation> sections;
+  QString error;
+  if (!readMemoryUsage(elfPath, segments, sections, error)) {
+    log->addWarning(QStringLiteral("No memory usage: ") + error, 0x800);
+    return nullptr;
+  }
+  if (segments.isEmpty() || sections.isEmpty())
+    return nullptr;
+  const QList<MemorySummaryListViewItem::Entry> entries = summaryEntries(segments, sections);
+  auto *row = new MemorySummaryListViewItem(log, entries);
+  log->listView()->setCurrentItem(row);
+  log->makeVisible(row);
+  return row;
+}

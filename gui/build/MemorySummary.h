@@ -1,0 +1,78 @@
+#pragma once
+// How full each memory segment of a built executable is: segments and
+// sections from the ELF file, each section placed in the segment that
+// holds it, and the summary row the build adds to the build log.
+
+#include "BuildLog.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+struct SegmentInformation
+{
+  QString name;
+  QString qualifier;
+  quint32 start = 0;
+  quint32 size = 0;
+  quint32 usedSize = 0;
+};
+
+struct SectionInformation
+{
+  QString name;
+  QString qualifier;
+  quint32 start = 0;
+  quint32 size = 0;
+  bool noCode = false;
+};
+
+struct SegmentUsage
+{
+  SegmentInformation segment;
+  quint32 capacity = 0;
+  QList<SectionInformation> sections; // by address
+  // Bytes covered by the sections' ranges, each byte once.
+  quint64 used = 0;
+};
+
+// Sorts the segments by address and moves each section into the first
+// segment that holds it (same qualifier, start inside the capacity);
+// sections no segment takes stay in the list.
+QList<SegmentUsage> placeSections(QList<SegmentInformation> segments, QList<SectionInformation> &sections);
+// The number of bytes the ranges (start, size) cover, overlaps once.
+quint64 coveredBytes(QList<QPair<quint64, quint64>> ranges);
+
+// The loadable segments and the allocated sections of an ELF executable;
+// false with a message naming the file when it cannot be read.
+bool readMemoryUsage(const QString &path, QList<SegmentInformation> &segments, QList<SectionInformation> &sections,
+                     QString &error);
+
+// The build log's summary row: one gauge per segment.
+class MemorySummaryListViewItem : public BuildLogItem
+{
+public:
+  struct Entry
+  {
+    QString name;
+    quint32 start;
+    quint32 capacity;
+    quint64 used;
+    QList<QPair<quint32, quint32>> ranges; // offset, length
+  };
+  MemorySummaryListViewItem(BuildLog *log, const QList<Entry> &entries);
+  const QList<Entry> &entries() const { return entries_; }
+  void updateHeight() override;
+  void paintCell(QPainter *painter, const QPalette &palette, int column, int width, int alignment) override;
+
+private:
+  QList<Entry> entries_;
+};
+
+// The summary row's gauges: per segment its used ranges and bytes.
+QList<MemorySummaryListViewItem::Entry> summaryEntries(const QList<SegmentInformation> &segments,
+                                                       QList<SectionInformation> sections);
+
+// Adds the summary of the executable to the log; null when it has no
+// segments or sections (a message row names an unreadable file).
+MemorySummaryListViewItem *addMemorySummaryRow(BuildLog *log, const QString &elfPath);

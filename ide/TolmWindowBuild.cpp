@@ -1,0 +1,617 @@
+// The build commands of the main window: the 29 build, clean and export
+// commands, the road of one build from the command to its last line in the
+// build transcript, stepping through the results and the script object's
+// host.
+
+#include "TolmWindow.h"
+
+#include "Bookmark.h"
+#include "BuildESClass.h"
+#include "BuildHostInterface.h"
+#include "BuildLog.h"
+#include "BuildLogEvents.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "ExportBuilder.h"
+#include "GCCDiagnosticParser.h"
+#include "GUIBuilder.h"
+#include "HException.h"
+#include "HostPlatform.h"
+#include "Idler.h"
+#include "LocationOpener.h"
+#include "MemorySummary.h"
+#include "MemoryUsageWindow.h"
+#include "OutputWindow.h"
+#include "ProductIdentity.h"
+#include "ProjectElement.h"
+#include "ProjectSystem.h"
+#include "TolmAction.h"
+#include "TolmBuilder.h"
+#include "TolmIdler.h"
+#include "TolmMessageBox.h"
+#include "TolmStatusBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <QSignalMapper>
+#include <QThread>
+
+LocationOpener::~LocationOpener() = default;
+
+namespace {
+
+EnvironmentPropertyValue *setting(const char *key)
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  return settings ? settings->option(QString::fromLatin1(key)) : nullptr;
+}
+
+bool boolSetting(const char *key, bool fallback)
+{
+  EnvironmentPropertyValue *v = setting(key);
+  return v && !v->valueText().isEmpty() ? v->toBool() : fallback;
+}
+
+int intSetting(const char *key, int fallback)
+{
+  EnvironmentPropertyValue *v = setting(key);
+  return v && !v->valueText().isEmpty() ? v->intValue() : fallback;
+}
+
+QAction *command(const char *name) { return qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name))); }
+
+// The script object's builds, configuration and active project go to the
+// main window.
+class WindowBuildHost : public BuildHostInterface
+{
+public:
+  explicit WindowBuildHost(TolmWindow *window) : window_(window) {}
+  bool build(int kind, bool memorySummary, bool quiet) override { return window_->build(kind, memorySummary, quiet); }
+  QString buildConfiguration() override { return window_->buildConfiguration(); }
+  void setBuildConfiguration(const QString &name) override { window_->setBuildConfiguration(name); }
+  QString activeProject() override
+  {
+    ProjectSystem *ps = ProjectSystem::instance();
+    ProjectElement *p = window_->activeProject();
+    return ps && p ? ps->projectKey(p) : QString();
+  }
+  void setActiveProject(const QString &name) override
+  {
+    ProjectSystem *ps = ProjectSystem::instance();
+    if (!ps || !ps->solution())
+      return;
+    if (ProjectElement *p = ProjectSystem::findProject(ps->solution(), name))
+      window_->setActiveProject(p);
+  }
+  bool targetProcessors(QStringList &) override { return false; }
+  bool targetProcessor(QString &) override { return false; }
+  void setTargetProcessor(const QString &) override {}
+
+private:
+  TolmWindow *window_;
+};
+
+} // namespace
+
+struct BuildFields
+{
+  explicit BuildFields(TolmWindow *window) : host(window)
+  {
+    for (int i = 0; i < 16; ++i)
+      jobSlots[i] = builders[i] = new TolmBuilder(i + 1, new GCCDiagnosticParser);
+  }
+  ~BuildFields()
+  {
+    for (TolmBuilder *b : builders)
+      delete b;
+  }
+  TolmBuilder *builders[16];
+  Builder *jobSlots[16];
+  TolmIdler idler;
+  bool keepLog = false;
+  int lastResult = 0;
+  LocateInterface *locateTarget = nullptr;
+  QString sourceLinePath;
+  ProjectElement *active = nullptr;
+  ProjectElement *selection = nullptr;
+  QString configuration;
+  LocationOpener *opener = nullptr;
+  QPointer<BuildLog> transcript;
+  QPointer<OutputWindow> output;
+  QSignalMapper *mapper = nullptr;
+  QStringList lastExport;
+  WindowBuildHost host;
+};
+
+BuildFields *TolmWindow::buildFields() const
+{
+  if (!build_) {
+    build_ = new BuildFields(const_cast<TolmWindow *>(this));
+    installBuildLogEventProcessor();
+    buildScript_->setHost(&build_->host);
+    connect(this, &QObject::destroyed, [fields = build_] { delete fields; });
+  }
+  return build_;
+}
+
+BuildLog *TolmWindow::buildLog() const { return buildFields()->transcript; }
+OutputWindow *TolmWindow::outputWindow() const { return buildFields()->output; }
+
+void TolmWindow::setBuildLog(BuildLog *log, OutputWindow *output)
+{
+  BuildFields *f = buildFields();
+  f->transcript = log;
+  f->output = output;
+  BuildLog::setBuildLog(log);
+  if (log && !log->diagnosticParser())
+    log->setDiagnosticParser(new GCCDiagnosticParser);
+  f->locateTarget = output;
+}
+
+void TolmWindow::addOutputPane(BuildLog *log, const QString &name, const QList<QAction *> &options)
+{
+  if (!log)
+    return;
+  if (OutputWindow *output = outputWindow())
+    output->addLog(name, log, options);
+  connect(log, &BuildLog::locateBookmark, this, &TolmWindow::locateBookmark);
+  connect(log, &BuildLog::message, this, &TolmWindow::showMessage);
+  connect(log, &BuildLog::error, this, &TolmWindow::showError);
+  connect(log, &BuildLog::warning, this, &TolmWindow::showWarning);
+  connect(log, &BuildLog::note, this, &TolmWindow::showNote);
+  connect(this, &TolmWindow::fileLinesChanged, log, &BuildLog::fileLinesChanged);
+}
+
+ProjectElement *TolmWindow::activeProject() const
+{
+  BuildFields *f = buildFields();
+  ProjectSystem *ps = ProjectSystem::instance();
+  if (!ps || !ps->solution())
+    return nullptr;
+  if (f->active && ProjectSystem::solutionOf(f->active) == ps->solution())
+    return f->active;
+  // Without a choice, the first project of the solution.
+  for (ProjectElement *n = ProjectSystem::firstChild(ps->solution()); n; n = ProjectSystem::nextSibling(n))
+    if (ProjectSystem::isProject(n))
+      return n;
+  return nullptr;
+}
+
+ProjectElement *TolmWindow::currentElement() const
+{
+  BuildFields *f = buildFields();
+  ProjectSystem *ps = ProjectSystem::instance();
+  if (!ps || !ps->solution() || !f->selection || ProjectSystem::solutionOf(f->selection) != ps->solution())
+    return nullptr;
+  return f->selection;
+}
+
+void TolmWindow::setActiveProject(ProjectElement *project) { buildFields()->active = project; }
+void TolmWindow::setCurrentElement(ProjectElement *node) { buildFields()->selection = node; }
+
+QString TolmWindow::buildConfiguration() const
+{
+  BuildFields *f = buildFields();
+  if (!f->configuration.isEmpty())
+    return f->configuration;
+  // Without a choice, the solution's first public configuration.
+  ProjectSystem *ps = ProjectSystem::instance();
+  if (ps && ps->solution())
+    for (ProjectElement *n = ProjectSystem::firstChild(ps->solution()); n; n = ProjectSystem::nextSibling(n))
+      if (ProjectSystem::isConfiguration(n)) {
+        const QString name = ProjectSystem::attribute(n, QStringLiteral("Name"));
+        if (name != QLatin1String("Common") && ProjectSystem::attribute(n, QStringLiteral("hidden")) != QLatin1String("Yes"))
+          return name;
+      }
+  return QString();
+}
+
+void TolmWindow::setBuildConfiguration(const QString &name) { buildFields()->configuration = name; }
+int TolmWindow::lastBuildResult() const { return buildFields()->lastResult; }
+void TolmWindow::setKeepLog(bool keep) { buildFields()->keepLog = keep; }
+LocateInterface *TolmWindow::locateTarget() const { return buildFields()->locateTarget; }
+void TolmWindow::setLocationOpener(LocationOpener *opener) { buildFields()->opener = opener; }
+LocationOpener *TolmWindow::locationOpener() const { return buildFields()->opener; }
+QStringList TolmWindow::lastExport() const { return buildFields()->lastExport; }
+
+Builder **TolmWindow::jobBuilders()
+{
+  return buildFields()->jobSlots;
+}
+
+const QList<TolmWindow::BuildCommand> &TolmWindow::buildCommands()
+{
+  using C = BuildCommand;
+  static const QList<BuildCommand> table = {
+    //  action                          target        operation  batch  rebuild force  deps   notLink cleared
+    {"BuildBuildSolution", C::Solution, C::Build, false, false, false, false, true, false},
+    {"BuildRebuildSolution", C::Solution, C::Build, false, true, true, false, true, false},
+    {"BuildCleanSolution", C::Solution, C::Clean, false, false, false, false, true, true},
+    {"BuildBatchBuildSolution", C::Solution, C::Build, true, false, false, true, true, false},
+    {"BuildBatchRebuildSolution", C::Solution, C::Build, true, true, true, true, true, false},
+    {"BuildBatchCleanSolution", C::Solution, C::Clean, true, false, false, false, true, true},
+    {"ExportBatchBuildSolution", C::Solution, C::Export, true, false, false, true, true, false},
+    {"BuildBuildProject", C::Project, C::Build, false, false, false, true, true, false},
+    {"BuildRebuildProject", C::Project, C::Build, false, true, true, true, true, false},
+    {"BuildCleanProject", C::Project, C::Clean, false, false, false, true, true, true},
+    {"BuildBatchBuildProject", C::Project, C::Build, true, false, false, true, true, false},
+    {"BuildBatchRebuildProject", C::Project, C::Build, true, true, true, true, true, false},
+    {"BuildBatchCleanProject", C::Project, C::Clean, true, false, false, true, true, true},
+    {"ExportBatchBuildProject", C::Project, C::Export, true, false, false, true, true, false},
+    {"BackgroundBuildBuildProject", C::Project, C::Build, false, false, false, true, true, false},
+    {"BuildCompile", C::Selection, C::Build, false, false, true, false, true, false},
+    {"BuildLink", C::Selection, C::Build, false, false, true, false, false, false},
+    {"BuildBuildSelection", C::Selection, C::Build, false, false, false, true, true, false},
+    {"BuildRebuildSelection", C::Selection, C::Build, false, true, true, true, true, false},
+    {"BuildCleanSelection", C::Selection, C::Clean, false, false, false, true, true, true},
+    {"ExportBuildSelection", C::Selection, C::Export, false, false, false, true, true, false},
+    {"BatchBuildBuildSelection", C::Selection, C::Build, true, false, false, true, true, false},
+    {"BatchBuildRebuildSelection", C::Selection, C::Build, true, true, true, true, true, false},
+    {"BatchBuildCleanSelection", C::Selection, C::Clean, true, false, false, true, true, true},
+    {"BatchExportBuildSelection", C::Selection, C::Export, true, false, false, true, true, false},
+    {"BuildBuildSelectionOnly", C::Selection, C::Build, false, false, false, false, true, false},
+    {"BuildRebuildSelectionOnly", C::Selection, C::Build, false, true, true, false, true, false},
+    {"BuildCleanSelectionOnly", C::Selection, C::Clean, false, false, false, false, true, false},
+    {"ExportBuildSelectionOnly", C::Selection, C::Export, false, false, false, true, true, false},
+  };
+  return table;
+}
+
+void TolmWindow::connectBuildCommands()
+{
+  BuildFields *f = buildFields();
+  if (!f->mapper) {
+    f->mapper = new QSignalMapper(this);
+    connect(f->mapper, &QSignalMapper::mappedInt, this, [this](int n) { build(n); });
+  }
+  const QList<BuildCommand> &table = buildCommands();
+  for (int n = 0; n < table.size(); ++n) {
+    QAction *action = command(table[n].action);
+    if (!action || f->mapper->mapping(n))
+      continue;
+    f->mapper->setMapping(action, n);
+    if (auto *deferred = qobject_cast<DeferredTolmAction *>(action))
+      connect(deferred, &DeferredTolmAction::deferredActivated, f->mapper, qOverload<>(&QSignalMapper::map));
+    else
+      connect(action, &QAction::triggered, f->mapper, qOverload<>(&QSignalMapper::map));
+  }
+}
+
+bool TolmWindow::build(int number)
+{
+  try {
+    return build(number, true, false);
+  } catch (const TolmCancelException &) {
+    return false;
+  }
+}
+
+bool TolmWindow::build(int number, bool memorySummary, bool quiet)
+{
+  // A debug session is stopped first, after asking.
+  if (state() == Running || state() == Stopped) {
+    bool stop = true;
+    if (boolSetting("Environment/Build/Confirm Debugger Stop", true))
+      stop = TolmMessageBox::run(TolmMessageBox::Warning, this, QStringLiteral("Debugger"), QStringLiteral("Stop debugging?"),
+                                 QStringLiteral("This operation needs to stop the debugger.  Stop the debugger?"),
+                                 TolmDialog::Yes | TolmDialog::DefaultButton,
+                                 TolmDialog::Cancel | TolmDialog::EscapeButton) == TolmDialog::Yes;
+    if (!stop)
+      return false;
+    stopDebugging();
+  }
+  const QList<BuildCommand> &table = buildCommands();
+  if (number < 0 || number >= table.size())
+    return false;
+  const BuildCommand &c = table[number];
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectElement *node = nullptr;
+  if (ps && ps->solution()) {
+    if (c.target == BuildCommand::Solution)
+      node = ps->solution();
+    else if (c.target == BuildCommand::Project)
+      node = activeProject();
+    else
+      node = currentElement();
+  }
+  const bool selectionIsProject = c.target == BuildCommand::Selection && ProjectSystem::isProject(node);
+  switch (c.operation) {
+  case BuildCommand::Build: {
+    bool summary = false, quietBuild = false;
+    if (number == 7) {
+      summary = memorySummary;
+      quietBuild = quiet;
+    } else if (number == 8) {
+      summary = memorySummary;
+    } else if (number == 14) {
+      quietBuild = true;
+    } else if (number == 16 || number == 17 || number == 18) {
+      summary = selectionIsProject;
+    }
+    // Every build command reports the build's own outcome.
+    return runBuild(QString(), node, c.batch, c.rebuild, c.force, c.withDependencies, c.notLinkOnly, summary,
+                    quietBuild);
+  }
+  case BuildCommand::Clean: {
+    if (!node)
+      return false;
+    if (c.cleared)
+      clearAndShowBuildLog();
+    BuildLog *log = buildLog();
+    const bool grouped = number == 5 || number == 12;
+    if (grouped && log)
+      log->beginGroup(number == 12 ? QStringLiteral("Batch clean active project") : QString(), 0x100);
+    const bool ok = clean(node, c.batch, c.withDependencies);
+    if (grouped && log)
+      log->endGroup();
+    return ok;
+  }
+  case BuildCommand::Export:
+    if (!node)
+      return false;
+    return exportBuild(node, c.batch);
+  }
+  return false;
+}
+
+int TolmWindow::runProjectBuild(ProjectElement *node, const QString &configuration, int jobCount, Builder **builders,
+                                Idler *idler, int flags, bool withDependencies, bool batch)
+{
+  ProjectSystem *ps = ProjectSystem::instance();
+  return ps ? ps->build(node, configuration, jobCount, builders, idler, flags, withDependencies, batch) : 2;
+}
+
+bool TolmWindow::runBuild(const QString &title, ProjectElement *node, bool batch, bool rebuild, bool force,
+                          bool withDependencies, bool notLinkOnly, bool memorySummary, bool quiet)
+{
+  const QDateTime start = QDateTime::currentDateTime();
+  ProjectSystem *ps = ProjectSystem::instance();
+  BuildFields *f = buildFields();
+  BuildLog *log = buildLog();
+  if (!ps || !ps->solution() || !node)
+    return false;
+  if (state() == Running || state() == Stopped) {
+    TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmName()), QStringLiteral("Build cancelled"),
+                        QStringLiteral("You cannot build while debugging."), TolmDialog::Ok);
+    return false;
+  }
+  if (!f->keepLog)
+    clearAndShowBuildLog();
+  f->keepLog = false;
+  if (log && !title.isEmpty())
+    log->beginGroup(title, 0x14100, -1);
+  setState(Building);
+  if (log)
+    log->setIdle(0);
+  int flags = 0;
+  if (rebuild)
+    flags |= 0x1;
+  if (force)
+    flags |= 0x2;
+  if (!boolSetting("Environment/Build/Show Build Information", true))
+    flags |= 0x8;
+  if (!notLinkOnly)
+    flags |= 0x10;
+  if (boolSetting("Environment/Build/Keep Going On Error", false))
+    flags |= 0x80;
+  if (boolSetting("Environment/Build/Disable Unity Build", false))
+    flags |= 0x400;
+  if (boolSetting("Environment/Build/Show Command Lines", false))
+    flags |= 0x800;
+  if (boolSetting("Environment/Build/Parallel Project Building", false))
+    flags |= 0x1000;
+  for (TolmBuilder *b : f->builders) {
+    b->reset();
+    b->buildFlags = flags;
+  }
+  int jobs = intSetting("Environment/Build/Building Threads", 0);
+  if (jobs <= 0)
+    jobs = QThread::idealThreadCount();
+  jobs = qBound(1, jobs, 16);
+  ps->buildFailed = false;
+  ps->terminateRequested = false;
+  const int result = runProjectBuild(node, buildConfiguration(), jobs, jobBuilders(), &f->idler, flags,
+                                     withDependencies, batch);
+  if (log && !title.isEmpty())
+    log->endGroup();
+  processBuildLogEvents(false);
+  discardBuildLogEvents();
+  f->idler.clear();
+  if (log)
+    log->setIdle(1);
+  f->lastResult = result;
+  QString finalText;
+  if (log) {
+    switch (result) {
+    case 3:
+      log->terminated(log->addMessage(QStringLiteral("Build terminated"), 0x2002100));
+      finalText = QStringLiteral("Build terminated");
+      break;
+    case 2: {
+      int e = 0, w = 0, t = 0;
+      for (BuildLogItem *row : log->topLevelItems()) {
+        e += row->errorCount();
+        w += row->warningCount();
+        t += row->noteCount();
+      }
+      setBuildErrorCounts(e, w, t);
+      log->addError(QStringLiteral("Build failed"), 0x2002100);
+      finalText = QStringLiteral("Build failed");
+      break;
+    }
+    case 1: {
+      int n = 0, e = 0, w = 0, t = 0;
+      for (BuildLogItem *row : log->topLevelItems()) {
+        ++n;
+        e += row->errorCount();
+        w += row->warningCount();
+        t += row->noteCount();
+      }
+      BuildLogItem *done = log->addSuccess(QStringLiteral("Build complete"),
+                                           (memorySummary || quiet) ? 0x46000 : 0x1046000, start, n);
+      if (w > 0)
+        done->setWarningCount(w);
+      setBuildErrorCounts(e, w, t);
+      finalText = QStringLiteral("Build complete");
+      break;
+    }
+    default:
+      log->addSuccess(QStringLiteral("Build up to date"), (memorySummary || quiet) ? 0x2100 : 0x1002100);
+      finalText = QStringLiteral("Build up to date");
+      break;
+    }
+  }
+  f->sourceLinePath.clear();
+  if ((result == 0 || result == 1) && memorySummary)
+    addMemorySummary(node, buildConfiguration());
+  if (result == 1)
+    if (auto *memory = qobject_cast<MemoryUsageWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_memory_usage_window"))))
+      memory->invalidate();
+  emit message(finalText);
+  showMessage(finalText);
+  setState(Idle);
+  f->locateTarget = outputWindow();
+  if (result == 2 && log) {
+    log->rewind();
+    if (boolSetting("Environment/Build/Find Error After Build", false))
+      locateNext();
+  }
+  return result == 0 || result == 1;
+}
+
+bool TolmWindow::clean(ProjectElement *node, bool batch, bool withDependencies)
+{
+  ProjectSystem *ps = ProjectSystem::instance();
+  if (!ps || !ps->solution() || !node)
+    return false;
+  setState(Building);
+  TolmBuilder builder(0, nullptr);
+  Idler idler;
+  Builder *jobSlots[1] = {&builder};
+  const int flags = boolSetting("Environment/Build/Disable Unity Build", false) ? 0x407 : 0x7;
+  builder.buildFlags = flags;
+  ps->buildFailed = false;
+  ps->terminateRequested = false;
+  const int result = runProjectBuild(node, buildConfiguration(), 1, jobSlots, &idler, flags, withDependencies, batch);
+  processBuildLogEvents(false);
+  discardBuildLogEvents();
+  // The clean's own outcome: a failed removal is not reported as cleaned.
+  const bool ok = result != 2 && result != 3 && !ps->buildFailed;
+  if (BuildLog *log = buildLog()) {
+    if (ok)
+      log->addSuccess(QStringLiteral("Cleaned"), 0x1002000);
+    else if (result == 3)
+      log->terminated(log->addMessage(QStringLiteral("Clean terminated"), 0x2002100));
+    else
+      log->addError(QStringLiteral("Clean failed"), 0x2002100);
+  }
+  setState(Idle);
+  return ok;
+}
+
+bool TolmWindow::exportBuild(ProjectElement *node, bool batch)
+{
+  ProjectSystem *ps = ProjectSystem::instance();
+  if (!ps || !ps->solution() || !node)
+    return false;
+  setState(Building);
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  ExportBuilder builder(new GCCDiagnosticParser);
+  builder.installationDirectory = installDirectory();
+  Idler idler;
+  Builder *jobSlots[1] = {&builder};
+  const int flags = boolSetting("Environment/Build/Disable Unity Build", false) ? 0x40A : 0xA;
+  builder.buildFlags = flags;
+  runProjectBuild(node, buildConfiguration(), 1, jobSlots, &idler, flags, true, batch);
+  discardBuildLogEvents();
+  buildFields()->lastExport = builder.lines;
+  QApplication::restoreOverrideCursor();
+  setState(Idle);
+  return true;
+}
+
+void TolmWindow::buildActiveProject()
+{
+  QAction *action = command("BuildBuildProject");
+  if (!action || action->isEnabled())
+    build(7, true, false);
+}
+
+bool TolmWindow::buildAndRun() { return build(7, false, false); }
+bool TolmWindow::buildAndDebug() { return build(7, false, false); }
+
+void TolmWindow::cancelBuild()
+{
+  for (TolmBuilder *b : buildFields()->builders)
+    if (b->isRunning())
+      b->kill();
+  if (ProjectSystem *ps = ProjectSystem::instance())
+    ps->terminateRequested = true;
+}
+
+void TolmWindow::clearAndShowBuildLog()
+{
+  BuildLog *log = buildLog();
+  if (!log)
+    return;
+  log->clear();
+  if (boolSetting("Environment/Show Transcript On Build", true)) {
+    if (OutputWindow *output = outputWindow()) {
+      output->showLog(QStringLiteral("&Transcript"));
+      output->showWindow();
+    }
+  }
+}
+
+void TolmWindow::locateNext()
+{
+  if (LocateInterface *target = locateTarget())
+    target->locateNext();
+}
+
+void TolmWindow::locatePrevious()
+{
+  if (LocateInterface *target = locateTarget())
+    target->locatePrevious();
+}
+
+void TolmWindow::locateBookmark(const Bookmark &bookmark)
+{
+  if (bookmark.location().isEmpty())
+    return;
+  if (LocationOpener *opener = locationOpener()) {
+    if (!opener->openLocation(bookmark))
+      showError(QStringLiteral("Cannot open \"%1\"").arg(bookmark.location()));
+    return;
+  }
+  showMessage(bookmark.line() > 0 ? QStringLiteral("%1, line %2").arg(bookmark.location()).arg(bookmark.line())
+                                  : bookmark.location());
+}
+
+void TolmWindow::setBuildErrorCounts(int errors, int warnings, int notes)
+{
+  QLabel *label = statusItem(QStringLiteral("Show Build Status"));
+  if (!label)
+    return;
+  if (errors == 0 && warnings == 0)
+    label->setText(QStringLiteral("Built OK"));
+  else
+    label->setText(QStringLiteral("%1 error%2, %3 warning%4")
+                     .arg(errors)
+                     .arg(errors == 1 ? "" : "s")
+                     .arg(warnings)
+                     .arg(warnings == 1 ? "" : "s"));
+  label->setToolTip(QStringLiteral("%1 errors, %2 warnings, %3 notes").arg(errors).arg(warnings).arg(notes));
+}
+
+void TolmWindow::addMemorySummary(ProjectElement *node, const QString &configuration)
+{
+  ProjectSystem *ps = ProjectSystem::instance();
+  BuildLog *log = buildLog();
+  if (!ps || !log || !node)
+    return;
+  const QString elf = ps->outputFileName(ProjectSystem::projectOf(node), configuration, true);
+  addMemorySummaryRow(log, elf);
+}

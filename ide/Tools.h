@@ -1,0 +1,105 @@
+#pragma once
+// Tools: main-window actions that do one job on a file or on a node of the
+// solution.  The user's own tools come from $(TolmUserDir)/tools.xml as
+// command lines run on every matching file of the node, each command an
+// argument vector (never a shell) whose macros are expanded word by word.
+
+#include "Bookmark.h"
+#include "BuildLog.h"
+#include "TolmAction.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+
+class BuildLog;
+class BuildLogItem;
+class ProjectElement;
+class TolmWindow;
+
+class Tool : public TolmAction
+{
+  Q_OBJECT
+public:
+  Tool(TolmWindow *window, const QString &name);
+  ~Tool() override;
+
+  virtual bool isApplicable() const;
+  virtual bool descendsIntoProjects() const { return true; }
+  virtual bool matches(ProjectElement *node) const;
+  virtual QString matchPatterns() const { return QStringLiteral("*"); }
+  virtual void runOnLocation() {}
+  virtual void runOnNode(ProjectElement *node) = 0;
+
+  void setLocation(const Bookmark &location);
+  void setTarget(ProjectElement *node, const QString &configuration);
+  void resetTarget();
+  ProjectElement *node() const { return node_; }
+  QString configuration() const { return configuration_; }
+  BuildLog *log() const { return log_; }
+  int processed() const { return processed_; }
+  // The files at or below the node the tool acts on (not excluded from
+  // the build, matching).
+  int toolFileCount(ProjectElement *node) const;
+  // Asks before a run over 20 or more files.
+  bool confirmRun();
+  // The walk: files to runOnNode, folders and solutions child by child,
+  // projects in a group of their own.
+  void walk(ProjectElement *node);
+
+  // The file names a pattern text applies to: ";"-separated wildcards,
+  // each found anywhere in the name; an empty text applies to all.
+  static bool matchesPatterns(const QString &patterns, const QString &fileName);
+
+public slots:
+  virtual void execute() {}
+
+protected:
+  TolmWindow *window_;
+  Bookmark location_;
+  ProjectElement *node_ = nullptr;
+  QString configuration_;
+  QPointer<BuildLog> log_;
+  int itemCount_ = 0;
+  int processed_ = 0;
+  BuildLogItem *group_ = nullptr;
+  QString message_;
+};
+
+class ExternalTool : public Tool
+{
+  Q_OBJECT
+public:
+  ExternalTool(TolmWindow *window, const QString &name, const QString &message, const QString &commands,
+               const QString &match, bool wait);
+
+  QString message() const { return message_; }
+  QString commands() const { return commands_; }
+  bool waits() const { return wait_; }
+  QString matchPatterns() const override { return match_; }
+  void runOnNode(ProjectElement *node) override;
+  // The argument vector of one command line for a node: the line is cut
+  // into words first, then each word's macros are expanded, so no macro
+  // value (a define from a solution, a path) can add or split arguments;
+  // a word that is exactly $(DEFINES) or $(INCLUDES) becomes one argument
+  // per define or include directory.
+  static QStringList commandArguments(const QString &line, const QMap<QString, QString> &macros,
+                                      const QStringList &defines, const QStringList &includes);
+  // The exit status of every command of the last run.
+  QList<int> statuses() const { return statuses_; }
+
+public slots:
+  void execute() override;
+
+private:
+  QString commands_;
+  QString match_;
+  bool wait_;
+  QDateTime start_;
+  QList<int> statuses_;
+};
+
+// Reads the user tools of a tools file: every "item" of the root "tools"
+// element becomes an ExternalTool of the window.  A file that does not
+// parse gives no tools and a message naming the file and the line.
+QList<ExternalTool *> readToolsFile(TolmWindow *window, const QString &path, QString *error = nullptr);

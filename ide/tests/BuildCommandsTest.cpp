@@ -1,0 +1,597 @@
+// The main window's build commands end to end: a two-file Cortex-M project
+// built through the commands with the installation's tool chain, the build
+// transcript's last lines and counts against gcc's own output, stepping to
+// gcc's file and line, the memory summary against arm-none-eabi-size, and
+// the table of the 29 commands.
+#include "ARMProjectSystem.h"
+#include "ARMSarnelEnvironmentSettings.h"
+#include "Bookmark.h"
+#include "BuildLog.h"
+#include "EnvironmentPropertyValue.h"
+#include "GUIBuilder.h"
+#include "IdeTestSupport.h"
+#include "JavaScriptConsole.h"
+#include "ScriptWindow.h"
+#include "LocationOpener.h"
+#include "MemorySummary.h"
+#include "MemoryUsageWindow.h"
+#include "OutputWindow.h"
+#include "ProjectElement.h"
+#include "SystemMacros.h"
+#include "TolmWindow.h"
+#include "Tools.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NoSaving : public EnvironmentSettings::SaveScheduler
+{
+public:
+  void start(int, std::function<void()>) override {}
+};
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+}
+
+QString runTool(QStringList args, const QString &directory = QString())
+{
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  if (!directory.isEmpty())
+    p.setWorkingDirectory(directory);
+  p.start(args.takeFirst(), args);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAll());
+}
+
+// Records every place the window asks to show.
+class RecordingOpener : public LocationOpener
+{
+public:
+  bool openLocation(const Bookmark &b) override
+  {
+    opened << b;
+    return true;
+  }
+  QList<Bookmark> opened;
+};
+
+// Records the builds instead of running them.
+class RecordingWindow : public TolmWindow
+{
+public:
+  using TolmWindow::TolmWindow;
+  struct Call
+  {
+    ProjectElement *node;
+    int flags;
+    bool withDependencies, batch;
+    int jobs;
+  };
+  QList<Call> calls;
+
+protected:
+  int runProjectBuild(ProjectElement *node, const QString &, int jobs, Builder **, Idler *, int flags,
+                      bool withDependencies, bool batch) override
+  {
+    calls << Call{node, flags, withDependencies, batch, jobs};
+    return 0;
+  }
+};
+
+const QByteArray kBroken = "extern int twice(int);\n"
+                           "int counter;\n"
+                           "#warning \"planted warning\"\n"
+                           "void reset_handler(void)\n"
+                           "{\n"
+                           "  for (;;)\n"
+                           "    counter = twice(counter) + 1\n"
+                           "}\n";
+const QByteArray kFixed = "extern int twice(int);\n"
+                          "int counter;\n"
+                          "void reset_handler(void)\n"
+                          "{\n"
+                          "  for (;;)\n"
+                          "    counter = twice(counter) + 1;\n"
+                          "}\n";
+
+class BuildCommands : public ::testing::Test
+{
+protected:
+  template <class Window = TolmWindow> Window *makeWindow()
+  {
+    auto *w = new Window(&builder_, QString());
+    createDockWindows(w);
+    w->loadGUIConfiguration();
+    w->makeConnections();
+    window_ = w;
+    return w;
+  }
+
+  void SetUp() override
+  {
+    testApplication();
+    before_ = EnvironmentSettings::rootUserDirectory();
+    EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
+    settings_ = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
+    settings_->setSaveEnabled(false);
+    settings_->defineSettings();
+    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+    dir_ = root_.filePath("cortex m4");
+    writeFile(dir_ + "/app/main.c", kBroken);
+    writeFile(dir_ + "/app/util.c", "int twice(int x) { return 2 * x; }\n");
+    writeFile(dir_ + "/app/vectors.s", "\t.syntax unified\n\t.section .vectors,\"ax\"\n\t.word 0x20004000\n"
+                                       "\t.word reset_handler\n");
+    writeFile(dir_ + "/app/app.ld",
+              "MEMORY { FLASH (rx) : ORIGIN = 0, LENGTH = 64K RAM (rwx) : ORIGIN = 0x20000000, LENGTH = 16K }\n"
+              "SECTIONS { .vectors : { KEEP(*(.vectors)) } > FLASH .text : { *(.text*) } > FLASH\n"
+              " .data : { *(.data*) } > RAM AT > FLASH .bss : { *(.bss*) *(COMMON) } > RAM }\n");
+    system_ = std::make_unique<ARMProjectSystem>(QString(), QStringList{QString()}, false);
+    auto *solution = new ProjectElement("solution");
+    ProjectSystem::setName(solution, "Fixture");
+    solution->setPath(Path(dir_ + "/fixture.kqp"));
+    system_->setSolution(solution);
+    system_->newConfiguration(solution, "Debug");
+    app_ = new ProjectElement("project");
+    ProjectSystem::setName(app_, "app");
+    ProjectSystem::appendChild(solution, app_);
+    auto set = [this](ProjectElement *node, const char *name, const QString &value) {
+      system_->setLocalValue(node, name, "Common", value);
+    };
+    set(app_, "project_directory", "app");
+    set(app_, "project_type", "Executable");
+    set(app_, "arm_core_type", "Cortex-M4");
+    set(app_, "build_toolchain_directory", MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+    set(app_, "link_include_standard_libraries", "No");
+    for (const char *name : {"main.c", "util.c", "vectors.s", "app.ld"}) {
+      auto *f = new ProjectElement("file");
+      ProjectSystem::appendChild(app_, f);
+      f->setFileName(name);
+      if (QByteArray(name) == "main.c")
+        main_ = f;
+    }
+    system_->reindex();
+  }
+
+  void TearDown() override
+  {
+    delete window_;
+    system_.reset();
+    settings_.reset();
+    EnvironmentSettings::setRootUserDirectory(before_);
+  }
+
+  void set(const char *key, const char *value)
+  {
+    EnvironmentPropertyValue *option = settings_->option(key);
+    ASSERT_NE(option, nullptr) << key;
+    option->setValue(value);
+  }
+
+  // The last top-level row of the transcript.
+  BuildLogItem *lastRow()
+  {
+    const QList<BuildLogItem *> rows = window_->buildLog()->topLevelItems();
+    return rows.isEmpty() ? nullptr : rows.last();
+  }
+
+  QTemporaryDir root_;
+  QString before_;
+  QString dir_;
+  std::unique_ptr<EnvironmentSettings> settings_;
+  std::unique_ptr<ARMProjectSystem> system_;
+  GUIBuilder builder_;
+  TolmWindow *window_ = nullptr;
+  ProjectElement *app_ = nullptr;
+  ProjectElement *main_ = nullptr;
+};
+
+// gcc's own diagnostics of a file: (errors, warnings, first error's line).
+struct GccCounts
+{
+  int errors = 0, warnings = 0, errorLine = -1;
+};
+
+GccCounts gccCounts(const QString &file)
+{
+  const QString out = runTool({"arm-none-eabi-gcc", "-mcpu=cortex-m4", "-mthumb", "-c", file, "-o", "/dev/null"});
+  GccCounts c;
+  const QRegularExpression re(QStringLiteral("^[^:\\n]+:(\\d+):\\d+: (error|warning): "),
+                              QRegularExpression::MultilineOption);
+  for (auto it = re.globalMatch(out); it.hasNext();) {
+    const auto m = it.next();
+    if (m.captured(2) == QLatin1String("error")) {
+      if (c.errorLine < 0)
+        c.errorLine = m.captured(1).toInt();
+      ++c.errors;
+    } else {
+      ++c.warnings;
+    }
+  }
+  return c;
+}
+
+TEST_F(BuildCommands, FailedThenCompleteThenUpToDate)
+{
+  TolmWindow *w = makeWindow();
+  RecordingOpener opener;
+  w->setLocationOpener(&opener);
+  w->setBuildConfiguration("Debug");
+  OutputWindow *output = w->outputWindow();
+  output->setParent(nullptr);
+  output->setFloating(true);
+  output->resize(900, 420);
+  output->show();
+  auto picture = [output](const char *name) {
+    QApplication::processEvents();
+    const QPixmap shot = output->grab();
+    shot.save(screensDirectory() + "/" + name);
+    QDir().mkpath("/tmp/shots/buildlog");
+    shot.save(QStringLiteral("/tmp/shots/buildlog/") + name);
+  };
+  const GccCounts expected = gccCounts(dir_ + "/app/main.c");
+  ASSERT_EQ(expected.errors, 1);
+  ASSERT_EQ(expected.warnings, 1);
+
+  EXPECT_FALSE(w->build(7, false, false));
+  EXPECT_EQ(w->lastBuildResult(), 2);
+  ASSERT_NE(lastRow(), nullptr);
+  EXPECT_EQ(lastRow()->message(), QStringLiteral("Build failed"));
+  EXPECT_EQ(lastRow()->flags() & 0xff, 4);
+  int errors = 0, warnings = 0;
+  for (BuildLogItem *row : w->buildLog()->topLevelItems()) {
+    errors += row->errorCount();
+    warnings += row->warningCount();
+  }
+  EXPECT_EQ(errors, expected.errors);
+  EXPECT_EQ(warnings, expected.warnings);
+  EXPECT_EQ(w->state(), TolmWindow::Idle);
+  EXPECT_EQ(w->locateTarget(), w->outputWindow());
+  picture("build-log-failed.png");
+
+  // Stepping goes to gcc's file and line, the error first.
+  w->locateNext();
+  ASSERT_FALSE(opener.opened.isEmpty());
+  EXPECT_EQ(QFileInfo(opener.opened[0].location()).canonicalFilePath(),
+            QFileInfo(dir_ + "/app/main.c").canonicalFilePath());
+  EXPECT_EQ(opener.opened[0].line(), expected.errorLine);
+  EXPECT_EQ(opener.opened[0].kind(), 4);
+  // "Build failed" is a result too (an error without a place); the warning
+  // follows it.
+  for (int i = 0; i < 3 && opener.opened.size() < 2; ++i)
+    w->locateNext();
+  ASSERT_GE(opener.opened.size(), 2);
+  EXPECT_EQ(opener.opened[1].kind(), 3);
+  EXPECT_EQ(opener.opened[1].line(), 3);
+  // Lines inserted above the error in the editor move it down.
+  emit w->fileLinesChanged(Path(opener.opened[0].location()), 1, 3);
+  w->buildLog()->rewind();
+  opener.opened.clear();
+  w->locateNext();
+  ASSERT_FALSE(opener.opened.isEmpty());
+  EXPECT_EQ(opener.opened[0].line(), expected.errorLine + 3);
+
+  // Mended: the build completes, then it is up to date.
+  writeFile(dir_ + "/app/main.c", kFixed);
+  EXPECT_TRUE(w->build(7, false, false));
+  EXPECT_EQ(w->lastBuildResult(), 1);
+  EXPECT_EQ(lastRow()->message(), QStringLiteral("Build complete"));
+  EXPECT_TRUE(lastRow()->flags() & 0x1000000); // green for an ordinary build
+  EXPECT_EQ(w->statusItem("Show Build Status")->text(), QStringLiteral("Built OK"));
+  picture("build-log-complete.png");
+  EXPECT_TRUE(w->build(7, false, false));
+  EXPECT_EQ(w->lastBuildResult(), 0);
+  EXPECT_EQ(lastRow()->message(), QStringLiteral("Build up to date"));
+
+  // With the memory summary (the active-project slot) the line is plain and
+  // the summary's sections are the executable's allocated sections as
+  // arm-none-eabi-size lists them.
+  w->buildActiveProject();
+  const QList<BuildLogItem *> rows = w->buildLog()->topLevelItems();
+  ASSERT_GE(rows.size(), 2);
+  auto *summary = dynamic_cast<MemorySummaryListViewItem *>(rows.last());
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(rows[rows.size() - 2]->message(), QStringLiteral("Build up to date"));
+  EXPECT_FALSE(rows[rows.size() - 2]->flags() & 0x1000000);
+  const QString elf = system_->outputFileName(app_, "Debug", true);
+  QList<SegmentInformation> segments;
+  QList<SectionInformation> sections;
+  QString error;
+  ASSERT_TRUE(readMemoryUsage(elf, segments, sections, error)) << error;
+  const QString sizeA = runTool({"arm-none-eabi-size", "-A", elf});
+  QMap<QString, QPair<quint64, quint64>> reference; // name -> (size, address)
+  for (const QString &line : sizeA.split('\n')) {
+    const QStringList words = line.simplified().split(' ');
+    if (words.size() == 3 && words[0].startsWith('.'))
+      reference.insert(words[0], qMakePair(words[1].toULongLong(), words[2].toULongLong()));
+  }
+  // Every section of ours as size lists it; every section size places at
+  // an address is ours.
+  quint64 summed = 0, shown = 0;
+  QStringList names;
+  for (const SectionInformation &s : sections) {
+    names << s.name;
+    ASSERT_TRUE(reference.contains(s.name)) << s.name << "\n" << sizeA;
+    EXPECT_EQ(reference[s.name], qMakePair(quint64(s.size), quint64(s.start))) << s.name;
+    summed += reference[s.name].first;
+  }
+  for (auto it = reference.begin(); it != reference.end(); ++it)
+    if (it.value().second != 0)
+      EXPECT_TRUE(names.contains(it.key())) << it.key();
+  EXPECT_TRUE(names.contains(".vectors") && names.contains(".text") && names.contains(".bss")) << sizeA;
+  for (const auto &e : summary->entries())
+    shown += e.used;
+  EXPECT_EQ(shown, summed);
+  picture("build-log-memory-summary.png");
+}
+
+TEST_F(BuildCommands, CleanReportsItsRealOutcome)
+{
+  TolmWindow *w = makeWindow();
+  w->setBuildConfiguration("Debug");
+  writeFile(dir_ + "/app/main.c", kFixed);
+  ASSERT_TRUE(w->build(7, false, false));
+  const QString elf = system_->outputFileName(app_, "Debug", true);
+  ASSERT_TRUE(QFile::exists(elf));
+  EXPECT_TRUE(w->build(9, false, false));
+  EXPECT_EQ(lastRow()->message(), QStringLiteral("Cleaned"));
+  EXPECT_FALSE(QFile::exists(elf));
+  // An output that cannot be removed (a directory with a file where the
+  // executable belongs): the clean fails and says so.
+  ASSERT_TRUE(w->build(7, false, false));
+  ASSERT_TRUE(QFile::remove(elf));
+  writeFile(elf + "/keep", "x");
+  EXPECT_FALSE(w->build(9, false, false));
+  EXPECT_EQ(lastRow()->message(), QStringLiteral("Clean failed"));
+  EXPECT_TRUE(QFileInfo(elf).isDir());
+  QDir(elf).removeRecursively();
+  // Command 11 (batch rebuild of the project) reports the build's outcome.
+  system_->setLocalValue(app_, "batch_build_configurations", "Common", "Debug");
+  writeFile(dir_ + "/app/main.c", kBroken);
+  EXPECT_FALSE(w->build(11, false, false));
+  EXPECT_EQ(lastRow()->message(), QStringLiteral("Build failed"));
+  writeFile(dir_ + "/app/main.c", kFixed);
+  EXPECT_TRUE(w->build(11, false, false));
+  EXPECT_EQ(lastRow()->message(), QStringLiteral("Build complete"));
+}
+
+TEST_F(BuildCommands, NothingRunsWithoutASolution)
+{
+  main_ = app_ = nullptr;
+  system_.reset();
+  RecordingWindow *w = makeWindow<RecordingWindow>();
+  for (int n = 0; n < 29; ++n)
+    EXPECT_FALSE(w->build(n, false, false)) << n;
+  EXPECT_TRUE(w->calls.isEmpty());
+}
+
+TEST_F(BuildCommands, TheTwentyNineCommands)
+{
+  RecordingWindow *w = makeWindow<RecordingWindow>();
+  w->setCurrentElement(main_);
+  set("Environment/Build/Building Threads", "3");
+  set("Environment/Build/Show Build Information", "Yes");
+  struct Row
+  {
+    int target;     // 0 solution, 1 project, 2 selection
+    int flags;      // as handed to the project system (-1: clean or export)
+    bool deps, batch, cleared;
+  };
+  const Row rows[29] = {
+    {0, 0x0, false, false, false}, {0, 0x3, false, false, false}, {0, 0x7, false, false, true},
+    {0, 0x0, true, true, false},   {0, 0x3, true, true, false},   {0, 0x7, false, true, true},
+    {0, 0xA, true, true, false},   {1, 0x0, true, false, false},  {1, 0x3, true, false, false},
+    {1, 0x7, true, false, true},   {1, 0x0, true, true, false},   {1, 0x3, true, true, false},
+    {1, 0x7, true, true, true},    {1, 0xA, true, true, false},   {1, 0x0, true, false, false},
+    {2, 0x2, false, false, false}, {2, 0x12, false, false, false}, {2, 0x0, true, false, false},
+    {2, 0x3, true, false, false},  {2, 0x7, true, false, true},   {2, 0xA, true, false, false},
+    {2, 0x0, true, true, false},   {2, 0x3, true, true, false},   {2, 0x7, true, true, true},
+    {2, 0xA, true, true, false},   {2, 0x0, false, false, false}, {2, 0x3, false, false, false},
+    {2, 0x7, false, false, false}, {2, 0xA, true, false, false}};
+  ASSERT_EQ(TolmWindow::buildCommands().size(), 29);
+  for (int n = 0; n < 29; ++n) {
+    w->calls.clear();
+    BuildLog *log = w->buildLog();
+    log->clear();
+    log->addMessage(QStringLiteral("marker"), 0);
+    EXPECT_TRUE(w->build(n, false, false)) << n;
+    ASSERT_EQ(w->calls.size(), 1) << n;
+    const RecordingWindow::Call &c = w->calls[0];
+    ProjectElement *expected = rows[n].target == 0 ? system_->solution() : rows[n].target == 1 ? app_ : main_;
+    EXPECT_EQ(c.node, expected) << n;
+    EXPECT_EQ(c.flags, rows[n].flags) << n;
+    EXPECT_EQ(c.withDependencies, rows[n].deps) << n;
+    EXPECT_EQ(c.batch, rows[n].batch) << n;
+    const bool kept = !log->topLevelItems().isEmpty() && log->topLevelItems().first()->message() == "marker";
+    // Builds clear the log themselves; the clean table says which cleans do.
+    const bool build = TolmWindow::buildCommands()[n].operation == TolmWindow::BuildCommand::Build;
+    EXPECT_EQ(!kept, build || rows[n].cleared) << n;
+    if (build)
+      EXPECT_EQ(c.jobs, 3) << n;
+  }
+  // The commands reach build(int) through their actions.
+  w->calls.clear();
+  auto *action = qobject_cast<QAction *>(GUIBuilder::findObject("BuildCompile"));
+  ASSERT_NE(action, nullptr);
+  action->setEnabled(true);
+  action->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(w->calls.size(), 1);
+  EXPECT_EQ(w->calls[0].node, main_);
+  EXPECT_EQ(w->calls[0].flags, 0x2);
+  // Build information off: flag 0x8.
+  set("Environment/Build/Show Build Information", "No");
+  w->calls.clear();
+  w->build(7, false, false);
+  ASSERT_EQ(w->calls.size(), 1);
+  EXPECT_EQ(w->calls[0].flags, 0x8);
+  EXPECT_FALSE(w->build(29, false, false));
+  EXPECT_FALSE(w->build(-1, false, false));
+}
+
+} // namespace
+
+namespace {
+QString enterScriptLine(ConsoleWidget *console, const QString &line)
+{
+  const int before = console->lineCount();
+  QTest::keyClicks(console, line);
+  QTest::keyClick(console, Qt::Key_Return);
+  QStringList out;
+  for (int i = before; i < console->lineCount() - 1; ++i)
+    out.append(console->line(i));
+  return out.join(QLatin1Char('\n'));
+}
+} // namespace
+
+TEST_F(BuildCommands, TheBuildScriptObjectBuildsTheActiveProject)
+{
+  TolmWindow *w = makeWindow();
+  w->setBuildConfiguration("Debug");
+  writeFile(dir_ + "/app/main.c", kFixed);
+  auto *scripts = qobject_cast<ScriptWindow *>(GUIBuilder::findObject("$ide_script_console_window"));
+  ASSERT_NE(scripts, nullptr);
+  JavaScriptConsole *console = scripts->javaScriptConsole();
+  ASSERT_NE(console, nullptr);
+  console->show();
+  EXPECT_EQ(enterScriptLine(console, "Build.buildConfiguration()"), "Debug");
+  EXPECT_EQ(enterScriptLine(console, "Build.activeProject()"), system_->projectKey(app_));
+  EXPECT_EQ(enterScriptLine(console, "Build.buildActiveProject()"), "true");
+  EXPECT_EQ(lastRow() ? lastRow()->message() : QString(), QStringLiteral("Memory Usage"));
+  EXPECT_TRUE(QFile::exists(system_->outputFileName(app_, "Debug", true)));
+  writeFile(dir_ + "/app/main.c", kBroken);
+  EXPECT_EQ(enterScriptLine(console, "Build.rebuildActiveProject()"), "false");
+  EXPECT_EQ(lastRow()->message(), QStringLiteral("Build failed"));
+}
+
+TEST(ToolPatterns, MatchAnywhereInTheName)
+{
+  const struct { const char *patterns, *name; bool match; } rows[] = {
+    {"*.c;*.h", "main.c", true}, {"*.c;*.h", "util.h", true}, {"*.c;*.h", "main.cpp", true},
+    {"*.c;*.h", "app.ld", false}, {"", "app.ld", true}, {"*.S", "start.s", false}};
+  for (const auto &r : rows)
+    EXPECT_EQ(Tool::matchesPatterns(r.patterns, r.name), r.match) << r.patterns << " " << r.name;
+}
+
+TEST_F(BuildCommands, UserToolsFromTheToolsFileRunOnMatchingFiles)
+{
+  TolmWindow *w = makeWindow();
+  w->setBuildConfiguration("Debug");
+  writeFile(dir_ + "/tools.xml",
+            "<tools>\n"
+            " <item name=\"CountLines\" wait=\"YES\">\n"
+            "  <message>\n    Counting   lines\n  </message>\n"
+            "  <commands>wc -l $(InputPath)</commands>\n"
+            "  <match>*.c;*.h</match>\n"
+            " </item>\n"
+            " <item name=\"Background\" wait=\"no\"><message>bg</message><commands>true</commands></item>\n"
+            " <item name=\"Plain\"><message>plain</message><commands>wc -l /no/such/file</commands></item>\n"
+            " <item name=\"Args\"><message>args</message>"
+            "<commands>printf [%s]\\n $(DEFINES) $(INCLUDES)</commands><match>main.c</match></item>\n"
+            "</tools>\n");
+  QString error;
+  const QList<ExternalTool *> tools = readToolsFile(w, dir_ + "/tools.xml", &error);
+  ASSERT_EQ(tools.size(), 4) << error;
+  EXPECT_TRUE(tools[0]->waits());
+  EXPECT_FALSE(tools[1]->waits());
+  EXPECT_TRUE(tools[2]->waits());
+  EXPECT_EQ(tools[0]->message(), QStringLiteral("Counting   lines"));
+  EXPECT_EQ(tools[0]->matchPatterns(), QStringLiteral("*.c;*.h"));
+
+  // wc -l on the two C files of the project, its output in the tool's log.
+  tools[0]->setTarget(app_, "Debug");
+  tools[0]->trigger();
+  EXPECT_EQ(tools[0]->processed(), 2);
+  EXPECT_EQ(tools[0]->statuses(), (QList<int>{0, 0}));
+  BuildLog *log = tools[0]->log();
+  ASSERT_NE(log, nullptr);
+  QStringList text;
+  for (int i = 0; i < log->textLog()->lineCount(); ++i)
+    text << log->textLog()->line(i);
+  for (const char *file : {"main.c", "util.c"}) {
+    const QString path = QFileInfo(dir_ + "/app/" + file).absoluteFilePath();
+    const QString reference = runTool({"wc", "-l", path}).trimmed();
+    bool found = false;
+    for (const QString &l : text)
+      found = found || QFileInfo(l.section(' ', 1)).canonicalFilePath() == QFileInfo(path).canonicalFilePath() &&
+                         l.section(' ', 0, 0) == reference.section(' ', 0, 0);
+    EXPECT_TRUE(found) << reference << "\n" << text.join("\n");
+  }
+  ASSERT_FALSE(log->topLevelItems().isEmpty());
+  EXPECT_EQ(log->topLevelItems().last()->message(), QStringLiteral("Finished Counting lines"));
+  EXPECT_TRUE(w->outputWindow()->findLog(tools[0]->text()) == log);
+
+  // A command that fails shows its status and the run ends failed.
+  tools[2]->setTarget(main_, "Debug");
+  tools[2]->trigger();
+  ASSERT_EQ(tools[2]->statuses().size(), 1);
+  const int status = tools[2]->statuses().first();
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(status, QProcess::execute("wc", {"-l", "/no/such/file"}));
+  QStringList messages;
+  for (QTreeWidgetItem *i : tools[2]->log()->listView()->allItems())
+    messages << static_cast<BuildLogItem *>(i)->message();
+  EXPECT_TRUE(messages.contains(QStringLiteral("wc failed with exit status %1").arg(status))) << messages.join("\n");
+  EXPECT_TRUE(tools[2]->log()->topLevelItems().last()->message().startsWith("Failed plain")) << messages.join("\n");
+
+  // Defines from the solution reach the command as one argument each:
+  // quotes and blanks inside them add no arguments.
+  system_->setLocalValue(app_, "c_preprocessor_definitions", "Common", "GREETING=\"a b\" -o /tmp/x;X=1");
+  system_->setLocalValue(app_, "c_user_include_directories", "Common", "/inc dir");
+  tools[3]->setTarget(app_, "Debug");
+  tools[3]->trigger();
+  QStringList args;
+  for (int i = 0; i < tools[3]->log()->textLog()->lineCount(); ++i)
+    if (tools[3]->log()->textLog()->line(i).startsWith('['))
+      args << tools[3]->log()->textLog()->line(i);
+  EXPECT_EQ(args.mid(0, 3), (QStringList{"[-DGREETING=\"a b\" -o /tmp/x]", "[-DX=1]", "[-I/inc dir]"}));
+}
+
+TEST_F(BuildCommands, TheMemoryUsageWindowShowsTheBuiltExecutable)
+{
+  TolmWindow *w = makeWindow();
+  w->setBuildConfiguration("Debug");
+  auto *memory = qobject_cast<MemoryUsageWindow *>(GUIBuilder::findObject("$ide_memory_usage_window"));
+  ASSERT_NE(memory, nullptr);
+  memory->setParent(nullptr);
+  memory->setFloating(true);
+  memory->resize(420, 360);
+  memory->show();
+  EXPECT_EQ(memory->listView()->topLevelItemCount(), 0); // nothing built yet
+  writeFile(dir_ + "/app/main.c", kFixed);
+  ASSERT_TRUE(w->build(7, false, false));
+  EXPECT_TRUE(memory->isUpToDate());
+  const QString elf = system_->outputFileName(app_, "Debug", true);
+  QList<SegmentInformation> segments;
+  QList<SectionInformation> sections;
+  QString error;
+  ASSERT_TRUE(readMemoryUsage(elf, segments, sections, error)) << error;
+  ASSERT_EQ(memory->listView()->topLevelItemCount(), segments.size());
+  int children = 0;
+  for (int i = 0; i < memory->listView()->topLevelItemCount(); ++i) {
+    auto *row = static_cast<MeterListViewItem *>(memory->listView()->topLevelItem(i));
+    row->setExpanded(true);
+    children += row->childCount();
+    EXPECT_TRUE(row->rangeText().contains('-')) << row->rangeText();
+  }
+  EXPECT_EQ(children, sections.size());
+  QApplication::processEvents();
+  const QPixmap shot = memory->grab();
+  shot.save(screensDirectory() + "/memory-usage-window.png");
+  QDir().mkpath("/tmp/shots/buildlog");
+  shot.save("/tmp/shots/buildlog/memory-usage-window.png");
+}
