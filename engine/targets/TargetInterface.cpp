@@ -208,7 +208,10 @@ void TargetInterface::setConnection(const QString &connection)
 
 QString TargetInterface::selectedConnection()
 {
-  const QString text = connectionValue->valueText();
+  // A connection never chosen is none: the property's default is only the
+  // interface's help text ("The USB serial number of the ... to use."),
+  // never a connection's name.
+  const QString text = connectionValue->storedText();
   if (!hasConnectionChoice())
     return text;
   const QStringList available = connections();

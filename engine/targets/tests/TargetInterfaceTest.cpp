@@ -59,6 +59,17 @@ TEST_F(Base, SelectedConnection)
     EXPECT_EQ(target.selectedConnection(), QString::fromLatin1(c.expected))
         << c.stored << " of " << c.available.join(',').toStdString();
   }
+  // An interface whose connection property shows a help text: a
+  // connection never chosen is none (or the first offered), never the
+  // help text.
+  ChoiceTarget probe(&helper, &ram);
+  probe.choice = true;
+  for (const QStringList &available : {QStringList(), QStringList{"A"}, QStringList{"A", "C"}}) {
+    probe.available = available;
+    probe.setConnection(QString());
+    EXPECT_EQ(probe.selectedConnection(), available.size() > 1 ? available.first() : QString())
+        << available.join(',').toStdString();
+  }
 }
 
 TEST_F(Base, PropertiesTheConstructorMakes)
