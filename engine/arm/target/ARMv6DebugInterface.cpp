@@ -5,58 +5,6 @@
 #include "DebuggerBreakpointFailure.h"
 #include "HException.h"
 
-ARMv6Breakpoint::ARMv6Breakpoint(ARMv6DebugInterface *d, bool instruction, int pair, uint32_t value,
-                                 uint32_t control, uint32_t address, uint32_t length, int count, int flags)
-    : ARMRangedBreakpoint(address, length, 0, 0xFFFFFFFFu, count, flags), debug(d), instructionPair(instruction),
-      pairNumber(pair), valueRegister(value), controlWord(control)
-{
-}
-
-ARMv6Breakpoint::~ARMv6Breakpoint() { debug->releasePair(instructionPair, pairNumber); }
-
-void ARMv6Breakpoint::apply()
-{
-  if (instructionPair)
-    debug->setBreakpointPair(pairNumber, valueRegister, controlWord);
-  else
-    debug->setWatchpointPair(pairNumber, valueRegister, controlWord);
-  applied = true;
-}
-
-void ARMv6Breakpoint::lift()
-{
-  if (instructionPair)
-    debug->clearBreakpointPair(pairNumber);
-  else
-    debug->clearWatchpointPair(pairNumber);
-  applied = false;
-}
-
-uint32_t ARMv6Breakpoint::address() const
-{
-  if (instructionPair)
-    return valueRegister | (((controlWord >> 5) & 0xF) == 0xC ? 2u : 0u);
-  return rangeAddress;
-}
-
-bool ARMv6Breakpoint::isSetAt(uint32_t a) const
-{
-  if (!applied || !instructionPair)
-    return false;
-  if (flags() & 0x20)
-    return a == valueRegister;
-  return (a & ~3u) == valueRegister && (((controlWord >> 5) & 0xF) >> (a & 2) & 1);
-}
-
-bool ARMv6Breakpoint::shouldStop(uint32_t a, bool &ignoredOut)
-{
-  if (!instructionPair && debug->methodOfEntry() != 2) {
-    ignoredOut = false;
-    return false;
-  }
-  return ARMRangedBreakpoint::shouldStop(a, ignoredOut);
-}
-
 ARMv6DebugInterface::ARMv6DebugInterface(Host h) : host(std::move(h)) {}
 ARMv6DebugInterface::~ARMv6DebugInterface() = default;
 

@@ -13,32 +13,13 @@
 #include <functional>
 
 #include "ARMDebugInterface.h"
+#include "ARMPairBreakpoint.h"
 #include "ARMRangedBreakpoint.h"
 #include "ARMRegisters.h"
 
 class ARMv6DebugInterface;
 
-class ARMv6Breakpoint : public ARMRangedBreakpoint
-{
-public:
-  ARMv6Breakpoint(ARMv6DebugInterface *debug, bool instruction, int pair, uint32_t value, uint32_t control,
-                  uint32_t address, uint32_t length, int count, int flags);
-  ~ARMv6Breakpoint() override;
-  void apply() override;
-  void lift() override;
-  bool isSetAt(uint32_t address) const override;
-  bool shouldStop(uint32_t address, bool &ignoredOut) override;
-  uint32_t address() const override;
-  uint32_t control() const { return controlWord; }
-  int pair() const { return pairNumber; }
-
-private:
-  ARMv6DebugInterface *debug;
-  bool instructionPair;
-  int pairNumber;
-  uint32_t valueRegister, controlWord;
-  bool applied = false;
-};
+using ARMv6Breakpoint = ARMPairBreakpoint<ARMv6DebugInterface>;
 
 class ARMv6DebugInterface : public ARMDebugInterface
 {
@@ -64,6 +45,8 @@ public:
   virtual void setNSRST(int level) = 0;
   virtual void resetDebugInterface() {}
   virtual int methodOfEntry() const { return 0; }
+  // DSCR method of entry 2: a watchpoint.
+  static bool isWatchpointEntry(int entry) { return entry == 2; }
   virtual bool readCP15(int crn, int crm, int op1, int op2, uint32_t &value) = 0;
   virtual void writeCP15(int crn, int crm, int op1, int op2, uint32_t value) = 0;
   // Memory through the core.

@@ -30,62 +30,6 @@ bool sameBank(int a, int b) { return a == b || ((a == 0x10 || a == 0x1F) && (b =
 
 // ---- Breakpoints ----------------------------------------------------------------------------
 
-ARMv7ARBreakpoint::ARMv7ARBreakpoint(ARMv7ARDebugInterface *d, bool instruction, int pair, uint32_t value,
-                                     uint32_t control, uint32_t address, uint32_t length, int count, int flags)
-    : ARMRangedBreakpoint(address, length, 0, 0xFFFFFFFFu, count, flags), debug(d), instructionPair(instruction),
-      pairNumber(pair), valueRegister(value), controlWord(control)
-{
-}
-
-ARMv7ARBreakpoint::~ARMv7ARBreakpoint() { debug->releasePair(instructionPair, pairNumber); }
-
-void ARMv7ARBreakpoint::apply()
-{
-  if (instructionPair)
-    debug->setBreakpointPair(pairNumber, valueRegister, controlWord);
-  else
-    debug->setWatchpointPair(pairNumber, valueRegister, controlWord);
-  applied = true;
-}
-
-void ARMv7ARBreakpoint::lift()
-{
-  if (instructionPair)
-    debug->clearBreakpointPair(pairNumber);
-  else
-    debug->clearWatchpointPair(pairNumber);
-  applied = false;
-}
-
-uint32_t ARMv7ARBreakpoint::address() const
-{
-  if (instructionPair)
-    return valueRegister | (((controlWord >> 5) & 0xF) == 0xC ? 2u : 0u);
-  return rangeAddress;
-}
-
-bool ARMv7ARBreakpoint::isSetAt(uint32_t a) const
-{
-  if (!applied || !instructionPair)
-    return false;
-  if (flags() & 0x20)
-    return a == valueRegister;
-  const uint32_t select = (controlWord >> 5) & 0xF;
-  return (a & ~3u) == valueRegister && ((select >> (a & 2)) & 1);
-}
-
-bool ARMv7ARBreakpoint::shouldStop(uint32_t a, bool &ignoredOut)
-{
-  if (instructionPair)
-    return ARMRangedBreakpoint::shouldStop(a, ignoredOut);
-  const int moe = debug->methodOfEntry();
-  if (moe != 2 && moe != 10) {
-    ignoredOut = false;
-    return false;
-  }
-  return ARMRangedBreakpoint::shouldStop(a, ignoredOut);
-}
-
 // ---- Construction and identification --------------------------------------------------------
 
 ARMv7ARDebugInterface::ARMv7ARDebugInterface(MemoryAccessPort *port, Host h)

@@ -16,6 +16,7 @@
 #include <QString>
 #include <functional>
 
+#include "ARMPairBreakpoint.h"
 #include "ARMRangedBreakpoint.h"
 #include "ARMRegisters.h"
 #include "CoreSightDebugInterface.h"
@@ -24,29 +25,7 @@ class ARMv7ARDebugInterface;
 
 // A breakpoint on one breakpoint or watchpoint register pair; destroying
 // it frees the pair.
-class ARMv7ARBreakpoint : public ARMRangedBreakpoint
-{
-public:
-  ARMv7ARBreakpoint(ARMv7ARDebugInterface *debug, bool instruction, int pair, uint32_t registerAddress,
-                    uint32_t control, uint32_t address, uint32_t length, int count, int flags);
-  ~ARMv7ARBreakpoint() override;
-  void apply() override;
-  void lift() override;
-  bool isSetAt(uint32_t address) const override;
-  bool shouldStop(uint32_t address, bool &ignoredOut) override;
-  uint32_t address() const override;
-  int pair() const { return pairNumber; }
-  uint32_t control() const { return controlWord; }
-  uint32_t registerAddress() const { return valueRegister; }
-  bool isInstruction() const { return instructionPair; }
-
-private:
-  ARMv7ARDebugInterface *debug;
-  bool instructionPair;
-  int pairNumber;
-  uint32_t valueRegister, controlWord;
-  bool applied = false;
-};
+using ARMv7ARBreakpoint = ARMPairBreakpoint<ARMv7ARDebugInterface>;
 
 class ARMv7ARDebugInterface : public CoreSightDebugInterface
 {
@@ -92,6 +71,8 @@ public:
   // 1 data breakpoint, 2 vector catch, else 0.
   int stopReason() const;
   int methodOfEntry() const { return entry; }
+  // DSCR method of entry 2 (asynchronous) or 10 (synchronous): a watchpoint.
+  static bool isWatchpointEntry(int entry) { return entry == 2 || entry == 10; }
   // "Cannot stop processor after reset".
   void resetAndStop(int delayMs);
   void setVectorCatch(uint32_t mask);
