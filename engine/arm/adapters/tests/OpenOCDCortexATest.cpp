@@ -11,41 +11,16 @@
 #include "ARMBaseSimulator.h"
 #include "CortexAV7DebugModel.h"
 #include "DebugWireModel.h"
+#include "OpenOCDSession.h"
 #include "RemoteBitbangServer.h"
 
 #ifdef MORVALEN_OPENOCD
 namespace {
 QString runOpenOCD(int port, const QStringList &commands)
 {
-  QStringList args;
-  args << "-c" << "adapter driver remote_bitbang" << "-c" << "remote_bitbang host 127.0.0.1"
-       << "-c" << QString("remote_bitbang port %1").arg(port) << "-c" << "transport select jtag"
-       << "-c" << "jtag newtap a9 cpu -irlen 4 -expected-id 0x4ba00477"
-       << "-c" << "dap create a9.dap -chain-position a9.cpu"
-       << "-c" << "target create a9.cpu cortex_a -dap a9.dap -ap-num 0 -dbgbase 0x80010000"
-       << "-c" << "gdb_port disabled" << "-c" << "tcl_port disabled" << "-c" << "telnet_port disabled"
-       << "-c" << "init";
-  for (const QString &c : commands)
-    args << "-c" << c;
-  args << "-c" << "shutdown";
-  QProcess openocd;
-  openocd.setProcessChannelMode(QProcess::MergedChannels);
-  openocd.start(MORVALEN_OPENOCD, args);
-  if (!openocd.waitForFinished(60000)) {
-    openocd.kill();
-    openocd.waitForFinished();
-  }
-  return QString::fromLocal8Bit(openocd.readAll());
+  return runOpenOCDSession(port, {"jtag newtap a9 cpu -irlen 4 -expected-id 0x4ba00477", "dap create a9.dap -chain-position a9.cpu", "target create a9.cpu cortex_a -dap a9.dap -ap-num 0 -dbgbase 0x80010000"}, commands);
 }
-uint32_t valueAfter(const QString &out, const QString &name)
-{
-  const QRegularExpression re(QStringLiteral("\\b") + QRegularExpression::escape(name) +
-                              QStringLiteral(" \\(/32\\): 0x([0-9a-fA-F]{8})"));
-  QRegularExpressionMatch last;
-  for (auto it = re.globalMatch(out); it.hasNext();)
-    last = it.next();
-  return last.hasMatch() ? last.captured(1).toUInt(nullptr, 16) : 0xBAD0BAD0u;
-}
+uint32_t valueAfter(const QString &out, const QString &name) { return openOCDRegisterValue(out, name); }
 } // namespace
 
 TEST(OpenOCDCortexA, ExaminesHaltsAndReadsRegisters)

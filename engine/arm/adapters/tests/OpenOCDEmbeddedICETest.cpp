@@ -10,6 +10,7 @@
 
 #include "ARMBaseSimulator.h"
 #include "EmbeddedICEModel.h"
+#include "OpenOCDSession.h"
 #include "RemoteBitbangServer.h"
 
 #ifdef MORVALEN_OPENOCD
@@ -18,38 +19,9 @@ namespace {
 
 QString runOpenOCD(int port, const QStringList &commands)
 {
-  QStringList args;
-  args << "-c" << "adapter driver remote_bitbang"
-       << "-c" << "remote_bitbang host 127.0.0.1"
-       << "-c" << QString("remote_bitbang port %1").arg(port)
-       << "-c" << "transport select jtag"
-       << "-c" << "adapter speed 1000"
-       << "-c" << "jtag newtap arm7 cpu -irlen 4 -expected-id 0x3f0f0f0f"
-       << "-c" << "target create arm7.cpu arm7tdmi -chain-position arm7.cpu"
-       << "-c" << "gdb_port disabled" << "-c" << "tcl_port disabled" << "-c" << "telnet_port disabled"
-       << "-c" << "init";
-  for (const QString &c : commands)
-    args << "-c" << c;
-  args << "-c" << "shutdown";
-  QProcess openocd;
-  openocd.setProcessChannelMode(QProcess::MergedChannels);
-  openocd.start(MORVALEN_OPENOCD, args);
-  if (!openocd.waitForFinished(60000)) {
-    openocd.kill();
-    openocd.waitForFinished();
-  }
-  return QString::fromLocal8Bit(openocd.readAll());
+  return runOpenOCDSession(port, {"adapter speed 1000", "jtag newtap arm7 cpu -irlen 4 -expected-id 0x3f0f0f0f", "target create arm7.cpu arm7tdmi -chain-position arm7.cpu"}, commands);
 }
-
-uint32_t valueAfter(const QString &out, const QString &name)
-{
-  const QRegularExpression re(QStringLiteral("\\b") + QRegularExpression::escape(name) +
-                              QStringLiteral(" \\(/32\\): 0x([0-9a-fA-F]{8})"));
-  QRegularExpressionMatch last;
-  for (auto it = re.globalMatch(out); it.hasNext();)
-    last = it.next();
-  return last.hasMatch() ? last.captured(1).toUInt(nullptr, 16) : 0xBAD0BAD0u;
-}
+uint32_t valueAfter(const QString &out, const QString &name) { return openOCDRegisterValue(out, name); }
 
 // An ARM-state loop: r0 counts, r1 = 2 * r0, r3 a running sum.
 void loadCountingLoop(EmbeddedICEModel &m)
