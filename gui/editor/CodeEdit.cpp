@@ -700,6 +700,14 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     const QVector<QRgb> colours = lineColourer_ ? lineColourer_(line, text) : QVector<QRgb>();
     const LineDecoration decoration = lineDecorator_ ? lineDecorator_(line, text) : LineDecoration();
     if (decoration.band) p.fillRect(gw, y, w - gw, lineHeight_, QColor(224, 224, 255));
+    // Style backgrounds, one rectangle a run of equal colour.
+    for (int v = leftColumn_, end = int(qMin<qsizetype>(decoration.backgrounds.size(), leftColumn_ + columns)); v < end;) {
+      const QRgb bg = decoration.backgrounds[v];
+      int u = v + 1;
+      while (u < end && decoration.backgrounds[u] == bg) ++u;
+      if (qAlpha(bg)) p.fillRect(gw + charWidth_ * (v - leftColumn_), y, charWidth_ * (u - v), lineHeight_, QColor::fromRgb(bg));
+      v = u;
+    }
     const int first = int(qMin<qsizetype>(leftColumn_, text.size()));
     const QString visible = text.mid(first, columns);
     // The matches of the latest find, in every editor, under the text.
@@ -776,6 +784,15 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       }
     }
   caret:
+    for (const auto &range : decoration.underlined) {
+      const int v0 = qMax(range.first, leftColumn_), v1 = qMin(range.second, leftColumn_ + columns);
+      if (v1 > v0) {
+        const QRgb own = v0 < colours.size() ? colours[v0] : 0;
+        p.setPen(qAlpha(own) ? QColor::fromRgb(own) : textColour);
+        p.drawLine(gw + charWidth_ * (v0 - leftColumn_), y + ascent_ + 1, gw + charWidth_ * (v1 - leftColumn_) - 1,
+                   y + ascent_ + 1);
+      }
+    }
     for (const auto &range : decoration.misspelt) {
       const int v0 = qMax(range.first, leftColumn_), v1 = qMin(range.second, leftColumn_ + columns);
       if (v1 > v0) paintWavyUnderline(p, gw + charWidth_ * (v0 - leftColumn_), gw + charWidth_ * (v1 - leftColumn_),

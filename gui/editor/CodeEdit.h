@@ -96,10 +96,13 @@ public:
   }
   // A colour's alpha 254 draws its character bold, 253 italic, 252 both.
   // What else the parser marks on a line: ranges of display columns
-  // [first, last) drawn with a wavy red underline (misspelt words), and
-  // whether the whole line is banded.
+  // [first, last) drawn with a wavy red underline (misspelt words) or a
+  // plain underline (styles that ask for one), the background of each
+  // display column (alpha 0: none), and whether the whole line is banded.
   struct LineDecoration {
     QVector<QPair<int, int>> misspelt;
+    QVector<QPair<int, int>> underlined;
+    QVector<QRgb> backgrounds;
     bool band = false;
   };
   typedef std::function<LineDecoration(int line, const QString &displayText)> LineDecorator;

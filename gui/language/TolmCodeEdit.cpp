@@ -162,16 +162,33 @@ CodeEdit::LineDecoration TolmCodeEdit::lineDecoration(int line, const QString &d
   if (!parser_) return d;
   const unsigned short *m = document()->buffer().styledLine(line);
   if (!m) return d;
-  int start = -1;
-  walkStyledLine(m, displayText, tabSize(), [&](int column, int, int flags) {
+  QRgb backgrounds[17];
+  bool underline[17];
+  bool anyBackground = false;
+  for (int s = 0; s < 17; ++s) {
+    const ColorSchemeEntry &e = EditorColorScheme::current().entries[s];
+    backgrounds[s] = e.background.isValid() ? e.background.rgb() : 0;
+    anyBackground |= e.background.isValid();
+    underline[s] = e.flags & ColorSchemeEntry::Underline;
+  }
+  if (anyBackground) d.backgrounds.reserve(displayText.size());
+  int start = -1, underlineStart = -1;
+  walkStyledLine(m, displayText, tabSize(), [&](int column, int style, int flags) {
     if (flags & 8) d.band = true;
     if ((flags & 1) && start < 0) start = column;
     if (!(flags & 1) && start >= 0) {
       d.misspelt << qMakePair(start, column);
       start = -1;
     }
+    if (underline[style] && underlineStart < 0) underlineStart = column;
+    if (!underline[style] && underlineStart >= 0) {
+      d.underlined << qMakePair(underlineStart, column);
+      underlineStart = -1;
+    }
+    if (anyBackground) d.backgrounds << backgrounds[style];
   });
   if (start >= 0) d.misspelt << qMakePair(start, int(displayText.size()));
+  if (underlineStart >= 0) d.underlined << qMakePair(underlineStart, int(displayText.size()));
   // A band flag set where no character follows still bands the line.
   for (const unsigned short *q = m; *q; ++q)
     if (*q == Colour::Marker) {

@@ -5,6 +5,7 @@
 #include "CodeEditForthParser.h"
 #include "CodeEditCommentServices.h"
 #include "CodeEditXMLParser.h"
+#include "EditorColorScheme.h"
 #include "MySpellChecker.h"
 
 #include <QApplication>
@@ -112,6 +113,37 @@ TEST(TolmCodeEdit, MisspeltCommentWordsAreUnderlined) {
   }
   CodeEditCommentServices::setSpellCheckingSetting(-1);
   CodeEditCommentServices::setSpellChecker(before);
+}
+
+TEST(TolmCodeEdit, StyleBackgroundsAndUnderlinesOfTheScheme) {
+  app();
+  EditorColorScheme &scheme = EditorColorScheme::current();
+  const EditorColorScheme saved = scheme;
+  scheme.entries[2].background = QColor(255, 255, 192); // comments on pale yellow
+  scheme.entries[3].flags |= ColorSchemeEntry::Underline; // keywords underlined
+  {
+    TolmCodeEdit e;
+    e.chooseParser("a.c");
+    e.setText("int x; /* c */");
+    const QString line = e.lines().at(0);
+    const CodeEdit::LineDecoration d = e.lineDecoration(0, line);
+    ASSERT_EQ(d.backgrounds.size(), line.size());
+    for (int column = 0; column < line.size(); ++column)
+      EXPECT_EQ(QColor::fromRgba(d.backgrounds[column]),
+                column >= 7 ? QColor(255, 255, 192) : QColor::fromRgba(0)) << column;
+    EXPECT_EQ(d.underlined, (QVector<QPair<int, int>>{{0, 3}})); // "int"
+    EXPECT_TRUE(d.misspelt.isEmpty());
+    // Painted: the comment's cells carry the background.
+    e.resize(300, 60);
+    e.show();
+    QApplication::processEvents();
+    const QImage image = e.grab().toImage();
+    bool yellow = false;
+    for (int x = 0; x < image.width() && !yellow; ++x)
+      yellow = QColor(image.pixel(x, 3)) == QColor(255, 255, 192);
+    EXPECT_TRUE(yellow) << "the comment's background is painted";
+  }
+  scheme = saved;
 }
 
 TEST(TolmCodeEdit, PicturesOfColouredFiles) {
