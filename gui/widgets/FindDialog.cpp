@@ -1,6 +1,8 @@
 #include "FindDialog.h"
 
 #include "DisclosurePanel.h"
+#include "FindComboBox.h"
+#include "PropertyHistoryComboBox.h"
 #include "EnvironmentSettings.h"
 #include "FindParameters.h"
 #include "ProductIdentity.h"
@@ -15,7 +17,6 @@
 
 namespace
 {
-const char *const historyKey = "Text Editor/Find/History";
 const char *const regExpKey = "Text Editor/Find/Use RegExp";
 const char *const matchCaseKey = "Text Editor/Find/Match Case";
 const char *const wholeWordKey = "Text Editor/Find/Match Whole Word";
@@ -31,17 +32,12 @@ FindDialog::FindDialog(FindInterface *target, QWidget *parent, const QString &na
   main->setContentsMargins(11, 11, 11, 4);
   main->setSpacing(4);
   auto *label = new QLabel(QStringLiteral("&Find:"), mainFrame());
-  findField_ = new QComboBox(mainFrame());
-  findField_->setObjectName(QStringLiteral("find-dialog-find-combo:flat"));
-  findField_->setEditable(true);
-  findField_->setInsertPolicy(QComboBox::NoInsert);
-  findField_->setFixedWidth(360);
+  findBox_ = new FindStringComboBox(mainFrame(), QStringLiteral("find-dialog-find-combo:flat"));
+  findBox_->setFixedWidth(360);
+  findField_ = findBox_->comboBox();
   label->setBuddy(findField_);
-  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
-    findField_->addItems(historyEntries(*settings, QLatin1String(historyKey), false));
-  findField_->setEditText(findField_->count() ? findField_->itemText(0) : QString());
   main->addWidget(label);
-  main->addWidget(findField_);
+  main->addWidget(findBox_);
 
   DisclosurePanel *panel = disclosurePanel();
   panel->disclosureWidget()->setButtonAlwaysVisible(true);
@@ -55,7 +51,7 @@ FindDialog::FindDialog(FindInterface *target, QWidget *parent, const QString &na
   setButtons(Prev | NotConnected, Next | DefaultButton | NotConnected, Close | Rejects | NotConnected);
   connect(button(Prev), &QPushButton::clicked, this, &FindDialog::findPrev);
   connect(button(Next), &QPushButton::clicked, this, &FindDialog::findNext);
-  connect(findField_, &QComboBox::editTextChanged, this, &FindDialog::findStringChanged);
+  connect(findBox_, &FindComboBox::textChanged, this, &FindDialog::findStringChanged);
   findStringChanged(findField_->currentText());
   updateTitle();
 }
@@ -96,13 +92,7 @@ bool FindDialog::find(bool forward)
   const bool wholeWord = settings && booleanSetting(*settings, QLatin1String(wholeWordKey));
   FindRegExp pattern = makeFindRegExp(text, regExp, matchCase);
   if (pattern.isValid() && target_->findNext(pattern, forward, wholeWord)) {
-    if (settings) {
-      addHistoryEntry(*settings, QLatin1String(historyKey), text, false);
-      const QSignalBlocker block(findField_);
-      findField_->clear();
-      findField_->addItems(historyEntries(*settings, QLatin1String(historyKey), false));
-      findField_->setEditText(text);
-    }
+    findBox_->addCurrentTextToHistory();
     return true;
   }
   TolmMessageBox::run(TolmMessageBox::Information, this, QString::fromUtf8(tolmName()),

@@ -9,6 +9,7 @@
 
 class FindRegExp;
 class QCheckBox;
+class FindStringComboBox;
 class QComboBox;
 
 // What a find dialog searches: the next match of the pattern from the
@@ -28,6 +29,7 @@ public:
   FindDialog(FindInterface *target, QWidget *parent = nullptr, const QString &name = QStringLiteral("find-dialog"));
 
   QComboBox *findField() const { return findField_; }
+  FindStringComboBox *findBox() const { return findBox_; }
 
 public slots:
   // Searches forwards (or backwards) for the field's text with the find
@@ -43,5 +45,6 @@ private:
   void updateTitle();
 
   FindInterface *target_;
+  FindStringComboBox *findBox_ = nullptr;
   QComboBox *findField_ = nullptr;
 };

@@ -2,7 +2,10 @@
 // editor's find options.
 
 #include "EnvironmentSettings.h"
+#include "FindComboBox.h"
 #include "FindDialog.h"
+#include "PropertyHistoryComboBox.h"
+#include "TolmPopupMenu.h"
 #include "FindParameters.h"
 #include "GuiTestSupport.h"
 #include "DisclosurePanel.h"
@@ -13,6 +16,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -167,4 +172,69 @@ TEST_F(FindDialogTest, TheOptionsTitleNamesTheOptionsInForceWhileConcealed)
   dialog.show();
   QApplication::processEvents();
   dialog.grab().save(screensDirectory() + "/find-dialog.png");
+}
+
+TEST_F(FindDialogTest, TheFindFieldsShortcutMenusInsertAtTheCursor)
+{
+  options(false, false, false);
+  FindStringComboBox find(nullptr, "find-field:flat");
+  ReplaceStringComboBox replace;
+  EXPECT_FALSE(find.shortcutButton()->isVisibleTo(&find)) << "no shortcuts without regular expressions";
+  setBooleanSetting(*settings_, "Text Editor/Find/Use RegExp", true);
+  EXPECT_TRUE(find.shortcutButton()->isVisibleTo(&find));
+  EXPECT_TRUE(replace.shortcutButton()->isVisibleTo(&replace));
+  EXPECT_TRUE(find.shortcutButton()->autoRaise());
+  EXPECT_FALSE(replace.shortcutButton()->autoRaise());
+
+  std::unique_ptr<TolmPopupMenu> menu(find.makeShortcutMenu());
+  int separators = 0, entries = 0;
+  for (QAction *a : menu->actions())
+    (a->isSeparator() ? separators : entries)++;
+  EXPECT_EQ(separators, 3);
+  EXPECT_EQ(entries, 22);
+  menu.reset(replace.makeShortcutMenu());
+  EXPECT_EQ(menu->actions().size(), 10);
+  EXPECT_EQ(menu->actions().first()->text(), "Entire Match");
+  EXPECT_EQ(menu->actions().last()->text(), "Captured Text 9");
+
+  // Each entry by its text: what the field holds after it is chosen in the
+  // middle of "ab" and where the cursor is then.
+  struct Case
+  {
+    const char *entry;
+    const char *text;
+    int cursor;
+  } cases[] = {
+      {"Digit Character", "a\\db", 3},   {"Character in Range", "a[]b", 2}, {"Character Not in Range", "a[^]b", 3},
+      {"Positive Lookahead", "a(?=)b", 4}, {"n Matches", "a{}b", 2},      {"At Least n Matches", "a{,}b", 2},
+      {"At Most n Matches", "a{,}b", 3},   {"Capture Text", "a()b", 2},   {"Word Boundry", "a\\bb", 3},
+  };
+  const QList<RegexpMenuItem> table = FindStringComboBox::findTable();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.entry);
+    int index = -1;
+    for (int i = 0; i < table.size(); ++i)
+      if (table[i].menuText == QLatin1String(c.entry))
+        index = i;
+    ASSERT_GE(index, 0);
+    find.setCurrentText("ab");
+    QLineEdit *edit = find.comboBox()->lineEdit();
+    edit->setCursorPosition(1);
+    find.shortcutSelected(index);
+    EXPECT_EQ(edit->text(), c.text);
+    EXPECT_EQ(edit->cursorPosition(), c.cursor);
+  }
+  // A selection is replaced, as typing would.
+  replace.setCurrentText("xyz");
+  QLineEdit *edit = replace.comboBox()->lineEdit();
+  edit->setSelection(1, 1);
+  replace.shortcutSelected(3); // "Captured Text 3"
+  EXPECT_EQ(edit->text(), "x\\3z");
+  // The replace field keeps an empty text in its history; the find field does not.
+  replace.setCurrentText(QString());
+  replace.addCurrentTextToHistory();
+  find.setCurrentText(QString());
+  find.addCurrentTextToHistory();
+  EXPECT_EQ(historyEntries(*settings_, "Text Editor/Replace/History", true), QStringList{QString()});
+  EXPECT_TRUE(historyEntries(*settings_, "Text Editor/Find/History", false).isEmpty());
 }
