@@ -1,12 +1,21 @@
 #include "HistoryWindow.h"
 
+#include "BookmarkDrag.h"
 #include "BookmarkEditDialog.h"
+#include "BookmarkIcons.h"
 #include "HistoryManager.h"
+#include "RSSListViewItem.h"
 #include "RatingIcons.h"
 #include "TolmPopupMenu.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QToolTip>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -62,6 +71,232 @@ HistoryListView::HistoryListView(HistoryManager *manager, QWidget *parent, const
   setSelectionMode(QAbstractItemView::SingleSelection);
   setIconSize(QSize(58, 12));
   connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item, int) { openItem(item); });
+  columnDelegate_ = itemDelegate();
+  articleDelegate_ = new ArticleDelegate(this);
+}
+
+void HistoryListView::setFlatGrouping(const HistoryGrouping &grouping)
+{
+  flat_ = true;
+  grouping_ = grouping;
+  clear();
+  header()->hide();
+  keys_.clear();
+  setColumnCount(1);
+  setHeaderLabels({QStringLiteral("Title")});
+  setUniformRowHeights(false);
+  setItemDelegate(articleDelegate_);
+  setIconSize(QSize(16, 16));
+  setIndentation(0);
+  refresh();
+}
+
+void HistoryListView::setColumnView(const HistoryGrouping &grouping, const QList<int> &keys)
+{
+  flat_ = false;
+  grouping_ = grouping;
+  clear();
+  header()->show();
+  setItemDelegate(columnDelegate_);
+  setUniformRowHeights(true);
+  setIconSize(QSize(58, 12));
+  resetIndentation();
+  keys_.clear();
+  setColumnCount(0);
+  for (int key : keys)
+    addColumn(key);
+  refresh();
+}
+
+void HistoryListView::regroup(const HistoryGrouping &grouping)
+{
+  if (grouping == grouping_)
+    return;
+  grouping_ = grouping;
+  if (headerItem())
+    headerItem()->setText(0, BookmarkAttributes::title(grouping.key(0)));
+  refresh();
+}
+
+void HistoryListView::refresh()
+{
+  if (flat_)
+    populateFlat();
+  else
+    populate();
+}
+
+void HistoryListView::populateFlat()
+{
+  clear();
+  const QFont listFont = font();
+  const QList<Bookmark> list = manager_->sortedBookmarks(grouping_, 9999);
+  suspendSorting();
+  const int groupKey = grouping_.key(0);
+  QString label;
+  bool haveLabel = false;
+  QTreeWidgetItem *previous = nullptr;
+  for (const Bookmark &entry : list) {
+    if (groupKey != 0) {
+      const QString text = BookmarkAttributes::text(entry, groupKey);
+      if (!haveLabel || text != label) {
+        label = text;
+        haveLabel = true;
+        auto *header = new TolmListViewItem(this, previous, {text.isEmpty() ? QStringLiteral("(None)") : text});
+        header->setItemStyle(TolmListViewItem::Group);
+        header->setFlags(Qt::ItemIsEnabled);
+        header->setIcon(0, BookmarkIcons::groupHeaderIcon(entry, groupKey));
+        header->setSizeHint(0, QSize(0, 24));
+        header->setExpanded(true);
+        previous = header;
+      }
+    }
+    auto *article = new RSSListViewItem(this, previous, entry);
+    previous = article;
+    const QString description = entry.description().trimmed();
+    if (!description.isEmpty() && description != QLatin1String("<p></p>"))
+      previous = new RichTextItem(this, article, entry, articleRichText(entry), listFont);
+  }
+  resumeSorting();
+  fitItemHeights();
+}
+
+void HistoryListView::fitItemHeights()
+{
+  if (!flat_)
+    return;
+  const int width = viewport()->width();
+  for (int i = 0; i < topLevelItemCount(); ++i) {
+    QTreeWidgetItem *item = topLevelItem(i);
+    if (item->type() == HistoryListViewItem::ItemType && static_cast<HistoryListViewItem *>(item)->isArticle())
+      static_cast<RSSListViewItem *>(item)->setWidth(width);
+    else if (item->type() == RichTextItem::ItemType)
+      static_cast<RichTextItem *>(item)->layOut(width);
+  }
+  // The view reads the new heights only when its layout is redone.
+  scheduleDelayedItemsLayout();
+  viewport()->update();
+}
+
+void HistoryListView::resizeEvent(QResizeEvent *event)
+{
+  TolmListView::resizeEvent(event);
+  fitItemHeights();
+}
+
+bool HistoryListView::dropBookmarks(const QMimeData *data)
+{
+  if (!data)
+    return false;
+  Bookmark b;
+  if (BookmarkDrag::decode(data, &b)) {
+    manager_->setBookmark(b);
+    manager_->setCategory(b, QStringLiteral("Inbox"));
+    refresh();
+    return true;
+  }
+  if (data->hasText() && !data->text().isEmpty()) {
+    const QString text = data->text();
+    const QString first = text.section(QLatin1Char('\n'), 0, 0);
+    Bookmark entry(QUrl(first).scheme() == QLatin1String("file") ? QString() : first, -1, -1, first);
+    entry.setTitle(first);
+    entry.setDescription(text);
+    manager_->setBookmark(entry);
+    manager_->setCategory(entry, QStringLiteral("Inbox"));
+    refresh();
+    return true;
+  }
+  return false;
+}
+
+bool HistoryListView::pasteBookmarks() { return dropBookmarks(QApplication::clipboard()->mimeData()); }
+
+bool HistoryListView::dragBookmark(Bookmark *bookmark) const
+{
+  QTreeWidgetItem *item = currentItem();
+  if (!item || item->type() != HistoryListViewItem::ItemType)
+    return false;
+  *bookmark = static_cast<HistoryListViewItem *>(item)->bookmark();
+  return true;
+}
+
+QString HistoryListView::anchorAt(const QPoint &point) const
+{
+  QTreeWidgetItem *item = itemAt(point);
+  if (!item || item->type() != RichTextItem::ItemType)
+    return QString();
+  const QRect r = visualItemRect(item);
+  return static_cast<RichTextItem *>(item)->anchorAt(point - r.topLeft());
+}
+
+void HistoryListView::mousePressEvent(QMouseEvent *event)
+{
+  pressPos_ = event->position().toPoint();
+  if (event->button() == Qt::LeftButton) {
+    const QString anchor = anchorAt(pressPos_);
+    if (!anchor.isEmpty()) {
+      emit articleLinkClicked(anchor);
+      event->accept();
+      return;
+    }
+  }
+  TolmListView::mousePressEvent(event);
+}
+
+void HistoryListView::mouseMoveEvent(QMouseEvent *event)
+{
+  Bookmark b;
+  if ((event->buttons() & Qt::LeftButton) &&
+      (event->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance() &&
+      dragBookmark(&b)) {
+    event->accept();
+    BookmarkDrag::start(this, b);
+    return;
+  }
+  TolmListView::mouseMoveEvent(event);
+}
+
+void HistoryListView::dragEnterEvent(QDragEnterEvent *event)
+{
+  if (event->source() == this || event->source() == viewport()) {
+    event->ignore();
+    return;
+  }
+  const QMimeData *data = event->mimeData();
+  if (data->hasFormat(QString::fromLatin1(BookmarkDrag::MimeType)) || data->hasUrls() || data->hasText())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void HistoryListView::dragMoveEvent(QDragMoveEvent *event)
+{
+  if (event->source() == this || event->source() == viewport())
+    event->ignore();
+  else
+    event->acceptProposedAction();
+}
+
+void HistoryListView::dropEvent(QDropEvent *event)
+{
+  if (dropBookmarks(event->mimeData()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+bool HistoryListView::viewportEvent(QEvent *event)
+{
+  if (event->type() == QEvent::ToolTip) {
+    auto *help = static_cast<QHelpEvent *>(event);
+    const QString anchor = anchorAt(help->pos());
+    if (!anchor.isEmpty()) {
+      QToolTip::showText(help->globalPos(), anchor.toHtmlEscaped(), viewport(),
+                         QRect(help->pos() - QPoint(10, 10), QSize(20, 20)));
+      return true;
+    }
+  }
+  return TolmListView::viewportEvent(event);
 }
 
 void HistoryListView::addColumn(int key)
@@ -76,6 +311,10 @@ void HistoryListView::addColumn(int key)
 
 void HistoryListView::populate()
 {
+  if (flat_) {
+    populateFlat();
+    return;
+  }
   const QList<Bookmark> list = manager_->sortedBookmarks(grouping_, 9999);
   suspendSorting();
   clear();
@@ -183,6 +422,7 @@ void HistoryWindow::setColumns(const QList<int> &keys, const QList<int> &groupKe
 {
   for (int key : keys)
     list_->addColumn(key);
+  columnKeys_ = keys;
   groupKeys_ = groupKeys;
   defaultGrouping_ = grouping;
   list_->setGrouping(grouping);
@@ -293,15 +533,22 @@ void HistoryWindow::headerClicked(int section)
 
 void HistoryWindow::flatView()
 {
+  // The articles without headings, in the order of the group view's first
+  // key.
   const HistoryGrouping g = list_->grouping();
-  list_->setGrouping(HistoryGrouping(0, g.key(0) ? g.key(0) : g.key(1), g.key(2)));
-  updateHistory();
+  list_->setFlatGrouping(HistoryGrouping(0, g.key(0) ? g.key(0) : g.key(1), g.key(2)));
+  setCurrentBookmark(current_);
 }
 
 void HistoryWindow::groupView()
 {
-  list_->setGrouping(defaultGrouping_);
-  updateHistory();
+  list_->setColumnView(defaultGrouping_, columnKeys_);
+  list_->header()->setStretchLastSection(false);
+  if (!columnKeys_.isEmpty())
+    list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int c = 1; c < columnKeys_.size(); ++c)
+    list_->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  setCurrentBookmark(current_);
 }
 
 void HistoryWindow::contextMenu(const QPoint &pos)

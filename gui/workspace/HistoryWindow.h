@@ -21,10 +21,19 @@ public:
   HistoryListViewItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, const Bookmark &bookmark);
   const Bookmark &bookmark() const { return bookmark_; }
   void fill(const QList<int> &keys);
+  // Article rows of the flat presentation (RSSListViewItem).
+  bool isArticle() const { return article_; }
+
+protected:
+  void setArticle(bool on) { article_ = on; }
 
 private:
   Bookmark bookmark_;
+  bool article_ = false;
 };
+
+class QAbstractItemDelegate;
+class QMimeData;
 
 // The list of one history store: a column per attribute key, rows grouped
 // under the display text of the grouping's first key.
@@ -43,21 +52,59 @@ public:
   // Selects and opens the row after the current one, wrapping to the first.
   void locateNext();
 
+  // The article presentation: one "Title" column without a header, each
+  // entry a bold title with its icon and, under it, its content; group
+  // header rows when the grouping has a first key.
+  void setFlatGrouping(const HistoryGrouping &grouping);
+  // The column presentation with one column per attribute key.
+  void setColumnView(const HistoryGrouping &grouping, const QList<int> &keys);
+  bool isFlat() const { return flat_; }
+  // A new grouping (nothing when it is the current one): the first column
+  // is titled by its key, then the list is refilled.
+  void regroup(const HistoryGrouping &grouping);
+  // Fits the article and content rows to the visible width.
+  void fitItemHeights();
+  // Stores a dropped or pasted bookmark, URI list or text in the history,
+  // in category "Inbox"; false when the data holds none of them.
+  bool dropBookmarks(const QMimeData *data);
+  bool pasteBookmarks();
+  // The bookmark a drag from the list carries: the current row's.
+  bool dragBookmark(Bookmark *bookmark) const;
+  // The link under a point of the viewport in a content row, or empty.
+  QString anchorAt(const QPoint &viewportPoint) const;
+
 public slots:
   void populate();
+  void refresh();
   void openItem(QTreeWidgetItem *item);
 
 signals:
   void locateBookmark(const Bookmark &bookmark);
   void ratingKey(int rating);
+  // A link of an article's content was clicked (the content came with a
+  // feed).
+  void articleLinkClicked(const QString &link);
 
 protected:
   void keyPressEvent(QKeyEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dragMoveEvent(QDragMoveEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
+  bool viewportEvent(QEvent *event) override;
 
 private:
+  void populateFlat();
+
   HistoryManager *manager_;
   QList<int> keys_;
   HistoryGrouping grouping_;
+  bool flat_ = false;
+  QAbstractItemDelegate *columnDelegate_ = nullptr;
+  QAbstractItemDelegate *articleDelegate_ = nullptr;
+  QPoint pressPos_;
 };
 
 // A dock window showing one history store: the recent files and projects,
@@ -107,6 +154,7 @@ private:
   HistoryListView *list_;
   HistoryManager *manager_;
   QList<int> groupKeys_;
+  QList<int> columnKeys_;
   HistoryGrouping defaultGrouping_;
   QTimer timer_;
   bool pending_ = false;

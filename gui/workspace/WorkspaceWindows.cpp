@@ -1,10 +1,21 @@
 #include "WorkspaceWindows.h"
 
 #include "BookmarksWindow.h"
+#include "BookmarkIcons.h"
+#include "Dashboard.h"
+#include "DownloadManager.h"
+#include "EnvironmentSettings.h"
 #include "HistoryManager.h"
 #include "HistoryWindow.h"
+#include "PackageSystem.h"
+#include "PackageUpdateIcon.h"
+#include "RSSWindow.h"
+#include "ReleaseUpdates.h"
 #include "Waypoints.h"
+#include "WorkspaceLinks.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 WorkspaceHistories::WorkspaceHistories(QObject *mainWindow, EnvironmentSettings *settings)
@@ -19,6 +30,7 @@ WorkspaceHistories::WorkspaceHistories(QObject *mainWindow, EnvironmentSettings 
   tasks_ = new HistoryManager(QStringLiteral("Environment/Task History"), 1, settings, this);
   news_ = new HistoryManager(QStringLiteral("Environment/RSS History"), 1, settings, this);
   waypoints_ = new HistoryManager(QString(), 1, settings, this);
+  packageFiles_ = new HistoryManager(QString(), 1, settings, this);
   trail_ = new WaypointTrail(waypoints_);
 }
 
@@ -32,10 +44,67 @@ WorkspaceHistories *WorkspaceHistories::of(QObject *mainWindow)
   return new WorkspaceHistories(mainWindow);
 }
 
+void workspaceLinkClicked(QWidget *mainWindow, const QString &link)
+{
+  if (WorkspaceLinks::hasDispatcher()) {
+    WorkspaceLinks::dispatch(link);
+    return;
+  }
+  if (!mainWindow)
+    return;
+  const QMetaObject *meta = mainWindow->metaObject();
+  if (meta->indexOfMethod("linkClicked(QString)") >= 0)
+    QMetaObject::invokeMethod(mainWindow, "linkClicked", Q_ARG(QString, link));
+  else if (meta->indexOfMethod("focusURL(QString)") >= 0)
+    QMetaObject::invokeMethod(mainWindow, "focusURL", Q_ARG(QString, link));
+}
+
+void startReleaseUpdateCheck(QWidget *mainWindow)
+{
+  if (!mainWindow || mainWindow->findChild<ReleaseUpdateCheck *>(QString(), Qt::FindDirectChildrenOnly))
+    return;
+  auto *icon = mainWindow->findChild<ReleaseUpdateIcon *>(QStringLiteral("release-update-icon"));
+  auto *check = new ReleaseUpdateCheck(icon, mainWindow->findChild<DownloadManager *>(), mainWindow);
+  check->setDashboard(Dashboard::instance());
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
+    QPointer<ReleaseUpdateCheck> guard(check);
+    const int connection = settings->connectSettingChanged([guard](const QString &key) {
+      if (guard && key == QLatin1String("Environment/Internet/Check Updates"))
+        QTimer::singleShot(0, guard, &ReleaseUpdateCheck::checkForUpdate);
+    });
+    QObject::connect(check, &QObject::destroyed, [connection] {
+      if (EnvironmentSettings *s = EnvironmentSettings::instance())
+        s->disconnectSettingChanged(connection);
+    });
+  }
+  QTimer::singleShot(0, check, &ReleaseUpdateCheck::checkForUpdate);
+}
+
 TolmDockWindow *createWorkspaceWindow(QWidget *mainWindow, const QString &objectName)
 {
   if (objectName == QLatin1String("$ide_bookmarks_window"))
     return new BookmarksWindow(mainWindow);
+  if (objectName == QLatin1String("$ide_latest_news_window")) {
+    auto *news = new RSSWindow(QStringLiteral("Latest &News"), QStringLiteral("LatestNewsWindow"), mainWindow,
+                               objectName, WorkspaceHistories::of(mainWindow)->news(),
+                               BookmarkIcons::pixmap(BookmarkIcons::NewsFeed));
+    QObject::connect(news, &RSSWindow::linkClicked, mainWindow,
+                     [mainWindow](const QString &link) { workspaceLinkClicked(mainWindow, link); });
+    return news;
+  }
+  if (objectName == QLatin1String("$ide_dashboard_window")) {
+    auto *dashboard = new Dashboard(WorkspaceHistories::of(mainWindow), mainWindow->findChild<PackageSystem *>(),
+                                    mainWindow);
+    QObject::connect(dashboard, qOverload<const QString &>(&Dashboard::linkClicked), mainWindow,
+                     [mainWindow](const QString &link) { workspaceLinkClicked(mainWindow, link); });
+    // The package system of the main window comes after its dock windows.
+    QPointer<Dashboard> guard(dashboard);
+    QTimer::singleShot(0, dashboard, [guard, mainWindow] {
+      if (guard)
+        guard->setPackageSystem(mainWindow->findChild<PackageSystem *>());
+    });
+    return dashboard;
+  }
   struct Entry
   {
     const char *objectName;

@@ -31,6 +31,9 @@ public:
   HistoryManager *tasks() const { return tasks_; }
   HistoryManager *news() const { return news_; }
   HistoryManager *waypoints() const { return waypoints_; }
+  // One entry per installed package file (the example projects of the
+  // dashboard come from it).
+  HistoryManager *packageFiles() const { return packageFiles_; }
   WaypointTrail *trail() const { return trail_; }
 
 private:
@@ -42,6 +45,7 @@ private:
   HistoryManager *tasks_;
   HistoryManager *news_;
   HistoryManager *waypoints_;
+  HistoryManager *packageFiles_;
   WaypointTrail *trail_;
 };
 
@@ -50,4 +54,17 @@ private:
 // "$ide_favorites_window", "$ide_browser_history_window",
 // "$ide_waypoint_window") over the main window's stores, or the editor
 // bookmarks window ("$ide_bookmarks_window"); null for any other name.
+// "$ide_latest_news_window" is the news window, "$ide_dashboard_window" the
+// dashboard.
 TolmDockWindow *createWorkspaceWindow(QWidget *mainWindow, const QString &objectName);
+
+// Where the links of the workspace windows of a main window go: its link
+// dispatch (a slot "focusURL(QString)" or "linkClicked(QString)" of the main
+// window unless setDispatcher of WorkspaceLinks chose another).  Links from
+// downloaded content are kept to web pages before they get there.
+void workspaceLinkClicked(QWidget *mainWindow, const QString &link);
+
+// Starts the release check of the main window: its status bar's release
+// icon, its downloads and its dashboard; again whenever the setting
+// "Environment/Internet/Check Updates" changes.
+void startReleaseUpdateCheck(QWidget *mainWindow);
