@@ -35,7 +35,7 @@ BookmarkEditDialog::BookmarkEditDialog(const Bookmark &bookmark, HistoryManager 
   importance_->addItems(BookmarkAttributes::importanceTexts());
   importance_->setCurrentIndex(BookmarkAttributes::value(bookmark, 2).toInt());
   rating_ = new QComboBox;
-  rating_->setIconSize(QSize(58, 12));
+  rating_->setIconSize(QSize(80, 13));
   const QStringList ratings = BookmarkAttributes::ratingTexts();
   for (int i = 0; i < ratings.size(); ++i)
     rating_->addItem(QIcon(ratingIcon(i)), QString());

@@ -169,7 +169,8 @@ Dashboard *Dashboard::instance() { return theDashboard(); }
 
 QString Dashboard::defaultDockSite(const QString &perspective) const
 {
-  return perspective == QLatin1String("Properties") ? QStringLiteral("DockEditLeft") : QStringLiteral("DockEditLeft");
+  // Current in its site, except beside the properties.
+  return perspective == QLatin1String("Properties") ? QStringLiteral("DockEditLeft") : QStringLiteral("^DockEditLeft");
 }
 
 DashboardPane *Dashboard::makePane(const QString &title, const QString &name, int iconKind)

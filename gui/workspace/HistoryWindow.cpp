@@ -6,7 +6,12 @@
 #include "HistoryManager.h"
 #include "RSSListViewItem.h"
 #include "RatingIcons.h"
+#include "EnvironmentPropertyValue.h"
+#include "ProductIdentity.h"
+#include "PropertyClass.h"
+#include "TolmMessageBox.h"
 #include "TolmPopupMenu.h"
+#include "WindowSetting.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -45,18 +50,30 @@ HistoryListViewItem::HistoryListViewItem(QTreeWidgetItem *parent, QTreeWidgetIte
 {
 }
 
-void HistoryListViewItem::fill(const QList<int> &keys)
+void HistoryListViewItem::fill(const QList<int> &keys, int iconContext)
 {
   for (int c = 0; c < keys.size(); ++c) {
     const int key = keys[c];
     if (key == Bookmark::RatingAttribute) {
       setPixmap(c, ratingIcon(bookmark_.rating()));
       setText(c, QString());
+    } else if (key == Bookmark::PinAttribute) {
+      setPixmap(c, BookmarkIcons::pixmap(bookmark_.isPinned() ? BookmarkIcons::PinnedCell : BookmarkIcons::UnpinnedCell));
+      setText(c, QString());
+    } else if (key == Bookmark::ImportanceAttribute) {
+      const int value = bookmark_.rating();
+      if (value == 1 || value == 2)
+        setPixmap(c, BookmarkIcons::pixmap(BookmarkIcons::LowImportance));
+      else if (value >= 4)
+        setPixmap(c, BookmarkIcons::pixmap(BookmarkIcons::HighImportance));
+      setText(c, QString());
     } else {
       setText(c, BookmarkAttributes::text(bookmark_, key));
     }
     setToolTip(c, toolTipFor(bookmark_));
   }
+  if (!keys.isEmpty() && keys[0] != Bookmark::RatingAttribute && keys[0] != Bookmark::PinAttribute)
+    setPixmap(0, BookmarkIcons::icon(bookmark_, iconContext));
 }
 
 HistoryListView::HistoryListView(HistoryManager *manager, QWidget *parent, const QString &name)
@@ -69,7 +86,7 @@ HistoryListView::HistoryListView(HistoryManager *manager, QWidget *parent, const
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
-  setIconSize(QSize(58, 12));
+  setIconSize(QSize(80, 13));
   connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item, int) { openItem(item); });
   columnDelegate_ = itemDelegate();
   articleDelegate_ = new ArticleDelegate(this);
@@ -99,7 +116,7 @@ void HistoryListView::setColumnView(const HistoryGrouping &grouping, const QList
   header()->show();
   setItemDelegate(columnDelegate_);
   setUniformRowHeights(true);
-  setIconSize(QSize(58, 12));
+  setIconSize(QSize(80, 13));
   resetIndentation();
   keys_.clear();
   setColumnCount(0);
@@ -285,6 +302,35 @@ void HistoryListView::dropEvent(QDropEvent *event)
     event->ignore();
 }
 
+int HistoryListView::iconContext() const
+{
+  if (grouping_.key(0) != 0)
+    return grouping_.key(0);
+  return grouping_.key(1) == 24 ? 21 : grouping_.key(1);
+}
+
+QString HistoryListView::cellTip(QTreeWidgetItem *item, int column) const
+{
+  if (!item || item->type() != HistoryListViewItem::ItemType)
+    return QString();
+  const Bookmark &b = static_cast<HistoryListViewItem *>(item)->bookmark();
+  switch (columnKey(column)) {
+  case Bookmark::TitleAttribute:
+  case Bookmark::LocationAttribute:
+    return b.location();
+  case Bookmark::RatingAttribute:
+    return QStringLiteral("Set rating for this item");
+  case Bookmark::PinAttribute: {
+    const QString &l = b.location();
+    if (l.endsWith(QLatin1String(".rss")) || l.endsWith(QLatin1String(".xml")) || l.endsWith(QLatin1String(".atom")))
+      return QStringLiteral("Subscribe to feed");
+    return l.isEmpty() ? QString() : QStringLiteral("Pin item to the dashboard");
+  }
+  default:
+    return QString();
+  }
+}
+
 bool HistoryListView::viewportEvent(QEvent *event)
 {
   if (event->type() == QEvent::ToolTip) {
@@ -294,6 +340,20 @@ bool HistoryListView::viewportEvent(QEvent *event)
       QToolTip::showText(help->globalPos(), anchor.toHtmlEscaped(), viewport(),
                          QRect(help->pos() - QPoint(10, 10), QSize(20, 20)));
       return true;
+    }
+    if (!flat_) {
+      QTreeWidgetItem *item = itemAt(help->pos());
+      const int column = header()->logicalIndexAt(help->pos().x());
+      const int key = columnKey(column);
+      if (item && item->type() == HistoryListViewItem::ItemType &&
+          (key == Bookmark::RatingAttribute || key == Bookmark::PinAttribute)) {
+        const QString tip = cellTip(item, column);
+        if (tip.isEmpty())
+          QToolTip::hideText();
+        else
+          QToolTip::showText(help->globalPos(), tip.toHtmlEscaped(), viewport(), visualItemRect(item));
+        return true;
+      }
     }
   }
   return TolmListView::viewportEvent(event);
@@ -337,11 +397,11 @@ void HistoryListView::populate()
         lastInGroup = nullptr;
       }
       auto *row = new HistoryListViewItem(heading, lastInGroup, b);
-      row->fill(keys_);
+      row->fill(keys_, iconContext());
       lastInGroup = row;
     } else {
       auto *row = new HistoryListViewItem(this, last, b);
-      row->fill(keys_);
+      row->fill(keys_, iconContext());
       last = row;
     }
   }
@@ -403,6 +463,14 @@ HistoryWindow::HistoryWindow(const QString &caption, const QString &actionName, 
   connect(list_, &HistoryListView::locateBookmark, this, &HistoryWindow::locateBookmark);
   connect(list_, &HistoryListView::ratingKey, this, &HistoryWindow::setRating);
   connect(list_, &QWidget::customContextMenuRequested, this, &HistoryWindow::contextMenu);
+  connect(list_, &QTreeWidget::itemPressed, this, &HistoryWindow::itemPressed);
+  QString plain = caption;
+  plain.remove(QLatin1Char('&'));
+  autoconfirm_ = windowSetting(new PropertyClass(QStringLiteral("Windows/") + plain + QStringLiteral("/Autoconfirm Delete"),
+                                                 QStringLiteral("(Internal)"), plain,
+                                                 QStringLiteral("Autoconfirm Delete"),
+                                                 QStringLiteral("Ask before entries are deleted."), true),
+                               this);
   connect(list_->header(), &QHeaderView::sectionClicked, this, &HistoryWindow::headerClicked);
   connect(list_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int column) {
     if (column != 0 || !item || item->type() != HistoryListViewItem::ItemType)
@@ -416,7 +484,7 @@ HistoryWindow::HistoryWindow(const QString &caption, const QString &actionName, 
   pending_ = true;
 }
 
-QString HistoryWindow::defaultDockSite(const QString &) const { return QStringLiteral("DockLeftMiddle"); }
+QString HistoryWindow::defaultDockSite(const QString &) const { return dockSite_; }
 
 void HistoryWindow::setColumns(const QList<int> &keys, const QList<int> &groupKeys, const HistoryGrouping &grouping)
 {
@@ -510,18 +578,94 @@ void HistoryWindow::removeBookmark()
     manager_->removeBookmark(row->bookmark());
 }
 
-void HistoryWindow::removeAllBookmarks() { manager_->clear(); }
+bool HistoryWindow::confirmDelete(const QString &heading, const QString &text)
+{
+  return TolmMessageBox::run(TolmMessageBox::Warning, this, QString::fromUtf8(tolmName()), heading, text,
+                             TolmDialog::Ok | TolmDialog::AnswerIfFalse,
+                             TolmDialog::Cancel | TolmDialog::DefaultButton | TolmDialog::EscapeButton, 0,
+                             autoconfirm_) == 1;
+}
+
+void HistoryWindow::removeAllBookmarks()
+{
+  if (manager_->isEmpty())
+    return;
+  if (!confirmDelete(QStringLiteral("Delete all bookmarks"),
+                     QStringLiteral("Are you sure you wish to delete all bookmarks from the ") + caption() +
+                       QStringLiteral(" list?")))
+    return;
+  manager_->clear();
+  updateHistory();
+}
 
 void HistoryWindow::removeUnpinnedBookmarks()
 {
-  for (const Bookmark &b : manager_->sortedBookmarks(HistoryGrouping(0), 9999))
+  const QList<Bookmark> entries = manager_->sortedBookmarks(HistoryGrouping(Bookmark::PinAttribute, 0, 0), 9999);
+  if (entries.isEmpty())
+    return;
+  if (!confirmDelete(QStringLiteral("Delete unpinned bookmarks"),
+                     QStringLiteral("Are you sure you wish to delete all unpinned bookmarks from the ") + caption() +
+                       QStringLiteral(" list?")))
+    return;
+  for (const Bookmark &b : entries)
     if (!b.isPinned())
       manager_->removeBookmark(b);
+  updateHistory();
+}
+
+void HistoryWindow::setFlatGrouping(const HistoryGrouping &grouping)
+{
+  flatGrouping_ = grouping;
+  hasFlatGrouping_ = true;
+}
+
+void HistoryWindow::setEmptyText(const QString &text) { list_->setEmptyText(text); }
+
+void HistoryWindow::itemPressed(QTreeWidgetItem *item, int column)
+{
+  if (!item || item->type() != HistoryListViewItem::ItemType || list_->isFlat())
+    return;
+  auto *row = static_cast<HistoryListViewItem *>(item);
+  if (row->bookmark().location().isEmpty())
+    return;
+  const Bookmark b = row->bookmark();
+  current_ = b;
+  switch (list_->columnKey(column)) {
+  case Bookmark::RatingAttribute: {
+    const int left = list_->header()->sectionViewportPosition(column);
+    const int rating = qBound(0, (list_->pressPosition().x() - left) / 16, 5);
+    manager_->setRating(b, rating);
+    row->setPixmap(column, ratingIcon(rating));
+    // The store's change refills the list once the press is over.
+    current_ = manager_->entry(b);
+    break;
+  }
+  case Bookmark::PinAttribute: {
+    const bool pinned = !manager_->isPinned(b);
+    manager_->setPinned(b, pinned);
+    row->setPixmap(column, BookmarkIcons::pixmap(pinned ? BookmarkIcons::PinnedCell : BookmarkIcons::UnpinnedCell));
+    // The store's change refills the list once the press is over.
+    current_ = manager_->entry(b);
+    break;
+  }
+  default:
+    break;
+  }
 }
 
 void HistoryWindow::headerClicked(int section)
 {
-  if (section != 0 || groupKeys_.isEmpty())
+  if (section != 0) {
+    // Another column: group by its attribute.
+    const int key = list_->columnKey(section);
+    if (key == 0)
+      return;
+    list_->setGrouping(HistoryGrouping(key, 1, 0));
+    timer_.stop();
+    updateHistory();
+    return;
+  }
+  if (groupKeys_.isEmpty())
     return;
   // The first header steps through the group keys.
   const HistoryGrouping g = list_->grouping();
@@ -536,7 +680,8 @@ void HistoryWindow::flatView()
   // The articles without headings, in the order of the group view's first
   // key.
   const HistoryGrouping g = list_->grouping();
-  list_->setFlatGrouping(HistoryGrouping(0, g.key(0) ? g.key(0) : g.key(1), g.key(2)));
+  list_->setFlatGrouping(hasFlatGrouping_ ? flatGrouping_
+                                          : HistoryGrouping(0, g.key(0) ? g.key(0) : g.key(1), g.key(2)));
   setCurrentBookmark(current_);
 }
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
+class EnvironmentPropertyValue;
 class HistoryManager;
 
 // A row that carries a bookmark; rows without one are group headings.
@@ -20,7 +21,9 @@ public:
   HistoryListViewItem(QTreeWidget *parent, QTreeWidgetItem *after, const Bookmark &bookmark);
   HistoryListViewItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, const Bookmark &bookmark);
   const Bookmark &bookmark() const { return bookmark_; }
-  void fill(const QList<int> &keys);
+  // The cells of the columns: texts, and icons for the bookmark (column 0,
+  // in the icon context), its rating, pin and importance.
+  void fill(const QList<int> &keys, int iconContext = 1);
   // Article rows of the flat presentation (RSSListViewItem).
   bool isArticle() const { return article_; }
 
@@ -72,6 +75,14 @@ public:
   bool dragBookmark(Bookmark *bookmark) const;
   // The link under a point of the viewport in a content row, or empty.
   QString anchorAt(const QPoint &viewportPoint) const;
+  // Where the last mouse press hit the viewport.
+  QPoint pressPosition() const { return pressPos_; }
+  // The icon context of column 0: the group key, else 21 when sorted by
+  // key 24, else the sort key.
+  int iconContext() const;
+  // The tooltip of a cell: the location for the title, the rating and pin
+  // hints, empty for other cells.
+  QString cellTip(QTreeWidgetItem *item, int column) const;
 
 public slots:
   void populate();
@@ -126,6 +137,14 @@ public:
   const Bookmark &currentBookmark() const { return current_; }
   void setCurrentBookmark(const Bookmark &bookmark);
   void setRating(int rating);
+  // The grouping of Flat View (by default that of Group View without the
+  // headings).
+  void setFlatGrouping(const HistoryGrouping &grouping);
+  void setEmptyText(const QString &text);
+  // The site the window starts in (by default the left middle one).
+  void setDefaultDockSite(const QString &site) { dockSite_ = site; }
+  // "Windows/<title>/Autoconfirm Delete": while off, deleting asks nothing.
+  EnvironmentPropertyValue *autoconfirmSetting() const { return autoconfirm_; }
   bool refreshPending() const { return pending_; }
   QTimer *refreshTimer() { return &timer_; }
 
@@ -140,6 +159,9 @@ public slots:
   void headerClicked(int section);
   void flatView();
   void groupView();
+  // A press on a row: the rating cell sets the rating by the position of
+  // the press, the pin cell turns the pin over.
+  void itemPressed(QTreeWidgetItem *item, int column);
 
 signals:
   void locateBookmark(const Bookmark &bookmark);
@@ -150,6 +172,7 @@ protected:
 private:
   void contextMenu(const QPoint &pos);
   HistoryListViewItem *currentHistoryItem() const;
+  bool confirmDelete(const QString &heading, const QString &text);
 
   HistoryListView *list_;
   HistoryManager *manager_;
@@ -159,4 +182,8 @@ private:
   QTimer timer_;
   bool pending_ = false;
   Bookmark current_;
+  HistoryGrouping flatGrouping_;
+  bool hasFlatGrouping_ = false;
+  EnvironmentPropertyValue *autoconfirm_ = nullptr;
+  QString dockSite_ = QStringLiteral("DockLeftMiddle");
 };

@@ -3,6 +3,9 @@
 #include "BookmarksWindow.h"
 #include "BookmarkIcons.h"
 #include "Dashboard.h"
+#include "ErrorsWindow.h"
+#include "HistoryMenu.h"
+#include "TolmAction.h"
 #include "DownloadManager.h"
 #include "EnvironmentSettings.h"
 #include "HistoryManager.h"
@@ -84,6 +87,8 @@ TolmDockWindow *createWorkspaceWindow(QWidget *mainWindow, const QString &object
 {
   if (objectName == QLatin1String("$ide_bookmarks_window"))
     return new BookmarksWindow(mainWindow);
+  if (objectName == QLatin1String("$ide_errors_window"))
+    return new ErrorsWindow(mainWindow);
   if (objectName == QLatin1String("$ide_latest_news_window")) {
     auto *news = new RSSWindow(QStringLiteral("Latest &News"), QStringLiteral("LatestNewsWindow"), mainWindow,
                                objectName, WorkspaceHistories::of(mainWindow)->news(),
@@ -114,6 +119,7 @@ TolmDockWindow *createWorkspaceWindow(QWidget *mainWindow, const QString &object
     QList<int> columns;
     QList<int> groupKeys;
     HistoryGrouping grouping;
+    const char *emptyText = "No history";
   };
   // Title (1), Rating (3), Last Visited (7), Category (9), Site (11),
   // Line (20), sequence (24).
@@ -123,11 +129,14 @@ TolmDockWindow *createWorkspaceWindow(QWidget *mainWindow, const QString &object
     {"$ide_project_history_window", "Recent Projects", "ProjectHistoryWindow", &WorkspaceHistories::projects,
      {1, 3, 7}, {7, 11, 3, 9}, HistoryGrouping(7, 1, 0)},
     {"$ide_favorites_window", "Favorites", "FavoritesWindow", &WorkspaceHistories::favorites,
-     {1, 3, 7}, {9, 3, 11, 7}, HistoryGrouping(9, 1, 0)},
+     {1, 3, 7}, {9, 3, 11, 7}, HistoryGrouping(9, 1, 0), "No favorites"},
     {"$ide_browser_history_window", "Browser History", "BrowserHistoryWindow", &WorkspaceHistories::browser,
      {1, 7, 11}, {7, 11, 3}, HistoryGrouping(7, 1, 0)},
     {"$ide_waypoint_window", "Waypoints", "WaypointsWindow", &WorkspaceHistories::waypoints,
-     {1, 20}, {}, HistoryGrouping(0, 24, 0)},
+     {1, 20}, {}, HistoryGrouping(0, 24, 0), "No waypoints"},
+    // Title, Category (9), Importance (2); by importance, category or none.
+    {"$ide_tasks_window", "Tasks", "TasksWindow", &WorkspaceHistories::tasks,
+     {1, 9, 2}, {2, 9, 0}, HistoryGrouping(2, 12, 0), "No tasks"},
   };
   for (const Entry &e : entries) {
     if (objectName != QLatin1String(e.objectName))
@@ -136,7 +145,44 @@ TolmDockWindow *createWorkspaceWindow(QWidget *mainWindow, const QString &object
     auto *window = new HistoryWindow(QString::fromLatin1(e.caption), QString::fromLatin1(e.actionName),
                                      mainWindow, objectName, (stores->*e.store)());
     window->setColumns(e.columns, e.groupKeys, e.grouping);
+    window->setEmptyText(QString::fromLatin1(e.emptyText));
+    if (e.store == &WorkspaceHistories::tasks)
+      window->setDefaultDockSite(QStringLiteral("DockBottom"));
     return window;
+  }
+  return nullptr;
+}
+
+HistoryMenu *createHistoryMenu(QWidget *mainWindow, const QString &name, QWidget *parent)
+{
+  struct Entry
+  {
+    const char *name;
+    HistoryManager *(WorkspaceHistories::*store)() const;
+    int key;
+    const char *window;
+  };
+  // Last Visited (7), visits (6), Rating (3).
+  const Entry entries[] = {
+    {"RecentFilesMenu", &WorkspaceHistories::files, 7, "$ide_file_history_window"},
+    {"RecentProjectsMenu", &WorkspaceHistories::projects, 7, "$ide_project_history_window"},
+    {"MostVisitedFilesMenu", &WorkspaceHistories::files, 6, "$ide_file_history_window"},
+    {"MostVisitedProjectsMenu", &WorkspaceHistories::projects, 6, "$ide_project_history_window"},
+    {"MostVisitedPagesMenu", &WorkspaceHistories::browser, 6, "$ide_browser_history_window"},
+    {"BrowserHistoryMenu", &WorkspaceHistories::browser, 7, "$ide_browser_history_window"},
+    {"FavoritesMenu", &WorkspaceHistories::favorites, 3, "$ide_favorites_window"},
+    {"TasksMenu", &WorkspaceHistories::tasks, 3, "$ide_tasks_window"},
+  };
+  for (const Entry &e : entries) {
+    if (name != QLatin1String(e.name))
+      continue;
+    QAction *show = nullptr;
+    if (auto *w = mainWindow->findChild<TolmDockWindow *>(QString::fromLatin1(e.window)))
+      show = w->showAction();
+    const HistoryGrouping grouping(e.key, 0, 0);
+    return new HistoryMenu((WorkspaceHistories::of(mainWindow)->*e.store)(), grouping,
+                           BookmarkPresenter::standard(HistoryGrouping()), parent ? parent : mainWindow, name, 20,
+                           show);
   }
   return nullptr;
 }

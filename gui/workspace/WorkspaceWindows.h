@@ -5,6 +5,7 @@
 
 class EnvironmentSettings;
 class HistoryManager;
+class HistoryMenu;
 class HistoryWindow;
 class QWidget;
 class TolmDockWindow;
@@ -57,6 +58,12 @@ private:
 // "$ide_latest_news_window" is the news window, "$ide_dashboard_window" the
 // dashboard.
 TolmDockWindow *createWorkspaceWindow(QWidget *mainWindow, const QString &objectName);
+
+// The history menu of that name ("RecentFilesMenu", "RecentProjectsMenu",
+// "MostVisitedFilesMenu", "MostVisitedProjectsMenu", "MostVisitedPagesMenu",
+// "BrowserHistoryMenu", "FavoritesMenu", "TasksMenu") over the main window's
+// stores; null for any other name.
+HistoryMenu *createHistoryMenu(QWidget *mainWindow, const QString &name, QWidget *parent = nullptr);
 
 // Where the links of the workspace windows of a main window go: its link
 // dispatch (a slot "focusURL(QString)" or "linkClicked(QString)" of the main

@@ -253,7 +253,12 @@ TEST_F(HistoryWindowTest, WorkspaceWindowsOverTheMainWindowsStores)
     EXPECT_FALSE(stores.contains(window->manager())) << name;
     stores << window->manager();
   }
-  EXPECT_EQ(createWorkspaceWindow(&frame, QStringLiteral("$ide_tasks_window")), nullptr);
+  // The tasks window is a history window too, at the bottom; other names
+  // are none of these windows.
+  auto *tasks = qobject_cast<HistoryWindow *>(createWorkspaceWindow(&frame, QStringLiteral("$ide_tasks_window")));
+  ASSERT_NE(tasks, nullptr);
+  EXPECT_EQ(tasks->defaultDockSite(QStringLiteral("Standard")), QStringLiteral("DockBottom"));
+  EXPECT_EQ(createWorkspaceWindow(&frame, QStringLiteral("$ide_calcpad_window")), nullptr);
   TolmDockWindow *bookmarks = createWorkspaceWindow(&frame, QStringLiteral("$ide_bookmarks_window"));
   ASSERT_NE(qobject_cast<BookmarksWindow *>(bookmarks), nullptr);
   EXPECT_EQ(bookmarks->objectName(), QStringLiteral("$ide_bookmarks_window"));
