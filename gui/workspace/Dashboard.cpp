@@ -10,6 +10,8 @@
 #include "GUIBuilder.h"
 #include "HistoryManager.h"
 #include "NewsBadges.h"
+#include "NewsFeedUpdater.h"
+#include "DownloadManager.h"
 #include "PackageSystem.h"
 #include "PackageSystemPackageInfo.h"
 #include "PackageUpdateIcon.h"
@@ -335,7 +337,7 @@ void Dashboard::newsFeedsUpdated()
   auto *now = new TolmToolButton(pane->contentFrame(), QStringLiteral("dashboard-check-now"));
   now->setText(QStringLiteral("Check Now"));
   now->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  connect(now, &QToolButton::clicked, this, [this] { callMainWindow("updateFeeds"); });
+  connect(now, &QToolButton::clicked, this, &Dashboard::checkFeeds);
   pane->addRow({checked, now}, 5, false);
   auto *manage = new PlainLinkButton(pane->contentFrame(), QStringLiteral("Manage feeds"), QString());
   manage->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -505,6 +507,19 @@ void Dashboard::populateFavorites()
   }
   pinned->show();
   pinned->reveal();
+}
+
+void Dashboard::checkFeeds()
+{
+  // The main window's feed update when it has one, else the feeds are
+  // read here.
+  if (mainWindow_ && mainWindow_->metaObject()->indexOfMethod("updateFeeds()") >= 0) {
+    QMetaObject::invokeMethod(mainWindow_, "updateFeeds");
+    return;
+  }
+  if (!feeds_)
+    feeds_ = new NewsFeedUpdater(histories_, mainWindow_ ? mainWindow_->findChild<DownloadManager *>() : nullptr, this);
+  feeds_->updateFeeds();
 }
 
 void Dashboard::favoritesChanged() { favoritesTimer_->start(); }

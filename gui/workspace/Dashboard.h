@@ -7,6 +7,7 @@
 
 class DashboardPane;
 class HistoryManager;
+class NewsFeedUpdater;
 class PackageSystem;
 class PackageUpdateButton;
 class QScrollArea;
@@ -56,6 +57,8 @@ public slots:
   void populateFavorites();
   void favoritesChanged();
   void manageFeeds();
+  // "Check Now": the feeds are read again.
+  void checkFeeds();
 
 signals:
   void linkClicked(const QString &link);
@@ -78,4 +81,5 @@ private:
   DashboardPane *news_;
   DashboardPane *links_;
   QTimer *favoritesTimer_;
+  NewsFeedUpdater *feeds_ = nullptr;
 };

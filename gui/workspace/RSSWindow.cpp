@@ -1,6 +1,7 @@
 #include "RSSWindow.h"
 
 #include "BookmarkIcons.h"
+#include "Dashboard.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
@@ -79,6 +80,8 @@ RSSWindow::RSSWindow(const QString &title, const QString &actionName, QWidget *p
   connect(refresh_, &QToolButton::clicked, this, [parent] {
     if (parent && parent->metaObject()->indexOfMethod("updateFeeds()") >= 0)
       QMetaObject::invokeMethod(parent, "updateFeeds");
+    else if (Dashboard *dashboard = Dashboard::instance())
+      dashboard->checkFeeds();
   });
   GUIBuilder::registerWidget(refresh_, refresh_->objectName());
 

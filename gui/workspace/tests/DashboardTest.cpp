@@ -6,6 +6,7 @@
 #include "GuiTestSupport.h"
 #include "HistoryManager.h"
 #include "NewsBadges.h"
+#include "NewsFeedUpdater.h"
 #include "PackageUpdateIcon.h"
 #include "ProductIdentity.h"
 #include "ReleaseUpdates.h"
@@ -489,6 +490,50 @@ TEST_F(DashboardTest, RecentAndPinnedSolutionsAndTheNews)
     }
   EXPECT_TRUE(histories.projects()->isEmpty());
   EXPECT_TRUE(texts(dashboard.projectsPane()).contains(QStringLiteral("Today")));
+}
+
+TEST_F(DashboardTest, CheckNowReadsTheSubscribedLocalFeeds)
+{
+  QMainWindow frame; // no feed update of its own
+  WorkspaceHistories histories(&frame);
+  QTemporaryDir dir;
+  const QString rss = dir.filePath(QStringLiteral("morvalen.rss"));
+  writeFile(rss, "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Morvalen News</title>"
+                 "<item><title>Trace window [is now started]</title><link>https://news.example.org/trace</link>"
+                 "<pubDate>Sat, 26 Dec 2026 09:30:00 GMT</pubDate></item></channel></rss>");
+  const QString broken = dir.filePath(QStringLiteral("broken.atom"));
+  writeFile(broken, "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><title>cut");
+  const QString unsubscribed = dir.filePath(QStringLiteral("other.rss"));
+  writeFile(unsubscribed, "<rss/>");
+  Bookmark feed(rss, -1, -1, QStringLiteral("Morvalen News"));
+  feed.setPinned(true);
+  Bookmark bad(broken, -1, -1, QStringLiteral("Broken"));
+  bad.setPinned(true);
+  Bookmark notPinned(unsubscribed, -1, -1, QStringLiteral("Other"));
+  Bookmark page(QStringLiteral("https://docs.example.org/"), -1, -1, QStringLiteral("Docs"));
+  page.setPinned(true);
+  for (const Bookmark &b : {feed, bad, notPinned, page})
+    histories.favorites()->setBookmark(b);
+  Dashboard dashboard(&histories, nullptr, &frame);
+  QToolButton *checkNow = nullptr;
+  for (auto *b : dashboard.newsPane()->findChildren<QToolButton *>())
+    if (b->objectName() == QLatin1String("dashboard-check-now"))
+      checkNow = b;
+  ASSERT_NE(checkNow, nullptr);
+  checkNow->click();
+  ASSERT_EQ(histories.news()->count(), 1);
+  QStringList titles;
+  for (auto *b : dashboard.newsPane()->findChildren<BookmarkLinkButton *>())
+    titles << b->linkText();
+  EXPECT_EQ(titles, QStringList{QStringLiteral("Trace window")});
+  // The broken feed is named in the updater's messages; nothing else came.
+  NewsFeedUpdater updater(&histories, nullptr);
+  EXPECT_EQ(updater.feedLocations(), (QStringList{broken, rss}));
+  updater.updateFeeds();
+  ASSERT_EQ(updater.messages().size(), 1);
+  EXPECT_TRUE(updater.messages().first().contains(broken)) << updater.messages().first();
+  // Read again, the item keeps its place: still one entry.
+  EXPECT_EQ(histories.news()->count(), 1);
 }
 
 #include "DashboardTest.moc"
