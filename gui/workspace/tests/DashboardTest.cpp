@@ -7,7 +7,9 @@
 #include "HistoryManager.h"
 #include "NewsBadges.h"
 #include "NewsFeedUpdater.h"
+#include "PackageSystem.h"
 #include "PackageUpdateIcon.h"
+#include <QDomDocument>
 #include "ProductIdentity.h"
 #include "ReleaseUpdates.h"
 #include "TolmLinearGradient.h"
@@ -43,6 +45,9 @@ public slots:
   void installPackages() { calls << QStringLiteral("installPackages"); }
   void managePackages() { calls << QStringLiteral("managePackages"); }
   void updateFeeds() { calls << QStringLiteral("updateFeeds"); }
+  void updatePackages() { calls << QStringLiteral("updatePackages"); }
+  void updatePackage(const QString &name) { calls << QStringLiteral("updatePackage ") + name; }
+  void viewPackages() { calls << QStringLiteral("viewPackages"); }
 };
 
 Bookmark withTitle(const QString &title, const QString &location = QString(), int kind = 0)
@@ -534,6 +539,62 @@ TEST_F(DashboardTest, CheckNowReadsTheSubscribedLocalFeeds)
   EXPECT_TRUE(updater.messages().first().contains(broken)) << updater.messages().first();
   // Read again, the item keeps its place: still one entry.
   EXPECT_EQ(histories.news()->count(), 1);
+}
+
+TEST_F(DashboardTest, PackageUpdatesAndTheInstallButtons)
+{
+  FakeMainWindow frame;
+  WorkspaceHistories histories(&frame);
+  PackageSystem packages;
+  auto load = [&](const QString &xml, bool installed) {
+    QDomDocument d;
+    ASSERT_TRUE(d.setContent(xml));
+    packages.loadPackageList(d, installed);
+  };
+  auto package = [](const char *name, const char *version, const char *title) {
+    return QStringLiteral("<package name=\"%1\" version=\"%2\" sarnel_versions=\"%4\" title=\"%3\"/>")
+      .arg(QString::fromLatin1(name), QString::fromLatin1(version), QString::fromLatin1(title))
+      .arg(productFamilyCode());
+  };
+  load("<packages>" + package("STM32F4", "1.2", "ST STM32F4 CPU Support") + package("LPC1700", "2.0", "NXP LPC1700 CPU Support") +
+         "</packages>",
+       true);
+  load("<packages>" + package("STM32F4", "1.3", "ST STM32F4 CPU Support") + package("LPC1700", "2.0", "NXP LPC1700 CPU Support") +
+         "</packages>",
+       false);
+  Dashboard dashboard(&histories, &packages, &frame);
+  QStringList one = texts(dashboard.packagesPane());
+  EXPECT_TRUE(one.contains(QStringLiteral("ST STM32F4 CPU Support"))) << one.join('|');
+  EXPECT_FALSE(one.contains(QStringLiteral("Install all updates"))) << one.join('|');
+  EXPECT_TRUE(one.contains(QStringLiteral("Manage packages")));
+  EXPECT_EQ(dashboard.packagesPane()->headerFill(), int(TolmLinearGradient::StatusYellow));
+  QList<InstallButton *> installs = dashboard.packagesPane()->findChildren<InstallButton *>();
+  ASSERT_EQ(installs.size(), 1);
+  installs.first()->click();
+  EXPECT_EQ(frame.calls, QStringList{QStringLiteral("updatePackage STM32F4")});
+
+  // Two updates: "Install all updates" runs the main window's command.
+  load("<packages>" + package("STM32F4", "1.3", "ST STM32F4 CPU Support") + package("LPC1700", "2.1", "NXP LPC1700 CPU Support") +
+         "</packages>",
+       false);
+  dashboard.populatePackages();
+  EXPECT_EQ(dashboard.packagesPane()->findChildren<InstallButton *>().size(), 2);
+  for (auto *b : dashboard.packagesPane()->findChildren<PlainLinkButton *>())
+    if (b->linkText() == QLatin1String("Install all updates"))
+      b->click();
+  EXPECT_TRUE(frame.calls.contains(QStringLiteral("updatePackages"))) << frame.calls.join('|');
+  shoot(dashboard, "dashboard-package-updates.png");
+
+  // Everything up to date: the green notice leads to the package list.
+  load("<packages>" + package("STM32F4", "1.2", "ST STM32F4 CPU Support") + package("LPC1700", "2.0", "NXP LPC1700 CPU Support") +
+         "</packages>",
+       false);
+  packages.clear();
+  load("<packages>" + package("STM32F4", "1.2", "ST STM32F4 CPU Support") + "</packages>", true);
+  dashboard.populatePackages();
+  EXPECT_TRUE(texts(dashboard.packagesPane()).contains(QStringLiteral("All installed packages are up to date")))
+    << texts(dashboard.packagesPane()).join('|');
+  EXPECT_EQ(dashboard.packagesPane()->headerFill(), int(TolmLinearGradient::StatusGreen));
 }
 
 #include "DashboardTest.moc"
