@@ -1,4 +1,5 @@
 #include "BookmarkEditDialog.h"
+#include "MessageBoxTitleLabel.h"
 #include "BookmarksWindow.h"
 #include "PaletteStrip.h"
 #include "TolmListViewItem.h"
@@ -212,6 +213,12 @@ TEST_F(HistoryWindowTest, EditDialogKeepsTheIdentifierAndTheImportanceChoice)
     EXPECT_EQ(edited.rating(), 2);
     EXPECT_EQ(edited.title(), QStringLiteral("<b>New</b> & title"));
     EXPECT_EQ(m.entry(b).rating(), 4); // no store: nothing stored
+    // The heading follows the title, as text.
+    ASSERT_NE(d.headingLabel(), nullptr);
+    EXPECT_EQ(d.headingLabel()->text(), QStringLiteral("&lt;b&gt;New&lt;/b&gt; &amp; title"));
+    EXPECT_EQ(d.titleField()->objectName(), QStringLiteral("bookmark-title-edit:flat"));
+    EXPECT_EQ(d.categoryField()->text(), QStringLiteral("Uncategorized"));
+    EXPECT_TRUE(d.bookmark().category().isEmpty());
     d.resize(460, d.sizeHint().height());
     ASSERT_TRUE(d.grab().save(screensDirectory() + "/bookmark-edit-dialog.png"));
   }
