@@ -1,5 +1,6 @@
 #include "BookmarksWindow.h"
 
+#include "BookmarkDrag.h"
 #include "BookmarkEditDialog.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
@@ -16,6 +17,8 @@
 #include "WindowSetting.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFileInfo>
@@ -40,6 +43,7 @@ BookmarksWindow::BookmarksWindow(QWidget *parent)
   mainLayout()->addWidget(list_);
   setFocusProxy(list_);
   connect(list_, &QTreeWidget::itemActivated, this, [this] { goToBookmark(); });
+  list_->viewport()->installEventFilter(this);
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
     QTreeWidgetItem *item = list_->itemAt(pos);
@@ -92,6 +96,25 @@ BookmarksWindow::BookmarksWindow(QWidget *parent)
       connect(action, &QAction::triggered, this, c.slot);
   if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QStringLiteral("BookmarkClearAll"))))
     connect(action, &QAction::triggered, this, [this] { clearAllBookmarks(false); });
+}
+
+bool BookmarksWindow::eventFilter(QObject *watched, QEvent *event)
+{
+  // A row dragged out of the list carries its bookmark.
+  if (watched == list_->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      pressPos_ = static_cast<QMouseEvent *>(event)->position().toPoint();
+    } else if (event->type() == QEvent::MouseMove) {
+      auto *move = static_cast<QMouseEvent *>(event);
+      const int row = currentIndex();
+      if ((move->buttons() & Qt::LeftButton) && row >= 0 &&
+          (move->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+        BookmarkDrag::start(list_, bookmarkForEdit(row));
+        return true;
+      }
+    }
+  }
+  return TolmDockWindow::eventFilter(watched, event);
 }
 
 BookmarksWindow::~BookmarksWindow()

@@ -62,6 +62,9 @@ public slots:
   void setDefaultBookmarkFill(const QString &paletteName);
   void settingChanged(const QString &key);
 
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
   void locateBookmark(const Bookmark &bookmark);
   void message(const QString &text);
@@ -78,6 +81,7 @@ private:
   TolmToolButton *defaultFill_ = nullptr;
   EnvironmentPropertyValue *autoconfirm_ = nullptr;
   int settingsConnection_ = 0;
+  QPoint pressPos_;
 
 public:
   ~BookmarksWindow() override;

@@ -124,3 +124,9 @@ void RSSWindow::settingChanged(const QString &key)
   combo_->setCurrentIndex(at >= 0 ? at : 2);
   list_->regroup(newsGroupingKey(value));
 }
+
+RSSWindow *createNewsToolWindow(QWidget *mainWindow, HistoryManager *news, const Bookmark &toolBookmark)
+{
+  Bookmark tool = toolBookmark;
+  return new RSSWindow(tool.title(), QString(), mainWindow, QString(), news, BookmarkIcons::cachedIcon(tool, 1));
+}

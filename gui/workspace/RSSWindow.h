@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Bookmark.h"
 #include "BookmarkRecord.h"
 #include "TolmDockWindow.h"
 
@@ -52,3 +53,8 @@ private:
   QStackedWidget *stack_;
   int settingsConnection_ = 0;
 };
+
+// The Tools-menu news tool: a further news window titled and drawn as the
+// tool's bookmark, without object name or dock key, for the main window to
+// show as a document window.
+RSSWindow *createNewsToolWindow(QWidget *mainWindow, HistoryManager *news, const Bookmark &toolBookmark);

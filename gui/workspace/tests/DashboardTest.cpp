@@ -1,4 +1,6 @@
+#include "BookmarkDrag.h"
 #include "BookmarkIcons.h"
+#include <QMimeData>
 #include "BookmarkLinkButton.h"
 #include "Dashboard.h"
 #include "DashboardPane.h"
@@ -323,6 +325,36 @@ TEST(BookmarkLinkButton, ShortMovesDoNotDrag)
   EXPECT_EQ(button.toolTip(), QStringLiteral("https://example.org/a"));
   EXPECT_EQ(button.bookmark().location(), b.location());
   EXPECT_EQ(button.font().pointSize(), int(QApplication::font().pointSizeF() * 1.5));
+}
+
+TEST(BookmarkDrag, CarriesTheRecordAndTheLocation)
+{
+  testApplication();
+  Bookmark b(QStringLiteral("/work/blinky/src/main.c"), 41, 5, QStringLiteral("main.c:41"));
+  b.setRating(4);
+  b.setCategory(QStringLiteral("Inbox"));
+  std::unique_ptr<QMimeData> data(BookmarkDrag::mimeData(b));
+  EXPECT_TRUE(data->hasFormat(QStringLiteral("x-tarvik/tarvik-bookmark-item")));
+  ASSERT_EQ(data->urls().size(), 1);
+  EXPECT_EQ(data->urls().first().toLocalFile(), QStringLiteral("/work/blinky/src/main.c"));
+  Bookmark back;
+  ASSERT_TRUE(BookmarkDrag::decode(data.get(), &back));
+  EXPECT_EQ(back.location(), b.location());
+  EXPECT_EQ(back.line(), 41);
+  EXPECT_EQ(back.rating(), 4);
+  EXPECT_EQ(back.category(), QStringLiteral("Inbox"));
+
+  // A record cut short falls back to the URI list; neither decodes nothing.
+  QMimeData cut;
+  cut.setData(QStringLiteral("x-tarvik/tarvik-bookmark-item"), data->data(QStringLiteral("x-tarvik/tarvik-bookmark-item")).left(9));
+  cut.setUrls({QUrl(QStringLiteral("https://example.org/a"))});
+  ASSERT_TRUE(BookmarkDrag::decode(&cut, &back));
+  EXPECT_EQ(back.location(), QStringLiteral("https://example.org/a"));
+  EXPECT_EQ(back.title(), QStringLiteral("https://example.org/a"));
+  QMimeData text;
+  text.setText(QStringLiteral("plain"));
+  EXPECT_FALSE(BookmarkDrag::decode(&text, &back));
+  EXPECT_FALSE(BookmarkDrag::decode(nullptr, &back));
 }
 
 class DashboardTest : public ::testing::Test

@@ -194,6 +194,17 @@ TEST_F(RSSWindowTest, ArticlesFromLocalFeedsGroupedAsTheSettingSays)
   EnvironmentSettings::setRootUserDirectory(QString());
 }
 
+TEST_F(RSSWindowTest, TheNewsToolOpensAFurtherWindowWithoutADockKey)
+{
+  HistoryManager news(QString(), 1);
+  QMainWindow frame;
+  Bookmark tool(QStringLiteral("https://news.example.org/morvalen.rss"), -1, -1, QStringLiteral("Morvalen News"));
+  std::unique_ptr<RSSWindow> window(createNewsToolWindow(&frame, &news, tool));
+  EXPECT_EQ(window->caption(), QStringLiteral("Morvalen News"));
+  EXPECT_TRUE(window->objectName().isEmpty());
+  EXPECT_TRUE(window->listView()->isFlat());
+}
+
 TEST_F(RSSWindowTest, PastedTextAndDroppedLinksGoToTheInbox)
 {
   HistoryManager news(QString(), 1);
