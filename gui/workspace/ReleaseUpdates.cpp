@@ -6,6 +6,7 @@
 #include "PackageSystem.h"
 #include "PackageUpdateIcon.h"
 #include "ProductIdentity.h"
+#include "WorkspaceLinks.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -35,12 +36,17 @@ ReleaseChoice selectFromText(const QByteArray &text, const VersionNumber &instal
     const VersionNumber version(e.attribute(QStringLiteral("version")));
     if (version.isNull() || !version.isNewerThan(installed))
       continue;
+    // The list is downloaded: an address that is no web page (a command
+    // link, a local file) counts as none.
+    QString url = e.attribute(QStringLiteral("url")).trimmed();
+    if (!WorkspaceLinks::isAllowed(url, WorkspaceLinks::DownloadedContent))
+      url.clear();
     if (version.major() == installed.major()) {
       same = version;
-      sameUrl = e.attribute(QStringLiteral("url"));
+      sameUrl = url;
     } else if (!haveOther || other.major() < version.major()) {
       other = version;
-      otherUrl = e.attribute(QStringLiteral("url"));
+      otherUrl = url;
       haveOther = true;
     }
   }

@@ -210,6 +210,12 @@ TEST(ReleaseList, SelectsTheReleaseToAdvertise)
     {"nothing newer", list({"3.7.4", "3.6.9", "2.0.0"}), ""},
     {"unparsable versions skipped", list({"", "x", "3.8.0"}), "3.8.0"},
     {"not XML", QByteArray("<downloads><download version="), ""},
+    {"a command link is no address",
+     QByteArray("<downloads><download version=\"3.8.0\" url=\"sw://install-package/Evil\"/></downloads>"), ""},
+    {"a command link falls back to another major",
+     QByteArray("<downloads><download version=\"3.8.0\" url=\"file:///etc/passwd\"/>"
+                "<download version=\"4.0.0\" url=\"https://downloads.example.org/m-4.0.0.tar.gz\"/></downloads>"),
+     "4.0.0"},
   };
   for (const Case &c : cases) {
     QString message;
