@@ -318,3 +318,11 @@ void QuickOpenDialog::keyPressEvent(QKeyEvent *event)
     break;
   }
 }
+
+QuickOpenDialog::~QuickOpenDialog()
+{
+  // The list's rows go with the children: no slot of this half-destroyed
+  // window may run for them.
+  disconnect(list_, nullptr, this, nullptr);
+  disconnect(&store_, nullptr, this, nullptr);
+}

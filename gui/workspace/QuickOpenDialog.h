@@ -23,6 +23,8 @@ public:
                   const VirtualStoreSources &sources, QWidget *parent, const QString &name = QStringLiteral("QuickOpen"),
                   Qt::WindowFlags flags = Qt::Popup);
 
+  ~QuickOpenDialog() override;
+
   VirtualStore *store() { return &store_; }
   TolmLineEdit *searchField() const { return field_; }
   TolmListBox *listBox() const { return list_; }
