@@ -423,6 +423,8 @@ BreakpointEntry *BreakpointList::showCurrentBreakpoint()
 {
   for (BreakpointEntry *e : entries())
     e->current = false;
+  for (const auto &e : deleted_)
+    e->current = false;
   BreakpointEntry *current = nullptr;
   SymbolicDebuggerInterface *d = debugger();
   if (isDebugging() && d) {

@@ -7,7 +7,6 @@
 #include "DebuggerBreakpoint.h"
 #include "DebuggerBreakpointFailure.h"
 #include "FakeSymbolicDebugger.h"
-#include "GuiTestSupport.h"
 
 #include <QStringList>
 
