@@ -1,0 +1,97 @@
+#pragma once
+// The breakpoints dock window: the groups and entries of the breakpoint
+// list as rows (the active group in bold, the stop's entry in bold, icons
+// by state), its tool strip and context menus, and the commands that
+// create, enable, disable, delete and group entries.
+
+#include "BreakpointList.h"
+#include "TolmDockWindow.h"
+#include "TolmListViewItem.h"
+
+#include <QPointer>
+
+class DebugWindowHost;
+class QAction;
+class QToolButton;
+class TolmListView;
+class TolmPopupMenu;
+
+class BreakpointListItem : public TolmListViewItem
+{
+public:
+  static constexpr int RttiType = QTreeWidgetItem::UserType + 0x4000;
+  BreakpointListItem(QTreeWidgetItem *parent, BreakpointEntry *entry);
+  BreakpointEntry *entry() const { return entry_; }
+
+private:
+  BreakpointEntry *entry_;
+};
+
+class BreakpointGroupItem : public TolmListViewItem
+{
+public:
+  static constexpr int RttiType = QTreeWidgetItem::UserType + 0x4001;
+  BreakpointGroupItem(QTreeWidget *parent, BreakpointGroup *group);
+  BreakpointGroup *group() const { return group_; }
+
+private:
+  BreakpointGroup *group_;
+};
+
+class BreakpointWindow : public TolmDockWindow
+{
+  Q_OBJECT
+public:
+  BreakpointWindow(DebugWindowHost *host, QWidget *parent = nullptr);
+  ~BreakpointWindow() override;
+
+  QString defaultDockSite(const QString &perspective) const override;
+
+  BreakpointList *model() const { return list_; }
+  TolmListView *listView() const { return view_; }
+  BreakpointEntry *currentEntry() const;
+  BreakpointGroup *currentGroup() const;
+  // The visible rows as text, indented by depth ("[b]" bold).
+  QStringList rowTexts() const;
+  // The context menu for the row (null: none); the caller owns it.
+  TolmPopupMenu *makeContextMenu(QTreeWidgetItem *item);
+  QAction *action(const QString &name) const;
+
+  // The answer of the group deletion's question (tests set it).
+  using Confirmer = bool (*)(QWidget *parent, const QString &text);
+  static void setConfirmer(Confirmer confirmer);
+
+public slots:
+  void updateExceptions();
+  void goToSource();
+  void doubleClicked();
+  void toggleBreakpointEnable();
+  void deleteBreakpoint();
+  void disableAllBreakpoints();
+  void enableAllBreakpoints();
+  void deleteAllBreakpoints();
+  void disableBreakpointGroup();
+  void enableBreakpointGroup();
+  void nextBreakpoint();
+  void previousBreakpoint();
+  void newBreakpointGroup(const QString &name);
+  void deleteBreakpointGroup();
+  void setActiveGroup();
+  void refreshRows();
+  void selectEntry(BreakpointEntry *entry);
+  void selectGroup(BreakpointGroup *group);
+
+signals:
+  // Open the file at the line in the code editor.
+  void openSourceFile(const Path &file, int line);
+
+private:
+  QAction *makeAction(const QString &name, const QString &text, void (BreakpointWindow::*slot)());
+  void contextMenuRequested(const QPoint &position);
+
+  QPointer<DebugWindowHost> host_;
+  BreakpointList *list_;
+  TolmListView *view_;
+  QMap<QString, QAction *> actions_;
+  bool rebuilding_ = false;
+};

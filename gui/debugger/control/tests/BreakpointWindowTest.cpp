@@ -1,0 +1,144 @@
+// The breakpoints window over the ARM debugger on the simulator.
+#include "ArmProgram.h"
+#include "BreakpointWindow.h"
+#include "ControlTestSupport.h"
+#include "TolmListView.h"
+#include "TolmPopupMenu.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+using namespace ctltest;
+
+namespace
+{
+QApplication *application()
+{
+  static int argc = 1;
+  static char name[] = "control_tests";
+  static char *argv[] = {name, nullptr};
+  static QApplication *app = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  return app;
+}
+
+QString screens()
+{
+  const QString dir = QStringLiteral(MORVALEN_BUILD_DIR "/screens");
+  QDir().mkpath(dir);
+  return dir;
+}
+
+QStringList menuTexts(TolmPopupMenu *menu)
+{
+  QStringList texts;
+  for (QAction *a : menu->actions())
+    texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  delete menu;
+  return texts;
+}
+
+bool answer = false;
+bool confirm(QWidget *, const QString &) { return answer; }
+
+class BreakpointWindowTest : public ::testing::Test
+{
+protected:
+  void SetUp() override { application(); }
+};
+} // namespace
+
+TEST_F(BreakpointWindowTest, RowsMenusAndCommands)
+{
+  FakeHost host;
+  RecordingDebugger debugger;
+  BreakpointWindow window(&host);
+  BreakpointList *list = window.model();
+  EXPECT_TRUE(window.rowTexts().isEmpty());
+  EXPECT_EQ(window.listView()->emptyText(), QStringLiteral("No breakpoints"));
+  list->toggleBreakpoint(Path("/src/main.c"), 10);
+  list->toggleBreakpoint(Path("/src/main.c"), 12);
+  host.debug(&debugger);
+  window.updateExceptions();
+  EXPECT_EQ(window.rowTexts(), QStringList({"Breakpoints [b]", "  main.c, line 10", "  main.c, line 12",
+                                             "V7M Exceptions", "  HardFault", "  BusFault", "  Reset"}));
+  // The current entry: disabled, enabled, deleted.
+  window.selectEntry(list->findEntry(Path("/src/main.c"), 10));
+  window.toggleBreakpointEnable();
+  EXPECT_EQ(list->findEntry(Path("/src/main.c"), 10)->state, BreakpointDisabled);
+  window.toggleBreakpointEnable();
+  EXPECT_EQ(list->findEntry(Path("/src/main.c"), 10)->state, BreakpointEnabled);
+  EXPECT_EQ(menuTexts(window.makeContextMenu(window.listView()->currentItem())),
+            QStringList({"&Enable/Disable Breakpoint", "-", "&Delete", "-", "Go To Source Code", "-",
+                         "New Breakpoint &Group...", "-", "Delete &All Breakpoints", "E&nable All Breakpoints",
+                         "D&isable All Breakpoints"}));
+  window.deleteBreakpoint();
+  EXPECT_EQ(list->findEntry(Path("/src/main.c"), 10), nullptr);
+  EXPECT_TRUE(debugger.calls.contains("delete 2")) << debugger.calls.join(", ").toStdString();
+  // A group made active takes the next breakpoint and is bold.
+  window.newBreakpointGroup(QStringLiteral("Motor"));
+  list->toggleBreakpoint(Path("/src/motor.c"), 7);
+  EXPECT_EQ(window.rowTexts(), QStringList({"Breakpoints", "  main.c, line 12", "Motor [b]", "  motor.c, line 7",
+                                             "V7M Exceptions", "  HardFault", "  BusFault", "  Reset"}));
+  window.selectGroup(list->findGroup(QStringLiteral("Motor")));
+  EXPECT_EQ(menuTexts(window.makeContextMenu(window.listView()->currentItem())),
+            QStringList({"&Enable Breakpoint Group", "&Disable Breakpoint Group", "-", "Set as &Active Group", "-",
+                         "New Breakpoint &Group...", "De&lete Breakpoint Group"}));
+  // Declined, then confirmed.
+  BreakpointWindow::setConfirmer(&confirm);
+  answer = false;
+  window.deleteBreakpointGroup();
+  EXPECT_NE(list->findGroup(QStringLiteral("Motor")), nullptr);
+  answer = true;
+  window.deleteBreakpointGroup();
+  EXPECT_EQ(list->findGroup(QStringLiteral("Motor")), nullptr);
+  EXPECT_EQ(menuTexts(window.makeContextMenu(nullptr)), QStringList({"New Breakpoint &Group..."}));
+  // An exception row toggles on double click.
+  window.selectEntry(list->findExpressionEntry(QStringLiteral("BusFault")));
+  window.doubleClicked();
+  EXPECT_EQ(list->findExpressionEntry(QStringLiteral("BusFault"))->state, BreakpointEnabled);
+  EXPECT_TRUE(debugger.exceptions[QStringLiteral("BusFault")]);
+}
+
+TEST_F(BreakpointWindowTest, PictureOverTheSimulator)
+{
+  if (!toolsPresent())
+    GTEST_SKIP() << "no arm-none-eabi-gcc";
+  const QString elf = buildProgram();
+  ASSERT_FALSE(elf.isEmpty());
+  armref::Session session(cortexM3(), elf);
+  FakeHost host;
+  QMainWindow main;
+  auto *window = new BreakpointWindow(&host, &main);
+  main.setCentralWidget(window);
+  BreakpointList *list = window->model();
+  const Path source(programSource());
+  list->setBreakpoint(source, markLine("accumulate"), BreakpointEnabled)->ignoreCount = 3;
+  list->setBreakpoint(source, markLine("loop"), BreakpointEnabled);
+  list->setBreakpoint(source, 1, BreakpointEnabled);
+  window->newBreakpointGroup(QStringLiteral("Call chain"));
+  BreakpointEntry *f = list->addBreakpoint(Path(), -1, QStringLiteral("depth2"));
+  f->functionBreakpoint = true;
+  BreakpointEntry *t = list->addBreakpoint(Path(), -1, QStringLiteral("depth3"));
+  t->useHardware = true;
+  t->action = QStringLiteral("Trace Include");
+  list->changeState(t, BreakpointDisabled);
+  host.debug(session.debugger.get());
+  window->updateExceptions();
+  list->setBreakpoints();
+  session.debugger->start(QString(), false);
+  ASSERT_TRUE(session.waitForStop());
+  list->showCurrentBreakpoint();
+  EXPECT_EQ(list->findEntry(source, 1)->state, BreakpointFailed);
+  EXPECT_TRUE(list->findEntry(source, markLine("loop"))->current) << "the loop comes first";
+  main.resize(420, 420);
+  main.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(main.grab().save(screens() + "/breakpoints-window.png"));
+}
