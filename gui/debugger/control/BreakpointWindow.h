@@ -5,12 +5,12 @@
 // create, enable, disable, delete and group entries.
 
 #include "BreakpointList.h"
+#include "DebugWindowHost.h"
 #include "TolmDockWindow.h"
 #include "TolmListViewItem.h"
 
 #include <QPointer>
 
-class DebugWindowHost;
 class QAction;
 class QToolButton;
 class TolmListView;

@@ -2,6 +2,7 @@
 #include "ArmProgram.h"
 #include "BreakpointWindow.h"
 #include "ControlTestSupport.h"
+#include "WidgetTestSupport.h"
 #include "TolmListView.h"
 #include "TolmPopupMenu.h"
 
@@ -15,26 +16,6 @@ using namespace ctltest;
 
 namespace
 {
-QApplication *application()
-{
-  static int argc = 1;
-  static char name[] = "control_tests";
-  static char *argv[] = {name, nullptr};
-  static QApplication *app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return app;
-}
-
-QString screens()
-{
-  const QString dir = QStringLiteral(MORVALEN_BUILD_DIR "/screens");
-  QDir().mkpath(dir);
-  return dir;
-}
-
 QStringList menuTexts(TolmPopupMenu *menu)
 {
   QStringList texts;
