@@ -1,5 +1,6 @@
 #include "BreakpointWindow.h"
 
+#include "BreakpointDialogs.h"
 #include "ControlIcons.h"
 #include "DebugWindowHost.h"
 #include "TolmListView.h"
@@ -8,6 +9,9 @@
 #include "WidgetStrip.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
@@ -16,6 +20,12 @@
 
 namespace
 {
+BreakpointWindow::DialogRunner &dialogRunner()
+{
+  static BreakpointWindow::DialogRunner r;
+  return r;
+}
+
 BreakpointWindow::Confirmer &confirmer()
 {
   static BreakpointWindow::Confirmer c = nullptr;
@@ -53,11 +63,15 @@ BreakpointWindow::BreakpointWindow(DebugWindowHost *host, QWidget *parent)
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
 
   QAction *source = makeAction(QStringLiteral("BreakpointNewSourceCodeBreakpoint"),
-                               QStringLiteral("New &Source Code Breakpoint..."), nullptr);
+                               QStringLiteral("New &Source Code Breakpoint..."), &BreakpointWindow::newSourceCodeBreakpoint);
   QAction *function = makeAction(QStringLiteral("BreakpointNewFunctionBreakpoint"),
-                                 QStringLiteral("New &Function Breakpoint..."), nullptr);
+                                 QStringLiteral("New &Function Breakpoint..."), &BreakpointWindow::newFunctionBreakpoint);
   QAction *data = makeAction(QStringLiteral("BreakpointNewDataBreakpoint"), QStringLiteral("New &Data Breakpoint..."),
-                             nullptr);
+                             &BreakpointWindow::newDataBreakpoint);
+  makeAction(QStringLiteral("EditBreakpoint"), QStringLiteral("Edit Breakpoint"), nullptr);
+  connect(actions_[QStringLiteral("EditBreakpoint")], &QAction::triggered, this, [this] { editBreakpoint(); });
+  makeAction(QStringLiteral("ResetIgnoreCount"), QStringLiteral("Reset Ignore Count"),
+             &BreakpointWindow::resetIgnoreCount);
   makeAction(QStringLiteral("BreakpointToggleEnable"), QStringLiteral("&Enable/Disable Breakpoint"),
              &BreakpointWindow::toggleBreakpointEnable);
   makeAction(QStringLiteral("BreakpointDelete"), QStringLiteral("&Delete Breakpoint"),
@@ -371,6 +385,11 @@ TolmPopupMenu *BreakpointWindow::makeContextMenu(QTreeWidgetItem *item)
       add("BreakpointDeleteAll");
       add("BreakpointEnableAll");
       add("BreakpointDisableAll");
+      menu->appendSeparator();
+      add("EditBreakpoint");
+      actions_.value(QStringLiteral("EditBreakpoint"))->setEnabled(list_->debugger() != nullptr);
+      if (row->entry()->ignoreCount != 0)
+        add("ResetIgnoreCount");
     }
   }
   return menu;
@@ -385,4 +404,125 @@ void BreakpointWindow::contextMenuRequested(const QPoint &position)
   if (!menu->actions().isEmpty())
     menu->exec(view_->viewport()->mapToGlobal(position));
   delete menu;
+}
+
+void BreakpointWindow::setDialogRunner(DialogRunner runner) { dialogRunner() = std::move(runner); }
+
+int BreakpointWindow::runDialog(QDialog *dialog) { return dialogRunner() ? dialogRunner()(dialog) : dialog->exec(); }
+
+void BreakpointWindow::newSourceCodeBreakpoint() { editBreakpoint(Path(), -1); }
+
+void BreakpointWindow::editBreakpoint(const Path &file, int line)
+{
+  if (!file.isEmpty())
+    if (BreakpointEntry *e = list_->findEntry(file, line)) {
+      edit(e);
+      return;
+    }
+  SourceCodeBreakpointDialog dialog(list_->debugger(), this);
+  if (!file.isEmpty()) {
+    dialog.edit()->setText(file.toString());
+    dialog.lineCombo()->setEditText(QString::number(line));
+  }
+  if (runDialog(&dialog) != QDialog::Accepted)
+    return;
+  auto entry = std::make_unique<BreakpointEntry>(true);
+  entry->file = Path(dialog.edit()->text());
+  entry->line = dialog.lineCombo()->currentText().toInt();
+  entry->useHardware = dialog.hardwareCheck()->isChecked();
+  entry->hardwareBreakpoint = dialog.hardwareCombo()->currentText();
+  entry->action = dialog.actionCombo()->currentText();
+  BreakpointEntry *e = list_->addEntry(std::move(entry));
+  list_->changeState(e, BreakpointEnabled);
+  selectEntry(e);
+  emit list_->breakpointsApplied();
+}
+
+void BreakpointWindow::newFunctionBreakpoint() { newExpressionBreakpoint(true); }
+void BreakpointWindow::newDataBreakpoint() { newExpressionBreakpoint(false); }
+
+void BreakpointWindow::newExpressionBreakpoint(bool function)
+{
+  ExpressionBreakpointDialog dialog(list_->debugger(), function, this);
+  if (runDialog(&dialog) != QDialog::Accepted || dialog.edit()->text().isEmpty())
+    return;
+  auto entry = std::make_unique<BreakpointEntry>(true);
+  entry->expression = dialog.edit()->text();
+  entry->useHardware = dialog.hardwareCheck()->isChecked();
+  entry->hardwareBreakpoint = dialog.hardwareCombo()->currentText();
+  entry->action = dialog.actionCombo()->currentText();
+  entry->functionBreakpoint = function;
+  const QString trigger = dialog.triggerCombo()->currentText();
+  entry->trigger = trigger == QLatin1String("Default") ? QString() : trigger;
+  BreakpointEntry *e = list_->addEntry(std::move(entry));
+  list_->changeState(e, BreakpointEnabled);
+  selectEntry(e);
+}
+
+void BreakpointWindow::editBreakpoint()
+{
+  if (BreakpointEntry *e = currentEntry())
+    if (e->isBreakpoint)
+      edit(e);
+}
+
+void BreakpointWindow::edit(BreakpointEntry *e)
+{
+  if (!e->expression.isEmpty()) {
+    ExpressionBreakpointDialog dialog(list_->debugger(), e->functionBreakpoint, this);
+    dialog.edit()->setText(e->expression);
+    if (!e->trigger.isEmpty())
+      dialog.triggerCombo()->setCurrentText(e->trigger);
+    if (!e->action.isEmpty())
+      dialog.actionCombo()->setCurrentText(e->action);
+    dialog.hardwareCheck()->setChecked(e->useHardware);
+    if (e->useHardware) {
+      dialog.actionChanged(e->action);
+      dialog.hardwareCombo()->setCurrentText(e->hardwareBreakpoint);
+    }
+    if (runDialog(&dialog) != QDialog::Accepted)
+      return;
+    e->useHardware = dialog.hardwareCheck()->isChecked();
+    e->hardwareBreakpoint = dialog.hardwareCombo()->currentText();
+    e->action = dialog.actionCombo()->currentText();
+    const QString trigger = dialog.triggerCombo()->currentText();
+    e->trigger = trigger == QLatin1String("Default") ? QString() : trigger;
+    e->expression = dialog.edit()->text();
+  } else {
+    SourceCodeBreakpointDialog dialog(list_->debugger(), this);
+    dialog.edit()->setText(e->file.toString());
+    dialog.lineCombo()->setEditText(QString::number(e->line));
+    if (!e->action.isEmpty())
+      dialog.actionCombo()->setCurrentText(e->action);
+    dialog.hardwareCheck()->setChecked(e->useHardware);
+    if (e->useHardware && !e->hardwareBreakpoint.isEmpty()) {
+      const int at = dialog.hardwareCombo()->findText(e->hardwareBreakpoint);
+      if (at >= 0)
+        dialog.hardwareCombo()->setCurrentIndex(at);
+    }
+    if (runDialog(&dialog) != QDialog::Accepted)
+      return;
+    e->file = Path(dialog.edit()->text());
+    e->line = dialog.lineCombo()->currentText().toInt();
+    e->useHardware = dialog.hardwareCheck()->isChecked();
+    e->hardwareBreakpoint = dialog.hardwareCombo()->currentText();
+    e->action = dialog.actionCombo()->currentText();
+  }
+  selectEntry(list_->reapply(e));
+}
+
+void BreakpointWindow::setIgnoreCount(int count)
+{
+  BreakpointEntry *e = currentEntry();
+  if (!e || !e->isBreakpoint || count < 0)
+    return;
+  e->ignoreCount = count;
+  selectEntry(list_->reapply(e));
+}
+
+void BreakpointWindow::resetIgnoreCount()
+{
+  BreakpointEntry *e = currentEntry();
+  if (e && e->isBreakpoint)
+    selectEntry(list_->reapply(e));
 }

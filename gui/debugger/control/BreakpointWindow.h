@@ -11,6 +11,10 @@
 
 #include <QPointer>
 
+#include <functional>
+
+class QDialog;
+
 class QAction;
 class QToolButton;
 class TolmListView;
@@ -60,9 +64,19 @@ public:
   // The answer of the group deletion's question (tests set it).
   using Confirmer = bool (*)(QWidget *parent, const QString &text);
   static void setConfirmer(Confirmer confirmer);
+  // Runs the breakpoint dialogs (tests fill them in and answer).
+  using DialogRunner = std::function<int(QDialog *dialog)>;
+  static void setDialogRunner(DialogRunner runner);
 
 public slots:
   void updateExceptions();
+  void newSourceCodeBreakpoint();
+  void newFunctionBreakpoint();
+  void newDataBreakpoint();
+  void editBreakpoint();
+  void editBreakpoint(const Path &file, int line);
+  void setIgnoreCount(int count);
+  void resetIgnoreCount();
   void goToSource();
   void doubleClicked();
   void toggleBreakpointEnable();
@@ -86,6 +100,9 @@ signals:
   void openSourceFile(const Path &file, int line);
 
 private:
+  void newExpressionBreakpoint(bool function);
+  void edit(BreakpointEntry *entry);
+  int runDialog(QDialog *dialog);
   QAction *makeAction(const QString &name, const QString &text, void (BreakpointWindow::*slot)());
   void contextMenuRequested(const QPoint &position);
 
