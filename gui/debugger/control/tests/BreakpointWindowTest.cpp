@@ -58,7 +58,7 @@ TEST_F(BreakpointWindowTest, RowsMenusAndCommands)
   EXPECT_EQ(menuTexts(window.makeContextMenu(window.listView()->currentItem())),
             QStringList({"&Enable/Disable Breakpoint", "-", "&Delete", "-", "Go To Source Code", "-",
                          "New Breakpoint &Group...", "-", "Delete &All Breakpoints", "E&nable All Breakpoints",
-                         "D&isable All Breakpoints"}));
+                         "D&isable All Breakpoints", "-", "Edit Breakpoint"}));
   window.deleteBreakpoint();
   EXPECT_EQ(list->findEntry(Path("/src/main.c"), 10), nullptr);
   EXPECT_TRUE(debugger.calls.contains("delete 2")) << debugger.calls.join(", ").toStdString();

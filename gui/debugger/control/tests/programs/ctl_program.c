@@ -41,6 +41,6 @@ int main(void)
     rounds = i + 1; /* mark: rounds */
   }
   for (;;) /* mark: end */
-    sink = total;
+    sink = total; /* mark: spin */
   return 0;
 }
