@@ -2,6 +2,8 @@
 
 #include "BreakpointDialogs.h"
 #include "ControlIcons.h"
+#include "PropertyValueList.h"
+#include "SimplePropertiesDialog.h"
 #include "DebugWindowHost.h"
 #include "TolmListView.h"
 #include "TolmMessageBox.h"
@@ -52,7 +54,7 @@ void BreakpointWindow::setConfirmer(Confirmer c) { confirmer() = c; }
 BreakpointWindow::BreakpointWindow(DebugWindowHost *host, QWidget *parent)
   : TolmDockWindow(QStringLiteral("&Breakpoints"), QStringLiteral("BreakpointsWindow"), parent,
                    QStringLiteral("$ide_breakpoint_window")),
-    host_(host), list_(new BreakpointList(host, this))
+    host_(host), list_(new BreakpointList(host, this)), properties_(std::make_unique<BreakpointProperties>())
 {
   setObjectName(QStringLiteral("BreakpointsWindow"));
   view_ = new TolmListView(this, QStringLiteral("BreakpointList"));
@@ -94,7 +96,8 @@ BreakpointWindow::BreakpointWindow(DebugWindowHost *host, QWidget *parent)
   makeAction(QStringLiteral("SetActiveGroup"), QStringLiteral("Set as &Active Group"),
              &BreakpointWindow::setActiveGroup);
   QAction *group = makeAction(QStringLiteral("BreakpointNewGroup"), QStringLiteral("New Breakpoint &Group..."), nullptr);
-  QAction *properties = makeAction(QStringLiteral("BreakpointProperties"), QStringLiteral("Pr&operties"), nullptr);
+  QAction *properties = makeAction(QStringLiteral("BreakpointProperties"), QStringLiteral("Pr&operties"),
+                                   &BreakpointWindow::breakpointProperties);
   properties->setEnabled(false);
   Q_UNUSED(group);
 
@@ -390,6 +393,8 @@ TolmPopupMenu *BreakpointWindow::makeContextMenu(QTreeWidgetItem *item)
       actions_.value(QStringLiteral("EditBreakpoint"))->setEnabled(list_->debugger() != nullptr);
       if (row->entry()->ignoreCount != 0)
         add("ResetIgnoreCount");
+      menu->appendSeparator();
+      add("BreakpointProperties");
     }
   }
   return menu;
@@ -525,4 +530,20 @@ void BreakpointWindow::resetIgnoreCount()
   BreakpointEntry *e = currentEntry();
   if (e && e->isBreakpoint)
     selectEntry(list_->reapply(e));
+}
+
+void BreakpointWindow::breakpointProperties()
+{
+  BreakpointEntry *e = currentEntry();
+  if (!e || !e->isBreakpoint)
+    return;
+  PropertyValueList values;
+  properties_->build(e, list_->debugger(), values);
+  if (values.isEmpty())
+    return;
+  SimplePropertiesDialog dialog(QStringLiteral("Set breakpoint properties"), this, &values);
+  dialog.setWindowTitle(QStringLiteral("Breakpoint Properties"));
+  runDialog(&dialog);
+  // However the dialog closed, the entry is applied as it now is.
+  selectEntry(list_->reapply(e));
 }

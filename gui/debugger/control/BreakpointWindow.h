@@ -5,6 +5,7 @@
 // create, enable, disable, delete and group entries.
 
 #include "BreakpointList.h"
+#include "BreakpointPropertyValue.h"
 #include "DebugWindowHost.h"
 #include "TolmDockWindow.h"
 #include "TolmListViewItem.h"
@@ -60,6 +61,7 @@ public:
   // The context menu for the row (null: none); the caller owns it.
   TolmPopupMenu *makeContextMenu(QTreeWidgetItem *item);
   QAction *action(const QString &name) const;
+  BreakpointProperties *properties() const { return properties_.get(); }
 
   // The answer of the group deletion's question (tests set it).
   using Confirmer = bool (*)(QWidget *parent, const QString &text);
@@ -76,6 +78,7 @@ public slots:
   void editBreakpoint();
   void editBreakpoint(const Path &file, int line);
   void setIgnoreCount(int count);
+  void breakpointProperties();
   void resetIgnoreCount();
   void goToSource();
   void doubleClicked();
@@ -108,6 +111,7 @@ private:
 
   QPointer<DebugWindowHost> host_;
   BreakpointList *list_;
+  std::unique_ptr<BreakpointProperties> properties_;
   TolmListView *view_;
   QMap<QString, QAction *> actions_;
   bool rebuilding_ = false;

@@ -5,8 +5,11 @@
 #include "WidgetTestSupport.h"
 #include "TolmListView.h"
 #include "TolmPopupMenu.h"
+#include "PropertyClass.h"
+#include "PropertyValueList.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMainWindow>
 
@@ -58,7 +61,7 @@ TEST_F(BreakpointWindowTest, RowsMenusAndCommands)
   EXPECT_EQ(menuTexts(window.makeContextMenu(window.listView()->currentItem())),
             QStringList({"&Enable/Disable Breakpoint", "-", "&Delete", "-", "Go To Source Code", "-",
                          "New Breakpoint &Group...", "-", "Delete &All Breakpoints", "E&nable All Breakpoints",
-                         "D&isable All Breakpoints", "-", "Edit Breakpoint"}));
+                         "D&isable All Breakpoints", "-", "Edit Breakpoint", "-", "Pr&operties"}));
   window.deleteBreakpoint();
   EXPECT_EQ(list->findEntry(Path("/src/main.c"), 10), nullptr);
   EXPECT_TRUE(debugger.calls.contains("delete 2")) << debugger.calls.join(", ").toStdString();
@@ -122,4 +125,52 @@ TEST_F(BreakpointWindowTest, PictureOverTheSimulator)
   main.show();
   QApplication::processEvents();
   EXPECT_TRUE(main.grab().save(screens() + "/breakpoints-window.png"));
+}
+
+TEST_F(BreakpointWindowTest, PropertiesOfSetAndFailedEntries)
+{
+  FakeHost host;
+  RecordingDebugger debugger;
+  BreakpointWindow window(&host);
+  BreakpointList *list = window.model();
+  host.debug(&debugger);
+  debugger.refuse[9] = QStringLiteral("No code for breakpoint");
+  BreakpointEntry *failed = list->setBreakpoint(Path("/src/main.c"), 9, BreakpointEnabled);
+  BreakpointEntry *set = list->setBreakpoint(Path("/src/main.c"), 12, BreakpointEnabled);
+  auto names = [&](BreakpointEntry *e) {
+    PropertyValueList values;
+    window.properties()->build(e, &debugger, values);
+    QStringList list;
+    for (PropertyValue *v : values)
+      list << v->propertyClass()->name() + "=" + v->valueText() + (v->isReadOnly() ? " (read-only)" : "");
+    return list;
+  };
+  EXPECT_EQ(names(failed), QStringList({"filename=/src/main.c", "linenumber=9", "count=0", "useHW=No", "hardware=",
+                                        "trigger=", "action=", "permanent=No",
+                                        "currentreason=No code for breakpoint (read-only)"}));
+  const QStringList setNames = names(set);
+  EXPECT_EQ(setNames.mid(8), QStringList({"currentcount=0 (read-only)", "currentaddress= (read-only)",
+                                           "currentsize=0 (read-only)"}));
+  EXPECT_EQ(names(nullptr), QStringList());
+  // Written back: "Default" is the empty trigger; the entry is applied anew.
+  PropertyValueList values;
+  window.properties()->build(set, &debugger, values);
+  values[1]->setValue("14");
+  values[2]->setValue("3");
+  values[5]->setValue("Default");
+  values[7]->setValue("Yes");
+  EXPECT_EQ(set->line, 14);
+  EXPECT_EQ(set->ignoreCount, 3);
+  EXPECT_TRUE(set->trigger.isEmpty());
+  EXPECT_FALSE(set->permanent) << "the permanent flag is the debugger's";
+  // The dialog, however it closes, re-applies the entry.
+  BreakpointWindow::setDialogRunner([](QDialog *d) {
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Breakpoint Properties"));
+    return int(QDialog::Rejected);
+  });
+  window.selectEntry(set);
+  debugger.calls.clear();
+  window.breakpointProperties();
+  BreakpointWindow::setDialogRunner(nullptr);
+  EXPECT_EQ(debugger.calls, QStringList({"line main.c:14 count 3", "delete 1", "refused 9"}));
 }
