@@ -4,6 +4,7 @@
 #include "ControlIcons.h"
 #include "PropertyValueList.h"
 #include "SimplePropertiesDialog.h"
+#include "SymbolicDebuggerInterface.h"
 #include "DebugWindowHost.h"
 #include "TolmListView.h"
 #include "TolmMessageBox.h"
@@ -11,6 +12,7 @@
 #include "WidgetStrip.h"
 
 #include <QAction>
+#include <QInputDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -96,6 +98,9 @@ BreakpointWindow::BreakpointWindow(DebugWindowHost *host, QWidget *parent)
   makeAction(QStringLiteral("SetActiveGroup"), QStringLiteral("Set as &Active Group"),
              &BreakpointWindow::setActiveGroup);
   QAction *group = makeAction(QStringLiteral("BreakpointNewGroup"), QStringLiteral("New Breakpoint &Group..."), nullptr);
+  connect(group, &QAction::triggered, this, [this] { newBreakpointGroup(); });
+  makeAction(QStringLiteral("SetIgnoreCount"), QStringLiteral("Set Ignore Count"), nullptr);
+  connect(actions_[QStringLiteral("SetIgnoreCount")], &QAction::triggered, this, [this] { setIgnoreCount(); });
   QAction *properties = makeAction(QStringLiteral("BreakpointProperties"), QStringLiteral("Pr&operties"),
                                    &BreakpointWindow::breakpointProperties);
   properties->setEnabled(false);
@@ -391,6 +396,7 @@ TolmPopupMenu *BreakpointWindow::makeContextMenu(QTreeWidgetItem *item)
       menu->appendSeparator();
       add("EditBreakpoint");
       actions_.value(QStringLiteral("EditBreakpoint"))->setEnabled(list_->debugger() != nullptr);
+      add("SetIgnoreCount");
       if (row->entry()->ignoreCount != 0)
         add("ResetIgnoreCount");
       menu->appendSeparator();
@@ -415,7 +421,54 @@ void BreakpointWindow::setDialogRunner(DialogRunner runner) { dialogRunner() = s
 
 int BreakpointWindow::runDialog(QDialog *dialog) { return dialogRunner() ? dialogRunner()(dialog) : dialog->exec(); }
 
-void BreakpointWindow::newSourceCodeBreakpoint() { editBreakpoint(Path(), -1); }
+void BreakpointWindow::loadDialogSymbols()
+{
+  SymbolicDebuggerInterface *d = list_->debugger();
+  if (list_->isDebugging() || !d || !executable_)
+    return;
+  dialogSymbols_ = executable_();
+  if (!dialogSymbols_.isEmpty())
+    d->loadSymbols(dialogSymbols_, true);
+}
+
+void BreakpointWindow::unloadDialogSymbols()
+{
+  if (SymbolicDebuggerInterface *d = list_->debugger())
+    if (!dialogSymbols_.isEmpty())
+      d->unloadSymbols(dialogSymbols_);
+  dialogSymbols_.clear();
+}
+
+void BreakpointWindow::newSourceCodeBreakpoint()
+{
+  editBreakpoint(Path(), -1);
+  emit list_->breakpointsApplied();
+}
+
+void BreakpointWindow::newBreakpointGroup()
+{
+  QInputDialog dialog(this);
+  dialog.setWindowTitle(QStringLiteral("New Breakpoint Group"));
+  dialog.setLabelText(QStringLiteral("Group name:"));
+  if (runDialog(&dialog) == QDialog::Accepted)
+    newBreakpointGroup(dialog.textValue());
+}
+
+void BreakpointWindow::setIgnoreCount()
+{
+  BreakpointEntry *e = currentEntry();
+  if (!e || !e->isBreakpoint)
+    return;
+  QInputDialog dialog(this);
+  dialog.setWindowTitle(QStringLiteral("Breakpoint"));
+  dialog.setLabelText(QStringLiteral("Ignore Count:"));
+  dialog.setInputMode(QInputDialog::IntInput);
+  dialog.setIntRange(0, 2147483647);
+  dialog.setIntStep(1);
+  dialog.setIntValue(e->ignoreCount);
+  if (runDialog(&dialog) == QDialog::Accepted)
+    setIgnoreCount(dialog.intValue());
+}
 
 void BreakpointWindow::editBreakpoint(const Path &file, int line)
 {
@@ -424,12 +477,15 @@ void BreakpointWindow::editBreakpoint(const Path &file, int line)
       edit(e);
       return;
     }
+  loadDialogSymbols();
   SourceCodeBreakpointDialog dialog(list_->debugger(), this);
   if (!file.isEmpty()) {
     dialog.edit()->setText(file.toString());
     dialog.lineCombo()->setEditText(QString::number(line));
   }
-  if (runDialog(&dialog) != QDialog::Accepted)
+  const int answer = runDialog(&dialog);
+  unloadDialogSymbols();
+  if (answer != QDialog::Accepted)
     return;
   auto entry = std::make_unique<BreakpointEntry>(true);
   entry->file = Path(dialog.edit()->text());
@@ -448,8 +504,11 @@ void BreakpointWindow::newDataBreakpoint() { newExpressionBreakpoint(false); }
 
 void BreakpointWindow::newExpressionBreakpoint(bool function)
 {
+  loadDialogSymbols();
   ExpressionBreakpointDialog dialog(list_->debugger(), function, this);
-  if (runDialog(&dialog) != QDialog::Accepted || dialog.edit()->text().isEmpty())
+  const int answer = runDialog(&dialog);
+  unloadDialogSymbols();
+  if (answer != QDialog::Accepted || dialog.edit()->text().isEmpty())
     return;
   auto entry = std::make_unique<BreakpointEntry>(true);
   entry->expression = dialog.edit()->text();
@@ -473,6 +532,12 @@ void BreakpointWindow::editBreakpoint()
 
 void BreakpointWindow::edit(BreakpointEntry *e)
 {
+  loadDialogSymbols();
+  struct Unload
+  {
+    BreakpointWindow *w;
+    ~Unload() { w->unloadDialogSymbols(); }
+  } unload{this};
   if (!e->expression.isEmpty()) {
     ExpressionBreakpointDialog dialog(list_->debugger(), e->functionBreakpoint, this);
     dialog.edit()->setText(e->expression);

@@ -15,6 +15,8 @@
 #include <functional>
 
 class QDialog;
+class QDomDocument;
+class QDomElement;
 
 class QAction;
 class QToolButton;
@@ -69,6 +71,16 @@ public:
   // Runs the breakpoint dialogs (tests fill them in and answer).
   using DialogRunner = std::function<int(QDialog *dialog)>;
   static void setDialogRunner(DialogRunner runner);
+  // The executable of the active project, whose symbols the dialogs list
+  // while no program is being debugged (empty: none).
+  void setExecutableProvider(std::function<QString()> provider) { executable_ = std::move(provider); }
+
+  // The "Breakpoints" element of the session.
+  void save(QDomDocument &document, QDomElement &element, const QString &sessionDirectory) const
+  {
+    list_->save(document, element, sessionDirectory);
+  }
+  void restore(const QDomElement &element, const QString &sessionDirectory) { list_->restore(element, sessionDirectory); }
 
 public slots:
   void updateExceptions();
@@ -91,7 +103,9 @@ public slots:
   void enableBreakpointGroup();
   void nextBreakpoint();
   void previousBreakpoint();
+  void newBreakpointGroup();
   void newBreakpointGroup(const QString &name);
+  void setIgnoreCount();
   void deleteBreakpointGroup();
   void setActiveGroup();
   void refreshRows();
@@ -106,6 +120,9 @@ private:
   void newExpressionBreakpoint(bool function);
   void edit(BreakpointEntry *entry);
   int runDialog(QDialog *dialog);
+  // Loads the active project's symbols for a dialog while not debugging.
+  void loadDialogSymbols();
+  void unloadDialogSymbols();
   QAction *makeAction(const QString &name, const QString &text, void (BreakpointWindow::*slot)());
   void contextMenuRequested(const QPoint &position);
 
@@ -115,4 +132,6 @@ private:
   TolmListView *view_;
   QMap<QString, QAction *> actions_;
   bool rebuilding_ = false;
+  std::function<QString()> executable_;
+  QString dialogSymbols_;
 };

@@ -1,5 +1,6 @@
 // The breakpoints window over the ARM debugger on the simulator.
 #include "ArmProgram.h"
+#include "BreakpointDialogs.h"
 #include "BreakpointWindow.h"
 #include "ControlTestSupport.h"
 #include "WidgetTestSupport.h"
@@ -10,6 +11,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QMainWindow>
 
@@ -61,7 +67,7 @@ TEST_F(BreakpointWindowTest, RowsMenusAndCommands)
   EXPECT_EQ(menuTexts(window.makeContextMenu(window.listView()->currentItem())),
             QStringList({"&Enable/Disable Breakpoint", "-", "&Delete", "-", "Go To Source Code", "-",
                          "New Breakpoint &Group...", "-", "Delete &All Breakpoints", "E&nable All Breakpoints",
-                         "D&isable All Breakpoints", "-", "Edit Breakpoint", "-", "Pr&operties"}));
+                         "D&isable All Breakpoints", "-", "Edit Breakpoint", "Set Ignore Count", "-", "Pr&operties"}));
   window.deleteBreakpoint();
   EXPECT_EQ(list->findEntry(Path("/src/main.c"), 10), nullptr);
   EXPECT_TRUE(debugger.calls.contains("delete 2")) << debugger.calls.join(", ").toStdString();
@@ -173,4 +179,81 @@ TEST_F(BreakpointWindowTest, PropertiesOfSetAndFailedEntries)
   window.breakpointProperties();
   BreakpointWindow::setDialogRunner(nullptr);
   EXPECT_EQ(debugger.calls, QStringList({"line main.c:14 count 3", "delete 1", "refused 9"}));
+}
+
+TEST_F(BreakpointWindowTest, QuestionsSymbolsSourceAndSignals)
+{
+  struct SymbolDebugger : RecordingDebugger
+  {
+    bool loadSymbols(const QString &path, bool) override
+    {
+      calls << "load " + QFileInfo(path).fileName();
+      return true;
+    }
+    void unloadSymbols(const QString &path) override { calls << "unload " + QFileInfo(path).fileName(); }
+  } debugger;
+  FakeHost host;
+  host.debuggerObject = &debugger;  // a debugger, no program running
+  BreakpointWindow window(&host);
+  BreakpointList *list = window.model();
+  window.setExecutableProvider([] { return QStringLiteral("/work/out/blinky.elf"); });
+  // The group name asked.
+  BreakpointWindow::setDialogRunner([](QDialog *d) {
+    auto *input = qobject_cast<QInputDialog *>(d);
+    EXPECT_TRUE(input);
+    EXPECT_EQ(input->labelText(), QStringLiteral("Group name:"));
+    EXPECT_EQ(input->windowTitle(), QStringLiteral("New Breakpoint Group"));
+    input->setTextValue(QStringLiteral("Motor"));
+    return int(QDialog::Accepted);
+  });
+  window.newBreakpointGroup();
+  EXPECT_EQ(list->activeGroup()->name, QStringLiteral("Motor"));
+  // The dialogs see the project's symbols while they are open.
+  BreakpointWindow::setDialogRunner([&](QDialog *d) {
+    EXPECT_EQ(debugger.calls, QStringList({"load blinky.elf"}));
+    qobject_cast<BreakpointDialogBase *>(d)->edit()->setText(QStringLiteral("main"));
+    return int(QDialog::Accepted);
+  });
+  window.newFunctionBreakpoint();
+  EXPECT_EQ(debugger.calls, QStringList({"load blinky.elf", "unload blinky.elf"}));
+  ASSERT_NE(list->findExpressionEntry(QStringLiteral("main")), nullptr);
+  // The ignore count asked, with the entry's count, and stored.
+  window.selectEntry(list->findExpressionEntry(QStringLiteral("main")));
+  BreakpointWindow::setDialogRunner([](QDialog *d) {
+    auto *input = qobject_cast<QInputDialog *>(d);
+    EXPECT_EQ(input->labelText(), QStringLiteral("Ignore Count:"));
+    EXPECT_EQ(input->intValue(), 0);
+    EXPECT_EQ(input->intMaximum(), 2147483647);
+    input->setIntValue(7);
+    return int(QDialog::Accepted);
+  });
+  window.setIgnoreCount();
+  EXPECT_EQ(list->findExpressionEntry(QStringLiteral("main"))->ignoreCount, 7);
+  BreakpointWindow::setDialogRunner(nullptr);
+
+  // Go to source: an existing file at its line; the state signal before
+  // each change.
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/main.c";
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  QStringList signalled;
+  QObject::connect(list, &BreakpointList::sourceBreakpointStateChanged, [&](const Path &p, int line) {
+    signalled << QStringLiteral("%1:%2").arg(p.fileName()).arg(line);
+  });
+  list->setBreakpoint(Path(file), 4, BreakpointEnabled);
+  list->setBreakpoint(Path(dir.path() + "/gone.c"), 8, BreakpointEnabled);
+  EXPECT_EQ(signalled, QStringList({"main.c:4", "gone.c:8"}));
+  QStringList opened;
+  QObject::connect(&window, &BreakpointWindow::openSourceFile,
+                   [&](const Path &p, int line) { opened << QStringLiteral("%1:%2").arg(p.fileName()).arg(line); });
+  window.selectEntry(list->findEntry(Path(file), 4));
+  window.goToSource();
+  window.nextBreakpoint();  // the missing file opens nothing
+  window.previousBreakpoint();
+  EXPECT_EQ(opened, QStringList({"main.c:4", "main.c:4"}));
+  window.selectEntry(list->findExpressionEntry(QStringLiteral("main")));
+  window.goToSource();
+  EXPECT_EQ(opened.size(), 2) << "an expression entry has no source";
 }
