@@ -167,3 +167,46 @@ INSTANTIATE_TEST_SUITE_P(Optimisation, ArmBreakpointTest, ::testing::Values("-O0
                          [](const ::testing::TestParamInfo<const char *> &info) {
                            return std::string(info.param).substr(1);
                          });
+
+// The debugger tests' reference program, larger: a four-deep call chain,
+// an exception and a second source file.
+TEST(ArmBreakpointReference, ListBreakpointsInTheReferenceProgramStopWhereGdbDoes)
+{
+  if (!toolsPresent())
+    GTEST_SKIP() << "arm-none-eabi-gcc, qemu-system-arm or gdb-multiarch not found";
+  const QString elf = armref::build(cortexM3());
+  ASSERT_FALSE(elf.isEmpty());
+  const int level4 = armref::markerLine("stop: level4"), end = armref::markerLine("stop: main");
+  const int scale = armref::markerLine("shared: scale", QStringLiteral("ref_shared.h"));
+  const QString output = runGdb(elf, {"break ref_program.c:" + QString::number(level4), "continue", "bt", "delete",
+                                      "break ref_program.c:" + QString::number(end), "continue", "bt"});
+  const auto gdb = backtraces(output);
+  ASSERT_EQ(gdb.size(), 2u) << output.toStdString();
+
+  armref::Session session(cortexM3(), elf);
+  FakeHost host;
+  BreakpointList list(&host);
+  BreakpointEntry *first = list.setBreakpoint(Path(armref::sourcePath("ref_program.c")), level4, BreakpointEnabled);
+  list.setActiveGroup(list.createGroup(QStringLiteral("Later")));
+  BreakpointEntry *second = list.setBreakpoint(Path(armref::sourcePath("ref_program.c")), end, BreakpointEnabled);
+  // A line of a header with code at two places: one entry, set.
+  BreakpointEntry *shared = list.setBreakpoint(Path(armref::sourcePath("ref_shared.h")), scale, BreakpointEnabled);
+  list.changeState(shared, BreakpointDisabled);
+  host.debug(session.debugger.get());
+  EXPECT_EQ(list.setBreakpoints(), 3 * 2);
+  session.debugger->start(QString(), false);
+  for (size_t stop = 0; stop < gdb.size(); ++stop) {
+    ASSERT_TRUE(session.waitForStop());
+    EXPECT_EQ(list.showCurrentBreakpoint(), stop == 0 ? first : second);
+    CallStackModel::Settings settings;
+    const std::vector<CallStackRow> rows = CallStackModel::build(session.debugger.get(), 0, settings);
+    ASSERT_GE(rows.size(), gdb[stop].size());
+    for (size_t i = 0; i < gdb[stop].size(); ++i) {
+      EXPECT_EQ(rows[i].functionName, gdb[stop][i].function) << "stop " << stop << " frame " << i;
+      EXPECT_EQ(rows[i].line, gdb[stop][i].line) << "stop " << stop << " frame " << i;
+    }
+    list.changeState(stop == 0 ? first : second, BreakpointDeleted);
+    session.debugger->go();
+  }
+  EXPECT_EQ(shared->state, BreakpointDisabled);
+}

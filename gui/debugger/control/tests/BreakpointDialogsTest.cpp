@@ -2,6 +2,7 @@
 #include "ArmProgram.h"
 #include "BreakpointDialogs.h"
 #include "BreakpointWindow.h"
+#include <QDialog>
 #include "ControlTestSupport.h"
 #include "TolmListView.h"
 #include "WidgetTestSupport.h"
@@ -165,4 +166,36 @@ TEST_F(BreakpointDialogsTest, BreakpointsFromTheDialogsStopTheProgram)
   EXPECT_EQ(session->place(0).function, gdb[1][0].function);
   EXPECT_EQ(session->place(0).line, gdb[1][0].line);
   EXPECT_EQ(session->place(1).line, gdb[1][1].line);
+}
+
+TEST_F(BreakpointDialogsTest, FunctionDialogAndPropertiesPictures)
+{
+  ExpressionBreakpointDialog dialog(session->debugger.get(), true);
+  EXPECT_EQ(dialog.objectName(), QStringLiteral("Function Breakpoint Dialog"));
+  dialog.edit()->setText(QStringLiteral("depth"));
+  EXPECT_EQ(dialog.listTexts().size(), 3);
+  dialog.hardwareCheck()->setChecked(true);
+  dialog.resize(460, 420);
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(dialog.grab().save(screens() + "/function-breakpoint-dialog.png"));
+  ExpressionBreakpointDialog data(session->debugger.get(), false);
+  EXPECT_EQ(data.triggerCombo()->count(), 5);
+  EXPECT_TRUE(data.listTexts().contains(QStringLiteral("rounds")));
+
+  FakeHost host;
+  host.debug(session->debugger.get());
+  BreakpointWindow window(&host);
+  BreakpointEntry *e = window.model()->setBreakpoint(Path(programSource()), markLine("accumulate"), BreakpointEnabled);
+  ASSERT_EQ(e->state, BreakpointEnabled);
+  e->ignoreCount = 2;
+  window.selectEntry(e);
+  BreakpointWindow::setDialogRunner([](QDialog *d) {
+    d->resize(520, 420);
+    d->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(d->grab().save(screens() + "/breakpoint-properties-dialog.png"));
+    return int(QDialog::Accepted);
+  });
+  window.breakpointProperties();
 }
