@@ -213,6 +213,20 @@ TEST_F(BreakpointListTest, TheStopMarksTheEntryOfTheBreakpointHit)
   list.forgetDebuggerBreakpoints(false);
   EXPECT_FALSE(four->current);
   EXPECT_EQ(four->liveBreakpoint(&debugger), nullptr);
+  // With the setting on, the disassembly breakpoints go when debugging stops.
+  list.setBreakpoint(Path(BreakpointEntry::disassemblyFile()), -1, QStringLiteral("0x1a4"), BreakpointEnabled);
+  list.changeState(list.findEntry(mainFile, 3), BreakpointDeleted);
+  list.forgetDebuggerBreakpoints(false);
+  EXPECT_NE(list.findExpressionEntry(QStringLiteral("0x1a4")), nullptr);
+  EXPECT_TRUE(list.deletedEntries().empty());
+  list.forgetDebuggerBreakpoints(true);
+  EXPECT_EQ(list.findExpressionEntry(QStringLiteral("0x1a4")), nullptr);
+  EXPECT_EQ(list.entries().size(), 1u);
+  bool trace = true;
+  EXPECT_EQ(list.expressionBreakpointState(QStringLiteral("0x1a4"), trace), BreakpointDeleted);
+  list.removeAll();
+  EXPECT_TRUE(list.entries().empty());
+  EXPECT_EQ(list.activeGroup()->name, QStringLiteral("Breakpoints"));
 }
 
 TEST_F(BreakpointListTest, ReapplyReplacesTheEntryTheDebuggerHolds)
