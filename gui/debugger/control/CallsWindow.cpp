@@ -3,6 +3,8 @@
 #include "BreakpointList.h"
 #include "ControlIcons.h"
 #include "DebugWindowHost.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "TolmListView.h"
 #include "TolmPopupMenu.h"
 
@@ -46,7 +48,41 @@ CallsWindow::CallsWindow(DebugWindowHost *host, QWidget *parent)
     menu->exec(list_->viewport()->mapToGlobal(p));
     delete menu;
   });
+  if (EnvironmentSettings *environment = EnvironmentSettings::instance())
+    settingsConnection_ = environment->connectSettingChanged([this](const QString &key) { settingChanged(key); });
+  readSettings();
   setUpColumns();
+}
+
+CallsWindow::~CallsWindow()
+{
+  if (EnvironmentSettings *environment = EnvironmentSettings::instance())
+    if (settingsConnection_ >= 0)
+      environment->disconnectSettingChanged(settingsConnection_);
+}
+
+void CallsWindow::readSettings()
+{
+  EnvironmentSettings *environment = EnvironmentSettings::instance();
+  if (!environment)
+    return;
+  auto flag = [environment](const char *key, bool &out) {
+    if (EnvironmentPropertyValue *v = environment->option(QLatin1String(key)))
+      out = v->toBool();
+  };
+  CallStackModel::Settings &s = settings_;
+  flag("Environment/Call Stack/Show Parameter Names", s.parameterNames);
+  flag("Environment/Call Stack/Show Parameter Values", s.parameterValues);
+  flag("Environment/Call Stack/Show Parameter Types", s.parameterTypes);
+  flag("Environment/Call Stack/Show Call Location", s.callLocation);
+  flag("Environment/Call Stack/Show Call Address", s.callAddress);
+  flag("Environment/Call Stack/Most Recent At Top", s.mostRecentAtTop);
+  flag("Environment/Call Stack/Show Stack Pointer", s.stackPointer);
+  flag("Environment/Call Stack/Show Stack Usage", s.stackUsage);
+  flag("Environment/Call Stack/Show Stack Usage In Bytes", s.stackUsageInBytes);
+  flag("Environment/Call Stack/Show Cumulative Stack Usage", s.cumulativeUsage);
+  flag("Environment/Call Stack/Show Cumulative Stack Usage In Bytes", s.cumulativeUsageInBytes);
+  flag("Environment/Debugger/Display Char Ptr As String", s.charPointerAsString);
 }
 
 QString CallsWindow::defaultDockSite(const QString &perspective) const
@@ -185,6 +221,7 @@ void CallsWindow::settingChanged(const QString &key)
 {
   if (!key.startsWith(QLatin1String("Environment/Call Stack")))
     return;
+  readSettings();
   setUpColumns();
   if (host() && host()->state() == DebugWindowHost::Stopped)
     updateDisplay();

@@ -26,6 +26,10 @@ class CallsWindow : public DisplayWindow
   Q_OBJECT
 public:
   CallsWindow(DebugWindowHost *host, QWidget *parent = nullptr);
+  ~CallsWindow() override;
+  // Reads the "Environment/Call Stack/..." settings (when the process has
+  // its environment settings).
+  void readSettings();
 
   QString defaultDockSite(const QString &perspective) const override;
   void updateDisplay() override;
@@ -61,4 +65,5 @@ private:
   TolmListView *list_;
   QPointer<BreakpointList> breakpoints_;
   CallStackModel::Settings settings_;
+  int settingsConnection_ = -1;
 };

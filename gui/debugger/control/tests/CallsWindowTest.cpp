@@ -7,6 +7,10 @@
 #include "Frame.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "TolmListView.h"
 
 #include <QApplication>
@@ -160,4 +164,38 @@ TEST(CallsWindow, FramesOfTheSimulatorEqualGdbsBacktrace)
   main.show();
   QApplication::processEvents();
   EXPECT_TRUE(main.grab().save(screens() + "/calls-window.png"));
+}
+
+TEST(CallsWindow, FollowsTheEnvironmentSettings)
+{
+  application();
+  struct NoSave : EnvironmentSettings::SaveScheduler
+  {
+    void start(int, std::function<void()>) override {}
+  };
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings settings(new NoSave);
+    settings.defineSettings();
+    StackDebugger d({0x1000, 0x1020, 0x1060});
+    FakeHost host;
+    host.debug(&d);
+    CallsWindow window(&host);
+    window.updateDisplay();
+    const int shown = window.rowTexts()[0].split(" | ").size();
+    settings.option("Environment/Call Stack/Show Call Address")->setValue("Yes");
+    EXPECT_FALSE(window.listView()->isColumnHidden(CallStackModel::CallAddress));
+    EXPECT_EQ(window.rowTexts()[0].split(" | ").size(), shown + 1) << "updated at once while stopped";
+    EXPECT_TRUE(window.rowTexts()[0].startsWith("0x0000010")) << window.rowTexts()[0].toStdString();
+    settings.option("Environment/Call Stack/Show Call Address")->setValue("No");
+    EXPECT_TRUE(window.listView()->isColumnHidden(CallStackModel::CallAddress));
+    EXPECT_EQ(window.rowTexts()[0].split(" | ").size(), shown);
+    EnvironmentPropertyValue *top = settings.option("Environment/Call Stack/Most Recent At Top");
+    top->setValue(top->toBool() ? "No" : "Yes");
+    EXPECT_EQ(static_cast<CallStackItem *>(window.listView()->topLevelItem(0))->row.frameIndex,
+              window.settings().mostRecentAtTop ? 0 : 2);
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
 }
