@@ -78,9 +78,19 @@ ExecutionCountWindow::ExecutionCountWindow(DebugWindowHost *host, QWidget *paren
   mainLayout()->addWidget(list_, 100);
   setStateList(list_, QStringLiteral("No trace data"));
   list_->setSorting(0, false);
+  connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { gotoSource(item); });
+  connect(list_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { gotoSource(item); });
 }
 
 QString ExecutionCountWindow::defaultDockSite(const QString &) const { return QStringLiteral("DockBottom"); }
+
+void ExecutionCountWindow::gotoSource(QTreeWidgetItem *item)
+{
+  if (auto *row = dynamic_cast<EListViewItem *>(item)) {
+    list_->setCurrentItem(row);
+    emit locateAddress(row->address);
+  }
+}
 
 void ExecutionCountWindow::timerUpdate()
 {

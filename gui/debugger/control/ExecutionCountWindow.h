@@ -47,7 +47,11 @@ public:
   QTimer *timer() { return &timer_; }
   int largestTotal() const { return largest_; }
 
+signals:
+  void locateAddress(uint32_t address);
+
 public slots:
+  void gotoSource(QTreeWidgetItem *item);
   void timerUpdate();
   void switched(ProjectElement *project, const QString &configuration) override;
   void start(ProjectElement *project, const QString &configuration) override;

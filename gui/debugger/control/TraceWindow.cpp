@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -143,6 +144,8 @@ TraceWindow::TraceWindow(DebugWindowHost *host, QWidget *parent)
     b->setIcon(QIcon(kindIcon(k.kind == Exceptions ? 0x8 : k.kind == DataTrace ? 0x800 : int(k.kind))));
     const uint32_t kind = k.kind;
     connect(b, &QToolButton::toggled, this, [this, kind](bool on) { toggleKind(kind, on); });
+    b->setProperty("traceKind", uint(kind));
+    b->installEventFilter(this);
     buttons_[k.kind] = b;
     strip->addWidget(b);
   }
@@ -206,6 +209,8 @@ TraceWindow::TraceWindow(DebugWindowHost *host, QWidget *parent)
   list_->setSortingEnabled(false);
   mainLayout()->addWidget(list_, 100);
   setStateList(list_, QStringLiteral("No trace data"));
+  connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { gotoSource(item); });
+  connect(list_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { gotoSource(item); });
   rebuildStatistics();
 }
 
@@ -229,6 +234,35 @@ void TraceWindow::only(uint32_t kind)
     it.value()->blockSignals(blocked);
   }
   updateDisplay();
+}
+
+// A shift-click on a kind button shows that kind only.
+bool TraceWindow::eventFilter(QObject *watched, QEvent *event)
+{
+  if (event->type() == QEvent::MouseButtonRelease) {
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ShiftModifier)) {
+      only(watched->property("traceKind").toUInt());
+      return true;
+    }
+  }
+  return DisplayWindow::eventFilter(watched, event);
+}
+
+void TraceWindow::reverseOrder()
+{
+  static bool ascending = false;
+  ascending = !ascending;
+  list_->setSorting(0, ascending);
+}
+
+void TraceWindow::gotoSource(QTreeWidgetItem *item)
+{
+  auto *row = static_cast<TListViewItem *>(item);
+  if (!row || row->address == 0xFFFFFFFFu)
+    return;
+  list_->setCurrentItem(row);
+  emit locateAddress(row->address);
 }
 
 void TraceWindow::goBack()

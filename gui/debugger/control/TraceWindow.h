@@ -62,11 +62,20 @@ public:
   void restore(const QDomElement &parent);
   bool traceEnabledFlag() const { return enabled_; }
 
+signals:
+  // Show the code at the address (the main window's locate to PC).
+  void locateAddress(uint32_t address);
+
 public slots:
   void reset() override;
+  void reverseOrder();
+  void gotoSource(QTreeWidgetItem *item);
   void only(uint32_t kind);
   void goBack();
   void goForward();
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void toggleKind(uint32_t kind, bool on);

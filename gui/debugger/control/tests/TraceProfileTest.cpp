@@ -19,6 +19,8 @@
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QWidgetAction>
+#include <QDomDocument>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -190,8 +192,8 @@ TEST(TraceWindow, KindsPagesAndStatistics)
   EXPECT_EQ(window.rowTexts()[1], QStringLiteral("110 | 10 ticks | SysTick left |  |  | 1"));
   EXPECT_EQ(panelRows(window.statisticsMenu()),
             QStringList({"Name Min Max Entries Mean SD", "SysTick 10 30 3 20 9"}));
-  // Only the errors, then the exceptions back.
-  window.only(TraceWindow::Errors);
+  // Only the errors (a shift-click), then the exceptions back.
+  QTest::mouseClick(window.kindButton(TraceWindow::Errors), Qt::LeftButton, Qt::ShiftModifier);
   EXPECT_EQ(window.kindMask(), 2u);
   EXPECT_FALSE(window.kindButton(TraceWindow::Exceptions)->isChecked());
   EXPECT_TRUE(window.kindButton(TraceWindow::Errors)->isChecked());
@@ -199,6 +201,26 @@ TEST(TraceWindow, KindsPagesAndStatistics)
   window.kindButton(TraceWindow::Exceptions)->click();
   EXPECT_EQ(window.kindMask(), 2u | 0x118u);
   EXPECT_EQ(window.listView()->topLevelItemCount(), 7);
+  // A row with an address shows its code.
+  std::vector<uint32_t> located;
+  QObject::connect(&window, &TraceWindow::locateAddress, [&](uint32_t a) { located.push_back(a); });
+  d.entries[3].address = 0x1a4;
+  window.kindButton(TraceWindow::Samples)->click();
+  for (int i = 0; i < window.listView()->topLevelItemCount(); ++i)
+    window.gotoSource(window.listView()->topLevelItem(i));
+  EXPECT_EQ(located, std::vector<uint32_t>({0x1a4}));
+  // The session keeps the enabled flag.
+  QDomDocument doc;
+  QDomElement root = doc.createElement("TraceWindow");
+  doc.appendChild(root);
+  window.save(doc, root);
+  EXPECT_EQ(root.firstChildElement("Trace").attribute("enabled"), QStringLiteral("Yes"));
+  root.firstChildElement("Trace").setAttribute("enabled", "No");
+  window.restore(root);
+  EXPECT_FALSE(window.traceEnabledFlag());
+  window.applyTraceEnabled();
+  EXPECT_FALSE(d.enabled);
+  d.enabled = true;
   // A page from the end.
   d.fakeTotal = 53127;
   window.startField()->setText("-100");
@@ -259,6 +281,11 @@ TEST(ExecutionCountWindow, FunctionTotalsAndBars)
   EXPECT_EQ(busy->barWidth(104), 101);
   EXPECT_EQ(half->barWidth(104), 51);
   EXPECT_EQ(idle->barWidth(104), 2);
+  std::vector<uint32_t> located;
+  QObject::connect(&window, &ExecutionCountWindow::locateAddress, [&](uint32_t a) { located.push_back(a); });
+  window.gotoSource(busy);
+  window.gotoSource(busy->child(1));
+  EXPECT_EQ(located, std::vector<uint32_t>({0x104}));
   // Auto refresh with the target stopped does not update.
   window.autoRefresh();
   EXPECT_TRUE(window.timer()->isActive());
