@@ -82,3 +82,8 @@ void BitFieldControllerListItem::setValue(const QString &text)
     commitValue(uint32_t(values_[i]));
   removeEditor();
 }
+
+QColor BitFieldControllerListItem::textColor(int column) const
+{
+  return valueTextColor(this, column, AdornedListViewItem::textColor(column));
+}

@@ -18,6 +18,7 @@ public:
   void showValue(uint64_t value) override;
   void commitValue(uint64_t value) override;
   QString rowName() const override;
+  QColor textColor(int column) const override;
   QPixmap badgePixmap(int column, int index) const override;
 
   const QList<int> &enumeratorValues() const { return values_; }

@@ -40,3 +40,8 @@ void BitFieldListItem::commitValue(uint64_t v)
     reg->commitField(location, size, v, start2, size2);
   showValue(v);
 }
+
+QColor BitFieldListItem::textColor(int column) const
+{
+  return valueTextColor(this, column, TolmListViewItem::textColor(column));
+}

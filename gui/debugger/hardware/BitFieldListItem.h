@@ -12,6 +12,7 @@ public:
 
   void showValue(uint64_t value) override;
   QString rowName() const override;
+  QColor textColor(int column) const override;
   virtual QString valueText() const;
   void commitValue(uint64_t value) override;
 };

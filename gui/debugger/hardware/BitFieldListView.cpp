@@ -16,11 +16,23 @@
 
 namespace
 {
-// Hands an edited value to the list instead of storing the text.
+// Hands an edited value to the list instead of storing the text; the rows
+// are painted and measured by the list's own delegate.
 class ValueDelegate : public QStyledItemDelegate
 {
 public:
-  explicit ValueDelegate(BitFieldListView *list) : QStyledItemDelegate(list), list_(list) {}
+  ValueDelegate(BitFieldListView *list, QAbstractItemDelegate *rows)
+    : QStyledItemDelegate(list), list_(list), rows_(rows)
+  {
+  }
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+  {
+    rows_->paint(painter, option, index);
+  }
+  QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+  {
+    return rows_->sizeHint(option, index);
+  }
   QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
   {
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
@@ -38,6 +50,7 @@ public:
 
 private:
   BitFieldListView *list_;
+  QAbstractItemDelegate *rows_;
 };
 
 bool tipFormatOn(const char *name, bool fallback)
@@ -62,8 +75,11 @@ BitFieldListView::BitFieldListView(QWidget *parent) : TolmListView(parent)
   setColumnCount(2);
   setHeaderLabels(QStringList{QStringLiteral("Name"), QStringLiteral("Value")});
   setSorting(-1);
-  setItemDelegate(new ValueDelegate(this));
+  setItemDelegate(new ValueDelegate(this, itemDelegate()));
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setAllColumnsShowFocus(true);
+  connect(this, &QTreeWidget::itemExpanded, this, &BitFieldListView::placeGroupButtons);
+  connect(this, &QTreeWidget::itemCollapsed, this, &BitFieldListView::placeGroupButtons);
   connect(this, &QTreeWidget::itemPressed, this, &BitFieldListView::itemPressed);
   connect(this, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem *current, QTreeWidgetItem *) { updateAdornments(current); });
@@ -217,9 +233,9 @@ QString BitFieldListView::tipText(QTreeWidgetItem *item) const
       QString text;
     } table[6] = {
         {"Decimal:", signedValue.toText(10)},
-        {"Hexadecimal:", QStringLiteral("0x") + v.toText(16)},
+        {"Hexadecimal:", v.toText(16)},
         {"Binary:", v.toText(2)},
-        {"Octal:", QStringLiteral("0") + v.toText(8)},
+        {"Octal:", v.toText(8)},
         {"ASCII:", QStringLiteral("'") + v.toText(10, false, true) + QStringLiteral("'")},
         {"Unsigned:", v.toText(10, true)},
     };
@@ -266,4 +282,23 @@ bool BitFieldListView::viewportEvent(QEvent *event)
     return true;
   }
   return TolmListView::viewportEvent(event);
+}
+
+void BitFieldListView::placeGroupButtons()
+{
+  for (int i = 0; i < topLevelItemCount(); ++i)
+    if (auto *group = dynamic_cast<RegisterGroupListItem *>(topLevelItem(i)))
+      group->placeButtons();
+}
+
+void BitFieldListView::updateGeometries()
+{
+  TolmListView::updateGeometries();
+  placeGroupButtons();
+}
+
+void BitFieldListView::scrollContentsBy(int dx, int dy)
+{
+  TolmListView::scrollContentsBy(dx, dy);
+  placeGroupButtons();
 }

@@ -48,6 +48,11 @@ public slots:
   virtual void onItemRenamed(QTreeWidgetItem *item, int column, const QString &text);
   void itemPressed(QTreeWidgetItem *item, int column);
 
+  // Puts the group rows' buttons at the right end of their rows.
+  void placeGroupButtons();
+
 protected:
   bool viewportEvent(QEvent *event) override;
+  void updateGeometries() override;
+  void scrollContentsBy(int dx, int dy) override;
 };

@@ -6,6 +6,7 @@
 #include "TolmListView.h"
 
 #include <QFont>
+#include <QTreeWidget>
 
 namespace
 {
@@ -20,6 +21,16 @@ BitFieldListViewItem *registerRowOf(QTreeWidgetItem *item)
 BitFieldListViewItemBase *bitFieldRow(QTreeWidgetItem *item)
 {
   return dynamic_cast<BitFieldListViewItemBase *>(item);
+}
+
+QColor valueTextColor(const TolmListViewItem *row, int column, const QColor &base)
+{
+  if (column != 1 || row->isSelected())
+    return base;
+  if (row->columnFill(1) != 0)
+    return QColor(Qt::white);
+  const QTreeWidget *list = row->treeWidget();
+  return list ? list->palette().color(QPalette::Text) : base;
 }
 
 void showRowValue(TolmListViewItem *row, BitFieldListViewItemBase *base, uint64_t value, const QString &text)
@@ -148,4 +159,9 @@ QPixmap BitFieldListViewItem::badgePixmap(int column, int index) const
   font.setPointSizeF(font.pointSizeF() * 0.9);
   return gradientTextPixmap(badgeGradient(treeWidget() && treeWidget()->hasFocus(), isSelected(), isHovered()), text,
                             font, 5, 1);
+}
+
+QColor BitFieldListViewItem::textColor(int column) const
+{
+  return valueTextColor(this, column, TolmListViewItem::textColor(column));
 }

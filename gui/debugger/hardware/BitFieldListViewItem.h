@@ -27,11 +27,15 @@ public:
   void commitField(int start, int size, uint64_t value, int start2, int size2);
 
   QPixmap badgePixmap(int column, int index) const override;
+  QColor textColor(int column) const override;
 };
 
 // The register row a field row belongs to, or null.
 BitFieldListViewItem *registerRowOf(QTreeWidgetItem *item);
 // A row of the bit-field family, or null.
 BitFieldListViewItemBase *bitFieldRow(QTreeWidgetItem *item);
+// The text colour of a value: the list's text colour, white on the change
+// highlight.
+QColor valueTextColor(const TolmListViewItem *row, int column, const QColor &base);
 // Shows a value in a row with the change highlight of the debugger windows.
 void showRowValue(TolmListViewItem *row, BitFieldListViewItemBase *base, uint64_t value, const QString &text);

@@ -46,7 +46,8 @@ QToolButton *RegisterGroupListItem::button(int kind)
     static const char *const names[5] = {"properties", "refresh", "hide", "select", "export"};
     b->setIcon(HardwareIcons::icon(QLatin1String(names[kind])));
     b->setAutoRaise(true);
-    b->setFixedSize(22, 22);
+    b->setFixedSize(20, 20);
+    b->setIconSize(QSize(14, 14));
     b->show();
     buttons_[kind] = b;
     addButton(b);

@@ -204,6 +204,7 @@ RegistersWindow::RegistersWindow(DebugWindowHost *host, const QString &caption, 
   registerList_->setSorting(-1);
   registerList_->setContextMenuPolicy(Qt::CustomContextMenu);
   registerList_->setColumnWidth(0, 200);
+  registerList_->setRootIsDecorated(false);
 
   connect(resultsList_, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem *item) {
     selectListViewItemPressed(item);
@@ -219,7 +220,13 @@ RegistersWindow::RegistersWindow(DebugWindowHost *host, const QString &caption, 
   hideCPU->setEnabled(false);
 }
 
-RegistersWindow::~RegistersWindow() = default;
+RegistersWindow::~RegistersWindow()
+{
+  // The lists go with the child widgets, after this window's own part.
+  registerList_->disconnect(this);
+  resultsList_->disconnect(this);
+  searchBox_->lineEdit()->disconnect(this);
+}
 
 TolmAction *RegistersWindow::makeAction(const QString &text, const QString &menuText, const QString &statusTip,
                                         const char *icon, bool toggle)

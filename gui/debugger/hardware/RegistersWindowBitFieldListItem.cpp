@@ -16,11 +16,10 @@ QString radixText(uint64_t value, int bytes, int bits, bool floating, int radix)
   case 1:
     return QStringLiteral("'") + v.toText(10, false, true) + QStringLiteral("'");
   case 16:
-    return QStringLiteral("0x") + v.toText(16).toUpper();
+    return QStringLiteral("0x") + v.toText(16).mid(2).toUpper();
   case 8:
-    return QStringLiteral("0") + v.toText(8);
   case 2:
-    return v.toText(2);
+    return v.toText(radix);
   default:
     return v.toText(10);
   }

@@ -69,7 +69,11 @@ BitFieldDescription field(const char *name, int start, int size, int start2 = 0,
 
 struct Application
 {
-  Application() { testApplication(); }
+  Application()
+  {
+    if (!QCoreApplication::instance())
+      testApplication();
+  }
 };
 
 class BitFieldListViewTest : public ::testing::Test, private Application
