@@ -258,6 +258,10 @@ MemoryWindow::MemoryWindow(DebugWindowHost *host, const QString &caption, QWidge
   radixes[4]->setChecked(true);
   orders[0]->setChecked(true);
   setRefreshPeriod(0);
+  showChecked(radixButton_, radixGroup_);
+  showChecked(widthButton_, widthGroup_);
+  showChecked(layoutButton_, layoutGroup_);
+  showChecked(orderButton_, orderGroup_);
   view_->setStatusText(QStringLiteral("Target not connected"), false);
 }
 
@@ -295,7 +299,7 @@ QToolButton *MemoryWindow::menuButton(const QString &icon, const QString &tip, c
   b->setAutoRaise(true);
   b->setIcon(HardwareIcons::icon(icon));
   b->setToolTip(tip);
-  b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  b->setToolButtonStyle(Qt::ToolButtonIconOnly);
   auto *menu = new TolmPopupMenu(b, QStringLiteral("memory-") + icon + QStringLiteral("-menu"));
   for (TolmAction *a : actions)
     menu->addAction(a);
@@ -306,10 +310,8 @@ QToolButton *MemoryWindow::menuButton(const QString &icon, const QString &tip, c
 
 void MemoryWindow::showChecked(QToolButton *button, QActionGroup *group)
 {
-  if (QAction *a = group->checkedAction()) {
-    button->setText(static_cast<TolmAction *>(a)->labelText());
+  if (QAction *a = group->checkedAction())
     button->setToolTip(static_cast<TolmAction *>(a)->labelText());
-  }
 }
 
 QString MemoryWindow::defaultDockSite(const QString &perspective) const
@@ -347,8 +349,9 @@ uint32_t MemoryWindow::evaluateExpression(const QString &text)
   if (!d || text.trimmed().isEmpty())
     return 0;
   EvaluationContext context;
-  const int frame = host()->currentCallFrame();
-  if (frame >= 0 && frame < d->frameCount())
+  // Without a selected frame the innermost one gives the scope.
+  const int frame = std::max(0, host()->currentCallFrame());
+  if (frame < d->frameCount())
     context.frame = d->frame(frame);
   ExpressionValue value;
   try {
@@ -701,7 +704,8 @@ void MemoryWindow::switched(ProjectElement *project, const QString &)
     current_ = found;
     applySettings(*found);
   }
-  const QStringList spaces = debugger() ? debugger()->memorySpaces() : QStringList();
+  QStringList spaces = debugger() ? debugger()->memorySpaces() : QStringList();
+  spaces.removeAll(QString());
   if (!spaces.isEmpty()) {
     const QString previous = spaceCombo_->currentText();
     spaceCombo_->clear();

@@ -118,6 +118,14 @@ public:
       simulator->stop();
   }
   QString projectName() override { return QStringLiteral("hardware"); }
+  // The board's memory as the project's memory map describes it.
+  void memoryMapRanges(AddressRangeList &ranges) override
+  {
+    ranges.clear();
+    ranges.addRange(0x00000000u, 0x000FFFFFu, true);
+    ranges.addRange(0x20000000u, 0x2000FFFFu, true);
+    ranges.addRange(0x40004000u, 0x40004FFFu, true);
+  }
 };
 
 // The debugger with the register description and the memory map as the
