@@ -29,6 +29,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "CodeBuffer.h"
+#include "LoadFileFactory.h"
+#include "LoadFileInterface.h"
+#include "LoadFileSectionInterface.h"
+#include "LoadFileSections.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
 #include <cmath>
 
 namespace
@@ -79,6 +89,28 @@ const struct
                     {"Refresh Every Three Seconds", 3000}, {"Refresh Every Four Seconds", 4000},
                     {"Refresh Every Five Seconds", 5000},  {"Refresh Every Ten Seconds", 10000},
                     {"Refresh Every Minute", 60000}};
+}
+
+MemoryWindow::FileNameAsker &fileNameAsker()
+{
+  static MemoryWindow::FileNameAsker asker;
+  return asker;
+}
+
+MemoryWindow::BinaryEditorOpener &binaryEditorOpener()
+{
+  static MemoryWindow::BinaryEditorOpener opener;
+  return opener;
+}
+
+void MemoryWindow::setFileNameAsker(FileNameAsker asker)
+{
+  fileNameAsker() = std::move(asker);
+}
+
+void MemoryWindow::setBinaryEditorOpener(BinaryEditorOpener opener)
+{
+  binaryEditorOpener() = std::move(opener);
 }
 
 MemoryWindow *MemoryWindow::mostRecent()
@@ -171,6 +203,15 @@ MemoryWindow::MemoryWindow(DebugWindowHost *host, const QString &caption, QWidge
                                             QStringLiteral("MemorySaveSelection") + text);
     loadActions_ << new TolmAction(text, menuText, QKeySequence(), this, QStringLiteral("MemoryLoad") + text);
   }
+
+  const char *extensions[] = {"bin", "srec", "hex", "txt", "lst"};
+  for (int i = 0; i < 5; ++i) {
+    const QString extension = QLatin1String(extensions[i]);
+    connect(saveActions_[i], &QAction::triggered, this, [this, extension] { saveDisplayed(extension); });
+    connect(saveSelectionActions_[i], &QAction::triggered, this, [this, extension] { saveSelection(extension); });
+    connect(loadActions_[i], &QAction::triggered, this, [this, extension] { loadMemory(extension); });
+  }
+  connect(exportAction_, &QAction::triggered, this, &MemoryWindow::exportToBinary);
 
   refreshMenu_ = new TolmPopupMenu(this, QStringLiteral("memory-refresh"));
   for (const auto &item : refreshItems) {
@@ -772,4 +813,117 @@ void MemoryWindow::restoreSession(const QDomElement &element)
   current_ = settingsList_.empty() ? nullptr : settingsList_.front().get();
   if (current_)
     applySettings(*current_);
+}
+
+void MemoryWindow::saveDisplayed(const QString &extension)
+{
+  uint32_t start = 0, count = 0;
+  readRange(start, count);
+  saveMemory(extension, start, count);
+}
+
+void MemoryWindow::saveSelection(const QString &extension)
+{
+  if (!view_->hasSelection())
+    return;
+  saveMemory(extension, view_->selectionLow(), view_->selectionHigh() - view_->selectionLow() + 1);
+}
+
+void MemoryWindow::saveToBinary() { saveDisplayed(QStringLiteral("bin")); }
+void MemoryWindow::saveToSRecord() { saveDisplayed(QStringLiteral("srec")); }
+void MemoryWindow::saveToIntelHex() { saveDisplayed(QStringLiteral("hex")); }
+void MemoryWindow::saveToTIHex() { saveDisplayed(QStringLiteral("txt")); }
+void MemoryWindow::saveToHex() { saveDisplayed(QStringLiteral("lst")); }
+void MemoryWindow::saveSelectionToBinary() { saveSelection(QStringLiteral("bin")); }
+void MemoryWindow::saveSelectionToSRecord() { saveSelection(QStringLiteral("srec")); }
+void MemoryWindow::saveSelectionToIntelHex() { saveSelection(QStringLiteral("hex")); }
+void MemoryWindow::saveSelectionToTIHex() { saveSelection(QStringLiteral("txt")); }
+void MemoryWindow::saveSelectionToHex() { saveSelection(QStringLiteral("lst")); }
+void MemoryWindow::loadFromBinary() { loadMemory(QStringLiteral("bin")); }
+void MemoryWindow::loadFromSRecord() { loadMemory(QStringLiteral("srec")); }
+void MemoryWindow::loadFromIntelHex() { loadMemory(QStringLiteral("hex")); }
+void MemoryWindow::loadFromTIHex() { loadMemory(QStringLiteral("txt")); }
+void MemoryWindow::loadFromHex() { loadMemory(QStringLiteral("lst")); }
+
+void MemoryWindow::saveMemory(const QString &extension, uint32_t start, uint32_t count)
+{
+  const QString filter = QStringLiteral("*.") + extension;
+  QString name = fileNameAsker() ? fileNameAsker()(this, true, filter)
+                                 : QFileDialog::getSaveFileName(this, QStringLiteral("Choose a file"), QString(), filter);
+  if (!name.contains(QLatin1Char('.')))
+    name += QLatin1Char('.') + extension;
+  if (name.isEmpty() || name == QLatin1Char('.') + extension)
+    return;
+  const QFileInfo info(name);
+  if (info.exists() && !info.isWritable()) {
+    TolmMessageBox::run(TolmMessageBox::Warning, this, QStringLiteral("Morvalen for ARM"),
+                        info.fileName() + QStringLiteral(" read-only"),
+                        info.absoluteFilePath() +
+                            QStringLiteral("\n\nThis file exists and is not writable. Please use a different filename."),
+                        TolmDialog::Ok);
+    return;
+  }
+  SymbolicDebuggerInterface *d = debugger();
+  if (!d)
+    return;
+  std::vector<unsigned char> buffer(count);
+  const uint32_t got = count ? d->readBytes(memorySpace(), start, count, buffer.data()) : 0;
+  buffer.resize(got);
+  if (extension == QLatin1String("bin")) {
+    QFile file(name);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      file.write(reinterpret_cast<const char *>(buffer.data()), qint64(buffer.size()));
+    return;
+  }
+  std::unique_ptr<CodeBuffer> writer(createCodeBuffer(extension, name));
+  if (!writer)
+    return;
+  writer->setAddress(start);
+  for (unsigned char byte : buffer)
+    writer->putByte(byte);
+  writer->finish(0);
+}
+
+void MemoryWindow::loadMemory(const QString &extension)
+{
+  const QString filter = QStringLiteral("*.") + extension;
+  const QString name = fileNameAsker()
+                           ? fileNameAsker()(this, false, filter)
+                           : QFileDialog::getOpenFileName(this, QStringLiteral("Choose a file"), QString(), filter);
+  SymbolicDebuggerInterface *d = debugger();
+  if (name.isEmpty() || !d)
+    return;
+  LoadFileFactory factory;
+  const QString format = factory.formatForFile(QStringLiteral("file.") + extension);
+  std::unique_ptr<LoadFileInterface, std::function<void(LoadFileInterface *)>> file(
+      factory.create(name, format), [&factory](LoadFileInterface *f) { factory.release(f); });
+  if (!file)
+    return;
+  if (!file->hasAddresses())
+    file->setLoadAddress(address_);
+  const LoadFileSections &sections = file->sections();
+  for (int i = 0; i < sections.count(); ++i) {
+    LoadFileSectionInterface *section = sections.at(i);
+    if (section->data() && section->size())
+      d->writeBytes(memorySpace(), section->address(), section->size(), section->data());
+  }
+  refreshMemory();
+}
+
+void MemoryWindow::exportToBinary()
+{
+  SymbolicDebuggerInterface *d = debugger();
+  if (!d)
+    return;
+  uint32_t start = 0, count = 0;
+  readRange(start, count);
+  QByteArray bytes(int(count), '\0');
+  const uint32_t got = count ? d->readBytes(memorySpace(), start, count,
+                                            reinterpret_cast<unsigned char *>(bytes.data()))
+                             : 0;
+  bytes.resize(int(got));
+  static int exports = 0;
+  const QString name = QStringLiteral("Binary%1.bin").arg(++exports);
+  if (binaryEditorOpener())
+    binaryEditorOpener()(name, bytes);
 }

@@ -71,12 +71,38 @@ public:
   // The most recently updated memory window, the target of locate requests.
   static MemoryWindow *mostRecent();
 
+  // Saving and loading ranges of memory in the five file formats ("bin",
+  // "srec", "hex", "txt", "lst"), and the export to a binary editor.
+  void saveMemory(const QString &extension, uint32_t start, uint32_t count);
+  void loadMemory(const QString &extension);
+  // The file dialogs' and the main window's parts (tests answer them).
+  using FileNameAsker = std::function<QString(QWidget *parent, bool save, const QString &filter)>;
+  static void setFileNameAsker(FileNameAsker asker);
+  using BinaryEditorOpener = std::function<void(const QString &name, const QByteArray &bytes)>;
+  static void setBinaryEditorOpener(BinaryEditorOpener opener);
+
 public slots:
   void update(unsigned address);
   void update(unsigned address, unsigned size);
   void update(const QString &locate, const QString &size);
   void adjustAddress(int delta);
   void delayedRefresh();
+  void saveToBinary();
+  void saveToSRecord();
+  void saveToIntelHex();
+  void saveToTIHex();
+  void saveToHex();
+  void saveSelectionToBinary();
+  void saveSelectionToSRecord();
+  void saveSelectionToIntelHex();
+  void saveSelectionToTIHex();
+  void saveSelectionToHex();
+  void loadFromBinary();
+  void loadFromSRecord();
+  void loadFromIntelHex();
+  void loadFromTIHex();
+  void loadFromHex();
+  void exportToBinary();
   void copy();
   void sizeInBytesSelected(int bytes);
   void evaluate();
@@ -102,6 +128,8 @@ private:
   TolmAction *makeAction(const QString &text, const QString &menuText, QActionGroup *group, int value);
   QToolButton *menuButton(const QString &name, const QString &tip, const QList<TolmAction *> &actions);
   void showChecked(QToolButton *button, QActionGroup *group);
+  void saveDisplayed(const QString &extension);
+  void saveSelection(const QString &extension);
   void copyFieldsToSettings();
   void applySettings(const MemoryWindowSettings &settings);
   QString memorySpace() const;

@@ -2,6 +2,7 @@
 // test program: what it shows equals gdb's "x" on qemu at the same line;
 // an edit reaches the target; memory that cannot be read shows as such;
 // the size question, the column rescaling and the address orders.
+#include "ARMElfSymbol.h"
 #include "HardwareSession.h"
 #include "MemoryWindow.h"
 #include "MemoryWindowView.h"
@@ -13,6 +14,8 @@
 #include <QDomDocument>
 #include <QMainWindow>
 #include <QRegularExpression>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace
@@ -209,5 +212,104 @@ TEST(MemoryWindowSimulatorTest, ShowsWhatGdbShowsAndWritesTheTarget)
   window.updateDisplay();
   EXPECT_FALSE(view->hasValues());
   EXPECT_EQ(view->statusText(), QStringLiteral("Target not connected"));
+}
+}
+
+namespace
+{
+// The byte map of a record file as srec_cat reads it: the bytes from the
+// address on, as a raw image.
+QByteArray srecCatImage(const QString &file, const char *format, uint32_t address, uint32_t count)
+{
+  QTemporaryDir dir;
+  const QString out = dir.filePath(QStringLiteral("image.bin"));
+  QProcess p;
+  QStringList arguments{file};
+  if (*format)
+    arguments << QLatin1String(format);
+  arguments << QStringLiteral("-crop") << QString::number(address) << QString::number(address + count)
+            << QStringLiteral("-offset") << QStringLiteral("-") + QString::number(address) << QStringLiteral("-o")
+            << out << QStringLiteral("-binary");
+  p.start(QStringLiteral("srec_cat"), arguments);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    ADD_FAILURE() << "srec_cat " << arguments.join(' ').toStdString() << ": " << p.readAllStandardError().toStdString();
+    return {};
+  }
+  QFile f(out);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(MemoryWindowSimulatorTest, SavesAndLoadsRecordFilesAndExports)
+{
+  if (!programPresent() || tool(QStringLiteral("srec_cat")).isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-gcc or srec_cat not found";
+  application();
+  Session s;
+  ASSERT_TRUE(s.runTo("stop: configured"));
+  Host host;
+  host.debugger = s.debugger.get();
+  QMainWindow main;
+  MemoryWindow window(&host, QStringLiteral("Memory 2"), &main, QStringLiteral("Memory2Window"));
+  emit host.startingDebugger(nullptr, QStringLiteral("Debug"));
+  const uint32_t pattern = s.debugger->findSymbol(QStringLiteral("pattern"))->value();
+  window.update(pattern, 96u);
+  QByteArray expected(96, '\0');
+  ASSERT_TRUE(s.target->readBytes(pattern, 96, reinterpret_cast<unsigned char *>(expected.data())));
+  QTemporaryDir dir;
+  QString answer;
+  MemoryWindow::setFileNameAsker([&answer](QWidget *, bool, const QString &) { return answer; });
+
+  // S-records and Intel hex, read back by srec_cat.
+  answer = dir.filePath(QStringLiteral("pattern"));
+  window.saveToSRecord();
+  ASSERT_TRUE(QFile::exists(answer + QStringLiteral(".srec")));  // the extension is added
+  EXPECT_EQ(srecCatImage(answer + QStringLiteral(".srec"), "", pattern, 96).toHex(), expected.toHex());
+  answer = dir.filePath(QStringLiteral("pattern.ihx"));
+  window.saveToIntelHex();
+  ASSERT_TRUE(QFile::exists(answer));  // a name with a dot is kept
+  EXPECT_EQ(srecCatImage(answer, "-intel", pattern, 96).toHex(), expected.toHex());
+  answer = dir.filePath(QStringLiteral("pattern.bin"));
+  window.saveToBinary();
+  QFile bin(answer);
+  ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
+  EXPECT_EQ(bin.readAll().toHex(), expected.toHex());
+  bin.close();
+  // A cancelled dialog writes nothing.
+  answer.clear();
+  window.saveToSRecord();
+  EXPECT_FALSE(QFile::exists(QStringLiteral(".srec")));
+
+  // Loading: the binary file at the address field, the hex file at its own
+  // addresses whatever the field holds.
+  QByteArray zeros(96, '\0');
+  s.target->writeBytes(pattern, 96, reinterpret_cast<const unsigned char *>(zeros.constData()));
+  answer = dir.filePath(QStringLiteral("pattern.bin"));
+  window.loadFromBinary();
+  QByteArray now(96, '\0');
+  ASSERT_TRUE(s.target->readBytes(pattern, 96, reinterpret_cast<unsigned char *>(now.data())));
+  EXPECT_EQ(now.toHex(), expected.toHex());
+  s.target->writeBytes(pattern, 96, reinterpret_cast<const unsigned char *>(zeros.constData()));
+  window.update(pattern + 0x200u, 16u);
+  answer = dir.filePath(QStringLiteral("pattern.ihx"));
+  window.loadMemory(QStringLiteral("hex"));
+  ASSERT_TRUE(s.target->readBytes(pattern, 96, reinterpret_cast<unsigned char *>(now.data())));
+  EXPECT_EQ(now.toHex(), expected.toHex());
+
+  // The export hands the displayed bytes to numbered binary editors.
+  QStringList names;
+  QByteArray exported;
+  MemoryWindow::setBinaryEditorOpener([&](const QString &name, const QByteArray &bytes) {
+    names << name;
+    exported = bytes;
+  });
+  window.update(pattern, 96u);
+  window.exportToBinary();
+  window.exportToBinary();
+  ASSERT_EQ(names.size(), 2);
+  EXPECT_TRUE(names[0].startsWith(QStringLiteral("Binary")) && names[0].endsWith(QStringLiteral(".bin")));
+  EXPECT_NE(names[0], names[1]);
+  EXPECT_EQ(exported.toHex(), expected.toHex());
+  MemoryWindow::setFileNameAsker(nullptr);
+  MemoryWindow::setBinaryEditorOpener(nullptr);
 }
 }
