@@ -144,7 +144,7 @@ public:
   void hostReleaseRegisterDescription(XMLDocument *document) override { delete document; }
   XMLElement *hostMemoryMap() override
   {
-    const QString path = memoryMapFile();
+    const QString path = mapPath.isEmpty() ? memoryMapFile() : mapPath;
     if (path.isEmpty())
       return nullptr;
     map = std::make_unique<XMLDocument>();
@@ -154,6 +154,7 @@ public:
   }
   void hostReleaseMemoryMap(XMLElement *) override { map.reset(); }
   std::unique_ptr<XMLDocument> map;
+  QString mapPath;  // another memory map than the UART's
 };
 
 struct Session
