@@ -12,6 +12,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolTip>
 
 namespace
@@ -78,8 +79,8 @@ BitFieldListView::BitFieldListView(QWidget *parent) : TolmListView(parent)
   setItemDelegate(new ValueDelegate(this, itemDelegate()));
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setAllColumnsShowFocus(true);
-  connect(this, &QTreeWidget::itemExpanded, this, &BitFieldListView::placeGroupButtons);
-  connect(this, &QTreeWidget::itemCollapsed, this, &BitFieldListView::placeGroupButtons);
+  connect(this, &QTreeWidget::itemExpanded, this, &BitFieldListView::schedulePlaceGroupButtons);
+  connect(this, &QTreeWidget::itemCollapsed, this, &BitFieldListView::schedulePlaceGroupButtons);
   connect(this, &QTreeWidget::itemPressed, this, &BitFieldListView::itemPressed);
   connect(this, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem *current, QTreeWidgetItem *) { updateAdornments(current); });
@@ -284,6 +285,17 @@ bool BitFieldListView::viewportEvent(QEvent *event)
   return TolmListView::viewportEvent(event);
 }
 
+void BitFieldListView::schedulePlaceGroupButtons()
+{
+  if (placeScheduled_)
+    return;
+  placeScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    placeScheduled_ = false;
+    placeGroupButtons();
+  });
+}
+
 void BitFieldListView::placeGroupButtons()
 {
   for (int i = 0; i < topLevelItemCount(); ++i)
@@ -294,7 +306,7 @@ void BitFieldListView::placeGroupButtons()
 void BitFieldListView::updateGeometries()
 {
   TolmListView::updateGeometries();
-  placeGroupButtons();
+  schedulePlaceGroupButtons();
 }
 
 void BitFieldListView::scrollContentsBy(int dx, int dy)

@@ -48,10 +48,13 @@ public slots:
   virtual void onItemRenamed(QTreeWidgetItem *item, int column, const QString &text);
   void itemPressed(QTreeWidgetItem *item, int column);
 
-  // Puts the group rows' buttons at the right end of their rows.
+  // Puts the group rows' buttons at the right end of their rows, now or
+  // once the current batch of changes is done.
   void placeGroupButtons();
+  void schedulePlaceGroupButtons();
 
 protected:
+  bool placeScheduled_ = false;
   bool viewportEvent(QEvent *event) override;
   void updateGeometries() override;
   void scrollContentsBy(int dx, int dy) override;

@@ -515,7 +515,7 @@ RegisterGroupListItem *RegistersWindow::groupRow(const QString &name, bool creat
   select->setProperty("group", name);
   select->setToolTip(QStringLiteral("Select Registers"));
   connect(select, &QToolButton::clicked, this, &RegistersWindow::showGroupSlot);
-  row->placeButtons();
+  registerList_->schedulePlaceGroupButtons();
   return row;
 }
 
@@ -548,9 +548,7 @@ void RegistersWindow::setGroupState(const QString &group, int state)
       connect(menu, &QMenu::aboutToShow, this, &RegistersWindow::registerPopupMenuAboutToShow);
     }
   }
-  for (int i = 0; i < registerList_->topLevelItemCount(); ++i)
-    if (auto *g = dynamic_cast<RegisterGroupListItem *>(registerList_->topLevelItem(i)))
-      g->placeButtons();
+  registerList_->schedulePlaceGroupButtons();
 }
 
 const RegisterViewDescription *RegistersWindow::findDescription(const QString &group, const QString &name,
