@@ -320,8 +320,9 @@ TEST(BinaryEditValidatorTest, Tables)
     QString text = QLatin1String(c.text);
     int position = int(text.size());
     EXPECT_EQ(validators[c.kind]->validate(text, position), c.state) << c.kind << " " << c.text;
-    if (c.after)
+    if (c.after) {
       EXPECT_EQ(text, QLatin1String(c.after)) << c.text;
+    }
   }
   struct Fix
   {
