@@ -139,3 +139,46 @@ TEST(ElfDisassemblyTextTest, DataListingEqualsObjdump)
   }
 }
 }
+
+#include "CodeEditDocument.h"
+#include "ElfDisassemblyCodeEdit.h"
+#include "GuiTestSupport.h"
+
+namespace
+{
+TEST(ElfDisassemblyCodeEditTest, FillsReloadsAndReportsErrors)
+{
+  if (!*LISTING_PROGRAM)
+    GTEST_SKIP() << "arm-none-eabi-gcc not found";
+  if (!QCoreApplication::instance())
+    testApplication();
+  QTemporaryDir dir;
+  const QString copy = dir.filePath(QStringLiteral("program.elf"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(LISTING_PROGRAM), copy));
+  QStringList reported;
+  ElfDisassemblyCodeEdit::setErrorReporter(
+      [&reported](const QString &heading, const QString &text) { reported << heading + ": " + text; });
+  ElfDisassemblyCodeEdit::setSectionDisassembler([](ElfSection *, QStringList &lines, LineAddressTable &) {
+    lines << QStringLiteral("  (instructions)");
+  });
+  ElfDisassemblyCodeEdit edit(nullptr, copy);
+  EXPECT_EQ(edit.windowTitle(), QStringLiteral("program.elf"));
+  ASSERT_TRUE(edit.fill(true));
+  EXPECT_TRUE(edit.document()->isReadOnly());
+  EXPECT_GT(edit.lineAddresses().count(), 3);
+  EXPECT_TRUE(reported.isEmpty());
+  // A file that is no longer ELF: an empty text; the report only when asked.
+  QFile f(copy);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(QByteArray(100, 'z'));
+  f.close();
+  EXPECT_FALSE(edit.reload());
+  EXPECT_TRUE(reported.isEmpty());
+  EXPECT_EQ(edit.lineAddresses().count(), 0);
+  EXPECT_FALSE(edit.fill(true));
+  ASSERT_EQ(reported.size(), 1);
+  EXPECT_EQ(reported[0], QStringLiteral("Error disassembling: invalid ELF file: ") + copy);
+  ElfDisassemblyCodeEdit::setErrorReporter(nullptr);
+  ElfDisassemblyCodeEdit::setSectionDisassembler(nullptr);
+}
+}
