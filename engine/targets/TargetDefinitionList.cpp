@@ -54,6 +54,14 @@ void TargetDefinitionList::clear()
   scanIndex_ = 0;
 }
 
+void TargetDefinitionList::forgetStored()
+{
+  clear();
+  store_->setTargetsText(QString());
+  store_->setInitialisedTargets(QStringList());
+  canSave_ = true;
+}
+
 int TargetDefinitionList::rowOf(const TargetInterface *target) const
 {
   for (int i = 0; i < entries_.size(); ++i)

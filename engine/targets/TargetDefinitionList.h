@@ -66,6 +66,9 @@ public:
   // stay.
   void load(const QString &defaultsPath);
   void clear();
+  // Clears the list, the stored text and the names of the defaults added
+  // (the user's choice to start again from the default targets).
+  void forgetStored();
 
   // The stored text of the whole list; save() puts it in the store.  False
   // (nothing stored) while an unreadable text could not be kept aside.
