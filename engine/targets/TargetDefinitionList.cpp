@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QXmlStreamWriter>
 
 const char TargetDefinitionList::definitionDoctype[] = "Sarnel_Target_Definition_File";
 
@@ -32,6 +33,41 @@ QDomDocument parse(const QByteArray &text, const QString &where)
     throw HException(where + message + QStringLiteral(" line: ") + QString::number(line) +
                      QStringLiteral(" column: ") + QString::number(column));
   return document;
+}
+
+// The definitions as text in a fixed order: each element's "name" and
+// "favorite" first, then its property values by name, so that the same list
+// is always stored as the same text.
+QByteArray definitionsDocument(const QList<QDomElement> &elements, bool withDoctype)
+{
+  QByteArray bytes;
+  QXmlStreamWriter writer(&bytes);
+  writer.setAutoFormatting(true);
+  writer.setAutoFormattingIndent(1);
+  if (withDoctype) {
+    writer.writeStartDocument();
+    writer.writeDTD(QStringLiteral("<!DOCTYPE ") + QLatin1String(TargetDefinitionList::definitionDoctype) +
+                    QLatin1Char('>'));
+  }
+  writer.writeStartElement(QStringLiteral("objects"));
+  for (const QDomElement &element : elements) {
+    writer.writeEmptyElement(element.tagName());
+    const QDomNamedNodeMap attributes = element.attributes();
+    QStringList names;
+    for (int i = 0; i < attributes.count(); ++i)
+      names << attributes.item(i).nodeName();
+    names.removeAll(QStringLiteral("name"));
+    names.removeAll(QStringLiteral("favorite"));
+    names.sort();
+    names.prepend(QStringLiteral("favorite"));
+    names.prepend(QStringLiteral("name"));
+    for (const QString &name : names)
+      if (element.hasAttribute(name))
+        writer.writeAttribute(name, element.attribute(name));
+  }
+  writer.writeEndElement();
+  writer.writeEndDocument();
+  return bytes;
 }
 
 } // namespace
@@ -190,11 +226,10 @@ QDomElement TargetDefinitionList::elementOf(QDomDocument &document, const Entry 
 QString TargetDefinitionList::definitionsText() const
 {
   QDomDocument document;
-  QDomElement objects = document.createElement(QStringLiteral("objects"));
-  document.appendChild(objects);
+  QList<QDomElement> elements;
   for (const Entry &entry : entries_)
-    objects.appendChild(elementOf(document, entry));
-  return document.toString();
+    elements << elementOf(document, entry);
+  return QString::fromUtf8(definitionsDocument(elements, false));
 }
 
 bool TargetDefinitionList::save()
@@ -207,15 +242,14 @@ bool TargetDefinitionList::save()
 
 void TargetDefinitionList::exportTo(const QString &path) const
 {
-  QDomDocument document(QString::fromLatin1(definitionDoctype));
-  QDomElement objects = document.createElement(QStringLiteral("objects"));
-  document.appendChild(objects);
+  QDomDocument document;
+  QList<QDomElement> elements;
   for (const Entry &entry : entries_)
-    objects.appendChild(elementOf(document, entry));
+    elements << elementOf(document, entry);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly))
     throw HException(QStringLiteral("Cannot open ") + path + QStringLiteral(" for writing"));
-  const QByteArray bytes = document.toByteArray();
+  const QByteArray bytes = definitionsDocument(elements, true);
   if (file.write(bytes) != bytes.size() || !file.commit())
     throw HException(QStringLiteral("Cannot write ") + path);
 }

@@ -177,7 +177,7 @@ TEST_F(TargetWindowTest, FavouritesExportImportCopyPaste)
   window.load();
   select(window, "LPC1768 Board");
   window.toggleFavorite();
-  EXPECT_TRUE(store.text.contains("<Board favorite=\"Yes\" name=\"LPC1768 Board\"/>")) << store.text.toStdString();
+  EXPECT_TRUE(store.text.contains("<Board name=\"LPC1768 Board\" favorite=\"Yes\"/>")) << store.text.toStdString();
   EXPECT_EQ(rowTexts(window).mid(0, 2), (QStringList{"LPC1768 Board", "STM32F4 Discovery"}));
 
   select(window, "J-Probe on USB");
