@@ -97,17 +97,17 @@ TargetWindow::TargetWindow(QWidget *parent, TargetInterfaceFactory *factory, Tar
              SLOT(reconnectConnectedTargetInterface()));
   makeAction(QStringLiteral("TargetResetSelected"), QStringLiteral("Reset"), SLOT(resetSelectedTargetInterface()));
   makeAction(QStringLiteral("TargetResetConnected"), QStringLiteral("Reset"), SLOT(resetConnectedTargetInterface()));
-  makeAction(QStringLiteral("BlankCheckAllConnected"), QStringLiteral("Blank Check"), SIGNAL(blankCheckAllRequested()));
-  makeAction(QStringLiteral("EraseAllConnected"), QStringLiteral("Erase All"), SIGNAL(eraseAllRequested()));
-  makeAction(QStringLiteral("EraseMemoryRangeConnected"), QStringLiteral("Erase Range..."), SIGNAL(eraseRangeRequested()));
-  makeAction(QStringLiteral("LockAllConnected"), QStringLiteral("Lock All"), SIGNAL(lockAllRequested()));
-  makeAction(QStringLiteral("LockMemoryRangeConnected"), QStringLiteral("Lock Range..."), SIGNAL(lockRangeRequested()));
-  makeAction(QStringLiteral("UnlockAllConnected"), QStringLiteral("Unlock All"), SIGNAL(unlockAllRequested()));
+  makeAction(QStringLiteral("BlankCheckAllConnected"), QStringLiteral("Blank Check"), SLOT(blankCheckAllConnectedTargetInterface()));
+  makeAction(QStringLiteral("EraseAllConnected"), QStringLiteral("Erase All"), SLOT(eraseAllConnectedTargetInterface()));
+  makeAction(QStringLiteral("EraseMemoryRangeConnected"), QStringLiteral("Erase Range..."), SLOT(eraseRangeConnectedTargetInterface()));
+  makeAction(QStringLiteral("LockAllConnected"), QStringLiteral("Lock All"), SLOT(lockAllConnectedTargetInterface()));
+  makeAction(QStringLiteral("LockMemoryRangeConnected"), QStringLiteral("Lock Range..."), SLOT(lockRangeConnectedTargetInterface()));
+  makeAction(QStringLiteral("UnlockAllConnected"), QStringLiteral("Unlock All"), SLOT(unlockAllConnectedTargetInterface()));
   makeAction(QStringLiteral("UnlockMemoryRangeConnected"), QStringLiteral("Unlock Range..."),
-             SIGNAL(unlockRangeRequested()));
-  makeAction(QStringLiteral("ExploreSelectedTarget"), QStringLiteral("Explore JTAG Chain..."), SIGNAL(exploreRequested()));
-  makeAction(QStringLiteral("ProgramConnectedTarget"), QStringLiteral("Program..."), SIGNAL(programRequested()));
-  makeAction(QStringLiteral("UploadConnectedTarget"), QStringLiteral("Upload..."), SIGNAL(uploadRequested()));
+             SLOT(unlockRangeConnectedTargetInterface()));
+  makeAction(QStringLiteral("ExploreSelectedTarget"), QStringLiteral("Explore JTAG Chain..."), SLOT(exploreSelectedTargetInterface()));
+  makeAction(QStringLiteral("ProgramConnectedTarget"), QStringLiteral("Program..."), SLOT(showProgrammingDialog()));
+  makeAction(QStringLiteral("UploadConnectedTarget"), QStringLiteral("Upload..."), SLOT(showUploadDialog()));
 
   WidgetStrip *strip = toolStrip();
   strip->setObjectName(QStringLiteral("TargetWindowStrip"));

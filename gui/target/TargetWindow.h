@@ -14,7 +14,9 @@
 #include <functional>
 #include <memory>
 
+class LoadFileFactory;
 class QMenu;
+class TolmDialog;
 class QPoint;
 class QTreeWidgetItem;
 class TargetDefinitionList;
@@ -85,18 +87,30 @@ public slots:
   void contextMenuRequested(const QPoint &point);
   void itemRenamed(QTreeWidgetItem *item, int column);
 
-signals:
-  // The memory and JTAG commands, handled by the target operations.
-  void eraseAllRequested();
-  void blankCheckAllRequested();
-  void lockAllRequested();
-  void unlockAllRequested();
-  void eraseRangeRequested();
-  void lockRangeRequested();
-  void unlockRangeRequested();
-  void exploreRequested();
-  void programRequested();
-  void uploadRequested();
+  // The memory and JTAG commands (TargetWindowOperations.cpp).
+  void eraseAllConnectedTargetInterface();
+  void blankCheckAllConnectedTargetInterface();
+  void lockAllConnectedTargetInterface();
+  void unlockAllConnectedTargetInterface();
+  void eraseRangeConnectedTargetInterface();
+  void lockRangeConnectedTargetInterface();
+  void unlockRangeConnectedTargetInterface();
+  void exploreSelectedTargetInterface();
+  void showProgrammingDialog();
+  void showUploadDialog();
+
+public:
+  // The load-file types the programming dialog offers.
+  void setLoadFileFactory(LoadFileFactory *factory) { loadFiles_ = factory; }
+  // The dialogs' seam for tests: runs the dialog (filled by the caller) and
+  // answers whether it was accepted; empty: the dialog is shown.
+  void setDialogRunner(std::function<bool(TolmDialog &)> runner) { dialogRunner_ = std::move(runner); }
+  // The texts last used in the programming and upload dialogs, kept with
+  // the session: region, file name, file type, address, size, action.
+  QStringList programValues() const { return programValues_; }
+  void setProgramValues(const QStringList &values) { programValues_ = values; }
+  QStringList uploadValues() const { return uploadValues_; }
+  void setUploadValues(const QStringList &values) { uploadValues_ = values; }
 
 protected:
   void timerEvent(QTimerEvent *event) override;
@@ -122,6 +136,13 @@ private:
   TargetInterface *connectionMenuTarget_ = nullptr;
   QStringList connections_;
   QString lastError_;
+  bool runDialog(TolmDialog &dialog);
+  template <typename Work> void onConnected(Work work);
+
+  LoadFileFactory *loadFiles_ = nullptr;
+  std::function<bool(TolmDialog &)> dialogRunner_;
+  QStringList programValues_;
+  QStringList uploadValues_;
   int timer_ = 0;
   bool filling_ = false;
 };

@@ -19,6 +19,7 @@ public:
   virtual bool isDebugging() = 0;
   virtual void showTargetLog(bool clear) { (void)clear; }
   virtual void invalidateMemoryWindows() {}
+  virtual bool hasActiveProject() { return false; }
   // Stores the JTAG chain padding in the active project.
   virtual void setJTAGPadding(int preIR, int postIR, int preDR, int postDR)
   {
