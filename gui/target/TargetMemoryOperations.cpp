@@ -7,6 +7,7 @@
 #include "IntelHexBuffer.h"
 #include "LoadFileFactory.h"
 #include "LoadFileInterface.h"
+#include "LoadFileSectionInterface.h"
 #include "LoadFileSections.h"
 #include "SRecordBuffer.h"
 #include "SimpleExpressionParser.h"
@@ -19,6 +20,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -190,6 +192,62 @@ void TargetMemoryOperations::runProgrammingAction(TargetInterface *target, LoadF
                                 : target->interfaceName(),
                             readBack, memory ? 2 * memory->wordSizeInBytes() : 8);
       }
+    }
+  });
+  if (ui)
+    ui->invalidateMemoryWindows();
+}
+
+void TargetMemoryOperations::programProject(TargetInterface *target, const QList<LoadFileInterface *> &files,
+                                            int operation, TargetOperationsInterface *ui)
+{
+  if (!target)
+    throw HException("no target connected");
+  const QStringList names = target->memoryInterfaceNames();
+  const int index = operation & 0xFF;
+  const QString region = index < names.size() ? names[index] : QString();
+  AddressRangeList done;
+  const int steps = operation & 0x1F00;
+  inSession(target, region, false, [&](TargetMemoryInterface *memory) {
+    target->reset(true, true);
+    if (files.isEmpty() || !files.first())
+      throw HException("invalid file");
+    // Sections in address order within each file, then the files.
+    QList<LoadFileInterface *> ordered = files;
+    for (LoadFileInterface *file : ordered)
+      file->sortSections();
+    auto lowest = [](LoadFileInterface *file) {
+      const QList<LoadFileSectionInterface *> &list = file->sections().list();
+      return list.isEmpty() ? 0xFFFFFFFFu : list.first()->address();
+    };
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](LoadFileInterface *a, LoadFileInterface *b) { return lowest(a) < lowest(b); });
+    const unsigned total = unsigned(files.first()->sections().totalSize());
+    for (LoadFileInterface *file : ordered) {
+      LoadFileSections &sections = file->sections();
+      const QList<LoadFileSectionInterface *> &list = sections.list();
+      target->checkSectionsFit(memory, list);
+      if (steps & UnlockBit)
+        target->unlockSections(memory, list, total);
+      if (steps & EraseBit)
+        target->eraseSections(memory, done, list, total, false, false, steps != EraseBit);
+      if (steps & ProgramBit) {
+        target->programSections(memory, done, list, total, false, false);
+        target->flushMemory();
+      }
+      if (steps & VerifyBit) {
+        if (target->verifySections(memory, done, list, total, false, false)) {
+          if (steps == VerifyBit && ui)
+            ui->report(5, caption, QStringLiteral("Verify complete"), QStringLiteral("Verifier has found no errors."));
+        } else if (ui && ui->askCompare()) {
+          LoadFileSections readBack;
+          target->uploadSections(memory, list, total, &readBack, false);
+          ui->showDifferences(QString(), sections, target->interfaceName(), readBack,
+                              memory ? 2 * memory->wordSizeInBytes() : 8);
+        }
+      }
+      if (steps & LockBit)
+        target->lockSections(memory, list, total);
     }
   });
   if (ui)

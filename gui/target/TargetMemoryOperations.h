@@ -64,6 +64,23 @@ public:
   static void runProgrammingAction(TargetInterface *target, LoadFileFactory *factory, const QString &region,
                                    const QString &filePath, const QString &format, const QString &addressText,
                                    const QString &sizeText, const QString &action, TargetOperationsInterface *ui);
+  // Programming a project's load files (the first is the main file) into
+  // the memory at the low byte of the operation code, with the bits 0x100
+  // erase, 0x200 verify, 0x400 program, 0x800 lock, 0x1000 unlock ("Program"
+  // is 0x700).  Files and their sections go in address order; per file the
+  // order is unlock, erase, program, verify, lock.  Throws HException
+  // "invalid file" without files.
+  enum ProjectOperation
+  {
+    EraseBit = 0x100,
+    VerifyBit = 0x200,
+    ProgramBit = 0x400,
+    LockBit = 0x800,
+    UnlockBit = 0x1000,
+    ProgramAll = 0x700
+  };
+  static void programProject(TargetInterface *target, const QList<LoadFileInterface *> &files, int operation,
+                             TargetOperationsInterface *ui);
   // Reads a memory range into an image file of the type.
   static void runUpload(TargetInterface *target, const QString &region, const QString &filePath,
                         const QString &fileType, const QString &addressText, const QString &sizeText);

@@ -260,3 +260,55 @@ TEST(JTAGScan, PaddingOfEachDevice)
 }
 
 } // namespace
+
+namespace {
+
+// Programming a project: two load files, given out of address order, are
+// both programmed and verified without a message; "Verify" alone reports
+// success, and a difference asks to compare and goes on.
+TEST_F(LoaderProgramming, ProgramProjectFilesInAddressOrder)
+{
+  if (QStandardPaths::findExecutable("srec_cat").isEmpty())
+    GTEST_SKIP() << "srec_cat missing";
+  QByteArray low(1024, '\0'), high(512, '\0');
+  for (int i = 0; i < low.size(); ++i)
+    low[i] = char(i * 3);
+  for (int i = 0; i < high.size(); ++i)
+    high[i] = char(255 - i);
+  auto hexFile = [&](const QString &name, const QByteArray &bytes, const char *offset) {
+    const QString bin = tmp.filePath(name + ".bin"), hex = tmp.filePath(name + ".hex");
+    QFile f(bin);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    EXPECT_EQ(run("srec_cat", {bin, "-binary", "-offset", offset, "-o", hex, "-intel"}), 0);
+    return hex;
+  };
+  const QString app = hexFile("app", high, "0x08002000");
+  const QString boot = hexFile("boot", low, "0x08000000");
+  loader->dirty();
+  target->connect(QString());
+  auto open = [&](const QString &path) { return factory.openLoadFile(path, "ihex"); };
+  QList<LoadFileInterface *> files{open(app), open(boot)};
+  TargetMemoryOperations::programProject(target.get(), files, TargetMemoryOperations::ProgramAll, &ui);
+  EXPECT_TRUE(ui.reports.isEmpty());
+  const std::vector<unsigned char> memory = loader->memory();
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(memory.data()), low.size()), low);
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(memory.data()) + 0x2000, high.size()), high);
+
+  TargetMemoryOperations::programProject(target.get(), files, TargetMemoryOperations::VerifyBit, &ui);
+  EXPECT_EQ(ui.reports, (QStringList{"5:Verify complete", "5:Verify complete"}));
+  target->pokeUint8(flashBase + 0x10, uint8_t(low[0x10] ^ 0x55));
+  ui.reports.clear();
+  ui.compare = false;
+  TargetMemoryOperations::programProject(target.get(), files, TargetMemoryOperations::VerifyBit, &ui);
+  EXPECT_EQ(ui.questions, 1);
+  EXPECT_EQ(ui.reports, QStringList{"5:Verify complete"}); // the second file still verifies
+  EXPECT_THROW(TargetMemoryOperations::programProject(target.get(), {}, TargetMemoryOperations::ProgramAll, &ui),
+               HException);
+  for (LoadFileInterface *f : files)
+    factory.release(f);
+  target->disconnect();
+}
+
+} // namespace
