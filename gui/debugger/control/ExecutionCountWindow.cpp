@@ -1,6 +1,7 @@
 #include "ExecutionCountWindow.h"
 
 #include "DebugWindowHost.h"
+#include "ProgressPicture.h"
 #include "SymbolicDebuggerInterface.h"
 #include "TolmListView.h"
 #include "TolmPopupMenu.h"
@@ -171,4 +172,17 @@ void ExecutionCountWindow::addPopupItems(TolmPopupMenu *menu)
   a->setChecked(autoRefresh_);
   connect(a, &QAction::triggered, this, &ExecutionCountWindow::autoRefresh);
   connect(menu->addAction(QStringLiteral("Clear")), &QAction::triggered, this, &ExecutionCountWindow::clear);
+}
+
+bool ExecutionCountWindow::showProgress(const QString &text, double fraction)
+{
+  static int last = -1;
+  int split = 0;
+  const QImage picture = ProgressPicture::make(text, fraction, &split);
+  if (split == last)
+    return false;
+  last = split;
+  list_->setEmptyPixmap(QPixmap::fromImage(picture));
+  list_->viewport()->update();
+  return true;
 }

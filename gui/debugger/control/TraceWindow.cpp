@@ -2,6 +2,7 @@
 
 #include "ControlIcons.h"
 #include "DebugWindowHost.h"
+#include "ProgressPicture.h"
 #include "SymbolicDebuggerInterface.h"
 #include "TolmLineEdit.h"
 #include "TolmListView.h"
@@ -489,4 +490,17 @@ void TraceWindow::restore(const QDomElement &parent)
   const QDomElement e = parent.firstChildElement(QStringLiteral("Trace"));
   if (!e.isNull() && e.hasAttribute(QStringLiteral("enabled")))
     enabled_ = e.attribute(QStringLiteral("enabled")) == QLatin1String("Yes");
+}
+
+bool TraceWindow::showProgress(const QString &text, double fraction)
+{
+  static int last = -1;
+  int split = 0;
+  const QImage picture = ProgressPicture::make(text, fraction, &split);
+  if (split == last)
+    return false;
+  last = split;
+  list_->setEmptyPixmap(QPixmap::fromImage(picture));
+  list_->viewport()->update();
+  return true;
 }

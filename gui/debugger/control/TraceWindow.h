@@ -44,6 +44,9 @@ public:
 
   QString defaultDockSite(const QString &perspective) const override;
   void updateDisplay() override;
+  // The progress picture in the empty list; true when it was redrawn (the
+  // split moved since the last one drawn).
+  bool showProgress(const QString &text, double fraction);
   void addPopupItems(TolmPopupMenu *menu) override;
 
   TolmListView *listView() const { return list_; }

@@ -110,7 +110,8 @@ QString runGdb(const QString &elf, const QStringList &commands)
     board.kill();
     board.waitForFinished(5000);
     const QString output = QString::fromLocal8Bit(gdb.readAll());
-    if (output.contains("Remote communication error") || !output.contains("Breakpoint"))
+    // The board lost its port to another process: another one.
+    if (output.contains("Remote communication error") || output.contains("The program is not being run"))
       if (attempt < 2)
         continue;
     return output;

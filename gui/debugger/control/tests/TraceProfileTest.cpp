@@ -6,6 +6,7 @@
 #include "TolmListView.h"
 #include "TolmPopupMenu.h"
 #include "TraceWindow.h"
+#include "ProgressPicture.h"
 #include "WidgetTestSupport.h"
 
 #include "ARMTargetInterfaceRegisters.h"
@@ -385,4 +386,31 @@ TEST(TraceAndProfileOverTheSimulator, TraceRingAndCountsOfASingleSteppedRun)
   traceMain.show();
   QApplication::processEvents();
   EXPECT_TRUE(traceMain.grab().save(screens() + "/trace-window.png"));
+}
+
+TEST(ProgressPicture, TwoStylesJoinedAtTheFraction)
+{
+  application();
+  int split = 0;
+  const QImage half = ProgressPicture::make(QStringLiteral("Downloading 50%"), 0.5, &split);
+  EXPECT_EQ(split, half.width() / 2);
+  const QImage none = ProgressPicture::make(QStringLiteral("Downloading 50%"), 0.0);
+  const QImage all = ProgressPicture::make(QStringLiteral("Downloading 50%"), 1.0);
+  const int y = half.height() / 2;
+  // Left of the split the first style, right of it the second.
+  EXPECT_EQ(half.pixel(split / 4, 2 + 1), all.pixel(split / 4, 2 + 1));
+  EXPECT_EQ(half.pixel(split + split / 2, y - 3), none.pixel(split + split / 2, y - 3));
+  EXPECT_NE(all.pixel(half.width() / 2, 3), none.pixel(half.width() / 2, 3));
+  // The windows redraw only when the split moves.
+  FakeHost host;
+  TraceWindow trace(&host);
+  // (The split drawn last is kept for the process: a repeated run of this
+  // test starts where the last one ended.)
+  EXPECT_TRUE(trace.showProgress(QStringLiteral("Loading"), 0.1));
+  EXPECT_TRUE(trace.showProgress(QStringLiteral("Loading"), 0.25));
+  EXPECT_FALSE(trace.showProgress(QStringLiteral("Loading"), 0.25));
+  EXPECT_FALSE(trace.listView()->emptyPixmap().isNull());
+  ExecutionCountWindow profile(&host);
+  EXPECT_TRUE(profile.showProgress(QStringLiteral("Loading"), 0.25)) << "each window keeps its own split";
+  EXPECT_TRUE(profile.showProgress(QStringLiteral("Loading"), 0.75));
 }
