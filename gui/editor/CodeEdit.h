@@ -418,7 +418,7 @@ private:
   int marginDescent_ = 2;
   int tabSize_ = 4;
   int lineNumberMode_ = 2;
-  int iconWidth_ = 18;
+  int iconWidth_ = 30;
   int foldWidth_ = 0;
   int longestLine_ = 0;
   int wantedColumn_ = -1;
