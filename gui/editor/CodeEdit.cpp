@@ -22,6 +22,7 @@
 #include <QInputDialog>
 #include <QGlyphRun>
 #include <QKeyEvent>
+#include <QAction>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -1152,8 +1153,55 @@ void CodeEdit::handleKey(QKeyEvent *e) {
   QWidget::keyPressEvent(e);
 }
 
+int CodeEdit::chordNumber(Qt::KeyboardModifiers modifiers, Qt::MouseButton button) {
+  const int b = button == Qt::LeftButton ? 0 : button == Qt::MiddleButton ? 1 : button == Qt::RightButton ? 2 : -1;
+  if (b < 0) return -1;
+  const int m = modifiers & Qt::AltModifier       ? 3
+                : modifiers & Qt::ControlModifier ? 2
+                : modifiers & Qt::ShiftModifier   ? 1
+                                                  : 0;
+  return 3 * m + b;
+}
+
+QAction *CodeEdit::chordMenu(int) { return nullptr; }
+
+void CodeEdit::runChordAction(QAction *action, const QPoint &) {
+  if (action && action->isEnabled()) action->trigger();
+}
+
 void CodeEdit::mousePressEvent(QMouseEvent *e) {
+  const int chord = chordNumber(e->modifiers(), e->button());
+  const bool modified = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (e->button() == Qt::RightButton || e->button() == Qt::MiddleButton) {
+    // A chord's action runs at the position under the mouse.
+    QAction *action = e->button() == Qt::MiddleButton || modified ? chordMenu(chord) : nullptr;
+    setFocus(Qt::MouseFocusReason);
+    moveCaret(positionFromPoint(e->pos()), false);
+    if (e->button() == Qt::RightButton) rightPressTaken_ = action != nullptr;
+    if (action) {
+      runChordAction(action, e->globalPosition().toPoint());
+      e->accept();
+      return;
+    }
+    return QWidget::mousePressEvent(e);
+  }
   if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+  if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier) && e->position().x() >= gutterWidth()) {
+    if (QAction *action = chordMenu(chord)) {
+      setFocus(Qt::MouseFocusReason);
+      moveCaret(positionFromPoint(e->pos()), false);
+      runChordAction(action, e->globalPosition().toPoint());
+      e->accept();
+      return;
+    }
+    if (e->modifiers() & Qt::ControlModifier) {
+      // Without a chord, Control and a click select the word.
+      setFocus(Qt::MouseFocusReason);
+      moveCaret(positionFromPoint(e->pos()), false);
+      mouseDoubleClickEvent(e);
+      return;
+    }
+  }
   setFocus(Qt::MouseFocusReason);
   wantedColumn_ = -1;
   mouseSelecting_ = true;

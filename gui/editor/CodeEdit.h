@@ -21,6 +21,7 @@
 class ClipboardRing;
 class CodeEditFindDialog;
 class EnvironmentSettings;
+class QAction;
 class QDialog;
 class QPainter;
 class QScrollBar;
@@ -87,6 +88,17 @@ public:
   bool testCaretVisible(const CodeBufferPosition &p, bool centre, bool testOnly);
 
   void setFont(const QFont &font);
+
+  // Mouse chords: 3 x modifier (0 none, 1 Shift, 2 Control, 3 Alt) + button
+  // (0 left, 1 middle, 2 right); -1 for other buttons.
+  static int chordNumber(Qt::KeyboardModifiers modifiers, Qt::MouseButton button);
+  // The action a chord runs, or none for the editor's own handling; the
+  // IDE's editor reads it from its settings.
+  virtual QAction *chordMenu(int chord);
+  // Runs a chord's action; the mouse is at the global position.
+  virtual void runChordAction(QAction *action, const QPoint &globalPosition);
+  // Whether the last right press ran a chord (its context menu is not shown).
+  bool rightPressTaken() const { return rightPressTaken_; }
 
   // Printing: the text in the print font (the editor's at 8 points), each
   // character in its style's colour and face; no backgrounds, selection,
@@ -446,6 +458,7 @@ private:
   bool caretInTopMargin_ = false;
   bool caretInBottomMargin_ = false;
   LineColourer lineColourer_;
+  bool rightPressTaken_ = false;
   LineDecorator lineDecorator_;
   MarginPainter marginPainter_;
   static bool marginsEnabled_;

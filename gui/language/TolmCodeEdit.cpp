@@ -1,5 +1,9 @@
 #include "TolmCodeEdit.h"
 
+#include "EnvironmentSettings.h"
+
+#include "EnvironmentPropertyValue.h"
+
 #include "HostPlatform.h"
 
 #include "MySpellChecker.h"
@@ -845,7 +849,43 @@ QMenu *TolmCodeEdit::marginMenu() {
   return menu;
 }
 
+QAction *TolmCodeEdit::chordMenu(int chord) {
+  static const char *const names[12] = {nullptr,          "Middle Click",      nullptr,
+                                        nullptr,          "Shift+Middle Click", "Shift+Right Click",
+                                        "Ctrl+Left Click", "Ctrl+Middle Click", "Ctrl+Right Click",
+                                        "Alt+Left Click",  "Alt+Middle Click",  "Alt+Right Click"};
+  if (chord < 0 || chord >= 12 || !names[chord]) return nullptr;
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *value =
+      settings ? settings->option(QStringLiteral("Environment/Project Explorer/%1 Action").arg(QLatin1String(names[chord])))
+               : nullptr;
+  if (!value) return nullptr;
+  static const QMap<QString, QString> actions{{"Paste", "EditPaste"},
+                                              {"Go To Definition", "EditGoToDefinition"},
+                                              {"Find References", "EditFindReferences"},
+                                              {"Find in Solution", "EditFindInSolution"},
+                                              {"Find Help", "HelpF1Help"},
+                                              {"Go To Method", "EditFindMethod"},
+                                              {"Go To Include", "EditFindInclude"}};
+  const QString name = actions.value(value->propertyValue());
+  return name.isEmpty() ? nullptr : action(name);
+}
+
+void TolmCodeEdit::runChordAction(QAction *a, const QPoint &globalPosition) {
+  // The two placeholders pop up their menus where the mouse is.
+  if (a && a->objectName() == QLatin1String("EditFindMethod")) {
+    functionsMenu_->popup(globalPosition);
+    return;
+  }
+  if (a && a->objectName() == QLatin1String("EditFindInclude")) {
+    includeMenu_->popup(globalPosition);
+    return;
+  }
+  CodeEdit::runChordAction(a, globalPosition);
+}
+
 void TolmCodeEdit::contextMenuEvent(QContextMenuEvent *e) {
+  if (rightPressTaken()) return; // the press ran a chord
   const bool margin = e->pos().x() < gutterWidth();
   if (margin) {
     // The line under the mouse becomes the caret line for the margin's commands.

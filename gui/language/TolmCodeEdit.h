@@ -137,6 +137,10 @@ public:
   QMenu *contextMenu(const QPoint &globalPosition);
   QMenu *marginMenu();
   QMenu *includeFilesMenu() const { return includeMenu_; }
+  // The action of a mouse chord's setting ("Environment/Project Explorer/
+  // <chord> Action"); none for "Default" and for chords without a setting.
+  QAction *chordMenu(int chord) override;
+  void runChordAction(QAction *action, const QPoint &globalPosition) override;
   QMenu *functionsMenu() const { return functionsMenu_; }
   QMenu *bookmarksMenu() const { return bookmarksMenu_; }
   QMenu *breakpointsMenu() const { return breakpointsMenu_; }

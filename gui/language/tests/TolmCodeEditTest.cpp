@@ -6,9 +6,13 @@
 #include "CodeEditCommentServices.h"
 #include "CodeEditXMLParser.h"
 #include "EditorColorScheme.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "MySpellChecker.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QTest>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -178,3 +182,58 @@ TEST(TolmCodeEdit, PicturesOfColouredFiles) {
 }
 
 } // namespace
+
+namespace {
+class NoSavingSettings : public EnvironmentSettings::SaveScheduler {
+public:
+  void start(int, std::function<void()>) override {}
+};
+}  // namespace
+
+// Mouse chords run the action their setting names, at the place clicked:
+// the defaults (Alt+Left Go To Definition, Alt+Middle the functions menu,
+// Shift+Middle the include menu), a setting changed to Paste, and
+// "Default" leaving the editor's own handling (Ctrl+Left selects a word).
+TEST(TolmCodeEdit, MouseChordsRunTheActionsOfTheirSettings) {
+  app();
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings settings(new NoSavingSettings);
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    TolmCodeEdit e;
+    EXPECT_EQ(CodeEdit::chordNumber(Qt::AltModifier, Qt::LeftButton), 9);
+    EXPECT_EQ(CodeEdit::chordNumber(Qt::ShiftModifier, Qt::MiddleButton), 4);
+    EXPECT_EQ(CodeEdit::chordNumber(Qt::NoModifier, Qt::RightButton), 2);
+    EXPECT_EQ(CodeEdit::chordNumber(Qt::NoModifier, Qt::BackButton), -1);
+    struct Case {
+      int chord;
+      const char *action;  // nullptr: none
+    } defaults[] = {{9, "EditGoToDefinition"}, {10, "EditFindMethod"}, {4, "EditFindInclude"}, {11, "EditFindReferences"},
+                    {1, nullptr},             {6, nullptr},            {0, nullptr},           {2, nullptr}};
+    for (const Case &c : defaults) {
+      QAction *a = e.chordMenu(c.chord);
+      EXPECT_EQ(a ? a->objectName() : QString(), c.action ? QString(c.action) : QString()) << c.chord;
+    }
+    settings.option("Environment/Project Explorer/Ctrl+Left Click Action")->setPropertyValue("Paste");
+    ASSERT_NE(e.chordMenu(6), nullptr);
+    EXPECT_EQ(e.chordMenu(6)->objectName(), "EditPaste");
+
+    // Clicked as a user does: Ctrl+Left pastes at the place clicked.
+    e.resize(600, 300);
+    e.setText("alpha beta gamma\nsecond line");
+    e.show();
+    QApplication::processEvents();
+    QApplication::clipboard()->setText("X");
+    const int y = e.lineHeight() / 2, x = e.gutterWidth() + e.characterWidth() * 6 + 1;
+    QTest::mouseClick(&e, Qt::LeftButton, Qt::ControlModifier, QPoint(x, y));
+    EXPECT_EQ(e.lines().at(0), "alpha Xbeta gamma");
+    // "Default" again: Ctrl+Left selects the word under the mouse.
+    settings.option("Environment/Project Explorer/Ctrl+Left Click Action")->setPropertyValue("Default");
+    QTest::mouseClick(&e, Qt::LeftButton, Qt::ControlModifier, QPoint(e.gutterWidth() + e.characterWidth() * 13 + 1, y));
+    EXPECT_EQ(e.document()->selectedText(), "gamma");
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
+}
