@@ -7,6 +7,11 @@
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
 #include "ProductIdentity.h"
+#include "BuildLog.h"
+#include "EditorFields.h"
+#include "TolmProjectLoadProgress.h"
+
+#include <QElapsedTimer>
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,37 +34,64 @@ void TolmWindow::fileOpenSolutionClicked()
 bool TolmWindow::openSolution(const QString &path)
 {
   ProjectWindow *explorer = ProjectWindow::instance();
-  if (!explorer || !QFileInfo::exists(path))
+  if (!explorer)
     return false;
+  const QFileInfo info(path);
+  if (!info.isFile() || !info.isReadable()) {
+    TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmName()),
+                        QStringLiteral("Can't load project file"),
+                        QStringLiteral("The project file '%1' cannot be read.").arg(path), TolmMessageBox::Ok);
+    return false;
+  }
   if (isSolutionLoaded() && !okToClose(QStringLiteral("Close")))
     return false;
+  // A quiet load: no repainting while the projects are read, then the
+  // session of the solution brings back its editors.
+  const bool display = isDisplayEnabled();
+  setDisplayEnabled(false);
+  setState(Building);
+  QElapsedTimer clock;
+  clock.start();
+  TolmProjectLoadProgress progress(buildLog());
   QString opened = path;
-  const bool ok = explorer->openSolutionFile(opened);
-  updateGUI();
+  bool ok = false;
+  try {
+    ok = explorer->openSolutionFile(opened, &progress);
+    if (ok) {
+      editorFields()->solutionPath = opened;
+      progress.beginGroup(QStringLiteral("Restoring state from previous session"), 0);
+      progress.beginGroup(QStringLiteral("Loading session data from file"), 0);
+      readSessionFile(sessionObjects(), sessionFilePath(opened));
+      progress.endGroup();
+      progress.endGroup();
+      if (BuildLog *log = buildLog())
+        log->addMessage(QStringLiteral("%1 is ready to use (%2 ms)")
+                          .arg(QString::fromUtf8(tolmNameShort()))
+                          .arg(clock.elapsed()));
+    }
+  } catch (...) {
+    while (progress.depth() > 0)
+      progress.endGroup();
+    setState(Idle);
+    setDisplayEnabled(display);
+    throw;
+  }
+  while (progress.depth() > 0)
+    progress.endGroup();
+  setState(Idle);
+  setDisplayEnabled(display);
+  setPerspective(QStringLiteral("Standard"));
   return ok;
 }
 
 void TolmWindow::closeSolution()
 {
-  ProjectWindow *explorer = ProjectWindow::instance();
-  ProjectSystem *system = ProjectSystem::instance();
-  if (!explorer || !system || !system->hasSolution() || !okToClose(QStringLiteral("Close")))
+  if (!isSolutionLoaded())
     return;
-  if (system->isSolutionModified()) {
-    const int answer =
-        TolmMessageBox::run(TolmMessageBox::Question, this, QString::fromUtf8(tolmName()),
-                            QStringLiteral("Close Solution"),
-                            QStringLiteral("The solution has been modified.\n\nDo you want to save the changes?"),
-                            TolmDialog::Yes | TolmDialog::DefaultButton, TolmDialog::No,
-                            TolmDialog::Cancel | TolmDialog::EscapeButton) & 0xff;
-    if (answer == TolmDialog::Cancel)
-      return;
-    if (answer == TolmDialog::Yes && !explorer->save()) {
-      showError(QStringLiteral("The solution could not be saved."));
-      return;
-    }
-  }
-  explorer->closeSolution();
+  // The close guard saves the session, asks about unsaved work and closes
+  // the solution.
+  if (okToClose(QStringLiteral("Close")))
+    setPerspective(QStringLiteral("Welcome"));
   updateGUI();
 }
 

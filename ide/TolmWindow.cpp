@@ -21,6 +21,9 @@
 #include "TolmToolButton.h"
 #include "WindowGroup.h"
 #include "WindowsWindow.h"
+#include "EditorFields.h"
+#include "TolmCodeEdit.h"
+#include "ProjectWindow.h"
 #include "HUD.h"
 #include "BinaryFileESClass.h"
 #include "BuildESClass.h"
@@ -95,6 +98,8 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   setObjectName(QStringLiteral("Main Window"));
   setWindowTitle(QString::fromUtf8(tolmName()));
   setDockNestingEnabled(true);
+  // Files dropped on the window open in editors.
+  setAcceptDrops(true);
   // The central area: the ribbon (hidden unless its setting is on) above
   // the editing area.
   auto *central = new QWidget(this);
@@ -223,6 +228,21 @@ TolmWindow::~TolmWindow()
     if (EnvironmentSettings *settings = EnvironmentSettings::instance())
       settings->disconnectSettingChanged(settingConnection_);
   windowList.clear();
+  if (editorFields_) {
+    disconnect(editorFields_->focusConnection);
+    // The editors (closed ones too) go with the window's children, after
+    // this part of it: none may call back into it then.
+    for (TolmCodeEdit *code : findChildren<TolmCodeEdit *>()) {
+      disconnect(code->document(), nullptr, this, nullptr);
+      disconnect(code, nullptr, this, nullptr);
+    }
+    for (QWidget *editor : editorFields_->binary)
+      disconnect(editor, nullptr, this, nullptr);
+    WindowsWindow::setEditorSource({});
+    ProjectWindow::setTextFileOpener(nullptr);
+    delete editorFields_;
+    editorFields_ = nullptr;
+  }
   qDeleteAll(toolBarSettings_);
   qDeleteAll(toolBarClasses_);
   if (theWindow == this)
@@ -669,7 +689,6 @@ void TolmWindow::restart()
   close();
 }
 
-bool TolmWindow::okToClose(const QString &) { return true; }
 
 void TolmWindow::initialiseScriptContext(ESContext *context)
 {
@@ -1330,6 +1349,7 @@ void TolmWindow::updateGUI()
   else if (state_ == Building)
     caption += QStringLiteral(" (Building)");
   setWindowTitle(caption);
+  updateEditorCommands(focus);
 }
 
 void TolmWindow::exit() { close(); }
@@ -1638,12 +1658,19 @@ void TolmWindow::hideWindow(TolmDockWindow *window)
 void TolmWindow::handleMessage(const QString &message)
 {
   lastMessage_ = message;
+  // Another start of the program names a file: a solution opens, any
+  // other file opens in an editor (nothing in it runs).
+  if (!message.isEmpty() && QFileInfo(message).isFile()) {
+    showMessage(QStringLiteral("Opening %1").arg(message));
+    if (QFileInfo(message).completeSuffix() == QLatin1String("kqp"))
+      openSolution(message);
+    else
+      openFile(Path(message), 0);
+  }
   if (isMinimized())
     showNormal();
   raise();
   activateWindow();
-  if (!message.isEmpty())
-    showMessage(QStringLiteral("Opening %1").arg(message));
   emit messageHandled(message);
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+// The main window's editor and session state, kept out of its header.
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class TolmCodeEdit;
+class SessionObject;
+
+struct EditorFields
+{
+  // Code editors and binary editors in their opening order; all editors
+  // by activation, the most recent first.
+  QList<TolmCodeEdit *> code;
+  QList<QWidget *> binary;
+  QList<QWidget *> activation;
+  // Untitled documents: one counter for text documents, one for binary.
+  int textCounter = 0;
+  int binaryCounter = 0;
+  // How many editors the window list shows.
+  int listed = 0;
+  bool refreshing = false;
+  bool refreshQueued = false;
+  // The windows whose state the session file keeps, by element name.
+  QMap<QString, SessionObject *> sessionObjects;
+  // The session file that could not be read: it is kept, never written over.
+  QString unreadSession;
+  QString fileDialogDirectory;
+  QString fileDialogFilter;
+  QStringList debugSearchPath;
+  QStringList debugSearchFileMap;
+  // A reload the user declined: the file time it was asked for.
+  QMap<QObject *, QDateTime> declinedTimes;
+  // The solution file as it was opened.
+  QString solutionPath;
+  QMetaObject::Connection focusConnection;
+  QPointer<QWidget> undoList;
+  QPointer<QWidget> redoList;
+};
