@@ -40,6 +40,8 @@ struct EditorFields
   // The solution file as it was opened.
   QString solutionPath;
   QMetaObject::Connection focusConnection;
+  // The editor the last session had the focus in.
+  QPointer<QWidget> sessionFocus;
   QPointer<QWidget> undoList;
   QPointer<QWidget> redoList;
 };

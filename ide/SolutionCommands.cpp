@@ -12,6 +12,8 @@
 #include "TolmProjectLoadProgress.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -81,6 +83,15 @@ bool TolmWindow::openSolution(const QString &path)
   setState(Idle);
   setDisplayEnabled(display);
   setPerspective(QStringLiteral("Standard"));
+  // The perspective puts its own windows in front: the editor that had the
+  // focus gets it back once the events of the switch are through.
+  if (QPointer<QWidget> editor = editorFields()->sessionFocus) {
+    focusEdit(editor);
+    QTimer::singleShot(0, this, [this, editor] {
+      if (editor)
+        focusEdit(editor);
+    });
+  }
   return ok;
 }
 

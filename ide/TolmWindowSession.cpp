@@ -251,6 +251,7 @@ bool TolmWindow::readSessionFile(const QMap<QString, SessionObject *> &objects, 
   const QString directory = QFileInfo(path).path();
   EditorFields *f = editorFields();
   f->unreadSession.clear();
+  f->sessionFocus.clear();
   QFile file(path);
   if (!file.exists())
     return false;
@@ -333,6 +334,7 @@ bool TolmWindow::readSessionFile(const QMap<QString, SessionObject *> &objects, 
     if (opened && number("selected"))
       selected = opened;
   }
+  f->sessionFocus = selected;
   if (selected)
     focusEdit(selected);
   return true;
