@@ -1,6 +1,8 @@
 #pragma once
 // The main window's editor and session state, kept out of its header.
 
+#include "LocationOpener.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -11,10 +13,24 @@
 
 class QWidget;
 class TolmCodeEdit;
+class TolmWindow;
 class SessionObject;
+
+// Build results and finds open their place in a code editor.
+class EditorLocationOpener : public LocationOpener
+{
+public:
+  explicit EditorLocationOpener(TolmWindow *window) : window_(window) {}
+  bool openLocation(const Bookmark &bookmark) override;
+
+private:
+  TolmWindow *window_;
+};
 
 struct EditorFields
 {
+  explicit EditorFields(TolmWindow *window) : opener(window) {}
+  EditorLocationOpener opener;
   // Code editors and binary editors in their opening order; all editors
   // by activation, the most recent first.
   QList<TolmCodeEdit *> code;

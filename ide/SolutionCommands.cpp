@@ -9,6 +9,8 @@
 #include "ProductIdentity.h"
 #include "BuildLog.h"
 #include "EditorFields.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "TolmProjectLoadProgress.h"
 
 #include <QElapsedTimer>
@@ -26,9 +28,15 @@ bool TolmWindow::isSolutionLoaded() const
 
 void TolmWindow::fileOpenSolutionClicked()
 {
-  const QString path = QFileDialog::getOpenFileName(
-      this, QStringLiteral("Open Solution"), QString(),
-      QStringLiteral("Solution Files (*.kqp);;Packaged Solution Files (*.kqr)"));
+  // From the open solution's directory, else the solution directory setting.
+  QString start;
+  if (!editorFields()->solutionPath.isEmpty())
+    start = QFileInfo(editorFields()->solutionPath).path();
+  else if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    if (EnvironmentPropertyValue *value = settings->option(QStringLiteral("Environment/General/Solution Directory")))
+      start = value->propertyValue();
+  const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Solution"), start,
+                                                    QStringLiteral("Solution Files (*.kqp *.kqr)"));
   if (!path.isEmpty())
     openSolution(path);
 }

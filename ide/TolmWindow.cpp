@@ -35,6 +35,7 @@
 #include "TolmScriptObject.h"
 #include "TolmScriptSystem.h"
 #include "JavaScriptFileType.h"
+#include "PackageSystem.h"
 #include "ScriptApproveAll.h"
 #include "PropertyClass.h"
 #include "SystemMacros.h"
@@ -217,6 +218,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   if (EnvironmentSettings *settings = EnvironmentSettings::instance())
     settingConnection_ = settings->connectSettingChanged([this](const QString &key) { settingChanged(key); });
   updateBrowseActions();
+  editorFields(); // the editors' lists and where located places open
   qApp->installEventFilter(this);
 }
 
@@ -711,6 +713,17 @@ bool TolmWindow::openScriptFile(const QString &path)
   if (auto *type = dynamic_cast<JavaScriptFileType *>(fileTypes_.fileType(path)))
     return type->open(path);
   return false;
+}
+
+void TolmWindow::runScript()
+{
+  // The Run command on the script shown in the current editor, as saved.
+  TolmCodeEdit *code = currentCodeEdit(false);
+  if (!code || !code->document()->hasPath())
+    return;
+  if (code->isModified() && !code->save())
+    return;
+  runScript(code->filePath(), code->filePath());
 }
 
 void TolmWindow::runScript(const QString &path, const QString &name)
@@ -1662,8 +1675,13 @@ void TolmWindow::handleMessage(const QString &message)
   // other file opens in an editor (nothing in it runs).
   if (!message.isEmpty() && QFileInfo(message).isFile()) {
     showMessage(QStringLiteral("Opening %1").arg(message));
-    if (QFileInfo(message).completeSuffix() == QLatin1String("kqp"))
+    const QString extension = QFileInfo(message).completeSuffix();
+    if (extension == QLatin1String("kqp"))
       openSolution(message);
+    else if (extension == QLatin1String("kqq")) {
+      QString name = QFileInfo(message).fileName().section(QLatin1Char('.'), 0, 0);
+      packageSystem()->installPackage(message, name, true);
+    }
     else
       openFile(Path(message), 0);
   }

@@ -213,7 +213,9 @@ public:
   TolmScriptObject *scriptObject() const { return tolmScript_.get(); }
   // The script system that runs script files (command line, Run Script).
   TolmScriptSystem *scriptSystem() const { return scriptSystem_; }
-  // Opens a file through its file type: a JavaScript file runs.
+  // Runs a script file named on the command line.  Opening a script
+  // anywhere else (a session, a drop, another start) only shows it: a
+  // script runs on an explicit Run command.
   bool openScriptFile(const QString &path);
 
   // The permanent items of the status bar by their setting's last word.
@@ -380,6 +382,7 @@ public slots:
   void editorNextClicked();
   void editorPrevClicked();
   void runScript(const QString &path, const QString &name);
+  void runScript();
   void toolbarVisibilityChanged(bool visible);
 
   // Package commands.

@@ -4,6 +4,7 @@
 // outside the IDE.
 
 #include "EditorFields.h"
+#include "Bookmark.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
@@ -84,8 +85,10 @@ QString textFromDescription(const QString &key, const QString &fallback)
 EditorFields *TolmWindow::editorFields() const
 {
   if (!editorFields_) {
-    editorFields_ = new EditorFields;
     auto *self = const_cast<TolmWindow *>(this);
+    editorFields_ = new EditorFields(self);
+    if (!self->locationOpener())
+      self->setLocationOpener(&editorFields_->opener);
     // The activation list follows the focus into editors.
     editorFields_->focusConnection = connect(qApp, &QApplication::focusChanged, self, [self](QWidget *, QWidget *now) {
       if (self->isClosing() || !now)
@@ -138,6 +141,11 @@ EditorFields *TolmWindow::editorFields() const
     });
   }
   return editorFields_;
+}
+
+bool EditorLocationOpener::openLocation(const Bookmark &bookmark)
+{
+  return window_->openFileAtLine(Path(bookmark.location()), bookmark.column(), bookmark.line()) != nullptr;
 }
 
 void TolmWindow::setBinaryEditorFactory(BinaryEditorFactory factory) { binaryFactory() = std::move(factory); }

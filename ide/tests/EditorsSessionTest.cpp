@@ -2,6 +2,7 @@
 // untitled names, the header and source switch, the window list, the close
 // guard, files changed on disk, the undo list, the load progress, and the
 // session file written and read back.
+#include "Bookmark.h"
 #include "BuildLog.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
@@ -131,6 +132,12 @@ TEST_F(Editors, UntitledDocumentsShareOneCounterAndAFileOpensOnce)
   ASSERT_NE(stats, nullptr);
   EXPECT_EQ(stats->document()->caret().line, 4);
   EXPECT_EQ(stats->document()->caret().column, 2);
+  // A located build result or find opens its place in the editor.
+  window_->locateBookmark(Bookmark(file("stats.h"), 3, 1));
+  TolmCodeEdit *header = qobject_cast<TolmCodeEdit *>(window_->findEditor(Path(file("stats.h"))));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->document()->caret().line, 2);
+  EXPECT_EQ(window_->currentCodeEdit(true), header);
 }
 
 TEST_F(Editors, TheHeaderSwitchFindsTheCounterpartByExactExtension)
@@ -379,6 +386,10 @@ TEST_F(Editors, ScriptsDroppedOrSentByAnotherStartOpenWithoutRunning)
   QApplication::processEvents();
   EXPECT_EQ(window_->editors().size(), 3);
   EXPECT_FALSE(QFileInfo::exists(marker));
+  // The Run command on the editor runs it.
+  window_->focusEdit(window_->findEditor(Path(file("drop.js"))));
+  window_->runScript();
+  EXPECT_TRUE(QFileInfo::exists(marker));
   // A solution sent by another start opens as a solution.
   window_->handleMessage(solution_);
   EXPECT_TRUE(window_->isSolutionLoaded());
