@@ -502,6 +502,13 @@ public slots:
   void undoMultiple(int index);
   void redoMultiple(int index);
   bool saveSession();
+  void findInDocument();
+  void findInProject();
+  void findInSolution();
+  void findTags(const QStringList &tags);
+  void findFixmeTags();
+  void findAttentionTags();
+  void findLintTags();
 
 signals:
   void fileSaved(const Path &path);
@@ -515,6 +522,10 @@ private:
   EditorFields *editorFields() const;
   mutable EditorFields *editorFields_ = nullptr;
   void updateEditorCommands(QWidget *focus);
+  // The Find And Replace window, searching this window's editors and
+  // solution; a request from the current editor's word or selection.
+  class FindWindow *findWindow();
+  bool findFromEditor(int scope);
   void fillUndoMenu(bool redo);
 
 protected:

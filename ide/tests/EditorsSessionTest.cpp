@@ -6,6 +6,8 @@
 #include "BuildLog.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
+#include "FindParameters.h"
+#include "FindWindow.h"
 #include "GUIBuilder.h"
 #include "IdeTestSupport.h"
 #include "ProjectSystem.h"
@@ -465,6 +467,42 @@ TEST_F(Editors, TheUndoListChoosesWithTheLeftButtonOverARow)
   EXPECT_EQ(chosen.first().first().toInt(), 1);
   EXPECT_EQ(int(code->document()->undoList().size()), 1);
   EXPECT_EQ(int(code->document()->redoList().size()), 2);
+}
+
+TEST_F(Editors, TheSearchCommandsAskTheFindWindowForTheWordOrTheTags)
+{
+  ASSERT_TRUE(window_->openSolution(solution_));
+  writeFile(file("main.c"), readFile(file("main.c")) + "\n/* FIXME: one */\n// TODO two\nint NOTFIXME;\n");
+  TolmCodeEdit *stats = window_->openTextFile(Path(file("stats.h")));
+  ASSERT_NE(stats, nullptr);
+  window_->show();
+  window_->focusEdit(stats);
+  // The word at the caret, whole and in its case, in the whole solution.
+  const QStringList lines = stats->document()->lines();
+  int line = 0;
+  while (line < lines.size() && !lines[line].contains("count_primes"))
+    ++line;
+  ASSERT_LT(line, lines.size());
+  stats->document()->setCaret(line, int(lines[line].indexOf("count_primes")) + 2);
+  auto *find = qobject_cast<FindWindow *>(GUIBuilder::findObject("$ide_find_window"));
+  ASSERT_NE(find, nullptr);
+  window_->findInSolution();
+  QTRY_VERIFY_WITH_TIMEOUT(!find->isSearching(), 30000);
+  FindParameters asked = find->currentRequest();
+  EXPECT_EQ(asked.findText, "count_primes");
+  EXPECT_EQ(asked.context, int(FindWindow::EntireSolution));
+  EXPECT_EQ(asked.flags & (FindParameters::WholeWord | FindParameters::MatchCase),
+            FindParameters::WholeWord | FindParameters::MatchCase);
+  // stats.h declares it, stats.c defines it, main.c calls it.
+  EXPECT_GE(find->filesWithMatches(), 3) << find->statusText();
+  // The tags: a comment opening, then either word, whole.
+  option("Text Editor/FIXME Tags")->setStringList(QStringList{"FIXME", "TODO"});
+  window_->findFixmeTags();
+  QTRY_VERIFY_WITH_TIMEOUT(!find->isSearching(), 30000);
+  asked = find->currentRequest();
+  EXPECT_EQ(asked.findText, "(//|/\\*)\\s*\\b(FIXME|TODO)\\b");
+  EXPECT_TRUE(asked.flags & FindParameters::RegExp);
+  EXPECT_EQ(find->matchingLines(), 2) << find->statusText();
 }
 
 TEST(LoadProgress, NestedGroupsCountOnTheOutermostAndQuietStillShowsLines)
