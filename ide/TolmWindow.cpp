@@ -332,6 +332,7 @@ void TolmWindow::makeConnections()
   if (QAction *pause = command("MacroPauseRecording"))
     connect(pause, &QAction::toggled, this, &TolmWindow::pauseRecording);
   connectBuildCommands();
+  connectUndoDropDowns();
   // Editing commands go to whichever widget has the focus (or the current
   // editor) through one forwarder each.
   static const char *const forwarded[][2] = {
@@ -1695,9 +1696,28 @@ void TolmWindow::handleMessage(const QString &message)
 // Tools › Options: the environment options on the page shown last.
 void TolmWindow::toolOptionsClicked()
 {
-  EnvironmentOptionsDialog dialog(this);
-  dialog.showRememberedPage();
-  dialog.exec();
+  clearChangedSettings();
+  fontsChanged_ = false;
+  {
+    EnvironmentOptionsDialog dialog(this);
+    dialog.showRememberedPage();
+    dialog.exec();
+  }
+  // The application fonts take effect in a new run.
+  if (!fontsChanged_)
+    return;
+  const QString name = QString::fromUtf8(tolmName());
+  const int answer = TolmMessageBox::run(
+    TolmMessageBox::Warning, this, name, QStringLiteral("Restart Required"),
+    QStringLiteral("<p>") + name +
+      QStringLiteral(" needs to be restarted in order for the setting changes to take effect.</p><p>Do you want to "
+                     "restart now?</p>"),
+    TolmMessageBox::Yes, TolmMessageBox::No | TolmMessageBox::DefaultButton | TolmMessageBox::EscapeButton) & 0xff;
+  if (answer != TolmMessageBox::Yes || !okToClose(QStringLiteral("Restarting")))
+    return;
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    settings->saveSettings();
+  restart();
 }
 
 // Search › Find in Files: the request is made in the dialog and runs in the

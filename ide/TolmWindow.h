@@ -527,6 +527,7 @@ private:
   class FindWindow *findWindow();
   bool findFromEditor(int scope);
   void fillUndoMenu(bool redo);
+  void connectUndoDropDowns();
 
 protected:
   // Runs one build on the project system (a test records it instead).

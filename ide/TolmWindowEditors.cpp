@@ -17,6 +17,7 @@
 #include "TolmCodeEdit.h"
 #include "TolmMessageBox.h"
 #include "TolmStatusBar.h"
+#include "TolmToolButton.h"
 #include "TolmWindow.h"
 #include "WindowGroup.h"
 #include "WindowsWindow.h"
@@ -31,6 +32,7 @@
 #include <QMimeData>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -852,6 +854,26 @@ void TolmWindow::refreshEditors()
       d->refreshModState();
   }
   f->refreshing = false;
+}
+
+void TolmWindow::connectUndoDropDowns()
+{
+  // The Undo and Redo buttons of the tool bars drop down the list of steps.
+  for (TolmToolBar *bar : toolBars())
+    for (QToolButton *button : bar->findChildren<QToolButton *>()) {
+      QAction *action = button->defaultAction();
+      const QString name = action ? action->objectName() : QString();
+      if (name != QLatin1String("EditUndo") && name != QLatin1String("EditRedo"))
+        continue;
+      if (button->menu())
+        continue;
+      auto *menu = new QMenu(button);
+      menu->setObjectName(name == QLatin1String("EditUndo") ? QStringLiteral("undo-menu") : QStringLiteral("redo-menu"));
+      connect(menu, &QMenu::aboutToShow, this,
+              name == QLatin1String("EditUndo") ? &TolmWindow::undoMenuAboutToShow : &TolmWindow::redoMenuAboutToShow);
+      button->setMenu(menu);
+      button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
 }
 
 void TolmWindow::undoMenuAboutToShow() { fillUndoMenu(false); }

@@ -29,6 +29,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QDialog>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -450,6 +452,9 @@ TEST_F(Editors, TheUndoListChoosesWithTheLeftButtonOverARow)
   const int steps = int(code->document()->undoList().size());
   ASSERT_EQ(steps, 3);
   window_->focusEdit(code);
+  // The tool bars' Undo and Redo buttons drop these lists down.
+  EXPECT_NE(window_->findChild<QMenu *>("undo-menu"), nullptr);
+  EXPECT_NE(window_->findChild<QMenu *>("redo-menu"), nullptr);
   QMenu menu;
   QObject::connect(&menu, &QMenu::aboutToShow, window_, &TolmWindow::undoMenuAboutToShow);
   emit menu.aboutToShow();
@@ -503,6 +508,39 @@ TEST_F(Editors, TheSearchCommandsAskTheFindWindowForTheWordOrTheTags)
   EXPECT_EQ(asked.findText, "(//|/\\*)\\s*\\b(FIXME|TODO)\\b");
   EXPECT_TRUE(asked.flags & FindParameters::RegExp);
   EXPECT_EQ(find->matchingLines(), 2) << find->statusText();
+}
+
+TEST_F(Editors, ChangedApplicationFontsAskForARestartThatTheCloseGuardAllows)
+{
+  window_->show();
+  const auto runOptions = [this](bool changeFont) {
+    QTimer::singleShot(0, window_, [this, changeFont] {
+      if (changeFont)
+        option("Environment/Application Main Font")->setValue(QString("DejaVu Sans,11"));
+      if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+        dialog->reject();
+    });
+    window_->toolOptionsClicked();
+  };
+  // Nothing that needs a restart: no question.
+  boxes_.clear();
+  runOptions(false);
+  EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("\n");
+  // No keeps running.
+  answers_ = {TolmDialog::No};
+  runOptions(true);
+  ASSERT_EQ(boxes_.size(), 1);
+  EXPECT_TRUE(boxes_.first().contains("needs to be restarted")) << boxes_.first();
+  EXPECT_FALSE(window_->isRestartRequested());
+  // Yes while building: the close guard refuses and nothing restarts.
+  window_->setState(TolmWindow::Building);
+  answers_ = {TolmDialog::Yes, TolmDialog::Ok};
+  runOptions(true);
+  EXPECT_FALSE(window_->isRestartRequested());
+  window_->setState(TolmWindow::Idle);
+  answers_ = {TolmDialog::Yes};
+  runOptions(true);
+  EXPECT_TRUE(window_->isRestartRequested());
 }
 
 TEST(LoadProgress, NestedGroupsCountOnTheOutermostAndQuietStillShowsLines)
