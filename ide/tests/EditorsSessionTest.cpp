@@ -543,6 +543,19 @@ TEST_F(Editors, ChangedApplicationFontsAskForARestartThatTheCloseGuardAllows)
   EXPECT_TRUE(window_->isRestartRequested());
 }
 
+TEST_F(Editors, AnExportedBuildOpensAsTheNextUntitledDocument)
+{
+  ASSERT_TRUE(window_->openSolution(solution_));
+  window_->newBlankFile();
+  ASSERT_TRUE(window_->exportBuild(window_->activeProject(), false));
+  EXPECT_EQ(titles(), (QStringList{"File1.txt", "File2.txt"}));
+  auto *document = qobject_cast<TolmCodeEdit *>(window_->editors().last());
+  ASSERT_NE(document, nullptr);
+  ASSERT_FALSE(window_->lastExport().isEmpty());
+  EXPECT_EQ(document->document()->text(), window_->lastExport().join("\n"));
+  EXPECT_TRUE(document->document()->text().contains("main.c"));
+}
+
 TEST(LoadProgress, NestedGroupsCountOnTheOutermostAndQuietStillShowsLines)
 {
   testApplication();
