@@ -660,7 +660,11 @@ const QList<TolmWindow::WiringRow> &TolmWindow::wiringTable()
     {"ManagePackages", "managePackages"},
     {"ManualInstallPackages", "manualInstallPackages"},
     {"ViewPackages", "viewPackages"},
-    {"DownloadPackages", "downloadPackages"}};
+    {"DownloadPackages", "downloadPackages"},
+    {"WindowCloseFocused", "windowCloseFocused"},
+    {"WindowCloseTab", "windowCloseFocused"},
+    {"WindowCloseAll", "windowCloseAllClicked"},
+    {"WindowCloseAllUnedited", "closeAllUneditedWindows"}};
   return rows;
 }
 

@@ -481,6 +481,7 @@ public slots:
   void fileOpenFileClicked();
   void fileCloseClicked();
   void windowCloseAllClicked();
+  void windowCloseFocused();
   void closeAllUneditedWindows();
   void windowSwitchPreviousClicked();
   void editorNextTabClicked();

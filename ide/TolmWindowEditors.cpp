@@ -14,6 +14,7 @@
 #include "ProjectWindow.h"
 #include "QMyListBox.h"
 #include "TolmAction.h"
+#include "TolmDockWindow.h"
 #include "TolmCodeEdit.h"
 #include "TolmMessageBox.h"
 #include "TolmStatusBar.h"
@@ -580,6 +581,24 @@ void TolmWindow::windowCloseAllClicked()
       continue;
     if (!closeEditor(editor))
       return;
+  }
+}
+
+void TolmWindow::windowCloseFocused()
+{
+  // The innermost dock window or editor around the focus.
+  const QList<QWidget *> all = editors();
+  for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+    if (auto *dock = qobject_cast<TolmDockWindow *>(w)) {
+      dock->hideWindow();
+      if (QWidget *current = currentGroupWidget(true))
+        focusEdit(current);
+      return;
+    }
+    if (all.contains(w)) {
+      closeEditor(w);
+      return;
+    }
   }
 }
 

@@ -556,6 +556,38 @@ TEST_F(Editors, AnExportedBuildOpensAsTheNextUntitledDocument)
   EXPECT_TRUE(document->document()->text().contains("main.c"));
 }
 
+TEST_F(Editors, TheCloseCommandsStopAtAnEditorThatStaysOpen)
+{
+  window_->show();
+  TolmCodeEdit *main = window_->openTextFile(Path(file("main.c")));
+  TolmCodeEdit *stats = window_->openTextFile(Path(file("stats.c")));
+  TolmCodeEdit *header = window_->openTextFile(Path(file("stats.h")));
+  ASSERT_TRUE(main && stats && header);
+  stats->document()->typeText("/* edited */");
+  // Unedited windows only.
+  window_->closeAllUneditedWindows();
+  QApplication::processEvents();
+  EXPECT_EQ(titles(), QStringList{"stats.c"});
+  // Close All asks about the edited one: Cancel keeps it.
+  window_->openTextFile(Path(file("main.c")));
+  answers_ = {TolmDialog::Cancel};
+  command("WindowCloseAll")->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(titles().contains("stats.c"));
+  EXPECT_TRUE(stats->isModified());
+  // It comes first in opening order, so nothing after it closed either.
+  EXPECT_EQ(titles(), (QStringList{"stats.c", "main.c"}));
+  // The focused editor closes by its command.
+  TolmCodeEdit *again = qobject_cast<TolmCodeEdit *>(window_->findEditor(Path(file("main.c"))));
+  ASSERT_NE(again, nullptr);
+  window_->focusEdit(again);
+  QApplication::processEvents();
+  command("WindowCloseFocused")->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(window_->findEditor(Path(file("main.c"))), nullptr);
+  EXPECT_EQ(titles(), QStringList{"stats.c"});
+}
+
 TEST(LoadProgress, NestedGroupsCountOnTheOutermostAndQuietStillShowsLines)
 {
   testApplication();
