@@ -28,6 +28,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -137,6 +139,13 @@ EditorFields *TolmWindow::editorFields() const
         if (guard)
           guard->focusEdit(e);
       }});
+    // Alt+0 shows or hides the bottom area, wherever the focus is.
+    auto *toggle = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_0), self);
+    toggle->setContext(Qt::WindowShortcut);
+    connect(toggle, &QShortcut::activated, self, [self] {
+      if (auto *bottom = self->findChild<QWidget *>(QStringLiteral("Bottom Splitter")))
+        bottom->setVisible(bottom->isHidden());
+    });
     // Places of build results and explorer rows open in the code editor.
     ProjectWindow::setTextFileOpener([guard](const QString &path, int line, int column) {
       if (guard)
@@ -814,6 +823,30 @@ void TolmWindow::changeEvent(QEvent *event)
       });
     }
   }
+}
+
+void TolmWindow::keyPressEvent(QKeyEvent *event)
+{
+  auto *bottom = findChild<QWidget *>(QStringLiteral("Bottom Splitter"));
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+    // From an editor Escape puts the bottom area away; elsewhere it goes
+    // back to the editor.
+    bool inEditor = false;
+    const QList<QWidget *> all = editors();
+    for (QWidget *w = QApplication::focusWidget(); w && !inEditor; w = w->parentWidget())
+      inEditor = all.contains(w);
+    if (inEditor) {
+      if (bottom)
+        bottom->hide();
+    } else if (!QApplication::activePopupWidget()) {
+      if (QWidget *current = currentGroupWidget(true))
+        focusEdit(current);
+    }
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 void TolmWindow::refreshEditors()

@@ -588,6 +588,28 @@ TEST_F(Editors, TheCloseCommandsStopAtAnEditorThatStaysOpen)
   EXPECT_EQ(titles(), QStringList{"stats.c"});
 }
 
+TEST_F(Editors, EscapeInAnEditorPutsTheBottomAreaAwayAndAltZeroBringsItBack)
+{
+  window_->show();
+  QApplication::setActiveWindow(window_);
+  auto *bottom = window_->findChild<QWidget *>("Bottom Splitter");
+  ASSERT_NE(bottom, nullptr);
+  bottom->show();
+  TolmCodeEdit *main = window_->openTextFile(Path(file("main.c")));
+  ASSERT_NE(main, nullptr);
+  window_->focusEdit(main);
+  QApplication::processEvents();
+  ASSERT_TRUE(main->hasFocus());
+  QTest::keyClick(main, Qt::Key_Escape);
+  EXPECT_TRUE(bottom->isHidden());
+  QTest::keyClick(main, Qt::Key_0, Qt::AltModifier);
+  EXPECT_FALSE(bottom->isHidden());
+  QTest::keyClick(main, Qt::Key_0, Qt::AltModifier);
+  EXPECT_TRUE(bottom->isHidden());
+  // Neither key changed the text.
+  EXPECT_FALSE(main->isModified());
+}
+
 TEST(LoadProgress, NestedGroupsCountOnTheOutermostAndQuietStillShowsLines)
 {
   testApplication();
