@@ -60,8 +60,8 @@ TEST(SarnelSessionUnderX, EditorsCaretsAndFocusComeBackAndOutsideChangesAreReloa
   ASSERT_EQ(QProcess::execute("cp", {"-r", QStringLiteral(MORVALEN_TEST_DATA "/../../resources/samples/hello"),
                                      work.path()}),
             0);
-  const QString picture = screensDirectory() + "/sarnel-session-restored.png";
-  QFile::remove(picture);
+  // The picture is taken in the work directory and kept in the screens.
+  const QString picture = work.filePath("restored.png");
   ProcessResult r = runProgram(
     "xvfb-run", {"-a", "-n", QString::number(200 + (QCoreApplication::applicationPid() + 523) % 700), "-s",
                  "-screen 0 1400x900x24", QStringLiteral(MORVALEN_TEST_DATA "/sarnel-session-under-x.sh"),
@@ -72,6 +72,8 @@ TEST(SarnelSessionUnderX, EditorsCaretsAndFocusComeBackAndOutsideChangesAreReloa
   EXPECT_TRUE(r.output.contains("run 1 status 0\n")) << r.output;
   EXPECT_TRUE(r.output.contains("run 2 status 0\n")) << r.output;
   EXPECT_TRUE(QFileInfo(picture).size() > 10000);
+  QFile::remove(screensDirectory() + "/sarnel-session-restored.png");
+  QFile::copy(picture, screensDirectory() + "/sarnel-session-restored.png");
 
   // The session Save All wrote: well-formed, UTF-8 with its declaration,
   // the three files with their ten properties and the record's name.
