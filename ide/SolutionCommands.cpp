@@ -8,7 +8,13 @@
 #include "TolmWindow.h"
 #include "ProductIdentity.h"
 #include "BuildLog.h"
+#include "Bookmark.h"
+#include "BookmarkRecord.h"
 #include "EditorFields.h"
+#include "HistoryManager.h"
+#include "TolmAction.h"
+#include "WorkspaceWindows.h"
+#include "GUIBuilder.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "TolmProjectLoadProgress.h"
@@ -46,8 +52,12 @@ bool TolmWindow::openSolution(const QString &path)
   ProjectWindow *explorer = ProjectWindow::instance();
   if (!explorer)
     return false;
+  HistoryManager *history = WorkspaceHistories::of(this)->projects();
   const QFileInfo info(path);
   if (!info.isFile() || !info.isReadable()) {
+    // A stale history entry is not offered again.
+    history->removeLocation(path);
+    projectHistoryChanged();
     TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmName()),
                         QStringLiteral("Can't load project file"),
                         QStringLiteral("The project file '%1' cannot be read.").arg(path), TolmMessageBox::Ok);
@@ -69,6 +79,11 @@ bool TolmWindow::openSolution(const QString &path)
     ok = explorer->openSolutionFile(opened, &progress);
     if (ok) {
       editorFields()->solutionPath = opened;
+      ProjectSystem *ps = ProjectSystem::instance();
+      history->addBookmark(Bookmark(opened, -1, -1,
+                                    ps && ps->solution() ? ProjectSystem::nodeName(ps->solution())
+                                                         : QFileInfo(opened).completeBaseName()));
+      projectHistoryChanged();
       progress.beginGroup(QStringLiteral("Restoring state from previous session"), 0);
       progress.beginGroup(QStringLiteral("Loading session data from file"), 0);
       readSessionFile(sessionObjects(), sessionFilePath(opened));
@@ -101,6 +116,23 @@ bool TolmWindow::openSolution(const QString &path)
     });
   }
   return ok;
+}
+
+void TolmWindow::openLastProject()
+{
+  const QList<Bookmark> last = WorkspaceHistories::of(this)->projects()->sortedBookmarks(HistoryGrouping(7), 1);
+  if (!last.isEmpty())
+    openSolution(last.first().location());
+}
+
+void TolmWindow::projectHistoryChanged()
+{
+  auto *reload = qobject_cast<TolmAction *>(GUIBuilder::findObject(QStringLiteral("ProjectReload")));
+  if (!reload)
+    return;
+  const QList<Bookmark> last = WorkspaceHistories::of(this)->projects()->sortedBookmarks(HistoryGrouping(7), 1);
+  reload->setEnabled(!last.isEmpty());
+  reload->setMenuTextArgument(last.isEmpty() ? QStringLiteral("Project") : last.first().title());
 }
 
 void TolmWindow::closeSolution()

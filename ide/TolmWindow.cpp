@@ -338,6 +338,7 @@ void TolmWindow::makeConnections()
     connect(pause, &QAction::toggled, this, &TolmWindow::pauseRecording);
   connectBuildCommands();
   connectUndoDropDowns();
+  projectHistoryChanged();
   // Editing commands go to whichever widget has the focus (or the current
   // editor) through one forwarder each.
   static const char *const forwarded[][2] = {

@@ -506,6 +506,8 @@ public slots:
   void undoMultiple(int index);
   void redoMultiple(int index);
   bool saveSession();
+  void openLastProject();
+  void projectHistoryChanged();
   void findInDocument();
   void findInProject();
   void findInSolution();

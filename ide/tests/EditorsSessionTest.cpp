@@ -610,6 +610,41 @@ TEST_F(Editors, EscapeInAnEditorPutsTheBottomAreaAwayAndAltZeroBringsItBack)
   EXPECT_FALSE(main->isModified());
 }
 
+TEST_F(Editors, TheProjectHistoryReopensTheLastSolutionAndForgetsAMissingOne)
+{
+  window_->makeConnections();
+  auto *reload = qobject_cast<TolmAction *>(command("ProjectReload"));
+  ASSERT_NE(reload, nullptr);
+  window_->projectHistoryChanged();
+  EXPECT_FALSE(reload->isEnabled());
+  EXPECT_EQ(reload->menuTextArgument(), "Project");
+  // A second solution beside the first.
+  ASSERT_EQ(QProcess::execute("cp", {"-r", work_.path() + "/hello", work_.path() + "/other"}), 0);
+  ASSERT_TRUE(QFile::rename(work_.path() + "/other/hello.kqp", work_.path() + "/other/other.kqp"));
+  ASSERT_TRUE(window_->openSolution(solution_));
+  ASSERT_TRUE(window_->openSolution(work_.path() + "/other/other.kqp"));
+  EXPECT_TRUE(reload->isEnabled());
+  ASSERT_TRUE(window_->okToClose("Close"));
+  EXPECT_FALSE(window_->isSolutionLoaded());
+  window_->openLastProject();
+  ASSERT_TRUE(window_->isSolutionLoaded());
+  EXPECT_EQ(ProjectSystem::instance()->path(ProjectSystem::instance()->solution(), "Common").absFilePath(),
+            work_.path() + "/other/other.kqp");
+  // Deleted since: reported by name and gone from the history.
+  ASSERT_TRUE(window_->okToClose("Close"));
+  ASSERT_TRUE(QFile::remove(work_.path() + "/other/other.kqp"));
+  boxes_.clear();
+  window_->openLastProject();
+  ASSERT_EQ(boxes_.size(), 1);
+  EXPECT_TRUE(boxes_.first().contains("The project file '" + work_.path() + "/other/other.kqp' cannot be read."))
+    << boxes_.first();
+  // The next most recent is offered now.
+  window_->openLastProject();
+  EXPECT_TRUE(window_->isSolutionLoaded());
+  EXPECT_EQ(ProjectSystem::instance()->path(ProjectSystem::instance()->solution(), "Common").absFilePath(),
+            solution_);
+}
+
 TEST(LoadProgress, NestedGroupsCountOnTheOutermostAndQuietStillShowsLines)
 {
   testApplication();

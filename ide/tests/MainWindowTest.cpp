@@ -1277,7 +1277,6 @@ const QStringList kNotBuiltYet = {
   "ShowWebBrowser",
   "NewBinaryFileComparison",
   "WindowCloseOtherWindows",
-  "ProjectReload",
   "AddToFavorites",
   "ViewProjectDependencies",
   "ViewProjectMacros",
