@@ -22,6 +22,8 @@
 #include "TolmWindow.h"
 #include "WindowGroup.h"
 #include "WindowsWindow.h"
+#include "WorkspaceWindows.h"
+#include "HistoryManager.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -339,12 +341,26 @@ void TolmWindow::pasteNewDocument()
   editor->documentStart();
 }
 
+namespace {
+// A visit of the editor's file at its caret, in the file history (not
+// while a solution loads).
+void recordVisit(TolmWindow *window, TolmCodeEdit *code)
+{
+  if (!window->isDisplayEnabled() || !code->document()->hasPath())
+    return;
+  const CodeBufferPosition caret = code->document()->caret();
+  WorkspaceHistories::of(window)->files()->addBookmark(
+    Bookmark(code->filePath(), caret.line + 1, caret.column + 1, QFileInfo(code->filePath()).fileName()));
+}
+} // namespace
+
 TolmCodeEdit *TolmWindow::openTextFile(const Path &path, int modState, const QString &codec, const QPixmap &icon,
                                        WindowGroup *group)
 {
   if (QWidget *existing = findEditor(path)) {
     if (auto *code = qobject_cast<TolmCodeEdit *>(existing)) {
       focusEdit(code);
+      recordVisit(this, code);
       return code;
     }
     TolmMessageBox::run(TolmMessageBox::Warning, this, caption(), QStringLiteral("Cannot open ") + path.fileName(),
@@ -384,6 +400,7 @@ TolmCodeEdit *TolmWindow::openTextFile(const Path &path, int modState, const QSt
   if (modState)
     editor->document()->setModState(modState, true);
   addEditor(editor, group ? group : editGroup());
+  recordVisit(this, editor);
   return editor;
 }
 

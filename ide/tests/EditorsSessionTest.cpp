@@ -4,6 +4,9 @@
 // session file written and read back.
 #include "Bookmark.h"
 #include "BuildLog.h"
+#include "BookmarkRecord.h"
+#include "HistoryManager.h"
+#include "WorkspaceWindows.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "FindParameters.h"
@@ -128,6 +131,12 @@ TEST_F(Editors, UntitledDocumentsShareOneCounterAndAFileOpensOnce)
   EXPECT_EQ(window_->openTextFile(Path(file("main.c"))), first);
   EXPECT_EQ(window_->openFile(Path(file("main.c")), 0), first);
   EXPECT_EQ(window_->codeEditors().size(), 4);
+  // Each opening is a visit in the file history, the second one too.
+  int visits = 0;
+  for (const Bookmark &b : WorkspaceHistories::of(window_)->files()->sortedBookmarks(HistoryGrouping(0), 100))
+    if (b.location() == file("main.c"))
+      visits = b.visits();
+  EXPECT_EQ(visits, 3);
   EXPECT_EQ(WindowGroup::groupOf(first), window_->editGroup());
   EXPECT_EQ(window_->openTextFile(Path(file("no-such-file.c"))), nullptr);
   EXPECT_EQ(window_->codeEditors().size(), 4);
