@@ -654,6 +654,20 @@ TEST_F(Editors, TheProjectHistoryReopensTheLastSolutionAndForgetsAMissingOne)
             solution_);
 }
 
+TEST(SessionFile, ItIsNamedAfterTheSolutionBesideIt)
+{
+  const struct
+  {
+    const char *solution, *session;
+  } rows[] = {{"/w/app/app.kqp", "/w/app/app.kqs"},
+              // Only the last extension goes; the directory stays as written.
+              {"sub/app.v2.kqp", "sub/app.v2.kqs"},
+              {"app.kqp", "./app.kqs"},
+              {"/app.kqp", "/app.kqs"}};
+  for (const auto &row : rows)
+    EXPECT_EQ(TolmWindow::sessionFilePath(row.solution), row.session) << row.solution;
+}
+
 TEST(LoadProgress, NestedGroupsCountOnTheOutermostAndQuietStillShowsLines)
 {
   testApplication();
