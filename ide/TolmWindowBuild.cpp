@@ -21,6 +21,7 @@
 #include "HostPlatform.h"
 #include "Idler.h"
 #include "LocationOpener.h"
+#include "TolmCodeEdit.h"
 #include "MemorySummary.h"
 #include "MemoryUsageWindow.h"
 #include "OutputWindow.h"
@@ -531,6 +532,9 @@ bool TolmWindow::exportBuild(ProjectElement *node, bool batch)
   discardBuildLogEvents();
   buildFields()->lastExport = builder.lines;
   QApplication::restoreOverrideCursor();
+  // The commands, ready to copy, in a new untitled document.
+  if (TolmCodeEdit *document = newTextDocument(QStringLiteral("File%1.txt")))
+    document->setText(builder.lines.join(QLatin1Char('\n')));
   setState(Idle);
   return true;
 }
