@@ -55,6 +55,8 @@ class PackageSystem;
 class PackageSystemPackageInfo;
 class PackageUpdateIcon;
 class ReleaseUpdateIcon;
+class ProgressLabel;
+class TextIconLabel;
 
 class TolmWindow : public QMainWindow, public FileTypeHandler
 {
@@ -263,6 +265,28 @@ public slots:
   void locatePrevious();
   void locateBookmark(const Bookmark &bookmark);
   void setBuildErrorCounts(int errors, int warnings, int notes);
+  // The progress call of long operations (TolmWindowProgress.cpp): a text
+  // opens an operation (nested ones nest), a null text reports progress,
+  // done < 0 or done >= total ends the open one.
+  void displayProgress(int done, int total, const char *text, const char *unit);
+  void displayProgress2(int done, int total, const char *text, const char *unit, BuildLog *log);
+  void displayProgress2(int done, int total, const char *text, const char *unit, BuildLog *log, bool blockInput);
+
+public:
+  // "999 ms", "1.9 s"; "2,500 bytes/sec".
+  static QString progressTime(qint64 ms);
+  static QString progressRate(qint64 ms, int count, const QString &unit);
+  // The milliseconds clock of the progress display (tests give their own).
+  static void setProgressClock(const std::function<qint64()> &clock);
+  // The progress label while an operation is open, else none.
+  static ProgressLabel *progressLabel();
+  // The build indicator: cells 0 errors, 1 warnings, 2 notes.
+  TextIconLabel *buildIndicator() const;
+  static void buildErrorCounts(int &errors, int &warnings, int &notes);
+  // " Building " while a build runs, " Built OK " after one without
+  // diagnostics.
+  void showBuildStateInIndicator(int previous, int state);
+  QLabel *newBuildIndicator(QWidget *parent);
 
 signals:
   void fileLinesChanged(const Path &path, int line, int delta);

@@ -590,22 +590,6 @@ void TolmWindow::locateBookmark(const Bookmark &bookmark)
                                   : bookmark.location());
 }
 
-void TolmWindow::setBuildErrorCounts(int errors, int warnings, int notes)
-{
-  QLabel *label = statusItem(QStringLiteral("Show Build Status"));
-  if (!label)
-    return;
-  if (errors == 0 && warnings == 0)
-    label->setText(QStringLiteral("Built OK"));
-  else
-    label->setText(QStringLiteral("%1 error%2, %3 warning%4")
-                     .arg(errors)
-                     .arg(errors == 1 ? "" : "s")
-                     .arg(warnings)
-                     .arg(warnings == 1 ? "" : "s"));
-  label->setToolTip(QStringLiteral("%1 errors, %2 warnings, %3 notes").arg(errors).arg(warnings).arg(notes));
-}
-
 void TolmWindow::addMemorySummary(ProjectElement *node, const QString &configuration)
 {
   ProjectSystem *ps = ProjectSystem::instance();

@@ -20,11 +20,14 @@
 #include "SystemMacros.h"
 #include "TolmWindow.h"
 #include "Tools.h"
+#include "TolmLabel.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -182,6 +185,16 @@ protected:
     option->setValue(value);
   }
 
+  // The last top-level row that tells a build's outcome.
+  QString buildOutcome()
+  {
+    const QList<BuildLogItem *> rows = window_->buildLog()->topLevelItems();
+    for (int i = rows.size() - 1; i >= 0; --i)
+      if (rows[i]->message().startsWith(QLatin1String("Build ")))
+        return rows[i]->message();
+    return QString();
+  }
+
   // The last top-level row of the transcript.
   BuildLogItem *lastRow()
   {
@@ -291,7 +304,7 @@ TEST_F(BuildCommands, FailedThenCompleteThenUpToDate)
   EXPECT_EQ(w->lastBuildResult(), 1);
   EXPECT_EQ(lastRow()->message(), QStringLiteral("Build complete"));
   EXPECT_TRUE(lastRow()->flags() & 0x1000000); // green for an ordinary build
-  EXPECT_EQ(w->statusItem("Show Build Status")->text(), QStringLiteral("Built OK"));
+  EXPECT_EQ(w->buildIndicator()->cellText(0), QStringLiteral(" Built OK "));
   picture("build-log-complete.png");
   EXPECT_TRUE(w->build(7, false, false));
   EXPECT_EQ(w->lastBuildResult(), 0);
@@ -337,6 +350,82 @@ TEST_F(BuildCommands, FailedThenCompleteThenUpToDate)
     shown += e.used;
   EXPECT_EQ(shown, summed);
   picture("build-log-memory-summary.png");
+}
+
+// gcc's own warnings and errors of the project's C files.
+GccCounts gccProjectCounts(const QStringList &files)
+{
+  GccCounts sum;
+  for (const QString &file : files) {
+    const GccCounts c = gccCounts(file);
+    sum.errors += c.errors;
+    sum.warnings += c.warnings;
+  }
+  return sum;
+}
+
+TEST_F(BuildCommands, BuildFromTheMenuShowsGccsCountsInTheStatusBar)
+{
+  TolmWindow *w = makeWindow();
+  w->setBuildConfiguration("Debug");
+  writeFile(dir_ + "/app/main.c", "extern int twice(int);\n"
+                                  "int counter;\n"
+                                  "#warning \"planted warning\"\n"
+                                  "void reset_handler(void)\n"
+                                  "{\n"
+                                  "  for (;;)\n"
+                                  "    counter = twice(counter) + 1;\n"
+                                  "}\n");
+  const GccCounts expected = gccProjectCounts({dir_ + "/app/main.c", dir_ + "/app/util.c"});
+  ASSERT_EQ(expected.errors, 0);
+  ASSERT_EQ(expected.warnings, 1);
+  w->resize(1100, 720);
+  w->show();
+  w->setState(TolmWindow::Idle);
+  QAction *entry = nullptr;
+  for (QAction *top : w->menuBar()->actions())
+    if (QMenu *menu = top->menu())
+      for (QAction *a : menu->actions())
+        if (a->objectName() == QLatin1String("BuildBuildProject"))
+          entry = a;
+  ASSERT_NE(entry, nullptr) << "Build Project is not in the menus";
+  ASSERT_TRUE(entry->isEnabled());
+  w->buildLog()->clear();
+  entry->trigger();
+  // Build Project from the menu adds the memory summary after the outcome.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !buildOutcome().isEmpty(); }, 60000)) << "the build did not end";
+  EXPECT_EQ(buildOutcome(), QStringLiteral("Build complete"));
+  TextIconLabel *cells = w->buildIndicator();
+  ASSERT_NE(cells, nullptr);
+  // Warnings without errors: the error count beside the error icon, then
+  // gcc's warning count beside the warning icon; no notes.
+  EXPECT_EQ(cells->cellText(0), QStringLiteral(" %1 ").arg(expected.errors));
+  EXPECT_EQ(cells->cellText(1), QStringLiteral(" %1 ").arg(expected.warnings));
+  EXPECT_FALSE(cells->cellPixmap(0).isNull());
+  EXPECT_FALSE(cells->cellPixmap(1).isNull());
+  EXPECT_TRUE(cells->cellText(2).isEmpty());
+  EXPECT_TRUE(cells->cellPixmap(2).isNull());
+  int errors = -1, warnings = -1, notes = -1;
+  TolmWindow::buildErrorCounts(errors, warnings, notes);
+  EXPECT_EQ(errors, expected.errors);
+  EXPECT_EQ(warnings, expected.warnings);
+  // The build log after the build, with the indicator in the status bar.
+  w->showTranscript();
+  QApplication::processEvents();
+  const QPixmap shot = w->grab();
+  shot.save(screensDirectory() + "/main-window-build-log.png");
+  QDir().mkpath("/tmp/shots/ide-build-menus");
+  shot.save("/tmp/shots/ide-build-menus/main-window-build-log.png");
+  // Without the warning the next build shows the success icon and
+  // " Built OK " once the state leaves Building.
+  writeFile(dir_ + "/app/main.c", kFixed);
+  w->buildLog()->clear();
+  entry->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !buildOutcome().isEmpty(); }, 60000)) << "the build did not end";
+  EXPECT_EQ(buildOutcome(), QStringLiteral("Build complete"));
+  EXPECT_EQ(cells->cellText(0), QStringLiteral(" Built OK "));
+  EXPECT_FALSE(cells->cellPixmap(0).isNull());
+  EXPECT_TRUE(cells->cellText(1).isEmpty());
 }
 
 TEST_F(BuildCommands, CleanReportsItsRealOutcome)
