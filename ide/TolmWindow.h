@@ -414,6 +414,37 @@ public slots:
   void helpSyncContents();
   void helpReload();
   void focusURL(const QString &address);
+  // Link dispatch (TolmWindowLinks.cpp): a link followed in the page the
+  // help browser shows; commands, solutions and files open without asking
+  // only from the system's own pages.
+  void linkClicked(const QString &url);
+  void linkClicked(const QString &url, const QStringList &words);
+  void browseBack();
+  void browseForward();
+  void browseRefresh();
+  void externalBrowserShowURL(const QString &url);
+  void externalBrowserShowRedirect(const QString &topic);
+  void sendMail(const QString &address, const QString &subject, const QString &body);
+  void helpFAQClicked();
+  void helpSuggestionClicked();
+  void helpSupportClicked();
+  void helpHomePageClicked();
+  void downloadPackages();
+  void browseOpenExternal();
+
+public:
+  // Whether a page is one of the system's own (the shipped help, the
+  // generated package and search pages), whose links act unasked.
+  bool isBuiltInPage(const QString &page) const;
+  // The mailto link sendMail opens.
+  static QString mailtoLink(const QString &address, const QString &subject, const QString &body);
+  QString currentURL() const { return currentUrl_; }
+  // Opens a file a link names (through the location opener).
+  void openLinkedFile(const QString &path);
+  // Dispatches a link of the IDE's own (a bookmark, a command), not of a page.
+  void followInternalLink(const QString &url);
+
+public slots:
 
 signals:
   void message(const QString &text);

@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QSignalMapper>
 #include <QThread>
+#include <QUrl>
 
 LocationOpener::~LocationOpener() = default;
 
@@ -581,6 +582,18 @@ void TolmWindow::locateBookmark(const Bookmark &bookmark)
 {
   if (bookmark.location().isEmpty())
     return;
+  {
+    // Web addresses, solutions and pages go through the link dispatch.
+    const QString location = bookmark.location();
+    const QUrl url(location);
+    const bool otherScheme = url.scheme().size() > 1 && !url.isLocalFile();
+    const bool page = bookmark.line() <= 0 && (location.endsWith(QLatin1String(".htm")) ||
+                                               location.endsWith(QLatin1String(".html")));
+    if (otherScheme || location.endsWith(QLatin1String(".kqp")) || page) {
+      followInternalLink(location);
+      return;
+    }
+  }
   if (LocationOpener *opener = locationOpener()) {
     if (!opener->openLocation(bookmark))
       showError(QStringLiteral("Cannot open \"%1\"").arg(bookmark.location()));

@@ -1332,20 +1332,11 @@ const QStringList kNotBuiltYet = {
   "Debug.SetNextStatement",
   "Debug.FrameUp",
   "Debug.FrameDown",
-  "HelpFAQ",
-  "HelpSuggestion",
-  "HelpSupport",
   "HelpSupportReport",
-  "HelpTarvikHomePage",
   "Waypoint.SnapPoint",
   "Waypoint.Back",
   "Waypoint.Forward",
-  "Browser.Back",
-  "Browser.Forward",
-  "Browser.Refresh",
-  "BrowserOpenExternal",
   "RemoveAllUserData",
-  "DownloadPackages"
 };
 } // namespace
 
