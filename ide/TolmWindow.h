@@ -57,6 +57,7 @@ class PackageUpdateIcon;
 class ReleaseUpdateIcon;
 class ProgressLabel;
 class TextIconLabel;
+class QTextStream;
 
 class TolmWindow : public QMainWindow, public FileTypeHandler
 {
@@ -431,6 +432,7 @@ public slots:
   void helpHomePageClicked();
   void downloadPackages();
   void browseOpenExternal();
+  void helpSupportReportClicked();
 
 public:
   // Whether a page is one of the system's own (the shipped help, the
@@ -443,6 +445,10 @@ public:
   void openLinkedFile(const QString &path);
   // Dispatches a link of the IDE's own (a bookmark, a command), not of a page.
   void followInternalLink(const QString &url);
+  // The support report (TolmWindowSupportReport.cpp).
+  virtual void writeSupportReport(QTextStream &out);
+  // A new unsaved text document named by the format's counter ("Report%1.txt").
+  QWidget *showNewTextDocument(const QString &nameFormat, const QString &text);
 
 public slots:
 
@@ -530,6 +536,10 @@ private:
   BuildFields *buildFields() const;
   mutable BuildFields *build_ = nullptr;
 };
+
+// The crash dumps in the user's dump directory, oldest first: date, time,
+// size and name.
+QStringList crashDumpList();
 
 // The dock windows of the frame, as placeholders where a window is not
 // built yet.

@@ -188,6 +188,9 @@ void TolmWindow::displayProgress2(int done, int total, const char *text, const c
     operations.clear();
     owner = this;
   }
+  // Progress without an open operation shows nothing.
+  if (!text && (!label || operations.isEmpty()))
+    return;
   QString opening;
   if (text) {
     traceFlag = text[0] == '$';

@@ -31,6 +31,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -426,6 +427,33 @@ TEST_F(BuildCommands, BuildFromTheMenuShowsGccsCountsInTheStatusBar)
   EXPECT_EQ(cells->cellText(0), QStringLiteral(" Built OK "));
   EXPECT_FALSE(cells->cellPixmap(0).isNull());
   EXPECT_TRUE(cells->cellText(1).isEmpty());
+}
+
+TEST_F(BuildCommands, TheSupportReportListsTheBuildCommandLinesWithoutBuilding)
+{
+  TolmWindow *w = makeWindow();
+  w->setBuildConfiguration("Debug");
+  writeFile(dir_ + "/app/main.c", kFixed);
+  QString text;
+  {
+    QTextStream out(&text);
+    w->writeSupportReport(out);
+  }
+  const QStringList lines = text.split('\n');
+  EXPECT_TRUE(lines.contains("Current Solution: " + dir_ + "/fixture.kqp")) << text;
+  EXPECT_TRUE(lines.contains("Active Project: app")) << text;
+  EXPECT_TRUE(lines.contains("Active Build Configuration: Debug")) << text;
+  const int section = lines.indexOf("Build Command Lines");
+  ASSERT_GE(section, 0) << text;
+  EXPECT_EQ(lines.value(section + 1), QString(19, '-'));
+  bool compile = false, link = false;
+  for (const QString &line : lines.mid(section + 2)) {
+    compile = compile || (line.contains("/cc1'") && line.contains("/main.c'"));
+    link = link || line.contains("app.ld");
+  }
+  EXPECT_TRUE(compile && link) << text;
+  // Recorded, not run.
+  EXPECT_FALSE(QFile::exists(system_->outputFileName(app_, "Debug", true)));
 }
 
 TEST_F(BuildCommands, CleanReportsItsRealOutcome)

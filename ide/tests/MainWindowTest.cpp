@@ -1332,7 +1332,6 @@ const QStringList kNotBuiltYet = {
   "Debug.SetNextStatement",
   "Debug.FrameUp",
   "Debug.FrameDown",
-  "HelpSupportReport",
   "Waypoint.SnapPoint",
   "Waypoint.Back",
   "Waypoint.Forward",
