@@ -433,6 +433,9 @@ public slots:
   void downloadPackages();
   void browseOpenExternal();
   void helpSupportReportClicked();
+  void openToolsDotXML();
+  void openInFileEditor();
+  void openInFileExplorer();
 
 public:
   // Whether a page is one of the system's own (the shipped help, the
@@ -449,6 +452,14 @@ public:
   virtual void writeSupportReport(QTextStream &out);
   // A new unsaved text document named by the format's counter ("Report%1.txt").
   QWidget *showNewTextDocument(const QString &nameFormat, const QString &text);
+  // The user tools file and the folders and files the menus name
+  // (TolmWindowUserFiles.cpp).
+  static const QString &defaultToolsText();
+  // Where openInFileExplorer shows a folder (the desktop's file manager
+  // unless a test records it).
+  static void setFileManagerRunner(const std::function<bool(const QString &)> &runner);
+  // Opens a text file in an editor.
+  QWidget *openTextDocument(const QString &path);
 
 public slots:
 

@@ -1257,13 +1257,6 @@ protected:
 const QStringList kNotBuiltYet = {
   "FileOpenFile",
   "FileOpenFromSolution",
-  "OpenPackagesDirectory",
-  "OpenSamplesDirectory",
-  "OpenTargetsDirectory",
-  "OpenTolmDirectory",
-  "OpenProjectDirectory",
-  "OpenTolmUserDirectory",
-  "OpenToolsConfigurationFile",
   "FileClose",
   "FileSaveAll",
   "FilePrint",
