@@ -58,6 +58,9 @@ class ReleaseUpdateIcon;
 class ProgressLabel;
 class TextIconLabel;
 class QTextStream;
+class PrintInterface;
+class QDialog;
+class QPrinter;
 
 class TolmWindow : public QMainWindow, public FileTypeHandler
 {
@@ -436,6 +439,9 @@ public slots:
   void openToolsDotXML();
   void openInFileEditor();
   void openInFileExplorer();
+  void pageSetup();
+  void printPreview();
+  void print();
 
 public:
   // Whether a page is one of the system's own (the shipped help, the
@@ -460,6 +466,12 @@ public:
   static void setFileManagerRunner(const std::function<bool(const QString &)> &runner);
   // Opens a text file in an editor.
   QWidget *openTextDocument(const QString &path);
+  // Printing (TolmWindowPrinting.cpp): the widget the commands print, and
+  // how the page set-up and preview dialogs run and the printer is chosen
+  // (tests answer them).
+  PrintInterface *printableWidget() const;
+  static void setPrintDialogRunner(const std::function<int(QDialog &)> &runner);
+  static void setPrinterSetup(const std::function<bool(QPrinter &, QWidget *)> &setup);
 
 public slots:
 
