@@ -236,6 +236,7 @@ void TolmWindow::loadGUIConfiguration()
 {
   if (!builder_)
     return;
+  createSelectors();
   builder_->populate(menuBar(), QStringLiteral("MainMenuBar"));
   if (!builder_->findDefinition(QStringLiteral("MainRibbon")).isNull()) {
     builder_->populate(ribbon_, QStringLiteral("MainRibbon"));

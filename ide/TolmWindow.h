@@ -442,6 +442,14 @@ public slots:
   void pageSetup();
   void printPreview();
   void print();
+  void setBuildConfiguration(int index);
+  void activeConfigurationMenuAboutToShow();
+  void activeConfigurationSelected(int id);
+  void activeProjectChanged(ProjectElement *project);
+  void activeProjectMenuAboutToShow();
+  void activeProjectSelected(int index);
+  void activePerspectiveMenuAboutToShow();
+  void setDebugSearchPath(const QStringList &directories);
 
 public:
   // Whether a page is one of the system's own (the shipped help, the
@@ -472,6 +480,15 @@ public:
   PrintInterface *printableWidget() const;
   static void setPrintDialogRunner(const std::function<int(QDialog &)> &runner);
   static void setPrinterSetup(const std::function<bool(QPrinter &, QWidget *)> &setup);
+  // The selectors (TolmWindowSelectors.cpp): the configurations of the
+  // active project's solution without "Common", sorted; the projects of the
+  // solution in their order.
+  void createSelectors();
+  QStringList buildConfigurationList() const;
+  QList<ProjectElement *> solutionProjects() const;
+  QComboBox *projectCombo() const { return projectCombo_; }
+  QComboBox *configurationCombo() const { return configurationCombo_; }
+  QStringList debugSearchPath() const { return debugSearchPath_; }
 
 public slots:
 
@@ -558,6 +575,11 @@ private:
   TolmScriptSystem *scriptSystem_ = nullptr;
   BuildFields *buildFields() const;
   mutable BuildFields *build_ = nullptr;
+  void fillConfigurationCombo(const QString &name);
+  QComboBox *projectCombo_ = nullptr;
+  QComboBox *configurationCombo_ = nullptr;
+  int configurationIndex_ = 0;
+  QStringList debugSearchPath_;
 };
 
 // The crash dumps in the user's dump directory, oldest first: date, time,

@@ -209,7 +209,13 @@ QString TolmWindow::buildConfiguration() const
   return QString();
 }
 
-void TolmWindow::setBuildConfiguration(const QString &name) { buildFields()->configuration = name; }
+void TolmWindow::setBuildConfiguration(const QString &name)
+{
+  // A name the solution does not have selects its first configuration.
+  const QStringList names = buildConfigurationList();
+  buildFields()->configuration = names.isEmpty() || names.contains(name) ? name : names.first();
+  fillConfigurationCombo(buildFields()->configuration);
+}
 int TolmWindow::lastBuildResult() const { return buildFields()->lastResult; }
 void TolmWindow::setKeepLog(bool keep) { buildFields()->keepLog = keep; }
 LocateInterface *TolmWindow::locateTarget() const { return buildFields()->locateTarget; }

@@ -21,11 +21,13 @@
 #include "TolmWindow.h"
 #include "Tools.h"
 #include "TolmLabel.h"
+#include "TolmAction.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -454,6 +456,107 @@ TEST_F(BuildCommands, TheSupportReportListsTheBuildCommandLinesWithoutBuilding)
   EXPECT_TRUE(compile && link) << text;
   // Recorded, not run.
   EXPECT_FALSE(QFile::exists(system_->outputFileName(app_, "Debug", true)));
+}
+
+// Records the commands the window runs by slot name.
+class SlotRecordingWindow : public TolmWindow
+{
+public:
+  using TolmWindow::TolmWindow;
+  QStringList ranSlots;
+
+protected:
+  void runWiredSlot(const char *slot) override { ranSlots << QString::fromLatin1(slot); }
+};
+
+QStringList menuTexts(const char *name, QStringList *checked = nullptr)
+{
+  auto *menu = qobject_cast<QMenu *>(GUIBuilder::findObject(name));
+  QStringList texts;
+  if (!menu)
+    return {"(no menu)"};
+  emit menu->aboutToShow();
+  for (QAction *a : menu->actions()) {
+    if (a->isSeparator() || a->text().isEmpty()) // the menu's own title row
+      continue;
+    texts << a->text() + (a->isEnabled() ? "" : " (disabled)");
+    if (checked && a->isChecked())
+      *checked << a->text();
+  }
+  return texts;
+}
+
+TEST_F(BuildCommands, TheConfigurationProjectAndPerspectiveSelectors)
+{
+  system_->newConfiguration(system_->solution(), "Release");
+  auto *w = makeWindow<SlotRecordingWindow>();
+  EXPECT_EQ(w->buildConfigurationList(), (QStringList{"Debug", "Release"}));
+  // An unknown name selects the first configuration.
+  w->setBuildConfiguration("Nope");
+  EXPECT_EQ(w->buildConfiguration(), "Debug");
+  QComboBox *combo = w->configurationCombo();
+  ASSERT_NE(combo, nullptr);
+  QStringList entries;
+  for (int i = 0; i < combo->count(); ++i)
+    entries << combo->itemText(i);
+  EXPECT_EQ(entries, (QStringList{"Debug", "Release", "", "<Edit Build Configurations...>"}));
+  EXPECT_EQ(combo->currentText(), "Debug");
+  // Chosen in the combo.
+  emit combo->activated(1);
+  EXPECT_EQ(w->buildConfiguration(), "Release");
+  EXPECT_EQ(combo->currentText(), "Release");
+  // The edit entry keeps the choice and opens the configuration editor.
+  combo->setCurrentIndex(3);
+  emit combo->activated(3);
+  EXPECT_EQ(combo->currentText(), "Release");
+  EXPECT_EQ(w->buildConfiguration(), "Release");
+  EXPECT_EQ(w->ranSlots, QStringList{"editProjectConfigurations"});
+  // The popup lists them with the current one checked; choosing one makes
+  // it current.
+  QStringList checked;
+  const QStringList items = menuTexts("BuildConfigurationMenu", &checked);
+  EXPECT_EQ(items.mid(0, 2), (QStringList{"Debug", "Release"}));
+  EXPECT_EQ(checked, QStringList{"Release"});
+  for (QAction *a : qobject_cast<QMenu *>(GUIBuilder::findObject("BuildConfigurationMenu"))->actions())
+    if (a->text() == "Debug")
+      a->trigger();
+  EXPECT_EQ(w->buildConfiguration(), "Debug");
+
+  // The active project: its combo, its menu and the build commands' texts.
+  w->activeProjectChanged(app_);
+  ASSERT_NE(w->projectCombo(), nullptr);
+  EXPECT_EQ(w->projectCombo()->count(), 1);
+  EXPECT_EQ(w->projectCombo()->currentText(), system_->projectKey(app_));
+  EXPECT_EQ(w->buildConfiguration(), "Debug");
+  auto *buildProject = qobject_cast<TolmAction *>(GUIBuilder::findObject("BuildBuildProject"));
+  ASSERT_NE(buildProject, nullptr);
+  EXPECT_EQ(buildProject->menuTextArgument(), "app");
+  checked.clear();
+  EXPECT_EQ(menuTexts("ActiveProjectMenu", &checked), QStringList{system_->projectKey(app_)});
+  EXPECT_EQ(checked, QStringList{system_->projectKey(app_)});
+
+  // The perspectives, built-in then the user's, with no merging.
+  set("Environment/Perspectives", "Debug;Review");
+  w->setPerspective("Debug");
+  checked.clear();
+  EXPECT_EQ(menuTexts("ActivePerspectiveMenu", &checked),
+            (QStringList{"Welcome", "Standard", "Debug", "Properties", "Debug", "Review"}));
+  EXPECT_EQ(checked, (QStringList{"Debug", "Debug"}));
+
+  // The debugger's source search path: one empty entry is none.
+  w->setDebugSearchPath({""});
+  EXPECT_TRUE(w->debugSearchPath().isEmpty());
+  w->setDebugSearchPath({"/src", ""});
+  EXPECT_EQ(w->debugSearchPath(), (QStringList{"/src", ""}));
+
+  // Without a solution there is nothing to choose.
+  delete window_;
+  window_ = nullptr;
+  main_ = app_ = nullptr;
+  system_.reset();
+  makeWindow();
+  EXPECT_EQ(menuTexts("BuildConfigurationMenu"), QStringList{"(No Configurations) (disabled)"});
+  EXPECT_EQ(menuTexts("ActiveProjectMenu"), QStringList{"(No Projects) (disabled)"});
 }
 
 TEST_F(BuildCommands, CleanReportsItsRealOutcome)
