@@ -58,6 +58,8 @@ class ReleaseUpdateIcon;
 class ProgressLabel;
 class TextIconLabel;
 class QTextStream;
+class NewFileDialog;
+struct NewFileTemplate;
 class PrintInterface;
 class QDialog;
 class QPrinter;
@@ -474,6 +476,11 @@ public:
   static void setFileManagerRunner(const std::function<bool(const QString &)> &runner);
   // Opens a text file in an editor.
   QWidget *openTextDocument(const QString &path);
+  // The New File dialog with this product's templates, in their order.
+  static QList<NewFileTemplate> newFileTemplates();
+  virtual void showNewFileDialog(ProjectElement *target);
+  virtual void prepareNewFileDialog(NewFileDialog *dialog);
+  static void setNewFileDialogRunner(const std::function<int(NewFileDialog &)> &runner);
   // Printing (TolmWindowPrinting.cpp): the widget the commands print, and
   // how the page set-up and preview dialogs run and the printer is chosen
   // (tests answer them).

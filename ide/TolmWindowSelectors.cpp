@@ -49,8 +49,8 @@ void TolmWindow::createSelectors()
 {
   if (projectCombo_)
     return;
-  projectCombo_ = newSelector(this, "build-active-project-combo", "Active project", 14);
-  configurationCombo_ = newSelector(this, "build-configuration-combo", "Build configuration", 12);
+  projectCombo_ = newSelector(this, "build-active-project-combo", "Active project", 10);
+  configurationCombo_ = newSelector(this, "build-configuration-combo", "Build configuration", 9);
   connect(projectCombo_, qOverload<int>(&QComboBox::activated), this, &TolmWindow::activeProjectSelected);
   connect(configurationCombo_, qOverload<int>(&QComboBox::activated), this,
           qOverload<int>(&TolmWindow::setBuildConfiguration));

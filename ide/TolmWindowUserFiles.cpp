@@ -8,6 +8,9 @@
 #include "CodeEdit.h"
 #include "CodeEditDocument.h"
 #include "LocationOpener.h"
+#include "NewFileDialog.h"
+#include "ProductIdentity.h"
+#include "ProjectIcons.h"
 #include "Path.h"
 #include "ProjectSystem.h"
 #include "QTxProcess.h"
@@ -23,6 +26,12 @@ namespace {
 std::function<bool(const QString &)> &fileManager()
 {
   static std::function<bool(const QString &)> run;
+  return run;
+}
+
+std::function<int(NewFileDialog &)> &dialogRunnerForNewFile()
+{
+  static std::function<int(NewFileDialog &)> run;
   return run;
 }
 
@@ -59,6 +68,11 @@ const QString &TolmWindow::defaultToolsText()
       "\n"
       "</tools>");
   return text;
+}
+
+void TolmWindow::setNewFileDialogRunner(const std::function<int(NewFileDialog &)> &runner)
+{
+  dialogRunnerForNewFile() = runner;
 }
 
 void TolmWindow::setFileManagerRunner(const std::function<bool(const QString &)> &runner) { fileManager() = runner; }
@@ -137,4 +151,47 @@ void TolmWindow::openInFileExplorer()
     fileManager()(path);
   else
     showInFileManager(Path(path));
+}
+
+QList<NewFileTemplate> TolmWindow::newFileTemplates()
+{
+  const QPixmap source = ProjectIcons::pixmap(ProjectIcons::SourceFile);
+  const QPixmap header = ProjectIcons::pixmap(ProjectIcons::HeaderFile);
+  const QPixmap assembly = ProjectIcons::pixmap(ProjectIcons::File);
+  const QPixmap include = ProjectIcons::pixmap(ProjectIcons::Property);
+  const QPixmap script = ProjectIcons::pixmap(ProjectIcons::Star);
+  const QPixmap text = ProjectIcons::pixmap(ProjectIcons::File);
+  QList<NewFileTemplate> rows;
+  const QString c = QStringLiteral("C"), as = QStringLiteral("Assembly"), misc = QStringLiteral("Miscellaneous");
+  if (hasCSupport())
+    rows.append({c, QStringLiteral("C++ File"), QStringLiteral("Creates a C++ source file."), QStringLiteral("cpp"), source});
+  rows.append({c, QStringLiteral("C File"), QStringLiteral("Creates a C source file."), QStringLiteral("c"), source});
+  if (hasCSupport())
+    rows.append({c, QStringLiteral("Header File"), QStringLiteral("Creates a C/C++ header file."), QStringLiteral("h"), header});
+  else
+    rows.append({c, QStringLiteral("Header File"), QStringLiteral("Creates a C header file."), QStringLiteral("h"), header});
+  rows.append({as, QStringLiteral("Assembly File"), QStringLiteral("Creates an assembly language source file."),
+               QStringLiteral("asm"), assembly});
+  rows.append({as, QStringLiteral("Assembly File"), QStringLiteral("Creates an assembly language source file."),
+               QStringLiteral("s"), assembly});
+  rows.append({as, QStringLiteral("Include File"), QStringLiteral("Creates an assembly language include file."),
+               QStringLiteral("inc"), include});
+  rows.append({misc, QStringLiteral("JavaScript File"), QStringLiteral("Creates a JavaScript file."), QStringLiteral("js"), script});
+  rows.append({misc, QStringLiteral("XML File"), QStringLiteral("Creates an XML file."), QStringLiteral("xml"), text});
+  rows.append({misc, QStringLiteral("Text File"), QStringLiteral("Creates a text file."), QStringLiteral("txt"), text});
+  return rows;
+}
+
+void TolmWindow::prepareNewFileDialog(NewFileDialog *) {}
+
+void TolmWindow::showNewFileDialog(ProjectElement *target)
+{
+  NewFileDialog dialog(this, target);
+  prepareNewFileDialog(&dialog);
+  for (const NewFileTemplate &entry : newFileTemplates())
+    dialog.addTemplate(entry);
+  dialog.preselect();
+  const int result = dialogRunnerForNewFile() ? dialogRunnerForNewFile()(dialog) : dialog.exec();
+  if (result == TolmDialog::Ok && !dialog.createdPath().isEmpty())
+    openTextDocument(dialog.createdPath());
 }

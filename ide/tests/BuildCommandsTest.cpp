@@ -382,6 +382,7 @@ TEST_F(BuildCommands, BuildFromTheMenuShowsGccsCountsInTheStatusBar)
   const GccCounts expected = gccProjectCounts({dir_ + "/app/main.c", dir_ + "/app/util.c"});
   ASSERT_EQ(expected.errors, 0);
   ASSERT_EQ(expected.warnings, 1);
+  w->activeProjectChanged(app_);
   w->resize(1100, 720);
   w->show();
   w->setState(TolmWindow::Idle);

@@ -10,6 +10,9 @@
 #include "HostPlatform.h"
 #include "IdeTestSupport.h"
 #include "LocationOpener.h"
+#include "NewFileDialog.h"
+#include "TolmLineEdit.h"
+#include <QListWidget>
 #include "SystemMacros.h"
 #include "TolmAction.h"
 #include "TolmWindow.h"
@@ -152,6 +155,40 @@ TEST_F(UserFiles, TheFolderCommandsShowTheirFolderAndNeedTheirAction)
   window_->openInFileEditor();
   EXPECT_EQ(shown.size(), 1);
   EXPECT_EQ(window_->findChildren<CodeEdit *>().size(), editors);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UserFiles, TheNewFileDialogOffersTheTemplatesInOrderAndStartsOnCFile)
+{
+  QStringList shown;
+  QString preselected;
+  const QString folder = root_.filePath("work");
+  TolmWindow::setNewFileDialogRunner([&](NewFileDialog &dialog) {
+    for (int i = 0; i < dialog.templateList()->count(); ++i)
+      shown << dialog.templateList()->item(i)->text();
+    preselected = dialog.templateList()->currentItem() ? dialog.templateList()->currentItem()->text() : QString();
+    dialog.grab().save(screensDirectory() + "/new-file-dialog.png");
+    dialog.folderEdit()->setText(folder);
+    dialog.nameEdit()->setText("startup");
+    dialog.templateList()->setCurrentRow(4); // Assembly File (.s)
+    dialog.done(TolmDialog::Ok);
+    return dialog.result();
+  });
+  RecordingOpener opener;
+  window_->setLocationOpener(&opener);
+  window_->showNewFileDialog(nullptr);
+  TolmWindow::setNewFileDialogRunner(nullptr);
+  window_->setLocationOpener(nullptr);
+  EXPECT_EQ(shown, (QStringList{"C++ File (.cpp)", "C File (.c)", "Header File (.h)", "Assembly File (.asm)",
+                                "Assembly File (.s)", "Include File (.inc)", "JavaScript File (.js)",
+                                "XML File (.xml)", "Text File (.txt)"}));
+  EXPECT_EQ(TolmWindow::newFileTemplates().size(), 9);
+  EXPECT_EQ(preselected, "C File (.c)");
+  EXPECT_TRUE(QFile::exists(folder + "/startup.s"));
+  EXPECT_EQ(opener.opened, QStringList{folder + "/startup.s"});
 }
 
 } // namespace
