@@ -38,6 +38,7 @@
 #include "TolmSplitter.h"
 #include "HException.h"
 #include "HistoryManager.h"
+#include "OutputWindow.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -897,6 +898,11 @@ void TolmWindow::tabsSortAlphabetically() {}
 
 void TolmWindow::showTranscript()
 {
+  if (OutputWindow *output = outputWindow()) {
+    output->showLog(QStringLiteral("&Transcript"));
+    output->showWindow();
+    return;
+  }
   if (auto *dock = qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_output_window"))))
     dock->showWindow();
 }
