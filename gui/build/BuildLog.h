@@ -19,6 +19,8 @@
 #include <QPixmap>
 #include <QStackedWidget>
 
+#include <functional>
+
 #include <memory>
 
 class DiagnosticParser;
@@ -212,6 +214,8 @@ private:
   int lastKind_ = 0;
 };
 
+class TolmPopupMenu;
+
 class BuildLog : public QStackedWidget, public PrintInterface
 {
   Q_OBJECT
@@ -278,6 +282,13 @@ public:
 
   static QString commandLineText(const QString &program, const QStringList &arguments);
 
+  // The context menu of a row (or of no row); the caller owns it.  Its
+  // "Locate" entry has the data 1.
+  TolmPopupMenu *makeContextMenu(QTreeWidgetItem *row);
+  // Whether the program is building (Clear is offered only when not); the
+  // main window answers.
+  static void setBuildingQuery(std::function<bool()> query);
+
 public slots:
   BuildLogItem *beginGroup(BuildLogItem *parent, const QString &title, int flags, int job);
   BuildLogItem *beginGroup(BuildLogItem *parent, const QString &title, int flags) { return beginGroup(parent, title, flags, -1); }
@@ -317,6 +328,8 @@ public slots:
   bool locateNext();
   bool locatePrevious();
   void taskDoubleClicked(QTreeWidgetItem *row);
+  // The log's context menu for a clicked row (or none), run at the point.
+  void taskContextMenuRequested(QTreeWidgetItem *row, const QPoint &globalPosition, int column);
 
 signals:
   void locateBookmark(const Bookmark &bookmark);
