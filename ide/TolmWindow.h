@@ -467,6 +467,10 @@ public:
   void openLinkedFile(const QString &path);
   // Dispatches a link of the IDE's own (a bookmark, a command), not of a page.
   void followInternalLink(const QString &url);
+  // Dispatches a link of a page shown outside the help browser (news,
+  // dashboard feeds): commands and files open only after asking unless the
+  // page is one of the system's own.
+  void followLinkFromPage(const QString &url, const QString &page);
   // The support report (TolmWindowSupportReport.cpp).
   virtual void writeSupportReport(QTextStream &out);
   // A new unsaved text document named by the format's counter ("Report%1.txt").

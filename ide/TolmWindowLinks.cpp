@@ -37,6 +37,9 @@ namespace {
 // Set while the IDE's own code (not a page) dispatches a link.
 int internalDispatch = 0;
 
+// The page a link was followed in when it is not the help browser's.
+QString pageOfLink;
+
 struct InternalDispatch
 {
   InternalDispatch() { ++internalDispatch; }
@@ -99,7 +102,7 @@ void TolmWindow::focusURL(const QString &address)
   const QString fileName = QFileInfo(url.path()).fileName();
   const QString extension = fileName.contains(QLatin1Char('.')) ? fileName.section(QLatin1Char('.'), 1) : QString();
   // The page the link was followed in; none for the IDE's own dispatches.
-  const QString origin = internalDispatch > 0 ? QString() : helpBrowserUrl_;
+  const QString origin = internalDispatch > 0 ? QString() : !pageOfLink.isEmpty() ? pageOfLink : helpBrowserUrl_;
   auto mayAct = [&]() {
     if (isBuiltInPage(origin))
       return true;
@@ -235,6 +238,15 @@ void TolmWindow::openLinkedFile(const QString &path)
     return;
   }
   showMessage(path);
+}
+
+void TolmWindow::followLinkFromPage(const QString &url, const QString &page)
+{
+  const QString before = pageOfLink;
+  // A page of no address is still a page from elsewhere.
+  pageOfLink = page.isEmpty() ? QStringLiteral("about:blank") : page;
+  linkClicked(url);
+  pageOfLink = before;
 }
 
 void TolmWindow::followInternalLink(const QString &url)

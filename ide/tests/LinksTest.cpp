@@ -197,6 +197,28 @@ TEST_F(Links, TheDispatchTable)
   EXPECT_EQ(dialogs_, 0);
 }
 
+TEST_F(Links, LinksOfAFeedAskBeforeTheyAct)
+{
+  auto *toggle = qobject_cast<TolmAction *>(GUIBuilder::findObject("ToggleStatusBar"));
+  ASSERT_NE(toggle, nullptr);
+  toggle->setEnabled(true);
+  int toggled = 0;
+  QObject::connect(toggle, &TolmAction::activated, [&] { ++toggled; });
+  window_->focusURL(helpHomePage()); // the browser shows a page of the system
+  answer_ = TolmDialog::No;
+  window_->followLinkFromPage("action://Toggle/StatusBar", "https://news.example.com/feed.xml");
+  EXPECT_EQ(toggled, 0);
+  EXPECT_EQ(questions_.size(), 1);
+  answer_ = TolmDialog::Yes;
+  window_->followLinkFromPage("action://Toggle/StatusBar", QString());
+  EXPECT_EQ(toggled, 1);
+  EXPECT_EQ(questions_.size(), 2);
+  // Afterwards the browser's own page decides again.
+  window_->focusURL("action://Toggle/StatusBar");
+  EXPECT_EQ(toggled, 2);
+  EXPECT_EQ(questions_.size(), 2);
+}
+
 // Mended: the mail link was built unencoded, so a subject or body with
 // "&", "?", "#" or a line break lost its text or broke the link.
 TEST_F(Links, MailPartsArePercentEncoded)
