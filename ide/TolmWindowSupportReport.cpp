@@ -117,9 +117,23 @@ void TolmWindow::writeSupportReport(QTextStream &out)
     }
   }
   EnvironmentSettings *settings = EnvironmentSettings::instance();
-  PackageSystem *packages = packageSystem();
-  const QList<PackageSystemPackageInfo *> packageList =
-      packages ? packages->packagesByName() : QList<PackageSystemPackageInfo *>();
+  // What the report needs of the packages, copied first: the progress
+  // display runs the event loop, where a finished download may rebuild the
+  // package list.
+  struct PackageFacts
+  {
+    QString name;
+    bool installed, newer;
+    int major, minor, revision;
+    QString directory;
+    QMap<QString, unsigned> files;
+  };
+  QList<PackageFacts> packageList;
+  if (PackageSystem *packages = packageSystem())
+    for (const PackageSystemPackageInfo *p : packages->packagesByName())
+      packageList.append({p->name, p->isInstalled(), p->isInstalled() && p->updateAvailable(),
+                          p->installedVersion.major(), p->installedVersion.minor(), p->installedVersion.revision(),
+                          p->isInstalled() ? p->baseDirectory() : QString(), p->installedFiles});
   const int total = (settings ? int(settings->keys().size()) : 0) + int(packageList.size()) + int(entries.size());
   int step = 0;
   displayProgress(0, total, "Generating Report", nullptr);
@@ -148,9 +162,10 @@ void TolmWindow::writeSupportReport(QTextStream &out)
   // Environment options that differ from their defaults.
   QStringList changed;
   if (settings)
-    for (auto it = settings->keys().begin(); it != settings->keys().end(); ++it) {
+    for (const QString &key : settings->keys().keys()) {
       progress();
-      PropertyValue *value = it.value();
+      // Looked up again after each progress step (the event loop ran).
+      PropertyValue *value = settings->keys().value(key);
       if (!value || !value->isValid() || !value->propertyClass())
         continue;
       const PropertyClass *c = value->propertyClass();
@@ -166,25 +181,19 @@ void TolmWindow::writeSupportReport(QTextStream &out)
   // Installed packages with their own check.
   QStringList packageLines;
   int installed = 0;
-  for (PackageSystemPackageInfo *p : packageList) {
+  for (const PackageFacts &p : std::as_const(packageList)) {
     progress();
-    if (!p->isInstalled())
+    if (!p.installed)
       continue;
     ++installed;
-    QString line = p->name + QStringLiteral(" version ") +
-                   QStringLiteral("%1.%2.%3")
-                       .arg(p->installedVersion.major())
-                       .arg(p->installedVersion.minor())
-                       .arg(p->installedVersion.revision());
-    if (p->updateAvailable())
+    QString line = p.name + QStringLiteral(" version ") +
+                   QStringLiteral("%1.%2.%3").arg(p.major).arg(p.minor).arg(p.revision);
+    if (p.newer)
       line += QStringLiteral(" (NOT LATEST VERSION)");
-    QString directory = p->installationDirectory;
-    if (directory.isEmpty())
-      directory = QStringLiteral("$(PackagesDir)");
-    if (SystemMacros *macros = SystemMacros::instance())
-      directory = macros->expandMacros({}, directory);
+    // Its own directory, else $(PackagesDir), expanded.
+    const QString &directory = p.directory;
     QStringList damaged;
-    for (auto f = p->installedFiles.begin(); f != p->installedFiles.end(); ++f) {
+    for (auto f = p.files.begin(); f != p.files.end(); ++f) {
       if (f.key().endsWith(QLatin1String("_package.xml")))
         continue;
       const QString problem = checkFile(directory + QLatin1Char('/') + f.key(), QStringLiteral("  ") + f.key(), f.value());

@@ -12,6 +12,8 @@
 #include "HostPlatform.h"
 #include "IdeTestSupport.h"
 #include "Path.h"
+#include "PackageSystem.h"
+#include "PackageSystemPackageInfo.h"
 #include "PropertyClass.h"
 #include "SystemMacros.h"
 #include "TolmWindow.h"
@@ -217,6 +219,54 @@ TEST_F(SupportReport, ManifestFaultsAreReportedInTheReport)
   QFile probe(install_ + "/bin/secret");
   if (!probe.open(QIODevice::ReadOnly)) // root reads everything
     EXPECT_TRUE(report().contains("bin/secret: UNREADABLE"));
+}
+
+TEST_F(SupportReport, InstalledPackagesWithTheirOwnCheck)
+{
+  const QString packages = root_.filePath("packages");
+  QDir().mkpath(packages);
+  window_->packageSystem()->setPackagesDirectory(packages);
+  // A package file made with boxtool, installed as the user would.
+  const QString source = root_.filePath("src");
+  writeFile(source + "/ctl_package.xml", "<package name=\"ctl\" version=\"1.2.3\" sarnel_versions=\"8\" "
+                                         "type=\"library\" title=\"CTL Library\"/>");
+  writeFile(source + "/ctl/readme.txt", "read me\n");
+  const QString shipped = referenceCrc(source + "/ctl/readme.txt");
+  QProcess boxtool;
+  boxtool.setWorkingDirectory(source);
+  boxtool.start(installedProgram("boxtool"), {"-c", root_.filePath("ctl.kqq"), "ctl_package.xml", "ctl/readme.txt"});
+  ASSERT_TRUE(boxtool.waitForFinished(30000));
+  ASSERT_EQ(boxtool.exitCode(), 0) << boxtool.readAllStandardError().toStdString();
+  QString name = "ctl";
+  ASSERT_TRUE(window_->packageSystem()->installPackage(root_.filePath("ctl.kqq"), name, false));
+  PackageSystemPackageInfo *info = window_->packageSystem()->find("ctl");
+  ASSERT_TRUE(info && info->isInstalled());
+  const QString dir = info->baseDirectory();
+  ASSERT_TRUE(QFile::exists(dir + "/ctl/readme.txt")) << dir;
+
+  QStringList lines = report();
+  EXPECT_TRUE(lines.contains("Installed Packages: 1")) << lines.join('\n');
+  int section = lines.indexOf("Installed Packages");
+  ASSERT_GE(section, 0) << lines.join('\n');
+  EXPECT_EQ(lines.value(section + 1), QString(18, '-'));
+  EXPECT_EQ(lines.value(section + 2), "ctl version 1.2.3: OK");
+
+  // Its description changed only: still OK; its file changed: MODIFIED
+  // with the CRCs crcmod computes.
+  writeFile(dir + "/ctl_package.xml", "<package name=\"ctl\"/>");
+  lines = report();
+  section = lines.indexOf("Installed Packages");
+  EXPECT_EQ(lines.value(section + 2), "ctl version 1.2.3: OK") << lines.join('\n');
+  writeFile(dir + "/ctl/readme.txt", "changed\n");
+  lines = report();
+  section = lines.indexOf("Installed Packages");
+  EXPECT_EQ(lines.value(section + 2), "ctl version 1.2.3: MODIFIED") << lines.join('\n');
+  EXPECT_EQ(lines.value(section + 3), "  ctl/readme.txt: MODIFIED (read 0x" + referenceCrc(dir + "/ctl/readme.txt") +
+                                          " expected 0x" + shipped + ")");
+  QFile::remove(dir + "/ctl/readme.txt");
+  lines = report();
+  section = lines.indexOf("Installed Packages");
+  EXPECT_EQ(lines.value(section + 3), "  ctl/readme.txt: MISSING") << lines.join('\n');
 }
 
 TEST_F(SupportReport, TheHelpCommandShowsItAsANewDocument)
