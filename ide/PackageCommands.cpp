@@ -275,12 +275,14 @@ void TolmWindow::manualInstallPackages()
           installed << info;
       }
     }
-    // Only what really installed is counted; a failure was reported.
+    // The packages page first (a new page clears the status bar), then
+    // the note.  Only what really installed is counted; a failure was
+    // reported.
+    viewPackages();
     if (count == 1 && files.size() == 1)
       showNote(QStringLiteral("Installed package '%1'").arg(QFileInfo(files.first()).completeBaseName()));
     else if (count > 0)
       showNote(QStringLiteral("Installed %1 packages").arg(count));
-    viewPackages();
   }
   QList<PackageSystemPackageInfo *> missing;
   for (PackageSystemPackageInfo *info : std::as_const(installed))
@@ -314,7 +316,6 @@ void TolmWindow::refreshPackageDocs()
     packageUpdateIcon_->refresh();
 }
 
-void TolmWindow::viewPackages() { focusURL(QStringLiteral("dynamic://packages")); }
 
 void TolmWindow::packageFileInstalled(PackageSystemPackageInfo *info, const QString &file, const QString &title,
                                       const QString &group)
@@ -339,54 +340,4 @@ void TolmWindow::helpReload()
 {
   if (helpSystem_)
     helpSystem_->initialize();
-}
-
-void TolmWindow::focusURL(const QString &address)
-{
-  const QUrl url(address);
-  const QString scheme = url.scheme();
-  if (scheme == QLatin1String("sw")) {
-    // Command links act only from the system's own package pages, never
-    // from the HTML a package brings (its sections and release notes,
-    // under "dynamic://packages/docs/<name>/...").
-    const QUrl source(helpBrowserUrl_);
-    const bool packageHtml = source.path().split(QLatin1Char('/'), Qt::SkipEmptyParts).size() > 2;
-    if (!PackageSystem::isCommandLinkAllowed(source, url) || packageHtml) {
-      showWarning(QStringLiteral("The link '%1' may only be followed from the package pages.").arg(address));
-      return;
-    }
-    const QString command = url.host();
-    const QString name = url.path().mid(1);
-    if (command == QLatin1String("install-package") && !name.isEmpty())
-      installPackages(QStringList{name});
-    else if (command == QLatin1String("update-package") && !name.isEmpty())
-      updatePackage(name);
-    else if (command == QLatin1String("manage-packages"))
-      managePackages();
-    return;
-  }
-  if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")) {
-    QDesktopServices::openUrl(url);
-    return;
-  }
-  if (!helpBrowser_)
-    createHelpWindows();
-  HelpView *view = helpBrowser_->helpView();
-  if (scheme == QLatin1String("dynamic") && url.host() == QLatin1String("packages")) {
-    QString body, title;
-    packageSystem()->packagePage(url, body, title);
-    view->showPage(body, title, address);
-    helpBrowserUrl_ = address;
-  } else {
-    const QString page = address.section(QLatin1Char('#'), 0, 0);
-    const QString fragment = address.contains(QLatin1Char('#')) ? QLatin1Char('#') + address.section(QLatin1Char('#'), 1) : QString();
-    if (const HelpContentsItem *entry = helpContents_->itemForUrl(page)) {
-      helpBrowserUrl_ = entry->link(true) + fragment;
-      view->setSource(helpBrowserUrl_, entry->pageEntry()->title());
-    } else {
-      helpBrowserUrl_ = address;
-      view->setSource(address, QString());
-    }
-  }
-  helpBrowser_->showWindow();
 }

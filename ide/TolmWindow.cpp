@@ -44,6 +44,7 @@
 #include "TolmSplitter.h"
 #include "HException.h"
 #include "HistoryManager.h"
+#include "OutputWindow.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -202,7 +203,9 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
                {"Show Read Only", "read-only-label", "R/W", "Whether the document may be changed"},
                {"Show Caret Pos", "caret-position-label", "Ln 1 Col 1", "Where the caret is in the document"}};
   for (const auto &item : items) {
-    auto *label = new QLabel(QString::fromLatin1(item.text), status);
+    // The build indicator shows its counts in three text and icon cells.
+    QLabel *label = QByteArray(item.name) == "Show Build Status" ? newBuildIndicator(status)
+                                                                 : new QLabel(QString::fromLatin1(item.text), status);
     label->setObjectName(QString::fromLatin1(item.object));
     label->setToolTip(QString::fromLatin1(item.tip));
     label->setAlignment(Qt::AlignCenter);
@@ -217,6 +220,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   clock_->setFixedWidth(clock_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 6);
   status->addPermanentWidget(clock_, 0);
   statusItems_.insert(QStringLiteral("Show Time"), clock_);
+  setBuildErrorCounts(0, 0, 0);
   clockTimer_ = startTimer(333);
   guiUpdateTimer_.setSingleShot(true);
   connect(&guiUpdateTimer_, &QTimer::timeout, this, &TolmWindow::updateGUI);
@@ -260,6 +264,7 @@ void TolmWindow::loadGUIConfiguration()
 {
   if (!builder_)
     return;
+  createSelectors();
   builder_->populate(menuBar(), QStringLiteral("MainMenuBar"));
   if (!builder_->findDefinition(QStringLiteral("MainRibbon")).isNull()) {
     builder_->populate(ribbon_, QStringLiteral("MainRibbon"));
@@ -941,6 +946,11 @@ void TolmWindow::tabsSortAlphabetically() {}
 
 void TolmWindow::showTranscript()
 {
+  if (OutputWindow *output = outputWindow()) {
+    output->showLog(QStringLiteral("&Transcript"));
+    output->showWindow();
+    return;
+  }
   if (auto *dock = qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_output_window"))))
     dock->showWindow();
 }
@@ -1197,7 +1207,9 @@ void TolmWindow::showNote(const QString &text) { statusBar()->showMessage(text);
 
 void TolmWindow::setState(int state)
 {
+  const int previous = state_;
   state_ = state;
+  showBuildStateInIndicator(previous, state);
   const bool solution = state != Building && isSolutionLoaded();
   updateDebugActions();
   if (QAction *cancel = command("BuildCancelBuild"))

@@ -56,6 +56,14 @@ class PackageSystem;
 class PackageSystemPackageInfo;
 class PackageUpdateIcon;
 class ReleaseUpdateIcon;
+class ProgressLabel;
+class TextIconLabel;
+class QTextStream;
+class NewFileDialog;
+struct NewFileTemplate;
+class PrintInterface;
+class QDialog;
+class QPrinter;
 class STAPLScriptRunner;
 class TolmCodeEdit;
 class SessionObject;
@@ -281,6 +289,28 @@ public slots:
   void locatePrevious();
   void locateBookmark(const Bookmark &bookmark);
   void setBuildErrorCounts(int errors, int warnings, int notes);
+  // The progress call of long operations (TolmWindowProgress.cpp): a text
+  // opens an operation (nested ones nest), a null text reports progress,
+  // done < 0 or done >= total ends the open one.
+  void displayProgress(int done, int total, const char *text, const char *unit);
+  void displayProgress2(int done, int total, const char *text, const char *unit, BuildLog *log);
+  void displayProgress2(int done, int total, const char *text, const char *unit, BuildLog *log, bool blockInput);
+
+public:
+  // "999 ms", "1.9 s"; "2,500 bytes/sec".
+  static QString progressTime(qint64 ms);
+  static QString progressRate(qint64 ms, int count, const QString &unit);
+  // The milliseconds clock of the progress display (tests give their own).
+  static void setProgressClock(const std::function<qint64()> &clock);
+  // The progress label while an operation is open, else none.
+  static ProgressLabel *progressLabel();
+  // The build indicator: cells 0 errors, 1 warnings, 2 notes.
+  TextIconLabel *buildIndicator() const;
+  static void buildErrorCounts(int &errors, int &warnings, int &notes);
+  // " Building " while a build runs, " Built OK " after one without
+  // diagnostics.
+  void showBuildStateInIndicator(int previous, int state);
+  QLabel *newBuildIndicator(QWidget *parent);
 
 signals:
   void fileLinesChanged(const Path &path, int line, int delta);
@@ -409,6 +439,88 @@ public slots:
   void helpSyncContents();
   void helpReload();
   void focusURL(const QString &address);
+  // Link dispatch (TolmWindowLinks.cpp): a link followed in the page the
+  // help browser shows; commands, solutions and files open without asking
+  // only from the system's own pages.
+  void linkClicked(const QString &url);
+  void linkClicked(const QString &url, const QStringList &words);
+  void browseBack();
+  void browseForward();
+  void browseRefresh();
+  void externalBrowserShowURL(const QString &url);
+  void externalBrowserShowRedirect(const QString &topic);
+  void sendMail(const QString &address, const QString &subject, const QString &body);
+  void helpFAQClicked();
+  void helpSuggestionClicked();
+  void helpSupportClicked();
+  void helpHomePageClicked();
+  void downloadPackages();
+  void browseOpenExternal();
+  void helpSupportReportClicked();
+  void openToolsDotXML();
+  void openInFileEditor();
+  void openInFileExplorer();
+  void pageSetup();
+  void printPreview();
+  void print();
+  void setBuildConfiguration(int index);
+  void activeConfigurationMenuAboutToShow();
+  void activeConfigurationSelected(int id);
+  void activeProjectChanged(ProjectElement *project);
+  void activeProjectMenuAboutToShow();
+  void activeProjectSelected(int index);
+  void activePerspectiveMenuAboutToShow();
+  void setDebugSearchPath(const QStringList &directories);
+
+public:
+  // Whether a page is one of the system's own (the shipped help, the
+  // generated package and search pages), whose links act unasked.
+  bool isBuiltInPage(const QString &page) const;
+  // The mailto link sendMail opens.
+  static QString mailtoLink(const QString &address, const QString &subject, const QString &body);
+  QString currentURL() const { return currentUrl_; }
+  // Opens a file a link names (through the location opener).
+  void openLinkedFile(const QString &path);
+  // Dispatches a link of the IDE's own (a bookmark, a command), not of a page.
+  void followInternalLink(const QString &url);
+  // Dispatches a link of a page shown outside the help browser (news,
+  // dashboard feeds): commands and files open only after asking unless the
+  // page is one of the system's own.
+  void followLinkFromPage(const QString &url, const QString &page);
+  // The support report (TolmWindowSupportReport.cpp).
+  virtual void writeSupportReport(QTextStream &out);
+  // A new unsaved text document named by the format's counter ("Report%1.txt").
+  QWidget *showNewTextDocument(const QString &nameFormat, const QString &text);
+  // The user tools file and the folders and files the menus name
+  // (TolmWindowUserFiles.cpp).
+  static const QString &defaultToolsText();
+  // Where openInFileExplorer shows a folder (the desktop's file manager
+  // unless a test records it).
+  static void setFileManagerRunner(const std::function<bool(const QString &)> &runner);
+  // Opens a text file in an editor.
+  QWidget *openTextDocument(const QString &path);
+  // The New File dialog with this product's templates, in their order.
+  static QList<NewFileTemplate> newFileTemplates();
+  virtual void showNewFileDialog(ProjectElement *target);
+  virtual void prepareNewFileDialog(NewFileDialog *dialog);
+  static void setNewFileDialogRunner(const std::function<int(NewFileDialog &)> &runner);
+  // Printing (TolmWindowPrinting.cpp): the widget the commands print, and
+  // how the page set-up and preview dialogs run and the printer is chosen
+  // (tests answer them).
+  PrintInterface *printableWidget() const;
+  static void setPrintDialogRunner(const std::function<int(QDialog &)> &runner);
+  static void setPrinterSetup(const std::function<bool(QPrinter &, QWidget *)> &setup);
+  // The selectors (TolmWindowSelectors.cpp): the configurations of the
+  // active project's solution without "Common", sorted; the projects of the
+  // solution in their order.
+  void createSelectors();
+  QStringList buildConfigurationList() const;
+  QList<ProjectElement *> solutionProjects() const;
+  QComboBox *projectCombo() const { return projectCombo_; }
+  QComboBox *configurationCombo() const { return configurationCombo_; }
+  QStringList debugSearchPath() const { return debugSearchPath_; }
+
+public slots:
 
 signals:
   void message(const QString &text);
@@ -612,7 +724,16 @@ private:
   TolmScriptSystem *scriptSystem_ = nullptr;
   BuildFields *buildFields() const;
   mutable BuildFields *build_ = nullptr;
+  void fillConfigurationCombo(const QString &name);
+  QComboBox *projectCombo_ = nullptr;
+  QComboBox *configurationCombo_ = nullptr;
+  int configurationIndex_ = 0;
+  QStringList debugSearchPath_;
 };
+
+// The crash dumps in the user's dump directory, oldest first: date, time,
+// size and name.
+QStringList crashDumpList();
 
 // The dock windows of the frame, as placeholders where a window is not
 // built yet.

@@ -40,6 +40,7 @@
 #include <QLabel>
 #include <QSignalMapper>
 #include <QThread>
+#include <QUrl>
 
 LocationOpener::~LocationOpener() = default;
 
@@ -212,7 +213,13 @@ QString TolmWindow::buildConfiguration() const
   return QString();
 }
 
-void TolmWindow::setBuildConfiguration(const QString &name) { buildFields()->configuration = name; }
+void TolmWindow::setBuildConfiguration(const QString &name)
+{
+  // A name the solution does not have selects its first configuration.
+  const QStringList names = buildConfigurationList();
+  buildFields()->configuration = names.isEmpty() || names.contains(name) ? name : names.first();
+  fillConfigurationCombo(buildFields()->configuration);
+}
 int TolmWindow::lastBuildResult() const { return buildFields()->lastResult; }
 void TolmWindow::setKeepLog(bool keep) { buildFields()->keepLog = keep; }
 LocateInterface *TolmWindow::locateTarget() const { return buildFields()->locateTarget; }
@@ -588,6 +595,18 @@ void TolmWindow::locateBookmark(const Bookmark &bookmark)
 {
   if (bookmark.location().isEmpty())
     return;
+  {
+    // Web addresses, solutions and pages go through the link dispatch.
+    const QString location = bookmark.location();
+    const QUrl url(location);
+    const bool otherScheme = url.scheme().size() > 1 && !url.isLocalFile();
+    const bool page = bookmark.line() <= 0 && (location.endsWith(QLatin1String(".htm")) ||
+                                               location.endsWith(QLatin1String(".html")));
+    if (otherScheme || location.endsWith(QLatin1String(".kqp")) || page) {
+      followInternalLink(location);
+      return;
+    }
+  }
   if (LocationOpener *opener = locationOpener()) {
     if (!opener->openLocation(bookmark))
       showError(QStringLiteral("Cannot open \"%1\"").arg(bookmark.location()));
@@ -595,22 +614,6 @@ void TolmWindow::locateBookmark(const Bookmark &bookmark)
   }
   showMessage(bookmark.line() > 0 ? QStringLiteral("%1, line %2").arg(bookmark.location()).arg(bookmark.line())
                                   : bookmark.location());
-}
-
-void TolmWindow::setBuildErrorCounts(int errors, int warnings, int notes)
-{
-  QLabel *label = statusItem(QStringLiteral("Show Build Status"));
-  if (!label)
-    return;
-  if (errors == 0 && warnings == 0)
-    label->setText(QStringLiteral("Built OK"));
-  else
-    label->setText(QStringLiteral("%1 error%2, %3 warning%4")
-                     .arg(errors)
-                     .arg(errors == 1 ? "" : "s")
-                     .arg(warnings)
-                     .arg(warnings == 1 ? "" : "s"));
-  label->setToolTip(QStringLiteral("%1 errors, %2 warnings, %3 notes").arg(errors).arg(warnings).arg(notes));
 }
 
 void TolmWindow::addMemorySummary(ProjectElement *node, const QString &configuration)

@@ -1319,3 +1319,14 @@ QString BuildLog::commandLineText(const QString &program, const QStringList &arg
     text += QLatin1Char(' ') + quoted(a);
   return text;
 }
+
+void BuildLog::beginPrinting(PrintDescription &description)
+{
+  printer_.setListView(list_);
+  printer_.beginPrinting(description);
+}
+
+void BuildLog::setPageLayout(PrintDescription &description) { printer_.setPageLayout(description); }
+int BuildLog::pageCount() { return printer_.pageCount(); }
+void BuildLog::printPage(int page) { printer_.printPage(page); }
+void BuildLog::endPrinting() { printer_.endPrinting(); }

@@ -5,6 +5,7 @@
 // arrival order for next and previous navigation, and keeps their lines right
 // while files are edited through one LineTracker per file.
 
+#include "ListViewPrinter.h"
 #include "Bookmark.h"
 #include "Path.h"
 #include "TextLogWidget.h"
@@ -215,7 +216,7 @@ private:
 
 class TolmPopupMenu;
 
-class BuildLog : public QStackedWidget
+class BuildLog : public QStackedWidget, public PrintInterface
 {
   Q_OBJECT
 public:
@@ -236,6 +237,12 @@ public:
   void setDiagnosticParser(DiagnosticParser *parser);
   DiagnosticParser *diagnosticParser() const { return parser_; }
   BuildLogListView *listView() const { return list_; }
+  // Printing: every row of the list as a line of text.
+  void beginPrinting(PrintDescription &description) override;
+  void setPageLayout(PrintDescription &description) override;
+  int pageCount() override;
+  void printPage(int page) override;
+  void endPrinting() override;
   OutputLog *textLog() const { return text_; }
   FileLineTracker *lineTracker() const { return tracker_; }
   void setIdle(int idle) { idle_ = idle; }
@@ -347,6 +354,7 @@ private:
   FileLineTracker *tracker_;
   QList<Result> results_;
   BuildLogListView *list_;
+  ListViewPrinter printer_;
   OutputLog *text_;
   int idle_ = 1;
   int view_ = 0;

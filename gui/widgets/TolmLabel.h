@@ -38,6 +38,9 @@ public:
   virtual void setPixmap(int index, const QPixmap &pixmap);
   virtual void setText(int index, const QString &text);
   virtual void setBold(int index, bool bold);
+  // The text and the icon of one pair (empty outside 0..19).
+  QString cellText(int index) const { return index >= 0 && index < pairs ? texts_[index] : QString(); }
+  QPixmap cellPixmap(int index) const { return index >= 0 && index < pairs ? pixmaps_[index] : QPixmap(); }
   void setIconSpacing(int spacing) { iconSpacing_ = spacing; updateGeometry(); update(); }
   void setIconPlacement(int placement) { iconPlacement_ = placement; update(); }
   void setLeftMargin(int margin) { leftMargin_ = margin; updateGeometry(); update(); }

@@ -20,14 +20,20 @@
 #include "SystemMacros.h"
 #include "TolmWindow.h"
 #include "Tools.h"
+#include "TolmLabel.h"
+#include "TolmAction.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +188,16 @@ protected:
     option->setValue(value);
   }
 
+  // The last top-level row that tells a build's outcome.
+  QString buildOutcome()
+  {
+    const QList<BuildLogItem *> rows = window_->buildLog()->topLevelItems();
+    for (int i = rows.size() - 1; i >= 0; --i)
+      if (rows[i]->message().startsWith(QLatin1String("Build ")))
+        return rows[i]->message();
+    return QString();
+  }
+
   // The last top-level row of the transcript.
   BuildLogItem *lastRow()
   {
@@ -291,7 +307,7 @@ TEST_F(BuildCommands, FailedThenCompleteThenUpToDate)
   EXPECT_EQ(w->lastBuildResult(), 1);
   EXPECT_EQ(lastRow()->message(), QStringLiteral("Build complete"));
   EXPECT_TRUE(lastRow()->flags() & 0x1000000); // green for an ordinary build
-  EXPECT_EQ(w->statusItem("Show Build Status")->text(), QStringLiteral("Built OK"));
+  EXPECT_EQ(w->buildIndicator()->cellText(0), QStringLiteral(" Built OK "));
   picture("build-log-complete.png");
   EXPECT_TRUE(w->build(7, false, false));
   EXPECT_EQ(w->lastBuildResult(), 0);
@@ -337,6 +353,211 @@ TEST_F(BuildCommands, FailedThenCompleteThenUpToDate)
     shown += e.used;
   EXPECT_EQ(shown, summed);
   picture("build-log-memory-summary.png");
+}
+
+// gcc's own warnings and errors of the project's C files.
+GccCounts gccProjectCounts(const QStringList &files)
+{
+  GccCounts sum;
+  for (const QString &file : files) {
+    const GccCounts c = gccCounts(file);
+    sum.errors += c.errors;
+    sum.warnings += c.warnings;
+  }
+  return sum;
+}
+
+TEST_F(BuildCommands, BuildFromTheMenuShowsGccsCountsInTheStatusBar)
+{
+  TolmWindow *w = makeWindow();
+  w->setBuildConfiguration("Debug");
+  writeFile(dir_ + "/app/main.c", "extern int twice(int);\n"
+                                  "int counter;\n"
+                                  "#warning \"planted warning\"\n"
+                                  "void reset_handler(void)\n"
+                                  "{\n"
+                                  "  for (;;)\n"
+                                  "    counter = twice(counter) + 1;\n"
+                                  "}\n");
+  const GccCounts expected = gccProjectCounts({dir_ + "/app/main.c", dir_ + "/app/util.c"});
+  ASSERT_EQ(expected.errors, 0);
+  ASSERT_EQ(expected.warnings, 1);
+  w->activeProjectChanged(app_);
+  w->resize(1100, 720);
+  w->show();
+  w->setState(TolmWindow::Idle);
+  QAction *entry = nullptr;
+  for (QAction *top : w->menuBar()->actions())
+    if (QMenu *menu = top->menu())
+      for (QAction *a : menu->actions())
+        if (a->objectName() == QLatin1String("BuildBuildProject"))
+          entry = a;
+  ASSERT_NE(entry, nullptr) << "Build Project is not in the menus";
+  ASSERT_TRUE(entry->isEnabled());
+  w->buildLog()->clear();
+  entry->trigger();
+  // Build Project from the menu adds the memory summary after the outcome.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !buildOutcome().isEmpty(); }, 60000)) << "the build did not end";
+  EXPECT_EQ(buildOutcome(), QStringLiteral("Build complete"));
+  TextIconLabel *cells = w->buildIndicator();
+  ASSERT_NE(cells, nullptr);
+  // Warnings without errors: the error count beside the error icon, then
+  // gcc's warning count beside the warning icon; no notes.
+  EXPECT_EQ(cells->cellText(0), QStringLiteral(" %1 ").arg(expected.errors));
+  EXPECT_EQ(cells->cellText(1), QStringLiteral(" %1 ").arg(expected.warnings));
+  EXPECT_FALSE(cells->cellPixmap(0).isNull());
+  EXPECT_FALSE(cells->cellPixmap(1).isNull());
+  EXPECT_TRUE(cells->cellText(2).isEmpty());
+  EXPECT_TRUE(cells->cellPixmap(2).isNull());
+  int errors = -1, warnings = -1, notes = -1;
+  TolmWindow::buildErrorCounts(errors, warnings, notes);
+  EXPECT_EQ(errors, expected.errors);
+  EXPECT_EQ(warnings, expected.warnings);
+  // The build log after the build, with the indicator in the status bar.
+  w->showTranscript();
+  QApplication::processEvents();
+  const QPixmap shot = w->grab();
+  shot.save(screensDirectory() + "/main-window-build-log.png");
+  QDir().mkpath("/tmp/shots/ide-build-menus");
+  shot.save("/tmp/shots/ide-build-menus/main-window-build-log.png");
+  // Without the warning the next build shows the success icon and
+  // " Built OK " once the state leaves Building.
+  writeFile(dir_ + "/app/main.c", kFixed);
+  w->buildLog()->clear();
+  entry->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !buildOutcome().isEmpty(); }, 60000)) << "the build did not end";
+  EXPECT_EQ(buildOutcome(), QStringLiteral("Build complete"));
+  EXPECT_EQ(cells->cellText(0), QStringLiteral(" Built OK "));
+  EXPECT_FALSE(cells->cellPixmap(0).isNull());
+  EXPECT_TRUE(cells->cellText(1).isEmpty());
+}
+
+TEST_F(BuildCommands, TheSupportReportListsTheBuildCommandLinesWithoutBuilding)
+{
+  TolmWindow *w = makeWindow();
+  w->setBuildConfiguration("Debug");
+  writeFile(dir_ + "/app/main.c", kFixed);
+  QString text;
+  {
+    QTextStream out(&text);
+    w->writeSupportReport(out);
+  }
+  const QStringList lines = text.split('\n');
+  EXPECT_TRUE(lines.contains("Current Solution: " + dir_ + "/fixture.kqp")) << text;
+  EXPECT_TRUE(lines.contains("Active Project: app")) << text;
+  EXPECT_TRUE(lines.contains("Active Build Configuration: Debug")) << text;
+  const int section = lines.indexOf("Build Command Lines");
+  ASSERT_GE(section, 0) << text;
+  EXPECT_EQ(lines.value(section + 1), QString(19, '-'));
+  bool compile = false, link = false;
+  for (const QString &line : lines.mid(section + 2)) {
+    compile = compile || (line.contains("/cc1'") && line.contains("/main.c'"));
+    link = link || line.contains("app.ld");
+  }
+  EXPECT_TRUE(compile && link) << text;
+  // Recorded, not run.
+  EXPECT_FALSE(QFile::exists(system_->outputFileName(app_, "Debug", true)));
+}
+
+// Records the commands the window runs by slot name.
+class SlotRecordingWindow : public TolmWindow
+{
+public:
+  using TolmWindow::TolmWindow;
+  QStringList ranSlots;
+
+protected:
+  void runWiredSlot(const char *slot) override { ranSlots << QString::fromLatin1(slot); }
+};
+
+QStringList menuTexts(const char *name, QStringList *checked = nullptr)
+{
+  auto *menu = qobject_cast<QMenu *>(GUIBuilder::findObject(name));
+  QStringList texts;
+  if (!menu)
+    return {"(no menu)"};
+  emit menu->aboutToShow();
+  for (QAction *a : menu->actions()) {
+    if (a->isSeparator() || a->text().isEmpty()) // the menu's own title row
+      continue;
+    texts << a->text() + (a->isEnabled() ? "" : " (disabled)");
+    if (checked && a->isChecked())
+      *checked << a->text();
+  }
+  return texts;
+}
+
+TEST_F(BuildCommands, TheConfigurationProjectAndPerspectiveSelectors)
+{
+  system_->newConfiguration(system_->solution(), "Release");
+  auto *w = makeWindow<SlotRecordingWindow>();
+  EXPECT_EQ(w->buildConfigurationList(), (QStringList{"Debug", "Release"}));
+  // An unknown name selects the first configuration.
+  w->setBuildConfiguration("Nope");
+  EXPECT_EQ(w->buildConfiguration(), "Debug");
+  QComboBox *combo = w->configurationCombo();
+  ASSERT_NE(combo, nullptr);
+  QStringList entries;
+  for (int i = 0; i < combo->count(); ++i)
+    entries << combo->itemText(i);
+  EXPECT_EQ(entries, (QStringList{"Debug", "Release", "", "<Edit Build Configurations...>"}));
+  EXPECT_EQ(combo->currentText(), "Debug");
+  // Chosen in the combo.
+  emit combo->activated(1);
+  EXPECT_EQ(w->buildConfiguration(), "Release");
+  EXPECT_EQ(combo->currentText(), "Release");
+  // The edit entry keeps the choice and opens the configuration editor.
+  combo->setCurrentIndex(3);
+  emit combo->activated(3);
+  EXPECT_EQ(combo->currentText(), "Release");
+  EXPECT_EQ(w->buildConfiguration(), "Release");
+  EXPECT_EQ(w->ranSlots, QStringList{"editProjectConfigurations"});
+  // The popup lists them with the current one checked; choosing one makes
+  // it current.
+  QStringList checked;
+  const QStringList items = menuTexts("BuildConfigurationMenu", &checked);
+  EXPECT_EQ(items.mid(0, 2), (QStringList{"Debug", "Release"}));
+  EXPECT_EQ(checked, QStringList{"Release"});
+  for (QAction *a : qobject_cast<QMenu *>(GUIBuilder::findObject("BuildConfigurationMenu"))->actions())
+    if (a->text() == "Debug")
+      a->trigger();
+  EXPECT_EQ(w->buildConfiguration(), "Debug");
+
+  // The active project: its combo, its menu and the build commands' texts.
+  w->activeProjectChanged(app_);
+  ASSERT_NE(w->projectCombo(), nullptr);
+  EXPECT_EQ(w->projectCombo()->count(), 1);
+  EXPECT_EQ(w->projectCombo()->currentText(), system_->projectKey(app_));
+  EXPECT_EQ(w->buildConfiguration(), "Debug");
+  auto *buildProject = qobject_cast<TolmAction *>(GUIBuilder::findObject("BuildBuildProject"));
+  ASSERT_NE(buildProject, nullptr);
+  EXPECT_EQ(buildProject->menuTextArgument(), "app");
+  checked.clear();
+  EXPECT_EQ(menuTexts("ActiveProjectMenu", &checked), QStringList{system_->projectKey(app_)});
+  EXPECT_EQ(checked, QStringList{system_->projectKey(app_)});
+
+  // The perspectives, built-in then the user's, with no merging.
+  set("Environment/Perspectives", "Debug;Review");
+  w->setPerspective("Debug");
+  checked.clear();
+  EXPECT_EQ(menuTexts("ActivePerspectiveMenu", &checked),
+            (QStringList{"Welcome", "Standard", "Debug", "Properties", "Debug", "Review"}));
+  EXPECT_EQ(checked, (QStringList{"Debug", "Debug"}));
+
+  // The debugger's source search path: one empty entry is none.
+  w->setDebugSearchPath({""});
+  EXPECT_TRUE(w->debugSearchPath().isEmpty());
+  w->setDebugSearchPath({"/src", ""});
+  EXPECT_EQ(w->debugSearchPath(), (QStringList{"/src", ""}));
+
+  // Without a solution there is nothing to choose.
+  delete window_;
+  window_ = nullptr;
+  main_ = app_ = nullptr;
+  system_.reset();
+  makeWindow();
+  EXPECT_EQ(menuTexts("BuildConfigurationMenu"), QStringList{"(No Configurations) (disabled)"});
+  EXPECT_EQ(menuTexts("ActiveProjectMenu"), QStringList{"(No Projects) (disabled)"});
 }
 
 TEST_F(BuildCommands, CleanReportsItsRealOutcome)

@@ -1256,18 +1256,8 @@ protected:
 // takes its rows off this list.
 const QStringList kNotBuiltYet = {
   "FileOpenFromSolution",
-  "OpenPackagesDirectory",
-  "OpenSamplesDirectory",
-  "OpenTargetsDirectory",
-  "OpenTolmDirectory",
-  "OpenProjectDirectory",
-  "OpenTolmUserDirectory",
-  "OpenToolsConfigurationFile",
-  "FilePrint",
-  "FilePrintPreview",
   "FileSelectInExplorer",
   "FileCopyFullPath",
-  "FilePageSetup",
   "FileNewFile",
   "EditFindSymbol",
   "BuildFindConfiguration",
@@ -1316,20 +1306,10 @@ const QStringList kNotBuiltYet = {
   "Debug.SetNextStatement",
   "Debug.FrameUp",
   "Debug.FrameDown",
-  "HelpFAQ",
-  "HelpSuggestion",
-  "HelpSupport",
-  "HelpSupportReport",
-  "HelpTarvikHomePage",
   "Waypoint.SnapPoint",
   "Waypoint.Back",
   "Waypoint.Forward",
-  "Browser.Back",
-  "Browser.Forward",
-  "Browser.Refresh",
-  "BrowserOpenExternal",
   "RemoveAllUserData",
-  "DownloadPackages"
 };
 } // namespace
 
