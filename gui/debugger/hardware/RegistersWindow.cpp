@@ -4,6 +4,7 @@
 #include "BitFieldListViewItem.h"
 #include "DebugWindowHost.h"
 #include "HardwareIcons.h"
+#include "MemoryWindow.h"
 #include "PeripheralGroupLayout.h"
 #include "ProjectSystem.h"
 #include "Radix.h"
@@ -850,8 +851,15 @@ void RegistersWindow::refreshGroup()
 void RegistersWindow::locateMemory()
 {
   BitFieldListViewItem *reg = registerRowOf(registerList_->currentItem());
-  if (reg && !reg->isRegisterNumber && locateHandler())
+  if (!reg || reg->isRegisterNumber)
+    return;
+  if (locateHandler()) {
     locateHandler()(uint32_t(reg->location), uint32_t(reg->size));
+  } else if (MemoryWindow *memory = MemoryWindow::mostRecent()) {
+    // The most recently updated memory window shows the register.
+    memory->update(unsigned(reg->location), unsigned(reg->size));
+    memory->showWindow();
+  }
 }
 
 void RegistersWindow::addToWatch()
