@@ -2,6 +2,7 @@
 
 #include "BinaryEditFindDialog.h"
 #include "BinaryEditGotoDialog.h"
+#include "BinaryEditPasteDialog.h"
 #include "FileBinaryEdit.h"
 #include "PaintHelpers.h"
 #include "TolmMessageBox.h"
@@ -607,9 +608,14 @@ void BinaryEdit::redo()
 void BinaryEdit::paste()
 {
   const QMimeData *data = QApplication::clipboard()->mimeData();
-  if (!data)
+  if (!data || data->formats().isEmpty())
     return;
-  pasteBytes(data->hasText() ? data->text().toLatin1() : data->data(data->formats().value(0)));
+  // The clipboard's formats are offered; the chosen one's data is pasted.
+  QString chosen;
+  BinaryEditPasteDialog dialog(data->formats(), &chosen, this);
+  if (dialog.exec() != QDialog::Accepted || chosen.isEmpty())
+    return;
+  pasteBytes(data->data(chosen));
 }
 
 void BinaryEdit::pasteBytes(const QByteArray &bytes)

@@ -411,3 +411,31 @@ TEST_F(BinaryEditTest, FindAndGoToDialogs)
   EXPECT_EQ(e->cursor(), 0x21u);
 }
 }
+
+#include "BinaryEditPasteDialog.h"
+#include "TolmLineEdit.h"
+
+namespace
+{
+TEST_F(BinaryEditTest, PasteInsertsOrOverwritesAndTheFormatIsChosen)
+{
+  auto grow = editor(QByteArray::fromHex("0102"));
+  grow->findAddress(1);
+  grow->pasteBytes(QByteArray::fromHex("aabb"));
+  EXPECT_EQ(data(*grow).toHex(), QByteArray("01aabb02"));
+  EXPECT_EQ(grow->cursor(), 3u);
+  auto fixed = editor(QByteArray::fromHex("010203"), true);
+  fixed->findAddress(1);
+  fixed->pasteBytes(QByteArray::fromHex("aabbcc"));
+  EXPECT_EQ(data(*fixed).toHex(), QByteArray("01aabb"));  // stops at the end
+  fixed->undo();
+  EXPECT_EQ(data(*fixed).toHex(), QByteArray("01aa03"));
+
+  QString chosen;
+  BinaryEditPasteDialog dialog({QStringLiteral("text/plain"), QStringLiteral("application/octet-stream")}, &chosen);
+  dialog.combo()->setCurrentIndex(1);
+  dialog.selectedType();
+  EXPECT_EQ(chosen, QStringLiteral("application/octet-stream"));
+  EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+}
+}
