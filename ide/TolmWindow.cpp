@@ -11,6 +11,8 @@
 #include "KeyboardMapDialog.h"
 #include "PropertyAction.h"
 #include "ProxyAction.h"
+#include "STAPLScriptFileType.h"
+#include "STAPLScripts.h"
 #include "SarnelArgParse.h"
 #include "ProductIdentity.h"
 #include "TolmAction.h"
@@ -91,6 +93,9 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   scriptSystem_->setInstallDirectory(installDirectory());
   scriptSystem_->setContextInitialiser([this](ESContext *context) { initialiseScriptContext(context); });
   fileTypes_.registerFileType(QStringLiteral("js"), new JavaScriptFileType(this));
+  stapl_ = std::make_unique<STAPLScriptRunner>(this);
+  for (const QString &extension : STAPLScriptFileType::extensions())
+    fileTypes_.registerFileType(extension, new STAPLScriptFileTypeEntry(stapl_.get()));
   theWindow = this;
   setObjectName(QStringLiteral("Main Window"));
   setWindowTitle(QString::fromUtf8(tolmName()));
@@ -696,7 +701,10 @@ bool TolmWindow::openScriptFile(const QString &path)
 
 void TolmWindow::runScript(const QString &path, const QString &name)
 {
-  if (path.endsWith(QLatin1String(".js")) || path.endsWith(QLatin1String(".fs")))
+  // A STAPL script is played from the given text (an editor's contents).
+  if (STAPLScriptFileType::isScript(path))
+    stapl_->play(path, name);
+  else if (path.endsWith(QLatin1String(".js")) || path.endsWith(QLatin1String(".fs")))
     scriptSystem_->runFile(name);
   else
     emit message(QStringLiteral("No script engine registered for this file"));

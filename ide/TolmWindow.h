@@ -55,6 +55,7 @@ class PackageSystem;
 class PackageSystemPackageInfo;
 class PackageUpdateIcon;
 class ReleaseUpdateIcon;
+class STAPLScriptRunner;
 
 class TolmWindow : public QMainWindow, public FileTypeHandler
 {
@@ -160,6 +161,8 @@ public:
   // The button at the menu bar's right end that shows or hides the ribbon.
   QToolButton *ribbonToggleButton() const { return ribbonToggle_; }
   FileTypeRegistry &fileTypes() { return fileTypes_; }
+  // Plays STAPL scripts and keeps their output pane.
+  STAPLScriptRunner *staplRunner() const { return stapl_.get(); }
   PathMap &pathMap() { return pathMap_; }
   QString templatesFile() const { return templatesFile_; }
   // The last message another instance sent.
@@ -431,6 +434,7 @@ private:
   QMap<QString, TolmDockWindow *> named_;
   QList<TolmToolBar *> toolBars_;
   FileTypeRegistry fileTypes_;
+  std::unique_ptr<STAPLScriptRunner> stapl_;
   PathMap pathMap_;
   QString lastMessage_;
   int state_ = NoState;

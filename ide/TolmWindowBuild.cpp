@@ -5,6 +5,8 @@
 
 #include "TolmWindow.h"
 
+#include <QPointer>
+
 #include "Bookmark.h"
 #include "BuildESClass.h"
 #include "BuildHostInterface.h"
@@ -145,6 +147,7 @@ void TolmWindow::setBuildLog(BuildLog *log, OutputWindow *output)
   f->transcript = log;
   f->output = output;
   BuildLog::setBuildLog(log);
+  BuildLog::setBuildingQuery([window = QPointer<TolmWindow>(this)] { return window && window->state() == Building; });
   if (log && !log->diagnosticParser())
     log->setDiagnosticParser(new GCCDiagnosticParser);
   f->locateTarget = output;

@@ -23,6 +23,7 @@
 #include <QGlyphRun>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleHints>
 
@@ -697,6 +698,16 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       p.fillRect(0, y, w, lineHeight_, QColor("#00FFFF"));
     const QString text = displayText(line);
     const QVector<QRgb> colours = lineColourer_ ? lineColourer_(line, text) : QVector<QRgb>();
+    const LineDecoration decoration = lineDecorator_ ? lineDecorator_(line, text) : LineDecoration();
+    if (decoration.band) p.fillRect(gw, y, w - gw, lineHeight_, QColor(224, 224, 255));
+    // Style backgrounds, one rectangle a run of equal colour.
+    for (int v = leftColumn_, end = int(qMin<qsizetype>(decoration.backgrounds.size(), leftColumn_ + columns)); v < end;) {
+      const QRgb bg = decoration.backgrounds[v];
+      int u = v + 1;
+      while (u < end && decoration.backgrounds[u] == bg) ++u;
+      if (qAlpha(bg)) p.fillRect(gw + charWidth_ * (v - leftColumn_), y, charWidth_ * (u - v), lineHeight_, QColor::fromRgb(bg));
+      v = u;
+    }
     const int first = int(qMin<qsizetype>(leftColumn_, text.size()));
     const QString visible = text.mid(first, columns);
     // The matches of the latest find, in every editor, under the text.
@@ -773,6 +784,20 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       }
     }
   caret:
+    for (const auto &range : decoration.underlined) {
+      const int v0 = qMax(range.first, leftColumn_), v1 = qMin(range.second, leftColumn_ + columns);
+      if (v1 > v0) {
+        const QRgb own = v0 < colours.size() ? colours[v0] : 0;
+        p.setPen(qAlpha(own) ? QColor::fromRgb(own) : textColour);
+        p.drawLine(gw + charWidth_ * (v0 - leftColumn_), y + ascent_ + 1, gw + charWidth_ * (v1 - leftColumn_) - 1,
+                   y + ascent_ + 1);
+      }
+    }
+    for (const auto &range : decoration.misspelt) {
+      const int v0 = qMax(range.first, leftColumn_), v1 = qMin(range.second, leftColumn_ + columns);
+      if (v1 > v0) paintWavyUnderline(p, gw + charWidth_ * (v0 - leftColumn_), gw + charWidth_ * (v1 - leftColumn_),
+                                      y + lineHeight_ - 2);
+    }
     if (line == caret.line && caretShown_ && hasFocus()) {
       const int cx = columnX(line, caret.column);
       caretRect = overwrite_ ? QRect(cx, y, charWidth_, lineHeight_) : QRect(cx, y, 2, lineHeight_);
@@ -804,6 +829,19 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     p.drawGlyphRun(QPointF(0, 0), run);
   }
   if (caretRect.isValid()) p.fillRect(caretRect, overwrite_ ? QColor(0, 0, 0, 90) : textColour);
+}
+
+void CodeEdit::paintWavyUnderline(QPainter &p, int x0, int x1, int y) {
+  // Two-pixel waves, as a spelling mark is drawn.
+  QPainterPath wave;
+  wave.moveTo(x0, y);
+  for (int x = x0; x < x1; x += 2) wave.lineTo(qMin(x + 2, x1), ((x - x0) / 2) % 2 ? y : y - 2);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setPen(QPen(Qt::red, 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(wave);
+  p.restore();
 }
 
 void CodeEdit::blink() {

@@ -95,6 +95,21 @@ public:
     update();
   }
   // A colour's alpha 254 draws its character bold, 253 italic, 252 both.
+  // What else the parser marks on a line: ranges of display columns
+  // [first, last) drawn with a wavy red underline (misspelt words) or a
+  // plain underline (styles that ask for one), the background of each
+  // display column (alpha 0: none), and whether the whole line is banded.
+  struct LineDecoration {
+    QVector<QPair<int, int>> misspelt;
+    QVector<QPair<int, int>> underlined;
+    QVector<QRgb> backgrounds;
+    bool band = false;
+  };
+  typedef std::function<LineDecoration(int line, const QString &displayText)> LineDecorator;
+  void setLineDecorator(LineDecorator decorator) {
+    lineDecorator_ = std::move(decorator);
+    update();
+  }
   // Draws a line's marks in the icon column (breakpoints and the like).
   typedef std::function<void(QPainter &painter, int line, const QRect &iconRect)> MarginPainter;
   void setMarginPainter(MarginPainter painter) { marginPainter_ = std::move(painter); update(); }
@@ -367,6 +382,7 @@ private:
   void mateMatch();
   void handleKey(QKeyEvent *event);
   void paintBraceBoxes(QPainter &p, int line, int y);
+  void paintWavyUnderline(QPainter &p, int x0, int x1, int y);
   QRect braceBox(const CodeBufferPosition &b) const;
 
   CodeEditDocument *document_;
@@ -414,6 +430,7 @@ private:
   bool caretInTopMargin_ = false;
   bool caretInBottomMargin_ = false;
   LineColourer lineColourer_;
+  LineDecorator lineDecorator_;
   MarginPainter marginPainter_;
   static bool marginsEnabled_;
   static int topMargin_, bottomMargin_, leftMargin_, rightMargin_;

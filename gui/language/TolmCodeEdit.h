@@ -58,6 +58,8 @@ public:
   // The colours of a line's display characters from the parser's marked-up
   // line: tabs take as many columns as the display text gives them.
   QVector<QRgb> lineColours(int line, const QString &displayText);
+  // The misspelt words (display columns) and the band the parser marked.
+  LineDecoration lineDecoration(int line, const QString &displayText);
 
   // What the IDE around the editor supplies; each has a plain default so
   // that an editor works on its own.
