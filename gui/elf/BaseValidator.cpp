@@ -9,8 +9,10 @@ QValidator::State BaseValidator::validate(QString &text, int &) const
 {
   if (text.isEmpty())
     return Intermediate;
+  // A text is read as a signed 32-bit number: one that does not fit is no
+  // number at all and cannot be typed.
   bool ok = false;
-  const qlonglong v = text.toLongLong(&ok, base_);
+  const int v = text.toInt(&ok, base_);
   if (!ok)
     return Invalid;
   if (v < bottom() || v > top())

@@ -1,5 +1,8 @@
 #include "BinaryEdit.h"
 
+#include "BinaryEditFindDialog.h"
+#include "BinaryEditGotoDialog.h"
+#include "BinaryEditPasteDialog.h"
 #include "FileBinaryEdit.h"
 #include "PaintHelpers.h"
 #include "TolmMessageBox.h"
@@ -8,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -141,6 +145,7 @@ void BinaryEdit::init()
   gotoAction_->setObjectName(QStringLiteral("edit-go-to-line"));
   gotoAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   gotoAction_->setShortcutContext(Qt::WidgetShortcut);
+  connect(gotoAction_, &QAction::triggered, this, &BinaryEdit::gotoLine);
   addAction(extendAction_);
   addAction(textHexAction_);
   addAction(gotoAction_);
@@ -603,9 +608,14 @@ void BinaryEdit::redo()
 void BinaryEdit::paste()
 {
   const QMimeData *data = QApplication::clipboard()->mimeData();
-  if (!data)
+  if (!data || data->formats().isEmpty())
     return;
-  pasteBytes(data->hasText() ? data->text().toLatin1() : data->data(data->formats().value(0)));
+  // The clipboard's formats are offered; the chosen one's data is pasted.
+  QString chosen;
+  BinaryEditPasteDialog dialog(data->formats(), &chosen, this);
+  if (dialog.exec() != QDialog::Accepted || chosen.isEmpty())
+    return;
+  pasteBytes(data->data(chosen));
 }
 
 void BinaryEdit::pasteBytes(const QByteArray &bytes)
@@ -970,4 +980,37 @@ void BinaryEdit::paintEvent(QPaintEvent *)
   }
   p.end();
   QPainter(this).drawPixmap(0, 0, back);
+}
+
+void BinaryEdit::find()
+{
+  BinaryEditFindDialog dialog(this, this);
+  dialog.exec();
+}
+
+void BinaryEdit::gotoLine()
+{
+  const unsigned n = model_->size();
+  BinaryEditGotoDialog dialog(this, n ? n - 1 : 0, n ? (n - 1) / 16 + 1 : 1, this);
+  dialog.exec();
+}
+
+void BinaryEdit::saveAs()
+{
+  QFileDialog dialog(this, QStringLiteral("Save As"), QString(), QStringLiteral("*.bin"));
+  dialog.setObjectName(QStringLiteral("saveAs file dialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return;
+  const QString path = dialog.selectedFiles().first();
+  const QFileInfo info(path);
+  if (info.exists() && !info.isWritable()) {
+    TolmMessageBox::run(TolmMessageBox::Warning, this, info.fileName() + QStringLiteral(" read-only"),
+                        info.fileName() + QStringLiteral(" read-only"),
+                        info.absoluteFilePath() +
+                            QStringLiteral("\n\nThis file exists and is read-only. Please use a different filename.\n"),
+                        TolmDialog::Ok, TolmDialog::Cancel);
+    return;
+  }
+  saveAs(path);
 }

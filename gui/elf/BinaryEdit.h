@@ -123,6 +123,9 @@ public slots:
   void toggleOverwrite();
   void toggleExtendFile();
   void findNext();
+  void find();
+  void gotoLine();
+  void saveAs();
 
 protected:
   void paintEvent(QPaintEvent *event) override;

@@ -65,9 +65,14 @@ bool tipFormatOn(const char *name, bool fallback)
   return text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
+// Descriptions are plain text: markup in them is shown, not obeyed.  The
+// line breaks the register-description converter writes as "<br/>" stay
+// line breaks.
 QString escaped(const QString &text)
 {
-  return text.toHtmlEscaped();
+  QString html = text.toHtmlEscaped();
+  html.replace(QStringLiteral("&lt;br/&gt;"), QStringLiteral("<br/>"));
+  return html;
 }
 }
 

@@ -4,8 +4,13 @@
 #include "BitFieldListViewItem.h"
 #include "DebugWindowHost.h"
 #include "HardwareIcons.h"
+#include "MemoryWindow.h"
 #include "PeripheralGroupLayout.h"
 #include "ProjectSystem.h"
+#include "PropertyClass.h"
+#include "PropertyValueList.h"
+#include "SimplePropertiesDialog.h"
+#include "SimplePropertyValue.h"
 #include "Radix.h"
 #include "RegisterGroupListItem.h"
 #include "RegistersWindowListView.h"
@@ -850,8 +855,15 @@ void RegistersWindow::refreshGroup()
 void RegistersWindow::locateMemory()
 {
   BitFieldListViewItem *reg = registerRowOf(registerList_->currentItem());
-  if (reg && !reg->isRegisterNumber && locateHandler())
+  if (!reg || reg->isRegisterNumber)
+    return;
+  if (locateHandler()) {
     locateHandler()(uint32_t(reg->location), uint32_t(reg->size));
+  } else if (MemoryWindow *memory = MemoryWindow::mostRecent()) {
+    // The most recently updated memory window shows the register.
+    memory->update(unsigned(reg->location), unsigned(reg->size));
+    memory->showWindow();
+  }
 }
 
 void RegistersWindow::addToWatch()
@@ -903,11 +915,71 @@ QList<QPair<QString, QString>> RegistersWindow::propertyRows() const
   return rows;
 }
 
+namespace
+{
+// The property classes of the properties dialog, made once for all windows:
+// the register's on page "Register Properties", the field's on page
+// "BitField Properties", in the order of the rows.
+const PropertyClass *propertyClassFor(bool field, int index)
+{
+  struct Definition
+  {
+    const char *name, *shortText, *longText;
+  };
+  static const Definition registerDefinitions[] = {
+      {"name", "(Name)", "The name of the register."},
+      {"description", "Description", "The description of the register."},
+      {"address", "Address", "The address of the register."},
+      {"size", "Size", "The size of the register."},
+      {"access", "Access", "Access the debugger has to the register."}};
+  static const Definition fieldDefinitions[] = {{"name", "(Name)", "The name of the bitfield."},
+                                                {"description", "Description", "The description of the bitfield."},
+                                                {"bitoffset", "Bit Offset", "The bit offset of the bitfield."},
+                                                {"bitsize", "Bit Size", "The number of bits in the bitfield."}};
+  static const std::vector<std::unique_ptr<PropertyClass>> classes = [] {
+    std::vector<std::unique_ptr<PropertyClass>> c;
+    for (const Definition &d : registerDefinitions)
+      c.push_back(std::make_unique<PropertyClass>(QLatin1String(d.name), PropertyClass::String,
+                                                  QStringLiteral("Register Properties"), QString(),
+                                                  QLatin1String(d.shortText), QLatin1String(d.longText)));
+    for (const Definition &d : fieldDefinitions)
+      c.push_back(std::make_unique<PropertyClass>(QLatin1String(d.name), PropertyClass::String,
+                                                  QStringLiteral("BitField Properties"), QString(),
+                                                  QLatin1String(d.shortText), QLatin1String(d.longText)));
+    return c;
+  }();
+  const size_t at = size_t(field ? 5 + index : index);
+  return at < classes.size() ? classes[at].get() : nullptr;
+}
+}
+
 void RegistersWindow::properties()
 {
   const QList<QPair<QString, QString>> rows = propertyRows();
-  if (!rows.isEmpty() && propertiesHandler())
+  if (rows.isEmpty())
+    return;
+  if (propertiesHandler()) {
     propertiesHandler()(rows);
+    return;
+  }
+  // The rows in order: the field's (when a field is current), then the
+  // register's; each row's label picks its class.
+  PropertyValueList values;
+  bool field = registerRowOf(registerList_->currentItem()) == nullptr;
+  const QStringList registerLabels{"(Name)", "Description", "Address", "Size", "Access"};
+  const QStringList fieldLabels{"(Name)", "Description", "Bit Offset", "Bit Size"};
+  bool seenFieldEnd = false;
+  for (const auto &row : rows) {
+    if (field && !seenFieldEnd && row.first == QLatin1String("(Name)") && values.size() > 0)
+      seenFieldEnd = true;
+    const bool inField = field && !seenFieldEnd;
+    const int index = int((inField ? fieldLabels : registerLabels).indexOf(row.first));
+    if (const PropertyClass *c = propertyClassFor(inField, index))
+      values.appendUnique(new SimplePropertyValue(c, row.second));
+  }
+  SimplePropertiesDialog dialog(QStringLiteral("Register Properties"), this, &values);
+  dialog.setWindowTitle(QStringLiteral("Set register properties"));
+  dialog.exec();
 }
 
 void RegistersWindow::exportAsText()

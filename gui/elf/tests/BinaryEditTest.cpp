@@ -307,7 +307,7 @@ TEST(BinaryEditValidatorTest, Tables)
       {3, "00112233445566778899AABBCCDDEEFF", QValidator::Acceptable, nullptr},
       {3, "00112233445566778899AABBCCDDEEFF00", QValidator::Invalid, nullptr},
       {4, "7FFFFFFF", QValidator::Acceptable, nullptr},
-      {4, "FFFFFFFF", QValidator::Intermediate, nullptr},
+      {4, "FFFFFFFF", QValidator::Invalid, nullptr},
       {4, "-80000000", QValidator::Acceptable, nullptr},
   };
   BaseValidator byte(0, 255, 16);
@@ -337,5 +337,105 @@ TEST(BinaryEditValidatorTest, Tables)
   }
   // An invalid base is 16.
   EXPECT_EQ(BaseValidator(0, 1, 99).base(), 16);
+}
+}
+
+#include "BinaryEditFindDialog.h"
+#include "BinaryEditGotoDialog.h"
+#include "SpinBox.h"
+
+#include <QLineEdit>
+#include <QLabel>
+#include <QRadioButton>
+
+namespace
+{
+TEST_F(BinaryEditTest, FindAndGoToDialogs)
+{
+  QByteArray bytes(0x40, '\0');
+  bytes[0x10] = char(0xAB);
+  bytes[0x20] = 'A';
+  bytes[0x21] = 'B';
+  auto e = editor(bytes);
+  QStringList warnings;
+  BinaryEditFindDialog::setWarningHandler([&](const QString &caption, const QString &text) {
+    warnings << caption + ": " + text;
+  });
+  BinaryEditFindDialog find(e.get());
+  EXPECT_EQ(find.windowTitle(), QStringLiteral("Find"));
+  EXPECT_TRUE(find.hexButton()->isChecked());
+  // ABC: odd length; AB: the byte; 4142: the two bytes as text.
+  find.field()->setText(QStringLiteral("ABC"));
+  find.findNext();
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_EQ(warnings[0], QStringLiteral("Input Warning: Please enter an even length argument."));
+  find.field()->setText(QStringLiteral("AB"));
+  find.findNext();
+  EXPECT_EQ(e->cursor(), 0x10u);
+  find.field()->setText(QStringLiteral("4142"));
+  find.findNext();
+  EXPECT_EQ(e->cursor(), 0x20u);
+  // After eight digits no ninth is typed; the eighth F of FFFFFFFF is refused.
+  find.field()->clear();
+  find.field()->setFocus();
+  QTest::keyClicks(find.field(), "414243449");
+  EXPECT_EQ(find.field()->text(), QStringLiteral("41424344"));
+  find.field()->clear();
+  QTest::keyClicks(find.field(), "FFFFFFFF");
+  EXPECT_EQ(find.field()->text(), QStringLiteral("FFFFFFF"));
+  // Text search.
+  find.textButton()->click();
+  EXPECT_EQ(find.label()->text(), QStringLiteral("&Value :   "));
+  EXPECT_TRUE(find.field()->text().isEmpty());
+  e->findAddress(0);
+  find.field()->setText(QStringLiteral("AB"));
+  find.findNext();
+  EXPECT_EQ(e->cursor(), 0x20u);
+  BinaryEditFindDialog::setWarningHandler(nullptr);
+
+  // Go to: a line, then an address.
+  BinaryEditGotoDialog go(e.get(), 0x3F, 4);
+  EXPECT_EQ(go.windowTitle(), QStringLiteral("Go To"));
+  EXPECT_EQ(go.spin()->maximum(), 0x3F);
+  EXPECT_EQ(go.spin()->base(), 16);
+  go.lineButton()->click();
+  EXPECT_EQ(go.spin()->minimum(), 1);
+  EXPECT_EQ(go.spin()->maximum(), 4);
+  e->setTopLine(3);
+  go.spin()->setValue(1);
+  go.gotoValue();
+  EXPECT_EQ(e->topOffset(), 0u);
+  go.addressButton()->click();
+  go.spin()->setValue(0x21);
+  go.gotoValue();
+  EXPECT_EQ(e->cursor(), 0x21u);
+}
+}
+
+#include "BinaryEditPasteDialog.h"
+#include "TolmLineEdit.h"
+
+namespace
+{
+TEST_F(BinaryEditTest, PasteInsertsOrOverwritesAndTheFormatIsChosen)
+{
+  auto grow = editor(QByteArray::fromHex("0102"));
+  grow->findAddress(1);
+  grow->pasteBytes(QByteArray::fromHex("aabb"));
+  EXPECT_EQ(data(*grow).toHex(), QByteArray("01aabb02"));
+  EXPECT_EQ(grow->cursor(), 3u);
+  auto fixed = editor(QByteArray::fromHex("010203"), true);
+  fixed->findAddress(1);
+  fixed->pasteBytes(QByteArray::fromHex("aabbcc"));
+  EXPECT_EQ(data(*fixed).toHex(), QByteArray("01aabb"));  // stops at the end
+  fixed->undo();
+  EXPECT_EQ(data(*fixed).toHex(), QByteArray("01aa03"));
+
+  QString chosen;
+  BinaryEditPasteDialog dialog({QStringLiteral("text/plain"), QStringLiteral("application/octet-stream")}, &chosen);
+  dialog.combo()->setCurrentIndex(1);
+  dialog.selectedType();
+  EXPECT_EQ(chosen, QStringLiteral("application/octet-stream"));
+  EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
 }
 }

@@ -154,6 +154,10 @@ TEST_F(BitFieldListViewTest, FieldsSplitMergeAndHighlight)
   EXPECT_TRUE(tip.contains(QStringLiteral("0x40001000"))) << tip;
   EXPECT_TRUE(tip.contains(QStringLiteral("Control &lt;b&gt;register&lt;/b&gt; &amp; more"))) << tip;
   EXPECT_FALSE(tip.contains(QStringLiteral("<b>register"))) << tip;
+  // The converter's line breaks stay line breaks; other markup is text.
+  ctrl->description = QStringLiteral("First line<br/>second <img src=x onerror=y>");
+  const QString broken = list.tipText(ctrl);
+  EXPECT_TRUE(broken.contains(QStringLiteral("First line<br/>second &lt;img src=x onerror=y&gt;"))) << broken;
 }
 
 TEST_F(BitFieldListViewTest, AccessKinds)

@@ -51,7 +51,9 @@ TEST(FrameBufferWindowTest, PixelsOfTargetWords)
   EXPECT_EQ(window.image().pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(window.image().pixel(10, 7) & 0xFFFFFF, (40u << 8) | 35u);  // bits 24-31 ignored
   EXPECT_TRUE(window.refreshButton()->isEnabled());
+  main.resize(620, 260);
   main.show();
+  QApplication::processEvents();
   window.grab().save(screens() + QStringLiteral("/frame_buffer_window.png"));
 
   // The size limits.

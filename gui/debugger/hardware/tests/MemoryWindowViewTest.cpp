@@ -196,3 +196,22 @@ TEST_F(MemoryWindowViewTest, CursorPastTheEndMovesTheStartAddress)
   EXPECT_EQ(moved.last()[0].toInt(), -8);
 }
 }
+
+namespace
+{
+TEST_F(MemoryWindowViewTest, TipOfAnEntryAndOfTheSelection)
+{
+  view.show();
+  dump(0x400, 2, 8, {0xFF80, 0x0001}, 8);
+  // Decimal and hexadecimal rows by default: the signed value sign-extended
+  // from the entry width, the hexadecimal padded.
+  const QString tip = view.tipText(0);
+  EXPECT_TRUE(tip.startsWith(QStringLiteral("<center><b>&nbsp;&nbsp;&nbsp;<u>00000400</u>"))) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(QStringLiteral("<b>decimal</b>&nbsp;</td><td width=\"50%\"><font color=\"#202060\">&nbsp;-128</font>")))
+      << tip.toStdString();
+  EXPECT_TRUE(tip.contains(QStringLiteral("&nbsp;FF80</font>"))) << tip.toStdString();
+  EXPECT_FALSE(tip.contains(QStringLiteral("bytes selected")));
+  // An entry without a value has no tip.
+  EXPECT_TRUE(view.tipText(5).isEmpty());
+}
+}

@@ -15,6 +15,9 @@
 #include "WidgetStrip.h"
 
 #include <QCheckBox>
+#include <QTimer>
+
+#include "SimplePropertiesDialog.h"
 #include <QDomDocument>
 #include <QMainWindow>
 #include <QVBoxLayout>
@@ -144,6 +147,30 @@ TEST(RegistersWindowGroupsTest, PanelRunsStatesAndSession)
   EXPECT_EQ(rows[1].second, QStringLiteral("Direction <in/out>"));
   EXPECT_EQ(rows[2], qMakePair(QStringLiteral("Address"), QStringLiteral("0x40004000")));
   EXPECT_TRUE(list->tipText(list->currentItem()).contains(QStringLiteral("Direction &lt;in/out&gt;")));
+  // Without a handler the properties dialog shows the rows on the pages of
+  // their classes: a field's and its register's.
+  {
+    QTreeWidgetItem *psr = window.findPath(QStringLiteral("CPU/xpsr"));
+    ASSERT_TRUE(psr && psr->childCount() > 0);
+    list->setCurrentItem(psr->child(0));
+    QString title;
+    QStringList pages;
+    // Closed from inside its own event loop, once it is the modal window.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (auto *dialog = qobject_cast<SimplePropertiesDialog *>(QApplication::activeModalWidget())) {
+        title = dialog->windowTitle();
+        pages = dialog->pageNames();
+        closer.stop();
+        dialog->reject();
+      }
+    });
+    closer.start(0);
+    window.properties();
+    closer.stop();
+    EXPECT_EQ(title, QStringLiteral("Set register properties"));
+    EXPECT_EQ(pages, (QStringList{"All", "BitField Properties", "Register Properties"})) << pages.join(',').toStdString();
+  }
   list->setCurrentItem(window.findPath(QStringLiteral("CPU/r0")));
   for (const auto &r : window.propertyRows())
     EXPECT_NE(r.first, QStringLiteral("Address"));

@@ -10,6 +10,7 @@
 #include "RegisterGroupListItem.h"
 #include "RegistersWindow.h"
 #include "RegistersWindowListView.h"
+#include "MemoryWindow.h"
 #include "TolmAction.h"
 
 #include <QMainWindow>
@@ -140,6 +141,40 @@ TEST(RegistersWindowSimulatorTest, CoreAndPeripheralRegistersOfTheStoppedProgram
   list->setCurrentItem(baud);
   EXPECT_TRUE(window.action(QStringLiteral("Locate Memory"))->isEnabled());
   EXPECT_TRUE(window.action(QStringLiteral("Add To Watch"))->isEnabled());
+  // Locate Memory: the most recently updated memory window shows the
+  // register's bytes; Add To Watch gives the watch expression.
+  {
+    MemoryWindow memory(&host, QStringLiteral("Memory 1"), &main, QStringLiteral("Memory1Window"));
+    emit host.startingDebugger(nullptr, QStringLiteral("Debug"));
+    memory.updateDisplay();
+    ASSERT_EQ(MemoryWindow::mostRecent(), &memory);
+    // The start rebuilt the registers window from its display state.
+    baud = registerRowOf(window.findPath(QStringLiteral("UART0/BAUDDIV")));
+    ASSERT_NE(baud, nullptr);
+    list->setCurrentItem(baud);
+    window.locateMemory();
+    EXPECT_EQ(memory.address(), 0x40004010u);
+    EXPECT_EQ(memory.size(), 4u);
+    QString watched, watchName;
+    RegistersWindow::setAddToWatchHandler([&](const QString &e, const QString &n) {
+      watched = e;
+      watchName = n;
+    });
+    window.addToWatch();
+    // "unsigned" when the register has the debugger's access size, else the
+    // type of its size.
+    EXPECT_EQ(watched, (s.debugger->accessSizeFor(0) == 4 ? QStringLiteral("*(unsigned *)0x")
+                                                          : QStringLiteral("*(unsigned long *)0x")) +
+                           QStringLiteral("40004010"));
+    EXPECT_EQ(watchName, QStringLiteral("BAUDDIV"));
+    RegistersWindow::setAddToWatchHandler(nullptr);
+  }
+  uart = window.findPath(QStringLiteral("UART0"));
+  ctrl = registerRowOf(child(uart, "CTRL"));
+  baud = registerRowOf(child(uart, "BAUDDIV"));
+  div = dynamic_cast<BitFieldListItem *>(child(baud, "DIV"));
+  r7 = child(cpu = window.findPath(QStringLiteral("CPU")), "r7");
+  ASSERT_TRUE(ctrl && baud && div && r7);
 
   // Pictures: the core registers, then the peripheral.
   list->setCurrentItem(r7);
