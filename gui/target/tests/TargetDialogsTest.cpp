@@ -18,6 +18,9 @@
 #include "TolmMessageBox.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QRegularExpression>
+#include "TextLogWidget.h"
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -204,10 +207,31 @@ TEST_F(TargetDialogsTest, ProgrammingRunThroughTheWindow)
   ASSERT_EQ(run("srec_cat", {hex, "-intel", "-offset", "-0x08000400", "-o", b, "-binary"}), 0);
   EXPECT_EQ(run("cmp", {a, b}), 0);
 
-  // The window after the run, with its connected target.
-  window.resize(340, 200);
-  window.show();
-  EXPECT_TRUE(saveScreen(&window, "programming_run"));
+  // The window after the run beside the target log of the run.
+  QStringList log;
+  static const QRegularExpression prefix(QStringLiteral("^(begin|end|message|report \\S+ \\S+) ?"));
+  for (const QString &call : helper.calls)
+    if (!call.startsWith("progress")) {
+      QString text = call;
+      const bool group = text.startsWith("begin ");
+      text.remove(prefix);
+      if (!text.isEmpty())
+        log << (group ? text : "    " + text);
+    }
+  EXPECT_FALSE(log.isEmpty());
+  QWidget run;
+  auto *layout = new QHBoxLayout(&run);
+  layout->setContentsMargins(0, 0, 0, 0);
+  window.setParent(&run);
+  layout->addWidget(&window, 2);
+  auto *targetLog = new TextLogWidget(&run);
+  targetLog->appendLines(log);
+  layout->addWidget(targetLog, 5);
+  run.resize(900, 260);
+  run.show();
+  EXPECT_TRUE(saveScreen(&run, "programming_run"));
+  layout->removeWidget(&window);
+  window.setParent(nullptr);
   window.disconnectConnectedTargetInterface();
 }
 
