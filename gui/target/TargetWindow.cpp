@@ -1,6 +1,7 @@
 #include "TargetWindow.h"
 
 #include "HException.h"
+#include "LoadFileFactory.h"
 #include "PaintHelpers.h"
 #include "PropertyValueList.h"
 #include "SimplePropertiesDialog.h"
@@ -620,6 +621,15 @@ QMenu *TargetWindow::buildContextMenu(QTreeWidgetItem *item)
     extrasTarget_ = target;
     for (int i = 0; i < extrasEntries_.size(); ++i)
       menu->addAction(extrasEntries_[i], this, [this, i] { executeTargetInterfaceMenuEntry(1000 + i); });
+    if (loadFiles_ && !loadFiles_->formats().isEmpty() && connected && !debugging) {
+      menu->addSeparator();
+      QMenu *download = buildLoadFileMenu(false, menu);
+      download->setTitle(QStringLiteral("&Download File"));
+      menu->addMenu(download);
+      QMenu *verify = buildLoadFileMenu(true, menu);
+      verify->setTitle(QStringLiteral("&Verify File"));
+      menu->addMenu(verify);
+    }
     if (connected && !debugging && !target->memoryInterfaceNames().isEmpty()) {
       menu->addSeparator();
       menu->addAction(action(QStringLiteral("ProgramConnectedTarget")));

@@ -98,8 +98,17 @@ public slots:
   void exploreSelectedTargetInterface();
   void showProgrammingDialog();
   void showUploadDialog();
+  void downloadLoadFile(int typeIndex);
+  void verifyLoadFile(int typeIndex);
 
 public:
+  // The "&Download File" and "&Verify File" submenus as they would show.
+  QMenu *buildLoadFileMenu(bool verify, QWidget *parent);
+  // The load-file file dialog's seam: (caption, filter) -> path.
+  void setLoadFileChooser(std::function<QString(const QString &, const QString &)> chooser)
+  {
+    loadFileChooser_ = std::move(chooser);
+  }
   // The load-file types the programming dialog offers.
   void setLoadFileFactory(LoadFileFactory *factory) { loadFiles_ = factory; }
   // The dialogs' seam for tests: runs the dialog (filled by the caller) and
@@ -141,6 +150,7 @@ private:
 
   LoadFileFactory *loadFiles_ = nullptr;
   std::function<bool(TolmDialog &)> dialogRunner_;
+  std::function<QString(const QString &, const QString &)> loadFileChooser_;
   QStringList programValues_;
   QStringList uploadValues_;
   int timer_ = 0;

@@ -18,6 +18,7 @@
 #include "TolmMessageBox.h"
 
 #include <QComboBox>
+#include <QMenu>
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include "TextLogWidget.h"
@@ -232,7 +233,31 @@ TEST_F(TargetDialogsTest, ProgrammingRunThroughTheWindow)
   EXPECT_TRUE(saveScreen(&run, "programming_run"));
   layout->removeWidget(&window);
   window.setParent(nullptr);
+  // The download and verify menus list the load-file types; the serial
+  // loader verifies (capability bit 3 without bit 17).
+  std::unique_ptr<QMenu> download(window.buildLoadFileMenu(false, nullptr));
+  ASSERT_FALSE(download->actions().isEmpty());
+  EXPECT_EQ(download->actions().first()->text(), "Download " + loadFiles.formats().first().description + " File...");
+  std::unique_ptr<QMenu> verify(window.buildLoadFileMenu(true, nullptr));
+  ASSERT_FALSE(verify->actions().isEmpty());
+  window.setLoadFileChooser([&](const QString &caption, const QString &) {
+    EXPECT_TRUE(caption.startsWith("Select ")) << caption.toStdString();
+    return hex;
+  });
+  int ihex = -1;
+  for (int i = 0; i < loadFiles.formats().size(); ++i)
+    if (loadFiles.formats()[i].name == "ihex")
+      ihex = i;
+  ASSERT_GE(ihex, 0);
+  window.downloadLoadFile(ihex);
+  window.verifyLoadFile(ihex);
+  EXPECT_EQ(host.downloads, QStringList{hex});
+  EXPECT_EQ(host.verifies, QStringList{hex});
   window.disconnectConnectedTargetInterface();
+  download.reset(window.buildLoadFileMenu(false, nullptr));
+  ASSERT_EQ(download->actions().size(), 1);
+  EXPECT_EQ(download->actions().first()->text(), "(Not connected)");
+  EXPECT_FALSE(download->actions().first()->isEnabled());
 }
 
 // Exploring the chain of the selected target: the dialog lists the devices
