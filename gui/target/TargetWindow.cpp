@@ -1,5 +1,6 @@
 #include "TargetWindow.h"
 
+#include "ConnectionSelector.h"
 #include "HException.h"
 #include "LoadFileFactory.h"
 #include "PaintHelpers.h"
@@ -22,6 +23,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QWidgetAction>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
@@ -128,6 +130,9 @@ TargetWindow::TargetWindow(QWidget *parent, TargetInterfaceFactory *factory, Tar
   connect(view_, &QTreeWidget::itemChanged, this, &TargetWindow::itemRenamed);
   connect(view_, &QTreeWidget::itemDoubleClicked, this, [this] { connectSelectedTargetInterface(); });
   connect(view_, &QTreeWidget::itemActivated, this, [this] { connectSelectedTargetInterface(); });
+  connectMenu_ = new QMenu(this);
+  connectMenu_->setObjectName(QStringLiteral("ConnectMenu"));
+  connect(connectMenu_, &QMenu::aboutToShow, this, &TargetWindow::targetMenuAboutToShow);
   targetSelectionChanged();
   timer_ = startTimer(200);
 }
@@ -666,6 +671,14 @@ QMenu *TargetWindow::buildContextMenu(QTreeWidgetItem *item)
   for (QAction *a : menu->actions())
     a->setShortcut(QKeySequence());
   return menu;
+}
+
+void TargetWindow::targetMenuAboutToShow()
+{
+  connectMenu_->clear();
+  auto *item = new QWidgetAction(connectMenu_);
+  item->setDefaultWidget(new ConnectionSelector(this, connectMenu_));
+  connectMenu_->addAction(item);
 }
 
 void TargetWindow::contextMenuRequested(const QPoint &point)

@@ -44,6 +44,7 @@ public:
   TargetDefinitionList &targets() { return *list_; }
   TolmListView *listView() const { return view_; }
   TolmAction *action(const QString &objectName) const { return actions_.value(objectName); }
+  QMenu *connectMenu() const { return connectMenu_; }
   void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
 
   QString defaultDockSite(const QString &perspective) const override;
@@ -86,6 +87,8 @@ public slots:
   void executeTargetInterfaceMenuEntry(int id);
   void contextMenuRequested(const QPoint &point);
   void itemRenamed(QTreeWidgetItem *item, int column);
+  // Rebuilds the connect menu: a connection chooser 370 pixels wide.
+  void targetMenuAboutToShow();
 
   // The memory and JTAG commands (TargetWindowOperations.cpp).
   void eraseAllConnectedTargetInterface();
@@ -148,6 +151,7 @@ private:
   bool runDialog(TolmDialog &dialog);
   template <typename Work> void onConnected(Work work);
 
+  QMenu *connectMenu_ = nullptr;
   LoadFileFactory *loadFiles_ = nullptr;
   std::function<bool(TolmDialog &)> dialogRunner_;
   std::function<QString(const QString &, const QString &)> loadFileChooser_;
