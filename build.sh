@@ -18,7 +18,7 @@ PACKAGES=(
   fonts-dejavu-core gforth xvfb xauth xdotool imagemagick
   poppler-utils gdb python3-aiosmtpd python3-crcmod python3-feedparser
   desktop-file-utils shared-mime-info
-  libusb-dev socat libhunspell-dev hunspell-en-us hunspell
+  libusb-dev socat libhunspell-dev hunspell-en-us hunspell git subversion
 )
 
 install_missing() {

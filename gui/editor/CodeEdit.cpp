@@ -844,6 +844,66 @@ void CodeEdit::paintWavyUnderline(QPainter &p, int x0, int x1, int y) {
   p.restore();
 }
 
+void CodeEdit::beginPrinting(PrintDescription &description) {
+  print_ = description;
+  QFont base = font_;
+  base.setPointSize(8);
+  printLineHeight_ = 1;
+  printAscent_ = 0;
+  for (int face = 0; face < 4; ++face) {
+    QFont f = base;
+    f.setBold(face & 1);
+    f.setItalic(face & 2);
+    printFonts_[face] = f;
+    if (description.painter) {
+      description.painter->setFont(f);
+      const QFontMetrics m = description.painter->fontMetrics();
+      printLineHeight_ = qMax(printLineHeight_, m.height());
+      printAscent_ = qMax(printAscent_, m.ascent());
+    }
+  }
+}
+
+void CodeEdit::setPageLayout(PrintDescription &description) {
+  print_ = description;
+  linesPerPage_ = qMax(1, (description.bottom - description.top + 1) / qMax(1, printLineHeight_));
+}
+
+int CodeEdit::pageCount() {
+  const int lines = document_->buffer().lineCount();
+  return (lines + linesPerPage_ - 1) / linesPerPage_;
+}
+
+void CodeEdit::printPage(int page) {
+  QPainter *p = print_.painter;
+  if (!p) return;
+  const int count = document_->buffer().lineCount();
+  p->save();
+  int face = -1;
+  for (int i = 0; i < linesPerPage_; ++i) {
+    const int line = i + page * linesPerPage_;
+    if (line >= count) break;
+    const QString text = displayText(line);
+    const QVector<QRgb> colours = lineColourer_ ? lineColourer_(line, text) : QVector<QRgb>();
+    const int y = printLineHeight_ * i + printAscent_;
+    // Runs of one colour and face, drawn one after the other.
+    qreal x = 0;
+    for (int k = 0; k < text.size();) {
+      const QRgb own = k < colours.size() ? colours[k] : 0;
+      int end = k + 1;
+      while (end < text.size() && (end < colours.size() ? colours[end] : 0) == own) ++end;
+      const int wanted = qAlpha(own) >= 252 && qAlpha(own) < 255 ? 255 - qAlpha(own) : 0;
+      if (wanted != face) p->setFont(printFonts_[face = wanted]);
+      p->setPen(qAlpha(own) ? QColor::fromRgb(own) : QColor(Qt::black));
+      const QString run = text.mid(k, end - k);
+      p->drawText(QPointF(x, y), run);
+      x += p->fontMetrics().horizontalAdvance(run);
+      k = end;
+    }
+  }
+  p->restore();
+}
+
 void CodeEdit::blink() {
   if (!hasFocus()) return;
   caretShown_ = !caretShown_;

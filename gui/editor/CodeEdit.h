@@ -9,6 +9,7 @@
 #include "CodeEditCommands.h"
 #include "CodeEditDocument.h"
 #include "CodeEditSearch.h"
+#include "PrintInterface.h"
 
 #include <QFont>
 #include <functional>
@@ -25,7 +26,7 @@ class QPainter;
 class QScrollBar;
 class QFrame;
 
-class CodeEdit : public QWidget, private CodeEditDocument::ViewHooks {
+class CodeEdit : public QWidget, public PrintInterface, private CodeEditDocument::ViewHooks {
   Q_OBJECT
   Q_PROPERTY(bool modified READ isModified)
 public:
@@ -86,6 +87,17 @@ public:
   bool testCaretVisible(const CodeBufferPosition &p, bool centre, bool testOnly);
 
   void setFont(const QFont &font);
+
+  // Printing: the text in the print font (the editor's at 8 points), each
+  // character in its style's colour and face; no backgrounds, selection,
+  // line numbers or marks.
+  void beginPrinting(PrintDescription &description) override;
+  void setPageLayout(PrintDescription &description) override;
+  int pageCount() override;
+  void printPage(int page) override;
+  void endPrinting() override {}
+  int linesPerPage() const { return linesPerPage_; }
+  int printLineHeight() const { return printLineHeight_; }
   // The colours of a line's display characters (tabs expanded), one per
   // character; a colour of alpha 0, or none, takes the text colour.  The
   // language layer installs it to show the parser's colouring.
@@ -401,6 +413,10 @@ private:
   QScrollBar *hbar_;
   QFrame *corner_;
   QFont font_;
+  // Printing.
+  PrintDescription print_;
+  QFont printFonts_[4]; // plain, bold, italic, bold italic
+  int printLineHeight_ = 1, printAscent_ = 0, linesPerPage_ = 1;
   QFont marginFont_;
   int topLine_ = 0;
   int leftColumn_ = 0;
@@ -418,7 +434,7 @@ private:
   int marginDescent_ = 2;
   int tabSize_ = 4;
   int lineNumberMode_ = 2;
-  int iconWidth_ = 18;
+  int iconWidth_ = 30;
   int foldWidth_ = 0;
   int longestLine_ = 0;
   int wantedColumn_ = -1;
