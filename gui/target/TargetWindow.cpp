@@ -1,6 +1,8 @@
 #include "TargetWindow.h"
 
+#include "ConnectionSelector.h"
 #include "HException.h"
+#include "LoadFileFactory.h"
 #include "PaintHelpers.h"
 #include "PropertyValueList.h"
 #include "SimplePropertiesDialog.h"
@@ -21,6 +23,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QWidgetAction>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
@@ -127,6 +130,9 @@ TargetWindow::TargetWindow(QWidget *parent, TargetInterfaceFactory *factory, Tar
   connect(view_, &QTreeWidget::itemChanged, this, &TargetWindow::itemRenamed);
   connect(view_, &QTreeWidget::itemDoubleClicked, this, [this] { connectSelectedTargetInterface(); });
   connect(view_, &QTreeWidget::itemActivated, this, [this] { connectSelectedTargetInterface(); });
+  connectMenu_ = new QMenu(this);
+  connectMenu_->setObjectName(QStringLiteral("ConnectMenu"));
+  connect(connectMenu_, &QMenu::aboutToShow, this, &TargetWindow::targetMenuAboutToShow);
   targetSelectionChanged();
   timer_ = startTimer(200);
 }
@@ -620,6 +626,15 @@ QMenu *TargetWindow::buildContextMenu(QTreeWidgetItem *item)
     extrasTarget_ = target;
     for (int i = 0; i < extrasEntries_.size(); ++i)
       menu->addAction(extrasEntries_[i], this, [this, i] { executeTargetInterfaceMenuEntry(1000 + i); });
+    if (loadFiles_ && !loadFiles_->formats().isEmpty() && connected && !debugging) {
+      menu->addSeparator();
+      QMenu *download = buildLoadFileMenu(false, menu);
+      download->setTitle(QStringLiteral("&Download File"));
+      menu->addMenu(download);
+      QMenu *verify = buildLoadFileMenu(true, menu);
+      verify->setTitle(QStringLiteral("&Verify File"));
+      menu->addMenu(verify);
+    }
     if (connected && !debugging && !target->memoryInterfaceNames().isEmpty()) {
       menu->addSeparator();
       menu->addAction(action(QStringLiteral("ProgramConnectedTarget")));
@@ -656,6 +671,14 @@ QMenu *TargetWindow::buildContextMenu(QTreeWidgetItem *item)
   for (QAction *a : menu->actions())
     a->setShortcut(QKeySequence());
   return menu;
+}
+
+void TargetWindow::targetMenuAboutToShow()
+{
+  connectMenu_->clear();
+  auto *item = new QWidgetAction(connectMenu_);
+  item->setDefaultWidget(new ConnectionSelector(this, connectMenu_));
+  connectMenu_->addAction(item);
 }
 
 void TargetWindow::contextMenuRequested(const QPoint &point)

@@ -44,6 +44,7 @@ public:
   TargetDefinitionList &targets() { return *list_; }
   TolmListView *listView() const { return view_; }
   TolmAction *action(const QString &objectName) const { return actions_.value(objectName); }
+  QMenu *connectMenu() const { return connectMenu_; }
   void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
 
   QString defaultDockSite(const QString &perspective) const override;
@@ -86,6 +87,8 @@ public slots:
   void executeTargetInterfaceMenuEntry(int id);
   void contextMenuRequested(const QPoint &point);
   void itemRenamed(QTreeWidgetItem *item, int column);
+  // Rebuilds the connect menu: a connection chooser 370 pixels wide.
+  void targetMenuAboutToShow();
 
   // The memory and JTAG commands (TargetWindowOperations.cpp).
   void eraseAllConnectedTargetInterface();
@@ -98,8 +101,17 @@ public slots:
   void exploreSelectedTargetInterface();
   void showProgrammingDialog();
   void showUploadDialog();
+  void downloadLoadFile(int typeIndex);
+  void verifyLoadFile(int typeIndex);
 
 public:
+  // The "&Download File" and "&Verify File" submenus as they would show.
+  QMenu *buildLoadFileMenu(bool verify, QWidget *parent);
+  // The load-file file dialog's seam: (caption, filter) -> path.
+  void setLoadFileChooser(std::function<QString(const QString &, const QString &)> chooser)
+  {
+    loadFileChooser_ = std::move(chooser);
+  }
   // The load-file types the programming dialog offers.
   void setLoadFileFactory(LoadFileFactory *factory) { loadFiles_ = factory; }
   // The dialogs' seam for tests: runs the dialog (filled by the caller) and
@@ -139,8 +151,10 @@ private:
   bool runDialog(TolmDialog &dialog);
   template <typename Work> void onConnected(Work work);
 
+  QMenu *connectMenu_ = nullptr;
   LoadFileFactory *loadFiles_ = nullptr;
   std::function<bool(TolmDialog &)> dialogRunner_;
+  std::function<QString(const QString &, const QString &)> loadFileChooser_;
   QStringList programValues_;
   QStringList uploadValues_;
   int timer_ = 0;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class LoadFileInterface;
 class TargetInterface;
 
 // What the Targets window asks of the main window: the one connected
@@ -20,6 +21,14 @@ public:
   virtual void showTargetLog(bool clear) { (void)clear; }
   virtual void invalidateMemoryWindows() {}
   virtual bool hasActiveProject() { return false; }
+  // Downloads a load file to the connected target, or verifies it (true:
+  // no differences).
+  virtual void downloadLoadFile(LoadFileInterface *file, const QString &path) { (void)file, (void)path; }
+  virtual bool verifyLoadFile(LoadFileInterface *file, const QString &path)
+  {
+    (void)file, (void)path;
+    return false;
+  }
   // Stores the JTAG chain padding in the active project.
   virtual void setJTAGPadding(int preIR, int postIR, int preDR, int postDR)
   {

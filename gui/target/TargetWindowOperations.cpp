@@ -4,6 +4,7 @@
 
 #include "HException.h"
 #include "LoadFileFactory.h"
+#include "LoadFileInterface.h"
 #include "LoadFileSectionInterface.h"
 #include "LoadFileSections.h"
 #include "TargetDefinitionList.h"
@@ -18,6 +19,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QMenu>
 #include <QLineEdit>
 
 namespace {
@@ -236,6 +239,88 @@ void TargetWindow::showUploadDialog()
   try {
     TargetMemoryOperations::runUpload(target, uploadValues_[0], uploadValues_[1], uploadValues_[2], uploadValues_[3],
                                       uploadValues_[4]);
+  } catch (const HException &e) {
+    showError(QString::fromStdString(e.message));
+  }
+}
+
+QMenu *TargetWindow::buildLoadFileMenu(bool verify, QWidget *parent)
+{
+  auto *menu = new QMenu(parent);
+  menu->setObjectName(verify ? QStringLiteral("TargetVerifyMenu") : QStringLiteral("TargetDownloadMenu"));
+  TargetInterface *target = host_ ? host_->currentTarget() : nullptr;
+  if (!target || !target->isConnected()) {
+    menu->addAction(QStringLiteral("(Not connected)"))->setEnabled(false);
+    return menu;
+  }
+  const unsigned flags = target->flags();
+  if (verify && !((flags >> 3 & 1u) && !(flags >> 17 & 1u))) {
+    menu->addAction(QStringLiteral("(Target can't verify)"))->setEnabled(false);
+    return menu;
+  }
+  if (!loadFiles_)
+    return menu;
+  for (int i = 0; i < loadFiles_->formats().size(); ++i) {
+    const QString name = loadFiles_->formats()[i].description;
+    menu->addAction((verify ? QStringLiteral("Verify ") : QStringLiteral("Download ")) + name + QStringLiteral(" File..."),
+                    this, [this, i, verify] { verify ? verifyLoadFile(i) : downloadLoadFile(i); });
+  }
+  return menu;
+}
+
+namespace {
+
+// Opens a load file for the target: a file without addresses of its own
+// has no load address without a project here, which is an error.
+LoadFileInterface *loadFileForTarget(LoadFileFactory *factory, const QString &path, const QString &format)
+{
+  LoadFileInterface *file = factory->openLoadFile(path, format);
+  if (file && !file->hasAddresses()) {
+    factory->release(file);
+    throw HException("No load address specified");
+  }
+  return file;
+}
+
+} // namespace
+
+void TargetWindow::downloadLoadFile(int typeIndex)
+{
+  TargetInterface *target = host_ ? host_->currentTarget() : nullptr;
+  if (!loadFiles_ || !target || !target->isConnected() || typeIndex < 0 || typeIndex >= loadFiles_->formats().size())
+    return;
+  const LoadFileFormat format = loadFiles_->formats()[typeIndex];
+  const QString caption = QStringLiteral("Select ") + format.name + QStringLiteral(" file to download");
+  const QString filter = format.name + QStringLiteral(" (") + format.patterns + QStringLiteral(");;All Files (*)");
+  const QString path = loadFileChooser_ ? loadFileChooser_(caption, filter)
+                                        : QFileDialog::getOpenFileName(this, caption, QString(), filter);
+  if (path.isEmpty())
+    return;
+  try {
+    LoadFileInterface *file = loadFileForTarget(loadFiles_, path, format.name);
+    host_->downloadLoadFile(file, path);
+    loadFiles_->release(file);
+  } catch (const HException &e) {
+    showError(QString::fromStdString(e.message));
+  }
+}
+
+void TargetWindow::verifyLoadFile(int typeIndex)
+{
+  TargetInterface *target = host_ ? host_->currentTarget() : nullptr;
+  if (!loadFiles_ || !target || !target->isConnected() || typeIndex < 0 || typeIndex >= loadFiles_->formats().size())
+    return;
+  const LoadFileFormat format = loadFiles_->formats()[typeIndex];
+  const QString caption = QStringLiteral("Select ") + format.name + QStringLiteral(" file to verify");
+  const QString filter = format.name + QStringLiteral(" (") + format.patterns + QStringLiteral(")");
+  const QString path = loadFileChooser_ ? loadFileChooser_(caption, filter)
+                                        : QFileDialog::getOpenFileName(this, caption, QString(), filter);
+  if (path.isEmpty())
+    return;
+  try {
+    LoadFileInterface *file = loadFileForTarget(loadFiles_, path, format.name);
+    host_->verifyLoadFile(file, path);
+    loadFiles_->release(file);
   } catch (const HException &e) {
     showError(QString::fromStdString(e.message));
   }

@@ -18,6 +18,10 @@
 #include "TolmMessageBox.h"
 
 #include <QComboBox>
+#include <QMenu>
+#include <QHBoxLayout>
+#include <QRegularExpression>
+#include "TextLogWidget.h"
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -204,11 +208,56 @@ TEST_F(TargetDialogsTest, ProgrammingRunThroughTheWindow)
   ASSERT_EQ(run("srec_cat", {hex, "-intel", "-offset", "-0x08000400", "-o", b, "-binary"}), 0);
   EXPECT_EQ(run("cmp", {a, b}), 0);
 
-  // The window after the run, with its connected target.
-  window.resize(340, 200);
-  window.show();
-  EXPECT_TRUE(saveScreen(&window, "programming_run"));
+  // The window after the run beside the target log of the run.
+  QStringList log;
+  static const QRegularExpression prefix(QStringLiteral("^(begin|end|message|report \\S+ \\S+) ?"));
+  for (const QString &call : helper.calls)
+    if (!call.startsWith("progress")) {
+      QString text = call;
+      const bool group = text.startsWith("begin ");
+      text.remove(prefix);
+      if (!text.isEmpty())
+        log << (group ? text : "    " + text);
+    }
+  EXPECT_FALSE(log.isEmpty());
+  QWidget run;
+  auto *layout = new QHBoxLayout(&run);
+  layout->setContentsMargins(0, 0, 0, 0);
+  window.setParent(&run);
+  layout->addWidget(&window, 2);
+  auto *targetLog = new TextLogWidget(&run);
+  targetLog->appendLines(log);
+  layout->addWidget(targetLog, 5);
+  run.resize(900, 260);
+  run.show();
+  EXPECT_TRUE(saveScreen(&run, "programming_run"));
+  layout->removeWidget(&window);
+  window.setParent(nullptr);
+  // The download and verify menus list the load-file types; the serial
+  // loader verifies (capability bit 3 without bit 17).
+  std::unique_ptr<QMenu> download(window.buildLoadFileMenu(false, nullptr));
+  ASSERT_FALSE(download->actions().isEmpty());
+  EXPECT_EQ(download->actions().first()->text(), "Download " + loadFiles.formats().first().description + " File...");
+  std::unique_ptr<QMenu> verify(window.buildLoadFileMenu(true, nullptr));
+  ASSERT_FALSE(verify->actions().isEmpty());
+  window.setLoadFileChooser([&](const QString &caption, const QString &) {
+    EXPECT_TRUE(caption.startsWith("Select ")) << caption.toStdString();
+    return hex;
+  });
+  int ihex = -1;
+  for (int i = 0; i < loadFiles.formats().size(); ++i)
+    if (loadFiles.formats()[i].name == "ihex")
+      ihex = i;
+  ASSERT_GE(ihex, 0);
+  window.downloadLoadFile(ihex);
+  window.verifyLoadFile(ihex);
+  EXPECT_EQ(host.downloads, QStringList{hex});
+  EXPECT_EQ(host.verifies, QStringList{hex});
   window.disconnectConnectedTargetInterface();
+  download.reset(window.buildLoadFileMenu(false, nullptr));
+  ASSERT_EQ(download->actions().size(), 1);
+  EXPECT_EQ(download->actions().first()->text(), "(Not connected)");
+  EXPECT_FALSE(download->actions().first()->isEnabled());
 }
 
 // Exploring the chain of the selected target: the dialog lists the devices

@@ -7,6 +7,7 @@
 #include "TargetWindowHost.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <QDir>
 #include <QImage>
 #include <QWidget>
@@ -55,6 +56,14 @@ public:
     padding = {preIR, postIR, preDR, postDR};
   }
 
+  void downloadLoadFile(LoadFileInterface *, const QString &path) override { downloads << path; }
+  bool verifyLoadFile(LoadFileInterface *, const QString &path) override
+  {
+    verifies << path;
+    return true;
+  }
+
+  QStringList downloads, verifies;
   TargetInterface *current = nullptr;
   bool debugging = false;
   int connects = 0;

@@ -1,4 +1,7 @@
+#include "ConnectionSelector.h"
 #include "TargetDefinitionList.h"
+#include "TolmLineEdit.h"
+#include "TolmListBox.h"
 #include "TargetGuiTestSupport.h"
 #include "TargetInterfaceFactory.h"
 #include "TargetTestSupport.h"
@@ -162,11 +165,32 @@ TEST_F(TargetWindowTest, RowsActionsMenusAndPicture)
     if (a->text() == "De&lete" || a->text() == "Rena&me")
       EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
 
+  // The connect menu's chooser lists the connections and narrows them.
+  {
+    ConnectionSelector selector(&window, nullptr, false);
+    EXPECT_EQ(selector.list()->count(), 3);
+    selector.lineEdit()->setText("lpc");
+    selector.updateMatches(true);
+    ASSERT_EQ(selector.list()->count(), 1);
+    EXPECT_EQ(selector.list()->item(0)->text(), "LPC1768 Board");
+  }
   window.resize(320, 220);
   window.show();
   ASSERT_TRUE(saveScreen(&window, "targets_window"));
   window.disconnectConnectedTargetInterface();
   EXPECT_EQ(window.badgeText(0), "Present");
+  // The connect menu holds the chooser.
+  window.targetMenuAboutToShow();
+  ASSERT_EQ(window.connectMenu()->actions().size(), 1);
+  // Activating a chooser entry connects its row.
+  ConnectionSelector selector(&window, nullptr, false);
+  selector.lineEdit()->setText("probe");
+  selector.updateMatches(true);
+  ASSERT_EQ(selector.list()->count(), 1);
+  selector.itemClicked(selector.list()->item(0));
+  EXPECT_EQ(host.connects, 2);
+  EXPECT_EQ(window.badgeText(0), "Connected");
+  window.disconnectConnectedTargetInterface();
 }
 
 // Favourites are saved at once; export, xmllint and import give the same

@@ -148,6 +148,44 @@ TEST_F(TerminalTest, TypingEchoAndEscapeOnASocatPty)
   socat.waitForFinished(30000);
 }
 
+// With "Port Used By Target Interface" the port gives way while a target
+// is connected and comes back after; a port that was not connected stays so.
+TEST_F(TerminalTest, PortGivesWayToTheTargetInterface)
+{
+  PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  TerminalEmulatorWindow window(nullptr);
+  QMap<QString, QString> values{{"Terminal Emulator/Communications/Port", QString::fromStdString(pty.slavePath)},
+                                {"Terminal Emulator/Communications/Port Used By Target Interface", "Yes"}};
+  window.setSettingReader([&](const QString &key) { return readerFor(values, key); });
+  window.applySettings();
+  window.preConnect();
+  window.onDisconnect();
+  EXPECT_FALSE(window.terminal()->isOpen());
+  window.connectPort();
+  ASSERT_TRUE(window.terminal()->isOpen());
+  window.preConnect();
+  EXPECT_FALSE(window.terminal()->isOpen());
+  EXPECT_TRUE(window.disconnectedForTarget());
+  window.onDisconnect();
+  EXPECT_TRUE(window.terminal()->isOpen());
+  // Without the setting the port stays connected.
+  values["Terminal Emulator/Communications/Port Used By Target Interface"] = "No";
+  window.preConnect();
+  EXPECT_TRUE(window.terminal()->isOpen());
+  // The context menu: Connect, Disconnect, the terminal's items, Send Control
+  // (enabled while connected), Send File, Properties.
+  std::unique_ptr<QMenu> menu(window.buildContextMenu());
+  QStringList texts;
+  for (QAction *a : menu->actions())
+    if (!a->isSeparator())
+      texts << a->text();
+  EXPECT_TRUE(texts.contains("Send &Control"));
+  EXPECT_TRUE(texts.contains("Send &File"));
+  EXPECT_EQ(texts.last(), "Pr&operties");
+  window.disconnectPort();
+}
+
 // Sending a file waits while the port is full and goes on when it drains;
 // a port that never drains ends the send with an error naming how far it
 // got, never dropping bytes unseen.
