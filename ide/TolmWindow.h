@@ -470,7 +470,6 @@ public slots:
   void activeProjectMenuAboutToShow();
   void activeProjectSelected(int index);
   void activePerspectiveMenuAboutToShow();
-  void setDebugSearchPath(const QStringList &directories);
 
 public:
   // Whether a page is one of the system's own (the shipped help, the
@@ -518,7 +517,6 @@ public:
   QList<ProjectElement *> solutionProjects() const;
   QComboBox *projectCombo() const { return projectCombo_; }
   QComboBox *configurationCombo() const { return configurationCombo_; }
-  QStringList debugSearchPath() const { return debugSearchPath_; }
 
 public slots:
 
@@ -728,7 +726,6 @@ private:
   QComboBox *projectCombo_ = nullptr;
   QComboBox *configurationCombo_ = nullptr;
   int configurationIndex_ = 0;
-  QStringList debugSearchPath_;
 };
 
 // The crash dumps in the user's dump directory, oldest first: date, time,

@@ -120,6 +120,8 @@ struct BuildFields
   QString sourceLinePath;
   ProjectElement *active = nullptr;
   ProjectElement *selection = nullptr;
+  // The project tree's generation when they were last known to be in it.
+  quint64 activeGeneration = 0, selectionGeneration = 0;
   QString configuration;
   LocationOpener *opener = nullptr;
   QPointer<BuildLog> transcript;
@@ -175,6 +177,14 @@ ProjectElement *TolmWindow::activeProject() const
   ProjectSystem *ps = ProjectSystem::instance();
   if (!ps || !ps->solution())
     return nullptr;
+  // A project deleted since it was chosen (the solution closed, the
+  // project removed) is forgotten before anything reads it.
+  if (f->active && f->activeGeneration != ps->treeGeneration()) {
+    if (ps->containsNode(f->active))
+      f->activeGeneration = ps->treeGeneration();
+    else
+      f->active = nullptr;
+  }
   if (f->active && ProjectSystem::solutionOf(f->active) == ps->solution())
     return f->active;
   // Without a choice, the first project of the solution.
@@ -188,13 +198,32 @@ ProjectElement *TolmWindow::currentElement() const
 {
   BuildFields *f = buildFields();
   ProjectSystem *ps = ProjectSystem::instance();
-  if (!ps || !ps->solution() || !f->selection || ProjectSystem::solutionOf(f->selection) != ps->solution())
+  if (!ps || !ps->solution() || !f->selection)
+    return nullptr;
+  if (f->selectionGeneration != ps->treeGeneration()) {
+    if (!ps->containsNode(f->selection)) {
+      f->selection = nullptr;
+      return nullptr;
+    }
+    f->selectionGeneration = ps->treeGeneration();
+  }
+  if (ProjectSystem::solutionOf(f->selection) != ps->solution())
     return nullptr;
   return f->selection;
 }
 
-void TolmWindow::setActiveProject(ProjectElement *project) { buildFields()->active = project; }
-void TolmWindow::setCurrentElement(ProjectElement *node) { buildFields()->selection = node; }
+void TolmWindow::setActiveProject(ProjectElement *project)
+{
+  buildFields()->active = project;
+  if (ProjectSystem *ps = ProjectSystem::instance())
+    buildFields()->activeGeneration = ps->treeGeneration();
+}
+void TolmWindow::setCurrentElement(ProjectElement *node)
+{
+  buildFields()->selection = node;
+  if (ProjectSystem *ps = ProjectSystem::instance())
+    buildFields()->selectionGeneration = ps->treeGeneration();
+}
 
 QString TolmWindow::buildConfiguration() const
 {

@@ -223,8 +223,3 @@ void TolmWindow::activePerspectiveMenuAboutToShow()
   }
 }
 
-void TolmWindow::setDebugSearchPath(const QStringList &directories)
-{
-  // One empty entry is no path at all.
-  debugSearchPath_ = directories.size() == 1 && directories[0].isEmpty() ? QStringList() : directories;
-}

@@ -668,10 +668,26 @@ ProjectElement *ProjectSystem::solutionOf(const ProjectElement *node)
   return nullptr;
 }
 
+bool ProjectSystem::containsNode(const void *node) const
+{
+  if (!node || !root_)
+    return false;
+  std::function<bool(const ProjectElement *)> walk = [&](const ProjectElement *n) {
+    if (n == node)
+      return true;
+    for (const ProjectElement *c = firstChild(n); c; c = nextSibling(c))
+      if (walk(c))
+        return true;
+    return false;
+  };
+  return walk(root_);
+}
+
 void ProjectSystem::setSolution(ProjectElement *root)
 {
   if (root_ && root_ != root)
     closeSolution();
+  ++treeGeneration_;
   root_ = root;
   reindex();
 }
@@ -783,6 +799,7 @@ void ProjectSystem::removeNode(ProjectElement *node, bool destroy)
         changeLog_.removeAt(i);
     if (node == root_)
       root_ = nullptr;
+    ++treeGeneration_;
     delete node;
   }
   if (indexed)
@@ -1160,6 +1177,7 @@ void ProjectSystem::closeSolution()
   projectNames_.clear();
   solutionNames_.clear();
   solutions_.clear();
+  ++treeGeneration_;
   delete root_;
   root_ = nullptr;
   changeLog_.clear();

@@ -95,6 +95,12 @@ public:
   static ProjectElement *solutionOf(const ProjectElement *node);
 
   ProjectElement *solution() const { return root_; }
+  // Goes up whenever nodes of the tree are deleted (a node removed, the
+  // solution closed or replaced): a pointer kept from before may be stale.
+  quint64 treeGeneration() const { return treeGeneration_; }
+  // Whether the node is in the loaded tree, found by pointer alone (the
+  // node itself is never read, so a stale pointer is safe to ask about).
+  bool containsNode(const void *node) const;
   bool hasSolution() const { return root_ != nullptr; }
   // Makes root (detached, owned from now on) the loaded solution and
   // rebuilds the indexes.  A solution loaded before is destroyed first.
@@ -621,6 +627,7 @@ private:
   QSet<QPair<const ProjectElement *, QString>> builtChildSteps_;
 
   ProjectElement *root_ = nullptr;
+  quint64 treeGeneration_ = 0;
   QMap<QString, PropertyClass *> registry_;
   // The same by name, for the lookups of every build step.
   QHash<QString, PropertyClass *> registryIndex_;

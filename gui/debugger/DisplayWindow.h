@@ -6,6 +6,7 @@
 // next shown, a visible one at once) and offers Refresh, Save To File and
 // Export To Tolm on its context menu.
 
+#include "DebugWindowHost.h"
 #include "TolmDockWindow.h"
 
 #include <QPointer>

@@ -1322,7 +1322,7 @@ TEST_F(MainWindow, EveryWiredCommandRunsItsSlot)
   spy->loadGUIConfiguration();
   spy->makeConnections();
   // A command without a slot yet stays off; one with a slot is on.
-  EXPECT_FALSE(command("FilePrint")->isEnabled());
+  EXPECT_FALSE(command("FileSelectInExplorer")->isEnabled());
   EXPECT_TRUE(command("WindowResetLayout")->isEnabled());
   EXPECT_FALSE(command("MacroStopRecording")->isEnabled());
   EXPECT_TRUE(command("MacroStartRecording")->isEnabled());
