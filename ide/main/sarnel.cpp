@@ -19,7 +19,12 @@ int main(int argc, char **argv)
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-// fontconfig, D-Bus, GLib and xcb keep their caches until the process ends;
+// fontconfig, D-Bus, GLib and xcb keep their caches until the process ends,
+// and so does the C library's resolver (a name looked up for a download);
 // they are not leaks of this program.
-extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\nleak:libgio-2.0.so\nleak:libxcb\n"; }
+extern "C" const char *__lsan_default_suppressions()
+{
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\nleak:libgio-2.0.so\nleak:libxcb\n"
+         "leak:__res_context_send\nleak:libresolv.so\n";
+}
 #endif

@@ -69,8 +69,13 @@ TEST(SarnelSessionUnderX, EditorsCaretsAndFocusComeBackAndOutsideChangesAreReloa
     home.path(), {"QT_QPA_PLATFORM=xcb", "MORVALEN_ROOT_USER_DIR=" + home.filePath("user")}, 280000);
   ASSERT_TRUE(r.finished) << r.output;
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_TRUE(r.output.contains("run 1 status 0\n")) << r.output;
-  EXPECT_TRUE(r.output.contains("run 2 status 0\n")) << r.output;
+  // The programs' own words, should a run fail.
+  auto errors = [&](const char *run) {
+    QFile f(work.filePath(QString::fromLatin1(run) + ".err"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().right(4000)) : QString();
+  };
+  EXPECT_TRUE(r.output.contains("run 1 status 0\n")) << r.output << errors("run1");
+  EXPECT_TRUE(r.output.contains("run 2 status 0\n")) << r.output << errors("run2");
   EXPECT_TRUE(QFileInfo(picture).size() > 10000);
   QFile::remove(screensDirectory() + "/sarnel-session-restored.png");
   QFile::copy(picture, screensDirectory() + "/sarnel-session-restored.png");
