@@ -1,5 +1,6 @@
 #include "BuildLog.h"
 #include "ClipboardRingWindow.h"
+#include "TargetIOServerWindow.h"
 #include "MemoryUsageWindow.h"
 #include "OutputWindow.h"
 #include "ProjectSystem.h"
@@ -206,6 +207,9 @@ void createDockWindows(TolmWindow *window)
       GUIBuilder::registerWidget(dock, QStringLiteral("ExecutionTraceWindow"));
     dock->hide();
   }
+  (new TargetIOServerWindow(window))->hide();
+  // The debug session finds its terminal and target log.
+  window->debugWindowHost();
   window->packageSystem();
   window->createHelpWindows();
   window->helpContentsWindow()->hide();

@@ -1,4 +1,5 @@
 #include "TolmWindow.h"
+#include "TolmDebugSession.h"
 
 #include "AboutDialog.h"
 #include "Actions.h"
@@ -219,6 +220,7 @@ TolmWindow::~TolmWindow()
 {
   closing_ = true;
   qApp->removeEventFilter(this);
+  deleteDebugFields();
   if (settingConnection_)
     if (EnvironmentSettings *settings = EnvironmentSettings::instance())
       settings->disconnectSettingChanged(settingConnection_);
@@ -866,13 +868,6 @@ void TolmWindow::windowResetLayout()
       s->setSizes(s->defaultSizes());
 }
 
-void TolmWindow::targetStopped()
-{
-  if (state_ != Running && state_ != Stopped)
-    setPerspective(QStringLiteral("Debug"));
-  setState(Stopped);
-}
-
 void TolmWindow::stopDebugging()
 {
   emit stoppingDebugger();
@@ -883,6 +878,7 @@ void TolmWindow::stopDebugging()
     const QSignalBlocker block(autoStep);
     autoStep->setChecked(false);
   }
+  endDebugSession(this, debug_);
 }
 
 void TolmWindow::clearClipboard() { QApplication::clipboard()->clear(); }
