@@ -107,3 +107,8 @@ struct DebugFields : public ProjectLoadFileList, public TargetIOServerHelperFunc
 // Ends the session of every record (the debuggers unload their symbols and
 // end, the load files are released); the connection stays.
 void endDebugSession(TolmWindow *window, DebugFields *fields);
+
+// The debugger window for a dock entry (locals, globals, autos, the watch
+// windows, the immediate window), null for the others.
+class TolmDockWindow;
+TolmDockWindow *createDebuggerWindow(TolmWindow *window, const QString &objectName, const QString &actionName);

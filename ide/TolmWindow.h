@@ -308,6 +308,9 @@ public:
   int loadFileRecordCount() const;
   ProjectElement *loadFileRecordProject(int index) const;
   DebugWindowHost *debugWindowHost() const;
+  // Finds the debug terminal and the target log once the dock windows are
+  // made.
+  void attachDebugWindows();
   QString autoConnectTarget() const;
   void setAutoConnectTarget(const QString &name);
   // The place of the stop shown (the source file as found and its line).

@@ -8,6 +8,11 @@
 #include "ARMElfDwarfFiles.h"
 #include "ARMTargetInterface.h"
 #include "ARMTargetInterfaceFactory.h"
+#include "AutosWindow.h"
+#include "GlobalsWindow.h"
+#include "ImmediateWindow.h"
+#include "LocalsWindow.h"
+#include "WatchWindow.h"
 #include "Bookmark.h"
 #include "BuildLog.h"
 #include "DebuggerBreakpoint.h"
@@ -274,19 +279,21 @@ DebugFields *TolmWindow::debugFields() const
     connect(self, &TolmWindow::startingExecution, host, &TolmDebugWindowHost::emitStartingExecution);
     connect(self, &TolmWindow::invalidateDisplayWindows, host, &TolmDebugWindowHost::emitInvalidateDisplayWindows);
     connect(self, &TolmWindow::invalidateMemoryWindows, host, &TolmDebugWindowHost::emitInvalidateMemoryWindows);
-    for (BuildLog *log : findChildren<BuildLog *>())
-      if (log->objectName() == QLatin1String("#Target_Log"))
-        debug_->targetLog = log;
-    debug_->terminalWindow = findChild<TargetIOServerWindow *>();
-    TargetIOServerTerminalInterface *terminal = debug_->terminalWindow ? debug_->terminalWindow->terminal() : nullptr;
-    if (debug_->terminalWindow) {
-      DebugFields *fields = debug_;
-      debug_->terminalWindow->setOutputHook([fields] { fields->outputWritten(); });
-    }
-    if (terminal)
-      initTargetIOServer(debug_, terminal);
   }
   return debug_;
+}
+
+void TolmWindow::attachDebugWindows()
+{
+  DebugFields *f = debugFields();
+  for (BuildLog *log : findChildren<BuildLog *>())
+    if (log->objectName() == QLatin1String("#Target_Log"))
+      f->targetLog = log;
+  f->terminalWindow = findChild<TargetIOServerWindow *>();
+  if (f->terminalWindow) {
+    f->terminalWindow->setOutputHook([f] { f->outputWritten(); });
+    initTargetIOServer(f, f->terminalWindow->terminal());
+  }
 }
 
 void TolmWindow::deleteDebugFields()
@@ -1102,6 +1109,8 @@ void TolmWindow::targetStopped()
   if (state() != Running && state() != Stopped)
     setPerspective(QStringLiteral("Debug"));
   setState(Stopped);
+  for (AutosWindow *autos : findChildren<AutosWindow *>())
+    autos->noteStop();
   updateDebugState();
   emit_invalidateDisplayWindows();
   emit_invalidateMemoryWindows();
@@ -1240,4 +1249,38 @@ void TolmWindow::debugShowNextClicked()
   setCurrentCallFrame(0);
   updateDebugState();
   emit_invalidateDisplayWindows();
+}
+
+// ---- The debugger windows ---------------------------------------------------------------------
+
+TolmDockWindow *createDebuggerWindow(TolmWindow *window, const QString &objectName, const QString &actionName)
+{
+  DebugWindowHost *host = window->debugWindowHost();
+  if (objectName == QLatin1String("$ide_locals_window"))
+    return new LocalsWindow(host, window);
+  if (objectName == QLatin1String("$ide_globals_window"))
+    return new GlobalsWindow(host, window);
+  if (objectName == QLatin1String("$ide_autos_window")) {
+    auto *autos = new AutosWindow(host, window);
+    // The line of the stop (the editor's current line after a stop).
+    autos->setLineSource([window]() -> QString {
+      QFile file(window->stopFile());
+      if (window->stopLine() <= 0 || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+      for (int line = 1; !file.atEnd(); ++line) {
+        const QByteArray text = file.readLine();
+        if (line == window->stopLine())
+          return QString::fromUtf8(text);
+      }
+      return QString();
+    });
+    return autos;
+  }
+  if (objectName == QLatin1String("$ide_watch_window")) {
+    const int number = actionName.mid(5, 1).toInt();
+    return new WatchWindow(host, window, number < 1 ? 1 : number);
+  }
+  if (objectName == QLatin1String("$ide_immediate_window"))
+    return new DebugImmediateWindow(host, window);
+  return nullptr;
 }

@@ -118,7 +118,9 @@ protected:
     const bool stopped = QTest::qWaitFor([this] { return window_->state() == TolmWindow::Stopped; }, 30000);
     if (getenv("DEBUG_SESSION_TRACE"))
       fprintf(stderr, "stop: %d pc 0x%x %s | %s\n", stopped, pc(), qPrintable(window_->statusBar()->currentMessage()),
-              qPrintable(questions.join("; ")));
+              window_->findChild<TargetIOServerWindow *>()
+                ? qPrintable(window_->findChild<TargetIOServerWindow *>()->text())
+                : "");
     return stopped;
   }
 
