@@ -30,8 +30,19 @@ public:
 
   void next()
   {
-    while (position < text.size() && text.at(position).isSpace())
-      ++position;
+    // White space and comments.
+    for (;;) {
+      while (position < text.size() && text.at(position).isSpace())
+        ++position;
+      if (text.mid(position, 2) == QLatin1String("//")) {
+        position = int(text.size());
+      } else if (text.mid(position, 2) == QLatin1String("/*")) {
+        const int end = int(text.indexOf(QLatin1String("*/"), position + 2));
+        position = end < 0 ? int(text.size()) : end + 2;
+        continue;
+      }
+      break;
+    }
     start = position;
     if (position >= text.size()) {
       token = End;
