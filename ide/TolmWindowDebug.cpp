@@ -163,7 +163,7 @@ DebugFields::DebugFields(TolmWindow *window)
   helper->setDebuggerSource([window] { return window->currentDebugger(); });
   helper->setLogSink([this](const QString &text, bool error) {
     if (BuildLog *log = targetLog ? targetLog.data() : nullptr)
-      log->processOutput(text, error);
+      log->addMessage(text, error ? 0x2000000 : 0);
   });
   debugTimer.setObjectName(QStringLiteral("sarnel-debug-timer"));
   disconnectionTimer.setObjectName(QStringLiteral("external-disconnect-timer"));
@@ -460,7 +460,7 @@ void TolmWindow::logTargetError(const QString &text)
     output->showWindow();
   }
   if (f->targetLog)
-    f->targetLog->processOutput(text, true);
+    f->targetLog->addMessage(text, 0x2000000);
   else
     showError(text);
 }

@@ -262,8 +262,11 @@ protected:
 
   void TearDown() override
   {
-    delete window_;
+    // A target gives its properties back to the window's helper.
+    if (window_->targetInterface())
+      window_->connectTargetInterface(nullptr, false, nullptr, QString());
     target_.reset();
+    delete window_;
     system_.reset();
     TolmMessageBox::setAnswerer(answerer_);
     settings_.reset();
