@@ -110,7 +110,13 @@ VariableView::VariableView(DebugWindowHost *host, QWidget *parent, int flags)
   selectionChanged();
 }
 
-VariableView::~VariableView() { qDeleteAll(templates_); }
+VariableView::~VariableView()
+{
+  // The rows go with the list's base: no selection changes reach this
+  // part of it then.
+  disconnect(this, &QTreeWidget::currentItemChanged, this, &VariableView::selectionChanged);
+  qDeleteAll(templates_);
+}
 
 // ---- Listing ------------------------------------------------------------------------------
 

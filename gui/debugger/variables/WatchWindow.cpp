@@ -62,6 +62,15 @@ void WatchWindow::addWatch(const QString &file, int line, const QString &name, c
     watches_->setCurrentItem(row);
     return;
   }
+  // The rows the listing makes or fills are no edits of the user's.
+  const bool wasRenaming = renaming_;
+  renaming_ = true;
+  struct Restore
+  {
+    bool &flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{renaming_, wasRenaming};
   EvaluationContext context = watches_->frameContext();
   context.sourceFile = file;
   context.line = line;
