@@ -12,6 +12,7 @@
 #include "GlobalsWindow.h"
 #include "ImmediateWindow.h"
 #include "LocalsWindow.h"
+#include "VariableWindow.h"
 #include "WatchWindow.h"
 #include "Bookmark.h"
 #include "BuildLog.h"
@@ -45,6 +46,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QStatusBar>
 
 namespace {
@@ -502,7 +504,7 @@ void TolmWindow::connectTargetInterface(TargetInterface *target, bool promptOnEr
       logTargetError(QString::fromUtf8(e.text()));
     }
     emit onDisconnect();
-    showMessage(QStringLiteral("Disconnected"));
+    showMessage(QStringLiteral("Disconnected target interface \"%1\"").arg(old->interfaceName()));
   }
   if (target) {
     f->target = target;
@@ -545,6 +547,10 @@ void TolmWindow::connectTargetInterface(TargetInterface *target, bool promptOnEr
       f->current = f->records.empty() ? nullptr : f->records.front().get();
       emit onConnect();
     }
+  }
+  if (QLabel *label = statusItem(QStringLiteral("Show Target"))) {
+    label->setText(f->target ? f->target->interfaceName() : QStringLiteral("Disconnected"));
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 16);
   }
   updateDebugActions();
 }
@@ -1100,8 +1106,8 @@ void TolmWindow::updateDebugState()
     text += QStringLiteral(" in ") + function;
   if (!file.isEmpty() && line > 0)
     text += QStringLiteral(" at ") + QFileInfo(file).fileName() + QStringLiteral(":") + QString::number(line);
-  showMessage(text);
   showSourceLine(place.file, place.line);
+  showMessage(text);
 }
 
 void TolmWindow::targetStopped()
@@ -1131,6 +1137,11 @@ void TolmWindow::targetStopped()
                   .arg(stopFile())
                   .arg(stopLine())
                   .toUtf8());
+      // What the variable windows that are shown list now.
+      for (VariableWindow *w : findChildren<VariableWindow *>())
+        if (w->isVisible())
+          for (const QString &line : w->textLines())
+            log.write((w->caption() + QStringLiteral(": ") + line + QLatin1Char('\n')).toUtf8());
     }
   }
 }

@@ -460,6 +460,17 @@ TEST_F(DebugSession, TheVariableWindowsShowWhatGdbShowsAtTheSameStops)
     s.globals = leaves(globals->view());
     s.watch = leaves(watch->view());
     shown << s;
+    if (QByteArray(marker) == "combine-sum") {
+      // Pictures of the IDE stopped at the breakpoint and of each window.
+      window_->resize(1400, 900);
+      QCoreApplication::processEvents();
+      window_->grab().save(screensDirectory() + "/debug-stopped-at-breakpoint.png");
+      for (DisplayWindow *w : std::initializer_list<DisplayWindow *>{locals, autos, globals, watch}) {
+        w->showWindow();
+        QCoreApplication::processEvents();
+        w->grab().save(screensDirectory() + "/debug-" + w->actionName() + ".png");
+      }
+    }
   }
   // The autos of "x = a[0] + s.f;".
   // The autos of "x = a[0] + s.f;" (the rows of the stop before that are

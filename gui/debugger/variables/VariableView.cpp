@@ -627,7 +627,10 @@ void VariableView::addToStrip(WidgetStrip *strip)
       auto *button = new QToolButton(strip);
       button->setDefaultAction(a);
       button->setAutoRaise(true);
-      button->setText(a->text().left(3));
+      static const QMap<int, QString> shortNames = {{2, "Bin"}, {8, "Oct"}, {11, "Uns"},
+                                                    {16, "Hex"}, {10, "Dec"}, {1, "Chr"}};
+      button->setText(shortNames.value(radix));
+      button->setToolTip(a->statusTip());
       strip->addWidget(button);
     }
 }

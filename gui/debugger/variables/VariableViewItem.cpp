@@ -1,5 +1,8 @@
 #include "VariableViewItem.h"
 
+#include <QApplication>
+#include <QPalette>
+
 VariableViewItem::VariableViewItem(QTreeWidget *parent, QTreeWidgetItem *after) : TolmListViewItem(parent, after)
 {
   setMonospace(true);
@@ -44,4 +47,13 @@ void VariableViewItem::markUnchanged()
 {
   state = Unchanged;
   setColumnStyle(1, 0);
+}
+
+QColor VariableViewItem::textColor(int column) const
+{
+  if (column == 1 && state != Error && !isSelected()) {
+    const QTreeWidget *list = treeWidget();
+    return (list ? list->palette() : QApplication::palette()).color(QPalette::Text);
+  }
+  return TolmListViewItem::textColor(column);
 }

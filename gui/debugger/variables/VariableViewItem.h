@@ -26,6 +26,9 @@ public:
   // Marks the row changed (and every enclosing row), or unchanged.
   void markChanged();
   void markUnchanged();
+  // Names and values in the text colour; an error message, the address,
+  // size and type columns subdued.
+  QColor textColor(int column) const override;
 
   int state = Unchanged;
   ExpressionValue value;

@@ -20,8 +20,15 @@ __attribute__((noinline)) int combine(int a[], struct pair s)
   return x; /* combine-return */
 }
 
+__attribute__((noinline)) int twice(int v)
+{
+  int doubled = v * 2;
+  return doubled;
+}
+
 int main(void)
 {
+  int base = twice(counter); /* main-first */
   int a[3] = {3, 4, 5};
   struct pair s = {11, 12};
   int total = 0;
@@ -31,7 +38,7 @@ int main(void)
   }
   shared.f = total;
   total = combine(a, s); /* main-call */
-  table[2] = total;
+  table[2] = total + base;
   for (;;) /* main-end */
     ;
 }
