@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -112,3 +113,7 @@ void endDebugSession(TolmWindow *window, DebugFields *fields);
 // windows, the immediate window), null for the others.
 class TolmDockWindow;
 TolmDockWindow *createDebuggerWindow(TolmWindow *window, const QString &objectName, const QString &actionName);
+
+// How Debug Locate runs its dialog (exec by default; a test answers it).
+class QDialog;
+void setDebugLocateRunner(std::function<int(QDialog &)> runner);

@@ -352,6 +352,8 @@ public slots:
   void debugShowNextClicked();
   void pollDebugger();
   void pollExternalDisconnection();
+  // Debug Locate: the call stack from register values the user gives.
+  void locateToAddress();
 
 signals:
   void preConnect();

@@ -9,6 +9,7 @@
 #include "ARMTargetInterface.h"
 #include "ARMTargetInterfaceFactory.h"
 #include "AutosWindow.h"
+#include "DebugLocateDialog.h"
 #include "GlobalsWindow.h"
 #include "ImmediateWindow.h"
 #include "LocalsWindow.h"
@@ -1294,4 +1295,26 @@ TolmDockWindow *createDebuggerWindow(TolmWindow *window, const QString &objectNa
   if (objectName == QLatin1String("$ide_immediate_window"))
     return new DebugImmediateWindow(host, window);
   return nullptr;
+}
+
+// ---- Debug Locate -------------------------------------------------------------------------------
+
+namespace {
+std::function<int(QDialog &)> locateRunner = [](QDialog &dialog) { return dialog.exec(); };
+} // namespace
+
+void setDebugLocateRunner(std::function<int(QDialog &)> runner) { locateRunner = std::move(runner); }
+
+void TolmWindow::locateToAddress()
+{
+  SymbolicDebuggerInterface *d = currentDebugger();
+  if (!d)
+    return;
+  DebugLocateDialog dialog(d, this);
+  if (locateRunner(dialog) != QDialog::Accepted)
+    return;
+  d->refreshFrames();
+  setCurrentCallFrame(0);
+  updateDebugState();
+  emit_invalidateDisplayWindows();
 }

@@ -23,6 +23,9 @@
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
 #include "AutosWindow.h"
+#include "DebugLocateDialog.h"
+#include "TolmDebugSession.h"
+#include "TolmListView.h"
 #include "GlobalsWindow.h"
 #include "ImmediateWindow.h"
 #include "LocalsWindow.h"
@@ -252,6 +255,34 @@ TEST_F(DebugSession, StartStopsAtMainStepsRunsToABreakpointRestartsAndStops)
   EXPECT_EQ(function(), "weight_sum");
   expectShownStop("breakpoint");
   d->deleteBreakpoint(b);
+
+  // Debug Locate lists the registers of frame 0; given them back, the
+  // call stack is the same.  Values are read as strtoul reads them.
+  const uint32_t at = pc();
+  bool listed = false;
+  setDebugLocateRunner([&](QDialog &dialog) {
+    auto &locate = static_cast<DebugLocateDialog &>(dialog);
+    for (int i = 0; i < locate.list()->topLevelItemCount(); ++i) {
+      QTreeWidgetItem *row = locate.list()->topLevelItem(i);
+      if (row->text(0) == "r15")
+        listed = row->text(1).toULongLong(nullptr, 16) == at;
+    }
+    QTreeWidgetItem *last = locate.list()->topLevelItem(locate.list()->topLevelItemCount() - 1);
+    const QString kept = last->text(1);
+    for (const auto &[text, value] : std::initializer_list<std::pair<const char *, uint32_t>>{
+           {"010", 8}, {"0x10", 16}, {"12abc", 12}, {"junk", 0}}) {
+      last->setText(1, text);
+      EXPECT_EQ(locate.values().back(), value) << text;
+    }
+    last->setText(1, kept);
+    locate.accept();
+    return int(QDialog::Accepted);
+  });
+  window_->locateToAddress();
+  setDebugLocateRunner([](QDialog &dialog) { return dialog.exec(); });
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(function(), "weight_sum");
+  EXPECT_EQ(pc(), at);
 
   // The program's output so far is in the debug terminal.
   auto *terminal = window_->findChild<TargetIOServerWindow *>();

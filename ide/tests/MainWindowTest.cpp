@@ -1286,7 +1286,6 @@ const QStringList kNotBuiltYet = {
   "EditFindLintTags",
   "BuildFindConfiguration",
   "ProjectFindProject",
-  "DebugLocate",
   "EditProperties",
   "ShowWebBrowser",
   "NewBinaryFileComparison",
