@@ -10,6 +10,8 @@
 #include "LocalsWindow.h"
 #include "ParserException.h"
 #include "SymbolicDebuggerInterface.h"
+#include "TolmListView.h"
+#include "TolmListViewItem.h"
 #include "VariableViewItem.h"
 #include "WatchExpressionCheck.h"
 #include "WatchVariableView.h"
@@ -385,6 +387,35 @@ TEST_F(Variables, AHiddenWindowUpdatesOnlyWhenShown)
   // Shown, it follows every stop.
   host.invalidate();
   EXPECT_EQ(locals->updates, before + 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ColumnStyle, IsKeptPerColumnAndRepaintsOnlyOnAChange)
+{
+  testApplication();
+  TolmListView list;
+  list.setColumnCount(3);
+  auto *item = new TolmListViewItem(&list, QStringList{"a", "b", "c"});
+  int repaints = 0;
+  QObject::connect(&list, &QTreeWidget::itemChanged, [&repaints](QTreeWidgetItem *, int) { ++repaints; });
+  // Never styled: clearing changes nothing.
+  item->setColumnStyle(1, 0);
+  EXPECT_EQ(repaints, 0);
+  item->setColumnStyle(-1, 0x0F10);
+  for (int c = 0; c < 3; ++c)
+    EXPECT_EQ(item->columnStyle(c), 0x0F10) << c;
+  const int afterFirst = repaints;
+  EXPECT_GT(afterFirst, 0);
+  item->setColumnStyle(-1, 0x0F10);
+  EXPECT_EQ(repaints, afterFirst);
+  // The background fill is another map.
+  EXPECT_EQ(item->columnFill(1), 0);
+  item->setColumnStyle(1, 0);
+  EXPECT_EQ(item->columnStyle(1), 0);
+  EXPECT_EQ(item->columnStyle(0), 0x0F10);
 }
 
 } // namespace
