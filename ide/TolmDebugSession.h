@@ -97,6 +97,8 @@ struct DebugFields : public ProjectLoadFileList, public TargetIOServerHelperFunc
   bool showTerminalOnInput = false;
   bool pollingDisconnection = false;
   bool exited = false;
+  // The debug I/O server was set up for this window's terminal.
+  bool servesIO = false;
   TolmDebugWindowHost *host = nullptr;
   QPointer<TargetIOServerWindow> terminalWindow;
   QPointer<BuildLog> targetLog;

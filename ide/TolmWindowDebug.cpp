@@ -34,6 +34,7 @@
 #include "SymbolicDebuggerInterface.h"
 #include "SystemMacros.h"
 #include "TargetIOServer.h"
+#include "TargetIOServerTerminalModel.h"
 #include "TargetIOServerWindow.h"
 #include "TargetInterface.h"
 #include "TolmAction.h"
@@ -173,8 +174,29 @@ DebugFields::DebugFields(TolmWindow *window)
   stopLogFile = qEnvironmentVariable("MORVALEN_DEBUG_STOP_LOG");
 }
 
+namespace {
+// Where the debug I/O server points once the window that set it up is
+// gone: nowhere, rather than at a deleted terminal.
+class NoIOHost : public TargetIOServerHelperFunctions
+{
+public:
+  void reportError(const QString &, bool) override {}
+  void programExited() override {}
+  void inputWanted() override {}
+  void outputWritten() override {}
+  void breakRequested(int) override {}
+  void loadSymbols(const QString &, unsigned, const QString &) override {}
+  void unloadSymbols(const QString &) override {}
+};
+} // namespace
+
 DebugFields::~DebugFields()
 {
+  if (servesIO) {
+    static NoIOHost nobody;
+    static TargetIOServerTerminalModel nowhere;
+    initTargetIOServer(&nobody, &nowhere);
+  }
   debugTimer.stop();
   disconnectionTimer.stop();
   for (auto &record : records) {
@@ -296,6 +318,7 @@ void TolmWindow::attachDebugWindows()
   if (f->terminalWindow) {
     f->terminalWindow->setOutputHook([f] { f->outputWritten(); });
     initTargetIOServer(f, f->terminalWindow->terminal());
+    f->servesIO = true;
   }
 }
 
