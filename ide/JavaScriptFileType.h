@@ -1,6 +1,7 @@
 #pragma once
-// The file type of JavaScript files: opening one runs it through the IDE's
-// script system.
+// The file type of JavaScript files: its run operation evaluates the file
+// in the IDE's script system.  Only an explicit request runs it (the
+// command line's script); opening a script file shows it in an editor.
 
 #include "FileTypes.h"
 

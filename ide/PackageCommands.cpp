@@ -22,6 +22,7 @@
 #include "ProductIdentity.h"
 #include "TolmDialog.h"
 #include "TolmMessageBox.h"
+#include "WorkspaceWindows.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -101,6 +102,8 @@ void TolmWindow::startPackageSystem()
 {
   packageSystem()->setPackagesDirectory(
       settingText(QStringLiteral("Environment/Package/Destination Directory"), QStringLiteral("$(TolmUserDir)/packages")));
+  // The release notice of the status bar and the dashboard.
+  startReleaseUpdateCheck(this);
 }
 
 void TolmWindow::createHelpWindows()

@@ -7,6 +7,21 @@
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
 #include "ProductIdentity.h"
+#include "BuildLog.h"
+#include "Bookmark.h"
+#include "BookmarkRecord.h"
+#include "EditorFields.h"
+#include "HistoryManager.h"
+#include "TolmAction.h"
+#include "WorkspaceWindows.h"
+#include "GUIBuilder.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "TolmProjectLoadProgress.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,9 +34,15 @@ bool TolmWindow::isSolutionLoaded() const
 
 void TolmWindow::fileOpenSolutionClicked()
 {
-  const QString path = QFileDialog::getOpenFileName(
-      this, QStringLiteral("Open Solution"), QString(),
-      QStringLiteral("Solution Files (*.kqp);;Packaged Solution Files (*.kqr)"));
+  // From the open solution's directory, else the solution directory setting.
+  QString start;
+  if (!editorFields()->solutionPath.isEmpty())
+    start = QFileInfo(editorFields()->solutionPath).path();
+  else if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    if (EnvironmentPropertyValue *value = settings->option(QStringLiteral("Environment/General/Solution Directory")))
+      start = value->propertyValue();
+  const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Solution"), start,
+                                                    QStringLiteral("Solution Files (*.kqp *.kqr)"));
   if (!path.isEmpty())
     openSolution(path);
 }
@@ -29,37 +50,99 @@ void TolmWindow::fileOpenSolutionClicked()
 bool TolmWindow::openSolution(const QString &path)
 {
   ProjectWindow *explorer = ProjectWindow::instance();
-  if (!explorer || !QFileInfo::exists(path))
+  if (!explorer)
     return false;
+  HistoryManager *history = WorkspaceHistories::of(this)->projects();
+  const QFileInfo info(path);
+  if (!info.isFile() || !info.isReadable()) {
+    // A stale history entry is not offered again.
+    history->removeLocation(path);
+    projectHistoryChanged();
+    TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmName()),
+                        QStringLiteral("Can't load project file"),
+                        QStringLiteral("The project file '%1' cannot be read.").arg(path), TolmMessageBox::Ok);
+    return false;
+  }
   if (isSolutionLoaded() && !okToClose(QStringLiteral("Close")))
     return false;
+  // A quiet load: no repainting while the projects are read, then the
+  // session of the solution brings back its editors.
+  const bool display = isDisplayEnabled();
+  setDisplayEnabled(false);
+  setState(Building);
+  QElapsedTimer clock;
+  clock.start();
+  TolmProjectLoadProgress progress(buildLog());
   QString opened = path;
-  const bool ok = explorer->openSolutionFile(opened);
-  updateGUI();
+  bool ok = false;
+  try {
+    ok = explorer->openSolutionFile(opened, &progress);
+    if (ok) {
+      editorFields()->solutionPath = opened;
+      ProjectSystem *ps = ProjectSystem::instance();
+      history->addBookmark(Bookmark(opened, -1, -1,
+                                    ps && ps->solution() ? ProjectSystem::nodeName(ps->solution())
+                                                         : QFileInfo(opened).completeBaseName()));
+      projectHistoryChanged();
+      progress.beginGroup(QStringLiteral("Restoring state from previous session"), 0);
+      progress.beginGroup(QStringLiteral("Loading session data from file"), 0);
+      readSessionFile(sessionObjects(), sessionFilePath(opened));
+      progress.endGroup();
+      progress.endGroup();
+      if (BuildLog *log = buildLog())
+        log->addMessage(QStringLiteral("%1 is ready to use (%2 ms)")
+                          .arg(QString::fromUtf8(tolmNameShort()))
+                          .arg(clock.elapsed()));
+    }
+  } catch (...) {
+    while (progress.depth() > 0)
+      progress.endGroup();
+    setState(Idle);
+    setDisplayEnabled(display);
+    throw;
+  }
+  while (progress.depth() > 0)
+    progress.endGroup();
+  setState(Idle);
+  setDisplayEnabled(display);
+  setPerspective(QStringLiteral("Standard"));
+  // The perspective puts its own windows in front: the editor that had the
+  // focus gets it back once the events of the switch are through.
+  if (QPointer<QWidget> editor = editorFields()->sessionFocus) {
+    focusEdit(editor);
+    QTimer::singleShot(0, this, [this, editor] {
+      if (editor)
+        focusEdit(editor);
+    });
+  }
   return ok;
+}
+
+void TolmWindow::openLastProject()
+{
+  const QList<Bookmark> last = WorkspaceHistories::of(this)->projects()->sortedBookmarks(HistoryGrouping(7), 1);
+  if (!last.isEmpty())
+    openSolution(last.first().location());
+}
+
+void TolmWindow::projectHistoryChanged()
+{
+  auto *reload = qobject_cast<TolmAction *>(GUIBuilder::findObject(QStringLiteral("ProjectReload")));
+  if (!reload)
+    return;
+  const QList<Bookmark> last = WorkspaceHistories::of(this)->projects()->sortedBookmarks(HistoryGrouping(7), 1);
+  reload->setEnabled(!last.isEmpty());
+  reload->setMenuTextArgument(last.isEmpty() ? QStringLiteral("Project") : last.first().title());
 }
 
 void TolmWindow::closeSolution()
 {
-  ProjectWindow *explorer = ProjectWindow::instance();
-  ProjectSystem *system = ProjectSystem::instance();
-  if (!explorer || !system || !system->hasSolution() || !okToClose(QStringLiteral("Close")))
+  if (!isSolutionLoaded())
     return;
-  if (system->isSolutionModified()) {
-    const int answer =
-        TolmMessageBox::run(TolmMessageBox::Question, this, QString::fromUtf8(tolmName()),
-                            QStringLiteral("Close Solution"),
-                            QStringLiteral("The solution has been modified.\n\nDo you want to save the changes?"),
-                            TolmDialog::Yes | TolmDialog::DefaultButton, TolmDialog::No,
-                            TolmDialog::Cancel | TolmDialog::EscapeButton) & 0xff;
-    if (answer == TolmDialog::Cancel)
-      return;
-    if (answer == TolmDialog::Yes && !explorer->save()) {
-      showError(QStringLiteral("The solution could not be saved."));
-      return;
-    }
-  }
-  explorer->closeSolution();
+  // The close guard saves the session, asks about unsaved work and closes
+  // the solution.
+  if (okToClose(QStringLiteral("Close")))
+    setPerspective(QStringLiteral("Welcome"));
   updateGUI();
 }
 

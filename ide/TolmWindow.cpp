@@ -12,6 +12,8 @@
 #include "KeyboardMapDialog.h"
 #include "PropertyAction.h"
 #include "ProxyAction.h"
+#include "STAPLScriptFileType.h"
+#include "STAPLScripts.h"
 #include "SarnelArgParse.h"
 #include "ProductIdentity.h"
 #include "TolmAction.h"
@@ -22,6 +24,9 @@
 #include "TolmToolButton.h"
 #include "WindowGroup.h"
 #include "WindowsWindow.h"
+#include "EditorFields.h"
+#include "TolmCodeEdit.h"
+#include "ProjectWindow.h"
 #include "HUD.h"
 #include "BinaryFileESClass.h"
 #include "BuildESClass.h"
@@ -33,6 +38,7 @@
 #include "TolmScriptObject.h"
 #include "TolmScriptSystem.h"
 #include "JavaScriptFileType.h"
+#include "PackageSystem.h"
 #include "ScriptApproveAll.h"
 #include "PropertyClass.h"
 #include "SystemMacros.h"
@@ -92,10 +98,15 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   scriptSystem_->setInstallDirectory(installDirectory());
   scriptSystem_->setContextInitialiser([this](ESContext *context) { initialiseScriptContext(context); });
   fileTypes_.registerFileType(QStringLiteral("js"), new JavaScriptFileType(this));
+  stapl_ = std::make_unique<STAPLScriptRunner>(this);
+  for (const QString &extension : STAPLScriptFileType::extensions())
+    fileTypes_.registerFileType(extension, new STAPLScriptFileTypeEntry(stapl_.get()));
   theWindow = this;
   setObjectName(QStringLiteral("Main Window"));
   setWindowTitle(QString::fromUtf8(tolmName()));
   setDockNestingEnabled(true);
+  // Files dropped on the window open in editors.
+  setAcceptDrops(true);
   // The central area: the ribbon (hidden unless its setting is on) above
   // the editing area.
   auto *central = new QWidget(this);
@@ -213,6 +224,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   if (EnvironmentSettings *settings = EnvironmentSettings::instance())
     settingConnection_ = settings->connectSettingChanged([this](const QString &key) { settingChanged(key); });
   updateBrowseActions();
+  editorFields(); // the editors' lists and where located places open
   qApp->installEventFilter(this);
 }
 
@@ -225,6 +237,21 @@ TolmWindow::~TolmWindow()
     if (EnvironmentSettings *settings = EnvironmentSettings::instance())
       settings->disconnectSettingChanged(settingConnection_);
   windowList.clear();
+  if (editorFields_) {
+    disconnect(editorFields_->focusConnection);
+    // The editors (closed ones too) go with the window's children, after
+    // this part of it: none may call back into it then.
+    for (TolmCodeEdit *code : findChildren<TolmCodeEdit *>()) {
+      disconnect(code->document(), nullptr, this, nullptr);
+      disconnect(code, nullptr, this, nullptr);
+    }
+    for (QWidget *editor : editorFields_->binary)
+      disconnect(editor, nullptr, this, nullptr);
+    WindowsWindow::setEditorSource({});
+    ProjectWindow::setTextFileOpener(nullptr);
+    delete editorFields_;
+    editorFields_ = nullptr;
+  }
   qDeleteAll(toolBarSettings_);
   qDeleteAll(toolBarClasses_);
   if (theWindow == this)
@@ -312,6 +339,8 @@ void TolmWindow::makeConnections()
   if (QAction *pause = command("MacroPauseRecording"))
     connect(pause, &QAction::toggled, this, &TolmWindow::pauseRecording);
   connectBuildCommands();
+  connectUndoDropDowns();
+  projectHistoryChanged();
   // Editing commands go to whichever widget has the focus (or the current
   // editor) through one forwarder each.
   static const char *const forwarded[][2] = {
@@ -639,7 +668,11 @@ const QList<TolmWindow::WiringRow> &TolmWindow::wiringTable()
     {"ManagePackages", "managePackages"},
     {"ManualInstallPackages", "manualInstallPackages"},
     {"ViewPackages", "viewPackages"},
-    {"DownloadPackages", "downloadPackages"}};
+    {"DownloadPackages", "downloadPackages"},
+    {"WindowCloseFocused", "windowCloseFocused"},
+    {"WindowCloseTab", "windowCloseFocused"},
+    {"WindowCloseAll", "windowCloseAllClicked"},
+    {"WindowCloseAllUnedited", "closeAllUneditedWindows"}};
   return rows;
 }
 
@@ -671,7 +704,6 @@ void TolmWindow::restart()
   close();
 }
 
-bool TolmWindow::okToClose(const QString &) { return true; }
 
 void TolmWindow::initialiseScriptContext(ESContext *context)
 {
@@ -696,9 +728,25 @@ bool TolmWindow::openScriptFile(const QString &path)
   return false;
 }
 
+void TolmWindow::runScript()
+{
+  // The Run command on the script shown in the current editor, as saved.
+  TolmCodeEdit *code = currentCodeEdit(false);
+  if (!code || !code->document()->hasPath())
+    return;
+  if (code->isModified() && !code->save())
+    return;
+  // A STAPL script plays the editor's text; the others run from the file.
+  const QString path = code->filePath();
+  runScript(path, STAPLScriptFileType::isScript(path) ? code->text() : path);
+}
+
 void TolmWindow::runScript(const QString &path, const QString &name)
 {
-  if (path.endsWith(QLatin1String(".js")) || path.endsWith(QLatin1String(".fs")))
+  // A STAPL script is played from the given text (an editor's contents).
+  if (STAPLScriptFileType::isScript(path))
+    stapl_->play(path, name);
+  else if (path.endsWith(QLatin1String(".js")) || path.endsWith(QLatin1String(".fs")))
     scriptSystem_->runFile(name);
   else
     emit message(QStringLiteral("No script engine registered for this file"));
@@ -1326,6 +1374,7 @@ void TolmWindow::updateGUI()
   else if (state_ == Building)
     caption += QStringLiteral(" (Building)");
   setWindowTitle(caption);
+  updateEditorCommands(focus);
 }
 
 void TolmWindow::exit() { close(); }
@@ -1634,21 +1683,52 @@ void TolmWindow::hideWindow(TolmDockWindow *window)
 void TolmWindow::handleMessage(const QString &message)
 {
   lastMessage_ = message;
+  // Another start of the program names a file: a solution opens, any
+  // other file opens in an editor (nothing in it runs).
+  if (!message.isEmpty() && QFileInfo(message).isFile()) {
+    showMessage(QStringLiteral("Opening %1").arg(message));
+    const QString extension = QFileInfo(message).completeSuffix();
+    if (extension == QLatin1String("kqp"))
+      openSolution(message);
+    else if (extension == QLatin1String("kqq")) {
+      QString name = QFileInfo(message).fileName().section(QLatin1Char('.'), 0, 0);
+      packageSystem()->installPackage(message, name, true);
+    }
+    else
+      openFile(Path(message), 0);
+  }
   if (isMinimized())
     showNormal();
   raise();
   activateWindow();
-  if (!message.isEmpty())
-    showMessage(QStringLiteral("Opening %1").arg(message));
   emit messageHandled(message);
 }
 
 // Tools › Options: the environment options on the page shown last.
 void TolmWindow::toolOptionsClicked()
 {
-  EnvironmentOptionsDialog dialog(this);
-  dialog.showRememberedPage();
-  dialog.exec();
+  clearChangedSettings();
+  fontsChanged_ = false;
+  {
+    EnvironmentOptionsDialog dialog(this);
+    dialog.showRememberedPage();
+    dialog.exec();
+  }
+  // The application fonts take effect in a new run.
+  if (!fontsChanged_)
+    return;
+  const QString name = QString::fromUtf8(tolmName());
+  const int answer = TolmMessageBox::run(
+    TolmMessageBox::Warning, this, name, QStringLiteral("Restart Required"),
+    QStringLiteral("<p>") + name +
+      QStringLiteral(" needs to be restarted in order for the setting changes to take effect.</p><p>Do you want to "
+                     "restart now?</p>"),
+    TolmMessageBox::Yes, TolmMessageBox::No | TolmMessageBox::DefaultButton | TolmMessageBox::EscapeButton) & 0xff;
+  if (answer != TolmMessageBox::Yes || !okToClose(QStringLiteral("Restarting")))
+    return;
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    settings->saveSettings();
+  restart();
 }
 
 // Search › Find in Files: the request is made in the dialog and runs in the

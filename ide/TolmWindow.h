@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -62,10 +63,23 @@ class TargetInterface;
 class TolmProjectTargetInterfaceHelperFunctions;
 struct DebugFields;
 class ReleaseUpdateIcon;
+class STAPLScriptRunner;
+class TolmCodeEdit;
+class SessionObject;
+class QDomDocument;
+class QDomElement;
+struct EditorFields;
 
 class TolmWindow : public QMainWindow, public FileTypeHandler
 {
   Q_OBJECT
+  // The window's own state kept in the session file.
+  Q_PROPERTY(QString buildConfiguration READ buildConfiguration WRITE setBuildConfiguration)
+  Q_PROPERTY(QString activeProject READ activeProjectName WRITE setActiveProjectName)
+  Q_PROPERTY(QString fileDialogInitialDirectory READ fileDialogInitialDirectory WRITE setFileDialogInitialDirectory)
+  Q_PROPERTY(QString fileDialogDefaultFilter READ fileDialogDefaultFilter WRITE setFileDialogDefaultFilter)
+  Q_PROPERTY(QStringList debugSearchPath READ debugSearchPath WRITE setDebugSearchPath)
+  Q_PROPERTY(QStringList debugSearchFileMap READ debugSearchFileMap WRITE setDebugSearchFileMap)
 public:
   TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidget *parent = nullptr);
   ~TolmWindow() override;
@@ -169,6 +183,8 @@ public:
   // The button at the menu bar's right end that shows or hides the ribbon.
   QToolButton *ribbonToggleButton() const { return ribbonToggle_; }
   FileTypeRegistry &fileTypes() { return fileTypes_; }
+  // Plays STAPL scripts and keeps their output pane.
+  STAPLScriptRunner *staplRunner() const { return stapl_.get(); }
   PathMap &pathMap() { return pathMap_; }
   QString templatesFile() const { return templatesFile_; }
   // The last message another instance sent.
@@ -209,7 +225,9 @@ public:
   TolmScriptObject *scriptObject() const { return tolmScript_.get(); }
   // The script system that runs script files (command line, Run Script).
   TolmScriptSystem *scriptSystem() const { return scriptSystem_; }
-  // Opens a file through its file type: a JavaScript file runs.
+  // Runs a script file named on the command line.  Opening a script
+  // anywhere else (a session, a drop, another start) only shows it: a
+  // script runs on an explicit Run command.
   bool openScriptFile(const QString &path);
 
   // The permanent items of the status bar by their setting's last word.
@@ -462,6 +480,7 @@ public slots:
   void editorNextClicked();
   void editorPrevClicked();
   void runScript(const QString &path, const QString &name);
+  void runScript();
   void toolbarVisibilityChanged(bool visible);
 
   // Package commands.
@@ -493,6 +512,124 @@ signals:
   void messageHandled(const QString &message);
   void perspectiveChanged(const QString &name);
   void stoppingDebugger();
+
+public:
+  // Editors (TolmWindowEditors.cpp).  The code editors and the binary
+  // editors in their opening order, and all of them by last activation.
+  QList<TolmCodeEdit *> codeEditors() const;
+  QList<QWidget *> binaryEditors() const;
+  QList<QWidget *> editors() const;
+  QList<QWidget *> editorsByActivation();
+  // The editor showing a path, or null.
+  QWidget *findEditor(const Path &path) const;
+  TolmCodeEdit *findCodeEditByDebugPath(const Path &path) const;
+  // The edit group (editors go there by default) and the group of a widget.
+  WindowGroup *editGroup() const;
+  static WindowGroup *groupOf(QObject *object);
+  QWidget *currentGroupWidget(bool editGroup) const;
+  QWidget *currentEdit(bool editGroup) const;
+  TolmCodeEdit *currentCodeEdit(bool editGroup) const;
+  TolmCodeEdit *newCodeEdit(QWidget *parent);
+  void addEditor(QWidget *editor, WindowGroup *group);
+  TolmCodeEdit *newTextDocument(const QString &nameTemplate);
+  // An editor's path, title and modified state (code or binary editor).
+  static QString editorPath(QWidget *editor);
+  static bool isEditorModified(QWidget *editor);
+  // How a binary editor is made: a widget with the properties "path" and
+  // "modified" and the slots "load(QString)" and "save()"; without one,
+  // binary files can't be opened.
+  typedef std::function<QWidget *(QWidget *parent)> BinaryEditorFactory;
+  static void setBinaryEditorFactory(BinaryEditorFactory factory);
+  // The window-list actions the last refresh made visible.
+  int listedEditorCount() const;
+  // The undo (redo) drop-down's list of the current code editor.
+  QWidget *undoListBox(bool redo);
+
+  // The session file (TolmWindowSession.cpp): the windows that keep
+  // per-solution state, by element name.
+  void registerSessionObject(const QString &name, SessionObject *object);
+  QMap<QString, SessionObject *> sessionObjects() const;
+  static QString sessionFilePath(const QString &solutionPath);
+  bool writeSessionFile(const QMap<QString, SessionObject *> &objects, const QString &path);
+  bool readSessionFile(const QMap<QString, SessionObject *> &objects, const QString &path);
+  // The names of the window properties the session file keeps.
+  virtual QStringList sessionProperties() const;
+  QString activeProjectName() const;
+  void setActiveProjectName(const QString &name);
+  QString fileDialogInitialDirectory() const;
+  void setFileDialogInitialDirectory(const QString &directory);
+  QString fileDialogDefaultFilter() const;
+  void setFileDialogDefaultFilter(const QString &filter);
+  QStringList debugSearchPath() const;
+  void setDebugSearchPath(const QStringList &paths);
+  QStringList debugSearchFileMap() const;
+  void setDebugSearchFileMap(const QStringList &map);
+
+public slots:
+  TolmCodeEdit *openTextFile(const Path &path, int modState = 0, const QString &codec = QString(),
+                             const QPixmap &icon = QPixmap(), WindowGroup *group = nullptr);
+  QWidget *openBinaryFile(const Path &path, int modState = 0, const QPixmap &icon = QPixmap());
+  QWidget *openFile(const Path &path, int modState = 0);
+  void openFile(const Path &path, const QString &how);
+  TolmCodeEdit *openFileAtLine(const Path &path, int column, int line);
+  void newBlankFile();
+  void pasteNewDocument();
+  void goToHeader();
+  void goToHeaderOpposite();
+  void fileOpenFileClicked();
+  void fileCloseClicked();
+  void windowCloseAllClicked();
+  void windowCloseFocused();
+  void closeAllUneditedWindows();
+  void windowSwitchPreviousClicked();
+  void editorNextTabClicked();
+  void editorPrevTabClicked();
+  void editorDestroyed(QObject *object);
+  void editorFocused();
+  void editorRenamed();
+  void editorSaved();
+  void refreshWindowActions(QWidget *current);
+  void selectEditorByIndex();
+  void focusEdit(QWidget *editor);
+  void updateEditInfo();
+  void refreshEditors();
+  bool saveAll();
+  void fileSaveAllClicked();
+  void fileSaveAllAndExit();
+  void undoMenuAboutToShow();
+  void redoMenuAboutToShow();
+  void undoMultiple(int index);
+  void redoMultiple(int index);
+  bool saveSession();
+  void openLastProject();
+  void projectHistoryChanged();
+  void findInDocument();
+  void findInProject();
+  void findInSolution();
+  void findTags(const QStringList &tags);
+  void findFixmeTags();
+  void findAttentionTags();
+  void findLintTags();
+
+signals:
+  void fileSaved(const Path &path);
+
+protected:
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
+  void changeEvent(QEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+
+private:
+  EditorFields *editorFields() const;
+  mutable EditorFields *editorFields_ = nullptr;
+  void updateEditorCommands(QWidget *focus);
+  // The Find And Replace window, searching this window's editors and
+  // solution; a request from the current editor's word or selection.
+  class FindWindow *findWindow();
+  bool findFromEditor(int scope);
+  void fillUndoMenu(bool redo);
+  void connectUndoDropDowns();
 
 protected:
   // Runs one build on the project system (a test records it instead).
@@ -526,6 +663,7 @@ private:
   QMap<QString, TolmDockWindow *> named_;
   QList<TolmToolBar *> toolBars_;
   FileTypeRegistry fileTypes_;
+  std::unique_ptr<STAPLScriptRunner> stapl_;
   PathMap pathMap_;
   QString lastMessage_;
   int state_ = NoState;

@@ -5,6 +5,8 @@
 
 #include "TolmWindow.h"
 
+#include <QPointer>
+
 #include "Bookmark.h"
 #include "BuildESClass.h"
 #include "BuildHostInterface.h"
@@ -19,6 +21,7 @@
 #include "HostPlatform.h"
 #include "Idler.h"
 #include "LocationOpener.h"
+#include "TolmCodeEdit.h"
 #include "MemorySummary.h"
 #include "MemoryUsageWindow.h"
 #include "OutputWindow.h"
@@ -145,6 +148,7 @@ void TolmWindow::setBuildLog(BuildLog *log, OutputWindow *output)
   f->transcript = log;
   f->output = output;
   BuildLog::setBuildLog(log);
+  BuildLog::setBuildingQuery([window = QPointer<TolmWindow>(this)] { return window && window->state() == Building; });
   if (log && !log->diagnosticParser())
     log->setDiagnosticParser(new GCCDiagnosticParser);
   f->locateTarget = output;
@@ -528,6 +532,9 @@ bool TolmWindow::exportBuild(ProjectElement *node, bool batch)
   discardBuildLogEvents();
   buildFields()->lastExport = builder.lines;
   QApplication::restoreOverrideCursor();
+  // The commands, ready to copy, in a new untitled document.
+  if (TolmCodeEdit *document = newTextDocument(QStringLiteral("File%1.txt")))
+    document->setText(builder.lines.join(QLatin1Char('\n')));
   setState(Idle);
   return true;
 }

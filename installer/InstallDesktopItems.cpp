@@ -145,14 +145,9 @@ void InstallFreeDesktopMimeTypeConfigurationItem::doInstall()
   if (file.write(bytes) != bytes.size() || !file.flush())
     throw InstallException(QStringLiteral("Cannot write Mime type file") + path);
   file.close();
-  const QString iconDirectory = freeDesktopDataDirectory() + QStringLiteral("/icons/hicolor/256x256");
-  if (QFileInfo(iconDirectory).isDir()) {
-    const QString icon = expandInstallMacros(icon_);
-    const QString fileName = QFileInfo(icon).fileName();
-    const int dot = fileName.indexOf(QLatin1Char('.'));
-    const QString suffix = dot < 0 ? QString() : fileName.mid(dot + 1);
-    const QString target = iconDirectory + QStringLiteral("/mimetypes/") + packageName() + QLatin1Char('.') + suffix;
-    copyFile(icon, target, false);
+  const QString target = iconFile();
+  if (!target.isEmpty()) {
+    copyFile(expandInstallMacros(icon_), target, false);
     if (installApplication)
       installApplication->queueCommand(QStringLiteral("gtk-update-icon-cache -q ") + freeDesktopDataDirectory() +
                                            QStringLiteral("/icons/hicolor"),
@@ -160,6 +155,36 @@ void InstallFreeDesktopMimeTypeConfigurationItem::doInstall()
   }
   if (installApplication)
     installApplication->queueCommand(QStringLiteral("update-mime-database ") + mimeDirectory, true);
+}
+
+QString InstallFreeDesktopMimeTypeConfigurationItem::iconFile() const
+{
+  const QString iconDirectory = freeDesktopDataDirectory() + QStringLiteral("/icons/hicolor/256x256");
+  if (!QFileInfo(iconDirectory).isDir())
+    return QString();
+  const QString fileName = QFileInfo(expandInstallMacros(icon_)).fileName();
+  const int dot = fileName.indexOf(QLatin1Char('.'));
+  const QString suffix = dot < 0 ? QString() : fileName.mid(dot + 1);
+  return iconDirectory + QStringLiteral("/mimetypes/") + packageName() + QLatin1Char('.') + suffix;
+}
+
+void InstallFreeDesktopMimeTypeConfigurationItem::doUninstall()
+{
+  const QString mimeDirectory = freeDesktopDataDirectory() + QStringLiteral("/mime");
+  const QString package = packageFile();
+  if (QFileInfo::exists(package)) {
+    removeFile(package);
+    if (installApplication)
+      installApplication->queueCommand(QStringLiteral("update-mime-database ") + mimeDirectory, true);
+  }
+  const QString icon = iconFile();
+  if (!icon.isEmpty() && QFileInfo::exists(icon)) {
+    removeFile(icon);
+    if (installApplication)
+      installApplication->queueCommand(QStringLiteral("gtk-update-icon-cache -q ") + freeDesktopDataDirectory() +
+                                           QStringLiteral("/icons/hicolor"),
+                                       true);
+  }
 }
 
 void InstallFreeDesktopMimeTypeConfigurationItem::doCheckInstalled()

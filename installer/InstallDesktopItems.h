@@ -54,9 +54,14 @@ public:
   const QString &extension() const { return extension_; }
   const QString &comment() const { return comment_; }
   QString packageFile() const;
+  // The icon copied for the type ("" when the icon folder is missing).
+  QString iconFile() const;
 
 protected:
   void doInstall() override;
+  // Takes the package file and the icon away again and refreshes the
+  // databases, so that a removal leaves nothing in the system folders.
+  void doUninstall() override;
   void doCheckInstalled() override;
 
 private:

@@ -65,6 +65,38 @@ bool isTag(const XMLElement *element, const char *tag)
   const char *name = element->value();
   return name && std::strcmp(name, tag) == 0;
 }
+
+// An expression of a start attribute ("0x40000000", "0x10 + 4", "0b101").
+uint32_t startNumber(const QString &text)
+{
+  const QString t = text.trimmed();
+  if (t.startsWith(QLatin1String("0b"), Qt::CaseInsensitive)) {
+    bool ok = false;
+    const uint32_t n = t.mid(2).toUInt(&ok, 2);
+    if (ok)
+      return n;
+  }
+  try {
+    return uint32_t(SimpleExpressionParser::instance()->evaluateInteger(t));
+  } catch (...) {
+    return 0;
+  }
+}
+
+// The absolute start of a segment, section, group or register: a leading
+// "+" makes it relative to the nearest enclosing element with a start.
+uint32_t absoluteStart(const XMLElement *element, int depth = 0)
+{
+  const QString start = text(element, "start").trimmed();
+  if (!start.startsWith(QLatin1Char('+')) || depth > 64)
+    return startNumber(start);
+  for (XMLNode *p = element->parent; p; p = p->parent) {
+    auto *e = dynamic_cast<XMLElement *>(p);
+    if (e && e->attribute("start"))
+      return absoluteStart(e, depth + 1) + startNumber(start.mid(1));
+  }
+  return startNumber(start.mid(1));
+}
 } // namespace
 
 SymbolicDebuggerInterface::SymbolicDebuggerInterface() = default;
@@ -406,11 +438,7 @@ std::vector<RegisterViewDescription> *SymbolicDebuggerInterface::buildRegisters(
         const int number = registerNumber(start.mid(1));
         d.location = uint32_t(number);
       } else if (!start.isEmpty()) {
-        try {
-          d.location = uint32_t(SimpleExpressionParser::instance()->evaluateInteger(start));
-        } catch (...) {
-          d.location = 0;
-        }
+        d.location = absoluteStart(r);
       }
       d.size = cNumber(r, "size");
       const QString access = text(r, "access");
@@ -431,8 +459,10 @@ std::vector<RegisterViewDescription> *SymbolicDebuggerInterface::buildRegisters(
         b.size = cNumber(f, "size");
         b.start2 = cNumber(f, "start2");
         b.size2 = cNumber(f, "size2");
+        // An enumerator's value is its start (memory maps), or its value.
         for (XMLElement *v = firstElement(f->firstChild); v; v = nextElement(v))
-          b.enumerators.emplace_back(text(v, "name"), cNumber(v, "value"));
+          b.enumerators.emplace_back(text(v, "name"), v->attribute("start") ? startNumber(text(v, "start"))
+                                                                              : cNumber(v, "value"));
         d.bitFields.push_back(std::move(b));
       }
       list->push_back(std::move(d));

@@ -97,7 +97,9 @@ void addHistoryEntry(EnvironmentSettings &settings, const QString &key, const QS
   if (at >= 0) list.removeAt(at);
   list.prepend(text);
   while (list.size() > 10) list.removeLast();
-  settings.setValue(v, joinStringList(list));
+  // Through the option, so that its cached text and its listeners (a menu
+  // entry, a history field) follow.
+  v->setPropertyValue(joinStringList(list));
 }
 
 bool booleanSetting(const EnvironmentSettings &settings, const QString &key) {
@@ -110,7 +112,7 @@ bool booleanSetting(const EnvironmentSettings &settings, const QString &key) {
 
 void setBooleanSetting(EnvironmentSettings &settings, const QString &key, bool on) {
   if (EnvironmentPropertyValue *v = settings.option(key))
-    settings.setValue(v, on ? QStringLiteral("Yes") : QStringLiteral("No"));
+    v->setPropertyValue(on ? QStringLiteral("Yes") : QStringLiteral("No"));
 }
 
 static FindParameters parametersFrom(const EnvironmentSettings &settings, const QString &group,

@@ -369,6 +369,8 @@ void EnvironmentSettings::setValue(EnvironmentPropertyValue *value, const QStrin
     else
       store->setValue(c->name(), text);
   }
+  // A text read before is not the value any more.
+  value->invalidateCache();
   notifySettingChanged(c->name());
 }
 

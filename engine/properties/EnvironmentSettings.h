@@ -139,10 +139,12 @@ public:
   typedef void (*OptionHook)(EnvironmentSettings &settings);
   static void setSourceControlOptionHook(OptionHook hook);
 
-protected:
-  // Keeps a class and its value made by a definition hook for the life of
-  // the settings object and returns the value.
+  // Keeps a class and its value made by a definition hook (or a service
+  // with options of its own, such as the source-control providers) for the
+  // life of the settings object and returns the value.
   EnvironmentPropertyValue *defineOption(PropertyClass *propertyClass, int scope);
+
+protected:
 
 private:
   void notifySettingChanged(const QString &key);

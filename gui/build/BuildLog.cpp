@@ -1,4 +1,7 @@
 #include "BuildLog.h"
+#include <QFileInfo>
+#include "GUIBuilder.h"
+#include "TolmPopupMenu.h"
 
 #include "DiagnosticParser.h"
 #include "TextHelpers.h"
@@ -648,7 +651,10 @@ void OutputLog::append(const QString &text, QColor color)
 
 namespace {
 BuildLog *theBuildLog = nullptr;
+std::function<bool()> buildingQuery;
 }
+
+void BuildLog::setBuildingQuery(std::function<bool()> query) { buildingQuery = std::move(query); }
 
 BuildLog *BuildLog::buildLog() { return theBuildLog; }
 void BuildLog::setBuildLog(BuildLog *log) { theBuildLog = log; }
@@ -668,6 +674,10 @@ BuildLog::BuildLog(QWidget *parent, const QString &name) : QStackedWidget(parent
   connect(list_, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem *i, int) {
     const QPoint pos = list_->viewport()->mapFromGlobal(QCursor::pos());
     taskMouseButtonPressed(QApplication::mouseButtons() & Qt::LeftButton ? 1 : 0, i, list_->viewport()->mapToGlobal(pos), 0);
+  });
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+    taskContextMenuRequested(list_->itemAt(pos), list_->viewport()->mapToGlobal(pos), list_->columnAt(pos.x()));
   });
 }
 
@@ -905,6 +915,47 @@ void BuildLog::copy()
 {
   if (auto *row = dynamic_cast<BuildLogItem *>(list_->currentItem()))
     QApplication::clipboard()->setText(row->message());
+}
+
+TolmPopupMenu *BuildLog::makeContextMenu(QTreeWidgetItem *item)
+{
+  auto *menu = new TolmPopupMenu(this, QStringLiteral("build-log-popup"));
+  if (item)
+    menu->addAction(QIcon(QStringLiteral(":/icons/actions/EditCopy.png")), QStringLiteral("&Copy Line"), this,
+                    &BuildLog::copy);
+  menu->addAction(QStringLiteral("Copy &All"), this, &BuildLog::copyAll);
+  QAction *clearEntry = menu->addAction(QStringLiteral("Clea&r"), this, &BuildLog::clear);
+  clearEntry->setEnabled(!(buildingQuery && buildingQuery()));
+  auto *row = dynamic_cast<BuildLogItem *>(item);
+  const Bookmark bookmark = row ? row->bookmark() : Bookmark();
+  if (row && !bookmark.location().isEmpty()) {
+    menu->addSeparator();
+    QString text = QStringLiteral("&Locate \"") + QFileInfo(bookmark.location()).fileName() + QLatin1Char('"');
+    if (bookmark.line() >= 1)
+      text += QStringLiteral(", line ") + QString::number(bookmark.line());
+    menu->addAction(text)->setData(1);
+  }
+  if (theBuildLog == this) {
+    bool separated = false;
+    for (const char *name : {"BuildShowCommandLinesOn", "BuildShowBuildInformation", "BuildShowRawErrorOutput"})
+      if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)))) {
+        if (!separated)
+          menu->addSeparator();
+        separated = true;
+        menu->addAction(action);
+      }
+  }
+  return menu;
+}
+
+void BuildLog::taskContextMenuRequested(QTreeWidgetItem *item, const QPoint &globalPosition, int)
+{
+  TolmPopupMenu *menu = makeContextMenu(item);
+  QAction *chosen = menu->exec(globalPosition);
+  const bool locate = chosen && chosen->data().toInt() == 1;
+  delete menu;
+  if (locate)
+    locateItem(dynamic_cast<BuildLogItem *>(item));
 }
 
 void BuildLog::copyAll()

@@ -18,6 +18,8 @@
 #include <QPixmap>
 #include <QStackedWidget>
 
+#include <functional>
+
 #include <memory>
 
 class DiagnosticParser;
@@ -211,6 +213,8 @@ private:
   int lastKind_ = 0;
 };
 
+class TolmPopupMenu;
+
 class BuildLog : public QStackedWidget
 {
   Q_OBJECT
@@ -271,6 +275,13 @@ public:
 
   static QString commandLineText(const QString &program, const QStringList &arguments);
 
+  // The context menu of a row (or of no row); the caller owns it.  Its
+  // "Locate" entry has the data 1.
+  TolmPopupMenu *makeContextMenu(QTreeWidgetItem *row);
+  // Whether the program is building (Clear is offered only when not); the
+  // main window answers.
+  static void setBuildingQuery(std::function<bool()> query);
+
 public slots:
   BuildLogItem *beginGroup(BuildLogItem *parent, const QString &title, int flags, int job);
   BuildLogItem *beginGroup(BuildLogItem *parent, const QString &title, int flags) { return beginGroup(parent, title, flags, -1); }
@@ -310,6 +321,8 @@ public slots:
   bool locateNext();
   bool locatePrevious();
   void taskDoubleClicked(QTreeWidgetItem *row);
+  // The log's context menu for a clicked row (or none), run at the point.
+  void taskContextMenuRequested(QTreeWidgetItem *row, const QPoint &globalPosition, int column);
 
 signals:
   void locateBookmark(const Bookmark &bookmark);

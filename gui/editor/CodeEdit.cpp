@@ -22,7 +22,9 @@
 #include <QInputDialog>
 #include <QGlyphRun>
 #include <QKeyEvent>
+#include <QAction>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleHints>
 
@@ -697,6 +699,16 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       p.fillRect(0, y, w, lineHeight_, QColor("#00FFFF"));
     const QString text = displayText(line);
     const QVector<QRgb> colours = lineColourer_ ? lineColourer_(line, text) : QVector<QRgb>();
+    const LineDecoration decoration = lineDecorator_ ? lineDecorator_(line, text) : LineDecoration();
+    if (decoration.band) p.fillRect(gw, y, w - gw, lineHeight_, QColor(224, 224, 255));
+    // Style backgrounds, one rectangle a run of equal colour.
+    for (int v = leftColumn_, end = int(qMin<qsizetype>(decoration.backgrounds.size(), leftColumn_ + columns)); v < end;) {
+      const QRgb bg = decoration.backgrounds[v];
+      int u = v + 1;
+      while (u < end && decoration.backgrounds[u] == bg) ++u;
+      if (qAlpha(bg)) p.fillRect(gw + charWidth_ * (v - leftColumn_), y, charWidth_ * (u - v), lineHeight_, QColor::fromRgb(bg));
+      v = u;
+    }
     const int first = int(qMin<qsizetype>(leftColumn_, text.size()));
     const QString visible = text.mid(first, columns);
     // The matches of the latest find, in every editor, under the text.
@@ -773,6 +785,20 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       }
     }
   caret:
+    for (const auto &range : decoration.underlined) {
+      const int v0 = qMax(range.first, leftColumn_), v1 = qMin(range.second, leftColumn_ + columns);
+      if (v1 > v0) {
+        const QRgb own = v0 < colours.size() ? colours[v0] : 0;
+        p.setPen(qAlpha(own) ? QColor::fromRgb(own) : textColour);
+        p.drawLine(gw + charWidth_ * (v0 - leftColumn_), y + ascent_ + 1, gw + charWidth_ * (v1 - leftColumn_) - 1,
+                   y + ascent_ + 1);
+      }
+    }
+    for (const auto &range : decoration.misspelt) {
+      const int v0 = qMax(range.first, leftColumn_), v1 = qMin(range.second, leftColumn_ + columns);
+      if (v1 > v0) paintWavyUnderline(p, gw + charWidth_ * (v0 - leftColumn_), gw + charWidth_ * (v1 - leftColumn_),
+                                      y + lineHeight_ - 2);
+    }
     if (line == caret.line && caretShown_ && hasFocus()) {
       const int cx = columnX(line, caret.column);
       caretRect = overwrite_ ? QRect(cx, y, charWidth_, lineHeight_) : QRect(cx, y, 2, lineHeight_);
@@ -804,6 +830,79 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     p.drawGlyphRun(QPointF(0, 0), run);
   }
   if (caretRect.isValid()) p.fillRect(caretRect, overwrite_ ? QColor(0, 0, 0, 90) : textColour);
+}
+
+void CodeEdit::paintWavyUnderline(QPainter &p, int x0, int x1, int y) {
+  // Two-pixel waves, as a spelling mark is drawn.
+  QPainterPath wave;
+  wave.moveTo(x0, y);
+  for (int x = x0; x < x1; x += 2) wave.lineTo(qMin(x + 2, x1), ((x - x0) / 2) % 2 ? y : y - 2);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setPen(QPen(Qt::red, 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(wave);
+  p.restore();
+}
+
+void CodeEdit::beginPrinting(PrintDescription &description) {
+  print_ = description;
+  QFont base = font_;
+  base.setPointSize(8);
+  printLineHeight_ = 1;
+  printAscent_ = 0;
+  for (int face = 0; face < 4; ++face) {
+    QFont f = base;
+    f.setBold(face & 1);
+    f.setItalic(face & 2);
+    printFonts_[face] = f;
+    if (description.painter) {
+      description.painter->setFont(f);
+      const QFontMetrics m = description.painter->fontMetrics();
+      printLineHeight_ = qMax(printLineHeight_, m.height());
+      printAscent_ = qMax(printAscent_, m.ascent());
+    }
+  }
+}
+
+void CodeEdit::setPageLayout(PrintDescription &description) {
+  print_ = description;
+  linesPerPage_ = qMax(1, (description.bottom - description.top + 1) / qMax(1, printLineHeight_));
+}
+
+int CodeEdit::pageCount() {
+  const int lines = document_->buffer().lineCount();
+  return (lines + linesPerPage_ - 1) / linesPerPage_;
+}
+
+void CodeEdit::printPage(int page) {
+  QPainter *p = print_.painter;
+  if (!p) return;
+  const int count = document_->buffer().lineCount();
+  p->save();
+  int face = -1;
+  for (int i = 0; i < linesPerPage_; ++i) {
+    const int line = i + page * linesPerPage_;
+    if (line >= count) break;
+    const QString text = displayText(line);
+    const QVector<QRgb> colours = lineColourer_ ? lineColourer_(line, text) : QVector<QRgb>();
+    const int y = printLineHeight_ * i + printAscent_;
+    // Runs of one colour and face, drawn one after the other.
+    qreal x = 0;
+    for (int k = 0; k < text.size();) {
+      const QRgb own = k < colours.size() ? colours[k] : 0;
+      int end = k + 1;
+      while (end < text.size() && (end < colours.size() ? colours[end] : 0) == own) ++end;
+      const int wanted = qAlpha(own) >= 252 && qAlpha(own) < 255 ? 255 - qAlpha(own) : 0;
+      if (wanted != face) p->setFont(printFonts_[face = wanted]);
+      p->setPen(qAlpha(own) ? QColor::fromRgb(own) : QColor(Qt::black));
+      const QString run = text.mid(k, end - k);
+      p->drawText(QPointF(x, y), run);
+      x += p->fontMetrics().horizontalAdvance(run);
+      k = end;
+    }
+  }
+  p->restore();
 }
 
 void CodeEdit::blink() {
@@ -1054,8 +1153,55 @@ void CodeEdit::handleKey(QKeyEvent *e) {
   QWidget::keyPressEvent(e);
 }
 
+int CodeEdit::chordNumber(Qt::KeyboardModifiers modifiers, Qt::MouseButton button) {
+  const int b = button == Qt::LeftButton ? 0 : button == Qt::MiddleButton ? 1 : button == Qt::RightButton ? 2 : -1;
+  if (b < 0) return -1;
+  const int m = modifiers & Qt::AltModifier       ? 3
+                : modifiers & Qt::ControlModifier ? 2
+                : modifiers & Qt::ShiftModifier   ? 1
+                                                  : 0;
+  return 3 * m + b;
+}
+
+QAction *CodeEdit::chordMenu(int) { return nullptr; }
+
+void CodeEdit::runChordAction(QAction *action, const QPoint &) {
+  if (action && action->isEnabled()) action->trigger();
+}
+
 void CodeEdit::mousePressEvent(QMouseEvent *e) {
+  const int chord = chordNumber(e->modifiers(), e->button());
+  const bool modified = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (e->button() == Qt::RightButton || e->button() == Qt::MiddleButton) {
+    // A chord's action runs at the position under the mouse.
+    QAction *action = e->button() == Qt::MiddleButton || modified ? chordMenu(chord) : nullptr;
+    setFocus(Qt::MouseFocusReason);
+    moveCaret(positionFromPoint(e->pos()), false);
+    if (e->button() == Qt::RightButton) rightPressTaken_ = action != nullptr;
+    if (action) {
+      runChordAction(action, e->globalPosition().toPoint());
+      e->accept();
+      return;
+    }
+    return QWidget::mousePressEvent(e);
+  }
   if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+  if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier) && e->position().x() >= gutterWidth()) {
+    if (QAction *action = chordMenu(chord)) {
+      setFocus(Qt::MouseFocusReason);
+      moveCaret(positionFromPoint(e->pos()), false);
+      runChordAction(action, e->globalPosition().toPoint());
+      e->accept();
+      return;
+    }
+    if (e->modifiers() & Qt::ControlModifier) {
+      // Without a chord, Control and a click select the word.
+      setFocus(Qt::MouseFocusReason);
+      moveCaret(positionFromPoint(e->pos()), false);
+      mouseDoubleClickEvent(e);
+      return;
+    }
+  }
   setFocus(Qt::MouseFocusReason);
   wantedColumn_ = -1;
   mouseSelecting_ = true;

@@ -9,6 +9,7 @@
 #include "CodeEditCommands.h"
 #include "CodeEditDocument.h"
 #include "CodeEditSearch.h"
+#include "PrintInterface.h"
 
 #include <QFont>
 #include <functional>
@@ -20,12 +21,13 @@
 class ClipboardRing;
 class CodeEditFindDialog;
 class EnvironmentSettings;
+class QAction;
 class QDialog;
 class QPainter;
 class QScrollBar;
 class QFrame;
 
-class CodeEdit : public QWidget, private CodeEditDocument::ViewHooks {
+class CodeEdit : public QWidget, public PrintInterface, private CodeEditDocument::ViewHooks {
   Q_OBJECT
   Q_PROPERTY(bool modified READ isModified)
 public:
@@ -86,6 +88,28 @@ public:
   bool testCaretVisible(const CodeBufferPosition &p, bool centre, bool testOnly);
 
   void setFont(const QFont &font);
+
+  // Mouse chords: 3 x modifier (0 none, 1 Shift, 2 Control, 3 Alt) + button
+  // (0 left, 1 middle, 2 right); -1 for other buttons.
+  static int chordNumber(Qt::KeyboardModifiers modifiers, Qt::MouseButton button);
+  // The action a chord runs, or none for the editor's own handling; the
+  // IDE's editor reads it from its settings.
+  virtual QAction *chordMenu(int chord);
+  // Runs a chord's action; the mouse is at the global position.
+  virtual void runChordAction(QAction *action, const QPoint &globalPosition);
+  // Whether the last right press ran a chord (its context menu is not shown).
+  bool rightPressTaken() const { return rightPressTaken_; }
+
+  // Printing: the text in the print font (the editor's at 8 points), each
+  // character in its style's colour and face; no backgrounds, selection,
+  // line numbers or marks.
+  void beginPrinting(PrintDescription &description) override;
+  void setPageLayout(PrintDescription &description) override;
+  int pageCount() override;
+  void printPage(int page) override;
+  void endPrinting() override {}
+  int linesPerPage() const { return linesPerPage_; }
+  int printLineHeight() const { return printLineHeight_; }
   // The colours of a line's display characters (tabs expanded), one per
   // character; a colour of alpha 0, or none, takes the text colour.  The
   // language layer installs it to show the parser's colouring.
@@ -95,6 +119,21 @@ public:
     update();
   }
   // A colour's alpha 254 draws its character bold, 253 italic, 252 both.
+  // What else the parser marks on a line: ranges of display columns
+  // [first, last) drawn with a wavy red underline (misspelt words) or a
+  // plain underline (styles that ask for one), the background of each
+  // display column (alpha 0: none), and whether the whole line is banded.
+  struct LineDecoration {
+    QVector<QPair<int, int>> misspelt;
+    QVector<QPair<int, int>> underlined;
+    QVector<QRgb> backgrounds;
+    bool band = false;
+  };
+  typedef std::function<LineDecoration(int line, const QString &displayText)> LineDecorator;
+  void setLineDecorator(LineDecorator decorator) {
+    lineDecorator_ = std::move(decorator);
+    update();
+  }
   // Draws a line's marks in the icon column (breakpoints and the like).
   typedef std::function<void(QPainter &painter, int line, const QRect &iconRect)> MarginPainter;
   void setMarginPainter(MarginPainter painter) { marginPainter_ = std::move(painter); update(); }
@@ -367,6 +406,7 @@ private:
   void mateMatch();
   void handleKey(QKeyEvent *event);
   void paintBraceBoxes(QPainter &p, int line, int y);
+  void paintWavyUnderline(QPainter &p, int x0, int x1, int y);
   QRect braceBox(const CodeBufferPosition &b) const;
 
   CodeEditDocument *document_;
@@ -385,6 +425,10 @@ private:
   QScrollBar *hbar_;
   QFrame *corner_;
   QFont font_;
+  // Printing.
+  PrintDescription print_;
+  QFont printFonts_[4]; // plain, bold, italic, bold italic
+  int printLineHeight_ = 1, printAscent_ = 0, linesPerPage_ = 1;
   QFont marginFont_;
   int topLine_ = 0;
   int leftColumn_ = 0;
@@ -402,7 +446,7 @@ private:
   int marginDescent_ = 2;
   int tabSize_ = 4;
   int lineNumberMode_ = 2;
-  int iconWidth_ = 18;
+  int iconWidth_ = 30;
   int foldWidth_ = 0;
   int longestLine_ = 0;
   int wantedColumn_ = -1;
@@ -414,6 +458,8 @@ private:
   bool caretInTopMargin_ = false;
   bool caretInBottomMargin_ = false;
   LineColourer lineColourer_;
+  bool rightPressTaken_ = false;
+  LineDecorator lineDecorator_;
   MarginPainter marginPainter_;
   static bool marginsEnabled_;
   static int topMargin_, bottomMargin_, leftMargin_, rightMargin_;

@@ -1,5 +1,8 @@
 #include "CodeEditFindDialog.h"
 
+#include "FindComboBox.h"
+#include "PropertyHistoryComboBox.h"
+
 #include "CodeEdit.h"
 #include "DisclosurePanel.h"
 #include "EnvironmentSettings.h"
@@ -25,20 +28,22 @@ CodeEditFindDialog::CodeEditFindDialog(CodeEdit *editor, bool replaceMode, QWidg
   main->setSpacing(4);
   auto *findLabel = new QLabel(QStringLiteral("&Find:"), mainFrame());
   findLabel->setObjectName(QStringLiteral("code-edit-find-dialog-find-label"));
-  findField_ = historyField(QStringLiteral("Text Editor/Find/History"), false,
-                            QStringLiteral("code-edit-find-dialog-find-combo:flat"));
+  findBox_ = new FindStringComboBox(mainFrame(), QStringLiteral("code-edit-find-dialog-find-combo:flat"));
+  findBox_->setFixedWidth(360);
+  findField_ = findBox_->comboBox();
   findLabel->setBuddy(findField_);
   main->addWidget(findLabel);
-  main->addWidget(findField_);
+  main->addWidget(findBox_);
   if (replaceMode_) {
     auto *replaceLabel = new QLabel(QStringLiteral("R&eplace with:"), mainFrame());
     replaceLabel->setObjectName(QStringLiteral("code-Edit-find-dialog-replace-label"));
-    replaceField_ = historyField(QStringLiteral("Text Editor/Replace/History"), true,
-                                 QStringLiteral("code-edit-find-dialog-replace-combo:flat"));
+    replaceBox_ = new ReplaceStringComboBox(mainFrame(), QStringLiteral("code-edit-find-dialog-replace-combo:flat"));
+    replaceBox_->setFixedWidth(360);
+    replaceField_ = replaceBox_->comboBox();
     replaceLabel->setBuddy(replaceField_);
     main->addSpacing(4);
     main->addWidget(replaceLabel);
-    main->addWidget(replaceField_);
+    main->addWidget(replaceBox_);
   }
 
   DisclosurePanel *panel = disclosurePanel();
@@ -96,17 +101,6 @@ CodeEditFindDialog::CodeEditFindDialog(CodeEdit *editor, bool replaceMode, QWidg
   findField_->lineEdit()->selectAll();
   findField_->setFocus();
   modeChanged();
-}
-
-QComboBox *CodeEditFindDialog::historyField(const QString &key, bool allowEmpty, const QString &name) {
-  auto *combo = new QComboBox(mainFrame());
-  combo->setObjectName(name);
-  combo->setEditable(true);
-  combo->setInsertPolicy(QComboBox::NoInsert);
-  combo->setFixedWidth(360);
-  if (EnvironmentSettings *settings = CodeEdit::findSettings()) combo->addItems(historyEntries(*settings, key, allowEmpty));
-  combo->setEditText(combo->count() ? combo->itemText(0) : QString());
-  return combo;
 }
 
 QCheckBox *CodeEditFindDialog::settingBox(const QString &text, const QString &key) {

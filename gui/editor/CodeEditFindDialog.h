@@ -9,6 +9,7 @@
 #include "TolmDialog.h"
 
 class CodeEdit;
+class FindComboBox;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
@@ -23,6 +24,8 @@ public:
   bool replaceInSelection() const;
   QComboBox *findField() const { return findField_; }
   QComboBox *replaceField() const { return replaceField_; }
+  FindComboBox *findBox() const { return findBox_; }
+  FindComboBox *replaceBox() const { return replaceBox_; }
   QCheckBox *wholeWordBox() const { return wholeWord_; }
   QCheckBox *matchCaseBox() const { return matchCase_; }
   QCheckBox *regExpBox() const { return regExp_; }
@@ -52,11 +55,12 @@ signals:
   void markAll();
 
 private:
-  QComboBox *historyField(const QString &key, bool allowEmpty, const QString &name);
   QCheckBox *settingBox(const QString &text, const QString &key);
   CodeEdit *editor_;
   bool replaceMode_;
   bool multiLine_ = false;
+  FindComboBox *findBox_ = nullptr;
+  FindComboBox *replaceBox_ = nullptr;
   QComboBox *findField_ = nullptr;
   QComboBox *replaceField_ = nullptr;
   QCheckBox *wholeWord_ = nullptr;

@@ -375,7 +375,8 @@ void WindowGroup::setWindowState(QWidget *window, int state)
     const QString caption = window->windowTitle();
     button->setTextLabel(caption);
     button->setToolTip(caption);
-    if (!window->windowIcon().isNull()) {
+    // Its own picture, not one inherited from the main window.
+    if (window->testAttribute(Qt::WA_SetWindowIcon) && !window->windowIcon().isNull()) {
       button->setIcon(window->windowIcon());
       button->setToolButtonStyle(Qt::ToolButtonIconOnly);
       button->setFixedSize(20, 20);

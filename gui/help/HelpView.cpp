@@ -7,15 +7,20 @@
 #include "HelpLinks.h"
 #include "HelpSystem.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace
 {
@@ -190,4 +195,65 @@ void HelpView::findNextWord()
   view_->setTextCursor(list[hit_ - 1].cursor);
   view_->ensureCursorVisible();
   view_->viewport()->update();
+}
+
+// ---- printing --------------------------------------------------------------
+
+void HelpView::beginPrinting(PrintDescription &description) { printPainter_ = description.painter; }
+
+void HelpView::setPageLayout(PrintDescription &description)
+{
+  printWidth_ = qMax(1, description.right - description.left + 1);
+  printHeight_ = qMax(1, description.bottom - description.top + 1);
+  // The page as the view shows it (its font, style and loaded images),
+  // laid out for the printer's resolution at the page's width.
+  printLayout_.reset(view_->document()->clone());
+  if (description.metrics)
+    printLayout_->documentLayout()->setPaintDevice(description.metrics);
+  printLayout_->setDefaultFont(view_->font());
+  // Links print black; they keep their underline.
+  for (QTextBlock block = printLayout_->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.isValid() || !fragment.charFormat().isAnchor())
+        continue;
+      QTextCursor cursor(printLayout_.get());
+      cursor.setPosition(fragment.position());
+      cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+      QTextCharFormat black;
+      black.setForeground(Qt::black);
+      cursor.mergeCharFormat(black);
+    }
+  // The page height as the page break: a line never straddles two pages.
+  printLayout_->setPageSize(QSizeF(printWidth_, printHeight_));
+}
+
+int HelpView::pageCount()
+{
+  if (!printLayout_)
+    return 0;
+  const qreal height = printLayout_->size().height();
+  return qMax(1, int(std::ceil(height / printHeight_)));
+}
+
+void HelpView::printPage(int page)
+{
+  if (!printLayout_ || !printPainter_)
+    return;
+  QPainter &painter = *printPainter_;
+  painter.save();
+  const QRectF band(0, qreal(page) * printHeight_, printWidth_, printHeight_);
+  painter.setClipRect(QRectF(0, 0, printWidth_, printHeight_));
+  painter.translate(0, -band.top());
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.clip = band;
+  context.palette.setColor(QPalette::Text, Qt::black);
+  printLayout_->documentLayout()->draw(&painter, context);
+  painter.restore();
+}
+
+void HelpView::endPrinting()
+{
+  printLayout_.reset();
+  printPainter_ = nullptr;
 }

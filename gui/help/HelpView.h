@@ -1,16 +1,23 @@
 #pragma once
 
+#include "PrintInterface.h"
+
 #include <QStringList>
 #include <QWidget>
+
+#include <memory>
 
 class HelpContentsItem;
 class HelpHeader;
 class HTMLView;
+class QTextDocument;
 
 // One help page: the header with the title and the page's place in the
 // contents above the rich-text view.  Local pages are read from disk and
-// their conditional mark-up applied; generated pages come as text.
-class HelpView : public QWidget
+// their conditional mark-up applied; generated pages come as text.  The
+// page prints as the view lays it out, with black links, a page height
+// at a time.
+class HelpView : public QWidget, public PrintInterface
 {
   Q_OBJECT
 
@@ -30,6 +37,12 @@ public:
 
   // The point sizes of the text sizes 0 to 4.
   static int textSizePoints(int index);
+
+  void beginPrinting(PrintDescription &description) override;
+  void setPageLayout(PrintDescription &description) override;
+  int pageCount() override;
+  void printPage(int page) override;
+  void endPrinting() override;
 
 public slots:
   void findWords(const QStringList &words) { findWords(words, true); }
@@ -53,4 +66,8 @@ private:
   QString pageDirectory_;
   QString text_;
   int hit_ = 0;
+  // Printing: the page laid out for the printer and the printed band.
+  std::unique_ptr<QTextDocument> printLayout_;
+  QPainter *printPainter_ = nullptr;
+  int printWidth_ = 0, printHeight_ = 0;
 };

@@ -1,5 +1,13 @@
 #include "TolmCodeEdit.h"
 
+#include "EnvironmentSettings.h"
+
+#include "EnvironmentPropertyValue.h"
+
+#include "HostPlatform.h"
+
+#include "MySpellChecker.h"
+
 #include "CodeEditColourParser.h"
 #include "CodeEditLanguages.h"
 #include "EditorColorScheme.h"
@@ -24,6 +32,9 @@
 
 TolmCodeEdit::TolmCodeEdit(QWidget *parent, int kind) : CodeEdit(parent), kind_(kind) {
   setLineColourer([this](int line, const QString &text) { return lineColours(line, text); });
+  setLineDecorator([this](int line, const QString &text) { return lineDecoration(line, text); });
+  // The editors' spell checker, made by the first editor.
+  MySpellChecker::installForEditors(installDirectory());
   setMarginPainter([this](QPainter &p, int line, const QRect &r) { paintMargin(p, line, r); });
   // Any change of the line count moves breakpoints: ask again.
   connect(document(), &CodeEditDocument::numberOfLinesChanged, this, [this] { forgetBreakpointStates(); });
@@ -103,6 +114,30 @@ void TolmCodeEdit::applyColorScheme() {
   update();
 }
 
+namespace {
+// Walks a marked-up line in display columns: each character (a tab as the
+// columns the display text gives it) with the style and flags in force.
+template <class F>
+void walkStyledLine(const unsigned short *m, const QString &displayText, int tabSize, F each) {
+  int style = 0, flags = 0, column = 0;
+  for (; *m; ++m) {
+    if (*m == Colour::Marker) {
+      const unsigned short code = *++m;
+      if (code <= 16) style = code;
+      else if ((code & 0xFF) == 0x1B) flags |= code >> 8;
+      else if ((code & 0xFF) == 0x1C) flags &= ~(code >> 8);
+      continue;
+    }
+    int n = 1;
+    if (*m == '\t') {
+      // The display text holds the spaces the tab became.
+      while (column + n < displayText.size() && n < tabSize && (column + n) % tabSize != 0) ++n;
+    }
+    for (int k = 0; k < n; ++k) each(column++, style, flags);
+  }
+}
+} // namespace
+
 QVector<QRgb> TolmCodeEdit::lineColours(int line, const QString &displayText) {
   QVector<QRgb> out;
   if (!parser_) return out;
@@ -111,25 +146,60 @@ QVector<QRgb> TolmCodeEdit::lineColours(int line, const QString &displayText) {
   QRgb table[17];
   for (int s = 0; s < 17; ++s) table[s] = styleColour(s).rgba();
   out.reserve(displayText.size());
-  QRgb current = table[0];
-  for (; *m; ++m) {
-    if (*m == Colour::Marker) {
-      const unsigned short code = *++m;
-      if (code <= 16) current = table[code];
-      continue;
+  walkStyledLine(m, displayText, tabSize(), [&](int, int style, int flags) {
+    QRgb c = table[style];
+    // Bold and italic marked by the parser join the style's own.
+    if (flags & 6) {
+      const int a = qAlpha(c);
+      int face = a >= 252 && a < 255 ? 255 - a : 0;
+      if (flags & 2) face |= 1;
+      if (flags & 4) face |= 2;
+      c = qRgba(qRed(c), qGreen(c), qBlue(c), 255 - face);
     }
-    if (*m == '\t') {
-      // The display text holds the spaces the tab became.
-      int n = 1;
-      while (out.size() + n < displayText.size() && n < tabSize() &&
-             (out.size() + n) % tabSize() != 0)
-        ++n;
-      for (int k = 0; k < n; ++k) out << current;
-    } else {
-      out << current;
-    }
-  }
+    out << c;
+  });
   return out;
+}
+
+CodeEdit::LineDecoration TolmCodeEdit::lineDecoration(int line, const QString &displayText) {
+  LineDecoration d;
+  if (!parser_) return d;
+  const unsigned short *m = document()->buffer().styledLine(line);
+  if (!m) return d;
+  QRgb backgrounds[17];
+  bool underline[17];
+  bool anyBackground = false;
+  for (int s = 0; s < 17; ++s) {
+    const ColorSchemeEntry &e = EditorColorScheme::current().entries[s];
+    backgrounds[s] = e.background.isValid() ? e.background.rgb() : 0;
+    anyBackground |= e.background.isValid();
+    underline[s] = e.flags & ColorSchemeEntry::Underline;
+  }
+  if (anyBackground) d.backgrounds.reserve(displayText.size());
+  int start = -1, underlineStart = -1;
+  walkStyledLine(m, displayText, tabSize(), [&](int column, int style, int flags) {
+    if (flags & 8) d.band = true;
+    if ((flags & 1) && start < 0) start = column;
+    if (!(flags & 1) && start >= 0) {
+      d.misspelt << qMakePair(start, column);
+      start = -1;
+    }
+    if (underline[style] && underlineStart < 0) underlineStart = column;
+    if (!underline[style] && underlineStart >= 0) {
+      d.underlined << qMakePair(underlineStart, column);
+      underlineStart = -1;
+    }
+    if (anyBackground) d.backgrounds << backgrounds[style];
+  });
+  if (start >= 0) d.misspelt << qMakePair(start, int(displayText.size()));
+  if (underlineStart >= 0) d.underlined << qMakePair(underlineStart, int(displayText.size()));
+  // A band flag set where no character follows still bands the line.
+  for (const unsigned short *q = m; *q; ++q)
+    if (*q == Colour::Marker) {
+      ++q;
+      if ((*q & 0xFF) == 0x1B && (*q & 0x0800)) d.band = true;
+    }
+  return d;
 }
 
 QList<ClangUnsavedFile> TolmCodeEdit::unsavedFilesSnapshot() const {
@@ -779,7 +849,43 @@ QMenu *TolmCodeEdit::marginMenu() {
   return menu;
 }
 
+QAction *TolmCodeEdit::chordMenu(int chord) {
+  static const char *const names[12] = {nullptr,          "Middle Click",      nullptr,
+                                        nullptr,          "Shift+Middle Click", "Shift+Right Click",
+                                        "Ctrl+Left Click", "Ctrl+Middle Click", "Ctrl+Right Click",
+                                        "Alt+Left Click",  "Alt+Middle Click",  "Alt+Right Click"};
+  if (chord < 0 || chord >= 12 || !names[chord]) return nullptr;
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *value =
+      settings ? settings->option(QStringLiteral("Environment/Project Explorer/%1 Action").arg(QLatin1String(names[chord])))
+               : nullptr;
+  if (!value) return nullptr;
+  static const QMap<QString, QString> actions{{"Paste", "EditPaste"},
+                                              {"Go To Definition", "EditGoToDefinition"},
+                                              {"Find References", "EditFindReferences"},
+                                              {"Find in Solution", "EditFindInSolution"},
+                                              {"Find Help", "HelpF1Help"},
+                                              {"Go To Method", "EditFindMethod"},
+                                              {"Go To Include", "EditFindInclude"}};
+  const QString name = actions.value(value->propertyValue());
+  return name.isEmpty() ? nullptr : action(name);
+}
+
+void TolmCodeEdit::runChordAction(QAction *a, const QPoint &globalPosition) {
+  // The two placeholders pop up their menus where the mouse is.
+  if (a && a->objectName() == QLatin1String("EditFindMethod")) {
+    functionsMenu_->popup(globalPosition);
+    return;
+  }
+  if (a && a->objectName() == QLatin1String("EditFindInclude")) {
+    includeMenu_->popup(globalPosition);
+    return;
+  }
+  CodeEdit::runChordAction(a, globalPosition);
+}
+
 void TolmCodeEdit::contextMenuEvent(QContextMenuEvent *e) {
+  if (rightPressTaken()) return; // the press ran a chord
   const bool margin = e->pos().x() < gutterWidth();
   if (margin) {
     // The line under the mouse becomes the caret line for the margin's commands.

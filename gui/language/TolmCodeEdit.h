@@ -58,6 +58,8 @@ public:
   // The colours of a line's display characters from the parser's marked-up
   // line: tabs take as many columns as the display text gives them.
   QVector<QRgb> lineColours(int line, const QString &displayText);
+  // The misspelt words (display columns) and the band the parser marked.
+  LineDecoration lineDecoration(int line, const QString &displayText);
 
   // What the IDE around the editor supplies; each has a plain default so
   // that an editor works on its own.
@@ -135,6 +137,10 @@ public:
   QMenu *contextMenu(const QPoint &globalPosition);
   QMenu *marginMenu();
   QMenu *includeFilesMenu() const { return includeMenu_; }
+  // The action of a mouse chord's setting ("Environment/Project Explorer/
+  // <chord> Action"); none for "Default" and for chords without a setting.
+  QAction *chordMenu(int chord) override;
+  void runChordAction(QAction *action, const QPoint &globalPosition) override;
   QMenu *functionsMenu() const { return functionsMenu_; }
   QMenu *bookmarksMenu() const { return bookmarksMenu_; }
   QMenu *breakpointsMenu() const { return breakpointsMenu_; }

@@ -101,6 +101,23 @@ const GuiStyleSource *StyleCustomizer::defaultSource() { return processSource; }
 
 StyleCustomizer::StyleCustomizer(QObject *parent) : QObject(parent) {}
 
+QColor guiColor(const QString &name) {
+  if (processSource)
+    return processSource->color(name);
+  return QColor::fromString(name);
+}
+
+void applyGuiColorAttribute(QPalette &palette, QPalette::ColorGroup group, const QDomElement &element,
+                            const QString &attribute, QPalette::ColorRole role, bool &changed) {
+  if (!element.hasAttribute(attribute))
+    return;
+  const QColor colour = guiColor(element.attribute(attribute));
+  if (!colour.isValid())
+    return;
+  palette.setColor(group, role, colour);
+  changed = true;
+}
+
 const GuiStyleSource *StyleCustomizer::activeSource() const { return source_ ? source_ : processSource; }
 
 bool StyleCustomizer::applyByName(QWidget *widget) {

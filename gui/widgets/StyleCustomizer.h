@@ -8,6 +8,7 @@
 #include <QDomElement>
 #include <QHash>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 
 class QDomDocument;
@@ -99,3 +100,13 @@ private:
   Map background_, active_, pressed_, on_;
   QHash<const QObject *, QMetaObject::Connection> tracked_;
 };
+
+// The colour the GUI description defines under a name (the process's default
+// source, which start-up sets to the GUI builder), else the name read as a
+// Qt colour name: #rrggbb or a named colour; anything else is invalid.
+QColor guiColor(const QString &name);
+// When the element has the attribute and its value gives a valid colour
+// (guiColor), sets it for the role in the palette's group and sets changed;
+// otherwise leaves both alone.
+void applyGuiColorAttribute(QPalette &palette, QPalette::ColorGroup group, const QDomElement &element,
+                            const QString &attribute, QPalette::ColorRole role, bool &changed);

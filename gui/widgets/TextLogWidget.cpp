@@ -5,7 +5,9 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QInputDialog>
+#include "FindParameters.h"
+
+#include <QComboBox>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -536,26 +538,34 @@ void TextLogWidget::selectLine(int line) {
 bool TextLogWidget::findNext(const QString &what, bool forward, bool caseSensitive) {
   if (what.isEmpty())
     return false;
-  const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  FindRegExp pattern = makeFindRegExp(what, false, caseSensitive);
+  return findNext(pattern, forward, false);
+}
+
+bool TextLogWidget::findNext(FindRegExp &pattern, bool forward, bool wholeWord) {
+  if (!pattern.isValid() || lines_.isEmpty())
+    return false;
   Position from = hasSelection() ? (forward ? std::max(selectionStart_, selectionEnd_)
                                             : std::min(selectionStart_, selectionEnd_))
                                  : cursor_;
   const int count = int(lines_.size());
-  int l = from.line;
+  int l = std::min(from.line, count - 1);
   for (int step = 0; step <= count; ++step) {
-    const QString plain = lines_.at(l).text;
+    const QString &plain = lines_.at(l).text;
     int at = -1;
+    QString matched;
     if (forward) {
       const int start = step == 0 ? from.column : 0;
-      at = plain.indexOf(what, start, cs);
+      at = findRegExpMatch(pattern, plain, start, true, wholeWord, matched);
     } else {
-      const int start = step == 0 ? from.column - 1 : -1;
-      at = start < 0 && step == 0 ? -1 : plain.lastIndexOf(what, start, cs);
+      const int start = step == 0 ? from.column - 1 : int(plain.size());
+      at = start < 0 && step == 0 ? -1 : findRegExpMatch(pattern, plain, start, false, wholeWord, matched);
     }
     if (at >= 0 && !(step == count && ((forward && at >= from.column) || (!forward && at < from.column)))) {
+      const int end = at + int(matched.size());
       setContentsCenterLine(l);
-      setSelection(Position{l, at}, Position{l, int(at + what.size())});
-      ensureVisible(Position{l, int(at + what.size())});
+      setSelection(Position{l, at}, Position{l, end});
+      ensureVisible(Position{l, end});
       return true;
     }
     l = forward ? (l + 1) % count : (l - 1 + count) % count;
@@ -564,11 +574,11 @@ bool TextLogWidget::findNext(const QString &what, bool forward, bool caseSensiti
 }
 
 void TextLogWidget::find() {
-  bool ok = false;
-  const QString what = QInputDialog::getText(this, tr("Find"), tr("Find:"), QLineEdit::Normal,
-                                             selectedText(), &ok);
-  if (ok && !findNext(what, true, false))
-    QApplication::beep();
+  FindDialog dialog(this, this);
+  const QString selected = selectedText();
+  if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')))
+    dialog.findField()->setEditText(selected);
+  dialog.exec();
 }
 
 void TextLogWidget::addContextMenuItems(QMenu *menu) {

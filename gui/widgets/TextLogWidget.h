@@ -10,6 +10,8 @@
 // foreground 0 on background 7 (56).
 
 #include <QColor>
+#include "FindDialog.h"
+
 #include <QFrame>
 #include <QList>
 #include <QString>
@@ -19,7 +21,7 @@
 class QMenu;
 class QScrollBar;
 
-class TextLogWidget : public QFrame {
+class TextLogWidget : public QFrame, public FindInterface {
   Q_OBJECT
 public:
   static constexpr quint8 DefaultAttributes = 56;
@@ -57,7 +59,11 @@ public:
   virtual void append(const QString &text);
   QSize contentsSize(int columns, int lines) const;
   virtual void addContextMenuItems(QMenu *menu);
-  virtual bool findNext(const QString &text, bool forward, bool caseSensitive);
+  // Searches line by line from the selection (or the cursor), wrapping
+  // once; a match is scrolled into view and selected.
+  bool findNext(FindRegExp &pattern, bool forward, bool wholeWord) override;
+  // The same for a plain text.
+  bool findNext(const QString &text, bool forward, bool caseSensitive);
   virtual QColor selectionForeground() const;
   virtual QColor selectionBackground() const;
   virtual void insertText(const QString &text);

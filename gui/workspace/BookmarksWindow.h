@@ -4,8 +4,12 @@
 #include "EditorBookmarkTable.h"
 #include "TolmDockWindow.h"
 
+class EnvironmentPropertyValue;
+class QDomElement;
+class QMenu;
 class QTreeWidgetItem;
 class TolmListView;
+class TolmToolButton;
 
 // The editor bookmarks: one row per marked line, with its fill, file and
 // line and the line's text.  Moves through the whole list, drops and goes to
@@ -29,6 +33,21 @@ public:
   void dropBookmark(int k, const QString &path, int line, int column, const QString &lineText = QString());
   void goToBookmark(int k);
 
+  // The context menu of a row: for the colour column only the palette,
+  // for the others delete, go to, clear all and the "Fla&g" palette.  Null
+  // for no row.  The caller runs and deletes it.
+  QMenu *contextMenuFor(QTreeWidgetItem *item, int column);
+  // What the edit dialog opens on: the row's place with line and column
+  // counted from 1, the line's text as title.
+  Bookmark bookmarkForEdit(int row) const;
+  // The rows as session elements ("BookmarkItem" with the attributes
+  // "path", "line", "column", "number", "fill" and "text"), and back: the
+  // rows of the session replace the current ones without a question.
+  void saveSession(QDomElement &element) const;
+  void restoreSession(const QDomElement &element);
+  TolmToolButton *defaultFillButton() const { return defaultFill_; }
+  EnvironmentPropertyValue *autoconfirmSetting() const { return autoconfirm_; }
+
 public slots:
   void nextBookmark();
   void prevBookmark();
@@ -38,10 +57,19 @@ public slots:
   void goToBookmark();
   void editorLinesChanged(const QString &path, int line, int delta);
   void setBookmarkFlag(const QString &paletteName);
+  void clearAllBookmarks(bool noConfirm = false);
+  void editBookmark();
+  void setDefaultBookmarkFill(const QString &paletteName);
+  void settingChanged(const QString &key);
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
   void locateBookmark(const Bookmark &bookmark);
   void message(const QString &text);
+  // A bookmark went: the editor of the file clears its line mark.
+  void bookmarkRemoved(const QString &path, int line);
 
 private:
   void refill(int currentIndex);
@@ -50,4 +78,11 @@ private:
 
   EditorBookmarkTable table_;
   TolmListView *list_;
+  TolmToolButton *defaultFill_ = nullptr;
+  EnvironmentPropertyValue *autoconfirm_ = nullptr;
+  int settingsConnection_ = 0;
+  QPoint pressPos_;
+
+public:
+  ~BookmarksWindow() override;
 };

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
+class EnvironmentPropertyValue;
 class HistoryManager;
 
 // A row that carries a bookmark; rows without one are group headings.
@@ -20,11 +21,22 @@ public:
   HistoryListViewItem(QTreeWidget *parent, QTreeWidgetItem *after, const Bookmark &bookmark);
   HistoryListViewItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, const Bookmark &bookmark);
   const Bookmark &bookmark() const { return bookmark_; }
-  void fill(const QList<int> &keys);
+  // The cells of the columns: texts, and icons for the bookmark (column 0,
+  // in the icon context), its rating, pin and importance.
+  void fill(const QList<int> &keys, int iconContext = 1);
+  // Article rows of the flat presentation (RSSListViewItem).
+  bool isArticle() const { return article_; }
+
+protected:
+  void setArticle(bool on) { article_ = on; }
 
 private:
   Bookmark bookmark_;
+  bool article_ = false;
 };
+
+class QAbstractItemDelegate;
+class QMimeData;
 
 // The list of one history store: a column per attribute key, rows grouped
 // under the display text of the grouping's first key.
@@ -43,21 +55,67 @@ public:
   // Selects and opens the row after the current one, wrapping to the first.
   void locateNext();
 
+  // The article presentation: one "Title" column without a header, each
+  // entry a bold title with its icon and, under it, its content; group
+  // header rows when the grouping has a first key.
+  void setFlatGrouping(const HistoryGrouping &grouping);
+  // The column presentation with one column per attribute key.
+  void setColumnView(const HistoryGrouping &grouping, const QList<int> &keys);
+  bool isFlat() const { return flat_; }
+  // A new grouping (nothing when it is the current one): the first column
+  // is titled by its key, then the list is refilled.
+  void regroup(const HistoryGrouping &grouping);
+  // Fits the article and content rows to the visible width.
+  void fitItemHeights();
+  // Stores a dropped or pasted bookmark, URI list or text in the history,
+  // in category "Inbox"; false when the data holds none of them.
+  bool dropBookmarks(const QMimeData *data);
+  bool pasteBookmarks();
+  // The bookmark a drag from the list carries: the current row's.
+  bool dragBookmark(Bookmark *bookmark) const;
+  // The link under a point of the viewport in a content row, or empty.
+  QString anchorAt(const QPoint &viewportPoint) const;
+  // Where the last mouse press hit the viewport.
+  QPoint pressPosition() const { return pressPos_; }
+  // The icon context of column 0: the group key, else 21 when sorted by
+  // key 24, else the sort key.
+  int iconContext() const;
+  // The tooltip of a cell: the location for the title, the rating and pin
+  // hints, empty for other cells.
+  QString cellTip(QTreeWidgetItem *item, int column) const;
+
 public slots:
   void populate();
+  void refresh();
   void openItem(QTreeWidgetItem *item);
 
 signals:
   void locateBookmark(const Bookmark &bookmark);
   void ratingKey(int rating);
+  // A link of an article's content was clicked (the content came with a
+  // feed).
+  void articleLinkClicked(const QString &link);
 
 protected:
   void keyPressEvent(QKeyEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dragMoveEvent(QDragMoveEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
+  bool viewportEvent(QEvent *event) override;
 
 private:
+  void populateFlat();
+
   HistoryManager *manager_;
   QList<int> keys_;
   HistoryGrouping grouping_;
+  bool flat_ = false;
+  QAbstractItemDelegate *columnDelegate_ = nullptr;
+  QAbstractItemDelegate *articleDelegate_ = nullptr;
+  QPoint pressPos_;
 };
 
 // A dock window showing one history store: the recent files and projects,
@@ -79,6 +137,14 @@ public:
   const Bookmark &currentBookmark() const { return current_; }
   void setCurrentBookmark(const Bookmark &bookmark);
   void setRating(int rating);
+  // The grouping of Flat View (by default that of Group View without the
+  // headings).
+  void setFlatGrouping(const HistoryGrouping &grouping);
+  void setEmptyText(const QString &text);
+  // The site the window starts in (by default the left middle one).
+  void setDefaultDockSite(const QString &site) { dockSite_ = site; }
+  // "Windows/<title>/Autoconfirm Delete": while off, deleting asks nothing.
+  EnvironmentPropertyValue *autoconfirmSetting() const { return autoconfirm_; }
   bool refreshPending() const { return pending_; }
   QTimer *refreshTimer() { return &timer_; }
 
@@ -93,6 +159,9 @@ public slots:
   void headerClicked(int section);
   void flatView();
   void groupView();
+  // A press on a row: the rating cell sets the rating by the position of
+  // the press, the pin cell turns the pin over.
+  void itemPressed(QTreeWidgetItem *item, int column);
 
 signals:
   void locateBookmark(const Bookmark &bookmark);
@@ -103,12 +172,18 @@ protected:
 private:
   void contextMenu(const QPoint &pos);
   HistoryListViewItem *currentHistoryItem() const;
+  bool confirmDelete(const QString &heading, const QString &text);
 
   HistoryListView *list_;
   HistoryManager *manager_;
   QList<int> groupKeys_;
+  QList<int> columnKeys_;
   HistoryGrouping defaultGrouping_;
   QTimer timer_;
   bool pending_ = false;
   Bookmark current_;
+  HistoryGrouping flatGrouping_;
+  bool hasFlatGrouping_ = false;
+  EnvironmentPropertyValue *autoconfirm_ = nullptr;
+  QString dockSite_ = QStringLiteral("DockLeftMiddle");
 };

@@ -32,13 +32,14 @@ QPixmap ratingIcon(int rating)
   const int r = rating >= 1 && rating <= 5 ? rating : 0;
   if (!cache[r].isNull())
     return cache[r];
-  // Five star places, filled up to the rating: 5 x 11 pixels wide.
-  QPixmap pixmap(58, 12);
+  // Five star places, filled up to the rating, 16 pixels apart: a press
+  // in the cell rates by its distance from the left edge.
+  QPixmap pixmap(80, 13);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   for (int i = 0; i < 5; ++i)
-    drawStar(p, QPointF(6 + i * 11.5, 6.3), 5.4, i < r);
+    drawStar(p, QPointF(8 + i * 16, 6.8), 5.8, i < r);
   p.end();
   cache[r] = pixmap;
   return pixmap;

@@ -1,10 +1,24 @@
 #include "WorkspaceWindows.h"
 
 #include "BookmarksWindow.h"
+#include "BookmarkIcons.h"
+#include "Dashboard.h"
+#include "ErrorsWindow.h"
+#include "HistoryMenu.h"
+#include "TolmAction.h"
+#include "DownloadManager.h"
+#include "EnvironmentSettings.h"
 #include "HistoryManager.h"
 #include "HistoryWindow.h"
+#include "PackageSystem.h"
+#include "PackageUpdateIcon.h"
+#include "RSSWindow.h"
+#include "ReleaseUpdates.h"
 #include "Waypoints.h"
+#include "WorkspaceLinks.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 WorkspaceHistories::WorkspaceHistories(QObject *mainWindow, EnvironmentSettings *settings)
@@ -19,6 +33,7 @@ WorkspaceHistories::WorkspaceHistories(QObject *mainWindow, EnvironmentSettings 
   tasks_ = new HistoryManager(QStringLiteral("Environment/Task History"), 1, settings, this);
   news_ = new HistoryManager(QStringLiteral("Environment/RSS History"), 1, settings, this);
   waypoints_ = new HistoryManager(QString(), 1, settings, this);
+  packageFiles_ = new HistoryManager(QString(), 1, settings, this);
   trail_ = new WaypointTrail(waypoints_);
 }
 
@@ -32,10 +47,69 @@ WorkspaceHistories *WorkspaceHistories::of(QObject *mainWindow)
   return new WorkspaceHistories(mainWindow);
 }
 
+void workspaceLinkClicked(QWidget *mainWindow, const QString &link)
+{
+  if (WorkspaceLinks::hasDispatcher()) {
+    WorkspaceLinks::dispatch(link);
+    return;
+  }
+  if (!mainWindow)
+    return;
+  const QMetaObject *meta = mainWindow->metaObject();
+  if (meta->indexOfMethod("linkClicked(QString)") >= 0)
+    QMetaObject::invokeMethod(mainWindow, "linkClicked", Q_ARG(QString, link));
+  else if (meta->indexOfMethod("focusURL(QString)") >= 0)
+    QMetaObject::invokeMethod(mainWindow, "focusURL", Q_ARG(QString, link));
+}
+
+void startReleaseUpdateCheck(QWidget *mainWindow)
+{
+  if (!mainWindow || mainWindow->findChild<ReleaseUpdateCheck *>(QString(), Qt::FindDirectChildrenOnly))
+    return;
+  auto *icon = mainWindow->findChild<ReleaseUpdateIcon *>(QStringLiteral("release-update-icon"));
+  auto *check = new ReleaseUpdateCheck(icon, mainWindow->findChild<DownloadManager *>(), mainWindow);
+  check->setDashboard(Dashboard::instance());
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
+    QPointer<ReleaseUpdateCheck> guard(check);
+    const int connection = settings->connectSettingChanged([guard](const QString &key) {
+      if (guard && key == QLatin1String("Environment/Internet/Check Updates"))
+        QTimer::singleShot(0, guard, &ReleaseUpdateCheck::checkForUpdate);
+    });
+    QObject::connect(check, &QObject::destroyed, [connection] {
+      if (EnvironmentSettings *s = EnvironmentSettings::instance())
+        s->disconnectSettingChanged(connection);
+    });
+  }
+  QTimer::singleShot(0, check, &ReleaseUpdateCheck::checkForUpdate);
+}
+
 TolmDockWindow *createWorkspaceWindow(QWidget *mainWindow, const QString &objectName)
 {
   if (objectName == QLatin1String("$ide_bookmarks_window"))
     return new BookmarksWindow(mainWindow);
+  if (objectName == QLatin1String("$ide_errors_window"))
+    return new ErrorsWindow(mainWindow);
+  if (objectName == QLatin1String("$ide_latest_news_window")) {
+    auto *news = new RSSWindow(QStringLiteral("Latest &News"), QStringLiteral("LatestNewsWindow"), mainWindow,
+                               objectName, WorkspaceHistories::of(mainWindow)->news(),
+                               BookmarkIcons::pixmap(BookmarkIcons::NewsFeed));
+    QObject::connect(news, &RSSWindow::linkClicked, mainWindow,
+                     [mainWindow](const QString &link) { workspaceLinkClicked(mainWindow, link); });
+    return news;
+  }
+  if (objectName == QLatin1String("$ide_dashboard_window")) {
+    auto *dashboard = new Dashboard(WorkspaceHistories::of(mainWindow), mainWindow->findChild<PackageSystem *>(),
+                                    mainWindow);
+    QObject::connect(dashboard, qOverload<const QString &>(&Dashboard::linkClicked), mainWindow,
+                     [mainWindow](const QString &link) { workspaceLinkClicked(mainWindow, link); });
+    // The package system of the main window comes after its dock windows.
+    QPointer<Dashboard> guard(dashboard);
+    QTimer::singleShot(0, dashboard, [guard, mainWindow] {
+      if (guard)
+        guard->setPackageSystem(mainWindow->findChild<PackageSystem *>());
+    });
+    return dashboard;
+  }
   struct Entry
   {
     const char *objectName;
@@ -45,6 +119,7 @@ TolmDockWindow *createWorkspaceWindow(QWidget *mainWindow, const QString &object
     QList<int> columns;
     QList<int> groupKeys;
     HistoryGrouping grouping;
+    const char *emptyText = "No history";
   };
   // Title (1), Rating (3), Last Visited (7), Category (9), Site (11),
   // Line (20), sequence (24).
@@ -54,11 +129,14 @@ TolmDockWindow *createWorkspaceWindow(QWidget *mainWindow, const QString &object
     {"$ide_project_history_window", "Recent Projects", "ProjectHistoryWindow", &WorkspaceHistories::projects,
      {1, 3, 7}, {7, 11, 3, 9}, HistoryGrouping(7, 1, 0)},
     {"$ide_favorites_window", "Favorites", "FavoritesWindow", &WorkspaceHistories::favorites,
-     {1, 3, 7}, {9, 3, 11, 7}, HistoryGrouping(9, 1, 0)},
+     {1, 3, 7}, {9, 3, 11, 7}, HistoryGrouping(9, 1, 0), "No favorites"},
     {"$ide_browser_history_window", "Browser History", "BrowserHistoryWindow", &WorkspaceHistories::browser,
      {1, 7, 11}, {7, 11, 3}, HistoryGrouping(7, 1, 0)},
     {"$ide_waypoint_window", "Waypoints", "WaypointsWindow", &WorkspaceHistories::waypoints,
-     {1, 20}, {}, HistoryGrouping(0, 24, 0)},
+     {1, 20}, {}, HistoryGrouping(0, 24, 0), "No waypoints"},
+    // Title, Category (9), Importance (2); by importance, category or none.
+    {"$ide_tasks_window", "Tasks", "TasksWindow", &WorkspaceHistories::tasks,
+     {1, 9, 2}, {2, 9, 0}, HistoryGrouping(2, 12, 0), "No tasks"},
   };
   for (const Entry &e : entries) {
     if (objectName != QLatin1String(e.objectName))
@@ -67,7 +145,44 @@ TolmDockWindow *createWorkspaceWindow(QWidget *mainWindow, const QString &object
     auto *window = new HistoryWindow(QString::fromLatin1(e.caption), QString::fromLatin1(e.actionName),
                                      mainWindow, objectName, (stores->*e.store)());
     window->setColumns(e.columns, e.groupKeys, e.grouping);
+    window->setEmptyText(QString::fromLatin1(e.emptyText));
+    if (e.store == &WorkspaceHistories::tasks)
+      window->setDefaultDockSite(QStringLiteral("DockBottom"));
     return window;
+  }
+  return nullptr;
+}
+
+HistoryMenu *createHistoryMenu(QWidget *mainWindow, const QString &name, QWidget *parent)
+{
+  struct Entry
+  {
+    const char *name;
+    HistoryManager *(WorkspaceHistories::*store)() const;
+    int key;
+    const char *window;
+  };
+  // Last Visited (7), visits (6), Rating (3).
+  const Entry entries[] = {
+    {"RecentFilesMenu", &WorkspaceHistories::files, 7, "$ide_file_history_window"},
+    {"RecentProjectsMenu", &WorkspaceHistories::projects, 7, "$ide_project_history_window"},
+    {"MostVisitedFilesMenu", &WorkspaceHistories::files, 6, "$ide_file_history_window"},
+    {"MostVisitedProjectsMenu", &WorkspaceHistories::projects, 6, "$ide_project_history_window"},
+    {"MostVisitedPagesMenu", &WorkspaceHistories::browser, 6, "$ide_browser_history_window"},
+    {"BrowserHistoryMenu", &WorkspaceHistories::browser, 7, "$ide_browser_history_window"},
+    {"FavoritesMenu", &WorkspaceHistories::favorites, 3, "$ide_favorites_window"},
+    {"TasksMenu", &WorkspaceHistories::tasks, 3, "$ide_tasks_window"},
+  };
+  for (const Entry &e : entries) {
+    if (name != QLatin1String(e.name))
+      continue;
+    QAction *show = nullptr;
+    if (auto *w = mainWindow->findChild<TolmDockWindow *>(QString::fromLatin1(e.window)))
+      show = w->showAction();
+    const HistoryGrouping grouping(e.key, 0, 0);
+    return new HistoryMenu((WorkspaceHistories::of(mainWindow)->*e.store)(), grouping,
+                           BookmarkPresenter::standard(HistoryGrouping()), parent ? parent : mainWindow, name, 20,
+                           show);
   }
   return nullptr;
 }

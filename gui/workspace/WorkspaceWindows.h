@@ -5,6 +5,7 @@
 
 class EnvironmentSettings;
 class HistoryManager;
+class HistoryMenu;
 class HistoryWindow;
 class QWidget;
 class TolmDockWindow;
@@ -31,6 +32,9 @@ public:
   HistoryManager *tasks() const { return tasks_; }
   HistoryManager *news() const { return news_; }
   HistoryManager *waypoints() const { return waypoints_; }
+  // One entry per installed package file (the example projects of the
+  // dashboard come from it).
+  HistoryManager *packageFiles() const { return packageFiles_; }
   WaypointTrail *trail() const { return trail_; }
 
 private:
@@ -42,6 +46,7 @@ private:
   HistoryManager *tasks_;
   HistoryManager *news_;
   HistoryManager *waypoints_;
+  HistoryManager *packageFiles_;
   WaypointTrail *trail_;
 };
 
@@ -50,4 +55,23 @@ private:
 // "$ide_favorites_window", "$ide_browser_history_window",
 // "$ide_waypoint_window") over the main window's stores, or the editor
 // bookmarks window ("$ide_bookmarks_window"); null for any other name.
+// "$ide_latest_news_window" is the news window, "$ide_dashboard_window" the
+// dashboard.
 TolmDockWindow *createWorkspaceWindow(QWidget *mainWindow, const QString &objectName);
+
+// The history menu of that name ("RecentFilesMenu", "RecentProjectsMenu",
+// "MostVisitedFilesMenu", "MostVisitedProjectsMenu", "MostVisitedPagesMenu",
+// "BrowserHistoryMenu", "FavoritesMenu", "TasksMenu") over the main window's
+// stores; null for any other name.
+HistoryMenu *createHistoryMenu(QWidget *mainWindow, const QString &name, QWidget *parent = nullptr);
+
+// Where the links of the workspace windows of a main window go: its link
+// dispatch (a slot "focusURL(QString)" or "linkClicked(QString)" of the main
+// window unless setDispatcher of WorkspaceLinks chose another).  Links from
+// downloaded content are kept to web pages before they get there.
+void workspaceLinkClicked(QWidget *mainWindow, const QString &link);
+
+// Starts the release check of the main window: its status bar's release
+// icon, its downloads and its dashboard; again whenever the setting
+// "Environment/Internet/Check Updates" changes.
+void startReleaseUpdateCheck(QWidget *mainWindow);

@@ -1257,7 +1257,6 @@ protected:
 // The rows whose slots come with windows not built yet; each later window
 // takes its rows off this list.
 const QStringList kNotBuiltYet = {
-  "FileOpenFile",
   "FileOpenFromSolution",
   "OpenPackagesDirectory",
   "OpenSamplesDirectory",
@@ -1266,34 +1265,19 @@ const QStringList kNotBuiltYet = {
   "OpenProjectDirectory",
   "OpenTolmUserDirectory",
   "OpenToolsConfigurationFile",
-  "FileClose",
-  "FileSaveAll",
   "FilePrint",
   "FilePrintPreview",
   "FileSelectInExplorer",
   "FileCopyFullPath",
   "FilePageSetup",
-  "FileSaveAllAndExit",
-  "FileNewBlankFile",
-  "EditPasteAsNewDocument",
   "FileNewFile",
   "EditFindSymbol",
-  "EditFindInProject",
-  "EditFindInSolution",
-  "EditFindInDocument",
-  "EditFindFixmeTags",
-  "EditFindAttentionTags",
-  "EditFindLintTags",
   "BuildFindConfiguration",
   "ProjectFindProject",
   "EditProperties",
   "ShowWebBrowser",
   "NewBinaryFileComparison",
   "WindowCloseOtherWindows",
-  "EditorNextTab",
-  "EditorPrevTab",
-  "WindowSwitchPrev",
-  "ProjectReload",
   "AddToFavorites",
   "ViewProjectDependencies",
   "ViewProjectMacros",
@@ -1336,7 +1320,7 @@ TEST_F(MainWindow, EveryWiredCommandRunsItsSlot)
   spy->loadGUIConfiguration();
   spy->makeConnections();
   // A command without a slot yet stays off; one with a slot is on.
-  EXPECT_FALSE(command("FileOpenFile")->isEnabled());
+  EXPECT_FALSE(command("FilePrint")->isEnabled());
   EXPECT_TRUE(command("WindowResetLayout")->isEnabled());
   EXPECT_FALSE(command("MacroStopRecording")->isEnabled());
   EXPECT_TRUE(command("MacroStartRecording")->isEnabled());
@@ -1567,7 +1551,17 @@ TEST_F(MainWindow, SolutionCommandsFillAndEmptyTheProjectExplorer)
   EXPECT_EQ(explorer->defaultDockSite("Standard"), "^DockRightTop");
   EXPECT_EQ(explorer->defaultDockSite("Debug"), "DockRightTop");
   EXPECT_FALSE(window_->isSolutionLoaded());
+  // A solution file that can't be read is reported by name.
+  QStringList boxes;
+  TolmMessageBox::setAnswerer([&boxes](TolmMessageBox &box) {
+    boxes << box.text();
+    return int(TolmDialog::Ok);
+  });
   EXPECT_FALSE(window_->openSolution(directory.path() + "/missing.kqp"));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes.first().contains("The project file '" + directory.path() + "/missing.kqp' cannot be read."))
+    << boxes.first();
+  TolmMessageBox::setAnswerer({});
   ASSERT_TRUE(window_->openSolution(directory.path() + "/hello/hello.kqp"));
   EXPECT_TRUE(window_->isSolutionLoaded());
   ASSERT_EQ(explorer->tree()->topLevelItemCount(), 1);

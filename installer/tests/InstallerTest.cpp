@@ -567,8 +567,13 @@ TEST_F(InstallerTest, DesktopEntryAndMimePackagePassTheirValidators)
     ASSERT_TRUE(root.uninstall());
     EXPECT_FALSE(QFileInfo::exists(entry->entryFile()));
     EXPECT_FALSE(QFileInfo::exists(hidden->entryFile()));
-    // File types stay registered for the documents that use them.
-    EXPECT_TRUE(QFileInfo::exists(mime->packageFile()));
+    // A removal leaves nothing in the system folders: the file types and
+    // their icons go too, and the databases are refreshed.
+    EXPECT_FALSE(QFileInfo::exists(mime->packageFile()));
+    EXPECT_FALSE(QFileInfo::exists(share + QStringLiteral("/icons/hicolor/256x256/mimetypes/"
+                                                          "application-x-tarvik-associates-limited-kqp.icon.png")));
+    EXPECT_TRUE(application.queuedCommands().contains(QStringLiteral("update-mime-database ") + share +
+                                                      QStringLiteral("/mime")));
   }
   setFreeDesktopDataDirectory(QStringLiteral("/usr/share"));
 }
@@ -934,8 +939,8 @@ TEST_F(InstallerTest, ProductTreeInstallsFromDataFileAndRemovesCompletely)
   }
   EXPECT_FALSE(QFileInfo::exists(destination)) << "removal left files behind";
   EXPECT_FALSE(QFileInfo::exists(entry));
-  EXPECT_EQ(QDir(share + QStringLiteral("/mime/packages")).entryList(QDir::Files).size(), 3)
-      << "file types stay registered";
+  EXPECT_EQ(QDir(share + QStringLiteral("/mime/packages")).entryList(QDir::Files).size(), 0)
+      << "the product's file types are taken out with it";
   setFreeDesktopDataDirectory(QStringLiteral("/usr/share"));
 }
 

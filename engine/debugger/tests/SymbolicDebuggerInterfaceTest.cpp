@@ -425,3 +425,46 @@ TEST(SymbolicDebuggerInterface, PeripheralGroupsFromTheMemoryMap)
   ASSERT_EQ(d.releasedMaps.size(), 1u);
   EXPECT_EQ(d.peripheralGroups().size(), 3);
 }
+
+// Memory maps written by the SVD converter give register starts relative to
+// their group ("+0x04"), groups relative to their segment, and enumerator
+// values as starts ("0b01").
+TEST(SymbolicDebuggerInterface, RelativeStartsAndEnumeratorStartsOfMemoryMaps)
+{
+  const char *xml = R"(<Processor name="MVT100">
+  <MemorySegment name="APB" start="0x40000000">
+    <RegisterGroup name="TIMER0" start="+0x2000">
+      <Register start="+0x00" size="4" name="CR">
+        <BitField start="4" size="4" name="MODE">
+          <Enum name="ONESHOT" start="0b01"/>
+          <Enum name="PERIODIC" start="0x2"/>
+        </BitField>
+      </Register>
+      <Register start="+0x10+4" size="4" name="CTRL1"/>
+    </RegisterGroup>
+  </MemorySegment>
+  <RegisterGroup name="SysTick" start="0xE000E010">
+    <Register start="+0x4" size="4" name="LOAD"/>
+    <Register start="0xE000E018" size="4" name="VAL"/>
+  </RegisterGroup>
+</Processor>)";
+  XMLDocument document;
+  ASSERT_TRUE(document.parse(xml));
+  ListingDebugger d;
+  d.map = dynamic_cast<XMLElement *>(document.root);
+  const std::vector<RegisterViewDescription> *timer = d.registersOfPeripheralGroup("TIMER0");
+  ASSERT_NE(timer, nullptr);
+  ASSERT_EQ(timer->size(), 2u);
+  EXPECT_EQ((*timer)[0].location, 0x40002000u);
+  EXPECT_EQ((*timer)[1].location, 0x40002014u);
+  ASSERT_EQ((*timer)[0].bitFields.size(), 1u);
+  const auto &enums = (*timer)[0].bitFields[0].enumerators;
+  ASSERT_EQ(enums.size(), 2u);
+  EXPECT_EQ(enums[0].second, 1u);
+  EXPECT_EQ(enums[1].second, 2u);
+  const std::vector<RegisterViewDescription> *systick = d.registersOfPeripheralGroup("SysTick");
+  ASSERT_NE(systick, nullptr);
+  EXPECT_EQ((*systick)[0].location, 0xE000E014u);
+  EXPECT_EQ((*systick)[1].location, 0xE000E018u);
+  d.reset();
+}

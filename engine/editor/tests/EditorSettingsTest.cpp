@@ -1,5 +1,7 @@
 #include "CodeEditDocument.h"
+#include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
+#include "FindParameters.h"
 #include "TextEncodings.h"
 
 #include <gtest/gtest.h>
@@ -45,5 +47,36 @@ TEST(EditorSettings, TakenFromTheEnvironmentSettings) {
   CodeEditDocument::setUndoMode(1);
   CodeEditDocument::setMateMatchingMode(2);
   CodeEditDocument::setAutoRecoveryMinutes(0);
+  EnvironmentSettings::setRootUserDirectory(QString());
+}
+
+// The find options and histories are written through their options, so a
+// value read before (and cached) and the option's listeners follow.
+TEST(EditorSettings, FindHistoriesAndOptionsReachTheirOptionsListeners) {
+  QTemporaryDir root;
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings settings(new NoSave);
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    EnvironmentPropertyValue *history = settings.option("Text Editor/Find/History");
+    EnvironmentPropertyValue *matchCase = settings.option("Text Editor/Find/Match Case");
+    ASSERT_TRUE(history && matchCase);
+    EXPECT_TRUE(history->stringListValue().isEmpty());
+    EXPECT_FALSE(matchCase->toBool());
+    int historyChanges = 0, caseChanges = 0;
+    history->connectChanged([&](EnvironmentPropertyValue *) { ++historyChanges; });
+    matchCase->connectChanged([&](EnvironmentPropertyValue *) { ++caseChanges; });
+    addHistoryEntry(settings, "Text Editor/Find/History", "alpha", false);
+    addHistoryEntry(settings, "Text Editor/Find/History", "beta", false);
+    addHistoryEntry(settings, "Text Editor/Find/History", "alpha", false);
+    EXPECT_EQ(history->stringListValue(), (QStringList{"alpha", "beta"}));
+    EXPECT_EQ(historyEntries(settings, "Text Editor/Find/History", false), (QStringList{"alpha", "beta"}));
+    EXPECT_EQ(historyChanges, 3);
+    setBooleanSetting(settings, "Text Editor/Find/Match Case", true);
+    EXPECT_TRUE(matchCase->toBool());
+    EXPECT_TRUE(booleanSetting(settings, "Text Editor/Find/Match Case"));
+    EXPECT_EQ(caseChanges, 1);
+  }
   EnvironmentSettings::setRootUserDirectory(QString());
 }

@@ -273,6 +273,12 @@ TEST_F(EnvironmentSettingsTest, ReadsAreCachedUntilTheCacheIsDropped)
   settings->invalidateCachedValues();
   EXPECT_EQ(settings->text->valueText(), QStringLiteral("behind its back"));
 
+  // Written through the settings object, a value read before follows.
+  settings->setValue(settings->text, QStringLiteral("through the settings"));
+  EXPECT_EQ(settings->text->valueText(), QStringLiteral("through the settings"));
+  settings->setValue(settings->text, QStringLiteral("behind its back"));
+  EXPECT_EQ(settings->text->valueText(), QStringLiteral("behind its back"));
+
   // setSetting writes the store but keeps caches.
   settings->setSetting(QStringLiteral("Test/Text"), QStringLiteral("from the command line"));
   EXPECT_EQ(settings->text->valueText(), QStringLiteral("behind its back"));

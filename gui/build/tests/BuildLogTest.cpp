@@ -3,9 +3,11 @@
 #include "BuildLogEventQueue.h"
 #include "BuildLogEvents.h"
 #include "GCCDiagnosticParser.h"
+#include "GUIBuilder.h"
 #include "GuiTestSupport.h"
 #include "OutputWindow.h"
 #include "PunctuationProvider.h"
+#include "TolmPopupMenu.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -274,3 +276,74 @@ TEST(FindStatus, TheStatusLine)
     EXPECT_EQ(findStatusText(r.status, r.typo ? typographic : plain), r.text);
 }
 } // namespace
+
+namespace {
+QStringList menuTexts(QMenu *menu)
+{
+  QStringList texts;
+  for (QAction *action : menu->actions())
+    texts << (action->isSeparator() ? QStringLiteral("-") : action->text() + (action->isEnabled() ? "" : " (off)"));
+  return texts;
+}
+} // namespace
+
+TEST_F(BuildLogFixture, TheContextMenuOffersTheRowsPlace)
+{
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("main.c"));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  log->setDiagnosticParser(new GCCDiagnosticParser);
+  BuildLogItem *group = log->beginGroup(QStringLiteral("Compiling main.c"), 0);
+  BuildLogItem *error = log->processOutput(file + QStringLiteral(":7:3: error: expected ';' before '}' token"), true);
+  ASSERT_NE(error, nullptr);
+  Bookmark wholeFile(file, 0, -1, QStringLiteral("in this file"), 3);
+  BuildLogItem *noLine = log->addDiagnostic(0, group, wholeFile);
+
+  bool building = false;
+  BuildLog::setBuildingQuery([&] { return building; });
+  struct Case
+  {
+    const char *what;
+    QTreeWidgetItem *row;
+    bool building;
+    QStringList texts;
+  } cases[] = {
+      {"no row", nullptr, false, {"Copy &All", "Clea&r"}},
+      {"a group without a place", group, false, {"&Copy Line", "Copy &All", "Clea&r"}},
+      {"a diagnostic", error, false, {"&Copy Line", "Copy &All", "Clea&r", "-", "&Locate \"main.c\", line 7"}},
+      {"a place without a line", noLine, false, {"&Copy Line", "Copy &All", "Clea&r", "-", "&Locate \"main.c\""}},
+      {"while building", error, true, {"&Copy Line", "Copy &All", "Clea&r (off)", "-", "&Locate \"main.c\", line 7"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    building = c.building;
+    std::unique_ptr<TolmPopupMenu> menu(log->makeContextMenu(c.row));
+    EXPECT_EQ(menuTexts(menu.get()), c.texts);
+  }
+  BuildLog::setBuildingQuery(nullptr);
+
+  // Only the program's build log adds the main window's three build
+  // display options, in their order.
+  QObject owner;
+  for (const char *name : {"BuildShowRawErrorOutput", "BuildShowCommandLinesOn", "BuildShowBuildInformation"}) {
+    auto *action = new QAction(QString::fromLatin1(name), &owner);
+    action->setObjectName(QString::fromLatin1(name));
+    GUIBuilder::registerObject(action);
+  }
+  std::unique_ptr<TolmPopupMenu> menu(log->makeContextMenu(nullptr));
+  EXPECT_EQ(menuTexts(menu.get()), (QStringList{"Copy &All", "Clea&r"}));
+  BuildLog::setBuildLog(log);
+  menu.reset(log->makeContextMenu(nullptr));
+  EXPECT_EQ(menuTexts(menu.get()), (QStringList{"Copy &All", "Clea&r", "-", "BuildShowCommandLinesOn",
+                                                "BuildShowBuildInformation", "BuildShowRawErrorOutput"}));
+  BuildLog::setBuildLog(nullptr);
+
+  // Locate asks for the row's place.
+  QSignalSpy spy(log, &BuildLog::locateBookmark);
+  log->locateItem(error);
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy.at(0).at(0).value<Bookmark>().location(), file);
+  EXPECT_EQ(spy.at(0).at(0).value<Bookmark>().line(), 7);
+}

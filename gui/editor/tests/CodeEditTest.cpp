@@ -4,6 +4,7 @@
 
 #include "CodeEdit.h"
 #include "CodeEditParser.h"
+#include "ListViewPrinter.h"
 #include "EnvironmentSettings.h"
 #include "MessageBoxTitleLabel.h"
 #include "TolmMessageBox.h"
@@ -17,7 +18,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QPrinter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -680,4 +684,61 @@ TEST(CodeEditView, FoldMarginAndIconGutter) {
   const QImage flat = e.edit.grab().toImage();
   EXPECT_EQ(flat.pixelColor(e.edit.width() / 2, 4 * lh + 1), QColor("#00FFFF"));
   EXPECT_NE(flat.pixelColor(e.edit.width() / 2, 3 * lh + 1), QColor("#00FFFF"));
+}
+
+// Printing: 120 lines at 50 lines a page make 3 pages, the third with 20;
+// a document printed to PDF holds its lines in order, each on the page its
+// number gives.
+TEST(CodeEditWidget, PrintsAPageOfLinesAtATime) {
+  Editor e;
+  QStringList lines;
+  for (int i = 1; i <= 120; ++i) lines << QStringLiteral("line %1 of the printed text;").arg(i, 3, 10, QChar('0'));
+  e.doc().setText(lines.join('\n'));
+  QImage device(800, 1000, QImage::Format_RGB32);
+  device.fill(Qt::white);
+  QPainter painter(&device);
+  PrintDescription d;
+  d.painter = &painter;
+  d.metrics = &device;
+  e.edit.beginPrinting(d);
+  const int h = e.edit.printLineHeight();
+  ASSERT_GT(h, 0);
+  d.left = 0;
+  d.top = 0;
+  d.right = 799;
+  d.bottom = 50 * h - 1;
+  e.edit.setPageLayout(d);
+  EXPECT_EQ(e.edit.linesPerPage(), 50);
+  EXPECT_EQ(e.edit.pageCount(), 3);
+  // The third page: 20 lines, the rest of the body blank.
+  e.edit.printPage(2);
+  painter.end();
+  auto inked = [&](int row) {
+    for (int y = row * h; y < (row + 1) * h; ++y)
+      for (int x = 0; x < 400; ++x)
+        if (device.pixel(x, y) != qRgb(255, 255, 255)) return true;
+    return false;
+  };
+  EXPECT_TRUE(inked(0));
+  EXPECT_TRUE(inked(19));
+  EXPECT_FALSE(inked(20)) << "the third page has 20 lines";
+
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "needs poppler-utils";
+  QTemporaryDir dir;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dir.filePath("text.pdf"));
+  ASSERT_TRUE(printDocument(&e.edit, &printer, 0, false, 20, 20, 20, 20));
+  const int perPage = e.edit.linesPerPage(), pages = e.edit.pageCount();
+  ASSERT_GE(pages, 2);
+  for (int page = 1; page <= pages; ++page) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), dir.filePath("text.pdf"), "-"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    QStringList printed;
+    for (const QString &l : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+      if (!l.trimmed().isEmpty()) printed << l.trimmed();
+    const QStringList expected = lines.mid((page - 1) * perPage, perPage);
+    EXPECT_EQ(printed, expected) << "page " << page;
+  }
 }

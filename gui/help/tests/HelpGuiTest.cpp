@@ -14,6 +14,7 @@
 #include "HelpSearchList.h"
 #include "HelpSystem.h"
 #include "HelpView.h"
+#include "ListViewPrinter.h"
 #include "SearchBox.h"
 #include "TolmLineEdit.h"
 #include "TolmListViewItem.h"
@@ -25,10 +26,13 @@
 #include <QJsonObject>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -250,6 +254,69 @@ TEST_F(HelpGuiTest, PageViewAppliesTheMarkupAndShowsItsPlaceInTheContents)
   view.setHelpTextSize(3);
   EXPECT_EQ(view.pageView()->font().pointSize(), 10);
   EXPECT_EQ(HelpView::textSizePoints(0), 6);
+}
+
+namespace
+{
+struct ToolRun
+{
+  int status = -1;
+  QString output;
+};
+
+ToolRun runTool(const QString &program, const QStringList &arguments)
+{
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, arguments);
+  ToolRun r;
+  if (!p.waitForFinished(60000))
+    return r;
+  r.status = p.exitCode();
+  r.output = QString::fromUtf8(p.readAll());
+  return r;
+}
+} // namespace
+
+// A page prints as laid out, a page height at a time: the PDF has the
+// pages the layout needs and pdftotext finds the page's text on them in
+// order, the last paragraph on the last page.
+TEST_F(HelpGuiTest, APagePrintsToPdfPageByPage)
+{
+  if (QStandardPaths::findExecutable("pdfinfo").isEmpty() || QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "needs poppler-utils";
+  HelpView view;
+  view.resize(700, 500);
+  QString html = QStringLiteral("<h1>Flash programming</h1>");
+  for (int i = 1; i <= 150; ++i)
+    html += QStringLiteral("<p>Paragraph %1 of the guide, with a <a href=\"flash.htm\">link</a>.</p>").arg(i);
+  view.showPage(html, QStringLiteral("Flash"));
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("page.pdf");
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  // A4 portrait, 20 mm margins.
+  ASSERT_TRUE(printDocument(&view, &printer, 0, false, 20, 20, 20, 20));
+  const ToolRun info = runTool("pdfinfo", {pdf});
+  ASSERT_EQ(info.status, 0) << info.output;
+  const QRegularExpressionMatch pages = QRegularExpression("Pages:\\s+(\\d+)").match(info.output);
+  ASSERT_TRUE(pages.hasMatch()) << info.output;
+  const int count = pages.captured(1).toInt();
+  EXPECT_GE(count, 3) << "150 paragraphs take several A4 pages";
+  const ToolRun first = runTool("pdftotext", {"-f", "1", "-l", "1", pdf, "-"});
+  const ToolRun last = runTool("pdftotext", {"-f", QString::number(count), "-l", QString::number(count), pdf, "-"});
+  EXPECT_TRUE(first.output.contains("Flash programming")) << first.output;
+  EXPECT_TRUE(first.output.contains("Paragraph 1 of the guide")) << first.output;
+  EXPECT_FALSE(first.output.contains("Paragraph 150")) << first.output;
+  EXPECT_TRUE(last.output.contains("Paragraph 150 of the guide")) << last.output;
+  // Every paragraph is printed once.
+  const ToolRun all = runTool("pdftotext", {pdf, "-"});
+  for (int i : {1, 2, 75, 149, 150})
+    EXPECT_EQ(all.output.count(QStringLiteral("Paragraph %1 of").arg(i)), 1) << i;
+  // The first page as a picture, to look at.
+  runTool("pdftoppm", {"-f", "1", "-l", "1", "-r", "60", "-png", "-singlefile", pdf,
+                       screensDirectory() + "/help-printed-page"});
 }
 
 TEST_F(HelpGuiTest, HeaderBreadcrumbsHoverAndClicks)

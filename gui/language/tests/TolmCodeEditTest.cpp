@@ -3,9 +3,16 @@
 #include "CodeEditAssemblyParser.h"
 #include "CodeEditCParser.h"
 #include "CodeEditForthParser.h"
+#include "CodeEditCommentServices.h"
 #include "CodeEditXMLParser.h"
+#include "EditorColorScheme.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "MySpellChecker.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QTest>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -77,6 +84,72 @@ TEST(TolmCodeEdit, LineColoursFollowTheParser) {
   EXPECT_EQ(QColor::fromRgba(c[e.tabSize() + 4]), TolmCodeEdit::styleColour(1)); // string
 }
 
+TEST(TolmCodeEdit, MisspeltCommentWordsAreUnderlined) {
+  app();
+  MySpellChecker checker(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/en_us.aff"),
+                         QStringLiteral(MORVALEN_INSTALL_TREE "/bin/en_us.dic"));
+  if (!checker.isLoaded()) GTEST_SKIP() << "no dictionary in the install tree (hunspell-en-us)";
+  CodeEditSpellChecker *before = CodeEditCommentServices::setSpellChecker(&checker);
+  CodeEditCommentServices::setSpellCheckingSetting(1);
+  {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("spell.c");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("/* The UART's handler: teh byte is recieved here. */\nint x;\t// a seperate count\n");
+    f.close();
+    Editor e(path);
+    const QString first = e.edit.lines().at(0);
+    const auto range = [&](const QString &line, const char *word) {
+      const int at = int(line.indexOf(QLatin1String(word)));
+      return qMakePair(at, at + int(qstrlen(word)));
+    };
+    // The words `hunspell -l` rejects in that line: "UART's" too (the
+    // dictionary has no UART), not "The", "byte" or "here".
+    EXPECT_EQ(e.edit.lineDecoration(0, first).misspelt,
+              (QVector<QPair<int, int>>{range(first, "UART's"), range(first, "teh"), range(first, "recieved")}));
+    EXPECT_FALSE(e.edit.lineDecoration(0, first).band);
+    // Display columns: the tab before the comment takes its columns.
+    QString second = e.edit.lines().at(1);
+    second.replace('\t', QString(e.edit.tabSize() - 6 % e.edit.tabSize(), ' '));
+    EXPECT_EQ(e.edit.lineDecoration(1, second).misspelt, (QVector<QPair<int, int>>{range(second, "seperate")}));
+    shoot(e.edit, "code-edit-spelling");
+  }
+  CodeEditCommentServices::setSpellCheckingSetting(-1);
+  CodeEditCommentServices::setSpellChecker(before);
+}
+
+TEST(TolmCodeEdit, StyleBackgroundsAndUnderlinesOfTheScheme) {
+  app();
+  EditorColorScheme &scheme = EditorColorScheme::current();
+  const EditorColorScheme saved = scheme;
+  scheme.entries[2].background = QColor(255, 255, 192); // comments on pale yellow
+  scheme.entries[3].flags |= ColorSchemeEntry::Underline; // keywords underlined
+  {
+    TolmCodeEdit e;
+    e.chooseParser("a.c");
+    e.setText("int x; /* c */");
+    const QString line = e.lines().at(0);
+    const CodeEdit::LineDecoration d = e.lineDecoration(0, line);
+    ASSERT_EQ(d.backgrounds.size(), line.size());
+    for (int column = 0; column < line.size(); ++column)
+      EXPECT_EQ(QColor::fromRgba(d.backgrounds[column]),
+                column >= 7 ? QColor(255, 255, 192) : QColor::fromRgba(0)) << column;
+    EXPECT_EQ(d.underlined, (QVector<QPair<int, int>>{{0, 3}})); // "int"
+    EXPECT_TRUE(d.misspelt.isEmpty());
+    // Painted: the comment's cells carry the background.
+    e.resize(300, 60);
+    e.show();
+    QApplication::processEvents();
+    const QImage image = e.grab().toImage();
+    bool yellow = false;
+    for (int x = 0; x < image.width() && !yellow; ++x)
+      yellow = QColor(image.pixel(x, 3)) == QColor(255, 255, 192);
+    EXPECT_TRUE(yellow) << "the comment's background is painted";
+  }
+  scheme = saved;
+}
+
 TEST(TolmCodeEdit, PicturesOfColouredFiles) {
   {
     Editor e(QStringLiteral(MORVALEN_TEST_DATA "/../../../engine/language/tests/fixtures/cortexm4.c"));
@@ -109,3 +182,58 @@ TEST(TolmCodeEdit, PicturesOfColouredFiles) {
 }
 
 } // namespace
+
+namespace {
+class NoSavingSettings : public EnvironmentSettings::SaveScheduler {
+public:
+  void start(int, std::function<void()>) override {}
+};
+}  // namespace
+
+// Mouse chords run the action their setting names, at the place clicked:
+// the defaults (Alt+Left Go To Definition, Alt+Middle the functions menu,
+// Shift+Middle the include menu), a setting changed to Paste, and
+// "Default" leaving the editor's own handling (Ctrl+Left selects a word).
+TEST(TolmCodeEdit, MouseChordsRunTheActionsOfTheirSettings) {
+  app();
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings settings(new NoSavingSettings);
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    TolmCodeEdit e;
+    EXPECT_EQ(CodeEdit::chordNumber(Qt::AltModifier, Qt::LeftButton), 9);
+    EXPECT_EQ(CodeEdit::chordNumber(Qt::ShiftModifier, Qt::MiddleButton), 4);
+    EXPECT_EQ(CodeEdit::chordNumber(Qt::NoModifier, Qt::RightButton), 2);
+    EXPECT_EQ(CodeEdit::chordNumber(Qt::NoModifier, Qt::BackButton), -1);
+    struct Case {
+      int chord;
+      const char *action;  // nullptr: none
+    } defaults[] = {{9, "EditGoToDefinition"}, {10, "EditFindMethod"}, {4, "EditFindInclude"}, {11, "EditFindReferences"},
+                    {1, nullptr},             {6, nullptr},            {0, nullptr},           {2, nullptr}};
+    for (const Case &c : defaults) {
+      QAction *a = e.chordMenu(c.chord);
+      EXPECT_EQ(a ? a->objectName() : QString(), c.action ? QString(c.action) : QString()) << c.chord;
+    }
+    settings.option("Environment/Project Explorer/Ctrl+Left Click Action")->setPropertyValue("Paste");
+    ASSERT_NE(e.chordMenu(6), nullptr);
+    EXPECT_EQ(e.chordMenu(6)->objectName(), "EditPaste");
+
+    // Clicked as a user does: Ctrl+Left pastes at the place clicked.
+    e.resize(600, 300);
+    e.setText("alpha beta gamma\nsecond line");
+    e.show();
+    QApplication::processEvents();
+    QApplication::clipboard()->setText("X");
+    const int y = e.lineHeight() / 2, x = e.gutterWidth() + e.characterWidth() * 6 + 1;
+    QTest::mouseClick(&e, Qt::LeftButton, Qt::ControlModifier, QPoint(x, y));
+    EXPECT_EQ(e.lines().at(0), "alpha Xbeta gamma");
+    // "Default" again: Ctrl+Left selects the word under the mouse.
+    settings.option("Environment/Project Explorer/Ctrl+Left Click Action")->setPropertyValue("Default");
+    QTest::mouseClick(&e, Qt::LeftButton, Qt::ControlModifier, QPoint(e.gutterWidth() + e.characterWidth() * 13 + 1, y));
+    EXPECT_EQ(e.document()->selectedText(), "gamma");
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
+}

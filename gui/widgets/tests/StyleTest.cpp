@@ -705,3 +705,48 @@ TEST(MacStyle, SwitchingTheSkinAwayGivesTheSchemesPalettesBack) {
   StyleCustomizer::setDefaultSource(nullptr);
   QApplication::setStyle(beforeName);
 }
+
+TEST(GuiColor, NamesOfTheDescriptionThenQtColourNames) {
+  testApplication();
+  TestScheme scheme;
+  struct Case {
+    const char *name;
+    QColor withDescription, without;
+  } cases[] = {
+      {"paper", QColor(0xFA, 0xFA, 0xF0), QColor()}, // defined by the "Office 2007" scheme only
+      {"Paper", QColor(), QColor()},                 // names are case-sensitive; Qt knows no "Paper"
+      {"#102030", QColor(0x10, 0x20, 0x30), QColor(0x10, 0x20, 0x30)},
+      {"red", QColor(255, 0, 0), QColor(255, 0, 0)},
+      {"not a colour", QColor(), QColor()},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(guiColor(c.name), c.without);
+    StyleCustomizer::setDefaultSource(&scheme.source);
+    EXPECT_EQ(guiColor(c.name), c.withDescription);
+    StyleCustomizer::setDefaultSource(nullptr);
+  }
+}
+
+TEST(GuiColor, AnAttributeSetsItsRoleOnlyWithAValidColour) {
+  testApplication();
+  TestScheme scheme;
+  StyleCustomizer::setDefaultSource(&scheme.source);
+  QDomDocument document;
+  ASSERT_TRUE(document.setContent(QStringLiteral("<e text=\"paper\" base=\"nonsense\"/>")));
+  const QDomElement element = document.documentElement();
+  QPalette palette;
+  const QPalette before = palette;
+  bool changed = false;
+  applyGuiColorAttribute(palette, QPalette::Active, element, "highlight", QPalette::Highlight, changed);
+  EXPECT_FALSE(changed) << "a missing attribute";
+  applyGuiColorAttribute(palette, QPalette::Active, element, "base", QPalette::Base, changed);
+  EXPECT_FALSE(changed) << "an invalid colour";
+  EXPECT_EQ(palette, before);
+  applyGuiColorAttribute(palette, QPalette::Inactive, element, "text", QPalette::Text, changed);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Text), QColor(0xFA, 0xFA, 0xF0));
+  EXPECT_EQ(palette.color(QPalette::Active, QPalette::Text), before.color(QPalette::Active, QPalette::Text))
+      << "only the group asked for";
+  StyleCustomizer::setDefaultSource(nullptr);
+}

@@ -1,4 +1,5 @@
 #include "BookmarkEditDialog.h"
+#include "MessageBoxTitleLabel.h"
 #include "BookmarksWindow.h"
 #include "PaletteStrip.h"
 #include "TolmListViewItem.h"
@@ -212,6 +213,12 @@ TEST_F(HistoryWindowTest, EditDialogKeepsTheIdentifierAndTheImportanceChoice)
     EXPECT_EQ(edited.rating(), 2);
     EXPECT_EQ(edited.title(), QStringLiteral("<b>New</b> & title"));
     EXPECT_EQ(m.entry(b).rating(), 4); // no store: nothing stored
+    // The heading follows the title, as text.
+    ASSERT_NE(d.headingLabel(), nullptr);
+    EXPECT_EQ(d.headingLabel()->text(), QStringLiteral("&lt;b&gt;New&lt;/b&gt; &amp; title"));
+    EXPECT_EQ(d.titleField()->objectName(), QStringLiteral("bookmark-title-edit:flat"));
+    EXPECT_EQ(d.categoryField()->text(), QStringLiteral("Uncategorized"));
+    EXPECT_TRUE(d.bookmark().category().isEmpty());
     d.resize(460, d.sizeHint().height());
     ASSERT_TRUE(d.grab().save(screensDirectory() + "/bookmark-edit-dialog.png"));
   }
@@ -253,7 +260,12 @@ TEST_F(HistoryWindowTest, WorkspaceWindowsOverTheMainWindowsStores)
     EXPECT_FALSE(stores.contains(window->manager())) << name;
     stores << window->manager();
   }
-  EXPECT_EQ(createWorkspaceWindow(&frame, QStringLiteral("$ide_tasks_window")), nullptr);
+  // The tasks window is a history window too, at the bottom; other names
+  // are none of these windows.
+  auto *tasks = qobject_cast<HistoryWindow *>(createWorkspaceWindow(&frame, QStringLiteral("$ide_tasks_window")));
+  ASSERT_NE(tasks, nullptr);
+  EXPECT_EQ(tasks->defaultDockSite(QStringLiteral("Standard")), QStringLiteral("DockBottom"));
+  EXPECT_EQ(createWorkspaceWindow(&frame, QStringLiteral("$ide_calcpad_window")), nullptr);
   TolmDockWindow *bookmarks = createWorkspaceWindow(&frame, QStringLiteral("$ide_bookmarks_window"));
   ASSERT_NE(qobject_cast<BookmarksWindow *>(bookmarks), nullptr);
   EXPECT_EQ(bookmarks->objectName(), QStringLiteral("$ide_bookmarks_window"));

@@ -694,30 +694,41 @@ TEST_F(InstallerWindowsTest, ProgressPageCountsTheTree)
 // build's own programs, made by the build's script, started under Xvfb and
 // driven with the keyboard; then the programs it installed are run from
 // the prefix, and the installation is upgraded and removed.
-TEST_F(InstallerWindowsTest, InstallerProgramInstallsWorkingProgramsUnderXvfb)
+namespace {
+bool haveXvfbTools()
 {
   for (const char *tool : {"xvfb-run", "xdotool", "import"})
     if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-      GTEST_SKIP() << tool << " is not installed";
+      return false;
+  return true;
+}
+
+// A tree of the installation's shape under top/product holding the programs
+// a user starts first (linked, not copied) and the data files beside them,
+// and the setup made from it with boxtool under top/setup.  The data file's
+// path, or empty after a failure.
+QString makeProductSetup(const QString &top)
+{
   const QString tree = QStringLiteral(MORVALEN_INSTALL_TREE);
-  // The programs a user starts first, linked (not copied) into a tree of
-  // the installation's shape.
   const QString product = top + QStringLiteral("/product");
   const QStringList programs = {QStringLiteral("sarnel"), QStringLiteral("boxtool"), QStringLiteral("zephbuild"),
                                 QStringLiteral("symview"),
                                 QStringLiteral("linkgen"), QStringLiteral("cp"), QStringLiteral("rm"),
                                 QStringLiteral("chmod")};
-  ASSERT_TRUE(QDir().mkpath(product + QStringLiteral("/bin")));
+  if (!QDir().mkpath(product + QStringLiteral("/bin")))
+    return QString();
   for (const QFileInfo &info : QDir(tree + QStringLiteral("/bin")).entryInfoList(QDir::Files)) {
     if (info.isExecutable() && !programs.contains(info.fileName()))
       continue;
-    ASSERT_TRUE(QFile::link(info.absoluteFilePath(), product + QStringLiteral("/bin/") + info.fileName()) ||
-                QFile::copy(info.absoluteFilePath(), product + QStringLiteral("/bin/") + info.fileName()));
+    if (!QFile::link(info.absoluteFilePath(), product + QStringLiteral("/bin/") + info.fileName()) &&
+        !QFile::copy(info.absoluteFilePath(), product + QStringLiteral("/bin/") + info.fileName()))
+      return QString();
   }
   for (const char *folder : {"targets", "libexec"})
-    if (QFileInfo(tree + QLatin1Char('/') + QString::fromLatin1(folder)).isDir())
-      ASSERT_TRUE(QFile::link(tree + QLatin1Char('/') + QString::fromLatin1(folder),
-                              product + QLatin1Char('/') + QString::fromLatin1(folder)));
+    if (QFileInfo(tree + QLatin1Char('/') + QString::fromLatin1(folder)).isDir() &&
+        !QFile::link(tree + QLatin1Char('/') + QString::fromLatin1(folder),
+                     product + QLatin1Char('/') + QString::fromLatin1(folder)))
+      return QString();
   const QString setup = top + QStringLiteral("/setup");
   // Stored without compression: packing the sanitizer build's programs
   // would take minutes.
@@ -725,26 +736,45 @@ TEST_F(InstallerWindowsTest, InstallerProgramInstallsWorkingProgramsUnderXvfb)
   const Result made = runTool(QStringLiteral("sh"), {QStringLiteral(MAKE_SETUP), QStringLiteral(BOXTOOL),
                                                      QStringLiteral(INSTALLER), product, setup});
   qunsetenv("SETUP_COMPRESSION");
-  ASSERT_EQ(made.status, 0) << made.output;
-  const QString data = setup + QStringLiteral("/morvalen-setup.bin");
+  EXPECT_EQ(made.status, 0) << made.output;
+  return made.status == 0 ? setup + QStringLiteral("/morvalen-setup.bin") : QString();
+}
+
+// One run of an installer program under its own X display, typing the keys
+// once the wizard shows; the program's exit status.
+QByteArray driveInstaller(const QString &state, const QString &program, const QString &picture, const QString &wait,
+                          const QString &keys, const QStringList &arguments)
+{
+  const QString display = QString::number(100 + getpid() % 800);
+  QDir().mkpath(state);
+  const Result driven = runTool(
+      QStringLiteral("xvfb-run"),
+      QStringList{QStringLiteral("-a"), QStringLiteral("-n"), display, QStringLiteral("-s"),
+                  QStringLiteral("-screen 0 1024x768x24"), QStringLiteral("sh"), QStringLiteral(DRIVE_INSTALLER),
+                  program, state, screens() + QStringLiteral("/installer-xvfb-") + picture, wait, keys} +
+          arguments,
+      QString(), 180000);
+  EXPECT_EQ(driven.status, 0) << driven.output << readFile(state + QStringLiteral("/installer.log")).toStdString();
+  EXPECT_EQ(readFile(state + QStringLiteral("/second")).trimmed(), QByteArray("0")) << "second start";
+  return readFile(state + QStringLiteral("/status")).trimmed();
+}
+} // namespace
+
+TEST_F(InstallerWindowsTest, InstallerProgramInstallsWorkingProgramsUnderXvfb)
+{
+  if (!haveXvfbTools())
+    GTEST_SKIP() << "needs xvfb-run, xdotool and import";
+  const QString product = top + QStringLiteral("/product");
+  const QString setup = top + QStringLiteral("/setup");
+  const QString data = makeProductSetup(top);
+  ASSERT_FALSE(data.isEmpty());
 
   const QString state = top + QStringLiteral("/state");
   const QString installed = state + QStringLiteral("/home/data/morvalen_for_arm_3.7");
   const QString record = installed + QStringLiteral("/bin/IConf.xml");
-  const QString display = QString::number(100 + getpid() % 800);
   auto drive = [&](const QString &program, const QString &picture, const QString &wait, const QString &keys,
                    const QStringList &arguments) {
-    QDir().mkpath(state);
-    const Result driven = runTool(
-        QStringLiteral("xvfb-run"),
-        QStringList{QStringLiteral("-a"), QStringLiteral("-n"), display, QStringLiteral("-s"),
-                    QStringLiteral("-screen 0 1024x768x24"), QStringLiteral("sh"), QStringLiteral(DRIVE_INSTALLER),
-                    program, state, screens() + QStringLiteral("/installer-xvfb-") + picture, wait, keys} +
-            arguments,
-        QString(), 180000);
-    EXPECT_EQ(driven.status, 0) << driven.output << readFile(state + QStringLiteral("/installer.log")).toStdString();
-    EXPECT_EQ(readFile(state + QStringLiteral("/second")).trimmed(), QByteArray("0")) << "second start";
-    return readFile(state + QStringLiteral("/status")).trimmed();
+    return driveInstaller(state, program, picture, wait, keys, arguments);
   };
 
   // Welcome, accept the agreement, destination, Install.
@@ -805,6 +835,113 @@ TEST_F(InstallerWindowsTest, InstallerProgramInstallsWorkingProgramsUnderXvfb)
             QByteArray("0"));
   EXPECT_FALSE(QFileInfo::exists(installed)) << "removal left files behind";
   EXPECT_FALSE(QFileInfo::exists(desktop));
+}
+
+// As root the installer writes to the fixed system folders: the product
+// under /usr/share, its menu entry, MIME package and icons under
+// /usr/share/applications, /usr/share/mime and /usr/share/icons.  The run
+// happens in a private mount namespace whose /usr/share is an overlay and
+// whose three desktop folders are empty tmpfs mounts, so nothing reaches
+// the machine's own folders; the checks run inside it (the test re-starts
+// itself there).
+TEST_F(InstallerWindowsTest, RootInstallsUpgradesAndRemovesInAPrivateMountNamespace)
+{
+  if (geteuid() != 0)
+    GTEST_SKIP() << "the system folders are exercised only as root (in a private mount namespace)";
+  if (!haveXvfbTools() || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+    GTEST_SKIP() << "needs xvfb-run, xdotool, import and unshare";
+  const QString data = makeProductSetup(top);
+  ASSERT_FALSE(data.isEmpty());
+  const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+  const QString script = QStringLiteral(
+      "mount --make-rprivate / || { echo 'namespace set-up failed'; exit 3; }; "
+      "mkdir -p \"$1/upper\" \"$1/work\" && "
+      "mount -t overlay overlay -o lowerdir=/usr/share,upperdir=\"$1/upper\",workdir=\"$1/work\" /usr/share || "
+      "{ echo 'namespace set-up failed'; exit 3; }; "
+      "mount -t tmpfs tmpfs /usr/share/applications && mount -t tmpfs tmpfs /usr/share/mime && "
+      "mount -t tmpfs tmpfs /usr/share/icons || { echo 'namespace set-up failed'; exit 3; }; "
+      "MORVALEN_INSTALLER_NAMESPACE=1 exec \"$0\" --gtest_also_run_disabled_tests "
+      "--gtest_filter=InstallerWindowsTest.DISABLED_RootRunsInsideTheNamespace");
+  qputenv("MORVALEN_SETUP_DATA", data.toLocal8Bit());
+  qputenv("MORVALEN_SETUP_PRODUCT", (top + QStringLiteral("/product")).toLocal8Bit());
+  const Result inner = runTool(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"),
+                                                           QStringLiteral("-c"), script, self,
+                                                           top + QStringLiteral("/overlay")},
+                               QString(), 600000);
+  qunsetenv("MORVALEN_SETUP_DATA");
+  qunsetenv("MORVALEN_SETUP_PRODUCT");
+  if (inner.output.contains(QStringLiteral("unshare failed")) ||
+      inner.output.contains(QStringLiteral("namespace set-up failed")))
+    GTEST_SKIP() << "no private mount namespace with an overlay here: " << inner.output.toStdString();
+  EXPECT_EQ(inner.status, 0) << inner.output.toStdString();
+  EXPECT_TRUE(inner.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << inner.output.toStdString();
+  // Nothing reached the machine's folders.
+  EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/usr/share/morvalen_for_arm_3.7")));
+  EXPECT_FALSE(QFileInfo::exists(
+      QStringLiteral("/usr/share/applications/tarvikassociateslimited-sarnel-for-arm-3.7.desktop")));
+}
+
+// The part of the test above that runs in the namespace.
+TEST_F(InstallerWindowsTest, DISABLED_RootRunsInsideTheNamespace)
+{
+  if (qgetenv("MORVALEN_INSTALLER_NAMESPACE") != "1")
+    GTEST_SKIP() << "runs only inside the namespace the root test makes";
+  setFreeDesktopDataDirectory(QStringLiteral("/usr/share"));
+  const QString data = QString::fromLocal8Bit(qgetenv("MORVALEN_SETUP_DATA"));
+  const QString product = QString::fromLocal8Bit(qgetenv("MORVALEN_SETUP_PRODUCT"));
+  ASSERT_TRUE(QFileInfo(data).isFile()) << data.toStdString();
+  const QString state = top + QStringLiteral("/state");
+  const QString installed = QStringLiteral("/usr/share/morvalen_for_arm_3.7");
+  const QString record = installed + QStringLiteral("/bin/IConf.xml");
+  const QString desktop = QStringLiteral("/usr/share/applications/tarvikassociateslimited-sarnel-for-arm-3.7.desktop");
+  const QString mime = QStringLiteral("/usr/share/mime/packages/application-x-tarvik-associates-limited-kqp.xml");
+
+  // Welcome, accept the agreement, destination, Install.
+  EXPECT_EQ(driveInstaller(state, data, QStringLiteral("root-install"), QStringLiteral("exists:") + record,
+                           QStringLiteral("Return alt+a Return Return Return"), {}),
+            QByteArray("0"));
+  const Result same = runTool(QStringLiteral("diff"), {QStringLiteral("-r"), QStringLiteral("-x"), QStringLiteral("uninstall"),
+                                                       QStringLiteral("-x"), QStringLiteral("IConf.xml"),
+                                                       product + QStringLiteral("/bin"), installed + QStringLiteral("/bin")});
+  EXPECT_EQ(same.status, 0) << same.output;
+  const Result valid = runTool(QStringLiteral("desktop-file-validate"), {desktop});
+  EXPECT_EQ(valid.status, 0) << valid.output;
+  const Result mimeValid = runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), mime});
+  EXPECT_EQ(mimeValid.status, 0) << mimeValid.output;
+  // The record is root's own and others cannot change it.
+  struct stat info;
+  ASSERT_EQ(stat(QFile::encodeName(record).constData(), &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
+  EXPECT_EQ(info.st_mode & 022, 0u);
+  // An installed program runs from there.
+  const QString package = top + QStringLiteral("/check.box");
+  const Result packed = runTool(installed + QStringLiteral("/bin/boxtool"),
+                                {QStringLiteral("-c"), package, QStringLiteral("bin/tolm.xml")}, installed);
+  EXPECT_EQ(packed.status, 0) << packed.output;
+  const Result listing = runTool(installed + QStringLiteral("/bin/boxtool"), {QStringLiteral("-t"), package});
+  EXPECT_TRUE(listing.output.contains(QStringLiteral("bin/tolm.xml"))) << listing.output;
+
+  // Upgrade: welcome, agreement, Upgrade.
+  EXPECT_EQ(driveInstaller(state, data, QStringLiteral("root-upgrade"), QStringLiteral("again:") + record,
+                           QStringLiteral("Return alt+a Return Return"), {}),
+            QByteArray("0"));
+  EXPECT_TRUE(QFileInfo(installed + QStringLiteral("/bin/sarnel")).isExecutable());
+
+  // The kept uninstaller removes everything, the desktop items too.
+  EXPECT_EQ(driveInstaller(state, installed + QStringLiteral("/bin/uninstall"), QStringLiteral("root-remove"),
+                           QStringLiteral("gone:") + installed, QStringLiteral("Return"), {}),
+            QByteArray("0"));
+  EXPECT_FALSE(QFileInfo::exists(installed)) << "removal left files behind";
+  EXPECT_FALSE(QFileInfo::exists(desktop));
+  EXPECT_FALSE(QFileInfo::exists(mime));
+  // Nothing of the product is left in the three desktop folders.
+  for (const char *folder : {"/usr/share/applications", "/usr/share/mime/packages", "/usr/share/icons/hicolor"}) {
+    QDirIterator it(QString::fromLatin1(folder), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString left = it.next();
+      EXPECT_FALSE(left.contains(QStringLiteral("tarvik"))) << left.toStdString();
+    }
+  }
 }
 
 // Pictures of the pages and questions no run above stops on.

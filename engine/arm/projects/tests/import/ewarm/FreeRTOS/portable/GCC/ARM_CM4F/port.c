@@ -1,0 +1,2 @@
+#include "portmacro.h"
+int port_start(void) { return portTICK_RATE; }

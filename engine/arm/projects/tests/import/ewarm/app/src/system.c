@@ -1,0 +1,1 @@
+unsigned system_clock(void) { return 16000000u; }

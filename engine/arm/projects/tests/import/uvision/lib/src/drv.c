@@ -1,0 +1,4 @@
+#if DRV_LEVEL != 2
+#error DRV_LEVEL missing
+#endif
+int drv_level(void) { return DRV_LEVEL; }

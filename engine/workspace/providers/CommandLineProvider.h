@@ -1,0 +1,89 @@
+#pragma once
+// What the command-line providers share: commands run through the host in
+// the working copy's root, the last command and its output kept for the
+// IDE's failure report, and the multi-file operation's overall result.
+
+#include "SourceCodeControlInterface.h"
+
+#include <QDir>
+#include <QStringList>
+
+class CommandLineProvider : public SourceCodeControlSystemProviderInterface
+{
+public:
+  void initialise(SourceCodeControlSystemProviderInterfaceHelpers *host) override { host_ = host; }
+  void setOption(const QString &name, const QString &value) override
+  {
+    if (name.endsWith(QLatin1String("/Program")) && !value.isEmpty())
+      program_ = value;
+  }
+  bool checkLogin(const QString &) override { return true; }
+  void logout() override {}
+  void purgeStatus(int) override {}
+  bool fileSaved(const QString &) override { return true; }
+  QString repositoryRoot() override { return root_; }
+  bool list(const QString &repositoryPath, bool directoriesOnly, int &count) override
+  {
+    names_.clear();
+    const QDir dir(root_ + QLatin1Char('/') + repositoryPath);
+    const QDir::Filters filters = directoriesOnly ? QDir::Dirs | QDir::NoDotAndDotDot
+                                                  : QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot;
+    for (const QString &name : dir.entryList(filters, QDir::Name))
+      if (!isAdministrative(name))
+        names_ << name;
+    count = int(names_.size());
+    return dir.exists();
+  }
+  QString nextName() override { return names_.isEmpty() ? QString() : names_.takeFirst(); }
+  QString lastCommand() override { return lastCommand_; }
+  QString lastOutput() override { return lastOutput_; }
+  void beginOperation() override { operationFailed_ = false; }
+  bool endOperation() override { return !operationFailed_; }
+
+protected:
+  virtual bool isAdministrative(const QString &name) const = 0;
+
+  // Runs the program with the arguments in the working copy's root; true
+  // for exit status 0.  The output lines are in output_.
+  bool run(const QStringList &arguments, const QString &directory = QString())
+  {
+    const QStringList command = QStringList{program_} + arguments;
+    lastCommand_ = command.join(QLatin1Char(' '));
+    output_.clear();
+    if (!host_) {
+      lastOutput_ = QStringLiteral("no host to run commands");
+      operationFailed_ = true;
+      return false;
+    }
+    const int status = host_->runCommand(command, directory.isEmpty() ? root_ : directory);
+    output_ = host_->standardOutput();
+    lastOutput_ = (output_ + host_->standardError()).join(QLatin1Char('\n'));
+    if (status != 0)
+      operationFailed_ = true;
+    return status == 0;
+  }
+  // The argument for a repository path: "." for the root.
+  static QString pathArgument(const QString &repositoryPath)
+  {
+    return repositoryPath.isEmpty() ? QStringLiteral(".") : repositoryPath;
+  }
+  // Writes the command's output lines to a file, each ended by a line feed.
+  bool writeOutput(const QString &localFile)
+  {
+    QFile file(localFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      return false;
+    for (const QString &line : std::as_const(output_))
+      file.write(line.toLocal8Bit() + '\n');
+    return file.flush();
+  }
+
+  SourceCodeControlSystemProviderInterfaceHelpers *host_ = nullptr;
+  QString program_;
+  QString root_;
+  QString subDirectory_;
+  QStringList output_;
+  QStringList names_;
+  QString lastCommand_, lastOutput_;
+  bool operationFailed_ = false;
+};

@@ -1,0 +1,149 @@
+// The provider for Git working copies, driving the git program.
+
+#include "CommandLineProvider.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+namespace
+{
+class GitProvider : public CommandLineProvider
+{
+public:
+  GitProvider() { program_ = QStringLiteral("git"); }
+
+  bool controls(const QString &directory, QString &information) override
+  {
+    if (!run({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")}, directory) || output_.isEmpty())
+      return false;
+    information = output_.first() + QLatin1Char('\n') + directory;
+    return true;
+  }
+
+  bool login(const QString &, const QString &, const QString &information, QString &root,
+             QString &subDirectory) override
+  {
+    const QStringList parts = information.split(QLatin1Char('\n'));
+    root_ = parts.value(0);
+    const QString directory = QFileInfo(parts.value(1)).canonicalFilePath();
+    const QString top = QFileInfo(root_).canonicalFilePath();
+    subDirectory_ = directory.startsWith(top + QLatin1Char('/')) ? directory.mid(top.size() + 1) : QString();
+    root = root_;
+    subDirectory = subDirectory_;
+    return !root_.isEmpty();
+  }
+
+  bool lockingAvailable(int, const QString &) override { return false; }
+
+  int queryStatus(const QString &repositoryPath, QList<SourceCodeControlStatus> &records) override
+  {
+    const QString path = pathArgument(repositoryPath);
+    QString head;
+    if (run({QStringLiteral("rev-parse"), QStringLiteral("--short"), QStringLiteral("HEAD")}) && !output_.isEmpty())
+      head = output_.first();
+    // Every tracked file is reported; the status adds what changed.
+    QHash<QString, int> index;
+    auto record = [&](const QString &file) -> SourceCodeControlStatus & {
+      auto it = index.constFind(file);
+      if (it != index.constEnd())
+        return records[*it];
+      SourceCodeControlStatus r;
+      r.repositoryPath = file;
+      r.localRevision = head;
+      r.remoteRevision = head;
+      index.insert(file, int(records.size()));
+      records << r;
+      return records.last();
+    };
+    if (!run({QStringLiteral("-c"), QStringLiteral("core.quotepath=off"), QStringLiteral("ls-files"),
+              QStringLiteral("--"), path}))
+      return 1;
+    for (const QString &file : std::as_const(output_))
+      if (!file.isEmpty())
+        record(file).flags |= SourceControlFlags::Reported;
+    if (!run({QStringLiteral("-c"), QStringLiteral("core.quotepath=off"), QStringLiteral("status"),
+              QStringLiteral("--porcelain=v1"), QStringLiteral("--untracked-files=all"), QStringLiteral("--"), path}))
+      return 1;
+    for (const QString &line : std::as_const(output_)) {
+      if (line.size() < 4)
+        continue;
+      const QChar x = line.at(0), y = line.at(1);
+      QString file = line.mid(3);
+      QString from;
+      const int arrow = file.indexOf(QLatin1String(" -> "));
+      if (arrow >= 0) {
+        from = file.left(arrow);
+        file = file.mid(arrow + 4);
+      }
+      const QString code = QString(x) + y;
+      SourceCodeControlStatus &r = record(file);
+      r.providerStatus = code;
+      using namespace SourceControlFlags;
+      if (code == QLatin1String("??"))
+        continue; // not controlled
+      const bool conflict = x == QLatin1Char('U') || y == QLatin1Char('U') || code == QLatin1String("AA") ||
+                            code == QLatin1String("DD");
+      r.flags |= Reported;
+      if (conflict)
+        r.flags |= Conflict;
+      else if (x == QLatin1Char('A') || x == QLatin1Char('R') || x == QLatin1Char('C'))
+        r.flags |= Added;
+      else if (x == QLatin1Char('D') || y == QLatin1Char('D'))
+        r.flags |= Removed;
+      if (!conflict && (y == QLatin1Char('M') || x == QLatin1Char('M') || y == QLatin1Char('T')))
+        r.flags |= Modified;
+      if (!from.isEmpty()) {
+        SourceCodeControlStatus &old = record(from);
+        old.flags |= Reported | Removed;
+        old.providerStatus = QStringLiteral("D ");
+      }
+    }
+    return 0;
+  }
+
+  bool add(const QString &p) override { return run({QStringLiteral("add"), QStringLiteral("--"), pathArgument(p)}); }
+  bool update(const QString &) override { return run({QStringLiteral("pull"), QStringLiteral("--ff-only"), QStringLiteral("-q")}); }
+  bool getFile(const QString &p, const QString &localFile, const QString &revision) override
+  {
+    const QString rev = revision.isEmpty() ? QStringLiteral("HEAD") : revision;
+    return run({QStringLiteral("show"), rev + QLatin1Char(':') + p}) && writeOutput(localFile);
+  }
+  bool revert(const QString &p) override
+  {
+    const QString path = pathArgument(p);
+    if (!run({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("HEAD"), QStringLiteral("--"), path}))
+      return false;
+    // A file the last commit does not have stays as it is, no longer added.
+    if (!run({QStringLiteral("cat-file"), QStringLiteral("-e"), QStringLiteral("HEAD:") + p})) {
+      operationFailed_ = false;
+      return true;
+    }
+    return run({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("HEAD"), QStringLiteral("--"), path});
+  }
+  bool lock(const QString &, const QString &) override { return false; }
+  bool unlock(const QString &) override { return false; }
+  bool resolved(const QString &p) override { return add(p); }
+  bool commit(const QString &p, const QString &comment) override
+  {
+    return run({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), comment, QStringLiteral("--"),
+                pathArgument(p)});
+  }
+  bool remove(const QString &p) override
+  {
+    return run({QStringLiteral("rm"), QStringLiteral("-q"), QStringLiteral("--"), pathArgument(p)});
+  }
+
+protected:
+  bool isAdministrative(const QString &name) const override { return name == QLatin1String(".git"); }
+};
+} // namespace
+
+extern "C" Q_DECL_EXPORT SourceCodeControlSystemProviderInterface *AllocateSourceCodeControlSystemInterface()
+{
+  return new GitProvider;
+}
+
+extern "C" Q_DECL_EXPORT void ReleaseSourceCodeControlSystemInterface(SourceCodeControlSystemProviderInterface *p)
+{
+  delete p;
+}

@@ -1,0 +1,129 @@
+// The provider for Subversion working copies, driving the svn program and
+// reading its XML status.
+
+#include "CommandLineProvider.h"
+
+#include <QDomDocument>
+#include <QFileInfo>
+
+namespace
+{
+class SvnProvider : public CommandLineProvider
+{
+public:
+  SvnProvider() { program_ = QStringLiteral("svn"); }
+
+  bool controls(const QString &directory, QString &information) override
+  {
+    if (!run({QStringLiteral("info"), QStringLiteral("--show-item"), QStringLiteral("wc-root"),
+              QStringLiteral("--no-newline"), QStringLiteral("--"), QStringLiteral(".")},
+             directory) ||
+        output_.isEmpty())
+      return false;
+    information = output_.first() + QLatin1Char('\n') + directory;
+    return true;
+  }
+
+  bool login(const QString &, const QString &, const QString &information, QString &root,
+             QString &subDirectory) override
+  {
+    const QStringList parts = information.split(QLatin1Char('\n'));
+    root_ = parts.value(0);
+    const QString directory = QFileInfo(parts.value(1)).canonicalFilePath();
+    const QString top = QFileInfo(root_).canonicalFilePath();
+    subDirectory_ = directory.startsWith(top + QLatin1Char('/')) ? directory.mid(top.size() + 1) : QString();
+    root = root_;
+    subDirectory = subDirectory_;
+    return !root_.isEmpty();
+  }
+
+  bool lockingAvailable(int, const QString &) override { return true; }
+
+  int queryStatus(const QString &repositoryPath, QList<SourceCodeControlStatus> &records) override
+  {
+    if (!run({QStringLiteral("status"), QStringLiteral("-v"), QStringLiteral("--xml"), QStringLiteral("--"),
+              pathArgument(repositoryPath)}))
+      return 1;
+    QDomDocument document;
+    if (!document.setContent(output_.join(QLatin1Char('\n'))))
+      return 2;
+    const QDomNodeList entries = document.elementsByTagName(QStringLiteral("entry"));
+    for (int i = 0; i < entries.size(); ++i) {
+      const QDomElement entry = entries.at(i).toElement();
+      const QDomElement wc = entry.firstChildElement(QStringLiteral("wc-status"));
+      QString path = entry.attribute(QStringLiteral("path"));
+      if (path == QLatin1String("."))
+        continue;
+      if (path.startsWith(QLatin1String("./")))
+        path = path.mid(2);
+      if (QFileInfo(root_ + QLatin1Char('/') + path).isDir())
+        continue; // files only
+      SourceCodeControlStatus r;
+      r.repositoryPath = path;
+      const QString item = wc.attribute(QStringLiteral("item"));
+      r.providerStatus = item;
+      r.localRevision = wc.attribute(QStringLiteral("revision"));
+      const QDomElement commit = wc.firstChildElement(QStringLiteral("commit"));
+      r.remoteRevision = commit.attribute(QStringLiteral("revision"));
+      r.lastAuthor = commit.firstChildElement(QStringLiteral("author")).text();
+      using namespace SourceControlFlags;
+      if (item != QLatin1String("unversioned") && item != QLatin1String("ignored") && item != QLatin1String("external"))
+        r.flags |= Reported;
+      if (item == QLatin1String("modified") || wc.attribute(QStringLiteral("props")) == QLatin1String("modified"))
+        r.flags |= Modified;
+      else if (item == QLatin1String("added"))
+        r.flags |= Added;
+      else if (item == QLatin1String("deleted") || item == QLatin1String("missing"))
+        r.flags |= Removed;
+      else if (item == QLatin1String("conflicted") || wc.attribute(QStringLiteral("tree-conflicted")) == QLatin1String("true"))
+        r.flags |= Conflict;
+      else if (item == QLatin1String("replaced"))
+        r.flags |= Added | Modified;
+      if (!wc.firstChildElement(QStringLiteral("lock")).isNull())
+        r.flags |= Locked;
+      records << r;
+    }
+    return 0;
+  }
+
+  bool add(const QString &p) override { return run({QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("--"), pathArgument(p)}); }
+  bool update(const QString &p) override { return run({QStringLiteral("update"), QStringLiteral("-q"), QStringLiteral("--"), pathArgument(p)}); }
+  bool getFile(const QString &p, const QString &localFile, const QString &revision) override
+  {
+    QStringList arguments{QStringLiteral("cat")};
+    if (!revision.isEmpty())
+      arguments << QStringLiteral("-r") << revision;
+    arguments << QStringLiteral("--") << pathArgument(p);
+    return run(arguments) && writeOutput(localFile);
+  }
+  bool revert(const QString &p) override { return run({QStringLiteral("revert"), QStringLiteral("-q"), QStringLiteral("--"), pathArgument(p)}); }
+  bool lock(const QString &p, const QString &comment) override
+  {
+    return run({QStringLiteral("lock"), QStringLiteral("-q"), QStringLiteral("-m"), comment, QStringLiteral("--"), pathArgument(p)});
+  }
+  bool unlock(const QString &p) override { return run({QStringLiteral("unlock"), QStringLiteral("-q"), QStringLiteral("--"), pathArgument(p)}); }
+  bool resolved(const QString &p) override
+  {
+    return run({QStringLiteral("resolve"), QStringLiteral("-q"), QStringLiteral("--accept"), QStringLiteral("working"),
+                QStringLiteral("--"), pathArgument(p)});
+  }
+  bool commit(const QString &p, const QString &comment) override
+  {
+    return run({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), comment, QStringLiteral("--"), pathArgument(p)});
+  }
+  bool remove(const QString &p) override { return run({QStringLiteral("rm"), QStringLiteral("-q"), QStringLiteral("--"), pathArgument(p)}); }
+
+protected:
+  bool isAdministrative(const QString &name) const override { return name == QLatin1String(".svn"); }
+};
+} // namespace
+
+extern "C" Q_DECL_EXPORT SourceCodeControlSystemProviderInterface *AllocateSourceCodeControlSystemInterface()
+{
+  return new SvnProvider;
+}
+
+extern "C" Q_DECL_EXPORT void ReleaseSourceCodeControlSystemInterface(SourceCodeControlSystemProviderInterface *p)
+{
+  delete p;
+}

@@ -1,0 +1,973 @@
+#include "BinaryEdit.h"
+
+#include "FileBinaryEdit.h"
+#include "PaintHelpers.h"
+#include "TolmMessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace
+{
+constexpr int ShiftBit = 0x200000, CtrlBit = 0x400000, AltBit = 0x800000;
+
+bool &globalInsertMode()
+{
+  static bool on = false;
+  return on;
+}
+
+std::function<void(const QString &, const QString &)> &warningHandler()
+{
+  static std::function<void(const QString &, const QString &)> h;
+  return h;
+}
+
+void warn(QWidget *parent, const QString &caption, const QString &text)
+{
+  if (warningHandler())
+    warningHandler()(caption, text);
+  else
+    TolmMessageBox::run(TolmMessageBox::Warning, parent, caption, caption, text, TolmDialog::Ok);
+}
+}
+
+void BinaryEdit::setWarningHandler(std::function<void(const QString &, const QString &)> handler)
+{
+  warningHandler() = std::move(handler);
+}
+
+bool BinaryEdit::insertMode()
+{
+  return globalInsertMode();
+}
+
+const QMap<int, QByteArray> &BinaryEdit::keyTable()
+{
+  static const QMap<int, QByteArray> table = [] {
+    QMap<int, QByteArray> t;
+    t[Qt::Key_Backspace] = "deleteBack()";
+    t[Qt::Key_Delete] = "del()";
+    t[Qt::Key_Down | CtrlBit] = "scrollUp()";
+    t[Qt::Key_Up | CtrlBit] = "scrollDown()";
+    t[Qt::Key_Home] = "lineStart()";
+    t[Qt::Key_Home | ShiftBit] = "lineStartExtend()";
+    t[Qt::Key_End] = "lineEnd()";
+    t[Qt::Key_End | ShiftBit] = "lineEndExtend()";
+    t[Qt::Key_Home | CtrlBit] = "documentStart()";
+    t[Qt::Key_Home | CtrlBit | ShiftBit] = "documentStartExtend()";
+    t[Qt::Key_End | CtrlBit] = "documentEnd()";
+    t[Qt::Key_End | CtrlBit | ShiftBit] = "documentEndExtend()";
+    t[Qt::Key_Left | CtrlBit] = "wordLeft()";
+    t[Qt::Key_Left | CtrlBit | ShiftBit] = "wordLeftExtend()";
+    t[Qt::Key_Right | CtrlBit] = "wordRight()";
+    t[Qt::Key_Right | CtrlBit | ShiftBit] = "wordRightExtend()";
+    t[Qt::Key_Left] = "charLeft()";
+    t[Qt::Key_Left | ShiftBit] = "charLeftExtend()";
+    t[Qt::Key_Right] = "charRight()";
+    t[Qt::Key_Right | ShiftBit] = "charRightExtend()";
+    t[Qt::Key_Up] = "lineUp()";
+    t[Qt::Key_Up | ShiftBit] = "lineUpExtend()";
+    t[Qt::Key_Down] = "lineDown()";
+    t[Qt::Key_Down | ShiftBit] = "lineDownExtend()";
+    t[Qt::Key_PageUp] = "pageUp()";
+    t[Qt::Key_PageUp | ShiftBit] = "pageUpExtend()";
+    t[Qt::Key_PageUp | CtrlBit] = "sectorUp()";
+    t[Qt::Key_PageUp | CtrlBit | ShiftBit] = "sectorUpExtend()";
+    t[Qt::Key_PageDown] = "pageDown()";
+    t[Qt::Key_PageDown | ShiftBit] = "pageDownExtend()";
+    t[Qt::Key_PageDown | CtrlBit] = "sectorDown()";
+    t[Qt::Key_PageDown | CtrlBit | ShiftBit] = "sectorDownExtend()";
+    t[Qt::Key_Insert] = "toggleOverwrite()";
+    t[Qt::Key_Insert | ShiftBit] = "paste()";
+    t[Qt::Key_V | CtrlBit] = "paste()";
+    return t;
+  }();
+  return table;
+}
+
+BinaryEdit::BinaryEdit(const QString &path, QWidget *parent) : QFrame(parent), model_(new FileBinaryEdit(path))
+{
+  if (!path.isEmpty())
+    setWindowTitle(QFileInfo(path).fileName());
+  init();
+}
+
+BinaryEdit::BinaryEdit(BinaryEditInterface *model, QWidget *parent) : QFrame(parent), model_(model)
+{
+  init();
+}
+
+BinaryEdit::~BinaryEdit() = default;
+
+void BinaryEdit::init()
+{
+  setObjectName(QStringLiteral("$ide_binary_edit"));
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFont(fixedPitchFont());
+  const QFontMetrics m(font());
+  lineSpacing_ = m.lineSpacing();
+  lineHeight_ = m.height();
+  charWidth_ = std::max(1, m.horizontalAdvance(QLatin1Char(' ')));
+  ascent_ = m.ascent();
+  scrollBar_ = new QScrollBar(Qt::Vertical, this);
+  connect(scrollBar_, &QScrollBar::valueChanged, this, &BinaryEdit::setTopLine);
+  extendAction_ = new QAction(QStringLiteral("Toggle Extend File"), this);
+  extendAction_->setObjectName(QStringLiteral("edit-toggle-extend-file"));
+  extendAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  extendAction_->setShortcutContext(Qt::WidgetShortcut);
+  extendAction_->setCheckable(true);
+  connect(extendAction_, &QAction::triggered, this, &BinaryEdit::toggleExtendFile);
+  textHexAction_ = new QAction(QStringLiteral("Toggle Text input mode"), this);
+  textHexAction_->setObjectName(QStringLiteral("edit-toggle-text-hex"));
+  textHexAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  textHexAction_->setShortcutContext(Qt::WidgetShortcut);
+  textHexAction_->setCheckable(true);
+  connect(textHexAction_, &QAction::triggered, this, &BinaryEdit::toggleTextHex);
+  gotoAction_ = new QAction(QStringLiteral("&Go to Line"), this);
+  gotoAction_->setObjectName(QStringLiteral("edit-go-to-line"));
+  gotoAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  gotoAction_->setShortcutContext(Qt::WidgetShortcut);
+  addAction(extendAction_);
+  addAction(textHexAction_);
+  addAction(gotoAction_);
+  connect(&blink_, &QTimer::timeout, this, &BinaryEdit::blinkSlot);
+  updateScrollRange();
+}
+
+bool BinaryEdit::canEdit() const
+{
+  return !model_->isReadOnly();
+}
+
+QString BinaryEdit::positionText() const
+{
+  return QString::asprintf("At %08X", cursor_);
+}
+
+int BinaryEdit::visibleLines() const
+{
+  return std::max(1, height() / std::max(1, lineHeight_));
+}
+
+void BinaryEdit::updateScrollRange()
+{
+  const QSignalBlocker block(scrollBar_);
+  scrollBar_->setRange(0, int(model_->size() / 16));
+  scrollBar_->setPageStep(visibleLines());
+  scrollBar_->setValue(int(topOffset_ / 16));
+}
+
+void BinaryEdit::resizeEvent(QResizeEvent *event)
+{
+  QFrame::resizeEvent(event);
+  scrollBar_->setGeometry(width() - 16, 0, 16, height());
+  updateScrollRange();
+}
+
+void BinaryEdit::push(const BinaryEditAction &action)
+{
+  undoStack_.resize(size_t(undoIndex_ + 1));
+  undoStack_.push_back(action);
+  undoIndex_ = int(undoStack_.size()) - 1;
+}
+
+void BinaryEdit::clearUndo()
+{
+  undoStack_.clear();
+  undoIndex_ = -1;
+}
+
+void BinaryEdit::moveTo(unsigned offset, bool grow)
+{
+  if (model_->size() == 0) {
+    if (!model_->isFixedSize() && model_->resize(1))
+      updateScrollRange();
+    offset = 0;
+  }
+  // A move before offset 0 wraps to just below 2^32.
+  const unsigned screen = unsigned(visibleLines()) * 16u + 16u;
+  if (offset > 0xFFFFFFFFu - screen)
+    return;
+  const unsigned oldTop = topOffset_;
+  const unsigned oldSize = model_->size();
+  const bool hadSelection = anchor_ != cursor_;
+  if (offset >= model_->size()) {
+    if (model_->isFixedSize() || !grow) {
+      offset = model_->size() ? model_->size() - 1 : 0;
+    } else if (model_->resize(offset + 1)) {
+      push({BinaryEditAction::Grow, offset, oldSize, offset + 1});
+      updateScrollRange();
+    } else {
+      offset = model_->size() ? model_->size() - 1 : 0;
+    }
+  }
+  cursor_ = offset;
+  const unsigned line = cursor_ / 16;
+  const unsigned lines = unsigned(visibleLines());
+  if (line < topOffset_ / 16)
+    topOffset_ = line * 16;
+  else if (line >= topOffset_ / 16 + lines)
+    topOffset_ = (line - lines + 1) * 16;
+  if (topOffset_ != oldTop || model_->size() != oldSize || hadSelection)
+    updateScrollRange();
+  anchor_ = cursor_;
+  update();
+}
+
+void BinaryEdit::extendTo(unsigned offset)
+{
+  const unsigned keep = anchor_;
+  moveTo(offset);
+  anchor_ = keep;
+  update();
+  emit finished();
+}
+
+void BinaryEdit::setData(QByteArray *data)
+{
+  if (data)
+    model_->setData(*data);
+  clearUndo();
+  updateScrollRange();
+  documentStart();
+}
+
+bool BinaryEdit::load(const QString &path)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    qWarning("Can't open %s for reading", qPrintable(path));
+    return false;
+  }
+  file.close();
+  setWindowTitle(QFileInfo(path).fileName());
+  auto fresh = std::make_unique<FileBinaryEdit>(path);
+  if (fresh->size() == 0)
+    return true;
+  model_ = std::move(fresh);
+  cursor_ = anchor_ = topOffset_ = 0;
+  highNibble_ = true;
+  textPane_ = false;
+  clearUndo();
+  updateScrollRange();
+  update();
+  return true;
+}
+
+void BinaryEdit::charLeft()
+{
+  if (highNibble_ || textPane_) {
+    if (cursor_ > 0) {
+      moveTo(cursor_ - 1);
+      highNibble_ = textPane_;
+    }
+  } else {
+    highNibble_ = true;
+    anchor_ = cursor_;
+    update();
+  }
+  emit finished();
+}
+
+void BinaryEdit::charRight()
+{
+  if (highNibble_ && !textPane_) {
+    highNibble_ = false;
+    anchor_ = cursor_;
+    update();
+  } else if (cursor_ + 1 < model_->size()) {
+    moveTo(cursor_ + 1);
+    highNibble_ = true;
+  }
+  emit finished();
+}
+
+void BinaryEdit::charLeftExtend()
+{
+  if (cursor_ == 0)
+    return;
+  extendTo(cursor_ - 1);
+}
+void BinaryEdit::charRightExtend() { extendTo(cursor_ + 1); }
+void BinaryEdit::wordLeft()
+{
+  moveTo(cursor_ >= 4 ? cursor_ - 4 : 0);
+  emit finished();
+}
+void BinaryEdit::wordLeftExtend() { extendTo(cursor_ >= 4 ? cursor_ - 4 : 0); }
+void BinaryEdit::wordRight()
+{
+  moveTo(cursor_ + 4);
+  emit finished();
+}
+void BinaryEdit::wordRightExtend() { extendTo(cursor_ + 4); }
+void BinaryEdit::lineStart()
+{
+  moveTo(cursor_ & ~15u);
+  highNibble_ = true;
+  emit finished();
+}
+void BinaryEdit::lineStartExtend() { extendTo(cursor_ & ~15u); }
+void BinaryEdit::lineEnd()
+{
+  moveTo(std::min((cursor_ & ~15u) + 15u, model_->size() ? model_->size() - 1 : 0), false);
+  highNibble_ = false;
+  emit finished();
+}
+void BinaryEdit::lineEndExtend() { extendTo(std::min((cursor_ & ~15u) + 15u, model_->size() ? model_->size() - 1 : 0)); }
+void BinaryEdit::lineUp()
+{
+  if (cursor_ >= 16)
+    moveTo(cursor_ - 16);
+  emit finished();
+}
+void BinaryEdit::lineUpExtend()
+{
+  if (cursor_ >= 16)
+    extendTo(cursor_ - 16);
+}
+void BinaryEdit::lineDown()
+{
+  if (cursor_ + 16 < model_->size())
+    moveTo(cursor_ + 16);
+  emit finished();
+}
+void BinaryEdit::lineDownExtend()
+{
+  if (cursor_ + 16 < model_->size())
+    extendTo(cursor_ + 16);
+}
+void BinaryEdit::sectorUp()
+{
+  moveTo(cursor_ >= 256 ? cursor_ - 256 : 0);
+  emit finished();
+}
+void BinaryEdit::sectorUpExtend() {}
+void BinaryEdit::sectorDown()
+{
+  moveTo(cursor_ + 256, false);
+  emit finished();
+}
+void BinaryEdit::sectorDownExtend() {}
+void BinaryEdit::pageUp()
+{
+  const unsigned page = unsigned(visibleLines()) * 16;
+  moveTo(cursor_ >= page ? cursor_ - page : cursor_ % 16);
+  emit finished();
+}
+void BinaryEdit::pageUpExtend() {}
+void BinaryEdit::pageDown()
+{
+  const unsigned page = unsigned(visibleLines()) * 16;
+  moveTo(std::min(cursor_ + page, model_->size() ? model_->size() - 1 : 0), false);
+  emit finished();
+}
+void BinaryEdit::pageDownExtend() {}
+void BinaryEdit::documentEnd()
+{
+  moveTo(model_->size() ? model_->size() - 1 : 0, false);
+  highNibble_ = false;
+  emit finished();
+}
+void BinaryEdit::documentEndExtend() { extendTo(model_->size() ? model_->size() - 1 : 0); }
+void BinaryEdit::documentStart()
+{
+  moveTo(0);
+  highNibble_ = true;
+  emit finished();
+}
+void BinaryEdit::documentStartExtend() { extendTo(0); }
+
+void BinaryEdit::selectAll()
+{
+  moveTo(model_->size(), false);
+  anchor_ = 0;
+  update();
+  emit finished();
+}
+
+void BinaryEdit::scrollUp() { setTopLine(int(topOffset_ / 16) + 1); }
+void BinaryEdit::scrollDown() { setTopLine(std::max(0, int(topOffset_ / 16) - 1)); }
+void BinaryEdit::scrollWindow(int delta) { setTopLine(std::max(0, int(topOffset_ / 16) + delta)); }
+
+void BinaryEdit::setTopLine(int line)
+{
+  line = std::clamp(line, 0, int(model_->size() / 16));
+  topOffset_ = unsigned(line) * 16;
+  const QSignalBlocker block(scrollBar_);
+  scrollBar_->setValue(line);
+  update();
+}
+
+void BinaryEdit::toggleTextHex()
+{
+  textPane_ = !textPane_;
+  highNibble_ = true;
+  textHexAction_->setChecked(textPane_);
+  update();
+}
+
+void BinaryEdit::findAddress(unsigned int offset)
+{
+  moveTo(offset, false);
+  emit finished();
+}
+
+void BinaryEdit::typeKey(QKeyEvent *event)
+{
+  if (model_->isReadOnly())
+    return;
+  const QString text = event->text();
+  if (text.isEmpty())
+    return;
+  const QChar c = text[0];
+  const bool growable = !model_->isFixedSize();
+  bool valid = false;
+  const unsigned char old = model_->byteAt(cursor_, valid);
+  if (textPane_) {
+    if (c.unicode() < 32 || c.unicode() > 126)
+      return;
+    const unsigned char v = static_cast<unsigned char>(c.unicode());
+    if (globalInsertMode() && growable) {
+      if (model_->insertByte(cursor_, v))
+        push({BinaryEditAction::Insert, cursor_, 0, v});
+    } else if (model_->setByte(cursor_, v)) {
+      push({BinaryEditAction::Overwrite, cursor_, old, v});
+    }
+    updateScrollRange();
+    moveTo(cursor_ + 1);
+    emit finished();
+    return;
+  }
+  bool ok = false;
+  const int digit = QString(c).toInt(&ok, 16);
+  if (!ok)
+    return;
+  if (highNibble_) {
+    if (globalInsertMode() && growable) {
+      const unsigned char v = static_cast<unsigned char>(digit << 4);
+      if (model_->insertByte(cursor_, v))
+        push({BinaryEditAction::Insert, cursor_, 0, v});
+      updateScrollRange();
+    } else {
+      const unsigned char v = static_cast<unsigned char>((old & 0x0F) | (digit << 4));
+      if (model_->setByte(cursor_, v))
+        push({BinaryEditAction::Overwrite, cursor_, old, v});
+    }
+  } else {
+    const unsigned char v = static_cast<unsigned char>((old & 0xF0) | digit);
+    if (model_->setByte(cursor_, v))
+      push({BinaryEditAction::Overwrite, cursor_, old, v});
+  }
+  charRight();
+}
+
+void BinaryEdit::keyPressEvent(QKeyEvent *event)
+{
+  int code = event->key();
+  if (event->modifiers() & Qt::ShiftModifier)
+    code |= ShiftBit;
+  if (event->modifiers() & Qt::ControlModifier)
+    code |= CtrlBit;
+  if (event->modifiers() & Qt::AltModifier)
+    code |= AltBit;
+  auto it = keyTable().find(code);
+  if (it != keyTable().end()) {
+    QByteArray name = it.value();
+    name.chop(2);
+    QMetaObject::invokeMethod(this, name.constData(), Qt::DirectConnection);
+    event->accept();
+    return;
+  }
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+    event->ignore();
+    return;
+  }
+  typeKey(event);
+  update();
+}
+
+void BinaryEdit::deleteBack()
+{
+  if (model_->isReadOnly() || cursor_ == 0)
+    return;
+  moveTo(cursor_ - 1);
+  bool valid = false;
+  const unsigned char old = model_->byteAt(cursor_, valid);
+  if (model_->isFixedSize()) {
+    if (model_->setByte(cursor_, 0))
+      push({BinaryEditAction::Overwrite, cursor_, old, 0});
+  } else if (model_->removeByte(cursor_)) {
+    push({BinaryEditAction::Delete, cursor_, old, 0});
+  }
+  updateScrollRange();
+  update();
+  emit finished();
+}
+
+void BinaryEdit::deleteForward()
+{
+  if (model_->isReadOnly())
+    return;
+  bool valid = false;
+  const unsigned char old = model_->byteAt(cursor_, valid);
+  if (!valid)
+    return;
+  if (model_->isFixedSize()) {
+    if (model_->setByte(cursor_, 0))
+      push({BinaryEditAction::Overwrite, cursor_, old, 0});
+    moveTo(cursor_ + 1);
+  } else if (model_->removeByte(cursor_)) {
+    push({BinaryEditAction::Delete, cursor_, old, 0});
+    if (cursor_ >= model_->size() && cursor_ > 0)
+      cursor_ = anchor_ = model_->size() - 1;
+  }
+  updateScrollRange();
+  update();
+  emit finished();
+}
+
+void BinaryEdit::del() { deleteForward(); }
+
+void BinaryEdit::undo()
+{
+  if (undoIndex_ < 0)
+    return;
+  const BinaryEditAction a = undoStack_[size_t(undoIndex_)];
+  switch (a.type) {
+  case BinaryEditAction::Insert:
+    model_->removeByte(a.offset);
+    break;
+  case BinaryEditAction::Overwrite:
+    model_->setByte(a.offset, static_cast<unsigned char>(a.oldValue));
+    break;
+  case BinaryEditAction::Delete:
+    model_->insertByte(a.offset, static_cast<unsigned char>(a.oldValue));
+    break;
+  case BinaryEditAction::Grow:
+    model_->resize(a.oldValue);
+    break;
+  }
+  --undoIndex_;
+  unsigned at = a.type == BinaryEditAction::Grow ? (a.oldValue ? a.oldValue - 1 : 0) : a.offset;
+  if (model_->size() && at >= model_->size())
+    at = model_->size() - 1;
+  cursor_ = anchor_ = at;
+  updateScrollRange();
+  update();
+  emit finished();
+}
+
+void BinaryEdit::redo()
+{
+  if (!canRedo())
+    return;
+  const BinaryEditAction a = undoStack_[size_t(++undoIndex_)];
+  switch (a.type) {
+  case BinaryEditAction::Insert:
+    model_->insertByte(a.offset, static_cast<unsigned char>(a.newValue));
+    break;
+  case BinaryEditAction::Overwrite:
+    model_->setByte(a.offset, static_cast<unsigned char>(a.newValue));
+    break;
+  case BinaryEditAction::Delete:
+    model_->removeByte(a.offset);
+    break;
+  case BinaryEditAction::Grow:
+    model_->resize(a.newValue);
+    break;
+  }
+  unsigned at = a.type == BinaryEditAction::Grow ? a.newValue - 1 : a.offset;
+  if (model_->size() && at >= model_->size())
+    at = model_->size() - 1;
+  cursor_ = anchor_ = at;
+  updateScrollRange();
+  update();
+  emit finished();
+}
+
+void BinaryEdit::paste()
+{
+  const QMimeData *data = QApplication::clipboard()->mimeData();
+  if (!data)
+    return;
+  pasteBytes(data->hasText() ? data->text().toLatin1() : data->data(data->formats().value(0)));
+}
+
+void BinaryEdit::pasteBytes(const QByteArray &bytes)
+{
+  if (model_->isReadOnly())
+    return;
+  unsigned at = cursor_;
+  for (char byte : bytes) {
+    const unsigned char v = static_cast<unsigned char>(byte);
+    if (model_->isFixedSize()) {
+      bool valid = false;
+      const unsigned char old = model_->byteAt(at, valid);
+      if (!valid || !model_->setByte(at, v))
+        break;
+      push({BinaryEditAction::Overwrite, at, old, v});
+    } else {
+      if (!model_->insertByte(at, v))
+        break;
+      push({BinaryEditAction::Insert, at, 0, v});
+    }
+    ++at;
+  }
+  updateScrollRange();
+  moveTo(at, false);
+  emit finished();
+}
+
+void BinaryEdit::goToBookmark(unsigned offset)
+{
+  findAddress(offset);
+}
+
+void BinaryEdit::bookmarkToggle()
+{
+  if (!bookmarks_.removeOne(cursor_))
+    bookmarks_ << cursor_;
+  update();
+}
+
+void BinaryEdit::bookmarkNext()
+{
+  if (bookmarks_.isEmpty())
+    return;
+  QList<unsigned> sorted = bookmarks_;
+  std::sort(sorted.begin(), sorted.end());
+  for (unsigned b : sorted)
+    if (b > cursor_)
+      return goToBookmark(b);
+  goToBookmark(sorted.first());
+}
+
+void BinaryEdit::bookmarkPrev()
+{
+  if (bookmarks_.isEmpty())
+    return;
+  QList<unsigned> sorted = bookmarks_;
+  std::sort(sorted.begin(), sorted.end());
+  for (auto it = sorted.rbegin(); it != sorted.rend(); ++it)
+    if (*it < cursor_)
+      return goToBookmark(*it);
+  goToBookmark(sorted.last());
+}
+
+void BinaryEdit::bookmarkFirst()
+{
+  if (!bookmarks_.isEmpty())
+    goToBookmark(*std::min_element(bookmarks_.begin(), bookmarks_.end()));
+}
+
+void BinaryEdit::bookmarkLast()
+{
+  if (!bookmarks_.isEmpty())
+    goToBookmark(*std::max_element(bookmarks_.begin(), bookmarks_.end()));
+}
+
+void BinaryEdit::bookmarkClearAll()
+{
+  bookmarks_.clear();
+  update();
+}
+
+void BinaryEdit::findNextValue(unsigned int value)
+{
+  findText_ = QString(QChar(ushort(value & 0xFF)));
+  const unsigned n = model_->size();
+  if (n == 0)
+    return;
+  for (unsigned step = 1; step <= n; ++step) {
+    const unsigned at = (cursor_ + step) % n;
+    bool valid = false;
+    if (model_->byteAt(at, valid) == (value & 0xFF) && valid) {
+      findAddress(at);
+      return;
+    }
+  }
+}
+
+void BinaryEdit::findNextValue(QString text)
+{
+  if (!text.isEmpty())
+    findText_ = text;
+  if (findText_.isEmpty() || model_->size() == 0)
+    return;
+  const unsigned char first = findText_[0].unicode() > 255 ? 0 : static_cast<unsigned char>(findText_[0].unicode());
+  const unsigned hits = model_->count(first);
+  unsigned from = cursor_ + 1;
+  for (unsigned tries = 0; tries < hits; ++tries) {
+    int at = model_->find(first, from < model_->size() ? from : 0);
+    if (at < 0)
+      at = model_->find(first, 0);
+    if (at < 0)
+      return;
+    bool match = true;
+    for (int i = 1; i < findText_.size() && match; ++i) {
+      bool valid = false;
+      const unsigned char b = model_->byteAt(unsigned(at + i), valid);
+      const unsigned want = findText_[i].unicode() > 255 ? 0 : findText_[i].unicode();
+      match = valid && b == want;
+    }
+    if (match) {
+      findAddress(unsigned(at));
+      return;
+    }
+    from = unsigned(at) + 1;
+  }
+}
+
+void BinaryEdit::findNext()
+{
+  if (findText_.size() == 1)
+    findNextValue(unsigned(findText_[0].unicode()));
+  else
+    findNextValue(QString());
+}
+
+bool BinaryEdit::save()
+{
+  if (!model_->path().isEmpty() && model_->save()) {
+    clearUndo();
+    emit finished();
+    return true;
+  }
+  warn(this, QStringLiteral("Save Warning"), QStringLiteral("Can not save file!\nTry Save As."));
+  return false;
+}
+
+bool BinaryEdit::saveAs(const QString &path)
+{
+  if (model_->saveAs(path)) {
+    setWindowTitle(QFileInfo(path).fileName());
+    clearUndo();
+    emit saved(this);
+    emit renamed(this);
+    emit finished();
+    return true;
+  }
+  warn(this, QStringLiteral("Save Warning"), QStringLiteral("Can not save file!"));
+  return false;
+}
+
+void BinaryEdit::blinkSlot()
+{
+  cursorShown_ = !cursorShown_;
+  update();
+}
+
+void BinaryEdit::toggleReadOnly()
+{
+  model_->toggleReadOnly();
+  clearUndo();
+  update();
+}
+
+void BinaryEdit::toggleOverwrite()
+{
+  globalInsertMode() = !globalInsertMode();
+  update();
+}
+
+void BinaryEdit::toggleExtendFile()
+{
+  model_->setFixedSize(!model_->isFixedSize());
+  extendAction_->setChecked(!model_->isFixedSize());
+  clearUndo();
+  update();
+}
+
+int BinaryEdit::hexX() const
+{
+  return 8 * charWidth_ + 15 + 20;
+}
+
+int BinaryEdit::textX() const
+{
+  return hexX() + 48 * charWidth_ + 15;
+}
+
+QString BinaryEdit::hexText(unsigned lineOffset) const
+{
+  QString s;
+  for (unsigned i = 0; i < 16; ++i) {
+    const unsigned at = lineOffset + i;
+    if (at >= model_->size())
+      break;
+    bool valid = false;
+    const unsigned char b = model_->byteAt(at, valid);
+    s += valid ? QString::asprintf("%02X ", b) : QStringLiteral("?? ");
+  }
+  return s;
+}
+
+QString BinaryEdit::textText(unsigned lineOffset) const
+{
+  QString s;
+  for (unsigned i = 0; i < 16; ++i) {
+    const unsigned at = lineOffset + i;
+    if (at >= model_->size())
+      break;
+    bool valid = false;
+    const unsigned char b = model_->byteAt(at, valid);
+    s += !valid || b < 32 ? QLatin1Char('?') : QChar(ushort(b));
+  }
+  return s;
+}
+
+unsigned BinaryEdit::hit(const QPoint &pos, bool &text, bool &high) const
+{
+  const unsigned line = topOffset_ / 16 + unsigned(std::max(0, pos.y()) / lineHeight_);
+  if (pos.x() >= textX()) {
+    text = true;
+    high = true;
+    return line * 16 + unsigned(std::min(15, (pos.x() - textX()) / charWidth_));
+  }
+  text = false;
+  const int column = std::max(0, (pos.x() - hexX()) / charWidth_);
+  high = column % 3 == 0;
+  return line * 16 + unsigned(std::min(15, column / 3));
+}
+
+void BinaryEdit::mousePressEvent(QMouseEvent *event)
+{
+  if (event->button() != Qt::LeftButton)
+    return;
+  setFocus(Qt::MouseFocusReason);
+  cursorShown_ = false;
+  bool text = false, high = true;
+  const unsigned at = hit(event->position().toPoint(), text, high);
+  if (event->modifiers() & Qt::ShiftModifier) {
+    extendTo(at);
+  } else {
+    moveTo(at, false);
+    textPane_ = text;
+    highNibble_ = high;
+    emit finished();
+  }
+}
+
+void BinaryEdit::mouseMoveEvent(QMouseEvent *event)
+{
+  if (!(event->buttons() & Qt::LeftButton))
+    return;
+  bool text = false, high = true;
+  extendTo(hit(event->position().toPoint(), text, high));
+}
+
+void BinaryEdit::wheelEvent(QWheelEvent *event)
+{
+  scrollWindow(event->angleDelta().y() >= 120 ? -3 : 3);
+  event->accept();
+}
+
+void BinaryEdit::focusInEvent(QFocusEvent *event)
+{
+  if (focusCount_++ == 0)
+    emit editorFocused();
+  cursorShown_ = false;
+  blink_.start(std::max(100, QApplication::cursorFlashTime() / 2));
+  QFrame::focusInEvent(event);
+  update();
+}
+
+void BinaryEdit::focusOutEvent(QFocusEvent *event)
+{
+  focusCount_ = 0;
+  if (event->reason() != Qt::PopupFocusReason) {
+    blink_.stop();
+    cursorShown_ = false;
+  }
+  QFrame::focusOutEvent(event);
+  update();
+}
+
+void BinaryEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+  QMenu menu(this);
+  QAction *readOnly = menu.addAction(QStringLiteral("Read Only"), this, &BinaryEdit::toggleReadOnly);
+  readOnly->setCheckable(true);
+  readOnly->setChecked(model_->isReadOnly());
+  extendAction_->setChecked(!model_->isFixedSize());
+  menu.addAction(extendAction_);
+  menu.addSeparator();
+  textHexAction_->setChecked(textPane_);
+  menu.addAction(textHexAction_);
+  menu.exec(event->globalPos());
+  event->accept();
+}
+
+void BinaryEdit::paintEvent(QPaintEvent *)
+{
+  QPixmap back(size() * devicePixelRatioF());
+  back.setDevicePixelRatio(devicePixelRatioF());
+  back.fill(Qt::white);
+  QPainter p(&back);
+  p.setFont(font());
+  const QPalette &pal = palette();
+  const int column = 8 * charWidth_ + 15;
+  p.fillRect(0, 0, column, height(), pal.color(QPalette::Midlight));
+  p.setPen(Qt::white);
+  p.drawLine(column, 0, column, height());
+  p.setPen(Qt::darkGray);
+  p.drawLine(column + 1, 0, column + 1, height());
+  const unsigned low = std::min(anchor_, cursor_), high = std::max(anchor_, cursor_);
+  int baseline = ascent_;
+  for (unsigned line = topOffset_; baseline < height() + lineHeight_ - 15 + lineHeight_; line += 16, baseline += lineHeight_) {
+    const int top = baseline - ascent_;
+    if (line < model_->size() || (line == 0 && model_->size() == 0)) {
+      p.setPen(Qt::darkGray);
+      p.drawText(QRect(0, top, column, lineHeight_), Qt::AlignCenter, QString::asprintf("%08X", line));
+    }
+    // The selection's part of the line.
+    if (high > low) {
+      const unsigned first = std::max(low, line), last = std::min(high, line + 16);
+      if (first < last)
+        p.fillRect(hexX() + int(first - line) * 3 * charWidth_ - charWidth_ / 2, top,
+                   int(last - first) * 3 * charWidth_, lineHeight_, pal.color(QPalette::Midlight));
+    }
+    for (unsigned b : bookmarks_)
+      if (b >= line && b < line + 16)
+        p.fillRect(hexX() + int(b - line) * 3 * charWidth_, top, 3 * charWidth_, lineHeight_, Qt::cyan);
+    p.setPen(pal.color(QPalette::Text));
+    p.drawText(hexX(), baseline, hexText(line));
+    p.drawText(textX(), baseline, textText(line));
+  }
+  // The cursor.
+  if (cursorShown_ && cursor_ >= topOffset_) {
+    const int row = int((cursor_ - topOffset_) / 16);
+    const int pos = int(cursor_ % 16);
+    const int top = row * lineHeight_;
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    const QColor x(pal.color(QPalette::Button).rgb() ^ pal.color(QPalette::Text).rgb());
+    const int blockWidth = globalInsertMode() ? charWidth_ / 2 : charWidth_;
+    const int hx = hexX() + pos * 3 * charWidth_ + (highNibble_ ? 0 : charWidth_);
+    const int tx = textX() + pos * charWidth_;
+    p.setPen(x);
+    if (textPane_) {
+      p.fillRect(tx, top, blockWidth, lineHeight_, x);
+      p.drawRect(hexX() + pos * 3 * charWidth_, top, (globalInsertMode() ? 1 : 2) * charWidth_ - 1, lineHeight_ - 1);
+    } else {
+      p.fillRect(hx, top, blockWidth, lineHeight_, x);
+      p.drawRect(tx, top, blockWidth + 1, lineHeight_ - 1);
+    }
+  }
+  p.end();
+  QPainter(this).drawPixmap(0, 0, back);
+}

@@ -1,0 +1,169 @@
+#pragma once
+// The binary editor: a hex dump of 16 bytes a line with an address column,
+// a hexadecimal pane and a text pane over a BinaryEditInterface; moving,
+// selecting, typing, inserting, deleting, undo and redo, bookmarks, searches
+// and saving.
+
+#include "BinaryEditAction.h"
+
+#include <QFrame>
+#include <QMap>
+#include <QPixmap>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class BinaryEditInterface;
+class QAction;
+class QScrollBar;
+
+class BinaryEdit : public QFrame
+{
+  Q_OBJECT
+  Q_PROPERTY(bool canUndo READ canUndo)
+  Q_PROPERTY(bool canRedo READ canRedo)
+  Q_PROPERTY(bool canEdit READ canEdit)
+public:
+  explicit BinaryEdit(const QString &path, QWidget *parent = nullptr);
+  BinaryEdit(BinaryEditInterface *model, QWidget *parent);
+  ~BinaryEdit() override;
+
+  BinaryEditInterface *model() const { return model_.get(); }
+  unsigned cursor() const { return cursor_; }
+  unsigned anchor() const { return anchor_; }
+  bool highNibble() const { return highNibble_; }
+  bool textPane() const { return textPane_; }
+  unsigned topOffset() const { return topOffset_; }
+  const std::vector<BinaryEditAction> &undoStack() const { return undoStack_; }
+  int undoIndex() const { return undoIndex_; }
+  const QList<unsigned> &bookmarks() const { return bookmarks_; }
+  QString findText() const { return findText_; }
+  bool canUndo() const { return undoIndex_ >= 0; }
+  bool canRedo() const { return undoIndex_ + 1 < int(undoStack_.size()); }
+  bool canEdit() const;
+  QString positionText() const;
+  int visibleLines() const;
+  // The key table: key code plus modifier bits to the slot.
+  static const QMap<int, QByteArray> &keyTable();
+  static bool insertMode();
+  // The bytes of the line at an offset as the panes show them.
+  QString hexText(unsigned lineOffset) const;
+  QString textText(unsigned lineOffset) const;
+  bool load(const QString &path);
+  QAction *extendFileAction() const { return extendAction_; }
+  QAction *textHexAction() const { return textHexAction_; }
+
+  // The answer of the save warnings in tests (none shows a box).
+  static void setWarningHandler(std::function<void(const QString &caption, const QString &text)> handler);
+
+signals:
+  void renamed(BinaryEdit *edit);
+  void saved(BinaryEdit *edit);
+  void finished();
+  void editorFocused();
+
+public slots:
+  void setData(QByteArray *data);
+  void del();
+  void undo();
+  void redo();
+  void paste();
+  void pasteBytes(const QByteArray &bytes);
+  void selectAll();
+  void bookmarkToggle();
+  void bookmarkNext();
+  void bookmarkPrev();
+  void bookmarkFirst();
+  void bookmarkLast();
+  void bookmarkClearAll();
+  void deleteBack();
+  void deleteForward();
+  void charLeft();
+  void charLeftExtend();
+  void charRight();
+  void charRightExtend();
+  void wordLeft();
+  void wordLeftExtend();
+  void wordRight();
+  void wordRightExtend();
+  void lineStart();
+  void lineStartExtend();
+  void lineEnd();
+  void lineEndExtend();
+  void lineUp();
+  void lineUpExtend();
+  void lineDown();
+  void lineDownExtend();
+  void sectorUp();
+  void sectorUpExtend();
+  void sectorDown();
+  void sectorDownExtend();
+  void pageUp();
+  void pageUpExtend();
+  void pageDown();
+  void pageDownExtend();
+  void documentEnd();
+  void documentEndExtend();
+  void documentStart();
+  void documentStartExtend();
+  void scrollUp();
+  void scrollDown();
+  void scrollWindow(int delta);
+  void setTopLine(int line);
+  void toggleTextHex();
+  void findAddress(unsigned int offset);
+  void findNextValue(unsigned int value);
+  void findNextValue(QString text);
+  bool save();
+  bool saveAs(const QString &path);
+  void blinkSlot();
+  void toggleReadOnly();
+  void toggleOverwrite();
+  void toggleExtendFile();
+  void findNext();
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void wheelEvent(QWheelEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+  void init();
+  void moveTo(unsigned offset, bool grow = true);
+  void extendTo(unsigned offset);
+  void push(const BinaryEditAction &action);
+  void clearUndo();
+  void typeKey(QKeyEvent *event);
+  void updateScrollRange();
+  void goToBookmark(unsigned offset);
+  int hexX() const;
+  int textX() const;
+  unsigned hit(const QPoint &pos, bool &text, bool &high) const;
+
+  std::unique_ptr<BinaryEditInterface> model_;
+  unsigned topOffset_ = 0;
+  unsigned cursor_ = 0;
+  unsigned anchor_ = 0;
+  bool cursorShown_ = false;
+  bool highNibble_ = true;
+  bool textPane_ = false;
+  int focusCount_ = 0;
+  QScrollBar *scrollBar_ = nullptr;
+  std::vector<BinaryEditAction> undoStack_;
+  int undoIndex_ = -1;
+  QString findText_;
+  QList<unsigned> bookmarks_;
+  QAction *extendAction_ = nullptr;
+  QAction *textHexAction_ = nullptr;
+  QAction *gotoAction_ = nullptr;
+  int lineSpacing_ = 14, lineHeight_ = 14, charWidth_ = 8, ascent_ = 11;
+  QTimer blink_;
+};

@@ -1,0 +1,341 @@
+// The binary editor: the key table, typing in both panes and modes, undo
+// and redo, bookmarks, searches, saving through a temporary file, and the
+// validators.
+#include "BaseValidator.h"
+#include "BinaryEdit.h"
+#include "FileBinaryEdit.h"
+#include "GuiTestSupport.h"
+#include "HexValidator.h"
+#include "PrefixedHexValidator.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Application
+{
+  Application()
+  {
+    if (!QCoreApplication::instance())
+      testApplication();
+  }
+};
+
+class BinaryEditTest : public ::testing::Test, private Application
+{
+protected:
+  // An editor over the bytes, growable unless fixed.
+  std::unique_ptr<BinaryEdit> editor(const QByteArray &bytes, bool fixed = false)
+  {
+    auto *model = new FileBinaryEdit;
+    model->setData(bytes);
+    model->setFixedSize(fixed);
+    auto e = std::make_unique<BinaryEdit>(model, nullptr);
+    e->resize(720, 300);
+    e->show();
+    e->setFocus();
+    if (BinaryEdit::insertMode())
+      e->toggleOverwrite();
+    return e;
+  }
+  static QByteArray data(BinaryEdit &e) { return static_cast<FileBinaryEdit *>(e.model())->data(); }
+};
+
+TEST_F(BinaryEditTest, KeyTableNamesSlotsThatExist)
+{
+  struct Case
+  {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char *slot;
+  } cases[] = {
+      {Qt::Key_Backspace, {}, "deleteBack()"},
+      {Qt::Key_Delete, {}, "del()"},
+      {Qt::Key_Down, Qt::ControlModifier, "scrollUp()"},
+      {Qt::Key_Up, Qt::ControlModifier, "scrollDown()"},
+      {Qt::Key_Home, Qt::ShiftModifier, "lineStartExtend()"},
+      {Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier, "documentEndExtend()"},
+      {Qt::Key_Left, Qt::ControlModifier, "wordLeft()"},
+      {Qt::Key_Right, Qt::ShiftModifier, "charRightExtend()"},
+      {Qt::Key_PageUp, Qt::ControlModifier, "sectorUp()"},
+      {Qt::Key_PageDown, Qt::ControlModifier | Qt::ShiftModifier, "sectorDownExtend()"},
+      {Qt::Key_Insert, {}, "toggleOverwrite()"},
+      {Qt::Key_Insert, Qt::ShiftModifier, "paste()"},
+      {Qt::Key_V, Qt::ControlModifier, "paste()"},
+  };
+  const QMap<int, QByteArray> &table = BinaryEdit::keyTable();
+  EXPECT_EQ(table.size(), 35);
+  for (const Case &c : cases) {
+    int code = c.key;
+    if (c.modifiers & Qt::ShiftModifier)
+      code |= 0x200000;
+    if (c.modifiers & Qt::ControlModifier)
+      code |= 0x400000;
+    EXPECT_EQ(table.value(code), QByteArray(c.slot)) << c.slot;
+  }
+  for (auto it = table.begin(); it != table.end(); ++it)
+    EXPECT_GE(BinaryEdit::staticMetaObject.indexOfSlot(it.value().constData()), 0) << it.value().constData();
+
+  // The keys move as the table says.
+  auto e = editor(QByteArray(64, '\x11'));
+  QTest::keyClick(e.get(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(e->cursor(), 63u);
+  QTest::keyClick(e.get(), Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(e->cursor(), 0u);
+  QTest::keyClick(e.get(), Qt::Key_Down);
+  EXPECT_EQ(e->cursor(), 16u);
+  QTest::keyClick(e.get(), Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(e->cursor(), 20u);
+  QTest::keyClick(e.get(), Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(e->cursor(), 21u);
+  EXPECT_EQ(e->anchor(), 20u);
+  QTest::keyClick(e.get(), Qt::Key_End);
+  EXPECT_EQ(e->cursor(), 31u);
+  EXPECT_FALSE(e->highNibble());
+  EXPECT_EQ(e->positionText(), QStringLiteral("At 0000001F"));
+}
+
+TEST_F(BinaryEditTest, TypingUndoAndRedo)
+{
+  // Insert mode on growable data: 4 then 1 on the first digit insert 0x41.
+  auto e = editor(QByteArray::fromHex("1234"));
+  e->toggleOverwrite();
+  ASSERT_TRUE(BinaryEdit::insertMode());
+  QTest::keyClicks(e.get(), "41");
+  EXPECT_EQ(data(*e).toHex(), QByteArray("411234"));
+  EXPECT_EQ(e->cursor(), 1u);
+  e->toggleOverwrite();
+  // Overwrite: F on the second digit of 0x12 gives 0x1F and moves on.
+  e->charRight();
+  EXPECT_FALSE(e->highNibble());
+  QTest::keyClicks(e.get(), "F");
+  EXPECT_EQ(data(*e).toHex(), QByteArray("411f34"));
+  EXPECT_EQ(e->cursor(), 2u);
+  EXPECT_TRUE(e->highNibble());
+  // The text pane takes characters.
+  e->toggleTextHex();
+  QTest::keyClicks(e.get(), "Z");
+  // The cursor moved to the next byte: past the end the data grew.
+  EXPECT_EQ(data(*e).toHex(), QByteArray("411f5a00"));
+  // Undo table: insert of the first digit, overwrites of the second digit,
+  // of F and of Z, then the growth.
+  struct Step
+  {
+    const char *after;
+  } undos[] = {{"411f5a"}, {"411f34"}, {"411234"}, {"401234"}, {"1234"}};
+  const int actions = int(e->undoStack().size());
+  ASSERT_EQ(actions, 5);
+  const int types[] = {BinaryEditAction::Insert, BinaryEditAction::Overwrite, BinaryEditAction::Overwrite,
+                       BinaryEditAction::Overwrite, BinaryEditAction::Grow};
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(e->undoStack()[size_t(i)].type, types[i]) << i;
+  for (const Step &s : undos) {
+    e->undo();
+    EXPECT_EQ(data(*e).toHex(), QByteArray(s.after));
+  }
+  EXPECT_FALSE(e->canUndo());
+  for (int i = 0; i < actions; ++i)
+    e->redo();
+  EXPECT_EQ(data(*e).toHex(), QByteArray("411f5a00"));
+  EXPECT_FALSE(e->canRedo());
+  // A new action after an undo drops what could be redone.
+  e->undo();
+  e->toggleTextHex();
+  e->findAddress(0);
+  QTest::keyClicks(e.get(), "0");
+  EXPECT_FALSE(e->canRedo());
+
+  // Shift+Right past the last byte appends a zero byte; undo removes it.
+  auto g = editor(QByteArray::fromHex("aabb"));
+  g->documentEnd();
+  QTest::keyClick(g.get(), Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(data(*g).toHex(), QByteArray("aabb00"));
+  EXPECT_EQ(g->undoStack().back().type, BinaryEditAction::Grow);
+  g->undo();
+  EXPECT_EQ(data(*g).toHex(), QByteArray("aabb"));
+  EXPECT_EQ(g->cursor(), 1u);
+
+  // Deleting: growable data loses the byte, fixed data zeroes it.
+  g->findAddress(1);
+  QTest::keyClick(g.get(), Qt::Key_Backspace);
+  EXPECT_EQ(data(*g).toHex(), QByteArray("bb"));
+  auto f = editor(QByteArray::fromHex("aabbcc"), true);
+  f->findAddress(1);
+  QTest::keyClick(f.get(), Qt::Key_Delete);
+  EXPECT_EQ(data(*f).toHex(), QByteArray("aa00cc"));
+  EXPECT_EQ(f->cursor(), 2u);
+  f->documentEnd();
+  QTest::keyClick(f.get(), Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(data(*f).size(), 3);  // a fixed size never grows
+
+  // Read-only data takes no typing, but the arrows still move.
+  auto r = editor(QByteArray::fromHex("0102"));
+  r->model()->setReadOnly(true);
+  QTest::keyClicks(r.get(), "FF");
+  EXPECT_EQ(data(*r).toHex(), QByteArray("0102"));
+  QTest::keyClick(r.get(), Qt::Key_Right);
+  QTest::keyClick(r.get(), Qt::Key_Right);
+  EXPECT_EQ(r->cursor(), 1u);
+}
+
+TEST_F(BinaryEditTest, BookmarksAndSearches)
+{
+  QByteArray bytes(0x40, '\0');
+  bytes[0x08] = 'A';
+  bytes[0x09] = 'C';
+  bytes[0x22] = 'A';
+  bytes[0x23] = 'B';
+  bytes[0x30] = 'A';
+  bytes[0x31] = 'B';
+  auto e = editor(bytes);
+  for (unsigned b : {0x20u, 0x10u, 0x30u}) {
+    e->findAddress(b);
+    e->bookmarkToggle();
+  }
+  e->findAddress(0x18);
+  e->bookmarkNext();
+  EXPECT_EQ(e->cursor(), 0x20u);
+  e->findAddress(0x18);
+  e->bookmarkPrev();
+  EXPECT_EQ(e->cursor(), 0x10u);
+  e->findAddress(0x30);
+  e->bookmarkNext();
+  EXPECT_EQ(e->cursor(), 0x10u);
+  e->bookmarkLast();
+  EXPECT_EQ(e->cursor(), 0x30u);
+  e->bookmarkToggle();
+  EXPECT_EQ(e->bookmarks().size(), 2);
+  // The text AB after the cursor, wrapping once around the data.
+  e->findAddress(0x24);
+  e->findNextValue(QStringLiteral("AB"));
+  EXPECT_EQ(e->cursor(), 0x30u);
+  e->findNext();
+  EXPECT_EQ(e->cursor(), 0x22u);
+  e->findNextValue(0x43u);
+  EXPECT_EQ(e->cursor(), 0x09u);
+  e->findNextValue(QStringLiteral("ZZ"));
+  EXPECT_EQ(e->cursor(), 0x09u);
+  // The picture.
+  e->findAddress(0x22);
+  QTest::keyClick(e.get(), Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(e.get(), Qt::Key_Right, Qt::ShiftModifier);
+  QApplication::processEvents();
+  e->grab().save(screensDirectory() + QStringLiteral("/binary_editor.png"));
+}
+
+TEST_F(BinaryEditTest, SavingKeepsTheFileWhenTheWriteFails)
+{
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("data.bin"));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromHex("0011223344"));
+  }
+  QStringList warnings;
+  BinaryEdit::setWarningHandler([&](const QString &caption, const QString &text) { warnings << caption + ": " + text; });
+  BinaryEdit e(path);
+  ASSERT_EQ(e.model()->size(), 5u);
+  e.model()->setByte(0, 0xAA);
+  ASSERT_TRUE(e.save());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll().toHex(), QByteArray("aa11223344"));
+  f.close();
+  // A write that fails part way (here the file size limit; a full disk
+  // alike): the save fails and the file keeps its bytes.  A save that
+  // truncated the file first would have left it cut short.
+  {
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*previous)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 3;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    e.model()->setByte(1, 0xBB);
+    const bool saved = e.save();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toHex(), QByteArray("aa11223344"));
+    f.close();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0], QStringLiteral("Save Warning: Can not save file!\nTry Save As."));
+    EXPECT_TRUE(e.model()->isModified());
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.bin"});
+  }
+  EXPECT_FALSE(FileBinaryEdit::writeFile(dir.filePath(QStringLiteral("missing/x.bin")), QByteArray("x")));
+  // Save As to a new name, then the old file is left as it was.
+  const QString other = dir.filePath(QStringLiteral("other.bin"));
+  ASSERT_TRUE(e.saveAs(other));
+  EXPECT_EQ(e.model()->path(), other);
+  BinaryEdit::setWarningHandler(nullptr);
+}
+
+TEST(BinaryEditValidatorTest, Tables)
+{
+  struct Case
+  {
+    int kind;  // 0 base 16 in 0..255, 1 hex limit 2, 2 prefixed hex, 3 AID, 4 base 16 signed 32-bit
+    const char *text;
+    QValidator::State state;
+    const char *after;  // the text after validation, or null for unchanged
+  } cases[] = {
+      {0, "FF", QValidator::Acceptable, nullptr},
+      {0, "100", QValidator::Intermediate, nullptr},
+      {0, "FG", QValidator::Invalid, nullptr},
+      {0, "", QValidator::Intermediate, nullptr},
+      {1, "12 34", QValidator::Acceptable, nullptr},
+      {1, "12 34 56", QValidator::Invalid, nullptr},
+      {1, "1G", QValidator::Invalid, nullptr},
+      {1, "ab", QValidator::Acceptable, "AB"},
+      {2, "0x1f", QValidator::Acceptable, "0x1F"},
+      {2, "1X", QValidator::Intermediate, nullptr},
+      {2, "0XX1", QValidator::Invalid, nullptr},
+      {2, "12", QValidator::Acceptable, nullptr},
+      {3, "00112233445566778899AABBCCDDEEFF", QValidator::Acceptable, nullptr},
+      {3, "00112233445566778899AABBCCDDEEFF00", QValidator::Invalid, nullptr},
+      {4, "7FFFFFFF", QValidator::Acceptable, nullptr},
+      {4, "FFFFFFFF", QValidator::Intermediate, nullptr},
+      {4, "-80000000", QValidator::Acceptable, nullptr},
+  };
+  BaseValidator byte(0, 255, 16);
+  HexValidator two(2);
+  PrefixedHexValidator prefixed;
+  AIDValidator aid;
+  BaseValidator word(INT_MIN, INT_MAX, 16);
+  QValidator *validators[] = {&byte, &two, &prefixed, &aid, &word};
+  for (const Case &c : cases) {
+    QString text = QLatin1String(c.text);
+    int position = int(text.size());
+    EXPECT_EQ(validators[c.kind]->validate(text, position), c.state) << c.kind << " " << c.text;
+    if (c.after) {
+      EXPECT_EQ(text, QLatin1String(c.after)) << c.text;
+    }
+  }
+  struct Fix
+  {
+    int kind;
+    const char *text, *fixed;
+  } fixes[] = {{1, "A", "0A"}, {1, "1234", "12 34"}, {1, "12 3", "12 03"}, {2, "1f", "0x1F"}, {2, "0X1f", "0x1F"},
+               {2, "x12", "0x12"}};
+  for (const Fix &f : fixes) {
+    QString text = QLatin1String(f.text);
+    validators[f.kind]->fixup(text);
+    EXPECT_EQ(text, QLatin1String(f.fixed)) << f.text;
+  }
+  // An invalid base is 16.
+  EXPECT_EQ(BaseValidator(0, 1, 99).base(), 16);
+}
+}

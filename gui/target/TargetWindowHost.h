@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class TargetInterface;
+
+// What the Targets window asks of the main window: the one connected
+// target, connecting and disconnecting, the debug state, the target log and
+// the memory views to refresh after a change of target memory.
+class TargetWindowHost
+{
+public:
+  virtual ~TargetWindowHost() = default;
+  // The main window's target (connected or not), null when none.
+  virtual TargetInterface *currentTarget() = 0;
+  // Connects the target (null: disconnects the current one).
+  virtual void connectTargetInterface(TargetInterface *target) = 0;
+  // A debug session is running or stopped.
+  virtual bool isDebugging() = 0;
+  virtual void showTargetLog(bool clear) { (void)clear; }
+  virtual void invalidateMemoryWindows() {}
+  virtual bool hasActiveProject() { return false; }
+  // Stores the JTAG chain padding in the active project.
+  virtual void setJTAGPadding(int preIR, int postIR, int preDR, int postDR)
+  {
+    (void)preIR, (void)postIR, (void)preDR, (void)postDR;
+  }
+};
