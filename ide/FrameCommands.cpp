@@ -1,5 +1,7 @@
 #include "BuildLog.h"
 #include "ClipboardRingWindow.h"
+#include "TargetIOServerWindow.h"
+#include "TolmDebugSession.h"
 #include "MemoryUsageWindow.h"
 #include "OutputWindow.h"
 #include "ProjectSystem.h"
@@ -186,6 +188,9 @@ void createDockWindows(TolmWindow *window)
       dock = new DownloadsWindow(window->downloadManager(), window);
     else if ((dock = createWorkspaceWindow(window, QString::fromLatin1(entry.objectName))))
       ;
+    else if ((dock = createDebuggerWindow(window, QString::fromLatin1(entry.objectName),
+                                          QString::fromLatin1(entry.actionName))))
+      ;
     else if (objectName == QLatin1String("$ide_outline_window"))
       dock = new OutlineWindow(window);
     else if (objectName == QLatin1String("$ide_symbols_window"))
@@ -206,6 +211,9 @@ void createDockWindows(TolmWindow *window)
       GUIBuilder::registerWidget(dock, QStringLiteral("ExecutionTraceWindow"));
     dock->hide();
   }
+  (new TargetIOServerWindow(window))->hide();
+  // The debug session finds its terminal and target log.
+  window->attachDebugWindows();
   window->packageSystem();
   window->createHelpWindows();
   window->helpContentsWindow()->hide();

@@ -1,4 +1,5 @@
 #include "TolmWindow.h"
+#include "TolmDebugSession.h"
 
 #include "AboutDialog.h"
 #include "Actions.h"
@@ -235,6 +236,7 @@ TolmWindow::~TolmWindow()
 {
   closing_ = true;
   qApp->removeEventFilter(this);
+  deleteDebugFields();
   if (settingConnection_)
     if (EnvironmentSettings *settings = EnvironmentSettings::instance())
       settings->disconnectSettingChanged(settingConnection_);
@@ -919,13 +921,6 @@ void TolmWindow::windowResetLayout()
       s->setSizes(s->defaultSizes());
 }
 
-void TolmWindow::targetStopped()
-{
-  if (state_ != Running && state_ != Stopped)
-    setPerspective(QStringLiteral("Debug"));
-  setState(Stopped);
-}
-
 void TolmWindow::stopDebugging()
 {
   emit stoppingDebugger();
@@ -936,6 +931,7 @@ void TolmWindow::stopDebugging()
     const QSignalBlocker block(autoStep);
     autoStep->setChecked(false);
   }
+  endDebugSession(this, debug_);
 }
 
 void TolmWindow::clearClipboard() { QApplication::clipboard()->clear(); }

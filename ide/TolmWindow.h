@@ -55,6 +55,13 @@ class PackageManagerDialog;
 class PackageSystem;
 class PackageSystemPackageInfo;
 class PackageUpdateIcon;
+class DebugWindowHost;
+class LoadFileInterface;
+class LoadFileList;
+class SymbolicDebuggerInterface;
+class TargetInterface;
+class TolmProjectTargetInterfaceHelperFunctions;
+struct DebugFields;
 class ReleaseUpdateIcon;
 class ProgressLabel;
 class TextIconLabel;
@@ -94,23 +101,25 @@ public:
   virtual void setState(int state);
 
   // What the target connection can do; the target layer answers these.
-  virtual bool isTargetConnected() const { return false; }
-  virtual bool hasTargetConnection() const { return false; }
-  virtual bool targetCanDebug() const { return true; }
-  virtual bool targetAvailable() const { return true; }
-  virtual bool targetCanExecute() const { return true; }
-  virtual bool targetCanLoad() const { return true; }
-  virtual bool targetCanAccessMemory(int, int) const { return true; }
-  virtual bool targetCanVerify() const { return true; }
-  virtual bool targetCanRestart() const { return true; }
+  // Answered from the connected target's capability flags, or from the
+  // flags remembered for the target to connect (TolmWindowDebug.cpp).
+  virtual bool isTargetConnected() const;
+  virtual bool hasTargetConnection() const;
+  virtual bool targetCanDebug() const;
+  virtual bool targetAvailable() const;
+  virtual bool targetCanExecute() const;
+  virtual bool targetCanLoad() const;
+  virtual bool targetCanAccessMemory(int, int) const;
+  virtual bool targetCanVerify() const;
+  virtual bool targetCanRestart() const;
   // Whether a solution is loaded, and whether the active project and the
   // explorer's current element can be debugged in the current
   // configuration; the project system answers these.
   virtual bool isSolutionLoaded() const;
-  virtual bool isActiveProjectDebuggable() const { return false; }
-  virtual bool isSelectionDebuggable() const { return false; }
+  virtual bool isActiveProjectDebuggable() const;
+  virtual bool isSelectionDebuggable() const;
   // The call frames of the stopped program and the selected one (-1 none).
-  virtual int frameCount() const { return 0; }
+  virtual int frameCount() const;
   int currentCallFrame() const { return callFrame_; }
   void setCurrentCallFrame(int frame) { callFrame_ = frame; }
   // Set while automatic stepping runs.
@@ -314,6 +323,92 @@ public:
 
 signals:
   void fileLinesChanged(const Path &path, int line, int delta);
+
+public:
+  // The debug session (TolmWindowDebug.cpp).  Start modes: bit 0 resets
+  // the target (clear: attach), bit 1 downloads, bit 2 stops at the entry
+  // point; 0 attach, 1 reset, 3 start, 7 step into, 11 run to main.
+  virtual void debugStart(ProjectElement *project, const QString &configuration, int mode);
+  virtual void connectTargetInterface(TargetInterface *target, bool promptOnError, ProjectElement *project,
+                                      const QString &configuration);
+  // The debugger of one debugged project; the simulator's and the ARM
+  // targets' is the ARM debugger.  Owned by the caller.
+  virtual SymbolicDebuggerInterface *createTargetDebugger(ProjectElement *project, const QString &configuration,
+                                                          TargetInterface *target);
+  // The target of that name ("sim" for the built-in simulator); null when
+  // there is none.  The window keeps it.
+  virtual TargetInterface *findTarget(const QString &name);
+  virtual bool checkProjectBuilt(ProjectElement *project, const QString &configuration);
+  virtual bool checkTargetProcessor(ProjectElement *project, const QString &configuration);
+  virtual bool okToStopDebugging();
+  LoadFileInterface *loadDebugFiles(ProjectElement *project, const QString &configuration, LoadFileList &files,
+                                    QString &startAddress);
+  void setStartupBreakpoints(ProjectElement *project, const QString &configuration);
+  void refreshLoadFiles(LoadFileList &files);
+  void downloadLoadFiles(LoadFileList &files, bool flag);
+  bool verifyLoadFiles(LoadFileList &files, bool flag, bool reportSuccess, bool flag2);
+  void selectLoadFileRecord(ProjectElement *project, const QString &configuration);
+  void debugExecuteVerify(ProjectElement *project, const QString &configuration, bool execute);
+  TargetInterface *targetInterface() const;
+  TolmProjectTargetInterfaceHelperFunctions *targetHelper() const;
+  SymbolicDebuggerInterface *currentDebugger() const;
+  // The debugged projects, in session order.
+  int loadFileRecordCount() const;
+  ProjectElement *loadFileRecordProject(int index) const;
+  DebugWindowHost *debugWindowHost() const;
+  // Finds the debug terminal and the target log once the dock windows are
+  // made.
+  void attachDebugWindows();
+  QString autoConnectTarget() const;
+  void setAutoConnectTarget(const QString &name);
+  // The place of the stop shown (the source file as found and its line).
+  QString stopFile() const;
+  int stopLine() const;
+  // Shows where the program stopped: the source line in its editor, the
+  // function in the status bar.
+  void updateDebugState();
+  // Shows the source line (the stop line or a frame's) in its editor.
+  virtual bool showSourceLine(const QString &path, int line);
+  // The path of a program's source file as found here: the path map's
+  // exact entry, then its rules, then the file itself.
+  QString locateSourceFile(const QString &path);
+  void logTargetError(const QString &text);
+
+public slots:
+  void debugStartActiveClicked();
+  void debugStepIntoActiveClicked();
+  void debugResetActiveClicked();
+  void debugAttachActiveClicked();
+  void debugRunToMainClicked();
+  void debugExecuteActiveClicked();
+  void debugDownloadActiveClicked();
+  void debugVerifyActiveClicked();
+  void debugStartSelectedClicked();
+  void debugStepIntoSelectedClicked();
+  void debugResetSelectedClicked();
+  void debugAttachSelectedClicked();
+  void debugExecuteSelectedClicked();
+  void debugVerifySelectedClicked();
+  void debugGoClicked();
+  void debugContinueClicked();
+  void debugBreakClicked();
+  virtual void debugStopClicked();
+  virtual void debugRestartClicked();
+  void debugStepIntoClicked();
+  void debugStepOverClicked();
+  void debugStepOutClicked();
+  void debugShowNextClicked();
+  void pollDebugger();
+  void pollExternalDisconnection();
+  // Debug Locate: the call stack from register values the user gives.
+  void locateToAddress();
+
+signals:
+  void preConnect();
+  void onConnect();
+  void onDisconnect();
+  void startingDebugger(ProjectElement *project, const QString &configuration);
+  void startingExecution();
 
 public:
   // Packages and help: the registry and its downloads (made on first
@@ -726,6 +821,9 @@ private:
   QComboBox *projectCombo_ = nullptr;
   QComboBox *configurationCombo_ = nullptr;
   int configurationIndex_ = 0;
+  DebugFields *debugFields() const;
+  mutable DebugFields *debug_ = nullptr;
+  void deleteDebugFields();
 };
 
 // The crash dumps in the user's dump directory, oldest first: date, time,

@@ -229,6 +229,17 @@ void TolmListViewItem::setTextFill(int column, int fill) {
 
 int TolmListViewItem::textFill(int column) const { return textFills_ ? textFills_->value(column, 0) : 0; }
 
+void TolmListViewItem::setColumnStyle(int column, int fill) {
+  if (column < 0) {
+    const int count = treeWidget() ? treeWidget()->columnCount() : columnCount();
+    for (int c = 0; c < count; ++c)
+      setColumnStyle(c, fill);
+    return;
+  }
+  if (textFill(column) != fill)
+    setTextFill(column, fill);
+}
+
 void TolmListViewItem::setPixmap(int column, const QPixmap &pixmap) {
   setData(column, Qt::DecorationRole, pixmap);
   heightDirty_ = true;

@@ -63,6 +63,10 @@ public:
   virtual int columnFill(int column) const;
   void setTextFill(int column, int fill);
   int textFill(int column) const;
+  // The highlight behind a column's text (a gradient fill, 0 for none); a
+  // negative column sets every column.  An unchanged value repaints nothing.
+  void setColumnStyle(int column, int fill);
+  int columnStyle(int column) const { return textFill(column); }
 
   void setPixmap(int column, const QPixmap &pixmap);
   QPixmap pixmap(int column) const;

@@ -82,8 +82,9 @@ TEST(ShippedDescription, BuildsTheFrameWithoutAWarningAndEveryCommandHasItsText)
   EXPECT_NE(window->dockWindow("Project"), nullptr);
   EXPECT_NE(window->dockWindow("Watch4"), nullptr);
   EXPECT_NE(window->dockWindow("TraceWindow"), nullptr);
-  // With the help contents and the help browser.
-  EXPECT_EQ(window->findChildren<TolmDockWindow *>().size(), 51);
+  // With the help contents, the help browser and the debug terminal.
+  EXPECT_EQ(window->findChildren<TolmDockWindow *>().size(), 52);
+  EXPECT_NE(window->findChild<TolmDockWindow *>("DebugTerminalWindow"), nullptr);
   window->show();
   QTest::qWait(50);
   window->grab().save(screensDirectory() + "/sarnel-frame-offscreen.png");

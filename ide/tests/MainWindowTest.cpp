@@ -136,6 +136,8 @@ public:
   bool isActiveProjectDebuggable() const override { return activeOK; }
   bool isSelectionDebuggable() const override { return selectedOK; }
   bool targetCanRestart() const override { return canRestart; }
+  // The connected target reads and writes memory.
+  bool targetCanAccessMemory(int, int) const override { return connected; }
   int frameCount() const override { return frames; }
 };
 
@@ -1262,7 +1264,6 @@ const QStringList kNotBuiltYet = {
   "EditFindSymbol",
   "BuildFindConfiguration",
   "ProjectFindProject",
-  "DebugLocate",
   "EditProperties",
   "ShowWebBrowser",
   "NewBinaryFileComparison",
@@ -1278,31 +1279,8 @@ const QStringList kNotBuiltYet = {
   "ProjectAddExistingItem",
   "ProjectAddNewFile",
   "ProjectAddNewProject",
-  "DebugDownloadActive",
-  "Debug.StartActive",
-  "DebugStepIntoActive",
-  "DebugResetActive",
-  "DebugAttachActive",
-  "DebugExecuteActive",
-  "DebugVerifyActive",
-  "DebugStart",
-  "DebugStepIntoSelected",
-  "DebugReset",
-  "DebugAttach",
-  "DebugExecute",
-  "DebugVerify",
-  "Debug.Go",
-  "Debug.Continue",
-  "Debug.RunToMain",
-  "Debug.Break",
-  "Debug.Stop",
-  "Debug.Restart",
   "Debug.SwitchDebugMode",
-  "Debug.StepInto",
-  "Debug.StepOver",
-  "Debug.StepOut",
   "Debug.RunToCursor",
-  "Debug.ShowNextStatement",
   "Debug.SetNextStatement",
   "Debug.FrameUp",
   "Debug.FrameDown",

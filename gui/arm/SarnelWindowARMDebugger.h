@@ -1,0 +1,57 @@
+#pragma once
+// The ARM debugger of the IDE's debug sessions: source files are found
+// through the main window (its path map, then the file as named), source
+// lines come from the files themselves (read once, kept until the symbols
+// change), errors go to the main window's status bar, the register
+// description from the installation's targets/cpu_registers.xml and the
+// memory map from the debugged project.
+
+#include "SarnelARMDebugger.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class XMLDocument;
+
+class SarnelWindowARMDebugger : public SarnelARMDebugger
+{
+public:
+  // What the debugger asks of the main window.
+  struct Host
+  {
+    std::function<QString(const QString &path)> locateSourceFile;
+    std::function<void(const QString &text)> reportError;
+    // The project's memory map file, empty for none.
+    std::function<QString()> memoryMapFile;
+    QString installDirectory;
+  };
+
+  SarnelWindowARMDebugger(ElfDwarfFiles *cache, ARMTargetInterface *target, void *helper, int architecture,
+                          int coreType, bool bigEndian, Host host);
+  ~SarnelWindowARMDebugger() override;
+
+  bool hostShowLabels() override { return true; }
+  bool hostShowSource() override { return true; }
+  bool hostStepUsingHardwareStep() override { return false; }
+  void hostReportError(const QString &text) override;
+  QString hostLocateSourceFile(const QString &path) override;
+  QString hostSourceLine(const QString &path, int line) override;
+  int hostMaximumBacktraceCalls() override { return 100; }
+  XMLDocument *hostRegisterDescription() override;
+  void hostReleaseRegisterDescription(XMLDocument *document) override;
+  XMLElement *hostMemoryMap() override;
+  void hostReleaseMemoryMap(XMLElement *memoryMap) override;
+  int64_t hostThreadLocalStorageBase() override { return 0; }
+  QString hostNameForAddress(uint32_t) override { return QString(); }
+
+  // Forgets the source lines read so far.
+  void clearSourceCache() { sources.clear(); }
+
+private:
+  Host host;
+  QHash<QString, QStringList> sources;
+  std::unique_ptr<XMLDocument> memoryMapDocument;
+};

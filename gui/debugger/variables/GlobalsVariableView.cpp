@@ -1,0 +1,21 @@
+#include "GlobalsVariableView.h"
+
+#include "DebugWindowHost.h"
+#include "ParserException.h"
+#include "SymbolicDebuggerInterface.h"
+
+void GlobalsVariableView::update(const EvaluationContext &context)
+{
+  beginListing();
+  SymbolicDebuggerInterface *d = host() ? host()->currentDebugger() : nullptr;
+  if (d && context.frame) {
+    suspendSorting();
+    try {
+      d->globals(context.frame, this);
+    } catch (const ParserException &) {
+    }
+    resumeSorting();
+  }
+  endListing();
+  viewport()->update();
+}

@@ -1,0 +1,662 @@
+#include "VariableView.h"
+
+#include "DebugWindowHost.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "Frame.h"
+#include "ParserException.h"
+#include "SymbolicDebuggerInterface.h"
+#include "TolmAction.h"
+#include "TolmPopupMenu.h"
+#include "VariableViewItem.h"
+#include "WidgetStrip.h"
+#include "XMLElement.h"
+
+#include <QActionGroup>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <cstring>
+
+namespace {
+
+QString setting(const char *key)
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *v = settings ? settings->option(QString::fromLatin1(key)) : nullptr;
+  return v ? v->valueText() : QString();
+}
+
+bool boolSetting(const char *key, bool fallback)
+{
+  const QString text = setting(key);
+  if (text.isEmpty())
+    return fallback;
+  return text == QLatin1String("Yes") || text == QLatin1String("1") || text == QLatin1String("true");
+}
+
+char *copyText(const QString &text)
+{
+  const QByteArray bytes = text.toUtf8();
+  char *copy = new char[size_t(bytes.size()) + 1];
+  std::memcpy(copy, bytes.constData(), size_t(bytes.size()) + 1);
+  return copy;
+}
+
+} // namespace
+
+VariableView::VariableView(DebugWindowHost *host, QWidget *parent, int flags)
+  : TolmListView(parent), host_(host), flags_(flags)
+{
+  setColumnCount(5);
+  setHeaderLabels({QStringLiteral("Expression"), QStringLiteral("Value"), QStringLiteral("Address"),
+                   QStringLiteral("Size"), QStringLiteral("Type")});
+  setDisplayFlags(0x0C00);
+  setRootIsDecorated(true);
+  setAllColumnsShowFocus(true);
+  setSorting(-1);
+  header()->setStretchLastSection(true);
+
+  struct Format
+  {
+    const char *name, *menu, *tip;
+    int radix;
+    void (VariableView::*slot)(bool);
+  };
+  static const Format formats[] = {
+    {"Binary", "&Binary", "Show the selected item as binary.", 2, &VariableView::showAsBinary},
+    {"Octal", "&Octal", "Show the selected item as octal.", 8, &VariableView::showAsOctal},
+    {"Decimal", "&Decimal", "Show the selected item as decimal.", 10, &VariableView::showAsDecimal},
+    {"Hexadecimal", "&Hexadecimal", "Show the selected item as hexadecimal.", 16, &VariableView::showAsHexadecimal},
+    {"Unsigned", "&Unsigned", "Show as the selected item as unsigned decimal.", 11, &VariableView::showAsUnsigned},
+    {"Character", "&Character", "Show the selected item as a character.", 1, &VariableView::showAsAscii},
+  };
+  auto *group = new QActionGroup(this);
+  group->setExclusive(true);
+  popup_ = new TolmPopupMenu(this);
+  for (const Format &f : formats) {
+    auto *a = new TolmAction(QString::fromLatin1(f.name), QString::fromLatin1(f.menu), QKeySequence(), this,
+                             QString::fromLatin1(f.name), true);
+    a->setStatusTip(QString::fromLatin1(f.tip));
+    a->setData(f.radix);
+    group->addAction(a);
+    connect(a, &QAction::toggled, this, f.slot);
+    formatActions_ << a;
+    popup_->addAction(a);
+  }
+  popup_->appendSeparator();
+  struct Operation
+  {
+    const char *menu;
+    void (VariableView::*slot)();
+  };
+  static const Operation operations[] = {
+    {"Set To &Zero", &VariableView::dataSetToZero}, {"Set To &One", &VariableView::dataSetToOne},
+    {"&Increment", &VariableView::dataIncrement},   {"&Decrement", &VariableView::dataDecrement},
+    {"In&vert", &VariableView::dataInvert},         {"&Negate", &VariableView::dataNegate},
+  };
+  for (const Operation &o : operations)
+    connect(popup_->addAction(QString::fromLatin1(o.menu)), &QAction::triggered, this, o.slot);
+  if (isWatchView()) {
+    popup_->appendSeparator();
+    connect(popup_->addAction(QStringLiteral("Delete &All Watches")), &QAction::triggered, this,
+            &VariableView::deleteAllWatches);
+    connect(popup_->addAction(QStringLiteral("&Delete Watch")), &QAction::triggered, this, &VariableView::deleteWatch);
+  }
+  connect(this, &QTreeWidget::currentItemChanged, this, &VariableView::selectionChanged);
+  selectionChanged();
+}
+
+VariableView::~VariableView()
+{
+  // The rows go with the list's base: no selection changes reach this
+  // part of it then.
+  disconnect(this, &QTreeWidget::currentItemChanged, this, &VariableView::selectionChanged);
+  qDeleteAll(templates_);
+}
+
+// ---- Listing ------------------------------------------------------------------------------
+
+void VariableView::begin(const EvaluationContext &context, const ExpressionValue &) { context_ = context; }
+
+VariableViewItem *VariableView::childByExpression(const QString &expression) const
+{
+  if (currentParent_) {
+    if (currentParent_->expression == expression)
+      return currentParent_;
+    for (int i = 0; i < currentParent_->childCount(); ++i)
+      if (auto *row = dynamic_cast<VariableViewItem *>(currentParent_->child(i)); row && row->expression == expression)
+        return row;
+    return nullptr;
+  }
+  for (int i = 0; i < topLevelItemCount(); ++i)
+    if (auto *row = dynamic_cast<VariableViewItem *>(topLevelItem(i)); row && row->expression == expression)
+      return row;
+  return nullptr;
+}
+
+int VariableView::pointerDisplay(const QString &expression, const QString &pointeeType, uint32_t,
+                                 uint32_t &elementCount)
+{
+  if (VariableViewItem *row = childByExpression(expression)) {
+    row->isPointer = true;
+    elementCount = row->elementCount;
+    return row->displayMode;
+  }
+  pendingPointer_ = true;
+  pendingString_ = (pointeeType == QLatin1String("char") || pointeeType == QLatin1String("const char")) &&
+                   boolSetting("Environment/Debugger/Display Char Ptr As String", true);
+  return pendingString_ ? 3 : 0;
+}
+
+int VariableView::arrayDisplay(const QString &expression, const QString &, uint32_t &elementCount)
+{
+  if (VariableViewItem *row = childByExpression(expression)) {
+    row->isArray = true;
+    elementCount = row->elementCount ? row->elementCount : elementCount;
+    return row->displayMode;
+  }
+  pendingArray_ = true;
+  pendingCount_ = elementCount;
+  return 0;
+}
+
+VariableViewItem *VariableView::merge(const QString &name, const QString &expression, const ExpressionValue &value,
+                                      const QString &typeText, const QString &locationText, unsigned size,
+                                      int bitSize)
+{
+  VariableViewItem *row = childByExpression(expression);
+  if (row && row->text(ExpressionColumn) == name && row->typeText == typeText &&
+      row->text(AddressColumn) == locationText && row->byteSize == size) {
+    if (row->state == VariableViewItem::Error || row->value.equals(value)) {
+      if (row->state == VariableViewItem::Error)
+        row->setText(ValueColumn, formatValue(value, row->radix));
+      row->value = value;
+      row->markUnchanged();
+    } else {
+      row->state = VariableViewItem::Unchanged;
+      row->previousValue = row->value;
+      row->value = value;
+      row->setText(ValueColumn, formatValue(value, row->radix));
+      row->markChanged();
+      row->age = 0;
+    }
+  } else {
+    const bool found = row != nullptr;
+    if (!row) {
+      if (currentParent_) {
+        QTreeWidgetItem *last = currentParent_->childCount() ? currentParent_->child(currentParent_->childCount() - 1)
+                                                             : nullptr;
+        row = new VariableViewItem(currentParent_, last);
+        row->radix = currentParent_->radix;
+      } else if (spareItem_) {
+        row = spareItem_;
+        row->empty();
+        spareItem_ = nullptr;
+        row->radix = -1;
+      } else {
+        QTreeWidgetItem *last = topLevelItemCount() ? topLevelItem(topLevelItemCount() - 1) : nullptr;
+        row = new VariableViewItem(this, last);
+        row->radix = -1;
+      }
+      row->fileContext = Path(context_.sourceFile);
+      row->lineContext = context_.line;
+    }
+    row->state = VariableViewItem::Unchanged;
+    row->setText(ExpressionColumn, name);
+    row->expression = expression;
+    row->previousValue = found ? row->value : ExpressionValue();
+    row->value = value;
+    row->typeText = typeText;
+    row->setText(TypeColumn, typeText);
+    row->setText(AddressColumn, locationText);
+    row->byteSize = size;
+    row->setText(SizeColumn, QString::number(size));
+    row->bitSize = bitSize;
+    row->setFlags(row->flags() | Qt::ItemIsEditable);
+    if (!name.isEmpty())
+      row->setText(ValueColumn, formatValue(value, row->radix));
+    // A row seen for the first time is not a change.
+    if (found)
+      row->markChanged();
+    else
+      row->markUnchanged();
+    row->age = 0;
+  }
+  if (pendingPointer_) {
+    row->isPointer = true;
+    row->displayMode = pendingString_ ? 3 : 0;
+  }
+  if (pendingArray_) {
+    row->displayMode = 0;
+    row->isArray = true;
+    row->elementCount = pendingCount_;
+  }
+  pendingPointer_ = pendingArray_ = pendingString_ = false;
+  if (row->state == VariableViewItem::Stale)
+    row->state = VariableViewItem::Unchanged;
+  return row;
+}
+
+void VariableView::addValue(const QString &name, const QString &expression, const ExpressionValue &value,
+                            const QString &typeText, const QString &locationText)
+{
+  VariableViewItem *row = merge(name, expression, value, typeText, locationText, unsigned(value.size()),
+                                value.bitWidth());
+  if (row->isPointer && row->displayMode != 3)
+    row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+  else if (!row->isArray && row->childCount() == 0)
+    row->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+void *VariableView::beginStruct(const QString &name, const QString &expression, const ExpressionValue &value,
+                                const QString &typeText, const QString &locationText, uint32_t size)
+{
+  VariableViewItem *previous = currentParent_;
+  currentParent_ = merge(name, expression, value, typeText, locationText, size, 0);
+  return previous;
+}
+
+void VariableView::endStruct(void *handle) { currentParent_ = static_cast<VariableViewItem *>(handle); }
+
+void *VariableView::beginArray(const QString &name, const QString &expression, const ExpressionValue &value,
+                               const QString &typeText, const QString &locationText, uint32_t size)
+{
+  VariableViewItem *previous = currentParent_;
+  VariableViewItem *row = merge(name, expression, value, typeText, locationText, size, 0);
+  row->setFlags(row->flags() & ~Qt::ItemIsEditable);
+  if (size == 0)
+    markStale(row, false);
+  currentParent_ = row;
+  return previous;
+}
+
+void VariableView::endArray(void *handle)
+{
+  if (currentParent_ && currentParent_->byteSize == 0) {
+    deleteStale(currentParent_);
+    currentParent_->sortChildren(0, Qt::AscendingOrder);
+  }
+  currentParent_ = static_cast<VariableViewItem *>(handle);
+}
+
+void VariableView::note() { clear(); }
+
+QString VariableView::listNextExpression(const QString &nextField)
+{
+  return QStringLiteral("(*($(T))CURRENT).") + nextField;
+}
+
+const void *VariableView::listTemplate(const QString &expression)
+{
+  VariableViewItem *row = childByExpression(expression);
+  if (!row || row->nextField.isEmpty())
+    return nullptr;
+  XMLElement *&element = templates_[row->nextField];
+  if (!element) {
+    element = new XMLElement(copyText(QStringLiteral("List")));
+    element->setAttribute(copyText(QStringLiteral("Head")), copyText(QStringLiteral("*($(T)*)HEAD")));
+    element->setAttribute(copyText(QStringLiteral("Data")), copyText(QStringLiteral("*($(T))CURRENT")));
+    element->setAttribute(copyText(QStringLiteral("Next")), copyText(listNextExpression(row->nextField)));
+  }
+  return element;
+}
+
+void VariableView::markStale(VariableViewItem *row, bool withSelf)
+{
+  if (!row)
+    return;
+  if (withSelf)
+    row->state = VariableViewItem::Stale;
+  for (int i = 0; i < row->childCount(); ++i)
+    markStale(dynamic_cast<VariableViewItem *>(row->child(i)), true);
+}
+
+void VariableView::deleteStale(VariableViewItem *parent)
+{
+  QList<VariableViewItem *> doomed;
+  const int count = parent ? parent->childCount() : topLevelItemCount();
+  for (int i = 0; i < count; ++i) {
+    auto *row = dynamic_cast<VariableViewItem *>(parent ? parent->child(i) : topLevelItem(i));
+    if (!row)
+      continue;
+    if (row->state == VariableViewItem::Stale)
+      doomed << row;
+    else
+      deleteStale(row);
+  }
+  for (VariableViewItem *row : doomed) {
+    if (row == currentParent_)
+      currentParent_ = nullptr;
+    if (row == spareItem_)
+      spareItem_ = nullptr;
+    forgetItem(row);
+    delete row;
+  }
+}
+
+void VariableView::beginListing()
+{
+  for (VariableViewItem *row : topLevelRows())
+    markStale(row, true);
+  pendingPointer_ = pendingArray_ = pendingString_ = false;
+  currentParent_ = nullptr;
+}
+
+void VariableView::endListing()
+{
+  deleteStale(nullptr);
+  selectionChanged();
+}
+
+void VariableView::evaluateInto(const EvaluationContext &context, const QString &name, const QString &expression)
+{
+  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
+  if (!d)
+    throw ParserException(QString());
+  pendingPointer_ = pendingArray_ = pendingString_ = false;
+  d->evaluateInto(context, name, expression, this);
+}
+
+int VariableView::defaultRadix() const
+{
+  const QString mode = setting("Environment/Debugger/Default Variable Display Mode");
+  if (mode.isEmpty() || mode == QLatin1String("Hexadecimal"))
+    return 16;
+  if (mode == QLatin1String("Decimal"))
+    return 10;
+  if (mode == QLatin1String("Binary"))
+    return 2;
+  if (mode == QLatin1String("Unsigned Decimal"))
+    return 11;
+  if (mode == QLatin1String("ASCII"))
+    return 1;
+  return 8;
+}
+
+QString VariableView::formatValue(const ExpressionValue &value, int radix) const
+{
+  if (radix == -1)
+    radix = value.kind() == ExpressionValue::Floating ? 10 : defaultRadix();
+  if (radix == 11)
+    return value.toText(10, true, false);
+  QString format = setting("Environment/Debugger/Floating Point Format Display");
+  if (format.isEmpty())
+    format = QStringLiteral("%g");
+  const QByteArray directive = format.toLatin1();
+  return value.toText(radix, false, radix == 1, directive.constData());
+}
+
+void VariableView::ageRows()
+{
+  for (VariableViewItem *row : topLevelRows())
+    ++row->age;
+}
+
+void VariableView::dropAgedRows(int level)
+{
+  for (VariableViewItem *row : topLevelRows())
+    if (row->age >= level)
+      markStale(row, true);
+  endListing();
+}
+
+QList<VariableViewItem *> VariableView::topLevelRows() const
+{
+  QList<VariableViewItem *> rows;
+  for (int i = 0; i < topLevelItemCount(); ++i)
+    if (auto *row = dynamic_cast<VariableViewItem *>(topLevelItem(i)))
+      rows << row;
+  return rows;
+}
+
+VariableViewItem *VariableView::findTopLevel(const QString &expression) const
+{
+  for (VariableViewItem *row : topLevelRows())
+    if (row->expression == expression)
+      return row;
+  return nullptr;
+}
+
+EvaluationContext VariableView::frameContext() const
+{
+  EvaluationContext context;
+  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
+  if (d && host_->state() == DebugWindowHost::Stopped) {
+    const int index = host_->currentCallFrame() < 0 ? 0 : host_->currentCallFrame();
+    if (index < d->frameCount())
+      context.frame = d->frame(index);
+  }
+  return context;
+}
+
+// ---- Display formats ----------------------------------------------------------------------
+
+TolmAction *VariableView::formatAction(int radix) const
+{
+  for (TolmAction *a : formatActions_)
+    if (a->data().toInt() == radix)
+      return a;
+  return nullptr;
+}
+
+void VariableView::setRadix(VariableViewItem *row, int radix)
+{
+  if (!row)
+    return;
+  row->radix = radix;
+  if (!row->text(ExpressionColumn).isEmpty() && row->state != VariableViewItem::Error)
+    row->setText(ValueColumn, formatValue(row->value, radix));
+  for (int i = 0; i < row->childCount(); ++i)
+    setRadix(dynamic_cast<VariableViewItem *>(row->child(i)), radix);
+}
+
+void VariableView::formatRadix(int radix, bool on)
+{
+  if (on)
+    setRadix(dynamic_cast<VariableViewItem *>(currentItem()), radix);
+}
+
+void VariableView::showAsBinary(bool on) { formatRadix(2, on); }
+void VariableView::showAsOctal(bool on) { formatRadix(8, on); }
+void VariableView::showAsDecimal(bool on) { formatRadix(10, on); }
+void VariableView::showAsUnsigned(bool on) { formatRadix(11, on); }
+void VariableView::showAsHexadecimal(bool on) { formatRadix(16, on); }
+void VariableView::showAsAscii(bool on) { formatRadix(1, on); }
+
+void VariableView::selectionChanged()
+{
+  auto *row = dynamic_cast<VariableViewItem *>(currentItem());
+  const bool numeric = row && (row->value.isNumeric() || row->childCount() > 0);
+  const int radix = row ? (row->radix == -1 ? (row->value.kind() == ExpressionValue::Floating ? 10 : defaultRadix())
+                                            : row->radix)
+                        : -1;
+  for (TolmAction *a : formatActions_) {
+    const QSignalBlocker block(a);
+    a->setEnabled(numeric);
+    a->setChecked(numeric && a->data().toInt() == radix);
+  }
+}
+
+// ---- Data operations ------------------------------------------------------------------------
+
+void VariableView::dataOperation(const QString &suffix)
+{
+  auto *row = dynamic_cast<VariableViewItem *>(currentItem());
+  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
+  if (!row || !d || row->expression.isEmpty())
+    return;
+  EvaluationContext context = frameContext();
+  context.sourceFile = row->fileContext.toString();
+  context.line = row->lineContext;
+  try {
+    ExpressionValue result;
+    d->evaluate(context, row->expression + suffix, result);
+  } catch (const ParserException &) {
+  }
+  emit valuesChanged();
+  setFocus();
+}
+
+void VariableView::dataSetToZero() { dataOperation(QStringLiteral("=0")); }
+void VariableView::dataSetToOne() { dataOperation(QStringLiteral("=1")); }
+void VariableView::dataIncrement() { dataOperation(QStringLiteral("++")); }
+void VariableView::dataDecrement() { dataOperation(QStringLiteral("--")); }
+
+void VariableView::dataInvert()
+{
+  if (auto *row = dynamic_cast<VariableViewItem *>(currentItem()))
+    dataOperation(QStringLiteral("=~") + row->expression);
+}
+
+void VariableView::dataNegate()
+{
+  if (auto *row = dynamic_cast<VariableViewItem *>(currentItem()))
+    dataOperation(QStringLiteral("=-") + row->expression);
+}
+
+void VariableView::deleteWatch()
+{
+  if (!isWatchView())
+    return;
+  QTreeWidgetItem *item = currentItem();
+  while (item && item->parent())
+    item = item->parent();
+  auto *row = dynamic_cast<VariableViewItem *>(item);
+  if (row && !row->text(ExpressionColumn).isEmpty()) {
+    const int index = indexOfTopLevelItem(row);
+    markStale(row, true);
+    deleteStale(nullptr);
+    QTreeWidgetItem *next = topLevelItem(index < topLevelItemCount() ? index : topLevelItemCount() - 1);
+    if (next)
+      setCurrentItem(next);
+  }
+  selectionChanged();
+}
+
+void VariableView::deleteAllWatches()
+{
+  for (VariableViewItem *row : topLevelRows())
+    markStale(row, true);
+  deleteStale(nullptr);
+  appendEmptyRow();
+  selectionChanged();
+}
+
+// ---- Tips, menu and columns ---------------------------------------------------------------
+
+QString VariableView::tipText(VariableViewItem *row) const
+{
+  if (!row)
+    return QString();
+  static const struct
+  {
+    const char *key, *label;
+    int radix;
+    bool unsignedDecimal, character;
+  } formats[] = {
+    {"Environment/Debugger/Extended Tooltip Display Mode/Decimal", "Decimal:", 10, false, false},
+    {"Environment/Debugger/Extended Tooltip Display Mode/Hexadecimal", "Hexadecimal:", 16, false, false},
+    {"Environment/Debugger/Extended Tooltip Display Mode/Binary", "Binary:", 2, false, false},
+    {"Environment/Debugger/Extended Tooltip Display Mode/Octal", "Octal:", 8, false, false},
+    {"Environment/Debugger/Extended Tooltip Display Mode/ASCII", "ASCII:", 1, false, true},
+    {"Environment/Debugger/Extended Tooltip Display Mode/Unsigned Decimal", "Unsigned:", 10, true, false},
+  };
+  bool any = false;
+  for (const auto &f : formats)
+    any = any || boolSetting(f.key, true);
+  if (!any)
+    return QString();
+  const QString rowFormat =
+    QStringLiteral("<tr><td align=\"right\" width=\"50%\"><b>%1</b></td><td width=\"50%\">%2</td></tr>");
+  QString formatRows, detailRows;
+  if (row->state != VariableViewItem::Error && row->value.isInteger())
+    for (const auto &f : formats)
+      if (boolSetting(f.key, true))
+        formatRows += rowFormat.arg(QString::fromLatin1(f.label),
+                                    row->value.toText(f.radix, f.unsignedDecimal, f.character).toHtmlEscaped());
+  if (!row->expression.isEmpty()) {
+    if (!row->text(AddressColumn).isEmpty())
+      detailRows += rowFormat.arg(QStringLiteral("Address:"), row->text(AddressColumn).toHtmlEscaped());
+    if (!row->text(SizeColumn).isEmpty() && row->text(SizeColumn) != QLatin1String("0"))
+      detailRows += rowFormat.arg(QStringLiteral("Size:"), row->text(SizeColumn).toHtmlEscaped());
+    if (!row->typeText.isEmpty())
+      detailRows += rowFormat.arg(QStringLiteral("Type:"), row->typeText.toHtmlEscaped());
+  }
+  if (formatRows.isEmpty() && detailRows.isEmpty())
+    return QString();
+  // The expression is the user's or the program's text: escaped like every
+  // other value, so that "a<b" or "<img ...>" shows as typed.
+  return QStringLiteral("<center><b>&nbsp;&nbsp;&nbsp;<u>") + row->expression.toHtmlEscaped() +
+         QStringLiteral("</u>&nbsp;&nbsp;&nbsp;</b></center><p><table border=\"0\" cellpadding=\"0\" "
+                        "cellspacing=\"0\">") +
+         formatRows + (!formatRows.isEmpty() && !detailRows.isEmpty() ? QStringLiteral("<tr><td/><td/></tr>") : QString()) +
+         detailRows + QStringLiteral("</table></p>");
+}
+
+bool VariableView::viewportEvent(QEvent *event)
+{
+  if (event->type() == QEvent::ToolTip) {
+    auto *help = static_cast<QHelpEvent *>(event);
+    auto *row = dynamic_cast<VariableViewItem *>(itemAt(help->pos()));
+    const QString tip = tipText(row);
+    if (tip.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), tip, viewport(), visualItemRect(row));
+    return true;
+  }
+  return TolmListView::viewportEvent(event);
+}
+
+void VariableView::contextMenuEvent(QContextMenuEvent *event)
+{
+  selectionChanged();
+  popup_->popup(event->globalPos());
+}
+
+void VariableView::addToStrip(WidgetStrip *strip)
+{
+  if (!strip)
+    return;
+  for (int radix : {2, 8, 11, 16, 10, 1})
+    if (TolmAction *a = formatAction(radix)) {
+      auto *button = new QToolButton(strip);
+      button->setDefaultAction(a);
+      button->setAutoRaise(true);
+      static const QMap<int, QString> shortNames = {{2, "Bin"}, {8, "Oct"}, {11, "Uns"},
+                                                    {16, "Hex"}, {10, "Dec"}, {1, "Chr"}};
+      button->setText(shortNames.value(radix));
+      button->setToolTip(a->statusTip());
+      strip->addWidget(button);
+    }
+}
+
+void VariableView::resizeEvent(QResizeEvent *event)
+{
+  TolmListView::resizeEvent(event);
+  updateColumnWidths();
+}
+
+void VariableView::updateColumnWidths()
+{
+  const int charWidth = fontMetrics().horizontalAdvance(QLatin1Char(' ')) + 1;
+  auto shown = [](const char *key) { return boolSetting(key, true); };
+  const int a = shown("Environment/Variable Window/Show Address Column") ? 10 * charWidth : 0;
+  const int s = shown("Environment/Variable Window/Show Size Column") ? 7 * charWidth : 0;
+  const int t = shown("Environment/Variable Window/Show Type Column") ? 15 * charWidth : 0;
+  const int d = viewport()->width() - a - s - t;
+  const int value = qMax(12 * charWidth, d / 2);
+  const int expression = qMax(10 * charWidth, d - value);
+  setColumnWidth(ExpressionColumn, expression);
+  setColumnWidth(ValueColumn, value);
+  setColumnWidth(AddressColumn, a);
+  setColumnWidth(SizeColumn, s);
+  setColumnWidth(TypeColumn, t);
+  setColumnHidden(AddressColumn, a == 0);
+  setColumnHidden(SizeColumn, s == 0);
+  setColumnHidden(TypeColumn, t == 0);
+}

@@ -1,0 +1,72 @@
+#include "VariableWindow.h"
+
+#include "DebugWindowHost.h"
+#include "TolmAction.h"
+#include "VariableView.h"
+#include "WidgetStrip.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+VariableWindow::VariableWindow(DebugWindowHost *host, const QString &caption, const QString &actionName,
+                               QWidget *parent, const QString &name)
+  : DisplayWindow(host, caption, actionName, parent, name)
+{
+}
+
+void VariableWindow::setVariableView(VariableView *view, const QString &emptyText)
+{
+  view_ = view;
+  if (!emptyText.isEmpty())
+    setStateList(view, emptyText);
+  createToolStrip();
+  exportAction_ = new TolmAction(QStringLiteral("Export as Text"), QStringLiteral("Export as Text"), QKeySequence(),
+                                 this, QStringLiteral("RegistersExportAsText"));
+  exportAction_->setStatusTip(QStringLiteral("Exports the contents of the variable window to a new text editor"));
+  connect(exportAction_, &QAction::triggered, this, &VariableWindow::exportAsText);
+  if (WidgetStrip *strip = toolStrip()) {
+    auto *button = new QToolButton(strip);
+    button->setDefaultAction(exportAction_);
+    button->setAutoRaise(true);
+    strip->addWidget(button);
+    strip->addStretch(1);
+  }
+  mainLayout()->addWidget(view, 100);
+  setFocusProxy(view);
+}
+
+void VariableWindow::createToolStrip()
+{
+  if (view_)
+    view_->addToStrip(toolStrip());
+}
+
+QStringList VariableWindow::textLines() const
+{
+  QStringList lines;
+  if (!view_)
+    return lines;
+  std::function<void(QTreeWidgetItem *, int)> add = [&](QTreeWidgetItem *item, int depth) {
+    QStringList cells;
+    for (int c = 0; c < view_->columnCount(); ++c)
+      if (!view_->isColumnHidden(c))
+        cells << item->text(c);
+    lines << QString(depth * 2, QLatin1Char(' ')) + cells.join(QLatin1Char('\t'));
+    for (int i = 0; i < item->childCount(); ++i)
+      add(item->child(i), depth + 1);
+  };
+  for (int i = 0; i < view_->topLevelItemCount(); ++i)
+    add(view_->topLevelItem(i), 0);
+  return lines;
+}
+
+void VariableWindow::exportAsText()
+{
+  if (view_ && view_->topLevelItemCount() > 0 && host())
+    host()->openTextInNewEditor(caption() + QStringLiteral(" %1.txt"), textLines());
+}
+
+QString VariableWindow::defaultDockSite(const QString &perspective) const
+{
+  return perspective == QLatin1String("Debug") ? QStringLiteral("*DockRightMiddle") : QStringLiteral("DockRightMiddle");
+}

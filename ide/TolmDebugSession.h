@@ -1,0 +1,121 @@
+#pragma once
+// The debug session of the main window: the connected target, the records
+// of the projects being debugged (one per executable project, with its
+// debugger and load files), the two timers, the debug terminal and the
+// host that the debugger windows see.  TolmWindowDebug.cpp carries it out.
+
+#include "DebugWindowHost.h"
+#include "LoadFileList.h"
+#include "ProjectLoadFileList.h"
+#include "TargetIOServerHelperFunctions.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ARMElfDwarfFiles;
+class ElfDwarfLoadFileFactory;
+class ProjectElement;
+class SymbolicDebuggerInterface;
+class TargetInterface;
+class TargetInterfaceFactory;
+class TolmProjectTargetInterfaceHelperFunctions;
+class TolmWindow;
+class TargetIOServerWindow;
+class BuildLog;
+
+// One project being debugged.
+struct LoadFileRecord
+{
+  ProjectElement *project = nullptr;
+  QString configuration;
+  std::unique_ptr<SymbolicDebuggerInterface> debugger;
+  // Empty, a symbol, "0x" and hexadecimal digits, or "0xffffffff" for none.
+  QString startAddress;
+  LoadFileList loadFiles;
+};
+
+// What the debugger windows see of the main window.
+class TolmDebugWindowHost : public DebugWindowHost
+{
+  Q_OBJECT
+public:
+  explicit TolmDebugWindowHost(TolmWindow *window);
+  bool isTargetConnected() const override;
+  int state() const override;
+  SymbolicDebuggerInterface *currentDebugger() const override;
+  int currentCallFrame() const override;
+  void openTextInNewEditor(const QString &namePattern, const QStringList &lines) override;
+  void emitOnConnect() { emit onConnect(); }
+  void emitOnDisconnect() { emit onDisconnect(); }
+  void emitStartingDebugger(ProjectElement *p, const QString &c) { emit startingDebugger(p, c); }
+  void emitStoppingDebugger() { emit stoppingDebugger(); }
+  void emitStartingExecution() { emit startingExecution(); }
+  void emitInvalidateDisplayWindows() { emit invalidateDisplayWindows(); }
+  void emitInvalidateMemoryWindows() { emit invalidateMemoryWindows(); }
+
+private:
+  TolmWindow *window;
+};
+
+struct DebugFields : public ProjectLoadFileList, public TargetIOServerHelperFunctions
+{
+  explicit DebugFields(TolmWindow *window);
+  ~DebugFields() override;
+
+  // ProjectLoadFileList.
+  bool loadAddress(uint32_t &address) override;
+  LoadFileFactory *factory() override;
+  // TargetIOServerHelperFunctions.
+  void reportError(const QString &message, bool target) override;
+  void programExited() override;
+  void inputWanted() override;
+  void outputWritten() override;
+  void breakRequested(int value) override;
+  void loadSymbols(const QString &path, unsigned address, const QString &expression) override;
+  void unloadSymbols(const QString &path) override;
+
+  TolmWindow *window;
+  std::unique_ptr<ARMElfDwarfFiles> files;
+  std::unique_ptr<ElfDwarfLoadFileFactory> loadFileFactory;
+  std::unique_ptr<TolmProjectTargetInterfaceHelperFunctions> helper;
+  std::unique_ptr<TargetInterfaceFactory> targetFactory;
+  // Targets made by name, kept until the window goes.
+  std::vector<std::unique_ptr<TargetInterface>> madeTargets;
+  TargetInterface *target = nullptr;
+  std::vector<std::unique_ptr<LoadFileRecord>> records;
+  LoadFileRecord *current = nullptr;
+  QTimer debugTimer;
+  QTimer disconnectionTimer;
+  QString autoConnectTarget;
+  unsigned autoConnectCapabilities = 0;
+  bool showTerminalOnOutput = false;
+  bool showTerminalOnInput = false;
+  bool pollingDisconnection = false;
+  bool exited = false;
+  // The debug I/O server was set up for this window's terminal.
+  bool servesIO = false;
+  TolmDebugWindowHost *host = nullptr;
+  QPointer<TargetIOServerWindow> terminalWindow;
+  QPointer<BuildLog> targetLog;
+  // Where each stop is appended for tests of the running program (the
+  // MORVALEN_DEBUG_STOP_LOG file), empty for none.
+  QString stopLogFile;
+};
+
+// Ends the session of every record (the debuggers unload their symbols and
+// end, the load files are released); the connection stays.
+void endDebugSession(TolmWindow *window, DebugFields *fields);
+
+// The debugger window for a dock entry (locals, globals, autos, the watch
+// windows, the immediate window), null for the others.
+class TolmDockWindow;
+TolmDockWindow *createDebuggerWindow(TolmWindow *window, const QString &objectName, const QString &actionName);
+
+// How Debug Locate runs its dialog (exec by default; a test answers it).
+class QDialog;
+void setDebugLocateRunner(std::function<int(QDialog &)> runner);

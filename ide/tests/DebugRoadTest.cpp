@@ -1,0 +1,448 @@
+// The debug road against a fake target and fake debuggers: the call order
+// of each start mode, three records with the dependent projects, the
+// overlap check before any erase, the verify question, a lost connection,
+// the debug actions by the target's capabilities, and a moved source tree
+// found through a path-map rule.
+#include "ARMProjectSystem.h"
+#include "ARMSarnelEnvironmentSettings.h"
+#include "BuildLog.h"
+#include "EnvironmentPropertyValue.h"
+#include "GUIBuilder.h"
+#include "IdeTestSupport.h"
+#include "LoadFileInterface.h"
+#include "ProjectElement.h"
+#include "SymbolicDebuggerInterface.h"
+#include "SystemMacros.h"
+#include "TargetInterface.h"
+#include "TolmMessageBox.h"
+#include "TolmProjectTargetInterfaceHelperFunctions.h"
+#include "TolmWindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NoSaving : public EnvironmentSettings::SaveScheduler
+{
+public:
+  void start(int, std::function<void()>) override {}
+};
+
+// A target that records what is done to it; its capability flags are the
+// test's.
+class FakeTarget : public TargetInterface
+{
+public:
+  FakeTarget(unsigned flags, TargetInterfaceHelperFunctions *helper, QStringList &log)
+    : TargetInterface(flags, "Fake", helper), log(log)
+  {
+  }
+  void connect(const QString &, bool) override
+  {
+    log << "connect";
+    connected = true;
+  }
+  void disconnect() override
+  {
+    log << "disconnect";
+    connected = false;
+  }
+  bool isConnected() override { return connected; }
+  bool isStopped() override { return true; }
+  TargetMemoryInterface *flashMemory() override { return nullptr; }
+  TargetMemoryInterface *memory() override { return nullptr; }
+  void reset(bool halted, bool download) override { log << QStringLiteral("reset %1 %2").arg(halted).arg(download); }
+  void go() override { log << "target go"; }
+  void resumeWith(int, int) override {}
+  int attach() override
+  {
+    log << "attach";
+    return 0;
+  }
+  void step(int, int) override {}
+  void stop() override { log << "target stop"; }
+  void prepareToVerify(bool) override {}
+  bool eraseAllBeforeDownload() override { return false; }
+  void eraseLoadFile(LoadFileInterface *, const char *name, bool, bool) override
+  {
+    log << "erase " + QFileInfo(QString::fromLocal8Bit(name)).fileName();
+  }
+  void download(LoadFileInterface *, const char *name, bool, bool) override
+  {
+    log << "download " + QFileInfo(QString::fromLocal8Bit(name)).fileName();
+  }
+  bool verify(LoadFileInterface *, const char *name, bool, bool) override
+  {
+    log << "verify " + QFileInfo(QString::fromLocal8Bit(name)).fileName();
+    return verifies;
+  }
+  int debugBegin() override
+  {
+    log << "debugBegin";
+    return 0;
+  }
+  int debugEnd() override
+  {
+    log << "debugEnd";
+    return 0;
+  }
+  bool isConnectionLost() override { return lost; }
+
+  QStringList &log;
+  bool connected = false;
+  bool verifies = true;
+  bool lost = false;
+};
+
+// A debugger that records its calls under its project's name.
+class FakeDebugger : public SymbolicDebuggerInterface
+{
+public:
+  FakeDebugger(const QString &name, QStringList &log) : name(name), log(log) {}
+  void attach() override { log << name + " attach"; }
+  void reset() override { log << name + " end"; }
+  void deleteBreakpoint(DebuggerBreakpoint *) override {}
+  int frameCount() override { return 0; }
+  Frame * frame(int index) override { return nullptr; }
+  bool functionAt(uint32_t address, QString &name, uint32_t &start) override { return false; }
+  bool dataSymbolAt(uint32_t address, QString &name, uint32_t &start) override { return false; }
+  bool setPC(uint32_t address, int frameIndex) override { return false; }
+  bool describeFrame(Frame *frame, QString &function, QString &returnType, QString &sourceFile, int &line, uint32_t &pc, uint32_t &sp) override { return false; }
+  bool setPCToLine(const QString &sourceFile, int line, int frameIndex) override { return false; }
+  QStringList loadedFiles() override { return {}; }
+  QStringList sourceFiles(const QString &programFile) override { return {}; }
+  void linesWithCode(const QString &programFile, const QString &sourceFile, std::vector<int> &lines) override {}
+  QStringList symbolNames(const QString &programFile, bool functionsOnly) override { return {}; }
+  ObjectFileInterface * symbolInformation(const QString &programFile) override { return nullptr; }
+  DebuggerBreakpoint *setLineBreakpoint(const QString &programFile, const QString &sourceFile, int line, int ignoreCount, bool useHardware, int reserved, const QString &action, const QString &hardwareBreakpoint) override { return nullptr; }
+  DebuggerBreakpoint *setExpressionBreakpoint(const EvaluationContext &, const QString &expression, const QString &, int, bool, int, const QString &, const QString &) override { log << name + " break " + expression; return reinterpret_cast<DebuggerBreakpoint *>(&breakpointToken); }
+  bool lineAddressOnTarget(const QString &programFile, const QString &sourceFile, int line, uint32_t &value) override { return false; }
+  int accessSize(int argument) override { return 0; }
+  QString codeAddressText(uint32_t address) override { return QString(); }
+  QString dataAddressText(uint32_t address) override { return QString(); }
+  uint32_t addressOfLine(const QString &programFile, const QString &sourceFile, int line) override { return 0; }
+  int lineOfAddress(uint32_t address, QString &programFile, QString &sourceFile) override { return 0; }
+  std::set<DebuggerBreakpoint *> refreshTargetState() override { return {}; }
+  QString stopReasonText() override { return QString(); }
+  int targetState() override { return 0; }
+  int targetFlags() override { return 0; }
+  void start(int mode) override { log << name + " start" + QString::number(mode); }
+  void go() override { log << name + " go"; }
+  void stop() override {}
+  void stepInto() override {}
+  void stepOver() override {}
+  void stepOut(Frame *frame) override {}
+  int poll() override { return stopped ? 1 : 0; }
+  void globals(Frame *frame, VariableListBuilder *builder) override {}
+  void locals(Frame *frame, VariableListBuilder *builder) override {}
+  void autos(Frame *frame, VariableListBuilder *builder) override {}
+  int registerNumber(const QString &name) override { return 0; }
+  QString registerName(int number) override { return QString(); }
+  uint64_t readRegister(Frame *frame, uint32_t location, int size, bool isRegisterNumber) override { return 0; }
+  void writeRegister(Frame *frame, uint32_t location, int size, uint64_t value, bool isRegisterNumber) override {}
+  bool evaluateInto(const EvaluationContext &context, const QString &name, const QString &expression, VariableListBuilder *builder) override { return false; }
+  bool evaluate(const EvaluationContext &context, const QString &expression, ExpressionValue &value) override { return false; }
+  void assignExpression(const EvaluationContext &context, const QString &expression, const ExpressionValue &value) override {}
+  QStringList memorySpaces() override { return {}; }
+  uint32_t readableLength(const QString &space, uint32_t address) override { return 0; }
+  void readMemory(const QString &space, uint32_t address, uint32_t length, int width, bool sized, MemoryDump *receiver) override {}
+  void writeValue(const QString &space, uint32_t address, uint64_t value, int width, bool sized) override {}
+  uint32_t readBytes(const QString &space, uint32_t address, uint32_t length, unsigned char *buffer) override { return 0; }
+  uint32_t writeBytes(const QString &space, uint32_t address, uint32_t length, const unsigned char *bytes) override { return 0; }
+  bool loadSymbols(const QString &path, bool) override { log << name + " symbols " + QFileInfo(path).fileName(); return true; }
+  void unloadSymbols(const QString &path) override {}
+  QStringList exceptionGroups() override { return {}; }
+  QStringList exceptionNames(const QString &group) override { return {}; }
+  bool isExceptionEnabled(const QString &name) override { return false; }
+  void enableException(const QString &name, bool enabled) override {}
+  QStringList locateRegisterNames() override { return {}; }
+  void refreshFrames() override {}
+  void setFrameRegisters(const std::vector<uint32_t> &registers) override {}
+  void setFramePC(uint32_t address) override {}
+  QString disassembleOne(uint32_t address, int &size, bool &hasTarget, uint32_t &target) override { return QString(); }
+  void readTargetMemory(uint32_t address, uint32_t length, unsigned char *buffer) override {}
+  bool lineStartingAt(uint32_t address, QString &sourceFile, int &line) override { return false; }
+  QString symbolAt(uint32_t address) override { return QString(); }
+  bool hostShowLabels() override { return false; }
+  bool hostShowSource() override { return false; }
+  void hostReportError(const QString &text) override {}
+  QString hostLocateSourceFile(const QString &path) override { return QString(); }
+  QString hostSourceLine(const QString &path, int line) override { return QString(); }
+  int hostMaximumBacktraceCalls() override { return 0; }
+  QString name;
+  QStringList &log;
+  bool stopped = false;
+  int breakpointToken = 0;
+};
+
+class RoadWindow : public TolmWindow
+{
+public:
+  using TolmWindow::TolmWindow;
+  SymbolicDebuggerInterface *createTargetDebugger(ProjectElement *project, const QString &, TargetInterface *) override
+  {
+    return new FakeDebugger(project->attribute("Name"), *log);
+  }
+  TargetInterface *findTarget(const QString &) override { return target; }
+  bool checkProjectBuilt(ProjectElement *, const QString &) override { return true; }
+  QStringList *log = nullptr;
+  TargetInterface *target = nullptr;
+};
+
+// An Intel hex file of 16 bytes at the address.
+QByteArray ihex(uint16_t address)
+{
+  QByteArray bytes;
+  bytes.append(char(16)).append(char(address >> 8)).append(char(address & 0xFF)).append(char(0));
+  for (int i = 0; i < 16; ++i)
+    bytes.append(char(i));
+  unsigned sum = 0;
+  for (char c : bytes)
+    sum += uint8_t(c);
+  bytes.append(char((0x100 - (sum & 0xFF)) & 0xFF));
+  return ":" + bytes.toHex().toUpper() + "\n:00000001FF\n";
+}
+
+class DebugRoad : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    testApplication();
+    if (!SystemMacros::instance())
+      macros_ = std::make_unique<SystemMacros>();
+    defineTolmMacros(MORVALEN_INSTALL_TREE);
+    before_ = EnvironmentSettings::rootUserDirectory();
+    EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
+    settings_ = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
+    settings_->setSaveEnabled(false);
+    settings_->defineSettings();
+    answerer_ = TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
+      questions << box.windowTitle() + ": " + box.text();
+      return int(TolmDialog::No);
+    });
+    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+    system_ = std::make_unique<ARMProjectSystem>(QString(), QStringList{QString()}, false);
+    auto *solution = new ProjectElement("solution");
+    ProjectSystem::setName(solution, "Road");
+    solution->setPath(Path(root_.filePath("road.kqp")));
+    system_->setSolution(solution);
+    system_->newConfiguration(solution, "Debug");
+    uint16_t address = 0;
+    for (const char *name : {"app", "first", "second"}) {
+      auto *p = new ProjectElement("project");
+      ProjectSystem::setName(p, name);
+      ProjectSystem::appendChild(solution, p);
+      const QString file = root_.filePath(QString::fromLatin1(name) + ".hex");
+      QFile f(file);
+      EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(ihex(address));
+      address += 0x100;
+      system_->setLocalValue(p, "project_type", "Common", "Externally Built Executable");
+      system_->setLocalValue(p, "external_build_file_name", "Common", file);
+      system_->setLocalValue(p, "debug_initial_breakpoint", "Common", "main");
+      projects_ << p;
+    }
+    system_->reindex();
+    window_ = new RoadWindow(&builder_, QString());
+    window_->log = &log_;
+    createDockWindows(window_);
+    window_->loadGUIConfiguration();
+    window_->makeConnections();
+    target_ = std::make_unique<FakeTarget>(0x4 | 0x8 | 0x20 | 0x40 | 0x400 | 0x3, window_->targetHelper(), log_);
+    window_->target = target_.get();
+    window_->setActiveProject(projects_[0]);
+    window_->setBuildConfiguration("Debug");
+  }
+
+  void TearDown() override
+  {
+    // A target gives its properties back to the window's helper.
+    if (window_->targetInterface())
+      window_->connectTargetInterface(nullptr, false, nullptr, QString());
+    target_.reset();
+    delete window_;
+    system_.reset();
+    TolmMessageBox::setAnswerer(answerer_);
+    settings_.reset();
+    EnvironmentSettings::setRootUserDirectory(before_);
+  }
+
+  QStringList take()
+  {
+    QStringList l = log_;
+    log_.clear();
+    return l;
+  }
+
+  QTemporaryDir root_;
+  QString before_;
+  std::unique_ptr<SystemMacros> macros_;
+  std::unique_ptr<EnvironmentSettings> settings_;
+  std::unique_ptr<ARMProjectSystem> system_;
+  TolmMessageBox::Answerer answerer_;
+  QStringList questions, log_;
+  GUIBuilder builder_;
+  RoadWindow *window_ = nullptr;
+  std::unique_ptr<FakeTarget> target_;
+  QList<ProjectElement *> projects_;
+};
+
+TEST_F(DebugRoad, EachStartModeCallsTheTargetAndTheDebuggerInItsOrder)
+{
+  const struct
+  {
+    int mode;
+    QStringList calls;
+  } rows[] = {
+    // Attach: no reset, no download, no start-up breakpoints.
+    {0, {"connect", "attach", "debugBegin", "app attach"}},
+    // Reset: what is in memory is debugged.
+    {1, {"reset 1 0", "app break main", "debugBegin", "app start0"}},
+    // Start: reset for the download, erase, download and verify (the
+    // target verifies and the setting asks for it), start.
+    {3, {"reset 1 1", "app break main", "erase app.hex", "download app.hex", "verify app.hex", "debugBegin",
+         "app start0"}},
+    // Step into: as start, stopping at the entry point.
+    {7, {"reset 1 1", "app break main", "erase app.hex", "download app.hex", "verify app.hex", "debugBegin",
+         "app start1"}},
+  };
+  for (const auto &row : rows) {
+    take();
+    window_->debugStart(projects_[0], "Debug", row.mode);
+    const QStringList calls = take();
+    EXPECT_EQ(calls, row.calls) << "mode " << row.mode << ": " << calls.join(", ").toStdString();
+    EXPECT_EQ(window_->state(), TolmWindow::Running) << row.mode;
+    window_->debugStopClicked();
+    EXPECT_EQ(window_->state(), TolmWindow::Idle);
+    const QStringList stop = take();
+    EXPECT_EQ(stop, (QStringList{"app end", "debugEnd"})) << stop.join(", ").toStdString();
+  }
+  EXPECT_TRUE(questions.isEmpty()) << questions.join("; ").toStdString();
+}
+
+TEST_F(DebugRoad, DependentProjectsGetThreeRecordsLoadedAndStartedInOrder)
+{
+  system_->setLocalValue(projects_[0], "debug_dependent_projects", "Common", "Yes");
+  system_->setLocalValue(projects_[0], "project_dependencies", "Common", "first;second");
+  system_->reindex();
+  window_->debugStart(projects_[0], "Debug", 3);
+  EXPECT_EQ(window_->loadFileRecordCount(), 3);
+  EXPECT_EQ(window_->loadFileRecordProject(1), projects_[1]);
+  EXPECT_EQ(window_->loadFileRecordProject(2), projects_[2]);
+  const QStringList calls = take();
+  const QStringList expected = {"connect",
+                                "reset 1 1", "app break main", "erase app.hex", "download app.hex", "verify app.hex",
+                                "reset 1 1", "first break main", "erase first.hex", "download first.hex",
+                                "verify first.hex",
+                                "reset 1 1", "second break main", "erase second.hex", "download second.hex",
+                                "verify second.hex",
+                                "debugBegin", "app start0", "debugBegin", "first start0", "debugBegin", "second start0"};
+  EXPECT_EQ(calls, expected) << calls.join(", ").toStdString();
+  // The first record stays current.
+  ASSERT_NE(window_->currentDebugger(), nullptr);
+  EXPECT_EQ(static_cast<FakeDebugger *>(window_->currentDebugger())->name, "app");
+  window_->debugStopClicked();
+}
+
+TEST_F(DebugRoad, OverlappingLoadFilesFailBeforeAnythingIsErased)
+{
+  // A second file over the first one's bytes.
+  const QString extra = root_.filePath("extra.hex");
+  QFile f(extra);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(ihex(0x0008));
+  f.close();
+  system_->setLocalValue(projects_[0], "debug_additional_load_file", "Common", extra);
+  system_->reindex();
+  window_->debugStart(projects_[0], "Debug", 3);
+  const QStringList calls = take();
+  EXPECT_FALSE(calls.join(",").contains("erase")) << calls.join(", ").toStdString();
+  EXPECT_FALSE(calls.join(",").contains("download")) << calls.join(", ").toStdString();
+  EXPECT_EQ(window_->state(), TolmWindow::Idle);
+}
+
+TEST_F(DebugRoad, AVerifyMismatchAsksItsQuestionAndALostConnectionIsReported)
+{
+  target_->verifies = false;
+  window_->debugExecuteVerify(projects_[0], "Debug", false);
+  EXPECT_TRUE(questions.join("; ").contains("Do you want to compare the differences?")) << questions.join("; ").toStdString();
+  EXPECT_TRUE(take().contains("verify app.hex"));
+  questions.clear();
+  target_->verifies = true;
+  window_->debugExecuteVerify(projects_[0], "Debug", false);
+  EXPECT_TRUE(questions.join("; ").contains("Verifier has found no errors.")) << questions.join("; ").toStdString();
+
+  // The connection goes: the target is released and the loss logged.
+  ASSERT_TRUE(window_->isTargetConnected());
+  target_->lost = true;
+  window_->pollExternalDisconnection();
+  EXPECT_FALSE(window_->isTargetConnected());
+  EXPECT_EQ(window_->targetInterface(), nullptr);
+  BuildLog *targetLog = nullptr;
+  for (BuildLog *log : window_->findChildren<BuildLog *>())
+    if (log->objectName() == "#Target_Log")
+      targetLog = log;
+  ASSERT_NE(targetLog, nullptr);
+  QStringList lines;
+  for (BuildLogItem *row : targetLog->topLevelItems())
+    lines << row->text(0);
+  EXPECT_TRUE(lines.join("\n").contains("Target connection has been lost")) << lines.join("\n").toStdString();
+}
+
+TEST_F(DebugRoad, TheDebugActionsFollowTheTargetsCapabilities)
+{
+  auto enabled = [](const char *name) {
+    auto *a = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)));
+    return a && a->isEnabled();
+  };
+  const struct
+  {
+    unsigned flags;
+    const char *command;
+    bool on;
+  } rows[] = {
+    {0x4 | 0x20 | 0x40 | 0x400 | 0x8, "Debug.StartActive", true},
+    {0x4 | 0x40 | 0x400 | 0x8, "Debug.StartActive", false},  // cannot debug
+    {0x20 | 0x40 | 0x400 | 0x8, "Debug.StartActive", false}, // cannot load
+    {0x4 | 0x20 | 0x400 | 0x8, "DebugExecuteActive", false}, // cannot execute
+    {0x4 | 0x20 | 0x40 | 0x400 | 0x8, "DebugExecuteActive", true},
+    {0x4 | 0x20 | 0x40 | 0x400, "DebugVerifyActive", false}, // cannot verify
+    {0x4 | 0x20 | 0x40 | 0x400 | 0x8 | 0x20000, "DebugVerifyActive", false},
+    {0x4 | 0x20 | 0x40 | 0x400 | 0x8, "DebugVerifyActive", true},
+    {0x4 | 0x20 | 0x40 | 0x8, "DebugAttachActive", false},   // not available
+    {0x4 | 0x20 | 0x40 | 0x400 | 0x8, "DebugAttachActive", true},
+    {0x4 | 0x20 | 0x40 | 0x400 | 0x8 | 0x3, "DebugLocateMemory", true},
+    {0x4 | 0x20 | 0x40 | 0x400 | 0x8 | 0x1, "DebugLocateMemory", false}, // reads only
+  };
+  for (const auto &row : rows) {
+    FakeTarget target(row.flags, window_->targetHelper(), log_);
+    window_->connectTargetInterface(&target, false, projects_[0], "Debug");
+    window_->setState(TolmWindow::Idle);
+    EXPECT_EQ(enabled(row.command), row.on) << row.command << " flags 0x" << std::hex << row.flags;
+    window_->connectTargetInterface(nullptr, false, nullptr, QString());
+  }
+}
+
+TEST_F(DebugRoad, AMovedSourceTreeIsFoundThroughAPathMapRule)
+{
+  QDir(root_.path()).mkpath("moved/src/lib");
+  for (const char *name : {"moved/src/main.c", "moved/src/lib/util.c"}) {
+    QFile f(root_.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("int x;\n");
+  }
+  // The program was built in /build/tree; one file was located by hand.
+  window_->pathMap().addMapping(Path("/build/tree/src/main.c"), Path(root_.filePath("moved/src/main.c")));
+  EXPECT_EQ(window_->locateSourceFile("/build/tree/src/lib/util.c"), root_.filePath("moved/src/lib/util.c"));
+  EXPECT_EQ(window_->locateSourceFile("/build/tree/src/main.c"), root_.filePath("moved/src/main.c"));
+  // A file that is nowhere keeps its name.
+  EXPECT_EQ(window_->locateSourceFile("/elsewhere/other.c"), "/elsewhere/other.c");
+}
+
+} // namespace

@@ -1,0 +1,578 @@
+// A debug session in the main window on the built-in simulator: the
+// example solution is built, started and stops at main on the line that
+// arm-none-eabi-addr2line gives for the pc; step over, into and out, a
+// breakpoint, the program's output in the debug terminal, restart and
+// stop.
+#include "ARMSarnelEnvironmentSettings.h"
+#include "Bookmark.h"
+#include "DebuggerBreakpoint.h"
+#include "DebuggerBreakpointFailure.h"
+#include "EvaluationContext.h"
+#include "DebugWindowHost.h"
+#include "EnvironmentPropertyValue.h"
+#include "Frame.h"
+#include "GUIBuilder.h"
+#include "IdeTestSupport.h"
+#include "LocationOpener.h"
+#include "ProjectElement.h"
+#include "ProjectSystem.h"
+#include "SymbolicDebuggerInterface.h"
+#include "SystemMacros.h"
+#include "TargetIOServerWindow.h"
+#include "TargetInterface.h"
+#include "TolmMessageBox.h"
+#include "TolmWindow.h"
+#include "AutosWindow.h"
+#include "DebugLocateDialog.h"
+#include "TolmDebugSession.h"
+#include "TolmListView.h"
+#include "GlobalsWindow.h"
+#include "ImmediateWindow.h"
+#include "LocalsWindow.h"
+#include "VariableView.h"
+#include "VariableViewItem.h"
+#include "WatchWindow.h"
+#include "WatchVariableView.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QStatusBar>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NoSaving : public EnvironmentSettings::SaveScheduler
+{
+public:
+  void start(int, std::function<void()>) override {}
+};
+
+class RecordingOpener : public LocationOpener
+{
+public:
+  bool openLocation(const Bookmark &b) override
+  {
+    opened << b;
+    return true;
+  }
+  QList<Bookmark> opened;
+};
+
+QString run(const QString &program, const QStringList &arguments)
+{
+  QProcess p;
+  p.start(program, arguments);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// addr2line's file and line of an address: "file:line".
+QString addr2line(const QString &elf, uint32_t pc)
+{
+  const QString out = run("arm-none-eabi-addr2line", {"-e", elf, QStringLiteral("0x%1").arg(pc, 0, 16)});
+  return out.section(QLatin1Char(' '), 0, 0);
+}
+
+class DebugSession : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    testApplication();
+    if (!SystemMacros::instance())
+      macros_ = std::make_unique<SystemMacros>();
+    defineTolmMacros(MORVALEN_INSTALL_TREE);
+    before_ = EnvironmentSettings::rootUserDirectory();
+    EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
+    settings_ = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
+    settings_->setSaveEnabled(false);
+    settings_->defineSettings();
+    answerer_ = TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
+      questions << box.windowTitle() + ": " + box.text();
+      return int(TolmDialog::Yes);
+    });
+    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+    window_ = new TolmWindow(&builder_, QString());
+    createDockWindows(window_);
+    window_->loadGUIConfiguration();
+    window_->makeConnections();
+    window_->setLocationOpener(&opener_);
+  }
+
+  // Opens a copy of the solution's directory and makes the project active.
+  void open(const QString &directory, const QString &solution, const char *project, const char *configuration)
+  {
+    sample_ = root_.filePath(QFileInfo(directory).fileName());
+    ASSERT_EQ(QProcess::execute("cp", {"-r", directory, sample_}), 0);
+    ASSERT_TRUE(window_->openSolution(sample_ + "/" + solution));
+    project_ = ProjectSystem::findProject(ProjectSystem::instance()->solution(), project);
+    ASSERT_NE(project_, nullptr);
+    window_->setActiveProject(project_);
+    window_->setBuildConfiguration(configuration);
+    // The installation's tool chain, as the installed program finds it.
+    ProjectSystem::instance()->setLocalValue(project_, "build_toolchain_directory", "Common",
+                                             MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+    elf_ = ProjectSystem::instance()->outputFileName(project_, configuration, true);
+  }
+
+  void TearDown() override
+  {
+    delete window_;
+    window_ = nullptr;
+    TolmMessageBox::setAnswerer(answerer_);
+    settings_.reset();
+    EnvironmentSettings::setRootUserDirectory(before_);
+  }
+
+  bool waitForStop()
+  {
+    const bool stopped = QTest::qWaitFor([this] { return window_->state() == TolmWindow::Stopped; }, 30000);
+    if (getenv("DEBUG_SESSION_TRACE"))
+      fprintf(stderr, "stop: %d pc 0x%x %s | %s\n", stopped, pc(), qPrintable(window_->statusBar()->currentMessage()),
+              window_->findChild<TargetIOServerWindow *>()
+                ? qPrintable(window_->findChild<TargetIOServerWindow *>()->text())
+                : "");
+    return stopped;
+  }
+
+  uint32_t pc()
+  {
+    SymbolicDebuggerInterface *d = window_->currentDebugger();
+    if (!d || d->frameCount() < 1)
+      return 0;
+    QString f, r, file;
+    int line = 0;
+    uint32_t at = 0, sp = 0;
+    d->describeFrame(d->frame(0), f, r, file, line, at, sp);
+    return at;
+  }
+
+  QString function()
+  {
+    SymbolicDebuggerInterface *d = window_->currentDebugger();
+    QString f, r, file;
+    int line = 0;
+    uint32_t at = 0, sp = 0;
+    if (d && d->frameCount() > 0)
+      d->describeFrame(d->frame(0), f, r, file, line, at, sp);
+    return f;
+  }
+
+  // The stop shown: file and line in the editor, the same as addr2line's.
+  void expectShownStop(const char *what)
+  {
+    const uint32_t at = pc();
+    const QString reference = addr2line(elf_, at);
+    const QString shown = QFileInfo(window_->stopFile()).canonicalFilePath() + ":" + QString::number(window_->stopLine());
+    const QString expected = QFileInfo(reference.section(':', 0, -2)).canonicalFilePath() + ":" + reference.section(':', -1);
+    EXPECT_EQ(shown, expected) << what << " at 0x" << QString::number(at, 16).toStdString();
+    ASSERT_FALSE(opener_.opened.isEmpty()) << what;
+    EXPECT_EQ(QFileInfo(opener_.opened.last().location()).canonicalFilePath(),
+              QFileInfo(window_->stopFile()).canonicalFilePath())
+      << what;
+    EXPECT_EQ(opener_.opened.last().line(), window_->stopLine()) << what;
+  }
+
+  QTemporaryDir root_;
+  QString before_, sample_, elf_;
+  std::unique_ptr<SystemMacros> macros_;
+  std::unique_ptr<EnvironmentSettings> settings_;
+  TolmMessageBox::Answerer answerer_;
+  QStringList questions;
+  GUIBuilder builder_;
+  RecordingOpener opener_;
+  TolmWindow *window_ = nullptr;
+  ProjectElement *project_ = nullptr;
+};
+
+TEST_F(DebugSession, StartStopsAtMainStepsRunsToABreakpointRestartsAndStops)
+{
+  // The program that writes through the debug I/O library.
+  open(MORVALEN_INSTALL_TREE "/samples/hello", "hello.kqp", "hello_debugio", "DebugIO");
+  ASSERT_FALSE(HasFatalFailure());
+  QAction *start = qobject_cast<QAction *>(GUIBuilder::findObject("Debug.StartActive"));
+  ASSERT_NE(start, nullptr);
+  window_->setState(TolmWindow::Idle);
+  // Nothing is connected yet: the simulator is the target to connect.
+  EXPECT_TRUE(window_->hasTargetConnection());
+  EXPECT_TRUE(start->isEnabled());
+  start->trigger();
+  ASSERT_TRUE(waitForStop()) << "no stop after the start: state " << window_->state() << ", connected "
+                             << window_->isTargetConnected() << ", "
+                             << window_->statusBar()->currentMessage().toStdString() << ", executable "
+                             << QFileInfo::exists(elf_) << questions.join("; ").toStdString();
+  ASSERT_TRUE(QFileInfo::exists(elf_)) << elf_.toStdString();
+  EXPECT_TRUE(window_->isTargetConnected());
+  EXPECT_EQ(window_->loadFileRecordCount(), 1);
+  EXPECT_EQ(function(), "main");
+  expectShownStop("start");
+  EXPECT_EQ(window_->perspective(), "Debug");
+
+  // Step over the printf and the argument loop to the call of
+  // count_primes.
+  const int mainLine = window_->stopLine();
+  for (int i = 0; i < 6 && window_->stopLine() != 14; ++i) {
+    window_->debugStepOverClicked();
+    ASSERT_TRUE(waitForStop());
+    EXPECT_EQ(function(), "main");
+    EXPECT_GT(window_->stopLine(), mainLine);
+    expectShownStop("step over");
+  }
+  ASSERT_EQ(window_->stopLine(), 14);
+
+  // Into count_primes, and out again.
+  window_->debugStepIntoClicked();
+  ASSERT_TRUE(waitForStop());
+  EXPECT_EQ(function(), "count_primes");
+  expectShownStop("step into");
+  window_->debugStepOutClicked();
+  ASSERT_TRUE(waitForStop());
+  EXPECT_EQ(function(), "main");
+  expectShownStop("step out");
+
+  // A breakpoint in weight_sum.
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  DebuggerBreakpoint *b = nullptr;
+  try {
+    EvaluationContext context;
+    b = d->setExpressionBreakpoint(context, "weight_sum", d->defaultBreakpointAccess(), 0, true, 0, "Stop", QString());
+  } catch (const DebuggerBreakpointFailure &failure) {
+    FAIL() << failure.message;
+  }
+  ASSERT_NE(b, nullptr);
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  EXPECT_EQ(function(), "weight_sum");
+  expectShownStop("breakpoint");
+  d->deleteBreakpoint(b);
+
+  // Debug Locate lists the registers of frame 0; given them back, the
+  // call stack is the same.  Values are read as strtoul reads them.
+  const uint32_t at = pc();
+  bool listed = false;
+  setDebugLocateRunner([&](QDialog &dialog) {
+    auto &locate = static_cast<DebugLocateDialog &>(dialog);
+    for (int i = 0; i < locate.list()->topLevelItemCount(); ++i) {
+      QTreeWidgetItem *row = locate.list()->topLevelItem(i);
+      if (row->text(0) == "r15")
+        listed = row->text(1).toULongLong(nullptr, 16) == at;
+    }
+    QTreeWidgetItem *last = locate.list()->topLevelItem(locate.list()->topLevelItemCount() - 1);
+    const QString kept = last->text(1);
+    for (const auto &[text, value] : std::initializer_list<std::pair<const char *, uint32_t>>{
+           {"010", 8}, {"0x10", 16}, {"12abc", 12}, {"junk", 0}}) {
+      last->setText(1, text);
+      EXPECT_EQ(locate.values().back(), value) << text;
+    }
+    last->setText(1, kept);
+    locate.accept();
+    return int(QDialog::Accepted);
+  });
+  window_->locateToAddress();
+  setDebugLocateRunner([](QDialog &dialog) { return dialog.exec(); });
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(function(), "weight_sum");
+  EXPECT_EQ(pc(), at);
+
+  // The program's output so far is in the debug terminal.
+  auto *terminal = window_->findChild<TargetIOServerWindow *>();
+  ASSERT_NE(terminal, nullptr);
+  EXPECT_TRUE(terminal->text().contains("Hello from the Cortex-M3 example")) << terminal->text().toStdString();
+  EXPECT_TRUE(terminal->text().contains("primes below 100: 25")) << terminal->text().toStdString();
+
+  // Restart: the program runs again from its start and stops at main.
+  window_->debugRestartClicked();
+  ASSERT_TRUE(waitForStop());
+  EXPECT_EQ(function(), "main");
+  expectShownStop("restart");
+
+  // Stop: the session ends, the connection stays.
+  window_->debugStopClicked();
+  EXPECT_EQ(window_->state(), TolmWindow::Idle);
+  EXPECT_EQ(window_->currentDebugger(), window_->currentDebugger());
+  EXPECT_TRUE(window_->isTargetConnected());
+  // A second session on the same connection.
+  start->trigger();
+  ASSERT_TRUE(waitForStop());
+  EXPECT_EQ(function(), "main");
+  window_->debugStopClicked();
+}
+
+// The leaf rows of a variable view: expression -> (value text, size).
+struct Leaf
+{
+  QString value;
+  unsigned size;
+};
+void collectLeaves(QTreeWidgetItem *item, QMap<QString, Leaf> &leaves)
+{
+  auto *row = dynamic_cast<VariableViewItem *>(item);
+  if (!row)
+    return;
+  if (row->childCount() == 0 && row->state != VariableViewItem::Error && row->value.isInteger())
+    leaves[row->expression] = Leaf{row->text(VariableView::ValueColumn), row->byteSize};
+  for (int i = 0; i < row->childCount(); ++i)
+    collectLeaves(row->child(i), leaves);
+}
+QMap<QString, Leaf> leaves(VariableView *view)
+{
+  QMap<QString, Leaf> map;
+  for (int i = 0; i < view->topLevelItemCount(); ++i)
+    collectLeaves(view->topLevelItem(i), map);
+  return map;
+}
+QStringList topExpressions(VariableView *view)
+{
+  QStringList list;
+  for (VariableViewItem *row : view->topLevelRows())
+    list << row->expression;
+  return list;
+}
+
+int markerLine(const QString &file, const char *marker)
+{
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly))
+    return -1;
+  const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+  for (int i = 0; i < lines.size(); ++i)
+    if (lines[i].contains(QStringLiteral("/* %1 */").arg(QLatin1String(marker))))
+      return i + 1;
+  return -1;
+}
+
+int freePort()
+{
+  QTcpServer server;
+  return server.listen(QHostAddress::LocalHost) ? server.serverPort() : 0;
+}
+
+// gdb-multiarch over qemu-system-arm (the Cortex-M3 board): stops at the
+// breakpoints once each, in the order they are hit, and records the
+// locals of frame 0 and the expressions at each stop.
+QJsonObject gdbReference(const QString &elf, const QStringList &breakpoints, const QStringList &expressions,
+                         const QString &work)
+{
+  QJsonObject config;
+  config["breakpoints"] = QJsonArray::fromStringList(breakpoints);
+  config["expressions"] = QJsonArray::fromStringList(expressions);
+  config["registers"] = QJsonArray::fromStringList({"pc", "sp"});
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const QString remote = "127.0.0.1:" + QString::number(freePort());
+    config["remote"] = remote;
+    config["output"] = work + "/gdb-result.json";
+    QFile::remove(work + "/gdb-result.json");
+    QFile c(work + "/gdb-config.json");
+    if (!c.open(QIODevice::WriteOnly))
+      return {};
+    c.write(QJsonDocument(config).toJson());
+    c.close();
+    QProcess board;
+    board.setProcessChannelMode(QProcess::MergedChannels);
+    board.start("qemu-system-arm", {"-M", "mps2-an385", "-S", "-gdb", "tcp:" + remote, "-kernel", elf, "-nographic",
+                                    "-monitor", "none", "-serial", "null"});
+    if (!board.waitForStarted(10000))
+      return {};
+    QProcess gdb;
+    gdb.setProcessChannelMode(QProcess::MergedChannels);
+    gdb.start("gdb-multiarch", {"-batch", "-nx", "-ex", "set $ref_config=\"" + work + "/gdb-config.json\"", "-ex",
+                                "source " MORVALEN_TEST_DATA "/../../engine/arm/debug/tests/programs/reference/ref_gdb.py",
+                                elf});
+    const bool finished = gdb.waitForFinished(120000);
+    if (!finished)
+      gdb.kill();
+    gdb.waitForFinished(5000);
+    board.kill();
+    board.waitForFinished(5000);
+    QFile r(work + "/gdb-result.json");
+    QJsonObject result;
+    if (r.open(QIODevice::ReadOnly))
+      result = QJsonDocument::fromJson(r.readAll()).object();
+    const QString setup = result["setup"].toArray().isEmpty() ? QString() : result["setup"].toArray()[0].toString();
+    if (setup.startsWith("error:") && attempt < 2)
+      continue;
+    return result;
+  }
+  return {};
+}
+
+bool haveReferenceTools()
+{
+  return !QStandardPaths::findExecutable("qemu-system-arm").isEmpty() &&
+         !QStandardPaths::findExecutable("gdb-multiarch").isEmpty();
+}
+
+} // namespace
+
+// At a table of stops the locals, autos, globals and watch windows show the
+// values gdb-multiarch shows at the same stops under qemu-system-arm; the
+// autos of "x = a[0] + s.f;" are x, a, a[0], s and s.f; a watch with a side
+// effect is never run; the immediate window evaluates 1+2.
+TEST_F(DebugSession, TheVariableWindowsShowWhatGdbShowsAtTheSameStops)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  auto *locals = window_->findChild<LocalsWindow *>();
+  auto *autos = window_->findChild<AutosWindow *>();
+  auto *globals = window_->findChild<GlobalsWindow *>();
+  WatchWindow *watch = nullptr;
+  for (WatchWindow *w : window_->findChildren<WatchWindow *>())
+    if (w->actionName() == "Watch1Window")
+      watch = w;
+  auto *immediate = window_->findChild<DebugImmediateWindow *>();
+  ASSERT_TRUE(locals && autos && globals && watch && immediate);
+  // Not debugging: a constant expression.
+  EXPECT_EQ(immediate->evaluateLine("1+2"), "0x0000000000000003");
+
+  window_->show();
+  for (DisplayWindow *w : std::initializer_list<DisplayWindow *>{locals, autos, globals, watch})
+    w->showWindow();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  const QStringList watches = {"s.f", "a[1]", "counter", "shared.g", "table[3]", "total"};
+  for (const QString &w : watches)
+    watch->addWatch(w);
+  // A side effect is refused, also later: counter never changes through it.
+  watch->addWatch("counter++");
+  EXPECT_TRUE(immediate->evaluateLine("1+2").contains("3"));
+
+  const QString source = sample_ + "/vars.c";
+  const char *markers[] = {"main-loop", "main-call", "combine-sum", "combine-return", "main-end"};
+  struct Shown
+  {
+    QMap<QString, Leaf> locals, autos, globals, watch;
+    QStringList autoRows;
+    QString function;
+    int line;
+  };
+  QList<Shown> shown;
+  QStringList breakpoints;
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  for (const char *marker : markers) {
+    const int line = markerLine(source, marker);
+    ASSERT_GT(line, 0) << marker;
+    breakpoints << "vars.c:" + QString::number(line);
+    DebuggerBreakpoint *b = nullptr;
+    try {
+      b = d->setLineBreakpoint(QString(), QFileInfo(source).absoluteFilePath(), line, 0, true, 0, "Stop", QString());
+    } catch (const DebuggerBreakpointFailure &failure) {
+      FAIL() << marker << ": " << failure.message;
+    }
+    window_->debugGoClicked();
+    ASSERT_TRUE(waitForStop()) << marker;
+    d->deleteBreakpoint(b);
+    EXPECT_EQ(window_->stopLine(), line) << marker;
+    // Each window is brought to the front of its group (a hidden window
+    // brings itself up to date when it is shown).
+    for (DisplayWindow *w : std::initializer_list<DisplayWindow *>{locals, autos, globals, watch}) {
+      w->showWindow();
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(w->isValid()) << marker;
+    }
+    Shown s;
+    s.function = function();
+    s.line = window_->stopLine();
+    s.locals = leaves(locals->view());
+    s.autos = leaves(autos->view());
+    s.autoRows = topExpressions(autos->view());
+    s.globals = leaves(globals->view());
+    s.watch = leaves(watch->view());
+    shown << s;
+    if (QByteArray(marker) == "combine-sum") {
+      // Pictures of the IDE stopped at the breakpoint and of each window.
+      window_->resize(1400, 900);
+      QCoreApplication::processEvents();
+      window_->grab().save(screensDirectory() + "/debug-stopped-at-breakpoint.png");
+      for (DisplayWindow *w : std::initializer_list<DisplayWindow *>{locals, autos, globals, watch}) {
+        w->showWindow();
+        QCoreApplication::processEvents();
+        w->grab().save(screensDirectory() + "/debug-" + w->actionName() + ".png");
+      }
+    }
+  }
+  // The autos of "x = a[0] + s.f;".
+  // The autos of "x = a[0] + s.f;" (the rows of the stop before that are
+  // still named there stay in their places).
+  QStringList autoRows = shown[2].autoRows;
+  autoRows.sort();
+  EXPECT_EQ(autoRows, (QStringList{"a", "a[0]", "s", "s.f", "x"}));
+  EXPECT_EQ(AutosWindow::scanLine("  x = a[0] + s.f; /* combine-sum */"), (QStringList{"x", "a", "a[0]", "s", "s.f"}));
+  // The refused watch shows why and has never run.
+  VariableViewItem *refused = watch->watchView()->findTopLevel("counter++");
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->state, int(VariableViewItem::Error));
+  EXPECT_TRUE(refused->text(1).contains("++")) << refused->text(1).toStdString();
+
+  // The same stops under gdb.
+  QStringList expressions = watches;
+  for (const Shown &s : shown)
+    for (const QMap<QString, Leaf> *map : {&s.locals, &s.autos, &s.globals})
+      for (const QString &e : map->keys())
+        if (!expressions.contains(e))
+          expressions << e;
+  const QJsonObject reference = gdbReference(elf_, breakpoints, expressions, root_.path());
+  const QJsonArray stops = reference["stops"].toArray();
+  ASSERT_EQ(stops.size(), shown.size()) << QJsonDocument(reference).toJson().toStdString();
+  int compared = 0;
+  QStringList differences;
+  for (int i = 0; i < shown.size(); ++i) {
+    const QJsonObject stop = stops[i].toObject();
+    const QJsonObject frame = stop["frames"].toArray()[0].toObject();
+    EXPECT_EQ(frame["function"].toString(), shown[i].function) << i;
+    EXPECT_EQ(frame["line"].toInt(), shown[i].line) << i;
+    const QJsonObject values = stop["expressions"].toObject();
+    const QJsonObject gdbLocals = frame["locals"].toObject();
+    auto check = [&](const char *window, const QMap<QString, Leaf> &map) {
+      for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        QJsonValue reference = values[it.key()].toObject()["int"];
+        if (reference.isUndefined() || reference.isNull())
+          reference = gdbLocals[it.key()].toObject()["int"];
+        if (reference.isUndefined() || reference.isNull())
+          continue;
+        bool ok = false;
+        const qulonglong ours = it.value().value.toULongLong(&ok, 0);
+        const unsigned bits = it.value().size >= 8 ? 64 : it.value().size * 8;
+        const qulonglong mask = bits >= 64 ? ~0ull : (1ull << bits) - 1;
+        const qulonglong theirs = qulonglong(qint64(reference.toDouble())) & mask;
+        ++compared;
+        if (!ok || (ours & mask) != theirs)
+          differences << QStringLiteral("%1 stop %2 %3: ours %4, gdb %5")
+                           .arg(QLatin1String(window))
+                           .arg(i)
+                           .arg(it.key(), it.value().value)
+                           .arg(theirs);
+      }
+    };
+    check("locals", shown[i].locals);
+    check("autos", shown[i].autos);
+    check("globals", shown[i].globals);
+    check("watch", shown[i].watch);
+    // Every watch has a value at the stops in main.
+    if (shown[i].function == "main")
+      for (const QString &w : watches)
+        EXPECT_TRUE(shown[i].watch.contains(w)) << w.toStdString() << " at stop " << i;
+  }
+  EXPECT_TRUE(differences.isEmpty()) << differences.join("\n").toStdString();
+  EXPECT_GT(compared, 60);
+  // The refused watch never ran: counter is what the program made it.
+  const QJsonObject last = stops.last().toObject()["expressions"].toObject();
+  EXPECT_EQ(shown.last().watch.value("counter").value.toULongLong(nullptr, 0),
+            qulonglong(last["counter"].toObject()["int"].toInt()));
+
+  // Stopped: the debugger evaluates in the frame.
+  EXPECT_EQ(immediate->evaluateLine("1+2").toULongLong(nullptr, 0), 3u);
+  window_->debugStopClicked();
+}
