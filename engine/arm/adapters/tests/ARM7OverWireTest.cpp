@@ -200,7 +200,7 @@ TEST(ARM7OverWire, BreakpointsAndWatchpointsOnTheUnits)
   rig.debug->connect(true, false);
   rig.debug->stop();
   // An execute breakpoint on the store, in ARM state.
-  std::unique_ptr<ARMDIHardwareBreakpoint> bp(rig.debug->setHardwareBreakpoint(0x110, 4, 0, 0xFFFFFFFFu, 0, 0x4));
+  std::unique_ptr<ARMDIHardwareBreakpoint> bp(rig.debug->setHardwareBreakpoint(0x110, 4, 0, 0xFFFFFFFFu, 0, 0x24));
   EXPECT_EQ(bp->unit(), 0);
   bp->apply();
   rig.debug->go();
@@ -223,6 +223,38 @@ TEST(ARM7OverWire, BreakpointsAndWatchpointsOnTheUnits)
   EXPECT_EQ(rig.model.readWord(0x2000), at);
   EXPECT_EQ(rig.debug->coreRegisters().registerValue(0), at);
   EXPECT_EQ(rig.debug->coreRegisters().registerValue(15), 0x114u) << "after the store";
+}
+
+// A breakpoint on a Thumb instruction stops the core before it, with the
+// PC at its address (not at the halfword before it in the same word):
+// from a watchpoint unit on its address and from the breakpoint pattern
+// in memory under the catch-all unit.
+TEST(ARM7OverWire, ThumbBreakpointsStopAtTheirInstruction)
+{
+  for (bool pattern : {false, true}) {
+    SCOPED_TRACE(pattern ? "pattern" : "address");
+    ARM7Rig rig;
+    // movs r0,#0; adds r0,#1; lsls r1,r0,#1; b .-4
+    rig.thumbCode(0x100, {0x2000, 0x3001, 0x0041, 0xE7FC});
+    rig.start(0x100, true);
+    rig.debug->connect(true, false);
+    rig.debug->stop();
+    std::unique_ptr<ARMDIHardwareBreakpoint> bp;
+    if (pattern) {
+      rig.debug->writeHalfword(0x106, 0xDFFF);
+      bp.reset(rig.debug->setHardwareBreakpoint(0, 0, 0xDFFFDFFFu, 0x10001u, 0, 0x4));
+    } else {
+      bp.reset(rig.debug->setHardwareBreakpoint(0x106, 2, 0, 0xFFFFFFFFu, 0, 0x4));
+    }
+    bp->apply();
+    rig.debug->go();
+    ASSERT_TRUE(rig.debug->waitForDebugState(5000));
+    EXPECT_EQ(rig.debug->coreRegisters().registerValue(15), 0x106u);
+    EXPECT_EQ(rig.model.nextInstruction(), 0x106u);
+    EXPECT_EQ(rig.debug->coreRegisters().registerValue(1), 2 * rig.debug->coreRegisters().registerValue(0))
+        << "the instruction before it ran";
+    EXPECT_TRUE(rig.debug->coreRegisters().isThumbState());
+  }
 }
 
 TEST(ARM7OverWire, RunToAddressAndResetAndStop)
