@@ -221,6 +221,7 @@ ARMDebugInterface *TarvikARMTargetInterface::createDebugInterface(int type, int 
     legacy.idle = host.idle;
     legacy.stopTimeoutMs = host.stopTimeoutMs;
     legacy.debugInterfaceType = type;
+    legacy.coreType = coreType;
     legacy.breakpointAt = [this](uint32_t address) { return findBreakpoint(address, 0) != nullptr; };
     auto *d = new TarvikARMDIDebugInterface(&engine, legacy);
     connected(d);

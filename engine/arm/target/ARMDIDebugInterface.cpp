@@ -469,7 +469,9 @@ void ARMDIDebugInterface::stop()
     }
     if (!waitForDebugState(host.stopTimeoutMs))
       throw HException("Cannot stop target");
-    if (host.debugInterfaceType != Feroceon) {
+    // The ARM7 stops one instruction earlier after a debug request than
+    // at a breakpoint; the ARM9 (five stages) as late as at a breakpoint.
+    if (host.debugInterfaceType != Feroceon && host.debugInterfaceType != ARM9TDI) {
       const uint32_t pc = registers.registerValue(15);
       if (!(host.breakpointAt && host.breakpointAt(pc)))
         registers.setRegisterValue(15, pc + (registers.isThumbState() ? 2 : 4));

@@ -84,6 +84,8 @@ public:
     std::function<void()> idle;
     int stopTimeoutMs = 500;
     int debugInterfaceType = ARM7TDI;
+    // The target's core type (8 ARM926EJ-S; 0 unknown).
+    int coreType = 0;
     // arm_target_stop_cpu_using_dbgrq
     bool stopUsingDBGRQ = false;
     // arm_target_monitor_mode_memory

@@ -98,7 +98,8 @@ TEST(OpenOCDEmbeddedICE, ARM926HaltsAndReadsRegistersCP15AndMemory)
                             {"adapter speed 1000", "jtag newtap arm9 cpu -irlen 4 -expected-id 0x0792603f",
                              "target create arm9.cpu arm926ejs -chain-position arm9.cpu"},
                             {"halt", "reg pc", "reg r0", "reg r1", "reg r3", "reg r7", "reg sp_svc", "reg cpsr",
-                             "arm mrc 15 0 0 0 0", "arm mrc 15 0 1 0 0", "mdw 0x400 2", "mdw 0x100 6"});
+                             "arm mrc 15 0 0 0 0", "arm mrc 15 0 1 0 0", "arm mrc 15 0 0 0 1",
+                             "arm mcr 15 0 7 10 1 0x120", "mdw 0x400 2", "mdw 0x100 6"});
   }
   SCOPED_TRACE(out.toStdString());
   if (getenv("MORVALEN_SHOW_OPENOCD"))
@@ -117,6 +118,11 @@ TEST(OpenOCDEmbeddedICE, ARM926HaltsAndReadsRegistersCP15AndMemory)
   // CP15 through scan chain 15: the main ID and the control register.
   EXPECT_TRUE(out.contains(QString::number(EmbeddedICEModel::arm926MainID))) << "CP15 c0";
   EXPECT_TRUE(out.contains(QString::number(model.cp15Register(0x010)))) << "CP15 c1";
+  EXPECT_TRUE(out.contains(QString::number(model.cp15Register(0x100)))) << "CP15 c0 op2 1: cache type";
+  // A data cache line clean (c7, c10, op2 1): op1, op2, CRn and CRm where
+  // the model has them.
+  ASSERT_FALSE(model.cacheOperations.empty());
+  EXPECT_EQ(model.cacheOperations.back(), std::make_pair(0x17Au, 0x120u));
   EXPECT_TRUE(out.contains("0x00000400: cafef00d 01234567")) << "memory at system speed";
   EXPECT_TRUE(out.contains("0x00000100: e3a00000 e3a03000 e2800001 e0801000 e0833000 eafffffb"));
 }
