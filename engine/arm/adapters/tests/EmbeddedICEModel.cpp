@@ -101,7 +101,10 @@ private:
 class EmbeddedICEModel::Machine final : public ARMBaseSimulator
 {
 public:
-  Machine(EmbeddedICEModel &m, ARMSimulatorMemoryInterface *memory) : ARMBaseSimulator(memory, v4T, 1), model(m) {}
+  Machine(EmbeddedICEModel &m, ARMSimulatorMemoryInterface *memory)
+      : ARMBaseSimulator(memory, m.opts.arm926 ? v5TE : v4T, m.opts.arm926 ? 8 : 1), model(m)
+  {
+  }
   void notifyDataAccess(uint32_t address, uint32_t value, uint32_t size, bool isRead) override
   {
     ARMBaseSimulator::notifyDataAccess(address, value, size, isRead);
@@ -451,6 +454,11 @@ void EmbeddedICEModel::advance(uint32_t steps)
       memory->readWord(pc, &instruction);
     }
     if (fetchMatches(pc, instruction)) {
+      enterDebug(Breakpoint, pc);
+      return;
+    }
+    // The ARM9E's BKPT instruction enters debug state in halt mode.
+    if (opts.arm926 && (thumb() ? (instruction & 0xFF00u) == 0xBE00u : (instruction & 0xFFF000F0u) == 0xE1200070u)) {
       enterDebug(Breakpoint, pc);
       return;
     }

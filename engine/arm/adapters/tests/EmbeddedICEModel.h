@@ -32,7 +32,8 @@
 // past the one not executed, as a breakpoint does.  Scan chain 15 (48
 // bits: data 0-31, the access bit 32, the CP15 register address op1<<11 |
 // op2<<8 | CRn<<4 | CRm in bits 33-46, bit 47 set for a write) reaches the
-// coprocessor 15 registers.
+// coprocessor 15 registers.  Its BKPT instruction stops it as a breakpoint
+// does.
 //
 // Time passes while the core runs only when the debugger looks: each
 // read of an EmbeddedICE register lets the machine execute `quantum`

@@ -105,8 +105,17 @@ std::vector<std::vector<OurFrame>> parseStops(const QString &out)
 }
 } // namespace
 
-TEST(ZephLoadLegacyCores, ARM7CallStackAndLocalsEqualGdbOnQemu)
+class ZephLoadEmbeddedICE : public ::testing::TestWithParam<const char *>
 {
+};
+INSTANTIATE_TEST_SUITE_P(Cores, ZephLoadEmbeddedICE, ::testing::Values("arm7tdmi", "arm926ejs"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+// On the ARM7TDMI the breakpoints are the pattern its catch-all watchpoint
+// unit stops on; on the ARM926EJ-S (the project's core) BKPT instructions.
+TEST_P(ZephLoadEmbeddedICE, CallStackAndLocalsEqualGdbOnQemu)
+{
+  const QString core = QString::fromLatin1(GetParam());
   if (!armref::toolsPresent())
     GTEST_SKIP() << "qemu-system-arm or gdb-multiarch not found";
   static const armref::Machine board = {"arm7", 1, 1, "ARM7TDMI", "versatilepb", "", "", "", "", "cpsr"};
@@ -140,8 +149,11 @@ TEST(ZephLoadLegacyCores, ARM7CallStackAndLocalsEqualGdbOnQemu)
                              .arg(top(0)["line"].toInt())
                              .arg(top(1)["file"].toString())
                              .arg(top(1)["line"].toInt());
-  const QString out = runZephLoad(QStringLiteral("arm7tdmi"), script, QStringLiteral(ARM7_PROGRAM ".elf"),
-                                  {QStringLiteral("-break"), QStringLiteral("main"),
+  QStringList extra;
+  if (core == QLatin1String("arm926ejs"))
+    extra << QStringLiteral("-setprop") << QStringLiteral("arm_core_type=ARM926EJ-S");
+  const QString out = runZephLoad(core, script, QStringLiteral(ARM7_PROGRAM ".elf"),
+                                  extra + QStringList{QStringLiteral("-break"), QStringLiteral("main"),
                                    // Without a memory map every address counts as read-only:
                                    // software breakpoints there too, not just the two units.
                                    QStringLiteral("-setprop"), QStringLiteral("arm_target_read_only_software_breakpoints=Dynamic")});

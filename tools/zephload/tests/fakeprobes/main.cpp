@@ -4,7 +4,7 @@
 // backend.  The first argument names the probe ("cmsis_dap", "ft2232:VID:PID"
 // with hexadecimal ids, "wiggler:VARIANT" on the port "/dev/parport-model",
 // "zephconnect:PID", "none"; "wiggler:VARIANT:CORE" puts another JTAG model
-// behind the cable: "arm7tdmi" the EmbeddedICE model, "cortex-a9" the
+// behind the cable: "arm7tdmi" or "arm926ejs" the EmbeddedICE model, "cortex-a9" the
 // Cortex-A9 debug block model);
 // the rest are zephload's.  At the end a line on standard error tells what the probe
 // was asked ("fake: ...").
@@ -69,8 +69,10 @@ int main(int argc, char **argv)
     cable = std::make_unique<WigglerCableModel>(variant);
     const std::string::size_type colon = probe.find(':', 8);
     const std::string core = colon == std::string::npos ? std::string() : probe.substr(colon + 1);
-    if (core == "arm7tdmi") {
-      embeddedICE = std::make_unique<EmbeddedICEModel>();
+    if (core == "arm7tdmi" || core == "arm926ejs") {
+      EmbeddedICEModel::Options options;
+      options.arm926 = core == "arm926ejs";
+      embeddedICE = std::make_unique<EmbeddedICEModel>(options);
       cable->pins = embeddedICE.get();
     } else if (core == "cortex-a9") {
       cortexA = std::make_unique<CortexAV7DebugModel>();
