@@ -1,10 +1,11 @@
 // zephload as a user runs it on cores other than Cortex-M: the Wiggler cable
-// model with the ARM7TDMI EmbeddedICE model or the Cortex-A9 debug block
-// model behind it.  An ARM-state program with Thumb functions stops at a
-// breakpoint in a Thumb function and in an ARM one, and its call stack and
-// locals equal gdb-multiarch's on qemu-system-arm (versatilepb) at the
-// same places; a Cortex-A9 program stopped at a breakpoint shows the
-// registers qemu's gdb stub shows (vexpress-a9).
+// model with the ARM7TDMI or ARM926EJ-S EmbeddedICE model, the ARM11 scan-
+// chain model or the Cortex-A9 debug block model behind it.  An ARM-state
+// program with Thumb functions stops at a breakpoint in a Thumb function and
+// in an ARM one, and its call stack and locals equal gdb-multiarch's on
+// qemu-system-arm (versatilepb) at the same places; a Cortex-A9 program
+// stopped at a breakpoint shows the registers qemu's gdb stub shows
+// (vexpress-a9).
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -105,15 +106,16 @@ std::vector<std::vector<OurFrame>> parseStops(const QString &out)
 }
 } // namespace
 
-class ZephLoadEmbeddedICE : public ::testing::TestWithParam<const char *>
+class ZephLoadClassicCores : public ::testing::TestWithParam<const char *>
 {
 };
-INSTANTIATE_TEST_SUITE_P(Cores, ZephLoadEmbeddedICE, ::testing::Values("arm7tdmi", "arm926ejs"),
+INSTANTIATE_TEST_SUITE_P(Cores, ZephLoadClassicCores, ::testing::Values("arm7tdmi", "arm926ejs", "arm1136"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 // On the ARM7TDMI the breakpoints are the pattern its catch-all watchpoint
-// unit stops on; on the ARM926EJ-S (the project's core) BKPT instructions.
-TEST_P(ZephLoadEmbeddedICE, CallStackAndLocalsEqualGdbOnQemu)
+// unit stops on; on the ARM926EJ-S and the ARM1136J-S (the ARM11 scan-chain
+// model; the project names the core) BKPT instructions.
+TEST_P(ZephLoadClassicCores, CallStackAndLocalsEqualGdbOnQemu)
 {
   const QString core = QString::fromLatin1(GetParam());
   if (!armref::toolsPresent())
@@ -152,6 +154,8 @@ TEST_P(ZephLoadEmbeddedICE, CallStackAndLocalsEqualGdbOnQemu)
   QStringList extra;
   if (core == QLatin1String("arm926ejs"))
     extra << QStringLiteral("-setprop") << QStringLiteral("arm_core_type=ARM926EJ-S");
+  if (core == QLatin1String("arm1136"))
+    extra << QStringLiteral("-setprop") << QStringLiteral("arm_core_type=ARM1136J-S");
   const QString out = runZephLoad(core, script, QStringLiteral(ARM7_PROGRAM ".elf"),
                                   extra + QStringList{QStringLiteral("-break"), QStringLiteral("main"),
                                    // Without a memory map every address counts as read-only:

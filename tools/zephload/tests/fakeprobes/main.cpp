@@ -4,10 +4,12 @@
 // backend.  The first argument names the probe ("cmsis_dap", "ft2232:VID:PID"
 // with hexadecimal ids, "wiggler:VARIANT" on the port "/dev/parport-model",
 // "zephconnect:PID", "none"; "wiggler:VARIANT:CORE" puts another JTAG model
-// behind the cable: "arm7tdmi" or "arm926ejs" the EmbeddedICE model, "cortex-a9" the
+// behind the cable: "arm7tdmi" or "arm926ejs" the EmbeddedICE model, "arm1136"
+// the ARM11 scan-chain model, "cortex-a9" the
 // Cortex-A9 debug block model);
 // the rest are zephload's.  At the end a line on standard error tells what the probe
 // was asked ("fake: ...").
+#include "ARM11ScanChainModel.h"
 #include "CMSISDAPProbeModel.h"
 #include "CortexAV7DebugModel.h"
 #include "DebugWireModel.h"
@@ -50,6 +52,7 @@ int main(int argc, char **argv)
   std::unique_ptr<WigglerCableModel> cable;
   std::unique_ptr<ZephConnectUsbDevice> zephconnect;
   std::unique_ptr<EmbeddedICEModel> embeddedICE;
+  std::unique_ptr<ARM11ScanChainModel> arm11;
   std::unique_ptr<CortexAV7DebugModel> cortexA;
   std::unique_ptr<DebugWireModel> cortexAWire;
   unsigned vid = 0, pid = 0;
@@ -74,6 +77,9 @@ int main(int argc, char **argv)
       options.arm926 = core == "arm926ejs";
       embeddedICE = std::make_unique<EmbeddedICEModel>(options);
       cable->pins = embeddedICE.get();
+    } else if (core == "arm1136") {
+      arm11 = std::make_unique<ARM11ScanChainModel>();
+      cable->pins = arm11.get();
     } else if (core == "cortex-a9") {
       cortexA = std::make_unique<CortexAV7DebugModel>();
       cortexAWire = std::make_unique<DebugWireModel>(cortexA.get());
