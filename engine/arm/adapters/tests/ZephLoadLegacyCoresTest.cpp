@@ -194,6 +194,38 @@ TEST_P(ZephLoadClassicCores, CallStackAndLocalsEqualGdbOnQemu)
   EXPECT_EQ(ours[0][0].function, QStringLiteral("thumb_mix")) << "the first stop is in Thumb code";
 }
 
+// A core that never enters debug state: the connection ends with the
+// core's own message once the stop time-out has passed, never a hang.
+TEST(ZephLoadLegacyCores, ACoreThatNeverStopsEndsWithItsMessage)
+{
+  struct Case
+  {
+    const char *core, *project, *message;
+  } cases[] = {{"arm7tdmi-stuck", "ARM7TDMI", "error: Cannot stop target"},
+               {"arm926ejs-stuck", "ARM926EJ-S", "error: Cannot stop target"},
+               {"arm1136-stuck", "ARM1136J-S", "error: Cannot stop processor"},
+               {"cortex-a9-stuck", "Cortex-A9", "error: Cannot stop processor"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.core);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(FAKE_PROBES),
+            {QStringLiteral("wiggler:0:") + c.core, QStringLiteral("-target"), QStringLiteral("wiggler20"),
+             QStringLiteral("-setprop"), QStringLiteral("Parallel Port=/dev/parport-model"), QStringLiteral("-setprop"),
+             QStringLiteral("arm_core_type=") + c.project, QStringLiteral("-setprop"),
+             QStringLiteral("arm_target_processor_stop_timeout=300"), QStringLiteral(ARM7_PROGRAM ".elf")});
+    p.closeWriteChannel();
+    const bool finished = p.waitForFinished(120000);
+    if (!finished)
+      p.kill();
+    p.waitForFinished(30000);
+    const QString out = QString::fromLocal8Bit(p.readAll());
+    EXPECT_TRUE(finished) << out.toStdString();
+    EXPECT_NE(p.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String(c.message))) << out.toStdString();
+  }
+}
+
 TEST(ZephLoadLegacyCores, CortexA9RegistersAtABreakpointEqualQemus)
 {
   if (!armref::toolsPresent())

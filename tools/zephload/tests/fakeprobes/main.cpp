@@ -71,17 +71,26 @@ int main(int argc, char **argv)
   } else if (std::sscanf(probe.c_str(), "wiggler:%d", &variant) == 1) {
     cable = std::make_unique<WigglerCableModel>(variant);
     const std::string::size_type colon = probe.find(':', 8);
-    const std::string core = colon == std::string::npos ? std::string() : probe.substr(colon + 1);
+    std::string core = colon == std::string::npos ? std::string() : probe.substr(colon + 1);
+    // "-stuck": a core that never enters debug state.
+    const bool stuck = core.size() > 6 && core.compare(core.size() - 6, 6, "-stuck") == 0;
+    if (stuck)
+      core.resize(core.size() - 6);
     if (core == "arm7tdmi" || core == "arm926ejs") {
       EmbeddedICEModel::Options options;
       options.arm926 = core == "arm926ejs";
+      options.neverHalts = stuck;
       embeddedICE = std::make_unique<EmbeddedICEModel>(options);
       cable->pins = embeddedICE.get();
     } else if (core == "arm1136") {
-      arm11 = std::make_unique<ARM11ScanChainModel>();
+      ARM11ScanChainModel::Options options;
+      options.neverHalts = stuck;
+      arm11 = std::make_unique<ARM11ScanChainModel>(options);
       cable->pins = arm11.get();
     } else if (core == "cortex-a9") {
-      cortexA = std::make_unique<CortexAV7DebugModel>();
+      CortexAV7DebugModel::Options options;
+      options.neverHalts = stuck;
+      cortexA = std::make_unique<CortexAV7DebugModel>(options);
       cortexAWire = std::make_unique<DebugWireModel>(cortexA.get());
       cable->pins = cortexAWire.get();
     } else if (!core.empty()) {
