@@ -43,7 +43,14 @@ public:
   // The kind of device the connection debugs, by its debug logic.
   int selectedDeviceType() override
   {
-    return debugInterfaceType == 6 ? ARM11 : debugInterfaceType == 2 ? ARM9 : debugInterfaceType <= 1 ? ARM7 : ADIv5;
+    switch (debugInterfaceType) {
+    case 0: case 1: return ARM7;
+    case 2: case 7: return ARM9;
+    case 3: return XSCALE;
+    case 4: return XSCALE2;
+    case 6: return ARM11;
+    default: return ADIv5;
+    }
   }
 
   virtual bool usesJTAG() { return wireType != QLatin1String("SWD"); }

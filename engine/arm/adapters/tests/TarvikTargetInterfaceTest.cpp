@@ -151,6 +151,32 @@ TEST_P(TarvikTarget, ConnectsThroughTheEngineAndTheWire)
 INSTANTIATE_TEST_SUITE_P(Transports, TarvikTarget, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) { return std::string(info.param ? "SWD" : "JTAG"); });
 
+// The configuration flags and the JTAG device kind follow the debug logic
+// of the connection.
+TEST(TarvikTargetInterface, DeviceKindAndFlagsByDebugInterfaceType)
+{
+  Target t(false);
+  struct Case
+  {
+    int type, kind;
+    uint32_t flags;
+  } cases[] = {{0, TargetJTAGInterface::ARM7, 0},
+               {1, TargetJTAGInterface::ARM7, 0x10},
+               {2, TargetJTAGInterface::ARM9, 0x12},
+               {3, TargetJTAGInterface::XSCALE, 0x10},
+               {4, TargetJTAGInterface::XSCALE2, 0x90},
+               {5, TargetJTAGInterface::ADIv5, 0x10},
+               {6, TargetJTAGInterface::ARM11, 0x10},
+               {7, TargetJTAGInterface::ARM9, 0x100012}};
+  for (const Case &c : cases) {
+    t.target->debugInterfaceType = c.type;
+    EXPECT_EQ(t.target->selectedDeviceType(), c.kind) << c.type;
+    ARMDConfig config;
+    t.target->fillAdapterConfiguration(&config);
+    EXPECT_EQ(config.configFlags & 0x1000FFu, c.flags) << c.type;
+  }
+}
+
 TEST(TarvikTargetInterface, ConfigurationFromTheSettings)
 {
   Target t(true);
