@@ -67,6 +67,8 @@ public:
   // before the ARM target interface's.
   void addMethods(ESContext &context, TargetInterface *self, ESObject *prototype) override;
   void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override;
+  // Those of the ARM7/ARM9, ARM11 and Cortex-A/R cores.
+  void callCoreMethod(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args);
   // The Cortex-M debug interface of the current device (null for other
   // cores), and the core's debug interface whatever its kind.
   ARMv7MDebugInterface *debugInterface() const;

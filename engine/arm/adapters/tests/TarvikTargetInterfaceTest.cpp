@@ -6,10 +6,12 @@
 
 #include <memory>
 
+#include "ARMDIDebugInterface.h"
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "AddressRangeList.h"
 #include "CortexMDebugModel.h"
 #include "DebugWireModel.h"
+#include "EmbeddedICEModel.h"
 #include "HException.h"
 #include "PropertyClass.h"
 #include "PropertyValue.h"
@@ -41,16 +43,16 @@ public:
   }
 };
 
-// A pin-level adapter whose pins are the wire model's.
+// A pin-level adapter whose pins are a model's (the wire model's).
 class WireTargetInterface : public TarvikARMTargetInterface
 {
 public:
-  WireTargetInterface(DebugWireModel *w, bool swd, TargetInterfaceHelperFunctions *h, ARMTargetInterfaceHelperFunctions *a)
+  WireTargetInterface(ARMDPinPort *w, bool swd, TargetInterfaceHelperFunctions *h, ARMTargetInterfaceHelperFunctions *a)
       : TarvikARMTargetInterface("wire", h, a), wire(w)
   {
     wireType = swd ? QStringLiteral("SWD") : QStringLiteral("JTAG");
   }
-  DebugWireModel *wire;
+  ARMDPinPort *wire;
 
 protected:
   void openAdapter(bool, bool) override
@@ -150,6 +152,65 @@ TEST_P(TarvikTarget, ConnectsThroughTheEngineAndTheWire)
 
 INSTANTIATE_TEST_SUITE_P(Transports, TarvikTarget, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) { return std::string(info.param ? "SWD" : "JTAG"); });
+
+class ARM7Helpers : public ARMTargetInterfaceHelperFunctions
+{
+public:
+  bool isBigEndian() override { return false; }
+  int architecture() override { return 1; }
+  int coreType() override { return 1; }
+  bool hasFPU() override { return false; }
+  bool hasSecurityExtension() override { return false; }
+  int instructionSetAt(uint32_t) override { return 1; }
+};
+
+// The hardware target over the ARM7TDMI model: the ARM7 debug interface by
+// the core, its core name, and the script methods of its debug logic in a
+// reset script.
+TEST(TarvikTargetInterface, ARM7CoreThroughTheHardwareTargetAndItsScriptMethods)
+{
+  EmbeddedICEModel model;
+  model.writeWord(0, 0xEAFFFFFEu); // b .
+  ttest::RecordingHelper helper;
+  ARM7Helpers arm;
+  WireTargetInterface target(&model, false, &helper, &arm);
+  helper.target = &target;
+  try {
+    target.prepareConnection();
+    target.connect(QString(), true);
+  } catch (const HException &e) {
+    FAIL() << e.message;
+  }
+  ASSERT_TRUE(target.isConnected());
+  EXPECT_EQ(target.debugInterface(), nullptr) << "not a Cortex-M";
+  ASSERT_NE(dynamic_cast<ARMDIDebugInterface *>(target.coreDebugInterface()), nullptr);
+  EXPECT_EQ(target.coreDebugInterface()->coreName(), QStringLiteral("ARM7TDMI"));
+  EXPECT_EQ(target.selectedDeviceType(), TargetJTAGInterface::ARM7);
+  EXPECT_TRUE(model.inDebugState());
+  helper.properties["target_reset_script"] =
+      "TargetInterface.resetAndStopAtZero(1); TargetInterface.setICEBreakerRegister(8, 0x1234);"
+      " TargetInterface.setDebugInterfaceProperty(\"has_etm\", 0);"
+      " TargetInterface.getICEBreakerRegister(8) == 0x1234";
+  try {
+    target.prepareConnection();
+    target.reset(true, false);
+  } catch (const HException &e) {
+    FAIL() << e.message << "\n" << helper.calls.join("\n").toStdString();
+  }
+  EXPECT_TRUE(model.inDebugState());
+  EXPECT_EQ(target.registers()->readRegister(15), 0u) << "stopped at the reset vector";
+  EXPECT_EQ(model.iceRegister(8), 0x1234u);
+  // A property the ARM7 debug logic does not have is refused by name.
+  helper.properties["target_reset_script"] = "TargetInterface.setDebugInterfaceProperty(\"no_such\", 1); 1";
+  target.prepareConnection();
+  try {
+    target.reset(true, false);
+    ADD_FAILURE() << "reset succeeded";
+  } catch (const HException &e) {
+    EXPECT_NE(e.message.find("cannot set debug interface property : no_such"), std::string::npos) << e.message;
+  }
+  target.disconnect();
+}
 
 // The configuration flags and the JTAG device kind follow the debug logic
 // of the connection.
