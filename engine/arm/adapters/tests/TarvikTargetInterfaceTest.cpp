@@ -4,6 +4,7 @@
 // engine's configuration built from the interface's settings.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <memory>
 
 #include "ARMDIDebugInterface.h"
@@ -209,6 +210,47 @@ TEST(TarvikTargetInterface, ARM7CoreThroughTheHardwareTargetAndItsScriptMethods)
   } catch (const HException &e) {
     EXPECT_NE(e.message.find("cannot set debug interface property : no_such"), std::string::npos) << e.message;
   }
+  target.disconnect();
+}
+
+class ARM926Helpers : public ARM7Helpers
+{
+public:
+  int architecture() override { return 2; }
+  int coreType() override { return 8; }
+};
+
+// An ARM926EJ-S stopped by a vector catch: the target says so and names
+// the vector's bit.
+TEST(TarvikTargetInterface, ARM926VectorCatchIsReportedByTheTarget)
+{
+  EmbeddedICEModel::Options options;
+  options.arm926 = true;
+  EmbeddedICEModel model(options);
+  model.writeWord(0, 0xEA00003Eu);   // b 0x100
+  model.writeWord(0x8, 0xEAFFFFFEu); // b .
+  model.writeWord(0x100, 0xE3A00007u); // mov r0, #7
+  model.writeWord(0x104, 0xEF000011u); // svc 0x11
+  model.writeWord(0x108, 0xEAFFFFFEu); // b .
+  ttest::RecordingHelper helper;
+  ARM926Helpers arm;
+  WireTargetInterface target(&model, false, &helper, &arm);
+  helper.target = &target;
+  target.prepareConnection();
+  target.connect(QString(), true);
+  EXPECT_EQ(target.coreDebugInterface()->coreName(), QStringLiteral("ARM926EJ-S"));
+  EXPECT_EQ(target.selectedDeviceType(), TargetJTAGInterface::ARM9);
+  target.setVectorCatch(0x4);
+  target.go();
+  int stopped = 0;
+  QElapsedTimer timer;
+  timer.start();
+  while (!stopped && timer.elapsed() < 30000)
+    target.pollStop(&stopped);
+  ASSERT_TRUE(stopped) << "no stop within 30 s";
+  EXPECT_EQ(target.registers()->readRegister(15), 0x8u);
+  EXPECT_EQ(target.vectorCatchCause(), 0x4u);
+  EXPECT_TRUE(helper.calls.contains("message Stopped by vector catch")) << helper.calls.join("\n").toStdString();
   target.disconnect();
 }
 
