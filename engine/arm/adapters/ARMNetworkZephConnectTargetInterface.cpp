@@ -69,7 +69,7 @@ void ARMNetworkZephConnectTargetInterface::closeAdapter()
   adapterOpen = false;
 }
 
-ARMv7MDebugInterface *ARMNetworkZephConnectTargetInterface::createDebugInterface(int type, int coreType)
+ARMDebugInterface *ARMNetworkZephConnectTargetInterface::createDebugInterface(int type, int coreType)
 {
   const int core = ARMUSBZephConnectTargetInterface::coreForDebugInterface(
       coreType, armHelperFunctions() ? armHelperFunctions()->architecture() : 0);

@@ -25,7 +25,7 @@ public:
 protected:
   void openAdapter(bool open, bool identify) override;
   void closeAdapter() override;
-  ARMv7MDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
+  ARMDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
 
 private:
   std::vector<std::unique_ptr<PropertyClass>> ownClasses;

@@ -320,7 +320,7 @@ int ARMUSBZephConnectTargetInterface::coreForDebugInterface(int coreType, int ar
   }
 }
 
-ARMv7MDebugInterface *ARMUSBZephConnectTargetInterface::createDebugInterface(int type, int requestedCore)
+ARMDebugInterface *ARMUSBZephConnectTargetInterface::createDebugInterface(int type, int requestedCore)
 {
   const int coreType =
       coreForDebugInterface(requestedCore, armHelperFunctions() ? armHelperFunctions()->architecture() : 0);

@@ -99,7 +99,7 @@ void ARMWigglerTargetInterface::openAdapter(bool, bool)
   adapterOpen = true;
 }
 
-ARMv7MDebugInterface *ARMWigglerTargetInterface::createDebugInterface(int type, int coreType)
+ARMDebugInterface *ARMWigglerTargetInterface::createDebugInterface(int type, int coreType)
 {
   const int core = ARMUSBZephConnectTargetInterface::coreForDebugInterface(
       coreType, armHelperFunctions() ? armHelperFunctions()->architecture() : 0);

@@ -31,7 +31,7 @@ public:
 
 protected:
   void openAdapter(bool open, bool identify) override;
-  ARMv7MDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
+  ARMDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
   void closeAdapter() override;
 
 private:

@@ -159,7 +159,7 @@ void CMSIS_DAP_ARMTargetInterface::closeAdapter()
   firmwareValue->setPropertyValue(QString());
 }
 
-ARMv7MDebugInterface *CMSIS_DAP_ARMTargetInterface::createDebugInterface(int type, int coreType)
+ARMDebugInterface *CMSIS_DAP_ARMTargetInterface::createDebugInterface(int type, int coreType)
 {
   const int core = ARMUSBZephConnectTargetInterface::coreForDebugInterface(
       coreType, armHelperFunctions() ? armHelperFunctions()->architecture() : 0);

@@ -46,7 +46,7 @@ protected:
   void closeAdapter() override;
   // The Cortex-M debug interface; a program named without a project gives
   // the core of its M-profile architecture.
-  ARMv7MDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
+  ARMDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
 
 private:
   std::vector<std::unique_ptr<PropertyClass>> ownClasses;

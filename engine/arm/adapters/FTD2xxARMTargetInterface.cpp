@@ -282,7 +282,7 @@ void FTD2xxARMTargetInterface::closeAdapter()
   serialValue->setPropertyValue(QString());
 }
 
-ARMv7MDebugInterface *FTD2xxARMTargetInterface::createDebugInterface(int type, int coreType)
+ARMDebugInterface *FTD2xxARMTargetInterface::createDebugInterface(int type, int coreType)
 {
   const int core = ARMUSBZephConnectTargetInterface::coreForDebugInterface(
       coreType, armHelperFunctions() ? armHelperFunctions()->architecture() : 0);

@@ -64,7 +64,7 @@ protected:
   void openAdapter(bool open, bool identify) override;
   void closeAdapter() override;
   void flushAdapter() override { engine.operations.ARMD_flush(&engine); }
-  ARMv7MDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
+  ARMDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
   // The pin properties are shown (the generic adapter).
   bool showsPins = false;
 

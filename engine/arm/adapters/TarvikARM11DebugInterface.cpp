@@ -64,7 +64,13 @@ void TarvikARM11DebugInterface::resetDebugInterface()
   ir = IDCODE;
 }
 
-void TarvikARM11DebugInterface::setNSRST(int level) { OPS.ARMD_setNSRST(s, level); }
+void TarvikARM11DebugInterface::setNSRST(int level)
+{
+  // A system reset ends debug state: what was read at the halt is gone.
+  if (level == 0)
+    halted = false;
+  OPS.ARMD_setNSRST(s, level);
+}
 
 void TarvikARM11DebugInterface::connect(bool open, bool assertReset)
 {

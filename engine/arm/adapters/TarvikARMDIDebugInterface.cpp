@@ -38,14 +38,21 @@ void TarvikARMDIDebugInterface::scanIR(uint32_t instruction)
   ir = instruction;
 }
 
+bool TarvikARMDIDebugInterface::arm9() const
+{
+  return host.debugInterfaceType == ARM9TDI || host.debugInterfaceType == Feroceon;
+}
+
 void TarvikARMDIDebugInterface::selectChain(int n)
 {
   if (chain != n || ir != INTEST) {
     scanIR(SCAN_N);
+    // The ARM9's chain select register has five bits (chain 15 is CP15).
+    const int bits = arm9() ? 5 : 4;
     uint8_t tdi[1] = {0};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < bits; ++i)
       setScanBit(tdi, i, (n >> i) & 1);
-    OPS.ARMD_shiftInOut2(s, 4, 1, tdi, nullptr, 0);
+    OPS.ARMD_shiftInOut2(s, bits, 1, tdi, nullptr, 0);
     chain = n;
     scanIR(INTEST);
   }
@@ -82,6 +89,21 @@ uint32_t TarvikARMDIDebugInterface::readICEBreakerRegister(int reg)
 
 uint32_t TarvikARMDIDebugInterface::clockBus(uint32_t word, bool breakpt)
 {
+  if (arm9()) {
+    // SYSSPEED marks the instruction before the one scanned with it: the
+    // instruction after this one gets the flag on the clock after it.
+    if (breakpt) {
+      const uint32_t v = clockBus9(word, 0, false);
+      systemSpeedNext = true;
+      return v;
+    }
+    const uint32_t v = clockBus9(word, 0, false);
+    if (systemSpeedNext) {
+      systemSpeedNext = false;
+      clockBus9(0xE1A08008u, 0, true);
+    }
+    return v;
+  }
   selectChain(1);
   uint8_t tdi[5] = {}, tdo[5] = {};
   setScanBit(tdi, 0, breakpt ? 1 : 0);
@@ -94,6 +116,31 @@ uint32_t TarvikARMDIDebugInterface::clockBus(uint32_t word, bool breakpt)
   return v;
 }
 
+uint32_t TarvikARMDIDebugInterface::clockBus9(uint32_t instruction, uint32_t data, bool systemSpeed)
+{
+  // Chain 1 of the ARM9: the data bus in bits 0-31, SYSSPEED in bit 34, the
+  // instruction bus in bits 35-66, most significant bit first.
+  selectChain(1);
+  uint8_t tdi[9] = {}, tdo[9] = {};
+  for (int k = 0; k < 32; ++k)
+    setScanBit(tdi, k, (data >> k) & 1);
+  setScanBit(tdi, 34, systemSpeed ? 1 : 0);
+  for (int k = 0; k < 32; ++k)
+    setScanBit(tdi, 35 + k, (instruction >> (31 - k)) & 1);
+  OPS.ARMD_shiftInOut2(s, 67, 1, tdi, tdo, 0);
+  uint32_t v = 0;
+  for (int k = 0; k < 32; ++k)
+    v |= uint32_t(scanBit(tdo, k)) << k;
+  return v;
+}
+
+uint32_t TarvikARMDIDebugInterface::clockData(uint32_t word)
+{
+  // The ARM7 has one bus; the ARM9 takes load data on its data bus while
+  // its instruction bus holds a NOP.
+  return arm9() ? clockBus9(armNOP, word, false) : clockBus(word);
+}
+
 void TarvikARMDIDebugInterface::executeDebug(uint32_t instruction, const uint32_t *loads, int loadCount,
                                              uint32_t *stores, int storeCount)
 {
@@ -101,7 +148,7 @@ void TarvikARMDIDebugInterface::executeDebug(uint32_t instruction, const uint32_
   clockBus(armNOP);
   clockBus(armNOP);
   for (int i = 0; i < loadCount; ++i)
-    clockBus(loads[i]);
+    clockData(loads[i]);
   for (int i = 0; i < storeCount; ++i)
     stores[i] = clockBus(armNOP);
   // The last cycle of the instruction, or nothing but a NOP.
@@ -193,7 +240,7 @@ void TarvikARMDIDebugInterface::readCoreRegisters(ARMRegisters &registers)
     clockBus(thumbPair(0x4800)); // ldr r0, [pc, #0]
     clockBus(thumbNOP);
     clockBus(thumbNOP);
-    clockBus(0); // an ARM address
+    clockData(0); // an ARM address
     clockBus(thumbNOP);
     clockBus(thumbPair(0x4700)); // bx r0
     clockBus(thumbNOP);
@@ -298,7 +345,7 @@ void TarvikARMDIDebugInterface::restartCore(const ARMRegisters &registers)
     clockBus(thumbPair(0x4800)); // ldr r0, [pc, #0]
     clockBus(thumbNOP);
     clockBus(thumbNOP);
-    clockBus(r0);
+    clockData(r0);
     clockBus(thumbNOP);
     clockBus(thumbNOP, true);
     clockBus(thumbPair(0xE7FA)); // b pc - 8: back to the PC
@@ -350,4 +397,66 @@ bool TarvikARMDIDebugInterface::writeWordsDirect(uint32_t address, uint32_t coun
     done += n;
   }
   return true;
+}
+
+// ---- CP15 -------------------------------------------------------------------------------------
+
+bool TarvikARMDIDebugInterface::accessCP15(int op1, int crn, int crm, int op2, bool write, uint32_t &value)
+{
+  // Only the ARM926EJ-S's scan chain 15 is served here.
+  if (host.coreType != 8)
+    return false;
+  const uint32_t address = uint32_t(op1 & 7) << 11 | uint32_t(op2 & 7) << 8 | uint32_t(crn & 15) << 4 |
+                           uint32_t(crm & 15);
+  selectChain(15);
+  uint8_t tdi[6] = {}, tdo[6] = {};
+  for (int k = 0; k < 32; ++k)
+    setScanBit(tdi, k, ((write ? value : 0) >> k) & 1);
+  setScanBit(tdi, 32, 1);
+  for (int k = 0; k < 14; ++k)
+    setScanBit(tdi, 33 + k, (address >> k) & 1);
+  setScanBit(tdi, 47, write ? 1 : 0);
+  OPS.ARMD_shiftInOut2(s, 48, 1, tdi, nullptr, 0);
+  // Then until the access bit reports completion.
+  uint8_t poll[6] = {};
+  for (int k = 0; k < 14; ++k)
+    setScanBit(poll, 33 + k, (address >> k) & 1);
+  for (int tries = 0; tries < 1000; ++tries) {
+    OPS.ARMD_shiftInOut2(s, 48, 1, poll, tdo, 0);
+    if (scanBit(tdo, 32)) {
+      if (!write) {
+        value = 0;
+        for (int k = 0; k < 32; ++k)
+          value |= uint32_t(scanBit(tdo, k)) << k;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TarvikARMDIDebugInterface::readCP15(int op1, int crn, int crm, int op2, uint32_t &value)
+{
+  return accessCP15(op1, crn, crm, op2, false, value);
+}
+
+void TarvikARMDIDebugInterface::writeCP15(int op1, int crn, int crm, int op2, uint32_t value)
+{
+  if (!accessCP15(op1, crn, crm, op2, true, value))
+    throw HException("Cannot write CP15 register");
+}
+
+void TarvikARMDIDebugInterface::writeBreakpointInstruction(uint32_t address, uint32_t value, bool isWord)
+{
+  // The caches of the ARM926EJ-S: the data line cleaned, the instruction
+  // line invalidated, as the control register has them on.
+  uint32_t control = 0;
+  if (host.coreType == 8 && !readCP15(0, 1, 0, 0, control))
+    control = 0;
+  ARMDIDebugInterface::writeBreakpointInstruction(address, value, isWord);
+  const uint32_t line = address & ~0x1Fu;
+  if (control & 0x4)
+    writeCP15(0, 7, 10, 1, line);
+  if (control & 0x1000)
+    writeCP15(0, 7, 5, 1, line);
 }

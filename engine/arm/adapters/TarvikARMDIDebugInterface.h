@@ -2,7 +2,11 @@
 // engine.  EmbeddedICE registers move through scan chain 2; in debug state
 // the core executes the instructions the interface clocks through scan
 // chain 1 (the data bus, first the BREAKPT bit), and memory is reached by
-// loads and stores run at system speed between two RESTARTs.
+// loads and stores run at system speed between two RESTARTs.  The ARM9
+// (ARM9TDI and Feroceon types) has a five-bit chain select, a 67-bit chain
+// 1 with separate instruction and data buses and SYSSPEED on the clock
+// after the system-speed instruction; the ARM926EJ-S's CP15 registers are
+// on chain 15.
 #ifndef MORVALEN_TARVIKARMDIDEBUGINTERFACE_H
 #define MORVALEN_TARVIKARMDIDEBUGINTERFACE_H
 
@@ -34,12 +38,19 @@ public:
   void writeCoreRegisters(const ARMRegisters &registers) override;
   bool readWordsDirect(uint32_t address, uint32_t count, uint32_t *buffer) override;
   bool writeWordsDirect(uint32_t address, uint32_t count, const uint32_t *data) override;
+  // CP15 of the ARM926EJ-S through scan chain 15 (other cores: false).
+  bool readCP15(int op1, int crn, int crm, int op2, uint32_t &value) override;
+  // "Cannot write CP15 register".
+  void writeCP15(int op1, int crn, int crm, int op2, uint32_t value) override;
+  void writeBreakpointInstruction(uint32_t address, uint32_t value, bool isWord) override;
 
   // ---- Scan-chain level ---------------------------------------------------------------
   void selectChain(int chain);
   // One debug clock: `word` onto the data bus (with BREAKPT); answers the
   // bus as captured before the clock.
   uint32_t clockBus(uint32_t word, bool breakpt = false);
+  // A word for a load: the ARM7's one bus, the ARM9's data bus.
+  uint32_t clockData(uint32_t word);
   // Executes one instruction at debug speed: it, two NOPs, then `stores`
   // words read from the bus (or `loads` words written to it).
   void executeDebug(uint32_t instruction, const uint32_t *loads, int loadCount, uint32_t *stores, int storeCount);
@@ -48,6 +59,10 @@ public:
 
 private:
   void scanIR(uint32_t instruction);
+  bool arm9() const;
+  uint32_t clockBus9(uint32_t instruction, uint32_t data, bool systemSpeed);
+  bool accessCP15(int op1, int crn, int crm, int op2, bool write, uint32_t &value);
+  bool systemSpeedNext = false;
   ARMDState *s;
   int chain = -1;
   uint32_t ir = 0xFFFFFFFFu;

@@ -5,6 +5,10 @@
 #include "PropertyValueList.h"
 #include "TargetInterfacePropertyValue.h"
 #include "TargetInterfaceHelperFunctions.h"
+#include "ARMTargetInterfaceHelperFunctions.h"
+#include "TarvikARM11DebugInterface.h"
+#include "TarvikARMDIDebugInterface.h"
+#include "TarvikARMv7ARDebugInterface.h"
 #include "TarvikARMv7MDebugInterface.h"
 
 TarvikARMTargetInterface::TarvikARMTargetInterface(const char *name, TargetInterfaceHelperFunctions *helper_,
@@ -116,6 +120,10 @@ QString TarvikARMTargetInterface::interfaceVersion() const { return versionValue
 
 void TarvikARMTargetInterface::connect(const QString &connection, bool identify)
 {
+  // The adapter's configuration (made when it opens) depends on the kind
+  // of debug logic.
+  debugInterfaceType =
+      debugInterfaceTypeFor(projectProperty(debugInterfaceTypeClass, false), helpers ? helpers->coreType() : 0);
   ARMHardwareTargetInterface::connect(connection, identify);
   int major = 0, minor = 0;
   const char *text = engine.operations.ARMD_getVersion(&engine, &major, &minor);
@@ -173,23 +181,89 @@ void TarvikARMTargetInterface::throwOpenError(const QString &message)
   throw HException(message);
 }
 
-ARMv7MDebugInterface *TarvikARMTargetInterface::createDebugInterface(int type, int coreType)
+namespace {
+// The name a target shows for an ARM7/ARM9 core: the project's core, else
+// the part number of the IDCODE.
+QString legacyCoreName(int coreType, uint32_t idcode)
 {
-  const bool mProfile = (coreType >= 13 && coreType <= 18) || coreType == 26 || coreType == 27;
-  if (type != 5 || !mProfile)
-    return nullptr;
-  TarvikADIv5DebugInterface::Host adiHost;
+  switch (coreType) {
+  case 1: return QStringLiteral("ARM7TDMI");
+  case 2: return QStringLiteral("ARM7TDMI-S");
+  case 3: return QStringLiteral("ARM720T");
+  case 4: return QStringLiteral("ARM920T");
+  case 5: return QStringLiteral("ARM946E-S");
+  case 6: return QStringLiteral("ARM966E-S");
+  case 8: return QStringLiteral("ARM926EJ-S");
+  default: return QStringLiteral("ARM core 0x%1").arg(idcode, 8, 16, QLatin1Char('0'));
+  }
+}
+} // namespace
+
+ARMDebugInterface *TarvikARMTargetInterface::createDebugInterface(int type, int coreType)
+{
   const ARMv7MDebugInterface::Host host = debugHost();
+  TarvikADIv5DebugInterface::Host adiHost;
   adiHost.logText = host.output;
   adiHost.memoryAccessTimeout = memoryAccessTimeout();
-  auto *d = new TarvikARMv7MDebugInterface(&engine, host, adiHost);
-  try {
-    d->connect(true, connectWithReset);
-  } catch (...) {
-    delete d;
-    throw;
+  // Made, then connected; a failing connect takes the interface with it.
+  auto connected = [this](auto *d) -> ARMDebugInterface * {
+    try {
+      d->connect(true, connectWithReset);
+    } catch (...) {
+      delete d;
+      throw;
+    }
+    return d;
+  };
+  if (type == 0 || type == 1 || type == 2 || type == 7) {
+    ARMDIDebugInterface::Host legacy;
+    legacy.output = host.output;
+    legacy.idle = host.idle;
+    legacy.stopTimeoutMs = host.stopTimeoutMs;
+    legacy.debugInterfaceType = type;
+    legacy.coreType = coreType;
+    legacy.breakpointAt = [this](uint32_t address) { return findBreakpoint(address, 0) != nullptr; };
+    auto *d = new TarvikARMDIDebugInterface(&engine, legacy);
+    connected(d);
+    d->name = legacyCoreName(coreType, d->lastIdcode);
+    return d;
   }
-  return d;
+  if (type == 6) {
+    ARMv6DebugInterface::Host arm11;
+    arm11.output = host.output;
+    arm11.idle = host.idle;
+    arm11.stopTimeoutMs = host.stopTimeoutMs;
+    arm11.coreType = coreType >= 9 && coreType <= 12 ? coreType : 9;
+    auto *d = new TarvikARM11DebugInterface(&engine, arm11);
+    connected(d);
+    static const char *const names[] = {"ARM1136J-S", "ARM1136JF-S", "ARM1176JZ-S", "ARM1176JZF-S"};
+    d->name = QString::fromLatin1(names[arm11.coreType - 9]);
+    return d;
+  }
+  if (type != 5)
+    return nullptr;
+  const bool arProfile = coreType == 19 || coreType == 20 || coreType == 22 || coreType == 24 || coreType == 25;
+  if (arProfile) {
+    ARMv7ARDebugInterface::Host ar;
+    ar.output = host.output;
+    ar.idle = host.idle;
+    ar.stopTimeoutMs = host.stopTimeoutMs;
+    ar.coreType = coreType;
+    ar.setNSRST = [this](int level) { engine.operations.ARMD_setNSRST(&engine, level); };
+    // The debug port here; the hardware target's connect identifies the core.
+    auto *d = new TarvikARMv7ARDebugInterface(&engine, adiHost, ar);
+    try {
+      d->port().connect(true, connectWithReset);
+    } catch (...) {
+      delete d;
+      throw;
+    }
+    return d;
+  }
+  const bool mProfile = (coreType >= 13 && coreType <= 18) || coreType == 26 || coreType == 27;
+  if (!mProfile)
+    return nullptr;
+  return connected(new TarvikARMv7MDebugInterface(&engine, host, adiHost));
 }
 
 void TarvikARMTargetInterface::adapterSelectDevice(int a, int b, int c, int d)

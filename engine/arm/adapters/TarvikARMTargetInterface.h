@@ -1,7 +1,8 @@
 // TarvikARMTargetInterface: the hardware target interface of every debug
 // adapter driven through the native JTAG/SWD engine.  It embeds the
 // engine's record (a leaf's open fills its table), builds the engine's
-// configuration, creates the Cortex-M debug interface over the engine, and
+// configuration, creates the core's debug interface over the engine (ARM7/
+// ARM9, ARM11, Cortex-A/R, Cortex-M), and
 // serves the JTAG operations of the target interface with the engine's.
 #ifndef MORVALEN_TARVIKARMTARGETINTERFACE_H
 #define MORVALEN_TARVIKARMTARGETINTERFACE_H
@@ -39,8 +40,18 @@ public:
   void setTDI(bool level) override;
   int getTDO() override;
   void clockTCK() override;
-  // The Cortex-M cores behind the engine are reached through ADIv5.
-  int selectedDeviceType() override { return ADIv5; }
+  // The kind of device the connection debugs, by its debug logic.
+  int selectedDeviceType() override
+  {
+    switch (debugInterfaceType) {
+    case 0: case 1: return ARM7;
+    case 2: case 7: return ARM9;
+    case 3: return XSCALE;
+    case 4: return XSCALE2;
+    case 6: return ARM11;
+    default: return ADIv5;
+    }
+  }
 
   virtual bool usesJTAG() { return wireType != QLatin1String("SWD"); }
   virtual void fillAdapterConfiguration(ARMDConfig *config);
@@ -61,7 +72,7 @@ public:
   int debugInterfaceType = 5;
 
 protected:
-  ARMv7MDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
+  ARMDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
   void adapterSelectDevice(int a, int b, int c, int d) override;
   void closeAdapter() override;
 

@@ -4,12 +4,10 @@
 #ifndef MORVALEN_TARVIKARMV7ARDEBUGINTERFACE_H
 #define MORVALEN_TARVIKARMV7ARDEBUGINTERFACE_H
 
-#include <memory>
-
 #include "ARMv7ARDebugInterface.h"
 #include "TarvikADIv5DebugInterface.h"
 
-class TarvikARMv7ARDebugInterface
+class TarvikARMv7ARDebugInterface : public TarvikADIv5DebugInterface, public ARMv7ARDebugInterface
 {
 public:
   // state is not owned.
@@ -17,12 +15,8 @@ public:
                               ARMv7ARDebugInterface::Host host);
   // The debug port connect, then the core's identification.
   void connect(bool open, bool assertReset);
-  TarvikADIv5DebugInterface &port() { return *adi; }
-  ARMv7ARDebugInterface &core() { return *debug; }
-
-private:
-  std::unique_ptr<TarvikADIv5DebugInterface> adi;
-  std::unique_ptr<ARMv7ARDebugInterface> debug;
+  TarvikADIv5DebugInterface &port() { return *this; }
+  ARMv7ARDebugInterface &core() { return *this; }
 };
 
 #endif

@@ -43,7 +43,7 @@ void TarvikDruvanTraxelTargetInterface::openAdapter(bool, bool)
   adapterOpen = true;
 }
 
-ARMv7MDebugInterface *TarvikDruvanTraxelTargetInterface::createDebugInterface(int type, int coreType)
+ARMDebugInterface *TarvikDruvanTraxelTargetInterface::createDebugInterface(int type, int coreType)
 {
   const int core = ARMUSBZephConnectTargetInterface::coreForDebugInterface(
       coreType, armHelperFunctions() ? armHelperFunctions()->architecture() : 0);

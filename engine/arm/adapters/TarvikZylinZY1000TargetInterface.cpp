@@ -78,7 +78,7 @@ void TarvikZylinZY1000TargetInterface::openAdapter(bool, bool)
   adapterOpen = true;
 }
 
-ARMv7MDebugInterface *TarvikZylinZY1000TargetInterface::createDebugInterface(int type, int coreType)
+ARMDebugInterface *TarvikZylinZY1000TargetInterface::createDebugInterface(int type, int coreType)
 {
   const int core = ARMUSBZephConnectTargetInterface::coreForDebugInterface(
       coreType, armHelperFunctions() ? armHelperFunctions()->architecture() : 0);

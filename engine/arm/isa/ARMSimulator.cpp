@@ -43,8 +43,9 @@ void ARMSimulator::reset()
   std::memset(cp15, 0, sizeof cp15);
   cp15[0] = mainIdentifier(coreType);
   cp15[1024] = fixedControlBits();
+  // MPIDR in the multiprocessor format (bit 31) with the CPU's number.
   if (coreType == 25)
-    cp15[5] = cpuIndex;
+    cp15[5] = 0x80000000u | cpuIndex;
   clearRunState();
   emptyPrefetch();
   const uint8_t big = VFPSimulator::bigEndian;

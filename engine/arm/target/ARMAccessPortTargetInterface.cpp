@@ -16,7 +16,7 @@ void ARMAccessPortTargetInterface::openAdapter(bool, bool)
     throw HException("Cannot open target interface: no memory access port");
 }
 
-ARMv7MDebugInterface *ARMAccessPortTargetInterface::createDebugInterface(int debugInterfaceType, int coreType)
+ARMDebugInterface *ARMAccessPortTargetInterface::createDebugInterface(int debugInterfaceType, int coreType)
 {
   // The ADIv5 debug interface of the M-profile cores.
   if (debugInterfaceType != 5 || coreType < 13 || coreType == 19 || coreType == 20 || coreType == 21 ||

@@ -32,7 +32,7 @@ public:
 
 protected:
   void openAdapter(bool, bool) override;
-  ARMv7MDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
+  ARMDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
   void closeAdapter() override {}
   // A memory access port is reached as over SWD.
   int prefersSWD(bool &out) override

@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
+#include <vector>
 
 #include "DebuggerBreakpointFailure.h"
 #include "HException.h"
@@ -237,7 +239,8 @@ ARMDIHardwareBreakpoint *ARMDIDebugInterface::setHardwareBreakpoint(uint32_t add
   if (address == 0 && length == 0) {
     addressMask = 0xFFFFFFFFu;
   } else if (execute && !read && !write) {
-    addressMask = (flags & 0x20) ? 1 : 3;
+    // A Thumb instruction is a halfword: only bit 0 is ignored.
+    addressMask = (flags & ARMBreakpoint::armState) ? 3 : 1;
   } else {
     if (length == 0 || (length & (length - 1)) != 0)
       throw DebuggerBreakpointFailure("Invalid ranged hardware breakpoint length");
@@ -466,7 +469,9 @@ void ARMDIDebugInterface::stop()
     }
     if (!waitForDebugState(host.stopTimeoutMs))
       throw HException("Cannot stop target");
-    if (host.debugInterfaceType != Feroceon) {
+    // The ARM7 stops one instruction earlier after a debug request than
+    // at a breakpoint; the ARM9 (five stages) as late as at a breakpoint.
+    if (host.debugInterfaceType != Feroceon && host.debugInterfaceType != ARM9TDI) {
       const uint32_t pc = registers.registerValue(15);
       if (!(host.breakpointAt && host.breakpointAt(pc)))
         registers.setRegisterValue(15, pc + (registers.isThumbState() ? 2 : 4));
@@ -988,4 +993,39 @@ void ARMDIDebugInterface::setDBGRQ(bool on)
 {
   const uint32_t control = readICEBreakerRegister(DebugControl);
   writeICEBreakerRegister(DebugControl, on ? control | CTRL_DBGRQ : control & ~CTRL_DBGRQ);
+}
+
+QString ARMDIDebugInterface::coreName() const { return name; }
+
+// Bytes up to a word boundary, the aligned words, the bytes after them.
+void ARMDIDebugInterface::readMemory(uint32_t address, uint32_t length, uint8_t *buffer)
+{
+  const uint32_t head = std::min<uint32_t>(length, (4 - (address & 3u)) & 3u);
+  const uint32_t words = (length - head) / 4;
+  const uint32_t tail = length - head - 4 * words;
+  bool ok = head == 0 || readBytes(address, head, buffer);
+  std::vector<uint32_t> w(words);
+  ok = ok && (words == 0 || readWords(address + head, words, w.data()));
+  for (uint32_t i = 0; ok && i < words; ++i)
+    for (int b = 0; b < 4; ++b)
+      buffer[head + 4 * i + b] = uint8_t(w[i] >> (8 * b));
+  ok = ok && (tail == 0 || readBytes(address + head + 4 * words, tail, buffer + head + 4 * words));
+  if (!ok)
+    throw HException(QString::asprintf("Cannot read memory at 0x%08x", address));
+}
+
+void ARMDIDebugInterface::writeMemory(uint32_t address, uint32_t length, const uint8_t *data)
+{
+  const uint32_t head = std::min<uint32_t>(length, (4 - (address & 3u)) & 3u);
+  const uint32_t words = (length - head) / 4;
+  const uint32_t tail = length - head - 4 * words;
+  std::vector<uint32_t> w(words);
+  for (uint32_t i = 0; i < words; ++i)
+    for (int b = 0; b < 4; ++b)
+      w[i] |= uint32_t(data[head + 4 * i + b]) << (8 * b);
+  bool ok = head == 0 || writeBytes(address, head, data);
+  ok = ok && (words == 0 || writeWords(address + head, words, w.data()));
+  ok = ok && (tail == 0 || writeBytes(address + head + 4 * words, tail, data + head + 4 * words));
+  if (!ok)
+    throw HException(QString::asprintf("Cannot write memory at 0x%08x", address));
 }

@@ -84,6 +84,8 @@ public:
     std::function<void()> idle;
     int stopTimeoutMs = 500;
     int debugInterfaceType = ARM7TDI;
+    // The target's core type (8 ARM926EJ-S; 0 unknown).
+    int coreType = 0;
     // arm_target_stop_cpu_using_dbgrq
     bool stopUsingDBGRQ = false;
     // arm_target_monitor_mode_memory
@@ -121,7 +123,7 @@ public:
   virtual void writeCoreRegisters(const ARMRegisters &registers) = 0;
   virtual void resetDebugInterface() {}
   virtual void runTestIdle() {}
-  virtual void setNSRST(int level) = 0;
+  void setNSRST(int level) override = 0;
   virtual bool readWordsDirect(uint32_t address, uint32_t count, uint32_t *buffer) = 0;
   virtual bool writeWordsDirect(uint32_t address, uint32_t count, const uint32_t *data) = 0;
   virtual bool readBytesDirect(uint32_t address, uint32_t count, uint8_t *buffer);
@@ -139,19 +141,27 @@ public:
   bool inDebugState() { return (readICEBreakerRegister(DebugStatus) & 1) != 0; }
   bool inDebugAccess() const { return debugAccess; }
   void setInDebugAccess(bool flag) { debugAccess = flag; }
-  void prepareReset();
-  void go();
+  void prepareReset() override;
+  void go() override;
   // "Cannot stop target".
-  void stop();
-  bool runToAddress(uint32_t address, int timeoutMs);
-  void attach();
+  void stop() override;
+  bool runToAddress(uint32_t address, int timeoutMs) override;
+  void attach() override;
+  bool isHalted() override { return debugAccess || inDebugState(); }
   // Polls DBGACK until the time-out; on success enters debug state.
-  bool waitForDebugState(int timeoutMs);
+  bool waitForDebugState(int timeoutMs) override;
   void pollStopped(bool &stopped, bool &other);
+  void pollStopped(bool &stopped) override
+  {
+    bool other = false;
+    pollStopped(stopped, other);
+  }
   // 0, or 2 stopped by a vector catch (cause in vectorCatchCause()).
-  int stopReason();
+  int stopReason() override;
   // "Cannot halt target after reset".
   void resetAndStop(int delayMs);
+  void resetAndHalt(int delayMs) override { resetAndStop(delayMs); }
+  QString coreName() const override;
   void stopAndReset(int delayMs);
   void resetAndStopAtZero(int delayMs);
   void hardResetDebugInterface();
@@ -159,19 +169,19 @@ public:
   // ---- Breakpoints, vector catch, interrupts ---------------------------------------
   // Failures are DebuggerBreakpointFailure.
   ARMDIHardwareBreakpoint *setHardwareBreakpoint(uint32_t address, uint32_t length, uint32_t data,
-                                                 uint32_t dataMask, int count, int flags);
-  void clearHardwareBreakpointState() { usedWatchpoints = 0; }
+                                                 uint32_t dataMask, int count, int flags) override;
+  void clearHardwareBreakpointState() override { usedWatchpoints = 0; }
   void releaseUnit(int unit) { usedWatchpoints &= ~(1u << unit); }
   // Requests the six values of a unit; programs it unless in debug access.
   void setWatchpoint(int unit, const ARMDIHardwareBreakpoint::Unit &values, bool forced = false);
   const ARMDIHardwareBreakpoint::Unit &requestedWatchpoint(int unit) const { return requested[unit]; }
   const ARMDIHardwareBreakpoint::Unit &writtenWatchpoint(int unit) const { return written[unit]; }
-  bool checkVectorCatch() const
+  bool checkVectorCatch() const override
   {
     return host.debugInterfaceType == ARM9TDI || host.debugInterfaceType == Feroceon;
   }
-  void setVectorCatch(uint32_t mask);
-  uint32_t vectorCatchCause() const { return catchCause; }
+  void setVectorCatch(uint32_t mask) override;
+  uint32_t vectorCatchCause() const override { return catchCause; }
   bool interruptState() const { return true; }
   void setInterruptState(bool enabled);
   uint32_t usedWatchpointUnits() const { return usedWatchpoints; }
@@ -180,6 +190,13 @@ public:
   bool commRead(uint32_t &word, int timeoutMs);
   void commWrite(uint32_t word, int timeoutMs);
   bool commReadReady();
+  bool commReadWord(uint32_t &word, int timeoutMs) override { return commRead(word, timeoutMs); }
+  bool commWriteWord(uint32_t word, int timeoutMs) override
+  {
+    commWrite(word, timeoutMs);
+    return true;
+  }
+  bool commWordReady() override { return commReadReady(); }
 
   // ---- Debug handler ----------------------------------------------------------------------
   // "No debug handler load address specified", "Cannot open file: <path>",
@@ -188,12 +205,12 @@ public:
   void afterDownload(bool stopped);
   void endSession();
   int handlerState() const { return handler; }
-  bool hasDebugHandler() const { return handler != 0; }
+  bool hasDebugHandler() const override { return handler != 0; }
   bool debugAccessAllowed() const { return handler != 2; }
   // "Debug handler has not started" / "... (invalid ID)".
   void startHandler();
   // Handler command 9: the function's two results.
-  bool executeFunctionInHandler(uint32_t address, const uint32_t args[4], uint32_t extra, uint32_t results[2]);
+  bool executeFunctionInHandler(uint32_t address, const uint32_t args[4], uint32_t extra, uint32_t results[2]) override;
   // Handler command 7 with inCount input and outCount output words.
   bool executeInstruction(uint32_t opcode, int inCount, const uint32_t *in, int outCount, uint32_t *out);
   bool writeCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t value);
@@ -217,6 +234,12 @@ public:
   bool writeHalfwords(uint32_t address, uint32_t count, const uint16_t *data);
   // Through the handler: its CRC of the range against the host's.
   bool verifyMemory(uint32_t address, uint32_t length, const uint8_t *data);
+  // Throwing forms for the target: "Cannot read memory at 0x%08x" /
+  // "Cannot write memory at 0x%08x".
+  void readMemory(uint32_t address, uint32_t length, uint8_t *buffer) override;
+  void writeMemory(uint32_t address, uint32_t length, const uint8_t *data) override;
+  // The core's name for the target ("ARM7TDMI", "ARM926EJ-S"), set by the leaf.
+  QString name;
   void writeWord(uint32_t address, uint32_t value) override;
   void writeHalfword(uint32_t address, uint32_t value) override;
   uint32_t readHalfword(uint32_t address) override;

@@ -301,7 +301,7 @@ int mProfileCore(int coreType, int architecture)
 }
 } // namespace
 
-ARMv7MDebugInterface *ARMGenericTargetInterface::createDebugInterface(int, int requestedCore)
+ARMDebugInterface *ARMGenericTargetInterface::createDebugInterface(int, int requestedCore)
 {
   const int core = mProfileCore(requestedCore, armHelperFunctions() ? armHelperFunctions()->architecture() : 0);
   const bool mProfile = (core >= 13 && core <= 18) || core == 26 || core == 27;

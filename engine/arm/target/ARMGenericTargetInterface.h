@@ -100,7 +100,7 @@ public:
 
 protected:
   void openAdapter(bool open, bool identify) override;
-  ARMv7MDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
+  ARMDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
   void closeAdapter() override;
   void adapterSelectDevice(int irPre, int irPost, int drPre, int drPost) override;
 

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "ARMArch5SoftwareBreakpoint.h"
+#include "ARMDIDebugInterface.h"
 #include "ARMArchitecture.h"
+#include "ARMDISoftwareBreakpoint.h"
+#include "ARMJumpCalculator.h"
 #include "ARMRegisters.h"
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "ARMv7MDebugInterface.h"
@@ -142,6 +145,11 @@ bool ARMHardwareTargetInterface::supportsDeviceType(int code)
 
 ARMv7MDebugInterface *ARMHardwareTargetInterface::debugInterface() const
 {
+  return current ? dynamic_cast<ARMv7MDebugInterface *>(current->debugInterface.get()) : nullptr;
+}
+
+ARMDebugInterface *ARMHardwareTargetInterface::coreDebugInterface() const
+{
   return current ? current->debugInterface.get() : nullptr;
 }
 
@@ -161,7 +169,7 @@ ARMv7MDebugInterface::Host ARMHardwareTargetInterface::debugHost()
   return host;
 }
 
-static ARMv7MDebugInterface &need(ARMv7MDebugInterface *d)
+static ARMDebugInterface &need(ARMDebugInterface *d)
 {
   if (!d)
     throw HException("Target not connected");
@@ -223,7 +231,7 @@ void ARMHardwareTargetInterface::prepareConnection()
         current = found;
       } else {
         const int core = helpers ? helpers->coreType() : 0;
-        ARMv7MDebugInterface *d =
+        ARMDebugInterface *d =
             createDebugInterface(debugInterfaceTypeFor(projectProperty(debugInterfaceTypeClass, false), core), core);
         if (!d)
           throw HException("No ARM debug interface");
@@ -249,13 +257,14 @@ void ARMHardwareTargetInterface::prepareConnection()
   }
 }
 
-ARMHardwareTargetInterface::DeviceContext *ARMHardwareTargetInterface::addDeviceContext(ARMv7MDebugInterface *d)
+ARMHardwareTargetInterface::DeviceContext *ARMHardwareTargetInterface::addDeviceContext(ARMDebugInterface *d)
 {
   devices.push_back(std::make_unique<DeviceContext>());
   current = devices.back().get();
   current->name = helper ? helper->projectName() : QString();
   current->debugInterface.reset(d);
-  d->setStepMode(traceStepMode);
+  if (auto *m = dynamic_cast<ARMv7MDebugInterface *>(d))
+    m->setStepMode(traceStepMode);
   current->registers = std::make_unique<ARMTargetInterfaceRegisters>(d);
   current->vectorCatchMask = initialVectorCatchMask(helpers ? helpers->architecture() : 0);
   PropertyClass *const pads[4] = {padPostIRClass, padPreIRClass, padPostDRClass, padPreDRClass};
@@ -269,7 +278,7 @@ void ARMHardwareTargetInterface::connect(const QString &, bool identify)
   try {
     openAdapter(true, identify);
     const int core = helpers ? helpers->coreType() : 0;
-    ARMv7MDebugInterface *d =
+    ARMDebugInterface *d =
         createDebugInterface(debugInterfaceTypeFor(projectProperty(debugInterfaceTypeClass, false), core), core);
     if (!d)
       throw HException("No ARM debug interface");
@@ -382,7 +391,7 @@ void ARMHardwareTargetInterface::pollStop(int *stopped)
   *stopped = 1;
   if (!current || current->runState == 1)
     return;
-  ARMv7MDebugInterface &d = *current->debugInterface;
+  ARMDebugInterface &d = *current->debugInterface;
   bool halted = false;
   d.pollStopped(halted);
   if (!halted) {
@@ -439,14 +448,17 @@ bool ARMHardwareTargetInterface::simulateInstructionAtPC()
 
 void ARMHardwareTargetInterface::stepOverBreakpointAtPC()
 {
-  ARMv7MDebugInterface &d = *current->debugInterface;
+  ARMDebugInterface &d = *current->debugInterface;
   const uint32_t pc = registers()->readRegister(15);
   std::vector<ARMBreakpoint *> lifted;
   for (ARMBreakpoint *b : current->breakpoints.breakpoints())
     if (b->isSetAt(pc))
       lifted.push_back(b);
   if (lifted.empty()) {
-    d.step();
+    if (d.stepsInHardware())
+      d.step();
+    else
+      stepToNextInstruction(d);
     loadCoreState();
     return;
   }
@@ -466,7 +478,10 @@ void ARMHardwareTargetInterface::stepOverBreakpointAtPC()
   };
   try {
     flushBreakpointWrites();
-    d.step();
+    if (d.stepsInHardware())
+      d.step();
+    else
+      stepToNextInstruction(d);
   } catch (...) {
     putBack();
     throw;
@@ -477,7 +492,7 @@ void ARMHardwareTargetInterface::stepOverBreakpointAtPC()
 
 void ARMHardwareTargetInterface::go()
 {
-  ARMv7MDebugInterface &d = need(debugInterface());
+  ARMDebugInterface &d = need(coreDebugInterface());
   if (current->runState == 0)
     return;
   const uint32_t pc = registers()->readRegister(15);
@@ -490,7 +505,8 @@ void ARMHardwareTargetInterface::go()
   d.setVectorCatch(current->vectorCatchMask);
   applyBreakpointsToTarget();
   current->breakpoints.clearHits();
-  d.clearPCSamples();
+  if (ARMv7MDebugInterface *m = debugInterface())
+    m->clearPCSamples();
   pcSampleCursor = 0;
   startTraceCapture();
   runGoScript();
@@ -509,7 +525,7 @@ void ARMHardwareTargetInterface::goFrom(bool useAddress, uint32_t address)
 
 int ARMHardwareTargetInterface::attach()
 {
-  ARMv7MDebugInterface &d = need(debugInterface());
+  ARMDebugInterface &d = need(coreDebugInterface());
   current->debugAccessDepth = 0;
   d.attach();
   current->runState = d.isHalted() ? 1 : 0;
@@ -521,7 +537,7 @@ int ARMHardwareTargetInterface::attach()
 
 void ARMHardwareTargetInterface::step(int, int)
 {
-  need(debugInterface());
+  need(coreDebugInterface());
   if (current->runState == 0)
     stop();
   stepOverBreakpointAtPC();
@@ -531,7 +547,7 @@ void ARMHardwareTargetInterface::step(int, int)
 
 void ARMHardwareTargetInterface::stop()
 {
-  ARMv7MDebugInterface &d = need(debugInterface());
+  ARMDebugInterface &d = need(coreDebugInterface());
   d.stop();
   current->runState = 1;
   loadCoreState();
@@ -543,7 +559,7 @@ void ARMHardwareTargetInterface::stop()
 
 void ARMHardwareTargetInterface::reset(bool stayStopped, bool forLoader)
 {
-  ARMv7MDebugInterface &d = need(debugInterface());
+  ARMDebugInterface &d = need(coreDebugInterface());
   current->debugAccessDepth = 0;
   registers()->reset();
   d.invalidateRegisters();
@@ -577,7 +593,7 @@ bool ARMHardwareTargetInterface::runAndWait(int timeoutMs)
 
 int ARMHardwareTargetInterface::beginDebugAccess()
 {
-  ARMv7MDebugInterface &d = need(debugInterface());
+  ARMDebugInterface &d = need(coreDebugInterface());
   if (current->debugAccessDepth++ == 0) {
     current->wasHalted = d.isHalted();
     if (!current->wasHalted) {
@@ -636,7 +652,7 @@ bool ARMHardwareTargetInterface::executeFunctionCore(uint32_t address, uint32_t 
 
 uint64_t ARMHardwareTargetInterface::counterValue()
 {
-  ARMv7MDebugInterface *d = debugInterface();
+  ARMDebugInterface *d = coreDebugInterface();
   if (!d || !d->hasCycleCounter() || d->takeSample())
     return 0;
   return d->lastSample();
@@ -658,12 +674,15 @@ int ARMHardwareTargetInterface::profile()
 ARMBreakpoint *ARMHardwareTargetInterface::setBreakpoint(uint32_t address, uint32_t length, uint32_t data,
                                                          uint32_t dataMask, int count, int flags, bool forceHardware)
 {
-  ARMv7MDebugInterface &d = need(debugInterface());
+  ARMDebugInterface &d = need(coreDebugInterface());
   ARMBreakpoint *b;
   const bool dataAccess = (flags & (ARMBreakpoint::dataRead | ARMBreakpoint::dataWrite)) != 0;
   if (flags & ARMBreakpoint::traceActions) {
     // A trace action is the debug logic's, never a software breakpoint.
-    b = d.setTracepoint(address, length, data, dataMask, count, flags);
+    ARMv7MDebugInterface *m = debugInterface();
+    if (!m)
+      throw DebuggerBreakpointFailure("Trace actions are not supported on this core");
+    b = m->setTracepoint(address, length, data, dataMask, count, flags);
   } else if (forceHardware || dataAccess) {
     b = d.setHardwareBreakpoint(address, length, data, dataMask, count, flags);
   } else {
@@ -671,8 +690,16 @@ ARMBreakpoint *ARMHardwareTargetInterface::setBreakpoint(uint32_t address, uint3
     const AddressRange *segment = accessibleRanges().find(address);
     if (segment && segment->access() == AddressRange::ReadOnly && !loaderSupportsFlashBreakpoints() && hasLoader())
       throw DebuggerBreakpointFailure("Loader does not support flash breakpoints");
-    b = new ARMArch5SoftwareBreakpoint(&current->pendingFlashWrites, &d, address & ~1u, size, data, dataMask, count,
-                                       flags);
+    if (usesCatchAllPattern()) {
+      // The watchpoint unit of the catch-all breakpoint stops the core at
+      // the pattern these breakpoints write.
+      b = new ARMDISoftwareBreakpoint(&current->pendingFlashWrites, &d, address & ~1u, size, data, dataMask, count,
+                                      flags);
+      addCatchAllBreakpoint();
+    } else {
+      b = new ARMArch5SoftwareBreakpoint(&current->pendingFlashWrites, &d, address & ~1u, size, data, dataMask,
+                                         count, flags);
+    }
   }
   current->breakpoints.add(b);
   if (inDebugSession() && current->runState == 0) {
@@ -700,7 +727,7 @@ void ARMHardwareTargetInterface::setStepCatchAll(bool on)
 
 void ARMHardwareTargetInterface::addCatchAllBreakpoint()
 {
-  ARMv7MDebugInterface &d = need(debugInterface());
+  ARMDebugInterface &d = need(coreDebugInterface());
   if (current->catchAllCount == 0)
     current->catchAllBreakpoint.reset(d.setHardwareBreakpoint(0, 0, 0xDFFFDFFFu, 0x10001u, 0, 4));
   ++current->catchAllCount;
@@ -724,8 +751,11 @@ void ARMHardwareTargetInterface::deleteBreakpoint(ARMBreakpoint *breakpoint)
     throw HException("Cannot delete permanent breakpoint");
   if (!current->breakpoints.remove(breakpoint))
     return;
+  const bool patterned = dynamic_cast<ARMDISoftwareBreakpoint *>(breakpoint) != nullptr;
   beginDebugAccess();
   try {
+    if (patterned)
+      removeCatchAllBreakpoint();
     breakpoint->lift();
     flushBreakpointWrites();
   } catch (...) {
@@ -851,7 +881,7 @@ void ARMHardwareTargetInterface::writeBytes(unsigned address, unsigned length, c
   if (!accessAllowed(address, length, true))
     throw HException(QString::asprintf("Memory write refused: 0x%08x-0x%08x is not in a writable memory segment",
                                        address, uint32_t(address + length - 1)));
-  need(debugInterface()).writeMemory(address, length, data);
+  need(coreDebugInterface()).writeMemory(address, length, data);
 }
 
 bool ARMHardwareTargetInterface::readBytes(unsigned address, unsigned length, unsigned char *data)
@@ -861,7 +891,7 @@ bool ARMHardwareTargetInterface::readBytes(unsigned address, unsigned length, un
     return false;
   }
   try {
-    need(debugInterface()).readMemory(address, length, data);
+    need(coreDebugInterface()).readMemory(address, length, data);
   } catch (const HException &) {
     std::memset(data, 0xFE, length);
     return false;
@@ -902,4 +932,73 @@ bool ARMHardwareTargetInterface::readMemory(unsigned address, unsigned length, u
     }
   }
   return ok && any;
+}
+
+// ---------------------------------------------------------------------------
+// Cores without hardware stepping, software breakpoints by pattern, the
+// comms channel
+
+bool ARMHardwareTargetInterface::usesCatchAllPattern() const
+{
+  // The ARM7/ARM9 debug logic without the BKPT instruction (architecture
+  // v4T) catches breakpoints by their instruction pattern.
+  return current && dynamic_cast<ARMDIDebugInterface *>(current->debugInterface.get()) && helpers &&
+         helpers->architecture() == v4T;
+}
+
+void ARMHardwareTargetInterface::stepToNextInstruction(ARMDebugInterface &d)
+{
+  ARMTargetInterfaceRegisters *r = registers();
+  ARMRegisters state = static_cast<const ARMRegisters &>(*r);
+  const uint32_t pc = r->readRegister(15) & ~1u;
+  const bool thumb = (r->readRegister(16) & 0x20) != 0;
+  ARMJumpCalculator jumps(this);
+  bool pcWritten = false, pending = false;
+  uint32_t target = 0;
+  int isa = 0;
+  uint32_t next;
+  bool jumped;
+  if (thumb) {
+    const uint32_t first = d.readHalfword(pc);
+    jumped = jumps.calculateJump(&state, pc, first, true, true, pcWritten, target, isa, pending);
+    next = pc + 2;
+    if (pending) {
+      const uint32_t second = d.readHalfword(pc + 2);
+      jumped = jumps.calculateJump(&state, pc, second, true, true, pcWritten, target, isa, pending);
+      next = pc + 4;
+    }
+  } else {
+    jumped = jumps.calculateJump(&state, pc, d.peekWord(pc), true, true, pcWritten, target, isa, pending);
+    next = pc + 4;
+  }
+  uint32_t address = next | (thumb ? 1u : 0u);
+  if (jumped && pcWritten)
+    address = isa == 2 ? (target | 1u) : (target & ~3u);
+  if (!d.runToAddress(address, processorStopTimeout))
+    throw HException("Cannot single step");
+}
+
+void ARMHardwareTargetInterface::commWrite(unsigned count, const uint32_t *words, int timeoutMs, bool)
+{
+  ARMDebugInterface &d = need(coreDebugInterface());
+  for (unsigned i = 0; i < count; ++i)
+    if (!d.commWriteWord(words[i], timeoutMs))
+      throw HException("Cannot write to the debug comms channel");
+}
+
+bool ARMHardwareTargetInterface::commRead(unsigned count, uint32_t *words, int timeoutMs)
+{
+  ARMDebugInterface *d = coreDebugInterface();
+  if (!d)
+    return false;
+  for (unsigned i = 0; i < count; ++i)
+    if (!d->commReadWord(words[i], timeoutMs))
+      return false;
+  return true;
+}
+
+bool ARMHardwareTargetInterface::commReadReady()
+{
+  ARMDebugInterface *d = coreDebugInterface();
+  return d && d->commWordReady();
 }

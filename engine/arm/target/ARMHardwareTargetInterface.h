@@ -1,6 +1,6 @@
 // ARMHardwareTargetInterface: the ARM target interface for a real core
 // reached through a debug adapter.  It owns the core's debug interface
-// (here the Cortex-M one), keeps the device context (breakpoints, register
+// (Cortex-M, Cortex-A/R, ARM11, ARM7/ARM9 as the core asks), keeps the device context (breakpoints, register
 // cache, vector-catch mask, nested debug access), runs connect, reset, go,
 // stop, step and poll, checks memory accesses against the memory map and
 // hides software breakpoints in the data it reads.  The adapter is supplied
@@ -32,7 +32,7 @@ public:
   struct DeviceContext
   {
     QString name;
-    std::unique_ptr<ARMv7MDebugInterface> debugInterface;
+    std::unique_ptr<ARMDebugInterface> debugInterface;
     ARMBreakpointList breakpoints;
     std::unique_ptr<ARMTargetInterfaceRegisters> registers;
     ARMPendingFlashWriteList pendingFlashWrites;
@@ -67,7 +67,12 @@ public:
   // before the ARM target interface's.
   void addMethods(ESContext &context, TargetInterface *self, ESObject *prototype) override;
   void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override;
+  // Those of the ARM7/ARM9, ARM11 and Cortex-A/R cores.
+  void callCoreMethod(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args);
+  // The Cortex-M debug interface of the current device (null for other
+  // cores), and the core's debug interface whatever its kind.
   ARMv7MDebugInterface *debugInterface() const;
+  ARMDebugInterface *coreDebugInterface() const;
   DeviceContext *context() const { return current; }
   int deviceCount() const { return int(devices.size()); }
 
@@ -173,10 +178,10 @@ public:
   const SimulatorTraceRecord *nextPCSample() override;
   void collectExecutionCounts(std::map<uint32_t, uint32_t> &counts) override;
 
-  // ---- Debug communications channel: none on Cortex-M -------------------------
-  void commWrite(unsigned, const uint32_t *, int, bool) override {}
-  bool commRead(unsigned, uint32_t *, int) override { return false; }
-  bool commReadReady() override { return false; }
+  // ---- Debug communications channel (ARM7/ARM9); none on Cortex-M -------------
+  void commWrite(unsigned count, const uint32_t *words, int timeoutMs, bool) override;
+  bool commRead(unsigned count, uint32_t *words, int timeoutMs) override;
+  bool commReadReady() override;
 
   // ---- Memory, checked against the memory map ---------------------------------
   // A write outside the writable segments (with restricted accesses) is
@@ -191,7 +196,7 @@ public:
 protected:
   // ---- Adapter operations --------------------------------------------------------
   virtual void openAdapter(bool open, bool identify) = 0;
-  virtual ARMv7MDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) = 0;
+  virtual ARMDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) = 0;
   virtual void closeAdapter() = 0;
   virtual void flushAdapter() {}
   virtual void adapterSelectDevice(int, int, int, int) {}
@@ -245,7 +250,11 @@ private:
   // A context for the device the project names, its debug interface made
   // and its core reached (connect's steps 3 and 4, or a device selected
   // while connected).
-  DeviceContext *addDeviceContext(ARMv7MDebugInterface *d);
+  DeviceContext *addDeviceContext(ARMDebugInterface *d);
+  // One instruction of a core without hardware stepping: run to the
+  // address the instruction at the PC goes to next.
+  void stepToNextInstruction(ARMDebugInterface &d);
+  bool usesCatchAllPattern() const;
   std::vector<ARMBreakpoint *> none;
   std::vector<LostSector> lostSectors;
   // A flash-breakpoint flush is running the loader.

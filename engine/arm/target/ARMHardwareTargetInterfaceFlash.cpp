@@ -32,7 +32,7 @@ void ARMHardwareTargetInterface::flushBreakpointWrites()
   auto *rpc = dynamic_cast<ARM_VANDRO_RPC_MemoryInterface *>(flashLoaderMemory());
   if (!rpc)
     throw DebuggerBreakpointFailure("Loader does not support flash breakpoints");
-  ARMv7MDebugInterface &d = *current->debugInterface;
+  ARMDebugInterface &d = *current->debugInterface;
   beginDebugAccess();
   // The program's registers, given back when the loader has run.
   uint32_t saved[20];

@@ -1,9 +1,12 @@
-// The script methods of the hardware target interface and its Cortex-M
+// The script methods of the hardware target interface and its core's
 // debug interface, as target scripts (reset, connect, trace set-up) use
 // them: "TargetInterface.resetAndStop(100)" and the like.
 #include <QThread>
 
+#include "ARMDIDebugInterface.h"
 #include "ARMHardwareTargetInterface.h"
+#include "ARMv6DebugInterface.h"
+#include "ARMv7ARDebugInterface.h"
 #include "ESClass.h"
 #include "ESContext.h"
 #include "ESConversions.h"
@@ -16,6 +19,19 @@ void ARMHardwareTargetInterface::addMethods(ESContext &context, TargetInterface 
     // 57, 60, 61, 63, 55, 68; the target: 58, 59, 67.
     for (int index : {64, 66, 65, 71, 72, 53, 54, 56, 57, 60, 63, 55, 68, 58, 59, 67})
       registerScriptMethod(context, prototype, self, index);
+  } else if (isConnected() && coreDebugInterface()) {
+    ARMDebugInterface *d = coreDebugInterface();
+    std::vector<int> own;
+    if (dynamic_cast<ARMDIDebugInterface *>(d))
+      own = {64, 65, 66, 52, 53, 54, 62};
+    else if (dynamic_cast<ARMv6DebugInterface *>(d))
+      own = {53, 54, 65};
+    else if (dynamic_cast<ARMv7ARDebugInterface *>(d))
+      own = {53, 54, 64, 65};
+    for (int index : own)
+      registerScriptMethod(context, prototype, self, index);
+    for (int index : {56, 55, 68, 58, 59, 67})
+      registerScriptMethod(context, prototype, self, index);
   }
   ARMTargetInterface::addMethods(context, self, prototype);
 }
@@ -26,6 +42,10 @@ void ARMHardwareTargetInterface::call(ESContext *c, ESObject *function, ESObject
   auto number = [&](int n) { return toUint32(c, ESClass::argument(n, argc, args)); };
   ARMv7MDebugInterface *d = debugInterface();
   const int index = function->methodIndex;
+  if (index >= 52 && index <= 72 && !d && coreDebugInterface()) {
+    callCoreMethod(c, function, thisObject, argc, args);
+    return;
+  }
   if (index < 52 || index > 72 || !d) {
     ARMTargetInterface::call(c, function, thisObject, argc, args);
     return;
@@ -100,6 +120,102 @@ void ARMHardwareTargetInterface::call(ESContext *c, ESObject *function, ESObject
   case 72:
     // The debug port's registers belong to the adapter's engine.
     return;
+  default:
+    ARMTargetInterface::call(c, function, thisObject, argc, args);
+  }
+}
+
+// The script methods on the ARM7/ARM9, ARM11 and Cortex-A/R debug
+// interfaces.
+void ARMHardwareTargetInterface::callCoreMethod(ESContext *c, ESObject *function, ESObject *thisObject, int argc,
+                                                ESValue *args)
+{
+  auto number = [&](int n) { return toUint32(c, ESClass::argument(n, argc, args)); };
+  ARMDebugInterface *d = coreDebugInterface();
+  auto *di = dynamic_cast<ARMDIDebugInterface *>(d);
+  auto *v6 = dynamic_cast<ARMv6DebugInterface *>(d);
+  auto *ar = dynamic_cast<ARMv7ARDebugInterface *>(d);
+  const int index = function->methodIndex;
+  uint32_t a[7];
+  for (int i = 0; i < 7; ++i)
+    a[i] = number(i);
+  const QString name = toString(c, ESClass::argument(0, argc, args));
+  const bool flag = toBoolean(ESClass::argument(0, argc, args));
+  const bool second = toBoolean(ESClass::argument(1, argc, args));
+  args[0] = ESValue();
+  auto halted = [this]() {
+    if (current)
+      current->runState = 1;
+    loadCoreState();
+  };
+  switch (index) {
+  case 52:
+    if (di && a[0] <= 1)
+      di->setICEBreakerBreakpoint(int(a[0]), {a[1], a[2], a[3], a[4], a[5], a[6]});
+    return;
+  case 53:
+    if (di)
+      di->setICEBreakerRegister(a[0], a[1]);
+    else if (v6 && (a[0] >> 16) == 0)
+      v6->writeDebugRegisterScan(int(a[0] & 0xFFFF), a[1]);
+    else if (ar && (a[0] >> 16) == 0)
+      ar->writeCoreDebugRegister(int(a[0] & 0xFFFF), a[1]);
+    return;
+  case 54: {
+    uint32_t value = 0;
+    if (di)
+      value = di->getICEBreakerRegister(a[0]);
+    else if (v6 && (a[0] >> 16) == 0)
+      v6->readDebugRegisterScan(int(a[0] & 0xFFFF), value);
+    else if (ar && (a[0] >> 16) == 0)
+      value = ar->readCoreDebugRegister(int(a[0] & 0xFFFF));
+    args[0] = ESValue::fromNumber(value);
+    return;
+  }
+  case 55:
+    if (!d->waitForDebugState(int(a[0])))
+      throw HException("cannot stop CPU");
+    halted();
+    return;
+  case 56:
+    d->setNSRST(flag ? 1 : 0);
+    return;
+  case 58:
+    beginDebugAccess();
+    return;
+  case 59:
+    endDebugAccess(int(a[0]));
+    return;
+  case 62:
+    if (di)
+      di->setDBGRQ(flag);
+    return;
+  case 64:
+    if (di)
+      di->stopAndReset(int(a[0]));
+    else
+      d->resetAndHalt(int(a[0]));
+    halted();
+    return;
+  case 65:
+    d->resetAndHalt(int(a[0]));
+    halted();
+    return;
+  case 66:
+    if (di)
+      di->resetAndStopAtZero(int(a[0]));
+    halted();
+    return;
+  case 67:
+    throw HException("cannot set maximum JTAG frequency using this target interface");
+  case 68:
+    if (name == QLatin1String("has_etm") && (di || v6)) {
+      (di ? di->hasETM : v6->hasETM) = second;
+      return;
+    }
+    if (name == QLatin1String("reset_debug_interface_enabled"))
+      return;
+    throw HException(QStringLiteral("cannot set debug interface property : ") + name);
   default:
     ARMTargetInterface::call(c, function, thisObject, argc, args);
   }

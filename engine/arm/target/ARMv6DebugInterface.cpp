@@ -1,5 +1,7 @@
 #include "ARMv6DebugInterface.h"
 
+#include <vector>
+
 #include <QElapsedTimer>
 
 #include "DebuggerBreakpointFailure.h"
@@ -50,10 +52,46 @@ bool ARMv6DebugInterface::runToAddress(uint32_t address, int timeoutMs)
 
 void ARMv6DebugInterface::pollStopped(bool &stopped) { stopped = readCoreState(); }
 
-int ARMv6DebugInterface::stopReason() const
+int ARMv6DebugInterface::stopReason()
 {
   const int moe = methodOfEntry();
+  // A vector catch halts at the vector: its number is the mask bit.
+  catchCause = moe == 5 ? 1u << ((registers.registerValue(15) >> 2) & 7u) : 0;
   return moe == 2 ? 1 : moe == 5 ? 2 : 0;
+}
+
+void ARMv6DebugInterface::readMemory(uint32_t address, uint32_t length, uint8_t *buffer)
+{
+  if (length == 0)
+    return;
+  const uint32_t first = address & ~3u, last = (address + length - 1) & ~3u;
+  std::vector<uint32_t> words((last - first) / 4 + 1);
+  if (!readMemoryWords(first, uint32_t(words.size()), words.data()))
+    throw HException(QString::asprintf("Cannot read memory at 0x%08x", address));
+  for (uint32_t i = 0; i < length; ++i) {
+    const uint32_t at = address + i - first;
+    buffer[i] = uint8_t(words[at / 4] >> (8 * (at & 3u)));
+  }
+}
+
+void ARMv6DebugInterface::writeMemory(uint32_t address, uint32_t length, const uint8_t *data)
+{
+  if (length == 0)
+    return;
+  const uint32_t first = address & ~3u, last = (address + length - 1) & ~3u;
+  std::vector<uint32_t> words((last - first) / 4 + 1);
+  bool ok = true;
+  if (address & 3u)
+    ok = readMemoryWords(first, 1, &words.front());
+  if (ok && ((address + length) & 3u) && (last != first || !(address & 3u)))
+    ok = readMemoryWords(last, 1, &words.back());
+  for (uint32_t i = 0; ok && i < length; ++i) {
+    const uint32_t at = address + i - first;
+    uint32_t &w = words[at / 4];
+    w = (w & ~(0xFFu << (8 * (at & 3u)))) | (uint32_t(data[i]) << (8 * (at & 3u)));
+  }
+  if (!ok || !writeMemoryWords(first, uint32_t(words.size()), words.data()))
+    throw HException(QString::asprintf("Cannot write memory at 0x%08x", address));
 }
 
 void ARMv6DebugInterface::resetAndStop(int delayMs)

@@ -42,7 +42,7 @@ public:
   // The halted check; at a halt the registers are read.
   virtual bool readCoreState() = 0;
   virtual void resumeCore() = 0;
-  virtual void setNSRST(int level) = 0;
+  void setNSRST(int level) override = 0;
   virtual void resetDebugInterface() {}
   virtual int methodOfEntry() const { return 0; }
   // DSCR method of entry 2: a watchpoint.
@@ -54,26 +54,31 @@ public:
   virtual bool readMemoryWords(uint32_t address, uint32_t count, uint32_t *buffer) = 0;
 
   // ---- Run control -------------------------------------------------------------------------
-  bool waitForDebugState(int timeoutMs);
+  bool waitForDebugState(int timeoutMs) override;
+  bool isHalted() override { return readCoreState(); }
   // "Cannot stop processor".
-  void stop();
-  void go() { resumeCore(); }
-  bool runToAddress(uint32_t address, int timeoutMs);
-  void pollStopped(bool &stopped);
-  int stopReason() const;
+  void stop() override;
+  void go() override { resumeCore(); }
+  bool runToAddress(uint32_t address, int timeoutMs) override;
+  void pollStopped(bool &stopped) override;
+  int stopReason() override;
+  uint32_t vectorCatchCause() const override { return catchCause; }
   void resetAndStop(int delayMs);
-  void prepareReset() { resetDebugInterface(); }
-  void setVectorCatch(uint32_t mask) { writeDebugRegisterScan(VCR, mask); }
+  void resetAndHalt(int delayMs) override { resetAndStop(delayMs); }
+  void prepareReset() override { resetDebugInterface(); }
+  void setVectorCatch(uint32_t mask) override { writeDebugRegisterScan(VCR, mask); }
+  QString coreName() const override { return name; }
+  QString name = QStringLiteral("ARM11");
 
   // ---- Breakpoints ---------------------------------------------------------------------------
   ARMv6Breakpoint *setHardwareBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask,
-                                         int count, int flags);
+                                         int count, int flags) override;
   void setBreakpointPair(int n, uint32_t address, uint32_t control);
   void clearBreakpointPair(int n) { writeDebugRegisterScan(BCR + n, 0); }
   void setWatchpointPair(int n, uint32_t address, uint32_t control);
   void clearWatchpointPair(int n) { writeDebugRegisterScan(WCR + n, 0); }
   void releasePair(bool instruction, int n);
-  void clearHardwareBreakpointState() { usedBreakpointPairs = usedWatchpointPairs = 0; }
+  void clearHardwareBreakpointState() override { usedBreakpointPairs = usedWatchpointPairs = 0; }
   int numBreakpointPairs = 0, numWatchpointPairs = 0;
   uint32_t usedBreakpointPairs = 0, usedWatchpointPairs = 0;
   bool hasETM = false;
@@ -87,6 +92,10 @@ public:
   uint32_t readHalfword(uint32_t address) override;
   uint32_t peekWord(uint32_t address) override;
   void writeBreakpointInstruction(uint32_t address, uint32_t value, bool isWord) override;
+  // Bytes at any alignment through the word transfers (the words around
+  // unaligned ends are read first).
+  void readMemory(uint32_t address, uint32_t length, uint8_t *buffer) override;
+  void writeMemory(uint32_t address, uint32_t length, const uint8_t *data) override;
 
 protected:
   void output(const QString &line) const
@@ -101,6 +110,7 @@ protected:
   }
   Host host;
   ARMRegisters registers{true};
+  uint32_t catchCause = 0;
 };
 
 #endif

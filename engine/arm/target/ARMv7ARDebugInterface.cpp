@@ -1,6 +1,8 @@
 #include "ARMv7ARDebugInterface.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
+#include <vector>
 
 #include "DebuggerBreakpointFailure.h"
 #include "HException.h"
@@ -306,13 +308,47 @@ bool ARMv7ARDebugInterface::runToAddress(uint32_t address, int timeoutMs)
 
 void ARMv7ARDebugInterface::pollStopped(bool &stopped) { stopped = halted || readCoreState(); }
 
-int ARMv7ARDebugInterface::stopReason() const
+int ARMv7ARDebugInterface::stopReason()
 {
+  // A vector catch halts at the vector: its number is the mask bit.
+  catchCause = entry == 5 ? 1u << ((registers.registerValue(15) >> 2) & 7u) : 0;
   if (entry == 2 || entry == 10)
     return 1;
   if (entry == 5)
     return 2;
   return 0;
+}
+
+void ARMv7ARDebugInterface::readMemory(uint32_t address, uint32_t length, uint8_t *buffer)
+{
+  const uint32_t head = std::min<uint32_t>(length, (4 - (address & 3u)) & 3u);
+  const uint32_t words = (length - head) / 4;
+  const uint32_t tail = length - head - 4 * words;
+  std::vector<uint32_t> w(words);
+  bool ok = head == 0 || readMemoryBytes(address, head, buffer);
+  ok = ok && (words == 0 || readMemoryWords(address + head, words, w.data()));
+  for (uint32_t i = 0; ok && i < words; ++i)
+    for (int b = 0; b < 4; ++b)
+      buffer[head + 4 * i + b] = uint8_t(w[i] >> (8 * b));
+  ok = ok && (tail == 0 || readMemoryBytes(address + head + 4 * words, tail, buffer + head + 4 * words));
+  if (!ok)
+    throw HException(QString::asprintf("Cannot read memory at 0x%08x", address));
+}
+
+void ARMv7ARDebugInterface::writeMemory(uint32_t address, uint32_t length, const uint8_t *data)
+{
+  const uint32_t head = std::min<uint32_t>(length, (4 - (address & 3u)) & 3u);
+  const uint32_t words = (length - head) / 4;
+  const uint32_t tail = length - head - 4 * words;
+  std::vector<uint32_t> w(words);
+  for (uint32_t i = 0; i < words; ++i)
+    for (int b = 0; b < 4; ++b)
+      w[i] |= uint32_t(data[head + 4 * i + b]) << (8 * b);
+  bool ok = head == 0 || writeMemoryBytes(address, head, data);
+  ok = ok && (words == 0 || writeMemoryWords(address + head, words, w.data()));
+  ok = ok && (tail == 0 || writeMemoryBytes(address + head + 4 * words, tail, data + head + 4 * words));
+  if (!ok)
+    throw HException(QString::asprintf("Cannot write memory at 0x%08x", address));
 }
 
 void ARMv7ARDebugInterface::resetAndStop(int delayMs)

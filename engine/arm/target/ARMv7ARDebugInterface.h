@@ -50,8 +50,8 @@ public:
   // ---- Identification -----------------------------------------------------------------
   // "Detected core type doesn't agree with debug interface type project
   // property", "Failed to set halt mode debug - is DBGEN enabled?".
-  void identify(bool enable);
-  const QString &coreName() const { return name; }
+  void identify(bool enable) override;
+  QString coreName() const override { return name; }
   int numBreakpointPairs = 0, numWatchpointPairs = 0;
   uint32_t usedBreakpointPairs = 0, usedWatchpointPairs = 0;
 
@@ -62,31 +62,39 @@ public:
   // The halted check: reads the registers at a halt ("Cannot stop
   // processor" when stop gives up).
   bool readCoreState();
-  bool waitForDebugState(int timeoutMs);
-  void stop();
-  void go();
-  bool runToAddress(uint32_t address, int timeoutMs);
-  void pollStopped(bool &stopped);
-  bool isHalted() const { return halted; }
+  bool waitForDebugState(int timeoutMs) override;
+  void stop() override;
+  void go() override;
+  bool runToAddress(uint32_t address, int timeoutMs) override;
+  void pollStopped(bool &stopped) override;
+  bool isHalted() override { return halted || readCoreState(); }
   // 1 data breakpoint, 2 vector catch, else 0.
-  int stopReason() const;
+  int stopReason() override;
+  uint32_t vectorCatchCause() const override { return catchCause; }
   int methodOfEntry() const { return entry; }
   // DSCR method of entry 2 (asynchronous) or 10 (synchronous): a watchpoint.
   static bool isWatchpointEntry(int entry) { return entry == 2 || entry == 10; }
   // "Cannot stop processor after reset".
   void resetAndStop(int delayMs);
-  void setVectorCatch(uint32_t mask);
-  void disableHaltingDebug();
+  void resetAndHalt(int delayMs) override { resetAndStop(delayMs); }
+  void setVectorCatch(uint32_t mask) override;
+  void disableHaltingDebug() override;
+  void setNSRST(int level) override
+  {
+    if (host.setNSRST)
+      host.setNSRST(level);
+  }
 
   // ---- Breakpoints --------------------------------------------------------------------------
   // Failures are DebuggerBreakpointFailure.
   ARMv7ARBreakpoint *setHardwareBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask,
-                                           int count, int flags);
+                                           int count, int flags) override;
   void setBreakpointPair(int n, uint32_t address, uint32_t control);
   void clearBreakpointPair(int n);
   void setWatchpointPair(int n, uint32_t address, uint32_t control);
   void clearWatchpointPair(int n);
   void releasePair(bool instruction, int n);
+  void clearHardwareBreakpointState() override { usedBreakpointPairs = usedWatchpointPairs = 0; }
 
   // ---- Registers --------------------------------------------------------------------------------
   ARMRegisters &coreRegisters() { return registers; }
@@ -114,6 +122,10 @@ public:
   // The word or halfword, then the data-cache clean and instruction-cache
   // invalidate of its line as SCTLR asks.
   void writeBreakpointInstruction(uint32_t address, uint32_t value, bool isWord) override;
+  // The target's memory through the core (not the debug bus of the
+  // access port): words where aligned, bytes at the ends.
+  void readMemory(uint32_t address, uint32_t length, uint8_t *buffer) override;
+  void writeMemory(uint32_t address, uint32_t length, const uint8_t *data) override;
 
 private:
   void output(const QString &line) const
@@ -133,6 +145,7 @@ private:
   bool halted = false;
   bool banksRead = false;
   int entry = 0;
+  uint32_t catchCause = 0;
   bool identificationEnabled = false;
 };
 

@@ -50,46 +50,48 @@ public:
   // Walks the ROM table (or the listed component bases), names the core,
   // counts the comparators and enables halting debug; throws when no
   // Cortex-M system control space was found.
-  void identify(bool enable);
-  const QString &coreName() const { return name; }
+  void identify(bool enable) override;
+  QString coreName() const override { return name; }
   void addComponentBase(uint32_t base) { componentBases.push_back(base); }
 
   // ---- Run control -----------------------------------------------------------
-  bool isHalted();
+  bool isHalted() override;
   // Polls DHCSR.S_HALT until the time-out (ms); the idle callback once per
   // try.  The register cache is emptied when it halts.
-  bool waitForDebugState(int timeoutMs);
-  void stop();
-  void go();
-  void step();
-  bool runToAddress(uint32_t address, int timeoutMs);
-  void attach();
-  void pollStopped(bool &stopped);
-  void prepareReset() {}
+  bool waitForDebugState(int timeoutMs) override;
+  void stop() override;
+  void go() override;
+  bool stepsInHardware() const override { return true; }
+  void step() override;
+  bool runToAddress(uint32_t address, int timeoutMs) override;
+  void attach() override;
+  void pollStopped(bool &stopped) override;
+  void prepareReset() override {}
   // SP from the vector table, FPB enabled, every vector catch and TRCENA,
   // the cycle counter, DFSR cleared, then the data-value test.
-  void completeReset();
-  void resetAndHalt(int delayMs);
-  void disableHaltingDebug();
+  void completeReset() override;
+  void resetAndHalt(int delayMs) override;
+  void disableHaltingDebug() override;
   // Drives the system reset line: level 0 asserts it, 1 releases it.
-  void setNSRST(int level);
+  void setNSRST(int level) override;
   // 0, or 1 stopped by a data breakpoint, 2 by a vector catch (cause in
   // vectorCatchCause()).
-  int stopReason();
-  uint32_t vectorCatchCause() const { return catchCause; }
-  void setVectorCatch(uint32_t mask);
-  bool takeSample();
-  uint32_t lastSample() const { return sample; }
-  bool hasCycleCounter() const { return cycleCounter; }
+  int stopReason() override;
+  uint32_t vectorCatchCause() const override { return catchCause; }
+  void setVectorCatch(uint32_t mask) override;
+  bool checkVectorCatch() const override { return true; }
+  bool takeSample() override;
+  uint32_t lastSample() const override { return sample; }
+  bool hasCycleCounter() const override { return cycleCounter; }
 
   // ---- Registers -----------------------------------------------------------------
   void readRegister(int number, ARMRegisters &cache) override;
   void writeRegister(int number, uint32_t value) override;
   // Forgets the registers read since the last halt.
-  void invalidateRegisters() { cachedRegisters = 0; }
+  void invalidateRegisters() override { cachedRegisters = 0; }
 
   // ---- Breakpoints -----------------------------------------------------------------
-  bool canSetBreakpointAt(uint32_t address, uint32_t length);
+  bool canSetBreakpointAt(uint32_t address, uint32_t length) override;
   // Software breakpoints in memory the program cannot write are pending
   // flash writes.
   bool isReadOnlyMemory(uint32_t address, uint32_t length) override
@@ -98,8 +100,8 @@ public:
   }
   // Failures are DebuggerBreakpointFailure with the reason.
   ARMBreakpoint *setHardwareBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask,
-                                       int count, int flags);
-  void clearHardwareBreakpointState();
+                                       int count, int flags) override;
+  void clearHardwareBreakpointState() override;
   uint32_t fpbComparatorValue(uint32_t address, bool enabled) const;
   void enableFPBComparator(int n, uint32_t address);
   void disableFPBComparator(int n, uint32_t address);

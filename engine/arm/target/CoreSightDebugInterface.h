@@ -38,8 +38,8 @@ public:
   void writeWords(uint32_t address, uint32_t count, const uint32_t *data);
   uint32_t readWord(uint32_t address);
   void writeWordChecked(uint32_t address, uint32_t value);
-  void readMemory(uint32_t address, uint32_t length, uint8_t *buffer);
-  void writeMemory(uint32_t address, uint32_t length, const uint8_t *data);
+  void readMemory(uint32_t address, uint32_t length, uint8_t *buffer) override;
+  void writeMemory(uint32_t address, uint32_t length, const uint8_t *data) override;
   uint32_t romTableBase();
 
   // ---- ARMDebugInterface's memory part -----------------------------------

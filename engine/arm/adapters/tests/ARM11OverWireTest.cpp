@@ -139,6 +139,16 @@ TEST(ARM11OverWire, MemoryThroughTheCoreAndResetAndStop)
   rig.debug->resetAndStop(1);
   EXPECT_TRUE(rig.model.halted());
   EXPECT_EQ(rig.debug->coreRegisters().values[16] & 0x1F, 0x13u);
+  // Reset again while halted (as a download does): the registers are read
+  // again after it, not kept from before, and memory goes through the core.
+  rig.debug->writeRegister(15, 0x3000u);
+  rig.debug->resetAndStop(1);
+  EXPECT_TRUE(rig.model.halted());
+  EXPECT_EQ(rig.debug->coreRegisters().registerValue(15), rig.model.registersAtHalt()[15]);
+  EXPECT_NE(rig.debug->coreRegisters().registerValue(15), 0x3000u);
+  const uint32_t after = 0xAFAFAFAFu;
+  ASSERT_TRUE(rig.debug->writeMemoryWords(0x3200, 1, &after));
+  EXPECT_EQ(rig.model.fetch(0x3200), after);
 }
 
 TEST(ARM11OverWire, ACoreThatNeverRestartsOrHaltsIsReportedInTime)

@@ -364,6 +364,13 @@ void ARM11ScanChainModel::advance(uint32_t steps)
         }
       }
     }
+    // A BKPT instruction halts the core (method of entry 3).
+    uint32_t word = 0;
+    memory->readWord(pc & ~3u, &word);
+    if (thumb ? ((word >> (8 * (pc & 2))) & 0xFF00u) == 0xBE00u : (word & 0xFFF000F0u) == 0xE1200070u) {
+      halt(3, pc);
+      return;
+    }
     if (pc < 0x20 && pc != lastPC + (thumb ? 2 : 4) && pc != lastPC && ((vcr >> (pc / 4)) & 1)) {
       halt(5, pc);
       return;

@@ -1,5 +1,6 @@
 // The ARM7/ARM9 debug interface on the native engine, driving the
-// ARM7TDMI model through its pins: identification, stopping (the PC
+// ARM7TDMI model and the ARM926EJ-S model (ARM9TDI interface, its chain 1,
+// SYSSPEED and debug-request stop) through their pins, each test on both: identification, stopping (the PC
 // correction), registers and memory as the simulated machine holds them,
 // breakpoints and watchpoints on the watchpoint units, vector catch,
 // reset and stop, and the messages of a core that does not answer.
@@ -16,11 +17,25 @@
 
 namespace {
 
+// The core of the running test: the ARM926EJ-S model with an ARM9TDI
+// interface, or the ARM7TDMI model.
+bool arm926 = false;
+
+EmbeddedICEModel::Options withCore(EmbeddedICEModel::Options options)
+{
+  options.arm926 = arm926;
+  return options;
+}
+
 struct ARM7Rig
 {
   explicit ARM7Rig(ARMDIDebugInterface::Host host = {}, EmbeddedICEModel::Options options = {})
-      : model(options)
+      : model(withCore(options))
   {
+    if (arm926) {
+      host.debugInterfaceType = ARMDIDebugInterface::ARM9TDI;
+      host.coreType = 8;
+    }
     ARMD_initPinOperations(&state, &model);
     ARMDConfig config;
     state.operations.ARMD_open(&state, "wire", &config, nullptr);
@@ -82,20 +97,32 @@ std::string failureOf(const std::function<void()> &f)
   return "no failure";
 }
 
+class ARMDIOverWire : public ::testing::TestWithParam<bool>
+{
+protected:
+  void SetUp() override { arm926 = GetParam(); }
+  void TearDown() override { arm926 = false; }
+};
+
 } // namespace
 
-TEST(ARM7OverWire, ConnectsAndChecksTheEmbeddedICE)
+INSTANTIATE_TEST_SUITE_P(Cores, ARMDIOverWire, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return std::string(info.param ? "ARM926EJS" : "ARM7TDMI");
+                         });
+
+TEST_P(ARMDIOverWire, ConnectsAndChecksTheEmbeddedICE)
 {
   ARM7Rig rig;
   rig.debug->connect(true, false);
-  EXPECT_EQ(rig.debug->lastIdcode, EmbeddedICEModel::arm7tdmiIdcode);
-  EXPECT_TRUE(rig.log.contains("JTAG IDCODE 0x3F0F0F0F"));
+  EXPECT_EQ(rig.debug->lastIdcode, arm926 ? EmbeddedICEModel::arm926Idcode : EmbeddedICEModel::arm7tdmiIdcode);
+  EXPECT_TRUE(rig.log.contains(arm926 ? "JTAG IDCODE 0x0792603F" : "JTAG IDCODE 0x3F0F0F0F")) << rig.log.join("\n").toStdString();
   EXPECT_EQ(rig.model.iceRegister(8), 0x11223344u);
   EXPECT_EQ(rig.model.iceRegister(16), 0x5A5AA5A5u);
   EXPECT_EQ(rig.model.iceRegister(0), 0u);
 }
 
-TEST(ARM7OverWire, StopsARMAndThumbCoresWithTheirRegisters)
+TEST_P(ARMDIOverWire, StopsARMAndThumbCoresWithTheirRegisters)
 {
   for (bool thumb : {false, true}) {
     SCOPED_TRACE(thumb ? "Thumb" : "ARM");
@@ -143,7 +170,7 @@ TEST(ARM7OverWire, StopsARMAndThumbCoresWithTheirRegisters)
   }
 }
 
-TEST(ARM7OverWire, StopByDebugRequestCorrectsThePC)
+TEST_P(ARMDIOverWire, StopByDebugRequestCorrectsThePC)
 {
   for (bool thumb : {false, true}) {
     SCOPED_TRACE(thumb ? "Thumb" : "ARM");
@@ -164,7 +191,7 @@ TEST(ARM7OverWire, StopByDebugRequestCorrectsThePC)
   }
 }
 
-TEST(ARM7OverWire, MemoryAtSystemSpeed)
+TEST_P(ARMDIOverWire, MemoryAtSystemSpeed)
 {
   ARM7Rig rig;
   countingLoop(rig);
@@ -192,7 +219,7 @@ TEST(ARM7OverWire, MemoryAtSystemSpeed)
   EXPECT_EQ(rig.debug->coreRegisters().registerValue(5), r5);
 }
 
-TEST(ARM7OverWire, BreakpointsAndWatchpointsOnTheUnits)
+TEST_P(ARMDIOverWire, BreakpointsAndWatchpointsOnTheUnits)
 {
   ARM7Rig rig;
   countingLoop(rig);
@@ -200,7 +227,7 @@ TEST(ARM7OverWire, BreakpointsAndWatchpointsOnTheUnits)
   rig.debug->connect(true, false);
   rig.debug->stop();
   // An execute breakpoint on the store, in ARM state.
-  std::unique_ptr<ARMDIHardwareBreakpoint> bp(rig.debug->setHardwareBreakpoint(0x110, 4, 0, 0xFFFFFFFFu, 0, 0x4));
+  std::unique_ptr<ARMDIHardwareBreakpoint> bp(rig.debug->setHardwareBreakpoint(0x110, 4, 0, 0xFFFFFFFFu, 0, 0x24));
   EXPECT_EQ(bp->unit(), 0);
   bp->apply();
   rig.debug->go();
@@ -225,7 +252,71 @@ TEST(ARM7OverWire, BreakpointsAndWatchpointsOnTheUnits)
   EXPECT_EQ(rig.debug->coreRegisters().registerValue(15), 0x114u) << "after the store";
 }
 
-TEST(ARM7OverWire, RunToAddressAndResetAndStop)
+// A breakpoint on a Thumb instruction stops the core before it, with the
+// PC at its address (not at the halfword before it in the same word):
+// from a watchpoint unit on its address and from the breakpoint pattern
+// in memory under the catch-all unit.
+TEST_P(ARMDIOverWire, ThumbBreakpointsStopAtTheirInstruction)
+{
+  for (bool pattern : {false, true}) {
+    SCOPED_TRACE(pattern ? "pattern" : "address");
+    ARM7Rig rig;
+    // movs r0,#0; adds r0,#1; lsls r1,r0,#1; b .-4
+    rig.thumbCode(0x100, {0x2000, 0x3001, 0x0041, 0xE7FC});
+    rig.start(0x100, true);
+    rig.debug->connect(true, false);
+    rig.debug->stop();
+    std::unique_ptr<ARMDIHardwareBreakpoint> bp;
+    if (pattern) {
+      rig.debug->writeHalfword(0x106, 0xDFFF);
+      bp.reset(rig.debug->setHardwareBreakpoint(0, 0, 0xDFFFDFFFu, 0x10001u, 0, 0x4));
+    } else {
+      bp.reset(rig.debug->setHardwareBreakpoint(0x106, 2, 0, 0xFFFFFFFFu, 0, 0x4));
+    }
+    bp->apply();
+    rig.debug->go();
+    ASSERT_TRUE(rig.debug->waitForDebugState(5000));
+    EXPECT_EQ(rig.debug->coreRegisters().registerValue(15), 0x106u);
+    EXPECT_EQ(rig.model.nextInstruction(), 0x106u);
+    EXPECT_EQ(rig.debug->coreRegisters().registerValue(1), 2 * rig.debug->coreRegisters().registerValue(0))
+        << "the instruction before it ran";
+    EXPECT_TRUE(rig.debug->coreRegisters().isThumbState());
+  }
+}
+
+// The ARM926EJ-S's CP15 through scan chain 15: the main ID, the control
+// register, and a breakpoint instruction written with the caches on cleans
+// its data cache line and invalidates its instruction cache line.
+TEST_P(ARMDIOverWire, CP15OnScanChain15)
+{
+  ARM7Rig rig;
+  countingLoop(rig);
+  rig.start(0x100);
+  rig.debug->connect(true, false);
+  rig.debug->stop();
+  uint32_t id = 0;
+  if (!arm926) {
+    EXPECT_FALSE(rig.debug->readCP15(0, 0, 0, 0, id)) << "no chain 15 on the ARM7TDMI";
+    return;
+  }
+  ASSERT_TRUE(rig.debug->readCP15(0, 0, 0, 0, id));
+  EXPECT_EQ(id, EmbeddedICEModel::arm926MainID);
+  uint32_t type = 0;
+  ASSERT_TRUE(rig.debug->readCP15(0, 0, 0, 1, type));
+  EXPECT_EQ(type, rig.model.cp15Register(0x100));
+  rig.debug->writeCP15(0, 1, 0, 0, 0x0005107Cu); // I and C on
+  EXPECT_EQ(rig.model.cp15Register(0x010), 0x0005107Cu);
+  rig.debug->writeBreakpointInstruction(0x10C, 0xE1200070u, true);
+  EXPECT_EQ(rig.model.readWord(0x10C), 0xE1200070u);
+  const std::vector<std::pair<uint32_t, uint32_t>> expected{{0x17A, 0x100}, {0x175, 0x100}};
+  EXPECT_EQ(rig.model.cacheOperations, expected);
+  // With the caches off nothing more is done.
+  rig.debug->writeCP15(0, 1, 0, 0, 0x00050078u);
+  rig.debug->writeBreakpointInstruction(0x110, 0xE5820000u, true);
+  EXPECT_EQ(rig.model.cacheOperations, expected);
+}
+
+TEST_P(ARMDIOverWire, RunToAddressAndResetAndStop)
 {
   ARM7Rig rig;
   countingLoop(rig);
@@ -245,16 +336,22 @@ TEST(ARM7OverWire, RunToAddressAndResetAndStop)
   EXPECT_EQ(rig.debug->coreRegisters().registerValue(15), 0u);
 }
 
-TEST(ARM7OverWire, VectorCatchOnAnARM9Interface)
+// Vector catch is the ARM9's: the ARM7 interface writes no vector catch
+// register.
+TEST_P(ARMDIOverWire, VectorCatchOnTheARM9)
 {
-  ARMDIDebugInterface::Host host;
-  host.debugInterfaceType = ARMDIDebugInterface::ARM9TDI;
-  ARM7Rig rig(host);
+  ARM7Rig rig;
   rig.code(0x100, {0xE3A00007u, 0xEF000011u, 0xEAFFFFFEu}); // mov r0,#7; svc 0x11; b .
   rig.code(0x8, {0xEAFFFFFEu});
   rig.start(0x100);
   rig.debug->connect(true, false);
   rig.debug->stop();
+  if (!arm926) {
+    EXPECT_FALSE(rig.debug->checkVectorCatch());
+    rig.debug->setVectorCatch(0x4);
+    EXPECT_EQ(rig.model.iceRegister(2), 0u);
+    return;
+  }
   EXPECT_TRUE(rig.debug->checkVectorCatch());
   rig.debug->setVectorCatch(0x4);
   EXPECT_EQ(rig.model.iceRegister(2), 0x4u);
@@ -267,7 +364,7 @@ TEST(ARM7OverWire, VectorCatchOnAnARM9Interface)
   EXPECT_EQ(rig.debug->coreRegisters().registerValue(14), 0x108u);
 }
 
-TEST(ARM7OverWire, ACoreThatNeverStopsEndsWithAMessage)
+TEST_P(ARMDIOverWire, ACoreThatNeverStopsEndsWithAMessage)
 {
   ARMDIDebugInterface::Host host;
   host.stopTimeoutMs = 200;
@@ -282,7 +379,7 @@ TEST(ARM7OverWire, ACoreThatNeverStopsEndsWithAMessage)
   }
 }
 
-TEST(ARM7OverWire, ABrokenChainIsReported)
+TEST_P(ARMDIOverWire, ABrokenChainIsReported)
 {
   ARM7Rig rig;
   // Nothing answers: the data-out line stays high.
@@ -303,7 +400,7 @@ TEST(ARM7OverWire, ABrokenChainIsReported)
 // Our debug handler, built from its source, loaded into the model's RAM
 // and started by the interface, serves the handler commands over the
 // comms channel; the program then goes on with its own registers.
-TEST(ARM7OverWire, OurDebugHandlerServesItsCommands)
+TEST_P(ARMDIOverWire, OurDebugHandlerServesItsCommands)
 {
   ARMDIDebugInterface::Host host;
   host.useDebugHandler = true;

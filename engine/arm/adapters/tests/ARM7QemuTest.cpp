@@ -73,7 +73,7 @@ TEST(ARM7Qemu, AStopAtABreakpointEqualsGdbOnQemu)
   EXPECT_EQ(0, memcmp(back.data(), bytes.constData(), size_t(bytes.size()))) << "download verified";
   debug.coreRegisters().values[16] = 0xD3;
   debug.coreRegisters().setRegisterValue(15, start);
-  std::unique_ptr<ARMDIHardwareBreakpoint> bp(debug.setHardwareBreakpoint(stopPC, 4, 0, 0xFFFFFFFFu, 0, 0x4));
+  std::unique_ptr<ARMDIHardwareBreakpoint> bp(debug.setHardwareBreakpoint(stopPC, 4, 0, 0xFFFFFFFFu, 0, 0x24));
   bp->apply();
   debug.go();
   ASSERT_TRUE(debug.waitForDebugState(10000));

@@ -101,7 +101,10 @@ private:
 class EmbeddedICEModel::Machine final : public ARMBaseSimulator
 {
 public:
-  Machine(EmbeddedICEModel &m, ARMSimulatorMemoryInterface *memory) : ARMBaseSimulator(memory, v4T, 1), model(m) {}
+  Machine(EmbeddedICEModel &m, ARMSimulatorMemoryInterface *memory)
+      : ARMBaseSimulator(memory, m.opts.arm926 ? v5TE : v4T, m.opts.arm926 ? 8 : 1), model(m)
+  {
+  }
   void notifyDataAccess(uint32_t address, uint32_t value, uint32_t size, bool isRead) override
   {
     ARMBaseSimulator::notifyDataAccess(address, value, size, isRead);
@@ -140,8 +143,9 @@ EmbeddedICEModel::EmbeddedICEModel(const Options &options) : opts(options)
   sim->stopOnMemoryError = 0;
   sim->reset();
   sim->running = 1;
-  // EmbeddedICE version 1 in the comms control register.
-  ice[4] = 0x10000000u;
+  // The EmbeddedICE version in the comms control register: 1 on the
+  // ARM7TDMI, 6 on the ARM926EJ-S.
+  ice[4] = opts.arm926 ? 0x60000000u : 0x10000000u;
 }
 
 EmbeddedICEModel::~EmbeddedICEModel() = default;
@@ -282,9 +286,11 @@ int EmbeddedICEModel::drLength() const
   case IDCODE:
     return 32;
   case SCAN_N:
-    return 4;
+    return opts.arm926 ? 5 : 4; // the ARM9's select register reaches chain 15
   case INTEST:
   case EXTEST:
+    if (opts.arm926)
+      return chain == 1 ? 67 : chain == 2 ? 38 : chain == 15 ? 48 : 1;
     return chain == 1 ? 33 : chain == 2 ? 38 : 1;
   default:
     return 1;
@@ -301,18 +307,25 @@ void EmbeddedICEModel::captureDR()
   };
   switch (ir) {
   case IDCODE:
-    put(arm7tdmiIdcode, 0, 32);
+    put(opts.arm926 ? arm926Idcode : arm7tdmiIdcode, 0, 32);
     break;
   case SCAN_N:
-    put(0x8, 0, 4);
+    put(0x8, 0, opts.arm926 ? 5 : 4);
     break;
   case INTEST:
   case EXTEST:
-    if (chain == 1) {
+    if (chain == 1 && opts.arm926) {
+      put(busValue, 0, 32);
+      shiftBits[33] = entryByWatchpoint ? 1 : 0;
+    } else if (chain == 1) {
       shiftBits[0] = entryByWatchpoint ? 1 : 0;
       put(reverse32(busValue), 1, 32);
     } else if (chain == 2) {
       put(iceReadLatch, 0, 32);
+    } else if (chain == 15 && opts.arm926) {
+      // The access has completed by the next capture.
+      put(cp15Latch, 0, 32);
+      shiftBits[32] = 1;
     }
     break;
   default:
@@ -329,14 +342,26 @@ void EmbeddedICEModel::updateDR()
     return v;
   };
   if (ir == SCAN_N) {
-    chain = int(get(0, 4));
+    chain = int(get(0, opts.arm926 ? 5 : 4));
     return;
   }
   if (ir != INTEST && ir != EXTEST)
     return;
-  if (chain == 1) {
+  if (chain == 1 && opts.arm926) {
     if (ir == INTEST && debugState)
-      debugClock(reverse32(uint32_t(get(1, 32))), shiftBits[0] != 0);
+      debugClock(reverse32(uint32_t(get(35, 32))), uint32_t(get(0, 32)), shiftBits[34] != 0);
+    return;
+  }
+  if (chain == 1) {
+    if (ir == INTEST && debugState) {
+      const uint32_t word = reverse32(uint32_t(get(1, 32)));
+      debugClock(word, word, shiftBits[0] != 0);
+    }
+    return;
+  }
+  if (chain == 15 && opts.arm926) {
+    if (ir == INTEST && shiftBits[32])
+      cp15Access(uint32_t(get(33, 14)), shiftBits[47] != 0, uint32_t(get(0, 32)));
     return;
   }
   if (chain != 2)
@@ -432,6 +457,11 @@ void EmbeddedICEModel::advance(uint32_t steps)
       enterDebug(Breakpoint, pc);
       return;
     }
+    // The ARM9E's BKPT instruction enters debug state in halt mode.
+    if (opts.arm926 && (thumb() ? (instruction & 0xFF00u) == 0xBE00u : (instruction & 0xFFF000F0u) == 0xE1200070u)) {
+      enterDebug(Breakpoint, pc);
+      return;
+    }
     if (pc < 0x20 && ((ice[2] >> (pc / 4)) & 1)) {
       enterDebug(VectorCatch, pc);
       return;
@@ -459,8 +489,8 @@ void EmbeddedICEModel::enterDebug(Reason why, uint32_t next)
   resumeAddress = next;
   entryByWatchpoint = why == Watchpoint;
   const uint32_t size = thumb() ? 2 : 4;
-  fetchAddress = next + (why == DebugRequest ? 2 : 3) * size;
-  fetchSlot = decodeSlot = busySlot = Slot();
+  fetchAddress = next + (why == DebugRequest && !opts.arm926 ? 2 : 3) * size;
+  fetchSlot = decodeSlot = busySlot = systemSlot = Slot();
   stall = 0;
   storeOut.clear();
   loadData.clear();
@@ -580,14 +610,14 @@ void EmbeddedICEModel::execute(uint32_t word, uint32_t address, bool onSystemBus
     storeOut.push_back(v);
 }
 
-void EmbeddedICEModel::debugClock(uint32_t word, bool breakpt)
+void EmbeddedICEModel::debugClock(uint32_t word, uint32_t data, bool breakpt)
 {
   ++debugClocks;
   // The execute stage still uses the bus: nothing is fetched.
   if (stall > 0) {
     --stall;
     if (loadsWanted > 0) {
-      loadData.push_back(word);
+      loadData.push_back(data);
       if (int(loadData.size()) == loadsWanted) {
         execute(busySlot.word, busySlot.address, false, loadData);
         loadsWanted = 0;
@@ -598,7 +628,7 @@ void EmbeddedICEModel::debugClock(uint32_t word, bool breakpt)
       busValue = storeOut.front();
       storeOut.pop_front();
     } else {
-      busValue = word;
+      busValue = data;
     }
     return;
   }
@@ -609,9 +639,21 @@ void EmbeddedICEModel::debugClock(uint32_t word, bool breakpt)
   fetchSlot.word = word;
   fetchSlot.address = fetchAddress;
   fetchSlot.breakpt = breakpt;
-  fetchSlot.systemSpeed = decodeSlot.valid && decodeSlot.breakpt;
+  if (opts.arm926) {
+    // SYSSPEED marks the instruction fetched before the one scanned with it.
+    fetchSlot.systemSpeed = false;
+    if (breakpt && decodeSlot.valid)
+      decodeSlot.systemSpeed = true;
+  } else {
+    fetchSlot.systemSpeed = decodeSlot.valid && decodeSlot.breakpt;
+  }
   fetchAddress += inThumb ? 2 : 4;
-  busValue = word;
+  busValue = data;
+  if (executing.valid && executing.systemSpeed && opts.arm926) {
+    // Held in execute until RESTART runs it on the system bus.
+    systemSlot = executing;
+    return;
+  }
   if (!executing.valid || executing.systemSpeed)
     return;
   int loads, stores;
@@ -646,7 +688,8 @@ void EmbeddedICEModel::restart()
   uint32_t *r = sim->registerFile.values;
   // The instruction fetched after the one scanned with BREAKPT runs at
   // system speed.
-  const Slot *sys = fetchSlot.valid && fetchSlot.systemSpeed ? &fetchSlot
+  const Slot *sys = systemSlot.valid                           ? &systemSlot
+                    : fetchSlot.valid && fetchSlot.systemSpeed   ? &fetchSlot
                     : decodeSlot.valid && decodeSlot.systemSpeed ? &decodeSlot
                                                                  : nullptr;
   debugState = false;
@@ -658,6 +701,8 @@ void EmbeddedICEModel::restart()
     return;
   }
   const Slot s = *sys;
+  systemSlot = Slot();
+
   int loads, stores;
   bool writesPC, storesPC;
   busWords(s.word, thumb(), loads, stores, writesPC, storesPC);
@@ -676,3 +721,31 @@ void EmbeddedICEModel::restart()
 }
 
 ARMBaseSimulator &EmbeddedICEModel::machine() { return *sim; }
+
+// ---- Coprocessor 15 of the ARM926EJ-S ---------------------------------------------
+
+uint32_t EmbeddedICEModel::cp15Register(uint32_t address) const
+{
+  switch (address) {
+  case 0x000: return arm926MainID;       // c0: main ID
+  case 0x100: return 0x1D152152u;        // c0, op2 1: cache type
+  default: {
+    const auto it = cp15.find(address);
+    if (it != cp15.end())
+      return it->second;
+    return address == 0x010 ? 0x00050078u : 0; // c1: control at reset
+  }
+  }
+}
+
+void EmbeddedICEModel::cp15Access(uint32_t address, bool write, uint32_t data)
+{
+  if (!write) {
+    cp15Latch = cp15Register(address);
+    return;
+  }
+  if (((address >> 4) & 0xF) == 7)
+    cacheOperations.emplace_back(address, data);
+  else if (address != 0x000 && address != 0x100)
+    cp15[address] = data;
+}

@@ -19,6 +19,22 @@
 // not executed, after a debug request two; a stored r15 is the store's
 // address plus 12 in ARM state.
 //
+// As an ARM926EJ-S (Options::arm926) the scan chain select register has
+// five bits, EmbeddedICE is version 6, and the core has the ARM9 buses:
+// scan chain 1 is 67 bits: the data bus in bits 0-31, WPTANDBKPT in bit 33
+// (captured set after a watchpoint entry), SYSSPEED in bit 34, the
+// instruction bus in bits 35-66, most significant bit first.  The
+// instruction of each debug clock comes from the instruction bus, the data
+// of loads and stores moves on the data bus; SYSSPEED (unlike the ARM7's
+// BREAKPT, which marks the next one) marks the instruction fetched before
+// the one scanned with it for system speed, held in execute until RESTART;
+// a debug request stops the core three instructions
+// past the one not executed, as a breakpoint does.  Scan chain 15 (48
+// bits: data 0-31, the access bit 32, the CP15 register address op1<<11 |
+// op2<<8 | CRn<<4 | CRm in bits 33-46, bit 47 set for a write) reaches the
+// coprocessor 15 registers.  Its BKPT instruction stops it as a breakpoint
+// does.
+//
 // Time passes while the core runs only when the debugger looks: each
 // read of an EmbeddedICE register lets the machine execute `quantum`
 // instructions (or up to the next debug event).
@@ -29,6 +45,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +58,7 @@ class ARMBaseSimulator;
 class EmbeddedICEModel : public ARMDPinPort
 {
 public:
-  enum : uint32_t { arm7tdmiIdcode = 0x3F0F0F0Fu };
+  enum : uint32_t { arm7tdmiIdcode = 0x3F0F0F0Fu, arm926Idcode = 0x0792603Fu, arm926MainID = 0x41069265u };
   enum Instruction : uint32_t { EXTEST = 0x0, SCAN_N = 0x2, RESTART = 0x4, INTEST = 0xC, IDCODE = 0xE, BYPASS = 0xF };
   enum Reason { None, Breakpoint, Watchpoint, DebugRequest, VectorCatch, SystemSpeed };
   struct Options
@@ -50,6 +67,8 @@ public:
     uint32_t quantum = 500;
     // A core that never enters debug state.
     bool neverHalts = false;
+    // An ARM926EJ-S rather than an ARM7TDMI.
+    bool arm926 = false;
   };
 
   EmbeddedICEModel();
@@ -79,6 +98,11 @@ public:
   const uint32_t *registersAtStop() const { return stopRegisters; }
   ARMBaseSimulator &machine();
   uint32_t iceRegister(int n) const;
+  // The CP15 register at a chain-15 address (op1<<11 | op2<<8 | CRn<<4 |
+  // CRm), and the cache operations (c7) written, in order.
+  uint32_t cp15Register(uint32_t address) const;
+  std::vector<std::pair<uint32_t, uint32_t>> cacheOperations;
+  bool isARM926() const { return opts.arm926; }
   uint32_t instruction() const { return ir; }
   int selectedChain() const { return chain; }
   uint64_t debugClocks = 0;
@@ -105,7 +129,10 @@ private:
   // ---- The core ----------------------------------------------------------------
   void enterDebug(Reason why, uint32_t next);
   void restart();
-  void debugClock(uint32_t word, bool breakpt);
+  // One debug clock: `word` on the instruction bus, `data` on the data bus
+  // (the same word on the ARM7's one bus).
+  void debugClock(uint32_t word, uint32_t data, bool breakpt);
+  void cp15Access(uint32_t address, bool write, uint32_t data);
   // Executes `word` fetched at `address` on the machine; loads take `data`.
   void execute(uint32_t word, uint32_t address, bool onSystemBus, const std::vector<uint32_t> &data);
   // How many words the instruction loads and stores on the bus.
@@ -146,6 +173,8 @@ private:
     bool breakpt = false, systemSpeed = false;
   };
   Slot fetchSlot, decodeSlot;
+  // The ARM9's system-speed instruction, waiting in execute for RESTART.
+  Slot systemSlot;
   uint32_t fetchAddress = 0;
   // The instruction in execute that still uses the bus.
   Slot busySlot;
@@ -158,6 +187,8 @@ private:
   std::deque<uint32_t> busIn;
   std::vector<uint32_t> busOut;
   bool dataHit = false;
+  std::map<uint32_t, uint32_t> cp15;
+  uint32_t cp15Latch = 0;
 };
 
 #endif

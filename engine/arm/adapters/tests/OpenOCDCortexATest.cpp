@@ -52,5 +52,7 @@ TEST(OpenOCDCortexA, ExaminesHaltsAndReadsRegisters)
   EXPECT_EQ(valueAfter(out, "r1"), at[1]);
   EXPECT_EQ(valueAfter(out, "r7"), 0x55555555u);
   EXPECT_EQ(valueAfter(out, "cpsr"), at[16]);
+  // The Cortex-A9's MPIDR is in the multiprocessor format.
+  EXPECT_FALSE(out.contains(QLatin1String("MPIDR not in multiprocessor format")));
 }
 #endif

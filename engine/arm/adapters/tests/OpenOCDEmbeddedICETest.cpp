@@ -76,3 +76,54 @@ TEST(OpenOCDEmbeddedICE, ScansHaltsAndReadsRegistersAndMemory)
 }
 
 #endif
+
+#ifdef MORVALEN_OPENOCD
+// The ARM926EJ-S model as OpenOCD's arm926ejs target sees it: the IDCODE,
+// the five-bit chain select, the 67-bit scan chain 1 of the halt (by debug
+// request) and the register reads, CP15 through scan chain 15, memory at
+// system speed (SYSSPEED on the instruction after the load).
+TEST(OpenOCDEmbeddedICE, ARM926HaltsAndReadsRegistersCP15AndMemory)
+{
+  EmbeddedICEModel::Options options;
+  options.arm926 = true;
+  EmbeddedICEModel model(options);
+  loadCountingLoop(model);
+  model.writeWord(0x400, 0xCAFEF00Du);
+  model.writeWord(0x404, 0x01234567u);
+  model.advance(1001);
+  QString out;
+  {
+    RemoteBitbangServer server(&model);
+    out = runOpenOCDSession(server.port(),
+                            {"adapter speed 1000", "jtag newtap arm9 cpu -irlen 4 -expected-id 0x0792603f",
+                             "target create arm9.cpu arm926ejs -chain-position arm9.cpu"},
+                            {"halt", "reg pc", "reg r0", "reg r1", "reg r3", "reg r7", "reg sp_svc", "reg cpsr",
+                             "arm mrc 15 0 0 0 0", "arm mrc 15 0 1 0 0", "arm mrc 15 0 0 0 1",
+                             "arm mcr 15 0 7 10 1 0x120", "mdw 0x400 2", "mdw 0x100 6"});
+  }
+  SCOPED_TRACE(out.toStdString());
+  if (getenv("MORVALEN_SHOW_OPENOCD"))
+    fprintf(stderr, "%s\n", qPrintable(out));
+  EXPECT_TRUE(out.contains("tap/device found: 0x0792603f")) << "no IDCODE";
+  ASSERT_TRUE(model.inDebugState());
+  const uint32_t *r = model.registersAtStop();
+  EXPECT_EQ(openOCDRegisterValue(out, "pc"), model.nextInstruction());
+  EXPECT_EQ(openOCDRegisterValue(out, "r0"), r[0]);
+  EXPECT_EQ(openOCDRegisterValue(out, "r1"), r[1]);
+  EXPECT_EQ(openOCDRegisterValue(out, "r3"), r[3]);
+  EXPECT_EQ(openOCDRegisterValue(out, "r7"), 0x44444444u);
+  EXPECT_EQ(openOCDRegisterValue(out, "sp_svc"), 0x8000u);
+  EXPECT_EQ(openOCDRegisterValue(out, "cpsr"), r[16]);
+  EXPECT_EQ(r[1], 2 * r[0]);
+  // CP15 through scan chain 15: the main ID and the control register.
+  EXPECT_TRUE(out.contains(QString::number(EmbeddedICEModel::arm926MainID))) << "CP15 c0";
+  EXPECT_TRUE(out.contains(QString::number(model.cp15Register(0x010)))) << "CP15 c1";
+  EXPECT_TRUE(out.contains(QString::number(model.cp15Register(0x100)))) << "CP15 c0 op2 1: cache type";
+  // A data cache line clean (c7, c10, op2 1): op1, op2, CRn and CRm where
+  // the model has them.
+  ASSERT_FALSE(model.cacheOperations.empty());
+  EXPECT_EQ(model.cacheOperations.back(), std::make_pair(0x17Au, 0x120u));
+  EXPECT_TRUE(out.contains("0x00000400: cafef00d 01234567")) << "memory at system speed";
+  EXPECT_TRUE(out.contains("0x00000100: e3a00000 e3a03000 e2800001 e0801000 e0833000 eafffffb"));
+}
+#endif

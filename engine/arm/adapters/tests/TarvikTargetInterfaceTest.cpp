@@ -4,12 +4,15 @@
 // engine's configuration built from the interface's settings.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <memory>
 
+#include "ARMDIDebugInterface.h"
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "AddressRangeList.h"
 #include "CortexMDebugModel.h"
 #include "DebugWireModel.h"
+#include "EmbeddedICEModel.h"
 #include "HException.h"
 #include "PropertyClass.h"
 #include "PropertyValue.h"
@@ -41,16 +44,16 @@ public:
   }
 };
 
-// A pin-level adapter whose pins are the wire model's.
+// A pin-level adapter whose pins are a model's (the wire model's).
 class WireTargetInterface : public TarvikARMTargetInterface
 {
 public:
-  WireTargetInterface(DebugWireModel *w, bool swd, TargetInterfaceHelperFunctions *h, ARMTargetInterfaceHelperFunctions *a)
+  WireTargetInterface(ARMDPinPort *w, bool swd, TargetInterfaceHelperFunctions *h, ARMTargetInterfaceHelperFunctions *a)
       : TarvikARMTargetInterface("wire", h, a), wire(w)
   {
     wireType = swd ? QStringLiteral("SWD") : QStringLiteral("JTAG");
   }
-  DebugWireModel *wire;
+  ARMDPinPort *wire;
 
 protected:
   void openAdapter(bool, bool) override
@@ -150,6 +153,132 @@ TEST_P(TarvikTarget, ConnectsThroughTheEngineAndTheWire)
 
 INSTANTIATE_TEST_SUITE_P(Transports, TarvikTarget, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) { return std::string(info.param ? "SWD" : "JTAG"); });
+
+class ARM7Helpers : public ARMTargetInterfaceHelperFunctions
+{
+public:
+  bool isBigEndian() override { return false; }
+  int architecture() override { return 1; }
+  int coreType() override { return 1; }
+  bool hasFPU() override { return false; }
+  bool hasSecurityExtension() override { return false; }
+  int instructionSetAt(uint32_t) override { return 1; }
+};
+
+// The hardware target over the ARM7TDMI model: the ARM7 debug interface by
+// the core, its core name, and the script methods of its debug logic in a
+// reset script.
+TEST(TarvikTargetInterface, ARM7CoreThroughTheHardwareTargetAndItsScriptMethods)
+{
+  EmbeddedICEModel model;
+  model.writeWord(0, 0xEAFFFFFEu); // b .
+  ttest::RecordingHelper helper;
+  ARM7Helpers arm;
+  WireTargetInterface target(&model, false, &helper, &arm);
+  helper.target = &target;
+  try {
+    target.prepareConnection();
+    target.connect(QString(), true);
+  } catch (const HException &e) {
+    FAIL() << e.message;
+  }
+  ASSERT_TRUE(target.isConnected());
+  EXPECT_EQ(target.debugInterface(), nullptr) << "not a Cortex-M";
+  ASSERT_NE(dynamic_cast<ARMDIDebugInterface *>(target.coreDebugInterface()), nullptr);
+  EXPECT_EQ(target.coreDebugInterface()->coreName(), QStringLiteral("ARM7TDMI"));
+  EXPECT_EQ(target.selectedDeviceType(), TargetJTAGInterface::ARM7);
+  EXPECT_TRUE(model.inDebugState());
+  helper.properties["target_reset_script"] =
+      "TargetInterface.resetAndStopAtZero(1); TargetInterface.setICEBreakerRegister(8, 0x1234);"
+      " TargetInterface.setDebugInterfaceProperty(\"has_etm\", 0);"
+      " TargetInterface.getICEBreakerRegister(8) == 0x1234";
+  try {
+    target.prepareConnection();
+    target.reset(true, false);
+  } catch (const HException &e) {
+    FAIL() << e.message << "\n" << helper.calls.join("\n").toStdString();
+  }
+  EXPECT_TRUE(model.inDebugState());
+  EXPECT_EQ(target.registers()->readRegister(15), 0u) << "stopped at the reset vector";
+  EXPECT_EQ(model.iceRegister(8), 0x1234u);
+  // A property the ARM7 debug logic does not have is refused by name.
+  helper.properties["target_reset_script"] = "TargetInterface.setDebugInterfaceProperty(\"no_such\", 1); 1";
+  target.prepareConnection();
+  try {
+    target.reset(true, false);
+    ADD_FAILURE() << "reset succeeded";
+  } catch (const HException &e) {
+    EXPECT_NE(e.message.find("cannot set debug interface property : no_such"), std::string::npos) << e.message;
+  }
+  target.disconnect();
+}
+
+class ARM926Helpers : public ARM7Helpers
+{
+public:
+  int architecture() override { return 2; }
+  int coreType() override { return 8; }
+};
+
+// An ARM926EJ-S stopped by a vector catch: the target says so and names
+// the vector's bit.
+TEST(TarvikTargetInterface, ARM926VectorCatchIsReportedByTheTarget)
+{
+  EmbeddedICEModel::Options options;
+  options.arm926 = true;
+  EmbeddedICEModel model(options);
+  model.writeWord(0, 0xEA00003Eu);   // b 0x100
+  model.writeWord(0x8, 0xEAFFFFFEu); // b .
+  model.writeWord(0x100, 0xE3A00007u); // mov r0, #7
+  model.writeWord(0x104, 0xEF000011u); // svc 0x11
+  model.writeWord(0x108, 0xEAFFFFFEu); // b .
+  ttest::RecordingHelper helper;
+  ARM926Helpers arm;
+  WireTargetInterface target(&model, false, &helper, &arm);
+  helper.target = &target;
+  target.prepareConnection();
+  target.connect(QString(), true);
+  EXPECT_EQ(target.coreDebugInterface()->coreName(), QStringLiteral("ARM926EJ-S"));
+  EXPECT_EQ(target.selectedDeviceType(), TargetJTAGInterface::ARM9);
+  target.setVectorCatch(0x4);
+  target.go();
+  int stopped = 0;
+  QElapsedTimer timer;
+  timer.start();
+  while (!stopped && timer.elapsed() < 30000)
+    target.pollStop(&stopped);
+  ASSERT_TRUE(stopped) << "no stop within 30 s";
+  EXPECT_EQ(target.registers()->readRegister(15), 0x8u);
+  EXPECT_EQ(target.vectorCatchCause(), 0x4u);
+  EXPECT_TRUE(helper.calls.contains("message Stopped by vector catch")) << helper.calls.join("\n").toStdString();
+  target.disconnect();
+}
+
+// The configuration flags and the JTAG device kind follow the debug logic
+// of the connection.
+TEST(TarvikTargetInterface, DeviceKindAndFlagsByDebugInterfaceType)
+{
+  Target t(false);
+  struct Case
+  {
+    int type, kind;
+    uint32_t flags;
+  } cases[] = {{0, TargetJTAGInterface::ARM7, 0},
+               {1, TargetJTAGInterface::ARM7, 0x10},
+               {2, TargetJTAGInterface::ARM9, 0x12},
+               {3, TargetJTAGInterface::XSCALE, 0x10},
+               {4, TargetJTAGInterface::XSCALE2, 0x90},
+               {5, TargetJTAGInterface::ADIv5, 0x10},
+               {6, TargetJTAGInterface::ARM11, 0x10},
+               {7, TargetJTAGInterface::ARM9, 0x100012}};
+  for (const Case &c : cases) {
+    t.target->debugInterfaceType = c.type;
+    EXPECT_EQ(t.target->selectedDeviceType(), c.kind) << c.type;
+    ARMDConfig config;
+    t.target->fillAdapterConfiguration(&config);
+    EXPECT_EQ(config.configFlags & 0x1000FFu, c.flags) << c.type;
+  }
+}
 
 TEST(TarvikTargetInterface, ConfigurationFromTheSettings)
 {

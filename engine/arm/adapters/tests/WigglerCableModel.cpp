@@ -63,9 +63,9 @@ int WigglerCableModel::ioctl(int descriptor, unsigned long request, void *argume
     data = *byte;
     const uint8_t resetBit = variant ? 0x10 : 0x01;
     const bool pin = data & resetBit;
-    wire.setNSRST(nsrstInverted ? !pin : pin);
+    pins->setNSRST(nsrstInverted ? !pin : pin);
     if (!(old & 0x04) && (data & 0x04))
-      tdo = wire.clock(data & 0x02, data & 0x08, false);
+      tdo = pins->clock(data & 0x02, data & 0x08, false);
     return 0;
   }
   case PPRSTATUS: *byte = tdo ? 0x00 : 0x80; return 0;

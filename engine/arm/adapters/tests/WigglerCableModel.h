@@ -24,6 +24,9 @@ public:
 
   CortexMDebugModel model;
   DebugWireModel wire{&model};
+  // The device behind the cable's pins: the Cortex-M wire unless a test
+  // puts another JTAG model there.
+  ARMDPinPort *pins = &wire;
   int variant;
   std::string path;
   // Another program holds the port exclusively.

@@ -122,9 +122,10 @@ TEST(ARMDIWatchpoints, HardwareBreakpointValuesAndRefusals)
     int flags;
     Unit expected;
   } cases[] = {
-      // execute, ARM and Thumb
-      {0x1000, 4, 0, 0xFFFFFFFFu, 0x4, {0x1000, 3, 0, 0xFFFFFFFFu, 0x100, 0xFFFFFFF7u}},
-      {0x1002, 2, 0, 0xFFFFFFFFu, 0x24, {0x1002, 1, 0, 0xFFFFFFFFu, 0x100, 0xFFFFFFF7u}},
+      // execute, ARM (flag 0x20) and Thumb: a Thumb instruction ignores only
+      // bit 0 of the address, so it never matches the halfword before it
+      {0x1000, 4, 0, 0xFFFFFFFFu, 0x24, {0x1000, 3, 0, 0xFFFFFFFFu, 0x100, 0xFFFFFFF7u}},
+      {0x1002, 2, 0, 0xFFFFFFFFu, 0x4, {0x1002, 1, 0, 0xFFFFFFFFu, 0x100, 0xFFFFFFF7u}},
       // read, write, read and write of a word
       {0x2000, 4, 0, 0xFFFFFFFFu, 0x8, {0x2000, 3, 0, 0xFFFFFFFFu, 0x108, 0xFFFFFFF6u}},
       {0x2000, 4, 0, 0xFFFFFFFFu, 0x10, {0x2000, 3, 0, 0xFFFFFFFFu, 0x109, 0xFFFFFFF6u}},

@@ -3,10 +3,17 @@
 // while the probe models of the adapter tests stand on the fake USB
 // backend.  The first argument names the probe ("cmsis_dap", "ft2232:VID:PID"
 // with hexadecimal ids, "wiggler:VARIANT" on the port "/dev/parport-model",
-// "zephconnect:PID", "none");
+// "zephconnect:PID", "none"; "wiggler:VARIANT:CORE" puts another JTAG model
+// behind the cable: "arm7tdmi" or "arm926ejs" the EmbeddedICE model, "arm1136"
+// the ARM11 scan-chain model, "cortex-a9" the
+// Cortex-A9 debug block model);
 // the rest are zephload's.  At the end a line on standard error tells what the probe
 // was asked ("fake: ...").
+#include "ARM11ScanChainModel.h"
 #include "CMSISDAPProbeModel.h"
+#include "CortexAV7DebugModel.h"
+#include "DebugWireModel.h"
+#include "EmbeddedICEModel.h"
 #include "FakeUsbBackend.h"
 #include "MPSSEDeviceModel.h"
 #include "WigglerCableModel.h"
@@ -44,6 +51,10 @@ int main(int argc, char **argv)
   std::unique_ptr<MPSSEDeviceModel> mpsse;
   std::unique_ptr<WigglerCableModel> cable;
   std::unique_ptr<ZephConnectUsbDevice> zephconnect;
+  std::unique_ptr<EmbeddedICEModel> embeddedICE;
+  std::unique_ptr<ARM11ScanChainModel> arm11;
+  std::unique_ptr<CortexAV7DebugModel> cortexA;
+  std::unique_ptr<DebugWireModel> cortexAWire;
   unsigned vid = 0, pid = 0;
   int variant = 0;
   if (probe == "cmsis_dap") {
@@ -59,6 +70,33 @@ int main(int argc, char **argv)
   } else if (probe == "none") {
   } else if (std::sscanf(probe.c_str(), "wiggler:%d", &variant) == 1) {
     cable = std::make_unique<WigglerCableModel>(variant);
+    const std::string::size_type colon = probe.find(':', 8);
+    std::string core = colon == std::string::npos ? std::string() : probe.substr(colon + 1);
+    // "-stuck": a core that never enters debug state.
+    const bool stuck = core.size() > 6 && core.compare(core.size() - 6, 6, "-stuck") == 0;
+    if (stuck)
+      core.resize(core.size() - 6);
+    if (core == "arm7tdmi" || core == "arm926ejs") {
+      EmbeddedICEModel::Options options;
+      options.arm926 = core == "arm926ejs";
+      options.neverHalts = stuck;
+      embeddedICE = std::make_unique<EmbeddedICEModel>(options);
+      cable->pins = embeddedICE.get();
+    } else if (core == "arm1136") {
+      ARM11ScanChainModel::Options options;
+      options.neverHalts = stuck;
+      arm11 = std::make_unique<ARM11ScanChainModel>(options);
+      cable->pins = arm11.get();
+    } else if (core == "cortex-a9") {
+      CortexAV7DebugModel::Options options;
+      options.neverHalts = stuck;
+      cortexA = std::make_unique<CortexAV7DebugModel>(options);
+      cortexAWire = std::make_unique<DebugWireModel>(cortexA.get());
+      cable->pins = cortexAWire.get();
+    } else if (!core.empty()) {
+      std::fprintf(stderr, "no core model \"%s\"\n", core.c_str());
+      return 2;
+    }
   } else {
     std::fprintf(stderr, "no fake probe \"%s\"\n", probe.c_str());
     return 2;

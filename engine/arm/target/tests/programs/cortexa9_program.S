@@ -32,6 +32,7 @@ _start:
 	subs	r8, r6, r7		@ flags from a subtraction
 	push	{r4-r7}
 	.global stop_here
+	.type	stop_here, %function
 stop_here:
 	nop
 	b	stop_here
