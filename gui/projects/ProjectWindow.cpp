@@ -109,6 +109,7 @@ ProjectWindow *ProjectWindow::instance() { return theWindow; }
 
 void ProjectWindow::setTextFileOpener(TextFileOpener opener) { textFileOpener = std::move(opener); }
 void ProjectWindow::setDialogRunner(DialogRunner runner) { dialogRunner = std::move(runner); }
+int ProjectWindow::runDialog(QDialog *dialog) { return dialogRunner ? dialogRunner(dialog) : dialog->exec(); }
 void ProjectWindow::setDirectoryChooser(DirectoryChooser chooser) { directoryChooser = std::move(chooser); }
 void ProjectWindow::setSolutionChooser(SolutionChooser chooser) { solutionChooser = std::move(chooser); }
 
@@ -306,6 +307,7 @@ bool ProjectWindow::openSolutionFile(QString &path, ProjectLoadProgressInterface
   shownConfiguration_ = QStringLiteral("Common");
   setActiveProjectByName(QString());
   watchSolutionFiles();
+  connectSourceControl();
   refresh();
   emit solutionOpened(path);
   return true;
@@ -343,6 +345,7 @@ ProjectItem *ProjectWindow::addNodeItems(ProjectElement *first, ProjectItem *par
 
 void ProjectWindow::closeSolution()
 {
+  disconnectSourceControl();
   displayQueue_.clear();
   statusQueue_.clear();
   if (PropertiesWindow *properties = PropertiesWindow::instance())
@@ -569,7 +572,7 @@ void ProjectWindow::refreshNext()
   QElapsedTimer clock;
   clock.start();
   while (!statusQueue_.isEmpty() && clock.elapsed() < 500)
-    unmarkItem(statusQueue_.first(), ProjectItem::StatusUpdate);
+    querySourceControlStatus(statusQueue_.first());
   while (!displayQueue_.isEmpty() && clock.elapsed() < 500)
     applyUpdates(displayQueue_.first());
   if (displayQueue_.isEmpty() && statusQueue_.isEmpty())
@@ -582,6 +585,7 @@ void ProjectWindow::currentChanged(QTreeWidgetItem *row)
 {
   if (ProjectItem *item = ProjectItem::cast(row); item && item->updateFlags())
     applyUpdates(item);
+  updateSourceControlActions();
   refresh();
 }
 
@@ -852,6 +856,7 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
   default:
     break;
   }
+  e << sourceControlMenuEntries(item);
   return e;
 }
 
