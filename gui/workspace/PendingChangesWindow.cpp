@@ -118,6 +118,9 @@ PendingChangesWindow::PendingChangesWindow(QWidget *parent)
   list_->setSortingEnabled(true);
   list_->sortByColumn(3, Qt::AscendingOrder);
   list_->header()->setStretchLastSection(true);
+  list_->setColumnWidth(0, 160);
+  list_->setColumnWidth(1, 110);
+  list_->setColumnWidth(2, 90);
   mainLayout()->addWidget(list_, 100);
   setFocusProxy(list_);
 
@@ -129,6 +132,8 @@ PendingChangesWindow::PendingChangesWindow(QWidget *parent)
 
 PendingChangesWindow::~PendingChangesWindow()
 {
+  // The list's rows go after this object: nothing may reach it then.
+  disconnect(list_, nullptr, this, nullptr);
   rows_.clear();
   if (theWindow == this)
     theWindow = nullptr;

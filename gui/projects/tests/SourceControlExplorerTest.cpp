@@ -204,6 +204,8 @@ protected:
   void shoot(const QString &name)
   {
     window->tree()->expandAll();
+    frame->resize(820, 900);
+    frame->resizeDocks({window, pending}, {560, 300}, Qt::Vertical);
     frame->show();
     QTest::qWait(50);
     ASSERT_TRUE(window->grab().save(screensDirectory() + "/" + name + "-explorer.png"));
