@@ -560,7 +560,9 @@ void ProjectWindow::projectPropertiesChanged(ProjectElement *node)
 void ProjectWindow::applyUpdates(ProjectItem *item)
 {
   const int flags = item->updateFlags();
-  unmarkItem(item, ProjectItem::ChildrenUpdate | ProjectItem::LabelUpdate | ProjectItem::StatusUpdate);
+  unmarkItem(item, ProjectItem::ChildrenUpdate | ProjectItem::LabelUpdate);
+  if (flags & ProjectItem::StatusUpdate)
+    querySourceControlStatus(item);
   if (flags & ProjectItem::LabelUpdate) {
     item->relabel();
     ProjectPropertyRows::refresh(item, item->element());
@@ -1224,6 +1226,11 @@ ProjectItem *ProjectWindow::addFile(ProjectItem *target, const QString &path, bo
     parentItem = target;
   auto *item = new ProjectItem(parentItem, nullptr, node);
   ProjectSystem::setNodeItem(node, item);
+  if (sourceControlActive()) {
+    // A new file's state is asked for like the others'.
+    item->setSourceControlState(1);
+    markItem(item, ProjectItem::StatusUpdate);
+  }
   undoHistory_.append({parentItem, item, QString(), 1});
   parentItem->setExpanded(true);
   tree_->setCurrentItem(item);

@@ -332,6 +332,24 @@ TEST_F(SourceControlExplorerTest, GitStatesPendingChangesActionsAndCommitDialog)
   EXPECT_EQ(pending->itemForPath("hello/main.c"), nullptr) << "a committed file leaves Pending Changes";
   EXPECT_NE(pending->itemForPath("hello/placement.xml"), nullptr);
 
+  // A file added from outside the working copy can't be controlled and
+  // stays out of the index; one added inside is asked for.
+  write(temp.filePath("outside.c"), "int outside;\n");
+  write(repo + "/hello/extra.c", "int extra;\n");
+  ProjectItem *outside = window->addFile(sources, temp.filePath("outside.c"), true);
+  ProjectItem *extra = window->addFile(sources, repo + "/hello/extra.c", true);
+  ASSERT_TRUE(outside && extra);
+  settle();
+  EXPECT_EQ(outside->text(ProjectItem::StatusColumn), "Not Controllable");
+  EXPECT_TRUE(outside->sourceControl().repositoryPath.isEmpty());
+  EXPECT_EQ(ProjectItem::firstItemForPath(QString()), nullptr);
+  EXPECT_EQ(extra->text(ProjectItem::StatusColumn), "Not Controlled") << "git status says ?? for it";
+  EXPECT_EQ(run(repo, "git", {"status", "--porcelain=v1", "--", "hello/extra.c"}).output.left(2), "??");
+  EXPECT_EQ(ProjectItem::firstItemForPath("hello/extra.c"), extra);
+  window->tree()->setCurrentItem(extra);
+  EXPECT_TRUE(action(SourceControl::Add)->isEnabled());
+  EXPECT_FALSE(action(SourceControl::Commit)->isEnabled());
+
   // Nothing to do: a clean file asks nothing.
   shown = 0;
   window->runSourceControlCommand(SourceControl::Commit, {stats});
