@@ -17,6 +17,7 @@
 #include "TolmAction.h"
 #include "TolmLineEdit.h"
 #include "TolmListView.h"
+#include "TolmMessageBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -355,6 +356,29 @@ TEST_F(SourceControlExplorerTest, GitStatesPendingChangesActionsAndCommitDialog)
   window->runSourceControlCommand(SourceControl::Commit, {stats});
   EXPECT_EQ(shown, 0);
   EXPECT_TRUE(window->sourceControlLog().last().contains("Nothing to do"));
+
+  // A commit git refuses (a hook fails): the box shows the command and
+  // what it returned, and the file stays modified.
+  write(repo + "/hello/stats.c", "int changed;\n");
+  write(repo + "/.git/hooks/pre-commit", "#!/bin/sh\necho refused by the hook >&2\nexit 1\n");
+  ASSERT_TRUE(QFile::setPermissions(repo + "/.git/hooks/pre-commit", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  window->querySourceControlStatus(stats);
+  EXPECT_EQ(stats->text(ProjectItem::StatusColumn), "Modified");
+  QStringList boxes;
+  const TolmMessageBox::Answerer previous = TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    boxes << box.text();
+    return int(TolmDialog::Cancel);
+  });
+  window->runSourceControlCommand(SourceControl::Commit | SourceControl::Immediate, {stats});
+  TolmMessageBox::setAnswerer(previous);
+  EXPECT_EQ(shown, 0) << "immediate: no dialog";
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains("Command:")) << boxes[0];
+  EXPECT_TRUE(boxes[0].contains("commit")) << boxes[0];
+  EXPECT_TRUE(boxes[0].contains("refused by the hook")) << boxes[0];
+  EXPECT_EQ(run(repo, "git", {"status", "--porcelain=v1", "--", "hello/stats.c"}).output.left(2), " M");
+  EXPECT_EQ(stats->text(ProjectItem::StatusColumn), "Modified");
+  EXPECT_NE(pending->itemForPath("hello/stats.c"), nullptr);
 }
 
 TEST_F(SourceControlExplorerTest, SubversionStatesAndPendingChanges)
