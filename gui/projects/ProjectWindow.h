@@ -202,6 +202,8 @@ public slots:
   void checkProjectChanged();
   void refreshNext();
   void refreshSourceControlStatus();
+  // Asks for the login until the provider accepts it or the user cancels.
+  void configureSourceControl();
 
 signals:
   void solutionOpened(const QString &path);
@@ -252,6 +254,8 @@ private:
   QString sourceControlUser_, sourceControlPassword_;
   SourceCodeControlSystemProviderInterface *sourceControlProvider_ = nullptr;
   QString sourceControlRoot_, sourceControlSubDirectory_;
+  QString sourceControlInformation_, sourceControlProviderName_;
+  SourceCodeControlSystemProviderInterface *sourceControlCandidate_ = nullptr;
   QStringList sourceControlLog_;
   bool sourceControlActionsConnected_ = false;
   QTreeWidgetItem *renaming_ = nullptr;

@@ -15,6 +15,7 @@
 #include "SourceCodeControlSystem.h"
 #include "SourceControlDialogs.h"
 #include "TolmAction.h"
+#include "TolmLineEdit.h"
 #include "TolmMessageBox.h"
 
 #include <QCheckBox>
@@ -77,6 +78,9 @@ void ProjectWindow::connectSourceControl()
     updateSourceControlActions();
     return;
   }
+  sourceControlCandidate_ = provider->interface;
+  sourceControlInformation_ = information;
+  sourceControlProviderName_ = provider->name;
   QString root, subDirectory;
   bool ok = false;
   {
@@ -118,6 +122,8 @@ void ProjectWindow::connectSourceControl()
         });
     if (TolmAction *refreshAction = ideAction(QStringLiteral("SourceControlRefresh")))
       connect(refreshAction, &QAction::triggered, this, &ProjectWindow::refreshSourceControlStatus);
+    if (TolmAction *configure = ideAction(QStringLiteral("SourceControlConfigure")))
+      connect(configure, &QAction::triggered, this, &ProjectWindow::configureSourceControl);
   }
   tree_->setColumnHidden(ProjectItem::StatusColumn, false);
   tree_->headerItem()->setText(ProjectItem::StatusColumn, QStringLiteral("Status"));
@@ -126,12 +132,52 @@ void ProjectWindow::connectSourceControl()
   refreshSourceControlStatus();
 }
 
+void ProjectWindow::configureSourceControl()
+{
+  if (!sourceControlCandidate_)
+    return;
+  SourceCodeControlSystemProviderInterface *provider = sourceControlCandidate_;
+  for (;;) {
+    SourceCodeControlSettingsDialog dialog(this, sourceControlProviderName_, sourceControlUser_, sourceControlPassword_);
+    if (runDialog(&dialog) != QDialog::Accepted)
+      return;
+    const QString user = dialog.userNameEdit()->text(), password = dialog.passwordEdit()->text();
+    QString root, subDirectory;
+    bool ok = false;
+    {
+      QMutexLocker locker(&SourceControl::lock());
+      ok = provider->login(user, password, sourceControlInformation_, root, subDirectory);
+    }
+    if (ok) {
+      const bool wasActive = sourceControlActive();
+      sourceControlUser_ = user;
+      sourceControlPassword_ = password;
+      if (!wasActive) {
+        connectSourceControl();
+      } else {
+        sourceControlRoot_ = root;
+        sourceControlSubDirectory_ = subDirectory;
+        refreshSourceControlStatus();
+      }
+      return;
+    }
+    TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmName()),
+                        QStringLiteral("Source control operation failed"),
+                        QStringLiteral("Command:\n\n") + provider->lastCommand() + QStringLiteral("\n\nError:\n\n") +
+                            provider->lastOutput(),
+                        TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+  }
+}
+
 void ProjectWindow::disconnectSourceControl()
 {
   ProjectItem::clearSourceControlIndex();
   if (PendingChangesWindow *pending = PendingChangesWindow::instance())
     pending->clearPendingItems();
   sourceControlProvider_ = nullptr;
+  sourceControlCandidate_ = nullptr;
+  sourceControlInformation_.clear();
+  sourceControlProviderName_.clear();
   sourceControlRoot_.clear();
   sourceControlSubDirectory_.clear();
   sourceControlConnected_ = false;

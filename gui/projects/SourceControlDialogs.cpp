@@ -6,6 +6,7 @@
 #include "TolmListView.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -88,3 +89,34 @@ QList<ProjectItem *> SourceCodeControlMultiDialog::checkedItems() const
 }
 
 QString SourceCodeControlMultiDialog::comment() const { return comment_ ? comment_->text() : QString(); }
+
+SourceCodeControlSettingsDialog::SourceCodeControlSettingsDialog(QWidget *parent, const QString &providerName,
+                                                                 const QString &userName, const QString &password)
+  : TolmDialog(parent, QStringLiteral("SourceCodeControlSettingsDialog"), true,
+               QStringLiteral("Source Code Control Settings Dialog"))
+{
+  setCaption(QStringLiteral("Source Control"));
+  setHeading(QStringLiteral("Configure %1 source control").arg(providerName));
+  setMinimumWidth(380);
+  QFrame *frame = mainFrame();
+  auto *grid = new QGridLayout(frame);
+  grid->setContentsMargins(20, 20, 20, 10);
+  user_ = new TolmLineEdit(frame, QStringLiteral("VCSLoginUserName:flat"));
+  user_->setText(userName);
+  password_ = new TolmLineEdit(frame, QStringLiteral("VCSLoginPassword:flat"));
+  password_->setEchoMode(QLineEdit::Password);
+  password_->setText(password);
+  auto *userLabel = new QLabel(QStringLiteral("Username:"), frame);
+  auto *passwordLabel = new QLabel(QStringLiteral("Password:"), frame);
+  userLabel->setBuddy(user_);
+  passwordLabel->setBuddy(password_);
+  grid->addWidget(userLabel, 0, 0);
+  grid->addWidget(user_, 0, 1);
+  grid->addWidget(passwordLabel, 1, 0);
+  grid->addWidget(password_, 1, 1);
+  grid->setColumnStretch(1, 1);
+  setButtons(Ok | DefaultButton, Cancel | EscapeButton);
+  if (QPushButton *accept = button(Ok))
+    accept->setText(QStringLiteral("Login"));
+  user_->setFocus();
+}

@@ -43,3 +43,18 @@ private:
   TolmListView *list_ = nullptr;
   QCheckBox *showNextTime_ = nullptr;
 };
+
+// The login of the source-control provider: user name and password.
+class SourceCodeControlSettingsDialog : public TolmDialog
+{
+  Q_OBJECT
+public:
+  SourceCodeControlSettingsDialog(QWidget *parent, const QString &providerName, const QString &userName,
+                                  const QString &password);
+  TolmLineEdit *userNameEdit() const { return user_; }
+  TolmLineEdit *passwordEdit() const { return password_; }
+
+private:
+  TolmLineEdit *user_ = nullptr;
+  TolmLineEdit *password_ = nullptr;
+};

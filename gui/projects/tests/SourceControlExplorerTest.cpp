@@ -433,6 +433,31 @@ TEST_F(SourceControlExplorerTest, SubversionStatesAndPendingChanges)
   EXPECT_FALSE(action(SourceControl::Unlock)->isEnabled());
   EXPECT_TRUE(window->contextMenuEntries(stats).contains("SourceControlLock"));
 
+  // The login dialog: cancelled, the login stays; accepted, the provider
+  // takes it and the states are asked for again.
+  QStringList headings;
+  ProjectWindow::setDialogRunner([&](QDialog *dialog) {
+    auto *login = qobject_cast<SourceCodeControlSettingsDialog *>(dialog);
+    if (!login)
+      return 0;
+    headings << login->windowTitle();
+    EXPECT_EQ(login->userNameEdit()->objectName(), "VCSLoginUserName:flat");
+    EXPECT_EQ(login->passwordEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(login->button(TolmDialog::Ok)->text(), "Login");
+    login->userNameEdit()->clear();
+    QTest::keyClicks(login->userNameEdit(), "anna");
+    return headings.size() == 1 ? int(QDialog::Rejected) : int(QDialog::Accepted);
+  });
+  window->configureSourceControl();
+  EXPECT_EQ(window->sourceControlUser(), "");
+  window->configureSourceControl();
+  EXPECT_EQ(headings, QStringList({"Source Control", "Source Control"}));
+  EXPECT_EQ(window->sourceControlUser(), "anna");
+  EXPECT_TRUE(window->sourceControlActive());
+  settle();
+  EXPECT_EQ(fileItem("main.c")->text(ProjectItem::StatusColumn), "Modified");
+  ProjectWindow::setDialogRunner(nullptr);
+
   // Reverting the edit without the dialog (immediate) clears its row.
   window->tree()->setCurrentItem(fileItem("main.c"));
   action(SourceControl::Revert | SourceControl::Immediate)->trigger();
