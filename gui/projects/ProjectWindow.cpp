@@ -1312,6 +1312,9 @@ void ProjectWindow::restoreSession(QDomDocument &, QDomElement &element)
     sourceControlPassword_ = SessionPassword::decode(login.attribute(QStringLiteral("password")));
     sourceControlConnected_ = true;
   }
+  // The restored login is the one the provider gets.
+  if (sourceControlProvider_ && !sourceControlActive())
+    connectSourceControl();
   refresh();
 }
 
