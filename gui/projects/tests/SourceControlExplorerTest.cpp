@@ -465,3 +465,43 @@ TEST_F(SourceControlExplorerTest, SubversionStatesAndPendingChanges)
   EXPECT_EQ(fileItem("main.c")->text(ProjectItem::StatusColumn), "Clean");
   EXPECT_EQ(pending->itemForPath("hello/main.c"), nullptr);
 }
+
+TEST_F(SourceControlExplorerTest, GitConflictShowsItsMarkAndIsResolvedFromTheExplorer)
+{
+  if (!haveTools("git"))
+    GTEST_SKIP() << "needs git";
+  const QString repo = temp.filePath("conflict");
+  QDir().mkpath(repo);
+  const QString solution = copySolution(repo);
+  ASSERT_EQ(run(repo, "git", {"init", "-q", "-b", "main"}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"add", "."}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"commit", "-q", "-m", "first"}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"checkout", "-q", "-b", "other"}).status, 0);
+  write(repo + "/hello/main.c", "int main(void) { return 1; }\n");
+  ASSERT_EQ(run(repo, "git", {"commit", "-q", "-am", "other"}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"checkout", "-q", "main"}).status, 0);
+  write(repo + "/hello/main.c", "int main(void) { return 2; }\n");
+  ASSERT_EQ(run(repo, "git", {"commit", "-q", "-am", "main"}).status, 0);
+  EXPECT_NE(run(repo, "git", {"merge", "-q", "other"}).status, 0) << "the merge conflicts";
+  ASSERT_EQ(run(repo, "git", {"status", "--porcelain=v1", "--", "hello/main.c"}).output.left(2), "UU");
+
+  open(solution);
+  ProjectItem *main = fileItem("main.c");
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(SourceControl::overlay(main->sourceControl().state, main->sourceControl().flags), SourceControl::ConflictMark);
+  EXPECT_NE(pending->itemForPath("hello/main.c"), nullptr);
+  window->tree()->setCurrentItem(main);
+  EXPECT_TRUE(action(SourceControl::Resolved)->isEnabled());
+  EXPECT_TRUE(action(SourceControl::Revert)->isEnabled());
+  EXPECT_FALSE(action(SourceControl::Commit)->isEnabled()) << "a file in conflict is not committed";
+  window->tree()->setCurrentItem(projectRow());
+  EXPECT_EQ(action(SourceControl::Resolved | SourceControl::Recursive)->menuTextArgument(), "(1 file)");
+
+  write(repo + "/hello/main.c", "int main(void) { return 3; }\n");
+  window->tree()->setCurrentItem(main);
+  action(SourceControl::Resolved | SourceControl::Immediate)->trigger();
+  EXPECT_EQ(run(repo, "git", {"status", "--porcelain=v1", "--", "hello/main.c"}).output.left(2), "M ");
+  EXPECT_EQ(main->text(ProjectItem::StatusColumn), "Modified");
+  EXPECT_EQ(SourceControl::overlay(main->sourceControl().state, main->sourceControl().flags), SourceControl::ModifiedMark);
+  EXPECT_TRUE(action(SourceControl::Commit)->isEnabled());
+}
