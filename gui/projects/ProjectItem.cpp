@@ -5,7 +5,10 @@
 #include "ProjectElement.h"
 #include "ProjectIcons.h"
 #include "ProjectSystem.h"
+#include "ProjectWindow.h"
+#include "PendingChangesWindow.h"
 #include "PropertyWindowServices.h"
+#include "SourceCodeControlSystem.h"
 #include "Wildcards.h"
 
 #include <QFileInfo>
@@ -57,15 +60,150 @@ ProjectItem::ProjectItem(QTreeWidgetItem *parent, const QString &textOrPath, int
   }
 }
 
+static void forgetSourceControlPath(ProjectItem *item);
+
 ProjectItem::~ProjectItem()
 {
   detachFromNode();
+  if (sourceControl_.state != SourceControl::NotControllable)
+    forgetSourceControlPath(this);
 }
 
 void ProjectItem::detachFromNode()
 {
   if (element_ && ProjectSystem::nodeItem(element_) == this)
     ProjectSystem::setNodeItem(element_, nullptr);
+}
+
+// ---- Source control --------------------------------------------------------
+
+namespace
+{
+QMap<QString, QList<ProjectItem *>> &sourceControlIndex()
+{
+  static QMap<QString, QList<ProjectItem *>> index;
+  return index;
+}
+int appliedStatuses = 0;
+
+QString canonical(const QString &path)
+{
+  const QString c = QFileInfo(path).canonicalFilePath();
+  return c.isEmpty() ? QFileInfo(path).absoluteFilePath() : c;
+}
+} // namespace
+
+static void forgetSourceControlPath(ProjectItem *item)
+{
+  // An item is listed only under the path its record holds.
+  auto &index = sourceControlIndex();
+  const auto it = index.find(item->sourceControl().repositoryPath);
+  if (it == index.end())
+    return;
+  it->removeAll(item);
+  if (it->isEmpty())
+    index.erase(it);
+}
+
+QList<ProjectItem *> &ProjectItem::itemsForPath(const QString &repositoryPath)
+{
+  return sourceControlIndex()[repositoryPath];
+}
+
+ProjectItem *ProjectItem::firstItemForPath(const QString &repositoryPath)
+{
+  const auto it = sourceControlIndex().constFind(repositoryPath);
+  return it == sourceControlIndex().cend() || it->isEmpty() ? nullptr : it->first();
+}
+
+void ProjectItem::clearSourceControlIndex() { sourceControlIndex().clear(); }
+int ProjectItem::appliedStatusCount() { return appliedStatuses; }
+
+void ProjectItem::setSourceControlState(int state)
+{
+  ProjectWindow *window = ProjectWindow::instance();
+  const bool connected = window && window->sourceControlConnected() && !window->sourceControlRoot().isEmpty();
+  SourceControlRecord &r = sourceControl_;
+  r.state = canCarrySourceControlState() && connected ? state : int(SourceControl::NotControllable);
+  if (r.state == SourceControl::Unknown) {
+    QString relative;
+    QString file = pathString();
+    if (kind_ == SolutionKind)
+      if (ProjectSystem *system = ProjectSystem::instance())
+        file = system->path(element_, QStringLiteral("Common")).absFilePath();
+    if (file.isEmpty() ||
+        !SourceControl::relativeRepositoryPath(canonical(window->sourceControlRoot()), canonical(file), relative)) {
+      r.state = SourceControl::NotControllable;
+    } else {
+      if (relative != r.repositoryPath)
+        forgetSourceControlPath(this);
+      r.repositoryPath = relative;
+      QList<ProjectItem *> &list = itemsForPath(relative);
+      if (!list.contains(this))
+        list.append(this);
+    }
+  }
+  if (r.state == SourceControl::NotControllable) {
+    forgetSourceControlPath(this);
+    r.repositoryPath.clear();
+  }
+  if (r.state != SourceControl::Controlled) {
+    r.flags = 0;
+    r.providerStatus.clear();
+    r.localRevision.clear();
+    r.remoteRevision.clear();
+    r.lastAuthor.clear();
+  }
+  r.statusText = SourceControl::statusText(r.state, r.flags);
+  relabel();
+  setText(StatusColumn, r.statusText);
+  setPixmap(StatusColumn, SourceControlPictures::statusIcon(r.state, r.flags));
+  if (PendingChangesWindow *pending = PendingChangesWindow::instance())
+    pending->updatePendingItem(r);
+}
+
+void ProjectItem::applyProviderStatus(const SourceCodeControlStatus &status)
+{
+  if (status.flags & SourceControlFlags::Reported) {
+    sourceControl_.flags = status.flags;
+    sourceControl_.providerStatus = status.providerStatus;
+    sourceControl_.localRevision = status.localRevision;
+    sourceControl_.remoteRevision = status.remoteRevision;
+    sourceControl_.lastAuthor = status.lastAuthor;
+    ++appliedStatuses;
+    setSourceControlState(SourceControl::Controlled);
+  } else {
+    setSourceControlState(SourceControl::NotControlled);
+  }
+}
+
+bool ProjectItem::sourceControlCommandApplies(int command) const
+{
+  ProjectWindow *window = ProjectWindow::instance();
+  if (!window || !window->sourceControlConnected())
+    return false;
+  const int state = sourceControl_.state, flags = sourceControl_.flags;
+  if (state == SourceControl::NotControllable || state == SourceControl::Unknown)
+    return false;
+  bool locking = false;
+  if (command == SourceControl::Lock || command == SourceControl::Unlock)
+    if (SourceCodeControlSystemProviderInterface *provider = window->sourceControlProvider())
+      locking = provider->lockingAvailable(command, sourceControl_.repositoryPath);
+  const bool exists = state == SourceControl::NotControlled && command == SourceControl::Add
+                          ? QFileInfo::exists(pathString())
+                          : true;
+  return SourceControl::commandApplies(command, state, flags, exists, locking);
+}
+
+void ProjectItem::collectControlledItems(QTreeWidgetItem *item, QMap<QString, ProjectItem *> &map)
+{
+  for (int i = 0; item && i < item->childCount(); ++i) {
+    QTreeWidgetItem *child = item->child(i);
+    if (ProjectItem *p = cast(child); p && p->canCarrySourceControlState() &&
+                                      p->sourceControl_.state != SourceControl::NotControllable)
+      map.insert(p->sourceControl_.repositoryPath, p);
+    collectControlledItems(child, map);
+  }
 }
 
 bool ProjectItem::isStarredFileName(const QString &name)
@@ -136,7 +274,7 @@ void ProjectItem::relabel()
       system->propertyValue(element_, QStringLiteral("build_exclude_from_build"),
                             PropertyWindowServices::buildConfiguration()) == QLatin1String("Yes"))
     icon = ProjectIcons::disabled(icon);
-  setPixmap(0, icon);
+  setPixmap(0, SourceControlPictures::withOverlay(icon, sourceControl_.state, sourceControl_.flags));
 }
 
 void ProjectItem::relabelTree(QTreeWidgetItem *first)

@@ -5,10 +5,15 @@
 // its kind, the sort group that orders solutions, projects, folders,
 // starred files and files, and the pending refresh flags of the explorer.
 
+#include "SourceControlRecord.h"
 #include "TolmListView.h"
 #include "TolmListViewItem.h"
 
+#include <QList>
+#include <QMap>
 #include <QString>
+
+struct SourceCodeControlStatus;
 
 class ProjectElement;
 
@@ -69,6 +74,28 @@ public:
   // Called by the explorer when it deletes rows, so the node forgets them.
   void detachFromNode();
 
+  // Source control.  Files and the solution carry a state; the Status
+  // column shows its text and icon, the row's icon its mark.
+  enum { StatusColumn = 3 };
+  bool canCarrySourceControlState() const { return kind_ == FileKind || kind_ == SolutionKind; }
+  const SourceControlRecord &sourceControl() const { return sourceControl_; }
+  // Stores a state (0 when the row can't carry one or the explorer isn't
+  // connected, and when the file lies outside the repository), enters an
+  // item of unknown state in the index of repository paths, and shows it.
+  void setSourceControlState(int state);
+  // A provider's answer: flags and texts when it reported the file (state
+  // controlled), else not controlled.
+  void applyProviderStatus(const SourceCodeControlStatus &status);
+  // Whether a command applies to the row for the connected explorer.
+  bool sourceControlCommandApplies(int command) const;
+  // The index from repository paths to the rows that show the file.
+  static QList<ProjectItem *> &itemsForPath(const QString &repositoryPath);
+  static ProjectItem *firstItemForPath(const QString &repositoryPath);
+  static void clearSourceControlIndex();
+  static int appliedStatusCount();
+  // The rows below item (depth first) that carry a state, by path.
+  static void collectControlledItems(QTreeWidgetItem *item, QMap<QString, ProjectItem *> &map);
+
 private:
   void setUp();
 
@@ -77,6 +104,7 @@ private:
   QString path_;
   int kind_ = 0;
   int updateFlags_ = 0;
+  SourceControlRecord sourceControl_;
 };
 
 // The explorer's tree: sorted by column 0 ascending, its header hidden

@@ -109,6 +109,7 @@ ProjectWindow *ProjectWindow::instance() { return theWindow; }
 
 void ProjectWindow::setTextFileOpener(TextFileOpener opener) { textFileOpener = std::move(opener); }
 void ProjectWindow::setDialogRunner(DialogRunner runner) { dialogRunner = std::move(runner); }
+int ProjectWindow::runDialog(QDialog *dialog) { return dialogRunner ? dialogRunner(dialog) : dialog->exec(); }
 void ProjectWindow::setDirectoryChooser(DirectoryChooser chooser) { directoryChooser = std::move(chooser); }
 void ProjectWindow::setSolutionChooser(SolutionChooser chooser) { solutionChooser = std::move(chooser); }
 
@@ -306,6 +307,7 @@ bool ProjectWindow::openSolutionFile(QString &path, ProjectLoadProgressInterface
   shownConfiguration_ = QStringLiteral("Common");
   setActiveProjectByName(QString());
   watchSolutionFiles();
+  connectSourceControl();
   refresh();
   emit solutionOpened(path);
   return true;
@@ -343,6 +345,7 @@ ProjectItem *ProjectWindow::addNodeItems(ProjectElement *first, ProjectItem *par
 
 void ProjectWindow::closeSolution()
 {
+  disconnectSourceControl();
   displayQueue_.clear();
   statusQueue_.clear();
   if (PropertiesWindow *properties = PropertiesWindow::instance())
@@ -557,7 +560,9 @@ void ProjectWindow::projectPropertiesChanged(ProjectElement *node)
 void ProjectWindow::applyUpdates(ProjectItem *item)
 {
   const int flags = item->updateFlags();
-  unmarkItem(item, ProjectItem::ChildrenUpdate | ProjectItem::LabelUpdate | ProjectItem::StatusUpdate);
+  unmarkItem(item, ProjectItem::ChildrenUpdate | ProjectItem::LabelUpdate);
+  if (flags & ProjectItem::StatusUpdate)
+    querySourceControlStatus(item);
   if (flags & ProjectItem::LabelUpdate) {
     item->relabel();
     ProjectPropertyRows::refresh(item, item->element());
@@ -569,7 +574,7 @@ void ProjectWindow::refreshNext()
   QElapsedTimer clock;
   clock.start();
   while (!statusQueue_.isEmpty() && clock.elapsed() < 500)
-    unmarkItem(statusQueue_.first(), ProjectItem::StatusUpdate);
+    querySourceControlStatus(statusQueue_.first());
   while (!displayQueue_.isEmpty() && clock.elapsed() < 500)
     applyUpdates(displayQueue_.first());
   if (displayQueue_.isEmpty() && statusQueue_.isEmpty())
@@ -582,6 +587,7 @@ void ProjectWindow::currentChanged(QTreeWidgetItem *row)
 {
   if (ProjectItem *item = ProjectItem::cast(row); item && item->updateFlags())
     applyUpdates(item);
+  updateSourceControlActions();
   refresh();
 }
 
@@ -852,6 +858,7 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
   default:
     break;
   }
+  e << sourceControlMenuEntries(item);
   return e;
 }
 
@@ -1219,6 +1226,11 @@ ProjectItem *ProjectWindow::addFile(ProjectItem *target, const QString &path, bo
     parentItem = target;
   auto *item = new ProjectItem(parentItem, nullptr, node);
   ProjectSystem::setNodeItem(node, item);
+  if (sourceControlActive()) {
+    // A new file's state is asked for like the others'.
+    item->setSourceControlState(1);
+    markItem(item, ProjectItem::StatusUpdate);
+  }
   undoHistory_.append({parentItem, item, QString(), 1});
   parentItem->setExpanded(true);
   tree_->setCurrentItem(item);
@@ -1300,6 +1312,9 @@ void ProjectWindow::restoreSession(QDomDocument &, QDomElement &element)
     sourceControlPassword_ = SessionPassword::decode(login.attribute(QStringLiteral("password")));
     sourceControlConnected_ = true;
   }
+  // The restored login is the one the provider gets.
+  if (sourceControlProvider_ && !sourceControlActive())
+    connectSourceControl();
   refresh();
 }
 

@@ -29,6 +29,8 @@ class QMenu;
 class QTimer;
 class QTreeWidgetItem;
 class SearchBox;
+class SourceCodeControlSystemProviderInterface;
+struct SourceCodeControlStatus;
 class TolmAction;
 
 class ProjectWindow : public TolmDockWindow
@@ -101,6 +103,8 @@ public:
   // How the New Folder dialog runs (tests answer it).
   typedef std::function<int(QDialog *)> DialogRunner;
   static void setDialogRunner(DialogRunner runner);
+  // Runs a dialog through the runner tests set, else modally.
+  static int runDialog(QDialog *dialog);
   // The name a pasted node gets among the children of target.
   static QString pasteName(const ProjectElement *target, const QString &name);
 
@@ -131,6 +135,31 @@ public:
   bool sourceControlConnected() const { return sourceControlConnected_; }
   QString sourceControlUser() const { return sourceControlUser_; }
   QString sourceControlPassword() const { return sourceControlPassword_; }
+
+  // Source control.  Connecting asks the source-control system for the
+  // provider of the solution's directory and logs in; while connected the
+  // files and the solution show their states, which are queried through
+  // the refresh timer, and the source-control actions follow the current
+  // row.
+  void connectSourceControl();
+  void disconnectSourceControl();
+  // Connected with a provider that accepted the login.
+  bool sourceControlActive() const { return sourceControlConnected_ && sourceControlProvider_; }
+  SourceCodeControlSystemProviderInterface *sourceControlProvider() const { return sourceControlProvider_; }
+  QString sourceControlRoot() const { return sourceControlRoot_; }
+  QString sourceControlSubDirectory() const { return sourceControlSubDirectory_; }
+  // Queries the state of an item and of the queued items at or below its
+  // directory, in one provider call.
+  void querySourceControlStatus(ProjectItem *item);
+  void applySourceControlStatus(const QString &repositoryPath, const SourceCodeControlStatus &status);
+  void updateSourceControlActions();
+  // Runs an operation code (command, Recursive, Immediate bits) on items.
+  void runSourceControlCommand(int code, const QList<ProjectItem *> &items);
+  bool performSourceControlOperation(int code, const QList<ProjectItem *> &items, bool withSetting);
+  // The context menu's source-control entries for a row (as contextMenuEntries).
+  QStringList sourceControlMenuEntries(ProjectItem *item) const;
+  // The "Version Control" lines of this explorer's operations.
+  const QStringList &sourceControlLog() const { return sourceControlLog_; }
 
   struct HistoryRecord
   {
@@ -172,6 +201,9 @@ public slots:
   void newFolderClicked();
   void checkProjectChanged();
   void refreshNext();
+  void refreshSourceControlStatus();
+  // Asks for the login until the provider accepts it or the user cancels.
+  void configureSourceControl();
 
 signals:
   void solutionOpened(const QString &path);
@@ -220,5 +252,11 @@ private:
   bool askingChanged_ = false;
   bool sourceControlConnected_ = false;
   QString sourceControlUser_, sourceControlPassword_;
+  SourceCodeControlSystemProviderInterface *sourceControlProvider_ = nullptr;
+  QString sourceControlRoot_, sourceControlSubDirectory_;
+  QString sourceControlInformation_, sourceControlProviderName_;
+  SourceCodeControlSystemProviderInterface *sourceControlCandidate_ = nullptr;
+  QStringList sourceControlLog_;
+  bool sourceControlActionsConnected_ = false;
   QTreeWidgetItem *renaming_ = nullptr;
 };

@@ -1,0 +1,446 @@
+// The Project Explorer's source control: connecting to the provider of the
+// solution's directory, querying the states of files and the solution,
+// the source-control actions of the current row, and running an operation
+// over rows through the confirmation dialog.
+
+#include "ProjectWindow.h"
+
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "GUIBuilder.h"
+#include "PendingChangesWindow.h"
+#include "ProductIdentity.h"
+#include "ProjectItem.h"
+#include "ProjectSystem.h"
+#include "SourceCodeControlSystem.h"
+#include "SourceControlDialogs.h"
+#include "TolmAction.h"
+#include "TolmLineEdit.h"
+#include "TolmMessageBox.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMap>
+#include <QMutexLocker>
+
+#include <functional>
+
+namespace
+{
+TolmAction *ideAction(const QString &name) { return qobject_cast<TolmAction *>(GUIBuilder::findObject(name)); }
+
+// The directory part of a repository path ("" at the root).
+QString directoryOf(const QString &repositoryPath) { return repositoryPath.section(QLatin1Char('/'), 0, -2); }
+
+bool isAtOrBelow(const QString &repositoryPath, const QString &directory)
+{
+  return directory.isEmpty() || repositoryPath == directory ||
+         repositoryPath.startsWith(directory + QLatin1Char('/'));
+}
+
+bool settingIsTrue(EnvironmentPropertyValue *value)
+{
+  if (!value)
+    return false;
+  const QString v = value->propertyValue().trimmed().toLower();
+  return v == QLatin1String("yes") || v == QLatin1String("true") || v == QLatin1String("1");
+}
+
+void walkItems(QTreeWidget *tree, const std::function<void(ProjectItem *)> &visit)
+{
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
+    if (ProjectItem *item = ProjectItem::cast(row))
+      visit(item);
+    for (int i = 0; i < row->childCount(); ++i)
+      walk(row->child(i));
+  };
+  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    walk(tree->topLevelItem(i));
+}
+} // namespace
+
+void ProjectWindow::connectSourceControl()
+{
+  if (sourceControlActive())
+    return;
+  SourceCodeControlSystem *system = SourceCodeControlSystem::instance();
+  ProjectSystem *projects = ProjectSystem::instance();
+  if (!system || !projects || !projects->solution())
+    return;
+  const QString solutionFile = projects->path(projects->solution(), QStringLiteral("Common")).absFilePath();
+  if (solutionFile.isEmpty())
+    return;
+  QString information;
+  SourceCodeControlSystem::Provider *provider = system->providerFor(QFileInfo(solutionFile).absolutePath(), information);
+  system->setCurrentProvider(provider);
+  if (!provider || !provider->interface) {
+    updateSourceControlActions();
+    return;
+  }
+  sourceControlCandidate_ = provider->interface;
+  sourceControlInformation_ = information;
+  sourceControlProviderName_ = provider->name;
+  QString root, subDirectory;
+  bool ok = false;
+  {
+    QMutexLocker locker(&SourceControl::lock());
+    ok = provider->interface->login(sourceControlUser_, sourceControlPassword_, information, root, subDirectory);
+  }
+  if (!ok) {
+    sourceControlLog_ << QStringLiteral("Login to %1 failed: %2").arg(provider->name, provider->interface->lastOutput());
+    updateSourceControlActions();
+    return;
+  }
+  sourceControlProvider_ = provider->interface;
+  sourceControlRoot_ = root;
+  sourceControlSubDirectory_ = subDirectory;
+  sourceControlConnected_ = true;
+  if (PendingChangesWindow *pending = PendingChangesWindow::instance())
+    pending->setSubDirectory(subDirectory);
+  PendingChangesWindow::setHooks(
+      [](int command, const QString &path) {
+        ProjectItem *item = ProjectItem::firstItemForPath(path);
+        return item && (command < 0 || item->sourceControlCommandApplies(command));
+      },
+      [](int code, const QStringList &paths) {
+        QList<ProjectItem *> items;
+        for (const QString &path : paths)
+          if (ProjectItem *item = ProjectItem::firstItemForPath(path))
+            items << item;
+        if (ProjectWindow *window = ProjectWindow::instance())
+          window->runSourceControlCommand(code, items);
+      });
+  if (!sourceControlActionsConnected_) {
+    // The source-control actions run on the current row.
+    sourceControlActionsConnected_ = true;
+    for (int code = 0; code < 57; ++code)
+      if (TolmAction *action = SourceControl::verb(code).isEmpty() ? nullptr : ideAction(SourceControl::actionName(code)))
+        connect(action, &QAction::triggered, this, [this, code] {
+          if (ProjectItem *item = currentItem())
+            runSourceControlCommand(code, {item});
+        });
+    if (TolmAction *refreshAction = ideAction(QStringLiteral("SourceControlRefresh")))
+      connect(refreshAction, &QAction::triggered, this, &ProjectWindow::refreshSourceControlStatus);
+    if (TolmAction *configure = ideAction(QStringLiteral("SourceControlConfigure")))
+      connect(configure, &QAction::triggered, this, &ProjectWindow::configureSourceControl);
+  }
+  tree_->setColumnHidden(ProjectItem::StatusColumn, false);
+  tree_->headerItem()->setText(ProjectItem::StatusColumn, QStringLiteral("Status"));
+  tree_->header()->setSectionResizeMode(ProjectItem::StatusColumn, QHeaderView::ResizeToContents);
+  tree_->header()->show();
+  refreshSourceControlStatus();
+}
+
+void ProjectWindow::configureSourceControl()
+{
+  if (!sourceControlCandidate_)
+    return;
+  SourceCodeControlSystemProviderInterface *provider = sourceControlCandidate_;
+  for (;;) {
+    SourceCodeControlSettingsDialog dialog(this, sourceControlProviderName_, sourceControlUser_, sourceControlPassword_);
+    if (runDialog(&dialog) != QDialog::Accepted)
+      return;
+    const QString user = dialog.userNameEdit()->text(), password = dialog.passwordEdit()->text();
+    QString root, subDirectory;
+    bool ok = false;
+    {
+      QMutexLocker locker(&SourceControl::lock());
+      ok = provider->login(user, password, sourceControlInformation_, root, subDirectory);
+    }
+    if (ok) {
+      const bool wasActive = sourceControlActive();
+      sourceControlUser_ = user;
+      sourceControlPassword_ = password;
+      if (!wasActive) {
+        connectSourceControl();
+      } else {
+        sourceControlRoot_ = root;
+        sourceControlSubDirectory_ = subDirectory;
+        refreshSourceControlStatus();
+      }
+      return;
+    }
+    TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmName()),
+                        QStringLiteral("Source control operation failed"),
+                        QStringLiteral("Command:\n\n") + provider->lastCommand() + QStringLiteral("\n\nError:\n\n") +
+                            provider->lastOutput(),
+                        TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+  }
+}
+
+void ProjectWindow::disconnectSourceControl()
+{
+  ProjectItem::clearSourceControlIndex();
+  if (PendingChangesWindow *pending = PendingChangesWindow::instance())
+    pending->clearPendingItems();
+  sourceControlProvider_ = nullptr;
+  sourceControlCandidate_ = nullptr;
+  sourceControlInformation_.clear();
+  sourceControlProviderName_.clear();
+  sourceControlRoot_.clear();
+  sourceControlSubDirectory_.clear();
+  sourceControlConnected_ = false;
+  tree_->setColumnHidden(ProjectItem::StatusColumn, true);
+  tree_->header()->hide();
+  updateSourceControlActions();
+}
+
+void ProjectWindow::refreshSourceControlStatus()
+{
+  sourceControlLog_ << QStringLiteral("Purging current source control status");
+  for (ProjectItem *item : QList<ProjectItem *>(statusQueue_))
+    unmarkItem(item, ProjectItem::StatusUpdate);
+  ProjectItem::clearSourceControlIndex();
+  if (PendingChangesWindow *pending = PendingChangesWindow::instance())
+    pending->clearPendingItems();
+  walkItems(tree_, [this](ProjectItem *item) {
+    if (!item->canCarrySourceControlState())
+      return;
+    item->setSourceControlState(SourceControl::Unknown);
+    markItem(item, ProjectItem::StatusUpdate);
+  });
+  if (sourceControlProvider_) {
+    QMutexLocker locker(&SourceControl::lock());
+    sourceControlProvider_->purgeStatus(0);
+  }
+  updateSourceControlActions();
+  refresh();
+}
+
+void ProjectWindow::querySourceControlStatus(ProjectItem *item)
+{
+  unmarkItem(item, ProjectItem::StatusUpdate);
+  item->setSourceControlState(SourceControl::Unknown);
+  if (item->sourceControl().state != SourceControl::Unknown || !sourceControlActive())
+    return;
+  // One provider call answers for every file at or below the directory:
+  // the queued items there are answered with it.
+  const QString directory = directoryOf(item->sourceControl().repositoryPath);
+  QList<SourceCodeControlStatus> records;
+  int result = 0;
+  {
+    QMutexLocker locker(&SourceControl::lock());
+    result = sourceControlProvider_->queryStatus(directory, records);
+  }
+  if (result != 0) {
+    sourceControlLog_ << QStringLiteral("Status query failed: ") + sourceControlProvider_->lastCommand()
+                      << sourceControlProvider_->lastOutput();
+    return;
+  }
+  QMap<QString, SourceCodeControlStatus> byPath;
+  for (const SourceCodeControlStatus &record : std::as_const(records))
+    byPath.insert(record.repositoryPath, record);
+  QList<ProjectItem *> answered{item};
+  for (ProjectItem *queued : QList<ProjectItem *>(statusQueue_))
+    if (queued->sourceControl().state == SourceControl::Unknown &&
+        isAtOrBelow(queued->sourceControl().repositoryPath, directory)) {
+      unmarkItem(queued, ProjectItem::StatusUpdate);
+      answered << queued;
+    }
+  QSet<QString> done;
+  for (ProjectItem *a : std::as_const(answered)) {
+    const QString path = a->sourceControl().repositoryPath;
+    if (done.contains(path))
+      continue;
+    done.insert(path);
+    applySourceControlStatus(path, byPath.value(path)); // a missing record: not controlled
+  }
+}
+
+void ProjectWindow::applySourceControlStatus(const QString &repositoryPath, const SourceCodeControlStatus &status)
+{
+  for (ProjectItem *item : QList<ProjectItem *>(ProjectItem::itemsForPath(repositoryPath))) {
+    if (item->sourceControl().state == SourceControl::NotControllable)
+      continue;
+    item->applyProviderStatus(status);
+    unmarkItem(item, ProjectItem::StatusUpdate);
+    if (item == currentItem())
+      updateSourceControlActions();
+  }
+}
+
+void ProjectWindow::updateSourceControlActions()
+{
+  for (int code = 0; code < 57; ++code)
+    if (TolmAction *a = SourceControl::verb(code).isEmpty() ? nullptr : ideAction(SourceControl::actionName(code))) {
+      a->setEnabled(false);
+      a->setMenuTextArgument(QString());
+    }
+  ProjectItem *item = currentItem();
+  const bool connected = sourceControlActive();
+  SourceCodeControlSystem *system = SourceCodeControlSystem::instance();
+  auto enable = [](const char *name, bool on) {
+    if (TolmAction *a = ideAction(QString::fromLatin1(name)))
+      a->setEnabled(on);
+  };
+  enable("SourceControlConfigure", system && system->currentProvider());
+  enable("SourceControlRepositoryExplorer", connected);
+  enable("SourceControlRefresh", item && connected);
+  enable("SourceControlShowStatus", item && connected);
+  enable("SourceControlCompare", false);
+  enable("SourceControlMerge", false);
+  enable("SourceControlShowHistory", false);
+  if (!connected || !item)
+    return;
+  auto enableCode = [](int code, const QString &argument, bool withArgument) {
+    for (int bits : {0, int(SourceControl::Immediate)})
+      if (TolmAction *a = ideAction(SourceControl::actionName(code | bits))) {
+        a->setEnabled(true);
+        if (withArgument)
+          a->setMenuTextArgument(argument);
+      }
+  };
+  for (int command = 0; command <= SourceControl::Get; ++command)
+    if (item->sourceControlCommandApplies(command))
+      enableCode(command, QString(), false);
+  const SourceControlRecord &record = item->sourceControl();
+  if (record.flags & SourceControlFlags::Modified) {
+    enable("SourceControlCompare", true);
+    EnvironmentSettings *settings = EnvironmentSettings::instance();
+    EnvironmentPropertyValue *merge =
+        settings ? settings->option(QStringLiteral("Environment/Source Code Control/MergeCommand")) : nullptr;
+    enable("SourceControlMerge", merge && !merge->propertyValue().isEmpty());
+  }
+  if (record.state == SourceControl::Controlled)
+    enable("SourceControlShowHistory", true);
+
+  QMap<QString, ProjectItem *> items;
+  if (item->canCarrySourceControlState() && record.state != SourceControl::NotControllable)
+    items.insert(record.repositoryPath, item);
+  ProjectItem::collectControlledItems(item, items);
+  for (int command = 0; command <= SourceControl::Get; ++command) {
+    int count = 0;
+    for (ProjectItem *i : std::as_const(items))
+      count += i->sourceControlCommandApplies(command) ? 1 : 0;
+    if (count)
+      enableCode(command | SourceControl::Recursive,
+                 count == 1 ? QStringLiteral("(1 file)") : QStringLiteral("(%1 files)").arg(count), true);
+  }
+}
+
+QStringList ProjectWindow::sourceControlMenuEntries(ProjectItem *item) const
+{
+  QStringList e;
+  if (!item || !sourceControlActive())
+    return e;
+  const bool locking = sourceControlProvider_->lockingAvailable(SourceControl::Lock, QString());
+  auto add = [&](int bits) {
+    for (int command : {int(SourceControl::Commit), int(SourceControl::Update), int(SourceControl::Revert),
+                        int(SourceControl::Resolved), int(SourceControl::Lock), int(SourceControl::Unlock),
+                        int(SourceControl::Add), int(SourceControl::Remove)}) {
+      if ((command == SourceControl::Lock || command == SourceControl::Unlock) && !locking)
+        continue;
+      e << SourceControl::actionName(command | bits);
+    }
+  };
+  const bool container = item->isSolution() || item->isProject() || item->isFolder();
+  if (container || item->canCarrySourceControlState())
+    e << QStringLiteral(">Source Control");
+  if (container)
+    add(SourceControl::Recursive);
+  if (item->canCarrySourceControlState()) {
+    if (container)
+      e << (item->isSolution() ? QStringLiteral("#Solution File...") : QStringLiteral("-"));
+    add(0);
+  }
+  if (!e.isEmpty())
+    e << QStringLiteral("<");
+  return e;
+}
+
+void ProjectWindow::runSourceControlCommand(int code, const QList<ProjectItem *> &items)
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  const bool withSetting = settings && settings->option(SourceControl::immediateSettingKey(code));
+  QList<ProjectItem *> chosen;
+  if (code & SourceControl::Recursive) {
+    QMap<QString, ProjectItem *> byPath;
+    for (ProjectItem *item : items) {
+      if (item->canCarrySourceControlState() && item->sourceControl().state != SourceControl::NotControllable)
+        byPath.insert(item->sourceControl().repositoryPath, item);
+      ProjectItem::collectControlledItems(item, byPath);
+    }
+    chosen = byPath.values();
+  } else {
+    chosen = items;
+  }
+  if (chosen.isEmpty())
+    return;
+  performSourceControlOperation(code, chosen, withSetting);
+  checkProjectChanged();
+  refresh();
+}
+
+bool ProjectWindow::performSourceControlOperation(int code, const QList<ProjectItem *> &items, bool withSetting)
+{
+  if (!sourceControlActive())
+    return false;
+  const int command = code & 0x0F;
+  const QString verb = SourceControl::verb(command);
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *setting =
+      withSetting && settings ? settings->option(SourceControl::immediateSettingKey(code)) : nullptr;
+  QMutexLocker locker(&SourceControl::lock());
+  SourceCodeControlMultiDialog dialog(this, command, setting != nullptr);
+  sourceControlLog_ << QStringLiteral("Add items for ") + verb;
+  for (ProjectItem *item : items)
+    if (item->sourceControlCommandApplies(command))
+      dialog.addItem(item, displayRepositoryPath(sourceControlSubDirectory_, item->sourceControl().repositoryPath));
+  if (dialog.itemCount() == 0) {
+    sourceControlLog_ << verb + QStringLiteral(" complete: Nothing to do");
+    return false;
+  }
+  if (!(code & SourceControl::Immediate) && !settingIsTrue(setting)) {
+    const int answer = runDialog(&dialog);
+    if (answer != QDialog::Accepted) {
+      sourceControlLog_ << verb + QStringLiteral(" cancelled");
+      return false;
+    }
+    if (setting && dialog.showNextTime())
+      setting->setPropertyValue(dialog.showNextTime()->isChecked() ? QStringLiteral("No") : QStringLiteral("Yes"));
+  }
+  const QString comment = dialog.comment();
+  const QList<ProjectItem *> checked = dialog.checkedItems();
+  sourceControlLog_ << QStringLiteral("Performing ") + verb;
+  SourceCodeControlSystemProviderInterface *provider = sourceControlProvider_;
+  provider->beginOperation();
+  int step = 0;
+  for (ProjectItem *item : checked) {
+    const QString path = item->sourceControl().repositoryPath;
+    bool ok = false;
+    switch (command) {
+    case SourceControl::Commit: ok = provider->commit(path, comment); break;
+    case SourceControl::Update:
+    case SourceControl::Get: ok = provider->update(path); break;
+    case SourceControl::Revert: ok = provider->revert(path); break;
+    case SourceControl::Lock: ok = provider->lock(path, comment); break;
+    case SourceControl::Unlock: ok = provider->unlock(path); break;
+    case SourceControl::Add: ok = provider->add(path); break;
+    case SourceControl::Remove: ok = provider->remove(path); break;
+    case SourceControl::Resolved: ok = provider->resolved(path); break;
+    default: break;
+    }
+    sourceControlLog_ << QStringLiteral("%1/%2 %3 %4").arg(++step).arg(checked.size()).arg(verb, path);
+    if (!ok) {
+      const int answer =
+          TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmName()),
+                              verb + QStringLiteral(" failed on ") + path,
+                              QStringLiteral("Command:\n\n") + provider->lastCommand() +
+                                  QStringLiteral("\n\nReturned:\n\n") + provider->lastOutput(),
+                              TolmDialog::Ok, TolmDialog::Cancel | TolmDialog::DefaultButton | TolmDialog::EscapeButton) &
+          0xff;
+      if (answer == TolmDialog::Cancel)
+        break;
+    }
+  }
+  if (!provider->endOperation())
+    sourceControlLog_ << verb + QStringLiteral(" post-multi failed: ") + provider->lastCommand()
+                      << provider->lastOutput();
+  // What the operation changed: ask again for the files it touched.
+  provider->purgeStatus(0);
+  for (ProjectItem *item : checked)
+    querySourceControlStatus(item);
+  sourceControlLog_ << verb + QStringLiteral(" complete");
+  return true;
+}

@@ -1,0 +1,507 @@
+// The Project Explorer's source control on real working copies made in the
+// test: a Git repository and a Subversion working copy, each holding the
+// example solution.  The states the rows show are those `git status
+// --porcelain` and `svn status` give; Pending Changes lists exactly the
+// changed files; the actions follow the current row; committing through
+// the commit dialog leaves the file clean for git.
+
+#include "ARMProjectSystem.h"
+#include "GUIBuilder.h"
+#include "GuiTestSupport.h"
+#include "PendingChangesWindow.h"
+#include "ProjectItem.h"
+#include "ProjectWindow.h"
+#include "SourceCodeControlSystem.h"
+#include "SourceControlDialogs.h"
+#include "SystemMacros.h"
+#include "TolmAction.h"
+#include "TolmLineEdit.h"
+#include "TolmListView.h"
+#include "TolmMessageBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+
+namespace
+{
+struct ToolResult
+{
+  int status = -1;
+  QString output;
+};
+
+ToolResult run(const QString &directory, const QString &program, const QStringList &arguments)
+{
+  QProcess p;
+  p.setWorkingDirectory(directory);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, arguments);
+  ToolResult r;
+  if (!p.waitForFinished(60000))
+    return r;
+  r.status = p.exitCode();
+  r.output = QString::fromLocal8Bit(p.readAll());
+  return r;
+}
+
+void write(const QString &path, const QByteArray &text)
+{
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path;
+  f.write(text);
+}
+
+bool haveTools(const char *a, const char *b = nullptr)
+{
+  return !QStandardPaths::findExecutable(a).isEmpty() && (!b || !QStandardPaths::findExecutable(b).isEmpty());
+}
+
+QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
+{
+  for (int i = 0; parent && i < parent->childCount(); ++i)
+    if (parent->child(i)->text(0) == text)
+      return parent->child(i);
+  return nullptr;
+}
+
+void walk(QTreeWidgetItem *row, const std::function<void(ProjectItem *)> &visit)
+{
+  if (ProjectItem *item = ProjectItem::cast(row))
+    visit(item);
+  for (int i = 0; i < row->childCount(); ++i)
+    walk(row->child(i), visit);
+}
+
+// The text a row shows for what the reference tool says of a file: the
+// two porcelain columns of git, the first column of svn; no line is a
+// clean file.
+QString expectedText(const QString &code)
+{
+  if (code.isEmpty())
+    return QStringLiteral("Clean");
+  if (code == "??" || code == "?")
+    return QStringLiteral("Not Controlled");
+  if (code.contains('M'))
+    return QStringLiteral("Modified");
+  if (code.contains('A'))
+    return QStringLiteral("Added");
+  if (code.contains('D'))
+    return QStringLiteral("Removed");
+  return QStringLiteral("unexpected code ") + code;
+}
+
+// An installation with the real providers, the IDE's source-control
+// actions, the explorer and Pending Changes.
+class SourceControlExplorerTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    testApplication();
+    ASSERT_TRUE(temp.isValid());
+    qputenv("GIT_AUTHOR_NAME", "Test");
+    qputenv("GIT_AUTHOR_EMAIL", "test@example.com");
+    qputenv("GIT_COMMITTER_NAME", "Test");
+    qputenv("GIT_COMMITTER_EMAIL", "test@example.com");
+    qputenv("GIT_CONFIG_NOSYSTEM", "1");
+    qputenv("LC_ALL", "C");
+    const QString install = temp.filePath("install");
+    QDir().mkpath(install + "/bin");
+    for (const char *library : {"libscgit.so", "libscsvn.so"})
+      ASSERT_TRUE(QFile::link(QStringLiteral(MORVALEN_BUILD_DIR "/install/bin/") + library,
+                              install + "/bin/" + library));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MORVALEN_SAMPLES "/../scproviders.xml"), install + "/bin/scproviders.xml"));
+    system = std::make_unique<SourceCodeControlSystem>(install);
+    system->readProviderList();
+    system->loadProviders();
+    SourceCodeControlSystem::setInstance(system.get());
+    for (int code = 0; code < 57; ++code)
+      if (!SourceControl::verb(code).isEmpty()) {
+        auto *action = new TolmAction(&owner, SourceControl::actionName(code));
+        action->setMenuText(SourceControl::verb(code) + ((code & SourceControl::Recursive) ? " %1" : ""));
+      }
+    for (const char *name : {"SourceControlRefresh", "SourceControlConfigure", "SourceControlCompare"})
+      new TolmAction(&owner, QString::fromLatin1(name));
+    projects = std::make_unique<ARMProjectSystem>(QString(), QStringList{QString()}, false);
+    frame = std::make_unique<QMainWindow>();
+    pending = new PendingChangesWindow(frame.get());
+    window = new ProjectWindow(frame.get());
+    frame->addDockWidget(Qt::RightDockWidgetArea, window);
+    frame->addDockWidget(Qt::BottomDockWidgetArea, pending);
+    frame->resize(760, 640);
+  }
+  void TearDown() override
+  {
+    ProjectWindow::setDialogRunner(nullptr);
+    frame.reset();
+    projects.reset();
+    SourceCodeControlSystem::setInstance(nullptr);
+    system.reset();
+  }
+
+  // The example solution copied into a directory, with the header its
+  // "Source Files" folder names.
+  QString copySolution(const QString &directory)
+  {
+    EXPECT_EQ(QProcess::execute("cp", {"-r", QStringLiteral(MORVALEN_SAMPLES "/hello"), directory}), 0);
+    write(directory + "/hello/stats.h", "int stats(void);\n");
+    return directory + "/hello/hello.kqp";
+  }
+  void open(QString solution)
+  {
+    ASSERT_TRUE(window->openSolutionFile(solution));
+    ASSERT_TRUE(window->sourceControlActive()) << window->sourceControlLog().join("\n");
+    settle();
+  }
+  // Lets the refresh timer work through the queued status queries.
+  void settle()
+  {
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->statusQueue().isEmpty(); }, 60000))
+        << "status queries still queued";
+  }
+  QTreeWidgetItem *solutionRow() { return window->tree()->topLevelItem(0); }
+  QTreeWidgetItem *projectRow() { return childNamed(solutionRow(), "Project 'hello'"); }
+  ProjectItem *fileItem(const QString &name)
+  {
+    ProjectItem *found = nullptr;
+    walk(solutionRow(), [&](ProjectItem *item) {
+      if (item->isFile() && item->text(0) == name)
+        found = item;
+    });
+    return found;
+  }
+  TolmAction *action(int code) { return qobject_cast<TolmAction *>(GUIBuilder::findObject(SourceControl::actionName(code))); }
+  // The Status column of every file and the solution, by repository path.
+  std::map<QString, QString> shownStates()
+  {
+    std::map<QString, QString> states;
+    walk(solutionRow(), [&](ProjectItem *item) {
+      if (item->canCarrySourceControlState())
+        states[item->sourceControl().repositoryPath] = item->text(ProjectItem::StatusColumn);
+    });
+    return states;
+  }
+  std::set<QString> pendingPaths()
+  {
+    std::set<QString> paths;
+    for (int i = 0; i < pending->list()->topLevelItemCount(); ++i)
+      paths.insert(static_cast<PendingChangesItem *>(pending->list()->topLevelItem(i))->record().repositoryPath);
+    return paths;
+  }
+  void shoot(const QString &name)
+  {
+    window->tree()->expandAll();
+    frame->resize(820, 900);
+    frame->resizeDocks({window, pending}, {560, 300}, Qt::Vertical);
+    frame->show();
+    QTest::qWait(50);
+    ASSERT_TRUE(window->grab().save(screensDirectory() + "/" + name + "-explorer.png"));
+    ASSERT_TRUE(pending->grab().save(screensDirectory() + "/" + name + "-pending-changes.png"));
+  }
+
+  SystemMacros macros;
+  QTemporaryDir temp;
+  QObject owner;
+  std::unique_ptr<SourceCodeControlSystem> system;
+  std::unique_ptr<ARMProjectSystem> projects;
+  std::unique_ptr<QMainWindow> frame;
+  PendingChangesWindow *pending = nullptr;
+  ProjectWindow *window = nullptr;
+};
+} // namespace
+
+TEST_F(SourceControlExplorerTest, GitStatesPendingChangesActionsAndCommitDialog)
+{
+  if (!haveTools("git"))
+    GTEST_SKIP() << "needs git";
+  const QString repo = temp.filePath("git");
+  QDir().mkpath(repo);
+  const QString solution = copySolution(repo);
+  ASSERT_EQ(run(repo, "git", {"init", "-q", "-b", "main"}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"add", "."}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"rm", "-q", "--cached", "hello/memory_map.xml", "hello/placement.xml"}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"commit", "-q", "-m", "first"}).status, 0);
+  // An edit, a removal, an added and an untracked file of the solution.
+  write(repo + "/hello/main.c", "int main(void) { return 1; }\n");
+  ASSERT_EQ(run(repo, "git", {"rm", "-q", "hello/startup.s"}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"add", "hello/placement.xml"}).status, 0);
+
+  const ToolResult porcelain = run(repo, "git", {"status", "--porcelain=v1", "--untracked-files=all"});
+  ASSERT_EQ(porcelain.status, 0);
+  std::map<QString, QString> codes;
+  std::set<QString> changed;
+  for (const QString &line : porcelain.output.split('\n', Qt::SkipEmptyParts)) {
+    codes[line.mid(3)] = line.left(2);
+    if (line.left(2) != "??")
+      changed.insert(line.mid(3));
+  }
+  ASSERT_EQ(codes.size(), 4u) << porcelain.output;
+  std::set<QString> tracked;
+  for (const QString &file : run(repo, "git", {"ls-files"}).output.split('\n', Qt::SkipEmptyParts))
+    tracked.insert(file);
+
+  open(solution);
+  const auto states = shownStates();
+  ASSERT_GE(states.size(), 9u);
+  for (const auto &[path, text] : states)
+    EXPECT_EQ(text, codes.count(path) ? expectedText(codes.at(path))
+                    : tracked.count(path) ? QStringLiteral("Clean") : QStringLiteral("Not Controlled"))
+        << path;
+  EXPECT_EQ(states.at("hello/hello.kqp"), "Clean");
+  EXPECT_EQ(states.at("hello/stats.h"), "Clean");
+  // The marks: the modified file's icon carries one, a clean file's none.
+  ProjectItem *main = fileItem("main.c"), *stats = fileItem("stats.c");
+  ASSERT_TRUE(main && stats);
+  EXPECT_EQ(SourceControl::overlay(main->sourceControl().state, main->sourceControl().flags), SourceControl::ModifiedMark);
+  EXPECT_NE(main->pixmap(0).toImage(), stats->pixmap(0).toImage());
+  EXPECT_FALSE(main->pixmap(ProjectItem::StatusColumn).isNull());
+  EXPECT_NE(main->pixmap(ProjectItem::StatusColumn).toImage(), stats->pixmap(ProjectItem::StatusColumn).toImage());
+  EXPECT_EQ(pendingPaths(), changed);
+  EXPECT_EQ(pending->itemForPath("hello/main.c")->text(1), "Modified");
+  shoot("git");
+
+  // A folder of one modified and two clean files.
+  auto *sources = ProjectItem::cast(childNamed(projectRow(), "Source Files"));
+  ASSERT_NE(sources, nullptr);
+  window->tree()->setCurrentItem(sources);
+  EXPECT_TRUE(action(SourceControl::Commit | SourceControl::Recursive)->isEnabled());
+  EXPECT_EQ(action(SourceControl::Commit | SourceControl::Recursive)->menuTextArgument(), "(1 file)");
+  EXPECT_EQ(action(SourceControl::Commit | SourceControl::Recursive | SourceControl::Immediate)->menuTextArgument(),
+            "(1 file)");
+  EXPECT_EQ(action(SourceControl::Get | SourceControl::Recursive)->menuTextArgument(), "(3 files)");
+  EXPECT_FALSE(action(SourceControl::Update | SourceControl::Recursive)->isEnabled());
+  EXPECT_FALSE(action(SourceControl::Commit)->isEnabled()) << "a folder carries no state of its own";
+  // Git offers no locking: Lock and Unlock stay disabled on every row and
+  // are not in the context menu.
+  walk(solutionRow(), [&](ProjectItem *item) {
+    window->tree()->setCurrentItem(item);
+    for (int command : {int(SourceControl::Lock), int(SourceControl::Unlock)})
+      for (int bits : {0, 0x10, 0x20, 0x30})
+        EXPECT_FALSE(action(command | bits)->isEnabled()) << item->text(0).toStdString();
+    for (const QString &entry : window->contextMenuEntries(item))
+      EXPECT_FALSE(entry.contains("Lock")) << entry.toStdString();
+  });
+  window->tree()->setCurrentItem(main);
+  EXPECT_TRUE(action(SourceControl::Commit)->isEnabled());
+  EXPECT_TRUE(window->contextMenuEntries(main).contains("SourceControlCommit"));
+
+  // Pending Changes: the selection enables what applies to its files.
+  pending->list()->clearSelection();
+  EXPECT_FALSE(pending->action(SourceControl::Commit)->isEnabled()) << "nothing selected";
+  pending->itemForPath("hello/main.c")->setSelected(true);
+  EXPECT_TRUE(pending->action(SourceControl::Commit)->isEnabled());
+  EXPECT_FALSE(pending->action(SourceControl::Update)->isEnabled());
+  pending->list()->clearSelection();
+
+  // Commit main.c through the dialog, typing a comment.
+  int shown = 0;
+  ProjectWindow::setDialogRunner([&](QDialog *dialog) {
+    auto *multi = qobject_cast<SourceCodeControlMultiDialog *>(dialog);
+    if (!multi)
+      return 0;
+    ++shown;
+    multi->show();
+    EXPECT_EQ(multi->itemCount(), 1);
+    EXPECT_EQ(multi->list()->topLevelItem(0)->text(2), "hello/main.c");
+    EXPECT_EQ(multi->windowTitle(), "Source Control");
+    QTest::keyClicks(multi->commentEdit(), "Return one");
+    multi->grab().save(screensDirectory() + "/git-commit-dialog.png");
+    QPushButton *commit = multi->button(TolmDialog::Ok);
+    EXPECT_EQ(commit->text(), "Commit");
+    QTest::mouseClick(commit, Qt::LeftButton);
+    return multi->result();
+  });
+  action(SourceControl::Commit)->trigger();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(run(repo, "git", {"status", "--porcelain=v1", "--", "hello/main.c"}).output, "");
+  EXPECT_EQ(run(repo, "git", {"log", "-1", "--format=%s"}).output.trimmed(), "Return one");
+  EXPECT_EQ(main->text(ProjectItem::StatusColumn), "Clean");
+  EXPECT_EQ(pending->itemForPath("hello/main.c"), nullptr) << "a committed file leaves Pending Changes";
+  EXPECT_NE(pending->itemForPath("hello/placement.xml"), nullptr);
+
+  // A file added from outside the working copy can't be controlled and
+  // stays out of the index; one added inside is asked for.
+  write(temp.filePath("outside.c"), "int outside;\n");
+  write(repo + "/hello/extra.c", "int extra;\n");
+  ProjectItem *outside = window->addFile(sources, temp.filePath("outside.c"), true);
+  ProjectItem *extra = window->addFile(sources, repo + "/hello/extra.c", true);
+  ASSERT_TRUE(outside && extra);
+  settle();
+  EXPECT_EQ(outside->text(ProjectItem::StatusColumn), "Not Controllable");
+  EXPECT_TRUE(outside->sourceControl().repositoryPath.isEmpty());
+  EXPECT_EQ(ProjectItem::firstItemForPath(QString()), nullptr);
+  EXPECT_EQ(extra->text(ProjectItem::StatusColumn), "Not Controlled") << "git status says ?? for it";
+  EXPECT_EQ(run(repo, "git", {"status", "--porcelain=v1", "--", "hello/extra.c"}).output.left(2), "??");
+  EXPECT_EQ(ProjectItem::firstItemForPath("hello/extra.c"), extra);
+  window->tree()->setCurrentItem(extra);
+  EXPECT_TRUE(action(SourceControl::Add)->isEnabled());
+  EXPECT_FALSE(action(SourceControl::Commit)->isEnabled());
+
+  // Nothing to do: a clean file asks nothing.
+  shown = 0;
+  window->runSourceControlCommand(SourceControl::Commit, {stats});
+  EXPECT_EQ(shown, 0);
+  EXPECT_TRUE(window->sourceControlLog().last().contains("Nothing to do"));
+
+  // A commit git refuses (a hook fails): the box shows the command and
+  // what it returned, and the file stays modified.
+  write(repo + "/hello/stats.c", "int changed;\n");
+  write(repo + "/.git/hooks/pre-commit", "#!/bin/sh\necho refused by the hook >&2\nexit 1\n");
+  ASSERT_TRUE(QFile::setPermissions(repo + "/.git/hooks/pre-commit", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  window->querySourceControlStatus(stats);
+  EXPECT_EQ(stats->text(ProjectItem::StatusColumn), "Modified");
+  QStringList boxes;
+  const TolmMessageBox::Answerer previous = TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    boxes << box.text();
+    return int(TolmDialog::Cancel);
+  });
+  window->runSourceControlCommand(SourceControl::Commit | SourceControl::Immediate, {stats});
+  TolmMessageBox::setAnswerer(previous);
+  EXPECT_EQ(shown, 0) << "immediate: no dialog";
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains("Command:")) << boxes[0];
+  EXPECT_TRUE(boxes[0].contains("commit")) << boxes[0];
+  EXPECT_TRUE(boxes[0].contains("refused by the hook")) << boxes[0];
+  EXPECT_EQ(run(repo, "git", {"status", "--porcelain=v1", "--", "hello/stats.c"}).output.left(2), " M");
+  EXPECT_EQ(stats->text(ProjectItem::StatusColumn), "Modified");
+  EXPECT_NE(pending->itemForPath("hello/stats.c"), nullptr);
+}
+
+TEST_F(SourceControlExplorerTest, SubversionStatesAndPendingChanges)
+{
+  if (!haveTools("svn", "svnadmin"))
+    GTEST_SKIP() << "needs subversion";
+  const QString repository = temp.filePath("repository");
+  ASSERT_EQ(run(temp.path(), "svnadmin", {"create", repository}).status, 0);
+  const QString url = QUrl::fromLocalFile(repository).toString();
+  const QString wc = temp.filePath("wc");
+  ASSERT_EQ(run(temp.path(), "svn", {"checkout", "-q", url, wc}).status, 0);
+  const QString solution = copySolution(wc);
+  ASSERT_EQ(run(wc, "svn", {"add", "-q", "hello"}).status, 0);
+  ASSERT_EQ(run(wc, "svn", {"revert", "-q", "hello/stats.h"}).status, 0);
+  ASSERT_EQ(run(wc, "svn", {"commit", "-q", "-m", "first"}).status, 0);
+  write(wc + "/hello/main.c", "int main(void) { return 2; }\n");
+  ASSERT_EQ(run(wc, "svn", {"rm", "-q", "hello/startup.s"}).status, 0);
+
+  const ToolResult status = run(wc, "svn", {"status"});
+  ASSERT_EQ(status.status, 0);
+  std::map<QString, QString> codes;
+  std::set<QString> changed;
+  for (const QString &line : status.output.split('\n', Qt::SkipEmptyParts)) {
+    const QString path = line.mid(8).trimmed(), code = line.left(1);
+    codes[path] = code;
+    if (code != "?")
+      changed.insert(path);
+  }
+  ASSERT_EQ(codes.size(), 3u) << status.output;
+  std::set<QString> tracked;
+  // Versioned files are those `svn status -v` shows with a revision.
+  for (const QString &line : run(wc, "svn", {"status", "-v"}).output.split('\n', Qt::SkipEmptyParts))
+    if (!line.startsWith('?'))
+      tracked.insert(line.section(' ', -1));
+
+  open(solution);
+  const auto states = shownStates();
+  ASSERT_GE(states.size(), 9u);
+  for (const auto &[path, text] : states)
+    EXPECT_EQ(text, codes.count(path) ? expectedText(codes.at(path))
+                    : tracked.count(path) ? QStringLiteral("Clean") : QStringLiteral("Not Controlled"))
+        << path;
+  EXPECT_EQ(states.at("hello/stats.h"), "Not Controlled");
+  EXPECT_EQ(pendingPaths(), changed);
+  shoot("svn");
+
+  // Subversion locks: Lock applies to a clean file, and is in the menu.
+  ProjectItem *stats = fileItem("stats.c");
+  ASSERT_NE(stats, nullptr);
+  window->tree()->setCurrentItem(stats);
+  EXPECT_TRUE(action(SourceControl::Lock)->isEnabled());
+  EXPECT_FALSE(action(SourceControl::Unlock)->isEnabled());
+  EXPECT_TRUE(window->contextMenuEntries(stats).contains("SourceControlLock"));
+
+  // The login dialog: cancelled, the login stays; accepted, the provider
+  // takes it and the states are asked for again.
+  QStringList headings;
+  ProjectWindow::setDialogRunner([&](QDialog *dialog) {
+    auto *login = qobject_cast<SourceCodeControlSettingsDialog *>(dialog);
+    if (!login)
+      return 0;
+    headings << login->windowTitle();
+    EXPECT_EQ(login->userNameEdit()->objectName(), "VCSLoginUserName:flat");
+    EXPECT_EQ(login->passwordEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(login->button(TolmDialog::Ok)->text(), "Login");
+    login->userNameEdit()->clear();
+    QTest::keyClicks(login->userNameEdit(), "anna");
+    return headings.size() == 1 ? int(QDialog::Rejected) : int(QDialog::Accepted);
+  });
+  window->configureSourceControl();
+  EXPECT_EQ(window->sourceControlUser(), "");
+  window->configureSourceControl();
+  EXPECT_EQ(headings, QStringList({"Source Control", "Source Control"}));
+  EXPECT_EQ(window->sourceControlUser(), "anna");
+  EXPECT_TRUE(window->sourceControlActive());
+  settle();
+  EXPECT_EQ(fileItem("main.c")->text(ProjectItem::StatusColumn), "Modified");
+  ProjectWindow::setDialogRunner(nullptr);
+
+  // Reverting the edit without the dialog (immediate) clears its row.
+  window->tree()->setCurrentItem(fileItem("main.c"));
+  action(SourceControl::Revert | SourceControl::Immediate)->trigger();
+  EXPECT_EQ(run(wc, "svn", {"status", "hello/main.c"}).output, "");
+  EXPECT_EQ(fileItem("main.c")->text(ProjectItem::StatusColumn), "Clean");
+  EXPECT_EQ(pending->itemForPath("hello/main.c"), nullptr);
+}
+
+TEST_F(SourceControlExplorerTest, GitConflictShowsItsMarkAndIsResolvedFromTheExplorer)
+{
+  if (!haveTools("git"))
+    GTEST_SKIP() << "needs git";
+  const QString repo = temp.filePath("conflict");
+  QDir().mkpath(repo);
+  const QString solution = copySolution(repo);
+  ASSERT_EQ(run(repo, "git", {"init", "-q", "-b", "main"}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"add", "."}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"commit", "-q", "-m", "first"}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"checkout", "-q", "-b", "other"}).status, 0);
+  write(repo + "/hello/main.c", "int main(void) { return 1; }\n");
+  ASSERT_EQ(run(repo, "git", {"commit", "-q", "-am", "other"}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"checkout", "-q", "main"}).status, 0);
+  write(repo + "/hello/main.c", "int main(void) { return 2; }\n");
+  ASSERT_EQ(run(repo, "git", {"commit", "-q", "-am", "main"}).status, 0);
+  EXPECT_NE(run(repo, "git", {"merge", "-q", "other"}).status, 0) << "the merge conflicts";
+  ASSERT_EQ(run(repo, "git", {"status", "--porcelain=v1", "--", "hello/main.c"}).output.left(2), "UU");
+
+  open(solution);
+  ProjectItem *main = fileItem("main.c");
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(SourceControl::overlay(main->sourceControl().state, main->sourceControl().flags), SourceControl::ConflictMark);
+  EXPECT_NE(pending->itemForPath("hello/main.c"), nullptr);
+  window->tree()->setCurrentItem(main);
+  EXPECT_TRUE(action(SourceControl::Resolved)->isEnabled());
+  EXPECT_TRUE(action(SourceControl::Revert)->isEnabled());
+  EXPECT_FALSE(action(SourceControl::Commit)->isEnabled()) << "a file in conflict is not committed";
+  window->tree()->setCurrentItem(projectRow());
+  EXPECT_EQ(action(SourceControl::Resolved | SourceControl::Recursive)->menuTextArgument(), "(1 file)");
+
+  write(repo + "/hello/main.c", "int main(void) { return 3; }\n");
+  window->tree()->setCurrentItem(main);
+  action(SourceControl::Resolved | SourceControl::Immediate)->trigger();
+  EXPECT_EQ(run(repo, "git", {"status", "--porcelain=v1", "--", "hello/main.c"}).output.left(2), "M ");
+  EXPECT_EQ(main->text(ProjectItem::StatusColumn), "Modified");
+  EXPECT_EQ(SourceControl::overlay(main->sourceControl().state, main->sourceControl().flags), SourceControl::ModifiedMark);
+  EXPECT_TRUE(action(SourceControl::Commit)->isEnabled());
+}
