@@ -100,6 +100,8 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   scriptSystem_->setContextInitialiser([this](ESContext *context) { initialiseScriptContext(context); });
   fileTypes_.registerFileType(QStringLiteral("js"), new JavaScriptFileType(this));
   stapl_ = std::make_unique<STAPLScriptRunner>(this);
+  // Scripts play on the JTAG chain of the connected target.
+  stapl_->setTargetProvider([this] { return isTargetConnected() ? targetInterface() : nullptr; });
   for (const QString &extension : STAPLScriptFileType::extensions())
     fileTypes_.registerFileType(extension, new STAPLScriptFileTypeEntry(stapl_.get()));
   theWindow = this;

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 CallsWindow::CallsWindow(DebugWindowHost *host, QWidget *parent)
-  : DisplayWindow(host, QStringLiteral("Call Stack"), QStringLiteral("CallStackWindow"), parent,
+  : DisplayWindow(host, QStringLiteral("&Call Stack"), QStringLiteral("CallsWindow"), parent,
                   QStringLiteral("$ide_call_stack_window"), QPixmap(), false)
 {
   goToSourceAction = new QAction(QStringLiteral("&Go To Source Code"), this);
