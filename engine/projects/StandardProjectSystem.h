@@ -312,6 +312,9 @@ public:
   bool saveStepStates();
   const QMap<QString, QStringList> &dependencyCache() const { return dependencyCache_; }
 
+protected:
+  void forgetBuildValues() override;
+
 private:
   void createBuildPropertyClasses(const QStringList &loadFileTypes,
                                   const QString &compilerPropertyXml);
@@ -373,7 +376,6 @@ private:
   // The build kinds of files, worked out once per build.
   QHash<QPair<const ProjectElement *, QString>, int> buildKinds_;
   int uncachedBuildKind(ProjectElement *node, const QString &configuration);
-  void forgetBuildValues() override;
   // The stats buildFileTime has seen since fileTimesEpoch last changed.
   QHash<QString, StepStateFile::Stamp> fileTimes_;
   std::unique_ptr<StepStateFile> stepStates_;
