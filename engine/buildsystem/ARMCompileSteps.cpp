@@ -232,9 +232,15 @@ void ARMCompileSteps::compile(const Step &step)
     if (node.isYes(lit("arm_v8M_has_cmse")))
       made << lit("-mcmse");
   });
+  // The four section names, and whether any is not the default.
+  QStringList sections;
+  node.appendShared(sections, lit("section names"), [&node](QStringList &made) {
+    for (const Section &section : kSections)
+      made << sectionName(node, section);
+  });
   bool renamed = false;
-  for (const Section &section : kSections)
-    renamed = renamed || sectionName(node, section) != QLatin1String(section.defaultName);
+  for (int i = 0; i < 4; ++i)
+    renamed = renamed || sections.value(i) != QLatin1String(kSections[i].defaultName);
   args << input << lit("-o") << listing;
 
   const QString quoted = step.builder->singleQuoted(step.nodeName);
@@ -247,8 +253,7 @@ void ARMCompileSteps::compile(const Step &step)
     return;
   if (renamed && !step.compilerCanRenameSections) {
     QStringList munge{step.installationDirectory + lit("/bin/mungeas"), listing};
-    for (const Section &section : kSections)
-      munge << sectionName(node, section);
+    munge << sections;
     step.builder->runCommand(step.projectDirectory, munge, QString());
   }
   QStringList assemble;

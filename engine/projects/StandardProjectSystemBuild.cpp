@@ -1034,17 +1034,21 @@ public:
   {
     // Words between NUL characters, which no word holds.  Kept as text and
     // encoded once, when the step's planning is done.
-    qsizetype size = text.size() + workingDirectory.size() + arguments.size() + 1;
+    const qsizetype from = text.size();
+    qsizetype size = from + workingDirectory.size() + arguments.size() + 1;
     for (const QString &word : arguments)
       size += word.size();
     if (size > text.capacity())
       text.reserve(std::max(size, 2 * text.capacity()));
-    text += workingDirectory;
+    // Written in place: one resize, then the characters.
+    text.resize(size);
+    QChar *out = text.data() + from;
+    out = std::copy(workingDirectory.cbegin(), workingDirectory.cend(), out);
     for (const QString &word : arguments) {
-      text += QChar(0);
-      text += word;
+      *out++ = QChar(0);
+      out = std::copy(word.cbegin(), word.cend(), out);
     }
-    text += QLatin1Char('\n');
+    *out = QLatin1Char('\n');
   }
   void startCommand(const QString &workingDirectory, const QStringList &arguments,
                     const QString &outputFile) override
