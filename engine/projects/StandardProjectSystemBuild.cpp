@@ -870,7 +870,7 @@ bool StandardProjectSystem::saveStepStates()
 bool StandardProjectSystem::dependenciesAreOlder(const QString &projectDirectory,
                                                  const QString &outputFile, qint64 outputTime,
                                                  const QStringList &dependencies,
-                                                 Builder *builder, bool quiet)
+                                                 Builder *builder, bool quiet, const QString *skipped)
 {
   const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
   if (outsideFileTimesGeneration_ != buildGeneration) {
@@ -881,6 +881,8 @@ bool StandardProjectSystem::dependenciesAreOlder(const QString &projectDirectory
   const QString solutionDir = solutionDirectory();
   const QString inSolution = solutionDir.isEmpty() ? inside : solutionDir + QLatin1Char('/');
   for (const QString &dependency : dependencies) {
+    if (skipped && dependency == *skipped)
+      continue;
     const QString path = inDirectory(projectDirectory, dependency);
     // Files of the solution may be written by the build itself; the others
     // are looked at once per build.
@@ -1002,9 +1004,8 @@ bool StandardProjectSystem::compiledFileUpToDate(ProjectElement *node,
     list << absoluteFilePath(node, configuration);
   // The input itself, the first prerequisite of the rule, is known to be
   // older already.
-  QStringList others = list;
-  others.removeAll(inDirectory(directory, inputFile));
-  if (dependenciesAreOlder(directory, outputFile, outputTime, others, builder, quiet) &&
+  const QString input = inDirectory(directory, inputFile);
+  if (dependenciesAreOlder(directory, outputFile, outputTime, list, builder, quiet, &input) &&
       propertiesUnchangedSince(node, configuration,
                                QDateTime::fromMSecsSinceEpoch(outputTime / 1000000, Qt::UTC), kind,
                                builder, quiet)) {
@@ -1364,7 +1365,9 @@ void StandardProjectSystem::runCompileCommands(ProjectElement *node, const QStri
                          builder, flags, quiet, clean, !(flags & InvertedToToolchainFlag));
     }
   }
-  if (!buildFailed && !terminateRequested) {
+  // Most files have no post-compile command: no macros are made for none.
+  if (!buildFailed && !terminateRequested &&
+      !propertyValue(node, QStringLiteral("compile_post_build_command"), configuration).isEmpty()) {
     MacroMap macros;
     macros.insert(QStringLiteral("TargetPath"), absoluteOutput);
     macros.insert(QStringLiteral("RelTargetPath"), outputFile);
