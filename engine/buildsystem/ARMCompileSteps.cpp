@@ -129,16 +129,19 @@ void ARMCompileSteps::compile(const Step &step)
                                                   step.makeDependencies);
   else if (gcc)
     args << lit("-fpreprocessed");
-  if (node.isYes(lit("build_treat_warnings_as_errors")))
-    args << lit("-Werror");
-  if (node.isYes(lit("build_suppress_warnings")))
-    args << lit("-w");
-  if (node.isYes(lit("gcc_enable_all_warnings")))
-    args << lit("-Wall") << lit("-Wextra");
-  if (!node.isYes(lit("build_quietly")))
-    args << lit("-v");
-  else if (gcc)
-    args << lit("-quiet");
+  node.appendShared(args, gcc ? lit("gcc compile warnings") : lit("clang compile warnings"),
+                    [&node, gcc](QStringList &made) {
+                      if (node.isYes(lit("build_treat_warnings_as_errors")))
+                        made << lit("-Werror");
+                      if (node.isYes(lit("build_suppress_warnings")))
+                        made << lit("-w");
+                      if (node.isYes(lit("gcc_enable_all_warnings")))
+                        made << lit("-Wall") << lit("-Wextra");
+                      if (!node.isYes(lit("build_quietly")))
+                        made << lit("-v");
+                      else if (gcc)
+                        made << lit("-quiet");
+                    });
   if (gcc && !step.fileEncoding.isEmpty() && step.fileEncoding != QLatin1String("Default"))
     args << lit("-finput-charset=") + QString(step.fileEncoding).remove(QLatin1Char(' '));
   if (!appendOptions(step, lit("c_additional_options"), lit("c_additional_options_from_file"), args))
@@ -146,84 +149,98 @@ void ARMCompileSteps::compile(const Step &step)
   if (cpp ? !appendOptions(step, lit("cpp_only_additional_options"), lit("cpp_only_additional_options_from_file"), args)
           : !appendOptions(step, lit("c_only_additional_options"), lit("c_only_additional_options_from_file"), args))
     return;
-  if (node.isYes(lit("build_debug_information"))) {
-    const QString dwarf = node.value(lit("gcc_dwarf_version"));
-    const QString level = node.value(lit("gcc_debugging_level"));
-    const char *versions[] = {"dwarf-2", "dwarf-3", "dwarf-4"};
-    for (int i = 0; i < 3; ++i)
-      if (dwarf == QLatin1String(versions[i]))
-        args << (gcc ? lit("-gdwarf-") : lit("-dwarf-version=")) + QString::number(i + 2);
-    if (gcc) {
-      const char *levels[] = {"Level 1", "Level 2", "Level 3"};
+  // The options that follow from the values alone.
+  QString key = lit("compile options");
+  key += gcc ? lit(" gcc") : lit(" clang");
+  key += cpp ? lit(" c++") : lit(" c");
+  const bool canRename = step.compilerCanRenameSections;
+  if (canRename)
+    key += lit(" renaming");
+  node.appendShared(args, key, [&node, gcc, cpp, canRename](QStringList &made) {
+    if (node.isYes(lit("build_debug_information"))) {
+      const QString dwarf = node.value(lit("gcc_dwarf_version"));
+      const QString level = node.value(lit("gcc_debugging_level"));
+      const char *versions[] = {"dwarf-2", "dwarf-3", "dwarf-4"};
       for (int i = 0; i < 3; ++i)
-        if (level == QLatin1String(levels[i]))
-          args << lit("-g") + QString::number(i + 1);
-      args << lit("-gpubnames");
-    } else {
-      args << lit("-debug-info-kind=standalone") << lit("-debugger-tuning=gdb");
+        if (dwarf == QLatin1String(versions[i]))
+          made << (gcc ? lit("-gdwarf-") : lit("-dwarf-version=")) + QString::number(i + 2);
+      if (gcc) {
+        const char *levels[] = {"Level 1", "Level 2", "Level 3"};
+        for (int i = 0; i < 3; ++i)
+          if (level == QLatin1String(levels[i]))
+            made << lit("-g") + QString::number(i + 1);
+        made << lit("-gpubnames");
+      } else {
+        made << lit("-debug-info-kind=standalone") << lit("-debugger-tuning=gdb");
+      }
     }
-  }
-  args << lit("-std=") + node.value(cpp ? lit("gcc_cplusplus_language_standard") : lit("gcc_c_language_standard"));
-  if (node.isYes(lit("c_enforce_ansi_checking")))
-    args << lit("-pedantic");
-  const QString optimization = node.value(lit("gcc_optimization_level"));
-  if (optimization == QLatin1String("None")) {
-  } else if (optimization == QLatin1String("Level 1")) {
-    args << lit("-O1");
-  } else if (optimization == QLatin1String("Level 2")) {
-    args << lit("-O2");
-  } else if (optimization == QLatin1String("Level 3")) {
-    args << lit("-O3");
-  } else if (optimization == QLatin1String("Debug")) {
-    if (gcc)
-      args << lit("-Og");
-  } else {
-    args << lit("-Os");
-  }
-  if (gcc) {
-    if (node.isYes(lit("gcc_omit_frame_pointer")))
-      args << lit("-fomit-frame-pointer");
-    if (node.value(lit("gcc_emit_assembler_cfi")) == QLatin1String("No"))
-      args << lit("-fno-dwarf2-cfi-asm");
-    if (node.isYes(lit("arm_long_calls")))
-      args << lit("-mlong-calls");
-  } else {
-    // Clang 14 spells the classic -mdisable-fp-elim this way.
-    if (!node.isYes(lit("gcc_omit_frame_pointer")))
-      args << lit("-mframe-pointer=all");
-    args << lit("-fno-dwarf-directory-asm");
-  }
-  if (node.value(lit("arm_use_builtins")) == QLatin1String("No"))
-    args << lit("-fno-builtin");
-  if (node.isYes(lit("build_remove_unused_symbols")))
-    args << lit("-ffunction-sections") << lit("-fdata-sections");
-  if (!gcc && node.value(lit("clang_merge_globals")) == QLatin1String("No"))
-    args << lit("-mno-global-merge");
+    made << lit("-std=") + node.value(cpp ? lit("gcc_cplusplus_language_standard") : lit("gcc_c_language_standard"));
+    if (node.isYes(lit("c_enforce_ansi_checking")))
+      made << lit("-pedantic");
+    const QString optimization = node.value(lit("gcc_optimization_level"));
+    if (optimization == QLatin1String("None")) {
+    } else if (optimization == QLatin1String("Level 1")) {
+      made << lit("-O1");
+    } else if (optimization == QLatin1String("Level 2")) {
+      made << lit("-O2");
+    } else if (optimization == QLatin1String("Level 3")) {
+      made << lit("-O3");
+    } else if (optimization == QLatin1String("Debug")) {
+      if (gcc)
+        made << lit("-Og");
+    } else {
+      made << lit("-Os");
+    }
+    if (gcc) {
+      if (node.isYes(lit("gcc_omit_frame_pointer")))
+        made << lit("-fomit-frame-pointer");
+      if (node.value(lit("gcc_emit_assembler_cfi")) == QLatin1String("No"))
+        made << lit("-fno-dwarf2-cfi-asm");
+      if (node.isYes(lit("arm_long_calls")))
+        made << lit("-mlong-calls");
+    } else {
+      // Clang 14 spells the classic -mdisable-fp-elim this way.
+      if (!node.isYes(lit("gcc_omit_frame_pointer")))
+        made << lit("-mframe-pointer=all");
+      made << lit("-fno-dwarf-directory-asm");
+    }
+    if (node.value(lit("arm_use_builtins")) == QLatin1String("No"))
+      made << lit("-fno-builtin");
+    if (node.isYes(lit("build_remove_unused_symbols")))
+      made << lit("-ffunction-sections") << lit("-fdata-sections");
+    if (!gcc && node.value(lit("clang_merge_globals")) == QLatin1String("No"))
+      made << lit("-mno-global-merge");
+    for (const Section &section : kSections) {
+      const QString name = sectionName(node, section);
+      if (name != QLatin1String(section.defaultName) && canRename)
+        made << QString::fromLatin1(section.option) + name;
+    }
+    if (node.value(lit("gcc_wchar_size")) == QLatin1String("16-Bit")) {
+      if (gcc)
+        made << lit("-fshort-wchar");
+      else
+        made << lit("-fwchar-type=short") << lit("-fno-signed-wchar");
+    }
+    if (node.value(lit("gcc_short_enum")) == QLatin1String("Minimal Container Size"))
+      made << lit("-fshort-enums");
+    else if (gcc)
+      made << lit("-fno-short-enums");
+    if (node.isYes(lit("gcc_no_common")))
+      made << lit("-fno-common");
+    if (node.isYes(lit("arm_instrument_functions")))
+      made << lit("-finstrument-functions");
+    if (node.isYes(lit("arm_v8M_has_cmse")))
+      made << lit("-mcmse");
+  });
+  // The four section names, and whether any is not the default.
+  QStringList sections;
+  node.appendShared(sections, lit("section names"), [&node](QStringList &made) {
+    for (const Section &section : kSections)
+      made << sectionName(node, section);
+  });
   bool renamed = false;
-  for (const Section &section : kSections) {
-    const QString name = sectionName(node, section);
-    if (name == QLatin1String(section.defaultName))
-      continue;
-    renamed = true;
-    if (step.compilerCanRenameSections)
-      args << QString::fromLatin1(section.option) + name;
-  }
-  if (node.value(lit("gcc_wchar_size")) == QLatin1String("16-Bit")) {
-    if (gcc)
-      args << lit("-fshort-wchar");
-    else
-      args << lit("-fwchar-type=short") << lit("-fno-signed-wchar");
-  }
-  if (node.value(lit("gcc_short_enum")) == QLatin1String("Minimal Container Size"))
-    args << lit("-fshort-enums");
-  else if (gcc)
-    args << lit("-fno-short-enums");
-  if (node.isYes(lit("gcc_no_common")))
-    args << lit("-fno-common");
-  if (node.isYes(lit("arm_instrument_functions")))
-    args << lit("-finstrument-functions");
-  if (node.isYes(lit("arm_v8M_has_cmse")))
-    args << lit("-mcmse");
+  for (int i = 0; i < 4; ++i)
+    renamed = renamed || sections.value(i) != QLatin1String(kSections[i].defaultName);
   args << input << lit("-o") << listing;
 
   const QString quoted = step.builder->singleQuoted(step.nodeName);
@@ -236,8 +253,7 @@ void ARMCompileSteps::compile(const Step &step)
     return;
   if (renamed && !step.compilerCanRenameSections) {
     QStringList munge{step.installationDirectory + lit("/bin/mungeas"), listing};
-    for (const Section &section : kSections)
-      munge << sectionName(node, section);
+    munge << sections;
     step.builder->runCommand(step.projectDirectory, munge, QString());
   }
   QStringList assemble;

@@ -3,6 +3,34 @@
 #include "ARMCoreModel.h"
 #include "TextHelpers.h"
 
+QString ARMNodeProperties::value(const QString &name) const
+{
+  if (!shared_)
+    return reader_ ? reader_(name) : QString();
+  auto known = shared_->values.constFind(name);
+  if (known != shared_->values.constEnd())
+    return known.value();
+  const QString read = reader_ ? reader_(name) : QString();
+  shared_->values.insert(name, read);
+  return read;
+}
+
+void ARMNodeProperties::appendShared(QStringList &args, const QString &key,
+                                     const std::function<void(QStringList &)> &make) const
+{
+  if (!shared_) {
+    make(args);
+    return;
+  }
+  auto known = shared_->lists.constFind(key);
+  if (known == shared_->lists.constEnd()) {
+    QStringList made;
+    make(made);
+    known = shared_->lists.insert(key, made);
+  }
+  args << known.value();
+}
+
 int ARMNodeProperties::coreType() const
 {
   return ARMCoreModel::coreFromName(value(QStringLiteral("arm_core_type")));

@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+
 #include <functional>
+#include <memory>
 
 // The property values of one node and configuration as the ARM decisions
 // read them: text by property name, unexpanded unless the reader expands.
@@ -15,14 +18,25 @@ public:
 
   using Expander = std::function<QString(const QString &text)>;
 
+  // What every node that reads the same values may share: the values read
+  // so far by name, and option lists made of nothing but values, by what
+  // they are.  Only valid while the values cannot change (a build).
+  struct Shared
+  {
+    QHash<QString, QString> values;
+    QHash<QString, QStringList> lists;
+  };
+
   // expand macro-expands a text for the node; without one texts stay as
-  // they are.
-  explicit ARMNodeProperties(Reader reader, Expander expand = Expander())
-    : reader_(std::move(reader)), expand_(std::move(expand))
+  // they are.  With shared, the values and option lists are taken from it
+  // and kept there.
+  explicit ARMNodeProperties(Reader reader, Expander expand = Expander(),
+                             std::shared_ptr<Shared> shared = nullptr)
+    : reader_(std::move(reader)), expand_(std::move(expand)), shared_(std::move(shared))
   {
   }
 
-  QString value(const QString &name) const { return reader_ ? reader_(name) : QString(); }
+  QString value(const QString &name) const;
   bool isYes(const QString &name) const { return value(name) == QLatin1String("Yes"); }
   QString expand(const QString &text) const { return expand_ ? expand_(text) : text; }
   QString expandedValue(const QString &name) const { return expand(value(name)); }
@@ -36,7 +50,14 @@ public:
   int coreType() const;
   int architecture() const;
 
+  // Appends the options make appends, made once per shared set of values
+  // under key.  make must read nothing but value() (no expansion, nothing
+  // of the node itself) and key must name everything else it depends on.
+  void appendShared(QStringList &args, const QString &key,
+                    const std::function<void(QStringList &)> &make) const;
+
 private:
   Reader reader_;
   Expander expand_;
+  std::shared_ptr<Shared> shared_;
 };

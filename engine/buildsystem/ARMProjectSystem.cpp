@@ -92,12 +92,31 @@ ARMProjectSystem::~ARMProjectSystem()
 
 ARMNodeProperties ARMProjectSystem::nodeProperties(ProjectElement *node, const QString &configuration)
 {
+  std::shared_ptr<ARMNodeProperties::Shared> shared;
+  // During a build values stay what they are, and a node without values of
+  // its own reads what the nearest node above it with values reads.
+  if (node && cachingBuildMacros()) {
+    const ProjectElement *from = node;
+    while (from && from->configurations.isEmpty())
+      from = parent(from);
+    std::shared_ptr<ARMNodeProperties::Shared> &made = sharedProperties_[qMakePair(from, configuration)];
+    if (!made)
+      made = std::make_shared<ARMNodeProperties::Shared>();
+    shared = made;
+  }
   return ARMNodeProperties([this, node, configuration](const QString &name) {
                              return propertyValue(node, name, configuration);
                            },
                            [this, node, configuration](const QString &text) {
                              return expandMacros(node, text, configuration);
-                           });
+                           },
+                           std::move(shared));
+}
+
+void ARMProjectSystem::forgetBuildValues()
+{
+  GCCProjectSystem::forgetBuildValues();
+  sharedProperties_.clear();
 }
 
 int ARMProjectSystem::coreType(ProjectElement *node, const QString &configuration) const

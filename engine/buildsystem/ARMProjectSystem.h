@@ -1,13 +1,16 @@
 #pragma once
 
+#include "ARMNodeProperties.h"
 #include "ARMSourceCommands.h"
 #include "GCCProjectSystem.h"
+
+#include <QHash>
+#include <QPair>
 
 #include <memory>
 #include <utility>
 #include <vector>
 
-class ARMNodeProperties;
 class ARMProperties;
 class ARMPropertyLists;
 class ARMRegisterDefinitions;
@@ -85,6 +88,9 @@ public:
   void appendPreprocessorArguments(ProjectElement *node, const QString &configuration,
                                    const QString &objectFile, QStringList &arguments) override;
 
+protected:
+  void forgetBuildValues() override;
+
 private:
   ARMToolchainOptions::Context toolchainContext(ProjectElement *node, const QString &configuration);
   // The source facts of a node; properties must outlive the answer.
@@ -106,4 +112,8 @@ private:
     std::vector<std::pair<QString, QString>> reads;
     MacroMap added;
   } lastARMMacros_;
+  // During a build, what the nodes that read the same values share: by the
+  // nearest node with values of its own (the node itself or one above it)
+  // and the configuration.
+  QHash<QPair<const ProjectElement *, QString>, std::shared_ptr<ARMNodeProperties::Shared>> sharedProperties_;
 };

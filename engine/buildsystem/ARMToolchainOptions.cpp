@@ -123,6 +123,11 @@ void ARMToolchainOptions::addGccArchitectureOptions(const ARMNodeProperties &nod
 
 void ARMToolchainOptions::addGccTargetOptions(const ARMNodeProperties &node, QStringList &args)
 {
+  node.appendShared(args, lit("gcc target"), [&node](QStringList &made) { gccTargetOptions(node, made); });
+}
+
+void ARMToolchainOptions::gccTargetOptions(const ARMNodeProperties &node, QStringList &args)
+{
   addGccArchitectureOptions(node, args);
   const QString interwork = node.value(lit("arm_interwork"));
   if (isThumbOnly(node)) {
@@ -153,6 +158,12 @@ QString ARMToolchainOptions::clangTriple(const ARMNodeProperties &node)
 }
 
 void ARMToolchainOptions::addClangTargetOptions(const ARMNodeProperties &node, QStringList &args, bool withAbi)
+{
+  node.appendShared(args, withAbi ? lit("clang target with abi") : lit("clang target"),
+                    [&node, withAbi](QStringList &made) { clangTargetOptions(node, made, withAbi); });
+}
+
+void ARMToolchainOptions::clangTargetOptions(const ARMNodeProperties &node, QStringList &args, bool withAbi)
 {
   const int core = node.coreType();
   const int architecture = node.architecture();
@@ -244,30 +255,33 @@ void ARMToolchainOptions::addPreprocessorArguments(bool gcc, const ARMNodeProper
     if (context.packageIncludeDirectories)
       args << context.packageIncludeDirectories();
   }
-  if (node.value(lit("gcc_wchar_size")) == QLatin1String("16-Bit"))
-    args << lit("-D__SHORT_WCHAR") << lit("-D__SIZEOF_WCHAR_T=2");
-  else
-    args << lit("-D__SIZEOF_WCHAR_T=4");
-  if (gcc && node.isYes(lit("double_is_float")))
-    args << lit("-D__SHORT_DOUBLES");
-  if (node.isYes(lit("c_undefine_all_preprocessor_definitions"))) {
-    args << lit("-undef");
-  } else {
+  // The defines that follow from the values alone.
+  node.appendShared(args, gcc ? lit("gcc defines") : lit("clang defines"), [&node, gcc](QStringList &made) {
+    if (node.value(lit("gcc_wchar_size")) == QLatin1String("16-Bit"))
+      made << lit("-D__SHORT_WCHAR") << lit("-D__SIZEOF_WCHAR_T=2");
+    else
+      made << lit("-D__SIZEOF_WCHAR_T=4");
+    if (gcc && node.isYes(lit("double_is_float")))
+      made << lit("-D__SHORT_DOUBLES");
+    if (node.isYes(lit("c_undefine_all_preprocessor_definitions"))) {
+      made << lit("-undef");
+      return;
+    }
     const int architecture = node.architecture();
     if (architecture > 0 && architecture <= v8M_Mainline)
-      args << QString::fromLatin1(kArchitectureDefines[architecture]);
-    args << lit("-D__MORVALEN_ARM");
+      made << QString::fromLatin1(kArchitectureDefines[architecture]);
+    made << lit("-D__MORVALEN_ARM");
     if (hasFloatingPointAbi(node)) {
       QString define = fpuDefine(node.value(lit("arm_fpu_type")));
       if (!define.isEmpty())
-        args << define;
+        made << define;
     }
-    args << lit("-D__MORVALEN_MAJOR_VERSION=") + QString::number(majorVersion())
+    made << lit("-D__MORVALEN_MAJOR_VERSION=") + QString::number(majorVersion())
          << lit("-D__MORVALEN_MINOR_VERSION=") + QString::number(minorVersion())
          << lit("-D__MORVALEN_REVISION=") + QString::number(releaseRevision());
-    if (context.packageDefines)
-      args << context.packageDefines();
-  }
+  });
+  if (!node.isYes(lit("c_undefine_all_preprocessor_definitions")) && context.packageDefines)
+    args << context.packageDefines();
   for (const QString &item : node.escapedListValue(lit("c_preprocessor_definitions")))
     args << lit("-D") + item;
   for (const QString &item : node.listValue(lit("c_preprocessor_undefinitions")))

@@ -51,4 +51,10 @@ public:
   static QString clangProgram(const Context &context);
   // Thumb-only by core, or by an M-profile arm_architecture value.
   static bool isThumbOnly(const ARMNodeProperties &node);
+
+private:
+  // The target options themselves, which the add functions share between
+  // nodes of the same values.
+  static void gccTargetOptions(const ARMNodeProperties &node, QStringList &args);
+  static void clangTargetOptions(const ARMNodeProperties &node, QStringList &args, bool withAbi);
 };

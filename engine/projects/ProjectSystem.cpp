@@ -1391,6 +1391,10 @@ QString ProjectSystem::expandMacros(ProjectElement *node, const QString &text,
           values[i] = nodeMacroValue(node, configuration, i);
           plain = plainMacroValue(values[i]);
         }
+      // Without marks the text as made is the expansion itself: shared,
+      // not copied.
+      if (plain && made->marks == 0)
+        return made->text;
       if (plain) {
         const QString &marked = made->text;
         QString result;

@@ -256,10 +256,11 @@ public:
   static void readDependencyEntry(const QString &projectDirectory, QStringList &list,
                                   const QString &entry);
   // True when every dependency exists and none is newer than the output
-  // (modification times at the file system's full precision).
+  // (modification times at the file system's full precision); a dependency
+  // equal to skipped is passed over.
   bool dependenciesAreOlder(const QString &projectDirectory, const QString &outputFile,
                             qint64 outputTime, const QStringList &dependencies, Builder *builder,
-                            bool quiet);
+                            bool quiet, const QString *skipped = nullptr);
   // Runs "linker_patch_build_command" (with $(TargetPath)) over a freshly
   // linked output; nothing after a failure or a stop.
   void runPatchCommand(ProjectElement *node, const QString &configuration,
@@ -311,6 +312,9 @@ public:
   bool keepsStepStates() const { return stepStates_ != nullptr; }
   bool saveStepStates();
   const QMap<QString, QStringList> &dependencyCache() const { return dependencyCache_; }
+
+protected:
+  void forgetBuildValues() override;
 
 private:
   void createBuildPropertyClasses(const QStringList &loadFileTypes,
@@ -373,7 +377,6 @@ private:
   // The build kinds of files, worked out once per build.
   QHash<QPair<const ProjectElement *, QString>, int> buildKinds_;
   int uncachedBuildKind(ProjectElement *node, const QString &configuration);
-  void forgetBuildValues() override;
   // The stats buildFileTime has seen since fileTimesEpoch last changed.
   QHash<QString, StepStateFile::Stamp> fileTimes_;
   std::unique_ptr<StepStateFile> stepStates_;

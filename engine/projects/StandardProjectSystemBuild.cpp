@@ -870,7 +870,7 @@ bool StandardProjectSystem::saveStepStates()
 bool StandardProjectSystem::dependenciesAreOlder(const QString &projectDirectory,
                                                  const QString &outputFile, qint64 outputTime,
                                                  const QStringList &dependencies,
-                                                 Builder *builder, bool quiet)
+                                                 Builder *builder, bool quiet, const QString *skipped)
 {
   const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
   if (outsideFileTimesGeneration_ != buildGeneration) {
@@ -881,6 +881,8 @@ bool StandardProjectSystem::dependenciesAreOlder(const QString &projectDirectory
   const QString solutionDir = solutionDirectory();
   const QString inSolution = solutionDir.isEmpty() ? inside : solutionDir + QLatin1Char('/');
   for (const QString &dependency : dependencies) {
+    if (skipped && dependency == *skipped)
+      continue;
     const QString path = inDirectory(projectDirectory, dependency);
     // Files of the solution may be written by the build itself; the others
     // are looked at once per build.
@@ -1002,9 +1004,8 @@ bool StandardProjectSystem::compiledFileUpToDate(ProjectElement *node,
     list << absoluteFilePath(node, configuration);
   // The input itself, the first prerequisite of the rule, is known to be
   // older already.
-  QStringList others = list;
-  others.removeAll(inDirectory(directory, inputFile));
-  if (dependenciesAreOlder(directory, outputFile, outputTime, others, builder, quiet) &&
+  const QString input = inDirectory(directory, inputFile);
+  if (dependenciesAreOlder(directory, outputFile, outputTime, list, builder, quiet, &input) &&
       propertiesUnchangedSince(node, configuration,
                                QDateTime::fromMSecsSinceEpoch(outputTime / 1000000, Qt::UTC), kind,
                                builder, quiet)) {
@@ -1034,17 +1035,21 @@ public:
   {
     // Words between NUL characters, which no word holds.  Kept as text and
     // encoded once, when the step's planning is done.
-    qsizetype size = text.size() + workingDirectory.size() + arguments.size() + 1;
+    const qsizetype from = text.size();
+    qsizetype size = from + workingDirectory.size() + arguments.size() + 1;
     for (const QString &word : arguments)
       size += word.size();
     if (size > text.capacity())
       text.reserve(std::max(size, 2 * text.capacity()));
-    text += workingDirectory;
+    // Written in place: one resize, then the characters.
+    text.resize(size);
+    QChar *out = text.data() + from;
+    out = std::copy(workingDirectory.cbegin(), workingDirectory.cend(), out);
     for (const QString &word : arguments) {
-      text += QChar(0);
-      text += word;
+      *out++ = QChar(0);
+      out = std::copy(word.cbegin(), word.cend(), out);
     }
-    text += QLatin1Char('\n');
+    *out = QLatin1Char('\n');
   }
   void startCommand(const QString &workingDirectory, const QStringList &arguments,
                     const QString &outputFile) override
@@ -1360,7 +1365,9 @@ void StandardProjectSystem::runCompileCommands(ProjectElement *node, const QStri
                          builder, flags, quiet, clean, !(flags & InvertedToToolchainFlag));
     }
   }
-  if (!buildFailed && !terminateRequested) {
+  // Most files have no post-compile command: no macros are made for none.
+  if (!buildFailed && !terminateRequested &&
+      !propertyValue(node, QStringLiteral("compile_post_build_command"), configuration).isEmpty()) {
     MacroMap macros;
     macros.insert(QStringLiteral("TargetPath"), absoluteOutput);
     macros.insert(QStringLiteral("RelTargetPath"), outputFile);

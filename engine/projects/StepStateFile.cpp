@@ -16,16 +16,27 @@ namespace {
 
 // The layout: the magic, then one entry after another, each its file name's
 // length and UTF-8 bytes, the file's stamp, and the length and bytes of its
-// contents; last a 64-bit FNV-1a checksum of everything before it.  Numbers
-// are little-endian.
-const char magic[8] = {'M', 'V', 'S', 'T', 'E', 'P', 'S', '3'};
+// contents; last a checksum of everything before it: 64-bit FNV-1a taken
+// over little-endian 64-bit words, then over the bytes left.  Numbers are
+// little-endian.
+const char magic[8] = {'M', 'V', 'S', 'T', 'E', 'P', 'S', '4'};
 // A state larger than this is not read (it is only a cache).
 const qint64 largestState = qint64(256) << 20;
 
 quint64 checksum(const char *data, qsizetype size)
 {
   quint64 h = 14695981039346656037ull;
-  for (qsizetype i = 0; i < size; ++i) {
+  qsizetype i = 0;
+  // A word at a time: the states of a large project are read on every
+  // build.
+  for (; i + 8 <= size; i += 8) {
+    quint64 word = 0;
+    for (int k = 0; k < 8; ++k)
+      word |= quint64(uchar(data[i + k])) << (8 * k);
+    h ^= word;
+    h *= 1099511628211ull;
+  }
+  for (; i < size; ++i) {
     h ^= uchar(data[i]);
     h *= 1099511628211ull;
   }

@@ -512,3 +512,117 @@ TEST_F(StepsTest, BuildDirectoryStateFollowsTheFilesBesideTheOutputs)
     EXPECT_EQ(groups(r.out), QStringList()) << text(r);
   }
 }
+
+// Files without values of their own share the options their project's
+// values make; a value on a file, or on a folder above it, still reaches
+// exactly that file's commands (with files of the project's values before
+// and after it), and changing it rebuilds exactly the files it reaches.
+TEST_F(StepsTest, ValuesOfAFileOrItsFolderReachOnlyItsCommands)
+{
+  copySample();
+  const char *sources[] = {"a", "b", "c", "d", "e", "g", "h"};
+  for (const char *name : sources)
+    ASSERT_TRUE(writeFile(dir + "/" + name + ".c",
+                          QByteArray("int ") + name + "(int x)\n{\n  return x * 3;\n}\n"));
+  const QString kqp =
+      "<!DOCTYPE Sarnel_Project_File>\n<solution Name=\"own\" target=\"8\" version=\"2\">\n"
+      "  <project Name=\"own\">\n"
+      "    <configuration Name=\"Common\" arm_architecture=\"v7M\" arm_core_type=\"Cortex-M3\"\n"
+      "      arm_endian=\"Little\" arm_fpu_type=\"None\" arm_instruction_set=\"Thumb\"\n"
+      "      gcc_optimization_level=\"Level 1\" project_type=\"Library\" />\n"
+      "    <file file_name=\"a.c\" />\n"
+      "    <file file_name=\"b.c\">\n"
+      "      <configuration Name=\"Common\" gcc_optimization_level=\"Level 3\" />\n"
+      "    </file>\n"
+      "    <folder Name=\"F\">\n"
+      "      <configuration Name=\"Common\" arm_long_calls=\"Yes\" build_suppress_warnings=\"Yes\" />\n"
+      "      <file file_name=\"c.c\" />\n"
+      "      <file file_name=\"d.c\">\n"
+      "        <configuration Name=\"Common\" gcc_optimization_level=\"None\" />\n"
+      "      </file>\n"
+      "    </folder>\n"
+      "    <file file_name=\"e.c\" />\n"
+      "    <file file_name=\"g.c\">\n"
+      "      <configuration Name=\"Common\" arm_architecture=\"v6M\" arm_core_type=\"Cortex-M0\" />\n"
+      "    </file>\n"
+      "    <file file_name=\"h.c\" />\n"
+      "  </project>\n"
+      "  <configuration Name=\"Debug\" />\n"
+      "</solution>\n";
+  ASSERT_TRUE(writeFile(dir + "/own.kqp", kqp.toUtf8()));
+
+  const ToolRun shown = zb({"-config", "Debug", "-show", "-threadnum", "1", "own.kqp"});
+  ASSERT_EQ(shown.status, 0) << text(shown);
+  // The compiler's and the assembler's command of each file, as words.
+  QMap<QString, QStringList> compiler, assembler;
+  for (const QString &line : QString::fromUtf8(shown.out).split('\n')) {
+    const QStringList words = line.trimmed().split(' ', Qt::SkipEmptyParts);
+    if (words.isEmpty() || !words.first().startsWith(install))
+      continue;
+    // Words are shell-quoted where they hold blanks ('own Debug/a.o').
+    for (const char *name : sources) {
+      if (words.first().endsWith("/cc1") && line.contains("/work/" + QString(name) + ".c "))
+        compiler[name] = words;
+      if (words.first().endsWith("/as") && line.trimmed().endsWith(QString("-o 'own Debug/%1.o'").arg(name)))
+        assembler[name] = words;
+    }
+  }
+  ASSERT_EQ(compiler.size(), 7) << text(shown);
+  ASSERT_EQ(assembler.size(), 7) << text(shown);
+
+  struct Expected
+  {
+    const char *file;
+    const char *optimization; // nullptr: none
+    bool inFolder;
+    const char *cpu;
+    const char *architecture;
+  } expected[] = {
+      {"a", "-O1", false, "-mcpu=cortex-m3", "-D__ARM_ARCH_7M__"},
+      {"b", "-O3", false, "-mcpu=cortex-m3", "-D__ARM_ARCH_7M__"},
+      {"c", "-O1", true, "-mcpu=cortex-m3", "-D__ARM_ARCH_7M__"},
+      {"d", nullptr, true, "-mcpu=cortex-m3", "-D__ARM_ARCH_7M__"},
+      {"e", "-O1", false, "-mcpu=cortex-m3", "-D__ARM_ARCH_7M__"},
+      {"g", "-O1", false, "-mcpu=cortex-m0", "-D__ARM_ARCH_6M__"},
+      {"h", "-O1", false, "-mcpu=cortex-m3", "-D__ARM_ARCH_7M__"},
+  };
+  for (const Expected &e : expected) {
+    const QStringList &cc = compiler[e.file];
+    const QStringList &as = assembler[e.file];
+    const std::string where = std::string(e.file) + ".c: " + cc.join(' ').toStdString();
+    for (const char *level : {"-O1", "-O2", "-O3", "-Os"})
+      EXPECT_EQ(cc.contains(level), e.optimization && QString(level) == e.optimization) << level << " " << where;
+    EXPECT_EQ(cc.contains("-mlong-calls"), e.inFolder) << where;
+    EXPECT_EQ(cc.contains("-w"), e.inFolder) << where;
+    EXPECT_TRUE(cc.contains(e.cpu)) << where;
+    EXPECT_TRUE(cc.contains(e.architecture)) << where;
+    EXPECT_EQ(cc.contains("-mcpu=cortex-m3"), QString(e.cpu) == "-mcpu=cortex-m3") << where;
+    EXPECT_TRUE(as.contains(e.cpu)) << as.join(' ').toStdString();
+    EXPECT_EQ(as.contains("-mcpu=cortex-m3"), QString(e.cpu) == "-mcpu=cortex-m3") << as.join(' ').toStdString();
+    // The file's own names, not another's.
+    EXPECT_EQ(cc.filter(QRegularExpression("\\.c$")).size(), 1) << where;
+    EXPECT_TRUE(cc.join(' ').contains(QString("own Debug/%1.asm'").arg(e.file))) << where;
+    EXPECT_TRUE(cc.join(' ').contains(QString("-MD 'own Debug/%1.d'").arg(e.file))) << where;
+  }
+
+  ToolRun r = zb({"-config", "Debug", "own.kqp"});
+  ASSERT_EQ(r.status, 0) << text(r);
+  r = zb({"-config", "Debug", "own.kqp"});
+  EXPECT_EQ(groups(r.out), QStringList()) << text(r);
+  // A file's own value: that file.
+  edit("own.kqp", "gcc_optimization_level=\"Level 3\"", "gcc_optimization_level=\"Level 2\"");
+  r = zb({"-config", "Debug", "own.kqp"});
+  EXPECT_EQ(groups(r.out), (QStringList{"Compiling 'b.c'"})) << text(r);
+  // The folder's value: the files in it.
+  edit("own.kqp", "arm_long_calls=\"Yes\"", "arm_long_calls=\"No\"");
+  r = zb({"-config", "Debug", "own.kqp"});
+  EXPECT_EQ(groups(r.out), (QStringList{"Compiling 'c.c'", "Compiling 'd.c'"})) << text(r);
+  // The project's value: every file but the ones with a level of their own.
+  edit("own.kqp", "gcc_optimization_level=\"Level 1\" project_type", "gcc_optimization_level=\"Level 2\" project_type");
+  r = zb({"-config", "Debug", "own.kqp"});
+  EXPECT_EQ(groups(r.out), (QStringList{"Compiling 'a.c'", "Compiling 'c.c'", "Compiling 'e.c'", "Compiling 'g.c'",
+                                        "Compiling 'h.c'"}))
+      << text(r);
+  r = zb({"-config", "Debug", "own.kqp"});
+  EXPECT_EQ(groups(r.out), QStringList()) << text(r);
+}
