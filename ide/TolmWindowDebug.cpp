@@ -25,6 +25,8 @@
 #include "EvaluationContext.h"
 #include "Frame.h"
 #include "GUIBuilder.h"
+#include "ScriptWindow.h"
+#include "JavaScriptConsole.h"
 #include "HException.h"
 #include "LoadFileInterface.h"
 #include "OutputWindow.h"
@@ -569,6 +571,11 @@ void TolmWindow::connectTargetInterface(TargetInterface *target, bool promptOnEr
         f->records.push_back(std::move(record));
       }
       f->current = f->records.empty() ? nullptr : f->records.front().get();
+      // The console starts a new context that sees the connected target's
+      // script object.
+      if (auto *scripts = findChild<ScriptWindow *>())
+        if (JavaScriptConsole *console = scripts->javaScriptConsole())
+          console->deleteContext();
       emit onConnect();
     }
   }

@@ -16,6 +16,8 @@
 #include "TargetInterface.h"
 #include "TolmMessageBox.h"
 #include "TolmProjectTargetInterfaceHelperFunctions.h"
+#include "JavaScriptConsole.h"
+#include "ScriptWindow.h"
 #include "TolmWindow.h"
 
 #include <QAction>
@@ -446,3 +448,19 @@ TEST_F(DebugRoad, AMovedSourceTreeIsFoundThroughAPathMapRule)
 }
 
 } // namespace
+
+// Connecting a target gives the JavaScript console a new context, so that
+// the next input sees the connected target.
+TEST_F(DebugRoad, ConnectingATargetStartsTheConsolesContextAgain)
+{
+  auto *scripts = window_->findChild<ScriptWindow *>();
+  ASSERT_NE(scripts, nullptr);
+  JavaScriptConsole *console = scripts->javaScriptConsole();
+  ASSERT_NE(console, nullptr);
+  ASSERT_TRUE(QMetaObject::invokeMethod(console, "process", Q_ARG(QString, QStringLiteral("var before = 1"))));
+  ASSERT_NE(console->context(), nullptr) << "the input made a context";
+  FakeTarget target(0x4 | 0x20 | 0x40 | 0x400 | 0x8, window_->targetHelper(), log_);
+  window_->connectTargetInterface(&target, false, projects_[0], "Debug");
+  EXPECT_EQ(console->context(), nullptr);
+  window_->connectTargetInterface(nullptr, false, nullptr, QString());
+}
