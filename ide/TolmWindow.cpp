@@ -46,6 +46,7 @@
 #include "HException.h"
 #include "HistoryManager.h"
 #include "OutputWindow.h"
+#include "WorkspaceLinks.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -100,6 +101,9 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   scriptSystem_->setContextInitialiser([this](ESContext *context) { initialiseScriptContext(context); });
   fileTypes_.registerFileType(QStringLiteral("js"), new JavaScriptFileType(this));
   stapl_ = std::make_unique<STAPLScriptRunner>(this);
+  // The workspace windows' links: their own filter keeps downloaded content
+  // to web pages; what passes it is the user's own or a plain web page.
+  WorkspaceLinks::setDispatcher([this](const QString &link) { followInternalLink(link); });
   // Scripts play on the JTAG chain of the connected target.
   stapl_->setTargetProvider([this] { return isTargetConnected() ? targetInterface() : nullptr; });
   for (const QString &extension : STAPLScriptFileType::extensions())
@@ -237,6 +241,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
 TolmWindow::~TolmWindow()
 {
   closing_ = true;
+  WorkspaceLinks::setDispatcher(nullptr);
   qApp->removeEventFilter(this);
   deleteDebugFields();
   if (settingConnection_)

@@ -16,6 +16,7 @@
 #include "TolmAction.h"
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
+#include "WorkspaceLinks.h"
 
 #include <QDir>
 #include <QFile>
@@ -270,3 +271,24 @@ TEST_F(Links, BackAndForwardThroughTheHelpPages)
 }
 
 } // namespace
+
+// The workspace windows' links reach the main window's dispatch: a web page
+// of a news feed opens in the browser; a command link of downloaded content
+// never runs.
+TEST_F(Links, WorkspaceLinksGoThroughTheMainWindow)
+{
+  ASSERT_TRUE(WorkspaceLinks::hasDispatcher());
+  auto *toggle = qobject_cast<TolmAction *>(GUIBuilder::findObject("ToggleStatusBar"));
+  ASSERT_NE(toggle, nullptr);
+  toggle->setEnabled(true);
+  int toggled = 0;
+  QObject::connect(toggle, &TolmAction::activated, [&] { ++toggled; });
+  EXPECT_FALSE(WorkspaceLinks::open("action://Toggle/StatusBar", WorkspaceLinks::DownloadedContent));
+  EXPECT_EQ(toggled, 0);
+  const QString record = nextRecord();
+  EXPECT_TRUE(WorkspaceLinks::open("https://news.example.com/item?id=7", WorkspaceLinks::DownloadedContent));
+  EXPECT_EQ(waitForArguments(record), (QStringList{"--new-window", "https://news.example.com/item?id=7"}));
+  delete window_;
+  window_ = nullptr;
+  EXPECT_FALSE(WorkspaceLinks::hasDispatcher()) << "no link reaches a window that is gone";
+}
