@@ -133,7 +133,8 @@ QFrame *TolmDialog::headerFrame() {
   if (!header_) {
     header_ = new QFrame(this);
     header_->setObjectName(QStringLiteral("tolm-dialog-header-frame"));
-    dialogLayout()->addWidget(header_, 0);
+    // The heading stands above the other frames whenever it is made.
+    dialogLayout()->insertWidget(0, header_, 0);
   }
   return header_;
 }

@@ -156,7 +156,10 @@ TEST_F(DatasheetPaneTest, CellsOfFieldsAndWidthsOfZero)
   holes.fieldWidth[31] = 0;
   cells = DatasheetPane::cells(holes);
   EXPECT_EQ(cells.size(), 32);
-  // And it paints.
+  // And it paints (the name measured as the row filler measures it).
+  holes.name = QStringLiteral("DATA");
+  holes.fieldName[31] = QStringLiteral("ZERO");
+  holes.fieldNameWidth[31] = QFontMetrics(QFont()).horizontalAdvance(holes.fieldName[31]);
   DatasheetPane pane;
   pane.resize(1100, 220);
   holes.top = 100;
