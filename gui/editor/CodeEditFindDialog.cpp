@@ -1,6 +1,7 @@
 #include "CodeEditFindDialog.h"
 
 #include "FindComboBox.h"
+#include "FindDialog.h"
 #include "PropertyHistoryComboBox.h"
 
 #include "CodeEdit.h"
@@ -48,7 +49,6 @@ CodeEditFindDialog::CodeEditFindDialog(CodeEdit *editor, bool replaceMode, QWidg
 
   DisclosurePanel *panel = disclosurePanel();
   panel->disclosureWidget()->setButtonAlwaysVisible(true);
-  panel->disclosureWidget()->setText(QStringLiteral("Options"));
   main->addSpacing(6);
   main->addWidget(panel);
   wholeWord_ = settingBox(QStringLiteral("Match &whole word only"), QStringLiteral("Text Editor/Find/Match Whole Word"));
@@ -100,17 +100,26 @@ CodeEditFindDialog::CodeEditFindDialog(CodeEdit *editor, bool replaceMode, QWidg
   }
   findField_->lineEdit()->selectAll();
   findField_->setFocus();
+  updateTitle();
   modeChanged();
 }
 
 QCheckBox *CodeEditFindDialog::settingBox(const QString &text, const QString &key) {
-  auto *box = new QCheckBox(text, disclosurePanel()->contentFrame());
-  if (EnvironmentSettings *settings = CodeEdit::findSettings()) box->setChecked(booleanSetting(*settings, key));
-  // A toggle writes the setting at once.
-  connect(box, &QCheckBox::toggled, this, [key](bool on) {
-    if (EnvironmentSettings *settings = CodeEdit::findSettings()) setBooleanSetting(*settings, key, on);
-  });
+  QCheckBox *box = findSettingBox(text, key, disclosurePanel()->contentFrame());
+  connect(box, &QCheckBox::toggled, this, &CodeEditFindDialog::updateTitle);
   return box;
+}
+
+void CodeEditFindDialog::toggleExtension() {
+  TolmDialog::toggleExtension();
+  updateTitle();
+}
+
+void CodeEditFindDialog::updateTitle() {
+  FindParameters params;
+  if (EnvironmentSettings *settings = CodeEdit::findSettings()) params = editorFindParameters(*settings);
+  DisclosureWidget *header = disclosurePanel()->disclosureWidget();
+  header->setText(findOptionsTitle(header->isConcealed(), params));
 }
 
 bool CodeEditFindDialog::replaceInSelection() const { return selection_ && selection_->isChecked(); }

@@ -46,6 +46,9 @@ public slots:
   void searchStringChanged(const QString &text);
   void updateButtons();
   void modeChanged();
+  void toggleExtension() override;
+  // "Fin&d options:" with the options in force while concealed.
+  void updateTitle();
 
 signals:
   void findNext();

@@ -1,5 +1,7 @@
 #include "FindFilesDialog.h"
 
+#include "FindDialog.h"
+
 #include "CodeEdit.h"
 #include "DisclosurePanel.h"
 #include "EnvironmentPropertyValue.h"
@@ -137,12 +139,8 @@ void FindFilesDialog::contextChanged() {
 }
 
 void FindFilesDialog::updateTitle() {
-  QString title = QStringLiteral("Fin&d options:");
-  if (disclosurePanel()->disclosureWidget()->isConcealed()) {
-    const QString options = describeFindParameters(request());
-    if (!options.isEmpty()) title += QLatin1Char(' ') + options;
-  }
-  disclosurePanel()->disclosureWidget()->setText(title);
+  DisclosureWidget *header = disclosurePanel()->disclosureWidget();
+  header->setText(findOptionsTitle(header->isConcealed(), request()));
 }
 
 void FindFilesDialog::accept() {

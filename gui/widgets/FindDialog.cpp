@@ -56,19 +56,33 @@ FindDialog::FindDialog(FindInterface *target, QWidget *parent, const QString &na
   updateTitle();
 }
 
+QCheckBox *findSettingBox(const QString &text, const QString &key, QWidget *parent)
+{
+  auto *box = new QCheckBox(text, parent);
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    box->setChecked(booleanSetting(*settings, key));
+  QObject::connect(box, &QCheckBox::toggled, box, [key](bool on) {
+    if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+      setBooleanSetting(*settings, key, on);
+  });
+  return box;
+}
+
+QString findOptionsTitle(bool concealed, const FindParameters &params)
+{
+  QString title = QStringLiteral("Fin&d options:");
+  const QString options = concealed ? describeFindParameters(params) : QString();
+  if (!options.isEmpty())
+    title += QLatin1Char(' ') + options;
+  return title;
+}
+
 QCheckBox *FindDialog::settingBox(const QString &text, const QString &key)
 {
   DisclosurePanel *panel = disclosurePanel();
-  auto *box = new QCheckBox(text, panel->contentFrame());
+  QCheckBox *box = findSettingBox(text, key, panel->contentFrame());
   panel->contentLayout()->addWidget(box);
-  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
-    box->setChecked(booleanSetting(*settings, key));
-  // A toggle writes the setting at once: the options are the settings.
-  connect(box, &QCheckBox::toggled, this, [this, key](bool on) {
-    if (EnvironmentSettings *settings = EnvironmentSettings::instance())
-      setBooleanSetting(*settings, key, on);
-    updateTitle();
-  });
+  connect(box, &QCheckBox::toggled, this, &FindDialog::updateTitle);
   return box;
 }
 
@@ -109,15 +123,9 @@ void FindDialog::toggleExtension()
 
 void FindDialog::updateTitle()
 {
-  QString title = QStringLiteral("Fin&d options:");
+  FindParameters params;
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    params = editorFindParameters(*settings);
   DisclosurePanel *panel = disclosurePanel();
-  if (panel->disclosureWidget()->isConcealed()) {
-    FindParameters params;
-    if (EnvironmentSettings *settings = EnvironmentSettings::instance())
-      params = editorFindParameters(*settings);
-    const QString options = describeFindParameters(params);
-    if (!options.isEmpty())
-      title += QLatin1Char(' ') + options;
-  }
-  panel->disclosureWidget()->setText(title);
+  panel->disclosureWidget()->setText(findOptionsTitle(panel->disclosureWidget()->isConcealed(), params));
 }

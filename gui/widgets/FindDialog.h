@@ -9,6 +9,7 @@
 
 class FindRegExp;
 class QCheckBox;
+struct FindParameters;
 class FindStringComboBox;
 class QComboBox;
 
@@ -48,3 +49,10 @@ private:
   FindStringComboBox *findBox_ = nullptr;
   QComboBox *findField_ = nullptr;
 };
+
+// What the find dialogs share: the title of their options panel ("Fin&d
+// options:", then, while the panel is concealed, a blank and the options in
+// force), and a check box bound to a Boolean find setting, written at once
+// when toggled.
+QString findOptionsTitle(bool concealed, const FindParameters &params);
+QCheckBox *findSettingBox(const QString &text, const QString &key, QWidget *parent);

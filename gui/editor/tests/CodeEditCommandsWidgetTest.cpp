@@ -352,7 +352,12 @@ TEST(CodeEditFindDialogs, ButtonsFollowTheFieldsAndTheSelection) {
   // The option boxes write the settings at once.
   find.matchCaseBox()->setChecked(true);
   EXPECT_TRUE(booleanSetting(*settings.settings, "Text Editor/Find/Match Case"));
+  // The concealed options panel names the options in force.
+  DisclosureWidget *header = find.disclosurePanel()->disclosureWidget();
+  ASSERT_TRUE(header->isConcealed());
+  EXPECT_EQ(header->label()->text(), QStringLiteral("Fin&d options: match case"));
   find.matchCaseBox()->setChecked(false);
+  EXPECT_EQ(header->label()->text(), QStringLiteral("Fin&d options:"));
 
   Editor ro("x");
   ro.doc().setModState(CodeEditDocument::LockedReadOnly, true);
