@@ -86,6 +86,12 @@ TEST_F(ErrorListAndMenusTest, ErrorListKeepsOnlyDiagnostics)
   ASSERT_NE(row, nullptr);
   // Sorted by arrival (key 24): the icon context is 21, so kinds show.
   EXPECT_EQ(errors.listView()->iconContext(), 21);
+  frame.addDockWidget(Qt::BottomDockWidgetArea, &errors);
+  frame.resize(640, 200);
+  frame.show();
+  QApplication::processEvents();
+  ASSERT_TRUE(errors.grab().save(screensDirectory() + "/error-list-window.png"));
+  frame.removeDockWidget(&errors);
   errors.clear();
   EXPECT_TRUE(errors.manager()->isEmpty());
   EXPECT_EQ(errors.listView()->topLevelItemCount(), 0);
