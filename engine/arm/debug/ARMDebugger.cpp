@@ -988,7 +988,7 @@ QStringList ARMDebugger::breakpointCounterTypes()
 
 ARMBreakpoint *ARMDebugger::makeBreakpoint(bool symbolSized, int accessType, uint32_t address, uint32_t length,
                                            uint32_t value, uint32_t mask, bool temporary, int count, bool hardware,
-                                           const QString &action)
+                                           const QString &action, bool outsideRange)
 {
   ARMTargetInterface *t = armTarget();
   if (!t)
@@ -1044,6 +1044,11 @@ ARMBreakpoint *ARMDebugger::makeBreakpoint(bool symbolSized, int accessType, uin
   }
   if (accessType != 0 && temporary)
     flags |= ARMBreakpoint::temporary;
+  if (outsideRange) {
+    if (accessType == 0)
+      throw DebuggerBreakpointFailure("Unsupported breakpoint operation");
+    flags |= ARMBreakpoint::invertedRange;
+  }
   static const std::pair<const char *, int> actionBits[] = {
       {"Set Chain", 0x80},       {"Stop (When Chain Set)", 0x100}, {"Trace Include", 0x10000},
       {"Trace Exclude", 0x20000}, {"Trace Start", 0x40000},         {"Trace Stop", 0x80000},
@@ -1161,17 +1166,27 @@ DebuggerBreakpoint *ARMDebugger::setExpressionBreakpoint(const EvaluationContext
   if (locations.size() > 1)
     throw DebuggerBreakpointFailure("Expression has more than one location for a breakpoint");
   const AccessCondition &c = locations.front();
-  uint32_t mask = 0;
-  if (c.comparison == AccessCondition::Access || c.comparison == AccessCondition::Equal)
-    mask = c.mask;
-  else if (c.comparison == AccessCondition::NotAccess || c.comparison == AccessCondition::NotEqual)
+  // The condition's mask names the bits a comparison looks at (all of them
+  // without a "&"); the target's data mask names the bits it ignores, all
+  // of them for a breakpoint without a data value.
+  uint32_t mask = 0xFFFFFFFFu;
+  uint32_t value = 0;
+  bool outsideRange = false;
+  if (c.comparison == AccessCondition::Access) {
+  } else if (c.comparison == AccessCondition::NotAccess) {
+    outsideRange = true;
+  } else if (c.comparison == AccessCondition::Equal) {
     mask = ~c.mask;
-  else
+    value = c.value & c.mask;
+    // A compare of every bit is the target's zero mask, which compares the
+    // bytes of the access's size.
+  } else {
     throw DebuggerBreakpointFailure("Unsupported breakpoint operation");
+  }
   if (c.isRegister)
     throw DebuggerBreakpointFailure("Unsupported breakpoint operation");
-  ARMBreakpoint *b = makeBreakpoint(symbolSized, type, c.location, c.size, c.value, mask, temporary != 0,
-                                    ignoreCount, useHardware, action);
+  ARMBreakpoint *b = makeBreakpoint(symbolSized, type, c.location, c.size, value, mask, temporary != 0,
+                                    ignoreCount, useHardware, action, outsideRange);
   chains[b] = {b};
   return b;
 }

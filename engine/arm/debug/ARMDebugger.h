@@ -360,7 +360,7 @@ private:
   ARMBreakpoint *setTemporaryBreakpoint(uint32_t address, bool armState);
   void deleteTemporaryBreakpoints();
   ARMBreakpoint *makeBreakpoint(bool symbolSized, int accessType, uint32_t address, uint32_t length, uint32_t value,
-                                uint32_t mask, bool temporary, int count, bool hardware, const QString &action);
+                                uint32_t mask, bool temporary, int count, bool hardware, const QString &action, bool outsideRange = false);
   std::vector<uint32_t> lineAddresses(const QString &programFile, const QString &sourceFile, int line) const;
   // ---- Unwinding (ARMDebuggerCallStack.cpp) ---------------------------------
   // The caller of `frame`, null when the rules or the stack end the chain.
