@@ -1191,6 +1191,18 @@ DebuggerBreakpoint *ARMDebugger::setExpressionBreakpoint(const EvaluationContext
   return b;
 }
 
+void ARMDebugger::setTraceEnabled(bool enabled)
+{
+  if (ARMTargetInterface *t = armTarget())
+    t->setStepMode(enabled ? 1 : 0, 0);
+}
+
+bool ARMDebugger::isTraceEnabled()
+{
+  ARMTargetInterface *t = armTarget();
+  return t && t->stepMode() != 0;
+}
+
 namespace
 {
 // True when the compiler's command line (DW_AT_producer, as GCC records it)

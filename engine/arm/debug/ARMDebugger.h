@@ -252,6 +252,9 @@ public:
   void seekTrace(uint32_t, int index) override { rewindTrace(index); }
   int traceEntryCount(uint32_t kindMask) override { return countTraceEntries(kindMask); }
   void beginExecutionCounts() override { loadExecutionCounts(); }
+  // Trace capture is the target's step mode: 1 records, 0 does not.
+  void setTraceEnabled(bool enabled) override;
+  bool isTraceEnabled() override;
   // ==== End of the listing and trace block =================================
 
   // ---- Host callbacks (settings of the IDE; the base answers its defaults) --
