@@ -1780,3 +1780,54 @@ bool CM3BaseSimulator::debugWriteMemory(uint32_t address, uint32_t length, const
   }
   return true;
 }
+
+namespace
+{
+bool inSpecialSpace(uint32_t address, uint32_t scsBase, uint32_t scsEnd, bool bitBand)
+{
+  return (address >= scsBase && address < scsEnd) ||
+         (bitBand && ((address >= 0x22000000u && address < 0x24000000u) ||
+                      (address >= 0x42000000u && address < 0x44000000u)));
+}
+}
+
+bool CM3BaseSimulator::debugReadHalfword(uint32_t address, uint32_t &value)
+{
+  const uint32_t aligned = address & ~1u;
+  if (!inSpecialSpace(aligned, scsBase, scsEnd, hasBitBand()))
+    return BaseSimulator::debugReadHalfword(address, value);
+  uint8_t bytes[2];
+  const bool ok = debugReadMemory(aligned, 2, bytes);
+  value = ok ? uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 : 0xCDCDu;
+  return ok;
+}
+
+bool CM3BaseSimulator::debugWriteHalfword(uint32_t address, uint32_t value)
+{
+  const uint32_t aligned = address & ~1u;
+  if (!inSpecialSpace(aligned, scsBase, scsEnd, hasBitBand()))
+    return BaseSimulator::debugWriteHalfword(address, value);
+  const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+  return debugWriteMemory(aligned, 2, bytes);
+}
+
+bool CM3BaseSimulator::debugReadWord(uint32_t address, uint32_t &value)
+{
+  const uint32_t aligned = address & ~3u;
+  if (!inSpecialSpace(aligned, scsBase, scsEnd, hasBitBand()))
+    return BaseSimulator::debugReadWord(address, value);
+  uint8_t bytes[4];
+  const bool ok = debugReadMemory(aligned, 4, bytes);
+  value = ok ? uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24
+             : 0xCDCDCDCDu;
+  return ok;
+}
+
+bool CM3BaseSimulator::debugWriteWord(uint32_t address, uint32_t value)
+{
+  const uint32_t aligned = address & ~3u;
+  if (!inSpecialSpace(aligned, scsBase, scsEnd, hasBitBand()))
+    return BaseSimulator::debugWriteWord(address, value);
+  const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+  return debugWriteMemory(aligned, 4, bytes);
+}
