@@ -432,11 +432,16 @@ void ARMDebugger::placeStepBreakpoints(ARMFrame *frame0, uint32_t pc, uint32_t r
     }
     const bool oldStyleCall = havePrevious && !followCalls &&
                               (thumb ? previous == 0x46FEu : previous == 0xE1A0E00Fu);
+    // A supervisor call returns to the next instruction as a call does:
+    // stepping over it does not stop in its handler.
+    const bool supervisorCall = !followCalls && (thumb ? size == 2 && (instruction & 0xFF00u) == 0xDF00u
+                                                       : (instruction & 0x0F000000u) == 0x0F000000u &&
+                                                             (instruction >> 28) != 0xFu);
     havePrevious = true;
     previous = instruction;
     // An examined instruction that does not write the PC goes on to the
     // next one (a call stepped over returns there).
-    if (!transfers || oldStyleCall || (first && !pcWritten)) {
+    if (!transfers || oldStyleCall || supervisorCall || (first && !pcWritten)) {
       address += uint32_t(size);
       continue;
     }

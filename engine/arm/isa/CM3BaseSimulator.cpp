@@ -1789,45 +1789,53 @@ bool inSpecialSpace(uint32_t address, uint32_t scsBase, uint32_t scsEnd, bool bi
          (bitBand && ((address >= 0x22000000u && address < 0x24000000u) ||
                       (address >= 0x42000000u && address < 0x44000000u)));
 }
+
+
+// Reads size bytes at the aligned address through the byte path, little
+// endian as the system control space is; false when any byte fails.
+bool readSpecialSized(CM3BaseSimulator &m, uint32_t aligned, uint32_t size, uint32_t &value)
+{
+  uint8_t bytes[4] = {};
+  const bool ok = m.debugReadMemory(aligned, size, bytes);
+  value = 0;
+  for (uint32_t i = 0; i < size; ++i)
+    value |= uint32_t(ok ? bytes[i] : 0xCDu) << (8 * i);
+  return ok;
 }
+
+bool writeSpecialSized(CM3BaseSimulator &m, uint32_t aligned, uint32_t size, uint32_t value)
+{
+  uint8_t bytes[4];
+  for (uint32_t i = 0; i < size; ++i)
+    bytes[i] = uint8_t(value >> (8 * i));
+  return m.debugWriteMemory(aligned, size, bytes);
+}
+} // namespace
 
 bool CM3BaseSimulator::debugReadHalfword(uint32_t address, uint32_t &value)
 {
-  const uint32_t aligned = address & ~1u;
-  if (!inSpecialSpace(aligned, scsBase, scsEnd, hasBitBand()))
+  if (!inSpecialSpace(address & ~1u, scsBase, scsEnd, hasBitBand()))
     return BaseSimulator::debugReadHalfword(address, value);
-  uint8_t bytes[2];
-  const bool ok = debugReadMemory(aligned, 2, bytes);
-  value = ok ? uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 : 0xCDCDu;
-  return ok;
+  return readSpecialSized(*this, address & ~1u, 2, value);
 }
 
 bool CM3BaseSimulator::debugWriteHalfword(uint32_t address, uint32_t value)
 {
-  const uint32_t aligned = address & ~1u;
-  if (!inSpecialSpace(aligned, scsBase, scsEnd, hasBitBand()))
+  if (!inSpecialSpace(address & ~1u, scsBase, scsEnd, hasBitBand()))
     return BaseSimulator::debugWriteHalfword(address, value);
-  const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
-  return debugWriteMemory(aligned, 2, bytes);
+  return writeSpecialSized(*this, address & ~1u, 2, value);
 }
 
 bool CM3BaseSimulator::debugReadWord(uint32_t address, uint32_t &value)
 {
-  const uint32_t aligned = address & ~3u;
-  if (!inSpecialSpace(aligned, scsBase, scsEnd, hasBitBand()))
+  if (!inSpecialSpace(address & ~3u, scsBase, scsEnd, hasBitBand()))
     return BaseSimulator::debugReadWord(address, value);
-  uint8_t bytes[4];
-  const bool ok = debugReadMemory(aligned, 4, bytes);
-  value = ok ? uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24
-             : 0xCDCDCDCDu;
-  return ok;
+  return readSpecialSized(*this, address & ~3u, 4, value);
 }
 
 bool CM3BaseSimulator::debugWriteWord(uint32_t address, uint32_t value)
 {
-  const uint32_t aligned = address & ~3u;
-  if (!inSpecialSpace(aligned, scsBase, scsEnd, hasBitBand()))
+  if (!inSpecialSpace(address & ~3u, scsBase, scsEnd, hasBitBand()))
     return BaseSimulator::debugWriteWord(address, value);
-  const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-  return debugWriteMemory(aligned, 4, bytes);
+  return writeSpecialSized(*this, address & ~3u, 4, value);
 }
