@@ -1,4 +1,5 @@
 #include "CodeEdit.h"
+#include "CodeEditMarks.h"
 
 #include "ClipboardRing.h"
 #include "CodeEditFindDialog.h"
@@ -198,6 +199,46 @@ void CodeEdit::setLineNumberMode(int mode) {
 
 void CodeEdit::setHighlightCursorLine(bool on) {
   highlightCursorLine_ = on;
+  update();
+}
+
+int CodeEdit::breakpointState(int, bool *alternative) {
+  if (alternative) *alternative = false;
+  return 1;
+}
+
+void CodeEdit::setExecutionLine(int line) {
+  executionLine_ = line < 0 ? -1 : line;
+  update();
+}
+
+void CodeEdit::setExecutionLineColours(const QColor &focused, const QColor &unfocused) {
+  focusedExecutionColour_ = focused;
+  unfocusedExecutionColour_ = unfocused;
+  update();
+}
+
+void CodeEdit::setDiagnosticIcons(bool on) {
+  diagnosticIcons_ = on;
+  update();
+}
+
+void CodeEdit::setHighlightBookmarkedLines(bool on) {
+  highlightBookmarkedLines_ = on;
+  update();
+}
+
+void CodeEdit::setHighlightBreakpointLines(bool on) {
+  highlightBreakpointLines_ = on;
+  update();
+}
+
+void CodeEdit::setLineBookmark(int line, int colour) {
+  CodeEditBuffer &b = document_->buffer();
+  if (line < 0 || line >= b.lineCount()) return;
+  int flags = b.lineFlags(line) & ~(CodeEditBuffer::Bookmarked | CodeEditBuffer::BookmarkColourMask);
+  if (colour != 0) flags |= CodeEditBuffer::Bookmarked | ((colour & 0x1F) << 16);
+  b.setLineFlags(line, flags);
   update();
 }
 
@@ -643,10 +684,43 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       p.drawGlyphRun(QPointF(0, 0), run);
     }
   }
-  if (gw > 0)
-    for (int n = 0; n < rows && topLine_ + n < count; ++n)
-      if (document_->buffer().lineFlags(topLine_ + n) & CodeEditBuffer::Bookmarked)
-        p.fillRect(2, n * lineHeight_ + 2, iconWidth_ - 4, lineHeight_ - 4, QColor("#00FFFF"));
+  // The breakpoint kind of every visible row, asked once a paint.
+  QVector<int> states(rows, 1);
+  QVector<bool> alternative(rows, false);
+  for (int n = 0; n < rows && topLine_ + n < count; ++n) {
+    bool alt = false;
+    states[n] = breakpointState(topLine_ + n, &alt);
+    alternative[n] = alt;
+  }
+  // Icons, each centred in the icon column of its row, later ones over
+  // earlier ones: the bookmark's colour swatch, the breakpoint, the place
+  // mark, the diagnostic and the execution arrow.
+  if (gw > 0) {
+    const QRect iconCell(0, 0, iconWidth_, lineHeight_);
+    auto drawIcon = [&](const QPixmap &icon, int n) {
+      const QPixmap pm = CodeEditMarks::fitted(icon, lineHeight_);
+      const QRect cell = iconCell.translated(0, n * lineHeight_);
+      p.drawPixmap(cell.x() + (cell.width() - pm.width()) / 2, cell.y() + (cell.height() - pm.height()) / 2, pm);
+    };
+    for (int n = 0; n < rows && topLine_ + n < count; ++n) {
+      const int line = topLine_ + n;
+      const int flags = document_->buffer().lineFlags(line);
+      const int fill = (flags & CodeEditBuffer::BookmarkColourMask) >> 16;
+      if ((flags & CodeEditBuffer::Bookmarked) && fill != 0) drawIcon(CodeEditMarks::bookmarkSwatch(fill), n);
+      const int state = states[n];
+      if (state >= 2 && state <= 4) {
+        const int icon = (alternative[n] ? CodeEditMarks::TraceEnabled : CodeEditMarks::BreakpointEnabled) + state - 2;
+        drawIcon(CodeEditMarks::pixmap(CodeEditMarks::Icon(icon)), n);
+      } else if (state == 0 && lineNumberMode_ != 5) {
+        drawIcon(CodeEditMarks::pixmap(CodeEditMarks::Place), n);
+      }
+      if (diagnosticIcons_ && (flags & CodeEditBuffer::BuildError))
+        drawIcon(CodeEditMarks::pixmap(CodeEditMarks::Error), n);
+      else if (diagnosticIcons_ && (flags & CodeEditBuffer::BuildWarning))
+        drawIcon(CodeEditMarks::pixmap(CodeEditMarks::Warning), n);
+      if (line == executionLine_) drawIcon(CodeEditMarks::pixmap(CodeEditMarks::ExecutionArrow), n);
+    }
+  }
   if (gw > 0 && marginPainter_)
     for (int n = 0; n < rows && topLine_ + n < count; ++n)
       marginPainter_(p, topLine_ + n, QRect(0, n * lineHeight_, iconWidth_, lineHeight_));
@@ -694,13 +768,22 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     if (line >= count) break;
     const int y = n * lineHeight_;
     if (line == caret.line && !sel && highlightCursorLine_) p.fillRect(gw, y, w - gw, lineHeight_, band);
-    // Without an icon column a bookmark marks the whole row.
-    if (gw == 0 && (document_->buffer().lineFlags(line) & CodeEditBuffer::Bookmarked))
-      p.fillRect(0, y, w, lineHeight_, QColor("#00FFFF"));
     const QString text = displayText(line);
     const QVector<QRgb> colours = lineColourer_ ? lineColourer_(line, text) : QVector<QRgb>();
     const LineDecoration decoration = lineDecorator_ ? lineDecorator_(line, text) : LineDecoration();
     if (decoration.band) p.fillRect(gw, y, w - gw, lineHeight_, QColor(224, 224, 255));
+    // Mark bands: without an icon column a bookmark and an enabled
+    // breakpoint band their rows; with one only when asked to.  The
+    // execution line is banded in the colour of the editor's focus.
+    const int flags = document_->buffer().lineFlags(line);
+    if ((flags & CodeEditBuffer::Bookmarked) && (gw == 0 || highlightBookmarkedLines_))
+      p.fillRect(gw, y, w - gw, lineHeight_, QColor("#00FFFF"));
+    if (states[n] == 2 && (gw == 0 || highlightBreakpointLines_))
+      p.fillRect(gw, y, w - gw, lineHeight_, QColor("#FFC0C0"));
+    if (line == executionLine_) {
+      const QColor execution = hasFocus() ? focusedExecutionColour_ : unfocusedExecutionColour_;
+      if (execution.isValid()) p.fillRect(gw, y, w - gw, lineHeight_, execution);
+    }
     // Style backgrounds, one rectangle a run of equal colour.
     for (int v = leftColumn_, end = int(qMin<qsizetype>(decoration.backgrounds.size(), leftColumn_ + columns)); v < end;) {
       const QRgb bg = decoration.backgrounds[v];

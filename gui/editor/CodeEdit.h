@@ -134,6 +134,27 @@ public:
     lineDecorator_ = std::move(decorator);
     update();
   }
+  // The breakpoint kind of a line: 0 a line a breakpoint may go on, 1 none
+  // (also -1, unknown), 2 enabled, 3 disabled, 4 one that can't be set;
+  // *alternative asks for the second icon set (trace points).  None here;
+  // the IDE's editor answers from the debugger's breakpoints.
+  virtual int breakpointState(int line, bool *alternative = nullptr);
+  // The line of the debugger's execution point, -1 for none: an arrow in the
+  // icon column and a band in the execution colour of the editor's focus.
+  void setExecutionLine(int line);
+  int executionLine() const { return executionLine_; }
+  void setExecutionLineColours(const QColor &focused, const QColor &unfocused);
+  // Error and warning icons for the lines the build marks.
+  void setDiagnosticIcons(bool on);
+  bool diagnosticIcons() const { return diagnosticIcons_; }
+  // Bands over bookmarked lines and lines with an enabled breakpoint while
+  // there is an icon column (without one they are always banded).
+  void setHighlightBookmarkedLines(bool on);
+  void setHighlightBreakpointLines(bool on);
+  // A line's bookmark with its colour (a gradient fill number, 1 to 31);
+  // colour 0 clears it.
+  void setLineBookmark(int line, int colour);
+  void clearLineBookmark(int line) { setLineBookmark(line, 0); }
   // Draws a line's marks in the icon column (breakpoints and the like).
   typedef std::function<void(QPainter &painter, int line, const QRect &iconRect)> MarginPainter;
   void setMarginPainter(MarginPainter painter) { marginPainter_ = std::move(painter); update(); }
@@ -461,6 +482,12 @@ private:
   bool rightPressTaken_ = false;
   LineDecorator lineDecorator_;
   MarginPainter marginPainter_;
+  int executionLine_ = -1;
+  bool diagnosticIcons_ = false;
+  bool highlightBookmarkedLines_ = false;
+  bool highlightBreakpointLines_ = false;
+  QColor focusedExecutionColour_{0xbc, 0xff, 0xba};
+  QColor unfocusedExecutionColour_{0xea, 0xff, 0xee};
   static bool marginsEnabled_;
   static int topMargin_, bottomMargin_, leftMargin_, rightMargin_;
   bool braceActive_ = false;

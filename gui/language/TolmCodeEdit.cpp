@@ -35,7 +35,6 @@ TolmCodeEdit::TolmCodeEdit(QWidget *parent, int kind) : CodeEdit(parent), kind_(
   setLineDecorator([this](int line, const QString &text) { return lineDecoration(line, text); });
   // The editors' spell checker, made by the first editor.
   MySpellChecker::installForEditors(installDirectory());
-  setMarginPainter([this](QPainter &p, int line, const QRect &r) { paintMargin(p, line, r); });
   // Any change of the line count moves breakpoints: ask again.
   connect(document(), &CodeEditDocument::numberOfLinesChanged, this, [this] { forgetBreakpointStates(); });
   applyColorScheme();
@@ -111,6 +110,8 @@ void TolmCodeEdit::applyColorScheme() {
     pal.setColor(QPalette::HighlightedText, pal.color(QPalette::Text));
   }
   setPalette(pal);
+  // The execution line's bands, focused and not (entries 20 and 21).
+  setExecutionLineColours(s.entries[20].text, s.entries[21].text);
   update();
 }
 
@@ -598,47 +599,6 @@ QList<int> TolmCodeEdit::breakpointLines() {
     if (s >= 2 && s <= 4) lines << i;
   }
   return lines;
-}
-
-void TolmCodeEdit::paintMargin(QPainter &p, int line, const QRect &r) {
-  if (!installedBreakpoints) return;
-  bool trace = false;
-  const int state = breakpointState(line, &trace);
-  if (state < 2 || state > 4) return;
-  const int d = qMin(r.width(), r.height()) - 4;
-  const QRectF box(r.x() + (r.width() - d) / 2.0, r.y() + (r.height() - d) / 2.0, d, d);
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor red(0xc8, 0x1e, 0x1e);
-  QPainterPath shape;
-  if (trace) {
-    // A trace point: a diamond.
-    shape.moveTo(box.center().x(), box.top());
-    shape.lineTo(box.right(), box.center().y());
-    shape.lineTo(box.center().x(), box.bottom());
-    shape.lineTo(box.left(), box.center().y());
-    shape.closeSubpath();
-  } else {
-    shape.addEllipse(box);
-  }
-  if (state == 2) {
-    QRadialGradient g(box.center() - QPointF(d / 5.0, d / 5.0), d * 0.7);
-    g.setColorAt(0, QColor(0xf2, 0x6d, 0x6d));
-    g.setColorAt(1, red);
-    p.setBrush(g);
-    p.setPen(QPen(red.darker(130), 1));
-  } else if (state == 3) {
-    // Disabled: the outline only.
-    p.setBrush(Qt::white);
-    p.setPen(QPen(red, 1.5));
-  } else {
-    // One the target can't hold: greyed, with a bar through it.
-    p.setBrush(QColor(0xd0, 0xa0, 0xa0));
-    p.setPen(QPen(QColor(0x90, 0x60, 0x60), 1));
-  }
-  p.drawPath(shape);
-  if (state == 4) p.drawLine(QPointF(box.left() + 2, box.center().y()), QPointF(box.right() - 2, box.center().y()));
-  p.restore();
 }
 
 void TolmCodeEdit::mousePressEvent(QMouseEvent *e) {

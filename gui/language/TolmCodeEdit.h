@@ -90,7 +90,7 @@ public:
   // The breakpoint state of a 0-based line, cached in the line's flags
   // (bit 7 valid, bits 8 to 10 the state, bit 15 the trace flag) until the
   // states are forgotten.
-  int breakpointState(int line, bool *trace = nullptr);
+  int breakpointState(int line, bool *trace = nullptr) override;
   void setBreakpointState(int line, int state);
   // Called when breakpoints change or debugging stops; line is 1-based.
   void forgetBreakpointStates();
@@ -209,5 +209,4 @@ private:
   QWidget *hud_ = nullptr;
   QMap<QString, QAction *> ownActions_;
   int knownLineCount_ = 0;
-  void paintMargin(QPainter &p, int line, const QRect &r);
 };
