@@ -1,5 +1,8 @@
 #include "CodeEdit.h"
 #include "CodeEditMarks.h"
+#include "CodeEditFindMethodDialog.h"
+#include "FrameHelpers.h"
+#include "TolmLineEdit.h"
 
 #include "ClipboardRing.h"
 #include "CodeEditFindDialog.h"
@@ -600,6 +603,19 @@ void CodeEdit::paintBraceBoxes(QPainter &p, int line, int y) {
     else tick(r, true);
   }
   p.setBrush(Qt::NoBrush);
+}
+
+void CodeEdit::openMatchPopup(int mode) {
+  if (MacroRecorder::state() == MacroRecorder::Recording) return;
+  if (matchPopup_) matchPopup_->close();
+  auto *popup = new CodeEditFindMethodDialog(mode, this, this, QString(), Qt::Popup | Qt::FramelessWindowHint);
+  popup->setAttribute(Qt::WA_DeleteOnClose);
+  matchPopup_ = popup;
+  popup->setFixedWidth(350);
+  popup->move(mapToGlobal(QPoint(width() - 380, 0)));
+  popup->show();
+  popup->updateMatches(true);
+  popup->lineEdit()->setFocus();
 }
 
 void CodeEdit::matchDelimiter() {

@@ -12,6 +12,7 @@
 #include "PrintInterface.h"
 
 #include <QFont>
+#include <QPointer>
 #include <functional>
 #include <QRawFont>
 #include <QVector>
@@ -201,6 +202,8 @@ public:
   static DialogRunner setDialogRunner(DialogRunner runner);
   // The find dialog while it runs, else null.
   CodeEditFindDialog *openFindDialog() const { return findDialog_; }
+  // The method or include popup while it is open, else null.
+  QWidget *openMatchPopupWidget() const { return matchPopup_; }
   // The settings the find commands read (the process's settings object).
   static EnvironmentSettings *findSettings();
   // The search step of every find command.
@@ -377,6 +380,11 @@ public slots:
   void setRightMargin(int columns) { rightMargin_ = qMax(0, columns); }
   void matchDelimiter();
   void matchDelimiterExtend();
+  // The type-to-narrow popups over the file's methods and #include lines.
+  void findMethod() { openMatchPopup(1); }
+  void findInclude() { openMatchPopup(0); }
+  // Mode 1 methods, mode 0 includes; nothing while keystrokes are recorded.
+  virtual void openMatchPopup(int mode);
 
 signals:
   void message(const QString &text);
@@ -435,6 +443,7 @@ private:
   CodeEditCommands commands_;
   CodeEditSearch search_;
   CodeEditFindDialog *findDialog_ = nullptr;
+  QPointer<QWidget> matchPopup_;
   static int cutAction_, copyAction_;
   static bool cutBlankLines_;
   static bool autoComment_, autoSurround_;
