@@ -1213,6 +1213,8 @@ void TolmWindow::setState(int state)
   const int previous = state_;
   state_ = state;
   showBuildStateInIndicator(previous, state);
+  if (state != Stopped)
+    showExecutionLine();
   const bool solution = state != Building && isSolutionLoaded();
   updateDebugActions();
   if (QAction *cancel = command("BuildCancelBuild"))

@@ -263,6 +263,13 @@ void CodeEdit::decreaseTextSize() {
   setFont(f);
 }
 
+void CodeEdit::saveTextSize() {
+  if (QWidget *active = QApplication::activePopupWidget()) active->close();
+  if (textSizePopup_) textSizePopup_->deleteLater();
+  textSizePopup_ = nullptr;
+  setFont(font_);
+}
+
 // ---- columns ----------------------------------------------------------------------------
 
 int CodeEdit::visualColumn(int line, int column) const {

@@ -202,6 +202,9 @@ public:
   static DialogRunner setDialogRunner(DialogRunner runner);
   // The find dialog while it runs, else null.
   CodeEditFindDialog *openFindDialog() const { return findDialog_; }
+  // The popup with the text-size slider while a context menu shows it.
+  void setTextSizePopup(QWidget *popup) { textSizePopup_ = popup; }
+  QWidget *textSizePopup() const { return textSizePopup_; }
   // The method or include popup while it is open, else null.
   QWidget *openMatchPopupWidget() const { return matchPopup_; }
   // The settings the find commands read (the process's settings object).
@@ -230,6 +233,9 @@ public slots:
   void setTabSize(int size);
   void increaseTextSize();
   void decreaseTextSize();
+  // Keeps the text size chosen in the text-size popup: the active popup
+  // closes, the text-size popup goes and the font is set again.
+  void saveTextSize();
   void undo();
   void redo();
   void undoAll();
@@ -444,6 +450,7 @@ private:
   CodeEditSearch search_;
   CodeEditFindDialog *findDialog_ = nullptr;
   QPointer<QWidget> matchPopup_;
+  QPointer<QWidget> textSizePopup_;
   static int cutAction_, copyAction_;
   static bool cutBlankLines_;
   static bool autoComment_, autoSurround_;

@@ -13,6 +13,12 @@
 #include "EditorColorScheme.h"
 #include "ExternalBrowser.h"
 #include "SuggestionPopup.h"
+#include "GUIBuilder.h"
+#include "PropertyClass.h"
+#include "PaletteStrip.h"
+#include "TextEncodings.h"
+#include "TolmPopupMenu.h"
+#include "WidgetStrip.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +35,8 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QUrl>
+#include <QSlider>
+#include <QWidgetAction>
 
 TolmCodeEdit::TolmCodeEdit(QWidget *parent, int kind) : CodeEdit(parent), kind_(kind) {
   setLineColourer([this](int line, const QString &text) { return lineColours(line, text); });
@@ -604,6 +612,15 @@ QList<int> TolmCodeEdit::breakpointLines() {
 void TolmCodeEdit::mousePressEvent(QMouseEvent *e) {
   if (e->button() == Qt::LeftButton && e->position().x() < iconGutterWidth() && iconGutterWidth() > 0) {
     const int line = topLine() + int(e->position().y()) / qMax(1, lineHeight());
+    if (e->modifiers() & Qt::AltModifier) {
+      // Alt and a click: the bookmark colour popup.
+      e->accept();
+      if (QMenu *menu = bookmarkColourMenu(line)) {
+        menu->exec(e->globalPosition().toPoint());
+        delete menu;
+      }
+      return;
+    }
     if (line >= document()->lineCount()) return;
     const int state = breakpointState(line);
     if (e->modifiers() & Qt::ControlModifier) {
@@ -699,7 +716,9 @@ QAction *TolmCodeEdit::action(const QString &name) {
       {"BookmarkClearAll", &TolmCodeEdit::clearAllBookmarks},
       {"HTMLBold", &TolmCodeEdit::bold},
       {"HTMLItalic", &TolmCodeEdit::italic},
-      {"HTMLUnderline", &TolmCodeEdit::underline}};
+      {"HTMLUnderline", &TolmCodeEdit::underline},
+      {"EditFindMethod", &CodeEdit::findMethod},
+      {"EditFindInclude", &CodeEdit::findInclude}};
   if (name == QLatin1String("EditCut"))
     connect(a, &QAction::triggered, this, &CodeEdit::cut);
   else if (name == QLatin1String("EditCopy"))
@@ -769,6 +788,14 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
   menu->addSeparator();
   QMenu *options = menu->addMenu(tr("Option&s"));
   options->addAction(action(QStringLiteral("EditToggleVisibleWhitespace")));
+  // The editor settings that a user switches while editing.
+  if (GUIBuilder *builder = GUIBuilder::instance())
+    if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+      for (const char *key : {"Text Editor/Suggest Completion While Typing", "Text Editor/Preprocessor Definition Suggestions",
+                              "Text Editor/Template Suggestions", "Text Editor/Spell Checking", "Text Editor/Column Mode Tab",
+                              "Text Editor/Grey Out Skipped Code", "Text Editor/Show Tooltip"})
+        if (EnvironmentPropertyValue *value = settings->option(QLatin1String(key)))
+          builder->addPropertyToMenu(options, value, QString());
   options->addSeparator();
   const auto &languages = CodeEditLanguages::instance().languages();
   if (!languages.empty()) {
@@ -784,6 +811,7 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
       connect(a, &QAction::triggered, this, [this, i] { setSyntaxHighlight(i); });
     }
   }
+  addOptionsEntries(options);
   QMenu *endings = options->addMenu(tr("Line &Endings"));
   const char *endingTexts[3] = {"&Windows\t(CR, LF)", "&Unix\t(LF)", "&OS-9\t(CR)"};
   for (int i = 0; i < 3; ++i) {
@@ -832,16 +860,138 @@ QAction *TolmCodeEdit::chordMenu(int chord) {
 }
 
 void TolmCodeEdit::runChordAction(QAction *a, const QPoint &globalPosition) {
-  // The two placeholders pop up their menus where the mouse is.
+  // The method and include searches open their popups.
   if (a && a->objectName() == QLatin1String("EditFindMethod")) {
-    functionsMenu_->popup(globalPosition);
+    findMethod();
     return;
   }
   if (a && a->objectName() == QLatin1String("EditFindInclude")) {
-    includeMenu_->popup(globalPosition);
+    findInclude();
     return;
   }
   CodeEdit::runChordAction(a, globalPosition);
+}
+
+namespace {
+// A menu entry holding a widget.
+void addWidgetEntry(QMenu *menu, QWidget *widget) {
+  auto *a = new QWidgetAction(menu);
+  a->setDefaultWidget(widget);
+  menu->addAction(a);
+}
+
+QSlider *addSlider(QMenu *menu, int minimum, int maximum, int pageStep, int value, QWidget **holder) {
+  auto *box = new QWidget(menu);
+  auto *row = new QHBoxLayout(box);
+  row->setContentsMargins(6, 2, 6, 2);
+  auto *strip = new TolmSlider(box);
+  QSlider *s = strip->slider();
+  s->setOrientation(Qt::Horizontal);
+  s->setMinimumSize(120, 20);
+  s->setRange(minimum, maximum);
+  s->setPageStep(pageStep);
+  s->setValue(value);
+  row->addWidget(strip, 1);
+  addWidgetEntry(menu, box);
+  *holder = box;
+  return s;
+}
+} // namespace
+
+void TolmCodeEdit::addOptionsEntries(QMenu *options) {
+  QMenu *size = options->addMenu(tr("&Text Size"));
+  size->setObjectName(QStringLiteral("TextSizeMenu"));
+  QWidget *box = nullptr;
+  QSlider *points = addSlider(size, 6, 36, 3, font().pointSize(), &box);
+  points->setObjectName(QStringLiteral("TextSizeSlider"));
+  connect(points, &QSlider::valueChanged, this, &TolmCodeEdit::setFontSize);
+  auto *strip = qobject_cast<TolmSlider *>(points->parentWidget());
+  if (strip) {
+    strip->decrementButton()->setIcon(action(QStringLiteral("EditDecreaseTextSize"))->icon());
+    strip->incrementButton()->setIcon(action(QStringLiteral("EditIncreaseTextSize"))->icon());
+  }
+  auto *keep = new QToolButton(box);
+  keep->setObjectName(QStringLiteral("KeepTextSize"));
+  keep->setToolTip(tr("Make text size change permanent"));
+  keep->setAutoRaise(true);
+  keep->setText(QStringLiteral("\u2713"));
+  box->layout()->addWidget(keep);
+  connect(keep, &QToolButton::clicked, this, [this] { saveTextSize(); });
+  setTextSizePopup(size);
+
+  QMenu *tabs = options->addMenu(tr("Ta&b Size"));
+  tabs->setObjectName(QStringLiteral("TabSizeMenu"));
+  QSlider *tab = addSlider(tabs, 2, 16, 1, tabSize(), &box);
+  tab->setObjectName(QStringLiteral("TabSizeSlider"));
+  connect(tab, &QSlider::valueChanged, this, [this](int n) { setTabSize(n); });
+
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  if (EnvironmentPropertyValue *style = settings ? settings->option(QStringLiteral("Text Editor/FormattingStyle")) : nullptr) {
+    QMenu *formatting = options->addMenu(tr("Code &Formatting"));
+    const QStringList names = style->propertyClass() ? style->propertyClass()->enumerates() : QStringList();
+    for (int i = 0; i < names.size(); ++i) {
+      QAction *a = formatting->addAction(names[i]);
+      a->setCheckable(true);
+      a->setChecked(names[i] == style->propertyValue());
+      connect(a, &QAction::triggered, this, [this, i] { setFormatterStyle(i); });
+    }
+  }
+
+  QMenu *encodings = options->addMenu(tr("Text Encoding"));
+  const QStringList codecs = textCodecNames(false, false);
+  for (int i = 0; i < codecs.size(); ++i) {
+    QAction *a = encodings->addAction(codecs[i]);
+    a->setCheckable(true);
+    a->setChecked(codecs[i] == document()->codecName());
+    connect(a, &QAction::triggered, this, [this, i] { setTextCodecByIndex(i); });
+  }
+}
+
+void TolmCodeEdit::setFontSize(int size) {
+  if (size < 1) return;
+  QFont f = font();
+  f.setPointSize(size);
+  setFont(f);
+}
+
+void TolmCodeEdit::setTextCodecByIndex(int index) {
+  const QStringList codecs = textCodecNames(false, false);
+  if (index < 0 || index >= codecs.size()) return;
+  document()->setCodecName(codecs[index]);
+  emit finished();
+}
+
+void TolmCodeEdit::setFormatterStyle(int index) {
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *style = settings ? settings->option(QStringLiteral("Text Editor/FormattingStyle")) : nullptr;
+  const QStringList names = style && style->propertyClass() ? style->propertyClass()->enumerates() : QStringList();
+  if (index < 0 || index >= names.size()) return;
+  settings->setValue(style, names[index]);
+}
+
+int &TolmCodeEdit::bookmarkLine() {
+  static int line = -1;
+  return line;
+}
+
+void TolmCodeEdit::setBookmark(const QString &colour) {
+  const int line = bookmarkLine();
+  if (line < 0 || line >= document()->lineCount()) return;
+  if (colour == QLatin1String("Clear"))
+    clearLineBookmark(line);
+  else if (const int fill = fillForPaletteName(colour))
+    setLineBookmark(line, fill);
+}
+
+QMenu *TolmCodeEdit::bookmarkColourMenu(int line) {
+  bookmarkLine() = line;
+  if (line < 0 || line >= document()->lineCount()) return nullptr;
+  auto *menu = new TolmPopupMenu(this, QStringLiteral("BookmarkColourMenu"));
+  auto *strip = new PaletteStrip(menu, QStringLiteral("BookmarkColours"), 1, true);
+  addWidgetEntry(menu, strip);
+  connect(strip, qOverload<const QString &>(&PaletteStrip::selected), this, &TolmCodeEdit::setBookmark);
+  connect(strip, qOverload<const QString &>(&PaletteStrip::selected), menu, &QMenu::close);
+  return menu;
 }
 
 void TolmCodeEdit::contextMenuEvent(QContextMenuEvent *e) {

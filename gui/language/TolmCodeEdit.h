@@ -148,6 +148,14 @@ public:
   QWidget *miniToolbar() const { return hud_; }
   static bool &miniToolbarEnabled();
 
+  // The bookmark colour popup of a line (Alt and a click in the margin):
+  // the palette colours and "Clear"; the line becomes the bookmark line.
+  QMenu *bookmarkColourMenu(int line);
+  static int &bookmarkLine();
+  // The "Option&s" submenu's own pieces: the text-size and tab-size
+  // sliders, the formatting styles and the encodings.
+  void addOptionsEntries(QMenu *options);
+
 public slots:
   void includeFilesMenuAboutToShow();
   void gotoFunctionMenuAboutToShow();
@@ -159,6 +167,15 @@ public slots:
   void clearAllBookmarks();
   void toggleBookmark();
   void setSyntaxHighlight(int id);
+  // The editor font at that point size.
+  void setFontSize(int size);
+  // The document's encoding: entry index of the plain encoding names.
+  void setTextCodecByIndex(int index);
+  // "Text Editor/FormattingStyle" := its choice at that index.
+  void setFormatterStyle(int index);
+  // The bookmark of the bookmark line: "Clear" removes it, a palette
+  // colour's name sets it in that colour.
+  void setBookmark(const QString &colour);
   void showMiniToolbar(const QPoint &globalPosition);
   void bold() { wrapInElement(QStringLiteral("b")); }
   void italic() { wrapInElement(QStringLiteral("i")); }
