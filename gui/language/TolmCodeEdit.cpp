@@ -655,6 +655,10 @@ const ActionText actionTexts[] = {
     {"BreakpointDeleteAll", "&Delete All Breakpoints"},
     {"BookmarkToggle", "Toggle &Bookmark"},
     {"BookmarkClearAll", "&Clear All Bookmarks"},
+    {"Debug.RunToCursor", "Run To &Cursor"},
+    {"Debug.SetNextStatement", "Set Ne&xt Statement"},
+    {"Debug.ShowNextStatement", "Show &Next Statement"},
+    {"DebugLocateMemory", "Locate in &Memory"},
     {"DebugQuickWatch", "&Quick Watch %1"},
     {"DebugAddToWatch", "Add %1 to &Watch"},
     {"DebugDeleteWatch", "Remove %1 from Watch"},
@@ -773,11 +777,17 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
   }
   menu->addSeparator();
   menu->addAction(action(QStringLiteral("BreakpointToggle")));
+  if (debugging && services().stopped && services().stopped()) {
+    menu->addAction(action(QStringLiteral("Debug.RunToCursor")));
+    menu->addAction(action(QStringLiteral("Debug.SetNextStatement")));
+    menu->addAction(action(QStringLiteral("Debug.ShowNextStatement")));
+  }
   if (!w.isEmpty()) {
     menu->addSeparator();
     if (debugging) menu->addAction(action(QStringLiteral("DebugQuickWatch")));
     menu->addAction(action(QStringLiteral("DebugAddToWatch")));
     menu->addAction(action(QStringLiteral("SetExpressionBreakpoint")));
+    if (debugging) menu->addAction(action(QStringLiteral("DebugLocateMemory")));
   }
   menu->addSeparator();
   menu->addAction(action(QStringLiteral("ToolCheckSyntax")));

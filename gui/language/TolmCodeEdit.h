@@ -82,6 +82,8 @@ public:
     std::function<QAction *(const QString &name)> sharedAction;
     // True while a debug session runs.
     std::function<bool()> debugging;
+    // True while the debugged program stands at a break.
+    std::function<bool()> stopped;
   };
   static Services &services();
   static void setBreakpoints(EditorBreakpoints *breakpoints);

@@ -27,6 +27,12 @@
 
 namespace {
 
+// The process's application, whichever test made it first.
+QApplication *application() {
+  if (auto *a = qobject_cast<QApplication *>(QCoreApplication::instance())) return a;
+  return testApplication();
+}
+
 class NoSaving : public EnvironmentSettings::SaveScheduler {
 public:
   void start(int, std::function<void()>) override {}
@@ -72,7 +78,7 @@ struct TestSettings {
 };
 
 struct Editor {
-  QApplication *app = testApplication();
+  QApplication *app = application();
   TolmCodeEdit edit;
   Editor() {
     edit.resize(700, 360);
@@ -256,4 +262,36 @@ TEST(CodeEditOptionsMenu, TheFindMethodAndIncludeActionsOpenTheirPopups) {
     popup->close();
     QApplication::processEvents();
   }
+}
+
+// The debugger's entries follow the session: run to the cursor and the
+// next-statement entries only at a break, quick watch and memory only while
+// debugging, the watch entries whenever there is a word.
+TEST(CodeEditOptionsMenu, TheDebugEntriesFollowTheSession) {
+  Editor e;
+  struct Case {
+    bool debugging, stopped, word;
+    QStringList present, absent;
+  };
+  const QStringList atBreak{"Run To &Cursor", "Set Ne&xt Statement", "Show &Next Statement"};
+  const Case cases[] = {
+      {false, false, true, {"Add \"main\" to &Watch"}, atBreak + QStringList{"&Quick Watch \"main\"", "Locate in &Memory"}},
+      {true, false, true, {"&Quick Watch \"main\"", "Add \"main\" to &Watch", "Locate in &Memory"}, atBreak},
+      {true, true, true, atBreak + QStringList{"&Quick Watch \"main\"", "Locate in &Memory"}, {}},
+      {true, true, false, atBreak, {"Locate in &Memory", "&Quick Watch"}},
+  };
+  for (const Case &c : cases) {
+    TolmCodeEdit::services().debugging = [&] { return c.debugging; };
+    TolmCodeEdit::services().stopped = [&] { return c.stopped; };
+    e.edit.document()->setCaret(c.word ? 0 : 1, c.word ? 5 : 1);
+    std::unique_ptr<QMenu> menu(e.edit.contextMenu(QPoint()));
+    const QStringList shown = texts(menu.get());
+    for (const QString &t : c.present) EXPECT_TRUE(shown.contains(t)) << t.toStdString() << " in " << shown.join('|').toStdString();
+    for (const QString &t : c.absent)
+      EXPECT_FALSE(std::any_of(shown.begin(), shown.end(), [&](const QString &s) { return s.startsWith(t); }))
+          << t.toStdString() << " in " << shown.join('|').toStdString();
+    QMetaObject::invokeMethod(menu.get(), "aboutToHide");
+  }
+  TolmCodeEdit::services().debugging = nullptr;
+  TolmCodeEdit::services().stopped = nullptr;
 }
