@@ -330,6 +330,7 @@ void TolmWindow::loadGUIConfiguration()
 
 void TolmWindow::makeConnections()
 {
+  installEditorHooks();
   // Refresh every state-dependent command.
   const int remembered = state_;
   state_ = NoState;
