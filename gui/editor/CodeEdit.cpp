@@ -205,6 +205,11 @@ void CodeEdit::setHighlightCursorLine(bool on) {
   update();
 }
 
+void CodeEdit::setCursorLineColour(const QColor &colour) {
+  cursorLineColour_ = colour.isValid() ? colour : QColor(0xee, 0xf3, 0xfb);
+  update();
+}
+
 int CodeEdit::breakpointState(int, bool *alternative) {
   if (alternative) *alternative = false;
   return 1;
@@ -662,7 +667,7 @@ void CodeEdit::paintEvent(QPaintEvent *) {
   const QColor selectionText = pal.color(QPalette::HighlightedText);
   const QColor findHighlightColour(0xFF, 0xE8, 0x7A);
   const QColor textColour = pal.color(QPalette::Text);
-  const QColor band(0xee, 0xf3, 0xfb);
+  const QColor band = cursorLineColour_;
   const CodeBufferPosition caret = document_->caret();
   const bool sel = document_->hasSelection();
   const CodeEditSelection s = document_->selection();

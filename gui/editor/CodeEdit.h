@@ -79,6 +79,9 @@ public:
   int lineNumberMode() const { return lineNumberMode_; }
   int tabSize() const { return tabSize_; }
   void setHighlightCursorLine(bool on);
+  // The cursor-line band's colour; an invalid colour keeps the light
+  // default.
+  void setCursorLineColour(const QColor &colour);
 
   // Tabs expanded: the display column of a column and back.
   int visualColumn(int line, int column) const;
@@ -502,6 +505,7 @@ private:
   bool diagnosticIcons_ = false;
   bool highlightBookmarkedLines_ = false;
   bool highlightBreakpointLines_ = false;
+  QColor cursorLineColour_{0xee, 0xf3, 0xfb};
   QColor focusedExecutionColour_{0xbc, 0xff, 0xba};
   QColor unfocusedExecutionColour_{0xea, 0xff, 0xee};
   static bool marginsEnabled_;

@@ -120,6 +120,9 @@ void TolmCodeEdit::applyColorScheme() {
   setPalette(pal);
   // The execution line's bands, focused and not (entries 20 and 21).
   setExecutionLineColours(s.entries[20].text, s.entries[21].text);
+  // The cursor line in the scheme's colour; a scheme without one keeps the
+  // light band, which a dark scheme sets.
+  setCursorLineColour(s.entries[EditorColorScheme::CursorLine].text);
   update();
 }
 
