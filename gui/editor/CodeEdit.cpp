@@ -1198,6 +1198,8 @@ void CodeEdit::handleKey(QKeyEvent *e) {
       {Qt::Key_End, Qt::NoModifier, &CodeEdit::lineEnd},
       {Qt::Key_Home, Qt::ControlModifier, &CodeEdit::documentStart},
       {Qt::Key_End, Qt::ControlModifier, &CodeEdit::documentEnd},
+      {Qt::Key_PageDown, Qt::ControlModifier, &CodeEdit::findNextFunction},
+      {Qt::Key_PageUp, Qt::ControlModifier, &CodeEdit::findPrevFunction},
   };
   for (const Binding &b : bindings)
     if (b.key == key && b.mods == mods) return (this->*b.slot)();

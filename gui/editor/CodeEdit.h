@@ -394,6 +394,9 @@ public slots:
   void findInclude() { openMatchPopup(0); }
   // Mode 1 methods, mode 0 includes; nothing while keystrokes are recorded.
   virtual void openMatchPopup(int mode);
+  // To the next or previous function; the IDE's editor knows them.
+  virtual void findNextFunction() {}
+  virtual void findPrevFunction() {}
 
 signals:
   void message(const QString &text);

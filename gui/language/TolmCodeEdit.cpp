@@ -14,6 +14,7 @@
 #include "ExternalBrowser.h"
 #include "SuggestionPopup.h"
 #include "GUIBuilder.h"
+#include "MethodMatcher.h"
 #include "PropertyClass.h"
 #include "PaletteStrip.h"
 #include "TextEncodings.h"
@@ -21,6 +22,7 @@
 #include "WidgetStrip.h"
 
 #include <QApplication>
+#include <climits>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -958,6 +960,22 @@ void TolmCodeEdit::addOptionsEntries(QMenu *options) {
     a->setChecked(codecs[i] == document()->codecName());
     connect(a, &QAction::triggered, this, [this, i] { setTextCodecByIndex(i); });
   }
+}
+
+void TolmCodeEdit::findNextFunction() {
+  const int line = MethodMatcher::functionLine(this, true);
+  if (line == INT_MAX)
+    emit message(tr("No next procedure"));
+  else
+    gotoLine(line + 1, -1);
+}
+
+void TolmCodeEdit::findPrevFunction() {
+  const int line = MethodMatcher::functionLine(this, false);
+  if (line < 0)
+    emit message(tr("No next procedure"));
+  else
+    gotoLine(line + 1, -1);
 }
 
 void TolmCodeEdit::setFontSize(int size) {

@@ -169,6 +169,10 @@ public slots:
   void clearAllBookmarks();
   void toggleBookmark();
   void setSyntaxHighlight(int id);
+  // To the next or previous function definition of the file, as the index
+  // reports them; "No next procedure" when there is none.
+  void findNextFunction() override;
+  void findPrevFunction() override;
   // The editor font at that point size.
   void setFontSize(int size);
   // The document's encoding: entry index of the plain encoding names.
