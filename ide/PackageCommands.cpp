@@ -5,7 +5,9 @@
 
 #include "TolmWindow.h"
 
+#include "Dashboard.h"
 #include "DownloadManager.h"
+#include "EditorFields.h"
 #include "DownloadsWindow.h"
 #include "EnvironmentSettings.h"
 #include "HelpBrowser.h"
@@ -275,6 +277,13 @@ void TolmWindow::manualInstallPackages()
           installed << info;
       }
     }
+    // A loaded solution is opened again from its file so that it sees the
+    // new packages, once the close guard agrees (it may ask to save).
+    if (count > 0 && isSolutionLoaded()) {
+      const QString solution = editorFields()->solutionPath;
+      if (!solution.isEmpty() && okToClose(QStringLiteral("Install Package")))
+        openSolution(solution);
+    }
     // The packages page first (a new page clears the status bar), then
     // the note.  Only what really installed is counted; a failure was
     // reported.
@@ -310,6 +319,9 @@ void TolmWindow::refreshPackageDocs()
 {
   if (helpBrowserUrl_.startsWith(QLatin1String("dynamic://packages")))
     focusURL(QStringLiteral("dynamic://packages"));
+  // The start page's list of package updates.
+  if (Dashboard *dashboard = findChild<Dashboard *>())
+    dashboard->populatePackages();
   if (helpSystem_)
     helpSystem_->populatePackages();
   if (packageUpdateIcon_)

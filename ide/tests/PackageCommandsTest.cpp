@@ -3,6 +3,8 @@
 // installed by hand, the help browser's link dispatch and its guard on
 // command links, and the shipped and package help pages.
 
+#include "Dashboard.h"
+#include "DashboardPane.h"
 #include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
 #include "HelpBrowser.h"
@@ -15,12 +17,17 @@
 #include "IdeTestSupport.h"
 #include "PackageManagerDialog.h"
 #include "PackageSystem.h"
+#include "PackageUpdateIcon.h"
+#include "ProjectSystem.h"
 #include "SystemMacros.h"
+#include "TolmCodeEdit.h"
+#include "TolmLabel.h"
 #include "TolmMessageBox.h"
 #include "TolmStatusBar.h"
 #include "TolmWindow.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -61,7 +68,7 @@ protected:
     TolmWindow::setPackageDialogRunner([this](PackageManagerDialog &) { ++dialogs_; return 1; });
     TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
       boxes_ << box.text();
-      return int(TolmDialog::Ok);
+      return answers_.isEmpty() ? int(TolmDialog::Ok) : answers_.takeFirst();
     });
   }
   void TearDown() override
@@ -104,6 +111,7 @@ protected:
   TolmWindow *window_ = nullptr;
   int dialogs_ = 0;
   QStringList boxes_;
+  QList<int> answers_;
 };
 }
 
@@ -230,4 +238,131 @@ TEST_F(PackageCommands, PackageTextIsEscapedAndPackageHtmlRunsNoCommands)
   window_->focusURL(QStringLiteral("dynamic://packages/docs/evil"));
   window_->focusURL(QStringLiteral("sw://manage-packages"));
   EXPECT_EQ(dialogs_, 1);
+}
+
+namespace
+{
+QByteArray readAll(const QString &path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+}
+
+TEST_F(PackageCommands, ASolutionIsOpenedAgainAfterPackagesAreInstalledByHand)
+{
+  window_->makeConnections();
+  QTemporaryDir work;
+  ASSERT_EQ(QProcess::execute("cp", {"-r", QStringLiteral(MORVALEN_TEST_DATA "/../../resources/samples/hello"),
+                                     work.path()}),
+            0);
+  const QString solution = work.path() + "/hello/hello.kqp", mainFile = work.path() + "/hello/main.c";
+  const QByteArray original = readAll(mainFile);
+  const QString one = makePackage("STM32", "<package name=\"STM32\" version=\"1.0\" sarnel_versions=\"8\" "
+                                           "type=\"library\" title=\"STM32 Library\"/>");
+  const QString two = makePackage("lpc", "<package name=\"lpc\" version=\"1.0\" sarnel_versions=\"8\" "
+                                         "type=\"library\" title=\"LPC Library\"/>");
+  struct Case
+  {
+    const char *what;
+    QString file;
+    int answer;     // to the close guard's question about the unsaved edit
+    bool reopened;  // the guard agreed: the edit was saved, the editor closed
+  };
+  const Case cases[] = {
+      {"Save All", one, int(TolmMessageBox::SaveAll), true},
+      {"Cancel", two, int(TolmMessageBox::Cancel), false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(window_->openSolution(solution));
+    ASSERT_TRUE(window_->isSolutionLoaded());
+    QPointer<TolmCodeEdit> editor = window_->openTextFile(Path(mainFile));
+    ASSERT_TRUE(editor);
+    editor->document()->typeText("/* edited */");
+    boxes_.clear();
+    answers_ = {c.answer};
+    TolmWindow::setPackageFileChooser([&](QWidget *, const QString &) { return QStringList{c.file}; });
+    window_->manualInstallPackages();
+    // The guard asked about the edit, whatever the answer.
+    ASSERT_EQ(boxes_.size(), 1) << boxes_.join("\n").toStdString();
+    EXPECT_TRUE(boxes_.first().contains("main.c")) << boxes_.first().toStdString();
+    EXPECT_TRUE(answers_.isEmpty());
+    // The package installed and the note says so either way.
+    const QString name = QFileInfo(c.file).completeBaseName();
+    ASSERT_TRUE(window_->packageSystem()->find(name));
+    EXPECT_TRUE(window_->packageSystem()->find(name)->isInstalled());
+    EXPECT_EQ(window_->statusBar()->currentMessage(), QStringLiteral("Installed package '%1'").arg(name));
+    EXPECT_EQ(window_->helpBrowserURL(), QStringLiteral("dynamic://packages"));
+    // The solution is loaded again (or still).
+    EXPECT_TRUE(window_->isSolutionLoaded());
+    ASSERT_TRUE(ProjectSystem::instance() && ProjectSystem::instance()->solution());
+    if (c.reopened) {
+      EXPECT_TRUE(readAll(mainFile).contains("/* edited */"));
+      EXPECT_TRUE(!editor || !window_->editors().contains(editor.data()));
+    } else {
+      EXPECT_EQ(readAll(mainFile), original);
+      ASSERT_TRUE(editor);
+      EXPECT_TRUE(window_->editors().contains(editor.data()));
+      EXPECT_TRUE(editor->document()->isModified());
+    }
+    // Next round from a clean state.
+    answers_ = {int(TolmMessageBox::SaveNone)};
+    ASSERT_TRUE(window_->okToClose("Close"));
+    QFile restore(mainFile);
+    ASSERT_TRUE(restore.open(QIODevice::WriteOnly));
+    restore.write(original);
+  }
+}
+
+namespace
+{
+// The notices of a pane of the start page as the user reads them.
+QStringList notices(QWidget *pane)
+{
+  QStringList list;
+  for (auto *b : pane->findChildren<PackageUpdateButton *>())
+    if (b->isVisibleTo(pane))
+      list << b->noticeText();
+  return list;
+}
+}
+
+TEST_F(PackageCommands, TheStartPageListsAnUpdateUntilItIsInstalled)
+{
+  const QString old = makePackage("STM32", "<package name=\"STM32\" version=\"1.0\" sarnel_versions=\"8\" "
+                                           "type=\"library\" title=\"STM32 Library\"/>");
+  QString name = "STM32";
+  ASSERT_TRUE(window_->packageSystem()->installPackage(old, name, false));
+  const QString newer = makePackage("STM32", "<package name=\"STM32\" version=\"1.1\" sarnel_versions=\"8\" "
+                                             "type=\"library\" title=\"STM32 Library\"/>");
+  auto *dashboard = window_->findChild<Dashboard *>();
+  ASSERT_NE(dashboard, nullptr);
+  // The dashboard takes up the main window's package system once the
+  // start-up events have run (they read the package records again).
+  for (int i = 0; i < 10; ++i)
+    QCoreApplication::processEvents();
+  QDomDocument list;
+  ASSERT_TRUE(list.setContent(QStringLiteral("<packages><package name=\"STM32\" version=\"1.1\" sarnel_versions=\"8\" "
+                                             "type=\"library\" title=\"STM32 Library\"/></packages>")));
+  window_->packageSystem()->loadPackageList(list, false);
+  ASSERT_TRUE(window_->packageSystem()->find("STM32")->updateAvailable());
+  dashboard->populatePackages();
+  EXPECT_EQ(dashboard->packagesPane()->findChildren<InstallButton *>().size(), 1);
+  EXPECT_TRUE(notices(dashboard->packagesPane()).contains(QStringLiteral("STM32 Library")))
+      << notices(dashboard->packagesPane()).join('|').toStdString();
+
+  // The package manager installs the update (the user's run of the wizard).
+  TolmWindow::setPackageDialogRunner([&](PackageManagerDialog &) {
+    ++dialogs_;
+    QString n = "STM32";
+    EXPECT_TRUE(window_->packageSystem()->installPackage(newer, n, false));
+    return 1;
+  });
+  window_->updatePackage("STM32");
+  EXPECT_EQ(dialogs_, 1);
+  EXPECT_FALSE(window_->packageSystem()->find("STM32")->updateAvailable());
+  EXPECT_EQ(dashboard->packagesPane()->findChildren<InstallButton *>().size(), 0);
+  EXPECT_TRUE(notices(dashboard->packagesPane()).contains(QStringLiteral("All installed packages are up to date")))
+      << notices(dashboard->packagesPane()).join('|').toStdString();
 }
