@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPainter>
 #include <QStyle>
 #include <QUrl>
 
@@ -25,6 +26,25 @@ public:
   QPixmap badgePixmap(int column, int index) const override
   {
     return column == 0 && index == 0 ? badge : QPixmap();
+  }
+  void paintCell(QPainter *p, const QPalette &palette, int column, int width, int alignment) override
+  {
+    TolmListViewItem::paintCell(p, palette, column, width, alignment);
+    // The plain cell paints no badges: the badge goes after the title,
+    // centred in the row, when the cell has room for it.
+    const QTreeWidget *list = treeWidget();
+    if (column != 0 || badge.isNull() || (list && list->allColumnsShowFocus()))
+      return;
+    int x = 4;
+    const QPixmap icon = pixmap(0);
+    if (!icon.isNull())
+      x += icon.deviceIndependentSize().toSize().width() + 5;
+    const int textWidth = QFontMetrics(cellFont(0)).horizontalAdvance(text(0));
+    const QSize size = badge.deviceIndependentSize().toSize();
+    const int bx = x + textWidth + 8;
+    if (bx + size.width() + 4 > width)
+      return;
+    p->drawPixmap(bx, (height() - size.height()) / 2, badge);
   }
 };
 }

@@ -17,6 +17,7 @@
 #include "ListViewPrinter.h"
 #include "SearchBox.h"
 #include "TolmLineEdit.h"
+#include "TolmLinearGradient.h"
 #include "TolmListViewItem.h"
 
 #include <QAction>
@@ -428,6 +429,77 @@ TEST_F(HelpGuiTest, DatasheetPaneScrollsByKeys)
   EXPECT_EQ(pane.textFont().pointSize(), 9);
   EXPECT_EQ(pane.headingFont().pointSize(), 10);
   EXPECT_EQ(pane.smallFont().pointSize(), 6);
+}
+
+namespace
+{
+// Where the opaque pixels of a badge appear in a picture, searched within
+// the rows [top, bottom); (-1, -1) when they do not.
+QPoint findBadge(const QImage &picture, const QImage &badge, int top, int bottom)
+{
+  const QImage p = picture.convertToFormat(QImage::Format_ARGB32);
+  const QImage b = badge.convertToFormat(QImage::Format_ARGB32);
+  for (int y = qMax(0, top); y + b.height() <= qMin(bottom, p.height()); ++y)
+    for (int x = 0; x + b.width() <= p.width(); ++x) {
+      bool same = true;
+      for (int by = 0; same && by < b.height(); ++by)
+        for (int bx = 0; same && bx < b.width(); ++bx) {
+          const QRgb c = b.pixel(bx, by);
+          same = qAlpha(c) != 255 || p.pixel(x + bx, y + by) == c;
+        }
+      if (same)
+        return {x, y};
+    }
+  return {-1, -1};
+}
+}
+
+TEST_F(HelpGuiTest, ThePackageGroupsShowTheirInstalledBadge)
+{
+  HelpContentsWindow window(help.get(), nullptr);
+  window.resize(360, 500);
+  window.show();
+  QTest::qWaitForWindowExposed(&window);
+  ContentsListView *tree = window.contentsView();
+  tree->expandAll();
+  QCoreApplication::processEvents();
+  const QImage picture = tree->viewport()->grab().toImage();
+  struct Case
+  {
+    int topLevel;
+    const char *title;
+    int count; // 0: no badge
+  };
+  const Case cases[] = {{0, "Sarnel User Guide", 0}, {1, "Libraries", 1}, {2, "CPU Support", 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.title);
+    auto *row = static_cast<TolmListViewItem *>(tree->topLevelItem(c.topLevel));
+    ASSERT_EQ(row->text(0), QString::fromLatin1(c.title));
+    if (c.count)
+      EXPECT_EQ(row->childCount(), c.count);
+    const QRect r = tree->visualItemRect(row);
+    const QPixmap badge = row->badgePixmap(0, 0);
+    if (!c.count) {
+      EXPECT_TRUE(badge.isNull());
+      continue;
+    }
+    ASSERT_FALSE(badge.isNull());
+    // The badge reads "n installed" with n the group's children.
+    QFont f = tree->font();
+    f.setPointSize(int(f.pointSizeF() * 0.9));
+    const QPixmap expected = gradientTextPixmap(TolmLinearGradient(32), QStringLiteral("%1 installed").arg(c.count), f, 5, 0);
+    EXPECT_EQ(badge.toImage(), expected.toImage());
+    // It is drawn in the row, right of the title.
+    const QPoint at = findBadge(picture, badge.toImage(), r.top(), r.bottom() + 1);
+    EXPECT_GE(at.x(), 0) << "the badge is not drawn in its row";
+    const int titleRight = r.left() + QFontMetrics(row->cellFont(0)).horizontalAdvance(row->text(0));
+    EXPECT_GT(at.x(), titleRight);
+    EXPECT_LE(at.x() + badge.width(), r.right() + 1);
+  }
+  // No other row carries one.
+  const QPixmap badge = static_cast<TolmListViewItem *>(tree->topLevelItem(1))->badgePixmap(0, 0);
+  const QRect guide = tree->visualItemRect(tree->topLevelItem(0));
+  EXPECT_EQ(findBadge(picture, badge.toImage(), guide.top(), guide.bottom() + 1), QPoint(-1, -1));
 }
 
 TEST_F(HelpGuiTest, Pictures)
