@@ -49,6 +49,7 @@ case "$mode" in
   release)
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DMORVALEN_TESTS=OFF
     "$top/tools/demo.sh" "$top/build/release"
+    cmake --build build/release --target installer_check
     ;;
   test)
     configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVALEN_SANITIZE=ON -DMORVALEN_BENCH=OFF
