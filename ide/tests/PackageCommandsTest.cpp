@@ -5,6 +5,7 @@
 
 #include "Dashboard.h"
 #include "DashboardPane.h"
+#include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
 #include "HelpBrowser.h"
@@ -17,7 +18,9 @@
 #include "IdeTestSupport.h"
 #include "PackageManagerDialog.h"
 #include "PackageSystem.h"
+#include "PackageTestServer.h"
 #include "PackageUpdateIcon.h"
+#include "ProductIdentity.h"
 #include "ProjectSystem.h"
 #include "SystemMacros.h"
 #include "TolmCodeEdit.h"
@@ -30,7 +33,9 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -365,4 +370,87 @@ TEST_F(PackageCommands, TheStartPageListsAnUpdateUntilItIsInstalled)
   EXPECT_EQ(dashboard->packagesPane()->findChildren<InstallButton *>().size(), 0);
   EXPECT_TRUE(notices(dashboard->packagesPane()).contains(QStringLiteral("All installed packages are up to date")))
       << notices(dashboard->packagesPane()).join('|').toStdString();
+}
+
+namespace
+{
+void writeText(const QString &path, const QByteArray &text)
+{
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  file.write(text);
+}
+}
+
+// Download Packages sends the external browser to the maker's redirect
+// service with the topic "packages"; a local server speaking that service
+// (HTTPS with a certificate for the service's host names) leads it on to
+// the packages page of the download server.
+TEST_F(PackageCommands, DownloadPackagesLeadsThroughTheRedirectServiceToThePackagesPage)
+{
+  if (QStandardPaths::findExecutable("curl").isEmpty() || QStandardPaths::findExecutable("openssl").isEmpty())
+    GTEST_SKIP() << "needs curl (the stub browser) and openssl";
+  window_->makeConnections();
+  // The addresses of this build, read as the service reads them.
+  const QUrl service(QString::fromUtf8(webLinkTopic("packages")));
+  ASSERT_TRUE(service.isValid());
+  EXPECT_EQ(service.scheme(), QStringLiteral("https"));
+  EXPECT_TRUE(service.path().endsWith(QLatin1String("/redirect.php"))) << service.toString().toStdString();
+  EXPECT_EQ(service.query(), QStringLiteral("packages"));
+  const QUrl packagesPage(QString::fromUtf8(packagesDownloadAddress(false)) + QStringLiteral("/"));
+  ASSERT_TRUE(packagesPage.isValid());
+
+  const QString site = root_.path() + "/site";
+  QDir().mkpath(site);
+  const QString certificate = site + "/service.pem", key = site + "/service.key";
+  QProcess openssl;
+  openssl.setProcessChannelMode(QProcess::MergedChannels);
+  openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", certificate,
+                            "-days", "2", "-subj", "/CN=" + service.host(), "-addext",
+                            "subjectAltName=DNS:" + service.host() + ",DNS:" + packagesPage.host()});
+  ASSERT_TRUE(openssl.waitForFinished(60000));
+  ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAll().toStdString();
+  const QByteArray page = "<html><head><title>Support Packages</title></head><body><h1>Support Packages</h1>"
+                          "<p><a href=\"STM32.kqq\">STM32 Library</a></p></body></html>\n";
+  writeText(site + "/packages.html", page);
+  writeText(site + "/redirects.txt", ("topic packages " + packagesPage.toString() + "\npage " + packagesPage.path() +
+                                      " packages.html\ntopic support https://" + service.host() + "/support/\n")
+                                         .toUtf8());
+  QProcess server;
+  const QString requests = root_.path() + "/requests.log";
+  const int port = startPackageServer(server, site, requests, {certificate, key});
+  ASSERT_GT(port, 0);
+
+  // The browser: follows the address as a browser does, every host name
+  // reaching the local server, the certificate checked against the name.
+  const QString record = root_.path() + "/browser.txt", fetched = root_.path() + "/fetched.html";
+  const QString browser = root_.path() + "/stub-browser";
+  writeText(browser, QStringLiteral("#!/bin/sh\n"
+                                    "{ for a in \"$@\"; do printf 'argument %s\\n' \"$a\"; done\n"
+                                    "  curl -sS -L --max-redirs 5 --max-time 60 --cacert '%1' --connect-to '::127.0.0.1:%2' "
+                                    "-o '%3' -w 'result %{http_code} %{num_redirects} %{url_effective}\\n' \"$2\" 2>&1\n"
+                                    "} > '%4.part'\nmv '%4.part' '%4'\n")
+                         .arg(certificate)
+                         .arg(port)
+                         .arg(fetched, record)
+                         .toUtf8());
+  QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  settings_->option("Environment/External Web Browser")->setValue(browser + " --new-window");
+
+  auto *command = qobject_cast<QAction *>(GUIBuilder::findObject(QStringLiteral("DownloadPackages")));
+  ASSERT_NE(command, nullptr);
+  ASSERT_TRUE(command->isEnabled());
+  command->trigger();
+  ASSERT_TRUE(waitForCondition([&] { return QFile::exists(record); }, 90000)) << "the browser never ended";
+  const QStringList lines = QString::fromUtf8(readAll(record)).split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(lines, (QStringList{"argument --new-window", "argument " + service.toString(),
+                                "result 200 1 " + packagesPage.toString()}));
+  EXPECT_EQ(readAll(fetched), page);
+  // The service was asked for its topic, under its own host name.
+  const QString log = QString::fromUtf8(readAll(requests));
+  EXPECT_TRUE(log.contains("\"GET " + service.path() + "?packages HTTP/1.1\"")) << log.toStdString();
+  EXPECT_TRUE(log.contains("[\"Host\", \"" + service.host() + "\"]")) << log.toStdString();
+  EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("\n").toStdString();
+  server.kill();
+  server.waitForFinished();
 }
