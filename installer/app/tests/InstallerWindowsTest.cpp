@@ -979,6 +979,32 @@ TEST_F(InstallerWindowsTest, DISABLED_RootRunsInsideTheNamespace)
   }
 }
 
+// The associate-files page lists the tree's association items (and the
+// desktop MIME types); the product's own tree makes no association item.
+TEST_F(InstallerWindowsTest, TheAssociatePageListsTheAssociationItems)
+{
+  InstallApplication context;
+  InstallConfigurationList list;
+  context.setConfigurationList(&list);
+  auto *base = new InstallConfigurationItem(&list, QStringLiteral("Base"), QString(), 0, true, -1);
+  new InstallFileAssociationConfigurationItem(1, QStringLiteral(".kqs"), QStringLiteral("Morvalen Session File"), base,
+                                              QStringLiteral("Sessions"), QString(), 3, true, -1);
+  new InstallFileAssociationConfigurationItem(1, QStringLiteral(".kqx"), QStringLiteral("Hidden Type"), base,
+                                              QStringLiteral("Hidden"), QString(), 3, false, -1);
+  InstallAssociateFilesDialog page(&context);
+  ASSERT_EQ(page.count(), 1);
+  EXPECT_EQ(page.list()->topLevelItem(0)->text(0), QStringLiteral(".kqs Files"));
+  page.list()->setCurrentItem(page.list()->topLevelItem(0));
+  EXPECT_EQ(page.descriptionLabel()->text(), QStringLiteral("<b>Description:</b> Morvalen Session File."));
+
+  ConfigurationList product;
+  QList<InstallConfigurationItem *> all, associations;
+  product.findItems("InstallConfigurationItem", all);
+  product.findItems("InstallFileAssociationConfigurationItem", associations);
+  EXPECT_GT(all.size(), 10);
+  EXPECT_TRUE(associations.isEmpty());
+}
+
 // Pictures of the pages and questions no run above stops on.
 TEST_F(InstallerWindowsTest, PicturesOfTheOtherPagesAndQuestions)
 {
