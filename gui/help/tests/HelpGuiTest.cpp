@@ -14,6 +14,7 @@
 #include "HelpSearchList.h"
 #include "HelpSystem.h"
 #include "HelpView.h"
+#include "HistoryManager.h"
 #include "ListViewPrinter.h"
 #include "SearchBox.h"
 #include "TolmLineEdit.h"
@@ -21,6 +22,7 @@
 #include "TolmListViewItem.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -500,6 +502,50 @@ TEST_F(HelpGuiTest, ThePackageGroupsShowTheirInstalledBadge)
   const QPixmap badge = static_cast<TolmListViewItem *>(tree->topLevelItem(1))->badgePixmap(0, 0);
   const QRect guide = tree->visualItemRect(tree->topLevelItem(0));
   EXPECT_EQ(findBadge(picture, badge.toImage(), guide.top(), guide.bottom() + 1), QPoint(-1, -1));
+}
+
+// The quick search over the contents: entries with a page whose text holds
+// the search text, in tree order, titled without their section number.
+TEST_F(HelpGuiTest, QuickSearchOffersTheContentsEntriesWithAPage)
+{
+  const QString numbered = dir.path() + "/packages/ctl/ports.htm";
+  help->addPackageDocument({numbered, "3.2  Porting   the  Scheduler", "ZZ", "ctl;CTL Library"});
+  help->initialize();
+  HelpContentsWindow window(help.get(), nullptr);
+  ASSERT_FALSE(window.contentsView()->findItems("Other Files", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+  struct Case
+  {
+    const char *text;
+    QList<QPair<QString, QString>> entries; // title, location
+  };
+  const Case cases[] = {
+      {"flash", {{"Flash Loader", shippedHelp + "/flash_loader.htm"},
+                 {"Flash Interface", dir.path() + "/packages/stm32f4/doc/flash.htm"}}},
+      {"PORTING", {{"Porting the Scheduler", numbered}}},
+      {"3.2", {{"Porting the Scheduler", numbered}}},
+      // A package group leads to the packages page.
+      {"libraries", {{"Libraries", "dynamic://packages"}}},
+      {"user guide", {{"Sarnel User Guide", shippedHelp + "/home.htm"}}},
+      // A category of a package's documents has no page.
+      {"other files", {}},
+      {"no such entry", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    HistoryManager results(QString(), 1);
+    window.spotlightFind(QString::fromUtf8(c.text), &results);
+    QList<QPair<QString, QString>> entries;
+    QList<Bookmark> found = results.sortedBookmarks(HistoryGrouping(4, 0, 0), 100);
+    for (const Bookmark &entry : found) {
+      EXPECT_EQ(entry.channel(), QStringLiteral("Contents"));
+      EXPECT_EQ(entry.kind(), int(Bookmark::SearchEntry));
+      entries.append({entry.title(), entry.location()});
+    }
+    std::sort(entries.begin(), entries.end());
+    QList<QPair<QString, QString>> expected = c.entries;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries, expected);
+  }
 }
 
 TEST_F(HelpGuiTest, Pictures)
