@@ -1,14 +1,18 @@
 #include "ContentsListView.h"
 
+#include "BookmarkDrag.h"
+
 #include "HelpContentsItem.h"
 #include "HelpSystem.h"
 #include "TolmLinearGradient.h"
 #include "TolmListViewItem.h"
 
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QStyle>
 #include <QUrl>
@@ -60,6 +64,8 @@ ContentsListView::ContentsListView(HelpSystem *help, QWidget *parent)
   setRootIsDecorated(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEmptyText(QStringLiteral("No help installed"));
+  setDragEnabled(true);
+  setDragDropMode(QAbstractItemView::DragOnly);
   connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *row) { setRowIcon(row, true); });
   connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *row) { setRowIcon(row, false); });
 }
@@ -154,4 +160,21 @@ void ContentsListView::contextMenuEvent(QContextMenuEvent *event)
   QMenu menu(this);
   menu.addAction(QStringLiteral("&Open With External Browser"), this, [this, link] { emit openExternally(link); });
   menu.exec(event->globalPos());
+}
+
+QMimeData *ContentsListView::currentEntryDragData() const
+{
+  const HelpContentsItem *entry = entryOf(currentItem());
+  const QString link = entry ? entry->link(true) : QString();
+  if (link.isEmpty())
+    return nullptr;
+  return BookmarkDrag::mimeData(Bookmark(link, -1, -1, entry->title()));
+}
+
+void ContentsListView::startDrag(Qt::DropActions)
+{
+  const HelpContentsItem *entry = entryOf(currentItem());
+  const QString link = entry ? entry->link(true) : QString();
+  if (!link.isEmpty())
+    BookmarkDrag::start(this, Bookmark(link, -1, -1, entry->title()));
 }

@@ -2,6 +2,7 @@
 // documentation and a package's, the page view with its header and the
 // conditional mark-up, the browser and the datasheet pane.
 
+#include "BookmarkDrag.h"
 #include "ContentsListView.h"
 #include "DatasheetPane.h"
 #include "GuiTestSupport.h"
@@ -22,12 +23,14 @@
 #include "TolmListViewItem.h"
 
 #include <QAction>
+#include <QUrl>
 #include <algorithm>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -545,6 +548,43 @@ TEST_F(HelpGuiTest, QuickSearchOffersTheContentsEntriesWithAPage)
     QList<QPair<QString, QString>> expected = c.entries;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(entries, expected);
+  }
+}
+
+// Dragging a contents entry with a page carries a bookmark of the page; an
+// entry without one drags nothing.
+TEST_F(HelpGuiTest, ContentsEntriesWithAPageDragAsBookmarks)
+{
+  HelpContentsWindow window(help.get(), nullptr);
+  ContentsListView *tree = window.contentsView();
+  struct Case
+  {
+    const char *title;
+    QString location; // empty: nothing is dragged
+  };
+  const Case cases[] = {
+      {"Flash Loader", shippedHelp + "/flash_loader.htm"},
+      {"Flash Interface", dir.path() + "/packages/stm32f4/doc/flash.htm"},
+      {"Other Files", QString()},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.title);
+    const QList<QTreeWidgetItem *> rows = tree->findItems(c.title, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(rows.size(), 1);
+    tree->setCurrentItem(rows.first());
+    std::unique_ptr<QMimeData> data(tree->currentEntryDragData());
+    if (c.location.isEmpty()) {
+      EXPECT_EQ(data, nullptr);
+      continue;
+    }
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasFormat(BookmarkDrag::MimeType));
+    Bookmark dropped;
+    ASSERT_TRUE(BookmarkDrag::decode(data.get(), &dropped));
+    EXPECT_EQ(dropped.location(), c.location);
+    EXPECT_EQ(dropped.title(), QString::fromLatin1(c.title));
+    ASSERT_EQ(data->urls().size(), 1);
+    EXPECT_EQ(data->urls().first().toLocalFile(), c.location);
   }
 }
 
