@@ -22,6 +22,7 @@
 #include "PackageSystemMessageBoxes.h"
 #include "PackageUpdateIcon.h"
 #include "ProductIdentity.h"
+#include "ProjectSystem.h"
 #include "TolmDialog.h"
 #include "TolmMessageBox.h"
 #include "WorkspaceWindows.h"
@@ -91,6 +92,7 @@ PackageSystem *TolmWindow::packageSystem()
     if (helpSystem_ && info)
       helpSystem_->removePackageDocuments(info->name);
   });
+  connectSolutionPackageCheck();
   packageUpdateIcon_ = new PackageUpdateIcon(packageSystem_, [this] { updatePackages(); }, statusBar());
   releaseUpdateIcon_ = new ReleaseUpdateIcon([this](const QString &link) { focusURL(link); }, statusBar());
   statusBar()->addPermanentWidget(packageUpdateIcon_, 0);
@@ -100,8 +102,17 @@ PackageSystem *TolmWindow::packageSystem()
   return packageSystem_;
 }
 
+void TolmWindow::connectSolutionPackageCheck()
+{
+  // A solution that names packages it needs is checked as it opens.
+  if (ProjectSystem *projects = ProjectSystem::instance())
+    connect(projects, &ProjectSystem::solutionPackageDependencies, this, &TolmWindow::checkSolutionPackageDependencies,
+            Qt::UniqueConnection);
+}
+
 void TolmWindow::startPackageSystem()
 {
+  connectSolutionPackageCheck();
   packageSystem()->setPackagesDirectory(
       settingText(QStringLiteral("Environment/Package/Destination Directory"), QStringLiteral("$(TolmUserDir)/packages")));
   // The release notice of the status bar and the dashboard.

@@ -454,3 +454,58 @@ TEST_F(PackageCommands, DownloadPackagesLeadsThroughTheRedirectServiceToThePacka
   server.kill();
   server.waitForFinished();
 }
+
+// Opening a solution whose projects name packages asks to install those the
+// registry knows and that are not installed; the setting turns it off.
+TEST_F(PackageCommands, OpeningASolutionAsksForItsMissingPackages)
+{
+  window_->makeConnections();
+  QTemporaryDir work;
+  ASSERT_EQ(QProcess::execute("cp", {"-r", QStringLiteral(MORVALEN_TEST_DATA "/../../resources/samples/hello"),
+                                     work.path()}),
+            0);
+  const QString solution = work.path() + "/hello/hello.kqp";
+  QByteArray text = readAll(solution);
+  const QByteArray common = "project_type=\"Executable\" />";
+  ASSERT_TRUE(text.contains(common));
+  text.replace(text.indexOf(common), common.size(),
+               "project_type=\"Executable\" package_dependencies=\"STM32;nosuch;lpc\" />");
+  writeText(solution, text);
+  const QString lpc = makePackage("lpc", "<package name=\"lpc\" version=\"1.0\" sarnel_versions=\"8\" "
+                                         "type=\"library\" title=\"LPC Library\"/>");
+  QString name = "lpc";
+  ASSERT_TRUE(window_->packageSystem()->installPackage(lpc, name, false));
+  for (int i = 0; i < 10; ++i)
+    QCoreApplication::processEvents();
+  QDomDocument list;
+  ASSERT_TRUE(list.setContent(QStringLiteral("<packages><package name=\"STM32\" version=\"1.0\" sarnel_versions=\"8\" "
+                                             "type=\"library\" title=\"STM32 Library\"/></packages>")));
+  window_->packageSystem()->loadPackageList(list, false);
+  const QString question = "This solution requires the following packages to be installed for it to work correctly:"
+                           "\n\n  - STM32 Library\n\nDo you want to install the packages now?";
+  struct Case
+  {
+    const char *what;
+    const char *setting;
+    int answer;
+    QStringList asked;
+    int dialogs;
+  };
+  const Case cases[] = {
+      {"Yes installs", "Yes", int(TolmDialog::Yes), {question}, 1},
+      {"No leaves it", "Yes", int(TolmDialog::No), {question}, 0},
+      {"setting off", "No", int(TolmDialog::Yes), {}, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    settings_->option("Environment/Package/Check Solution Package Dependencies")->setValue(c.setting);
+    boxes_.clear();
+    answers_ = {c.answer};
+    dialogs_ = 0;
+    ASSERT_TRUE(window_->openSolution(solution));
+    EXPECT_EQ(boxes_, c.asked);
+    EXPECT_EQ(dialogs_, c.dialogs);
+    answers_.clear();
+    ASSERT_TRUE(window_->okToClose("Close"));
+  }
+}
