@@ -8,6 +8,7 @@
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
+#include "GuiTestSupport.h"
 #include "HelpBrowser.h"
 #include "HelpContentsItem.h"
 #include "HelpContentsWindow.h"
@@ -353,6 +354,11 @@ TEST_F(PackageCommands, TheStartPageListsAnUpdateUntilItIsInstalled)
   window_->packageSystem()->loadPackageList(list, false);
   ASSERT_TRUE(window_->packageSystem()->find("STM32")->updateAvailable());
   dashboard->populatePackages();
+  dashboard->resize(820, 560);
+  dashboard->show();
+  for (int i = 0; i < 5; ++i)
+    QCoreApplication::processEvents();
+  dashboard->grab().save(screensDirectory() + "/start-page-package-update.png");
   EXPECT_EQ(dashboard->packagesPane()->findChildren<InstallButton *>().size(), 1);
   EXPECT_TRUE(notices(dashboard->packagesPane()).contains(QStringLiteral("STM32 Library")))
       << notices(dashboard->packagesPane()).join('|').toStdString();
@@ -368,6 +374,7 @@ TEST_F(PackageCommands, TheStartPageListsAnUpdateUntilItIsInstalled)
   EXPECT_EQ(dialogs_, 1);
   EXPECT_FALSE(window_->packageSystem()->find("STM32")->updateAvailable());
   EXPECT_EQ(dashboard->packagesPane()->findChildren<InstallButton *>().size(), 0);
+  dashboard->grab().save(screensDirectory() + "/start-page-packages-up-to-date.png");
   EXPECT_TRUE(notices(dashboard->packagesPane()).contains(QStringLiteral("All installed packages are up to date")))
       << notices(dashboard->packagesPane()).join('|').toStdString();
 }
