@@ -425,6 +425,9 @@ public:
   // Loads the installed packages from the packages directory setting and
   // fetches the available ones.
   void startPackageSystem();
+  // Connects the project system's list of a solution's packages to the
+  // check of that list (once).
+  void connectSolutionPackageCheck();
   HelpSystem *helpSystem() const { return helpSystem_; }
   HelpContentsWindow *helpContentsWindow() const { return helpContents_; }
   HelpBrowser *helpBrowser() const { return helpBrowser_; }
