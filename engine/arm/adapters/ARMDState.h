@@ -120,6 +120,20 @@ struct ARMDOperations
   int (*ARMD_cmWriteCoreRegister)(ARMDState *, int reg, uint32_t value);
   int (*ARMD_readPortRegisterBlock)(ARMDState *, int address, int n, uint32_t *out);
   int (*ARMD_writePortRegisterBlock)(ARMDState *, int address, int n, const uint32_t *values);
+  // ---- XScale ----------------------------------------------------------------
+  // Instruction scan of 7 bits (ARMD_LongIR) or 5.
+  void (*ARMD_scanIRLong)(ARMDState *, uint32_t instruction);
+  // SELDCSR: the hold-reset and external-debug-break flags and the DCSR.
+  void (*ARMD_xscaleWriteDCSR)(ARMDState *, int holdReset, int externalBreak, uint32_t value);
+  // LDIC: `count` mini instruction cache lines of eight words from `address`.
+  void (*ARMD_xscaleLoadICache)(ARMDState *, uint32_t address, const uint32_t *lines, int count);
+  void (*ARMD_xscaleInvalidateICache)(ARMDState *, uint32_t address, int count);
+  // DBGTX: the words the core has put into TX, up to n; answers how many.
+  int (*ARMD_xscaleReadTX)(ARMDState *, int n, uint32_t *words);
+  // DBGRX: sends words while the core has read the one before; answers how
+  // many went.  The fast form does not look.
+  int (*ARMD_xscaleWriteRX)(ARMDState *, int n, const uint32_t *words);
+  void (*ARMD_xscaleWriteRXFast)(ARMDState *, int n, const uint32_t *words);
 };
 
 struct ARMDState
@@ -176,6 +190,8 @@ void ARMD_initScanOperations(ARMDState *s);
 // The scan-based operations plus pipelined ADIv5 runs when the
 // configuration asks for fast memory access.
 void ARMD_initGenericAdapterOperations(ARMDState *s, const ARMDConfig *config);
+// The XScale operations over ARMD_shiftInOut2 (part of the defaults).
+void ARMD_initXScaleOperations(ARMDState *s);
 ARMDState *ARMD_setPipelineChunk(ARMDState *s, int bytes);
 ARMDState *ARMD_setPipelineIdleClocks(ARMDState *s, int clocks);
 // Overrun check at the end of a pipelined run: 1 when STICKYORUN was set.
