@@ -77,8 +77,58 @@ public:
     ARMBaseSimulator::notifyDataAccess(address, value, size, isRead);
     model.dataAccess(address, size, isRead);
   }
+  // In debug state a failed access does not abort: it sets the sticky
+  // abort bit and loads 0.
+  uint32_t readWord(uint32_t address) override
+  {
+    if (!model.debugState)
+      return ARMBaseSimulator::readWord(address);
+    uint32_t v = 0;
+    model.stickyAbort(model.memory->readWord(address, &v));
+    return v;
+  }
+  uint32_t readHalfword(uint32_t address) override
+  {
+    if (!model.debugState)
+      return ARMBaseSimulator::readHalfword(address);
+    uint16_t v = 0;
+    model.stickyAbort(model.memory->readHalfword(address, &v));
+    return v;
+  }
+  uint32_t readByte(uint32_t address) override
+  {
+    if (!model.debugState)
+      return ARMBaseSimulator::readByte(address);
+    uint8_t v = 0;
+    model.stickyAbort(model.memory->readByte(address, &v));
+    return v;
+  }
+  void writeWord(uint32_t address, uint32_t value) override
+  {
+    if (!model.debugState)
+      return ARMBaseSimulator::writeWord(address, value);
+    model.stickyAbort(model.memory->writeWord(address, value));
+  }
+  void writeHalfword(uint32_t address, uint32_t value) override
+  {
+    if (!model.debugState)
+      return ARMBaseSimulator::writeHalfword(address, value);
+    model.stickyAbort(model.memory->writeHalfword(address, value));
+  }
+  void writeByte(uint32_t address, uint32_t value) override
+  {
+    if (!model.debugState)
+      return ARMBaseSimulator::writeByte(address, value);
+    model.stickyAbort(model.memory->writeByte(address, value));
+  }
   XScaleDebugModel &model;
 };
+
+void XScaleDebugModel::stickyAbort(int accessOK)
+{
+  if (!accessOK)
+    dcsrValue |= 1u << 5;
+}
 
 XScaleDebugModel::XScaleDebugModel() : XScaleDebugModel(Options()) {}
 

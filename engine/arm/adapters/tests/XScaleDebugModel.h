@@ -24,7 +24,9 @@
 // the high vectors of CP15 c1 bit 13), where the debugger's mini cache
 // line branches to its handler.  The debug mode keeps r13, r14 and the
 // SPSR of the abort mode here (mode 0x17).  A data-processing instruction
-// writing the PC with the S bit (SUBS PC, LR) ends debug state.  Fetches
+// writing the PC with the S bit (SUBS PC, LR) ends debug state.  A load or
+// store in debug state that reaches no memory sets the sticky abort bit
+// (DCSR bit 5) instead of aborting; it loads 0.  Fetches
 // are served by the mini instruction cache lines first (the core runs the
 // debugger's vector line when it runs); data accesses go to memory.
 //
@@ -101,6 +103,7 @@ public:
   bool coprocessorRead(uint32_t coproc, uint32_t crn, uint32_t crm, uint32_t &value);
   bool coprocessorWrite(uint32_t coproc, uint32_t crn, uint32_t crm, uint32_t value);
   void dataAccess(uint32_t address, uint32_t size, bool isRead);
+  void stickyAbort(int accessOK);
   class Machine;
 
 private:
