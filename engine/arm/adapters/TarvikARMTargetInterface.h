@@ -73,6 +73,8 @@ public:
 
 protected:
   ARMDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
+  // The XScale debug handler: $(TargetsDir)/XScale/Release/XScaleDebugHandler.bin.
+  static QString xscaleHandlerFile();
   void adapterSelectDevice(int a, int b, int c, int d) override;
   void closeAdapter() override;
 

@@ -244,11 +244,21 @@ void TarvikARMXScaleDebugInterface::pollStopped(bool &stopped) { stopped = isHal
 
 void TarvikARMXScaleDebugInterface::stop()
 {
+  if (handlerVersion == 0 && !handlerRunning) {
+    prepareReset();
+    return;
+  }
   if (isHalted())
     return;
   OPS.ARMD_xscaleWriteDCSR(s, 0, 1, dcsrBase());
   if (!waitForDebugState(host.stopTimeoutMs))
     throw HException("Cannot stop processor");
+}
+
+void TarvikARMXScaleDebugInterface::resetAndHalt(int)
+{
+  if (!waitForDebugState(host.resetTimeoutMs))
+    throw HException("Debug monitor not responding");
 }
 
 uint32_t TarvikARMXScaleDebugInterface::controlRegister()

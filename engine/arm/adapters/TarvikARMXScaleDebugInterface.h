@@ -52,7 +52,11 @@ public:
   bool isHalted() override;
   bool waitForDebugState(int timeoutMs) override;
   void pollStopped(bool &stopped) override;
+  // Without a handler loaded (a fresh connection) the only way into debug
+  // state is the handler download at reset: stop does that.
   void stop() override;
+  // The download leaves the core stopped at the reset vector.
+  void resetAndHalt(int delayMs) override;
   void go() override;
   int stopReason() override;
   uint32_t vectorCatchCause() const override { return catchCause; }

@@ -109,12 +109,15 @@ std::vector<std::vector<OurFrame>> parseStops(const QString &out)
 class ZephLoadClassicCores : public ::testing::TestWithParam<const char *>
 {
 };
-INSTANTIATE_TEST_SUITE_P(Cores, ZephLoadClassicCores, ::testing::Values("arm7tdmi", "arm926ejs", "arm1136"),
+INSTANTIATE_TEST_SUITE_P(Cores, ZephLoadClassicCores, ::testing::Values("arm7tdmi", "arm926ejs", "arm1136", "xscale"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 // On the ARM7TDMI the breakpoints are the pattern its catch-all watchpoint
 // unit stops on; on the ARM926EJ-S and the ARM1136J-S (the ARM11 scan-chain
-// model; the project names the core) BKPT instructions.
+// model; the project names the core) BKPT instructions; on the XScale
+// (PXA255 model, the core and its debug interface named by the project)
+// its instruction breakpoint registers and BKPT, through our handler in the
+// mini instruction cache.
 TEST_P(ZephLoadClassicCores, CallStackAndLocalsEqualGdbOnQemu)
 {
   const QString core = QString::fromLatin1(GetParam());
@@ -156,6 +159,9 @@ TEST_P(ZephLoadClassicCores, CallStackAndLocalsEqualGdbOnQemu)
     extra << QStringLiteral("-setprop") << QStringLiteral("arm_core_type=ARM926EJ-S");
   if (core == QLatin1String("arm1136"))
     extra << QStringLiteral("-setprop") << QStringLiteral("arm_core_type=ARM1136J-S");
+  if (core == QLatin1String("xscale"))
+    extra << QStringLiteral("-setprop") << QStringLiteral("arm_core_type=XScale") << QStringLiteral("-setprop")
+          << QStringLiteral("arm_target_debug_interface_type=XScale");
   const QString out = runZephLoad(core, script, QStringLiteral(ARM7_PROGRAM ".elf"),
                                   extra + QStringList{QStringLiteral("-break"), QStringLiteral("main"),
                                    // Without a memory map every address counts as read-only:
