@@ -210,7 +210,9 @@ TEST(ZephLoadLegacyCores, ACoreThatNeverStopsEndsWithItsMessage)
   } cases[] = {{"arm7tdmi-stuck", "ARM7TDMI", "error: Cannot stop target"},
                {"arm926ejs-stuck", "ARM926EJ-S", "error: Cannot stop target"},
                {"arm1136-stuck", "ARM1136J-S", "error: Cannot stop processor"},
-               {"cortex-a9-stuck", "Cortex-A9", "error: Cannot stop processor"}};
+               {"cortex-a9-stuck", "Cortex-A9", "error: Cannot stop processor"},
+               // The XScale's way into debug state is the handler download.
+               {"xscale-stuck", "XScale", "error: Debug monitor not responding"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.core);
     QProcess p;
@@ -219,7 +221,10 @@ TEST(ZephLoadLegacyCores, ACoreThatNeverStopsEndsWithItsMessage)
             {QStringLiteral("wiggler:0:") + c.core, QStringLiteral("-target"), QStringLiteral("wiggler20"),
              QStringLiteral("-setprop"), QStringLiteral("Parallel Port=/dev/parport-model"), QStringLiteral("-setprop"),
              QStringLiteral("arm_core_type=") + c.project, QStringLiteral("-setprop"),
-             QStringLiteral("arm_target_processor_stop_timeout=300"), QStringLiteral(ARM7_PROGRAM ".elf")});
+             QStringLiteral("arm_target_processor_stop_timeout=300"), QStringLiteral("-setprop"),
+             QStringLiteral("arm_target_debug_interface_type=") +
+                 (QString::fromLatin1(c.project) == QLatin1String("XScale") ? "XScale" : "Default"),
+             QStringLiteral(ARM7_PROGRAM ".elf")});
     p.closeWriteChannel();
     const bool finished = p.waitForFinished(120000);
     if (!finished)
