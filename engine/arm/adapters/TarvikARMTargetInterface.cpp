@@ -254,7 +254,7 @@ ARMDebugInterface *TarvikARMTargetInterface::createDebugInterface(int type, int 
   }
   if (type == 3 || type == 4) {
     TarvikARMXScaleDebugInterface::Host xscale;
-    xscale.handlerFile = xscaleHandlerFile();
+    xscale.handlerFile = xscaleHandlerPath.isEmpty() ? xscaleHandlerFile() : xscaleHandlerPath;
     xscale.stopTimeoutMs = host.stopTimeoutMs;
     xscale.idle = host.idle;
     // PXA27x parts have a 7-bit instruction register.

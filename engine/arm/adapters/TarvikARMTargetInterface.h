@@ -70,6 +70,8 @@ public:
   QString interfaceVersion() const;
   bool adapterOpen = false;
   int debugInterfaceType = 5;
+  // The XScale debug handler file; empty for the targets directory's.
+  QString xscaleHandlerPath;
 
 protected:
   ARMDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;

@@ -43,7 +43,11 @@ public:
   // The reset line (assertReset), nTRST high, the TAP reset; with open the
   // IDCODE.
   void connect(bool open, bool assertReset);
-  uint32_t idcode();
+  uint32_t idcode() override;
+  void setNTRST(int level) override { s->operations.ARMD_setNTRST(s, level); }
+  void resetDebugInterface() override { hardResetDebugInterface(); }
+  void runTestIdle() override { s->operations.ARMD_runTestIdle(s); }
+  void setNSRST(int level) override { s->operations.ARMD_setNSRST(s, level); }
   uint32_t lastIdcode = 0;
   void hardResetDebugInterface();
 

@@ -121,8 +121,8 @@ public:
   virtual void readCoreRegisters(ARMRegisters &registers) = 0;
   // Writes them back (before restartCore).
   virtual void writeCoreRegisters(const ARMRegisters &registers) = 0;
-  virtual void resetDebugInterface() {}
-  virtual void runTestIdle() {}
+  void resetDebugInterface() override {}
+  void runTestIdle() override {}
   void setNSRST(int level) override = 0;
   virtual bool readWordsDirect(uint32_t address, uint32_t count, uint32_t *buffer) = 0;
   virtual bool writeWordsDirect(uint32_t address, uint32_t count, const uint32_t *data) = 0;

@@ -5,6 +5,7 @@
 
 #include "ARMDIDebugInterface.h"
 #include "ARMHardwareTargetInterface.h"
+#include "ARMXScaleDebugInterface.h"
 #include "ARMv6DebugInterface.h"
 #include "ARMv7ARDebugInterface.h"
 #include "ESClass.h"
@@ -30,7 +31,7 @@ void ARMHardwareTargetInterface::addMethods(ESContext &context, TargetInterface 
       own = {53, 54, 64, 65};
     for (int index : own)
       registerScriptMethod(context, prototype, self, index);
-    for (int index : {56, 55, 68, 58, 59, 67})
+    for (int index : {56, 57, 60, 61, 63, 55, 68, 58, 59, 67})
       registerScriptMethod(context, prototype, self, index);
   }
   ARMTargetInterface::addMethods(context, self, prototype);
@@ -135,6 +136,7 @@ void ARMHardwareTargetInterface::callCoreMethod(ESContext *c, ESObject *function
   auto *di = dynamic_cast<ARMDIDebugInterface *>(d);
   auto *v6 = dynamic_cast<ARMv6DebugInterface *>(d);
   auto *ar = dynamic_cast<ARMv7ARDebugInterface *>(d);
+  auto *xs = dynamic_cast<ARMXScaleDebugInterface *>(d);
   const int index = function->methodIndex;
   uint32_t a[7];
   for (int i = 0; i < 7; ++i)
@@ -180,11 +182,23 @@ void ARMHardwareTargetInterface::callCoreMethod(ESContext *c, ESObject *function
   case 56:
     d->setNSRST(flag ? 1 : 0);
     return;
+  case 57:
+    d->setNTRST(flag ? 1 : 0);
+    return;
   case 58:
     beginDebugAccess();
     return;
   case 59:
     endDebugAccess(int(a[0]));
+    return;
+  case 60:
+    d->resetDebugInterface();
+    return;
+  case 61:
+    args[0] = ESValue::fromNumber(d->idcode());
+    return;
+  case 63:
+    d->runTestIdle();
     return;
   case 62:
     if (di)
@@ -214,6 +228,8 @@ void ARMHardwareTargetInterface::callCoreMethod(ESContext *c, ESObject *function
       return;
     }
     if (name == QLatin1String("reset_debug_interface_enabled"))
+      return;
+    if (xs && xs->setProperty(name, int(a[1])))
       return;
     throw HException(QStringLiteral("cannot set debug interface property : ") + name);
   default:

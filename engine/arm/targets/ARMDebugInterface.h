@@ -63,6 +63,13 @@ public:
   virtual void disableHaltingDebug() {}
   // Drives the system reset line: level 0 asserts it, 1 releases it.
   virtual void setNSRST(int) {}
+  // The JTAG side of the connection: the nTRST line, a reset of the debug
+  // interface (not the core), the IDCODE (0 when the interface has none)
+  // and the move into Run-Test/Idle.
+  virtual void setNTRST(int) {}
+  virtual void resetDebugInterface() {}
+  virtual uint32_t idcode() { return 0; }
+  virtual void runTestIdle() {}
   // Forgets the registers read since the last halt.
   virtual void invalidateRegisters() {}
   // 0, or 1 stopped by a data breakpoint, 2 by a vector catch (cause in

@@ -18,6 +18,9 @@
 #include "PropertyValue.h"
 #include "PropertyValueList.h"
 #include "TarvikARMTargetInterface.h"
+#include "TarvikARMXScaleDebugInterface.h"
+#include "XScaleDebugModel.h"
+#include <cstring>
 #include "TargetTestSupport.h"
 
 namespace {
@@ -191,7 +194,7 @@ TEST(TarvikTargetInterface, ARM7CoreThroughTheHardwareTargetAndItsScriptMethods)
   helper.properties["target_reset_script"] =
       "TargetInterface.resetAndStopAtZero(1); TargetInterface.setICEBreakerRegister(8, 0x1234);"
       " TargetInterface.setDebugInterfaceProperty(\"has_etm\", 0);"
-      " TargetInterface.getICEBreakerRegister(8) == 0x1234";
+      " TargetInterface.getICEBreakerRegister(8) == 0x1234 && TargetInterface.idcode() == 0x3f0f0f0f";
   try {
     target.prepareConnection();
     target.reset(true, false);
@@ -314,3 +317,71 @@ TEST(TarvikTargetInterface, ConfigurationFromTheSettings)
     EXPECT_EQ(e.message, "Cannot open target interface: no pins");
   }
 }
+
+#ifdef XSCALE_DEBUG_HANDLER
+class XScaleHelpers : public ARM7Helpers
+{
+public:
+  int architecture() override { return 2; }
+  int coreType() override { return 28; }
+};
+
+// The hardware target over the XScale model with the XScale debug
+// interface: the connection downloads the handler and stops the core; a
+// reset script reaches the JTAG side (nTRST, the TAP reset, Run-Test/Idle,
+// the IDCODE) and the XScale's reset timings by name.
+TEST(TarvikTargetInterface, XScaleCoreThroughTheHardwareTargetAndItsScriptMethods)
+{
+  XScaleDebugModel model;
+  model.writeWord(0, 0xEAFFFFFEu); // b .
+  ttest::RecordingHelper helper;
+  XScaleHelpers xscale;
+  WireTargetInterface target(&model, false, &helper, &xscale);
+  target.xscaleHandlerPath = XSCALE_DEBUG_HANDLER;
+  helper.target = &target;
+  helper.properties["arm_target_debug_interface_type"] = "XScale";
+  try {
+    target.prepareConnection();
+    target.connect(QString(), true);
+  } catch (const HException &e) {
+    FAIL() << e.message << "\n" << helper.calls.join("\n").toStdString();
+  }
+  ASSERT_TRUE(target.isConnected());
+  auto *d = dynamic_cast<TarvikARMXScaleDebugInterface *>(target.coreDebugInterface());
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(model.inDebugState());
+  EXPECT_EQ(d->handlerVersion, 2);
+  EXPECT_EQ(target.registers()->readRegister(15), 0u) << "stopped at the reset vector";
+  helper.properties["target_reset_script"] =
+      "TargetInterface.setDebugInterfaceProperty(\"post_reset_delay\", 0);"
+      " TargetInterface.setDebugInterfaceProperty(\"sync_exception_vectors\", true);"
+      " TargetInterface.trst(); TargetInterface.resetDebugInterface(); TargetInterface.runTestIdle();"
+      " TargetInterface.setNTRST(1);"
+      " TargetInterface.idcode() == 0x69264013";
+  try {
+    target.prepareConnection();
+    target.reset(true, false);
+  } catch (const HException &e) {
+    FAIL() << e.message << "\n" << helper.calls.join("\n").toStdString();
+  }
+  EXPECT_EQ(d->postResetDelay, 0);
+  EXPECT_TRUE(d->syncExceptionVectors);
+  EXPECT_TRUE(model.inDebugState());
+  // Memory through the whole stack, and a run to a breakpoint.
+  const unsigned char data[6] = {9, 8, 7, 6, 5, 4};
+  target.writeBytes(0x2003, 6, data);
+  EXPECT_EQ(model.readWord(0x2004), 0x05060708u);
+  unsigned char back[6] = {};
+  EXPECT_TRUE(target.readBytes(0x2003, 6, back));
+  EXPECT_EQ(std::memcmp(back, data, 6), 0);
+  helper.properties["target_reset_script"] = "TargetInterface.setDebugInterfaceProperty(\"no_such\", 1); 1";
+  target.prepareConnection();
+  try {
+    target.reset(true, false);
+    ADD_FAILURE() << "reset succeeded";
+  } catch (const HException &e) {
+    EXPECT_NE(e.message.find("cannot set debug interface property : no_such"), std::string::npos) << e.message;
+  }
+  target.disconnect();
+}
+#endif
