@@ -301,7 +301,10 @@ ARMDebugInterface *TarvikARMTargetInterface::createDebugInterface(int type, int 
   const bool mProfile = (coreType >= 13 && coreType <= 18) || coreType == 26 || coreType == 27;
   if (!mProfile)
     return nullptr;
-  return connected(new TarvikARMv7MDebugInterface(&engine, host, adiHost));
+  auto *m = new TarvikARMv7MDebugInterface(&engine, host, adiHost);
+  m->beginDebugAccess = [this] { ARMHardwareTargetInterface::beginDebugAccess(); };
+  m->endDebugAccess = [this] { ARMHardwareTargetInterface::endDebugAccess(0); };
+  return connected(m);
 }
 
 void TarvikARMTargetInterface::adapterSelectDevice(int a, int b, int c, int d)

@@ -17,7 +17,18 @@ public:
                              TarvikADIv5DebugInterface::Host adiHost);
   // The debug port and access ports, then the core.
   void connect(bool open, bool assertReset);
+  // Reads below 0x20000000 (code and flash) run inside the target's
+  // debug-access bracket: the core is stopped for them when it runs.
   bool peekFlashWorkaround = false;
+  std::function<void()> beginDebugAccess, endDebugAccess;
+  void readMemory(uint32_t address, uint32_t length, uint8_t *buffer) override;
+  uint32_t readHalfword(uint32_t address) override;
+  uint32_t peekWord(uint32_t address) override;
+  // "peek_flash_workaround".
+  bool setDebugInterfaceProperty(const QString &name, uint32_t value) override;
+
+private:
+  template <class F> auto bracketed(uint32_t address, F f) -> decltype(f());
 };
 
 #endif

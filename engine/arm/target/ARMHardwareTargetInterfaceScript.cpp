@@ -5,7 +5,6 @@
 
 #include "ARMDIDebugInterface.h"
 #include "ARMHardwareTargetInterface.h"
-#include "ARMXScaleDebugInterface.h"
 #include "ARMv6DebugInterface.h"
 #include "ARMv7ARDebugInterface.h"
 #include "ESClass.h"
@@ -115,6 +114,8 @@ void ARMHardwareTargetInterface::call(ESContext *c, ESObject *function, ESObject
     }
     if (name == QLatin1String("reset_debug_interface_enabled"))
       return;
+    if (d->setDebugInterfaceProperty(name, a1))
+      return;
     throw HException(QStringLiteral("cannot set debug interface property : ") + name);
   }
   case 71:
@@ -136,7 +137,6 @@ void ARMHardwareTargetInterface::callCoreMethod(ESContext *c, ESObject *function
   auto *di = dynamic_cast<ARMDIDebugInterface *>(d);
   auto *v6 = dynamic_cast<ARMv6DebugInterface *>(d);
   auto *ar = dynamic_cast<ARMv7ARDebugInterface *>(d);
-  auto *xs = dynamic_cast<ARMXScaleDebugInterface *>(d);
   const int index = function->methodIndex;
   uint32_t a[7];
   for (int i = 0; i < 7; ++i)
@@ -229,7 +229,7 @@ void ARMHardwareTargetInterface::callCoreMethod(ESContext *c, ESObject *function
     }
     if (name == QLatin1String("reset_debug_interface_enabled"))
       return;
-    if (xs && xs->setProperty(name, int(a[1])))
+    if (d->setDebugInterfaceProperty(name, a[1]))
       return;
     throw HException(QStringLiteral("cannot set debug interface property : ") + name);
   default:

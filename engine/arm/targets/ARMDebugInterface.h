@@ -70,6 +70,9 @@ public:
   virtual void resetDebugInterface() {}
   virtual uint32_t idcode() { return 0; }
   virtual void runTestIdle() {}
+  // A debug-interface property set by name from a script; false for a
+  // name the interface does not have.
+  virtual bool setDebugInterfaceProperty(const QString &, uint32_t) { return false; }
   // Forgets the registers read since the last halt.
   virtual void invalidateRegisters() {}
   // 0, or 1 stopped by a data breakpoint, 2 by a vector catch (cause in

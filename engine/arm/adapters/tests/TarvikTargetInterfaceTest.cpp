@@ -19,6 +19,7 @@
 #include "PropertyValueList.h"
 #include "TarvikARMTargetInterface.h"
 #include "TarvikARMXScaleDebugInterface.h"
+#include "TarvikARMv7MDebugInterface.h"
 #include "XScaleDebugModel.h"
 #include <cstring>
 #include "TargetTestSupport.h"
@@ -152,6 +153,70 @@ TEST_P(TarvikTarget, ConnectsThroughTheEngineAndTheWire)
   EXPECT_TRUE(t.model.halted());
   t.target->disconnect();
   EXPECT_TRUE(t.target->interfaceVersion().isEmpty());
+}
+
+namespace {
+void peekFlashCase(bool swd)
+{
+  Target t(swd);
+  t.helper.target = t.target.get();
+  t.target->prepareConnection();
+  t.target->connect(QString(), true);
+  ASSERT_TRUE(t.target->isConnected());
+  auto *m = dynamic_cast<TarvikARMv7MDebugInterface *>(t.target->coreDebugInterface());
+  ASSERT_NE(m, nullptr);
+  t.target->go();
+  ASSERT_FALSE(t.model.halted());
+  unsigned char code[4] = {};
+  uint64_t before = t.model.statusReads();
+  EXPECT_TRUE(t.target->readBytes(0x100, 4, code));
+  EXPECT_EQ(t.model.statusReads(), before) << "no bracket without the workaround";
+  EXPECT_EQ(code[0], 0x00);
+  EXPECT_EQ(code[1], 0x20);
+
+  t.helper.properties["target_reset_script"] =
+      "TargetInterface.setDebugInterfaceProperty(\"peek_flash_workaround\", 1); 1";
+  t.target->stop();
+  t.target->prepareConnection();
+  t.target->reset(false, false);
+  EXPECT_TRUE(m->peekFlashWorkaround);
+  ASSERT_FALSE(t.model.halted());
+  const uint64_t executed = t.model.instructionsExecuted();
+  before = t.model.statusReads();
+  EXPECT_TRUE(t.target->readBytes(0x104, 4, code));
+  EXPECT_GT(t.model.statusReads(), before) << "the bracket asks whether the core runs";
+  EXPECT_EQ(code[0], 0x09);
+  EXPECT_EQ(code[1], 0x06);
+  EXPECT_FALSE(t.model.halted()) << "running again after the read";
+  // RAM is read without the bracket.
+  before = t.model.statusReads();
+  EXPECT_TRUE(t.target->readBytes(0x20000000u, 4, code));
+  EXPECT_EQ(t.model.statusReads(), before);
+  EXPECT_GE(t.model.instructionsExecuted(), executed);
+  // A name the Cortex-M interface does not have is refused by name.
+  t.helper.properties["target_reset_script"] = "TargetInterface.setDebugInterfaceProperty(\"no_such\", 1); 1";
+  t.target->stop();
+  t.target->prepareConnection();
+  try {
+    t.target->reset(true, false);
+    ADD_FAILURE() << "reset succeeded";
+  } catch (const HException &e) {
+    EXPECT_NE(e.message.find("cannot set debug interface property : no_such"), std::string::npos) << e.message;
+  }
+}
+
+} // namespace
+
+// The peek-flash workaround, set by a script through the debug interface
+// property: reads of code and flash stop a running core for the read and
+// let it run again; reads of RAM and reads without the workaround do not.
+TEST_P(TarvikTarget, PeekFlashWorkaroundBracketsCodeReads)
+{
+  try {
+    peekFlashCase(GetParam());
+  } catch (const HException &e) {
+    FAIL() << e.message;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, TarvikTarget, ::testing::Values(false, true),
