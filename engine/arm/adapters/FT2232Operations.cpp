@@ -31,8 +31,6 @@ std::map<const ARMDState *, Driver> &drivers()
 }
 Driver &driver(ARMDState *s) { return drivers()[s]; }
 
-uint8_t lastTDOSample = 0;
-
 bool highSpeed(const Driver &d) { return d.ftdi && d.ftdi->chipType >= 6 && d.ftdi->chipType <= 8; }
 
 void fFlush(ARMDState *s)
@@ -171,7 +169,10 @@ void fClockTCK(ARMDState *s)
   Driver &d = driver(s);
   ++s->clocks;
   send(s, {0x6B, 0, uint8_t(tdiBit(d) | (tmsLevel(d) ? 1 : 0))});
-  readReply(s, &lastTDOSample, 1);
+  // The sample is the connection's own: two adapters never see each other's.
+  uint8_t sample = 0;
+  readReply(s, &sample, 1);
+  s->lastTDOBit = (sample & 0x80) ? 1 : 0;
 }
 void fCycleTCK(ARMDState *s, int n)
 {
@@ -183,7 +184,7 @@ void fCycleTCK(ARMDState *s, int n)
     n -= k;
   }
 }
-int fGetTDO(ARMDState *) { return (lastTDOSample & 0x80) ? 1 : 0; }
+int fGetTDO(ARMDState *s) { return s->lastTDOBit; }
 int fGetRTCK(ARMDState *s)
 {
   send(s, {0x81});

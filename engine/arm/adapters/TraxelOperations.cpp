@@ -25,7 +25,6 @@ std::map<const ARMDState *, Driver> &drivers()
   return all;
 }
 Driver &driver(ARMDState *s) { return drivers()[s]; }
-int lastTDOBit = 0;
 
 void tFlush(ARMDState *s)
 {
@@ -171,18 +170,18 @@ void tClockTCK(ARMDState *s)
 {
   ++s->clocks;
   const Driver &d = driver(s);
-  lastTDOBit = clocks(s, 1, d.pinState & 8, d.pinState & 2);
+  s->lastTDOBit = clocks(s, 1, d.pinState & 8, d.pinState & 2);
 }
 void tCycleTCK(ARMDState *s, int n)
 {
   const Driver &d = driver(s);
   while (n > 0) {
     const int k = std::min(7, n);
-    lastTDOBit = clocks(s, k, d.pinState & 8, d.pinState & 2);
+    s->lastTDOBit = clocks(s, k, d.pinState & 8, d.pinState & 2);
     n -= k;
   }
 }
-int tGetTDO(ARMDState *) { return lastTDOBit; }
+int tGetTDO(ARMDState *s) { return s->lastTDOBit; }
 void tSetNSRST(ARMDState *s, int level)
 {
   sendCommand(s, {uint8_t(level ? 0xDD : 0xDC)});
