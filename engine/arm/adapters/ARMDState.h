@@ -8,7 +8,9 @@
 #ifndef MORVALEN_ARMDSTATE_H
 #define MORVALEN_ARMDSTATE_H
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 struct ARMDState;
 class HDataLink;
@@ -57,6 +59,25 @@ public:
   virtual int level() const = 0;
   virtual void setNSRST(bool level) = 0;
   virtual void setNTRST(bool level) = 0;
+};
+
+// The output buffer of the drivers that batch many small commands into one
+// transfer: a fixed capacity from `start` to `end`, filled up to
+// `position`.  ARMD_appendToBuffer adds to it and sends it first through
+// ARMD_flush when the bytes would not fit; ARMD_flush sends start..position
+// and sets position back to start.
+class ARMDBuffer
+{
+public:
+  explicit ARMDBuffer(size_t capacity);
+  virtual ~ARMDBuffer();
+  ARMDBuffer(const ARMDBuffer &) = delete;
+  ARMDBuffer &operator=(const ARMDBuffer &) = delete;
+  size_t size() const { return size_t(position - start); }
+  bool empty() const { return position == start; }
+  uint8_t *start;
+  uint8_t *end;
+  uint8_t *position;
 };
 
 struct ARMDOperations
@@ -163,6 +184,8 @@ struct ARMDState
   int pipelineBadAcks = 0;
   // Retries the last port access needed (WAIT answers, parity errors).
   int lastRetries = 0;
+  // ---- Buffered drivers ------------------------------------------------------
+  std::unique_ptr<ARMDBuffer> buffer; // null for unbuffered drivers
 
   bool swdMode() const { return (configFlags & ARMD_SWDMode) != 0; }
   ARMDConfig config() const { return {configFlags, postIRBits, preIRBits, postDRDevices, preDRDevices}; }
@@ -190,6 +213,10 @@ void ARMD_initScanOperations(ARMDState *s);
 // The scan-based operations plus pipelined ADIv5 runs when the
 // configuration asks for fast memory access.
 void ARMD_initGenericAdapterOperations(ARMDState *s, const ARMDConfig *config);
+// Appends n bytes to the record's buffer, sending what it holds first
+// (ARMD_flush) when they would pass its end; larger pieces go out in turn.
+// Nothing happens without a buffer.
+void ARMD_appendToBuffer(ARMDState *s, const uint8_t *bytes, size_t n);
 // The XScale operations over ARMD_shiftInOut2 (part of the defaults).
 void ARMD_initXScaleOperations(ARMDState *s);
 ARMDState *ARMD_setPipelineChunk(ARMDState *s, int bytes);
