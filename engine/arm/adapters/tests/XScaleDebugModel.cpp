@@ -365,11 +365,24 @@ void XScaleDebugModel::advance(uint32_t steps)
       }
     }
     const bool leaving = debugState && !thumb && returnsWithSPSR(word);
+    const uint32_t modeBefore = r[16] & 0x1F;
     dataHit = false;
     sim->running = 1;
     sim->step();
     if (leaving)
       debugState = false;
+    // The vector traps: an exception taken while DCSR traps its vector
+    // stops before the vector's instruction.
+    if (events && !debugState) {
+      const uint32_t at = r[15] - sim->vectorBase();
+      const uint32_t mode = r[16] & 0x1F;
+      static const uint32_t modes[8] = {0x13, 0x1B, 0x13, 0x17, 0x17, 0, 0x12, 0x11};
+      if (at < 0x20 && !(at & 3) && at != 0 && at != 0x14 && mode == modes[at / 4] &&
+          (mode != modeBefore || at == 8) && (dcsrValue >> (16 + at / 4)) & 1) {
+        enterDebug(VectorTrap, r[15]);
+        continue;
+      }
+    }
     if (dataHit && !debugState && events && (dcsrValue & DCSR_GE)) {
       dataHit = false;
       enterDebug(DataBreakpoint, r[15] & ~1u);

@@ -239,6 +239,36 @@ TEST(XScaleOverWire, ResumeLoadsChangedVectorsIntoTheCacheLine)
   EXPECT_EQ(rig.model.lastEntry(), XScaleDebugModel::ExternalBreak);
 }
 
+TEST(XScaleOverWire, VectorCatchStopsBeforeTheVector)
+{
+  XScaleRig rig;
+  rig.download();
+  rig.model.writeWord(0x200, 0xE7F000F0u); // an undefined instruction
+  // Without the trap the core goes on into the vector (b .).
+  rig.debug->setVectorCatch(0);
+  rig.debug->writeRegister(15, 0x200);
+  rig.debug->writeRegister(16, 0xD3);
+  rig.debug->go();
+  rig.model.advance(500);
+  EXPECT_FALSE(rig.debug->isHalted());
+  rig.debug->stop();
+  EXPECT_EQ(rig.reg(15), 4u);
+  EXPECT_EQ(rig.model.lastEntry(), XScaleDebugModel::ExternalBreak);
+  // With the undefined-instruction trap (catch bit 1, DCSR bit 17).
+  rig.debug->setVectorCatch(0x2);
+  EXPECT_EQ(rig.model.dcsr() & 0x00FF0000u, 0x00030000u) << "the reset trap and the undefined trap";
+  rig.debug->writeRegister(15, 0x200);
+  rig.debug->writeRegister(16, 0xD3);
+  rig.debug->go();
+  ASSERT_TRUE(rig.debug->waitForDebugState(5000));
+  EXPECT_EQ(rig.model.lastEntry(), XScaleDebugModel::VectorTrap);
+  EXPECT_EQ(rig.reg(15), 4u);
+  EXPECT_EQ(rig.reg(16) & 0x1F, 0x1Bu) << "in undefined mode";
+  EXPECT_EQ(rig.reg(35), 0x204u) << "r14_und: the instruction after the undefined one";
+  EXPECT_EQ(rig.debug->stopReason(), 2);
+  EXPECT_EQ(rig.debug->vectorCatchCause(), 0x2u);
+}
+
 TEST(XScaleOverWire, RefusalsAndTimeOuts)
 {
   {
