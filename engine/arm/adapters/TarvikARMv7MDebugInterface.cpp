@@ -38,6 +38,32 @@ uint32_t TarvikARMv7MDebugInterface::peekWord(uint32_t address)
   return bracketed(address, [&] { return ARMv7MDebugInterface::peekWord(address); });
 }
 
+int TarvikARMv7MDebugInterface::floatSelector(int cp, int op1, int crn, int op2)
+{
+  if (cp != 10)
+    return -1;
+  uint32_t cpacr = 0;
+  if (!TarvikADIv5DebugInterface::readWord(0xE000ED88u, cpacr) || !(cpacr & 0x00300000u))
+    return -1;
+  if (op1 == 0)
+    return 64 + 2 * (crn & 15) + ((op2 >> 2) & 1);
+  if (op1 == 7 && crn == 1)
+    return 33;
+  return -1;
+}
+
+bool TarvikARMv7MDebugInterface::readCoprocessor(int cp, int op1, int crn, int, int op2, uint32_t &value)
+{
+  const int selector = floatSelector(cp, op1, crn, op2);
+  return selector >= 0 && armdState->operations.ARMD_cmReadCoreRegister(armdState, selector, &value) == 1;
+}
+
+bool TarvikARMv7MDebugInterface::writeCoprocessor(int cp, int op1, int crn, int, int op2, uint32_t value)
+{
+  const int selector = floatSelector(cp, op1, crn, op2);
+  return selector >= 0 && armdState->operations.ARMD_cmWriteCoreRegister(armdState, selector, value) == 1;
+}
+
 bool TarvikARMv7MDebugInterface::setDebugInterfaceProperty(const QString &name, uint32_t value)
 {
   if (name != QLatin1String("peek_flash_workaround"))

@@ -24,10 +24,18 @@ public:
   void readMemory(uint32_t address, uint32_t length, uint8_t *buffer) override;
   uint32_t readHalfword(uint32_t address) override;
   uint32_t peekWord(uint32_t address) override;
+  // The floating-point registers (coprocessor 10: S0-S31 with op1 0,
+  // FPSCR with op1 7 and CRn 1) through the core register transfer, once
+  // CPACR grants CP10 access.
+  bool readCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t &value) override;
+  bool writeCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t value) override;
   // "peek_flash_workaround".
   bool setDebugInterfaceProperty(const QString &name, uint32_t value) override;
 
 private:
+  // The core register selector of an FP register; -1 when there is none
+  // or CP10 is closed.
+  int floatSelector(int cp, int op1, int crn, int op2);
   template <class F> auto bracketed(uint32_t address, F f) -> decltype(f());
 };
 

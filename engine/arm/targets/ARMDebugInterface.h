@@ -73,6 +73,10 @@ public:
   // A debug-interface property set by name from a script; false for a
   // name the interface does not have.
   virtual bool setDebugInterfaceProperty(const QString &, uint32_t) { return false; }
+  // A coprocessor register as MRC/MCR name it (cp, op1, CRn, CRm, op2);
+  // false where the interface cannot reach it.
+  virtual bool readCoprocessor(int, int, int, int, int, uint32_t &) { return false; }
+  virtual bool writeCoprocessor(int, int, int, int, int, uint32_t) { return false; }
   // Forgets the registers read since the last halt.
   virtual void invalidateRegisters() {}
   // 0, or 1 stopped by a data breakpoint, 2 by a vector catch (cause in

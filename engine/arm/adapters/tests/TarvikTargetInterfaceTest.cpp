@@ -10,6 +10,7 @@
 #include "ARMDIDebugInterface.h"
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "AddressRangeList.h"
+#include "CM3BaseSimulator.h"
 #include "CortexMDebugModel.h"
 #include "DebugWireModel.h"
 #include "EmbeddedICEModel.h"
@@ -450,3 +451,57 @@ TEST(TarvikTargetInterface, XScaleCoreThroughTheHardwareTargetAndItsScriptMethod
   target.disconnect();
 }
 #endif
+
+namespace {
+class CortexM4Helpers : public CortexM3Helpers
+{
+public:
+  int architecture() override { return 7; }
+  int coreType() override { return 17; }
+  bool hasFPU() override { return true; }
+};
+} // namespace
+
+// The Cortex-M4's floating-point registers through the hardware target:
+// S registers and FPSCR as VMOV names them, read and written through the
+// core register transfer of the engine; closed while CPACR denies CP10.
+TEST(TarvikTargetInterface, CortexM4FloatingPointRegisters)
+{
+  CortexMDebugModel::Options options;
+  options.coreType = 17;
+  CortexMDebugModel model(options);
+  const uint32_t vectors[2] = {0x20001000u, 0x101u};
+  model.writeBytes(0, sizeof vectors, reinterpret_cast<const uint8_t *>(vectors));
+  const uint16_t loop = 0xE7FE;
+  model.writeBytes(0x100, 2, reinterpret_cast<const uint8_t *>(&loop));
+  model.setSystemReset(true);
+  model.setSystemReset(false);
+  DebugWireModel wire(&model);
+  MapHelper helper;
+  CortexM4Helpers arm;
+  WireTargetInterface target(&wire, false, &helper, &arm);
+  try {
+    target.prepareConnection();
+    target.connect(QString(), true);
+  } catch (const HException &e) {
+    FAIL() << e.message;
+  }
+  ASSERT_TRUE(model.halted());
+  model.machine().s[3] = 0x40490FDBu;
+  model.machine().fpscr = 0x03000000u;
+  uint32_t value = 0;
+  // vmov r0, s3: CRn 1, N (op2 bit 2) 1.
+  EXPECT_EQ(target.readCoprocessor(10, 0, 4, 1, 0, value), 0) << "CP10 closed after reset";
+  const uint32_t cpacr = 0x00F00000u;
+  target.writeBytes(0xE000ED88u, 4, reinterpret_cast<const unsigned char *>(&cpacr));
+  ASSERT_EQ(target.readCoprocessor(10, 0, 4, 1, 0, value), 1);
+  EXPECT_EQ(value, 0x40490FDBu);
+  ASSERT_EQ(target.readCoprocessor(10, 7, 0, 1, 0, value), 1) << "vmrs: FPSCR";
+  EXPECT_EQ(value, 0x03000000u);
+  // vmov s4, r0: CRn 2, N 0.
+  ASSERT_EQ(target.writeCoprocessor(10, 0, 0, 2, 0, 0x3F800000u), 1);
+  EXPECT_EQ(model.machine().s[4], 0x3F800000u);
+  EXPECT_EQ(target.readCoprocessor(11, 0, 0, 2, 0, value), 0) << "only coprocessor 10";
+  EXPECT_EQ(target.readCoprocessor(10, 3, 0, 2, 0, value), 0) << "no such op1";
+  target.disconnect();
+}
