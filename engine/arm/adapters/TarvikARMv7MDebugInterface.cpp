@@ -1,5 +1,7 @@
 #include "TarvikARMv7MDebugInterface.h"
 
+#include "HException.h"
+
 TarvikARMv7MDebugInterface::TarvikARMv7MDebugInterface(ARMDState *state, ARMv7MDebugInterface::Host host,
                                                        TarvikADIv5DebugInterface::Host adiHost)
     : TarvikADIv5DebugInterface(state, std::move(adiHost)), ARMv7MDebugInterface(this, std::move(host))
@@ -62,6 +64,16 @@ bool TarvikARMv7MDebugInterface::writeCoprocessor(int cp, int op1, int crn, int,
 {
   const int selector = floatSelector(cp, op1, crn, op2);
   return selector >= 0 && armdState->operations.ARMD_cmWriteCoreRegister(armdState, selector, value) == 1;
+}
+
+bool TarvikARMv7MDebugInterface::readCoreState(uint32_t values[20])
+{
+  uint32_t dhcsr = 0;
+  if (!TarvikADIv5DebugInterface::readWord(0xE000EDF0u, dhcsr) || !(dhcsr & (1u << 17)))
+    return false;
+  if (armdState->operations.ARMD_cmReadCoreRegisters(armdState, values) != 1)
+    throw HException("Cannot read processor state");
+  return true;
 }
 
 bool TarvikARMv7MDebugInterface::setDebugInterfaceProperty(const QString &name, uint32_t value)

@@ -29,6 +29,10 @@ public:
   // CPACR grants CP10 access.
   bool readCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t &value) override;
   bool writeCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t value) override;
+  // r0-r15, xPSR, MSP, PSP and CONTROL/FAULTMASK/BASEPRI/PRIMASK through
+  // the engine's block read when the core is halted; "Cannot read processor
+  // state" when the engine fails.
+  bool readCoreState(uint32_t values[20]) override;
   // "peek_flash_workaround".
   bool setDebugInterfaceProperty(const QString &name, uint32_t value) override;
 

@@ -59,6 +59,7 @@ public:
     wireType = swd ? QStringLiteral("SWD") : QStringLiteral("JTAG");
   }
   ARMDPinPort *wire;
+  ARMDState &state() { return engine; }
 
 protected:
   void openAdapter(bool, bool) override
@@ -504,4 +505,52 @@ TEST(TarvikTargetInterface, CortexM4FloatingPointRegisters)
   EXPECT_EQ(target.readCoprocessor(11, 0, 0, 2, 0, value), 0) << "only coprocessor 10";
   EXPECT_EQ(target.readCoprocessor(10, 3, 0, 2, 0, value), 0) << "no such op1";
   target.disconnect();
+}
+
+namespace {
+int blockReads = 0;
+int (*engineBlockRead)(ARMDState *, uint32_t *) = nullptr;
+int countedBlockRead(ARMDState *s, uint32_t *registers)
+{
+  ++blockReads;
+  return engineBlockRead(s, registers);
+}
+} // namespace
+
+// The halted core's registers come through the engine's block read of
+// all twenty at once, and equal the simulated machine's.
+TEST(TarvikTargetInterface, CortexMCoreStateThroughTheEngine)
+{
+  Target t(false);
+  t.target->prepareConnection();
+  t.target->connect(QString(), true);
+  ASSERT_TRUE(t.model.halted());
+  ARMRegisters &machine = t.model.machine().registerFile;
+  for (int i = 0; i <= 12; ++i)
+    machine.values[i] = 0x1000u * uint32_t(i + 1) + 7;
+  ARMDState &s = t.target->state();
+  engineBlockRead = s.operations.ARMD_cmReadCoreRegisters;
+  s.operations.ARMD_cmReadCoreRegisters = countedBlockRead;
+  blockReads = 0;
+  t.target->coreDebugInterface()->invalidateRegisters();
+  t.target->registers()->reset();
+  for (int i = 0; i < 20; ++i) {
+    ARMRegisters cache(false);
+    t.target->coreDebugInterface()->readRegister(i, cache);
+    if (i <= 12)
+      EXPECT_EQ(cache.values[i], 0x1000u * uint32_t(i + 1) + 7) << "r" << i;
+    if (i == 15)
+      EXPECT_EQ(cache.values[i], machine.values[15] & ~1u);
+  }
+  EXPECT_EQ(blockReads, 1) << "one block read for the twenty registers";
+  // Stopping again loads the new state once, in one block read.
+  blockReads = 0;
+  t.target->go();
+  t.target->stop();
+  ARMRegisters cache(false);
+  t.target->coreDebugInterface()->readRegister(0, cache);
+  t.target->coreDebugInterface()->readRegister(19, cache);
+  EXPECT_EQ(blockReads, 1);
+  EXPECT_EQ(cache.values[0], t.model.machine().registerFile.values[0]);
+  s.operations.ARMD_cmReadCoreRegisters = engineBlockRead;
 }
