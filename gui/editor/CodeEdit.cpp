@@ -1245,7 +1245,9 @@ void CodeEdit::handleKey(QKeyEvent *e) {
     return;
   }
   if (key == Qt::Key_Space && ctrl && shift) text = QString(QChar(0x00B7));
-  if (!text.isEmpty() && (!ctrl || text.at(0).unicode() == 0xB7) && text.at(0).isPrint()) {
+  // Alt with a key is a command of the window (a menu mnemonic, Alt+0),
+  // not text; AltGr characters come without the Alt modifier.
+  if (!text.isEmpty() && !alt && (!ctrl || text.at(0).unicode() == 0xB7) && text.at(0).isPrint()) {
     if (!d.checkEditable()) return;
     if (d.hasSelection() && autoComment_ && text == QLatin1String("/")) return swapCommentSelection();
     if (d.hasSelection() && autoSurround_ && text.size() == 1) {

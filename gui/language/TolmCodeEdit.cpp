@@ -1,5 +1,8 @@
 #include "TolmCodeEdit.h"
 
+#include "DiffDialog.h"
+#include "FileUtilities.h"
+
 #include "EnvironmentSettings.h"
 
 #include "EnvironmentPropertyValue.h"
@@ -796,6 +799,7 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
   }
   menu->addSeparator();
   menu->addAction(action(QStringLiteral("ToolCheckSyntax")));
+  menu->addAction(tr("Compare To Dis&k Copy"), this, &TolmCodeEdit::compareToDisk);
   menu->addSeparator();
   menu->addAction(action(QStringLiteral("EditCut")));
   menu->addAction(action(QStringLiteral("EditCopy")));
@@ -1192,4 +1196,15 @@ void TolmCodeEdit::showMiniToolbar(const QPoint &globalPosition) {
   hud->show();
   hud_ = hud;
   setFocus();
+}
+
+void TolmCodeEdit::compareToDisk() {
+  const QString name = QFileInfo(filePath()).fileName();
+  DiffDialog dialog(this, name + QStringLiteral(" (in editor)"), name + QStringLiteral(" (on disk)"), lines(),
+                    readTextFileLines(filePath()),
+                    QStringLiteral("Comparing editor copy of %1 and disk copy").arg(name));
+  if (services().runDialog)
+    services().runDialog(&dialog);
+  else
+    dialog.exec();
 }

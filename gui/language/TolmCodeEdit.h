@@ -19,6 +19,7 @@
 
 class CodeEditColourParser;
 class QAction;
+class QDialog;
 class QMenu;
 
 // Where the editor's margin finds and changes breakpoints: the debugger's
@@ -84,6 +85,8 @@ public:
     std::function<bool()> debugging;
     // True while the debugged program stands at a break.
     std::function<bool()> stopped;
+    // Runs a modal dialog (by default its exec()).
+    std::function<int(QDialog *dialog)> runDialog;
   };
   static Services &services();
   static void setBreakpoints(EditorBreakpoints *breakpoints);
@@ -159,6 +162,9 @@ public:
   void addOptionsEntries(QMenu *options);
 
 public slots:
+  // The editor's text beside the file as it is on disk, in the file
+  // difference dialog; neither changes.
+  void compareToDisk();
   void includeFilesMenuAboutToShow();
   void gotoFunctionMenuAboutToShow();
   void gotoBookmarkMenuAboutToShow();
