@@ -738,6 +738,12 @@ void ProjectSystem::setAttribute(ProjectElement *node, const QString &name, cons
   node->modified = true;
 }
 
+void ProjectSystem::removeAttribute(ProjectElement *node, const QString &name)
+{
+  if (node && node->attributeMap.remove(name))
+    node->modified = true;
+}
+
 void ProjectSystem::setName(ProjectElement *node, const QString &name)
 {
   setAttribute(node, QStringLiteral("Name"), name);
@@ -1328,6 +1334,11 @@ void ProjectSystem::setPropertyValue(ProjectElement *node, const PropertyClass *
   change.time = now();
   changeLog_.prepend(change);
   emit propertyChanged(property);
+  // The solution's table of inherited configurations follows its settings.
+  if (isSolution(node) && property->name() == QLatin1String("inherited_configurations")) {
+    rebuildInheritedConfigurations(node);
+    emit configurationsChanged(node);
+  }
 }
 
 void ProjectSystem::setProjectPropertyValue(ProjectElement *node, const PropertyClass *property,

@@ -116,6 +116,8 @@ public:
   static bool hasAttribute(const ProjectElement *node, const QString &name);
   static QString attribute(const ProjectElement *node, const QString &name);
   static void setAttribute(ProjectElement *node, const QString &name, const QString &value);
+  // Removes the node's own attribute (marking the node modified when it had it).
+  static void removeAttribute(ProjectElement *node, const QString &name);
   static void setName(ProjectElement *node, const QString &name);
   static void setFileName(ProjectElement *node, const QString &fileName);
   static QString fileNameText(const ProjectElement *node);

@@ -11,6 +11,9 @@
 #include "SourceCodeControlSystem.h"
 #include "Wildcards.h"
 
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 
@@ -341,4 +344,80 @@ ProjectListView::ProjectListView(QWidget *parent) : TolmListView(parent)
 {
   setHeaderLabels({QStringLiteral("Project Items")});
   header()->hide();
+  setDragEnabled(true);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
+}
+
+ProjectItemDrag::ProjectItemDrag(const QString &text) : text_(text) {}
+
+QStringList ProjectItemDrag::formats() const { return {QString::fromLatin1(format)}; }
+
+bool ProjectItemDrag::hasFormat(const QString &mimeType) const
+{
+  return mimeType == QLatin1String("tarvik.project.xml") || mimeType == QLatin1String("text/plain");
+}
+
+QVariant ProjectItemDrag::retrieveData(const QString &mimeType, QMetaType) const
+{
+  if (mimeType == QLatin1String(format) || hasFormat(mimeType))
+    return text_.toUtf8();
+  return QVariant();
+}
+
+ProjectItem *ProjectListView::dropTarget(const QPoint &point) const
+{
+  ProjectItem *item = ProjectItem::cast(itemAt(point));
+  return item && item->acceptsDrop() ? item : nullptr;
+}
+
+void ProjectListView::startDrag(Qt::DropActions)
+{
+  ProjectItem *item = ProjectItem::cast(currentItem());
+  if (!item || !item->element())
+    return;
+  auto *drag = new QDrag(this);
+  drag->setMimeData(new ProjectItemDrag);
+  drag->setPixmap(item->icon(0).pixmap(16, 16));
+  drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+}
+
+namespace {
+
+bool isOurs(const QMimeData *data, const QObject *source, const QObject *view)
+{
+  return data && (data->hasUrls() || (qobject_cast<const ProjectItemDrag *>(data) && source == view));
+}
+
+} // namespace
+
+void ProjectListView::dragEnterEvent(QDragEnterEvent *event)
+{
+  if (isOurs(event->mimeData(), event->source(), this))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void ProjectListView::dragMoveEvent(QDragMoveEvent *event)
+{
+  if (isOurs(event->mimeData(), event->source(), this) && dropTarget(event->position().toPoint()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void ProjectListView::dropEvent(QDropEvent *event)
+{
+  ProjectItem *target = dropTarget(event->position().toPoint());
+  ProjectWindow *window = ProjectWindow::instance();
+  if (!target || !window || !isOurs(event->mimeData(), event->source(), this)) {
+    event->ignore();
+    return;
+  }
+  if (window->dropOnItem(target, event->mimeData()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
 }

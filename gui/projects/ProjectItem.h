@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QMimeData>
 #include <QString>
 
 struct SourceCodeControlStatus;
@@ -48,6 +49,8 @@ public:
   bool isGeneratedFile() const { return kind_ == GeneratedFileKind; }
   bool isGeneratedGroup() const { return kind_ >= PropertiesGroupKind && kind_ <= OutputFilesKind; }
   bool isPropertyRow() const { return kind_ == PropertyKind; }
+  // Rows of nodes take drops; property and generated rows don't.
+  bool acceptsDrop() const { return element_ && kind_ <= FileKind; }
   QString displayName() const { return displayName_; }
   // The file a generated row stands for.
   QString path() const { return path_; }
@@ -109,9 +112,37 @@ private:
 
 // The explorer's tree: sorted by column 0 ascending, its header hidden
 // until a size or source-control column is asked for.
+// What a row of the explorer carries when dragged: an empty text (a drop
+// inside the explorer works on its own selection).
+class ProjectItemDrag : public QMimeData
+{
+  Q_OBJECT
+public:
+  static constexpr const char *format = "x-tarvik/tarvik-project-item";
+  explicit ProjectItemDrag(const QString &text = QString());
+  QStringList formats() const override;
+  bool hasFormat(const QString &mimeType) const override;
+  QString dragText() const { return text_; }
+
+protected:
+  QVariant retrieveData(const QString &mimeType, QMetaType type) const override;
+
+private:
+  QString text_;
+};
+
 class ProjectListView : public TolmListView
 {
   Q_OBJECT
 public:
   explicit ProjectListView(QWidget *parent = nullptr);
+
+  // Where a drop at a viewport point goes: the node row there, or null.
+  ProjectItem *dropTarget(const QPoint &point) const;
+
+protected:
+  void startDrag(Qt::DropActions actions) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dragMoveEvent(QDragMoveEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
 };

@@ -75,6 +75,16 @@ void forEachItem(QTreeWidget *tree, const std::function<void(QTreeWidgetItem *)>
 }
 
 // The nearest row at or above item that shows a node.
+// Whether a file below the folder lies outside its base directory.
+bool hasFileOutsideBaseDirectory(ProjectSystem *system, ProjectElement *folder, const QString &configuration)
+{
+  for (ProjectElement *child = ProjectSystem::firstChild(folder); child; child = ProjectSystem::nextSibling(child))
+    if ((ProjectSystem::isFile(child) && !system->isInBaseDirectory(child, configuration)) ||
+        (ProjectSystem::isFolder(child) && hasFileOutsideBaseDirectory(system, child, configuration)))
+      return true;
+  return false;
+}
+
 ProjectItem *nodeRowAbove(QTreeWidgetItem *item)
 {
   for (; item; item = item->parent())
@@ -197,7 +207,7 @@ ProjectWindow::ProjectWindow(QWidget *parent)
       item->relabel();
     }
   });
-  connect(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *) { open(); });
+  connect(tree_, &QTreeWidget::itemActivated, this, &ProjectWindow::itemActivated);
   connect(tree_, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem *item) {
     if (ProjectItem *p = ProjectItem::cast(item); p && p->isFolder())
       p->relabel();
@@ -614,8 +624,7 @@ void ProjectWindow::refresh(bool force)
         configuration = row->parent()->text(0);
       else
         configuration = QStringLiteral("Common");
-      if (auto *cls = static_cast<const PropertyClass *>(row->data(0, ProjectPropertyRows::ClassRole).value<void *>()))
-        property = cls->name();
+      property = row->data(0, ProjectPropertyRows::ClassRole).toString();
     }
     if (shown && shown->element())
       properties->showProjectNode(shown->element(), configuration, property, &propertyOperations_, force);
@@ -810,7 +819,7 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
         << "ExportBuildSelectionOnly" << "-" << "BuildLink" << "<";
     else
       e << "BuildLink";
-    e << "ViewProjectConfigurations";
+    e << batchMenuEntries(item) << "ViewProjectConfigurations";
     e << "#Project";
     if (item != activeItem_)
       e << "ProjectSetActiveProject";
@@ -831,6 +840,8 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
     } else {
       e << "#Folder" << "ProjectExcludeFromBuild" << "ProjectAddNewFileToSelection"
         << "ProjectAddExistingFileToSelection" << "ProjectNewFolder";
+      if (system && hasFileOutsideBaseDirectory(system, node, configuration))
+        e << "CopyFileToProject";
       e << "#Item" << "EditCut" << "EditCopy" << "EditPaste" << "EditRemove" << "EditRename";
     }
     break;
@@ -878,6 +889,19 @@ void ProjectWindow::contextMenuRequested(const QPoint &point)
   QMenu *target = &menu;
   if (!item) {
     const int kind = row->data(0, ProjectPropertyRows::KindRole).toInt();
+    if (kind == ProjectPropertyRows::PropertyKind) {
+      ProjectElement *node = nullptr;
+      const PropertyClass *propertyClass = nullptr;
+      QString configuration;
+      if (propertyRowTarget(row, node, propertyClass, configuration) &&
+          (propertyClass->type() == PropertyClass::FileName || propertyClass->type() == PropertyClass::ProjFileName)) {
+        const QString text = ProjectSystem::localPropertyValue(node, propertyClass, configuration);
+        if (text.startsWith(QLatin1String("$(TargetsDir)")) || text.startsWith(QLatin1String("$(TolmDir)")))
+          menu.addAction(QStringLiteral("&Import"), this, &ProjectWindow::importFileFromProperty);
+        menu.addSeparator();
+      }
+      menu.addAction(QStringLiteral("&Edit..."), this, &ProjectWindow::editProperty);
+    }
     if (kind == ProjectPropertyRows::ConfigurationKind || kind == ProjectPropertyRows::PropertyKind)
       menu.addAction(QStringLiteral("Remo&ve"), this, &ProjectWindow::del);
   } else {
@@ -896,6 +920,12 @@ void ProjectWindow::contextMenuRequested(const QPoint &point)
         target = &menu;
       } else if (entry == "&Open") {
         target->addAction(entry, this, &ProjectWindow::open);
+      } else if (entry == "Setup...") {
+        target->addAction(entry, this, &ProjectWindow::dynamicFolderProperties);
+      } else if (entry == "&Synchronize with Disk") {
+        target->addAction(entry, this, &ProjectWindow::reloadDynamicFolder);
+      } else if (entry == "&Convert to Regular Folder") {
+        target->addAction(entry, this, &ProjectWindow::removeDynamicFolder);
       } else if (entry.contains(' ') || entry.contains('&')) {
         target->addAction(entry)->setEnabled(false);
       } else if (entry == "ProjectExcludeFromBuild") {
@@ -914,6 +944,12 @@ void ProjectWindow::contextMenuRequested(const QPoint &point)
         target->addAction(QStringLiteral("Rena&me"), this, &ProjectWindow::rename)->setEnabled(canRename());
       } else if (entry == "ProjectSetActiveProject") {
         target->addAction(QStringLiteral("Set As &Active Project"), this, &ProjectWindow::setActiveProject);
+      } else if (entry == "CopyFileToProject") {
+        target->addAction(QStringLiteral("&Copy File to Project"), this, &ProjectWindow::copyFileLocally);
+      } else if (entry == "ImportPackageFiles") {
+        target->addAction(QStringLiteral("&Import Package Files..."), this, &ProjectWindow::importPackageFiles);
+      } else if (entry == "ImportDynamicFolder") {
+        target->addAction(QStringLiteral("&Import Dynamic Folder"), this, &ProjectWindow::importDynamicFolder);
       }
     }
   }

@@ -26,6 +26,8 @@ class QDomDocument;
 class QDomElement;
 class QFileSystemWatcher;
 class QMenu;
+class QMimeData;
+class PropertyClass;
 class QTimer;
 class QTreeWidgetItem;
 class SearchBox;
@@ -161,6 +163,29 @@ public:
   // The "Version Control" lines of this explorer's operations.
   const QStringList &sourceControlLog() const { return sourceControlLog_; }
 
+  // Dynamic folders: new settings (the directory kept portable) and the
+  // folder's rows made again from its files.
+  void setDynamicFolder(ProjectItem *item, const QString &path, const QString &filter, bool recurse,
+                        const QString &exclude);
+  void applyDynamicFolder(ProjectItem *item);
+  // The "Batch" popup of a project with batch-build configurations (as
+  // contextMenuEntries).
+  QStringList batchMenuEntries(ProjectItem *item) const;
+  // Copies a file that lies outside the project directory into it and
+  // names it there; false when not copied.
+  bool copyFileToProject(ProjectElement *node);
+  // Copies the file a property names into the project and names it
+  // "$(ProjectDir)/<name>"; false when not copied.
+  bool importPropertyFile(ProjectElement *node, const PropertyClass *propertyClass, const QString &configuration);
+  // Takes into the project what it uses from the installation: files named
+  // below $(TargetsDir), file properties below $(TargetsDir) or $(TolmDir),
+  // include directories below $(TargetsDir), and (with includeLocalFiles)
+  // files outside their base directory; dynamic folders become regular.
+  void importProjectFiles(ProjectElement *node, bool includeLocalFiles);
+  // A drop on a row: uri lists add files and directories (as dynamic
+  // folders), anything else moves the explorer's selection there.
+  bool dropOnItem(ProjectItem *target, const QMimeData *drop);
+
   struct HistoryRecord
   {
     ProjectItem *parentItem = nullptr;
@@ -199,6 +224,16 @@ public slots:
   void open();
   void packageSolution();
   void newFolderClicked();
+  void reloadDynamicFolder();
+  void removeDynamicFolder();
+  void dynamicFolderProperties();
+  void importDynamicFolder();
+  void importPackageFiles();
+  void copyFileLocally();
+  void editProperty();
+  void importFileFromProperty();
+  // Double-click or Return: a property row is edited, others open.
+  void itemActivated(QTreeWidgetItem *item);
   void checkProjectChanged();
   void refreshNext();
   void refreshSourceControlStatus();
@@ -221,6 +256,12 @@ private:
   void applyUpdates(ProjectItem *item);
   void takeOutItem(ProjectItem *item, ProjectItem *parent);
   void putBackItem(ProjectItem *item, ProjectItem *parent);
+  // Drops the bookkeeping (queues, opened items, history) of the rows
+  // below an item before they are deleted.
+  void forgetItemsBelow(ProjectItem *item);
+  static void convertToRegularFolder(ProjectElement *folder);
+  bool propertyRowTarget(QTreeWidgetItem *row, ProjectElement *&node, const PropertyClass *&propertyClass,
+                         QString &configuration) const;
 
   ProjectListView *tree_ = nullptr;
   SearchBox *searchBox_ = nullptr;
