@@ -27,6 +27,13 @@ QPlainTextEdit *textArea(QWidget *parent, const QString &name, bool readOnly)
   return edit;
 }
 
+// The setting "Environment/Macros/Global Macros".
+EnvironmentPropertyValue *globalMacrosValue(EnvironmentSettings *settings)
+{
+  EnvironmentPropertyValue *value = settings->globalMacros();
+  return value ? value : settings->option(QString::fromLatin1(globalMacrosKey));
+}
+
 QString lines(const QMap<QString, QString> &macros)
 {
   QStringList out;
@@ -63,7 +70,7 @@ MacroDialog::MacroDialog(QWidget *parent, ProjectElement *node, const QString &c
   }
   globalMacrosEdit_ = textArea(frame, QStringLiteral("GlobalMacros"), false);
   if (EnvironmentSettings *settings = EnvironmentSettings::instance())
-    if (EnvironmentPropertyValue *value = settings->option(QString::fromLatin1(globalMacrosKey)))
+    if (EnvironmentPropertyValue *value = globalMacrosValue(settings))
       globalMacrosEdit_->setPlainText(value->stringListValue().join(QLatin1Char('\n')));
   heading(QStringLiteral("Global macros:"), globalMacrosEdit_);
   systemMacrosEdit_ = textArea(frame, QStringLiteral("SystemMacros"), true);
@@ -80,7 +87,7 @@ void MacroDialog::accept()
     if (!line.isEmpty())
       items << line;
   if (EnvironmentSettings *settings = EnvironmentSettings::instance())
-    if (EnvironmentPropertyValue *value = settings->option(QString::fromLatin1(globalMacrosKey)))
+    if (EnvironmentPropertyValue *value = globalMacrosValue(settings))
       value->setStringList(items);
   TolmDialog::accept();
 }

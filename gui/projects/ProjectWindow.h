@@ -167,7 +167,8 @@ public:
   // folder's rows made again from its files.
   void setDynamicFolder(ProjectItem *item, const QString &path, const QString &filter, bool recurse,
                         const QString &exclude);
-  void applyDynamicFolder(ProjectItem *item);
+  void applyDynamicFolder(ProjectItem *item, const QString &path, const QString &filter, bool recurse,
+                          const QString &exclude);
   // The "Batch" popup of a project with batch-build configurations (as
   // contextMenuEntries).
   QStringList batchMenuEntries(ProjectItem *item) const;

@@ -108,7 +108,8 @@ void ProjectWindow::forgetItemsBelow(ProjectItem *item)
   forget(item);
 }
 
-void ProjectWindow::applyDynamicFolder(ProjectItem *item)
+void ProjectWindow::applyDynamicFolder(ProjectItem *item, const QString &path, const QString &filter, bool recurse,
+                                       const QString &exclude)
 {
   ProjectSystem *system = ProjectSystem::instance();
   if (!system || !item || !item->element())
@@ -118,7 +119,7 @@ void ProjectWindow::applyDynamicFolder(ProjectItem *item)
   // The rows go before the nodes they show.
   while (item->childCount())
     delete item->takeChild(0);
-  system->refreshDynamicFolder(item->element());
+  system->setDynamicFolder(item->element(), path, filter, recurse, exclude);
   if (ProjectElement *child = ProjectSystem::firstChild(item->element()))
     addNodeItems(child, item, nullptr);
   refresh(true);
@@ -137,18 +138,19 @@ void ProjectWindow::setDynamicFolder(ProjectItem *item, const QString &path, con
                              ? QString()
                              : portablePath(system->projectDirectory(project ? project : folder), path.trimmed(), true,
                                             nullptr, QStringList());
-  forgetItemsBelow(item);
-  while (item->childCount())
-    delete item->takeChild(0);
-  system->setDynamicFolder(folder, stored, filter, recurse, exclude);
-  applyDynamicFolder(item);
+  applyDynamicFolder(item, stored, filter, recurse, exclude);
 }
 
 void ProjectWindow::reloadDynamicFolder()
 {
   ProjectItem *item = currentItem();
-  if (item && item->isFolder() && ProjectSystem::hasAttribute(item->element(), QStringLiteral("path")))
-    applyDynamicFolder(item);
+  if (!item || !item->isFolder() || !ProjectSystem::hasAttribute(item->element(), QStringLiteral("path")))
+    return;
+  ProjectElement *folder = item->element();
+  applyDynamicFolder(item, ProjectSystem::attribute(folder, QStringLiteral("path")),
+                     ProjectSystem::attribute(folder, QStringLiteral("filter")),
+                     ProjectSystem::attribute(folder, QStringLiteral("recurse")) == QLatin1String("Yes"),
+                     ProjectSystem::attribute(folder, QStringLiteral("exclude")));
 }
 
 void ProjectWindow::convertToRegularFolder(ProjectElement *folder)

@@ -13,6 +13,7 @@
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "FileSelectorComboBox.h"
+#include "FileUtilities.h"
 #include "FilterEditor.h"
 #include "GuiTestSupport.h"
 #include "InheritedConfigurationEditor.h"
@@ -34,6 +35,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -362,6 +365,7 @@ TEST_F(ProjectEditorsTest, FilterEditorOffersTheFileFiltersAndKeepsTheText)
   PropertyClass filterClass("filter", PropertyClass::StringList);
   filterClass.setShortDescription("Filter");
   ProjectElement *source = folderItem("Source Files")->element();
+  system->setPropertyValue(source, &filterClass, "Common", "c;h");
   ProjectPropertyValue value(&filterClass, "Common", source);
   FilterEditor editor;
   editor.load(&value);
@@ -470,9 +474,17 @@ TEST_F(ProjectEditorsTest, DynamicFolderEditorAppliesItsSettingsToTheFolder)
 
 TEST_F(ProjectEditorsTest, MacroDialogShowsTheThreeListsAndStoresTheGlobalOnes)
 {
+  QTemporaryDir home;
+  const QString rootBefore = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(home.path());
+  std::unique_ptr<EnvironmentSettings> own;
+  if (!EnvironmentSettings::instance()) {
+    own = std::make_unique<EnvironmentSettings>();
+    own->defineSettings();
+  }
   EnvironmentSettings *settings = EnvironmentSettings::instance();
   ASSERT_NE(settings, nullptr);
-  EnvironmentPropertyValue *global = settings->option("Environment/Macros/Global Macros");
+  EnvironmentPropertyValue *global = settings->globalMacros();
   ASSERT_NE(global, nullptr);
   const QString kept = global->propertyValue();
   global->setStringList({"BoardDir=/opt/board", "Mode=a;b"});
@@ -506,12 +518,14 @@ TEST_F(ProjectEditorsTest, MacroDialogShowsTheThreeListsAndStoresTheGlobalOnes)
   MacroDialog plain(nullptr, nullptr, "Debug");
   EXPECT_EQ(plain.buildMacrosEdit(), nullptr);
   global->setPropertyValue(kept);
+  own.reset();
+  EnvironmentSettings::setRootUserDirectory(rootBefore);
 }
 
 TEST_F(ProjectEditorsTest, DropsAddFilesAndDirectoriesOrMoveTheSelection)
 {
   QDir(directory.path()).mkpath("outside/drivers");
-  for (const char *f : {"outside/uart.c", "outside/drivers/spi.c", "outside/drivers/spi.h"}) {
+  for (const char *f : {"outside/uart.c", "outside/extra.h", "outside/drivers/spi.c", "outside/drivers/spi.h"}) {
     QFile file(directory.path() + "/" + f);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
@@ -561,19 +575,28 @@ TEST_F(ProjectEditorsTest, DropsAddFilesAndDirectoriesOrMoveTheSelection)
   EXPECT_FALSE(childTexts(folderItem("Source Files")).contains("uart.c"));
   EXPECT_TRUE(childTexts(folderItem("System Files")).contains("uart.c"));
   // The same drop through the tree's own drop event.
-  ProjectItem *target = folderItem("System Files");
-  const QPoint at = window->tree()->visualItemRect(target).center();
   window->show();
+  ProjectItem *target = folderItem("System Files");
+  window->tree()->scrollToItem(target);
   QCoreApplication::processEvents();
+  const QPoint at = window->tree()->visualItemRect(target).center();
+  ASSERT_EQ(window->tree()->dropTarget(at), target);
   QMimeData one;
-  one.setUrls({QUrl::fromLocalFile(directory.path() + "/outside/drivers/spi.h")});
+  one.setUrls({QUrl::fromLocalFile(directory.path() + "/outside/extra.h")});
+  QDragEnterEvent enter(at, Qt::CopyAction, &one, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window->tree()->viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDragMoveEvent over(at, Qt::CopyAction, &one, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window->tree()->viewport(), &over);
+  EXPECT_TRUE(over.isAccepted());
   QDropEvent event(at, Qt::CopyAction, &one, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(window->tree()->viewport(), &event);
-  EXPECT_TRUE(childTexts(folderItem("System Files")).contains("spi.h"));
+  EXPECT_TRUE(event.isAccepted());
+  EXPECT_TRUE(childTexts(folderItem("System Files")).contains("extra.h"));
   saveAndCheck();
   const QString saved = readFile(solutionFile);
   EXPECT_TRUE(saved.contains("file_name=\"../outside/uart.c\"")) << saved.toStdString();
-  EXPECT_TRUE(saved.contains("file_name=\"../outside/drivers/spi.h\"")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("file_name=\"../outside/extra.h\"")) << saved.toStdString();
 }
 
 TEST_F(ProjectEditorsTest, CopyingAndImportingFilesIntoTheProject)
@@ -601,10 +624,21 @@ TEST_F(ProjectEditorsTest, CopyingAndImportingFilesIntoTheProject)
   ProjectItem *again = window->addFile(folderItem("Source Files"), directory.path() + "/shared/crc.c", true);
   ASSERT_NE(again, nullptr);
   {
+    // The file layer's question (replace crc.c?) is declined, then the
+    // import of the existing file too.
+    const FileMessageHook hook = messageWarningHook;
+    static QStringList asked;
+    asked.clear();
+    messageWarningHook = [](QWidget *, const QString &, const QString &, const QString &text, int, int, int) {
+      asked << text;
+      return int(FileMessageNo);
+    };
     Answering no(TolmDialog::No);
     EXPECT_FALSE(window->copyFileToProject(again->element()));
+    messageWarningHook = hook;
     EXPECT_EQ(ProjectSystem::fileNameText(again->element()), "../shared/crc.c");
-    ASSERT_FALSE(no.texts.isEmpty());
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(no.texts, QStringList{"Do you wish to import the existing local file?"});
   }
   QFile::remove(directory.path() + "/shared/crc.c");
   {
