@@ -5,10 +5,15 @@
 #include "TolmWindow.h"
 
 #include "BatchBuildConfigurationsEditor.h"
+#include "ElfDwarfFile.h"
+#include "ElfDwarfObjectFileInterface.h"
+#include "HException.h"
+#include "Path.h"
 #include "ConfigurationEditor.h"
 #include "MacroDialog.h"
 #include "ProjectDependencyEditor.h"
 #include "ProjectElement.h"
+#include "ProjectItem.h"
 #include "ProjectPropertyValue.h"
 #include "ProjectSystem.h"
 #include "ProjectWindow.h"
@@ -44,6 +49,28 @@ void editProjectProperty(PropertyEditor *editor, const char *propertyName)
   if (ProjectWindow *explorer = ProjectWindow::instance())
     explorer->projectPropertiesChanged(project);
 }
+
+// The explorer's size columns read an output file as an object file: code,
+// data and read-only data by section flags.
+bool objectFileSizes(const QString &path, quint32 &code, quint32 &data, quint32 &readOnlyData)
+{
+  try {
+    ElfDwarfFile file{Path(path)};
+    file.open(false, 0, false, false, true);
+    ElfDwarfObjectFileInterface object(&file);
+    code = object.codeSize();
+    data = object.dataSize();
+    readOnlyData = object.constSize();
+    return true;
+  } catch (const HException &) {
+    return false;
+  }
+}
+
+[[maybe_unused]] const bool sizerInstalled = [] {
+  ProjectItem::setObjectFileSizer(&objectFileSizes);
+  return true;
+}();
 
 } // namespace
 

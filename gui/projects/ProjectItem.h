@@ -9,10 +9,13 @@
 #include "TolmListView.h"
 #include "TolmListViewItem.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QMimeData>
 #include <QString>
+
+#include <functional>
 
 struct SourceCodeControlStatus;
 
@@ -99,8 +102,38 @@ public:
   // The rows below item (depth first) that carry a state, by path.
   static void collectControlledItems(QTreeWidgetItem *item, QMap<QString, ProjectItem *> &map);
 
+  // Output file and size columns.  The item's output file (set by the
+  // explorer's refresh of its generated rows) is measured when the size
+  // columns are shown: code, data and read-only data, and the sizes before
+  // the last build for the difference.
+  enum { CodeColumn = 1, DataColumn = 2 };
+  QString itemPath() const { return itemPath_; }
+  void setItemPath(const QString &path);
+  void computeSizes();
+  void rememberSizes();
+  void setSizes(quint32 code, quint32 data, quint32 readOnlyData);
+  int sizesState() const { return sizesState_; }
+  // The text and colour of a size column as shown (null when statistics
+  // are off).
+  QString sizeText(int column);
+  QColor sizeColor(int column);
+  QVariant data(int column, int role) const override;
+  // How the sizes of an object file are read (the main window installs
+  // it); false when the file can't be read.
+  typedef std::function<bool(const QString &path, quint32 &code, quint32 &data, quint32 &readOnlyData)> ObjectFileSizer;
+  static void setObjectFileSizer(ObjectFileSizer sizer);
+
 private:
   void setUp();
+  // The two column values after the read-only data handling.
+  void columnValues(const quint32 (&sizes)[3], quint32 &code, quint32 &data) const;
+
+  QString itemPath_;
+  QDateTime itemPathTime_;
+  quint32 sizes_[3] = {0, 0, 0};
+  quint32 previousSizes_[3] = {0, 0, 0};
+  int sizesState_ = 0;
+  int previousSizesState_ = 0;
 
   QString displayName_;
   ProjectElement *element_ = nullptr;

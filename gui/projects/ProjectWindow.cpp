@@ -241,10 +241,22 @@ ProjectWindow::ProjectWindow(QWidget *parent)
     if (theWindow)
       theWindow->projectPropertiesChanged(node);
   });
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
+    settingsConnection_ = settings->connectSettingChanged([this](const QString &key) {
+      if (key == QLatin1String("Environment/Project Explorer/Statistics Display") ||
+          key == QLatin1String("Environment/Project Explorer/Show Output Files") ||
+          key == QLatin1String("Environment/Project Explorer/Dependencies Display"))
+        showStatisticsColumns();
+    });
+    settingsOwner_ = settings;
+  }
+  showStatisticsColumns();
 }
 
 ProjectWindow::~ProjectWindow()
 {
+  if (settingsOwner_ && settingsOwner_ == EnvironmentSettings::instance())
+    settingsOwner_->disconnectSettingChanged(settingsConnection_);
   PropertyWindowServices::setProjectChangeListener(nullptr);
   ProjectSystem::setItemUpdateHook(nullptr);
   displayQueue_.clear();
@@ -571,6 +583,8 @@ void ProjectWindow::applyUpdates(ProjectItem *item)
 {
   const int flags = item->updateFlags();
   unmarkItem(item, ProjectItem::ChildrenUpdate | ProjectItem::LabelUpdate);
+  if ((flags & ProjectItem::ChildrenUpdate) && item->element())
+    refreshChildren(item);
   if (flags & ProjectItem::StatusUpdate)
     querySourceControlStatus(item);
   if (flags & ProjectItem::LabelUpdate) {

@@ -18,6 +18,7 @@
 
 #include <functional>
 
+class EnvironmentSettings;
 class ProjectElement;
 class ProjectItem;
 class ProjectListView;
@@ -187,6 +188,19 @@ public:
   // folders), anything else moves the explorer's selection there.
   bool dropOnItem(ProjectItem *target, const QMimeData *drop);
 
+  // Generated rows: the "Output Files" group and the dependencies of a
+  // node's output, after the display settings; the size columns.
+  void refreshChildren(ProjectItem *item);
+  void refreshOutputFiles(ProjectElement *node, bool recursive);
+  void removeDependencyRows(ProjectItem *item);
+  void removeOutputFilesGroup(ProjectItem *item);
+  // Called before a build and when the configuration changes: the sizes
+  // now become the ones the next sizes are compared with.
+  void rememberAllSizes();
+  // Shows or hides the size columns after "Statistics Display" and marks
+  // every row for its generated rows again.
+  void showStatisticsColumns();
+
   struct HistoryRecord
   {
     ProjectItem *parentItem = nullptr;
@@ -301,4 +315,6 @@ private:
   QStringList sourceControlLog_;
   bool sourceControlActionsConnected_ = false;
   QTreeWidgetItem *renaming_ = nullptr;
+  EnvironmentSettings *settingsOwner_ = nullptr;
+  int settingsConnection_ = -1;
 };

@@ -6,6 +6,7 @@
 
 #include "DynamicFolderEditor.h"
 #include "DynamicFolderPropertyValue.h"
+#include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "FileUtilities.h"
 #include "ProjectElement.h"
@@ -23,6 +24,7 @@
 #include "TolmMessageBox.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
@@ -438,4 +440,178 @@ void ProjectWindow::itemActivated(QTreeWidgetItem *row)
     return;
   }
   open();
+}
+
+// ---- Output files and dependencies -------------------------------------------
+
+namespace {
+
+EnvironmentPropertyValue *setting(const char *key)
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  return settings ? settings->option(QString::fromLatin1(key)) : nullptr;
+}
+
+bool settingOn(const char *key)
+{
+  EnvironmentPropertyValue *value = setting(key);
+  return value && value->toBool();
+}
+
+// "Dependencies Display": 0 none, 1 combined with the item's rows, 2 in a
+// group of their own.
+int dependenciesDisplay()
+{
+  EnvironmentPropertyValue *value = setting("Environment/Project Explorer/Dependencies Display");
+  if (!value)
+    return 0;
+  const QString text = value->valueText().isEmpty() && value->propertyClass()
+                           ? value->propertyClass()->defaultValue()
+                           : value->valueText();
+  bool number = false;
+  const int n = text.toInt(&number);
+  if (number)
+    return n;
+  return int(QStringList{QStringLiteral("None"), QStringLiteral("Combined"), QStringLiteral("Separate")}.indexOf(text));
+}
+
+ProjectItem *childWithText(ProjectItem *item, const QString &text, int kind)
+{
+  for (int i = 0; i < item->childCount(); ++i)
+    if (ProjectItem *child = ProjectItem::cast(item->child(i)); child && child->kind() == kind && child->text(0) == text)
+      return child;
+  return nullptr;
+}
+
+} // namespace
+
+void ProjectWindow::removeDependencyRows(ProjectItem *item)
+{
+  for (int i = item->childCount() - 1; i >= 0; --i)
+    if (ProjectItem *child = ProjectItem::cast(item->child(i)); child && child->isGeneratedFile()) {
+      openedItems_.removeAll(child);
+      delete child;
+    }
+  delete childWithText(item, QStringLiteral("Dependencies"), ProjectItem::DependenciesKind);
+}
+
+void ProjectWindow::removeOutputFilesGroup(ProjectItem *item)
+{
+  if (ProjectItem *group = childWithText(item, QStringLiteral("Output Files"), ProjectItem::OutputFilesKind)) {
+    for (int i = 0; i < group->childCount(); ++i)
+      openedItems_.removeAll(ProjectItem::cast(group->child(i)));
+    delete group;
+  }
+}
+
+void ProjectWindow::refreshChildren(ProjectItem *item)
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  if (!system || !item || !item->element())
+    return;
+  item->setUpdateFlags(item->updateFlags() & ~ProjectItem::ChildrenUpdate);
+  ProjectElement *node = item->element();
+  const QString configuration = buildConfiguration();
+  const bool showOutputs = settingOn("Environment/Project Explorer/Show Output Files");
+  const int dependencies = dependenciesDisplay();
+  const bool statistics = settingOn("Environment/Project Explorer/Statistics Display");
+  removeDependencyRows(item);
+  if (!showOutputs && dependencies <= 0 && !statistics) {
+    // Nothing generated is shown: the output file isn't even looked up.
+    removeOutputFilesGroup(item);
+    return;
+  }
+  const bool qualifies =
+      ProjectSystem::isFile(node) || ProjectSystem::isProject(node) ||
+      (ProjectSystem::isFolder(node) &&
+       !system->propertyValue(node, QStringLiteral("unity_build_file_name"), configuration).isEmpty());
+  if (qualifies)
+    item->setItemPath(system->isCompiled(node, configuration) || ProjectSystem::isProject(node)
+                          ? system->outputFileName(node, configuration, true)
+                          : QString());
+  const bool built = !item->itemPath().isEmpty() && QFileInfo::exists(item->itemPath());
+  if (!built) {
+    removeOutputFilesGroup(item);
+    return;
+  }
+  if (showOutputs) {
+    ProjectItem *group = childWithText(item, QStringLiteral("Output Files"), ProjectItem::OutputFilesKind);
+    if (!group) {
+      group = new ProjectItem(item, QStringLiteral("Output Files"), ProjectItem::OutputFilesKind);
+      group->setSortGroup(99);
+    }
+    while (group->childCount())
+      delete group->takeChild(0);
+    QStringList outputs;
+    system->outputFileNames(node, configuration, outputs);
+    for (const QString &output : std::as_const(outputs))
+      new ProjectItem(group, output, ProjectItem::GeneratedFileKind);
+  } else {
+    removeOutputFilesGroup(item);
+  }
+  if (dependencies > 0 && !ProjectSystem::isProject(node)) {
+    QStringList inputs;
+    system->buildDependencies(node, configuration,
+                              settingOn("Environment/Build/Disable Unity Build") ? 1024 : 0, inputs);
+    for (QString &input : inputs)
+      input = QDir::cleanPath(QFileInfo(input).absoluteFilePath());
+    inputs.sort();
+    inputs.removeDuplicates();
+    ProjectItem *parent = item;
+    if (dependencies == 2)
+      parent = new ProjectItem(item, QStringLiteral("Dependencies"), ProjectItem::DependenciesKind);
+    const QString own = QDir::cleanPath(system->path(node, configuration).toString());
+    for (const QString &input : std::as_const(inputs))
+      if (input != own)
+        new ProjectItem(parent, input, ProjectItem::GeneratedFileKind);
+  }
+}
+
+void ProjectWindow::refreshOutputFiles(ProjectElement *node, bool recursive)
+{
+  ProjectItem *item = itemOf(node);
+  if (item) {
+    item->setItemPath(QString());
+    removeOutputFilesGroup(item);
+    removeDependencyRows(item);
+    markItem(item, ProjectItem::ChildrenUpdate);
+  }
+  if (recursive)
+    for (ProjectElement *child = ProjectSystem::firstChild(node); child; child = ProjectSystem::nextSibling(child))
+      if (!ProjectSystem::isConfiguration(child))
+        refreshOutputFiles(child, true);
+}
+
+void ProjectWindow::rememberAllSizes()
+{
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
+    if (ProjectItem *item = ProjectItem::cast(row))
+      item->rememberSizes();
+    for (int i = 0; i < row->childCount(); ++i)
+      walk(row->child(i));
+  };
+  for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+    walk(tree_->topLevelItem(i));
+}
+
+void ProjectWindow::showStatisticsColumns()
+{
+  const bool on = settingOn("Environment/Project Explorer/Statistics Display");
+  for (int c = ProjectItem::CodeColumn; c <= ProjectItem::DataColumn; ++c) {
+    tree_->setColumnHidden(c, !on);
+    if (on) {
+      tree_->header()->setSectionResizeMode(c, QHeaderView::Interactive);
+      tree_->setColumnWidth(c, std::max(60, tree_->fontMetrics().horizontalAdvance(QStringLiteral("10,000,000")) + 10));
+    }
+  }
+  tree_->header()->setVisible(on || !tree_->isColumnHidden(ProjectItem::StatusColumn));
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
+    if (ProjectItem *item = ProjectItem::cast(row); item && item->element())
+      markItem(item, ProjectItem::ChildrenUpdate | ProjectItem::LabelUpdate);
+    for (int i = 0; i < row->childCount(); ++i)
+      walk(row->child(i));
+  };
+  for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+    walk(tree_->topLevelItem(i));
+  tree_->viewport()->update();
 }

@@ -27,12 +27,14 @@
 #include "PropertyEditing.h"
 #include "PropertyWindowServices.h"
 #include "SystemMacros.h"
+#include "TextHelpers.h"
 #include "TolmDialog.h"
 #include "TolmLineEdit.h"
 #include "TolmListView.h"
 #include "TolmListViewItem.h"
 #include "TolmMessageBox.h"
 
+#include <QBrush>
 #include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -679,6 +681,177 @@ TEST_F(ProjectEditorsTest, CopyingAndImportingFilesIntoTheProject)
   const ToolRun built = zephbuild({"-config", "Debug", "-project", "hello_debugio", "hello.kqp"});
   ASSERT_EQ(built.status, 0) << built.output.toStdString();
   EXPECT_FALSE(built.output.contains(install + "/targets/debugio")) << built.output.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Code, data and read-only data of an ELF file as binutils' readelf lists
+// its sections: PROGBITS and NOBITS sections by their flags.
+bool readelfSizes(const QString &path, quint32 &code, quint32 &data, quint32 &readOnly)
+{
+  QProcess p;
+  p.start("arm-none-eabi-readelf", {"-SW", path});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    return false;
+  code = data = readOnly = 0;
+  const QRegularExpression row(
+      R"(^\s*\[\s*\d+\]\s+\S+\s+(PROGBITS|NOBITS)\s+[0-9a-f]+\s+[0-9a-f]+\s+([0-9a-f]+)\s+[0-9a-f]+\s+([A-Z]*)\s)");
+  for (const QString &line : QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n')) {
+    const QRegularExpressionMatch m = row.match(line);
+    if (!m.hasMatch())
+      continue;
+    const quint32 size = m.captured(2).toUInt(nullptr, 16);
+    const QString flags = m.captured(3);
+    if (flags.contains('X'))
+      code += size;
+    else if (flags.contains('W') && flags.contains('A'))
+      data += size;
+    else if (flags.contains('A'))
+      readOnly += size;
+  }
+  return true;
+}
+
+class GeneratedRows : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    testApplication();
+    rootBefore = EnvironmentSettings::rootUserDirectory();
+    EnvironmentSettings::setRootUserDirectory(home.path());
+    if (!EnvironmentSettings::instance()) {
+      settings = std::make_unique<EnvironmentSettings>();
+      settings->defineSettings();
+    }
+    ASSERT_EQ(QProcess::execute("cp", {"-r", QStringLiteral(MORVALEN_SAMPLES "/hello"), directory.path()}), 0);
+    solutionFile = directory.path() + "/hello/hello.kqp";
+    system = std::make_unique<ARMProjectSystem>(QString(), QStringList{QString()}, false);
+    tolmBefore = SystemMacros::instance()->expandMacros(SystemMacros::MacroMap(), "$(TolmDir)");
+    SystemMacros::instance()->setMacro("TolmDir", install);
+    PropertyWindowServices::setBuildConfigurationSource([] { return QStringLiteral("Debug"); });
+    ProjectItem::setObjectFileSizer(&readelfSizes);
+    window = std::make_unique<ProjectWindow>();
+    window->resize(420, 640);
+    QString path = solutionFile;
+    ASSERT_TRUE(window->openSolutionFile(path));
+  }
+  void TearDown() override
+  {
+    window.reset();
+    ProjectItem::setObjectFileSizer(nullptr);
+    PropertyWindowServices::setBuildConfigurationSource(nullptr);
+    SystemMacros::instance()->setMacro("TolmDir", tolmBefore);
+    system.reset();
+    settings.reset();
+    EnvironmentSettings::setRootUserDirectory(rootBefore);
+  }
+  void set(const char *key, const QString &value)
+  {
+    EnvironmentPropertyValue *v = EnvironmentSettings::instance()->option(QString::fromLatin1(key));
+    ASSERT_NE(v, nullptr) << key;
+    v->setPropertyValue(value);
+  }
+  // Works through the explorer's refresh queue as its timer would.
+  void settle()
+  {
+    for (int i = 0; i < 100 && !window->displayQueue().isEmpty(); ++i)
+      window->refreshNext();
+    ASSERT_TRUE(window->displayQueue().isEmpty());
+  }
+  ProjectItem *fileRow(const QString &folder, const QString &name)
+  {
+    QTreeWidgetItem *project = childNamed(window->tree()->topLevelItem(0), "Project 'hello'");
+    return ProjectItem::cast(childNamed(childNamed(project, folder), name));
+  }
+  ToolRun build()
+  {
+    return runTool(install + "/bin/zephbuild", {"-config", "Debug", "-project", "hello", "hello.kqp"},
+                   directory.path() + "/hello");
+  }
+
+  QTemporaryDir home, directory;
+  QString rootBefore, tolmBefore, solutionFile;
+  std::unique_ptr<EnvironmentSettings> settings;
+  std::unique_ptr<ARMProjectSystem> system;
+  std::unique_ptr<ProjectWindow> window;
+};
+
+TEST_F(GeneratedRows, OutputFilesDependenciesAndSizesOfABuiltProject)
+{
+  ToolRun built = build();
+  ASSERT_EQ(built.status, 0) << built.output.toStdString();
+  set("Environment/Project Explorer/Show Output Files", "Yes");
+  set("Environment/Project Explorer/Dependencies Display", "Separate");
+  set("Environment/Project Explorer/Statistics Display", "Yes");
+  window->showStatisticsColumns();
+  window->refreshOutputFiles(system->solution(), true);
+  settle();
+  ProjectItem *main = fileRow("Source Files", "main.c");
+  ASSERT_NE(main, nullptr);
+  const QString object = directory.path() + "/hello/hello Debug/main.o";
+  EXPECT_EQ(QFileInfo(main->itemPath()).canonicalFilePath(), QFileInfo(object).canonicalFilePath());
+  QTreeWidgetItem *outputs = childNamed(main, "Output Files");
+  ASSERT_NE(outputs, nullptr);
+  ASSERT_GE(outputs->childCount(), 1);
+  QStringList outputPaths;
+  for (int i = 0; i < outputs->childCount(); ++i)
+    outputPaths << QFileInfo(ProjectItem::cast(outputs->child(i))->path()).canonicalFilePath();
+  EXPECT_TRUE(outputPaths.contains(QFileInfo(object).canonicalFilePath())) << outputPaths.join(", ").toStdString();
+  // The dependencies include every user header gcc -MM names, never the
+  // file itself.
+  QTreeWidgetItem *dependencies = childNamed(main, "Dependencies");
+  ASSERT_NE(dependencies, nullptr) << childTexts(main).join(",").toStdString();
+  QStringList listed;
+  for (int i = 0; i < dependencies->childCount(); ++i)
+    listed << QFileInfo(ProjectItem::cast(dependencies->child(i))->path()).canonicalFilePath();
+  const ToolRun mm = runTool("arm-none-eabi-gcc", {"-MM", "main.c"}, directory.path() + "/hello");
+  ASSERT_EQ(mm.status, 0) << mm.output.toStdString();
+  QStringList headers = mm.output.section(':', 1).simplified().remove("\\ ").split(' ', Qt::SkipEmptyParts);
+  headers.removeAll("\\");
+  headers.removeAll("main.c");
+  ASSERT_FALSE(headers.isEmpty());
+  for (const QString &h : headers)
+    EXPECT_TRUE(listed.contains(QFileInfo(directory.path() + "/hello/" + h).canonicalFilePath())) << h.toStdString();
+  EXPECT_FALSE(listed.contains(QFileInfo(directory.path() + "/hello/main.c").canonicalFilePath()));
+  // The size columns: readelf's figures, unsigned, in blue.
+  quint32 code = 0, data = 0, readOnly = 0;
+  ASSERT_TRUE(readelfSizes(object, code, data, readOnly));
+  ASSERT_GT(code, 0u);
+  EXPECT_EQ(main->data(1, Qt::DisplayRole).toString(), " " + formatSignedThousands(int(code), false) + " ");
+  EXPECT_EQ(main->data(2, Qt::DisplayRole).toString(),
+            data + readOnly ? " " + formatSignedThousands(int(data + readOnly), false) + " " : QString("   "));
+  EXPECT_EQ(main->data(1, Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 0, 160));
+  window->tree()->expandAll();
+  window->show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window->grab().save(screensDirectory() + "/project_explorer_outputs.png"));
+  // A rebuild that grows the code: the difference with "+", in red.
+  window->rememberAllSizes();
+  QFile source(directory.path() + "/hello/main.c");
+  ASSERT_TRUE(source.open(QIODevice::Append));
+  source.write("\nint grown(int a, int b) { return a * b + a / (b | 1) - (a << 3); }\n");
+  source.close();
+  built = build();
+  ASSERT_EQ(built.status, 0) << built.output.toStdString();
+  quint32 newCode = 0, newData = 0, newReadOnly = 0;
+  ASSERT_TRUE(readelfSizes(object, newCode, newData, newReadOnly));
+  ASSERT_GT(newCode, code);
+  // (A build marks its outputs' rows for their generated rows again.)
+  window->markItem(main, ProjectItem::ChildrenUpdate);
+  settle();
+  EXPECT_EQ(main->data(1, Qt::DisplayRole).toString(),
+            " +" + formatSignedThousands(int(newCode - code), false) + " ");
+  EXPECT_EQ(main->data(1, Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+  // Statistics off: no size text; output rows off: the group goes.
+  set("Environment/Project Explorer/Statistics Display", "No");
+  set("Environment/Project Explorer/Show Output Files", "No");
+  window->showStatisticsColumns();
+  settle();
+  EXPECT_TRUE(main->data(1, Qt::DisplayRole).isNull());
+  EXPECT_EQ(childNamed(main, "Output Files"), nullptr);
 }
 
 } // namespace
