@@ -574,3 +574,11 @@ QVariant ProjectItem::data(int column, int role) const
   }
   return TolmListViewItem::data(column, role);
 }
+
+QColor ProjectItem::textColor(int column) const
+{
+  if ((column == CodeColumn || column == DataColumn) && element_ &&
+      optionOn("Environment/Project Explorer/Statistics Display"))
+    return const_cast<ProjectItem *>(this)->sizeColor(column);
+  return TolmListViewItem::textColor(column);
+}

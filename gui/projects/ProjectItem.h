@@ -118,6 +118,7 @@ public:
   QString sizeText(int column);
   QColor sizeColor(int column);
   QVariant data(int column, int role) const override;
+  QColor textColor(int column) const override;
   // How the sizes of an object file are read (the main window installs
   // it); false when the file can't be read.
   typedef std::function<bool(const QString &path, quint32 &code, quint32 &data, quint32 &readOnlyData)> ObjectFileSizer;
