@@ -17,6 +17,7 @@
 #include "ProjectPropertyValue.h"
 #include "ProjectSystem.h"
 #include "ProjectWindow.h"
+#include "PropertyWindowServices.h"
 
 #include <memory>
 
@@ -67,8 +68,17 @@ bool objectFileSizes(const QString &path, quint32 &code, quint32 &data, quint32 
   }
 }
 
-[[maybe_unused]] const bool sizerInstalled = [] {
+// The project windows follow the main window's build configuration.
+QString mainWindowConfiguration()
+{
+  TolmWindow *window = TolmWindow::instance();
+  const QString name = window ? window->buildConfiguration() : QString();
+  return name.isEmpty() ? QStringLiteral("Common") : name;
+}
+
+[[maybe_unused]] const bool hooksInstalled = [] {
   ProjectItem::setObjectFileSizer(&objectFileSizes);
+  PropertyWindowServices::setBuildConfigurationSource(&mainWindowConfiguration);
   return true;
 }();
 

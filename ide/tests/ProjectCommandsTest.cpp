@@ -5,6 +5,7 @@
 // saved solution file and by a build with the installed zephbuild.
 #include "BatchBuildConfigurationsEditor.h"
 #include "ConfigurationEditor.h"
+#include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
 #include "IdeTestSupport.h"
@@ -21,6 +22,7 @@
 #include "TolmListViewItem.h"
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
+#include "TextHelpers.h"
 
 #include <QAction>
 #include <QFile>
@@ -28,6 +30,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -41,6 +44,14 @@ class NoSave : public EnvironmentSettings::SaveScheduler
 public:
   void start(int, std::function<void()>) override {}
 };
+
+QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
+{
+  for (int i = 0; parent && i < parent->childCount(); ++i)
+    if (parent->child(i)->text(0) == text)
+      return parent->child(i);
+  return nullptr;
+}
 
 QString readText(const QString &path)
 {
@@ -235,6 +246,79 @@ TEST_F(ProjectCommands, ANewFileIsAddedToTheSelectedFolderAndBuilt)
   ASSERT_NE(explorer_->currentItem(), nullptr);
   EXPECT_EQ(explorer_->currentItem()->text(0), "uart.h");
   EXPECT_EQ(explorer_->currentItem()->parent(), row("hello", "Source Files"));
+}
+
+} // namespace
+
+namespace {
+
+// readelf's section table summed by flags: code (X), data (WA), read-only
+// data (A), PROGBITS and NOBITS only.
+void readelfSizes(const QString &path, quint32 &code, quint32 &data, quint32 &readOnly)
+{
+  QProcess p;
+  p.start("arm-none-eabi-readelf", {"-SW", path});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  code = data = readOnly = 0;
+  const QRegularExpression row(
+      R"(^\s*\[\s*\d+\]\s+\S+\s+(PROGBITS|NOBITS)\s+[0-9a-f]+\s+[0-9a-f]+\s+([0-9a-f]+)\s+[0-9a-f]+\s+([A-Z]*)\s)");
+  for (const QString &line : QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n')) {
+    const QRegularExpressionMatch m = row.match(line);
+    if (!m.hasMatch())
+      continue;
+    const quint32 size = m.captured(2).toUInt(nullptr, 16);
+    const QString flags = m.captured(3);
+    if (flags.contains('X'))
+      code += size;
+    else if (flags.contains('W') && flags.contains('A'))
+      data += size;
+    else if (flags.contains('A'))
+      readOnly += size;
+  }
+}
+
+TEST_F(ProjectCommands, TheSizeColumnsReadTheOutputFilesOfTheBuild)
+{
+  QProcess build;
+  build.setWorkingDirectory(work_.path() + "/hello");
+  build.setProcessChannelMode(QProcess::MergedChannels);
+  build.start(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/zephbuild"), {"-config", "Debug", "-project", "hello", "hello.kqp"});
+  ASSERT_TRUE(build.waitForFinished(120000));
+  ASSERT_EQ(build.exitCode(), 0) << build.readAll().toStdString();
+  window_->setBuildConfiguration("Debug");
+  settings_->option("Environment/Project Explorer/Statistics Display")->setPropertyValue("Yes");
+  explorer_->showStatisticsColumns();
+  for (int i = 0; i < 100 && !explorer_->displayQueue().isEmpty(); ++i)
+    explorer_->refreshNext();
+  struct Case
+  {
+    const char *folder, *file, *object;
+  };
+  const Case cases[] = {{"Source Files", "main.c", "main.o"},
+                        {"Source Files", "stats.c", "stats.o"},
+                        {"System Files", "startup.s", "startup.o"},
+                        {nullptr, nullptr, "hello.elf"}};
+  auto shown = [](quint32 value) {
+    return value ? " " + formatSignedThousands(int(value), false) + " " : QString("   ");
+  };
+  // Read-only data counts as data, or with the handling option as code.
+  for (const char *readOnlyAsCode : {"No", "Yes"}) {
+    settings_->option("Environment/Project Explorer/Statistics Read-Only Data Handling")->setPropertyValue(readOnlyAsCode);
+    for (const Case &c : cases) {
+      ProjectItem *item = c.file ? ProjectItem::cast(childNamed(row("hello", c.folder), c.file))
+                                 : row("hello");
+      ASSERT_NE(item, nullptr) << c.object;
+      ASSERT_FALSE(item->itemPath().isEmpty()) << c.object;
+      quint32 code = 0, data = 0, readOnly = 0;
+      readelfSizes(work_.path() + "/hello/hello Debug/" + c.object, code, data, readOnly);
+      ASSERT_GT(code, 0u) << c.object;
+      const bool asCode = QByteArray(readOnlyAsCode) == "Yes";
+      EXPECT_EQ(item->data(1, Qt::DisplayRole).toString(), shown(asCode ? code + readOnly : code))
+          << c.object << " " << readOnlyAsCode;
+      EXPECT_EQ(item->data(2, Qt::DisplayRole).toString(), shown(asCode ? data : data + readOnly))
+          << c.object << " " << readOnlyAsCode;
+    }
+  }
 }
 
 } // namespace
