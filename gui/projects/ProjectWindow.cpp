@@ -542,6 +542,9 @@ void ProjectWindow::setShownConfiguration(const QString &name)
     return;
   shownConfiguration_ = name;
   refresh();
+  // Generated rows and sizes belong to a configuration.
+  if (showsGeneratedRows())
+    markAllItems();
 }
 
 // ---- Deferred refresh ------------------------------------------------------

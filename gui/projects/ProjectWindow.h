@@ -200,6 +200,10 @@ public:
   // Shows or hides the size columns after "Statistics Display" and marks
   // every row for its generated rows again.
   void showStatisticsColumns();
+  // Whether a setting asks for output, dependency or size rows.
+  static bool showsGeneratedRows();
+  // Marks every node's row for its generated rows and its label.
+  void markAllItems();
 
   struct HistoryRecord
   {

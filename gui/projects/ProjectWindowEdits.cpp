@@ -504,6 +504,12 @@ void ProjectWindow::removeOutputFilesGroup(ProjectItem *item)
   }
 }
 
+bool ProjectWindow::showsGeneratedRows()
+{
+  return settingOn("Environment/Project Explorer/Show Output Files") || dependenciesDisplay() > 0 ||
+         settingOn("Environment/Project Explorer/Statistics Display");
+}
+
 void ProjectWindow::refreshChildren(ProjectItem *item)
 {
   ProjectSystem *system = ProjectSystem::instance();
@@ -605,6 +611,12 @@ void ProjectWindow::showStatisticsColumns()
     }
   }
   tree_->header()->setVisible(on || !tree_->isColumnHidden(ProjectItem::StatusColumn));
+  markAllItems();
+  tree_->viewport()->update();
+}
+
+void ProjectWindow::markAllItems()
+{
   std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
     if (ProjectItem *item = ProjectItem::cast(row); item && item->element())
       markItem(item, ProjectItem::ChildrenUpdate | ProjectItem::LabelUpdate);
@@ -613,5 +625,4 @@ void ProjectWindow::showStatisticsColumns()
   };
   for (int i = 0; i < tree_->topLevelItemCount(); ++i)
     walk(tree_->topLevelItem(i));
-  tree_->viewport()->update();
 }

@@ -21,6 +21,7 @@
 #include "TolmListView.h"
 #include "TolmListViewItem.h"
 #include "TolmMessageBox.h"
+#include "TolmCodeEdit.h"
 #include "TolmWindow.h"
 #include "TextHelpers.h"
 
@@ -319,6 +320,38 @@ TEST_F(ProjectCommands, TheSizeColumnsReadTheOutputFilesOfTheBuild)
           << c.object << " " << readOnlyAsCode;
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectCommands, ASolutionThatFailsToParseOpensInTheEditorAtTheFault)
+{
+  const QString bad = work_.path() + "/bad.kqp";
+  QString text = "<!DOCTYPE Sarnel_Project_File>\n<solution Name=\"bad\" target=\"8\" version=\"2\">\n";
+  for (int i = 0; i < 5; ++i)
+    text += "  <project Name=\"p" + QString::number(i) + "\" />\n";
+  text += "  <project Name=\"broken\" <\n</solution>\n";
+  QFile file(bad);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text.toUtf8());
+  file.close();
+  // The line of the fault as xmllint reports it.
+  QProcess lint;
+  lint.start("xmllint", {"--noout", bad});
+  ASSERT_TRUE(lint.waitForFinished(30000));
+  const QRegularExpressionMatch m =
+      QRegularExpression(":(\\d+):").match(QString::fromUtf8(lint.readAllStandardError()));
+  ASSERT_TRUE(m.hasMatch());
+  const int line = m.captured(1).toInt();
+  boxes_.clear();
+  EXPECT_FALSE(window_->openSolution(bad));
+  ASSERT_FALSE(boxes_.isEmpty());
+  TolmCodeEdit *editor = window_->currentCodeEdit(true);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(QFileInfo(editor->filePath()).fileName(), "bad.kqp");
+  EXPECT_EQ(editor->document()->caret().line + 1, line);
 }
 
 } // namespace
