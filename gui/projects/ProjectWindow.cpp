@@ -1121,13 +1121,107 @@ void ProjectWindow::removeSelectedItem()
   auto *parent = ProjectItem::cast(item->parent());
   if (!parent)
     return;
+  // The row below, else the one above, becomes current (not after a
+  // project or solution).
+  QTreeWidgetItem *next = nullptr;
+  if (!item->isProject() && !item->isSolution()) {
+    const int at = parent->indexOfChild(item);
+    next = parent->child(at + 1) ? parent->child(at + 1) : at > 0 ? parent->child(at - 1) : parent;
+  }
+  const bool heldActive = activeItem_ && (activeItem_ == item || item->isSolution());
   takeOutItem(item, parent);
   parent->relabel();
   undoHistory_.append({parent, item, QString(), 0});
+  if (next)
+    tree_->setCurrentItem(next);
+  if (heldActive || !activeItem_) {
+    // The first project row left becomes the active one.
+    QTreeWidgetItem *first = nullptr;
+    std::function<void(QTreeWidgetItem *)> find = [&](QTreeWidgetItem *r) {
+      for (int i = 0; r && i < r->childCount() && !first; ++i) {
+        if (ProjectItem *p = ProjectItem::cast(r->child(i)); p && p->isProject())
+          first = p;
+        else if (p && p->isSolution())
+          find(p);
+      }
+    };
+    for (int i = 0; i < tree_->topLevelItemCount() && !first; ++i)
+      find(tree_->topLevelItem(i));
+    if (first)
+      makeActive(ProjectItem::cast(first));
+  }
   refresh();
 }
 
-void ProjectWindow::del() { removeSelectedItem(); }
+void ProjectWindow::del()
+{
+  QTreeWidgetItem *row = tree_->currentItem();
+  if (!row || !canDelete())
+    return;
+  ProjectItem *item = ProjectItem::cast(row);
+  if (!item) {
+    ProjectItem *owner = nodeRowAbove(row);
+    if (!owner)
+      return;
+    if (row->data(0, ProjectPropertyRows::KindRole).toInt() == ProjectPropertyRows::ConfigurationKind) {
+      if (ask(TolmMessageBox::Warning, this, QString::fromUtf8(tolmNameShort()),
+              QStringLiteral("Confirm multiple property removal"),
+              QStringLiteral("Are you sure you wish to remove all properties set in configuration '%1'?")
+                  .arg(row->text(0)),
+              false) != TolmDialog::Yes)
+        return;
+      QList<QTreeWidgetItem *> rows;
+      for (int i = 0; i < row->childCount(); ++i)
+        if (row->child(i)->data(0, ProjectPropertyRows::KindRole).toInt() == ProjectPropertyRows::PropertyKind)
+          rows << row->child(i);
+      // The configuration row goes with its last property row.
+      ProjectElement *node = owner->element();
+      for (QTreeWidgetItem *propertyRow : std::as_const(rows))
+        ProjectPropertyRows::removePropertyRow(propertyRow, node);
+      projectPropertiesChanged(node);
+      refresh();
+      return;
+    }
+    removeSelectedItem();
+    return;
+  }
+  QString what, ending = QStringLiteral("?");
+  const bool hasContents = ProjectSystem::firstChild(item->element()) != nullptr &&
+                           [&] {
+                             for (ProjectElement *c = ProjectSystem::firstChild(item->element()); c;
+                                  c = ProjectSystem::nextSibling(c))
+                               if (!ProjectSystem::isConfiguration(c))
+                                 return true;
+                             return false;
+                           }();
+  if (item->isFile()) {
+    removeSelectedItem();
+    return;
+  }
+  if (item->isFolder()) {
+    if (!hasContents) {
+      removeSelectedItem();
+      return;
+    }
+    what = QStringLiteral("the folder '") + item->displayName() + QLatin1Char('\'');
+    ending = QStringLiteral(" and all its contents?");
+  } else if (item->isProject()) {
+    what = QStringLiteral("the project '") + item->displayName() + QLatin1Char('\'');
+    if (hasContents)
+      ending = QStringLiteral(" and all its contents?");
+  } else if (item->isSolution()) {
+    if (!ProjectSystem::isImported(item->element()))
+      return;
+    what = QStringLiteral("the link to solution '") + item->displayName() + QLatin1Char('\'');
+  } else {
+    return;
+  }
+  if (ask(TolmMessageBox::Warning, this, QString::fromUtf8(tolmName()), QStringLiteral("Confirm removal"),
+          QStringLiteral("Are you sure you want to remove ") + what + ending, false) != TolmDialog::Yes)
+    return;
+  removeSelectedItem();
+  refresh(true);
+}
 
 void ProjectWindow::undo()
 {

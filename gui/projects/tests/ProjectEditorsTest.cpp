@@ -855,3 +855,61 @@ TEST_F(GeneratedRows, OutputFilesDependenciesAndSizesOfABuiltProject)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectEditorsTest, DeletingAsksBeforeAFolderOrProjectGoesWithItsContents)
+{
+  ProjectItem *empty = window->addFolder(ProjectItem::cast(projectRow()), "Empty", QString(), QString(), false, "");
+  ASSERT_NE(empty, nullptr);
+  struct Case
+  {
+    std::function<QTreeWidgetItem *()> row;
+    int answer;
+    QStringList asked;
+    bool removed;
+  };
+  const Case cases[] = {
+    {[&] { return childNamed(folderItem("Source Files"), "stats.h"); }, TolmDialog::No, {}, true},
+    {[&] { return folderItem("Empty"); }, TolmDialog::No, {}, true},
+    {[&] { return folderItem("System Files"); }, TolmDialog::No,
+     {"Are you sure you want to remove the folder 'System Files' and all its contents?"}, false},
+    {[&] { return folderItem("System Files"); }, TolmDialog::Yes,
+     {"Are you sure you want to remove the folder 'System Files' and all its contents?"}, true},
+    {[&] { return projectRow("hello_debugio"); }, TolmDialog::Yes,
+     {"Are you sure you want to remove the project 'hello_debugio' and all its contents?"}, true},
+    {[&] { return solutionRow(); }, TolmDialog::Yes, {}, false},
+  };
+  for (const Case &c : cases) {
+    QTreeWidgetItem *row = c.row();
+    ASSERT_NE(row, nullptr);
+    const QString text = row->text(0);
+    QTreeWidgetItem *parent = row->parent();
+    window->tree()->setCurrentItem(row);
+    Answering answer(c.answer);
+    window->del();
+    EXPECT_EQ(answer.texts, c.asked) << text.toStdString();
+    const bool stillThere = parent ? childNamed(parent, text) != nullptr : window->tree()->topLevelItemCount() == 1;
+    EXPECT_EQ(!stillThere, c.removed) << text.toStdString();
+  }
+  // After a file the row below it (else above) is current.
+  window->tree()->setCurrentItem(childNamed(folderItem("Source Files"), "main.c"));
+  window->del();
+  EXPECT_EQ(window->tree()->currentItem(), childNamed(folderItem("Source Files"), "stats.c"));
+  // Removing the active project makes the first project left active; the
+  // saved file no longer has the removed nodes.
+  window->undo(); // main.c
+  window->undo(); // hello_debugio
+  ASSERT_NE(projectRow("hello_debugio"), nullptr);
+  window->tree()->setCurrentItem(projectRow());
+  Answering yes(TolmDialog::Yes);
+  window->del();
+  ASSERT_NE(window->activeProject(), nullptr);
+  EXPECT_EQ(ProjectSystem::nodeName(window->activeProject()), "hello_debugio");
+  saveAndCheck();
+  const QString saved = readFile(solutionFile);
+  EXPECT_FALSE(saved.contains("<project Name=\"hello\"")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("Name=\"hello_debugio\"")) << saved.toStdString();
+}
+
+} // namespace
