@@ -228,12 +228,13 @@ void installProjectPropertyEditors()
       return new BatchBuildConfigurationsEditor(parent);
     if (name == QLatin1String("inherited_configurations"))
       return new InheritedConfigurationEditor(parent);
-    // Two classes are named "filter": a folder's filter for new files and a
-    // dynamic folder's file patterns.
-    if (name == QLatin1String("filter") && c->shortDescription() == QLatin1String("Filter"))
+    // Two classes are named "filter" (a folder's filter for new files and a
+    // dynamic folder's file patterns) and the registry answers the name with
+    // one of them for both kinds of folder: the filter editor edits either
+    // value as text, the dynamic folder's other settings open its editor.
+    if (name == QLatin1String("filter"))
       return new FilterEditor(parent);
-    if (name == QLatin1String("path") || name == QLatin1String("filter") || name == QLatin1String("recurse") ||
-        name == QLatin1String("exclude"))
+    if (name == QLatin1String("path") || name == QLatin1String("recurse") || name == QLatin1String("exclude"))
       return new DynamicFolderEditor(parent);
     return nullptr;
   });

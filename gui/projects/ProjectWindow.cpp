@@ -41,6 +41,7 @@
 #include <QAbstractItemDelegate>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -190,6 +191,7 @@ ProjectWindow::ProjectWindow(QWidget *parent)
   searchBox_->setListView(tree_, true);
   mainLayout()->addWidget(tree_, 100);
   setFocusProxy(tree_);
+  tree_->installEventFilter(this);
 
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) { currentChanged(item); });
   connect(tree_, &QWidget::customContextMenuRequested, this, &ProjectWindow::contextMenuRequested);
@@ -741,6 +743,14 @@ void ProjectWindow::filterTextChanged(const QString &) { filterTimer_->start(); 
 
 bool ProjectWindow::eventFilter(QObject *watched, QEvent *event)
 {
+  if (watched == tree_ && event->type() == QEvent::KeyPress) {
+    auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+      returnPressed(tree_->currentItem(), key->modifiers());
+      return true;
+    }
+  }
   if (watched == searchBox_->lineEdit() && event->type() == QEvent::FocusOut &&
       searchBox_->text().trimmed().isEmpty())
     QTimer::singleShot(0, this, &ProjectWindow::cancelNameFiltering);
@@ -913,6 +923,7 @@ void ProjectWindow::contextMenuRequested(const QPoint &point)
       if (propertyRowTarget(row, node, propertyClass, configuration) &&
           (propertyClass->type() == PropertyClass::FileName || propertyClass->type() == PropertyClass::ProjFileName)) {
         const QString text = ProjectSystem::localPropertyValue(node, propertyClass, configuration);
+        menu.addAction(QStringLiteral("&Open"), this, &ProjectWindow::openFileFromProperty);
         if (text.startsWith(QLatin1String("$(TargetsDir)")) || text.startsWith(QLatin1String("$(TolmDir)")))
           menu.addAction(QStringLiteral("&Import"), this, &ProjectWindow::importFileFromProperty);
         menu.addSeparator();
@@ -921,6 +932,13 @@ void ProjectWindow::contextMenuRequested(const QPoint &point)
     }
     if (kind == ProjectPropertyRows::ConfigurationKind || kind == ProjectPropertyRows::PropertyKind)
       menu.addAction(QStringLiteral("Remo&ve"), this, &ProjectWindow::del);
+    if (kind == ProjectPropertyRows::PropertyKind) {
+      menu.addSeparator();
+      menu.addAction(isFavoriteProperty(row->data(0, ProjectPropertyRows::ClassRole).toString())
+                         ? QStringLiteral("Forget &Favorite")
+                         : QStringLiteral("Make &Favorite"),
+                     this, &ProjectWindow::toggleFavorite);
+    }
   } else {
     if (ProjectSystem *system = ProjectSystem::instance(); system && item->element()) {
       const QSignalBlocker blocker(excludeFromBuildAction_);
@@ -937,6 +955,8 @@ void ProjectWindow::contextMenuRequested(const QPoint &point)
         target = &menu;
       } else if (entry == "&Open") {
         target->addAction(entry, this, &ProjectWindow::open);
+      } else if (entry == "Select in File &Explorer") {
+        target->addAction(entry, this, &ProjectWindow::openInExplorer);
       } else if (entry == "Setup...") {
         target->addAction(entry, this, &ProjectWindow::dynamicFolderProperties);
       } else if (entry == "&Synchronize with Disk") {

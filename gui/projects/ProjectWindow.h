@@ -205,6 +205,15 @@ public:
   // Marks every node's row for its generated rows and its label.
   void markAllItems();
 
+  // Opens a file row or generated file row in the editor.
+  void openItem(ProjectItem *item);
+  // How Shift+Return starts the external editor (tests record it).
+  typedef std::function<void(const QStringList &command)> ProcessStarter;
+  static void setProcessStarter(ProcessStarter starter);
+  // A property shown as favourite: "Favorites Grouped" set and the name in
+  // "Favorite Properties".
+  static bool isFavoriteProperty(const QString &name);
+
   struct HistoryRecord
   {
     ProjectItem *parentItem = nullptr;
@@ -251,6 +260,19 @@ public slots:
   void copyFileLocally();
   void editProperty();
   void importFileFromProperty();
+  void openFileFromProperty();
+  void openAll();
+  void openInExplorer();
+  void returnPressed(QTreeWidgetItem *item, Qt::KeyboardModifiers state);
+  void setFlag(const QString &colour);
+  void useForMemoryMap();
+  void useForSectionPlacement();
+  void useForLinkerScript();
+  void useForRegisterDefinitions();
+  void useForTargetScript();
+  void useForThreadsScript();
+  void toggleFavorite();
+  void configurationsChanged(ProjectElement *node);
   // Double-click or Return: a property row is edited, others open.
   void itemActivated(QTreeWidgetItem *item);
   void checkProjectChanged();
@@ -279,6 +301,7 @@ private:
   // below an item before they are deleted.
   void forgetItemsBelow(ProjectItem *item);
   static void convertToRegularFolder(ProjectElement *folder);
+  void useFileFor(const char *propertyName);
   bool propertyRowTarget(QTreeWidgetItem *row, ProjectElement *&node, const PropertyClass *&propertyClass,
                          QString &configuration) const;
 

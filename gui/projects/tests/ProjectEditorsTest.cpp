@@ -21,6 +21,7 @@
 #include "ProjectDependencyEditor.h"
 #include "ProjectElement.h"
 #include "ProjectItem.h"
+#include "ProjectPropertyRows.h"
 #include "ProjectPropertyValue.h"
 #include "ProjectSystem.h"
 #include "ProjectWindow.h"
@@ -213,7 +214,7 @@ TEST_F(ProjectEditorsTest, TheExplorerInstallsAnEditorForEachProjectProperty)
     {"path", "", "DynamicFolderEditor"},
     {"recurse", "", "DynamicFolderEditor"},
     {"exclude", "", "DynamicFolderEditor"},
-    {"filter", "Dynamic Folder Filter", "DynamicFolderEditor"},
+    {"filter", "Dynamic Folder Filter", "FilterEditor"},
     {"filter", "Filter", "FilterEditor"},
     {"project_type", "", ""},
   };
@@ -384,6 +385,26 @@ TEST_F(ProjectEditorsTest, FilterEditorOffersTheFileFiltersAndKeepsTheText)
   editor.show();
   QCoreApplication::processEvents();
   EXPECT_TRUE(editor.grab().save(screensDirectory() + "/filter_editor.png"));
+  // What the Properties window does with a folder's filter row: the
+  // registered class opens this editor and the text is stored.
+  const PropertyClass *registered = system->propertyClass("filter");
+  ASSERT_NE(registered, nullptr);
+  ProjectPropertyValue row(registered, "Common", source);
+  const PropertyEditing::EditorRunner previous = PropertyEditing::setEditorRunner([](PropertyEditor *e) {
+    auto *filter = dynamic_cast<FilterEditor *>(e);
+    EXPECT_NE(filter, nullptr);
+    if (!filter)
+      return int(QDialog::Rejected);
+    EXPECT_EQ(filter->filterBox()->currentText(), "c;h");
+    filter->filterBox()->setEditText("c;h;s");
+    return int(QDialog::Accepted);
+  });
+  QString text;
+  bool accepted = false;
+  PropertyEditing::editPropertyValue(&row, text, accepted);
+  PropertyEditing::setEditorRunner(previous);
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(text, "c;h;s");
   // Without a project value the label and the text are cleared.
   PropertyClass other("filter", PropertyClass::StringList);
   FilterEditor empty;
@@ -910,6 +931,118 @@ TEST_F(ProjectEditorsTest, DeletingAsksBeforeAFolderOrProjectGoesWithItsContents
   const QString saved = readFile(solutionFile);
   EXPECT_FALSE(saved.contains("<project Name=\"hello\"")) << saved.toStdString();
   EXPECT_TRUE(saved.contains("Name=\"hello_debugio\"")) << saved.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectEditorsTest, RowCommandsOpenFlagAndUseFiles)
+{
+  // Open All: every file below the folder, depth first, not the folder.
+  QStringList opened;
+  PropertyWindowServices::setFileOpener([&](const QString &path) { opened << QFileInfo(path).fileName(); });
+  window->tree()->setCurrentItem(folderItem("Source Files"));
+  window->openAll();
+  EXPECT_EQ(opened, (QStringList{"main.c", "stats.c", "stats.h"}));
+  opened.clear();
+  window->tree()->setCurrentItem(ProjectItem::cast(projectRow()));
+  window->openAll();
+  // In the order the tree shows them.
+  EXPECT_EQ(opened, (QStringList{"main.c", "stats.c", "stats.h"} + childTexts(folderItem("System Files"))));
+  EXPECT_EQ(childTexts(folderItem("System Files")).size(), 3);
+  PropertyWindowServices::setFileOpener(nullptr);
+  // Colour flags on a file, and Clear.
+  struct FlagCase
+  {
+    QString colour, stored;
+  };
+  const FlagCase flags[] = {{"Red", "Red"}, {"Teal", "Teal"}, {"Clear", ""}};
+  ProjectItem *main = ProjectItem::cast(childNamed(folderItem("Source Files"), "main.c"));
+  const PropertyClass *flag = system->propertyClass("file_flag");
+  for (const FlagCase &c : flags) {
+    window->tree()->setCurrentItem(main);
+    window->setFlag(c.colour);
+    EXPECT_EQ(ProjectSystem::localPropertyValue(main->element(), flag, "Common"), c.stored) << c.colour.toStdString();
+  }
+  // The use-for commands set the project's property to the file as named.
+  struct UseCase
+  {
+    const char *folder, *file;
+    std::function<void()> command;
+    const char *property;
+  };
+  const UseCase uses[] = {
+    {"System Files", "memory_map.xml", [&] { window->useForMemoryMap(); }, "linker_memory_map_file"},
+    {"System Files", "placement.xml", [&] { window->useForSectionPlacement(); }, "linker_section_placement_file"},
+    {"System Files", "memory_map.xml", [&] { window->useForRegisterDefinitions(); }, "debug_register_definition_file"},
+  };
+  for (const UseCase &c : uses) {
+    window->tree()->setCurrentItem(childNamed(folderItem(c.folder), c.file));
+    c.command();
+    const PropertyClass *property = system->propertyClass(c.property);
+    ASSERT_NE(property, nullptr) << c.property;
+    EXPECT_EQ(ProjectSystem::localPropertyValue(hello, property, "Common"), c.file) << c.property;
+  }
+  window->tree()->setCurrentItem(main);
+  window->setFlag("Orange");
+  saveAndCheck();
+  const QString saved = readFile(solutionFile);
+  EXPECT_TRUE(saved.contains("file_flag=\"Orange\"")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("linker_section_placement_file=\"placement.xml\"")) << saved.toStdString();
+  // The project builds with the files so named.
+  const ToolRun built = zephbuild({"-config", "Debug", "-project", "hello", "hello.kqp"});
+  ASSERT_EQ(built.status, 0) << built.output.toStdString();
+}
+
+TEST_F(GeneratedRows, ShiftReturnStartsTheExternalEditorAndFavouritesToggle)
+{
+  QList<QStringList> started;
+  ProjectWindow::setProcessStarter([&](const QStringList &command) { started << command; });
+  ProjectItem *main = fileRow("Source Files", "main.c");
+  ASSERT_NE(main, nullptr);
+  window->show();
+  window->tree()->setFocus();
+  window->tree()->setCurrentItem(main);
+  struct Case
+  {
+    QString editor;
+    QList<QStringList> expected;
+  };
+  const Case cases[] = {
+    {"", {}},
+    {"   ", {}},
+    {"/opt/my editor/edit", {{"/opt/my editor/edit", main->pathString()}}},
+  };
+  for (const Case &c : cases) {
+    started.clear();
+    set("Environment/Project Explorer/External Editor", c.editor);
+    QTest::keyClick(window->tree(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(started, c.expected) << c.editor.toStdString();
+  }
+  // On a folder Shift+Return does nothing either.
+  started.clear();
+  window->tree()->setCurrentItem(main->parent());
+  QTest::keyClick(window->tree(), Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_TRUE(started.isEmpty());
+  ProjectWindow::setProcessStarter(nullptr);
+  // A property row's favourite: appended while not grouped (twice gives it
+  // twice), removed when grouped.
+  auto *row = new QTreeWidgetItem(main);
+  row->setData(0, ProjectPropertyRows::KindRole, int(ProjectPropertyRows::PropertyKind));
+  row->setData(0, ProjectPropertyRows::ClassRole, QStringLiteral("gcc_optimization_level"));
+  window->tree()->setCurrentItem(row);
+  set("Environment/Project Explorer/Favorite Properties", "");
+  set("Environment/Properties Windows/Favorites Grouped", "No");
+  window->toggleFavorite();
+  window->toggleFavorite();
+  EnvironmentPropertyValue *list = EnvironmentSettings::instance()->option("Environment/Project Explorer/Favorite Properties");
+  EXPECT_EQ(list->stringListValue(), (QStringList{"gcc_optimization_level", "gcc_optimization_level"}));
+  set("Environment/Properties Windows/Favorites Grouped", "Yes");
+  EXPECT_TRUE(ProjectWindow::isFavoriteProperty("gcc_optimization_level"));
+  window->toggleFavorite();
+  EXPECT_TRUE(list->stringListValue().isEmpty());
+  delete row;
 }
 
 } // namespace
