@@ -885,6 +885,11 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
         e << "CopyFileToProject";
     }
     e << "Select in File &Explorer";
+    // The colour flags: one entry per palette colour, then Clear.
+    e << ">Fla&g";
+    for (const QString &colour : ProjectSystem::paletteColorNames())
+      e << "flag:" + colour;
+    e << "flag:Clear" << "<";
     e << "#Item" << "&Open";
     if (!inDynamic)
       e << "EditCut" << "EditCopy" << "EditRemove";
@@ -955,6 +960,9 @@ void ProjectWindow::contextMenuRequested(const QPoint &point)
         target = &menu;
       } else if (entry == "&Open") {
         target->addAction(entry, this, &ProjectWindow::open);
+      } else if (entry.startsWith(QLatin1String("flag:"))) {
+        const QString colour = entry.mid(5);
+        target->addAction(colour, this, [this, colour] { setFlag(colour); });
       } else if (entry == "Select in File &Explorer") {
         target->addAction(entry, this, &ProjectWindow::openInExplorer);
       } else if (entry == "Setup...") {
@@ -967,6 +975,8 @@ void ProjectWindow::contextMenuRequested(const QPoint &point)
         target->addAction(entry)->setEnabled(false);
       } else if (entry == "ProjectExcludeFromBuild") {
         target->addAction(excludeFromBuildAction_);
+      } else if (entry == "EditProjectExplorerProperties" && !GUIBuilder::findObject(entry)) {
+        target->addAction(QStringLiteral("&Properties..."), this, &ProjectWindow::focusProperties);
       } else if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(entry))) {
         target->addAction(action);
       } else if (entry == "EditCut") {

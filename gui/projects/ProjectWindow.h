@@ -272,6 +272,9 @@ public slots:
   void useForTargetScript();
   void useForThreadsScript();
   void toggleFavorite();
+  // The node's properties in their dialog; changes made there and
+  // cancelled are taken back (after asking).
+  void focusProperties();
   void configurationsChanged(ProjectElement *node);
   // Double-click or Return: a property row is edited, others open.
   void itemActivated(QTreeWidgetItem *item);

@@ -13,6 +13,10 @@
 #include "ProjectPropertyRows.h"
 #include "ProjectSystem.h"
 #include "PropertyClass.h"
+#include "PropertyListDialog.h"
+#include "ProductIdentity.h"
+#include "TolmDialog.h"
+#include "TolmMessageBox.h"
 #include "PropertyWindowServices.h"
 #include "QTxProcess.h"
 
@@ -181,4 +185,39 @@ void ProjectWindow::openFileFromProperty()
 void ProjectWindow::configurationsChanged(ProjectElement *)
 {
   refresh(true);
+}
+
+void ProjectWindow::focusProperties()
+{
+  refresh();
+  ProjectSystem *system = ProjectSystem::instance();
+  ProjectItem *owner = nullptr;
+  for (QTreeWidgetItem *at = tree_->currentItem(); at && !owner; at = at->parent())
+    if (ProjectItem *item = ProjectItem::cast(at); item && item->element())
+      owner = item;
+  if (!system || !owner)
+    return;
+  ProjectElement *node = owner->element();
+  // Changes are told apart by their place in the log: a change made in
+  // the same millisecond before the dialog is not the dialog's.
+  const quint64 start = system->lastChangeSerial();
+  QWidget *parent = PropertyWindowServices::dialogParent();
+  PropertyListDialog dialog(parent ? parent : this, node, QStringLiteral("Common"));
+  if (runDialog(&dialog) == QDialog::Accepted) {
+    projectPropertiesChanged(node);
+    return;
+  }
+  if (!system->hasChangesAfter(start))
+    return;
+  EnvironmentPropertyValue *confirm = setting("Project Explorer/Confirm Reject Property Changes");
+  const bool forget =
+      (confirm && !confirm->toBool()) ||
+      TolmMessageBox::run(TolmMessageBox::Warning, this, QString::fromUtf8(tolmNameShort()),
+                          QStringLiteral("Confirm forget changes"), QStringLiteral("Are you sure you wish to forget changes?"),
+                          TolmDialog::Yes, TolmDialog::No | TolmDialog::DefaultButton | TolmDialog::EscapeButton) ==
+          TolmDialog::Yes;
+  if (forget) {
+    system->revertChangesAfter(start);
+    projectPropertiesChanged(node);
+  }
 }

@@ -26,6 +26,7 @@
 #include "ProjectSystem.h"
 #include "ProjectWindow.h"
 #include "PropertyEditing.h"
+#include "PropertyListDialog.h"
 #include "PropertyWindowServices.h"
 #include "SystemMacros.h"
 #include "TextHelpers.h"
@@ -1043,6 +1044,55 @@ TEST_F(GeneratedRows, ShiftReturnStartsTheExternalEditorAndFavouritesToggle)
   window->toggleFavorite();
   EXPECT_TRUE(list->stringListValue().isEmpty());
   delete row;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GeneratedRows, CancelledPropertyChangesAreTakenBackAfterTheQuestion)
+{
+  ProjectItem *main = fileRow("Source Files", "main.c");
+  ASSERT_NE(main, nullptr);
+  const PropertyClass *level = system->propertyClass("gcc_optimization_level");
+  ASSERT_NE(level, nullptr);
+  struct Case
+  {
+    int result;        // how the dialog ends
+    bool change;       // whether a property is changed in it
+    int answer;        // the answer to "Confirm forget changes"
+    bool asked;
+    QString kept;      // the value afterwards
+    const char *confirm = "Yes";
+  };
+  const Case cases[] = {
+    {QDialog::Rejected, false, TolmDialog::Yes, false, ""},
+    {QDialog::Rejected, true, TolmDialog::No, true, "Level 3"},
+    {QDialog::Rejected, true, TolmDialog::Yes, true, ""},
+    {QDialog::Rejected, true, TolmDialog::No, false, "", "No"},
+    {QDialog::Accepted, true, TolmDialog::Yes, false, "Level 3"},
+  };
+  for (const Case &c : cases) {
+    set("Project Explorer/Confirm Reject Property Changes", c.confirm);
+    system->resetProperty(main->element(), level, "Common");
+    window->tree()->setCurrentItem(main);
+    bool shown = false;
+    ProjectWindow::setDialogRunner([&](QDialog *d) {
+      shown = dynamic_cast<PropertyListDialog *>(d) != nullptr;
+      if (c.change)
+        system->setPropertyValue(main->element(), level, "Common", "Level 3");
+      return c.result;
+    });
+    Answering answer(c.answer);
+    window->focusProperties();
+    ProjectWindow::setDialogRunner(nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(!answer.texts.isEmpty(), c.asked) << c.result << c.change << c.answer;
+    if (c.asked)
+      EXPECT_EQ(answer.texts, QStringList{"Are you sure you wish to forget changes?"});
+    EXPECT_EQ(ProjectSystem::localPropertyValue(main->element(), level, "Common"), c.kept)
+        << c.result << c.change << c.answer;
+  }
 }
 
 } // namespace
