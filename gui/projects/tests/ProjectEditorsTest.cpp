@@ -1096,3 +1096,33 @@ TEST_F(GeneratedRows, CancelledPropertyChangesAreTakenBackAfterTheQuestion)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectEditorsTest, ActivatingAPropertyRowEditsItsValueInItsEditor)
+{
+  // A property row of hello_debugio in "Common", as the explorer shows it.
+  auto *row = new QTreeWidgetItem(projectRow("hello_debugio"));
+  row->setData(0, ProjectPropertyRows::KindRole, int(ProjectPropertyRows::PropertyKind));
+  row->setData(0, ProjectPropertyRows::ClassRole, QStringLiteral("project_dependencies"));
+  window->tree()->setCurrentItem(row);
+  ASSERT_EQ(window->tree()->currentItem(), row);
+  QString editorClass;
+  const PropertyEditing::EditorRunner previous = PropertyEditing::setEditorRunner([&](PropertyEditor *e) {
+    editorClass = QString::fromLatin1(e->metaObject()->className());
+    if (auto *editor = dynamic_cast<ProjectDependencyEditor *>(e))
+      if (auto *hello = dynamic_cast<TolmListViewItem *>(editor->dependencyList()->topLevelItem(0)))
+        hello->setChecked(true);
+    return int(QDialog::Accepted);
+  });
+  // Return (and double-click) on the row: its editor, and the value stored.
+  QTest::keyClick(window->tree(), Qt::Key_Return);
+  window->itemActivated(row);
+  PropertyEditing::setEditorRunner(previous);
+  EXPECT_EQ(editorClass, "ProjectDependencyEditor");
+  EXPECT_EQ(ProjectSystem::localPropertyValue(debugio, system->propertyClass("project_dependencies"), "Common"),
+            "hello");
+  delete row;
+}
+
+} // namespace
