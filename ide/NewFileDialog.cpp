@@ -1,6 +1,10 @@
 #include "NewFileDialog.h"
 
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "ProjectElement.h"
+#include "ProjectItem.h"
+#include "ProjectWindow.h"
 #include "ProjectSystem.h"
 #include "TolmLineEdit.h"
 #include "TolmMessageBox.h"
@@ -17,7 +21,7 @@ NewFileDialog::NewFileDialog(QWidget *parent, ProjectElement *target)
   : TolmDialog(parent, QStringLiteral("NewFileDialog"), true), target_(target)
 {
   setCaption(QStringLiteral("New File"));
-  setHeading(QStringLiteral("Create a new file"));
+  setHeading(target ? QStringLiteral("New File in ") + ProjectSystem::nodeName(target) : QStringLiteral("New File"));
   setMinimumSize(520, 380);
   QFrame *frame = mainFrame();
   auto *column = new QVBoxLayout(frame);
@@ -37,7 +41,7 @@ NewFileDialog::NewFileDialog(QWidget *parent, ProjectElement *target)
   name_ = new TolmLineEdit(frame, QStringLiteral("NewFileName:flat"));
   folder_ = new TolmLineEdit(frame, QStringLiteral("NewFileFolder:flat"));
   auto *nameLabel = new QLabel(QStringLiteral("&Name:"), frame);
-  auto *folderLabel = new QLabel(QStringLiteral("&Folder:"), frame);
+  auto *folderLabel = new QLabel(QStringLiteral("&Location:"), frame);
   nameLabel->setBuddy(name_);
   folderLabel->setBuddy(folder_);
   grid->addWidget(nameLabel, 0, 0);
@@ -46,10 +50,19 @@ NewFileDialog::NewFileDialog(QWidget *parent, ProjectElement *target)
   grid->addWidget(folder_, 1, 1);
   grid->setColumnStretch(1, 1);
   column->addLayout(grid);
-  // The folder of the target project, else of the solution.
+  // The directory of the target's project, else the solution directory
+  // setting, else the loaded solution's directory.
   ProjectSystem *ps = ProjectSystem::instance();
-  if (ps && target)
+  ProjectElement *project = target ? ProjectSystem::projectOf(target) : nullptr;
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *solutionDirectory =
+      settings ? settings->option(QStringLiteral("Environment/General/Solution Directory")) : nullptr;
+  if (ps && project)
+    folder_->setText(ps->directory(project));
+  else if (ps && target)
     folder_->setText(ps->directory(target));
+  else if (solutionDirectory && !solutionDirectory->valueText().isEmpty())
+    folder_->setText(solutionDirectory->valueText());
   else if (ps && ps->solution())
     folder_->setText(ps->directory(ps->solution()));
   name_->setText(QStringLiteral("untitled"));
@@ -113,6 +126,8 @@ void NewFileDialog::done(int code)
                         Ok);
     return;
   }
+  if (target_ && !addToProject(QFileInfo(path).absoluteFilePath()))
+    return;
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -125,4 +140,18 @@ void NewFileDialog::done(int code)
   file.close();
   created_ = path;
   TolmDialog::done(Ok);
+}
+
+bool NewFileDialog::addToProject(const QString &path)
+{
+  // Through the explorer when it shows the node, so that the new row is
+  // made, selected and can be undone; else in the project tree alone.
+  ProjectWindow *window = ProjectWindow::instance();
+  if (ProjectItem *item = window ? window->itemOf(target_) : nullptr) {
+    ProjectItem *added = window->addFile(item, path, false);
+    addedNode_ = added ? added->element() : nullptr;
+  } else if (ProjectSystem *ps = ProjectSystem::instance()) {
+    addedNode_ = ps->addFile(target_, path);
+  }
+  return addedNode_ != nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The New File dialog: the file templates by category, a description of
-// the chosen one, the file's name and folder; OK creates the empty file.
+// the chosen one, the file's name and folder; OK creates the empty file
+// and, with a target node, adds it to the project there.
 
 #include "TolmDialog.h"
 
@@ -38,6 +39,8 @@ public:
   // The file OK makes: folder / name . extension.
   QString chosenPath() const;
   QString createdPath() const { return created_; }
+  // The node OK added below the target (null without a target).
+  ProjectElement *addedNode() const { return addedNode_; }
 
 public slots:
   // OK creates the file; a failure keeps the dialog open.
@@ -45,6 +48,7 @@ public slots:
 
 private:
   void templateChosen();
+  bool addToProject(const QString &path);
   ProjectElement *target_;
   QList<NewFileTemplate> templates_;
   QListWidget *list_;
@@ -52,4 +56,5 @@ private:
   TolmLineEdit *name_;
   TolmLineEdit *folder_;
   QString created_;
+  ProjectElement *addedNode_ = nullptr;
 };

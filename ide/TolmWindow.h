@@ -832,6 +832,15 @@ private:
   DebugFields *debugFields() const;
   mutable DebugFields *debug_ = nullptr;
   void deleteDebugFields();
+
+public slots:
+  // The project dialogs (TolmWindowProjects.cpp).
+  void editProjectDependencies();
+  void editBatchBuildConfigurations();
+  void editProjectConfigurations();
+  void viewProjectMacrosClicked();
+  void addNewFileToSelection();
+  void addNewFileToActiveProject();
 };
 
 // The crash dumps in the user's dump directory, oldest first: date, time,

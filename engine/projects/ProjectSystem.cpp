@@ -738,6 +738,12 @@ void ProjectSystem::setAttribute(ProjectElement *node, const QString &name, cons
   node->modified = true;
 }
 
+void ProjectSystem::removeAttribute(ProjectElement *node, const QString &name)
+{
+  if (node && node->attributeMap.remove(name))
+    node->modified = true;
+}
+
 void ProjectSystem::setName(ProjectElement *node, const QString &name)
 {
   setAttribute(node, QStringLiteral("Name"), name);
@@ -1326,8 +1332,14 @@ void ProjectSystem::setPropertyValue(ProjectElement *node, const PropertyClass *
   setLocalValue(node, property->name(), configuration, value);
   change.configurationModified = lastConfigurationModified_;
   change.time = now();
+  change.serial = ++changeSerial_;
   changeLog_.prepend(change);
   emit propertyChanged(property);
+  // The solution's table of inherited configurations follows its settings.
+  if (isSolution(node) && property->name() == QLatin1String("inherited_configurations")) {
+    rebuildInheritedConfigurations(node);
+    emit configurationsChanged(node);
+  }
 }
 
 void ProjectSystem::setProjectPropertyValue(ProjectElement *node, const PropertyClass *property,
@@ -2210,8 +2222,32 @@ void ProjectSystem::resetProperty(ProjectElement *node, const PropertyClass *pro
   clearProperty(node, property->name(), configuration);
   change.configurationModified = lastConfigurationModified_;
   change.time = now();
+  change.serial = ++changeSerial_;
   changeLog_.prepend(change);
   emit propertyChanged(property);
+}
+
+bool ProjectSystem::hasChangesAfter(quint64 serial) const
+{
+  return !changeLog_.isEmpty() && changeLog_.first().serial > serial;
+}
+
+void ProjectSystem::revertChangesAfter(quint64 serial)
+{
+  while (!changeLog_.isEmpty() && changeLog_.first().serial > serial) {
+    const PropertyChange change = changeLog_.first();
+    changeLog_.removeFirst();
+    if (!change.node || !change.property)
+      continue;
+    if (!change.oldValue.isNull())
+      setLocalValue(change.node, change.property->name(), change.configuration, change.oldValue);
+    else
+      clearProperty(change.node, change.property->name(), change.configuration);
+    change.node->modified = change.nodeModified;
+    if (ProjectElement *child = change.node->configurationNode(change.configuration))
+      child->modified = change.configurationModified;
+    emit propertyChanged(change.property);
+  }
 }
 
 void ProjectSystem::revertChangesSince(const QDateTime &time)

@@ -116,6 +116,8 @@ public:
   static bool hasAttribute(const ProjectElement *node, const QString &name);
   static QString attribute(const ProjectElement *node, const QString &name);
   static void setAttribute(ProjectElement *node, const QString &name, const QString &value);
+  // Removes the node's own attribute (marking the node modified when it had it).
+  static void removeAttribute(ProjectElement *node, const QString &name);
   static void setName(ProjectElement *node, const QString &name);
   static void setFileName(ProjectElement *node, const QString &fileName);
   static QString fileNameText(const ProjectElement *node);
@@ -398,6 +400,12 @@ public:
   void revertChangesSince(const QDateTime &time);
   // Whether the newest logged change was made at or after the time.
   bool hasChangesSince(const QDateTime &time) const;
+  // The same by the changes' places in the log, which unlike their times
+  // never tie: the number of the newest change so far, and the changes
+  // logged after it.
+  quint64 lastChangeSerial() const { return changeSerial_; }
+  bool hasChangesAfter(quint64 serial) const;
+  void revertChangesAfter(quint64 serial);
   // Renames a configuration of the solution, with the items of every
   // inheritance list and the configuration children of the nodes below.
   bool renameConfiguration(ProjectElement *solution, const QString &oldName,
@@ -638,6 +646,7 @@ private:
   QStringList solutionNames_;
   QString templatesPath_;
   QList<PropertyChange> changeLog_;
+  quint64 changeSerial_ = 0;
   std::unique_ptr<PropertyGroupFileCache> groupFiles_;
   std::unique_ptr<SystemMacros> ownMacros_;
   QDateTime (*clock_)() = nullptr;

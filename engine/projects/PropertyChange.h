@@ -20,4 +20,6 @@ struct PropertyChange
   QString oldValue;
   bool nodeModified = false;
   bool configurationModified = false;
+  // Its place in the log: later changes have larger numbers.
+  quint64 serial = 0;
 };

@@ -1,5 +1,10 @@
 #include "ProjectDependencyEditor.h"
 
+#include "BatchBuildConfigurationsEditor.h"
+#include "DynamicFolderEditor.h"
+#include "FilterEditor.h"
+#include "InheritedConfigurationEditor.h"
+
 #include "ProjectElement.h"
 #include "ProjectIcons.h"
 #include "ProjectPropertyValue.h"
@@ -12,6 +17,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -35,6 +41,16 @@ public:
 ProjectDependencyEditor::ProjectDependencyEditor(QWidget *parent)
   : PropertyEditor(nullptr, parent, QStringLiteral("ProjectDependencyEditor"))
 {
+}
+
+ProjectDependencyEditor::~ProjectDependencyEditor()
+{
+  // The list outlives this part of the dialog and still signals while it
+  // is cleared.
+  if (list_) {
+    list_->removeEventFilter(this);
+    disconnect(list_, nullptr, this, nullptr);
+  }
 }
 
 void ProjectDependencyEditor::load(PropertyValue *value)
@@ -74,10 +90,31 @@ void ProjectDependencyEditor::addWidgets(QGridLayout *grid, int row)
   connect(up_, &QPushButton::clicked, this, &ProjectDependencyEditor::buildEarlier);
   connect(down_, &QPushButton::clicked, this, &ProjectDependencyEditor::buildLater);
   connect(list_, &QTreeWidget::currentItemChanged, this, &ProjectDependencyEditor::updateButtons);
-  connect(list_, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem *item) {
-    if (auto *row = dynamic_cast<TolmListViewItem *>(item); row && row->isCheckable() && !row->isDisabled())
-      row->setChecked(!row->isChecked());
-  });
+  connect(list_, &QTreeWidget::itemDoubleClicked, this, &ProjectDependencyEditor::doubleClicked);
+  list_->installEventFilter(this);
+}
+
+void ProjectDependencyEditor::doubleClicked(QTreeWidgetItem *item)
+{
+  if (auto *row = dynamic_cast<TolmListViewItem *>(item); row && row->isCheckable() && !row->isDisabled())
+    row->setChecked(!row->isChecked());
+}
+
+bool ProjectDependencyEditor::eventFilter(QObject *watched, QEvent *event)
+{
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    auto *key = static_cast<QKeyEvent *>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_Space && modifiers == Qt::NoModifier) {
+      doubleClicked(list_->currentItem());
+      return true;
+    }
+    if (modifiers == Qt::AltModifier && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+      key->key() == Qt::Key_Up ? buildEarlier() : buildLater();
+      return true;
+    }
+  }
+  return PropertyEditor::eventFilter(watched, event);
 }
 
 void ProjectDependencyEditor::refreshList()
@@ -182,8 +219,23 @@ void ProjectDependencyEditor::updateButtons()
 void installProjectPropertyEditors()
 {
   PropertyWindowServices::setEditorFactory([](const PropertyClass *c, QWidget *parent) -> PropertyEditor * {
-    if (c && c->name() == QLatin1String("project_dependencies"))
+    if (!c)
+      return nullptr;
+    const QString name = c->name();
+    if (name == QLatin1String("project_dependencies"))
       return new ProjectDependencyEditor(parent);
+    if (name == QLatin1String("batch_build_configurations"))
+      return new BatchBuildConfigurationsEditor(parent);
+    if (name == QLatin1String("inherited_configurations"))
+      return new InheritedConfigurationEditor(parent);
+    // Two classes are named "filter" (a folder's filter for new files and a
+    // dynamic folder's file patterns) and the registry answers the name with
+    // one of them for both kinds of folder: the filter editor edits either
+    // value as text, the dynamic folder's other settings open its editor.
+    if (name == QLatin1String("filter"))
+      return new FilterEditor(parent);
+    if (name == QLatin1String("path") || name == QLatin1String("recurse") || name == QLatin1String("exclude"))
+      return new DynamicFolderEditor(parent);
     return nullptr;
   });
 }

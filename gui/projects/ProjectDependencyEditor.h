@@ -9,6 +9,7 @@
 
 class ProjectElement;
 class QPushButton;
+class QTreeWidgetItem;
 class TolmListView;
 
 class ProjectDependencyEditor : public PropertyEditor
@@ -16,6 +17,7 @@ class ProjectDependencyEditor : public PropertyEditor
   Q_OBJECT
 public:
   explicit ProjectDependencyEditor(QWidget *parent = nullptr);
+  ~ProjectDependencyEditor() override;
 
   void load(PropertyValue *value) override;
   QString result(bool accepted) override;
@@ -26,6 +28,12 @@ public slots:
   void buildEarlier();
   void buildLater();
   void updateButtons();
+  // Toggles the check mark of an enabled row (also Space).
+  void doubleClicked(QTreeWidgetItem *item);
+
+protected:
+  // Space toggles, Alt+Up and Alt+Down move the current row.
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void refreshList();

@@ -109,6 +109,22 @@ QPixmap draw(ProjectIcons::Icon icon)
     p.drawPath(star);
     break;
   }
+  case ProjectIcons::Configuration: {
+    // Three sliders on a panel.
+    p.setPen(QColor(80, 100, 140));
+    p.setBrush(QColor(225, 232, 245));
+    p.drawRoundedRect(QRectF(1.5, 2.5, 13, 11), 2, 2);
+    const double knobs[3] = {5, 10, 7};
+    for (int i = 0; i < 3; ++i) {
+      const double y = 5.5 + 3 * i;
+      p.setPen(QColor(120, 135, 165));
+      p.drawLine(QPointF(3.5, y), QPointF(12.5, y));
+      p.setPen(QColor(40, 70, 140));
+      p.setBrush(QColor(70, 120, 210));
+      p.drawRect(QRectF(knobs[i] - 1, y - 1.5, 2, 3));
+    }
+    break;
+  }
   case ProjectIcons::Property: {
     p.setPen(QColor(60, 110, 60));
     p.setBrush(QColor(200, 230, 190));

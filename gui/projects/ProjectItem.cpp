@@ -9,8 +9,13 @@
 #include "PendingChangesWindow.h"
 #include "PropertyWindowServices.h"
 #include "SourceCodeControlSystem.h"
+#include "TextHelpers.h"
 #include "Wildcards.h"
 
+#include <QBrush>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 
@@ -341,4 +346,239 @@ ProjectListView::ProjectListView(QWidget *parent) : TolmListView(parent)
 {
   setHeaderLabels({QStringLiteral("Project Items")});
   header()->hide();
+  setDragEnabled(true);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
+}
+
+ProjectItemDrag::ProjectItemDrag(const QString &text) : text_(text) {}
+
+QStringList ProjectItemDrag::formats() const { return {QString::fromLatin1(format)}; }
+
+bool ProjectItemDrag::hasFormat(const QString &mimeType) const
+{
+  return mimeType == QLatin1String("tarvik.project.xml") || mimeType == QLatin1String("text/plain");
+}
+
+QVariant ProjectItemDrag::retrieveData(const QString &mimeType, QMetaType) const
+{
+  if (mimeType == QLatin1String(format) || hasFormat(mimeType))
+    return text_.toUtf8();
+  return QVariant();
+}
+
+ProjectItem *ProjectListView::dropTarget(const QPoint &point) const
+{
+  ProjectItem *item = ProjectItem::cast(itemAt(point));
+  return item && item->acceptsDrop() ? item : nullptr;
+}
+
+void ProjectListView::startDrag(Qt::DropActions)
+{
+  ProjectItem *item = ProjectItem::cast(currentItem());
+  if (!item || !item->element())
+    return;
+  auto *drag = new QDrag(this);
+  drag->setMimeData(new ProjectItemDrag);
+  drag->setPixmap(item->icon(0).pixmap(16, 16));
+  drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+}
+
+namespace {
+
+bool isOurs(const QMimeData *data, const QObject *source, const QObject *view)
+{
+  return data && (data->hasUrls() || (qobject_cast<const ProjectItemDrag *>(data) && source == view));
+}
+
+} // namespace
+
+void ProjectListView::dragEnterEvent(QDragEnterEvent *event)
+{
+  if (isOurs(event->mimeData(), event->source(), this))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void ProjectListView::dragMoveEvent(QDragMoveEvent *event)
+{
+  if (isOurs(event->mimeData(), event->source(), this) && dropTarget(event->position().toPoint()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void ProjectListView::dropEvent(QDropEvent *event)
+{
+  ProjectItem *target = dropTarget(event->position().toPoint());
+  ProjectWindow *window = ProjectWindow::instance();
+  if (!target || !window || !isOurs(event->mimeData(), event->source(), this)) {
+    event->ignore();
+    return;
+  }
+  if (window->dropOnItem(target, event->mimeData()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+// ---- Output file and size columns --------------------------------------------
+
+namespace {
+
+ProjectItem::ObjectFileSizer &objectFileSizer()
+{
+  static ProjectItem::ObjectFileSizer sizer;
+  return sizer;
+}
+
+bool optionOn(const char *key)
+{
+  EnvironmentPropertyValue *value = option(key);
+  return value && value->toBool();
+}
+
+} // namespace
+
+void ProjectItem::setObjectFileSizer(ObjectFileSizer sizer) { objectFileSizer() = std::move(sizer); }
+
+void ProjectItem::setItemPath(const QString &path)
+{
+  if (!path.isEmpty()) {
+    const QDateTime time = QFileInfo(path).lastModified();
+    if (path == itemPath_ && time == itemPathTime_)
+      return;
+    itemPath_ = path;
+    itemPathTime_ = time;
+    sizes_[0] = sizes_[1] = sizes_[2] = 0;
+    sizesState_ = 0;
+  } else {
+    if (itemPath_.isEmpty())
+      return;
+    itemPath_.clear();
+    itemPathTime_ = QDateTime();
+    for (int i = 0; i < 3; ++i)
+      sizes_[i] = previousSizes_[i] = 0;
+    sizesState_ = previousSizesState_ = 0;
+  }
+  emitDataChanged();
+}
+
+void ProjectItem::setSizes(quint32 code, quint32 data, quint32 readOnlyData)
+{
+  sizes_[0] = code;
+  sizes_[1] = data;
+  sizes_[2] = readOnlyData;
+  sizesState_ = 2;
+}
+
+void ProjectItem::computeSizes()
+{
+  if (sizesState_ != 0)
+    return;
+  if (!optionOn("Environment/Project Explorer/Statistics Display")) {
+    for (int i = 0; i < 3; ++i)
+      sizes_[i] = previousSizes_[i] = 0;
+    sizesState_ = previousSizesState_ = 2;
+    return;
+  }
+  quint32 code = 0, data = 0, readOnly = 0;
+  if (!itemPath_.isEmpty() && objectFileSizer() && objectFileSizer()(itemPath_, code, data, readOnly)) {
+    setSizes(code, data, readOnly);
+    return;
+  }
+  sizes_[0] = sizes_[1] = sizes_[2] = 0;
+  sizesState_ = 1;
+}
+
+void ProjectItem::rememberSizes()
+{
+  if (sizesState_ != 2)
+    return;
+  for (int i = 0; i < 3; ++i)
+    previousSizes_[i] = sizes_[i];
+  previousSizesState_ = 2;
+}
+
+void ProjectItem::columnValues(const quint32 (&sizes)[3], quint32 &code, quint32 &data) const
+{
+  if (optionOn("Environment/Project Explorer/Statistics Read-Only Data Handling")) {
+    code = sizes[0] + sizes[2];
+    data = sizes[1];
+  } else {
+    code = sizes[0];
+    data = sizes[1] + sizes[2];
+  }
+}
+
+QString ProjectItem::sizeText(int column)
+{
+  if ((column != CodeColumn && column != DataColumn) ||
+      !optionOn("Environment/Project Explorer/Statistics Display"))
+    return QString();
+  computeSizes();
+  quint32 current[2], previous[2];
+  columnValues(sizes_, current[0], current[1]);
+  columnValues(previousSizes_, previous[0], previous[1]);
+  const int i = column - CodeColumn;
+  qint64 shown = current[i];
+  QString sign;
+  if (sizesState_ == 2 && previousSizesState_ == 2 && current[i] != previous[i]) {
+    const qint64 difference = qint64(current[i]) - qint64(previous[i]);
+    sign = difference > 0 ? QStringLiteral("+") : QStringLiteral("-");
+    shown = difference > 0 ? difference : -difference;
+  }
+  if (shown == 0)
+    return QStringLiteral("   ");
+  QString number;
+  if (optionOn("Environment/Project Explorer/Statistics Format")) {
+    EnvironmentPropertyValue *unit = option("Environment/Size Display Unit");
+    number = formatSize(unsigned(shown), unit ? unit->intValue() : 1, QStringLiteral("byte"), QStringLiteral("B"),
+                        true, true);
+  } else {
+    number = formatSignedThousands(int(shown), false);
+  }
+  return QLatin1Char(' ') + sign + number + QLatin1Char(' ');
+}
+
+QColor ProjectItem::sizeColor(int column)
+{
+  computeSizes();
+  if (sizesState_ != 2 || previousSizesState_ != 2)
+    return QColor(0, 0, 160);
+  quint32 current[2], previous[2];
+  columnValues(sizes_, current[0], current[1]);
+  columnValues(previousSizes_, previous[0], previous[1]);
+  const int i = column - CodeColumn;
+  if (current[i] > previous[i])
+    return QColor(255, 0, 0);
+  if (current[i] < previous[i])
+    return QColor(0, 160, 0);
+  return QColor(0, 0, 160);
+}
+
+QVariant ProjectItem::data(int column, int role) const
+{
+  if ((column == CodeColumn || column == DataColumn) && element_) {
+    auto *self = const_cast<ProjectItem *>(this);
+    if (role == Qt::DisplayRole) {
+      const QString text = self->sizeText(column);
+      return text.isNull() ? QVariant() : QVariant(text);
+    }
+    if (role == Qt::ForegroundRole && optionOn("Environment/Project Explorer/Statistics Display"))
+      return QBrush(self->sizeColor(column));
+    if (role == Qt::TextAlignmentRole)
+      return int(Qt::AlignRight | Qt::AlignVCenter);
+  }
+  return TolmListViewItem::data(column, role);
+}
+
+QColor ProjectItem::textColor(int column) const
+{
+  if ((column == CodeColumn || column == DataColumn) && element_ &&
+      optionOn("Environment/Project Explorer/Statistics Display"))
+    return const_cast<ProjectItem *>(this)->sizeColor(column);
+  return TolmListViewItem::textColor(column);
 }

@@ -9,9 +9,13 @@
 #include "TolmListView.h"
 #include "TolmListViewItem.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QMimeData>
 #include <QString>
+
+#include <functional>
 
 struct SourceCodeControlStatus;
 
@@ -48,6 +52,8 @@ public:
   bool isGeneratedFile() const { return kind_ == GeneratedFileKind; }
   bool isGeneratedGroup() const { return kind_ >= PropertiesGroupKind && kind_ <= OutputFilesKind; }
   bool isPropertyRow() const { return kind_ == PropertyKind; }
+  // Rows of nodes take drops; property and generated rows don't.
+  bool acceptsDrop() const { return element_ && kind_ <= FileKind; }
   QString displayName() const { return displayName_; }
   // The file a generated row stands for.
   QString path() const { return path_; }
@@ -96,8 +102,39 @@ public:
   // The rows below item (depth first) that carry a state, by path.
   static void collectControlledItems(QTreeWidgetItem *item, QMap<QString, ProjectItem *> &map);
 
+  // Output file and size columns.  The item's output file (set by the
+  // explorer's refresh of its generated rows) is measured when the size
+  // columns are shown: code, data and read-only data, and the sizes before
+  // the last build for the difference.
+  enum { CodeColumn = 1, DataColumn = 2 };
+  QString itemPath() const { return itemPath_; }
+  void setItemPath(const QString &path);
+  void computeSizes();
+  void rememberSizes();
+  void setSizes(quint32 code, quint32 data, quint32 readOnlyData);
+  int sizesState() const { return sizesState_; }
+  // The text and colour of a size column as shown (null when statistics
+  // are off).
+  QString sizeText(int column);
+  QColor sizeColor(int column);
+  QVariant data(int column, int role) const override;
+  QColor textColor(int column) const override;
+  // How the sizes of an object file are read (the main window installs
+  // it); false when the file can't be read.
+  typedef std::function<bool(const QString &path, quint32 &code, quint32 &data, quint32 &readOnlyData)> ObjectFileSizer;
+  static void setObjectFileSizer(ObjectFileSizer sizer);
+
 private:
   void setUp();
+  // The two column values after the read-only data handling.
+  void columnValues(const quint32 (&sizes)[3], quint32 &code, quint32 &data) const;
+
+  QString itemPath_;
+  QDateTime itemPathTime_;
+  quint32 sizes_[3] = {0, 0, 0};
+  quint32 previousSizes_[3] = {0, 0, 0};
+  int sizesState_ = 0;
+  int previousSizesState_ = 0;
 
   QString displayName_;
   ProjectElement *element_ = nullptr;
@@ -109,9 +146,37 @@ private:
 
 // The explorer's tree: sorted by column 0 ascending, its header hidden
 // until a size or source-control column is asked for.
+// What a row of the explorer carries when dragged: an empty text (a drop
+// inside the explorer works on its own selection).
+class ProjectItemDrag : public QMimeData
+{
+  Q_OBJECT
+public:
+  static constexpr const char *format = "x-tarvik/tarvik-project-item";
+  explicit ProjectItemDrag(const QString &text = QString());
+  QStringList formats() const override;
+  bool hasFormat(const QString &mimeType) const override;
+  QString dragText() const { return text_; }
+
+protected:
+  QVariant retrieveData(const QString &mimeType, QMetaType type) const override;
+
+private:
+  QString text_;
+};
+
 class ProjectListView : public TolmListView
 {
   Q_OBJECT
 public:
   explicit ProjectListView(QWidget *parent = nullptr);
+
+  // Where a drop at a viewport point goes: the node row there, or null.
+  ProjectItem *dropTarget(const QPoint &point) const;
+
+protected:
+  void startDrag(Qt::DropActions actions) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dragMoveEvent(QDragMoveEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
 };

@@ -41,6 +41,7 @@
 #include <QAbstractItemDelegate>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -75,6 +76,16 @@ void forEachItem(QTreeWidget *tree, const std::function<void(QTreeWidgetItem *)>
 }
 
 // The nearest row at or above item that shows a node.
+// Whether a file below the folder lies outside its base directory.
+bool hasFileOutsideBaseDirectory(ProjectSystem *system, ProjectElement *folder, const QString &configuration)
+{
+  for (ProjectElement *child = ProjectSystem::firstChild(folder); child; child = ProjectSystem::nextSibling(child))
+    if ((ProjectSystem::isFile(child) && !system->isInBaseDirectory(child, configuration)) ||
+        (ProjectSystem::isFolder(child) && hasFileOutsideBaseDirectory(system, child, configuration)))
+      return true;
+  return false;
+}
+
 ProjectItem *nodeRowAbove(QTreeWidgetItem *item)
 {
   for (; item; item = item->parent())
@@ -180,6 +191,7 @@ ProjectWindow::ProjectWindow(QWidget *parent)
   searchBox_->setListView(tree_, true);
   mainLayout()->addWidget(tree_, 100);
   setFocusProxy(tree_);
+  tree_->installEventFilter(this);
 
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) { currentChanged(item); });
   connect(tree_, &QWidget::customContextMenuRequested, this, &ProjectWindow::contextMenuRequested);
@@ -197,7 +209,7 @@ ProjectWindow::ProjectWindow(QWidget *parent)
       item->relabel();
     }
   });
-  connect(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *) { open(); });
+  connect(tree_, &QTreeWidget::itemActivated, this, &ProjectWindow::itemActivated);
   connect(tree_, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem *item) {
     if (ProjectItem *p = ProjectItem::cast(item); p && p->isFolder())
       p->relabel();
@@ -231,10 +243,22 @@ ProjectWindow::ProjectWindow(QWidget *parent)
     if (theWindow)
       theWindow->projectPropertiesChanged(node);
   });
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
+    settingsConnection_ = settings->connectSettingChanged([this](const QString &key) {
+      if (key == QLatin1String("Environment/Project Explorer/Statistics Display") ||
+          key == QLatin1String("Environment/Project Explorer/Show Output Files") ||
+          key == QLatin1String("Environment/Project Explorer/Dependencies Display"))
+        showStatisticsColumns();
+    });
+    settingsOwner_ = settings;
+  }
+  showStatisticsColumns();
 }
 
 ProjectWindow::~ProjectWindow()
 {
+  if (settingsOwner_ && settingsOwner_ == EnvironmentSettings::instance())
+    settingsOwner_->disconnectSettingChanged(settingsConnection_);
   PropertyWindowServices::setProjectChangeListener(nullptr);
   ProjectSystem::setItemUpdateHook(nullptr);
   displayQueue_.clear();
@@ -520,6 +544,9 @@ void ProjectWindow::setShownConfiguration(const QString &name)
     return;
   shownConfiguration_ = name;
   refresh();
+  // Generated rows and sizes belong to a configuration.
+  if (showsGeneratedRows())
+    markAllItems();
 }
 
 // ---- Deferred refresh ------------------------------------------------------
@@ -561,6 +588,8 @@ void ProjectWindow::applyUpdates(ProjectItem *item)
 {
   const int flags = item->updateFlags();
   unmarkItem(item, ProjectItem::ChildrenUpdate | ProjectItem::LabelUpdate);
+  if ((flags & ProjectItem::ChildrenUpdate) && item->element())
+    refreshChildren(item);
   if (flags & ProjectItem::StatusUpdate)
     querySourceControlStatus(item);
   if (flags & ProjectItem::LabelUpdate) {
@@ -614,8 +643,7 @@ void ProjectWindow::refresh(bool force)
         configuration = row->parent()->text(0);
       else
         configuration = QStringLiteral("Common");
-      if (auto *cls = static_cast<const PropertyClass *>(row->data(0, ProjectPropertyRows::ClassRole).value<void *>()))
-        property = cls->name();
+      property = row->data(0, ProjectPropertyRows::ClassRole).toString();
     }
     if (shown && shown->element())
       properties->showProjectNode(shown->element(), configuration, property, &propertyOperations_, force);
@@ -715,6 +743,14 @@ void ProjectWindow::filterTextChanged(const QString &) { filterTimer_->start(); 
 
 bool ProjectWindow::eventFilter(QObject *watched, QEvent *event)
 {
+  if (watched == tree_ && event->type() == QEvent::KeyPress) {
+    auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+      returnPressed(tree_->currentItem(), key->modifiers());
+      return true;
+    }
+  }
   if (watched == searchBox_->lineEdit() && event->type() == QEvent::FocusOut &&
       searchBox_->text().trimmed().isEmpty())
     QTimer::singleShot(0, this, &ProjectWindow::cancelNameFiltering);
@@ -810,7 +846,7 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
         << "ExportBuildSelectionOnly" << "-" << "BuildLink" << "<";
     else
       e << "BuildLink";
-    e << "ViewProjectConfigurations";
+    e << batchMenuEntries(item) << "ViewProjectConfigurations";
     e << "#Project";
     if (item != activeItem_)
       e << "ProjectSetActiveProject";
@@ -831,6 +867,8 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
     } else {
       e << "#Folder" << "ProjectExcludeFromBuild" << "ProjectAddNewFileToSelection"
         << "ProjectAddExistingFileToSelection" << "ProjectNewFolder";
+      if (system && hasFileOutsideBaseDirectory(system, node, configuration))
+        e << "CopyFileToProject";
       e << "#Item" << "EditCut" << "EditCopy" << "EditPaste" << "EditRemove" << "EditRename";
     }
     break;
@@ -847,6 +885,11 @@ QStringList ProjectWindow::contextMenuEntries(ProjectItem *item)
         e << "CopyFileToProject";
     }
     e << "Select in File &Explorer";
+    // The colour flags: one entry per palette colour, then Clear.
+    e << ">Fla&g";
+    for (const QString &colour : ProjectSystem::paletteColorNames())
+      e << "flag:" + colour;
+    e << "flag:Clear" << "<";
     e << "#Item" << "&Open";
     if (!inDynamic)
       e << "EditCut" << "EditCopy" << "EditRemove";
@@ -878,8 +921,29 @@ void ProjectWindow::contextMenuRequested(const QPoint &point)
   QMenu *target = &menu;
   if (!item) {
     const int kind = row->data(0, ProjectPropertyRows::KindRole).toInt();
+    if (kind == ProjectPropertyRows::PropertyKind) {
+      ProjectElement *node = nullptr;
+      const PropertyClass *propertyClass = nullptr;
+      QString configuration;
+      if (propertyRowTarget(row, node, propertyClass, configuration) &&
+          (propertyClass->type() == PropertyClass::FileName || propertyClass->type() == PropertyClass::ProjFileName)) {
+        const QString text = ProjectSystem::localPropertyValue(node, propertyClass, configuration);
+        menu.addAction(QStringLiteral("&Open"), this, &ProjectWindow::openFileFromProperty);
+        if (text.startsWith(QLatin1String("$(TargetsDir)")) || text.startsWith(QLatin1String("$(TolmDir)")))
+          menu.addAction(QStringLiteral("&Import"), this, &ProjectWindow::importFileFromProperty);
+        menu.addSeparator();
+      }
+      menu.addAction(QStringLiteral("&Edit..."), this, &ProjectWindow::editProperty);
+    }
     if (kind == ProjectPropertyRows::ConfigurationKind || kind == ProjectPropertyRows::PropertyKind)
       menu.addAction(QStringLiteral("Remo&ve"), this, &ProjectWindow::del);
+    if (kind == ProjectPropertyRows::PropertyKind) {
+      menu.addSeparator();
+      menu.addAction(isFavoriteProperty(row->data(0, ProjectPropertyRows::ClassRole).toString())
+                         ? QStringLiteral("Forget &Favorite")
+                         : QStringLiteral("Make &Favorite"),
+                     this, &ProjectWindow::toggleFavorite);
+    }
   } else {
     if (ProjectSystem *system = ProjectSystem::instance(); system && item->element()) {
       const QSignalBlocker blocker(excludeFromBuildAction_);
@@ -896,10 +960,23 @@ void ProjectWindow::contextMenuRequested(const QPoint &point)
         target = &menu;
       } else if (entry == "&Open") {
         target->addAction(entry, this, &ProjectWindow::open);
+      } else if (entry.startsWith(QLatin1String("flag:"))) {
+        const QString colour = entry.mid(5);
+        target->addAction(colour, this, [this, colour] { setFlag(colour); });
+      } else if (entry == "Select in File &Explorer") {
+        target->addAction(entry, this, &ProjectWindow::openInExplorer);
+      } else if (entry == "Setup...") {
+        target->addAction(entry, this, &ProjectWindow::dynamicFolderProperties);
+      } else if (entry == "&Synchronize with Disk") {
+        target->addAction(entry, this, &ProjectWindow::reloadDynamicFolder);
+      } else if (entry == "&Convert to Regular Folder") {
+        target->addAction(entry, this, &ProjectWindow::removeDynamicFolder);
       } else if (entry.contains(' ') || entry.contains('&')) {
         target->addAction(entry)->setEnabled(false);
       } else if (entry == "ProjectExcludeFromBuild") {
         target->addAction(excludeFromBuildAction_);
+      } else if (entry == "EditProjectExplorerProperties" && !GUIBuilder::findObject(entry)) {
+        target->addAction(QStringLiteral("&Properties..."), this, &ProjectWindow::focusProperties);
       } else if (auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(entry))) {
         target->addAction(action);
       } else if (entry == "EditCut") {
@@ -914,6 +991,12 @@ void ProjectWindow::contextMenuRequested(const QPoint &point)
         target->addAction(QStringLiteral("Rena&me"), this, &ProjectWindow::rename)->setEnabled(canRename());
       } else if (entry == "ProjectSetActiveProject") {
         target->addAction(QStringLiteral("Set As &Active Project"), this, &ProjectWindow::setActiveProject);
+      } else if (entry == "CopyFileToProject") {
+        target->addAction(QStringLiteral("&Copy File to Project"), this, &ProjectWindow::copyFileLocally);
+      } else if (entry == "ImportPackageFiles") {
+        target->addAction(QStringLiteral("&Import Package Files..."), this, &ProjectWindow::importPackageFiles);
+      } else if (entry == "ImportDynamicFolder") {
+        target->addAction(QStringLiteral("&Import Dynamic Folder"), this, &ProjectWindow::importDynamicFolder);
       }
     }
   }
@@ -1068,13 +1151,107 @@ void ProjectWindow::removeSelectedItem()
   auto *parent = ProjectItem::cast(item->parent());
   if (!parent)
     return;
+  // The row below, else the one above, becomes current (not after a
+  // project or solution).
+  QTreeWidgetItem *next = nullptr;
+  if (!item->isProject() && !item->isSolution()) {
+    const int at = parent->indexOfChild(item);
+    next = parent->child(at + 1) ? parent->child(at + 1) : at > 0 ? parent->child(at - 1) : parent;
+  }
+  const bool heldActive = activeItem_ && (activeItem_ == item || item->isSolution());
   takeOutItem(item, parent);
   parent->relabel();
   undoHistory_.append({parent, item, QString(), 0});
+  if (next)
+    tree_->setCurrentItem(next);
+  if (heldActive || !activeItem_) {
+    // The first project row left becomes the active one.
+    QTreeWidgetItem *first = nullptr;
+    std::function<void(QTreeWidgetItem *)> find = [&](QTreeWidgetItem *r) {
+      for (int i = 0; r && i < r->childCount() && !first; ++i) {
+        if (ProjectItem *p = ProjectItem::cast(r->child(i)); p && p->isProject())
+          first = p;
+        else if (p && p->isSolution())
+          find(p);
+      }
+    };
+    for (int i = 0; i < tree_->topLevelItemCount() && !first; ++i)
+      find(tree_->topLevelItem(i));
+    if (first)
+      makeActive(ProjectItem::cast(first));
+  }
   refresh();
 }
 
-void ProjectWindow::del() { removeSelectedItem(); }
+void ProjectWindow::del()
+{
+  QTreeWidgetItem *row = tree_->currentItem();
+  if (!row || !canDelete())
+    return;
+  ProjectItem *item = ProjectItem::cast(row);
+  if (!item) {
+    ProjectItem *owner = nodeRowAbove(row);
+    if (!owner)
+      return;
+    if (row->data(0, ProjectPropertyRows::KindRole).toInt() == ProjectPropertyRows::ConfigurationKind) {
+      if (ask(TolmMessageBox::Warning, this, QString::fromUtf8(tolmNameShort()),
+              QStringLiteral("Confirm multiple property removal"),
+              QStringLiteral("Are you sure you wish to remove all properties set in configuration '%1'?")
+                  .arg(row->text(0)),
+              false) != TolmDialog::Yes)
+        return;
+      QList<QTreeWidgetItem *> rows;
+      for (int i = 0; i < row->childCount(); ++i)
+        if (row->child(i)->data(0, ProjectPropertyRows::KindRole).toInt() == ProjectPropertyRows::PropertyKind)
+          rows << row->child(i);
+      // The configuration row goes with its last property row.
+      ProjectElement *node = owner->element();
+      for (QTreeWidgetItem *propertyRow : std::as_const(rows))
+        ProjectPropertyRows::removePropertyRow(propertyRow, node);
+      projectPropertiesChanged(node);
+      refresh();
+      return;
+    }
+    removeSelectedItem();
+    return;
+  }
+  QString what, ending = QStringLiteral("?");
+  const bool hasContents = ProjectSystem::firstChild(item->element()) != nullptr &&
+                           [&] {
+                             for (ProjectElement *c = ProjectSystem::firstChild(item->element()); c;
+                                  c = ProjectSystem::nextSibling(c))
+                               if (!ProjectSystem::isConfiguration(c))
+                                 return true;
+                             return false;
+                           }();
+  if (item->isFile()) {
+    removeSelectedItem();
+    return;
+  }
+  if (item->isFolder()) {
+    if (!hasContents) {
+      removeSelectedItem();
+      return;
+    }
+    what = QStringLiteral("the folder '") + item->displayName() + QLatin1Char('\'');
+    ending = QStringLiteral(" and all its contents?");
+  } else if (item->isProject()) {
+    what = QStringLiteral("the project '") + item->displayName() + QLatin1Char('\'');
+    if (hasContents)
+      ending = QStringLiteral(" and all its contents?");
+  } else if (item->isSolution()) {
+    if (!ProjectSystem::isImported(item->element()))
+      return;
+    what = QStringLiteral("the link to solution '") + item->displayName() + QLatin1Char('\'');
+  } else {
+    return;
+  }
+  if (ask(TolmMessageBox::Warning, this, QString::fromUtf8(tolmName()), QStringLiteral("Confirm removal"),
+          QStringLiteral("Are you sure you want to remove ") + what + ending, false) != TolmDialog::Yes)
+    return;
+  removeSelectedItem();
+  refresh(true);
+}
 
 void ProjectWindow::undo()
 {

@@ -18,6 +18,7 @@
 
 #include <functional>
 
+class EnvironmentSettings;
 class ProjectElement;
 class ProjectItem;
 class ProjectListView;
@@ -26,6 +27,8 @@ class QDomDocument;
 class QDomElement;
 class QFileSystemWatcher;
 class QMenu;
+class QMimeData;
+class PropertyClass;
 class QTimer;
 class QTreeWidgetItem;
 class SearchBox;
@@ -169,6 +172,56 @@ public:
   // The "Version Control" lines of this explorer's operations.
   const QStringList &sourceControlLog() const { return sourceControlLog_; }
 
+  // Dynamic folders: new settings (the directory kept portable) and the
+  // folder's rows made again from its files.
+  void setDynamicFolder(ProjectItem *item, const QString &path, const QString &filter, bool recurse,
+                        const QString &exclude);
+  void applyDynamicFolder(ProjectItem *item, const QString &path, const QString &filter, bool recurse,
+                          const QString &exclude);
+  // The "Batch" popup of a project with batch-build configurations (as
+  // contextMenuEntries).
+  QStringList batchMenuEntries(ProjectItem *item) const;
+  // Copies a file that lies outside the project directory into it and
+  // names it there; false when not copied.
+  bool copyFileToProject(ProjectElement *node);
+  // Copies the file a property names into the project and names it
+  // "$(ProjectDir)/<name>"; false when not copied.
+  bool importPropertyFile(ProjectElement *node, const PropertyClass *propertyClass, const QString &configuration);
+  // Takes into the project what it uses from the installation: files named
+  // below $(TargetsDir), file properties below $(TargetsDir) or $(TolmDir),
+  // include directories below $(TargetsDir), and (with includeLocalFiles)
+  // files outside their base directory; dynamic folders become regular.
+  void importProjectFiles(ProjectElement *node, bool includeLocalFiles);
+  // A drop on a row: uri lists add files and directories (as dynamic
+  // folders), anything else moves the explorer's selection there.
+  bool dropOnItem(ProjectItem *target, const QMimeData *drop);
+
+  // Generated rows: the "Output Files" group and the dependencies of a
+  // node's output, after the display settings; the size columns.
+  void refreshChildren(ProjectItem *item);
+  void refreshOutputFiles(ProjectElement *node, bool recursive);
+  void removeDependencyRows(ProjectItem *item);
+  void removeOutputFilesGroup(ProjectItem *item);
+  // Called before a build and when the configuration changes: the sizes
+  // now become the ones the next sizes are compared with.
+  void rememberAllSizes();
+  // Shows or hides the size columns after "Statistics Display" and marks
+  // every row for its generated rows again.
+  void showStatisticsColumns();
+  // Whether a setting asks for output, dependency or size rows.
+  static bool showsGeneratedRows();
+  // Marks every node's row for its generated rows and its label.
+  void markAllItems();
+
+  // Opens a file row or generated file row in the editor.
+  void openItem(ProjectItem *item);
+  // How Shift+Return starts the external editor (tests record it).
+  typedef std::function<void(const QStringList &command)> ProcessStarter;
+  static void setProcessStarter(ProcessStarter starter);
+  // A property shown as favourite: "Favorites Grouped" set and the name in
+  // "Favorite Properties".
+  static bool isFavoriteProperty(const QString &name);
+
   struct HistoryRecord
   {
     ProjectItem *parentItem = nullptr;
@@ -209,6 +262,32 @@ public slots:
   void open();
   void packageSolution();
   void newFolderClicked();
+  void reloadDynamicFolder();
+  void removeDynamicFolder();
+  void dynamicFolderProperties();
+  void importDynamicFolder();
+  void importPackageFiles();
+  void copyFileLocally();
+  void editProperty();
+  void importFileFromProperty();
+  void openFileFromProperty();
+  void openAll();
+  void openInExplorer();
+  void returnPressed(QTreeWidgetItem *item, Qt::KeyboardModifiers state);
+  void setFlag(const QString &colour);
+  void useForMemoryMap();
+  void useForSectionPlacement();
+  void useForLinkerScript();
+  void useForRegisterDefinitions();
+  void useForTargetScript();
+  void useForThreadsScript();
+  void toggleFavorite();
+  // The node's properties in their dialog; changes made there and
+  // cancelled are taken back (after asking).
+  void focusProperties();
+  void configurationsChanged(ProjectElement *node);
+  // Double-click or Return: a property row is edited, others open.
+  void itemActivated(QTreeWidgetItem *item);
   void checkProjectChanged();
   void refreshNext();
   void refreshSourceControlStatus();
@@ -231,6 +310,13 @@ private:
   void applyUpdates(ProjectItem *item);
   void takeOutItem(ProjectItem *item, ProjectItem *parent);
   void putBackItem(ProjectItem *item, ProjectItem *parent);
+  // Drops the bookkeeping (queues, opened items, history) of the rows
+  // below an item before they are deleted.
+  void forgetItemsBelow(ProjectItem *item);
+  static void convertToRegularFolder(ProjectElement *folder);
+  void useFileFor(const char *propertyName);
+  bool propertyRowTarget(QTreeWidgetItem *row, ProjectElement *&node, const PropertyClass *&propertyClass,
+                         QString &configuration) const;
 
   ProjectListView *tree_ = nullptr;
   SearchBox *searchBox_ = nullptr;
@@ -269,4 +355,6 @@ private:
   QStringList sourceControlLog_;
   bool sourceControlActionsConnected_ = false;
   QTreeWidgetItem *renaming_ = nullptr;
+  EnvironmentSettings *settingsOwner_ = nullptr;
+  int settingsConnection_ = -1;
 };

@@ -170,6 +170,27 @@ TEST_F(Macros, RevertingTakesEditsBack)
   EXPECT_TRUE(ProjectSystem::localPropertyValue(f, type, Debug).isNull());
 }
 
+TEST_F(Macros, ChangesMadeInTheSameMillisecondAreToldApartByTheirPlace)
+{
+  // The clock stands still: an edit before the dialog and one in it share
+  // their time, and only the log's order tells them apart.
+  ps.setClock(testClock);
+  clockNow = QDateTime(QDate(2026, 12, 27), QTime(9, 0));
+  const PropertyClass *type = ps.project_type;
+  ps.setPropertyValue(p, ps.build_quietly, Common, QStringLiteral("No"));
+  const quint64 opened = ps.lastChangeSerial();
+  const QDateTime openedAt = clockNow;
+  EXPECT_FALSE(ps.hasChangesAfter(opened));
+  EXPECT_TRUE(ps.hasChangesSince(openedAt)) << "by time the earlier edit counts as well";
+  ps.setPropertyValue(p, type, Debug, QStringLiteral("Library"));
+  EXPECT_TRUE(ps.hasChangesAfter(opened));
+  ps.revertChangesAfter(opened);
+  EXPECT_FALSE(ps.hasChangesAfter(opened));
+  EXPECT_EQ(ps.changeLog().size(), 1);
+  EXPECT_EQ(ps.propertyValue(p, type, Debug), QStringLiteral("Executable"));
+  EXPECT_EQ(ProjectSystem::localPropertyValue(p, ps.build_quietly, Common), QStringLiteral("No"));
+}
+
 TEST_F(Macros, ClearingAndTheSolutionsTable)
 {
   int changed = 0;

@@ -1,0 +1,357 @@
+// The main window's project commands on a copy of the example solution:
+// the dependency, batch-build, configurations and macros dialogs opened
+// from their commands for the Project Explorer's selection, and a new file
+// made in the New File dialog added to the selected node, checked in the
+// saved solution file and by a build with the installed zephbuild.
+#include "BatchBuildConfigurationsEditor.h"
+#include "ConfigurationEditor.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "GUIBuilder.h"
+#include "IdeTestSupport.h"
+#include "MacroDialog.h"
+#include "MessageBoxTitleLabel.h"
+#include "NewFileDialog.h"
+#include "ProjectDependencyEditor.h"
+#include "ProjectElement.h"
+#include "ProjectItem.h"
+#include "ProjectSystem.h"
+#include "ProjectWindow.h"
+#include "TolmLineEdit.h"
+#include "TolmListView.h"
+#include "TolmListViewItem.h"
+#include "TolmMessageBox.h"
+#include "TolmCodeEdit.h"
+#include "TolmWindow.h"
+#include "TextHelpers.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class NoSave : public EnvironmentSettings::SaveScheduler
+{
+public:
+  void start(int, std::function<void()>) override {}
+};
+
+QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
+{
+  for (int i = 0; parent && i < parent->childCount(); ++i)
+    if (parent->child(i)->text(0) == text)
+      return parent->child(i);
+  return nullptr;
+}
+
+QString readText(const QString &path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class ProjectCommands : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    testApplication();
+    before_ = EnvironmentSettings::rootUserDirectory();
+    EnvironmentSettings::setRootUserDirectory(root_.path());
+    settings_ = std::make_unique<EnvironmentSettings>(new NoSave);
+    settings_->setSaveEnabled(false);
+    settings_->defineSettings();
+    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+    window_ = new TolmWindow(&builder_, QString());
+    createDockWindows(window_);
+    window_->loadGUIConfiguration();
+    window_->makeConnections();
+    window_->resize(1280, 800);
+    ASSERT_EQ(QProcess::execute("cp", {"-r", QStringLiteral(MORVALEN_TEST_DATA "/../../resources/samples/hello"),
+                                       work_.path()}),
+              0);
+    solution_ = work_.path() + "/hello/hello.kqp";
+    TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
+      boxes_ << box.text();
+      return int(TolmDialog::Ok);
+    });
+    ASSERT_TRUE(window_->openSolution(solution_));
+    explorer_ = ProjectWindow::instance();
+    ASSERT_NE(explorer_, nullptr);
+  }
+  void TearDown() override
+  {
+    ProjectWindow::setDialogRunner(nullptr);
+    TolmWindow::setNewFileDialogRunner(nullptr);
+    TolmMessageBox::setAnswerer({});
+    delete window_;
+    settings_.reset();
+    EnvironmentSettings::setRootUserDirectory(before_);
+  }
+  static QAction *command(const char *name) { return qobject_cast<QAction *>(GUIBuilder::findObject(name)); }
+  ProjectItem *row(const QString &project, const QString &folder = QString())
+  {
+    ProjectElement *node = ProjectSystem::findProject(ProjectSystem::instance()->solution(), project);
+    if (node && !folder.isEmpty())
+      node = ProjectSystem::instance()->childFolder(node, folder);
+    return explorer_->itemOf(node);
+  }
+  // Runs a command as the user does; the dialog it opens is handed to
+  // check, whose return value answers it.
+  QString runCommand(const char *name, const std::function<int(QDialog *)> &check)
+  {
+    QAction *action = command(name);
+    if (!action)
+      return QString("no command ") + name;
+    window_->updateGUI();
+    if (!action->isEnabled())
+      return QString(name) + " is disabled";
+    QString opened;
+    ProjectWindow::setDialogRunner([&](QDialog *dialog) {
+      opened = QString::fromLatin1(dialog->metaObject()->className());
+      return check(dialog);
+    });
+    action->trigger();
+    ProjectWindow::setDialogRunner(nullptr);
+    return opened;
+  }
+
+  QTemporaryDir root_, work_;
+  QString before_, solution_;
+  std::unique_ptr<EnvironmentSettings> settings_;
+  GUIBuilder builder_;
+  TolmWindow *window_ = nullptr;
+  ProjectWindow *explorer_ = nullptr;
+  QStringList boxes_;
+};
+
+TEST_F(ProjectCommands, TheViewCommandsOpenTheirDialogsForTheSelection)
+{
+  ProjectSystem *system = ProjectSystem::instance();
+  ProjectElement *debugio = ProjectSystem::findProject(system->solution(), "hello_debugio");
+  // A file of hello_debugio selected: its project's dependencies; hello is
+  // checked and stored.
+  explorer_->tree()->setCurrentItem(row("hello_debugio", "Source Files")->child(0));
+  EXPECT_EQ(runCommand("ViewProjectDependencies",
+                       [](QDialog *d) {
+                         auto *editor = static_cast<ProjectDependencyEditor *>(d);
+                         TolmListView *list = editor->dependencyList();
+                         EXPECT_EQ(list->topLevelItemCount(), 1);
+                         if (auto *hello = dynamic_cast<TolmListViewItem *>(list->topLevelItem(0))) {
+                           EXPECT_EQ(hello->text(0), "hello");
+                           hello->setChecked(true);
+                         }
+                         return int(QDialog::Accepted);
+                       }),
+            "ProjectDependencyEditor");
+  EXPECT_EQ(ProjectSystem::localPropertyValue(debugio, system->propertyClass("project_dependencies"), "Common"),
+            "hello");
+  // Cancel stores nothing.
+  EXPECT_EQ(runCommand("ViewBatchBuildConfigurations",
+                       [](QDialog *d) {
+                         auto *editor = static_cast<BatchBuildConfigurationsEditor *>(d);
+                         editor->doubleClicked(editor->configurationList()->topLevelItem(0));
+                         return int(QDialog::Rejected);
+                       }),
+            "BatchBuildConfigurationsEditor");
+  EXPECT_EQ(ProjectSystem::localPropertyValue(debugio, system->propertyClass("batch_build_configurations"), "Common"),
+            "");
+  EXPECT_EQ(runCommand("ViewProjectConfigurations",
+                       [](QDialog *d) {
+                         auto *editor = static_cast<ConfigurationEditor *>(d);
+                         EXPECT_EQ(editor->publicConfigurations(), (QStringList{"Debug", "DebugIO", "Release"}));
+                         return int(QDialog::Accepted);
+                       }),
+            "ConfigurationEditor");
+  window_->setBuildConfiguration("Release");
+  EXPECT_EQ(runCommand("ViewProjectMacros",
+                       [](QDialog *d) {
+                         auto *dialog = static_cast<MacroDialog *>(d);
+                         EXPECT_NE(dialog->buildMacrosEdit(), nullptr);
+                         if (dialog->buildMacrosEdit()) {
+                           const QStringList lines = dialog->buildMacrosEdit()->toPlainText().split('\n');
+                           EXPECT_TRUE(lines.contains("ProjectName=hello_debugio"));
+                           EXPECT_TRUE(lines.contains("Configuration=Release"));
+                         }
+                         return int(QDialog::Rejected);
+                       }),
+            "MacroDialog");
+  // The stored dependency is in the saved file and builds hello first.
+  ASSERT_TRUE(explorer_->save());
+  EXPECT_EQ(QProcess::execute("xmllint", {"--noout", solution_}), 0);
+  EXPECT_TRUE(readText(solution_).contains("project_dependencies=\"hello\""));
+}
+
+TEST_F(ProjectCommands, ANewFileIsAddedToTheSelectedFolderAndBuilt)
+{
+  explorer_->tree()->setCurrentItem(row("hello", "Source Files"));
+  QString heading, location;
+  TolmWindow::setNewFileDialogRunner([&](NewFileDialog &dialog) {
+    heading = dialog.headingLabel()->text();
+    location = dialog.folderEdit()->text();
+    dialog.nameEdit()->setText("uart");
+    dialog.preselect();
+    dialog.done(TolmDialog::Ok);
+    return dialog.result();
+  });
+  ASSERT_NE(command("ProjectAddNewFileToSelection"), nullptr);
+  window_->addNewFileToSelection();
+  TolmWindow::setNewFileDialogRunner(nullptr);
+  EXPECT_EQ(heading, "New File in Source Files");
+  EXPECT_EQ(QFileInfo(location).canonicalFilePath(), QFileInfo(work_.path() + "/hello").canonicalFilePath());
+  const QString created = work_.path() + "/hello/uart.c";
+  EXPECT_TRUE(QFileInfo::exists(created));
+  // The new row sits in Source Files and is the explorer's current row.
+  ProjectItem *current = explorer_->currentItem();
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current->text(0), "uart.c");
+  EXPECT_EQ(current->parent(), row("hello", "Source Files"));
+  ASSERT_TRUE(explorer_->save());
+  EXPECT_EQ(QProcess::execute("xmllint", {"--noout", solution_}), 0);
+  const QString saved = readText(solution_);
+  EXPECT_TRUE(saved.contains("<file file_name=\"uart.c\"")) << saved.toStdString();
+  // It is compiled as part of the project.
+  QFile source(created);
+  ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+  source.write("int uart_ready(void) { return 1; }\n");
+  source.close();
+  QProcess build;
+  build.setWorkingDirectory(work_.path() + "/hello");
+  build.setProcessChannelMode(QProcess::MergedChannels);
+  build.start(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/zephbuild"), {"-config", "Debug", "-project", "hello", "hello.kqp"});
+  ASSERT_TRUE(build.waitForFinished(120000));
+  const QString output = QString::fromLocal8Bit(build.readAll());
+  EXPECT_EQ(build.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("Compiling 'uart.c' from project 'hello'")) << output.toStdString();
+  // With the active project as target the file goes to its first folder
+  // whose filter takes ".h".
+  TolmWindow::setNewFileDialogRunner([&](NewFileDialog &dialog) {
+    heading = dialog.headingLabel()->text();
+    dialog.nameEdit()->setText("uart.h");
+    dialog.done(TolmDialog::Ok);
+    return dialog.result();
+  });
+  window_->addNewFileToActiveProject();
+  TolmWindow::setNewFileDialogRunner(nullptr);
+  EXPECT_EQ(heading, "New File in hello");
+  ASSERT_NE(explorer_->currentItem(), nullptr);
+  EXPECT_EQ(explorer_->currentItem()->text(0), "uart.h");
+  EXPECT_EQ(explorer_->currentItem()->parent(), row("hello", "Source Files"));
+}
+
+} // namespace
+
+namespace {
+
+// readelf's section table summed by flags: code (X), data (WA), read-only
+// data (A), PROGBITS and NOBITS only.
+void readelfSizes(const QString &path, quint32 &code, quint32 &data, quint32 &readOnly)
+{
+  QProcess p;
+  p.start("arm-none-eabi-readelf", {"-SW", path});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  code = data = readOnly = 0;
+  const QRegularExpression row(
+      R"(^\s*\[\s*\d+\]\s+\S+\s+(PROGBITS|NOBITS)\s+[0-9a-f]+\s+[0-9a-f]+\s+([0-9a-f]+)\s+[0-9a-f]+\s+([A-Z]*)\s)");
+  for (const QString &line : QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n')) {
+    const QRegularExpressionMatch m = row.match(line);
+    if (!m.hasMatch())
+      continue;
+    const quint32 size = m.captured(2).toUInt(nullptr, 16);
+    const QString flags = m.captured(3);
+    if (flags.contains('X'))
+      code += size;
+    else if (flags.contains('W') && flags.contains('A'))
+      data += size;
+    else if (flags.contains('A'))
+      readOnly += size;
+  }
+}
+
+TEST_F(ProjectCommands, TheSizeColumnsReadTheOutputFilesOfTheBuild)
+{
+  QProcess build;
+  build.setWorkingDirectory(work_.path() + "/hello");
+  build.setProcessChannelMode(QProcess::MergedChannels);
+  build.start(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/zephbuild"), {"-config", "Debug", "-project", "hello", "hello.kqp"});
+  ASSERT_TRUE(build.waitForFinished(120000));
+  ASSERT_EQ(build.exitCode(), 0) << build.readAll().toStdString();
+  window_->setBuildConfiguration("Debug");
+  settings_->option("Environment/Project Explorer/Statistics Display")->setPropertyValue("Yes");
+  explorer_->showStatisticsColumns();
+  for (int i = 0; i < 100 && !explorer_->displayQueue().isEmpty(); ++i)
+    explorer_->refreshNext();
+  struct Case
+  {
+    const char *folder, *file, *object;
+  };
+  const Case cases[] = {{"Source Files", "main.c", "main.o"},
+                        {"Source Files", "stats.c", "stats.o"},
+                        {"System Files", "startup.s", "startup.o"},
+                        {nullptr, nullptr, "hello.elf"}};
+  auto shown = [](quint32 value) {
+    return value ? " " + formatSignedThousands(int(value), false) + " " : QString("   ");
+  };
+  // Read-only data counts as data, or with the handling option as code.
+  for (const char *readOnlyAsCode : {"No", "Yes"}) {
+    settings_->option("Environment/Project Explorer/Statistics Read-Only Data Handling")->setPropertyValue(readOnlyAsCode);
+    for (const Case &c : cases) {
+      ProjectItem *item = c.file ? ProjectItem::cast(childNamed(row("hello", c.folder), c.file))
+                                 : row("hello");
+      ASSERT_NE(item, nullptr) << c.object;
+      ASSERT_FALSE(item->itemPath().isEmpty()) << c.object;
+      quint32 code = 0, data = 0, readOnly = 0;
+      readelfSizes(work_.path() + "/hello/hello Debug/" + c.object, code, data, readOnly);
+      ASSERT_GT(code, 0u) << c.object;
+      const bool asCode = QByteArray(readOnlyAsCode) == "Yes";
+      EXPECT_EQ(item->data(1, Qt::DisplayRole).toString(), shown(asCode ? code + readOnly : code))
+          << c.object << " " << readOnlyAsCode;
+      EXPECT_EQ(item->data(2, Qt::DisplayRole).toString(), shown(asCode ? data : data + readOnly))
+          << c.object << " " << readOnlyAsCode;
+    }
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectCommands, ASolutionThatFailsToParseOpensInTheEditorAtTheFault)
+{
+  const QString bad = work_.path() + "/bad.kqp";
+  QString text = "<!DOCTYPE Sarnel_Project_File>\n<solution Name=\"bad\" target=\"8\" version=\"2\">\n";
+  for (int i = 0; i < 5; ++i)
+    text += "  <project Name=\"p" + QString::number(i) + "\" />\n";
+  text += "  <project Name=\"broken\" <\n</solution>\n";
+  QFile file(bad);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text.toUtf8());
+  file.close();
+  // The line of the fault as xmllint reports it.
+  QProcess lint;
+  lint.start("xmllint", {"--noout", bad});
+  ASSERT_TRUE(lint.waitForFinished(30000));
+  const QRegularExpressionMatch m =
+      QRegularExpression(":(\\d+):").match(QString::fromUtf8(lint.readAllStandardError()));
+  ASSERT_TRUE(m.hasMatch());
+  const int line = m.captured(1).toInt();
+  boxes_.clear();
+  EXPECT_FALSE(window_->openSolution(bad));
+  ASSERT_FALSE(boxes_.isEmpty());
+  TolmCodeEdit *editor = window_->currentCodeEdit(true);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(QFileInfo(editor->filePath()).fileName(), "bad.kqp");
+  EXPECT_EQ(editor->document()->caret().line + 1, line);
+}
+
+} // namespace
