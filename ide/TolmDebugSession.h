@@ -115,6 +115,11 @@ void endDebugSession(TolmWindow *window, DebugFields *fields);
 // windows, the immediate window), null for the others.
 class TolmDockWindow;
 TolmDockWindow *createDebuggerWindow(TolmWindow *window, const QString &objectName, const QString &actionName);
+// The windows that control and look into a session (breakpoints, call
+// stack, threads, disassembly, trace, profile, registers, memory, frame
+// buffer, calculator pad), each with its part of the session file; null for
+// the others.
+TolmDockWindow *createSessionControlWindow(TolmWindow *window, const QString &objectName, const QString &actionName);
 
 // How Debug Locate runs its dialog (exec by default; a test answers it).
 class QDialog;

@@ -520,6 +520,7 @@ void TolmWindow::makeConnections()
     full->setEnabled(true);
     connect(full, &QAction::toggled, this, &TolmWindow::viewFullScreenToggled);
   }
+  connectDebuggerWindows();
 }
 
 const QList<TolmWindow::WiringRow> &TolmWindow::wiringTable()

@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <set>
 #include <memory>
 
 class Actions;
@@ -56,6 +57,8 @@ class PackageSystem;
 class PackageSystemPackageInfo;
 class PackageUpdateIcon;
 class DebugWindowHost;
+class BreakpointWindow;
+class DebuggerBreakpoint;
 class LoadFileInterface;
 class LoadFileList;
 class SymbolicDebuggerInterface;
@@ -359,6 +362,17 @@ public:
   // Finds the debug terminal and the target log once the dock windows are
   // made.
   void attachDebugWindows();
+  // The Breakpoints window (null before the dock windows are made), its
+  // commands and the session parts of the debugger windows.
+  BreakpointWindow *breakpointWindow() const;
+  void connectDebuggerWindows();
+  // Sets the user's breakpoints in the current debugger: how many are set.
+  int setUserBreakpoints();
+  // Marks the entry of the breakpoint the program stopped at: one of those
+  // the debugger reported hit, or, without them, the debugger's own stop.
+  void markCurrentBreakpoint(const std::set<DebuggerBreakpoint *> &hit);
+  // The debugger's breakpoints are gone: the entries forget them.
+  void forgetUserBreakpoints();
   QString autoConnectTarget() const;
   void setAutoConnectTarget(const QString &name);
   // The place of the stop shown (the source file as found and its line).
