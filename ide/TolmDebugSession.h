@@ -124,3 +124,8 @@ TolmDockWindow *createSessionControlWindow(TolmWindow *window, const QString &ob
 // How Debug Locate runs its dialog (exec by default; a test answers it).
 class QDialog;
 void setDebugLocateRunner(std::function<int(QDialog &)> runner);
+
+// How the debug search paths dialog runs (exec by default; a test answers
+// it), and the file the import command imports (empty: the file dialog).
+void setDebugSearchPathRunner(std::function<int(QDialog &)> runner);
+void setImportProjectFileChooser(std::function<QString()> chooser);

@@ -290,6 +290,10 @@ public:
   void connectBuildCommands();
 
 public slots:
+  // The import of a uVision or EWARM project or workspace.
+  void fileImportProjectClicked();
+  // The debug search paths dialog.
+  void debugEditSearchPaths();
   bool build(int command, bool memorySummary, bool quiet);
   bool build(int command);
   void buildActiveProject();
@@ -350,6 +354,10 @@ public:
   void refreshLoadFiles(LoadFileList &files);
   void downloadLoadFiles(LoadFileList &files, bool flag);
   bool verifyLoadFiles(LoadFileList &files, bool flag, bool reportSuccess, bool flag2);
+  // One file from the Targets window: the target is reset for a download,
+  // the file downloaded or verified, and the target let go.
+  void downloadFile(LoadFileInterface *file, const QString &name);
+  bool verifyFile(LoadFileInterface *file, const QString &name, bool reportSuccess, bool flag2);
   void selectLoadFileRecord(ProjectElement *project, const QString &configuration);
   void debugExecuteVerify(ProjectElement *project, const QString &configuration, bool execute);
   TargetInterface *targetInterface() const;
@@ -362,6 +370,9 @@ public:
   // Finds the debug terminal and the target log once the dock windows are
   // made.
   void attachDebugWindows();
+  // The Targets window (null before it is made), the terminal emulator,
+  // the ETM window and the import command.
+  void createTargetWindows();
   // The Breakpoints window (null before the dock windows are made), its
   // commands and the session parts of the debugger windows.
   BreakpointWindow *breakpointWindow() const;
@@ -789,6 +800,7 @@ private:
   FileTypeRegistry fileTypes_;
   std::unique_ptr<STAPLScriptRunner> stapl_;
   PathMap pathMap_;
+  bool useMatchingRoots_ = true;
   QString lastMessage_;
   int state_ = NoState;
   bool closing_ = false;

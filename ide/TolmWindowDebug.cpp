@@ -39,6 +39,7 @@
 #include "TargetIOServerTerminalModel.h"
 #include "TargetIOServerWindow.h"
 #include "TargetInterface.h"
+#include "TargetWindow.h"
 #include "TolmAction.h"
 #include "TolmDebugSession.h"
 #include "TolmDialog.h"
@@ -326,6 +327,22 @@ void TolmWindow::attachDebugWindows()
 
 void TolmWindow::deleteDebugFields()
 {
+  // The Targets window's targets were made over the session's helpers: they
+  // go first, a connected one after its debuggers and disconnected.
+  if (auto *targets = qobject_cast<TargetWindow *>(named_.value(QStringLiteral("TargetWindow")))) {
+    if (debug_ && debug_->target && targets->itemOf(debug_->target)) {
+      for (auto &record : debug_->records)
+        record->debugger.reset();
+      try {
+        if (debug_->target->isConnected())
+          debug_->target->disconnect();
+      } catch (...) {
+      }
+      debug_->target = nullptr;
+    }
+    named_.remove(QStringLiteral("TargetWindow"));
+    delete targets;
+  }
   delete debug_;
   debug_ = nullptr;
 }
@@ -434,6 +451,10 @@ int TolmWindow::frameCount() const
 TargetInterface *TolmWindow::findTarget(const QString &name)
 {
   DebugFields *f = debugFields();
+  // The user's targets first, by their names in the Targets window.
+  if (auto *targets = qobject_cast<TargetWindow *>(dockWindow(QStringLiteral("TargetWindow"))))
+    if (TargetInterface *listed = targets->findTargetByName(name))
+      return listed;
   for (auto &t : f->madeTargets)
     if (t->interfaceName() == name)
       return t.get();

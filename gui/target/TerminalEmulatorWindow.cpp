@@ -82,8 +82,8 @@ const QStringList &TerminalEmulatorWindow::controlLabels()
 }
 
 TerminalEmulatorWindow::TerminalEmulatorWindow(QWidget *parent)
-  : TolmDockWindow(QStringLiteral("Terminal Emulator"), QStringLiteral("TerminalEmulator"), parent,
-                   QStringLiteral("TerminalEmulatorWindow")),
+  : TolmDockWindow(QStringLiteral("Ter&minal Emulator"), QStringLiteral("TerminalEmulatorWindow"), parent,
+                   QStringLiteral("$ide_terminal_emulator_window")),
     terminal_(new TerminalWidget(this)), io_(new SerialTerminalWidgetIOImplementation)
 {
   terminal_->setIO(io_);

@@ -12,7 +12,15 @@
 #include "CalcpadWindow.h"
 #include "CallsWindow.h"
 #include "DisassemblyWindow.h"
+#include "DebugSearchPathDialog.h"
+#include "ETMWindow.h"
+#include "EnvironmentPropertyValue.h"
 #include "ExecutionCountWindow.h"
+#include "ProjectImportDialogs.h"
+#include "TargetDefinitionList.h"
+#include "TargetWindow.h"
+#include "TerminalEmulatorWindow.h"
+#include "QPathListEdit.h"
 #include "FrameBufferWindow.h"
 #include "GUIBuilder.h"
 #include "IdeTestSupport.h"
@@ -42,6 +50,8 @@
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -120,12 +130,15 @@ protected:
       return int(TolmDialog::Yes);
     });
     ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
-    window_ = new TolmWindow(&builder_, QString());
+    window_ = new TolmWindow(&builder_, templates());
     createDockWindows(window_);
     window_->loadGUIConfiguration();
     window_->makeConnections();
     window_->setLocationOpener(&opener_);
   }
+
+  // The project templates of the window's project system (none by default).
+  virtual QString templates() const { return QString(); }
 
   void TearDown() override
   {
@@ -215,6 +228,9 @@ TEST_F(DebugWindows, EachCommandShowsItsWindow)
     {"ShowRegisters2Window", "RegistersWindow", "Register2", "Registers 2"},
     {"ShowRegisters3Window", "RegistersWindow", "Register3", "Registers 3"},
     {"ShowRegisters4Window", "RegistersWindow", "Register4", "Registers 4"},
+    {"ShowTargetsWindow", "TargetWindow", "TargetWindow", "Targets"},
+    {"ShowTerminalEmulatorWindow", "TerminalEmulatorWindow", nullptr, "Terminal Emulator"},
+    {"ShowETMWindow", "ETMWindow", nullptr, "ETM Registers"},
   };
   window_->resize(1200, 800);
   window_->show();
@@ -403,6 +419,106 @@ TEST_F(DebugWindows, TheSessionKeepsTheBreakpointsWithRelativePaths)
   emit window_->fileLinesChanged(Path(stats), 10, 3);
   EXPECT_EQ(breakpoints->model()->findEntry(Path(stats), 30), enabled);
   EXPECT_EQ(breakpoints->model()->findEntry(Path(stats), 15), disabled);
+}
+
+TEST_F(DebugWindows, TheTargetsWindowListsTheDefaultTargetsAndConnectsTheMainWindow)
+{
+  auto *targets = qobject_cast<TargetWindow *>(window_->dockWindow("TargetWindow"));
+  ASSERT_NE(targets, nullptr);
+  // The installation's default list, added once.
+  TargetInterface *simulator = targets->findTargetByName("ARM Simulator");
+  ASSERT_NE(simulator, nullptr);
+  EXPECT_FALSE(window_->isTargetConnected());
+  // The simulator takes its core from the active project.
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  targets->ensureTargetInterfaceVisible(simulator);
+  targets->listView()->setCurrentItem(targets->itemOf(simulator));
+  targets->itemOf(simulator)->setSelected(true);
+  ASSERT_EQ(targets->currentTargetInterface(), simulator);
+  targets->connectTargetInterfaceByIndex(targets->targets().rowOf(simulator));
+  EXPECT_TRUE(window_->isTargetConnected()) << questions_.join("; ").toStdString() << targets->lastError().toStdString();
+  EXPECT_EQ(window_->targetInterface(), simulator);
+  EXPECT_EQ(targets->badgeText(targets->targets().rowOf(simulator)), "Connected");
+  // The debug road finds the listed target by its name.
+  window_->setAutoConnectTarget("ARM Simulator");
+  EXPECT_EQ(window_->findTarget("ARM Simulator"), simulator);
+  targets->disconnectConnectedTargetInterface();
+  EXPECT_FALSE(window_->isTargetConnected());
+  targets->resize(420, 200);
+  targets->show();
+  QApplication::processEvents();
+  targets->grab().save(shotsDirectory() + "/targets-window.png");
+}
+
+class DebugWindowsWithTemplates : public DebugWindows
+{
+protected:
+  QString templates() const override { return QStringLiteral(MORVALEN_INSTALL_TREE "/targets/project_templates.xml"); }
+};
+
+TEST_F(DebugWindowsWithTemplates, TheImportCommandOpensTheImportedSolution)
+{
+  QDir().mkpath(root_.filePath("keil"));
+  QFile project(root_.filePath("keil/blink.uvprojx"));
+  ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+  project.write("<Project><Targets><Target><TargetName>Debug</TargetName><TargetOption><TargetCommonOption>"
+                "<Device>LPC1768</Device></TargetCommonOption></TargetOption>"
+                "<Groups><Group><GroupName>Source</GroupName><Files><File><FileName>main.c</FileName>"
+                "<FileType>1</FileType><FilePath>.\\main.c</FilePath></File></Files></Group></Groups>"
+                "</Target></Targets></Project>");
+  project.close();
+  setImportProjectFileChooser([this] { return root_.filePath("keil/blink.uvprojx"); });
+  QStringList offered;
+  DialogProjectImportInterface::setDialogRunner([&](TolmDialog &d) {
+    if (auto *chooser = dynamic_cast<ProjectTemplateChooserDialog *>(&d)) {
+      for (int i = 0; i < chooser->templateList()->count(); ++i)
+        offered << chooser->templateList()->item(i)->text();
+      chooser->templateList()->setCurrentRow(int(offered.indexOf("Cortex_M_Executable")));
+    }
+    return true;
+  });
+  QAction *import = qobject_cast<QAction *>(GUIBuilder::findObject("FileImportProject"));
+  ASSERT_NE(import, nullptr);
+  // It is on the File menu.
+  auto *file = qobject_cast<QMenu *>(GUIBuilder::findObject("FileMenu"));
+  if (file)
+    EXPECT_TRUE(file->actions().contains(import));
+  import->trigger();
+  setImportProjectFileChooser(nullptr);
+  DialogProjectImportInterface::setDialogRunner(nullptr);
+  EXPECT_TRUE(offered.contains("Cortex_M_Executable")) << offered.join(", ").toStdString();
+  ASSERT_TRUE(window_->isSolutionLoaded()) << questions_.join("; ").toStdString();
+  ProjectElement *blink = ProjectSystem::findProject(ProjectSystem::instance()->solution(), "blink");
+  ASSERT_NE(blink, nullptr);
+  EXPECT_EQ(QFileInfo(ProjectSystem::instance()->solutionDirectory()).canonicalFilePath(),
+            QFileInfo(root_.filePath("keil")).canonicalFilePath());
+}
+
+TEST_F(DebugWindows, TheSearchPathsDialogEditsTheGlobalAndSessionPaths)
+{
+  EnvironmentPropertyValue *global = settings_->option("Environment/Debugger/Source Path");
+  ASSERT_NE(global, nullptr);
+  global->setStringList({"/opt/src"});
+  window_->setDebugSearchPath({"/home/a/src"});
+  QStringList shown;
+  setDebugSearchPathRunner([&](QDialog &d) {
+    auto &dialog = static_cast<DebugSearchPathDialog &>(d);
+    shown << dialog.globalSearchPath().join(",") << dialog.sessionSearchPath().join(",");
+    return int(QDialog::Rejected);
+  });
+  window_->debugEditSearchPaths();
+  EXPECT_EQ(shown, (QStringList{"/opt/src", "/home/a/src"}));
+  setDebugSearchPathRunner([](QDialog &d) {
+    auto &dialog = static_cast<DebugSearchPathDialog &>(d);
+    for (QPathListEdit *edit : dialog.findChildren<QPathListEdit *>())
+      edit->setPathList(edit->pathList() + QStringList{"/added"});
+    return int(QDialog::Accepted);
+  });
+  window_->debugEditSearchPaths();
+  setDebugSearchPathRunner(nullptr);
+  EXPECT_EQ(global->stringListValue(), (QStringList{"/opt/src", "/added"}));
+  EXPECT_EQ(window_->debugSearchPath(), (QStringList{"/home/a/src", "/added"}));
 }
 
 } // namespace
