@@ -377,6 +377,8 @@ public:
   // commands and the session parts of the debugger windows.
   BreakpointWindow *breakpointWindow() const;
   void connectDebuggerWindows();
+  // The call stack and threads windows follow the stop (or are emptied).
+  void refreshCallWindows();
   // Sets the user's breakpoints in the current debugger: how many are set.
   int setUserBreakpoints();
   // Marks the entry of the breakpoint the program stopped at: one of those

@@ -1154,6 +1154,7 @@ void TolmWindow::updateDebugState()
   SymbolicDebuggerInterface *d = currentDebugger();
   StopPlace &place = stopPlace(this);
   place = StopPlace();
+  refreshCallWindows();
   if (!d || d->frameCount() <= 0)
     return;
   const int index = qBound(0, currentCallFrame(), d->frameCount() - 1);

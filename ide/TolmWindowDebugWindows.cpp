@@ -255,3 +255,19 @@ void TolmWindow::connectDebuggerWindows()
     if (auto *watch = qobject_cast<WatchWindow *>(dockWindow(QStringLiteral("Watch%1").arg(n))))
       registerWatchSession(this, watch, n);
 }
+
+void TolmWindow::refreshCallWindows()
+{
+  SymbolicDebuggerInterface *d = currentDebugger();
+  const bool frames = state() == Stopped && d && d->frameCount() > 0;
+  if (auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_calls_window")))) {
+    if (frames) {
+      calls->updateDisplay();
+      calls->selectFrame(qBound(0, currentCallFrame(), d->frameCount() - 1));
+    } else {
+      calls->clear();
+    }
+  }
+  for (ThreadsWindow *threads : findChildren<ThreadsWindow *>(Qt::FindDirectChildrenOnly))
+    threads->invalidate();
+}

@@ -364,7 +364,6 @@ TEST_F(DebugWindows, BreakpointsOfTheWindowStopTheRunWhereGdbPutsThem)
       trigger("ShowCallsWindow");
       auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject("$ide_calls_window"));
       ASSERT_NE(calls, nullptr);
-      calls->updateDisplay();
       const QStringList frames = calls->rowTexts();
       ASSERT_GE(frames.size(), 2) << frames.join(" | ").toStdString();
       EXPECT_TRUE(frames[0].contains("weight_sum")) << frames.join(" | ").toStdString();
