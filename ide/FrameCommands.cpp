@@ -149,6 +149,7 @@ void createOutputWindow(TolmWindow *window)
 void createDockWindows(TolmWindow *window)
 {
   auto *explorer = new ProjectWindow(window);
+  window->createSourceControlSystem(explorer);
   // The explorer owns the IDE's project system, so its rows go before the
   // nodes they show.
   if (!ProjectSystem::instance())

@@ -370,6 +370,9 @@ public:
   // Finds the debug terminal and the target log once the dock windows are
   // made.
   void attachDebugWindows();
+  // The source-code control system over the installation's providers,
+  // kept as long as its owner.
+  void createSourceControlSystem(QObject *owner);
   // The Targets window (null before it is made), the terminal emulator,
   // the ETM window and the import command.
   void createTargetWindows();

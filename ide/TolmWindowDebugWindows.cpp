@@ -18,6 +18,7 @@
 #include "FrameBufferWindow.h"
 #include "GUIBuilder.h"
 #include "MemoryWindow.h"
+#include "PendingChangesWindow.h"
 #include "ProjectSystem.h"
 #include "RegistersWindow.h"
 #include "SessionObject.h"
@@ -171,6 +172,8 @@ TolmDockWindow *createSessionControlWindow(TolmWindow *window, const QString &ob
       [registers] { registers->resetSession(); });
     return registers;
   }
+  if (objectName == QLatin1String("$ide_pending_changes"))
+    return new PendingChangesWindow(window);
   if (objectName == QLatin1String("$ide_calcpad_window"))
     return new CalcpadWindow(window, QStringLiteral("$ide_calcpad_window"));
   return nullptr;

@@ -16,6 +16,9 @@
 #include "ETMWindow.h"
 #include "EnvironmentPropertyValue.h"
 #include "ExecutionCountWindow.h"
+#include "PendingChangesWindow.h"
+#include "ProjectWindow.h"
+#include "../../engine/workspace/SourceCodeControlSystem.h"
 #include "ProjectImportDialogs.h"
 #include "TargetDefinitionList.h"
 #include "TargetWindow.h"
@@ -58,6 +61,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -518,6 +523,63 @@ TEST_F(DebugWindows, TheSearchPathsDialogEditsTheGlobalAndSessionPaths)
   setDebugSearchPathRunner(nullptr);
   EXPECT_EQ(global->stringListValue(), (QStringList{"/opt/src", "/added"}));
   EXPECT_EQ(window_->debugSearchPath(), (QStringList{"/home/a/src", "/added"}));
+}
+
+// Source control of the main window: the system is made at start-up over
+// the installation's providers, and a solution in a git working copy shows
+// in Pending Changes exactly the files git reports changed.
+TEST_F(DebugWindows, ASolutionInAGitWorkingCopyShowsItsChangesInPendingChanges)
+{
+  if (QStandardPaths::findExecutable("git").isEmpty())
+    GTEST_SKIP() << "needs git";
+  ASSERT_NE(SourceCodeControlSystem::instance(), nullptr);
+  qputenv("GIT_AUTHOR_NAME", "Test");
+  qputenv("GIT_AUTHOR_EMAIL", "test@example.com");
+  qputenv("GIT_COMMITTER_NAME", "Test");
+  qputenv("GIT_COMMITTER_EMAIL", "test@example.com");
+  qputenv("GIT_CONFIG_NOSYSTEM", "1");
+  auto git = [this](const QStringList &arguments) {
+    QProcess p;
+    p.setWorkingDirectory(root_.filePath("hello"));
+    p.start("git", arguments);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  sample_ = root_.filePath("hello");
+  ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample_}), 0);
+  git({"init", "-q", "-b", "main"});
+  git({"add", "."});
+  git({"commit", "-q", "-m", "first"});
+  QFile main(sample_ + "/main.c");
+  ASSERT_TRUE(main.open(QIODevice::Append));
+  main.write("/* changed */\n");
+  main.close();
+  git({"rm", "-q", "startup.s"});
+  std::set<QString> changed;
+  for (const QString &line : git({"status", "--porcelain=v1"}).split('\n', Qt::SkipEmptyParts))
+    changed.insert(line.mid(3));
+  ASSERT_EQ(changed, (std::set<QString>{"main.c", "startup.s"}));
+
+  ASSERT_TRUE(window_->openSolution(sample_ + "/hello.kqp"));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_TRUE(explorer->sourceControlActive()) << explorer->sourceControlLog().join("\n").toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([explorer] { return explorer->statusQueue().isEmpty(); }, 60000));
+  auto *pending = qobject_cast<PendingChangesWindow *>(GUIBuilder::findObject("$ide_pending_changes"));
+  ASSERT_NE(pending, nullptr);
+  std::set<QString> listed;
+  for (int i = 0; i < pending->list()->topLevelItemCount(); ++i)
+    listed.insert(static_cast<PendingChangesItem *>(pending->list()->topLevelItem(i))->record().repositoryPath);
+  EXPECT_EQ(listed, changed);
+  // The command that shows it.
+  QAction *show = qobject_cast<QAction *>(GUIBuilder::findObject("ShowPendingChangesWindow"));
+  ASSERT_NE(show, nullptr);
+  window_->resize(1200, 800);
+  window_->show();
+  show->trigger();
+  EXPECT_TRUE(pending->isVisible());
+  QApplication::processEvents();
+  pending->grab().save(shotsDirectory() + "/pending-changes.png");
 }
 
 } // namespace
