@@ -129,3 +129,6 @@ void setDebugLocateRunner(std::function<int(QDialog &)> runner);
 // it), and the file the import command imports (empty: the file dialog).
 void setDebugSearchPathRunner(std::function<int(QDialog &)> runner);
 void setImportProjectFileChooser(std::function<QString()> chooser);
+// How the Open From Solution dialog runs (exec by default; a test fills
+// and answers it).
+void setProjectOpenRunner(std::function<int(QDialog &)> runner);

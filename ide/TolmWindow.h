@@ -58,6 +58,7 @@ class PackageSystemPackageInfo;
 class PackageUpdateIcon;
 class DebugWindowHost;
 class BreakpointWindow;
+class QuickOpenDialog;
 class DebuggerBreakpoint;
 class LoadFileInterface;
 class LoadFileList;
@@ -290,6 +291,11 @@ public:
   void connectBuildCommands();
 
 public slots:
+  // The quick-open popup over the solution's files (null without a
+  // solution: the open dialog ran instead).
+  QuickOpenDialog *openQuickClicked();
+  // The project open dialog at the solution's files.
+  void openFromSolutionClicked();
   // The import of a uVision or EWARM project or workspace.
   void fileImportProjectClicked();
   // The debug search paths dialog.

@@ -16,6 +16,11 @@
 #include "ETMWindow.h"
 #include "EnvironmentPropertyValue.h"
 #include "ExecutionCountWindow.h"
+#include "ProjectOpenDialog.h"
+#include "QuickOpenDialog.h"
+#include "SearchBox.h"
+#include "TolmCodeEdit.h"
+#include "TolmLineEdit.h"
 #include "PendingChangesWindow.h"
 #include "ProjectWindow.h"
 #include "../../engine/workspace/SourceCodeControlSystem.h"
@@ -580,6 +585,64 @@ TEST_F(DebugWindows, ASolutionInAGitWorkingCopyShowsItsChangesInPendingChanges)
   EXPECT_TRUE(pending->isVisible());
   QApplication::processEvents();
   pending->grab().save(shotsDirectory() + "/pending-changes.png");
+}
+
+// The solution's files by name: the quick-open popup narrows them as the
+// user types and opens the chosen one; Open From Solution does the same
+// through its dialog.  The file names expected are those of the solution
+// file's own file elements.
+TEST_F(DebugWindows, QuickOpenAndOpenFromSolutionOpenTheSolutionsFiles)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  QFile kqp(sample_ + "/hello.kqp");
+  ASSERT_TRUE(kqp.open(QIODevice::ReadOnly));
+  QDomDocument solution;
+  ASSERT_TRUE(bool(solution.setContent(&kqp)));
+  QSet<QString> named;
+  const QDomNodeList files = solution.elementsByTagName("file");
+  for (int i = 0; i < files.size(); ++i)
+    named.insert(QFileInfo(files.at(i).toElement().attribute("file_name")).fileName());
+  ASSERT_GE(named.size(), 5);
+  window_->resize(1200, 800);
+  window_->show();
+  QuickOpenDialog *popup = window_->openQuickClicked();
+  ASSERT_NE(popup, nullptr);
+  QSet<QString> rows;
+  for (const QString &row : popup->rowTexts())
+    rows.insert(row);
+  EXPECT_EQ(rows, named);
+  QTest::keyClicks(popup->searchField(), "stats.");
+  EXPECT_EQ(popup->rowTexts(), (QStringList{"stats.c", "stats.h"}));
+  popup->grab().save(shotsDirectory() + "/quick-open.png");
+  QTest::keyClick(popup->searchField(), Qt::Key_Return);
+  auto editorOn = [this](const QString &name) {
+    for (TolmCodeEdit *code : window_->findChildren<TolmCodeEdit *>())
+      if (QFileInfo(code->filePath()).fileName() == name)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return editorOn("stats.c"); }, 30000));
+
+  // Open From Solution, as its menu command.
+  QStringList offered;
+  setProjectOpenRunner([&](QDialog &d) {
+    auto &dialog = static_cast<ProjectOpenDialog &>(d);
+    QTest::keyClicks(dialog.searchBox()->lineEdit(), "debugio_m");
+    for (int i = 0; i < dialog.listView()->topLevelItemCount(); ++i)
+      offered << dialog.listView()->topLevelItem(i)->text(0);
+    if (dialog.listView()->topLevelItemCount() > 0)
+      dialog.listView()->setCurrentItem(dialog.listView()->topLevelItem(0));
+    dialog.openFile();
+    return dialog.result();
+  });
+  QAction *fromSolution = qobject_cast<QAction *>(GUIBuilder::findObject("FileOpenFromSolution"));
+  ASSERT_NE(fromSolution, nullptr);
+  ASSERT_TRUE(fromSolution->isEnabled());
+  fromSolution->trigger();
+  setProjectOpenRunner(nullptr);
+  EXPECT_EQ(offered, QStringList{"debugio_main.c"});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return editorOn("debugio_main.c"); }, 30000));
 }
 
 } // namespace
