@@ -25,6 +25,7 @@
 #include "SymbolicDebuggerInterface.h"
 #include "ThreadsWindow.h"
 #include "TolmAction.h"
+#include "TolmCodeEdit.h"
 #include "TolmDebugSession.h"
 #include "TraceWindow.h"
 #include "WatchWindow.h"
@@ -74,6 +75,40 @@ private:
   std::function<void()> reset_;
 };
 
+// The editors' margins and Breakpoint Toggle command over the Breakpoints
+// window's list (line numbers from 1; the editor's states are the list's).
+class EditorBreakpointList : public QObject, public EditorBreakpoints
+{
+public:
+  explicit EditorBreakpointList(BreakpointWindow *window) : QObject(window), list_(window->model())
+  {
+    TolmCodeEdit::setBreakpoints(this);
+  }
+  ~EditorBreakpointList() override
+  {
+    if (TolmCodeEdit::breakpoints() == this)
+      TolmCodeEdit::setBreakpoints(nullptr);
+  }
+  int breakpointState(const QString &path, int line, bool *trace) override
+  {
+    bool traced = false;
+    const int state = list_->breakpointState(Path(path), line, traced);
+    if (trace)
+      *trace = traced;
+    return state;
+  }
+  void setBreakpointState(const QString &path, int line, int state) override
+  {
+    if (state == 1)
+      list_->setBreakpoint(Path(path), line, BreakpointDeleted);
+    else if (state >= 2 && state <= 3)
+      list_->setBreakpoint(Path(path), line, BreakpointState(state));
+  }
+
+private:
+  BreakpointList *list_;
+};
+
 // The number in an action name such as "Memory3Window" (1 when none).
 int windowNumber(const QString &actionName, const QString &prefix)
 {
@@ -101,6 +136,15 @@ TolmDockWindow *createSessionControlWindow(TolmWindow *window, const QString &ob
     });
     QObject::connect(breakpoints, &BreakpointWindow::openSourceFile, window,
                      [window](const Path &file, int line) { openAt(window, file, line); });
+    new EditorBreakpointList(breakpoints);
+    // An entry that changes repaints its line in the editors of its file.
+    QObject::connect(breakpoints->model(), &BreakpointList::sourceBreakpointStateChanged, window,
+                     [window](const Path &file, int line) {
+                       for (TolmCodeEdit *code : window->findChildren<TolmCodeEdit *>())
+                         if (file.toString().isEmpty() || Path(code->filePath()) == file)
+                           code->forgetBreakpointStates();
+                       Q_UNUSED(line);
+                     });
     new WindowSession(
       window, breakpoints, QStringLiteral("Breakpoints"),
       [breakpoints](QDomDocument &d, QDomElement &e, const QString &dir) { breakpoints->save(d, e, dir); },
@@ -274,3 +318,4 @@ void TolmWindow::refreshCallWindows()
   for (ThreadsWindow *threads : findChildren<ThreadsWindow *>(Qt::FindDirectChildrenOnly))
     threads->invalidate();
 }
+

@@ -17,6 +17,7 @@
 #include "EnvironmentPropertyValue.h"
 #include "ExecutionCountWindow.h"
 #include "ProjectOpenDialog.h"
+#include "ProxyAction.h"
 #include "QuickOpenDialog.h"
 #include "SearchBox.h"
 #include "TolmCodeEdit.h"
@@ -623,6 +624,27 @@ TEST_F(DebugWindows, QuickOpenAndOpenFromSolutionOpenTheSolutionsFiles)
     return false;
   };
   EXPECT_TRUE(QTest::qWaitFor([&] { return editorOn("stats.c"); }, 30000));
+
+  // The Breakpoint Toggle command in that editor, on the caret's line.
+  TolmCodeEdit *stats = nullptr;
+  for (TolmCodeEdit *code : window_->findChildren<TolmCodeEdit *>())
+    if (QFileInfo(code->filePath()).fileName() == "stats.c")
+      stats = code;
+  ASSERT_NE(stats, nullptr);
+  stats->document()->setCaret(26, 2);
+  // The editor is the widget the forwarded commands act on (the focused one
+  // when the window is active).
+  ProxyAction::setActiveWidget(stats);
+  QAction *toggle = qobject_cast<QAction *>(GUIBuilder::findObject("BreakpointToggle"));
+  ASSERT_NE(toggle, nullptr);
+  toggle->setEnabled(true);
+  toggle->trigger();
+  BreakpointList *model = window_->breakpointWindow()->model();
+  const Path statsPath(QFileInfo(sample_ + "/stats.c").absoluteFilePath());
+  EXPECT_NE(model->findEntry(statsPath, 27), nullptr);
+  toggle->trigger();
+  EXPECT_EQ(model->findEntry(statsPath, 27), nullptr);
+  ProxyAction::setActiveWidget(nullptr);
 
   // Open From Solution, as its menu command.
   QStringList offered;
