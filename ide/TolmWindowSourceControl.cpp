@@ -9,9 +9,7 @@
 #include "EnvironmentSettings.h"
 #include "HostPlatform.h"
 #include "PendingChangesWindow.h"
-// Two classes of this name exist (the project model has a small one of its
-// own): this is the system of the workspace.
-#include "../engine/workspace/SourceCodeControlSystem.h"
+#include "SourceCodeControlSystem.h"
 #include "SystemMacros.h"
 #include "TolmDebugSession.h"
 

@@ -24,7 +24,7 @@
 #include "TolmLineEdit.h"
 #include "PendingChangesWindow.h"
 #include "ProjectWindow.h"
-#include "../../engine/workspace/SourceCodeControlSystem.h"
+#include "SourceCodeControlSystem.h"
 #include "ProjectImportDialogs.h"
 #include "TargetDefinitionList.h"
 #include "TargetWindow.h"
