@@ -149,6 +149,7 @@ void createOutputWindow(TolmWindow *window)
 void createDockWindows(TolmWindow *window)
 {
   auto *explorer = new ProjectWindow(window);
+  window->createSourceControlSystem(explorer);
   // The explorer owns the IDE's project system, so its rows go before the
   // nodes they show.
   if (!ProjectSystem::instance())
@@ -167,6 +168,9 @@ void createDockWindows(TolmWindow *window)
       memory->hide();
       continue;
     }
+    // The terminal emulator comes with the Targets window.
+    if (QLatin1String(entry.objectName) == QLatin1String("$ide_terminal_emulator_window"))
+      continue;
     if (QLatin1String(entry.objectName) == QLatin1String("$ide_output_window")) {
       createOutputWindow(window);
       continue;
@@ -212,6 +216,7 @@ void createDockWindows(TolmWindow *window)
     dock->hide();
   }
   (new TargetIOServerWindow(window))->hide();
+  window->createTargetWindows();
   // The debug session finds its terminal and target log.
   window->attachDebugWindows();
   window->packageSystem();

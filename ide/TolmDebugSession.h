@@ -115,7 +115,20 @@ void endDebugSession(TolmWindow *window, DebugFields *fields);
 // windows, the immediate window), null for the others.
 class TolmDockWindow;
 TolmDockWindow *createDebuggerWindow(TolmWindow *window, const QString &objectName, const QString &actionName);
+// The windows that control and look into a session (breakpoints, call
+// stack, threads, disassembly, trace, profile, registers, memory, frame
+// buffer, calculator pad), each with its part of the session file; null for
+// the others.
+TolmDockWindow *createSessionControlWindow(TolmWindow *window, const QString &objectName, const QString &actionName);
 
 // How Debug Locate runs its dialog (exec by default; a test answers it).
 class QDialog;
 void setDebugLocateRunner(std::function<int(QDialog &)> runner);
+
+// How the debug search paths dialog runs (exec by default; a test answers
+// it), and the file the import command imports (empty: the file dialog).
+void setDebugSearchPathRunner(std::function<int(QDialog &)> runner);
+void setImportProjectFileChooser(std::function<QString()> chooser);
+// How the Open From Solution dialog runs (exec by default; a test fills
+// and answers it).
+void setProjectOpenRunner(std::function<int(QDialog &)> runner);

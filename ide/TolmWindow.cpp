@@ -521,6 +521,7 @@ void TolmWindow::makeConnections()
     full->setEnabled(true);
     connect(full, &QAction::toggled, this, &TolmWindow::viewFullScreenToggled);
   }
+  connectDebuggerWindows();
 }
 
 const QList<TolmWindow::WiringRow> &TolmWindow::wiringTable()

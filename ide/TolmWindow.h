@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <set>
 #include <memory>
 
 class Actions;
@@ -56,6 +57,9 @@ class PackageSystem;
 class PackageSystemPackageInfo;
 class PackageUpdateIcon;
 class DebugWindowHost;
+class BreakpointWindow;
+class QuickOpenDialog;
+class DebuggerBreakpoint;
 class LoadFileInterface;
 class LoadFileList;
 class SymbolicDebuggerInterface;
@@ -287,6 +291,15 @@ public:
   void connectBuildCommands();
 
 public slots:
+  // The quick-open popup over the solution's files (null without a
+  // solution: the open dialog ran instead).
+  QuickOpenDialog *openQuickClicked();
+  // The project open dialog at the solution's files.
+  void openFromSolutionClicked();
+  // The import of a uVision or EWARM project or workspace.
+  void fileImportProjectClicked();
+  // The debug search paths dialog.
+  void debugEditSearchPaths();
   bool build(int command, bool memorySummary, bool quiet);
   bool build(int command);
   void buildActiveProject();
@@ -347,6 +360,10 @@ public:
   void refreshLoadFiles(LoadFileList &files);
   void downloadLoadFiles(LoadFileList &files, bool flag);
   bool verifyLoadFiles(LoadFileList &files, bool flag, bool reportSuccess, bool flag2);
+  // One file from the Targets window: the target is reset for a download,
+  // the file downloaded or verified, and the target let go.
+  void downloadFile(LoadFileInterface *file, const QString &name);
+  bool verifyFile(LoadFileInterface *file, const QString &name, bool reportSuccess, bool flag2);
   void selectLoadFileRecord(ProjectElement *project, const QString &configuration);
   void debugExecuteVerify(ProjectElement *project, const QString &configuration, bool execute);
   TargetInterface *targetInterface() const;
@@ -359,6 +376,25 @@ public:
   // Finds the debug terminal and the target log once the dock windows are
   // made.
   void attachDebugWindows();
+  // The source-code control system over the installation's providers,
+  // kept as long as its owner.
+  void createSourceControlSystem(QObject *owner);
+  // The Targets window (null before it is made), the terminal emulator,
+  // the ETM window and the import command.
+  void createTargetWindows();
+  // The Breakpoints window (null before the dock windows are made), its
+  // commands and the session parts of the debugger windows.
+  BreakpointWindow *breakpointWindow() const;
+  void connectDebuggerWindows();
+  // The call stack and threads windows follow the stop (or are emptied).
+  void refreshCallWindows();
+  // Sets the user's breakpoints in the current debugger: how many are set.
+  int setUserBreakpoints();
+  // Marks the entry of the breakpoint the program stopped at: one of those
+  // the debugger reported hit, or, without them, the debugger's own stop.
+  void markCurrentBreakpoint(const std::set<DebuggerBreakpoint *> &hit);
+  // The debugger's breakpoints are gone: the entries forget them.
+  void forgetUserBreakpoints();
   QString autoConnectTarget() const;
   void setAutoConnectTarget(const QString &name);
   // The place of the stop shown (the source file as found and its line).
@@ -783,6 +819,7 @@ private:
   FileTypeRegistry fileTypes_;
   std::unique_ptr<STAPLScriptRunner> stapl_;
   PathMap pathMap_;
+  bool useMatchingRoots_ = true;
   QString lastMessage_;
   int state_ = NoState;
   bool closing_ = false;

@@ -39,6 +39,7 @@
 #include "TargetIOServerTerminalModel.h"
 #include "TargetIOServerWindow.h"
 #include "TargetInterface.h"
+#include "TargetWindow.h"
 #include "TolmAction.h"
 #include "TolmDebugSession.h"
 #include "TolmDialog.h"
@@ -326,6 +327,22 @@ void TolmWindow::attachDebugWindows()
 
 void TolmWindow::deleteDebugFields()
 {
+  // The Targets window's targets were made over the session's helpers: they
+  // go first, a connected one after its debuggers and disconnected.
+  if (auto *targets = qobject_cast<TargetWindow *>(named_.value(QStringLiteral("TargetWindow")))) {
+    if (debug_ && debug_->target && targets->itemOf(debug_->target)) {
+      for (auto &record : debug_->records)
+        record->debugger.reset();
+      try {
+        if (debug_->target->isConnected())
+          debug_->target->disconnect();
+      } catch (...) {
+      }
+      debug_->target = nullptr;
+    }
+    named_.remove(QStringLiteral("TargetWindow"));
+    delete targets;
+  }
   delete debug_;
   debug_ = nullptr;
 }
@@ -434,6 +451,10 @@ int TolmWindow::frameCount() const
 TargetInterface *TolmWindow::findTarget(const QString &name)
 {
   DebugFields *f = debugFields();
+  // The user's targets first, by their names in the Targets window.
+  if (auto *targets = qobject_cast<TargetWindow *>(dockWindow(QStringLiteral("TargetWindow"))))
+    if (TargetInterface *listed = targets->findTargetByName(name))
+      return listed;
   for (auto &t : f->madeTargets)
     if (t->interfaceName() == name)
       return t.get();
@@ -714,9 +735,7 @@ void TolmWindow::setStartupBreakpoints(ProjectElement *project, const QString &c
       }
     }
   }
-  // No user breakpoints are kept by this window: the initial breakpoint is
-  // always wanted but for "Never".
-  const int userBreakpoints = 0;
+  const int userBreakpoints = setUserBreakpoints();
   if (initial) {
     if (option == QLatin1String("Always") ||
         (option == QLatin1String("Only With No Breakpoints Set") && userBreakpoints == 0))
@@ -884,6 +903,8 @@ void TolmWindow::debugStart(ProjectElement *project, const QString &configuratio
       resetTargetIOServer(arguments);
     if (debugSetting("Environment/Clear Debug Terminal On Run", true) && f->terminalWindow)
       f->terminalWindow->clear();
+    // The user's breakpoints once more, now that every program is loaded.
+    setUserBreakpoints();
     f->debugTimer.start(1);
   } catch (const HException &e) {
     const QString text = QString::fromUtf8(e.text());
@@ -915,9 +936,15 @@ void TolmWindow::pollDebugger()
     if (onlyCompletion) {
       if (auto *arm = dynamic_cast<ARMDebugger *>(d))
         arm->startupCompleted();
+      // Software breakpoints work from here on.
+      setUserBreakpoints();
       d->go();
       return;
     }
+    // The entry of the stop is found before the breakpoints are set again
+    // (setting them may replace the debugger's breakpoints).
+    markCurrentBreakpoint(hit);
+    setUserBreakpoints();
     f->debugTimer.stop();
     targetStopped();
   } catch (const HException &e) {
@@ -1009,6 +1036,9 @@ void endDebugSession(TolmWindow *window, DebugFields *f)
     window->selectLoadFileRecord(record->project, record->configuration);
     if (record->debugger) {
       try {
+        // The debugger outlives the session: its breakpoints go with the
+        // session, and the Breakpoints window sets them again at the next.
+        record->debugger->deleteBreakpoint(nullptr);
         record->debugger->unloadSymbols(QString());
         endDebuggerSession(record->debugger.get(),
                            projectValue(record->project, "debug_leave_target_running", record->configuration, false) ==
@@ -1023,6 +1053,7 @@ void endDebugSession(TolmWindow *window, DebugFields *f)
   if (auto *arm = dynamic_cast<ARMTargetInterface *>(t))
     arm->setRunsWhilePolled(false);
   f->current = f->records.empty() ? nullptr : f->records.front().get();
+  window->forgetUserBreakpoints();
 }
 
 // ---- Download or verify without debugging ----------------------------------------------
@@ -1123,6 +1154,7 @@ void TolmWindow::updateDebugState()
   SymbolicDebuggerInterface *d = currentDebugger();
   StopPlace &place = stopPlace(this);
   place = StopPlace();
+  refreshCallWindows();
   if (!d || d->frameCount() <= 0) {
     showExecutionLine();
     return;
@@ -1327,7 +1359,7 @@ TolmDockWindow *createDebuggerWindow(TolmWindow *window, const QString &objectNa
   }
   if (objectName == QLatin1String("$ide_immediate_window"))
     return new DebugImmediateWindow(host, window);
-  return nullptr;
+  return createSessionControlWindow(window, objectName, actionName);
 }
 
 // ---- Debug Locate -------------------------------------------------------------------------------

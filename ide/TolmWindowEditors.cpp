@@ -562,6 +562,11 @@ void TolmWindow::dropEvent(QDropEvent *event)
 
 void TolmWindow::fileOpenFileClicked()
 {
+  // With the quick-open key held, the popup over the solution's files.
+  if (isQuickOpen()) {
+    openQuickClicked();
+    return;
+  }
   QString start;
   if (TolmCodeEdit *current = currentCodeEdit(false); current && current->document()->hasPath())
     start = QFileInfo(current->filePath()).path();

@@ -55,10 +55,17 @@ XMLDocument *SarnelWindowARMDebugger::hostRegisterDescription()
   auto document = std::make_unique<XMLDocument>();
   if (!document->load(QFile::encodeName(path).constData()))
     return nullptr;
-  return document.release();
+  registerDescription = std::move(document);
+  return registerDescription.get();
 }
 
-void SarnelWindowARMDebugger::hostReleaseRegisterDescription(XMLDocument *document) { delete document; }
+void SarnelWindowARMDebugger::hostReleaseRegisterDescription(XMLDocument *document)
+{
+  if (document == registerDescription.get())
+    registerDescription.reset();
+  else
+    delete document;
+}
 
 XMLElement *SarnelWindowARMDebugger::hostMemoryMap()
 {

@@ -54,4 +54,7 @@ private:
   Host host;
   QHash<QString, QStringList> sources;
   std::unique_ptr<XMLDocument> memoryMapDocument;
+  // The register description handed out, kept until it is released or the
+  // debugger goes.
+  std::unique_ptr<XMLDocument> registerDescription;
 };

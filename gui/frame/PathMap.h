@@ -21,6 +21,13 @@ public:
   void setMappings(const QStringList &pairs);
   QStringList toStringList() const;
   void removeMapping(const Path &path);
+  // A rule of its own (leading directories looked for, their replacement),
+  // unless the map has it already.
+  void addRule(const QStringList &from, const QStringList &to)
+  {
+    if (!rules_.contains(Rule(from, to)))
+      rules_.append(Rule(from, to));
+  }
   void clear();
 
   // The exact mapping of a path; an empty path when there is none.

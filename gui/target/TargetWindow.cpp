@@ -83,7 +83,7 @@ private:
 
 TargetWindow::TargetWindow(QWidget *parent, TargetInterfaceFactory *factory, TargetDefinitionStore *store,
                            TargetWindowHost *host, const QString &defaultsPath)
-  : TolmDockWindow(QStringLiteral("Targets"), QStringLiteral("Targets"), parent, QStringLiteral("TargetWindow"),
+  : TolmDockWindow(QStringLiteral("&Targets"), QStringLiteral("TargetsWindow"), parent, QStringLiteral("$ide_targets_window"),
                    TargetIcons::target(false)),
     list_(new TargetDefinitionList(factory, store)), host_(host), defaultsPath_(defaultsPath)
 {

@@ -82,8 +82,8 @@ const QStringList &TerminalEmulatorWindow::controlLabels()
 }
 
 TerminalEmulatorWindow::TerminalEmulatorWindow(QWidget *parent)
-  : TolmDockWindow(QStringLiteral("Terminal Emulator"), QStringLiteral("TerminalEmulator"), parent,
-                   QStringLiteral("TerminalEmulatorWindow")),
+  : TolmDockWindow(QStringLiteral("Ter&minal Emulator"), QStringLiteral("TerminalEmulatorWindow"), parent,
+                   QStringLiteral("$ide_terminal_emulator_window")),
     terminal_(new TerminalWidget(this)), io_(new SerialTerminalWidgetIOImplementation)
 {
   terminal_->setIO(io_);
@@ -126,13 +126,18 @@ TerminalEmulatorWindow::TerminalEmulatorWindow(QWidget *parent)
     std::unique_ptr<QMenu> menu(buildContextMenu());
     menu->exec(terminal_->mapToGlobal(point));
   });
-  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
-    settings->connectSettingChanged([this](const QString &key) { settingChanged(key); });
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
+    settings_ = settings;
+    settingConnection_ = settings->connectSettingChanged([this](const QString &key) { settingChanged(key); });
+  }
   applySettings();
 }
 
 TerminalEmulatorWindow::~TerminalEmulatorWindow()
 {
+  // No setting change may reach the window once it is gone.
+  if (settings_ && EnvironmentSettings::instance() == settings_)
+    settings_->disconnectSettingChanged(settingConnection_);
   terminal_->closeConnection();
   terminal_->setIO(nullptr);
   delete io_;

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class EnvironmentSettings;
 class QMenu;
 class SerialTerminalWidgetIOImplementation;
 class TerminalWidget;
@@ -78,6 +79,8 @@ public slots:
   void updateActions();
 
 private:
+  EnvironmentSettings *settings_ = nullptr;
+  int settingConnection_ = 0;
   QString setting(const QString &key) const;
   void showError(const QString &heading, const QString &text);
 

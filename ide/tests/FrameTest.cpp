@@ -82,8 +82,10 @@ TEST(ShippedDescription, BuildsTheFrameWithoutAWarningAndEveryCommandHasItsText)
   EXPECT_NE(window->dockWindow("Project"), nullptr);
   EXPECT_NE(window->dockWindow("Watch4"), nullptr);
   EXPECT_NE(window->dockWindow("TraceWindow"), nullptr);
-  // With the help contents, the help browser and the debug terminal.
-  EXPECT_EQ(window->findChildren<TolmDockWindow *>().size(), 52);
+  // With the help contents, the help browser, the debug terminal, the
+  // Targets window and the ETM window.
+  EXPECT_EQ(window->findChildren<TolmDockWindow *>().size(), 54);
+  EXPECT_NE(window->dockWindow("TargetWindow"), nullptr);
   EXPECT_NE(window->findChild<TolmDockWindow *>("DebugTerminalWindow"), nullptr);
   window->show();
   QTest::qWait(50);

@@ -1257,7 +1257,6 @@ protected:
 // The rows whose slots come with windows not built yet; each later window
 // takes its rows off this list.
 const QStringList kNotBuiltYet = {
-  "FileOpenFromSolution",
   "FileSelectInExplorer",
   "FileCopyFullPath",
   "FileNewFile",

@@ -421,6 +421,12 @@ void BreakpointList::updateExceptions()
 
 BreakpointEntry *BreakpointList::showCurrentBreakpoint()
 {
+  SymbolicDebuggerInterface *d = debugger();
+  return showCurrentBreakpoint(isDebugging() && d ? d->refreshTargetState() : std::set<DebuggerBreakpoint *>());
+}
+
+BreakpointEntry *BreakpointList::showCurrentBreakpoint(const std::set<DebuggerBreakpoint *> &hit)
+{
   for (BreakpointEntry *e : entries())
     e->current = false;
   for (const auto &e : deleted_)
@@ -428,7 +434,6 @@ BreakpointEntry *BreakpointList::showCurrentBreakpoint()
   BreakpointEntry *current = nullptr;
   SymbolicDebuggerInterface *d = debugger();
   if (isDebugging() && d) {
-    const std::set<DebuggerBreakpoint *> hit = d->refreshTargetState();
     if (!hit.empty()) {
       DebuggerBreakpoint *first = *hit.begin();
       for (BreakpointEntry *e : entries())

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 class DebugWindowHost;
@@ -77,6 +78,8 @@ public:
   void updateExceptions();
   // Marks the entry at which the target stopped; returns it.
   BreakpointEntry *showCurrentBreakpoint();
+  // The same for the breakpoints the debugger reported hit at the stop.
+  BreakpointEntry *showCurrentBreakpoint(const std::set<DebuggerBreakpoint *> &hit);
   void forgetDebuggerBreakpoints(bool removeDisassemblyBreakpoints);
   void editorLinesChanged(const Path &file, int line, int delta);
   void removeAll();

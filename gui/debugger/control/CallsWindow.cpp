@@ -14,7 +14,7 @@
 
 CallsWindow::CallsWindow(DebugWindowHost *host, QWidget *parent)
   : DisplayWindow(host, QStringLiteral("&Call Stack"), QStringLiteral("CallsWindow"), parent,
-                  QStringLiteral("$ide_call_stack_window"), QPixmap(), false)
+                  QStringLiteral("$ide_calls_window"), QPixmap(), false)
 {
   goToSourceAction = new QAction(QStringLiteral("&Go To Source Code"), this);
   goToSourceAction->setObjectName(QStringLiteral("CallWindowGoToSourceAction"));

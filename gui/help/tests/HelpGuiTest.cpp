@@ -384,14 +384,14 @@ void paintDatasheet(QPainter &p, const QRect &, const DatasheetPane &pane)
       {"0", "PG", "rw", "Flash programming activated."},
   };
   int y = 8;
-  p.setFont(pane.headingFont());
-  QFont bold = pane.headingFont();
+  p.setFont(pane.nameFont);
+  QFont bold = pane.nameFont;
   bold.setBold(true);
   p.setFont(bold);
   p.setPen(QColor(63, 82, 156));
   p.drawText(10, y + 14, QStringLiteral("FLASH_CR - Flash control register"));
   y += 24;
-  p.setFont(pane.textFont());
+  p.setFont(pane.fieldFont);
   p.setPen(Qt::black);
   p.drawText(10, y + 12, QStringLiteral("Address offset: 0x10    Reset value: 0x8000 0000"));
   y += 24;
@@ -431,9 +431,9 @@ TEST_F(HelpGuiTest, DatasheetPaneScrollsByKeys)
   EXPECT_EQ(bar->value(), 0);
   QTest::keyClick(&pane, Qt::Key_PageDown);
   EXPECT_EQ(bar->value(), qMin(bar->maximum(), bar->pageStep()));
-  EXPECT_EQ(pane.textFont().pointSize(), 9);
-  EXPECT_EQ(pane.headingFont().pointSize(), 10);
-  EXPECT_EQ(pane.smallFont().pointSize(), 6);
+  EXPECT_EQ(pane.fieldFont.pointSize(), 9);
+  EXPECT_EQ(pane.nameFont.pointSize(), 10);
+  EXPECT_EQ(pane.bitFont.pointSize(), 6);
 }
 
 namespace

@@ -3,6 +3,7 @@
 #include "TolmLinearGradient.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -11,11 +12,17 @@
 
 DatasheetPane::DatasheetPane(QWidget *parent) : QAbstractScrollArea(parent)
 {
-  bitFont = font();
-  bitFont.setPointSizeF(font().pointSizeF() * 0.75);
-  fieldFont = font();
-  nameFont = font();
-  nameFont.setBold(true);
+  setFrameShape(QFrame::NoFrame);
+  setBackgroundRole(QPalette::Base);
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAutoFillBackground(true);
+  setFocusPolicy(Qt::StrongFocus);
+  bitFont = QFont(font().family(), 6);
+  fieldFont = QFont(QStringLiteral("Arial"), 9);
+  fieldFont.setFamilies({QStringLiteral("Arial"), QStringLiteral("helvetica"), QStringLiteral("Courier New"),
+                         QStringLiteral("courier")});
+  nameFont = QFont(QStringLiteral("Arial"), 10);
+  nameFont.setFamilies({QStringLiteral("Arial"), QStringLiteral("helvetica")});
 }
 
 QList<DatasheetPane::Cell> DatasheetPane::cells(const DatasheetRow &row)
@@ -39,10 +46,18 @@ void DatasheetPane::setContentsHeight(int height)
   viewport()->update();
 }
 
+void DatasheetPane::setContent(int height, const Painter &painter)
+{
+  painter_ = painter;
+  setContentsHeight(height);
+}
+
 void DatasheetPane::updateScrollBars()
 {
-  verticalScrollBar()->setRange(0, std::max(0, contentsHeight_ - viewport()->height()));
-  verticalScrollBar()->setPageStep(viewport()->height());
+  QScrollBar *bar = verticalScrollBar();
+  bar->setPageStep(viewport()->height());
+  bar->setSingleStep(QFontMetrics(fieldFont).height());
+  bar->setRange(0, std::max(0, contentsHeight_ - viewport()->height()));
 }
 
 void DatasheetPane::resizeEvent(QResizeEvent *event)
@@ -58,7 +73,25 @@ void DatasheetPane::paintEvent(QPaintEvent *event)
   const int dx = horizontalScrollBar()->value();
   p.translate(-dx, -dy);
   const QRect r = event->rect().translated(dx, dy);
-  drawContents(&p, r.x(), r.y(), r.width(), r.height());
+  if (painter_)
+    painter_(p, r);
+  else
+    drawContents(&p, r.x(), r.y(), r.width(), r.height());
+}
+
+void DatasheetPane::keyPressEvent(QKeyEvent *event)
+{
+  QScrollBar *bar = verticalScrollBar();
+  switch (event->key()) {
+  case Qt::Key_Home: bar->setValue(bar->minimum()); break;
+  case Qt::Key_End: bar->setValue(bar->maximum()); break;
+  case Qt::Key_Up: bar->setValue(bar->value() - bar->singleStep()); break;
+  case Qt::Key_Down: bar->setValue(bar->value() + bar->singleStep()); break;
+  case Qt::Key_PageUp: bar->setValue(bar->value() - bar->pageStep()); break;
+  case Qt::Key_PageDown: bar->setValue(bar->value() + bar->pageStep()); break;
+  default: event->ignore(); return;
+  }
+  event->accept();
 }
 
 void DatasheetPane::drawContents(QPainter *p, int x, int y, int width, int height)

@@ -1,0 +1,321 @@
+// The debugger windows of the main window that control and look into a
+// session: breakpoints, call stack, threads, disassembly, trace, execution
+// profile, the four registers and memory windows, the frame buffer and the
+// calculator pad.  Each is made once with the other dock windows, keeps its
+// state in the session file under its own element, and is told by the debug
+// session what it needs (the user's breakpoints at each start and stop).
+
+#include "TolmWindow.h"
+
+#include "Bookmark.h"
+#include "BreakpointWindow.h"
+#include "CalcpadWindow.h"
+#include "CallsWindow.h"
+#include "DisassemblyWindow.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "ExecutionCountWindow.h"
+#include "FrameBufferWindow.h"
+#include "GUIBuilder.h"
+#include "MemoryWindow.h"
+#include "PendingChangesWindow.h"
+#include "ProjectSystem.h"
+#include "RegistersWindow.h"
+#include "SessionObject.h"
+#include "SymbolicDebuggerInterface.h"
+#include "ThreadsWindow.h"
+#include "TolmAction.h"
+#include "TolmCodeEdit.h"
+#include "TolmDebugSession.h"
+#include "TraceWindow.h"
+#include "WatchWindow.h"
+
+#include <QDomDocument>
+#include <QPointer>
+
+#include <functional>
+
+namespace {
+
+// A window's part of the session file, through the window's own save and
+// restore.  It belongs to the main window and does nothing once its window
+// is gone.
+class WindowSession : public QObject, public SessionObject
+{
+public:
+  using Save = std::function<void(QDomDocument &, QDomElement &, const QString &)>;
+  using Restore = std::function<void(const QDomElement &, const QString &)>;
+
+  WindowSession(TolmWindow *window, QObject *dock, const QString &name, Save save, Restore restore,
+                std::function<void()> reset = {})
+    : QObject(window), dock_(dock), save_(std::move(save)), restore_(std::move(restore)), reset_(std::move(reset))
+  {
+    window->registerSessionObject(name, this);
+  }
+  void resetState() override
+  {
+    if (dock_ && reset_)
+      reset_();
+  }
+  void saveState(QDomDocument &document, QDomElement &element, const QString &directory) override
+  {
+    if (dock_)
+      save_(document, element, directory);
+  }
+  void restoreState(QDomDocument &, QDomElement &element, const QString &directory) override
+  {
+    if (dock_)
+      restore_(element, directory);
+  }
+
+private:
+  QPointer<QObject> dock_;
+  Save save_;
+  Restore restore_;
+  std::function<void()> reset_;
+};
+
+// The editors' margins and Breakpoint Toggle command over the Breakpoints
+// window's list (line numbers from 1; the editor's states are the list's).
+class EditorBreakpointList : public QObject, public EditorBreakpoints
+{
+public:
+  explicit EditorBreakpointList(BreakpointWindow *window) : QObject(window), list_(window->model())
+  {
+    TolmCodeEdit::setBreakpoints(this);
+  }
+  ~EditorBreakpointList() override
+  {
+    if (TolmCodeEdit::breakpoints() == this)
+      TolmCodeEdit::setBreakpoints(nullptr);
+  }
+  int breakpointState(const QString &path, int line, bool *trace) override
+  {
+    bool traced = false;
+    const int state = list_->breakpointState(Path(path), line, traced);
+    if (trace)
+      *trace = traced;
+    return state;
+  }
+  void setBreakpointState(const QString &path, int line, int state) override
+  {
+    if (state == 1)
+      list_->setBreakpoint(Path(path), line, BreakpointDeleted);
+    else if (state >= 2 && state <= 3)
+      list_->setBreakpoint(Path(path), line, BreakpointState(state));
+  }
+
+private:
+  BreakpointList *list_;
+};
+
+// The number in an action name such as "Memory3Window" (1 when none).
+int windowNumber(const QString &actionName, const QString &prefix)
+{
+  const int n = actionName.mid(prefix.size(), 1).toInt();
+  return n < 1 ? 1 : n;
+}
+
+void openAt(TolmWindow *window, const Path &file, int line)
+{
+  if (!file.toString().isEmpty())
+    window->locateBookmark(Bookmark(file.toString(), line));
+}
+
+} // namespace
+
+TolmDockWindow *createSessionControlWindow(TolmWindow *window, const QString &objectName, const QString &actionName)
+{
+  DebugWindowHost *host = window->debugWindowHost();
+  if (objectName == QLatin1String("$ide_breakpoint_window")) {
+    auto *breakpoints = new BreakpointWindow(host, window);
+    breakpoints->setExecutableProvider([window]() -> QString {
+      ProjectSystem *ps = ProjectSystem::instance();
+      ProjectElement *project = window->activeProject();
+      return ps && project ? ps->outputFileName(project, window->buildConfiguration(), true) : QString();
+    });
+    QObject::connect(breakpoints, &BreakpointWindow::openSourceFile, window,
+                     [window](const Path &file, int line) { openAt(window, file, line); });
+    new EditorBreakpointList(breakpoints);
+    // An entry that changes repaints its line in the editors of its file.
+    QObject::connect(breakpoints->model(), &BreakpointList::sourceBreakpointStateChanged, window,
+                     [window](const Path &file, int line) {
+                       for (TolmCodeEdit *code : window->findChildren<TolmCodeEdit *>())
+                         if (file.toString().isEmpty() || Path(code->filePath()) == file)
+                           code->forgetBreakpointStates();
+                       Q_UNUSED(line);
+                     });
+    new WindowSession(
+      window, breakpoints, QStringLiteral("Breakpoints"),
+      [breakpoints](QDomDocument &d, QDomElement &e, const QString &dir) { breakpoints->save(d, e, dir); },
+      [breakpoints](const QDomElement &e, const QString &dir) { breakpoints->restore(e, dir); },
+      [breakpoints] { breakpoints->model()->removeAll(); });
+    return breakpoints;
+  }
+  if (objectName == QLatin1String("$ide_calls_window")) {
+    auto *calls = new CallsWindow(host, window);
+    QObject::connect(calls, &CallsWindow::openSourceFile, window,
+                     [window](const Path &file, int line) { openAt(window, file, line); });
+    QObject::connect(calls, &CallsWindow::frameSelected, window, [window](int index) {
+      window->setCurrentCallFrame(index);
+      window->updateDebugState();
+      window->emit_invalidateDisplayWindows();
+    });
+    return calls;
+  }
+  if (objectName == QLatin1String("$ide_threads_window")) {
+    auto *threads = new ThreadsWindow(host, window);
+    QObject::connect(threads, &ThreadsWindow::errorReported, window,
+                     [window](const QString &message) { window->displayError(message); });
+    QObject::connect(threads, &ThreadsWindow::openTextFile, window,
+                     [window](const QString &path) { window->locateBookmark(Bookmark(path, 1)); });
+    QObject::connect(threads, &ThreadsWindow::framesChanged, window, [window] {
+      window->setCurrentCallFrame(0);
+      window->updateDebugState();
+      window->emit_invalidateDisplayWindows();
+    });
+    return threads;
+  }
+  if (objectName == QLatin1String("$ide_disassembly_window"))
+    return new DisassemblyWindow(host, window);
+  if (objectName == QLatin1String("$ide_trace_window")) {
+    auto *trace = new TraceWindow(host, window);
+    new WindowSession(
+      window, trace, QStringLiteral("TraceWindow"),
+      [trace](QDomDocument &d, QDomElement &e, const QString &) { trace->save(d, e); },
+      [trace](const QDomElement &e, const QString &) { trace->restore(e); });
+    return trace;
+  }
+  if (objectName == QLatin1String("$ide_execution_count_window"))
+    return new ExecutionCountWindow(host, window);
+  if (objectName == QLatin1String("$ide_frame_buffer_window")) {
+    auto *frame = new FrameBufferWindow(host, window);
+    new WindowSession(
+      window, frame, QStringLiteral("FrameBufferWindow"),
+      [frame](QDomDocument &d, QDomElement &e, const QString &) { frame->saveSession(d, e); },
+      [frame](const QDomElement &e, const QString &) { frame->restoreSession(e); });
+    return frame;
+  }
+  if (objectName == QLatin1String("$ide_memory_window")) {
+    const int n = windowNumber(actionName, QStringLiteral("Memory"));
+    auto *memory = new MemoryWindow(host, QStringLiteral("Memory &%1").arg(n), window, actionName);
+    new WindowSession(
+      window, memory, QStringLiteral("Memory%1").arg(n),
+      [memory](QDomDocument &d, QDomElement &e, const QString &) { memory->saveSession(d, e); },
+      [memory](const QDomElement &e, const QString &) { memory->restoreSession(e); },
+      [memory] { memory->resetSession(); });
+    return memory;
+  }
+  if (objectName == QLatin1String("$ide_register_window")) {
+    const int n = windowNumber(actionName, QStringLiteral("Registers"));
+    auto *registers = new RegistersWindow(host, QStringLiteral("Registers &%1").arg(n), window, actionName);
+    new WindowSession(
+      window, registers, QStringLiteral("Register%1").arg(n),
+      [registers](QDomDocument &d, QDomElement &e, const QString &) { registers->saveSession(d, e); },
+      [registers](const QDomElement &e, const QString &) { registers->restoreSession(e); },
+      [registers] { registers->resetSession(); });
+    return registers;
+  }
+  if (objectName == QLatin1String("$ide_pending_changes"))
+    return new PendingChangesWindow(window);
+  if (objectName == QLatin1String("$ide_calcpad_window"))
+    return new CalcpadWindow(window, QStringLiteral("$ide_calcpad_window"));
+  return nullptr;
+}
+
+void registerWatchSession(TolmWindow *window, WatchWindow *watch, int number)
+{
+  new WindowSession(
+    window, watch, QStringLiteral("Watch%1").arg(number),
+    [watch](QDomDocument &d, QDomElement &e, const QString &dir) { watch->saveSession(e, d, dir); },
+    [watch](const QDomElement &e, const QString &dir) { watch->restoreSession(e, dir); });
+}
+
+BreakpointWindow *TolmWindow::breakpointWindow() const
+{
+  return qobject_cast<BreakpointWindow *>(dockWindow(QStringLiteral("Breakpoints")));
+}
+
+int TolmWindow::setUserBreakpoints()
+{
+  BreakpointWindow *breakpoints = breakpointWindow();
+  if (!breakpoints)
+    return 0;
+  const int set = breakpoints->model()->setBreakpoints();
+  breakpoints->refreshRows();
+  return set;
+}
+
+void TolmWindow::markCurrentBreakpoint(const std::set<DebuggerBreakpoint *> &hit)
+{
+  if (BreakpointWindow *breakpoints = breakpointWindow()) {
+    breakpoints->model()->showCurrentBreakpoint(hit);
+    breakpoints->refreshRows();
+  }
+}
+
+void TolmWindow::forgetUserBreakpoints()
+{
+  if (BreakpointWindow *breakpoints = breakpointWindow()) {
+    EnvironmentSettings *settings = EnvironmentSettings::instance();
+    EnvironmentPropertyValue *clear =
+      settings ? settings->option(QStringLiteral("Environment/Debugger/Clear Disassembly Breakpoint")) : nullptr;
+    breakpoints->model()->forgetDebuggerBreakpoints(clear && !clear->valueText().isEmpty() && clear->toBool());
+    breakpoints->refreshRows();
+  }
+}
+
+void TolmWindow::connectDebuggerWindows()
+{
+  BreakpointWindow *breakpoints = breakpointWindow();
+  if (!breakpoints)
+    return;
+  connect(this, &TolmWindow::fileLinesChanged, breakpoints->model(), &BreakpointList::editorLinesChanged);
+  // The Breakpoints window's own commands.
+  static const struct
+  {
+    const char *command;
+    void (BreakpointWindow::*slot)();
+  } rows[] = {
+    {"BreakpointDeleteAll", &BreakpointWindow::deleteAllBreakpoints},
+    {"BreakpointEnableAll", &BreakpointWindow::enableAllBreakpoints},
+    {"BreakpointDisableAll", &BreakpointWindow::disableAllBreakpoints},
+    {"BreakpointEnableGroup", &BreakpointWindow::enableBreakpointGroup},
+    {"BreakpointDisableGroup", &BreakpointWindow::disableBreakpointGroup},
+    {"BreakpointGoToNext", &BreakpointWindow::nextBreakpoint},
+    {"BreakpointGoToPrev", &BreakpointWindow::previousBreakpoint},
+    {"BreakpointNewGroup", nullptr},
+    {"BreakpointDeleteGroup", &BreakpointWindow::deleteBreakpointGroup},
+    {"BreakpointProperties", &BreakpointWindow::breakpointProperties},
+  };
+  for (const auto &row : rows) {
+    auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(row.command)));
+    if (!action)
+      continue;
+    if (row.slot)
+      connect(action, &QAction::triggered, breakpoints, row.slot);
+    else
+      connect(action, &QAction::triggered, breakpoints, [breakpoints] { breakpoints->newBreakpointGroup(); });
+  }
+  // The watch windows' part of the session.
+  for (int n = 1; n <= 4; ++n)
+    if (auto *watch = qobject_cast<WatchWindow *>(dockWindow(QStringLiteral("Watch%1").arg(n))))
+      registerWatchSession(this, watch, n);
+}
+
+void TolmWindow::refreshCallWindows()
+{
+  SymbolicDebuggerInterface *d = currentDebugger();
+  const bool frames = state() == Stopped && d && d->frameCount() > 0;
+  if (auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_calls_window")))) {
+    if (frames) {
+      calls->updateDisplay();
+      calls->selectFrame(qBound(0, currentCallFrame(), d->frameCount() - 1));
+    } else {
+      calls->clear();
+    }
+  }
+  for (ThreadsWindow *threads : findChildren<ThreadsWindow *>(Qt::FindDirectChildrenOnly))
+    threads->invalidate();
+}
+

@@ -1,0 +1,193 @@
+// The target side of the main window: the Targets window over the user's
+// target list (with the installation's default targets), the serial
+// terminal emulator, the ETM registers window, the import of projects of
+// the two other ARM tool chains and the debug search paths dialog.
+
+#include "TolmWindow.h"
+
+#include "DebugSearchPathDialog.h"
+#include "ETMWindow.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "EnvironmentTargetDefinitionStore.h"
+#include "GUIBuilder.h"
+#include "HException.h"
+#include "HostPlatform.h"
+#include "ElfDwarfLoadFileFactory.h"
+#include "LoadFileList.h"
+#include "PathMap.h"
+#include "ProjectImportDialogs.h"
+#include "ProjectSystem.h"
+#include "SourcePathMap.h"
+#include "SystemMacros.h"
+#include "TargetInterface.h"
+#include "TargetInterfaceFactory.h"
+#include "TargetWindow.h"
+#include "TargetWindowHost.h"
+#include "TerminalEmulatorWindow.h"
+#include "TolmAction.h"
+#include "TolmDebugSession.h"
+
+#include <QFileInfo>
+#include <QStatusBar>
+
+namespace {
+
+// What the Targets window asks of the main window.
+class MainWindowTargetHost : public QObject, public TargetWindowHost
+{
+public:
+  explicit MainWindowTargetHost(TolmWindow *window) : QObject(window), window_(window) {}
+
+  TargetInterface *currentTarget() override { return window_->targetInterface(); }
+  void connectTargetInterface(TargetInterface *target) override
+  {
+    try {
+      window_->connectTargetInterface(target, true, window_->activeProject(), window_->buildConfiguration());
+    } catch (const HException &e) {
+      window_->displayError(QString::fromUtf8(e.text()));
+    }
+  }
+  bool isDebugging() override
+  {
+    return window_->state() == TolmWindow::Running || window_->state() == TolmWindow::Stopped;
+  }
+  void invalidateMemoryWindows() override { window_->emit_invalidateMemoryWindows(); }
+  bool hasActiveProject() override { return window_->activeProject() != nullptr; }
+  void downloadLoadFile(LoadFileInterface *file, const QString &path) override { window_->downloadFile(file, path); }
+  bool verifyLoadFile(LoadFileInterface *file, const QString &path) override
+  {
+    return window_->verifyFile(file, path, true, true);
+  }
+  void setJTAGPadding(int preIR, int postIR, int preDR, int postDR) override
+  {
+    ProjectSystem *ps = ProjectSystem::instance();
+    ProjectElement *project = window_->activeProject();
+    if (!ps || !project)
+      return;
+    const QString configuration = window_->buildConfiguration();
+    ps->setLocalValue(project, "target_jtag_pre_ir", configuration, QString::number(preIR));
+    ps->setLocalValue(project, "target_jtag_post_ir", configuration, QString::number(postIR));
+    ps->setLocalValue(project, "target_jtag_pre_dr", configuration, QString::number(preDR));
+    ps->setLocalValue(project, "target_jtag_post_dr", configuration, QString::number(postDR));
+  }
+
+private:
+  TolmWindow *window_;
+};
+
+// The store of the user's targets, owned by the main window.
+class WindowTargetStore : public QObject, public EnvironmentTargetDefinitionStore
+{
+public:
+  explicit WindowTargetStore(QObject *parent) : QObject(parent) {}
+};
+
+std::function<QString()> importFileChooser;
+
+// The installation's directory as the macros name it.
+QString tolmDirectory()
+{
+  const QString macro = SystemMacros::instance() ? SystemMacros::instance()->systemMacro(QStringLiteral("TolmDir")) : QString();
+  return macro.isEmpty() ? installDirectory() : macro;
+}
+
+} // namespace
+
+void setImportProjectFileChooser(std::function<QString()> chooser) { importFileChooser = std::move(chooser); }
+
+void TolmWindow::createTargetWindows()
+{
+  DebugFields *f = debugFields();
+  auto *targets = new TargetWindow(this, f->targetFactory.get(), new WindowTargetStore(this),
+                                   new MainWindowTargetHost(this),
+                                   tolmDirectory() + QStringLiteral("/targets/targets.xml"));
+  targets->setLoadFileFactory(f->loadFileFactory.get());
+  registerDockWindow(QStringLiteral("TargetWindow"), targets);
+  targets->hide();
+  try {
+    targets->load();
+  } catch (const HException &e) {
+    if (!e.message.empty())
+      displayError(QString::fromUtf8(e.text()));
+  }
+  (new TerminalEmulatorWindow(this))->hide();
+  (new ETMWindow(debugWindowHost(), this))->hide();
+  auto *import = new TolmAction(this, QStringLiteral("FileImportProject"));
+  if (import->labelText().isEmpty())
+    import->setText(QStringLiteral("&Import uVision/EWARM Project..."));
+  import->setEnabled(true);
+  connect(import, &TolmAction::activated, this, &TolmWindow::fileImportProjectClicked);
+}
+
+void TolmWindow::fileImportProjectClicked()
+{
+  ProjectSystem *ps = ProjectSystem::instance();
+  if (!ps)
+    return;
+  QString start;
+  if (isSolutionLoaded()) {
+    if (!okToClose(QStringLiteral("Close")))
+      return;
+    start = ps->solutionDirectory();
+  } else if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
+    if (EnvironmentPropertyValue *v = settings->option(QStringLiteral("Environment/General/Solution Directory")))
+      start = v->valueText();
+  }
+  const QString solution = runImportProjectCommand(this, *ps, start, importFileChooser);
+  if (!solution.isEmpty())
+    openSolution(solution);
+}
+
+namespace {
+std::function<int(QDialog &)> searchPathRunner = [](QDialog &dialog) { return dialog.exec(); };
+} // namespace
+
+void setDebugSearchPathRunner(std::function<int(QDialog &)> runner) { searchPathRunner = std::move(runner); }
+
+void TolmWindow::debugEditSearchPaths()
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *global =
+    settings ? settings->option(QStringLiteral("Environment/Debugger/Source Path")) : nullptr;
+  const QStringList globalPath = global ? global->stringListValue() : QStringList();
+  DebugSearchPathDialog dialog(globalPath, debugSearchPath(), SourcePathMap::fromPathMap(pathMap()),
+                               useMatchingRoots_, this);
+  if (searchPathRunner(dialog) != QDialog::Accepted)
+    return;
+  if (global)
+    global->setStringList(dialog.globalSearchPath());
+  setDebugSearchPath(dialog.sessionSearchPath());
+  const SourcePathMap edited = dialog.pathMap();
+  pathMap().clear();
+  for (auto it = edited.files.constBegin(); it != edited.files.constEnd(); ++it)
+    pathMap().addMapping(it.key(), it.value(), false);
+  for (const SourcePathMap::RootPair &pair : edited.roots)
+    pathMap().addRule(pair.first, pair.second);
+  useMatchingRoots_ = dialog.useMatchingRoots();
+}
+
+void TolmWindow::downloadFile(LoadFileInterface *file, const QString &name)
+{
+  TargetInterface *t = targetInterface();
+  if (!t)
+    throw HException("Target is not connected");
+  t->reset(true, true);
+  LoadFileList list;
+  list.append(file, name, true, false);
+  downloadLoadFiles(list, false);
+  t->go();
+}
+
+bool TolmWindow::verifyFile(LoadFileInterface *file, const QString &name, bool reportSuccess, bool flag2)
+{
+  TargetInterface *t = targetInterface();
+  if (!t)
+    throw HException("Target is not connected");
+  t->reset(true, true);
+  LoadFileList list;
+  list.append(file, name, true, false);
+  const bool ok = verifyLoadFiles(list, false, reportSuccess, flag2);
+  t->go();
+  return ok;
+}

@@ -1,0 +1,670 @@
+// The debugger windows of the main window: each command of the Debug
+// Windows and View menus shows the window it names; breakpoints set in the
+// Breakpoints window before a session stop the run on the simulator where
+// gdb-multiarch puts them, in this session and the next; the stop is marked
+// in the window; the registers window shows the simulator's registers at the
+// stop, the call stack window its frames; the "Breakpoints" element of the
+// session keeps the breakpoints with relative paths.
+#include "ARMSarnelEnvironmentSettings.h"
+#include "Bookmark.h"
+#include "BreakpointDialogs.h"
+#include "BreakpointWindow.h"
+#include "CalcpadWindow.h"
+#include "CallsWindow.h"
+#include "DisassemblyWindow.h"
+#include "DebugSearchPathDialog.h"
+#include "ETMWindow.h"
+#include "EnvironmentPropertyValue.h"
+#include "ExecutionCountWindow.h"
+#include "ProjectOpenDialog.h"
+#include "ProxyAction.h"
+#include "QuickOpenDialog.h"
+#include "SearchBox.h"
+#include "TolmCodeEdit.h"
+#include "TolmLineEdit.h"
+#include "PendingChangesWindow.h"
+#include "ProjectWindow.h"
+#include "SourceCodeControlSystem.h"
+#include "ProjectImportDialogs.h"
+#include "TargetDefinitionList.h"
+#include "TargetWindow.h"
+#include "TerminalEmulatorWindow.h"
+#include "QPathListEdit.h"
+#include "FrameBufferWindow.h"
+#include "GUIBuilder.h"
+#include "IdeTestSupport.h"
+#include "LocationOpener.h"
+#include "MemoryUsageWindow.h"
+#include "MemoryWindow.h"
+#include "ProjectElement.h"
+#include "ProjectSystem.h"
+#include "RegistersWindow.h"
+#include "RegistersWindowListView.h"
+#include "SessionObject.h"
+#include "SymbolicDebuggerInterface.h"
+#include "SystemMacros.h"
+#include "TargetInterface.h"
+#include "TargetRegisterInterface.h"
+#include "ThreadsWindow.h"
+#include "TolmAction.h"
+#include "TolmDebugSession.h"
+#include "TolmListView.h"
+#include "TolmMessageBox.h"
+#include "TolmWindow.h"
+#include "TraceWindow.h"
+#include "WatchWindow.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <set>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NoSaving : public EnvironmentSettings::SaveScheduler
+{
+public:
+  void start(int, std::function<void()>) override {}
+};
+
+class RecordingOpener : public LocationOpener
+{
+public:
+  bool openLocation(const Bookmark &b) override
+  {
+    opened << b;
+    return true;
+  }
+  QList<Bookmark> opened;
+};
+
+QString run(const QString &program, const QStringList &arguments)
+{
+  QProcess p;
+  p.start(program, arguments);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// addr2line's file name and line of an address: "name:line".
+QString addr2line(const QString &elf, uint32_t pc)
+{
+  const QString out = run("arm-none-eabi-addr2line", {"-e", elf, QStringLiteral("0x%1").arg(pc, 0, 16)});
+  const QString place = out.section(QLatin1Char(' '), 0, 0);
+  return QFileInfo(place.section(':', 0, -2)).fileName() + ":" + place.section(':', -1);
+}
+
+// Where gdb-multiarch puts a breakpoint in the program: its address.
+uint32_t gdbBreakpointAddress(const QString &elf, const QString &location)
+{
+  const QString out = run("gdb-multiarch", {"-batch", "-nx", "-ex", "break " + location, elf});
+  const QRegularExpressionMatch m = QRegularExpression("Breakpoint 1 at 0x([0-9a-f]+)").match(out);
+  return m.hasMatch() ? m.captured(1).toUInt(nullptr, 16) : 0;
+}
+
+QString shotsDirectory()
+{
+  const QString dir = QStringLiteral("/tmp/shots/ide-window-hookups");
+  QDir().mkpath(dir);
+  return dir;
+}
+
+class DebugWindows : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    testApplication();
+    if (!SystemMacros::instance())
+      macros_ = std::make_unique<SystemMacros>();
+    defineTolmMacros(MORVALEN_INSTALL_TREE);
+    before_ = EnvironmentSettings::rootUserDirectory();
+    EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
+    settings_ = std::make_unique<ARMSarnelEnvironmentSettings>(new NoSaving);
+    settings_->setSaveEnabled(false);
+    settings_->defineSettings();
+    answerer_ = TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
+      questions_ << box.windowTitle() + ": " + box.text();
+      return int(TolmDialog::Yes);
+    });
+    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+    window_ = new TolmWindow(&builder_, templates());
+    createDockWindows(window_);
+    window_->loadGUIConfiguration();
+    window_->makeConnections();
+    window_->setLocationOpener(&opener_);
+  }
+
+  // The project templates of the window's project system (none by default).
+  virtual QString templates() const { return QString(); }
+
+  void TearDown() override
+  {
+    BreakpointWindow::setDialogRunner(nullptr);
+    delete window_;
+    window_ = nullptr;
+    TolmMessageBox::setAnswerer(answerer_);
+    settings_.reset();
+    EnvironmentSettings::setRootUserDirectory(before_);
+  }
+
+  void open()
+  {
+    sample_ = root_.filePath("hello");
+    ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample_}), 0);
+    ASSERT_TRUE(window_->openSolution(sample_ + "/hello.kqp"));
+    project_ = ProjectSystem::findProject(ProjectSystem::instance()->solution(), "hello_debugio");
+    ASSERT_NE(project_, nullptr);
+    window_->setActiveProject(project_);
+    window_->setBuildConfiguration("DebugIO");
+    ProjectSystem::instance()->setLocalValue(project_, "build_toolchain_directory", "Common",
+                                             MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+    elf_ = ProjectSystem::instance()->outputFileName(project_, "DebugIO", true);
+  }
+
+  bool waitForStop()
+  {
+    return QTest::qWaitFor([this] { return window_->state() == TolmWindow::Stopped; }, 30000);
+  }
+
+  uint32_t pc()
+  {
+    SymbolicDebuggerInterface *d = window_->currentDebugger();
+    if (!d || d->frameCount() < 1)
+      return 0;
+    QString f, r, file;
+    int line = 0;
+    uint32_t at = 0, sp = 0;
+    d->describeFrame(d->frame(0), f, r, file, line, at, sp);
+    return at;
+  }
+
+  void trigger(const char *command)
+  {
+    auto *action = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(command)));
+    ASSERT_NE(action, nullptr) << command;
+    ASSERT_TRUE(action->isEnabled()) << command;
+    action->trigger();
+  }
+
+  QTemporaryDir root_;
+  QString before_, sample_, elf_;
+  std::unique_ptr<SystemMacros> macros_;
+  std::unique_ptr<EnvironmentSettings> settings_;
+  TolmMessageBox::Answerer answerer_;
+  QStringList questions_;
+  GUIBuilder builder_;
+  RecordingOpener opener_;
+  TolmWindow *window_ = nullptr;
+  ProjectElement *project_ = nullptr;
+};
+
+TEST_F(DebugWindows, EachCommandShowsItsWindow)
+{
+  struct Row
+  {
+    const char *command;
+    const char *className;
+    const char *registeredName; // null: not registered
+    const char *caption;
+  };
+  const Row rows[] = {
+    {"ShowBreakpointsWindow", "BreakpointWindow", "Breakpoints", "Breakpoints"},
+    {"ShowCallsWindow", "CallsWindow", nullptr, "Call Stack"},
+    {"ShowThreadsWindow", "ThreadsWindow", nullptr, "Threads"},
+    {"ShowDisassemblyWindow", "DisassemblyWindow", nullptr, "Disassembly"},
+    {"ShowExecutionTraceWindow", "TraceWindow", "TraceWindow", "Execution Trace"},
+    {"ShowExecutionProfileWindow", "ExecutionCountWindow", "ExecutionProfileWindow", "Execution Profile"},
+    {"ShowMemoryUsageWindow", "MemoryUsageWindow", nullptr, "Memory Usage"},
+    {"ShowFrameBufferWindow", "FrameBufferWindow", "FrameBufferWindow", "Frame Buffer"},
+    {"ShowCalcpadWindow", "CalcpadWindow", nullptr, nullptr},
+    {"ShowMemory1Window", "MemoryWindow", "Memory1", "Memory 1"},
+    {"ShowMemory2Window", "MemoryWindow", "Memory2", "Memory 2"},
+    {"ShowMemory3Window", "MemoryWindow", "Memory3", "Memory 3"},
+    {"ShowMemory4Window", "MemoryWindow", "Memory4", "Memory 4"},
+    {"ShowRegisters1Window", "RegistersWindow", "Register1", "Registers 1"},
+    {"ShowRegisters2Window", "RegistersWindow", "Register2", "Registers 2"},
+    {"ShowRegisters3Window", "RegistersWindow", "Register3", "Registers 3"},
+    {"ShowRegisters4Window", "RegistersWindow", "Register4", "Registers 4"},
+    {"ShowTargetsWindow", "TargetWindow", "TargetWindow", "Targets"},
+    {"ShowTerminalEmulatorWindow", "TerminalEmulatorWindow", nullptr, "Terminal Emulator"},
+    {"ShowETMWindow", "ETMWindow", nullptr, "ETM Registers"},
+  };
+  window_->resize(1200, 800);
+  window_->show();
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.command);
+    trigger(row.command);
+    TolmDockWindow *shown = nullptr;
+    for (TolmDockWindow *dock : window_->findChildren<TolmDockWindow *>())
+      if (dock->isVisible() && QLatin1String("Show") + dock->actionName() == QLatin1String(row.command))
+        shown = dock;
+    ASSERT_NE(shown, nullptr) << "nothing shown";
+    EXPECT_STREQ(shown->metaObject()->className(), row.className);
+    if (row.caption)
+      EXPECT_EQ(shown->caption(), QString::fromLatin1(row.caption));
+    if (row.registeredName)
+      EXPECT_EQ(window_->dockWindow(QString::fromLatin1(row.registeredName)), shown);
+    shown->hideWindow();
+  }
+  // Every one of them has its part of the session file.
+  const QStringList expected = {"Breakpoints", "FrameBufferWindow", "Memory1", "Memory2", "Memory3", "Memory4",
+                                "Register1", "Register2", "Register3", "Register4", "TraceWindow",
+                                "Watch1", "Watch2", "Watch3", "Watch4"};
+  const QStringList names = window_->sessionObjects().keys();
+  for (const QString &name : expected)
+    EXPECT_TRUE(names.contains(name)) << name.toStdString() << " not in " << names.join(", ").toStdString();
+  // The call stack window answers to its state key.
+  EXPECT_TRUE(qobject_cast<CallsWindow *>(GUIBuilder::findObject("$ide_calls_window")));
+}
+
+TEST_F(DebugWindows, BreakpointsOfTheWindowStopTheRunWhereGdbPutsThem)
+{
+  if (QStandardPaths::findExecutable("arm-none-eabi-gcc").isEmpty() ||
+      QStandardPaths::findExecutable("gdb-multiarch").isEmpty())
+    GTEST_SKIP() << "arm-none-eabi-gcc or gdb-multiarch not found";
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  window_->resize(1400, 900);
+  window_->show();
+  ASSERT_TRUE(window_->build(7, false, false));
+  ASSERT_TRUE(QFileInfo::exists(elf_)) << elf_.toStdString();
+  const QString stats = sample_ + "/stats.c";
+
+  // Two breakpoints made in the Breakpoints window before the session: a
+  // line through the source code dialog (the symbols of the active
+  // project's program give its lines), a function through the function
+  // dialog.
+  BreakpointWindow *breakpoints = window_->breakpointWindow();
+  ASSERT_NE(breakpoints, nullptr);
+  QStringList dialogs;
+  BreakpointWindow::setDialogRunner([&](QDialog *d) {
+    if (auto *source = qobject_cast<SourceCodeBreakpointDialog *>(d)) {
+      dialogs << "source " + source->lineCombo()->currentText();
+      return int(QDialog::Accepted);
+    }
+    if (auto *function = qobject_cast<ExpressionBreakpointDialog *>(d)) {
+      function->edit()->setText(QStringLiteral("count_primes"));
+      dialogs << "function " + function->edit()->text();
+      return int(QDialog::Accepted);
+    }
+    return int(QDialog::Rejected);
+  });
+  breakpoints->editBreakpoint(Path(stats), 27);
+  breakpoints->newFunctionBreakpoint();
+  EXPECT_EQ(dialogs, (QStringList{"source 27", "function count_primes"}));
+  BreakpointEntry *line = breakpoints->model()->findEntry(Path(stats), 27);
+  BreakpointEntry *function = breakpoints->model()->findExpressionEntry("count_primes");
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(function, nullptr);
+
+  const uint32_t lineAddress = gdbBreakpointAddress(elf_, "stats.c:27");
+  const uint32_t functionAddress = gdbBreakpointAddress(elf_, "count_primes");
+  ASSERT_NE(lineAddress, 0u);
+  ASSERT_NE(functionAddress, 0u);
+
+  for (int session = 1; session <= 2; ++session) {
+    SCOPED_TRACE("session " + std::to_string(session));
+    window_->setState(TolmWindow::Idle);
+    trigger("Debug.StartActive");
+    ASSERT_TRUE(waitForStop()) << window_->statusBar()->currentMessage().toStdString()
+                               << questions_.join("; ").toStdString();
+    // The initial breakpoint at main comes first (the setting's default).
+    EXPECT_EQ(pc(), gdbBreakpointAddress(elf_, "*main")) << std::hex << pc();
+
+    window_->debugGoClicked();
+    ASSERT_TRUE(waitForStop());
+    EXPECT_EQ(pc(), functionAddress);
+    EXPECT_TRUE(function->current);
+    EXPECT_FALSE(line->current);
+
+    window_->debugGoClicked();
+    ASSERT_TRUE(waitForStop());
+    EXPECT_EQ(pc(), lineAddress);
+    EXPECT_EQ(addr2line(elf_, pc()), "stats.c:27");
+    EXPECT_EQ(QFileInfo(window_->stopFile()).fileName() + ":" + QString::number(window_->stopLine()), "stats.c:27");
+    EXPECT_TRUE(line->current);
+    EXPECT_FALSE(function->current);
+    // The entry of the stop is drawn bold in the window.
+    bool bold = false;
+    for (const QString &row : breakpoints->rowTexts())
+      bold = bold || (row.contains("stats.c") && row.contains("27") && row.endsWith("[b]"));
+    EXPECT_TRUE(bold) << breakpoints->rowTexts().join(" | ").toStdString();
+
+    if (session == 1) {
+      // The registers window shows what the simulator holds.
+      trigger("ShowRegisters1Window");
+      auto *registers = qobject_cast<RegistersWindow *>(window_->dockWindow("Register1"));
+      ASSERT_NE(registers, nullptr);
+      ASSERT_TRUE(registers->isVisible());
+      registers->updateDisplay();
+      QTreeWidgetItem *cpu = registers->findPath(QStringLiteral("CPU"));
+      ASSERT_NE(cpu, nullptr);
+      TargetRegisterInterface *simulator = window_->targetInterface()->targetRegisters();
+      ASSERT_NE(simulator, nullptr);
+      int compared = 0;
+      for (int i = 0; i < cpu->childCount(); ++i) {
+        const QString name = cpu->child(i)->text(0);
+        const int number = simulator->registerNumber(name.toLatin1().constData());
+        if (number >= simulator->registerCount())
+          continue;
+        bool ok = false;
+        const uint32_t shown = cpu->child(i)->text(1).toUInt(&ok, 16);
+        ASSERT_TRUE(ok) << name.toStdString() << " " << cpu->child(i)->text(1).toStdString();
+        EXPECT_EQ(shown, simulator->readRegister(number)) << name.toStdString();
+        ++compared;
+      }
+      EXPECT_GE(compared, 16);
+      EXPECT_EQ(cpu->child(15)->text(0), QStringLiteral("pc"));
+      EXPECT_EQ(cpu->child(15)->text(1).toUInt(nullptr, 16), lineAddress);
+
+      // The call stack: weight_sum called from main.
+      trigger("ShowCallsWindow");
+      auto *calls = qobject_cast<CallsWindow *>(GUIBuilder::findObject("$ide_calls_window"));
+      ASSERT_NE(calls, nullptr);
+      const QStringList frames = calls->rowTexts();
+      ASSERT_GE(frames.size(), 2) << frames.join(" | ").toStdString();
+      EXPECT_TRUE(frames[0].contains("weight_sum")) << frames.join(" | ").toStdString();
+      EXPECT_TRUE(frames[1].contains("main")) << frames.join(" | ").toStdString();
+
+      trigger("ShowBreakpointsWindow");
+      QApplication::processEvents();
+      window_->grab().save(shotsDirectory() + "/ide-stopped-with-debug-windows.png");
+      registers->grab().save(shotsDirectory() + "/registers-window.png");
+      breakpoints->grab().save(shotsDirectory() + "/breakpoints-window.png");
+      calls->grab().save(shotsDirectory() + "/calls-window.png");
+    }
+    window_->debugStopClicked();
+    EXPECT_FALSE(line->current);
+  }
+  EXPECT_TRUE(questions_.isEmpty()) << questions_.join("; ").toStdString();
+}
+
+TEST_F(DebugWindows, TheSessionKeepsTheBreakpointsWithRelativePaths)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  BreakpointWindow *breakpoints = window_->breakpointWindow();
+  ASSERT_NE(breakpoints, nullptr);
+  const QString stats = QFileInfo(sample_ + "/stats.c").absoluteFilePath();
+  breakpoints->model()->setBreakpoint(Path(stats), 27, BreakpointEnabled);
+  BreakpointEntry *twelve = breakpoints->model()->setBreakpoint(Path(stats), 12, BreakpointEnabled);
+  ASSERT_NE(twelve, nullptr);
+  breakpoints->model()->changeState(twelve, BreakpointDisabled);
+  const QString session = sample_ + "/hello.kqs";
+  ASSERT_TRUE(window_->writeSessionFile(window_->sessionObjects(), session));
+  QFile file(session);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QDomDocument document;
+  ASSERT_TRUE(bool(document.setContent(&file)));
+  const QDomElement element = document.documentElement().firstChildElement("Breakpoints");
+  ASSERT_FALSE(element.isNull()) << document.toString().toStdString();
+  const QString text = document.toString();
+  EXPECT_FALSE(text.contains(sample_)) << "an absolute path in " << text.toStdString();
+  EXPECT_TRUE(text.contains("stats.c")) << text.toStdString();
+
+  breakpoints->model()->removeAll();
+  ASSERT_EQ(breakpoints->model()->findEntry(Path(stats), 27), nullptr);
+  ASSERT_TRUE(window_->readSessionFile(window_->sessionObjects(), session));
+  BreakpointEntry *enabled = breakpoints->model()->findEntry(Path(stats), 27);
+  BreakpointEntry *disabled = breakpoints->model()->findEntry(Path(stats), 12);
+  ASSERT_NE(enabled, nullptr);
+  ASSERT_NE(disabled, nullptr);
+  EXPECT_EQ(enabled->state, BreakpointEnabled);
+  EXPECT_EQ(disabled->state, BreakpointDisabled);
+  // Edits of the file move them, as the editor reports its lines.
+  emit window_->fileLinesChanged(Path(stats), 10, 3);
+  EXPECT_EQ(breakpoints->model()->findEntry(Path(stats), 30), enabled);
+  EXPECT_EQ(breakpoints->model()->findEntry(Path(stats), 15), disabled);
+}
+
+TEST_F(DebugWindows, TheTargetsWindowListsTheDefaultTargetsAndConnectsTheMainWindow)
+{
+  auto *targets = qobject_cast<TargetWindow *>(window_->dockWindow("TargetWindow"));
+  ASSERT_NE(targets, nullptr);
+  // The installation's default list, added once.
+  TargetInterface *simulator = targets->findTargetByName("ARM Simulator");
+  ASSERT_NE(simulator, nullptr);
+  EXPECT_FALSE(window_->isTargetConnected());
+  // The simulator takes its core from the active project.
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  targets->ensureTargetInterfaceVisible(simulator);
+  targets->listView()->setCurrentItem(targets->itemOf(simulator));
+  targets->itemOf(simulator)->setSelected(true);
+  ASSERT_EQ(targets->currentTargetInterface(), simulator);
+  targets->connectTargetInterfaceByIndex(targets->targets().rowOf(simulator));
+  EXPECT_TRUE(window_->isTargetConnected()) << questions_.join("; ").toStdString() << targets->lastError().toStdString();
+  EXPECT_EQ(window_->targetInterface(), simulator);
+  EXPECT_EQ(targets->badgeText(targets->targets().rowOf(simulator)), "Connected");
+  // The debug road finds the listed target by its name.
+  window_->setAutoConnectTarget("ARM Simulator");
+  EXPECT_EQ(window_->findTarget("ARM Simulator"), simulator);
+  targets->disconnectConnectedTargetInterface();
+  EXPECT_FALSE(window_->isTargetConnected());
+  targets->resize(420, 200);
+  targets->show();
+  QApplication::processEvents();
+  targets->grab().save(shotsDirectory() + "/targets-window.png");
+}
+
+class DebugWindowsWithTemplates : public DebugWindows
+{
+protected:
+  QString templates() const override { return QStringLiteral(MORVALEN_INSTALL_TREE "/targets/project_templates.xml"); }
+};
+
+TEST_F(DebugWindowsWithTemplates, TheImportCommandOpensTheImportedSolution)
+{
+  QDir().mkpath(root_.filePath("keil"));
+  QFile project(root_.filePath("keil/blink.uvprojx"));
+  ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+  project.write("<Project><Targets><Target><TargetName>Debug</TargetName><TargetOption><TargetCommonOption>"
+                "<Device>LPC1768</Device></TargetCommonOption></TargetOption>"
+                "<Groups><Group><GroupName>Source</GroupName><Files><File><FileName>main.c</FileName>"
+                "<FileType>1</FileType><FilePath>.\\main.c</FilePath></File></Files></Group></Groups>"
+                "</Target></Targets></Project>");
+  project.close();
+  setImportProjectFileChooser([this] { return root_.filePath("keil/blink.uvprojx"); });
+  QStringList offered;
+  DialogProjectImportInterface::setDialogRunner([&](TolmDialog &d) {
+    if (auto *chooser = dynamic_cast<ProjectTemplateChooserDialog *>(&d)) {
+      for (int i = 0; i < chooser->templateList()->count(); ++i)
+        offered << chooser->templateList()->item(i)->text();
+      chooser->templateList()->setCurrentRow(int(offered.indexOf("Cortex_M_Executable")));
+    }
+    return true;
+  });
+  QAction *import = qobject_cast<QAction *>(GUIBuilder::findObject("FileImportProject"));
+  ASSERT_NE(import, nullptr);
+  // It is on the File menu.
+  auto *file = qobject_cast<QMenu *>(GUIBuilder::findObject("FileMenu"));
+  if (file)
+    EXPECT_TRUE(file->actions().contains(import));
+  import->trigger();
+  setImportProjectFileChooser(nullptr);
+  DialogProjectImportInterface::setDialogRunner(nullptr);
+  EXPECT_TRUE(offered.contains("Cortex_M_Executable")) << offered.join(", ").toStdString();
+  ASSERT_TRUE(window_->isSolutionLoaded()) << questions_.join("; ").toStdString();
+  ProjectElement *blink = ProjectSystem::findProject(ProjectSystem::instance()->solution(), "blink");
+  ASSERT_NE(blink, nullptr);
+  EXPECT_EQ(QFileInfo(ProjectSystem::instance()->solutionDirectory()).canonicalFilePath(),
+            QFileInfo(root_.filePath("keil")).canonicalFilePath());
+}
+
+TEST_F(DebugWindows, TheSearchPathsDialogEditsTheGlobalAndSessionPaths)
+{
+  EnvironmentPropertyValue *global = settings_->option("Environment/Debugger/Source Path");
+  ASSERT_NE(global, nullptr);
+  global->setStringList({"/opt/src"});
+  window_->setDebugSearchPath({"/home/a/src"});
+  QStringList shown;
+  setDebugSearchPathRunner([&](QDialog &d) {
+    auto &dialog = static_cast<DebugSearchPathDialog &>(d);
+    shown << dialog.globalSearchPath().join(",") << dialog.sessionSearchPath().join(",");
+    return int(QDialog::Rejected);
+  });
+  window_->debugEditSearchPaths();
+  EXPECT_EQ(shown, (QStringList{"/opt/src", "/home/a/src"}));
+  setDebugSearchPathRunner([](QDialog &d) {
+    auto &dialog = static_cast<DebugSearchPathDialog &>(d);
+    for (QPathListEdit *edit : dialog.findChildren<QPathListEdit *>())
+      edit->setPathList(edit->pathList() + QStringList{"/added"});
+    return int(QDialog::Accepted);
+  });
+  window_->debugEditSearchPaths();
+  setDebugSearchPathRunner(nullptr);
+  EXPECT_EQ(global->stringListValue(), (QStringList{"/opt/src", "/added"}));
+  EXPECT_EQ(window_->debugSearchPath(), (QStringList{"/home/a/src", "/added"}));
+}
+
+// Source control of the main window: the system is made at start-up over
+// the installation's providers, and a solution in a git working copy shows
+// in Pending Changes exactly the files git reports changed.
+TEST_F(DebugWindows, ASolutionInAGitWorkingCopyShowsItsChangesInPendingChanges)
+{
+  if (QStandardPaths::findExecutable("git").isEmpty())
+    GTEST_SKIP() << "needs git";
+  ASSERT_NE(SourceCodeControlSystem::instance(), nullptr);
+  qputenv("GIT_AUTHOR_NAME", "Test");
+  qputenv("GIT_AUTHOR_EMAIL", "test@example.com");
+  qputenv("GIT_COMMITTER_NAME", "Test");
+  qputenv("GIT_COMMITTER_EMAIL", "test@example.com");
+  qputenv("GIT_CONFIG_NOSYSTEM", "1");
+  auto git = [this](const QStringList &arguments) {
+    QProcess p;
+    p.setWorkingDirectory(root_.filePath("hello"));
+    p.start("git", arguments);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  sample_ = root_.filePath("hello");
+  ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample_}), 0);
+  git({"init", "-q", "-b", "main"});
+  git({"add", "."});
+  git({"commit", "-q", "-m", "first"});
+  QFile main(sample_ + "/main.c");
+  ASSERT_TRUE(main.open(QIODevice::Append));
+  main.write("/* changed */\n");
+  main.close();
+  git({"rm", "-q", "startup.s"});
+  std::set<QString> changed;
+  for (const QString &line : git({"status", "--porcelain=v1"}).split('\n', Qt::SkipEmptyParts))
+    changed.insert(line.mid(3));
+  ASSERT_EQ(changed, (std::set<QString>{"main.c", "startup.s"}));
+
+  ASSERT_TRUE(window_->openSolution(sample_ + "/hello.kqp"));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_TRUE(explorer->sourceControlActive()) << explorer->sourceControlLog().join("\n").toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([explorer] { return explorer->statusQueue().isEmpty(); }, 60000));
+  auto *pending = qobject_cast<PendingChangesWindow *>(GUIBuilder::findObject("$ide_pending_changes"));
+  ASSERT_NE(pending, nullptr);
+  std::set<QString> listed;
+  for (int i = 0; i < pending->list()->topLevelItemCount(); ++i)
+    listed.insert(static_cast<PendingChangesItem *>(pending->list()->topLevelItem(i))->record().repositoryPath);
+  EXPECT_EQ(listed, changed);
+  // The command that shows it.
+  QAction *show = qobject_cast<QAction *>(GUIBuilder::findObject("ShowPendingChangesWindow"));
+  ASSERT_NE(show, nullptr);
+  window_->resize(1200, 800);
+  window_->show();
+  show->trigger();
+  EXPECT_TRUE(pending->isVisible());
+  QApplication::processEvents();
+  pending->grab().save(shotsDirectory() + "/pending-changes.png");
+}
+
+// The solution's files by name: the quick-open popup narrows them as the
+// user types and opens the chosen one; Open From Solution does the same
+// through its dialog.  The file names expected are those of the solution
+// file's own file elements.
+TEST_F(DebugWindows, QuickOpenAndOpenFromSolutionOpenTheSolutionsFiles)
+{
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  QFile kqp(sample_ + "/hello.kqp");
+  ASSERT_TRUE(kqp.open(QIODevice::ReadOnly));
+  QDomDocument solution;
+  ASSERT_TRUE(bool(solution.setContent(&kqp)));
+  QSet<QString> named;
+  const QDomNodeList files = solution.elementsByTagName("file");
+  for (int i = 0; i < files.size(); ++i)
+    named.insert(QFileInfo(files.at(i).toElement().attribute("file_name")).fileName());
+  ASSERT_GE(named.size(), 5);
+  window_->resize(1200, 800);
+  window_->show();
+  QuickOpenDialog *popup = window_->openQuickClicked();
+  ASSERT_NE(popup, nullptr);
+  QSet<QString> rows;
+  for (const QString &row : popup->rowTexts())
+    rows.insert(row);
+  EXPECT_EQ(rows, named);
+  QTest::keyClicks(popup->searchField(), "stats.");
+  EXPECT_EQ(popup->rowTexts(), (QStringList{"stats.c", "stats.h"}));
+  popup->grab().save(shotsDirectory() + "/quick-open.png");
+  QTest::keyClick(popup->searchField(), Qt::Key_Return);
+  auto editorOn = [this](const QString &name) {
+    for (TolmCodeEdit *code : window_->findChildren<TolmCodeEdit *>())
+      if (QFileInfo(code->filePath()).fileName() == name)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return editorOn("stats.c"); }, 30000));
+
+  // The Breakpoint Toggle command in that editor, on the caret's line.
+  TolmCodeEdit *stats = nullptr;
+  for (TolmCodeEdit *code : window_->findChildren<TolmCodeEdit *>())
+    if (QFileInfo(code->filePath()).fileName() == "stats.c")
+      stats = code;
+  ASSERT_NE(stats, nullptr);
+  stats->document()->setCaret(26, 2);
+  // The editor is the widget the forwarded commands act on (the focused one
+  // when the window is active).
+  ProxyAction::setActiveWidget(stats);
+  QAction *toggle = qobject_cast<QAction *>(GUIBuilder::findObject("BreakpointToggle"));
+  ASSERT_NE(toggle, nullptr);
+  toggle->setEnabled(true);
+  toggle->trigger();
+  BreakpointList *model = window_->breakpointWindow()->model();
+  const Path statsPath(QFileInfo(sample_ + "/stats.c").absoluteFilePath());
+  EXPECT_NE(model->findEntry(statsPath, 27), nullptr);
+  toggle->trigger();
+  EXPECT_EQ(model->findEntry(statsPath, 27), nullptr);
+  ProxyAction::setActiveWidget(nullptr);
+
+  // Open From Solution, as its menu command.
+  QStringList offered;
+  setProjectOpenRunner([&](QDialog &d) {
+    auto &dialog = static_cast<ProjectOpenDialog &>(d);
+    QTest::keyClicks(dialog.searchBox()->lineEdit(), "debugio_m");
+    for (int i = 0; i < dialog.listView()->topLevelItemCount(); ++i)
+      offered << dialog.listView()->topLevelItem(i)->text(0);
+    if (dialog.listView()->topLevelItemCount() > 0)
+      dialog.listView()->setCurrentItem(dialog.listView()->topLevelItem(0));
+    dialog.openFile();
+    return dialog.result();
+  });
+  QAction *fromSolution = qobject_cast<QAction *>(GUIBuilder::findObject("FileOpenFromSolution"));
+  ASSERT_NE(fromSolution, nullptr);
+  ASSERT_TRUE(fromSolution->isEnabled());
+  fromSolution->trigger();
+  setProjectOpenRunner(nullptr);
+  EXPECT_EQ(offered, QStringList{"debugio_main.c"});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return editorOn("debugio_main.c"); }, 30000));
+}
+
+} // namespace
