@@ -3,6 +3,8 @@
 #include "CodeEdit.h"
 #include "CodeEditDocument.h"
 #include "DocGen.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "LanguageIcons.h"
 #include "TolmListView.h"
 #include "TolmListViewItem.h"
@@ -83,9 +85,39 @@ QIcon xmlIcon(const OutlineModel::Row &row)
 }
 } // namespace
 
+namespace
+{
+// The settings that change how the outline groups its rows.
+const char *const kGroupingSettings[] = {"Windows/Outline/Group Ifs", "Windows/Outline/Group Includes",
+                                         "Windows/Outline/Group Defines", "Windows/Outline/Group Top Level Items",
+                                         "Windows/Outline/Group Visibility", "Windows/Outline/Hide Region Prefix"};
+
+EnvironmentPropertyValue *setting(const QString &name)
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  return settings ? settings->findPropertyValue(name) : nullptr;
+}
+
+bool booleanSetting(const QString &name)
+{
+  EnvironmentPropertyValue *value = setting(name);
+  return value && value->toBool();
+}
+
+QStringList commentTags()
+{
+  EnvironmentPropertyValue *value = setting(QStringLiteral("Text Editor/FIXME Tags"));
+  QStringList tags = value ? value->stringListValue() : QStringList();
+  if (tags.isEmpty())
+    tags << QString();
+  return tags;
+}
+} // namespace
+
 OutlineWindow::OutlineWindow(QWidget *parent)
   : TolmDockWindow(QStringLiteral("Code O&utline"), QStringLiteral("OutlineWindow"), parent,
-                   QStringLiteral("$ide_outline_window"), LanguageIcons::icon(LanguageIcons::Directive).pixmap(16))
+                   QStringLiteral("$ide_outline_window"), LanguageIcons::icon(LanguageIcons::Directive).pixmap(16)),
+    model_([](const QString &name) { return booleanSetting(name); })
 {
   structure_ = new QAction(LanguageIcons::icon(LanguageIcons::Class), QStringLiteral("Structure"), this);
   structure_->setObjectName(QStringLiteral("OutlineWindowStructureView"));
@@ -144,6 +176,25 @@ OutlineWindow::OutlineWindow(QWidget *parent)
   connect(previewToggle_, &QAction::toggled, this, &OutlineWindow::viewPreviewToggled);
   connect(refresh_, &QAction::triggered, this, &OutlineWindow::refresh);
   structure_->setChecked(true);
+  // A change of grouping rebuilds the outline.
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
+    settings_ = settings;
+    settingsConnection_ = settings->connectSettingChanged([this](const QString &key) {
+      for (const char *name : kGroupingSettings)
+        if (key == QLatin1String(name)) {
+          refresh();
+          return;
+        }
+    });
+  }
+}
+
+void OutlineWindow::editorSaved(CodeEdit *editor)
+{
+  // The refresh mode's second value: on save.
+  EnvironmentPropertyValue *mode = setting(QStringLiteral("Windows/Outline/Preview Refresh Mode"));
+  if (editor && editor == editor_ && mode && mode->intValue() == 1)
+    refresh();
 }
 
 CodeEdit *OutlineWindow::editor() const
@@ -153,6 +204,8 @@ CodeEdit *OutlineWindow::editor() const
 
 OutlineWindow::~OutlineWindow()
 {
+  if (settings_ && settings_ == EnvironmentSettings::instance())
+    settings_->disconnectSettingChanged(settingsConnection_);
   list_->disconnect(this);
   if (editor_)
     editor_->disconnect(this);
@@ -195,7 +248,13 @@ void OutlineWindow::rebuild()
     const QStringList lines = editor_->lines();
     help_->setHtml(generator.preview(0, fileName, &model_, editor_->document()->caret().line, &lines));
   } else {
-    content = model_.build(fileName, builtText_);
+    content = model_.build(fileName, builtText_, commentTags());
+  }
+  if (content == OutlineModel::CCode) {
+    // The documentation comments of the source, rendered.
+    DocGen generator;
+    const QStringList lines = editor_->lines();
+    help_->setHtml(generator.preview(0, fileName, nullptr, editor_->document()->caret().line, &lines));
   }
   if (content == OutlineModel::Xml && (fileName.toLower().endsWith(QLatin1String(".htm")) ||
                                        fileName.toLower().endsWith(QLatin1String(".html"))))

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 class CodeEdit;
+class EnvironmentSettings;
 class QAction;
 class QStackedWidget;
 class QTextBrowser;
@@ -53,6 +54,9 @@ public slots:
   void viewPreviewToggled(bool on);
   void doubleClicked(QTreeWidgetItem *item);
   void itemPressed(QTreeWidgetItem *item, int column);
+  // The editor's file was saved: with the refresh mode "On Save" the
+  // outline of that editor is rebuilt.
+  void editorSaved(CodeEdit *editor);
 
 private:
   void rebuild();
@@ -68,4 +72,6 @@ private:
   QAction *previewToggle_;
   QAction *refresh_;
   QTreeWidgetItem *caretItem_ = nullptr;
+  EnvironmentSettings *settings_ = nullptr;
+  int settingsConnection_ = -1;
 };

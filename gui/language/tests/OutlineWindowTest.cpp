@@ -3,6 +3,9 @@
 #include "CodeEdit.h"
 #include "CodeEditDocument.h"
 #include "DocGen.h"
+#include "EnvironmentOptionTexts.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "GuiTestSupport.h"
 #include "TolmListView.h"
 #include "TolmListViewItem.h"
@@ -12,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidgetItemIterator>
@@ -133,6 +137,75 @@ TEST_F(OutlineWindowTest, HiddenWindowAndRefresh)
   EXPECT_EQ(e.window.stack()->currentWidget(), e.window.helpView());
   e.window.structureAction()->trigger();
   EXPECT_EQ(e.window.stack()->currentWidget(), e.window.listView());
+}
+
+namespace
+{
+class NoSaving : public EnvironmentSettings::SaveScheduler
+{
+public:
+  void start(int, std::function<void()>) override {}
+};
+} // namespace
+
+// The grouping settings shape the rows, and a change of one rebuilds the
+// outline at once; the preview shows the source's documentation comments;
+// with the refresh mode "On Save" a save rebuilds the outline.
+TEST_F(OutlineWindowTest, SettingsPreviewAndSaves)
+{
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  // The option texts the GUI builder installs: choices and defaults.
+  EnvironmentOptionTexts texts;
+  StringProvider *previous = StringProvider::install(&texts);
+  {
+    EnvironmentSettings settings(new NoSaving);
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    const QString file = root.filePath("led.c");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#define LED_PIN 13\n#define LED_PORT 2\nint ticks;\nint period;\n"
+            "/*! \\brief Turns the LED on.\n\\synopsis\n\\description\nSets the pin high. */\nvoid led_on(void);\n");
+    f.close();
+    Editing e(file);
+    struct Step
+    {
+      const char *setting; // set to value before the rows are read; null: none
+      const char *value;
+      QStringList rows;
+    };
+    const Step steps[] = {
+        // The defaults: defines grouped, top-level items not.
+        {nullptr, nullptr, {"#defines", "  #define LED_PIN 13", "  #define LED_PORT 2", "ticks", "period", "led_on (void)"}},
+        {"Windows/Outline/Group Defines", "No", {"#define LED_PIN 13", "#define LED_PORT 2", "ticks", "period", "led_on (void)"}},
+        {"Windows/Outline/Group Top Level Items", "Yes",
+         {"#define LED_PIN 13", "#define LED_PORT 2", "File scope variables", "  ticks", "  period", "led_on (void)"}},
+    };
+    for (const Step &step : steps) {
+      if (step.setting)
+        settings.option(step.setting)->setPropertyValue(step.value);
+      EXPECT_EQ(shown(e.window).join('|').toStdString(), step.rows.join('|').toStdString())
+          << (step.setting ? step.setting : "defaults");
+    }
+    EXPECT_TRUE(e.window.helpView()->toPlainText().contains("Sets the pin high.")) << e.window.helpView()->toPlainText().toStdString();
+    EXPECT_TRUE(e.window.helpView()->toPlainText().contains("void led_on(void);"));
+
+    // Saved with the refresh mode at "On Save": the new text's rows.
+    e.editor.setText("int saved_variable;\n");
+    settings.option("Windows/Outline/Preview Refresh Mode")->setPropertyValue("Automatic");
+    e.window.editorSaved(&e.editor);
+    EXPECT_FALSE(shown(e.window).contains("saved_variable"));
+    settings.option("Windows/Outline/Preview Refresh Mode")->setPropertyValue("On Save");
+    CodeEdit other;
+    e.window.editorSaved(&other);
+    EXPECT_FALSE(shown(e.window).contains("saved_variable"));
+    e.window.editorSaved(&e.editor);
+    EXPECT_EQ(shown(e.window).join('|').toStdString(), "saved_variable");
+  }
+  StringProvider::install(previous);
+  EnvironmentSettings::setRootUserDirectory(before);
 }
 
 TEST_F(OutlineWindowTest, XmlElementTree)
