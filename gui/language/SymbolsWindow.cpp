@@ -203,10 +203,28 @@ SymbolsWindow::SymbolsWindow(QWidget *parent)
   connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) { selectionChanged(item); });
   connect(list_, &QTreeWidget::itemDoubleClicked, this, &SymbolsWindow::goToDefinition);
   connect(goToDefinition_, &QAction::triggered, this, &SymbolsWindow::goToDefinition);
+  connect(findInProject_, &QAction::triggered, this, &SymbolsWindow::findInProject);
+  connect(findInSolution_, &QAction::triggered, this, &SymbolsWindow::findInSolution);
+  addToWatch_ = make("Add To &Watch", "SymbolBrowserAddToWatch", "Adds the symbol to the watch window");
+  breakpoint_ = make("Set &Breakpoint On Expression", "SymbolBrowserSetExpressionBreakpoint",
+                     "Sets a breakpoint on the symbol's name");
+  disassembly_ = make("Go To Disassembly", "DebugLocateDisassembly", "Shows the disassembly at the symbol's address");
+  memory_ = make("Locate &Memory", "SymbolBrowserLocateMemory", "Shows the memory the symbol addresses");
+  connect(addToWatch_, &QAction::triggered, this, &SymbolsWindow::addToWatch);
+  connect(breakpoint_, &QAction::triggered, this, &SymbolsWindow::setExpressionBreakpoint);
+  connect(disassembly_, &QAction::triggered, this, &SymbolsWindow::locateDisassembly);
+  connect(memory_, &QAction::triggered, this, &SymbolsWindow::locateMemory);
   list_->setContextMenuPolicy(Qt::ActionsContextMenu);
   list_->addAction(goToDefinition_);
   list_->addAction(findInProject_);
   list_->addAction(findInSolution_);
+  auto *separator = new QAction(this);
+  separator->setSeparator(true);
+  list_->addAction(separator);
+  list_->addAction(addToWatch_);
+  list_->addAction(breakpoint_);
+  list_->addAction(disassembly_);
+  list_->addAction(memory_);
 
   setUpGrouping();
   setUpColumns();
@@ -346,6 +364,63 @@ void SymbolsWindow::selectionChanged(QTreeWidgetItem *)
   findInProject_->setEnabled(row != nullptr);
   findInSolution_->setEnabled(row != nullptr);
   goToDefinition_->setEnabled(row && !row->file.isEmpty());
+  addToWatch_->setEnabled(row != nullptr);
+  breakpoint_->setEnabled(row != nullptr);
+  // Source files and equates have no place in the target's memory.
+  const bool placed = row && row->symbolClass != SymbolBrowserModel::SourceFile &&
+                      row->symbolClass != SymbolBrowserModel::Equate;
+  disassembly_->setEnabled(placed);
+  memory_->setEnabled(placed);
+  // The memory command names the symbol.
+  memory_->setText(row ? QStringLiteral("Locate Memory \"%1\"").arg(row->name) : QStringLiteral("Locate &Memory"));
+}
+
+namespace
+{
+// Where a symbol's code or data starts: a Thumb function's value carries the
+// instruction set in its lowest bit.
+quint32 startAddress(const SymbolBrowserModel::Row &row)
+{
+  return row.symbolClass == SymbolBrowserModel::FunctionClass ? row.address & ~quint32(1) : row.address;
+}
+} // namespace
+
+void SymbolsWindow::locateMemory()
+{
+  const SymbolBrowserModel::Row *row = currentRow();
+  if (row && memory_->isEnabled())
+    emit locateMemoryRequested(startAddress(*row), row->size);
+}
+
+void SymbolsWindow::locateDisassembly()
+{
+  const SymbolBrowserModel::Row *row = currentRow();
+  if (row && disassembly_->isEnabled())
+    emit locateDisassemblyRequested(startAddress(*row));
+}
+
+void SymbolsWindow::addToWatch()
+{
+  if (const SymbolBrowserModel::Row *row = currentRow())
+    emit addToWatchRequested(row->name, row->file, row->line);
+}
+
+void SymbolsWindow::setExpressionBreakpoint()
+{
+  if (const SymbolBrowserModel::Row *row = currentRow())
+    emit expressionBreakpointRequested(row->name);
+}
+
+void SymbolsWindow::findInProject()
+{
+  if (const SymbolBrowserModel::Row *row = currentRow())
+    emit findInFilesRequested(row->name, ProjectScope);
+}
+
+void SymbolsWindow::findInSolution()
+{
+  if (const SymbolBrowserModel::Row *row = currentRow())
+    emit findInFilesRequested(row->name, SolutionScope);
 }
 
 void SymbolsWindow::goToDefinition()

@@ -51,9 +51,22 @@ public:
   // The column headers shown, "Name" first.
   QStringList columnTitles() const;
 
+  // Where the find-in-files commands search.
+  enum FindScope { ProjectScope = 2, SolutionScope = 3 };
+
 signals:
   // Go To Definition: the source file and its 1-based line.
   void openSource(const QString &file, int line);
+  // The symbol commands, for the main window and the debugger to carry out:
+  // the memory window at the symbol's address and size, the disassembly at
+  // its address, a watch of its name (with its source place), the
+  // breakpoint form with its name as the expression, a text search for its
+  // name over the project or the solution.
+  void locateMemoryRequested(quint32 address, quint32 size);
+  void locateDisassemblyRequested(quint32 address);
+  void addToWatchRequested(const QString &name, const QString &file, int line);
+  void expressionBreakpointRequested(const QString &expression);
+  void findInFilesRequested(const QString &text, int scope);
 
 public slots:
   void update();
@@ -72,6 +85,12 @@ public slots:
   void selectionChanged(QTreeWidgetItem *item);
   void goToDefinition();
   void executableSelected(int index);
+  void locateMemory();
+  void locateDisassembly();
+  void addToWatch();
+  void setExpressionBreakpoint();
+  void findInProject();
+  void findInSolution();
 
 protected:
   void showEvent(QShowEvent *event) override;
@@ -96,6 +115,10 @@ private:
   QAction *goToDefinition_;
   QAction *findInProject_;
   QAction *findInSolution_;
+  QAction *addToWatch_;
+  QAction *breakpoint_;
+  QAction *disassembly_;
+  QAction *memory_;
   bool fields_[5] = {false, true, true, false, false};
   int grouping_ = SymbolBrowserModel::BySection;
   bool upToDate_ = false;

@@ -188,6 +188,72 @@ TEST_F(SymbolsWindowTest, GoToDefinitionOpensTheDeclaringLine)
                window->listView()->currentItem() == nullptr);
 }
 
+// The symbol commands carry the symbol to the debugger's windows: memory
+// and disassembly at the address and size arm-none-eabi-nm -S gives, a
+// watch of the name at its source place, the breakpoint form with the name,
+// a search for the name over the project or the solution.
+TEST_F(SymbolsWindowTest, SymbolCommandsCarryWhatNmLists)
+{
+  Blinky program;
+  auto window = makeWindow(program);
+  window->groupByNone();
+  QSignalSpy memory(window.get(), &SymbolsWindow::locateMemoryRequested);
+  QSignalSpy disassembly(window.get(), &SymbolsWindow::locateDisassemblyRequested);
+  QSignalSpy watch(window.get(), &SymbolsWindow::addToWatchRequested);
+  QSignalSpy breakpoint(window.get(), &SymbolsWindow::expressionBreakpointRequested);
+  QSignalSpy find(window.get(), &SymbolsWindow::findInFilesRequested);
+  int compared = 0;
+  for (const QString &line : run("arm-none-eabi-nm", {"-S", GUILANGUAGE_BLINKY}).split('\n')) {
+    const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+    if (f.size() != 4 || !QString("TtDdBb").contains(f[2]))
+      continue;
+    SCOPED_TRACE(f[3].toStdString());
+    const QList<QTreeWidgetItem *> items = window->listView()->findItems(f[3], Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    window->listView()->setCurrentItem(items[0]);
+    for (const char *name : {"SymbolBrowserLocateMemory", "DebugLocateDisassembly", "SymbolBrowserAddToWatch",
+                             "SymbolBrowserSetExpressionBreakpoint", "SymbolBrowserFindInProject",
+                             "SymbolBrowserFindInSolution"}) {
+      QAction *a = window->action(name);
+      ASSERT_NE(a, nullptr) << name;
+      EXPECT_TRUE(a->isEnabled()) << name;
+      a->trigger();
+    }
+    EXPECT_EQ(window->action("SymbolBrowserLocateMemory")->text(), "Locate Memory \"" + f[3] + "\"");
+    ASSERT_EQ(memory.size(), 1);
+    EXPECT_EQ(memory[0][0].toUInt(), f[0].toUInt(nullptr, 16));
+    EXPECT_EQ(memory[0][1].toUInt(), f[1].toUInt(nullptr, 16));
+    ASSERT_EQ(disassembly.size(), 1);
+    EXPECT_EQ(disassembly[0][0].toUInt(), f[0].toUInt(nullptr, 16));
+    ASSERT_EQ(watch.size(), 1);
+    EXPECT_EQ(watch[0][0].toString(), f[3]);
+    ASSERT_EQ(breakpoint.size(), 1);
+    EXPECT_EQ(breakpoint[0][0].toString(), f[3]);
+    ASSERT_EQ(find.size(), 2);
+    EXPECT_EQ(find[0], (QList<QVariant>{f[3], int(SymbolsWindow::ProjectScope)}));
+    EXPECT_EQ(find[1], (QList<QVariant>{f[3], int(SymbolsWindow::SolutionScope)}));
+    for (QSignalSpy *spy : {&memory, &disassembly, &watch, &breakpoint, &find})
+      spy->clear();
+    ++compared;
+  }
+  EXPECT_GE(compared, 10);
+  // The watch of a function names its defining place, as grep -n finds it.
+  window->listView()->setCurrentItem(window->listView()->findItems("uart_write", Qt::MatchExactly).value(0));
+  window->action("SymbolBrowserAddToWatch")->trigger();
+  ASSERT_EQ(watch.size(), 1);
+  EXPECT_TRUE(watch[0][1].toString().endsWith("uart.c")) << watch[0][1].toString();
+  const QString grep = run("grep", {"-n", "^int uart_write", GUILANGUAGE_FIXTURES "/uart.c"});
+  EXPECT_EQ(watch[0][2].toInt(), grep.section(':', 0, 0).toInt());
+  // No symbol chosen: the commands are off and do nothing.
+  window->listView()->setCurrentItem(nullptr);
+  EXPECT_FALSE(window->action("SymbolBrowserLocateMemory")->isEnabled());
+  EXPECT_FALSE(window->action("SymbolBrowserAddToWatch")->isEnabled());
+  window->locateMemory();
+  window->addToWatch();
+  EXPECT_EQ(memory.size(), 0);
+  EXPECT_EQ(watch.size(), 1);
+}
+
 TEST_F(SymbolsWindowTest, NoProgramShowsNoSymbols)
 {
   SymbolsWindow window;
