@@ -359,6 +359,10 @@ public:
   // Finds the debug terminal and the target log once the dock windows are
   // made.
   void attachDebugWindows();
+  // Connects the outline, symbol browser and source navigator to the
+  // editors, the active project and the loaded solution (once per window;
+  // TolmWindowLanguage.cpp).
+  void attachLanguageWindows();
   QString autoConnectTarget() const;
   void setAutoConnectTarget(const QString &name);
   // The place of the stop shown (the source file as found and its line).

@@ -208,14 +208,20 @@ OutlineWindow::~OutlineWindow()
     settings_->disconnectSettingChanged(settingsConnection_);
   list_->disconnect(this);
   if (editor_)
-    editor_->disconnect(this);
+    detachEditor();
+}
+
+void OutlineWindow::detachEditor()
+{
+  editor_->disconnect(this);
+  disconnect(savedConnection_);
 }
 
 void OutlineWindow::setEditor(CodeEdit *editor)
 {
   if (!editor || !isVisible()) {
     if (editor_)
-      editor_->disconnect(this);
+      detachEditor();
     editor_ = nullptr;
     model_.clear();
     list_->clear();
@@ -225,9 +231,10 @@ void OutlineWindow::setEditor(CodeEdit *editor)
   if (editor == editor_)
     return;
   if (editor_)
-    editor_->disconnect(this);
+    detachEditor();
   editor_ = editor;
   connect(editor_, &CodeEdit::finished, this, &OutlineWindow::editingFinished);
+  savedConnection_ = connect(editor_->document(), &CodeEditDocument::saved, this, [this] { editorSaved(editor_); });
   rebuild();
 }
 
@@ -298,7 +305,7 @@ void OutlineWindow::refresh()
 {
   CodeEdit *editor = editor_;
   if (editor_)
-    editor_->disconnect(this);
+    detachEditor();
   editor_ = nullptr;
   setEditor(editor);
 }

@@ -59,6 +59,7 @@ public slots:
   void editorSaved(CodeEdit *editor);
 
 private:
+  void detachEditor();
   void rebuild();
   void addRows(const std::vector<std::unique_ptr<OutlineModel::Row>> &rows, QTreeWidgetItem *parent);
 
@@ -74,4 +75,5 @@ private:
   QTreeWidgetItem *caretItem_ = nullptr;
   EnvironmentSettings *settings_ = nullptr;
   int settingsConnection_ = -1;
+  QMetaObject::Connection savedConnection_;
 };

@@ -203,6 +203,10 @@ TEST_F(OutlineWindowTest, SettingsPreviewAndSaves)
     EXPECT_FALSE(shown(e.window).contains("saved_variable"));
     e.window.editorSaved(&e.editor);
     EXPECT_EQ(shown(e.window).join('|').toStdString(), "saved_variable");
+    // Saving the editor's file is what calls it.
+    e.editor.setText("int after_save;\n");
+    ASSERT_TRUE(e.editor.save());
+    EXPECT_EQ(shown(e.window).join('|').toStdString(), "after_save");
   }
   StringProvider::install(previous);
   EnvironmentSettings::setRootUserDirectory(before);
