@@ -2,6 +2,7 @@
 
 #include "CodeEdit.h"
 #include "CodeEditDocument.h"
+#include "DatasheetPane.h"
 #include "DocGen.h"
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
@@ -11,7 +12,10 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
 #include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -87,6 +91,9 @@ QIcon xmlIcon(const OutlineModel::Row &row)
 
 namespace
 {
+// The width of the datasheet's content.
+constexpr int kDatasheetWidth = 1000;
+
 // The settings that change how the outline groups its rows.
 const char *const kGroupingSettings[] = {"Windows/Outline/Group Ifs", "Windows/Outline/Group Includes",
                                          "Windows/Outline/Group Defines", "Windows/Outline/Group Top Level Items",
@@ -157,6 +164,15 @@ OutlineWindow::OutlineWindow(QWidget *parent)
   help_->setObjectName(QStringLiteral("OutlinePreview"));
   stack_->addWidget(list_);
   stack_->addWidget(help_);
+  datasheet_ = new DatasheetPane(stack_);
+  datasheet_->setObjectName(QStringLiteral("OutlineDatasheet"));
+  stack_->addWidget(datasheet_);
+  previewPage_ = help_;
+  // The datasheet is 1000 pixels wide: a narrower pane scrolls sideways.
+  datasheet_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  datasheet_->viewport()->installEventFilter(this);
+  connect(datasheet_->horizontalScrollBar(), &QScrollBar::valueChanged, datasheet_->viewport(),
+          qOverload<>(&QWidget::update));
   mainLayout()->addWidget(stack_, 1);
 
   connect(list_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { doubleClicked(item); });
@@ -243,6 +259,10 @@ void OutlineWindow::rebuild()
   list_->clear();
   caretItem_ = nullptr;
   help_->clear();
+  registers_.clear();
+  datasheet_->setContent(0, {});
+  datasheet_->horizontalScrollBar()->setRange(0, 0);
+  previewPage_ = help_;
   if (!editor_)
     return;
   const QString fileName = editor_->document()->path().toString();
@@ -266,8 +286,112 @@ void OutlineWindow::rebuild()
   if (content == OutlineModel::Xml && (fileName.toLower().endsWith(QLatin1String(".htm")) ||
                                        fileName.toLower().endsWith(QLatin1String(".html"))))
     help_->setHtml(builtText_);
+  if (content == OutlineModel::Xml && model_.isMemoryMap()) {
+    showDatasheet();
+    previewPage_ = datasheet_;
+  }
+  if (stack_->currentWidget() != list_)
+    stack_->setCurrentWidget(previewPage_);
   addRows(model_.rows(), nullptr);
   syncStructure();
+}
+
+bool OutlineWindow::eventFilter(QObject *watched, QEvent *event)
+{
+  if (watched == datasheet_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+    QScrollBar *bar = datasheet_->horizontalScrollBar();
+    const int page = datasheet_->viewport()->width();
+    bar->setPageStep(page);
+    bar->setSingleStep(20);
+    bar->setRange(0, registers_.empty() ? 0 : qMax(0, kDatasheetWidth - page));
+  }
+  return TolmDockWindow::eventFilter(watched, event);
+}
+
+void OutlineWindow::showDatasheet()
+{
+  // Laid out from the first row and the rows after it, so that the first
+  // register's block starts 10 pixels down.
+  const QFontMetrics text(datasheet_->textFont());
+  const QFontMetrics heading(datasheet_->headingFont());
+  int y = -2 * (heading.ascent() + 5);
+  model_.layoutRegisterDatasheet(model_.rows(), 0, y, [&text](const QString &label) {
+    return text.horizontalAdvance(label);
+  }, heading.ascent(), registers_);
+  // Each block has its heading above it: the first one's band is added at
+  // the top.
+  datasheetShift_ = 2 * heading.ascent() + 20;
+  datasheet_->setContent(y + 40 + datasheetShift_, [this](QPainter &p, const QRect &area) { paintDatasheet(p, area); });
+  QScrollBar *bar = datasheet_->horizontalScrollBar();
+  bar->setRange(0, qMax(0, kDatasheetWidth - datasheet_->viewport()->width()));
+}
+
+void OutlineWindow::paintDatasheet(QPainter &p, const QRect &area)
+{
+  const QFont heading = datasheet_->headingFont();
+  const QFont text = datasheet_->textFont();
+  const QFont small = datasheet_->smallFont();
+  const QFontMetrics headingMetrics(heading);
+  const QColor line = palette().color(QPalette::Mid);
+  const QColor ink = palette().color(QPalette::Text);
+  const QColor unnamed = palette().color(QPalette::AlternateBase);
+  const int left = 20;
+  const int scrolled = datasheet_->horizontalScrollBar()->value();
+  p.translate(-scrolled, 0);
+  for (const OutlineModel::RegisterLayout &r : registers_) {
+    const int top = r.y + datasheetShift_;
+    const int headingTop = top - 2 * headingMetrics.ascent() - 12;
+    if (top + r.rowHeight < area.top() || headingTop > area.bottom())
+      continue;
+    // The register's name and access above its bits, the bit numbers just
+    // above the cells.
+    p.setFont(heading);
+    p.setPen(ink);
+    QFont bold = heading;
+    bold.setBold(true);
+    p.setFont(bold);
+    p.drawText(left, headingTop + headingMetrics.ascent(), r.name);
+    const int nameWidth = QFontMetrics(bold).horizontalAdvance(r.name);
+    p.setFont(heading);
+    p.setPen(palette().color(QPalette::PlaceholderText));
+    p.drawText(left + nameWidth + 12, headingTop + headingMetrics.ascent(), r.access);
+    p.setFont(small);
+    const QFontMetrics smallMetrics(small);
+    for (int b = r.bits - 1, x = left; b >= 0;) {
+      const int span = qMax(1, r.spans[b]);
+      const int width = r.columnWidth * span;
+      const QRect cell(x, top, width, r.rowHeight);
+      const QString label = r.labels[b];
+      p.fillRect(cell.adjusted(1, 1, 0, 0), label.isEmpty() ? unnamed : palette().color(QPalette::Base));
+      p.setPen(line);
+      p.drawRect(cell);
+      // The highest and lowest bit of the cell.
+      p.setPen(palette().color(QPalette::PlaceholderText));
+      p.setFont(small);
+      const int low = b - span + 1;
+      p.drawText(QRect(x + 2, top - smallMetrics.height() - 1, width - 4, smallMetrics.height()),
+                 Qt::AlignLeft | Qt::AlignBottom, QString::number(b));
+      if (span > 1)
+        p.drawText(QRect(x + 2, top - smallMetrics.height() - 1, width - 4, smallMetrics.height()),
+                   Qt::AlignRight | Qt::AlignBottom, QString::number(low));
+      if (!label.isEmpty()) {
+        p.setPen(ink);
+        p.setFont(text);
+        if (r.textWidths[b] + 9 >= width) {
+          // Too wide for the cell: drawn upright.
+          p.save();
+          p.translate(cell.center().x() + QFontMetrics(text).ascent() / 2 - 1, cell.bottom() - 4);
+          p.rotate(-90);
+          p.drawText(0, 0, label);
+          p.restore();
+        } else {
+          p.drawText(cell, Qt::AlignCenter, label);
+        }
+      }
+      x += width;
+      b = low - 1;
+    }
+  }
 }
 
 void OutlineWindow::addRows(const std::vector<std::unique_ptr<OutlineModel::Row>> &rows, QTreeWidgetItem *parent)
@@ -336,6 +460,13 @@ void OutlineWindow::syncStructure()
     return;
   if (auto *outline = dynamic_cast<OutlineItem *>(chosen))
     outline->setBold(true);
+  // The datasheet follows to the register of the row.
+  for (const OutlineModel::Row *r = row; r; r = r->parent)
+    if (r->family == OutlineModel::XmlRow && r->label == QLatin1String("Register")) {
+      if (r->datasheetOffset >= 0)
+        datasheet_->verticalScrollBar()->setValue(r->datasheetOffset - 10);
+      break;
+    }
   const bool blocked = list_->blockSignals(true);
   list_->setCurrentItem(chosen);
   list_->blockSignals(blocked);
@@ -351,7 +482,7 @@ void OutlineWindow::viewStructureToggled(bool on)
 void OutlineWindow::viewPreviewToggled(bool on)
 {
   if (on)
-    stack_->setCurrentWidget(help_);
+    stack_->setCurrentWidget(previewPage_);
 }
 
 void OutlineWindow::doubleClicked(QTreeWidgetItem *item)

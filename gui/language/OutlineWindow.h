@@ -11,6 +11,8 @@
 #include <QPointer>
 
 class CodeEdit;
+class DatasheetPane;
+class QPainter;
 class EnvironmentSettings;
 class QAction;
 class QStackedWidget;
@@ -34,6 +36,13 @@ public:
 
   TolmListView *listView() const { return list_; }
   QTextBrowser *helpView() const { return help_; }
+  // The register datasheet of a memory map, and the registers laid out on
+  // it.
+  DatasheetPane *datasheetView() const { return datasheet_; }
+  const std::vector<OutlineModel::RegisterLayout> &registerLayout() const { return registers_; }
+  // What the preview view shows: the help view, or the datasheet of a
+  // memory map.
+  QWidget *previewPage() const { return previewPage_; }
   QStackedWidget *stack() const { return stack_; }
   const OutlineModel &model() const { return model_; }
   QAction *structureAction() const { return structure_; }
@@ -58,8 +67,13 @@ public slots:
   // outline of that editor is rebuilt.
   void editorSaved(CodeEdit *editor);
 
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
   void detachEditor();
+  void showDatasheet();
+  void paintDatasheet(QPainter &p, const QRect &area);
   void rebuild();
   void addRows(const std::vector<std::unique_ptr<OutlineModel::Row>> &rows, QTreeWidgetItem *parent);
 
@@ -68,6 +82,10 @@ private:
   QString builtText_;
   TolmListView *list_;
   QTextBrowser *help_;
+  DatasheetPane *datasheet_;
+  QWidget *previewPage_;
+  std::vector<OutlineModel::RegisterLayout> registers_;
+  int datasheetShift_ = 0;
   QStackedWidget *stack_;
   QAction *structure_;
   QAction *previewToggle_;
