@@ -7,6 +7,7 @@
 
 #include "TolmWindow.h"
 
+#include "Bookmark.h"
 #include "ClangInterface.h"
 #include "CodeEditDocument.h"
 #include "DocGenSystem.h"
@@ -17,6 +18,7 @@
 #include "OutlineWindow.h"
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
+#include "ReferencesWindow.h"
 #include "SourceNavigatorWindow.h"
 #include "SymbolsWindow.h"
 #include "TolmCodeEdit.h"
@@ -249,8 +251,22 @@ void TolmWindow::attachLanguageWindows()
   }
 
   // Each loaded solution gets a bridge of its own for the navigator; the
-  // previous one goes with the previous solution.
+  // previous one goes with the previous solution.  Its references go to the
+  // references window, whose places open in the editor.
+  auto *references = findChild<ReferencesWindow *>();
+  if (references)
+    connect(references, &ReferencesWindow::locateBookmark, this, [this](const Bookmark &place) {
+      openFileAtLine(Path(place.location()), place.column(), place.line());
+    });
   if (auto *navigator = findChild<SourceNavigatorWindow *>()) {
+    connect(navigator, &SourceNavigatorWindow::openLocation, this,
+            [this](const QString &file, int line, int column) { openFileAtLine(Path(file), column + 1, line + 1); });
+    if (references)
+      connect(navigator, &SourceNavigatorWindow::referencesFound, references,
+              [references](const QString &name, const std::vector<SourceNavigatorModel::Location> &places) {
+                references->showWindow();
+                references->showReferences(name, places);
+              });
     navigator->setSourceProvider([this] { return projectSources(this); });
     if (ProjectSystem *ps = ProjectSystem::instance()) {
       QPointer<LanguageWindowsState> guard(state);
@@ -266,6 +282,10 @@ void TolmWindow::attachLanguageWindows()
           clangBridge = guard->bridge;
         navigator->setBridge(guard->bridge);
         navigator->invalidate();
+        if (auto *references = guard->parent()->findChild<ReferencesWindow *>()) {
+          references->clear();
+          references->setIndexerAvailable(guard->bridge != nullptr);
+        }
       });
     }
   }
