@@ -1,7 +1,10 @@
 #include "SymbolsWindow.h"
 
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "LanguageIcons.h"
 #include "ObjectFileInterface.h"
+#include "PropertyClass.h"
 #include "SearchBox.h"
 #include "TolmLineEdit.h"
 #include "TolmListView.h"
@@ -24,6 +27,45 @@ namespace
 const char *const kFieldTitles[] = {"Value", "Range", "Size", "Section", "Type"};
 
 constexpr int RowRole = Qt::UserRole + 1;
+
+// The settings of the window: its grouping, and whether each field shows.
+const QString kGroupingSetting = QStringLiteral("Environment/Symbol Browser/Grouping");
+const char *const kGroupings[] = {"Group By Section", "Group By Source File", "Group By Type", "Sort Alphabetically"};
+// The fields by their setting names ("Data Type" for the Type column).
+const char *const kFieldSettingNames[] = {"Value", "Range", "Size", "Section", "Data Type"};
+const bool kFieldDefaults[] = {false, true, true, false, false};
+
+QString fieldSetting(int field)
+{
+  return QStringLiteral("Environment/Symbol Browser/Display %1").arg(QLatin1String(kFieldSettingNames[field]));
+}
+
+// The settings, defined when the environment lacks them.
+void defineSymbolBrowserSettings(EnvironmentSettings *settings)
+{
+  if (!settings->findPropertyValue(kGroupingSetting)) {
+    QStringList choices;
+    for (const char *g : kGroupings)
+      choices << QString::fromLatin1(g);
+    auto *c = new PropertyClass(kGroupingSetting, PropertyClass::Enumeration, choices, QStringLiteral("Windows"),
+                                QStringLiteral("Symbol Browser Options"), QStringLiteral("Sort Criteria"),
+                                QStringLiteral("Selects how to sort or group the symbols displayed."),
+                                QStringLiteral("Group By Section"));
+    settings->addPropertyValue(QStringLiteral("Windows"), settings->defineOption(c, EnvironmentPropertyValue::VersionScope));
+  }
+  for (int f = 0; f < 5; ++f) {
+    const QString key = fieldSetting(f);
+    if (settings->findPropertyValue(key))
+      continue;
+    const QString field = QString::fromLatin1(kFieldSettingNames[f]);
+    auto *c = new PropertyClass(key, PropertyClass::Enumeration, {QStringLiteral("Hide"), QStringLiteral("Show")},
+                                QStringLiteral("Windows"), QStringLiteral("Symbol Browser Options"),
+                                field + QStringLiteral(" Field"),
+                                QStringLiteral("Selects whether the ") + field + QStringLiteral(" field is displayed."),
+                                kFieldDefaults[f] ? QStringLiteral("Show") : QStringLiteral("Hide"));
+    settings->addPropertyValue(QStringLiteral("Windows"), settings->defineOption(c, EnvironmentPropertyValue::VersionScope));
+  }
+}
 constexpr int MatchStartRole = Qt::UserRole + 2;
 constexpr int MatchLengthRole = Qt::UserRole + 3;
 
@@ -226,13 +268,50 @@ SymbolsWindow::SymbolsWindow(QWidget *parent)
   list_->addAction(disassembly_);
   list_->addAction(memory_);
 
+  // The grouping and the fields as the settings keep them.
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
+    defineSymbolBrowserSettings(settings);
+    settings_ = settings;
+    if (EnvironmentPropertyValue *g = settings->findPropertyValue(kGroupingSetting))
+      grouping_ = qBound(0, g->intValue(), 3);
+    settingColumns_ = true;
+    for (int f = 0; f < 5; ++f)
+      if (EnvironmentPropertyValue *v = settings->findPropertyValue(fieldSetting(f))) {
+        fields_[f] = v->intValue() == 1;
+        fieldActions_[f]->setChecked(fields_[f]);
+      }
+    settingColumns_ = false;
+    settingsConnection_ = settings->connectSettingChanged([this](const QString &key) { settingChanged(key); });
+  }
   setUpGrouping();
   setUpColumns();
   selectionChanged(nullptr);
 }
 
+void SymbolsWindow::settingChanged(const QString &key)
+{
+  if (writingSettings_ || !settings_)
+    return;
+  if (key == kGroupingSetting) {
+    if (EnvironmentPropertyValue *g = settings_->findPropertyValue(kGroupingSetting))
+      if (qBound(0, g->intValue(), 3) != grouping_)
+        setGrouping(qBound(0, g->intValue(), 3));
+  } else if (key.startsWith(QLatin1String("Environment/Symbol Browser/Display"))) {
+    settingColumns_ = true;
+    for (int f = 0; f < 5; ++f)
+      if (EnvironmentPropertyValue *v = settings_->findPropertyValue(fieldSetting(f)))
+        fieldActions_[f]->setChecked(v->intValue() == 1);
+    settingColumns_ = false;
+    for (int f = 0; f < 5; ++f)
+      fields_[f] = fieldActions_[f]->isChecked();
+    setUpColumns();
+  }
+}
+
 SymbolsWindow::~SymbolsWindow()
 {
+  if (settings_ && settings_ == EnvironmentSettings::instance())
+    settings_->disconnectSettingChanged(settingsConnection_);
   // The children outlive this part of the window: none may call back.
   search_->lineEdit()->disconnect(this);
   executables_->disconnect(this);
@@ -438,6 +517,12 @@ void SymbolsWindow::find()
 void SymbolsWindow::setGrouping(int grouping)
 {
   grouping_ = grouping;
+  if (settings_ && settings_ == EnvironmentSettings::instance())
+    if (EnvironmentPropertyValue *g = settings_->findPropertyValue(kGroupingSetting)) {
+      writingSettings_ = true;
+      g->setPropertyValue(QString::fromLatin1(kGroupings[grouping]));
+      writingSettings_ = false;
+    }
   setUpGrouping();
   invalidate();
   if (!isVisible())
@@ -469,6 +554,13 @@ void SymbolsWindow::columnDisplayChanged()
     return;
   for (int f = 0; f < 5; ++f)
     fields_[f] = fieldActions_[f]->isChecked();
+  if (settings_ && settings_ == EnvironmentSettings::instance()) {
+    writingSettings_ = true;
+    for (int f = 0; f < 5; ++f)
+      if (EnvironmentPropertyValue *v = settings_->findPropertyValue(fieldSetting(f)))
+        v->setPropertyValue(fields_[f] ? QStringLiteral("Show") : QStringLiteral("Hide"));
+    writingSettings_ = false;
+  }
   setUpColumns();
 }
 

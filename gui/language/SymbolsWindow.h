@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class EnvironmentSettings;
 class ObjectFileInterface;
 class QAction;
 class QActionGroup;
@@ -85,6 +86,8 @@ public slots:
   void selectionChanged(QTreeWidgetItem *item);
   void goToDefinition();
   void executableSelected(int index);
+  // A setting changed: the grouping, or the fields shown.
+  void settingChanged(const QString &key);
   void locateMemory();
   void locateDisassembly();
   void addToWatch();
@@ -121,6 +124,9 @@ private:
   QAction *memory_;
   bool fields_[5] = {false, true, true, false, false};
   int grouping_ = SymbolBrowserModel::BySection;
+  EnvironmentSettings *settings_ = nullptr;
+  int settingsConnection_ = -1;
+  bool writingSettings_ = false;
   bool upToDate_ = false;
   bool settingColumns_ = false;
 };

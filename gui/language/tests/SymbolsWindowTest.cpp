@@ -2,6 +2,8 @@
 
 #include "ElfDwarfFile.h"
 #include "ElfDwarfObjectFileInterface.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "GuiTestSupport.h"
 #include "SearchBox.h"
 #include "TolmLineEdit.h"
@@ -12,6 +14,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
@@ -252,6 +255,51 @@ TEST_F(SymbolsWindowTest, SymbolCommandsCarryWhatNmLists)
   window->addToWatch();
   EXPECT_EQ(memory.size(), 0);
   EXPECT_EQ(watch.size(), 1);
+}
+
+namespace
+{
+class NoSaving : public EnvironmentSettings::SaveScheduler
+{
+public:
+  void start(int, std::function<void()>) override {}
+};
+} // namespace
+
+// The grouping and the fields shown are settings: the window defines them
+// with their defaults, writes the user's choices into them, follows their
+// changes, and a new window starts as the last one was left.
+TEST_F(SymbolsWindowTest, GroupingAndFieldsAreSettings)
+{
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings settings(new NoSaving);
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    Blinky program;
+    {
+      auto window = makeWindow(program);
+      ASSERT_NE(settings.findPropertyValue("Environment/Symbol Browser/Grouping"), nullptr);
+      EXPECT_EQ(settings.findPropertyValue("Environment/Symbol Browser/Grouping")->propertyValue(), "Group By Section");
+      EXPECT_EQ(window->columnTitles(), (QStringList{"Name", "Range", "Size"}));
+      window->action("SymbolBrowserGroupByType")->trigger();
+      EXPECT_EQ(settings.findPropertyValue("Environment/Symbol Browser/Grouping")->propertyValue(), "Group By Type");
+      window->action("SymbolBrowserValueColumn")->trigger();
+      EXPECT_EQ(settings.findPropertyValue("Environment/Symbol Browser/Display Value")->propertyValue(), "Show");
+      EXPECT_EQ(window->columnTitles(), (QStringList{"Name", "Value", "Range", "Size"}));
+      // Changed elsewhere (the environment options): the window follows.
+      settings.findPropertyValue("Environment/Symbol Browser/Display Data Type")->setPropertyValue("Show");
+      EXPECT_EQ(window->columnTitles(), (QStringList{"Name", "Value", "Range", "Size", "Type"}));
+      settings.findPropertyValue("Environment/Symbol Browser/Grouping")->setPropertyValue("Sort Alphabetically");
+      EXPECT_EQ(window->grouping(), int(SymbolBrowserModel::Alphabetical));
+    }
+    auto again = makeWindow(program);
+    EXPECT_EQ(again->grouping(), int(SymbolBrowserModel::Alphabetical));
+    EXPECT_EQ(again->columnTitles(), (QStringList{"Name", "Value", "Range", "Size", "Type"}));
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
 }
 
 TEST_F(SymbolsWindowTest, NoProgramShowsNoSymbols)
