@@ -310,6 +310,7 @@ TEST_F(OutlineWindowTest, Pictures)
     {kFixtures + "/board.xml", 8, "outline-xml.png"},
     {QStringLiteral(DOCGEN_BOOK "/bsp_uart.dg"), 12, "outline-docgen.png"},
     {QString(), 0, "outline-datasheet.png"},
+    {QStringLiteral(DOCGEN_BOOK "/uart.h"), 10, "outline-c-preview.png"},
   };
   // The datasheet of a register file converted from SVD.
   QTemporaryDir converted;
@@ -348,6 +349,12 @@ TEST_F(OutlineWindowTest, Pictures)
       QCoreApplication::processEvents();
       window->previewAction()->trigger();
       ASSERT_TRUE(frame.grab().save(screensDirectory() + "/outline-datasheet.png"));
+    }
+    if (QString(shot.picture) == "outline-c-preview.png") {
+      // The documentation of the header's declarations.
+      window->previewAction()->trigger();
+      EXPECT_FALSE(window->helpView()->toPlainText().isEmpty());
+      ASSERT_TRUE(frame.grab().save(screensDirectory() + "/outline-c-preview.png"));
     }
     if (QString(shot.picture) == "outline-docgen.png") {
       window->previewAction()->trigger();
