@@ -236,6 +236,10 @@ void TolmWindow::attachLanguageWindows()
                 watch->showWindow();
               }
             });
+    connect(symbols, &SymbolsWindow::exportText, this, [this](const QString &text) {
+      if (TolmCodeEdit *editor = newTextDocument(QStringLiteral("Symbols%1.txt")))
+        editor->setText(text);
+    });
     connect(symbols, &SymbolsWindow::findInFilesRequested, this, [this](const QString &text, int scope) {
       FindParameters request;
       request.findText = text;

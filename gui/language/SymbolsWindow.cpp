@@ -256,6 +256,9 @@ SymbolsWindow::SymbolsWindow(QWidget *parent)
   connect(breakpoint_, &QAction::triggered, this, &SymbolsWindow::setExpressionBreakpoint);
   connect(disassembly_, &QAction::triggered, this, &SymbolsWindow::locateDisassembly);
   connect(memory_, &QAction::triggered, this, &SymbolsWindow::locateMemory);
+  export_ = make("Export as Text", "SymbolBrowserExportAsText",
+                 "Exports the contents of the Symbol Browser to a new text editor");
+  connect(export_, &QAction::triggered, this, &SymbolsWindow::exportAsText);
   list_->setContextMenuPolicy(Qt::ActionsContextMenu);
   list_->addAction(goToDefinition_);
   list_->addAction(findInProject_);
@@ -267,6 +270,10 @@ SymbolsWindow::SymbolsWindow(QWidget *parent)
   list_->addAction(breakpoint_);
   list_->addAction(disassembly_);
   list_->addAction(memory_);
+  auto *exportSeparator = new QAction(this);
+  exportSeparator->setSeparator(true);
+  list_->addAction(exportSeparator);
+  list_->addAction(export_);
 
   // The grouping and the fields as the settings keep them.
   if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
@@ -488,6 +495,28 @@ void SymbolsWindow::setExpressionBreakpoint()
 {
   if (const SymbolBrowserModel::Row *row = currentRow())
     emit expressionBreakpointRequested(row->name);
+}
+
+void SymbolsWindow::exportAsText()
+{
+  // The column titles, then every row shown, a group's rows indented under
+  // it; columns apart by tabs.
+  QString text = columnTitles().join(QLatin1Char('\t')) + QLatin1Char('\n');
+  std::function<void(QTreeWidgetItem *, int)> add = [&](QTreeWidgetItem *item, int depth) {
+    if (item->isHidden())
+      return;
+    QStringList columns;
+    for (int c = 0; c < list_->columnCount(); ++c)
+      columns << item->text(c).trimmed();
+    while (!columns.isEmpty() && columns.last().isEmpty())
+      columns.removeLast();
+    text += QString(depth * 2, QLatin1Char(' ')) + columns.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    for (int i = 0; i < item->childCount(); ++i)
+      add(item->child(i), depth + 1);
+  };
+  for (int i = 0; i < list_->topLevelItemCount(); ++i)
+    add(list_->topLevelItem(i), 0);
+  emit exportText(text);
 }
 
 void SymbolsWindow::findInProject()

@@ -68,6 +68,8 @@ signals:
   void addToWatchRequested(const QString &name, const QString &file, int line);
   void expressionBreakpointRequested(const QString &expression);
   void findInFilesRequested(const QString &text, int scope);
+  // Export as Text: the list as the user sees it, for a new text editor.
+  void exportText(const QString &text);
 
 public slots:
   void update();
@@ -94,6 +96,7 @@ public slots:
   void setExpressionBreakpoint();
   void findInProject();
   void findInSolution();
+  void exportAsText();
 
 protected:
   void showEvent(QShowEvent *event) override;
@@ -122,6 +125,7 @@ private:
   QAction *breakpoint_;
   QAction *disassembly_;
   QAction *memory_;
+  QAction *export_;
   bool fields_[5] = {false, true, true, false, false};
   int grouping_ = SymbolBrowserModel::BySection;
   EnvironmentSettings *settings_ = nullptr;

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -300,6 +301,49 @@ TEST_F(SymbolsWindowTest, GroupingAndFieldsAreSettings)
     EXPECT_EQ(again->columnTitles(), (QStringList{"Name", "Value", "Range", "Size", "Type"}));
   }
   EnvironmentSettings::setRootUserDirectory(before);
+}
+
+// Export as Text gives the list as shown: sorted by name, each row's value,
+// range and size as arm-none-eabi-nm -S gives them.
+TEST_F(SymbolsWindowTest, ExportAsTextListsWhatNmLists)
+{
+  Blinky program;
+  auto window = makeWindow(program);
+  window->groupByNone();
+  window->setFieldShown(SymbolsWindow::ValueField, true);
+  QStringList exported;
+  QObject::connect(window.get(), &SymbolsWindow::exportText, window.get(),
+                   [&exported](const QString &text) { exported = text.split('\n', Qt::SkipEmptyParts); });
+  window->action("SymbolBrowserExportAsText")->trigger();
+  ASSERT_FALSE(exported.isEmpty());
+  EXPECT_EQ(exported.first(), "Name\tValue\tRange\tSize");
+  std::map<QString, QStringList> rows;
+  for (const QString &line : exported.mid(1))
+    rows[line.section('\t', 0, 0)] = line.split('\t').mid(1);
+  int compared = 0;
+  for (const QString &line : run("arm-none-eabi-nm", {"-S", GUILANGUAGE_BLINKY}).split('\n')) {
+    const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+    if (f.size() != 4 || !QString("TtDdBb").contains(f[2]))
+      continue;
+    SCOPED_TRACE(f[3].toStdString());
+    ASSERT_TRUE(rows.count(f[3]));
+    const QStringList &columns = rows[f[3]];
+    ASSERT_EQ(columns.size(), 3);
+    const uint32_t value = columns[0].toUInt(nullptr, 16);
+    EXPECT_EQ(f[2].toUpper() == "T" ? value & ~1u : value, f[0].toUInt(nullptr, 16));
+    EXPECT_EQ(columns[2].toUInt(), f[1].toUInt(nullptr, 16));
+    ++compared;
+  }
+  EXPECT_GE(compared, 10);
+  // Sorted by name, as the list shows it.
+  QStringList names;
+  for (const QString &line : exported.mid(1))
+    names << line.section('\t', 0, 0);
+  QStringList sorted = names;
+  std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+  });
+  EXPECT_EQ(names, sorted);
 }
 
 TEST_F(SymbolsWindowTest, NoProgramShowsNoSymbols)
