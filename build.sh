@@ -17,7 +17,7 @@ PACKAGES=(
   srecord libxml2-utils tidy llvm-14 clang-14 clang-format-14 libclang-14-dev universal-ctags duktape nodejs bzip2 openssl python3 libopencsd-bin
   fonts-dejavu-core gforth xvfb xauth xdotool x11-utils imagemagick
   poppler-utils gdb python3-aiosmtpd python3-crcmod python3-feedparser
-  desktop-file-utils shared-mime-info
+  desktop-file-utils shared-mime-info curl
   libusb-dev socat libhunspell-dev hunspell-en-us hunspell git subversion
 )
 
@@ -49,6 +49,7 @@ case "$mode" in
   release)
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DMORVALEN_TESTS=OFF
     "$top/tools/demo.sh" "$top/build/release"
+    cmake --build build/release --target installer_check
     ;;
   test)
     configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVALEN_SANITIZE=ON -DMORVALEN_BENCH=OFF

@@ -5,7 +5,9 @@
 
 #include "TolmWindow.h"
 
+#include "Dashboard.h"
 #include "DownloadManager.h"
+#include "EditorFields.h"
 #include "DownloadsWindow.h"
 #include "EnvironmentSettings.h"
 #include "HelpBrowser.h"
@@ -20,6 +22,7 @@
 #include "PackageSystemMessageBoxes.h"
 #include "PackageUpdateIcon.h"
 #include "ProductIdentity.h"
+#include "ProjectSystem.h"
 #include "TolmDialog.h"
 #include "TolmMessageBox.h"
 #include "WorkspaceWindows.h"
@@ -89,6 +92,7 @@ PackageSystem *TolmWindow::packageSystem()
     if (helpSystem_ && info)
       helpSystem_->removePackageDocuments(info->name);
   });
+  connectSolutionPackageCheck();
   packageUpdateIcon_ = new PackageUpdateIcon(packageSystem_, [this] { updatePackages(); }, statusBar());
   releaseUpdateIcon_ = new ReleaseUpdateIcon([this](const QString &link) { focusURL(link); }, statusBar());
   statusBar()->addPermanentWidget(packageUpdateIcon_, 0);
@@ -98,8 +102,17 @@ PackageSystem *TolmWindow::packageSystem()
   return packageSystem_;
 }
 
+void TolmWindow::connectSolutionPackageCheck()
+{
+  // A solution that names packages it needs is checked as it opens.
+  if (ProjectSystem *projects = ProjectSystem::instance())
+    connect(projects, &ProjectSystem::solutionPackageDependencies, this, &TolmWindow::checkSolutionPackageDependencies,
+            Qt::UniqueConnection);
+}
+
 void TolmWindow::startPackageSystem()
 {
+  connectSolutionPackageCheck();
   packageSystem()->setPackagesDirectory(
       settingText(QStringLiteral("Environment/Package/Destination Directory"), QStringLiteral("$(TolmUserDir)/packages")));
   // The release notice of the status bar and the dashboard.
@@ -275,6 +288,13 @@ void TolmWindow::manualInstallPackages()
           installed << info;
       }
     }
+    // A loaded solution is opened again from its file so that it sees the
+    // new packages, once the close guard agrees (it may ask to save).
+    if (count > 0 && isSolutionLoaded()) {
+      const QString solution = editorFields()->solutionPath;
+      if (!solution.isEmpty() && okToClose(QStringLiteral("Install Package")))
+        openSolution(solution);
+    }
     // The packages page first (a new page clears the status bar), then
     // the note.  Only what really installed is counted; a failure was
     // reported.
@@ -310,6 +330,9 @@ void TolmWindow::refreshPackageDocs()
 {
   if (helpBrowserUrl_.startsWith(QLatin1String("dynamic://packages")))
     focusURL(QStringLiteral("dynamic://packages"));
+  // The start page's list of package updates.
+  if (Dashboard *dashboard = findChild<Dashboard *>())
+    dashboard->populatePackages();
   if (helpSystem_)
     helpSystem_->populatePackages();
   if (packageUpdateIcon_)

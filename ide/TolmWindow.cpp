@@ -330,6 +330,7 @@ void TolmWindow::loadGUIConfiguration()
 
 void TolmWindow::makeConnections()
 {
+  installEditorHooks();
   // Refresh every state-dependent command.
   const int remembered = state_;
   state_ = NoState;
@@ -1213,6 +1214,8 @@ void TolmWindow::setState(int state)
   const int previous = state_;
   state_ = state;
   showBuildStateInIndicator(previous, state);
+  if (state != Stopped)
+    showExecutionLine();
   const bool solution = state != Building && isSolutionLoaded();
   updateDebugActions();
   if (QAction *cancel = command("BuildCancelBuild"))

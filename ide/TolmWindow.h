@@ -371,6 +371,11 @@ public:
   // Shows where the program stopped: the source line in its editor, the
   // function in the status bar.
   void updateDebugState();
+  // Marks the stop line in the editor of its file (and no other line) while
+  // the program is stopped (TolmWindowEditor.cpp).
+  void showExecutionLine();
+  // The solution's answers to the editors' method and include searches.
+  void installEditorHooks();
   // Shows the source line (the stop line or a frame's) in its editor.
   virtual bool showSourceLine(const QString &path, int line);
   // The path of a program's source file as found here: the path map's
@@ -424,6 +429,9 @@ public:
   // Loads the installed packages from the packages directory setting and
   // fetches the available ones.
   void startPackageSystem();
+  // Connects the project system's list of a solution's packages to the
+  // check of that list (once).
+  void connectSolutionPackageCheck();
   HelpSystem *helpSystem() const { return helpSystem_; }
   HelpContentsWindow *helpContentsWindow() const { return helpContents_; }
   HelpBrowser *helpBrowser() const { return helpBrowser_; }

@@ -1123,8 +1123,10 @@ void TolmWindow::updateDebugState()
   SymbolicDebuggerInterface *d = currentDebugger();
   StopPlace &place = stopPlace(this);
   place = StopPlace();
-  if (!d || d->frameCount() <= 0)
+  if (!d || d->frameCount() <= 0) {
+    showExecutionLine();
     return;
+  }
   const int index = qBound(0, currentCallFrame(), d->frameCount() - 1);
   QString function, returnType, file;
   int line = 0;
@@ -1138,6 +1140,7 @@ void TolmWindow::updateDebugState()
   if (!file.isEmpty() && line > 0)
     text += QStringLiteral(" at ") + QFileInfo(file).fileName() + QStringLiteral(":") + QString::number(line);
   showSourceLine(place.file, place.line);
+  showExecutionLine();
   showMessage(text);
 }
 

@@ -2,6 +2,7 @@
 
 #include "InstallContext.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -136,3 +137,45 @@ void InstallEnvironmentConfigurationItem::doCheckInstalled()
     setInstalled(notInstalled);
   }
 }
+
+namespace
+{
+InstallProgramStarter &programStarter()
+{
+  static InstallProgramStarter starter;
+  return starter;
+}
+}
+
+void setInstallProgramStarter(InstallProgramStarter starter) { programStarter() = std::move(starter); }
+
+InstallExecutableConfigurationItem::InstallExecutableConfigurationItem(
+    const QString &installProgram, const QString &installArguments, const QString &removalProgram,
+    const QString &removalArguments, bool wait, InstallConfigurationItem *parent, const QString &name,
+    const QString &description, int level, bool shown, int hostMask)
+    : InstallConfigurationItem(parent, name, description, level, shown, hostMask), installProgram_(installProgram),
+      installArguments_(installArguments), removalProgram_(removalProgram), removalArguments_(removalArguments),
+      wait_(wait)
+{
+}
+
+void InstallExecutableConfigurationItem::start(const QString &program, const QString &arguments)
+{
+  if (program.isEmpty())
+    return;
+  // A missing program is asked for (or named in the error) before anything
+  // starts.
+  const QString path = locateSourceFile(program);
+  // Split as written, then expanded word by word: a macro's value with a
+  // blank (a destination folder) stays one argument.
+  QStringList words = QProcess::splitCommand(arguments);
+  for (QString &word : words)
+    word = expandInstallMacros(word);
+  const bool started = programStarter() ? programStarter()(path, words, wait_) : true;
+  if (!started)
+    throw InstallException(QStringLiteral("Cannot start ") + path);
+}
+
+void InstallExecutableConfigurationItem::doInstall() { start(installProgram_, installArguments_); }
+
+void InstallExecutableConfigurationItem::doUninstall() { start(removalProgram_, removalArguments_); }

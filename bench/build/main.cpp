@@ -12,6 +12,8 @@
 //   bench_build [files] [jobs]
 //   bench_build --generate DIR [files]   only writes the solution into DIR
 //   bench_build --generate-libraries DIR only writes the three-project solution
+//   bench_build --ninja DIR              writes DIR/build.ninja for the solution
+//                                        in DIR (from the -show listing)
 
 #include <QCoreApplication>
 #include <QDir>
@@ -435,6 +437,14 @@ int main(int argc, char **argv)
   const int files = args.size() > 1 ? args[1].toInt() : 200;
   const int jobs = args.size() > 2 ? args[2].toInt() : std::min(8, QThread::idealThreadCount());
   const QString zephbuild = bin + "/zephbuild";
+  if (args.size() >= 3 && args[1] == "--ninja") {
+    const QString dir = QFileInfo(args[2]).absoluteFilePath();
+    const Run show = timed(zephbuild,
+                           {"-rootuserdir", dir + "/user", "-packagesdir", dir + "/packages", "-config", "Release",
+                            "-show", "-threadnum", "1", "bench.kqp"},
+                           dir);
+    return show.status == 0 && writeNinja(dir, show.out) ? 0 : 1;
+  }
   if (!QFileInfo(zephbuild).isExecutable() || !QFileInfo(sample + "/startup.s").exists()) {
     std::fprintf(stderr, "bench_build: zephbuild and the example solution must be beside it in install/\n");
     return 1;

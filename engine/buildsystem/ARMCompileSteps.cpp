@@ -44,7 +44,12 @@ QString sectionName(const ARMNodeProperties &node, const Section &section)
 
 QString ARMCompileSteps::listingName(const QString &outputFile)
 {
-  return QFileInfo(withoutLastExtension(outputFile)).fileName() + lit(".asm");
+  // The file name of the output without its last extension (as QFileInfo
+  // names it: what follows the last slash).
+  const QString stem = withoutLastExtension(outputFile);
+  QString name = stem.mid(stem.lastIndexOf(QLatin1Char('/')) + 1);
+  name += lit(".asm");
+  return name;
 }
 
 QString ARMCompileSteps::preprocessedName(const QString &input)

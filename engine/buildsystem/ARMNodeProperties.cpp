@@ -31,6 +31,27 @@ void ARMNodeProperties::appendShared(QStringList &args, const QString &key,
   args << known.value();
 }
 
+void ARMNodeProperties::appendListOptions(QStringList &args, const QString &prefix, const QString &name,
+                                          bool escaped) const
+{
+  const QString text = value(name);
+  if (text.isEmpty())
+    return;
+  if (!shared_ || text.contains(QLatin1Char('$'))) {
+    for (const QString &item : escaped ? escapedListValue(name) : listValue(name))
+      args << prefix + item;
+    return;
+  }
+  const QString key = (escaped ? QStringLiteral("escaped list ") : QStringLiteral("list ")) + prefix +
+                      QLatin1Char(' ') + name;
+  appendShared(args, key, [&text, &prefix, escaped](QStringList &made) {
+    const QStringList items =
+        escaped ? splitEscapedList(text, false) : text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &item : items)
+      made << prefix + item;
+  });
+}
+
 int ARMNodeProperties::coreType() const
 {
   return ARMCoreModel::coreFromName(value(QStringLiteral("arm_core_type")));

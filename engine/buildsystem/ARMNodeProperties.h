@@ -16,6 +16,8 @@ class ARMNodeProperties
 public:
   using Reader = std::function<QString(const QString &name)>;
 
+  // A text with no "$" in it names no macro: an expander gives it back as
+  // it is.
   using Expander = std::function<QString(const QString &text)>;
 
   // What every node that reads the same values may share: the values read
@@ -49,6 +51,12 @@ public:
   // there is a core, else arm_architecture's.
   int coreType() const;
   int architecture() const;
+
+  // Appends each item of a list value (as listValue has them, or as
+  // escapedListValue with escaped) after prefix.  A value that names no
+  // macro expands to itself, so its options are made once per shared set of
+  // values.
+  void appendListOptions(QStringList &args, const QString &prefix, const QString &name, bool escaped) const;
 
   // Appends the options make appends, made once per shared set of values
   // under key.  make must read nothing but value() (no expansion, nothing

@@ -248,10 +248,8 @@ void ARMToolchainOptions::addPreprocessorArguments(bool gcc, const ARMNodeProper
   else
     args << lit("-nostdsysteminc") << lit("-nobuiltininc");
   if (node.value(lit("c_ignore_includes")) == QLatin1String("No")) {
-    for (const QString &item : node.listValue(lit("c_system_include_directories")))
-      args << lit("-isystem") + item;
-    for (const QString &item : node.listValue(lit("c_user_include_directories")))
-      args << lit("-I") + item;
+    node.appendListOptions(args, lit("-isystem"), lit("c_system_include_directories"), false);
+    node.appendListOptions(args, lit("-I"), lit("c_user_include_directories"), false);
     if (context.packageIncludeDirectories)
       args << context.packageIncludeDirectories();
   }
@@ -282,10 +280,8 @@ void ARMToolchainOptions::addPreprocessorArguments(bool gcc, const ARMNodeProper
   });
   if (!node.isYes(lit("c_undefine_all_preprocessor_definitions")) && context.packageDefines)
     args << context.packageDefines();
-  for (const QString &item : node.escapedListValue(lit("c_preprocessor_definitions")))
-    args << lit("-D") + item;
-  for (const QString &item : node.listValue(lit("c_preprocessor_undefinitions")))
-    args << lit("-U") + item;
+  node.appendListOptions(args, lit("-D"), lit("c_preprocessor_definitions"), true);
+  node.appendListOptions(args, lit("-U"), lit("c_preprocessor_undefinitions"), false);
   if (dependencyTarget.isNull() || !makeDependencies)
     return;
   const QString file = dependencyFileName(dependencyTarget);

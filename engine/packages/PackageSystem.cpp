@@ -1392,3 +1392,15 @@ void PackageSystem::packagePage(const QUrl &url, QString &body, QString &title)
             "Package Manager</a>.</li></ul>");
   body += L("<p align=\"right\"><a href=\"dynamic://packages/all\">Show All Packages</a>&nbsp;</p>");
 }
+
+QList<Bookmark> PackageSystem::spotlightEntries(const QString &text) const
+{
+  QList<Bookmark> entries;
+  if (text.isEmpty())
+    return entries;
+  for (const PackageSystemPackageInfo *info : std::as_const(byName_))
+    if (info->matchesWord(text))
+      entries.append(spotlightEntry(QStringLiteral("Packages"), QStringLiteral("dynamic://packages/docs/") + info->name,
+                                    unescapeHtml(info->title)));
+  return entries;
+}

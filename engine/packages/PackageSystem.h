@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SpotlightInterface.h"
+
 #include "DownloadInfo.h"
 #include "PackageSystemPackageInfo.h"
 
@@ -25,7 +27,7 @@ class PackageSystemUserInterface;
 // download manager; the main window's package commands use
 // setPackagesDirectory, refreshPackageList, installPackage,
 // removePackage, packagePage, isCommandLinkAllowed and the signals.
-class PackageSystem : public QObject
+class PackageSystem : public QObject, public SpotlightInterface
 {
   Q_OBJECT
 
@@ -54,6 +56,9 @@ public:
   int count() const { return int(byName_.size()); }
   const QList<PackageSystemPackageInfo *> &packagesByName() const { return byName_; }
   const QList<PackageSystemPackageInfo *> &packagesByTitle() const { return byTitle_; }
+  // The quick search: every package the text matches (the package list's
+  // word match), as "dynamic://packages/docs/<name>" under its title.
+  QList<Bookmark> spotlightEntries(const QString &text) const override;
   static int countInstalled(const QList<PackageSystemPackageInfo *> &list);
   static bool anyInstalled(const QList<PackageSystemPackageInfo *> &list) { return countInstalled(list) > 0; }
   static int countUpdates(const QList<PackageSystemPackageInfo *> &list);

@@ -217,3 +217,18 @@ void PackageSystemPackageInfo::readDescriptionAttributes(const QDomElement &e)
   author = text("author");
   keywords = attr("keywords").split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
+
+bool PackageSystemPackageInfo::matchesWord(const QString &word) const
+{
+  auto has = [&word](const QString &field) { return field.contains(word, Qt::CaseInsensitive); };
+  if (has(unescapeHtml(title)) || has(name) || keywords.contains(word.toLower()) || has(releaseNotes))
+    return true;
+  if (kind == 1 && (has(boardName) || has(boardManufacturer)))
+    return true;
+  if ((kind == 0 || kind == 1) && (has(cpuName) || has(cpuManufacturer) || has(cpuFamily)))
+    return true;
+  for (const auto &section : documentationSections)
+    if (has(section.second))
+      return true;
+  return isLegacy() && QStringLiteral("legacy").startsWith(word, Qt::CaseInsensitive);
+}

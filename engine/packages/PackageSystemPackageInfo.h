@@ -64,6 +64,11 @@ public:
   QString changeText(const QString &versionName) const { return changes.value(versionName); }
   QString documentationSection(const QString &name) const;
   bool isLegacy() const { return !replacedBy.isEmpty(); }
+  // The word match of the package list's filter and the quick search: the
+  // word (case ignored) in the title, the name, exactly one of the
+  // keywords, the release notes, the board and CPU fields of those kinds,
+  // a documentation section, or a prefix of "legacy" for a legacy package.
+  bool matchesWord(const QString &word) const;
 
   // The directory the installed files lie in: the installation directory,
   // or $(PackagesDir), macro-expanded.

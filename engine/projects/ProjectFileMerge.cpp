@@ -1,6 +1,6 @@
 #include "ProjectFileMerge.h"
 
-#include "SourceCodeControlSystem.h"
+#include "SourceCodeControlInterface.h"
 #include "SystemMacros.h"
 
 #include "QTxProcess.h"
@@ -28,7 +28,7 @@ QByteArray digest(const QString &path)
 
 } // namespace
 
-ProjectFileMerge::ProjectFileMerge(SourceCodeControlSystem *provider,
+ProjectFileMerge::ProjectFileMerge(SourceCodeControlSystemProviderInterface *provider,
                                    std::function<bool(const QString &)> overwriteQuestion)
   : provider_(provider), overwriteQuestion_(std::move(overwriteQuestion))
 {
@@ -56,8 +56,8 @@ ProjectFileMerge::Result ProjectFileMerge::merge(const QString &localPath,
   const QString name = QFileInfo(localPath).fileName();
   const QString remote = directory.filePath(name + QStringLiteral("_remote"));
   const QString common = directory.filePath(name + QStringLiteral("_common"));
-  if (!provider_->fetch(fileReference, latestRevision, remote) ||
-      !provider_->fetch(fileReference, baseRevision, common)) {
+  if (!provider_->getFile(fileReference, remote, latestRevision) ||
+      !provider_->getFile(fileReference, common, baseRevision)) {
     errorText_ = QStringLiteral("cannot fetch ") + fileReference;
     return Failed;
   }
@@ -104,6 +104,6 @@ ProjectFileMerge::Result ProjectFileMerge::merge(const QString &localPath,
     errorText_ = QStringLiteral("cannot replace ") + localPath;
     return Failed;
   }
-  provider_->resolved(fileReference, latestRevision);
+  provider_->resolved(fileReference);
   return Merged;
 }

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class SourceCodeControlSystem;
+class SourceCodeControlSystemProviderInterface;
 
 // Merges a file with its repository revisions through an external tool:
 // the latest and the base revision are fetched into a private temporary
@@ -24,7 +24,7 @@ public:
     Merged        // the local file holds the merge
   };
 
-  ProjectFileMerge(SourceCodeControlSystem *provider,
+  ProjectFileMerge(SourceCodeControlSystemProviderInterface *provider,
                    std::function<bool(const QString &localPath)> overwriteQuestion);
 
   // The command comes from the setting "Environment/Source Code Control/
@@ -38,7 +38,7 @@ public:
   const QString &errorText() const { return errorText_; }
 
 private:
-  SourceCodeControlSystem *provider_;
+  SourceCodeControlSystemProviderInterface *provider_;
   std::function<bool(const QString &)> overwriteQuestion_;
   QString lastDirectory_;
   QString errorText_;

@@ -877,17 +877,21 @@ bool StandardProjectSystem::dependenciesAreOlder(const QString &projectDirectory
     outsideFileTimes_.clear();
     outsideFileTimesGeneration_ = buildGeneration;
   }
-  const QString inside = projectDirectory.isEmpty() ? QString() : projectDirectory + QLatin1Char('/');
   const QString solutionDir = solutionDirectory();
-  const QString inSolution = solutionDir.isEmpty() ? inside : solutionDir + QLatin1Char('/');
+  const QString &solutionBase = solutionDir.isEmpty() ? projectDirectory : solutionDir;
+  // Whether path lies below the directory (starts with it and a slash).
+  auto below = [](const QString &path, const QString &directory) {
+    return path.size() > directory.size() && path.at(directory.size()) == QLatin1Char('/') &&
+           path.startsWith(directory);
+  };
   for (const QString &dependency : dependencies) {
     if (skipped && dependency == *skipped)
       continue;
     const QString path = inDirectory(projectDirectory, dependency);
     // Files of the solution may be written by the build itself; the others
     // are looked at once per build.
-    const bool outside = !inside.isEmpty() && !path.startsWith(inside) &&
-                         !path.startsWith(inSolution) && QDir::isAbsolutePath(path);
+    const bool outside = !projectDirectory.isEmpty() && !below(path, projectDirectory) &&
+                         !below(path, solutionBase) && QDir::isAbsolutePath(path);
     qint64 t;
     if (outside) {
       auto at = outsideFileTimes_.constFind(path);
@@ -1072,9 +1076,15 @@ QString StandardProjectSystem::stepRecordFile(const QString &absoluteOutput)
 {
   if (absoluteOutput.isEmpty())
     return QString();
-  const int slash = absoluteOutput.lastIndexOf(QLatin1Char('/'));
-  return absoluteOutput.left(slash + 1) + QLatin1Char('.') + absoluteOutput.mid(slash + 1) +
-         QStringLiteral(".cmd");
+  const qsizetype slash = absoluteOutput.lastIndexOf(QLatin1Char('/'));
+  const QStringView whole(absoluteOutput);
+  QString file;
+  file.reserve(absoluteOutput.size() + 5);
+  file += whole.left(slash + 1);
+  file += QLatin1Char('.');
+  file += whole.mid(slash + 1);
+  file += QLatin1String(".cmd");
+  return file;
 }
 
 QByteArray StandardProjectSystem::plannedStepRecord(Builder *builder,

@@ -1,6 +1,7 @@
 #include "StepStateFile.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
@@ -30,9 +31,8 @@ quint64 checksum(const char *data, qsizetype size)
   // A word at a time: the states of a large project are read on every
   // build.
   for (; i + 8 <= size; i += 8) {
-    quint64 word = 0;
-    for (int k = 0; k < 8; ++k)
-      word |= quint64(uchar(data[i + k])) << (8 * k);
+    // The little-endian word: one load on a little-endian host.
+    const quint64 word = qFromLittleEndian<quint64>(data + i);
     h ^= word;
     h *= 1099511628211ull;
   }
@@ -67,14 +67,15 @@ struct Cursor
     at += bytes;
     return value;
   }
-  QByteArray bytes()
+  // The next length-prefixed bytes, where they are (no copy).
+  QByteArrayView bytes()
   {
     const quint64 length = number(4);
     if (!ok || quint64(end - at) < length) {
       ok = false;
-      return QByteArray();
+      return QByteArrayView();
     }
-    QByteArray b(at, qsizetype(length));
+    const QByteArrayView b(at, qsizetype(length));
     at += length;
     return b;
   }
@@ -175,13 +176,18 @@ void StepStateFile::load(const QString &directory, Directory &into)
     e.stamp.changed = qint64(in.number(8));
     e.stamp.size = qint64(in.number(8));
     e.stamp.inode = in.number(8);
-    e.bytes = in.bytes();
+    // The contents stay in the text read, which the directory keeps: a
+    // large state is read into one block instead of one per file.
+    const QByteArrayView contents = in.bytes();
+    e.bytes = QByteArray::fromRawData(contents.data(), contents.size());
     if (in.ok && !name.isEmpty() && !name.contains(QLatin1Char('/')) && e.stamp.exists())
       entries.insert(name, e);
   }
   // A state cut short or otherwise damaged is no state at all.
-  if (in.ok)
+  if (in.ok) {
     into.entries = std::move(entries);
+    into.text = std::move(text);
+  }
 }
 
 bool StepStateFile::lookUp(const QString &path, const Stamp &stamp, QByteArray &bytes)

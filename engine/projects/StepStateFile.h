@@ -51,7 +51,8 @@ public:
   static QString fileName();
 
   // The contents of the file (an absolute, clean path) as the state
-  // remembers them under this stamp; false when it does not.
+  // remembers them under this stamp; false when it does not.  The bytes
+  // may be the state's own (not copied): they last as long as the state.
   bool lookUp(const QString &path, const Stamp &stamp, QByteArray &bytes);
   // Remembers what was read of the file while it had this stamp (unless it
   // changed too recently to be sure of).
@@ -77,6 +78,8 @@ private:
   struct Directory
   {
     QHash<QString, Entry> entries; // by file name
+    // The state's file as read, which the entries read from it point into.
+    QByteArray text;
     bool changed = false;
   };
   Directory &directoryOf(const QString &path, QString &name);

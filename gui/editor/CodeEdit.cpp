@@ -1,4 +1,8 @@
 #include "CodeEdit.h"
+#include "CodeEditMarks.h"
+#include "CodeEditFindMethodDialog.h"
+#include "FrameHelpers.h"
+#include "TolmLineEdit.h"
 
 #include "ClipboardRing.h"
 #include "CodeEditFindDialog.h"
@@ -201,6 +205,51 @@ void CodeEdit::setHighlightCursorLine(bool on) {
   update();
 }
 
+void CodeEdit::setCursorLineColour(const QColor &colour) {
+  cursorLineColour_ = colour.isValid() ? colour : QColor(0xee, 0xf3, 0xfb);
+  update();
+}
+
+int CodeEdit::breakpointState(int, bool *alternative) {
+  if (alternative) *alternative = false;
+  return 1;
+}
+
+void CodeEdit::setExecutionLine(int line) {
+  executionLine_ = line < 0 ? -1 : line;
+  update();
+}
+
+void CodeEdit::setExecutionLineColours(const QColor &focused, const QColor &unfocused) {
+  focusedExecutionColour_ = focused;
+  unfocusedExecutionColour_ = unfocused;
+  update();
+}
+
+void CodeEdit::setDiagnosticIcons(bool on) {
+  diagnosticIcons_ = on;
+  update();
+}
+
+void CodeEdit::setHighlightBookmarkedLines(bool on) {
+  highlightBookmarkedLines_ = on;
+  update();
+}
+
+void CodeEdit::setHighlightBreakpointLines(bool on) {
+  highlightBreakpointLines_ = on;
+  update();
+}
+
+void CodeEdit::setLineBookmark(int line, int colour) {
+  CodeEditBuffer &b = document_->buffer();
+  if (line < 0 || line >= b.lineCount()) return;
+  int flags = b.lineFlags(line) & ~(CodeEditBuffer::Bookmarked | CodeEditBuffer::BookmarkColourMask);
+  if (colour != 0) flags |= CodeEditBuffer::Bookmarked | ((colour & 0x1F) << 16);
+  b.setLineFlags(line, flags);
+  update();
+}
+
 void CodeEdit::setTabSize(int size) {
   tabSize_ = qBound(1, size, 16);
   commands_.settings().tabSize = tabSize_;
@@ -217,6 +266,13 @@ void CodeEdit::decreaseTextSize() {
   QFont f = font_;
   if (f.pointSize() > 6) f.setPointSize(f.pointSize() - 1);
   setFont(f);
+}
+
+void CodeEdit::saveTextSize() {
+  if (QWidget *active = QApplication::activePopupWidget()) active->close();
+  if (textSizePopup_) textSizePopup_->deleteLater();
+  textSizePopup_ = nullptr;
+  setFont(font_);
 }
 
 // ---- columns ----------------------------------------------------------------------------
@@ -561,6 +617,19 @@ void CodeEdit::paintBraceBoxes(QPainter &p, int line, int y) {
   p.setBrush(Qt::NoBrush);
 }
 
+void CodeEdit::openMatchPopup(int mode) {
+  if (MacroRecorder::state() == MacroRecorder::Recording) return;
+  if (matchPopup_) matchPopup_->close();
+  auto *popup = new CodeEditFindMethodDialog(mode, this, this, QString(), Qt::Popup | Qt::FramelessWindowHint);
+  popup->setAttribute(Qt::WA_DeleteOnClose);
+  matchPopup_ = popup;
+  popup->setFixedWidth(350);
+  popup->move(mapToGlobal(QPoint(width() - 380, 0)));
+  popup->show();
+  popup->updateMatches(true);
+  popup->lineEdit()->setFocus();
+}
+
 void CodeEdit::matchDelimiter() {
   CodeBufferPosition nearP, farP;
   if (!findDelimiterPair(false, &nearP, &farP)) {
@@ -598,7 +667,7 @@ void CodeEdit::paintEvent(QPaintEvent *) {
   const QColor selectionText = pal.color(QPalette::HighlightedText);
   const QColor findHighlightColour(0xFF, 0xE8, 0x7A);
   const QColor textColour = pal.color(QPalette::Text);
-  const QColor band(0xee, 0xf3, 0xfb);
+  const QColor band = cursorLineColour_;
   const CodeBufferPosition caret = document_->caret();
   const bool sel = document_->hasSelection();
   const CodeEditSelection s = document_->selection();
@@ -643,10 +712,43 @@ void CodeEdit::paintEvent(QPaintEvent *) {
       p.drawGlyphRun(QPointF(0, 0), run);
     }
   }
-  if (gw > 0)
-    for (int n = 0; n < rows && topLine_ + n < count; ++n)
-      if (document_->buffer().lineFlags(topLine_ + n) & CodeEditBuffer::Bookmarked)
-        p.fillRect(2, n * lineHeight_ + 2, iconWidth_ - 4, lineHeight_ - 4, QColor("#00FFFF"));
+  // The breakpoint kind of every visible row, asked once a paint.
+  QVector<int> states(rows, 1);
+  QVector<bool> alternative(rows, false);
+  for (int n = 0; n < rows && topLine_ + n < count; ++n) {
+    bool alt = false;
+    states[n] = breakpointState(topLine_ + n, &alt);
+    alternative[n] = alt;
+  }
+  // Icons, each centred in the icon column of its row, later ones over
+  // earlier ones: the bookmark's colour swatch, the breakpoint, the place
+  // mark, the diagnostic and the execution arrow.
+  if (gw > 0) {
+    const QRect iconCell(0, 0, iconWidth_, lineHeight_);
+    auto drawIcon = [&](const QPixmap &icon, int n) {
+      const QPixmap pm = CodeEditMarks::fitted(icon, lineHeight_);
+      const QRect cell = iconCell.translated(0, n * lineHeight_);
+      p.drawPixmap(cell.x() + (cell.width() - pm.width()) / 2, cell.y() + (cell.height() - pm.height()) / 2, pm);
+    };
+    for (int n = 0; n < rows && topLine_ + n < count; ++n) {
+      const int line = topLine_ + n;
+      const int flags = document_->buffer().lineFlags(line);
+      const int fill = (flags & CodeEditBuffer::BookmarkColourMask) >> 16;
+      if ((flags & CodeEditBuffer::Bookmarked) && fill != 0) drawIcon(CodeEditMarks::bookmarkSwatch(fill), n);
+      const int state = states[n];
+      if (state >= 2 && state <= 4) {
+        const int icon = (alternative[n] ? CodeEditMarks::TraceEnabled : CodeEditMarks::BreakpointEnabled) + state - 2;
+        drawIcon(CodeEditMarks::pixmap(CodeEditMarks::Icon(icon)), n);
+      } else if (state == 0 && lineNumberMode_ != 5) {
+        drawIcon(CodeEditMarks::pixmap(CodeEditMarks::Place), n);
+      }
+      if (diagnosticIcons_ && (flags & CodeEditBuffer::BuildError))
+        drawIcon(CodeEditMarks::pixmap(CodeEditMarks::Error), n);
+      else if (diagnosticIcons_ && (flags & CodeEditBuffer::BuildWarning))
+        drawIcon(CodeEditMarks::pixmap(CodeEditMarks::Warning), n);
+      if (line == executionLine_) drawIcon(CodeEditMarks::pixmap(CodeEditMarks::ExecutionArrow), n);
+    }
+  }
   if (gw > 0 && marginPainter_)
     for (int n = 0; n < rows && topLine_ + n < count; ++n)
       marginPainter_(p, topLine_ + n, QRect(0, n * lineHeight_, iconWidth_, lineHeight_));
@@ -694,13 +796,22 @@ void CodeEdit::paintEvent(QPaintEvent *) {
     if (line >= count) break;
     const int y = n * lineHeight_;
     if (line == caret.line && !sel && highlightCursorLine_) p.fillRect(gw, y, w - gw, lineHeight_, band);
-    // Without an icon column a bookmark marks the whole row.
-    if (gw == 0 && (document_->buffer().lineFlags(line) & CodeEditBuffer::Bookmarked))
-      p.fillRect(0, y, w, lineHeight_, QColor("#00FFFF"));
     const QString text = displayText(line);
     const QVector<QRgb> colours = lineColourer_ ? lineColourer_(line, text) : QVector<QRgb>();
     const LineDecoration decoration = lineDecorator_ ? lineDecorator_(line, text) : LineDecoration();
     if (decoration.band) p.fillRect(gw, y, w - gw, lineHeight_, QColor(224, 224, 255));
+    // Mark bands: without an icon column a bookmark and an enabled
+    // breakpoint band their rows; with one only when asked to.  The
+    // execution line is banded in the colour of the editor's focus.
+    const int flags = document_->buffer().lineFlags(line);
+    if ((flags & CodeEditBuffer::Bookmarked) && (gw == 0 || highlightBookmarkedLines_))
+      p.fillRect(gw, y, w - gw, lineHeight_, QColor("#00FFFF"));
+    if (states[n] == 2 && (gw == 0 || highlightBreakpointLines_))
+      p.fillRect(gw, y, w - gw, lineHeight_, QColor("#FFC0C0"));
+    if (line == executionLine_) {
+      const QColor execution = hasFocus() ? focusedExecutionColour_ : unfocusedExecutionColour_;
+      if (execution.isValid()) p.fillRect(gw, y, w - gw, lineHeight_, execution);
+    }
     // Style backgrounds, one rectangle a run of equal colour.
     for (int v = leftColumn_, end = int(qMin<qsizetype>(decoration.backgrounds.size(), leftColumn_ + columns)); v < end;) {
       const QRgb bg = decoration.backgrounds[v];
@@ -1087,6 +1198,8 @@ void CodeEdit::handleKey(QKeyEvent *e) {
       {Qt::Key_End, Qt::NoModifier, &CodeEdit::lineEnd},
       {Qt::Key_Home, Qt::ControlModifier, &CodeEdit::documentStart},
       {Qt::Key_End, Qt::ControlModifier, &CodeEdit::documentEnd},
+      {Qt::Key_PageDown, Qt::ControlModifier, &CodeEdit::findNextFunction},
+      {Qt::Key_PageUp, Qt::ControlModifier, &CodeEdit::findPrevFunction},
   };
   for (const Binding &b : bindings)
     if (b.key == key && b.mods == mods) return (this->*b.slot)();
@@ -1132,7 +1245,9 @@ void CodeEdit::handleKey(QKeyEvent *e) {
     return;
   }
   if (key == Qt::Key_Space && ctrl && shift) text = QString(QChar(0x00B7));
-  if (!text.isEmpty() && (!ctrl || text.at(0).unicode() == 0xB7) && text.at(0).isPrint()) {
+  // Alt with a key is a command of the window (a menu mnemonic, Alt+0),
+  // not text; AltGr characters come without the Alt modifier.
+  if (!text.isEmpty() && !alt && (!ctrl || text.at(0).unicode() == 0xB7) && text.at(0).isPrint()) {
     if (!d.checkEditable()) return;
     if (d.hasSelection() && autoComment_ && text == QLatin1String("/")) return swapCommentSelection();
     if (d.hasSelection() && autoSurround_ && text.size() == 1) {

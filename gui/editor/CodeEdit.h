@@ -12,6 +12,7 @@
 #include "PrintInterface.h"
 
 #include <QFont>
+#include <QPointer>
 #include <functional>
 #include <QRawFont>
 #include <QVector>
@@ -78,6 +79,9 @@ public:
   int lineNumberMode() const { return lineNumberMode_; }
   int tabSize() const { return tabSize_; }
   void setHighlightCursorLine(bool on);
+  // The cursor-line band's colour; an invalid colour keeps the light
+  // default.
+  void setCursorLineColour(const QColor &colour);
 
   // Tabs expanded: the display column of a column and back.
   int visualColumn(int line, int column) const;
@@ -134,6 +138,27 @@ public:
     lineDecorator_ = std::move(decorator);
     update();
   }
+  // The breakpoint kind of a line: 0 a line a breakpoint may go on, 1 none
+  // (also -1, unknown), 2 enabled, 3 disabled, 4 one that can't be set;
+  // *alternative asks for the second icon set (trace points).  None here;
+  // the IDE's editor answers from the debugger's breakpoints.
+  virtual int breakpointState(int line, bool *alternative = nullptr);
+  // The line of the debugger's execution point, -1 for none: an arrow in the
+  // icon column and a band in the execution colour of the editor's focus.
+  void setExecutionLine(int line);
+  int executionLine() const { return executionLine_; }
+  void setExecutionLineColours(const QColor &focused, const QColor &unfocused);
+  // Error and warning icons for the lines the build marks.
+  void setDiagnosticIcons(bool on);
+  bool diagnosticIcons() const { return diagnosticIcons_; }
+  // Bands over bookmarked lines and lines with an enabled breakpoint while
+  // there is an icon column (without one they are always banded).
+  void setHighlightBookmarkedLines(bool on);
+  void setHighlightBreakpointLines(bool on);
+  // A line's bookmark with its colour (a gradient fill number, 1 to 31);
+  // colour 0 clears it.
+  void setLineBookmark(int line, int colour);
+  void clearLineBookmark(int line) { setLineBookmark(line, 0); }
   // Draws a line's marks in the icon column (breakpoints and the like).
   typedef std::function<void(QPainter &painter, int line, const QRect &iconRect)> MarginPainter;
   void setMarginPainter(MarginPainter painter) { marginPainter_ = std::move(painter); update(); }
@@ -180,6 +205,11 @@ public:
   static DialogRunner setDialogRunner(DialogRunner runner);
   // The find dialog while it runs, else null.
   CodeEditFindDialog *openFindDialog() const { return findDialog_; }
+  // The popup with the text-size slider while a context menu shows it.
+  void setTextSizePopup(QWidget *popup) { textSizePopup_ = popup; }
+  QWidget *textSizePopup() const { return textSizePopup_; }
+  // The method or include popup while it is open, else null.
+  QWidget *openMatchPopupWidget() const { return matchPopup_; }
   // The settings the find commands read (the process's settings object).
   static EnvironmentSettings *findSettings();
   // The search step of every find command.
@@ -206,6 +236,9 @@ public slots:
   void setTabSize(int size);
   void increaseTextSize();
   void decreaseTextSize();
+  // Keeps the text size chosen in the text-size popup: the active popup
+  // closes, the text-size popup goes and the font is set again.
+  void saveTextSize();
   void undo();
   void redo();
   void undoAll();
@@ -356,6 +389,14 @@ public slots:
   void setRightMargin(int columns) { rightMargin_ = qMax(0, columns); }
   void matchDelimiter();
   void matchDelimiterExtend();
+  // The type-to-narrow popups over the file's methods and #include lines.
+  void findMethod() { openMatchPopup(1); }
+  void findInclude() { openMatchPopup(0); }
+  // Mode 1 methods, mode 0 includes; nothing while keystrokes are recorded.
+  virtual void openMatchPopup(int mode);
+  // To the next or previous function; the IDE's editor knows them.
+  virtual void findNextFunction() {}
+  virtual void findPrevFunction() {}
 
 signals:
   void message(const QString &text);
@@ -414,6 +455,8 @@ private:
   CodeEditCommands commands_;
   CodeEditSearch search_;
   CodeEditFindDialog *findDialog_ = nullptr;
+  QPointer<QWidget> matchPopup_;
+  QPointer<QWidget> textSizePopup_;
   static int cutAction_, copyAction_;
   static bool cutBlankLines_;
   static bool autoComment_, autoSurround_;
@@ -461,6 +504,13 @@ private:
   bool rightPressTaken_ = false;
   LineDecorator lineDecorator_;
   MarginPainter marginPainter_;
+  int executionLine_ = -1;
+  bool diagnosticIcons_ = false;
+  bool highlightBookmarkedLines_ = false;
+  bool highlightBreakpointLines_ = false;
+  QColor cursorLineColour_{0xee, 0xf3, 0xfb};
+  QColor focusedExecutionColour_{0xbc, 0xff, 0xba};
+  QColor unfocusedExecutionColour_{0xea, 0xff, 0xee};
   static bool marginsEnabled_;
   static int topMargin_, bottomMargin_, leftMargin_, rightMargin_;
   bool braceActive_ = false;

@@ -1,14 +1,19 @@
 #include "ContentsListView.h"
 
+#include "BookmarkDrag.h"
+
 #include "HelpContentsItem.h"
 #include "HelpSystem.h"
 #include "TolmLinearGradient.h"
 #include "TolmListViewItem.h"
 
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMimeData>
+#include <QPainter>
 #include <QStyle>
 #include <QUrl>
 
@@ -26,6 +31,25 @@ public:
   {
     return column == 0 && index == 0 ? badge : QPixmap();
   }
+  void paintCell(QPainter *p, const QPalette &palette, int column, int width, int alignment) override
+  {
+    TolmListViewItem::paintCell(p, palette, column, width, alignment);
+    // The plain cell paints no badges: the badge goes after the title,
+    // centred in the row, when the cell has room for it.
+    const QTreeWidget *list = treeWidget();
+    if (column != 0 || badge.isNull() || (list && list->allColumnsShowFocus()))
+      return;
+    int x = 4;
+    const QPixmap icon = pixmap(0);
+    if (!icon.isNull())
+      x += icon.deviceIndependentSize().toSize().width() + 5;
+    const int textWidth = QFontMetrics(cellFont(0)).horizontalAdvance(text(0));
+    const QSize size = badge.deviceIndependentSize().toSize();
+    const int bx = x + textWidth + 8;
+    if (bx + size.width() + 4 > width)
+      return;
+    p->drawPixmap(bx, (height() - size.height()) / 2, badge);
+  }
 };
 }
 
@@ -40,6 +64,8 @@ ContentsListView::ContentsListView(HelpSystem *help, QWidget *parent)
   setRootIsDecorated(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEmptyText(QStringLiteral("No help installed"));
+  setDragEnabled(true);
+  setDragDropMode(QAbstractItemView::DragOnly);
   connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *row) { setRowIcon(row, true); });
   connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *row) { setRowIcon(row, false); });
 }
@@ -134,4 +160,21 @@ void ContentsListView::contextMenuEvent(QContextMenuEvent *event)
   QMenu menu(this);
   menu.addAction(QStringLiteral("&Open With External Browser"), this, [this, link] { emit openExternally(link); });
   menu.exec(event->globalPos());
+}
+
+QMimeData *ContentsListView::currentEntryDragData() const
+{
+  const HelpContentsItem *entry = entryOf(currentItem());
+  const QString link = entry ? entry->link(true) : QString();
+  if (link.isEmpty())
+    return nullptr;
+  return BookmarkDrag::mimeData(Bookmark(link, -1, -1, entry->title()));
+}
+
+void ContentsListView::startDrag(Qt::DropActions)
+{
+  const HelpContentsItem *entry = entryOf(currentItem());
+  const QString link = entry ? entry->link(true) : QString();
+  if (!link.isEmpty())
+    BookmarkDrag::start(this, Bookmark(link, -1, -1, entry->title()));
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 
 class HelpContentsItem;
+class QMimeData;
 class HelpSystem;
 
 // The tree of the help contents window: one row per entry of the help
@@ -22,12 +23,17 @@ public:
   HelpContentsItem *entryOf(const QTreeWidgetItem *row) const;
   QTreeWidgetItem *rowOf(const HelpContentsItem *entry) const { return rows_.value(entry); }
   QTreeWidgetItem *findItemByLink(const QString &link) const;
+  // What dragging the current entry carries: a bookmark of its resolved
+  // link and title (the bookmark drag format), or null for an entry
+  // without a page.
+  QMimeData *currentEntryDragData() const;
 
 signals:
   void openExternally(const QString &link);
 
 protected:
   void contextMenuEvent(QContextMenuEvent *event) override;
+  void startDrag(Qt::DropActions actions) override;
 
 private:
   void addRows(HelpContentsItem *entry, QTreeWidgetItem *parentRow);

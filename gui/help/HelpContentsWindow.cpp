@@ -1,5 +1,7 @@
 #include "HelpContentsWindow.h"
 
+#include <QTreeWidgetItemIterator>
+
 #include "ContentsListView.h"
 #include "HelpContentsItem.h"
 #include "HelpSearchList.h"
@@ -16,6 +18,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace
@@ -239,4 +242,27 @@ void HelpContentsWindow::syncContents(const QString &url)
     contents_->scrollToItem(row);
   }
   updateNavigation();
+}
+
+QList<Bookmark> HelpContentsWindow::spotlightEntries(const QString &text) const
+{
+  QList<Bookmark> entries;
+  if (text.isEmpty())
+    return entries;
+  const QString wanted = text.toLower();
+  for (QTreeWidgetItemIterator it(contents_); *it; ++it) {
+    QTreeWidgetItem *row = *it;
+    const QString entryText = row->text(0);
+    if (!entryText.toLower().contains(wanted))
+      continue;
+    const HelpContentsItem *entry = contents_->entryOf(row);
+    const QString link = entry ? entry->link(true) : QString();
+    if (link.isEmpty())
+      continue;
+    int start = 0;
+    while (start < entryText.size() && (entryText[start].isDigit() || entryText[start] == QLatin1Char('.')))
+      ++start;
+    entries.append(spotlightEntry(QStringLiteral("Contents"), link, entryText.mid(start).simplified()));
+  }
+  return entries;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SpotlightInterface.h"
+
 #include "TolmDockWindow.h"
 
 class ContentsListView;
@@ -15,7 +17,7 @@ class SearchBox;
 // help system, a search box over its word index, the list of pages found
 // and previous/next navigation through the topics.  Choosing an entry
 // emits linkClicked with its address; the main window shows it.
-class HelpContentsWindow : public TolmDockWindow
+class HelpContentsWindow : public TolmDockWindow, public SpotlightInterface
 {
   Q_OBJECT
 
@@ -34,6 +36,10 @@ public:
 
   void showHelpOnKeyword(const QString &keyword);
   void syncContents(const QString &url);
+  // The quick search: the entries with a page whose text holds the search
+  // text (case ignored), in tree order, under the text without its leading
+  // section number.
+  QList<Bookmark> spotlightEntries(const QString &text) const override;
   HelpContentsItem *itemForUrl(const QString &url) const;
   void updateNavigation();
   QString defaultDockSite(const QString &perspective) const override;

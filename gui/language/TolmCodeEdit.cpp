@@ -1,5 +1,8 @@
 #include "TolmCodeEdit.h"
 
+#include "DiffDialog.h"
+#include "FileUtilities.h"
+
 #include "EnvironmentSettings.h"
 
 #include "EnvironmentPropertyValue.h"
@@ -13,8 +16,16 @@
 #include "EditorColorScheme.h"
 #include "ExternalBrowser.h"
 #include "SuggestionPopup.h"
+#include "GUIBuilder.h"
+#include "MethodMatcher.h"
+#include "PropertyClass.h"
+#include "PaletteStrip.h"
+#include "TextEncodings.h"
+#include "TolmPopupMenu.h"
+#include "WidgetStrip.h"
 
 #include <QApplication>
+#include <climits>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -29,13 +40,14 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QUrl>
+#include <QSlider>
+#include <QWidgetAction>
 
 TolmCodeEdit::TolmCodeEdit(QWidget *parent, int kind) : CodeEdit(parent), kind_(kind) {
   setLineColourer([this](int line, const QString &text) { return lineColours(line, text); });
   setLineDecorator([this](int line, const QString &text) { return lineDecoration(line, text); });
   // The editors' spell checker, made by the first editor.
   MySpellChecker::installForEditors(installDirectory());
-  setMarginPainter([this](QPainter &p, int line, const QRect &r) { paintMargin(p, line, r); });
   // Any change of the line count moves breakpoints: ask again.
   connect(document(), &CodeEditDocument::numberOfLinesChanged, this, [this] { forgetBreakpointStates(); });
   applyColorScheme();
@@ -111,6 +123,11 @@ void TolmCodeEdit::applyColorScheme() {
     pal.setColor(QPalette::HighlightedText, pal.color(QPalette::Text));
   }
   setPalette(pal);
+  // The execution line's bands, focused and not (entries 20 and 21).
+  setExecutionLineColours(s.entries[20].text, s.entries[21].text);
+  // The cursor line in the scheme's colour; a scheme without one keeps the
+  // light band, which a dark scheme sets.
+  setCursorLineColour(s.entries[EditorColorScheme::CursorLine].text);
   update();
 }
 
@@ -600,50 +617,18 @@ QList<int> TolmCodeEdit::breakpointLines() {
   return lines;
 }
 
-void TolmCodeEdit::paintMargin(QPainter &p, int line, const QRect &r) {
-  if (!installedBreakpoints) return;
-  bool trace = false;
-  const int state = breakpointState(line, &trace);
-  if (state < 2 || state > 4) return;
-  const int d = qMin(r.width(), r.height()) - 4;
-  const QRectF box(r.x() + (r.width() - d) / 2.0, r.y() + (r.height() - d) / 2.0, d, d);
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor red(0xc8, 0x1e, 0x1e);
-  QPainterPath shape;
-  if (trace) {
-    // A trace point: a diamond.
-    shape.moveTo(box.center().x(), box.top());
-    shape.lineTo(box.right(), box.center().y());
-    shape.lineTo(box.center().x(), box.bottom());
-    shape.lineTo(box.left(), box.center().y());
-    shape.closeSubpath();
-  } else {
-    shape.addEllipse(box);
-  }
-  if (state == 2) {
-    QRadialGradient g(box.center() - QPointF(d / 5.0, d / 5.0), d * 0.7);
-    g.setColorAt(0, QColor(0xf2, 0x6d, 0x6d));
-    g.setColorAt(1, red);
-    p.setBrush(g);
-    p.setPen(QPen(red.darker(130), 1));
-  } else if (state == 3) {
-    // Disabled: the outline only.
-    p.setBrush(Qt::white);
-    p.setPen(QPen(red, 1.5));
-  } else {
-    // One the target can't hold: greyed, with a bar through it.
-    p.setBrush(QColor(0xd0, 0xa0, 0xa0));
-    p.setPen(QPen(QColor(0x90, 0x60, 0x60), 1));
-  }
-  p.drawPath(shape);
-  if (state == 4) p.drawLine(QPointF(box.left() + 2, box.center().y()), QPointF(box.right() - 2, box.center().y()));
-  p.restore();
-}
-
 void TolmCodeEdit::mousePressEvent(QMouseEvent *e) {
   if (e->button() == Qt::LeftButton && e->position().x() < iconGutterWidth() && iconGutterWidth() > 0) {
     const int line = topLine() + int(e->position().y()) / qMax(1, lineHeight());
+    if (e->modifiers() & Qt::AltModifier) {
+      // Alt and a click: the bookmark colour popup.
+      e->accept();
+      if (QMenu *menu = bookmarkColourMenu(line)) {
+        menu->exec(e->globalPosition().toPoint());
+        delete menu;
+      }
+      return;
+    }
     if (line >= document()->lineCount()) return;
     const int state = breakpointState(line);
     if (e->modifiers() & Qt::ControlModifier) {
@@ -678,6 +663,10 @@ const ActionText actionTexts[] = {
     {"BreakpointDeleteAll", "&Delete All Breakpoints"},
     {"BookmarkToggle", "Toggle &Bookmark"},
     {"BookmarkClearAll", "&Clear All Bookmarks"},
+    {"Debug.RunToCursor", "Run To &Cursor"},
+    {"Debug.SetNextStatement", "Set Ne&xt Statement"},
+    {"Debug.ShowNextStatement", "Show &Next Statement"},
+    {"DebugLocateMemory", "Locate in &Memory"},
     {"DebugQuickWatch", "&Quick Watch %1"},
     {"DebugAddToWatch", "Add %1 to &Watch"},
     {"DebugDeleteWatch", "Remove %1 from Watch"},
@@ -739,7 +728,9 @@ QAction *TolmCodeEdit::action(const QString &name) {
       {"BookmarkClearAll", &TolmCodeEdit::clearAllBookmarks},
       {"HTMLBold", &TolmCodeEdit::bold},
       {"HTMLItalic", &TolmCodeEdit::italic},
-      {"HTMLUnderline", &TolmCodeEdit::underline}};
+      {"HTMLUnderline", &TolmCodeEdit::underline},
+      {"EditFindMethod", &CodeEdit::findMethod},
+      {"EditFindInclude", &CodeEdit::findInclude}};
   if (name == QLatin1String("EditCut"))
     connect(a, &QAction::triggered, this, &CodeEdit::cut);
   else if (name == QLatin1String("EditCopy"))
@@ -794,14 +785,21 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
   }
   menu->addSeparator();
   menu->addAction(action(QStringLiteral("BreakpointToggle")));
+  if (debugging && services().stopped && services().stopped()) {
+    menu->addAction(action(QStringLiteral("Debug.RunToCursor")));
+    menu->addAction(action(QStringLiteral("Debug.SetNextStatement")));
+    menu->addAction(action(QStringLiteral("Debug.ShowNextStatement")));
+  }
   if (!w.isEmpty()) {
     menu->addSeparator();
     if (debugging) menu->addAction(action(QStringLiteral("DebugQuickWatch")));
     menu->addAction(action(QStringLiteral("DebugAddToWatch")));
     menu->addAction(action(QStringLiteral("SetExpressionBreakpoint")));
+    if (debugging) menu->addAction(action(QStringLiteral("DebugLocateMemory")));
   }
   menu->addSeparator();
   menu->addAction(action(QStringLiteral("ToolCheckSyntax")));
+  menu->addAction(tr("Compare To Dis&k Copy"), this, &TolmCodeEdit::compareToDisk);
   menu->addSeparator();
   menu->addAction(action(QStringLiteral("EditCut")));
   menu->addAction(action(QStringLiteral("EditCopy")));
@@ -809,6 +807,14 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
   menu->addSeparator();
   QMenu *options = menu->addMenu(tr("Option&s"));
   options->addAction(action(QStringLiteral("EditToggleVisibleWhitespace")));
+  // The editor settings that a user switches while editing.
+  if (GUIBuilder *builder = GUIBuilder::instance())
+    if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+      for (const char *key : {"Text Editor/Suggest Completion While Typing", "Text Editor/Preprocessor Definition Suggestions",
+                              "Text Editor/Template Suggestions", "Text Editor/Spell Checking", "Text Editor/Column Mode Tab",
+                              "Text Editor/Grey Out Skipped Code", "Text Editor/Show Tooltip"})
+        if (EnvironmentPropertyValue *value = settings->option(QLatin1String(key)))
+          builder->addPropertyToMenu(options, value, QString());
   options->addSeparator();
   const auto &languages = CodeEditLanguages::instance().languages();
   if (!languages.empty()) {
@@ -824,6 +830,7 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
       connect(a, &QAction::triggered, this, [this, i] { setSyntaxHighlight(i); });
     }
   }
+  addOptionsEntries(options);
   QMenu *endings = options->addMenu(tr("Line &Endings"));
   const char *endingTexts[3] = {"&Windows\t(CR, LF)", "&Unix\t(LF)", "&OS-9\t(CR)"};
   for (int i = 0; i < 3; ++i) {
@@ -872,16 +879,154 @@ QAction *TolmCodeEdit::chordMenu(int chord) {
 }
 
 void TolmCodeEdit::runChordAction(QAction *a, const QPoint &globalPosition) {
-  // The two placeholders pop up their menus where the mouse is.
+  // The method and include searches open their popups.
   if (a && a->objectName() == QLatin1String("EditFindMethod")) {
-    functionsMenu_->popup(globalPosition);
+    findMethod();
     return;
   }
   if (a && a->objectName() == QLatin1String("EditFindInclude")) {
-    includeMenu_->popup(globalPosition);
+    findInclude();
     return;
   }
   CodeEdit::runChordAction(a, globalPosition);
+}
+
+namespace {
+// A menu entry holding a widget.
+void addWidgetEntry(QMenu *menu, QWidget *widget) {
+  auto *a = new QWidgetAction(menu);
+  a->setDefaultWidget(widget);
+  menu->addAction(a);
+}
+
+QSlider *addSlider(QMenu *menu, int minimum, int maximum, int pageStep, int value, QWidget **holder) {
+  auto *box = new QWidget(menu);
+  auto *row = new QHBoxLayout(box);
+  row->setContentsMargins(6, 2, 6, 2);
+  auto *strip = new TolmSlider(box);
+  QSlider *s = strip->slider();
+  s->setOrientation(Qt::Horizontal);
+  s->setMinimumSize(120, 20);
+  s->setRange(minimum, maximum);
+  s->setPageStep(pageStep);
+  s->setValue(value);
+  row->addWidget(strip, 1);
+  addWidgetEntry(menu, box);
+  *holder = box;
+  return s;
+}
+} // namespace
+
+void TolmCodeEdit::addOptionsEntries(QMenu *options) {
+  QMenu *size = options->addMenu(tr("&Text Size"));
+  size->setObjectName(QStringLiteral("TextSizeMenu"));
+  QWidget *box = nullptr;
+  QSlider *points = addSlider(size, 6, 36, 3, font().pointSize(), &box);
+  points->setObjectName(QStringLiteral("TextSizeSlider"));
+  connect(points, &QSlider::valueChanged, this, &TolmCodeEdit::setFontSize);
+  auto *strip = qobject_cast<TolmSlider *>(points->parentWidget());
+  if (strip) {
+    strip->decrementButton()->setIcon(action(QStringLiteral("EditDecreaseTextSize"))->icon());
+    strip->incrementButton()->setIcon(action(QStringLiteral("EditIncreaseTextSize"))->icon());
+  }
+  auto *keep = new QToolButton(box);
+  keep->setObjectName(QStringLiteral("KeepTextSize"));
+  keep->setToolTip(tr("Make text size change permanent"));
+  keep->setAutoRaise(true);
+  keep->setText(QStringLiteral("\u2713"));
+  box->layout()->addWidget(keep);
+  connect(keep, &QToolButton::clicked, this, [this] { saveTextSize(); });
+  setTextSizePopup(size);
+
+  QMenu *tabs = options->addMenu(tr("Ta&b Size"));
+  tabs->setObjectName(QStringLiteral("TabSizeMenu"));
+  QSlider *tab = addSlider(tabs, 2, 16, 1, tabSize(), &box);
+  tab->setObjectName(QStringLiteral("TabSizeSlider"));
+  connect(tab, &QSlider::valueChanged, this, [this](int n) { setTabSize(n); });
+
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  if (EnvironmentPropertyValue *style = settings ? settings->option(QStringLiteral("Text Editor/FormattingStyle")) : nullptr) {
+    QMenu *formatting = options->addMenu(tr("Code &Formatting"));
+    const QStringList names = style->propertyClass() ? style->propertyClass()->enumerates() : QStringList();
+    for (int i = 0; i < names.size(); ++i) {
+      QAction *a = formatting->addAction(names[i]);
+      a->setCheckable(true);
+      a->setChecked(names[i] == style->propertyValue());
+      connect(a, &QAction::triggered, this, [this, i] { setFormatterStyle(i); });
+    }
+  }
+
+  QMenu *encodings = options->addMenu(tr("Text Encoding"));
+  const QStringList codecs = textCodecNames(false, false);
+  for (int i = 0; i < codecs.size(); ++i) {
+    QAction *a = encodings->addAction(codecs[i]);
+    a->setCheckable(true);
+    a->setChecked(codecs[i] == document()->codecName());
+    connect(a, &QAction::triggered, this, [this, i] { setTextCodecByIndex(i); });
+  }
+}
+
+void TolmCodeEdit::findNextFunction() {
+  const int line = MethodMatcher::functionLine(this, true);
+  if (line == INT_MAX)
+    emit message(tr("No next procedure"));
+  else
+    gotoLine(line + 1, -1);
+}
+
+void TolmCodeEdit::findPrevFunction() {
+  const int line = MethodMatcher::functionLine(this, false);
+  if (line < 0)
+    emit message(tr("No next procedure"));
+  else
+    gotoLine(line + 1, -1);
+}
+
+void TolmCodeEdit::setFontSize(int size) {
+  if (size < 1) return;
+  QFont f = font();
+  f.setPointSize(size);
+  setFont(f);
+}
+
+void TolmCodeEdit::setTextCodecByIndex(int index) {
+  const QStringList codecs = textCodecNames(false, false);
+  if (index < 0 || index >= codecs.size()) return;
+  document()->setCodecName(codecs[index]);
+  emit finished();
+}
+
+void TolmCodeEdit::setFormatterStyle(int index) {
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *style = settings ? settings->option(QStringLiteral("Text Editor/FormattingStyle")) : nullptr;
+  const QStringList names = style && style->propertyClass() ? style->propertyClass()->enumerates() : QStringList();
+  if (index < 0 || index >= names.size()) return;
+  settings->setValue(style, names[index]);
+}
+
+int &TolmCodeEdit::bookmarkLine() {
+  static int line = -1;
+  return line;
+}
+
+void TolmCodeEdit::setBookmark(const QString &colour) {
+  const int line = bookmarkLine();
+  if (line < 0 || line >= document()->lineCount()) return;
+  if (colour == QLatin1String("Clear"))
+    clearLineBookmark(line);
+  else if (const int fill = fillForPaletteName(colour))
+    setLineBookmark(line, fill);
+}
+
+QMenu *TolmCodeEdit::bookmarkColourMenu(int line) {
+  bookmarkLine() = line;
+  if (line < 0 || line >= document()->lineCount()) return nullptr;
+  auto *menu = new TolmPopupMenu(this, QStringLiteral("BookmarkColourMenu"));
+  auto *strip = new PaletteStrip(menu, QStringLiteral("BookmarkColours"), 1, true);
+  addWidgetEntry(menu, strip);
+  connect(strip, qOverload<const QString &>(&PaletteStrip::selected), this, &TolmCodeEdit::setBookmark);
+  connect(strip, qOverload<const QString &>(&PaletteStrip::selected), menu, &QMenu::close);
+  return menu;
 }
 
 void TolmCodeEdit::contextMenuEvent(QContextMenuEvent *e) {
@@ -1051,4 +1196,15 @@ void TolmCodeEdit::showMiniToolbar(const QPoint &globalPosition) {
   hud->show();
   hud_ = hud;
   setFocus();
+}
+
+void TolmCodeEdit::compareToDisk() {
+  const QString name = QFileInfo(filePath()).fileName();
+  DiffDialog dialog(this, name + QStringLiteral(" (in editor)"), name + QStringLiteral(" (on disk)"), lines(),
+                    readTextFileLines(filePath()),
+                    QStringLiteral("Comparing editor copy of %1 and disk copy").arg(name));
+  if (services().runDialog)
+    services().runDialog(&dialog);
+  else
+    dialog.exec();
 }

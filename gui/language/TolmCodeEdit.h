@@ -19,6 +19,7 @@
 
 class CodeEditColourParser;
 class QAction;
+class QDialog;
 class QMenu;
 
 // Where the editor's margin finds and changes breakpoints: the debugger's
@@ -82,6 +83,10 @@ public:
     std::function<QAction *(const QString &name)> sharedAction;
     // True while a debug session runs.
     std::function<bool()> debugging;
+    // True while the debugged program stands at a break.
+    std::function<bool()> stopped;
+    // Runs a modal dialog (by default its exec()).
+    std::function<int(QDialog *dialog)> runDialog;
   };
   static Services &services();
   static void setBreakpoints(EditorBreakpoints *breakpoints);
@@ -90,7 +95,7 @@ public:
   // The breakpoint state of a 0-based line, cached in the line's flags
   // (bit 7 valid, bits 8 to 10 the state, bit 15 the trace flag) until the
   // states are forgotten.
-  int breakpointState(int line, bool *trace = nullptr);
+  int breakpointState(int line, bool *trace = nullptr) override;
   void setBreakpointState(int line, int state);
   // Called when breakpoints change or debugging stops; line is 1-based.
   void forgetBreakpointStates();
@@ -148,7 +153,18 @@ public:
   QWidget *miniToolbar() const { return hud_; }
   static bool &miniToolbarEnabled();
 
+  // The bookmark colour popup of a line (Alt and a click in the margin):
+  // the palette colours and "Clear"; the line becomes the bookmark line.
+  QMenu *bookmarkColourMenu(int line);
+  static int &bookmarkLine();
+  // The "Option&s" submenu's own pieces: the text-size and tab-size
+  // sliders, the formatting styles and the encodings.
+  void addOptionsEntries(QMenu *options);
+
 public slots:
+  // The editor's text beside the file as it is on disk, in the file
+  // difference dialog; neither changes.
+  void compareToDisk();
   void includeFilesMenuAboutToShow();
   void gotoFunctionMenuAboutToShow();
   void gotoBookmarkMenuAboutToShow();
@@ -159,6 +175,19 @@ public slots:
   void clearAllBookmarks();
   void toggleBookmark();
   void setSyntaxHighlight(int id);
+  // To the next or previous function definition of the file, as the index
+  // reports them; "No next procedure" when there is none.
+  void findNextFunction() override;
+  void findPrevFunction() override;
+  // The editor font at that point size.
+  void setFontSize(int size);
+  // The document's encoding: entry index of the plain encoding names.
+  void setTextCodecByIndex(int index);
+  // "Text Editor/FormattingStyle" := its choice at that index.
+  void setFormatterStyle(int index);
+  // The bookmark of the bookmark line: "Clear" removes it, a palette
+  // colour's name sets it in that colour.
+  void setBookmark(const QString &colour);
   void showMiniToolbar(const QPoint &globalPosition);
   void bold() { wrapInElement(QStringLiteral("b")); }
   void italic() { wrapInElement(QStringLiteral("i")); }
@@ -209,5 +238,4 @@ private:
   QWidget *hud_ = nullptr;
   QMap<QString, QAction *> ownActions_;
   int knownLineCount_ = 0;
-  void paintMargin(QPainter &p, int line, const QRect &r);
 };

@@ -278,17 +278,7 @@ void PackageManagerListView::refreshPackageList()
 
 bool PackageManagerListView::wordMatches(const PackageSystemPackageInfo *p, const QString &word) const
 {
-  auto has = [&word](const QString &field) { return field.contains(word, Qt::CaseInsensitive); };
-  if (has(plain(p->title)) || has(p->name) || p->keywords.contains(word.toLower()) || has(p->releaseNotes))
-    return true;
-  if (p->kind == 1 && (has(p->boardName) || has(p->boardManufacturer)))
-    return true;
-  if ((p->kind == 0 || p->kind == 1) && (has(p->cpuName) || has(p->cpuManufacturer) || has(p->cpuFamily)))
-    return true;
-  for (const auto &section : p->documentationSections)
-    if (has(section.second))
-      return true;
-  return p->isLegacy() && QStringLiteral("legacy").startsWith(word, Qt::CaseInsensitive);
+  return p->matchesWord(word);
 }
 
 void PackageManagerListView::applyFilter(bool ensureSelectionVisible)

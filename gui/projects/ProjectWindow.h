@@ -61,6 +61,14 @@ public:
   ProjectItem *addNodeItems(ProjectElement *first, ProjectItem *parent, ProjectLoadProgressInterface *progress);
   // Writes the modified solution files; false when one can't be written.
   bool save();
+  // Before a file goes to source control: its editor's unsaved changes are
+  // saved (the solution item writes the solution when it changed); false
+  // when saving fails.
+  bool saveForSourceControl(ProjectItem *item);
+  // How the IDE saves the editor of a file with unsaved changes (true when
+  // there is none or it saved).
+  typedef std::function<bool(const QString &path)> UnsavedFileSaver;
+  static void setUnsavedFileSaver(UnsavedFileSaver saver);
 
   ProjectItem *currentItem() const;
   ProjectElement *currentElement() const;
@@ -172,6 +180,8 @@ public:
   const QList<HistoryRecord> &redoHistory() const { return redoHistory_; }
 
 public slots:
+  // Compares the current file with its base revision.
+  void vcsCompare();
   void refresh();
   void refresh(bool force);
   void currentChanged(QTreeWidgetItem *item);

@@ -124,6 +124,8 @@ void ProjectWindow::connectSourceControl()
       connect(refreshAction, &QAction::triggered, this, &ProjectWindow::refreshSourceControlStatus);
     if (TolmAction *configure = ideAction(QStringLiteral("SourceControlConfigure")))
       connect(configure, &QAction::triggered, this, &ProjectWindow::configureSourceControl);
+    if (TolmAction *compare = ideAction(QStringLiteral("SourceControlCompare")))
+      connect(compare, &QAction::triggered, this, &ProjectWindow::vcsCompare);
   }
   tree_->setColumnHidden(ProjectItem::StatusColumn, false);
   tree_->headerItem()->setText(ProjectItem::StatusColumn, QStringLiteral("Status"));

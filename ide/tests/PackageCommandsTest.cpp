@@ -3,8 +3,12 @@
 // installed by hand, the help browser's link dispatch and its guard on
 // command links, and the shipped and package help pages.
 
+#include "Dashboard.h"
+#include "DashboardPane.h"
+#include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
+#include "GuiTestSupport.h"
 #include "HelpBrowser.h"
 #include "HelpContentsItem.h"
 #include "HelpContentsWindow.h"
@@ -15,15 +19,24 @@
 #include "IdeTestSupport.h"
 #include "PackageManagerDialog.h"
 #include "PackageSystem.h"
+#include "PackageTestServer.h"
+#include "PackageUpdateIcon.h"
+#include "ProductIdentity.h"
+#include "ProjectSystem.h"
 #include "SystemMacros.h"
+#include "TolmCodeEdit.h"
+#include "TolmLabel.h"
 #include "TolmMessageBox.h"
 #include "TolmStatusBar.h"
 #include "TolmWindow.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -61,7 +74,7 @@ protected:
     TolmWindow::setPackageDialogRunner([this](PackageManagerDialog &) { ++dialogs_; return 1; });
     TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
       boxes_ << box.text();
-      return int(TolmDialog::Ok);
+      return answers_.isEmpty() ? int(TolmDialog::Ok) : answers_.takeFirst();
     });
   }
   void TearDown() override
@@ -104,6 +117,7 @@ protected:
   TolmWindow *window_ = nullptr;
   int dialogs_ = 0;
   QStringList boxes_;
+  QList<int> answers_;
 };
 }
 
@@ -230,4 +244,275 @@ TEST_F(PackageCommands, PackageTextIsEscapedAndPackageHtmlRunsNoCommands)
   window_->focusURL(QStringLiteral("dynamic://packages/docs/evil"));
   window_->focusURL(QStringLiteral("sw://manage-packages"));
   EXPECT_EQ(dialogs_, 1);
+}
+
+namespace
+{
+QByteArray readAll(const QString &path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+}
+
+TEST_F(PackageCommands, ASolutionIsOpenedAgainAfterPackagesAreInstalledByHand)
+{
+  window_->makeConnections();
+  QTemporaryDir work;
+  ASSERT_EQ(QProcess::execute("cp", {"-r", QStringLiteral(MORVALEN_TEST_DATA "/../../resources/samples/hello"),
+                                     work.path()}),
+            0);
+  const QString solution = work.path() + "/hello/hello.kqp", mainFile = work.path() + "/hello/main.c";
+  const QByteArray original = readAll(mainFile);
+  const QString one = makePackage("STM32", "<package name=\"STM32\" version=\"1.0\" sarnel_versions=\"8\" "
+                                           "type=\"library\" title=\"STM32 Library\"/>");
+  const QString two = makePackage("lpc", "<package name=\"lpc\" version=\"1.0\" sarnel_versions=\"8\" "
+                                         "type=\"library\" title=\"LPC Library\"/>");
+  struct Case
+  {
+    const char *what;
+    QString file;
+    int answer;     // to the close guard's question about the unsaved edit
+    bool reopened;  // the guard agreed: the edit was saved, the editor closed
+  };
+  const Case cases[] = {
+      {"Save All", one, int(TolmMessageBox::SaveAll), true},
+      {"Cancel", two, int(TolmMessageBox::Cancel), false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(window_->openSolution(solution));
+    ASSERT_TRUE(window_->isSolutionLoaded());
+    QPointer<TolmCodeEdit> editor = window_->openTextFile(Path(mainFile));
+    ASSERT_TRUE(editor);
+    editor->document()->typeText("/* edited */");
+    boxes_.clear();
+    answers_ = {c.answer};
+    TolmWindow::setPackageFileChooser([&](QWidget *, const QString &) { return QStringList{c.file}; });
+    window_->manualInstallPackages();
+    // The guard asked about the edit, whatever the answer.
+    ASSERT_EQ(boxes_.size(), 1) << boxes_.join("\n").toStdString();
+    EXPECT_TRUE(boxes_.first().contains("main.c")) << boxes_.first().toStdString();
+    EXPECT_TRUE(answers_.isEmpty());
+    // The package installed and the note says so either way.
+    const QString name = QFileInfo(c.file).completeBaseName();
+    ASSERT_TRUE(window_->packageSystem()->find(name));
+    EXPECT_TRUE(window_->packageSystem()->find(name)->isInstalled());
+    EXPECT_EQ(window_->statusBar()->currentMessage(), QStringLiteral("Installed package '%1'").arg(name));
+    EXPECT_EQ(window_->helpBrowserURL(), QStringLiteral("dynamic://packages"));
+    // The solution is loaded again (or still).
+    EXPECT_TRUE(window_->isSolutionLoaded());
+    ASSERT_TRUE(ProjectSystem::instance() && ProjectSystem::instance()->solution());
+    if (c.reopened) {
+      EXPECT_TRUE(readAll(mainFile).contains("/* edited */"));
+      EXPECT_TRUE(!editor || !window_->editors().contains(editor.data()));
+    } else {
+      EXPECT_EQ(readAll(mainFile), original);
+      ASSERT_TRUE(editor);
+      EXPECT_TRUE(window_->editors().contains(editor.data()));
+      EXPECT_TRUE(editor->document()->isModified());
+    }
+    // Next round from a clean state.
+    answers_ = {int(TolmMessageBox::SaveNone)};
+    ASSERT_TRUE(window_->okToClose("Close"));
+    QFile restore(mainFile);
+    ASSERT_TRUE(restore.open(QIODevice::WriteOnly));
+    restore.write(original);
+  }
+}
+
+namespace
+{
+// The notices of a pane of the start page as the user reads them.
+QStringList notices(QWidget *pane)
+{
+  QStringList list;
+  for (auto *b : pane->findChildren<PackageUpdateButton *>())
+    if (b->isVisibleTo(pane))
+      list << b->noticeText();
+  return list;
+}
+}
+
+TEST_F(PackageCommands, TheStartPageListsAnUpdateUntilItIsInstalled)
+{
+  const QString old = makePackage("STM32", "<package name=\"STM32\" version=\"1.0\" sarnel_versions=\"8\" "
+                                           "type=\"library\" title=\"STM32 Library\"/>");
+  QString name = "STM32";
+  ASSERT_TRUE(window_->packageSystem()->installPackage(old, name, false));
+  const QString newer = makePackage("STM32", "<package name=\"STM32\" version=\"1.1\" sarnel_versions=\"8\" "
+                                             "type=\"library\" title=\"STM32 Library\"/>");
+  auto *dashboard = window_->findChild<Dashboard *>();
+  ASSERT_NE(dashboard, nullptr);
+  // The dashboard takes up the main window's package system once the
+  // start-up events have run (they read the package records again).
+  for (int i = 0; i < 10; ++i)
+    QCoreApplication::processEvents();
+  QDomDocument list;
+  ASSERT_TRUE(list.setContent(QStringLiteral("<packages><package name=\"STM32\" version=\"1.1\" sarnel_versions=\"8\" "
+                                             "type=\"library\" title=\"STM32 Library\"/></packages>")));
+  window_->packageSystem()->loadPackageList(list, false);
+  ASSERT_TRUE(window_->packageSystem()->find("STM32")->updateAvailable());
+  dashboard->populatePackages();
+  dashboard->resize(820, 560);
+  dashboard->show();
+  for (int i = 0; i < 5; ++i)
+    QCoreApplication::processEvents();
+  dashboard->grab().save(screensDirectory() + "/start-page-package-update.png");
+  EXPECT_EQ(dashboard->packagesPane()->findChildren<InstallButton *>().size(), 1);
+  EXPECT_TRUE(notices(dashboard->packagesPane()).contains(QStringLiteral("STM32 Library")))
+      << notices(dashboard->packagesPane()).join('|').toStdString();
+
+  // The package manager installs the update (the user's run of the wizard).
+  TolmWindow::setPackageDialogRunner([&](PackageManagerDialog &) {
+    ++dialogs_;
+    QString n = "STM32";
+    EXPECT_TRUE(window_->packageSystem()->installPackage(newer, n, false));
+    return 1;
+  });
+  window_->updatePackage("STM32");
+  EXPECT_EQ(dialogs_, 1);
+  EXPECT_FALSE(window_->packageSystem()->find("STM32")->updateAvailable());
+  EXPECT_EQ(dashboard->packagesPane()->findChildren<InstallButton *>().size(), 0);
+  dashboard->grab().save(screensDirectory() + "/start-page-packages-up-to-date.png");
+  EXPECT_TRUE(notices(dashboard->packagesPane()).contains(QStringLiteral("All installed packages are up to date")))
+      << notices(dashboard->packagesPane()).join('|').toStdString();
+}
+
+namespace
+{
+void writeText(const QString &path, const QByteArray &text)
+{
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  file.write(text);
+}
+}
+
+// Download Packages sends the external browser to the maker's redirect
+// service with the topic "packages"; a local server speaking that service
+// (HTTPS with a certificate for the service's host names) leads it on to
+// the packages page of the download server.
+TEST_F(PackageCommands, DownloadPackagesLeadsThroughTheRedirectServiceToThePackagesPage)
+{
+  if (QStandardPaths::findExecutable("curl").isEmpty() || QStandardPaths::findExecutable("openssl").isEmpty())
+    GTEST_SKIP() << "needs curl (the stub browser) and openssl";
+  window_->makeConnections();
+  // The addresses of this build, read as the service reads them.
+  const QUrl service(QString::fromUtf8(webLinkTopic("packages")));
+  ASSERT_TRUE(service.isValid());
+  EXPECT_EQ(service.scheme(), QStringLiteral("https"));
+  EXPECT_TRUE(service.path().endsWith(QLatin1String("/redirect.php"))) << service.toString().toStdString();
+  EXPECT_EQ(service.query(), QStringLiteral("packages"));
+  const QUrl packagesPage(QString::fromUtf8(packagesDownloadAddress(false)) + QStringLiteral("/"));
+  ASSERT_TRUE(packagesPage.isValid());
+
+  const QString site = root_.path() + "/site";
+  QDir().mkpath(site);
+  const QString certificate = site + "/service.pem", key = site + "/service.key";
+  QProcess openssl;
+  openssl.setProcessChannelMode(QProcess::MergedChannels);
+  openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", certificate,
+                            "-days", "2", "-subj", "/CN=" + service.host(), "-addext",
+                            "subjectAltName=DNS:" + service.host() + ",DNS:" + packagesPage.host()});
+  ASSERT_TRUE(openssl.waitForFinished(60000));
+  ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAll().toStdString();
+  const QByteArray page = "<html><head><title>Support Packages</title></head><body><h1>Support Packages</h1>"
+                          "<p><a href=\"STM32.kqq\">STM32 Library</a></p></body></html>\n";
+  writeText(site + "/packages.html", page);
+  writeText(site + "/redirects.txt", ("topic packages " + packagesPage.toString() + "\npage " + packagesPage.path() +
+                                      " packages.html\ntopic support https://" + service.host() + "/support/\n")
+                                         .toUtf8());
+  QProcess server;
+  const QString requests = root_.path() + "/requests.log";
+  const int port = startPackageServer(server, site, requests, {certificate, key});
+  ASSERT_GT(port, 0);
+
+  // The browser: follows the address as a browser does, every host name
+  // reaching the local server, the certificate checked against the name.
+  const QString record = root_.path() + "/browser.txt", fetched = root_.path() + "/fetched.html";
+  const QString browser = root_.path() + "/stub-browser";
+  writeText(browser, QStringLiteral("#!/bin/sh\n"
+                                    "{ for a in \"$@\"; do printf 'argument %s\\n' \"$a\"; done\n"
+                                    "  curl -sS -L --max-redirs 5 --max-time 60 --cacert '%1' --connect-to '::127.0.0.1:%2' "
+                                    "-o '%3' -w 'result %{http_code} %{num_redirects} %{url_effective}\\n' \"$2\" 2>&1\n"
+                                    "} > '%4.part'\nmv '%4.part' '%4'\n")
+                         .arg(certificate)
+                         .arg(port)
+                         .arg(fetched, record)
+                         .toUtf8());
+  QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  settings_->option("Environment/External Web Browser")->setValue(browser + " --new-window");
+
+  auto *command = qobject_cast<QAction *>(GUIBuilder::findObject(QStringLiteral("DownloadPackages")));
+  ASSERT_NE(command, nullptr);
+  ASSERT_TRUE(command->isEnabled());
+  command->trigger();
+  ASSERT_TRUE(waitForCondition([&] { return QFile::exists(record); }, 90000)) << "the browser never ended";
+  const QStringList lines = QString::fromUtf8(readAll(record)).split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(lines, (QStringList{"argument --new-window", "argument " + service.toString(),
+                                "result 200 1 " + packagesPage.toString()}));
+  EXPECT_EQ(readAll(fetched), page);
+  // The service was asked for its topic, under its own host name.
+  const QString log = QString::fromUtf8(readAll(requests));
+  EXPECT_TRUE(log.contains("\"GET " + service.path() + "?packages HTTP/1.1\"")) << log.toStdString();
+  EXPECT_TRUE(log.contains("[\"Host\", \"" + service.host() + "\"]")) << log.toStdString();
+  EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("\n").toStdString();
+  server.kill();
+  server.waitForFinished();
+}
+
+// Opening a solution whose projects name packages asks to install those the
+// registry knows and that are not installed; the setting turns it off.
+TEST_F(PackageCommands, OpeningASolutionAsksForItsMissingPackages)
+{
+  window_->makeConnections();
+  QTemporaryDir work;
+  ASSERT_EQ(QProcess::execute("cp", {"-r", QStringLiteral(MORVALEN_TEST_DATA "/../../resources/samples/hello"),
+                                     work.path()}),
+            0);
+  const QString solution = work.path() + "/hello/hello.kqp";
+  QByteArray text = readAll(solution);
+  const QByteArray common = "project_type=\"Executable\" />";
+  ASSERT_TRUE(text.contains(common));
+  text.replace(text.indexOf(common), common.size(),
+               "project_type=\"Executable\" package_dependencies=\"STM32;nosuch;lpc\" />");
+  writeText(solution, text);
+  const QString lpc = makePackage("lpc", "<package name=\"lpc\" version=\"1.0\" sarnel_versions=\"8\" "
+                                         "type=\"library\" title=\"LPC Library\"/>");
+  QString name = "lpc";
+  ASSERT_TRUE(window_->packageSystem()->installPackage(lpc, name, false));
+  for (int i = 0; i < 10; ++i)
+    QCoreApplication::processEvents();
+  QDomDocument list;
+  ASSERT_TRUE(list.setContent(QStringLiteral("<packages><package name=\"STM32\" version=\"1.0\" sarnel_versions=\"8\" "
+                                             "type=\"library\" title=\"STM32 Library\"/></packages>")));
+  window_->packageSystem()->loadPackageList(list, false);
+  const QString question = "This solution requires the following packages to be installed for it to work correctly:"
+                           "\n\n  - STM32 Library\n\nDo you want to install the packages now?";
+  struct Case
+  {
+    const char *what;
+    const char *setting;
+    int answer;
+    QStringList asked;
+    int dialogs;
+  };
+  const Case cases[] = {
+      {"Yes installs", "Yes", int(TolmDialog::Yes), {question}, 1},
+      {"No leaves it", "Yes", int(TolmDialog::No), {question}, 0},
+      {"setting off", "No", int(TolmDialog::Yes), {}, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    settings_->option("Environment/Package/Check Solution Package Dependencies")->setValue(c.setting);
+    boxes_.clear();
+    answers_ = {c.answer};
+    dialogs_ = 0;
+    ASSERT_TRUE(window_->openSolution(solution));
+    EXPECT_EQ(boxes_, c.asked);
+    EXPECT_EQ(dialogs_, c.dialogs);
+    answers_.clear();
+    ASSERT_TRUE(window_->okToClose("Close"));
+  }
 }

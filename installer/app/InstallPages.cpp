@@ -138,6 +138,9 @@ InstallAssociateFilesDialog::InstallAssociateFilesDialog(InstallApplication *app
   for (InstallConfigurationItem *item : shownItems("InstallFreeDesktopMimeTypeConfigurationItem"))
     if (auto *type = qobject_cast<InstallFreeDesktopMimeTypeConfigurationItem *>(item))
       addItem(type->extension() + QStringLiteral(" Files"), type->comment(), item);
+  for (InstallConfigurationItem *item : shownItems("InstallFileAssociationConfigurationItem"))
+    if (auto *type = qobject_cast<InstallFileAssociationConfigurationItem *>(item))
+      addItem(type->extension() + QStringLiteral(" Files"), type->typeDescription(), item);
 }
 
 InstallEnvironmentVariablesDialog::InstallEnvironmentVariablesDialog(InstallApplication *application)

@@ -18,8 +18,13 @@ box="$out/.setup.box.$$"
 trap 'rm -f "$box" "$out/.stub.$$"' EXIT
 # shellcheck disable=SC2086
 level=${SETUP_COMPRESSION:+-compress $SETUP_COMPRESSION}
+# boxtool leaves hidden names out of the folders it walks; those of the
+# installation tree are the product's own (the merged headers' include/.next
+# that the C library's wrappers include), so they are named as well.
+hidden=$(cd "$tree" && for f in $folders; do find "$f" -mindepth 1 -name '.*' -prune -print; done | sort)
+case $hidden in *" "* | *"	"*) echo "make-setup.sh: a hidden name with a blank in $tree" >&2; exit 1 ;; esac
 # shellcheck disable=SC2086
-(cd "$tree" && "$boxtool" -c -format 2 $level "$box" $folders) >/dev/null
+(cd "$tree" && "$boxtool" -c -format 2 $level "$box" $folders $hidden) >/dev/null
 offset=512
 {
   printf '#!/bin/sh\n'

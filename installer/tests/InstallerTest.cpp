@@ -1074,3 +1074,113 @@ TEST_F(InstallerTest, QueuedCommandsRunOnceWhenUnique)
 }
 
 } // namespace
+
+// An executable item finds its program in the source (asking when it is
+// missing), expands its arguments and starts it at install, the removal
+// program at removal; the host's starter runs nothing.
+TEST_F(InstallerTest, ExecutableItemsLocateAndStartTheirProgramsWithExpandedArguments)
+{
+  InstallApplication application;
+  setInstallMacroText(QStringLiteral("SrcDir"), top + QStringLiteral("/src"));
+  setInstallMacroText(QStringLiteral("DestDir"), top + QStringLiteral("/my dest"));
+  writeFile(top + QStringLiteral("/src/post.sh"), QByteArray("#!/bin/sh\n"));
+  writeFile(top + QStringLiteral("/src/unpost.sh"), QByteArray("#!/bin/sh\n"));
+  struct Start
+  {
+    QString program;
+    QStringList arguments;
+    bool wait;
+  };
+  QList<Start> started;
+  bool starts = true;
+  setInstallProgramStarter([&](const QString &program, const QStringList &arguments, bool wait) {
+    started.append({program, arguments, wait});
+    return starts;
+  });
+  QStringList asked;
+  setInstallQuestionHandler([&](const QString &caption, const QString &text, int, int) {
+    asked.append(caption + QStringLiteral(" | ") + text);
+    return int(CheckNo); // go on
+  });
+  struct Case
+  {
+    const char *what;
+    QString program, arguments, removal, removalArguments;
+    bool wait, starterWorks;
+    QStringList installed;  // program, then its arguments; empty: nothing started
+    QStringList removed;
+    QString failure;        // part of the question after a failed install
+  };
+  const QString src = top + QStringLiteral("/src");
+  const Case cases[] = {
+      {"both programs", "$(SrcDir)/post.sh", "--dest \"$(DestDir)\" -q", "$(SrcDir)/unpost.sh", "$(DestDir)/bin", true,
+       true, {src + "/post.sh", "--dest", top + "/my dest", "-q"}, {src + "/unpost.sh", top + "/my dest/bin"}, {}},
+      {"no programs", "", "", "", "", false, true, {}, {}, {}},
+      {"missing program", "$(SrcDir)/absent.sh", "", "", "", false, true, {}, {},
+       "Cannot find file 'absent.sh'"},
+      {"cannot start", "$(SrcDir)/post.sh", "", "", "", false, false, {src + "/post.sh"}, {},
+       "Cannot start " + src + "/post.sh"},
+  };
+  setInstallLocateHandler([](QString &) { return false; });
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    started.clear();
+    asked.clear();
+    starts = c.starterWorks;
+    application.setMode(InstallApplication::Typical);
+    InstallConfigurationList root;
+    auto *item = new InstallExecutableConfigurationItem(c.program, c.arguments, c.removal, c.removalArguments, c.wait,
+                                                        &root, QStringLiteral("Post-install"), QString(), 0, false, -1);
+    EXPECT_TRUE(root.install());
+    QStringList first;
+    if (!started.isEmpty()) {
+      first = QStringList{started.first().program} + started.first().arguments;
+      EXPECT_EQ(started.first().wait, c.wait);
+    }
+    EXPECT_EQ(first, c.installed);
+    if (c.failure.isEmpty()) {
+      EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+    } else {
+      ASSERT_EQ(asked.size(), 1);
+      EXPECT_TRUE(asked.first().contains(c.failure)) << asked.first().toStdString();
+      continue;
+    }
+    EXPECT_EQ(item->installedState(), InstallConfigurationItem::fullyInstalled);
+    started.clear();
+    application.setMode(InstallApplication::Remove);
+    EXPECT_TRUE(root.uninstall());
+    QStringList second;
+    if (!started.isEmpty())
+      second = QStringList{started.first().program} + started.first().arguments;
+    EXPECT_EQ(second, c.removed);
+  }
+  setInstallLocateHandler(nullptr);
+  setInstallProgramStarter(nullptr);
+}
+
+// Global-macro and association items change nothing on this host.
+TEST_F(InstallerTest, GlobalMacroAndAssociationItemsChangeNothingHere)
+{
+  InstallApplication application;
+  InstallConfigurationList root;
+  auto *macro = new SarnelGlobalMacroConfigurationItem(InstallEnvironmentConfigurationItem::Append, QLatin1Char(';'),
+                                                       QStringLiteral("ExtraIncludes"), QStringLiteral("$(DestDir)"),
+                                                       &root, QStringLiteral("Macro"), QString(), 0, false, -1);
+  auto *association = new InstallFileAssociationConfigurationItem(
+      1, QStringLiteral(".kqp"), QStringLiteral("Morvalen Project File"), &root, QStringLiteral("Association"),
+      QString(), 3, true, -1);
+  association->setInstall(true, false);
+  EXPECT_EQ(macro->readValue(), QString());
+  EXPECT_TRUE(macro->inherits("InstallEnvironmentConfigurationItem"));
+  QList<InstallConfigurationItem *> found;
+  root.findItems("InstallFileAssociationConfigurationItem", found);
+  EXPECT_EQ(found, QList<InstallConfigurationItem *>{association});
+  EXPECT_EQ(association->extension(), QStringLiteral(".kqp"));
+  EXPECT_EQ(association->typeDescription(), QStringLiteral("Morvalen Project File"));
+  ASSERT_TRUE(root.checkInstalled());
+  // The macro's value is never found: the item counts as not installed.
+  EXPECT_EQ(macro->installedState(), InstallConfigurationItem::notInstalled);
+  EXPECT_TRUE(root.install());
+  const QStringList left = QDir(top).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  EXPECT_TRUE(left.isEmpty()) << left.join(',').toStdString();
+}

@@ -875,6 +875,7 @@ void ARMD_initDefaultOperations(ARMDState *s)
   o.ARMD_cmWriteCoreRegister = dCMWriteCoreRegister;
   o.ARMD_readPortRegisterBlock = dReadPortRegisterBlock;
   o.ARMD_writePortRegisterBlock = dWritePortRegisterBlock;
+  ARMD_initXScaleOperations(s);
 }
 
 void ARMD_initPinOperations(ARMDState *s, ARMDPinPort *pins)

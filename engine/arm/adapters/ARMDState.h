@@ -8,7 +8,9 @@
 #ifndef MORVALEN_ARMDSTATE_H
 #define MORVALEN_ARMDSTATE_H
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 struct ARMDState;
 class HDataLink;
@@ -57,6 +59,25 @@ public:
   virtual int level() const = 0;
   virtual void setNSRST(bool level) = 0;
   virtual void setNTRST(bool level) = 0;
+};
+
+// The output buffer of the drivers that batch many small commands into one
+// transfer: a fixed capacity from `start` to `end`, filled up to
+// `position`.  ARMD_appendToBuffer adds to it and sends it first through
+// ARMD_flush when the bytes would not fit; ARMD_flush sends start..position
+// and sets position back to start.
+class ARMDBuffer
+{
+public:
+  explicit ARMDBuffer(size_t capacity);
+  virtual ~ARMDBuffer();
+  ARMDBuffer(const ARMDBuffer &) = delete;
+  ARMDBuffer &operator=(const ARMDBuffer &) = delete;
+  size_t size() const { return size_t(position - start); }
+  bool empty() const { return position == start; }
+  uint8_t *start;
+  uint8_t *end;
+  uint8_t *position;
 };
 
 struct ARMDOperations
@@ -120,6 +141,20 @@ struct ARMDOperations
   int (*ARMD_cmWriteCoreRegister)(ARMDState *, int reg, uint32_t value);
   int (*ARMD_readPortRegisterBlock)(ARMDState *, int address, int n, uint32_t *out);
   int (*ARMD_writePortRegisterBlock)(ARMDState *, int address, int n, const uint32_t *values);
+  // ---- XScale ----------------------------------------------------------------
+  // Instruction scan of 7 bits (ARMD_LongIR) or 5.
+  void (*ARMD_scanIRLong)(ARMDState *, uint32_t instruction);
+  // SELDCSR: the hold-reset and external-debug-break flags and the DCSR.
+  void (*ARMD_xscaleWriteDCSR)(ARMDState *, int holdReset, int externalBreak, uint32_t value);
+  // LDIC: `count` mini instruction cache lines of eight words from `address`.
+  void (*ARMD_xscaleLoadICache)(ARMDState *, uint32_t address, const uint32_t *lines, int count);
+  void (*ARMD_xscaleInvalidateICache)(ARMDState *, uint32_t address, int count);
+  // DBGTX: the words the core has put into TX, up to n; answers how many.
+  int (*ARMD_xscaleReadTX)(ARMDState *, int n, uint32_t *words);
+  // DBGRX: sends words while the core has read the one before; answers how
+  // many went.  The fast form does not look.
+  int (*ARMD_xscaleWriteRX)(ARMDState *, int n, const uint32_t *words);
+  void (*ARMD_xscaleWriteRXFast)(ARMDState *, int n, const uint32_t *words);
 };
 
 struct ARMDState
@@ -149,6 +184,8 @@ struct ARMDState
   int pipelineBadAcks = 0;
   // Retries the last port access needed (WAIT answers, parity errors).
   int lastRetries = 0;
+  // ---- Buffered drivers ------------------------------------------------------
+  std::unique_ptr<ARMDBuffer> buffer; // null for unbuffered drivers
 
   bool swdMode() const { return (configFlags & ARMD_SWDMode) != 0; }
   ARMDConfig config() const { return {configFlags, postIRBits, preIRBits, postDRDevices, preDRDevices}; }
@@ -176,6 +213,12 @@ void ARMD_initScanOperations(ARMDState *s);
 // The scan-based operations plus pipelined ADIv5 runs when the
 // configuration asks for fast memory access.
 void ARMD_initGenericAdapterOperations(ARMDState *s, const ARMDConfig *config);
+// Appends n bytes to the record's buffer, sending what it holds first
+// (ARMD_flush) when they would pass its end; larger pieces go out in turn.
+// Nothing happens without a buffer.
+void ARMD_appendToBuffer(ARMDState *s, const uint8_t *bytes, size_t n);
+// The XScale operations over ARMD_shiftInOut2 (part of the defaults).
+void ARMD_initXScaleOperations(ARMDState *s);
 ARMDState *ARMD_setPipelineChunk(ARMDState *s, int bytes);
 ARMDState *ARMD_setPipelineIdleClocks(ARMDState *s, int clocks);
 // Overrun check at the end of a pipelined run: 1 when STICKYORUN was set.

@@ -20,7 +20,6 @@ struct Driver
 {
   FT2232Pins pins;
   uint16_t pinValue = 0, pinDirection = 0;
-  std::unique_ptr<std::vector<uint8_t>> buffer;
   LibusbFtd2xxDataLink *ftdi = nullptr; // the record's link, viewed as FTDI
 };
 
@@ -31,18 +30,16 @@ std::map<const ARMDState *, Driver> &drivers()
 }
 Driver &driver(ARMDState *s) { return drivers()[s]; }
 
-uint8_t lastTDOSample = 0;
-
 bool highSpeed(const Driver &d) { return d.ftdi && d.ftdi->chipType >= 6 && d.ftdi->chipType <= 8; }
 
 void fFlush(ARMDState *s)
 {
-  Driver &d = driver(s);
-  if (!d.buffer || d.buffer->empty() || !s->link)
+  ARMDBuffer *b = s->buffer.get();
+  if (!b || b->empty() || !s->link)
     return;
-  const int n = int(d.buffer->size());
-  const int written = s->link->write(d.buffer->data(), n);
-  d.buffer->clear();
+  const int n = int(b->size());
+  const int written = s->link->write(b->start, n);
+  b->position = b->start;
   if (written != n)
     throw HException("write failed");
 }
@@ -51,12 +48,7 @@ void appendCommand(ARMDState *s, const uint8_t *bytes, size_t n)
 {
   if (s->runFlags & ARMD_RunCollectPass)
     return;
-  Driver &d = driver(s);
-  if (!d.buffer)
-    return;
-  if (d.buffer->size() + n > BufferSize)
-    fFlush(s);
-  d.buffer->insert(d.buffer->end(), bytes, bytes + n);
+  ARMD_appendToBuffer(s, bytes, n);
 }
 
 void send(ARMDState *s, std::initializer_list<uint8_t> bytes)
@@ -171,7 +163,10 @@ void fClockTCK(ARMDState *s)
   Driver &d = driver(s);
   ++s->clocks;
   send(s, {0x6B, 0, uint8_t(tdiBit(d) | (tmsLevel(d) ? 1 : 0))});
-  readReply(s, &lastTDOSample, 1);
+  // The sample is the connection's own: two adapters never see each other's.
+  uint8_t sample = 0;
+  readReply(s, &sample, 1);
+  s->lastTDOBit = (sample & 0x80) ? 1 : 0;
 }
 void fCycleTCK(ARMDState *s, int n)
 {
@@ -183,7 +178,7 @@ void fCycleTCK(ARMDState *s, int n)
     n -= k;
   }
 }
-int fGetTDO(ARMDState *) { return (lastTDOSample & 0x80) ? 1 : 0; }
+int fGetTDO(ARMDState *s) { return s->lastTDOBit; }
 int fGetRTCK(ARMDState *s)
 {
   send(s, {0x81});
@@ -505,7 +500,7 @@ int fReadPortRegister(ARMDState *s, int address, int mode, uint32_t *out)
 void dropLink(ARMDState *s)
 {
   Driver &d = driver(s);
-  d.buffer.reset();
+  s->buffer.reset();
   d.ftdi = nullptr;
   delete s->link;
   s->link = nullptr;
@@ -519,12 +514,11 @@ int fOpen(ARMDState *s, const char *, const ARMDConfig *config, char *info)
     info[0] = 0;
   s->runFlags = 0;
   Driver &d = driver(s);
-  d.buffer.reset();
+  s->buffer.reset();
   try {
     if (!d.ftdi)
       throw HException("no FTDI link");
-    d.buffer = std::make_unique<std::vector<uint8_t>>();
-    d.buffer->reserve(BufferSize);
+    s->buffer = std::make_unique<ARMDBuffer>(BufferSize);
     d.ftdi->setTimeouts(10000, 10000);
     d.ftdi->flush();
     d.ftdi->setBitMode(0x0B, 2);

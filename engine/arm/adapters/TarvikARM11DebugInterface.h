@@ -20,7 +20,9 @@ public:
   // The IDCODE (up to nine tries; "Target not responding."), then the
   // debug ID register gives the pairs.
   void connect(bool open, bool assertReset);
-  uint32_t idcode();
+  uint32_t idcode() override;
+  void setNTRST(int level) override { s->operations.ARMD_setNTRST(s, level); }
+  void runTestIdle() override { s->operations.ARMD_runTestIdle(s); }
   uint32_t lastIdcode = 0;
 
   bool readDebugRegisterScan(int reg, uint32_t &value) override;

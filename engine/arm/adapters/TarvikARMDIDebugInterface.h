@@ -24,7 +24,8 @@ public:
   // The reset line (assertReset), the IDCODE (up to nine tries), the
   // EmbeddedICE check ("Target not responding."), then debug control := 0.
   void connect(bool open, bool assertReset);
-  uint32_t idcode();
+  uint32_t idcode() override;
+  void setNTRST(int level) override { s->operations.ARMD_setNTRST(s, level); }
   uint32_t lastIdcode = 0;
 
   void writeICEBreakerRegister(int reg, uint32_t value) override;

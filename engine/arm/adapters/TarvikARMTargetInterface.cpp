@@ -8,6 +8,10 @@
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "TarvikARM11DebugInterface.h"
 #include "TarvikARMDIDebugInterface.h"
+#include "TarvikARMXScaleDebugInterface.h"
+#include "SystemMacros.h"
+
+#include <QFileInfo>
 #include "TarvikARMv7ARDebugInterface.h"
 #include "TarvikARMv7MDebugInterface.h"
 
@@ -199,6 +203,26 @@ QString legacyCoreName(int coreType, uint32_t idcode)
 }
 } // namespace
 
+QString TarvikARMTargetInterface::xscaleHandlerFile()
+{
+  // The handler of the targets directory; beside the programs' tree when
+  // the targets directory has none.
+  SystemMacros *macros = SystemMacros::instance();
+  const QString names[] = {QStringLiteral("$(TargetsDir)/XScale/Release/XScaleDebugHandler.bin"),
+                           QStringLiteral("$(TolmDir)/targets/XScale/Release/XScaleDebugHandler.bin")};
+  if (!macros)
+    return names[0];
+  QString first;
+  for (const QString &name : names) {
+    const QString path = macros->expandMacros(SystemMacros::MacroMap(), name, false, true);
+    if (first.isEmpty())
+      first = path;
+    if (QFileInfo::exists(path))
+      return path;
+  }
+  return first;
+}
+
 ARMDebugInterface *TarvikARMTargetInterface::createDebugInterface(int type, int coreType)
 {
   const ARMv7MDebugInterface::Host host = debugHost();
@@ -226,6 +250,20 @@ ARMDebugInterface *TarvikARMTargetInterface::createDebugInterface(int type, int 
     auto *d = new TarvikARMDIDebugInterface(&engine, legacy);
     connected(d);
     d->name = legacyCoreName(coreType, d->lastIdcode);
+    return d;
+  }
+  if (type == 3 || type == 4) {
+    TarvikARMXScaleDebugInterface::Host xscale;
+    xscale.handlerFile = xscaleHandlerPath.isEmpty() ? xscaleHandlerFile() : xscaleHandlerPath;
+    xscale.stopTimeoutMs = host.stopTimeoutMs;
+    xscale.idle = host.idle;
+    // PXA27x parts have a 7-bit instruction register.
+    if (type == 4)
+      engine.configFlags |= ARMD_LongIR;
+    else
+      engine.configFlags &= ~uint32_t(ARMD_LongIR);
+    auto *d = new TarvikARMXScaleDebugInterface(&engine, xscale);
+    connected(d);
     return d;
   }
   if (type == 6) {
@@ -263,7 +301,10 @@ ARMDebugInterface *TarvikARMTargetInterface::createDebugInterface(int type, int 
   const bool mProfile = (coreType >= 13 && coreType <= 18) || coreType == 26 || coreType == 27;
   if (!mProfile)
     return nullptr;
-  return connected(new TarvikARMv7MDebugInterface(&engine, host, adiHost));
+  auto *m = new TarvikARMv7MDebugInterface(&engine, host, adiHost);
+  m->beginDebugAccess = [this] { ARMHardwareTargetInterface::beginDebugAccess(); };
+  m->endDebugAccess = [this] { ARMHardwareTargetInterface::endDebugAccess(0); };
+  return connected(m);
 }
 
 void TarvikARMTargetInterface::adapterSelectDevice(int a, int b, int c, int d)

@@ -70,9 +70,13 @@ public:
   QString interfaceVersion() const;
   bool adapterOpen = false;
   int debugInterfaceType = 5;
+  // The XScale debug handler file; empty for the targets directory's.
+  QString xscaleHandlerPath;
 
 protected:
   ARMDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) override;
+  // The XScale debug handler: $(TargetsDir)/XScale/Release/XScaleDebugHandler.bin.
+  static QString xscaleHandlerFile();
   void adapterSelectDevice(int a, int b, int c, int d) override;
   void closeAdapter() override;
 

@@ -16,6 +16,10 @@ public:
   // The debug port connect, then the core's identification.
   void connect(bool open, bool assertReset);
   TarvikADIv5DebugInterface &port() { return *this; }
+  uint32_t idcode() override { return TarvikADIv5DebugInterface::idcode(); }
+  void setNTRST(int level) override { armdState->operations.ARMD_setNTRST(armdState, level); }
+  void resetDebugInterface() override { armdState->operations.ARMD_resetDebugPort(armdState); }
+  void runTestIdle() override { armdState->operations.ARMD_runTestIdle(armdState); }
   ARMv7ARDebugInterface &core() { return *this; }
 };
 

@@ -1,9 +1,87 @@
 #include "TarvikARMv7MDebugInterface.h"
 
+#include "HException.h"
+
 TarvikARMv7MDebugInterface::TarvikARMv7MDebugInterface(ARMDState *state, ARMv7MDebugInterface::Host host,
                                                        TarvikADIv5DebugInterface::Host adiHost)
     : TarvikADIv5DebugInterface(state, std::move(adiHost)), ARMv7MDebugInterface(this, std::move(host))
 {
+}
+
+template <class F> auto TarvikARMv7MDebugInterface::bracketed(uint32_t address, F f) -> decltype(f())
+{
+  if (!peekFlashWorkaround || address >= 0x20000000u || !beginDebugAccess)
+    return f();
+  beginDebugAccess();
+  struct End
+  {
+    std::function<void()> &end;
+    ~End()
+    {
+      if (end)
+        end();
+    }
+  } closing{endDebugAccess};
+  return f();
+}
+
+void TarvikARMv7MDebugInterface::readMemory(uint32_t address, uint32_t length, uint8_t *buffer)
+{
+  bracketed(address, [&] { ARMv7MDebugInterface::readMemory(address, length, buffer); });
+}
+
+uint32_t TarvikARMv7MDebugInterface::readHalfword(uint32_t address)
+{
+  return bracketed(address, [&] { return ARMv7MDebugInterface::readHalfword(address); });
+}
+
+uint32_t TarvikARMv7MDebugInterface::peekWord(uint32_t address)
+{
+  return bracketed(address, [&] { return ARMv7MDebugInterface::peekWord(address); });
+}
+
+int TarvikARMv7MDebugInterface::floatSelector(int cp, int op1, int crn, int op2)
+{
+  if (cp != 10)
+    return -1;
+  uint32_t cpacr = 0;
+  if (!TarvikADIv5DebugInterface::readWord(0xE000ED88u, cpacr) || !(cpacr & 0x00300000u))
+    return -1;
+  if (op1 == 0)
+    return 64 + 2 * (crn & 15) + ((op2 >> 2) & 1);
+  if (op1 == 7 && crn == 1)
+    return 33;
+  return -1;
+}
+
+bool TarvikARMv7MDebugInterface::readCoprocessor(int cp, int op1, int crn, int, int op2, uint32_t &value)
+{
+  const int selector = floatSelector(cp, op1, crn, op2);
+  return selector >= 0 && armdState->operations.ARMD_cmReadCoreRegister(armdState, selector, &value) == 1;
+}
+
+bool TarvikARMv7MDebugInterface::writeCoprocessor(int cp, int op1, int crn, int, int op2, uint32_t value)
+{
+  const int selector = floatSelector(cp, op1, crn, op2);
+  return selector >= 0 && armdState->operations.ARMD_cmWriteCoreRegister(armdState, selector, value) == 1;
+}
+
+bool TarvikARMv7MDebugInterface::readCoreState(uint32_t values[20])
+{
+  uint32_t dhcsr = 0;
+  if (!TarvikADIv5DebugInterface::readWord(0xE000EDF0u, dhcsr) || !(dhcsr & (1u << 17)))
+    return false;
+  if (armdState->operations.ARMD_cmReadCoreRegisters(armdState, values) != 1)
+    throw HException("Cannot read processor state");
+  return true;
+}
+
+bool TarvikARMv7MDebugInterface::setDebugInterfaceProperty(const QString &name, uint32_t value)
+{
+  if (name != QLatin1String("peek_flash_workaround"))
+    return false;
+  peekFlashWorkaround = value != 0;
+  return true;
 }
 
 void TarvikARMv7MDebugInterface::connect(bool open, bool assertReset)

@@ -17,7 +17,30 @@ public:
                              TarvikADIv5DebugInterface::Host adiHost);
   // The debug port and access ports, then the core.
   void connect(bool open, bool assertReset);
+  // Reads below 0x20000000 (code and flash) run inside the target's
+  // debug-access bracket: the core is stopped for them when it runs.
   bool peekFlashWorkaround = false;
+  std::function<void()> beginDebugAccess, endDebugAccess;
+  void readMemory(uint32_t address, uint32_t length, uint8_t *buffer) override;
+  uint32_t readHalfword(uint32_t address) override;
+  uint32_t peekWord(uint32_t address) override;
+  // The floating-point registers (coprocessor 10: S0-S31 with op1 0,
+  // FPSCR with op1 7 and CRn 1) through the core register transfer, once
+  // CPACR grants CP10 access.
+  bool readCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t &value) override;
+  bool writeCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t value) override;
+  // r0-r15, xPSR, MSP, PSP and CONTROL/FAULTMASK/BASEPRI/PRIMASK through
+  // the engine's block read when the core is halted; "Cannot read processor
+  // state" when the engine fails.
+  bool readCoreState(uint32_t values[20]) override;
+  // "peek_flash_workaround".
+  bool setDebugInterfaceProperty(const QString &name, uint32_t value) override;
+
+private:
+  // The core register selector of an FP register; -1 when there is none
+  // or CP10 is closed.
+  int floatSelector(int cp, int op1, int crn, int op2);
+  template <class F> auto bracketed(uint32_t address, F f) -> decltype(f());
 };
 
 #endif

@@ -15,7 +15,6 @@ enum : size_t { BufferSize = 0x20000 };
 struct Driver
 {
   uint16_t pinState = 0; // bit 1 TDI, bit 3 TMS
-  std::unique_ptr<std::vector<uint8_t>> buffer;
   std::string version;
 };
 
@@ -25,16 +24,15 @@ std::map<const ARMDState *, Driver> &drivers()
   return all;
 }
 Driver &driver(ARMDState *s) { return drivers()[s]; }
-int lastTDOBit = 0;
 
 void tFlush(ARMDState *s)
 {
-  Driver &d = driver(s);
-  if (!d.buffer || d.buffer->empty() || !s->link)
+  ARMDBuffer *b = s->buffer.get();
+  if (!b || b->empty() || !s->link)
     return;
-  const int n = int(d.buffer->size());
-  const int w = s->link->write(d.buffer->data(), n);
-  d.buffer->clear();
+  const int n = int(b->size());
+  const int w = s->link->write(b->start, n);
+  b->position = b->start;
   if (w != n)
     throw HException("write failed");
 }
@@ -43,6 +41,13 @@ void sendCommand(ARMDState *s, const std::vector<uint8_t> &bytes)
 {
   if (s->runFlags & ARMD_RunCollectPass)
     return;
+  if (s->buffer) {
+    // Commands gather until a reply is wanted or the buffer is full.
+    if (!s->link)
+      throw HException("write failed");
+    ARMD_appendToBuffer(s, bytes.data(), bytes.size());
+    return;
+  }
   if (!s->link || s->link->write(bytes.data(), int(bytes.size())) != int(bytes.size()))
     throw HException("write failed");
 }
@@ -108,10 +113,9 @@ int tOpen(ARMDState *s, const char *, const ARMDConfig *config, char *)
   if (config)
     s->setConfig(*config);
   s->runFlags = 0;
-  Driver &d = driver(s);
+  driver(s);
   try {
-    d.buffer = std::make_unique<std::vector<uint8_t>>();
-    d.buffer->reserve(BufferSize);
+    s->buffer = std::make_unique<ARMDBuffer>(BufferSize);
     if (s->link)
       s->link->setTimeouts(10000, 10000);
     for (int i = 0; i < 3; ++i)
@@ -130,7 +134,7 @@ int tOpen(ARMDState *s, const char *, const ARMDConfig *config, char *)
     readVersion(s);
     tFlush(s);
   } catch (const HException &) {
-    d.buffer.reset();
+    s->buffer.reset();
     delete s->link;
     s->link = nullptr;
     throw;
@@ -142,6 +146,12 @@ int tClose(ARMDState *s)
 {
   if (!s->link)
     return 0;
+  // What is still queued goes out before the link closes.
+  try {
+    tFlush(s);
+  } catch (const HException &) {
+  }
+  s->buffer.reset();
   drivers().erase(s);
   delete s->link;
   s->link = nullptr;
@@ -171,18 +181,18 @@ void tClockTCK(ARMDState *s)
 {
   ++s->clocks;
   const Driver &d = driver(s);
-  lastTDOBit = clocks(s, 1, d.pinState & 8, d.pinState & 2);
+  s->lastTDOBit = clocks(s, 1, d.pinState & 8, d.pinState & 2);
 }
 void tCycleTCK(ARMDState *s, int n)
 {
   const Driver &d = driver(s);
   while (n > 0) {
     const int k = std::min(7, n);
-    lastTDOBit = clocks(s, k, d.pinState & 8, d.pinState & 2);
+    s->lastTDOBit = clocks(s, k, d.pinState & 8, d.pinState & 2);
     n -= k;
   }
 }
-int tGetTDO(ARMDState *) { return lastTDOBit; }
+int tGetTDO(ARMDState *s) { return s->lastTDOBit; }
 void tSetNSRST(ARMDState *s, int level)
 {
   sendCommand(s, {uint8_t(level ? 0xDD : 0xDC)});

@@ -17,7 +17,6 @@ enum : int { Shift = 0x08, TDIBits = 0x0C, ResetLow = 0x10, ResetRelease = 0x14,
 struct Driver
 {
   uint32_t controlWord = 0;
-  std::unique_ptr<std::vector<uint8_t>> commandBuffer;
 };
 
 std::map<const ARMDState *, Driver> &drivers()
@@ -29,12 +28,12 @@ Driver &driver(ARMDState *s) { return drivers()[s]; }
 
 void zFlush(ARMDState *s)
 {
-  Driver &d = driver(s);
-  if (!d.commandBuffer || d.commandBuffer->empty() || !s->link)
+  ARMDBuffer *b = s->buffer.get();
+  if (!b || b->empty() || !s->link)
     return;
-  const int n = int(d.commandBuffer->size());
-  const int written = s->link->write(d.commandBuffer->data(), n);
-  d.commandBuffer->clear();
+  const int n = int(b->size());
+  const int written = s->link->write(b->start, n);
+  b->position = b->start;
   if (written != n)
     throw HException("write failed");
 }
@@ -43,14 +42,11 @@ void append(ARMDState *s, std::initializer_list<uint32_t> words)
 {
   if (s->runFlags & ARMD_RunCollectPass)
     return;
-  Driver &d = driver(s);
-  if (!d.commandBuffer)
-    return;
-  if (d.commandBuffer->size() + 4 * words.size() > BufferSize)
-    zFlush(s);
+  std::vector<uint8_t> bytes;
   for (uint32_t w : words)
     for (int i = 0; i < 4; ++i)
-      d.commandBuffer->push_back(uint8_t(w >> (8 * i)));
+      bytes.push_back(uint8_t(w >> (8 * i)));
+  ARMD_appendToBuffer(s, bytes.data(), bytes.size());
 }
 
 void writeRegister(ARMDState *s, int reg, uint32_t value) { append(s, {uint32_t(reg), value}); }
@@ -221,16 +217,15 @@ int zOpen(ARMDState *s, const char *, const ARMDConfig *config, char *)
     divider = 1;
   s->runFlags = 0;
   Driver &d = driver(s);
-  d.commandBuffer.reset();
+  s->buffer.reset();
   try {
-    d.commandBuffer = std::make_unique<std::vector<uint8_t>>();
-    d.commandBuffer->reserve(BufferSize);
+    s->buffer = std::make_unique<ARMDBuffer>(BufferSize);
     if (s->link)
       s->link->setTimeouts(10000, 10000);
     d.controlWord = 0;
     writeRegister(s, Divider, 2u * uint32_t(divider));
   } catch (const HException &) {
-    d.commandBuffer.reset();
+    s->buffer.reset();
     delete s->link;
     s->link = nullptr;
     throw;
@@ -242,6 +237,11 @@ int zClose(ARMDState *s)
 {
   if (!s->link)
     return 0;
+  try {
+    zFlush(s);
+  } catch (const HException &) {
+  }
+  s->buffer.reset();
   drivers().erase(s);
   delete s->link;
   s->link = nullptr;

@@ -432,11 +432,16 @@ void ARMDebugger::placeStepBreakpoints(ARMFrame *frame0, uint32_t pc, uint32_t r
     }
     const bool oldStyleCall = havePrevious && !followCalls &&
                               (thumb ? previous == 0x46FEu : previous == 0xE1A0E00Fu);
+    // A supervisor call returns to the next instruction as a call does:
+    // stepping over it does not stop in its handler.
+    const bool supervisorCall = !followCalls && (thumb ? size == 2 && (instruction & 0xFF00u) == 0xDF00u
+                                                       : (instruction & 0x0F000000u) == 0x0F000000u &&
+                                                             (instruction >> 28) != 0xFu);
     havePrevious = true;
     previous = instruction;
     // An examined instruction that does not write the PC goes on to the
     // next one (a call stepped over returns there).
-    if (!transfers || oldStyleCall || (first && !pcWritten)) {
+    if (!transfers || oldStyleCall || supervisorCall || (first && !pcWritten)) {
       address += uint32_t(size);
       continue;
     }
@@ -988,7 +993,7 @@ QStringList ARMDebugger::breakpointCounterTypes()
 
 ARMBreakpoint *ARMDebugger::makeBreakpoint(bool symbolSized, int accessType, uint32_t address, uint32_t length,
                                            uint32_t value, uint32_t mask, bool temporary, int count, bool hardware,
-                                           const QString &action)
+                                           const QString &action, bool outsideRange)
 {
   ARMTargetInterface *t = armTarget();
   if (!t)
@@ -1044,6 +1049,11 @@ ARMBreakpoint *ARMDebugger::makeBreakpoint(bool symbolSized, int accessType, uin
   }
   if (accessType != 0 && temporary)
     flags |= ARMBreakpoint::temporary;
+  if (outsideRange) {
+    if (accessType == 0)
+      throw DebuggerBreakpointFailure("Unsupported breakpoint operation");
+    flags |= ARMBreakpoint::invertedRange;
+  }
   static const std::pair<const char *, int> actionBits[] = {
       {"Set Chain", 0x80},       {"Stop (When Chain Set)", 0x100}, {"Trace Include", 0x10000},
       {"Trace Exclude", 0x20000}, {"Trace Start", 0x40000},         {"Trace Stop", 0x80000},
@@ -1161,19 +1171,41 @@ DebuggerBreakpoint *ARMDebugger::setExpressionBreakpoint(const EvaluationContext
   if (locations.size() > 1)
     throw DebuggerBreakpointFailure("Expression has more than one location for a breakpoint");
   const AccessCondition &c = locations.front();
-  uint32_t mask = 0;
-  if (c.comparison == AccessCondition::Access || c.comparison == AccessCondition::Equal)
-    mask = c.mask;
-  else if (c.comparison == AccessCondition::NotAccess || c.comparison == AccessCondition::NotEqual)
+  // The condition's mask names the bits a comparison looks at (all of them
+  // without a "&"); the target's data mask names the bits it ignores, all
+  // of them for a breakpoint without a data value.
+  uint32_t mask = 0xFFFFFFFFu;
+  uint32_t value = 0;
+  bool outsideRange = false;
+  if (c.comparison == AccessCondition::Access) {
+  } else if (c.comparison == AccessCondition::NotAccess) {
+    outsideRange = true;
+  } else if (c.comparison == AccessCondition::Equal) {
     mask = ~c.mask;
-  else
+    value = c.value & c.mask;
+    // A compare of every bit is the target's zero mask, which compares the
+    // bytes of the access's size.
+  } else {
     throw DebuggerBreakpointFailure("Unsupported breakpoint operation");
+  }
   if (c.isRegister)
     throw DebuggerBreakpointFailure("Unsupported breakpoint operation");
-  ARMBreakpoint *b = makeBreakpoint(symbolSized, type, c.location, c.size, c.value, mask, temporary != 0,
-                                    ignoreCount, useHardware, action);
+  ARMBreakpoint *b = makeBreakpoint(symbolSized, type, c.location, c.size, value, mask, temporary != 0,
+                                    ignoreCount, useHardware, action, outsideRange);
   chains[b] = {b};
   return b;
+}
+
+void ARMDebugger::setTraceEnabled(bool enabled)
+{
+  if (ARMTargetInterface *t = armTarget())
+    t->setStepMode(enabled ? 1 : 0, 0);
+}
+
+bool ARMDebugger::isTraceEnabled()
+{
+  ARMTargetInterface *t = armTarget();
+  return t && t->stepMode() != 0;
 }
 
 namespace

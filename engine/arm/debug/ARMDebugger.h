@@ -252,6 +252,9 @@ public:
   void seekTrace(uint32_t, int index) override { rewindTrace(index); }
   int traceEntryCount(uint32_t kindMask) override { return countTraceEntries(kindMask); }
   void beginExecutionCounts() override { loadExecutionCounts(); }
+  // Trace capture is the target's step mode: 1 records, 0 does not.
+  void setTraceEnabled(bool enabled) override;
+  bool isTraceEnabled() override;
   // ==== End of the listing and trace block =================================
 
   // ---- Host callbacks (settings of the IDE; the base answers its defaults) --
@@ -360,7 +363,7 @@ private:
   ARMBreakpoint *setTemporaryBreakpoint(uint32_t address, bool armState);
   void deleteTemporaryBreakpoints();
   ARMBreakpoint *makeBreakpoint(bool symbolSized, int accessType, uint32_t address, uint32_t length, uint32_t value,
-                                uint32_t mask, bool temporary, int count, bool hardware, const QString &action);
+                                uint32_t mask, bool temporary, int count, bool hardware, const QString &action, bool outsideRange = false);
   std::vector<uint32_t> lineAddresses(const QString &programFile, const QString &sourceFile, int line) const;
   // ---- Unwinding (ARMDebuggerCallStack.cpp) ---------------------------------
   // The caller of `frame`, null when the rules or the stack end the chain.

@@ -1780,3 +1780,62 @@ bool CM3BaseSimulator::debugWriteMemory(uint32_t address, uint32_t length, const
   }
   return true;
 }
+
+namespace
+{
+bool inSpecialSpace(uint32_t address, uint32_t scsBase, uint32_t scsEnd, bool bitBand)
+{
+  return (address >= scsBase && address < scsEnd) ||
+         (bitBand && ((address >= 0x22000000u && address < 0x24000000u) ||
+                      (address >= 0x42000000u && address < 0x44000000u)));
+}
+
+
+// Reads size bytes at the aligned address through the byte path, little
+// endian as the system control space is; false when any byte fails.
+bool readSpecialSized(CM3BaseSimulator &m, uint32_t aligned, uint32_t size, uint32_t &value)
+{
+  uint8_t bytes[4] = {};
+  const bool ok = m.debugReadMemory(aligned, size, bytes);
+  value = 0;
+  for (uint32_t i = 0; i < size; ++i)
+    value |= uint32_t(ok ? bytes[i] : 0xCDu) << (8 * i);
+  return ok;
+}
+
+bool writeSpecialSized(CM3BaseSimulator &m, uint32_t aligned, uint32_t size, uint32_t value)
+{
+  uint8_t bytes[4];
+  for (uint32_t i = 0; i < size; ++i)
+    bytes[i] = uint8_t(value >> (8 * i));
+  return m.debugWriteMemory(aligned, size, bytes);
+}
+} // namespace
+
+bool CM3BaseSimulator::debugReadHalfword(uint32_t address, uint32_t &value)
+{
+  if (!inSpecialSpace(address & ~1u, scsBase, scsEnd, hasBitBand()))
+    return BaseSimulator::debugReadHalfword(address, value);
+  return readSpecialSized(*this, address & ~1u, 2, value);
+}
+
+bool CM3BaseSimulator::debugWriteHalfword(uint32_t address, uint32_t value)
+{
+  if (!inSpecialSpace(address & ~1u, scsBase, scsEnd, hasBitBand()))
+    return BaseSimulator::debugWriteHalfword(address, value);
+  return writeSpecialSized(*this, address & ~1u, 2, value);
+}
+
+bool CM3BaseSimulator::debugReadWord(uint32_t address, uint32_t &value)
+{
+  if (!inSpecialSpace(address & ~3u, scsBase, scsEnd, hasBitBand()))
+    return BaseSimulator::debugReadWord(address, value);
+  return readSpecialSized(*this, address & ~3u, 4, value);
+}
+
+bool CM3BaseSimulator::debugWriteWord(uint32_t address, uint32_t value)
+{
+  if (!inSpecialSpace(address & ~3u, scsBase, scsEnd, hasBitBand()))
+    return BaseSimulator::debugWriteWord(address, value);
+  return writeSpecialSized(*this, address & ~3u, 4, value);
+}

@@ -70,6 +70,12 @@ public:
   // an HException naming the range.
   bool debugReadMemory(uint32_t address, uint32_t length, uint8_t *buffer) override;
   bool debugWriteMemory(uint32_t address, uint32_t length, const uint8_t *buffer) override;
+  // Halfwords and words in the system control space and the bit-band
+  // aliases take the byte path above; elsewhere the memory's own.
+  bool debugReadHalfword(uint32_t address, uint32_t &value) override;
+  bool debugWriteHalfword(uint32_t address, uint32_t value) override;
+  bool debugReadWord(uint32_t address, uint32_t &value) override;
+  bool debugWriteWord(uint32_t address, uint32_t value) override;
 
   void notifyDataAccess(uint32_t address, uint32_t value, uint32_t size, bool isRead) override;
   bool refuseUnalignedAccess(uint32_t address) override;

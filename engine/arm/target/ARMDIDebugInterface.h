@@ -121,8 +121,8 @@ public:
   virtual void readCoreRegisters(ARMRegisters &registers) = 0;
   // Writes them back (before restartCore).
   virtual void writeCoreRegisters(const ARMRegisters &registers) = 0;
-  virtual void resetDebugInterface() {}
-  virtual void runTestIdle() {}
+  void resetDebugInterface() override {}
+  void runTestIdle() override {}
   void setNSRST(int level) override = 0;
   virtual bool readWordsDirect(uint32_t address, uint32_t count, uint32_t *buffer) = 0;
   virtual bool writeWordsDirect(uint32_t address, uint32_t count, const uint32_t *data) = 0;
@@ -213,8 +213,8 @@ public:
   bool executeFunctionInHandler(uint32_t address, const uint32_t args[4], uint32_t extra, uint32_t results[2]) override;
   // Handler command 7 with inCount input and outCount output words.
   bool executeInstruction(uint32_t opcode, int inCount, const uint32_t *in, int outCount, uint32_t *out);
-  bool writeCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t value);
-  bool readCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t &value);
+  bool writeCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t value) override;
+  bool readCoprocessor(int cp, int op1, int crn, int crm, int op2, uint32_t &value) override;
   // Handler command 10, once per session.
   void queryHandler();
   uint32_t handlerRegisterBlockAddress() const { return handlerRegisterBlock; }

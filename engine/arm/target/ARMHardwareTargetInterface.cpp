@@ -1002,3 +1002,15 @@ bool ARMHardwareTargetInterface::commReadReady()
   ARMDebugInterface *d = coreDebugInterface();
   return d && d->commWordReady();
 }
+
+int ARMHardwareTargetInterface::readCoprocessor(int cp, int op1, int op2, int crn, int crm, uint32_t &value)
+{
+  ARMDebugInterface *d = coreDebugInterface();
+  return d && d->readCoprocessor(cp, op1, crn, crm, op2, value) ? 1 : 0;
+}
+
+int ARMHardwareTargetInterface::writeCoprocessor(int cp, int op1, int op2, int crn, int crm, uint32_t value)
+{
+  ARMDebugInterface *d = coreDebugInterface();
+  return d && d->writeCoprocessor(cp, op1, crn, crm, op2, value) ? 1 : 0;
+}

@@ -106,6 +106,9 @@ public:
   void loadFileBreakpoints(LoadFileInterface *file) override;
   bool runAndWait(int timeoutMs) override;
   int beginDebugAccess() override;
+  // Through the core's debug interface.
+  int readCoprocessor(int cp, int op1, int op2, int crn, int crm, uint32_t &value) override;
+  int writeCoprocessor(int cp, int op1, int op2, int crn, int crm, uint32_t value) override;
   void endDebugAccess(int flags) override;
   bool executeFunctionCore(uint32_t address, uint32_t r0, uint32_t r1, uint32_t r2, uint32_t r3, uint32_t sp,
                            int timeoutMs, uint32_t *result, uint32_t *secondResult) override;

@@ -30,7 +30,7 @@ void ARMHardwareTargetInterface::addMethods(ESContext &context, TargetInterface 
       own = {53, 54, 64, 65};
     for (int index : own)
       registerScriptMethod(context, prototype, self, index);
-    for (int index : {56, 55, 68, 58, 59, 67})
+    for (int index : {56, 57, 60, 61, 63, 55, 68, 58, 59, 67})
       registerScriptMethod(context, prototype, self, index);
   }
   ARMTargetInterface::addMethods(context, self, prototype);
@@ -114,6 +114,8 @@ void ARMHardwareTargetInterface::call(ESContext *c, ESObject *function, ESObject
     }
     if (name == QLatin1String("reset_debug_interface_enabled"))
       return;
+    if (d->setDebugInterfaceProperty(name, a1))
+      return;
     throw HException(QStringLiteral("cannot set debug interface property : ") + name);
   }
   case 71:
@@ -180,11 +182,23 @@ void ARMHardwareTargetInterface::callCoreMethod(ESContext *c, ESObject *function
   case 56:
     d->setNSRST(flag ? 1 : 0);
     return;
+  case 57:
+    d->setNTRST(flag ? 1 : 0);
+    return;
   case 58:
     beginDebugAccess();
     return;
   case 59:
     endDebugAccess(int(a[0]));
+    return;
+  case 60:
+    d->resetDebugInterface();
+    return;
+  case 61:
+    args[0] = ESValue::fromNumber(d->idcode());
+    return;
+  case 63:
+    d->runTestIdle();
     return;
   case 62:
     if (di)
@@ -214,6 +228,8 @@ void ARMHardwareTargetInterface::callCoreMethod(ESContext *c, ESObject *function
       return;
     }
     if (name == QLatin1String("reset_debug_interface_enabled"))
+      return;
+    if (d->setDebugInterfaceProperty(name, a[1]))
       return;
     throw HException(QStringLiteral("cannot set debug interface property : ") + name);
   default:

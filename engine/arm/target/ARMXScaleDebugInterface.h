@@ -64,6 +64,10 @@ public:
   // "reset_delay", "post_reset_delay", "post_reset_cycles",
   // "post_ldic_cycles", "sync_exception_vectors"; false for other names.
   bool setProperty(const QString &name, int value);
+  bool setDebugInterfaceProperty(const QString &name, uint32_t value) override
+  {
+    return setProperty(name, int(value));
+  }
 
   int resetDelay = 10;
   int postResetDelay = 400;

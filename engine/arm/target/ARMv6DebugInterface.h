@@ -43,7 +43,7 @@ public:
   virtual bool readCoreState() = 0;
   virtual void resumeCore() = 0;
   void setNSRST(int level) override = 0;
-  virtual void resetDebugInterface() {}
+  void resetDebugInterface() override {}
   virtual int methodOfEntry() const { return 0; }
   // DSCR method of entry 2: a watchpoint.
   static bool isWatchpointEntry(int entry) { return entry == 2; }

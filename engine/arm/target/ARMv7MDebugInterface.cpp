@@ -274,6 +274,14 @@ void ARMv7MDebugInterface::readRegister(int number, ARMRegisters &cache)
   const uint32_t sel = regsel(number);
   if (sel == 0xFFFFFFFFu)
     return;
+  if (cachedRegisters == 0) {
+    uint32_t state[20];
+    if (readCoreState(state)) {
+      for (int i = 0; i < 20; ++i)
+        cachedValues[i] = state[i];
+      cachedRegisters = (uint64_t(1) << 20) - 1;
+    }
+  }
   if (cachedRegisters >> number & 1u) {
     cache.values[number] = cachedValues[number];
     return;

@@ -89,6 +89,13 @@ public:
   void writeRegister(int number, uint32_t value) override;
   // Forgets the registers read since the last halt.
   void invalidateRegisters() override { cachedRegisters = 0; }
+  // The whole register state of the halted core in one go (numbers 0-19);
+  // false when the connection reads register by register.
+  virtual bool readCoreState(uint32_t values[20])
+  {
+    (void)values;
+    return false;
+  }
 
   // ---- Breakpoints -----------------------------------------------------------------
   bool canSetBreakpointAt(uint32_t address, uint32_t length) override;

@@ -63,6 +63,20 @@ public:
   virtual void disableHaltingDebug() {}
   // Drives the system reset line: level 0 asserts it, 1 releases it.
   virtual void setNSRST(int) {}
+  // The JTAG side of the connection: the nTRST line, a reset of the debug
+  // interface (not the core), the IDCODE (0 when the interface has none)
+  // and the move into Run-Test/Idle.
+  virtual void setNTRST(int) {}
+  virtual void resetDebugInterface() {}
+  virtual uint32_t idcode() { return 0; }
+  virtual void runTestIdle() {}
+  // A debug-interface property set by name from a script; false for a
+  // name the interface does not have.
+  virtual bool setDebugInterfaceProperty(const QString &, uint32_t) { return false; }
+  // A coprocessor register as MRC/MCR name it (cp, op1, CRn, CRm, op2);
+  // false where the interface cannot reach it.
+  virtual bool readCoprocessor(int, int, int, int, int, uint32_t &) { return false; }
+  virtual bool writeCoprocessor(int, int, int, int, int, uint32_t) { return false; }
   // Forgets the registers read since the last halt.
   virtual void invalidateRegisters() {}
   // 0, or 1 stopped by a data breakpoint, 2 by a vector catch (cause in

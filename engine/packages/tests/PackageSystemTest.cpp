@@ -4,6 +4,7 @@
 #include "Checksums.h"
 #include "DownloadItem.h"
 #include "DownloadManager.h"
+#include "HistoryManager.h"
 #include "PackageActionList.h"
 #include "PackageActionRun.h"
 #include "PackageDescriptionFile.h"
@@ -11,6 +12,7 @@
 #include "PackageSystemUserInterface.h"
 #include "QHttpDownloader.h"
 #include "SystemMacros.h"
+#include "TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -1065,4 +1067,65 @@ TEST_F(PackageSystemTest, OldPackagesHaveMissingInstallationReferencesMovedToThe
   EXPECT_EQ(readAll(packages + "/cur/page.xml"), page);
   // The record is the CRC of what was written.
   EXPECT_EQ(system->find("old")->installedFiles.value("page.xml"), referenceCrc(packages + "/page.xml"));
+}
+
+// The quick search offers every package the text matches, by the package
+// list's word match, as a search entry of the "Packages" channel leading to
+// the package's page.
+TEST_F(PackageSystemTest, QuickSearchOffersThePackagesTheTextMatches)
+{
+  QDomDocument available;
+  ASSERT_TRUE(available.setContent(QStringLiteral(
+      "<packages>"
+      "<package name=\"STM32F4\" version=\"1.3\" sarnel_versions=\"8\" type=\"cpu\" title=\"ST STM32F4 CPU Support\" "
+      "cpu_manufacturer=\"STMicroelectronics\" cpu_family=\"STM32F4\" keywords=\"cortex-m4;discovery\"/>"
+      "<package name=\"LPC1768_Board\" version=\"2.0\" sarnel_versions=\"8\" type=\"board\" "
+      "title=\"LPC1768 Board Support\" board_manufacturer=\"Embedded Artists\" board_name=\"LPC1768 OEM\"/>"
+      "<package name=\"ctl\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" title=\"CTL &amp; Friends\" "
+      "board_name=\"Ignored For Libraries\"><documentation><section name=\"Notes\">Thread scheduler for "
+      "Cortex</section></documentation></package>"
+      "<package name=\"oldlib\" version=\"1.0\" sarnel_versions=\"8\" type=\"library\" title=\"Old Library\"/>"
+      "<package name=\"newlib2\" version=\"2.0\" sarnel_versions=\"8\" type=\"library\" title=\"New Library\" "
+      "replaces=\"oldlib\"/>"
+      "</packages>")));
+  system->loadPackageList(available, false);
+  struct Case
+  {
+    const char *text;
+    QStringList names; // in the package system's order
+  };
+  const Case cases[] = {
+      {"stm32", {"STM32F4"}},              // title, name and CPU family
+      {"DISCOVERY", {"STM32F4"}},          // a keyword, whole and case ignored
+      {"discov", {}},                      // part of a keyword only
+      {"embedded artists", {"LPC1768_Board"}}, // the board fields of a board package
+      {"ignored for", {}},                 // never for a library
+      {"scheduler", {"ctl"}},              // a documentation section
+      {"& friends", {"ctl"}},              // the title as the user reads it
+      {"leg", {"oldlib"}},                 // a replaced package is legacy
+      {"library", {"newlib2", "oldlib"}},
+      {"nothing like it", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    HistoryManager results(QString(), 1);
+    system->spotlightFind(QString::fromUtf8(c.text), &results);
+    QStringList names;
+    for (const Bookmark &entry : results.sortedBookmarks(HistoryGrouping(4, 0, 0), 100)) {
+      EXPECT_EQ(entry.kind(), int(Bookmark::SearchEntry));
+      EXPECT_EQ(entry.channel(), QStringLiteral("Packages"));
+      EXPECT_EQ(entry.line(), -1);
+      ASSERT_TRUE(entry.location().startsWith("dynamic://packages/docs/")) << entry.location().toStdString();
+      const QString name = entry.location().mid(int(strlen("dynamic://packages/docs/")));
+      ASSERT_NE(system->find(name), nullptr);
+      EXPECT_EQ(entry.title(), unescapeHtml(system->find(name)->title));
+      names << name;
+    }
+    names.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(names, c.names);
+  }
+  HistoryManager results(QString(), 1);
+  system->spotlightFind(QStringLiteral("& friends"), &results);
+  ASSERT_EQ(results.count(), 1);
+  EXPECT_EQ(results.sortedBookmarks(HistoryGrouping(4, 0, 0), 10).first().title(), QStringLiteral("CTL & Friends"));
 }

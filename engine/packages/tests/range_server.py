@@ -14,6 +14,11 @@ chooses a behaviour:
   /slow/NAME      sends the file in pieces of 4 KiB, 20 a second
   /wrong/NAME     answers a Range with 206 from the wrong offset
   /redirect/X?to=URL   answers 302 with the URL as Location
+  /redirect.php?TOPIC  the maker's redirect service: 302 to the address that
+                  DIRECTORY/redirects.txt gives the topic ("topic NAME URL"
+                  lines), 404 for a topic it does not list
+  a path that redirects.txt lists as "page PATH FILE" serves that file of
+                  DIRECTORY as HTML
   anything else   404
 An absolute URL in the request line (a request for a proxy) is served by
 its path.
@@ -34,6 +39,22 @@ LIFETIME = float(sys.argv[3]) if len(sys.argv) > 3 else 120.0
 lock = threading.Lock()
 
 
+def redirects():
+    """The topics and pages of DIRECTORY/redirects.txt (none without it)."""
+    topics, pages = {}, {}
+    try:
+        lines = open(os.path.join(ROOT, 'redirects.txt'), encoding='utf-8').read().splitlines()
+    except OSError:
+        return topics, pages
+    for line in lines:
+        words = line.split()
+        if len(words) == 3 and words[0] == 'topic':
+            topics[words[1]] = words[2]
+        elif len(words) == 3 and words[0] == 'page':
+            pages[words[1]] = words[2]
+    return topics, pages
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = 'HTTP/1.1'
 
@@ -46,6 +67,24 @@ class Handler(BaseHTTPRequestHandler):
                                   'headers': [[k, v] for k, v in self.headers.items()]}) + '\n')
         path = urllib.parse.urlsplit(self.path).path
         parts = path.lstrip('/').split('/', 1)
+        topics, pages = redirects()
+        if path.endswith('/redirect.php'):
+            target = topics.get(urllib.parse.urlsplit(self.path).query)
+            if target is None:
+                return self.answer(404, b'no such topic')
+            self.send_response(302)
+            self.send_header('Location', target)
+            self.send_header('Content-Length', '0')
+            self.end_headers()
+            return
+        if path in pages:
+            body = open(os.path.join(ROOT, os.path.basename(pages[path])), 'rb').read()
+            self.send_response(200)
+            self.send_header('Content-Length', str(len(body)))
+            self.send_header('Content-Type', 'text/html; charset=utf-8')
+            self.end_headers()
+            self.wfile.write(body)
+            return
         if parts[0] == 'redirect':
             target = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query).get('to', [''])[0]
             self.send_response(302)

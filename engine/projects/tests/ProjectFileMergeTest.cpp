@@ -1,6 +1,6 @@
 #include "ProjectFileMerge.h"
 #include "SolutionFixtures.h"
-#include "SourceCodeControlSystem.h"
+#include "SourceCodeControlInterface.h"
 #include "TestProjectSystem.h"
 
 #include "QTxProcess.h"
@@ -15,11 +15,12 @@
 
 namespace {
 
-// A repository of one file: revisions by number.
-class FakeProvider : public SourceCodeControlSystem
+// A repository of one file: revisions by number. Only what a merge uses
+// answers; every other operation fails.
+class FakeProvider : public SourceCodeControlSystemProviderInterface
 {
 public:
-  bool fetch(const QString &reference, const QString &revision, const QString &target) override
+  bool getFile(const QString &reference, const QString &target, const QString &revision) override
   {
     fetched << reference + "@" + revision + " -> " + QFileInfo(target).fileName();
     targets << target;
@@ -29,11 +30,36 @@ public:
     QFile::setPermissions(target, QFile::ReadOwner);
     return true;
   }
-  bool resolved(const QString &reference, const QString &revision) override
+  bool resolved(const QString &reference) override
   {
-    resolvedCalls << reference + "@" + revision;
+    resolvedCalls << reference;
     return true;
   }
+
+  void initialise(SourceCodeControlSystemProviderInterfaceHelpers *) override {}
+  bool controls(const QString &, QString &) override { return false; }
+  void setOption(const QString &, const QString &) override {}
+  bool checkLogin(const QString &) override { return false; }
+  bool login(const QString &, const QString &, const QString &, QString &, QString &) override { return false; }
+  void logout() override {}
+  bool lockingAvailable(int, const QString &) override { return false; }
+  void purgeStatus(int) override {}
+  int queryStatus(const QString &, QList<SourceCodeControlStatus> &) override { return 0; }
+  bool add(const QString &) override { return false; }
+  bool fileSaved(const QString &) override { return false; }
+  bool update(const QString &) override { return false; }
+  bool revert(const QString &) override { return false; }
+  bool lock(const QString &, const QString &) override { return false; }
+  bool unlock(const QString &) override { return false; }
+  bool commit(const QString &, const QString &) override { return false; }
+  bool remove(const QString &) override { return false; }
+  QString repositoryRoot() override { return QString(); }
+  bool list(const QString &, bool, int &) override { return false; }
+  QString nextName() override { return QString(); }
+  QString lastCommand() override { return QString(); }
+  QString lastOutput() override { return QString(); }
+  void beginOperation() override {}
+  bool endOperation() override { return true; }
 
   QMap<QString, QByteArray> revisions;
   QStringList fetched, targets, resolvedCalls;
@@ -88,7 +114,7 @@ TEST_F(ProjectFileMergeTest, TheToolsMergeReplacesTheLocalFileWhenTheUserSaysSo)
   EXPECT_EQ(QString::fromUtf8(readFixture(local)), expected.join('\n') + '\n');
   EXPECT_EQ(provider.fetched, (QStringList{"trunk/main.c@12 -> main.c_remote",
                                            "trunk/main.c@10 -> main.c_common"}));
-  EXPECT_EQ(provider.resolvedCalls, QStringList{"trunk/main.c@12"});
+  EXPECT_EQ(provider.resolvedCalls, QStringList{"trunk/main.c"});
   // The revisions went to a private directory that is gone now.
   const QString temporary = QFileInfo(provider.targets.first()).absolutePath();
   EXPECT_EQ(temporary, merge.lastTemporaryDirectory());

@@ -109,6 +109,28 @@ TEST(CodeEditWidget, KeyboardEditsUndoAndRedo) {
   }
 }
 
+// Keys held with Alt are commands of the window (Alt+0 and the menu
+// mnemonics), never text: the document stays as it was.
+TEST(CodeEditWidget, AltKeysTypeNothing) {
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char *after;
+  } const cases[] = {
+      {Qt::Key_0, Qt::NoModifier, "0ab"},
+      {Qt::Key_0, Qt::AltModifier, "ab"},
+      {Qt::Key_A, Qt::AltModifier, "ab"},
+      {Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier, "ab"},
+  };
+  for (const Case &c : cases) {
+    Editor e;
+    e.doc().setText("ab");
+    e.doc().setCaret(CodeBufferPosition(0, 0));
+    e.key(c.key, c.modifiers);
+    EXPECT_EQ(e.doc().text(), QString::fromLatin1(c.after)) << int(c.key) << " " << int(c.modifiers);
+  }
+}
+
 TEST(CodeEditWidget, CaretMovementAndSelection) {
   Editor e;
   e.doc().setText("int main(void)\n{\n\treturn 0;\n}");

@@ -2,6 +2,7 @@
 // documentation and a package's, the page view with its header and the
 // conditional mark-up, the browser and the datasheet pane.
 
+#include "BookmarkDrag.h"
 #include "ContentsListView.h"
 #include "DatasheetPane.h"
 #include "GuiTestSupport.h"
@@ -14,17 +15,22 @@
 #include "HelpSearchList.h"
 #include "HelpSystem.h"
 #include "HelpView.h"
+#include "HistoryManager.h"
 #include "ListViewPrinter.h"
 #include "SearchBox.h"
 #include "TolmLineEdit.h"
+#include "TolmLinearGradient.h"
 #include "TolmListViewItem.h"
 
 #include <QAction>
+#include <QUrl>
+#include <algorithm>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -428,6 +434,158 @@ TEST_F(HelpGuiTest, DatasheetPaneScrollsByKeys)
   EXPECT_EQ(pane.textFont().pointSize(), 9);
   EXPECT_EQ(pane.headingFont().pointSize(), 10);
   EXPECT_EQ(pane.smallFont().pointSize(), 6);
+}
+
+namespace
+{
+// Where the opaque pixels of a badge appear in a picture, searched within
+// the rows [top, bottom); (-1, -1) when they do not.
+QPoint findBadge(const QImage &picture, const QImage &badge, int top, int bottom)
+{
+  const QImage p = picture.convertToFormat(QImage::Format_ARGB32);
+  const QImage b = badge.convertToFormat(QImage::Format_ARGB32);
+  for (int y = qMax(0, top); y + b.height() <= qMin(bottom, p.height()); ++y)
+    for (int x = 0; x + b.width() <= p.width(); ++x) {
+      bool same = true;
+      for (int by = 0; same && by < b.height(); ++by)
+        for (int bx = 0; same && bx < b.width(); ++bx) {
+          const QRgb c = b.pixel(bx, by);
+          same = qAlpha(c) != 255 || p.pixel(x + bx, y + by) == c;
+        }
+      if (same)
+        return {x, y};
+    }
+  return {-1, -1};
+}
+}
+
+TEST_F(HelpGuiTest, ThePackageGroupsShowTheirInstalledBadge)
+{
+  HelpContentsWindow window(help.get(), nullptr);
+  window.resize(360, 500);
+  window.show();
+  QTest::qWaitForWindowExposed(&window);
+  ContentsListView *tree = window.contentsView();
+  tree->expandAll();
+  QCoreApplication::processEvents();
+  const QImage picture = tree->viewport()->grab().toImage();
+  struct Case
+  {
+    int topLevel;
+    const char *title;
+    int count; // 0: no badge
+  };
+  const Case cases[] = {{0, "Sarnel User Guide", 0}, {1, "Libraries", 1}, {2, "CPU Support", 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.title);
+    auto *row = static_cast<TolmListViewItem *>(tree->topLevelItem(c.topLevel));
+    ASSERT_EQ(row->text(0), QString::fromLatin1(c.title));
+    if (c.count)
+      EXPECT_EQ(row->childCount(), c.count);
+    const QRect r = tree->visualItemRect(row);
+    const QPixmap badge = row->badgePixmap(0, 0);
+    if (!c.count) {
+      EXPECT_TRUE(badge.isNull());
+      continue;
+    }
+    ASSERT_FALSE(badge.isNull());
+    // The badge reads "n installed" with n the group's children.
+    QFont f = tree->font();
+    f.setPointSize(int(f.pointSizeF() * 0.9));
+    const QPixmap expected = gradientTextPixmap(TolmLinearGradient(32), QStringLiteral("%1 installed").arg(c.count), f, 5, 0);
+    EXPECT_EQ(badge.toImage(), expected.toImage());
+    // It is drawn in the row, right of the title.
+    const QPoint at = findBadge(picture, badge.toImage(), r.top(), r.bottom() + 1);
+    EXPECT_GE(at.x(), 0) << "the badge is not drawn in its row";
+    const int titleRight = r.left() + QFontMetrics(row->cellFont(0)).horizontalAdvance(row->text(0));
+    EXPECT_GT(at.x(), titleRight);
+    EXPECT_LE(at.x() + badge.width(), r.right() + 1);
+  }
+  // No other row carries one.
+  const QPixmap badge = static_cast<TolmListViewItem *>(tree->topLevelItem(1))->badgePixmap(0, 0);
+  const QRect guide = tree->visualItemRect(tree->topLevelItem(0));
+  EXPECT_EQ(findBadge(picture, badge.toImage(), guide.top(), guide.bottom() + 1), QPoint(-1, -1));
+}
+
+// The quick search over the contents: entries with a page whose text holds
+// the search text, in tree order, titled without their section number.
+TEST_F(HelpGuiTest, QuickSearchOffersTheContentsEntriesWithAPage)
+{
+  const QString numbered = dir.path() + "/packages/ctl/ports.htm";
+  help->addPackageDocument({numbered, "3.2  Porting   the  Scheduler", "ZZ", "ctl;CTL Library"});
+  help->initialize();
+  HelpContentsWindow window(help.get(), nullptr);
+  ASSERT_FALSE(window.contentsView()->findItems("Other Files", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+  struct Case
+  {
+    const char *text;
+    QList<QPair<QString, QString>> entries; // title, location
+  };
+  const Case cases[] = {
+      {"flash", {{"Flash Loader", shippedHelp + "/flash_loader.htm"},
+                 {"Flash Interface", dir.path() + "/packages/stm32f4/doc/flash.htm"}}},
+      {"PORTING", {{"Porting the Scheduler", numbered}}},
+      {"3.2", {{"Porting the Scheduler", numbered}}},
+      // A package group leads to the packages page.
+      {"libraries", {{"Libraries", "dynamic://packages"}}},
+      {"user guide", {{"Sarnel User Guide", shippedHelp + "/home.htm"}}},
+      // A category of a package's documents has no page.
+      {"other files", {}},
+      {"no such entry", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    HistoryManager results(QString(), 1);
+    window.spotlightFind(QString::fromUtf8(c.text), &results);
+    QList<QPair<QString, QString>> entries;
+    QList<Bookmark> found = results.sortedBookmarks(HistoryGrouping(4, 0, 0), 100);
+    for (const Bookmark &entry : found) {
+      EXPECT_EQ(entry.channel(), QStringLiteral("Contents"));
+      EXPECT_EQ(entry.kind(), int(Bookmark::SearchEntry));
+      entries.append({entry.title(), entry.location()});
+    }
+    std::sort(entries.begin(), entries.end());
+    QList<QPair<QString, QString>> expected = c.entries;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries, expected);
+  }
+}
+
+// Dragging a contents entry with a page carries a bookmark of the page; an
+// entry without one drags nothing.
+TEST_F(HelpGuiTest, ContentsEntriesWithAPageDragAsBookmarks)
+{
+  HelpContentsWindow window(help.get(), nullptr);
+  ContentsListView *tree = window.contentsView();
+  struct Case
+  {
+    const char *title;
+    QString location; // empty: nothing is dragged
+  };
+  const Case cases[] = {
+      {"Flash Loader", shippedHelp + "/flash_loader.htm"},
+      {"Flash Interface", dir.path() + "/packages/stm32f4/doc/flash.htm"},
+      {"Other Files", QString()},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.title);
+    const QList<QTreeWidgetItem *> rows = tree->findItems(c.title, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(rows.size(), 1);
+    tree->setCurrentItem(rows.first());
+    std::unique_ptr<QMimeData> data(tree->currentEntryDragData());
+    if (c.location.isEmpty()) {
+      EXPECT_EQ(data, nullptr);
+      continue;
+    }
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasFormat(BookmarkDrag::MimeType));
+    Bookmark dropped;
+    ASSERT_TRUE(BookmarkDrag::decode(data.get(), &dropped));
+    EXPECT_EQ(dropped.location(), c.location);
+    EXPECT_EQ(dropped.title(), QString::fromLatin1(c.title));
+    ASSERT_EQ(data->urls().size(), 1);
+    EXPECT_EQ(data->urls().first().toLocalFile(), c.location);
+  }
 }
 
 TEST_F(HelpGuiTest, Pictures)

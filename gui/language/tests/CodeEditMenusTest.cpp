@@ -1,9 +1,15 @@
 #include "ClangDLL.h"
 #include "TolmCodeEdit.h"
+#include "DiffDialog.h"
+#include "DiffDisplayWidget.h"
+#include "MessageBoxTitleLabel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -216,3 +222,59 @@ TEST_F(CodeEditMenus, MarkUpAndTheMiniToolbar) {
 }
 
 } // namespace
+
+// "Compare To Disk Copy": the editor's lines beside the file's, under the
+// file's name; an unchanged document differs nowhere, an edited line is one
+// difference, a deleted file an empty right side.
+TEST_F(CodeEditMenus, CompareToDiskCopy) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("blink.c");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("int led;\n\nvoid blink(void)\n{\n  led = !led;\n}\n");
+  }
+  TolmCodeEdit copy;
+  ASSERT_TRUE(copy.loadFile(Path(path)));
+  std::unique_ptr<QMenu> menu(copy.contextMenu(QPoint()));
+  const QStringList e = entries(menu.get());
+  const int at = int(e.indexOf("Compare To Dis&k Copy"));
+  ASSERT_GE(at, 1) << e.join('|').toStdString();
+  menu.reset();
+
+  struct Shown {
+    QString heading, left, right;
+    QStringList leftLines, rightLines;
+    int differences = -1;
+  };
+  std::vector<Shown> shown;
+  TolmCodeEdit::services().runDialog = [&](QDialog *dialog) {
+    auto *d = qobject_cast<DiffDialog *>(dialog);
+    EXPECT_TRUE(d);
+    if (d)
+      shown.push_back({d->headingLabel() ? d->headingLabel()->text() : QString(), d->leftLabel()->text(),
+                       d->rightLabel()->text(), d->display()->leftLines(), d->display()->rightLines(),
+                       d->display()->differenceCount()});
+    return int(QDialog::Accepted);
+  };
+  copy.compareToDisk();
+  copy.document()->setCaret(4, 0);
+  copy.document()->insertText(CodeBufferPosition(4, 0), "  led = 1;\n");
+  copy.compareToDisk();
+  ASSERT_TRUE(QFile::remove(path));
+  copy.compareToDisk();
+  TolmCodeEdit::services() = TolmCodeEdit::Services();
+
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].heading, "Comparing editor copy of blink.c and disk copy");
+  EXPECT_EQ(shown[0].left, "blink.c (in editor)");
+  EXPECT_EQ(shown[0].right, "blink.c (on disk)");
+  EXPECT_EQ(shown[0].differences, 0) << shown[0].leftLines.join('|').toStdString() << " / "
+                                     << shown[0].rightLines.join('|').toStdString();
+  EXPECT_EQ(shown[1].differences, 1);
+  EXPECT_EQ(shown[1].leftLines.size(), shown[1].rightLines.size() + 1);
+  EXPECT_TRUE(shown[2].rightLines.isEmpty());
+  // The comparison changes neither side.
+  EXPECT_TRUE(copy.lines().contains("  led = 1;"));
+  EXPECT_FALSE(QFile::exists(path));
+}

@@ -13,6 +13,13 @@
 #include "ProjectWindow.h"
 #include "SourceCodeControlSystem.h"
 #include "SourceControlDialogs.h"
+#include "DiffDialog.h"
+#include "DiffDisplayWidget.h"
+#include "MessageBoxTitleLabel.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "SourceControlCompare.h"
+#include "ProductIdentity.h"
 #include "SystemMacros.h"
 #include "TolmAction.h"
 #include "TolmLineEdit.h"
@@ -504,4 +511,151 @@ TEST_F(SourceControlExplorerTest, GitConflictShowsItsMarkAndIsResolvedFromTheExp
   EXPECT_EQ(main->text(ProjectItem::StatusColumn), "Modified");
   EXPECT_EQ(SourceControl::overlay(main->sourceControl().state, main->sourceControl().flags), SourceControl::ModifiedMark);
   EXPECT_TRUE(action(SourceControl::Commit)->isEnabled());
+}
+
+namespace
+{
+struct NoSave : EnvironmentSettings::SaveScheduler
+{
+  void start(int, std::function<void()>) override {}
+};
+} // namespace
+
+// Comparing a file with its repository revision: the dialog's two sides
+// are `git show HEAD:<path>` and the file as the editor saved it; a clean
+// file is "identical"; a revision git can't show is reported and compares
+// nothing; an external program gets each word as one argument, with the
+// macros expanded in all but the program, and a private copy that is
+// gone afterwards.
+TEST_F(SourceControlExplorerTest, CompareWithTheRepositoryRevision)
+{
+  if (!haveTools("git"))
+    GTEST_SKIP() << "needs git";
+  QTemporaryDir userDirectory;
+  EnvironmentSettings::setRootUserDirectory(userDirectory.path());
+  auto settings = std::make_unique<EnvironmentSettings>(new NoSave);
+  settings->setSaveEnabled(false);
+  settings->defineSettings();
+  const QString repo = temp.filePath("git");
+  QDir().mkpath(repo);
+  const QString solution = copySolution(repo);
+  ASSERT_EQ(run(repo, "git", {"init", "-q", "-b", "main"}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"add", "."}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"commit", "-q", "-m", "first"}).status, 0);
+  open(solution);
+  ProjectItem *main = fileItem("main.c");
+  ProjectItem *stats = fileItem("stats.h");
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(stats, nullptr);
+
+  QStringList boxes, headings;
+  TolmMessageBox::Answerer previous = TolmMessageBox::setAnswerer([&](TolmMessageBox &box) {
+    boxes << box.text();
+    headings << box.windowTitle() + "|" + (box.headingLabel() ? box.headingLabel()->text() : QString());
+    return int(TolmDialog::Ok);
+  });
+  struct Shown
+  {
+    QString heading, left, right;
+    QStringList leftLines, rightLines;
+    int differences = -1;
+  } shown;
+  int dialogs = 0;
+  ProjectWindow::setDialogRunner([&](QDialog *dialog) {
+    ++dialogs;
+    if (auto *d = qobject_cast<DiffDialog *>(dialog)) {
+      shown.heading = d->headingLabel() ? d->headingLabel()->text() : QString();
+      shown.left = d->leftLabel()->text();
+      shown.right = d->rightLabel()->text();
+      shown.leftLines = d->display()->leftLines();
+      shown.rightLines = d->display()->rightLines();
+      shown.differences = d->display()->differenceCount();
+      d->resize(640, 360);
+      d->show();
+      QTest::qWait(20);
+      EXPECT_TRUE(d->grab().save(screensDirectory() + "/compare-with-source-control.png"));
+    }
+    return int(QDialog::Accepted);
+  });
+
+  // The editor holds an unsaved change: it is saved first, then compared.
+  QStringList saved;
+  const QByteArray edited = "#include \"stats.h\"\n\nint main(void)\n{\n  return stats();\n}\n";
+  ProjectWindow::setUnsavedFileSaver([&](const QString &path) {
+    saved << path;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      return false;
+    f.write(edited);
+    return true;
+  });
+  const QString head = run(repo, "git", {"rev-parse", "--short", "HEAD"}).output.trimmed();
+  ASSERT_EQ(main->sourceControl().localRevision, head);
+  EXPECT_EQ(compareWithSourceControl(window, main, QString()), SourceControlCompare::Different);
+  EXPECT_EQ(saved, QStringList{main->pathString()});
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(shown.heading, "Compare editor copy to source control copy " + head);
+  EXPECT_EQ(shown.left, "hello/main.c");
+  EXPECT_EQ(shown.right, "main.c");
+  EXPECT_EQ(shown.leftLines, run(repo, "git", {"show", "HEAD:hello/main.c"}).output.split('\n'));
+  EXPECT_EQ(shown.rightLines, QString::fromUtf8(edited).split('\n'));
+  EXPECT_GT(shown.differences, 0);
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+
+  // A save that fails compares nothing.
+  ProjectWindow::setUnsavedFileSaver([](const QString &) { return false; });
+  EXPECT_EQ(compareWithSourceControl(window, main, QString()), SourceControlCompare::NothingCompared);
+  ProjectWindow::setUnsavedFileSaver(nullptr);
+
+  // The untouched header equals its revision.
+  EXPECT_EQ(compareWithSourceControl(window, stats, QString()), SourceControlCompare::Identical);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes.last(), "Files are identical.");
+  EXPECT_EQ(headings.last(), QString::fromUtf8(tolmName()) + "|File Difference");
+  EXPECT_EQ(dialogs, 1);
+
+  // A revision git can't show: the failure box with git's own words.
+  EXPECT_EQ(compareWithSourceControl(window, main, "0123456789abcdef"), SourceControlCompare::ExportFailed);
+  ASSERT_EQ(boxes.size(), 2);
+  EXPECT_TRUE(boxes.last().startsWith("Command:\n\n")) << boxes.last().toStdString();
+  EXPECT_TRUE(boxes.last().contains("0123456789abcdef")) << boxes.last().toStdString();
+  EXPECT_EQ(headings.last(), QString::fromUtf8(tolmName()) + "|Source control operation failed");
+
+  // The external program: a script that records its arguments, the copy's
+  // text and its directory's mode while it runs.
+  const QString record = temp.filePath("record.txt");
+  const QString script = temp.filePath("compare.sh");
+  write(script, "#!/bin/sh\n"
+                "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$RECORD\"\n"
+                "printf 'mode %s\\n' \"$(stat -c %a \"$(dirname \"$3\")\")\" >> \"$RECORD\"\n"
+                "cat \"$3\" >> \"$RECORD\"\n");
+  QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("RECORD", record.toLocal8Bit());
+  EnvironmentPropertyValue *command = settings->option("Environment/Source Code Control/DiffCommand");
+  ASSERT_NE(command, nullptr);
+  command->setStringList({script, "a b $(localname)", "--name=$(remotename)", "$(remotefile)"});
+  EXPECT_EQ(compareWithSourceControl(window, main, QString()), SourceControlCompare::ExternalRun);
+  QFile f(record);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+  ASSERT_GE(lines.size(), 5);
+  EXPECT_EQ(lines[0], "a b " + main->pathString());
+  EXPECT_EQ(lines[1], "--name=hello/main.c");
+  EXPECT_TRUE(lines[2].endsWith("/main.c_remote")) << lines[2].toStdString();
+  EXPECT_EQ(lines[3], "mode 700");
+  EXPECT_EQ(lines.mid(4).join('\n'), run(repo, "git", {"show", "HEAD:hello/main.c"}).output);
+  EXPECT_FALSE(QFileInfo::exists(lines[2]));
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(lines[2]).path()));
+
+  // With the program configured, a revision that can't be written is
+  // reported and the program does not run.
+  QFile::remove(record);
+  EXPECT_EQ(compareWithSourceControl(window, main, "0123456789abcdef"), SourceControlCompare::ExportFailed);
+  EXPECT_FALSE(QFileInfo::exists(record));
+  EXPECT_EQ(boxes.size(), 3);
+
+  command->setStringList({});
+  qunsetenv("RECORD");
+  TolmMessageBox::setAnswerer(previous);
+  ProjectWindow::setDialogRunner(nullptr);
 }

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -292,6 +293,40 @@ protected:
 };
 
 } // namespace
+
+// The installer of a tree, as the build makes it, installs the tree's hidden
+// folders too: the C library's header wrappers include what the merged
+// include folder keeps under include/.next.
+TEST_F(InstallerWindowsTest, TheBuildsSetupInstallsTheTreesHiddenFolders)
+{
+  const QString payload = makePayload(1);
+  writeFile(payload + QStringLiteral("/include/stdlib.h"), QByteArray("#include \".next/5/stdlib.h\"\n"));
+  writeFile(payload + QStringLiteral("/include/.next/5/stdlib.h"), QByteArray("int abs(int);\n"));
+  writeFile(payload + QStringLiteral("/include/.next/3/tgmath.h"), QByteArray("/* tgmath */\n"));
+  writeFile(payload + QStringLiteral("/lib/.keep"), QByteArray());
+  const QString setup = top + QStringLiteral("/setup");
+  qputenv("SETUP_COMPRESSION", "0");
+  const Result made = runTool(QStringLiteral("sh"), {QStringLiteral(MAKE_SETUP), QStringLiteral(BOXTOOL),
+                                                     QStringLiteral(INSTALLER), payload, setup});
+  qunsetenv("SETUP_COMPRESSION");
+  ASSERT_EQ(made.status, 0) << made.output.toStdString();
+  // The stub names the archive's offset.
+  const QByteArray stub = readFile(setup + QStringLiteral("/morvalen-setup.bin")).left(512);
+  const QRegularExpressionMatch offset = QRegularExpression(QStringLiteral("--data-offset ([0-9a-f]+)"))
+                                             .match(QString::fromLatin1(stub));
+  ASSERT_TRUE(offset.hasMatch()) << stub.toStdString();
+  EXPECT_EQ(install({top + QStringLiteral("/media/Setup"), QStringLiteral("--data-file"),
+                     setup + QStringLiteral("/morvalen-setup.bin"), QStringLiteral("--data-offset"),
+                     offset.captured(1)}),
+            0);
+  for (const char *folder : {"bin", "include", "lib", "samples", "targets"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(diff(payload + QLatin1Char('/') + QString::fromLatin1(folder),
+                   prefix + QLatin1Char('/') + QString::fromLatin1(folder)),
+              QString());
+  }
+  EXPECT_EQ(readFile(prefix + QStringLiteral("/include/.next/5/stdlib.h")), QByteArray("int abs(int);\n"));
+}
 
 TEST_F(InstallerWindowsTest, InstallUpgradeAndRemoveThroughTheWizard)
 {
@@ -942,6 +977,32 @@ TEST_F(InstallerWindowsTest, DISABLED_RootRunsInsideTheNamespace)
       EXPECT_FALSE(left.contains(QStringLiteral("tarvik"))) << left.toStdString();
     }
   }
+}
+
+// The associate-files page lists the tree's association items (and the
+// desktop MIME types); the product's own tree makes no association item.
+TEST_F(InstallerWindowsTest, TheAssociatePageListsTheAssociationItems)
+{
+  InstallApplication context;
+  InstallConfigurationList list;
+  context.setConfigurationList(&list);
+  auto *base = new InstallConfigurationItem(&list, QStringLiteral("Base"), QString(), 0, true, -1);
+  new InstallFileAssociationConfigurationItem(1, QStringLiteral(".kqs"), QStringLiteral("Morvalen Session File"), base,
+                                              QStringLiteral("Sessions"), QString(), 3, true, -1);
+  new InstallFileAssociationConfigurationItem(1, QStringLiteral(".kqx"), QStringLiteral("Hidden Type"), base,
+                                              QStringLiteral("Hidden"), QString(), 3, false, -1);
+  InstallAssociateFilesDialog page(&context);
+  ASSERT_EQ(page.count(), 1);
+  EXPECT_EQ(page.list()->topLevelItem(0)->text(0), QStringLiteral(".kqs Files"));
+  page.list()->setCurrentItem(page.list()->topLevelItem(0));
+  EXPECT_EQ(page.descriptionLabel()->text(), QStringLiteral("<b>Description:</b> Morvalen Session File."));
+
+  ConfigurationList product;
+  QList<InstallConfigurationItem *> all, associations;
+  product.findItems("InstallConfigurationItem", all);
+  product.findItems("InstallFileAssociationConfigurationItem", associations);
+  EXPECT_GT(all.size(), 10);
+  EXPECT_TRUE(associations.isEmpty());
 }
 
 // Pictures of the pages and questions no run above stops on.

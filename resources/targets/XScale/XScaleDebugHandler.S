@@ -7,8 +7,8 @@
 @ 0x3C the handler version, code from 0x40 (loaded at the handler
 @ address), eight zero words at 0x420 (no second vector table needed).
 @
-@ On entry it sends the register state (r0-r15, CPSR, SPSR and the
-@ banked registers of the other modes: 37 words), then serves commands:
+@ On entry it sends the register state (r0-r15, CPSR and the banked
+@ registers of the other modes: 37 words), then serves commands:
 @  0 read words (address, count)         3 write words (address, count, words)
 @  1 read halfwords                      4 write halfwords
 @  2 read bytes                          5 write bytes
@@ -20,6 +20,31 @@
 	.arm
 	.text
 	.global xscale_debug_handler
+@ Sends \reg once the transmit register is free (only the flags change).
+	.macro	m_send reg
+1:	mrc	p14, 0, r15, c14, c0, 0	@ V: the previous word is still there
+	bvs	1b
+	mcr	p14, 0, \reg, c8, c0, 0
+	.endm
+@ \reg := the next word from the debugger.
+	.macro	m_receive reg
+1:	mrc	p14, 0, r15, c14, c0, 0	@ N: a word is waiting
+	bpl	1b
+	mrc	p14, 0, \reg, c9, c0, 0
+	.endm
+@ r13, r14 and the SPSR of the current mode, out and in.
+	.macro	m_banked
+	m_send	r13
+	m_send	r14
+	mrs	r0, spsr
+	m_send	r0
+	.endm
+	.macro	m_set_banked
+	m_receive r0
+	msr	spsr_cxsf, r0
+	m_receive r14
+	m_receive r13
+	.endm
 vectors:
 	b	handler_entry		@ reset (replaced by the debugger)
 	b	.			@ undefined
@@ -36,26 +61,57 @@ vectors:
 	.org	0x40
 xscale_debug_handler:
 handler_entry:
-	@ r0-r15 and the CPSR out first; r13 and r14 are the debug mode's.
-	bl	send
-	mov	r0, r1
-	bl	send
-	mov	r0, r2
-	bl	send
-	mov	r0, r3
-	bl	send
-	mov	r0, #0			@ r4-r15: sent as the block holds them
-	mov	r4, #12
-1:	bl	send
-	subs	r4, r4, #1
-	bne	1b
-	mrs	r0, spsr		@ the interrupted CPSR
-	bl	send
-	mov	r4, #21			@ SPSR and the banked registers
-2:	mov	r0, #0
-	bl	send
-	subs	r4, r4, #1
-	bne	2b
+	@ In debug state the core runs in the abort mode's bank: r14 holds the
+	@ next instruction's address + 4, the SPSR the interrupted CPSR.  The
+	@ state goes out as the host's register block numbers it: r0-r15, CPSR,
+	@ r8-r14 and SPSR of FIQ, then r13, r14 and SPSR of SVC, abort, IRQ
+	@ and undefined (37 words).  r8-r12 are the user bank's.
+	m_send	r0
+	m_send	r1
+	m_send	r2
+	m_send	r3
+	m_send	r4
+	m_send	r5
+	m_send	r6
+	m_send	r7
+	m_send	r8
+	m_send	r9
+	m_send	r10
+	m_send	r11
+	m_send	r12
+	mrs	r0, spsr
+	and	r1, r0, #0x1F
+	cmp	r1, #0x10		@ user mode: its registers through system mode
+	moveq	r1, #0x1F
+	orr	r1, r1, #0xC0
+	msr	cpsr_c, r1
+	mov	r2, r13
+	mov	r3, r14
+	msr	cpsr_c, #0xD7
+	m_send	r2
+	m_send	r3
+	sub	r2, lr, #4		@ the interrupted pc
+	m_send	r2
+	m_send	r0			@ the interrupted CPSR
+	msr	cpsr_c, #0xD1		@ FIQ
+	m_send	r8
+	m_send	r9
+	m_send	r10
+	m_send	r11
+	m_send	r12
+	m_send	r13
+	m_send	r14
+	mrs	r0, spsr
+	m_send	r0
+	msr	cpsr_c, #0xD3		@ SVC
+	m_banked
+	msr	cpsr_c, #0xD7		@ abort
+	m_banked
+	msr	cpsr_c, #0xD2		@ IRQ
+	m_banked
+	msr	cpsr_c, #0xDB		@ undefined
+	m_banked
+	msr	cpsr_c, #0xD7
 
 command_loop:
 	bl	receive
@@ -147,6 +203,9 @@ write_bytes:
 	mov	r0, r5
 	bl	send
 	b	command_loop
+
+	.org	0x420
+	.space	32, 0			@ no second vector table
 crc32:
 	bl	receive_address_count
 	bl	receive
@@ -187,10 +246,55 @@ synchronise:
 	bl	receive			@ the closing word
 	b	command_loop
 write_registers:
-	mov	r4, #37
-1:	bl	receive
-	subs	r4, r4, #1
-	bne	1b
+	@ The register block, last word first.
+	msr	cpsr_c, #0xDB		@ undefined
+	m_set_banked
+	msr	cpsr_c, #0xD2		@ IRQ
+	m_set_banked
+	msr	cpsr_c, #0xD7		@ abort: r14 and the SPSR are set last
+	m_receive r0
+	m_receive r0
+	m_receive r13
+	msr	cpsr_c, #0xD3		@ SVC
+	m_set_banked
+	msr	cpsr_c, #0xD1		@ FIQ
+	m_receive r0
+	msr	spsr_cxsf, r0
+	m_receive r14
+	m_receive r13
+	m_receive r12
+	m_receive r11
+	m_receive r10
+	m_receive r9
+	m_receive r8
+	msr	cpsr_c, #0xD7
+	m_receive r0			@ the CPSR to return to
+	msr	spsr_cxsf, r0
+	m_receive r14			@ the pc to return to
+	m_receive r1			@ r14 and r13 of that mode
+	m_receive r2
+	and	r0, r0, #0x1F
+	cmp	r0, #0x10
+	moveq	r0, #0x1F
+	cmp	r0, #0x17		@ abort mode's own r14 is the return address
+	orrne	r0, r0, #0xC0
+	msrne	cpsr_c, r0
+	movne	r14, r1
+	movne	r13, r2
+	msrne	cpsr_c, #0xD7
+	m_receive r12
+	m_receive r11
+	m_receive r10
+	m_receive r9
+	m_receive r8
+	m_receive r7
+	m_receive r6
+	m_receive r5
+	m_receive r4
+	m_receive r3
+	m_receive r2
+	m_receive r1
+	m_receive r0
 	subs	pc, lr, #0		@ back to the program
 control_register:
 	mrc	p15, 0, r0, c1, c0, 0
@@ -216,5 +320,3 @@ send:
 	bvs	send
 	mcr	p14, 0, r0, c8, c0, 0
 	mov	pc, lr
-	.org	0x420
-	.space	32, 0			@ no second vector table

@@ -626,3 +626,74 @@ TEST_F(StepsTest, ValuesOfAFileOrItsFolderReachOnlyItsCommands)
   r = zb({"-config", "Debug", "own.kqp"});
   EXPECT_EQ(groups(r.out), QStringList()) << text(r);
 }
+
+// The file times a build keeps from one check to the next go when a step
+// writes files: here the pre-compile command of a.c writes gen.h, which
+// c.c (checked before it, up to date) and b.c (checked after it) include.
+// In the same run b.c is compiled again from the header as written, and
+// c.c in the next run; the compiled objects define what the header says
+// (as the toolchain's nm reads them).  One job, so that the steps are
+// checked in the project's order.
+TEST_F(StepsTest, TimesKeptDuringABuildGoWhenAStepWritesAFile)
+{
+  struct Engine
+  {
+    QByteArray before = qgetenv("MORVALEN_BUILD_RECORD");
+    bool had = qEnvironmentVariableIsSet("MORVALEN_BUILD_RECORD");
+    Engine() { qputenv("MORVALEN_BUILD_RECORD", "off"); }
+    ~Engine() { had ? qputenv("MORVALEN_BUILD_RECORD", before) : qunsetenv("MORVALEN_BUILD_RECORD"); }
+  } engine;
+  auto header = [](const char *name) { return QByteArray("#define GENERATED ") + name + "\n"; };
+  ASSERT_TRUE(writeFile(dir + "/gen.src", header("first")));
+  ASSERT_TRUE(writeFile(dir + "/c.c", "#include \"gen.h\"\n#define NAMED(x) x##_c\n#define NAME(x) NAMED(x)\n"
+                                      "int NAME(GENERATED) = 1;\n"));
+  ASSERT_TRUE(writeFile(dir + "/a.c", "int a_value(void)\n{\n  return 1;\n}\n"));
+  ASSERT_TRUE(writeFile(dir + "/b.c", "#include \"gen.h\"\nint GENERATED(void)\n{\n  return 2;\n}\n"));
+  ASSERT_TRUE(writeFile(
+      dir + "/gen.kqp",
+      "<!DOCTYPE Sarnel_Project_File>\n<solution Name=\"gen\" target=\"8\" version=\"2\">\n"
+      "  <project Name=\"gen\">\n    <configuration Name=\"Common\" arm_core_type=\"Cortex-M3\" "
+      "arm_instruction_set=\"Thumb\" project_type=\"Library\" build_intermediate_directory=\"obj\" "
+      "build_output_directory=\"out\" />\n"
+      "    <file file_name=\"c.c\" />\n"
+      "    <file file_name=\"a.c\">\n      <configuration Name=\"Common\" "
+      "compile_pre_build_command=\"/usr/bin/cp gen.src gen.h\" />\n    </file>\n"
+      "    <file file_name=\"b.c\" />\n  </project>\n  <configuration Name=\"Release\" />\n</solution>\n"));
+  // The header starts as the command makes it.
+  ASSERT_TRUE(writeFile(dir + "/gen.h", header("first")));
+  const QStringList build = {"-config", "Release", "-threadnum", "1", "gen.kqp"};
+  auto defined = [&](const char *object) {
+    const ToolRun r = run("arm-none-eabi-nm", {"--defined-only", dir + "/obj/" + object});
+    QStringList names;
+    for (const QString &line : QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts))
+      names << line.section(' ', 2);
+    return names;
+  };
+  ToolRun r = zb(build);
+  ASSERT_EQ(r.status, 0) << text(r);
+  ASSERT_EQ(defined("b.o"), QStringList{"first"});
+  ASSERT_EQ(defined("c.o"), QStringList{"first_c"});
+  // The command wrote the header after c.c was compiled from it.
+  r = zb(build);
+  ASSERT_EQ(groups(r.out), QStringList{"Compiling 'c.c'"}) << text(r);
+  r = zb(build);
+  ASSERT_EQ(groups(r.out), QStringList()) << text(r);
+
+  // a.c changed: its command writes the header anew (the system's cp, which
+  // gives the copy a time of its own).
+  edit("gen.src", "first", "second");
+  edit("a.c", "return 1", "return 3");
+  r = zb(build);
+  ASSERT_EQ(r.status, 0) << text(r);
+  EXPECT_EQ(groups(r.out), (QStringList{"Compiling 'a.c'", "Compiling 'b.c'"})) << text(r);
+  EXPECT_EQ(readFile(dir + "/gen.h"), header("second"));
+  EXPECT_EQ(defined("b.o"), QStringList{"second"});
+  // c.c was found up to date before the header changed: the next build
+  // compiles it.
+  r = zb(build);
+  ASSERT_EQ(r.status, 0) << text(r);
+  EXPECT_EQ(groups(r.out), QStringList{"Compiling 'c.c'"}) << text(r);
+  EXPECT_EQ(defined("c.o"), QStringList{"second_c"});
+  r = zb(build);
+  EXPECT_EQ(groups(r.out), QStringList()) << text(r);
+}

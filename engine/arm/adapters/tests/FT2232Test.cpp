@@ -236,3 +236,38 @@ TEST(FT2232, DriverCommandBytes)
     EXPECT_EQ(s.operations.ARMD_close(&s), 0) << "after the close the link is gone";
   }
 }
+
+// Two adapters in one process: each connection's last TDO sample is its
+// own.  A stands in Shift-DR with the IDCODE's bit 0 (1) sampled, B three
+// bits further on bit 3 (0).
+TEST(FT2232, EachConnectionKeepsItsOwnTDOSample)
+{
+  FakeUsbBackend backend;
+  MPSSEDeviceModel chipA(0x0403, 0x6010, "SA", 0x0700), chipB(0x0403, 0x6010, "SB", 0x0700);
+  backend.add(&chipA);
+  backend.add(&chipB);
+  ARMDState a, b;
+  ARMDConfig config;
+  const FT2232Pins pins = GenericFT2232TargetInterface::row.pins;
+  installFT2232Operations(&a, &config, 0x0403, 0x6010, "SA", pins, 0);
+  installFT2232Operations(&b, &config, 0x0403, 0x6010, "SB", pins, 0);
+  ASSERT_EQ(a.operations.ARMD_open(&a, nullptr, &config, nullptr), 1);
+  ASSERT_EQ(b.operations.ARMD_open(&b, nullptr, &config, nullptr), 1);
+  auto toShiftDR = [](ARMDState &s) {
+    s.operations.ARMD_resetTAP(&s);
+    for (int tms : {0, 1, 0, 0}) {
+      s.operations.ARMD_setTMS(&s, tms);
+      s.operations.ARMD_clockTCK(&s);
+    }
+  };
+  toShiftDR(a);
+  a.operations.ARMD_clockTCK(&a);
+  ASSERT_EQ(a.operations.ARMD_getTDO(&a), int(DebugWireModel::jtagIdcode & 1));
+  toShiftDR(b);
+  for (int i = 0; i < 4; ++i)
+    b.operations.ARMD_clockTCK(&b);
+  EXPECT_EQ(b.operations.ARMD_getTDO(&b), int((DebugWireModel::jtagIdcode >> 3) & 1));
+  EXPECT_EQ(a.operations.ARMD_getTDO(&a), int(DebugWireModel::jtagIdcode & 1)) << "A's sample is still A's";
+  EXPECT_EQ(a.operations.ARMD_close(&a), 1);
+  EXPECT_EQ(b.operations.ARMD_close(&b), 1);
+}

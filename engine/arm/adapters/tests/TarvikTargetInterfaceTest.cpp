@@ -10,6 +10,7 @@
 #include "ARMDIDebugInterface.h"
 #include "ARMTargetInterfaceHelperFunctions.h"
 #include "AddressRangeList.h"
+#include "CM3BaseSimulator.h"
 #include "CortexMDebugModel.h"
 #include "DebugWireModel.h"
 #include "EmbeddedICEModel.h"
@@ -18,6 +19,10 @@
 #include "PropertyValue.h"
 #include "PropertyValueList.h"
 #include "TarvikARMTargetInterface.h"
+#include "TarvikARMXScaleDebugInterface.h"
+#include "TarvikARMv7MDebugInterface.h"
+#include "XScaleDebugModel.h"
+#include <cstring>
 #include "TargetTestSupport.h"
 
 namespace {
@@ -54,6 +59,7 @@ public:
     wireType = swd ? QStringLiteral("SWD") : QStringLiteral("JTAG");
   }
   ARMDPinPort *wire;
+  ARMDState &state() { return engine; }
 
 protected:
   void openAdapter(bool, bool) override
@@ -151,6 +157,70 @@ TEST_P(TarvikTarget, ConnectsThroughTheEngineAndTheWire)
   EXPECT_TRUE(t.target->interfaceVersion().isEmpty());
 }
 
+namespace {
+void peekFlashCase(bool swd)
+{
+  Target t(swd);
+  t.helper.target = t.target.get();
+  t.target->prepareConnection();
+  t.target->connect(QString(), true);
+  ASSERT_TRUE(t.target->isConnected());
+  auto *m = dynamic_cast<TarvikARMv7MDebugInterface *>(t.target->coreDebugInterface());
+  ASSERT_NE(m, nullptr);
+  t.target->go();
+  ASSERT_FALSE(t.model.halted());
+  unsigned char code[4] = {};
+  uint64_t before = t.model.statusReads();
+  EXPECT_TRUE(t.target->readBytes(0x100, 4, code));
+  EXPECT_EQ(t.model.statusReads(), before) << "no bracket without the workaround";
+  EXPECT_EQ(code[0], 0x00);
+  EXPECT_EQ(code[1], 0x20);
+
+  t.helper.properties["target_reset_script"] =
+      "TargetInterface.setDebugInterfaceProperty(\"peek_flash_workaround\", 1); 1";
+  t.target->stop();
+  t.target->prepareConnection();
+  t.target->reset(false, false);
+  EXPECT_TRUE(m->peekFlashWorkaround);
+  ASSERT_FALSE(t.model.halted());
+  const uint64_t executed = t.model.instructionsExecuted();
+  before = t.model.statusReads();
+  EXPECT_TRUE(t.target->readBytes(0x104, 4, code));
+  EXPECT_GT(t.model.statusReads(), before) << "the bracket asks whether the core runs";
+  EXPECT_EQ(code[0], 0x09);
+  EXPECT_EQ(code[1], 0x06);
+  EXPECT_FALSE(t.model.halted()) << "running again after the read";
+  // RAM is read without the bracket.
+  before = t.model.statusReads();
+  EXPECT_TRUE(t.target->readBytes(0x20000000u, 4, code));
+  EXPECT_EQ(t.model.statusReads(), before);
+  EXPECT_GE(t.model.instructionsExecuted(), executed);
+  // A name the Cortex-M interface does not have is refused by name.
+  t.helper.properties["target_reset_script"] = "TargetInterface.setDebugInterfaceProperty(\"no_such\", 1); 1";
+  t.target->stop();
+  t.target->prepareConnection();
+  try {
+    t.target->reset(true, false);
+    ADD_FAILURE() << "reset succeeded";
+  } catch (const HException &e) {
+    EXPECT_NE(e.message.find("cannot set debug interface property : no_such"), std::string::npos) << e.message;
+  }
+}
+
+} // namespace
+
+// The peek-flash workaround, set by a script through the debug interface
+// property: reads of code and flash stop a running core for the read and
+// let it run again; reads of RAM and reads without the workaround do not.
+TEST_P(TarvikTarget, PeekFlashWorkaroundBracketsCodeReads)
+{
+  try {
+    peekFlashCase(GetParam());
+  } catch (const HException &e) {
+    FAIL() << e.message;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, TarvikTarget, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) { return std::string(info.param ? "SWD" : "JTAG"); });
 
@@ -191,7 +261,7 @@ TEST(TarvikTargetInterface, ARM7CoreThroughTheHardwareTargetAndItsScriptMethods)
   helper.properties["target_reset_script"] =
       "TargetInterface.resetAndStopAtZero(1); TargetInterface.setICEBreakerRegister(8, 0x1234);"
       " TargetInterface.setDebugInterfaceProperty(\"has_etm\", 0);"
-      " TargetInterface.getICEBreakerRegister(8) == 0x1234";
+      " TargetInterface.getICEBreakerRegister(8) == 0x1234 && TargetInterface.idcode() == 0x3f0f0f0f";
   try {
     target.prepareConnection();
     target.reset(true, false);
@@ -313,4 +383,174 @@ TEST(TarvikTargetInterface, ConfigurationFromTheSettings)
   } catch (const HException &e) {
     EXPECT_EQ(e.message, "Cannot open target interface: no pins");
   }
+}
+
+#ifdef XSCALE_DEBUG_HANDLER
+class XScaleHelpers : public ARM7Helpers
+{
+public:
+  int architecture() override { return 2; }
+  int coreType() override { return 28; }
+};
+
+// The hardware target over the XScale model with the XScale debug
+// interface: the connection downloads the handler and stops the core; a
+// reset script reaches the JTAG side (nTRST, the TAP reset, Run-Test/Idle,
+// the IDCODE) and the XScale's reset timings by name.
+TEST(TarvikTargetInterface, XScaleCoreThroughTheHardwareTargetAndItsScriptMethods)
+{
+  XScaleDebugModel model;
+  model.writeWord(0, 0xEAFFFFFEu); // b .
+  ttest::RecordingHelper helper;
+  XScaleHelpers xscale;
+  WireTargetInterface target(&model, false, &helper, &xscale);
+  target.xscaleHandlerPath = XSCALE_DEBUG_HANDLER;
+  helper.target = &target;
+  helper.properties["arm_target_debug_interface_type"] = "XScale";
+  try {
+    target.prepareConnection();
+    target.connect(QString(), true);
+  } catch (const HException &e) {
+    FAIL() << e.message << "\n" << helper.calls.join("\n").toStdString();
+  }
+  ASSERT_TRUE(target.isConnected());
+  auto *d = dynamic_cast<TarvikARMXScaleDebugInterface *>(target.coreDebugInterface());
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(model.inDebugState());
+  EXPECT_EQ(d->handlerVersion, 2);
+  EXPECT_EQ(target.registers()->readRegister(15), 0u) << "stopped at the reset vector";
+  helper.properties["target_reset_script"] =
+      "TargetInterface.setDebugInterfaceProperty(\"post_reset_delay\", 0);"
+      " TargetInterface.setDebugInterfaceProperty(\"sync_exception_vectors\", true);"
+      " TargetInterface.trst(); TargetInterface.resetDebugInterface(); TargetInterface.runTestIdle();"
+      " TargetInterface.setNTRST(1);"
+      " TargetInterface.idcode() == 0x69264013";
+  try {
+    target.prepareConnection();
+    target.reset(true, false);
+  } catch (const HException &e) {
+    FAIL() << e.message << "\n" << helper.calls.join("\n").toStdString();
+  }
+  EXPECT_EQ(d->postResetDelay, 0);
+  EXPECT_TRUE(d->syncExceptionVectors);
+  EXPECT_TRUE(model.inDebugState());
+  // Memory through the whole stack, and a run to a breakpoint.
+  const unsigned char data[6] = {9, 8, 7, 6, 5, 4};
+  target.writeBytes(0x2003, 6, data);
+  EXPECT_EQ(model.readWord(0x2004), 0x05060708u);
+  unsigned char back[6] = {};
+  EXPECT_TRUE(target.readBytes(0x2003, 6, back));
+  EXPECT_EQ(std::memcmp(back, data, 6), 0);
+  helper.properties["target_reset_script"] = "TargetInterface.setDebugInterfaceProperty(\"no_such\", 1); 1";
+  target.prepareConnection();
+  try {
+    target.reset(true, false);
+    ADD_FAILURE() << "reset succeeded";
+  } catch (const HException &e) {
+    EXPECT_NE(e.message.find("cannot set debug interface property : no_such"), std::string::npos) << e.message;
+  }
+  target.disconnect();
+}
+#endif
+
+namespace {
+class CortexM4Helpers : public CortexM3Helpers
+{
+public:
+  int architecture() override { return 7; }
+  int coreType() override { return 17; }
+  bool hasFPU() override { return true; }
+};
+} // namespace
+
+// The Cortex-M4's floating-point registers through the hardware target:
+// S registers and FPSCR as VMOV names them, read and written through the
+// core register transfer of the engine; closed while CPACR denies CP10.
+TEST(TarvikTargetInterface, CortexM4FloatingPointRegisters)
+{
+  CortexMDebugModel::Options options;
+  options.coreType = 17;
+  CortexMDebugModel model(options);
+  const uint32_t vectors[2] = {0x20001000u, 0x101u};
+  model.writeBytes(0, sizeof vectors, reinterpret_cast<const uint8_t *>(vectors));
+  const uint16_t loop = 0xE7FE;
+  model.writeBytes(0x100, 2, reinterpret_cast<const uint8_t *>(&loop));
+  model.setSystemReset(true);
+  model.setSystemReset(false);
+  DebugWireModel wire(&model);
+  MapHelper helper;
+  CortexM4Helpers arm;
+  WireTargetInterface target(&wire, false, &helper, &arm);
+  try {
+    target.prepareConnection();
+    target.connect(QString(), true);
+  } catch (const HException &e) {
+    FAIL() << e.message;
+  }
+  ASSERT_TRUE(model.halted());
+  model.machine().s[3] = 0x40490FDBu;
+  model.machine().fpscr = 0x03000000u;
+  uint32_t value = 0;
+  // vmov r0, s3: CRn 1, N (op2 bit 2) 1.
+  EXPECT_EQ(target.readCoprocessor(10, 0, 4, 1, 0, value), 0) << "CP10 closed after reset";
+  const uint32_t cpacr = 0x00F00000u;
+  target.writeBytes(0xE000ED88u, 4, reinterpret_cast<const unsigned char *>(&cpacr));
+  ASSERT_EQ(target.readCoprocessor(10, 0, 4, 1, 0, value), 1);
+  EXPECT_EQ(value, 0x40490FDBu);
+  ASSERT_EQ(target.readCoprocessor(10, 7, 0, 1, 0, value), 1) << "vmrs: FPSCR";
+  EXPECT_EQ(value, 0x03000000u);
+  // vmov s4, r0: CRn 2, N 0.
+  ASSERT_EQ(target.writeCoprocessor(10, 0, 0, 2, 0, 0x3F800000u), 1);
+  EXPECT_EQ(model.machine().s[4], 0x3F800000u);
+  EXPECT_EQ(target.readCoprocessor(11, 0, 0, 2, 0, value), 0) << "only coprocessor 10";
+  EXPECT_EQ(target.readCoprocessor(10, 3, 0, 2, 0, value), 0) << "no such op1";
+  target.disconnect();
+}
+
+namespace {
+int blockReads = 0;
+int (*engineBlockRead)(ARMDState *, uint32_t *) = nullptr;
+int countedBlockRead(ARMDState *s, uint32_t *registers)
+{
+  ++blockReads;
+  return engineBlockRead(s, registers);
+}
+} // namespace
+
+// The halted core's registers come through the engine's block read of
+// all twenty at once, and equal the simulated machine's.
+TEST(TarvikTargetInterface, CortexMCoreStateThroughTheEngine)
+{
+  Target t(false);
+  t.target->prepareConnection();
+  t.target->connect(QString(), true);
+  ASSERT_TRUE(t.model.halted());
+  ARMRegisters &machine = t.model.machine().registerFile;
+  for (int i = 0; i <= 12; ++i)
+    machine.values[i] = 0x1000u * uint32_t(i + 1) + 7;
+  ARMDState &s = t.target->state();
+  engineBlockRead = s.operations.ARMD_cmReadCoreRegisters;
+  s.operations.ARMD_cmReadCoreRegisters = countedBlockRead;
+  blockReads = 0;
+  t.target->coreDebugInterface()->invalidateRegisters();
+  t.target->registers()->reset();
+  for (int i = 0; i < 20; ++i) {
+    ARMRegisters cache(false);
+    t.target->coreDebugInterface()->readRegister(i, cache);
+    if (i <= 12)
+      EXPECT_EQ(cache.values[i], 0x1000u * uint32_t(i + 1) + 7) << "r" << i;
+    if (i == 15)
+      EXPECT_EQ(cache.values[i], machine.values[15] & ~1u);
+  }
+  EXPECT_EQ(blockReads, 1) << "one block read for the twenty registers";
+  // Stopping again loads the new state once, in one block read.
+  blockReads = 0;
+  t.target->go();
+  t.target->stop();
+  ARMRegisters cache(false);
+  t.target->coreDebugInterface()->readRegister(0, cache);
+  t.target->coreDebugInterface()->readRegister(19, cache);
+  EXPECT_EQ(blockReads, 1);
+  EXPECT_EQ(cache.values[0], t.model.machine().registerFile.values[0]);
+  s.operations.ARMD_cmReadCoreRegisters = engineBlockRead;
 }

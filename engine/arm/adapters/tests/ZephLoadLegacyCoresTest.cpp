@@ -109,12 +109,15 @@ std::vector<std::vector<OurFrame>> parseStops(const QString &out)
 class ZephLoadClassicCores : public ::testing::TestWithParam<const char *>
 {
 };
-INSTANTIATE_TEST_SUITE_P(Cores, ZephLoadClassicCores, ::testing::Values("arm7tdmi", "arm926ejs", "arm1136"),
+INSTANTIATE_TEST_SUITE_P(Cores, ZephLoadClassicCores, ::testing::Values("arm7tdmi", "arm926ejs", "arm1136", "xscale"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 // On the ARM7TDMI the breakpoints are the pattern its catch-all watchpoint
 // unit stops on; on the ARM926EJ-S and the ARM1136J-S (the ARM11 scan-chain
-// model; the project names the core) BKPT instructions.
+// model; the project names the core) BKPT instructions; on the XScale
+// (PXA255 model, the core and its debug interface named by the project)
+// its instruction breakpoint registers and BKPT, through our handler in the
+// mini instruction cache.
 TEST_P(ZephLoadClassicCores, CallStackAndLocalsEqualGdbOnQemu)
 {
   const QString core = QString::fromLatin1(GetParam());
@@ -156,6 +159,9 @@ TEST_P(ZephLoadClassicCores, CallStackAndLocalsEqualGdbOnQemu)
     extra << QStringLiteral("-setprop") << QStringLiteral("arm_core_type=ARM926EJ-S");
   if (core == QLatin1String("arm1136"))
     extra << QStringLiteral("-setprop") << QStringLiteral("arm_core_type=ARM1136J-S");
+  if (core == QLatin1String("xscale"))
+    extra << QStringLiteral("-setprop") << QStringLiteral("arm_core_type=XScale") << QStringLiteral("-setprop")
+          << QStringLiteral("arm_target_debug_interface_type=XScale");
   const QString out = runZephLoad(core, script, QStringLiteral(ARM7_PROGRAM ".elf"),
                                   extra + QStringList{QStringLiteral("-break"), QStringLiteral("main"),
                                    // Without a memory map every address counts as read-only:
@@ -204,7 +210,9 @@ TEST(ZephLoadLegacyCores, ACoreThatNeverStopsEndsWithItsMessage)
   } cases[] = {{"arm7tdmi-stuck", "ARM7TDMI", "error: Cannot stop target"},
                {"arm926ejs-stuck", "ARM926EJ-S", "error: Cannot stop target"},
                {"arm1136-stuck", "ARM1136J-S", "error: Cannot stop processor"},
-               {"cortex-a9-stuck", "Cortex-A9", "error: Cannot stop processor"}};
+               {"cortex-a9-stuck", "Cortex-A9", "error: Cannot stop processor"},
+               // The XScale's way into debug state is the handler download.
+               {"xscale-stuck", "XScale", "error: Debug monitor not responding"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.core);
     QProcess p;
@@ -213,7 +221,10 @@ TEST(ZephLoadLegacyCores, ACoreThatNeverStopsEndsWithItsMessage)
             {QStringLiteral("wiggler:0:") + c.core, QStringLiteral("-target"), QStringLiteral("wiggler20"),
              QStringLiteral("-setprop"), QStringLiteral("Parallel Port=/dev/parport-model"), QStringLiteral("-setprop"),
              QStringLiteral("arm_core_type=") + c.project, QStringLiteral("-setprop"),
-             QStringLiteral("arm_target_processor_stop_timeout=300"), QStringLiteral(ARM7_PROGRAM ".elf")});
+             QStringLiteral("arm_target_processor_stop_timeout=300"), QStringLiteral("-setprop"),
+             QStringLiteral("arm_target_debug_interface_type=") +
+                 (QString::fromLatin1(c.project) == QLatin1String("XScale") ? "XScale" : "Default"),
+             QStringLiteral(ARM7_PROGRAM ".elf")});
     p.closeWriteChannel();
     const bool finished = p.waitForFinished(120000);
     if (!finished)

@@ -438,6 +438,72 @@ TEST_P(ARMDebuggerProgram, BreakpointFlagWordsAndChains)
   s.debugger->deleteBreakpoint(traced);
 }
 
+// A data breakpoint compares the value written in the bits its expression
+// names. The start-up code zeroes counter with the rest of .bss, then main
+// writes it twice, 1 and then 1 + 66 (level1(1) is 11, add5(1, 2, 3, 4, 5)
+// is 55); at -O0 each write is its own store.
+TEST_P(ARMDebuggerProgram, DataBreakpointsStopAtTheValueTheyCompare)
+{
+  if (!QString::fromLatin1(GetParam().name).endsWith(QLatin1String("O0")))
+    GTEST_SKIP() << "the optimiser may merge the two writes";
+  struct Case
+  {
+    const char *expression;
+    uint32_t counterAtStop;
+    bool inMain;
+  } const cases[] = {
+      {"counter", 0, false},                  // any write: the start-up's zero fill
+      {"counter == 1", 1, true},              // main's first write
+      {"counter == 67", 67, true},            // the second's: the first is passed
+      {"(counter & 0xF0) == 0x40", 67, true}, // 67 is 0x43; 1 has no bit in 0xF0
+      {"(counter & 0x1) == 1", 1, true},      // both are odd: the first
+  };
+  for (const Case &c : cases) {
+    Session s(GetParam());
+    ASSERT_TRUE(s.debugger);
+    EvaluationContext none;
+    ASSERT_TRUE(s.debugger->setExpressionBreakpoint(none, QString::fromLatin1(c.expression), QStringLiteral("Write"),
+                                                    0, false, 0, QString(), QString()))
+        << c.expression;
+    s.debugger->start(QString(), false);
+    ASSERT_TRUE(s.waitForStop()) << c.expression;
+    unsigned char bytes[4] = {};
+    s.debugger->readMemoryFilled(s.symbol("counter"), sizeof bytes, bytes);
+    const uint32_t counter = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                             uint32_t(bytes[3]) << 24;
+    EXPECT_EQ(counter, c.counterAtStop) << c.expression;
+    EXPECT_EQ(s.function(0) == QLatin1String("main"), c.inMain) << c.expression << " in " << s.function(0).toStdString();
+  }
+
+  // A negated variable watches writes anywhere else: the run stops before
+  // counter is first written.
+  {
+    Session s(GetParam());
+    ASSERT_TRUE(s.debugger);
+    EvaluationContext none;
+    auto *outside = dynamic_cast<ARMBreakpoint *>(s.debugger->setExpressionBreakpoint(
+        none, QStringLiteral("!counter"), QStringLiteral("Write"), 0, false, 0, QString(), QString()));
+    ASSERT_TRUE(outside);
+    EXPECT_TRUE(outside->flags() & ARMBreakpoint::invertedRange);
+    s.debugger->start(QString(), false);
+    ASSERT_TRUE(s.waitForStop());
+    unsigned char bytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    s.debugger->readMemoryFilled(s.symbol("counter"), sizeof bytes, bytes);
+    EXPECT_EQ(bytes[0] | bytes[1] | bytes[2] | bytes[3], 0);
+  }
+
+  // Comparisons a watchpoint can't make are refused, not set on a guess.
+  for (const char *text : {"counter != 3", "counter > 3", "counter < 3"}) {
+    Session s(GetParam());
+    ASSERT_TRUE(s.debugger);
+    EvaluationContext none;
+    EXPECT_THROW(s.debugger->setExpressionBreakpoint(none, QString::fromLatin1(text), QStringLiteral("Write"), 0,
+                                                     false, 0, QString(), QString()),
+                 DebuggerBreakpointFailure)
+        << text;
+  }
+}
+
 TEST_P(ARMDebuggerProgram, StopKeepsTheDisassemblerAndInstructionSizesAreReal)
 {
   Session s(GetParam());

@@ -350,7 +350,11 @@ TEST_P(TracedProgram, CountsEqualSingleStepping)
 
   Session s(GetParam(), "traced.c", {}, Session::TargetMaker(), bigTrace);
   ASSERT_TRUE(s.debugger);
-  s.target->setStepMode(1, 0);
+  // The trace window's switch: the debugger's trace enable is the target's.
+  EXPECT_FALSE(s.debugger->isTraceEnabled());
+  s.debugger->setTraceEnabled(true);
+  ASSERT_TRUE(s.debugger->isTraceEnabled());
+  EXPECT_EQ(s.target->stepMode(), 1);
   s.debugger->clearExecutionCounts();
   s.target->reset(true, false);
   ASSERT_TRUE(s.runTo("stop: traced"));
@@ -406,8 +410,15 @@ TEST_P(TracedProgram, CountsEqualSingleStepping)
     most = std::max(most, stepped.at(a));
   EXPECT_EQ(most, 10u);
 
-  if (!isMProfileVariant(GetParam()))
+  if (!isMProfileVariant(GetParam())) {
+    // Switched off, the next run records nothing.
+    s.debugger->setTraceEnabled(false);
+    EXPECT_FALSE(s.debugger->isTraceEnabled());
+    s.target->reset(true, false);
+    ASSERT_TRUE(s.runTo("stop: traced"));
+    EXPECT_EQ(s.debugger->traceEntryCount(ARMDebugger::traceInstruction), 0);
     return;
+  }
   // The stimulus writes of the run; the instructions between the
   // characters end each run of text.
   std::vector<QString> software;

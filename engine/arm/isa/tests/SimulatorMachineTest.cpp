@@ -236,6 +236,46 @@ TEST(SimulatorCortexMTest, BitBandAliasReadsAndWritesOneBit)
   EXPECT_EQ(word, 0x6u);
 }
 
+// The debugger's word and halfword accesses see what the core's loads see:
+// system control space registers and bit-band aliases included.
+TEST(SimulatorCortexMTest, DebuggerWordAndHalfwordAccessesReachTheSystemControlSpace)
+{
+  CortexM m("ldr r0, [r5]\n ldr r1, [r6]\n ldrh r2, [r6, #2]\n ldr r3, [r7, #4]\n ldr r4, [r7, #8]");
+  m.machine.setSCS(CM3Simulator::SYST_RVR, 0x00ABCDEFu);
+  m.memory->writeWord(0x20000000, 0x2);
+  m.r()[5] = 0xE000ED00u; // CPUID
+  m.r()[6] = CM3Simulator::SYST_RVR;
+  m.r()[7] = 0x22000000u;
+  m.steps(5);
+  struct Read
+  {
+    uint32_t address;
+    int size;
+    uint32_t core;
+  } const reads[] = {{0xE000ED00u, 4, m.r()[0]},
+                     {CM3Simulator::SYST_RVR, 4, m.r()[1]},
+                     {CM3Simulator::SYST_RVR + 2, 2, m.r()[2]},
+                     {0x22000004u, 4, m.r()[3]},
+                     {0x22000008u, 4, m.r()[4]}};
+  EXPECT_NE(m.r()[0], 0u);
+  EXPECT_EQ(m.r()[1], 0x00ABCDEFu);
+  for (const Read &r : reads) {
+    uint32_t value = 0xFEFEFEFEu;
+    EXPECT_TRUE(r.size == 4 ? m.machine.debugReadWord(r.address, value) : m.machine.debugReadHalfword(r.address, value))
+        << std::hex << r.address;
+    EXPECT_EQ(value, r.core) << std::hex << r.address;
+  }
+  // Writes through the same paths reach the register and the aliased bit.
+  m.machine.debugWriteWord(CM3Simulator::SYST_RVR, 0x123456u);
+  EXPECT_EQ(m.machine.scsWord(CM3Simulator::SYST_RVR), 0x123456u);
+  m.machine.debugWriteHalfword(CM3Simulator::SYST_RVR, 0xBEEFu);
+  EXPECT_EQ(m.machine.scsWord(CM3Simulator::SYST_RVR), 0x12BEEFu);
+  m.machine.debugWriteWord(0x22000000u, 1);
+  uint32_t word = 0;
+  m.memory->readWord(0x20000000, word);
+  EXPECT_EQ(word, 0x3u);
+}
+
 TEST(SimulatorCortexMTest, FloatingPointWithoutAccessRaisesNOCP)
 {
   CortexM m("vadd.f32 s0, s1, s2", 0x20001000, v7EM, 17, true);

@@ -5,7 +5,7 @@
 // with hexadecimal ids, "wiggler:VARIANT" on the port "/dev/parport-model",
 // "zephconnect:PID", "none"; "wiggler:VARIANT:CORE" puts another JTAG model
 // behind the cable: "arm7tdmi" or "arm926ejs" the EmbeddedICE model, "arm1136"
-// the ARM11 scan-chain model, "cortex-a9" the
+// the ARM11 scan-chain model, "xscale" the XScale (PXA255) model, "cortex-a9" the
 // Cortex-A9 debug block model);
 // the rest are zephload's.  At the end a line on standard error tells what the probe
 // was asked ("fake: ...").
@@ -17,6 +17,7 @@
 #include "FakeUsbBackend.h"
 #include "MPSSEDeviceModel.h"
 #include "WigglerCableModel.h"
+#include "XScaleDebugModel.h"
 #include "HException.h"
 #include "HostPlatform.h"
 #include "System.h"
@@ -53,6 +54,7 @@ int main(int argc, char **argv)
   std::unique_ptr<ZephConnectUsbDevice> zephconnect;
   std::unique_ptr<EmbeddedICEModel> embeddedICE;
   std::unique_ptr<ARM11ScanChainModel> arm11;
+  std::unique_ptr<XScaleDebugModel> xscale;
   std::unique_ptr<CortexAV7DebugModel> cortexA;
   std::unique_ptr<DebugWireModel> cortexAWire;
   unsigned vid = 0, pid = 0;
@@ -87,6 +89,11 @@ int main(int argc, char **argv)
       options.neverHalts = stuck;
       arm11 = std::make_unique<ARM11ScanChainModel>(options);
       cable->pins = arm11.get();
+    } else if (core == "xscale") {
+      XScaleDebugModel::Options options;
+      options.neverHalts = stuck;
+      xscale = std::make_unique<XScaleDebugModel>(options);
+      cable->pins = xscale.get();
     } else if (core == "cortex-a9") {
       CortexAV7DebugModel::Options options;
       options.neverHalts = stuck;

@@ -1,3 +1,0 @@
-#include "SourceCodeControlSystem.h"
-
-SourceCodeControlSystem::~SourceCodeControlSystem() = default;

@@ -1,0 +1,142 @@
+#include "SourceControlCompare.h"
+
+#include "DiffDialog.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "ProductIdentity.h"
+#include "ProjectItem.h"
+#include "ProjectSystem.h"
+#include "ProjectWindow.h"
+#include "SourceCodeControlInterface.h"
+#include "SourceControlRecord.h"
+#include "SourceCodeControlSystem.h"
+#include "SystemMacros.h"
+#include "TolmMessageBox.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace
+{
+// The file's text as lines split at "\n", empty lines kept.
+QStringList readLines(const QString &path)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+}
+
+// The file a row stands for: the solution row's solution file.
+QString localFileOf(ProjectItem *item)
+{
+  if (item->isSolution())
+    if (ProjectSystem *system = ProjectSystem::instance())
+      return system->path(item->element(), QStringLiteral("Common")).absFilePath();
+  return item->pathString();
+}
+} // namespace
+
+void reportSourceControlFailure(QWidget *parent, SourceCodeControlSystemProviderInterface *provider)
+{
+  TolmMessageBox::run(TolmMessageBox::Critical, parent, QString::fromUtf8(tolmName()),
+                      QStringLiteral("Source control operation failed"),
+                      QStringLiteral("Command:\n\n") + (provider ? provider->lastCommand() : QString()) +
+                          QStringLiteral("\n\nError:\n\n") + (provider ? provider->lastOutput() : QString()),
+                      TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+}
+
+SourceControlCompare::Result compareWithSourceControl(ProjectWindow *window, ProjectItem *item,
+                                                      const QString &revision)
+{
+  using namespace SourceControlCompare;
+  if (!window || !item || !window->saveForSourceControl(item))
+    return NothingCompared;
+  const SourceControlRecord &record = item->sourceControl();
+  const QString chosen = revision.isEmpty() ? record.localRevision : revision;
+  SourceCodeControlSystemProviderInterface *provider = window->sourceControlProvider();
+  if (chosen.isEmpty() || !provider)
+    return NothingCompared;
+  const QString localFile = localFileOf(item);
+  const QString repositoryPath = record.repositoryPath;
+  // A directory of the user's own (mode 0700) for the copy: no other user
+  // can place or read a file under the name it will have.
+  QTemporaryDir directory;
+  if (!directory.isValid())
+    return NothingCompared;
+  const QString remote = directory.filePath(QFileInfo(localFile).fileName() + QStringLiteral("_remote"));
+
+  bool exported = false;
+  {
+    QMutexLocker<QRecursiveMutex> locker(&SourceControl::lock());
+    exported = provider->getFile(repositoryPath, remote, chosen);
+  }
+  // With or without an external program, a revision that could not be
+  // written is reported and nothing is compared.
+  if (!exported || !QFileInfo::exists(remote)) {
+    reportSourceControlFailure(window, provider);
+    return ExportFailed;
+  }
+
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  EnvironmentPropertyValue *option =
+      settings ? settings->option(QStringLiteral("Environment/Source Code Control/DiffCommand")) : nullptr;
+  const QStringList command = option ? option->stringListValue() : QStringList();
+  if (!command.isEmpty() && !command.first().isEmpty()) {
+    SystemMacros::MacroMap macros;
+    macros.insert(QStringLiteral("localfile"), localFile);
+    macros.insert(QStringLiteral("localname"), localFile);
+    macros.insert(QStringLiteral("remotefile"), remote);
+    macros.insert(QStringLiteral("remotename"), repositoryPath);
+    QStringList arguments;
+    for (int i = 1; i < command.size(); ++i)
+      arguments << (SystemMacros::instance() ? SystemMacros::instance()->expandMacros(macros, command.at(i))
+                                             : command.at(i));
+    // Each word is one argument of the program: no shell reads them.
+    QProcess process;
+    process.start(command.first(), arguments);
+    if (process.waitForStarted(-1))
+      process.waitForFinished(-1);
+    return ExternalRun;
+  }
+
+  const QStringList left = readLines(remote);
+  QFile::remove(remote);
+  const QStringList right = readLines(localFile);
+  if (left == right) {
+    TolmMessageBox::run(TolmMessageBox::Success, window, QString::fromUtf8(tolmName()),
+                        QStringLiteral("File Difference"), QStringLiteral("Files are identical."),
+                        TolmDialog::Ok | TolmDialog::DefaultButton | TolmDialog::EscapeButton);
+    return Identical;
+  }
+  DiffDialog dialog(window, repositoryPath, QFileInfo(localFile).fileName(), left, right,
+                    QStringLiteral("Compare editor copy to source control copy ") + chosen);
+  ProjectWindow::runDialog(&dialog);
+  return Different;
+}
+
+namespace
+{
+ProjectWindow::UnsavedFileSaver unsavedFileSaver;
+}
+
+void ProjectWindow::setUnsavedFileSaver(UnsavedFileSaver saver) { unsavedFileSaver = std::move(saver); }
+
+bool ProjectWindow::saveForSourceControl(ProjectItem *item)
+{
+  if (!item)
+    return false;
+  if (item->isSolution())
+    return save();
+  return !unsavedFileSaver || unsavedFileSaver(localFileOf(item));
+}
+
+void ProjectWindow::vcsCompare()
+{
+  if (ProjectItem *item = currentItem())
+    compareWithSourceControl(this, item, QString());
+}
