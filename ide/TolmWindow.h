@@ -395,6 +395,10 @@ public:
   void markCurrentBreakpoint(const std::set<DebuggerBreakpoint *> &hit);
   // The debugger's breakpoints are gone: the entries forget them.
   void forgetUserBreakpoints();
+  // Connects the outline, symbol browser and source navigator to the
+  // editors, the active project and the loaded solution (once per window;
+  // TolmWindowLanguage.cpp).
+  void attachLanguageWindows();
   QString autoConnectTarget() const;
   void setAutoConnectTarget(const QString &name);
   // The place of the stop shown (the source file as found and its line).

@@ -93,7 +93,10 @@ QString capture(const QString &pattern, const QString &text)
 
 void CPreviewOutliner::preprocessorLine(const QString &directive, int line)
 {
-  const QString t = directive.simplified();
+  QString t = directive.simplified();
+  // "# define X" is the directive "#define X".
+  if (t.startsWith(QLatin1String("# ")))
+    t.remove(1, 1);
   if (t.startsWith(QLatin1String("#include"))) {
     addGrouped("Windows/Outline/Group Includes", t, CodeOutlineItem::Include, QString(), QStringLiteral("#includes"),
                line, false);

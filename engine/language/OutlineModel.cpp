@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cstdlib>
 #include <map>
 
 QString OutlineModel::Row::text() const
@@ -82,6 +83,21 @@ void gatherText(const QDomNode &node, QString &detail)
   }
 }
 
+// An attribute as C's strtoul reads it with base 0; 0 when absent or not a
+// number.
+unsigned mapNumber(const QString &text)
+{
+  QString t = text.trimmed();
+  if (t.startsWith(QLatin1Char('+')))
+    t.remove(0, 1);
+  const QByteArray bytes = t.toLatin1();
+  if (bytes.isEmpty())
+    return 0;
+  char *end = nullptr;
+  const unsigned long long v = std::strtoull(bytes.constData(), &end, 0);
+  return unsigned(v);
+}
+
 void buildNodes(OutlineModel &model, OutlineModel::Row *parent, const QDomNode &first, int depth)
 {
   if (depth > 200)
@@ -103,6 +119,13 @@ void buildNodes(OutlineModel &model, OutlineModel::Row *parent, const QDomNode &
         detail += QStringLiteral(" %1=\"%2\"").arg(name, value);
       gatherText(e, detail);
       row->detail = detail.simplified();
+      if (model.isMemoryMap()) {
+        row->mapName = e.attribute(QStringLiteral("name"));
+        row->size = mapNumber(e.attribute(QStringLiteral("size")));
+        row->start = mapNumber(e.attribute(QStringLiteral("start")));
+        row->address = mapNumber(e.attribute(QStringLiteral("address")));
+        row->access = e.attribute(QStringLiteral("access"));
+      }
       for (const auto &[name, value] : attributes)
         model.addRow(row, OutlineModel::XmlRow, OutlineModel::XmlAttribute, QStringLiteral("%1=%2").arg(name, value),
                      line);
@@ -178,4 +201,87 @@ const OutlineModel::Row *OutlineModel::rowForCaret(int line) const
   if (before)
     return before;
   return top.empty() ? nullptr : top.front().get();
+}
+
+void OutlineModel::layoutRegisterDatasheet(const std::vector<std::unique_ptr<Row>> &rows, size_t first, int &y,
+                                           const std::function<int(const QString &)> &textWidth, int headingAscent,
+                                           std::vector<RegisterLayout> &out)
+{
+  for (size_t i = first; i < rows.size(); ++i) {
+    const Row &row = *rows[i];
+    if (row.family != XmlRow)
+      return;
+    if (row.kind != XmlElement)
+      continue;
+    // A converted register file has a processor where a board has its root.
+    if (row.label == QLatin1String("Root") || row.label == QLatin1String("Processor") ||
+        row.label == QLatin1String("RegisterGroup") || row.label == QLatin1String("MemorySegment")) {
+      layoutRegisterDatasheet(row.children, 0, y, textWidth, headingAscent, out);
+      continue;
+    }
+    if (row.label != QLatin1String("Register"))
+      continue;
+    RegisterLayout r;
+    y += 2 * headingAscent + 20;
+    r.y = y;
+    for (int b = 0; b < 32; ++b) {
+      r.spans[b] = 1;
+      r.textWidths[b] = 1;
+    }
+    r.bits = row.size == 0 ? 32 : int(qMin(row.size, 4u) * 8);
+    r.name = row.mapName;
+    r.access = row.access.isEmpty() ? QStringLiteral("Read/Write") : row.access;
+    for (const auto &field : row.children) {
+      if (field->family != XmlRow || field->kind != XmlElement)
+        continue;
+      const unsigned s = field->size, o = field->start;
+      for (unsigned b = 0; b < s && o + b <= 31; ++b) {
+        r.labels[o + b] = field->mapName;
+        r.spans[o + b] = int(s);
+        r.textWidths[o + b] = textWidth(field->mapName);
+      }
+    }
+    // Runs of unnamed bits make one cell each, counted from the top; a run
+    // ends with the register (a byte's last cell is no wider than its bits).
+    for (int b = r.bits - 1; b >= 0;) {
+      if (!r.labels[b].isEmpty()) {
+        --b;
+        continue;
+      }
+      int low = b;
+      while (low > 0 && r.labels[low - 1].isEmpty())
+        --low;
+      for (int k = low; k <= b; ++k)
+        r.spans[k] = b - low + 1;
+      b = low - 1;
+    }
+    // The cells from bit 0 up: each starts at a bit and covers its span.
+    const auto eachCell = [&r](const std::function<void(int bit)> &visit) {
+      for (int b = 0; b < r.bits;) {
+        visit(b);
+        b += qMax(r.spans[b], 1);
+      }
+    };
+    if (r.bits > 8) {
+      r.columnWidth = 960 / r.bits;
+    } else if (r.bits <= 0) {
+      r.columnWidth = 30;
+      r.rowHeight = 30;
+    } else {
+      r.columnWidth = 30;
+      eachCell([&r](int b) {
+        if (r.textWidths[b] + 9 >= r.columnWidth * r.spans[b])
+          r.columnWidth = 60;
+      });
+    }
+    r.rowHeight = 30;
+    eachCell([&r](int b) {
+      if (r.textWidths[b] + 9 >= r.columnWidth * r.spans[b])
+        r.rowHeight = qMax(r.rowHeight, r.textWidths[b] + 28);
+    });
+    y += r.rowHeight - 1;
+    r.row = &row;
+    rows[i]->datasheetOffset = r.y;
+    out.push_back(r);
+  }
 }

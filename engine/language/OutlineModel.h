@@ -31,6 +31,16 @@ public:
     bool open = false;
     Row *parent = nullptr;
     std::vector<std::unique_ptr<Row>> children;
+    // Elements of a memory map: their attributes "name", "size", "start",
+    // "address" and "access" (numbers as C reads them: 0x hexadecimal, 0
+    // octal; a leading "+" of a relative start is passed over), and the
+    // top of their block in the register datasheet (-1 until laid out).
+    QString mapName;
+    unsigned size = 0;
+    unsigned start = 0;
+    unsigned address = 0;
+    QString access;
+    int datasheetOffset = -1;
     // What the row shows, open or closed.
     QString text() const;
   };
@@ -58,6 +68,38 @@ public:
   // it could.
   QString error() const { return error_; }
   QString doctype() const { return doctype_; }
+  // Whether the XML document is a memory map (its DOCTYPE
+  // "Board_Memory_Definition_File", or "Register_Definition_File" of a
+  // register file converted from SVD): its element rows carry the
+  // memory-map values.
+  bool isMemoryMap() const
+  {
+    return doctype_ == QLatin1String("Board_Memory_Definition_File") ||
+           doctype_ == QLatin1String("Register_Definition_File");
+  }
+
+  // One register of the datasheet: its bits as cells labelled with the bit
+  // fields, from the highest bit down.
+  struct RegisterLayout
+  {
+    int columnWidth = 30; // of one bit
+    int rowHeight = 30;
+    int y = 0;            // top of the register's block
+    int bits = 32;
+    QString name;
+    QString access;
+    QString labels[32];   // the field covering each bit, empty if none
+    int spans[32];        // the width in bits of each bit's cell
+    int textWidths[32];   // each label's width in the text font, 1 if none
+    const Row *row = nullptr;
+  };
+  // Lays out the registers found among the rows from first on (with the
+  // rows after it at its level), below y, which it advances; sets each
+  // register row's datasheetOffset.  Measures a label in the text font and
+  // knows the heading font's ascent.
+  void layoutRegisterDatasheet(const std::vector<std::unique_ptr<Row>> &rows, size_t first, int &y,
+                               const std::function<int(const QString &)> &textWidth, int headingAscent,
+                               std::vector<RegisterLayout> &out);
 
   // Appends a row (for outlines other builders fill).
   Row *addRow(Row *parent, int family, int kind, const QString &label, int line);

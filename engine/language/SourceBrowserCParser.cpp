@@ -124,12 +124,19 @@ void SourceBrowserCParser::attach(SourceBrowserObject *object, int line)
 {
   QString text;
   int first = -1, last = -1;
+  // Parameters are documented with their function.
+  if (readingParameters > 0)
+    return;
   lexer->pendingComment(text, first, last);
   if (last < 0)
     return;
   const int distance = line - (last - 1);
-  if (distance == 1 || distance == 2)
+  if (distance == 1 || distance == 2) {
+    // A comment documents the one declaration below it, not the next
+    // ones as well.
     object->comment = text;
+    lexer->clearPendingComment();
+  }
 }
 
 QString SourceBrowserCParser::templateArguments()
@@ -171,13 +178,6 @@ void SourceBrowserCParser::fileLoop()
 {
   advance();
   while (token != L::End) {
-    while (token == L::Using) {
-      while (token != ';' && token != L::End)
-        advance();
-      advance();
-    }
-    if (token == L::End)
-      break;
     startLine = line0();
     if (isStorage(token))
       storage(root);
@@ -229,6 +229,7 @@ void SourceBrowserCParser::storage(SourceBrowserContainer *container)
       SourceBrowserEnum *e = enumeration();
       if (token == L::Identifier) {
         e->name = tokenText;
+        listener->declaration(SourceBrowserObject::Typedef, e->name, QString(), line0());
         container->addObject(e);
       } else {
         delete e;
@@ -294,6 +295,9 @@ void SourceBrowserCParser::topLevel(SourceBrowserContainer *container)
   case L::Namespace:
     readNamespace(container);
     break;
+  case L::Using:
+    usingDeclaration(container);
+    break;
   case L::Identifier:
   case L::Const:
   case L::Volatile:
@@ -319,6 +323,42 @@ void SourceBrowserCParser::readNamespace(SourceBrowserContainer *container)
   } else {
     n->name = tokenText;
     advance();
+    // "namespace a::b {" opens b inside a.
+    QStringList inner;
+    while (token == L::Scope) {
+      advance();
+      if (token != L::Identifier)
+        break;
+      inner << tokenText;
+      advance();
+    }
+    if (!inner.isEmpty() && token == '{') {
+      SourceBrowserContainer *outer = container->namespaceNamed(n->name);
+      if (!outer) {
+        outer = n;
+        container->addObject(n);
+      } else {
+        delete n;
+      }
+      for (int i = 0; i + 1 < inner.size(); ++i) {
+        SourceBrowserContainer *next = outer->namespaceNamed(inner[i]);
+        if (!next) {
+          next = new SourceBrowserContainer(SourceBrowserObject::Namespace);
+          next->region = lexer->regionName();
+          next->name = inner[i];
+          next->declarationLine = startLine;
+          next->declarationFile = next->definitionFile = file;
+          outer->addObject(next);
+        }
+        outer = next;
+      }
+      n = new SourceBrowserContainer(SourceBrowserObject::Namespace);
+      n->region = lexer->regionName();
+      n->name = inner.last();
+      n->declarationLine = startLine;
+      n->declarationFile = n->definitionFile = file;
+      container = outer;
+    }
     int strays = 0;
     while (token != '{' && token != L::End) {
       // A namespace alias ends at its semicolon.
@@ -352,6 +392,50 @@ void SourceBrowserCParser::readNamespace(SourceBrowserContainer *container)
     n->declarationEndLine = line0();
 }
 
+void SourceBrowserCParser::usingDeclaration(SourceBrowserContainer *container)
+{
+  // The current token is "using"; ends on the semicolon.  Only an alias
+  // declaration ("using name = type;") declares something: a directive or a
+  // using-declaration names what is declared elsewhere.
+  advance();
+  if (token == L::Identifier) {
+    const QString name = tokenText;
+    const int line = line0();
+    advance();
+    if (token == '=') {
+      auto *v = new SourceBrowserVariable(SourceBrowserObject::Typedef);
+      v->region = lexer->regionName();
+      v->name = name;
+      v->declarationFile = file;
+      v->declarationLine = line;
+      v->access = access;
+      attach(v, line);
+      QString type;
+      advance();
+      while (token != ';' && token != L::End) {
+        if (token == '<')
+          type += templateArguments();
+        else if (token == '(' || token == '[' || token == '{')
+          skipGroup();
+        else if (token == L::Identifier || (token >= L::Class && token <= L::Namespace))
+          type += (type.isEmpty() ? QString() : QStringLiteral(" ")) + tokenText;
+        else if (token == L::Scope)
+          type += QStringLiteral("::");
+        else if (token >= 32 && token <= 255)
+          type += QChar(token);
+        advance();
+      }
+      v->type = type.trimmed();
+      v->declarationEndLine = currentLine0();
+      listener->declaration(SourceBrowserObject::Typedef, name, QString(), line);
+      container->addObject(v);
+    }
+  }
+  while (token != ';' && token != L::End)
+    advance();
+  queue.clear();
+}
+
 SourceBrowserContainer *SourceBrowserCParser::classHead()
 {
   const int kind = token == L::Class ? SourceBrowserObject::Class : SourceBrowserObject::Structure;
@@ -364,6 +448,18 @@ SourceBrowserContainer *SourceBrowserCParser::classHead()
   while (token == L::Identifier || token == L::Scope) {
     enqueue();
     advance();
+  }
+  // A specialisation ("struct tuple_size<pair<T1, T2>>") is the class of
+  // its template's name.
+  if (token == '<' && !queue.isEmpty() && queue.last().code == L::Identifier) {
+    templateArguments();
+    advance();
+    if (token != '{' && token != ':') {
+      // Only declared, or an explicit instantiation: nothing to show.
+      queue.clear();
+      delete c;
+      return nullptr;
+    }
   }
   if (token != '{' && token != ':') {
     // A forward declaration, or a declaration of something of this type:
@@ -424,6 +520,10 @@ void SourceBrowserCParser::classBody(SourceBrowserContainer *c)
     }
     if (isStorage(token)) {
       storage(c);
+      continue;
+    }
+    if (token == L::Using) {
+      usingDeclaration(c);
       continue;
     }
     if (member(c))
@@ -523,8 +623,12 @@ SourceBrowserEnum *SourceBrowserCParser::enumeration()
   // A scoped enumeration and an underlying type.
   if (token == L::Class || token == L::Struct)
     advance();
-  if (token == L::Identifier)
+  if (token == L::Identifier) {
+    // A named enumeration is a type of its scope.
+    e->name = tokenText;
+    listener->declaration(SourceBrowserObject::Typedef, e->name, QString(), line0());
     advance();
+  }
   if (token == ':')
     while (token != '{' && token != ';' && token != L::End)
       advance();
@@ -581,10 +685,14 @@ SourceBrowserContainer *SourceBrowserCParser::structure(SourceBrowserContainer *
   const QString q = container->qualifiedName();
   if (!q.isEmpty())
     s->scope = q;
-  listener->scopeBegin(5, QString(), QStringLiteral("struct"), QString(), s->declarationLine);
   if (!queue.isEmpty() && queue.last().code == L::Identifier)
     s->name = queue.last().text;
+  // A tagged structure is shown by its tag, an untagged one as "struct".
+  listener->scopeBegin(5, s->name, s->name.isEmpty() ? QStringLiteral("struct") : s->name, QString(),
+                       s->declarationLine);
   queue.clear();
+  // The comment above the structure, before its members may take it.
+  attach(s, s->declarationLine);
   advance();
   structureBody(s);
   if (token == '}')
@@ -595,7 +703,6 @@ SourceBrowserContainer *SourceBrowserCParser::structure(SourceBrowserContainer *
     s->name = tokenText;
     listener->declaration(5, s->name, QString(), line0());
   }
-  attach(s, s->declarationLine);
   if (!s->name.isEmpty())
     container->addObject(s);
   return s;
@@ -875,12 +982,14 @@ void SourceBrowserCParser::functionBody(SourceBrowserMethod *f, bool isOperator,
     }
   }
   if (token == '{') {
+    // The comment above the definition, before those inside the body
+    // replace it.
+    attach(f, startLine);
     skipGroup();
     bodySkipped = true;
     f->definitionLine = startLine;
     f->definitionFile = file;
     f->definitionEndLine = line0();
-    attach(f, f->definitionLine);
   } else {
     f->declarationFile = file;
     f->declarationLine = startLine;
@@ -892,6 +1001,12 @@ void SourceBrowserCParser::functionBody(SourceBrowserMethod *f, bool isOperator,
 
 void SourceBrowserCParser::parameters(SourceBrowserMethod *f)
 {
+  struct Reading
+  {
+    int &depth;
+    explicit Reading(int &d) : depth(d) { ++depth; }
+    ~Reading() { --depth; }
+  } reading(readingParameters);
   for (;;) {
     if (SourceBrowserVariable *v = declarator(SourceBrowserObject::Variable, false)) {
       SourceBrowserArgument a{v->name.trimmed(), v->type.trimmed(), v->namePosition};
@@ -1039,7 +1154,7 @@ void SourceBrowserCParser::finishDeclaration(SourceBrowserVariable *v, bool even
   if (!b.isEmpty())
     v->type = (b + v->type).trimmed();
   v->namePosition = int(b.size()) + qMax(spot, 0);
-  if (events)
+  if (events && !v->name.isEmpty())
     listener->declaration(v->kind, v->name, QString(), v->declarationLine);
   if (token == '=')
     while (token != ';' && token != L::End) {
@@ -1175,6 +1290,11 @@ void SourceBrowserCParser::variableList(SourceBrowserContainer *container)
     break;
   }
   const QString b = typeString();
+  QString comment;
+  int first = -1, last = -1;
+  lexer->pendingComment(comment, first, last);
+  bool commented = false;
+  QList<SourceBrowserVariable *> kept;
   for (SourceBrowserVariable *v : collected) {
     if (v->name.isEmpty()) {
       delete v;
@@ -1182,6 +1302,22 @@ void SourceBrowserCParser::variableList(SourceBrowserContainer *container)
     }
     v->type = (b + v->type).trimmed();
     v->namePosition = -1;
-    container->addObject(v);
+    // One comment above the declaration documents each of its names.
+    if (last >= 0) {
+      const int distance = v->declarationLine - (last - 1);
+      if (distance == 1 || distance == 2) {
+        v->comment = comment;
+        commented = true;
+      }
+    }
+    kept.append(v);
   }
+  // The outline lists the names in source order (the declarators were
+  // taken from the last one back).
+  for (auto it = kept.crbegin(); it != kept.crend(); ++it)
+    listener->declaration((*it)->kind, (*it)->name, QString(), (*it)->declarationLine);
+  for (SourceBrowserVariable *v : kept)
+    container->addObject(v);
+  if (commented)
+    lexer->clearPendingComment();
 }

@@ -48,6 +48,7 @@ private:
   void storage(SourceBrowserContainer *container);
   void topLevel(SourceBrowserContainer *container);
   void readNamespace(SourceBrowserContainer *container);
+  void usingDeclaration(SourceBrowserContainer *container);
   SourceBrowserContainer *classHead();
   void baseClasses(SourceBrowserContainer *c);
   void classBody(SourceBrowserContainer *c);
@@ -78,6 +79,7 @@ private:
   SourceBrowserEventInterface *listener;
   SourceBrowserEventInterface quiet;
   SourceBrowserLexer *lexer = nullptr;
+  int readingParameters = 0;
   int token = -1;
   QString tokenText;
   bool skippingGroup = false;

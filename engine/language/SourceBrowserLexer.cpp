@@ -83,6 +83,27 @@ void SourceBrowserLexer::advanceCharacter()
   fetchLine();
 }
 
+namespace
+{
+// Whether a directive line is a "#define", also written with white space
+// before or after its "#" ("  #define", "# define").
+bool isDefine(const QString &directive)
+{
+  int i = 0;
+  while (i < directive.size() && directive.at(i).isSpace())
+    ++i;
+  if (i >= directive.size() || directive.at(i) != QLatin1Char('#'))
+    return false;
+  ++i;
+  while (i < directive.size() && (directive.at(i) == QLatin1Char(' ') || directive.at(i) == QLatin1Char('\t')))
+    ++i;
+  if (!QStringView(directive).mid(i).startsWith(QLatin1String("define")))
+    return false;
+  i += 6;
+  return i >= directive.size() || !(directive.at(i).isLetterOrNumber() || directive.at(i) == QLatin1Char('_'));
+}
+} // namespace
+
 void SourceBrowserLexer::fetchLine()
 {
   QString text;
@@ -93,7 +114,7 @@ void SourceBrowserLexer::fetchLine()
       return;
     }
     ++lineNumber;
-    if (!text.trimmed().startsWith(QLatin1Char('#')))
+    if (inBlockComment || !text.trimmed().startsWith(QLatin1Char('#')))
       break;
     listener->preprocessorLine(text, lineNumber - 1);
     const int directiveLine = lineNumber - 1;
@@ -102,14 +123,14 @@ void SourceBrowserLexer::fetchLine()
       if (!lines->readLine(text)) {
         ended = true;
         current = endOfInput;
-        if (directive.startsWith(QLatin1String("#define")))
+        if (isDefine(directive))
           recordMacro(directive);
         return;
       }
       ++lineNumber;
       directive += QStringLiteral("\n   ") + text.trimmed();
     }
-    if (directive.startsWith(QLatin1String("#define"))) {
+    if (isDefine(directive)) {
       // The comment rule counts from the directive's first line.
       const int saved = lineNumber;
       lineNumber = directiveLine + 1;
@@ -130,7 +151,8 @@ void SourceBrowserLexer::fetchLine()
 
 void SourceBrowserLexer::recordMacro(const QString &directive)
 {
-  int i = 7;
+  // The name follows the word "define".
+  int i = int(directive.indexOf(QLatin1String("define"))) + 6;
   while (i < directive.size() && directive.at(i).isSpace())
     ++i;
   const int start = i;
@@ -207,11 +229,14 @@ void SourceBrowserLexer::blockComment()
   // The current character is the "*" after "/".
   QString text;
   const int first = tokenLineNumber;
+  inBlockComment = true;
   advanceCharacter();
   while (current != endOfInput) {
     if (current == '*') {
       advanceCharacter();
       if (current == '/') {
+        // The character after the comment may start a directive line.
+        inBlockComment = false;
         advanceCharacter();
         break;
       }
@@ -221,6 +246,7 @@ void SourceBrowserLexer::blockComment()
     text += QChar(current);
     advanceCharacter();
   }
+  inBlockComment = false;
   // The line on which the comment ended (the character after it may already
   // be on the next line only when the comment closed at a line end).
   const int last = current == '\n' && position >= line.size() ? lineNumber : lineNumber;

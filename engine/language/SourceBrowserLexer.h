@@ -90,6 +90,8 @@ private:
   int tokenLineNumber = 0;
   QString identifierText;
   bool skipping = false;
+  // Within a block comment a line starting with "#" is comment text.
+  bool inBlockComment = false;
   QList<QPair<int, QString>> pushed;
   QString pending;
   int pendingFirst = -1;

@@ -2,14 +2,20 @@
 
 #include "CodeEdit.h"
 #include "CodeEditDocument.h"
+#include "DatasheetPane.h"
 #include "DocGen.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "LanguageIcons.h"
 #include "TolmListView.h"
 #include "TolmListViewItem.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
 #include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -83,9 +89,42 @@ QIcon xmlIcon(const OutlineModel::Row &row)
 }
 } // namespace
 
+namespace
+{
+// The width of the datasheet's content.
+constexpr int kDatasheetWidth = 1000;
+
+// The settings that change how the outline groups its rows.
+const char *const kGroupingSettings[] = {"Windows/Outline/Group Ifs", "Windows/Outline/Group Includes",
+                                         "Windows/Outline/Group Defines", "Windows/Outline/Group Top Level Items",
+                                         "Windows/Outline/Group Visibility", "Windows/Outline/Hide Region Prefix"};
+
+EnvironmentPropertyValue *setting(const QString &name)
+{
+  EnvironmentSettings *settings = EnvironmentSettings::instance();
+  return settings ? settings->findPropertyValue(name) : nullptr;
+}
+
+bool booleanSetting(const QString &name)
+{
+  EnvironmentPropertyValue *value = setting(name);
+  return value && value->toBool();
+}
+
+QStringList commentTags()
+{
+  EnvironmentPropertyValue *value = setting(QStringLiteral("Text Editor/FIXME Tags"));
+  QStringList tags = value ? value->stringListValue() : QStringList();
+  if (tags.isEmpty())
+    tags << QString();
+  return tags;
+}
+} // namespace
+
 OutlineWindow::OutlineWindow(QWidget *parent)
   : TolmDockWindow(QStringLiteral("Code O&utline"), QStringLiteral("OutlineWindow"), parent,
-                   QStringLiteral("$ide_outline_window"), LanguageIcons::icon(LanguageIcons::Directive).pixmap(16))
+                   QStringLiteral("$ide_outline_window"), LanguageIcons::icon(LanguageIcons::Directive).pixmap(16)),
+    model_([](const QString &name) { return booleanSetting(name); })
 {
   structure_ = new QAction(LanguageIcons::icon(LanguageIcons::Class), QStringLiteral("Structure"), this);
   structure_->setObjectName(QStringLiteral("OutlineWindowStructureView"));
@@ -125,6 +164,15 @@ OutlineWindow::OutlineWindow(QWidget *parent)
   help_->setObjectName(QStringLiteral("OutlinePreview"));
   stack_->addWidget(list_);
   stack_->addWidget(help_);
+  datasheet_ = new DatasheetPane(stack_);
+  datasheet_->setObjectName(QStringLiteral("OutlineDatasheet"));
+  stack_->addWidget(datasheet_);
+  previewPage_ = help_;
+  // The datasheet is 1000 pixels wide: a narrower pane scrolls sideways.
+  datasheet_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  datasheet_->viewport()->installEventFilter(this);
+  connect(datasheet_->horizontalScrollBar(), &QScrollBar::valueChanged, datasheet_->viewport(),
+          qOverload<>(&QWidget::update));
   mainLayout()->addWidget(stack_, 1);
 
   connect(list_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { doubleClicked(item); });
@@ -144,6 +192,25 @@ OutlineWindow::OutlineWindow(QWidget *parent)
   connect(previewToggle_, &QAction::toggled, this, &OutlineWindow::viewPreviewToggled);
   connect(refresh_, &QAction::triggered, this, &OutlineWindow::refresh);
   structure_->setChecked(true);
+  // A change of grouping rebuilds the outline.
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
+    settings_ = settings;
+    settingsConnection_ = settings->connectSettingChanged([this](const QString &key) {
+      for (const char *name : kGroupingSettings)
+        if (key == QLatin1String(name)) {
+          refresh();
+          return;
+        }
+    });
+  }
+}
+
+void OutlineWindow::editorSaved(CodeEdit *editor)
+{
+  // The refresh mode's second value: on save.
+  EnvironmentPropertyValue *mode = setting(QStringLiteral("Windows/Outline/Preview Refresh Mode"));
+  if (editor && editor == editor_ && mode && mode->intValue() == 1)
+    refresh();
 }
 
 CodeEdit *OutlineWindow::editor() const
@@ -153,16 +220,24 @@ CodeEdit *OutlineWindow::editor() const
 
 OutlineWindow::~OutlineWindow()
 {
+  if (settings_ && settings_ == EnvironmentSettings::instance())
+    settings_->disconnectSettingChanged(settingsConnection_);
   list_->disconnect(this);
   if (editor_)
-    editor_->disconnect(this);
+    detachEditor();
+}
+
+void OutlineWindow::detachEditor()
+{
+  editor_->disconnect(this);
+  disconnect(savedConnection_);
 }
 
 void OutlineWindow::setEditor(CodeEdit *editor)
 {
   if (!editor || !isVisible()) {
     if (editor_)
-      editor_->disconnect(this);
+      detachEditor();
     editor_ = nullptr;
     model_.clear();
     list_->clear();
@@ -172,9 +247,10 @@ void OutlineWindow::setEditor(CodeEdit *editor)
   if (editor == editor_)
     return;
   if (editor_)
-    editor_->disconnect(this);
+    detachEditor();
   editor_ = editor;
   connect(editor_, &CodeEdit::finished, this, &OutlineWindow::editingFinished);
+  savedConnection_ = connect(editor_->document(), &CodeEditDocument::saved, this, [this] { editorSaved(editor_); });
   rebuild();
 }
 
@@ -183,6 +259,10 @@ void OutlineWindow::rebuild()
   list_->clear();
   caretItem_ = nullptr;
   help_->clear();
+  registers_.clear();
+  datasheet_->setContent(0, {});
+  datasheet_->horizontalScrollBar()->setRange(0, 0);
+  previewPage_ = help_;
   if (!editor_)
     return;
   const QString fileName = editor_->document()->path().toString();
@@ -195,13 +275,123 @@ void OutlineWindow::rebuild()
     const QStringList lines = editor_->lines();
     help_->setHtml(generator.preview(0, fileName, &model_, editor_->document()->caret().line, &lines));
   } else {
-    content = model_.build(fileName, builtText_);
+    content = model_.build(fileName, builtText_, commentTags());
+  }
+  if (content == OutlineModel::CCode) {
+    // The documentation comments of the source, rendered.
+    DocGen generator;
+    const QStringList lines = editor_->lines();
+    help_->setHtml(generator.preview(0, fileName, nullptr, editor_->document()->caret().line, &lines));
   }
   if (content == OutlineModel::Xml && (fileName.toLower().endsWith(QLatin1String(".htm")) ||
                                        fileName.toLower().endsWith(QLatin1String(".html"))))
     help_->setHtml(builtText_);
+  if (content == OutlineModel::Xml && model_.isMemoryMap()) {
+    showDatasheet();
+    previewPage_ = datasheet_;
+  }
+  if (stack_->currentWidget() != list_)
+    stack_->setCurrentWidget(previewPage_);
   addRows(model_.rows(), nullptr);
   syncStructure();
+}
+
+bool OutlineWindow::eventFilter(QObject *watched, QEvent *event)
+{
+  if (watched == datasheet_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+    QScrollBar *bar = datasheet_->horizontalScrollBar();
+    const int page = datasheet_->viewport()->width();
+    bar->setPageStep(page);
+    bar->setSingleStep(20);
+    bar->setRange(0, registers_.empty() ? 0 : qMax(0, kDatasheetWidth - page));
+  }
+  return TolmDockWindow::eventFilter(watched, event);
+}
+
+void OutlineWindow::showDatasheet()
+{
+  // Laid out from the first row and the rows after it, so that the first
+  // register's block starts 10 pixels down.
+  const QFontMetrics text(datasheet_->textFont());
+  const QFontMetrics heading(datasheet_->headingFont());
+  int y = -2 * (heading.ascent() + 5);
+  model_.layoutRegisterDatasheet(model_.rows(), 0, y, [&text](const QString &label) {
+    return text.horizontalAdvance(label);
+  }, heading.ascent(), registers_);
+  // Each block has its heading above it: the first one's band is added at
+  // the top.
+  datasheetShift_ = 2 * heading.ascent() + 20;
+  datasheet_->setContent(y + 40 + datasheetShift_, [this](QPainter &p, const QRect &area) { paintDatasheet(p, area); });
+  QScrollBar *bar = datasheet_->horizontalScrollBar();
+  bar->setRange(0, qMax(0, kDatasheetWidth - datasheet_->viewport()->width()));
+}
+
+void OutlineWindow::paintDatasheet(QPainter &p, const QRect &area)
+{
+  const QFont heading = datasheet_->headingFont();
+  const QFont text = datasheet_->textFont();
+  const QFont small = datasheet_->smallFont();
+  const QFontMetrics headingMetrics(heading);
+  const QColor line = palette().color(QPalette::Mid);
+  const QColor ink = palette().color(QPalette::Text);
+  const QColor unnamed = palette().color(QPalette::AlternateBase);
+  const int left = 20;
+  const int scrolled = datasheet_->horizontalScrollBar()->value();
+  p.translate(-scrolled, 0);
+  for (const OutlineModel::RegisterLayout &r : registers_) {
+    const int top = r.y + datasheetShift_;
+    const int headingTop = top - 2 * headingMetrics.ascent() - 12;
+    if (top + r.rowHeight < area.top() || headingTop > area.bottom())
+      continue;
+    // The register's name and access above its bits, the bit numbers just
+    // above the cells.
+    p.setFont(heading);
+    p.setPen(ink);
+    QFont bold = heading;
+    bold.setBold(true);
+    p.setFont(bold);
+    p.drawText(left, headingTop + headingMetrics.ascent(), r.name);
+    const int nameWidth = QFontMetrics(bold).horizontalAdvance(r.name);
+    p.setFont(heading);
+    p.setPen(palette().color(QPalette::PlaceholderText));
+    p.drawText(left + nameWidth + 12, headingTop + headingMetrics.ascent(), r.access);
+    p.setFont(small);
+    const QFontMetrics smallMetrics(small);
+    for (int b = r.bits - 1, x = left; b >= 0;) {
+      const int span = qMax(1, r.spans[b]);
+      const int width = r.columnWidth * span;
+      const QRect cell(x, top, width, r.rowHeight);
+      const QString label = r.labels[b];
+      p.fillRect(cell.adjusted(1, 1, 0, 0), label.isEmpty() ? unnamed : palette().color(QPalette::Base));
+      p.setPen(line);
+      p.drawRect(cell);
+      // The highest and lowest bit of the cell.
+      p.setPen(palette().color(QPalette::PlaceholderText));
+      p.setFont(small);
+      const int low = b - span + 1;
+      p.drawText(QRect(x + 2, top - smallMetrics.height() - 1, width - 4, smallMetrics.height()),
+                 Qt::AlignLeft | Qt::AlignBottom, QString::number(b));
+      if (span > 1)
+        p.drawText(QRect(x + 2, top - smallMetrics.height() - 1, width - 4, smallMetrics.height()),
+                   Qt::AlignRight | Qt::AlignBottom, QString::number(low));
+      if (!label.isEmpty()) {
+        p.setPen(ink);
+        p.setFont(text);
+        if (r.textWidths[b] + 9 >= width) {
+          // Too wide for the cell: drawn upright.
+          p.save();
+          p.translate(cell.center().x() + QFontMetrics(text).ascent() / 2 - 1, cell.bottom() - 4);
+          p.rotate(-90);
+          p.drawText(0, 0, label);
+          p.restore();
+        } else {
+          p.drawText(cell, Qt::AlignCenter, label);
+        }
+      }
+      x += width;
+      b = low - 1;
+    }
+  }
 }
 
 void OutlineWindow::addRows(const std::vector<std::unique_ptr<OutlineModel::Row>> &rows, QTreeWidgetItem *parent)
@@ -239,7 +429,7 @@ void OutlineWindow::refresh()
 {
   CodeEdit *editor = editor_;
   if (editor_)
-    editor_->disconnect(this);
+    detachEditor();
   editor_ = nullptr;
   setEditor(editor);
 }
@@ -270,6 +460,13 @@ void OutlineWindow::syncStructure()
     return;
   if (auto *outline = dynamic_cast<OutlineItem *>(chosen))
     outline->setBold(true);
+  // The datasheet follows to the register of the row.
+  for (const OutlineModel::Row *r = row; r; r = r->parent)
+    if (r->family == OutlineModel::XmlRow && r->label == QLatin1String("Register")) {
+      if (r->datasheetOffset >= 0)
+        datasheet_->verticalScrollBar()->setValue(r->datasheetOffset - 10);
+      break;
+    }
   const bool blocked = list_->blockSignals(true);
   list_->setCurrentItem(chosen);
   list_->blockSignals(blocked);
@@ -285,7 +482,7 @@ void OutlineWindow::viewStructureToggled(bool on)
 void OutlineWindow::viewPreviewToggled(bool on)
 {
   if (on)
-    stack_->setCurrentWidget(help_);
+    stack_->setCurrentWidget(previewPage_);
 }
 
 void OutlineWindow::doubleClicked(QTreeWidgetItem *item)

@@ -11,6 +11,9 @@
 #include <QPointer>
 
 class CodeEdit;
+class DatasheetPane;
+class QPainter;
+class EnvironmentSettings;
 class QAction;
 class QStackedWidget;
 class QTextBrowser;
@@ -33,6 +36,13 @@ public:
 
   TolmListView *listView() const { return list_; }
   QTextBrowser *helpView() const { return help_; }
+  // The register datasheet of a memory map, and the registers laid out on
+  // it.
+  DatasheetPane *datasheetView() const { return datasheet_; }
+  const std::vector<OutlineModel::RegisterLayout> &registerLayout() const { return registers_; }
+  // What the preview view shows: the help view, or the datasheet of a
+  // memory map.
+  QWidget *previewPage() const { return previewPage_; }
   QStackedWidget *stack() const { return stack_; }
   const OutlineModel &model() const { return model_; }
   QAction *structureAction() const { return structure_; }
@@ -53,8 +63,17 @@ public slots:
   void viewPreviewToggled(bool on);
   void doubleClicked(QTreeWidgetItem *item);
   void itemPressed(QTreeWidgetItem *item, int column);
+  // The editor's file was saved: with the refresh mode "On Save" the
+  // outline of that editor is rebuilt.
+  void editorSaved(CodeEdit *editor);
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  void detachEditor();
+  void showDatasheet();
+  void paintDatasheet(QPainter &p, const QRect &area);
   void rebuild();
   void addRows(const std::vector<std::unique_ptr<OutlineModel::Row>> &rows, QTreeWidgetItem *parent);
 
@@ -63,9 +82,16 @@ private:
   QString builtText_;
   TolmListView *list_;
   QTextBrowser *help_;
+  DatasheetPane *datasheet_;
+  QWidget *previewPage_;
+  std::vector<OutlineModel::RegisterLayout> registers_;
+  int datasheetShift_ = 0;
   QStackedWidget *stack_;
   QAction *structure_;
   QAction *previewToggle_;
   QAction *refresh_;
   QTreeWidgetItem *caretItem_ = nullptr;
+  EnvironmentSettings *settings_ = nullptr;
+  int settingsConnection_ = -1;
+  QMetaObject::Connection savedConnection_;
 };

@@ -1,7 +1,10 @@
 #include "SymbolsWindow.h"
 
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "LanguageIcons.h"
 #include "ObjectFileInterface.h"
+#include "PropertyClass.h"
 #include "SearchBox.h"
 #include "TolmLineEdit.h"
 #include "TolmListView.h"
@@ -24,6 +27,45 @@ namespace
 const char *const kFieldTitles[] = {"Value", "Range", "Size", "Section", "Type"};
 
 constexpr int RowRole = Qt::UserRole + 1;
+
+// The settings of the window: its grouping, and whether each field shows.
+const QString kGroupingSetting = QStringLiteral("Environment/Symbol Browser/Grouping");
+const char *const kGroupings[] = {"Group By Section", "Group By Source File", "Group By Type", "Sort Alphabetically"};
+// The fields by their setting names ("Data Type" for the Type column).
+const char *const kFieldSettingNames[] = {"Value", "Range", "Size", "Section", "Data Type"};
+const bool kFieldDefaults[] = {false, true, true, false, false};
+
+QString fieldSetting(int field)
+{
+  return QStringLiteral("Environment/Symbol Browser/Display %1").arg(QLatin1String(kFieldSettingNames[field]));
+}
+
+// The settings, defined when the environment lacks them.
+void defineSymbolBrowserSettings(EnvironmentSettings *settings)
+{
+  if (!settings->findPropertyValue(kGroupingSetting)) {
+    QStringList choices;
+    for (const char *g : kGroupings)
+      choices << QString::fromLatin1(g);
+    auto *c = new PropertyClass(kGroupingSetting, PropertyClass::Enumeration, choices, QStringLiteral("Windows"),
+                                QStringLiteral("Symbol Browser Options"), QStringLiteral("Sort Criteria"),
+                                QStringLiteral("Selects how to sort or group the symbols displayed."),
+                                QStringLiteral("Group By Section"));
+    settings->addPropertyValue(QStringLiteral("Windows"), settings->defineOption(c, EnvironmentPropertyValue::VersionScope));
+  }
+  for (int f = 0; f < 5; ++f) {
+    const QString key = fieldSetting(f);
+    if (settings->findPropertyValue(key))
+      continue;
+    const QString field = QString::fromLatin1(kFieldSettingNames[f]);
+    auto *c = new PropertyClass(key, PropertyClass::Enumeration, {QStringLiteral("Hide"), QStringLiteral("Show")},
+                                QStringLiteral("Windows"), QStringLiteral("Symbol Browser Options"),
+                                field + QStringLiteral(" Field"),
+                                QStringLiteral("Selects whether the ") + field + QStringLiteral(" field is displayed."),
+                                kFieldDefaults[f] ? QStringLiteral("Show") : QStringLiteral("Hide"));
+    settings->addPropertyValue(QStringLiteral("Windows"), settings->defineOption(c, EnvironmentPropertyValue::VersionScope));
+  }
+}
 constexpr int MatchStartRole = Qt::UserRole + 2;
 constexpr int MatchLengthRole = Qt::UserRole + 3;
 
@@ -203,18 +245,80 @@ SymbolsWindow::SymbolsWindow(QWidget *parent)
   connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) { selectionChanged(item); });
   connect(list_, &QTreeWidget::itemDoubleClicked, this, &SymbolsWindow::goToDefinition);
   connect(goToDefinition_, &QAction::triggered, this, &SymbolsWindow::goToDefinition);
+  connect(findInProject_, &QAction::triggered, this, &SymbolsWindow::findInProject);
+  connect(findInSolution_, &QAction::triggered, this, &SymbolsWindow::findInSolution);
+  addToWatch_ = make("Add To &Watch", "SymbolBrowserAddToWatch", "Adds the symbol to the watch window");
+  breakpoint_ = make("Set &Breakpoint On Expression", "SymbolBrowserSetExpressionBreakpoint",
+                     "Sets a breakpoint on the symbol's name");
+  disassembly_ = make("Go To Disassembly", "DebugLocateDisassembly", "Shows the disassembly at the symbol's address");
+  memory_ = make("Locate &Memory", "SymbolBrowserLocateMemory", "Shows the memory the symbol addresses");
+  connect(addToWatch_, &QAction::triggered, this, &SymbolsWindow::addToWatch);
+  connect(breakpoint_, &QAction::triggered, this, &SymbolsWindow::setExpressionBreakpoint);
+  connect(disassembly_, &QAction::triggered, this, &SymbolsWindow::locateDisassembly);
+  connect(memory_, &QAction::triggered, this, &SymbolsWindow::locateMemory);
+  export_ = make("Export as Text", "SymbolBrowserExportAsText",
+                 "Exports the contents of the Symbol Browser to a new text editor");
+  connect(export_, &QAction::triggered, this, &SymbolsWindow::exportAsText);
   list_->setContextMenuPolicy(Qt::ActionsContextMenu);
   list_->addAction(goToDefinition_);
   list_->addAction(findInProject_);
   list_->addAction(findInSolution_);
+  auto *separator = new QAction(this);
+  separator->setSeparator(true);
+  list_->addAction(separator);
+  list_->addAction(addToWatch_);
+  list_->addAction(breakpoint_);
+  list_->addAction(disassembly_);
+  list_->addAction(memory_);
+  auto *exportSeparator = new QAction(this);
+  exportSeparator->setSeparator(true);
+  list_->addAction(exportSeparator);
+  list_->addAction(export_);
 
+  // The grouping and the fields as the settings keep them.
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
+    defineSymbolBrowserSettings(settings);
+    settings_ = settings;
+    if (EnvironmentPropertyValue *g = settings->findPropertyValue(kGroupingSetting))
+      grouping_ = qBound(0, g->intValue(), 3);
+    settingColumns_ = true;
+    for (int f = 0; f < 5; ++f)
+      if (EnvironmentPropertyValue *v = settings->findPropertyValue(fieldSetting(f))) {
+        fields_[f] = v->intValue() == 1;
+        fieldActions_[f]->setChecked(fields_[f]);
+      }
+    settingColumns_ = false;
+    settingsConnection_ = settings->connectSettingChanged([this](const QString &key) { settingChanged(key); });
+  }
   setUpGrouping();
   setUpColumns();
   selectionChanged(nullptr);
 }
 
+void SymbolsWindow::settingChanged(const QString &key)
+{
+  if (writingSettings_ || !settings_)
+    return;
+  if (key == kGroupingSetting) {
+    if (EnvironmentPropertyValue *g = settings_->findPropertyValue(kGroupingSetting))
+      if (qBound(0, g->intValue(), 3) != grouping_)
+        setGrouping(qBound(0, g->intValue(), 3));
+  } else if (key.startsWith(QLatin1String("Environment/Symbol Browser/Display"))) {
+    settingColumns_ = true;
+    for (int f = 0; f < 5; ++f)
+      if (EnvironmentPropertyValue *v = settings_->findPropertyValue(fieldSetting(f)))
+        fieldActions_[f]->setChecked(v->intValue() == 1);
+    settingColumns_ = false;
+    for (int f = 0; f < 5; ++f)
+      fields_[f] = fieldActions_[f]->isChecked();
+    setUpColumns();
+  }
+}
+
 SymbolsWindow::~SymbolsWindow()
 {
+  if (settings_ && settings_ == EnvironmentSettings::instance())
+    settings_->disconnectSettingChanged(settingsConnection_);
   // The children outlive this part of the window: none may call back.
   search_->lineEdit()->disconnect(this);
   executables_->disconnect(this);
@@ -346,6 +450,85 @@ void SymbolsWindow::selectionChanged(QTreeWidgetItem *)
   findInProject_->setEnabled(row != nullptr);
   findInSolution_->setEnabled(row != nullptr);
   goToDefinition_->setEnabled(row && !row->file.isEmpty());
+  addToWatch_->setEnabled(row != nullptr);
+  breakpoint_->setEnabled(row != nullptr);
+  // Source files and equates have no place in the target's memory.
+  const bool placed = row && row->symbolClass != SymbolBrowserModel::SourceFile &&
+                      row->symbolClass != SymbolBrowserModel::Equate;
+  disassembly_->setEnabled(placed);
+  memory_->setEnabled(placed);
+  // The memory command names the symbol.
+  memory_->setText(row ? QStringLiteral("Locate Memory \"%1\"").arg(row->name) : QStringLiteral("Locate &Memory"));
+}
+
+namespace
+{
+// Where a symbol's code or data starts: a Thumb function's value carries the
+// instruction set in its lowest bit.
+quint32 startAddress(const SymbolBrowserModel::Row &row)
+{
+  return row.symbolClass == SymbolBrowserModel::FunctionClass ? row.address & ~quint32(1) : row.address;
+}
+} // namespace
+
+void SymbolsWindow::locateMemory()
+{
+  const SymbolBrowserModel::Row *row = currentRow();
+  if (row && memory_->isEnabled())
+    emit locateMemoryRequested(startAddress(*row), row->size);
+}
+
+void SymbolsWindow::locateDisassembly()
+{
+  const SymbolBrowserModel::Row *row = currentRow();
+  if (row && disassembly_->isEnabled())
+    emit locateDisassemblyRequested(startAddress(*row));
+}
+
+void SymbolsWindow::addToWatch()
+{
+  if (const SymbolBrowserModel::Row *row = currentRow())
+    emit addToWatchRequested(row->name, row->file, row->line);
+}
+
+void SymbolsWindow::setExpressionBreakpoint()
+{
+  if (const SymbolBrowserModel::Row *row = currentRow())
+    emit expressionBreakpointRequested(row->name);
+}
+
+void SymbolsWindow::exportAsText()
+{
+  // The column titles, then every row shown, a group's rows indented under
+  // it; columns apart by tabs.
+  QString text = columnTitles().join(QLatin1Char('\t')) + QLatin1Char('\n');
+  std::function<void(QTreeWidgetItem *, int)> add = [&](QTreeWidgetItem *item, int depth) {
+    if (item->isHidden())
+      return;
+    QStringList columns;
+    for (int c = 0; c < list_->columnCount(); ++c)
+      columns << item->text(c).trimmed();
+    while (!columns.isEmpty() && columns.last().isEmpty())
+      columns.removeLast();
+    text += QString(depth * 2, QLatin1Char(' ')) + columns.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    for (int i = 0; i < item->childCount(); ++i)
+      add(item->child(i), depth + 1);
+  };
+  for (int i = 0; i < list_->topLevelItemCount(); ++i)
+    add(list_->topLevelItem(i), 0);
+  emit exportText(text);
+}
+
+void SymbolsWindow::findInProject()
+{
+  if (const SymbolBrowserModel::Row *row = currentRow())
+    emit findInFilesRequested(row->name, ProjectScope);
+}
+
+void SymbolsWindow::findInSolution()
+{
+  if (const SymbolBrowserModel::Row *row = currentRow())
+    emit findInFilesRequested(row->name, SolutionScope);
 }
 
 void SymbolsWindow::goToDefinition()
@@ -363,6 +546,12 @@ void SymbolsWindow::find()
 void SymbolsWindow::setGrouping(int grouping)
 {
   grouping_ = grouping;
+  if (settings_ && settings_ == EnvironmentSettings::instance())
+    if (EnvironmentPropertyValue *g = settings_->findPropertyValue(kGroupingSetting)) {
+      writingSettings_ = true;
+      g->setPropertyValue(QString::fromLatin1(kGroupings[grouping]));
+      writingSettings_ = false;
+    }
   setUpGrouping();
   invalidate();
   if (!isVisible())
@@ -394,6 +583,13 @@ void SymbolsWindow::columnDisplayChanged()
     return;
   for (int f = 0; f < 5; ++f)
     fields_[f] = fieldActions_[f]->isChecked();
+  if (settings_ && settings_ == EnvironmentSettings::instance()) {
+    writingSettings_ = true;
+    for (int f = 0; f < 5; ++f)
+      if (EnvironmentPropertyValue *v = settings_->findPropertyValue(fieldSetting(f)))
+        v->setPropertyValue(fields_[f] ? QStringLiteral("Show") : QStringLiteral("Hide"));
+    writingSettings_ = false;
+  }
   setUpColumns();
 }
 

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class EnvironmentSettings;
 class ObjectFileInterface;
 class QAction;
 class QActionGroup;
@@ -51,9 +52,24 @@ public:
   // The column headers shown, "Name" first.
   QStringList columnTitles() const;
 
+  // Where the find-in-files commands search.
+  enum FindScope { ProjectScope = 2, SolutionScope = 3 };
+
 signals:
   // Go To Definition: the source file and its 1-based line.
   void openSource(const QString &file, int line);
+  // The symbol commands, for the main window and the debugger to carry out:
+  // the memory window at the symbol's address and size, the disassembly at
+  // its address, a watch of its name (with its source place), the
+  // breakpoint form with its name as the expression, a text search for its
+  // name over the project or the solution.
+  void locateMemoryRequested(quint32 address, quint32 size);
+  void locateDisassemblyRequested(quint32 address);
+  void addToWatchRequested(const QString &name, const QString &file, int line);
+  void expressionBreakpointRequested(const QString &expression);
+  void findInFilesRequested(const QString &text, int scope);
+  // Export as Text: the list as the user sees it, for a new text editor.
+  void exportText(const QString &text);
 
 public slots:
   void update();
@@ -72,6 +88,15 @@ public slots:
   void selectionChanged(QTreeWidgetItem *item);
   void goToDefinition();
   void executableSelected(int index);
+  // A setting changed: the grouping, or the fields shown.
+  void settingChanged(const QString &key);
+  void locateMemory();
+  void locateDisassembly();
+  void addToWatch();
+  void setExpressionBreakpoint();
+  void findInProject();
+  void findInSolution();
+  void exportAsText();
 
 protected:
   void showEvent(QShowEvent *event) override;
@@ -96,8 +121,16 @@ private:
   QAction *goToDefinition_;
   QAction *findInProject_;
   QAction *findInSolution_;
+  QAction *addToWatch_;
+  QAction *breakpoint_;
+  QAction *disassembly_;
+  QAction *memory_;
+  QAction *export_;
   bool fields_[5] = {false, true, true, false, false};
   int grouping_ = SymbolBrowserModel::BySection;
+  EnvironmentSettings *settings_ = nullptr;
+  int settingsConnection_ = -1;
+  bool writingSettings_ = false;
   bool upToDate_ = false;
   bool settingColumns_ = false;
 };

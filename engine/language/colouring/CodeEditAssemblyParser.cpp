@@ -20,8 +20,10 @@ namespace {
 bool isHexDigit(unsigned short c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
+// "@" is no part of a symbol: the ARM assembler reads it as the start of a
+// comment.
 bool isAsmWordCharacter(unsigned short c) {
-  return c == '$' || c == '@' || (c < 255 && (c == '_' || c == '.' || QChar(c).isLetterOrNumber()));
+  return c == '$' || (c < 255 && (c == '_' || c == '.' || QChar(c).isLetterOrNumber()));
 }
 }
 
@@ -80,7 +82,7 @@ unsigned short *CodeEditAssemblyParser::parseLine(const unsigned short *text, un
       }
       continue;
     }
-    if (c == ';' || (c == '/' && p[1] == '/')) {
+    if (c == ';' || c == '@' || (c == '/' && p[1] == '/')) {
       w.style(Comment);
       w.copyRest(p);
     } else if (c == '.' || isLetter(c)) {

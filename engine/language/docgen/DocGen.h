@@ -147,6 +147,7 @@ private:
 
   void generateDocument(const QString &inputPath);
   void generateHeader(const QString &inputPath, const QStringList &excludedNames);
+  QString sourcePreview(const QString &path, const QStringList *editorLines);
   QString expandDefinitions(const QString &text, const QMap<QString, QString> &definitions, const Origin &where);
 
   // The renderer's reading of its text.

@@ -3,6 +3,10 @@
 
 #include "DocGen.h"
 
+#include "DocGenSourceBrowserCParser.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
+#include "SourceBrowserContainer.h"
 #include "SourceLineReader.h"
 
 #include <QFileInfo>
@@ -73,7 +77,7 @@ QString DocGen::preview(int startMode, const QString &path, OutlineModel *outlin
   docIndex() = QMap<QString, IndexEntry>();
   const QString name = QFileInfo(path).fileName();
   if (name.section(QLatin1Char('.'), 1) != QLatin1String("dg"))
-    return QString();
+    return sourcePreview(path, editorLines);
   outline = outlineModel;
   std::unique_ptr<SourceLineReader> reader =
     editorLines ? std::make_unique<SourceLineReader>(*editorLines) : std::make_unique<SourceLineReader>(path);
@@ -86,6 +90,60 @@ QString DocGen::preview(int startMode, const QString &path, OutlineModel *outlin
   const QString rendered = render(text, nullptr);
   outline = nullptr;
   return previewPageHtml(QStringLiteral("DocGen document"), rendered);
+}
+
+QString DocGen::sourcePreview(const QString &path, const QStringList *editorLines)
+{
+  // The documentation comments of a source file, one rendering after the
+  // other, in the order of header documentation.
+  delete container;
+  container = new SourceBrowserContainer;
+  QStringList tags;
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    if (EnvironmentPropertyValue *v = settings->findPropertyValue(QStringLiteral("Text Editor/FIXME Tags")))
+      tags = v->stringListValue();
+  if (tags.isEmpty())
+    tags << QString();
+  DocGenSourceBrowserCParser parser(container, nullptr);
+  QStringList lines;
+  bool readable = true;
+  if (editorLines) {
+    lines = *editorLines;
+  } else {
+    SourceLineReader reader(path);
+    readable = reader.isOpen();
+    QString l;
+    while (reader.readLine(l))
+      lines << l;
+  }
+  QString result;
+  if (readable) {
+    parser.setText(lines.join(QLatin1Char('\n')));
+    parser.parseFile(QFileInfo(path).filePath(), tags);
+    QList<const SourceBrowserObject *> declarations;
+    for (const SourceBrowserObject *o : container->macrosList())
+      declarations << o;
+    for (const SourceBrowserObject *o : container->structsList())
+      declarations << o;
+    for (const SourceBrowserObject *o : container->variablesList())
+      declarations << o;
+    for (const SourceBrowserObject *o : container->typedefsList())
+      declarations << o;
+    for (const SourceBrowserObject *o : container->functionsList())
+      declarations << o;
+    for (const SourceBrowserObject *d : std::as_const(declarations)) {
+      if (!d->comment.startsWith(QLatin1Char('!')))
+        continue;
+      body.clear();
+      if (!result.isEmpty())
+        result += QLatin1String("<hr/>");
+      result += renderEntity(d);
+    }
+  }
+  body.clear();
+  delete container;
+  container = nullptr;
+  return result;
 }
 
 void DocGen::ensureOutlinePath(int depth)

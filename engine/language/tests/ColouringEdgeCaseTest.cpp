@@ -22,6 +22,9 @@
 #include "CodeEditXMLParser.h"
 #include "CodeSyntaxXMLChecker.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <functional>
 #include <memory>
 
@@ -118,7 +121,9 @@ const Case kCases[] = {
     {"forth", {".\" hi\" x ( c ) \\ d"}, {"{0}.\"{1} hi\"{0} {0}x {2}( c ){0} {2}\\ d"}, 0, 0},
     // Assembly.
     {"asm", {"\tmov r0, R0"}, {"\t{3}mov {8}r0{7}, {8}R0"}, 0, 0},
-    {"asm", {"loop: b pc @ x"}, {"loop{7}: {3}b {8}pc {7}@ {0}x"}, 0, 0},
+    {"asm", {"loop: b pc @ x"}, {"loop{7}: {3}b {8}pc {2}@ x"}, 0, 0},
+    {"asm", {"\tb loop@back"}, {"\t{3}b {0}loop{2}@back"}, 0, 0},
+    {"asm", {"\t.asciz \"a@b\" @ c"}, {"\t{3}.asciz {1}\"a@b\" {2}@ c"}, 0, 0},
     {"asm", {"#include \"x\"", "\tmov r1, #1 ; c"}, {"{6}#include \"x\"", "\t{3}mov {8}r1{7}, #{1}1 {2}; c"}, 0, 0},
     {"asm", {"/* a", "b */ .word $ff"}, {"{2}/* a", "{2}b */ {3}.word {1}$ff"}, 0, 0},
     // VHDL.
@@ -156,6 +161,70 @@ TEST_F(ColouringEdgeCases, GoldenTable) {
       state = r.state;
     }
     EXPECT_EQ(state, c.endState) << c.language << ": " << c.lines.front();
+  }
+}
+
+namespace {
+// The text of a coloured line before its first comment-coloured unit.
+QString codeBeforeComment(const QString &dump) {
+  QString code;
+  for (int i = 0; i < dump.size(); ++i) {
+    if (dump.at(i) != '{') {
+      code += dump.at(i);
+      continue;
+    }
+    if (i + 1 < dump.size() && dump.at(i + 1) == '{') {
+      code += '{';
+      ++i;
+      continue;
+    }
+    const int close = int(dump.indexOf('}', i));
+    if (dump.mid(i, close - i + 1) == QLatin1String("{2}")) return code;
+    i = close;
+  }
+  return code;
+}
+
+// The bytes arm-none-eabi-as makes of one line, after a label "loop"; empty
+// when it rejects the line (a failure unless that may be).
+QByteArray assembled(const QString &line, bool mayFail = false) {
+  QTemporaryDir dir;
+  const QString source = dir.filePath("t.s"), object = dir.filePath("t.o"), bytes = dir.filePath("t.bin");
+  QFile f(source);
+  if (!f.open(QIODevice::WriteOnly)) return {};
+  f.write(("\t.syntax unified\n\t.thumb\nloop:\n" + line + "\n").toUtf8());
+  f.close();
+  QProcess as;
+  as.start(QStringLiteral(LANGUAGE_ARM_AS), {"-mcpu=cortex-m3", "-o", object, source});
+  as.waitForFinished(60000);
+  if (as.exitCode() != 0) {
+    EXPECT_TRUE(mayFail) << line.toStdString() << ": " << as.readAllStandardError().toStdString();
+    return {};
+  }
+  QProcess copy;
+  copy.start(QStringLiteral(LANGUAGE_ARM_OBJCOPY), {"-O", "binary", "-j", ".text", object, bytes});
+  copy.waitForFinished(60000);
+  QFile b(bytes);
+  return b.open(QIODevice::ReadOnly) ? b.readAll() : QByteArray();
+}
+} // namespace
+
+// What the assembly colouring shows as code is what the ARM assembler
+// assembles: the rest of the line, from "@" or ";" on, is comment to it.
+TEST_F(ColouringEdgeCases, AssemblyCommentsAsTheAssemblerReadsThem) {
+  if (QString::fromLatin1(LANGUAGE_ARM_AS).isEmpty()) GTEST_SKIP() << "arm-none-eabi-as is not installed";
+  const char *const lines[] = {
+      "\tmov r0, r1 @ copy",  "\t.word 1@.word 2",        "\tb loop@ .word 3", "\t.word 4 @ ; .word 5",
+      "\tldr r0, =0x40@ x",  "\t.ascii \"@\" @ .word 6", "@ .word 7",        "\t.word 8 /* @ */ @ x",
+  };
+  for (const char *line : lines) {
+    SCOPED_TRACE(line);
+    CodeEditAssemblyParser parser;
+    const QString code = codeBeforeComment(colourLine(parser, 0, QString::fromUtf8(line)).dump);
+    const QByteArray whole = assembled(QString::fromUtf8(line));
+    EXPECT_EQ(assembled(code), whole) << "code: " << code.toStdString();
+    // The comment holds code the assembler would otherwise have taken.
+    EXPECT_NE(assembled(QString::fromUtf8(line).replace('@', ' ').replace(';', ' '), true), whole);
   }
 }
 

@@ -5,9 +5,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -221,4 +224,170 @@ TEST(OutlineModel, XmlElementTree)
   model.build("broken.xml", "<a><b></a>");
   EXPECT_TRUE(model.rows().empty());
   EXPECT_FALSE(model.error().isEmpty());
+}
+
+namespace
+{
+// Label widths as a font would measure them: a fixed width per character.
+int measured(const QString &label)
+{
+  return 10 * int(label.size());
+}
+
+std::vector<OutlineModel::RegisterLayout> layoutOf(OutlineModel &model, const QString &xml, int &y)
+{
+  std::vector<OutlineModel::RegisterLayout> out;
+  EXPECT_EQ(model.build("board.xml", xml), OutlineModel::Xml) << model.error().toStdString();
+  EXPECT_TRUE(model.isMemoryMap());
+  model.layoutRegisterDatasheet(model.rows(), 0, y, measured, 12, out);
+  return out;
+}
+
+QString memoryMap(const QString &registers)
+{
+  return "<!DOCTYPE Board_Memory_Definition_File>\n<Root name=\"B\">\n<MemorySegment name=\"Peripherals\" "
+         "start=\"0x40000000\">\n<RegisterGroup name=\"TIM\" start=\"0x40000000\">\n" +
+         registers + "\n</RegisterGroup>\n</MemorySegment>\n</Root>\n";
+}
+} // namespace
+
+// The datasheet geometry of registers: the bit cells, their spans and
+// widths, the row heights, as the edge cases of board files need them.
+TEST(OutlineModel, RegisterDatasheetGeometry)
+{
+  struct Case
+  {
+    const char *registers;
+    int bits, columnWidth, rowHeight;
+    std::vector<std::pair<int, int>> spans; // (bit, span) checked
+    std::vector<std::pair<int, const char *>> labels;
+  };
+  const Case cases[] = {
+      // Fields EN and MODE in a word: unnamed runs make one cell each.
+      {"<Register name=\"CR\" start=\"0x0\" size=\"4\"><BitField name=\"EN\" start=\"0\" size=\"1\"/>"
+       "<BitField name=\"MODE\" start=\"4\" size=\"2\"/></Register>",
+       32, 30, 30, {{0, 1}, {1, 3}, {2, 3}, {3, 3}, {4, 2}, {5, 2}, {6, 26}, {31, 26}}, {{0, "EN"}, {5, "MODE"}, {3, ""}}},
+      // A byte with a label 40 wide: wider columns; 60 wide: an upright
+      // label and a taller row.  Its unnamed cell ends with its bits.
+      {"<Register name=\"B\" size=\"1\"><BitField name=\"ABCD\" start=\"0\" size=\"1\"/></Register>", 8, 60, 30,
+       {{0, 1}, {1, 7}}, {{0, "ABCD"}}},
+      {"<Register name=\"B\" size=\"1\"><BitField name=\"ABCDEF\" start=\"0\" size=\"1\"/></Register>", 8, 60, 88,
+       {{0, 1}}, {{0, "ABCDEF"}}},
+      // No size: a word.
+      {"<Register name=\"W\"/>", 32, 30, 30, {{0, 32}}, {}},
+      // A field past bit 31 is cut there.
+      {"<Register name=\"T\" size=\"4\"><BitField name=\"TOP\" start=\"30\" size=\"4\"/></Register>", 32, 30, 30,
+       {{29, 30}, {0, 30}}, {{30, "TOP"}, {31, "TOP"}, {29, ""}}},
+      // A half word: 16 cells of 960 / 16.
+      {"<Register name=\"H\" size=\"2\"/>", 16, 60, 30, {{0, 16}, {15, 16}}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.registers);
+    OutlineModel model;
+    int y = -2 * (12 + 5);
+    const auto layout = layoutOf(model, memoryMap(QString::fromUtf8(c.registers)), y);
+    ASSERT_EQ(layout.size(), 1u);
+    const OutlineModel::RegisterLayout &r = layout[0];
+    EXPECT_EQ(r.bits, c.bits);
+    EXPECT_EQ(r.columnWidth, c.columnWidth);
+    EXPECT_EQ(r.rowHeight, c.rowHeight);
+    for (const auto &[bit, span] : c.spans)
+      EXPECT_EQ(r.spans[bit], span) << "bit " << bit;
+    for (const auto &[bit, label] : c.labels)
+      EXPECT_EQ(r.labels[bit], QString(label)) << "bit " << bit;
+    // The first block's top lands 10 below the start; y ends below it.
+    EXPECT_EQ(r.y, 10);
+    EXPECT_EQ(y, 10 + r.rowHeight - 1);
+    EXPECT_EQ(r.row->datasheetOffset, 10);
+    EXPECT_EQ(r.access, QString("Read/Write"));
+  }
+}
+
+// Memory-map values of the rows: numbers as C reads them, a relative start
+// unresolved; text of white space alone makes no row; a plain XML file has
+// no memory-map values.
+TEST(OutlineModel, MemoryMapRows)
+{
+  OutlineModel model;
+  ASSERT_EQ(model.build("board.xml", memoryMap("<Register name=\"R\" start=\"+0x10\" size=\"010\" access=\"ReadOnly\""
+                                               " address=\"0x40000010\">\n   \n</Register>")),
+            OutlineModel::Xml);
+  const OutlineModel::Row *reg = nullptr;
+  for (const OutlineModel::Row *row : model.allRows())
+    if (row->kind == OutlineModel::XmlElement && row->label == "Register")
+      reg = row;
+  ASSERT_NE(reg, nullptr);
+  EXPECT_EQ(reg->mapName, QString("R"));
+  EXPECT_EQ(reg->start, 16u);
+  EXPECT_EQ(reg->size, 8u);
+  EXPECT_EQ(reg->address, 0x40000010u);
+  EXPECT_EQ(reg->access, QString("ReadOnly"));
+  for (const auto &child : reg->children)
+    EXPECT_NE(child->kind, OutlineModel::XmlText);
+  OutlineModel plain;
+  plain.build("other.xml", "<Root><Register name=\"R\" size=\"4\"/></Root>");
+  EXPECT_FALSE(plain.isMemoryMap());
+}
+
+// A CMSIS-SVD file converted by regconv: the outline lists its peripherals
+// and registers in address order, at the addresses the SVD gives, and lays
+// out every register.
+TEST(OutlineModel, ConvertedSvdRegistersInAddressOrder)
+{
+  const QString svd = QStringLiteral(LANGUAGE_SOURCE_DIR "/gui/debugger/hardware/tests/programs/uart.svd");
+  QTemporaryDir dir;
+  const QString converted = dir.filePath("uart.xml");
+  QProcess regconv;
+  regconv.start(QStringLiteral(LANGUAGE_REGCONV), {svd, converted});
+  ASSERT_TRUE(regconv.waitForFinished(60000));
+  ASSERT_EQ(regconv.exitCode(), 0) << regconv.readAllStandardError().toStdString();
+  OutlineModel model;
+  ASSERT_EQ(model.build("uart.xml", readText(converted)), OutlineModel::Xml) << model.error().toStdString();
+  ASSERT_TRUE(model.isMemoryMap());
+  QStringList ours;
+  std::vector<unsigned> addresses;
+  std::function<void(const std::vector<std::unique_ptr<OutlineModel::Row>> &, unsigned)> walk =
+      [&](const auto &rows, unsigned base) {
+        for (const auto &row : rows) {
+          if (row->kind != OutlineModel::XmlElement)
+            continue;
+          if (row->label == "RegisterGroup") {
+            walk(row->children, row->start);
+          } else if (row->label == "Register") {
+            ours << QStringLiteral("%1 0x%2").arg(row->mapName).arg(base + row->start, 8, 16, QLatin1Char('0'));
+            addresses.push_back(base + row->start);
+          } else {
+            walk(row->children, base);
+          }
+        }
+      };
+  walk(model.rows(), 0);
+
+  // The SVD's own names and addresses, read with xmllint.
+  const auto xpath = [&svd](const QString &expression) {
+    QProcess xmllint;
+    xmllint.start(QStringLiteral(LANGUAGE_XMLLINT), {"--xpath", expression, svd});
+    EXPECT_TRUE(xmllint.waitForFinished(60000));
+    return QString::fromUtf8(xmllint.readAllStandardOutput()).trimmed();
+  };
+  QStringList theirs;
+  const int peripherals = xpath("count(//peripheral)").toInt();
+  ASSERT_GT(peripherals, 0);
+  for (int p = 1; p <= peripherals; ++p) {
+    const unsigned base = xpath(QStringLiteral("string(//peripheral[%1]/baseAddress)").arg(p)).toUInt(nullptr, 16);
+    const int registers = xpath(QStringLiteral("count(//peripheral[%1]/registers/register)").arg(p)).toInt();
+    for (int r = 1; r <= registers; ++r) {
+      const QString at = QStringLiteral("//peripheral[%1]/registers/register[%2]").arg(p).arg(r);
+      theirs << QStringLiteral("%1 0x%2")
+                    .arg(xpath("string(" + at + "/name)"))
+                    .arg(base + xpath("string(" + at + "/addressOffset)").toUInt(nullptr, 16), 8, 16,
+                         QLatin1Char('0'));
+    }
+  }
+  EXPECT_EQ(ours.join('\n').toStdString(), theirs.join('\n').toStdString());
+  EXPECT_TRUE(std::is_sorted(addresses.begin(), addresses.end()));
+  int y = -34;
+  std::vector<OutlineModel::RegisterLayout> layout;
+  model.layoutRegisterDatasheet(model.rows(), 0, y, measured, 12, layout);
+  EXPECT_EQ(int(layout.size()), ours.size());
 }

@@ -25,7 +25,6 @@ uint qHash(const Tag &t, uint seed = 0)
 // What Universal Ctags finds at file scope, in the kinds the model keeps.
 QSet<Tag> ctagsTags(const QString &path, bool cpp)
 {
-  const QList<QByteArray> source = fileLines(path);
   QStringList arguments = {QStringLiteral("--output-format=json"), QStringLiteral("--fields=+nK"),
                            QStringLiteral("-f"), QStringLiteral("-")};
   if (cpp)
@@ -71,10 +70,6 @@ QSet<Tag> ctagsTags(const QString &path, bool cpp)
         kind != QLatin1String("variable"))
       continue;
     const int at = o.value(QStringLiteral("line")).toInt();
-    // Only a directive that starts its line with "#define" records a macro;
-    // "# define" and indented directives are reported as lines only.
-    if (kind == QLatin1String("macro") && !source.value(at - 1).startsWith("#define"))
-      continue;
     if (cpp && name.contains(QLatin1String("__anon")))
       continue;
     tags.insert({kind, name, at});

@@ -95,10 +95,15 @@ TEST(SourceBrowserLexerTest, DirectivesMacrosTagsAndRegions)
          {QStringLiteral("FIXME")}, &r, &root);
   EXPECT_EQ(r.events, QStringList({"pp 0 #define F(a, b) \\", "pp 2   #define X 1", "pp 3 # define Y 2",
                                    "tag 4 FIXME", "tag 5 FIXME", "pp 7 #region Hardware setup", "pp 9 #endregion"}));
-  ASSERT_EQ(root.macrosList().size(), 1);
-  EXPECT_EQ(root.macrosList()[0]->name, QStringLiteral("F"));
-  EXPECT_EQ(root.macrosList()[0]->definition, QStringLiteral("#define F(a, b) \\\n   a + b"));
-  EXPECT_EQ(root.macrosList()[0]->access, 1);
+  // Indented directives and "# define" define macros too, as the
+  // preprocessor reads them.
+  ASSERT_EQ(root.macrosList().size(), 3);
+  EXPECT_NE(root.macro(QStringLiteral("X")), nullptr);
+  EXPECT_NE(root.macro(QStringLiteral("Y")), nullptr);
+  const SourceBrowserMacro *f = root.macro(QStringLiteral("F"));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->definition, QStringLiteral("#define F(a, b) \\\n   a + b"));
+  EXPECT_EQ(f->access, 1);
 }
 
 struct Parsed
@@ -150,24 +155,27 @@ TEST(SourceBrowserCParserTest, DeclaratorsAndTheirTexts)
   EXPECT_EQ(handler->type, QStringLiteral("void ( * )(int )"));
   EXPECT_EQ(handler->namePosition, 9);
   EXPECT_EQ(handler->text(0), QStringLiteral("void (*handler)(int)"));
-  // A list: the later declarator first, no events, no name positions.
+  // A list: the later declarator first in the model, no name positions;
+  // the outline hears of each name in source order.
   QStringList names;
   for (SourceBrowserVariable *v : p->root.variablesList())
     names << v->name + QLatin1Char(':') + v->type;
   EXPECT_EQ(names, QStringList({"handler:void ( * )(int )", "b:int *", "a:int", "p:const char *", "table:int []"}));
   EXPECT_EQ(p->root.variable(QStringLiteral("p"))->text(0), QStringLiteral("const char *p"));
   EXPECT_EQ(p->root.variable(QStringLiteral("table"))->text(0), QStringLiteral("int table[]"));
-  EXPECT_FALSE(p->events.events.contains(QStringLiteral("decl 3 a 2")));
+  EXPECT_LT(p->events.events.indexOf(QStringLiteral("decl 3 a 2")),
+            p->events.events.indexOf(QStringLiteral("decl 3 b 2")));
+  EXPECT_TRUE(p->events.events.contains(QStringLiteral("decl 3 a 2")));
   SourceBrowserMethod *v = p->root.functionsNamed(QStringLiteral("v")).value(0);
   ASSERT_NE(v, nullptr);
   ASSERT_EQ(v->arguments.size(), 1);
   EXPECT_EQ(v->arguments[0].type, QStringLiteral("..."));
   ASSERT_NE(p->root.typedefNamed(QStringLiteral("u32")), nullptr);
   EXPECT_EQ(p->root.typedefNamed(QStringLiteral("u32"))->text(0), QStringLiteral("typedef unsigned long u32"));
-  // A lone identifier names a type: nothing is added, an empty declaration
-  // is reported.
+  // A lone identifier names a type: nothing is added, and no nameless
+  // declaration reaches the outline.
   EXPECT_EQ(p->root.variable(QStringLiteral("x")), nullptr);
-  EXPECT_TRUE(p->events.events.contains(QStringLiteral("decl 3  7")));
+  EXPECT_FALSE(p->events.events.contains(QStringLiteral("decl 3  7")));
 }
 
 TEST(SourceBrowserCParserTest, ClassesBasesEnumerationsAndStructures)
@@ -433,3 +441,116 @@ TEST(SourceBrowserCParserTest, AHugeFileIsReadInOnePassWithoutRunningAway)
 }
 
 } // namespace
+
+namespace
+{
+QString dumpNames(const SourceBrowserContainer &root)
+{
+  QString t;
+  for (const SourceBrowserContainer *c : root.classesList() + root.structsList())
+    t += QStringLiteral("class/struct ") + c->qualifiedName() + QLatin1Char('\n');
+  for (const SourceBrowserVariable *v : root.typedefsList())
+    t += QStringLiteral("typedef ") + v->name + QLatin1Char('\n');
+  return t;
+}
+} // namespace
+
+// Declarations the outline must hear of, each with the events it gives.
+TEST(SourceBrowserCParserTest, DeclarationsTheOutlineLists)
+{
+  struct Case
+  {
+    const char *text;
+    QStringList events; // in order, among all events
+  };
+  const Case cases[] = {
+      {"extern unsigned _data_start, _data_end,\n  _bss_start;",
+       {"decl 3 _data_start 0", "decl 3 _data_end 0", "decl 3 _bss_start 1"}},
+      {"typedef struct uart_fifo {\n  int head;\n} uart_fifo_t;",
+       {"begin 5 uart_fifo [uart_fifo]  0", "decl 3 head 1", "end", "decl 5 uart_fifo_t 2"}},
+      {"typedef struct {\n  int head;\n} fifo_t;", {"begin 5  [struct]  0", "decl 3 head 1", "end", "decl 5 fifo_t 2"}},
+      {"enum class Colour : unsigned char { Red, Green };", {"decl 4 Colour 0"}},
+      {"enum mode { Off, On };\ntypedef enum { A, B } letter_t;", {"decl 4 mode 0", "decl 4 letter_t 1"}},
+      {"using Buffer = Ring<int, 8>;\nusing namespace std;\nusing std::swap;\nint after;",
+       {"decl 4 Buffer 0", "decl 3 after 3"}},
+      {"template <typename T> using Vec = std::vector<T>;", {"decl 4 Vec 0"}},
+      {"class A {\n  using size_type = unsigned;\n  size_type n;\n};", {"begin 1 A [A]  0", "decl 4 size_type 1", "decl 3 n 2", "end"}},
+      {"template <> struct traits<int> {\n  int v;\n};\ntemplate struct traits<long>;",
+       {"begin 1 traits [traits]  0", "decl 3 v 1", "end"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    auto p = parse(QString::fromUtf8(c.text));
+    QStringList seen;
+    for (const QString &e : p->events.events)
+      if (e.startsWith(QLatin1String("decl")) || e.startsWith(QLatin1String("begin")) || e == QLatin1String("end"))
+        seen << e;
+    EXPECT_EQ(seen, c.events);
+  }
+  // The model keeps the alias and the specialisation.
+  auto p = parse(QStringLiteral("using Buffer = Ring<int, N>;\ntemplate <> struct traits<int> { int v; };\n"
+                                "namespace a::b {\nusing Word = unsigned;\n}"));
+  ASSERT_NE(p->root.typedefNamed(QStringLiteral("Buffer")), nullptr);
+  EXPECT_EQ(p->root.typedefNamed(QStringLiteral("Buffer"))->type, QStringLiteral("Ring<int, N>"));
+  EXPECT_TRUE(dumpNames(p->root).contains(QStringLiteral("class/struct traits\n"))) << dumpNames(p->root).toStdString();
+  // A nested namespace definition opens both namespaces.
+  const SourceBrowserContainer *a = p->root.namespaceNamed(QStringLiteral("a"));
+  ASSERT_NE(a, nullptr);
+  const SourceBrowserContainer *b = a->namespaceNamed(QStringLiteral("b"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(b->typedefNamed(QStringLiteral("Word")), nullptr);
+  EXPECT_EQ(b->qualifiedName(), QStringLiteral("a.b"));
+}
+
+namespace
+{
+QString commentOf(const SourceBrowserContainer &root, const QString &name)
+{
+  for (const SourceBrowserMethod *f : root.functionsList())
+    if (f->name == name)
+      return f->comment;
+  for (const SourceBrowserVariable *v : root.variablesList())
+    if (v->name == name)
+      return v->comment;
+  for (const SourceBrowserVariable *t : root.typedefsList())
+    if (t->name == name)
+      return t->comment;
+  for (const SourceBrowserContainer *c : root.classesList() + root.structsList())
+    if (c->name == name)
+      return c->comment;
+  if (const SourceBrowserMacro *m = root.macro(name))
+    return m->comment;
+  return QStringLiteral("(not found)");
+}
+} // namespace
+
+// A comment documents the one declaration right below it (one line may lie
+// between): not the declarations after that one, not a function's
+// parameters, and it is not lost to comments inside a body.
+TEST(SourceBrowserCParserTest, OneCommentForOneDeclaration)
+{
+  struct Case
+  {
+    const char *text;
+    QStringList commented;   // names that take " c "
+    QStringList uncommented; // names that take nothing
+  };
+  const Case cases[] = {
+      {"/* c */\nint a;\nint b;\nint d;", {"a"}, {"b", "d"}},
+      {"/* c */\nint f(int x);\nint g(void);", {"f"}, {"g"}},
+      {"/* c */\nint f(void)\n{\n  /* inside */\n  return 0;\n}\nint g;", {"f"}, {"g"}},
+      {"/* c */\nstruct S {\n  int a;\n};", {"S"}, {}},
+      {"/* c */\ntypedef struct {\n  int a;\n} T;\nint after;", {"T"}, {"after"}},
+      {"/* c */\nint a, b;\nint d;", {"a", "b"}, {"d"}},
+      {"/* c */\n#define X 1\n#define Y 2", {"X"}, {"Y"}},
+      {"/* c */\n\n\nint far;", {}, {"far"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    auto p = parse(QString::fromUtf8(c.text), QStringLiteral("/src/t.c"));
+    for (const QString &name : c.commented)
+      EXPECT_EQ(commentOf(p->root, name), QStringLiteral(" c ")) << name.toStdString();
+    for (const QString &name : c.uncommented)
+      EXPECT_EQ(commentOf(p->root, name), QString()) << name.toStdString();
+  }
+}

@@ -2,7 +2,11 @@
 
 #include "CodeEdit.h"
 #include "CodeEditDocument.h"
+#include "DatasheetPane.h"
 #include "DocGen.h"
+#include "EnvironmentOptionTexts.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "GuiTestSupport.h"
 #include "TolmListView.h"
 #include "TolmListViewItem.h"
@@ -12,6 +16,9 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QProcess>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidgetItemIterator>
@@ -135,6 +142,127 @@ TEST_F(OutlineWindowTest, HiddenWindowAndRefresh)
   EXPECT_EQ(e.window.stack()->currentWidget(), e.window.listView());
 }
 
+namespace
+{
+class NoSaving : public EnvironmentSettings::SaveScheduler
+{
+public:
+  void start(int, std::function<void()>) override {}
+};
+} // namespace
+
+// The grouping settings shape the rows, and a change of one rebuilds the
+// outline at once; the preview shows the source's documentation comments;
+// with the refresh mode "On Save" a save rebuilds the outline.
+TEST_F(OutlineWindowTest, SettingsPreviewAndSaves)
+{
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  // The option texts the GUI builder installs: choices and defaults.
+  EnvironmentOptionTexts texts;
+  StringProvider *previous = StringProvider::install(&texts);
+  {
+    EnvironmentSettings settings(new NoSaving);
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    const QString file = root.filePath("led.c");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#define LED_PIN 13\n#define LED_PORT 2\nint ticks;\nint period;\n"
+            "/*! \\brief Turns the LED on.\n\\synopsis\n\\description\nSets the pin high. */\nvoid led_on(void);\n");
+    f.close();
+    Editing e(file);
+    struct Step
+    {
+      const char *setting; // set to value before the rows are read; null: none
+      const char *value;
+      QStringList rows;
+    };
+    const Step steps[] = {
+        // The defaults: defines grouped, top-level items not.
+        {nullptr, nullptr, {"#defines", "  #define LED_PIN 13", "  #define LED_PORT 2", "ticks", "period", "led_on (void)"}},
+        {"Windows/Outline/Group Defines", "No", {"#define LED_PIN 13", "#define LED_PORT 2", "ticks", "period", "led_on (void)"}},
+        {"Windows/Outline/Group Top Level Items", "Yes",
+         {"#define LED_PIN 13", "#define LED_PORT 2", "File scope variables", "  ticks", "  period", "led_on (void)"}},
+    };
+    for (const Step &step : steps) {
+      if (step.setting)
+        settings.option(step.setting)->setPropertyValue(step.value);
+      EXPECT_EQ(shown(e.window).join('|').toStdString(), step.rows.join('|').toStdString())
+          << (step.setting ? step.setting : "defaults");
+    }
+    EXPECT_TRUE(e.window.helpView()->toPlainText().contains("Sets the pin high.")) << e.window.helpView()->toPlainText().toStdString();
+    EXPECT_TRUE(e.window.helpView()->toPlainText().contains("void led_on(void);"));
+
+    // Saved with the refresh mode at "On Save": the new text's rows.
+    e.editor.setText("int saved_variable;\n");
+    settings.option("Windows/Outline/Preview Refresh Mode")->setPropertyValue("Automatic");
+    e.window.editorSaved(&e.editor);
+    EXPECT_FALSE(shown(e.window).contains("saved_variable"));
+    settings.option("Windows/Outline/Preview Refresh Mode")->setPropertyValue("On Save");
+    CodeEdit other;
+    e.window.editorSaved(&other);
+    EXPECT_FALSE(shown(e.window).contains("saved_variable"));
+    e.window.editorSaved(&e.editor);
+    EXPECT_EQ(shown(e.window).join('|').toStdString(), "saved_variable");
+    // Saving the editor's file is what calls it.
+    e.editor.setText("int after_save;\n");
+    ASSERT_TRUE(e.editor.save());
+    EXPECT_EQ(shown(e.window).join('|').toStdString(), "after_save");
+  }
+  StringProvider::install(previous);
+  EnvironmentSettings::setRootUserDirectory(before);
+}
+
+// A memory map previews as the register datasheet: one block per register
+// in document order, each register row placed at its block, and the caret
+// on a register scrolls the datasheet to it.  Another XML file previews in
+// the help view.
+TEST_F(OutlineWindowTest, MemoryMapDatasheet)
+{
+  Editing e(kFixtures + "/board.xml");
+  EXPECT_EQ(e.window.previewPage(), static_cast<QWidget *>(e.window.datasheetView()));
+  e.window.previewAction()->trigger();
+  EXPECT_EQ(e.window.stack()->currentWidget(), static_cast<QWidget *>(e.window.datasheetView()));
+  QStringList registers;
+  for (const OutlineModel::Row *row : e.window.model().allRows())
+    if (row->kind == OutlineModel::XmlElement && row->label == "Register")
+      registers << row->mapName;
+  EXPECT_EQ(registers, QStringList({"SR", "DR"}));
+  const auto &layout = e.window.registerLayout();
+  ASSERT_EQ(layout.size(), 2u);
+  EXPECT_EQ(layout[0].name, "SR");
+  EXPECT_EQ(layout[1].name, "DR");
+  EXPECT_EQ(layout[0].y, 10);
+  EXPECT_GT(layout[1].y, layout[0].y + layout[0].rowHeight);
+  EXPECT_EQ(layout[0].labels[7], "TXE");
+  EXPECT_EQ(layout[1].spans[0], 9);
+  for (const auto &r : layout)
+    EXPECT_EQ(r.row->datasheetOffset, r.y);
+  EXPECT_GE(e.window.datasheetView()->contentHeight(), layout.back().y + layout.back().rowHeight - 1 + 40);
+
+  // The caret on the second register's field row: the datasheet scrolls to
+  // its block (as far as the content allows).
+  e.window.datasheetView()->resize(300, 60);
+  const int fieldLine = e.editor.lines().indexOf(QRegularExpression(".*BitField name=\"DR\".*"));
+  ASSERT_GT(fieldLine, 0);
+  e.editor.document()->setCaret(fieldLine, 0);
+  e.window.syncStructure();
+  QScrollBar *bar = e.window.datasheetView()->verticalScrollBar();
+  EXPECT_EQ(bar->value(), qMin(bar->maximum(), layout[1].y - 10));
+
+  // A plain XML document: no datasheet.
+  QTemporaryDir dir;
+  QFile plain(dir.filePath("notes.xml"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.write("<notes><Register name=\"R\" size=\"4\"/></notes>");
+  plain.close();
+  Editing other(plain.fileName());
+  EXPECT_EQ(other.window.previewPage(), static_cast<QWidget *>(other.window.helpView()));
+  EXPECT_TRUE(other.window.registerLayout().empty());
+}
+
 TEST_F(OutlineWindowTest, XmlElementTree)
 {
   Editing e(kFixtures + "/board.xml");
@@ -181,7 +309,19 @@ TEST_F(OutlineWindowTest, Pictures)
     {QStringLiteral(LANGUAGE_OUTLINE_FIXTURES "/shapes.hpp"), 35, "outline-cpp.png"},
     {kFixtures + "/board.xml", 8, "outline-xml.png"},
     {QStringLiteral(DOCGEN_BOOK "/bsp_uart.dg"), 12, "outline-docgen.png"},
+    {QString(), 0, "outline-datasheet.png"},
+    {QStringLiteral(DOCGEN_BOOK "/uart.h"), 10, "outline-c-preview.png"},
   };
+  // The datasheet of a register file converted from SVD.
+  QTemporaryDir converted;
+  const QString svdMap = converted.filePath("uart.xml");
+  {
+    QProcess regconv;
+    regconv.start(QStringLiteral(GUILANGUAGE_REGCONV),
+                  {QStringLiteral(GUILANGUAGE_SOURCE_DIR "/gui/debugger/hardware/tests/programs/uart.svd"), svdMap});
+    ASSERT_TRUE(regconv.waitForFinished(60000));
+    ASSERT_EQ(regconv.exitCode(), 0);
+  }
   for (const Shot &shot : shots) {
     SCOPED_TRACE(shot.picture);
     QWidget frame;
@@ -191,7 +331,7 @@ TEST_F(OutlineWindowTest, Pictures)
     layout->addWidget(splitter);
     auto *window = new OutlineWindow(splitter);
     auto *editor = new CodeEdit(splitter);
-    ASSERT_TRUE(editor->load(Path(shot.file)));
+    ASSERT_TRUE(editor->load(Path(shot.file.isEmpty() ? svdMap : shot.file)));
     splitter->addWidget(window);
     splitter->addWidget(editor);
     splitter->setSizes({300, 560});
@@ -202,6 +342,20 @@ TEST_F(OutlineWindowTest, Pictures)
     editor->ensureCaretVisible(true);
     window->syncStructure();
     ASSERT_TRUE(frame.grab().save(screensDirectory() + "/" + shot.picture));
+    if (QString(shot.picture) == "outline-datasheet.png") {
+      // Wide enough for the whole datasheet.
+      frame.resize(1360, 620);
+      splitter->setSizes({1060, 300});
+      QCoreApplication::processEvents();
+      window->previewAction()->trigger();
+      ASSERT_TRUE(frame.grab().save(screensDirectory() + "/outline-datasheet.png"));
+    }
+    if (QString(shot.picture) == "outline-c-preview.png") {
+      // The documentation of the header's declarations.
+      window->previewAction()->trigger();
+      EXPECT_FALSE(window->helpView()->toPlainText().isEmpty());
+      ASSERT_TRUE(frame.grab().save(screensDirectory() + "/outline-c-preview.png"));
+    }
     if (QString(shot.picture) == "outline-docgen.png") {
       window->previewAction()->trigger();
       ASSERT_TRUE(frame.grab().save(screensDirectory() + "/docgen-preview.png"));

@@ -2,6 +2,8 @@
 
 #include "ElfDwarfFile.h"
 #include "ElfDwarfObjectFileInterface.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "GuiTestSupport.h"
 #include "SearchBox.h"
 #include "TolmLineEdit.h"
@@ -12,10 +14,12 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -186,6 +190,160 @@ TEST_F(SymbolsWindowTest, GoToDefinitionOpensTheDeclaringLine)
   EXPECT_FALSE(go->isEnabled());
   EXPECT_FALSE(window->action("SymbolBrowserFindInProject")->isEnabled() &&
                window->listView()->currentItem() == nullptr);
+}
+
+// The symbol commands carry the symbol to the debugger's windows: memory
+// and disassembly at the address and size arm-none-eabi-nm -S gives, a
+// watch of the name at its source place, the breakpoint form with the name,
+// a search for the name over the project or the solution.
+TEST_F(SymbolsWindowTest, SymbolCommandsCarryWhatNmLists)
+{
+  Blinky program;
+  auto window = makeWindow(program);
+  window->groupByNone();
+  QSignalSpy memory(window.get(), &SymbolsWindow::locateMemoryRequested);
+  QSignalSpy disassembly(window.get(), &SymbolsWindow::locateDisassemblyRequested);
+  QSignalSpy watch(window.get(), &SymbolsWindow::addToWatchRequested);
+  QSignalSpy breakpoint(window.get(), &SymbolsWindow::expressionBreakpointRequested);
+  QSignalSpy find(window.get(), &SymbolsWindow::findInFilesRequested);
+  int compared = 0;
+  for (const QString &line : run("arm-none-eabi-nm", {"-S", GUILANGUAGE_BLINKY}).split('\n')) {
+    const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+    if (f.size() != 4 || !QString("TtDdBb").contains(f[2]))
+      continue;
+    SCOPED_TRACE(f[3].toStdString());
+    const QList<QTreeWidgetItem *> items = window->listView()->findItems(f[3], Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    window->listView()->setCurrentItem(items[0]);
+    for (const char *name : {"SymbolBrowserLocateMemory", "DebugLocateDisassembly", "SymbolBrowserAddToWatch",
+                             "SymbolBrowserSetExpressionBreakpoint", "SymbolBrowserFindInProject",
+                             "SymbolBrowserFindInSolution"}) {
+      QAction *a = window->action(name);
+      ASSERT_NE(a, nullptr) << name;
+      EXPECT_TRUE(a->isEnabled()) << name;
+      a->trigger();
+    }
+    EXPECT_EQ(window->action("SymbolBrowserLocateMemory")->text(), "Locate Memory \"" + f[3] + "\"");
+    ASSERT_EQ(memory.size(), 1);
+    EXPECT_EQ(memory[0][0].toUInt(), f[0].toUInt(nullptr, 16));
+    EXPECT_EQ(memory[0][1].toUInt(), f[1].toUInt(nullptr, 16));
+    ASSERT_EQ(disassembly.size(), 1);
+    EXPECT_EQ(disassembly[0][0].toUInt(), f[0].toUInt(nullptr, 16));
+    ASSERT_EQ(watch.size(), 1);
+    EXPECT_EQ(watch[0][0].toString(), f[3]);
+    ASSERT_EQ(breakpoint.size(), 1);
+    EXPECT_EQ(breakpoint[0][0].toString(), f[3]);
+    ASSERT_EQ(find.size(), 2);
+    EXPECT_EQ(find[0], (QList<QVariant>{f[3], int(SymbolsWindow::ProjectScope)}));
+    EXPECT_EQ(find[1], (QList<QVariant>{f[3], int(SymbolsWindow::SolutionScope)}));
+    for (QSignalSpy *spy : {&memory, &disassembly, &watch, &breakpoint, &find})
+      spy->clear();
+    ++compared;
+  }
+  EXPECT_GE(compared, 10);
+  // The watch of a function names its defining place, as grep -n finds it.
+  window->listView()->setCurrentItem(window->listView()->findItems("uart_write", Qt::MatchExactly).value(0));
+  window->action("SymbolBrowserAddToWatch")->trigger();
+  ASSERT_EQ(watch.size(), 1);
+  EXPECT_TRUE(watch[0][1].toString().endsWith("uart.c")) << watch[0][1].toString();
+  const QString grep = run("grep", {"-n", "^int uart_write", GUILANGUAGE_FIXTURES "/uart.c"});
+  EXPECT_EQ(watch[0][2].toInt(), grep.section(':', 0, 0).toInt());
+  // No symbol chosen: the commands are off and do nothing.
+  window->listView()->setCurrentItem(nullptr);
+  EXPECT_FALSE(window->action("SymbolBrowserLocateMemory")->isEnabled());
+  EXPECT_FALSE(window->action("SymbolBrowserAddToWatch")->isEnabled());
+  window->locateMemory();
+  window->addToWatch();
+  EXPECT_EQ(memory.size(), 0);
+  EXPECT_EQ(watch.size(), 1);
+}
+
+namespace
+{
+class NoSaving : public EnvironmentSettings::SaveScheduler
+{
+public:
+  void start(int, std::function<void()>) override {}
+};
+} // namespace
+
+// The grouping and the fields shown are settings: the window defines them
+// with their defaults, writes the user's choices into them, follows their
+// changes, and a new window starts as the last one was left.
+TEST_F(SymbolsWindowTest, GroupingAndFieldsAreSettings)
+{
+  QTemporaryDir root;
+  const QString before = EnvironmentSettings::rootUserDirectory();
+  EnvironmentSettings::setRootUserDirectory(root.path());
+  {
+    EnvironmentSettings settings(new NoSaving);
+    settings.setSaveEnabled(false);
+    settings.defineSettings();
+    Blinky program;
+    {
+      auto window = makeWindow(program);
+      ASSERT_NE(settings.findPropertyValue("Environment/Symbol Browser/Grouping"), nullptr);
+      EXPECT_EQ(settings.findPropertyValue("Environment/Symbol Browser/Grouping")->propertyValue(), "Group By Section");
+      EXPECT_EQ(window->columnTitles(), (QStringList{"Name", "Range", "Size"}));
+      window->action("SymbolBrowserGroupByType")->trigger();
+      EXPECT_EQ(settings.findPropertyValue("Environment/Symbol Browser/Grouping")->propertyValue(), "Group By Type");
+      window->action("SymbolBrowserValueColumn")->trigger();
+      EXPECT_EQ(settings.findPropertyValue("Environment/Symbol Browser/Display Value")->propertyValue(), "Show");
+      EXPECT_EQ(window->columnTitles(), (QStringList{"Name", "Value", "Range", "Size"}));
+      // Changed elsewhere (the environment options): the window follows.
+      settings.findPropertyValue("Environment/Symbol Browser/Display Data Type")->setPropertyValue("Show");
+      EXPECT_EQ(window->columnTitles(), (QStringList{"Name", "Value", "Range", "Size", "Type"}));
+      settings.findPropertyValue("Environment/Symbol Browser/Grouping")->setPropertyValue("Sort Alphabetically");
+      EXPECT_EQ(window->grouping(), int(SymbolBrowserModel::Alphabetical));
+    }
+    auto again = makeWindow(program);
+    EXPECT_EQ(again->grouping(), int(SymbolBrowserModel::Alphabetical));
+    EXPECT_EQ(again->columnTitles(), (QStringList{"Name", "Value", "Range", "Size", "Type"}));
+  }
+  EnvironmentSettings::setRootUserDirectory(before);
+}
+
+// Export as Text gives the list as shown: sorted by name, each row's value,
+// range and size as arm-none-eabi-nm -S gives them.
+TEST_F(SymbolsWindowTest, ExportAsTextListsWhatNmLists)
+{
+  Blinky program;
+  auto window = makeWindow(program);
+  window->groupByNone();
+  window->setFieldShown(SymbolsWindow::ValueField, true);
+  QStringList exported;
+  QObject::connect(window.get(), &SymbolsWindow::exportText, window.get(),
+                   [&exported](const QString &text) { exported = text.split('\n', Qt::SkipEmptyParts); });
+  window->action("SymbolBrowserExportAsText")->trigger();
+  ASSERT_FALSE(exported.isEmpty());
+  EXPECT_EQ(exported.first(), "Name\tValue\tRange\tSize");
+  std::map<QString, QStringList> rows;
+  for (const QString &line : exported.mid(1))
+    rows[line.section('\t', 0, 0)] = line.split('\t').mid(1);
+  int compared = 0;
+  for (const QString &line : run("arm-none-eabi-nm", {"-S", GUILANGUAGE_BLINKY}).split('\n')) {
+    const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+    if (f.size() != 4 || !QString("TtDdBb").contains(f[2]))
+      continue;
+    SCOPED_TRACE(f[3].toStdString());
+    ASSERT_TRUE(rows.count(f[3]));
+    const QStringList &columns = rows[f[3]];
+    ASSERT_EQ(columns.size(), 3);
+    const uint32_t value = columns[0].toUInt(nullptr, 16);
+    EXPECT_EQ(f[2].toUpper() == "T" ? value & ~1u : value, f[0].toUInt(nullptr, 16));
+    EXPECT_EQ(columns[2].toUInt(), f[1].toUInt(nullptr, 16));
+    ++compared;
+  }
+  EXPECT_GE(compared, 10);
+  // Sorted by name, as the list shows it.
+  QStringList names;
+  for (const QString &line : exported.mid(1))
+    names << line.section('\t', 0, 0);
+  QStringList sorted = names;
+  std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+  });
+  EXPECT_EQ(names, sorted);
 }
 
 TEST_F(SymbolsWindowTest, NoProgramShowsNoSymbols)

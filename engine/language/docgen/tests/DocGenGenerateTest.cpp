@@ -265,7 +265,9 @@ TEST_F(DocGenFiles, HeaderOfTheRepository)
   QStringList paths;
   for (const OutputFile &o : out)
     paths << o.path;
-  EXPECT_EQ(paths, QStringList({"api/__do_debug_operation.htm", "api/__do_debug_operation_bkpt.htm",
+  // The trap's comment documents its first name only: a comment belongs to
+  // the one declaration below it.
+  EXPECT_EQ(paths, QStringList({"api/__do_debug_operation.htm",
                                 "api/debugio_request.htm", "api/debugio_word.htm", "api/debugio_arguments.htm",
                                 "api/debugio_h.htm", "api/debugio.xml"}));
 
@@ -277,7 +279,7 @@ TEST_F(DocGenFiles, HeaderOfTheRepository)
     ASSERT_EQ(functions.size(), 1) << o.title.toStdString();
     EXPECT_EQ(synopsisOf(o.content), functions.first()->text(23) + ";") << o.title.toStdString();
   }
-  const OutputFile &word = out[3];
+  const OutputFile &word = out[2];
   EXPECT_TRUE(word.content.contains("<b>op</b> &mdash; the request")) << word.content.toStdString();
   EXPECT_TRUE(word.content.contains("<b>debugio_word</b> returns &mdash;"));
   EXPECT_TRUE(word.content.contains("As <pre>" + parsed.root.functionsNamed("debugio_request").first()->text(23) +
@@ -287,15 +289,15 @@ TEST_F(DocGenFiles, HeaderOfTheRepository)
   // its first line.
   EXPECT_TRUE(withoutTags(word.content).contains("if (debugio_word(3, 0) < 0)\n  fail();")) << word.content.toStdString();
 
-  const OutputFile &summary = out[5];
+  const OutputFile &summary = out[4];
   EXPECT_EQ(summary.title, "debugio.h");
   EXPECT_TRUE(summary.content.contains("<title style=\"\">&lt;debugio.h&gt;</title>"));
   EXPECT_TRUE(summary.content.contains("<b>Requests</b></td></tr>\n<tr><td valign=\"center\"><a href=\"debugio_word.htm\" "
                                        "style=\"Heading\">debugio_word</a></td>" +
                                        QString(28, ' ') + "<td width=\"100%\">One word request.</td></tr>"))
     << summary.content.toStdString();
-  EXPECT_EQ(out[6].content, "<contents>\n<content url=\"debugio_h.htm\">\n"
-                            "<content url=\"__do_debug_operation.htm\" />\n<content url=\"__do_debug_operation_bkpt.htm\" />\n"
+  EXPECT_EQ(out[5].content, "<contents>\n<content url=\"debugio_h.htm\">\n"
+                            "<content url=\"__do_debug_operation.htm\" />\n"
                             "<content url=\"debugio_arguments.htm\" />\n<content url=\"debugio_request.htm\" />\n"
                             "<content url=\"debugio_word.htm\" />\n</content>\n</contents>");
 }

@@ -1,6 +1,8 @@
 #include "DocGen.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -89,4 +91,63 @@ TEST(DocGenPreview, OtherFilesAndUnreadable)
   OutlineModel outline;
   EXPECT_EQ(generator.preview(0, "/nonexistent/x.dg", &outline, 0).contains("<body"), true);
   EXPECT_TRUE(outline.rows().empty());
+}
+
+// The preview of a C source: the rendering of each documented declaration,
+// in the order of header documentation, one rule between two; the unsaved
+// text of the editor is what is shown; an unreadable file shows nothing.
+TEST(DocGenPreview, SourceDocumentation)
+{
+  const QStringList source = {"/*! \\brief Starts the UART.",
+                              "\\synopsis",
+                              "\\description",
+                              "Sets the baud rate. */",
+                              "void uart_init(unsigned baud);",
+                              "/* Not documented. */",
+                              "int uart_ready(void);",
+                              "",
+                              "/*! \\brief The receive buffer.",
+                              "\\synopsis */",
+                              "extern char uart_buffer[32];",
+                              "/*! \\brief Sends one byte.",
+                              "\\synopsis */",
+                              "void uart_put(int c);"};
+  QTemporaryDir dir;
+  const QString path = dir.filePath("uart.c");
+  DocGen generator;
+  OutlineModel outline;
+  const QString html = generator.preview(0, path, &outline, 0, &source);
+  EXPECT_TRUE(outline.rows().empty());
+  EXPECT_FALSE(html.startsWith("<hr/>")) << html.toStdString();
+  const QStringList parts = html.split("<hr/>");
+  ASSERT_EQ(parts.size(), 3) << html.toStdString();
+  // Variables come before functions.
+  EXPECT_TRUE(parts[0].contains("uart_buffer")) << parts[0].toStdString();
+  EXPECT_TRUE(parts[1].contains("Sets the baud rate.")) << parts[1].toStdString();
+  EXPECT_TRUE(parts[1].contains("uart_init")) << parts[1].toStdString();
+  EXPECT_TRUE(parts[2].contains("uart_put")) << parts[2].toStdString();
+  EXPECT_FALSE(html.contains("uart_ready"));
+  EXPECT_FALSE(html.contains("<body")) << "no page template";
+
+  // Each part is what header documentation renders on that declaration's
+  // page, less the headings that a page in files mode adds.
+  QFile header(dir.filePath("uart.h"));
+  ASSERT_TRUE(header.open(QIODevice::WriteOnly));
+  header.write(source.join('\n').toUtf8());
+  header.close();
+  DocGen pages;
+  QList<OutputFile> out;
+  pages.generate(1, header.fileName(), dir.filePath("api"), &out, "html", {});
+  int compared = 0;
+  for (const OutputFile &o : out)
+    for (const QString &part : parts)
+      if (part.contains(o.title) && o.path.endsWith(o.title + ".htm")) {
+        EXPECT_TRUE(QString(o.content).remove(QRegularExpression("<h5>[^<]*</h5>")).contains(part))
+            << o.title.toStdString() << "\n" << part.toStdString() << "\n" << o.content.toStdString();
+        ++compared;
+      }
+  EXPECT_EQ(compared, 3);
+
+  DocGen unreadable;
+  EXPECT_EQ(unreadable.preview(0, dir.filePath("missing.c"), &outline, 0), QString());
 }

@@ -188,6 +188,12 @@ TEST(DocGenRender, CodeColouring)
   const QString asmCode = DocGenCodeColouring::colourCode("  ldr r0, =0x10 // load", "asm");
   EXPECT_TRUE(asmCode.contains("dgx-code-register")) << asmCode.toStdString();
   EXPECT_TRUE(asmCode.contains("dgx-code-comment")) << asmCode.toStdString();
+  // "@" starts the ARM assembler's comments: the label before it stays a
+  // symbol of its own.
+  const QString armComment = DocGenCodeColouring::colourCode("\tb loop@ back to the start", "asm");
+  EXPECT_TRUE(armComment.contains("<span class=\"dgx-code-comment\">@ back to the start</span>"))
+      << armComment.toStdString();
+  EXPECT_TRUE(armComment.contains(">loop</span>")) << armComment.toStdString();
   const QString basic = DocGenCodeColouring::colourCode("  20   GOTO 10", "basic");
   QString stripped = basic;
   stripped.remove(QRegularExpression("<[^>]*>"));

@@ -1,0 +1,296 @@
+// The main window's side of the language-service windows: the outline
+// follows the focused code editor, the documentation generator reads the
+// unsaved text of open editors, the symbol browser lists the active
+// project's executable and hands its symbol commands to the debugger's
+// windows, and each loaded solution gets its libclang bridge for the source
+// navigator.
+
+#include "TolmWindow.h"
+
+#include "Bookmark.h"
+#include "ClangInterface.h"
+#include "CodeEditDocument.h"
+#include "DocGenSystem.h"
+#include "ElfDwarfFile.h"
+#include "ElfDwarfObjectFileInterface.h"
+#include "FindWindow.h"
+#include "GUIBuilder.h"
+#include "OutlineWindow.h"
+#include "ProjectElement.h"
+#include "ProjectSystem.h"
+#include "ReferencesWindow.h"
+#include "SourceNavigatorWindow.h"
+#include "SymbolsWindow.h"
+#include "TolmCodeEdit.h"
+#include "TolmDockWindow.h"
+#include "WatchWindow.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <memory>
+
+namespace
+{
+// What the documentation generator asks of the IDE: the lines of the code
+// editor that shows a file, and the texts of the GUI description beside
+// the program.
+class EditorDocGenSystem : public DocGenSystem
+{
+public:
+  explicit EditorDocGenSystem(TolmWindow *window) : window_(window)
+  {
+    QString error;
+    const QString gui = QCoreApplication::applicationDirPath() + QStringLiteral("/tolm.xml");
+    if (QFileInfo(gui).isFile())
+      loadGuiDefinitions(gui, error);
+  }
+
+  bool editorLines(const QString &path, QStringList &lines) const override
+  {
+    if (!window_ || window_->isClosing())
+      return false;
+    auto *code = qobject_cast<CodeEdit *>(window_->findEditor(Path(path)));
+    if (!code)
+      return false;
+    lines = code->lines();
+    return true;
+  }
+
+private:
+  QPointer<TolmWindow> window_;
+};
+
+// The state the hook-up keeps, a child of the main window: the installed
+// documentation answers, the executable the symbol browser shows, and the
+// bridge of the loaded solution.
+class LanguageWindowsState : public QObject
+{
+public:
+  explicit LanguageWindowsState(TolmWindow *window) : QObject(window), docgen(window)
+  {
+    setObjectName(QStringLiteral("LanguageWindowsState"));
+    DocGenSystem::install(&docgen);
+  }
+  ~LanguageWindowsState() override
+  {
+    if (DocGenSystem::instance() == &docgen)
+      DocGenSystem::install(nullptr);
+    if (clangBridge == bridge)
+      clangBridge = nullptr;
+    delete bridge;
+  }
+
+  // The object file of the executable at path, opened again when the file
+  // changed since; null when there is none.
+  ObjectFileInterface *objectFile(const QString &path)
+  {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile()) {
+      object.reset();
+      file.reset();
+      return nullptr;
+    }
+    if (path != filePath || info.lastModified() != fileTime || !object) {
+      object.reset();
+      file.reset();
+      filePath = path;
+      fileTime = info.lastModified();
+      try {
+        auto opened = std::make_unique<ElfDwarfFile>(Path(path));
+        opened->open(true, 0, false, false, true);
+        file = std::move(opened);
+        object = std::make_unique<ElfDwarfObjectFileInterface>(file.get());
+      } catch (...) {
+        // Not an ELF file the reader accepts: nothing to list.
+        object.reset();
+        file.reset();
+      }
+    }
+    return object.get();
+  }
+
+  EditorDocGenSystem docgen;
+  QString filePath;
+  QDateTime fileTime;
+  std::unique_ptr<ElfDwarfFile> file;
+  std::unique_ptr<ElfDwarfObjectFileInterface> object;
+  ClangInterface *bridge = nullptr;
+};
+
+// Gives the outline window the current code editor whenever it is shown.
+class OutlineShowFilter : public QObject
+{
+public:
+  OutlineShowFilter(TolmWindow *window, OutlineWindow *outline) : QObject(outline), window_(window), outline_(outline)
+  {
+  }
+  bool eventFilter(QObject *watched, QEvent *event) override
+  {
+    if (watched == outline_ && event->type() == QEvent::Show && window_ && !window_->isClosing())
+      outline_->setEditor(window_->currentCodeEdit(false));
+    return false;
+  }
+
+private:
+  QPointer<TolmWindow> window_;
+  OutlineWindow *outline_;
+};
+
+QList<ClangNavigator::ProjectSource> projectSources(TolmWindow *window)
+{
+  QList<ClangNavigator::ProjectSource> sources;
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectElement *project = window->activeProject();
+  if (!ps || !project)
+    return sources;
+  const QString configuration = window->buildConfiguration();
+  for (ProjectElement *node : ProjectSystem::fileNodes(project)) {
+    const QString path = ps->filePath(node, configuration);
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("c") && suffix != QLatin1String("cpp") && suffix != QLatin1String("cc") &&
+        suffix != QLatin1String("cxx"))
+      continue;
+    sources.append({path, ps->indexerArguments(node, configuration)});
+  }
+  return sources;
+}
+} // namespace
+
+void TolmWindow::attachLanguageWindows()
+{
+  // Once per window.
+  if (findChild<QObject *>(QStringLiteral("LanguageWindowsState"), Qt::FindDirectChildrenOnly))
+    return;
+  auto *state = new LanguageWindowsState(this);
+
+  // The outline shows the focused code editor, and keeps the last one while
+  // the focus is elsewhere.
+  if (auto *outline = findChild<OutlineWindow *>()) {
+    // (The window may be part way through its destruction when the focus
+    // moves: only the widgets are asked.)
+    QWidget *mainWindow = this;
+    connect(qApp, &QApplication::focusChanged, outline, [outline, mainWindow](QWidget *, QWidget *now) {
+      if (!now)
+        return;
+      for (QWidget *w = now; w; w = w->parentWidget())
+        if (auto *code = qobject_cast<TolmCodeEdit *>(w); code && code->window() == mainWindow) {
+          outline->setEditor(code);
+          return;
+        }
+    });
+    outline->installEventFilter(new OutlineShowFilter(this, outline));
+    connect(outline, &OutlineWindow::navigated, this, [this] {
+      if (TolmCodeEdit *code = currentCodeEdit(false))
+        code->setFocus();
+    });
+  }
+
+  // The symbol browser: the active project's executable.
+  if (auto *symbols = findChild<SymbolsWindow *>()) {
+    QPointer<LanguageWindowsState> guard(state);
+    symbols->setObjectFileProvider([this, guard]() -> SymbolsWindow::ObjectFiles {
+      ProjectSystem *ps = ProjectSystem::instance();
+      ProjectElement *project = activeProject();
+      if (!guard || !ps || !project)
+        return {};
+      const QString path = ps->outputFileName(project, buildConfiguration(), true);
+      ObjectFileInterface *object = guard->objectFile(path);
+      if (!object)
+        return {};
+      return {{QFileInfo(path).fileName(), object}};
+    });
+    connect(symbols, &SymbolsWindow::openSource, this,
+            [this](const QString &file, int line) { openFileAtLine(Path(file), 1, line); });
+    connect(symbols, &SymbolsWindow::locateMemoryRequested, this, [this](quint32 address, quint32 size) {
+      // The first memory window on show, else the first one.
+      TolmDockWindow *memory = nullptr;
+      for (const char *name : {"Memory1", "Memory2", "Memory3", "Memory4"})
+        if (TolmDockWindow *w = dockWindow(QString::fromLatin1(name)); w && (!memory || (w->isVisible() && !memory->isVisible())))
+          memory = w;
+      if (memory && QMetaObject::invokeMethod(memory, "update", Q_ARG(unsigned, unsigned(address)),
+                                              Q_ARG(unsigned, unsigned(size))))
+        memory->showWindow();
+    });
+    connect(symbols, &SymbolsWindow::locateDisassemblyRequested, this, [](quint32 address) {
+      auto *disassembly = qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_disassembly_window")));
+      QLineEdit *field = disassembly ? disassembly->findChild<QLineEdit *>() : nullptr;
+      if (!field)
+        return;
+      disassembly->showWindow();
+      field->setText(QStringLiteral("0x%1").arg(address, 8, 16, QLatin1Char('0')));
+      QMetaObject::invokeMethod(disassembly, "locate");
+    });
+    connect(symbols, &SymbolsWindow::addToWatchRequested, this,
+            [this](const QString &name, const QString &file, int line) {
+              WatchWindow *watch = WatchWindow::activeWatchWindow();
+              if (!watch)
+                watch = qobject_cast<WatchWindow *>(dockWindow(QStringLiteral("Watch1")));
+              if (watch) {
+                watch->addWatch(file, line, name, name);
+                watch->showWindow();
+              }
+            });
+    connect(symbols, &SymbolsWindow::exportText, this, [this](const QString &text) {
+      if (TolmCodeEdit *editor = newTextDocument(QStringLiteral("Symbols%1.txt")))
+        editor->setText(text);
+    });
+    connect(symbols, &SymbolsWindow::findInFilesRequested, this, [this](const QString &text, int scope) {
+      FindParameters request;
+      request.findText = text;
+      request.context = scope == SymbolsWindow::ProjectScope ? int(FindWindow::CurrentProject)
+                                                             : int(FindWindow::EntireSolution);
+      request.flags = FindParameters::WholeWord | FindParameters::MatchCase;
+      request.fileTypes = QStringLiteral("*.*");
+      if (FindWindow *window = findWindow()) {
+        window->showWindow();
+        window->find(request);
+      }
+    });
+  }
+
+  // Each loaded solution gets a bridge of its own for the navigator; the
+  // previous one goes with the previous solution.  Its references go to the
+  // references window, whose places open in the editor.
+  auto *references = findChild<ReferencesWindow *>();
+  if (references)
+    connect(references, &ReferencesWindow::locateBookmark, this, [this](const Bookmark &place) {
+      openFileAtLine(Path(place.location()), place.column(), place.line());
+    });
+  if (auto *navigator = findChild<SourceNavigatorWindow *>()) {
+    connect(navigator, &SourceNavigatorWindow::openLocation, this,
+            [this](const QString &file, int line, int column) { openFileAtLine(Path(file), column + 1, line + 1); });
+    if (references)
+      connect(navigator, &SourceNavigatorWindow::referencesFound, references,
+              [references](const QString &name, const std::vector<SourceNavigatorModel::Location> &places) {
+                references->showWindow();
+                references->showReferences(name, places);
+              });
+    navigator->setSourceProvider([this] { return projectSources(this); });
+    if (ProjectSystem *ps = ProjectSystem::instance()) {
+      QPointer<LanguageWindowsState> guard(state);
+      connect(ps, &ProjectSystem::solutionLoaded, navigator, [guard, navigator] {
+        if (!guard)
+          return;
+        navigator->setBridge(nullptr);
+        if (clangBridge == guard->bridge)
+          clangBridge = nullptr;
+        delete guard->bridge;
+        guard->bridge = createClangBridge();
+        if (!clangBridge)
+          clangBridge = guard->bridge;
+        navigator->setBridge(guard->bridge);
+        navigator->invalidate();
+        if (auto *references = guard->parent()->findChild<ReferencesWindow *>()) {
+          references->clear();
+          references->setIndexerAvailable(guard->bridge != nullptr);
+        }
+      });
+    }
+  }
+}

@@ -1,0 +1,153 @@
+// The main window's side of the language-service windows: the outline
+// shows the current code editor, the documentation generator reads the
+// unsaved text of open editors, and the symbol browser is handed the
+// active project's executable.
+
+#include "CodeEditDocument.h"
+#include "DocGen.h"
+#include "DocGenSystem.h"
+#include "EnvironmentSettings.h"
+#include "GUIBuilder.h"
+#include "IdeTestSupport.h"
+#include "OutlineWindow.h"
+#include "SymbolsWindow.h"
+#include "SystemMacros.h"
+#include "TolmCodeEdit.h"
+#include "TolmListView.h"
+#include "TolmMessageBox.h"
+#include "TolmWindow.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+void createDockWindows(TolmWindow *window);
+
+namespace
+{
+class NoSaving : public EnvironmentSettings::SaveScheduler
+{
+public:
+  void start(int, std::function<void()>) override {}
+};
+
+QStringList shown(const OutlineWindow &window)
+{
+  QStringList rows;
+  for (QTreeWidgetItemIterator it(window.listView()); *it; ++it)
+    rows << (*it)->text(0);
+  return rows;
+}
+
+class LanguageWindows : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    testApplication();
+    if (!SystemMacros::instance())
+      macros_ = std::make_unique<SystemMacros>();
+    before_ = EnvironmentSettings::rootUserDirectory();
+    EnvironmentSettings::setRootUserDirectory(root_.path());
+    settings_ = std::make_unique<EnvironmentSettings>(new NoSaving);
+    settings_->setSaveEnabled(false);
+    settings_->defineSettings();
+    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+    TolmMessageBox::setAnswerer([](TolmMessageBox &) { return int(TolmDialog::Ok); });
+    window_ = new TolmWindow(&builder_, QString());
+    createDockWindows(window_);
+    window_->loadGUIConfiguration();
+    window_->attachLanguageWindows();
+  }
+  void TearDown() override
+  {
+    delete window_;
+    TolmMessageBox::setAnswerer({});
+    settings_.reset();
+    EnvironmentSettings::setRootUserDirectory(before_);
+  }
+
+  QString writeFile(const QString &name, const QByteArray &text)
+  {
+    QFile f(root_.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    return f.fileName();
+  }
+
+  QTemporaryDir root_;
+  QString before_;
+  std::unique_ptr<SystemMacros> macros_;
+  std::unique_ptr<EnvironmentSettings> settings_;
+  GUIBuilder builder_;
+  TolmWindow *window_ = nullptr;
+};
+} // namespace
+
+// Shown, the outline lists the current editor's file, and follows the
+// focus to another editor; once attached, attaching again changes nothing.
+TEST_F(LanguageWindows, OutlineShowsTheCurrentEditor)
+{
+  const QString led = writeFile("led.c", "int ticks;\nvoid led_on(void);\n");
+  const QString uart = writeFile("uart.c", "void uart_init(unsigned baud);\n");
+  TolmCodeEdit *ledEditor = window_->openTextFile(Path(led));
+  ASSERT_NE(ledEditor, nullptr);
+  auto *outline = window_->findChild<OutlineWindow *>();
+  ASSERT_NE(outline, nullptr);
+  window_->attachLanguageWindows();
+  window_->show();
+  outline->showWindow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(outline->editor(), ledEditor);
+  EXPECT_EQ(shown(*outline), QStringList({"ticks", "led_on (void)"}));
+
+  TolmCodeEdit *uartEditor = window_->openTextFile(Path(uart));
+  ASSERT_NE(uartEditor, nullptr);
+  // The focus moving into the editor is what the window follows.
+  emit qApp->focusChanged(ledEditor, uartEditor);
+  EXPECT_EQ(outline->editor(), uartEditor);
+  EXPECT_EQ(shown(*outline), QStringList({"uart_init (unsigned baud)"}));
+  // Focus outside any editor keeps the last one.
+  emit qApp->focusChanged(uartEditor, outline->listView());
+  EXPECT_EQ(outline->editor(), uartEditor);
+}
+
+// The documentation generator reads a file open in an editor from the
+// editor, unsaved changes included; a file no editor shows from the disk.
+TEST_F(LanguageWindows, DocumentationReadsTheOpenEditors)
+{
+  const QString header = writeFile("api.h", "/*! \\brief On disk.\n\\synopsis */\nvoid on_disk(void);\n");
+  const QString closed = writeFile("closed.h", "/*! \\brief Closed.\n\\synopsis */\nvoid closed_one(void);\n");
+  TolmCodeEdit *editor = window_->openTextFile(Path(header));
+  ASSERT_NE(editor, nullptr);
+  editor->setText("/*! \\brief Typed.\n\\synopsis */\nvoid typed_not_saved(void);\n");
+  QStringList lines;
+  ASSERT_TRUE(DocGenSystem::instance()->editorLines(header, lines));
+  EXPECT_EQ(lines, editor->lines());
+  EXPECT_FALSE(DocGenSystem::instance()->editorLines(closed, lines));
+
+  DocGen preview;
+  const QString html = preview.preview(0, header, nullptr, 0);
+  EXPECT_TRUE(html.contains("typed_not_saved")) << html.toStdString();
+  EXPECT_FALSE(html.contains("on_disk"));
+  DocGen other;
+  EXPECT_TRUE(other.preview(0, closed, nullptr, 0).contains("closed_one"));
+
+  // The window gone, the engine's own answers are back.
+  delete window_;
+  window_ = nullptr;
+  EXPECT_FALSE(DocGenSystem::instance()->editorLines(header, lines));
+}
+
+// Without an active project the symbol browser has no program to list.
+TEST_F(LanguageWindows, SymbolBrowserWithoutProject)
+{
+  auto *symbols = window_->findChild<SymbolsWindow *>();
+  ASSERT_NE(symbols, nullptr);
+  symbols->update();
+  EXPECT_EQ(symbols->listView()->topLevelItemCount(), 0);
+  EXPECT_EQ(symbols->listView()->emptyText(), QString("No symbols"));
+}
