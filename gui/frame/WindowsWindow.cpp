@@ -61,7 +61,8 @@ void WindowListViewItem::update(const EditorEntry &e, bool showSizes, int sizeUn
   path_ = e.path;
   lines_ = e.lines;
   size_ = e.size;
-  setIcon(NameColumn, e.window && !e.window->windowIcon().isNull() ? e.window->windowIcon() : defaultIcon);
+  const QIcon icon = e.window && !e.window->windowIcon().isNull() ? e.window->windowIcon() : defaultIcon;
+  setPixmap(NameColumn, icon.pixmap(16, 16));
   setText(NameColumn, QFileInfo(e.path).fileName() + (e.modified ? QStringLiteral(" *") : QString()));
   if (!showSizes)
     return;
@@ -307,9 +308,10 @@ void WindowsWindow::refresh()
           if (!editorOfItem(windowList_->topLevelItem(i)) && windowList_->topLevelItem(i)->text(0) == folderName)
             folder = windowList_->topLevelItem(i);
         if (!folder) {
-          folder = new TolmListViewItem(windowList_, QStringList{folderName});
-          folder->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon));
-          folder->setExpanded(true);
+          auto *made = new TolmListViewItem(windowList_, QStringList{folderName});
+          made->setPixmap(0, style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16));
+          made->setExpanded(true);
+          folder = made;
         }
         item = new WindowListViewItem(folder, e.window);
       } else {
@@ -568,7 +570,8 @@ void WindowSelector::keyReleaseEvent(QKeyEvent *event)
   }
   if (held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
     return;
-  if (event->isAutoRepeat())
+  // Nothing once the popup has gone (the key that closed it comes up).
+  if (event->isAutoRepeat() || !isVisible())
     return;
   if (buttons_.isEmpty()) {
     hide();
