@@ -4,11 +4,16 @@
 #include "FrameTestSupport.h"
 #include "GUIBuilder.h"
 #include "TolmAction.h"
+#include "TolmDockWindow.h"
 #include "TolmListView.h"
+#include "TolmPopupMenu.h"
+#include "WindowGroup.h"
 #include "WindowsWindow.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QWidgetAction>
 #include <QTest>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -684,4 +689,74 @@ TEST(WindowSelector, CtrlTabHeldStepsAndReleasingControlChooses)
   }
   EXPECT_TRUE(set.editors.log.isEmpty());
   WindowsWindow::setEditorSource({});
+}
+
+TEST(WindowGroupAllFiles, OneColumnPerFileKindOfDocumentButtons)
+{
+  WindowsSettings settings;
+  QWidget top;
+  auto *layout = new QHBoxLayout(&top);
+  auto *group = new WindowGroup(&top, "AllFilesGroup", "Editors");
+  layout->addWidget(group);
+  top.resize(700, 400);
+  top.show();
+  EditorSet set;
+  WindowsWindow::setEditorSource(set.source());
+  const auto menuPanel = [&] {
+    emit group->allFilesMenu()->aboutToShow();
+    const QList<QAction *> items = group->allFilesMenu()->actions();
+    auto *action = items.size() == 1 ? qobject_cast<QWidgetAction *>(items.first()) : nullptr;
+    return action ? action->defaultWidget() : nullptr;
+  };
+  // No editors: the menu says so.
+  QWidget *panel = menuPanel();
+  ASSERT_NE(panel, nullptr);
+  QStringList labels;
+  for (QLabel *label : panel->findChildren<QLabel *>())
+    labels << label->text();
+  EXPECT_EQ(labels, QStringList{"No editors"});
+  EXPECT_TRUE(group->allFilesButton()->isHidden());
+
+  // One editor: no all-files button; two: one.  A dock window is no editor.
+  QWidget *uart = set.add("/p/uart.c");
+  group->addWindow(uart, WindowGroup::Shown);
+  auto *dock = new TolmDockWindow("Output", "OutputWindow", &top, "$ide_all_files_output");
+  group->addWindow(dock, WindowGroup::Shown);
+  EXPECT_EQ(group->editorWindows(), QList<QWidget *>{uart});
+  EXPECT_TRUE(group->allFilesButton()->isHidden());
+  QWidget *board = set.add("/p/board.h");
+  group->addWindow(board, WindowGroup::Shown);
+  EXPECT_FALSE(group->allFilesButton()->isHidden());
+  QWidget *main = set.add("/p/main.c");
+  group->addWindow(main, WindowGroup::Shown);
+  // An editor of another group is not listed.
+  set.add("/p/other.c");
+
+  panel = menuPanel();
+  ASSERT_NE(panel, nullptr);
+  QStringList headings, buttons;
+  for (QLabel *label : panel->findChildren<QLabel *>())
+    if (label->objectName() == "SwitchHeading")
+      headings << label->text();
+  for (WindowButton *button : panel->findChildren<WindowButton *>())
+    buttons << button->text();
+  EXPECT_EQ(headings, (QStringList{"C Header Files", "C Source Files"}));
+  EXPECT_EQ(buttons, (QStringList{"board.h", "main.c", "uart.c"}));
+  EXPECT_EQ(panel->findChildren<WidgetSeparator *>().size(), 1);
+  QDir().mkpath(QStringLiteral("/tmp/shots/frame-windows"));
+  panel->adjustSize();
+  panel->grab().save(QStringLiteral("/tmp/shots/frame-windows/all-files-menu.png"));
+
+  // A button focuses its window.
+  for (WindowButton *button : panel->findChildren<WindowButton *>())
+    if (button->text() == "main.c")
+      button->click();
+  EXPECT_EQ(set.editors.log, QStringList{"focus main.c"});
+  // A rebuilt menu holds the one panel again.
+  ASSERT_NE(menuPanel(), nullptr);
+  EXPECT_EQ(group->allFilesMenu()->actions().size(), 1);
+  for (QWidget *w : {uart, board, main})
+    group->removeWindow(w);
+  group->removeWindow(dock);
+  delete dock;
 }
