@@ -36,9 +36,12 @@ EditorEntry TolmWindow::windowsEditorEntry(QWidget *editor)
   if (auto *code = qobject_cast<TolmCodeEdit *>(editor)) {
     CodeEditDocument *document = code->document();
     entry.lines = document->lineCount();
-    // The bytes a save would write; encoding every document costs, so only
+    // The bytes a save would write: an unchanged document's are those
+    // read or written last; a changed one is encoded, which costs, so only
     // while the sizes are shown.
-    if (sizesShown())
+    if (!document->isModified() && document->hasPath())
+      entry.size = document->fileSize();
+    else if (sizesShown())
       entry.size = document->encodedText().size();
     return entry;
   }

@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -132,10 +134,14 @@ TEST_F(MainWindowWindows, TheWindowListsRealFilesAndFollowsEditsSavesRenamesAndC
   main->document()->insertText(CodeBufferPosition(0, 0), "/* edited */\n");
   ASSERT_NE(row("main.c *"), nullptr);
   EXPECT_EQ(row("main.c *")->lines(), editorLines(file("main.c")) + 1);
+  // A changed document's size is what its save then writes.
+  const qint64 changedSize = row("main.c *")->size();
+  EXPECT_EQ(changedSize, QFileInfo(file("main.c")).size() + qint64(strlen("/* edited */\n")));
   w->list()->clearSelection();
   row("main.c *")->setSelected(true);
   w->saveAction()->trigger();
   ASSERT_NE(row("main.c"), nullptr);
+  EXPECT_EQ(QFileInfo(file("main.c")).size(), changedSize);
   EXPECT_EQ(row("main.c")->size(), QFileInfo(file("main.c")).size());
   EXPECT_EQ(row("main.c")->lines(), editorLines(file("main.c")));
 
