@@ -47,6 +47,15 @@ QString extensionOf(const QString &fileName)
 }
 
 EnvironmentPropertyValue *tipsOption() { return option("Environment/Windows/Show Filename Tooltips"); }
+
+// The listed name: the file name, or the caption of a document that has
+// no file yet.
+QString listedName(const EditorEntry &e)
+{
+  if (e.path.isEmpty() && e.window)
+    return e.window->windowTitle();
+  return QFileInfo(e.path).fileName();
+}
 } // namespace
 
 WindowListViewItem::WindowListViewItem(QTreeWidget *list, QWidget *editor) : TolmListViewItem(list), editor_(editor) {}
@@ -63,7 +72,7 @@ void WindowListViewItem::update(const EditorEntry &e, bool showSizes, int sizeUn
   size_ = e.size;
   const QIcon icon = e.window && !e.window->windowIcon().isNull() ? e.window->windowIcon() : defaultIcon;
   setPixmap(NameColumn, icon.pixmap(16, 16));
-  setText(NameColumn, QFileInfo(e.path).fileName() + (e.modified ? QStringLiteral(" *") : QString()));
+  setText(NameColumn, listedName(e) + (e.modified ? QStringLiteral(" *") : QString()));
   if (!showSizes)
     return;
   setText(LinesColumn, e.lines < 0 ? QString() : formatThousands(unsigned(e.lines)) + QLatin1Char(' '));
@@ -302,7 +311,7 @@ void WindowsWindow::refresh()
     WindowListViewItem *item = itemOf(e.window);
     if (!item) {
       if (groupByType_) {
-        const QString folderName = FileFilters::instance().nameForExtension(extensionOf(QFileInfo(e.path).fileName()));
+        const QString folderName = FileFilters::instance().nameForExtension(extensionOf(listedName(e)));
         QTreeWidgetItem *folder = nullptr;
         for (int i = 0; i < windowList_->topLevelItemCount() && !folder; ++i)
           if (!editorOfItem(windowList_->topLevelItem(i)) && windowList_->topLevelItem(i)->text(0) == folderName)

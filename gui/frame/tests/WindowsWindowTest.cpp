@@ -299,13 +299,17 @@ TEST(WindowsWindow, FoldersAreTheFileDialogKindsAndGoWithTheirLastEditor)
   set.add("/p/crt0.S.s");
   set.add("/p/readme");
   set.add("/p/makefile.unknownext");
+  // A document without a file yet is listed by its caption.
+  QWidget *untitled = set.add("untitled1.c");
+  set.editors.entries.last().path.clear();
   WindowsWindow::setEditorSource(set.source());
   QWidget main;
   WindowsWindow window(&main);
   EXPECT_EQ(texts(window.list()),
             (QStringList{"(Other Files)", "  makefile.unknownext", "  readme", "Assembly Source Files", "  crt0.S.s",
-                         "C Header Files", "  board.h", "C Source Files", "  main.c", "  uart.c"}));
+                         "C Header Files", "  board.h", "C Source Files", "  main.c", "  uart.c", "  untitled1.c"}));
   EXPECT_TRUE(window.list()->rootIsDecorated());
+  set.editors.entries.removeIf([untitled](const EditorEntry &e) { return e.window == untitled; });
   // Closing the header takes its folder with it.
   set.editors.entries.removeIf([header](const EditorEntry &e) { return e.window == header; });
   window.refresh();
