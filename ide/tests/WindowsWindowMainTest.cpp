@@ -16,6 +16,7 @@
 #include "WindowGroup.h"
 #include "WindowsWindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -227,6 +228,36 @@ TEST_F(MainWindowWindows, NextAndPreviousEditorUseTheSelectorWhileItsSettingIsOn
     EXPECT_EQ(window_->editorsByActivation().first(), k.expected);
     EXPECT_EQ(window_->findChild<WindowSelector *>(), nullptr);
   }
+
+  // Ctrl+Tab, the next-window command's second key, typed into the
+  // editor: the selector opens on the second most recent editor.
+  auto *next = qobject_cast<QAction *>(GUIBuilder::findObject(QStringLiteral("WindowNext")));
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(next->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Tab)));
+  EXPECT_TRUE(next->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F6)));
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_, 30000));
+  window_->focusEdit(c);
+  window_->focusEdit(b);
+  window_->focusEdit(a);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }, 30000));
+  QString heading;
+  QTimer::singleShot(0, window_, [&] {
+    if (auto *selector = window_->findChild<WindowSelector *>()) {
+      heading = selector->headingText();
+      QTest::simulateEvent(selector, false, Qt::Key_Control, Qt::ControlModifier, QString(), false);
+    }
+  });
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, window_, [&] {
+    if (auto *selector = window_->findChild<WindowSelector *>())
+      selector->hide();
+  });
+  guard.start(30000);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+  guard.stop();
+  EXPECT_EQ(heading, b->windowTitle());
+  EXPECT_EQ(window_->editorsByActivation().first(), b);
 
   // Off: no popup, the group steps to its next tab at once.
   option("Environment/Show Selector")->setValue(false);
