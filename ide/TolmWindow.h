@@ -60,6 +60,7 @@ class DebugWindowHost;
 class BreakpointWindow;
 class QuickOpenDialog;
 class DebuggerBreakpoint;
+struct EditorEntry;
 class LoadFileInterface;
 class LoadFileList;
 class SymbolicDebuggerInterface;
@@ -693,6 +694,12 @@ public:
   // An editor's path, title and modified state (code or binary editor).
   static QString editorPath(QWidget *editor);
   static bool isEditorModified(QWidget *editor);
+  // The Windows window (TolmWindowWindows.cpp): what it lists of an editor
+  // (line count and size in bytes, negative when not known) and its
+  // refresh when an editor's name, modified state or file changes.
+  static EditorEntry windowsEditorEntry(QWidget *editor);
+  void connectWindowsWindow(QWidget *editor);
+  void refreshWindowsWindow();
   // How a binary editor is made: a widget with the properties "path" and
   // "modified" and the slots "load(QString)" and "save()"; without one,
   // binary files can't be opened.

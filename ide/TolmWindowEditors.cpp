@@ -118,17 +118,17 @@ EditorFields *TolmWindow::editorFields() const
         QList<EditorEntry> list;
         if (guard)
           for (QWidget *e : guard->editors())
-            list.append(EditorEntry{e, editorPath(e), isEditorModified(e)});
+            list.append(windowsEditorEntry(e));
         return list;
       },
       [guard] {
         QList<EditorEntry> list;
         if (guard)
           for (QWidget *e : guard->editorsByActivation())
-            list.append(EditorEntry{e, editorPath(e), isEditorModified(e)});
+            list.append(windowsEditorEntry(e));
         return list;
       },
-      [guard]() -> QWidget * { return guard ? guard->currentEdit(false) : nullptr; },
+      [guard]() -> QWidget * { return guard ? guard->currentEdit(true) : nullptr; },
       [](QWidget *e) {
         if (auto *code = qobject_cast<CodeEdit *>(e))
           return code->save();
@@ -280,6 +280,7 @@ void TolmWindow::addEditor(QWidget *editor, WindowGroup *group)
   } else if (!f->binary.contains(editor)) {
     f->binary.append(editor);
   }
+  connectWindowsWindow(editor);
   WindowGroup *target = group ? group : editGroup();
   if (target)
     target->addWindow(editor, WindowGroup::Focused);

@@ -1,20 +1,27 @@
 #include "WindowGroup.h"
 
 #include "EnvironmentPropertyValue.h"
+#include "FileTypes.h"
 #include "HUD.h"
+#include "TolmLabel.h"
+#include "TolmPopupMenu.h"
 #include "TolmDockWindow.h"
 #include "TolmListView.h"
 #include "TolmToolButton.h"
 #include "WidgetStrip.h"
+#include "WindowsWindow.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QChildEvent>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QUuid>
+#include <QWidgetAction>
 #include <QWheelEvent>
 #include <QHeaderView>
 #include <QStackedWidget>
@@ -108,6 +115,20 @@ WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &ca
   buttonStrip_ = new WidgetStrip(heading_);
   buttonStrip_->setFrameStyle(QFrame::NoFrame);
   headingLayout->addWidget(buttonStrip_, 100);
+  allFilesMenu_ = new TolmPopupMenu(this, QStringLiteral("AllFilesMenu"));
+  connect(allFilesMenu_, &QMenu::aboutToShow, this, &WindowGroup::allFilesMenuAboutToShow);
+  singleButton_->setMenu(allFilesMenu_);
+  singleButton_->setPopupMode(QToolButton::InstantPopup);
+  allFilesButton_ = new QToolButton(heading_);
+  allFilesButton_->setObjectName(QStringLiteral("AllFilesButton"));
+  allFilesButton_->setAutoRaise(true);
+  allFilesButton_->setArrowType(Qt::DownArrow);
+  allFilesButton_->setToolTip(QStringLiteral("All Files"));
+  allFilesButton_->setMenu(allFilesMenu_);
+  allFilesButton_->setPopupMode(QToolButton::InstantPopup);
+  allFilesButton_->setFixedSize(20, 20);
+  allFilesButton_->hide();
+  headingLayout->addWidget(allFilesButton_);
   layout->addWidget(heading_);
   windowStack_ = new QStackedWidget(this);
   dockHereList_ = new TolmListView(windowStack_);
@@ -438,11 +459,89 @@ void WindowGroup::restorePerspective(const QString &perspective)
   restoring = false;
 }
 
+QList<QWidget *> WindowGroup::editorWindows() const
+{
+  QList<QWidget *> list;
+  const EditorSource &source = WindowsWindow::editorSource();
+  if (!source.editors)
+    return list;
+  for (const EditorEntry &e : source.editors())
+    if (e.window && windows_.contains(e.window))
+      list.append(e.window);
+  return list;
+}
+
+void WindowGroup::allFilesMenuAboutToShow()
+{
+  allFilesMenu_->clear();
+  auto *panel = new QFrame;
+  panel->setAutoFillBackground(true);
+  panel->setBackgroundRole(QPalette::Base);
+  auto *row = new QHBoxLayout(panel);
+  row->setContentsMargins(5, 5, 5, 5);
+  row->setSpacing(5);
+  QList<EditorEntry> editors;
+  const EditorSource &source = WindowsWindow::editorSource();
+  if (source.editors)
+    for (const EditorEntry &e : source.editors())
+      if (e.window && windows_.contains(e.window))
+        editors.append(e);
+  if (editors.isEmpty()) {
+    row->addSpacing(30);
+    row->addWidget(new QLabel(QStringLiteral("No editors"), panel));
+    row->addSpacing(30);
+  } else {
+    // By caption; one column per file kind, the kinds in order.
+    std::stable_sort(editors.begin(), editors.end(), [](const EditorEntry &a, const EditorEntry &b) {
+      return a.window->windowTitle() < b.window->windowTitle();
+    });
+    QMap<QString, QList<EditorEntry>> byKind;
+    for (const EditorEntry &e : editors) {
+      const QString caption = e.window->windowTitle();
+      const int dot = int(caption.lastIndexOf(QLatin1Char('.')));
+      byKind[FileFilters::instance().nameForExtension(dot < 0 ? QString() : caption.mid(dot + 1))].append(e);
+    }
+    bool first = true;
+    for (auto it = byKind.cbegin(); it != byKind.cend(); ++it) {
+      if (!first)
+        row->addWidget(new WidgetSeparator(panel, true));
+      first = false;
+      auto *column = new QVBoxLayout;
+      column->setSpacing(0);
+      column->addWidget(new TolmLabel(it.key(), panel, QStringLiteral("SwitchHeading")));
+      column->addSpacing(5);
+      for (const EditorEntry &e : it.value()) {
+        auto *button = new WindowButton(e, e.window, panel, e.window->windowTitle());
+        connect(button, &QToolButton::clicked, this, &WindowGroup::windowButtonClicked);
+        column->addWidget(button);
+      }
+      column->addStretch(100);
+      row->addLayout(column);
+    }
+  }
+  auto *item = new QWidgetAction(allFilesMenu_);
+  item->setDefaultWidget(panel);
+  allFilesMenu_->addAction(item);
+}
+
+void WindowGroup::windowButtonClicked()
+{
+  auto *button = qobject_cast<WindowButton *>(sender());
+  if (!button)
+    return;
+  QPointer<QWidget> window = button->documentWindow();
+  allFilesMenu_->close();
+  const EditorSource &source = WindowsWindow::editorSource();
+  if (window && source.focus)
+    source.focus(window);
+}
+
 void WindowGroup::updateEmptyState()
 {
   // The heading buttons name the windows; the single button stands in
   // only while there are none.
   singleButton_->setVisible(buttons_.isEmpty());
+  allFilesButton_->setVisible(editorWindows().size() >= 2);
   if (windowCount() > 0) {
     for (QWidget *w = this; w && !w->isWindow() && !w->inherits("HUD"); w = w->parentWidget())
       w->show();

@@ -14,6 +14,8 @@
 #include <QStringList>
 
 class QStackedWidget;
+class QToolButton;
+class TolmPopupMenu;
 class TolmDockWindow;
 class TolmListView;
 class TolmToolButton;
@@ -66,6 +68,13 @@ public:
   int windowCount() const { return int(shownWindows_.size()); }
   TolmToolButton *buttonOf(QWidget *window) const { return buttons_.value(window); }
   TolmToolButton *singleButton() const { return singleButton_; }
+  // The menu of every editor of the group by file kind, and the heading's
+  // small button that opens it (shown while the group holds two editors
+  // or more).
+  TolmPopupMenu *allFilesMenu() const { return allFilesMenu_; }
+  QToolButton *allFilesButton() const { return allFilesButton_; }
+  // The group's windows that are editors (as the Windows window lists them).
+  QList<QWidget *> editorWindows() const;
   // The shown windows except the current one.
   QList<QWidget *> otherWindows() const;
   void step(int direction);
@@ -82,6 +91,8 @@ public slots:
 
 private slots:
   void buttonToggled(bool on);
+  void allFilesMenuAboutToShow();
+  void windowButtonClicked();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -94,6 +105,8 @@ private:
   void writeState(QWidget *window, int index);
 
   TolmToolButton *singleButton_;
+  TolmPopupMenu *allFilesMenu_;
+  QToolButton *allFilesButton_;
   QStackedWidget *windowStack_;
   WidgetStrip *buttonStrip_;
   QFrame *heading_;

@@ -16,10 +16,12 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStyle>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
@@ -44,28 +46,104 @@ QString extensionOf(const QString &fileName)
   return dot < 0 ? QString() : fileName.mid(dot + 1);
 }
 
-// The items of editors hold their window; folders hold none.
-constexpr int WindowRole = Qt::UserRole + 1;
-QWidget *windowOfItem(const QTreeWidgetItem *item) { return item ? item->data(0, WindowRole).value<QWidget *>() : nullptr; }
+EnvironmentPropertyValue *tipsOption() { return option("Environment/Windows/Show Filename Tooltips"); }
 
-// Sorted by the numbers of the Lines and Size columns, by text otherwise.
-class WindowListViewItem : public QTreeWidgetItem
+// The listed name: the file name, or the caption of a document that has
+// no file yet.
+QString listedName(const EditorEntry &e)
 {
-public:
-  using QTreeWidgetItem::QTreeWidgetItem;
-  qint64 lines = -1, size = -1;
-  bool operator<(const QTreeWidgetItem &other) const override
-  {
-    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-    const auto *o = dynamic_cast<const WindowListViewItem *>(&other);
-    if (o && column == 1)
-      return lines < o->lines;
-    if (o && column == 2)
-      return size < o->size;
-    return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
-  }
-};
+  if (e.path.isEmpty() && e.window)
+    return e.window->windowTitle();
+  return QFileInfo(e.path).fileName();
+}
 } // namespace
+
+WindowListViewItem::WindowListViewItem(QTreeWidget *list, QWidget *editor) : TolmListViewItem(list), editor_(editor) {}
+
+WindowListViewItem::WindowListViewItem(QTreeWidgetItem *folder, QWidget *editor)
+  : TolmListViewItem(folder), editor_(editor)
+{
+}
+
+void WindowListViewItem::update(const EditorEntry &e, bool showSizes, int sizeUnit, const QIcon &defaultIcon)
+{
+  path_ = e.path;
+  lines_ = e.lines;
+  size_ = e.size;
+  const QIcon icon = e.window && !e.window->windowIcon().isNull() ? e.window->windowIcon() : defaultIcon;
+  setPixmap(NameColumn, icon.pixmap(16, 16));
+  setText(NameColumn, listedName(e) + (e.modified ? QStringLiteral(" *") : QString()));
+  if (!showSizes)
+    return;
+  setText(LinesColumn, e.lines < 0 ? QString() : formatThousands(unsigned(e.lines)) + QLatin1Char(' '));
+  // Past 32 bits the kilo units are counted here, rounded up as the
+  // formatter does, with its unit ("1 kB" less its "1").
+  QString size;
+  if (e.size >= 0 && e.size <= qint64(0xffffffffu)) {
+    size = formatKiloSize(unsigned(e.size), sizeUnit, QStringLiteral("B"), true) + QLatin1Char(' ');
+  } else if (e.size >= 0) {
+    const qint64 unit = sizeUnit == 0 ? 1000 : 1024;
+    const QString unitText = formatKiloSize(1, sizeUnit, QStringLiteral("B"), true).mid(1);
+    size = formatThousands(unsigned((e.size + unit - 1) / unit)) + unitText + QLatin1Char(' ');
+  }
+  setText(SizeColumn, size);
+  setTextAlignment(LinesColumn, Qt::AlignRight | Qt::AlignVCenter);
+  setTextAlignment(SizeColumn, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+int WindowListViewItem::compare(const QTreeWidgetItem *other, int column) const
+{
+  const auto *o = dynamic_cast<const WindowListViewItem *>(other);
+  if (o && column == LinesColumn)
+    return lines_ < o->lines_ ? -1 : lines_ > o->lines_ ? 1 : 0;
+  if (o && column == SizeColumn)
+    return size_ < o->size_ ? -1 : size_ > o->size_ ? 1 : 0;
+  return TolmListViewItem::compare(other, column);
+}
+
+WindowListToolTip::WindowListToolTip(TolmListView *list) : QObject(list), list_(list), viewport_(list->viewport())
+{
+  viewport_->installEventFilter(this);
+}
+
+QString WindowListToolTip::tipAt(const QPoint &pos, QRect *itemRect) const
+{
+  EnvironmentPropertyValue *tips = tipsOption();
+  if (!tips || !tips->toBool())
+    return QString();
+  auto *item = dynamic_cast<WindowListViewItem *>(list_->itemAt(pos));
+  if (!item)
+    return QString();
+  if (itemRect)
+    *itemRect = list_->visualItemRect(item);
+  return item->path();
+}
+
+bool WindowListToolTip::eventFilter(QObject *watched, QEvent *event)
+{
+  // The type first: the viewport sends events while the list is destroyed.
+  if (event->type() != QEvent::ToolTip || watched != viewport_)
+    return QObject::eventFilter(watched, event);
+  auto *help = static_cast<QHelpEvent *>(event);
+  QRect rect;
+  const QString tip = tipAt(help->pos(), &rect);
+  if (tip.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(help->globalPos(), tip, list_->viewport(), rect);
+  return true;
+}
+
+WindowButton::WindowButton(const EditorEntry &editor, QWidget *window, QWidget *parent, const QString &name)
+  : QToolButton(parent), window_(window)
+{
+  setObjectName(name);
+  setAutoRaise(true);
+  setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  setIcon(window && !window->windowIcon().isNull() ? window->windowIcon() : style()->standardIcon(QStyle::SP_FileIcon));
+  setText(window ? window->windowTitle() : QFileInfo(editor.path).fileName());
+  setToolTip(editor.path);
+}
 
 void WindowsWindow::setEditorSource(const EditorSource &s) { source() = s; }
 
@@ -79,6 +157,8 @@ WindowsWindow::WindowsWindow(QWidget *parent)
   windowList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   windowList_->setHeaderLabels({QStringLiteral("Name")});
   windowList_->setEmptyText(QStringLiteral("No open editors"));
+  windowList_->setSorting(WindowListViewItem::NameColumn);
+  toolTip_ = new WindowListToolTip(windowList_);
   auto make = [this](const char *name, const char *text, const char *menuText, const char *tip, bool toggle,
                      QStyle::StandardPixmap icon) {
     auto *action = new TolmAction(this, QString::fromLatin1(name), toggle);
@@ -188,13 +268,21 @@ void WindowsWindow::settingChanged(const QString &key)
   }
 }
 
-QTreeWidgetItem *WindowsWindow::itemOf(QWidget *window) const
+WindowListViewItem *WindowsWindow::itemOf(QWidget *window) const
 {
   for (QTreeWidgetItemIterator it(windowList_); *it; ++it)
-    if (windowOfItem(*it) == window)
-      return *it;
+    if (auto *item = dynamic_cast<WindowListViewItem *>(*it); item && item->editor() == window)
+      return item;
   return nullptr;
 }
+
+namespace {
+QWidget *editorOfItem(const QTreeWidgetItem *item)
+{
+  const auto *w = dynamic_cast<const WindowListViewItem *>(item);
+  return w ? w->editor() : nullptr;
+}
+} // namespace
 
 void WindowsWindow::refresh()
 {
@@ -207,7 +295,7 @@ void WindowsWindow::refresh()
   // Items of editors that closed go, and folders they leave empty.
   QList<QTreeWidgetItem *> gone;
   for (QTreeWidgetItemIterator it(windowList_); *it; ++it)
-    if (QWidget *w = windowOfItem(*it); w && !open.contains(w))
+    if (QWidget *w = editorOfItem(*it); w && !open.contains(w))
       gone.append(*it);
   for (QTreeWidgetItem *item : gone) {
     QTreeWidgetItem *folder = item->parent();
@@ -217,49 +305,39 @@ void WindowsWindow::refresh()
   }
   QWidget *current = source().current ? source().current() : nullptr;
   EnvironmentPropertyValue *unit = option("Environment/Size Display Unit");
-  QTreeWidgetItem *currentItem = nullptr;
+  const QIcon documentIcon = style()->standardIcon(QStyle::SP_FileIcon);
+  WindowListViewItem *currentItem = nullptr;
   for (const EditorEntry &e : list) {
-    auto *item = static_cast<WindowListViewItem *>(itemOf(e.window));
-    const QString fileName = QFileInfo(e.path).fileName();
+    WindowListViewItem *item = itemOf(e.window);
     if (!item) {
       if (groupByType_) {
-        const QString kind = FileFilters::instance().nameForExtension(extensionOf(fileName));
-        const QString folderName = kind.isEmpty() ? QStringLiteral("Other Files") : kind;
+        const QString folderName = FileFilters::instance().nameForExtension(extensionOf(listedName(e)));
         QTreeWidgetItem *folder = nullptr;
-        for (int i = 0; i < windowList_->topLevelItemCount(); ++i)
-          if (!windowOfItem(windowList_->topLevelItem(i)) && windowList_->topLevelItem(i)->text(0) == folderName)
+        for (int i = 0; i < windowList_->topLevelItemCount() && !folder; ++i)
+          if (!editorOfItem(windowList_->topLevelItem(i)) && windowList_->topLevelItem(i)->text(0) == folderName)
             folder = windowList_->topLevelItem(i);
         if (!folder) {
-          folder = new WindowListViewItem(windowList_, QStringList{folderName});
-          folder->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon));
-          folder->setExpanded(true);
+          auto *made = new TolmListViewItem(windowList_, QStringList{folderName});
+          made->setPixmap(0, style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16));
+          made->setExpanded(true);
+          folder = made;
         }
-        item = new WindowListViewItem(folder);
+        item = new WindowListViewItem(folder, e.window);
       } else {
-        item = new WindowListViewItem(windowList_);
+        item = new WindowListViewItem(windowList_, e.window);
       }
-      item->setData(0, WindowRole, QVariant::fromValue(e.window));
     }
-    item->lines = e.lines;
-    item->size = e.size;
-    const QIcon icon = e.window && !e.window->windowIcon().isNull() ? e.window->windowIcon()
-                                                                     : style()->standardIcon(QStyle::SP_FileIcon);
-    item->setIcon(0, icon);
-    item->setText(0, fileName + (e.modified ? QStringLiteral(" *") : QString()));
-    item->setToolTip(0, e.path);
-    if (showSizes_) {
-      item->setText(1, e.lines < 0 ? QString() : formatThousands(unsigned(e.lines)) + QLatin1Char(' '));
-      item->setText(2, e.size < 0 ? QString()
-                                  : formatKiloSize(unsigned(e.size), unit ? unit->intValue() : 0, QStringLiteral("B"), true) +
-                                      QLatin1Char(' '));
-      item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-      item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    }
+    item->update(e, showSizes_, unit ? unit->intValue() : 0, documentIcon);
     item->setSelected(e.window == current);
     if (e.window == current)
       currentItem = item;
   }
-  windowList_->sortItems(0, Qt::AscendingOrder);
+  // Folders are never selected: the selection is the editors'.
+  for (int i = 0; i < windowList_->topLevelItemCount(); ++i)
+    if (!editorOfItem(windowList_->topLevelItem(i)))
+      windowList_->topLevelItem(i)->setSelected(false);
+  const int column = windowList_->currentSortColumn();
+  windowList_->sortItems(column < 0 ? 0 : column, windowList_->header()->sortIndicatorOrder());
   if (currentItem)
     windowList_->scrollToItem(currentItem);
   selectionChanged();
@@ -271,10 +349,10 @@ QList<QWidget *> WindowsWindow::selectedEditors() const
   for (int i = 0; i < windowList_->topLevelItemCount(); ++i) {
     QTreeWidgetItem *top = windowList_->topLevelItem(i);
     for (int j = 0; j < top->childCount(); ++j)
-      if (top->child(j)->isSelected() && windowOfItem(top->child(j)))
-        list.append(windowOfItem(top->child(j)));
-    if (top->isSelected() && windowOfItem(top))
-      list.append(windowOfItem(top));
+      if (top->child(j)->isSelected() && editorOfItem(top->child(j)))
+        list.append(editorOfItem(top->child(j)));
+    if (top->isSelected() && editorOfItem(top))
+      list.append(editorOfItem(top));
   }
   return list;
 }
@@ -301,6 +379,13 @@ void WindowsWindow::closeSelected()
     if (!source().close || !source().close(w))
       break;
   refresh();
+}
+
+void WindowsWindow::print()
+{
+  // The list is brought up to date; there is nothing to print from it.
+  if (windowList_->currentItem())
+    refresh();
 }
 
 void WindowsWindow::activate()
@@ -432,15 +517,21 @@ void WindowSelector::updateInfoFrame()
   detailsName_->setText(fileKind(QFileInfo(path).fileName()));
 }
 
-void WindowSelector::switchFocus()
+void WindowSelector::choose(QToolButton *button)
 {
-  auto *button = qobject_cast<QToolButton *>(sender());
-  if (button)
-    current_ = int(buttons_.indexOf(button));
-  QWidget *window = buttonWindows_.value(buttons_.value(current_));
+  QWidget *window = buttonWindows_.value(button);
   hide();
   if (window && source().focus)
     source().focus(window);
+}
+
+void WindowSelector::switchFocus()
+{
+  auto *button = qobject_cast<QToolButton *>(sender());
+  if (!button || !buttons_.contains(button))
+    return;
+  current_ = int(buttons_.indexOf(button));
+  choose(button);
 }
 
 void WindowSelector::showEvent(QShowEvent *event)
@@ -455,35 +546,47 @@ void WindowSelector::showEvent(QShowEvent *event)
 void WindowSelector::keyPressEvent(QKeyEvent *event)
 {
   const int n = int(buttons_.size());
-  if (n == 0 || event->key() == Qt::Key_Escape) {
+  // Escape leaves without switching, so the popup can never hold the
+  // keyboard.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
     hide();
     return;
   }
-  switch (event->key()) {
-  case Qt::Key_Tab:
-  case Qt::Key_Down:
-    select((current_ + 1) % n);
-    break;
-  case Qt::Key_Backtab:
-  case Qt::Key_Up:
-    select((current_ + n - 1) % n);
-    break;
-  case Qt::Key_Return:
-  case Qt::Key_Enter:
-    switchFocus();
-    break;
-  default:
+  if (n == 0) {
     TolmFrame::keyPressEvent(event);
+    return;
   }
+  event->accept();
+  if (event->key() == Qt::Key_Tab)
+    select((current_ + 1) % n);
+  else if (event->key() == Qt::Key_Backtab)
+    select((current_ + n - 1) % n);
+  else
+    updateInfoFrame();
 }
 
 void WindowSelector::keyReleaseEvent(QKeyEvent *event)
 {
-  // Letting go of the modifier that opened the selector chooses.
-  if (event->key() == Qt::Key_Control || event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta)
-    switchFocus();
-  else
-    TolmFrame::keyReleaseEvent(event);
+  // The modifiers still held once this key is up: a release event may
+  // carry its own key among them.
+  Qt::KeyboardModifiers held = event->modifiers();
+  switch (event->key()) {
+  case Qt::Key_Control: held &= ~Qt::ControlModifier; break;
+  case Qt::Key_Alt: held &= ~Qt::AltModifier; break;
+  case Qt::Key_Meta: held &= ~Qt::MetaModifier; break;
+  default: break;
+  }
+  if (held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    return;
+  // Nothing once the popup has gone (the key that closed it comes up).
+  if (event->isAutoRepeat() || !isVisible())
+    return;
+  if (buttons_.isEmpty()) {
+    hide();
+    return;
+  }
+  choose(buttons_.value(current_));
 }
 
 void WindowSelector::hideEvent(QHideEvent *event)

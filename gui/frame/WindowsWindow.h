@@ -8,6 +8,9 @@
 
 #include "TolmDockWindow.h"
 #include "TolmFrame.h"
+#include "TolmListViewItem.h"
+
+#include <QToolButton>
 
 #include <QList>
 #include <QMap>
@@ -18,7 +21,6 @@
 class QActionGroup;
 class QEventLoop;
 class QLabel;
-class QToolButton;
 class QTreeWidgetItem;
 class MessageBoxTitleLabel;
 class TolmAction;
@@ -46,6 +48,61 @@ struct EditorSource
   std::function<void(QWidget *)> focus;
 };
 
+// The row of one editor in the Windows window, top level or under its
+// file-type folder.  By "Lines" and "Size" rows compare the editors'
+// numbers; otherwise (and against folders) by text.
+class WindowListViewItem : public TolmListViewItem
+{
+public:
+  enum Column { NameColumn = 0, LinesColumn = 1, SizeColumn = 2 };
+  WindowListViewItem(QTreeWidget *list, QWidget *editor);
+  WindowListViewItem(QTreeWidgetItem *folder, QWidget *editor);
+
+  QWidget *editor() const { return editor_; }
+  void update(const EditorEntry &entry, bool showSizes, int sizeUnit, const QIcon &defaultIcon);
+  const QString &path() const { return path_; }
+  qint64 lines() const { return lines_; }
+  qint64 size() const { return size_; }
+  int compare(const QTreeWidgetItem *other, int column) const override;
+
+private:
+  QWidget *editor_;
+  QString path_;
+  qint64 lines_ = -1;
+  qint64 size_ = -1;
+};
+
+// The tool tips of the Windows window's list: the editor's full path while
+// "Environment/Windows/Show Filename Tooltips" is on, nothing otherwise.
+class WindowListToolTip : public QObject
+{
+  Q_OBJECT
+public:
+  explicit WindowListToolTip(TolmListView *list);
+  // The text shown for a point of the list's viewport; empty for none.
+  QString tipAt(const QPoint &viewportPos, QRect *itemRect = nullptr) const;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  TolmListView *list_;
+  QWidget *viewport_;
+};
+
+// A button that stands for a document window: its icon and caption, its
+// full path as the tool tip.
+class WindowButton : public QToolButton
+{
+  Q_OBJECT
+public:
+  WindowButton(const EditorEntry &editor, QWidget *window, QWidget *parent, const QString &name = QString());
+  QWidget *documentWindow() const { return window_; }
+
+private:
+  QPointer<QWidget> window_;
+};
+
 class WindowsWindow : public TolmDockWindow
 {
   Q_OBJECT
@@ -65,11 +122,13 @@ public:
   TolmAction *closeAction() const { return close_; }
   TolmAction *groupByTypeAction() const { return groupByTypeAction_; }
   TolmAction *alphabeticalAction() const { return alphabetical_; }
+  WindowListToolTip *listToolTip() const { return toolTip_; }
 
 public slots:
   void refresh();
   void sortAlphabetically(bool on);
   void groupByType(bool on);
+  void print();
 
 private slots:
   void closeSelected();
@@ -79,7 +138,7 @@ private slots:
   void settingChanged(const QString &key);
 
 private:
-  QTreeWidgetItem *itemOf(QWidget *window) const;
+  WindowListViewItem *itemOf(QWidget *window) const;
 
   bool groupByType_ = false;
   TolmListView *windowList_;
@@ -89,6 +148,7 @@ private:
   TolmAction *groupByTypeAction_;
   TolmAction *alphabetical_;
   QActionGroup *sortGroup_;
+  WindowListToolTip *toolTip_;
   int settingConnection_ = -1;
   bool showSizes_ = false;
 };
@@ -126,6 +186,7 @@ protected:
 
 private:
   void select(int index);
+  void choose(QToolButton *button);
 
   bool inLoop_ = false;
   QList<QToolButton *> buttons_;

@@ -112,8 +112,11 @@ TEST(WindowGroup, StatesPerspectiveKeysAndRestoring)
     top.resize(700, 300);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
-    // One button per shown window.
-    EXPECT_EQ(right->findChildren<QToolButton *>().size() - 1, right->windowCount() + 0);
+    // One button per shown window (besides the single and all-files buttons).
+    int windowButtons = 0;
+    for (QToolButton *button : right->findChildren<QToolButton *>())
+      windowButtons += button != right->singleButton() && button != right->allFilesButton();
+    EXPECT_EQ(windowButtons, right->windowCount() + 0);
     QDir().mkpath(QStringLiteral(MORVALEN_BUILD_DIR "/screens"));
     top.grab().save(QStringLiteral(MORVALEN_BUILD_DIR "/screens/window-groups.png"));
     WindowGroup::setDockWindows({});
