@@ -18,6 +18,7 @@
 #include "GUIBuilder.h"
 #include "ScriptWindow.h"
 #include "SarnelArgParse.h"
+#include "ReferencesWindow.h"
 #include "SourceNavigatorWindow.h"
 #include "SymbolsWindow.h"
 #include "TolmAction.h"
@@ -201,6 +202,8 @@ void createDockWindows(TolmWindow *window)
       dock = new SymbolsWindow(window);
     else if (objectName == QLatin1String("$ide_source_navigator"))
       dock = new SourceNavigatorWindow(window);
+    else if (objectName == QLatin1String("$ide_references_window"))
+      dock = new ReferencesWindow(window);
     else
       dock = placeholder(window, entry.caption, entry.actionName, entry.objectName, entry.sites);
     if (script) {
@@ -219,6 +222,9 @@ void createDockWindows(TolmWindow *window)
   window->createTargetWindows();
   // The debug session finds its terminal and target log.
   window->attachDebugWindows();
+  // The outline, symbol browser and navigator follow the editors and the
+  // loaded solution.
+  window->attachLanguageWindows();
   window->packageSystem();
   window->createHelpWindows();
   window->helpContentsWindow()->hide();
