@@ -28,6 +28,7 @@
 #include "ProductIdentity.h"
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
+#include "ProjectWindow.h"
 #include "TolmAction.h"
 #include "TolmBuilder.h"
 #include "TolmIdler.h"
@@ -248,6 +249,12 @@ void TolmWindow::setBuildConfiguration(const QString &name)
   const QStringList names = buildConfigurationList();
   buildFields()->configuration = names.isEmpty() || names.contains(name) ? name : names.first();
   fillConfigurationCombo(buildFields()->configuration);
+  // The explorer's generated rows and sizes are those of the configuration
+  // built; the sizes now shown are what the next build is compared with.
+  if (ProjectWindow *explorer = ProjectWindow::instance()) {
+    explorer->setShownConfiguration(buildFields()->configuration);
+    explorer->rememberAllSizes();
+  }
 }
 int TolmWindow::lastBuildResult() const { return buildFields()->lastResult; }
 void TolmWindow::setKeepLog(bool keep) { buildFields()->keepLog = keep; }
@@ -417,6 +424,9 @@ bool TolmWindow::runBuild(const QString &title, ProjectElement *node, bool batch
                         QStringLiteral("You cannot build while debugging."), TolmDialog::Ok);
     return false;
   }
+  // The sizes before the build, so that the explorer shows what it changed.
+  if (ProjectWindow *explorer = ProjectWindow::instance())
+    explorer->rememberAllSizes();
   if (!f->keepLog)
     clearAndShowBuildLog();
   f->keepLog = false;

@@ -312,8 +312,8 @@ void OutlineWindow::showDatasheet()
 {
   // Laid out from the first row and the rows after it, so that the first
   // register's block starts 10 pixels down.
-  const QFontMetrics text(datasheet_->textFont());
-  const QFontMetrics heading(datasheet_->headingFont());
+  const QFontMetrics text(datasheet_->fieldFont);
+  const QFontMetrics heading(datasheet_->nameFont);
   int y = -2 * (heading.ascent() + 5);
   model_.layoutRegisterDatasheet(model_.rows(), 0, y, [&text](const QString &label) {
     return text.horizontalAdvance(label);
@@ -328,9 +328,9 @@ void OutlineWindow::showDatasheet()
 
 void OutlineWindow::paintDatasheet(QPainter &p, const QRect &area)
 {
-  const QFont heading = datasheet_->headingFont();
-  const QFont text = datasheet_->textFont();
-  const QFont small = datasheet_->smallFont();
+  const QFont heading = datasheet_->nameFont;
+  const QFont text = datasheet_->fieldFont;
+  const QFont small = datasheet_->bitFont;
   const QFontMetrics headingMetrics(heading);
   const QColor line = palette().color(QPalette::Mid);
   const QColor ink = palette().color(QPalette::Text);

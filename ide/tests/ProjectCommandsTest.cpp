@@ -16,6 +16,8 @@
 #include "ProjectElement.h"
 #include "ProjectItem.h"
 #include "ProjectSystem.h"
+#include "BuildLog.h"
+#include "SystemMacros.h"
 #include "ProjectWindow.h"
 #include "TolmLineEdit.h"
 #include "TolmListView.h"
@@ -320,6 +322,63 @@ TEST_F(ProjectCommands, TheSizeColumnsReadTheOutputFilesOfTheBuild)
           << c.object << " " << readOnlyAsCode;
     }
   }
+}
+
+// A build in the IDE: the explorer compares the sizes with those before
+// the build, so an object that grew shows "+" and its growth in red.
+TEST_F(ProjectCommands, TheSizeColumnsShowWhatABuildInTheIDEChanged)
+{
+  // The build runs the installation's own tools ($(TolmDir)/bin/linkgen).
+  std::unique_ptr<SystemMacros> macros;
+  if (!SystemMacros::instance())
+    macros = std::make_unique<SystemMacros>();
+  defineTolmMacros(MORVALEN_INSTALL_TREE);
+  ProjectElement *project = ProjectSystem::findProject(ProjectSystem::instance()->solution(), "hello");
+  ASSERT_NE(project, nullptr);
+  window_->setActiveProject(project);
+  ProjectSystem::instance()->setLocalValue(project, "build_toolchain_directory", "Common",
+                                           MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+  window_->setBuildConfiguration("Debug");
+  settings_->option("Environment/Project Explorer/Statistics Display")->setPropertyValue("Yes");
+  settings_->option("Environment/Project Explorer/Statistics Read-Only Data Handling")->setPropertyValue("No");
+  auto logText = [this] {
+    QStringList lines;
+    std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+      lines << item->text(0);
+      for (int i = 0; i < item->childCount(); ++i)
+        walk(item->child(i));
+    };
+    for (BuildLogItem *item : window_->buildLog()->topLevelItems())
+      walk(item);
+    return lines.join("\n").toStdString();
+  };
+  ASSERT_TRUE(window_->build(7, false, false)) << boxes_.join("\n").toStdString() << logText();
+  explorer_->showStatisticsColumns();
+  for (int i = 0; i < 100 && !explorer_->displayQueue().isEmpty(); ++i)
+    explorer_->refreshNext();
+  ProjectItem *main = ProjectItem::cast(childNamed(row("hello", "Source Files"), "main.c"));
+  ASSERT_NE(main, nullptr);
+  const QString object = work_.path() + "/hello/hello Debug/main.o";
+  quint32 code = 0, data = 0, readOnly = 0;
+  readelfSizes(object, code, data, readOnly);
+  ASSERT_GT(code, 0u);
+  EXPECT_EQ(main->data(1, Qt::DisplayRole).toString(), " " + formatSignedThousands(int(code), false) + " ");
+
+  // main.c gains a function; the next build makes main.o larger.
+  QFile source(work_.path() + "/hello/main.c");
+  ASSERT_TRUE(source.open(QIODevice::Append));
+  source.write("\nint grown(int x)\n{\n  return x * 7 + 3;\n}\n");
+  source.close();
+  ASSERT_TRUE(window_->build(7, false, false));
+  explorer_->showStatisticsColumns();
+  for (int i = 0; i < 100 && !explorer_->displayQueue().isEmpty(); ++i)
+    explorer_->refreshNext();
+  quint32 grownCode = 0;
+  readelfSizes(object, grownCode, data, readOnly);
+  ASSERT_GT(grownCode, code);
+  EXPECT_EQ(main->data(1, Qt::DisplayRole).toString(),
+            " +" + formatSignedThousands(int(grownCode - code), false) + " ");
+  EXPECT_EQ(main->sizeColor(1), QColor(255, 0, 0));
 }
 
 } // namespace

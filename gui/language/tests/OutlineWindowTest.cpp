@@ -240,7 +240,7 @@ TEST_F(OutlineWindowTest, MemoryMapDatasheet)
   EXPECT_EQ(layout[1].spans[0], 9);
   for (const auto &r : layout)
     EXPECT_EQ(r.row->datasheetOffset, r.y);
-  EXPECT_GE(e.window.datasheetView()->contentHeight(), layout.back().y + layout.back().rowHeight - 1 + 40);
+  EXPECT_GE(e.window.datasheetView()->contentsHeight(), layout.back().y + layout.back().rowHeight - 1 + 40);
 
   // The caret on the second register's field row: the datasheet scrolls to
   // its block (as far as the content allows).
