@@ -1362,6 +1362,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
 uint32_t CM3BaseSimulator::compiledFloatOperation(void *machine, uint32_t packed)
 {
   CM3BaseSimulator &m = *static_cast<CM3BaseSimulator *>(machine);
+  ++m.compiledFloatCalls;
   return m.VFPSimulator::dataProcessing(packed & 15, (packed & 0x10) ? 11 : 10, (packed >> 8) & 0xFF,
                                         (packed >> 16) & 0xFF, packed >> 24) != 0;
 }
@@ -1436,6 +1437,8 @@ bool CM3BaseSimulator::compiledBlocksServe()
       f.cpacr = scs + (CPACR - scsBase);
       f.fpccr = scs + (FPCCR - scsBase);
       f.fpscr = &fpscr;
+      f.hostPlain = &hostPlain;
+      f.hostStatus = &hostStatus;
       f.floatOperation = &compiledFloatOperation;
     }
     f.mediaOperation = &compiledMediaOperation;

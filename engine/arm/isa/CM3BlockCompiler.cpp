@@ -203,6 +203,43 @@ public:
     registerForm(opcode, false, dst, src, true);
   }
   void leaAdd(int dst, int base, int32_t disp, bool wide) { memoryForm(0x8D, wide, dst, base, disp); }
+  // [base + disp] := [base + disp] | src
+  void orMemory(int base, int32_t disp, int src) { memoryForm(0x09, false, src, base, disp); }
+  // A two-byte SSE operation with its prefix (0x66, 0xF2, 0xF3 or none):
+  // reg (an xmm register, or a general one for the conversions to
+  // integers) and [base + disp], or and the register rm.
+  void sseMemory(uint8_t prefix, uint32_t opcode, int reg, int base, int32_t disp, bool wide = false)
+  {
+    if (prefix)
+      byte(prefix);
+    rex(wide, reg, 0, base);
+    byte(0x0F);
+    byte(opcode);
+    modrmMemory(reg, base, disp);
+  }
+  void sseRegister(uint8_t prefix, uint32_t opcode, int reg, int rm, bool wide = false)
+  {
+    if (prefix)
+      byte(prefix);
+    rex(wide, reg, 0, rm);
+    byte(0x0F);
+    byte(opcode);
+    byte(0xC0 | ((reg & 7) << 3) | (rm & 7));
+  }
+  // stmxcsr [base + disp]
+  void storeControlStatus(int base, int32_t disp) { memoryForm(0xAE, false, 3, base, disp, true); }
+  // The fused multiply-adds of the form 231 (opcode 0xB9 vfmadd, 0xBB
+  // vfmsub, 0xBD vfnmadd, 0xBF vfnmsub; wide: double precision): xmm dst :=
+  // xmm src * [base + disp] +/- xmm dst, dst and src below xmm8, base below
+  // r8.
+  void fusedMultiplyAdd(uint32_t opcode, bool wide, int dst, int src, int base, int32_t disp)
+  {
+    byte(0xC4);
+    byte(0xE2); // (R, X and B inverted, all clear; the 0F38 map)
+    byte((wide ? 0x80 : 0) | ((~src & 15) << 3) | 0x01); // W, vvvv, 128 bits, the 66 prefix
+    byte(opcode);
+    modrmMemory(dst, base, disp);
+  }
   void push(int r)
   {
     rex(false, 0, 0, r);
@@ -255,13 +292,16 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
     if (!field || offset < 0 || offset > 0x7FFFFFF0)
       usable = false;
   }
-  for (const void *field : {fields.floatRegisters, fields.cpacr, fields.fpccr, fields.fpscr}) {
+  for (const void *field : {fields.floatRegisters, fields.cpacr, fields.fpccr, fields.fpscr, fields.hostPlain,
+                            fields.hostStatus}) {
     const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
     if (field && (offset < 0 || offset > 0x7FFFFF00))
       fields.floatRegisters = nullptr;
   }
   if (!fields.cpacr || !fields.fpccr || !fields.fpscr || !fields.floatOperation)
     fields.floatRegisters = nullptr;
+  __builtin_cpu_init();
+  hostFusedMultiplyAdd = __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx");
 #endif
 }
 
@@ -441,6 +481,274 @@ bool CM3BlockCompiler::compilable(const Block &block)
     if (!translated)
       return false;
   }
+  return true;
+}
+
+bool CM3BlockCompiler::inlineFloat(const D &d, Emitter &out, std::vector<size_t> &slow) const
+{
+  if (!fields.hostPlain || !fields.hostStatus)
+    return false;
+  const bool dp = d.y == 11;
+  const uint32_t x = d.x & 15;
+  const int32_t registers = at(fields.floatRegisters), fpscr = at(fields.fpscr), plain = at(fields.hostPlain),
+                status = at(fields.hostStatus);
+  // S<k> and D<k> (the unit's indices), and the register of the operation's
+  // precision.
+  const auto single = [&](uint32_t k) { return registers + int32_t(4 * (k & 31)); };
+  const auto pair = [&](uint32_t k) { return registers + int32_t(8 * (k & 31)); };
+  const auto operand = [&](uint32_t k) { return dp ? pair(k) : single(k); };
+  const uint8_t prefix = dp ? 0xF2 : 0xF3;
+  enum : uint32_t { roundingAndFlush = 0x01C00000u, flush = 0x01000000u, rounding = 0x00C00000u, ixc = 0x10u };
+  enum : uint8_t { MOVS = 0x10, STORES = 0x11, SQRT = 0x51, ADDS = 0x58, MULS = 0x59, SUBS = 0x5C, DIVS = 0x5E };
+  // On to the host's operation only while FPSCR has none of the mode bits,
+  // the host rounds to nearest without flushing, and (for an operation that
+  // may be inexact) either FPSCR has IXC already or the host's inexact flag
+  // is clear, so that it tells whether this operation was.
+  const auto gate = [&](uint32_t modes, bool mayBeInexact) {
+    out.testMemoryImmediate(kMachine, fpscr, modes);
+    slow.push_back(out.jump(NE));
+    out.compareMemoryByte(kMachine, plain, 0);
+    slow.push_back(out.jump(E));
+    if (mayBeInexact) {
+      out.testMemoryImmediate(kMachine, fpscr, ixc);
+      const size_t known = out.jump(NE);
+      out.storeControlStatus(kMachine, status);
+      out.testMemoryImmediate(kMachine, status, 0x20);
+      slow.push_back(out.jump(NE));
+      out.bind(known);
+    }
+  };
+  // FPSCR.IXC |= the host's inexact flag (MXCSR bit 5) unless it is set.
+  const auto recordInexact = [&]() {
+    out.testMemoryImmediate(kMachine, fpscr, ixc);
+    const size_t known = out.jump(NE);
+    out.storeControlStatus(kMachine, status);
+    out.load(RCX, kMachine, status);
+    out.arithmeticImmediate(AND, RCX, 0x20);
+    out.shift(SHR, RCX, 1);
+    out.orMemory(kMachine, fpscr, RCX);
+    out.bind(known);
+  };
+  // The bits of xmm register k in eax (rax for a double).
+  const auto bitsOf = [&](int k, bool wide) { out.sseRegister(0x66, 0x7E, k, RAX, wide); };
+  // To the unit unless eax (rax) holds a number of at least twice the
+  // smallest normal magnitude and not an infinity: then the exact result
+  // was not tiny and did not overflow, and with operands that the host and
+  // the unit see alike nothing but inexact was raised.
+  const auto wellInRange = [&](bool wide) {
+    if (wide) {
+      out.registerForm(0x89, true, RAX, RCX); // mov rcx, rax
+      out.registerForm(0xC1, true, SHR, RCX);
+      out.byte(52);
+      out.arithmeticImmediate(AND, RCX, 0x7FF);
+      out.arithmeticImmediate(SUB, RCX, 2);
+      out.arithmeticImmediate(CMP, RCX, 0x7FD);
+    } else {
+      out.move(RCX, RAX);
+      out.arithmeticImmediate(AND, RCX, 0x7F800000u);
+      out.arithmeticImmediate(SUB, RCX, 0x01000000u);
+      out.arithmeticImmediate(CMP, RCX, 0x7E800000u);
+    }
+    slow.push_back(out.jump(AE));
+  };
+  const auto negate = [&](bool wide) {
+    if (wide) {
+      out.registerForm(0xBA, true, 7, RAX, true); // btc rax, 63
+      out.byte(63);
+    } else {
+      out.arithmeticImmediate(XOR, RAX, 0x80000000u);
+    }
+  };
+  const auto storeResult = [&](bool wide, int32_t disp) {
+    if (wide)
+      out.store64(kMachine, disp, RAX);
+    else
+      out.store(kMachine, disp, RAX);
+  };
+
+  if (x == 14) {
+    // VMOV immediate (imm4H in the Fn field, imm4L in the Fm field).
+    const uint32_t high = dp ? (d.rn & 0xF) : ((d.rn & 31) >> 1), low = dp ? (d.rm & 0xF) : ((d.rm & 31) >> 1);
+    const uint32_t imm8 = (high << 4) | low, sign = imm8 >> 7, b6 = (imm8 >> 6) & 1, fraction = imm8 & 0x3F;
+    if (dp) {
+      const uint32_t exponent = ((b6 ^ 1) << 10) | (b6 ? 0x3FCu : 0);
+      out.storeImmediate(kMachine, pair(d.rd), 0);
+      out.storeImmediate(kMachine, pair(d.rd) + 4, (sign << 31) | (exponent << 20) | (fraction << 16));
+    } else {
+      const uint32_t exponent = ((b6 ^ 1) << 7) | (b6 ? 0x7Cu : 0);
+      out.storeImmediate(kMachine, single(d.rd), (sign << 31) | (exponent << 23) | (fraction << 19));
+    }
+    return true;
+  }
+  if (x == 15) {
+    const uint32_t op = dp ? (((d.rn & 0xF) << 1) | ((d.rn >> 4) & 1)) : (d.rn & 31u);
+    // (The indices of the other precision for the conversions.)
+    const auto otherFromDouble = [](uint32_t k) { return ((k & 0xF) << 1) | ((k >> 4) & 1); };
+    const auto otherFromSingle = [](uint32_t k) { return ((k & 1) << 4) | ((k >> 1) & 0xF); };
+    switch (op) {
+    case 0: // VMOV
+    case 1: // VABS
+    case 2: // VNEG
+      if (dp) {
+        out.load64(RAX, kMachine, pair(d.rm));
+        if (op) {
+          out.registerForm(0xBA, true, op == 1 ? 6 : 7, RAX, true); // btr/btc rax, 63
+          out.byte(63);
+        }
+      } else {
+        out.load(RAX, kMachine, single(d.rm));
+        if (op)
+          out.arithmeticImmediate(op == 1 ? AND : XOR, RAX, op == 1 ? 0x7FFFFFFFu : 0x80000000u);
+      }
+      storeResult(dp, operand(d.rd));
+      return true;
+    case 3: // VSQRT
+      gate(roundingAndFlush, true);
+      out.sseMemory(prefix, SQRT, 0, kMachine, operand(d.rm));
+      bitsOf(0, dp);
+      wellInRange(dp);
+      recordInexact();
+      storeResult(dp, operand(d.rd));
+      return true;
+    case 8:
+    case 9:
+    case 10:
+    case 11: {
+      // VCMP, VCMPE (with zero): ordered operands raise nothing; FPSCR.NZCV
+      // from the host's comparison.
+      gate(flush, false);
+      out.sseMemory(prefix, MOVS, 0, kMachine, operand(d.rd));
+      if (op >= 10) {
+        out.sseRegister(0, 0x57, 1, 1); // xorps xmm1, xmm1
+        out.sseRegister(dp ? 0x66 : 0, 0x2E, 0, 1);
+      } else {
+        out.sseMemory(dp ? 0x66 : 0, 0x2E, 0, kMachine, operand(d.rm)); // ucomiss/ucomisd
+      }
+      slow.push_back(out.jump(P));
+      out.moveImmediate(RAX, 0x20000000u); // greater: C
+      const size_t notEqual = out.jump(NE);
+      out.moveImmediate(RAX, 0x60000000u); // equal: Z and C
+      out.bind(notEqual);
+      const size_t notLess = out.jump(AE);
+      out.moveImmediate(RAX, 0x80000000u); // less: N
+      out.bind(notLess);
+      out.load(RCX, kMachine, fpscr);
+      out.arithmeticImmediate(AND, RCX, 0x0FFFFFFFu);
+      out.arithmetic(OR, RCX, RAX);
+      out.store(kMachine, fpscr, RCX);
+      return true;
+    }
+    case 15: // VCVT between the precisions
+      if (dp) {
+        gate(roundingAndFlush, true);
+        out.sseMemory(0xF2, 0x5A, 0, kMachine, pair(d.rm)); // cvtsd2ss
+        bitsOf(0, false);
+        wellInRange(false);
+        recordInexact();
+        storeResult(false, single(otherFromDouble(d.rd)));
+      } else {
+        // Exact for every number.
+        gate(flush, false);
+        out.load(RAX, kMachine, single(d.rm));
+        out.arithmeticImmediate(AND, RAX, 0x7F800000u);
+        out.arithmeticImmediate(CMP, RAX, 0x7F800000u);
+        slow.push_back(out.jump(E));
+        out.sseMemory(0xF3, 0x5A, 0, kMachine, single(d.rm)); // cvtss2sd
+        out.sseMemory(0xF2, STORES, 0, kMachine, pair(otherFromSingle(d.rd)));
+      }
+      return true;
+    case 16:
+    case 17: { // VCVT from an unsigned or signed integer
+      const int32_t source = single(dp ? otherFromDouble(d.rm) : d.rm);
+      if (!dp)
+        gate(rounding, true);
+      if (op == 17) {
+        out.sseMemory(prefix, 0x2A, 0, kMachine, source); // cvtsi2ss/sd xmm0, dword
+      } else {
+        out.load(RAX, kMachine, source);
+        out.sseRegister(prefix, 0x2A, 0, RAX, true); // cvtsi2ss/sd xmm0, rax
+      }
+      if (dp) {
+        // (Exact, no flags.)
+        out.sseMemory(0xF2, STORES, 0, kMachine, pair(d.rd));
+      } else {
+        bitsOf(0, false);
+        recordInexact();
+        storeResult(false, single(d.rd));
+      }
+      return true;
+    }
+    case 24:
+    case 25:
+    case 26:
+    case 27: { // VCVT(R) to an unsigned or signed integer
+      const bool isSigned = op >= 26, towardZero = op & 1;
+      gate(towardZero ? flush : roundingAndFlush, true);
+      out.sseMemory(prefix, towardZero ? 0x2C : 0x2D, RAX, kMachine, operand(d.rm), !isSigned);
+      if (isSigned) {
+        // (The host's answer for a NaN or a value out of range.)
+        out.arithmeticImmediate(CMP, RAX, 0x80000000u);
+        slow.push_back(out.jump(E));
+      } else {
+        out.registerForm(0x89, true, RAX, RCX); // mov rcx, rax
+        out.registerForm(0xC1, true, SHR, RCX);
+        out.byte(32);
+        slow.push_back(out.jump(NE));
+      }
+      recordInexact();
+      storeResult(false, single(dp ? otherFromDouble(d.rd) : d.rd));
+      return true;
+    }
+    default:
+      return false;
+    }
+  }
+  // The arithmetic.
+  if (x == 9 || (x >= 10 && !hostFusedMultiplyAdd))
+    return false;
+  gate(roundingAndFlush, true);
+  int result = 0;
+  bool negated = false;
+  switch (x) {
+  case 0: case 1: case 2: case 3: {
+    // The product rounded on its own (and in range), then the sum.
+    out.sseMemory(prefix, MOVS, 0, kMachine, operand(d.rn));
+    out.sseMemory(prefix, MULS, 0, kMachine, operand(d.rm));
+    bitsOf(0, dp);
+    wellInRange(dp);
+    out.sseMemory(prefix, MOVS, 1, kMachine, operand(d.rd));
+    if (x == 2) {
+      out.sseRegister(prefix, SUBS, 0, 1); // VNMLS: product - d
+    } else {
+      out.sseRegister(prefix, x == 1 ? SUBS : ADDS, 1, 0); // VMLA: d + product, VMLS: d - product
+      result = 1;
+      negated = x == 3; // VNMLA: -(d + product)
+    }
+    break;
+  }
+  case 4: case 5: case 6: case 7: case 8: {
+    static const uint8_t kOperation[5] = {MULS, MULS, ADDS, SUBS, DIVS};
+    out.sseMemory(prefix, MOVS, 0, kMachine, operand(d.rn));
+    out.sseMemory(prefix, kOperation[x - 4], 0, kMachine, operand(d.rm));
+    negated = x == 5; // VNMUL
+    break;
+  }
+  default: {
+    // VFNMS: n * m - d; VFNMA: -(n * m) - d; VFMA: n * m + d; VFMS: -(n * m) + d.
+    static const uint8_t kFused[4] = {0xBB, 0xBF, 0xB9, 0xBD};
+    out.sseMemory(prefix, MOVS, 1, kMachine, operand(d.rd));
+    out.sseMemory(prefix, MOVS, 0, kMachine, operand(d.rn));
+    out.fusedMultiplyAdd(kFused[x - 10], dp, 1, 0, kMachine, operand(d.rm));
+    result = 1;
+    break;
+  }
+  }
+  bitsOf(result, dp);
+  wellInRange(dp);
+  if (negated)
+    negate(dp);
+  recordInexact();
+  storeResult(dp, operand(d.rd));
   return true;
 }
 
@@ -1210,6 +1518,18 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     case D::floatOperation: {
       if (!floatReady(i))
         return false;
+      // The host's own code where it gives the unit's result, else (and
+      // for the cases it leaves) the unit's own operation.
+      std::vector<size_t> slow;
+      const bool inlined = inlineFloat(d, out, slow);
+      if (inlined && slow.empty())
+        break;
+      size_t inlineDone = 0;
+      if (inlined) {
+        inlineDone = out.jump();
+        for (size_t jump : slow)
+          out.bind(jump);
+      }
       // The unit's own operation (its NaN, flush-to-zero, rounding and
       // flag rules) called with the deferred flags kept on the stack (four
       // pushes keep the stack 16-byte aligned); an encoding it refuses,
@@ -1225,6 +1545,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.pop(r);
       out.test(RAX, RAX);
       side(i, E);
+      if (inlined)
+        out.bind(inlineDone);
       break;
     }
     case D::mediaOperation:
