@@ -1,5 +1,6 @@
 #include "CM3BlockCompiler.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__linux__)
@@ -41,6 +42,21 @@ class CM3BlockCompiler::Emitter
 {
 public:
   std::vector<uint8_t> code;
+  // The word of the register file that eax holds at code offset heldAt (a
+  // store of eax there, then only code that changes neither eax nor that
+  // word): a load of it there reads eax instead.  Where that saved a load,
+  // no jump may land (broken: one did, and the code is not to be used).
+  size_t heldAt = SIZE_MAX;
+  int32_t heldWord = 0;
+  std::vector<size_t> elided;
+  bool broken = false;
+  bool holds(int32_t disp) const { return heldAt == here() && heldWord == disp; }
+  // After code that keeps eax and the register file (emitted from before).
+  void kept(size_t before)
+  {
+    if (heldAt == before)
+      heldAt = here();
+  }
 
   size_t here() const { return code.size(); }
   void byte(uint32_t b) { code.push_back(uint8_t(b)); }
@@ -92,7 +108,21 @@ public:
     byte(0xC0 | ((reg & 7) << 3) | (rm & 7));
   }
 
-  void load(int dst, int base, int32_t disp) { memoryForm(0x8B, false, dst, base, disp); }
+  void load(int dst, int base, int32_t disp)
+  {
+    const size_t before = here();
+    if (base == kRegisters && holds(disp)) {
+      elided.push_back(before);
+      if (dst != RAX) {
+        move(dst, RAX);
+        kept(before);
+      }
+      return;
+    }
+    memoryForm(0x8B, false, dst, base, disp);
+    if (dst != RAX)
+      kept(before);
+  }
   void load64(int dst, int base, int32_t disp) { memoryForm(0x8B, true, dst, base, disp); }
   void store64(int base, int32_t disp, int src) { memoryForm(0x89, true, src, base, disp); }
   void compare64Memory(int a, int base, int32_t disp) { memoryForm(0x3B, true, a, base, disp); }
@@ -110,7 +140,14 @@ public:
     u32(value);
   }
   void jumpTo(int target) { registerForm(0xFF, false, 4, target); }
-  void store(int base, int32_t disp, int src) { memoryForm(0x89, false, src, base, disp); }
+  void store(int base, int32_t disp, int src)
+  {
+    memoryForm(0x89, false, src, base, disp);
+    if (base == kRegisters && src == RAX) {
+      heldAt = here();
+      heldWord = disp;
+    }
+  }
   void storeImmediate(int base, int32_t disp, uint32_t value)
   {
     memoryForm(0xC7, false, 0, base, disp);
@@ -127,7 +164,21 @@ public:
     memoryForm(0x81, false, op, base, disp);
     u32(value);
   }
-  void move(int dst, int src) { registerForm(0x89, false, src, dst); }
+  void move(int dst, int src)
+  {
+    const size_t before = here();
+    registerForm(0x89, false, src, dst);
+    if (dst != RAX)
+      kept(before);
+  }
+  // setcc of the low byte of r (r8-r15: no other byte register).
+  void setByte(uint8_t cc, int r)
+  {
+    const size_t before = here();
+    registerForm(0x90 + cc, false, 0, r, true);
+    if (r >= R8)
+      kept(before);
+  }
   void moveImmediate(int dst, uint32_t value)
   {
     rex(false, 0, 0, dst);
@@ -268,6 +319,10 @@ public:
   {
     const uint32_t rel = uint32_t(int64_t(target) - int64_t(at + 4));
     std::memcpy(code.data() + at, &rel, 4);
+    if (target == here())
+      heldAt = SIZE_MAX;
+    if (std::find(elided.begin(), elided.end(), target) != elided.end())
+      broken = true;
   }
 };
 
@@ -343,7 +398,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   // The block's code, and after it the code that stops where the budget
   // ends (for a budget shorter than the block).
   Emitter out;
-  if (!translate(block, out, plan, false, false))
+  if (!translate(block, out, plan, false, false) || out.broken)
     return nullptr;
   const size_t cutOffset = (out.code.size() + 15) & ~size_t(15);
   out.code.resize(cutOffset, 0xCC);
@@ -352,7 +407,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     FlagPlan cutPlan = plan;
     std::memset(cutPlan.liveAfter, allFlags, sizeof cutPlan.liveAfter);
     Emitter cut;
-    if (!translate(block, cut, cutPlan, false, true))
+    if (!translate(block, cut, cutPlan, false, true) || cut.broken)
       return nullptr;
     out.code.insert(out.code.end(), cut.code.begin(), cut.code.end());
   }
@@ -429,6 +484,8 @@ int plainFields(uint32_t operation)
     return 2;
   case D::mediaOperation:
     return 0; // (r0-r12 only)
+  case D::tableBranch:
+    return 4; // (rn may be PC)
   case D::addHigh: case D::moveHigh: case D::compareHigh: case D::loadWordRegister: case D::loadByteRegister:
   case D::loadSignedByteRegister: case D::loadHalfwordRegister: case D::loadSignedHalfwordRegister:
   case D::storeWordRegister: case D::storeByteRegister: case D::storeHalfwordRegister:
@@ -882,11 +939,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // (SETcc of r10b and r11b: their upper bits stay 0.)
   const auto putC = [&](uint8_t cc) {
     if (!keepFlags && seen(flagBitC))
-      out.registerForm(0x90 + cc, false, 0, kC, true);
+      out.setByte(cc, kC);
   };
   const auto putV = [&]() {
     if (!keepFlags && seen(flagBitV))
-      out.registerForm(0x90 + O, false, 0, kV, true);
+      out.setByte(O, kV);
   };
   // An instruction of an IT block: what the handlers record of it and the
   // IT state after it, put once nothing can leave the block at it any more
@@ -1318,20 +1375,31 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const bool arithmetic = op == 8 || op == 10 || op == 11 || op == 13 || op == 14;
       // The operand in ecx (a shifted register: its carry to C for a
       // flag-setting logical operation, which reads no carry).
+      // MOV (ORR of nothing): the operand itself in eax.  A commutative
+      // operation whose rn eax holds: rn to ecx, the operand to eax.
+      const bool plainMove = op == 2 && d.rn == 15;
+      const bool swapped = !plainMove && d.rn != 15 && d.operation == D::dataShifted &&
+                           (op == 0 || op == 2 || op == 4 || op == 8) && out.holds(reg(d.rn));
+      if (swapped)
+        out.move(RCX, RAX);
       if (d.operation == D::dataImmediate) {
-        out.moveImmediate(RCX, d.imm);
+        out.moveImmediate(plainMove ? RAX : RCX, d.imm);
         if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
           out.moveImmediate(kC, d.rm);
       } else {
         out.load(RAX, kRegisters, reg(d.rm));
         shiftEax(d.imm >> 8, d.imm & 0xFF, !arithmetic && d.y);
-        out.move(RCX, RAX);
+        if (!plainMove && !swapped)
+          out.move(RCX, RAX);
       }
-      if (d.rn == 15)
-        out.arithmetic(XOR, RAX, RAX);
-      else
-        out.load(RAX, kRegisters, reg(d.rn));
-      switch (op) {
+      if (!plainMove && !swapped) {
+        if (d.rn == 15)
+          out.arithmetic(XOR, RAX, RAX);
+        else
+          out.load(RAX, kRegisters, reg(d.rn));
+      }
+      switch (plainMove ? 16 : op) {
+      case 16: break; // (the value is in eax)
       case 8: out.arithmetic(ADD, RAX, RCX); break;
       case 10:
       case 11:
@@ -1401,6 +1469,28 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       normalExit(i + 1);
       break;
     case D::noOperation:
+      break;
+    case D::tableBranch:
+      // The entry through the load windows (else the handlers), then PC
+      // := PC + twice it (a target from 0xFE000000 up, a return, is the
+      // handlers').
+      if (d.rn == 15)
+        out.moveImmediate(RAX, pc);
+      else
+        out.load(RAX, kRegisters, reg(d.rn));
+      out.load(RCX, kRegisters, reg(d.rm));
+      if (d.x)
+        out.arithmetic(ADD, RCX, RCX);
+      out.arithmetic(ADD, RAX, RCX);
+      window(false, d.x ? 2 : 1, d.x ? 2 : 1, i);
+      loadValue(d.x ? 2 : 1, false, RAX, 0);
+      out.arithmetic(ADD, RAX, RAX);
+      out.arithmeticImmediate(ADD, RAX, pc);
+      out.arithmeticImmediate(CMP, RAX, 0xFE000000u);
+      side(i, AE);
+      commitIT();
+      out.store(kRegisters, reg(15), RAX);
+      normalExit(i + 1);
       break;
     case D::ifThen:
       // Outside an IT block, then ITSTATE set.

@@ -92,6 +92,8 @@ struct CM3DecodedInstruction
                        // load; y 1 doubles (word pairs); rn not PC
     mediaOperation,    // the DSP multiplies, SIMD adds and saturations: the processor's operation x
                        // (CM3BaseSimulator::mediaOperation) on the 5-bit fields of imm, r0-r12 only
+    tableBranch,       // TBB (x 0), TBH (x 1): PC := PC + 2 * the byte at R(rn) + rm, or the
+                       // halfword at R(rn) + 2 * rm (rn may be PC; rm r0-r12)
     operationCount
   };
 

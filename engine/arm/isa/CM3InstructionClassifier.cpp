@@ -406,12 +406,19 @@ public:
   {
     return rd >= 13 || rn >= 13 || rm >= 13 ? general() : set(D::divide, rd, rn, rm, isUnsigned, 0, 0);
   }
-  U thumb2LoadStoreLiteral(U, U, U, U, U, U) override { return general(); }
+  U thumb2LoadStoreLiteral(U isSigned, U u, U size, U l, U rt, U imm12) override
+  {
+    // LDR.W of a word to r0-r14 (the other sizes are the decoder's).
+    if (!l || isSigned || size != 2 || rt >= 15)
+      return general();
+    return set(D::loadLiteral, rt, 0, 0, 0, 0, u ? imm12 : 0u - imm12);
+  }
   U thumb2LoadStoreUnprivileged(U, U, U, U, U, U) override { return general(); }
-  U thumb2PreloadLiteral(U, U, U) override { return general(); }
-  U thumb2PreloadImmediate12(U, U, U) override { return general(); }
-  U thumb2PreloadNegativeImmediate8(U, U, U) override { return general(); }
-  U thumb2PreloadRegister(U, U, U, U) override { return general(); }
+  // PLD and PLI: hints that change nothing here.
+  U thumb2PreloadLiteral(U, U, U) override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
+  U thumb2PreloadImmediate12(U, U, U) override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
+  U thumb2PreloadNegativeImmediate8(U, U, U) override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
+  U thumb2PreloadRegister(U, U, U, U) override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
   U thumb2LoadStoreDual(U p, U u, U w, U l, U rn, U rt, U rt2, U imm8) override
   {
     // (The literal form, the unpredictable ones and PC are the decoder's.)
@@ -420,7 +427,14 @@ public:
     return set(D::transferDual, rt, rn, 0, l | (p << 1) | (w << 2), rt2, u ? imm8 * 4 : 0u - imm8 * 4);
   }
   U thumb2LoadStoreExclusive(U, U, U, U, U) override { return general(); }
-  U thumb2LoadStoreExclusiveOther(U, U, U, U, U, U) override { return general(); }
+  U thumb2LoadStoreExclusiveOther(U l, U rn, U, U, U op, U rm) override
+  {
+    // TBB and TBH (base not SP, index r0-r12); the exclusive byte and
+    // halfword forms are the decoder's.
+    if (!l || op > 1 || rn == 13 || rm >= 13)
+      return general();
+    return set(D::tableBranch, 0, rn, rm, op, 0, 0);
+  }
   U thumb2ReturnFromException(U, U, U) override { return general(); }
   U thumb2StoreReturnState(U, U, U, U) override { return general(); }
   U thumb2BranchLinkExchange(U) override { return general(); }

@@ -667,12 +667,41 @@ struct Generator
     }
   }
 
+  // TBB or TBH on PC and an index of 0-3, the table after it, then four
+  // adds that its entries lead into; sometimes a 32-bit literal load of a
+  // word of the loop (at any alignment) or PLD instead.
+  void tableBranch()
+  {
+    const uint32_t k = pick(4);
+    if (k == 3) {
+      // ldr.w rt, [pc, #+-imm] (any alignment), or pld [r7, #imm]
+      if (pick(2))
+        w(0xF85F | (pick(2) << 7), (any() << 12) | pick(24));
+      else
+        w(0xF897, 0xF000 | pick(4096));
+      return;
+    }
+    const uint32_t index = low(), halfwords = k == 0 ? 2 : 4;
+    h(0x2000 | (index << 8) | pick(4)); // movs index, #0-3
+    w(0xE8DF, 0xF000 | (halfwords == 4 ? 0x10 : 0) | index); // tbb [pc, index] / tbh [pc, index, lsl #1]
+    for (uint32_t e = 0; e < 4; e += halfwords == 2 ? 2 : 1) {
+      if (halfwords == 2)
+        h((halfwords + e) | ((halfwords + e + 1) << 8));
+      else
+        h(halfwords + e);
+    }
+    for (int e = 0; e < 4; ++e)
+      h(0x3001 | (low() << 8)); // adds rX, #1
+  }
+
   // A loop body at kStart of about length halfwords, ending in a branch
   // back to its start (sometimes a conditional one first).
   void loop(uint32_t length)
   {
     while (out.size() < length) {
-      if (thumb2 && pick(8) == 0)
+      if (thumb2 && pick(16) == 0)
+        tableBranch();
+      else if (thumb2 && pick(8) == 0)
         itBlock();
       else
         thumb2 && pick(3) == 0 ? thirtyTwoBit() : sixteenBit();
@@ -1019,6 +1048,59 @@ TEST_P(SimulatorBlockCompiler, CodeWrittenIntoACompiledBlockRunsAsWritten)
   const uint32_t from = r[3];
   ASSERT_EQ(pair.run(600), "");
   EXPECT_EQ((r[3] - from) % 3, 0u) << "the old instruction ran after the debugger's write";
+}
+
+// A switch through TBB (and TBH) in a loop: r1 := r0 & 3 picks one of four
+// cases, each adding its number plus one to r2 and branching back.  The
+// head and the cases are compiled; after n rounds r2 is the sum of
+// (i & 3) + 1 for i from 1 to n, on the compiled machine, the handlers and
+// the processor's own steps alike, through runs that end anywhere.
+TEST_P(SimulatorBlockCompiler, TableBranchesAreCompiled)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no TBB on v6-M";
+  for (int halfwords = 0; halfwords < 2; ++halfwords) {
+    SCOPED_TRACE(halfwords ? "tbh" : "tbb");
+    Machines pair(kind, true);
+    // adds r0, #1; movs r1, #3; ands r1, r0; tbb [pc, r1] (tbh [pc, r1, lsl #1])
+    std::vector<uint16_t> code = {0x3001, 0x2103, 0x4001, 0xE8DF, uint16_t(halfwords ? 0xF011 : 0xF001)};
+    const uint32_t table = kStart + 10, cases = table + (halfwords ? 8 : 4);
+    for (uint32_t k = 0; k < 4; k += halfwords ? 1 : 2) {
+      const uint32_t first = (cases + 4 * k - table) / 2, second = (cases + 4 * (k + 1) - table) / 2;
+      code.push_back(uint16_t(halfwords ? first : first | (second << 8)));
+    }
+    for (uint32_t k = 0; k < 4; ++k) {
+      const uint32_t branchAt = cases + 4 * k + 2;
+      code.push_back(uint16_t(0x3201 + k)); // adds r2, #k + 1
+      code.push_back(uint16_t(0xE000 | (((kStart - (branchAt + 4)) >> 1) & 0x7FF))); // b (the start)
+    }
+    pair.code(kStart, code);
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[15] = kStart;
+      r[0] = r[1] = r[2] = 0;
+    });
+    uint64_t steps = 0;
+    for (uint32_t n = 0; n < 700; ++n) {
+      const uint32_t length = n < 300 ? 6 : 1 + (n * 7) % 40;
+      ASSERT_EQ(pair.run(length), "") << "run " << n;
+      steps += length;
+    }
+    // (Six steps a round: the add of r0 is its first, the add of r2 its
+    // fifth.)
+    const uint32_t *r = pair.machine[0]->registerFile.values;
+    const uint32_t rounds = uint32_t(steps / 6), rest = uint32_t(steps % 6);
+    uint32_t sum = 0;
+    for (uint32_t i = 1; i <= rounds + (rest >= 5 ? 1 : 0); ++i)
+      sum += (i & 3) + 1;
+    EXPECT_EQ(r[0], rounds + (rest >= 1 ? 1 : 0));
+    EXPECT_EQ(r[2], sum);
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_GE(pair.machine[0]->compiledBlocks(), 5u);
+#endif
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, SimulatorBlockCompiler, ::testing::ValuesIn(kMachines), kindName);
