@@ -1395,6 +1395,11 @@ void CM3BaseSimulator::mediaOperation(uint32_t hook, uint32_t packed)
   case 11: signedMostSignificantMultiplySubtract(a(0), a(1), a(2), a(3), a(4)); break;
   case 12: thumb2SaturateBitField(a(0), a(1), a(2), a(3), a(4)); break;
   case 13: saturatingArithmetic(a(0), a(1), a(2), a(3)); break;
+  case 15: packHalfword(a(0), a(1), a(2), a(3), a(4)); break;
+  case 16: selectBytes(a(0), a(1), a(2)); break;
+  case 17: unsignedSumAbsoluteDifferences(a(0), a(1), a(2)); break;
+  case 18: unsignedSumAbsoluteDifferencesAccumulate(a(0), a(1), a(2), a(3)); break;
+  case 19: extend(a(0), a(1), a(2), a(3), a(4)); break;
   default: parallelAddSubtract(a(0), a(1), a(2), a(3), a(4)); break;
   }
 }

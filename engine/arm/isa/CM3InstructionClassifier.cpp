@@ -337,8 +337,11 @@ public:
   {
     return media(11, {rd, ra, rm, round, rn}, 0x17);
   }
-  U unsignedSumAbsoluteDifferences(U, U, U) override { return general(); }
-  U unsignedSumAbsoluteDifferencesAccumulate(U, U, U, U) override { return general(); }
+  U unsignedSumAbsoluteDifferences(U rd, U rm, U rn) override { return media(17, {rd, rm, rn}, 0x7); }
+  U unsignedSumAbsoluteDifferencesAccumulate(U rd, U ra, U rm, U rn) override
+  {
+    return media(18, {rd, ra, rm, rn}, 0xF);
+  }
   U armDivide(U, U, U, U) override { return general(); }
   U armUndefined() override { return general(); }
   U armSupervisorCall(U) override { return general(); }
@@ -347,10 +350,13 @@ public:
   U armPreload(U, U, U, U, U) override { return general(); }
   U armStoreReturnState(U, U, U, U) override { return general(); }
   U armReturnFromException(U, U, U, U) override { return general(); }
-  U packHalfword(U, U, U, U, U) override { return general(); }
+  U packHalfword(U rn, U rd, U shiftAmount, U tb, U rm) override
+  {
+    return media(15, {rn, rd, shiftAmount, tb, rm}, 0x13);
+  }
   U saturate(U, U, U, U, U, U) override { return general(); }
   U saturate16(U, U, U, U) override { return general(); }
-  U selectBytes(U, U, U) override { return general(); }
+  U selectBytes(U rn, U rd, U rm) override { return media(16, {rn, rd, rm}, 0x7); }
   U armByteReverse(U, U, U, U) override { return general(); }
   U bitFieldInsert(U msb, U rd, U lsb, U rn) override
   {
@@ -455,9 +461,12 @@ public:
   }
   U extend(U op, U rn, U rd, U rotation, U rm) override
   {
-    // The byte and halfword forms; not the dual-halfword ones (2, 3).
-    if (op == 2 || op == 3 || rd >= 13 || rm >= 13 || (rn >= 13 && rn != 15))
+    // The byte and halfword forms; the dual ones (2, 3: SXTB16, UXTB16 and
+    // their adds) as the processor's own operation.
+    if (rd >= 13 || rm >= 13 || (rn >= 13 && rn != 15))
       return general();
+    if (op == 2 || op == 3)
+      return media(19, {op, rn, rd, rotation, rm}, 0x14);
     return set(D::extend32, rd, rn, rm, op, 0, 8 * rotation);
   }
   U sendEventWide() override { return general(); }

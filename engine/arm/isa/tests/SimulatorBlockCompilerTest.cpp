@@ -388,7 +388,23 @@ struct Generator
   // arithmetic, SSAT/USAT and their 16-bit forms.
   void media()
   {
-    switch (pick(5)) {
+    switch (pick(6)) {
+    case 5: {
+      // SEL (after the SIMD adds set GE), PKHBT/PKHTB, USAD8/USADA8,
+      // SXTB16/UXTB16 and their adds
+      const uint32_t rd = any(), rn = any(), rm = any();
+      switch (pick(4)) {
+      case 0: w(0xFAA0 | rn, 0xF080 | (rd << 8) | rm); break;
+      case 1: {
+        const uint32_t imm5 = pick(32);
+        w(0xEAC0 | rn, ((imm5 >> 2) << 12) | (rd << 8) | ((imm5 & 3) << 6) | (pick(2) << 5) | rm);
+        break;
+      }
+      case 2: w(0xFB70 | rn, ((pick(2) ? 15 : any()) << 12) | (rd << 8) | rm); break;
+      default: w(0xFA20 | (pick(2) << 4) | (pick(2) ? 15 : rn), 0xF080 | (rd << 8) | (pick(4) << 4) | rm); break;
+      }
+      break;
+    }
     case 0: {
       // SMLAD/SMUAD, SMLAW/SMULW, SMLSD/SMUSD, SMMLA/SMMUL, SMMLS (X, top
       // halfword or rounding)
