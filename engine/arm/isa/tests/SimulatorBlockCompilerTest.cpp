@@ -1378,8 +1378,9 @@ TEST(SimulatorBlockCompilerFloat, OperationsAtTheEdgesMatchTheUnitAndTheHost)
               ASSERT_EQ(c.fpscr, h.fpscr) << what.str();
               for (int k = 0; k < 64; ++k)
                 ASSERT_EQ(c.s[k], h.s[k]) << what.str() << " s" << std::dec << k;
-              if (cases % 4096 == 0)
+              if (cases % 4096 == 0) {
                 ASSERT_EQ(pair.differences(), "") << what.str();
+              }
 
               // The host's answer where it is the architecture's.
               const uint32_t rmode = (mode.fpscr >> 22) & 3;
