@@ -845,24 +845,26 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   std::vector<size_t> epilogueJumps;
   // The entry being translated.
   uint32_t current = 0;
-  const auto normalExit = [&](uint32_t index) {
-    plan.leaves[current] = true;
-    out.moveImmediate(RAX, index);
-    epilogueJumps.push_back(out.jump());
-  };
   // Out of the block at a branch to target from the entry before index (or
   // past the end): straight into the code of the block that followed there
   // last while the handlers would run it next in the same chain (it starts
   // there, matches memory, is compiled, fits the budget, and no IT block
   // goes on into it), else back to the runner.
-  const auto chainedExit = [&](uint32_t index, uint32_t target, uint32_t slot) {
+  // (dynamic: the target is the one PC holds, and slot 1 the block that
+  // followed a branch out last.)
+  const auto chainedExitTo = [&](uint32_t index, uint32_t target, uint32_t slot, bool dynamic) {
     plan.leaves[current] = true;
     std::vector<size_t> plain;
     out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(&block.successor[slot]));
     out.load64(RAX, RAX, 0);
     out.registerForm(0x85, true, RAX, RAX); // test rax, rax
     plain.push_back(out.jump(E));
-    out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
+    if (dynamic) {
+      out.load(RCX, kRegisters, reg(15));
+      out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, start)));
+    } else {
+      out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
+    }
     plain.push_back(out.jump(NE));
     out.load64(RCX, RAX, int32_t(offsetof(Block, stamp)));
     out.compare64Memory(RCX, kMachine, chainStamp);
@@ -874,7 +876,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.load(RCX, RCX, 0);
     out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, compiledEpoch)));
     plain.push_back(out.jump(NE));
-    out.moveImmediate(RCX, target);
+    if (dynamic)
+      out.load(RCX, kRegisters, reg(15));
+    else
+      out.moveImmediate(RCX, target);
     out.arithmeticMemory(SUB, RCX, kMachine, chainBase);
     out.arithmeticMemory(CMP, RCX, kMachine, chainSpan);
     plain.push_back(out.jump(A));
@@ -899,6 +904,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.moveImmediate(RAX, index);
     epilogueJumps.push_back(out.jump());
   };
+  const auto chainedExit = [&](uint32_t index, uint32_t target, uint32_t slot) {
+    chainedExitTo(index, target, slot, false);
+  };
+  // Out of the block with PC set by the entry before index (BX, a load of
+  // PC): on into the block that followed there last as chainedExit goes
+  // on, while it starts where PC points.
+  const auto computedExit = [&](uint32_t index) { chainedExitTo(index, 0, 1, true); };
   const auto side = [&](uint32_t index, int cc) {
     plan.sideExit[current] = true;
     sideExits[index].push_back(out.jump(cc));
@@ -1466,7 +1478,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.storeImmediate(kRegisters, reg(14), e.next | 1);
       out.arithmeticImmediate(AND, RAX, ~1u);
       out.store(kRegisters, reg(15), RAX);
-      normalExit(i + 1);
+      computedExit(i + 1);
       break;
     case D::noOperation:
       break;
@@ -1490,7 +1502,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       side(i, AE);
       commitIT();
       out.store(kRegisters, reg(15), RAX);
-      normalExit(i + 1);
+      computedExit(i + 1);
       break;
     case D::ifThen:
       // Outside an IT block, then ITSTATE set.
@@ -1724,7 +1736,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         }
       }
       if (list & 0x8000u)
-        normalExit(i + 1);
+        computedExit(i + 1);
       break;
     }
     case D::storeMultiple: {
