@@ -1438,6 +1438,9 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.storeBase = &storeWindow.base;
     f.storeSize = &storeWindow.size;
     f.storeReadOnly = &storeWindow.readOnly;
+    f.loadSpan = &loadWindow.loadSpan;
+    f.otherLoadSpan = &otherLoadWindow.loadSpan;
+    f.storeSpan = &storeWindow.storeSpan;
     f.codeLow = &blockCodeLow;
     f.codeSpan = &blockCodeSpan;
     f.inITBlock = &inITBlock;

@@ -341,7 +341,8 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
                              fields.storeBase,     fields.storeSize,  fields.storeReadOnly, fields.codeLow,
                              fields.codeSpan,      fields.inITBlock,  fields.condition,   fields.conditionPassed,
                              fields.chainStamp,    fields.chainBlock, fields.chainBase,   fields.chainSpan,
-                             fields.otherLoadData, fields.otherLoadBase, fields.otherLoadSize};
+                             fields.otherLoadData, fields.otherLoadBase, fields.otherLoadSize,
+                             fields.loadSpan,      fields.otherLoadSpan, fields.storeSpan};
   for (const void *field : all) {
     const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
     if (!field || offset < 0 || offset > 0x7FFFFFF0)
@@ -1007,20 +1008,31 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.testImmediate(RAX, alignment - 1);
       side(index, NE);
     }
-    out.move(RCX, RAX);
-    out.arithmeticMemory(SUB, RCX, kMachine, at(isStore ? fields.storeBase : fields.loadBase));
-    out.leaAdd(RDX, RCX, int32_t(length), true);
-    out.load(RSI, kMachine, at(isStore ? fields.storeSize : fields.loadSize));
-    out.arithmetic64(CMP, RDX, RSI);
+    // (An access of up to 4 bytes: its offset below the span; a longer one:
+    // offset + length within the size.)
+    const bool short_ = length <= 4;
+    const auto compareWith = [&](const void *base, const void *size, const void *span) {
+      out.move(RCX, RAX);
+      out.arithmeticMemory(SUB, RCX, kMachine, at(base));
+      if (short_) {
+        out.arithmeticMemory(CMP, RCX, kMachine, at(span));
+      } else {
+        out.leaAdd(RDX, RCX, int32_t(length), true);
+        out.load(RSI, kMachine, at(size));
+        out.arithmetic64(CMP, RDX, RSI);
+      }
+    };
+    // (The condition codes of a fit and of a miss.)
+    const int fits = short_ ? B : BE, misses = short_ ? AE : A;
+    if (isStore)
+      compareWith(fields.storeBase, fields.storeSize, fields.storeSpan);
+    else
+      compareWith(fields.loadBase, fields.loadSize, fields.loadSpan);
     if (!isStore) {
       // A load outside the window may lie in the other one.
-      const size_t inside = out.jump(BE);
-      out.move(RCX, RAX);
-      out.arithmeticMemory(SUB, RCX, kMachine, at(fields.otherLoadBase));
-      out.leaAdd(RDX, RCX, int32_t(length), true);
-      out.load(RSI, kMachine, at(fields.otherLoadSize));
-      out.arithmetic64(CMP, RDX, RSI);
-      side(index, A);
+      const size_t inside = out.jump(fits);
+      compareWith(fields.otherLoadBase, fields.otherLoadSize, fields.otherLoadSpan);
+      side(index, misses);
       out.load64(RDX, kMachine, at(fields.otherLoadData));
       const size_t done = out.jump();
       out.bind(inside);
@@ -1028,7 +1040,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.bind(done);
       return;
     }
-    side(index, A);
+    side(index, misses);
     if (isStore) {
       out.compareMemoryByte(kMachine, at(fields.storeReadOnly), 0);
       side(index, NE);

@@ -46,6 +46,9 @@ public:
     const void *loadData = nullptr, *loadBase = nullptr, *loadSize = nullptr;
     const void *otherLoadData = nullptr, *otherLoadBase = nullptr, *otherLoadSize = nullptr;
     const void *storeData = nullptr, *storeBase = nullptr, *storeSize = nullptr, *storeReadOnly = nullptr;
+    // The windows' spans: offsets below them hold any access of up to 4
+    // bytes (0: none).
+    const void *loadSpan = nullptr, *otherLoadSpan = nullptr, *storeSpan = nullptr;
     const void *codeLow = nullptr, *codeSpan = nullptr;
     // What the handlers record of an instruction of an IT block.
     const void *inITBlock = nullptr, *condition = nullptr, *conditionPassed = nullptr;
