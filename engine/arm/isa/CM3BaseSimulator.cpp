@@ -1,5 +1,7 @@
 #include "CM3BaseSimulator.h"
 
+#include <optional>
+
 #include "CM3BlockCompiler.h"
 
 #include <algorithm>
@@ -54,7 +56,7 @@ typedef CM3DecodedInstruction D;
   FULL(loadMultiple) MEMORY(storeMultiple) PURE(multiply32) MEMORY(divide) PURE(countLeadingZeros)                \
   PURE(extend32) PURE(bitField) PURE(ifThen) PURE(reverse) PURE(multiplyLong) PURE(shiftRegister) \
   MEMORY(transferDual) PURE(multiplyHalfwords) MEMORY(floatTransfer)  \
-  MEMORY(floatOperation) MEMORY(floatMultiple) PURE(mediaOperation)
+  MEMORY(floatOperation) MEMORY(floatMultiple) PURE(mediaOperation) FULL(tableBranch)
 
 // The operations with handlers for each x, in the order of the dispatch
 // values from shiftImmediateBy on.
@@ -168,8 +170,11 @@ int CM3BaseSimulator::step()
 
 uint32_t CM3BaseSimulator::run(uint32_t maxSteps)
 {
-  // (The unit's operations need not put the host's flags back each time.)
-  VFPSimulator::HostFlagsScope hostFlags(*this);
+  // (The unit's operations need not put the host's flags back each time;
+  // a machine without the unit runs none.)
+  std::optional<VFPSimulator::HostFlagsScope> hostFlags;
+  if (hasFPU)
+    hostFlags.emplace(*this);
   uint32_t count = 0;
   const uint32_t *r = plainRegisters;
   while (count < maxSteps && running) {
@@ -400,6 +405,10 @@ inline __attribute__((always_inline)) void CM3BaseSimulator::performOperation(ui
     }
     break;
   case D::noOperation:
+    break;
+  case D::tableBranch:
+    value = dx ? coreLoad<inBlock>(2, read(d.rn) + 2 * r[d.rm]) : coreLoad<inBlock>(1, read(d.rn) + r[d.rm]);
+    branchTo(pc + 2 * value);
     break;
 
   // ---- Loads and stores -----------------------------------------------------
@@ -905,7 +914,8 @@ CM3BaseSimulator::Block *CM3BaseSimulator::makeBlock(uint32_t address, const uin
       e.operationDispatch = Dispatch(keepingFlags + (std::find(kKeeping, std::end(kKeeping), op) - kKeeping));
     }
     const bool writesPC =
-      (op >= D::branch && op <= D::branchExchange) || (op == D::loadMultiple && (e.d.imm & 0x8000u));
+      (op >= D::branch && op <= D::branchExchange) || (op == D::loadMultiple && (e.d.imm & 0x8000u)) ||
+      op == D::tableBranch;
     const bool conditionalBranch = op == D::branchConditional || op == D::compareBranchZero;
     e.flags = uint8_t((flagSetting ? inITKeepsFlags : 0) | (writesPC || inIT ? leavesPC : 0) |
                       (inIT ? uint8_t(CM3BaseSimulator::inIT) : 0) |
@@ -1362,6 +1372,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
 uint32_t CM3BaseSimulator::compiledFloatOperation(void *machine, uint32_t packed)
 {
   CM3BaseSimulator &m = *static_cast<CM3BaseSimulator *>(machine);
+  ++m.compiledFloatCalls;
   return m.VFPSimulator::dataProcessing(packed & 15, (packed & 0x10) ? 11 : 10, (packed >> 8) & 0xFF,
                                         (packed >> 16) & 0xFF, packed >> 24) != 0;
 }
@@ -1384,6 +1395,11 @@ void CM3BaseSimulator::mediaOperation(uint32_t hook, uint32_t packed)
   case 11: signedMostSignificantMultiplySubtract(a(0), a(1), a(2), a(3), a(4)); break;
   case 12: thumb2SaturateBitField(a(0), a(1), a(2), a(3), a(4)); break;
   case 13: saturatingArithmetic(a(0), a(1), a(2), a(3)); break;
+  case 15: packHalfword(a(0), a(1), a(2), a(3), a(4)); break;
+  case 16: selectBytes(a(0), a(1), a(2)); break;
+  case 17: unsignedSumAbsoluteDifferences(a(0), a(1), a(2)); break;
+  case 18: unsignedSumAbsoluteDifferencesAccumulate(a(0), a(1), a(2), a(3)); break;
+  case 19: extend(a(0), a(1), a(2), a(3), a(4)); break;
   default: parallelAddSubtract(a(0), a(1), a(2), a(3), a(4)); break;
   }
 }
@@ -1422,6 +1438,9 @@ bool CM3BaseSimulator::compiledBlocksServe()
     f.storeBase = &storeWindow.base;
     f.storeSize = &storeWindow.size;
     f.storeReadOnly = &storeWindow.readOnly;
+    f.loadSpan = &loadWindow.loadSpan;
+    f.otherLoadSpan = &otherLoadWindow.loadSpan;
+    f.storeSpan = &storeWindow.storeSpan;
     f.codeLow = &blockCodeLow;
     f.codeSpan = &blockCodeSpan;
     f.inITBlock = &inITBlock;
@@ -1436,6 +1455,8 @@ bool CM3BaseSimulator::compiledBlocksServe()
       f.cpacr = scs + (CPACR - scsBase);
       f.fpccr = scs + (FPCCR - scsBase);
       f.fpscr = &fpscr;
+      f.hostPlain = &hostPlain;
+      f.hostStatus = &hostStatus;
       f.floatOperation = &compiledFloatOperation;
     }
     f.mediaOperation = &compiledMediaOperation;

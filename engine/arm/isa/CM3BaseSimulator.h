@@ -56,6 +56,9 @@ public:
   bool blockCompilerOn() const { return blockCompilerEnabled; }
   // How many blocks have been compiled so far.
   uint32_t compiledBlocks() const;
+  // How many times compiled code called the floating-point unit's data
+  // processing (the cases the code does not do on the host itself).
+  uint64_t compiledFloatCalls = 0;
 
   // ---- Memory interface of the core ----------------------------------------
   void writeByte(uint32_t address, uint32_t value) override;

@@ -1,5 +1,6 @@
 #include "CM3BlockCompiler.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__linux__)
@@ -41,6 +42,21 @@ class CM3BlockCompiler::Emitter
 {
 public:
   std::vector<uint8_t> code;
+  // The word of the register file that eax holds at code offset heldAt (a
+  // store of eax there, then only code that changes neither eax nor that
+  // word): a load of it there reads eax instead.  Where that saved a load,
+  // no jump may land (broken: one did, and the code is not to be used).
+  size_t heldAt = SIZE_MAX;
+  int32_t heldWord = 0;
+  std::vector<size_t> elided;
+  bool broken = false;
+  bool holds(int32_t disp) const { return heldAt == here() && heldWord == disp; }
+  // After code that keeps eax and the register file (emitted from before).
+  void kept(size_t before)
+  {
+    if (heldAt == before)
+      heldAt = here();
+  }
 
   size_t here() const { return code.size(); }
   void byte(uint32_t b) { code.push_back(uint8_t(b)); }
@@ -92,7 +108,21 @@ public:
     byte(0xC0 | ((reg & 7) << 3) | (rm & 7));
   }
 
-  void load(int dst, int base, int32_t disp) { memoryForm(0x8B, false, dst, base, disp); }
+  void load(int dst, int base, int32_t disp)
+  {
+    const size_t before = here();
+    if (base == kRegisters && holds(disp)) {
+      elided.push_back(before);
+      if (dst != RAX) {
+        move(dst, RAX);
+        kept(before);
+      }
+      return;
+    }
+    memoryForm(0x8B, false, dst, base, disp);
+    if (dst != RAX)
+      kept(before);
+  }
   void load64(int dst, int base, int32_t disp) { memoryForm(0x8B, true, dst, base, disp); }
   void store64(int base, int32_t disp, int src) { memoryForm(0x89, true, src, base, disp); }
   void compare64Memory(int a, int base, int32_t disp) { memoryForm(0x3B, true, a, base, disp); }
@@ -110,7 +140,14 @@ public:
     u32(value);
   }
   void jumpTo(int target) { registerForm(0xFF, false, 4, target); }
-  void store(int base, int32_t disp, int src) { memoryForm(0x89, false, src, base, disp); }
+  void store(int base, int32_t disp, int src)
+  {
+    memoryForm(0x89, false, src, base, disp);
+    if (base == kRegisters && src == RAX) {
+      heldAt = here();
+      heldWord = disp;
+    }
+  }
   void storeImmediate(int base, int32_t disp, uint32_t value)
   {
     memoryForm(0xC7, false, 0, base, disp);
@@ -127,7 +164,21 @@ public:
     memoryForm(0x81, false, op, base, disp);
     u32(value);
   }
-  void move(int dst, int src) { registerForm(0x89, false, src, dst); }
+  void move(int dst, int src)
+  {
+    const size_t before = here();
+    registerForm(0x89, false, src, dst);
+    if (dst != RAX)
+      kept(before);
+  }
+  // setcc of the low byte of r (r8-r15: no other byte register).
+  void setByte(uint8_t cc, int r)
+  {
+    const size_t before = here();
+    registerForm(0x90 + cc, false, 0, r, true);
+    if (r >= R8)
+      kept(before);
+  }
   void moveImmediate(int dst, uint32_t value)
   {
     rex(false, 0, 0, dst);
@@ -203,6 +254,43 @@ public:
     registerForm(opcode, false, dst, src, true);
   }
   void leaAdd(int dst, int base, int32_t disp, bool wide) { memoryForm(0x8D, wide, dst, base, disp); }
+  // [base + disp] := [base + disp] | src
+  void orMemory(int base, int32_t disp, int src) { memoryForm(0x09, false, src, base, disp); }
+  // A two-byte SSE operation with its prefix (0x66, 0xF2, 0xF3 or none):
+  // reg (an xmm register, or a general one for the conversions to
+  // integers) and [base + disp], or and the register rm.
+  void sseMemory(uint8_t prefix, uint32_t opcode, int reg, int base, int32_t disp, bool wide = false)
+  {
+    if (prefix)
+      byte(prefix);
+    rex(wide, reg, 0, base);
+    byte(0x0F);
+    byte(opcode);
+    modrmMemory(reg, base, disp);
+  }
+  void sseRegister(uint8_t prefix, uint32_t opcode, int reg, int rm, bool wide = false)
+  {
+    if (prefix)
+      byte(prefix);
+    rex(wide, reg, 0, rm);
+    byte(0x0F);
+    byte(opcode);
+    byte(0xC0 | ((reg & 7) << 3) | (rm & 7));
+  }
+  // stmxcsr [base + disp]
+  void storeControlStatus(int base, int32_t disp) { memoryForm(0xAE, false, 3, base, disp, true); }
+  // The fused multiply-adds of the form 231 (opcode 0xB9 vfmadd, 0xBB
+  // vfmsub, 0xBD vfnmadd, 0xBF vfnmsub; wide: double precision): xmm dst :=
+  // xmm src * [base + disp] +/- xmm dst, dst and src below xmm8, base below
+  // r8.
+  void fusedMultiplyAdd(uint32_t opcode, bool wide, int dst, int src, int base, int32_t disp)
+  {
+    byte(0xC4);
+    byte(0xE2); // (R, X and B inverted, all clear; the 0F38 map)
+    byte((wide ? 0x80 : 0) | ((~src & 15) << 3) | 0x01); // W, vvvv, 128 bits, the 66 prefix
+    byte(opcode);
+    modrmMemory(dst, base, disp);
+  }
   void push(int r)
   {
     rex(false, 0, 0, r);
@@ -231,6 +319,10 @@ public:
   {
     const uint32_t rel = uint32_t(int64_t(target) - int64_t(at + 4));
     std::memcpy(code.data() + at, &rel, 4);
+    if (target == here())
+      heldAt = SIZE_MAX;
+    if (std::find(elided.begin(), elided.end(), target) != elided.end())
+      broken = true;
   }
 };
 
@@ -249,19 +341,23 @@ CM3BlockCompiler::CM3BlockCompiler(const Fields &fields_) : fields(fields_)
                              fields.storeBase,     fields.storeSize,  fields.storeReadOnly, fields.codeLow,
                              fields.codeSpan,      fields.inITBlock,  fields.condition,   fields.conditionPassed,
                              fields.chainStamp,    fields.chainBlock, fields.chainBase,   fields.chainSpan,
-                             fields.otherLoadData, fields.otherLoadBase, fields.otherLoadSize};
+                             fields.otherLoadData, fields.otherLoadBase, fields.otherLoadSize,
+                             fields.loadSpan,      fields.otherLoadSpan, fields.storeSpan};
   for (const void *field : all) {
     const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
     if (!field || offset < 0 || offset > 0x7FFFFFF0)
       usable = false;
   }
-  for (const void *field : {fields.floatRegisters, fields.cpacr, fields.fpccr, fields.fpscr}) {
+  for (const void *field : {fields.floatRegisters, fields.cpacr, fields.fpccr, fields.fpscr, fields.hostPlain,
+                            fields.hostStatus}) {
     const int64_t offset = static_cast<const char *>(field) - static_cast<const char *>(fields.anchor);
     if (field && (offset < 0 || offset > 0x7FFFFF00))
       fields.floatRegisters = nullptr;
   }
   if (!fields.cpacr || !fields.fpccr || !fields.fpscr || !fields.floatOperation)
     fields.floatRegisters = nullptr;
+  __builtin_cpu_init();
+  hostFusedMultiplyAdd = __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx");
 #endif
 }
 
@@ -303,7 +399,7 @@ void *CM3BlockCompiler::compile(const Block &block)
   // The block's code, and after it the code that stops where the budget
   // ends (for a budget shorter than the block).
   Emitter out;
-  if (!translate(block, out, plan, false, false))
+  if (!translate(block, out, plan, false, false) || out.broken)
     return nullptr;
   const size_t cutOffset = (out.code.size() + 15) & ~size_t(15);
   out.code.resize(cutOffset, 0xCC);
@@ -312,7 +408,7 @@ void *CM3BlockCompiler::compile(const Block &block)
     FlagPlan cutPlan = plan;
     std::memset(cutPlan.liveAfter, allFlags, sizeof cutPlan.liveAfter);
     Emitter cut;
-    if (!translate(block, cut, cutPlan, false, true))
+    if (!translate(block, cut, cutPlan, false, true) || cut.broken)
       return nullptr;
     out.code.insert(out.code.end(), cut.code.begin(), cut.code.end());
   }
@@ -389,6 +485,8 @@ int plainFields(uint32_t operation)
     return 2;
   case D::mediaOperation:
     return 0; // (r0-r12 only)
+  case D::tableBranch:
+    return 4; // (rn may be PC)
   case D::addHigh: case D::moveHigh: case D::compareHigh: case D::loadWordRegister: case D::loadByteRegister:
   case D::loadSignedByteRegister: case D::loadHalfwordRegister: case D::loadSignedHalfwordRegister:
   case D::storeWordRegister: case D::storeByteRegister: case D::storeHalfwordRegister:
@@ -444,6 +542,274 @@ bool CM3BlockCompiler::compilable(const Block &block)
   return true;
 }
 
+bool CM3BlockCompiler::inlineFloat(const D &d, Emitter &out, std::vector<size_t> &slow) const
+{
+  if (!fields.hostPlain || !fields.hostStatus)
+    return false;
+  const bool dp = d.y == 11;
+  const uint32_t x = d.x & 15;
+  const int32_t registers = at(fields.floatRegisters), fpscr = at(fields.fpscr), plain = at(fields.hostPlain),
+                status = at(fields.hostStatus);
+  // S<k> and D<k> (the unit's indices), and the register of the operation's
+  // precision.
+  const auto single = [&](uint32_t k) { return registers + int32_t(4 * (k & 31)); };
+  const auto pair = [&](uint32_t k) { return registers + int32_t(8 * (k & 31)); };
+  const auto operand = [&](uint32_t k) { return dp ? pair(k) : single(k); };
+  const uint8_t prefix = dp ? 0xF2 : 0xF3;
+  enum : uint32_t { roundingAndFlush = 0x01C00000u, flush = 0x01000000u, rounding = 0x00C00000u, ixc = 0x10u };
+  enum : uint8_t { MOVS = 0x10, STORES = 0x11, SQRT = 0x51, ADDS = 0x58, MULS = 0x59, SUBS = 0x5C, DIVS = 0x5E };
+  // On to the host's operation only while FPSCR has none of the mode bits,
+  // the host rounds to nearest without flushing, and (for an operation that
+  // may be inexact) either FPSCR has IXC already or the host's inexact flag
+  // is clear, so that it tells whether this operation was.
+  const auto gate = [&](uint32_t modes, bool mayBeInexact) {
+    out.testMemoryImmediate(kMachine, fpscr, modes);
+    slow.push_back(out.jump(NE));
+    out.compareMemoryByte(kMachine, plain, 0);
+    slow.push_back(out.jump(E));
+    if (mayBeInexact) {
+      out.testMemoryImmediate(kMachine, fpscr, ixc);
+      const size_t known = out.jump(NE);
+      out.storeControlStatus(kMachine, status);
+      out.testMemoryImmediate(kMachine, status, 0x20);
+      slow.push_back(out.jump(NE));
+      out.bind(known);
+    }
+  };
+  // FPSCR.IXC |= the host's inexact flag (MXCSR bit 5) unless it is set.
+  const auto recordInexact = [&]() {
+    out.testMemoryImmediate(kMachine, fpscr, ixc);
+    const size_t known = out.jump(NE);
+    out.storeControlStatus(kMachine, status);
+    out.load(RCX, kMachine, status);
+    out.arithmeticImmediate(AND, RCX, 0x20);
+    out.shift(SHR, RCX, 1);
+    out.orMemory(kMachine, fpscr, RCX);
+    out.bind(known);
+  };
+  // The bits of xmm register k in eax (rax for a double).
+  const auto bitsOf = [&](int k, bool wide) { out.sseRegister(0x66, 0x7E, k, RAX, wide); };
+  // To the unit unless eax (rax) holds a number of at least twice the
+  // smallest normal magnitude and not an infinity: then the exact result
+  // was not tiny and did not overflow, and with operands that the host and
+  // the unit see alike nothing but inexact was raised.
+  const auto wellInRange = [&](bool wide) {
+    if (wide) {
+      out.registerForm(0x89, true, RAX, RCX); // mov rcx, rax
+      out.registerForm(0xC1, true, SHR, RCX);
+      out.byte(52);
+      out.arithmeticImmediate(AND, RCX, 0x7FF);
+      out.arithmeticImmediate(SUB, RCX, 2);
+      out.arithmeticImmediate(CMP, RCX, 0x7FD);
+    } else {
+      out.move(RCX, RAX);
+      out.arithmeticImmediate(AND, RCX, 0x7F800000u);
+      out.arithmeticImmediate(SUB, RCX, 0x01000000u);
+      out.arithmeticImmediate(CMP, RCX, 0x7E800000u);
+    }
+    slow.push_back(out.jump(AE));
+  };
+  const auto negate = [&](bool wide) {
+    if (wide) {
+      out.registerForm(0xBA, true, 7, RAX, true); // btc rax, 63
+      out.byte(63);
+    } else {
+      out.arithmeticImmediate(XOR, RAX, 0x80000000u);
+    }
+  };
+  const auto storeResult = [&](bool wide, int32_t disp) {
+    if (wide)
+      out.store64(kMachine, disp, RAX);
+    else
+      out.store(kMachine, disp, RAX);
+  };
+
+  if (x == 14) {
+    // VMOV immediate (imm4H in the Fn field, imm4L in the Fm field).
+    const uint32_t high = dp ? (d.rn & 0xF) : ((d.rn & 31) >> 1), low = dp ? (d.rm & 0xF) : ((d.rm & 31) >> 1);
+    const uint32_t imm8 = (high << 4) | low, sign = imm8 >> 7, b6 = (imm8 >> 6) & 1, fraction = imm8 & 0x3F;
+    if (dp) {
+      const uint32_t exponent = ((b6 ^ 1) << 10) | (b6 ? 0x3FCu : 0);
+      out.storeImmediate(kMachine, pair(d.rd), 0);
+      out.storeImmediate(kMachine, pair(d.rd) + 4, (sign << 31) | (exponent << 20) | (fraction << 16));
+    } else {
+      const uint32_t exponent = ((b6 ^ 1) << 7) | (b6 ? 0x7Cu : 0);
+      out.storeImmediate(kMachine, single(d.rd), (sign << 31) | (exponent << 23) | (fraction << 19));
+    }
+    return true;
+  }
+  if (x == 15) {
+    const uint32_t op = dp ? (((d.rn & 0xF) << 1) | ((d.rn >> 4) & 1)) : (d.rn & 31u);
+    // (The indices of the other precision for the conversions.)
+    const auto otherFromDouble = [](uint32_t k) { return ((k & 0xF) << 1) | ((k >> 4) & 1); };
+    const auto otherFromSingle = [](uint32_t k) { return ((k & 1) << 4) | ((k >> 1) & 0xF); };
+    switch (op) {
+    case 0: // VMOV
+    case 1: // VABS
+    case 2: // VNEG
+      if (dp) {
+        out.load64(RAX, kMachine, pair(d.rm));
+        if (op) {
+          out.registerForm(0xBA, true, op == 1 ? 6 : 7, RAX, true); // btr/btc rax, 63
+          out.byte(63);
+        }
+      } else {
+        out.load(RAX, kMachine, single(d.rm));
+        if (op)
+          out.arithmeticImmediate(op == 1 ? AND : XOR, RAX, op == 1 ? 0x7FFFFFFFu : 0x80000000u);
+      }
+      storeResult(dp, operand(d.rd));
+      return true;
+    case 3: // VSQRT
+      gate(roundingAndFlush, true);
+      out.sseMemory(prefix, SQRT, 0, kMachine, operand(d.rm));
+      bitsOf(0, dp);
+      wellInRange(dp);
+      recordInexact();
+      storeResult(dp, operand(d.rd));
+      return true;
+    case 8:
+    case 9:
+    case 10:
+    case 11: {
+      // VCMP, VCMPE (with zero): ordered operands raise nothing; FPSCR.NZCV
+      // from the host's comparison.
+      gate(flush, false);
+      out.sseMemory(prefix, MOVS, 0, kMachine, operand(d.rd));
+      if (op >= 10) {
+        out.sseRegister(0, 0x57, 1, 1); // xorps xmm1, xmm1
+        out.sseRegister(dp ? 0x66 : 0, 0x2E, 0, 1);
+      } else {
+        out.sseMemory(dp ? 0x66 : 0, 0x2E, 0, kMachine, operand(d.rm)); // ucomiss/ucomisd
+      }
+      slow.push_back(out.jump(P));
+      out.moveImmediate(RAX, 0x20000000u); // greater: C
+      const size_t notEqual = out.jump(NE);
+      out.moveImmediate(RAX, 0x60000000u); // equal: Z and C
+      out.bind(notEqual);
+      const size_t notLess = out.jump(AE);
+      out.moveImmediate(RAX, 0x80000000u); // less: N
+      out.bind(notLess);
+      out.load(RCX, kMachine, fpscr);
+      out.arithmeticImmediate(AND, RCX, 0x0FFFFFFFu);
+      out.arithmetic(OR, RCX, RAX);
+      out.store(kMachine, fpscr, RCX);
+      return true;
+    }
+    case 15: // VCVT between the precisions
+      if (dp) {
+        gate(roundingAndFlush, true);
+        out.sseMemory(0xF2, 0x5A, 0, kMachine, pair(d.rm)); // cvtsd2ss
+        bitsOf(0, false);
+        wellInRange(false);
+        recordInexact();
+        storeResult(false, single(otherFromDouble(d.rd)));
+      } else {
+        // Exact for every number.
+        gate(flush, false);
+        out.load(RAX, kMachine, single(d.rm));
+        out.arithmeticImmediate(AND, RAX, 0x7F800000u);
+        out.arithmeticImmediate(CMP, RAX, 0x7F800000u);
+        slow.push_back(out.jump(E));
+        out.sseMemory(0xF3, 0x5A, 0, kMachine, single(d.rm)); // cvtss2sd
+        out.sseMemory(0xF2, STORES, 0, kMachine, pair(otherFromSingle(d.rd)));
+      }
+      return true;
+    case 16:
+    case 17: { // VCVT from an unsigned or signed integer
+      const int32_t source = single(dp ? otherFromDouble(d.rm) : d.rm);
+      if (!dp)
+        gate(rounding, true);
+      if (op == 17) {
+        out.sseMemory(prefix, 0x2A, 0, kMachine, source); // cvtsi2ss/sd xmm0, dword
+      } else {
+        out.load(RAX, kMachine, source);
+        out.sseRegister(prefix, 0x2A, 0, RAX, true); // cvtsi2ss/sd xmm0, rax
+      }
+      if (dp) {
+        // (Exact, no flags.)
+        out.sseMemory(0xF2, STORES, 0, kMachine, pair(d.rd));
+      } else {
+        bitsOf(0, false);
+        recordInexact();
+        storeResult(false, single(d.rd));
+      }
+      return true;
+    }
+    case 24:
+    case 25:
+    case 26:
+    case 27: { // VCVT(R) to an unsigned or signed integer
+      const bool isSigned = op >= 26, towardZero = op & 1;
+      gate(towardZero ? flush : roundingAndFlush, true);
+      out.sseMemory(prefix, towardZero ? 0x2C : 0x2D, RAX, kMachine, operand(d.rm), !isSigned);
+      if (isSigned) {
+        // (The host's answer for a NaN or a value out of range.)
+        out.arithmeticImmediate(CMP, RAX, 0x80000000u);
+        slow.push_back(out.jump(E));
+      } else {
+        out.registerForm(0x89, true, RAX, RCX); // mov rcx, rax
+        out.registerForm(0xC1, true, SHR, RCX);
+        out.byte(32);
+        slow.push_back(out.jump(NE));
+      }
+      recordInexact();
+      storeResult(false, single(dp ? otherFromDouble(d.rd) : d.rd));
+      return true;
+    }
+    default:
+      return false;
+    }
+  }
+  // The arithmetic.
+  if (x == 9 || (x >= 10 && !hostFusedMultiplyAdd))
+    return false;
+  gate(roundingAndFlush, true);
+  int result = 0;
+  bool negated = false;
+  switch (x) {
+  case 0: case 1: case 2: case 3: {
+    // The product rounded on its own (and in range), then the sum.
+    out.sseMemory(prefix, MOVS, 0, kMachine, operand(d.rn));
+    out.sseMemory(prefix, MULS, 0, kMachine, operand(d.rm));
+    bitsOf(0, dp);
+    wellInRange(dp);
+    out.sseMemory(prefix, MOVS, 1, kMachine, operand(d.rd));
+    if (x == 2) {
+      out.sseRegister(prefix, SUBS, 0, 1); // VNMLS: product - d
+    } else {
+      out.sseRegister(prefix, x == 1 ? SUBS : ADDS, 1, 0); // VMLA: d + product, VMLS: d - product
+      result = 1;
+      negated = x == 3; // VNMLA: -(d + product)
+    }
+    break;
+  }
+  case 4: case 5: case 6: case 7: case 8: {
+    static const uint8_t kOperation[5] = {MULS, MULS, ADDS, SUBS, DIVS};
+    out.sseMemory(prefix, MOVS, 0, kMachine, operand(d.rn));
+    out.sseMemory(prefix, kOperation[x - 4], 0, kMachine, operand(d.rm));
+    negated = x == 5; // VNMUL
+    break;
+  }
+  default: {
+    // VFNMS: n * m - d; VFNMA: -(n * m) - d; VFMA: n * m + d; VFMS: -(n * m) + d.
+    static const uint8_t kFused[4] = {0xBB, 0xBF, 0xB9, 0xBD};
+    out.sseMemory(prefix, MOVS, 1, kMachine, operand(d.rd));
+    out.sseMemory(prefix, MOVS, 0, kMachine, operand(d.rn));
+    out.fusedMultiplyAdd(kFused[x - 10], dp, 1, 0, kMachine, operand(d.rm));
+    result = 1;
+    break;
+  }
+  }
+  bitsOf(result, dp);
+  wellInRange(dp);
+  if (negated)
+    negate(dp);
+  recordInexact();
+  storeResult(dp, operand(d.rd));
+  return true;
+}
+
 bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut) const
 {
   const int32_t chainStamp = at(fields.chainStamp), chainBlock = at(fields.chainBlock),
@@ -480,24 +846,26 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   std::vector<size_t> epilogueJumps;
   // The entry being translated.
   uint32_t current = 0;
-  const auto normalExit = [&](uint32_t index) {
-    plan.leaves[current] = true;
-    out.moveImmediate(RAX, index);
-    epilogueJumps.push_back(out.jump());
-  };
   // Out of the block at a branch to target from the entry before index (or
   // past the end): straight into the code of the block that followed there
   // last while the handlers would run it next in the same chain (it starts
   // there, matches memory, is compiled, fits the budget, and no IT block
   // goes on into it), else back to the runner.
-  const auto chainedExit = [&](uint32_t index, uint32_t target, uint32_t slot) {
+  // (dynamic: the target is the one PC holds, and slot 1 the block that
+  // followed a branch out last.)
+  const auto chainedExitTo = [&](uint32_t index, uint32_t target, uint32_t slot, bool dynamic) {
     plan.leaves[current] = true;
     std::vector<size_t> plain;
     out.moveImmediate64(RAX, reinterpret_cast<uintptr_t>(&block.successor[slot]));
     out.load64(RAX, RAX, 0);
     out.registerForm(0x85, true, RAX, RAX); // test rax, rax
     plain.push_back(out.jump(E));
-    out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
+    if (dynamic) {
+      out.load(RCX, kRegisters, reg(15));
+      out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, start)));
+    } else {
+      out.compareMemoryImmediate(RAX, int32_t(offsetof(Block, start)), target);
+    }
     plain.push_back(out.jump(NE));
     out.load64(RCX, RAX, int32_t(offsetof(Block, stamp)));
     out.compare64Memory(RCX, kMachine, chainStamp);
@@ -509,7 +877,10 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.load(RCX, RCX, 0);
     out.arithmeticMemory(CMP, RCX, RAX, int32_t(offsetof(Block, compiledEpoch)));
     plain.push_back(out.jump(NE));
-    out.moveImmediate(RCX, target);
+    if (dynamic)
+      out.load(RCX, kRegisters, reg(15));
+    else
+      out.moveImmediate(RCX, target);
     out.arithmeticMemory(SUB, RCX, kMachine, chainBase);
     out.arithmeticMemory(CMP, RCX, kMachine, chainSpan);
     plain.push_back(out.jump(A));
@@ -534,6 +905,13 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     out.moveImmediate(RAX, index);
     epilogueJumps.push_back(out.jump());
   };
+  const auto chainedExit = [&](uint32_t index, uint32_t target, uint32_t slot) {
+    chainedExitTo(index, target, slot, false);
+  };
+  // Out of the block with PC set by the entry before index (BX, a load of
+  // PC): on into the block that followed there last as chainedExit goes
+  // on, while it starts where PC points.
+  const auto computedExit = [&](uint32_t index) { chainedExitTo(index, 0, 1, true); };
   const auto side = [&](uint32_t index, int cc) {
     plan.sideExit[current] = true;
     sideExits[index].push_back(out.jump(cc));
@@ -574,11 +952,11 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
   // (SETcc of r10b and r11b: their upper bits stay 0.)
   const auto putC = [&](uint8_t cc) {
     if (!keepFlags && seen(flagBitC))
-      out.registerForm(0x90 + cc, false, 0, kC, true);
+      out.setByte(cc, kC);
   };
   const auto putV = [&]() {
     if (!keepFlags && seen(flagBitV))
-      out.registerForm(0x90 + O, false, 0, kV, true);
+      out.setByte(O, kV);
   };
   // An instruction of an IT block: what the handlers record of it and the
   // IT state after it, put once nothing can leave the block at it any more
@@ -630,20 +1008,31 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.testImmediate(RAX, alignment - 1);
       side(index, NE);
     }
-    out.move(RCX, RAX);
-    out.arithmeticMemory(SUB, RCX, kMachine, at(isStore ? fields.storeBase : fields.loadBase));
-    out.leaAdd(RDX, RCX, int32_t(length), true);
-    out.load(RSI, kMachine, at(isStore ? fields.storeSize : fields.loadSize));
-    out.arithmetic64(CMP, RDX, RSI);
+    // (An access of up to 4 bytes: its offset below the span; a longer one:
+    // offset + length within the size.)
+    const bool short_ = length <= 4;
+    const auto compareWith = [&](const void *base, const void *size, const void *span) {
+      out.move(RCX, RAX);
+      out.arithmeticMemory(SUB, RCX, kMachine, at(base));
+      if (short_) {
+        out.arithmeticMemory(CMP, RCX, kMachine, at(span));
+      } else {
+        out.leaAdd(RDX, RCX, int32_t(length), true);
+        out.load(RSI, kMachine, at(size));
+        out.arithmetic64(CMP, RDX, RSI);
+      }
+    };
+    // (The condition codes of a fit and of a miss.)
+    const int fits = short_ ? B : BE, misses = short_ ? AE : A;
+    if (isStore)
+      compareWith(fields.storeBase, fields.storeSize, fields.storeSpan);
+    else
+      compareWith(fields.loadBase, fields.loadSize, fields.loadSpan);
     if (!isStore) {
       // A load outside the window may lie in the other one.
-      const size_t inside = out.jump(BE);
-      out.move(RCX, RAX);
-      out.arithmeticMemory(SUB, RCX, kMachine, at(fields.otherLoadBase));
-      out.leaAdd(RDX, RCX, int32_t(length), true);
-      out.load(RSI, kMachine, at(fields.otherLoadSize));
-      out.arithmetic64(CMP, RDX, RSI);
-      side(index, A);
+      const size_t inside = out.jump(fits);
+      compareWith(fields.otherLoadBase, fields.otherLoadSize, fields.otherLoadSpan);
+      side(index, misses);
       out.load64(RDX, kMachine, at(fields.otherLoadData));
       const size_t done = out.jump();
       out.bind(inside);
@@ -651,7 +1040,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       out.bind(done);
       return;
     }
-    side(index, A);
+    side(index, misses);
     if (isStore) {
       out.compareMemoryByte(kMachine, at(fields.storeReadOnly), 0);
       side(index, NE);
@@ -1010,20 +1399,31 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
       const bool arithmetic = op == 8 || op == 10 || op == 11 || op == 13 || op == 14;
       // The operand in ecx (a shifted register: its carry to C for a
       // flag-setting logical operation, which reads no carry).
+      // MOV (ORR of nothing): the operand itself in eax.  A commutative
+      // operation whose rn eax holds: rn to ecx, the operand to eax.
+      const bool plainMove = op == 2 && d.rn == 15;
+      const bool swapped = !plainMove && d.rn != 15 && d.operation == D::dataShifted &&
+                           (op == 0 || op == 2 || op == 4 || op == 8) && out.holds(reg(d.rn));
+      if (swapped)
+        out.move(RCX, RAX);
       if (d.operation == D::dataImmediate) {
-        out.moveImmediate(RCX, d.imm);
+        out.moveImmediate(plainMove ? RAX : RCX, d.imm);
         if (!arithmetic && d.y && d.rm != 2 && !keepFlags && seen(flagBitC))
           out.moveImmediate(kC, d.rm);
       } else {
         out.load(RAX, kRegisters, reg(d.rm));
         shiftEax(d.imm >> 8, d.imm & 0xFF, !arithmetic && d.y);
-        out.move(RCX, RAX);
+        if (!plainMove && !swapped)
+          out.move(RCX, RAX);
       }
-      if (d.rn == 15)
-        out.arithmetic(XOR, RAX, RAX);
-      else
-        out.load(RAX, kRegisters, reg(d.rn));
-      switch (op) {
+      if (!plainMove && !swapped) {
+        if (d.rn == 15)
+          out.arithmetic(XOR, RAX, RAX);
+        else
+          out.load(RAX, kRegisters, reg(d.rn));
+      }
+      switch (plainMove ? 16 : op) {
+      case 16: break; // (the value is in eax)
       case 8: out.arithmetic(ADD, RAX, RCX); break;
       case 10:
       case 11:
@@ -1090,9 +1490,31 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.storeImmediate(kRegisters, reg(14), e.next | 1);
       out.arithmeticImmediate(AND, RAX, ~1u);
       out.store(kRegisters, reg(15), RAX);
-      normalExit(i + 1);
+      computedExit(i + 1);
       break;
     case D::noOperation:
+      break;
+    case D::tableBranch:
+      // The entry through the load windows (else the handlers), then PC
+      // := PC + twice it (a target from 0xFE000000 up, a return, is the
+      // handlers').
+      if (d.rn == 15)
+        out.moveImmediate(RAX, pc);
+      else
+        out.load(RAX, kRegisters, reg(d.rn));
+      out.load(RCX, kRegisters, reg(d.rm));
+      if (d.x)
+        out.arithmetic(ADD, RCX, RCX);
+      out.arithmetic(ADD, RAX, RCX);
+      window(false, d.x ? 2 : 1, d.x ? 2 : 1, i);
+      loadValue(d.x ? 2 : 1, false, RAX, 0);
+      out.arithmetic(ADD, RAX, RAX);
+      out.arithmeticImmediate(ADD, RAX, pc);
+      out.arithmeticImmediate(CMP, RAX, 0xFE000000u);
+      side(i, AE);
+      commitIT();
+      out.store(kRegisters, reg(15), RAX);
+      computedExit(i + 1);
       break;
     case D::ifThen:
       // Outside an IT block, then ITSTATE set.
@@ -1210,6 +1632,18 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
     case D::floatOperation: {
       if (!floatReady(i))
         return false;
+      // The host's own code where it gives the unit's result, else (and
+      // for the cases it leaves) the unit's own operation.
+      std::vector<size_t> slow;
+      const bool inlined = inlineFloat(d, out, slow);
+      if (inlined && slow.empty())
+        break;
+      size_t inlineDone = 0;
+      if (inlined) {
+        inlineDone = out.jump();
+        for (size_t jump : slow)
+          out.bind(jump);
+      }
       // The unit's own operation (its NaN, flush-to-zero, rounding and
       // flag rules) called with the deferred flags kept on the stack (four
       // pushes keep the stack 16-byte aligned); an encoding it refuses,
@@ -1225,6 +1659,8 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         out.pop(r);
       out.test(RAX, RAX);
       side(i, E);
+      if (inlined)
+        out.bind(inlineDone);
       break;
     }
     case D::mediaOperation:
@@ -1312,7 +1748,7 @@ bool CM3BlockCompiler::translate(const Block &block, Emitter &out, FlagPlan &pla
         }
       }
       if (list & 0x8000u)
-        normalExit(i + 1);
+        computedExit(i + 1);
       break;
     }
     case D::storeMultiple: {

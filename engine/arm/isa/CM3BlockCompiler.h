@@ -46,6 +46,9 @@ public:
     const void *loadData = nullptr, *loadBase = nullptr, *loadSize = nullptr;
     const void *otherLoadData = nullptr, *otherLoadBase = nullptr, *otherLoadSize = nullptr;
     const void *storeData = nullptr, *storeBase = nullptr, *storeSize = nullptr, *storeReadOnly = nullptr;
+    // The windows' spans: offsets below them hold any access of up to 4
+    // bytes (0: none).
+    const void *loadSpan = nullptr, *otherLoadSpan = nullptr, *storeSpan = nullptr;
     const void *codeLow = nullptr, *codeSpan = nullptr;
     // What the handlers record of an instruction of an IT block.
     const void *inITBlock = nullptr, *condition = nullptr, *conditionPassed = nullptr;
@@ -56,6 +59,9 @@ public:
     // on a machine without one, whose floating-point instructions are never
     // compiled).
     const void *floatRegisters = nullptr, *cpacr = nullptr, *fpccr = nullptr, *fpscr = nullptr;
+    // VFPSimulator::hostPlain and hostStatus: the common operations are done
+    // on the host in line while the host rounds as FPSCR says.
+    const void *hostPlain = nullptr, *hostStatus = nullptr;
     // The unit's data processing (machine: the anchor; packed: the opcode
     // in bits 3:0, bit 4 double precision, the register indices d, n and m
     // in bits 15:8, 23:16 and 31:24); 0 when the unit refuses the encoding
@@ -132,12 +138,22 @@ private:
   bool translate(const Block &block, Emitter &out, FlagPlan &plan, bool analysing, bool cut) const;
   // Offset of a machine field from the anchor.
   int32_t at(const void *field) const;
+  // The host's own code for the unit's data-processing operation d where
+  // its result is the unit's: the bit moves, and the arithmetic,
+  // comparisons and conversions of numbers while FPSCR rounds to nearest
+  // without flushing to zero (a conversion toward zero or a comparison in
+  // any mode without flushing) and the host rounds likewise; every other
+  // case (a NaN, an infinity or a tiny result, a flag other than inexact)
+  // jumps to one of slow with nothing changed.  False: no such code.
+  bool inlineFloat(const CM3DecodedInstruction &d, Emitter &out, std::vector<size_t> &slow) const;
 
   Fields fields;
   uint32_t epoch = 1;
   uint8_t *buffer = nullptr; // executable, never writable at the same time
   size_t bufferSize = 0, used = 0;
   bool usable = false;
+  // The host has the fused multiply-adds (FMA3, with AVX state kept).
+  bool hostFusedMultiplyAdd = false;
   uint32_t compiled = 0;
   // The cut code of the block compile() compiled last.
   void *cutCode = nullptr;

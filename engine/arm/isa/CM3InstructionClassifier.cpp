@@ -337,8 +337,11 @@ public:
   {
     return media(11, {rd, ra, rm, round, rn}, 0x17);
   }
-  U unsignedSumAbsoluteDifferences(U, U, U) override { return general(); }
-  U unsignedSumAbsoluteDifferencesAccumulate(U, U, U, U) override { return general(); }
+  U unsignedSumAbsoluteDifferences(U rd, U rm, U rn) override { return media(17, {rd, rm, rn}, 0x7); }
+  U unsignedSumAbsoluteDifferencesAccumulate(U rd, U ra, U rm, U rn) override
+  {
+    return media(18, {rd, ra, rm, rn}, 0xF);
+  }
   U armDivide(U, U, U, U) override { return general(); }
   U armUndefined() override { return general(); }
   U armSupervisorCall(U) override { return general(); }
@@ -347,10 +350,13 @@ public:
   U armPreload(U, U, U, U, U) override { return general(); }
   U armStoreReturnState(U, U, U, U) override { return general(); }
   U armReturnFromException(U, U, U, U) override { return general(); }
-  U packHalfword(U, U, U, U, U) override { return general(); }
+  U packHalfword(U rn, U rd, U shiftAmount, U tb, U rm) override
+  {
+    return media(15, {rn, rd, shiftAmount, tb, rm}, 0x13);
+  }
   U saturate(U, U, U, U, U, U) override { return general(); }
   U saturate16(U, U, U, U) override { return general(); }
-  U selectBytes(U, U, U) override { return general(); }
+  U selectBytes(U rn, U rd, U rm) override { return media(16, {rn, rd, rm}, 0x7); }
   U armByteReverse(U, U, U, U) override { return general(); }
   U bitFieldInsert(U msb, U rd, U lsb, U rn) override
   {
@@ -406,12 +412,19 @@ public:
   {
     return rd >= 13 || rn >= 13 || rm >= 13 ? general() : set(D::divide, rd, rn, rm, isUnsigned, 0, 0);
   }
-  U thumb2LoadStoreLiteral(U, U, U, U, U, U) override { return general(); }
+  U thumb2LoadStoreLiteral(U isSigned, U u, U size, U l, U rt, U imm12) override
+  {
+    // LDR.W of a word to r0-r14 (the other sizes are the decoder's).
+    if (!l || isSigned || size != 2 || rt >= 15)
+      return general();
+    return set(D::loadLiteral, rt, 0, 0, 0, 0, u ? imm12 : 0u - imm12);
+  }
   U thumb2LoadStoreUnprivileged(U, U, U, U, U, U) override { return general(); }
-  U thumb2PreloadLiteral(U, U, U) override { return general(); }
-  U thumb2PreloadImmediate12(U, U, U) override { return general(); }
-  U thumb2PreloadNegativeImmediate8(U, U, U) override { return general(); }
-  U thumb2PreloadRegister(U, U, U, U) override { return general(); }
+  // PLD and PLI: hints that change nothing here.
+  U thumb2PreloadLiteral(U, U, U) override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
+  U thumb2PreloadImmediate12(U, U, U) override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
+  U thumb2PreloadNegativeImmediate8(U, U, U) override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
+  U thumb2PreloadRegister(U, U, U, U) override { return set(D::noOperation, 0, 0, 0, 0, 0, 0); }
   U thumb2LoadStoreDual(U p, U u, U w, U l, U rn, U rt, U rt2, U imm8) override
   {
     // (The literal form, the unpredictable ones and PC are the decoder's.)
@@ -420,7 +433,14 @@ public:
     return set(D::transferDual, rt, rn, 0, l | (p << 1) | (w << 2), rt2, u ? imm8 * 4 : 0u - imm8 * 4);
   }
   U thumb2LoadStoreExclusive(U, U, U, U, U) override { return general(); }
-  U thumb2LoadStoreExclusiveOther(U, U, U, U, U, U) override { return general(); }
+  U thumb2LoadStoreExclusiveOther(U l, U rn, U, U, U op, U rm) override
+  {
+    // TBB and TBH (base not SP, index r0-r12); the exclusive byte and
+    // halfword forms are the decoder's.
+    if (!l || op > 1 || rn == 13 || rm >= 13)
+      return general();
+    return set(D::tableBranch, 0, rn, rm, op, 0, 0);
+  }
   U thumb2ReturnFromException(U, U, U) override { return general(); }
   U thumb2StoreReturnState(U, U, U, U) override { return general(); }
   U thumb2BranchLinkExchange(U) override { return general(); }
@@ -441,9 +461,12 @@ public:
   }
   U extend(U op, U rn, U rd, U rotation, U rm) override
   {
-    // The byte and halfword forms; not the dual-halfword ones (2, 3).
-    if (op == 2 || op == 3 || rd >= 13 || rm >= 13 || (rn >= 13 && rn != 15))
+    // The byte and halfword forms; the dual ones (2, 3: SXTB16, UXTB16 and
+    // their adds) as the processor's own operation.
+    if (rd >= 13 || rm >= 13 || (rn >= 13 && rn != 15))
       return general();
+    if (op == 2 || op == 3)
+      return media(19, {op, rn, rd, rotation, rm}, 0x14);
     return set(D::extend32, rd, rn, rm, op, 0, 8 * rotation);
   }
   U sendEventWide() override { return general(); }

@@ -392,8 +392,10 @@ private:
   // The common case without touching the host's rounding mode: the host
   // already rounds as FPSCR says (no flush, no denormals-are-zero), the
   // operands are zeros or normal numbers, and the result is a normal number
-  // at least twice the smallest (so that nothing but inexact can be raised
-  // and nothing is tiny: the result is the one computed() gives).  Unless
+  // at least twice the smallest and below the largest (so that nothing but
+  // inexact can be raised and nothing is tiny: the result is the one
+  // computed() gives; a directed mode rounds an overflow to the largest
+  // value, not to infinity).  Unless
   // FPSCR has IXC already, inexact is read from the host, whose flag must be
   // clear before and is cleared again after (within a HostFlagsScope it may
   // stay once FPSCR has IXC).
@@ -414,7 +416,8 @@ private:
       return false;
     r = Format::bits(hostValue<F>(op, Format::value(a), Format::value(b), Format::value(c)));
     const B exponent = r & Format::infinity;
-    const bool ok = exponent != Format::infinity && exponent > Format::minNormal;
+    const bool ok = exponent != Format::infinity && exponent > Format::minNormal &&
+                    (r & ~Format::sign) != Format::infinity - 1;
     if (!known) {
       const uint32_t after = _mm_getcsr();
       const bool inexact = ok && (after & 0x20u);
@@ -507,8 +510,9 @@ bool arithmeticBits(uint32_t opcode, typename Format::B n, typename Format::B m,
 // quick(), for each operation it composes: the host (control and status
 // csr) rounds as FPSCR says, FPSCR has IXC already, every operand is a zero
 // or a normal number and every rounded result a normal number at least
-// twice the smallest; then nothing but inexact is raised and the result is
-// the host's.  False (nothing done) otherwise.
+// twice the smallest and below the largest (the result of an overflow in a
+// directed mode); then nothing but inexact is raised and the result is the
+// host's.  False (nothing done) otherwise.
 bool quickSingle(uint32_t opcode, uint32_t d, uint32_t n, uint32_t m, uint32_t fpscr, uint32_t csr, uint32_t &r)
 {
   if (!(fpscr & VFPSimulator::fpscrIXC) ||
@@ -519,8 +523,8 @@ bool quickSingle(uint32_t opcode, uint32_t d, uint32_t n, uint32_t m, uint32_t f
     return e != 0x7F800000u && (e || !(b & 0x7FFFFFFFu));
   };
   const auto good = [](float f) {
-    const uint32_t e = floatBits(f) & 0x7F800000u;
-    return e != 0x7F800000u && e > 0x00800000u;
+    const uint32_t bits = floatBits(f), e = bits & 0x7F800000u;
+    return e != 0x7F800000u && e > 0x00800000u && (bits & 0x7FFFFFFFu) != 0x7F7FFFFFu;
   };
   if (!number(n) || !number(m) || (opcode <= 3 || opcode >= 10 ? !number(d) : false))
     return false;
@@ -563,12 +567,16 @@ VFPSimulator::VFPSimulator()
   std::memset(s, 0, sizeof s);
 }
 
-VFPSimulator::HostFlagsScope::HostFlagsScope(VFPSimulator &unit_) : unit(unit_), wasOpen(unit_.hostFlagsFree)
+VFPSimulator::HostFlagsScope::HostFlagsScope(VFPSimulator &unit_)
+    : unit(unit_), wasOpen(unit_.hostFlagsFree), wasPlain(unit_.hostPlain)
 {
 #if MORVALEN_VFP_MXCSR
   saved = _mm_getcsr();
   unit.hostFlagsFree = 1;
   unit.hostControl = 0;
+  // (Rounding control bits 14:13, flush to zero bit 15, denormals are
+  // zero bit 6.)
+  unit.hostPlain = (saved & 0xE040u) == 0;
 #endif
 }
 
@@ -578,6 +586,7 @@ VFPSimulator::HostFlagsScope::~HostFlagsScope()
   if (_mm_getcsr() != saved)
     _mm_setcsr(saved);
   unit.hostFlagsFree = wasOpen;
+  unit.hostPlain = wasPlain;
   unit.hostControl = 0;
 #endif
 }

@@ -98,7 +98,7 @@ public:
   private:
     VFPSimulator &unit;
     uint32_t saved = 0;
-    uint8_t wasOpen;
+    uint8_t wasOpen, wasPlain;
   };
 
   uint32_t s[64];
@@ -116,6 +116,13 @@ public:
   // yet), which nothing in the scope changes.
   uint8_t hostFlagsFree = 0;
   uint32_t hostControl = 0;
+  // Within a HostFlagsScope: 1 when the host rounds to nearest and neither
+  // flushes denormal results nor reads denormal operands as zero (the
+  // compiled code then does the common operations on the host itself); and
+  // a word for the host's control and status register as that code reads
+  // it.
+  uint8_t hostPlain = 0;
+  uint32_t hostStatus = 0;
   uint32_t transferCoproc;
   uint32_t transferIndex;
   uint32_t transferRemaining;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -386,7 +388,23 @@ struct Generator
   // arithmetic, SSAT/USAT and their 16-bit forms.
   void media()
   {
-    switch (pick(5)) {
+    switch (pick(6)) {
+    case 5: {
+      // SEL (after the SIMD adds set GE), PKHBT/PKHTB, USAD8/USADA8,
+      // SXTB16/UXTB16 and their adds
+      const uint32_t rd = any(), rn = any(), rm = any();
+      switch (pick(4)) {
+      case 0: w(0xFAA0 | rn, 0xF080 | (rd << 8) | rm); break;
+      case 1: {
+        const uint32_t imm5 = pick(32);
+        w(0xEAC0 | rn, ((imm5 >> 2) << 12) | (rd << 8) | ((imm5 & 3) << 6) | (pick(2) << 5) | rm);
+        break;
+      }
+      case 2: w(0xFB70 | rn, ((pick(2) ? 15 : any()) << 12) | (rd << 8) | rm); break;
+      default: w(0xFA20 | (pick(2) << 4) | (pick(2) ? 15 : rn), 0xF080 | (rd << 8) | (pick(4) << 4) | rm); break;
+      }
+      break;
+    }
     case 0: {
       // SMLAD/SMUAD, SMLAW/SMULW, SMLSD/SMUSD, SMMLA/SMMUL, SMMLS (X, top
       // halfword or rounding)
@@ -665,12 +683,41 @@ struct Generator
     }
   }
 
+  // TBB or TBH on PC and an index of 0-3, the table after it, then four
+  // adds that its entries lead into; sometimes a 32-bit literal load of a
+  // word of the loop (at any alignment) or PLD instead.
+  void tableBranch()
+  {
+    const uint32_t k = pick(4);
+    if (k == 3) {
+      // ldr.w rt, [pc, #+-imm] (any alignment), or pld [r7, #imm]
+      if (pick(2))
+        w(0xF85F | (pick(2) << 7), (any() << 12) | pick(24));
+      else
+        w(0xF897, 0xF000 | pick(4096));
+      return;
+    }
+    const uint32_t index = low(), halfwords = k == 0 ? 2 : 4;
+    h(0x2000 | (index << 8) | pick(4)); // movs index, #0-3
+    w(0xE8DF, 0xF000 | (halfwords == 4 ? 0x10 : 0) | index); // tbb [pc, index] / tbh [pc, index, lsl #1]
+    for (uint32_t e = 0; e < 4; e += halfwords == 2 ? 2 : 1) {
+      if (halfwords == 2)
+        h((halfwords + e) | ((halfwords + e + 1) << 8));
+      else
+        h(halfwords + e);
+    }
+    for (int e = 0; e < 4; ++e)
+      h(0x3001 | (low() << 8)); // adds rX, #1
+  }
+
   // A loop body at kStart of about length halfwords, ending in a branch
   // back to its start (sometimes a conditional one first).
   void loop(uint32_t length)
   {
     while (out.size() < length) {
-      if (thumb2 && pick(8) == 0)
+      if (thumb2 && pick(16) == 0)
+        tableBranch();
+      else if (thumb2 && pick(8) == 0)
         itBlock();
       else
         thumb2 && pick(3) == 0 ? thirtyTwoBit() : sixteenBit();
@@ -1019,6 +1066,59 @@ TEST_P(SimulatorBlockCompiler, CodeWrittenIntoACompiledBlockRunsAsWritten)
   EXPECT_EQ((r[3] - from) % 3, 0u) << "the old instruction ran after the debugger's write";
 }
 
+// A switch through TBB (and TBH) in a loop: r1 := r0 & 3 picks one of four
+// cases, each adding its number plus one to r2 and branching back.  The
+// head and the cases are compiled; after n rounds r2 is the sum of
+// (i & 3) + 1 for i from 1 to n, on the compiled machine, the handlers and
+// the processor's own steps alike, through runs that end anywhere.
+TEST_P(SimulatorBlockCompiler, TableBranchesAreCompiled)
+{
+  const MachineKind &kind = GetParam();
+  if (kind.architecture == v6M)
+    GTEST_SKIP() << "no TBB on v6-M";
+  for (int halfwords = 0; halfwords < 2; ++halfwords) {
+    SCOPED_TRACE(halfwords ? "tbh" : "tbb");
+    Machines pair(kind, true);
+    // adds r0, #1; movs r1, #3; ands r1, r0; tbb [pc, r1] (tbh [pc, r1, lsl #1])
+    std::vector<uint16_t> code = {0x3001, 0x2103, 0x4001, 0xE8DF, uint16_t(halfwords ? 0xF011 : 0xF001)};
+    const uint32_t table = kStart + 10, cases = table + (halfwords ? 8 : 4);
+    for (uint32_t k = 0; k < 4; k += halfwords ? 1 : 2) {
+      const uint32_t first = (cases + 4 * k - table) / 2, second = (cases + 4 * (k + 1) - table) / 2;
+      code.push_back(uint16_t(halfwords ? first : first | (second << 8)));
+    }
+    for (uint32_t k = 0; k < 4; ++k) {
+      const uint32_t branchAt = cases + 4 * k + 2;
+      code.push_back(uint16_t(0x3201 + k)); // adds r2, #k + 1
+      code.push_back(uint16_t(0xE000 | (((kStart - (branchAt + 4)) >> 1) & 0x7FF))); // b (the start)
+    }
+    pair.code(kStart, code);
+    pair.reset();
+    pair.each([&](CM3BaseSimulator &m) {
+      uint32_t *r = m.registerFile.values;
+      r[15] = kStart;
+      r[0] = r[1] = r[2] = 0;
+    });
+    uint64_t steps = 0;
+    for (uint32_t n = 0; n < 700; ++n) {
+      const uint32_t length = n < 300 ? 6 : 1 + (n * 7) % 40;
+      ASSERT_EQ(pair.run(length), "") << "run " << n;
+      steps += length;
+    }
+    // (Six steps a round: the add of r0 is its first, the add of r2 its
+    // fifth.)
+    const uint32_t *r = pair.machine[0]->registerFile.values;
+    const uint32_t rounds = uint32_t(steps / 6), rest = uint32_t(steps % 6);
+    uint32_t sum = 0;
+    for (uint32_t i = 1; i <= rounds + (rest >= 5 ? 1 : 0); ++i)
+      sum += (i & 3) + 1;
+    EXPECT_EQ(r[0], rounds + (rest >= 1 ? 1 : 0));
+    EXPECT_EQ(r[2], sum);
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_GE(pair.machine[0]->compiledBlocks(), 5u);
+#endif
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Machines, SimulatorBlockCompiler, ::testing::ValuesIn(kMachines), kindName);
 
 // Thousands of versions of a long block, each compiled once it is hot, fill
@@ -1063,4 +1163,426 @@ TEST(SimulatorBlockCompilerSwitch, OffCompilesNothing)
 #if defined(__x86_64__) && defined(__linux__)
   EXPECT_GT(pair.machine[0]->compiledBlocks(), 0u);
 #endif
+}
+
+namespace {
+
+// A data-processing instruction of the floating-point unit (opcode 15:
+// extension operation ext) on the unit's register indices d, n, m.
+std::vector<uint16_t> floatInstruction(uint32_t opcode, bool dp, uint32_t d, uint32_t n, uint32_t m, uint32_t ext = 0)
+{
+  if (opcode == 15)
+    n = dp ? ((ext & 1) << 4) | (ext >> 1) : ext;
+  const uint32_t opc1Low = (opcode >> 1) & 3, opc2Middle = (opcode & 1) << 1, high = (opcode >> 3) & 1;
+  uint32_t first, second;
+  if (dp) {
+    first = 0xEE00 | (high << 7) | ((d >> 4) << 6) | (opc1Low << 4) | (n & 15);
+    second = ((d & 15) << 12) | 0x0B00 | (((n >> 4) << 2 | opc2Middle | (m >> 4)) << 5) | (m & 15);
+  } else {
+    first = 0xEE00 | (high << 7) | ((d & 1) << 6) | (opc1Low << 4) | (n >> 1);
+    second = ((d >> 1) << 12) | 0x0A00 | (((n & 1) << 2 | opc2Middle | (m & 1)) << 5) | (m >> 1);
+  }
+  return {uint16_t(first), uint16_t(second)};
+}
+
+template <typename T, typename B> T valueOf(B bits)
+{
+  T v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+template <typename B, typename T> B bitsOfValue(T value)
+{
+  B b;
+  std::memcpy(&b, &value, sizeof b);
+  return b;
+}
+
+// The host's IEEE answer (bits and the FPSCR cumulative bits but UFC, whose
+// tininess the host detects after rounding) for an operation on numbers in
+// rounding mode (an FPSCR mode), or false where the architecture's answer
+// is not the host's (a NaN operand).
+struct HostAnswer
+{
+  uint64_t bits = 0;
+  uint32_t flags = 0;
+  bool nan = false;
+};
+
+uint32_t hostFlags()
+{
+  const int f = std::fetestexcept(FE_ALL_EXCEPT);
+  return ((f & FE_INEXACT) ? 0x10u : 0u) | ((f & FE_OVERFLOW) ? 0x04u : 0u) | ((f & FE_DIVBYZERO) ? 0x02u : 0u) |
+         ((f & FE_INVALID) ? 0x01u : 0u);
+}
+
+} // namespace
+
+// The common floating-point operations in a compiled block, each the one
+// instruction of a loop that is compiled once hot, on the edges of both
+// formats (zeros of both signs, denormals, the smallest normals and twice
+// them, the largest, infinities, quiet and signalling NaNs with payloads and
+// both signs, halves and ties, the integer limits, products and sums that
+// overflow, underflow or cancel) in FPSCR modes with and without flush to
+// zero, default NaN, a directed rounding mode and the cumulative flags set
+// or clear, and once with the host itself rounding upward.  The compiled
+// machine ends each case with the registers and FPSCR of the unit's own
+// operation (the handlers' machine); where the architecture's answer is the
+// IEEE one (no NaN operand, no flush) the result and the flags but UFC are
+// the host's; and in the common case (round to nearest, no flush, numbers
+// in range) the compiled code does not call the unit at all.
+TEST(SimulatorBlockCompilerFloat, OperationsAtTheEdgesMatchTheUnitAndTheHost)
+{
+  const MachineKind &kind = kMachines[2];
+  static const uint32_t kSingles[] = {
+    0x00000000u, 0x80000000u, 0x00000001u, 0x807FFFFFu, 0x00400000u, 0x00800000u, 0x80800001u, 0x00FFFFFFu,
+    0x01000000u, 0x3F800000u, 0xBF800000u, 0x3F000000u, 0x3FC00000u, 0x40200000u, 0xBF000000u, 0xC0200000u,
+    0x3EAAAAABu, 0x7F7FFFFFu, 0xFF7FFFFFu, 0x7F800000u, 0xFF800000u, 0x7FC00000u, 0xFFC00001u, 0x7FA00000u,
+    0xFF800001u, 0x4F000000u, 0xCF000000u, 0x4F7FFFFFu, 0x4EFFFFFFu, 0x1F800000u, 0x5F800000u, 0x34000001u};
+  static const uint64_t kDoubles[] = {
+    0x0000000000000000ull, 0x8000000000000000ull, 0x0000000000000001ull, 0x800FFFFFFFFFFFFFull,
+    0x0010000000000000ull, 0x001FFFFFFFFFFFFFull, 0x0020000000000000ull, 0x3FF0000000000000ull,
+    0xBFF0000000000000ull, 0x3FE0000000000000ull, 0x3FF8000000000000ull, 0x4004000000000000ull,
+    0xBFE0000000000000ull, 0x3FD5555555555555ull, 0x7FEFFFFFFFFFFFFFull, 0x7FF0000000000000ull,
+    0xFFF0000000000000ull, 0x7FF8000000000000ull, 0xFFF8000000000001ull, 0x7FF4000000000000ull,
+    0xFFF0000000000001ull, 0x41E0000000000000ull, 0xC1E0000000000000ull, 0x41DFFFFFFFE00000ull,
+    0x41EFFFFFFFF00000ull, 0x1A70000000000000ull, 0x6570000000000000ull, 0x47EFFFFFF0000000ull,
+    0x36A0000000000000ull, 0x3810000000000000ull, 0x380FFFFFF0000000ull, 0xC1E0000000100000ull};
+  // FPSCR modes: cumulative flags clear or set, flush to zero, default NaN,
+  // directed rounding; the last with the host rounding upward.
+  struct Mode
+  {
+    uint32_t fpscr;
+    bool hostUpward;
+  };
+  static const Mode kModes[] = {{0, false},           {0x10u, false},       {0x01000000u, false},
+                                {0x01000010u, false}, {0x02000000u, false}, {0x0300009Fu, false},
+                                {0x00800000u, false}, {0x00C00010u, false}, {0x00400000u, false},
+                                {0x10u, true}};
+  enum Shape { binary, accumulate, unary, compare, compareZero, toDouble, toSingle, fromInteger, toInteger };
+  struct Instruction
+  {
+    const char *name;
+    uint32_t opcode, ext;
+    Shape shape;
+  };
+  static const Instruction kInstructions[] = {
+    {"vadd", 6, 0, binary},        {"vsub", 7, 0, binary},       {"vmul", 4, 0, binary},
+    {"vnmul", 5, 0, binary},       {"vdiv", 8, 0, binary},       {"vmla", 0, 0, accumulate},
+    {"vmls", 1, 0, accumulate},    {"vnmls", 2, 0, accumulate},  {"vnmla", 3, 0, accumulate},
+    {"vfma", 12, 0, accumulate},   {"vfms", 13, 0, accumulate},  {"vfnms", 10, 0, accumulate},
+    {"vfnma", 11, 0, accumulate},  {"vmov", 15, 0, unary},       {"vabs", 15, 1, unary},
+    {"vneg", 15, 2, unary},        {"vsqrt", 15, 3, unary},      {"vcmp", 15, 8, compare},
+    {"vcmpe", 15, 9, compare},     {"vcmp #0", 15, 10, compareZero}, {"vcmpe #0", 15, 11, compareZero},
+    {"vcvt between precisions", 15, 15, toDouble}, {"vcvt from u32", 15, 16, fromInteger},
+    {"vcvt from s32", 15, 17, fromInteger}, {"vcvtr to u32", 15, 24, toInteger}, {"vcvt to u32", 15, 25, toInteger},
+    {"vcvtr to s32", 15, 26, toInteger}, {"vcvt to s32", 15, 27, toInteger},
+  };
+  static const int kHostModes[4] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+  uint64_t cases = 0, inlineCases = 0;
+  for (const Instruction &ins : kInstructions)
+    for (int dp = 0; dp < 2; ++dp) {
+      SCOPED_TRACE(std::string(ins.name) + (dp ? ".f64" : ".f32"));
+      const Shape shape = ins.shape == toDouble && dp ? toSingle : ins.shape;
+      // d 0, n 2, m 4 (S0, S2, S4; D0, D2 = S4-S5, D4 = S8-S9); a single
+      // operand or result of a double-precision encoding is S<index> of the
+      // double's index (S0 for 0, S8 for 4).
+      Machines pair(kind, false);
+      std::vector<uint16_t> code = floatInstruction(ins.opcode, dp, 0, 2, 4, ins.ext);
+      code.push_back(0xE7FC); // b (the start)
+      pair.code(kStart, code);
+      pair.reset();
+      pair.each([&](CM3BaseSimulator &m) {
+        m.setSCS(CM3Simulator::CPACR, 0x00F00000u);
+        m.registerFile.values[19] |= 0x04000000u; // CONTROL.FPCA
+      });
+      const int32_t single[3] = {0, 2, 4}, wordOf[3] = {0, 4, 8};
+      // Where operand k (0 d, 1 n, 2 m) lies, and how wide it is.
+      const auto sourceIsDouble = [&](int k) {
+        if (shape == toDouble || shape == fromInteger)
+          return false;
+        if (shape == toSingle)
+          return true;
+        (void)k;
+        return bool(dp);
+      };
+      const auto put = [&](CM3BaseSimulator &m, int k, uint64_t bits) {
+        if (sourceIsDouble(k)) {
+          m.s[wordOf[k]] = uint32_t(bits);
+          m.s[wordOf[k] + 1] = uint32_t(bits >> 32);
+        } else {
+          m.s[dp ? wordOf[k] : single[k]] = uint32_t(bits);
+        }
+      };
+      const size_t count = dp ? sizeof kDoubles / 8 : sizeof kSingles / 4;
+      const auto edge = [&](size_t i) -> uint64_t {
+        if (shape == fromInteger) {
+          static const uint32_t kIntegers[] = {0, 1, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 0x01000001u, 0xFF000001u,
+                                               0x00FFFFFFu, 0x7FFFFFC0u, 0x7FFFFFBFu, 0x12345678u, 0xFFFFFF81u};
+          return kIntegers[i % (sizeof kIntegers / 4)];
+        }
+        return (shape == toSingle || (dp && shape != toDouble)) ? kDoubles[i % count] : kSingles[i % count];
+      };
+      const size_t edges = shape == fromInteger ? 12 : (shape == toSingle ? sizeof kDoubles / 8 : count);
+      // Warm: normal operands until the block is compiled.
+      for (int i = 0; i < 100; ++i) {
+        pair.each([&](CM3BaseSimulator &m) {
+          for (int k = 0; k < 3; ++k)
+            put(m, k, shape == fromInteger ? 3 : sourceIsDouble(k) ? 0x3FF8000000000000ull : 0x3FC00000u);
+          m.fpscr = 0;
+          m.registerFile.values[15] = kStart;
+        });
+        ASSERT_EQ(pair.run(2), "");
+      }
+      ASSERT_EQ(pair.machine[0]->compiledBlocks(), 1u);
+      const bool twoOperands = shape == binary || shape == accumulate || shape == compare;
+      // The accumulators: one, minus zero, the smallest normal, a signalling
+      // NaN; the products' second operands a part of the edges.
+      static const uint64_t kAccumulators[2][4] = {{0x3F800000u, 0x80000000u, 0x00800000u, 0x7FA00000u},
+                                                   {0x3FF0000000000000ull, 0x8000000000000000ull,
+                                                    0x0010000000000000ull, 0x7FF4000000000000ull}};
+      const size_t accumulators = shape == accumulate ? 4 : 1;
+      const size_t step = shape == accumulate ? 3 : 1;
+      for (const Mode &mode : kModes)
+        for (size_t a = 0; a < accumulators; ++a)
+          for (size_t i = 0; i < edges; ++i)
+            for (size_t j = 0; j < (twoOperands ? edges : 1); j += step) {
+              const uint64_t dv = shape == accumulate ? kAccumulators[dp][a] : edge(7);
+              const uint64_t nv = edge(i), mv = twoOperands ? edge(j) : edge(i);
+              pair.each([&](CM3BaseSimulator &m) {
+                std::memset(m.s, 0x5A, sizeof m.s);
+                put(m, 0, dv);
+                put(m, 1, nv);
+                // (A one-operand instruction reads m; a comparison d and m.)
+                if (shape == compare || shape == compareZero)
+                  put(m, 0, nv);
+                put(m, 2, mv);
+                m.fpscr = mode.fpscr;
+                m.registerFile.values[15] = kStart;
+              });
+              const uint64_t calls = pair.machine[0]->compiledFloatCalls;
+              std::fenv_t saved;
+              std::fegetenv(&saved);
+              std::fesetround(mode.hostUpward ? FE_UPWARD : FE_TONEAREST);
+              std::feclearexcept(FE_ALL_EXCEPT);
+              pair.machine[0]->run(2);
+              pair.machine[1]->run(2);
+              std::fesetenv(&saved);
+              ++cases;
+              const CM3BaseSimulator &c = *pair.machine[0], &h = *pair.machine[1];
+              std::ostringstream what;
+              what << std::hex << "FPSCR " << mode.fpscr << (mode.hostUpward ? " (host upward)" : "") << " d " << dv
+                   << " n " << nv << " m " << mv;
+              ASSERT_EQ(c.registerFile.values[15], kStart) << what.str();
+              ASSERT_EQ(h.registerFile.values[15], kStart) << what.str();
+              ASSERT_EQ(c.fpscr, h.fpscr) << what.str();
+              for (int k = 0; k < 64; ++k)
+                ASSERT_EQ(c.s[k], h.s[k]) << what.str() << " s" << std::dec << k;
+              if (cases % 4096 == 0) {
+                ASSERT_EQ(pair.differences(), "") << what.str();
+              }
+
+              // The host's answer where it is the architecture's.
+              const uint32_t rmode = (mode.fpscr >> 22) & 3;
+              const bool flush = mode.fpscr & 0x01000000u;
+              const uint64_t resultBits =
+                (shape == toDouble || (dp && shape != toSingle && shape != toInteger && shape != compare &&
+                                       shape != compareZero))
+                  ? (uint64_t(c.s[1]) << 32 | c.s[0])
+                  : c.s[0];
+              HostAnswer host;
+              bool known = !flush;
+              bool inlined = false;
+              const uint32_t fpscrBefore = mode.fpscr;
+              std::fegetenv(&saved);
+              std::fesetround(kHostModes[rmode]);
+              std::feclearexcept(FE_ALL_EXCEPT);
+              // (Number classes of the operand bits.)
+              const auto isNaN = [&](uint64_t bits, bool wide) {
+                return wide ? std::isnan(valueOf<double>(bits)) : std::isnan(valueOf<float>(uint32_t(bits)));
+              };
+              const auto wellInRange = [](uint64_t bits, bool wide) {
+                const uint32_t e = wide ? uint32_t(bits >> 52) & 0x7FF : (uint32_t(bits) >> 23) & 0xFF;
+                return e >= 2 && e < (wide ? 0x7FFu : 0xFFu);
+              };
+              const bool wide = dp;
+              const auto computeBinary = [&](auto x, auto y, auto z, uint32_t opcode, auto &product) {
+                typedef decltype(x) T;
+                volatile T vx = x, vy = y, vz = z, r = 0, p = 0;
+                // (The product alone only for the forms that round it.)
+                if (opcode <= 5)
+                  p = vx * vy;
+                product = p;
+                switch (opcode) {
+                case 0: r = vz + p; break;
+                case 1: r = vz - p; break;
+                case 2: r = p - vz; break;
+                case 3: r = -vz - p; break;
+                case 4: r = p; break;
+                case 5: r = -p; break;
+                case 6: r = vx + vy; break;
+                case 7: r = vx - vy; break;
+                case 8: r = vx / vy; break;
+                case 10: r = std::fma(T(vx), T(vy), -T(vz)); break;
+                case 11: r = std::fma(-T(vx), T(vy), -T(vz)); break;
+                case 12: r = std::fma(T(vx), T(vy), T(vz)); break;
+                default: r = std::fma(-T(vx), T(vy), T(vz)); break;
+                }
+                return T(r);
+              };
+              switch (shape) {
+              case binary:
+              case accumulate: {
+                const bool anyNaN = isNaN(nv, wide) || isNaN(mv, wide) || (shape == accumulate && isNaN(dv, wide));
+                known = known && !anyNaN;
+                bool productInRange = true;
+                if (wide) {
+                  double product = 0;
+                  const double r = computeBinary(valueOf<double>(nv), valueOf<double>(mv), valueOf<double>(dv),
+                                                 ins.opcode, product);
+                  host.bits = bitsOfValue<uint64_t>(r);
+                  productInRange = ins.opcode > 3 || wellInRange(bitsOfValue<uint64_t>(product), true);
+                } else {
+                  float product = 0;
+                  const float r = computeBinary(valueOf<float>(uint32_t(nv)), valueOf<float>(uint32_t(mv)),
+                                                valueOf<float>(uint32_t(dv)), ins.opcode, product);
+                  host.bits = bitsOfValue<uint32_t>(r);
+                  productInRange = ins.opcode > 3 || wellInRange(bitsOfValue<uint32_t>(product), false);
+                }
+                host.flags = hostFlags();
+                host.nan = isNaN(host.bits, wide);
+                inlined = productInRange && wellInRange(host.bits, wide);
+                break;
+              }
+              case unary:
+                known = known || ins.ext <= 2;
+                if (ins.ext <= 2) {
+                  // Bit operations: no NaN processing, no flags.
+                  const uint64_t sign = wide ? 0x8000000000000000ull : 0x80000000u;
+                  host.bits = ins.ext == 0 ? mv : ins.ext == 1 ? mv & ~sign : mv ^ sign;
+                  inlined = true;
+                  break;
+                }
+                known = known && !isNaN(mv, wide);
+                if (wide) {
+                  volatile double x = valueOf<double>(mv), r = std::sqrt(double(x));
+                  host.bits = bitsOfValue<uint64_t>(double(r));
+                } else {
+                  volatile float x = valueOf<float>(uint32_t(mv)), r = std::sqrt(float(x));
+                  host.bits = bitsOfValue<uint32_t>(float(r));
+                }
+                host.flags = hostFlags();
+                host.nan = isNaN(host.bits, wide);
+                inlined = wellInRange(host.bits, wide);
+                break;
+              case compare:
+              case compareZero: {
+                const uint64_t other = shape == compareZero ? 0 : mv;
+                known = known && !isNaN(nv, wide) && !isNaN(other, wide);
+                int order;
+                if (wide)
+                  order = valueOf<double>(nv) < valueOf<double>(other) ? 0 : valueOf<double>(nv) == valueOf<double>(other) ? 1 : 2;
+                else
+                  order = valueOf<float>(uint32_t(nv)) < valueOf<float>(uint32_t(other))
+                            ? 0
+                            : valueOf<float>(uint32_t(nv)) == valueOf<float>(uint32_t(other)) ? 1 : 2;
+                static const uint32_t kNZCV[3] = {0x80000000u, 0x60000000u, 0x20000000u};
+                host.flags = kNZCV[order];
+                inlined = !isNaN(nv, wide) && !isNaN(other, wide);
+                break;
+              }
+              case toDouble: {
+                known = known && !isNaN(mv, false);
+                volatile float x = valueOf<float>(uint32_t(mv));
+                volatile double r = double(x);
+                host.bits = bitsOfValue<uint64_t>(double(r));
+                host.flags = hostFlags();
+                inlined = (uint32_t(mv) & 0x7F800000u) != 0x7F800000u;
+                break;
+              }
+              case toSingle: {
+                known = known && !isNaN(mv, true);
+                volatile double x = valueOf<double>(mv);
+                volatile float r = float(x);
+                host.bits = bitsOfValue<uint32_t>(float(r));
+                host.flags = hostFlags();
+                host.nan = isNaN(host.bits, false);
+                inlined = wellInRange(host.bits, false);
+                break;
+              }
+              case fromInteger: {
+                known = true;
+                const double exact = ins.ext == 17 ? double(int32_t(mv)) : double(uint32_t(mv));
+                if (wide) {
+                  host.bits = bitsOfValue<uint64_t>(exact);
+                } else {
+                  volatile double x = exact;
+                  volatile float r = float(x);
+                  host.bits = bitsOfValue<uint32_t>(float(r));
+                  host.flags = hostFlags();
+                }
+                inlined = true;
+                break;
+              }
+              case toInteger: {
+                // The architecture's conversion: rounded (toward zero, or in
+                // FPSCR's mode), saturated with IOC, IXC when inexact; a NaN
+                // gives 0 with IOC.
+                const bool isSigned = ins.ext >= 26, towardZero = ins.ext & 1;
+                const double x = wide ? valueOf<double>(mv) : double(valueOf<float>(uint32_t(mv)));
+                known = known && !std::isnan(x);
+                const double rounded = towardZero ? std::trunc(x) : std::nearbyint(x);
+                const double low = isSigned ? -2147483648.0 : 0.0, high = isSigned ? 2147483647.0 : 4294967295.0;
+                if (std::isnan(x)) {
+                  host.bits = 0;
+                  host.flags = 0x01;
+                } else if (rounded < low) {
+                  host.bits = isSigned ? 0x80000000u : 0;
+                  host.flags = 0x01;
+                } else if (rounded > high) {
+                  host.bits = isSigned ? 0x7FFFFFFFu : 0xFFFFFFFFu;
+                  host.flags = 0x01;
+                } else {
+                  host.bits = isSigned ? uint32_t(int32_t(rounded)) : uint32_t(rounded);
+                  host.flags = rounded != x ? 0x10u : 0u;
+                }
+                inlined = host.flags != 0x01 && !(isSigned && host.bits == 0x80000000u);
+                break;
+              }
+              }
+              std::fesetenv(&saved);
+              if (known) {
+                if (shape == compare || shape == compareZero) {
+                  EXPECT_EQ(c.fpscr & 0xF0000000u, host.flags) << what.str();
+                  EXPECT_EQ(c.fpscr & 0x0FFFFFFFu, fpscrBefore & 0x0FFFFFFFu) << what.str();
+                } else {
+                  if (host.nan)
+                    EXPECT_EQ(resultBits & (wide && shape != toSingle ? 0x7FFFFFFFFFFFFFFFull : 0x7FFFFFFFu),
+                              wide && shape != toSingle ? 0x7FF8000000000000ull : 0x7FC00000u)
+                      << what.str() << ": the default NaN of an invalid operation";
+                  else
+                    EXPECT_EQ(resultBits, host.bits) << what.str();
+                  EXPECT_EQ(c.fpscr & 0x17u, (fpscrBefore | host.flags) & 0x17u) << what.str();
+                }
+              }
+              // The common case is the host's own code.
+              const bool common = inlined && !mode.hostUpward &&
+                                  (shape == unary && ins.ext <= 2 ? true
+                                   : shape == compare || shape == compareZero || shape == toDouble ||
+                                       (shape == toInteger && (ins.ext & 1))
+                                     ? !flush
+                                   : shape == fromInteger && wide ? true
+                                   : shape == fromInteger ? rmode == 0
+                                                          : rmode == 0 && !flush);
+              if (common) {
+                const bool hasFMA = __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx");
+                if (ins.opcode < 10 || hasFMA) {
+                  EXPECT_EQ(pair.machine[0]->compiledFloatCalls, calls) << what.str() << ": the unit was called";
+                  ++inlineCases;
+                }
+              }
+            }
+      EXPECT_EQ(pair.machine[0]->compiledBlocks(), 1u);
+    }
+  EXPECT_GT(inlineCases, cases / 8);
 }
