@@ -5,7 +5,10 @@
 
 #include "TolmWindow.h"
 
+#include "BreakpointWindow.h"
 #include "CodeEditFindMethodDialog.h"
+#include "QuickWatchDialog.h"
+#include "WatchWindow.h"
 #include "MethodMatcher.h"
 #include "ProjectSystem.h"
 #include "StandardProjectSystem.h"
@@ -53,6 +56,41 @@ void TolmWindow::installEditorHooks()
       return QString();
     return system->findIncludeFile(directory, name, window->activeProject(), window->buildConfiguration());
   });
+  // The editor's debugger commands on the word at its caret.
+  TolmCodeEdit::services().debugCommand = [window](const QString &command, const QString &word, const QString &file,
+                                                   int line) {
+    if (!window)
+      return;
+    if (command == QLatin1String("quickWatch")) {
+      QuickWatchDialog dialog(window->debugWindowHost(), window, file, line);
+      if (!word.isEmpty())
+        dialog.evaluate(word);
+      if (TolmCodeEdit::services().runDialog)
+        TolmCodeEdit::services().runDialog(&dialog);
+      else
+        dialog.exec();
+      return;
+    }
+    if (command == QLatin1String("editBreakpoint")) {
+      if (BreakpointWindow *breakpoints = window->breakpointWindow())
+        breakpoints->editBreakpoint(Path(file), line);
+      return;
+    }
+    WatchWindow *watch = WatchWindow::activeWatchWindow();
+    if (!watch)
+      for (WatchWindow *w : window->findChildren<WatchWindow *>())
+        if (w->actionName() == QLatin1String("Watch1Window"))
+          watch = w;
+    if (!watch)
+      return;
+    if (command == QLatin1String("addToWatch")) {
+      watch->addWatch(file, line, word, word);
+      if (window->state() == TolmWindow::Running || window->state() == TolmWindow::Stopped)
+        watch->showWindow();
+    } else if (command == QLatin1String("removeFromWatch")) {
+      watch->removeWatch(word);
+    }
+  };
   CodeEditFindMethodDialog::setPlaceOpener([window](const QString &path, int line, const QString &select) {
     if (!window)
       return;

@@ -1208,3 +1208,15 @@ void TolmCodeEdit::compareToDisk() {
   else
     dialog.exec();
 }
+
+void TolmCodeEdit::sendDebugCommand(const char *command, bool needsWord) {
+  const QString word = wordAtCaret(true);
+  if ((needsWord && word.isEmpty()) || !services().debugCommand)
+    return;
+  services().debugCommand(QString::fromLatin1(command), word, path(), document()->caret().line + 1);
+}
+
+void TolmCodeEdit::quickWatch() { sendDebugCommand("quickWatch", false); }
+void TolmCodeEdit::addToWatch() { sendDebugCommand("addToWatch", true); }
+void TolmCodeEdit::removeFromWatch() { sendDebugCommand("removeFromWatch", true); }
+void TolmCodeEdit::editBreakpoint() { sendDebugCommand("editBreakpoint", false); }

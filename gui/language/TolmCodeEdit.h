@@ -87,6 +87,10 @@ public:
     std::function<bool()> stopped;
     // Runs a modal dialog (by default its exec()).
     std::function<int(QDialog *dialog)> runDialog;
+    // The debugger's windows take the word at the caret: command is the
+    // editor's slot name ("quickWatch", "addToWatch", "removeFromWatch",
+    // "editBreakpoint"), file the debug path, line 1-based.
+    std::function<void(const QString &command, const QString &word, const QString &file, int line)> debugCommand;
   };
   static Services &services();
   static void setBreakpoints(EditorBreakpoints *breakpoints);
@@ -165,6 +169,14 @@ public slots:
   // The editor's text beside the file as it is on disk, in the file
   // difference dialog; neither changes.
   void compareToDisk();
+  // The word at the caret to the debugger's windows, in the scope of the
+  // caret's line.
+  void quickWatch();
+  void addToWatch();
+  void removeFromWatch();
+  // The shared "remove watch" command reaches the editor by this name.
+  void deleteWatch() { removeFromWatch(); }
+  void editBreakpoint();
   void includeFilesMenuAboutToShow();
   void gotoFunctionMenuAboutToShow();
   void gotoBookmarkMenuAboutToShow();
@@ -230,6 +242,7 @@ private:
   QString debugPath_;
   void wrapInElement(const QString &element);
   QString wordAtCaret(bool identifierOnly) const;
+  void sendDebugCommand(const char *command, bool needsWord);
   void fillLineMenu(QMenu *menu, const QList<int> &lines, const QString &none, const QString &clearAction);
   QMenu *includeMenu_;
   QMenu *functionsMenu_;

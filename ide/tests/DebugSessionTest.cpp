@@ -46,6 +46,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "QuickWatchDialog.h"
+#include "TolmLineEdit.h"
+#include "TolmCodeEdit.h"
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -418,6 +422,85 @@ bool haveReferenceTools()
 // values gdb-multiarch shows at the same stops under qemu-system-arm; the
 // autos of "x = a[0] + s.f;" are x, a, a[0], s and s.f; a watch with a side
 // effect is never run; the immediate window evaluates 1+2.
+// Quick watch without a stop, with a side effect and with a parse error
+// shows one row with the reason; the editor's commands hand the word at
+// the caret to the quick watch dialog and the watch window.
+TEST_F(DebugSession, QuickWatchAndTheEditorsWatchCommands)
+{
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  auto reason = [](QuickWatchDialog &d) {
+    return d.view()->topLevelItemCount() == 1 ? d.view()->topLevelItem(0)->text(VariableView::ValueColumn)
+                                              : QStringLiteral("rows: %1").arg(d.view()->topLevelItemCount());
+  };
+  {
+    QuickWatchDialog idle(window_->debugWindowHost(), window_, source, 10);
+    idle.evaluate("counter");
+    EXPECT_EQ(reason(idle), "(no context to evaluate expression)");
+    EXPECT_EQ(idle.windowTitle(), "Quick Watch");
+  }
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  {
+    QuickWatchDialog stopped(window_->debugWindowHost(), window_, source, window_->stopLine());
+    stopped.evaluate("counter++");
+    EXPECT_TRUE(reason(stopped).contains("would change the program")) << reason(stopped).toStdString();
+    stopped.evaluate("counter +* 2");
+    EXPECT_EQ(stopped.view()->topLevelItemCount(), 1);
+    EXPECT_EQ(stopped.view()->topLevelItem(0)->text(VariableView::ExpressionColumn), "counter +* 2");
+    EXPECT_FALSE(reason(stopped).isEmpty());
+    // Return in the edit evaluates what it holds.
+    stopped.expressionEdit()->setText("  counter ");
+    QTest::keyClick(stopped.expressionEdit(), Qt::Key_Return);
+    EXPECT_EQ(stopped.expressionEdit()->text(), "counter");
+    EXPECT_EQ(stopped.view()->topLevelItem(0)->text(VariableView::ExpressionColumn), "counter");
+    EXPECT_NE(stopped.view()->topLevelItem(0)->text(VariableView::ValueColumn).left(1), "(");
+    stopped.evaluate("s");
+    stopped.resize(420, 300);
+    stopped.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(stopped.grab().save(screensDirectory() + "/quick-watch.png"));
+  }
+
+  // The editor at "counter": quick watch shows it, Add to Watch adds it to
+  // the watch window once, Remove from Watch takes it away.
+  TolmCodeEdit *edit = window_->openFileAtLine(Path(source), 0, markerLine(source, "main-loop"));
+  ASSERT_NE(edit, nullptr);
+  const QStringList lines = edit->lines();
+  int at = -1, column = -1;
+  for (int i = 0; i < lines.size() && at < 0; ++i)
+    if ((column = int(lines[i].indexOf(QRegularExpression("\\bcounter\\b")))) >= 0)
+      at = i;
+  ASSERT_GE(at, 0);
+  edit->document()->setCaret(at, column + 2);
+  QStringList quickShown;
+  TolmCodeEdit::services().runDialog = [&](QDialog *d) {
+    if (auto *q = qobject_cast<QuickWatchDialog *>(d))
+      quickShown << q->expressionEdit()->text() + "=" +
+                        (q->view()->topLevelItemCount() ? q->view()->topLevelItem(0)->text(VariableView::ValueColumn)
+                                                        : QString());
+    return int(QDialog::Accepted);
+  };
+  edit->quickWatch();
+  TolmCodeEdit::services().runDialog = nullptr;
+  ASSERT_EQ(quickShown.size(), 1);
+  EXPECT_TRUE(quickShown[0].startsWith("counter=")) << quickShown[0].toStdString();
+  WatchWindow *watch = nullptr;
+  for (WatchWindow *w : window_->findChildren<WatchWindow *>())
+    if (w->actionName() == "Watch1Window")
+      watch = w;
+  ASSERT_NE(watch, nullptr);
+  edit->addToWatch();
+  edit->addToWatch();
+  EXPECT_EQ(watch->watchedExpressions().count("counter"), 1);
+  edit->removeFromWatch();
+  EXPECT_EQ(watch->watchedExpressions().count("counter"), 0);
+  window_->debugStopClicked();
+}
+
 TEST_F(DebugSession, TheVariableWindowsShowWhatGdbShowsAtTheSameStops)
 {
   ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
@@ -452,7 +535,7 @@ TEST_F(DebugSession, TheVariableWindowsShowWhatGdbShowsAtTheSameStops)
   const char *markers[] = {"main-loop", "main-call", "combine-sum", "combine-return", "main-end"};
   struct Shown
   {
-    QMap<QString, Leaf> locals, autos, globals, watch;
+    QMap<QString, Leaf> locals, autos, globals, watch, quick;
     QStringList autoRows;
     QString function;
     int line;
@@ -490,6 +573,15 @@ TEST_F(DebugSession, TheVariableWindowsShowWhatGdbShowsAtTheSameStops)
     s.autoRows = topExpressions(autos->view());
     s.globals = leaves(globals->view());
     s.watch = leaves(watch->view());
+    // Quick watch of each watched expression, in the scope of the stop.
+    for (const QString &w : watches) {
+      QuickWatchDialog quick(window_->debugWindowHost(), window_, source, line);
+      quick.evaluate(w);
+      EXPECT_EQ(quick.expressionEdit()->text(), w);
+      const QMap<QString, Leaf> one = leaves(quick.view());
+      for (auto it = one.cbegin(); it != one.cend(); ++it)
+        s.quick.insert(it.key(), it.value());
+    }
     shown << s;
     if (QByteArray(marker) == "combine-sum") {
       // Pictures of the IDE stopped at the breakpoint and of each window.
@@ -560,10 +652,13 @@ TEST_F(DebugSession, TheVariableWindowsShowWhatGdbShowsAtTheSameStops)
     check("autos", shown[i].autos);
     check("globals", shown[i].globals);
     check("watch", shown[i].watch);
-    // Every watch has a value at the stops in main.
+    check("quick watch", shown[i].quick);
+    // Every watch has a value at the stops in main, in both views.
     if (shown[i].function == "main")
-      for (const QString &w : watches)
+      for (const QString &w : watches) {
         EXPECT_TRUE(shown[i].watch.contains(w)) << w.toStdString() << " at stop " << i;
+        EXPECT_TRUE(shown[i].quick.contains(w)) << w.toStdString() << " at stop " << i;
+      }
   }
   EXPECT_TRUE(differences.isEmpty()) << differences.join("\n").toStdString();
   EXPECT_GT(compared, 60);
