@@ -948,6 +948,12 @@ bool ARMHardwareTargetInterface::usesCatchAllPattern() const
 
 void ARMHardwareTargetInterface::stepToNextInstruction(ARMDebugInterface &d)
 {
+  if (!d.runToAddress(nextInstructionAddress(d), processorStopTimeout))
+    throw HException("Cannot single step");
+}
+
+uint32_t ARMHardwareTargetInterface::nextInstructionAddress(ARMDebugInterface &d)
+{
   ARMTargetInterfaceRegisters *r = registers();
   ARMRegisters state = static_cast<const ARMRegisters &>(*r);
   const uint32_t pc = r->readRegister(15) & ~1u;
@@ -974,8 +980,7 @@ void ARMHardwareTargetInterface::stepToNextInstruction(ARMDebugInterface &d)
   uint32_t address = next | (thumb ? 1u : 0u);
   if (jumped && pcWritten)
     address = isa == 2 ? (target | 1u) : (target & ~3u);
-  if (!d.runToAddress(address, processorStopTimeout))
-    throw HException("Cannot single step");
+  return address;
 }
 
 void ARMHardwareTargetInterface::commWrite(unsigned count, const uint32_t *words, int timeoutMs, bool)
