@@ -554,3 +554,66 @@ TEST(TarvikTargetInterface, CortexMCoreStateThroughTheEngine)
   EXPECT_EQ(cache.values[0], t.model.machine().registerFile.values[0]);
   s.operations.ARMD_cmReadCoreRegisters = engineBlockRead;
 }
+
+#include "CortexAV7DebugModel.h"
+#include "TarvikARMv7ARDebugInterface.h"
+
+namespace {
+class CortexA9Helpers : public ARM7Helpers
+{
+public:
+  int architecture() override { return 9; } // v7-A
+  int coreType() override { return 25; }    // Cortex-A9
+};
+} // namespace
+
+// The hardware target over the Cortex-A9 on its two-AP DAP: memory through
+// the AHB-AP, and a reset script's "use_adiv5_AHB" region (mask, start,
+// length) sending the word accesses of its range through the core.
+TEST(TarvikTargetInterface, CortexA9MemoryPathsAndTheAHBRegionScriptMethod)
+{
+  CortexAV7DebugModel model;
+  model.store(0, 0xEAFFFFFEu); // b .
+  DebugWireModel wire(&model.systemBus(), CortexAV7DebugModel::ahbIDR);
+  wire.addAccessPort(&model, CortexAV7DebugModel::apbIDR);
+  ttest::RecordingHelper helper;
+  CortexA9Helpers a9;
+  WireTargetInterface target(&wire, false, &helper, &a9);
+  helper.target = &target;
+  helper.properties["arm_target_debug_interface_type"] = "ADIv5";
+  try {
+    target.prepareConnection();
+    target.connect(QString(), true);
+  } catch (const HException &e) {
+    FAIL() << e.message << "\n" << helper.calls.join("\n").toStdString();
+  }
+  auto *leaf = dynamic_cast<TarvikARMv7ARDebugInterface *>(target.coreDebugInterface());
+  ASSERT_NE(leaf, nullptr);
+  const unsigned char data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  uint64_t before = wire.memoryAccessesThrough(0);
+  target.writeBytes(0x60000100u, 8, data);
+  EXPECT_GT(wire.memoryAccessesThrough(0), before);
+  EXPECT_EQ(model.fetch(0x60000104u), 0x08070605u);
+
+  helper.properties["target_reset_script"] =
+      "TargetInterface.setDebugInterfaceProperty(\"use_adiv5_AHB\", 3, 0x60000000, 0x1000); 1";
+  try {
+    target.prepareConnection();
+    target.reset(true, false);
+  } catch (const HException &e) {
+    FAIL() << e.message << "\n" << helper.calls.join("\n").toStdString();
+  }
+  ASSERT_EQ(leaf->ahbRegions().size(), 1u);
+  EXPECT_EQ(leaf->ahbRegions()[0].mask, 3u);
+  EXPECT_EQ(leaf->ahbRegions()[0].first, 0x60000000u);
+  EXPECT_EQ(leaf->ahbRegions()[0].last, 0x60000FFFu);
+  EXPECT_FALSE(leaf->usesSystemBus(0x60000100u, 4));
+  EXPECT_TRUE(leaf->usesSystemBus(0x60000101u, 1));
+  EXPECT_TRUE(leaf->usesSystemBus(0x60001000u, 4));
+  unsigned char back[8] = {};
+  before = wire.memoryAccessesThrough(0);
+  EXPECT_TRUE(target.readBytes(0x60000100u, 8, back));
+  EXPECT_EQ(std::memcmp(back, data, 8), 0);
+  EXPECT_EQ(wire.memoryAccessesThrough(0), before) << "words of the region through the core";
+  target.disconnect();
+}
