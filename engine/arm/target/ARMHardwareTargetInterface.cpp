@@ -956,6 +956,11 @@ uint32_t ARMHardwareTargetInterface::nextInstructionAddress(ARMDebugInterface &d
 {
   ARMTargetInterfaceRegisters *r = registers();
   ARMRegisters state = static_cast<const ARMRegisters &>(*r);
+  // The registers of the current mode as the core has them now (the copy
+  // may hold banked slots not read since the last stop).
+  state.values[16] = r->readRegister(16);
+  for (int n = 0; n < 16; ++n)
+    state.setRegisterValue(n, r->readRegister(n));
   const uint32_t pc = r->readRegister(15) & ~1u;
   const bool thumb = (r->readRegister(16) & 0x20) != 0;
   ARMJumpCalculator jumps(this);

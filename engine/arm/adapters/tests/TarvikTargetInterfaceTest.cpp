@@ -617,3 +617,42 @@ TEST(TarvikTargetInterface, CortexA9MemoryPathsAndTheAHBRegionScriptMethod)
   EXPECT_EQ(wire.memoryAccessesThrough(0), before) << "words of the region through the core";
   target.disconnect();
 }
+
+// The hardware target steps an XScale through the leaf's own step (the
+// next instruction from the target's jump calculator): a branch, a call
+// and the return through the Supervisor mode's r14 each go to their target
+// as arm-none-eabi-objdump reads them.
+TEST(TarvikTargetInterface, XScaleStepsThroughTheHardwareTarget)
+{
+  XScaleDebugModel model;
+  model.writeWord(0, 0xEAFFFFFEu); // b .
+  // 100 mov r0, #1; 104 b 10c; 108 mov r0, #2; 10c add r0, r0, #3; 110 bl 118; 114 b 114; 118 mov pc, lr
+  const uint32_t code[] = {0xE3A00001u, 0xEA000000u, 0xE3A00002u, 0xE2800003u, 0xEB000000u, 0xEAFFFFFEu, 0xE1A0F00Eu};
+  for (uint32_t i = 0; i < 7; ++i)
+    model.writeWord(0x100 + 4 * i, code[i]);
+  ttest::RecordingHelper helper;
+  XScaleHelpers xscale;
+  WireTargetInterface target(&model, false, &helper, &xscale);
+  target.xscaleHandlerPath = XSCALE_DEBUG_HANDLER;
+  helper.target = &target;
+  helper.properties["arm_target_debug_interface_type"] = "XScale";
+  try {
+    target.prepareConnection();
+    target.connect(QString(), true);
+    ASSERT_TRUE(target.coreDebugInterface()->stepsInHardware());
+    target.stop();
+    target.registers()->writeRegister(15, 0x100);
+    target.registers()->writeRegister(16, 0x13);
+    const uint32_t pcs[] = {0x104, 0x10C, 0x110, 0x118, 0x114};
+    for (uint32_t pc : pcs) {
+      target.step(0, 0);
+      EXPECT_EQ(target.registers()->readRegister(15), pc);
+      EXPECT_EQ(model.lastEntry(), XScaleDebugModel::InstructionBreakpoint);
+      EXPECT_EQ(target.registers()->readRegister(16) & 0xFFu, 0x13u);
+    }
+    EXPECT_EQ(target.registers()->readRegister(0), 4u);
+  } catch (const HException &e) {
+    FAIL() << e.message << "\n" << helper.calls.join("\n").toStdString();
+  }
+  target.disconnect();
+}
