@@ -257,6 +257,13 @@ ARMDebugInterface *TarvikARMTargetInterface::createDebugInterface(int type, int 
     xscale.handlerFile = xscaleHandlerPath.isEmpty() ? xscaleHandlerFile() : xscaleHandlerPath;
     xscale.stopTimeoutMs = host.stopTimeoutMs;
     xscale.idle = host.idle;
+    xscale.stepTimeoutMs = host.stopTimeoutMs;
+    xscale.nextInstruction = [this] {
+      ARMDebugInterface *core = coreDebugInterface();
+      if (!core)
+        throw HException("Cannot single step");
+      return nextInstructionAddress(*core);
+    };
     // PXA27x parts have a 7-bit instruction register.
     if (type == 4)
       engine.configFlags |= ARMD_LongIR;

@@ -309,6 +309,59 @@ void TarvikARMXScaleDebugInterface::go()
   OPS.ARMD_setRunIndicator(s, 0);
 }
 
+void TarvikARMXScaleDebugInterface::step()
+{
+  if (!handlerRunning || !host.nextInstruction)
+    throw HException("Cannot single step");
+  uint32_t &cpsr = block.values[16];
+  const uint32_t wereClear = ~cpsr & 0xC0u;
+  const uint32_t next = host.nextInstruction();
+  cpsr |= 0xC0u;
+  bool stopped = false;
+  try {
+    writeDebugControl(0, next | 1u);
+    OPS.ARMD_xscaleWriteDCSR(s, 0, 0, 0x40DF0000u);
+    writeRegisterState();
+    handlerRunning = false;
+    OPS.ARMD_setRunIndicator(s, 0);
+    stopped = waitForDebugState(host.stepTimeoutMs);
+  } catch (...) {
+    block.values[16] &= ~wereClear;
+    throw;
+  }
+  if (!stopped)
+    throw HException("Cannot single step");
+  writeDebugControl(0, 0);
+  OPS.ARMD_xscaleWriteDCSR(s, 0, 0, dcsrBase());
+  block.values[16] &= ~wereClear;
+}
+
+bool TarvikARMXScaleDebugInterface::commReadWord(uint32_t &word, int timeoutMs)
+{
+  QElapsedTimer clock;
+  clock.start();
+  while (OPS.ARMD_xscaleReadTX(s, 1, &word) != 1) {
+    if (timeoutMs >= 0 && clock.elapsed() > timeoutMs)
+      throw HException("Read from ARM debug comm port timed out");
+    if (host.idle)
+      host.idle();
+  }
+  return true;
+}
+
+bool TarvikARMXScaleDebugInterface::commWriteWord(uint32_t word, int timeoutMs)
+{
+  QElapsedTimer clock;
+  clock.start();
+  while (OPS.ARMD_xscaleWriteRX(s, 1, &word) != 1) {
+    if (timeoutMs >= 0 && clock.elapsed() > timeoutMs)
+      throw HException("Write to ARM debug comm port timed out");
+    if (host.idle)
+      host.idle();
+  }
+  return true;
+}
+
 int TarvikARMXScaleDebugInterface::stopReason()
 {
   OPS.ARMD_scanIRLong(s, SELDCSR);

@@ -35,6 +35,10 @@ public:
     // The target's debug-access bracket around memory commands.
     std::function<void(uint32_t address, uint32_t length)> beginDebugAccess;
     std::function<void()> endDebugAccess;
+    // The address of the instruction the core executes after the one at
+    // the pc of the register block: the branch target when it changes the
+    // flow, else the next one; Thumb addresses with bit 0 set.
+    std::function<uint32_t()> nextInstruction;
   };
 
   // state is not owned.
@@ -62,6 +66,11 @@ public:
   // The download leaves the core stopped at the reset vector.
   void resetAndHalt(int delayMs) override;
   void go() override;
+  // One instruction with IRQ and FIQ masked and the exception traps set:
+  // instruction breakpoint 0 on the next instruction; "Cannot single
+  // step".  The interrupt masks the program had come back in the CPSR.
+  bool stepsInHardware() const override { return bool(host.nextInstruction); }
+  void step() override;
   int stopReason() override;
   uint32_t vectorCatchCause() const override { return catchCause; }
   void setVectorCatch(uint32_t mask) override;
@@ -82,6 +91,13 @@ public:
   void writeMemory(uint32_t address, uint32_t length, const uint8_t *data) override;
   // The handler's CRC-32 of the range against the data's.
   bool verifyMemory(uint32_t address, uint32_t length, const uint8_t *data);
+
+  // ---- The comms channel (DBGRX / DBGTX while the program runs) ---------------
+  // One word within timeoutMs of no progress: "Read from ARM debug comm
+  // port timed out" / "Write to ARM debug comm port timed out".
+  bool commReadWord(uint32_t &word, int timeoutMs) override;
+  bool commWriteWord(uint32_t word, int timeoutMs) override;
+  bool commWordReady() override { return false; }
 
   // ---- Debug registers ---------------------------------------------------------
   void writeDebugControl(int index, uint32_t value) override;

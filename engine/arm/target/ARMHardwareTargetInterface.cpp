@@ -948,8 +948,19 @@ bool ARMHardwareTargetInterface::usesCatchAllPattern() const
 
 void ARMHardwareTargetInterface::stepToNextInstruction(ARMDebugInterface &d)
 {
+  if (!d.runToAddress(nextInstructionAddress(d), processorStopTimeout))
+    throw HException("Cannot single step");
+}
+
+uint32_t ARMHardwareTargetInterface::nextInstructionAddress(ARMDebugInterface &d)
+{
   ARMTargetInterfaceRegisters *r = registers();
   ARMRegisters state = static_cast<const ARMRegisters &>(*r);
+  // The registers of the current mode as the core has them now (the copy
+  // may hold banked slots not read since the last stop).
+  state.values[16] = r->readRegister(16);
+  for (int n = 0; n < 16; ++n)
+    state.setRegisterValue(n, r->readRegister(n));
   const uint32_t pc = r->readRegister(15) & ~1u;
   const bool thumb = (r->readRegister(16) & 0x20) != 0;
   ARMJumpCalculator jumps(this);
@@ -974,8 +985,7 @@ void ARMHardwareTargetInterface::stepToNextInstruction(ARMDebugInterface &d)
   uint32_t address = next | (thumb ? 1u : 0u);
   if (jumped && pcWritten)
     address = isa == 2 ? (target | 1u) : (target & ~3u);
-  if (!d.runToAddress(address, processorStopTimeout))
-    throw HException("Cannot single step");
+  return address;
 }
 
 void ARMHardwareTargetInterface::commWrite(unsigned count, const uint32_t *words, int timeoutMs, bool)

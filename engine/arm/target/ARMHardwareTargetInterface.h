@@ -197,6 +197,9 @@ public:
   bool readMemory(unsigned address, unsigned length, unsigned char *data);
 
 protected:
+  // The address the instruction at the PC goes to next (Thumb with bit 0
+  // set), from the registers read at the stop and the core's memory.
+  uint32_t nextInstructionAddress(ARMDebugInterface &d);
   // ---- Adapter operations --------------------------------------------------------
   virtual void openAdapter(bool open, bool identify) = 0;
   virtual ARMDebugInterface *createDebugInterface(int debugInterfaceType, int coreType) = 0;

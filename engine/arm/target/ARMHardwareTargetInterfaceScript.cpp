@@ -229,6 +229,9 @@ void ARMHardwareTargetInterface::callCoreMethod(ESContext *c, ESObject *function
     }
     if (name == QLatin1String("reset_debug_interface_enabled"))
       return;
+    // The mask, then optionally the region's start and length.
+    if (ar && name == QLatin1String("use_adiv5_AHB") && ar->useAHBRegion(a[1], argc >= 4, a[2], a[3]))
+      return;
     if (d->setDebugInterfaceProperty(name, a[1]))
       return;
     throw HException(QStringLiteral("cannot set debug interface property : ") + name);

@@ -319,8 +319,24 @@ int ARMv7ARDebugInterface::stopReason()
   return 0;
 }
 
+namespace {
+uint32_t widestUnit(uint32_t address, uint32_t length)
+{
+  if (!((address | length) & 3u))
+    return 4;
+  return (address | length) & 1u ? 1 : 2;
+}
+} // namespace
+
 void ARMv7ARDebugInterface::readMemory(uint32_t address, uint32_t length, uint8_t *buffer)
 {
+  if (length == 0)
+    return;
+  if (usesSystemBus(address, widestUnit(address, length))) {
+    if (!readSystemBus(address, length, buffer, widestUnit(address, length)))
+      throw HException(QString::asprintf("Cannot read memory at 0x%08x", address));
+    return;
+  }
   const uint32_t head = std::min<uint32_t>(length, (4 - (address & 3u)) & 3u);
   const uint32_t words = (length - head) / 4;
   const uint32_t tail = length - head - 4 * words;
@@ -337,6 +353,13 @@ void ARMv7ARDebugInterface::readMemory(uint32_t address, uint32_t length, uint8_
 
 void ARMv7ARDebugInterface::writeMemory(uint32_t address, uint32_t length, const uint8_t *data)
 {
+  if (length == 0)
+    return;
+  if (usesSystemBus(address, widestUnit(address, length))) {
+    if (!writeSystemBus(address, length, data, widestUnit(address, length)))
+      throw HException(QString::asprintf("Cannot write memory at 0x%08x", address));
+    return;
+  }
   const uint32_t head = std::min<uint32_t>(length, (4 - (address & 3u)) & 3u);
   const uint32_t words = (length - head) / 4;
   const uint32_t tail = length - head - 4 * words;
@@ -542,6 +565,12 @@ bool ARMv7ARDebugInterface::writeMemoryBytes(uint32_t address, uint32_t count, c
 
 void ARMv7ARDebugInterface::writeWord(uint32_t address, uint32_t value)
 {
+  if (usesSystemBus(address, 4)) {
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    if (!writeSystemBus(address, 4, bytes, 4))
+      throw HException(QString::asprintf("Cannot write memory at 0x%08x", address));
+    return;
+  }
   if (!writeMemoryWords(address, 1, &value))
     throw HException(QString::asprintf("Cannot write memory at 0x%08x", address));
 }
@@ -549,6 +578,11 @@ void ARMv7ARDebugInterface::writeWord(uint32_t address, uint32_t value)
 void ARMv7ARDebugInterface::writeHalfword(uint32_t address, uint32_t value)
 {
   const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+  if (usesSystemBus(address, 2)) {
+    if (!writeSystemBus(address, 2, bytes, 2))
+      throw HException(QString::asprintf("Cannot write memory at 0x%08x", address));
+    return;
+  }
   if (!writeMemoryBytes(address, 2, bytes))
     throw HException(QString::asprintf("Cannot write memory at 0x%08x", address));
 }
@@ -556,13 +590,21 @@ void ARMv7ARDebugInterface::writeHalfword(uint32_t address, uint32_t value)
 uint32_t ARMv7ARDebugInterface::readHalfword(uint32_t address)
 {
   uint8_t bytes[2] = {};
-  readMemoryBytes(address, 2, bytes);
+  if (usesSystemBus(address, 2))
+    readSystemBus(address, 2, bytes, 2);
+  else
+    readMemoryBytes(address, 2, bytes);
   return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8;
 }
 
 uint32_t ARMv7ARDebugInterface::peekWord(uint32_t address)
 {
   uint32_t w = 0xFEFEFEFEu;
+  if (usesSystemBus(address, 4)) {
+    uint8_t b[4];
+    readSystemBus(address, 4, b, 4);
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+  }
   readMemoryWords(address, 1, &w);
   return w;
 }

@@ -110,6 +110,18 @@ public:
   bool readCP15(int crn, int crm, int op1, int op2, uint32_t &value);
   void writeCP15(int crn, int crm, int op1, int op2, uint32_t value);
 
+  // ---- Memory beside the core -------------------------------------------------------------------
+  // A leaf with a path to system memory apart from the core (an AHB-AP):
+  // whether an access of unitSize (1, 2 or 4) bytes at address takes it,
+  // and its transfers (false when the bus refuses).  "use_adiv5_AHB"
+  // regions: false when the leaf has none.
+  virtual bool usesSystemBus(uint32_t, uint32_t) const { return false; }
+  virtual bool readSystemBus(uint32_t, uint32_t, uint8_t *, uint32_t) { return false; }
+  virtual bool writeSystemBus(uint32_t, uint32_t, const uint8_t *, uint32_t) { return false; }
+  virtual bool useAHBRegion(uint32_t, bool, uint32_t, uint32_t) { return false; }
+  // In Debug state with the registers read (no debug register access).
+  bool haltedInDebugState() const { return halted; }
+
   // ---- Memory through the core ------------------------------------------------------------------
   bool readMemoryWords(uint32_t address, uint32_t count, uint32_t *buffer);
   bool writeMemoryWords(uint32_t address, uint32_t count, const uint32_t *data);
@@ -123,7 +135,9 @@ public:
   // invalidate of its line as SCTLR asks.
   void writeBreakpointInstruction(uint32_t address, uint32_t value, bool isWord) override;
   // The target's memory through the core (not the debug bus of the
-  // access port): words where aligned, bytes at the ends.
+  // access port): words where aligned, bytes at the ends; or through the
+  // system bus when the leaf chooses it for the widest unit the address
+  // and length allow.
   void readMemory(uint32_t address, uint32_t length, uint8_t *buffer) override;
   void writeMemory(uint32_t address, uint32_t length, const uint8_t *data) override;
 

@@ -37,7 +37,31 @@ enum : uint32_t { STICKYORUN = 0x2, STICKYCMP = 0x10, STICKYERR = 0x20, WDATAERR
 
 } // namespace
 
-DebugWireModel::DebugWireModel(MemoryAccessPort *p) : port(p) {}
+DebugWireModel::DebugWireModel(MemoryAccessPort *p, uint32_t idr) : port(p) { aps.push_back({p, idr}); }
+
+int DebugWireModel::addAccessPort(MemoryAccessPort *p, uint32_t idr)
+{
+  aps.push_back({p, idr});
+  return int(aps.size()) - 1;
+}
+
+void DebugWireModel::selectAccessPort(uint32_t apsel)
+{
+  if (apsel == currentAP)
+    return;
+  if (currentAP < aps.size()) {
+    aps[currentAP].csw = csw;
+    aps[currentAP].tar = tarReg;
+  }
+  currentAP = apsel;
+  if (apsel < aps.size()) {
+    port = aps[apsel].port;
+    csw = aps[apsel].csw;
+    tarReg = aps[apsel].tar;
+  } else {
+    port = nullptr;
+  }
+}
 
 // ---- Pins ------------------------------------------------------------------------
 
@@ -66,7 +90,7 @@ int DebugWireModel::clock(bool tms, bool tdi, bool released)
   return sampled;
 }
 
-void DebugWireModel::setNSRST(bool levelHigh) { port->setSystemReset(!levelHigh); }
+void DebugWireModel::setNSRST(bool levelHigh) { aps[0].port->setSystemReset(!levelHigh); }
 
 void DebugWireModel::setNTRST(bool levelHigh)
 {
@@ -241,8 +265,10 @@ DebugWireModel::Ack DebugWireModel::transact(bool ap, bool read, int address, ui
     case 0x8:
       if (read)
         value = select;
-      else
+      else {
         select = value;
+        selectAccessPort(value >> 24);
+      }
       break;
     case 0xC:
       if (read)
@@ -274,6 +300,7 @@ DebugWireModel::Ack DebugWireModel::transact(bool ap, bool read, int address, ui
 bool DebugWireModel::memoryRead(uint32_t &value)
 {
   value = 0;
+  ++aps[currentAP].accesses;
   if (busFaultNext) {
     busFaultNext = false;
     ++faultsGiven;
@@ -299,6 +326,7 @@ bool DebugWireModel::memoryRead(uint32_t &value)
 
 bool DebugWireModel::memoryWrite(uint32_t value)
 {
+  ++aps[currentAP].accesses;
   if (busFaultNext) {
     busFaultNext = false;
     ++faultsGiven;
@@ -321,9 +349,8 @@ bool DebugWireModel::memoryWrite(uint32_t value)
 
 uint32_t DebugWireModel::readAP(int address, bool &fault)
 {
-  const uint32_t apsel = select >> 24;
   const uint32_t reg = (select & 0xF0) | uint32_t(address);
-  if (apsel != 0)
+  if (!port)
     return 0;
   switch (reg) {
   case 0x00:
@@ -352,7 +379,7 @@ uint32_t DebugWireModel::readAP(int address, bool &fault)
   case 0xF8:
     return port->baseRegister();
   case 0xFC:
-    return ahbIDR;
+    return aps[currentAP].idr;
   default:
     return 0;
   }
@@ -360,9 +387,8 @@ uint32_t DebugWireModel::readAP(int address, bool &fault)
 
 void DebugWireModel::writeAP(int address, uint32_t value, bool &fault)
 {
-  const uint32_t apsel = select >> 24;
   const uint32_t reg = (select & 0xF0) | uint32_t(address);
-  if (apsel != 0)
+  if (!port)
     return;
   switch (reg) {
   case 0x00: {

@@ -2,7 +2,8 @@
 // an IEEE 1149.1 TAP with a JTAG-DP (4-bit instruction register: IDCODE,
 // DPACC, APACC, ABORT, BYPASS) and a SW-DP, one debug port behind both,
 // and one MEM-AP (an AHB-AP) in front of a memory access port (the
-// Cortex-M model).  The wire starts in JTAG; the JTAG-to-SWD and
+// Cortex-M model); further MEM-APs can be added behind it (APSEL 1, 2,
+// ...), each in front of its own port with its own CSW and TAR.  The wire starts in JTAG; the JTAG-to-SWD and
 // SWD-to-JTAG sequences on TMS/SWDIO switch it.  Faults can be injected:
 // WAIT answers, bus faults, damaged read parity.
 #ifndef MORVALEN_DEBUGWIREMODEL_H
@@ -25,7 +26,15 @@ public:
     SelectIR, CaptureIR, ShiftIR, Exit1IR, PauseIR, Exit2IR, UpdateIR
   };
 
-  explicit DebugWireModel(MemoryAccessPort *port);
+  // port answers APSEL 0, whose identification register reads idr.
+  explicit DebugWireModel(MemoryAccessPort *port, uint32_t idr = ahbIDR);
+  // Adds a MEM-AP at the next APSEL (1, 2, ...); answers its APSEL.
+  int addAccessPort(MemoryAccessPort *port, uint32_t idr);
+  // Memory accesses through each AP since the start, by APSEL.
+  uint64_t memoryAccessesThrough(int apsel) const
+  {
+    return apsel >= 0 && size_t(apsel) < aps.size() ? aps[size_t(apsel)].accesses : 0;
+  }
 
   // ---- The pins -------------------------------------------------------------
   int clock(bool tms, bool tdi, bool released) override;
@@ -86,6 +95,19 @@ private:
   // ---- SWD ---------------------------------------------------------------------------
   void swdClock(bool swdio, bool released);
   void watchSequences(bool bit);
+
+  // The access ports; port, csw and tarReg below are those of the one
+  // SELECT names (port null for an APSEL with no AP).
+  struct AccessPort
+  {
+    MemoryAccessPort *port;
+    uint32_t idr;
+    uint32_t csw = 0x03000040u, tar = 0;
+    uint64_t accesses = 0;
+  };
+  std::vector<AccessPort> aps;
+  uint32_t currentAP = 0;
+  void selectAccessPort(uint32_t apsel);
 
   MemoryAccessPort *port;
   bool swdMode = false;

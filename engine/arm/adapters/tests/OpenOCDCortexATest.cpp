@@ -56,3 +56,82 @@ TEST(OpenOCDCortexA, ExaminesHaltsAndReadsRegisters)
   EXPECT_FALSE(out.contains(QLatin1String("MPIDR not in multiprocessor format")));
 }
 #endif
+
+#ifdef MORVALEN_OPENOCD
+#include "TarvikARMv7ARDebugInterface.h"
+
+// The DAP with the AHB-AP at AP 0 and the debug block's APB-AP at AP 1:
+// OpenOCD's view of both access ports and of memory through the AHB-AP
+// is what the native leaf finds and reads there.
+TEST(OpenOCDCortexA, AHBAccessPortBesideTheAPBAccessPort)
+{
+  CortexAV7DebugModel model;
+  // mov r2, #0x60000000; add r2, r2, #0x3000
+  // loop: add r5, r5, #1; str r5, [r2]; ldr r6, [r2, #0x40]; str r6, [r2, #0x80]; b loop
+  const uint32_t code[] = {0xE3A02206u, 0xE2822A03u, 0xE2855001u, 0xE5825000u, 0xE5926040u, 0xE5826080u, 0xEAFFFFFAu};
+  for (uint32_t i = 0; i < 7; ++i)
+    model.store(0x100 + 4 * i, code[i]);
+  for (uint32_t i = 1; i < 8; ++i)
+    model.store(0x60003000u + 4 * i, 0x01010101u * (i + 0x30));
+  model.store(0x60003040u, 0xFACE0001u);
+  ARMRegisters &r = model.machine().registerFile;
+  r.values[16] = 0x1D3;
+  r.setRegisterValue(15, 0x100);
+  model.advance(333);
+  DebugWireModel wire(&model.systemBus(), CortexAV7DebugModel::ahbIDR);
+  wire.addAccessPort(&model, CortexAV7DebugModel::apbIDR);
+  QString out;
+  {
+    RemoteBitbangServer server(&wire);
+    out = runOpenOCDSession(server.port(),
+                            {"jtag newtap a9 cpu -irlen 4 -expected-id 0x4ba00477",
+                             "dap create a9.dap -chain-position a9.cpu",
+                             "target create a9.cpu cortex_a -dap a9.dap -ap-num 1 -dbgbase 0x80010000",
+                             "target create a9.ahb mem_ap -dap a9.dap -ap-num 0"},
+                            {"a9.dap info 0", "a9.dap info 1", "targets a9.cpu", "halt", "a9.ahb mdw 0x60003000 8"});
+  }
+  SCOPED_TRACE(out.toStdString());
+  if (getenv("MORVALEN_SHOW_OPENOCD"))
+    fprintf(stderr, "%s\n", qPrintable(out));
+  ASSERT_TRUE(model.halted());
+  // OpenOCD's identification registers and BASE of the two access ports.
+  QRegularExpression idr("AP ID register 0x([0-9a-fA-F]{8})");
+  QList<uint32_t> ids;
+  for (auto it = idr.globalMatch(out); it.hasNext();)
+    ids << it.next().captured(1).toUInt(nullptr, 16);
+  ASSERT_EQ(ids.size(), 2);
+  QRegularExpressionMatch base = QRegularExpression("MEM-AP BASE 0x([0-9a-fA-F]{8})\\s+Valid ROM table present").match(out);
+  ASSERT_TRUE(base.hasMatch());
+  QRegularExpressionMatch words = QRegularExpression("0x60003000: ((?:[0-9a-fA-F]{8} ?){8})").match(out);
+  ASSERT_TRUE(words.hasMatch());
+  const QStringList openocdWords = words.captured(1).split(' ', Qt::SkipEmptyParts);
+
+  ARMDState state;
+  ARMD_initPinOperations(&state, &wire);
+  ARMDConfig config;
+  state.operations.ARMD_open(&state, "wire", &config, nullptr);
+  QStringList lines;
+  TarvikADIv5DebugInterface::Host adi;
+  adi.logText = [&lines](const QString &l) { lines << l; };
+  ARMv7ARDebugInterface::Host host;
+  host.output = [&lines](const QString &l) { lines << l; };
+  TarvikARMv7ARDebugInterface leaf(&state, adi, host);
+  leaf.connect(true, false);
+  SCOPED_TRACE(lines.join("\n").toStdString());
+  EXPECT_TRUE(lines.contains(QString::asprintf("AP 0 0x%08x AHB-AP for CM3 Rev 2 Little Endian", ids[0])));
+  EXPECT_TRUE(lines.contains(QString::asprintf("AP 1 0x%08x APB-AP Rev 2 Little Endian", ids[1])));
+  // The ROM table the leaf walks is the one OpenOCD finds behind the APB-AP.
+  EXPECT_TRUE(lines.contains(QString::asprintf("ROM Table 0x%08x", base.captured(1).toUInt(nullptr, 16) & ~3u)));
+  leaf.stop();
+  const uint64_t before = wire.memoryAccessesThrough(0);
+  uint8_t bytes[32] = {};
+  leaf.core().readMemory(0x60003000u, 32, bytes);
+  EXPECT_GT(wire.memoryAccessesThrough(0), before);
+  ASSERT_EQ(openocdWords.size(), 8);
+  for (int i = 0; i < 8; ++i) {
+    const uint32_t w = uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 | uint32_t(bytes[4 * i + 2]) << 16 |
+                       uint32_t(bytes[4 * i + 3]) << 24;
+    EXPECT_EQ(w, openocdWords[i].toUInt(nullptr, 16)) << "word " << i;
+  }
+}
+#endif

@@ -554,3 +554,105 @@ TEST(TarvikTargetInterface, CortexMCoreStateThroughTheEngine)
   EXPECT_EQ(cache.values[0], t.model.machine().registerFile.values[0]);
   s.operations.ARMD_cmReadCoreRegisters = engineBlockRead;
 }
+
+#include "CortexAV7DebugModel.h"
+#include "TarvikARMv7ARDebugInterface.h"
+
+namespace {
+class CortexA9Helpers : public ARM7Helpers
+{
+public:
+  int architecture() override { return 9; } // v7-A
+  int coreType() override { return 25; }    // Cortex-A9
+};
+} // namespace
+
+// The hardware target over the Cortex-A9 on its two-AP DAP: memory through
+// the AHB-AP, and a reset script's "use_adiv5_AHB" region (mask, start,
+// length) sending the word accesses of its range through the core.
+TEST(TarvikTargetInterface, CortexA9MemoryPathsAndTheAHBRegionScriptMethod)
+{
+  CortexAV7DebugModel model;
+  model.store(0, 0xEAFFFFFEu); // b .
+  DebugWireModel wire(&model.systemBus(), CortexAV7DebugModel::ahbIDR);
+  wire.addAccessPort(&model, CortexAV7DebugModel::apbIDR);
+  ttest::RecordingHelper helper;
+  CortexA9Helpers a9;
+  WireTargetInterface target(&wire, false, &helper, &a9);
+  helper.target = &target;
+  helper.properties["arm_target_debug_interface_type"] = "ADIv5";
+  try {
+    target.prepareConnection();
+    target.connect(QString(), true);
+  } catch (const HException &e) {
+    FAIL() << e.message << "\n" << helper.calls.join("\n").toStdString();
+  }
+  auto *leaf = dynamic_cast<TarvikARMv7ARDebugInterface *>(target.coreDebugInterface());
+  ASSERT_NE(leaf, nullptr);
+  const unsigned char data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  uint64_t before = wire.memoryAccessesThrough(0);
+  target.writeBytes(0x60000100u, 8, data);
+  EXPECT_GT(wire.memoryAccessesThrough(0), before);
+  EXPECT_EQ(model.fetch(0x60000104u), 0x08070605u);
+
+  helper.properties["target_reset_script"] =
+      "TargetInterface.setDebugInterfaceProperty(\"use_adiv5_AHB\", 3, 0x60000000, 0x1000); 1";
+  try {
+    target.prepareConnection();
+    target.reset(true, false);
+  } catch (const HException &e) {
+    FAIL() << e.message << "\n" << helper.calls.join("\n").toStdString();
+  }
+  ASSERT_EQ(leaf->ahbRegions().size(), 1u);
+  EXPECT_EQ(leaf->ahbRegions()[0].mask, 3u);
+  EXPECT_EQ(leaf->ahbRegions()[0].first, 0x60000000u);
+  EXPECT_EQ(leaf->ahbRegions()[0].last, 0x60000FFFu);
+  EXPECT_FALSE(leaf->usesSystemBus(0x60000100u, 4));
+  EXPECT_TRUE(leaf->usesSystemBus(0x60000101u, 1));
+  EXPECT_TRUE(leaf->usesSystemBus(0x60001000u, 4));
+  unsigned char back[8] = {};
+  before = wire.memoryAccessesThrough(0);
+  EXPECT_TRUE(target.readBytes(0x60000100u, 8, back));
+  EXPECT_EQ(std::memcmp(back, data, 8), 0);
+  EXPECT_EQ(wire.memoryAccessesThrough(0), before) << "words of the region through the core";
+  target.disconnect();
+}
+
+// The hardware target steps an XScale through the leaf's own step (the
+// next instruction from the target's jump calculator): a branch, a call
+// and the return through the Supervisor mode's r14 each go to their target
+// as arm-none-eabi-objdump reads them.
+TEST(TarvikTargetInterface, XScaleStepsThroughTheHardwareTarget)
+{
+  XScaleDebugModel model;
+  model.writeWord(0, 0xEAFFFFFEu); // b .
+  // 100 mov r0, #1; 104 b 10c; 108 mov r0, #2; 10c add r0, r0, #3; 110 bl 118; 114 b 114; 118 mov pc, lr
+  const uint32_t code[] = {0xE3A00001u, 0xEA000000u, 0xE3A00002u, 0xE2800003u, 0xEB000000u, 0xEAFFFFFEu, 0xE1A0F00Eu};
+  for (uint32_t i = 0; i < 7; ++i)
+    model.writeWord(0x100 + 4 * i, code[i]);
+  ttest::RecordingHelper helper;
+  XScaleHelpers xscale;
+  WireTargetInterface target(&model, false, &helper, &xscale);
+  target.xscaleHandlerPath = XSCALE_DEBUG_HANDLER;
+  helper.target = &target;
+  helper.properties["arm_target_debug_interface_type"] = "XScale";
+  try {
+    target.prepareConnection();
+    target.connect(QString(), true);
+    ASSERT_TRUE(target.coreDebugInterface()->stepsInHardware());
+    target.stop();
+    target.registers()->writeRegister(15, 0x100);
+    target.registers()->writeRegister(16, 0x13);
+    const uint32_t pcs[] = {0x104, 0x10C, 0x110, 0x118, 0x114};
+    for (uint32_t pc : pcs) {
+      target.step(0, 0);
+      EXPECT_EQ(target.registers()->readRegister(15), pc);
+      EXPECT_EQ(model.lastEntry(), XScaleDebugModel::InstructionBreakpoint);
+      EXPECT_EQ(target.registers()->readRegister(16) & 0xFFu, 0x13u);
+    }
+    EXPECT_EQ(target.registers()->readRegister(0), 4u);
+  } catch (const HException &e) {
+    FAIL() << e.message << "\n" << helper.calls.join("\n").toStdString();
+  }
+  target.disconnect();
+}

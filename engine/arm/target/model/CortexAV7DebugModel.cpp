@@ -1,5 +1,8 @@
 #include "CortexAV7DebugModel.h"
 
+#include <cstring>
+#include <map>
+
 #include "ARMArchitecture.h"
 #include "ARMBaseSimulator.h"
 #include "ARMSimulatorMemoryRegions.h"
@@ -16,6 +19,150 @@ constexpr uint32_t DSCR_WRITABLE = (1u << 13) | (1u << 14) | (1u << 15) | (3u <<
 bool fastMode(uint32_t control) { return ((control >> 20) & 3u) == 2u; }
 
 } // namespace
+
+// The core's data cache in front of the memory regions.
+class CortexAV7DebugModel::DataCache final : public ARMSimulatorMemoryInterface
+{
+public:
+  explicit DataCache(ARMSimulatorMemoryRegions &m) : memory(m) {}
+  ~DataCache() = default;
+  struct Line
+  {
+    uint8_t bytes[lineSize];
+    bool dirty = false;
+  };
+  std::map<uint32_t, Line> lines;
+
+  bool enabled() const { return control && (*control & 4u); }
+  // The line holding address, filled from memory when absent; null when
+  // the cache is off or memory refuses the fill.
+  Line *line(uint32_t address)
+  {
+    if (!enabled())
+      return nullptr;
+    const uint32_t base = address & ~(lineSize - 1);
+    auto it = lines.find(base);
+    if (it != lines.end())
+      return &it->second;
+    Line l;
+    if (!memory.readBytes(base, lineSize, l.bytes))
+      return nullptr;
+    return &lines.emplace(base, l).first->second;
+  }
+  void clean(uint32_t address)
+  {
+    auto it = lines.find(address & ~(lineSize - 1));
+    if (it != lines.end() && it->second.dirty) {
+      memory.writeBytes(it->first, lineSize, it->second.bytes);
+      it->second.dirty = false;
+    }
+  }
+  void invalidate(uint32_t address) { lines.erase(address & ~(lineSize - 1)); }
+  void cleanAll()
+  {
+    for (auto &l : lines)
+      clean(l.first);
+  }
+
+  int initialise(int, int, const char *const *) override { return 1; }
+  int reset() override
+  {
+    lines.clear();
+    return 1;
+  }
+  int erase(uint32_t start, uint32_t end) override { return memory.erase(start, end); }
+  int eraseAll() override { return memory.eraseAll(); }
+  int writeByte(uint32_t a, uint32_t v) override
+  {
+    const uint8_t b = uint8_t(v);
+    return writeBytes(a, 1, &b);
+  }
+  int writeHalfword(uint32_t a, uint32_t v) override
+  {
+    const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+    return writeBytes(a, 2, b);
+  }
+  int writeWord(uint32_t a, uint32_t v) override
+  {
+    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    return writeBytes(a, 4, b);
+  }
+  int readByte(uint32_t a, uint8_t *v) override { return readBytes(a, 1, v); }
+  int readHalfword(uint32_t a, uint16_t *v) override
+  {
+    uint8_t b[2];
+    if (!readBytes(a, 2, b))
+      return 0;
+    *v = uint16_t(b[0] | b[1] << 8);
+    return 1;
+  }
+  int readWord(uint32_t a, uint32_t *v) override
+  {
+    uint8_t b[4];
+    if (!readBytes(a, 4, b))
+      return 0;
+    *v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    return 1;
+  }
+  int writeBytes(uint32_t a, uint32_t n, const uint8_t *src) override
+  {
+    if (!enabled())
+      return memory.writeBytes(a, n, src);
+    for (uint32_t i = 0; i < n; ++i) {
+      Line *l = line(a + i);
+      if (!l)
+        return 0;
+      l->bytes[(a + i) & (lineSize - 1)] = src[i];
+      l->dirty = true;
+    }
+    return 1;
+  }
+  int readBytes(uint32_t a, uint32_t n, uint8_t *dst) override
+  {
+    if (!enabled())
+      return memory.readBytes(a, n, dst);
+    for (uint32_t i = 0; i < n; ++i) {
+      Line *l = line(a + i);
+      if (!l)
+        return 0;
+      dst[i] = l->bytes[(a + i) & (lineSize - 1)];
+    }
+    return 1;
+  }
+  int pollInterrupt(uint32_t c) override { return memory.pollInterrupt(c); }
+
+  // SCTLR of the machine.
+  const uint32_t *control = nullptr;
+
+private:
+  ARMSimulatorMemoryRegions &memory;
+};
+
+// The AHB-AP's side: the memory regions themselves, past the core's cache.
+class CortexAV7DebugModel::SystemBus final : public MemoryAccessPort
+{
+public:
+  explicit SystemBus(CortexAV7DebugModel &m) : model(m) {}
+  bool readWord(uint32_t address, uint32_t &value) override { return model.memory->readWord(address & ~3u, &value) != 0; }
+  bool writeWord(uint32_t address, uint32_t value) override
+  {
+    return model.memory->writeWord(address & ~3u, value) != 0;
+  }
+  bool readBytes(uint32_t address, uint32_t length, uint8_t *buffer) override
+  {
+    return model.memory->readBytes(address, length, buffer) != 0;
+  }
+  bool writeBytes(uint32_t address, uint32_t length, const uint8_t *data) override
+  {
+    return model.memory->writeBytes(address, length, data) != 0;
+  }
+  // No ROM table on the system bus.
+  uint32_t baseRegister() override { return 0xFFFFFFFFu; }
+  void setSystemReset(bool asserted) override { model.setSystemReset(asserted); }
+
+private:
+  CortexAV7DebugModel &model;
+};
 
 // The machine: CP14 transfers through the comms channel, CP15 c7 upkeep
 // recorded, data accesses watched.
@@ -91,7 +238,10 @@ CortexAV7DebugModel::CortexAV7DebugModel(const Options &options) : opts(options)
     argv.push_back(item.c_str());
   if (!memory->initialise(1, int(argv.size()), argv.data()))
     throw HException("Cortex-A model: memory parameter refused");
-  sim = std::make_unique<Machine>(*this, memory.get());
+  cache = std::make_unique<DataCache>(*memory);
+  sim = std::make_unique<Machine>(*this, cache.get());
+  cache->control = &sim->cp15[1024];
+  bus = std::make_unique<SystemBus>(*this);
   sim->stopOnMemoryError = 0;
   sim->reset();
   sim->running = 1;
@@ -125,6 +275,29 @@ uint32_t CortexAV7DebugModel::fetch(uint32_t address)
 void CortexAV7DebugModel::cp15Write(uint32_t, uint32_t crm, uint32_t op2, uint32_t value)
 {
   cacheOperations.push_back({crm << 4 | op2, value});
+  if (op2 != 1)
+    return;
+  if (crm == 10 || crm == 11 || crm == 14)
+    cache->clean(value);
+  if (crm == 6 || crm == 14)
+    cache->invalidate(value);
+}
+
+MemoryAccessPort &CortexAV7DebugModel::systemBus() { return *bus; }
+
+bool CortexAV7DebugModel::lineCached(uint32_t address) const { return cache->lines.count(address & ~(lineSize - 1)) != 0; }
+
+bool CortexAV7DebugModel::lineDirty(uint32_t address) const
+{
+  auto it = cache->lines.find(address & ~(lineSize - 1));
+  return it != cache->lines.end() && it->second.dirty;
+}
+
+uint32_t CortexAV7DebugModel::coreView(uint32_t address)
+{
+  uint32_t v = 0;
+  cache->readWord(address, &v);
+  return v;
 }
 
 void CortexAV7DebugModel::dataAccess(uint32_t address, uint32_t size, bool isRead)
@@ -154,6 +327,7 @@ void CortexAV7DebugModel::dataAccess(uint32_t address, uint32_t size, bool isRea
 void CortexAV7DebugModel::setSystemReset(bool asserted)
 {
   if (asserted) {
+    cache->lines.clear();
     inReset = true;
     isHalted = false;
     sim->reset();

@@ -10,6 +10,14 @@
 // DBGDTRRX write issues the latched one again), the comms channel is its
 // CP14 transfer register, and LDC/STC p14 c5 move memory through it.
 //
+// The core reaches memory through a write-back, write-allocate data cache
+// of 32-byte lines while SCTLR.C is set (instruction fetches go through it
+// too); the AHB-AP beside the APB-AP (`systemBus`) reaches the memory
+// itself, so what the core holds in dirty lines is not seen there until a
+// clean, and what the bus writes is not seen by the core while a stale
+// line stays.  The CP15 c7 operations by address clean (c10, c11),
+// invalidate (c6) and clean and invalidate (c14) lines.
+//
 // Time passes while the core runs only when the debugger reads DBGDSCR:
 // each read lets the machine execute `quantum` instructions (or up to the
 // next debug event).
@@ -35,6 +43,9 @@ public:
   // Extensions implemented, variant 2 revision 0.
   enum : uint32_t { didrValue = 0x35137020u };
   enum { numBreakpoints = 6, numWatchpoints = 4 };
+  // The access ports of the Cortex-A9's DAP: AP 0 the AHB-AP to system
+  // memory, AP 1 the APB-AP to the debug components (BASE the ROM table).
+  enum : uint32_t { ahbIDR = 0x24770011u, apbIDR = 0x24770002u, lineSize = 32 };
   struct Options
   {
     std::string memory = "RAM;0x0;0x100000;RAM;0x60000000;0x100000";
@@ -52,6 +63,15 @@ public:
   bool writeBytes(uint32_t address, uint32_t length, const uint8_t *data) override;
   uint32_t baseRegister() override { return ROM_TABLE | 3u; }
   void setSystemReset(bool asserted) override;
+
+  // ---- The AHB-AP: system memory as the bus sees it -------------------------------
+  MemoryAccessPort &systemBus();
+
+  // ---- The data cache ----------------------------------------------------------------
+  bool lineCached(uint32_t address) const;
+  bool lineDirty(uint32_t address) const;
+  // The word the core reads at address (through the cache).
+  uint32_t coreView(uint32_t address);
 
   // ---- Beside the debugger -----------------------------------------------------
   void load(uint32_t address, const std::vector<uint8_t> &bytes);
@@ -72,6 +92,8 @@ public:
   uint64_t itrExecuted = 0;
 
   class Machine;
+  class DataCache;
+  class SystemBus;
   void dataAccess(uint32_t address, uint32_t size, bool isRead);
   void cp15Write(uint32_t crn, uint32_t crm, uint32_t op2, uint32_t value);
 
@@ -86,6 +108,8 @@ private:
 
   Options opts;
   std::unique_ptr<ARMSimulatorMemoryRegions> memory;
+  std::unique_ptr<DataCache> cache;
+  std::unique_ptr<SystemBus> bus;
   std::unique_ptr<Machine> sim;
   bool isHalted = false, restarted = true, locked = true, inReset = false;
   uint32_t moe = 0, restartPC = 0;

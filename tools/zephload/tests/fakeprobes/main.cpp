@@ -98,7 +98,10 @@ int main(int argc, char **argv)
       CortexAV7DebugModel::Options options;
       options.neverHalts = stuck;
       cortexA = std::make_unique<CortexAV7DebugModel>(options);
-      cortexAWire = std::make_unique<DebugWireModel>(cortexA.get());
+      // The part's DAP: the AHB-AP to system memory at AP 0, the APB-AP
+      // to the debug block at AP 1.
+      cortexAWire = std::make_unique<DebugWireModel>(&cortexA->systemBus(), CortexAV7DebugModel::ahbIDR);
+      cortexAWire->addAccessPort(cortexA.get(), CortexAV7DebugModel::apbIDR);
       cable->pins = cortexAWire.get();
     } else if (!core.empty()) {
       std::fprintf(stderr, "no core model \"%s\"\n", core.c_str());
