@@ -20,12 +20,6 @@
 
 namespace {
 
-class NoSave : public EnvironmentSettings::SaveScheduler
-{
-public:
-  void start(int, std::function<void()>) override {}
-};
-
 QStringList names(const Actions &actions)
 {
   QStringList list;
@@ -203,7 +197,7 @@ TEST(CommandTable, SettingCommandsFollowTheirSetting)
   const QString before = EnvironmentSettings::rootUserDirectory();
   EnvironmentSettings::setRootUserDirectory(root.path());
   {
-    EnvironmentSettings settings(new NoSave);
+    EnvironmentSettings settings(new NoSaving);
     settings.setSaveEnabled(false);
     settings.defineSettings();
     QWidget window;

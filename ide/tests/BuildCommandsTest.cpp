@@ -39,12 +39,6 @@
 
 namespace {
 
-class NoSaving : public EnvironmentSettings::SaveScheduler
-{
-public:
-  void start(int, std::function<void()>) override {}
-};
-
 void writeFile(const QString &path, const QByteArray &text)
 {
   QDir().mkpath(QFileInfo(path).absolutePath());

@@ -29,12 +29,6 @@
 
 namespace {
 
-class NoSaving : public EnvironmentSettings::SaveScheduler
-{
-public:
-  void start(int, std::function<void()>) override {}
-};
-
 // A target that records what is done to it; its capability flags are the
 // test's.
 class FakeTarget : public TargetInterface

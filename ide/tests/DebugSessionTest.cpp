@@ -54,12 +54,6 @@
 
 namespace {
 
-class NoSaving : public EnvironmentSettings::SaveScheduler
-{
-public:
-  void start(int, std::function<void()>) override {}
-};
-
 class RecordingOpener : public LocationOpener
 {
 public:
@@ -105,10 +99,7 @@ protected:
       return int(TolmDialog::Yes);
     });
     ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
-    window_ = new TolmWindow(&builder_, QString());
-    createDockWindows(window_);
-    window_->loadGUIConfiguration();
-    window_->makeConnections();
+    window_ = makeMainWindow(builder_);
     window_->setLocationOpener(&opener_);
   }
 

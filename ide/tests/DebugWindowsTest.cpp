@@ -74,12 +74,6 @@
 
 namespace {
 
-class NoSaving : public EnvironmentSettings::SaveScheduler
-{
-public:
-  void start(int, std::function<void()>) override {}
-};
-
 class RecordingOpener : public LocationOpener
 {
 public:

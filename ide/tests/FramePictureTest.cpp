@@ -80,11 +80,6 @@ TEST(FramePicture, DockWindowsInGroupsAndTheStatusBar)
 }
 
 namespace {
-class NoSaveScheduler : public EnvironmentSettings::SaveScheduler
-{
-public:
-  void start(int, std::function<void()>) override {}
-};
 } // namespace
 
 TEST(FramePicture, TheRibbonFollowsItsSetting)
@@ -94,7 +89,7 @@ TEST(FramePicture, TheRibbonFollowsItsSetting)
   const QString before = EnvironmentSettings::rootUserDirectory();
   EnvironmentSettings::setRootUserDirectory(root.path());
   {
-    EnvironmentSettings settings(new NoSaveScheduler);
+    EnvironmentSettings settings(new NoSaving);
     settings.setSaveEnabled(false);
     settings.defineSettings();
     GUIBuilder builder;
@@ -165,7 +160,7 @@ TEST(FramePicture, StandardAndDebugPerspectivesWithTheirMenus)
   const QString before = EnvironmentSettings::rootUserDirectory();
   EnvironmentSettings::setRootUserDirectory(root.path());
   {
-    EnvironmentSettings settings(new NoSaveScheduler);
+    EnvironmentSettings settings(new NoSaving);
     settings.setSaveEnabled(false);
     settings.defineSettings();
     GUIBuilder builder;

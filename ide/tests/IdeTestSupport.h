@@ -1,6 +1,8 @@
 #pragma once
 
+#include "EnvironmentSettings.h"
 #include "GuiTestSupport.h"
+#include "TolmWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <ostream>
 
 inline QString installedProgram(const char *name)
@@ -51,4 +54,22 @@ inline ProcessResult runProgram(const QString &program, const QStringList &argum
   result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   result.output = QString::fromLocal8Bit(process.readAll());
   return result;
+}
+
+// Settings of a test are never saved on a timer.
+class NoSaving : public EnvironmentSettings::SaveScheduler
+{
+public:
+  void start(int, std::function<void()>) override {}
+};
+
+// The main window as sarnel makes it: every dock window, the saved layout
+// and the wiring of its commands.
+inline TolmWindow *makeMainWindow(GUIBuilder &builder)
+{
+  auto *window = new TolmWindow(&builder, QString());
+  createDockWindows(window);
+  window->loadGUIConfiguration();
+  window->makeConnections();
+  return window;
 }

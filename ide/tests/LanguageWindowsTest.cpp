@@ -28,12 +28,6 @@ void createDockWindows(TolmWindow *window);
 
 namespace
 {
-class NoSaving : public EnvironmentSettings::SaveScheduler
-{
-public:
-  void start(int, std::function<void()>) override {}
-};
-
 QStringList shown(const OutlineWindow &window)
 {
   QStringList rows;

@@ -53,12 +53,6 @@
 
 namespace {
 
-class NoSave : public EnvironmentSettings::SaveScheduler
-{
-public:
-  void start(int, std::function<void()>) override {}
-};
-
 // A private user directory, the environment options and the frame from
 // the shipped description.
 class MainWindow : public ::testing::Test
@@ -69,7 +63,7 @@ protected:
     testApplication();
     before_ = EnvironmentSettings::rootUserDirectory();
     EnvironmentSettings::setRootUserDirectory(root_.path());
-    settings_ = std::make_unique<EnvironmentSettings>(new NoSave);
+    settings_ = std::make_unique<EnvironmentSettings>(new NoSaving);
     settings_->setSaveEnabled(false);
     settings_->defineSettings();
     ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
@@ -1421,7 +1415,7 @@ TEST(MainWindowRestart, AMovedDockWindowAndTheSplitterSizesComeBackAfterARestart
   for (int run = 0; run < 2; ++run) {
     // Each run has its own settings object over the same files, as two
     // starts of the program have.
-    EnvironmentSettings settings(new NoSave);
+    EnvironmentSettings settings(new NoSaving);
     settings.defineSettings();
     auto *window = new TolmWindow(&builder, QString());
     createDockWindows(window);

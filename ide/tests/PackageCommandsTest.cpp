@@ -44,12 +44,6 @@ void createDockWindows(TolmWindow *window);
 
 namespace
 {
-class NoSaving : public EnvironmentSettings::SaveScheduler
-{
-public:
-  void start(int, std::function<void()>) override {}
-};
-
 class PackageCommands : public ::testing::Test
 {
 protected:

@@ -23,12 +23,6 @@
 
 namespace {
 
-class NoSaving : public EnvironmentSettings::SaveScheduler
-{
-public:
-  void start(int, std::function<void()>) override {}
-};
-
 QString runTool(const QString &program, const QStringList &arguments)
 {
   QProcess p;
@@ -75,10 +69,7 @@ protected:
     settings_->setSaveEnabled(false);
     settings_->defineSettings();
     ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
-    window_ = new TolmWindow(&builder_, QString());
-    createDockWindows(window_);
-    window_->loadGUIConfiguration();
-    window_->makeConnections();
+    window_ = makeMainWindow(builder_);
     QObject::connect(window_, &TolmWindow::message, [this](const QString &text) { messages_ << text; });
   }
   void TearDown() override

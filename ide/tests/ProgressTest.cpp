@@ -16,12 +16,6 @@
 
 namespace {
 
-class NoSave : public EnvironmentSettings::SaveScheduler
-{
-public:
-  void start(int, std::function<void()>) override {}
-};
-
 class Progress : public ::testing::Test
 {
 protected:
@@ -30,7 +24,7 @@ protected:
     testApplication();
     before_ = EnvironmentSettings::rootUserDirectory();
     EnvironmentSettings::setRootUserDirectory(root_.path());
-    settings_ = std::make_unique<EnvironmentSettings>(new NoSave);
+    settings_ = std::make_unique<EnvironmentSettings>(new NoSaving);
     settings_->setSaveEnabled(false);
     settings_->defineSettings();
     ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));

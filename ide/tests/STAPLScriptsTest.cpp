@@ -22,12 +22,6 @@
 
 namespace
 {
-class NoSaving : public EnvironmentSettings::SaveScheduler
-{
-public:
-  void start(int, std::function<void()>) override {}
-};
-
 class LocationRecorder : public LocationOpener
 {
 public:
@@ -82,10 +76,7 @@ protected:
     settings_->setSaveEnabled(false);
     settings_->defineSettings();
     ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
-    window_ = new TolmWindow(&builder_, QString());
-    createDockWindows(window_);
-    window_->loadGUIConfiguration();
-    window_->makeConnections();
+    window_ = makeMainWindow(builder_);
     window_->setLocationOpener(&opener_);
     previousAnswerer_ = TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
       boxes << box.windowTitle() + " | " + box.bodyLabel()->text();

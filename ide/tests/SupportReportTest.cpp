@@ -30,12 +30,6 @@
 
 namespace {
 
-class NoSaving : public EnvironmentSettings::SaveScheduler
-{
-public:
-  void start(int, std::function<void()>) override {}
-};
-
 void writeFile(const QString &path, const QByteArray &data)
 {
   QDir().mkpath(QFileInfo(path).absolutePath());

@@ -37,12 +37,6 @@
 
 namespace {
 
-class NoSaving : public EnvironmentSettings::SaveScheduler
-{
-public:
-  void start(int, std::function<void()>) override {}
-};
-
 QString run(const QString &program, const QStringList &arguments)
 {
   QProcess p;
@@ -67,10 +61,7 @@ protected:
     settings_->defineSettings();
     answerer_ = TolmMessageBox::setAnswerer([](TolmMessageBox &) { return int(TolmDialog::Yes); });
     ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
-    window_ = new TolmWindow(&builder_, QString());
-    createDockWindows(window_);
-    window_->loadGUIConfiguration();
-    window_->makeConnections();
+    window_ = makeMainWindow(builder_);
   }
   void TearDown() override
   {

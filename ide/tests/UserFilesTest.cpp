@@ -26,12 +26,6 @@
 
 namespace {
 
-class NoSaving : public EnvironmentSettings::SaveScheduler
-{
-public:
-  void start(int, std::function<void()>) override {}
-};
-
 class RecordingOpener : public LocationOpener
 {
 public:
@@ -64,10 +58,7 @@ protected:
     settings_->defineSettings();
     defineTolmMacros(installDirectory());
     ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
-    window_ = new TolmWindow(&builder_, QString());
-    createDockWindows(window_);
-    window_->loadGUIConfiguration();
-    window_->makeConnections();
+    window_ = makeMainWindow(builder_);
   }
   void TearDown() override
   {

@@ -32,12 +32,6 @@
 #include <memory>
 
 namespace {
-class NoSave : public EnvironmentSettings::SaveScheduler
-{
-public:
-  void start(int, std::function<void()>) override {}
-};
-
 class MainWindowWindows : public ::testing::Test
 {
 protected:
@@ -46,14 +40,11 @@ protected:
     testApplication();
     before_ = EnvironmentSettings::rootUserDirectory();
     EnvironmentSettings::setRootUserDirectory(root_.path());
-    settings_ = std::make_unique<EnvironmentSettings>(new NoSave);
+    settings_ = std::make_unique<EnvironmentSettings>(new NoSaving);
     settings_->setSaveEnabled(false);
     settings_->defineSettings();
     ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
-    window_ = new TolmWindow(&builder_, QString());
-    createDockWindows(window_);
-    window_->loadGUIConfiguration();
-    window_->makeConnections();
+    window_ = makeMainWindow(builder_);
     window_->setPerspective("Standard");
     window_->resize(1280, 800);
     ASSERT_EQ(QProcess::execute("cp", {"-r", QStringLiteral(MORVALEN_TEST_DATA "/../../resources/samples/hello"),
