@@ -26,7 +26,7 @@ public:
 
 ARM11ScanChainModel::ARM11ScanChainModel() : ARM11ScanChainModel(Options()) {}
 
-ARM11ScanChainModel::ARM11ScanChainModel(const Options &options) : opts(options)
+ARM11ScanChainModel::ARM11ScanChainModel(const Options &options) : FiveBitTap(0x1E), opts(options)
 {
   memory = std::make_unique<ARMSimulatorMemoryRegions>();
   std::vector<std::string> items;
@@ -142,50 +142,6 @@ int ARM11ScanChainModel::drLength() const
   case 7: return 40;
   default: return 1;
   }
-}
-
-void ARM11ScanChainModel::tapClock(bool tms, bool tdi)
-{
-  static const TapState next[16][2] = {
-      {RunTestIdle, TestLogicReset}, {RunTestIdle, SelectDR}, {CaptureDR, SelectIR}, {ShiftDR, Exit1DR},
-      {ShiftDR, Exit1DR},            {PauseDR, UpdateDR},     {PauseDR, Exit2DR},    {ShiftDR, UpdateDR},
-      {RunTestIdle, SelectDR},       {CaptureIR, TestLogicReset}, {ShiftIR, Exit1IR}, {ShiftIR, Exit1IR},
-      {PauseIR, UpdateIR},           {PauseIR, Exit2IR},      {ShiftIR, UpdateIR},   {RunTestIdle, SelectDR}};
-  if (tap == ShiftIR) {
-    irShift = (irShift >> 1) | (uint32_t(tdi) << 4);
-  } else if (tap == ShiftDR && !bits.empty()) {
-    bits.erase(bits.begin());
-    bits.push_back(tdi ? 1 : 0);
-  }
-  const TapState was = tap;
-  tap = next[tap][tms ? 1 : 0];
-  switch (tap) {
-  case TestLogicReset:
-    ir = 0x1E;
-    break;
-  case RunTestIdle:
-    if (was != RunTestIdle)
-      runTestIdle();
-    break;
-  case CaptureIR:
-    irShift = 0x1;
-    break;
-  case UpdateIR:
-    ir = irShift & 0x1F;
-    break;
-  case CaptureDR:
-    captureDR();
-    break;
-  case UpdateDR:
-    updateDR();
-    break;
-  default:
-    break;
-  }
-  if (tap == ShiftIR)
-    tdoLevel = int(irShift & 1);
-  else if (tap == ShiftDR)
-    tdoLevel = bits.empty() ? 0 : bits[0];
 }
 
 void ARM11ScanChainModel::captureDR()

@@ -26,11 +26,12 @@
 #include <vector>
 
 #include "ARMDState.h"
+#include "TapModel.h"
 
 class ARMSimulatorMemoryRegions;
 class ARMBaseSimulator;
 
-class ARM11ScanChainModel : public ARMDPinPort
+class ARM11ScanChainModel : public ARMDPinPort, private FiveBitTap
 {
 public:
   enum : uint32_t { idcodeValue = 0x07B36F0Fu, didrValue = 0x15110004u };
@@ -65,13 +66,10 @@ public:
   void dataAccess(uint32_t address, uint32_t size, bool isRead);
 
 private:
-  enum TapState {
-    TestLogicReset, RunTestIdle, SelectDR, CaptureDR, ShiftDR, Exit1DR, PauseDR, Exit2DR, UpdateDR,
-    SelectIR, CaptureIR, ShiftIR, Exit1IR, PauseIR, Exit2IR, UpdateIR
-  };
-  void tapClock(bool tms, bool tdi);
-  void captureDR();
-  void updateDR();
+  uint32_t resetInstruction() const override { return 0x1E; }
+  void captureDR() override;
+  void updateDR() override;
+  void enteredRunTestIdle() override { runTestIdle(); }
   void runTestIdle();
   int drLength() const;
   int currentChain() const;
@@ -82,11 +80,7 @@ private:
   Options opts;
   std::unique_ptr<ARMSimulatorMemoryRegions> memory;
   std::unique_ptr<Machine> sim;
-  TapState tap = TestLogicReset;
-  uint32_t ir = 0x1E, irShift = 0;
   int chain = 0;
-  std::vector<uint8_t> bits;
-  int tdoLevel = 1;
   bool inReset = false;
 
   bool isHalted = false, restarted = true, haltRequest = false, watchHit = false, itrPending = false;

@@ -4,25 +4,6 @@
 
 namespace {
 
-const DebugWireModel::TapState nextState[16][2] = {
-  {DebugWireModel::RunTestIdle, DebugWireModel::TestLogicReset},
-  {DebugWireModel::RunTestIdle, DebugWireModel::SelectDR},
-  {DebugWireModel::CaptureDR, DebugWireModel::SelectIR},
-  {DebugWireModel::ShiftDR, DebugWireModel::Exit1DR},
-  {DebugWireModel::ShiftDR, DebugWireModel::Exit1DR},
-  {DebugWireModel::PauseDR, DebugWireModel::UpdateDR},
-  {DebugWireModel::PauseDR, DebugWireModel::Exit2DR},
-  {DebugWireModel::ShiftDR, DebugWireModel::UpdateDR},
-  {DebugWireModel::RunTestIdle, DebugWireModel::SelectDR},
-  {DebugWireModel::CaptureIR, DebugWireModel::TestLogicReset},
-  {DebugWireModel::ShiftIR, DebugWireModel::Exit1IR},
-  {DebugWireModel::ShiftIR, DebugWireModel::Exit1IR},
-  {DebugWireModel::PauseIR, DebugWireModel::UpdateIR},
-  {DebugWireModel::PauseIR, DebugWireModel::Exit2IR},
-  {DebugWireModel::ShiftIR, DebugWireModel::UpdateIR},
-  {DebugWireModel::RunTestIdle, DebugWireModel::SelectDR},
-};
-
 int parity(uint32_t v)
 {
   v ^= v >> 16;
@@ -134,7 +115,7 @@ void DebugWireModel::tapClock(bool tms, bool tdi)
     }
   }
   const TapState was = tap;
-  tap = nextState[tap][tms ? 1 : 0];
+  tap = nextTapState(tap, tms);
   if ((was == ShiftDR || was == ShiftIR) && tap != was && recordScans) {
     scans.push_back({was == ShiftIR ? 'I' : 'D', scanIn, scanOut});
     scanIn.clear();

@@ -14,17 +14,14 @@
 #include <vector>
 
 #include "ARMDState.h"
+#include "TapModel.h"
 
 class MemoryAccessPort;
 
-class DebugWireModel : public ARMDPinPort
+class DebugWireModel : public ARMDPinPort, public TapStates
 {
 public:
   enum : uint32_t { jtagIdcode = 0x4BA00477u, swdIdcode = 0x2BA01477u, ahbIDR = 0x24770011u };
-  enum TapState {
-    TestLogicReset, RunTestIdle, SelectDR, CaptureDR, ShiftDR, Exit1DR, PauseDR, Exit2DR, UpdateDR,
-    SelectIR, CaptureIR, ShiftIR, Exit1IR, PauseIR, Exit2IR, UpdateIR
-  };
 
   // port answers APSEL 0, whose identification register reads idr.
   explicit DebugWireModel(MemoryAccessPort *port, uint32_t idr = ahbIDR);

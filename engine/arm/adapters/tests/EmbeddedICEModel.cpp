@@ -236,11 +236,6 @@ void EmbeddedICEModel::setNTRST(bool levelHigh)
 
 void EmbeddedICEModel::tapClock(bool tms, bool tdi)
 {
-  static const TapState next[16][2] = {
-      {RunTestIdle, TestLogicReset}, {RunTestIdle, SelectDR}, {CaptureDR, SelectIR}, {ShiftDR, Exit1DR},
-      {ShiftDR, Exit1DR},            {PauseDR, UpdateDR},     {PauseDR, Exit2DR},    {ShiftDR, UpdateDR},
-      {RunTestIdle, SelectDR},       {CaptureIR, TestLogicReset}, {ShiftIR, Exit1IR}, {ShiftIR, Exit1IR},
-      {PauseIR, UpdateIR},           {PauseIR, Exit2IR},      {ShiftIR, UpdateIR},   {RunTestIdle, SelectDR}};
   if (tap == ShiftIR) {
     irShift = (irShift >> 1) | (uint32_t(tdi) << 3);
   } else if (tap == ShiftDR) {
@@ -250,7 +245,7 @@ void EmbeddedICEModel::tapClock(bool tms, bool tdi)
     shiftBits[n - 1] = tdi ? 1 : 0;
   }
   const TapState was = tap;
-  tap = next[tap][tms ? 1 : 0];
+  tap = nextTapState(tap, tms);
   switch (tap) {
   case TestLogicReset:
     ir = IDCODE;

@@ -51,11 +51,12 @@
 #include <vector>
 
 #include "ARMDState.h"
+#include "TapModel.h"
 
 class ARMSimulatorMemoryRegions;
 class ARMBaseSimulator;
 
-class EmbeddedICEModel : public ARMDPinPort
+class EmbeddedICEModel : public ARMDPinPort, private TapStates
 {
 public:
   enum : uint32_t { arm7tdmiIdcode = 0x3F0F0F0Fu, arm926Idcode = 0x0792603Fu, arm926MainID = 0x41069265u };
@@ -117,10 +118,6 @@ public:
   class Bus;
 
 private:
-  enum TapState {
-    TestLogicReset, RunTestIdle, SelectDR, CaptureDR, ShiftDR, Exit1DR, PauseDR, Exit2DR, UpdateDR,
-    SelectIR, CaptureIR, ShiftIR, Exit1IR, PauseIR, Exit2IR, UpdateIR
-  };
   void tapClock(bool tms, bool tdi);
   void captureDR();
   void updateDR();

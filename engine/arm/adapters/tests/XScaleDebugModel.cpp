@@ -132,7 +132,7 @@ void XScaleDebugModel::stickyAbort(int accessOK)
 
 XScaleDebugModel::XScaleDebugModel() : XScaleDebugModel(Options()) {}
 
-XScaleDebugModel::XScaleDebugModel(const Options &options) : opts(options)
+XScaleDebugModel::XScaleDebugModel(const Options &options) : FiveBitTap(IDCODE), opts(options)
 {
   memory = std::make_unique<ARMSimulatorMemoryRegions>();
   std::vector<std::string> items;
@@ -409,52 +409,14 @@ int XScaleDebugModel::drLength() const
   }
 }
 
-void XScaleDebugModel::tapClock(bool tms, bool tdi)
+void XScaleDebugModel::stateChanged(TapState was)
 {
-  static const TapState next[16][2] = {
-      {RunTestIdle, TestLogicReset}, {RunTestIdle, SelectDR}, {CaptureDR, SelectIR}, {ShiftDR, Exit1DR},
-      {ShiftDR, Exit1DR},            {PauseDR, UpdateDR},     {PauseDR, Exit2DR},    {ShiftDR, UpdateDR},
-      {RunTestIdle, SelectDR},       {CaptureIR, TestLogicReset}, {ShiftIR, Exit1IR}, {ShiftIR, Exit1IR},
-      {PauseIR, UpdateIR},           {PauseIR, Exit2IR},      {ShiftIR, UpdateIR},   {RunTestIdle, SelectDR}};
-  if (tap == ShiftIR) {
-    irShift = (irShift >> 1) | (uint32_t(tdi) << 4);
-  } else if (tap == ShiftDR && !bits.empty()) {
-    bits.erase(bits.begin());
-    bits.push_back(tdi ? 1 : 0);
-  }
-  const TapState was = tap;
-  tap = next[tap][tms ? 1 : 0];
   // DBGTX hands its word over when Capture-DR goes straight on to Shift-DR.
   if (was == CaptureDR && tap == ShiftDR && ir == DBGTX && !bits.empty() && bits[0])
     txFull = false;
-  switch (tap) {
-  case TestLogicReset:
-    ir = IDCODE;
-    break;
-  case RunTestIdle:
-    if (was != RunTestIdle)
-      advance(opts.quantum);
-    break;
-  case CaptureIR:
-    irShift = 0x1;
-    break;
-  case UpdateIR:
-    ir = irShift & 0x1F;
-    break;
-  case CaptureDR:
-    captureDR();
-    break;
-  case UpdateDR:
-    updateDR();
-    break;
-  default:
-    break;
-  }
-  if (tap == ShiftIR)
-    tdoLevel = int(irShift & 1);
-  else if (tap == ShiftDR)
-    tdoLevel = bits.empty() ? 0 : bits[0];
 }
+
+void XScaleDebugModel::enteredRunTestIdle() { advance(opts.quantum); }
 
 void XScaleDebugModel::captureDR()
 {

@@ -50,11 +50,12 @@
 #include <vector>
 
 #include "ARMDState.h"
+#include "TapModel.h"
 
 class ARMSimulatorMemoryRegions;
 class ARMBaseSimulator;
 
-class XScaleDebugModel : public ARMDPinPort
+class XScaleDebugModel : public ARMDPinPort, private FiveBitTap
 {
 public:
   enum : uint32_t { pxa255Idcode = 0x69264013u };
@@ -107,13 +108,11 @@ public:
   class Machine;
 
 private:
-  enum TapState {
-    TestLogicReset, RunTestIdle, SelectDR, CaptureDR, ShiftDR, Exit1DR, PauseDR, Exit2DR, UpdateDR,
-    SelectIR, CaptureIR, ShiftIR, Exit1IR, PauseIR, Exit2IR, UpdateIR
-  };
-  void tapClock(bool tms, bool tdi);
-  void captureDR();
-  void updateDR();
+  uint32_t resetInstruction() const override { return IDCODE; }
+  void captureDR() override;
+  void updateDR() override;
+  void enteredRunTestIdle() override;
+  void stateChanged(TapState was) override;
   int drLength() const;
   void enterDebug(Entry why, uint32_t next);
   void leaveReset();
@@ -122,10 +121,6 @@ private:
   std::unique_ptr<ARMSimulatorMemoryRegions> memory;
   std::unique_ptr<Machine> sim;
 
-  TapState tap = TestLogicReset;
-  uint32_t ir = IDCODE, irShift = 0;
-  std::vector<uint8_t> bits;
-  int tdoLevel = 1;
   bool captureToShift = false;
 
   bool resetLine = false, holdReset = false, externalBreak = false, breakPending = false;
