@@ -73,6 +73,9 @@ void TolmWindow::createSearchField()
   field->setToolTip(QStringLiteral("Search the open editors, the solution, the packages and the help"));
   field->setInsertPolicy(QComboBox::InsertAtTop);
   field->setMaxCount(20);
+  // Earlier searches are offered in the list, never completed into the
+  // text being typed: Return searches exactly what was typed.
+  field->setCompleter(nullptr);
   if (QLineEdit *edit = field->lineEdit())
     edit->setPlaceholderText(QStringLiteral("Search"));
   connect(field, &QComboBox::textActivated, this, [this](const QString &) { searchTolm(); });

@@ -279,7 +279,9 @@ TEST_F(QuickSearch, OpeningAResultOpensItsPlace)
   QTest::keyClick(list, Qt::Key_Return);
   EXPECT_EQ(window_->helpBrowserURL(), helpDirectory() + "/flash_loader.htm");
 
-  // The picture of a search with results from several providers.
+  // The picture of a search with results from several providers.  "s"
+  // begins earlier searches of the field; what is searched is what was
+  // typed, not an earlier search completed into it.
   list = search(QStringLiteral("s"));
   ASSERT_NE(list, nullptr);
   QApplication::processEvents();
