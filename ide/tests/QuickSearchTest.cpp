@@ -279,6 +279,19 @@ TEST_F(QuickSearch, OpeningAResultOpensItsPlace)
   QTest::keyClick(list, Qt::Key_Return);
   EXPECT_EQ(window_->helpBrowserURL(), helpDirectory() + "/flash_loader.htm");
 
+  // A package opens its documentation page in the help browser.
+  QDomDocument packages;
+  ASSERT_TRUE(packages.setContent(QByteArray(kPackages)));
+  window_->packageSystem()->loadPackageList(packages, false);
+  list = search(QStringLiteral("lpc1768"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("Packages"));
+  ASSERT_EQ(list->topLevelItem(0)->childCount(), 1);
+  list->setCurrentItem(list->topLevelItem(0)->child(0));
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(window_->helpBrowserURL(), QStringLiteral("dynamic://packages/docs/LPC1768_Board"));
+
   // The picture of a search with results from several providers.  "s"
   // begins earlier searches of the field; what is searched is what was
   // typed, not an earlier search completed into it.
