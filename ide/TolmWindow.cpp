@@ -274,6 +274,7 @@ void TolmWindow::loadGUIConfiguration()
   if (!builder_)
     return;
   createSelectors();
+  createSearchField();
   builder_->populate(menuBar(), QStringLiteral("MainMenuBar"));
   if (!builder_->findDefinition(QStringLiteral("MainRibbon")).isNull()) {
     builder_->populate(ribbon_, QStringLiteral("MainRibbon"));

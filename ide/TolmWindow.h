@@ -30,6 +30,7 @@ class ProxyAction;
 class EnvironmentPropertyValue;
 class PropertyClass;
 class QComboBox;
+class HistoryManager;
 class WindowGroup;
 class ESContext;
 class TolmScriptObject;
@@ -889,6 +890,21 @@ public slots:
   void viewProjectMacrosClicked();
   void addNewFileToSelection();
   void addNewFileToActiveProject();
+
+public:
+  // The quick search (TolmWindowQuickSearch.cpp): the search field of the
+  // Standard tool bar; searchTolm() asks every provider below this window
+  // for the field's text and shows the results in a "Search" list among
+  // the editors, grouped by provider.
+  QComboBox *searchField() const { return searchField_; }
+  void quickSearchInto(const QString &text, HistoryManager *results);
+
+public slots:
+  void searchTolm();
+
+private:
+  void createSearchField();
+  QComboBox *searchField_ = nullptr;
 };
 
 // The crash dumps in the user's dump directory, oldest first: date, time,
