@@ -1,5 +1,7 @@
 #include "SourceNavigatorWindow.h"
 
+#include "Bookmark.h"
+#include "BuildLog.h"
 #include "LanguageIcons.h"
 #include "SearchBox.h"
 #include "TolmLineEdit.h"
@@ -7,6 +9,7 @@
 #include "TolmListViewItem.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QToolButton>
@@ -56,6 +59,8 @@ SourceNavigatorWindow::SourceNavigatorWindow(QWidget *parent)
   refresh_ = make("Refresh", "&Refresh", "SourceBrowserRefresh",
                   "Re-parses the project and synchronizes the source navigator display.");
   stop_ = make("Stop", "&Stop", "SourceBrowserStop", "Stops the project parsing.");
+  showLog_ = make("Show Source Navigator Log", "&Show Source Navigator Log", "SourceBrowserShowLog",
+                  "Shows the source navigator log.");
   goToDefinition_->setEnabled(false);
   goToDeclaration_->setEnabled(false);
   findReferences_->setEnabled(false);
@@ -68,7 +73,7 @@ SourceNavigatorWindow::SourceNavigatorWindow(QWidget *parent)
   search_->setPlaceholderText(QStringLiteral("Search Symbols"));
   search_->setEscapeMode(SearchBox::EscapeClears);
   bar->addWidget(search_, 1);
-  for (QAction *a : {refresh_, stop_}) {
+  for (QAction *a : {refresh_, stop_, showLog_}) {
     auto *button = new QToolButton;
     button->setDefaultAction(a);
     button->setAutoRaise(true);
@@ -98,6 +103,24 @@ SourceNavigatorWindow::SourceNavigatorWindow(QWidget *parent)
   connect(findReferences_, &QAction::triggered, this, &SourceNavigatorWindow::findReferences);
   connect(refresh_, &QAction::triggered, this, &SourceNavigatorWindow::refresh);
   connect(stop_, &QAction::triggered, this, &SourceNavigatorWindow::stop);
+  connect(showLog_, &QAction::triggered, this, &SourceNavigatorWindow::showLog);
+}
+
+BuildLog *SourceNavigatorWindow::navigatorLog()
+{
+  if (!log_) {
+    // Kept hidden here until the output window takes it as a pane.
+    log_ = new BuildLog(this, QStringLiteral("Source Navigator"));
+    log_->hide();
+    emit logCreated(log_);
+  }
+  return log_;
+}
+
+void SourceNavigatorWindow::showLog()
+{
+  navigatorLog();
+  emit showLogRequested();
 }
 
 SourceNavigatorWindow::~SourceNavigatorWindow()
@@ -130,11 +153,29 @@ void SourceNavigatorWindow::update()
   refresh_->setEnabled(false);
   stop_->setEnabled(true);
   stopRequested_ = false;
+  BuildLog *log = navigatorLog();
+  log->clear();
+  const QDateTime start = QDateTime::currentDateTime();
   model_.index(bridge_, sources_, [this] { return stopRequested_; });
   if (stopRequested_) {
     invalidate();
     return;
   }
+  // A source that did not parse, or the arguments and diagnostics of one
+  // that did with any.
+  for (const SourceNavigatorModel::ParseReport &report : model_.reports()) {
+    log->beginGroup(QStringLiteral("Parsing ") + report.path, 0);
+    if (report.failed) {
+      log->addError(QStringLiteral("Parsing failed"));
+    } else {
+      log->addMessage(report.arguments.join(QLatin1Char(' ')));
+      for (const SourceNavigatorModel::Diagnostic &d : report.diagnostics)
+        log->addResult(Bookmark(d.file, d.line, d.column, d.message, d.kind), d.kind);
+    }
+    log->endGroup();
+  }
+  log->addSuccess(QStringLiteral("Project indexed"), BuildLogItem::Timed | BuildLogItem::RateFiles, start,
+                  int(sources_.size()));
   message_ = QStringLiteral("Project indexed");
   list_->setEmptyText(message_);
   refresh_->setEnabled(true);
