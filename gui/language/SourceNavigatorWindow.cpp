@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,6 +31,21 @@ QIcon categoryIcon(int category)
   default:
     return LanguageIcons::icon(LanguageIcons::Class);
   }
+}
+
+// A sheet of text lines: the log's button.
+QIcon logIcon()
+{
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setPen(QColor(110, 110, 110));
+  p.setBrush(Qt::white);
+  p.drawRect(2, 0, 11, 15);
+  p.setPen(QColor(60, 100, 170));
+  for (int y = 3; y <= 12; y += 3)
+    p.drawLine(4, y, y == 12 ? 8 : 11, y);
+  return QIcon(pixmap);
 }
 
 const SourceNavigatorModel::Entry *entryOf(const QTreeWidgetItem *item)
@@ -73,11 +90,13 @@ SourceNavigatorWindow::SourceNavigatorWindow(QWidget *parent)
   search_->setPlaceholderText(QStringLiteral("Search Symbols"));
   search_->setEscapeMode(SearchBox::EscapeClears);
   bar->addWidget(search_, 1);
+  // The log's button is an icon: the strip keeps its room for the search.
+  showLog_->setIcon(logIcon());
   for (QAction *a : {refresh_, stop_, showLog_}) {
     auto *button = new QToolButton;
     button->setDefaultAction(a);
     button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setToolButtonStyle(a == showLog_ ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
     bar->addWidget(button);
   }
   mainLayout()->addLayout(bar);
