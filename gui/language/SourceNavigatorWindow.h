@@ -8,6 +8,8 @@
 #include "SourceNavigatorModel.h"
 #include "TolmDockWindow.h"
 
+#include <QPointer>
+
 #include <functional>
 
 class BuildLog;
@@ -82,7 +84,8 @@ private:
   QAction *refresh_;
   QAction *stop_;
   QAction *showLog_;
-  BuildLog *log_ = nullptr;
+  // The output window may own it once it is a pane there.
+  QPointer<BuildLog> log_;
   QString message_ = QStringLiteral("No project");
   int state_ = NotIndexed;
   bool stopRequested_ = false;
