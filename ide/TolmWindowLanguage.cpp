@@ -8,6 +8,8 @@
 #include "TolmWindow.h"
 
 #include "Bookmark.h"
+#include "BreakpointWindow.h"
+#include "BuildLog.h"
 #include "ClangInterface.h"
 #include "CodeEditDocument.h"
 #include "DocGenSystem.h"
@@ -16,6 +18,7 @@
 #include "FindWindow.h"
 #include "GUIBuilder.h"
 #include "OutlineWindow.h"
+#include "OutputWindow.h"
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
 #include "ReferencesWindow.h"
@@ -236,6 +239,12 @@ void TolmWindow::attachLanguageWindows()
                 watch->showWindow();
               }
             });
+    connect(symbols, &SymbolsWindow::expressionBreakpointRequested, this, [this](const QString &expression) {
+      if (BreakpointWindow *breakpoints = breakpointWindow()) {
+        breakpoints->showWindow();
+        breakpoints->setExpressionBreakpoint(expression);
+      }
+    });
     connect(symbols, &SymbolsWindow::exportText, this, [this](const QString &text) {
       if (TolmCodeEdit *editor = newTextDocument(QStringLiteral("Symbols%1.txt")))
         editor->setText(text);
@@ -272,6 +281,15 @@ void TolmWindow::attachLanguageWindows()
                 references->showReferences(name, places);
               });
     navigator->setSourceProvider([this] { return projectSources(this); });
+    // The parse log becomes the output window's "Source Navigator" pane.
+    connect(navigator, &SourceNavigatorWindow::logCreated, this,
+            [this](BuildLog *log) { addOutputPane(log, QStringLiteral("Source Navigator")); });
+    connect(navigator, &SourceNavigatorWindow::showLogRequested, this, [this] {
+      if (OutputWindow *output = outputWindow()) {
+        output->showLog(QStringLiteral("Source Navigator"));
+        output->show();
+      }
+    });
     if (ProjectSystem *ps = ProjectSystem::instance()) {
       QPointer<LanguageWindowsState> guard(state);
       connect(ps, &ProjectSystem::solutionLoaded, navigator, [guard, navigator] {

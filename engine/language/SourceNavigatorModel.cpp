@@ -2,6 +2,9 @@
 
 #include "ClangInterface.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <set>
 
@@ -32,23 +35,62 @@ QString SourceNavigatorModel::categoryName(int category)
   return category >= 0 && category < 4 ? QString::fromLatin1(names[category]) : QString();
 }
 
+int SourceNavigatorModel::diagnosticKind(int severity)
+{
+  switch (severity) {
+  case 1:
+    return 2;
+  case 2:
+    return 3;
+  case 3:
+    return 4;
+  case 4:
+    return 5;
+  default:
+    return 0;
+  }
+}
+
 bool SourceNavigatorModel::index(ClangInterface *bridge, const QList<ClangNavigator::ProjectSource> &sources,
                                  const std::function<bool()> &stop)
 {
   entries_.clear();
   log_.clear();
+  reports_.clear();
   if (!bridge)
     return false;
   std::vector<Entry> all;
   for (const ClangNavigator::ProjectSource &source : sources) {
     const ClangTranslationUnit unit = bridge->parse(0, {}, source.arguments, true, false);
+    ParseReport report;
+    report.path = source.path;
+    report.arguments = source.arguments;
     if (!unit) {
       log_ << QStringLiteral("Parsing %1: Parsing failed").arg(source.path);
+      report.failed = true;
+      reports_.push_back(std::move(report));
       continue;
     }
+    // Relative names are relative to the directory the source is parsed in.
+    QString directory = QFileInfo(source.path).absolutePath();
+    for (const QString &argument : source.arguments)
+      if (argument.startsWith(QLatin1String("-working-directory=")))
+        directory = argument.mid(int(qstrlen("-working-directory=")));
     bridge->beginDiagnostics(unit);
-    while (const ClangDiagnostic *d = bridge->nextDiagnostic())
+    while (const ClangDiagnostic *d = bridge->nextDiagnostic()) {
       log_ << QStringLiteral("%1:%2:%3: %4").arg(d->fileName).arg(d->line).arg(d->column).arg(d->message);
+      Diagnostic diagnostic;
+      diagnostic.file = d->fileName.isEmpty() || QDir::isAbsolutePath(d->fileName)
+                            ? d->fileName
+                            : directory + QLatin1Char('/') + d->fileName;
+      diagnostic.line = d->line;
+      diagnostic.column = d->column;
+      diagnostic.message = d->message;
+      diagnostic.kind = diagnosticKind(d->severity);
+      report.diagnostics.push_back(std::move(diagnostic));
+    }
+    if (!report.diagnostics.empty())
+      reports_.push_back(std::move(report));
     bridge->findDeclarations(unit, false);
     while (const ClangDeclaration *d = bridge->nextDeclaration()) {
       const int category = categoryOf(d->cursorKind);

@@ -42,6 +42,29 @@ public:
     bool isDefinition = false;
   };
 
+  // One diagnostic of a parse: kind 0 plain, 2 note, 3 warning, 4 error,
+  // 5 fatal; the file name absolute.
+  struct Diagnostic
+  {
+    QString file;
+    int line = 0;
+    int column = 0;
+    QString message;
+    int kind = 0;
+  };
+  // What indexing one source reported: that it did not parse, or the
+  // diagnostics of its parse with the arguments it was parsed with.
+  struct ParseReport
+  {
+    QString path;
+    QStringList arguments;
+    bool failed = false;
+    std::vector<Diagnostic> diagnostics;
+  };
+
+  // The log kind of a libclang diagnostic severity (0 ignored .. 4 fatal).
+  static int diagnosticKind(int severity);
+
   // The category of a declaration's cursor kind; -1 for kinds not listed.
   static int categoryOf(int cursorKind);
   static QString categoryName(int category);
@@ -61,6 +84,9 @@ public:
   // start of each goes to starts when given.
   std::vector<const Entry *> matching(const QString &filter, std::vector<int> *starts = nullptr) const;
   QStringList log() const { return log_; }
+  // The sources of the last indexing that failed or had diagnostics, in
+  // the order parsed.
+  const std::vector<ParseReport> &reports() const { return reports_; }
 
   // Every place in the sources that refers to the symbol, each once, in
   // file and line order.
@@ -70,4 +96,5 @@ public:
 private:
   std::vector<Entry> entries_;
   QStringList log_;
+  std::vector<ParseReport> reports_;
 };

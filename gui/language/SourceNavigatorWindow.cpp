@@ -1,5 +1,7 @@
 #include "SourceNavigatorWindow.h"
 
+#include "Bookmark.h"
+#include "BuildLog.h"
 #include "LanguageIcons.h"
 #include "SearchBox.h"
 #include "TolmLineEdit.h"
@@ -7,8 +9,11 @@
 #include "TolmListViewItem.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,6 +31,21 @@ QIcon categoryIcon(int category)
   default:
     return LanguageIcons::icon(LanguageIcons::Class);
   }
+}
+
+// A sheet of text lines: the log's button.
+QIcon logIcon()
+{
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setPen(QColor(110, 110, 110));
+  p.setBrush(Qt::white);
+  p.drawRect(2, 0, 11, 15);
+  p.setPen(QColor(60, 100, 170));
+  for (int y = 3; y <= 12; y += 3)
+    p.drawLine(4, y, y == 12 ? 8 : 11, y);
+  return QIcon(pixmap);
 }
 
 const SourceNavigatorModel::Entry *entryOf(const QTreeWidgetItem *item)
@@ -56,6 +76,8 @@ SourceNavigatorWindow::SourceNavigatorWindow(QWidget *parent)
   refresh_ = make("Refresh", "&Refresh", "SourceBrowserRefresh",
                   "Re-parses the project and synchronizes the source navigator display.");
   stop_ = make("Stop", "&Stop", "SourceBrowserStop", "Stops the project parsing.");
+  showLog_ = make("Show Source Navigator Log", "&Show Source Navigator Log", "SourceBrowserShowLog",
+                  "Shows the source navigator log.");
   goToDefinition_->setEnabled(false);
   goToDeclaration_->setEnabled(false);
   findReferences_->setEnabled(false);
@@ -68,11 +90,13 @@ SourceNavigatorWindow::SourceNavigatorWindow(QWidget *parent)
   search_->setPlaceholderText(QStringLiteral("Search Symbols"));
   search_->setEscapeMode(SearchBox::EscapeClears);
   bar->addWidget(search_, 1);
-  for (QAction *a : {refresh_, stop_}) {
+  // The log's button is an icon: the strip keeps its room for the search.
+  showLog_->setIcon(logIcon());
+  for (QAction *a : {refresh_, stop_, showLog_}) {
     auto *button = new QToolButton;
     button->setDefaultAction(a);
     button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setToolButtonStyle(a == showLog_ ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
     bar->addWidget(button);
   }
   mainLayout()->addLayout(bar);
@@ -98,6 +122,24 @@ SourceNavigatorWindow::SourceNavigatorWindow(QWidget *parent)
   connect(findReferences_, &QAction::triggered, this, &SourceNavigatorWindow::findReferences);
   connect(refresh_, &QAction::triggered, this, &SourceNavigatorWindow::refresh);
   connect(stop_, &QAction::triggered, this, &SourceNavigatorWindow::stop);
+  connect(showLog_, &QAction::triggered, this, &SourceNavigatorWindow::showLog);
+}
+
+BuildLog *SourceNavigatorWindow::navigatorLog()
+{
+  if (!log_) {
+    // Kept hidden here until the output window takes it as a pane.
+    log_ = new BuildLog(this, QStringLiteral("Source Navigator"));
+    log_->hide();
+    emit logCreated(log_);
+  }
+  return log_;
+}
+
+void SourceNavigatorWindow::showLog()
+{
+  navigatorLog();
+  emit showLogRequested();
 }
 
 SourceNavigatorWindow::~SourceNavigatorWindow()
@@ -130,11 +172,29 @@ void SourceNavigatorWindow::update()
   refresh_->setEnabled(false);
   stop_->setEnabled(true);
   stopRequested_ = false;
+  BuildLog *log = navigatorLog();
+  log->clear();
+  const QDateTime start = QDateTime::currentDateTime();
   model_.index(bridge_, sources_, [this] { return stopRequested_; });
   if (stopRequested_) {
     invalidate();
     return;
   }
+  // A source that did not parse, or the arguments and diagnostics of one
+  // that did with any.
+  for (const SourceNavigatorModel::ParseReport &report : model_.reports()) {
+    log->beginGroup(QStringLiteral("Parsing ") + report.path, 0);
+    if (report.failed) {
+      log->addError(QStringLiteral("Parsing failed"));
+    } else {
+      log->addMessage(report.arguments.join(QLatin1Char(' ')));
+      for (const SourceNavigatorModel::Diagnostic &d : report.diagnostics)
+        log->addResult(Bookmark(d.file, d.line, d.column, d.message, d.kind), d.kind);
+    }
+    log->endGroup();
+  }
+  log->addSuccess(QStringLiteral("Project indexed"), BuildLogItem::Timed | BuildLogItem::RateFiles, start,
+                  int(sources_.size()));
   message_ = QStringLiteral("Project indexed");
   list_->setEmptyText(message_);
   refresh_->setEnabled(true);

@@ -8,8 +8,11 @@
 #include "SourceNavigatorModel.h"
 #include "TolmDockWindow.h"
 
+#include <QPointer>
+
 #include <functional>
 
+class BuildLog;
 class ClangInterface;
 class QAction;
 class QTreeWidgetItem;
@@ -40,12 +43,19 @@ public:
   SearchBox *searchBox() const { return search_; }
   const SourceNavigatorModel &model() const { return model_; }
   QAction *action(const QString &text) const;
+  // The log of the parses, made on first use (announced by logCreated).
+  BuildLog *navigatorLog();
 
 signals:
   // Go to a 0-based place.
   void openLocation(const QString &file, int line, int column);
   // The references found for a symbol.
   void referencesFound(const QString &name, const std::vector<SourceNavigatorModel::Location> &places);
+  // The log was made: for the output window to add as its "Source
+  // Navigator" pane.
+  void logCreated(BuildLog *log);
+  // Show Source Navigator Log: the output window is to show the pane.
+  void showLogRequested();
 
 public slots:
   void update();
@@ -57,6 +67,7 @@ public slots:
   void goToDefinition();
   void goToDeclaration();
   void findReferences();
+  void showLog();
 
 private:
   const SourceNavigatorModel::Entry *currentEntry() const;
@@ -72,6 +83,9 @@ private:
   QAction *findReferences_;
   QAction *refresh_;
   QAction *stop_;
+  QAction *showLog_;
+  // The output window may own it once it is a pane there.
+  QPointer<BuildLog> log_;
   QString message_ = QStringLiteral("No project");
   int state_ = NotIndexed;
   bool stopRequested_ = false;

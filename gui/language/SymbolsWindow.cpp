@@ -5,6 +5,9 @@
 #include "LanguageIcons.h"
 #include "ObjectFileInterface.h"
 #include "PropertyClass.h"
+#include "PropertyValueList.h"
+#include "SimplePropertiesDialog.h"
+#include "SimplePropertyValue.h"
 #include "SearchBox.h"
 #include "TolmLineEdit.h"
 #include "TolmListView.h"
@@ -274,6 +277,12 @@ SymbolsWindow::SymbolsWindow(QWidget *parent)
   exportSeparator->setSeparator(true);
   list_->addAction(exportSeparator);
   list_->addAction(export_);
+  properties_ = make("Pr&operties", "SymbolBrowserProperties", "Shows the properties of the symbol");
+  connect(properties_, &QAction::triggered, this, &SymbolsWindow::properties);
+  auto *propertiesSeparator = new QAction(this);
+  propertiesSeparator->setSeparator(true);
+  list_->addAction(propertiesSeparator);
+  list_->addAction(properties_);
 
   // The grouping and the fields as the settings keep them.
   if (EnvironmentSettings *settings = EnvironmentSettings::instance()) {
@@ -452,6 +461,7 @@ void SymbolsWindow::selectionChanged(QTreeWidgetItem *)
   goToDefinition_->setEnabled(row && !row->file.isEmpty());
   addToWatch_->setEnabled(row != nullptr);
   breakpoint_->setEnabled(row != nullptr);
+  properties_->setEnabled(row != nullptr);
   // Source files and equates have no place in the target's memory.
   const bool placed = row && row->symbolClass != SymbolBrowserModel::SourceFile &&
                       row->symbolClass != SymbolBrowserModel::Equate;
@@ -628,4 +638,86 @@ void SymbolsWindow::setUpColumns()
   invalidate();
   if (!isVisible())
     executableSelected(executables_->currentIndex());
+}
+
+namespace
+{
+// The property classes of the dialog, defined once, by their labels.
+const PropertyClass *symbolPropertyClass(const QString &label)
+{
+  struct Definition
+  {
+    const char *name, *label, *description;
+  };
+  static const Definition definitions[] = {
+      {"name", "(Name)", "The name of the symbol."},
+      {"class", "Class", "The class of the symbol."},
+      {"value", "Value", "The value of the symbol."},
+      {"startAddress", "Start Address", "The address of the first byte in the data item or function code of the symbol."},
+      {"codeAddress", "Code Address", "The code address of the symbol."},
+      {"codeRange", "Code Range", "The range of the addresses covered by the function symbol."},
+      {"dataAddress", "Data Address", "The data address of the symbol."},
+      {"dataRange", "Data Range", "The range of the addresses covered by the data symbol."},
+      {"dataSize", "Data Size", "The size in bytes of the data item."},
+      {"codeSize", "Code Size", "The size in bytes of the function code."},
+      {"endAddress", "End Address", "The address of the last byte in the data item or function code."},
+      {"access", "Access", "The symbol's access."},
+      {"fileName", "File Name", "The file name of the source file the symbol is defined in."},
+      {"type", "Type", "The source-level data type of this symbol."},
+      {"section", "Section", "The section that the symbol is defined in."}};
+  static const std::vector<std::unique_ptr<PropertyClass>> classes = [] {
+    std::vector<std::unique_ptr<PropertyClass>> c;
+    for (const Definition &d : definitions)
+      c.push_back(std::make_unique<PropertyClass>(QLatin1String(d.name), PropertyClass::String,
+                                                  QStringLiteral("Symbol Properties"), QStringLiteral("Symbol Properties"),
+                                                  QLatin1String(d.label), QLatin1String(d.description)));
+    return c;
+  }();
+  for (const auto &c : classes)
+    if (c->shortDescription() == label)
+      return c.get();
+  return nullptr;
+}
+} // namespace
+
+QList<QPair<QString, QString>> SymbolsWindow::propertyRows() const
+{
+  QList<QPair<QString, QString>> rows;
+  const SymbolBrowserModel::Row *row = currentRow();
+  if (!row)
+    return rows;
+  const bool function = row->symbolClass == SymbolBrowserModel::FunctionClass;
+  rows.append({QStringLiteral("(Name)"), row->name});
+  if (row->symbolClass == SymbolBrowserModel::Equate) {
+    rows.append({QStringLiteral("Value"), row->value});
+  } else {
+    rows.append({QStringLiteral("Section"), row->section});
+    if (!row->size)
+      rows.append({function ? QStringLiteral("Code Address") : QStringLiteral("Data Address"),
+                   SymbolBrowserModel::addressText(row->address)});
+    else
+      rows.append({function ? QStringLiteral("Code Range") : QStringLiteral("Data Range"), row->range});
+  }
+  if (row->symbolClass != SymbolBrowserModel::SectionClass)
+    rows.append({QStringLiteral("File Name"), row->file});
+  if (function)
+    rows.append({QStringLiteral("Code Size"), row->sizeText});
+  else if (row->symbolClass != SymbolBrowserModel::Label)
+    rows.append({QStringLiteral("Data Size"), row->sizeText});
+  rows.append({QStringLiteral("Type"), row->type});
+  return rows;
+}
+
+void SymbolsWindow::properties()
+{
+  const SymbolBrowserModel::Row *row = currentRow();
+  if (!row)
+    return;
+  PropertyValueList values;
+  for (const auto &r : propertyRows())
+    if (const PropertyClass *c = symbolPropertyClass(r.first))
+      values.appendUnique(new SimplePropertyValue(c, r.second));
+  SimplePropertiesDialog dialog(QStringLiteral("Set symbol properties"), this, &values);
+  dialog.setWindowTitle(QStringLiteral("Symbol Properties [") + row->name + QLatin1Char(']'));
+  dialog.exec();
 }

@@ -52,6 +52,10 @@ public:
   // The column headers shown, "Name" first.
   QStringList columnTitles() const;
 
+  // What the Properties dialog lists for the current symbol, in order:
+  // (label, text) pairs; none without a symbol.
+  QList<QPair<QString, QString>> propertyRows() const;
+
   // Where the find-in-files commands search.
   enum FindScope { ProjectScope = 2, SolutionScope = 3 };
 
@@ -97,6 +101,8 @@ public slots:
   void findInProject();
   void findInSolution();
   void exportAsText();
+  // A read-only dialog of the current symbol's name, place, size and type.
+  void properties();
 
 protected:
   void showEvent(QShowEvent *event) override;
@@ -126,6 +132,7 @@ private:
   QAction *disassembly_;
   QAction *memory_;
   QAction *export_;
+  QAction *properties_;
   bool fields_[5] = {false, true, true, false, false};
   int grouping_ = SymbolBrowserModel::BySection;
   EnvironmentSettings *settings_ = nullptr;

@@ -3,6 +3,9 @@
 // unsaved text of open editors, and the symbol browser is handed the
 // active project's executable.
 
+#include "BreakpointList.h"
+#include "BreakpointWindow.h"
+#include "BuildLog.h"
 #include "CodeEditDocument.h"
 #include "DocGen.h"
 #include "DocGenSystem.h"
@@ -10,6 +13,8 @@
 #include "GUIBuilder.h"
 #include "IdeTestSupport.h"
 #include "OutlineWindow.h"
+#include "OutputWindow.h"
+#include "SourceNavigatorWindow.h"
 #include "SymbolsWindow.h"
 #include "SystemMacros.h"
 #include "TolmCodeEdit.h"
@@ -17,7 +22,9 @@
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
 
+#include <QDialog>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTreeWidgetItemIterator>
@@ -144,4 +151,35 @@ TEST_F(LanguageWindows, SymbolBrowserWithoutProject)
   symbols->update();
   EXPECT_EQ(symbols->listView()->topLevelItemCount(), 0);
   EXPECT_EQ(symbols->listView()->emptyText(), QString("No symbols"));
+}
+
+// The symbol browser's breakpoint command opens the breakpoint window's
+// function form with the symbol's name; the navigator's log is the output
+// window's "Source Navigator" pane, shown by Show Source Navigator Log.
+TEST_F(LanguageWindows, SymbolBreakpointFormAndNavigatorLogPane)
+{
+  auto *symbols = window_->findChild<SymbolsWindow *>();
+  ASSERT_NE(symbols, nullptr);
+  BreakpointWindow *breakpoints = window_->breakpointWindow();
+  ASSERT_NE(breakpoints, nullptr);
+  QString expression;
+  BreakpointWindow::setDialogRunner([&](QDialog *dialog) {
+    if (auto *edit = dialog->findChild<QLineEdit *>())
+      expression = edit->text();
+    return int(QDialog::Accepted);
+  });
+  emit symbols->expressionBreakpointRequested(QStringLiteral("uart_write"));
+  BreakpointWindow::setDialogRunner(nullptr);
+  EXPECT_EQ(expression, QString("uart_write"));
+  BreakpointEntry *entry = breakpoints->model()->findExpressionEntry(QStringLiteral("uart_write"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->functionBreakpoint);
+
+  auto *navigator = window_->findChild<SourceNavigatorWindow *>();
+  ASSERT_NE(navigator, nullptr);
+  OutputWindow *output = window_->outputWindow();
+  ASSERT_NE(output, nullptr);
+  navigator->action("SourceBrowserShowLog")->trigger();
+  EXPECT_EQ(output->findLog(QStringLiteral("Source Navigator")), navigator->navigatorLog());
+  EXPECT_TRUE(output->isCurrentLog(QStringLiteral("Source Navigator")));
 }

@@ -501,11 +501,14 @@ void BreakpointWindow::editBreakpoint(const Path &file, int line)
 
 void BreakpointWindow::newFunctionBreakpoint() { newExpressionBreakpoint(true); }
 void BreakpointWindow::newDataBreakpoint() { newExpressionBreakpoint(false); }
+void BreakpointWindow::setExpressionBreakpoint(const QString &expression) { newExpressionBreakpoint(true, expression); }
 
-void BreakpointWindow::newExpressionBreakpoint(bool function)
+void BreakpointWindow::newExpressionBreakpoint(bool function, const QString &expression)
 {
   loadDialogSymbols();
   ExpressionBreakpointDialog dialog(list_->debugger(), function, this);
+  if (!expression.isEmpty())
+    dialog.edit()->setText(expression);
   const int answer = runDialog(&dialog);
   unloadDialogSymbols();
   if (answer != QDialog::Accepted || dialog.edit()->text().isEmpty())

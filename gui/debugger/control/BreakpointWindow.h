@@ -87,6 +87,8 @@ public slots:
   void newSourceCodeBreakpoint();
   void newFunctionBreakpoint();
   void newDataBreakpoint();
+  // The new function breakpoint form with its expression filled in.
+  void setExpressionBreakpoint(const QString &expression);
   void editBreakpoint();
   void editBreakpoint(const Path &file, int line);
   void setIgnoreCount(int count);
@@ -117,7 +119,7 @@ signals:
   void openSourceFile(const Path &file, int line);
 
 private:
-  void newExpressionBreakpoint(bool function);
+  void newExpressionBreakpoint(bool function, const QString &expression = QString());
   void edit(BreakpointEntry *entry);
   int runDialog(QDialog *dialog);
   // Loads the active project's symbols for a dialog while not debugging.

@@ -1,5 +1,6 @@
 #include "SourceNavigatorWindow.h"
 
+#include "BuildLog.h"
 #include "ClangInterface.h"
 #include "GuiTestSupport.h"
 #include "SearchBox.h"
@@ -8,12 +9,17 @@
 
 #include <QAction>
 #include <QProcess>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 #include <set>
 
 namespace
@@ -121,4 +127,123 @@ TEST_F(SourceNavigatorWindowTest, FilterAndPicture)
   window->invalidate();
   EXPECT_EQ(window->listView()->topLevelItemCount(), 0);
   EXPECT_EQ(window->listView()->emptyText(), QString("No project"));
+}
+
+namespace
+{
+// A diagnostic as the log or the compiler shows it.
+struct Diagnostic
+{
+  QString file;
+  int line, column, kind;
+  QString message;
+  bool operator<(const Diagnostic &o) const
+  {
+    return std::tie(file, line, column, kind, message) < std::tie(o.file, o.line, o.column, o.kind, o.message);
+  }
+  bool operator==(const Diagnostic &o) const { return !(*this < o) && !(o < *this); }
+};
+} // namespace
+
+// The log of an indexing run: one group per source that did not parse or
+// reported something, its arguments and then its diagnostics as clang-14
+// reports them for the same arguments, and the closing "Project indexed".
+TEST_F(SourceNavigatorWindowTest, LogShowsTheParsesDiagnostics)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString faulty = dir.filePath("faulty.c");
+  {
+    QFile file(faulty);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#include \"uart.h\"\n"
+               "\n"
+               "int faulty(void)\n"
+               "{\n"
+               "  return uart_put(missing_name);\n"
+               "}\n"
+               "#warning the port is not done\n"
+               "static int twice(void) { return 1; }\n"
+               "static int twice(void) { return 2; }\n");
+  }
+  const QString gone = dir.filePath("gone.c");
+  QList<ClangNavigator::ProjectSource> sources = blinkySources();
+  sources.append({faulty, {"-I" + kFixtures, faulty}});
+  sources.append({gone, {"-I" + kFixtures, gone}});
+  window->setSourceProvider([sources] { return sources; });
+
+  QList<BuildLog *> created;
+  QObject::connect(window.get(), &SourceNavigatorWindow::logCreated, [&](BuildLog *made) { created << made; });
+  window->update();
+  window->update();
+  EXPECT_EQ(window->state(), SourceNavigatorWindow::Indexed);
+  ASSERT_EQ(created.size(), 1) << "the log is made once";
+  BuildLog *log = window->navigatorLog();
+  ASSERT_EQ(created[0], log);
+
+  // clang-14's own diagnostics for the faulty source.
+  QProcess clang;
+  clang.start(QStringLiteral(GUILANGUAGE_CLANG), {"-fsyntax-only", "-fno-color-diagnostics", "-fno-caret-diagnostics",
+                                                  "-fno-diagnostics-show-option", "-I" + kFixtures, faulty});
+  ASSERT_TRUE(clang.waitForFinished(60000));
+  const QRegularExpression shape(QStringLiteral(R"(^(.+):(\d+):(\d+): (note|warning|error|fatal error): (.*)$)"));
+  const QMap<QString, int> kinds{{"note", 2}, {"warning", 3}, {"error", 4}, {"fatal error", 5}};
+  std::vector<Diagnostic> expected;
+  for (const QString &line : QString::fromUtf8(clang.readAllStandardError()).split('\n')) {
+    const QRegularExpressionMatch m = shape.match(line);
+    // A note belongs to the diagnostic before it, which libclang reports
+    // with the note as its child: the log lists the diagnostics themselves.
+    if (m.hasMatch() && m.captured(4) != "note")
+      expected.push_back({m.captured(1), m.captured(2).toInt(), m.captured(3).toInt(), kinds[m.captured(4)],
+                          m.captured(5)});
+  }
+  ASSERT_GE(expected.size(), 3u) << "two errors and a warning";
+
+  const QList<BuildLogItem *> top = log->topLevelItems();
+  QStringList titles;
+  for (BuildLogItem *row : top)
+    titles << row->message();
+  ASSERT_EQ(titles, (QStringList{"Parsing " + faulty, "Parsing " + gone, "Project indexed"}))
+      << titles.join(" | ").toStdString();
+  // The faulty source: its arguments, then each diagnostic with its place.
+  BuildLogItem *group = top[0];
+  ASSERT_GE(group->childCount(), 1);
+  auto *arguments = static_cast<BuildLogItem *>(group->child(0));
+  EXPECT_EQ(arguments->message(), "-I" + kFixtures + " " + faulty);
+  EXPECT_EQ(arguments->kind(), int(BuildLogItem::Plain));
+  std::vector<Diagnostic> ours;
+  for (int i = 1; i < group->childCount(); ++i) {
+    const Bookmark b = static_cast<BuildLogItem *>(group->child(i))->bookmark();
+    ours.push_back({b.location(), b.line(), b.column(), static_cast<BuildLogItem *>(group->child(i))->kind(),
+                    b.title()});
+  }
+  EXPECT_EQ(ours.size(), expected.size());
+  std::sort(ours.begin(), ours.end());
+  std::sort(expected.begin(), expected.end());
+  for (size_t i = 0; i < std::min(ours.size(), expected.size()); ++i) {
+    EXPECT_EQ(ours[i].file, expected[i].file);
+    EXPECT_EQ(ours[i].line, expected[i].line) << expected[i].message.toStdString();
+    EXPECT_EQ(ours[i].column, expected[i].column) << expected[i].message.toStdString();
+    EXPECT_EQ(ours[i].kind, expected[i].kind) << expected[i].message.toStdString();
+    EXPECT_EQ(ours[i].message, expected[i].message);
+  }
+  // The source that is not there did not parse.
+  ASSERT_EQ(top[1]->childCount(), 1);
+  auto *failed = static_cast<BuildLogItem *>(top[1]->child(0));
+  EXPECT_EQ(failed->message(), QString("Parsing failed"));
+  EXPECT_EQ(failed->kind(), int(BuildLogItem::ErrorKind));
+  // The indexed symbols include the faulty source's.
+  EXPECT_NE(findRow(window->listView(), "faulty("), nullptr);
+
+  // Show Source Navigator Log asks for the pane.
+  QAction *show = window->action("SourceBrowserShowLog");
+  ASSERT_NE(show, nullptr);
+  EXPECT_EQ(show->text(), QString("&Show Source Navigator Log"));
+  QSignalSpy shown(window.get(), &SourceNavigatorWindow::showLogRequested);
+  show->trigger();
+  EXPECT_EQ(shown.size(), 1);
+
+  log->resize(640, 260);
+  log->listView()->expandAll();
+  ASSERT_TRUE(log->grab().save(screensDirectory() + "/source-navigator-log.png"));
 }

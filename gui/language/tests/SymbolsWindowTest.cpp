@@ -6,10 +6,15 @@
 #include "EnvironmentSettings.h"
 #include "GuiTestSupport.h"
 #include "SearchBox.h"
+#include "SimplePropertiesDialog.h"
 #include "TolmLineEdit.h"
 #include "TolmListView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QComboBox>
 #include <QProcess>
 #include <QSignalSpy>
@@ -369,4 +374,127 @@ TEST_F(SymbolsWindowTest, Picture)
   window->groupByType();
   window->searchBox()->lineEdit()->setText("uart");
   ASSERT_TRUE(window->grab().save(screensDirectory() + "/symbol-browser-filtered.png"));
+}
+
+namespace
+{
+using Rows = QList<QPair<QString, QString>>;
+
+QString rowsText(const Rows &rows)
+{
+  QStringList lines;
+  for (const auto &r : rows)
+    lines << r.first + " = " + r.second;
+  return lines.join("; ");
+}
+} // namespace
+
+// The Properties dialog of each function, variable and absolute label
+// shows the name, section, address range and size arm-none-eabi-readelf -s
+// lists, and the source file arm-none-eabi-nm -l names.
+TEST_F(SymbolsWindowTest, PropertiesShowWhatReadelfLists)
+{
+  Blinky program;
+  auto window = makeWindow(program);
+  window->groupByNone();
+  // Section names by index.
+  std::map<QString, QString> sections;
+  const QRegularExpression header(QStringLiteral(R"(^\s*\[\s*(\d+)\]\s+(\S+))"));
+  for (const QString &line : run("arm-none-eabi-readelf", {"-S", "-W", GUILANGUAGE_BLINKY}).split('\n')) {
+    const QRegularExpressionMatch m = header.match(line);
+    if (m.hasMatch())
+      sections[m.captured(1)] = m.captured(2);
+  }
+  ASSERT_EQ(sections["2"], ".text");
+  // Source files by symbol.
+  std::map<QString, QString> files;
+  for (const QString &line : run("arm-none-eabi-nm", {"-l", GUILANGUAGE_BLINKY}).split('\n')) {
+    const QStringList parts = line.split('\t');
+    if (parts.size() == 2)
+      files[parts[0].section(' ', -1)] = parts[1].section(':', 0, 0);
+  }
+  ASSERT_FALSE(files.empty());
+
+  int functions = 0, variables = 0, labels = 0, placed = 0;
+  for (const QString &line : run("arm-none-eabi-readelf", {"-s", "-W", GUILANGUAGE_BLINKY}).split('\n')) {
+    const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+    if (f.size() != 8 || !f[0].endsWith(':'))
+      continue;
+    const QString type = f[3], ndx = f[6], name = f[7];
+    const bool function = type == "FUNC", variable = type == "OBJECT", absolute = ndx == "ABS" && type == "NOTYPE";
+    if (!function && !variable && !absolute)
+      continue;
+    const uint32_t value = f[1].toUInt(nullptr, 16);
+    const uint32_t size = f[2].toUInt();
+    QList<QTreeWidgetItem *> items = window->listView()->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << name.toStdString();
+    window->listView()->setCurrentItem(items[0]);
+    const Rows rows = window->propertyRows();
+    Rows expected{{"(Name)", name}};
+    // An absolute symbol without a type is a label placed in no section.
+    expected.append({"Section", absolute ? QString() : sections[ndx]});
+    const QString prefix = function ? "Code " : "Data ";
+    if (size)
+      expected.append({prefix + "Range", QString::asprintf("0x%08x-0x%08x", value, value + size - 1)});
+    else
+      expected.append({prefix + "Address", QString::asprintf("0x%08x", value)});
+    ++(function ? functions : variable ? variables : labels);
+    // Then the file nm names, the size readelf gives (none for a label),
+    // and the data type (which readelf does not know).
+    ASSERT_EQ(rows.size(), expected.size() + (absolute ? 2 : 3))
+        << name.toStdString() << ": " << rowsText(rows).toStdString();
+    for (int i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(rows[i], expected[i]) << name.toStdString() << ": " << rowsText(rows).toStdString();
+    EXPECT_EQ(rows[expected.size()].first, QString("File Name"));
+    if (files.count(name)) {
+      EXPECT_EQ(QFileInfo(rows[expected.size()].second).canonicalFilePath(), QFileInfo(files[name]).canonicalFilePath())
+          << name.toStdString();
+      ++placed;
+    }
+    if (!absolute)
+      EXPECT_EQ(rows[expected.size() + 1],
+                (QPair<QString, QString>(prefix + "Size", size ? QString::number(size) : QString())))
+          << name.toStdString() << ": " << rowsText(rows).toStdString();
+    EXPECT_EQ(rows.last().first, QString("Type"));
+  }
+  EXPECT_GE(functions, 6);
+  EXPECT_GE(variables, 2);
+  EXPECT_GE(labels, 1);
+  EXPECT_GE(placed, 6);
+
+  // A section lists no source file; nothing is current: no rows.
+  window->listView()->setCurrentItem(window->listView()->findItems(".text", Qt::MatchExactly).value(0));
+  const Rows section = window->propertyRows();
+  ASSERT_FALSE(section.isEmpty());
+  EXPECT_EQ(section[0], (QPair<QString, QString>("(Name)", ".text")));
+  for (const auto &r : section)
+    EXPECT_NE(r.first, QString("File Name"));
+  window->listView()->setCurrentItem(nullptr);
+  EXPECT_TRUE(window->propertyRows().isEmpty());
+  EXPECT_FALSE(window->action("SymbolBrowserProperties")->isEnabled());
+
+  // The dialog from the context menu's command: its caption names the
+  // symbol, its page lists the rows.
+  window->listView()->setCurrentItem(window->listView()->findItems("uart_write", Qt::MatchExactly).value(0));
+  QAction *properties = window->action("SymbolBrowserProperties");
+  ASSERT_TRUE(properties && properties->isEnabled());
+  EXPECT_TRUE(window->listView()->actions().contains(properties));
+  QString title;
+  QStringList pages;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto *dialog = qobject_cast<SimplePropertiesDialog *>(QApplication::activeModalWidget())) {
+      closer.stop();
+      title = dialog->windowTitle();
+      pages = dialog->pageNames();
+      dialog->resize(520, 400);
+      EXPECT_TRUE(dialog->grab().save(screensDirectory() + "/symbol-properties.png"));
+      dialog->reject();
+    }
+  });
+  closer.start(0);
+  properties->trigger();
+  closer.stop();
+  EXPECT_EQ(title, QString("Symbol Properties [uart_write]"));
+  EXPECT_EQ(pages, QStringList{"All"});
 }

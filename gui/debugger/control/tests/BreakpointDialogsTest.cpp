@@ -168,6 +168,50 @@ TEST_F(BreakpointDialogsTest, BreakpointsFromTheDialogsStopTheProgram)
   EXPECT_EQ(session->place(1).line, gdb[1][1].line);
 }
 
+// A breakpoint asked for by a symbol's name (the symbol browser's command)
+// opens the function form with the name filled in and the list narrowed to
+// it; accepted, the program stops where gdb stops at "break depth3".
+TEST_F(BreakpointDialogsTest, FormPrefilledWithASymbolsName)
+{
+  const auto gdb = backtraces(runGdb(elf, {"break depth3", "continue", "bt"}));
+  ASSERT_EQ(gdb.size(), 1u);
+
+  FakeHost host;
+  BreakpointWindow window(&host);
+  BreakpointList *list = window.model();
+  host.debug(session->debugger.get());
+  int shown = 0;
+  BreakpointWindow::setDialogRunner([&](QDialog *d) {
+    ++shown;
+    auto *dialog = qobject_cast<ExpressionBreakpointDialog *>(d);
+    EXPECT_TRUE(dialog && dialog->isFunction());
+    if (!dialog)
+      return int(QDialog::Rejected);
+    EXPECT_EQ(dialog->edit()->text(), QStringLiteral("depth3"));
+    EXPECT_EQ(dialog->listTexts(), QStringList({"depth3"}));
+    return int(QDialog::Accepted);
+  });
+  window.setExpressionBreakpoint(QStringLiteral("depth3"));
+  ASSERT_EQ(shown, 1);
+  BreakpointEntry *function = list->findExpressionEntry(QStringLiteral("depth3"));
+  ASSERT_NE(function, nullptr);
+  EXPECT_TRUE(function->functionBreakpoint);
+  EXPECT_EQ(list->entries().size(), 1u);
+  // Cancelled, the form makes nothing.
+  BreakpointWindow::setDialogRunner([](QDialog *) { return int(QDialog::Rejected); });
+  window.setExpressionBreakpoint(QStringLiteral("depth2"));
+  EXPECT_EQ(list->findExpressionEntry(QStringLiteral("depth2")), nullptr);
+  EXPECT_EQ(list->entries().size(), 1u);
+
+  list->setBreakpoints();
+  session->debugger->start(QString(), false);
+  ASSERT_TRUE(session->waitForStop());
+  host.currentState = DebugWindowHost::Stopped;
+  EXPECT_EQ(list->showCurrentBreakpoint(), function);
+  EXPECT_EQ(session->place(0).function, gdb[0][0].function);
+  EXPECT_EQ(session->place(0).line, gdb[0][0].line);
+}
+
 TEST_F(BreakpointDialogsTest, FunctionDialogAndPropertiesPictures)
 {
   ExpressionBreakpointDialog dialog(session->debugger.get(), true);
