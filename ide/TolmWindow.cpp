@@ -1008,62 +1008,6 @@ void TolmWindow::linkHighlighted(const QString &link)
     statusBar()->showMessage(link);
 }
 
-namespace {
-// The keyboard macro recorder works in code editors only.
-bool codeEditorFocused()
-{
-  QWidget *focus = QApplication::focusWidget();
-  for (QWidget *w = focus; w; w = w->parentWidget())
-    if (w->inherits("CodeEdit"))
-      return true;
-  return false;
-}
-
-void enableCommands(std::initializer_list<const char *> names, bool on)
-{
-  for (const char *name : names)
-    if (QAction *a = command(name))
-      a->setEnabled(on);
-}
-} // namespace
-
-void TolmWindow::startRecording()
-{
-  if (!codeEditorFocused())
-    return;
-  enableCommands({"MacroStartRecording", "MacroPlayRecording"}, false);
-  enableCommands({"MacroPauseRecording", "MacroStopRecording", "MacroCancelRecording"}, true);
-  QAction *start = command("MacroStartRecording");
-  QAction *stop = command("MacroStopRecording");
-  if (start && stop) {
-    recordShortcut_ = start->shortcut();
-    stop->setShortcut(recordShortcut_);
-    start->setShortcut(QKeySequence());
-  }
-}
-
-void TolmWindow::pauseRecording(bool) {}
-
-void TolmWindow::stopRecording()
-{
-  if (QAction *pause = command("MacroPauseRecording")) {
-    const QSignalBlocker block(pause);
-    pause->setChecked(false);
-  }
-  enableCommands({"MacroStartRecording", "MacroPlayRecording"}, true);
-  enableCommands({"MacroPauseRecording", "MacroStopRecording", "MacroCancelRecording"}, false);
-  QAction *start = command("MacroStartRecording");
-  QAction *stop = command("MacroStopRecording");
-  if (start && stop && !stop->shortcut().isEmpty()) {
-    start->setShortcut(stop->shortcut());
-    stop->setShortcut(QKeySequence());
-  }
-}
-
-void TolmWindow::cancelRecording() { stopRecording(); }
-
-void TolmWindow::playRecording() {}
-
 bool TolmWindow::isTextFile(const QString &path)
 {
   QFile file(path);

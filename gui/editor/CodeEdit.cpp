@@ -1205,36 +1205,33 @@ void CodeEdit::handleKey(QKeyEvent *e) {
     if (b.key == key && b.mods == mods) return (this->*b.slot)();
   switch (key) {
   case Qt::Key_Left:
-    if (ctrl && shift) return moveHorizontally(false, true, true);
+    if (ctrl && shift) { runMove(53); return; }
     break;
   case Qt::Key_Right:
-    if (ctrl && shift) return moveHorizontally(true, true, true);
+    if (ctrl && shift) { runMove(55); return; }
     break;
   case Qt::Key_Up:
     if (ctrl) return scrollDown();
-    if (!alt) return moveVertically(-1, shift);
+    if (!alt) { runMove(shift ? 57 : 56); return; }
     break;
   case Qt::Key_Down:
     if (ctrl) return scrollUp();
-    if (!alt) return moveVertically(1, shift);
+    if (!alt) { runMove(shift ? 60 : 59); return; }
     break;
   case Qt::Key_PageUp:
-    setTopLine(topLine_ - qMax(1, visibleLines_ - 1));
-    return moveVertically(-qMax(1, visibleLines_ - 1), shift);
+    runMove(shift ? 74 : 73);
+    return;
   case Qt::Key_PageDown:
-    setTopLine(topLine_ + qMax(1, visibleLines_ - 1));
-    return moveVertically(qMax(1, visibleLines_ - 1), shift);
-  case Qt::Key_Home: {
-    if (ctrl) return moveCaret(CodeBufferPosition(0, 0), shift, CodeEditDocument::CentreJump);
-    // First to the first non-blank, then to column 0.
-    const QString t = d.buffer().lineText(c.line);
-    int first = 0;
-    while (first < t.size() && t[first].isSpace()) ++first;
-    return moveCaret(CodeBufferPosition(c.line, c.column == first ? 0 : first), shift);
-  }
+    runMove(shift ? 76 : 75);
+    return;
+  case Qt::Key_Home:
+    if (ctrl) { runMove(shift ? 78 : 77); return; }
+    runMove(shift ? 63 : 62);
+    return;
   case Qt::Key_End:
-    if (ctrl) return moveCaret(CodeBufferPosition(last, d.buffer().lineLength(last)), shift, CodeEditDocument::CentreJump);
-    return moveCaret(CodeBufferPosition(c.line, d.buffer().lineLength(c.line)), shift);
+    if (ctrl) { runMove(shift ? 79 : 80); return; }
+    runMove(shift ? 65 : 64);
+    return;
   default:
     break;
   }
@@ -1372,6 +1369,76 @@ CodeEdit::DialogRunner &dialogRunner() {
 }
 void record(int code) { MacroRecorder::record(code, QString()); }
 } // namespace
+
+// The caret moves of the key handler that have no slot of their own.  Each
+// records its code (Shift+Up excepted) so that a recording plays it back;
+// the codes with a slot run the slot.  False for any other code.
+bool CodeEdit::runMove(int code) {
+  CodeEditDocument &d = *document_;
+  const CodeBufferPosition c = d.caret();
+  const int last = qMax(0, d.lineCount() - 1);
+  const int page = qMax(1, visibleLines_ - 1);
+  switch (code) {
+  case 56: lineUp(); return true;
+  case 59: lineDown(); return true;
+  case 64: lineEnd(); return true;
+  case 77: documentStart(); return true;
+  case 80: documentEnd(); return true;
+  case 57:
+    moveVertically(-1, true);
+    return true;
+  case 60:
+    record(code);
+    moveVertically(1, true);
+    return true;
+  case 73:
+  case 74:
+    record(code);
+    setTopLine(topLine_ - page);
+    moveVertically(-page, code == 74);
+    return true;
+  case 75:
+  case 76:
+    record(code);
+    setTopLine(topLine_ + page);
+    moveVertically(page, code == 76);
+    return true;
+  default:
+    break;
+  }
+  wantedColumn_ = -1;
+  switch (code) {
+  case 53:
+  case 55:
+    record(code);
+    moveHorizontally(code == 55, true, true);
+    return true;
+  case 62:
+  case 63: {
+    record(code);
+    // First to the first non-blank, then to column 0.
+    const QString t = d.buffer().lineText(c.line);
+    int first = 0;
+    while (first < t.size() && t[first].isSpace()) ++first;
+    moveCaret(CodeBufferPosition(c.line, c.column == first ? 0 : first), code == 63);
+    return true;
+  }
+  case 65:
+    record(code);
+    moveCaret(CodeBufferPosition(c.line, d.buffer().lineLength(c.line)), true);
+    return true;
+  case 78:
+    record(code);
+    moveCaret(CodeBufferPosition(0, 0), true, CodeEditDocument::CentreJump);
+    return true;
+  case 79:
+    record(code);
+    moveCaret(CodeBufferPosition(last, d.buffer().lineLength(last)), true, CodeEditDocument::CentreJump);
+    return true;
+  default:
+    return false;
+  }
+}
 
 CodeEdit::DialogRunner CodeEdit::setDialogRunner(DialogRunner runner) {
   DialogRunner previous = dialogRunner();
@@ -2220,15 +2287,20 @@ void CodeEdit::playRecording() {
   const MacroRecorder::Macro macro = MacroRecorder::macro();
   for (const auto &entry : macro) {
     if (entry.first == 0) continue;
+    // As in the key handler, only the vertical moves keep the column the
+    // caret is heading for.
+    static const QSet<int> vertical = {56, 57, 59, 60, 73, 74, 75, 76};
+    if (!vertical.contains(entry.first)) wantedColumn_ = -1;
     if (entry.first == 125) {
-      if (!document_->checkEditable()) continue;
-      document_->beginTransaction(0, CodeEditTransaction::Typing);
-      document_->insertText(document_->caret(), entry.second);
-      document_->endTransaction(CodeEditDocument::RepaintAll);
+      // Typed text plays back as typing: it replaces a selection the
+      // recorded moves made (and overwrites in the overwrite mode), as the
+      // keys did when they were recorded.
+      document_->typeText(entry.second, overwrite_);
       continue;
     }
     // Codes outside the table are skipped.
     if (const Slot slot = table.value(entry.first, nullptr)) (this->*slot)();
+    else runMove(entry.first);
   }
   update();
 }

@@ -441,6 +441,7 @@ private:
   QString markedLinesText(QList<int> *lines) const;
   void moveHorizontally(bool right, bool word, bool extend);
   void moveVertically(int lines, bool extend);
+  bool runMove(int code);
   QString displayText(int line) const;
   int columnX(int line, int column) const;
   void blink();

@@ -256,6 +256,53 @@ TEST(CodeEditRecording, PlaybackRepeatsTypedTextAndCommands) {
   MacroRecorder::cancel();
 }
 
+// The caret moves the key handler makes without a slot (Home, Page Up and
+// Down, the Shift and Control+Shift forms) are recorded too: a key, then
+// typing, played into another editor gives what the keys typed there give.
+TEST(CodeEditRecording, KeyMovesWithoutASlotPlayBackLikeTheKeys) {
+  const QString text = QStringLiteral("    alpha beta\ngamma delta\n  epsilon\nzeta\neta\ntheta\n");
+  const struct {
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+  } rows[] = {
+      {"Home", Qt::Key_Home, Qt::NoModifier},
+      {"Shift+Home", Qt::Key_Home, Qt::ShiftModifier},
+      {"Shift+End", Qt::Key_End, Qt::ShiftModifier},
+      {"Ctrl+Shift+Home", Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier},
+      {"Ctrl+Shift+End", Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier},
+      {"Ctrl+Shift+Left", Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier},
+      {"Ctrl+Shift+Right", Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier},
+      {"Shift+Down", Qt::Key_Down, Qt::ShiftModifier},
+      {"Page Up", Qt::Key_PageUp, Qt::NoModifier},
+      {"Page Down", Qt::Key_PageDown, Qt::NoModifier},
+      {"Shift+Page Up", Qt::Key_PageUp, Qt::ShiftModifier},
+      {"Shift+Page Down", Qt::Key_PageDown, Qt::ShiftModifier},
+  };
+  // From the middle of the third line's word, twice (Home toggles).
+  auto keys = [](Editor &e, Qt::Key k, Qt::KeyboardModifiers m) {
+    for (int i = 0; i < 2; ++i) {
+      QTest::keyClick(&e.edit, k, m);
+      QTest::keyClicks(&e.edit, "#");
+    }
+  };
+  for (const auto &row : rows) {
+    Editor recorded(text, 640, 60), direct(text, 640, 60), played(text, 640, 60);
+    for (Editor *e : {&recorded, &direct, &played}) e->doc().setCaret(2, 5);
+    MacroRecorder::cancel();
+    MacroRecorder::start();
+    keys(recorded, row.key, row.mods);
+    MacroRecorder::stop();
+    keys(direct, row.key, row.mods);
+    EXPECT_EQ(recorded.edit.text(), direct.edit.text()) << row.name;
+    EXPECT_NE(direct.edit.text(), text) << row.name;
+    played.edit.playRecording();
+    EXPECT_EQ(played.edit.text(), direct.edit.text()) << row.name;
+    EXPECT_EQ(played.doc().caret(), direct.doc().caret()) << row.name;
+  }
+  MacroRecorder::cancel();
+}
+
 TEST(CodeEditClipboard, CutCopyAppendBlankLinesAndTheRing) {
   TestSettings settings;
   Editor e("a\nb\n   \nlast");
