@@ -88,6 +88,13 @@ public:
   virtual QString lastOutput() = 0;
   virtual void beginOperation() = 0;
   virtual bool endOperation() = 0;
+  // False when queryStatus for the path would have to wait for the
+  // repository (the IDE then asks from a background thread).
+  virtual bool statusAvailableAtOnce(const QString &repositoryPath)
+  {
+    (void)repositoryPath;
+    return true;
+  }
 };
 
 extern "C" {

@@ -1,4 +1,5 @@
 #include "ProjectWindow.h"
+#include "SourceControlBackgroundUpdateThread.h"
 
 #include "EnvironmentPropertyValue.h"
 #include "EnvironmentSettings.h"
@@ -226,8 +227,10 @@ ProjectWindow::ProjectWindow(QWidget *parent)
   filterTimer_->setInterval(100);
   connect(filterTimer_, &QTimer::timeout, this, &ProjectWindow::processFiltering);
   refreshTimer_ = new QTimer(this);
+  refreshTimer_->setSingleShot(true);
   refreshTimer_->setInterval(0);
   connect(refreshTimer_, &QTimer::timeout, this, &ProjectWindow::refreshNext);
+  sourceControlThread_ = new SourceControlBackgroundUpdateThread(this);
 
   watcher_ = new QFileSystemWatcher(this);
   connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] {
@@ -257,6 +260,10 @@ ProjectWindow::ProjectWindow(QWidget *parent)
 
 ProjectWindow::~ProjectWindow()
 {
+  // A status query still out posts to this window: let it end first.
+  sourceControlThread_->wait();
+  delete sourceControlThread_;
+  sourceControlThread_ = nullptr;
   if (settingsOwner_ && settingsOwner_ == EnvironmentSettings::instance())
     settingsOwner_->disconnectSettingChanged(settingsConnection_);
   PropertyWindowServices::setProjectChangeListener(nullptr);
@@ -590,7 +597,8 @@ void ProjectWindow::applyUpdates(ProjectItem *item)
   unmarkItem(item, ProjectItem::ChildrenUpdate | ProjectItem::LabelUpdate);
   if ((flags & ProjectItem::ChildrenUpdate) && item->element())
     refreshChildren(item);
-  if (flags & ProjectItem::StatusUpdate)
+  // A status query waits while the lock is held or the thread is out.
+  if ((flags & ProjectItem::StatusUpdate) && sourceControlThreadIdle_ && !sourceControlBusy())
     querySourceControlStatus(item);
   if (flags & ProjectItem::LabelUpdate) {
     item->relabel();
@@ -602,12 +610,31 @@ void ProjectWindow::refreshNext()
 {
   QElapsedTimer clock;
   clock.start();
-  while (!statusQueue_.isEmpty() && clock.elapsed() < 500)
-    querySourceControlStatus(statusQueue_.first());
+  // Status queries go in queue order; one the thread or the lock holds
+  // back stays queued until the result arrives or the lock is released,
+  // both of which start the timer again.
+  auto statusMayRun = [this] { return sourceControlThreadIdle_ && !sourceControlBusy(); };
+  qsizetype statusCount = statusQueue_.size();
+  while (statusCount-- > 0 && !statusQueue_.isEmpty() && clock.elapsed() < 500 && statusMayRun()) {
+    ProjectItem *item = statusQueue_.takeFirst();
+    statusQueue_.append(item);
+    if (item->hasUpdateFlag(ProjectItem::StatusUpdate))
+      querySourceControlStatus(item);
+    else
+      statusQueue_.removeAll(item);
+  }
   while (!displayQueue_.isEmpty() && clock.elapsed() < 500)
     applyUpdates(displayQueue_.first());
-  if (displayQueue_.isEmpty() && statusQueue_.isEmpty())
-    refreshTimer_->stop();
+  if (!displayQueue_.isEmpty() || (!statusQueue_.isEmpty() && statusMayRun())) {
+    refreshTimer_->start(0);
+    return;
+  }
+  if (!statusQueue_.isEmpty() || !sourceControlThreadIdle_)
+    return;
+  if (sourceControlPurgePending_) {
+    sourceControlPurgePending_ = false;
+    sourceControlLog_ << QStringLiteral("Source control information is now up to date");
+  }
 }
 
 // ---- Selection -------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "PropertyOperations.h"
 #include "TolmDockWindow.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -33,6 +34,7 @@ class QTimer;
 class QTreeWidgetItem;
 class SearchBox;
 class SourceCodeControlSystemProviderInterface;
+class SourceControlBackgroundUpdateThread;
 struct SourceCodeControlStatus;
 class TolmAction;
 
@@ -160,9 +162,25 @@ public:
   QString sourceControlRoot() const { return sourceControlRoot_; }
   QString sourceControlSubDirectory() const { return sourceControlSubDirectory_; }
   // Queries the state of an item and of the queued items at or below its
-  // directory, in one provider call.
+  // directory, in one provider call: at once when the provider can answer
+  // so, else through the background thread.
   void querySourceControlStatus(ProjectItem *item);
   void applySourceControlStatus(const QString &repositoryPath, const SourceCodeControlStatus &status);
+  // A background query's result (the records of the directory queried for
+  // the item at path); dropped unless it answers the query still out.
+  void backgroundStatusArrived(int serial, const QString &path, const QString &directory, int result,
+                               const QList<SourceCodeControlStatus> &records, const QString &output);
+  // The queued items of kind Unknown at or below the directory answered
+  // from the records (a file without one is not controlled).
+  void queryQueuedInDirectory(const QList<ProjectItem *> &queue, const QString &directory,
+                              const QList<SourceCodeControlStatus> &records);
+  // The GUI thread's hold of the source-control lock: the background
+  // thread's query is finished and delivered first, and status queries
+  // wait while it is held.
+  void takeSourceControlLock();
+  void releaseSourceControlLock();
+  bool sourceControlBusy() const { return sourceControlLockDepth_ > 0; }
+  bool sourceControlThreadIdle() const { return sourceControlThreadIdle_; }
   void updateSourceControlActions();
   // Runs an operation code (command, Recursive, Immediate bits) on items.
   void runSourceControlCommand(int code, const QList<ProjectItem *> &items);
@@ -299,6 +317,7 @@ signals:
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
+  bool event(QEvent *event) override;
 
 private:
   void collapseToKind(int kind);
@@ -354,6 +373,16 @@ private:
   SourceCodeControlSystemProviderInterface *sourceControlCandidate_ = nullptr;
   QStringList sourceControlLog_;
   bool sourceControlActionsConnected_ = false;
+  void logSourceControlWarning(const QString &text) { sourceControlLog_ << QStringLiteral("Warning: ") + text; }
+  void logSourceControlError(const QString &text) { sourceControlLog_ << QStringLiteral("Error: ") + text; }
+  SourceControlBackgroundUpdateThread *sourceControlThread_ = nullptr;
+  int sourceControlLockDepth_ = 0;
+  bool sourceControlThreadIdle_ = true;
+  // The log group of the query out (empty when none) and its launch.
+  QString sourceControlBackgroundGroup_;
+  int sourceControlQuerySerial_ = 0;
+  QElapsedTimer sourceControlQueryClock_;
+  bool sourceControlPurgePending_ = false;
   QTreeWidgetItem *renaming_ = nullptr;
   EnvironmentSettings *settingsOwner_ = nullptr;
   int settingsConnection_ = -1;

@@ -13,16 +13,19 @@
 #include "ProjectItem.h"
 #include "ProjectSystem.h"
 #include "SourceCodeControlSystem.h"
+#include "SourceControlBackgroundUpdateThread.h"
 #include "SourceControlDialogs.h"
 #include "TolmAction.h"
 #include "TolmLineEdit.h"
 #include "TolmMessageBox.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMap>
 #include <QMutexLocker>
+#include <QTimer>
 
 #include <functional>
 
@@ -46,6 +49,24 @@ bool settingIsTrue(EnvironmentPropertyValue *value)
   const QString v = value->propertyValue().trimmed().toLower();
   return v == QLatin1String("yes") || v == QLatin1String("true") || v == QLatin1String("1");
 }
+
+// The GUI thread's hold of the source-control lock for one operation.
+class LockHold
+{
+public:
+  explicit LockHold(ProjectWindow *window) : window_(window) { window_->takeSourceControlLock(); }
+  ~LockHold() { release(); }
+  void release()
+  {
+    if (held_)
+      window_->releaseSourceControlLock();
+    held_ = false;
+  }
+
+private:
+  ProjectWindow *window_;
+  bool held_ = true;
+};
 
 void walkItems(QTreeWidget *tree, const std::function<void(ProjectItem *)> &visit)
 {
@@ -83,10 +104,9 @@ void ProjectWindow::connectSourceControl()
   sourceControlProviderName_ = provider->name;
   QString root, subDirectory;
   bool ok = false;
-  {
-    QMutexLocker locker(&SourceControl::lock());
-    ok = provider->interface->login(sourceControlUser_, sourceControlPassword_, information, root, subDirectory);
-  }
+  takeSourceControlLock();
+  ok = provider->interface->login(sourceControlUser_, sourceControlPassword_, information, root, subDirectory);
+  releaseSourceControlLock();
   if (!ok) {
     sourceControlLog_ << QStringLiteral("Login to %1 failed: %2").arg(provider->name, provider->interface->lastOutput());
     updateSourceControlActions();
@@ -146,10 +166,9 @@ void ProjectWindow::configureSourceControl()
     const QString user = dialog.userNameEdit()->text(), password = dialog.passwordEdit()->text();
     QString root, subDirectory;
     bool ok = false;
-    {
-      QMutexLocker locker(&SourceControl::lock());
-      ok = provider->login(user, password, sourceControlInformation_, root, subDirectory);
-    }
+    takeSourceControlLock();
+    ok = provider->login(user, password, sourceControlInformation_, root, subDirectory);
+    releaseSourceControlLock();
     if (ok) {
       const bool wasActive = sourceControlActive();
       sourceControlUser_ = user;
@@ -173,6 +192,11 @@ void ProjectWindow::configureSourceControl()
 
 void ProjectWindow::disconnectSourceControl()
 {
+  // A query still out is finished and its result forgotten.
+  sourceControlThread_->wait();
+  sourceControlBackgroundGroup_.clear();
+  sourceControlThreadIdle_ = true;
+  sourceControlPurgePending_ = false;
   ProjectItem::clearSourceControlIndex();
   if (PendingChangesWindow *pending = PendingChangesWindow::instance())
     pending->clearPendingItems();
@@ -190,7 +214,12 @@ void ProjectWindow::disconnectSourceControl()
 
 void ProjectWindow::refreshSourceControlStatus()
 {
+  // A result still under way answers the states purged here: it is
+  // dropped when it arrives.
+  sourceControlBackgroundGroup_.clear();
+  sourceControlThreadIdle_ = true;
   sourceControlLog_ << QStringLiteral("Purging current source control status");
+  sourceControlPurgePending_ = true;
   for (ProjectItem *item : QList<ProjectItem *>(statusQueue_))
     unmarkItem(item, ProjectItem::StatusUpdate);
   ProjectItem::clearSourceControlIndex();
@@ -203,11 +232,52 @@ void ProjectWindow::refreshSourceControlStatus()
     markItem(item, ProjectItem::StatusUpdate);
   });
   if (sourceControlProvider_) {
-    QMutexLocker locker(&SourceControl::lock());
+    takeSourceControlLock();
     sourceControlProvider_->purgeStatus(0);
+    releaseSourceControlLock();
   }
   updateSourceControlActions();
   refresh();
+}
+
+void ProjectWindow::takeSourceControlLock()
+{
+  if (sourceControlLockDepth_ == 0) {
+    refreshTimer_->stop();
+    // The thread's query ends without the GUI thread; its result is then
+    // waiting as a posted event and is applied now.
+    sourceControlThread_->wait();
+    QCoreApplication::sendPostedEvents(this, SourceControlStatusUpdateEvent::EventType);
+    if (!sourceControlThreadIdle_) {
+      // The result went missing: nothing more will come for that query.
+      logSourceControlWarning(QStringLiteral("Background VCS status query delivered no result"));
+      sourceControlBackgroundGroup_.clear();
+      sourceControlThreadIdle_ = true;
+    }
+  }
+  SourceControl::lock().lock();
+  ++sourceControlLockDepth_;
+}
+
+void ProjectWindow::releaseSourceControlLock()
+{
+  if (sourceControlLockDepth_ <= 0)
+    return;
+  --sourceControlLockDepth_;
+  if (sourceControlLockDepth_ == 0)
+    refreshTimer_->start(0);
+  SourceControl::lock().unlock();
+}
+
+bool ProjectWindow::event(QEvent *event)
+{
+  if (event->type() == SourceControlStatusUpdateEvent::EventType) {
+    auto *update = static_cast<SourceControlStatusUpdateEvent *>(event);
+    backgroundStatusArrived(update->serial, update->path, update->directory, update->result, update->records,
+                            update->output);
+    return true;
+  }
+  return TolmDockWindow::event(event);
 }
 
 void ProjectWindow::querySourceControlStatus(ProjectItem *item)
@@ -216,37 +286,93 @@ void ProjectWindow::querySourceControlStatus(ProjectItem *item)
   item->setSourceControlState(SourceControl::Unknown);
   if (item->sourceControl().state != SourceControl::Unknown || !sourceControlActive())
     return;
-  // One provider call answers for every file at or below the directory:
-  // the queued items there are answered with it.
-  const QString directory = directoryOf(item->sourceControl().repositoryPath);
-  QList<SourceCodeControlStatus> records;
-  int result = 0;
-  {
-    QMutexLocker locker(&SourceControl::lock());
-    result = sourceControlProvider_->queryStatus(directory, records);
-  }
-  if (result != 0) {
-    sourceControlLog_ << QStringLiteral("Status query failed: ") + sourceControlProvider_->lastCommand()
-                      << sourceControlProvider_->lastOutput();
+  const QString path = item->sourceControl().repositoryPath;
+  if (sourceControlBusy()) {
+    sourceControlLog_ << QStringLiteral("VCS lock held when refreshing ") + path;
+    markItem(item, ProjectItem::StatusUpdate);
     return;
   }
-  QMap<QString, SourceCodeControlStatus> byPath;
-  for (const SourceCodeControlStatus &record : std::as_const(records))
-    byPath.insert(record.repositoryPath, record);
-  QList<ProjectItem *> answered{item};
-  for (ProjectItem *queued : QList<ProjectItem *>(statusQueue_))
-    if (queued->sourceControl().state == SourceControl::Unknown &&
-        isAtOrBelow(queued->sourceControl().repositoryPath, directory)) {
-      unmarkItem(queued, ProjectItem::StatusUpdate);
-      answered << queued;
+  // One provider call answers for every file at or below the directory:
+  // the queued items there are answered with it.
+  const QString directory = directoryOf(path);
+  takeSourceControlLock();
+  if (sourceControlProvider_->statusAvailableAtOnce(directory)) {
+    sourceControlLog_ << QStringLiteral("Probing VCS successful for ") + path;
+    QList<SourceCodeControlStatus> records;
+    const int result = sourceControlProvider_->queryStatus(directory, records);
+    if (result != 0)
+      sourceControlLog_ << QStringLiteral("Status query failed: ") + sourceControlProvider_->lastCommand()
+                        << sourceControlProvider_->lastOutput();
+    else {
+      queryQueuedInDirectory({item}, directory, records);
+      queryQueuedInDirectory(statusQueue_, directory, records);
     }
+  } else if (sourceControlThreadIdle_) {
+    sourceControlBackgroundGroup_ = QStringLiteral("Launching background VCS status query in ") +
+                                    displayRepositoryPath(sourceControlSubDirectory_, directory);
+    sourceControlLog_ << sourceControlBackgroundGroup_;
+    sourceControlThreadIdle_ = false;
+    sourceControlQueryClock_.start();
+    sourceControlThread_->startQuery(sourceControlProvider_, path, directory, ++sourceControlQuerySerial_);
+  } else {
+    sourceControlLog_ << QStringLiteral("VCS thread is busy when refreshing ") + path;
+    markItem(item, ProjectItem::StatusUpdate);
+  }
+  releaseSourceControlLock();
+}
+
+void ProjectWindow::backgroundStatusArrived(int serial, const QString &path, const QString &directory, int result,
+                                            const QList<SourceCodeControlStatus> &records, const QString &output)
+{
+  // A purge since the launch: the states this answers are gone.
+  if (sourceControlBackgroundGroup_.isEmpty() || serial != sourceControlQuerySerial_)
+    return;
+  QElapsedTimer applying;
+  applying.start();
+  for (const SourceControlOutput::Line &line : SourceControlOutput::classify(output)) {
+    if (line.kind == SourceControlOutput::Warning)
+      logSourceControlWarning(line.text);
+    else
+      logSourceControlError(line.text);
+  }
+  if (sourceControlQueryClock_.elapsed() > 1000)
+    logSourceControlWarning(
+        QStringLiteral("Threaded VCS query took %1 ms to deliver results").arg(sourceControlQueryClock_.elapsed()));
+  sourceControlLog_ << QStringLiteral("Received VCS results for ") +
+                           displayRepositoryPath(sourceControlSubDirectory_, directory);
+  if (result == 0) {
+    const QList<ProjectItem *> items = ProjectItem::itemsForPath(path);
+    queryQueuedInDirectory(items, directory, records);
+    queryQueuedInDirectory(QList<ProjectItem *>(statusQueue_), directory, records);
+    queryQueuedInDirectory(QList<ProjectItem *>(displayQueue_), directory, records);
+  } else {
+    // The item stays unknown; its state is asked again on the next refresh.
+    for (ProjectItem *item : ProjectItem::itemsForPath(path))
+      unmarkItem(item, ProjectItem::StatusUpdate);
+  }
+  if (applying.elapsed() > 500)
+    logSourceControlWarning(QStringLiteral("Project system VCS status took %1 ms to update").arg(applying.elapsed()));
+  sourceControlBackgroundGroup_.clear();
+  sourceControlThreadIdle_ = true;
+  refreshTimer_->start(0);
+}
+
+void ProjectWindow::queryQueuedInDirectory(const QList<ProjectItem *> &queue, const QString &directory,
+                                           const QList<SourceCodeControlStatus> &records)
+{
+  QMap<QString, SourceCodeControlStatus> byPath;
+  for (const SourceCodeControlStatus &record : records)
+    byPath.insert(record.repositoryPath, record);
   QSet<QString> done;
-  for (ProjectItem *a : std::as_const(answered)) {
-    const QString path = a->sourceControl().repositoryPath;
-    if (done.contains(path))
+  // Applying a state takes items out of the queues: work on a copy.
+  const QList<ProjectItem *> items = queue;
+  for (ProjectItem *item : items) {
+    const QString itemPath = item->sourceControl().repositoryPath;
+    if (item->sourceControl().state != SourceControl::Unknown || !isAtOrBelow(itemPath, directory) ||
+        done.contains(itemPath))
       continue;
-    done.insert(path);
-    applySourceControlStatus(path, byPath.value(path)); // a missing record: not controlled
+    done.insert(itemPath);
+    applySourceControlStatus(itemPath, byPath.value(itemPath)); // a missing record: not controlled
   }
 }
 
@@ -383,7 +509,7 @@ bool ProjectWindow::performSourceControlOperation(int code, const QList<ProjectI
   EnvironmentSettings *settings = EnvironmentSettings::instance();
   EnvironmentPropertyValue *setting =
       withSetting && settings ? settings->option(SourceControl::immediateSettingKey(code)) : nullptr;
-  QMutexLocker locker(&SourceControl::lock());
+  LockHold hold(this);
   SourceCodeControlMultiDialog dialog(this, command, setting != nullptr);
   sourceControlLog_ << QStringLiteral("Add items for ") + verb;
   for (ProjectItem *item : items)
@@ -441,6 +567,7 @@ bool ProjectWindow::performSourceControlOperation(int code, const QList<ProjectI
                       << provider->lastOutput();
   // What the operation changed: ask again for the files it touched.
   provider->purgeStatus(0);
+  hold.release();
   for (ProjectItem *item : checked)
     querySourceControlStatus(item);
   sourceControlLog_ << verb + QStringLiteral(" complete");

@@ -12,6 +12,7 @@
 #include "ProjectItem.h"
 #include "ProjectWindow.h"
 #include "SourceCodeControlSystem.h"
+#include "SourceControlBackgroundUpdateThread.h"
 #include "SourceControlDialogs.h"
 #include "DiffDialog.h"
 #include "DiffDisplayWidget.h"
@@ -39,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -111,6 +113,64 @@ QString expectedText(const QString &code)
   return QStringLiteral("unexpected code ") + code;
 }
 
+// A provider that can't answer at once: every call goes to the real one,
+// but status is only asked for from the background thread.  It counts
+// where each query ran; the query numbered poisonAt (when set) answers
+// every file as having an update available, which git never says.
+class DeferringProvider : public SourceCodeControlSystemProviderInterface
+{
+public:
+  explicit DeferringProvider(SourceCodeControlSystemProviderInterface *real) : real_(real) {}
+  std::atomic<int> queries{0}, queriesOnGuiThread{0}, poisonAt{-1};
+  std::atomic<bool> poisonedRan{false};
+
+  bool statusAvailableAtOnce(const QString &) override { return false; }
+  int queryStatus(const QString &path, QList<SourceCodeControlStatus> &records) override
+  {
+    const int number = queries++;
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+      ++queriesOnGuiThread;
+    const int result = real_->queryStatus(path, records);
+    if (number == poisonAt) {
+      poisonedRan = true;
+      for (SourceCodeControlStatus &record : records)
+        record.flags = SourceControlFlags::Reported | SourceControlFlags::UpdateAvailable;
+    }
+    return result;
+  }
+  void initialise(SourceCodeControlSystemProviderInterfaceHelpers *host) override { real_->initialise(host); }
+  bool controls(const QString &d, QString &i) override { return real_->controls(d, i); }
+  void setOption(const QString &n, const QString &v) override { real_->setOption(n, v); }
+  bool checkLogin(const QString &u) override { return real_->checkLogin(u); }
+  bool login(const QString &u, const QString &p, const QString &i, QString &r, QString &s) override
+  {
+    return real_->login(u, p, i, r, s);
+  }
+  void logout() override { real_->logout(); }
+  bool lockingAvailable(int c, const QString &p) override { return real_->lockingAvailable(c, p); }
+  void purgeStatus(int f) override { real_->purgeStatus(f); }
+  bool add(const QString &p) override { return real_->add(p); }
+  bool fileSaved(const QString &p) override { return real_->fileSaved(p); }
+  bool update(const QString &p) override { return real_->update(p); }
+  bool getFile(const QString &p, const QString &l, const QString &r) override { return real_->getFile(p, l, r); }
+  bool revert(const QString &p) override { return real_->revert(p); }
+  bool lock(const QString &p, const QString &c) override { return real_->lock(p, c); }
+  bool unlock(const QString &p) override { return real_->unlock(p); }
+  bool resolved(const QString &p) override { return real_->resolved(p); }
+  bool commit(const QString &p, const QString &c) override { return real_->commit(p, c); }
+  bool remove(const QString &p) override { return real_->remove(p); }
+  QString repositoryRoot() override { return real_->repositoryRoot(); }
+  bool list(const QString &p, bool d, int &c) override { return real_->list(p, d, c); }
+  QString nextName() override { return real_->nextName(); }
+  QString lastCommand() override { return real_->lastCommand(); }
+  QString lastOutput() override { return real_->lastOutput(); }
+  void beginOperation() override { real_->beginOperation(); }
+  bool endOperation() override { return real_->endOperation(); }
+
+private:
+  SourceCodeControlSystemProviderInterface *real_;
+};
+
 // An installation with the real providers, the IDE's source-control
 // actions, the explorer and Pending Changes.
 class SourceControlExplorerTest : public ::testing::Test
@@ -155,6 +215,8 @@ protected:
   {
     ProjectWindow::setDialogRunner(nullptr);
     frame.reset();
+    if (deferred)
+      deferred->interface = realInterface;
     projects.reset();
     SourceCodeControlSystem::setInstance(nullptr);
     system.reset();
@@ -220,8 +282,86 @@ protected:
     ASSERT_TRUE(pending->grab().save(screensDirectory() + "/" + name + "-pending-changes.png"));
   }
 
+  // The Git provider answers only from the background thread from now on.
+  DeferringProvider *deferGit()
+  {
+    for (SourceCodeControlSystem::Provider *p : system->providers())
+      if (p->name == "Git" && p->interface) {
+        deferred = p;
+        realInterface = p->interface;
+        deferring = std::make_unique<DeferringProvider>(realInterface);
+        p->interface = deferring.get();
+      }
+    return deferring.get();
+  }
+  // The log's lines from a position on.
+  int logIndexOf(const QString &start, int from = 0) const
+  {
+    const QStringList &log = window->sourceControlLog();
+    for (int i = from; i < log.size(); ++i)
+      if (log[i].startsWith(start))
+        return i;
+    return -1;
+  }
+  int lastLogIndexOf(const QString &start) const
+  {
+    const QStringList &log = window->sourceControlLog();
+    for (int i = int(log.size()) - 1; i >= 0; --i)
+      if (log[i].startsWith(start))
+        return i;
+    return -1;
+  }
+  // Waits until the thread is idle, nothing is queued and the log says
+  // the states are up to date after the last purge.
+  void waitUntilUpToDate()
+  {
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+          return logIndexOf("Source control information is now up to date",
+                            lastLogIndexOf("Purging current source control status")) >= 0;
+        },
+        60000))
+        << window->sourceControlLog().join("\n").toStdString();
+  }
+  // A repository of the example solution with an edit, a removal, an
+  // added and an untracked file; the porcelain codes by path and the
+  // tracked files.
+  QString makeChangedGitRepository(std::map<QString, QString> &codes, std::set<QString> &tracked)
+  {
+    const QString repo = temp.filePath("git");
+    QDir().mkpath(repo);
+    const QString solution = copySolution(repo);
+    EXPECT_EQ(run(repo, "git", {"init", "-q", "-b", "main"}).status, 0);
+    EXPECT_EQ(run(repo, "git", {"add", "."}).status, 0);
+    EXPECT_EQ(run(repo, "git", {"rm", "-q", "--cached", "hello/memory_map.xml", "hello/placement.xml"}).status, 0);
+    EXPECT_EQ(run(repo, "git", {"commit", "-q", "-m", "first"}).status, 0);
+    write(repo + "/hello/main.c", "int main(void) { return 1; }\n");
+    EXPECT_EQ(run(repo, "git", {"rm", "-q", "hello/startup.s"}).status, 0);
+    EXPECT_EQ(run(repo, "git", {"add", "hello/placement.xml"}).status, 0);
+    const ToolResult porcelain = run(repo, "git", {"status", "--porcelain=v1", "--untracked-files=all"});
+    EXPECT_EQ(porcelain.status, 0);
+    for (const QString &line : porcelain.output.split('\n', Qt::SkipEmptyParts))
+      codes[line.mid(3)] = line.left(2);
+    EXPECT_EQ(codes.size(), 4u) << porcelain.output.toStdString();
+    for (const QString &file : run(repo, "git", {"ls-files"}).output.split('\n', Qt::SkipEmptyParts))
+      tracked.insert(file);
+    return solution;
+  }
+  void expectPorcelainStates(const std::map<QString, QString> &codes, const std::set<QString> &tracked)
+  {
+    const auto states = shownStates();
+    EXPECT_GE(states.size(), 9u);
+    for (const auto &[path, text] : states)
+      EXPECT_EQ(text, codes.count(path) ? expectedText(codes.at(path))
+                      : tracked.count(path) ? QStringLiteral("Clean") : QStringLiteral("Not Controlled"))
+          << path.toStdString();
+  }
+
   SystemMacros macros;
   QTemporaryDir temp;
+  SourceCodeControlSystem::Provider *deferred = nullptr;
+  SourceCodeControlSystemProviderInterface *realInterface = nullptr;
+  std::unique_ptr<DeferringProvider> deferring;
   QObject owner;
   std::unique_ptr<SourceCodeControlSystem> system;
   std::unique_ptr<ARMProjectSystem> projects;
@@ -658,4 +798,122 @@ TEST_F(SourceControlExplorerTest, CompareWithTheRepositoryRevision)
   qunsetenv("RECORD");
   TolmMessageBox::setAnswerer(previous);
   ProjectWindow::setDialogRunner(nullptr);
+}
+
+TEST_F(SourceControlExplorerTest, StatesFromTheBackgroundThreadEqualGitStatus)
+{
+  if (!haveTools("git"))
+    GTEST_SKIP() << "needs git";
+  std::map<QString, QString> codes;
+  std::set<QString> tracked;
+  const QString solution = makeChangedGitRepository(codes, tracked);
+  DeferringProvider *provider = deferGit();
+  ASSERT_NE(provider, nullptr);
+  open(solution);
+  waitUntilUpToDate();
+  EXPECT_TRUE(window->sourceControlThreadIdle());
+  EXPECT_TRUE(window->statusQueue().isEmpty());
+  EXPECT_TRUE(window->displayQueue().isEmpty());
+  expectPorcelainStates(codes, tracked);
+  EXPECT_EQ(fileItem("main.c")->text(ProjectItem::StatusColumn), "Modified");
+  EXPECT_GT(provider->queries.load(), 0);
+  EXPECT_EQ(provider->queriesOnGuiThread.load(), 0) << "a status query ran in the GUI thread";
+  const QStringList &log = window->sourceControlLog();
+  EXPECT_GE(logIndexOf("Launching background VCS status query in "), 0) << log.join("\n").toStdString();
+  const int received = lastLogIndexOf("Received VCS results for ");
+  ASSERT_GE(received, 0);
+  EXPECT_LT(received, logIndexOf("Source control information is now up to date"));
+  EXPECT_EQ(logIndexOf("Probing VCS successful for "), -1);
+  EXPECT_EQ(logIndexOf("Error: "), -1) << "git's status listing is no error: " << log.join("\n").toStdString();
+
+  // An edit made afterwards shows once the file is asked again.
+  write(QFileInfo(solution).absolutePath() + "/stats.c", "int changed;\n");
+  ASSERT_EQ(run(QFileInfo(solution).absolutePath(), "git", {"status", "--porcelain=v1", "--", "stats.c"}).output.left(2),
+            " M");
+  window->querySourceControlStatus(fileItem("stats.c"));
+  EXPECT_FALSE(window->sourceControlThreadIdle()) << "the query went to the thread";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->sourceControlThreadIdle(); }, 60000));
+  EXPECT_EQ(fileItem("stats.c")->text(ProjectItem::StatusColumn), "Modified");
+  EXPECT_EQ(provider->queriesOnGuiThread.load(), 0);
+}
+
+TEST_F(SourceControlExplorerTest, RefreshWhileABackgroundQueryIsOutDropsItsResult)
+{
+  if (!haveTools("git"))
+    GTEST_SKIP() << "needs git";
+  std::map<QString, QString> codes;
+  std::set<QString> tracked;
+  const QString solution = makeChangedGitRepository(codes, tracked);
+  DeferringProvider *provider = deferGit();
+  ASSERT_NE(provider, nullptr);
+  open(solution);
+  waitUntilUpToDate();
+  expectPorcelainStates(codes, tracked);
+
+  // The next query answers wrongly; the purge comes before its result.
+  provider->poisonAt = provider->queries.load();
+  window->querySourceControlStatus(fileItem("main.c"));
+  ASSERT_FALSE(window->sourceControlThreadIdle());
+  const int launched = lastLogIndexOf("Launching background VCS status query in ");
+  window->refreshSourceControlStatus();
+  EXPECT_TRUE(provider->poisonedRan.load()) << "the query out ran to its end";
+  const int purged = lastLogIndexOf("Purging current source control status");
+  ASSERT_GT(purged, launched);
+  EXPECT_EQ(logIndexOf("Received VCS results for ", launched), -1) << "the result of the query out was applied";
+  EXPECT_FALSE(window->statusQueue().isEmpty()) << "the purge asks for every state again";
+  EXPECT_EQ(logIndexOf("Source control information is now up to date", purged), -1);
+
+  waitUntilUpToDate();
+  const int upToDate = logIndexOf("Source control information is now up to date", purged);
+  EXPECT_TRUE(window->sourceControlThreadIdle());
+  EXPECT_TRUE(window->statusQueue().isEmpty());
+  EXPECT_TRUE(window->displayQueue().isEmpty());
+  EXPECT_GT(upToDate, lastLogIndexOf("Received VCS results for ")) << "up to date before the last result";
+  EXPECT_GT(lastLogIndexOf("Received VCS results for "), purged);
+  EXPECT_EQ(logIndexOf("Source control information is now up to date", upToDate + 1), -1) << "said twice";
+  expectPorcelainStates(codes, tracked);
+  for (const auto &[path, text] : shownStates())
+    EXPECT_NE(text, "Update Available") << path.toStdString() << ": the dropped result shows";
+  EXPECT_EQ(provider->queriesOnGuiThread.load(), 0);
+}
+
+TEST(SourceControlOutputTest, ProviderLinesBecomeWarningsAndErrors)
+{
+  using SourceControlOutput::Error;
+  using SourceControlOutput::Warning;
+  struct Case
+  {
+    const char *line;
+    SourceControlOutput::Kind kind;
+    const char *text;
+  };
+  const Case cases[] = {
+      {"svn: warning: W155010: The node '/wc/a.c' was not found.", Warning, "W155010: The node '/wc/a.c' was not found."},
+      {"svn: E200009: Could not display info for all targets", Warning, "E200009: Could not display info for all targets"},
+      {"svn: E155007: '/tmp' is not a working copy", Error, "E155007: '/tmp' is not a working copy"},
+      {"svn: warning:W1 no space", Error, "warning:W1 no space"},
+      {"svn: E2000090: longer code", Error, "E2000090: longer code"},
+      {"fatal: not a git repository (or any of the parent directories): .git", Error,
+       "fatal: not a git repository (or any of the parent directories): .git"},
+      {"svn:E200009: no space after the colon", Error, "svn:E200009: no space after the colon"},
+      {" svn: warning: indented", Error, " svn: warning: indented"},
+      {"warning: without svn", Error, "warning: without svn"},
+  };
+  for (const Case &c : cases) {
+    const QList<SourceControlOutput::Line> lines = SourceControlOutput::classify(QString::fromUtf8(c.line));
+    ASSERT_EQ(lines.size(), 1) << c.line;
+    EXPECT_EQ(lines[0].kind, c.kind) << c.line;
+    EXPECT_EQ(lines[0].text, QString::fromUtf8(c.text)) << c.line;
+  }
+  // Several lines in order, empty ones and either line end dropped.
+  const QList<SourceControlOutput::Line> lines =
+      SourceControlOutput::classify("\nsvn: warning: one\r\n\r\nsvn: E200009: two\nthree\n\n");
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[0].text, "one");
+  EXPECT_EQ(lines[0].kind, Warning);
+  EXPECT_EQ(lines[1].text, "E200009: two");
+  EXPECT_EQ(lines[1].kind, Warning);
+  EXPECT_EQ(lines[2].text, "three");
+  EXPECT_EQ(lines[2].kind, Error);
+  EXPECT_TRUE(SourceControlOutput::classify("\n\r\n").isEmpty());
 }
