@@ -83,6 +83,8 @@ public:
   TolmPopupMenu *popupMenu() const { return popup_; }
   void addToStrip(WidgetStrip *strip);
   TolmAction *formatAction(int radix) const;
+  // The pointer display actions: "String", "Array", "Value", "List".
+  TolmAction *modeAction(const QString &name) const;
   // The context of the main window's current frame.
   EvaluationContext frameContext() const;
 
@@ -93,6 +95,14 @@ public slots:
   void showAsUnsigned(bool on);
   void showAsHexadecimal(bool on);
   void showAsAscii(bool on);
+  void showAsString();
+  void showAsArray();
+  void showAsValue();
+  void showAsList();
+  // Writes the edited text of the Value column to the variable the row
+  // names; a refused edit leaves the row as it was and says why.
+  void renamedItem(QTreeWidgetItem *item, int column, const QString &text);
+  void itemExpanded(QTreeWidgetItem *item);
   void dataSetToZero();
   void dataSetToOne();
   void dataIncrement();
@@ -114,6 +124,11 @@ protected:
   void resizeEvent(QResizeEvent *event) override;
   // The empty row for typing a new watch (the watch window appends it).
   virtual void appendEmptyRow() {}
+  // The questions of the array and list displays; false when cancelled.
+  virtual bool askElementCount(unsigned current, unsigned &count);
+  virtual bool askNextField(QString &nextField);
+  // Tells the user why an edit was refused.
+  virtual void refuse(const QString &text);
 
 private:
   VariableViewItem *merge(const QString &name, const QString &expression, const ExpressionValue &value,
@@ -122,6 +137,10 @@ private:
   void setRadix(VariableViewItem *row, int radix);
   void formatRadix(int radix, bool on);
   void dataOperation(const QString &suffix);
+  // Lists the row again with a new display mode (count 0: keep it).
+  void relist(VariableViewItem *row, int mode, unsigned count, const QString &nextField);
+  void programChanged();
+  EvaluationContext rowContext(VariableViewItem *row) const;
 
   DebugWindowHost *host_;
   int flags_;
@@ -131,6 +150,7 @@ private:
   bool pendingPointer_ = false, pendingArray_ = false, pendingString_ = false;
   unsigned pendingCount_ = 0;
   QList<TolmAction *> formatActions_;
+  QList<TolmAction *> modeActions_;
   TolmPopupMenu *popup_ = nullptr;
   // One template per row shown as a list, by its expression.
   QMap<QString, XMLElement *> templates_;
