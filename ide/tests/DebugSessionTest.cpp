@@ -20,6 +20,7 @@
 #include "SystemMacros.h"
 #include "TargetIOServerWindow.h"
 #include "TargetInterface.h"
+#include "TolmAction.h"
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
 #include "AutosWindow.h"
@@ -36,6 +37,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -829,4 +831,143 @@ TEST_F(DebugSession, EditedValuesAreWrittenToTheProgramAsGdbWritesThem)
   EXPECT_EQ(compared, 10);
   // The edit changed what the program computed: not the unedited run's.
   EXPECT_NE(value(shownGlobals[0], "counter"), 8);
+}
+
+// The pointer display modes in the globals window at a stop: a pointer
+// shown as the value it points to and as an array of the count asked for,
+// a character pointer as a string and as its first character, each equal
+// to what gdb-multiarch shows on qemu-system-arm; a pointer's mode holds at
+// the next stop; Value, Array and String are offered only for pointers.
+TEST_F(DebugSession, PointerRowsShowTheirTargetsAsGdbShowsThem)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  auto *globals = window_->findChild<GlobalsWindow *>();
+  ASSERT_NE(globals, nullptr);
+  VariableView *view = globals->view();
+  window_->show();
+  globals->showWindow();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  const QString source = sample_ + "/vars.c";
+  auto stopAt = [&](const char *marker) {
+    const int line = markerLine(source, marker);
+    DebuggerBreakpoint *b = nullptr;
+    try {
+      b = d->setLineBreakpoint(QString(), QFileInfo(source).absoluteFilePath(), line, 0, true, 0, "Stop", QString());
+    } catch (const DebuggerBreakpointFailure &failure) {
+      ADD_FAILURE() << marker << ": " << failure.message;
+      return false;
+    }
+    window_->debugGoClicked();
+    const bool stopped = waitForStop();
+    d->deleteBreakpoint(b);
+    globals->showWindow();
+    QCoreApplication::processEvents();
+    return stopped;
+  };
+  auto rowOf = [view](const QString &expression) -> VariableViewItem * {
+    for (QTreeWidgetItem *item : view->allItems())
+      if (auto *row = dynamic_cast<VariableViewItem *>(item); row && row->expression == expression)
+        return row;
+    return nullptr;
+  };
+  ASSERT_TRUE(stopAt("main-loop"));
+  VariableViewItem *cursor = rowOf("cursor");
+  VariableViewItem *label = rowOf("label");
+  VariableViewItem *counter = rowOf("counter");
+  ASSERT_TRUE(cursor && label && counter) << topExpressions(view).join(" ").toStdString();
+
+  // The mode actions follow the current row.
+  struct Offer
+  {
+    VariableViewItem *row;
+    bool string, array, value;
+  };
+  for (const Offer &o : {Offer{cursor, true, true, true}, Offer{label, true, true, true},
+                         Offer{counter, false, false, false}}) {
+    view->setCurrentItem(o.row);
+    EXPECT_EQ(view->modeAction("String")->isEnabled(), o.string) << o.row->expression.toStdString();
+    EXPECT_EQ(view->modeAction("Array")->isEnabled(), o.array) << o.row->expression.toStdString();
+    EXPECT_EQ(view->modeAction("Value")->isEnabled(), o.value) << o.row->expression.toStdString();
+  }
+  // A character pointer is a string by default: String is checked.
+  view->setCurrentItem(label);
+  EXPECT_TRUE(view->modeAction("String")->isChecked());
+  const QString labelText = label->text(VariableView::ValueColumn);
+
+  view->setCurrentItem(cursor);
+  view->showAsValue();
+  cursor = rowOf("cursor");
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_EQ(cursor->displayMode, 1);
+  VariableViewItem *pointee = rowOf("(*cursor)");
+  ASSERT_NE(pointee, nullptr);
+  const qint64 pointeeShown = pointee->value.toText(10, false, false).toLongLong();
+
+  // Array of 3: the dialog asks for the count (cancel changes nothing).
+  QStringList asked;
+  VariableView::dialogRunner() = [&](QInputDialog &dialog) {
+    asked << dialog.windowTitle() + "|" + dialog.labelText() + "|" + QString::number(dialog.intMinimum()) + "|" +
+               QString::number(dialog.intMaximum());
+    return int(QDialog::Rejected);
+  };
+  view->setCurrentItem(cursor);
+  view->showAsArray();
+  EXPECT_EQ(rowOf("cursor")->displayMode, 1);
+  VariableView::dialogRunner() = [&](QInputDialog &dialog) {
+    dialog.setIntValue(3);
+    return int(QDialog::Accepted);
+  };
+  view->showAsArray();
+  VariableView::dialogRunner() = nullptr;
+  EXPECT_EQ(asked, QStringList{"Array display|Number of elements|1|2147483647"});
+  cursor = rowOf("cursor");
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_EQ(cursor->displayMode, 2);
+  EXPECT_EQ(cursor->elementCount, 3u);
+  EXPECT_EQ(rowOf("(*cursor)"), nullptr);
+  auto elements = [&]() {
+    QList<qint64> shown;
+    for (int i = 0; i < 4; ++i)
+      if (VariableViewItem *e = rowOf(QStringLiteral("cursor[%1]").arg(i)))
+        shown << e->value.toText(10, false, false).toLongLong();
+    return shown;
+  };
+  const QList<qint64> atLoop = elements();
+  // The character pointer as the character it points to.
+  view->setCurrentItem(label);
+  view->showAsValue();
+  VariableViewItem *first = rowOf("(*label)");
+  ASSERT_NE(first, nullptr);
+  const qint64 firstShown = first->value.toText(10, false, false).toLongLong();
+  // The mode holds at the next stop.
+  ASSERT_TRUE(stopAt("main-end"));
+  EXPECT_EQ(rowOf("cursor")->displayMode, 2);
+  const QList<qint64> atEnd = elements();
+  window_->debugStopClicked();
+
+  const QStringList breakpoints = {"vars.c:" + QString::number(markerLine(source, "main-loop")),
+                                   "vars.c:" + QString::number(markerLine(source, "main-end"))};
+  const QJsonObject reference = gdbReference(elf_, breakpoints,
+                                             {"*cursor", "cursor[0]", "cursor[1]", "cursor[2]", "label", "*label"},
+                                             root_.path());
+  const QJsonArray stops = reference["stops"].toArray();
+  ASSERT_EQ(stops.size(), 2) << QJsonDocument(reference).toJson().toStdString();
+  auto gdbInt = [&](int stop, const char *e) {
+    return qint64(stops[stop].toObject()["expressions"].toObject()[e].toObject()["int"].toDouble());
+  };
+  EXPECT_EQ(pointeeShown, gdbInt(0, "*cursor"));
+  EXPECT_EQ(atLoop, (QList<qint64>{gdbInt(0, "cursor[0]"), gdbInt(0, "cursor[1]"), gdbInt(0, "cursor[2]")}));
+  EXPECT_EQ(atEnd, (QList<qint64>{gdbInt(1, "cursor[0]"), gdbInt(1, "cursor[1]"), gdbInt(1, "cursor[2]")}));
+  EXPECT_EQ(firstShown, gdbInt(0, "*label"));
+  // gdb shows the string after the address: 0x... "vars".
+  const QString gdbLabel = stops[0].toObject()["expressions"].toObject()["label"].toObject()["text"].toString();
+  const QString quoted = gdbLabel.mid(gdbLabel.indexOf('"'));
+  EXPECT_FALSE(quoted.isEmpty()) << gdbLabel.toStdString();
+  EXPECT_TRUE(labelText.contains(quoted.mid(1, quoted.size() - 2))) << labelText.toStdString() << " vs " << gdbLabel.toStdString();
 }

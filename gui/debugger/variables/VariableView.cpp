@@ -571,24 +571,47 @@ TolmAction *VariableView::modeAction(const QString &name) const
   return nullptr;
 }
 
+std::function<int(QInputDialog &)> &VariableView::dialogRunner()
+{
+  static std::function<int(QInputDialog &)> runner;
+  return runner;
+}
+
+namespace {
+
+int runInputDialog(QInputDialog &dialog)
+{
+  return VariableView::dialogRunner() ? VariableView::dialogRunner()(dialog) : dialog.exec();
+}
+
+} // namespace
+
 bool VariableView::askElementCount(unsigned current, unsigned &count)
 {
-  bool ok = false;
-  const int answer = QInputDialog::getInt(this, QStringLiteral("Array display"), QStringLiteral("Number of elements"),
-                                          int(qBound(1u, current, 2147483647u)), 1, 2147483647, 1, &ok);
-  if (ok)
-    count = unsigned(answer);
-  return ok;
+  QInputDialog dialog(this);
+  dialog.setWindowTitle(QStringLiteral("Array display"));
+  dialog.setLabelText(QStringLiteral("Number of elements"));
+  dialog.setInputMode(QInputDialog::IntInput);
+  dialog.setIntRange(1, 2147483647);
+  dialog.setIntStep(1);
+  dialog.setIntValue(int(qBound(1u, current, 2147483647u)));
+  if (runInputDialog(dialog) != QDialog::Accepted)
+    return false;
+  count = unsigned(qBound(1, dialog.intValue(), 2147483647));
+  return true;
 }
 
 bool VariableView::askNextField(QString &nextField)
 {
-  bool ok = false;
-  const QString answer = QInputDialog::getText(this, QStringLiteral("List display"), QStringLiteral("Name of next field"),
-                                               QLineEdit::Normal, QStringLiteral("next"), &ok);
-  if (ok)
-    nextField = answer.trimmed();
-  return ok;
+  QInputDialog dialog(this);
+  dialog.setWindowTitle(QStringLiteral("List display"));
+  dialog.setLabelText(QStringLiteral("Name of next field"));
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setTextValue(QStringLiteral("next"));
+  if (runInputDialog(dialog) != QDialog::Accepted)
+    return false;
+  nextField = dialog.textValue().trimmed();
+  return true;
 }
 
 void VariableView::relist(VariableViewItem *row, int mode, unsigned count, const QString &nextField)

@@ -11,7 +11,10 @@
 
 #include <QList>
 
+#include <functional>
+
 class DebugWindowHost;
+class QInputDialog;
 class TolmAction;
 class TolmPopupMenu;
 class VariableViewItem;
@@ -79,6 +82,10 @@ public:
   // The rich-text tooltip of a row; empty when no extended tip is asked
   // for.  Every text from the program is escaped.
   QString tipText(VariableViewItem *row) const;
+
+  // Runs the input dialogs of the array and list displays (tests answer
+  // them); null runs them modally.
+  static std::function<int(QInputDialog &)> &dialogRunner();
 
   TolmPopupMenu *popupMenu() const { return popup_; }
   void addToStrip(WidgetStrip *strip);

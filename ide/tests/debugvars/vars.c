@@ -11,6 +11,8 @@ int counter = 5;
 unsigned char flags = 0x81;
 struct pair shared = {7, -2};
 int table[4] = {10, 20, 30, 40};
+int *cursor = &table[1];
+const char *label = "vars";
 
 __attribute__((noinline)) int combine(int a[], struct pair s)
 {
@@ -39,6 +41,7 @@ int main(void)
   shared.f = total;
   total = combine(a, s); /* main-call */
   table[2] = total + base;
+  table[3] = *cursor + label[0];
   for (;;) /* main-end */
     ;
 }
