@@ -11,8 +11,6 @@ int counter = 5;
 unsigned char flags = 0x81;
 struct pair shared = {7, -2};
 int table[4] = {10, 20, 30, 40};
-int *cursor = &table[1];
-const char *label = "vars";
 
 __attribute__((noinline)) int combine(int a[], struct pair s)
 {
@@ -27,6 +25,9 @@ __attribute__((noinline)) int twice(int v)
   int doubled = v * 2;
   return doubled;
 }
+
+int *cursor = &table[1];
+const char *label = "vars";
 
 int main(void)
 {
