@@ -771,6 +771,9 @@ TEST_F(DebugSession, EditedValuesAreWrittenToTheProgramAsGdbWritesThem)
   auto *editor = locals->view()->viewport()->findChild<QLineEdit *>();
   ASSERT_NE(editor, nullptr);
   editor->setText(" 3 ");
+  locals->resize(560, 300);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(locals->grab().save(screensDirectory() + "/locals-editing-a-value.png"));
   QTest::keyClick(editor, Qt::Key_Return);
   QCoreApplication::processEvents();
   EXPECT_TRUE(questions.isEmpty()) << questions.join("; ").toStdString();
@@ -939,6 +942,9 @@ TEST_F(DebugSession, PointerRowsShowTheirTargetsAsGdbShowsThem)
     return shown;
   };
   const QList<qint64> atLoop = elements();
+  globals->resize(560, 300);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(globals->grab().save(screensDirectory() + "/globals-pointer-as-array.png"));
   // The character pointer as the character it points to.
   view->setCurrentItem(label);
   view->showAsValue();
