@@ -786,10 +786,20 @@ TEST_F(DebugSession, EditedValuesAreWrittenToTheProgramAsGdbWritesThem)
   globals->view()->showAsAscii(true);
   globals->view()->renamedItem(character, VariableView::ValueColumn, "A");
   EXPECT_TRUE(questions.isEmpty()) << questions.join("; ").toStdString();
+  // A data operation on the shown globals: the window lists it at once.
+  globals->showWindow();
+  QCoreApplication::processEvents();
+  ASSERT_NE(rowOf(globals->view(), "counter"), nullptr);
+  EXPECT_EQ(rowOf(globals->view(), "counter")->value.toText(10, false, false), "100");
+  globals->view()->setCurrentItem(rowOf(globals->view(), "counter"));
+  globals->view()->dataIncrement();
+  QCoreApplication::processEvents();
+  ASSERT_NE(rowOf(globals->view(), "counter"), nullptr);
+  EXPECT_EQ(rowOf(globals->view(), "counter")->value.toText(10, false, false), "101");
   // The rows show the values written.
   EXPECT_EQ(value(shownIn(locals, locals->view()), "s.f"), 3);
   const QMap<QString, Leaf> edited = shownIn(globals, globals->view());
-  EXPECT_EQ(value(edited, "counter"), 100);
+  EXPECT_EQ(value(edited, "counter"), 101);
   ASSERT_NE(rowOf(globals->view(), "shared.g"), nullptr);
   EXPECT_EQ(rowOf(globals->view(), "shared.g")->value.toText(10, false, false), "65");
   EXPECT_EQ(rowOf(globals->view(), "shared.g")->text(VariableView::ValueColumn),
@@ -811,7 +821,8 @@ TEST_F(DebugSession, EditedValuesAreWrittenToTheProgramAsGdbWritesThem)
   for (const char *marker : {"main-loop", "main-call", "main-end"})
     breakpoints << "vars.c:" + QString::number(markerLine(source, marker));
   QJsonObject after;
-  after[breakpoints[0]] = QJsonArray{"set var s.f = 3", "set var counter = 0x64", "set var shared.g = 'A'"};
+  after[breakpoints[0]] = QJsonArray{"set var s.f = 3", "set var counter = 0x64", "set var shared.g = 'A'",
+                                      "set var counter = counter + 1"};
   const QJsonObject reference =
     gdbReference(elf_, breakpoints, {"counter", "shared.g", "shared.f", "table[2]", "total", "s.f"}, root_.path(), after);
   const QJsonArray stops = reference["stops"].toArray();

@@ -774,8 +774,11 @@ void VariableView::renamedItem(QTreeWidgetItem *item, int column, const QString 
     d->assignExpression(context, row->expression, value);
     // The evaluator stores only into a variable: read it back to know.
     ExpressionValue stored;
-    if (!d->evaluate(context, row->expression, stored) ||
-        stored.toText(16, false, false) != value.toText(16, false, false))
+    // Floating-point values compare in the precision a float keeps.
+    auto comparable = [](const ExpressionValue &v) {
+      return v.kind() == ExpressionValue::Floating ? v.toText(10, false, false, "%.6g") : v.toText(16, false, false);
+    };
+    if (!d->evaluate(context, row->expression, stored) || comparable(stored) != comparable(value))
       failure = QStringLiteral("%1 could not be changed to %2.").arg(row->expression, text);
   } catch (const ParserException &e) {
     failure = e.message().isEmpty() ? QStringLiteral("%1 could not be changed to %2.").arg(row->expression, text)
