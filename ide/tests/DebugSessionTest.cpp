@@ -20,6 +20,7 @@
 #include "SystemMacros.h"
 #include "TargetIOServerWindow.h"
 #include "TargetInterface.h"
+#include "TolmAction.h"
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
 #include "AutosWindow.h"
@@ -36,6 +37,8 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -356,9 +359,12 @@ int freePort()
 // breakpoints once each, in the order they are hit, and records the
 // locals of frame 0 and the expressions at each stop.
 QJsonObject gdbReference(const QString &elf, const QStringList &breakpoints, const QStringList &expressions,
-                         const QString &work)
+                         const QString &work, const QJsonObject &after = QJsonObject())
 {
   QJsonObject config;
+  // Commands run at a breakpoint's stop once it is recorded.
+  if (!after.isEmpty())
+    config["after"] = after;
   config["breakpoints"] = QJsonArray::fromStringList(breakpoints);
   config["expressions"] = QJsonArray::fromStringList(expressions);
   config["registers"] = QJsonArray::fromStringList({"pc", "sp"});
@@ -661,4 +667,324 @@ TEST_F(DebugSession, TheVariableWindowsShowWhatGdbShowsAtTheSameStops)
   // Stopped: the debugger evaluates in the frame.
   EXPECT_EQ(immediate->evaluateLine("1+2").toULongLong(nullptr, 0), 3u);
   window_->debugStopClicked();
+}
+
+// Values edited in the locals and globals windows at a stop are written to
+// the program: the rows show them at once, and what the program computes
+// from them later equals what it computes under gdb-multiarch on
+// qemu-system-arm after the same "set var" at the same stop.  Edits that
+// cannot be written are refused with the reason and change nothing.
+TEST_F(DebugSession, EditedValuesAreWrittenToTheProgramAsGdbWritesThem)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  auto *locals = window_->findChild<LocalsWindow *>();
+  auto *globals = window_->findChild<GlobalsWindow *>();
+  WatchWindow *watch = nullptr;
+  for (WatchWindow *w : window_->findChildren<WatchWindow *>())
+    if (w->actionName() == "Watch1Window")
+      watch = w;
+  ASSERT_TRUE(locals && globals && watch);
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  const QString source = sample_ + "/vars.c";
+  auto stopAt = [&](const char *marker) {
+    const int line = markerLine(source, marker);
+    DebuggerBreakpoint *b = nullptr;
+    try {
+      b = d->setLineBreakpoint(QString(), QFileInfo(source).absoluteFilePath(), line, 0, true, 0, "Stop", QString());
+    } catch (const DebuggerBreakpointFailure &failure) {
+      ADD_FAILURE() << marker << ": " << failure.message;
+      return false;
+    }
+    window_->debugGoClicked();
+    const bool stopped = waitForStop();
+    d->deleteBreakpoint(b);
+    EXPECT_EQ(window_->stopLine(), line) << marker;
+    return stopped;
+  };
+  auto shownIn = [](DisplayWindow *w, VariableView *view) {
+    w->showWindow();
+    QCoreApplication::processEvents();
+    return leaves(view);
+  };
+  auto value = [](const QMap<QString, Leaf> &map, const char *e) {
+    return map.contains(e) ? map[e].value.toLongLong(nullptr, 0) : -9999;
+  };
+
+  ASSERT_TRUE(stopAt("main-loop"));
+  watch->showWindow();
+  watch->addWatch("counter+1");
+  watch->addWatch("table[2]");
+  shownIn(locals, locals->view());
+  shownIn(globals, globals->view());
+  auto rowOf = [](VariableView *view, const QString &expression) -> VariableViewItem * {
+    for (QTreeWidgetItem *item : view->allItems())
+      if (auto *row = dynamic_cast<VariableViewItem *>(item); row && row->expression == expression)
+        return row;
+    return nullptr;
+  };
+
+  // Refused edits: the text, the program's values and the rows stay.
+  struct Refusal
+  {
+    VariableView *view;
+    const char *expression, *text, *reason;
+  };
+  const Refusal refusals[] = {
+    {globals->view(), "counter", "zz", "\"zz\" is not a value of counter (int)."},
+    {globals->view(), "counter", "1.5", "\"1.5\" is not a value of counter (int)."},
+    {globals->view(), "counter", "0x", "\"0x\" is not a value of counter (int)."},
+    {watch->view(), "counter+1", "7", "counter+1 could not be changed to 7."},
+  };
+  for (const Refusal &r : refusals) {
+    VariableViewItem *row = rowOf(r.view, r.expression);
+    ASSERT_NE(row, nullptr) << r.expression;
+    const QString before = row->text(VariableView::ValueColumn);
+    questions.clear();
+    r.view->renamedItem(row, VariableView::ValueColumn, r.text);
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Edit Value: ") + r.reason}) << r.text;
+    row = rowOf(r.view, r.expression);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(VariableView::ValueColumn), before) << r.text;
+    ExpressionValue counter;
+    EvaluationContext context;
+    context.frame = d->frame(0);
+    ASSERT_TRUE(d->evaluate(context, "counter", counter));
+    EXPECT_EQ(counter.toText(10, false, false), "5") << r.text;
+  }
+
+  questions.clear();
+  // A local through its Value cell's editor, as the user types it.
+  locals->showWindow();
+  QCoreApplication::processEvents();
+  VariableViewItem *sf = rowOf(locals->view(), "s.f");
+  ASSERT_NE(sf, nullptr);
+  locals->view()->setCurrentItem(sf, VariableView::ValueColumn);
+  locals->view()->editItem(sf, VariableView::ValueColumn);
+  QCoreApplication::processEvents();
+  auto *editor = locals->view()->viewport()->findChild<QLineEdit *>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText(" 3 ");
+  locals->resize(560, 300);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(locals->grab().save(screensDirectory() + "/locals-editing-a-value.png"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(questions.isEmpty()) << questions.join("; ").toStdString();
+  // A global in hexadecimal and a character in the Character display.
+  shownIn(globals, globals->view());
+  globals->view()->renamedItem(rowOf(globals->view(), "counter"), VariableView::ValueColumn, "0x64");
+  VariableViewItem *character = rowOf(globals->view(), "shared.g");
+  ASSERT_NE(character, nullptr) << topExpressions(globals->view()).join(" ").toStdString();
+  globals->view()->setCurrentItem(character);
+  globals->view()->showAsAscii(true);
+  globals->view()->renamedItem(character, VariableView::ValueColumn, "A");
+  EXPECT_TRUE(questions.isEmpty()) << questions.join("; ").toStdString();
+  // A data operation on the shown globals: the window lists it at once.
+  globals->showWindow();
+  QCoreApplication::processEvents();
+  ASSERT_NE(rowOf(globals->view(), "counter"), nullptr);
+  EXPECT_EQ(rowOf(globals->view(), "counter")->value.toText(10, false, false), "100");
+  globals->view()->setCurrentItem(rowOf(globals->view(), "counter"));
+  globals->view()->dataIncrement();
+  QCoreApplication::processEvents();
+  ASSERT_NE(rowOf(globals->view(), "counter"), nullptr);
+  EXPECT_EQ(rowOf(globals->view(), "counter")->value.toText(10, false, false), "101");
+  // The rows show the values written.
+  EXPECT_EQ(value(shownIn(locals, locals->view()), "s.f"), 3);
+  const QMap<QString, Leaf> edited = shownIn(globals, globals->view());
+  EXPECT_EQ(value(edited, "counter"), 101);
+  ASSERT_NE(rowOf(globals->view(), "shared.g"), nullptr);
+  EXPECT_EQ(rowOf(globals->view(), "shared.g")->value.toText(10, false, false), "65");
+  EXPECT_EQ(rowOf(globals->view(), "shared.g")->text(VariableView::ValueColumn),
+            globals->view()->formatValue(ExpressionValue::fromSigned(65, 2), 1));
+  globals->view()->setCurrentItem(rowOf(globals->view(), "shared.g"));
+  globals->view()->showAsHexadecimal(true);
+
+  // What the program makes of them, at two later stops.
+  const char *later[] = {"main-call", "main-end"};
+  QList<QMap<QString, Leaf>> shownLocals, shownGlobals, shownWatch;
+  for (const char *marker : later) {
+    ASSERT_TRUE(stopAt(marker)) << marker;
+    shownLocals << shownIn(locals, locals->view());
+    shownGlobals << shownIn(globals, globals->view());
+    shownWatch << shownIn(watch, watch->view());
+  }
+  window_->debugStopClicked();
+  QStringList breakpoints;
+  for (const char *marker : {"main-loop", "main-call", "main-end"})
+    breakpoints << "vars.c:" + QString::number(markerLine(source, marker));
+  QJsonObject after;
+  after[breakpoints[0]] = QJsonArray{"set var s.f = 3", "set var counter = 0x64", "set var shared.g = 'A'",
+                                      "set var counter = counter + 1"};
+  const QJsonObject reference =
+    gdbReference(elf_, breakpoints, {"counter", "shared.g", "shared.f", "table[2]", "total", "s.f"}, root_.path(), after);
+  const QJsonArray stops = reference["stops"].toArray();
+  ASSERT_EQ(stops.size(), 3) << QJsonDocument(reference).toJson().toStdString();
+  int compared = 0;
+  for (int i = 0; i < 2; ++i) {
+    const QJsonObject gdbValues = stops[i + 1].toObject()["expressions"].toObject();
+    EXPECT_EQ(value(shownWatch[i], "table[2]"), qint64(gdbValues["table[2]"].toObject()["int"].toDouble())) << later[i];
+    ++compared;
+    for (const char *e : {"counter", "shared.g", "shared.f"}) {
+      EXPECT_EQ(value(shownGlobals[i], e), qint64(gdbValues[e].toObject()["int"].toDouble())) << later[i] << " " << e;
+      ++compared;
+    }
+    if (i == 0)
+      for (const char *e : {"total", "s.f"}) {
+        EXPECT_EQ(value(shownLocals[i], e), qint64(gdbValues[e].toObject()["int"].toDouble())) << later[i] << " " << e;
+        ++compared;
+      }
+  }
+  EXPECT_EQ(compared, 10);
+  // The edit changed what the program computed: not the unedited run's.
+  EXPECT_NE(value(shownGlobals[0], "counter"), 8);
+}
+
+// The pointer display modes in the globals window at a stop: a pointer
+// shown as the value it points to and as an array of the count asked for,
+// a character pointer as a string and as its first character, each equal
+// to what gdb-multiarch shows on qemu-system-arm; a pointer's mode holds at
+// the next stop; Value, Array and String are offered only for pointers.
+TEST_F(DebugSession, PointerRowsShowTheirTargetsAsGdbShowsThem)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  auto *globals = window_->findChild<GlobalsWindow *>();
+  ASSERT_NE(globals, nullptr);
+  VariableView *view = globals->view();
+  window_->show();
+  globals->showWindow();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  const QString source = sample_ + "/vars.c";
+  auto stopAt = [&](const char *marker) {
+    const int line = markerLine(source, marker);
+    DebuggerBreakpoint *b = nullptr;
+    try {
+      b = d->setLineBreakpoint(QString(), QFileInfo(source).absoluteFilePath(), line, 0, true, 0, "Stop", QString());
+    } catch (const DebuggerBreakpointFailure &failure) {
+      ADD_FAILURE() << marker << ": " << failure.message;
+      return false;
+    }
+    window_->debugGoClicked();
+    const bool stopped = waitForStop();
+    d->deleteBreakpoint(b);
+    globals->showWindow();
+    QCoreApplication::processEvents();
+    return stopped;
+  };
+  auto rowOf = [view](const QString &expression) -> VariableViewItem * {
+    for (QTreeWidgetItem *item : view->allItems())
+      if (auto *row = dynamic_cast<VariableViewItem *>(item); row && row->expression == expression)
+        return row;
+    return nullptr;
+  };
+  ASSERT_TRUE(stopAt("main-loop"));
+  VariableViewItem *cursor = rowOf("cursor");
+  VariableViewItem *label = rowOf("label");
+  VariableViewItem *counter = rowOf("counter");
+  ASSERT_TRUE(cursor && label && counter) << topExpressions(view).join(" ").toStdString();
+
+  // The mode actions follow the current row.
+  struct Offer
+  {
+    VariableViewItem *row;
+    bool string, array, value;
+  };
+  for (const Offer &o : {Offer{cursor, true, true, true}, Offer{label, true, true, true},
+                         Offer{counter, false, false, false}}) {
+    view->setCurrentItem(o.row);
+    EXPECT_EQ(view->modeAction("String")->isEnabled(), o.string) << o.row->expression.toStdString();
+    EXPECT_EQ(view->modeAction("Array")->isEnabled(), o.array) << o.row->expression.toStdString();
+    EXPECT_EQ(view->modeAction("Value")->isEnabled(), o.value) << o.row->expression.toStdString();
+  }
+  // A character pointer is a string by default: String is checked.
+  view->setCurrentItem(label);
+  EXPECT_TRUE(view->modeAction("String")->isChecked());
+  const QString labelText = label->text(VariableView::ValueColumn);
+
+  view->setCurrentItem(cursor);
+  view->showAsValue();
+  cursor = rowOf("cursor");
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_EQ(cursor->displayMode, 1);
+  VariableViewItem *pointee = rowOf("(*cursor)");
+  ASSERT_NE(pointee, nullptr);
+  const qint64 pointeeShown = pointee->value.toText(10, false, false).toLongLong();
+
+  // Array of 3: the dialog asks for the count (cancel changes nothing).
+  QStringList asked;
+  VariableView::dialogRunner() = [&](QInputDialog &dialog) {
+    asked << dialog.windowTitle() + "|" + dialog.labelText() + "|" + QString::number(dialog.intMinimum()) + "|" +
+               QString::number(dialog.intMaximum());
+    return int(QDialog::Rejected);
+  };
+  view->setCurrentItem(cursor);
+  view->showAsArray();
+  EXPECT_EQ(rowOf("cursor")->displayMode, 1);
+  VariableView::dialogRunner() = [&](QInputDialog &dialog) {
+    dialog.setIntValue(3);
+    return int(QDialog::Accepted);
+  };
+  view->showAsArray();
+  VariableView::dialogRunner() = nullptr;
+  EXPECT_EQ(asked, QStringList{"Array display|Number of elements|1|2147483647"});
+  cursor = rowOf("cursor");
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_EQ(cursor->displayMode, 2);
+  EXPECT_EQ(cursor->elementCount, 3u);
+  EXPECT_EQ(rowOf("(*cursor)"), nullptr);
+  auto elements = [&]() {
+    QList<qint64> shown;
+    for (int i = 0; i < 4; ++i)
+      if (VariableViewItem *e = rowOf(QStringLiteral("cursor[%1]").arg(i)))
+        shown << e->value.toText(10, false, false).toLongLong();
+    return shown;
+  };
+  const QList<qint64> atLoop = elements();
+  globals->resize(560, 300);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(globals->grab().save(screensDirectory() + "/globals-pointer-as-array.png"));
+  // The character pointer as the character it points to.
+  view->setCurrentItem(label);
+  view->showAsValue();
+  VariableViewItem *first = rowOf("(*label)");
+  ASSERT_NE(first, nullptr);
+  const qint64 firstShown = first->value.toText(10, false, false).toLongLong();
+  // The mode holds at the next stop.
+  ASSERT_TRUE(stopAt("main-end"));
+  EXPECT_EQ(rowOf("cursor")->displayMode, 2);
+  const QList<qint64> atEnd = elements();
+  window_->debugStopClicked();
+
+  const QStringList breakpoints = {"vars.c:" + QString::number(markerLine(source, "main-loop")),
+                                   "vars.c:" + QString::number(markerLine(source, "main-end"))};
+  const QJsonObject reference = gdbReference(elf_, breakpoints,
+                                             {"*cursor", "cursor[0]", "cursor[1]", "cursor[2]", "label", "*label"},
+                                             root_.path());
+  const QJsonArray stops = reference["stops"].toArray();
+  ASSERT_EQ(stops.size(), 2) << QJsonDocument(reference).toJson().toStdString();
+  auto gdbInt = [&](int stop, const char *e) {
+    return qint64(stops[stop].toObject()["expressions"].toObject()[e].toObject()["int"].toDouble());
+  };
+  EXPECT_EQ(pointeeShown, gdbInt(0, "*cursor"));
+  EXPECT_EQ(atLoop, (QList<qint64>{gdbInt(0, "cursor[0]"), gdbInt(0, "cursor[1]"), gdbInt(0, "cursor[2]")}));
+  EXPECT_EQ(atEnd, (QList<qint64>{gdbInt(1, "cursor[0]"), gdbInt(1, "cursor[1]"), gdbInt(1, "cursor[2]")}));
+  EXPECT_EQ(firstShown, gdbInt(0, "*label"));
+  // gdb shows the string after the address: 0x... "vars".
+  const QString gdbLabel = stops[0].toObject()["expressions"].toObject()["label"].toObject()["text"].toString();
+  const QString quoted = gdbLabel.mid(gdbLabel.indexOf('"'));
+  EXPECT_FALSE(quoted.isEmpty()) << gdbLabel.toStdString();
+  EXPECT_TRUE(labelText.contains(quoted.mid(1, quoted.size() - 2))) << labelText.toStdString() << " vs " << gdbLabel.toStdString();
 }

@@ -7,6 +7,8 @@
 #include "ParserException.h"
 #include "SymbolicDebuggerInterface.h"
 #include "TolmAction.h"
+#include "TolmDialog.h"
+#include "TolmMessageBox.h"
 #include "TolmPopupMenu.h"
 #include "VariableViewItem.h"
 #include "WidgetStrip.h"
@@ -16,6 +18,11 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMetaProperty>
+#include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -45,6 +52,59 @@ char *copyText(const QString &text)
   std::memcpy(copy, bytes.constData(), size_t(bytes.size()) + 1);
   return copy;
 }
+
+// Whether the text is a value of the row's kind: an integer in C notation
+// (decimal, 0x hexadecimal, 0b binary, 0 octal, optionally signed), a
+// floating-point number, or true/false for a Boolean.
+bool isValueText(const ExpressionValue &value, const QString &text)
+{
+  static const QRegularExpression integer(
+    QStringLiteral("^[-+]?(0[xX][0-9a-fA-F]+|0[bB][01]+|0[0-7]*|[1-9][0-9]*)$"));
+  switch (value.kind()) {
+  case ExpressionValue::Signed:
+  case ExpressionValue::Unsigned:
+    return integer.match(text).hasMatch();
+  case ExpressionValue::Boolean:
+    return text == QLatin1String("true") || text == QLatin1String("false") || integer.match(text).hasMatch();
+  case ExpressionValue::Floating: {
+    bool ok = false;
+    text.toDouble(&ok);
+    return ok || integer.match(text).hasMatch();
+  }
+  default:
+    return false;
+  }
+}
+
+// The Value column's editor hands the edited text to the view, which writes
+// it to the program; the list's own text changes only through a listing.
+class ValueEditDelegate : public QStyledItemDelegate
+{
+public:
+  explicit ValueEditDelegate(VariableView *view) : QStyledItemDelegate(view), view_(view) {}
+  // Values are edited in editable rows; names only as a watch's expression.
+  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+  {
+    auto *row = dynamic_cast<VariableViewItem *>(view_->itemForIndex(index));
+    const bool editable = (index.column() == VariableView::ValueColumn && row && !row->expression.isEmpty() &&
+                           (row->value.isNumeric() || row->value.kind() == ExpressionValue::Boolean)) ||
+                          (index.column() == VariableView::ExpressionColumn && view_->isWatchView() &&
+                           !index.parent().isValid());
+    return editable ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
+  }
+  void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+  {
+    if (index.column() != VariableView::ValueColumn) {
+      QStyledItemDelegate::setModelData(editor, model, index);
+      return;
+    }
+    const QByteArray property = editor->metaObject()->userProperty().name();
+    view_->renamedItem(view_->itemForIndex(index), index.column(), editor->property(property.constData()).toString());
+  }
+
+private:
+  VariableView *view_;
+};
 
 } // namespace
 
@@ -88,6 +148,31 @@ VariableView::VariableView(DebugWindowHost *host, QWidget *parent, int flags)
     popup_->addAction(a);
   }
   popup_->appendSeparator();
+  struct Mode
+  {
+    const char *name, *menu, *tip;
+    void (VariableView::*slot)();
+  };
+  static const Mode modes[] = {
+    {"String", "&String", "Show the selected pointer item as a null terminated string.", &VariableView::showAsString},
+    {"Array", "A&rray", "Show the selected pointer item as an array.", &VariableView::showAsArray},
+    {"Value", "Va&lue", "Show the value of the selected pointer item.", &VariableView::showAsValue},
+    {"List", "L&ist", "Show the selected pointer item as a list.", &VariableView::showAsList},
+  };
+  auto *modeGroup = new QActionGroup(this);
+  modeGroup->setExclusive(true);
+  for (const Mode &m : modes) {
+    auto *a = new TolmAction(QString::fromLatin1(m.name), QString::fromLatin1(m.menu), QKeySequence(), this,
+                             QString::fromLatin1(m.name), false);
+    a->setStatusTip(QString::fromLatin1(m.tip));
+    // Checkable only to show the row's mode; choosing one runs the slot.
+    a->setCheckable(true);
+    modeGroup->addAction(a);
+    connect(a, &QAction::triggered, this, m.slot);
+    modeActions_ << a;
+    popup_->addAction(a);
+  }
+  popup_->appendSeparator();
   struct Operation
   {
     const char *menu;
@@ -107,6 +192,15 @@ VariableView::VariableView(DebugWindowHost *host, QWidget *parent, int flags)
     connect(popup_->addAction(QStringLiteral("&Delete Watch")), &QAction::triggered, this, &VariableView::deleteWatch);
   }
   connect(this, &QTreeWidget::currentItemChanged, this, &VariableView::selectionChanged);
+  connect(this, &QTreeWidget::itemExpanded, this, &VariableView::itemExpanded);
+  // One click on an editable cell opens its editor.
+  setItemDelegate(new ValueEditDelegate(this));
+  setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
+                  QAbstractItemView::EditKeyPressed);
+  connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int column) {
+    if (item && column == ValueColumn && (item->flags() & Qt::ItemIsEditable))
+      editItem(item, column);
+  });
   selectionChanged();
 }
 
@@ -246,6 +340,8 @@ void VariableView::addValue(const QString &name, const QString &expression, cons
 {
   VariableViewItem *row = merge(name, expression, value, typeText, locationText, unsigned(value.size()),
                                 value.bitWidth());
+  if (row->isPointer && row->displayMode == 3)
+    row->setFlags(row->flags() & ~Qt::ItemIsEditable);
   if (row->isPointer && row->displayMode != 3)
     row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
   else if (!row->isArray && row->childCount() == 0)
@@ -467,6 +563,133 @@ void VariableView::showAsUnsigned(bool on) { formatRadix(11, on); }
 void VariableView::showAsHexadecimal(bool on) { formatRadix(16, on); }
 void VariableView::showAsAscii(bool on) { formatRadix(1, on); }
 
+TolmAction *VariableView::modeAction(const QString &name) const
+{
+  for (TolmAction *a : modeActions_)
+    if (a->objectName() == name || a->text().remove(QLatin1Char('&')) == name)
+      return a;
+  return nullptr;
+}
+
+std::function<int(QInputDialog &)> &VariableView::dialogRunner()
+{
+  static std::function<int(QInputDialog &)> runner;
+  return runner;
+}
+
+namespace {
+
+int runInputDialog(QInputDialog &dialog)
+{
+  return VariableView::dialogRunner() ? VariableView::dialogRunner()(dialog) : dialog.exec();
+}
+
+} // namespace
+
+bool VariableView::askElementCount(unsigned current, unsigned &count)
+{
+  QInputDialog dialog(this);
+  dialog.setWindowTitle(QStringLiteral("Array display"));
+  dialog.setLabelText(QStringLiteral("Number of elements"));
+  dialog.setInputMode(QInputDialog::IntInput);
+  dialog.setIntRange(1, 2147483647);
+  dialog.setIntStep(1);
+  dialog.setIntValue(int(qBound(1u, current, 2147483647u)));
+  if (runInputDialog(dialog) != QDialog::Accepted)
+    return false;
+  count = unsigned(qBound(1, dialog.intValue(), 2147483647));
+  return true;
+}
+
+bool VariableView::askNextField(QString &nextField)
+{
+  QInputDialog dialog(this);
+  dialog.setWindowTitle(QStringLiteral("List display"));
+  dialog.setLabelText(QStringLiteral("Name of next field"));
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setTextValue(QStringLiteral("next"));
+  if (runInputDialog(dialog) != QDialog::Accepted)
+    return false;
+  nextField = dialog.textValue().trimmed();
+  return true;
+}
+
+void VariableView::relist(VariableViewItem *row, int mode, unsigned count, const QString &nextField)
+{
+  if (!row || row->expression.isEmpty())
+    return;
+  const int state = row->state;
+  markStale(row, false);
+  if (row->isPointer)
+    row->displayMode = mode;
+  if (count) {
+    row->elementCount = count;
+    row->displayMode = 2;
+  }
+  row->nextField = nextField;
+  VariableViewItem *parent = currentParent_;
+  currentParent_ = row;
+  try {
+    evaluateInto(rowContext(row), row->text(ExpressionColumn), row->expression);
+  } catch (const ParserException &) {
+  }
+  currentParent_ = parent;
+  if (row->state == VariableViewItem::Stale)
+    row->state = state;
+  deleteStale(row);
+  if (row->childCount())
+    row->setExpanded(true);
+  selectionChanged();
+}
+
+void VariableView::showAsValue()
+{
+  relist(dynamic_cast<VariableViewItem *>(currentItem()), 1, 0, QString());
+}
+
+void VariableView::showAsString()
+{
+  relist(dynamic_cast<VariableViewItem *>(currentItem()), 3, 0, QString());
+}
+
+void VariableView::showAsArray()
+{
+  auto *row = dynamic_cast<VariableViewItem *>(currentItem());
+  unsigned count = 0;
+  if (!row || !askElementCount(row->elementCount, count)) {
+    selectionChanged();
+    return;
+  }
+  relist(row, 2, count, QString());
+}
+
+void VariableView::showAsList()
+{
+  auto *row = dynamic_cast<VariableViewItem *>(currentItem());
+  QString nextField;
+  if (!row || !askNextField(nextField)) {
+    selectionChanged();
+    return;
+  }
+  relist(row, 0, 0, nextField);
+}
+
+void VariableView::itemExpanded(QTreeWidgetItem *item)
+{
+  auto *row = dynamic_cast<VariableViewItem *>(item);
+  if (!row || row->childCount() || (!row->isPointer && row->elementCount == 0))
+    return;
+  unsigned count = row->elementCount;
+  const QString prompt = setting("Environment/Debugger/Array Elements Prompt Size");
+  bool ok = false;
+  const unsigned limit = prompt.toUInt(&ok);
+  if (count && ok && count > limit && !askElementCount(count, count)) {
+    row->setExpanded(false);
+    return;
+  }
+  relist(row, row->displayMode == 0 ? 1 : row->displayMode, count, QString());
+}
+
 void VariableView::selectionChanged()
 {
   auto *row = dynamic_cast<VariableViewItem *>(currentItem());
@@ -479,9 +702,92 @@ void VariableView::selectionChanged()
     a->setEnabled(numeric);
     a->setChecked(numeric && a->data().toInt() == radix);
   }
+  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
+  const bool pointer = row && (row->isPointer || !row->nextField.isEmpty());
+  const bool states[4][2] = {
+    {pointer, row && row->displayMode == 3},
+    {pointer || (row && row->isArray), row && (row->displayMode == 2 || row->isArray)},
+    {pointer, row && row->displayMode == 1},
+    {pointer && d && d->isRunnable(), row && !row->nextField.isEmpty()},
+  };
+  for (int i = 0; i < modeActions_.size() && i < 4; ++i) {
+    const QSignalBlocker block(modeActions_[i]);
+    modeActions_[i]->setEnabled(states[i][0]);
+    modeActions_[i]->setChecked(states[i][0] && states[i][1]);
+  }
 }
 
 // ---- Data operations ------------------------------------------------------------------------
+
+EvaluationContext VariableView::rowContext(VariableViewItem *row) const
+{
+  EvaluationContext context = frameContext();
+  context.sourceFile = row->fileContext.toString();
+  context.line = row->lineContext;
+  return context;
+}
+
+// The program's memory changed through the view: every debugger window
+// lists its variables again.
+void VariableView::programChanged()
+{
+  emit valuesChanged();
+  if (host_) {
+    emit host_->invalidateDisplayWindows();
+    emit host_->invalidateMemoryWindows();
+  }
+}
+
+void VariableView::refuse(const QString &text)
+{
+  TolmMessageBox::run(TolmMessageBox::Warning, this, QStringLiteral("Edit Value"), QString(), text, TolmDialog::Ok);
+}
+
+void VariableView::renamedItem(QTreeWidgetItem *item, int column, const QString &edited)
+{
+  auto *row = dynamic_cast<VariableViewItem *>(item);
+  if (!row || column != ValueColumn || row->expression.isEmpty())
+    return;
+  const QString text = edited.trimmed();
+  // Nothing typed, or the text shown: nothing to write.
+  if (text.isEmpty() || text == row->text(ValueColumn))
+    return;
+  SymbolicDebuggerInterface *d = host_ ? host_->currentDebugger() : nullptr;
+  if (!d || host_->state() != DebugWindowHost::Stopped) {
+    refuse(QStringLiteral("The value of %1 can be changed only while the program is stopped.").arg(row->expression));
+    return;
+  }
+  const int radix = row->radix == -1 ? defaultRadix() : row->radix;
+  ExpressionValue value;
+  if (radix == 1) {
+    const uint code = text.at(0).unicode();
+    value = ExpressionValue::fromSigned(code > 255 ? 0 : int64_t(code), row->value.size(), 0);
+  } else if (!isValueText(row->value, text)) {
+    refuse(QStringLiteral("\"%1\" is not a value of %2 (%3).").arg(text, row->expression, row->typeText));
+    return;
+  } else {
+    value = ExpressionValue::fromText(row->value, text);
+  }
+  const EvaluationContext context = rowContext(row);
+  QString failure;
+  try {
+    d->assignExpression(context, row->expression, value);
+    // The evaluator stores only into a variable: read it back to know.
+    ExpressionValue stored;
+    // Floating-point values compare in the precision a float keeps.
+    auto comparable = [](const ExpressionValue &v) {
+      return v.kind() == ExpressionValue::Floating ? v.toText(10, false, false, "%.6g") : v.toText(16, false, false);
+    };
+    if (!d->evaluate(context, row->expression, stored) || comparable(stored) != comparable(value))
+      failure = QStringLiteral("%1 could not be changed to %2.").arg(row->expression, text);
+  } catch (const ParserException &e) {
+    failure = e.message().isEmpty() ? QStringLiteral("%1 could not be changed to %2.").arg(row->expression, text)
+                                    : e.detailedText();
+  }
+  programChanged();
+  if (!failure.isEmpty())
+    refuse(failure);
+}
 
 void VariableView::dataOperation(const QString &suffix)
 {
@@ -497,7 +803,7 @@ void VariableView::dataOperation(const QString &suffix)
     d->evaluate(context, row->expression + suffix, result);
   } catch (const ParserException &) {
   }
-  emit valuesChanged();
+  programChanged();
   setFocus();
 }
 

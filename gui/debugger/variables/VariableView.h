@@ -11,7 +11,10 @@
 
 #include <QList>
 
+#include <functional>
+
 class DebugWindowHost;
+class QInputDialog;
 class TolmAction;
 class TolmPopupMenu;
 class VariableViewItem;
@@ -80,9 +83,15 @@ public:
   // for.  Every text from the program is escaped.
   QString tipText(VariableViewItem *row) const;
 
+  // Runs the input dialogs of the array and list displays (tests answer
+  // them); null runs them modally.
+  static std::function<int(QInputDialog &)> &dialogRunner();
+
   TolmPopupMenu *popupMenu() const { return popup_; }
   void addToStrip(WidgetStrip *strip);
   TolmAction *formatAction(int radix) const;
+  // The pointer display actions: "String", "Array", "Value", "List".
+  TolmAction *modeAction(const QString &name) const;
   // The context of the main window's current frame.
   EvaluationContext frameContext() const;
 
@@ -93,6 +102,14 @@ public slots:
   void showAsUnsigned(bool on);
   void showAsHexadecimal(bool on);
   void showAsAscii(bool on);
+  void showAsString();
+  void showAsArray();
+  void showAsValue();
+  void showAsList();
+  // Writes the edited text of the Value column to the variable the row
+  // names; a refused edit leaves the row as it was and says why.
+  void renamedItem(QTreeWidgetItem *item, int column, const QString &text);
+  void itemExpanded(QTreeWidgetItem *item);
   void dataSetToZero();
   void dataSetToOne();
   void dataIncrement();
@@ -114,6 +131,11 @@ protected:
   void resizeEvent(QResizeEvent *event) override;
   // The empty row for typing a new watch (the watch window appends it).
   virtual void appendEmptyRow() {}
+  // The questions of the array and list displays; false when cancelled.
+  virtual bool askElementCount(unsigned current, unsigned &count);
+  virtual bool askNextField(QString &nextField);
+  // Tells the user why an edit was refused.
+  virtual void refuse(const QString &text);
 
 private:
   VariableViewItem *merge(const QString &name, const QString &expression, const ExpressionValue &value,
@@ -122,6 +144,10 @@ private:
   void setRadix(VariableViewItem *row, int radix);
   void formatRadix(int radix, bool on);
   void dataOperation(const QString &suffix);
+  // Lists the row again with a new display mode (count 0: keep it).
+  void relist(VariableViewItem *row, int mode, unsigned count, const QString &nextField);
+  void programChanged();
+  EvaluationContext rowContext(VariableViewItem *row) const;
 
   DebugWindowHost *host_;
   int flags_;
@@ -131,6 +157,7 @@ private:
   bool pendingPointer_ = false, pendingArray_ = false, pendingString_ = false;
   unsigned pendingCount_ = 0;
   QList<TolmAction *> formatActions_;
+  QList<TolmAction *> modeActions_;
   TolmPopupMenu *popup_ = nullptr;
   // One template per row shown as a list, by its expression.
   QMap<QString, XMLElement *> templates_;

@@ -26,6 +26,9 @@ __attribute__((noinline)) int twice(int v)
   return doubled;
 }
 
+int *cursor = &table[1];
+const char *label = "vars";
+
 int main(void)
 {
   int base = twice(counter); /* main-first */
@@ -39,6 +42,7 @@ int main(void)
   shared.f = total;
   total = combine(a, s); /* main-call */
   table[2] = total + base;
+  table[3] = *cursor + label[0];
   for (;;) /* main-end */
     ;
 }

@@ -10,6 +10,7 @@
 #include "LocalsWindow.h"
 #include "ParserException.h"
 #include "SymbolicDebuggerInterface.h"
+#include "TolmAction.h"
 #include "TolmListView.h"
 #include "TolmListViewItem.h"
 #include "VariableViewItem.h"
@@ -18,7 +19,9 @@
 #include "WatchWindow.h"
 #include "XMLElement.h"
 
+#include <QAbstractItemDelegate>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QDomDocument>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -419,3 +422,179 @@ TEST(ColumnStyle, IsKeptPerColumnAndRepaintsOnlyOnAChange)
 }
 
 } // namespace
+
+namespace {
+
+// A debugger that stores what is assigned and answers it when read; the
+// listing of a pointer asks the view how to show it, as the ARM debugger's
+// evaluator does.
+class StoringDebugger : public CountingDebugger
+{
+public:
+  QMap<QString, ExpressionValue> stored;
+  QStringList assigned;
+  QList<int> answers;
+  void assignExpression(const EvaluationContext &, const QString &expression, const ExpressionValue &value) override
+  {
+    assigned << expression + "=" + value.toText(10, false, false);
+    stored[expression] = value;
+  }
+  bool evaluate(const EvaluationContext &, const QString &expression, ExpressionValue &value) override
+  {
+    if (!stored.contains(expression))
+      return false;
+    value = stored[expression];
+    return true;
+  }
+  bool evaluateInto(const EvaluationContext &context, const QString &name, const QString &expression,
+                    VariableListBuilder *builder) override
+  {
+    evaluated << expression;
+    builder->begin(context, ExpressionValue());
+    uint32_t count = 0;
+    const int answer = builder->pointerDisplay(expression, "int", 0x20000000, count);
+    answers << answer;
+    builder->addValue(name, expression, ExpressionValue::fromUnsigned(0x20000000, 4), "int *", "0x20000010");
+    return true;
+  }
+};
+
+class RefusingView : public TestView
+{
+public:
+  using TestView::TestView;
+  QStringList refusals;
+  void refuse(const QString &text) override { refusals << text; }
+};
+
+} // namespace
+
+// Editing a Value cell: the text is written in the row's radix (a character
+// in the Character display is its code, 0 above 255); text that is no value
+// of the row, or an edit while the program runs, is refused with the reason
+// and writes nothing; rows without a numeric value open no editor.
+TEST_F(Variables, EditedValuesAreWrittenInTheRowsRadixOrRefused)
+{
+  StoringDebugger debugger;
+  host.debugger = &debugger;
+  host.currentState = DebugWindowHost::Stopped;
+  RefusingView view(&host);
+  view.beginListing();
+  view.addValue("c", "c", ExpressionValue::fromSigned(1, 1), "char", "0x20000000");
+  view.addValue("u", "u", ExpressionValue::fromUnsigned(1, 2), "unsigned short", "0x20000002");
+  view.addValue("d", "d", ExpressionValue::fromDouble(8, 1.0), "double", "0x20000008");
+  void *token = view.beginStruct("s", "s", ExpressionValue::fromString("{...}"), "struct pair", "0x20000010", 8);
+  view.endStruct(token);
+  view.endListing();
+  row(view, "c")->radix = 1;
+  struct Case
+  {
+    const char *expression, *text, *assigned, *refusal;
+    int state;
+  };
+  const Case cases[] = {
+    {"c", "A", "c=65", "", DebugWindowHost::Stopped},
+    {"c", "\u0100x", "c=0", "", DebugWindowHost::Stopped},
+    {"u", "0x1F", "u=31", "", DebugWindowHost::Stopped},
+    {"u", "0b101", "u=5", "", DebugWindowHost::Stopped},
+    {"u", "017", "u=15", "", DebugWindowHost::Stopped},
+    {"d", "2.5", "d=2.5", "", DebugWindowHost::Stopped},
+    {"u", "12abc", "", "\"12abc\" is not a value of u (unsigned short).", DebugWindowHost::Stopped},
+    {"u", "08", "", "\"08\" is not a value of u (unsigned short).", DebugWindowHost::Stopped},
+    {"d", "two", "", "\"two\" is not a value of d (double).", DebugWindowHost::Stopped},
+    {"u", "3", "", "The value of u can be changed only while the program is stopped.", DebugWindowHost::Running},
+  };
+  for (const Case &c : cases) {
+    debugger.assigned.clear();
+    view.refusals.clear();
+    host.currentState = c.state;
+    const QString before = row(view, c.expression)->text(VariableView::ValueColumn);
+    view.renamedItem(row(view, c.expression), VariableView::ValueColumn, QString::fromUtf8(c.text));
+    EXPECT_EQ(debugger.assigned.join(","), QString::fromLatin1(c.assigned)) << c.text;
+    EXPECT_EQ(view.refusals.join(","), QString::fromUtf8(c.refusal)) << c.text;
+    EXPECT_EQ(row(view, c.expression)->text(VariableView::ValueColumn), before) << c.text;
+  }
+  // A value the debugger does not store is reported.
+  host.currentState = DebugWindowHost::Stopped;
+  view.refusals.clear();
+  debugger.stored["u"] = ExpressionValue::fromUnsigned(1, 2);
+  struct Ignoring : StoringDebugger
+  {
+    void assignExpression(const EvaluationContext &, const QString &, const ExpressionValue &) override {}
+  } ignoring;
+  ignoring.stored["u"] = ExpressionValue::fromUnsigned(1, 2);
+  host.debugger = &ignoring;
+  view.renamedItem(row(view, "u"), VariableView::ValueColumn, "9");
+  EXPECT_EQ(view.refusals, QStringList{"u could not be changed to 9."});
+  // Editors: numeric rows only, names never outside a watch view.
+  view.show();
+  QAbstractItemDelegate *delegate = view.itemDelegate();
+  QStyleOptionViewItem option;
+  auto editor = [&](const char *expression, int column) {
+    QWidget *w = delegate->createEditor(view.viewport(), option, view.indexForItem(row(view, expression), column));
+    const bool made = w != nullptr;
+    delete w;
+    return made;
+  };
+  EXPECT_TRUE(editor("u", VariableView::ValueColumn));
+  EXPECT_TRUE(editor("d", VariableView::ValueColumn));
+  EXPECT_FALSE(editor("s", VariableView::ValueColumn));
+  EXPECT_FALSE(editor("u", VariableView::ExpressionColumn));
+  EXPECT_FALSE(editor("u", VariableView::TypeColumn));
+  host.debugger = nullptr;
+}
+
+// The pointer display modes answer the debugger with the row's mode; List
+// asks for the next field (cancel changes nothing) and makes the template;
+// expanding a pointer row lists it as the value it points to.
+TEST_F(Variables, PointerModesAreAnsweredToTheDebugger)
+{
+  StoringDebugger debugger;
+  host.debugger = &debugger;
+  host.currentState = DebugWindowHost::Stopped;
+  TestView view(&host);
+  view.beginListing();
+  uint32_t count = 0;
+  EXPECT_EQ(view.pointerDisplay("p", "int", 0x20000000, count), 0);
+  view.addValue("p", "p", ExpressionValue::fromUnsigned(0x20000000, 4), "int *", "0x20000010");
+  view.endListing();
+  VariableViewItem *p = row(view, "p");
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->isPointer);
+  view.setCurrentItem(p);
+  view.showAsString();
+  EXPECT_EQ(debugger.answers.last(), 3);
+  EXPECT_TRUE(view.modeAction("String")->isChecked());
+  view.showAsValue();
+  EXPECT_EQ(debugger.answers.last(), 1);
+  EXPECT_TRUE(view.modeAction("Value")->isChecked());
+  QStringList asked;
+  VariableView::dialogRunner() = [&](QInputDialog &dialog) {
+    asked << dialog.windowTitle() + "|" + dialog.labelText() + "|" + dialog.textValue();
+    return int(QDialog::Rejected);
+  };
+  const int listings = debugger.evaluated.size();
+  view.showAsList();
+  EXPECT_EQ(debugger.evaluated.size(), listings);
+  EXPECT_EQ(view.listTemplate("p"), nullptr);
+  VariableView::dialogRunner() = [&](QInputDialog &dialog) {
+    dialog.setTextValue(" link ");
+    return int(QDialog::Accepted);
+  };
+  view.showAsList();
+  VariableView::dialogRunner() = nullptr;
+  EXPECT_EQ(asked, QStringList{"List display|Name of next field|next"});
+  EXPECT_EQ(debugger.answers.last(), 0);
+  auto *list = static_cast<const XMLElement *>(view.listTemplate("p"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(QString::fromUtf8(list->attribute("Next")), "(*($(T))CURRENT).link");
+  EXPECT_TRUE(view.modeAction("List")->isChecked());
+  // Value removes the list template again.
+  view.showAsValue();
+  EXPECT_EQ(view.listTemplate("p"), nullptr);
+  // Expanding a pointer row shown as its pointer value lists its target.
+  row(view, "p")->displayMode = 0;
+  view.itemExpanded(row(view, "p"));
+  EXPECT_EQ(debugger.answers.last(), 1);
+  host.debugger = nullptr;
+}

@@ -142,6 +142,9 @@ def main():
                     result["steps"].append(entry)
                 break
             result["stops"].append(record_stop(config, location))
+            # Commands run at a stop after it is recorded ("set var ...").
+            for command in config.get("after", {}).get(location, []):
+                result["setup"].append(run(command))
     run("kill")
     with open(config["output"], "w") as f:
         json.dump(result, f)
