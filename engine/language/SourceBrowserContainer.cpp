@@ -354,3 +354,19 @@ QList<SourceBrowserObject *> SourceBrowserContainer::objectsMatching(const QRegu
       found.append(t);
   return found;
 }
+
+QList<const SourceBrowserObject *> SourceBrowserContainer::documentationOrder() const
+{
+  QList<const SourceBrowserObject *> declarations;
+  for (const SourceBrowserObject *o : macrosList())
+    declarations << o;
+  for (const SourceBrowserObject *o : structsList())
+    declarations << o;
+  for (const SourceBrowserObject *o : variablesList())
+    declarations << o;
+  for (const SourceBrowserObject *o : typedefsList())
+    declarations << o;
+  for (const SourceBrowserObject *o : functionsList())
+    declarations << o;
+  return declarations;
+}

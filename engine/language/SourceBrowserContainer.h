@@ -53,6 +53,9 @@ public:
   const QList<SourceBrowserVariable *> &variablesList() const { return variables; }
   const QList<SourceBrowserMethod *> &functionsList() const { return functions; }
   QList<SourceBrowserMacro *> macrosList() const { return macroOrder; }
+  // Macros, structures, variables, type definitions and functions, each
+  // kind in its own order: the order header documentation lists them in.
+  QList<const SourceBrowserObject *> documentationOrder() const;
   QList<SourceBrowserVariable *> typedefsList() const { return typedefOrder; }
   const QList<SourceBrowserBaseClass> &baseClassList() const { return baseClasses; }
 

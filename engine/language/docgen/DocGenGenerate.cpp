@@ -517,17 +517,7 @@ void DocGen::generateHeader(const QString &inputPath, const QStringList &exclude
   }
 
   body.clear();
-  QList<const SourceBrowserObject *> declarations;
-  for (const SourceBrowserObject *o : container->macrosList())
-    declarations << o;
-  for (const SourceBrowserObject *o : container->structsList())
-    declarations << o;
-  for (const SourceBrowserObject *o : container->variablesList())
-    declarations << o;
-  for (const SourceBrowserObject *o : container->typedefsList())
-    declarations << o;
-  for (const SourceBrowserObject *o : container->functionsList())
-    declarations << o;
+  const QList<const SourceBrowserObject *> declarations = container->documentationOrder();
   for (const SourceBrowserObject *d : std::as_const(declarations)) {
     if (!d->comment.startsWith(QLatin1Char('!')) || excludedNames.contains(d->name))
       continue;

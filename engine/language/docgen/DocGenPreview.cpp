@@ -120,17 +120,7 @@ QString DocGen::sourcePreview(const QString &path, const QStringList *editorLine
   if (readable) {
     parser.setText(lines.join(QLatin1Char('\n')));
     parser.parseFile(QFileInfo(path).filePath(), tags);
-    QList<const SourceBrowserObject *> declarations;
-    for (const SourceBrowserObject *o : container->macrosList())
-      declarations << o;
-    for (const SourceBrowserObject *o : container->structsList())
-      declarations << o;
-    for (const SourceBrowserObject *o : container->variablesList())
-      declarations << o;
-    for (const SourceBrowserObject *o : container->typedefsList())
-      declarations << o;
-    for (const SourceBrowserObject *o : container->functionsList())
-      declarations << o;
+    const QList<const SourceBrowserObject *> declarations = container->documentationOrder();
     for (const SourceBrowserObject *d : std::as_const(declarations)) {
       if (!d->comment.startsWith(QLatin1Char('!')))
         continue;

@@ -6,6 +6,7 @@
 #include "SourceCodeControlInterface.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 class CommandLineProvider : public SourceCodeControlSystemProviderInterface
@@ -18,6 +19,21 @@ public:
       program_ = value;
   }
   bool checkLogin(const QString &) override { return true; }
+  // The information controls() gave: the working copy's root, then the
+  // directory asked about.
+  bool login(const QString &, const QString &, const QString &information, QString &root,
+             QString &subDirectory) override
+  {
+    const QStringList parts = information.split(QLatin1Char('\n'));
+    root_ = parts.value(0);
+    const QString directory = QFileInfo(parts.value(1)).canonicalFilePath();
+    const QString top = QFileInfo(root_).canonicalFilePath();
+    subDirectory_ = directory.startsWith(top + QLatin1Char('/')) ? directory.mid(top.size() + 1) : QString();
+    root = root_;
+    subDirectory = subDirectory_;
+    return !root_.isEmpty();
+  }
+
   void logout() override {}
   void purgeStatus(int) override {}
   bool fileSaved(const QString &) override { return true; }

@@ -20,19 +20,6 @@ public:
     return true;
   }
 
-  bool login(const QString &, const QString &, const QString &information, QString &root,
-             QString &subDirectory) override
-  {
-    const QStringList parts = information.split(QLatin1Char('\n'));
-    root_ = parts.value(0);
-    const QString directory = QFileInfo(parts.value(1)).canonicalFilePath();
-    const QString top = QFileInfo(root_).canonicalFilePath();
-    subDirectory_ = directory.startsWith(top + QLatin1Char('/')) ? directory.mid(top.size() + 1) : QString();
-    root = root_;
-    subDirectory = subDirectory_;
-    return !root_.isEmpty();
-  }
-
   bool lockingAvailable(int, const QString &) override { return false; }
 
   int queryStatus(const QString &repositoryPath, QList<SourceCodeControlStatus> &records) override

@@ -1,4 +1,5 @@
 #include "ImmediateWindow.h"
+#include "VariableView.h"
 
 #include "ConsoleWidget.h"
 #include "DebugWindowHost.h"
@@ -21,22 +22,6 @@ QString setting(const char *key)
   EnvironmentSettings *settings = EnvironmentSettings::instance();
   EnvironmentPropertyValue *v = settings ? settings->option(QString::fromLatin1(key)) : nullptr;
   return v ? v->valueText() : QString();
-}
-
-int defaultRadix()
-{
-  const QString mode = setting("Environment/Debugger/Default Variable Display Mode");
-  if (mode.isEmpty() || mode == QLatin1String("Hexadecimal"))
-    return 16;
-  if (mode == QLatin1String("Decimal"))
-    return 10;
-  if (mode == QLatin1String("Binary"))
-    return 2;
-  if (mode == QLatin1String("Unsigned Decimal"))
-    return 11;
-  if (mode == QLatin1String("ASCII"))
-    return 1;
-  return 8;
 }
 
 } // namespace
@@ -63,7 +48,7 @@ QString DebugImmediateWindow::evaluateLine(const QString &line)
   const QString floatFormat = setting("Environment/Debugger/Floating Point Format Display");
   const QByteArray directive = (floatFormat.isEmpty() ? QStringLiteral("%g") : floatFormat).toLatin1();
   const QString charPointers = setting("Environment/Debugger/Display Char Ptr As String");
-  TextVariableView text(defaultRadix(), (ok ? maximum : 100) + 1, false, false, true,
+  TextVariableView text(VariableView::defaultRadix(), (ok ? maximum : 100) + 1, false, false, true,
                         charPointers.isEmpty() || charPointers == QLatin1String("Yes"), directive.constData(), true,
                         false, true);
   const int state = host_ ? host_->state() : DebugWindowHost::Idle;

@@ -457,7 +457,7 @@ void VariableView::evaluateInto(const EvaluationContext &context, const QString 
   d->evaluateInto(context, name, expression, this);
 }
 
-int VariableView::defaultRadix() const
+int VariableView::defaultRadix()
 {
   const QString mode = setting("Environment/Debugger/Default Variable Display Mode");
   if (mode.isEmpty() || mode == QLatin1String("Hexadecimal"))

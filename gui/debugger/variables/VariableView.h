@@ -67,7 +67,8 @@ public:
   void setCurrentParent(VariableViewItem *row) { currentParent_ = row; }
   VariableViewItem *currentParent() const { return currentParent_; }
   void setSpareItem(VariableViewItem *row) { spareItem_ = row; }
-  int defaultRadix() const;
+  // The radix of "Environment/Debugger/Default Variable Display Mode".
+  static int defaultRadix();
   QList<VariableViewItem *> topLevelRows() const;
   VariableViewItem *findTopLevel(const QString &expression) const;
   // Marks the row and its descendants stale (itself too when withSelf).
