@@ -76,6 +76,11 @@ void TolmWindow::installEditorHooks()
         breakpoints->editBreakpoint(Path(file), line);
       return;
     }
+    if (command == QLatin1String("setExpressionBreakpoint")) {
+      if (BreakpointWindow *breakpoints = window->breakpointWindow())
+        breakpoints->setExpressionBreakpoint(word);
+      return;
+    }
     WatchWindow *watch = WatchWindow::activeWatchWindow();
     if (!watch)
       for (WatchWindow *w : window->findChildren<WatchWindow *>())

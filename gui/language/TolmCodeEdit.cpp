@@ -1220,3 +1220,4 @@ void TolmCodeEdit::quickWatch() { sendDebugCommand("quickWatch", false); }
 void TolmCodeEdit::addToWatch() { sendDebugCommand("addToWatch", true); }
 void TolmCodeEdit::removeFromWatch() { sendDebugCommand("removeFromWatch", true); }
 void TolmCodeEdit::editBreakpoint() { sendDebugCommand("editBreakpoint", false); }
+void TolmCodeEdit::setExpressionBreakpoint() { sendDebugCommand("setExpressionBreakpoint", true); }

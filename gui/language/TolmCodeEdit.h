@@ -89,7 +89,7 @@ public:
     std::function<int(QDialog *dialog)> runDialog;
     // The debugger's windows take the word at the caret: command is the
     // editor's slot name ("quickWatch", "addToWatch", "removeFromWatch",
-    // "editBreakpoint"), file the debug path, line 1-based.
+    // "editBreakpoint", "setExpressionBreakpoint"), file the debug path, line 1-based.
     std::function<void(const QString &command, const QString &word, const QString &file, int line)> debugCommand;
   };
   static Services &services();
@@ -177,6 +177,7 @@ public slots:
   // The shared "remove watch" command reaches the editor by this name.
   void deleteWatch() { removeFromWatch(); }
   void editBreakpoint();
+  void setExpressionBreakpoint();
   void includeFilesMenuAboutToShow();
   void gotoFunctionMenuAboutToShow();
   void gotoBookmarkMenuAboutToShow();

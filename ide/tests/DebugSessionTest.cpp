@@ -49,6 +49,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "BreakpointWindow.h"
+#include "BreakpointDialogs.h"
 #include "QuickWatchDialog.h"
 #include "TolmLineEdit.h"
 #include "TolmCodeEdit.h"
@@ -495,6 +497,16 @@ TEST_F(DebugSession, QuickWatchAndTheEditorsWatchCommands)
   EXPECT_EQ(watch->watchedExpressions().count("counter"), 1);
   edit->removeFromWatch();
   EXPECT_EQ(watch->watchedExpressions().count("counter"), 0);
+  // Set Breakpoint on Expression opens the breakpoint form with the word.
+  QStringList forms;
+  BreakpointWindow::setDialogRunner([&](QDialog *d) {
+    if (auto *form = qobject_cast<ExpressionBreakpointDialog *>(d))
+      forms << form->edit()->text();
+    return int(QDialog::Rejected);
+  });
+  edit->setExpressionBreakpoint();
+  BreakpointWindow::setDialogRunner(nullptr);
+  EXPECT_EQ(forms, QStringList{"counter"});
   window_->debugStopClicked();
 }
 
