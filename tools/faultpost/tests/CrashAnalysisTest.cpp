@@ -103,6 +103,14 @@ TEST(CrashAnalysis, FramesNameTheFunctionFileAndLineThatGdbShows)
         if (QByteArray(how) == "overflow") {
           // gdb was asked for the innermost 40 frames.
           got = got.mid(0, expected.size());
+          // Our crash and gdb's are two runs: which instruction of the
+          // innermost frame meets the end of the stack depends on where that
+          // run's stack began (the prologue's push or the call), so only its
+          // function is compared; every frame below it is compared whole.
+          if (!got.isEmpty() && !expected.isEmpty()) {
+            EXPECT_EQ(got[0].function, expected[0].function);
+            got[0].line = expected[0].line;
+          }
         }
         EXPECT_EQ(describe(got).toStdString(), describe(expected).toStdString());
       }
