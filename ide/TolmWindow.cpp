@@ -277,6 +277,7 @@ void TolmWindow::loadGUIConfiguration()
   if (!builder_)
     return;
   createSelectors();
+  createLogMenu();
   createSearchField();
   builder_->populate(menuBar(), QStringLiteral("MainMenuBar"));
   if (!builder_->findDefinition(QStringLiteral("MainRibbon")).isNull()) {

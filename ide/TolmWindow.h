@@ -936,6 +936,21 @@ public:
   static void setCompareFileChooser(const std::function<QString(QWidget *, const QString &)> &chooser);
   // Where removeAllUserDataClicked ends the program (quit by default).
   static void setQuitHandler(const std::function<void()> &handler);
+
+  // Why no solution may close now: the project is being parsed or
+  // searched (empty: nothing stops it); and the per-solution contents of
+  // the other windows, cleared once the solution has closed
+  // (TolmWindowSolutionState.cpp).
+  QString closeRefusal() const;
+  void clearSolutionWindows();
+
+public slots:
+  // The output pane menu ("LogMenu"): one item per pane.
+  void logMenuAboutToShow();
+  void logWindowSelected(int index);
+
+private:
+  void createLogMenu();
 };
 
 // The crash dumps in the user's dump directory, oldest first: date, time,

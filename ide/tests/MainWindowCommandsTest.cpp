@@ -4,6 +4,19 @@
 // lines of two binary files, the favourites and waypoints recorded, and
 // the files removed with all user data.
 #include "Bookmark.h"
+#include "BreakpointList.h"
+#include "BreakpointWindow.h"
+#include "FindParameters.h"
+#include "FindWindow.h"
+#include "OutputWindow.h"
+#include "TolmPopupMenu.h"
+#include "WatchWindow.h"
+#include "Waypoints.h"
+#include <QComboBox>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QDomDocument>
+#include <QSignalSpy>
 #include "ClangInterface.h"
 #include "DiffDocument.h"
 #include "EnvironmentOptionsDialog.h"
@@ -558,4 +571,225 @@ TEST_F(Commands, FindSymbolListsTheIndexedSymbolsAndGoesToTheChosenDefinition)
   EXPECT_EQ(QFileInfo(shown->filePath()).fileName(), "stats.c");
   const QString grep = runTool("grep", {"-n", "^int weight_sum", file("stats.c")});
   EXPECT_EQ(shown->document()->caret().line + 1, grep.section(':', 0, 0).toInt());
+}
+
+namespace {
+// A bridge whose every parse first runs a hook, then fails.
+class HookedBridge : public ClangInterface
+{
+public:
+  std::function<void()> onParse;
+  bool isBusy() override { return false; }
+  ClangTranslationUnit parse(ClangTranslationUnit, const QList<ClangUnsavedFile> &, const QStringList &, bool,
+                             bool) override
+  {
+    if (onParse)
+      onParse();
+    return 0;
+  }
+  int beginDiagnostics(ClangTranslationUnit) override { return 0; }
+  const ClangDiagnostic *nextDiagnostic() override { return nullptr; }
+  void disposeTranslationUnit(ClangTranslationUnit) override {}
+  ClangCursor cursorAt(ClangTranslationUnit, const QString &, int, int) override { return {}; }
+  QString cursorLocation(const ClangCursor &, int &, int &) override { return {}; }
+  void startCompletion(ClangTranslationUnit, const QString &, int, int, const QList<ClangUnsavedFile> &,
+                       const QString &, bool, bool) override
+  {
+  }
+  bool pollCompletion() override { return false; }
+  bool beginCompletionResults() override { return false; }
+  bool nextCompletionResult(QString &, QString &, QStringList &, int &, int &) override { return false; }
+  bool findDefinition(ClangTranslationUnit, ClangCursor &) override { return false; }
+  void findReferences(ClangTranslationUnit, const QByteArray &) override {}
+  void findInclusions(ClangTranslationUnit) override {}
+  const ClangLocation *nextLocation() override { return nullptr; }
+  void findDeclarations(ClangTranslationUnit, bool) override {}
+  const ClangDeclaration *nextDeclaration() override { return nullptr; }
+  void beginSkippedRanges(ClangTranslationUnit, const QString &) override {}
+  bool nextSkippedRange(int &, int &) override { return false; }
+  QString cursorText(ClangTranslationUnit, const ClangCursor &) override { return {}; }
+  ClangCursor referencedCursor(const ClangCursor &) override { return {}; }
+  QString cursorUSR(const ClangCursor &) override { return {}; }
+  QString cursorSpelling(const ClangCursor &) override { return {}; }
+  bool isNullCursor(const ClangCursor &) override { return true; }
+  bool equalCursors(const ClangCursor &, const ClangCursor &) override { return false; }
+  ClangCursor cursorDefinition(const ClangCursor &) override { return {}; }
+};
+} // namespace
+
+TEST_F(Commands, TheCloseGuardRefusesWhileTheProjectIsParsedOrSearched)
+{
+  window_->show();
+  ASSERT_TRUE(window_->openSolution(solution_));
+  TolmCodeEdit *main = window_->openTextFile(Path(file("main.c")));
+  ASSERT_NE(main, nullptr);
+  // Parsing: the close is asked for while the navigator indexes.
+  auto *navigator = window_->findChild<SourceNavigatorWindow *>();
+  ASSERT_NE(navigator, nullptr);
+  HookedBridge bridge;
+  bool answerWhileParsing = true;
+  int parses = 0;
+  bridge.onParse = [&] {
+    if (parses++ == 0)
+      answerWhileParsing = window_->okToClose("Exit");
+  };
+  navigator->setBridge(&bridge);
+  navigator->setSourceProvider([this] {
+    return QList<ClangNavigator::ProjectSource>{{file("main.c"), {file("main.c")}}};
+  });
+  navigator->update();
+  navigator->setBridge(nullptr);
+  ASSERT_GT(parses, 0);
+  EXPECT_FALSE(answerWhileParsing);
+  // Searching: a find over the solution's folder is under way until its
+  // worker's end is delivered to this thread.
+  auto *find = qobject_cast<FindWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_find_window")));
+  ASSERT_NE(find, nullptr);
+  FindParameters request;
+  request.findText = "int";
+  request.context = FindWindow::FolderTree;
+  request.folder = work_.path();
+  request.fileTypes = "*.c";
+  find->find(request);
+  ASSERT_TRUE(find->isSearching());
+  EXPECT_FALSE(window_->okToClose("Close"));
+  const QString caption = QString::fromUtf8(tolmName());
+  EXPECT_EQ(boxes_, (QStringList{caption + "|You cannot exit or close a solution while parsing the project.",
+                                 caption + "|You cannot exit or close a solution while searching the project."}));
+  // Nothing was closed by the refusals.
+  EXPECT_EQ(titles(), (QStringList{"main.c"}));
+  EXPECT_TRUE(window_->isSolutionLoaded());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !find->isSearching(); }, 30000));
+  boxes_.clear();
+  EXPECT_TRUE(window_->okToClose("Close"));
+  EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("; ").toStdString();
+}
+
+TEST_F(Commands, ClosingTheSolutionClearsItsWindowsAndTheSessionBringsThemBack)
+{
+  window_->show();
+  ASSERT_TRUE(window_->openSolution(solution_));
+  TolmCodeEdit *main = window_->openTextFile(Path(file("main.c")));
+  ASSERT_NE(main, nullptr);
+  BreakpointWindow *breakpoints = window_->breakpointWindow();
+  ASSERT_NE(breakpoints, nullptr);
+  breakpoints->model()->setBreakpoint(Path(file("main.c")), 27, BreakpointEnabled);
+  auto *watch = qobject_cast<WatchWindow *>(window_->dockWindow("Watch1"));
+  ASSERT_NE(watch, nullptr);
+  watch->addWatch("primes");
+  focus(main);
+  putCaret(main, 5);
+  ASSERT_TRUE(run("Waypoint.SnapPoint"));
+  HistoryManager *waypoints = WorkspaceHistories::of(window_)->waypoints();
+  ASSERT_EQ(waypoints->count(), 1);
+  window_->activeProjectChanged(ProjectSystem::findProject(ProjectSystem::instance()->solution(), "hello"));
+  ASSERT_GT(window_->projectCombo()->count(), 0);
+  ASSERT_GT(window_->configurationCombo()->count(), 0);
+
+  ASSERT_TRUE(window_->okToClose("Close"));
+  EXPECT_TRUE(breakpoints->model()->entries().empty());
+  EXPECT_TRUE(watch->watchedExpressions().isEmpty());
+  EXPECT_EQ(waypoints->count(), 0);
+  EXPECT_EQ(window_->projectCombo()->count(), 0);
+  EXPECT_EQ(window_->configurationCombo()->count(), 0);
+  window_->showMessage(QString());
+  run("Waypoint.Back");
+  EXPECT_EQ(static_cast<TolmStatusBar *>(window_->statusBar())->messageText(), "No previous waypoints");
+
+  // The session written before the close brings the breakpoint and the
+  // watch back with the solution.
+  ASSERT_TRUE(window_->openSolution(solution_));
+  const std::vector<BreakpointEntry *> entries = breakpoints->model()->entries();
+  EXPECT_EQ(entries.size(), 1u);
+  EXPECT_EQ(watch->watchedExpressions(), QStringList{"primes"});
+}
+
+TEST_F(Commands, TheOutputPaneMenuListsThePanesAndShowsTheChosenOne)
+{
+  window_->show();
+  OutputWindow *output = window_->outputWindow();
+  ASSERT_NE(output, nullptr);
+  auto *menu = qobject_cast<TolmPopupMenu *>(GUIBuilder::findObject("LogMenu"));
+  ASSERT_NE(menu, nullptr);
+  // The panes as the output window's selector lists them.
+  QStringList shown;
+  for (int i = 0; i < output->logSelector()->count(); ++i)
+    shown << output->logSelector()->itemText(i);
+  ASSERT_GE(shown.size(), 2);
+  for (int pick = 0; pick < 2; ++pick) {
+    emit menu->aboutToShow();
+    QStringList items;
+    QString checked;
+    for (QAction *a : menu->actions())
+      if (!a->isSeparator() && !a->text().isEmpty()) {
+        items << a->text();
+        if (a->isChecked())
+          checked = a->text();
+      }
+    EXPECT_EQ(items, shown);
+    EXPECT_EQ(checked, output->logSelector()->currentText());
+    const int target = (output->logSelector()->currentIndex() + 1) % int(shown.size());
+    QAction *choice = nullptr;
+    for (QAction *a : menu->actions())
+      if (a->text() == shown.at(target))
+        choice = a;
+    ASSERT_NE(choice, nullptr);
+    output->hideWindow();
+    choice->trigger();
+    EXPECT_EQ(output->logSelector()->currentText(), shown.at(target));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return output->isVisible(); }, 30000));
+  }
+  // The View menu carries it.
+  bool placed = false;
+  for (QAction *a : window_->menuBar()->actions())
+    if (a->menu())
+      for (QAction *item : a->menu()->actions())
+        placed = placed || item->menu() == menu;
+  EXPECT_TRUE(placed);
+}
+
+TEST_F(Commands, SavingTheSolutionFileReloadsItsTreeAndKeepsTheExplorersState)
+{
+  window_->show();
+  ASSERT_TRUE(window_->openSolution(solution_));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ProjectSystem *system = ProjectSystem::instance();
+  window_->setActiveProjectName("hello_debugio");
+  ProjectElement *folder = system->childFolder(ProjectSystem::findProject(system->solution(), "hello"), "System Files");
+  ASSERT_NE(folder, nullptr);
+  explorer->itemOf(folder)->setExpanded(true);
+  QSignalSpy saved(window_, &TolmWindow::fileSaved);
+  // The solution file edited as text: one more file in hello's sources.
+  TolmCodeEdit *text = window_->openTextFile(Path(solution_));
+  ASSERT_NE(text, nullptr);
+  const int line = int(text->lines().indexOf(QRegularExpression(".*file_name=\"stats.h\".*")));
+  ASSERT_GE(line, 0);
+  text->document()->insertText(CodeBufferPosition(line + 1, 0), "      <file file_name=\"extra.c\" />\n");
+  ASSERT_TRUE(text->save());
+  ASSERT_EQ(saved.count(), 1);
+  EXPECT_EQ(saved.at(0).at(0).value<Path>(), Path(solution_));
+  // The tree is the one the file now gives (xmllint reads the same count).
+  int files = 0;
+  for (ProjectElement *node : ProjectSystem::fileNodes(ProjectSystem::findProject(system->solution(), "hello")))
+    files += node != nullptr;
+  const QString counted =
+    runTool("xmllint", {"--xpath", "count(//project[@Name='hello']//file)", solution_}).trimmed();
+  EXPECT_EQ(QString::number(files), counted);
+  bool extra = false;
+  for (ProjectElement *node : ProjectSystem::fileNodes(ProjectSystem::findProject(system->solution(), "hello")))
+    extra = extra || QFileInfo(system->filePath(node, window_->buildConfiguration())).fileName() == "extra.c";
+  EXPECT_TRUE(extra);
+  // What the explorer showed and the active project stay.
+  EXPECT_EQ(window_->activeProjectName(), "hello_debugio");
+  ProjectElement *again = system->childFolder(ProjectSystem::findProject(system->solution(), "hello"), "System Files");
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(explorer->itemOf(again), nullptr);
+  EXPECT_TRUE(explorer->itemOf(again)->isExpanded());
+  // Saving another file reloads nothing.
+  ProjectElement *before = system->solution();
+  TolmCodeEdit *main = window_->openTextFile(Path(file("main.c")));
+  main->document()->insertText(CodeBufferPosition(0, 0), "\n");
+  ASSERT_TRUE(main->save());
+  EXPECT_EQ(system->solution(), before);
+  EXPECT_EQ(saved.count(), 2);
 }
