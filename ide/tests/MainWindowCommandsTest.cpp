@@ -345,6 +345,8 @@ TEST_F(Commands, BinaryComparisonMarksTheLinesCmpFindsDifferent)
   QTimer::singleShot(0, window_, [&] {
     if (auto *dialog = qobject_cast<VerifyDiffDialog *>(QApplication::activeModalWidget())) {
       title = dialog->windowTitle();
+      dialog->resize(900, 420);
+      dialog->grab().save(screensDirectory() + "/binary-file-comparison.png");
       marked = dialog->diffWidget()->differentLines();
       dialog->reject();
     }
@@ -499,6 +501,13 @@ TEST_F(Commands, NewFileComparisonIsAnEditorComparingTwoFiles)
   EXPECT_EQ(document->windowTitle(), "File Comparison");
   EXPECT_EQ(window_->editGroup()->currentWindow(), document);
   EXPECT_TRUE(titles().contains("File Comparison"));
+  document->setLeftFileName(file("stats.c"));
+  document->setRightFileName(file("main.c"));
+  focus(document);
+  // The compare commands reach the focused comparison.
+  EXPECT_TRUE(run("CompareRedo"));
+  QApplication::processEvents();
+  window_->grab().save(screensDirectory() + "/file-comparison-editor.png");
   // It closes like every editor.
   focus(document);
   ASSERT_TRUE(run("FileClose"));
@@ -552,10 +561,7 @@ TEST_F(Commands, FindSymbolListsTheIndexedSymbolsAndGoesToTheChosenDefinition)
   expected.sort();
   ASSERT_FALSE(expected.isEmpty());
   EXPECT_EQ(listed, expected);
-  const QString shot = QStringLiteral("/tmp/shots/main-window");
-  QDir().mkpath(shot);
-  window_->grab().save(shot + "/find-symbol-window.png");
-  popup->grab().save(shot + "/find-symbol-popup.png");
+  popup->grab().save(screensDirectory() + "/find-symbol-popup.png");
   // Choosing weight_sum opens stats.c at its definition, the line grep finds.
   int row = -1;
   for (int i = 0; i < popup->list()->count(); ++i)
@@ -727,6 +733,10 @@ TEST_F(Commands, TheOutputPaneMenuListsThePanesAndShowsTheChosenOne)
           checked = a->text();
       }
     EXPECT_EQ(items, shown);
+    if (pick == 0) {
+      menu->adjustSize();
+      menu->grab().save(screensDirectory() + "/output-pane-menu.png");
+    }
     EXPECT_EQ(checked, output->logSelector()->currentText());
     const int target = (output->logSelector()->currentIndex() + 1) % int(shown.size());
     QAction *choice = nullptr;
