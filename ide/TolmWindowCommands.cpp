@@ -258,6 +258,10 @@ void TolmWindow::removeAllUserDataClicked()
   // root user directory; parents are removed only up to that root.
   const QString root = QDir::cleanPath(EnvironmentSettings::rootUserDirectory());
   const QString userDir = QDir::cleanPath(EnvironmentSettings::tolmUserDir());
+  // Nothing this run still holds may write the directory back on the way
+  // out (the settings are saved when the window closes).
+  if (EnvironmentSettings *settings = EnvironmentSettings::instance())
+    settings->setSaveEnabled(false);
   if (!root.isEmpty() && userDir.startsWith(root + QLatin1Char('/'))) {
     QDir(userDir).removeRecursively();
     for (QString dir = QFileInfo(userDir).absolutePath(); dir.size() >= root.size();

@@ -479,7 +479,10 @@ TEST_F(Commands, RemoveAllUserDataRemovesTheVersionDirectoryAfterAsking)
   // then the program says it shuts down and quits.
   boxes_.clear();
   answers_ = {TolmDialog::Yes};
+  settings_->setSaveEnabled(true);
   ASSERT_TRUE(run("RemoveAllUserData"));
+  // Saving the settings on the way out writes nothing back.
+  settings_->saveSettings();
   EXPECT_FALSE(QFileInfo::exists(userDir));
   EXPECT_FALSE(QFileInfo::exists(productDir));
   EXPECT_TRUE(QFile::exists(root_.path() + "/Other/keep.txt"));
