@@ -31,6 +31,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QShortcut>
@@ -688,8 +689,19 @@ void TolmWindow::editorSaved()
   ProjectSystem *ps = ProjectSystem::instance();
   ProjectWindow *explorer = ProjectWindow::instance();
   const QString solution = editorFields()->solutionPath;
+  bool readable = false;
   if (ps && explorer && ps->solution() && !solution.isEmpty() && Path(solution) == saved &&
       !ps->isSolutionModified()) {
+    // Text that is no solution leaves the loaded tree as it is.
+    QFile file(solution);
+    QDomDocument check;
+    QString error;
+    int line = 0, column = 0;
+    readable = file.open(QIODevice::ReadOnly) && check.setContent(&file, &error, &line, &column);
+    if (!readable)
+      showError(QStringLiteral("%1:%2:%3: %4; the solution was not reloaded").arg(solution).arg(line).arg(column).arg(error));
+  }
+  if (readable) {
     SessionObject *state = sessionObjects().value(QStringLiteral("Project"));
     QDomDocument keep;
     QDomElement session = keep.createElement(QStringLiteral("session"));

@@ -798,6 +798,33 @@ TEST_F(Commands, SavingTheSolutionFileReloadsItsTreeAndKeepsTheExplorersState)
   ASSERT_NE(again, nullptr);
   ASSERT_NE(explorer->itemOf(again), nullptr);
   EXPECT_TRUE(explorer->itemOf(again)->isExpanded());
+  // Text that is no XML leaves the loaded tree and says where it fails.
+  {
+    ProjectElement *loaded = system->solution();
+    const QString good = text->text();
+    text->document()->insertText(CodeBufferPosition(0, 0), "<solution");
+    ASSERT_TRUE(text->save());
+    EXPECT_EQ(system->solution(), loaded);
+    EXPECT_TRUE(window_->isSolutionLoaded());
+    EXPECT_TRUE(static_cast<TolmStatusBar *>(window_->statusBar())->messageText().contains(solution_ + ":"))
+      << static_cast<TolmStatusBar *>(window_->statusBar())->messageText().toStdString();
+    text->document()->deleteText(CodeBufferPosition(0, 0), CodeBufferPosition(0, 9));
+    ASSERT_EQ(text->text(), good);
+    ASSERT_TRUE(text->save());
+    saved.clear();
+  }
+  // With changes of its own in the loaded tree the file is not read over
+  // them.
+  ProjectElement *sources = system->childFolder(ProjectSystem::findProject(system->solution(), "hello"), "Source Files");
+  ASSERT_NE(sources, nullptr);
+  system->rename(sources, "Sources");
+  ASSERT_TRUE(system->isSolutionModified());
+  ProjectElement *kept = system->solution();
+  text->document()->insertText(CodeBufferPosition(0, 0), "\n");
+  ASSERT_TRUE(text->save());
+  EXPECT_EQ(system->solution(), kept);
+  EXPECT_NE(system->childFolder(ProjectSystem::findProject(system->solution(), "hello"), "Sources"), nullptr);
+  EXPECT_EQ(saved.count(), 1);
   // Saving another file reloads nothing.
   ProjectElement *before = system->solution();
   TolmCodeEdit *main = window_->openTextFile(Path(file("main.c")));
