@@ -73,6 +73,17 @@ TEST(ShippedDescription, BuildsTheFrameWithoutAWarningAndEveryCommandHasItsText)
   }
   EXPECT_GT(placed, 100);
   EXPECT_TRUE(untexted.isEmpty()) << untexted.join(", ").toStdString();
+  // So has every command of the table that only context menus, the keyboard
+  // map or key bindings reach; the window menu's numbered entries and the
+  // Targets window's commands take their texts from what they stand for.
+  const QStringList namedAtRunTime = {"TargetConnectSelected", "TargetDisconnectConnected",
+                                      "TargetReconnectConnected", "TargetResetConnected"};
+  QStringList unnamed;
+  for (TolmAction *action : window->findChildren<TolmAction *>())
+    if (action->text().isEmpty() && !action->objectName().startsWith('(') &&
+        !namedAtRunTime.contains(action->objectName()))
+      unnamed << action->objectName();
+  EXPECT_TRUE(unnamed.isEmpty()) << unnamed.size() << ": " << unnamed.join(", ").toStdString();
   EXPECT_EQ(window->toolBars().size(), 4); // and the perspective selector
   // The macros of the message texts are expanded.
   auto *exit = qobject_cast<QAction *>(GUIBuilder::findObject("FileExit"));
