@@ -433,10 +433,20 @@ bool ProjectWindow::dropOnItem(ProjectItem *target, const QMimeData *drop)
 
 void ProjectWindow::itemActivated(QTreeWidgetItem *row)
 {
+  // A project becomes active and a property row is edited only while the
+  // IDE neither builds nor debugs; file rows open at any time.
+  const bool idle = !host().isIdle || host().isIdle();
   if (row && row->data(0, ProjectPropertyRows::KindRole).toInt() == ProjectPropertyRows::PropertyKind &&
       !ProjectItem::cast(row)) {
+    if (!idle)
+      return;
     tree_->setCurrentItem(row);
     editProperty();
+    return;
+  }
+  if (ProjectItem *item = ProjectItem::cast(row); item && item->isProject()) {
+    if (idle)
+      makeActive(item);
     return;
   }
   open();
