@@ -226,6 +226,9 @@ public:
   // Called before a build and when the configuration changes: the sizes
   // now become the ones the next sizes are compared with.
   void rememberAllSizes();
+  // After a build: every node's row reads its output and generated rows
+  // again (through the refresh queue).
+  void buildFinished();
   // Shows or hides the size columns after "Statistics Display" and marks
   // every row for its generated rows again.
   void showStatisticsColumns();

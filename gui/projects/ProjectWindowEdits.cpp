@@ -636,3 +636,19 @@ void ProjectWindow::markAllItems()
   for (int i = 0; i < tree_->topLevelItemCount(); ++i)
     walk(tree_->topLevelItem(i));
 }
+
+void ProjectWindow::buildFinished()
+{
+  // What a build made is read again: each node's output (a new time resets
+  // its sizes, measured at the next paint) and its generated rows.
+  if (!showsGeneratedRows())
+    return;
+  std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *row) {
+    if (ProjectItem *item = ProjectItem::cast(row); item && item->element())
+      markItem(item, ProjectItem::ChildrenUpdate);
+    for (int i = 0; i < row->childCount(); ++i)
+      walk(row->child(i));
+  };
+  for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+    walk(tree_->topLevelItem(i));
+}
