@@ -1342,6 +1342,10 @@ TEST_F(ProjectEditorsTest, TheFlagMenuHoldsThePaletteStrip)
   for (QToolButton *b : strip->findChildren<QToolButton *>())
     buttons << b->text();
   EXPECT_EQ(buttons, ProjectSystem::paletteColorNames() + QStringList{"Clear"});
+  menu.popup(QPoint(20, 20));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(menu.grab().save(screensDirectory() + "/explorer_file_menu.png"));
+  menu.close();
   flags->popup(QPoint(40, 40));
   QCoreApplication::processEvents();
   EXPECT_TRUE(flags->grab().save(screensDirectory() + "/explorer_flag_menu.png"));
