@@ -1043,6 +1043,22 @@ void ProjectWindow::fillContextMenu(QMenu &menu, QTreeWidgetItem *row)
         target->addAction(QStringLiteral("&Import Dynamic Folder"), this, &ProjectWindow::importDynamicFolder);
       }
     }
+    // A heading none of whose commands exists here is dropped, so that no
+    // section stands empty (the commands come from the main window's table).
+    auto dropEmptySections = [](QMenu *m) {
+      const QList<QAction *> actions = m->actions();
+      for (int i = 0; i < actions.size(); ++i) {
+        QAction *a = actions[i];
+        if (!a->isSeparator() || a->text().isEmpty())
+          continue;
+        const bool nextIsItem = i + 1 < actions.size() && !actions[i + 1]->isSeparator();
+        if (!nextIsItem)
+          m->removeAction(a);
+      }
+    };
+    dropEmptySections(&menu);
+    for (QMenu *sub : menu.findChildren<QMenu *>())
+      dropEmptySections(sub);
   }
 }
 

@@ -1342,6 +1342,18 @@ TEST_F(ProjectEditorsTest, TheFlagMenuHoldsThePaletteStrip)
   for (QToolButton *b : strip->findChildren<QToolButton *>())
     buttons << b->text();
   EXPECT_EQ(buttons, ProjectSystem::paletteColorNames() + QStringList{"Clear"});
+  // The Build heading's commands belong to the main window, absent here:
+  // the heading goes with them, no section stands empty.
+  const QList<QAction *> entries = menu.actions();
+  QStringList headings;
+  for (int i = 0; i < entries.size(); ++i) {
+    if (!entries[i]->isSeparator() || entries[i]->text().isEmpty())
+      continue;
+    headings << entries[i]->text();
+    EXPECT_TRUE(i + 1 < entries.size() && !entries[i + 1]->isSeparator()) << entries[i]->text().toStdString();
+  }
+  EXPECT_FALSE(headings.contains("Build")) << headings.join('|').toStdString();
+  EXPECT_TRUE(headings.contains("Item")) << headings.join('|').toStdString();
   menu.popup(QPoint(20, 20));
   QCoreApplication::processEvents();
   EXPECT_TRUE(menu.grab().save(screensDirectory() + "/explorer_file_menu.png"));
