@@ -258,6 +258,9 @@ TolmWindow::~TolmWindow()
     }
     for (QWidget *editor : editorFields_->binary)
       disconnect(editor, nullptr, this, nullptr);
+    // Editors closed but not deleted yet are in no list any more.
+    for (QObject *child : findChildren<QObject *>())
+      disconnect(child, &QObject::destroyed, this, nullptr);
     WindowsWindow::setEditorSource({});
     ProjectWindow::setTextFileOpener(nullptr);
     delete editorFields_;
@@ -274,6 +277,7 @@ void TolmWindow::loadGUIConfiguration()
   if (!builder_)
     return;
   createSelectors();
+  createLogMenu();
   createSearchField();
   builder_->populate(menuBar(), QStringLiteral("MainMenuBar"));
   if (!builder_->findDefinition(QStringLiteral("MainRibbon")).isNull()) {
@@ -1317,6 +1321,7 @@ void TolmWindow::updateGUI()
                {"FileSaveAndClose", "saveAndClose()", nullptr},
                {"FilePrint", "print()", nullptr},
                {"EditInsertFile", nullptr, nullptr},
+               {"NewFileComparison", "toolDiffClicked()", nullptr},
                {"CompareNextDifference", "nextDifference()", nullptr},
                {"ComparePreviousDifference", "prevDifference()", nullptr},
                {"CompareSideBySide", "viewSideBySide()", nullptr},

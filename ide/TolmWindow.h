@@ -921,6 +921,52 @@ public slots:
 private:
   void createSearchField();
   QComboBox *searchField_ = nullptr;
+
+public slots:
+  // Small commands of the current editor and group, the favourites, the
+  // waypoints and removing the user data (TolmWindowCommands.cpp).
+  void selectInFileExplorer();
+  void copyFullPath();
+  void closeOtherWindows();
+  void newFile();
+  void findSymbolClicked();
+  void viewEditorProperties();
+  void viewEnvironmentOptionsDialog(const QString &page);
+  void viewWebBrowser();
+  void binaryCompare();
+  void addToFavorites();
+  void viewProjectProperties();
+  void waypointSnapPoint();
+  void waypointBack();
+  void waypointForward();
+  void removeAllUserDataClicked();
+  // A new file comparison among the editors.
+  void toolDiffClicked();
+
+public:
+  // The place the focused widget shows, as a favourite keeps it (none:
+  // an empty location).
+  Bookmark focusedLocation() const;
+  // How binaryCompare asks for a file (a test answers instead): caption
+  // -> the chosen path, empty when cancelled.
+  static void setCompareFileChooser(const std::function<QString(QWidget *, const QString &)> &chooser);
+  // Where removeAllUserDataClicked ends the program (quit by default).
+  static void setQuitHandler(const std::function<void()> &handler);
+
+  // Why no solution may close now: the project is being parsed or
+  // searched (empty: nothing stops it); and the per-solution contents of
+  // the other windows, cleared once the solution has closed
+  // (TolmWindowSolutionState.cpp).
+  QString closeRefusal() const;
+  void clearSolutionWindows();
+
+public slots:
+  // The output pane menu ("LogMenu"): one item per pane.
+  void logMenuAboutToShow();
+  void logWindowSelected(int index);
+
+private:
+  void createLogMenu();
 };
 
 // The crash dumps in the user's dump directory, oldest first: date, time,

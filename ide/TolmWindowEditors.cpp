@@ -13,6 +13,7 @@
 #include "ProjectItem.h"
 #include "ProjectWindow.h"
 #include "QMyListBox.h"
+#include "SessionObject.h"
 #include "TolmAction.h"
 #include "TolmDockWindow.h"
 #include "TolmCodeEdit.h"
@@ -26,9 +27,11 @@
 #include "HistoryManager.h"
 
 #include <QApplication>
+#include <QDomDocument>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QShortcut>
@@ -676,8 +679,47 @@ void TolmWindow::editorRenamed()
 
 void TolmWindow::editorSaved()
 {
-  if (auto *document = qobject_cast<CodeEditDocument *>(sender()))
-    emit fileSaved(document->path());
+  auto *document = qobject_cast<CodeEditDocument *>(sender());
+  if (!document)
+    return;
+  const Path saved = document->path();
+  // The solution's own file saved while the loaded tree has no changes of
+  // its own: the tree is read again from it, keeping what the Project
+  // Explorer showed and the active project.
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectWindow *explorer = ProjectWindow::instance();
+  const QString solution = editorFields()->solutionPath;
+  bool readable = false;
+  if (ps && explorer && ps->solution() && !solution.isEmpty() && Path(solution) == saved &&
+      !ps->isSolutionModified()) {
+    // Text that is no solution leaves the loaded tree as it is.
+    QFile file(solution);
+    QDomDocument check;
+    QString error;
+    int line = 0, column = 0;
+    readable = file.open(QIODevice::ReadOnly) && check.setContent(&file, &error, &line, &column);
+    if (!readable)
+      showError(QStringLiteral("%1:%2:%3: %4; the solution was not reloaded").arg(solution).arg(line).arg(column).arg(error));
+  }
+  if (readable) {
+    SessionObject *state = sessionObjects().value(QStringLiteral("Project"));
+    QDomDocument keep;
+    QDomElement session = keep.createElement(QStringLiteral("session"));
+    keep.appendChild(session);
+    const QString directory = QFileInfo(solution).absolutePath();
+    if (state)
+      state->saveState(keep, session, directory);
+    const QString project = activeProjectName();
+    explorer->closeSolution();
+    QString path = solution;
+    if (explorer->openSolutionFile(path)) {
+      if (state)
+        state->restoreState(keep, session, directory);
+      if (!project.isEmpty())
+        setActiveProjectName(project);
+    }
+  }
+  emit fileSaved(saved);
   updateEditInfo();
 }
 
