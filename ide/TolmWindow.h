@@ -197,6 +197,15 @@ public:
   // The button at the menu bar's right end that shows or hides the ribbon.
   QToolButton *ribbonToggleButton() const { return ribbonToggle_; }
   FileTypeRegistry &fileTypes() { return fileTypes_; }
+  // The file types' operations (TolmWindowFileTypes.cpp): view and edit
+  // open an editor by the type's kind, view installs a package, load opens
+  // a solution; run, compile and build are not handled here.
+  bool onFileView(FileType *type, const Path &path, ProjectElement *element) override;
+  bool onFileEdit(FileType *type, const Path &path, ProjectElement *element) override;
+  bool onFileLoad(FileType *type, const Path &path, ProjectElement *element) override;
+  bool onFileRun(FileType *type, const Path &path, ProjectElement *element) override;
+  bool onFileCompile(FileType *type, const Path &path, ProjectElement *element) override;
+  bool onFileBuild(FileType *type, const Path &path, ProjectElement *element) override;
   // Plays STAPL scripts and keeps their output pane.
   STAPLScriptRunner *staplRunner() const { return stapl_.get(); }
   PathMap &pathMap() { return pathMap_; }
