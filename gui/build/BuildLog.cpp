@@ -887,14 +887,15 @@ BuildLogItem *BuildLog::processOutput(const QString &line, bool isError)
   return processOutput(0, parser_, group_, line, isError);
 }
 
-void BuildLog::terminated(BuildLogItem *row)
+void BuildLog::terminated(BuildLogItem *row, bool failed)
 {
   if (!row)
     return;
-  row->setTerminatedFlag();
+  if (!failed)
+    row->setTerminatedFlag();
   if (!row->isCompleted()) {
     row->markCompleted();
-    row->setStatus(QStringLiteral("Terminated"));
+    row->setStatus(failed ? QStringLiteral("Failed") : QStringLiteral("Terminated"));
   }
   repaintNow(row);
 }
