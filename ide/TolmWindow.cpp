@@ -276,6 +276,7 @@ void TolmWindow::loadGUIConfiguration()
     return;
   createSelectors();
   createSearchField();
+  createTools();
   builder_->populate(menuBar(), QStringLiteral("MainMenuBar"));
   if (!builder_->findDefinition(QStringLiteral("MainRibbon")).isNull()) {
     builder_->populate(ribbon_, QStringLiteral("MainRibbon"));

@@ -891,11 +891,20 @@ void BuildLog::terminated(BuildLogItem *row, bool failed)
 {
   if (!row)
     return;
-  if (!failed)
+  // Several builders may stop one group; the one whose command failed
+  // decides, whichever of them reports first.
+  if (failed) {
+    row->setFlags(row->flags() & ~BuildLogItem::TerminatedFlag);
+    if (!row->isCompleted() || row->status() == QLatin1String("Terminated")) {
+      row->markCompleted();
+      row->setStatus(QStringLiteral("Failed"));
+    }
+  } else if (row->status() != QLatin1String("Failed")) {
     row->setTerminatedFlag();
-  if (!row->isCompleted()) {
-    row->markCompleted();
-    row->setStatus(failed ? QStringLiteral("Failed") : QStringLiteral("Terminated"));
+    if (!row->isCompleted()) {
+      row->markCompleted();
+      row->setStatus(QStringLiteral("Terminated"));
+    }
   }
   repaintNow(row);
 }

@@ -1,0 +1,316 @@
+// The tools of the main window: the built-in ones, the user's from
+// $(TolmUserDir)/tools.xml read at start-up, the menu that offers them for
+// a node or a file, and user tools running their programs with each
+// argument a word of its own.
+
+#include "Bookmark.h"
+#include "BuildLog.h"
+#include "EnvironmentSettings.h"
+#include "GUIBuilder.h"
+#include "HostPlatform.h"
+#include "IdeTestSupport.h"
+#include "ProjectSystem.h"
+#include "SystemMacros.h"
+#include "TolmCodeEdit.h"
+#include "TolmMessageBox.h"
+#include "TolmWindow.h"
+#include "Tools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+const QString kRepo = QStringLiteral(MORVALEN_TEST_DATA "/../..");
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  file.write(text);
+}
+
+// The lines a program writes to its standard output.
+QString reference(const QStringList &command)
+{
+  QProcess process;
+  process.start(command.first(), command.mid(1));
+  EXPECT_TRUE(process.waitForFinished(60000));
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+ProjectElement *child(ProjectElement *node, const QString &attribute, const QString &value)
+{
+  for (ProjectElement *c = ProjectSystem::firstChild(node); c; c = ProjectSystem::nextSibling(c)) {
+    if (ProjectSystem::attribute(c, attribute) == value)
+      return c;
+    if (ProjectElement *inner = child(c, attribute, value))
+      return inner;
+  }
+  return nullptr;
+}
+
+const char kTools[] =
+  "<tools>\n"
+  "  <item name=\"Tool.CountLines\" wait=\"YES\">\n"
+  "    <menu>&amp;Count Lines</menu>\n"
+  "    <text>Count Lines</text>\n"
+  "    <tip>Count the lines of the selected files</tip>\n"
+  "    <key>Ctrl+L, Ctrl+C</key>\n"
+  "    <match>*.c;*.h</match>\n"
+  "    <message>\n      Counting\n      lines\n    </message>\n"
+  "    <commands>wc -l $(InputPath)</commands>\n"
+  "  </item>\n"
+  "  <if host_os=\"win\">\n"
+  "    <item name=\"Tool.WindowsOnly\"><text>Windows Only</text><commands>cmd /c dir</commands></item>\n"
+  "  </if>\n"
+  "  <item name=\"Tool.Words\">\n"
+  "    <text>Show Words</text>\n"
+  "    <match>my stats.c</match>\n"
+  "    <message>Showing words</message>\n"
+  "    <commands>printf [%s]\\n $(InputFileName) \"two words\" $(InputPath)</commands>\n"
+  "  </item>\n"
+  "</tools>\n";
+
+class ToolsMenu : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    testApplication();
+    if (!SystemMacros::instance())
+      macros_ = std::make_unique<SystemMacros>();
+    before_ = EnvironmentSettings::rootUserDirectory();
+    EnvironmentSettings::setRootUserDirectory(root_.filePath("user"));
+    settings_ = std::make_unique<EnvironmentSettings>(new NoSaving);
+    settings_->setSaveEnabled(false);
+    settings_->defineSettings();
+    defineTolmMacros(installDirectory());
+    toolsFile_ = SystemMacros::instance()->expandMacros({}, "$(TolmUserDir)/tools.xml");
+    ASSERT_FALSE(toolsFile_.startsWith("$(")) << toolsFile_.toStdString();
+    QDir().mkpath(QFileInfo(toolsFile_).absolutePath());
+    writeFile(toolsFile_, kTools);
+    ASSERT_TRUE(builder_.load(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+    window_ = makeMainWindow(builder_);
+    window_->setPerspective("Standard");
+    window_->resize(1280, 800);
+    TolmMessageBox::setAnswerer([this](TolmMessageBox &box) {
+      boxes_ << box.text();
+      return int(TolmDialog::Ok);
+    });
+    ASSERT_EQ(QProcess::execute("cp", {"-r", kRepo + "/resources/samples/hello", work_.path()}), 0);
+    dir_ = work_.filePath("hello");
+    // A file whose name holds a blank, in the project.
+    ASSERT_TRUE(QFile::copy(dir_ + "/stats.c", dir_ + "/my stats.c"));
+    QFile kqp(dir_ + "/hello.kqp");
+    ASSERT_TRUE(kqp.open(QIODevice::ReadOnly));
+    QByteArray text = kqp.readAll();
+    kqp.close();
+    text.replace("<file file_name=\"stats.c\" />", "<file file_name=\"stats.c\" />\n      <file file_name=\"my stats.c\" />");
+    writeFile(dir_ + "/hello.kqp", text);
+  }
+  void TearDown() override
+  {
+    TolmMessageBox::setAnswerer({});
+    DefaultBrowserTool::setOpener(nullptr);
+    delete window_;
+    settings_.reset();
+    EnvironmentSettings::setRootUserDirectory(before_);
+  }
+  static QStringList menuEntries(QMenu *menu)
+  {
+    QStringList entries;
+    for (QAction *a : menu->actions())
+      entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + (a->isEnabled() ? "" : " (off)"));
+    return entries;
+  }
+  static QStringList logLines(BuildLog *log)
+  {
+    QStringList lines;
+    for (int i = 0; i < log->textLog()->lineCount(); ++i)
+      lines << log->textLog()->line(i);
+    return lines;
+  }
+
+  QTemporaryDir root_, work_;
+  QString before_, toolsFile_, dir_;
+  std::unique_ptr<SystemMacros> macros_;
+  std::unique_ptr<EnvironmentSettings> settings_;
+  GUIBuilder builder_;
+  TolmWindow *window_ = nullptr;
+  QStringList boxes_;
+};
+
+const QStringList kBuiltIn{"Tool.Disassembler",    "Tool.CodeEditor",   "Tool.BinaryEditor",
+                           "Tool.SystemWebBrowser", "Tool.RSSReader",    "Tool.CodeAnalyzer",
+                           "Tool.Preprocessor",     "Tool.SyntaxChecker", "Tool.CodeFormatter"};
+} // namespace
+
+TEST_F(ToolsMenu, TheToolsFileIsReadAtStartUpAndTheMenuOffersWhatApplies)
+{
+  // The user tools file's items in file order; the item for another host
+  // is left out by the preprocessor.
+  QStringList user;
+  for (ExternalTool *tool : window_->userTools())
+    user << tool->objectName();
+  EXPECT_EQ(user, (QStringList{"Tool.CountLines", "Tool.Words"}));
+  ASSERT_EQ(window_->userTools().size(), 2);
+  ExternalTool *count = window_->userTools()[0];
+  EXPECT_EQ(count->menuText(), "&Count Lines");
+  EXPECT_EQ(count->toolTip(), "Count the lines of the selected files");
+  EXPECT_EQ(count->shortcut(), QKeySequence("Ctrl+L, Ctrl+C"));
+  EXPECT_TRUE(count->waits());
+  EXPECT_EQ(count->message(), "Counting\n      lines");
+  EXPECT_TRUE(window_->userTools()[1]->waits()); // no wait attribute: it waits
+
+  QStringList internal;
+  for (Tool *tool : window_->internalTools())
+    internal << tool->objectName();
+  EXPECT_EQ(internal, kBuiltIn);
+  EXPECT_EQ(window_->internalTools()[1]->menuText(), "&Code Editor");
+
+  // The menu hangs in the menu bar's Tools menu.
+  QMenu *openWith = window_->openWithMenu();
+  ASSERT_NE(openWith, nullptr);
+  bool inToolsMenu = false;
+  for (QAction *top : window_->menuBar()->actions())
+    if (top->menu() && top->menu()->objectName() == "ToolsMenu")
+      for (QAction *a : top->menu()->actions())
+        inToolsMenu = inToolsMenu || a->menu() == openWith;
+  EXPECT_TRUE(inToolsMenu);
+
+  ASSERT_TRUE(window_->openSolution(dir_ + "/hello.kqp"));
+  ProjectSystem *ps = ProjectSystem::instance();
+  ASSERT_NE(ps, nullptr);
+  ProjectElement *project = child(ps->solution(), "Name", "hello");
+  ProjectElement *main = child(project, "file_name", "main.c");
+  ProjectElement *startup = child(project, "file_name", "startup.s");
+  ASSERT_NE(project, nullptr);
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(startup, nullptr);
+
+  // What each tool offers for a node and for a file.
+  const struct
+  {
+    const char *context; // "project", "main.c", "startup.s", a bookmark "file:", "url:"
+    QStringList entries;
+  } table[] = {
+    {"project",
+     {"Tool.Disassembler (off)", "Tool.CodeEditor (off)", "Tool.BinaryEditor (off)", "Tool.SystemWebBrowser (off)",
+      "Tool.RSSReader (off)", "Tool.CodeAnalyzer", "Tool.Preprocessor (off)", "Tool.SyntaxChecker",
+      "Tool.CodeFormatter (off)", "-", "Tool.CountLines", "Tool.Words"}},
+    {"main.c",
+     {"Tool.Disassembler (off)", "Tool.CodeEditor", "Tool.BinaryEditor", "Tool.SystemWebBrowser (off)",
+      "Tool.RSSReader (off)", "Tool.CodeAnalyzer", "Tool.Preprocessor", "Tool.SyntaxChecker",
+      "Tool.CodeFormatter", "-", "Tool.CountLines", "Tool.Words"}},
+    {"startup.s",
+     {"Tool.Disassembler (off)", "Tool.CodeEditor", "Tool.BinaryEditor", "Tool.SystemWebBrowser (off)",
+      "Tool.RSSReader (off)", "Tool.CodeAnalyzer (off)", "Tool.Preprocessor", "Tool.SyntaxChecker (off)",
+      "Tool.CodeFormatter (off)", "-", "Tool.CountLines", "Tool.Words"}},
+    {"file:",
+     {"Tool.Disassembler (off)", "Tool.CodeEditor", "Tool.BinaryEditor", "Tool.SystemWebBrowser",
+      "Tool.RSSReader", "Tool.CodeAnalyzer (off)", "Tool.Preprocessor (off)", "Tool.SyntaxChecker (off)",
+      "Tool.CodeFormatter (off)", "-", "Tool.CountLines", "Tool.Words"}},
+    {"url:",
+     {"Tool.Disassembler (off)", "Tool.CodeEditor (off)", "Tool.BinaryEditor (off)", "Tool.SystemWebBrowser",
+      "Tool.RSSReader (off)", "Tool.CodeAnalyzer (off)", "Tool.Preprocessor (off)", "Tool.SyntaxChecker (off)",
+      "Tool.CodeFormatter (off)", "-", "Tool.CountLines (off)", "Tool.Words (off)"}},
+  };
+  for (const auto &row : table) {
+    const QString context = QString::fromLatin1(row.context);
+    if (context == "project")
+      window_->setContextElement(project);
+    else if (context == "main.c")
+      window_->setContextElement(main);
+    else if (context == "startup.s")
+      window_->setContextElement(startup);
+    else if (context == "file:")
+      window_->setContextBookmark(Bookmark(dir_ + "/stats.h", 0));
+    else
+      window_->setContextBookmark(Bookmark(QStringLiteral("https://example.org/datasheet.pdf"), 0));
+    EXPECT_EQ(menuEntries(openWith), row.entries) << row.context;
+  }
+
+  // A file location opens in the code editor; a URL goes to the desktop's
+  // browser unchanged.
+  window_->setContextBookmark(Bookmark(dir_ + "/stats.h", 0));
+  window_->internalTools()[1]->trigger();
+  EXPECT_NE(qobject_cast<TolmCodeEdit *>(window_->findEditor(Path(dir_ + "/stats.h"))), nullptr);
+  QStringList opened;
+  DefaultBrowserTool::setOpener([&](const QString &url) {
+    opened << url;
+    return true;
+  });
+  window_->setContextBookmark(Bookmark(QStringLiteral("https://example.org/a b?x=1&y='2'"), 0));
+  window_->internalTools()[3]->trigger();
+  EXPECT_EQ(opened, QStringList{"https://example.org/a b?x=1&y='2'"});
+  // After a run the tools are reset: nothing is left for a node tool.
+  EXPECT_EQ(window_->userTools()[0]->node(), nullptr);
+  EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join("\n").toStdString();
+}
+
+TEST_F(ToolsMenu, AUserToolRunsItsProgramWithEachArgumentAWordOfItsOwn)
+{
+  ASSERT_TRUE(window_->openSolution(dir_ + "/hello.kqp"));
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectElement *project = child(ps->solution(), "Name", "hello");
+  ASSERT_NE(project, nullptr);
+  ExternalTool *count = window_->userTools().value(0);
+  ExternalTool *words = window_->userTools().value(1);
+  ASSERT_NE(count, nullptr);
+  ASSERT_NE(words, nullptr);
+
+  // Through the menu, on the project: wc -l on each matching file, the
+  // counts as wc gives them.
+  window_->setContextElement(project);
+  count->trigger();
+  EXPECT_EQ(count->processed(), 4);
+  EXPECT_EQ(count->statuses(), (QList<int>{0, 0, 0, 0}));
+  ASSERT_NE(count->log(), nullptr);
+  const QStringList lines = logLines(count->log());
+  for (const char *file : {"main.c", "stats.c", "my stats.c", "stats.h"}) {
+    const QString path = QFileInfo(dir_ + "/" + file).absoluteFilePath();
+    const QString expected = reference({"wc", "-l", path}).trimmed();
+    EXPECT_TRUE(lines.contains(expected)) << expected.toStdString() << "\n" << lines.join("\n").toStdString();
+  }
+  EXPECT_EQ(count->log()->topLevelItems().last()->message(), "Finished Counting lines");
+
+  // The file name with a blank stays one argument, and so does the quoted
+  // text: printf prints each argument in brackets.
+  window_->setContextElement(project);
+  words->trigger();
+  EXPECT_EQ(words->processed(), 1);
+  const QString path = QFileInfo(dir_ + "/my stats.c").absoluteFilePath();
+  const QString expected = reference({"printf", "[%s]\\n", "my stats.c", "two words", path});
+  QStringList printed;
+  for (const QString &l : logLines(words->log()))
+    if (l.startsWith('['))
+      printed << l;
+  EXPECT_EQ(printed.join('\n') + '\n', expected);
+  EXPECT_EQ(printed.size(), 3);
+}
+
+TEST_F(ToolsMenu, ABrokenToolsFileNamesItsPlaceAndAddsNoTools)
+{
+  delete window_;
+  window_ = nullptr;
+  writeFile(toolsFile_, "<tools>\n  <item name=\"Tool.Broken\">\n    <commands>true</commands>\n  </tools>\n");
+  QStringList errors;
+  window_ = makeMainWindow(builder_);
+  EXPECT_TRUE(window_->userTools().isEmpty());
+  QString error;
+  EXPECT_TRUE(readToolsFile(window_, toolsFile_, &error).isEmpty());
+  EXPECT_TRUE(error.startsWith(toolsFile_ + ":4:")) << error.toStdString();
+  writeFile(toolsFile_, "<menus><item name=\"Tool.X\"><commands>true</commands></item></menus>\n");
+  EXPECT_TRUE(readToolsFile(window_, toolsFile_, &error).isEmpty());
+  EXPECT_TRUE(error.startsWith(toolsFile_ + ":1:")) << error.toStdString();
+  EXPECT_TRUE(error.contains("\"menus\"")) << error.toStdString();
+}
