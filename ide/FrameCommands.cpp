@@ -11,6 +11,7 @@
 #include "FindWindow.h"
 #include "ARMProjectSystem.h"
 #include "GCCProjectSystem.h"
+#include "GCCSarnelWindow.h"
 #include "ProjectWindow.h"
 #include "PropertiesWindow.h"
 #include "FSConsole.h"
@@ -156,8 +157,8 @@ void createDockWindows(TolmWindow *window)
   // nodes they show.
   if (!ProjectSystem::instance())
     (new ARMProjectSystem(window->templatesFile(), QStringList{QString()}, false))->setParent(explorer);
-  else if (auto *host = dynamic_cast<GCCProjectSystem *>(ProjectSystem::instance()); host && !host->QObject::parent())
-    host->setParent(explorer); // the host window's own
+  else if (auto *host = qobject_cast<GCCSarnelWindow *>(window); host && !host->projectSystem()->QObject::parent())
+    host->projectSystem()->setParent(explorer); // the host window's own
 
   window->registerDockWindow(QStringLiteral("Project"), explorer);
   for (const DockEntry &entry : kDocks) {

@@ -38,9 +38,11 @@ ToolSet *toolSet(const TolmWindow *window)
   return window->findChild<ToolSet *>(QStringLiteral("tool-set"), Qt::FindDirectChildrenOnly);
 }
 
+// Whether the menu opens now as a submenu of the menu bar's menus (a
+// parent menu is showing), rather than as a context menu of its own.
 bool hangsUnderMenuBar(QMenu *menu)
 {
-  QList<QObject *> pending{menu};
+  QList<QObject *> pending = menu->menuAction()->associatedObjects();
   QList<QObject *> seen;
   while (!pending.isEmpty()) {
     QObject *object = pending.takeFirst();
@@ -49,7 +51,7 @@ bool hangsUnderMenuBar(QMenu *menu)
     seen << object;
     if (qobject_cast<QMenuBar *>(object))
       return true;
-    if (auto *m = qobject_cast<QMenu *>(object))
+    if (auto *m = qobject_cast<QMenu *>(object); m && m->isVisible())
       pending += m->menuAction()->associatedObjects();
   }
   return false;

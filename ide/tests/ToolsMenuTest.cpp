@@ -314,3 +314,46 @@ TEST_F(ToolsMenu, ABrokenToolsFileNamesItsPlaceAndAddsNoTools)
   EXPECT_TRUE(error.startsWith(toolsFile_ + ":1:")) << error.toStdString();
   EXPECT_TRUE(error.contains("\"menus\"")) << error.toStdString();
 }
+
+TEST_F(ToolsMenu, PictureOfTheOpenWithMenuAndEditorsOfEachKind)
+{
+  ASSERT_TRUE(window_->openSolution(dir_ + "/hello.kqp"));
+  for (const char *name : {"main.c", "stats.h", "startup.s", "memory_map.xml"})
+    ASSERT_NE(window_->openFile(Path(dir_ + "/" + name), 0), nullptr) << name;
+  ProjectElement *main = child(ProjectSystem::instance()->solution(), "file_name", "main.c");
+  ASSERT_NE(main, nullptr);
+  window_->setContextElement(main);
+  window_->show();
+  QApplication::processEvents();
+  QMenu *menu = window_->openWithMenu();
+  menu->popup(window_->mapToGlobal(QPoint(200, 120)));
+  QApplication::processEvents();
+  // As a context menu it keeps the node it was given.
+  EXPECT_TRUE(menuEntries(menu).contains("Tool.Preprocessor")) << menuEntries(menu).join(", ").toStdString();
+  EXPECT_TRUE(menuEntries(menu).contains("Tool.CodeFormatter")) << menuEntries(menu).join(", ").toStdString();
+  QDir().mkpath("/tmp/shots/build-tools");
+  const QPixmap shot = menu->grab();
+  EXPECT_FALSE(shot.isNull());
+  shot.save(screensDirectory() + "/tools-open-with-menu.png");
+  shot.save("/tmp/shots/build-tools/tools-open-with-menu.png");
+  menu->hide();
+  // From the menu bar's Tools menu it offers the tools for the editor in
+  // front: its file as a location.
+  QMenu *tools = nullptr;
+  for (QAction *top : window_->menuBar()->actions())
+    if (top->menu() && top->menu()->objectName() == "ToolsMenu")
+      tools = top->menu();
+  ASSERT_NE(tools, nullptr);
+  tools->popup(window_->mapToGlobal(QPoint(300, 20)));
+  QApplication::processEvents();
+  window_->openWithMenuAboutToShow();
+  EXPECT_EQ(menuEntries(menu).mid(0, 6),
+            (QStringList{"Tool.Disassembler (off)", "Tool.CodeEditor", "Tool.BinaryEditor", "Tool.SystemWebBrowser",
+                         "Tool.RSSReader", "Tool.CodeAnalyzer (off)"}));
+  EXPECT_TRUE(menuEntries(menu).contains("Tool.Preprocessor (off)"));
+  tools->hide();
+  const QPixmap frame = window_->grab();
+  frame.save(screensDirectory() + "/editors-by-file-type.png");
+  frame.save("/tmp/shots/build-tools/editors-by-file-type.png");
+  window_->hide();
+}
