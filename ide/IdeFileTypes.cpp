@@ -1,6 +1,10 @@
 #include "IdeFileTypes.h"
 
 #include "BinaryEdit.h"
+#include "ElfDisassemblyCodeEdit.h"
+#include "ElfFileTypes.h"
+#include "EnvironmentPropertyValue.h"
+#include "EnvironmentSettings.h"
 #include "JavaScriptFileType.h"
 #include "ProductIdentity.h"
 #include "ProjectIcons.h"
@@ -141,4 +145,32 @@ void IdeFileTypes::registerAll(TolmWindow *window, FileTypeRegistry &registry)
   registry.registerFileType(QStringLiteral("inc"), new IncFileType(handler));
   for (const char *e : {"kqq", "kqr"})
     registry.registerFileType(QString::fromLatin1(e), new PackageFileType(handler));
+  // ELF object and executable files, by the extensions of their settings:
+  // they disassemble into the read-only ELF editor.
+  auto extensions = [](const char *key, const char *fallback) {
+    EnvironmentSettings *settings = EnvironmentSettings::instance();
+    EnvironmentPropertyValue *value = settings ? settings->option(QString::fromLatin1(key)) : nullptr;
+    return value ? value->valueText() : QString::fromLatin1(fallback);
+  };
+  ElfFileTypes::registerTypes(registry, nullptr, extensions("ElfDwarf/Environment/Object File Extensions", "o"),
+                              extensions("ElfDwarf/Environment/Executable File Extensions", "elf;axf;out"),
+                              [window](const QString &path) { return openElfEditor(window, path); });
+}
+
+bool IdeFileTypes::openElfEditor(TolmWindow *window, const QString &path)
+{
+  if (QWidget *open = window->findEditor(Path(path))) {
+    window->focusEdit(open);
+    return true;
+  }
+  auto *editor = new ElfDisassemblyCodeEdit(window, path);
+  if (!editor->fill(true)) {
+    delete editor;
+    return false;
+  }
+  // The window's editor lists know an editor by its path.
+  editor->setProperty("path", path);
+  editor->setAttribute(Qt::WA_DeleteOnClose);
+  window->addEditor(editor, window->editGroup());
+  return true;
 }

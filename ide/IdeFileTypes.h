@@ -73,6 +73,9 @@ namespace IdeFileTypes
 // Registers the main window's types, in their order: kqp, htm, html, js,
 // bin, xml, c, cpp, cxx, cc, hxx, hpp, h, s, asm, inc, kqq, kqr.
 void registerAll(TolmWindow *window, FileTypeRegistry &registry);
+// Shows an ELF file's sections and disassembly in the read-only ELF
+// editor (or brings its open editor forward); false when it can't be read.
+bool openElfEditor(TolmWindow *window, const QString &path);
 // The small icon of a source kind: a page with a coloured label.
 QPixmap sourceIcon(const QString &label, const QColor &colour);
 } // namespace IdeFileTypes

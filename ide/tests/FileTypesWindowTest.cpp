@@ -4,6 +4,8 @@
 
 #include "BinaryEdit.h"
 #include "BinaryEditInterface.h"
+#include "CodeEdit.h"
+#include "CodeEditDocument.h"
 #include "EnvironmentSettings.h"
 #include "GUIBuilder.h"
 #include "IdeFileTypes.h"
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -207,4 +210,48 @@ TEST_F(FileTypesWindow, ASolutionLoadsAScriptEditsAndTheHandlersAnswerWhatTheyDi
     EXPECT_EQ(package->defaultOperation(), int(FileType::View)) << name;
     EXPECT_EQ(package->operations(), int(FileType::View)) << name;
   }
+}
+
+TEST_F(FileTypesWindow, AnObjectFileOpensInTheElfEditorWithTheSectionsReadelfLists)
+{
+  // An object file built now from the example's sources.
+  const QString object = work_.filePath("main.o");
+  ASSERT_EQ(QProcess::execute("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-O1", "-c", "-I",
+                                                     kRepo + "/resources/samples/hello", "-o", object,
+                                                     kRepo + "/resources/samples/hello/main.c"}),
+            0);
+  FileType *type = window_->fileTypes().fileType(object);
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(type->name(), "ELF Object File");
+  EXPECT_EQ(type->defaultOperation(), int(FileType::Disassemble));
+  QWidget *editor = window_->openFile(Path(object), 0);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->metaObject()->className(), QByteArray("ElfDisassemblyCodeEdit"));
+  EXPECT_EQ(editor->windowTitle(), "main.o");
+  auto *code = qobject_cast<CodeEdit *>(editor);
+  ASSERT_NE(code, nullptr);
+  QStringList listed;
+  for (const QString &line : code->document()->text().split('\n'))
+    if (line.startsWith("section "))
+      listed << line.mid(8).trimmed();
+  // The sections with contents that are loaded, as readelf lists them.
+  QProcess readelf;
+  readelf.start("arm-none-eabi-readelf", {"-S", "-W", object});
+  ASSERT_TRUE(readelf.waitForFinished(60000));
+  QStringList expected;
+  const QRegularExpression row(R"(^\s*\[\s*\d+\]\s+(\S+)\s+PROGBITS\s+\S+\s+\S+\s+\S+\s+\S+\s+(\S*A\S*)\s)");
+  for (const QString &line : QString::fromUtf8(readelf.readAllStandardOutput()).split('\n')) {
+    const QRegularExpressionMatch m = row.match(line);
+    if (m.hasMatch())
+      expected << m.captured(1);
+  }
+  EXPECT_GE(expected.size(), 2);
+  EXPECT_EQ(listed, expected);
+  // Opening it again brings the same editor forward.
+  EXPECT_EQ(window_->openFile(Path(object), 0), editor);
+  EXPECT_EQ(window_->editors().size(), 1);
+  // A file that is not ELF opens nothing.
+  const QString fake = copy(kRepo + "/resources/tolm.xml", "fake.o");
+  EXPECT_EQ(window_->openFile(Path(fake), 0), nullptr);
+  EXPECT_EQ(window_->editors().size(), 1);
 }
