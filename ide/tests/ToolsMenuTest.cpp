@@ -11,6 +11,8 @@
 #include "IdeTestSupport.h"
 #include "ProjectSystem.h"
 #include "SystemMacros.h"
+#include "CodeEditDocument.h"
+#include "OutputWindow.h"
 #include "TolmCodeEdit.h"
 #include "TolmMessageBox.h"
 #include "TolmWindow.h"
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -356,4 +359,79 @@ TEST_F(ToolsMenu, PictureOfTheOpenWithMenuAndEditorsOfEachKind)
   frame.save(screensDirectory() + "/editors-by-file-type.png");
   frame.save("/tmp/shots/build-tools/editors-by-file-type.png");
   window_->hide();
+}
+
+TEST_F(ToolsMenu, TheSyntaxCheckerAndThePreprocessorRunOnASourceFileOfTheProject)
+{
+  ASSERT_TRUE(window_->openSolution(dir_ + "/hello.kqp"));
+  window_->setBuildConfiguration("Debug");
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectElement *main = child(ps->solution(), "file_name", "main.c");
+  ASSERT_NE(main, nullptr);
+  // The compilers of the installation.
+  ps->setLocalValue(child(ps->solution(), "Name", "hello"), "build_toolchain_directory", "Common",
+                    MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+  // One planted error.
+  {
+    QFile file(dir_ + "/main.c");
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("int broken = ;\n");
+  }
+  QProcess gcc;
+  gcc.start("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-fsyntax-only", "-I", dir_, dir_ + "/main.c"});
+  ASSERT_TRUE(gcc.waitForFinished(60000));
+  // gcc's errors as "line: message".
+  auto errorsOf = [](const QStringList &lines) {
+    QStringList found;
+    const QRegularExpression error(R"(main\.c:(\d+):\d+: error: (.*)$)");
+    for (const QString &line : lines) {
+      const QRegularExpressionMatch m = error.match(line);
+      if (m.hasMatch())
+        found << m.captured(1) + ": " + m.captured(2);
+    }
+    return found;
+  };
+  const QStringList gccErrors = errorsOf(QString::fromUtf8(gcc.readAllStandardError()).split('\n'));
+  ASSERT_EQ(gccErrors.size(), 1);
+
+  Tool *checker = window_->internalTools().value(7);
+  ASSERT_NE(checker, nullptr);
+  ASSERT_EQ(checker->objectName(), "Tool.SyntaxChecker");
+  window_->setContextElement(main);
+  ASSERT_TRUE(checker->isEnabled());
+  checker->trigger();
+  BuildLog *log = checker->log();
+  ASSERT_NE(log, nullptr);
+  int errors = 0;
+  for (BuildLogItem *row : log->topLevelItems())
+    errors += row->errorCount();
+  EXPECT_EQ(errors, 1) << logLines(log).join("\n").toStdString();
+  EXPECT_EQ(errorsOf(logLines(log)), gccErrors) << logLines(log).join("\n").toStdString();
+  EXPECT_EQ(window_->outputWindow()->findLog("Syntax Checker"), log);
+  // Nothing of the run went to the build transcript.
+  if (BuildLog *transcript = BuildLog::buildLog())
+    for (BuildLogItem *row : transcript->topLevelItems())
+      EXPECT_FALSE(row->message().contains("main.c")) << row->message().toStdString();
+
+  // The preprocessor shows the file with its header read in.
+  auto *preprocessor = qobject_cast<PreprocessorTool *>(window_->internalTools().value(6));
+  ASSERT_NE(preprocessor, nullptr);
+  window_->setContextElement(main);
+  ASSERT_TRUE(preprocessor->isEnabled());
+  preprocessor->trigger();
+  ASSERT_FALSE(preprocessor->output().isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(preprocessor->output())) << preprocessor->output().toStdString() << "\n" << (BuildLog::buildLog() ? logLines(BuildLog::buildLog()).join("\n").toStdString() : std::string("no transcript"));
+  auto *shown = qobject_cast<TolmCodeEdit *>(window_->findEditor(Path(preprocessor->output())));
+  ASSERT_NE(shown, nullptr);
+  QFile header(dir_ + "/stats.h");
+  ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+  // Every function the header declares is in the output, as gcc -E has it.
+  QProcess cpp;
+  cpp.start("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-E", "-P", "-I", dir_, dir_ + "/main.c"});
+  ASSERT_TRUE(cpp.waitForFinished(60000));
+  const QString reference = QString::fromUtf8(cpp.readAllStandardOutput());
+  for (const char *name : {"count_primes", "weight_sum", "write_text"}) {
+    EXPECT_TRUE(reference.contains(name)) << name;
+    EXPECT_TRUE(shown->document()->text().contains(name)) << name;
+  }
 }
