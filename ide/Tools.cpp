@@ -110,6 +110,31 @@ void Tool::resetTarget()
   setEnabled(isApplicable());
 }
 
+namespace {
+bool holds(const ProjectElement *tree, const ProjectElement *node)
+{
+  if (!tree)
+    return false;
+  if (tree == node)
+    return true;
+  for (ProjectElement *c = ProjectSystem::firstChild(tree); c; c = ProjectSystem::nextSibling(c))
+    if (holds(c, node))
+      return true;
+  return false;
+}
+} // namespace
+
+void Tool::forgetVanishedTarget()
+{
+  if (!node_)
+    return;
+  ProjectSystem *ps = ProjectSystem::instance();
+  if (!ps || !holds(ps->solution(), node_)) {
+    node_ = nullptr;
+    configuration_.clear();
+  }
+}
+
 int Tool::toolFileCount(ProjectElement *node) const
 {
   ProjectSystem *ps = ProjectSystem::instance();
@@ -265,6 +290,7 @@ void ExternalTool::runOnNode(ProjectElement *node)
 
 void ExternalTool::execute()
 {
+  forgetVanishedTarget();
   if (!node_) {
     node_ = window_->currentElement();
     configuration_ = window_->buildConfiguration();
@@ -432,6 +458,7 @@ QList<ExternalTool *> readToolsFile(TolmWindow *window, const QString &path, QSt
 
 void InternalTool::execute()
 {
+  forgetVanishedTarget();
   if (!location_.location().isEmpty()) {
     runOnLocation();
     resetTarget();
@@ -616,6 +643,7 @@ private:
 
 void InternalBuildTool::execute()
 {
+  forgetVanishedTarget();
   if (!node_) {
     node_ = window_->currentElement();
     configuration_ = window_->buildConfiguration();

@@ -43,6 +43,10 @@ public:
   QString localLocation() const;
   void setTarget(ProjectElement *node, const QString &configuration);
   void resetTarget();
+  // Drops a node that is no longer in the loaded solution (removed or
+  // closed since the tool was given it); the pointer is compared, never
+  // followed.
+  void forgetVanishedTarget();
   ProjectElement *node() const { return node_; }
   QString configuration() const { return configuration_; }
   BuildLog *log() const { return log_; }

@@ -435,3 +435,23 @@ TEST_F(ToolsMenu, TheSyntaxCheckerAndThePreprocessorRunOnASourceFileOfTheProject
     EXPECT_TRUE(shown->document()->text().contains(name)) << name;
   }
 }
+
+TEST_F(ToolsMenu, ANodeGoneAfterTheMenuWasFilledIsNeverUsed)
+{
+  ASSERT_TRUE(window_->openSolution(dir_ + "/hello.kqp"));
+  ProjectSystem *ps = ProjectSystem::instance();
+  ProjectElement *file = child(ps->solution(), "file_name", "my stats.c");
+  ASSERT_NE(file, nullptr);
+  ExternalTool *words = window_->userTools().value(1);
+  ASSERT_NE(words, nullptr);
+  window_->setContextElement(file);
+  EXPECT_EQ(words->node(), file);
+  // The solution closes while the tools still hold the file; the tool's
+  // shortcut then runs it.
+  window_->closeSolution();
+  ASSERT_FALSE(window_->isSolutionLoaded());
+  words->trigger();
+  EXPECT_EQ(words->processed(), 0);
+  EXPECT_EQ(words->node(), nullptr);
+  EXPECT_TRUE(words->statuses().isEmpty());
+}
