@@ -152,9 +152,14 @@ void IdeFileTypes::registerAll(TolmWindow *window, FileTypeRegistry &registry)
     EnvironmentPropertyValue *value = settings ? settings->option(QString::fromLatin1(key)) : nullptr;
     return value ? value->valueText() : QString::fromLatin1(fallback);
   };
-  ElfFileTypes::registerTypes(registry, nullptr, extensions("ElfDwarf/Environment/Object File Extensions", "o"),
-                              extensions("ElfDwarf/Environment/Executable File Extensions", "elf;axf;out"),
+  const QString objects = extensions("ElfDwarf/Environment/Object File Extensions", "o");
+  const QString executables = extensions("ElfDwarf/Environment/Executable File Extensions", "elf;axf;out");
+  ElfFileTypes::registerTypes(registry, nullptr, objects, executables,
                               [window](const QString &path) { return openElfEditor(window, path); });
+  // Their other operations go to the window like every type's.
+  for (const QString &e : (objects + QLatin1Char(';') + executables).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    if (FileType *type = registry.fileType(QStringLiteral("x.") + e))
+      type->setHandler(window);
 }
 
 bool IdeFileTypes::openElfEditor(TolmWindow *window, const QString &path)

@@ -224,6 +224,14 @@ TEST_F(FileTypesWindow, AnObjectFileOpensInTheElfEditorWithTheSectionsReadelfLis
   ASSERT_NE(type, nullptr);
   EXPECT_EQ(type->name(), "ELF Object File");
   EXPECT_EQ(type->defaultOperation(), int(FileType::Disassemble));
+  EXPECT_EQ(type->handler(), static_cast<FileTypeHandler *>(window_));
+  for (const char *name : {"app.elf", "app.axf", "a.out"}) {
+    FileType *executable = window_->fileTypes().fileType(work_.filePath(name));
+    ASSERT_NE(executable, nullptr) << name;
+    EXPECT_EQ(executable->name(), "ELF Executable File") << name;
+    EXPECT_EQ(executable->operations(), FileType::Disassemble | FileType::Run) << name;
+    EXPECT_EQ(executable->defaultOperation(), int(FileType::Disassemble)) << name;
+  }
   QWidget *editor = window_->openFile(Path(object), 0);
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->metaObject()->className(), QByteArray("ElfDisassemblyCodeEdit"));

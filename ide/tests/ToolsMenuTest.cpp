@@ -354,6 +354,9 @@ TEST_F(ToolsMenu, PictureOfTheOpenWithMenuAndEditorsOfEachKind)
             (QStringList{"Tool.Disassembler (off)", "Tool.CodeEditor", "Tool.BinaryEditor", "Tool.SystemWebBrowser",
                          "Tool.RSSReader", "Tool.CodeAnalyzer (off)"}));
   EXPECT_TRUE(menuEntries(menu).contains("Tool.Preprocessor (off)"));
+  const QPixmap toolsShot = tools->grab();
+  toolsShot.save(screensDirectory() + "/tools-menu.png");
+  toolsShot.save("/tmp/shots/build-tools/tools-menu.png");
   tools->hide();
   const QPixmap frame = window_->grab();
   frame.save(screensDirectory() + "/editors-by-file-type.png");
