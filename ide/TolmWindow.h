@@ -217,6 +217,7 @@ public:
   QList<ExternalTool *> userTools() const;
   QList<WebSearchTool *> webSearchTools() const;
   QMenu *openWithMenu() const;
+  QMenu *searchWithMenu() const;
   void setContextElement(ProjectElement *node);
   void setContextBookmark(const Bookmark &bookmark);
   // Plays STAPL scripts and keeps their output pane.

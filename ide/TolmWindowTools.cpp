@@ -27,8 +27,9 @@ public:
   explicit ToolSet(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("tool-set")); }
   QList<Tool *> internal;
   QList<ExternalTool *> user;
-  QList<WebSearchTool *> search;
+  QList<WebSearchTool *> web;
   QPointer<TolmPopupMenu> menu;
+  QPointer<TolmPopupMenu> search;
   ProjectElement *node = nullptr;
   Bookmark bookmark;
 };
@@ -78,7 +79,7 @@ void TolmWindow::createTools()
   // conditions choose).
   if (builder_) {
     set->user = readTools(this, builder_->document());
-    set->search = readSearchProviders(this, builder_->document());
+    set->web = readSearchProviders(this, builder_->document());
   }
   SystemMacros *macros = SystemMacros::instance();
   const QString file = macros ? macros->expandMacros({}, QStringLiteral("$(TolmUserDir)/tools.xml")) : QString();
@@ -96,6 +97,13 @@ void TolmWindow::createTools()
   set->menu->QMenu::setTitle(QStringLiteral("Open Wit&h"));
   GUIBuilder::registerWidget(set->menu, set->menu->objectName());
   connect(set->menu.data(), &QMenu::aboutToShow, this, &TolmWindow::openWithMenuAboutToShow);
+  // The web searches of the search providers.
+  set->search = new TolmPopupMenu(this, QStringLiteral("SearchWithMenu"));
+  set->search->setObjectName(QStringLiteral("SearchWithMenu"));
+  set->search->QMenu::setTitle(QStringLiteral("On the &Web"));
+  GUIBuilder::registerWidget(set->search, set->search->objectName());
+  for (WebSearchTool *tool : std::as_const(set->web))
+    set->search->addAction(tool);
 }
 
 QList<Tool *> TolmWindow::internalTools() const
@@ -113,7 +121,13 @@ QList<ExternalTool *> TolmWindow::userTools() const
 QList<WebSearchTool *> TolmWindow::webSearchTools() const
 {
   ToolSet *set = toolSet(this);
-  return set ? set->search : QList<WebSearchTool *>();
+  return set ? set->web : QList<WebSearchTool *>();
+}
+
+QMenu *TolmWindow::searchWithMenu() const
+{
+  ToolSet *set = toolSet(this);
+  return set ? set->search.data() : nullptr;
 }
 
 QMenu *TolmWindow::openWithMenu() const

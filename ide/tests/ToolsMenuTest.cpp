@@ -458,3 +458,42 @@ TEST_F(ToolsMenu, ANodeGoneAfterTheMenuWasFilledIsNeverUsed)
   EXPECT_EQ(words->node(), nullptr);
   EXPECT_TRUE(words->statuses().isEmpty());
 }
+
+TEST_F(ToolsMenu, SearchProvidersOfTheGuiDescriptionFillTheWebSearchMenu)
+{
+  delete window_;
+  window_ = nullptr;
+  QFile shipped(QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml"));
+  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+  QString text = QString::fromUtf8(shipped.readAll());
+  ASSERT_TRUE(text.contains("</tolm>"));
+  text.replace("</tolm>", "  <searchproviders>\n"
+                          "    <item name=\"Search.Datasheets\">\n"
+                          "      <menu>&amp;Datasheets</menu>\n"
+                          "      <query>https://example.org/find?q=%1</query>\n"
+                          "    </item>\n"
+                          "    <item name=\"Search.Errata\"><menu>&amp;Errata</menu>"
+                          "<query>https://example.org/errata?part=%1</query></item>\n"
+                          "  </searchproviders>\n</tolm>");
+  GUIBuilder builder;
+  ASSERT_TRUE(builder.loadText(text, QStringLiteral(MORVALEN_INSTALL_TREE "/bin/tolm.xml")));
+  window_ = makeMainWindow(builder);
+  QStringList names, queries;
+  for (WebSearchTool *tool : window_->webSearchTools()) {
+    names << tool->objectName();
+    queries << tool->query();
+  }
+  EXPECT_EQ(names, (QStringList{"Search.Datasheets", "Search.Errata"}));
+  EXPECT_EQ(queries, (QStringList{"https://example.org/find?q=%1", "https://example.org/errata?part=%1"}));
+  QMenu *web = window_->searchWithMenu();
+  ASSERT_NE(web, nullptr);
+  EXPECT_EQ(web->title(), "On the &Web");
+  QStringList entries;
+  for (QAction *a : web->actions())
+    entries << a->text();
+  EXPECT_EQ(entries, (QStringList{"&Datasheets", "&Errata"}));
+  // The user tools are there as before.
+  EXPECT_EQ(window_->userTools().size(), 2);
+  delete window_;
+  window_ = nullptr;
+}
