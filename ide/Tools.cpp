@@ -564,8 +564,9 @@ void PreprocessorTool::runOnNode(ProjectElement *node)
   processBuildLogEvents(false);
   if (output_.isEmpty())
     return;
-  // An editor already showing the output reads the new one.
-  if (auto *open = qobject_cast<TolmCodeEdit *>(window_->findEditor(Path(output_))))
+  // An editor already showing the output reads the new one, unless the
+  // user changed it there.
+  if (auto *open = qobject_cast<TolmCodeEdit *>(window_->findEditor(Path(output_))); open && !open->isModified())
     open->document()->load(Path(output_));
   window_->openTextFile(Path(output_), 1);
 }

@@ -437,6 +437,22 @@ TEST_F(ToolsMenu, TheSyntaxCheckerAndThePreprocessorRunOnASourceFileOfTheProject
     EXPECT_TRUE(reference.contains(name)) << name;
     EXPECT_TRUE(shown->document()->text().contains(name)) << name;
   }
+  // A second run reads the new output into the open editor; an edit made
+  // there is never thrown away.
+  {
+    QFile file(dir_ + "/main.c");
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("int added_after_the_first_run;\n");
+  }
+  preprocessor->setTarget(main, "Debug");
+  preprocessor->trigger();
+  EXPECT_EQ(window_->findEditor(Path(preprocessor->output())), shown);
+  EXPECT_TRUE(shown->document()->text().contains("added_after_the_first_run"));
+  shown->document()->insertText(CodeBufferPosition(0, 0), QStringLiteral("/* mine */"));
+  ASSERT_TRUE(shown->isModified());
+  preprocessor->setTarget(main, "Debug");
+  preprocessor->trigger();
+  EXPECT_TRUE(shown->document()->text().startsWith("/* mine */"));
 }
 
 TEST_F(ToolsMenu, ANodeGoneAfterTheMenuWasFilledIsNeverUsed)
