@@ -37,6 +37,7 @@
 #include "MVSysESClass.h"
 #include "TolmScriptObject.h"
 #include "TolmScriptSystem.h"
+#include "IdeFileTypes.h"
 #include "JavaScriptFileType.h"
 #include "PackageSystem.h"
 #include "ScriptApproveAll.h"
@@ -99,7 +100,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   scriptSystem_ = new TolmScriptSystem(this, this);
   scriptSystem_->setInstallDirectory(installDirectory());
   scriptSystem_->setContextInitialiser([this](ESContext *context) { initialiseScriptContext(context); });
-  fileTypes_.registerFileType(QStringLiteral("js"), new JavaScriptFileType(this));
+  IdeFileTypes::registerAll(this, fileTypes_);
   stapl_ = std::make_unique<STAPLScriptRunner>(this);
   // The workspace windows' links: their own filter keeps downloaded content
   // to web pages; what passes it is the user's own or a plain web page.
@@ -107,7 +108,7 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   // Scripts play on the JTAG chain of the connected target.
   stapl_->setTargetProvider([this] { return isTargetConnected() ? targetInterface() : nullptr; });
   for (const QString &extension : STAPLScriptFileType::extensions())
-    fileTypes_.registerFileType(extension, new STAPLScriptFileTypeEntry(stapl_.get()));
+    fileTypes_.registerFileType(extension, new STAPLScriptFileTypeEntry(stapl_.get(), this));
   theWindow = this;
   setObjectName(QStringLiteral("Main Window"));
   setWindowTitle(QString::fromUtf8(tolmName()));
@@ -279,6 +280,7 @@ void TolmWindow::loadGUIConfiguration()
   createSelectors();
   createLogMenu();
   createSearchField();
+  createTools();
   builder_->populate(menuBar(), QStringLiteral("MainMenuBar"));
   if (!builder_->findDefinition(QStringLiteral("MainRibbon")).isNull()) {
     builder_->populate(ribbon_, QStringLiteral("MainRibbon"));

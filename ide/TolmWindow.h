@@ -24,6 +24,9 @@ class GUIBuilder;
 class TolmAction;
 class TolmDockWindow;
 class TolmToolBar;
+class Tool;
+class ExternalTool;
+class WebSearchTool;
 class QLabel;
 class QToolButton;
 class ProxyAction;
@@ -197,6 +200,26 @@ public:
   // The button at the menu bar's right end that shows or hides the ribbon.
   QToolButton *ribbonToggleButton() const { return ribbonToggle_; }
   FileTypeRegistry &fileTypes() { return fileTypes_; }
+  // The file types' operations (TolmWindowFileTypes.cpp): view and edit
+  // open an editor by the type's kind, view installs a package, load opens
+  // a solution; run, compile and build are not handled here.
+  bool onFileView(FileType *type, const Path &path, ProjectElement *element) override;
+  bool onFileEdit(FileType *type, const Path &path, ProjectElement *element) override;
+  bool onFileLoad(FileType *type, const Path &path, ProjectElement *element) override;
+  bool onFileRun(FileType *type, const Path &path, ProjectElement *element) override;
+  bool onFileCompile(FileType *type, const Path &path, ProjectElement *element) override;
+  bool onFileBuild(FileType *type, const Path &path, ProjectElement *element) override;
+  // The tools (TolmWindowTools.cpp): the built-in ones in their order, the
+  // user's from the GUI description and $(TolmUserDir)/tools.xml, the web
+  // searches; the "OpenWithMenu" offers them for a node or a location.
+  void createTools();
+  QList<Tool *> internalTools() const;
+  QList<ExternalTool *> userTools() const;
+  QList<WebSearchTool *> webSearchTools() const;
+  QMenu *openWithMenu() const;
+  QMenu *searchWithMenu() const;
+  void setContextElement(ProjectElement *node);
+  void setContextBookmark(const Bookmark &bookmark);
   // Plays STAPL scripts and keeps their output pane.
   STAPLScriptRunner *staplRunner() const { return stapl_.get(); }
   PathMap &pathMap() { return pathMap_; }
@@ -603,6 +626,7 @@ public slots:
   void browseOpenExternal();
   void helpSupportReportClicked();
   void openToolsDotXML();
+  void openWithMenuAboutToShow();
   void openInFileEditor();
   void openInFileExplorer();
   void pageSetup();

@@ -449,12 +449,12 @@ QWidget *TolmWindow::openBinaryFile(const Path &path, int modState, const QPixma
 
 QWidget *TolmWindow::openFile(const Path &path, int modState)
 {
-  // Every file opens in an editor: a file type's own operation (running a
-  // script, installing a package, loading a solution) is asked for by its
-  // own command, never by opening the file.
-  if (path.extension(false) == QLatin1String("kqp")) {
-    openSolution(path.toString());
-    return nullptr;
+  // A registered kind of file does its default operation (a solution
+  // loads, a binary opens in the binary editor, a package installs, the
+  // others edit); whatever editor then shows the file is the answer.
+  if (FileType *type = fileTypes_.fileType(path)) {
+    type->performDefault(path, nullptr);
+    return findEditor(path);
   }
   return openTextFile(path, modState, QString(), QPixmap(), editGroup());
 }
