@@ -46,44 +46,28 @@ bool TarvikARMDIDebugInterface::arm9() const
 void TarvikARMDIDebugInterface::selectChain(int n)
 {
   if (chain != n || ir != INTEST) {
-    scanIR(SCAN_N);
-    // The ARM9's chain select register has five bits (chain 15 is CP15).
-    const int bits = arm9() ? 5 : 4;
-    uint8_t tdi[1] = {0};
-    for (int i = 0; i < bits; ++i)
-      setScanBit(tdi, i, (n >> i) & 1);
-    OPS.ARMD_shiftInOut2(s, bits, 1, tdi, nullptr, 0);
+    // The ARM9's chain select register has five bits (chain 15 is CP15):
+    // the record's configuration says which (see connect).
+    OPS.ARMD_selectScanChain(s, n);
     chain = n;
     scanIR(INTEST);
   }
 }
 
+// The engine's EmbeddedICE operations select chain 2 and INTEST themselves
+// (an adapter that performs them does it in one request).
 void TarvikARMDIDebugInterface::writeICEBreakerRegister(int reg, uint32_t value)
 {
-  selectChain(2);
-  uint8_t tdi[5] = {};
-  for (int i = 0; i < 32; ++i)
-    setScanBit(tdi, i, (value >> i) & 1);
-  for (int i = 0; i < 5; ++i)
-    setScanBit(tdi, 32 + i, (reg >> i) & 1);
-  setScanBit(tdi, 37, 1);
-  OPS.ARMD_shiftInOut2(s, 38, 1, tdi, nullptr, 0);
+  OPS.ARMD_writeICERegister(s, reg, value);
+  chain = 2;
+  ir = INTEST;
 }
 
 uint32_t TarvikARMDIDebugInterface::readICEBreakerRegister(int reg)
 {
-  selectChain(2);
-  uint8_t tdi[5] = {}, tdo[5] = {};
-  for (int i = 0; i < 5; ++i)
-    setScanBit(tdi, 32 + i, (reg >> i) & 1);
-  OPS.ARMD_shiftInOut2(s, 38, 1, tdi, nullptr, 0);
-  // The scan that shifts the value out asks for the debug control
-  // register: asking for the comms data again would take the next word.
-  uint8_t control[5] = {};
-  OPS.ARMD_shiftInOut2(s, 38, 1, control, tdo, 0);
-  uint32_t v = 0;
-  for (int i = 0; i < 32; ++i)
-    v |= uint32_t(scanBit(tdo, i)) << i;
+  const uint32_t v = OPS.ARMD_readICERegister(s, reg);
+  chain = 2;
+  ir = INTEST;
   return v;
 }
 
@@ -100,38 +84,41 @@ uint32_t TarvikARMDIDebugInterface::clockBus(uint32_t word, bool breakpt)
     const uint32_t v = clockBus9(word, 0, false);
     if (systemSpeedNext) {
       systemSpeedNext = false;
-      clockBus9(0xE1A08008u, 0, true);
+      clockBus9(armNOP, 0, true);
     }
     return v;
   }
   selectChain(1);
-  uint8_t tdi[5] = {}, tdo[5] = {};
-  setScanBit(tdi, 0, breakpt ? 1 : 0);
-  for (int k = 0; k < 32; ++k)
-    setScanBit(tdi, 1 + k, (word >> (31 - k)) & 1);
-  OPS.ARMD_shiftInOut2(s, 33, 1, tdi, tdo, 0);
-  uint32_t v = 0;
-  for (int k = 0; k < 32; ++k)
-    v |= uint32_t(scanBit(tdo, 1 + k)) << (31 - k);
-  return v;
+  if (!breakpt && word == armNOP)
+    return OPS.ARMD_readDataBus(s);
+  if (!breakpt && word == thumbNOP)
+    return OPS.ARMD_readDataBusThumb(s);
+  OPS.ARMD_scanChain1(s, word, breakpt ? 1 : 0);
+  return 0;
 }
 
 uint32_t TarvikARMDIDebugInterface::clockBus9(uint32_t instruction, uint32_t data, bool systemSpeed)
 {
   // Chain 1 of the ARM9: the data bus in bits 0-31, SYSSPEED in bit 34, the
   // instruction bus in bits 35-66, most significant bit first.
+  // The engine's bus operations put these bits on the wire (or an adapter
+  // does it in one request): a data word under the no-op, a capture under
+  // a no-op, an instruction with SYSSPEED as given.
   selectChain(1);
-  uint8_t tdi[9] = {}, tdo[9] = {};
-  for (int k = 0; k < 32; ++k)
-    setScanBit(tdi, k, (data >> k) & 1);
-  setScanBit(tdi, 34, systemSpeed ? 1 : 0);
-  for (int k = 0; k < 32; ++k)
-    setScanBit(tdi, 35 + k, (instruction >> (31 - k)) & 1);
-  OPS.ARMD_shiftInOut2(s, 67, 1, tdi, tdo, 0);
-  uint32_t v = 0;
-  for (int k = 0; k < 32; ++k)
-    v |= uint32_t(scanBit(tdo, k)) << k;
-  return v;
+  if (data != 0 && instruction == armNOP && !systemSpeed) {
+    OPS.ARMD_writeDataBus(s, data);
+    return 0;
+  }
+  if (data == 0 && !systemSpeed && instruction == armNOP)
+    return OPS.ARMD_readDataBus(s);
+  if (data == 0 && !systemSpeed && instruction == thumbNOP)
+    return OPS.ARMD_readDataBusThumb(s);
+  if (data == 0) {
+    OPS.ARMD_scanChain1(s, instruction, systemSpeed ? 1 : 0);
+    return 0;
+  }
+  OPS.ARMD_writeDataBus(s, data); // data with another instruction: not used
+  return 0;
 }
 
 uint32_t TarvikARMDIDebugInterface::clockData(uint32_t word)
@@ -158,10 +145,7 @@ void TarvikARMDIDebugInterface::executeDebug(uint32_t instruction, const uint32_
 bool TarvikARMDIDebugInterface::executeSystemSpeed(uint32_t instruction)
 {
   clockBus(armNOP);
-  clockBus(armNOP, true);
-  clockBus(instruction);
-  scanIR(RESTART);
-  OPS.ARMD_runTestIdle(s);
+  restartWith(instruction, false);
   QElapsedTimer timer;
   timer.start();
   while (!(readICEBreakerRegister(DebugStatus) & 1)) {
@@ -199,6 +183,14 @@ void TarvikARMDIDebugInterface::connect(bool open, bool assertReset)
   if (!open) {
     hardReset();
     return;
+  }
+  // The engine's chain-1 and chain-select operations follow the record's
+  // configuration: tell it (and an adapter that keeps its own) the core.
+  if (arm9() != ((s->configFlags & ARMD_ARM9Chain1) != 0)) {
+    ARMDConfig c = s->config();
+    c.configFlags ^= ARMD_ARM9Chain1;
+    s->setConfig(c);
+    OPS.ARMD_configure(s, &c);
   }
   uint32_t id = 0;
   for (int i = 0; i < 9 && (id == 0 || id == 0xFFFFFFFFu); ++i) {
@@ -347,35 +339,44 @@ void TarvikARMDIDebugInterface::restartCore(const ARMRegisters &registers)
     clockBus(thumbNOP);
     clockData(r0);
     clockBus(thumbNOP);
-    clockBus(thumbNOP, true);
-    clockBus(thumbPair(0xE7FA)); // b pc - 8: back to the PC
+    restartWith(thumbPair(0xE7FA), true); // b pc - 8: back to the PC
   } else {
     executeDebug(0xE8908000u, &pc, 1, nullptr, 0); // ldmia r0, {pc}
     clockBus(armNOP);
     clockBus(armNOP);
-    clockBus(armNOP, true);
-    clockBus(0xEAFFFFFDu); // b pc - 12: back to the PC
+    restartWith(0xEAFFFFFDu, false); // b pc - 12: back to the PC
   }
-  scanIR(RESTART);
-  OPS.ARMD_runTestIdle(s);
+}
+
+void TarvikARMDIDebugInterface::restartWith(uint32_t instruction, bool thumb)
+{
+  // The ARM9 takes one more no-op ahead of the system-speed instruction:
+  // the ARM7's BREAKPT no-op comes before it, the ARM9's SYSSPEED one after.
+  selectChain(1);
+  if (arm9())
+    OPS.ARMD_scanChain1(s, thumb ? thumbNOP : armNOP, 0);
+  OPS.ARMD_restartCore(s, instruction, thumb ? 1 : 0);
+  ir = RESTART;
 }
 
 // ---- Memory at system speed ---------------------------------------------------------------
 
+// Blocks of load- and store-multiples at system speed through the engine
+// (an adapter that performs them moves a whole block in one request).
 bool TarvikARMDIDebugInterface::readWordsDirect(uint32_t address, uint32_t count, uint32_t *buffer)
 {
-  uint32_t done = 0;
-  while (done < count) {
-    const uint32_t n = std::min<uint32_t>(8, count - done);
-    const uint32_t list = ((1u << n) - 1) << 1; // r1..rn
-    const uint32_t at = (address & ~3u) + 4 * done;
-    executeDebug(0xE8900001u, &at, 1, nullptr, 0);
-    if (!executeSystemSpeed(0xE8B00000u | list)) { // ldmia r0!, {r1-rn}
+  const uint32_t step = 0x4000; // words a call
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t n = std::min(step, count - done);
+    const int ok = OPS.ARMD_readBlock(s, (address & ~3u) + 4 * done, int(4 * n),
+                                      reinterpret_cast<uint8_t *>(buffer + done), 0);
+    chain = 1;
+    ir = INTEST;
+    if (!ok) {
       for (uint32_t i = done; i < count; ++i)
         buffer[i] = 0xFEFEFEFEu;
       return false;
     }
-    executeDebug(0xE8800000u | list, nullptr, 0, buffer + done, int(n));
     done += n;
   }
   return true;
@@ -383,16 +384,14 @@ bool TarvikARMDIDebugInterface::readWordsDirect(uint32_t address, uint32_t count
 
 bool TarvikARMDIDebugInterface::writeWordsDirect(uint32_t address, uint32_t count, const uint32_t *data)
 {
-  uint32_t done = 0;
-  while (done < count) {
-    const uint32_t n = std::min<uint32_t>(8, count - done);
-    const uint32_t list = ((1u << n) - 1) << 1;
-    uint32_t words[9];
-    words[0] = (address & ~3u) + 4 * done;
-    for (uint32_t i = 0; i < n; ++i)
-      words[1 + i] = data[done + i];
-    executeDebug(0xE8900001u | list, words, int(n + 1), nullptr, 0);
-    if (!executeSystemSpeed(0xE8A00000u | list)) // stmia r0!, {r1-rn}
+  const uint32_t step = 0x4000;
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t n = std::min(step, count - done);
+    const int ok = OPS.ARMD_writeBlock(s, (address & ~3u) + 4 * done, int(4 * n),
+                                       reinterpret_cast<const uint8_t *>(data + done), 0);
+    chain = 1;
+    ir = INTEST;
+    if (!ok)
       return false;
     done += n;
   }

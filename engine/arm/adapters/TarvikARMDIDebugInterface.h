@@ -47,8 +47,8 @@ public:
 
   // ---- Scan-chain level ---------------------------------------------------------------
   void selectChain(int chain);
-  // One debug clock: `word` onto the data bus (with BREAKPT); answers the
-  // bus as captured before the clock.
+  // One debug clock: `word` onto the data bus (with BREAKPT); a no-op
+  // answers the bus as captured before the clock, anything else 0.
   uint32_t clockBus(uint32_t word, bool breakpt = false);
   // A word for a load: the ARM7's one bus, the ARM9's data bus.
   uint32_t clockData(uint32_t word);
@@ -60,6 +60,8 @@ public:
 
 private:
   void scanIR(uint32_t instruction);
+  // The system-speed instruction and RESTART.
+  void restartWith(uint32_t instruction, bool thumb);
   bool arm9() const;
   uint32_t clockBus9(uint32_t instruction, uint32_t data, bool systemSpeed);
   bool accessCP15(int op1, int crn, int crm, int op2, bool write, uint32_t &value);
