@@ -125,7 +125,9 @@ uint32_t TarvikARMDIDebugInterface::clockData(uint32_t word)
 {
   // The ARM7 has one bus; the ARM9 takes load data on its data bus while
   // its instruction bus holds a NOP.
-  return arm9() ? clockBus9(armNOP, word, false) : clockBus(word);
+  selectChain(1);
+  OPS.ARMD_writeDataBus(s, word);
+  return 0;
 }
 
 void TarvikARMDIDebugInterface::executeDebug(uint32_t instruction, const uint32_t *loads, int loadCount,
@@ -396,6 +398,38 @@ bool TarvikARMDIDebugInterface::writeWordsDirect(uint32_t address, uint32_t coun
     done += n;
   }
   return true;
+}
+
+bool TarvikARMDIDebugInterface::commReadDirect(uint32_t &word, int timeoutMs)
+{
+  QElapsedTimer timer;
+  timer.start();
+  for (;;) {
+    const int got = OPS.ARMD_dccReadWords(s, 1, &word);
+    chain = 2;
+    ir = INTEST;
+    if (got == 1)
+      return true;
+    if (timer.elapsed() > timeoutMs)
+      return false;
+    idle();
+  }
+}
+
+bool TarvikARMDIDebugInterface::commWriteDirect(uint32_t word, int timeoutMs)
+{
+  QElapsedTimer timer;
+  timer.start();
+  for (;;) {
+    const int sent = OPS.ARMD_dccWriteWords(s, 1, &word);
+    chain = 2;
+    ir = INTEST;
+    if (sent == 1)
+      return true;
+    if (timer.elapsed() > timeoutMs)
+      return false;
+    idle();
+  }
 }
 
 // ---- CP15 -------------------------------------------------------------------------------------

@@ -39,6 +39,10 @@ public:
   void writeCoreRegisters(const ARMRegisters &registers) override;
   bool readWordsDirect(uint32_t address, uint32_t count, uint32_t *buffer) override;
   bool writeWordsDirect(uint32_t address, uint32_t count, const uint32_t *data) override;
+  // The comms channel through the engine's DCC operations (an adapter
+  // that performs them waits for the core's handshake itself).
+  bool commReadDirect(uint32_t &word, int timeoutMs) override;
+  bool commWriteDirect(uint32_t word, int timeoutMs) override;
   // CP15 of the ARM926EJ-S through scan chain 15 (other cores: false).
   bool readCP15(int op1, int crn, int crm, int op2, uint32_t &value) override;
   // "Cannot write CP15 register".

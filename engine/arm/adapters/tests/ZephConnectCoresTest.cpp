@@ -1,0 +1,499 @@
+// The ZephConnect command protocol's core commands: the ARM7/ARM9
+// EmbeddedICE, chain-1, memory and comms-channel commands, the XScale
+// commands, the Cortex-A/R and ARM11 groups and the SWO capture.  The
+// debug interfaces run over a ZephConnect on the fake USB backend whose
+// device executes every request on its own engine in front of the wire
+// model of the core; the requests' bytes are checked against the
+// protocol's layouts on a scripted link.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <algorithm>
+#include <functional>
+#include <cstring>
+#include <deque>
+#include <memory>
+
+#include "ARMBaseSimulator.h"
+#include "EmbeddedICEModel.h"
+#include "FakeUsbBackend.h"
+#include "HDataLink.h"
+#include "HException.h"
+#include "TarvikARMDIDebugInterface.h"
+#include "TarvikARMXScaleDebugInterface.h"
+#include "UsbDeviceSelection.h"
+#include "XScaleDebugModel.h"
+#include "ZephConnectCommandProtocol.h"
+
+namespace {
+
+bool sent(const std::vector<uint8_t> &opcodes, uint8_t op)
+{
+  return std::find(opcodes.begin(), opcodes.end(), op) != opcodes.end();
+}
+
+// A ZephConnect Lite on the fake backend with the firmware and
+// capabilities given, and the host's engine table on it.
+struct Adapter
+{
+  FakeUsbBackend backend;
+  ZephConnectUsbDevice usb;
+  ARMDState host;
+  Adapter(int major, int minor, uint32_t capabilities, ARMDPinPort *core) : usb(4, "ZC0046", major, minor)
+  {
+    usb.device.capabilities = capabilities;
+    usb.device.attach(core);
+    backend.add(&usb);
+    const UsbDeviceInfoList found = filterUsbDevicesBySerialNumber(
+        filterUsbDevicesById(listUsbDevices(0), 0xE7A1, -1), QStringLiteral("ZC0046"));
+    if (found.size() != 1)
+      throw HException("the fake adapter is not listed");
+    ARMD_initZephConnectLite(&host, found[0]);
+    ARMDConfig config;
+    char info[64] = {};
+    host.operations.ARMD_open(&host, nullptr, &config, info);
+  }
+  ~Adapter()
+  {
+    if (host.link)
+      host.operations.ARMD_close(&host);
+  }
+  const std::vector<uint8_t> &opcodes() const { return usb.device.opcodes; }
+};
+
+// ---- ARM7TDMI and ARM926EJ-S ---------------------------------------------------------------
+
+struct LegacyCase
+{
+  bool arm926;
+  int major, minor;
+  const char *name;
+};
+
+class ZephConnectARMDI : public ::testing::TestWithParam<LegacyCase>
+{
+};
+
+// r0 counts, r1 = 2 * r0, a store of r0 at 0x2000 each time round; a Thumb
+// loop at 0x200.
+void program(EmbeddedICEModel &model, bool thumb)
+{
+  const uint32_t arm[] = {0xE3A00000u, 0xE3A02A02u, 0xE2800001u, 0xE0801000u, 0xE5820000u, 0xEAFFFFFBu};
+  for (uint32_t i = 0; i < 6; ++i)
+    model.writeWord(0x100 + 4 * i, arm[i]);
+  model.load(0x200, {0x00, 0x20, 0x01, 0x30, 0x41, 0x00, 0xFC, 0xE7}); // movs r0,#0; adds r0,#1; lsls r1,r0,#1; b
+  ARMRegisters &r = model.machine().registerFile;
+  r.values[16] = 0x000000D3u | (thumb ? 0x20u : 0u);
+  for (int i = 0; i <= 12; ++i)
+    r.setRegisterValue(i, 0x01010101u * uint32_t(i + 1));
+  r.setRegisterValue(13, 0x8000);
+  r.setRegisterValue(14, 0x1230);
+  r.setRegisterValue(15, thumb ? 0x200 : 0x100);
+  r.values[ARMRegisters::bankedNumberInMode(13, 0x12)] = 0x7000;        // sp_irq
+  r.values[ARMRegisters::bankedNumberInMode(8, 0x11)] = 0xF1F1F1F1u;    // r8_fiq
+}
+
+std::unique_ptr<TarvikARMDIDebugInterface> legacyInterface(ARMDState *host, bool arm926, QStringList *log,
+                                                           ARMDIDebugInterface::Host h = {})
+{
+  if (arm926) {
+    h.debugInterfaceType = ARMDIDebugInterface::ARM9TDI;
+    h.coreType = 8;
+  }
+  h.stopTimeoutMs = 30000;
+  h.output = [log](const QString &line) { *log << line; };
+  return std::make_unique<TarvikARMDIDebugInterface>(host, h);
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Cores, ZephConnectARMDI,
+                         ::testing::Values(LegacyCase{false, 2, 16, "ARM7TDMI_2_16"},
+                                           LegacyCase{true, 2, 16, "ARM926EJS_2_16"},
+                                           LegacyCase{false, 2, 7, "ARM7TDMI_2_7"}),
+                         [](const ::testing::TestParamInfo<LegacyCase> &i) { return std::string(i.param.name); });
+
+// Stop, registers, memory at system speed and resume, in ARM and Thumb
+// state, with the EmbeddedICE, chain-1 and block traffic as commands.
+TEST_P(ZephConnectARMDI, StopsReadsRegistersAndMemoryThroughTheCommands)
+{
+  const LegacyCase c = GetParam();
+  for (bool thumb : {false, true}) {
+    SCOPED_TRACE(thumb ? "Thumb" : "ARM");
+    EmbeddedICEModel::Options options;
+    options.arm926 = c.arm926;
+    EmbeddedICEModel model(options);
+    program(model, thumb);
+    for (uint32_t i = 0; i < 40; ++i)
+      model.writeWord(0x3000 + 4 * i, 0xA5000000u + i * 0x01010101u);
+    model.advance(333);
+    Adapter adapter(c.major, c.minor, 0xC000000Fu, &model);
+    QStringList log;
+    auto debug = legacyInterface(&adapter.host, c.arm926, &log);
+    debug->connect(true, false);
+    EXPECT_EQ(debug->lastIdcode, c.arm926 ? EmbeddedICEModel::arm926Idcode : EmbeddedICEModel::arm7tdmiIdcode);
+    const size_t firstICE =
+        size_t(std::find(adapter.opcodes().begin(), adapter.opcodes().end(), uint8_t(ZC_WriteICE)) -
+               adapter.opcodes().begin());
+    debug->stop();
+    ASSERT_TRUE(model.inDebugState());
+    const uint32_t *expected = model.registersAtStop();
+    ARMRegisters &got = debug->coreRegisters();
+    for (int i = 0; i < 16; ++i)
+      EXPECT_EQ(got.registerValue(i), expected[i]) << "r" << i;
+    EXPECT_EQ(got.values[16], expected[16]);
+    EXPECT_NE(expected[0], 0x01010101u) << "the program ran";
+    EXPECT_EQ(got.values[ARMRegisters::bankedNumberInMode(13, 0x12)], 0x7000u);
+    EXPECT_EQ(got.values[ARMRegisters::bankedNumberInMode(8, 0x11)], 0xF1F1F1F1u);
+
+    // Memory: a read crossing the 14-word steps, bytes written and read
+    // at odd addresses.
+    std::vector<uint32_t> words(19);
+    ASSERT_TRUE(debug->readWords(0x3008, 19, words.data()));
+    for (uint32_t i = 0; i < 19; ++i)
+      EXPECT_EQ(words[i], model.readWord(0x3008 + 4 * i)) << i;
+    const uint8_t bytes[7] = {1, 2, 3, 4, 5, 6, 7};
+    ASSERT_TRUE(debug->writeBytes(0x4001, 7, bytes));
+    EXPECT_EQ(model.readWord(0x4000), 0x03020100u);
+    EXPECT_EQ(model.readWord(0x4004), 0x07060504u);
+    uint8_t back[5] = {};
+    ASSERT_TRUE(debug->readBytes(0x4003, 5, back));
+    EXPECT_EQ(back[0], 3);
+    EXPECT_EQ(back[4], 7);
+
+    // Resumed with a changed r0, the program goes on with it.
+    const uint32_t r0 = got.registerValue(0);
+    got.setRegisterValue(0, r0 + 1000);
+    debug->go();
+    EXPECT_FALSE(model.inDebugState());
+    model.advance(40);
+    debug->stop();
+    EXPECT_GT(debug->coreRegisters().registerValue(0), r0 + 1000);
+    EXPECT_EQ((model.registersAtStop()[16] & 0x20) != 0, thumb);
+
+    const std::vector<uint8_t> &ops = adapter.opcodes();
+    EXPECT_FALSE(adapter.usb.device.refused) << adapter.usb.device.refusal;
+    for (uint8_t op : {ZC_SelectScanChain, ZC_ScanChain1, ZC_WriteDataBus, ZC_ReadDataBus, ZC_RestartCore,
+                       ZC_WriteICE, ZC_ReadICE, ZC_ReadBlock, ZC_WriteBlock})
+      EXPECT_TRUE(sent(ops, op)) << "opcode " << int(op);
+    // Thumb entry reads the bus under the Thumb no-op: its own request
+    // only above firmware 2.7.
+    if (thumb) {
+      EXPECT_EQ(sent(ops, ZC_ReadDataBusThumb), c.minor > 7);
+    }
+    // After the identification no scan goes as bits: the chains are
+    // driven by their commands (up to 2.7 the Thumb bus forms are scans).
+    const bool thumbScans = thumb && c.minor <= 7;
+    size_t scans = 0;
+    for (size_t i = firstICE; i < ops.size(); ++i)
+      scans += ops[i] == ZC_ShiftX || ops[i] == ZC_ShiftQ;
+    EXPECT_EQ(scans > 0, thumbScans) << scans << " scan requests";
+  }
+}
+
+#ifdef ARM_DEBUG_HANDLER
+// The debug handler answers over the comms channel: the DCC commands move
+// its words.
+TEST_P(ZephConnectARMDI, TheDebugHandlerTalksThroughTheCommsChannelCommands)
+{
+  const LegacyCase c = GetParam();
+  EmbeddedICEModel::Options options;
+  options.arm926 = c.arm926;
+  EmbeddedICEModel model(options);
+  program(model, false);
+  for (uint32_t i = 0; i < 16; ++i)
+    model.writeWord(0x4000 + 4 * i, 0x10203040u + i * 0x01010101u);
+  Adapter adapter(c.major, c.minor, 0xC000000Fu, &model);
+  QStringList log;
+  ARMDIDebugInterface::Host h;
+  h.useDebugHandler = true;
+  h.handlerFile = ARM_DEBUG_HANDLER;
+  h.handlerLoadAddress = "0x8000";
+  auto debug = legacyInterface(&adapter.host, c.arm926, &log, h);
+  debug->connect(true, false);
+  debug->stop();
+  debug->debugBegin();
+  ASSERT_EQ(debug->handlerState(), 1);
+  EXPECT_FALSE(model.inDebugState()) << "the handler runs";
+  uint32_t words[5];
+  ASSERT_TRUE(debug->readWords(0x4004, 5, words));
+  for (uint32_t i = 0; i < 5; ++i)
+    EXPECT_EQ(words[i], model.readWord(0x4004 + 4 * i));
+  const uint32_t out[3] = {0xAAAA0001u, 0xAAAA0002u, 0xAAAA0003u};
+  ASSERT_TRUE(debug->writeWords(0x5000, 3, out));
+  model.advance(100); // the handler stores the last word it was sent
+  for (uint32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(model.readWord(0x5000 + 4 * i), out[i]);
+  // The handler's CRC of a block against ours, then of a changed one.
+  std::vector<uint8_t> block(64);
+  for (uint32_t i = 0; i < 64; ++i)
+    block[i] = uint8_t(model.readWord(0x4000 + (i & ~3u)) >> (8 * (i & 3)));
+  EXPECT_TRUE(debug->verifyMemory(0x4000, 64, block.data()));
+  block[17] ^= 0x40;
+  EXPECT_FALSE(debug->verifyMemory(0x4000, 64, block.data()));
+  EXPECT_TRUE(sent(adapter.opcodes(), ZC_DCCWrite));
+  EXPECT_TRUE(sent(adapter.opcodes(), ZC_DCCRead));
+  EXPECT_FALSE(adapter.usb.device.refused) << adapter.usb.device.refusal;
+}
+#endif
+
+// ---- XScale ------------------------------------------------------------------------------------
+
+#ifdef XSCALE_DEBUG_HANDLER
+TEST(ZephConnectXScale, HandlerDownloadRegistersAndMemoryThroughTheCommands)
+{
+  XScaleDebugModel model;
+  const uint32_t loop[] = {0xE3A00000u, 0xE3A02A02u, 0xE2800001u, 0xE0801000u, 0xE5820000u, 0xEAFFFFFBu};
+  for (uint32_t i = 0; i < 6; ++i)
+    model.writeWord(0x100 + 4 * i, loop[i]);
+  model.writeWord(0, 0xEA00003Eu); // b 0x100
+  for (uint32_t i = 1; i < 8; ++i)
+    model.writeWord(4 * i, 0xEAFFFFFEu);
+  for (uint32_t i = 0; i < 8; ++i)
+    model.writeWord(0x3000 + 4 * i, 0x5A000000u + i);
+  Adapter adapter(2, 16, 0xC000000Fu, &model);
+  TarvikARMXScaleDebugInterface::Host h;
+  h.handlerFile = XSCALE_DEBUG_HANDLER;
+  h.resetTimeoutMs = 30000;
+  h.stopTimeoutMs = 30000;
+  TarvikARMXScaleDebugInterface debug(&adapter.host, h);
+  debug.setProperty("reset_delay", 0);
+  debug.setProperty("post_reset_delay", 0);
+  debug.connect(true, false);
+  debug.prepareReset();
+  EXPECT_EQ(debug.lastIdcode, XScaleDebugModel::pxa255Idcode);
+  ASSERT_TRUE(model.inDebugState());
+  EXPECT_EQ(model.linesRefused, 0);
+  const uint32_t *at = model.registersAtStop();
+  for (int i = 0; i < 17; ++i)
+    EXPECT_EQ(debug.registerBlock().values[i], at[i]) << "register " << i;
+  std::vector<uint8_t> pattern(70);
+  for (size_t i = 0; i < pattern.size(); ++i)
+    pattern[i] = uint8_t(i * 7 + 3);
+  debug.writeMemory(0x3001, uint32_t(pattern.size()), pattern.data());
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const uint32_t a = 0x3001 + uint32_t(i);
+    EXPECT_EQ(uint8_t(model.readWord(a & ~3u) >> (8 * (a & 3))), pattern[i]) << i;
+  }
+  std::vector<uint8_t> back(pattern.size(), 0);
+  debug.readMemory(0x3001, uint32_t(back.size()), back.data());
+  EXPECT_EQ(back, pattern);
+  const std::vector<uint8_t> &ops = adapter.opcodes();
+  for (uint8_t op : {ZC_ScanIRLong, ZC_XScaleDCSR, ZC_XScaleLoadICache, ZC_XScaleReadTX, ZC_XScaleWriteRX})
+    EXPECT_TRUE(sent(ops, op)) << "opcode " << int(op);
+  EXPECT_FALSE(adapter.usb.device.refused) << adapter.usb.device.refusal;
+}
+#endif
+
+// ---- The requests on the wire ----------------------------------------------------------------
+
+namespace {
+
+class ScriptedLink : public HDataLink
+{
+public:
+  std::deque<uint8_t> replies;
+  std::vector<uint8_t> written;
+  int read(void *buffer, int n) override
+  {
+    int k = 0;
+    for (; k < n && !replies.empty(); ++k) {
+      static_cast<uint8_t *>(buffer)[k] = replies.front();
+      replies.pop_front();
+    }
+    return k;
+  }
+  int write(const void *buffer, int n) override
+  {
+    const uint8_t *b = static_cast<const uint8_t *>(buffer);
+    written.insert(written.end(), b, b + n);
+    return n;
+  }
+};
+
+struct Scripted
+{
+  ARMDState s;
+  ScriptedLink *link = new ScriptedLink;
+  // Firmware major.minor; capabilities answered to 'i' (above 2.15).
+  Scripted(int major, int minor, uint32_t capabilities = 0xF)
+  {
+    ARMD_initZephConnectOnLink(&s, ZephConnectModel::Lite, link);
+    std::vector<uint8_t> info(77, 0);
+    info[0] = 0xF7;
+    info[33] = uint8_t(major);
+    info[37] = uint8_t(minor);
+    link->replies.insert(link->replies.end(), info.begin(), info.end());
+    int a = 0, b = 0;
+    s.operations.ARMD_getVersion(&s, &a, &b);
+    if (zephConnectFirmwareAbove(major, minor, 15))
+      reply32(capabilities);
+    s.operations.ARMD_getCapabilities(&s);
+    link->written.clear();
+  }
+  ~Scripted() { delete s.link; }
+  void reply(std::initializer_list<uint8_t> b) { link->replies.insert(link->replies.end(), b); }
+  void reply32(uint32_t v) { reply({uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
+};
+
+struct WireCase
+{
+  const char *what;
+  int major, minor;
+  uint32_t capabilities;
+  std::vector<uint8_t> replies;
+  std::function<void(ARMDState *)> call;
+  std::vector<uint8_t> request;
+};
+
+std::string hex(const std::vector<uint8_t> &b)
+{
+  std::string out;
+  char t[4];
+  for (uint8_t v : b) {
+    std::snprintf(t, sizeof t, "%02X ", v);
+    out += t;
+  }
+  return out;
+}
+
+} // namespace
+
+// Each request as the protocol lays it out: opcode, fixed little-endian
+// fields, data; the firmware and capability gates choose the request.
+TEST(ZephConnectProtocol, CoreRequestsFollowTheirLayouts)
+{
+  const uint32_t two[2] = {1, 2};
+  const uint8_t block[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+  const std::vector<WireCase> cases = {
+      {"select chain 2", 2, 16, 0xF, {}, [](ARMDState *s) { s->operations.ARMD_selectScanChain(s, 2); }, {0x1D, 0x02}},
+      {"chain 1 with BREAKPT", 2, 16, 0xF, {},
+       [](ARMDState *s) { s->operations.ARMD_scanChain1(s, 0xE1A00000u, 1); }, {0x1F, 0x01, 0x00, 0x00, 0xA0, 0xE1}},
+      {"data bus word", 2, 16, 0xF, {}, [](ARMDState *s) { s->operations.ARMD_writeDataBus(s, 0x11223344u); },
+       {0x20, 0x44, 0x33, 0x22, 0x11}},
+      {"Thumb data bus on 2.8", 2, 8, 0xF, {},
+       [](ARMDState *s) { s->operations.ARMD_writeDataBusThumb(s, 0x11223344u); }, {'V', 0x44, 0x33, 0x22, 0x11}},
+      // Up to 2.7 the Thumb forms go as scans of chain 1: BREAKPT 0, then the
+      // bus from bit 31 down, 33 bits in a 'Q' request.
+      {"Thumb data bus on 2.7", 2, 7, 0xF, {},
+       [](ARMDState *s) { s->operations.ARMD_writeDataBusThumb(s, 0x11223344u); },
+       {'Q', 0, 33, 0, 1, 0, 5, 0, 0x08, 0x91, 0x19, 0xA2, 0x00}},
+      {"Thumb bus read on 2.7", 2, 7, 0xF, {0x02, 0x01, 0x81, 0x00, 0x80},
+       [](ARMDState *s) { EXPECT_EQ(s->operations.ARMD_readDataBusThumb(s), 0x04030201u); },
+       {'Q', 0, 33, 0, 1, 0, 5, 5, 0x23, 0x60, 0x23, 0x60, 0x00}},
+      {"restart in Thumb", 2, 16, 0xF, {},
+       [](ARMDState *s) { s->operations.ARMD_restartCore(s, 0xEAFFFFFDu, 1); }, {'"', 0x01, 0xFD, 0xFF, 0xFF, 0xEA}},
+      {"ICE register write", 2, 16, 0xF, {},
+       [](ARMDState *s) { s->operations.ARMD_writeICERegister(s, 8, 0x12345678u); }, {'#', 8, 0x78, 0x56, 0x34, 0x12}},
+      {"comms status", 2, 16, 0xF, {0x07, 0, 0, 0},
+       [](ARMDState *s) { EXPECT_EQ(s->operations.ARMD_dccStatus(s), 2); }, {'$', 4}},
+      {"load-multiple of two", 2, 16, 0xF, {},
+       [two](ARMDState *s) { s->operations.ARMD_writeCoreRegisters(s, 0, 0x6, 2, two); },
+       {'\'', 0, 2, 0x06, 0x00, 1, 0, 0, 0, 2, 0, 0, 0}},
+      {"three words on 2.16", 2, 16, 0xF, std::vector<uint8_t>(12, 0),
+       [](ARMDState *s) {
+         uint32_t w[3];
+         s->operations.ARMD_readWords(s, 0x100, 3, w);
+       },
+       {'0', 0x00, 0x01, 0, 0, 3, 0, 0, 0}},
+      {"three words on 2.15 go one by one", 2, 15, 0xF, std::vector<uint8_t>(12, 0),
+       [](ARMDState *s) {
+         uint32_t w[3];
+         s->operations.ARMD_readWords(s, 0x100, 3, w);
+       },
+       {'0', 0x00, 0x01, 0, 0, 1, 0, 0, 0, '0', 0x04, 0x01, 0, 0, 1, 0, 0, 0, '0', 0x08, 0x01, 0, 0, 1, 0, 0, 0}},
+      {"big-endian block", 2, 16, 0xF, {},
+       [block](ARMDState *s) { s->operations.ARMD_writeBlock(s, 0x2000, 8, block, 1); },
+       {'1', 0x00, 0x20, 0, 0, 8, 0, 0, 0, 0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55}},
+      {"scan-chain words on 2.2", 2, 2, 0xF, {},
+       [two](ARMDState *s) { s->operations.ARMD_writeScanChainWords(s, 5, 5, 2, two, 2); },
+       {'N', 5, 0, 0, 0, 5, 2, 2, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}},
+      {"DCSR", 2, 16, 0xF, {},
+       [](ARMDState *s) { s->operations.ARMD_xscaleWriteDCSR(s, 0, 1, 0xC0000000u); }, {'9', 2, 0, 0, 0, 0xC0}},
+      {"Cortex-A/R register with the capability", 2, 16, 0x1F, {0x78, 0x56, 0x34, 0x12, 1, 0, 0, 0},
+       [](ARMDState *s) {
+         uint32_t v = 0;
+         EXPECT_EQ(s->operations.ARMD_arReadRegister(s, 3, &v), 1);
+         EXPECT_EQ(v, 0x12345678u);
+       },
+       {'n', 3, 0, 0, 0}},
+      {"Cortex-A/R register without it: the ITR, then DTRTX", 2, 16, 0xF,
+       {1, 0, 0, 0, 1, 0, 0, 0, 0x78, 0x56, 0x34, 0x12},
+       [](ARMDState *s) {
+         uint32_t v = 0;
+         EXPECT_EQ(s->operations.ARMD_arReadRegister(s, 3, &v), 1);
+         EXPECT_EQ(v, 0x12345678u);
+       },
+       {'B', 4, 0, 0, 0, 0x15, 0x3E, 0x00, 0xEE, 'C', 0x0C, 0, 0, 0, 1, 0, 0, 0}},
+      {"ARM11 instruction", 2, 16, 0x3F, {},
+       [](ARMDState *s) { EXPECT_EQ(s->operations.ARMD_arm11ExecuteInstruction(s, 0xE1A00000u), 1); },
+       {'w', 0x00, 0x00, 0xA0, 0xE1}},
+      {"SWO without the capability sends nothing", 2, 16, 0xF, {},
+       [](ARMDState *s) {
+         uint32_t speed = 1000000, size = 1024;
+         EXPECT_EQ(s->operations.ARMD_swoStart(s, &speed, &size), 0);
+         EXPECT_EQ(s->operations.ARMD_swoAvailable(s), 0);
+       },
+       {}},
+  };
+  for (const WireCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    Scripted t(c.major, c.minor, c.capabilities);
+    t.link->replies.insert(t.link->replies.end(), c.replies.begin(), c.replies.end());
+    c.call(&t.s);
+    EXPECT_EQ(hex(t.link->written), hex(c.request));
+    EXPECT_TRUE(t.link->replies.empty()) << "every reply byte taken";
+  }
+}
+
+// A comms-channel or TX read answer that counts more words than were asked
+// for is refused before anything is copied.
+TEST(ZephConnectProtocol, CommsRepliesBeyondTheRequestAreRefused)
+{
+  for (uint8_t op : {ZC_DCCRead, ZC_XScaleReadTX}) {
+    Scripted t(2, 16);
+    t.reply32(5);
+    uint32_t words[2] = {0xDEADBEEFu, 0xDEADBEEFu};
+    try {
+      if (op == ZC_DCCRead)
+        t.s.operations.ARMD_dccReadWords(&t.s, 2, words);
+      else
+        t.s.operations.ARMD_xscaleReadTX(&t.s, 2, words);
+      ADD_FAILURE() << "accepted a count of 5 for 2 words";
+    } catch (const HException &) {
+    }
+    EXPECT_EQ(words[0], 0xDEADBEEFu);
+    EXPECT_EQ(words[1], 0xDEADBEEFu);
+  }
+}
+
+// ---- SWO ---------------------------------------------------------------------------------------
+
+TEST(ZephConnectSWO, CaptureStartsGrantsAndDeliversTheTargetsBytesInOrder)
+{
+  EmbeddedICEModel unused;
+  Adapter adapter(2, 16, 0xC000000Fu | ZC_CapSWO, &unused);
+  ARMDState *h = &adapter.host;
+  uint32_t speed = 8000000, size = 65536;
+  ASSERT_EQ(h->operations.ARMD_swoStart(h, &speed, &size), 1);
+  EXPECT_EQ(speed, 4000000u) << "the adapter's grant comes back";
+  EXPECT_EQ(size, 4096u);
+  EXPECT_TRUE(adapter.usb.device.swoRunning);
+  EXPECT_EQ(h->operations.ARMD_swoAvailable(h), 0);
+  std::vector<uint8_t> expected;
+  for (int i = 0; i < 300; ++i)
+    expected.push_back(uint8_t(i * 7 + 1));
+  adapter.usb.device.swo.assign(expected.begin(), expected.end());
+  std::vector<uint8_t> got;
+  for (int round = 0; round < 4 && got.size() < expected.size(); ++round) {
+    const int n = h->operations.ARMD_swoAvailable(h);
+    ASSERT_GE(n, 0);
+    std::vector<uint8_t> piece(static_cast<size_t>(n), 0);
+    ASSERT_EQ(h->operations.ARMD_swoRead(h, n, piece.data()), 1);
+    got.insert(got.end(), piece.begin(), piece.end());
+  }
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(h->operations.ARMD_swoStop(h), 1);
+  EXPECT_FALSE(adapter.usb.device.swoRunning);
+  EXPECT_FALSE(adapter.usb.device.refused) << adapter.usb.device.refusal;
+}
