@@ -444,13 +444,14 @@ int aReadWords(ARMDState *s, uint32_t address, int n, uint32_t *d)
 }
 
 // ---- ARM11 ---------------------------------------------------------------------------------
-// The 5-bit instruction register: ITRSEL (29), INTEST (12) and EXTEST (0)
-// reach the ITR (33 bits) and the DTR (34 bits, ready in bit 32).
+// The 5-bit instruction register: ITRSEL (29) reaches the ITR (33 bits,
+// InstCompl in bit 32); scan chain 5 under INTEST (read) or EXTEST
+// (write) the DTR (34 bits, its ready flag in bit 33).
 
-enum : uint32_t { ITRSEL = 0x1D, EXTEST11 = 0x00, INTEST11 = 0x0C };
-constexpr uint32_t toIdle = 4;
+enum : uint32_t { SCAN_N11 = 0x02, ITRSEL = 0x1D, EXTEST11 = 0x00, INTEST11 = 0x0C };
+const uint32_t nop11 = 0xE1A00000u;
 
-uint64_t scan11(ARMDState *s, int bits, uint64_t value, uint32_t flags)
+uint64_t scan11(ARMDState *s, int bits, uint64_t value, uint32_t flags = 0)
 {
   uint8_t tdi[5] = {}, tdo[5] = {};
   for (int i = 0; i < bits; ++i)
@@ -463,35 +464,37 @@ uint64_t scan11(ARMDState *s, int bits, uint64_t value, uint32_t flags)
 }
 void ir11(ARMDState *s, uint32_t instruction)
 {
-  const uint32_t keep = s->configFlags;
-  s->configFlags &= ~uint32_t(ARMD_LongIR);
-  OPS.ARMD_scanIRLong(s, instruction);
-  s->configFlags = keep;
+  uint8_t tdi[1] = {0};
+  put(tdi, instruction, 0, 5);
+  OPS.ARMD_shiftInOut2(s, 5, 1, tdi, nullptr, 1);
 }
-bool waitReady(ARMDState *s, int bits)
+void dtr11(ARMDState *s, uint32_t instruction)
 {
-  for (int tries = 0; tries < 100; ++tries)
-    if (scan11(s, bits, 0, 0) >> 32 & 1)
-      return true;
-  return false;
+  ir11(s, SCAN_N11);
+  scan11(s, 5, 5);
+  ir11(s, instruction);
 }
 
 int mExecute(ARMDState *s, uint32_t instruction)
 {
   ir11(s, ITRSEL);
-  scan11(s, 33, instruction, toIdle);
-  return waitReady(s, 33) ? 1 : 0;
+  scan11(s, 33, instruction);
+  OPS.ARMD_runTestIdle(s);
+  // InstCompl, with a no-op in the ITR so that a later pass through
+  // Run-Test/Idle runs nothing.
+  for (int tries = 0; tries < 100; ++tries)
+    if (scan11(s, 33, nop11) >> 32 & 1)
+      return 1;
+  return 0;
 }
 int mReadRegister(ARMDState *s, int reg, uint32_t *out)
 {
-  ir11(s, ITRSEL);
-  scan11(s, 33, mcrFrom(reg), toIdle);
-  if (!waitReady(s, 33))
+  if (OPS.ARMD_arm11ExecuteInstruction(s, mcrFrom(reg)) != 1)
     return 0;
-  ir11(s, INTEST11);
+  dtr11(s, INTEST11);
   for (int tries = 0; tries < 100; ++tries) {
-    const uint64_t v = scan11(s, 34, 0, 0);
-    if (v >> 32 & 1) {
+    const uint64_t v = scan11(s, 34, 0);
+    if (v >> 33 & 1) {
       if (out)
         *out = uint32_t(v);
       return 1;
@@ -501,14 +504,13 @@ int mReadRegister(ARMDState *s, int reg, uint32_t *out)
 }
 int mWriteRegister(ARMDState *s, int reg, uint32_t value)
 {
-  ir11(s, ITRSEL);
-  scan11(s, 33, mrcInto(reg), 0);
-  ir11(s, EXTEST11);
-  scan11(s, 34, value, toIdle);
-  if (!waitReady(s, 34))
+  dtr11(s, EXTEST11);
+  bool ready = false;
+  for (int tries = 0; tries < 100 && !ready; ++tries)
+    ready = (scan11(s, 34, value) >> 33) & 1;
+  if (!ready)
     return 0;
-  ir11(s, ITRSEL);
-  return waitReady(s, 33) ? 1 : 0;
+  return OPS.ARMD_arm11ExecuteInstruction(s, mrcInto(reg));
 }
 int mReadRegisters(ARMDState *s, uint32_t mask, uint32_t *out)
 {
@@ -545,11 +547,8 @@ int mWriteBytes(ARMDState *s, uint32_t a, int n, const uint8_t *d) { return mWri
 int mReadBytes(ARMDState *s, uint32_t a, int n, uint8_t *d) { return mReadUnits(s, a, n, d, 0xE4D01001u); }
 int mWriteHalfwords(ARMDState *s, uint32_t a, int n, const uint16_t *d) { return mWriteUnits(s, a & ~1u, n, d, 0xE0C010B2u); }
 int mReadHalfwords(ARMDState *s, uint32_t a, int n, uint16_t *d) { return mReadUnits(s, a & ~1u, n, d, 0xE0D010B2u); }
-int mWriteWords(ARMDState *s, uint32_t a, int n, const uint32_t *d)
-{
-  // Each word: into r1 through the DTR, then STR r1, [r0], #4.
-  return mWriteUnits(s, a & ~3u, n, d, 0xE4801004u);
-}
+// Words: STR/LDR r1, [r0], #4 (the core's own post-increment).
+int mWriteWords(ARMDState *s, uint32_t a, int n, const uint32_t *d) { return mWriteUnits(s, a & ~3u, n, d, 0xE4801004u); }
 int mReadWords(ARMDState *s, uint32_t a, int n, uint32_t *d) { return mReadUnits(s, a & ~3u, n, d, 0xE4901004u); }
 
 } // namespace

@@ -14,11 +14,13 @@
 #include <deque>
 #include <memory>
 
+#include "ARM11ScanChainModel.h"
 #include "ARMBaseSimulator.h"
 #include "EmbeddedICEModel.h"
 #include "FakeUsbBackend.h"
 #include "HDataLink.h"
 #include "HException.h"
+#include "TarvikARM11DebugInterface.h"
 #include "TarvikARMDIDebugInterface.h"
 #include "TarvikARMXScaleDebugInterface.h"
 #include "UsbDeviceSelection.h"
@@ -236,6 +238,65 @@ TEST_P(ZephConnectARMDI, TheDebugHandlerTalksThroughTheCommsChannelCommands)
   EXPECT_FALSE(adapter.usb.device.refused) << adapter.usb.device.refusal;
 }
 #endif
+
+// ---- ARM11 --------------------------------------------------------------------------------------
+
+// With the ARM11 capability the instruction transfers are requests of
+// their own; without it the defaults drive the same core by scans.
+TEST(ZephConnectARM11, HaltsReadsRegistersAndMemoryWithAndWithoutTheARM11Group)
+{
+  for (uint32_t capabilities : {0xC000003Fu, 0xC000000Fu}) {
+    const bool group = (capabilities & ZC_CapARM11) != 0;
+    SCOPED_TRACE(group ? "ARM11 requests" : "scans");
+    ARM11ScanChainModel model;
+    const uint32_t code[] = {0xE3A00000u, 0xE3A02A02u, 0xE2800001u, 0xE0801000u, 0xE5820000u, 0xEAFFFFFBu};
+    for (uint32_t i = 0; i < 6; ++i)
+      model.store(0x100 + 4 * i, code[i]);
+    model.store(0, 0xEA00003Eu); // b 0x100
+    for (uint32_t i = 0; i < 8; ++i)
+      model.store(0x3000 + 4 * i, 0xC0DE0000u + i);
+    ARMRegisters &r = model.machine().registerFile;
+    r.values[16] = 0xD3;
+    for (int i = 0; i <= 12; ++i)
+      r.setRegisterValue(i, 0x01010101u * uint32_t(i + 1));
+    r.setRegisterValue(13, 0x8000);
+    r.setRegisterValue(14, 0x1230);
+    r.setRegisterValue(15, 0x100);
+    model.advance(211);
+    Adapter adapter(2, 16, capabilities, &model);
+    ARMv6DebugInterface::Host h;
+    h.stopTimeoutMs = 30000;
+    TarvikARM11DebugInterface debug(&adapter.host, h);
+    debug.connect(true, false);
+    EXPECT_EQ(debug.lastIdcode, ARM11ScanChainModel::idcodeValue);
+    debug.stop();
+    ASSERT_TRUE(model.halted());
+    const uint32_t *expected = model.registersAtHalt();
+    for (int i = 0; i < 16; ++i)
+      EXPECT_EQ(debug.coreRegisters().registerValue(i), expected[i]) << "r" << i;
+    EXPECT_EQ(debug.coreRegisters().values[16], expected[16]);
+    uint32_t words[8] = {};
+    ASSERT_TRUE(debug.readMemoryWords(0x3000, 8, words));
+    for (uint32_t i = 0; i < 8; ++i)
+      EXPECT_EQ(words[i], 0xC0DE0000u + i);
+    const uint32_t out[3] = {0x600DF00Du, 0x12345678u, 0x9ABCDEF0u};
+    ASSERT_TRUE(debug.writeMemoryWords(0x3100, 3, out));
+    for (uint32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(model.fetch(0x3100 + 4 * i), out[i]);
+    // Resumed with a changed r0, the program goes on with it.
+    const uint32_t r0 = expected[0];
+    debug.coreRegisters().setRegisterValue(0, r0 + 300);
+    debug.go();
+    EXPECT_FALSE(model.halted());
+    debug.stop();
+    EXPECT_GT(debug.coreRegisters().registerValue(0), r0 + 300);
+    const std::vector<uint8_t> &ops = adapter.opcodes();
+    for (uint8_t op : {ZC_ARM11Execute, ZC_ARM11ReadRegister, ZC_ARM11WriteRegister, ZC_ARM11ReadRegisters,
+                       ZC_ARM11ReadWords, ZC_ARM11WriteWords})
+      EXPECT_EQ(sent(ops, op), group) << "opcode " << int(op);
+    EXPECT_FALSE(adapter.usb.device.refused) << adapter.usb.device.refusal;
+  }
+}
 
 // ---- XScale ------------------------------------------------------------------------------------
 
