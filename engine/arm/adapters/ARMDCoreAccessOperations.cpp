@@ -416,10 +416,11 @@ int aWriteWords(ARMDState *s, uint32_t address, int n, const uint32_t *d)
     return 0;
   if (OPS.ARMD_arWriteRegister(s, 0, address & ~3u) != 1)
     return -1;
+  // STC p14, c5: DTRRX to memory.
   if (n == 1)
-    return OPS.ARMD_writePortRegister(s, DTRRX, d[0]) && arExecute(s, 0xECB05E00u) ? 1 : -1;
-  // Fast mode: every DTRRX write runs the ITR's post-increment load again.
-  if (!setDCCMode(s, 0x200000u) || !arExecute(s, 0xECB05E01u))
+    return OPS.ARMD_writePortRegister(s, DTRRX, d[0]) && arExecute(s, 0xECA05E00u) ? 1 : -1;
+  // Fast mode: every DTRRX write runs the ITR's post-increment store again.
+  if (!setDCCMode(s, 0x200000u) || !arExecute(s, 0xECA05E01u))
     return -1;
   const int written = OPS.ARMD_writePortRegisterBlock(s, DTRRX, n, d);
   const bool back = setDCCMode(s, 0x100000u);
@@ -431,11 +432,13 @@ int aReadWords(ARMDState *s, uint32_t address, int n, uint32_t *d)
     return 0;
   if (OPS.ARMD_arWriteRegister(s, 0, address & ~3u) != 1)
     return -1;
+  // LDC p14, c5: memory to DTRTX.
   if (n == 1)
-    return arExecute(s, 0xECA05E00u) && OPS.ARMD_readPortRegister(s, DTRTX, 1, d) ? 1 : -1;
-  // Fast mode: every DTRTX read runs the post-increment store again; the
+    return arExecute(s, 0xECB05E00u) && OPS.ARMD_readPortRegister(s, DTRTX, 1, d) ? 1 : -1;
+  // The first load runs in stall mode; then in fast mode every DTRTX read
+  // answers a word and runs the latched post-increment load again; the
   // last word is read after stall mode is back.
-  if (!setDCCMode(s, 0x200000u) || !arExecute(s, 0xECA05E01u))
+  if (!arExecute(s, 0xECB05E01u) || !setDCCMode(s, 0x200000u) || !arExecute(s, 0xECB05E01u))
     return -1;
   const int ok = OPS.ARMD_readPortRegisterBlock(s, DTRTX, n - 1, d);
   if (!setDCCMode(s, 0x100000u) || !ok)

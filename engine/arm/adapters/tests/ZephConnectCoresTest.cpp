@@ -16,12 +16,15 @@
 
 #include "ARM11ScanChainModel.h"
 #include "ARMBaseSimulator.h"
+#include "CortexAV7DebugModel.h"
+#include "DebugWireModel.h"
 #include "EmbeddedICEModel.h"
 #include "FakeUsbBackend.h"
 #include "HDataLink.h"
 #include "HException.h"
 #include "TarvikARM11DebugInterface.h"
 #include "TarvikARMDIDebugInterface.h"
+#include "TarvikARMv7ARDebugInterface.h"
 #include "TarvikARMXScaleDebugInterface.h"
 #include "UsbDeviceSelection.h"
 #include "XScaleDebugModel.h"
@@ -293,6 +296,92 @@ TEST(ZephConnectARM11, HaltsReadsRegistersAndMemoryWithAndWithoutTheARM11Group)
     const std::vector<uint8_t> &ops = adapter.opcodes();
     for (uint8_t op : {ZC_ARM11Execute, ZC_ARM11ReadRegister, ZC_ARM11WriteRegister, ZC_ARM11ReadRegisters,
                        ZC_ARM11ReadWords, ZC_ARM11WriteWords})
+      EXPECT_EQ(sent(ops, op), group) << "opcode " << int(op);
+    EXPECT_FALSE(adapter.usb.device.refused) << adapter.usb.device.refusal;
+  }
+}
+
+// ---- Cortex-A/R ---------------------------------------------------------------------------------
+
+// The Cortex-A/R group on the Cortex-A9 model's debug block: with the
+// MEM-AP's banked registers on DBGDTRRX, DBGITR, DBGDSCR and DBGDTRTX,
+// the core's registers and its memory through the core, as requests of
+// their own with the capability and by port-register requests without.
+TEST(ZephConnectCortexAR, RegistersAndMemoryThroughTheCoreWithAndWithoutTheGroup)
+{
+  for (uint32_t capabilities : {0xC000001Fu, 0xC000000Fu}) {
+    const bool group = (capabilities & ZC_CapCortexAR) != 0;
+    SCOPED_TRACE(group ? "Cortex-A/R requests" : "port-register requests");
+    CortexAV7DebugModel model;
+    const uint32_t code[] = {0xE3A00000u, 0xE3A02A02u, 0xE2800001u, 0xE0801000u, 0xE5820000u, 0xEAFFFFFBu};
+    for (uint32_t i = 0; i < 6; ++i)
+      model.store(0x100 + 4 * i, code[i]);
+    for (uint32_t i = 0; i < 16; ++i)
+      model.store(0x60003000u + 4 * i, 0x0BADC0DEu + i);
+    ARMRegisters &r = model.machine().registerFile;
+    r.values[16] = 0x1D3;
+    r.setRegisterValue(13, 0x60008000u);
+    r.setRegisterValue(15, 0x100);
+    model.advance(300);
+    DebugWireModel wire(&model);
+    Adapter adapter(2, 16, capabilities, &wire);
+    ARMv7ARDebugInterface::Host host;
+    TarvikARMv7ARDebugInterface leaf(&adapter.host, {}, host);
+    leaf.connect(true, false);
+    leaf.core().stop();
+    ASSERT_TRUE(model.halted());
+    // The debug block sits behind the APB-AP, or the one MEM-AP of a DAP
+    // without one.
+    const int ap = leaf.apbAPNumber >= 0 ? leaf.apbAPNumber : 0;
+    const uint32_t *expected = model.registersAtHalt();
+    uint32_t halt[16];
+    std::memcpy(halt, expected, sizeof halt);
+
+    ARMDState *h = &adapter.host;
+    ARMDOperations &o = h->operations;
+    o.ARMD_selectAP(h, ap, 0);
+    ASSERT_EQ(o.ARMD_writePortRegister(h, 4, CortexAV7DebugModel::DEBUG_BASE + 0x80), 1); // TAR
+    o.ARMD_selectAP(h, ap, 1);
+    uint32_t regs[18] = {};
+    ASSERT_EQ(o.ARMD_arReadRegisters(h, 0x7FFF, regs), 1);
+    // r0 is the interface's scratch register while the core is halted.
+    for (int i = 1; i < 15; ++i)
+      EXPECT_EQ(regs[i], halt[i]) << "r" << i;
+    uint32_t r5 = 0;
+    ASSERT_EQ(o.ARMD_arWriteRegister(h, 5, 0x5555AAAAu), 1);
+    ASSERT_EQ(o.ARMD_arReadRegister(h, 5, &r5), 1);
+    EXPECT_EQ(r5, 0x5555AAAAu);
+
+    uint32_t words[16] = {};
+    ASSERT_EQ(o.ARMD_arReadWords(h, 0x60003000u, 16, words), 16);
+    for (uint32_t i = 0; i < 16; ++i)
+      EXPECT_EQ(words[i], 0x0BADC0DEu + i) << i;
+    uint32_t one = 0;
+    ASSERT_EQ(o.ARMD_arReadWords(h, 0x60003004u, 1, &one), 1);
+    EXPECT_EQ(one, 0x0BADC0DFu);
+    const uint32_t out[3] = {0x600DF00Du, 0x12345678u, 0x9ABCDEF0u};
+    ASSERT_EQ(o.ARMD_arWriteWords(h, 0x60004000u, 3, out), 3);
+    for (uint32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(model.fetch(0x60004000u + 4 * i), out[i]);
+    const uint8_t bytes[5] = {0x11, 0x22, 0x33, 0x44, 0x55};
+    ASSERT_EQ(o.ARMD_arWriteBytes(h, 0x60005003u, 5, bytes), 5);
+    EXPECT_EQ(model.fetch(0x60005000u) >> 24, 0x11u);
+    EXPECT_EQ(model.fetch(0x60005004u), 0x55443322u);
+    uint8_t back[5] = {};
+    ASSERT_EQ(o.ARMD_arReadBytes(h, 0x60005003u, 5, back), 5);
+    EXPECT_EQ(std::memcmp(back, bytes, 5), 0);
+    const uint16_t halves[2] = {0xBEEF, 0xCAFE};
+    ASSERT_EQ(o.ARMD_arWriteHalfwords(h, 0x60006002u, 2, halves), 2);
+    EXPECT_EQ(model.fetch(0x60006000u) >> 16, 0xBEEFu);
+    EXPECT_EQ(model.fetch(0x60006004u) & 0xFFFF, 0xCAFEu);
+    uint16_t hback[2] = {};
+    ASSERT_EQ(o.ARMD_arReadHalfwords(h, 0x60006002u, 2, hback), 2);
+    EXPECT_EQ(hback[0], 0xBEEF);
+    EXPECT_EQ(hback[1], 0xCAFE);
+
+    const std::vector<uint8_t> &ops = adapter.opcodes();
+    for (uint8_t op : {ZC_ARReadRegisters, ZC_ARReadRegister, ZC_ARWriteRegister, ZC_ARReadWords, ZC_ARWriteWords,
+                       ZC_ARWriteBytes, ZC_ARReadBytes, ZC_ARWriteHalfwords, ZC_ARReadHalfwords})
       EXPECT_EQ(sent(ops, op), group) << "opcode " << int(op);
     EXPECT_FALSE(adapter.usb.device.refused) << adapter.usb.device.refusal;
   }
