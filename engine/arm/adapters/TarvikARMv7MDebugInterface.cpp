@@ -1,5 +1,7 @@
 #include "TarvikARMv7MDebugInterface.h"
 
+#include <algorithm>
+
 #include "HException.h"
 
 TarvikARMv7MDebugInterface::TarvikARMv7MDebugInterface(ARMDState *state, ARMv7MDebugInterface::Host host,
@@ -88,4 +90,85 @@ void TarvikARMv7MDebugInterface::connect(bool open, bool assertReset)
 {
   peekFlashWorkaround = false;
   TarvikADIv5DebugInterface::connect(open, assertReset);
+}
+
+// ---- SWO ---------------------------------------------------------------------------------------
+
+namespace {
+enum : uint32_t { TPIU_ACPR = 0xE0040010u, TPIU_SPPR = 0xE00400F0u, TPIU_FFCR = 0xE0040304u };
+} // namespace
+
+void TarvikARMv7MDebugInterface::configureSWO(uint32_t traceClockHz, uint32_t baud)
+{
+  ARMDOperations &o = armdState->operations;
+  if (swoActive) {
+    if (o.ARMD_swoCommandE)
+      o.ARMD_swoCommandE(armdState);
+    return;
+  }
+  if (!adapterCapturesSWO || !o.ARMD_swoStart) {
+    ARMv7MDebugInterface::configureSWO(traceClockHz, baud);
+    return;
+  }
+  uint32_t speed = baud, size = traceBufferSize;
+  if (o.ARMD_swoStart(armdState, &speed, &size) != 1 || speed == 0) {
+    if (targetLog)
+      targetLog(QStringLiteral("SWO tracing not supported"));
+    return;
+  }
+  if (swoGranted)
+    swoGranted(speed, size);
+  // NRZ at the speed the adapter granted; the formatter bypassed (TRIGIN).
+  ARMv7MDebugInterface::writeWord(TPIU_SPPR, 2);
+  ARMv7MDebugInterface::writeWord(TPIU_ACPR, traceClockHz / speed - 1);
+  ARMv7MDebugInterface::writeWord(TPIU_FFCR, 0x100);
+  swoActive = true;
+  swoPending.clear();
+  if (o.ARMD_swoCommandE)
+    o.ARMD_swoCommandE(armdState);
+}
+
+void TarvikARMv7MDebugInterface::stopTrace()
+{
+  if (swoActive && traceInterfaceType == 0 && armdState->operations.ARMD_swoCommandF)
+    armdState->operations.ARMD_swoCommandF(armdState);
+}
+
+size_t TarvikARMv7MDebugInterface::readSerialWireOutput(uint8_t *buffer, size_t size)
+{
+  if (!swoActive)
+    return TarvikADIv5DebugInterface::readSerialWireOutput(buffer, size);
+  ARMDOperations &o = armdState->operations;
+  if (swoPending.empty() && o.ARMD_swoAvailable && o.ARMD_swoRead) {
+    // The adapter sends all it announced: take it whole.
+    const int n = o.ARMD_swoAvailable(armdState);
+    if (n > 0) {
+      swoPending.resize(size_t(n));
+      if (o.ARMD_swoRead(armdState, n, swoPending.data()) != 1)
+        swoPending.clear();
+    }
+  }
+  const size_t n = std::min(size, swoPending.size());
+  std::copy(swoPending.begin(), swoPending.begin() + long(n), buffer);
+  swoPending.erase(swoPending.begin(), swoPending.begin() + long(n));
+  return n;
+}
+
+void TarvikARMv7MDebugInterface::endSession()
+{
+  if (!swoActive)
+    return;
+  swoActive = false;
+  swoPending.clear();
+  if (traceInterfaceType == 0 && armdState->operations.ARMD_swoStop)
+    armdState->operations.ARMD_swoStop(armdState);
+}
+
+TarvikARMv7MDebugInterface::~TarvikARMv7MDebugInterface()
+{
+  try {
+    endSession();
+  } catch (...) {
+    // The adapter went away; nothing to stop.
+  }
 }

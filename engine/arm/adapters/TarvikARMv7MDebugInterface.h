@@ -5,6 +5,8 @@
 #ifndef MORVALEN_TARVIKARMV7MDEBUGINTERFACE_H
 #define MORVALEN_TARVIKARMV7MDEBUGINTERFACE_H
 
+#include <vector>
+
 #include "ARMv7MDebugInterface.h"
 #include "TarvikADIv5DebugInterface.h"
 
@@ -36,11 +38,32 @@ public:
   // "peek_flash_workaround".
   bool setDebugInterfaceProperty(const QString &name, uint32_t value) override;
 
+  // ---- SWO through the adapter ---------------------------------------------------
+  // With an adapter that captures SWO (its target interface says so):
+  // the capture is started at the requested speed with the target's trace
+  // buffer size, the granted values reported through swoGranted, the
+  // TPIU set for NRZ at the granted speed; a started capture is resumed.
+  // Without one the TPIU is set up for a capture outside the adapter.
+  bool adapterCapturesSWO = false;
+  uint32_t traceBufferSize = 65536;
+  std::function<void(uint32_t speed, uint32_t bufferSize)> swoGranted;
+  std::function<void(const QString &)> targetLog;
+  bool swoActive = false;
+  void configureSWO(uint32_t traceClockHz, uint32_t baud) override;
+  void stopTrace() override;
+  // What the adapter captured since the last call (kept here when the
+  // caller takes less than the adapter sent).
+  size_t readSerialWireOutput(uint8_t *buffer, size_t size) override;
+  // Stops the adapter's capture.
+  void endSession();
+  ~TarvikARMv7MDebugInterface() override;
+
 private:
   // The core register selector of an FP register; -1 when there is none
   // or CP10 is closed.
   int floatSelector(int cp, int op1, int crn, int op2);
   template <class F> auto bracketed(uint32_t address, F f) -> decltype(f());
+  std::vector<uint8_t> swoPending;
 };
 
 #endif

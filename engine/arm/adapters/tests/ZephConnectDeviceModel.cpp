@@ -32,6 +32,7 @@ void ZephConnectDeviceModel::loadDefaultProgram()
 void ZephConnectDeviceModel::attach(ARMDPinPort *pins)
 {
   const ARMDConfig c = engine.config();
+  attached = pins;
   ARMD_initPinOperations(&engine, pins ? pins : &wire);
   engine.setConfig(c);
 }
@@ -206,7 +207,7 @@ void ZephConnectDeviceModel::execute(const uint8_t *r, size_t n)
   case ZC_ScanIR: o.ARMD_scanIR(s, r[1]); break;
   case ZC_RunTestIdle: o.ARMD_runTestIdle(s); break;
   case ZC_SessionBegin: case ZC_SessionEnd: case ZC_SetSpeed: case 0x00: case 0xF8: case 0xF9: case 0xFA: break;
-  case ZC_Status: put32(0); break;
+  case ZC_Status: put32(uint32_t(status)); break;
   case ZC_Capabilities: put32(capabilities); break;
   case ZC_ModeSupported: put32(le32(r + 1) >= 1 && le32(r + 1) <= 7 ? 1 : 0); break;
   case ZC_Voltage:
@@ -499,6 +500,12 @@ void ZephConnectDeviceModel::execute(const uint8_t *r, size_t n)
   case ZC_SWOStop: swoRunning = false; break;
   case ZC_SWOCommandE: case ZC_SWOCommandF: break;
   case ZC_SWOAvailable:
+    if (swoRunning && !attached) {
+      // What the Cortex-M model's TPIU sent since the last look.
+      uint8_t chunk[1024];
+      for (size_t got; (got = model.readSerialWireOutput(chunk, sizeof chunk)) > 0;)
+        swo.insert(swo.end(), chunk, chunk + got);
+    }
     swoAnnounced = uint32_t(std::min<size_t>(swo.size(), swoBuffer));
     put32(swoAnnounced);
     break;

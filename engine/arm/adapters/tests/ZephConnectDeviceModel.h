@@ -61,6 +61,9 @@ public:
   bool swoRunning = false;
   uint32_t swoSpeed = 0, swoBuffer = 0, swoMaximumSpeed = 6000000, swoLimit = 4096;
   uint32_t swoAnnounced = 0;
+  // The answer to the status request.
+  int32_t status = 0;
+  ARMDPinPort *attached = nullptr; // null: the Cortex-M model's wire
 
 private:
   // The length of the request at the front of `input`, 0 when more bytes
