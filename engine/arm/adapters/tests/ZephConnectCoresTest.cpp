@@ -28,6 +28,7 @@
 #include "TarvikARMXScaleDebugInterface.h"
 #include "UsbDeviceSelection.h"
 #include "XScaleDebugModel.h"
+#include "ZephConnectAncientProtocol.h"
 #include "ZephConnectCommandProtocol.h"
 
 namespace {
@@ -241,6 +242,100 @@ TEST_P(ZephConnectARMDI, TheDebugHandlerTalksThroughTheCommsChannelCommands)
   EXPECT_FALSE(adapter.usb.device.refused) << adapter.usb.device.refusal;
 }
 #endif
+
+// ---- The oldest model ------------------------------------------------------------------------
+
+// The oldest ZephConnect's 64-byte commands in front of the ARM7TDMI and
+// ARM926EJ-S models: chain selection, EmbeddedICE, chain 1, core
+// registers, blocks, words, halfwords and bytes as its commands.
+TEST(ZephConnectAncientCores, StopsReadsRegistersAndMemoryThroughTheCommands)
+{
+  for (bool arm926 : {false, true}) {
+    SCOPED_TRACE(arm926 ? "ARM926EJ-S" : "ARM7TDMI");
+    EmbeddedICEModel::Options options;
+    options.arm926 = arm926;
+    EmbeddedICEModel model(options);
+    program(model, false);
+    for (uint32_t i = 0; i < 40; ++i)
+      model.writeWord(0x3000 + 4 * i, 0xA5000000u + i * 0x01010101u);
+    model.advance(333);
+    FakeUsbBackend backend;
+    AncientZephConnectDevice usb("ANC46");
+    usb.device.attach(&model);
+    backend.add(&usb);
+    ARMDState host;
+    ARMD_initAncientOperations(&host);
+    // The oldest model learns the core's chain layout at open only, as the
+    // target interface's configuration gives it.
+    ARMDConfig config;
+    config.configFlags = arm926 ? uint32_t(ARMD_ARM9Chain1) : 0u;
+    char info[8] = {};
+    ASSERT_EQ(host.operations.ARMD_open(&host, "ANC46", &config, info), 1);
+    QStringList log;
+    auto debug = legacyInterface(&host, arm926, &log);
+    debug->connect(true, false);
+    EXPECT_EQ(debug->lastIdcode, arm926 ? EmbeddedICEModel::arm926Idcode : EmbeddedICEModel::arm7tdmiIdcode);
+    debug->stop();
+    ASSERT_TRUE(model.inDebugState());
+    const uint32_t *expected = model.registersAtStop();
+    for (int i = 0; i < 16; ++i)
+      EXPECT_EQ(debug->coreRegisters().registerValue(i), expected[i]) << "r" << i;
+    EXPECT_EQ(debug->coreRegisters().values[16], expected[16]);
+    std::vector<uint32_t> words(19);
+    ASSERT_TRUE(debug->readWords(0x3008, 19, words.data()));
+    for (uint32_t i = 0; i < 19; ++i)
+      EXPECT_EQ(words[i], model.readWord(0x3008 + 4 * i)) << i;
+    const uint8_t bytes[7] = {1, 2, 3, 4, 5, 6, 7};
+    ASSERT_TRUE(debug->writeBytes(0x4001, 7, bytes));
+    EXPECT_EQ(model.readWord(0x4000), 0x03020100u);
+    EXPECT_EQ(model.readWord(0x4004), 0x07060504u);
+
+    // The engine's single-unit and word commands on the halted core.
+    ARMDOperations &o = host.operations;
+    const uint32_t out[3] = {0x11223344u, 0x55667788u, 0x99AABBCCu};
+    ASSERT_EQ(o.ARMD_writeWords(&host, 0x5000, 3, out), 1);
+    for (uint32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(model.readWord(0x5000 + 4 * i), out[i]);
+    uint32_t back[3] = {};
+    ASSERT_EQ(o.ARMD_readWords(&host, 0x5000, 3, back), 1);
+    EXPECT_EQ(std::memcmp(back, out, sizeof out), 0);
+    const uint16_t halves[2] = {0xBEEF, 0xCAFE};
+    ASSERT_EQ(o.ARMD_writeHalfwords(&host, 0x5102, 2, halves), 1);
+    EXPECT_EQ(model.readWord(0x5100) >> 16, 0xBEEFu);
+    EXPECT_EQ(model.readWord(0x5104) & 0xFFFF, 0xCAFEu);
+    uint8_t b[3] = {};
+    ASSERT_EQ(o.ARMD_readBytes(&host, 0x4002, 3, b), 1);
+    EXPECT_EQ(b[0], 2);
+    EXPECT_EQ(b[2], 4);
+    std::vector<uint8_t> block(24);
+    for (size_t i = 0; i < block.size(); ++i)
+      block[i] = uint8_t(model.readWord(0x3000 + uint32_t(i & ~3u)) >> (8 * (i & 3)));
+    EXPECT_EQ(o.ARMD_verifyBlock(&host, 0x3000, 24, block.data(), 0), 1);
+    block[9] ^= 1;
+    EXPECT_EQ(o.ARMD_verifyBlock(&host, 0x3000, 24, block.data(), 0), 0);
+    EXPECT_EQ(o.ARMD_dccStatus(&host), 0) << "the stopped core has sent nothing";
+    // Load- and store-multiple at debug speed (commands 17 and 18).
+    const uint32_t three[3] = {0x0A0A0A0Au, 0x0B0B0B0Bu, 0x0C0C0C0Cu};
+    o.ARMD_selectScanChain(&host, 1);
+    o.ARMD_scanIR(&host, 0xC); // INTEST
+    o.ARMD_writeCoreRegisters(&host, 0, 0xE, 3, three);
+    uint32_t again[3] = {};
+    o.ARMD_readCoreRegisters(&host, 0, 0xE, 3, again);
+    EXPECT_EQ(std::memcmp(again, three, sizeof three), 0);
+    // Resumed with a changed r0 (restart and data-bus commands), the
+    // program goes on with it.
+    const uint32_t r0 = debug->coreRegisters().registerValue(0);
+    debug->coreRegisters().setRegisterValue(0, r0 + 1000);
+    debug->go();
+    EXPECT_FALSE(model.inDebugState());
+    model.advance(40);
+    debug->stop();
+    EXPECT_GT(debug->coreRegisters().registerValue(0), r0 + 1000);
+    for (uint8_t command : {6, 9, 10, 11, 12, 13, 14, 17, 18, 19, 20, 21, 22, 23, 26, 27})
+      EXPECT_TRUE(sent(usb.commands, command)) << "command " << int(command);
+    EXPECT_EQ(o.ARMD_close(&host), 1);
+  }
+}
 
 // ---- ARM11 --------------------------------------------------------------------------------------
 
