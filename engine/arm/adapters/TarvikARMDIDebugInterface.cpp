@@ -117,8 +117,18 @@ uint32_t TarvikARMDIDebugInterface::clockBus9(uint32_t instruction, uint32_t dat
     OPS.ARMD_scanChain1(s, instruction, systemSpeed ? 1 : 0);
     return 0;
   }
-  OPS.ARMD_writeDataBus(s, data); // data with another instruction: not used
-  return 0;
+  // Data under another instruction: the whole chain by a scan.
+  uint8_t tdi[9] = {}, tdo[9] = {};
+  for (int k = 0; k < 32; ++k)
+    setScanBit(tdi, k, (data >> k) & 1);
+  setScanBit(tdi, 34, systemSpeed ? 1 : 0);
+  for (int k = 0; k < 32; ++k)
+    setScanBit(tdi, 35 + k, (instruction >> (31 - k)) & 1);
+  OPS.ARMD_shiftInOut2(s, 67, 1, tdi, tdo, 0);
+  uint32_t v = 0;
+  for (int k = 0; k < 32; ++k)
+    v |= uint32_t(scanBit(tdo, k)) << k;
+  return v;
 }
 
 uint32_t TarvikARMDIDebugInterface::clockData(uint32_t word)
