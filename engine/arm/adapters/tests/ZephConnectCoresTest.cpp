@@ -528,6 +528,55 @@ TEST(ZephConnectXScale, HandlerDownloadRegistersAndMemoryThroughTheCommands)
     EXPECT_TRUE(sent(ops, op)) << "opcode " << int(op);
   EXPECT_FALSE(adapter.usb.device.refused) << adapter.usb.device.refusal;
 }
+
+// The same through the oldest model's XScale commands (31 to 36).
+TEST(ZephConnectXScale, HandlerDownloadAndMemoryThroughTheOldestModelsCommands)
+{
+  XScaleDebugModel model;
+  const uint32_t loop[] = {0xE3A00000u, 0xE3A02A02u, 0xE2800001u, 0xE0801000u, 0xE5820000u, 0xEAFFFFFBu};
+  for (uint32_t i = 0; i < 6; ++i)
+    model.writeWord(0x100 + 4 * i, loop[i]);
+  model.writeWord(0, 0xEA00003Eu);
+  for (uint32_t i = 1; i < 8; ++i)
+    model.writeWord(4 * i, 0xEAFFFFFEu);
+  FakeUsbBackend backend;
+  AncientZephConnectDevice usb("ANCX");
+  usb.device.attach(&model);
+  backend.add(&usb);
+  ARMDState host;
+  ARMD_initAncientOperations(&host);
+  ARMDConfig config;
+  char info[8] = {};
+  ASSERT_EQ(host.operations.ARMD_open(&host, "ANCX", &config, info), 1);
+  TarvikARMXScaleDebugInterface::Host h;
+  h.handlerFile = XSCALE_DEBUG_HANDLER;
+  h.resetTimeoutMs = 30000;
+  h.stopTimeoutMs = 30000;
+  TarvikARMXScaleDebugInterface debug(&host, h);
+  debug.setProperty("reset_delay", 0);
+  debug.setProperty("post_reset_delay", 0);
+  debug.connect(true, false);
+  debug.prepareReset();
+  ASSERT_TRUE(model.inDebugState());
+  EXPECT_EQ(model.linesRefused, 0);
+  const uint32_t *at = model.registersAtStop();
+  for (int i = 0; i < 17; ++i)
+    EXPECT_EQ(debug.registerBlock().values[i], at[i]) << "register " << i;
+  std::vector<uint8_t> pattern(70);
+  for (size_t i = 0; i < pattern.size(); ++i)
+    pattern[i] = uint8_t(i * 11 + 5);
+  debug.writeMemory(0x3001, uint32_t(pattern.size()), pattern.data());
+  std::vector<uint8_t> back(pattern.size(), 0);
+  debug.readMemory(0x3001, uint32_t(back.size()), back.data());
+  EXPECT_EQ(back, pattern);
+  for (int i = 0; i < 70; i += 13) {
+    const uint32_t a = 0x3001 + uint32_t(i);
+    EXPECT_EQ(uint8_t(model.readWord(a & ~3u) >> (8 * (a & 3))), pattern[size_t(i)]) << i;
+  }
+  for (uint8_t command : {31, 32, 33, 34, 35})
+    EXPECT_TRUE(sent(usb.commands, command)) << "command " << int(command);
+  EXPECT_EQ(host.operations.ARMD_close(&host), 1);
+}
 #endif
 
 // ---- The requests on the wire ----------------------------------------------------------------
