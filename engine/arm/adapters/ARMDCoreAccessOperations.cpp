@@ -345,6 +345,154 @@ int eDCCReadWords(ARMDState *s, int n, uint32_t *words)
 }
 int eDCCStatus(ARMDState *s) { return int(OPS.ARMD_readICERegister(s, 4) & 2); }
 
+// ---- The ARM7/ARM9 register save area -----------------------------------------------------
+
+uint32_t thumbPair(uint32_t h) { return (h & 0xFFFF) | (h << 16); }
+bool hasSPSR(int mode) { return mode != 0x10 && mode != 0x1F; }
+
+// Where a mode's r13 (r8 for FIQ) and SPSR live in the save area.
+struct ModeSlots
+{
+  int mode;
+  uint32_t list; // the registers of the mode's own bank (STM/LDM list)
+  int first;     // the word of the first of them
+  int spsr;      // the word of the SPSR, -1 for none
+};
+// In the order the modes are visited after the current one.
+const ModeSlots modeSlots[] = {{0x1F, 0x7F00, 8, -1},           {0x13, 0x6000, ARMD_CtxSVC, ARMD_CtxSVC + 2},
+                               {0x11, 0x7F00, ARMD_CtxFIQ, 24}, {0x12, 0x6000, ARMD_CtxIRQ, ARMD_CtxIRQ + 2},
+                               {0x17, 0x6000, ARMD_CtxABT, 30}, {0x1B, 0x6000, ARMD_CtxUND, ARMD_CtxUND + 2}};
+const ModeSlots *slotsOf(int mode)
+{
+  for (const ModeSlots &m : modeSlots)
+    if (m.mode == (mode == 0x10 ? 0x1F : mode))
+      return &m;
+  return nullptr;
+}
+// The save-area word of register r (8-14) of a mode.
+int wordOf(const ModeSlots &m, int r) { return m.list == 0x7F00 ? m.first + (r - 8) : r >= 13 ? m.first + (r - 13) : r; }
+
+int eSaveContext(ARMDState *s, uint32_t *block, int how)
+{
+  // Thumb state from the EmbeddedICE status (an ARM7DI reports none).
+  const bool thumb = how == 2 || (how == 0 && (OPS.ARMD_readICERegister(s, 1) & 0x10));
+  chain1(s);
+  uint32_t r0 = 0, pc = 0;
+  if (thumb) {
+    // r0 and the PC in Thumb state, then to ARM state by a branch to an
+    // ARM address loaded into r0.
+    OPS.ARMD_scanChain1(s, thumbPair(0x6000), 0); // str r0, [r0]
+    OPS.ARMD_scanChain1(s, thumbNOP, 0);
+    OPS.ARMD_scanChain1(s, thumbNOP, 0);
+    r0 = OPS.ARMD_readDataBusThumb(s);
+    OPS.ARMD_scanChain1(s, thumbPair(0x4678), 0); // mov r0, pc
+    OPS.ARMD_scanChain1(s, thumbPair(0x6000), 0);
+    OPS.ARMD_scanChain1(s, thumbNOP, 0);
+    OPS.ARMD_scanChain1(s, thumbNOP, 0);
+    pc = OPS.ARMD_readDataBusThumb(s) - 16;
+    OPS.ARMD_scanChain1(s, thumbPair(0x4800), 0); // ldr r0, [pc, #0]
+    OPS.ARMD_scanChain1(s, thumbNOP, 0);
+    OPS.ARMD_scanChain1(s, thumbNOP, 0);
+    OPS.ARMD_writeDataBus(s, 0); // an ARM address
+    OPS.ARMD_scanChain1(s, thumbNOP, 0);
+    OPS.ARMD_scanChain1(s, thumbPair(0x4700), 0); // bx r0
+    OPS.ARMD_scanChain1(s, thumbNOP, 0);
+    OPS.ARMD_scanChain1(s, thumbNOP, 0);
+    OPS.ARMD_scanChain1(s, armNOP, 0);
+    OPS.ARMD_scanChain1(s, armNOP, 0);
+  }
+  uint32_t core[16];
+  debugInstruction(s, 0xE880FFFFu, nullptr, 0, core, 16); // stmia r0, {r0-r15}
+  if (thumb)
+    core[0] = r0;
+  else
+    pc = core[15] - 24;
+  uint32_t cpsr = 0;
+  OPS.ARMD_scanChain1(s, 0xE10F0000u, 0);                      // mrs r0, cpsr
+  debugInstruction(s, 0xE5800000u, nullptr, 0, &cpsr, 1); // str r0, [r0]
+  if (thumb)
+    cpsr |= 0x20;
+  const int mode = int(cpsr & 0x1F);
+  for (int i = 0; i < 8; ++i)
+    block[i] = core[i];
+  block[ARMD_CtxPC] = pc;
+  block[ARMD_CtxCPSR] = cpsr;
+  const ModeSlots *current = slotsOf(mode);
+  if (current)
+    for (int r = 8; r < 15; ++r)
+      block[wordOf(*current, r)] = core[r];
+  if (hasSPSR(mode) && current && current->spsr >= 0) {
+    OPS.ARMD_scanChain1(s, 0xE14F0000u, 0); // mrs r0, spsr
+    debugInstruction(s, 0xE5800000u, nullptr, 0, &block[current->spsr], 1);
+  }
+  if (how != 0 || mode == 0x10 || !current)
+    return 1; // User mode cannot leave for the other banks
+  for (const ModeSlots &m : modeSlots) {
+    if (&m == current)
+      continue;
+    debugInstruction(s, 0xE321F0C0u | uint32_t(m.mode), nullptr, 0, nullptr, 0); // msr cpsr_c, #mode
+    uint32_t words[7] = {};
+    int n = 0;
+    for (int r = 0; r < 16; ++r)
+      n += (m.list >> r) & 1;
+    // From System mode only r13 and r14 are its own, unless r8-r12 are
+    // the FIQ bank's in the current mode.
+    const uint32_t list = (m.mode == 0x1F && mode != 0x11) ? 0x6000u : m.list;
+    n = list == 0x6000u ? 2 : 7;
+    debugInstruction(s, 0xE8800000u | list, nullptr, 0, words, n);
+    int k = 0;
+    for (int r = 0; r < 16; ++r)
+      if (list >> r & 1)
+        block[wordOf(m, r)] = words[k++];
+    if (m.spsr >= 0) {
+      OPS.ARMD_scanChain1(s, 0xE14F0000u, 0);
+      debugInstruction(s, 0xE5800000u, nullptr, 0, &block[m.spsr], 1);
+    }
+  }
+  debugInstruction(s, 0xE321F000u | (cpsr & 0xDFu), nullptr, 0, nullptr, 0); // back, in ARM state
+  return 1;
+}
+
+int eRestoreContext(ARMDState *s, const uint32_t *block, int how)
+{
+  chain1(s);
+  const uint32_t cpsr = block[ARMD_CtxCPSR];
+  const int mode = int(cpsr & 0x1F);
+  const ModeSlots *current = slotsOf(mode);
+  auto loadR0 = [s](uint32_t v) { debugInstruction(s, 0xE8900001u, &v, 1, nullptr, 0); };
+  if (how == 0 && mode != 0x10 && current) {
+    for (const ModeSlots &m : modeSlots) {
+      if (&m == current)
+        continue;
+      debugInstruction(s, 0xE321F0C0u | uint32_t(m.mode), nullptr, 0, nullptr, 0);
+      const uint32_t list = (m.mode == 0x1F && mode != 0x11) ? 0x6000u : m.list;
+      uint32_t words[7];
+      int n = 0;
+      for (int r = 0; r < 16; ++r)
+        if (list >> r & 1)
+          words[n++] = block[wordOf(m, r)];
+      debugInstruction(s, 0xE8900000u | list, words, n, nullptr, 0);
+      if (m.spsr >= 0) {
+        loadR0(block[m.spsr]);
+        debugInstruction(s, 0xE16FF000u, nullptr, 0, nullptr, 0); // msr spsr_fsxc, r0
+      }
+    }
+  }
+  loadR0(cpsr & ~0x20u);
+  debugInstruction(s, 0xE12FF000u, nullptr, 0, nullptr, 0); // msr cpsr_fsxc, r0
+  if (hasSPSR(mode) && current && current->spsr >= 0) {
+    loadR0(block[current->spsr]);
+    debugInstruction(s, 0xE16FF000u, nullptr, 0, nullptr, 0);
+  }
+  uint32_t core[15];
+  for (int i = 0; i < 8; ++i)
+    core[i] = block[i];
+  for (int r = 8; r < 15; ++r)
+    core[r] = current ? block[wordOf(*current, r)] : block[r];
+  debugInstruction(s, 0xE8907FFFu, core, 15, nullptr, 0); // ldmia r0, {r0-r14}
+  return 1;
+}
+
 // ---- Cortex-A/R ---------------------------------------------------------------------------
 // The caller has the MEM-AP's banked registers on the core's DTRRX, ITR,
 // DSCR and DTRTX (port registers 0, 4, 8 and 0xC).
@@ -587,6 +735,8 @@ void ARMD_initCoreAccessOperations(ARMDState *s)
   o.ARMD_dccWriteWordsFast = eDCCWriteWordsFast;
   o.ARMD_dccReadWords = eDCCReadWords;
   o.ARMD_dccStatus = eDCCStatus;
+  o.ARMD_saveContext = eSaveContext;
+  o.ARMD_restoreContext = eRestoreContext;
   o.ARMD_arReadRegister = aReadRegister;
   o.ARMD_arWriteRegister = aWriteRegister;
   o.ARMD_arReadRegisters = aReadRegisters;

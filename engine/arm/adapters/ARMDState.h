@@ -35,6 +35,12 @@ enum : uint32_t {
   ARMD_BigEndian = 0x80000000u
 };
 
+// Words of the ARM7/ARM9 register save area (ARMD_saveContext).
+enum ARMDContextWord {
+  ARMD_CtxPC = 15, ARMD_CtxCPSR = 16, ARMD_CtxFIQ = 17, ARMD_CtxSPSRFIQ = 24, ARMD_CtxSVC = 25, ARMD_CtxABT = 28,
+  ARMD_CtxIRQ = 31, ARMD_CtxUND = 34, ARMD_ContextWords = 37
+};
+
 enum : uint32_t {
   ARMD_RunAPSelected = 0x1,
   ARMD_RunCollectPass = 0x2,
@@ -193,6 +199,14 @@ struct ARMDOperations
   void (*ARMD_dccWriteWordsFast)(ARMDState *, int n, const uint32_t *);
   int (*ARMD_dccReadWords)(ARMDState *, int n, uint32_t *);
   int (*ARMD_dccStatus)(ARMDState *);
+  // The register save area of an ARM7/ARM9 in debug state (37 words: r0-r7,
+  // r8-r14 of User/System, PC, CPSR, r8-r14 and SPSR of FIQ, r13-r14 and
+  // SPSR of Supervisor, Abort, IRQ and Undefined).  how 0 saves every
+  // mode's bank (the core left in ARM state in its mode), 1 and 2 only the
+  // current mode in ARM or Thumb state.  Restoring writes them back, the
+  // PC and the instruction set left to the restart.
+  int (*ARMD_saveContext)(ARMDState *, uint32_t *block, int how);
+  int (*ARMD_restoreContext)(ARMDState *, const uint32_t *block, int how);
   // ---- Cortex-A/R through DTRRX (0), ITR (4), DSCR (8), DTRTX (0xC) -----------
   int (*ARMD_arReadRegister)(ARMDState *, int reg, uint32_t *out);
   int (*ARMD_arWriteRegister)(ARMDState *, int reg, uint32_t value);

@@ -13,15 +13,6 @@ const uint32_t thumbNOP = 0x46C046C0u; // mov r8, r8 in both halves
 
 uint32_t thumbPair(uint32_t h) { return (h & 0xFFFF) | (h << 16); }
 
-// The registers that live in each mode's own bank.
-struct Bank
-{
-  int mode;
-  uint32_t list; // STM/LDM register list
-};
-const Bank banks[] = {{0x11, 0x7F00}, {0x12, 0x6000}, {0x13, 0x6000}, {0x17, 0x6000}, {0x1B, 0x6000}, {0x1F, 0x6000}};
-
-bool hasSPSR(int mode) { return mode != 0x10 && mode != 0x1F; }
 
 } // namespace
 
@@ -225,113 +216,72 @@ void TarvikARMDIDebugInterface::connect(bool open, bool assertReset)
 
 // ---- Core registers ----------------------------------------------------------------------
 
+// The engine's save area and the register block: r0-r7, the User/System
+// r8-r14, the PC and CPSR, the FIQ bank and the r13, r14 and SPSR of the
+// other modes.
+namespace {
+struct BankWords
+{
+  int mode, first, count, spsr;
+};
+const BankWords bankWords[] = {{0x10, 8, 7, -1},
+                               {0x11, ARMD_CtxFIQ, 7, ARMD_CtxSPSRFIQ},
+                               {0x13, ARMD_CtxSVC, 2, ARMD_CtxSVC + 2},
+                               {0x17, ARMD_CtxABT, 2, ARMD_CtxABT + 2},
+                               {0x12, ARMD_CtxIRQ, 2, ARMD_CtxIRQ + 2},
+                               {0x1B, ARMD_CtxUND, 2, ARMD_CtxUND + 2}};
+
+template <typename F> void eachBankWord(F f)
+{
+  for (const BankWords &b : bankWords) {
+    const int firstReg = b.count == 7 ? 8 : 13;
+    for (int k = 0; k < b.count; ++k)
+      f(b.first + k, ARMRegisters::bankedNumberInMode(firstReg + k, b.mode));
+    if (b.spsr >= 0)
+      f(b.spsr, ARMRegisters::bankedNumberInMode(17, b.mode));
+  }
+}
+
+void toBlock(const ARMRegisters &r, uint32_t *block)
+{
+  for (int i = 0; i < 8; ++i)
+    block[i] = r.values[i];
+  block[ARMD_CtxPC] = r.values[15];
+  block[ARMD_CtxCPSR] = r.values[16];
+  eachBankWord([&](int word, int index) { block[word] = r.values[index]; });
+}
+
+void fromBlock(const uint32_t *block, ARMRegisters &r)
+{
+  for (int i = 0; i < 8; ++i)
+    r.values[i] = block[i];
+  r.values[16] = block[ARMD_CtxCPSR];
+  eachBankWord([&](int word, int index) { r.values[index] = block[word]; });
+  r.setRegisterValue(15, block[ARMD_CtxPC]);
+}
+} // namespace
+
+// The whole register state in one save (an adapter that performs it
+// answers with the save area in one request); banks the save cannot reach
+// (a core in User mode) keep what the block held.
 void TarvikARMDIDebugInterface::readCoreRegisters(ARMRegisters &registers)
 {
-  const bool thumb = (readICEBreakerRegister(DebugStatus) & 0x10) != 0;
-  thumbAtEntry = thumb;
-  uint32_t r0 = 0, pc = 0;
-  if (thumb) {
-    // Save r0 and the PC in Thumb state, then go to ARM state.
-    clockBus(thumbPair(0x6000)); // str r0, [r0]
-    clockBus(thumbNOP);
-    clockBus(thumbNOP);
-    r0 = clockBus(thumbNOP);
-    clockBus(thumbPair(0x4678)); // mov r0, pc
-    clockBus(thumbPair(0x6000));
-    clockBus(thumbNOP);
-    clockBus(thumbNOP);
-    pc = clockBus(thumbNOP) - 16;
-    clockBus(thumbPair(0x4800)); // ldr r0, [pc, #0]
-    clockBus(thumbNOP);
-    clockBus(thumbNOP);
-    clockData(0); // an ARM address
-    clockBus(thumbNOP);
-    clockBus(thumbPair(0x4700)); // bx r0
-    clockBus(thumbNOP);
-    clockBus(thumbNOP);
-    clockBus(armNOP);
-    clockBus(armNOP);
-  }
-  uint32_t core[16];
-  executeDebug(0xE880FFFFu, nullptr, 0, core, 16); // stmia r0, {r0-r15}
-  if (!thumb)
-    pc = core[15] - 24;
-  else
-    core[0] = r0;
-  uint32_t cpsr = 0;
-  clockBus(0xE10F0000u); // mrs r0, cpsr
-  executeDebug(0xE5800000u, nullptr, 0, &cpsr, 1); // str r0, [r0]
-  if (thumb)
-    cpsr |= 0x20;
-  registers.values[16] = cpsr;
-  const int mode = int(cpsr & 0x1F);
-  for (int i = 0; i < 15; ++i)
-    registers.setRegisterValue(i, core[i]);
-  registers.setRegisterValue(15, pc);
-  if (hasSPSR(mode)) {
-    uint32_t spsr = 0;
-    clockBus(0xE14F0000u); // mrs r0, spsr
-    executeDebug(0xE5800000u, nullptr, 0, &spsr, 1);
-    registers.values[ARMRegisters::bankedNumberInMode(17, mode)] = spsr;
-  }
-  if (mode == 0x10)
-    return; // no way out of User mode
-  for (const Bank &b : banks) {
-    if (b.mode == mode)
-      continue;
-    executeDebug(0xE321F0C0u | uint32_t(b.mode), nullptr, 0, nullptr, 0); // msr cpsr_c, #mode
-    uint32_t words[7] = {};
-    int n = 0;
-    for (int r = 0; r < 16; ++r)
-      if (b.list >> r & 1)
-        ++n;
-    executeDebug(0xE8800000u | b.list, nullptr, 0, words, n);
-    int k = 0;
-    for (int r = 0; r < 16; ++r)
-      if (b.list >> r & 1)
-        registers.values[ARMRegisters::bankedNumberInMode(r, b.mode)] = words[k++];
-    if (hasSPSR(b.mode)) {
-      uint32_t spsr = 0;
-      clockBus(0xE14F0000u);
-      executeDebug(0xE5800000u, nullptr, 0, &spsr, 1);
-      registers.values[ARMRegisters::bankedNumberInMode(17, b.mode)] = spsr;
-    }
-  }
-  executeDebug(0xE321F000u | (cpsr & 0xDFu), nullptr, 0, nullptr, 0);
+  uint32_t block[ARMD_ContextWords] = {};
+  toBlock(registers, block);
+  OPS.ARMD_saveContext(s, block, 0);
+  chain = 1;
+  ir = INTEST;
+  thumbAtEntry = (block[ARMD_CtxCPSR] & 0x20) != 0;
+  fromBlock(block, registers);
 }
 
 void TarvikARMDIDebugInterface::writeCoreRegisters(const ARMRegisters &registers)
 {
-  const uint32_t cpsr = registers.values[16];
-  const int mode = int(cpsr & 0x1F);
-  auto loadR0 = [this](uint32_t v) { executeDebug(0xE8900001u, &v, 1, nullptr, 0); };
-  if (mode != 0x10) {
-    for (const Bank &b : banks) {
-      if (b.mode == mode)
-        continue;
-      executeDebug(0xE321F0C0u | uint32_t(b.mode), nullptr, 0, nullptr, 0);
-      uint32_t words[7];
-      int n = 0;
-      for (int r = 0; r < 16; ++r)
-        if (b.list >> r & 1)
-          words[n++] = registers.values[ARMRegisters::bankedNumberInMode(r, b.mode)];
-      executeDebug(0xE8900000u | b.list, words, n, nullptr, 0);
-      if (hasSPSR(b.mode)) {
-        loadR0(registers.values[ARMRegisters::bankedNumberInMode(17, b.mode)]);
-        executeDebug(0xE16FF000u, nullptr, 0, nullptr, 0); // msr spsr_fsxc, r0
-      }
-    }
-  }
-  loadR0(cpsr & ~0x20u);
-  executeDebug(0xE12FF000u, nullptr, 0, nullptr, 0); // msr cpsr_fsxc, r0
-  if (hasSPSR(mode)) {
-    loadR0(registers.values[ARMRegisters::bankedNumberInMode(17, mode)]);
-    executeDebug(0xE16FF000u, nullptr, 0, nullptr, 0);
-  }
-  uint32_t core[15];
-  for (int i = 0; i < 15; ++i)
-    core[i] = registers.registerValue(i);
-  executeDebug(0xE8907FFFu, core, 15, nullptr, 0); // ldmia r0, {r0-r14}
+  uint32_t block[ARMD_ContextWords] = {};
+  toBlock(registers, block);
+  OPS.ARMD_restoreContext(s, block, 0);
+  chain = 1;
+  ir = INTEST;
 }
 
 void TarvikARMDIDebugInterface::restartCore(const ARMRegisters &registers)

@@ -596,6 +596,26 @@ void cReadCoreRegisters(ARMDState *s, int base, uint32_t mask, int n, uint32_t *
   Request(ZC_ReadCoreRegisters).u8(uint32_t(base)).u8(uint32_t(n)).u16(mask & 0xFFFF).send(s);
   readWords(s, values, n);
 }
+// The whole save area in one request; the adapter always saves every
+// bank, so the single-mode forms run on the defaults.
+int cSaveContext(ARMDState *s, uint32_t *block, int how)
+{
+  if (how != 0)
+    return defaults().ARMD_saveContext(s, block, how);
+  Request(ZC_SaveContext).send(s);
+  readWords(s, block, ARMD_ContextWords);
+  return 1;
+}
+int cRestoreContext(ARMDState *s, const uint32_t *block, int how)
+{
+  if (how != 0)
+    return defaults().ARMD_restoreContext(s, block, how);
+  Request r(ZC_RestoreContext);
+  for (int i = 0; i < ARMD_ContextWords; ++i)
+    r.u32(block[i]);
+  r.send(s);
+  return 1;
+}
 template <typename T>
 int coreWrite(ARMDState *s, uint8_t op, uint32_t address, int n, const T *data)
 {
@@ -1049,6 +1069,8 @@ void ARMD_initCommandProtocolOperations(ARMDState *s)
   o.ARMD_dccWriteWordsFast = cDCCWriteFast;
   o.ARMD_dccReadWords = cDCCRead;
   o.ARMD_dccStatus = cDCCStatus;
+  o.ARMD_saveContext = cSaveContext;
+  o.ARMD_restoreContext = cRestoreContext;
   o.ARMD_scanIRLong = cScanIRLong;
   o.ARMD_xscaleWriteDCSR = cXScaleDCSR;
   o.ARMD_xscaleLoadICache = cXScaleLoadICache;

@@ -28,7 +28,7 @@ enum ZephConnectOpcode : uint8_t {
   // ARM7/ARM9
   ZC_SelectScanChain = 0x1D, ZC_ScanChain1 = 0x1F, ZC_WriteDataBus = ' ', ZC_ReadDataBus = '!',
   ZC_RestartCore = '"', ZC_WriteICE = '#', ZC_ReadICE = '$', ZC_WriteCoreRegister = '%',
-  ZC_ReadCoreRegister = '&', ZC_WriteCoreRegisters = '\'', ZC_ReadCoreRegisters = '(', ZC_WriteBytes = '+',
+  ZC_ReadCoreRegister = '&', ZC_WriteCoreRegisters = '\'', ZC_ReadCoreRegisters = '(', ZC_SaveContext = ')', ZC_RestoreContext = '*', ZC_WriteBytes = '+',
   ZC_ReadBytes = ',', ZC_WriteHalfwords = '-', ZC_ReadHalfwords = '.', ZC_WriteWords = '/', ZC_ReadWords = '0',
   ZC_WriteBlock = '1', ZC_ReadBlock = '2', ZC_VerifyBlock = '3', ZC_DCCWrite = '4', ZC_DCCWriteFast = '5',
   ZC_DCCRead = '6', ZC_WriteScanChainWords = 'N', ZC_ReadScanChainWords = 'O', ZC_WriteDataBusThumb = 'V',

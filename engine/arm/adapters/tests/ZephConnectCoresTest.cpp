@@ -179,21 +179,20 @@ TEST_P(ZephConnectARMDI, StopsReadsRegistersAndMemoryThroughTheCommands)
 
     const std::vector<uint8_t> &ops = adapter.opcodes();
     EXPECT_FALSE(adapter.usb.device.refused) << adapter.usb.device.refusal;
-    for (uint8_t op : {ZC_SelectScanChain, ZC_ScanChain1, ZC_WriteDataBus, ZC_ReadDataBus, ZC_RestartCore,
-                       ZC_WriteICE, ZC_ReadICE, ZC_ReadBlock, ZC_WriteBlock})
+    for (uint8_t op : {ZC_ScanChain1, ZC_WriteDataBus, ZC_ReadDataBus, ZC_RestartCore, ZC_WriteICE, ZC_ReadICE,
+                       ZC_ReadBlock, ZC_WriteBlock, ZC_SaveContext, ZC_RestoreContext})
       EXPECT_TRUE(sent(ops, op)) << "opcode " << int(op);
-    // Thumb entry reads the bus under the Thumb no-op: its own request
-    // only above firmware 2.7.
+    // The return to Thumb state reads the bus under the Thumb no-op: its
+    // own request only above firmware 2.7 (the entry runs inside the save).
     if (thumb) {
       EXPECT_EQ(sent(ops, ZC_ReadDataBusThumb), c.minor > 7);
     }
     // After the identification no scan goes as bits: the chains are
     // driven by their commands (up to 2.7 the Thumb bus forms are scans).
-    const bool thumbScans = thumb && c.minor <= 7;
     size_t scans = 0;
     for (size_t i = firstICE; i < ops.size(); ++i)
       scans += ops[i] == ZC_ShiftX || ops[i] == ZC_ShiftQ;
-    EXPECT_EQ(scans > 0, thumbScans) << scans << " scan requests";
+    EXPECT_EQ(scans > 0, thumb && c.minor <= 7) << scans << " scan requests";
   }
 }
 
@@ -702,6 +701,13 @@ TEST(ZephConnectProtocol, CoreRequestsFollowTheirLayouts)
       {"scan-chain words on 2.2", 2, 2, 0xF, {},
        [two](ARMDState *s) { s->operations.ARMD_writeScanChainWords(s, 5, 5, 2, two, 2); },
        {'N', 5, 0, 0, 0, 5, 2, 2, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}},
+      {"save area", 2, 16, 0xF, std::vector<uint8_t>(148, 0x5A),
+       [](ARMDState *s) {
+         uint32_t block[ARMD_ContextWords] = {};
+         EXPECT_EQ(s->operations.ARMD_saveContext(s, block, 0), 1);
+         EXPECT_EQ(block[36], 0x5A5A5A5Au);
+       },
+       {')'}},
       {"DCSR", 2, 16, 0xF, {},
        [](ARMDState *s) { s->operations.ARMD_xscaleWriteDCSR(s, 0, 1, 0xC0000000u); }, {'9', 2, 0, 0, 0, 0xC0}},
       {"Cortex-A/R register with the capability", 2, 16, 0x1F, {0x78, 0x56, 0x34, 0x12, 1, 0, 0, 0},

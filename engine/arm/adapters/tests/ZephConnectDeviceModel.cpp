@@ -81,6 +81,10 @@ long ZephConnectDeviceModel::requestLength() const
     return 1;
   case ZC_SelectScanChain: case ZC_ReadICE: case ZC_ReadCoreRegister: case ZC_ScanIRLong:
     return 2;
+  case ZC_SaveContext:
+    return 1;
+  case ZC_RestoreContext:
+    return 1 + 4 * ARMD_ContextWords;
   case ZC_ReadCoreRegisters: case ZC_DCCRead: case ZC_XScaleReadTX: case ZC_WriteDataBus:
   case ZC_WriteDataBusThumb: case ZC_ARReadRegister: case ZC_ARReadRegisters: case ZC_ARM11Execute:
   case ZC_ARM11ReadRegister: case ZC_ARM11ReadRegisters:
@@ -365,6 +369,18 @@ void ZephConnectDeviceModel::execute(const uint8_t *r, size_t n)
     std::vector<uint32_t> values(size_t(r[2]) + 1);
     o.ARMD_readCoreRegisters(s, r[1], le16(r + 3), r[2], values.data());
     putBytes(values.data(), size_t(r[2]) * 4);
+    break;
+  }
+  case ZC_SaveContext: {
+    uint32_t block[ARMD_ContextWords] = {};
+    o.ARMD_saveContext(s, block, 0);
+    putBytes(block, sizeof block);
+    break;
+  }
+  case ZC_RestoreContext: {
+    uint32_t block[ARMD_ContextWords];
+    std::memcpy(block, r + 1, sizeof block);
+    o.ARMD_restoreContext(s, block, 0);
     break;
   }
   case ZC_WriteScanChainWords: case ZC_ReadScanChainWords: {
