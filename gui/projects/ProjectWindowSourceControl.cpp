@@ -14,6 +14,7 @@
 #include "ProjectSystem.h"
 #include "SourceCodeControlSystem.h"
 #include "SourceControlBackgroundUpdateThread.h"
+#include "SourceCodeControlExplorer.h"
 #include "SourceControlDialogs.h"
 #include "TolmAction.h"
 #include "TolmLineEdit.h"
@@ -108,7 +109,7 @@ void ProjectWindow::connectSourceControl()
   ok = provider->interface->login(sourceControlUser_, sourceControlPassword_, information, root, subDirectory);
   releaseSourceControlLock();
   if (!ok) {
-    sourceControlLog_ << QStringLiteral("Login to %1 failed: %2").arg(provider->name, provider->interface->lastOutput());
+    logSourceControl(0, QStringLiteral("Login to %1 failed: %2").arg(provider->name, provider->interface->lastOutput()));
     updateSourceControlActions();
     return;
   }
@@ -130,6 +131,10 @@ void ProjectWindow::connectSourceControl()
             items << item;
         if (ProjectWindow *window = ProjectWindow::instance())
           window->runSourceControlCommand(code, items);
+      },
+      [] {
+        if (ProjectWindow *window = ProjectWindow::instance())
+          emit window->showSourceControlLogRequested();
       });
   if (!sourceControlActionsConnected_) {
     // The source-control actions run on the current row.
@@ -146,12 +151,35 @@ void ProjectWindow::connectSourceControl()
       connect(configure, &QAction::triggered, this, &ProjectWindow::configureSourceControl);
     if (TolmAction *compare = ideAction(QStringLiteral("SourceControlCompare")))
       connect(compare, &QAction::triggered, this, &ProjectWindow::vcsCompare);
+    if (TolmAction *explorer = ideAction(QStringLiteral("SourceControlRepositoryExplorer")))
+      connect(explorer, &QAction::triggered, this, &ProjectWindow::vcsShowSourceControlExplorer);
+    if (TolmAction *showLog = ideAction(QStringLiteral("SourceControlShowLog")))
+      connect(showLog, &QAction::triggered, this, &ProjectWindow::showSourceControlLogRequested);
   }
   tree_->setColumnHidden(ProjectItem::StatusColumn, false);
   tree_->headerItem()->setText(ProjectItem::StatusColumn, QStringLiteral("Status"));
   tree_->header()->setSectionResizeMode(ProjectItem::StatusColumn, QHeaderView::ResizeToContents);
   tree_->header()->show();
   refreshSourceControlStatus();
+}
+
+void ProjectWindow::vcsShowSourceControlExplorer()
+{
+  if (!sourceControlActive() || !sourceControlProvider_)
+    return;
+  takeSourceControlLock();
+  {
+    SourceCodeControlExplorer explorer(this, QStringLiteral("Repository Explorer"), sourceControlProvider_, false);
+    runDialog(&explorer);
+  }
+  releaseSourceControlLock();
+}
+
+void ProjectWindow::logSourceControl(int kind, const QString &text)
+{
+  static const char *const prefixes[] = {"", "Warning: ", "Error: "};
+  sourceControlLog_ << QString::fromLatin1(prefixes[kind >= 0 && kind <= 2 ? kind : 0]) + text;
+  emit sourceControlLogged(kind, text);
 }
 
 void ProjectWindow::configureSourceControl()
@@ -218,7 +246,7 @@ void ProjectWindow::refreshSourceControlStatus()
   // dropped when it arrives.
   sourceControlBackgroundGroup_.clear();
   sourceControlThreadIdle_ = true;
-  sourceControlLog_ << QStringLiteral("Purging current source control status");
+  logSourceControl(0, QStringLiteral("Purging current source control status"));
   sourceControlPurgePending_ = true;
   for (ProjectItem *item : QList<ProjectItem *>(statusQueue_))
     unmarkItem(item, ProjectItem::StatusUpdate);
@@ -288,7 +316,7 @@ void ProjectWindow::querySourceControlStatus(ProjectItem *item)
     return;
   const QString path = item->sourceControl().repositoryPath;
   if (sourceControlBusy()) {
-    sourceControlLog_ << QStringLiteral("VCS lock held when refreshing ") + path;
+    logSourceControl(0, QStringLiteral("VCS lock held when refreshing ") + path);
     markItem(item, ProjectItem::StatusUpdate);
     return;
   }
@@ -297,25 +325,25 @@ void ProjectWindow::querySourceControlStatus(ProjectItem *item)
   const QString directory = directoryOf(path);
   takeSourceControlLock();
   if (sourceControlProvider_->statusAvailableAtOnce(directory)) {
-    sourceControlLog_ << QStringLiteral("Probing VCS successful for ") + path;
+    logSourceControl(0, QStringLiteral("Probing VCS successful for ") + path);
     QList<SourceCodeControlStatus> records;
     const int result = sourceControlProvider_->queryStatus(directory, records);
-    if (result != 0)
-      sourceControlLog_ << QStringLiteral("Status query failed: ") + sourceControlProvider_->lastCommand()
-                        << sourceControlProvider_->lastOutput();
-    else {
+    if (result != 0) {
+      logSourceControl(0, QStringLiteral("Status query failed: ") + sourceControlProvider_->lastCommand());
+      logSourceControl(0, sourceControlProvider_->lastOutput());
+    } else {
       queryQueuedInDirectory({item}, directory, records);
       queryQueuedInDirectory(statusQueue_, directory, records);
     }
   } else if (sourceControlThreadIdle_) {
     sourceControlBackgroundGroup_ = QStringLiteral("Launching background VCS status query in ") +
                                     displayRepositoryPath(sourceControlSubDirectory_, directory);
-    sourceControlLog_ << sourceControlBackgroundGroup_;
+    logSourceControl(0, sourceControlBackgroundGroup_);
     sourceControlThreadIdle_ = false;
     sourceControlQueryClock_.start();
     sourceControlThread_->startQuery(sourceControlProvider_, path, directory, ++sourceControlQuerySerial_);
   } else {
-    sourceControlLog_ << QStringLiteral("VCS thread is busy when refreshing ") + path;
+    logSourceControl(0, QStringLiteral("VCS thread is busy when refreshing ") + path);
     markItem(item, ProjectItem::StatusUpdate);
   }
   releaseSourceControlLock();
@@ -338,8 +366,8 @@ void ProjectWindow::backgroundStatusArrived(int serial, const QString &path, con
   if (sourceControlQueryClock_.elapsed() > 1000)
     logSourceControlWarning(
         QStringLiteral("Threaded VCS query took %1 ms to deliver results").arg(sourceControlQueryClock_.elapsed()));
-  sourceControlLog_ << QStringLiteral("Received VCS results for ") +
-                           displayRepositoryPath(sourceControlSubDirectory_, directory);
+  logSourceControl(0, QStringLiteral("Received VCS results for ") +
+                           displayRepositoryPath(sourceControlSubDirectory_, directory));
   if (result == 0) {
     const QList<ProjectItem *> items = ProjectItem::itemsForPath(path);
     queryQueuedInDirectory(items, directory, records);
@@ -511,18 +539,18 @@ bool ProjectWindow::performSourceControlOperation(int code, const QList<ProjectI
       withSetting && settings ? settings->option(SourceControl::immediateSettingKey(code)) : nullptr;
   LockHold hold(this);
   SourceCodeControlMultiDialog dialog(this, command, setting != nullptr);
-  sourceControlLog_ << QStringLiteral("Add items for ") + verb;
+  logSourceControl(0, QStringLiteral("Add items for ") + verb);
   for (ProjectItem *item : items)
     if (item->sourceControlCommandApplies(command))
       dialog.addItem(item, displayRepositoryPath(sourceControlSubDirectory_, item->sourceControl().repositoryPath));
   if (dialog.itemCount() == 0) {
-    sourceControlLog_ << verb + QStringLiteral(" complete: Nothing to do");
+    logSourceControl(0, verb + QStringLiteral(" complete: Nothing to do"));
     return false;
   }
   if (!(code & SourceControl::Immediate) && !settingIsTrue(setting)) {
     const int answer = runDialog(&dialog);
     if (answer != QDialog::Accepted) {
-      sourceControlLog_ << verb + QStringLiteral(" cancelled");
+      logSourceControl(0, verb + QStringLiteral(" cancelled"));
       return false;
     }
     if (setting && dialog.showNextTime())
@@ -530,7 +558,7 @@ bool ProjectWindow::performSourceControlOperation(int code, const QList<ProjectI
   }
   const QString comment = dialog.comment();
   const QList<ProjectItem *> checked = dialog.checkedItems();
-  sourceControlLog_ << QStringLiteral("Performing ") + verb;
+  logSourceControl(0, QStringLiteral("Performing ") + verb);
   SourceCodeControlSystemProviderInterface *provider = sourceControlProvider_;
   provider->beginOperation();
   int step = 0;
@@ -549,7 +577,7 @@ bool ProjectWindow::performSourceControlOperation(int code, const QList<ProjectI
     case SourceControl::Resolved: ok = provider->resolved(path); break;
     default: break;
     }
-    sourceControlLog_ << QStringLiteral("%1/%2 %3 %4").arg(++step).arg(checked.size()).arg(verb, path);
+    logSourceControl(0, QStringLiteral("%1/%2 %3 %4").arg(++step).arg(checked.size()).arg(verb, path));
     if (!ok) {
       const int answer =
           TolmMessageBox::run(TolmMessageBox::Critical, this, QString::fromUtf8(tolmName()),
@@ -562,14 +590,15 @@ bool ProjectWindow::performSourceControlOperation(int code, const QList<ProjectI
         break;
     }
   }
-  if (!provider->endOperation())
-    sourceControlLog_ << verb + QStringLiteral(" post-multi failed: ") + provider->lastCommand()
-                      << provider->lastOutput();
+  if (!provider->endOperation()) {
+    logSourceControl(0, verb + QStringLiteral(" post-multi failed: ") + provider->lastCommand());
+    logSourceControl(0, provider->lastOutput());
+  }
   // What the operation changed: ask again for the files it touched.
   provider->purgeStatus(0);
   hold.release();
   for (ProjectItem *item : checked)
     querySourceControlStatus(item);
-  sourceControlLog_ << verb + QStringLiteral(" complete");
+  logSourceControl(0, verb + QStringLiteral(" complete"));
   return true;
 }
