@@ -14,6 +14,10 @@
 #include "ProjectSystem.h"
 #include "SourceCodeControlSystem.h"
 #include "SourceControlBackgroundUpdateThread.h"
+#include "NodePropertyValues.h"
+#include "PropertyClass.h"
+#include "SimplePropertyValue.h"
+#include "ProjectElement.h"
 #include "SourceCodeControlExplorer.h"
 #include "SourceControlDialogs.h"
 #include "TolmAction.h"
@@ -29,6 +33,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -82,6 +88,48 @@ void walkItems(QTreeWidget *tree, const std::function<void(ProjectItem *)> &visi
 }
 } // namespace
 
+namespace
+{
+// The read-only properties that show an item's source-control record.
+const QList<const PropertyClass *> &sourceControlStatusClasses()
+{
+  // Owned here for the program's life.
+  static std::vector<std::unique_ptr<PropertyClass>> owned;
+  static const QList<const PropertyClass *> classes = [] {
+    const QString page = QStringLiteral("Source Control"), group = QStringLiteral("(Source Control Status)");
+    QList<const PropertyClass *> made;
+    int order = 0;
+    auto flag = [&](const char *name, const char *display, const char *description) {
+      auto *c = new PropertyClass(QString::fromLatin1(name), page, group, QString::fromLatin1(display),
+                                  QString::fromLatin1(description), false, order++);
+      c->setReadOnly(true);
+      c->setPerConfiguration(false);
+      owned.emplace_back(c);
+      made << c;
+    };
+    auto text = [&](const char *name, const char *display, const char *description) {
+      auto *c = new PropertyClass(QString::fromLatin1(name), PropertyClass::String, page, group,
+                                  QString::fromLatin1(display), QString::fromLatin1(description), QString(),
+                                  order++);
+      c->setReadOnly(true);
+      c->setPerConfiguration(false);
+      owned.emplace_back(c);
+      made << c;
+    };
+    flag("sccs_locked", "Locked", "The file is locked in the repository.");
+    flag("sccs_different", "Different", "The file differs from its revision in the repository.");
+    flag("sccs_update_available", "Update Available", "The repository holds a newer revision of the file.");
+    flag("sccs_in_conflict", "In Conflict", "The file holds conflicting changes.");
+    text("sccs_provider_status", "Provider Status", "The source-control provider's own status of the file.");
+    text("sccs_local_revision", "Local Revision", "The revision of the file in the working copy.");
+    text("sccs_remote_revision", "Remote Revision", "The revision of the file in the repository.");
+    text("sccs_last_author", "Last Author", "The author of the file's last change.");
+    return made;
+  }();
+  return classes;
+}
+} // namespace
+
 void ProjectWindow::connectSourceControl()
 {
   if (sourceControlActive())
@@ -119,6 +167,23 @@ void ProjectWindow::connectSourceControl()
   sourceControlConnected_ = true;
   if (PendingChangesWindow *pending = PendingChangesWindow::instance())
     pending->setSubDirectory(subDirectory);
+  // The properties of a file or the solution show its source-control record.
+  NodePropertyValues::setExtension([](ProjectElement *node, const std::function<void(PropertyValue *)> &add) {
+    ProjectWindow *window = ProjectWindow::instance();
+    ProjectItem *item = ProjectSystem::nodeItem(node);
+    if (!window || !window->sourceControlActive() || !item || !item->canCarrySourceControlState())
+      return;
+    const SourceControlRecord &r = item->sourceControl();
+    const QList<const PropertyClass *> &classes = sourceControlStatusClasses();
+    const bool controlled = r.state == SourceControl::Controlled;
+    const int flags[] = {SourceControlFlags::Locked, SourceControlFlags::Modified,
+                         SourceControlFlags::UpdateAvailable, SourceControlFlags::Conflict};
+    for (int i = 0; i < 4; ++i)
+      add(new SimplePropertyValue(classes[i], controlled && (r.flags & flags[i]) ? 1 : 0));
+    const QString texts[] = {r.providerStatus, r.localRevision, r.remoteRevision, r.lastAuthor};
+    for (int i = 0; i < 4; ++i)
+      add(new SimplePropertyValue(classes[4 + i], texts[i]));
+  });
   PendingChangesWindow::setHooks(
       [](int command, const QString &path) {
         ProjectItem *item = ProjectItem::firstItemForPath(path);

@@ -13,6 +13,9 @@
 #include "ProjectWindow.h"
 #include "SourceCodeControlSystem.h"
 #include "SourceControlBackgroundUpdateThread.h"
+#include "NodePropertyValues.h"
+#include "PropertyClass.h"
+#include "PropertyValueList.h"
 #include "SourceCodeControlExplorer.h"
 #include "SourceControlDialogs.h"
 #include "DiffDialog.h"
@@ -1158,4 +1161,61 @@ TEST_F(SourceControlExplorerTest, RepositoryExplorerMakesSubversionDirectories)
   ProjectWindow::setDialogRunner(nullptr);
   SourceCodeControlExplorer::setNameAsker(previousAsker);
   EXPECT_EQ(runs, 1);
+}
+
+// A file's properties show its source-control record on the page "Source
+// Control": the flags as `svn status` gives them (modified, locked) and
+// the revisions and author as `svn info` gives them.
+TEST_F(SourceControlExplorerTest, FilePropertiesShowTheSourceControlRecord)
+{
+  if (!haveTools("svn", "svnadmin"))
+    GTEST_SKIP() << "needs subversion";
+  const QString repository = temp.filePath("repository");
+  ASSERT_EQ(run(temp.path(), "svnadmin", {"create", repository}).status, 0);
+  const QString wc = temp.filePath("wc");
+  ASSERT_EQ(run(temp.path(), "svn", {"checkout", "-q", QUrl::fromLocalFile(repository).toString(), wc}).status, 0);
+  const QString solution = copySolution(wc);
+  ASSERT_EQ(run(wc, "svn", {"add", "-q", "hello"}).status, 0);
+  ASSERT_EQ(run(wc, "svn", {"revert", "-q", "hello/stats.h"}).status, 0);
+  ASSERT_EQ(run(wc, "svn", {"commit", "-q", "-m", "first"}).status, 0);
+  write(wc + "/hello/stats.c", "int stats(void) { return 2; }\n");
+  ASSERT_EQ(run(wc, "svn", {"commit", "-q", "-m", "second"}).status, 0);
+  ASSERT_EQ(run(wc, "svn", {"update", "-q"}).status, 0);
+  write(wc + "/hello/main.c", "int main(void) { return 3; }\n");
+  ASSERT_EQ(run(wc, "svn", {"lock", "-q", "-m", "mine", "hello/startup.s"}).status, 0);
+  ASSERT_NO_FATAL_FAILURE(open(solution));
+
+  auto svnInfo = [&](const char *item, const QString &file) {
+    return run(wc, "svn", {"info", "--show-item", item, "--no-newline", file}).output.trimmed();
+  };
+  auto svnStatus = [&](const QString &file) { return run(wc, "svn", {"status", file}).output.left(7); };
+  for (const char *name : {"main.c", "stats.c", "startup.s", "stats.h"}) {
+    SCOPED_TRACE(name);
+    ProjectItem *item = fileItem(name);
+    ASSERT_NE(item, nullptr);
+    const QString file = "hello/" + QString::fromLatin1(name);
+    std::unique_ptr<PropertyValueList> values(NodePropertyValues::nodePropertyValues(item->element(), "Debug"));
+    std::map<QString, QString> shown;
+    for (PropertyValue *value : *values)
+      if (value->propertyClass()->name().startsWith("sccs_")) {
+        shown[value->propertyClass()->name()] = value->valueText();
+        EXPECT_EQ(value->propertyClass()->group(), "(Source Control Status)");
+        EXPECT_TRUE(value->propertyClass()->isReadOnly());
+      }
+    const QString status = svnStatus(file);
+    const bool versioned = !status.startsWith('?');
+    EXPECT_EQ(shown["sccs_different"], status.startsWith('M') ? "Yes" : "No") << status.toStdString();
+    EXPECT_EQ(shown["sccs_locked"], status.mid(5, 1) == "K" ? "Yes" : "No") << status.toStdString();
+    EXPECT_EQ(shown["sccs_in_conflict"], "No");
+    EXPECT_EQ(shown["sccs_update_available"], "No");
+    EXPECT_EQ(shown["sccs_local_revision"], versioned ? svnInfo("revision", file) : QString());
+    EXPECT_EQ(shown["sccs_remote_revision"], versioned ? svnInfo("last-changed-revision", file) : QString());
+    EXPECT_EQ(shown["sccs_last_author"], versioned ? svnInfo("last-changed-author", file) : QString());
+    EXPECT_EQ(shown.size(), 8u);
+  }
+  // Checks that the table above saw each case.
+  EXPECT_TRUE(svnStatus("hello/main.c").startsWith('M'));
+  EXPECT_EQ(svnStatus("hello/startup.s").mid(5, 1), "K");
+  EXPECT_TRUE(svnStatus("hello/stats.h").startsWith('?'));
+  EXPECT_NE(svnInfo("last-changed-revision", "hello/stats.c"), svnInfo("last-changed-revision", "hello/main.c"));
 }
