@@ -14,6 +14,7 @@
 #include "SourceCodeControlSystem.h"
 #include "SourceControlBackgroundUpdateThread.h"
 #include "NodePropertyValues.h"
+#include "PropertiesWindow.h"
 #include "PropertyClass.h"
 #include "PropertyValueList.h"
 #include "SourceCodeControlExplorer.h"
@@ -1212,6 +1213,17 @@ TEST_F(SourceControlExplorerTest, FilePropertiesShowTheSourceControlRecord)
     EXPECT_EQ(shown["sccs_remote_revision"], versioned ? svnInfo("last-changed-revision", file) : QString());
     EXPECT_EQ(shown["sccs_last_author"], versioned ? svnInfo("last-changed-author", file) : QString());
     EXPECT_EQ(shown.size(), 8u);
+  }
+  // The properties window with the modified file.
+  {
+    auto *properties = new PropertiesWindow(frame.get());
+    frame->addDockWidget(Qt::LeftDockWidgetArea, properties);
+    properties->showProjectNode(fileItem("main.c")->element(), "Debug", "sccs_different", nullptr, true);
+    properties->resize(420, 560);
+    properties->setFloating(true);
+    properties->show();
+    QTest::qWait(20);
+    properties->grab().save(screensDirectory() + "/source-control-properties.png");
   }
   // Checks that the table above saw each case.
   EXPECT_TRUE(svnStatus("hello/main.c").startsWith('M'));

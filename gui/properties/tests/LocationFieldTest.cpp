@@ -151,6 +151,9 @@ TEST_F(LocationField, TheEditorKeepsTheMacroForm)
   EXPECT_GE(editor.chooser()->minimumWidth(), 480);
   EXPECT_EQ(editor.result(true), "$(ProjectDir)/out/hello.elf");
   EXPECT_EQ(system->expandMacros(project, editor.result(true), "Debug"), solutionDirectory + "/out/hello.elf");
+  editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  editor.grab().save(screensDirectory() + "/location-field-editor.png");
 }
 
 // Typing a path: the popup offers what `ls` lists, at most 20 rows high
