@@ -497,6 +497,8 @@ void ProjectWindow::updateSourceControlActions()
   };
   enable("SourceControlConfigure", system && system->currentProvider());
   enable("SourceControlRepositoryExplorer", connected);
+  // The log is there whether or not a working copy is connected.
+  enable("SourceControlShowLog", true);
   enable("SourceControlRefresh", item && connected);
   enable("SourceControlShowStatus", item && connected);
   enable("SourceControlCompare", false);

@@ -602,6 +602,18 @@ TEST_F(DebugWindows, ASolutionInAGitWorkingCopyShowsItsChangesInPendingChanges)
   ASSERT_FALSE(output->isCurrentLog("Version Control"));
   pending->showLogAction()->trigger();
   EXPECT_TRUE(output->isCurrentLog("Version Control"));
+  // The same from the main menu; the repository explorer is offered once
+  // the working copy is connected.
+  output->showLog("&Transcript");
+  auto *menuShowLog = qobject_cast<QAction *>(GUIBuilder::findObject("SourceControlShowLog"));
+  ASSERT_NE(menuShowLog, nullptr);
+  EXPECT_TRUE(menuShowLog->isEnabled());
+  menuShowLog->trigger();
+  EXPECT_TRUE(output->isCurrentLog("Version Control"));
+  auto *repositoryExplorer = qobject_cast<QAction *>(GUIBuilder::findObject("SourceControlRepositoryExplorer"));
+  ASSERT_NE(repositoryExplorer, nullptr);
+  EXPECT_TRUE(repositoryExplorer->isEnabled());
+  EXPECT_EQ(repositoryExplorer->text(), "&Repository Explorer...");
   EXPECT_TRUE(output->isVisible());
   output->setFloating(true);
   output->resize(820, 240);
