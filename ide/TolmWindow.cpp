@@ -332,6 +332,7 @@ void TolmWindow::loadGUIConfiguration()
 void TolmWindow::makeConnections()
 {
   installEditorHooks();
+  connectProjectExplorer();
   // Refresh every state-dependent command.
   const int remembered = state_;
   state_ = NoState;

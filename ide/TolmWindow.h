@@ -893,6 +893,22 @@ public slots:
   void viewProjectMacrosClicked();
   void addNewFileToSelection();
   void addNewFileToActiveProject();
+  void addExistingFileToSelection();
+  void addExistingFileToActiveProject();
+  void addNewProjectToSolution();
+  void findProject();
+  void findBuildConfiguration();
+
+public:
+  // The "Add Existing Items" dialog: files chosen to be added to a node
+  // through the Project Explorer.
+  virtual void addExistingItems(ProjectElement *node);
+  // How that dialog chooses files (tests answer it): parent, caption and
+  // start directory to the chosen paths.
+  static void setExistingItemsChooser(
+      const std::function<QStringList(QWidget *, const QString &, const QString &)> &chooser);
+  // The explorer learns of files saved here.
+  void connectProjectExplorer();
 
 public:
   // The quick search (TolmWindowQuickSearch.cpp): the search field of the

@@ -101,11 +101,17 @@ PropertyValueList *NodePropertyValues::nodePropertyValues(ProjectElement *node,
   } else if (ProjectSystem::isFolder(node)) {
     if (isDynamicFolder(node)) {
       if (!isDynamicFolder(parent))
-        for (const char *name : {"path", "filter", "recurse", "exclude"})
-          if (const PropertyClass *c = system->propertyClass(QString::fromLatin1(name)))
+        for (const char *name : {"path", "filter", "recurse", "exclude"}) {
+          // Two classes are named "filter": a dynamic folder's is its own.
+          const PropertyClass *c = QLatin1String(name) == QLatin1String("filter")
+                                       ? system->dynamic_filter
+                                       : system->propertyClass(QString::fromLatin1(name));
+          if (c)
             add(new DynamicFolderPropertyValue(c, node));
-    } else if (!isDynamicFolder(parent)) {
-      project("filter", QStringLiteral("Common"));
+        }
+    } else if (!isDynamicFolder(parent) && system->filter) {
+      // A plain folder's filter for the files added to it.
+      add(new ProjectPropertyValue(system->filter, QStringLiteral("Common"), node));
     }
   } else if (ProjectSystem::isProject(node)) {
     project("project_type", configuration);

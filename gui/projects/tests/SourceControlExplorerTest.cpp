@@ -39,6 +39,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include "Path.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -1230,4 +1231,34 @@ TEST_F(SourceControlExplorerTest, FilePropertiesShowTheSourceControlRecord)
   EXPECT_EQ(svnStatus("hello/startup.s").mid(5, 1), "K");
   EXPECT_TRUE(svnStatus("hello/stats.h").startsWith('?'));
   EXPECT_NE(svnInfo("last-changed-revision", "hello/stats.c"), svnInfo("last-changed-revision", "hello/main.c"));
+// A file saved in the IDE: the explorer tells the provider and asks for
+// the file's state again, so its row follows `git status` without a
+// refresh of the whole solution.
+TEST_F(SourceControlExplorerTest, ASavedFileIsQueriedAgain)
+{
+  if (!haveTools("git"))
+    GTEST_SKIP() << "needs git";
+  const QString repo = temp.filePath("saved");
+  QDir().mkpath(repo);
+  const QString solution = copySolution(repo);
+  ASSERT_EQ(run(repo, "git", {"init", "-q", "-b", "main"}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"add", "."}).status, 0);
+  ASSERT_EQ(run(repo, "git", {"commit", "-q", "-m", "first"}).status, 0);
+  open(solution);
+  ProjectItem *main = fileItem("main.c");
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->text(ProjectItem::StatusColumn), "Clean");
+  write(repo + "/hello/main.c", "int main(void) { return 4; }\n");
+  const QString code = run(repo, "git", {"status", "--porcelain=v1", "--", "hello/main.c"}).output.left(2);
+  // Nothing has told the explorer yet.
+  EXPECT_EQ(main->text(ProjectItem::StatusColumn), "Clean");
+  window->fileSaved(Path(repo + "/hello/main.c"));
+  settle();
+  EXPECT_EQ(main->text(ProjectItem::StatusColumn), expectedText(code.trimmed()));
+  EXPECT_EQ(main->text(ProjectItem::StatusColumn), "Modified");
+  // A file the explorer does not hold changes nothing.
+  write(repo + "/hello/stats.c", "int stats(void) { return 5; }\n");
+  window->fileSaved(Path(repo + "/elsewhere.c"));
+  settle();
+  EXPECT_EQ(fileItem("stats.c")->text(ProjectItem::StatusColumn), "Clean");
 }
