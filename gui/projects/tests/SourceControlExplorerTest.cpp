@@ -1231,6 +1231,8 @@ TEST_F(SourceControlExplorerTest, FilePropertiesShowTheSourceControlRecord)
   EXPECT_EQ(svnStatus("hello/startup.s").mid(5, 1), "K");
   EXPECT_TRUE(svnStatus("hello/stats.h").startsWith('?'));
   EXPECT_NE(svnInfo("last-changed-revision", "hello/stats.c"), svnInfo("last-changed-revision", "hello/main.c"));
+}
+
 // A file saved in the IDE: the explorer tells the provider and asks for
 // the file's state again, so its row follows `git status` without a
 // refresh of the whole solution.
