@@ -613,7 +613,7 @@ TEST_F(DebugWindows, ASolutionInAGitWorkingCopyShowsItsChangesInPendingChanges)
   auto *repositoryExplorer = qobject_cast<QAction *>(GUIBuilder::findObject("SourceControlRepositoryExplorer"));
   ASSERT_NE(repositoryExplorer, nullptr);
   EXPECT_TRUE(repositoryExplorer->isEnabled());
-  EXPECT_EQ(repositoryExplorer->text(), "&Repository Explorer...");
+  EXPECT_EQ(repositoryExplorer->text(), "&Repository Explorer");
   EXPECT_TRUE(output->isVisible());
   output->setFloating(true);
   output->resize(820, 240);
