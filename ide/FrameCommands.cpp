@@ -230,6 +230,7 @@ void createDockWindows(TolmWindow *window)
   // The outline, symbol browser and navigator follow the editors and the
   // loaded solution.
   window->attachLanguageWindows();
+  window->attachSourceControlLog();
   window->packageSystem();
   window->createHelpWindows();
   window->helpContentsWindow()->hide();

@@ -424,6 +424,9 @@ public:
   // editors, the active project and the loaded solution (once per window;
   // TolmWindowLanguage.cpp).
   void attachLanguageWindows();
+  // The Project Explorer's source-control lines go to the output window's
+  // "Version Control" pane.
+  void attachSourceControlLog();
   QString autoConnectTarget() const;
   void setAutoConnectTarget(const QString &name);
   // The place of the stop shown (the source file as found and its line).

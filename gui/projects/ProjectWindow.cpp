@@ -637,7 +637,7 @@ void ProjectWindow::refreshNext()
     return;
   if (sourceControlPurgePending_) {
     sourceControlPurgePending_ = false;
-    sourceControlLog_ << QStringLiteral("Source control information is now up to date");
+    logSourceControl(0, QStringLiteral("Source control information is now up to date"));
   }
 }
 

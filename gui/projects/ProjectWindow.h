@@ -341,9 +341,16 @@ public slots:
   void refreshSourceControlStatus();
   // Asks for the login until the provider accepts it or the user cancels.
   void configureSourceControl();
+  // The repository explorer over the active provider, modal, under the
+  // source-control lock.
+  void vcsShowSourceControlExplorer();
 
 signals:
   void solutionOpened(const QString &path);
+  // Each line of the "Version Control" log as it is written (kind as for
+  // logSourceControl), and a request to show that log.
+  void sourceControlLogged(int kind, const QString &text);
+  void showSourceControlLogRequested();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -405,8 +412,11 @@ private:
   SourceCodeControlSystemProviderInterface *sourceControlCandidate_ = nullptr;
   QStringList sourceControlLog_;
   bool sourceControlActionsConnected_ = false;
-  void logSourceControlWarning(const QString &text) { sourceControlLog_ << QStringLiteral("Warning: ") + text; }
-  void logSourceControlError(const QString &text) { sourceControlLog_ << QStringLiteral("Error: ") + text; }
+  // A line of the "Version Control" log: kind 0 a message, 1 a warning,
+  // 2 an error.
+  void logSourceControl(int kind, const QString &text);
+  void logSourceControlWarning(const QString &text) { logSourceControl(1, text); }
+  void logSourceControlError(const QString &text) { logSourceControl(2, text); }
   SourceControlBackgroundUpdateThread *sourceControlThread_ = nullptr;
   int sourceControlLockDepth_ = 0;
   bool sourceControlThreadIdle_ = true;

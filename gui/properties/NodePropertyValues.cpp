@@ -34,6 +34,21 @@ const PropertyClass *classNamed(ProjectSystem *system, const char *name)
 }
 } // namespace
 
+namespace {
+NodePropertyValues::Extension &extension()
+{
+  static NodePropertyValues::Extension e;
+  return e;
+}
+} // namespace
+
+NodePropertyValues::Extension NodePropertyValues::setExtension(Extension e)
+{
+  Extension previous = extension();
+  extension() = std::move(e);
+  return previous;
+}
+
 bool NodePropertyValues::isDynamicFolder(const ProjectElement *node)
 {
   return node && ProjectSystem::isFolder(node) && node->hasAttribute(QStringLiteral("path"));
@@ -118,5 +133,7 @@ PropertyValueList *NodePropertyValues::nodePropertyValues(ProjectElement *node,
     project("project_inhibit_indexing", configuration);
     project("batch_build_configurations", configuration);
   }
+  if (extension())
+    extension()(node, add);
   return values;
 }
