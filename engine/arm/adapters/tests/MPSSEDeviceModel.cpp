@@ -70,11 +70,11 @@ int MPSSEDeviceModel::bulkRead(int endpoint, uint8_t *data, int n)
 
 void MPSSEDeviceModel::updateResets()
 {
-  const uint16_t pins = uint16_t(low | high << 8);
+  const uint16_t levels = uint16_t(low | high << 8);
   if (srstPins)
-    wire.setNSRST(((pins ^ srstActiveHigh) & srstPins) != srstPins ? false : true);
+    pins->setNSRST(((levels ^ srstActiveHigh) & srstPins) != srstPins ? false : true);
   if (trstPins)
-    wire.setNTRST(((pins ^ trstActiveHigh) & trstPins) != trstPins ? false : true);
+    pins->setNTRST(((levels ^ trstActiveHigh) & trstPins) != trstPins ? false : true);
 }
 
 int MPSSEDeviceModel::clock(bool tms, bool tdi)
@@ -83,7 +83,7 @@ int MPSSEDeviceModel::clock(bool tms, bool tdi)
   // TMS and TDI are what the adapter drives; the model samples TDO at the
   // rising edge.
   low = uint8_t((low & ~0x0A) | (tms ? 0x08 : 0) | (tdi ? 0x02 : 0));
-  const int tdo = wire.clock(tms, tdi, false);
+  const int tdo = pins->clock(tms, tdi, false);
   low = uint8_t((low & ~0x04) | (tdo ? 0x04 : 0));
   return tdo & 1;
 }

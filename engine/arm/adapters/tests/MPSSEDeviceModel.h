@@ -27,6 +27,9 @@ public:
 
   CortexMDebugModel model;
   DebugWireModel wire{&model};
+  // The device behind the probe's pins: the Cortex-M wire unless a test
+  // puts another JTAG model there.
+  ARMDPinPort *pins = &wire;
   // The pins (value and direction of the low and high bytes).
   uint8_t low = 0, lowDirection = 0, high = 0, highDirection = 0;
   // The pins whose level (after the XOR mask) asserts nSRST / nTRST.
