@@ -366,3 +366,48 @@ TEST(FT2232, ACableWithoutSWDWiringIsRefused)
   EXPECT_EQ(error, QStringLiteral("SWD adapter not detected"));
   EXPECT_FALSE(t.isConnected());
 }
+
+// "adiv5_fast_delay_cycles" from a target script: the idle clocks after
+// each queued access become the number given, and a queued memory read
+// takes that many more clocks per access.
+TEST(FT2232, TheFastDelayCyclesPropertySetsTheIdleClocksOfQueuedAccesses)
+{
+  FakeUsbBackend backend;
+  MPSSEDeviceModel chip(0x0403, 0x6010, "FT000045");
+  backend.add(&chip);
+  MapHelper helper;
+  CoreHelpers arm;
+  GenericFT2232TargetInterface t(&helper, &arm);
+  helper.target = &t; // "TargetInterface" in the scripts
+  t.adjustPinConfiguration();
+  chip.srstPins = t.pins().srstMask;
+  chip.srstActiveHigh = t.pins().srstXORMask;
+  chip.trstPins = t.pins().trstMask;
+  chip.trstActiveHigh = t.pins().trstXORMask;
+  t.prepareConnection();
+  t.connect(QString(), true);
+  ASSERT_TRUE(t.isConnected());
+  const int before = t.engine.pipelineIdleClocks;
+  ASSERT_NE(before, 200);
+  std::vector<unsigned char> bytes(256);
+  auto clocksOfARead = [&] {
+    const uint64_t start = chip.clocks;
+    t.readBytes(0x20000000u, unsigned(bytes.size()), bytes.data());
+    return chip.clocks - start;
+  };
+  const uint64_t shortDelay = clocksOfARead();
+  helper.properties[QStringLiteral("target_reset_script")] =
+      QStringLiteral("TargetInterface.setDebugInterfaceProperty(\"adiv5_fast_delay_cycles\", 200); 1");
+  t.prepareConnection();
+  t.reset(true, false);
+  EXPECT_EQ(t.engine.pipelineIdleClocks, 200);
+  const uint64_t longDelay = clocksOfARead();
+  // At least one queued access of the read, each idling 200 - before more.
+  EXPECT_GE(longDelay, shortDelay + uint64_t(200 - before)) << shortDelay << " " << longDelay;
+  // Other names still go to the debug interface, which refuses them.
+  helper.properties[QStringLiteral("target_reset_script")] =
+      QStringLiteral("TargetInterface.setDebugInterfaceProperty(\"no_such\", 1); 1");
+  t.prepareConnection();
+  EXPECT_NE(errorOf([&] { t.reset(true, false); }).indexOf("cannot set debug interface property : no_such"), -1);
+  t.disconnect();
+}
