@@ -92,7 +92,11 @@ public:
   char *terminalIO(char *buffer, unsigned size) override;
   void addPCSample(uint32_t, uint32_t) override {}
   const char *expandMacros(const char *text) override;
-  void setDebugInterfaceParameter(const char *, int) override {}
+  // "set_adiv5_AHB_ap_num" and "component_base" on the Cortex-M interface.
+  void setDebugInterfaceParameter(const char *name, int value) override;
+  // With a library that handles breakpoints every breakpoint is its.
+  ARMBreakpoint *setBreakpoint(uint32_t address, uint32_t length, uint32_t data, uint32_t dataMask, int count,
+                               int flags, bool forceHardware) override;
   void decodeSWO(const uint32_t *, int) override {}
 
   // The largest block one programFlash call takes.
