@@ -338,6 +338,12 @@ ARMBreakpoint *ARMGenericTargetInterface::setBreakpoint(uint32_t address, uint32
   return ARMHardwareTargetInterface::setBreakpoint(address, length, data, dataMask, count, flags, forceHardware);
 }
 
+void ARMGenericTargetInterface::addPCSample(uint32_t time, uint32_t pc)
+{
+  if (ARMv7MDebugInterface *d = debugInterface())
+    d->addPCSample(time, pc);
+}
+
 void ARMGenericTargetInterface::setDebugInterfaceParameter(const char *name, int value)
 {
   auto *d = dynamic_cast<GenericARMv7MDebugInterface *>(debugInterface());

@@ -90,7 +90,8 @@ public:
   void endProgress() override;
   int symbolValue(const char *name) override;
   char *terminalIO(char *buffer, unsigned size) override;
-  void addPCSample(uint32_t, uint32_t) override {}
+  // A sample the library took joins the Cortex-M interface's list.
+  void addPCSample(uint32_t time, uint32_t pc) override;
   const char *expandMacros(const char *text) override;
   // "set_adiv5_AHB_ap_num" and "component_base" on the Cortex-M interface.
   void setDebugInterfaceParameter(const char *name, int value) override;

@@ -66,6 +66,25 @@ void GenericARMv7MDebugInterface::step()
   haltWithRegisters();
 }
 
+void GenericARMv7MDebugInterface::pollStopped(bool &stopped)
+{
+  const int asked = pcSamplingEnabled();
+  if (asked != samplingAsked) {
+    samplingAsked = asked;
+    const bool offered = library->pcSamplingAvailable(asked);
+    if (offered || librarySampling)
+      library->setPCSampling(offered ? asked : 0);
+    librarySampling = offered && asked != 0;
+  }
+  if (!librarySampling) {
+    ARMv7MDebugInterface::pollStopped(stopped);
+    return;
+  }
+  stopped = isHalted();
+  if (stopped)
+    invalidateRegisters();
+}
+
 bool GenericARMv7MDebugInterface::readCoreState(uint32_t values[20])
 {
   if (!haveRegisters)

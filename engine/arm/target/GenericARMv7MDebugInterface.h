@@ -42,6 +42,11 @@ public:
   uint32_t vectorCatchCause() const override;
   void setVectorCatch(uint32_t mask) override;
   bool readCoreState(uint32_t values[20]) override;
+  // PC sampling: the library's when it offers it for the setting asked
+  // (its samples come through the target's helpers), else the core's
+  // PC sample register read at every poll.
+  void pollStopped(bool &stopped) override;
+  bool librarySamplesPCs() const { return librarySampling; }
   void readRegister(int number, ARMRegisters &cache) override;
   void writeRegister(int number, uint32_t value) override;
   void invalidateRegisters() override;
@@ -69,6 +74,8 @@ private:
   uint32_t registers[20] = {};
   bool haveRegisters = false;
   uint32_t libraryCatchCause = 0;
+  int samplingAsked = 0;
+  bool librarySampling = false;
   bool causeFromLibrary = false;
 };
 

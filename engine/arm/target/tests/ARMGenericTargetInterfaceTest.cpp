@@ -503,3 +503,47 @@ TEST_F(GenericTarget, TheAHBAccessPortFromTheLibraryAndFromScripts)
   r.t.disconnect();
 }
 #endif
+
+#ifdef GENERIC_TEST_LIBRARY
+// PC sampling: a library that offers it is asked to sample and its samples
+// are the ones the target hands out (the core's sample register is then
+// not read by the interface); without the offer the interface samples the
+// core itself.
+TEST_F(GenericTarget, PCSamplesComeFromTheLibraryWhenItOffersThem)
+{
+  for (const bool offered : {true, false}) {
+    SCOPED_TRACE(offered);
+    LibraryRig r(*this);
+    r.connect();
+    r.s->pcSamplingOffered = offered;
+    auto *g = dynamic_cast<GenericARMv7MDebugInterface *>(r.d);
+    ASSERT_NE(g, nullptr);
+    g->setPCSampling(1);
+    r.d->go();
+    bool stopped = true;
+    for (int i = 0; i < 20; ++i)
+      r.d->pollStopped(stopped);
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(g->librarySamplesPCs(), offered);
+    std::vector<uint32_t> handedOut;
+    while (const SimulatorTraceRecord *rec = r.t.nextPCSample())
+      handedOut.push_back(rec->word[1]);
+    if (offered) {
+      EXPECT_EQ(r.s->pcSamplingSet, std::vector<int>{1});
+      ASSERT_FALSE(r.s->samplesSent.empty());
+      EXPECT_EQ(handedOut, r.s->samplesSent);
+    } else {
+      EXPECT_TRUE(r.s->pcSamplingSet.empty()) << "a library that does not offer it is not asked to sample";
+      EXPECT_TRUE(r.s->samplesSent.empty());
+      EXPECT_FALSE(handedOut.empty()) << "the interface sampled the core itself";
+    }
+    // Every sample lies in the loop.
+    for (uint32_t pc : handedOut) {
+      EXPECT_GE(pc & ~1u, 0x300u);
+      EXPECT_LE(pc & ~1u, 0x306u);
+    }
+    r.d->stop();
+    r.t.disconnect();
+  }
+}
+#endif

@@ -192,10 +192,21 @@ public:
   bool isHalted() override
   {
     uint32_t dhcsr = 0;
-    return model.readWord(DHCSR, dhcsr) && (dhcsr & 0x20000u);
+    const bool halted = model.readWord(DHCSR, dhcsr) && (dhcsr & 0x20000u);
+    // Sampling, a running core's PC from DWT_PCSR goes up with a time.
+    uint32_t pc = 0;
+    if (sampling && !halted && model.readWord(0xE000101Cu, pc) && pc != 0xFFFFFFFFu) {
+      state.samplesSent.push_back(pc);
+      helpers->addPCSample(uint32_t(state.samplesSent.size()), pc);
+    }
+    return halted;
   }
-  bool pcSamplingAvailable(int) override { return false; }
-  void setPCSampling(int) override {}
+  bool pcSamplingAvailable(int) override { return state.pcSamplingOffered; }
+  void setPCSampling(int enable) override
+  {
+    state.pcSamplingSet.push_back(enable);
+    sampling = enable != 0;
+  }
   bool handlesKWN(int, uint32_t) override { return true; }
   void setKWNControlBlock(int, uint32_t) override {}
   int readKWN(int channel, uint8_t *buffer, int size) override
@@ -286,6 +297,7 @@ private:
   void *mode = nullptr, *serial = nullptr;
   std::string error;
   bool connectedNow = false;
+  bool sampling = false;
 };
 
 } // namespace
