@@ -338,6 +338,44 @@ ARMBreakpoint *ARMGenericTargetInterface::setBreakpoint(uint32_t address, uint32
   return ARMHardwareTargetInterface::setBreakpoint(address, length, data, dataMask, count, flags, forceHardware);
 }
 
+void ARMGenericTargetInterface::startLoader()
+{
+  if (libraryConnected()) {
+    loaderRunning = true;
+    return;
+  }
+  ARMHardwareTargetInterface::startLoader();
+}
+
+void ARMGenericTargetInterface::stopLoader()
+{
+  if (libraryConnected()) {
+    loaderRunning = false;
+    return;
+  }
+  ARMHardwareTargetInterface::stopLoader();
+}
+
+QStringList ARMGenericTargetInterface::loaderNames()
+{
+  return libraryConnected() ? QStringList() : ARMHardwareTargetInterface::loaderNames();
+}
+
+void ARMGenericTargetInterface::eraseLoadFile(LoadFileInterface *file, const char *fileName, bool useModifiedData,
+                                              bool differential)
+{
+  if (libraryConnected())
+    return;
+  ARMHardwareTargetInterface::eraseLoadFile(file, fileName, useModifiedData, differential);
+}
+
+bool ARMGenericTargetInterface::eraseAllBeforeDownload()
+{
+  if (libraryConnected() && library->canProgramFlash())
+    return projectProperty(eraseAllClass, false) == QLatin1String("Yes");
+  return ARMHardwareTargetInterface::eraseAllBeforeDownload();
+}
+
 void ARMGenericTargetInterface::addPCSample(uint32_t time, uint32_t pc)
 {
   if (ARMv7MDebugInterface *d = debugInterface())

@@ -43,6 +43,16 @@ public:
   void pollKWN() override;
   void setKWNControlBlock(bool enable, uint32_t address);
   int prefersSWD(bool &out) override;
+  // While the library is connected it programs the flash itself: no loader
+  // runs (starting and stopping one only marks it), none applies, nothing
+  // is erased for a load file, and whether to erase all before a download
+  // is the project's setting.
+  void startLoader() override;
+  void stopLoader() override;
+  bool loaderIsRunning() const { return loaderRunning; }
+  QStringList loaderNames() override;
+  void eraseLoadFile(LoadFileInterface *file, const char *fileName, bool useModifiedData, bool differential) override;
+  bool eraseAllBeforeDownload() override;
 
   // ---- JTAG through the library ---------------------------------------------------
   bool hasJTAG() override { return libraryLoaded && library->jtagAvailable(); }

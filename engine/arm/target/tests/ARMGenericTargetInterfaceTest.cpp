@@ -547,3 +547,31 @@ TEST_F(GenericTarget, PCSamplesComeFromTheLibraryWhenItOffersThem)
   }
 }
 #endif
+
+#ifdef GENERIC_TEST_LIBRARY
+// While the library is connected it programs the flash: loaders only mark
+// themselves running, none applies, and erasing before a download follows
+// the project's "Erase All"; before connecting the hardware target's answer.
+TEST_F(GenericTarget, TheLibraryTakesTheLoadersPlaceWhileConnected)
+{
+  LibraryRig r(*this);
+  helper.properties["target_loader_erase_all"] = "Yes";
+  EXPECT_FALSE(r.t.eraseAllBeforeDownload()) << "not connected: the hardware target's answer";
+  r.connect();
+  EXPECT_TRUE(r.t.loaderNames().isEmpty());
+  r.t.startLoader();
+  EXPECT_TRUE(r.t.loaderIsRunning());
+  r.t.stopLoader();
+  EXPECT_FALSE(r.t.loaderIsRunning());
+  struct Case
+  {
+    const char *setting;
+    bool erase;
+  } cases[] = {{"Yes", true}, {"No", false}, {"Default", false}};
+  for (const Case &c : cases) {
+    helper.properties["target_loader_erase_all"] = c.setting;
+    EXPECT_EQ(r.t.eraseAllBeforeDownload(), c.erase) << c.setting;
+  }
+  r.t.disconnect();
+}
+#endif

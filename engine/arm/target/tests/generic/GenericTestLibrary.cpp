@@ -179,7 +179,11 @@ public:
   }
   void releaseTraceData(uint32_t *) override {}
   bool canProgramFlash() override { return true; }
-  int eraseChip() override { return 1; }
+  int eraseChip() override
+  {
+    ++state.chipErases;
+    return 1;
+  }
   bool isConnected() override { return connectedNow; }
   int programFlash(uint32_t address, int length, const uint8_t *bytes, int last) override
   {

@@ -54,6 +54,7 @@ struct GenericTestState
   uint32_t idcode = 0x2BA01477u;
   std::vector<int> selectPads; // irPre, irPost, drPre, drPost of the last selection
   // PC sampling offered; the settings asked; the samples handed up.
+  int chipErases = 0;
   bool pcSamplingOffered = false;
   std::vector<int> pcSamplingSet;
   std::vector<uint32_t> samplesSent;
