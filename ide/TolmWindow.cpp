@@ -41,6 +41,7 @@
 #include "JavaScriptFileType.h"
 #include "PackageSystem.h"
 #include "ScriptApproveAll.h"
+#include "GenericLibraryApproval.h"
 #include "PropertyClass.h"
 #include "SystemMacros.h"
 #include "TolmSplitter.h"
@@ -97,6 +98,9 @@ TolmWindow::TolmWindow(GUIBuilder *builder, const QString &templatesFile, QWidge
   // The consoles and the user's own script files may change files and run
   // programs; scripts of solutions go through their own approval.
   mvsysScript_->setApprovalHook(consoleApproval_.get());
+  // A generic debug library from outside the trusted directories is loaded
+  // only when the user says so.
+  installGenericLibraryApproval(this);
   scriptSystem_ = new TolmScriptSystem(this, this);
   scriptSystem_->setInstallDirectory(installDirectory());
   scriptSystem_->setContextInitialiser([this](ESContext *context) { initialiseScriptContext(context); });
@@ -243,6 +247,7 @@ TolmWindow::~TolmWindow()
 {
   closing_ = true;
   WorkspaceLinks::setDispatcher(nullptr);
+  removeGenericLibraryApproval();
   qApp->removeEventFilter(this);
   deleteDebugFields();
   if (settingConnection_)
