@@ -19,6 +19,7 @@
 #include "GUIBuilder.h"
 #include "OutlineWindow.h"
 #include "OutputWindow.h"
+#include "Path.h"
 #include "ProjectElement.h"
 #include "ProjectSystem.h"
 #include "ReferencesWindow.h"
@@ -145,6 +146,17 @@ private:
   OutlineWindow *outline_;
 };
 
+// What the index parses a source with: the project's options for it, their
+// macros expanded as a build expands them, then the source itself.
+QStringList indexArguments(ProjectSystem *ps, ProjectElement *node, const QString &configuration, const QString &path)
+{
+  QStringList arguments;
+  for (const QString &argument : ps->indexerArguments(node, configuration))
+    arguments << (argument.contains(QLatin1String("$(")) ? ps->expandMacros(node, argument, configuration) : argument);
+  arguments << path;
+  return arguments;
+}
+
 QList<ClangNavigator::ProjectSource> projectSources(TolmWindow *window)
 {
   QList<ClangNavigator::ProjectSource> sources;
@@ -154,12 +166,12 @@ QList<ClangNavigator::ProjectSource> projectSources(TolmWindow *window)
     return sources;
   const QString configuration = window->buildConfiguration();
   for (ProjectElement *node : ProjectSystem::fileNodes(project)) {
-    const QString path = ps->filePath(node, configuration);
+    const QString path = ps->absoluteFilePath(node, configuration);
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("c") && suffix != QLatin1String("cpp") && suffix != QLatin1String("cc") &&
         suffix != QLatin1String("cxx"))
       continue;
-    sources.append({path, ps->indexerArguments(node, configuration)});
+    sources.append({path, indexArguments(ps, node, configuration, path)});
   }
   return sources;
 }
@@ -281,6 +293,21 @@ void TolmWindow::attachLanguageWindows()
                 references->showReferences(name, places);
               });
     navigator->setSourceProvider([this] { return projectSources(this); });
+    // The editors parse a file of the solution as the index does, and look
+    // for definitions in the other sources of the active project.
+    QPointer<TolmWindow> self(this);
+    TolmCodeEdit::services().compileArguments = [self](const QString &path) {
+      ProjectSystem *ps = ProjectSystem::instance();
+      if (self && ps && ps->solution()) {
+        const QString configuration = self->buildConfiguration();
+        if (ProjectElement *node = ps->findNodeByPath(ps->solution(), configuration, Path(path)))
+          return indexArguments(ps, node, configuration, path);
+      }
+      return QStringList{path};
+    };
+    TolmCodeEdit::services().projectSources = [self](const QString &) {
+      return self ? projectSources(self) : QList<ClangNavigator::ProjectSource>();
+    };
     // The parse log becomes the output window's "Source Navigator" pane.
     connect(navigator, &SourceNavigatorWindow::logCreated, this,
             [this](BuildLog *log) { addOutputPane(log, QStringLiteral("Source Navigator")); });

@@ -518,6 +518,44 @@ TEST_F(Commands, NewFileComparisonIsAnEditorComparingTwoFiles)
   EXPECT_FALSE(titles().contains("File Comparison"));
 }
 
+TEST_F(Commands, TheNavigatorIndexesTheSolutionsSourcesWithTheirOwnOptions)
+{
+  window_->show();
+  setClangConfiguration(false, defaultLibclangPath());
+  ASSERT_TRUE(window_->openSolution(solution_));
+  auto *navigator = window_->findChild<SourceNavigatorWindow *>();
+  ASSERT_NE(navigator, nullptr);
+  navigator->invalidate();
+  navigator->update();
+  ASSERT_EQ(navigator->state(), SourceNavigatorWindow::Indexed) << "no libclang index";
+  const SourceNavigatorModel &model = navigator->model();
+  // Every source parsed, each with its own name last and every macro of
+  // the project's options expanded.
+  EXPECT_FALSE(model.log().join('\n').contains("Parsing failed")) << model.log().join('\n').toStdString();
+  for (const SourceNavigatorModel::ParseReport &report : model.reports()) {
+    ASSERT_FALSE(report.arguments.isEmpty());
+    EXPECT_EQ(report.arguments.last(), report.path);
+    EXPECT_FALSE(report.arguments.join(' ').contains("$(")) << report.arguments.join(' ').toStdString();
+  }
+  // The index holds the functions ctags finds in the two sources.
+  QStringList indexed;
+  for (const SourceNavigatorModel::Entry &e : model.entries())
+    indexed << e.displayName.section(QLatin1Char('('), 0, 0).trimmed();
+  QStringList expected;
+  for (const QString &line : runTool("ctags", {"-x", "--c-kinds=f", file("main.c"), file("stats.c")}).split('\n'))
+    if (!line.trimmed().isEmpty())
+      expected << line.section(' ', 0, 0);
+  ASSERT_FALSE(expected.isEmpty());
+  for (const QString &name : expected)
+    EXPECT_TRUE(indexed.contains(name)) << name.toStdString() << " not indexed: " << indexed.join(' ').toStdString();
+  // An editor of the solution parses with the same options.
+  ASSERT_TRUE(TolmCodeEdit::services().compileArguments);
+  const QStringList editorArguments = TolmCodeEdit::services().compileArguments(file("main.c"));
+  EXPECT_EQ(editorArguments.last(), file("main.c"));
+  EXPECT_TRUE(editorArguments.contains("-target")) << editorArguments.join(' ').toStdString();
+  EXPECT_EQ(TolmCodeEdit::services().compileArguments("/elsewhere/x.c"), QStringList{"/elsewhere/x.c"});
+}
+
 TEST_F(Commands, FindSymbolListsTheIndexedSymbolsAndGoesToTheChosenDefinition)
 {
   window_->show();
