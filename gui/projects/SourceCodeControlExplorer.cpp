@@ -123,7 +123,7 @@ SourceCodeControlExplorer::SourceCodeControlExplorer(QWidget *parent, const QStr
   auto *splitter = new QSplitter(Qt::Horizontal, frame);
   directories_ = new TolmListView(splitter, QStringLiteral("SourceCodeControlExplorerDirectories"));
   directories_->setColumnCount(1);
-  directories_->setHeaderLabels({QStringLiteral("Options")});
+  directories_->setHeaderLabels({QStringLiteral("Folders")});
   directories_->header()->setStretchLastSection(true);
   directories_->setContextMenuPolicy(Qt::CustomContextMenu);
   files_ = new TolmListView(splitter, QStringLiteral("SourceCodeControlExplorerFiles"));

@@ -1020,7 +1020,7 @@ TEST_F(SourceControlExplorerTest, RepositoryExplorerShowsTheLastCommit)
     EXPECT_EQ(explorer->windowTitle(), "Repository Explorer");
     TolmListView *directories = explorer->directories();
     TolmListView *files = explorer->files();
-    EXPECT_EQ(directories->headerItem()->text(0), "Options");
+    EXPECT_EQ(directories->headerItem()->text(0), "Folders");
     EXPECT_EQ(files->headerItem()->text(0), "Filename");
     EXPECT_EQ(directories->topLevelItemCount(), 1);
     QTreeWidgetItem *root = directories->topLevelItem(0);
