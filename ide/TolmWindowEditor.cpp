@@ -7,6 +7,11 @@
 
 #include "BreakpointWindow.h"
 #include "CodeEditFindMethodDialog.h"
+#include "GUIBuilder.h"
+#include "MemoryWindow.h"
+#include "ProjectWindow.h"
+#include "SymbolicDebuggerInterface.h"
+#include "TolmDockWindow.h"
 #include "QuickWatchDialog.h"
 #include "WatchWindow.h"
 #include "MethodMatcher.h"
@@ -15,6 +20,8 @@
 #include "TolmCodeEdit.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 
 namespace {
@@ -56,11 +63,70 @@ void TolmWindow::installEditorHooks()
       return QString();
     return system->findIncludeFile(directory, name, window->activeProject(), window->buildConfiguration());
   });
+  // The editors' menus take the main window's actions and follow its debug
+  // state.
+  TolmCodeEdit::Services &services = TolmCodeEdit::services();
+  services.sharedAction = [](const QString &name) { return qobject_cast<QAction *>(GUIBuilder::findObject(name)); };
+  services.debugging = [window] {
+    return window && (window->state() == TolmWindow::Running || window->state() == TolmWindow::Stopped);
+  };
+  services.stopped = [window] { return window && window->state() == TolmWindow::Stopped; };
+  services.hasDebugger = [window] { return window && window->currentDebugger(); };
+  services.sourceControlled = [window](const QString &path) {
+    ProjectWindow *explorer = ProjectWindow::instance();
+    ProjectSystem *system = ProjectSystem::instance();
+    if (!window || !explorer || !system || !explorer->sourceControlActive())
+      return false;
+    ProjectElement *current = explorer->currentElement();
+    return current && ProjectSystem::isFile(current) &&
+           sameEditorFile(system->absoluteFilePath(current, window->buildConfiguration()), path);
+  };
+  services.toolsMenu = [window](const QString &path) -> QMenu * {
+    if (!window)
+      return nullptr;
+    // The file's project node is the tools' context, where the window
+    // keeps one.
+    ProjectSystem *system = ProjectSystem::instance();
+    ProjectElement *node = system && system->solution() && !path.isEmpty()
+                             ? system->findNodeByPath(system->solution(), window->buildConfiguration(), Path(path))
+                             : nullptr;
+    if (window->metaObject()->indexOfMethod("setContextElement(ProjectElement*)") >= 0)
+      QMetaObject::invokeMethod(window, "setContextElement", Q_ARG(ProjectElement *, node));
+    auto *tools = window->findChild<QMenu *>(QStringLiteral("ToolsMenu"));
+    return tools && !tools->actions().isEmpty() ? tools : nullptr;
+  };
   // The editor's debugger commands on the word at its caret.
-  TolmCodeEdit::services().debugCommand = [window](const QString &command, const QString &word, const QString &file,
-                                                   int line) {
+  services.debugCommand = [window](const QString &command, const QString &word, const QString &file, int line) {
     if (!window)
       return;
+    if (command == QLatin1String("locateMemory")) {
+      // The most recently used memory window, else the first one.
+      MemoryWindow *memory = MemoryWindow::mostRecent();
+      if (!memory)
+        memory = qobject_cast<MemoryWindow *>(window->dockWindow(QStringLiteral("Memory1")));
+      if (!memory)
+        return;
+      memory->showWindow();
+      memory->update(QLatin1Char('&') + word, QStringLiteral("sizeof ") + word);
+      return;
+    }
+    if (command == QLatin1String("locateDisassembly")) {
+      SymbolicDebuggerInterface *debugger = window->currentDebugger();
+      if (!debugger || file.isEmpty())
+        return;
+      const uint32_t address = debugger->addressOfLine(QString(), file, line);
+      if (address == SymbolicDebuggerInterface::noAddress)
+        return;
+      auto *disassembly =
+        qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_disassembly_window")));
+      QLineEdit *field = disassembly ? disassembly->findChild<QLineEdit *>() : nullptr;
+      if (!field)
+        return;
+      disassembly->showWindow();
+      field->setText(QStringLiteral("0x%1").arg(address, 8, 16, QLatin1Char('0')));
+      QMetaObject::invokeMethod(disassembly, "locate");
+      return;
+    }
     if (command == QLatin1String("quickWatch")) {
       QuickWatchDialog dialog(window->debugWindowHost(), window, file, line);
       if (!word.isEmpty())

@@ -21,6 +21,7 @@
 #include "PropertyClass.h"
 #include "PaletteStrip.h"
 #include "TextEncodings.h"
+#include "TolmAction.h"
 #include "TolmPopupMenu.h"
 #include "WidgetStrip.h"
 
@@ -686,6 +687,11 @@ const ActionText actionTexts[] = {
 };
 
 void setMenuArgument(QAction *a, const QString &argument) {
+  // The main window's actions expand their own menu-text templates.
+  if (auto *shared = qobject_cast<TolmAction *>(a)) {
+    shared->setMenuTextArgument(argument);
+    return;
+  }
   if (!a->property("textTemplate").isValid()) a->setProperty("textTemplate", a->text());
   QString t = a->property("textTemplate").toString();
   if (t.contains(QLatin1String("%1")))
@@ -693,7 +699,7 @@ void setMenuArgument(QAction *a, const QString &argument) {
 }
 
 void resetMenuArgument(QAction *a) {
-  if (a->property("textTemplate").isValid()) setMenuArgument(a, QString());
+  if (qobject_cast<TolmAction *>(a) || a->property("textTemplate").isValid()) setMenuArgument(a, QString());
 }
 
 } // namespace
@@ -785,6 +791,8 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
   }
   menu->addSeparator();
   menu->addAction(action(QStringLiteral("BreakpointToggle")));
+  if (services().hasDebugger && services().hasDebugger())
+    menu->addAction(tr("Edit Breakpoint..."), this, &TolmCodeEdit::editBreakpoint);
   if (debugging && services().stopped && services().stopped()) {
     menu->addAction(action(QStringLiteral("Debug.RunToCursor")));
     menu->addAction(action(QStringLiteral("Debug.SetNextStatement")));
@@ -795,7 +803,17 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
     if (debugging) menu->addAction(action(QStringLiteral("DebugQuickWatch")));
     menu->addAction(action(QStringLiteral("DebugAddToWatch")));
     menu->addAction(action(QStringLiteral("SetExpressionBreakpoint")));
-    if (debugging) menu->addAction(action(QStringLiteral("DebugLocateMemory")));
+    if (debugging) {
+      menu->addAction(action(QStringLiteral("DebugLocateMemory")));
+      menu->addAction(tr("Go To Disassembly"), this, &TolmCodeEdit::locateDisassembly);
+    }
+  }
+  // The file's source-control commands while it is the explorer's current
+  // element.
+  if (services().sourceControlled && services().sourceControlled(filePath())) {
+    menu->addSeparator();
+    for (const char *n : {"SourceControlCommit", "SourceControlUpdate", "SourceControlRevert"})
+      menu->addAction(action(QLatin1String(n)));
   }
   menu->addSeparator();
   menu->addAction(action(QStringLiteral("ToolCheckSyntax")));
@@ -804,6 +822,13 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
   menu->addAction(action(QStringLiteral("EditCut")));
   menu->addAction(action(QStringLiteral("EditCopy")));
   menu->addAction(action(QStringLiteral("EditPaste")));
+  // The main window's tools, on the file's project node.
+  if (services().toolsMenu)
+    if (QMenu *tools = services().toolsMenu(filePath())) {
+      menu->addSeparator();
+      QAction *entry = menu->addAction(tr("&Tools"));
+      entry->setMenu(tools);
+    }
   menu->addSeparator();
   QMenu *options = menu->addMenu(tr("Option&s"));
   options->addAction(action(QStringLiteral("EditToggleVisibleWhitespace")));
@@ -840,7 +865,10 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
     connect(a, &QAction::triggered, this, [this, i] { document()->setLineEnding(i); });
   }
   connect(menu, &QMenu::aboutToHide, this, [this] {
-    for (QAction *a : std::as_const(ownActions_)) resetMenuArgument(a);
+    for (const char *n : {"DebugQuickWatch", "DebugAddToWatch", "DebugDeleteWatch", "ToolFindInFiles",
+                          "SetExpressionBreakpoint", "EditFindReferences", "EditFindInDocument", "EditFindInProject",
+                          "EditFindInSolution"})
+      resetMenuArgument(action(QLatin1String(n)));
   });
   return menu;
 }
@@ -1210,7 +1238,8 @@ void TolmCodeEdit::compareToDisk() {
 }
 
 void TolmCodeEdit::sendDebugCommand(const char *command, bool needsWord) {
-  const QString word = wordAtCaret(true);
+  // The selection within one line, else the word at the caret.
+  const QString word = wordAtCaret(false).trimmed();
   if ((needsWord && word.isEmpty()) || !services().debugCommand)
     return;
   services().debugCommand(QString::fromLatin1(command), word, path(), document()->caret().line + 1);
@@ -1220,4 +1249,6 @@ void TolmCodeEdit::quickWatch() { sendDebugCommand("quickWatch", false); }
 void TolmCodeEdit::addToWatch() { sendDebugCommand("addToWatch", true); }
 void TolmCodeEdit::removeFromWatch() { sendDebugCommand("removeFromWatch", true); }
 void TolmCodeEdit::editBreakpoint() { sendDebugCommand("editBreakpoint", false); }
+void TolmCodeEdit::locateMemory() { sendDebugCommand("locateMemory", true); }
+void TolmCodeEdit::locateDisassembly() { sendDebugCommand("locateDisassembly", false); }
 void TolmCodeEdit::setExpressionBreakpoint() { sendDebugCommand("setExpressionBreakpoint", true); }

@@ -85,11 +85,20 @@ public:
     std::function<bool()> debugging;
     // True while the debugged program stands at a break.
     std::function<bool()> stopped;
+    // True while the main window has a current debugger.
+    std::function<bool()> hasDebugger;
+    // True when source control is active in the project explorer and its
+    // current element is this file.
+    std::function<bool(const QString &path)> sourceControlled;
+    // The main window's tools menu, with the project node of the file as
+    // the tools' context; null for none.
+    std::function<QMenu *(const QString &path)> toolsMenu;
     // Runs a modal dialog (by default its exec()).
     std::function<int(QDialog *dialog)> runDialog;
     // The debugger's windows take the word at the caret: command is the
     // editor's slot name ("quickWatch", "addToWatch", "removeFromWatch",
-    // "editBreakpoint", "setExpressionBreakpoint"), file the debug path, line 1-based.
+    // "editBreakpoint", "setExpressionBreakpoint", "locateMemory",
+    // "locateDisassembly"), file the debug path, line 1-based.
     std::function<void(const QString &command, const QString &word, const QString &file, int line)> debugCommand;
   };
   static Services &services();
@@ -178,6 +187,10 @@ public slots:
   void deleteWatch() { removeFromWatch(); }
   void editBreakpoint();
   void setExpressionBreakpoint();
+  // The memory window shows "&word", "sizeof word" long.
+  void locateMemory();
+  // The disassembly window shows the code of the caret's line.
+  void locateDisassembly();
   void includeFilesMenuAboutToShow();
   void gotoFunctionMenuAboutToShow();
   void gotoBookmarkMenuAboutToShow();

@@ -7,6 +7,14 @@
 // include line opens the file the project finds.
 
 #include "ARMSarnelEnvironmentSettings.h"
+#include "BreakpointDialogs.h"
+#include "BreakpointWindow.h"
+#include "DisassemblyWindow.h"
+#include "MemoryWindow.h"
+#include "TolmLineEdit.h"
+#include "ProjectItem.h"
+#include "ProjectWindow.h"
+#include "SourceCodeControlSystem.h"
 #include "ClangDLL.h"
 #include "CodeEditFindMethodDialog.h"
 #include "MethodMatcher.h"
@@ -26,6 +34,8 @@
 #include "TolmWindow.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -43,6 +53,23 @@ QString run(const QString &program, const QStringList &arguments)
   p.start(program, arguments);
   p.waitForFinished(60000);
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The texts of a menu's entries, "-" for separators, "name>" for submenus.
+QStringList entries(QMenu *menu)
+{
+  QStringList out;
+  for (QAction *a : menu->actions())
+    out << (a->isSeparator() ? QStringLiteral("-") : a->menu() ? a->text() + ">" : a->text());
+  return out;
+}
+
+QAction *entry(QMenu *menu, const QString &text)
+{
+  for (QAction *a : menu->actions())
+    if (a->text() == text)
+      return a;
+  return nullptr;
 }
 
 class TolmWindowEditor : public ::testing::Test
@@ -278,4 +305,200 @@ TEST_F(TolmWindowEditor, MethodAndIncludeSearchesOverTheLoadedSolution)
   ASSERT_TRUE(choose(edit, 1, "main"));
   EXPECT_EQ(edit->document()->caret().line + 1, mainAt.toInt());
   EXPECT_EQ(edit->document()->selectedText(), "main");
+}
+
+// The context menu at a break: "Edit Breakpoint..." opens the breakpoint
+// form on the caret's line, and the breakpoint it makes is where the
+// program stops next; "Go To Disassembly" shows the code of the caret's
+// line, whose address addr2line puts on that line; "Locate in Memory"
+// shows the variable at the address and size nm gives it.
+TEST_F(TolmWindowEditor, TheContextMenuAtABreakEditsBreakpointsAndLocatesCodeAndData)
+{
+  const QString sample = openHello();
+  ProjectElement *project = window_->activeProject();
+  ASSERT_NE(project, nullptr);
+  ProjectSystem::instance()->setLocalValue(project, "build_toolchain_directory", "Common",
+                                           MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+  elf_ = ProjectSystem::instance()->outputFileName(project, "DebugIO", true);
+  const QString stats = sample + "/stats.c";
+  TolmCodeEdit *edit = window_->openTextFile(Path(stats));
+  ASSERT_NE(edit, nullptr);
+  // Without a debugger none of the break's entries.
+  edit->document()->setCaret(10, 5);
+  {
+    std::unique_ptr<QMenu> menu(edit->contextMenu(QPoint()));
+    const QStringList e = entries(menu.get());
+    EXPECT_FALSE(e.contains("Edit Breakpoint...")) << e.join('|').toStdString();
+    EXPECT_FALSE(e.contains("Go To Disassembly"));
+  }
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop());
+
+  // The line of "++calls;" in weight_sum, 1-based.
+  const QStringList lines = edit->lines();
+  int callsLine = 0;
+  for (int i = 0, seen = 0; i < lines.size() && !callsLine; ++i)
+    if (lines[i].trimmed() == "++calls;" && ++seen == 2)
+      callsLine = i + 1;
+  ASSERT_GT(callsLine, 0);
+  edit->document()->setCaret(callsLine - 1, int(lines[callsLine - 1].indexOf("calls")) + 1);
+  std::unique_ptr<QMenu> menu(edit->contextMenu(QPoint()));
+  const QStringList e = entries(menu.get());
+  for (const char *expected : {"Edit Breakpoint...", "Go To Disassembly"})
+    EXPECT_TRUE(e.contains(expected)) << expected << " in " << e.join('|').toStdString();
+
+  // Edit Breakpoint...: the form names the file and line; accepted, the
+  // program stops there.
+  QStringList forms;
+  BreakpointWindow::setDialogRunner([&](QDialog *d) {
+    if (auto *form = qobject_cast<SourceCodeBreakpointDialog *>(d))
+      forms << QFileInfo(form->edit()->text()).fileName() + ":" + form->lineCombo()->currentText();
+    return int(QDialog::Accepted);
+  });
+  QAction *editBreakpoint = entry(menu.get(), "Edit Breakpoint...");
+  ASSERT_NE(editBreakpoint, nullptr);
+  editBreakpoint->trigger();
+  BreakpointWindow::setDialogRunner(nullptr);
+  EXPECT_EQ(forms, QStringList{QStringLiteral("stats.c:%1").arg(callsLine)});
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  const QPair<QString, int> stop = reference();
+  EXPECT_EQ(stop.first, "stats.c");
+  EXPECT_EQ(stop.second, callsLine);
+
+  // Go To Disassembly: the located address is code of that line.
+  QAction *disassemble = entry(menu.get(), "Go To Disassembly");
+  ASSERT_NE(disassemble, nullptr);
+  disassemble->trigger();
+  auto *disassembly = qobject_cast<DisassemblyWindow *>(GUIBuilder::findObject("$ide_disassembly_window"));
+  ASSERT_NE(disassembly, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return disassembly->view()->isLocationSet(); }, 30000));
+  const QString place =
+    run("arm-none-eabi-addr2line", {"-e", elf_, QStringLiteral("0x%1").arg(disassembly->view()->location(), 0, 16)});
+  EXPECT_EQ(QFileInfo(place.section(':', 0, -2)).fileName() + ":" + place.section(':', -1).section(' ', 0, 0),
+            QStringLiteral("stats.c:%1").arg(callsLine))
+    << place.toStdString();
+
+  // Locate in Memory on "calls": its address and size as nm lists them.
+  menu.reset();
+  const int callsDefinition = int(lines.indexOf("static int calls;"));
+  ASSERT_GE(callsDefinition, 0);
+  edit->document()->setCaret(callsDefinition, int(lines[callsDefinition].indexOf("calls")) + 2);
+  menu.reset(edit->contextMenu(QPoint()));
+  QAction *locate = nullptr;
+  for (QAction *a : menu->actions())
+    if (a->objectName() == "DebugLocateMemory")
+      locate = a;
+  ASSERT_NE(locate, nullptr) << entries(menu.get()).join('|').toStdString();
+  menu.reset();
+  edit->setFocus();
+  edit->locateMemory();
+  MemoryWindow *memory = MemoryWindow::mostRecent();
+  ASSERT_NE(memory, nullptr);
+  QString nmAddress, nmSize;
+  for (const QString &row : run("arm-none-eabi-nm", {"-S", elf_}).split('\n'))
+    if (row.section(' ', 3, 3) == "calls") {
+      nmAddress = row.section(' ', 0, 0);
+      nmSize = row.section(' ', 1, 1);
+    }
+  ASSERT_FALSE(nmAddress.isEmpty()) << run("arm-none-eabi-nm", {"-S", elf_}).toStdString();
+  // The window is asked for "&calls", "sizeof calls" long: in the
+  // program's terms, the address and size nm gives.
+  EXPECT_EQ(memory->addressEdit()->text(), "&calls");
+  EXPECT_EQ(memory->sizeEdit()->text(), "sizeof calls");
+  EXPECT_EQ(memory->evaluateExpression(memory->addressEdit()->text()), nmAddress.toUInt(nullptr, 16));
+  EXPECT_EQ(memory->evaluateExpression(memory->sizeEdit()->text()), nmSize.toUInt(nullptr, 16));
+  EXPECT_TRUE(memory->isVisible());
+  window_->debugStopClicked();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() != TolmWindow::Stopped; }, 30000));
+}
+
+// Source control and tools in the context menu: the file the Project
+// Explorer has as its current element offers Commit, Update and Revert,
+// and Revert brings back the text git holds; another file offers none.
+// The main window's tools menu is the "&Tools" submenu.
+TEST_F(TolmWindowEditor, TheContextMenuOffersSourceControlForTheExplorersFileAndTheTools)
+{
+  if (QStandardPaths::findExecutable("git").isEmpty())
+    GTEST_SKIP() << "needs git";
+  ASSERT_NE(SourceCodeControlSystem::instance(), nullptr);
+  qputenv("GIT_AUTHOR_NAME", "Test");
+  qputenv("GIT_AUTHOR_EMAIL", "test@example.com");
+  qputenv("GIT_COMMITTER_NAME", "Test");
+  qputenv("GIT_COMMITTER_EMAIL", "test@example.com");
+  qputenv("GIT_CONFIG_NOSYSTEM", "1");
+  const QString sample = root_.filePath("hello");
+  ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample}), 0);
+  auto git = [&](const QStringList &arguments) {
+    QProcess p;
+    p.setWorkingDirectory(sample);
+    p.start("git", arguments);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  git({"init", "-q", "-b", "main"});
+  git({"add", "."});
+  git({"commit", "-q", "-m", "first"});
+  const QString main = sample + "/main.c";
+  {
+    QFile f(main);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("/* changed */\n");
+  }
+  ASSERT_TRUE(window_->openSolution(sample + "/hello.kqp"));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_TRUE(explorer->sourceControlActive()) << explorer->sourceControlLog().join("\n").toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([explorer] { return explorer->statusQueue().isEmpty(); }, 60000));
+  TolmCodeEdit *mainEdit = window_->openTextFile(Path(main));
+  TolmCodeEdit *statsEdit = window_->openTextFile(Path(sample + "/stats.c"));
+  ASSERT_NE(mainEdit, nullptr);
+  ASSERT_NE(statsEdit, nullptr);
+  ProjectItem *item = explorer->itemForPath(main);
+  ASSERT_NE(item, nullptr);
+  explorer->tree()->setCurrentItem(item);
+  ASSERT_EQ(explorer->currentElement(), item->element());
+
+  auto sourceControlEntries = [](QMenu *menu) {
+    QStringList names;
+    for (QAction *a : menu->actions())
+      if (a->objectName().startsWith("SourceControl"))
+        names << a->objectName();
+    return names;
+  };
+  std::unique_ptr<QMenu> menu(mainEdit->contextMenu(QPoint()));
+  EXPECT_EQ(sourceControlEntries(menu.get()),
+            (QStringList{"SourceControlCommit", "SourceControlUpdate", "SourceControlRevert"}));
+  std::unique_ptr<QMenu> other(statsEdit->contextMenu(QPoint()));
+  EXPECT_TRUE(sourceControlEntries(other.get()).isEmpty());
+
+  // The tools: the main window's own menu.
+  auto *tools = window_->findChild<QMenu *>("ToolsMenu");
+  ASSERT_NE(tools, nullptr);
+  QAction *toolsEntry = entry(menu.get(), "&Tools");
+  ASSERT_NE(toolsEntry, nullptr) << entries(menu.get()).join('|').toStdString();
+  EXPECT_EQ(toolsEntry->menu(), tools);
+  EXPECT_TRUE(entries(tools).contains("Source &Control>")) << entries(tools).join('|').toStdString();
+  other.reset();
+
+  // Revert from the menu: the file is what git holds.
+  QAction *revert = nullptr;
+  for (QAction *a : menu->actions())
+    if (a->objectName() == "SourceControlRevert")
+      revert = a;
+  ASSERT_NE(revert, nullptr);
+  ASSERT_TRUE(revert->isEnabled());
+  const QByteArray committed = git({"show", "HEAD:main.c"}).toUtf8();
+  ASSERT_FALSE(committed.isEmpty());
+  ProjectWindow::setDialogRunner([](QDialog *) { return int(QDialog::Accepted); });
+  revert->trigger();
+  ProjectWindow::setDialogRunner(nullptr);
+  auto onDisk = [&] {
+    QFile f(main);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return onDisk() == committed; }, 30000)) << onDisk().toStdString();
+  EXPECT_TRUE(git({"status", "--porcelain=v1"}).trimmed().isEmpty());
 }
