@@ -19,6 +19,7 @@
 #include "StandardProjectSystem.h"
 #include "TolmCodeEdit.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -47,6 +48,23 @@ void TolmWindow::showExecutionLine()
 void TolmWindow::installEditorHooks()
 {
   QPointer<TolmWindow> window(this);
+  // The method, include and function commands go to the focused code
+  // editor, else the current one: they can be chosen while there is one.
+  // (The window is looked up by its class each time: focus moves while it
+  // is being destroyed, when it is no longer a TolmWindow.)
+  QPointer<QWidget> self(this);
+  connect(qApp, &QApplication::focusChanged, this, [self](QWidget *, QWidget *now) {
+    auto *window = qobject_cast<TolmWindow *>(self.data());
+    if (!window || window->isClosing())
+      return;
+    bool editor = window->currentCodeEdit(false) != nullptr;
+    for (QWidget *w = now; w && !editor; w = w->parentWidget())
+      editor = qobject_cast<CodeEdit *>(w) != nullptr;
+    for (const char *name : {"EditFindMethod", "EditFindInclude", "EditFindNextFunction", "EditFindPrevFunction"})
+      if (auto *a = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name))))
+        if (window->forwarder(QString::fromLatin1(name)))
+          a->setEnabled(editor);
+  });
   // A file of the loaded solution is indexed as it is; any other file has
   // no index data.
   MethodMatcher::setCompileArguments([window](const QString &path) {

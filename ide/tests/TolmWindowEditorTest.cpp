@@ -16,6 +16,8 @@
 #include "ProjectWindow.h"
 #include "SourceCodeControlSystem.h"
 #include "ClangDLL.h"
+#include "ClangServer.h"
+#include "HostPlatform.h"
 #include "CodeEditFindMethodDialog.h"
 #include "MethodMatcher.h"
 #include "TolmLineEdit.h"
@@ -34,6 +36,8 @@
 #include "TolmWindow.h"
 
 #include <QAction>
+#include <QDir>
+#include <climits>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QFileInfo>
@@ -501,4 +505,107 @@ TEST_F(TolmWindowEditor, TheContextMenuOffersSourceControlForTheExplorersFileAnd
   };
   EXPECT_TRUE(QTest::qWaitFor([&] { return onDisk() == committed; }, 30000)) << onDisk().toStdString();
   EXPECT_TRUE(git({"status", "--porcelain=v1"}).trimmed().isEmpty());
+}
+
+// The running IDE's way: the main window makes the loaded solution's
+// bridge to the index server (as sarnel does at start-up), and the
+// commands typed into an editor reach the popups over it.  Find Method
+// lists the functions ctags finds and goes to the chosen one, Find Include
+// opens the chosen header, Next Function steps to ctags' next function.
+TEST_F(TolmWindowEditor, MethodAndIncludeCommandsThroughTheSolutionsIndexServer)
+{
+  // The index server is the installation's, as for the installed sarnel.
+  setClangConfiguration(true, defaultLibclangPath());
+  struct Reset
+  {
+    QString executable = executableDirectoryPath(), install = installDirectory();
+    ~Reset()
+    {
+      setClangConfiguration(true, QString());
+      initInstallDirectories((executable + "/sarnel").toLocal8Bit().constData(),
+                             unsigned(std::max<qsizetype>(0, executable.count('/') - install.count('/'))));
+    }
+  } reset;
+  initInstallDirectories(MORVALEN_INSTALL_TREE "/bin/sarnel", 1);
+  ASSERT_TRUE(QFileInfo(installDirectory() + "/bin/index").isExecutable()) << installDirectory().toStdString();
+  const QString sample = openHello();
+  ASSERT_NE(clangBridge, nullptr) << "no bridge made for the loaded solution";
+  ASSERT_NE(dynamic_cast<ClangServer *>(clangBridge), nullptr);
+  const QString file = sample + "/debugio_main.c";
+  window_->resize(1000, 700);
+  window_->show();
+  TolmCodeEdit *edit = window_->openTextFile(Path(file));
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return clangBridge && !clangBridge->isBusy(); }, 30000));
+
+  // ctags' functions of the file: name -> 1-based line.
+  QMap<QString, int> functions;
+  for (const QString &row : run("ctags", {"-x", "--c-kinds=f", "--language-force=C", file}).split('\n')) {
+    const QStringList cells = row.simplified().split(' ');
+    if (cells.size() >= 3)
+      functions[cells[0]] = cells[2].toInt();
+  }
+  ASSERT_TRUE(functions.contains("main"));
+  auto command = [](const char *name) {
+    auto *a = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)));
+    EXPECT_NE(a, nullptr) << name;
+    EXPECT_TRUE(a && a->isEnabled()) << name;
+    if (a)
+      a->trigger();
+  };
+  auto popup = [edit] { return qobject_cast<CodeEditFindMethodDialog *>(edit->openMatchPopupWidget()); };
+
+  // Find Method: every row is a function ctags finds; "main" goes there.
+  command("EditFindMethod");
+  ASSERT_NE(popup(), nullptr);
+  QSet<QString> listed, expected;
+  for (int i = 0; i < popup()->list()->count(); ++i)
+    listed << popup()->list()->item(i)->text().section('(', 0, 0);
+  for (auto it = functions.begin(); it != functions.end(); ++it)
+    expected << it.key();
+  EXPECT_EQ(listed, expected);
+  QTest::keyClicks(popup()->lineEdit(), "main");
+  ASSERT_EQ(popup()->list()->count(), 1);
+  QTest::keyClick(popup()->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(edit->document()->caret().line + 1, functions.value("main"));
+  EXPECT_EQ(edit->document()->selectedText(), "main");
+
+  // Next Function from the top: the first function ctags lists by line.
+  edit->document()->setCaret(0, 0);
+  command("EditFindNextFunction");
+  int first = INT_MAX;
+  for (int line : functions)
+    first = qMin(first, line);
+  EXPECT_EQ(edit->document()->caret().line + 1, first);
+
+  // Find Include: "stats" opens the header beside the file.
+  // Back in the editor, as a click into it does.
+  window_->activateWindow();
+  edit->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000));
+  command("EditFindInclude");
+  ASSERT_NE(popup(), nullptr);
+  QTest::keyClicks(popup()->lineEdit(), "stats");
+  ASSERT_EQ(popup()->list()->count(), 1);
+  QTest::keyClick(popup()->lineEdit(), Qt::Key_Return);
+  QApplication::processEvents();
+  TolmCodeEdit *header = nullptr;
+  for (TolmCodeEdit *e : window_->codeEditors())
+    if (QFileInfo(e->filePath()).canonicalFilePath() == QFileInfo(sample + "/stats.h").canonicalFilePath())
+      header = e;
+  EXPECT_NE(header, nullptr);
+  // What the user saw: the method popup over the editor.
+  window_->openFileAtLine(Path(file), 0, functions.value("main"));
+  window_->activateWindow();
+  edit->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000));
+  command("EditFindMethod");
+  ASSERT_NE(popup(), nullptr);
+  QApplication::processEvents();
+  QDir().mkpath("/tmp/shots/editor");
+  popup()->grab().save(screensDirectory() + "/editor-method-popup.png");
+  popup()->grab().save("/tmp/shots/editor/method-popup.png");
+  popup()->close();
 }
