@@ -717,7 +717,16 @@ QString TolmCodeEdit::menuArgument(const QString &text) {
 
 QAction *TolmCodeEdit::action(const QString &name) {
   if (services().sharedAction)
-    if (QAction *a = services().sharedAction(name)) return a;
+    if (QAction *a = services().sharedAction(name)) {
+      // A shared action the GUI description gives no text takes the
+      // editor's own.
+      auto *shared = qobject_cast<TolmAction *>(a);
+      if (shared && shared->menuTextTemplate().isEmpty() && a->text().isEmpty())
+        for (const ActionText &t : actionTexts)
+          if (name == QLatin1String(t.name))
+            shared->setMenuText(tr(t.text).replace(QLatin1String(" %1"), QLatin1String("%1")));
+      return a;
+    }
   if (QAction *a = ownActions_.value(name)) return a;
   QString text = name;
   for (const ActionText &t : actionTexts)

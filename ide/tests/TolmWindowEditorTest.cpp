@@ -352,6 +352,12 @@ TEST_F(TolmWindowEditor, TheContextMenuAtABreakEditsBreakpointsAndLocatesCodeAnd
   const QStringList e = entries(menu.get());
   for (const char *expected : {"Edit Breakpoint...", "Go To Disassembly"})
     EXPECT_TRUE(e.contains(expected)) << expected << " in " << e.join('|').toStdString();
+  menu->popup(window_->mapToGlobal(QPoint(200, 100)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 30000));
+  QDir().mkpath("/tmp/shots/editor");
+  menu->grab().save(screensDirectory() + "/editor-context-menu-at-a-break.png");
+  menu->grab().save("/tmp/shots/editor/context-menu-at-a-break.png");
+  menu->hide();
 
   // Edit Breakpoint...: the form names the file and line; accepted, the
   // program stops there.
@@ -486,6 +492,15 @@ TEST_F(TolmWindowEditor, TheContextMenuOffersSourceControlForTheExplorersFileAnd
   EXPECT_EQ(toolsEntry->menu(), tools);
   EXPECT_TRUE(entries(tools).contains("Source &Control>")) << entries(tools).join('|').toStdString();
   other.reset();
+  // The menu as the user sees it.
+  window_->resize(1000, 700);
+  window_->show();
+  menu->popup(window_->mapToGlobal(QPoint(200, 100)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 30000));
+  QDir().mkpath("/tmp/shots/editor");
+  menu->grab().save(screensDirectory() + "/editor-context-menu-source-control.png");
+  menu->grab().save("/tmp/shots/editor/context-menu-source-control.png");
+  menu->hide();
 
   // Revert from the menu: the file is what git holds.
   QAction *revert = nullptr;
