@@ -50,7 +50,10 @@ public:
   int editorKind() const { return kind_; }
   // Code completion works for C and C++ sources only.
   bool completionEnabled() const { return completionEnabled_; }
-  QString filePath() const { return document()->path().toString(); }
+  // The editing commands 28 and 29 are this editor's as well.
+  bool isCommandEnabled(int command) const override {
+    return command == 28 || command == 29 || CodeEdit::isCommandEnabled(command);
+  }
 
   // The colours of the 17 parser styles in the current colour scheme.
   static QColor styleColour(int style);
@@ -114,7 +117,7 @@ public:
   void forgetBreakpointStates();
   void forgetBreakpointState(int line);
   // The source file breakpoints refer to (the file's path unless set).
-  QString path() const { return debugPath_.isEmpty() ? filePath() : debugPath_; }
+  QString path() const { return debugPath_.isEmpty() ? filePath().toString() : debugPath_; }
   void setPath(const QString &path) { debugPath_ = path; }
   // The 0-based lines with a breakpoint (states 2 to 4), in order.
   QList<int> breakpointLines();
