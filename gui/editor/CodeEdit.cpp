@@ -631,6 +631,8 @@ void CodeEdit::openMatchPopup(int mode) {
   if (matchPopup_) matchPopup_->close();
   auto *popup = new CodeEditFindMethodDialog(mode, this, this, QString(), Qt::Popup | Qt::FramelessWindowHint);
   popup->setAttribute(Qt::WA_DeleteOnClose);
+  // Named for the window system by what it searches.
+  popup->setWindowTitle(popup->lineEdit()->placeholderText());
   matchPopup_ = popup;
   popup->setFixedWidth(350);
   popup->move(mapToGlobal(QPoint(width() - 380, 0)));
