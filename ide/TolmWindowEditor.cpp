@@ -35,6 +35,29 @@ bool sameEditorFile(const QString &a, const QString &b)
   const QFileInfo fa(a), fb(b);
   return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
 }
+
+const QList<const char *> &codeEditorCommands()
+{
+  // The forwarded commands only a code editor takes and no other rule of
+  // the window enables (the debugger's and the breakpoints' follow the
+  // debug state and the solution).
+  static const QList<const char *> names = {
+    "EditCycleClipboardRing", "EditSetArgument0", "EditSetArgument1", "EditSetArgument2", "EditSetArgument3",
+    "EditSetArgument4", "EditSetArgument5", "EditSetArgument6", "EditSetArgument7", "EditSetArgument8",
+    "EditSetArgument9", "EditCutAppend", "EditCutLines", "EditCutLinesAppend", "EditCutMarked",
+    "EditCutMarkedAppend", "EditCopyAppend", "EditCopyLines", "EditCopyLinesAppend", "EditCopyMarked",
+    "EditCopyMarkedAppend", "EditPasteAsString", "EditPasteAsComment", "EditPasteAsHTML", "EditDeleteStartOfLine",
+    "EditDeleteEndOfLine", "EditSelectWord", "EditIndent", "EditOutdent", "EditColumnTidy", "EditFormat",
+    "EditDeleteTrailingWhitespace", "EditJoinLines", "EditJoinLinesWithoutSpace", "EditComment", "EditUncomment",
+    "EditSortAscending", "EditSortDescending", "EditDuplicateLine", "EditTransposeLines", "EditTransposeWords",
+    "EditGoToDefinition", "EditGoToDeclaration", "EditMatchDelimiter", "EditTabify", "EditUntabify",
+    "EditAlignLeft", "EditAlignRight", "EditCenter", "EditConvertToHTML", "EditConvertToString", "EditUppercase",
+    "EditLowercase", "EditSwitchcase", "EditCamelcase", "EditSplitcase", "EditFindIncremental", "EditFindMethod",
+    "EditFindInclude", "EditReplaceNext", "EditReplaceAll", "EditFindMarkAll", "EditFindNextFunction",
+    "EditFindPrevFunction", "HTMLBold", "HTMLItalic", "HTMLUnderline", "DebugAddToWatch", "DebugDeleteWatch",
+    "EditIncreaseTextSize", "EditDecreaseTextSize"};
+  return names;
+}
 } // namespace
 
 void TolmWindow::showExecutionLine()
@@ -48,8 +71,8 @@ void TolmWindow::showExecutionLine()
 void TolmWindow::installEditorHooks()
 {
   QPointer<TolmWindow> window(this);
-  // The method, include and function commands go to the focused code
-  // editor, else the current one: they can be chosen while there is one.
+  // The code editor's own commands go to the focused code editor, else the
+  // current one: they can be chosen while there is one.
   // (The window is looked up by its class each time: focus moves while it
   // is being destroyed, when it is no longer a TolmWindow.)
   QPointer<QWidget> self(this);
@@ -60,7 +83,7 @@ void TolmWindow::installEditorHooks()
     bool editor = window->currentCodeEdit(false) != nullptr;
     for (QWidget *w = now; w && !editor; w = w->parentWidget())
       editor = qobject_cast<CodeEdit *>(w) != nullptr;
-    for (const char *name : {"EditFindMethod", "EditFindInclude", "EditFindNextFunction", "EditFindPrevFunction"})
+    for (const char *name : codeEditorCommands())
       if (auto *a = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name))))
         if (window->forwarder(QString::fromLatin1(name)))
           a->setEnabled(editor);

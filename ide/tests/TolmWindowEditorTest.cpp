@@ -549,10 +549,42 @@ TEST_F(TolmWindowEditor, MethodAndIncludeCommandsThroughTheSolutionsIndexServer)
   const QString file = sample + "/debugio_main.c";
   window_->resize(1000, 700);
   window_->show();
+  // The editor's own commands: off without an editor, on with one.
+  const char *const editorCommands[] = {"EditFindMethod", "EditFindInclude", "EditFindNextFunction",
+                                        "EditFindPrevFunction", "EditUppercase", "EditDuplicateLine", "EditCutLines",
+                                        "EditGoToDefinition", "DebugAddToWatch", "HTMLBold"};
+  auto enabled = [](const char *name) {
+    auto *a = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)));
+    return a && a->isEnabled();
+  };
+  if (ProjectWindow *explorer = ProjectWindow::instance()) {
+    window_->activateWindow();
+    explorer->tree()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([explorer] { return explorer->tree()->hasFocus(); }, 30000));
+    for (const char *name : editorCommands)
+      EXPECT_FALSE(enabled(name)) << name;
+  }
   TolmCodeEdit *edit = window_->openTextFile(Path(file));
   ASSERT_NE(edit, nullptr);
   edit->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000));
+  for (const char *name : editorCommands)
+    EXPECT_TRUE(enabled(name)) << name;
+  // One of them chosen: Uppercase over the selection, as Python's upper().
+  {
+    const int exitLine = int(edit->lines().indexOf(QRegularExpression("^\\s*exit\\(status\\);$")));
+    ASSERT_GE(exitLine, 0);
+    const QString before = edit->lines()[exitLine];
+    edit->document()->setSelection(CodeBufferPosition(exitLine, 0), CodeBufferPosition(exitLine, int(before.size())));
+    auto *upper = qobject_cast<QAction *>(GUIBuilder::findObject("EditUppercase"));
+    ASSERT_NE(upper, nullptr);
+    upper->trigger();
+    // (Bracketed: the helper trims what the program prints.)
+    const QString expected = run("python3", {"-c", "import sys; sys.stdout.write('[' + sys.argv[1].upper() + ']')", before});
+    EXPECT_EQ("[" + edit->lines()[exitLine] + "]", expected);
+    edit->undo();
+    EXPECT_EQ(edit->lines()[exitLine], before);
+  }
   ASSERT_TRUE(QTest::qWaitFor([] { return clangBridge && !clangBridge->isBusy(); }, 30000));
 
   // ctags' functions of the file: name -> 1-based line.
