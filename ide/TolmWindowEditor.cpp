@@ -10,6 +10,8 @@
 #include "GUIBuilder.h"
 #include "MemoryWindow.h"
 #include "ProjectWindow.h"
+#include "ReferencesWindow.h"
+#include "SourceNavigatorModel.h"
 #include "SymbolicDebuggerInterface.h"
 #include "TolmDockWindow.h"
 #include "QuickWatchDialog.h"
@@ -50,7 +52,7 @@ const QList<const char *> &codeEditorCommands()
     "EditDeleteEndOfLine", "EditSelectWord", "EditIndent", "EditOutdent", "EditColumnTidy", "EditFormat",
     "EditDeleteTrailingWhitespace", "EditJoinLines", "EditJoinLinesWithoutSpace", "EditComment", "EditUncomment",
     "EditSortAscending", "EditSortDescending", "EditDuplicateLine", "EditTransposeLines", "EditTransposeWords",
-    "EditGoToDefinition", "EditGoToDeclaration", "EditMatchDelimiter", "EditTabify", "EditUntabify",
+    "EditGoToDefinition", "EditGoToDeclaration", "EditFindReferences", "EditMatchDelimiter", "EditTabify", "EditUntabify",
     "EditAlignLeft", "EditAlignRight", "EditCenter", "EditConvertToHTML", "EditConvertToString", "EditUppercase",
     "EditLowercase", "EditSwitchcase", "EditCamelcase", "EditSplitcase", "EditFindIncremental", "EditFindMethod",
     "EditFindInclude", "EditReplaceNext", "EditReplaceAll", "EditFindMarkAll", "EditFindNextFunction",
@@ -135,6 +137,40 @@ void TolmWindow::installEditorHooks()
       QMetaObject::invokeMethod(window, "setContextElement", Q_ARG(ProjectElement *, node));
     auto *tools = window->findChild<QMenu *>(QStringLiteral("ToolsMenu"));
     return tools && !tools->actions().isEmpty() ? tools : nullptr;
+  };
+  // The index arguments of a file of the active project, and the
+  // project's C and C++ sources, for the symbol commands.
+  services.compileArguments = [window](const QString &path) {
+    ProjectSystem *system = ProjectSystem::instance();
+    ProjectElement *node = window && system && system->solution()
+                             ? system->findNodeByPath(system->solution(), window->buildConfiguration(), Path(path))
+                             : nullptr;
+    // The index arguments name no file: the file goes last.
+    return (node ? system->indexerArguments(node, window->buildConfiguration()) : QStringList()) << path;
+  };
+  services.projectSources = [window](const QString &) {
+    QList<ClangNavigator::ProjectSource> sources;
+    ProjectSystem *system = ProjectSystem::instance();
+    ProjectElement *project = window ? window->activeProject() : nullptr;
+    if (!system || !project)
+      return sources;
+    const QString configuration = window->buildConfiguration();
+    for (ProjectElement *node : ProjectSystem::fileNodes(project)) {
+      const QString path = system->filePath(node, configuration);
+      const QString suffix = QFileInfo(path).suffix().toLower();
+      if (suffix == QLatin1String("c") || suffix == QLatin1String("cpp") || suffix == QLatin1String("cc") ||
+          suffix == QLatin1String("cxx"))
+        sources.append({path, system->indexerArguments(node, configuration) << path});
+    }
+    return sources;
+  };
+  services.findReferences = [window](const QString &name, const QString &usr) {
+    auto *references = window ? window->findChild<ReferencesWindow *>() : nullptr;
+    if (!references || !clangBridge)
+      return;
+    references->showWindow();
+    references->showReferences(name, SourceNavigatorModel::references(
+                                       clangBridge, TolmCodeEdit::services().projectSources(QString()), usr));
   };
   // The editor's debugger commands on the word at its caret.
   services.debugCommand = [window](const QString &command, const QString &word, const QString &file, int line) {

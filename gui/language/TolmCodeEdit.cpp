@@ -460,6 +460,30 @@ void TolmCodeEdit::goTo(bool definition) {
     emit message(tr("Definition of '%1' not found").arg(symbol));
 }
 
+void TolmCodeEdit::findReferences() {
+  if (!isClangSupported() || !clangBridge || clangBridge->isBusy()) return;
+  const QString path = filePath().toString();
+  const QStringList arguments =
+      services().compileArguments ? services().compileArguments(path) : QStringList{path};
+  const ClangTranslationUnit unit = clangBridge->parse(0, unsavedFilesSnapshot(), arguments, false, false);
+  if (!unit) return;
+  const CodeBufferPosition caret = document()->caret();
+  ClangCursor cursor = clangBridge->cursorAt(unit, path, caret.line + 1, caret.column + 1);
+  // A macro definition is its own symbol; anything else stands for what it
+  // refers to.
+  const uint32_t macroDefinition = 501;
+  if (!clangBridge->isNullCursor(cursor) && cursor.kind != macroDefinition)
+    cursor = clangBridge->referencedCursor(cursor);
+  const QString usr = clangBridge->isNullCursor(cursor) ? QString() : clangBridge->cursorUSR(cursor);
+  const QString name = usr.isEmpty() ? QString() : clangBridge->cursorSpelling(cursor);
+  clangBridge->disposeTranslationUnit(unit);
+  if (usr.isEmpty()) {
+    emit message(tr("Unrecognized source element"));
+    return;
+  }
+  if (services().findReferences) services().findReferences(name, usr);
+}
+
 void TolmCodeEdit::openIncludeFile(const QString &operand) {
   if (operand.size() < 3) return;
   const QString name = operand.mid(1, operand.size() - 2);
@@ -737,6 +761,7 @@ QAction *TolmCodeEdit::action(const QString &name) {
   static const QMap<QString, void (TolmCodeEdit::*)()> handlers{
       {"EditGoToDefinition", &TolmCodeEdit::goToDefinition},
       {"EditGoToDeclaration", &TolmCodeEdit::goToDeclaration},
+      {"EditFindReferences", &TolmCodeEdit::findReferences},
       {"BreakpointToggle", &TolmCodeEdit::toggleBreakpoint},
       {"BreakpointDeleteAll", &TolmCodeEdit::deleteAllBreakpoints},
       {"BookmarkToggle", &TolmCodeEdit::toggleBookmark},

@@ -103,6 +103,9 @@ public:
     // "editBreakpoint", "setExpressionBreakpoint", "locateMemory",
     // "locateDisassembly"), file the debug path, line 1-based.
     std::function<void(const QString &command, const QString &word, const QString &file, int line)> debugCommand;
+    // Lists the references of the symbol of that USR (the references
+    // window); unset, nothing is listed.
+    std::function<void(const QString &name, const QString &usr)> findReferences;
   };
   static Services &services();
   static void setBreakpoints(EditorBreakpoints *breakpoints);
@@ -228,6 +231,9 @@ public slots:
   bool includeFileInCodeCompletion() const { return completionEnabled_; }
   void goToDefinition();
   void goToDeclaration();
+  // Hands the symbol at the caret to the references window; "Unrecognized
+  // source element" when the index knows none there.
+  void findReferences();
   void openIncludeFile(const QString &operand);
   // Formats the document, or the selected lines, with clang-format; the
   // text changes (one undo step) only when clang-format succeeded.

@@ -14,6 +14,10 @@
 #include "TolmLineEdit.h"
 #include "ProjectItem.h"
 #include "ProjectWindow.h"
+#include "Bookmark.h"
+#include "BuildLog.h"
+#include "ReferencesWindow.h"
+#include "TolmListView.h"
 #include "SourceCodeControlSystem.h"
 #include "ClangDLL.h"
 #include "ClangServer.h"
@@ -603,6 +607,52 @@ TEST_F(TolmWindowEditor, MethodAndIncludeCommandsThroughTheSolutionsIndexServer)
       a->trigger();
   };
   auto popup = [edit] { return qobject_cast<CodeEditFindMethodDialog *>(edit->openMatchPopupWidget()); };
+
+  // Find References on count_primes: the places grep -n -w finds in the
+  // active project's sources and the headers beside them.
+  {
+    const QStringList lines = edit->lines();
+    int at = -1, column = -1;
+    for (int i = 0; i < lines.size() && at < 0; ++i)
+      if ((column = int(lines[i].indexOf(QRegularExpression("\\bcount_primes\\b")))) >= 0)
+        at = i;
+    ASSERT_GE(at, 0);
+    edit->document()->setCaret(at, column + 3);
+    auto *references = qobject_cast<QAction *>(GUIBuilder::findObject("EditFindReferences"));
+    ASSERT_NE(references, nullptr);
+    ASSERT_TRUE(references->isEnabled());
+    QStringList messages;
+    auto c = QObject::connect(edit, &CodeEdit::message, [&](const QString &m) { messages << m; });
+    references->trigger();
+    QObject::disconnect(c);
+    auto *window = window_->findChild<ReferencesWindow *>();
+    ASSERT_NE(window, nullptr);
+    QSet<QString> listed;
+    TolmListView *list = window->listView();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      for (int c = 0; c < list->topLevelItem(i)->childCount(); ++c) {
+        auto *row = static_cast<BuildLogItem *>(list->topLevelItem(i)->child(c));
+        listed << QFileInfo(row->bookmark().location()).fileName() + ":" + QString::number(row->bookmark().line());
+      }
+    QStringList files;
+    ProjectSystem *ps = ProjectSystem::instance();
+    for (ProjectElement *node : ProjectSystem::fileNodes(window_->activeProject()))
+      if (ps->filePath(node, window_->buildConfiguration()).endsWith(".c"))
+        files << ps->filePath(node, window_->buildConfiguration());
+    for (const QFileInfo &header : QDir(sample).entryInfoList({"*.h"}, QDir::Files))
+      files << header.filePath();
+    QSet<QString> grepped;
+    for (const QString &row : run("grep", QStringList{"-n", "-w", "-H", "count_primes"} + files).split('\n'))
+      if (!row.isEmpty())
+        grepped << QFileInfo(row.section(':', 0, 0)).fileName() + ":" + row.section(':', 1, 1);
+    EXPECT_FALSE(grepped.isEmpty());
+    EXPECT_EQ(listed, grepped) << QStringList(listed.values()).join(' ').toStdString() << " messages "
+                               << messages.join('|').toStdString() << " matches " << window->matchCount() << " top "
+                               << list->topLevelItemCount();
+    window_->activateWindow();
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000));
+  }
 
   // Find Method: every row is a function ctags finds; "main" goes there.
   command("EditFindMethod");
