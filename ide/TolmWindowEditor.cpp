@@ -4,9 +4,17 @@
 // an included file is, how to open a place).
 
 #include "TolmWindow.h"
+#include "LanguageSources.h"
 
 #include "BreakpointWindow.h"
 #include "CodeEditFindMethodDialog.h"
+#include "GUIBuilder.h"
+#include "MemoryWindow.h"
+#include "ProjectWindow.h"
+#include "ReferencesWindow.h"
+#include "SourceNavigatorModel.h"
+#include "SymbolicDebuggerInterface.h"
+#include "TolmDockWindow.h"
 #include "QuickWatchDialog.h"
 #include "WatchWindow.h"
 #include "MethodMatcher.h"
@@ -14,7 +22,10 @@
 #include "StandardProjectSystem.h"
 #include "TolmCodeEdit.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 
 namespace {
@@ -26,6 +37,29 @@ bool sameEditorFile(const QString &a, const QString &b)
     return true;
   const QFileInfo fa(a), fb(b);
   return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+}
+
+const QList<const char *> &codeEditorCommands()
+{
+  // The forwarded commands only a code editor takes and no other rule of
+  // the window enables (the debugger's and the breakpoints' follow the
+  // debug state and the solution).
+  static const QList<const char *> names = {
+    "EditCycleClipboardRing", "EditSetArgument0", "EditSetArgument1", "EditSetArgument2", "EditSetArgument3",
+    "EditSetArgument4", "EditSetArgument5", "EditSetArgument6", "EditSetArgument7", "EditSetArgument8",
+    "EditSetArgument9", "EditCutAppend", "EditCutLines", "EditCutLinesAppend", "EditCutMarked",
+    "EditCutMarkedAppend", "EditCopyAppend", "EditCopyLines", "EditCopyLinesAppend", "EditCopyMarked",
+    "EditCopyMarkedAppend", "EditPasteAsString", "EditPasteAsComment", "EditPasteAsHTML", "EditDeleteStartOfLine",
+    "EditDeleteEndOfLine", "EditSelectWord", "EditIndent", "EditOutdent", "EditColumnTidy", "EditFormat",
+    "EditDeleteTrailingWhitespace", "EditJoinLines", "EditJoinLinesWithoutSpace", "EditComment", "EditUncomment",
+    "EditSortAscending", "EditSortDescending", "EditDuplicateLine", "EditTransposeLines", "EditTransposeWords",
+    "EditGoToDefinition", "EditGoToDeclaration", "EditFindReferences", "EditMatchDelimiter", "EditTabify", "EditUntabify",
+    "EditAlignLeft", "EditAlignRight", "EditCenter", "EditConvertToHTML", "EditConvertToString", "EditUppercase",
+    "EditLowercase", "EditSwitchcase", "EditCamelcase", "EditSplitcase", "EditFindIncremental", "EditFindMethod",
+    "EditFindInclude", "EditReplaceNext", "EditReplaceAll", "EditFindMarkAll", "EditFindNextFunction",
+    "EditFindPrevFunction", "HTMLBold", "HTMLItalic", "HTMLUnderline", "DebugAddToWatch", "DebugDeleteWatch",
+    "EditIncreaseTextSize", "EditDecreaseTextSize"};
+  return names;
 }
 } // namespace
 
@@ -40,6 +74,23 @@ void TolmWindow::showExecutionLine()
 void TolmWindow::installEditorHooks()
 {
   QPointer<TolmWindow> window(this);
+  // The code editor's own commands go to the focused code editor, else the
+  // current one: they can be chosen while there is one.
+  // (The window is looked up by its class each time: focus moves while it
+  // is being destroyed, when it is no longer a TolmWindow.)
+  QPointer<QWidget> self(this);
+  connect(qApp, &QApplication::focusChanged, this, [self](QWidget *, QWidget *now) {
+    auto *window = qobject_cast<TolmWindow *>(self.data());
+    if (!window || window->isClosing())
+      return;
+    bool editor = window->currentCodeEdit(false) != nullptr;
+    for (QWidget *w = now; w && !editor; w = w->parentWidget())
+      editor = qobject_cast<CodeEdit *>(w) != nullptr;
+    for (const char *name : codeEditorCommands())
+      if (auto *a = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name))))
+        if (window->forwarder(QString::fromLatin1(name)))
+          a->setEnabled(editor);
+  });
   // A file of the loaded solution is indexed as it is; any other file has
   // no index data.
   MethodMatcher::setCompileArguments([window](const QString &path) {
@@ -56,11 +107,83 @@ void TolmWindow::installEditorHooks()
       return QString();
     return system->findIncludeFile(directory, name, window->activeProject(), window->buildConfiguration());
   });
+  // The editors' menus take the main window's actions and follow its debug
+  // state.
+  TolmCodeEdit::Services &services = TolmCodeEdit::services();
+  services.sharedAction = [](const QString &name) { return qobject_cast<QAction *>(GUIBuilder::findObject(name)); };
+  services.debugging = [window] {
+    return window && (window->state() == TolmWindow::Running || window->state() == TolmWindow::Stopped);
+  };
+  services.stopped = [window] { return window && window->state() == TolmWindow::Stopped; };
+  services.hasDebugger = [window] { return window && window->currentDebugger(); };
+  services.sourceControlled = [window](const QString &path) {
+    ProjectWindow *explorer = ProjectWindow::instance();
+    ProjectSystem *system = ProjectSystem::instance();
+    if (!window || !explorer || !system || !explorer->sourceControlActive())
+      return false;
+    ProjectElement *current = explorer->currentElement();
+    return current && ProjectSystem::isFile(current) &&
+           sameEditorFile(system->absoluteFilePath(current, window->buildConfiguration()), path);
+  };
+  services.toolsMenu = [window](const QString &path) -> QMenu * {
+    if (!window)
+      return nullptr;
+    // The file's project node is the tools' context, where the window
+    // keeps one.
+    ProjectSystem *system = ProjectSystem::instance();
+    ProjectElement *node = system && system->solution() && !path.isEmpty()
+                             ? system->findNodeByPath(system->solution(), window->buildConfiguration(), Path(path))
+                             : nullptr;
+    if (window->metaObject()->indexOfMethod("setContextElement(ProjectElement*)") >= 0)
+      QMetaObject::invokeMethod(window, "setContextElement", Q_ARG(ProjectElement *, node));
+    auto *tools = window->findChild<QMenu *>(QStringLiteral("ToolsMenu"));
+    return tools && !tools->actions().isEmpty() ? tools : nullptr;
+  };
+  // The index arguments of a file of the solution, and the active
+  // project's C and C++ sources, for the symbol commands: as the index
+  // parses them.
+  services.compileArguments = [window](const QString &path) { return indexArgumentsOf(window, path); };
+  services.projectSources = [window](const QString &) { return indexedSources(window); };
+  services.findReferences = [window](const QString &name, const QString &usr) {
+    auto *references = window ? window->findChild<ReferencesWindow *>() : nullptr;
+    if (!references || !clangBridge)
+      return;
+    references->showWindow();
+    references->showReferences(name, SourceNavigatorModel::references(
+                                       clangBridge, TolmCodeEdit::services().projectSources(QString()), usr));
+  };
   // The editor's debugger commands on the word at its caret.
-  TolmCodeEdit::services().debugCommand = [window](const QString &command, const QString &word, const QString &file,
-                                                   int line) {
+  services.debugCommand = [window](const QString &command, const QString &word, const QString &file, int line) {
     if (!window)
       return;
+    if (command == QLatin1String("locateMemory")) {
+      // The most recently used memory window, else the first one.
+      MemoryWindow *memory = MemoryWindow::mostRecent();
+      if (!memory)
+        memory = qobject_cast<MemoryWindow *>(window->dockWindow(QStringLiteral("Memory1")));
+      if (!memory)
+        return;
+      memory->showWindow();
+      memory->update(QLatin1Char('&') + word, QStringLiteral("sizeof ") + word);
+      return;
+    }
+    if (command == QLatin1String("locateDisassembly")) {
+      SymbolicDebuggerInterface *debugger = window->currentDebugger();
+      if (!debugger || file.isEmpty())
+        return;
+      const uint32_t address = debugger->addressOfLine(QString(), file, line);
+      if (address == SymbolicDebuggerInterface::noAddress)
+        return;
+      auto *disassembly =
+        qobject_cast<TolmDockWindow *>(GUIBuilder::findObject(QStringLiteral("$ide_disassembly_window")));
+      QLineEdit *field = disassembly ? disassembly->findChild<QLineEdit *>() : nullptr;
+      if (!field)
+        return;
+      disassembly->showWindow();
+      field->setText(QStringLiteral("0x%1").arg(address, 8, 16, QLatin1Char('0')));
+      QMetaObject::invokeMethod(disassembly, "locate");
+      return;
+    }
     if (command == QLatin1String("quickWatch")) {
       QuickWatchDialog dialog(window->debugWindowHost(), window, file, line);
       if (!word.isEmpty())

@@ -191,7 +191,7 @@ QList<QWidget *> TolmWindow::editorsByActivation()
 QString TolmWindow::editorPath(QWidget *editor)
 {
   if (auto *code = qobject_cast<TolmCodeEdit *>(editor))
-    return code->document()->hasPath() ? code->filePath() : QString();
+    return code->document()->hasPath() ? code->filePath().toString() : QString();
   return editor ? editor->property("path").toString() : QString();
 }
 

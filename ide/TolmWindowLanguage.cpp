@@ -6,6 +6,7 @@
 // navigator.
 
 #include "TolmWindow.h"
+#include "LanguageSources.h"
 
 #include "Bookmark.h"
 #include "BreakpointWindow.h"
@@ -177,6 +178,22 @@ QList<ClangNavigator::ProjectSource> projectSources(TolmWindow *window)
 }
 } // namespace
 
+QStringList indexArgumentsOf(TolmWindow *window, const QString &path)
+{
+  ProjectSystem *ps = ProjectSystem::instance();
+  if (window && ps && ps->solution()) {
+    const QString configuration = window->buildConfiguration();
+    if (ProjectElement *node = ps->findNodeByPath(ps->solution(), configuration, Path(path)))
+      return indexArguments(ps, node, configuration, path);
+  }
+  return QStringList{path};
+}
+
+QList<ClangNavigator::ProjectSource> indexedSources(TolmWindow *window)
+{
+  return window ? projectSources(window) : QList<ClangNavigator::ProjectSource>();
+}
+
 void TolmWindow::attachLanguageWindows()
 {
   // Once per window.
@@ -293,21 +310,6 @@ void TolmWindow::attachLanguageWindows()
                 references->showReferences(name, places);
               });
     navigator->setSourceProvider([this] { return projectSources(this); });
-    // The editors parse a file of the solution as the index does, and look
-    // for definitions in the other sources of the active project.
-    QPointer<TolmWindow> self(this);
-    TolmCodeEdit::services().compileArguments = [self](const QString &path) {
-      ProjectSystem *ps = ProjectSystem::instance();
-      if (self && ps && ps->solution()) {
-        const QString configuration = self->buildConfiguration();
-        if (ProjectElement *node = ps->findNodeByPath(ps->solution(), configuration, Path(path)))
-          return indexArguments(ps, node, configuration, path);
-      }
-      return QStringList{path};
-    };
-    TolmCodeEdit::services().projectSources = [self](const QString &) {
-      return self ? projectSources(self) : QList<ClangNavigator::ProjectSource>();
-    };
     // The parse log becomes the output window's "Source Navigator" pane.
     connect(navigator, &SourceNavigatorWindow::logCreated, this,
             [this](BuildLog *log) { addOutputPane(log, QStringLiteral("Source Navigator")); });

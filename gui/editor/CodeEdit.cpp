@@ -26,6 +26,9 @@
 #include <QInputDialog>
 #include <QGlyphRun>
 #include <QKeyEvent>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QAction>
 #include <QPainter>
 #include <QPainterPath>
@@ -53,6 +56,7 @@ CodeEdit::CodeEdit(QWidget *parent, CodeEditDocument *document)
       commands_(document_), search_(document_) {
   installQuestioner();
   setObjectName(QStringLiteral("$code-edit"));
+  setAcceptDrops(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::IBeamCursor);
@@ -66,6 +70,9 @@ CodeEdit::CodeEdit(QWidget *parent, CodeEditDocument *document)
   connect(hbar_, &QScrollBar::valueChanged, this, &CodeEdit::setLeftColumn);
   document_->setViewHooks(this);
   connect(document_, &CodeEditDocument::linesReloaded, this, &CodeEdit::linesReloaded);
+  // The file's time as the document read or wrote it.
+  connect(document_, &CodeEditDocument::linesReloaded, this, [this] { fileTime = document_->fileTime(); });
+  connect(document_, &CodeEditDocument::saved, this, [this] { fileTime = document_->fileTime(); });
   connect(document_, &CodeEditDocument::numberOfLinesChanged, this, [this] { updateScrollRanges(); });
   connect(document_, &CodeEditDocument::message, this, &CodeEdit::message);
   connect(document_, &CodeEditDocument::finished, this, &CodeEdit::finished);
@@ -372,6 +379,7 @@ void CodeEdit::setLeftColumn(int column) {
 void CodeEdit::scrollUp() { setTopLine(topLine_ + 1); }
 void CodeEdit::scrollDown() { setTopLine(topLine_ - 1); }
 
+bool CodeEdit::dragDropEditing_ = true;
 bool CodeEdit::marginsEnabled_ = false;
 int CodeEdit::topMargin_ = 0;
 int CodeEdit::bottomMargin_ = 0;
@@ -394,6 +402,7 @@ void CodeEdit::readSettings(const EnvironmentSettings &settings) {
   cutAction_ = action("Text Editor/Cut Action");
   copyAction_ = action("Text Editor/Copy Action");
   cutBlankLines_ = text("Text Editor/Cut Blank Lines") != QLatin1String("No");
+  dragDropEditing_ = text("Text Editor/Drag Drop Editing") != QLatin1String("No");
   autoComment_ = text("Text Editor/Auto Comment") != QLatin1String("No");
   autoSurround_ = text("Text Editor/Auto Surround") != QLatin1String("No");
   topMargin_ = number("Text Editor/Margins/Top");
@@ -622,6 +631,8 @@ void CodeEdit::openMatchPopup(int mode) {
   if (matchPopup_) matchPopup_->close();
   auto *popup = new CodeEditFindMethodDialog(mode, this, this, QString(), Qt::Popup | Qt::FramelessWindowHint);
   popup->setAttribute(Qt::WA_DeleteOnClose);
+  // Named for the window system by what it searches.
+  popup->setWindowTitle(popup->lineEdit()->placeholderText());
   matchPopup_ = popup;
   popup->setFixedWidth(350);
   popup->move(mapToGlobal(QPoint(width() - 380, 0)));
@@ -1316,8 +1327,100 @@ void CodeEdit::mousePressEvent(QMouseEvent *e) {
   }
   setFocus(Qt::MouseFocusReason);
   wantedColumn_ = -1;
+  const CodeBufferPosition at = positionFromPoint(e->pos());
+  if (dragDropEditing_ && !modified && document_->hasSelection() && e->position().x() >= gutterWidth()) {
+    const CodeEditSelection sel = document_->selection();
+    if (sel.first() <= at && at < sel.last()) {
+      // A press on the selection drags it.
+      draggingSelection_ = true;
+      auto *drag = new QDrag(this);
+      auto *data = new QMimeData;
+      data->setText(document_->selectedText());
+      drag->setMimeData(data);
+      const Qt::DropAction action = drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+      if (draggingSelection_ && action == Qt::MoveAction) {
+        // Moved into another window: the text goes from here.
+        document_->beginTransaction(0, 4);
+        document_->deleteSelection();
+        document_->endTransaction(0);
+      } else if (draggingSelection_) {
+        document_->beginTransaction(0, 0);
+        document_->clearSelection();
+        document_->endTransaction(0);
+      }
+      draggingSelection_ = false;
+      return;
+    }
+  }
   mouseSelecting_ = true;
-  moveCaret(positionFromPoint(e->pos()), e->modifiers() & Qt::ShiftModifier);
+  moveCaret(at, e->modifiers() & Qt::ShiftModifier);
+}
+
+void CodeEdit::dropText(const CodeBufferPosition &position, const QString &text, bool ownDrag, bool move) {
+  if (!document_->checkEditable()) return;
+  const CodeBufferPosition p = document_->buffer().lineCount() ? position : CodeBufferPosition();
+  if (!ownDrag) {
+    document_->beginTransaction(0, 2);
+    document_->clearSelection();
+    document_->setCaret(p);
+    document_->insertText(p, text);
+    document_->setCaret(CodeEditDocument::textEnd(p, text));
+    document_->endTransaction(0);
+    return;
+  }
+  draggingSelection_ = false;
+  const CodeEditSelection sel = document_->selection();
+  const CodeBufferPosition first = sel.first(), last = sel.last();
+  if (document_->hasSelection() && first <= p && p <= last) {
+    document_->beginTransaction(0, 0);
+    document_->clearSelection();
+    document_->endTransaction(0);
+    return;
+  }
+  CodeBufferPosition at = p;
+  document_->beginTransaction(0, move ? 4 : 5);
+  if (move && document_->hasSelection()) {
+    // The drop point after the removed text moves up and left with it.
+    if (last <= at) {
+      if (at.line == last.line)
+        at = CodeBufferPosition(first.line, first.column + (at.column - last.column));
+      else
+        at.line -= last.line - first.line;
+    }
+    document_->deleteSelection();
+  }
+  document_->clearSelection();
+  document_->setCaret(at);
+  document_->insertText(at, text);
+  const CodeBufferPosition end = CodeEditDocument::textEnd(at, text);
+  document_->setSelection(at, end);
+  document_->setCaret(end);
+  document_->endTransaction(0);
+}
+
+void CodeEdit::dragEnterEvent(QDragEnterEvent *e) {
+  if (!dragDropEditing_ || !e->mimeData()->hasText()) return e->ignore();
+  dropOrigin_ = document_->caret();
+  e->acceptProposedAction();
+}
+
+void CodeEdit::dragMoveEvent(QDragMoveEvent *e) {
+  if (!dragDropEditing_ || !e->mimeData()->hasText()) return e->ignore();
+  // On the top line the view follows upwards.
+  if (e->position().y() < lineHeight_ && topLine_ > 0) setTopLine(topLine_ - 1);
+  e->acceptProposedAction();
+  update();
+}
+
+void CodeEdit::dragLeaveEvent(QDragLeaveEvent *) { update(); }
+
+void CodeEdit::dropEvent(QDropEvent *e) {
+  if (!dragDropEditing_ || !e->mimeData()->hasText()) return e->ignore();
+  const bool own = draggingSelection_ && e->source() == this;
+  const bool move = e->dropAction() == Qt::MoveAction;
+  dropText(positionFromPoint(e->position().toPoint()), e->mimeData()->text(), own, move);
+  setFocus(Qt::MouseFocusReason);
+  e->acceptProposedAction();
 }
 
 void CodeEdit::mouseMoveEvent(QMouseEvent *e) {
@@ -2303,4 +2406,33 @@ void CodeEdit::playRecording() {
     else runMove(entry.first);
   }
   update();
+}
+
+bool CodeEdit::close(bool) {
+  const int answer = maybeSave();
+  if (answer < 0) return false;
+  if (answer == 0) markSaved();
+  return QWidget::close();
+}
+
+bool CodeEdit::isCommandEnabled(int command) const {
+  auto in = [command](std::initializer_list<std::pair<int, int>> ranges) {
+    for (const auto &r : ranges)
+      if (command >= r.first && command <= r.second) return true;
+    return false;
+  };
+  // A property the editor does not have counts as true.
+  auto flag = [this](const char *name) {
+    const QVariant v = property(name);
+    return !v.isValid() || v.toBool();
+  };
+  if (in({{1, 1}, {28, 29}, {118, 121}})) return false;
+  if (in({{7, 16}, {30, 30}, {45, 46}, {66, 67}, {69, 72}, {84, 95}, {105, 105}, {108, 109}, {111, 113}, {115, 116}}))
+    return canEdit();
+  if (command == 41 || command == 43) return document_->canUndo();
+  if (command == 42 || command == 44) return document_->canRedo();
+  if (command == 122) return flag("isSaved");
+  if (command == 123) return flag("canCheckSyntax");
+  if (command == 124) return canTidyDocument();
+  return true;
 }

@@ -9,6 +9,7 @@
 #include "CodeEditCommands.h"
 #include "CodeEditDocument.h"
 #include "CodeEditSearch.h"
+#include "Edit.h"
 #include "PrintInterface.h"
 
 #include <QFont>
@@ -28,7 +29,7 @@ class QPainter;
 class QScrollBar;
 class QFrame;
 
-class CodeEdit : public QWidget, public PrintInterface, private CodeEditDocument::ViewHooks {
+class CodeEdit : public QWidget, public Edit, public PrintInterface, private CodeEditDocument::ViewHooks {
   Q_OBJECT
   Q_PROPERTY(bool modified READ isModified)
 public:
@@ -36,10 +37,30 @@ public:
   ~CodeEdit() override;
 
   CodeEditDocument *document() const { return document_; }
-  bool isModified() const { return document_->isModified(); }
-  bool load(const Path &path, const QString &codecName = QString()) { return document_->load(path, codecName); }
+
+  // The document through the main window's interface to its editors.
+  int fileSize() const override { return document_->fileSize(); }
+  int lineCount() const override { return document_->lineCount(); }
+  Path filePath() const override { return document_->path(); }
+  // Without force a locked editor stays locked.
+  void setModState(int state, bool force) override { document_->setModState(state, force); }
+  bool isModified() const override { return document_->isModified(); }
+  bool isReadOnly() const override { return document_->isReadOnly(); }
+  void markSaved() override { document_->markSaved(); }
+  bool canEdit() const override { return document_->canEdit(); }
+  // The document's own question (the same texts, through its questioner).
+  int maybeSave() override { return document_->maybeSave(); }
+  // After the save question: cancel keeps the editor (false), discard
+  // marks the document saved; then the widget closes.
+  bool close(bool) override;
+  using QWidget::close;
+  void setCaption(const QString &caption) override { setWindowTitle(caption); }
+  // Whether the editing command of that number (1 to 124) may run now.
+  bool isCommandEnabled(int command) const override;
+  bool load(const Path &path) override { return load(path, QString()); }
+  virtual bool load(const Path &path, const QString &codecName) { return document_->load(path, codecName); }
   // Saves under the document's name, or asks for one when it has none.
-  bool save() { return document_->hasPath() ? document_->save() : saveAs(); }
+  bool save() override { return document_->hasPath() ? document_->save() : saveAs(); }
   // Asks for a name with the save dialog (again while the name chosen is a
   // read-only file) and saves under it; false when the user cancels.
   bool saveAs();
@@ -88,7 +109,7 @@ public:
   int columnFromVisual(int line, int visual) const;
   CodeBufferPosition positionFromPoint(const QPoint &p) const;
   // "Ln %1 Col %2" or "Selected %1".
-  QString statusText() const;
+  QString statusText() const override;
   bool testCaretVisible(const CodeBufferPosition &p, bool centre, bool testOnly);
 
   void setFont(const QFont &font);
@@ -221,6 +242,16 @@ public:
   static QString makeString(const QString &text) { return CodeEditCommands::makeString(text); }
   static QString makeComment(const QString &text) { return CodeEditCommands::makeComment(text); }
   static QString makeHTML(const QString &text) { return CodeEditCommands::makeHTML(text); }
+  // Drag-and-drop editing ("Text Editor/Drag Drop Editing"): selected text
+  // is dragged from the editor and text dropped into it.
+  static void setDragDropEditing(bool on) { dragDropEditing_ = on; }
+  static bool dragDropEditing() { return dragDropEditing_; }
+  // Drops text at a position as one command: a drag of this editor's own
+  // selection moves it there (move) or copies it; a drop inside the
+  // selection only clears it; text from elsewhere is pasted there.
+  void dropText(const CodeBufferPosition &position, const QString &text, bool ownDrag, bool move);
+  // Whether the editor's own selection is being dragged.
+  bool draggingSelection() const { return draggingSelection_; }
   // Puts text on the system clipboard (after its text when appending); blank
   // text replaces it only with "Cut Blank Lines" on.  False when nothing
   // was put there.
@@ -417,6 +448,10 @@ protected:
   void wheelEvent(QWheelEvent *event) override;
   void focusInEvent(QFocusEvent *event) override;
   void focusOutEvent(QFocusEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dragMoveEvent(QDragMoveEvent *event) override;
+  void dragLeaveEvent(QDragLeaveEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
   bool focusNextPrevChild(bool) override { return false; }
 
 private:
@@ -512,6 +547,9 @@ private:
   QColor cursorLineColour_{0xee, 0xf3, 0xfb};
   QColor focusedExecutionColour_{0xbc, 0xff, 0xba};
   QColor unfocusedExecutionColour_{0xea, 0xff, 0xee};
+  static bool dragDropEditing_;
+  bool draggingSelection_ = false;
+  CodeBufferPosition dropOrigin_;
   static bool marginsEnabled_;
   static int topMargin_, bottomMargin_, leftMargin_, rightMargin_;
   bool braceActive_ = false;

@@ -21,6 +21,7 @@
 #include "PropertyClass.h"
 #include "PaletteStrip.h"
 #include "TextEncodings.h"
+#include "TolmAction.h"
 #include "TolmPopupMenu.h"
 #include "WidgetStrip.h"
 
@@ -459,6 +460,30 @@ void TolmCodeEdit::goTo(bool definition) {
     emit message(tr("Definition of '%1' not found").arg(symbol));
 }
 
+void TolmCodeEdit::findReferences() {
+  if (!isClangSupported() || !clangBridge || clangBridge->isBusy()) return;
+  const QString path = filePath().toString();
+  const QStringList arguments =
+      services().compileArguments ? services().compileArguments(path) : QStringList{path};
+  const ClangTranslationUnit unit = clangBridge->parse(0, unsavedFilesSnapshot(), arguments, false, false);
+  if (!unit) return;
+  const CodeBufferPosition caret = document()->caret();
+  ClangCursor cursor = clangBridge->cursorAt(unit, path, caret.line + 1, caret.column + 1);
+  // A macro definition is its own symbol; anything else stands for what it
+  // refers to.
+  const uint32_t macroDefinition = 501;
+  if (!clangBridge->isNullCursor(cursor) && cursor.kind != macroDefinition)
+    cursor = clangBridge->referencedCursor(cursor);
+  const QString usr = clangBridge->isNullCursor(cursor) ? QString() : clangBridge->cursorUSR(cursor);
+  const QString name = usr.isEmpty() ? QString() : clangBridge->cursorSpelling(cursor);
+  clangBridge->disposeTranslationUnit(unit);
+  if (usr.isEmpty()) {
+    emit message(tr("Unrecognized source element"));
+    return;
+  }
+  if (services().findReferences) services().findReferences(name, usr);
+}
+
 void TolmCodeEdit::openIncludeFile(const QString &operand) {
   if (operand.size() < 3) return;
   const QString name = operand.mid(1, operand.size() - 2);
@@ -686,6 +711,11 @@ const ActionText actionTexts[] = {
 };
 
 void setMenuArgument(QAction *a, const QString &argument) {
+  // The main window's actions expand their own menu-text templates.
+  if (auto *shared = qobject_cast<TolmAction *>(a)) {
+    shared->setMenuTextArgument(argument);
+    return;
+  }
   if (!a->property("textTemplate").isValid()) a->setProperty("textTemplate", a->text());
   QString t = a->property("textTemplate").toString();
   if (t.contains(QLatin1String("%1")))
@@ -693,7 +723,7 @@ void setMenuArgument(QAction *a, const QString &argument) {
 }
 
 void resetMenuArgument(QAction *a) {
-  if (a->property("textTemplate").isValid()) setMenuArgument(a, QString());
+  if (qobject_cast<TolmAction *>(a) || a->property("textTemplate").isValid()) setMenuArgument(a, QString());
 }
 
 } // namespace
@@ -711,7 +741,16 @@ QString TolmCodeEdit::menuArgument(const QString &text) {
 
 QAction *TolmCodeEdit::action(const QString &name) {
   if (services().sharedAction)
-    if (QAction *a = services().sharedAction(name)) return a;
+    if (QAction *a = services().sharedAction(name)) {
+      // A shared action the GUI description gives no text takes the
+      // editor's own.
+      auto *shared = qobject_cast<TolmAction *>(a);
+      if (shared && shared->menuTextTemplate().isEmpty() && a->text().isEmpty())
+        for (const ActionText &t : actionTexts)
+          if (name == QLatin1String(t.name))
+            shared->setMenuText(tr(t.text).replace(QLatin1String(" %1"), QLatin1String("%1")));
+      return a;
+    }
   if (QAction *a = ownActions_.value(name)) return a;
   QString text = name;
   for (const ActionText &t : actionTexts)
@@ -722,6 +761,7 @@ QAction *TolmCodeEdit::action(const QString &name) {
   static const QMap<QString, void (TolmCodeEdit::*)()> handlers{
       {"EditGoToDefinition", &TolmCodeEdit::goToDefinition},
       {"EditGoToDeclaration", &TolmCodeEdit::goToDeclaration},
+      {"EditFindReferences", &TolmCodeEdit::findReferences},
       {"BreakpointToggle", &TolmCodeEdit::toggleBreakpoint},
       {"BreakpointDeleteAll", &TolmCodeEdit::deleteAllBreakpoints},
       {"BookmarkToggle", &TolmCodeEdit::toggleBookmark},
@@ -785,6 +825,8 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
   }
   menu->addSeparator();
   menu->addAction(action(QStringLiteral("BreakpointToggle")));
+  if (services().hasDebugger && services().hasDebugger())
+    menu->addAction(tr("Edit Breakpoint..."), this, &TolmCodeEdit::editBreakpoint);
   if (debugging && services().stopped && services().stopped()) {
     menu->addAction(action(QStringLiteral("Debug.RunToCursor")));
     menu->addAction(action(QStringLiteral("Debug.SetNextStatement")));
@@ -795,7 +837,17 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
     if (debugging) menu->addAction(action(QStringLiteral("DebugQuickWatch")));
     menu->addAction(action(QStringLiteral("DebugAddToWatch")));
     menu->addAction(action(QStringLiteral("SetExpressionBreakpoint")));
-    if (debugging) menu->addAction(action(QStringLiteral("DebugLocateMemory")));
+    if (debugging) {
+      menu->addAction(action(QStringLiteral("DebugLocateMemory")));
+      menu->addAction(tr("Go To Disassembly"), this, &TolmCodeEdit::locateDisassembly);
+    }
+  }
+  // The file's source-control commands while it is the explorer's current
+  // element.
+  if (services().sourceControlled && services().sourceControlled(filePath())) {
+    menu->addSeparator();
+    for (const char *n : {"SourceControlCommit", "SourceControlUpdate", "SourceControlRevert"})
+      menu->addAction(action(QLatin1String(n)));
   }
   menu->addSeparator();
   menu->addAction(action(QStringLiteral("ToolCheckSyntax")));
@@ -811,6 +863,13 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
   menu->addAction(action(QStringLiteral("EditCut")));
   menu->addAction(action(QStringLiteral("EditCopy")));
   menu->addAction(action(QStringLiteral("EditPaste")));
+  // The main window's tools, on the file's project node.
+  if (services().toolsMenu)
+    if (QMenu *tools = services().toolsMenu(filePath())) {
+      menu->addSeparator();
+      QAction *entry = menu->addAction(tr("&Tools"));
+      entry->setMenu(tools);
+    }
   menu->addSeparator();
   QMenu *options = menu->addMenu(tr("Option&s"));
   options->addAction(action(QStringLiteral("EditToggleVisibleWhitespace")));
@@ -847,7 +906,10 @@ QMenu *TolmCodeEdit::contextMenu(const QPoint &) {
     connect(a, &QAction::triggered, this, [this, i] { document()->setLineEnding(i); });
   }
   connect(menu, &QMenu::aboutToHide, this, [this] {
-    for (QAction *a : std::as_const(ownActions_)) resetMenuArgument(a);
+    for (const char *n : {"DebugQuickWatch", "DebugAddToWatch", "DebugDeleteWatch", "ToolFindInFiles",
+                          "SetExpressionBreakpoint", "EditFindReferences", "EditFindInDocument", "EditFindInProject",
+                          "EditFindInSolution"})
+      resetMenuArgument(action(QLatin1String(n)));
   });
   return menu;
 }
@@ -1217,7 +1279,8 @@ void TolmCodeEdit::compareToDisk() {
 }
 
 void TolmCodeEdit::sendDebugCommand(const char *command, bool needsWord) {
-  const QString word = wordAtCaret(true);
+  // The selection within one line, else the word at the caret.
+  const QString word = wordAtCaret(false).trimmed();
   if ((needsWord && word.isEmpty()) || !services().debugCommand)
     return;
   services().debugCommand(QString::fromLatin1(command), word, path(), document()->caret().line + 1);
@@ -1227,4 +1290,6 @@ void TolmCodeEdit::quickWatch() { sendDebugCommand("quickWatch", false); }
 void TolmCodeEdit::addToWatch() { sendDebugCommand("addToWatch", true); }
 void TolmCodeEdit::removeFromWatch() { sendDebugCommand("removeFromWatch", true); }
 void TolmCodeEdit::editBreakpoint() { sendDebugCommand("editBreakpoint", false); }
+void TolmCodeEdit::locateMemory() { sendDebugCommand("locateMemory", true); }
+void TolmCodeEdit::locateDisassembly() { sendDebugCommand("locateDisassembly", false); }
 void TolmCodeEdit::setExpressionBreakpoint() { sendDebugCommand("setExpressionBreakpoint", true); }

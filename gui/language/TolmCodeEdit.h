@@ -50,7 +50,10 @@ public:
   int editorKind() const { return kind_; }
   // Code completion works for C and C++ sources only.
   bool completionEnabled() const { return completionEnabled_; }
-  QString filePath() const { return document()->path().toString(); }
+  // The editing commands 28 and 29 are this editor's as well.
+  bool isCommandEnabled(int command) const override {
+    return command == 28 || command == 29 || CodeEdit::isCommandEnabled(command);
+  }
 
   // The colours of the 17 parser styles in the current colour scheme.
   static QColor styleColour(int style);
@@ -85,15 +88,27 @@ public:
     std::function<bool()> debugging;
     // True while the debugged program stands at a break.
     std::function<bool()> stopped;
+    // True while the main window has a current debugger.
+    std::function<bool()> hasDebugger;
+    // True when source control is active in the project explorer and its
+    // current element is this file.
+    std::function<bool(const QString &path)> sourceControlled;
+    // The main window's tools menu, with the project node of the file as
+    // the tools' context; null for none.
+    std::function<QMenu *(const QString &path)> toolsMenu;
     // Runs a modal dialog (by default its exec()).
     std::function<int(QDialog *dialog)> runDialog;
     // The debugger's windows take the word at the caret: command is the
     // editor's slot name ("quickWatch", "addToWatch", "removeFromWatch",
-    // "editBreakpoint", "setExpressionBreakpoint"), file the debug path, line 1-based.
+    // "editBreakpoint", "setExpressionBreakpoint", "locateMemory",
+    // "locateDisassembly"), file the debug path, line 1-based.
     std::function<void(const QString &command, const QString &word, const QString &file, int line)> debugCommand;
     // With a solution loaded, the chooser of its projects that adds the
     // file at path to the chosen one ("&Add File to Project"); null without.
     std::function<QWidget *(const QString &path)> projectChooser;
+    // Lists the references of the symbol of that USR (the references
+    // window); unset, nothing is listed.
+    std::function<void(const QString &name, const QString &usr)> findReferences;
   };
   static Services &services();
   static void setBreakpoints(EditorBreakpoints *breakpoints);
@@ -108,7 +123,7 @@ public:
   void forgetBreakpointStates();
   void forgetBreakpointState(int line);
   // The source file breakpoints refer to (the file's path unless set).
-  QString path() const { return debugPath_.isEmpty() ? filePath() : debugPath_; }
+  QString path() const { return debugPath_.isEmpty() ? filePath().toString() : debugPath_; }
   void setPath(const QString &path) { debugPath_ = path; }
   // The 0-based lines with a breakpoint (states 2 to 4), in order.
   QList<int> breakpointLines();
@@ -181,6 +196,10 @@ public slots:
   void deleteWatch() { removeFromWatch(); }
   void editBreakpoint();
   void setExpressionBreakpoint();
+  // The memory window shows "&word", "sizeof word" long.
+  void locateMemory();
+  // The disassembly window shows the code of the caret's line.
+  void locateDisassembly();
   void includeFilesMenuAboutToShow();
   void gotoFunctionMenuAboutToShow();
   void gotoBookmarkMenuAboutToShow();
@@ -215,6 +234,9 @@ public slots:
   bool includeFileInCodeCompletion() const { return completionEnabled_; }
   void goToDefinition();
   void goToDeclaration();
+  // Hands the symbol at the caret to the references window; "Unrecognized
+  // source element" when the index knows none there.
+  void findReferences();
   void openIncludeFile(const QString &operand);
   // Formats the document, or the selected lines, with clang-format; the
   // text changes (one undo step) only when clang-format succeeded.

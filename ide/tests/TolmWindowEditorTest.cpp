@@ -7,7 +7,21 @@
 // include line opens the file the project finds.
 
 #include "ARMSarnelEnvironmentSettings.h"
+#include "BreakpointDialogs.h"
+#include "BreakpointWindow.h"
+#include "DisassemblyWindow.h"
+#include "MemoryWindow.h"
+#include "TolmLineEdit.h"
+#include "ProjectItem.h"
+#include "ProjectWindow.h"
+#include "Bookmark.h"
+#include "BuildLog.h"
+#include "ReferencesWindow.h"
+#include "TolmListView.h"
+#include "SourceCodeControlSystem.h"
 #include "ClangDLL.h"
+#include "ClangServer.h"
+#include "HostPlatform.h"
 #include "CodeEditFindMethodDialog.h"
 #include "MethodMatcher.h"
 #include "TolmLineEdit.h"
@@ -26,6 +40,10 @@
 #include "TolmWindow.h"
 
 #include <QAction>
+#include <QDir>
+#include <climits>
+#include <QMenu>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -43,6 +61,23 @@ QString run(const QString &program, const QStringList &arguments)
   p.start(program, arguments);
   p.waitForFinished(60000);
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The texts of a menu's entries, "-" for separators, "name>" for submenus.
+QStringList entries(QMenu *menu)
+{
+  QStringList out;
+  for (QAction *a : menu->actions())
+    out << (a->isSeparator() ? QStringLiteral("-") : a->menu() ? a->text() + ">" : a->text());
+  return out;
+}
+
+QAction *entry(QMenu *menu, const QString &text)
+{
+  for (QAction *a : menu->actions())
+    if (a->text() == text)
+      return a;
+  return nullptr;
 }
 
 class TolmWindowEditor : public ::testing::Test
@@ -278,4 +313,396 @@ TEST_F(TolmWindowEditor, MethodAndIncludeSearchesOverTheLoadedSolution)
   ASSERT_TRUE(choose(edit, 1, "main"));
   EXPECT_EQ(edit->document()->caret().line + 1, mainAt.toInt());
   EXPECT_EQ(edit->document()->selectedText(), "main");
+}
+
+// The context menu at a break: "Edit Breakpoint..." opens the breakpoint
+// form on the caret's line, and the breakpoint it makes is where the
+// program stops next; "Go To Disassembly" shows the code of the caret's
+// line, whose address addr2line puts on that line; "Locate in Memory"
+// shows the variable at the address and size nm gives it.
+TEST_F(TolmWindowEditor, TheContextMenuAtABreakEditsBreakpointsAndLocatesCodeAndData)
+{
+  const QString sample = openHello();
+  ProjectElement *project = window_->activeProject();
+  ASSERT_NE(project, nullptr);
+  ProjectSystem::instance()->setLocalValue(project, "build_toolchain_directory", "Common",
+                                           MORVALEN_INSTALL_TREE "/gcc/arm-none-eabi/bin");
+  elf_ = ProjectSystem::instance()->outputFileName(project, "DebugIO", true);
+  const QString stats = sample + "/stats.c";
+  TolmCodeEdit *edit = window_->openTextFile(Path(stats));
+  ASSERT_NE(edit, nullptr);
+  // Without a debugger none of the break's entries.
+  edit->document()->setCaret(10, 5);
+  {
+    std::unique_ptr<QMenu> menu(edit->contextMenu(QPoint()));
+    const QStringList e = entries(menu.get());
+    EXPECT_FALSE(e.contains("Edit Breakpoint...")) << e.join('|').toStdString();
+    EXPECT_FALSE(e.contains("Go To Disassembly"));
+  }
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop());
+
+  // The line of "++calls;" in weight_sum, 1-based.
+  const QStringList lines = edit->lines();
+  int callsLine = 0;
+  for (int i = 0, seen = 0; i < lines.size() && !callsLine; ++i)
+    if (lines[i].trimmed() == "++calls;" && ++seen == 2)
+      callsLine = i + 1;
+  ASSERT_GT(callsLine, 0);
+  edit->document()->setCaret(callsLine - 1, int(lines[callsLine - 1].indexOf("calls")) + 1);
+  std::unique_ptr<QMenu> menu(edit->contextMenu(QPoint()));
+  const QStringList e = entries(menu.get());
+  for (const char *expected : {"Edit Breakpoint...", "Go To Disassembly"})
+    EXPECT_TRUE(e.contains(expected)) << expected << " in " << e.join('|').toStdString();
+  menu->popup(window_->mapToGlobal(QPoint(200, 100)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 30000));
+  QDir().mkpath("/tmp/shots/editor");
+  menu->grab().save(screensDirectory() + "/editor-context-menu-at-a-break.png");
+  menu->grab().save("/tmp/shots/editor/context-menu-at-a-break.png");
+  menu->hide();
+
+  // Edit Breakpoint...: the form names the file and line; accepted, the
+  // program stops there.
+  QStringList forms;
+  BreakpointWindow::setDialogRunner([&](QDialog *d) {
+    if (auto *form = qobject_cast<SourceCodeBreakpointDialog *>(d))
+      forms << QFileInfo(form->edit()->text()).fileName() + ":" + form->lineCombo()->currentText();
+    return int(QDialog::Accepted);
+  });
+  QAction *editBreakpoint = entry(menu.get(), "Edit Breakpoint...");
+  ASSERT_NE(editBreakpoint, nullptr);
+  editBreakpoint->trigger();
+  BreakpointWindow::setDialogRunner(nullptr);
+  EXPECT_EQ(forms, QStringList{QStringLiteral("stats.c:%1").arg(callsLine)});
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  const QPair<QString, int> stop = reference();
+  EXPECT_EQ(stop.first, "stats.c");
+  EXPECT_EQ(stop.second, callsLine);
+
+  // Go To Disassembly: the located address is code of that line.
+  QAction *disassemble = entry(menu.get(), "Go To Disassembly");
+  ASSERT_NE(disassemble, nullptr);
+  disassemble->trigger();
+  auto *disassembly = qobject_cast<DisassemblyWindow *>(GUIBuilder::findObject("$ide_disassembly_window"));
+  ASSERT_NE(disassembly, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return disassembly->view()->isLocationSet(); }, 30000));
+  const QString place =
+    run("arm-none-eabi-addr2line", {"-e", elf_, QStringLiteral("0x%1").arg(disassembly->view()->location(), 0, 16)});
+  EXPECT_EQ(QFileInfo(place.section(':', 0, -2)).fileName() + ":" + place.section(':', -1).section(' ', 0, 0),
+            QStringLiteral("stats.c:%1").arg(callsLine))
+    << place.toStdString();
+
+  // Locate in Memory on "calls": its address and size as nm lists them.
+  menu.reset();
+  const int callsDefinition = int(lines.indexOf("static int calls;"));
+  ASSERT_GE(callsDefinition, 0);
+  edit->document()->setCaret(callsDefinition, int(lines[callsDefinition].indexOf("calls")) + 2);
+  menu.reset(edit->contextMenu(QPoint()));
+  QAction *locate = nullptr;
+  for (QAction *a : menu->actions())
+    if (a->objectName() == "DebugLocateMemory")
+      locate = a;
+  ASSERT_NE(locate, nullptr) << entries(menu.get()).join('|').toStdString();
+  menu.reset();
+  edit->setFocus();
+  edit->locateMemory();
+  MemoryWindow *memory = MemoryWindow::mostRecent();
+  ASSERT_NE(memory, nullptr);
+  QString nmAddress, nmSize;
+  for (const QString &row : run("arm-none-eabi-nm", {"-S", elf_}).split('\n'))
+    if (row.section(' ', 3, 3) == "calls") {
+      nmAddress = row.section(' ', 0, 0);
+      nmSize = row.section(' ', 1, 1);
+    }
+  ASSERT_FALSE(nmAddress.isEmpty()) << run("arm-none-eabi-nm", {"-S", elf_}).toStdString();
+  // The window is asked for "&calls", "sizeof calls" long: in the
+  // program's terms, the address and size nm gives.
+  EXPECT_EQ(memory->addressEdit()->text(), "&calls");
+  EXPECT_EQ(memory->sizeEdit()->text(), "sizeof calls");
+  EXPECT_EQ(memory->evaluateExpression(memory->addressEdit()->text()), nmAddress.toUInt(nullptr, 16));
+  EXPECT_EQ(memory->evaluateExpression(memory->sizeEdit()->text()), nmSize.toUInt(nullptr, 16));
+  EXPECT_TRUE(memory->isVisible());
+  window_->debugStopClicked();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state() != TolmWindow::Stopped; }, 30000));
+}
+
+// Source control and tools in the context menu: the file the Project
+// Explorer has as its current element offers Commit, Update and Revert,
+// and Revert brings back the text git holds; another file offers none.
+// The main window's tools menu is the "&Tools" submenu.
+TEST_F(TolmWindowEditor, TheContextMenuOffersSourceControlForTheExplorersFileAndTheTools)
+{
+  if (QStandardPaths::findExecutable("git").isEmpty())
+    GTEST_SKIP() << "needs git";
+  ASSERT_NE(SourceCodeControlSystem::instance(), nullptr);
+  qputenv("GIT_AUTHOR_NAME", "Test");
+  qputenv("GIT_AUTHOR_EMAIL", "test@example.com");
+  qputenv("GIT_COMMITTER_NAME", "Test");
+  qputenv("GIT_COMMITTER_EMAIL", "test@example.com");
+  qputenv("GIT_CONFIG_NOSYSTEM", "1");
+  const QString sample = root_.filePath("hello");
+  ASSERT_EQ(QProcess::execute("cp", {"-r", MORVALEN_INSTALL_TREE "/samples/hello", sample}), 0);
+  auto git = [&](const QStringList &arguments) {
+    QProcess p;
+    p.setWorkingDirectory(sample);
+    p.start("git", arguments);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  git({"init", "-q", "-b", "main"});
+  git({"add", "."});
+  git({"commit", "-q", "-m", "first"});
+  const QString main = sample + "/main.c";
+  {
+    QFile f(main);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("/* changed */\n");
+  }
+  ASSERT_TRUE(window_->openSolution(sample + "/hello.kqp"));
+  ProjectWindow *explorer = ProjectWindow::instance();
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_TRUE(explorer->sourceControlActive()) << explorer->sourceControlLog().join("\n").toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([explorer] { return explorer->statusQueue().isEmpty(); }, 60000));
+  TolmCodeEdit *mainEdit = window_->openTextFile(Path(main));
+  TolmCodeEdit *statsEdit = window_->openTextFile(Path(sample + "/stats.c"));
+  ASSERT_NE(mainEdit, nullptr);
+  ASSERT_NE(statsEdit, nullptr);
+  ProjectItem *item = explorer->itemForPath(main);
+  ASSERT_NE(item, nullptr);
+  explorer->tree()->setCurrentItem(item);
+  ASSERT_EQ(explorer->currentElement(), item->element());
+
+  auto sourceControlEntries = [](QMenu *menu) {
+    QStringList names;
+    for (QAction *a : menu->actions())
+      if (a->objectName().startsWith("SourceControl"))
+        names << a->objectName();
+    return names;
+  };
+  std::unique_ptr<QMenu> menu(mainEdit->contextMenu(QPoint()));
+  EXPECT_EQ(sourceControlEntries(menu.get()),
+            (QStringList{"SourceControlCommit", "SourceControlUpdate", "SourceControlRevert"}));
+  std::unique_ptr<QMenu> other(statsEdit->contextMenu(QPoint()));
+  EXPECT_TRUE(sourceControlEntries(other.get()).isEmpty());
+
+  // The tools: the main window's own menu.
+  auto *tools = window_->findChild<QMenu *>("ToolsMenu");
+  ASSERT_NE(tools, nullptr);
+  QAction *toolsEntry = entry(menu.get(), "&Tools");
+  ASSERT_NE(toolsEntry, nullptr) << entries(menu.get()).join('|').toStdString();
+  EXPECT_EQ(toolsEntry->menu(), tools);
+  EXPECT_TRUE(entries(tools).contains("Source &Control>")) << entries(tools).join('|').toStdString();
+  other.reset();
+  // The menu as the user sees it.
+  window_->resize(1000, 700);
+  window_->show();
+  menu->popup(window_->mapToGlobal(QPoint(200, 100)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 30000));
+  QDir().mkpath("/tmp/shots/editor");
+  menu->grab().save(screensDirectory() + "/editor-context-menu-source-control.png");
+  menu->grab().save("/tmp/shots/editor/context-menu-source-control.png");
+  menu->hide();
+
+  // Revert from the menu: the file is what git holds.
+  QAction *revert = nullptr;
+  for (QAction *a : menu->actions())
+    if (a->objectName() == "SourceControlRevert")
+      revert = a;
+  ASSERT_NE(revert, nullptr);
+  ASSERT_TRUE(revert->isEnabled());
+  const QByteArray committed = git({"show", "HEAD:main.c"}).toUtf8();
+  ASSERT_FALSE(committed.isEmpty());
+  ProjectWindow::setDialogRunner([](QDialog *) { return int(QDialog::Accepted); });
+  revert->trigger();
+  ProjectWindow::setDialogRunner(nullptr);
+  auto onDisk = [&] {
+    QFile f(main);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return onDisk() == committed; }, 30000)) << onDisk().toStdString();
+  EXPECT_TRUE(git({"status", "--porcelain=v1"}).trimmed().isEmpty());
+}
+
+// The running IDE's way: the main window makes the loaded solution's
+// bridge to the index server (as sarnel does at start-up), and the
+// commands typed into an editor reach the popups over it.  Find Method
+// lists the functions ctags finds and goes to the chosen one, Find Include
+// opens the chosen header, Next Function steps to ctags' next function.
+TEST_F(TolmWindowEditor, MethodAndIncludeCommandsThroughTheSolutionsIndexServer)
+{
+  // The index server is the installation's, as for the installed sarnel.
+  setClangConfiguration(true, defaultLibclangPath());
+  struct Reset
+  {
+    QString executable = executableDirectoryPath(), install = installDirectory();
+    ~Reset()
+    {
+      setClangConfiguration(true, QString());
+      initInstallDirectories((executable + "/sarnel").toLocal8Bit().constData(),
+                             unsigned(std::max<qsizetype>(0, executable.count('/') - install.count('/'))));
+    }
+  } reset;
+  initInstallDirectories(MORVALEN_INSTALL_TREE "/bin/sarnel", 1);
+  ASSERT_TRUE(QFileInfo(installDirectory() + "/bin/index").isExecutable()) << installDirectory().toStdString();
+  const QString sample = openHello();
+  ASSERT_NE(clangBridge, nullptr) << "no bridge made for the loaded solution";
+  ASSERT_NE(dynamic_cast<ClangServer *>(clangBridge), nullptr);
+  const QString file = sample + "/debugio_main.c";
+  window_->resize(1000, 700);
+  window_->show();
+  // The editor's own commands: off without an editor, on with one.
+  const char *const editorCommands[] = {"EditFindMethod", "EditFindInclude", "EditFindNextFunction",
+                                        "EditFindPrevFunction", "EditUppercase", "EditDuplicateLine", "EditCutLines",
+                                        "EditGoToDefinition", "DebugAddToWatch", "HTMLBold"};
+  auto enabled = [](const char *name) {
+    auto *a = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)));
+    return a && a->isEnabled();
+  };
+  if (ProjectWindow *explorer = ProjectWindow::instance()) {
+    window_->activateWindow();
+    explorer->tree()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([explorer] { return explorer->tree()->hasFocus(); }, 30000));
+    for (const char *name : editorCommands)
+      EXPECT_FALSE(enabled(name)) << name;
+  }
+  TolmCodeEdit *edit = window_->openTextFile(Path(file));
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000));
+  for (const char *name : editorCommands)
+    EXPECT_TRUE(enabled(name)) << name;
+  // One of them chosen: Uppercase over the selection, as Python's upper().
+  {
+    const int exitLine = int(edit->lines().indexOf(QRegularExpression("^\\s*exit\\(status\\);$")));
+    ASSERT_GE(exitLine, 0);
+    const QString before = edit->lines()[exitLine];
+    edit->document()->setSelection(CodeBufferPosition(exitLine, 0), CodeBufferPosition(exitLine, int(before.size())));
+    auto *upper = qobject_cast<QAction *>(GUIBuilder::findObject("EditUppercase"));
+    ASSERT_NE(upper, nullptr);
+    upper->trigger();
+    // (Bracketed: the helper trims what the program prints.)
+    const QString expected = run("python3", {"-c", "import sys; sys.stdout.write('[' + sys.argv[1].upper() + ']')", before});
+    EXPECT_EQ("[" + edit->lines()[exitLine] + "]", expected);
+    edit->undo();
+    EXPECT_EQ(edit->lines()[exitLine], before);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([] { return clangBridge && !clangBridge->isBusy(); }, 30000));
+
+  // ctags' functions of the file: name -> 1-based line.
+  QMap<QString, int> functions;
+  for (const QString &row : run("ctags", {"-x", "--c-kinds=f", "--language-force=C", file}).split('\n')) {
+    const QStringList cells = row.simplified().split(' ');
+    if (cells.size() >= 3)
+      functions[cells[0]] = cells[2].toInt();
+  }
+  ASSERT_TRUE(functions.contains("main"));
+  auto command = [](const char *name) {
+    auto *a = qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)));
+    EXPECT_NE(a, nullptr) << name;
+    EXPECT_TRUE(a && a->isEnabled()) << name;
+    if (a)
+      a->trigger();
+  };
+  auto popup = [edit] { return qobject_cast<CodeEditFindMethodDialog *>(edit->openMatchPopupWidget()); };
+
+  // Find References on count_primes: the places grep -n -w finds in the
+  // active project's sources and the headers beside them.
+  {
+    const QStringList lines = edit->lines();
+    int at = -1, column = -1;
+    for (int i = 0; i < lines.size() && at < 0; ++i)
+      if ((column = int(lines[i].indexOf(QRegularExpression("\\bcount_primes\\b")))) >= 0)
+        at = i;
+    ASSERT_GE(at, 0);
+    edit->document()->setCaret(at, column + 3);
+    auto *references = qobject_cast<QAction *>(GUIBuilder::findObject("EditFindReferences"));
+    ASSERT_NE(references, nullptr);
+    ASSERT_TRUE(references->isEnabled());
+    QStringList messages;
+    auto c = QObject::connect(edit, &CodeEdit::message, [&](const QString &m) { messages << m; });
+    references->trigger();
+    QObject::disconnect(c);
+    auto *window = window_->findChild<ReferencesWindow *>();
+    ASSERT_NE(window, nullptr);
+    QSet<QString> listed;
+    TolmListView *list = window->listView();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      for (int c = 0; c < list->topLevelItem(i)->childCount(); ++c) {
+        auto *row = static_cast<BuildLogItem *>(list->topLevelItem(i)->child(c));
+        listed << QFileInfo(row->bookmark().location()).fileName() + ":" + QString::number(row->bookmark().line());
+      }
+    QStringList files;
+    ProjectSystem *ps = ProjectSystem::instance();
+    for (ProjectElement *node : ProjectSystem::fileNodes(window_->activeProject()))
+      if (ps->filePath(node, window_->buildConfiguration()).endsWith(".c"))
+        files << ps->filePath(node, window_->buildConfiguration());
+    for (const QFileInfo &header : QDir(sample).entryInfoList({"*.h"}, QDir::Files))
+      files << header.filePath();
+    QSet<QString> grepped;
+    for (const QString &row : run("grep", QStringList{"-n", "-w", "-H", "count_primes"} + files).split('\n'))
+      if (!row.isEmpty())
+        grepped << QFileInfo(row.section(':', 0, 0)).fileName() + ":" + row.section(':', 1, 1);
+    EXPECT_FALSE(grepped.isEmpty());
+    EXPECT_EQ(listed, grepped) << QStringList(listed.values()).join(' ').toStdString() << " messages "
+                               << messages.join('|').toStdString() << " matches " << window->matchCount() << " top "
+                               << list->topLevelItemCount();
+    window_->activateWindow();
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000));
+  }
+
+  // Find Method: every row is a function ctags finds; "main" goes there.
+  command("EditFindMethod");
+  ASSERT_NE(popup(), nullptr);
+  QSet<QString> listed, expected;
+  for (int i = 0; i < popup()->list()->count(); ++i)
+    listed << popup()->list()->item(i)->text().section('(', 0, 0);
+  for (auto it = functions.begin(); it != functions.end(); ++it)
+    expected << it.key();
+  EXPECT_EQ(listed, expected);
+  QTest::keyClicks(popup()->lineEdit(), "main");
+  ASSERT_EQ(popup()->list()->count(), 1);
+  QTest::keyClick(popup()->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(edit->document()->caret().line + 1, functions.value("main"));
+  EXPECT_EQ(edit->document()->selectedText(), "main");
+
+  // Next Function from the top: the first function ctags lists by line.
+  edit->document()->setCaret(0, 0);
+  command("EditFindNextFunction");
+  int first = INT_MAX;
+  for (int line : functions)
+    first = qMin(first, line);
+  EXPECT_EQ(edit->document()->caret().line + 1, first);
+
+  // Find Include: "stats" opens the header beside the file.
+  // Back in the editor, as a click into it does.
+  window_->activateWindow();
+  edit->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000));
+  command("EditFindInclude");
+  ASSERT_NE(popup(), nullptr);
+  QTest::keyClicks(popup()->lineEdit(), "stats");
+  ASSERT_EQ(popup()->list()->count(), 1);
+  QTest::keyClick(popup()->lineEdit(), Qt::Key_Return);
+  QApplication::processEvents();
+  TolmCodeEdit *header = nullptr;
+  for (TolmCodeEdit *e : window_->codeEditors())
+    if (QFileInfo(e->filePath()).canonicalFilePath() == QFileInfo(sample + "/stats.h").canonicalFilePath())
+      header = e;
+  EXPECT_NE(header, nullptr);
+  // What the user saw: the method popup over the editor.
+  window_->openFileAtLine(Path(file), 0, functions.value("main"));
+  window_->activateWindow();
+  edit->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000));
+  command("EditFindMethod");
+  ASSERT_NE(popup(), nullptr);
+  QApplication::processEvents();
+  QDir().mkpath("/tmp/shots/editor");
+  popup()->grab().save(screensDirectory() + "/editor-method-popup.png");
+  popup()->grab().save("/tmp/shots/editor/method-popup.png");
+  popup()->close();
 }

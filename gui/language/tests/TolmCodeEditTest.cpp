@@ -237,3 +237,27 @@ TEST(TolmCodeEdit, MouseChordsRunTheActionsOfTheirSettings) {
   }
   EnvironmentSettings::setRootUserDirectory(before);
 }
+
+// The IDE's editor through the editors' interface: its path is the file's
+// Path, and it takes the two commands the plain editor never does.
+TEST(TolmCodeEditAsEdit, PathAndItsOwnCommands) {
+  app();
+  QTemporaryDir dir;
+  const QString path = dir.filePath("a.c");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("int a;\n");
+  }
+  TolmCodeEdit editor;
+  Edit &edit = editor;
+  ASSERT_TRUE(editor.loadFile(Path(path)));
+  EXPECT_EQ(edit.filePath(), Path(path));
+  EXPECT_EQ(editor.path(), path);
+  CodeEdit plain;
+  for (int command : {28, 29}) {
+    EXPECT_TRUE(edit.isCommandEnabled(command)) << command;
+    EXPECT_FALSE(static_cast<Edit &>(plain).isCommandEnabled(command)) << command;
+  }
+  EXPECT_FALSE(edit.isCommandEnabled(1));
+}
