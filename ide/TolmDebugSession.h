@@ -18,6 +18,7 @@
 #include <vector>
 
 class ARMElfDwarfFiles;
+class DebuggerBreakpoint;
 class ElfDwarfLoadFileFactory;
 class ProjectElement;
 class SymbolicDebuggerInterface;
@@ -105,6 +106,9 @@ struct DebugFields : public ProjectLoadFileList, public TargetIOServerHelperFunc
   // Where each stop is appended for tests of the running program (the
   // MORVALEN_DEBUG_STOP_LOG file), empty for none.
   QString stopLogFile;
+  // The breakpoint of a run to the caret, and the debugger it was set in.
+  DebuggerBreakpoint *runToBreakpoint = nullptr;
+  SymbolicDebuggerInterface *runToDebugger = nullptr;
 };
 
 // Ends the session of every record (the debuggers unload their symbols and

@@ -409,6 +409,12 @@ public:
   // Shows where the program stopped: the source line in its editor, the
   // function in the status bar.
   void updateDebugState();
+  // Shows call frame index (-1 none): its place, the variable windows for
+  // it, the frame commands' states.
+  void selectFrame(int index);
+  // Deletes the breakpoint a run to the caret placed (at the stop that
+  // follows it, or when the session ends).
+  void liftRunToBreakpoint();
   // Marks the stop line in the editor of its file (and no other line) while
   // the program is stopped (TolmWindowEditor.cpp).
   void showExecutionLine();
@@ -445,6 +451,13 @@ public slots:
   void debugStepOverClicked();
   void debugStepOutClicked();
   void debugShowNextClicked();
+  // The call frame shown, the caret's line run to or made the next
+  // statement, source or disassembly (TolmWindowDebugCommands.cpp).
+  void debugFrameUpClicked();
+  void debugFrameDownClicked();
+  void debugRunToClicked();
+  void debugSetNextStatementClicked();
+  void debugSwitchDebugModeClicked();
   void pollDebugger();
   void pollExternalDisconnection();
   // Debug Locate: the call stack from register values the user gives.

@@ -944,6 +944,7 @@ void TolmWindow::pollDebugger()
     // The entry of the stop is found before the breakpoints are set again
     // (setting them may replace the debugger's breakpoints).
     markCurrentBreakpoint(hit);
+    liftRunToBreakpoint();
     setUserBreakpoints();
     f->debugTimer.stop();
     targetStopped();
@@ -1030,6 +1031,9 @@ void endDebugSession(TolmWindow *window, DebugFields *f)
   if (!f)
     return;
   f->debugTimer.stop();
+  // Every breakpoint of the session goes below, the run-to one with them.
+  f->runToBreakpoint = nullptr;
+  f->runToDebugger = nullptr;
   TargetInterface *t = f->target;
   for (auto &record : f->records) {
     f->current = record.get();
@@ -1181,6 +1185,9 @@ void TolmWindow::targetStopped()
   if (state() != Running && state() != Stopped)
     setPerspective(QStringLiteral("Debug"));
   setState(Stopped);
+  // A stop shows the innermost frame.
+  setCurrentCallFrame(0);
+  updateDebugActions();
   for (AutosWindow *autos : findChildren<AutosWindow *>())
     autos->noteStop();
   updateDebugState();

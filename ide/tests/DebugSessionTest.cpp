@@ -3,6 +3,7 @@
 // arm-none-eabi-addr2line gives for the pc; step over, into and out, a
 // breakpoint, the program's output in the debug terminal, restart and
 // stop.
+#include "ARMDebugger.h"
 #include "ARMSarnelEnvironmentSettings.h"
 #include "Bookmark.h"
 #include "DebuggerBreakpoint.h"
@@ -25,6 +26,7 @@
 #include "TolmWindow.h"
 #include "AutosWindow.h"
 #include "DebugLocateDialog.h"
+#include "DisassemblyWindow.h"
 #include "TolmDebugSession.h"
 #include "TolmListView.h"
 #include "GlobalsWindow.h"
@@ -357,19 +359,10 @@ int freePort()
   return server.listen(QHostAddress::LocalHost) ? server.serverPort() : 0;
 }
 
-// gdb-multiarch over qemu-system-arm (the Cortex-M3 board): stops at the
-// breakpoints once each, in the order they are hit, and records the
-// locals of frame 0 and the expressions at each stop.
-QJsonObject gdbReference(const QString &elf, const QStringList &breakpoints, const QStringList &expressions,
-                         const QString &work, const QJsonObject &after = QJsonObject())
+// One run of ref_gdb.py with the settings given (the board's address and
+// the result file are filled in), tried again when the board was not ready.
+QJsonObject gdbSteps(const QString &elf, QJsonObject config, const QString &work)
 {
-  QJsonObject config;
-  // Commands run at a breakpoint's stop once it is recorded.
-  if (!after.isEmpty())
-    config["after"] = after;
-  config["breakpoints"] = QJsonArray::fromStringList(breakpoints);
-  config["expressions"] = QJsonArray::fromStringList(expressions);
-  config["registers"] = QJsonArray::fromStringList({"pc", "sp"});
   for (int attempt = 0; attempt < 3; ++attempt) {
     const QString remote = "127.0.0.1:" + QString::number(freePort());
     config["remote"] = remote;
@@ -407,6 +400,22 @@ QJsonObject gdbReference(const QString &elf, const QStringList &breakpoints, con
     return result;
   }
   return {};
+}
+
+// gdb-multiarch over qemu-system-arm (the Cortex-M3 board): stops at the
+// breakpoints once each, in the order they are hit, and records the
+// locals of frame 0 and the expressions at each stop.
+QJsonObject gdbReference(const QString &elf, const QStringList &breakpoints, const QStringList &expressions,
+                         const QString &work, const QJsonObject &after = QJsonObject())
+{
+  QJsonObject config;
+  // Commands run at a breakpoint's stop once it is recorded.
+  if (!after.isEmpty())
+    config["after"] = after;
+  config["breakpoints"] = QJsonArray::fromStringList(breakpoints);
+  config["expressions"] = QJsonArray::fromStringList(expressions);
+  config["registers"] = QJsonArray::fromStringList({"pc", "sp"});
+  return gdbSteps(elf, config, work);
 }
 
 bool haveReferenceTools()
@@ -999,4 +1008,235 @@ TEST_F(DebugSession, PointerRowsShowTheirTargetsAsGdbShowsThem)
   const QString quoted = gdbLabel.mid(gdbLabel.indexOf('"'));
   EXPECT_FALSE(quoted.isEmpty()) << gdbLabel.toStdString();
   EXPECT_TRUE(labelText.contains(quoted.mid(1, quoted.size() - 2))) << labelText.toStdString() << " vs " << gdbLabel.toStdString();
+}
+
+namespace {
+QAction *mainCommand(const char *name)
+{
+  return qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)));
+}
+
+// The number after "= " in gdb's answer to "print".
+qlonglong printed(const QJsonObject &step)
+{
+  const QString answer = step["answer"].toString().trimmed();
+  return answer.section(QStringLiteral("= "), 1).toLongLong(nullptr, 0);
+}
+} // namespace
+
+// Frame up and down select the frames gdb's "up" and "down" select (and
+// stop where gdb refuses), the locals window follows the frame; Run To
+// Cursor stops where gdb's "tbreak" and "continue" stop; Set Next
+// Statement moves the pc to the address gdb's "info line" gives, and the
+// program then computes what it computes after gdb's "jump" there; the
+// mode switch shows the instruction at the pc that gdb's "x/i $pc" shows
+// and switches back to the source.
+TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  auto *locals = window_->findChild<LocalsWindow *>();
+  auto *immediate = window_->findChild<DebugImmediateWindow *>();
+  ASSERT_TRUE(locals && immediate);
+  for (const char *name : {"Debug.FrameUp", "Debug.FrameDown", "Debug.RunToCursor", "Debug.SetNextStatement",
+                           "Debug.SwitchDebugMode"})
+    ASSERT_NE(mainCommand(name), nullptr) << name;
+  window_->show();
+  QApplication::setActiveWindow(window_);
+  locals->showWindow();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  const int sum = markerLine(source, "combine-sum"), back = markerLine(source, "combine-return"),
+            shared = markerLine(source, "main-shared"), table2 = markerLine(source, "main-table2"),
+            table3 = markerLine(source, "main-table3");
+  ASSERT_TRUE(sum > 0 && back > 0 && shared > 0 && table2 > 0 && table3 > 0);
+  DebuggerBreakpoint *b =
+    d->setLineBreakpoint(QString(), QFileInfo(source).absoluteFilePath(), sum, 0, false, 0, "Stop", QString());
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  d->deleteBreakpoint(b);
+  ASSERT_EQ(window_->stopLine(), sum);
+
+  // What the window selects after each command: the function and line of
+  // the selected frame (the line shown in the editor).
+  struct Place
+  {
+    QString function;
+    int line;
+    bool enabled;
+  };
+  auto selected = [&](bool enabled) {
+    QString function, returnType, file;
+    int line = 0;
+    uint32_t pc = 0, sp = 0;
+    const int index = qBound(0, window_->currentCallFrame(), d->frameCount() - 1);
+    d->describeFrame(d->frame(index), function, returnType, file, line, pc, sp);
+    EXPECT_EQ(window_->stopLine(), line) << function.toStdString();
+    return Place{function, line, enabled};
+  };
+  auto frameCommand = [&](const char *name) {
+    QAction *a = mainCommand(name);
+    const bool enabled = a->isEnabled();
+    a->trigger();
+    QCoreApplication::processEvents();
+    return selected(enabled);
+  };
+  QList<Place> frames;
+  // gdb lists the frames outside main too, as the call stack does.
+  QStringList steps = {"set backtrace past-main on"};
+  QString mainTotal;
+  for (int i = 0; i < 4; ++i) {
+    frames << frameCommand("Debug.FrameUp");
+    steps << "up";
+    if (i == 0) {
+      // The locals window lists main's variables now.
+      locals->showWindow();
+      QCoreApplication::processEvents();
+      const QMap<QString, Leaf> shown = leaves(locals->view());
+      EXPECT_TRUE(shown.contains("base") && shown.contains("total") && !shown.contains("x"))
+        << QStringList(shown.keys()).join(",").toStdString();
+      mainTotal = shown.value("total").value;
+      steps << "print total";
+    }
+  }
+  for (int i = 0; i < 4; ++i) {
+    frames << frameCommand("Debug.FrameDown");
+    steps << "down";
+  }
+
+  // Run to the caret's line in combine, then in main after the return.
+  TolmCodeEdit *edit = window_->openFileAtLine(Path(source), 0, back);
+  ASSERT_NE(edit, nullptr);
+  ASSERT_EQ(window_->currentCodeEdit(false), edit);
+  struct Stop
+  {
+    QString function;
+    int line;
+    uint32_t pc;
+  };
+  QList<Stop> runs;
+  for (int line : {back, table2}) {
+    edit->document()->setCaret(line - 1, 2);
+    ASSERT_TRUE(mainCommand("Debug.RunToCursor")->isEnabled());
+    mainCommand("Debug.RunToCursor")->trigger();
+    ASSERT_TRUE(waitForStop()) << line;
+    runs << Stop{function(), window_->stopLine(), pc()};
+    steps << "tbreak vars.c:" + QString::number(line) << "continue";
+  }
+  // The run-to breakpoint went with the stop: running on stops nowhere in
+  // combine again.
+  auto *arm = dynamic_cast<ARMDebugger *>(d);
+  ASSERT_NE(arm, nullptr);
+  for (int line : {back, table2}) {
+    DebuggerBreakpoint *found = nullptr;
+    EXPECT_FALSE(arm->breakpointAtLine(QString(), QFileInfo(source).absoluteFilePath(), line, found) && found) << line;
+  }
+
+  // Back to "shared.f = total;", then on to the next line but one.
+  edit->document()->setCaret(shared - 1, 0);
+  mainCommand("Debug.SetNextStatement")->trigger();
+  QCoreApplication::processEvents();
+  const uint32_t nextPC = pc();
+  EXPECT_EQ(window_->state(), TolmWindow::Stopped);
+  EXPECT_EQ(window_->stopLine(), shared);
+  EXPECT_EQ(window_->currentCallFrame(), 0);
+  steps << "info line vars.c:" + QString::number(shared);
+  edit->document()->setCaret(table3 - 1, 0);
+  mainCommand("Debug.RunToCursor")->trigger();
+  ASSERT_TRUE(waitForStop());
+  runs << Stop{function(), window_->stopLine(), pc()};
+  steps << "tbreak vars.c:" + QString::number(table3) << "jump vars.c:" + QString::number(shared);
+  const QStringList values = {"shared.f", "total", "table[2]", "counter"};
+  QMap<QString, qulonglong> ours;
+  for (const QString &v : values) {
+    ours[v] = immediate->evaluateLine(v).toULongLong(nullptr, 0);
+    steps << "print " + v;
+  }
+
+  // The disassembly at the pc, and back to the source.
+  mainCommand("Debug.SwitchDebugMode")->trigger();
+  QCoreApplication::processEvents();
+  auto *disassembly = window_->findChild<DisassemblyWindow *>();
+  ASSERT_NE(disassembly, nullptr);
+  EXPECT_TRUE(disassembly->isVisible());
+  EXPECT_TRUE(disassembly->view()->hasFocus());
+  const int located = disassembly->view()->locatedLine();
+  ASSERT_GT(located, 0);
+  const QString instruction = disassembly->view()->lines().value(located - 1);
+  EXPECT_EQ(instruction.section(' ', 0, 0).toUInt(nullptr, 16), pc()) << instruction.toStdString();
+  steps << "x/i $pc";
+  window_->resize(1400, 900);
+  QCoreApplication::processEvents();
+  window_->grab().save(screensDirectory() + "/debug-disassembly-mode.png");
+  mainCommand("Debug.SwitchDebugMode")->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(disassembly->isVisible());
+  EXPECT_TRUE(edit->hasFocus() || edit->isAncestorOf(QApplication::focusWidget()));
+  EXPECT_EQ(window_->stopLine(), table3);
+
+  // The same commands under gdb from the same breakpoint.
+  QJsonObject config;
+  config["breakpoints"] = QJsonArray::fromStringList({"vars.c:" + QString::number(sum)});
+  config["steps"] = QJsonArray::fromStringList(steps);
+  config["expressions"] = QJsonArray();
+  config["registers"] = QJsonArray::fromStringList({"pc"});
+  const QJsonObject result = gdbSteps(elf_, config, root_.path());
+  if (const char *dump = getenv("DEBUG_SESSION_GDB_DUMP")) {
+    QFile out(QString::fromLocal8Bit(dump));
+    if (out.open(QIODevice::WriteOnly))
+      out.write(QJsonDocument(result).toJson());
+  }
+  const QJsonArray gdb = result["steps"].toArray();
+  ASSERT_EQ(gdb.size(), steps.size() + 1) << QJsonDocument(result).toJson().toStdString();
+  auto step = [&](int i) { return gdb[i + 1].toObject(); };
+  int at = 0, frameAt = 0;
+  for (const QString &s : steps) {
+    const QJsonObject g = step(at);
+    EXPECT_EQ(g["command"].toString(), s);
+    if (s == "up" || s == "down") {
+      const Place &p = frames[frameAt++];
+      const QJsonObject chosen = g["selected"].toObject();
+      EXPECT_EQ(p.function, chosen["function"].toString()) << s.toStdString() << " #" << frameAt;
+      EXPECT_EQ(p.line, chosen["line"].toInt()) << s.toStdString() << " #" << frameAt;
+      // gdb refuses exactly where the command is off.
+      EXPECT_EQ(p.enabled, !g.contains("error")) << s.toStdString() << " #" << frameAt << " "
+                                                 << g["answer"].toString().toStdString();
+    } else if (s == "print total" && frameAt == 1) {
+      EXPECT_EQ(mainTotal.toLongLong(nullptr, 0), printed(g));
+    }
+    ++at;
+  }
+  // The stops of the three runs: after each "continue" and the "jump".
+  QList<QJsonObject> gdbRuns;
+  for (int i = 0; i < steps.size(); ++i)
+    if (steps[i] == "continue" || steps[i].startsWith("jump"))
+      gdbRuns << step(i);
+  ASSERT_EQ(gdbRuns.size(), runs.size());
+  for (int i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(runs[i].function, gdbRuns[i]["function"].toString()) << i;
+    EXPECT_EQ(runs[i].line, gdbRuns[i]["line"].toInt()) << i;
+    EXPECT_EQ(runs[i].pc, uint32_t(gdbRuns[i]["pc"].toDouble())) << i;
+  }
+  // "Line 43 of "vars.c" starts at address 0x1c4 <main+68> and ends at ...".
+  const QRegularExpression starts("starts at address (0x[0-9a-f]+)");
+  const QString lineAnswer = step(steps.indexOf("info line vars.c:" + QString::number(shared)))["answer"].toString();
+  const auto m = starts.match(lineAnswer);
+  ASSERT_TRUE(m.hasMatch()) << lineAnswer.toStdString();
+  EXPECT_EQ(nextPC, m.captured(1).toUInt(nullptr, 16));
+  for (const QString &v : values)
+    EXPECT_EQ(qlonglong(ours[v]), printed(step(steps.lastIndexOf("print " + v)))) << v.toStdString();
+  // "=> 0x1d0 <main+80>:\tldr\tr3, [pc, #24]": the same mnemonic.
+  const QString xi = step(steps.indexOf("x/i $pc"))["answer"].toString();
+  const QString mnemonic = xi.section(QLatin1Char('\t'), 1, 1).trimmed();
+  EXPECT_FALSE(mnemonic.isEmpty()) << xi.toStdString();
+  // The listing's line: address, the opcode's halfwords, the mnemonic.
+  const auto listed = QRegularExpression("^[0-9A-F]{8}\\s+(?:[0-9A-F]{4}\\s+)+(\\S+)").match(instruction);
+  ASSERT_TRUE(listed.hasMatch()) << instruction.toStdString();
+  EXPECT_EQ(listed.captured(1), mnemonic) << instruction.toStdString() << " | " << xi.toStdString();
+  window_->debugStopClicked();
 }
