@@ -1043,6 +1043,7 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
   for (const char *name : {"Debug.FrameUp", "Debug.FrameDown", "Debug.RunToCursor", "Debug.SetNextStatement",
                            "Debug.SwitchDebugMode"})
     ASSERT_NE(mainCommand(name), nullptr) << name;
+  window_->resize(1400, 900);
   window_->show();
   QApplication::setActiveWindow(window_);
   locals->showWindow();
@@ -1170,8 +1171,6 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
   const QString instruction = disassembly->view()->lines().value(located - 1);
   EXPECT_EQ(instruction.section(' ', 0, 0).toUInt(nullptr, 16), pc()) << instruction.toStdString();
   steps << "x/i $pc";
-  window_->resize(1400, 900);
-  QCoreApplication::processEvents();
   window_->grab().save(screensDirectory() + "/debug-disassembly-mode.png");
   mainCommand("Debug.SwitchDebugMode")->trigger();
   QCoreApplication::processEvents();
