@@ -1239,3 +1239,73 @@ TEST_F(DebugSession, FrameRunToAndNextStatementCommandsGoWhereGdbGoes)
   EXPECT_EQ(listed.captured(1), mnemonic) << instruction.toStdString() << " | " << xi.toStdString();
   window_->debugStopClicked();
 }
+
+// The globals window lists every variable of external linkage that gdb's
+// "info variables" lists in the program's sources, but for those the
+// linker removed (unused, built with --gc-sections: their debugging
+// information stays, at address 0, and nm no longer lists them).
+TEST_F(DebugSession, TheGlobalsWindowListsWhatGdbInfoVariablesLists)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  auto *globals = window_->findChild<GlobalsWindow *>();
+  ASSERT_NE(globals, nullptr);
+  window_->show();
+  globals->showWindow();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  const int line = markerLine(source, "main-loop");
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  DebuggerBreakpoint *b =
+    d->setLineBreakpoint(QString(), QFileInfo(source).absoluteFilePath(), line, 0, false, 0, "Stop", QString());
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  d->deleteBreakpoint(b);
+  globals->showWindow();
+  QCoreApplication::processEvents();
+  QStringList shown = topExpressions(globals->view());
+  shown.sort();
+
+  QJsonObject config;
+  config["breakpoints"] = QJsonArray::fromStringList({"vars.c:" + QString::number(line)});
+  config["steps"] = QJsonArray::fromStringList({"info variables"});
+  config["expressions"] = QJsonArray();
+  config["registers"] = QJsonArray::fromStringList({"pc"});
+  const QJsonObject result = gdbSteps(elf_, config, root_.path());
+  const QJsonArray steps = result["steps"].toArray();
+  ASSERT_EQ(steps.size(), 2) << QJsonDocument(result).toJson().toStdString();
+  // "File .../vars.c:" then "10:\tunsigned char flags;" up to the
+  // non-debugging symbols; static ones have internal linkage.
+  QStringList listed;
+  bool inSources = false;
+  const QRegularExpression declaration(R"(^\d+:\s+(.*?)([A-Za-z_]\w*)(\[[^\]]*\])*;$)");
+  for (const QString &text : steps[1].toObject()["answer"].toString().split('\n')) {
+    if (text.startsWith("File "))
+      inSources = true;
+    else if (text.startsWith("Non-debugging symbols"))
+      inSources = false;
+    const auto m = declaration.match(text.trimmed());
+    if (inSources && m.hasMatch() && !m.captured(1).startsWith("static "))
+      listed << m.captured(2);
+  }
+  listed.sort();
+  EXPECT_GE(listed.size(), 6) << steps[1].toObject()["answer"].toString().toStdString();
+  QStringList inProgram, removed;
+  const QStringList nm = run("arm-none-eabi-nm", {elf_}).split('\n');
+  for (const QString &name : listed) {
+    bool found = false;
+    for (const QString &text : nm)
+      found = found || text.section(' ', -1) == name;
+    (found ? inProgram : removed) << name;
+  }
+  EXPECT_EQ(shown, inProgram) << "removed: " << removed.join(",").toStdString();
+  // The sample has one such variable; it is in no row.
+  EXPECT_FALSE(removed.isEmpty());
+  for (const QString &name : removed)
+    EXPECT_FALSE(shown.contains(name)) << name.toStdString();
+  window_->debugStopClicked();
+}
