@@ -129,6 +129,10 @@ TolmDockWindow *createSessionControlWindow(TolmWindow *window, const QString &ob
 class QDialog;
 void setDebugLocateRunner(std::function<int(QDialog &)> runner);
 
+// How the verify difference dialog runs after a failed verify (exec by
+// default, also for null; a test answers it).
+void setVerifyDifferenceRunner(std::function<int(QDialog &)> runner);
+
 // How the debug search paths dialog runs (exec by default; a test answers
 // it), and the file the import command imports (empty: the file dialog).
 void setDebugSearchPathRunner(std::function<int(QDialog &)> runner);

@@ -46,6 +46,10 @@
 #include "TolmDockWindow.h"
 #include "TolmMessageBox.h"
 #include "TolmProjectTargetInterfaceHelperFunctions.h"
+#include "LoadFileSections.h"
+#include "TargetInterfacePropertyValue.h"
+#include "TargetMemoryInterface.h"
+#include "VerifyDiffDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -784,6 +788,15 @@ void TolmWindow::downloadLoadFiles(LoadFileList &files, bool flag)
   t->endMemoryProgramming();
 }
 
+namespace {
+std::function<int(QDialog &)> verifyDifferenceRunner = [](QDialog &dialog) { return dialog.exec(); };
+} // namespace
+
+void setVerifyDifferenceRunner(std::function<int(QDialog &)> runner)
+{
+  verifyDifferenceRunner = runner ? std::move(runner) : [](QDialog &dialog) { return dialog.exec(); };
+}
+
 bool TolmWindow::verifyLoadFiles(LoadFileList &files, bool flag, bool reportSuccess, bool flag2)
 {
   TargetInterface *t = targetInterface();
@@ -797,10 +810,30 @@ bool TolmWindow::verifyLoadFiles(LoadFileList &files, bool flag, bool reportSucc
       if (t->verify(entry.file, name.constData(), flag, flag2))
         continue;
       ok = false;
-      TolmMessageBox::run(TolmMessageBox::Question, this, QStringLiteral("Target System"),
-                          QStringLiteral("Verifier has found errors"),
-                          QStringLiteral("Do you want to compare the differences?"),
-                          TolmDialog::Yes | TolmDialog::DefaultButton, TolmDialog::No | TolmDialog::EscapeButton);
+      const int answer =
+        TolmMessageBox::run(TolmMessageBox::Question, this, QStringLiteral("Target System"),
+                            QStringLiteral("Verifier has found errors"),
+                            QStringLiteral("Do you want to compare the differences?"),
+                            TolmDialog::Yes | TolmDialog::DefaultButton, TolmDialog::No | TolmDialog::EscapeButton);
+      if (answer == TolmDialog::Yes && t->isConnected()) {
+        // The file's ranges read back from the target, beside the file.
+        LoadFileSections readBack;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+          t->upload(entry.file, name.constData(), &readBack);
+        } catch (...) {
+          QApplication::restoreOverrideCursor();
+          throw;
+        }
+        QApplication::restoreOverrideCursor();
+        const QString title = t->deviceTypePropertyValue()
+                                ? t->deviceTypePropertyValue()->valueText() + QStringLiteral(" - ") + t->interfaceName()
+                                : t->interfaceName();
+        TargetMemoryInterface *memory = t->memory();
+        VerifyDiffDialog dialog(entry.path, entry.file->sections().list(), title, readBack.list(),
+                                memory ? 2 * memory->wordSizeInBytes() : 8);
+        verifyDifferenceRunner(dialog);
+      }
       break;
     }
   } catch (...) {

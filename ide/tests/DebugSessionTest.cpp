@@ -27,6 +27,10 @@
 #include "AutosWindow.h"
 #include "DebugLocateDialog.h"
 #include "DisassemblyWindow.h"
+#include "SimpleTextDiffWidget.h"
+#include "TargetMemoryInterface.h"
+#include "TextLogWidget.h"
+#include "VerifyDiffDialog.h"
 #include "TolmDebugSession.h"
 #include "TolmListView.h"
 #include "GlobalsWindow.h"
@@ -1308,4 +1312,91 @@ TEST_F(DebugSession, TheGlobalsWindowListsWhatGdbInfoVariablesLists)
   for (const QString &name : removed)
     EXPECT_FALSE(shown.contains(name)) << name.toStdString();
   window_->debugStopClicked();
+}
+
+// A verify that finds the target's memory changed asks its question and,
+// answered Yes, shows the file's bytes beside the bytes read back: the one
+// line that differs is the line of the changed byte, the file's side holds
+// what arm-none-eabi-objdump -s dumps there, the target's side the same
+// but for the changed byte.
+TEST_F(DebugSession, AVerifyMismatchShowsTheFileBesideTheTargetsBytes)
+{
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  window_->debugStopClicked();
+  ASSERT_EQ(window_->state(), TolmWindow::Idle);
+  ASSERT_TRUE(window_->isTargetConnected());
+  TargetInterface *t = window_->targetInterface();
+  ASSERT_TRUE(t && t->memory());
+
+  // objdump's bytes of .text: the line at main + 4.
+  const QString nm = run("arm-none-eabi-nm", {elf_});
+  uint32_t main = 0;
+  for (const QString &text : nm.split('\n'))
+    if (text.section(' ', -1) == "main")
+      main = text.section(' ', 0, 0).toUInt(nullptr, 16) & ~1u;
+  ASSERT_NE(main, 0u);
+  const uint32_t changed = main + 4;
+  QMap<uint32_t, uint8_t> file;
+  for (const QString &text : run("arm-none-eabi-objdump", {"-s", "-j", ".text", elf_}).split('\n')) {
+    // " 100b0 4b0d681b 4a0c6013 ...  K.h.J.`."
+    const QStringList f = text.trimmed().split(' ', Qt::SkipEmptyParts);
+    bool ok = false;
+    const uint32_t at = f.value(0).toUInt(&ok, 16);
+    if (!ok || f.size() < 2 || !text.startsWith(' '))
+      continue;
+    for (int w = 1; w < f.size() && w <= 4 && f[w].size() % 2 == 0 && f[w].size() <= 8; ++w)
+      for (int i = 0; i < f[w].size() / 2; ++i)
+        file[at + uint32_t(4 * (w - 1) + i)] = uint8_t(f[w].mid(2 * i, 2).toUInt(nullptr, 16));
+  }
+  ASSERT_TRUE(file.contains(changed));
+  const unsigned char poked = uint8_t(file[changed] ^ 0xA5);
+  t->memory()->writeBytes(changed, 1, &poked);
+
+  QStringList left, right;
+  QList<int> differing;
+  int shown = 0;
+  setVerifyDifferenceRunner([&](QDialog &dialog) {
+    auto *d = qobject_cast<VerifyDiffDialog *>(&dialog);
+    if (!d)
+      return int(QDialog::Rejected);
+    ++shown;
+    differing = d->diffWidget()->differentLines();
+    for (int i = 0; i < d->diffWidget()->leftView()->lineCount(); ++i) {
+      left << d->diffWidget()->leftView()->line(i);
+      right << d->diffWidget()->rightView()->line(i);
+    }
+    d->resize(900, 420);
+    d->show();
+    QCoreApplication::processEvents();
+    d->grab().save(screensDirectory() + "/verify-differences.png");
+    return int(QDialog::Accepted);
+  });
+  questions.clear();
+  window_->debugVerifyActiveClicked();
+  setVerifyDifferenceRunner(nullptr);
+  EXPECT_TRUE(questions.join("; ").contains("Do you want to compare the differences?")) << questions.join("; ").toStdString();
+  ASSERT_EQ(shown, 1);
+  ASSERT_EQ(differing.size(), 1);
+  // The differing line: its address and its 16 bytes.
+  auto plain = [](QString s) { return s.remove(QRegularExpression("\033\\[[0-9;]*m")).trimmed(); };
+  const int at = differing[0];
+  ASSERT_TRUE(at >= 0 && at < left.size() && at < right.size()) << at;
+  const QString l = plain(left[at]), r = plain(right[at]);
+  const uint32_t lineAddress = l.section(':', 0, 0).toUInt(nullptr, 16);
+  EXPECT_EQ(lineAddress, changed & ~15u) << l.toStdString();
+  const QStringList lb = l.section(':', 1).split(' ', Qt::SkipEmptyParts);
+  const QStringList rb = r.section(':', 1).split(' ', Qt::SkipEmptyParts);
+  ASSERT_EQ(lb.size(), rb.size());
+  for (int i = 0; i < lb.size(); ++i) {
+    const uint32_t a = lineAddress + uint32_t(i);
+    if (file.contains(a))
+      EXPECT_EQ(lb[i].toUInt(nullptr, 16), file[a]) << "file 0x" << QString::number(a, 16).toStdString();
+    EXPECT_EQ(rb[i].toUInt(nullptr, 16), a == changed ? poked : lb[i].toUInt(nullptr, 16))
+      << "target 0x" << QString::number(a, 16).toStdString();
+  }
 }
