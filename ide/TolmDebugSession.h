@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -109,6 +110,8 @@ struct DebugFields : public ProjectLoadFileList, public TargetIOServerHelperFunc
   // The breakpoint of a run to the caret, and the debugger it was set in.
   DebuggerBreakpoint *runToBreakpoint = nullptr;
   SymbolicDebuggerInterface *runToDebugger = nullptr;
+  // The debugger's programs the symbol browser last listed.
+  QStringList listedPrograms;
 };
 
 // Ends the session of every record (the debuggers unload their symbols and

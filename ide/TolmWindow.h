@@ -415,6 +415,11 @@ public:
   // Deletes the breakpoint a run to the caret placed (at the stop that
   // follows it, or when the session ends).
   void liftRunToBreakpoint();
+  // The symbol browser lists the debugger's programs during a session, and
+  // lists them again at a stop after the set of programs changed
+  // (TolmWindowDebugSymbols.cpp).
+  void attachSymbolBrowserToDebugger();
+  void noteLoadedPrograms();
   // Marks the stop line in the editor of its file (and no other line) while
   // the program is stopped (TolmWindowEditor.cpp).
   void showExecutionLine();

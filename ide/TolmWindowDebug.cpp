@@ -327,6 +327,7 @@ void TolmWindow::attachDebugWindows()
     initTargetIOServer(f, f->terminalWindow->terminal());
     f->servesIO = true;
   }
+  attachSymbolBrowserToDebugger();
 }
 
 void TolmWindow::deleteDebugFields()
@@ -1221,6 +1222,7 @@ void TolmWindow::targetStopped()
   // A stop shows the innermost frame.
   setCurrentCallFrame(0);
   updateDebugActions();
+  noteLoadedPrograms();
   for (AutosWindow *autos : findChildren<AutosWindow *>())
     autos->noteStop();
   updateDebugState();

@@ -28,6 +28,8 @@
 #include "DebugLocateDialog.h"
 #include "DisassemblyWindow.h"
 #include "SimpleTextDiffWidget.h"
+#include "SymbolsWindow.h"
+#include <QComboBox>
 #include "TargetMemoryInterface.h"
 #include "TextLogWidget.h"
 #include "VerifyDiffDialog.h"
@@ -1399,4 +1401,104 @@ TEST_F(DebugSession, AVerifyMismatchShowsTheFileBesideTheTargetsBytes)
     EXPECT_EQ(rb[i].toUInt(nullptr, 16), a == changed ? poked : lb[i].toUInt(nullptr, 16))
       << "target 0x" << QString::number(a, 16).toStdString();
   }
+}
+
+namespace {
+// The names arm-none-eabi-nm lists (defined ones and "U" ones), without
+// the mapping symbols.
+QStringList nmNames(const QString &elf)
+{
+  QStringList names;
+  for (const QString &text : run("arm-none-eabi-nm", {elf}).split('\n')) {
+    const QStringList f = text.split(' ', Qt::SkipEmptyParts);
+    if (f.size() >= 2 && !f.last().startsWith('$'))
+      names << f.last();
+  }
+  names.removeDuplicates();
+  names.sort();
+  return names;
+}
+
+// The symbol rows the browser shows (sections left out), ungrouped.
+QStringList browserNames(SymbolsWindow *symbols)
+{
+  QStringList names;
+  for (int i = 0; i < symbols->listView()->topLevelItemCount(); ++i) {
+    const QString name = symbols->listView()->topLevelItem(i)->text(0);
+    if (!name.startsWith('.'))
+      names << name;
+  }
+  names.removeDuplicates();
+  names.sort();
+  return names;
+}
+
+QStringList comboTexts(QComboBox *box)
+{
+  QStringList texts;
+  for (int i = 0; i < box->count(); ++i)
+    texts << box->itemText(i);
+  return texts;
+}
+} // namespace
+
+// While debugging the symbol browser lists the programs the debugger has
+// loaded, each with the symbols arm-none-eabi-nm lists for it; a program
+// loaded later joins them at the next stop; after the session the
+// project's executable is listed again.
+TEST_F(DebugSession, TheSymbolBrowserListsTheProgramsTheDebuggerLoaded)
+{
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  auto *symbols = window_->findChild<SymbolsWindow *>();
+  ASSERT_NE(symbols, nullptr);
+  window_->show();
+  symbols->showWindow();
+  symbols->groupByNone();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  // The Debug perspective may not show the browser: the user opens it.
+  symbols->showWindow();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(symbols->isVisible());
+  QStringList loaded;
+  for (const QString &path : d->loadedFiles())
+    loaded << QFileInfo(path).fileName();
+  ASSERT_EQ(loaded, QStringList{QFileInfo(elf_).fileName()});
+  EXPECT_EQ(comboTexts(symbols->executablesComboBox()), loaded);
+  EXPECT_FALSE(symbols->executablesComboBox()->isVisibleTo(symbols));
+  EXPECT_EQ(browserNames(symbols), nmNames(elf_));
+
+  // A second program's symbols, loaded during the session: the start-up
+  // object of Debian's newlib for this core.
+  const QString extra = run("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-print-file-name=crt0.o"});
+  ASSERT_TRUE(QFileInfo(extra).isAbsolute() && QFileInfo::exists(extra)) << extra.toStdString();
+  d->loadSymbols(extra, true);
+  window_->debugStepOverClicked();
+  ASSERT_TRUE(waitForStop());
+  QCoreApplication::processEvents();
+  loaded.clear();
+  for (const QString &path : d->loadedFiles())
+    loaded << QFileInfo(path).fileName();
+  ASSERT_EQ(loaded.size(), 2);
+  EXPECT_EQ(comboTexts(symbols->executablesComboBox()), loaded);
+  EXPECT_TRUE(symbols->executablesComboBox()->isVisibleTo(symbols));
+  // The last program is shown; choosing the first shows its symbols.
+  EXPECT_EQ(symbols->executablesComboBox()->currentIndex(), 1);
+  EXPECT_EQ(browserNames(symbols), nmNames(extra));
+  EXPECT_NE(nmNames(extra), nmNames(elf_));
+  symbols->resize(420, 460);
+  QCoreApplication::processEvents();
+  symbols->grab().save(screensDirectory() + "/symbol-browser-debugger-programs.png");
+  symbols->executableSelected(0);
+  EXPECT_EQ(browserNames(symbols), nmNames(elf_));
+
+  window_->debugStopClicked();
+  symbols->showWindow();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return symbols->executablesComboBox()->count() > 0; }, 30000));
+  EXPECT_EQ(comboTexts(symbols->executablesComboBox()), QStringList{QFileInfo(elf_).fileName()});
+  EXPECT_EQ(browserNames(symbols), nmNames(elf_));
 }
