@@ -20,6 +20,8 @@
 
 class ARMElfDwarfFiles;
 class DebuggerBreakpoint;
+class QAction;
+class QLabel;
 class ElfDwarfLoadFileFactory;
 class ProjectElement;
 class SymbolicDebuggerInterface;
@@ -112,6 +114,12 @@ struct DebugFields : public ProjectLoadFileList, public TargetIOServerHelperFunc
   SymbolicDebuggerInterface *runToDebugger = nullptr;
   // The debugger's programs the symbol browser last listed.
   QStringList listedPrograms;
+  // The cycle counter: its label and actions, the target's count at the
+  // last reset (moved on by each pause), the count shown while paused and
+  // the target's count when it was paused.
+  QLabel *cycleLabel = nullptr;
+  QAction *cyclePause = nullptr, *cycleStart = nullptr, *cycleReset = nullptr;
+  uint64_t cycleBaseline = 0, cyclePaused = 0, cycleAtPause = 0;
 };
 
 // Ends the session of every record (the debuggers unload their symbols and

@@ -420,6 +420,9 @@ public:
   // (TolmWindowDebugSymbols.cpp).
   void attachSymbolBrowserToDebugger();
   void noteLoadedPrograms();
+  // The status bar's cycle counter (TolmWindowDebugCounter.cpp).
+  void attachCycleCounter();
+  void updateCycleCounter();
   // Marks the stop line in the editor of its file (and no other line) while
   // the program is stopped (TolmWindowEditor.cpp).
   void showExecutionLine();
@@ -463,6 +466,10 @@ public slots:
   void debugRunToClicked();
   void debugSetNextStatementClicked();
   void debugSwitchDebugModeClicked();
+  void cycleCounterReset();
+  void cycleCounterPause();
+  void cycleCounterStart();
+  quint64 cycleCount();
   void pollDebugger();
   void pollExternalDisconnection();
   // Debug Locate: the call stack from register values the user gives.

@@ -328,6 +328,7 @@ void TolmWindow::attachDebugWindows()
     f->servesIO = true;
   }
   attachSymbolBrowserToDebugger();
+  attachCycleCounter();
 }
 
 void TolmWindow::deleteDebugFields()
@@ -523,6 +524,7 @@ void TolmWindow::selectLoadFileRecord(ProjectElement *project, const QString &co
 {
   DebugFields *f = debugFields();
   f->helper->setProject(project, configuration);
+  updateCycleCounter();
 }
 
 void TolmWindow::connectTargetInterface(TargetInterface *target, bool promptOnError, ProjectElement *project,
@@ -605,6 +607,13 @@ void TolmWindow::connectTargetInterface(TargetInterface *target, bool promptOnEr
       emit onConnect();
     }
   }
+  // Each connection counts from 0.
+  f->cycleBaseline = f->cyclePaused = 0;
+  if (f->cyclePause)
+    f->cyclePause->setEnabled(f->target != nullptr);
+  if (f->cycleStart)
+    f->cycleStart->setEnabled(false);
+  updateCycleCounter();
   if (QLabel *label = statusItem(QStringLiteral("Show Target"))) {
     label->setText(f->target ? f->target->interfaceName() : QStringLiteral("Disconnected"));
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 16);
@@ -880,6 +889,12 @@ void TolmWindow::debugStart(ProjectElement *project, const QString &configuratio
   try {
     BusyCursor busy;
     emit startingDebugger(project, configuration);
+    // The session counts from 0.
+    f->cycleBaseline = f->cyclePaused = 0;
+    if (f->cyclePause && f->cycleStart) {
+      f->cyclePause->setEnabled(true);
+      f->cycleStart->setEnabled(false);
+    }
     setState(Running);
     for (auto &record : f->records) {
       f->current = record.get();
@@ -1219,6 +1234,7 @@ void TolmWindow::targetStopped()
   if (state() != Running && state() != Stopped)
     setPerspective(QStringLiteral("Debug"));
   setState(Stopped);
+  updateCycleCounter();
   // A stop shows the innermost frame.
   setCurrentCallFrame(0);
   updateDebugActions();

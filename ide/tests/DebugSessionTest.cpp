@@ -46,6 +46,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1501,4 +1502,76 @@ TEST_F(DebugSession, TheSymbolBrowserListsTheProgramsTheDebuggerLoaded)
   EXPECT_TRUE(QTest::qWaitFor([&] { return symbols->executablesComboBox()->count() > 0; }, 30000));
   EXPECT_EQ(comboTexts(symbols->executablesComboBox()), QStringList{QFileInfo(elf_).fileName()});
   EXPECT_EQ(browserNames(symbols), nmNames(elf_));
+}
+
+// The status bar's counter of the simulator (which counts instructions)
+// between two breakpoints equals the number of "stepi" gdb-multiarch needs
+// under qemu-system-arm between the same places; pausing leaves out what
+// runs meanwhile, reset counts from 0 again.
+TEST_F(DebugSession, TheInstructionCounterCountsWhatGdbStepsThrough)
+{
+  ASSERT_TRUE(haveReferenceTools()) << "qemu-system-arm and gdb-multiarch are needed";
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c";
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  auto *label = window_->findChild<QLabel *>("CycleCounterLabel");
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->isVisibleTo(window_));
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  auto runTo = [&](const char *marker) {
+    DebuggerBreakpoint *b = d->setLineBreakpoint(QString(), QFileInfo(source).absoluteFilePath(),
+                                                 markerLine(source, marker), 0, false, 0, "Stop", QString());
+    window_->debugGoClicked();
+    const bool stopped = waitForStop();
+    d->deleteBreakpoint(b);
+    return stopped;
+  };
+  ASSERT_TRUE(runTo("main-loop"));
+  const uint32_t from = pc();
+  window_->cycleCounterReset();
+  EXPECT_EQ(window_->cycleCount(), 0u);
+  EXPECT_EQ(label->text(), " 0 Instructions ");
+  ASSERT_TRUE(runTo("combine-sum"));
+  const uint32_t to = pc();
+  const quint64 counted = window_->cycleCount();
+  // The loop's rest and the call: dozens of instructions.
+  EXPECT_GT(counted, 20u);
+  EXPECT_EQ(label->text(), QStringLiteral(" %1 Instructions ").arg(counted));
+  window_->resize(1200, 800);
+  QCoreApplication::processEvents();
+  window_->statusBar()->grab().save(screensDirectory() + "/status-bar-instruction-counter.png");
+  // Paused, the run to the next stop is left out; started, it counts on.
+  window_->cycleCounterPause();
+  ASSERT_TRUE(runTo("combine-return"));
+  EXPECT_EQ(window_->cycleCount(), counted);
+  window_->cycleCounterStart();
+  EXPECT_EQ(window_->cycleCount(), counted);
+  window_->debugStepOverClicked();
+  ASSERT_TRUE(waitForStop());
+  const quint64 afterStep = window_->cycleCount();
+  EXPECT_GT(afterStep, counted);
+  window_->debugStopClicked();
+
+  // gdb: from the first place, stepi until the pc is the second place.
+  QJsonObject config;
+  config["breakpoints"] = QJsonArray::fromStringList({"vars.c:" + QString::number(markerLine(source, "main-loop"))});
+  config["steps"] = QJsonArray::fromStringList(
+    {"print/x $pc", QStringLiteral("python exec(\"n = 0\\nwhile int(gdb.parse_and_eval('$pc')) != %1 and n < 100000:\\n "
+                                   "gdb.execute('stepi', to_string=True)\\n n += 1\\nprint('stepped', n)\")")
+                      .arg(to)});
+  config["expressions"] = QJsonArray();
+  config["registers"] = QJsonArray::fromStringList({"pc"});
+  const QJsonObject result = gdbSteps(elf_, config, root_.path());
+  const QJsonArray steps = result["steps"].toArray();
+  ASSERT_EQ(steps.size(), 3) << QJsonDocument(result).toJson().toStdString();
+  EXPECT_EQ(steps[1].toObject()["answer"].toString().section("= ", 1).trimmed().toUInt(nullptr, 16), from);
+  const QString stepped = steps[2].toObject()["answer"].toString();
+  ASSERT_TRUE(stepped.contains("stepped")) << stepped.toStdString();
+  EXPECT_EQ(uint32_t(steps[2].toObject()["pc"].toDouble()), to) << stepped.toStdString();
+  EXPECT_EQ(counted, stepped.section("stepped", 1).trimmed().toULongLong()) << stepped.toStdString();
 }
