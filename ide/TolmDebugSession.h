@@ -9,6 +9,7 @@
 #include "ProjectLoadFileList.h"
 #include "TargetIOServerHelperFunctions.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,8 @@ class ARMElfDwarfFiles;
 class DebuggerBreakpoint;
 class QAction;
 class QLabel;
+class QActionGroup;
+class QMenu;
 class ElfDwarfLoadFileFactory;
 class ProjectElement;
 class SymbolicDebuggerInterface;
@@ -120,6 +123,13 @@ struct DebugFields : public ProjectLoadFileList, public TargetIOServerHelperFunc
   QLabel *cycleLabel = nullptr;
   QAction *cyclePause = nullptr, *cycleStart = nullptr, *cycleReset = nullptr;
   uint64_t cycleBaseline = 0, cyclePaused = 0, cycleAtPause = 0;
+  // The interrupts: the submenu, its raise command, one entry per source
+  // (its index in the data) and the index chosen, -1 for none.
+  QMenu *interruptMenu = nullptr;
+  QAction *raiseInterrupt = nullptr;
+  QActionGroup *interruptGroup = nullptr;
+  QList<QAction *> interruptActions;
+  int selectedInterrupt = -1;
 };
 
 // Ends the session of every record (the debuggers unload their symbols and

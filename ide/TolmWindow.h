@@ -423,6 +423,10 @@ public:
   // The status bar's cycle counter (TolmWindowDebugCounter.cpp).
   void attachCycleCounter();
   void updateCycleCounter();
+  // The target's interrupts to raise (TolmWindowDebugInterrupts.cpp).
+  void attachInterrupts();
+  void refreshInterrupts();
+  void updateInterruptActions();
   // Marks the stop line in the editor of its file (and no other line) while
   // the program is stopped (TolmWindowEditor.cpp).
   void showExecutionLine();
@@ -470,6 +474,8 @@ public slots:
   void cycleCounterPause();
   void cycleCounterStart();
   quint64 cycleCount();
+  void interruptPressed();
+  void interruptSourceToggled(bool on);
   void pollDebugger();
   void pollExternalDisconnection();
   // Debug Locate: the call stack from register values the user gives.

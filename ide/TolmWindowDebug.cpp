@@ -329,6 +329,7 @@ void TolmWindow::attachDebugWindows()
   }
   attachSymbolBrowserToDebugger();
   attachCycleCounter();
+  attachInterrupts();
 }
 
 void TolmWindow::deleteDebugFields()
@@ -525,6 +526,7 @@ void TolmWindow::selectLoadFileRecord(ProjectElement *project, const QString &co
   DebugFields *f = debugFields();
   f->helper->setProject(project, configuration);
   updateCycleCounter();
+  refreshInterrupts();
 }
 
 void TolmWindow::connectTargetInterface(TargetInterface *target, bool promptOnError, ProjectElement *project,
@@ -614,6 +616,7 @@ void TolmWindow::connectTargetInterface(TargetInterface *target, bool promptOnEr
   if (f->cycleStart)
     f->cycleStart->setEnabled(false);
   updateCycleCounter();
+  refreshInterrupts();
   if (QLabel *label = statusItem(QStringLiteral("Show Target"))) {
     label->setText(f->target ? f->target->interfaceName() : QStringLiteral("Disconnected"));
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 16);
@@ -896,6 +899,7 @@ void TolmWindow::debugStart(ProjectElement *project, const QString &configuratio
       f->cycleStart->setEnabled(false);
     }
     setState(Running);
+    updateInterruptActions();
     for (auto &record : f->records) {
       f->current = record.get();
       selectLoadFileRecord(record->project, record->configuration);
@@ -1235,6 +1239,7 @@ void TolmWindow::targetStopped()
     setPerspective(QStringLiteral("Debug"));
   setState(Stopped);
   updateCycleCounter();
+  updateInterruptActions();
   // A stop shows the innermost frame.
   setCurrentCallFrame(0);
   updateDebugActions();

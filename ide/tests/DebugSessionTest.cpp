@@ -9,6 +9,7 @@
 #include "DebuggerBreakpoint.h"
 #include "DebuggerBreakpointFailure.h"
 #include "EvaluationContext.h"
+#include "ExpressionValue.h"
 #include "DebugWindowHost.h"
 #include "EnvironmentPropertyValue.h"
 #include "Frame.h"
@@ -47,6 +48,7 @@
 #include <QJsonArray>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1574,4 +1576,89 @@ TEST_F(DebugSession, TheInstructionCounterCountsWhatGdbStepsThrough)
   ASSERT_TRUE(stepped.contains("stepped")) << stepped.toStdString();
   EXPECT_EQ(uint32_t(steps[2].toObject()["pc"].toDouble()), to) << stepped.toStdString();
   EXPECT_EQ(counted, stepped.section("stepped", 1).trimmed().toULongLong()) << stepped.toStdString();
+}
+
+// Raising the simulator's SysTick interrupt from the Debug menu's "Raise
+// Interrupt" submenu at a stop in main: the program goes on into the
+// handler that entry 15 of the vector table (as objdump dumps it) names,
+// with 15 in xPSR's exception number.
+TEST_F(DebugSession, ARaisedInterruptEntersTheHandlerOfItsVector)
+{
+  open(MORVALEN_TEST_DATA "/debugvars", "vars.kqp", "vars", "Debug");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString source = sample_ + "/vars.c", startup = sample_ + "/vstartup.c";
+  window_->show();
+  window_->setState(TolmWindow::Idle);
+  window_->debugStartActiveClicked();
+  ASSERT_TRUE(waitForStop()) << questions.join("; ").toStdString();
+  SymbolicDebuggerInterface *d = window_->currentDebugger();
+  ASSERT_NE(d, nullptr);
+  const int loop = markerLine(source, "main-loop");
+  DebuggerBreakpoint *b =
+    d->setLineBreakpoint(QString(), QFileInfo(source).absoluteFilePath(), loop, 0, false, 0, "Stop", QString());
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  d->deleteBreakpoint(b);
+
+  // The submenu lists the target's interrupt sources; SysTick is chosen.
+  auto *menu = window_->findChild<QMenu *>("DebugRaiseInterrupt");
+  ASSERT_NE(menu, nullptr);
+  QAction *raise = mainCommand("DebugRaiseInterruptDropdown");
+  ASSERT_NE(raise, nullptr);
+  QAction *systick = nullptr;
+  QStringList sources;
+  for (QAction *a : menu->actions())
+    if (a->isCheckable()) {
+      sources << a->text();
+      if (a->text() == "SysTick")
+        systick = a;
+    }
+  TargetInterface *t = window_->targetInterface();
+  ASSERT_EQ(sources.size(), t->interruptSourceCount());
+  ASSERT_NE(systick, nullptr) << sources.join(",").toStdString();
+  systick->setChecked(true);
+  EXPECT_EQ(raise->text(), "Raise SysTick");
+  ASSERT_TRUE(raise->isEnabled());
+  raise->trigger();
+  // The handler's endless loop.
+  const int handlerLine = 10;
+  try {
+    b = d->setLineBreakpoint(QString(), QFileInfo(startup).absoluteFilePath(), handlerLine, 0, false, 0, "Stop",
+                             QString());
+  } catch (const DebuggerBreakpointFailure &failure) {
+    FAIL() << failure.message;
+  }
+  window_->debugGoClicked();
+  ASSERT_TRUE(waitForStop());
+  d->deleteBreakpoint(b);
+  const QString ourFunction = function();
+  const int ourLine = window_->stopLine();
+  const int xpsr = d->registerNumber("xpsr");
+  ASSERT_GE(xpsr, 0);
+  const uint32_t ourException = uint32_t(d->readRegister(d->frame(0), uint32_t(xpsr), 4, true)) & 0x1FF;
+  window_->debugStopClicked();
+
+  // The handler of exception 15 by the vector table objdump dumps, named
+  // by addr2line.
+  QMap<uint32_t, uint8_t> bytes;
+  for (const QString &text : run("arm-none-eabi-objdump", {"-s", "-j", ".vectors", elf_}).split('\n')) {
+    const QStringList f = text.trimmed().split(' ', Qt::SkipEmptyParts);
+    bool ok = false;
+    const uint32_t at = f.value(0).toUInt(&ok, 16);
+    if (!ok || f.size() < 2 || !text.startsWith(' '))
+      continue;
+    for (int w = 1; w < f.size() && w <= 4 && f[w].size() % 2 == 0 && f[w].size() <= 8; ++w)
+      for (int i = 0; i < f[w].size() / 2; ++i)
+        bytes[at + uint32_t(4 * (w - 1) + i)] = uint8_t(f[w].mid(2 * i, 2).toUInt(nullptr, 16));
+  }
+  ASSERT_TRUE(bytes.contains(15 * 4 + 3));
+  const uint32_t vector = bytes[60] | bytes[61] << 8 | bytes[62] << 16 | uint32_t(bytes[63]) << 24;
+  const QStringList named =
+    run("arm-none-eabi-addr2line", {"-f", "-e", elf_, QStringLiteral("0x%1").arg(vector & ~1u, 0, 16)}).split('\n');
+  ASSERT_EQ(named.size(), 2);
+  EXPECT_EQ(ourFunction, named[0]);
+  EXPECT_EQ(QFileInfo(named[1].section(':', 0, 0)).fileName(), "vstartup.c");
+  EXPECT_EQ(ourLine, handlerLine);
+  // SysTick is exception 15 (ARMv7-M), which IPSR holds in the handler.
+  EXPECT_EQ(ourException, 15u);
 }
